@@ -1,0 +1,39 @@
+# Every outside library, found once for the whole tree. Targets link the
+# imported names below (Tavolen::<name>), never raw paths.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(Protobuf REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(ZLIB REQUIRED)
+
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+
+add_library(Tavolen::jsoncpp ALIAS PkgConfig::JSONCPP)
+add_library(Tavolen::uv ALIAS PkgConfig::LIBUV)
+add_library(Tavolen::curl ALIAS PkgConfig::CURL)
+
+# mbed TLS ships no pkg-config file on Debian bookworm.
+find_path(MBEDTLS_INCLUDE_DIR mbedtls/md5.h REQUIRED)
+find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
+find_library(MBEDTLS_LIBRARY mbedtls REQUIRED)
+find_library(MBEDX509_LIBRARY mbedx509 REQUIRED)
+add_library(Tavolen::mbedcrypto INTERFACE IMPORTED)
+set_target_properties(Tavolen::mbedcrypto PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${MBEDTLS_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES "${MBEDCRYPTO_LIBRARY}")
+add_library(Tavolen::mbedtls INTERFACE IMPORTED)
+set_target_properties(Tavolen::mbedtls PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${MBEDTLS_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES "${MBEDTLS_LIBRARY};${MBEDX509_LIBRARY};${MBEDCRYPTO_LIBRARY}")
+
+add_library(Tavolen::protobuf_lite INTERFACE IMPORTED)
+set_target_properties(Tavolen::protobuf_lite PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${Protobuf_INCLUDE_DIRS}"
+  INTERFACE_LINK_LIBRARIES "${Protobuf_LITE_LIBRARIES}")
+add_library(Tavolen::protobuf INTERFACE IMPORTED)
+set_target_properties(Tavolen::protobuf PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${Protobuf_INCLUDE_DIRS}"
+  INTERFACE_LINK_LIBRARIES "${Protobuf_LIBRARIES}")
