@@ -373,6 +373,22 @@ const GoldenCase kCases[] = {
        return wire(b);
      },
      "12 08 32 30 32 34 30 31 30 31 1A 02 69 6D"},
+    {"FaceWithEmptyDataAndLargestIndex",
+     [] {
+       body::Face f;
+       f.set_uint32_index(0xFFFFFFFF);
+       f.set_bytes_face_data("");
+       return wire(f);
+     },
+     "08 FF FF FF FF 0F 5A 00"},
+    {"MulticastAccountsInOrder",
+     [] {
+       cs::MultiCastInfo m;
+       m.add_uin_info_2()->set_value_1(1);
+       m.add_uin_info_2()->set_value_1(2);
+       return wire(m);
+     },
+     "12 02 08 01 12 02 08 02"},
     {"RepeatedScalarsAreWrittenOnePerTag",
      [] {
        body::FunFace_Turntable t;

@@ -184,6 +184,28 @@ TEST(UnknownFields, NumbersOutsideTheSchemaAreNotRead) {
   EXPECT_EQ(f.uint32_value(), 9u);
 }
 
+TEST(UnknownFields, MessagesWithoutFieldsSkipEverything) {
+  for (const char* hex : {"08 01 12 00 1D 01 02 03 04", "", "0A 03 08 B1 04"}) {
+    cs::InstCond cond;
+    ASSERT_TRUE(cond.ParseFromString(bytesFromHex(hex))) << hex;
+    cs::SConnHead sconn;
+    ASSERT_TRUE(sconn.ParseFromString(bytesFromHex(hex))) << hex;
+    pub::InstCond pubCond;
+    ASSERT_TRUE(pubCond.ParseFromString(bytesFromHex(hex))) << hex;
+  }
+  EXPECT_EQ(cs::InstCond().SerializeAsString(), "");
+}
+
+TEST(UnknownFields, EmptyWalletBodyParsesIntoNothingPresent) {
+  auto e = parsed<body::Elem>("C2 01 02 0A 00");
+  ASSERT_TRUE(e.has_msg_wallet_msg());
+  ASSERT_TRUE(e.msg_wallet_msg().has_msg_wallet_aio_body());
+  EXPECT_EQ(e.msg_wallet_msg().msg_wallet_aio_body().ByteSizeLong(), 0u);
+  auto w = parsed<body::WalletAioBody>("12 02 08 01 1A 02 08 02");
+  EXPECT_EQ(w.msg_wallet_aio_elem_2().uint32_value_1(), 1u);
+  EXPECT_EQ(w.msg_wallet_aio_elem_3().uint32_value_1(), 2u);
+}
+
 TEST(ExtensionRange, FieldsInTheRangeAreSkippedAndInitialisationHolds) {
   // Varint field 1500, length-delimited field 1500, field 2000, field 999.
   for (const char* hex : {"E0 5D 01 08 07", "E2 5D 01 78 08 07", "80 7D 01 08 07", "B8 3E 01 08 07"}) {
