@@ -7,7 +7,7 @@
 namespace plat {
 namespace {
 
-constexpr int64_t kDay = 86400;
+constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kNanos = 1000000000;
 
 struct LocalParts {
@@ -90,8 +90,8 @@ LocalParts localParts(const TimeZone& zone, WallTime date) {
   const int64_t t = Calendar::unixSecondsOf(date);
   const int64_t local = t + zone.secondsFromGmt(t);
   LocalParts p{};
-  p.days = Calendar::floorDiv(local, kDay);
-  p.secondOfDay = local - p.days * kDay;
+  p.days = Calendar::floorDiv(local, kSecondsPerDay);
+  p.secondOfDay = local - p.days * kSecondsPerDay;
   p.nanos = Calendar::nanosecondsOf(date);
   Calendar::civilFromDays(p.days, &p.year, &p.month, &p.day);
   return p;
@@ -111,7 +111,7 @@ WallTime addCalendar(const TimeZone& zone, WallTime date, int64_t months, int64_
   const int64_t month = index - year * 12 + 1;
   const int64_t day = std::min<int64_t>(p.day, Calendar::daysInMonth(year, month));
   const int64_t localDays = Calendar::daysFromCivil(year, month, day) + days;
-  return fromLocal(zone, localDays * kDay + p.secondOfDay, p.nanos);
+  return fromLocal(zone, localDays * kSecondsPerDay + p.secondOfDay, p.nanos);
 }
 
 bool passes(WallTime candidate, WallTime to, int sign) {
@@ -155,7 +155,7 @@ WallTime Calendar::dateFromComponents(const DateComponents& parts) const {
   year += floorDiv(monthIndex, 12);
   const int64_t month = monthIndex - floorDiv(monthIndex, 12) * 12 + 1;
   const int64_t days = daysFromCivil(year, month, 1) + parts.day.value_or(1) - 1;
-  const int64_t local = days * kDay + parts.hour.value_or(0) * 3600 +
+  const int64_t local = days * kSecondsPerDay + parts.hour.value_or(0) * 3600 +
                         parts.minute.value_or(0) * 60 + parts.second.value_or(0);
   return fromLocal(zone_, local, parts.nanosecond.value_or(0));
 }
@@ -211,7 +211,7 @@ DateComponents Calendar::components(unsigned units, WallTime from, WallTime to) 
 
 WallTime Calendar::startOfDay(WallTime date) const {
   const LocalParts p = localParts(zone_, date);
-  return fromLocal(zone_, p.days * kDay, 0);
+  return fromLocal(zone_, p.days * kSecondsPerDay, 0);
 }
 
 }  // namespace plat
