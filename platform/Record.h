@@ -355,7 +355,8 @@ constexpr RecordField recordField(const char* name) {
 
 }  // namespace plat
 
-// Inside a record class: declares its table and hands it to the base.
+// Inside a record class: declares its table and hands it to the base (the
+// members after it are public).
 #define PLAT_RECORD(ClassName)                                                        \
  public:                                                                              \
   static const ::plat::RecordFields& fields();                                        \

@@ -188,7 +188,7 @@ std::string printGeneral(double value, int precision) {
 bool needsEscape(unsigned char b) {
   if (b <= 0x20 || b >= 0x7F) return true;
   switch (b) {
-    case '"': case '%': case '<': case '>': case '[': case '\\': case ']':
+    case '"': case '#': case '%': case '<': case '>': case '[': case '\\': case ']':
     case '^': case '`': case '{': case '|': case '}':
       return true;
     default:

@@ -100,10 +100,11 @@ std::string textFromBool(bool value);
 // ---- Percent escapes ----
 
 // Escapes, byte by byte of the UTF-8 text, what may not stand anywhere in a
-// URL (controls, space, '"', '%', '<', '>', '[', '\', ']', '^', '`', '{',
-// '|', '}' and every non-ASCII byte) as "%" and two upper-case hexadecimal
-// digits. Letters, digits and the URL's delimiters and punctuation
-// ("!#$&'()*+,-./:;=?@_~") stay as they are.
+// URL (controls, space, '"', '#', '%', '<', '>', '[', '\', ']', '^', '`',
+// '{', '|', '}' and every non-ASCII byte) as "%" and two upper-case
+// hexadecimal digits. Letters, digits and the URL's delimiters and
+// punctuation ("!$&'()*+,-./:;=?@_~") stay as they are. "#" is escaped: left
+// in a query it would end the request there and make the rest a fragment.
 std::string addPercentEscapes(std::string_view text);
 // Replaces every "%XX" by its byte. None when a "%" is not followed by two
 // hexadecimal digits or the bytes are not UTF-8 text. "+" stays "+".

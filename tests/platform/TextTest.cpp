@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"cjk", "中", "%E4%B8%AD"}, EscapeCase{"accent", "\u00E9", "%C3%A9"},
         EscapeCase{"emoji", "\U0001F600", "%F0%9F%98%80"},
         EscapeCase{"delimiters", "&=+/?:@;,$-._~", "&=+/?:@;,$-._~"},
-        EscapeCase{"marks", "!#'()*", "!#'()*"},
+        EscapeCase{"marks", "!'()*", "!'()*"}, EscapeCase{"hash", "a#b", "a%23b"},
         EscapeCase{"alphanumeric", "AZaz09", "AZaz09"},
         EscapeCase{"escapedAgain", "%20", "%2520"},
         EscapeCase{"signedQuery",
