@@ -41,9 +41,9 @@ qr::ReqBody BuildQualityReport(const QualityReportInput& input, const QualityDev
 imcore::CmdResult ReadQualityReportReply(std::string_view body) {
   qr::RspBody rsp;
   if (!rsp.ParseFromArray(body.data(), static_cast<int>(body.size()))) {
-    return {imcore::kErrParseFailed, kTextParsePackageFail};
+    return {imcore::kCmdReplyParseFailed, kTextParsePackageFail};
   }
-  return {static_cast<int>(rsp.uint32_result()), rsp.str_err_msg()};
+  return {rsp.uint32_result(), rsp.str_err_msg()};
 }
 
 }  // namespace vossa

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/CmdReply.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 #include "im_quality_report.pb.h"
 
 namespace vossa {

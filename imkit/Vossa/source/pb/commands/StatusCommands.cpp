@@ -52,7 +52,7 @@ namespace vossa {
 
 imcore::CmdResult ReadGetPushSoundReply(std::string_view body, ApnsConfig* config) {
   corvane::im::im_service::stat_get_pushsound::RspBody rsp;
-  imcore::CmdResult result = imcore::ReadCmdReply(body, &rsp, kTextPushSoundParseFailed);
+  imcore::CmdResult result = imcore::readCmdResult(body, rsp, kTextPushSoundParseFailed);
   if (!result.ok()) return result;
   const auto& ios = rsp.msg_ios_config();
   config->openPush = ios.uint32_open_push();

@@ -42,7 +42,7 @@ corvane::im::im_service::stat_set_pushsound::ReqBody BuildSetPushSoundReq(const 
 
 }  // namespace vossa
 
-#include "commands/CmdReply.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 namespace vossa {
 

@@ -81,15 +81,15 @@ imcore::CmdResult ReadVideoOprReply(std::string_view head, std::string_view body
   gv::GVCommOprHead h;
   if (!h.ParseFromArray(head.data(), static_cast<int>(head.size())) ||
       !rsp->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
-    return {imcore::kErrParseFailed, kTextParsePackageFail};
+    return {imcore::kCmdReplyParseFailed, kTextParsePackageFail};
   }
-  if (h.uint32_result() != 0) return {static_cast<int>(h.uint32_result()), h.str_err_msg()};
+  if (h.uint32_result() != 0) return {h.uint32_result(), h.str_err_msg()};
   if (bodyCmd == kBodyCmdStreamer) {
     const auto& sub = rsp->msg_sub_rsp_0x6();
-    if (sub.uint32_result() != 0) return {static_cast<int>(sub.uint32_result()), sub.str_err_msg()};
+    if (sub.uint32_result() != 0) return {sub.uint32_result(), sub.str_err_msg()};
   } else if (bodyCmd == kBodyCmdRecorder) {
     const auto& sub = rsp->msg_sub_rsp_0x5();
-    if (sub.uint32_result() != 0) return {static_cast<int>(sub.uint32_result()), sub.str_err_msg()};
+    if (sub.uint32_result() != 0) return {sub.uint32_result(), sub.str_err_msg()};
   }
   return {};
 }

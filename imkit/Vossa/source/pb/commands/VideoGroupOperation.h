@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "changed_gv_comm_operate.pb.h"
-#include "commands/CmdReply.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 namespace vossa {
 

@@ -79,10 +79,10 @@ std::string BuildC2CRambleRequestBody(const C2CRambleRequest& req,
 CmdResult ReadC2CRambleReplyBody(std::string_view body, corvane::im::oidb::c2c::Header* header,
                                  corvane::im::oidb::c2c::GetResponse* response) {
   corvane::im::im_service::general::RspBody rsp;
-  CmdResult result = ReadCmdReply(body, &rsp, kTextParseResponseFailed);
+  CmdResult result = readCmdResult(body, rsp, kTextParseResponseFailed);
   if (!result.ok()) return result;
   if (!ParseC2CRamblePacket(rsp.bytes_rsp_body(), header, response)) {
-    return {kErrParseFailed, kTextParseResponseFailed};
+    return {kCmdReplyParseFailed, kTextParseResponseFailed};
   }
   return {};
 }

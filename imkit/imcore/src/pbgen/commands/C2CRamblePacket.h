@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "c2c_ramble_if.pb.h"
-#include "commands/CmdReply.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 namespace imcore {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/CmdReply.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 namespace imcore {
 
@@ -61,7 +61,7 @@ RelationReply CheckRelationTrailer(const RspBody& rsp, TrailerText which) {
   }
   reply.ok = status == kRelationStatusOk;
   if (!reply.ok) {
-    reply.result.code = static_cast<int>(static_cast<uint32_t>(reply.errorCode));
+    reply.result.code = static_cast<uint32_t>(reply.errorCode);
     reply.result.text = which == TrailerText::ErrorInfo ? reply.errorInfo : reply.errorDisplay;
   }
   return reply;
@@ -74,7 +74,7 @@ RelationReply ReadRelationReply(std::string_view body, RspBody* rsp, TrailerText
                                 std::string_view parseFailText = kTextParseRespFailed) {
   if (!rsp->ParseFromArray(body.data(), static_cast<int>(body.size()))) {
     RelationReply reply;
-    reply.result = {kErrParseFailed, std::string(parseFailText)};
+    reply.result = {kCmdReplyParseFailed, std::string(parseFailText)};
     return reply;
   }
   return CheckRelationTrailer(*rsp, which);

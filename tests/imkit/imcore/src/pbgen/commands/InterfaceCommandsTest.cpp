@@ -90,20 +90,20 @@ TEST(StatusCommands, GetPushSoundReply) {
   vossa::ApnsConfig config{9, "x", "y", "z"};
   // Code 0, no configuration, field 2 present: flag 0 and three empty names.
   auto result = vossa::ReadGetPushSoundReply(Bytes("0A 02 08 00 10 05"), &config);
-  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.code, 0u);
   EXPECT_EQ(config.openPush, 0u);
   EXPECT_EQ(config.c2cSound, "");
   EXPECT_EQ(config.groupSound, "");
   EXPECT_EQ(config.videoSound, "");
   result = vossa::ReadGetPushSoundReply(Bytes("1A 05 08 01 12 01 61"), &config);
-  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.code, 0u);
   EXPECT_EQ(config.openPush, 1u);
   EXPECT_EQ(config.c2cSound, "a");
   result = vossa::ReadGetPushSoundReply(Bytes("0A 05 08 07 12 01 65"), &config);
-  EXPECT_EQ(result.code, 7);
+  EXPECT_EQ(result.code, 7u);
   EXPECT_EQ(result.text, "e");
   result = vossa::ReadGetPushSoundReply(Bytes("1A 09"), &config);
-  EXPECT_EQ(result.code, 6001);
+  EXPECT_EQ(result.code, 6001u);
   EXPECT_EQ(result.text, "setAPNS : parse failed");
 }
 
@@ -179,7 +179,7 @@ struct ReplyCase {
   std::string head;
   std::string body;
   uint32_t bodyCmd;
-  int code;
+  uint32_t code;
   std::string text;
 };
 
@@ -297,12 +297,12 @@ TEST(QualityReport, EnumsOutOfRangeReadDefaults) {
 }
 
 TEST(QualityReport, ReplyReading) {
-  EXPECT_EQ(vossa::ReadQualityReportReply("").code, 0);
+  EXPECT_EQ(vossa::ReadQualityReportReply("").code, 0u);
   const auto failed = vossa::ReadQualityReportReply(Bytes("08 05 12 01 78"));
-  EXPECT_EQ(failed.code, 5);
+  EXPECT_EQ(failed.code, 5u);
   EXPECT_EQ(failed.text, "x");
   const auto bad = vossa::ReadQualityReportReply(Bytes("0A"));
-  EXPECT_EQ(bad.code, 6001);
+  EXPECT_EQ(bad.code, 6001u);
   EXPECT_EQ(bad.text, "parse response package fail");
 }
 

@@ -8,7 +8,7 @@
 #include "TestHex.h"
 #include "changed_im_msg_sharp.pb.h"
 #include "changed_im_open_relay.pb.h"
-#include "commands/CmdReply.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 #include "im_oidb.pb.h"
 #include "ssolist_win.pb.h"
 #include "svccmd_group_open_long_polling_svc_get_msg.pb.h"
@@ -165,7 +165,7 @@ struct ErrorCase {
   const char* name;
   std::function<imcore::CmdResult(const std::string&)> read;
   std::string hex;
-  int code;
+  uint32_t code;
   std::string text;
 };
 
@@ -173,7 +173,7 @@ template <class Rsp>
 std::function<imcore::CmdResult(const std::string&)> reader(const char* parseText) {
   return [parseText](const std::string& body) {
     Rsp rsp;
-    return imcore::ReadCmdReply(body, &rsp, parseText);
+    return imcore::readCmdResult(body, rsp, parseText);
   };
 }
 

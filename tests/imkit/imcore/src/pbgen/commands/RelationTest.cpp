@@ -21,7 +21,7 @@ struct TrailerCase {
   std::string body;  // hex of a PortraitGet.RspBody
   TrailerText which;
   bool ok;
-  int code;
+  uint32_t code;
   std::string text;
 };
 
@@ -63,18 +63,18 @@ TEST(RelationTrailer, BytesTrailersAndRecentContacts) {
   auto reply = imcore::ReadRelationReply(Bytes("C2 3E 01 58 C8 3E 03 DA 3E 01 64"), &decide,
                                          imcore::TrailerTextForCommand("Sns.DecideDelete_PB"));
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.result.code, 3);
+  EXPECT_EQ(reply.result.code, 3u);
   EXPECT_EQ(reply.result.text, "d");
   Corvane::Cirrel::Recentcontact::Get::RspBody recent;
   reply = imcore::ReadRelationReply(Bytes("C8 3E 04 D2 3E 01 69"), &recent, TrailerText::ErrorInfo,
                                     imcore::kTextParseRspFailed);
   EXPECT_FALSE(reply.ok);  // no status: a failure
-  EXPECT_EQ(reply.result.code, 4);
+  EXPECT_EQ(reply.result.code, 4u);
   EXPECT_EQ(reply.result.text, "i");
   reply = imcore::ReadRelationReply(Bytes("C2 3E 02 4F 4B"), &recent, TrailerText::ErrorInfo);
   EXPECT_TRUE(reply.ok);
   reply = imcore::ReadRelationReply(Bytes("0A 05"), &recent, TrailerText::ErrorInfo, imcore::kTextParseRspFailed);
-  EXPECT_EQ(reply.result.code, 6001);
+  EXPECT_EQ(reply.result.code, 6001u);
   EXPECT_EQ(reply.result.text, "parse rsp failed");
 }
 

@@ -79,9 +79,9 @@ TEST_P(C2CRamblePacketParse, ReplyBody) {
   c2c::GetResponse response;
   const auto result = imcore::ReadC2CRambleReplyBody(rsp.SerializeAsString(), &header, &response);
   if (c.ok) {
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code, 0u);
   } else {
-    EXPECT_EQ(result.code, 6001);
+    EXPECT_EQ(result.code, 6001u);
     EXPECT_EQ(result.text, "parse response failed");
   }
 }
@@ -94,7 +94,7 @@ TEST(C2CRamble, ReplyPartsAreRead) {
   rsp.set_bytes_rsp_body(Bytes("00 00 00 04 00 00 00 04 0A 02 08 01 0A 02 08 01"));
   c2c::Header header;
   c2c::GetResponse response;
-  ASSERT_EQ(imcore::ReadC2CRambleReplyBody(rsp.SerializeAsString(), &header, &response).code, 0);
+  ASSERT_EQ(imcore::ReadC2CRambleReplyBody(rsp.SerializeAsString(), &header, &response).code, 0u);
   EXPECT_EQ(header.oidb_head().uint64_tinyid(), 1u);
   EXPECT_TRUE(response.assist_logic().finished());
 }
@@ -106,11 +106,11 @@ TEST(C2CRamble, ErrorRecordComesBeforeThePacket) {
   c2c::Header header;
   c2c::GetResponse response;
   const auto result = imcore::ReadC2CRambleReplyBody(rsp.SerializeAsString(), &header, &response);
-  EXPECT_EQ(result.code, 1234);
+  EXPECT_EQ(result.code, 1234u);
   EXPECT_EQ(result.text, "busy");
   // An envelope that does not parse at all.
   const auto bad = imcore::ReadC2CRambleReplyBody(Bytes("0A 09 08"), &header, &response);
-  EXPECT_EQ(bad.code, 6001);
+  EXPECT_EQ(bad.code, 6001u);
   EXPECT_EQ(bad.text, "parse response failed");
 }
 
