@@ -7,6 +7,8 @@
 #include "commands/QualityReport.h"
 #include "commands/StatusCommands.h"
 #include "commands/VideoGroupOperation.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "svccmd_im_status_stat_foreground.pb.h"
 
 namespace {
 
@@ -57,6 +59,13 @@ TEST(StatusCommands, SetTokenRequest) {
   const auto shortToken = vossa::BuildSetTokenReq(Bytes("01 02 03"), 1400, 7);
   EXPECT_TRUE(shortToken.has_bytes_token());
   EXPECT_EQ(Hex(shortToken.SerializeAsString()).substr(0, 5), "0A 00");
+}
+
+// The bridge path frames its bodies itself, with the one length-prefix rule.
+TEST(StatusCommands, FramedRequests) {
+  EXPECT_EQ(Hex(*imcore::frameSsoMessage(corvane::im::im_service::stat_foreground::ReqBody())), "00 00 00 04");
+  EXPECT_EQ(Hex(*imcore::frameSsoMessage(vossa::BuildBackgroundReq(0, 0))), "00 00 00 08 08 00 10 00");
+  EXPECT_EQ(Hex(*imcore::frameSsoMessage(vossa::BuildSetPushSoundReq({}))), "00 00 00 08 08 01 12 00");
 }
 
 TEST(StatusCommands, BackgroundCountsAlwaysWritten) {
