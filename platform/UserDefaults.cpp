@@ -86,7 +86,8 @@ bool leadingBool(const std::string& text) {
 }
 
 std::string numberText(const Json::Value& v) {
-  if (v.isIntegral()) return v.asString();
+  // isIntegral() also holds for a real without a fraction; the type tells.
+  if (v.type() == Json::intValue || v.type() == Json::uintValue) return v.asString();
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v.asDouble());
   return std::string(buffer, result.ptr);
