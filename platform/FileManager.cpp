@@ -182,7 +182,9 @@ bool FileManager::copyItem(const std::string& from, const std::string& to, std::
 }
 
 bool FileManager::writeAtomically(const std::string& path, std::string_view bytes,
-                                  std::string* error, unsigned permissions) {
+                                  std::string* error, unsigned permissions,
+                                  WriteDurability durability) {
+  const bool flush = durability == WriteDurability::flushToDisk;
   const std::string folder = folderOf(path);
   std::string temp = folder + "/." + nameOf(path) + ".XXXXXX";
   // mkostemp creates the file with mode 0600, so it is never readable by
@@ -191,7 +193,7 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   if (fd < 0) return fail(error, "cannot write", path, errno);
   int code = 0;
   if (::fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0 ||
-      !writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+      !writeAll(fd, bytes.data(), bytes.size()) || (flush && ::fsync(fd) != 0)) {
     code = errno;
   }
   if (::close(fd) != 0 && code == 0) code = errno;
@@ -200,20 +202,23 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
     ::unlink(temp.c_str());
     return fail(error, "cannot write", path, code);
   }
-  // Make the rename itself durable.
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
+  if (flush) {
+    // Make the rename itself durable.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
   }
   return true;
 }
 
 bool FileManager::writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                                  std::string* error, unsigned permissions) {
+                                  std::string* error, unsigned permissions,
+                                  WriteDurability durability) {
   return writeAtomically(
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error,
-      permissions);
+      permissions, durability);
 }
 
 std::optional<std::string> FileManager::contentsOfFile(const std::string& path,

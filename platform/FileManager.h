@@ -25,6 +25,11 @@ struct FileAttributes {
   WallTime modificationDate;
 };
 
+// Whether an atomic write waits until the bytes are on the disk. Either way
+// a reader, and a process started after a crash of this one, sees the old or
+// the new content; only a crash of the whole machine can lose a cached write.
+enum class WriteDurability { flushToDisk, leaveInCache };
+
 class FileManager {
  public:
   static bool fileExists(const std::string& path);
@@ -62,9 +67,11 @@ class FileManager {
   // a reader sees either the old or the new content. The new file has
   // `permissions` from its creation on. A missing folder is a failure.
   static bool writeAtomically(const std::string& path, std::string_view bytes,
-                              std::string* error = nullptr, unsigned permissions = 0644);
+                              std::string* error = nullptr, unsigned permissions = 0644,
+                              WriteDurability durability = WriteDurability::flushToDisk);
   static bool writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                              std::string* error = nullptr, unsigned permissions = 0644);
+                              std::string* error = nullptr, unsigned permissions = 0644,
+                              WriteDurability durability = WriteDurability::flushToDisk);
 
   // The whole file: as a byte string, or as bytes.
   static std::optional<std::string> contentsOfFile(const std::string& path,

@@ -119,6 +119,7 @@ void UserDefaults::resetForTesting() {
   std::lock_guard<std::mutex> lock(store.mutex_);
   store.loaded_ = false;
   store.dirty_ = false;
+  store.unflushed_ = false;
   store.values_ = emptyObject();
   store.dates_ = emptyObject();
 }
@@ -149,6 +150,7 @@ void UserDefaults::followDataFolderLocked() const {
 void UserDefaults::loadLocked() const {
   loaded_ = true;
   dirty_ = false;
+  unflushed_ = false;
   values_ = emptyObject();
   dates_ = emptyObject();
   auto content = FileManager::contentsOfFile(path_);
@@ -172,7 +174,7 @@ void UserDefaults::loadLocked() const {
   }
 }
 
-bool UserDefaults::writeLocked() {
+bool UserDefaults::writeLocked(WriteDurability durability) {
   Json::Value root(Json::objectValue);
   root[kValuesMember] = values_;
   root[kDatesMember] = dates_;
@@ -184,8 +186,10 @@ bool UserDefaults::writeLocked() {
   if (!folder.empty() && !FileManager::isDirectory(folder)) {
     FileManager::createDirectory(folder, true);
   }
-  dirty_ = !FileManager::writeAtomically(path_, text);
-  return !dirty_;
+  const bool written = FileManager::writeAtomically(path_, text, nullptr, 0644, durability);
+  dirty_ = !written;
+  unflushed_ = !written || durability == WriteDurability::leaveInCache;
+  return written;
 }
 
 Json::Value UserDefaults::objectForKey(const std::string& key) const {
@@ -262,7 +266,7 @@ void UserDefaults::setObject(const Json::Value& value, const std::string& key) {
   followDataFolderLocked();
   dates_.removeMember(key);
   values_[key] = value;
-  writeLocked();
+  writeLocked(WriteDurability::leaveInCache);
 }
 
 void UserDefaults::setBool(bool value, const std::string& key) { setObject(Json::Value(value), key); }
@@ -280,7 +284,7 @@ void UserDefaults::setDate(WallTime value, const std::string& key) {
   followDataFolderLocked();
   values_.removeMember(key);
   dates_[key] = std::chrono::duration<double>(value.time_since_epoch()).count();
-  writeLocked();
+  writeLocked(WriteDurability::leaveInCache);
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
@@ -289,14 +293,14 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
   if (!values_.isMember(key) && !dates_.isMember(key)) return;
   values_.removeMember(key);
   dates_.removeMember(key);
-  writeLocked();
+  writeLocked(WriteDurability::leaveInCache);
 }
 
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
   followDataFolderLocked();
-  if (!dirty_) return true;
-  return writeLocked();
+  if (!dirty_ && !unflushed_) return true;
+  return writeLocked(WriteDurability::flushToDisk);
 }
 
 std::string UserDefaults::filePath() const {
