@@ -83,7 +83,8 @@ bool FileManager::createDirectory(const std::string& path, bool withIntermediate
                                   std::string* error) {
   if (path.empty()) return fail(error, "cannot create folder", path, ENOENT);
   if (!withIntermediates) {
-    if (::mkdir(path.c_str(), 0755) != 0) return fail(error, "cannot create folder", path, errno);
+    // 0777 narrowed by the umask, as for the intermediate folders.
+    if (::mkdir(path.c_str(), 0777) != 0) return fail(error, "cannot create folder", path, errno);
     return true;
   }
   std::error_code ec;

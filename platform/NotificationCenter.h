@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -33,7 +34,8 @@ class NotificationObject {
   NotificationObject() = default;
   template <class T>
   NotificationObject(std::shared_ptr<T> object)  // NOLINT: a handle converts implicitly
-      : object_(std::move(object)), type_(object_ ? &typeid(T) : nullptr) {}
+      : object_(std::const_pointer_cast<std::remove_cv_t<T>>(std::move(object))),
+        type_(object_ ? &typeid(T) : nullptr) {}
 
   // A new object holding `value` (a number, a text, a record).
   template <class T>

@@ -57,6 +57,10 @@ TEST(NotificationCenterTest, ObjectFilterMatchesOnlyThatSender) {
   center.postNotificationName("ROUTE_CHANGE");
   EXPECT_EQ(filtered, 1);
   EXPECT_EQ(unfiltered, 3);
+
+  std::shared_ptr<const Sender> readOnly = session;  // a const view is the same sender
+  center.postNotificationName("ROUTE_CHANGE", readOnly);
+  EXPECT_EQ(filtered, 2);
 }
 
 TEST(NotificationCenterTest, AFilterDoesNotKeepItsSenderAlive) {
