@@ -6,6 +6,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/FileManager.h"
+#include "platform/Text.h"
 
 namespace plat {
 namespace {
@@ -26,49 +27,24 @@ TableCache& tableCache() {
   return *cache;
 }
 
-void appendUtf8(std::string* out, uint32_t cp) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 bool isHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+void appendUtf8(std::string* out, uint32_t codePoint) {
+  text::appendUtf8(*out, static_cast<char32_t>(codePoint));
+}
 
 // UTF-16 text (after its byte-order mark) as UTF-8; a lone surrogate
 // becomes U+FFFD.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  const size_t units = bytes.size() / 2;
-  auto unit = [&](size_t i) -> uint32_t {
-    const auto a = static_cast<uint8_t>(bytes[2 * i]);
-    const auto b = static_cast<uint8_t>(bytes[2 * i + 1]);
-    return bigEndian ? (a << 8 | b) : (b << 8 | a);
-  };
-  for (size_t i = 0; i < units; ++i) {
-    const uint32_t u = unit(i);
-    if (isHighSurrogate(u) && i + 1 < units && isLowSurrogate(unit(i + 1))) {
-      appendUtf8(&out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-      ++i;
-    } else if (isHighSurrogate(u) || isLowSurrogate(u)) {
-      appendUtf8(&out, 0xFFFD);
-    } else {
-      appendUtf8(&out, u);
-    }
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<uint8_t>(bytes[i]);
+    const auto b = static_cast<uint8_t>(bytes[i + 1]);
+    units.push_back(static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a)));
   }
-  return out;
+  return text::toUtf8(units);
 }
 
 bool isHexDigit(char c) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/CalendarTimeZone.h"
 #include "platform/Clock.h"
 
 namespace plat {
@@ -52,12 +53,17 @@ std::string ConsoleLog::formatLine(std::string_view message) {
     fraction += 1000000;
     secs -= 1;
   }
+  // The local time of the device's zone, with its offset.
+  const int offset = TimeZone::defaultTimeZone().secondsFromGmt(static_cast<int64_t>(secs));
+  const time_t shifted = secs + offset;
   struct tm local;
-  localtime_r(&secs, &local);
+  gmtime_r(&shifted, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  char zone[8];
-  std::strftime(zone, sizeof zone, "%z", &local);
+  const int offsetMinutes = ((offset < 0 ? -offset : offset) / 60) % (100 * 60);
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', offsetMinutes / 60,
+                offsetMinutes % 60);
   char head[128];
   std::snprintf(head, sizeof head, "%s.%06ld%s %s[%ld:%ld] ", stamp, fraction, zone,
                 program_invocation_short_name, static_cast<long>(::getpid()),

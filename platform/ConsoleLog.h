@@ -1,6 +1,6 @@
 // ConsoleLog: the system's plain console log line, as the phone writes it
-// for the application: a time stamp, the process name with process and
-// thread ids, and the message ("2026-01-01 08:00:00.123456+0800
+// for the application: a time stamp (the device's local time and offset),
+// the process name with process and thread ids, and the message ("2026-01-01 08:00:00.123456+0800
 // tavolen[4242:4243] message"). Lines go to standard error unless the host
 // or a test installs another sink. Thread-safe: lines never interleave and
 // reach the sink one at a time, in the order they were written. Process-wide;

@@ -1,6 +1,7 @@
 #include "platform/Device.h"
 
 #include "platform/BuildSettings.h"
+#include "platform/CalendarTimeZone.h"
 #include "platform/Crypto.h"
 #include "platform/UserDefaults.h"
 
@@ -80,6 +81,12 @@ std::vector<std::string> Device::preferredLanguages() const {
 std::string Device::localeIdentifier() const { return setting("locale", "en_US"); }
 
 std::string Device::timeZoneName() const { return setting("timeZone", "UTC"); }
+
+bool Device::applyTimeZone() const {
+  auto zone = TimeZone::named(timeZoneName());
+  TimeZone::setDefaultTimeZone(zone);
+  return zone.has_value();
+}
 
 DeviceOrientation Device::orientation() const {
   std::lock_guard<std::mutex> lock(mutex_);

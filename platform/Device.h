@@ -61,6 +61,10 @@ class Device {
   std::vector<std::string> preferredLanguages() const;
   std::string localeIdentifier() const;  // "en_US"
   std::string timeZoneName() const;      // "Asia/Shanghai"
+  // Makes the device's time zone the one calendars, date formatters and
+  // the console use (TimeZone::setDefaultTimeZone); the host calls it at
+  // start. A name the zone database lacks leaves the host's zone; false.
+  bool applyTimeZone() const;
 
   DeviceOrientation orientation() const;
   void setOrientation(DeviceOrientation orientation);

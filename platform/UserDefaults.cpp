@@ -1,6 +1,5 @@
 #include "platform/UserDefaults.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Device.h"
 #include "platform/FileManager.h"
+#include "platform/Text.h"
 
 namespace plat {
 namespace {
@@ -21,76 +21,11 @@ const char kDatesMember[] = "dates";
 const char kLanguagesKey[] = "AppleLanguages";
 const char kLocaleKey[] = "AppleLocale";
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// The leading decimal integer of a text, as the phone reads a text as an
-// integer: leading white space and a sign are allowed, reading stops at the
-// first other character, no number gives 0, an overflow gives the limit.
-int64_t leadingInteger(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const int digit = text[i] - '0';
-    if (!negative) {
-      if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) {
-        return std::numeric_limits<int64_t>::max();
-      }
-      value = value * 10 + digit;
-    } else {
-      if (value < (std::numeric_limits<int64_t>::min() + digit) / 10) {
-        return std::numeric_limits<int64_t>::min();
-      }
-      value = value * 10 - digit;
-    }
-  }
-  return value;
-}
-
-// The leading decimal number of a text (digits, an optional fraction and
-// exponent), 0 when there is none.
-double leadingDouble(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
-  if (i < text.size() && text[i] == '+') ++i;
-  const size_t sign = (i < text.size() && text[i] == '-') ? 1 : 0;
-  const size_t first = i + sign;
-  const bool digitFirst = first < text.size() && text[first] >= '0' && text[first] <= '9';
-  const bool pointFirst = first + 1 < text.size() && text[first] == '.' &&
-                          text[first + 1] >= '0' && text[first + 1] <= '9';
-  if (!digitFirst && !pointFirst) return 0;  // no "inf", "nan" or hexadecimal
-  double value = 0;
-  const char* begin = text.data() + i;
-  const auto result =
-      std::from_chars(begin, text.data() + text.size(), value, std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    return (begin[0] == '-') ? -HUGE_VAL : HUGE_VAL;
-  }
-  return result.ec == std::errc() ? value : 0;
-}
-
-// A text read as a bool the phone's way: after white space, a sign and
-// leading zeros, "Y", "y", "T", "t" or a digit 1 to 9 means YES.
-bool leadingBool(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < text.size() && text[i] == '0') ++i;
-  if (i >= text.size()) return false;
-  const char c = text[i];
-  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-}
-
 std::string numberText(const Json::Value& v) {
   // isIntegral() also holds for a real without a fraction; the type tells.
-  if (v.type() == Json::intValue || v.type() == Json::uintValue) return v.asString();
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v.asDouble());
-  return std::string(buffer, result.ptr);
+  if (v.type() == Json::intValue) return text::textFromInteger(v.asInt64());
+  if (v.type() == Json::uintValue) return text::textFromUnsigned(v.asUInt64());
+  return text::textFromDouble(v.asDouble());
 }
 
 int64_t clampToInteger(double d) {
@@ -227,7 +162,7 @@ bool UserDefaults::boolForKey(const std::string& key) const {
   const Json::Value v = plainValue(key);
   if (v.isBool()) return v.asBool();
   if (v.isNumeric()) return v.asDouble() != 0;
-  if (v.isString()) return leadingBool(v.asString());
+  if (v.isString()) return text::boolValue(v.asString());
   return false;
 }
 
@@ -237,7 +172,7 @@ int64_t UserDefaults::integerForKey(const std::string& key) const {
   if (v.isInt64()) return v.asInt64();
   if (v.isUInt64()) return std::numeric_limits<int64_t>::max();
   if (v.isNumeric()) return clampToInteger(v.asDouble());
-  if (v.isString()) return leadingInteger(v.asString());
+  if (v.isString()) return text::integerValue(v.asString());
   return 0;
 }
 
@@ -245,7 +180,7 @@ double UserDefaults::doubleForKey(const std::string& key) const {
   const Json::Value v = plainValue(key);
   if (v.isBool()) return v.asBool() ? 1 : 0;
   if (v.isNumeric()) return v.asDouble();
-  if (v.isString()) return leadingDouble(v.asString());
+  if (v.isString()) return text::doubleValue(v.asString());
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/CalendarTimeZone.h"
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
 
@@ -14,19 +15,24 @@ namespace plat {
 namespace {
 
 TEST(ConsoleLogTest, LineHasTimeStampProcessIdsAndMessage) {
+  // 2026-01-01 00:00:00.123 UTC, written in the device's zone.
   auto clock = std::make_shared<ManualClock>(WallTime(std::chrono::milliseconds(1767225600123)));
   ScopedClock scoped(clock);
+  TimeZone::setDefaultTimeZone(TimeZone::named("Asia/Shanghai"));
   ConsoleLog::Capture capture;
   ConsoleLog::log("DES加密成功");
   ConsoleLog::logf("writeResult : %d", 1);
-  ASSERT_EQ(capture.messages(), (std::vector<std::string>{"DES加密成功", "writeResult : 1"}));
+  TimeZone::setDefaultTimeZone(TimeZone::named("America/New_York"));
+  ConsoleLog::log("west");
+  TimeZone::setDefaultTimeZone(std::nullopt);
+  ASSERT_EQ(capture.messages(), (std::vector<std::string>{"DES加密成功", "writeResult : 1", "west"}));
   const auto lines = capture.lines();
-  ASSERT_EQ(lines.size(), 2u);
-  const std::regex form(
-      R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.123000[+-]\d{4} [^\[ ]+\[(\d+):(\d+)\] DES加密成功$)");
+  ASSERT_EQ(lines.size(), 3u);
+  const std::regex form(R"(^2026-01-01 08:00:00\.123000\+0800 [^\[ ]+\[(\d+):(\d+)\] DES加密成功$)");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(lines[0], match, form)) << lines[0];
   EXPECT_EQ(std::stol(match[1]), static_cast<long>(::getpid()));
+  EXPECT_EQ(lines[2].substr(0, 31), "2025-12-31 19:00:00.123000-0500") << lines[2];
   EXPECT_TRUE(capture.contains("writeResult : 1"));
   EXPECT_FALSE(capture.contains("writeResult"));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
+#include "platform/CalendarTimeZone.h"
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 
@@ -19,6 +20,7 @@ class DeviceTest : public ::testing::Test {
     BuildSettings::shared().resetForTesting();
     UserDefaults::resetForTesting();
     Device::current().setOrientation(DeviceOrientation::portrait);
+    TimeZone::setDefaultTimeZone(std::nullopt);
   }
   ScopedTestHome home_;
 };
@@ -61,6 +63,14 @@ TEST_F(DeviceTest, TestsChangeFactsAtRunTime) {
       << "a device always prefers some language";
   Device::current().setOrientation(DeviceOrientation::landscapeLeft);
   EXPECT_EQ(static_cast<int>(Device::current().orientation()), 3);
+}
+
+TEST_F(DeviceTest, TheDevicesTimeZoneBecomesTheDefaultZone) {
+  ASSERT_TRUE(Device::current().applyTimeZone());
+  EXPECT_EQ(TimeZone::defaultTimeZone().name(), "Asia/Shanghai");
+  BuildSettings::shared().overrideForTesting("device.timeZone", "Nowhere/Atlantis");
+  EXPECT_FALSE(Device::current().applyTimeZone());
+  EXPECT_EQ(TimeZone::defaultTimeZone(), TimeZone::systemTimeZone());
 }
 
 class ModelNames : public DeviceTest,
