@@ -1,0 +1,115 @@
+#include "platform/AppPaths.h"
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+namespace plat {
+namespace {
+
+struct HomeState {
+  std::mutex mutex;
+  std::string explicitHome;  // empty until the host sets one
+  std::atomic<uint64_t> generation{0};
+};
+
+HomeState& state() {
+  static HomeState s;
+  return s;
+}
+
+const char* const kStandardFolders[] = {"Documents", "Library", "Library/Caches",
+                                        "Library/Preferences", "tmp"};
+
+std::string joined(const std::string& folder, const char* name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string AppPaths::defaultHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return joined(xdg, "tavolen");
+  const char* userHome = std::getenv("HOME");
+  return joined(userHome && *userHome ? userHome : ".", ".local/share/tavolen");
+}
+
+std::string AppPaths::home() {
+  std::string chosen = explicitHome();
+  return chosen.empty() ? defaultHome() : chosen;
+}
+
+std::string AppPaths::explicitHome() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().explicitHome;
+}
+
+bool AppPaths::setHome(const std::string& folder, std::string* error) {
+  {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().explicitHome = folder;
+    state().generation.fetch_add(1);
+  }
+  return ensureFolders(error);
+}
+
+void AppPaths::restoreHome(const std::string& explicitHome) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().explicitHome = explicitHome;
+  state().generation.fetch_add(1);
+}
+
+uint64_t AppPaths::generation() { return state().generation.load(); }
+
+bool AppPaths::ensureFolders(std::string* error) {
+  const std::string base = home();
+  for (const char* name : kStandardFolders) {
+    std::error_code ec;
+    const std::string folder = joined(base, name);
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+      if (error) {
+        *error = "cannot create folder " + folder + ": " +
+                 (ec ? ec.message() : std::string("a file is in the way"));
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string AppPaths::documents() { return joined(home(), "Documents"); }
+std::string AppPaths::library() { return joined(home(), "Library"); }
+std::string AppPaths::caches() { return joined(home(), "Library/Caches"); }
+std::string AppPaths::preferences() { return joined(home(), "Library/Preferences"); }
+std::string AppPaths::temporary() { return joined(home(), "tmp"); }
+
+ScopedTestHome::ScopedTestHome() : previous_(AppPaths::explicitHome()) {
+  std::error_code ec;
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::filesystem::path base = (tmpdir && *tmpdir) ? std::filesystem::path(tmpdir)
+                                                   : std::filesystem::temp_directory_path(ec);
+  std::string pattern = (base / "tavolen-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    // Never fall back to the real data folder: a test would write into it.
+    throw std::runtime_error("cannot create a temporary data folder under " + base.string());
+  }
+  path_ = pattern;
+  AppPaths::setHome(path_);
+}
+
+ScopedTestHome::~ScopedTestHome() {
+  AppPaths::restoreHome(previous_);
+  if (!path_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+}
+
+}  // namespace plat

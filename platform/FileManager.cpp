@@ -1,0 +1,283 @@
+#include "platform/FileManager.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace plat {
+namespace fs = std::filesystem;
+namespace {
+
+// Where the backup mark lives on the item.
+const char kBackupExclusionAttribute[] = "user.tavolen.exclude-from-backup";
+
+bool fail(std::string* error, const std::string& what, const std::string& path, int code) {
+  if (error) *error = what + " " + path + ": " + std::generic_category().message(code);
+  return false;
+}
+
+bool fail(std::string* error, const std::string& what, const std::string& path,
+          const std::error_code& ec) {
+  if (error) *error = what + " " + path + ": " + ec.message();
+  return false;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool FileManager::fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool FileManager::fileExists(const std::string& path, bool* isDir) {
+  struct stat st;
+  const bool found = ::stat(path.c_str(), &st) == 0;
+  if (isDir) *isDir = found && S_ISDIR(st.st_mode);
+  return found;
+}
+
+bool FileManager::isDirectory(const std::string& path) {
+  bool dir = false;
+  return fileExists(path, &dir) && dir;
+}
+
+bool FileManager::createDirectory(const std::string& path, bool withIntermediates,
+                                  std::string* error) {
+  if (path.empty()) return fail(error, "cannot create folder", path, ENOENT);
+  if (!withIntermediates) {
+    // 0777 narrowed by the umask, as for the intermediate folders.
+    if (::mkdir(path.c_str(), 0777) != 0) return fail(error, "cannot create folder", path, errno);
+    return true;
+  }
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) return fail(error, "cannot create folder", path, ec);
+  if (!isDirectory(path)) return fail(error, "cannot create folder", path, EEXIST);
+  return true;
+}
+
+bool FileManager::removeItem(const std::string& path, std::string* error) {
+  if (!exists(path)) return fail(error, "cannot remove", path, ENOENT);
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  if (ec) return fail(error, "cannot remove", path, ec);
+  return true;
+}
+
+std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path,
+                                                                         std::string* error) {
+  std::error_code ec;
+  fs::directory_iterator it(path, ec);
+  if (ec) {
+    fail(error, "cannot list", path, ec);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) {
+    fail(error, "cannot list", path, ec);
+    return std::nullopt;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::vector<std::string>> FileManager::subpathsOfDirectory(const std::string& path,
+                                                                         std::string* error) {
+  auto top = contentsOfDirectory(path, error);
+  if (!top) return std::nullopt;
+  std::vector<std::string> result;
+  // Depth first, each level sorted, a folder before its contents.
+  std::vector<std::string> stack(top->rbegin(), top->rend());
+  while (!stack.empty()) {
+    std::string relative = std::move(stack.back());
+    stack.pop_back();
+    result.push_back(relative);
+    const std::string full = path + "/" + relative;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      auto inner = contentsOfDirectory(full, error);
+      if (!inner) return std::nullopt;
+      for (auto it = inner->rbegin(); it != inner->rend(); ++it) {
+        stack.push_back(relative + "/" + *it);
+      }
+    }
+  }
+  return result;
+}
+
+std::optional<FileAttributes> FileManager::attributesOfItem(const std::string& path,
+                                                            std::string* error) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    fail(error, "cannot read attributes of", path, errno);
+    return std::nullopt;
+  }
+  FileAttributes attributes;
+  attributes.isDirectory = S_ISDIR(st.st_mode);
+  attributes.size = attributes.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+  attributes.modificationDate =
+      WallTime(std::chrono::duration_cast<WallTime::duration>(
+          std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  return attributes;
+}
+
+bool FileManager::moveItem(const std::string& from, const std::string& to, std::string* error) {
+  if (!exists(from)) return fail(error, "cannot move", from, ENOENT);
+  if (exists(to)) return fail(error, "cannot move to", to, EEXIST);
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) return fail(error, "cannot move", from, errno);
+  // Another file system: copy, then remove the original.
+  if (!copyItem(from, to, error)) return false;
+  return removeItem(from, error);
+}
+
+bool FileManager::copyItem(const std::string& from, const std::string& to, std::string* error) {
+  if (!exists(from)) return fail(error, "cannot copy", from, ENOENT);
+  if (exists(to)) return fail(error, "cannot copy to", to, EEXIST);
+  std::error_code ec;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (ec) return fail(error, "cannot copy", from, ec);
+  return true;
+}
+
+bool FileManager::writeAtomically(const std::string& path, std::string_view bytes,
+                                  std::string* error, unsigned permissions,
+                                  WriteDurability durability) {
+  const bool flush = durability == WriteDurability::flushToDisk;
+  const std::string folder = folderOf(path);
+  std::string temp = folder + "/." + nameOf(path) + ".XXXXXX";
+  // mkostemp creates the file with mode 0600, so it is never readable by
+  // others, whatever `permissions` finally grants.
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(error, "cannot write", path, errno);
+  int code = 0;
+  if (::fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0 ||
+      !writeAll(fd, bytes.data(), bytes.size()) || (flush && ::fsync(fd) != 0)) {
+    code = errno;
+  }
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code == 0 && ::rename(temp.c_str(), path.c_str()) != 0) code = errno;
+  if (code != 0) {
+    ::unlink(temp.c_str());
+    return fail(error, "cannot write", path, code);
+  }
+  if (flush) {
+    // Make the rename itself durable.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+  }
+  return true;
+}
+
+bool FileManager::writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                                  std::string* error, unsigned permissions,
+                                  WriteDurability durability) {
+  return writeAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error,
+      permissions, durability);
+}
+
+std::optional<std::string> FileManager::contentsOfFile(const std::string& path,
+                                                       std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    fail(error, "cannot read", path, errno);
+    return std::nullopt;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fail(error, "cannot read", path, EISDIR);
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      fail(error, "cannot read", path, code);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+std::optional<std::vector<uint8_t>> FileManager::dataOfFile(const std::string& path,
+                                                            std::string* error) {
+  auto content = contentsOfFile(path, error);
+  if (!content) return std::nullopt;
+  return std::vector<uint8_t>(content->begin(), content->end());
+}
+
+bool FileManager::setExcludedFromBackup(const std::string& path, bool excluded,
+                                        std::string* error) {
+  if (!exists(path)) return fail(error, "cannot mark", path, ENOENT);
+  if (excluded) {
+    if (::setxattr(path.c_str(), kBackupExclusionAttribute, "1", 1, 0) != 0) {
+      return fail(error, "cannot mark", path, errno);
+    }
+    return true;
+  }
+  if (::removexattr(path.c_str(), kBackupExclusionAttribute) != 0 && errno != ENODATA) {
+    return fail(error, "cannot mark", path, errno);
+  }
+  return true;
+}
+
+bool FileManager::isExcludedFromBackup(const std::string& path) {
+  char value = 0;
+  return ::getxattr(path.c_str(), kBackupExclusionAttribute, &value, 1) == 1 && value == '1';
+}
+
+}  // namespace plat

@@ -1,0 +1,287 @@
+#include "platform/Keychain.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <json/reader.h>
+#include <json/value.h>
+#include <json/writer.h>
+#include <mbedtls/base64.h>
+
+#include "platform/AppPaths.h"
+#include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
+
+namespace plat {
+namespace {
+
+const int kFormatVersion = 1;
+const unsigned kFilePermissions = 0600;
+const mode_t kFolderPermissions = 0700;
+
+std::string base64Encode(const std::string& bytes) {
+  size_t needed = 0;
+  mbedtls_base64_encode(nullptr, 0, &needed, reinterpret_cast<const unsigned char*>(bytes.data()),
+                        bytes.size());
+  std::string text(needed, '\0');
+  size_t written = 0;
+  if (mbedtls_base64_encode(reinterpret_cast<unsigned char*>(text.data()), text.size(), &written,
+                            reinterpret_cast<const unsigned char*>(bytes.data()),
+                            bytes.size()) != 0) {
+    return std::string();
+  }
+  text.resize(written);
+  return text;
+}
+
+bool base64Decode(const std::string& text, std::string* bytes) {
+  size_t needed = 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  int rc = mbedtls_base64_decode(nullptr, 0, &needed, in, text.size());
+  if (rc != 0 && rc != MBEDTLS_ERR_BASE64_BUFFER_TOO_SMALL) return false;
+  bytes->assign(needed, '\0');
+  size_t written = 0;
+  if (mbedtls_base64_decode(reinterpret_cast<unsigned char*>(bytes->data()), bytes->size(),
+                            &written, in, text.size()) != 0) {
+    return false;
+  }
+  bytes->resize(written);
+  return true;
+}
+
+// The stored form of an item: every attribute and the data in Base64, so
+// that any bytes survive the JSON file.
+struct Field {
+  const char* name;
+  std::string KeychainItem::*member;
+};
+
+const std::vector<Field>& fields() {
+  static const std::vector<Field> kFields = {
+      {"service", &KeychainItem::service},         {"account", &KeychainItem::account},
+      {"generic", &KeychainItem::generic},         {"label", &KeychainItem::label},
+      {"description", &KeychainItem::description}, {"accessGroup", &KeychainItem::accessGroup},
+      {"data", &KeychainItem::data},
+  };
+  return kFields;
+}
+
+bool matches(const KeychainItem& item, const KeychainQuery& query) {
+  return (!query.service || item.service == *query.service) &&
+         (!query.account || item.account == *query.account) &&
+         (!query.generic || item.generic == *query.generic) &&
+         (!query.label || item.label == *query.label) &&
+         (!query.description || item.description == *query.description) &&
+         (!query.accessGroup || item.accessGroup == *query.accessGroup);
+}
+
+// Service, account and access group name an item: two items may not share
+// all three.
+bool samePrimaryKey(const KeychainItem& a, const KeychainItem& b) {
+  return a.service == b.service && a.account == b.account && a.accessGroup == b.accessGroup;
+}
+
+bool mayUse(const std::string& group) {
+  const auto groups = Keychain::accessGroups();
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Queries without a group see the groups the application may use.
+bool visible(const KeychainItem& item) { return mayUse(item.accessGroup); }
+
+// Makes the keychain folder, only the owner may enter it. A folder made
+// earlier with a wider mode is narrowed.
+bool ensurePrivateFolder(const std::string& folder) {
+  const auto slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    const std::string parent = folder.substr(0, slash);
+    if (!FileManager::isDirectory(parent) && !FileManager::createDirectory(parent, true)) {
+      return false;
+    }
+  }
+  if (::mkdir(folder.c_str(), kFolderPermissions) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & 0777) != kFolderPermissions) {
+    return ::chmod(folder.c_str(), kFolderPermissions) == 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+Keychain& Keychain::shared() {
+  static Keychain* keychain = new Keychain(Follow{});
+  return *keychain;
+}
+
+Keychain::Keychain(std::string filePath) : path_(std::move(filePath)) {}
+
+Keychain::Keychain(Follow) : followsDataFolder_(true) {}
+
+std::string Keychain::defaultAccessGroup() {
+  const auto& settings = BuildSettings::shared();
+  return settings.string("keychain.appIdentifierPrefix") + "." +
+         settings.string("bundle.CFBundleIdentifier");
+}
+
+std::vector<std::string> Keychain::accessGroups() {
+  std::vector<std::string> groups{defaultAccessGroup()};
+  const Json::Value extra = BuildSettings::shared().value("keychain.accessGroups");
+  if (extra.isArray()) {
+    for (const auto& group : extra) {
+      if (group.isString() && !group.asString().empty() &&
+          std::find(groups.begin(), groups.end(), group.asString()) == groups.end()) {
+        groups.push_back(group.asString());
+      }
+    }
+  }
+  return groups;
+}
+
+std::string Keychain::currentPathLocked() const {
+  if (followsDataFolder_) return AppPaths::library() + "/Keychains/keychain.json";
+  return path_;
+}
+
+std::string Keychain::filePath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return currentPathLocked();
+}
+
+bool Keychain::loadLocked(std::vector<KeychainItem>* items) const {
+  const std::string path = currentPathLocked();
+  if (!FileManager::fileExists(path)) {
+    items->clear();
+    return true;
+  }
+  // A file left readable by others (copied in, or from an old build) is
+  // narrowed before anything else happens.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0077) != 0) {
+    ::chmod(path.c_str(), kFilePermissions);
+  }
+  auto content = FileManager::contentsOfFile(path);
+  if (!content) return false;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  if (!reader->parse(content->data(), content->data() + content->size(), &root, &errors) ||
+      !root.isObject() || !root["items"].isArray()) {
+    // A damaged keychain is left as it is for the owner to look at; writing
+    // over it would lose every item.
+    return false;
+  }
+  std::vector<KeychainItem> loaded;
+  for (const auto& entry : root["items"]) {
+    if (!entry.isObject()) return false;
+    KeychainItem item;
+    for (const auto& field : fields()) {
+      const Json::Value& text = entry[field.name];
+      if (!text.isString() || !base64Decode(text.asString(), &(item.*field.member))) return false;
+    }
+    loaded.push_back(std::move(item));
+  }
+  *items = std::move(loaded);
+  return true;
+}
+
+bool Keychain::storeLocked(const std::vector<KeychainItem>& items) const {
+  const std::string path = currentPathLocked();
+  if (!ensurePrivateFolder(path.substr(0, path.find_last_of('/')))) return false;
+  Json::Value root(Json::objectValue);
+  root["version"] = kFormatVersion;
+  Json::Value list(Json::arrayValue);
+  for (const auto& item : items) {
+    Json::Value entry(Json::objectValue);
+    for (const auto& field : fields()) entry[field.name] = base64Encode(item.*field.member);
+    list.append(entry);
+  }
+  root["items"] = list;
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = " ";
+  builder["emitUTF8"] = true;
+  // The new file is created 0600 and renamed over the old one.
+  return FileManager::writeAtomically(path, Json::writeString(builder, root) + "\n", nullptr,
+                                      kFilePermissions);
+}
+
+KeychainStatus Keychain::add(const KeychainItem& input) {
+  KeychainItem item = input;
+  if (item.accessGroup.empty()) item.accessGroup = defaultAccessGroup();
+  if (!mayUse(item.accessGroup)) return KeychainStatus::missingEntitlement;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<KeychainItem> items;
+  if (!loadLocked(&items)) return KeychainStatus::io;
+  for (const auto& existing : items) {
+    if (samePrimaryKey(existing, item)) return KeychainStatus::duplicateItem;
+  }
+  items.push_back(std::move(item));
+  return storeLocked(items) ? KeychainStatus::success : KeychainStatus::io;
+}
+
+KeychainStatus Keychain::find(const KeychainQuery& query, KeychainItem* found) const {
+  if (query.accessGroup && !mayUse(*query.accessGroup)) return KeychainStatus::missingEntitlement;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<KeychainItem> items;
+  if (!loadLocked(&items)) return KeychainStatus::io;
+  for (const auto& item : items) {
+    if (visible(item) && matches(item, query)) {
+      if (found) *found = item;
+      return KeychainStatus::success;
+    }
+  }
+  return KeychainStatus::itemNotFound;
+}
+
+KeychainStatus Keychain::update(const KeychainQuery& query, const KeychainUpdate& changes) {
+  if (query.accessGroup && !mayUse(*query.accessGroup)) return KeychainStatus::missingEntitlement;
+  if (!changes.service && !changes.account && !changes.generic && !changes.label &&
+      !changes.description && !changes.data) {
+    return KeychainStatus::param;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<KeychainItem> items;
+  if (!loadLocked(&items)) return KeychainStatus::io;
+  std::vector<size_t> changed;
+  std::vector<KeychainItem> updated = items;
+  for (size_t i = 0; i < updated.size(); ++i) {
+    KeychainItem& item = updated[i];
+    if (!visible(item) || !matches(item, query)) continue;
+    if (changes.service) item.service = *changes.service;
+    if (changes.account) item.account = *changes.account;
+    if (changes.generic) item.generic = *changes.generic;
+    if (changes.label) item.label = *changes.label;
+    if (changes.description) item.description = *changes.description;
+    if (changes.data) item.data = *changes.data;
+    changed.push_back(i);
+  }
+  if (changed.empty()) return KeychainStatus::itemNotFound;
+  for (size_t i : changed) {
+    for (size_t j = 0; j < updated.size(); ++j) {
+      if (j != i && samePrimaryKey(updated[i], updated[j])) return KeychainStatus::duplicateItem;
+    }
+  }
+  return storeLocked(updated) ? KeychainStatus::success : KeychainStatus::io;
+}
+
+KeychainStatus Keychain::remove(const KeychainQuery& query) {
+  if (query.accessGroup && !mayUse(*query.accessGroup)) return KeychainStatus::missingEntitlement;
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<KeychainItem> items;
+  if (!loadLocked(&items)) return KeychainStatus::io;
+  const size_t before = items.size();
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [&](const KeychainItem& item) {
+                               return visible(item) && matches(item, query);
+                             }),
+              items.end());
+  if (items.size() == before) return KeychainStatus::itemNotFound;
+  return storeLocked(items) ? KeychainStatus::success : KeychainStatus::io;
+}
+
+}  // namespace plat

@@ -1,0 +1,107 @@
+// Keychain: generic-password items kept for the application, as the phone's
+// keychain keeps them: each item has a service, an account, a generic
+// attribute, a label, a description, an access group and its secret data.
+// Items are added, found, updated and deleted by matching attributes, with
+// the phone's result codes (success, item not found, duplicate item).
+//
+// The items live in one file of the data folder (Library/Keychains), in a
+// folder and a file that only the owner can read: mode 0700 / 0600 from
+// their creation on, never readable by others even for a moment. Every
+// change replaces the file atomically, so items survive a crash and a
+// restart. Item data never reaches a log. Thread-safe. The process-wide
+// keychain is shared(); owned by the platform layer.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// The phone's result codes of keychain operations.
+enum class KeychainStatus : int32_t {
+  success = 0,
+  param = -50,             // a request that makes no sense (an empty update)
+  io = -36,                // the keychain file cannot be read or written
+  duplicateItem = -25299,  // an item with the same service, account and group exists
+  itemNotFound = -25300,
+  missingEntitlement = -34018,  // an access group the application may not use
+};
+
+struct KeychainItem {
+  std::string service;
+  std::string account;
+  std::string generic;      // bytes
+  std::string label;
+  std::string description;
+  // Empty when adding: the application's default access group.
+  std::string accessGroup;
+  std::string data;         // the secret bytes
+};
+
+// What an item must match; an attribute left out matches every item.
+struct KeychainQuery {
+  std::optional<std::string> service;
+  std::optional<std::string> account;
+  std::optional<std::string> generic;
+  std::optional<std::string> label;
+  std::optional<std::string> description;
+  std::optional<std::string> accessGroup;
+};
+
+// The attributes and data an update replaces; the others stay.
+struct KeychainUpdate {
+  std::optional<std::string> service;
+  std::optional<std::string> account;
+  std::optional<std::string> generic;
+  std::optional<std::string> label;
+  std::optional<std::string> description;
+  std::optional<std::string> data;
+};
+
+class Keychain {
+ public:
+  // The application's keychain; it follows the data folder.
+  static Keychain& shared();
+
+  // A keychain kept in `filePath` (tests reopen one this way).
+  explicit Keychain(std::string filePath);
+  Keychain(const Keychain&) = delete;
+  Keychain& operator=(const Keychain&) = delete;
+
+  // Adds an item; duplicateItem when one with the same service, account and
+  // access group exists.
+  KeychainStatus add(const KeychainItem& item);
+  // The first matching item, in the order they were added.
+  KeychainStatus find(const KeychainQuery& query, KeychainItem* item = nullptr) const;
+  // Changes every matching item; duplicateItem (and no change at all) when
+  // a changed item would clash with another.
+  KeychainStatus update(const KeychainQuery& query, const KeychainUpdate& changes);
+  // Deletes every matching item.
+  KeychainStatus remove(const KeychainQuery& query);
+
+  // "<application identifier prefix>.<bundle identifier>" from the build's
+  // settings: the group of items added without one. The application may use
+  // it and the groups of the setting "keychain.accessGroups".
+  static std::string defaultAccessGroup();
+  static std::vector<std::string> accessGroups();
+
+  std::string filePath() const;
+
+ private:
+  struct Follow {};
+  explicit Keychain(Follow);
+  // Reads the file; false (and `items` untouched) when it exists but cannot
+  // be read as a keychain.
+  bool loadLocked(std::vector<KeychainItem>* items) const;
+  bool storeLocked(const std::vector<KeychainItem>& items) const;
+  std::string currentPathLocked() const;
+
+  mutable std::mutex mutex_;
+  const bool followsDataFolder_ = false;
+  std::string path_;
+};
+
+}  // namespace plat

@@ -1,0 +1,247 @@
+#include "platform/UserDefaults.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "platform/AppPaths.h"
+#include "platform/BuildSettings.h"
+#include "platform/Device.h"
+#include "platform/FileManager.h"
+#include "platform/Text.h"
+
+namespace plat {
+namespace {
+
+const char kValuesMember[] = "values";
+const char kDatesMember[] = "dates";
+const char kLanguagesKey[] = "AppleLanguages";
+const char kLocaleKey[] = "AppleLocale";
+
+std::string numberText(const Json::Value& v) {
+  // isIntegral() also holds for a real without a fraction; the type tells.
+  if (v.type() == Json::intValue) return text::textFromInteger(v.asInt64());
+  if (v.type() == Json::uintValue) return text::textFromUnsigned(v.asUInt64());
+  return text::textFromDouble(v.asDouble());
+}
+
+int64_t clampToInteger(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(d);
+}
+
+Json::Value emptyObject() { return Json::Value(Json::objectValue); }
+
+std::string standardPath() {
+  return AppPaths::preferences() + "/" +
+         BuildSettings::shared().string("bundle.CFBundleIdentifier", "application") + ".json";
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+  static UserDefaults* store = new UserDefaults(Follow{});  // used during exit too
+  return *store;
+}
+
+void UserDefaults::resetForTesting() {
+  UserDefaults& store = standardUserDefaults();
+  std::lock_guard<std::mutex> lock(store.mutex_);
+  store.loaded_ = false;
+  store.dirty_ = false;
+  store.unflushed_ = false;
+  store.values_ = emptyObject();
+  store.dates_ = emptyObject();
+}
+
+UserDefaults::UserDefaults(std::string filePath)
+    : path_(std::move(filePath)), values_(emptyObject()), dates_(emptyObject()) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  loadLocked();
+}
+
+UserDefaults::UserDefaults(Follow)
+    : followsDataFolder_(true), values_(emptyObject()), dates_(emptyObject()) {}
+
+UserDefaults::~UserDefaults() = default;
+
+void UserDefaults::followDataFolderLocked() const {
+  if (followsDataFolder_) {
+    const uint64_t current = AppPaths::generation();
+    if (current != generation_ || path_.empty()) {
+      generation_ = current;
+      path_ = standardPath();
+      loaded_ = false;
+    }
+  }
+  if (!loaded_) loadLocked();
+}
+
+void UserDefaults::loadLocked() const {
+  loaded_ = true;
+  dirty_ = false;
+  unflushed_ = false;
+  values_ = emptyObject();
+  dates_ = emptyObject();
+  auto content = FileManager::contentsOfFile(path_);
+  if (!content) return;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  // A damaged file reads as an empty store, as on the phone; the next
+  // change replaces it.
+  if (!reader->parse(content->data(), content->data() + content->size(), &root, &errors) ||
+      !root.isObject()) {
+    return;
+  }
+  if (root[kValuesMember].isObject()) values_ = root[kValuesMember];
+  if (root[kDatesMember].isObject()) {
+    for (const auto& key : root[kDatesMember].getMemberNames()) {
+      const Json::Value& seconds = root[kDatesMember][key];
+      if (seconds.isNumeric()) dates_[key] = seconds.asDouble();
+    }
+  }
+}
+
+bool UserDefaults::writeLocked(WriteDurability durability) {
+  Json::Value root(Json::objectValue);
+  root[kValuesMember] = values_;
+  root[kDatesMember] = dates_;
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "  ";
+  builder["emitUTF8"] = true;
+  const std::string text = Json::writeString(builder, root) + "\n";
+  const std::string folder = path_.substr(0, path_.find_last_of('/'));
+  if (!folder.empty() && !FileManager::isDirectory(folder)) {
+    FileManager::createDirectory(folder, true);
+  }
+  const bool written = FileManager::writeAtomically(path_, text, nullptr, 0644, durability);
+  dirty_ = !written;
+  unflushed_ = !written || durability == WriteDurability::leaveInCache;
+  return written;
+}
+
+Json::Value UserDefaults::objectForKey(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  if (values_.isMember(key)) return values_[key];
+  if (dates_.isMember(key)) return dates_[key];
+  if (key == kLanguagesKey) {
+    Json::Value languages(Json::arrayValue);
+    for (const auto& language : Device::current().preferredLanguages()) {
+      languages.append(language);
+    }
+    return languages;
+  }
+  if (key == kLocaleKey) return Device::current().localeIdentifier();
+  return Json::Value();
+}
+
+// Typed reads look at plain values only: a date is neither text nor number.
+Json::Value UserDefaults::plainValue(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  return values_.isMember(key) ? values_[key] : Json::Value();
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  const Json::Value v = plainValue(key);
+  if (v.isString()) return v.asString();
+  if (v.isBool()) return std::string(v.asBool() ? "1" : "0");
+  if (v.isNumeric()) return numberText(v);
+  return std::nullopt;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+  const Json::Value v = plainValue(key);
+  if (v.isBool()) return v.asBool();
+  if (v.isNumeric()) return v.asDouble() != 0;
+  if (v.isString()) return text::boolValue(v.asString());
+  return false;
+}
+
+int64_t UserDefaults::integerForKey(const std::string& key) const {
+  const Json::Value v = plainValue(key);
+  if (v.isBool()) return v.asBool() ? 1 : 0;
+  if (v.isInt64()) return v.asInt64();
+  if (v.isUInt64()) return std::numeric_limits<int64_t>::max();
+  if (v.isNumeric()) return clampToInteger(v.asDouble());
+  if (v.isString()) return text::integerValue(v.asString());
+  return 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+  const Json::Value v = plainValue(key);
+  if (v.isBool()) return v.asBool() ? 1 : 0;
+  if (v.isNumeric()) return v.asDouble();
+  if (v.isString()) return text::doubleValue(v.asString());
+  return 0;
+}
+
+std::optional<WallTime> UserDefaults::dateForKey(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  if (!dates_.isMember(key)) return std::nullopt;
+  const auto since1970 = std::chrono::duration<double>(dates_[key].asDouble());
+  return WallTime(std::chrono::duration_cast<WallTime::duration>(since1970));
+}
+
+void UserDefaults::setObject(const Json::Value& value, const std::string& key) {
+  if (value.isNull()) {
+    removeObjectForKey(key);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  dates_.removeMember(key);
+  values_[key] = value;
+  writeLocked(WriteDurability::leaveInCache);
+}
+
+void UserDefaults::setBool(bool value, const std::string& key) { setObject(Json::Value(value), key); }
+
+void UserDefaults::setInteger(int64_t value, const std::string& key) {
+  setObject(Json::Value(static_cast<Json::Int64>(value)), key);
+}
+
+void UserDefaults::setDouble(double value, const std::string& key) {
+  setObject(Json::Value(value), key);
+}
+
+void UserDefaults::setDate(WallTime value, const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  values_.removeMember(key);
+  dates_[key] = std::chrono::duration<double>(value.time_since_epoch()).count();
+  writeLocked(WriteDurability::leaveInCache);
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  if (!values_.isMember(key) && !dates_.isMember(key)) return;
+  values_.removeMember(key);
+  dates_.removeMember(key);
+  writeLocked(WriteDurability::leaveInCache);
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  if (!dirty_ && !unflushed_) return true;
+  return writeLocked(WriteDurability::flushToDisk);
+}
+
+std::string UserDefaults::filePath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  followDataFolderLocked();
+  return path_;
+}
+
+}  // namespace plat

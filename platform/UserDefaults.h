@@ -1,0 +1,87 @@
+// UserDefaults: the application's small persistent settings, read and
+// written by key as the phone's user-defaults store does it. Values are
+// texts, booleans, integers, doubles, dates and JSON objects or arrays;
+// typed reads convert the way the phone does (a bool reads "1", "YES" or
+// "true" as YES; an integer reads the leading number of a text).
+//
+// The standard store lives in one JSON file of the application's data folder
+// (Library/Preferences/<bundle identifier>.json). Every change replaces
+// that file atomically, so it survives a crash of the application and is
+// read back on the next start; synchronize() also waits until the file is on
+// the disk, and writes again after a failed write. Thread-safe. The
+// process-wide store is standardUserDefaults(); owned by the platform layer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <json/value.h>
+
+#include "platform/Clock.h"
+#include "platform/FileManager.h"
+
+namespace plat {
+
+class UserDefaults {
+ public:
+  // The application's store. It follows the data folder: after
+  // AppPaths::setHome() it reads the file of the new folder.
+  static UserDefaults& standardUserDefaults();
+  // Forgets what the standard store holds in memory; the next use reads its
+  // file again, as a new start of the application would.
+  static void resetForTesting();
+
+  // A store kept in `filePath` (read now when the file exists).
+  explicit UserDefaults(std::string filePath);
+  ~UserDefaults();
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  // The stored value, null when none. A date reads as its seconds since
+  // 1970. Unset, "AppleLanguages" and "AppleLocale" answer the device's
+  // preferred languages and locale, as the system's own domain does.
+  Json::Value objectForKey(const std::string& key) const;
+  // A text, or a number written as text; nothing for other values.
+  std::optional<std::string> stringForKey(const std::string& key) const;
+  bool boolForKey(const std::string& key) const;
+  int64_t integerForKey(const std::string& key) const;
+  double doubleForKey(const std::string& key) const;
+  std::optional<WallTime> dateForKey(const std::string& key) const;
+
+  // A null value removes the key.
+  void setObject(const Json::Value& value, const std::string& key);
+  void setBool(bool value, const std::string& key);
+  void setInteger(int64_t value, const std::string& key);
+  void setDouble(double value, const std::string& key);
+  void setDate(WallTime value, const std::string& key);
+  void removeObjectForKey(const std::string& key);
+
+  // Writes what a failed write left unsaved and flushes the file to the
+  // disk; true when the file holds the store.
+  bool synchronize();
+
+  std::string filePath() const;
+
+ private:
+  struct Follow {};
+  explicit UserDefaults(Follow);
+  void followDataFolderLocked() const;
+  void loadLocked() const;
+  bool writeLocked(WriteDurability durability);
+  Json::Value plainValue(const std::string& key) const;
+
+  mutable std::mutex mutex_;
+  const bool followsDataFolder_ = false;
+  mutable uint64_t generation_ = 0;
+  mutable bool loaded_ = false;
+  mutable std::string path_;
+  mutable Json::Value values_;  // object: key -> JSON value
+  mutable Json::Value dates_;   // object: key -> seconds since 1970
+  mutable bool dirty_ = false;      // the file lacks a change
+  mutable bool unflushed_ = false;  // the file may not be on the disk yet
+};
+
+}  // namespace plat

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
+
+namespace plat {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class FileManagerTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& relative) const { return home_.path() + "/" + relative; }
+  void write(const std::string& relative, const std::string& content) {
+    ASSERT_TRUE(FileManager::writeAtomically(path(relative), content));
+  }
+  ScopedTestHome home_;
+};
+
+TEST_F(FileManagerTest, DataFolderHoldsTheStandardFolders) {
+  EXPECT_EQ(AppPaths::home(), home_.path());
+  EXPECT_EQ(AppPaths::documents(), home_.path() + "/Documents");
+  EXPECT_EQ(AppPaths::caches(), home_.path() + "/Library/Caches");
+  EXPECT_EQ(AppPaths::temporary(), home_.path() + "/tmp");
+  for (const auto& folder : {AppPaths::documents(), AppPaths::library(), AppPaths::caches(),
+                             AppPaths::preferences(), AppPaths::temporary()}) {
+    EXPECT_TRUE(FileManager::isDirectory(folder)) << folder;
+  }
+}
+
+TEST(AppPathsTest, ScopedHomeIsFreshAndGoesAway) {
+  const std::string before = AppPaths::home();
+  const uint64_t generation = AppPaths::generation();
+  std::string used;
+  {
+    ScopedTestHome home;
+    used = home.path();
+    EXPECT_NE(used, before);
+    EXPECT_GT(AppPaths::generation(), generation);
+    EXPECT_EQ(FileManager::subpathsOfDirectory(AppPaths::documents())->size(), 0u);
+  }
+  EXPECT_EQ(AppPaths::home(), before);
+  EXPECT_FALSE(FileManager::fileExists(used));
+}
+
+TEST(AppPathsTest, SetHomeReportsAFolderThatCannotBeMade) {
+  ScopedTestHome home;
+  ASSERT_TRUE(FileManager::writeAtomically(home.path() + "/plain", "x"));
+  std::string error;
+  EXPECT_FALSE(AppPaths::setHome(home.path() + "/plain/inside", &error));
+  EXPECT_NE(error.find("plain/inside"), std::string::npos) << error;
+}
+
+TEST_F(FileManagerTest, ExistenceAndFolders) {
+  bool isDir = true;
+  EXPECT_FALSE(FileManager::fileExists(path("none"), &isDir));
+  EXPECT_FALSE(isDir);
+  std::string error;
+  EXPECT_FALSE(FileManager::createDirectory(path("a/b/c"), false, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(FileManager::createDirectory(path("a/b/c"), true));
+  EXPECT_TRUE(FileManager::createDirectory(path("a/b/c"), true)) << "existing folder is fine";
+  EXPECT_TRUE(FileManager::fileExists(path("a/b"), &isDir));
+  EXPECT_TRUE(isDir);
+  EXPECT_FALSE(FileManager::createDirectory(path("a/b"), false)) << "without intermediates it exists";
+  write("a/file", "1");
+  EXPECT_FALSE(FileManager::createDirectory(path("a/file"), true)) << "a file is in the way";
+  EXPECT_TRUE(FileManager::fileExists(path("a/file"), &isDir));
+  EXPECT_FALSE(isDir);
+}
+
+TEST_F(FileManagerTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
+  write("Documents/note.txt", "first");
+  write("Documents/note.txt", std::string("sec\0ond", 7));
+  EXPECT_EQ(*FileManager::contentsOfFile(path("Documents/note.txt")), std::string("sec\0ond", 7));
+  const std::vector<uint8_t> bytes{0, 1, 2, 255};
+  ASSERT_TRUE(FileManager::writeAtomically(path("Documents/raw"), bytes));
+  EXPECT_EQ(*FileManager::dataOfFile(path("Documents/raw")), bytes);
+  EXPECT_EQ(*FileManager::contentsOfDirectory(path("Documents")), (Names{"note.txt", "raw"}));
+}
+
+TEST_F(FileManagerTest, AtomicWriteFailsWithoutItsFolderAndOnAFolder) {
+  std::string error;
+  EXPECT_FALSE(FileManager::writeAtomically(path("missing/file.txt"), "x", &error));
+  EXPECT_NE(error.find("missing/file.txt"), std::string::npos) << error;
+  ASSERT_TRUE(FileManager::createDirectory(path("Documents/dir"), true));
+  EXPECT_FALSE(FileManager::writeAtomically(path("Documents/dir"), "x"));
+  EXPECT_TRUE(FileManager::isDirectory(path("Documents/dir")));
+  EXPECT_EQ(*FileManager::contentsOfDirectory(path("Documents")), (Names{"dir"}))
+      << "a failed write leaves no temporary file behind";
+}
+
+TEST_F(FileManagerTest, AtomicWriteSetsThePermissions) {
+  write("Documents/public", "x");
+  ASSERT_TRUE(FileManager::writeAtomically(path("Documents/private"), "x", nullptr, 0600));
+  struct stat st;
+  ASSERT_EQ(::stat(path("Documents/public").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::stat(path("Documents/private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileManagerTest, ConcurrentWritersNeverLeaveAMixedFile) {
+  const std::string a(100000, 'a');
+  const std::string b(100000, 'b');
+  std::thread first([&] {
+    for (int i = 0; i < 50; ++i) FileManager::writeAtomically(path("Documents/shared"), a);
+  });
+  std::thread second([&] {
+    for (int i = 0; i < 50; ++i) FileManager::writeAtomically(path("Documents/shared"), b);
+  });
+  for (int i = 0; i < 50; ++i) {
+    auto content = FileManager::contentsOfFile(path("Documents/shared"));
+    if (content) {
+      EXPECT_TRUE(*content == a || *content == b);
+    }
+  }
+  first.join();
+  second.join();
+  const auto last = *FileManager::contentsOfFile(path("Documents/shared"));
+  EXPECT_TRUE(last == a || last == b);
+  EXPECT_EQ(*FileManager::contentsOfDirectory(path("Documents")), (Names{"shared"}));
+}
+
+TEST_F(FileManagerTest, ListingsShallowAndDeep) {
+  ASSERT_TRUE(FileManager::createDirectory(path("Documents/mirandel/Data"), true));
+  ASSERT_TRUE(FileManager::createDirectory(path("Documents/mirandel/log"), true));
+  write("Documents/mirandel/log/1-2026.txt", "x");
+  write("Documents/mirandel/.hidden", "x");
+  write("Documents/top.txt", "x");
+  EXPECT_EQ(*FileManager::contentsOfDirectory(path("Documents/mirandel")),
+            (Names{".hidden", "Data", "log"}));
+  EXPECT_EQ(*FileManager::subpathsOfDirectory(path("Documents")),
+            (Names{"mirandel", "mirandel/.hidden", "mirandel/Data", "mirandel/log",
+                   "mirandel/log/1-2026.txt", "top.txt"}));
+  std::string error;
+  EXPECT_FALSE(FileManager::contentsOfDirectory(path("Documents/top.txt"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(FileManager::subpathsOfDirectory(path("nowhere")));
+}
+
+TEST_F(FileManagerTest, AttributesGiveSizeAndModificationDate) {
+  write("Documents/five", "12345");
+  const auto attributes = FileManager::attributesOfItem(path("Documents/five"));
+  ASSERT_TRUE(attributes);
+  EXPECT_FALSE(attributes->isDirectory);
+  EXPECT_EQ(attributes->size, 5u);
+  const auto age = std::chrono::system_clock::now() - attributes->modificationDate;
+  EXPECT_LT(std::chrono::abs(age), std::chrono::minutes(5)) << "the file was written just now";
+  const auto folder = FileManager::attributesOfItem(path("Documents"));
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(folder->isDirectory);
+  EXPECT_FALSE(FileManager::attributesOfItem(path("Documents/none")));
+}
+
+TEST_F(FileManagerTest, RemoveIsRecursiveAndFailsOnAMissingItem) {
+  ASSERT_TRUE(FileManager::createDirectory(path("Library/Caches/a/b/c"), true));
+  write("Library/Caches/a/b/c/file", "x");
+  write("Library/Caches/a/file", "x");
+  EXPECT_TRUE(FileManager::removeItem(path("Library/Caches/a")));
+  EXPECT_FALSE(FileManager::fileExists(path("Library/Caches/a")));
+  EXPECT_TRUE(FileManager::isDirectory(path("Library/Caches")));
+  std::string error;
+  EXPECT_FALSE(FileManager::removeItem(path("Library/Caches/a"), &error));
+  EXPECT_FALSE(error.empty());
+  write("tmp/one", "x");
+  EXPECT_TRUE(FileManager::removeItem(path("tmp/one")));
+  EXPECT_FALSE(FileManager::fileExists(path("tmp/one")));
+}
+
+TEST_F(FileManagerTest, MoveAndCopyRefuseAnExistingDestination) {
+  ASSERT_TRUE(FileManager::createDirectory(path("Documents/src/inner"), true));
+  write("Documents/src/inner/f", "content");
+  ASSERT_TRUE(FileManager::copyItem(path("Documents/src"), path("Documents/copy")));
+  EXPECT_EQ(*FileManager::contentsOfFile(path("Documents/copy/inner/f")), "content");
+  EXPECT_TRUE(FileManager::fileExists(path("Documents/src/inner/f")));
+
+  write("Documents/target", "keep");
+  EXPECT_FALSE(FileManager::moveItem(path("Documents/src/inner/f"), path("Documents/target")));
+  EXPECT_FALSE(FileManager::copyItem(path("Documents/src/inner/f"), path("Documents/target")));
+  EXPECT_EQ(*FileManager::contentsOfFile(path("Documents/target")), "keep");
+
+  ASSERT_TRUE(FileManager::moveItem(path("Documents/src"), path("Library/moved")));
+  EXPECT_FALSE(FileManager::fileExists(path("Documents/src")));
+  EXPECT_EQ(*FileManager::contentsOfFile(path("Library/moved/inner/f")), "content");
+  EXPECT_FALSE(FileManager::moveItem(path("Documents/src"), path("Library/again")));
+}
+
+TEST_F(FileManagerTest, ReadingMissingFilesAndFolders) {
+  std::string error;
+  EXPECT_FALSE(FileManager::contentsOfFile(path("Documents/none"), &error));
+  EXPECT_NE(error.find("Documents/none"), std::string::npos);
+  EXPECT_FALSE(FileManager::contentsOfFile(path("Documents")));
+  write("Documents/empty", "");
+  EXPECT_EQ(*FileManager::contentsOfFile(path("Documents/empty")), "");
+}
+
+TEST_F(FileManagerTest, BackupExclusionMarkStaysWithTheItem) {
+  ASSERT_TRUE(FileManager::createDirectory(path("Documents/mirandel"), true));
+  EXPECT_FALSE(FileManager::isExcludedFromBackup(path("Documents/mirandel")));
+  std::string error;
+  if (!FileManager::setExcludedFromBackup(path("Documents/mirandel"), true, &error)) {
+    GTEST_SKIP() << "the file system keeps no extended attributes: " << error;
+  }
+  EXPECT_TRUE(FileManager::isExcludedFromBackup(path("Documents/mirandel")));
+  EXPECT_TRUE(FileManager::setExcludedFromBackup(path("Documents/mirandel"), true)) << "again";
+  EXPECT_TRUE(FileManager::setExcludedFromBackup(path("Documents/mirandel"), false));
+  EXPECT_FALSE(FileManager::isExcludedFromBackup(path("Documents/mirandel")));
+  EXPECT_TRUE(FileManager::setExcludedFromBackup(path("Documents/mirandel"), false)) << "unmarked";
+  EXPECT_FALSE(FileManager::setExcludedFromBackup(path("Documents/none"), true, &error));
+}
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AppPaths.h"
+#include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
+#include "platform/UserDefaults.h"
+
+namespace plat {
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UserDefaults::resetForTesting(); }
+  void TearDown() override {
+    UserDefaults::resetForTesting();
+    BuildSettings::shared().resetForTesting();
+  }
+  std::string storePath() const { return AppPaths::preferences() + "/com.tavolen.student.json"; }
+  ScopedTestHome home_;
+};
+
+struct ReadCase {
+  const char* name;
+  Json::Value stored;
+  std::optional<std::string> asString;
+  bool asBool;
+  int64_t asInteger;
+  double asDouble;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedReads : public UserDefaultsTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(TypedReads, ConvertTheWayThePhoneDoes) {
+  const ReadCase& c = GetParam();
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject(c.stored, "key");
+  // Once as written, once as read back by a new start.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(defaults.stringForKey("key"), c.asString) << "round " << round;
+    EXPECT_EQ(defaults.boolForKey("key"), c.asBool) << "round " << round;
+    EXPECT_EQ(defaults.integerForKey("key"), c.asInteger) << "round " << round;
+    EXPECT_DOUBLE_EQ(defaults.doubleForKey("key"), c.asDouble) << "round " << round;
+    UserDefaults::resetForTesting();
+  }
+}
+
+Json::Value array(std::initializer_list<const char*> items) {
+  Json::Value v(Json::arrayValue);
+  for (const char* item : items) v.append(item);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TypedReads,
+    ::testing::Values(
+        ReadCase{"TextOne", "1", "1", true, 1, 1},
+        ReadCase{"TextYes", "YES", "YES", true, 0, 0},
+        ReadCase{"TextTrue", "true", "true", true, 0, 0},
+        ReadCase{"TextNo", "NO", "NO", false, 0, 0},
+        ReadCase{"TextZero", "0", "0", false, 0, 0},
+        ReadCase{"TextLeadingZeros", "007", "007", true, 7, 7},
+        ReadCase{"TextSignedWithSpace", "  -42abc", "  -42abc", true, -42, -42},
+        ReadCase{"TextFraction", "12.75 lessons", "12.75 lessons", true, 12, 12.75},
+        ReadCase{"TextEmpty", "", "", false, 0, 0},
+        ReadCase{"TextNotANumber", "abc", "abc", false, 0, 0},
+        ReadCase{"TextInfinityIsNoNumber", "inf", "inf", false, 0, 0},
+        ReadCase{"TextOverflow", "99999999999999999999", "99999999999999999999", true,
+                 std::numeric_limits<int64_t>::max(), 1e20},
+        ReadCase{"Integer", Json::Value(Json::Int64(20)), "20", true, 20, 20},
+        ReadCase{"NegativeInteger", Json::Value(Json::Int64(-3)), "-3", true, -3, -3},
+        ReadCase{"Double", 1.5, "1.5", true, 1, 1.5},
+        ReadCase{"WholeDouble", 100.0, "100", true, 100, 100},
+        ReadCase{"BoolTrue", true, "1", true, 1, 1},
+        ReadCase{"BoolFalse", false, "0", false, 0, 0},
+        ReadCase{"Array", array({"a", "b"}), std::nullopt, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserDefaultsTest, ValuesSurviveANewStart) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  Json::Value record;
+  record["login_uid"] = "1001";
+  record["flags"].append(1);
+  record["nested"]["name"] = "中文";
+  defaults.setObject(record, "KEY_LOGIN_MEMBER_INFO");
+  defaults.setObject("20", "SAVE_SERVER_TYPE_KEY");
+  defaults.setBool(true, "FindTabRedPoint");
+  defaults.setInteger(100, "kIS_INIT_SPOTLIGHT_KEYS");
+  defaults.setDouble(0.25, "volume");
+  const WallTime when = WallTime(std::chrono::milliseconds(1767225600123));
+  defaults.setDate(when, "lastUpdate");
+  EXPECT_TRUE(defaults.synchronize());
+
+  UserDefaults::resetForTesting();  // the next start reads the file
+  EXPECT_EQ(defaults.objectForKey("KEY_LOGIN_MEMBER_INFO"), record);
+  EXPECT_EQ(defaults.stringForKey("SAVE_SERVER_TYPE_KEY"), "20");
+  EXPECT_TRUE(defaults.boolForKey("FindTabRedPoint"));
+  EXPECT_EQ(defaults.integerForKey("kIS_INIT_SPOTLIGHT_KEYS"), 100);
+  EXPECT_DOUBLE_EQ(defaults.doubleForKey("volume"), 0.25);
+  ASSERT_TRUE(defaults.dateForKey("lastUpdate"));
+  EXPECT_LT(std::chrono::abs(*defaults.dateForKey("lastUpdate") - when),
+            std::chrono::microseconds(1));
+  EXPECT_FALSE(defaults.stringForKey("lastUpdate")) << "a date is no text";
+  EXPECT_EQ(defaults.integerForKey("lastUpdate"), 0);
+
+  // A second store on the same file sees the same.
+  UserDefaults reopened(storePath());
+  EXPECT_EQ(reopened.objectForKey("KEY_LOGIN_MEMBER_INFO"), record);
+  EXPECT_TRUE(reopened.dateForKey("lastUpdate"));
+}
+
+TEST_F(UserDefaultsTest, RemovalAndReplacementAcrossKinds) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setDate(WallTime(std::chrono::seconds(10)), "k");
+  defaults.setObject("text", "k");
+  EXPECT_FALSE(defaults.dateForKey("k")) << "a new value of another kind replaces the date";
+  EXPECT_EQ(defaults.stringForKey("k"), "text");
+  defaults.setObject(Json::Value(), "k");
+  EXPECT_TRUE(defaults.objectForKey("k").isNull()) << "setting null removes";
+  defaults.setBool(false, "LOCAL_MODEL_HISTORY");
+  defaults.removeObjectForKey("LOCAL_MODEL_HISTORY");
+  defaults.removeObjectForKey("never-set");
+  UserDefaults::resetForTesting();
+  EXPECT_TRUE(defaults.objectForKey("LOCAL_MODEL_HISTORY").isNull());
+  EXPECT_FALSE(defaults.stringForKey("k"));
+  EXPECT_FALSE(defaults.boolForKey("missing"));
+  EXPECT_EQ(defaults.integerForKey("missing"), 0);
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextChange) {
+  ASSERT_TRUE(FileManager::writeAtomically(storePath(), "{ not json"));
+  auto& defaults = UserDefaults::standardUserDefaults();
+  EXPECT_TRUE(defaults.objectForKey("userLanguage").isNull());
+  defaults.setObject("en", "userLanguage");
+  UserDefaults::resetForTesting();
+  EXPECT_EQ(defaults.stringForKey("userLanguage"), "en");
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteIsRetriedBySynchronize) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject("1", "BQSTART");
+  // The preferences folder turns into a file: writes fail.
+  ASSERT_TRUE(FileManager::removeItem(AppPaths::preferences()));
+  ASSERT_TRUE(FileManager::writeAtomically(AppPaths::preferences(), "in the way"));
+  defaults.setObject("zh-Hans", "userLanguage");
+  EXPECT_EQ(defaults.stringForKey("userLanguage"), "zh-Hans") << "memory keeps the change";
+  EXPECT_FALSE(defaults.synchronize());
+
+  ASSERT_TRUE(FileManager::removeItem(AppPaths::preferences()));
+  EXPECT_TRUE(defaults.synchronize());
+  UserDefaults::resetForTesting();
+  EXPECT_EQ(defaults.stringForKey("userLanguage"), "zh-Hans");
+  EXPECT_EQ(defaults.stringForKey("BQSTART"), "1");
+}
+
+TEST_F(UserDefaultsTest, TheStandardStoreFollowsTheDataFolder) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  defaults.setObject("outer", "where");
+  {
+    ScopedTestHome inner;
+    EXPECT_TRUE(defaults.objectForKey("where").isNull()) << "another data folder, another store";
+    defaults.setObject("inner", "where");
+    EXPECT_EQ(defaults.filePath(), inner.path() + "/Library/Preferences/com.tavolen.student.json");
+  }
+  EXPECT_EQ(defaults.stringForKey("where"), "outer");
+}
+
+TEST_F(UserDefaultsTest, SystemLanguagesAnswerWhenTheApplicationSetNone) {
+  BuildSettings::shared().overrideForTesting("device.preferredLanguages",
+                                             array({"zh-Hans-CN", "en"}));
+  auto& defaults = UserDefaults::standardUserDefaults();
+  EXPECT_EQ(defaults.objectForKey("AppleLanguages"), array({"zh-Hans-CN", "en"}));
+  EXPECT_EQ(defaults.objectForKey("AppleLocale").asString(), "en_US");
+  defaults.setObject(array({"fr"}), "AppleLanguages");
+  EXPECT_EQ(defaults.objectForKey("AppleLanguages"), array({"fr"}));
+}
+
+TEST_F(UserDefaultsTest, WritersOnManyThreadsAllLand) {
+  auto& defaults = UserDefaults::standardUserDefaults();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&defaults, t] {
+      for (int i = 0; i < 25; ++i) {
+        defaults.setInteger(i, "key-" + std::to_string(t) + "-" + std::to_string(i));
+        defaults.integerForKey("key-0-0");
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  UserDefaults::resetForTesting();
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 25; ++i) {
+      EXPECT_EQ(defaults.integerForKey("key-" + std::to_string(t) + "-" + std::to_string(i)), i);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plat
