@@ -1,11 +1,11 @@
 #include "tools/host/Host.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
+#include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
+#include "platform/Device.h"
 #include "platform/MainLoop.h"
 
 namespace host {
@@ -15,12 +15,12 @@ void hostLog(const std::string& line) { std::cerr << "tavolen: " << line << std:
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(options_.dataDir, ec);
-  if (ec) {
-    if (error) *error = "cannot create data folder " + options_.dataDir + ": " + ec.message();
+  std::string why;
+  if (!plat::AppPaths::setHome(options_.dataDir, &why) || !plat::AppPaths::ensureFolders(&why)) {
+    if (error) *error = "cannot prepare data folder " + options_.dataDir + ": " + why;
     return false;
   }
+  plat::Device::current().applyTimeZone();
   plat::MainLoop::main().bindToCurrentThread();
   hostLog("platform started: data folder " + options_.dataDir + ", " +
           plat::BuildSettings::shared().string("bundle.CFBundleDisplayName") + " " +
