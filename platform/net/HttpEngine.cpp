@@ -16,7 +16,7 @@
 #include "platform/MainLoop.h"
 #include "platform/net/HttpRequest.h"
 
-namespace plat {
+namespace plat::net {
 namespace {
 
 constexpr long kMaxRedirects = 5;
@@ -361,4 +361,4 @@ void HttpEngine::cancel(const std::shared_ptr<HttpRequest>& request) {
   impl_->wake();
 }
 
-}  // namespace plat
+}  // namespace plat::net

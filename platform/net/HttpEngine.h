@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace plat {
+namespace plat::net {
 
 class HttpRequest;
 
@@ -35,4 +35,4 @@ class HttpEngine {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace plat
+}  // namespace plat::net

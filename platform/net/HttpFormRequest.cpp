@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-namespace plat {
+namespace plat::net {
 namespace {
 
 void append(std::vector<uint8_t>& out, const std::string& text) {
@@ -135,4 +135,4 @@ void HttpFormRequest::buildPostBody() {
   bodyContentType_ = "multipart/form-data; charset=utf-8; boundary=" + boundary;
 }
 
-}  // namespace plat
+}  // namespace plat::net

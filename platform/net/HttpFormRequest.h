@@ -10,7 +10,7 @@
 
 #include "platform/net/HttpRequest.h"
 
-namespace plat {
+namespace plat::net {
 
 class HttpFormRequest final : public HttpRequest {
  public:
@@ -46,4 +46,4 @@ class HttpFormRequest final : public HttpRequest {
 // Percent-escapes every byte but A-Z, a-z, 0-9, "-", ".", "_" and "~".
 std::string httpFormEncode(const std::string& text);
 
-}  // namespace plat
+}  // namespace plat::net

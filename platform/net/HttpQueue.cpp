@@ -8,7 +8,7 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/net/HttpRequest.h"
 
-namespace plat {
+namespace plat::net {
 
 struct HttpQueue::State : std::enable_shared_from_this<HttpQueue::State> {
   mutable std::mutex mutex;
@@ -128,4 +128,4 @@ void HttpQueue::cancelAllOperations() {
   for (auto& request : all) request->cancel();
 }
 
-}  // namespace plat
+}  // namespace plat::net

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace plat {
+namespace plat::net {
 
 class HttpRequest;
 
@@ -38,4 +38,4 @@ class HttpQueue {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace plat
+}  // namespace plat::net

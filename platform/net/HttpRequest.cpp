@@ -7,7 +7,7 @@
 #include "platform/net/HttpEngine.h"
 #include "platform/net/HttpQueue.h"
 
-namespace plat {
+namespace plat::net {
 
 const char* const kHttpRequestTimedOutText = "The request timed out";
 const char* const kHttpConnectionFailureText = "A connection failure occurred";
@@ -131,4 +131,4 @@ std::string HttpRequest::responseString() const {
   return out;
 }
 
-}  // namespace plat
+}  // namespace plat::net

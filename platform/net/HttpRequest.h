@@ -23,7 +23,7 @@
 
 #include "platform/net/HttpQueue.h"
 
-namespace plat {
+namespace plat::net {
 
 class HttpRequest;
 class HttpQueue;
@@ -184,4 +184,4 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::optional<HttpError> error_;
 };
 
-}  // namespace plat
+}  // namespace plat::net

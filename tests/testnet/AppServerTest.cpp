@@ -6,7 +6,7 @@
 
 namespace {
 
-using plat::HttpRequest;
+using plat::net::HttpRequest;
 using testnet::Answer;
 using testnet::Fields;
 
@@ -124,7 +124,7 @@ TEST_F(AppServerTest, SignedFormPostLeavesOutTheUnsignedFileFields) {
   route.answer = Answer::envelope(0, "", Json::Value());
   route.unsignedFields = {"type", "filename"};
   server_.setRoute("/liveapi/dynamic/add", route);
-  auto request = plat::HttpFormRequest::requestWithURL(url("/liveapi/dynamic/add?"));
+  auto request = plat::net::HttpFormRequest::requestWithURL(url("/liveapi/dynamic/add?"));
   request->setPostValue("sign", kUserTextDigest);
   request->setPostValue("version", "1.0.0");
   request->setPostValue("name", "a b+c&d=e");

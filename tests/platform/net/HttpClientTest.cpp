@@ -12,9 +12,9 @@
 namespace {
 
 using nettest::bytesOf;
-using plat::HttpFormRequest;
-using plat::HttpQueue;
-using plat::HttpRequest;
+using plat::net::HttpFormRequest;
+using plat::net::HttpQueue;
+using plat::net::HttpRequest;
 using testnet::Answer;
 using testnet::Fields;
 
@@ -117,7 +117,7 @@ TEST_F(HttpClientTest, FormPostSendsFieldsInOrderWithRepeatsAndReplacements) {
   EXPECT_TRUE(records[0].files.empty());
 }
 
-class CountingProgress : public plat::HttpUploadProgressDelegate {
+class CountingProgress : public plat::net::HttpUploadProgressDelegate {
  public:
   void requestDidSendBytes(HttpRequest& request, int64_t bytes) override {
     (void)request;
@@ -209,7 +209,7 @@ TEST_P(HttpTimeOutTest, TimeOutIsMeasuredOnThePlatformClock) {
     EXPECT_EQ(outcome.failed, 1);
     EXPECT_EQ(outcome.completed, 0);
     EXPECT_EQ(outcome.errorText, "The request timed out");
-    EXPECT_EQ(outcome.errorCode, plat::kHttpRequestTimedOutError);
+    EXPECT_EQ(outcome.errorCode, plat::net::kHttpRequestTimedOutError);
   } else {
     EXPECT_EQ(outcome.completed, 1);
     EXPECT_EQ(outcome.failed, 0);
@@ -374,7 +374,7 @@ TEST_F(HttpClientTest, DownloadIntoAMissingFolderFails) {
   request->startAsynchronous();
   ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
   EXPECT_EQ(outcome.failed, 1);
-  EXPECT_EQ(outcome.errorCode, plat::kHttpFileManagementError);
+  EXPECT_EQ(outcome.errorCode, plat::net::kHttpFileManagementError);
 }
 
 TEST_F(HttpClientTest, AnswersOfAnyStatusAndTheirEncoding) {
@@ -410,11 +410,11 @@ TEST_F(HttpClientTest, RequestsWithoutAnAnswerFail) {
     int code;
   };
   const std::vector<Case> cases = {
-      {url("/liveapi/closed"), plat::kHttpConnectionFailureError},
-      {goneUrl, plat::kHttpConnectionFailureError},
+      {url("/liveapi/closed"), plat::net::kHttpConnectionFailureError},
+      {goneUrl, plat::net::kHttpConnectionFailureError},
       // Only web addresses: nothing else is read, local files included.
-      {"file:///etc/hostname", plat::kHttpUnableToCreateRequestError},
-      {"", plat::kHttpUnableToCreateRequestError},
+      {"file:///etc/hostname", plat::net::kHttpUnableToCreateRequestError},
+      {"", plat::net::kHttpUnableToCreateRequestError},
   };
   for (const auto& c : cases) {
     auto request = HttpRequest::requestWithURL(c.url);
