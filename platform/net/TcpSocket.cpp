@@ -211,10 +211,9 @@ bool TcpSocket::connectToHost(const std::string& host, uint16_t port, std::strin
 void TcpSocket::writeData(std::vector<uint8_t> data, double timeout, long tag) {
   if (data.empty()) return;
   writes_.push_back(Write{std::move(data), timeout, tag});
-  if (state_ == State::Connected && writes_.size() == 1) {
-    sendWrite(writes_.front());
-    startWriteTimer();
-  }
+  if (state_ != State::Connected) return;  // sent once connected
+  sendWrite(writes_.back());
+  if (writes_.size() == 1) startWriteTimer();
 }
 
 void TcpSocket::readDataWithTimeout(double timeout, long tag) {

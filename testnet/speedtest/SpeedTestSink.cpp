@@ -80,14 +80,14 @@ void SpeedTestSink::run() {
       break;
     }
     if (fds[0].revents) break;
+    std::vector<int> open;
     if (fds[1].revents & POLLIN) {
       const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) {
-        clients.push_back(fd);
+        open.push_back(fd);
         connections_.fetch_add(1);
       }
     }
-    std::vector<int> open;
     for (size_t i = 2; i < fds.size(); ++i) {
       const int fd = fds[i].fd;
       if (fds[i].revents == 0) {
