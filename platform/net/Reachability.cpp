@@ -11,17 +11,11 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/MainLoop.h"
-#if __has_include("platform/NotificationCenter.h")
-#include "platform/NotificationCenter.h"
-#define PLAT_NET_WITH_NOTIFICATIONS 1
-#endif
 
 namespace plat::net {
-
-const char* const kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
-const char* const kReachabilityStatusKey = "status";
 
 namespace {
 
@@ -128,12 +122,35 @@ void Reachability::watch() {
 void Reachability::tellIfChanged() {
   const int status = static_cast<int>(currentReachabilityStatus());
   if (told_.exchange(status) == status) return;
-#ifdef PLAT_NET_WITH_NOTIFICATIONS
-  Json::Value info(Json::objectValue);
-  info[kReachabilityStatusKey] = status;
-  NotificationCenter::defaultCenter().postNotificationName(kReachabilityChangedNotification, {},
-                                                           info);
-#endif
+  std::vector<ReachabilityObserverId> ids;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : observers_) ids.push_back(entry.first);
+  }
+  for (ReachabilityObserverId id : ids) {
+    std::function<void(NetworkStatus)> observer;
+    {
+      // An observer removed by an earlier one in this round is not called.
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = observers_.find(id);
+      if (it == observers_.end()) continue;
+      observer = it->second;
+    }
+    observer(static_cast<NetworkStatus>(status));
+  }
+}
+
+ReachabilityObserverId Reachability::addObserver(std::function<void(NetworkStatus)> observer) {
+  if (!observer) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  const ReachabilityObserverId id = nextObserver_++;
+  observers_.emplace(id, std::move(observer));
+  return id;
+}
+
+void Reachability::removeObserver(ReachabilityObserverId id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  observers_.erase(id);
 }
 
 void Reachability::setStatusForTesting(NetworkStatus status) {

@@ -3,22 +3,24 @@
 // one and holds an address other than a link-local one makes the network
 // reachable; a mobile-broadband interface counts as the cellular network,
 // any other (wireless or wired) as Wi-Fi. Changes are watched (route
-// netlink, with a periodic re-read) and told on the main loop through the
-// default notification centre as kReachabilityChangedNotification, whose
-// user information holds "status". Tests, and the host, can set the status.
-// Process-wide; owned by the platform layer.
+// netlink, with a periodic re-read) and told to observers on the main loop,
+// as the phone's reachability service calls back on its run loop; the
+// kits' own reachability monitors turn that into their notifications.
+// Tests, and the host, can set the status. Process-wide; owned by the
+// platform layer.
 #pragma once
 
 #include <atomic>
-#include <optional>
-#include <string>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
 
 namespace plat::net {
 
 enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
 
-extern const char* const kReachabilityChangedNotification;
-extern const char* const kReachabilityStatusKey;  // "status"
+using ReachabilityObserverId = uint64_t;
 
 class Reachability {
  public:
@@ -27,6 +29,11 @@ class Reachability {
 
   NetworkStatus currentReachabilityStatus() const;
   bool isReachable() const { return currentReachabilityStatus() != NetworkStatus::NotReachable; }
+
+  // `observer` hears every change of the status, on the main loop, in the
+  // order observers were added.
+  ReachabilityObserverId addObserver(std::function<void(NetworkStatus)> observer);
+  void removeObserver(ReachabilityObserverId id);
 
   // Fixes the status until cleared (read at once); a change is told like a
   // real one, on a later turn of the main loop.
@@ -50,6 +57,9 @@ class Reachability {
   std::atomic<int> measured_{0};
   std::atomic<int> forced_{-1};  // -1: none
   std::atomic<int> told_{-1};    // the status observers last heard of
+  std::mutex mutex_;
+  ReachabilityObserverId nextObserver_ = 1;
+  std::map<ReachabilityObserverId, std::function<void(NetworkStatus)>> observers_;
 };
 
 }  // namespace plat::net
