@@ -176,7 +176,10 @@ struct HttpEngine::Impl {
     } else {
       if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
       curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(r.body_.data()));
+      // Never a null body: curl would then read the body from standard input.
+      static const char kEmpty[] = "";
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                       r.body_.empty() ? kEmpty : reinterpret_cast<const char*>(r.body_.data()));
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                        static_cast<curl_off_t>(r.body_.size()));
     }

@@ -7,7 +7,9 @@
 // bytes are delivered on the main loop. An answer of any status completes
 // the request; failure means no answer (connection failure, time-out, a
 // download that could not be written). A cancelled request calls neither
-// block. HttpFormRequest (HttpFormRequest.h) adds form and multipart bodies.
+// block. A request is configured, started and cancelled on the main thread
+// and not changed once started. HttpFormRequest (HttpFormRequest.h) adds
+// form and multipart bodies.
 #pragma once
 
 #include <atomic>

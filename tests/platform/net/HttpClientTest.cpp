@@ -447,3 +447,23 @@ TEST_F(HttpClientTest, BlocksRunOnTheMainLoopAndOnlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, PostWithoutAnyFieldSendsAnEmptyBody) {
+  server_.setAnswer("/liveapi/empty", Answer::envelope(0, "", Json::Value()), false);
+  auto request = HttpRequest::requestWithURL(url("/liveapi/empty"));
+  request->setRequestMethod("POST");
+  Outcome outcome;
+  outcome.attach(*request);
+  request->startAsynchronous();
+  ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
+  EXPECT_EQ(outcome.completed, 1);
+  auto records = server_.recordedRequests();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].method, "POST");
+  EXPECT_EQ(records[0].body, "");
+  EXPECT_EQ(records[0].header("Content-Length").value_or(""), "0");
+}
+
+}  // namespace
