@@ -37,3 +37,7 @@ add_library(Tavolen::protobuf INTERFACE IMPORTED)
 set_target_properties(Tavolen::protobuf PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${Protobuf_INCLUDE_DIRS}"
   INTERFACE_LINK_LIBRARIES "${Protobuf_LIBRARIES}")
+
+# The embedded HTTP server of the loopback application server (testnet/).
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+add_library(Tavolen::microhttpd ALIAS PkgConfig::MICROHTTPD)

@@ -1,0 +1,38 @@
+// HttpEngine: the HTTP client's one network thread (libcurl multi
+// interface). Internal to platform/net: HttpQueue hands it requests, it
+// runs their transfers and posts results and progress to the main loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace plat::net {
+
+class HttpRequest;
+
+// Takes a request out of the waiting line of its queue; false when it is not
+// waiting there (running, or never queued).
+bool httpQueueRemoveWaiting(const std::shared_ptr<void>& queueState, HttpRequest* request);
+
+class HttpEngine {
+ public:
+  static HttpEngine& shared();
+
+  // Runs the transfer of `request`; `ended` runs on the network thread when
+  // the transfer is over (answered, failed or cancelled), before the result
+  // reaches the main loop.
+  void start(std::shared_ptr<HttpRequest> request, std::function<void()> ended);
+  // Stops a running transfer without delivering anything.
+  void cancel(const std::shared_ptr<HttpRequest>& request);
+
+  HttpEngine(const HttpEngine&) = delete;
+  HttpEngine& operator=(const HttpEngine&) = delete;
+  ~HttpEngine();
+
+ private:
+  HttpEngine();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat::net

@@ -1,0 +1,450 @@
+#include "testnet/appserver/AppServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+
+#include <json/writer.h>
+
+#include "platform/BuildSettings.h"
+#include "testnet/appserver/RequestSignature.h"
+
+namespace testnet {
+
+const char* const kSignatureRefusedMessage = "sign error";
+
+namespace {
+
+constexpr const char* kAppKeySetting = "appServer.appKey";
+constexpr const char* kSignSecretSetting = "appServer.signSecret";
+// Bodies above this size are refused (the uploads of the application are
+// pictures, voice clips and short videos).
+constexpr size_t kMaxBodySize = 64u << 20;
+
+bool sameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string contentTypeForFile(const std::string& path) {
+  static const std::map<std::string, std::string> kTypes = {
+      {".jpg", "image/jpeg"},  {".jpeg", "image/jpeg"},      {".png", "image/png"},
+      {".gif", "image/gif"},   {".webp", "image/webp"},      {".mp4", "video/mp4"},
+      {".mov", "video/quicktime"}, {".aac", "audio/aac"},   {".mp3", "audio/mpeg"},
+      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
+      {".json", "application/json; charset=utf-8"}, {".txt", "text/plain; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"}, {".js", "application/javascript; charset=utf-8"},
+  };
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto it = kTypes.find(ext);
+  return it == kTypes.end() ? "application/octet-stream" : it->second;
+}
+
+}  // namespace
+
+Fields RecordedRequest::fields() const {
+  Fields all = queryFields;
+  all.insert(all.end(), bodyFields.begin(), bodyFields.end());
+  return all;
+}
+
+std::optional<std::string> RecordedRequest::field(const std::string& name) const {
+  std::optional<std::string> value;
+  for (const auto& [key, v] : fields()) {
+    if (key == name) value = v;
+  }
+  return value;
+}
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (sameName(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+Answer Answer::envelope(int code, const std::string& msg, const Json::Value& content) {
+  Json::Value root(Json::objectValue);
+  root["code"] = code;
+  root["msg"] = msg;
+  root["content"] = content;
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  Answer answer;
+  answer.body = Json::writeString(builder, root);
+  return answer;
+}
+
+Answer Answer::text(int status, std::string body, std::string contentType) {
+  Answer answer;
+  answer.status = status;
+  answer.body = std::move(body);
+  answer.contentType = std::move(contentType);
+  return answer;
+}
+
+Answer Answer::closed() {
+  Answer answer;
+  answer.closeConnection = true;
+  return answer;
+}
+
+struct AppServer::Impl {
+  // One request as it arrives (MHD keeps it as the connection's context).
+  struct Exchange {
+    std::string rawUri;
+    bool headersSeen = false;
+    bool tooLarge = false;
+    std::string body;
+  };
+
+  AppServer* owner = nullptr;
+  MHD_Daemon* daemon = nullptr;
+  uint16_t port = 0;
+  std::unique_ptr<RequestSignature> signature;
+  std::filesystem::path resourceRoot;
+
+  mutable std::mutex mutex;
+  std::condition_variable stopCv;
+  bool stopping = false;
+  std::map<std::string, Route> routes;
+  std::vector<RecordedRequest> records;
+  uint64_t events = 0;
+
+  static void* onUri(void* cls, const char* uri, MHD_Connection*) {
+    (void)cls;
+    auto* exchange = new Exchange();
+    exchange->rawUri = uri ? uri : "";
+    return exchange;
+  }
+
+  static void onCompleted(void* cls, MHD_Connection*, void** context,
+                          enum MHD_RequestTerminationCode) {
+    (void)cls;
+    delete static_cast<Exchange*>(*context);
+    *context = nullptr;
+  }
+
+  static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
+                              const char* method, const char* version, const char* uploadData,
+                              size_t* uploadSize, void** context) {
+    (void)url;
+    (void)version;
+    auto* self = static_cast<Impl*>(cls);
+    auto* exchange = static_cast<Exchange*>(*context);
+    if (!exchange) return MHD_NO;
+    if (!exchange->headersSeen) {
+      exchange->headersSeen = true;
+      return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+      if (exchange->body.size() + *uploadSize > kMaxBodySize) {
+        exchange->tooLarge = true;
+      } else {
+        exchange->body.append(uploadData, *uploadSize);
+      }
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    return self->answer(connection, method, *exchange);
+  }
+
+  static MHD_Result collectHeader(void* cls, enum MHD_ValueKind, const char* key,
+                                  const char* value) {
+    auto* headers = static_cast<std::vector<std::pair<std::string, std::string>>*>(cls);
+    headers->emplace_back(key ? key : "", value ? value : "");
+    return MHD_YES;
+  }
+
+  RecordedRequest parse(MHD_Connection* connection, const char* method, Exchange& exchange) {
+    RecordedRequest request;
+    request.method = method ? method : "";
+    const size_t q = exchange.rawUri.find('?');
+    request.path = percentDecode(exchange.rawUri.substr(0, q), false);
+    if (q != std::string::npos) request.query = exchange.rawUri.substr(q + 1);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &Impl::collectHeader,
+                              &request.headers);
+    request.queryFields = parseQuery(request.query);
+    request.body = std::move(exchange.body);
+    const std::string contentType = request.header("Content-Type").value_or("");
+    std::string lowered = contentType;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lowered.rfind("application/x-www-form-urlencoded", 0) == 0) {
+      request.bodyFields = parseUrlEncodedForm(request.body);
+    } else if (auto boundary = multipartBoundary(contentType)) {
+      if (auto parts = parseMultipart(request.body, *boundary)) {
+        request.bodyFields = std::move(parts->fields);
+        request.files = std::move(parts->files);
+      }
+    }
+    return request;
+  }
+
+  size_t record(const RecordedRequest& request) {
+    std::lock_guard<std::mutex> lock(mutex);
+    RecordedRequest copy = request;
+    copy.sequence = ++events;
+    records.push_back(std::move(copy));
+    return records.size() - 1;
+  }
+
+  void markAnswered(size_t index, uint64_t sequence) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (index < records.size() && records[index].sequence == sequence) {
+      records[index].answeredSequence = ++events;
+    }
+  }
+
+  static MHD_Result send(MHD_Connection* connection, const Answer& answer) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    if (!answer.contentType.empty()) {
+      MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+    }
+    const MHD_Result result =
+        MHD_queue_response(connection, static_cast<unsigned int>(answer.status), response);
+    MHD_destroy_response(response);
+    return result;
+  }
+
+  // A resource file under the root, or nothing for a path that leaves it.
+  std::optional<std::filesystem::path> resourceFile(const std::string& relative) const {
+    if (resourceRoot.empty() || relative.empty()) return std::nullopt;
+    if (relative.find('\0') != std::string::npos) return std::nullopt;
+    const std::filesystem::path rel(relative);
+    if (rel.is_absolute()) return std::nullopt;
+    for (const auto& part : rel) {
+      if (part == "..") return std::nullopt;
+    }
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(resourceRoot / rel, ec);
+    if (ec) return std::nullopt;
+    const std::string root = resourceRoot.string() + "/";
+    if (full.string().rfind(root, 0) != 0) return std::nullopt;
+    if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
+    return full;
+  }
+
+  MHD_Result serveResource(MHD_Connection* connection, const RecordedRequest& request,
+                           size_t index, uint64_t sequence) {
+    const std::string& prefix = owner->options_.resourcePathPrefix;
+    auto file = resourceFile(request.path.substr(prefix.size()));
+    if (!file || (request.method != "GET" && request.method != "HEAD")) {
+      markAnswered(index, sequence);
+      return send(connection, Answer::text(404, "Not Found"));
+    }
+    const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      if (fd >= 0) ::close(fd);
+      markAnswered(index, sequence);
+      return send(connection, Answer::text(404, "Not Found"));
+    }
+    MHD_Response* response = MHD_create_response_from_fd(static_cast<size_t>(st.st_size), fd);
+    if (!response) {
+      ::close(fd);
+      return MHD_NO;
+    }
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            contentTypeForFile(file->string()).c_str());
+    markAnswered(index, sequence);
+    const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return result;
+  }
+
+  MHD_Result answer(MHD_Connection* connection, const char* method, Exchange& exchange) {
+    const bool tooLarge = exchange.tooLarge;
+    RecordedRequest request = parse(connection, method, exchange);
+    const std::string& prefix = owner->options_.resourcePathPrefix;
+    const bool isResource = !prefix.empty() && request.path.rfind(prefix, 0) == 0;
+
+    std::optional<Route> route;
+    if (!isResource) {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = routes.find(request.path);
+      if (it != routes.end()) route = it->second;
+    }
+    if (route && route->requireSignature) {
+      request.signatureChecked = true;
+      request.signatureValid =
+          signature->verify(request.fields(), route->unsignedFields, nullptr);
+    }
+    const size_t index = record(request);
+    uint64_t sequence;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      sequence = records[index].sequence;
+      request.sequence = sequence;
+    }
+    if (tooLarge) {
+      markAnswered(index, sequence);
+      return send(connection, Answer::text(413, "Payload Too Large"));
+    }
+    if (isResource) return serveResource(connection, request, index, sequence);
+    if (!route) {
+      markAnswered(index, sequence);
+      return send(connection, Answer::text(404, "Not Found"));
+    }
+    if (request.signatureChecked && !request.signatureValid) {
+      Answer refused =
+          Answer::envelope(kSignatureRefusedStatus, kSignatureRefusedMessage, Json::nullValue);
+      refused.status = kSignatureRefusedStatus;
+      markAnswered(index, sequence);
+      return send(connection, refused);
+    }
+    Answer reply = route->handler ? route->handler(request) : route->answer;
+    if (reply.delay.count() > 0) {
+      std::unique_lock<std::mutex> lock(mutex);
+      stopCv.wait_for(lock, reply.delay, [this] { return stopping; });
+      if (stopping) return MHD_NO;
+    }
+    markAnswered(index, sequence);
+    if (reply.closeConnection) return MHD_NO;
+    return send(connection, reply);
+  }
+};
+
+AppServer::AppServer() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+
+AppServer::~AppServer() { stop(); }
+
+bool AppServer::start(const AppServerOptions& options, std::string* error) {
+  stop();
+  options_ = options;
+  auto& settings = plat::BuildSettings::shared();
+  const std::string appKey =
+      options.appKey.empty() ? settings.string(kAppKeySetting) : options.appKey;
+  const std::string secret =
+      options.signSecret.empty() ? settings.string(kSignSecretSetting) : options.signSecret;
+  if (appKey.empty() || secret.empty()) {
+    if (error) *error = "no application key or signing secret in the build settings";
+    return false;
+  }
+  impl_->signature = std::make_unique<RequestSignature>(appKey, secret);
+  impl_->resourceRoot.clear();
+  if (!options.resourcesFolder.empty()) {
+    std::error_code ec;
+    impl_->resourceRoot = std::filesystem::weakly_canonical(options.resourcesFolder, ec);
+    if (ec) impl_->resourceRoot.clear();
+  }
+  if (!store_.open(options.dataFile.empty() ? ":memory:" : options.dataFile, error)) return false;
+
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(options.port);
+  if (inet_pton(AF_INET, options.bindAddress.c_str(), &address.sin_addr) != 1) {
+    if (error) *error = "bad bind address " + options.bindAddress;
+    store_.close();
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = false;
+  }
+  impl_->daemon = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ITC,
+      options.port, nullptr, nullptr, &Impl::onRequest, impl_.get(), MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<sockaddr*>(&address), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri,
+      impl_.get(), MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),
+      MHD_OPTION_CONNECTION_TIMEOUT, 120u, MHD_OPTION_END);
+  if (!impl_->daemon) {
+    if (error) *error = "cannot listen on " + options.bindAddress + ":" + std::to_string(options.port);
+    store_.close();
+    return false;
+  }
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
+  impl_->port = info ? info->port : options.port;
+  return true;
+}
+
+void AppServer::stop() {
+  if (!impl_->daemon) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->stopCv.notify_all();
+  MHD_stop_daemon(impl_->daemon);
+  impl_->daemon = nullptr;
+  impl_->port = 0;
+  store_.close();
+}
+
+bool AppServer::isRunning() const { return impl_->daemon != nullptr; }
+
+uint16_t AppServer::port() const { return impl_->port; }
+
+std::string AppServer::baseAddress() const {
+  return "http://" + options_.bindAddress + ":" + std::to_string(impl_->port);
+}
+
+void AppServer::setRoute(const std::string& path, Route route) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->routes[path] = std::move(route);
+}
+
+void AppServer::setAnswer(const std::string& path, Answer answer, bool requireSignature) {
+  Route route;
+  route.answer = std::move(answer);
+  route.requireSignature = requireSignature;
+  setRoute(path, std::move(route));
+}
+
+void AppServer::setHandler(const std::string& path,
+                           std::function<Answer(const RecordedRequest&)> handler,
+                           bool requireSignature) {
+  Route route;
+  route.handler = std::move(handler);
+  route.requireSignature = requireSignature;
+  setRoute(path, std::move(route));
+}
+
+void AppServer::removeRoute(const std::string& path) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->routes.erase(path);
+}
+
+void AppServer::clearRoutes() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->routes.clear();
+}
+
+std::vector<RecordedRequest> AppServer::recordedRequests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->records;
+}
+
+size_t AppServer::recordedCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->records.size();
+}
+
+size_t AppServer::pendingCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return static_cast<size_t>(std::count_if(impl_->records.begin(), impl_->records.end(),
+                                           [](const auto& r) { return r.answeredSequence == 0; }));
+}
+
+void AppServer::clearRecordedRequests() {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->records.clear();
+}
+
+}  // namespace testnet

@@ -1,0 +1,81 @@
+// Shared fixture pieces of the network tests: a main loop bound to the
+// test's thread, a loopback app server and a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/MainLoop.h"
+#include "testnet/appserver/AppServer.h"
+
+namespace nettest {
+
+inline std::filesystem::path makeTempFolder(const std::string& stem) {
+  std::random_device device;
+  const auto dir = std::filesystem::temp_directory_path() /
+                   (stem + "-" + std::to_string(device()) + std::to_string(device()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::vector<uint8_t> bytesOf(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& data) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << data;
+}
+
+inline bool runUntil(const std::function<bool()>& done, double limitSeconds = 10) {
+  const int rounds = static_cast<int>(limitSeconds * 200);
+  for (int i = 0; i < rounds; ++i) {
+    if (plat::MainLoop::main().runUntil(done, plat::millis(5))) return true;
+  }
+  return done();
+}
+
+class LoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::MainLoop::main().resetForTesting();
+    plat::MainLoop::main().bindToCurrentThread();
+    folder_ = makeTempFolder("tavolen-net");
+    testnet::AppServerOptions options;
+    options.resourcesFolder = (folder_ / "res").string();
+    std::filesystem::create_directories(options.resourcesFolder);
+    std::string error;
+    ASSERT_TRUE(server_.start(options, &error)) << error;
+  }
+  void TearDown() override {
+    server_.stop();
+    plat::MainLoop::main().runUntilIdle();
+    plat::MainLoop::main().resetForTesting();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::string url(const std::string& path) const { return server_.baseAddress() + path; }
+  // Runs the main loop until `done` holds, at most `limitSeconds` of real
+  // time. The loop wakes every few milliseconds, so that `done` may also
+  // watch state of other threads (the server's records) that posts nothing.
+  bool runUntil(const std::function<bool()>& done, double limitSeconds = 10) {
+    return nettest::runUntil(done, limitSeconds);
+  }
+
+  testnet::AppServer server_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace nettest

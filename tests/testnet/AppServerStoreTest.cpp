@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testnet/appserver/AppServerStore.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+namespace {
+
+using testnet::AppServerStore;
+
+const std::vector<std::string> kUsersV1 = {
+    "CREATE TABLE users (uid INTEGER PRIMARY KEY, nickname TEXT NOT NULL)"};
+const std::vector<std::string> kUsersV2 = {"ALTER TABLE users ADD COLUMN coins INTEGER DEFAULT 0"};
+
+TEST(AppServerStoreTest, DataAndSchemaSurviveCloseAndReopen) {
+  const auto folder = nettest::makeTempFolder("tavolen-store");
+  const std::string path = (folder / "appserver.sqlite").string();
+  std::string error;
+  {
+    AppServerStore store;
+    ASSERT_TRUE(store.open(path, &error)) << error;
+    EXPECT_EQ(store.schemaVersion("users"), 0);
+    ASSERT_TRUE(store.ensureSchema("users", 1, kUsersV1, &error)) << error;
+    // A nickname that reads like SQL stays a value.
+    ASSERT_TRUE(store.execute("INSERT INTO users (uid, nickname) VALUES (?, ?)",
+                              {Json::Int64(7), "x'); DROP TABLE users; --"}, &error))
+        << error;
+    store.close();
+    EXPECT_FALSE(store.isOpen());
+  }
+  AppServerStore store;
+  ASSERT_TRUE(store.open(path, &error)) << error;
+  EXPECT_EQ(store.schemaVersion("users"), 1);
+  // Running the same version again changes nothing; a new one upgrades.
+  ASSERT_TRUE(store.ensureSchema("users", 1, kUsersV1, &error)) << error;
+  ASSERT_TRUE(store.ensureSchema("users", 2, kUsersV2, &error)) << error;
+  auto rows = store.query("SELECT uid, nickname, coins FROM users WHERE uid = ?", {Json::Int64(7)});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["nickname"].asString(), "x'); DROP TABLE users; --");
+  EXPECT_EQ(rows[0]["coins"].asInt(), 0);
+  EXPECT_EQ(store.schemaVersion("users"), 2);
+  store.close();
+  std::filesystem::remove_all(folder);
+}
+
+TEST(AppServerStoreTest, FailedSchemaAndTransactionLeaveNothingBehind) {
+  AppServerStore store;
+  std::string error;
+  ASSERT_TRUE(store.open(":memory:", &error)) << error;
+  EXPECT_FALSE(store.ensureSchema("bad", 1,
+                                  {"CREATE TABLE half (a INTEGER)", "CREATE TABLE broken ("},
+                                  &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(store.schemaVersion("bad"), 0);
+  EXPECT_TRUE(store.query("SELECT name FROM sqlite_master WHERE name = 'half'").empty());
+
+  ASSERT_TRUE(store.ensureSchema("balances", 1,
+                                 {"CREATE TABLE balances (uid INTEGER PRIMARY KEY, coins INTEGER)"},
+                                 &error));
+  EXPECT_FALSE(store.transaction([&] {
+    store.execute("INSERT INTO balances VALUES (1, 100)");
+    return false;
+  }));
+  EXPECT_TRUE(store.query("SELECT * FROM balances").empty());
+  EXPECT_TRUE(store.transaction([&] { return store.execute("INSERT INTO balances VALUES (1, 5)"); }));
+  EXPECT_EQ(store.query("SELECT coins FROM balances")[0]["coins"].asInt(), 5);
+  EXPECT_FALSE(store.execute("INSERT INTO nowhere VALUES (1)", {}, &error));
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/HttpFormRequest.h"
+#include "platform/net/HttpRequest.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+namespace {
+
+using plat::net::HttpRequest;
+using testnet::Answer;
+using testnet::Fields;
+
+// sha1sum of "tavolen" "platform1" "qrzt_ct100" "version1.0.0" "Fw8#kQ2m": the
+// build's own application key and secret.
+constexpr const char* kSettingsDigest = "1C13A9E693F50FF882FFBC66505FEFE5806D751B";
+// sha1sum of "abcdefg" "namea b+c&d=e" "platform1" "qrzt_ct1767225600"
+// "version1.0.0" "S3cr3t!x".
+constexpr const char* kUserTextDigest = "6EEE355C8E5A9A94DBE5D5FE758308DCB820DA6F";
+
+struct Reply {
+  bool done = false;
+  bool failed = false;
+  int status = 0;
+  std::string body;
+};
+
+class AppServerTest : public nettest::LoopbackTest {
+ protected:
+  Reply fetch(const std::shared_ptr<HttpRequest>& request) {
+    Reply reply;
+    request->setCompletionBlock([&](HttpRequest& r) {
+      reply.done = true;
+      reply.status = r.responseStatusCode();
+      reply.body = r.responseString();
+    });
+    request->setFailedBlock([&](HttpRequest&) {
+      reply.done = true;
+      reply.failed = true;
+    });
+    request->startAsynchronous();
+    EXPECT_TRUE(runUntil([&] { return reply.done; }));
+    return reply;
+  }
+  Reply get(const std::string& path) { return fetch(HttpRequest::requestWithURL(url(path))); }
+
+  void restartWithKey(const std::string& appKey, const std::string& secret) {
+    server_.stop();
+    testnet::AppServerOptions options;
+    options.appKey = appKey;
+    options.signSecret = secret;
+    std::string error;
+    ASSERT_TRUE(server_.start(options, &error)) << error;
+  }
+};
+
+TEST_F(AppServerTest, SignedGetWithTheBuildKeyIsAcceptedAndRecorded) {
+  server_.setAnswer("/liveapi/base/getServerConfig",
+                    Answer::envelope(0, "", Json::Value(Json::objectValue)));
+  auto request = HttpRequest::requestWithURL(
+      url(std::string("/liveapi/base/getServerConfig?appkey=tavolen&platform=1&qrzt_ct=100&"
+                      "version=1.0.0&sign=") +
+          kSettingsDigest));
+  request->addRequestHeader("Accpet-Language", "en");
+  Reply reply = fetch(request);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, R"({"code":0,"content":{},"msg":""})");
+
+  auto records = server_.recordedRequests();
+  ASSERT_EQ(records.size(), 1u);
+  const auto& r = records[0];
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.path, "/liveapi/base/getServerConfig");
+  EXPECT_EQ(r.query, std::string("appkey=tavolen&platform=1&qrzt_ct=100&version=1.0.0&sign=") +
+                         kSettingsDigest);
+  const Fields fields = {{"appkey", "tavolen"}, {"platform", "1"}, {"qrzt_ct", "100"},
+                         {"version", "1.0.0"},  {"sign", kSettingsDigest}};
+  EXPECT_EQ(r.queryFields, fields);
+  EXPECT_TRUE(r.signatureChecked);
+  EXPECT_TRUE(r.signatureValid);
+  EXPECT_EQ(r.header("accpet-language").value_or(""), "en");
+  EXPECT_EQ(r.header("Host").value_or(""), "127.0.0.1:" + std::to_string(server_.port()));
+  EXPECT_GT(r.answeredSequence, r.sequence);
+}
+
+TEST_F(AppServerTest, VerifiesDecodedValuesOfEscapedUserText) {
+  restartWithKey("abcdefg", "S3cr3t!x");
+  server_.setAnswer("/liveapi/user/search", Answer::envelope(0, "", Json::Value()));
+  Reply reply = get(std::string("/liveapi/user/search?appkey=abcdefg&name=a%20b%2Bc%26d%3De&"
+                                "platform=1&qrzt_ct=1767225600&version=1.0.0&sign=") +
+                    kUserTextDigest);
+  EXPECT_EQ(reply.status, 200);
+  auto records = server_.recordedRequests();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].field("name").value_or(""), "a b+c&d=e");
+  EXPECT_TRUE(records[0].signatureValid);
+}
+
+TEST_F(AppServerTest, RefusesARequestWhoseSignatureDoesNotMatch) {
+  server_.setAnswer("/liveapi/base/getServerConfig", Answer::envelope(0, "", Json::Value()));
+  const std::vector<std::string> queries = {
+      // one value changed after signing
+      std::string("appkey=tavolen&platform=2&qrzt_ct=100&version=1.0.0&sign=") + kSettingsDigest,
+      // no signature at all
+      "appkey=tavolen&platform=1&qrzt_ct=100&version=1.0.0",
+      // another application's key
+      std::string("appkey=tavolem&platform=1&qrzt_ct=100&version=1.0.0&sign=") + kSettingsDigest,
+  };
+  for (const auto& query : queries) {
+    Reply reply = get("/liveapi/base/getServerConfig?" + query);
+    EXPECT_EQ(reply.status, testnet::kSignatureRefusedStatus) << query;
+    EXPECT_EQ(reply.body, R"({"code":403,"content":null,"msg":"sign error"})") << query;
+  }
+  auto records = server_.recordedRequests();
+  ASSERT_EQ(records.size(), queries.size());
+  for (const auto& r : records) {
+    EXPECT_TRUE(r.signatureChecked);
+    EXPECT_FALSE(r.signatureValid);
+  }
+}
+
+TEST_F(AppServerTest, SignedFormPostLeavesOutTheUnsignedFileFields) {
+  restartWithKey("abcdefg", "S3cr3t!x");
+  testnet::Route route;
+  route.answer = Answer::envelope(0, "", Json::Value());
+  route.unsignedFields = {"type", "filename"};
+  server_.setRoute("/liveapi/dynamic/add", route);
+  auto request = plat::net::HttpFormRequest::requestWithURL(url("/liveapi/dynamic/add?"));
+  request->setPostValue("sign", kUserTextDigest);
+  request->setPostValue("version", "1.0.0");
+  request->setPostValue("name", "a b+c&d=e");
+  request->setPostValue("appkey", "abcdefg");
+  request->setPostValue("qrzt_ct", "1767225600");
+  request->setPostValue("platform", "1");
+  request->addPostValue("type", "1");
+  request->addPostValue("filename", "a.jpg");
+  request->addData(nettest::bytesOf("jpeg"), "a.jpg", "application/octet-stream", "file");
+  Reply reply = fetch(request);
+  EXPECT_EQ(reply.status, 200);
+  auto records = server_.recordedRequests();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].signatureValid);
+  ASSERT_EQ(records[0].files.size(), 1u);
+  EXPECT_EQ(records[0].files[0].data, "jpeg");
+}
+
+TEST_F(AppServerTest, AnswersFromItsTable) {
+  Answer html = Answer::text(500, "<html>busy</html>", "text/html");
+  server_.setAnswer("/liveapi/html", html, false);
+  server_.setAnswer("/liveapi/env", Answer::envelope(208, "signed in elsewhere", Json::Value()),
+                    false);
+  server_.setHandler(
+      "/liveapi/echo",
+      [](const testnet::RecordedRequest& r) {
+        return Answer::envelope(0, "", Json::Value(r.field("q").value_or("none")));
+      },
+      false);
+
+  Reply a = get("/liveapi/html");
+  EXPECT_EQ(a.status, 500);
+  EXPECT_EQ(a.body, "<html>busy</html>");
+  Reply b = get("/liveapi/env");
+  EXPECT_EQ(b.body, R"({"code":208,"content":null,"msg":"signed in elsewhere"})");
+  Reply c = get("/liveapi/echo?q=%E4%B8%AD");
+  EXPECT_EQ(c.body, "{\"code\":0,\"content\":\"\xE4\xB8\xAD\",\"msg\":\"\"}");
+  Reply d = get("/liveapi/unknown");
+  EXPECT_EQ(d.status, 404);
+  server_.removeRoute("/liveapi/html");
+  EXPECT_EQ(get("/liveapi/html").status, 404);
+  EXPECT_EQ(server_.recordedCount(), 5u);
+  EXPECT_FALSE(server_.recordedRequests()[0].signatureChecked);
+  server_.clearRecordedRequests();
+  EXPECT_EQ(server_.recordedCount(), 0u);
+}
+
+TEST_F(AppServerTest, ServesResourcesOnlyFromItsFolder) {
+  nettest::writeFile(folder_ / "res" / "user" / "image" / "2026" / "a.jpg", "\xFF\xD8jpeg");
+  nettest::writeFile(folder_ / "res" / "page.html", "<p>hi</p>");
+  nettest::writeFile(folder_ / "secret.txt", "outside");
+
+  auto jpg = HttpRequest::requestWithURL(url("/live-res/user/image/2026/a.jpg"));
+  std::string contentTypeSeen;
+  Reply a = fetch(jpg);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(std::string(jpg->responseData().begin(), jpg->responseData().end()), "\xFF\xD8jpeg");
+  EXPECT_EQ(get("/live-res/page.html").body, "<p>hi</p>");
+
+  const std::vector<std::string> outside = {
+      "/live-res/../secret.txt", "/live-res/%2e%2e/secret.txt", "/live-res/user/../../secret.txt",
+      "/live-res/", "/live-res/user", "/live-res//etc/hostname"};
+  for (const auto& path : outside) EXPECT_EQ(get(path).status, 404) << path;
+}
+
+TEST_F(AppServerTest, StopCutsHeldAnswersShort) {
+  Answer slow = Answer::envelope(0, "", Json::Value());
+  slow.delay = std::chrono::milliseconds(60000);
+  server_.setAnswer("/liveapi/slow", slow, false);
+  auto request = HttpRequest::requestWithURL(url("/liveapi/slow"));
+  bool failed = false;
+  request->setFailedBlock([&](HttpRequest&) { failed = true; });
+  request->startAsynchronous();
+  ASSERT_TRUE(runUntil([&] { return server_.pendingCount() == 1; }));
+  const auto before = std::chrono::steady_clock::now();
+  server_.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  EXPECT_TRUE(runUntil([&] { return failed; }));
+}
+
+TEST_F(AppServerTest, KeepsItsDataInTheGivenFile) {
+  server_.stop();
+  const std::string dataFile = (folder_ / "appserver.sqlite").string();
+  testnet::AppServerOptions options;
+  options.dataFile = dataFile;
+  std::string error;
+  ASSERT_TRUE(server_.start(options, &error)) << error;
+  ASSERT_TRUE(server_.store().ensureSchema(
+      "users", 1, {"CREATE TABLE users (uid INTEGER PRIMARY KEY, nickname TEXT)"}, &error));
+  ASSERT_TRUE(server_.store().execute("INSERT INTO users VALUES (1, 'amy')"));
+  server_.stop();
+  ASSERT_TRUE(server_.start(options, &error)) << error;
+  auto rows = server_.store().query("SELECT nickname FROM users");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["nickname"].asString(), "amy");
+}
+
+}  // namespace
