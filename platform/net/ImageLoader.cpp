@@ -3,10 +3,7 @@
 #include <filesystem>
 
 #include "platform/MainLoop.h"
-#if __has_include("platform/AppPaths.h")
 #include "platform/AppPaths.h"
-#define PLAT_NET_WITH_APP_PATHS 1
-#endif
 #include "platform/net/HttpRequest.h"
 
 namespace plat::net {
@@ -41,13 +38,11 @@ ImageLoader::~ImageLoader() {
   io_->drain();
 }
 
-#ifdef PLAT_NET_WITH_APP_PATHS
 ImageLoader& ImageLoader::sharedInstance() {
   static ImageLoader* loader =
       new ImageLoader((std::filesystem::path(AppPaths::caches()) / kImageCacheFolderName).string());
   return *loader;
 }
-#endif
 
 std::shared_ptr<ImageLoadOperation> ImageLoader::loadImage(const std::string& url,
                                                            unsigned options,
