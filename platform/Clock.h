@@ -105,10 +105,16 @@ class ClockCondition {
 
   std::mutex& mutex() { return mutex_; }
   void notifyAll();
+  // The same, for a caller that already holds mutex().
+  void notifyAllLocked();
   // Waits until pred() holds or the clock reaches `deadline`; returns pred().
   bool waitUntil(std::unique_lock<std::mutex>& lock, MonoTime deadline,
                  const std::function<bool()>& pred);
   void wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred);
+  // Waits at most `realTime` of real time, whatever clock is installed
+  // (bounded waits for work that other threads deliver); returns pred().
+  bool waitForReal(std::unique_lock<std::mutex>& lock, Duration realTime,
+                   const std::function<bool()>& pred);
 
   // Wakes every live condition (after the time moved).
   static void notifyEveryWaiter();

@@ -1,0 +1,107 @@
+#include "platform/BuildSettings.h"
+
+#include <json/reader.h>
+
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace plat::buildsettings {
+extern const char* const kSettingsJson;
+extern const char* const kSourceDir;
+}  // namespace plat::buildsettings
+
+namespace plat {
+namespace {
+
+Json::Value parseCompiledIn() {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  const std::string text = buildsettings::kSettingsJson;
+  Json::Value root;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) ||
+      !root.isObject()) {
+    // A broken settings file is a build error; an empty object keeps every
+    // reader on its fallback instead of crashing at start-up.
+    return Json::Value(Json::objectValue);
+  }
+  return root;
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(path);
+  while (std::getline(in, part, '.')) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+}  // namespace
+
+BuildSettings& BuildSettings::shared() {
+  static BuildSettings settings;
+  return settings;
+}
+
+BuildSettings::BuildSettings() : root_(parseCompiledIn()) {}
+
+Json::Value BuildSettings::value(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Json::Value* node = &root_;
+  for (const auto& part : splitPath(path)) {
+    if (!node->isObject() || !node->isMember(part)) return Json::Value();
+    node = &(*node)[part];
+  }
+  return *node;
+}
+
+bool BuildSettings::has(const std::string& path) const { return !value(path).isNull(); }
+
+std::string BuildSettings::string(const std::string& path, const std::string& fallback) const {
+  Json::Value v = value(path);
+  if (v.isString()) return v.asString();
+  if (v.isNumeric() || v.isBool()) return v.asString();
+  return fallback;
+}
+
+int64_t BuildSettings::integer(const std::string& path, int64_t fallback) const {
+  Json::Value v = value(path);
+  if (v.isIntegral() || v.isDouble()) return v.asInt64();
+  if (v.isBool()) return v.asBool() ? 1 : 0;
+  return fallback;
+}
+
+double BuildSettings::number(const std::string& path, double fallback) const {
+  Json::Value v = value(path);
+  if (v.isNumeric()) return v.asDouble();
+  return fallback;
+}
+
+bool BuildSettings::boolean(const std::string& path, bool fallback) const {
+  Json::Value v = value(path);
+  if (v.isBool()) return v.asBool();
+  if (v.isNumeric()) return v.asDouble() != 0;
+  return fallback;
+}
+
+std::string BuildSettings::sourceDir() { return buildsettings::kSourceDir; }
+
+void BuildSettings::overrideForTesting(const std::string& path, const Json::Value& value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Json::Value* node = &root_;
+  for (const auto& part : splitPath(path)) {
+    if (!node->isObject()) *node = Json::Value(Json::objectValue);
+    node = &(*node)[part];
+  }
+  *node = value;
+}
+
+void BuildSettings::resetForTesting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  root_ = parseCompiledIn();
+}
+
+}  // namespace plat

@@ -1,0 +1,176 @@
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <vector>
+
+#include "platform/MainLoop.h"
+
+namespace plat {
+namespace {
+
+std::mutex& clockMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<Clock>& currentSlot() {
+  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+  return clock;
+}
+
+// Clocks that were replaced stay alive: another thread may still hold the
+// reference that Clock::current() gave it.
+std::vector<std::shared_ptr<Clock>>& retiredClocks() {
+  static std::vector<std::shared_ptr<Clock>> retired;
+  return retired;
+}
+
+std::mutex& waiterMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::set<ClockCondition*>& waiters() {
+  static std::set<ClockCondition*> set;
+  return set;
+}
+
+}  // namespace
+
+double Clock::unixSeconds() const {
+  return std::chrono::duration<double>(wallNow().time_since_epoch()).count();
+}
+
+int64_t Clock::unixMillis() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(wallNow().time_since_epoch())
+      .count();
+}
+
+Clock& Clock::current() { return *currentShared(); }
+
+std::shared_ptr<Clock> Clock::currentShared() {
+  std::lock_guard<std::mutex> lock(clockMutex());
+  return currentSlot();
+}
+
+void Clock::setCurrent(std::shared_ptr<Clock> clock) {
+  if (!clock) clock = std::make_shared<SystemClock>();
+  {
+    std::lock_guard<std::mutex> lock(clockMutex());
+    retiredClocks().push_back(currentSlot());
+    currentSlot() = std::move(clock);
+  }
+  ClockCondition::notifyEveryWaiter();
+}
+
+MonoTime SystemClock::monotonicNow() const {
+  return std::chrono::duration_cast<MonoTime>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+WallTime SystemClock::wallNow() const { return std::chrono::system_clock::now(); }
+
+ManualClock::ManualClock(WallTime wallStart)
+    : wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - mono_) {}
+
+MonoTime ManualClock::monotonicNow() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return mono_;
+}
+
+WallTime ManualClock::wallNow() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return WallTime(std::chrono::duration_cast<WallTime::duration>(mono_ + wallOffset_));
+}
+
+void ManualClock::setMonotonic(MonoTime t) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (t > mono_) mono_ = t;
+  }
+  ClockCondition::notifyEveryWaiter();
+}
+
+void ManualClock::setWallTime(WallTime t) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wallOffset_ = std::chrono::duration_cast<Duration>(t.time_since_epoch()) - mono_;
+  }
+  ClockCondition::notifyEveryWaiter();
+}
+
+void ManualClock::advance(Duration d) {
+  const MonoTime target = monotonicNow() + std::max(d, Duration::zero());
+  MainLoop& loop = MainLoop::main();
+  const bool onMain = loop.isMainThread() && &Clock::current() == this;
+  if (onMain) {
+    loop.runUntilIdle();
+    MonoTime due;
+    while (loop.nextDue(&due) && due <= target) {
+      setMonotonic(due);
+      loop.runUntilIdle();
+    }
+  }
+  setMonotonic(target);
+  if (onMain) loop.runUntilIdle();
+}
+
+ScopedClock::ScopedClock(std::shared_ptr<Clock> clock) : previous_(Clock::currentShared()) {
+  Clock::setCurrent(std::move(clock));
+}
+
+ScopedClock::~ScopedClock() { Clock::setCurrent(previous_); }
+
+ClockCondition::ClockCondition() {
+  std::lock_guard<std::mutex> lock(waiterMutex());
+  waiters().insert(this);
+}
+
+ClockCondition::~ClockCondition() {
+  std::lock_guard<std::mutex> lock(waiterMutex());
+  waiters().erase(this);
+}
+
+void ClockCondition::notifyAll() {
+  // Taking the mutex orders the wake-up after a waiter's predicate check,
+  // so no notification is lost between the check and the wait.
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  cv_.notify_all();
+}
+
+void ClockCondition::notifyAllLocked() { cv_.notify_all(); }
+
+void ClockCondition::notifyEveryWaiter() {
+  std::lock_guard<std::mutex> lock(waiterMutex());
+  for (ClockCondition* c : waiters()) c->notifyAll();
+}
+
+bool ClockCondition::waitUntil(std::unique_lock<std::mutex>& lock, MonoTime deadline,
+                               const std::function<bool()>& pred) {
+  for (;;) {
+    if (pred()) return true;
+    std::shared_ptr<Clock> clock = Clock::currentShared();
+    const MonoTime now = clock->monotonicNow();
+    if (now >= deadline) return pred();
+    if (clock->isManual()) {
+      // Manual time only moves when a test advances it, which wakes us.
+      cv_.wait(lock);
+    } else {
+      // Capped so that a far deadline cannot overflow the wait arithmetic.
+      cv_.wait_for(lock, std::min<Duration>(deadline - now, std::chrono::hours(1)));
+    }
+  }
+}
+
+void ClockCondition::wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred) {
+  cv_.wait(lock, pred);
+}
+
+bool ClockCondition::waitForReal(std::unique_lock<std::mutex>& lock, Duration realTime,
+                                 const std::function<bool()>& pred) {
+  return cv_.wait_for(lock, realTime, pred);
+}
+
+}  // namespace plat

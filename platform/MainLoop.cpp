@@ -1,0 +1,292 @@
+#include "platform/MainLoop.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <thread>
+#include <unordered_map>
+
+namespace plat {
+
+struct MainLoop::Impl {
+  struct TimerEntry {
+    MonoTime due;
+    Duration interval;
+    bool repeats;
+    uint64_t order;  // ties on the same due time keep creation order
+    std::shared_ptr<std::function<void()>> fn;
+  };
+  using Key = std::pair<MonoTime, uint64_t>;
+
+  ClockCondition wake;
+  std::deque<std::function<void()>> queue;
+  std::map<Key, TimerId> byDue;
+  std::unordered_map<TimerId, TimerEntry> timers;
+  TimerId nextId = 1;
+  uint64_t nextOrder = 1;
+  bool quit = false;
+  std::atomic<std::thread::id> owner{};
+
+  TimerId schedule(Duration delay, Duration interval, bool repeats, std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(wake.mutex());
+    const TimerId id = nextId++;
+    TimerEntry entry{Clock::current().monotonicNow() + std::max(delay, Duration::zero()),
+                     interval, repeats, nextOrder++,
+                     std::make_shared<std::function<void()>>(std::move(fn))};
+    byDue.emplace(Key{entry.due, entry.order}, id);
+    timers.emplace(id, std::move(entry));
+    return id;
+  }
+
+  void ensureBound() {
+    std::thread::id none;
+    owner.compare_exchange_strong(none, std::this_thread::get_id());
+  }
+};
+
+MainLoop& MainLoop::main() {
+  // Never destroyed: threads may post to it while the process exits.
+  static MainLoop* loop = new MainLoop();
+  return *loop;
+}
+
+MainLoop::MainLoop() : impl_(std::make_unique<Impl>()) {}
+MainLoop::~MainLoop() = default;
+
+void MainLoop::bindToCurrentThread() { impl_->owner.store(std::this_thread::get_id()); }
+
+bool MainLoop::isMainThread() const {
+  return impl_->owner.load() == std::this_thread::get_id();
+}
+
+void MainLoop::post(std::function<void()> fn) {
+  if (!fn) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+    impl_->queue.push_back(std::move(fn));
+  }
+  impl_->wake.notifyAll();
+}
+
+TimerId MainLoop::postDelayed(Duration delay, std::function<void()> fn) {
+  if (!fn) return 0;
+  TimerId id = impl_->schedule(delay, Duration::zero(), false, std::move(fn));
+  impl_->wake.notifyAll();
+  return id;
+}
+
+TimerId MainLoop::addTimer(Duration interval, bool repeats, std::function<void()> fn) {
+  if (!fn) return 0;
+  // A repeating timer with no interval would spin the loop.
+  if (repeats && interval <= Duration::zero()) interval = millis(1);
+  TimerId id = impl_->schedule(interval, interval, repeats, std::move(fn));
+  impl_->wake.notifyAll();
+  return id;
+}
+
+void MainLoop::cancel(TimerId id) {
+  std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+  auto it = impl_->timers.find(id);
+  if (it == impl_->timers.end()) return;
+  impl_->byDue.erase(Impl::Key{it->second.due, it->second.order});
+  impl_->timers.erase(it);
+}
+
+bool MainLoop::isScheduled(TimerId id) const {
+  std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+  return impl_->timers.count(id) != 0;
+}
+
+bool MainLoop::nextDue(MonoTime* due) const {
+  std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+  if (impl_->byDue.empty()) return false;
+  if (due) *due = impl_->byDue.begin()->first.first;
+  return true;
+}
+
+size_t MainLoop::runDueTimers() {
+  impl_->ensureBound();
+  size_t ran = 0;
+  for (;;) {
+    std::shared_ptr<std::function<void()>> fn;
+    {
+      std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+      const MonoTime now = Clock::current().monotonicNow();
+      if (impl_->byDue.empty() || impl_->byDue.begin()->first.first > now) break;
+      auto first = impl_->byDue.begin();
+      const TimerId id = first->second;
+      impl_->byDue.erase(first);
+      auto it = impl_->timers.find(id);
+      if (it == impl_->timers.end()) continue;
+      Impl::TimerEntry& entry = it->second;
+      fn = entry.fn;
+      if (entry.repeats) {
+        // Missed firings are skipped: the next one stays on the timer's grid.
+        MonoTime next = entry.due + entry.interval;
+        if (next <= now) {
+          const auto periods = (now - entry.due) / entry.interval + 1;
+          next = entry.due + entry.interval * periods;
+        }
+        entry.due = next;
+        entry.order = impl_->nextOrder++;
+        impl_->byDue.emplace(Impl::Key{entry.due, entry.order}, id);
+      } else {
+        impl_->timers.erase(it);
+      }
+    }
+    (*fn)();
+    ++ran;
+  }
+  return ran;
+}
+
+size_t MainLoop::runUntilIdle() {
+  impl_->ensureBound();
+  size_t ran = 0;
+  for (;;) {
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+      batch.swap(impl_->queue);
+    }
+    const size_t timersRan = runDueTimers();
+    ran += timersRan;
+    if (batch.empty() && timersRan == 0) {
+      std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+      if (impl_->queue.empty()) break;
+      continue;
+    }
+    for (auto& fn : batch) {
+      fn();
+      ++ran;
+    }
+  }
+  return ran;
+}
+
+void MainLoop::run() {
+  impl_->ensureBound();
+  for (;;) {
+    runUntilIdle();
+    std::unique_lock<std::mutex> lock(impl_->wake.mutex());
+    if (impl_->quit) {
+      impl_->quit = false;
+      return;
+    }
+    auto ready = [this] { return impl_->quit || !impl_->queue.empty(); };
+    if (impl_->byDue.empty()) {
+      impl_->wake.waitUntil(lock, MonoTime::max(), ready);
+    } else {
+      impl_->wake.waitUntil(lock, impl_->byDue.begin()->first.first, ready);
+    }
+  }
+}
+
+void MainLoop::runFor(Duration span) {
+  impl_->ensureBound();
+  std::shared_ptr<Clock> clock = Clock::currentShared();
+  if (auto* manual = dynamic_cast<ManualClock*>(clock.get())) {
+    manual->advance(span);
+    return;
+  }
+  const MonoTime deadline = clock->monotonicNow() + span;
+  for (;;) {
+    runUntilIdle();
+    std::unique_lock<std::mutex> lock(impl_->wake.mutex());
+    if (impl_->quit) {
+      impl_->quit = false;
+      return;
+    }
+    if (clock->monotonicNow() >= deadline) return;
+    MonoTime until = deadline;
+    if (!impl_->byDue.empty()) until = std::min(until, impl_->byDue.begin()->first.first);
+    impl_->wake.waitUntil(lock, until,
+                          [this] { return impl_->quit || !impl_->queue.empty(); });
+  }
+}
+
+bool MainLoop::runUntil(const std::function<bool()>& done, Duration limit) {
+  impl_->ensureBound();
+  // The limit is real time: a manual clock is only ever moved by the test,
+  // while work posted by other threads (sockets, queues) arrives in real time.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const bool manual = Clock::current().isManual();
+  for (;;) {
+    runUntilIdle();
+    if (done()) return true;
+    std::unique_lock<std::mutex> lock(impl_->wake.mutex());
+    if (impl_->quit) {
+      impl_->quit = false;
+      return done();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return done();
+    Duration wait = std::chrono::duration_cast<Duration>(deadline - now);
+    if (!manual && !impl_->byDue.empty()) {
+      const Duration toDue = impl_->byDue.begin()->first.first - Clock::current().monotonicNow();
+      wait = std::max(Duration::zero(), std::min(wait, toDue));
+    }
+    impl_->wake.waitForReal(lock, wait,
+                            [this] { return impl_->quit || !impl_->queue.empty(); });
+  }
+}
+
+void MainLoop::quit() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+    impl_->quit = true;
+  }
+  impl_->wake.notifyAll();
+}
+
+bool MainLoop::quitRequested() const {
+  std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+  return impl_->quit;
+}
+
+void MainLoop::resetForTesting() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->wake.mutex());
+    impl_->queue.clear();
+    impl_->byDue.clear();
+    impl_->timers.clear();
+    impl_->quit = false;
+  }
+  impl_->owner.store(std::thread::id());
+}
+
+bool isMainThread() { return MainLoop::main().isMainThread(); }
+
+void runOnMain(std::function<void()> fn) {
+  if (!fn) return;
+  if (isMainThread()) {
+    fn();
+  } else {
+    MainLoop::main().post(std::move(fn));
+  }
+}
+
+Timer::Timer(Duration interval, bool repeats, std::function<void()> fn)
+    : id_(MainLoop::main().addTimer(interval, repeats, std::move(fn))) {}
+
+Timer::~Timer() { invalidate(); }
+
+Timer::Timer(Timer&& other) noexcept : id_(other.id_) { other.id_ = 0; }
+
+Timer& Timer::operator=(Timer&& other) noexcept {
+  if (this != &other) {
+    invalidate();
+    id_ = other.id_;
+    other.id_ = 0;
+  }
+  return *this;
+}
+
+void Timer::invalidate() {
+  if (id_ != 0) MainLoop::main().cancel(id_);
+  id_ = 0;
+}
+
+bool Timer::isValid() const { return id_ != 0 && MainLoop::main().isScheduled(id_); }
+
+}  // namespace plat

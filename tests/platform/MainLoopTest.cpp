@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/MainLoop.h"
+#include "platform/WorkQueue.h"
+
+namespace plat {
+namespace {
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock_ = std::make_shared<ManualClock>();
+    scoped_ = std::make_unique<ScopedClock>(clock_);
+    MainLoop::main().resetForTesting();
+    MainLoop::main().bindToCurrentThread();
+  }
+  void TearDown() override {
+    MainLoop::main().resetForTesting();
+    scoped_.reset();
+  }
+  std::shared_ptr<ManualClock> clock_;
+  std::unique_ptr<ScopedClock> scoped_;
+};
+
+TEST_F(MainLoopTest, PostedWorkRunsOnALaterTurnInOrder) {
+  std::vector<int> order;
+  MainLoop::main().post([&] {
+    order.push_back(1);
+    MainLoop::main().post([&] { order.push_back(3); });
+  });
+  MainLoop::main().post([&] { order.push_back(2); });
+  EXPECT_TRUE(order.empty()) << "post never runs inline";
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MainLoopTest, TimersFireInDueOrderAsTheManualClockAdvances) {
+  std::vector<std::string> fired;
+  std::vector<double> at;
+  auto record = [&](const std::string& name) {
+    fired.push_back(name);
+    at.push_back(toSeconds(clock_->monotonicNow()));
+  };
+  const double start = toSeconds(clock_->monotonicNow());
+  MainLoop::main().postDelayed(seconds(3), [&] { record("c"); });
+  MainLoop::main().postDelayed(seconds(1), [&] { record("a"); });
+  MainLoop::main().postDelayed(seconds(2), [&] { record("b1"); });
+  MainLoop::main().postDelayed(seconds(2), [&] { record("b2"); });  // same time: creation order
+  clock_->advanceSeconds(2.5);
+  EXPECT_EQ(fired, (std::vector<std::string>{"a", "b1", "b2"}));
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_DOUBLE_EQ(at[0] - start, 1.0) << "each timer runs at its own due time";
+  EXPECT_DOUBLE_EQ(at[1] - start, 2.0);
+  clock_->advanceSeconds(0.5);
+  EXPECT_EQ(fired.back(), "c");
+}
+
+TEST_F(MainLoopTest, DelayedCallNeverRunsEarly) {
+  bool ran = false;
+  MainLoop::main().postDelayed(millis(180000), [&] { ran = true; });
+  clock_->advance(millis(179999));
+  MainLoop::main().runUntilIdle();
+  EXPECT_FALSE(ran);
+  clock_->advance(millis(1));
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(MainLoopTest, RepeatingTimerAndCancelFromItsOwnCallback) {
+  int count = 0;
+  TimerId id = 0;
+  id = MainLoop::main().addTimer(seconds(10), true, [&] {
+    if (++count == 3) MainLoop::main().cancel(id);
+  });
+  clock_->advanceSeconds(100);
+  EXPECT_EQ(count, 3);
+  EXPECT_FALSE(MainLoop::main().isScheduled(id));
+}
+
+TEST_F(MainLoopTest, RepeatingTimerHeldUpSkipsMissedFirings) {
+  int count = 0;
+  MainLoop::main().addTimer(seconds(1), true, [&] { ++count; });
+  // Time jumps without the loop running (another thread moved the clock).
+  clock_->setMonotonic(clock_->monotonicNow() + seconds(3.5));
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(count, 1);
+  clock_->advanceSeconds(0.4);
+  EXPECT_EQ(count, 1) << "next firing stays on the 1 s grid (at 4 s)";
+  clock_->advanceSeconds(0.1);
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(MainLoopTest, OwnedTimerIsInvalidatedOnDestruction) {
+  int count = 0;
+  {
+    Timer timer(seconds(1), true, [&] { ++count; });
+    EXPECT_TRUE(timer.isValid());
+    clock_->advanceSeconds(1);
+  }
+  clock_->advanceSeconds(5);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(MainLoopTest, WorkPostedFromAnotherThreadRunsOnTheMainLoop) {
+  std::atomic<bool> ranOnMain{false};
+  std::thread worker([&] {
+    EXPECT_FALSE(isMainThread());
+    MainLoop::main().post([&] { ranOnMain = isMainThread(); });
+  });
+  worker.join();
+  EXPECT_TRUE(MainLoop::main().runUntil([&] { return ranOnMain.load(); }, seconds(5)));
+}
+
+TEST_F(MainLoopTest, RunStopsOnQuitFromAnotherThread) {
+  bool before = false;
+  bool after = false;
+  MainLoop::main().post([&] { before = true; });
+  std::thread worker([&] {
+    MainLoop::main().post([] { MainLoop::main().quit(); });
+    MainLoop::main().post([&] { after = true; });
+  });
+  worker.join();
+  MainLoop::main().run();
+  EXPECT_TRUE(before);
+  // Work queued behind the quit stays queued for the next turn of the loop.
+  MainLoop::main().runUntilIdle();
+  EXPECT_TRUE(after);
+}
+
+TEST_F(MainLoopTest, RunForAdvancesTheManualClock) {
+  bool ran = false;
+  const MonoTime start = clock_->monotonicNow();
+  MainLoop::main().postDelayed(seconds(30), [&] { ran = true; });
+  MainLoop::main().runFor(seconds(60));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(clock_->monotonicNow() - start, seconds(60));
+}
+
+TEST(WorkQueueTest, SerialQueueRunsInOrderOnItsOwnThread) {
+  WorkQueue queue("test.serial");
+  std::vector<int> order;
+  std::mutex m;
+  for (int i = 0; i < 50; ++i) {
+    queue.async([&, i] {
+      EXPECT_TRUE(queue.isCurrent());
+      std::lock_guard<std::mutex> lock(m);
+      order.push_back(i);
+    });
+  }
+  queue.drain();
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(WorkQueueTest, DelayedWorkWaitsForTheManualClock) {
+  auto clock = std::make_shared<ManualClock>();
+  ScopedClock scoped(clock);
+  WorkQueue queue("test.delay");
+  std::atomic<bool> ran{false};
+  queue.after(seconds(5), [&] { ran = true; });
+  clock->advanceSeconds(4.9);
+  queue.sync([] {});
+  EXPECT_FALSE(ran.load());
+  clock->advanceSeconds(0.1);
+  // The worker wakes on the clock change; wait for it with a bounded loop.
+  for (int i = 0; i < 1000 && !ran.load(); ++i) queue.sync([] {});
+  EXPECT_TRUE(ran.load());
+}
+
+TEST(WorkQueueTest, GlobalQueueRunsWorkConcurrently) {
+  std::atomic<int> done{0};
+  for (int i = 0; i < 20; ++i) WorkQueue::global().async([&] { ++done; });
+  WorkQueue::global().drain();
+  EXPECT_EQ(done.load(), 20);
+}
+
+}  // namespace
+}  // namespace plat

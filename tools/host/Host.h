@@ -1,0 +1,32 @@
+// Host: sets up the platform layer for the application and runs its main
+// loop until told to stop. Owned by the `tavolen` program.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tools/host/HostOptions.h"
+
+namespace host {
+
+class Host {
+ public:
+  explicit Host(HostOptions options);
+
+  // Prepares the data folder and the platform; false with `error` set when
+  // the folder cannot be made.
+  bool start(std::string* error);
+  // Runs the main loop until --run-for elapses or the loop is told to quit.
+  // Returns the process exit code.
+  int run();
+
+  const HostOptions& options() const { return options_; }
+
+ private:
+  HostOptions options_;
+};
+
+// One line of the host's own report on standard error.
+void hostLog(const std::string& line);
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#include "tools/host/HostOptions.h"
+
+#include <cstdlib>
+
+namespace host {
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return std::string(xdg) + "/tavolen";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::string(home) + "/.local/share/tavolen";
+  }
+  return "./tavolen-data";
+}
+
+std::string hostUsage() {
+  return "usage: tavolen [--data DIR] [--run-for SECONDS] [--snapshot DIR] [--server-set NAME]\n"
+         "  --data DIR         the application's data folder (default " +
+         defaultDataDir() +
+         ")\n"
+         "  --run-for SECONDS  stop after this many seconds\n"
+         "  --snapshot DIR     write the key window as PNG pictures into DIR\n"
+         "  --server-set NAME  the application server set to use\n";
+}
+
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
+                                            std::string* error) {
+  HostOptions options;
+  options.dataDir = defaultDataDir();
+  auto fail = [&](const std::string& text) -> std::optional<HostOptions> {
+    if (error) *error = text;
+    return std::nullopt;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto next = [&](std::string* out) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+      *out = args[++i];
+      return true;
+    };
+    std::string value;
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--data") {
+      if (!next(&value)) return fail("--data needs a folder");
+      options.dataDir = value;
+    } else if (arg == "--run-for") {
+      if (!next(&value)) return fail("--run-for needs a number of seconds");
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(seconds >= 0)) {
+        return fail("--run-for needs a number of seconds, not '" + value + "'");
+      }
+      options.runForSeconds = seconds;
+    } else if (arg == "--snapshot") {
+      if (!next(&value)) return fail("--snapshot needs a folder");
+      options.snapshotDir = value;
+    } else if (arg == "--server-set") {
+      if (!next(&value)) return fail("--server-set needs a name");
+      options.serverSet = value;
+    } else {
+      return fail("unknown argument '" + arg + "'");
+    }
+  }
+  return options;
+}
+
+}  // namespace host

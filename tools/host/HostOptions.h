@@ -1,0 +1,27 @@
+// HostOptions: the command line of the headless host `tavolen`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct HostOptions {
+  std::string dataDir;                 // the application's data folder
+  std::optional<double> runForSeconds; // stop after this much clock time
+  std::string snapshotDir;             // write pictures of the key window here
+  std::string serverSet;               // which server set the application uses
+  bool help = false;
+};
+
+// The default data folder: $XDG_DATA_HOME/tavolen, else ~/.local/share/tavolen.
+std::string defaultDataDir();
+
+// Parses argv; on a bad argument returns nullopt and sets `error`.
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
+                                            std::string* error);
+
+std::string hostUsage();
+
+}  // namespace host
