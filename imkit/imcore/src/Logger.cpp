@@ -134,7 +134,7 @@ std::string BuildLogLine(plat::WallTime when, int32_t coreLevel, const char* fil
 std::string LogFilePath(const std::string& prefix, plat::WallTime when) {
   std::tm local{};
   if (!LocalTime(when, &local)) return std::string();
-  char date[16];
+  char date[40];
   snprintf(date, sizeof(date), "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
            local.tm_mday);
   return prefix + "_" + date + ".log";

@@ -41,7 +41,7 @@ TimerQueue::TimerQueue(std::string name)
 TimerQueue::~TimerQueue() {
   std::unique_lock<std::mutex> lock(wake_.mutex());
   stop_ = true;
-  wake_.notifyAll();
+  wake_.notifyAllLocked();
   if (started_) stoppedSignal_.wait(lock, [this] { return stopped_.load(); });
 }
 
