@@ -1,7 +1,8 @@
 #include "imkit/imcore/src/SSOTask.h"
 
+#include <atomic>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "imkit/imcore/src/Closure.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
@@ -13,9 +14,13 @@ namespace imcore {
 
 namespace {
 
+// The tasks with an outstanding request. Each request carries its own
+// number, so that a late second completion of an earlier request is not
+// taken for the completion of a later request by the same (reset) task.
 struct LiveSet {
   std::mutex mutex;
-  std::set<SSOTask*> tasks;
+  std::map<SSOTask*, uint64_t> tasks;
+  std::atomic<uint64_t> lastRequest{0};
 };
 
 LiveSet& Live() {
@@ -23,16 +28,24 @@ LiveSet& Live() {
   return live;
 }
 
-void Enter(SSOTask* task) {
+uint64_t Enter(SSOTask* task) {
   LiveSet& live = Live();
+  const uint64_t request = ++live.lastRequest;
   std::lock_guard<std::mutex> lock(live.mutex);
-  live.tasks.insert(task);
+  live.tasks[task] = request;
+  return request;
 }
 
-bool CheckAndErase(SSOTask* task) {
+bool CheckAndErase(SSOTask* task, uint64_t request) {
   LiveSet& live = Live();
-  std::lock_guard<std::mutex> lock(live.mutex);
-  if (live.tasks.erase(task) == 1) return true;
+  {
+    std::lock_guard<std::mutex> lock(live.mutex);
+    auto it = live.tasks.find(task);
+    if (it != live.tasks.end() && it->second == request) {
+      live.tasks.erase(it);
+      return true;
+    }
+  }
   IMCORE_LOGD("callback more than once!! bad guy!!");
   return false;
 }
@@ -51,13 +64,13 @@ std::string PayloadForLog(const std::string& command, const std::string& bytes) 
 int SSOTask::run() {
   switch (step) {
     case 0: {
-      Enter(this);
+      const uint64_t request = Enter(this);
       IMCORE_LOGD("sso req cmd:%s reqbuf:%s", command.c_str(),
                   PayloadForLog(command, request_body).c_str());
       std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
       auto* closure = new Closure<EnvRequestClosure>(
-          [this](const std::string& reply) { OnReply(reply); },
-          [this](int code, const std::string& text) { OnFailure(code, text); });
+          [this, request](const std::string& reply) { OnReply(request, reply); },
+          [this, request](int code, const std::string& text) { OnFailure(request, code, text); });
       user->SSORequest(command, request_body, closure, timeout);
       step = kSSOTaskWaitStep;
       return done ? Finish() : kTaskWaiting;
@@ -69,15 +82,15 @@ int SSOTask::run() {
   }
 }
 
-void SSOTask::OnReply(const std::string& reply) {
-  if (!CheckAndErase(this)) return;
+void SSOTask::OnReply(uint64_t request, const std::string& reply) {
+  if (!CheckAndErase(this, request)) return;
   IMCORE_LOGD("sso rsp cmd:%s rsp:%s", command.c_str(), PayloadForLog(command, reply).c_str());
   reply_body = reply;
   Resume();
 }
 
-void SSOTask::OnFailure(int code, const std::string& text) {
-  if (!CheckAndErase(this)) return;
+void SSOTask::OnFailure(uint64_t request, int code, const std::string& text) {
+  if (!CheckAndErase(this, request)) return;
   IMCORE_LOGE("sso req error! code:%d err:%s", code, text.c_str());
   error_code = code;
   error_text = text;

@@ -5,7 +5,8 @@
 //
 // A task is in a process-wide live set from sending until its first
 // completion, so a completion takes effect at most once; a second one is
-// logged and ignored.
+// logged and ignored, also when the parent has meanwhile reused the task
+// for another request.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,8 @@ class SSOTask : public IMCoreTask {
   uint32_t timeout = 0;
 
  private:
-  void OnReply(const std::string& reply);
-  void OnFailure(int code, const std::string& text);
+  void OnReply(uint64_t request, const std::string& reply);
+  void OnFailure(uint64_t request, int code, const std::string& text);
   void Resume();
 };
 

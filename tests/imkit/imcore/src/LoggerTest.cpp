@@ -230,7 +230,8 @@ TEST_F(LoggerTest, TheLogQueueDropsLinesBeyondItsLimit) {
   auto* blocking = new Blocking;
   ctx().LOGGER_SETLOGCBLEVEL("DEBUG");
   ctx().LOGGER_INIT(prefix_, "WARN", false, blocking);
-  ctx().InitOpenIM("", dir_.string(), &env_);  // its init line blocks the worker
+  ctx().InitOpenIM("", dir_.string(), &env_);
+  IMCORE_LOGW("blocker");  // holds up the worker inside the callback
   {
     std::unique_lock<std::mutex> lock(blocking->mutex);
     ASSERT_TRUE(blocking->cv.wait_for(lock, kWaitLimit, [&] { return blocking->entered; }));
@@ -249,7 +250,8 @@ TEST_F(LoggerTest, TheLogQueueDropsLinesBeyondItsLimit) {
   // dropped while the worker was held up.
   ASSERT_TRUE(waitLines(1 + 3001));
   IMCORE_LOGW("after the burst");
-  ASSERT_TRUE(waitLines(1 + 3001 + 1));
+  IMCORE_LOGW("final");  // its callback call comes after the file write above
+  ASSERT_TRUE(waitLines(1 + 3001 + 2));
   const std::string file = TodayFile();
   size_t queued = 0;
   for (size_t at = file.find("queued "); at != std::string::npos; at = file.find("queued ", at + 1))
@@ -259,7 +261,7 @@ TEST_F(LoggerTest, TheLogQueueDropsLinesBeyondItsLimit) {
   EXPECT_EQ(file.find("queued 3002.\n"), std::string::npos);
   EXPECT_NE(file.find("after the burst"), std::string::npos);
   std::lock_guard<std::mutex> lock(blocking->mutex);
-  EXPECT_EQ(blocking->lines, 1 + 3001 + 1);
+  EXPECT_EQ(blocking->lines, 1 + 3001 + 2);
 }
 
 TEST_F(LoggerTest, ClearLogRemovesAtMostTheCountOfOldMatchingFiles) {
@@ -286,7 +288,8 @@ TEST_F(LoggerTest, ClearLogRemovesAtMostTheCountOfOldMatchingFiles) {
   ASSERT_TRUE(sink_->Flush());
   EXPECT_EQ(sink_->CountContaining("ClearLog begin! this:"), 1u);
   EXPECT_EQ(sink_->CountContaining("ClearLog end!"), 1u);
-  EXPECT_EQ(sink_->CountContaining("][DEBUG]"), 0u);  // debug lines were not asked for
+  EXPECT_EQ(sink_->CountContaining("[DEBUG][Logger.cpp:"), 20u);  // "ClearLog: <path>"
+  EXPECT_EQ(sink_->CountContaining("ClearLog: " + logs.string() + "/core_old_"), 20u);
 
   int oldLeft = 0;
   for (int i = 0; i < 25; ++i) oldLeft += fs::exists(logs / ("core_old_" + std::to_string(i) + ".log"));

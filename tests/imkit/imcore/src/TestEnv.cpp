@@ -146,6 +146,12 @@ size_t LogSink::CountContaining(const std::string& text) {
 }
 
 bool LogSink::Flush() {
+  // Twice: lines that jobs of the LOG queue log themselves are queued
+  // behind the first marker.
+  return FlushOnce() && FlushOnce();
+}
+
+bool LogSink::FlushOnce() {
   std::string marker;
   {
     std::lock_guard<std::mutex> lock(mutex_);

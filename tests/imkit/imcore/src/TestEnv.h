@@ -82,6 +82,7 @@ class LogSink {
   bool Flush();
 
  private:
+  bool FlushOnce();
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> lines_;
