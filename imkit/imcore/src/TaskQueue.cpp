@@ -4,37 +4,45 @@
 
 namespace imcore {
 
-TaskQueue::TaskQueue(std::string name, int32_t limit) : name_(std::move(name)), limit_(limit) {
-  const bool started = IMCoreCtx::GetInstance().CreateThread([this] { Loop(); });
-  std::lock_guard<std::mutex> lock(mutex_);
-  started_ = started;
+TaskQueue::TaskQueue(std::string name, int32_t limit)
+    : state_(std::make_shared<State>()), name_(std::move(name)), limit_(limit) {
+  const bool started =
+      IMCoreCtx::GetInstance().CreateThread([state = state_] { Loop(*state); });
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->started = started;
 }
 
 TaskQueue::~TaskQueue() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  stop_ = true;
-  jobSignal_.notify_one();
-  if (started_) stoppedSignal_.wait(lock, [this] { return stopped_.load(); });
-  // Waiting jobs are destroyed with the deque, none of them run.
+  std::deque<std::function<void()>> waiting;
+  {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->stop = true;
+    state_->jobSignal.notify_one();
+    if (state_->worker == std::this_thread::get_id()) return;  // see the header
+    if (state_->started) state_->stoppedSignal.wait(lock, [this] { return state_->stopped.load(); });
+    waiting.swap(state_->jobs);
+  }
+  // The waiting jobs are destroyed here, none of them run.
 }
 
 void TaskQueue::Post(std::function<void()> job) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (limit_ != -1 && jobs_.size() > static_cast<size_t>(limit_)) return;
-    jobs_.push_back(std::move(job));
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (limit_ != -1 && state_->jobs.size() > static_cast<size_t>(limit_)) return;
+    state_->jobs.push_back(std::move(job));
   }
-  jobSignal_.notify_one();
+  state_->jobSignal.notify_one();
 }
 
-void TaskQueue::Loop() {
-  std::unique_lock<std::mutex> lock(mutex_);
+void TaskQueue::Loop(State& state) {
+  std::unique_lock<std::mutex> lock(state.mutex);
+  state.worker = std::this_thread::get_id();
   try {
     for (;;) {
-      jobSignal_.wait(lock, [this] { return stop_.load() || !jobs_.empty(); });
-      if (stop_) break;
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
+      state.jobSignal.wait(lock, [&state] { return state.stop.load() || !state.jobs.empty(); });
+      if (state.stop) break;
+      std::function<void()> job = std::move(state.jobs.front());
+      state.jobs.pop_front();
       lock.unlock();
       job();
       job = nullptr;
@@ -45,8 +53,8 @@ void TaskQueue::Loop() {
     // that the destructor still sees it stopped.
     if (!lock.owns_lock()) lock.lock();
   }
-  stopped_ = true;
-  stoppedSignal_.notify_all();
+  state.stopped = true;
+  state.stoppedSignal.notify_all();
 }
 
 }  // namespace imcore

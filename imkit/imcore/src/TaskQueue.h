@@ -5,7 +5,9 @@
 // With a limit, Post drops a job while more than `limit` jobs wait, so the
 // queue holds at most limit + 1 ("LOG": 3000 -> 3001). Destruction stops
 // the worker, waits until it has stopped, and runs none of the waiting
-// jobs; it must not run on the queue's own worker.
+// jobs. When the last owner of a queue lets go of it inside one of its own
+// jobs, destruction cannot wait for the worker: the worker then ends after
+// that job, and the queue's state lives on with it until then.
 #pragma once
 
 #include <atomic>
@@ -14,7 +16,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace imcore {
 
@@ -29,19 +33,24 @@ class TaskQueue {
   const std::string& name() const { return name_; }
 
  private:
-  void Loop();
+  // What the worker shares with the queue.
+  struct State {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> stopped{false};
+    std::condition_variable jobSignal;
+    std::condition_variable stoppedSignal;
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+    std::thread::id worker;
+    // False when the environment did not start the worker (no
+    // environment): then there is nobody to wait for.
+    bool started = false;
+  };
+  static void Loop(State& state);
 
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> stopped_{false};
-  std::condition_variable jobSignal_;
-  std::condition_variable stoppedSignal_;
-  std::mutex mutex_;
+  std::shared_ptr<State> state_;
   std::string name_;
   int32_t limit_;
-  std::deque<std::function<void()>> jobs_;
-  // False when the environment did not start the worker (no environment):
-  // then there is nobody to wait for.
-  bool started_ = false;
 };
 
 }  // namespace imcore

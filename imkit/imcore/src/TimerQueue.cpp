@@ -31,51 +31,68 @@ std::string TimerQueue::NameFor(const std::string& identifier) {
   return identifier + "_timer_queue";
 }
 
-TimerQueue::TimerQueue(std::string name)
-    : name_(std::move(name)), nextDue_(static_cast<int64_t>(TimerNowSeconds()) + kIdleWake) {
-  const bool started = IMCoreCtx::GetInstance().CreateThread([this] { Loop(); });
-  std::lock_guard<std::mutex> lock(wake_.mutex());
-  started_ = started;
+TimerQueue::TimerQueue(std::string name) : state_(std::make_shared<State>()) {
+  state_->name = std::move(name);
+  state_->nextDue = static_cast<int64_t>(TimerNowSeconds()) + kIdleWake;
+  const bool started =
+      IMCoreCtx::GetInstance().CreateThread([state = state_] { Loop(*state); });
+  std::lock_guard<std::mutex> lock(state_->wake.mutex());
+  state_->started = started;
 }
 
 TimerQueue::~TimerQueue() {
-  std::unique_lock<std::mutex> lock(wake_.mutex());
-  stop_ = true;
-  wake_.notifyAllLocked();
-  if (started_) stoppedSignal_.wait(lock, [this] { return stopped_.load(); });
+  State& state = *state_;
+  // Inside a timer function the worker holds the lock: only flag the stop.
+  if (state.worker == std::this_thread::get_id()) {
+    state.stop = true;
+    return;
+  }
+  std::map<std::string, Timer> remaining;
+  {
+    std::unique_lock<std::mutex> lock(state.wake.mutex());
+    state.stop = true;
+    state.wake.notifyAllLocked();
+    if (state.started) state.stoppedSignal.wait(lock, [&state] { return state.stopped.load(); });
+    remaining.swap(state.timers);
+  }
 }
 
 bool TimerQueue::AddTimer(const Timer& timer) {
   IMCORE_LOGD("add timer: id=%s", timer.id.c_str());
+  State& state = *state_;
   bool inserted = false;
   {
-    std::lock_guard<std::mutex> lock(wake_.mutex());
-    inserted = timers_.emplace(timer.id, timer).second;
-    if (inserted && static_cast<int64_t>(timer.due) < nextDue_) nextDue_ = static_cast<int64_t>(timer.due);
-    ++wakeups_;
+    std::lock_guard<std::mutex> lock(state.wake.mutex());
+    inserted = state.timers.emplace(timer.id, timer).second;
+    if (inserted && static_cast<int64_t>(timer.due) < state.nextDue)
+      state.nextDue = static_cast<int64_t>(timer.due);
+    ++state.wakeups;
   }
-  wake_.notifyAll();
+  state.wake.notifyAll();
   return inserted;
 }
 
-void TimerQueue::Loop() {
-  IMCORE_LOGD("timer runloop: %s", name_.c_str());
-  std::unique_lock<std::mutex> lock(wake_.mutex());
+void TimerQueue::Loop(State& state) {
+  IMCORE_LOGD("timer runloop: %s", state.name.c_str());
+  std::unique_lock<std::mutex> lock(state.wake.mutex());
+  state.worker = std::this_thread::get_id();
   for (;;) {
-    const int64_t left = nextDue_ * 1000000 - NowMicros();
+    const int64_t left = state.nextDue * 1000000 - NowMicros();
     if (left > 0) {
-      const uint64_t seen = wakeups_;
+      const uint64_t seen = state.wakeups;
       const plat::MonoTime deadline =
           plat::Clock::current().monotonicNow() + std::chrono::microseconds(left);
-      wake_.waitUntil(lock, deadline, [this, seen] { return stop_.load() || wakeups_ != seen; });
+      state.wake.waitUntil(lock, deadline,
+                           [&state, seen] { return state.stop.load() || state.wakeups != seen; });
     }
-    if (stop_) break;
+    if (state.stop) break;
     const uint64_t now = TimerNowSeconds();
-    nextDue_ = static_cast<int64_t>(now) + kIdleWake;
-    for (auto it = timers_.begin(); it != timers_.end();) {
+    state.nextDue = static_cast<int64_t>(now) + kIdleWake;
+    for (auto it = state.timers.begin(); it != state.timers.end();) {
       Timer& timer = it->second;
       if (timer.due > now) {
-        if (static_cast<int64_t>(timer.due) < nextDue_) nextDue_ = static_cast<int64_t>(timer.due);
+        if (static_cast<int64_t>(timer.due) < state.nextDue)
+          state.nextDue = static_cast<int64_t>(timer.due);
         ++it;
         continue;
       }
@@ -87,16 +104,17 @@ void TimerQueue::Loop() {
                   static_cast<unsigned long long>(timer.due));
       if (timer.function) timer.function();
       if (!timer.repeat) {
-        it = timers_.erase(it);
+        it = state.timers.erase(it);
         continue;
       }
-      if (static_cast<int64_t>(timer.due) < nextDue_) nextDue_ = static_cast<int64_t>(timer.due);
+      if (static_cast<int64_t>(timer.due) < state.nextDue)
+        state.nextDue = static_cast<int64_t>(timer.due);
       ++it;
     }
   }
-  stopped_ = true;
-  // The destructor waits on stoppedSignal_ while holding wake_'s mutex.
-  stoppedSignal_.notify_all();
+  state.stopped = true;
+  // The destructor waits on stoppedSignal while holding the wake mutex.
+  state.stoppedSignal.notify_all();
 }
 
 }  // namespace imcore

@@ -6,7 +6,9 @@
 // function must be short and must neither add timers to nor destroy its own
 // queue (the core's timers only post a job to the user's "Task" queue).
 // A repeating timer that fell behind runs once per missed period, back to
-// back, until it has caught up.
+// back, until it has caught up. When the last owner of a queue lets go of
+// it inside one of its timer functions, the worker ends after that pass and
+// the queue's state lives on with it until then.
 #pragma once
 
 #include <atomic>
@@ -14,7 +16,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/Clock.h"
 
@@ -48,20 +52,25 @@ class TimerQueue {
 
   // False when a timer with the same id is queued (the old one stays).
   bool AddTimer(const Timer& timer);
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return state_->name; }
 
  private:
-  void Loop();
+  // What the worker shares with the queue.
+  struct State {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> stopped{false};
+    plat::ClockCondition wake;  // its mutex guards everything below
+    std::condition_variable stoppedSignal;
+    std::string name;
+    int64_t nextDue = 0;
+    std::map<std::string, Timer> timers;
+    uint64_t wakeups = 0;
+    std::atomic<std::thread::id> worker{};
+    bool started = false;
+  };
+  static void Loop(State& state);
 
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> stopped_{false};
-  plat::ClockCondition wake_;       // its mutex guards everything below
-  std::condition_variable stoppedSignal_;
-  std::string name_;
-  int64_t nextDue_;
-  std::map<std::string, Timer> timers_;
-  uint64_t wakeups_ = 0;
-  bool started_ = false;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace imcore

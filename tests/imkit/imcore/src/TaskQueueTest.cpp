@@ -133,6 +133,22 @@ TEST_F(TaskQueueTest, AQueueWithoutEnvironmentNeverRunsAndIsDestroyedAtOnce) {
   EXPECT_EQ(ran.load(), 0);
 }
 
+TEST_F(TaskQueueTest, AQueueLetGoOfInsideItsOwnJobEndsAfterThatJob) {
+  const size_t finishedBefore = env_.ThreadsFinished();
+  std::atomic<int> ran{0};
+  auto* queue = new TaskQueue("Task", -1);
+  Gate go;
+  queue->Post([&] { go.WaitOpen(); });
+  queue->Post([queue, &ran] {
+    ++ran;
+    delete queue;  // e.g. the last reference to the user dropped here
+  });
+  queue->Post([&ran] { ran += 100; });  // waiting behind: never runs
+  go.Open();
+  ASSERT_TRUE(env_.WaitForThreadsFinished(finishedBefore + 1));
+  EXPECT_EQ(ran.load(), 1);
+}
+
 TEST_F(TaskQueueTest, AJobMayPostToItsOwnQueue) {
   TaskQueue queue("Task", -1);
   Gate second;

@@ -131,6 +131,22 @@ TEST_F(TimerQueueTest, DestroyingTheQueueRunsNoPendingTimer) {
   EXPECT_TRUE(record_.Events().empty());
 }
 
+TEST_F(TimerQueueTest, AQueueLetGoOfInsideItsTimerFunctionEndsAfterThatPass) {
+  const size_t finishedBefore = env_.ThreadsFinished();
+  auto* queue = new TimerQueue("self_timer_queue");
+  std::atomic<int> ran{0};
+  ASSERT_TRUE(queue->AddTimer(Timer("a", 1, false, [queue, &ran] {
+    ++ran;
+    delete queue;
+  })));
+  ASSERT_TRUE(queue->AddTimer(Timer("b", 1, false, [&ran] { ran += 10; })));  // same pass
+  ASSERT_TRUE(queue->AddTimer(Timer("c", 2, true, [&ran] { ran += 100; })));   // later: never
+  clock_->advanceSeconds(1);
+  ASSERT_TRUE(env_.WaitForThreadsFinished(finishedBefore + 1));
+  clock_->advanceSeconds(5);
+  EXPECT_EQ(ran.load(), 11);
+}
+
 // A parent that sleeps through an embedded SleepTask and reports each step.
 class SleepingParent final : public IMCoreTask {
  public:
