@@ -1,0 +1,65 @@
+#include "imkit/imcore/src/pbgen/LogUploadPaths.h"
+
+#include <algorithm>
+
+namespace imcore {
+
+namespace {
+
+bool isTagChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value as it may appear in a log line: printable ASCII kept, anything
+// else shown as '?', and cut after 64 characters.
+std::string printable(std::string_view value) {
+  std::string out;
+  for (char c : value.substr(0, 64)) {
+    out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+  }
+  if (value.size() > 64) {
+    out += "...";
+  }
+  return out;
+}
+
+void refuse(const LogLineFn& log, std::string_view reason, std::string_view tag,
+            std::string_view date) {
+  if (log) {
+    log("log upload refused: " + std::string(reason) + "|tag: " + printable(tag) +
+        "|date: " + printable(date));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> logUploadPath(std::string_view logFolder, std::string_view tag,
+                                         std::string_view date, const LogLineFn& log) {
+  if (!std::all_of(tag.begin(), tag.end(), isTagChar)) {
+    refuse(log, "bad tag", tag, date);
+    return std::nullopt;
+  }
+  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), isDigit)) {
+    refuse(log, "bad date", tag, date);
+    return std::nullopt;
+  }
+  // The file name holds no separator now; without a log folder that ends
+  // with one, the path would name a file beside the folder instead.
+  if (logFolder.empty() || logFolder.back() != '/') {
+    refuse(log, "log folder does not end with a separator", tag, date);
+    return std::nullopt;
+  }
+  std::string path;
+  path.reserve(logFolder.size() + tag.size() + date.size() + 5);
+  path.append(logFolder).append(tag).append("_").append(date).append(".log");
+  if (path.size() > kMaxLogUploadPathLength) {
+    refuse(log, "path too long", tag, date);
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace imcore
