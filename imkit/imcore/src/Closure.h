@@ -1,0 +1,77 @@
+// Closures with which the IM core hands work and completions to its
+// environment. The core allocates them with new; from the moment one is
+// passed to the environment the environment owns it and calls Release()
+// exactly once, after the call that carries the result.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace imcore {
+
+// Completion of one HTTP or SSO request: exactly one of OnSuccess/OnError,
+// then Release.
+class EnvRequestClosure {
+ public:
+  virtual ~EnvRequestClosure() = default;
+  virtual void OnSuccess(const std::string& reply) = 0;
+  virtual void OnError(int code, const std::string& text) = 0;
+  virtual void Release() = 0;
+};
+
+// A unit of work for a thread of its own.
+class ThreadEntry {
+ public:
+  virtual ~ThreadEntry() = default;
+  virtual void Run() = 0;
+  virtual void Release() = 0;
+};
+
+// A unit of work for the main thread.
+class RunClosure {
+ public:
+  virtual ~RunClosure() = default;
+  virtual void Run() = 0;
+  virtual void Release() = 0;
+};
+
+// The one implementation of ThreadEntry and RunClosure: a function object
+// without arguments.
+template <class Base>
+class Closure final : public Base {
+ public:
+  explicit Closure(std::function<void()> fn) : fn_(std::move(fn)) {}
+  void Run() override {
+    if (fn_) fn_();
+  }
+  void Release() override { delete this; }
+
+ private:
+  std::function<void()> fn_;
+};
+
+// The one implementation of EnvRequestClosure: an empty function member
+// makes its call do nothing.
+template <>
+class Closure<EnvRequestClosure> final : public EnvRequestClosure {
+ public:
+  using SuccessFn = std::function<void(const std::string&)>;
+  using ErrorFn = std::function<void(int, const std::string&)>;
+
+  Closure(SuccessFn success, ErrorFn error)
+      : success_(std::move(success)), error_(std::move(error)) {}
+  void OnSuccess(const std::string& reply) override {
+    if (success_) success_(reply);
+  }
+  void OnError(int code, const std::string& text) override {
+    if (error_) error_(code, text);
+  }
+  void Release() override { delete this; }
+
+ private:
+  SuccessFn success_;
+  ErrorFn error_;
+};
+
+}  // namespace imcore

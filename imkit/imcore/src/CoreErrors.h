@@ -1,0 +1,17 @@
+// Error codes and texts that the IM core itself produces. Failures travel
+// as (code, text) pairs through error callbacks, never as exceptions.
+#pragma once
+
+namespace imcore {
+
+// The core or the identifier is not signed in.
+inline constexpr int kErrNotInitialised = 6013;
+// The user is not signed in.
+inline constexpr int kErrNotLoggedIn = 6014;
+
+inline constexpr const char* kTextEnvNotSet = "IMCoreCtx not init or evn set NULL";
+inline constexpr const char* kTextCurrentUserNotLogin = "current user not login";
+inline constexpr const char* kTextSdkNotLoggedIn = "ERR_SDK_NOT_LOGGED_IN";
+inline constexpr const char* kTextSdkNotLogin = "sdk not login";
+
+}  // namespace imcore

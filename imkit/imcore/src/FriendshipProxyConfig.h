@@ -1,0 +1,20 @@
+// FriendshipProxyConfig: the friend-cache part of a user's configuration,
+// handed to the user's initialisation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imcore {
+
+class IFriendshipProxyListener;
+
+struct FriendshipProxyConfig {
+  bool enable = false;
+  uint64_t friend_flags = 0;
+  std::vector<std::string> friend_custom;
+  IFriendshipProxyListener* listener = nullptr;
+};
+
+}  // namespace imcore

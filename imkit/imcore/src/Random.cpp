@@ -1,0 +1,37 @@
+#include "imkit/imcore/src/Random.h"
+
+#include <limits>
+
+namespace imcore {
+
+namespace {
+constexpr const char* kRandomDevicePath = "/dev/urandom";
+}
+
+std::random_device& GetRandomDevice() {
+  static std::random_device device(kRandomDevicePath);
+  return device;
+}
+
+uint32_t GetRandomUint32(std::random_device& device) {
+  std::uniform_int_distribution<uint32_t> draw(0, std::numeric_limits<uint32_t>::max());
+  return draw(device);
+}
+
+uint64_t UniformRandomUint64(std::random_device& device) {
+  const uint64_t high = GetRandomUint32(device);
+  const uint64_t low = GetRandomUint32(device);
+  return (high << 32) | low;
+}
+
+std::atomic<uint64_t>& GetSeqCounter() {
+  static std::atomic<uint64_t> counter([] {
+    std::random_device fresh(kRandomDevicePath);
+    return UniformRandomUint64(fresh) & 0xFFFFFFFFull;
+  }());
+  return counter;
+}
+
+uint64_t NextSeq(std::atomic<uint64_t>& counter) { return counter.fetch_add(1) + 1; }
+
+}  // namespace imcore

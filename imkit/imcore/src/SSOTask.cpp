@@ -1,0 +1,109 @@
+#include "imkit/imcore/src/SSOTask.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "imkit/imcore/src/Closure.h"
+#include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/StringFormat.h"
+#include "imkit/imcore/src/UserImp.h"
+
+namespace imcore {
+
+namespace {
+
+// The tasks with an outstanding request. Each request carries its own
+// number, so that a late second completion of an earlier request is not
+// taken for the completion of a later request by the same (reset) task.
+struct LiveSet {
+  std::mutex mutex;
+  std::map<SSOTask*, uint64_t> tasks;
+  std::atomic<uint64_t> lastRequest{0};
+};
+
+LiveSet& Live() {
+  static LiveSet live;
+  return live;
+}
+
+uint64_t Enter(SSOTask* task) {
+  LiveSet& live = Live();
+  const uint64_t request = ++live.lastRequest;
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.tasks[task] = request;
+  return request;
+}
+
+bool CheckAndErase(SSOTask* task, uint64_t request) {
+  LiveSet& live = Live();
+  {
+    std::lock_guard<std::mutex> lock(live.mutex);
+    auto it = live.tasks.find(task);
+    if (it != live.tasks.end() && it->second == request) {
+      live.tasks.erase(it);
+      return true;
+    }
+  }
+  IMCORE_LOGD("callback more than once!! bad guy!!");
+  return false;
+}
+
+// Commands whose payloads carry the account's ticket or transfer keys:
+// their bytes never reach a log line.
+bool CarriesCredentials(const std::string& command) { return command == "IMBDH.GetKeyAndIp"; }
+
+std::string PayloadForLog(const std::string& command, const std::string& bytes) {
+  if (CarriesCredentials(command)) return string_format("(%zu bytes withheld)", bytes.size());
+  return BytesToHexString(bytes);
+}
+
+}  // namespace
+
+int SSOTask::run() {
+  switch (step) {
+    case 0: {
+      const uint64_t request = Enter(this);
+      IMCORE_LOGD("sso req cmd:%s reqbuf:%s", command.c_str(),
+                  PayloadForLog(command, request_body).c_str());
+      std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
+      auto* closure = new Closure<EnvRequestClosure>(
+          [this, request](const std::string& reply) { OnReply(request, reply); },
+          [this, request](int code, const std::string& text) { OnFailure(request, code, text); });
+      user->SSORequest(command, request_body, closure, timeout);
+      step = kSSOTaskWaitStep;
+      return done ? Finish() : kTaskWaiting;
+    }
+    case kSSOTaskWaitStep:
+      return done ? Finish() : kTaskWaiting;
+    default:
+      return Finish();
+  }
+}
+
+void SSOTask::OnReply(uint64_t request, const std::string& reply) {
+  if (!CheckAndErase(this, request)) return;
+  IMCORE_LOGD("sso rsp cmd:%s rsp:%s", command.c_str(), PayloadForLog(command, reply).c_str());
+  reply_body = reply;
+  Resume();
+}
+
+void SSOTask::OnFailure(uint64_t request, int code, const std::string& text) {
+  if (!CheckAndErase(this, request)) return;
+  IMCORE_LOGE("sso req error! code:%d err:%s", code, text.c_str());
+  error_code = code;
+  error_text = text;
+  Resume();
+}
+
+void SSOTask::Resume() {
+  Task* top = Top();
+  std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
+  user->PostTask([this, top] {
+    done = true;
+    top->run();
+  });
+}
+
+}  // namespace imcore

@@ -1,0 +1,37 @@
+// SSOTask: the one way the core sends an SSO command. A parent embeds it,
+// resets it, fills command, request body and time-out, sets itself as
+// parent and drives it with call(); when call() answers true the child
+// holds the reply body (error_code 0) or the error pair.
+//
+// A task is in a process-wide live set from sending until its first
+// completion, so a completion takes effect at most once; a second one is
+// logged and ignored, also when the parent has meanwhile reused the task
+// for another request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "imkit/imcore/src/Task.h"
+
+namespace imcore {
+
+inline constexpr uint16_t kSSOTaskWaitStep = 62;
+
+class SSOTask : public IMCoreTask {
+ public:
+  explicit SSOTask(std::string owner) : IMCoreTask(std::move(owner)) {}
+  int run() override;
+
+  std::string command;
+  std::string request_body;
+  std::string reply_body;
+  uint32_t timeout = 0;
+
+ private:
+  void OnReply(uint64_t request, const std::string& reply);
+  void OnFailure(uint64_t request, int code, const std::string& text);
+  void Resume();
+};
+
+}  // namespace imcore

@@ -1,0 +1,203 @@
+#include "TestEnv.h"
+
+#include "imkit/imcore/src/UserImp.h"
+#include "platform/MainLoop.h"
+
+namespace imcore::testing {
+
+TestEnv::~TestEnv() { JoinAll(); }
+
+bool TestEnv::HttpRequest(const std::string&, int, const std::string&, const std::string&,
+                          EnvRequestClosure* closure) {
+  if (closure != nullptr) {
+    closure->OnError(6010, "no HTTP in tests");
+    closure->Release();
+  }
+  return true;
+}
+
+int TestEnv::SSORequest(const std::string& identifier, const std::string& command,
+                        const std::string& body, EnvRequestClosure* closure, uint32_t timeout) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sso_.push_back(SsoCall{identifier, command, body, closure, timeout});
+  }
+  changed_.notify_all();
+  return 0;
+}
+
+bool TestEnv::StartThread(Closure<ThreadEntry>* entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  threads_.emplace_back([this, entry] {
+    entry->Run();
+    entry->Release();
+    {
+      std::lock_guard<std::mutex> done(mutex_);
+      ++threadsFinished_;
+    }
+    changed_.notify_all();
+  });
+  return true;
+}
+
+bool TestEnv::RunOnMainThread(Closure<RunClosure>* closure) {
+  plat::postToMain([closure] {
+    closure->Run();
+    closure->Release();
+  });
+  return true;
+}
+
+bool TestEnv::UploadLogFile(const std::string& identifier, const std::string& file,
+                            const std::string& tag) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uploads_.push_back({identifier, file, tag});
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void TestEnv::SetLoginStatus(const std::string& identifier, int status) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loginStatuses_.emplace_back(identifier, status);
+  }
+  changed_.notify_all();
+}
+
+bool TestEnv::WaitFor(const std::function<bool()>& pred) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, kWaitLimit, pred);
+}
+
+bool TestEnv::WaitForSso(size_t index, SsoCall* call) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!changed_.wait_for(lock, kWaitLimit, [&] { return sso_.size() > index; })) return false;
+  *call = sso_[index];
+  return true;
+}
+
+size_t TestEnv::SsoCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sso_.size();
+}
+
+bool TestEnv::WaitForLoginStatus(const std::string& identifier) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, kWaitLimit, [&] {
+    for (const auto& [id, status] : loginStatuses_) {
+      if (id == identifier && status == 1) return true;
+    }
+    return false;
+  });
+}
+
+std::vector<std::pair<std::string, int>> TestEnv::LoginStatuses() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return loginStatuses_;
+}
+
+std::vector<std::vector<std::string>> TestEnv::Uploads() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return uploads_;
+}
+
+size_t TestEnv::ThreadsFinished() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return threadsFinished_;
+}
+
+bool TestEnv::WaitForThreadsFinished(size_t count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, kWaitLimit, [&] { return threadsFinished_ >= count; });
+}
+
+void TestEnv::JoinAll() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads.swap(threads_);
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+void LogSink::Add(const std::string& line, int level, const std::string&) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(line);
+    levels_.push_back(level);
+  }
+  changed_.notify_all();
+}
+
+std::vector<std::string> LogSink::Lines() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
+}
+
+size_t LogSink::CountContaining(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t n = 0;
+  for (const std::string& line : lines_) {
+    if (line.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+bool LogSink::Flush() {
+  // Twice: lines that jobs of the LOG queue log themselves are queued
+  // behind the first marker.
+  return FlushOnce() && FlushOnce();
+}
+
+bool LogSink::FlushOnce() {
+  std::string marker;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    marker = "flush-marker-" + std::to_string(++flushes_);
+  }
+  IMCoreCtx::GetInstance().LOGGER_LOG(kLogError, nullptr, 0, nullptr, nullptr, marker);
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, kWaitLimit, [&] {
+    for (const std::string& line : lines_) {
+      if (line.find(marker + "\n") != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
+void CoreTest::SetUp() {
+  IMCoreCtx::GetInstance().resetForTesting();
+  plat::MainLoop::main().resetForTesting();
+  plat::MainLoop::main().bindToCurrentThread();
+  clock_ = std::make_shared<plat::ManualClock>();
+  scopedClock_ = std::make_unique<plat::ScopedClock>(clock_);
+}
+
+void CoreTest::TearDown() {
+  IMCoreCtx::GetInstance().resetForTesting();
+  env_.JoinAll();
+  plat::MainLoop::main().resetForTesting();
+  scopedClock_.reset();
+}
+
+void CoreTest::StartCore() {
+  ctx().LOGGER_SETLOGCBLEVEL("DEBUG");
+  ctx().LOGGER_INIT(::testing::TempDir() + "imcore_test", "ERROR", false, new SinkCallback(sink_));
+  ctx().InitOpenIM("", ::testing::TempDir(), &env_);
+}
+
+void CoreTest::SignIn(const std::string& identifier, const std::string& tinyId) {
+  ctx().DisableStorage();
+  ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", identifier, tinyId, "a2-bytes", "",
+                             "", nullptr, FriendshipProxyConfig(), GroupAssistantConfig(),
+                             nullptr));
+  ASSERT_TRUE(env_.WaitForLoginStatus(identifier));
+}
+
+bool CoreTest::PumpUntil(const std::function<bool()>& done) {
+  return plat::MainLoop::main().runUntil(done, kWaitLimit);
+}
+
+}  // namespace imcore::testing

@@ -1,0 +1,128 @@
+// The environment of the core's tests: a thread of its own per StartThread,
+// main-thread work posted to the main loop that the test pumps, and SSO,
+// HTTP, log-upload and login-status calls recorded for the test to answer.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "imkit/imcore/src/IEnv.h"
+#include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/Logger.h"
+#include "platform/Clock.h"
+
+namespace imcore::testing {
+
+// Real-time bound for waiting on work that other threads deliver.
+inline constexpr std::chrono::seconds kWaitLimit{20};
+
+struct SsoCall {
+  std::string identifier;
+  std::string command;
+  std::string body;
+  EnvRequestClosure* closure = nullptr;
+  uint32_t timeout = 0;
+};
+
+class TestEnv final : public IEnv {
+ public:
+  ~TestEnv() override;
+
+  bool HttpRequest(const std::string& identifier, int method, const std::string& url,
+                   const std::string& body, EnvRequestClosure* closure) override;
+  int SSORequest(const std::string& identifier, const std::string& command,
+                 const std::string& body, EnvRequestClosure* closure, uint32_t timeout) override;
+  bool StartThread(Closure<ThreadEntry>* entry) override;
+  bool RunOnMainThread(Closure<RunClosure>* closure) override;
+  bool UploadLogFile(const std::string& identifier, const std::string& file,
+                     const std::string& tag) override;
+  void SetLoginStatus(const std::string& identifier, int status) override;
+
+  // Waits (real time, bounded) until pred() holds under the env's lock.
+  bool WaitFor(const std::function<bool()>& pred);
+  // The SSO call number `index`, once it was made.
+  bool WaitForSso(size_t index, SsoCall* call);
+  size_t SsoCount();
+  bool WaitForLoginStatus(const std::string& identifier);
+  std::vector<std::pair<std::string, int>> LoginStatuses();
+  std::vector<std::vector<std::string>> Uploads();
+  size_t ThreadsFinished();
+  bool WaitForThreadsFinished(size_t count);
+  // Joins every thread started so far (their workers must have stopped).
+  void JoinAll();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread> threads_;
+  size_t threadsFinished_ = 0;
+  std::vector<SsoCall> sso_;
+  std::vector<std::pair<std::string, int>> loginStatuses_;
+  std::vector<std::vector<std::string>> uploads_;
+};
+
+// Log lines delivered to the context's callback, kept for the test.
+class LogSink {
+ public:
+  void Add(const std::string& line, int level, const std::string& tag);
+  std::vector<std::string> Lines();
+  size_t CountContaining(const std::string& text);
+  // Logs a unique marker through the context and waits until it arrived;
+  // every line logged before it has arrived then too (one FIFO queue).
+  bool Flush();
+
+ private:
+  bool FlushOnce();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+  std::vector<int> levels_;
+  int flushes_ = 0;
+};
+
+// The callback object handed to LOGGER_INIT (the context owns it).
+class SinkCallback final : public ILogMsgCallback {
+ public:
+  explicit SinkCallback(std::shared_ptr<LogSink> sink) : sink_(std::move(sink)) {}
+  void OnLogMsg(const std::string& line, int level, const std::string& tag) override {
+    sink_->Add(line, level, tag);
+  }
+
+ private:
+  std::shared_ptr<LogSink> sink_;
+};
+
+// A fresh context on a manual clock with the test environment installed;
+// the main loop is bound to the test's thread.
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // InitOpenIM with the test environment and a log callback at debug level.
+  void StartCore();
+  // Signs `identifier` in with storage disabled and waits until its queues
+  // are ready.
+  void SignIn(const std::string& identifier, const std::string& tinyId = "10001");
+  // Pumps the main loop until done() (bounded).
+  bool PumpUntil(const std::function<bool()>& done);
+
+  IMCoreCtx& ctx() { return IMCoreCtx::GetInstance(); }
+
+  std::shared_ptr<plat::ManualClock> clock_;
+  std::unique_ptr<plat::ScopedClock> scopedClock_;
+  TestEnv env_;
+  std::shared_ptr<LogSink> sink_ = std::make_shared<LogSink>();
+};
+
+}  // namespace imcore::testing
