@@ -33,8 +33,9 @@ function(tavolen_proto_library target)
   endforeach()
   add_library(${target} STATIC ${srcs} ${hdrs})
   target_include_directories(${target} PUBLIC ${out_dir})
-  # Generated code is not ours to keep warning-free.
-  target_compile_options(${target} PRIVATE -w)
+  # Generated code is not ours to keep warning-free; -O1 compiles it in
+  # about half the time of -O2, and message parsing is not where time goes.
+  target_compile_options(${target} PRIVATE -w -O1)
   if(ARG_FULL)
     target_link_libraries(${target} PUBLIC Tavolen::protobuf)
   else()

@@ -8,6 +8,9 @@ function(tavolen_test target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  # Test code is compiled for build speed, not run speed: test sources are
+  # the bulk of the tree's compile time, and -O0 halves it.
+  target_compile_options(${target} PRIVATE -O0)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

@@ -4,6 +4,7 @@
 #include "platform/CalendarTimeZone.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -155,7 +156,9 @@ class HandMadeZoneTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = TimeZone::databaseDirectory();
-    dir_ = std::filesystem::path(testing::TempDir()) / "tavolen-zones";
+    // One folder per process: CTest runs the tests of this fixture side by side.
+    dir_ = std::filesystem::path(testing::TempDir()) /
+           ("tavolen-zones-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "Test");
     write("Test/Zone", handMadeZone());
     write("Test/Cut", handMadeZone().substr(0, 70));
