@@ -1,0 +1,35 @@
+#include "app/account/LoginMgr.h"
+
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+
+LoginMgr& LoginMgr::sharedInstance() {
+  static LoginMgr* instance = new LoginMgr();
+  return *instance;
+}
+
+bool LoginMgr::isLogin() const { return plat::text::integerValue(getLoginUserInfo().login_uid) > 0; }
+
+LoginUserModel LoginMgr::getLoginUserInfo() const {
+  LoginUserModel record;
+  auto stored = plat::UserDefaults::standardUserDefaults().stringForKey(kLoginMemberInfoKey);
+  if (stored) {
+    if (auto dict = plat::json::parse(*stored)) record.fillFromDictionary(*dict);
+  }
+  return record;
+}
+
+double LoginMgr::getServerTime() const {
+  return plat::Clock::current().unixSeconds() - static_cast<double>(serverTimeOffset_);
+}
+
+void LoginMgr::asyncServerTime() {}
+
+void LoginMgr::loadNicknameLimit(CompletionBlock /*complete*/, FaildBlock /*failed*/) {}
+
+void LoginMgr::resetForTesting() {
+  serverTimeOffset_ = 0;
+  nicknameLimit_.clear();
+}
