@@ -7,4 +7,4 @@ UserUtil& UserUtil::sharedInstance() {
 
 void UserUtil::checkNickNameWhenAppStart() {}
 
-void UserUtil::shodErodi(const std::shared_ptr<plat::ui::ViewController>& /*screen*/) {}
+void UserUtil::shodErodi(const std::shared_ptr<plat::ui::ScreenController>& /*screen*/) {}

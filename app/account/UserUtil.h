@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace plat::ui {
-class ViewController;
+class ScreenController;
 }
 
 class UserUtil {
@@ -19,7 +19,7 @@ class UserUtil {
   // sign-in; without: asks for a nickname.
   void checkNickNameWhenAppStart();
   // Presents the sign-in screen from `screen`.
-  void shodErodi(const std::shared_ptr<plat::ui::ViewController>& screen);
+  void shodErodi(const std::shared_ptr<plat::ui::ScreenController>& screen);
 
  private:
   UserUtil() = default;
