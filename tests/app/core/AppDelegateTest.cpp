@@ -21,6 +21,7 @@
 #include "platform/LocalWeChatKit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenController.h"
+#include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
 #include "tests/app/core/AppTestSupport.h"
 
@@ -187,6 +188,7 @@ TEST_F(AppDelegateTest, DefaultsAreResetAtEveryStart) {
 }
 
 TEST_F(AppDelegateTest, TheWindowShowsTheTabBarWithFourTabs) {
+  defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
   auto d = launch();
   ASSERT_TRUE(d->window());
   EXPECT_EQ(plat::ui::Application::sharedApplication().keyWindow(), d->window().get());
@@ -194,7 +196,8 @@ TEST_F(AppDelegateTest, TheWindowShowsTheTabBarWithFourTabs) {
   ASSERT_TRUE(root);
   EXPECT_EQ(root->tabPages().size(), 4u);
   EXPECT_EQ(root->tabButtons().size(), 4u);
-  root->tabButtons()[2]->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  plat::ui::TouchInjector finger(*d->window());
+  ASSERT_TRUE(finger.tapView(*root->tabButtons()[2]));
   EXPECT_EQ(root->selectedIndex(), 2u);
   EXPECT_FALSE(root->tabPages()[2]->isHidden());
   EXPECT_TRUE(root->tabPages()[0]->isHidden());
@@ -210,15 +213,20 @@ TEST_F(AppDelegateTest, FirstRunRegistersForPushesOnlyWhenTheStartViewEnds) {
   auto start = startView(d);
   ASSERT_TRUE(start) << "the first-run view covers the tab bar";
   EXPECT_TRUE(push_->recorder().calls().empty()) << "no permission prompt during the video";
-  EXPECT_TRUE(start->btnClose()->isHidden());
+  plat::ui::TouchInjector finger(*d->window());
+  auto tabBar = std::dynamic_pointer_cast<BQTabBarController>(d->window()->rootViewController());
+  ASSERT_TRUE(tabBar);
+  EXPECT_FALSE(finger.tapView(*tabBar->tabButtons()[1])) << "the video covers the tab bar";
+  EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area cannot be tapped yet";
   clock_->advanceSeconds(20.9);
   settle();
-  EXPECT_TRUE(start->btnClose()->isHidden()) << "the close area waits 21 s";
+  EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area waits 21 s";
+  EXPECT_FALSE(defaults().stringForKey(kDefaultsKeyFirstRunDone));
   clock_->advanceSeconds(0.1);
   ASSERT_TRUE(pumpUntil([&] { return !start->btnClose()->isHidden(); }));
   EXPECT_TRUE(push_->recorder().calls().empty());
 
-  start->btnClose()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_TRUE(finger.tapView(*start->btnClose()));
   EXPECT_EQ(defaults().stringForKey(kDefaultsKeyFirstRunDone), "1");
   settle();
   EXPECT_TRUE(push_->recorder().calls().empty()) << "the end block runs 0.3 s later";
