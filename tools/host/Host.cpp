@@ -8,6 +8,8 @@
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TreeDump.h"
+#include "platform/ui/Window.h"
 
 namespace host {
 
@@ -37,6 +39,8 @@ int Host::run() {
   plat::MainLoop& loop = plat::MainLoop::main();
   plat::ui::Application& app = plat::ui::Application::sharedApplication();
   app.launch();
+  // What the launch put on the screen.
+  if (plat::ui::Window* key = app.keyWindow()) std::cout << plat::ui::dumpWindow(*key) << std::flush;
   if (snapshots_) snapshots_->checkTopScreen();
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));

@@ -410,15 +410,19 @@ TEST_F(AppDelegateTest, CrashReportText) {
             "bounds<br>-----------<br>堆栈:0 a<br>1 b");
 }
 
-TEST_F(AppDelegateTest, AppMainLaunchesRunsAndTerminates) {
+TEST_F(AppDelegateTest, AppMainHandsTheApplicationLoopAnAppDelegate) {
   bool ranWithTabBar = false;
   int kills = 0;
   plat::NotificationCenter::defaultCenter().addObserver(
       this, "APP_WILL_KILL", [&](const plat::Notification&) { ++kills; });
-  const int rc = AppMain(Json::Value(), [&] {
-    auto* key = plat::ui::Application::sharedApplication().keyWindow();
+  // The system's loop as the host runs it: launch, run, terminate.
+  const int rc = AppMain([&] {
+    auto& app = plat::ui::Application::sharedApplication();
+    EXPECT_TRUE(AppDelegate::sharedAppDelegate());
+    app.launch();
+    auto* key = app.keyWindow();
     ranWithTabBar = key && std::dynamic_pointer_cast<BQTabBarController>(key->rootViewController());
-    EXPECT_EQ(kills, 0);
+    app.terminate();
     return 3;
   });
   EXPECT_EQ(rc, 3);
