@@ -4,6 +4,8 @@
 #include "app/core/BaseMgr.h"
 #include "app/core/BugMgr.h"
 #include "app/core/CommonBusinessMgr.h"
+#include "app/core/DataMgr.h"
+#include "app/money/IAPMgr.h"
 #include "app/core/LangUtil.h"
 
 namespace {
@@ -207,6 +209,7 @@ TEST_F(BaseMgrTest, OverlaySlotIsSharedByTheManagersRequests) {
 }
 
 TEST_F(BaseMgrTest, FailuresReachTheFailureBlock) {
+  LangUtil::initUserLanguage();
   server_.setAnswer("/liveapi/closed", Answer::closed());
   Outcome get;
   Outcome post;
@@ -215,8 +218,11 @@ TEST_F(BaseMgrTest, FailuresReachTheFailureBlock) {
   ASSERT_TRUE(runUntil([&] { return get.done() && post.done(); }));
   EXPECT_EQ(get.failures, 1);
   EXPECT_EQ(post.failures, 1);
-  EXPECT_EQ(get.failure.asString(), LangUtil::langForKey("live_playback_playerr", "demvo"));
+  EXPECT_EQ(get.failure.asString(), "The recording cannot be played");
+  EXPECT_EQ(post.failure.asString(), "The recording cannot be played");
   EXPECT_TRUE(plat::ui::ProgressHUD::visibleHUDs().empty());
+  EXPECT_EQ(HttpHelper::sharedInstance().lang(), "en");
+  LangUtil::resetForTesting();
 }
 
 TEST_F(BaseMgrTest, MultipartPostsAreSigned) {
@@ -290,6 +296,31 @@ TEST_F(BaseMgrTest, CommonBusinessOptionOne) {
                     transport.commonFailed());
   ASSERT_TRUE(runUntil([&] { return transport.done(); }));
   EXPECT_TRUE(transport.failure.isString());
+}
+
+TEST_F(BaseMgrTest, ProductListsForInAppPurchase) {
+  auto& data = DataMgr::sharedInstance();
+  data.resetForTesting();
+  EXPECT_TRUE(data.serviceProducts().isArray() && data.serviceProducts().empty());
+  EXPECT_TRUE(data.appleProducts().isArray() && data.appleProducts().empty());
+  const size_t askedBefore = IAPMgr::sharedInstance().requestedProducts().size();
+
+  server_.setAnswer("/liveapi/bank/applePay/loadProductList",
+                    Answer::envelope(0, "", Json::Value(Json::arrayValue)));
+  data.loadIAPData();
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/liveapi/bank/applePay/loadProductList").size() == 1; }));
+  settle();
+  EXPECT_EQ(IAPMgr::sharedInstance().requestedProducts().size(), askedBefore);
+
+  Json::Value products(Json::arrayValue);
+  products.append(Json::Value(Json::objectValue))["product_id"] = "coins_60";
+  server_.setAnswer("/liveapi/bank/applePay/loadProductList", Answer::envelope(0, "", products));
+  data.loadIAPData();
+  ASSERT_TRUE(runUntil([&] { return IAPMgr::sharedInstance().requestedProducts().size() == askedBefore + 1; }));
+  EXPECT_EQ(data.serviceProducts(), products);
+  EXPECT_EQ(IAPMgr::sharedInstance().requestedProducts()[Json::ArrayIndex(askedBefore)], products);
+  EXPECT_TRUE(requestsTo("/liveapi/bank/applePay/loadProductList")[1].signatureValid);
+  data.resetForTesting();
 }
 
 class BugMgrTest : public apptest::LoopbackClientTest {};
