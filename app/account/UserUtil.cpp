@@ -17,7 +17,7 @@ UserUtil& UserUtil::sharedInstance() {
 
 void UserUtil::checkNickNameWhenAppStart() {}
 
-void UserUtil::shodErodi(const std::shared_ptr<plat::ui::ViewController>& /*screen*/) {}
+void UserUtil::shodErodi(const std::shared_ptr<plat::ui::ScreenController>& /*screen*/) {}
 
 void UserUtil::alertShodErodi() {
   auto alert = plat::ui::AlertView::create("", LangUtil::langForKey(kSignedInElsewhereKey), {},

@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace plat::ui {
-class ViewController;
+class ScreenController;
 }
 
 class UserUtil {
@@ -19,7 +19,7 @@ class UserUtil {
   // sign-in; without: asks for a nickname.
   void checkNickNameWhenAppStart();
   // Presents the sign-in screen from `screen`.
-  void shodErodi(const std::shared_ptr<plat::ui::ViewController>& screen);
+  void shodErodi(const std::shared_ptr<plat::ui::ScreenController>& screen);
   // Tells the user that the account signed in elsewhere (an alert of tag
   // 1000001). Closing a live room first and opening the sign-in screen from
   // the alert's button come with the account subsystem's screens.

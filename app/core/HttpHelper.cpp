@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "platform/net/HttpFormRequest.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ constexpr int kStatusOk = 200;
 std::unique_ptr<HttpHelper>& instanceSlot() {
   static std::unique_ptr<HttpHelper> instance;
   return instance;
+}
+
+void hideNetworkActivityIndicator() {
+  plat::ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
 }
 
 std::string failureText() { return LangUtil::langForKey(kFailureTextKey, kFailureTextTable); }
@@ -159,6 +164,7 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
     }
     CacheHelper::sharedInstance().writeCacheWithData(text, address);
     if (complete) complete(getResult(info, HttpHelper::sharedInstance().formatResultWithDic(envelope)));
+    hideNetworkActivityIndicator();
   });
   request->setFailedBlock([failed](plat::net::HttpRequest&) {
     if (failed) failed(failureText());
@@ -177,6 +183,7 @@ HttpHelper::RequestHandle HttpHelper::getJSON(const std::string& url, CompleteBl
     const std::string text = bodyText(answer);
     plat::ConsoleLog::logf("resultJson:  -> %s", text.c_str());
     if (complete) complete(plat::json::parse(text).value_or(Json::Value()));
+    hideNetworkActivityIndicator();
   });
   request->setFailedBlock([failed](plat::net::HttpRequest& answer) {
     if (failed) failed(bodyText(answer));
@@ -341,7 +348,10 @@ void HttpHelper::cancelRequest(const RequestHandle& request) {
   if (request) request->cancel();
 }
 
-void HttpHelper::suspend(bool suspended) { getQueue().setSuspended(suspended); }
+void HttpHelper::suspend(bool suspended) {
+  getQueue().setSuspended(suspended);
+  plat::ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(suspended);
+}
 
 Json::Value HttpHelper::formatResultWithDic(const std::optional<Json::Value>& result) {
   if (result) return *result;

@@ -83,7 +83,8 @@ class HttpHelper {
 
   // Cancels a request and drops its blocks; none does nothing.
   void cancelRequest(const RequestHandle& request);
-  // Suspends (true) or resumes the GET queue.
+  // Suspends (true) or resumes the GET queue, showing or hiding the status
+  // bar's network activity indicator with it.
   void suspend(bool suspended);
   // The value itself; for none the busy alert and the local failure envelope.
   Json::Value formatResultWithDic(const std::optional<Json::Value>& result);

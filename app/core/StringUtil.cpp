@@ -28,3 +28,32 @@ std::string StringUtil::getYuanWithFen(std::string_view fen) {
 std::string StringUtil::getFenWithYuan(std::string_view yuan) {
   return plat::text::format("%0.f", plat::text::doubleValue(yuan) * 100);
 }
+
+namespace {
+int hexPair(std::string_view pair) {
+  int value = 0;
+  for (char c : pair) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      break;  // the leading hexadecimal digits only, as a scanner reads them
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+}  // namespace
+
+plat::ui::Color StringUtil::colorWithHexString(std::string_view text) {
+  std::string s = plat::text::uppercaseAscii(plat::text::trimWhitespaceAndNewlines(text));
+  if (s.size() < 6) return plat::ui::Color::clearColor();
+  if (plat::text::hasPrefix(s, "0X")) s = s.substr(2);
+  if (plat::text::hasPrefix(s, "#")) s = s.substr(1);
+  if (s.size() != 6) return plat::ui::Color::clearColor();
+  return plat::ui::Color::rgba(hexPair(std::string_view(s).substr(0, 2)) / 255.0,
+                               hexPair(std::string_view(s).substr(2, 2)) / 255.0,
+                               hexPair(std::string_view(s).substr(4, 2)) / 255.0, 1);
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/Color.h"
+
 class StringUtil {
  public:
   // `count` upper-case letters A-Z, each drawn uniformly from the system's
@@ -15,4 +17,7 @@ class StringUtil {
   // Yuan text * 100 as "%0.f" (to nearest, ties to even, on the binary
   // value: "19.99" -> "1999", "0.005" -> "0", "1.005" -> "100").
   static std::string getFenWithYuan(std::string_view yuan);
+  // "#RRGGBB" or "0XRRGGBB" (blanks around, any case) as an opaque colour;
+  // a pair that does not read gives 0; any other text the clear colour.
+  static plat::ui::Color colorWithHexString(std::string_view text);
 };

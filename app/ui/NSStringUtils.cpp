@@ -1,5 +1,7 @@
 #include "app/ui/NSStringUtils.h"
 
+#include <cmath>
+#include <limits>
 #include <regex>
 
 #include "app/account/LoginMgr.h"
@@ -7,9 +9,14 @@
 #include "platform/Calendar.h"
 #include "platform/Crypto.h"
 #include "platform/DateFormat.h"
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/TextLayout.h"
 
 namespace {
 
+// The largest single-precision value: the unbounded height (and width) of
+// the measurements.
+constexpr double kLargestFloat = 3.4028234663852886e38;
 constexpr const char* kMobilePattern = "^((13[0-9])|(147)|(15[^4,\\D])|(18[0,5-9]))\\d{8}$";
 constexpr const char* kDefaultCompareFormat = "yyyy-MM-dd HH:mm:ss";
 constexpr const char* kCompareLocale = "en_US";
@@ -85,6 +92,26 @@ std::vector<std::string> NSStringUtils::getFileNamesWithLoginID(const std::strin
 
 std::string NSStringUtils::getFileName() {
   return getFileNamesWithLoginID(LoginMgr::sharedInstance().getLoginUserInfo().login_uid)[0];
+}
+
+plat::ui::Size NSStringUtils::sizeWithFont(const std::string& text, const plat::ui::Font& font,
+                                           double maxW) {
+  return plat::ui::measureText(text, font, plat::ui::Size{maxW, kLargestFloat});
+}
+
+plat::ui::Size NSStringUtils::sizeWithFont(const std::string& text, const plat::ui::Font& font) {
+  return sizeWithFont(text, font, kLargestFloat);
+}
+
+double NSStringUtils::heightForWith(const std::string& text, double width,
+                                    const plat::ui::Color& color, const plat::ui::Font& font) {
+  plat::ui::TextAttributes attributes;
+  attributes.font = font;
+  attributes.foregroundColor = color;
+  const plat::ui::Size size = plat::ui::measureAttributedText(
+      plat::ui::AttributedString(text, attributes),
+      plat::ui::Size{width, std::numeric_limits<double>::max()});
+  return std::ceil(static_cast<float>(size.height)) + 2;
 }
 
 bool NSStringUtils::isHttp(const std::optional<std::string>& text) {

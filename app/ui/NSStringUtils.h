@@ -13,6 +13,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
 
 class NSStringUtils {
  public:
@@ -30,6 +33,15 @@ class NSStringUtils {
   static std::vector<std::string> getFileNamesWithLoginID(const std::string& loginId);
   // The first of those names for the signed-in user.
   static std::string getFileName();
+
+  // The size the text takes in the font, wrapped at `maxW` with unlimited
+  // height (not rounded); without a width, on one line.
+  static plat::ui::Size sizeWithFont(const std::string& text, const plat::ui::Font& font,
+                                     double maxW);
+  static plat::ui::Size sizeWithFont(const std::string& text, const plat::ui::Font& font);
+  // The height the text needs at the width, rounded up, plus 2.
+  static double heightForWith(const std::string& text, double width,
+                              const plat::ui::Color& color, const plat::ui::Font& font);
 
   static bool isHttp(const std::optional<std::string>& text);
   // Whole Gregorian years from the birthday to now, as text.

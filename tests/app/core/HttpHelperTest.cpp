@@ -7,6 +7,7 @@
 #include "app/core/HttpHelper.h"
 #include "app/core/LangUtil.h"
 #include "platform/FileManager.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -202,6 +203,7 @@ TEST_F(HttpHelperTest, LanguageHeaderFollowsTheLanguageOfTheNextRequest) {
   auto& http = HttpHelper::sharedInstance();
   EXPECT_EQ(http.lang(), "cn");
   http.suspend(true);
+  EXPECT_TRUE(plat::ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
   Outcome before;
   http.startRequest(api("lang?n=1"), Json::Value(), 0, before.complete(), before.failed());
   http.setLang("zh-Hans");
@@ -213,6 +215,7 @@ TEST_F(HttpHelperTest, LanguageHeaderFollowsTheLanguageOfTheNextRequest) {
   Outcome post;
   http.postDataUrl(api("lang?"), Json::Value(Json::objectValue), post.complete(), post.failed());
   ASSERT_TRUE(runUntil([&] { return before.done() && after.done() && post.done(); }));
+  EXPECT_FALSE(plat::ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
   for (const auto& request : requestsTo("/liveapi/lang")) {
     const auto value = request.header("Accpet-Language");
     if (request.method == "POST") {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <regex>
 
@@ -135,6 +136,21 @@ TEST(NSStringUtilsTest, DisplayLength) {
   EXPECT_EQ(NSStringUtils::getBytes("é"), 2);
   // A surrogate pair is two units of two each.
   EXPECT_EQ(NSStringUtils::getBytes("😀"), 4);
+}
+
+TEST(NSStringUtilsTest, TextMeasures) {
+  const auto font = plat::ui::Font::systemFontOfSize(15);
+  const std::string text = "a long sentence that cannot stand on one narrow line";
+  const auto oneLine = NSStringUtils::sizeWithFont(text, font);
+  const auto wrapped = NSStringUtils::sizeWithFont(text, font, 60);
+  EXPECT_GT(oneLine.width, 60);
+  EXPECT_LE(wrapped.width, 60);
+  EXPECT_GT(wrapped.height, oneLine.height);
+  EXPECT_EQ(NSStringUtils::sizeWithFont(text, font, 3.4028234663852886e38), oneLine);
+  const double height =
+      NSStringUtils::heightForWith(text, 60, plat::ui::Color::blackColor(), font);
+  EXPECT_EQ(height, std::ceil(wrapped.height) + 2);
+  EXPECT_EQ(height, std::floor(height));
 }
 
 TEST(NSStringUtilsTest, ReplaceIsPlain) {
