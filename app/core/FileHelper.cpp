@@ -39,7 +39,10 @@ bool FileHelper::createDirectory(const std::string& path) const {
     plat::ConsoleLog::logf("创建文件夹失败:%s", error.c_str());
     return false;
   }
-  return addSkipBackupAttributeToItemAtURL_iOS5_1(path);
+  // The folder stands even where the backup mark cannot be set; that
+  // failure is logged by the marking itself.
+  addSkipBackupAttributeToItemAtURL_iOS5_1(path);
+  return true;
 }
 
 bool FileHelper::addSkipBackupAttributeToItemAtURL_iOS5_1(const std::string& path) const {
