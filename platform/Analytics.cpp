@@ -5,19 +5,7 @@
 
 namespace plat {
 
-namespace {
-KitSlot<Analytics>& slot() {
-  static KitSlot<Analytics> s([] { return std::make_shared<LocalAnalytics>(); });
-  return s;
-}
-}  // namespace
-
-Analytics& Analytics::shared() {
-  // The slot keeps the kit alive until another replaces it.
-  return *slot().get();
-}
-
-void Analytics::setShared(std::shared_ptr<Analytics> kit) { slot().set(std::move(kit)); }
+PLAT_KIT_SLOT(Analytics, LocalAnalytics)
 
 void LocalAnalytics::setAppVersion(const std::string& version) {
   Json::Value args;

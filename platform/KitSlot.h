@@ -34,3 +34,15 @@ class KitSlot {
 };
 
 }  // namespace plat
+
+// In a kit's source file: the kit's slot, filled with `Local` until another
+// implementation is installed, behind Kit::shared() and Kit::setShared().
+#define PLAT_KIT_SLOT(Kit, Local)                                               \
+  namespace {                                                                   \
+  ::plat::KitSlot<Kit>& slotOf##Kit() {                                         \
+    static ::plat::KitSlot<Kit> slot([] { return std::make_shared<Local>(); }); \
+    return slot;                                                                \
+  }                                                                             \
+  }                                                                             \
+  Kit& Kit::shared() { return *slotOf##Kit().get(); }                           \
+  void Kit::setShared(std::shared_ptr<Kit> kit) { slotOf##Kit().set(std::move(kit)); }

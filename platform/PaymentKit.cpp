@@ -5,16 +5,7 @@
 
 namespace plat {
 
-namespace {
-KitSlot<PaymentKit>& slot() {
-  static KitSlot<PaymentKit> s([] { return std::make_shared<LocalPaymentKit>(); });
-  return s;
-}
-}  // namespace
-
-PaymentKit& PaymentKit::shared() { return *slot().get(); }
-
-void PaymentKit::setShared(std::shared_ptr<PaymentKit> kit) { slot().set(std::move(kit)); }
+PLAT_KIT_SLOT(PaymentKit, LocalPaymentKit)
 
 void LocalPaymentKit::initializeWithClientIdsForEnvironments(const Json::Value& clientIds) {
   Json::Value args;

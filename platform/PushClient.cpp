@@ -7,16 +7,7 @@
 
 namespace plat {
 
-namespace {
-KitSlot<PushClient>& slot() {
-  static KitSlot<PushClient> s([] { return std::make_shared<LocalPushClient>(); });
-  return s;
-}
-}  // namespace
-
-PushClient& PushClient::shared() { return *slot().get(); }
-
-void PushClient::setShared(std::shared_ptr<PushClient> kit) { slot().set(std::move(kit)); }
+PLAT_KIT_SLOT(PushClient, LocalPushClient)
 
 void LocalPushClient::registerForRemoteNotificationTypes(unsigned types,
                                                          const Json::Value& categories) {

@@ -6,16 +6,7 @@
 
 namespace plat {
 
-namespace {
-KitSlot<QQKit>& slot() {
-  static KitSlot<QQKit> s([] { return std::make_shared<LocalQQKit>(); });
-  return s;
-}
-}  // namespace
-
-QQKit& QQKit::shared() { return *slot().get(); }
-
-void QQKit::setShared(std::shared_ptr<QQKit> kit) { slot().set(std::move(kit)); }
+PLAT_KIT_SLOT(QQKit, LocalQQKit)
 
 bool LocalQQKit::handleOpenURL(const std::string& url,
                                const std::shared_ptr<QQKitDelegate>& delegate) {

@@ -5,12 +5,7 @@
 
 namespace plat {
 
-namespace {
-KitSlot<ShareKit>& slot() {
-  static KitSlot<ShareKit> s([] { return std::make_shared<LocalShareKit>(); });
-  return s;
-}
-}  // namespace
+PLAT_KIT_SLOT(ShareKit, LocalShareKit)
 
 std::string sharePlatformName(SharePlatform platform) {
   switch (platform) {
@@ -27,10 +22,6 @@ std::string sharePlatformName(SharePlatform platform) {
   }
   return "";
 }
-
-ShareKit& ShareKit::shared() { return *slot().get(); }
-
-void ShareKit::setShared(std::shared_ptr<ShareKit> kit) { slot().set(std::move(kit)); }
 
 void LocalShareKit::registerApp(const std::string& appKey,
                                 const std::vector<SharePlatform>& activePlatforms,

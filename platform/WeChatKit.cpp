@@ -6,16 +6,7 @@
 
 namespace plat {
 
-namespace {
-KitSlot<WeChatKit>& slot() {
-  static KitSlot<WeChatKit> s([] { return std::make_shared<LocalWeChatKit>(); });
-  return s;
-}
-}  // namespace
-
-WeChatKit& WeChatKit::shared() { return *slot().get(); }
-
-void WeChatKit::setShared(std::shared_ptr<WeChatKit> kit) { slot().set(std::move(kit)); }
+PLAT_KIT_SLOT(WeChatKit, LocalWeChatKit)
 
 bool LocalWeChatKit::registerApp(const std::string& appId) {
   Json::Value args;

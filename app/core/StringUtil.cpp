@@ -4,6 +4,8 @@
 
 #include "platform/Crypto.h"
 #include "platform/Text.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/TextLayout.h"
 
 std::string StringUtil::getRandString(int count) {
   std::string out;
@@ -56,4 +58,17 @@ plat::ui::Color StringUtil::colorWithHexString(std::string_view text) {
   return plat::ui::Color::rgba(hexPair(std::string_view(s).substr(0, 2)) / 255.0,
                                hexPair(std::string_view(s).substr(2, 2)) / 255.0,
                                hexPair(std::string_view(s).substr(4, 2)) / 255.0, 1);
+}
+
+namespace {
+// A plain attributed text without a font draws in 12-point type.
+constexpr double kPlainTextFontSize = 12;
+constexpr double kTextInset = 16;
+}  // namespace
+
+double StringUtil::heightForString(const std::string& text, double width) {
+  const plat::ui::Size size =
+      plat::ui::measureText(text, plat::ui::Font::systemFontOfSize(kPlainTextFontSize),
+                            {width - kTextInset, plat::ui::kUnboundedWidth});
+  return size.height + kTextInset;
 }

@@ -20,4 +20,7 @@ class StringUtil {
   // "#RRGGBB" or "0XRRGGBB" (blanks around, any case) as an opaque colour;
   // a pair that does not read gives 0; any other text the clear colour.
   static plat::ui::Color colorWithHexString(std::string_view text);
+  // The height of `text` laid out in the default font of a plain
+  // attributed text for `width` - 16, plus 16.
+  static double heightForString(const std::string& text, double width);
 };

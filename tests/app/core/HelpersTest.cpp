@@ -148,3 +148,38 @@ TEST_F(NotificationUtilTest, ObserversRunBeforePostReturnsAndFilterBySender) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ColorCase {
+  const char* text;
+  int r, g, b;  // -1: the clear colour
+};
+
+TEST(StringUtilColorTest, HexTextsAfterTheirRules) {
+  const ColorCase cases[] = {
+      {" #ff8800 ", 255, 136, 0}, {"0xFF8800", 255, 136, 0}, {"FF8800", 255, 136, 0},
+      {"\n#F2AD2E\t", 242, 173, 46}, {"#ff88", -1, 0, 0},      {"#ff880011", -1, 0, 0},
+      {"ff880", -1, 0, 0},         {"", -1, 0, 0},            {"#GG8800", 0, 136, 0},
+      {"0X#123456", 18, 52, 86},
+  };
+  for (const ColorCase& c : cases) {
+    const plat::ui::Color color = StringUtil::colorWithHexString(c.text);
+    if (c.r < 0) {
+      EXPECT_EQ(color, plat::ui::Color::clearColor()) << "'" << c.text << "'";
+      continue;
+    }
+    EXPECT_EQ(color, plat::ui::Color::rgba(c.r / 255.0, c.g / 255.0, c.b / 255.0, 1))
+        << "'" << c.text << "'";
+  }
+}
+
+TEST(StringUtilHeightTest, LongerTextsAreTallerAndTheInsetIsAdded) {
+  const double one = StringUtil::heightForString("short", 200);
+  const double many = StringUtil::heightForString(std::string(400, 'a') + " end of it", 200);
+  EXPECT_GT(one, 16);
+  EXPECT_GT(many, one * 2);
+  EXPECT_DOUBLE_EQ(StringUtil::heightForString("short", 200), one) << "the same text, the same size";
+}
+
+}  // namespace
