@@ -198,15 +198,15 @@ bool SqliteMsgStore::Open(const std::string& identifier, const std::string& path
   return true;
 }
 
-bool SqliteMsgStore::Locked(const char* op, bool write, const std::function<bool()>& body) {
+bool SqliteMsgStore::Locked(const char* op, Txn txn, const std::function<bool()>& body) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_ == nullptr) {
     STORE_LOG(kLogError, op, "ERROR: store not open");
     return false;
   }
-  if (!write) return body();
+  if (txn == Txn::kNone) return body();
   char* err = nullptr;
-  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err);
+  int rc = sqlite3_exec(db_, txn == Txn::kWrite ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     STORE_LOG(kLogError, op, "ERROR: begin transaction failed: %d, err=%s", rc, err != nullptr ? err : "");
     sqlite3_free(err);
@@ -267,7 +267,7 @@ bool SqliteMsgStore::RunTexts(const char* op, const char* sql, std::initializer_
 // ---- raw options ----
 
 bool SqliteMsgStore::ReadOption(const std::string& name, std::string& value) {
-  return Locked("ReadOption", false, [&] { return ReadOptionLocked(name, value); });
+  return Locked("ReadOption", Txn::kNone, [&] { return ReadOptionLocked(name, value); });
 }
 
 bool SqliteMsgStore::ReadOptionLocked(const std::string& name, std::string& value) {
@@ -289,7 +289,7 @@ bool SqliteMsgStore::ReadOptionLocked(const std::string& name, std::string& valu
 }
 
 bool SqliteMsgStore::WriteOption(const std::string& name, const std::string& value) {
-  return Locked("WriteOption", true, [&] { return WriteOptionLocked("WriteOption", name, value); });
+  return Locked("WriteOption", Txn::kWrite, [&] { return WriteOptionLocked("WriteOption", name, value); });
 }
 
 bool SqliteMsgStore::WriteOptionLocked(const char* op, const std::string& name, const std::string& value) {
@@ -420,7 +420,7 @@ bool SqliteMsgStore::WriteFriendConsistency(bool consistent) {
 
 void SqliteMsgStore::WriteTags(const char* op, const char* prefix, const char* logFormat,
                                const std::vector<std::string>& tags) {
-  Locked(op, true, [&] {
+  Locked(op, Txn::kWrite, [&] {
     for (const std::string& tag : tags) {
       const bool ret = WriteOptionLocked(op, prefix + tag, tag);
       STORE_LOG(kLogDebug, op, logFormat, ret, tag.c_str());
@@ -452,7 +452,7 @@ bool SqliteMsgStore::WriteGroupInfoCustomTags(const std::vector<std::string>& ta
 }
 
 bool SqliteMsgStore::ReadGroupInfoCustomTags(std::vector<std::string>& tags) {
-  return Locked("ReadGroupInfoCustomTags", false, [&] {
+  return Locked("ReadGroupInfoCustomTags", Txn::kNone, [&] {
     return ReadTagsLocked("ReadGroupInfoCustomTags", kReadGroupInfoTags, "ReadGroupInfoCustomTags, tag:%s", tags);
   });
 }
@@ -464,7 +464,7 @@ bool SqliteMsgStore::WriteMemberInfoCustomTags(const std::vector<std::string>& t
 }
 
 bool SqliteMsgStore::ReadMemberInfoCustomTags(std::vector<std::string>& tags) {
-  return Locked("ReadMemberInfoCustomTags", false, [&] {
+  return Locked("ReadMemberInfoCustomTags", Txn::kNone, [&] {
     return ReadTagsLocked("ReadMemberInfoCustomTags", kReadMemberInfoTags, "ReadMemberInfoCustomTags, tag:%s",
                           tags);
   });
@@ -473,7 +473,7 @@ bool SqliteMsgStore::ReadMemberInfoCustomTags(std::vector<std::string>& tags) {
 // ---- friend custom keys ----
 
 bool SqliteMsgStore::ReadFriendCustom(std::set<std::string>& custom) {
-  return Locked("ReadFriendCustom", false, [&] {
+  return Locked("ReadFriendCustom", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("ReadFriendCustom", kReadOption, &stmt, false)) return false;
@@ -506,7 +506,7 @@ bool SqliteMsgStore::WriteFriendCustom(const std::vector<std::string>& custom) {
       return false;
     }
   }
-  return Locked("WriteFriendCustom", true, [&] {
+  return Locked("WriteFriendCustom", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("WriteFriendCustom", kDeleteOption, &stmt, false)) return false;
@@ -536,11 +536,11 @@ bool SqliteMsgStore::ClearFriendListLocked() {
 }
 
 bool SqliteMsgStore::ClearFriendList() {
-  return Locked("ClearFriendList", true, [&] { return ClearFriendListLocked(); });
+  return Locked("ClearFriendList", Txn::kWrite, [&] { return ClearFriendListLocked(); });
 }
 
 bool SqliteMsgStore::WriteFriendList(const std::vector<std::string>& identifiers) {
-  return Locked("WriteFriendList", true, [&] {
+  return Locked("WriteFriendList", Txn::kWrite, [&] {
     if (!ClearFriendListLocked()) return false;
     Stage("WriteFriendList");
     for (const std::string& identifier : identifiers) {
@@ -553,18 +553,18 @@ bool SqliteMsgStore::WriteFriendList(const std::vector<std::string>& identifiers
 
 bool SqliteMsgStore::AddFriend(const FriendProfile& profile) {
   STORE_LOG(kLogInfo, "AddFriend", "AddFriend: identifier=%s", profile.identifier.c_str());
-  return Locked("AddFriend", true, [&] {
+  return Locked("AddFriend", Txn::kWrite, [&] {
     if (!WriteUserProfilesLocked({profile})) return false;
     return RunTexts("AddFriend", kInsertFriend, {profile.identifier}, false);
   });
 }
 
 bool SqliteMsgStore::DeleteFriend(const std::string& identifier) {
-  return Locked("DeleteFriend", true, [&] { return RunTexts("DeleteFriend", kDeleteFriend, {identifier}, false); });
+  return Locked("DeleteFriend", Txn::kWrite, [&] { return RunTexts("DeleteFriend", kDeleteFriend, {identifier}, false); });
 }
 
 bool SqliteMsgStore::ReadFriendList(std::map<std::string, FriendProfile>& friends) {
-  return Locked("ReadFriendList", false, [&] {
+  return Locked("ReadFriendList", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("ReadFriendList", kReadFriendList, &stmt, false)) return false;
@@ -595,7 +595,7 @@ bool SqliteMsgStore::ReadFriendList(std::map<std::string, FriendProfile>& friend
 
 bool SqliteMsgStore::ReadUserProfiles(const std::vector<std::string>& identifiers,
                                       std::vector<FriendProfile>& profiles) {
-  return Locked("ReadUserProfiles", true, [&] {
+  return Locked("ReadUserProfiles", Txn::kSnapshot, [&] {
     for (const std::string& identifier : identifiers) {
       sqlite3_stmt* stmt = nullptr;
       StmtGuard guard(&stmt);
@@ -648,11 +648,11 @@ bool SqliteMsgStore::WriteUserProfilesLocked(const std::vector<FriendProfile>& p
 }
 
 bool SqliteMsgStore::WriteUserProfiles(const std::vector<FriendProfile>& profiles) {
-  return Locked("WriteUserProfiles", true, [&] { return WriteUserProfilesLocked(profiles); });
+  return Locked("WriteUserProfiles", Txn::kWrite, [&] { return WriteUserProfilesLocked(profiles); });
 }
 
 bool SqliteMsgStore::DeleteUserProfiles(const std::vector<std::string>& identifiers) {
-  return Locked("DeleteUserProfiles", true, [&] {
+  return Locked("DeleteUserProfiles", Txn::kWrite, [&] {
     for (const std::string& identifier : identifiers) {
       if (!RunTexts("DeleteUserProfiles", kDeleteUserProfile, {identifier}, false)) return false;
     }
@@ -661,13 +661,13 @@ bool SqliteMsgStore::DeleteUserProfiles(const std::vector<std::string>& identifi
 }
 
 bool SqliteMsgStore::ClearUserProfiles() {
-  return Locked("ClearUserProfiles", true, [&] { return RunSimple("ClearUserProfiles", kClearUserProfiles, false); });
+  return Locked("ClearUserProfiles", Txn::kWrite, [&] { return RunSimple("ClearUserProfiles", kClearUserProfiles, false); });
 }
 
 // ---- friend groups ----
 
 bool SqliteMsgStore::ReadFriendGroupList(std::map<std::string, FriendGroupEntry>& groups) {
-  return Locked("ReadFriendGroupList", false, [&] {
+  return Locked("ReadFriendGroupList", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("ReadFriendGroupList", kReadFriendGroups, &stmt, false)) return false;
@@ -695,7 +695,7 @@ bool SqliteMsgStore::ClearFriendGroupListLocked() {
 }
 
 bool SqliteMsgStore::ClearFriendGroupList() {
-  return Locked("ClearFriendGroupList", true, [&] { return ClearFriendGroupListLocked(); });
+  return Locked("ClearFriendGroupList", Txn::kWrite, [&] { return ClearFriendGroupListLocked(); });
 }
 
 bool SqliteMsgStore::InsertFriendGroupsLocked(const char* op, const char* logFormat,
@@ -711,14 +711,14 @@ bool SqliteMsgStore::InsertFriendGroupsLocked(const char* op, const char* logFor
 }
 
 bool SqliteMsgStore::WriteFriendGroupList(const std::vector<FriendGroupEntry>& groups) {
-  return Locked("WriteFriendGroupList", true, [&] {
+  return Locked("WriteFriendGroupList", Txn::kWrite, [&] {
     if (!ClearFriendGroupListLocked()) return false;
     return InsertFriendGroupsLocked("WriteFriendGroupList", "WriteFriendGroupList: name=%s", groups);
   });
 }
 
 bool SqliteMsgStore::WriteFriendGroups(const std::vector<FriendGroupEntry>& groups) {
-  return Locked("WriteFriendGroups", true, [&] {
+  return Locked("WriteFriendGroups", Txn::kWrite, [&] {
     std::vector<std::string> names;
     names.reserve(groups.size());
     for (const FriendGroupEntry& group : groups) names.push_back(group.name);
@@ -736,13 +736,13 @@ bool SqliteMsgStore::DeleteFriendGroupsLocked(const std::vector<std::string>& na
 }
 
 bool SqliteMsgStore::DeleteFriendGroups(const std::vector<std::string>& names) {
-  return Locked("DeleteFriendGroups", true, [&] { return DeleteFriendGroupsLocked(names); });
+  return Locked("DeleteFriendGroups", Txn::kWrite, [&] { return DeleteFriendGroupsLocked(names); });
 }
 
 // ---- group infos ----
 
 bool SqliteMsgStore::ReadGroupInfos(const std::vector<std::string>& groupIds, std::vector<GroupCacheInfo>& infos) {
-  return Locked("ReadGroupInfos", true, [&] {
+  return Locked("ReadGroupInfos", Txn::kSnapshot, [&] {
     for (const std::string& groupId : groupIds) {
       sqlite3_stmt* stmt = nullptr;
       StmtGuard guard(&stmt);
@@ -760,7 +760,7 @@ bool SqliteMsgStore::ReadGroupInfos(const std::vector<std::string>& groupIds, st
 }
 
 bool SqliteMsgStore::ReadGroupInfosAll(std::map<std::string, std::shared_ptr<GroupCacheInfo>>& infos) {
-  return Locked("ReadGroupInfosAll", false, [&] {
+  return Locked("ReadGroupInfosAll", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     const char* tail = nullptr;
@@ -786,7 +786,7 @@ bool SqliteMsgStore::ReadGroupInfosAll(std::map<std::string, std::shared_ptr<Gro
 }
 
 bool SqliteMsgStore::WriteGroupInfos(const std::vector<GroupCacheInfo>& infos) {
-  return Locked("WriteGroupInfos", true, [&] {
+  return Locked("WriteGroupInfos", Txn::kWrite, [&] {
     for (const GroupCacheInfo& info : infos) {
       STORE_LOG(kLogDebug, "WriteGroupInfos", "WriteGroupInfos, groupid:%s", info.group.c_str());
       if (!RunTexts("WriteGroupInfos", kWriteGroupInfo, {info.group, BuildLocalGroupInfoPB(identifier_, info)}, false)) {
@@ -798,7 +798,7 @@ bool SqliteMsgStore::WriteGroupInfos(const std::vector<GroupCacheInfo>& infos) {
 }
 
 bool SqliteMsgStore::DeleteGroupInfos(const std::vector<std::string>& groupIds) {
-  return Locked("DeleteGroupInfos", true, [&] {
+  return Locked("DeleteGroupInfos", Txn::kWrite, [&] {
     for (const std::string& groupId : groupIds) {
       STORE_LOG(kLogDebug, "DeleteGroupInfos", "delete group info %s", groupId.c_str());
       if (!RunTexts("DeleteGroupInfos", kDeleteGroupInfo, {groupId}, false)) return false;
@@ -809,7 +809,7 @@ bool SqliteMsgStore::DeleteGroupInfos(const std::vector<std::string>& groupIds) 
 
 bool SqliteMsgStore::ClearGroupInfos() {
   STORE_LOG(kLogDebug, "ClearGroupInfos", "groupinfo clear up...");
-  return Locked("ClearGroupInfos", true, [&] { return RunSimple("ClearGroupInfos", kClearGroupInfos, false); });
+  return Locked("ClearGroupInfos", Txn::kWrite, [&] { return RunSimple("ClearGroupInfos", kClearGroupInfos, false); });
 }
 
 }  // namespace imcore

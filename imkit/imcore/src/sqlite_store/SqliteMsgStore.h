@@ -144,10 +144,14 @@ class SqliteMsgStore final : public MsgStore {
   void StepFailed(const char* op, const char* sql, int rc, bool withRc);
   void Stage(const char* stage);
 
-  // Runs `body` under the mutex, inside one transaction when `write`; the
+  // How an operation runs under the mutex: one statement that only reads
+  // needs no transaction; several reads share one snapshot; writes take the
+  // write lock at once.
+  enum class Txn { kNone, kSnapshot, kWrite };
+  // Runs `body` under the mutex, inside one transaction unless kNone; the
   // transaction commits whatever `body` answers, so earlier statements of a
   // failed operation stay.
-  bool Locked(const char* op, bool write, const std::function<bool()>& body);
+  bool Locked(const char* op, Txn txn, const std::function<bool()>& body);
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;

@@ -97,7 +97,7 @@ class PageSeen {
 }  // namespace
 
 bool SqliteMsgStore::ReadSessions(std::vector<std::shared_ptr<SessionNode>>& sessions) {
-  return Locked("ReadSessions", false, [&] {
+  return Locked("ReadSessions", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("ReadSessions", kReadSessions, &stmt, false)) return false;
@@ -121,7 +121,7 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
     return false;
   }
   const pb::Msg* last = anchor != nullptr ? &anchor->record() : nullptr;
-  return Locked("ReadMsgs", false, [&] {
+  return Locked("ReadMsgs", Txn::kNone, [&] {
     const bool group = session->type() == kGroupSession;
     const char* sql = group ? (older ? kReadGroupOlder : kReadGroupNewer) : (older ? kReadOtherOlder : kReadOtherNewer);
     sqlite3_stmt* stmt = nullptr;
@@ -193,7 +193,7 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
 
 bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
   const pb::Msg& msg = node.record();
-  return Locked("WriteMsg", true, [&] {
+  return Locked("WriteMsg", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("WriteMsg", kWriteSession, &stmt, false)) return false;
@@ -246,7 +246,7 @@ bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
 
 bool SqliteMsgStore::UpdateSeq(const MsgNode& node, uint64_t previousSeq) {
   const pb::Msg& msg = node.record();
-  return Locked("UpdateSeq", true, [&] {
+  return Locked("UpdateSeq", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("UpdateSeq", kUpdateSeq, &stmt, false)) return false;
@@ -274,7 +274,7 @@ bool SqliteMsgStore::UpdateSeq(const MsgNode& node, uint64_t previousSeq) {
 }
 
 bool SqliteMsgStore::ReportReaded(const std::shared_ptr<SessionNode>& session, uint32_t time) {
-  return Locked("ReportReaded", true, [&] { return ReportReadedLocked(session, time); });
+  return Locked("ReportReaded", Txn::kWrite, [&] { return ReportReadedLocked(session, time); });
 }
 
 bool SqliteMsgStore::ReportReadedLocked(const std::shared_ptr<SessionNode>& session, uint32_t time) {
@@ -330,7 +330,7 @@ bool SqliteMsgStore::ReportReaded(const MsgNode& msg) {
 }
 
 bool SqliteMsgStore::UpdateUnreadNum(const std::shared_ptr<SessionNode>& session) {
-  return Locked("UpdateUnreadNum", true, [&] {
+  return Locked("UpdateUnreadNum", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("UpdateUnreadNum", kSetUnread, &stmt, false)) return false;
@@ -351,7 +351,7 @@ bool SqliteMsgStore::UpdateUnreadNum(const std::shared_ptr<SessionNode>& session
 }
 
 bool SqliteMsgStore::DeleteSession(SessionType type, const std::string& sid) {
-  return Locked("DeleteSession", true, [&] {
+  return Locked("DeleteSession", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("DeleteSession", kDeleteSession, &stmt, true)) return false;
@@ -390,14 +390,14 @@ bool SqliteMsgStore::RunDelete(const char* op, const char* sql, const std::strin
 }
 
 bool SqliteMsgStore::DeleteGroupMsgs(const std::string& groupId, uint32_t firstSeq, uint32_t lastSeq) {
-  return Locked("DeleteGroupMsgs", true, [&] {
+  return Locked("DeleteGroupMsgs", Txn::kWrite, [&] {
     return RunDelete("DeleteGroupMsgs", kDeleteGroupMsgs, groupId, {firstSeq, lastSeq},
                      "ERROR: SQL step failed: rc=%d, %s");
   });
 }
 
 bool SqliteMsgStore::DeleteOneMsgs(SessionType type, const std::string& sid, const MsgNode& msg) {
-  return Locked("DeleteOneMsgs", true, [&] {
+  return Locked("DeleteOneMsgs", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("DeleteOneMsgs", kDeleteOneMsg, &stmt, true)) return false;
@@ -416,7 +416,7 @@ bool SqliteMsgStore::DeleteOneMsgs(SessionType type, const std::string& sid, con
 
 bool SqliteMsgStore::DeleteC2CMsgs(const std::string& peer, uint32_t fromTime, uint32_t fromRand, uint32_t toTime,
                                    uint32_t toRand) {
-  return Locked("DeleteC2CMsgs", true, [&] {
+  return Locked("DeleteC2CMsgs", Txn::kWrite, [&] {
     return RunDelete("DeleteC2CMsgs", kDeleteC2CMsgs, peer, {fromTime, fromTime, fromRand, toTime, toTime, toRand},
                      "ERROR: SQL step failed: rc=%d, %s");
   });
@@ -424,20 +424,20 @@ bool SqliteMsgStore::DeleteC2CMsgs(const std::string& peer, uint32_t fromTime, u
 
 bool SqliteMsgStore::DeleteSystemMsgs(const std::string& sid, uint32_t fromTime, uint32_t fromRand, uint32_t toTime,
                                       uint32_t toRand) {
-  return Locked("DeleteSystemMsgs", true, [&] {
+  return Locked("DeleteSystemMsgs", Txn::kWrite, [&] {
     return RunDelete("DeleteSystemMsgs", kDeleteSystemMsgs, sid,
                      {fromTime, fromTime, fromRand, toTime, toTime, toRand}, "ERROR: SQL step failed: rc=%d, %s");
   });
 }
 
 bool SqliteMsgStore::FixStorage() {
-  return Locked("FixStorage", true, [&] { return RunSimple("FixStorage", kFixStorage, true); });
+  return Locked("FixStorage", Txn::kWrite, [&] { return RunSimple("FixStorage", kFixStorage, true); });
 }
 
 bool SqliteMsgStore::ReadMsgsRecentTime(std::vector<MsgDupKey>& keys, uint32_t seconds) {
   keys.clear();
   const int64_t bound = static_cast<int64_t>(IMCoreCtx::GetInstance().GetServerTime()) - seconds;
-  return Locked("ReadMsgsRecentTime", false, [&] {
+  return Locked("ReadMsgsRecentTime", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("ReadMsgsRecentTime", kReadRecent, &stmt, false)) return false;
@@ -461,7 +461,7 @@ bool SqliteMsgStore::ReadMsgsRecentTime(std::vector<MsgDupKey>& keys, uint32_t s
 
 bool SqliteMsgStore::CheckMessageExist(SessionType type, const std::string& sid, uint64_t seq, uint64_t rand,
                                        int64_t time, bool isSelf) {
-  return Locked("CheckMessageExist", false, [&] {
+  return Locked("CheckMessageExist", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("CheckMessageExist", kCheckExist, &stmt, false)) return false;
@@ -476,7 +476,7 @@ bool SqliteMsgStore::CheckMessageExist(SessionType type, const std::string& sid,
 }
 
 bool SqliteMsgStore::ReadAllMsgSeq(GroupSeqTable& groupSeqs, C2CReadTimeTable& c2cReadTimes) {
-  return Locked("ReadAllMsgSeq", false, [&] {
+  return Locked("ReadAllMsgSeq", Txn::kNone, [&] {
     groupSeqs.Clear();
     c2cReadTimes.Clear();
     sqlite3_stmt* stmt = nullptr;

@@ -92,15 +92,7 @@ std::set<std::string> FriendRows(const std::string& path) {
 
 std::set<std::string> FriendRowsOf(long n) {
   std::set<std::string> ids;
-  static const char kDigits[] = "0123456789abcdef";
-  for (const std::string& id : CrashWriterFriends(n)) {
-    std::string hex = "t:";
-    for (unsigned char c : id) {
-      hex.push_back(kDigits[c >> 4]);
-      hex.push_back(kDigits[c & 15]);
-    }
-    ids.insert(hex);
-  }
+  for (const std::string& id : CrashWriterFriends(n)) ids.insert("t:" + HexOf(id));
   return ids;
 }
 

@@ -19,9 +19,7 @@ void RemoveTree(const std::string& path) {
   if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
-namespace {
-
-std::string Hex(const void* data, int size) {
+std::string HexOf(const void* data, int size) {
   static const char kDigits[] = "0123456789abcdef";
   std::string out;
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -31,8 +29,6 @@ std::string Hex(const void* data, int size) {
   }
   return out;
 }
-
-}  // namespace
 
 std::vector<std::vector<std::string>> QueryFile(const std::string& path, const std::string& sql) {
   std::vector<std::vector<std::string>> rows;
@@ -57,10 +53,10 @@ std::vector<std::vector<std::string>> QueryFile(const std::string& path, const s
             row.push_back("n");
             break;
           case SQLITE_TEXT:
-            row.push_back("t:" + Hex(sqlite3_column_text(stmt, i), sqlite3_column_bytes(stmt, i)));
+            row.push_back("t:" + HexOf(sqlite3_column_text(stmt, i), sqlite3_column_bytes(stmt, i)));
             break;
           default:
-            row.push_back("b:" + Hex(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i)));
+            row.push_back("b:" + HexOf(sqlite3_column_blob(stmt, i), sqlite3_column_bytes(stmt, i)));
             break;
         }
       }

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../TestEnv.h"
 #include <sqlite3.h>
+
+#include "../TestEnv.h"
 
 #include "imkit/imcore/src/FriendGroupEntry.h"
 #include "imkit/imcore/src/GroupCacheInfo.h"
@@ -20,6 +21,10 @@ namespace imcore::testing {
 // A new empty folder for this process and test; removed by RemoveTree.
 std::string MakeTempFolder(const std::string& tag);
 void RemoveTree(const std::string& path);
+
+// The bytes in lower-case hexadecimal, as QueryFile shows a text after "t:".
+std::string HexOf(const void* data, int size);
+inline std::string HexOf(const std::string& text) { return HexOf(text.data(), static_cast<int>(text.size())); }
 
 // Rows of a query on a separate connection to the file, each column as its
 // bytes in hexadecimal prefixed with its storage class ("i:", "t:", "b:",
