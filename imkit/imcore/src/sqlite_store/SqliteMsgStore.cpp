@@ -31,12 +31,12 @@ uint64_t DecimalToU64(const std::string& text) {
 
 namespace {
 
-struct TableSpec {
+struct TableDef {
   const char* sql;
   const char* failure;
 };
 
-const TableSpec kTables[] = {
+const TableDef kTables[] = {
     {"CREATE TABLE IF NOT EXISTS session (id INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER, "
      "sid VARCHAR(255), msg_unread INTEGER, active_time INTEGER, UNIQUE(type, sid))",
      "ERROR: create session table failed: %d, err=%s"},
@@ -187,7 +187,7 @@ bool SqliteMsgStore::Open(const std::string& identifier, const std::string& path
     db_ = nullptr;
     return false;
   };
-  for (const TableSpec& table : kTables) {
+  for (const TableDef& table : kTables) {
     char* err = nullptr;
     rc = sqlite3_exec(db_, table.sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) return fail(table.failure, rc, err);

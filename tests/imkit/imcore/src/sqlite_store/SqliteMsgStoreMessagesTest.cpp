@@ -13,7 +13,7 @@
 namespace imcore::testing {
 namespace {
 
-struct Spec {
+struct MsgFields {
   uint64_t seq = 0;
   uint64_t rand = 0;
   int64_t clientTime = 0;
@@ -29,23 +29,23 @@ class SqliteMsgStoreMessagesTest : public StoreTest {
   static std::shared_ptr<SessionNode> Conversation(int type, const std::string& sid) {
     return std::make_shared<SessionNode>("alice", type, sid);
   }
-  static MsgNode Node(const std::shared_ptr<SessionNode>& session, const Spec& spec) {
+  static MsgNode Node(const std::shared_ptr<SessionNode>& session, const MsgFields& fields) {
     pb::Msg record;
-    record.set_seq(spec.seq);
-    record.set_rand(spec.rand);
-    record.set_client_time(spec.clientTime);
-    record.set_server_time(spec.serverTime);
-    record.set_is_self(spec.isSelf);
-    record.set_is_read(spec.isRead);
-    record.set_status(spec.status);
-    record.set_sender(spec.isSelf ? "alice" : "bob");
+    record.set_seq(fields.seq);
+    record.set_rand(fields.rand);
+    record.set_client_time(fields.clientTime);
+    record.set_server_time(fields.serverTime);
+    record.set_is_self(fields.isSelf);
+    record.set_is_read(fields.isRead);
+    record.set_status(fields.status);
+    record.set_sender(fields.isSelf ? "alice" : "bob");
     auto* elem = record.add_elems();
     elem->set_type(1);
-    elem->mutable_text()->set_text(spec.text);
+    elem->mutable_text()->set_text(fields.text);
     return MsgNode(record, session);
   }
-  void Write(const std::shared_ptr<SessionNode>& session, const Spec& spec) {
-    ASSERT_TRUE(store_->WriteMsg(Node(session, spec)));
+  void Write(const std::shared_ptr<SessionNode>& session, const MsgFields& fields) {
+    ASSERT_TRUE(store_->WriteMsg(Node(session, fields)));
   }
   std::string Count(const std::string& where) {
     return QueryText(path_, "select count(*) from message where " + where);
