@@ -1,9 +1,15 @@
 #include "app/account/LoginMgr.h"
 
+#include "app/core/NotificationUtil.h"
 #include "platform/Clock.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+
+namespace {
+constexpr const char* kLoginPhoneKey = "phone";
+constexpr const char* kLogoutNotification = "10002";
+}  // namespace
 
 LoginMgr& LoginMgr::sharedInstance() {
   static LoginMgr* instance = new LoginMgr();
@@ -26,6 +32,19 @@ double LoginMgr::getServerTime() const {
 }
 
 void LoginMgr::asyncServerTime() {}
+
+void LoginMgr::logout() {
+  auto& defaults = plat::UserDefaults::standardUserDefaults();
+  Json::Value kept(Json::objectValue);
+  if (auto stored = defaults.stringForKey(kLoginMemberInfoKey)) {
+    if (auto dict = plat::json::parse(*stored)) {
+      if (const Json::Value* phone = plat::json::find(*dict, kLoginPhoneKey)) kept[kLoginPhoneKey] = *phone;
+    }
+  }
+  defaults.setObject(Json::Value(plat::json::write(kept, plat::json::Style::kCompact)),
+                     kLoginMemberInfoKey);
+  NotificationUtil::postNotification(kLogoutNotification);
+}
 
 void LoginMgr::loadNicknameLimit(CompletionBlock /*complete*/, FaildBlock /*failed*/) {}
 

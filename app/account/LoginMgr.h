@@ -15,13 +15,12 @@
 #include <json/value.h>
 
 #include "app/account/LoginUserModel.h"
+#include "app/core/BaseMgr.h"
 
 inline constexpr const char* kLoginMemberInfoKey = "KEY_LOGIN_MEMBER_INFO";
 
-class LoginMgr {
+class LoginMgr : public BaseMgr {
  public:
-  using CompletionBlock = std::function<void(const Json::Value& response)>;
-  using FaildBlock = std::function<void(const std::string& error)>;
 
   static LoginMgr& sharedInstance();
 
@@ -33,6 +32,11 @@ class LoginMgr {
   // The server clock: device seconds minus the stored whole-second offset.
   double getServerTime() const;
   void asyncServerTime();
+
+  // Signs out locally: the stored record keeps only the phone number, and
+  // "10002" is posted. (Signing the IM kit out comes with the account
+  // subsystem's sign-in.)
+  void logout();
 
   void loadNicknameLimit(CompletionBlock complete, FaildBlock failed);
   const std::vector<std::string>& nicknameLimit() const { return nicknameLimit_; }

@@ -20,6 +20,10 @@ class UserUtil {
   void checkNickNameWhenAppStart();
   // Presents the sign-in screen from `screen`.
   void shodErodi(const std::shared_ptr<plat::ui::ScreenController>& screen);
+  // Tells the user that the account signed in elsewhere (an alert of tag
+  // 1000001). Closing a live room first and opening the sign-in screen from
+  // the alert's button come with the account subsystem's screens.
+  void alertShodErodi();
 
  private:
   UserUtil() = default;

@@ -4,3 +4,7 @@ IAPMgr& IAPMgr::sharedInstance() {
   static IAPMgr* instance = new IAPMgr();
   return *instance;
 }
+
+void IAPMgr::requestAppleProducts(const Json::Value& serviceProducts) {
+  requested_.append(serviceProducts);
+}

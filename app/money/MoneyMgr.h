@@ -3,11 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
-class MoneyMgr {
+#include <json/value.h>
+
+#include "app/core/BaseMgr.h"
+
+class MoneyMgr : public BaseMgr {
  public:
   static MoneyMgr& sharedInstance();
   int64_t balance() const { return balance_; }
+
+  // Posts "bank/applePay/loadProductList"; with code 0 stores the "content"
+  // array in DataMgr's serviceProducts and completes with it, otherwise the
+  // failure block hears "msg".
+  void loadProductList(std::function<void(const Json::Value& products)> completion,
+                       FaildBlock faild);
 
  private:
   MoneyMgr() = default;
