@@ -279,7 +279,10 @@ TEST_F(AppDelegateTest, LaterStartRegistersAtOnceAndFadesTheLaunchImage) {
 TEST_F(AppDelegateTest, NoLaunchImageForTheWindowSizeMeansNoFade) {
   defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
   Json::Value images(Json::arrayValue);
-  images.append(Json::Value("not a dictionary"));
+  Json::Value other;
+  other["UILaunchImageName"] = "LaunchImage-736h";
+  other["UILaunchImageSize"] = "{414, 736}";
+  images.append(other);
   plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
   auto d = launch();
   EXPECT_EQ(d->fetchLunchImageName(), "");
