@@ -83,6 +83,18 @@ class AppDelegateTest : public AppTest {
     return delegate;
   }
 
+  // The bundle's "UILaunchImages": name and size text of each.
+  void setLaunchImages(const std::vector<std::pair<std::string, std::string>>& entries) {
+    Json::Value images(Json::arrayValue);
+    for (const auto& [name, size] : entries) {
+      Json::Value entry;
+      entry["UILaunchImageName"] = name;
+      entry["UILaunchImageSize"] = size;
+      images.append(entry);
+    }
+    plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
+  }
+
   std::shared_ptr<BQStartView> startView(const std::shared_ptr<AppDelegate>& d) {
     for (const auto& v : d->window()->subviews()) {
       if (auto s = std::dynamic_pointer_cast<BQStartView>(v)) return s;
@@ -246,16 +258,7 @@ TEST_F(AppDelegateTest, FirstRunRegistersForPushesOnlyWhenTheStartViewEnds) {
 
 TEST_F(AppDelegateTest, LaterStartRegistersAtOnceAndFadesTheLaunchImage) {
   defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
-  Json::Value images(Json::arrayValue);
-  Json::Value other;
-  other["UILaunchImageName"] = "LaunchImage-568h";
-  other["UILaunchImageSize"] = "{320, 568}";
-  images.append(other);
-  Json::Value mine;
-  mine["UILaunchImageName"] = "LaunchImage-667h";
-  mine["UILaunchImageSize"] = "{375, 667}";
-  images.append(mine);
-  plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
+  setLaunchImages({{"LaunchImage-568h", "{320, 568}"}, {"LaunchImage-667h", "{375, 667}"}});
   auto d = launch();
   EXPECT_EQ(d->fetchLunchImageName(), "LaunchImage-667h");
   EXPECT_FALSE(startView(d));
@@ -278,12 +281,7 @@ TEST_F(AppDelegateTest, LaterStartRegistersAtOnceAndFadesTheLaunchImage) {
 
 TEST_F(AppDelegateTest, NoLaunchImageForTheWindowSizeMeansNoFade) {
   defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
-  Json::Value images(Json::arrayValue);
-  Json::Value other;
-  other["UILaunchImageName"] = "LaunchImage-736h";
-  other["UILaunchImageSize"] = "{414, 736}";
-  images.append(other);
-  plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
+  setLaunchImages({{"LaunchImage-736h", "{414, 736}"}});
   auto d = launch();
   EXPECT_EQ(d->fetchLunchImageName(), "");
   EXPECT_EQ(d->window()->subviews().size(), 1u);
