@@ -29,6 +29,9 @@ class Responder : public std::enable_shared_from_this<Responder> {
   virtual bool becomeFirstResponder();
   virtual bool resignFirstResponder();
   bool isFirstResponder() const;
+  // Lets go of the keyboard whatever canResignFirstResponder() says (a
+  // forced end of editing).
+  void forceResignFirstResponder();
   // The process's first responder, or null.
   static Responder* currentFirstResponder();
 

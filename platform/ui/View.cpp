@@ -431,9 +431,12 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
 // ---- Editing ----
 
 bool View::endEditing(bool force) {
-  (void)force;
   auto* responder = dynamic_cast<View*>(Responder::currentFirstResponder());
   if (!responder || !responder->isDescendantOfView(this)) return true;
+  if (force) {
+    responder->forceResignFirstResponder();
+    return true;
+  }
   return responder->resignFirstResponder();
 }
 

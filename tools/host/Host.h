@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "tools/host/HostOptions.h"
+#include "tools/host/HostSnapshots.h"
 
 namespace host {
 
@@ -16,14 +18,16 @@ class Host {
   // Prepares the data folder and the platform; false with `error` set when
   // the folder cannot be made.
   bool start(std::string* error);
-  // Runs the main loop until --run-for elapses or the loop is told to quit.
-  // Returns the process exit code.
+  // Launches the application object, runs the main loop until --run-for
+  // elapses or the loop is told to quit, then lets the application
+  // terminate. Returns the process exit code.
   int run();
 
   const HostOptions& options() const { return options_; }
 
  private:
   HostOptions options_;
+  std::unique_ptr<HostSnapshots> snapshots_;
 };
 
 // One line of the host's own report on standard error.
