@@ -7,6 +7,7 @@
 
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxLog.h"
+#include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "imkit/DrxSDK/source/base/DRXKeySettings.h"
 #include "imkit/DrxSDK/source/net/CConnModeInfo.h"
@@ -359,4 +360,4 @@ bool CServerListModule::IsWifi() const {
          plat::net::NetworkStatus::ReachableViaWiFi;
 }
 
-std::string CServerListModule::Carrier() const { return carrierQuery_ ? carrierQuery_() : ""; }
+std::string CServerListModule::Carrier() const { return DRXDeviceInfo::GetCarrierCode(); }

@@ -36,8 +36,6 @@ class CServerListModule {
   // Whether the connection manager reports WiFi; the platform's
   // reachability until one is set.
   void setWifiQuery(std::function<bool()> query) { wifiQuery_ = std::move(query); }
-  // The carrier code of the device (mobile country code and network code).
-  void setCarrierQuery(std::function<std::string()> query) { carrierQuery_ = std::move(query); }
 
   // A list the server pushed ("ConfigPushSvc.PushReq").
   void HandlePushServerList(const CSsoServerList& list);
@@ -117,5 +115,4 @@ class CServerListModule {
   bool reconnectPending_ = false;
   HttpIPListHook httpIPListHook_;
   std::function<bool()> wifiQuery_;
-  std::function<std::string()> carrierQuery_;
 };
