@@ -17,12 +17,6 @@ int64_t nowMs() {
       .count();
 }
 
-uint32_t frameLength(const std::string& buffer) {
-  uint32_t n = 0;
-  for (int i = 0; i < 4; ++i) n = (n << 8) | static_cast<uint8_t>(buffer[i]);
-  return n;
-}
-
 }  // namespace
 
 int32_t DRXTcpErrorStateOf(int uvCode, bool onWrite) {
@@ -122,17 +116,14 @@ void DRXTcpConnection::socketDidReadData(plat::net::TcpSocket& sock,
                                          const std::vector<uint8_t>& data, long) {
   if (closed_ || &sock != socket_.get()) return;
   std::shared_ptr<DRXTcpConnection> keep = shared_from_this();
-  buffer_.append(data.begin(), data.end());
-  while (!closed_ && buffer_.size() >= 4) {
-    const uint32_t length = frameLength(buffer_);
-    if (length < kTcpMinFrameLength || length > kTcpMaxFrameLength) {
-      DRX_LOG(1, "@NC", "(%d)invalid packet length:%u", connId_, length);
-      fail(kTcpErrFrameLength);
-      return;
-    }
-    if (buffer_.size() < length) break;
-    const std::string frame = buffer_.substr(0, length);
-    buffer_.erase(0, length);
+  std::vector<std::string> frames;
+  if (!reader_.Append(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                      &frames)) {
+    DRX_LOG(1, "@NC", "(%d)invalid packet length:%u", connId_, reader_.badLength());
+  }
+  const bool broken = reader_.badLength() != 0;
+  for (const std::string& frame : frames) {
+    if (closed_) return;
     CResponseContent content;
     if (pingSeq_ != 0 && ParsePlainResponse(frame, &content) && content.seq() == pingSeq_ &&
         content.cmd() == kHeartbeatCommand) {
@@ -142,6 +133,11 @@ void DRXTcpConnection::socketDidReadData(plat::net::TcpSocket& sock,
     } else {
       listener_->onTcpFrame(*this, frame);
     }
+  }
+  if (closed_) return;
+  if (broken) {
+    fail(kTcpErrFrameLength);
+    return;
   }
   if (!closed_ && socket_) socket_->readDataWithTimeout(-1, 0);
 }

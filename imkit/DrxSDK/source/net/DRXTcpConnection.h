@@ -25,6 +25,7 @@
 #include <string>
 
 #include "imkit/DrxSDK/source/base/CDRXTimer.h"
+#include "imkit/DrxSDK/source/net/DRXFrameReader.h"
 #include "platform/net/TcpSocket.h"
 
 inline constexpr int32_t kTcpErrReset = 12;
@@ -115,7 +116,7 @@ class DRXTcpConnection : public plat::net::TcpSocketDelegate,
   bool closed_ = false;
   int64_t startMs_ = 0;
   int64_t connectCostMs_ = 0;
-  std::string buffer_;
+  DRXFrameReader reader_;
 
   CDRXTimer connectTimer_;
   TTimerCallBack connectCallback_;

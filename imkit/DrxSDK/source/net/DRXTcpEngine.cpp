@@ -88,7 +88,9 @@ void DRXTcpEngine::buildConnect(const char* reasonName, int32_t reason, int32_t 
 }
 
 void DRXTcpEngine::StartAttempt() {
-  while (attemptsStarted_ < (testServer_ ? 1 : kMaxAttempts)) {
+  auto* lists = DrxGlobals::shared().serverList;
+  while (attemptsStarted_ < (testServer_ ? 1 : kMaxAttempts) &&
+         (testServer_ || (lists && lists->HasValidAddr_Tcp()))) {
     if (event_) event_->onConnectStartInternal();
     DrxAddrRecord addr;
     int32_t protocol = 0;
@@ -96,9 +98,8 @@ void DRXTcpEngine::StartAttempt() {
     if (testServer_ && config && config->GetSsoServer(&addr.ip, &addr.port, &protocol)) {
       addr.protocol = static_cast<uint8_t>(protocol);
       DRX_LOG(1, kTag, "load sso ip and port from sso_config.txt ok!");
-    } else {
-      auto* lists = DrxGlobals::shared().serverList;
-      if (!lists || !lists->GetAddressAndRecordIt_Tcp(&addr)) return;
+    } else if (!lists || !lists->GetAddressAndRecordIt_Tcp(&addr)) {
+      return;
     }
     ++attemptsStarted_;
     const int32_t connId = ++connNum_;
@@ -111,7 +112,7 @@ void DRXTcpEngine::StartAttempt() {
       return;
     }
     connLog_.push_back({connId, addr.ip, addr.port, false, 0});
-    if (auto* lists = DrxGlobals::shared().serverList) lists->InvalidateAddr_Tcp(addr.ip, addr.port);
+    if (lists) lists->InvalidateAddr_Tcp(addr.ip, addr.port);
   }
 }
 
