@@ -43,6 +43,7 @@ void DRXTcpChecker::Cancel() {
   armedAt_ = 0;
   answers_ = 0;
   keepTimePassed_ = false;
+  probeConnected_ = false;
 }
 
 void DRXTcpChecker::Arm() {
@@ -60,6 +61,7 @@ void DRXTcpChecker::Check() {
 }
 
 void DRXTcpChecker::OnConnected() {
+  probeConnected_ = true;
   keepTimer_.Start(false, &keepCallback_, params().tcpCheckOkKeepTime);
 }
 
@@ -85,6 +87,7 @@ void DRXTcpChecker::OnFailed() {
   DRX_LOG(1, kTag, "tcp checker: check fail, arm again");
   probe_.Drop();
   keepTimer_.Stop();
+  probeConnected_ = false;
   Arm();
 }
 

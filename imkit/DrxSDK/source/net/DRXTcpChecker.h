@@ -25,6 +25,8 @@ class DRXTcpChecker {
   void Arm();
   void Check();
   State state() const { return state_; }
+  int32_t answers() const { return answers_; }
+  bool probeConnected() const { return probeConnected_; }
 
  private:
   void OnConnected();
@@ -40,6 +42,7 @@ class DRXTcpChecker {
   int64_t armedAt_ = 0;  // seconds, monotonic
   int32_t answers_ = 0;
   bool keepTimePassed_ = false;
+  bool probeConnected_ = false;
   CDRXTimer keepTimer_;
   TTimerCallBack keepCallback_;
 };

@@ -178,8 +178,8 @@ void DRXTcpConnection::onPingTimer() {
   std::string frame = pingBuilder_(&seq);
   if (frame.empty()) return;
   pingSeq_ = seq;
-  write(std::move(frame), kPingTag);
   pingBlockTimer_.Start(false, &pingBlockCallback_, pingBlockTimeout_);
+  write(std::move(frame), kPingTag);
 }
 
 void DRXTcpConnection::onPingBlocked() {

@@ -1,11 +1,5 @@
 // The TCP engine against a small loopback listener of the test's own.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -23,76 +17,12 @@
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "tests/imkit/DrxSDK/source/DrxLogCapture.h"
+#include "tests/imkit/DrxSDK/source/net/DrxThreadTestSupport.h"
+#include "tests/imkit/DrxSDK/source/net/LoopbackListener.h"
 
 namespace {
 
 constexpr auto kWait = std::chrono::seconds(10);
-
-std::string frameOf(const std::string& body) {
-  const uint32_t n = static_cast<uint32_t>(body.size() + 4);
-  std::string out;
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
-  return out + body;
-}
-
-// Accepts connections on 127.0.0.1 (ephemeral port) and lets the test
-// write to, read from and reset the last one.
-class LoopbackListener {
- public:
-  LoopbackListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 8);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-  }
-  ~LoopbackListener() {
-    if (peer_ >= 0) ::close(peer_);
-    ::close(fd_);
-  }
-  int port() const { return port_; }
-
-  bool Accept() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 10000) != 1) return false;
-    peer_ = ::accept(fd_, nullptr, nullptr);
-    int one = 1;
-    ::setsockopt(peer_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return peer_ >= 0;
-  }
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  }
-  // Reads exactly n bytes (bounded wait).
-  std::string Receive(size_t n) {
-    std::string out;
-    while (out.size() < n) {
-      pollfd p{peer_, POLLIN, 0};
-      if (::poll(&p, 1, 10000) != 1) break;
-      char buf[4096];
-      const ssize_t got = ::recv(peer_, buf, std::min(sizeof buf, n - out.size()), 0);
-      if (got <= 0) break;
-      out.append(buf, static_cast<size_t>(got));
-    }
-    return out;
-  }
-  // Closes with an RST instead of a FIN.
-  void Reset() {
-    linger l{1, 0};
-    ::setsockopt(peer_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    ::close(peer_);
-    peer_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  int peer_ = -1;
-  int port_ = 0;
-};
 
 // Records what the engine tells, for the test thread to wait on.
 class Recorder : public IDRXTcpEngineEvent, public IDRXDataDelegate {
@@ -163,10 +93,6 @@ class Recorder : public IDRXTcpEngineEvent, public IDRXDataDelegate {
   std::vector<std::string> pending_;  // touched on "drxthread" only
   int32_t lastSendId_ = 0;
 };
-
-void OnDrxThread(const std::function<void()>& fn) {
-  DrxRunloop::instance().thread()->perform(fn, true);
-}
 
 class DRXTcpEngineTest : public ::testing::Test {
  protected:
