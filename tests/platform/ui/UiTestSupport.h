@@ -5,10 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Geometry.h"
+
+namespace plat::ui {
+// Readable values in failure messages.
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << toString(r); }
+inline void PrintTo(const Size& s, std::ostream* os) { *os << toString(s); }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << toString(p); }
+}  // namespace plat::ui
 
 namespace plat::ui::testing {
 
