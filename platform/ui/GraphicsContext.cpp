@@ -412,7 +412,11 @@ void showGlyph(cairo_t* cr, const LaidOutGlyph& g, double x, double baseline, do
   cairo_set_source_rgba(cr, g.color.red, g.color.green, g.color.blue, g.color.alpha * alpha);
   std::string utf8;
   text::appendUtf8(utf8, g.character);
-  cairo_move_to(cr, x, baseline);
+  // The face's own advance differs from the model's: centre the glyph in
+  // the room the model gives it.
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, utf8.c_str(), &extents);
+  cairo_move_to(cr, x + (g.advance - extents.x_advance) / 2, baseline);
   cairo_show_text(cr, utf8.c_str());
 }
 }  // namespace

@@ -94,7 +94,10 @@ TextLayoutResult layoutText(const AttributedString& text, const TextLayoutOption
   std::vector<LaidOutGlyph> glyphs = glyphsOf(text, options);
   const double width = options.width > 0 ? options.width : kUnboundedWidth;
   const bool charWrap = options.lineBreakMode == LineBreakMode::CharWrapping;
-  const bool wraps = options.lineBreakMode == LineBreakMode::WordWrapping || charWrap;
+  // Truncating and clipping modes still wrap by words when more than one
+  // line may show; only the last line shown is cut.
+  const bool wraps = options.lineBreakMode == LineBreakMode::WordWrapping || charWrap ||
+                     options.numberOfLines != 1;
 
   LaidOutLine line;
   double x = 0;
