@@ -7,7 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
-#include "platform/ui/Application.h"
 
 namespace host {
 
@@ -35,15 +34,13 @@ bool Host::start(std::string* error) {
 
 int Host::run() {
   plat::MainLoop& loop = plat::MainLoop::main();
-  plat::ui::Application& app = plat::ui::Application::sharedApplication();
-  app.launch();
+  // The launch (AppMain) has put the first screen up.
   if (snapshots_) snapshots_->checkTopScreen();
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));
   } else {
     loop.run();
   }
-  app.terminate();
   if (snapshots_) snapshots_->writeExitPicture();
   hostLog("main loop stopped");
   return 0;
