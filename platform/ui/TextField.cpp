@@ -97,9 +97,11 @@ void TextField::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches,
   if (wasTracking && isEnabled()) becomeFirstResponder();
 }
 
-bool TextField::asksToChange(text::Range range, const std::string& replacement) {
-  auto* d = delegate();
-  return !d || d->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+TextEditingState::Allow TextField::allow() {
+  return [this](text::Range range, const std::string& replacement) {
+    auto* d = delegate();
+    return !d || d->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+  };
 }
 
 void TextField::textChanged() {
@@ -116,31 +118,19 @@ void TextField::insertText(const std::string& text) {
     sendActionsForControlEvents(kControlEventEditingDidEndOnExit);
     return;
   }
-  const text::Range range = editing_.replacementRange();
-  if (!asksToChange(range, text)) return;
-  editing_.replace(range, text);
-  textChanged();
+  if (editing_.typeText(text, allow())) textChanged();
 }
 
 void TextField::deleteBackward() {
-  const text::Range range = editing_.hasMarkedText() ? *editing_.markedRange() : editing_.backspaceRange();
-  if (range.length == 0) return;
-  if (!asksToChange(range, "")) return;
-  editing_.replace(range, "");
-  textChanged();
+  if (editing_.typeBackspace(allow())) textChanged();
 }
 
 void TextField::setMarkedText(const std::string& text, text::Range selectedRange) {
-  const text::Range range = editing_.replacementRange();
-  if (!asksToChange(range, text)) return;
-  editing_.setMarkedText(text, selectedRange);
-  textChanged();
+  if (editing_.typeMarkedText(text, selectedRange, allow())) textChanged();
 }
 
 void TextField::unmarkText() {
-  if (!editing_.hasMarkedText()) return;
-  editing_.unmarkText();
-  textChanged();
+  if (editing_.commitMarkedText()) textChanged();
 }
 
 void TextField::clear() {

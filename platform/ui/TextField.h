@@ -129,7 +129,8 @@ class TextField : public Control {
   void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
 
  private:
-  bool asksToChange(text::Range range, const std::string& replacement);
+  // The delegate's should-change question.
+  TextEditingState::Allow allow();
   void textChanged();
   void post(const char* name);
   bool shows(TextFieldViewMode mode) const;

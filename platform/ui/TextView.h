@@ -107,7 +107,8 @@ class TextView : public ScrollView {
 
  private:
   AttributedString shownText() const;
-  bool asksToChange(text::Range range, const std::string& replacement);
+  // The delegate's should-change question.
+  TextEditingState::Allow allow();
   void textChanged();
   void updateContentSize();
   void post(const char* name);

@@ -13,6 +13,7 @@
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/ui/UiTestSupport.h"
 #include "tools/host/HostSnapshots.h"
 
 namespace host {
@@ -26,13 +27,10 @@ struct Page : plat::ui::ScreenController {
 };
 struct Detail : Page {};
 
-class HostSnapshotsTest : public ::testing::Test {
+class HostSnapshotsTest : public plat::ui::testing::UiTest {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<plat::ManualClock>();
-    scoped_ = std::make_unique<plat::ScopedClock>(clock_);
-    plat::MainLoop::main().resetForTesting();
-    plat::MainLoop::main().bindToCurrentThread();
+    UiTest::SetUp();
     char pattern[] = "/tmp/tavolen-snapshots-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
@@ -40,11 +38,8 @@ class HostSnapshotsTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::remove_all(folder_);
     plat::NotificationCenter::defaultCenter().removeAllObserversForTesting();
-    plat::ui::Application::sharedApplication().resetForTesting();
-    plat::MainLoop::main().resetForTesting();
+    UiTest::TearDown();
   }
-  std::shared_ptr<plat::ManualClock> clock_;
-  std::unique_ptr<plat::ScopedClock> scoped_;
   std::string folder_;
 };
 
