@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Bundle.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Snapshot.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace plat::ui {
@@ -208,6 +215,77 @@ TEST_F(ImageTest, CropClipsToTheBitmapAndBlurKeepsTheSize) {
   const Color mid = blurred->pixelAt(2, 1);
   EXPECT_GT(mid.red, 0.2);
   EXPECT_GT(mid.blue, 0.2);
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+class NamedImageTest : public testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    char pattern[] = "/tmp/tavolen-bundle-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    previous_ = Bundle::main().resourcePath();
+    Bundle::main().setResourcePath(folder_);
+    Image::clearNamedCache();
+  }
+  void TearDown() override {
+    Bundle::main().setResourcePath(previous_);
+    Image::clearNamedCache();
+    std::filesystem::remove_all(folder_);
+    UiTest::TearDown();
+  }
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(folder_ + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string folder_;
+  std::string previous_;
+};
+
+TEST_F(NamedImageTest, BundleImagesComeAtTheirScaleAndAreCached) {
+  write("head@2x.png", drawImage({4, 4}, false, 1, [](GraphicsContext& ctx) {
+                         ctx.setFillColor(Color::redColor());
+                         ctx.fillRect(Rect(0, 0, 4, 4));
+                       })->pngData());
+  write("photo.jpg", drawImage({8, 8}, true, 1, [](GraphicsContext&) {})->jpegData(0.8));
+  auto head = Image::imageNamed("head");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->scale(), 2);
+  EXPECT_EQ(head->size(), (Size{2, 2}));
+  EXPECT_EQ(head->name(), "head");
+  std::filesystem::remove(folder_ + "/head@2x.png");
+  EXPECT_EQ(Image::imageNamed("head"), head) << "kept for the process";
+  Image::clearNamedCache();
+  EXPECT_EQ(Image::imageNamed("head"), nullptr);
+  auto photo = Image::imageNamed("photo");
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->size(), (Size{8, 8}));
+  EXPECT_EQ(Image::imageNamed("missing"), nullptr);
+  EXPECT_EQ(Image::imageNamed(""), nullptr);
+}
+
+TEST_F(NamedImageTest, ImageViewShowsTemplateImagesInItsTint) {
+  auto icon = drawImage({4, 4}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::blackColor());
+    ctx.fillRect(Rect(0, 0, 2, 4));
+  });
+  auto view = make<ImageView>(icon->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate));
+  auto parent = make<View>(Rect(0, 0, 4, 4));
+  parent->setTintColor(Color::fromBytes(242, 173, 46));
+  parent->addSubview(view);
+  auto shown = snapshotImage(*parent, 1);
+  expectColor(shown->pixelAt(1, 1), 242, 173, 46, 255, 1);
+  EXPECT_EQ(shown->pixelAt(3, 1).alpha, 0);
+  // An original image keeps its own colours.
+  view->setImage(icon);
+  shown = snapshotImage(*parent, 1);
+  expectColor(shown->pixelAt(1, 1), 0, 0, 0, 255);
 }
 
 }  // namespace
