@@ -150,7 +150,6 @@ class TextField : public Control {
   TextFieldViewMode rightMode_ = TextFieldViewMode::Never;
   TextInputTraits traits_;
   bool adjustsFont_ = false;
-  bool ending_ = false;
   std::weak_ptr<TextFieldDelegate> delegate_;
 };
 
