@@ -20,7 +20,8 @@ const Color kDefaultTint = Color::fromBytes(0, 122, 255);
 int gAnimationDepth = 0;
 bool gAnimationsEnabled = true;
 size_t gPendingAnimations = 0;
-bool gLayoutPassPosted = false;
+// The pending layout pass of the windows, if one is scheduled.
+TimerId gLayoutPass = 0;
 
 // Moves one axis of a subview's frame after its superview's size along
 // that axis went from `oldSuper` to `newSuper`: the flexible parts among
@@ -347,12 +348,12 @@ View* View::hitTest(Point point) {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
-  if (gLayoutPassPosted || !window()) return;
+  if (!window()) return;
   // One pass for every window on the next turn of the loop, as the phone
-  // lays out before it draws.
-  gLayoutPassPosted = true;
-  MainLoop::main().post([] {
-    gLayoutPassPosted = false;
+  // lays out before it draws. A loop that was reset dropped the pass.
+  if (gLayoutPass && MainLoop::main().isScheduled(gLayoutPass)) return;
+  gLayoutPass = MainLoop::main().postDelayed(Duration(0), [] {
+    gLayoutPass = 0;
     for (Window* w : Application::sharedApplication().windows()) w->layoutTree();
   });
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/MainLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TouchInjector.h"
@@ -255,6 +256,44 @@ TEST_F(ViewTest, ResponderChainRunsToTheOwningScreenAndTheApplication) {
   root->setOwningResponder(owner);
   EXPECT_EQ(root->nextResponder(), owner.get());
   EXPECT_EQ(window->nextResponder(), &Application::sharedApplication());
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(ViewTest, LayoutRunsOnTheNextTurnForViewsInAWindow) {
+  struct Counting : View {
+    int layouts = 0;
+    using View::View;
+    void layoutSubviews() override { ++layouts; }
+  };
+  auto window = make<Window>(Rect(0, 0, 100, 100));
+  auto view = make<Counting>(Rect(0, 0, 10, 10));
+  window->addSubview(view);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(view->layouts, 1);
+  view->setFrame(Rect(0, 0, 20, 20));
+  view->setFrame(Rect(0, 0, 30, 30));
+  EXPECT_EQ(view->layouts, 1) << "not inline";
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(view->layouts, 2) << "one pass for both changes";
+  // A pass dropped by a reset loop does not block later ones.
+  view->setNeedsLayout();
+  MainLoop::main().resetForTesting();
+  MainLoop::main().bindToCurrentThread();
+  view->setNeedsLayout();
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(view->layouts, 3);
+  // Outside a window nothing is scheduled; layoutIfNeeded lays out now.
+  auto loose = make<Counting>(Rect(0, 0, 10, 10));
+  loose->setNeedsLayout();
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(loose->layouts, 0);
+  loose->layoutIfNeeded();
+  EXPECT_EQ(loose->layouts, 1);
 }
 
 }  // namespace
