@@ -84,8 +84,6 @@ class TextField : public Control {
   void setKeyboardType(KeyboardType t) { traits_.keyboardType = t; }
   bool isSecureTextEntry() const { return traits_.secureTextEntry; }
   void setSecureTextEntry(bool on) { traits_.secureTextEntry = on; }
-  bool adjustsFontSizeToFitWidth() const { return adjustsFont_; }
-  void setAdjustsFontSizeToFitWidth(bool on) { adjustsFont_ = on; }
 
   void setDelegate(std::weak_ptr<TextFieldDelegate> d) { delegate_ = std::move(d); }
   TextFieldDelegate* delegate() const { return delegate_.lock().get(); }
@@ -149,7 +147,6 @@ class TextField : public Control {
   TextFieldViewMode leftMode_ = TextFieldViewMode::Never;
   TextFieldViewMode rightMode_ = TextFieldViewMode::Never;
   TextInputTraits traits_;
-  bool adjustsFont_ = false;
   std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

@@ -195,3 +195,45 @@ TEST_F(ControlTest, ToolbarItemsSpinnerScrollAndContentModes) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(ControlTest, ScrollViewZoomsItsDelegatesView) {
+  struct Zoomer : ScrollViewDelegate {
+    std::shared_ptr<View> view;
+    int zooms = 0;
+    std::vector<double> ends;
+    std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return view; }
+    void scrollViewDidZoom(ScrollView&) override { ++zooms; }
+    void scrollViewDidEndZooming(ScrollView&, View*, double scale) override { ends.push_back(scale); }
+  };
+  auto scroll = make<ScrollView>(Rect(0, 0, 100, 200));
+  auto picture = make<View>(Rect(0, 0, 100, 200));
+  scroll->addSubview(picture);
+  auto zoomer = std::make_shared<Zoomer>();
+  zoomer->view = picture;
+  scroll->setDelegate(zoomer);
+  scroll->setMaximumZoomScale(2);
+  scroll->setZoomScale(3);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 2);
+  EXPECT_EQ(scroll->contentSize(), (Size{200, 400}));
+  EXPECT_EQ(picture->frame(), Rect(0, 0, 200, 400));
+  EXPECT_EQ(zoomer->ends, (std::vector<double>{2}));
+  // A double tap's zoom: the rectangle of half the size round a point.
+  scroll->setZoomScale(1);
+  scroll->zoomToRect(Rect(50 - 25, 150 - 50, 50, 100), true);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 2);
+  EXPECT_EQ(scroll->contentOffset(), (Point{50, 200}));
+  EXPECT_EQ(zoomer->ends.size(), 2u);
+  advance(0.31);
+  EXPECT_EQ(zoomer->ends.size(), 3u);
+  EXPECT_EQ(zoomer->zooms, 3);
+  // Without a zooming view nothing changes.
+  zoomer->view = nullptr;
+  scroll->setZoomScale(1);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 2);
+}
+
+}  // namespace
+}  // namespace plat::ui
