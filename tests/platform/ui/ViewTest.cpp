@@ -80,6 +80,19 @@ TEST_F(ViewTest, AutoresizingFollowsTheSuperviewsSize) {
     parent->setFrame(Rect(0, 0, 200, 150));
     EXPECT_EQ(child->frame(), c.expected) << "mask " << c.mask;
   }
+  // In a window, under a scaled superview, the resized child lands where
+  // both say.
+  auto window = make<Window>(Rect(0, 0, 320, 480));
+  auto holder = make<View>(Rect(0, 0, 100, 50));
+  auto stretchy = make<View>(Rect(10, 10, 80, 30));
+  stretchy->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
+  window->addSubview(holder);
+  holder->addSubview(stretchy);
+  holder->setFrame(Rect(20, 20, 200, 100));
+  holder->setTransform(AffineTransform::makeScale(0.5, 0.5));
+  // Holder centre (120, 70); the child (10, 10, 180, 80) halves round it.
+  EXPECT_EQ(stretchy->convertRectToView(stretchy->bounds(), nullptr), Rect(75, 50, 90, 40));
+
   // A superview that does not autoresize leaves its subviews alone.
   auto parent = make<View>(Rect(0, 0, 100, 50));
   auto child = make<View>(Rect(10, 10, 80, 30));
