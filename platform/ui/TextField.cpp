@@ -5,6 +5,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 
 namespace plat::ui {
@@ -68,6 +69,7 @@ bool TextField::becomeFirstResponder() {
   if (auto* d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   if (clearsOnBegin_) editing_.setText("");
+  Keyboard::shared().inputDidBegin(accessory_);
   if (auto* d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(kControlEventEditingDidBegin);
   post(kTextFieldTextDidBeginEditingNotification);
@@ -84,6 +86,7 @@ void TextField::didResignFirstResponder() {
   auto keep = shared();
   // Leaving the field commits what the input method composed.
   editing_.unmarkText();
+  Keyboard::shared().inputDidEnd();
   if (auto* d = delegate()) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(kControlEventEditingDidEnd);
   post(kTextFieldTextDidEndEditingNotification);

@@ -105,6 +105,10 @@ class TextField : public Control {
   // The clear button.
   void clear();
 
+  // Shown on top of the keyboard while this input has it.
+  std::shared_ptr<View> inputAccessoryView() const { return accessory_; }
+  void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
+
   bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;
   bool canResignFirstResponder() const override;
@@ -147,6 +151,7 @@ class TextField : public Control {
   TextFieldViewMode leftMode_ = TextFieldViewMode::Never;
   TextFieldViewMode rightMode_ = TextFieldViewMode::Never;
   TextInputTraits traits_;
+  std::shared_ptr<View> accessory_;
   std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

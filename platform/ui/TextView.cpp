@@ -4,6 +4,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextLayout.h"
 
@@ -122,6 +123,7 @@ bool TextView::becomeFirstResponder() {
   auto keep = shared();
   if (auto* d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!ScrollView::becomeFirstResponder()) return false;
+  Keyboard::shared().inputDidBegin(accessory_);
   if (auto* d = textViewDelegate()) d->textViewDidBeginEditing(*this);
   post(kTextViewTextDidBeginEditingNotification);
   return true;
@@ -135,6 +137,7 @@ bool TextView::canResignFirstResponder() const {
 void TextView::didResignFirstResponder() {
   auto keep = shared();
   editing_.unmarkText();
+  Keyboard::shared().inputDidEnd();
   if (auto* d = textViewDelegate()) d->textViewDidEndEditing(*this);
   post(kTextViewTextDidEndEditingNotification);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TouchInjector.h"
@@ -131,6 +133,55 @@ TEST_F(TextInputTest, ViewsEndEditingAndContentGrowsWithTheText) {
   EXPECT_FALSE(view->becomeFirstResponder());
   view->insertText("x");
   EXPECT_EQ(view->text(), std::string(50, 'a'));
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(TextInputTest, KeyboardComesUpWithEditingAndStaysWhileMovingBetweenFields) {
+  std::vector<std::string> seen;
+  Json::Value lastEnd;
+  for (const char* name : {kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                           kKeyboardWillHideNotification, kKeyboardDidHideNotification}) {
+    NotificationCenter::defaultCenter().addObserverForName(name, {}, [&, name](const Notification& n) {
+      seen.push_back(name);
+      lastEnd = n.userInfo[kKeyboardFrameEndUserInfoKey];
+    });
+  }
+  const Rect screen = Screen::mainScreen().bounds();
+  auto first = make<TextField>(Rect(0, 0, 100, 30));
+  auto second = make<TextView>(Rect(0, 40, 100, 60));
+  auto bar = make<View>(Rect(0, 0, 320, 44));
+  first->setInputAccessoryView(bar);
+  ASSERT_TRUE(first->becomeFirstResponder());
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyboardWillShowNotification}));
+  EXPECT_DOUBLE_EQ(lastEnd["height"].asDouble(), Keyboard::kKeysHeight + 44);
+  EXPECT_DOUBLE_EQ(lastEnd["y"].asDouble(), screen.height() - Keyboard::kKeysHeight - 44);
+  ASSERT_TRUE(Keyboard::shared().window());
+  EXPECT_EQ(bar->window(), Keyboard::shared().window());
+  EXPECT_DOUBLE_EQ(bar->frame().y(), screen.height() - Keyboard::kKeysHeight - 44);
+  advance(0.3);
+  EXPECT_EQ(seen.back(), kKeyboardDidShowNotification);
+
+  // To the next input: the keyboard stays up, its accessory goes.
+  seen.clear();
+  ASSERT_TRUE(second->becomeFirstResponder());
+  advance(0.3);
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
+  EXPECT_EQ(bar->superview(), nullptr);
+  EXPECT_DOUBLE_EQ(Keyboard::shared().frame().height(), Keyboard::kKeysHeight);
+
+  seen.clear();
+  second->resignFirstResponder();
+  EXPECT_TRUE(seen.empty()) << "hidden on the next turn";
+  advance(0.3);
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyboardWillHideNotification, kKeyboardDidHideNotification}));
+  EXPECT_FALSE(Keyboard::shared().isVisible());
+  EXPECT_DOUBLE_EQ(lastEnd["y"].asDouble(), screen.height());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Keyboard.h"
 
 namespace plat::ui {
 // Readable values in failure messages.
@@ -29,8 +30,10 @@ class UiTest : public ::testing::Test {
     MainLoop::main().resetForTesting();
     MainLoop::main().bindToCurrentThread();
     Application::sharedApplication().resetForTesting();
+    Keyboard::shared().resetForTesting();
   }
   void TearDown() override {
+    Keyboard::shared().resetForTesting();
     Application::sharedApplication().resetForTesting();
     MainLoop::main().resetForTesting();
     scoped_.reset();
