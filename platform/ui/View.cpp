@@ -451,10 +451,12 @@ void View::animateWithDuration(double duration, const std::function<void()>& ani
 void View::animateWithDuration(double duration, double delay, unsigned options,
                                const std::function<void()>& animations,
                                std::function<void(bool)> completion) {
-  (void)options;
   ++gAnimationDepth;
   if (animations) animations();
   --gAnimationDepth;
+  // A repeating animation runs for as long as its views show: it has no
+  // end for a completion to follow.
+  if (options & kAnimationOptionRepeat) return;
   ++gPendingAnimations;
   const double total = std::max(0.0, duration) + std::max(0.0, delay);
   MainLoop::main().postDelayed(seconds(total), [completion = std::move(completion)] {

@@ -242,6 +242,14 @@ TEST_F(ViewTest, BlockAnimationCompletesOnlyAfterTheClockPassesItsDuration) {
   EXPECT_TRUE(finished);
   EXPECT_EQ(View::pendingAnimationCount(), 0u);
 
+  // A repeating animation has no end.
+  bool repeatDone = false;
+  View::animateWithDuration(0.5, 0, kAnimationOptionRepeat | kAnimationOptionAutoreverse,
+                            [&] { view->setAlpha(1); }, [&](bool) { repeatDone = true; });
+  advance(10);
+  EXPECT_FALSE(repeatDone);
+  EXPECT_EQ(view->alpha(), 1);
+
   // Keyframes run in order inside the block.
   std::vector<int> order;
   bool keyDone = false;
