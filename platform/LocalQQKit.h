@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HandledUrls.h"
 #include "platform/KitRecorder.h"
 #include "platform/QQKit.h"
 
@@ -24,8 +25,7 @@ class LocalQQKit final : public QQKit {
 
  private:
   KitRecorder recorder_;
-  mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, std::weak_ptr<QQKitDelegate>>> handled_;
+  HandledUrls<QQKitDelegate> handled_;
 };
 
 }  // namespace plat

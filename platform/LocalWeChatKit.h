@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HandledUrls.h"
 #include "platform/KitRecorder.h"
 #include "platform/WeChatKit.h"
 
@@ -28,7 +29,7 @@ class LocalWeChatKit final : public WeChatKit {
   KitRecorder recorder_;
   mutable std::mutex mutex_;
   std::string appId_;
-  std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> handled_;
+  HandledUrls<WeChatKitDelegate> handled_;
 };
 
 }  // namespace plat

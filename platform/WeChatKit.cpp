@@ -19,19 +19,14 @@ bool LocalWeChatKit::registerApp(const std::string& appId) {
 
 bool LocalWeChatKit::handleOpenURL(const std::string& url,
                                    const std::shared_ptr<WeChatKitDelegate>& delegate) {
-  Json::Value args;
-  args["url"] = url;
-  args["hasDelegate"] = static_cast<bool>(delegate);
-  recorder_.record("handleOpenURL", args);
+  handled_.add(recorder_, url, delegate);
   std::lock_guard<std::mutex> lock(mutex_);
-  handled_.emplace_back(url, delegate);
   return !appId_.empty() && text::hasPrefix(url, appId_ + "://");
 }
 
 std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> LocalWeChatKit::handled()
     const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return handled_;
+  return handled_.entries();
 }
 
 }  // namespace plat

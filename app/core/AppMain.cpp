@@ -5,11 +5,7 @@
 #include "app/core/AppDelegate.h"
 #include "platform/ui/Application.h"
 
-int AppMain(const Json::Value& launchOptions, const std::function<int()>& runLoop) {
-  plat::ui::Application& app = plat::ui::Application::sharedApplication();
-  app.setDelegate(std::make_shared<AppDelegate>());
-  app.launch(launchOptions);
-  const int result = runLoop ? runLoop() : 0;
-  app.terminate();
-  return result;
+int AppMain(const std::function<int()>& applicationLoop) {
+  plat::ui::Application::sharedApplication().setDelegate(std::make_shared<AppDelegate>());
+  return applicationLoop ? applicationLoop() : 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextView.h"
 
 std::string StringUtil::getRandString(int count) {
   std::string out;
@@ -71,4 +72,8 @@ double StringUtil::heightForString(const std::string& text, double width) {
       plat::ui::measureText(text, plat::ui::Font::systemFontOfSize(kPlainTextFontSize),
                             {width - kTextInset, plat::ui::kUnboundedWidth});
   return size.height + kTextInset;
+}
+
+double StringUtil::heightForTextView(const plat::ui::TextView& textView, double width) {
+  return textView.sizeThatFits({width, plat::ui::kUnboundedWidth}).height;
 }

@@ -7,6 +7,10 @@
 
 #include "platform/ui/Color.h"
 
+namespace plat::ui {
+class TextView;
+}
+
 class StringUtil {
  public:
   // `count` upper-case letters A-Z, each drawn uniformly from the system's
@@ -23,4 +27,7 @@ class StringUtil {
   // The height of `text` laid out in the default font of a plain
   // attributed text for `width` - 16, plus 16.
   static double heightForString(const std::string& text, double width);
+  // The height of the size that fits the text view for `width` and an
+  // unbounded height.
+  static double heightForTextView(const plat::ui::TextView& textView, double width);
 };

@@ -7,6 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TreeDump.h"
+#include "platform/ui/Window.h"
 
 namespace host {
 
@@ -34,13 +37,17 @@ bool Host::start(std::string* error) {
 
 int Host::run() {
   plat::MainLoop& loop = plat::MainLoop::main();
-  // The launch (AppMain) has put the first screen up.
+  plat::ui::Application& app = plat::ui::Application::sharedApplication();
+  app.launch();
+  // What the launch put on the screen.
+  if (plat::ui::Window* key = app.keyWindow()) std::cout << plat::ui::dumpWindow(*key) << std::flush;
   if (snapshots_) snapshots_->checkTopScreen();
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));
   } else {
     loop.run();
   }
+  app.terminate();
   if (snapshots_) snapshots_->writeExitPicture();
   hostLog("main loop stopped");
   return 0;

@@ -18,9 +18,10 @@ class Host {
   // Prepares the data folder and the platform; false with `error` set when
   // the folder cannot be made.
   bool start(std::string* error);
-  // Runs the main loop until --run-for elapses or the loop is told to
-  // quit, with the --snapshot pictures taken on the way. Returns the
-  // process exit code.
+  // Launches the application object, runs the main loop until --run-for
+  // elapses or the loop is told to quit (taking the --snapshot pictures on
+  // the way), then lets the application terminate. Returns the process
+  // exit code.
   int run();
 
   const HostOptions& options() const { return options_; }

@@ -4,9 +4,6 @@
 #include <vector>
 
 #include "app/core/AppMain.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TreeDump.h"
-#include "platform/ui/Window.h"
 #include "tools/host/Host.h"
 #include "tools/host/HostOptions.h"
 
@@ -27,11 +24,5 @@ int main(int argc, char** argv) {
     host::hostLog(error);
     return 1;
   }
-  return AppMain(Json::Value(), [&app] {
-    // What the launch put on the screen.
-    if (plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow()) {
-      std::cout << plat::ui::dumpWindow(*key) << std::flush;
-    }
-    return app.run();
-  });
+  return AppMain([&app] { return app.run(); });
 }

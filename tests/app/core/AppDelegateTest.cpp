@@ -21,6 +21,7 @@
 #include "platform/LocalWeChatKit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenController.h"
+#include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
 #include "tests/app/core/AppTestSupport.h"
 
@@ -80,6 +81,18 @@ class AppDelegateTest : public AppTest {
     plat::ui::Application::sharedApplication().setDelegate(delegate);
     EXPECT_TRUE(plat::ui::Application::sharedApplication().launch(options));
     return delegate;
+  }
+
+  // The bundle's "UILaunchImages": name and size text of each.
+  void setLaunchImages(const std::vector<std::pair<std::string, std::string>>& entries) {
+    Json::Value images(Json::arrayValue);
+    for (const auto& [name, size] : entries) {
+      Json::Value entry;
+      entry["UILaunchImageName"] = name;
+      entry["UILaunchImageSize"] = size;
+      images.append(entry);
+    }
+    plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
   }
 
   std::shared_ptr<BQStartView> startView(const std::shared_ptr<AppDelegate>& d) {
@@ -187,6 +200,7 @@ TEST_F(AppDelegateTest, DefaultsAreResetAtEveryStart) {
 }
 
 TEST_F(AppDelegateTest, TheWindowShowsTheTabBarWithFourTabs) {
+  defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
   auto d = launch();
   ASSERT_TRUE(d->window());
   EXPECT_EQ(plat::ui::Application::sharedApplication().keyWindow(), d->window().get());
@@ -194,7 +208,8 @@ TEST_F(AppDelegateTest, TheWindowShowsTheTabBarWithFourTabs) {
   ASSERT_TRUE(root);
   EXPECT_EQ(root->tabPages().size(), 4u);
   EXPECT_EQ(root->tabButtons().size(), 4u);
-  root->tabButtons()[2]->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  plat::ui::TouchInjector finger(*d->window());
+  ASSERT_TRUE(finger.tapView(*root->tabButtons()[2]));
   EXPECT_EQ(root->selectedIndex(), 2u);
   EXPECT_FALSE(root->tabPages()[2]->isHidden());
   EXPECT_TRUE(root->tabPages()[0]->isHidden());
@@ -210,15 +225,20 @@ TEST_F(AppDelegateTest, FirstRunRegistersForPushesOnlyWhenTheStartViewEnds) {
   auto start = startView(d);
   ASSERT_TRUE(start) << "the first-run view covers the tab bar";
   EXPECT_TRUE(push_->recorder().calls().empty()) << "no permission prompt during the video";
-  EXPECT_TRUE(start->btnClose()->isHidden());
+  plat::ui::TouchInjector finger(*d->window());
+  auto tabBar = std::dynamic_pointer_cast<BQTabBarController>(d->window()->rootViewController());
+  ASSERT_TRUE(tabBar);
+  EXPECT_FALSE(finger.tapView(*tabBar->tabButtons()[1])) << "the video covers the tab bar";
+  EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area cannot be tapped yet";
   clock_->advanceSeconds(20.9);
   settle();
-  EXPECT_TRUE(start->btnClose()->isHidden()) << "the close area waits 21 s";
+  EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area waits 21 s";
+  EXPECT_FALSE(defaults().stringForKey(kDefaultsKeyFirstRunDone));
   clock_->advanceSeconds(0.1);
   ASSERT_TRUE(pumpUntil([&] { return !start->btnClose()->isHidden(); }));
   EXPECT_TRUE(push_->recorder().calls().empty());
 
-  start->btnClose()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_TRUE(finger.tapView(*start->btnClose()));
   EXPECT_EQ(defaults().stringForKey(kDefaultsKeyFirstRunDone), "1");
   settle();
   EXPECT_TRUE(push_->recorder().calls().empty()) << "the end block runs 0.3 s later";
@@ -238,16 +258,7 @@ TEST_F(AppDelegateTest, FirstRunRegistersForPushesOnlyWhenTheStartViewEnds) {
 
 TEST_F(AppDelegateTest, LaterStartRegistersAtOnceAndFadesTheLaunchImage) {
   defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
-  Json::Value images(Json::arrayValue);
-  Json::Value other;
-  other["UILaunchImageName"] = "LaunchImage-568h";
-  other["UILaunchImageSize"] = "{320, 568}";
-  images.append(other);
-  Json::Value mine;
-  mine["UILaunchImageName"] = "LaunchImage-667h";
-  mine["UILaunchImageSize"] = "{375, 667}";
-  images.append(mine);
-  plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
+  setLaunchImages({{"LaunchImage-568h", "{320, 568}"}, {"LaunchImage-667h", "{375, 667}"}});
   auto d = launch();
   EXPECT_EQ(d->fetchLunchImageName(), "LaunchImage-667h");
   EXPECT_FALSE(startView(d));
@@ -270,9 +281,7 @@ TEST_F(AppDelegateTest, LaterStartRegistersAtOnceAndFadesTheLaunchImage) {
 
 TEST_F(AppDelegateTest, NoLaunchImageForTheWindowSizeMeansNoFade) {
   defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
-  Json::Value images(Json::arrayValue);
-  images.append(Json::Value("not a dictionary"));
-  plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
+  setLaunchImages({{"LaunchImage-736h", "{414, 736}"}});
   auto d = launch();
   EXPECT_EQ(d->fetchLunchImageName(), "");
   EXPECT_EQ(d->window()->subviews().size(), 1u);
@@ -402,15 +411,19 @@ TEST_F(AppDelegateTest, CrashReportText) {
             "bounds<br>-----------<br>堆栈:0 a<br>1 b");
 }
 
-TEST_F(AppDelegateTest, AppMainLaunchesRunsAndTerminates) {
+TEST_F(AppDelegateTest, AppMainHandsTheApplicationLoopAnAppDelegate) {
   bool ranWithTabBar = false;
   int kills = 0;
   plat::NotificationCenter::defaultCenter().addObserver(
       this, "APP_WILL_KILL", [&](const plat::Notification&) { ++kills; });
-  const int rc = AppMain(Json::Value(), [&] {
-    auto* key = plat::ui::Application::sharedApplication().keyWindow();
+  // The system's loop as the host runs it: launch, run, terminate.
+  const int rc = AppMain([&] {
+    auto& app = plat::ui::Application::sharedApplication();
+    EXPECT_TRUE(AppDelegate::sharedAppDelegate());
+    app.launch();
+    auto* key = app.keyWindow();
     ranWithTabBar = key && std::dynamic_pointer_cast<BQTabBarController>(key->rootViewController());
-    EXPECT_EQ(kills, 0);
+    app.terminate();
     return 3;
   });
   EXPECT_EQ(rc, 3);

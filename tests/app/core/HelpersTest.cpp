@@ -9,6 +9,7 @@
 #include "app/core/UploadModel.h"
 #include "platform/ConsoleLog.h"
 #include "platform/Json.h"
+#include "platform/ui/TextView.h"
 #include "tests/app/core/AppTestSupport.h"
 
 namespace {
@@ -180,6 +181,15 @@ TEST(StringUtilHeightTest, LongerTextsAreTallerAndTheInsetIsAdded) {
   EXPECT_GT(one, 16);
   EXPECT_GT(many, one * 2);
   EXPECT_DOUBLE_EQ(StringUtil::heightForString("short", 200), one) << "the same text, the same size";
+}
+
+TEST(StringUtilHeightTest, TextViewHeightGrowsWithItsText) {
+  plat::ui::TextView view(plat::ui::Rect{{0, 0}, {200, 30}});
+  view.setText("one line");
+  const double one = StringUtil::heightForTextView(view, 200);
+  view.setText(std::string(300, 'w') + " and more words to wrap");
+  EXPECT_GT(StringUtil::heightForTextView(view, 200), one);
+  EXPECT_GT(StringUtil::heightForTextView(view, 100), StringUtil::heightForTextView(view, 200));
 }
 
 }  // namespace

@@ -44,6 +44,17 @@ class LocalMsgTest : public MsgCoreTest {
         ->set_platform("iOS");
     return msg;
   }
+  // The local record of a one-to-one notice with the given body.
+  template <typename Body>
+  pb::Msg Notice(uint32_t subType, const Body& body) {
+    return builder_.BuildLocalPbMsg(
+        ServerMessage(kMsgTypeC2C, subType, body.SerializeAsString()), 0, users_);
+  }
+  // The local record of a group system notice of the type from the operator.
+  pb::Msg GroupReport(uint32_t type, uint64_t opTinyId) {
+    return builder_.BuildLocalPbMsg(GroupNotice(kSubTypeGroupReport, Report(type, opTinyId)), 0,
+                                    users_);
+  }
   static std::string Report(uint32_t type, uint64_t opTinyId) {
     s17::MsgBody body;
     body.set_uint32_type(type);
@@ -336,8 +347,7 @@ class ReportActionTest : public LocalMsgTest,
 TEST_P(ReportActionTest, ActsOnTheGroupThroughTheManagers) {
   const ReportActionCase& c = GetParam();
   if (c.groupKnown) GetGroupSeqCache(&user_->manager)->GetOrAdd("g1");
-  builder_.BuildLocalPbMsg(GroupNotice(kSubTypeGroupReport, Report(c.type, kAdminTinyId)), 0,
-                           users_);
+  GroupReport(c.type, kAdminTinyId);
   EXPECT_EQ(user_->manager.calls, c.calls);
   EXPECT_TRUE(user_->groups.seqQueries.empty());
 }
@@ -360,8 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalMsgTest, AReportFromAnUnknownOperatorDoesNothing) {
-  const pb::Msg local =
-      builder_.BuildLocalPbMsg(GroupNotice(kSubTypeGroupReport, Report(4, 8888)), 0, users_);
+  const pb::Msg local = GroupReport(4, 8888);
   EXPECT_EQ(local.elems_size(), 0);
   EXPECT_TRUE(user_->manager.calls.empty());
   EXPECT_EQ(Logged("0x17 tid to uid failed:tid=8888"), 1u);
@@ -369,12 +378,12 @@ TEST_F(LocalMsgTest, AReportFromAnUnknownOperatorDoesNothing) {
 
 TEST_F(LocalMsgTest, ReportTwoAsksForTheGroupSequence) {
   user_->groups.failWith = 10010;
-  builder_.BuildLocalPbMsg(GroupNotice(kSubTypeGroupReport, Report(2, kAdminTinyId)), 0, users_);
+  GroupReport(2, kAdminTinyId);
   EXPECT_EQ(user_->groups.seqQueries, (std::vector<std::string>{"g1"}));
   EXPECT_EQ(Logged("group report|0x2: GetMsgSeq"), 1u);
   EXPECT_EQ(Logged("group report|0x2 failed code: 10010|desc: no route"), 1u);
   user_->groups.failWith = 0;
-  builder_.BuildLocalPbMsg(GroupNotice(kSubTypeGroupReport, Report(2, kAdminTinyId)), 0, users_);
+  GroupReport(2, kAdminTinyId);
   EXPECT_EQ(Logged("group report|0x2: GetMsgSeq"), 3u);
 }
 
@@ -391,10 +400,7 @@ TEST_F(LocalMsgTest, FriendChangesReadOnlyTheirOwnField) {
   }
   body.mutable_msg_friend_update_item()->add_rpt_msg_update_item()->set_uint64_tinyid(7777);
   body.mutable_msg_recommend_add_item()->add_rpt_uint64_tinyid(kAdminTinyId);
-  const pb::Msg local =
-      builder_.BuildLocalPbMsg(ServerMessage(kMsgTypeC2C, kSubTypeFriendChange,
-                                             body.SerializeAsString()),
-                               0, users_);
+  const pb::Msg local = Notice(kSubTypeFriendChange, body);
   ASSERT_EQ(local.elems_size(), 1);
   const pb::Msg_FriendChangeElem& change = local.elems(0).friend_change();
   EXPECT_EQ(change.type(), 8u);
@@ -432,8 +438,7 @@ TEST_F(LocalMsgTest, EachFriendChangeTypeConvertsItsList) {
     s20::MsgBody body;
     body.set_uint32_push_type(c.type);
     c.fill(body);
-    const pb::Msg local = builder_.BuildLocalPbMsg(
-        ServerMessage(kMsgTypeC2C, kSubTypeFriendChange, body.SerializeAsString()), 0, users_);
+    const pb::Msg local = Notice(kSubTypeFriendChange, body);
     std::vector<std::string> identifiers;
     for (const auto& user : local.elems(0).friend_change().users()) {
       identifiers.push_back(user.identifier());
@@ -450,8 +455,7 @@ TEST_F(LocalMsgTest, FriendRequestsAndReadMarksAreKept) {
   item->set_uint64_tinyid(kBobTinyId);
   item->set_bytes_add_source("search");
   item->set_bytes_add_wording("hi there");
-  pb::Msg local = builder_.BuildLocalPbMsg(
-      ServerMessage(kMsgTypeC2C, kSubTypeFriendChange, add.SerializeAsString()), 0, users_);
+  pb::Msg local = Notice(kSubTypeFriendChange, add);
   ASSERT_EQ(local.elems(0).friend_change().users_size(), 1);
   EXPECT_EQ(local.elems(0).friend_change().users(0).source(), "search");
   EXPECT_EQ(local.elems(0).friend_change().users(0).wording(), "hi there");
@@ -462,8 +466,7 @@ TEST_F(LocalMsgTest, FriendRequestsAndReadMarksAreKept) {
     marks.mutable_msg_pendency_report_item()->set_uint64_report_timestamp(70);
     marks.mutable_msg_recommend_report_item()->set_uint64_report_timestamp(130);
     marks.mutable_msg_decide_report_item()->set_uint64_report_timestamp(140);
-    local = builder_.BuildLocalPbMsg(
-        ServerMessage(kMsgTypeC2C, kSubTypeFriendChange, marks.SerializeAsString()), 0, users_);
+    local = Notice(kSubTypeFriendChange, marks);
     const auto& change = local.elems(0).friend_change();
     EXPECT_EQ(change.pendency_report_timestamp(), type == 7 ? 70u : 0u);
     EXPECT_EQ(change.recommend_report_timestamp(), type == 13 ? 130u : 0u);
@@ -472,8 +475,7 @@ TEST_F(LocalMsgTest, FriendRequestsAndReadMarksAreKept) {
 
   s20::MsgBody unknown;
   unknown.set_uint32_push_type(15);
-  local = builder_.BuildLocalPbMsg(
-      ServerMessage(kMsgTypeC2C, kSubTypeFriendChange, unknown.SerializeAsString()), 0, users_);
+  local = Notice(kSubTypeFriendChange, unknown);
   EXPECT_EQ(local.elems(0).friend_change().ByteSizeLong(), 2u);
   EXPECT_EQ(Logged("0x20 type unknown: 15"), 1u);
 }
@@ -489,8 +491,7 @@ TEST_F(LocalMsgTest, TheLastNickOfAProfileChangeWins) {
     item->set_bytes_tag(tag);
     item->set_bytes_value(value);
   }
-  const pb::Msg local = builder_.BuildLocalPbMsg(
-      ServerMessage(kMsgTypeC2C, kSubTypeProfileChange, body.SerializeAsString()), 0, users_);
+  const pb::Msg local = Notice(kSubTypeProfileChange, body);
   ASSERT_EQ(local.elems_size(), 1);
   EXPECT_EQ(local.elems(0).type(), kElemProfileChange);
   EXPECT_EQ(local.elems(0).profile_change().type(), 1u);
@@ -503,19 +504,11 @@ TEST_F(LocalMsgTest, ProfileChangesOfOtherPushTypesOrUnknownUsersGiveNothing) {
   s21::MsgBody body;
   body.set_uint32_push_type(2);
   body.set_uint64_tinyid(kBobTinyId);
-  EXPECT_EQ(builder_.BuildLocalPbMsg(ServerMessage(kMsgTypeC2C, kSubTypeProfileChange,
-                                                   body.SerializeAsString()),
-                                     0, users_)
-                .elems_size(),
-            0);
+  EXPECT_EQ(Notice(kSubTypeProfileChange, body).elems_size(), 0);
   EXPECT_EQ(Logged("0x21 unknown push type=2"), 1u);
   body.set_uint32_push_type(1);
   body.set_uint64_tinyid(6666);
-  EXPECT_EQ(builder_.BuildLocalPbMsg(ServerMessage(kMsgTypeC2C, kSubTypeProfileChange,
-                                                   body.SerializeAsString()),
-                                     0, users_)
-                .elems_size(),
-            0);
+  EXPECT_EQ(Notice(kSubTypeProfileChange, body).elems_size(), 0);
   EXPECT_EQ(Logged("0x21 tid to uid failed:tid=6666"), 1u);
   EXPECT_EQ(user_->friends.staleMarks, 2);
 }
@@ -532,8 +525,7 @@ class RecentContactTest : public LocalMsgTest {
     item->set_uint64_time(time);
   }
   pb::Msg Build(const s37::MsgBody& body) {
-    return builder_.BuildLocalPbMsg(
-        ServerMessage(kMsgTypeC2C, kSubTypeRecentContact, body.SerializeAsString()), 0, users_);
+    return Notice(kSubTypeRecentContact, body);
   }
   void SetUp() override {
     LocalMsgTest::SetUp();
