@@ -12,18 +12,19 @@ namespace {
 constexpr double kScrollAnimationSeconds = 0.3;
 }
 
-ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+  setClipsToBounds(true);
+  installPan();
+}
 
 ScrollView::~ScrollView() = default;
 
 void ScrollView::installPan() {
   if (pan_) return;
-  // The recognizer holds the view weakly: the view owns it.
-  std::weak_ptr<Responder> weak = weak_from_this();
-  pan_ = std::make_shared<PanGestureRecognizer>([weak](GestureRecognizer&) {
-    if (auto self = weak.lock()) static_cast<ScrollView*>(self.get())->handlePan();
+  // The recognizer belongs to this view and reaches it through its view.
+  pan_ = std::make_shared<PanGestureRecognizer>([](GestureRecognizer& g) {
+    if (auto* self = dynamic_cast<ScrollView*>(g.view())) self->handlePan();
   });
-  pan_->setCancelsTouchesInView(true);
   addGestureRecognizer(pan_);
 }
 

@@ -61,6 +61,7 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsInOrder) {
   Json::Value options;
   options["k"] = "v";
   EXPECT_TRUE(app.launch(options));
+  EXPECT_TRUE(app.launch(options)) << "launched once";
   EXPECT_EQ(app.applicationState(), ApplicationState::Active);
   app.enterBackground();
   EXPECT_EQ(app.applicationState(), ApplicationState::Background);

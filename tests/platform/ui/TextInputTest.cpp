@@ -129,6 +129,11 @@ TEST_F(TextInputTest, ViewsEndEditingAndContentGrowsWithTheText) {
   // 100 points of line after insets and padding: 20 letters a line.
   view->setText(std::string(50, 'a'));
   EXPECT_DOUBLE_EQ(view->contentSize().height, 3 * 12 + 16);
+  // It scrolls its text under a finger.
+  auto window = make<Window>(Rect(0, 0, 320, 480));
+  window->addSubview(root);
+  TouchInjector(*window).pan({50, 35}, {50, 5});
+  EXPECT_GT(view->contentOffset().y, 0);
   view->setEditable(false);
   EXPECT_FALSE(view->becomeFirstResponder());
   view->insertText("x");
