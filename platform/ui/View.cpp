@@ -61,7 +61,7 @@ View::~View() {
   for (auto& g : gestureRecognizers_) g->setView(nullptr);
 }
 
-View::Ptr View::shared() { return std::static_pointer_cast<View>(shared_from_this()); }
+View::Ptr View::shared() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
 
 // ---- Geometry ----
 

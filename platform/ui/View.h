@@ -72,7 +72,7 @@ class View : public Responder {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  // The handle of this view (it must be held by a shared_ptr).
+  // The handle of this view; null for a view not held by a shared_ptr.
   Ptr shared();
 
   // ---- Geometry ----
