@@ -427,6 +427,15 @@ static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult
     if (line.top > rect.height() && &line != &layout.lines.front()) break;
     for (const LaidOutGlyph& g : line.glyphs) {
       const double x = rect.x() + line.x + g.x;
+      // Run backgrounds behind the glyph, underlines below the baseline.
+      if (g.background && !g.background->isClear()) {
+        ctx.fill(BezierPath::pathWithRect(Rect(x, rect.y() + line.top, g.advance, line.height)), *g.background);
+      }
+      if (g.underline && g.advance > 0) {
+        const double y = rect.y() + line.top + line.baseline + std::max(1.0, g.font.pointSize() / 12);
+        ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, std::max(1.0, g.font.pointSize() / 17))),
+                 g.color.withAlpha(g.color.alpha * alpha));
+      }
       if (g.attachment) {
         if (auto img = g.attachment->imageForBounds(g.attachmentBounds, g.index)) {
           const double bottom = rect.y() + line.top + line.baseline - g.attachmentBounds.y();

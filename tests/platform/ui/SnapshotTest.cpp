@@ -133,3 +133,32 @@ TEST_F(SnapshotTest, TreeDumpNamesScreensViewsTextsAndImages) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(SnapshotTest, AttributedRunsDrawTheirBackgroundsAndUnderlines) {
+  TextAttributes plain;
+  plain.font = Font::systemFontOfSize(20);
+  plain.foregroundColor = Color::blackColor();
+  AttributedString text("ab  ", plain);
+  TextAttributes marked;
+  marked.backgroundColor = Color::yellowColor();
+  text.addAttributes(marked, {2, 1});
+  TextAttributes under;
+  under.underlineStyle = 1;
+  text.addAttributes(under, {3, 1});
+  auto picture = drawImage({60, 30}, false, 1, [&](GraphicsContext& ctx) {
+    ctx.drawAttributedText(text, Rect(0, 0, 60, 30));
+  });
+  // "a" and "b" take 10 points each, the marked space 5 from x 20.
+  EXPECT_TRUE(near(picture->pixelAt(22, 12), Color::yellowColor()));
+  EXPECT_EQ(picture->pixelAt(27, 5).alpha, 0);
+  // The underline runs under the last space, a little below the baseline (19).
+  bool underlined = false;
+  for (int y = 19; y < 24; ++y) underlined = underlined || picture->pixelAt(27, y).alpha > 0.5;
+  EXPECT_TRUE(underlined);
+}
+
+}  // namespace
+}  // namespace plat::ui
