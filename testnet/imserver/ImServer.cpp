@@ -692,10 +692,12 @@ std::pair<std::string, std::string> ImServer::issueTicket(const std::string& acc
   return issued;
 }
 
-void ImServer::setTicket(const std::string& account, const std::string& ticket,
+bool ImServer::setTicket(const std::string& account, const std::string& ticket,
                          const std::string& key) {
+  if (key.size() != kKeySize) return false;
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->tickets[ticket] = {account, key};
+  return true;
 }
 
 void ImServer::revokeTicket(const std::string& ticket) {

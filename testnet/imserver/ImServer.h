@@ -167,8 +167,9 @@ class ImServer {
   // answers (ticket, key). The login exchange will call this; tests call
   // it directly.
   std::pair<std::string, std::string> issueTicket(const std::string& account);
-  // Makes `key` the session key of `ticket` for `account`.
-  void setTicket(const std::string& account, const std::string& ticket, const std::string& key);
+  // Makes `key` (16 bytes) the session key of `ticket` for `account`;
+  // false for a key of another size.
+  bool setTicket(const std::string& account, const std::string& ticket, const std::string& key);
   void revokeTicket(const std::string& ticket);
 
   // --- faults -------------------------------------------------------------
