@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/Random.h"
+#include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/TaskQueue.h"
+#include "platform/BuildSettings.h"
 #include "imkit/imcore/src/UserImp.h"
 
 namespace imcore {
@@ -251,6 +255,46 @@ void IMCoreCtx::resetForTesting() {
   fileLogLevel_ = 2;
   callbackLogLevel_ = 2;
   logger_.ResetForTesting();
+}
+
+namespace {
+
+// The server set whose keys the build uses.
+std::string CurrentServerSet() {
+  return plat::BuildSettings::shared().string("imServerSet", "local");
+}
+
+void LogSsoListLine(int level, const std::string& line) {
+  IMCORE_LOG(level, "%s", line.c_str());
+}
+
+SsoListCodec MakeSsoListCodec() {
+  return SsoListCodec(
+      SsoListKeyFromSettings(CurrentServerSet()),
+      [](const std::string& plain, const SsoListKey& key) {
+        return SsoListCipher::Instance().Encrypt(plain.data(), plain.size(), key.data());
+      },
+      [](const std::string& sealed, const SsoListKey& key) {
+        return SsoListCipher::Instance().Decrypt(sealed, key.data());
+      },
+      LogSsoListLine);
+}
+
+}  // namespace
+
+std::vector<SsoServer> IMCoreCtx::ParseSsoList(const std::string& package) {
+  return imcore::ParseSsoList(package, LogSsoListLine);
+}
+
+std::string IMCoreCtx::EncodeHttpSsoListReq(const std::string& first, const std::string& second,
+                                            bool third, const std::string& fourth, int fifth) {
+  const auto sequence = static_cast<uint32_t>(NextSeq(GetSeqCounter()) & 0xffffffffu);
+  return MakeSsoListCodec().EncodeHttpSsoListReq(first, second, third, fourth,
+                                                 static_cast<uint32_t>(fifth), sequence);
+}
+
+std::vector<SsoServer> IMCoreCtx::ParseHttpSsoListRsp(const std::string& reply) {
+  return MakeSsoListCodec().ParseHttpSsoListRsp(reply);
 }
 
 }  // namespace imcore

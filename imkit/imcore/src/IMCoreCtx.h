@@ -11,7 +11,9 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
+#include "commands/SsoListPackage.h"
 #include "imkit/imcore/src/IMCore.h"
 
 namespace imcore {
@@ -77,6 +79,19 @@ class IMCoreCtx final : public IMCore {
   Logger& GetLogger() { return logger_; }
   // The call-site gate (see Logger.h).
   bool LogGateOpen(int level) const;
+
+  // Server-list packages of the routing service. A list read from a
+  // package: its TCP servers in order; empty on any failure (one error line
+  // says which).
+  std::vector<SsoServer> ParseSsoList(const std::string& package);
+  // The encrypted request package: field 6 `first`, 3 `second`, 4 1 when
+  // `third` else 2, 2 `fourth`, 5 `fifth`, 1 20; sequence the low 32 bits of
+  // the core's sequence counter. Empty when the body does not serialise or
+  // the build has no server-list key.
+  std::string EncodeHttpSsoListReq(const std::string& first, const std::string& second,
+                                   bool third, const std::string& fourth, int fifth);
+  // Decrypts a reply and reads its list; empty on any failure.
+  std::vector<SsoServer> ParseHttpSsoListRsp(const std::string& reply);
 
   // Puts the context back to its state at first use: drops the users, the
   // LOG queue, the environment, the log settings and every switch.

@@ -106,7 +106,7 @@ std::vector<SsoServer> ParseSsoList(std::string_view pkg, const SsoListLog& log)
     emit(log, kLogError, "ParseFromArray failed");
     return servers;
   }
-  emit(log, kLogInfo, "ssolist rsp: \n" + hex(message));
+  emit(log, kLogError, "ssolist rsp: \n" + hex(message));
   for (const auto& entry : list.rpt_msg_tcp_list()) {
     sockaddr_in addr{};
     uv_ip4_addr(entry.str_ip().c_str(), static_cast<int>(entry.uint32_port() & 0xffff), &addr);

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
+#include "platform/Thread.h"
+
+namespace plat {
+namespace {
+
+// A thread that serves its run loop until told to stop.
+class LoopThread {
+ public:
+  explicit LoopThread(std::string name)
+      : thread_(std::move(name), [this] {
+          while (!stop_.load()) thread_.runLoop().runOnce();
+        }) {}
+  ~LoopThread() {
+    thread_.perform([this] { stop_.store(true); }, false);
+    thread_.join();
+  }
+  Thread& thread() { return thread_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  Thread thread_;
+};
+
+TEST(RunLoop, CallsQueuedBeforeTheThreadStartsRunInOrderOnIt) {
+  LoopThread loop("early");
+  std::vector<int> order;
+  std::vector<std::string> names;
+  for (int i = 0; i < 50; ++i) {
+    loop.thread().perform([&, i] {
+      order.push_back(i);
+      names.push_back(Thread::currentName());
+    }, false);
+  }
+  EXPECT_TRUE(order.empty());
+  loop.thread().start();
+  loop.thread().perform([] {}, true);
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[size_t(i)], i);
+  EXPECT_EQ(names.front(), "early");
+  EXPECT_EQ(Thread::currentName(), "") << "the test's own thread is no plat::Thread";
+  EXPECT_EQ(RunLoop::current(), nullptr);
+}
+
+TEST(RunLoop, WaitingCallOnTheLoopsOwnThreadRunsAtOnce) {
+  LoopThread loop("self");
+  loop.thread().start();
+  bool inner = false;
+  bool innerBeforeReturn = false;
+  loop.thread().perform([&] {
+    EXPECT_TRUE(loop.thread().isCurrent());
+    EXPECT_EQ(RunLoop::current(), &loop.thread().runLoop());
+    loop.thread().perform([&] { inner = true; }, true);
+    innerBeforeReturn = inner;
+  }, true);
+  EXPECT_TRUE(innerBeforeReturn);
+}
+
+TEST(RunLoop, TimersFireOnTheLoopThreadOnTheManualClock) {
+  auto clock = std::make_shared<ManualClock>();
+  ScopedClock scoped(clock);
+  LoopThread loop("timers");
+  loop.thread().start();
+  std::vector<std::string> fired;
+  TimerId repeating = 0;
+  loop.thread().perform([&] {
+    repeating = RunLoop::current()->addTimer(seconds(2), true, [&] { fired.push_back("r"); });
+    RunLoop::current()->addTimer(seconds(1), false, [&] { fired.push_back("once"); });
+  }, true);
+  auto settle = [&] { loop.thread().perform([] {}, true); };
+  clock->advanceSeconds(0.5);
+  settle();
+  EXPECT_TRUE(fired.empty());
+  // The loop wakes as the clock moves; wait for each firing in real time.
+  auto waitFor = [&](size_t n) {
+    for (int i = 0; i < 10000; ++i) {
+      size_t size = 0;
+      loop.thread().perform([&] { size = fired.size(); }, true);
+      if (size >= n) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  };
+  clock->advanceSeconds(0.5);
+  ASSERT_TRUE(waitFor(1));
+  clock->advanceSeconds(1.0);
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_TRUE(loop.thread().runLoop().isScheduled(repeating));
+  loop.thread().runLoop().cancel(repeating);
+  EXPECT_FALSE(loop.thread().runLoop().isScheduled(repeating));
+  clock->advanceSeconds(10);
+  settle();
+  EXPECT_EQ(fired, (std::vector<std::string>{"once", "r"}));
+}
+
+}  // namespace
+}  // namespace plat
