@@ -8,31 +8,21 @@
 #include "svccmd_im_status_stat_reg.pb.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
-#include "ssolist_win.pb.h"
+#include "imkit/imcore/src/pbgen/commands/SsoListPackage.h"
+#include "ssolist.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
 
 namespace testnet {
 
 namespace {
 
-namespace mobroute = corvane_win::im::velquin::mobroute;
+namespace mobroute = corvane::im::velquin::mobroute;
 
-// Server-list packages: 0x02, u32 length of the whole package, u16
-// version, u16 command, u32 sequence, the message, 0x03.
-constexpr uint8_t kPackageStart = 0x02;
-constexpr uint8_t kPackageEnd = 0x03;
-constexpr size_t kPackageHead = 13;
-constexpr uint16_t kPackageVersion = 1;
+// Command of the server-list packages that answer a request or are pushed.
 constexpr uint16_t kCommandServerList = 3;
 
 void appendBE(std::string& out, uint32_t v, int width) {
   for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-uint32_t readBE(std::string_view in, size_t at, size_t width) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < width; ++i) v = (v << 8) | static_cast<uint8_t>(in[at + i]);
-  return v;
 }
 
 SsoReply dataReply(std::string data) {
@@ -125,16 +115,7 @@ std::string ImServer::Impl::serverListPackage(uint32_t sequence) const {
     entry->set_str_ip(server.address);
     entry->set_uint32_port(server.port);
   }
-  const std::string message = list.SerializeAsString();
-  std::string package;
-  package.push_back(static_cast<char>(kPackageStart));
-  appendBE(package, static_cast<uint32_t>(kPackageHead + message.size() + 1), 4);
-  appendBE(package, kPackageVersion, 2);
-  appendBE(package, kCommandServerList, 2);
-  appendBE(package, sequence, 4);
-  package += message;
-  package.push_back(static_cast<char>(kPackageEnd));
-  return package;
+  return imcore::BuildSsoListPackage(kCommandServerList, sequence, list.SerializeAsString());
 }
 
 std::optional<std::string> ImServer::Impl::handleConfigList(const std::string& body) {
@@ -143,18 +124,17 @@ std::optional<std::string> ImServer::Impl::handleConfigList(const std::string& b
   if (!imcore::SsoListCipher::Instance().Decrypt(body.data(), body.size(), key, &package)) {
     return std::nullopt;
   }
-  if (package.size() <= kPackageHead || static_cast<uint8_t>(package.front()) != kPackageStart ||
-      static_cast<uint8_t>(package.back()) != kPackageEnd ||
-      readBE(package, 1, 4) != package.size()) {
-    return std::nullopt;
-  }
+  const std::optional<std::string_view> message = imcore::SsoListPackageMessage(package);
   mobroute::MobRouteSSOListReq request;
-  const std::string_view message =
-      std::string_view(package).substr(kPackageHead, package.size() - kPackageHead - 1);
-  if (!request.ParseFromArray(message.data(), static_cast<int>(message.size()))) {
+  if (!message || !request.ParseFromArray(message->data(), static_cast<int>(message->size()))) {
     return std::nullopt;
   }
-  const std::string answer = serverListPackage(readBE(package, 9, 4));
+  // The answer takes the request's sequence number.
+  const uint32_t sequence = (static_cast<uint32_t>(static_cast<uint8_t>(package[9])) << 24) |
+                            (static_cast<uint32_t>(static_cast<uint8_t>(package[10])) << 16) |
+                            (static_cast<uint32_t>(static_cast<uint8_t>(package[11])) << 8) |
+                            static_cast<uint8_t>(package[12]);
+  const std::string answer = serverListPackage(sequence);
   return imcore::SsoListCipher::Instance().Encrypt(answer.data(), answer.size(), key);
 }
 

@@ -11,7 +11,7 @@
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/imcore/src/pbgen/commands/SsoListPackage.h"
 #include "platform/Clock.h"
-#include "ssolist_win.pb.h"
+#include "ssolist.pb.h"
 #include "svccmd_im_status_stat_hello.pb.h"
 #include "svccmd_im_status_stat_reg.pb.h"
 #include "tests/testnet/imserver/SsoTestClient.h"
@@ -654,7 +654,7 @@ TEST_F(ImServerTest, ServerListPushPointsBackAtThisServer) {
   const std::string package = body.substr(4);
   const auto tcpServers = imcore::ParseSsoList(package);
   EXPECT_EQ(tcpServers, (std::vector<imcore::SsoServer>{{"127.0.0.1", server_.tcpPort()}}));
-  corvane_win::im::velquin::mobroute::MobRouteSSOList list;
+  corvane::im::velquin::mobroute::MobRouteSSOList list;
   ASSERT_TRUE(list.ParseFromString(package.substr(13, package.size() - 14)));
   EXPECT_EQ(list.uint32_timeout(), 600u);
   ASSERT_EQ(list.rpt_msg_http_list_size(), 1);
