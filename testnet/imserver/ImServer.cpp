@@ -553,7 +553,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.options = options;
   const std::string set = "imServerSets." + options.serverSet + ".";
   const std::string defaultKey =
-      options.defaultKey.empty() ? keyFromSettings(set + "ssoDefaultKey") : options.defaultKey;
+      options.defaultKey.empty() ? keyFromSettings(set + "drxDefaultKey") : options.defaultKey;
   d.ssoListKey = options.ssoListKey.empty() ? keyFromSettings(set + "ssoListKey") : options.ssoListKey;
   if (defaultKey.size() != kKeySize || d.ssoListKey.size() != kKeySize) {
     if (error) *error = "no 16-byte default key or server-list key for server set " + options.serverSet;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "tools/host/HostOptions.h"
+#include "tools/host/LocalServerSet.h"
 
 namespace host {
 
@@ -13,17 +15,23 @@ class Host {
  public:
   explicit Host(HostOptions options);
 
-  // Prepares the data folder and the platform; false with `error` set when
-  // the folder cannot be made.
+  // Prepares the data folder and the platform and, for the server set
+  // "local" (the default), starts the local test network; false with
+  // `error` set when the folder cannot be made or a server cannot start.
   bool start(std::string* error);
   // Runs the main loop until --run-for elapses or the loop is told to quit.
   // Returns the process exit code.
   int run();
 
   const HostOptions& options() const { return options_; }
+  // The server set in use: the one asked for, else the build's "imServerSet".
+  std::string serverSet() const;
+  // The local test network, while the server set is "local".
+  LocalServerSet* localServers() { return localServers_.get(); }
 
  private:
   HostOptions options_;
+  std::unique_ptr<LocalServerSet> localServers_;
 };
 
 // One line of the host's own report on standard error.

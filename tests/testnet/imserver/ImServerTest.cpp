@@ -215,11 +215,11 @@ TEST_F(ImServerTest, DefaultKeyComesFromTheServerSet) {
   server_.stop();
   std::string error;
   ASSERT_TRUE(server_.start(testnet::ImServerOptions{}, &error)) << error;
-  // imServerSets.local.ssoDefaultKey of the build settings.
+  // imServerSets.local.drxDefaultKey of the build settings.
   Request r = plain(testnet::kCmdHeartbeatAlive, 3, be32of4());
   r.encryptionType = kSsoEncryptDefaultKey;
-  r.key = bytes({0x9e, 0x1c, 0x47, 0xb2, 0xa0, 0x5d, 0x6f, 0x83, 0xc4, 0xe8, 0xb1, 0x7a, 0x2d,
-                 0x90, 0xf3, 0x56});
+  r.key = bytes({0xcd, 0x0c, 0x0f, 0xc7, 0x3d, 0xde, 0x27, 0x0d, 0x83, 0x39, 0x49, 0xf0, 0x72,
+                 0x1e, 0x77, 0x69});
   auto socket = tcp();
   auto reply = exchange(*socket, r);
   ASSERT_TRUE(reply);
