@@ -310,10 +310,12 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
 
 // --- requests and replies ---------------------------------------------------
 
-std::optional<std::string> ImServer::Impl::keyOfTicket(const std::string& ticket) {
+std::optional<std::string> ImServer::Impl::keyOfTicket(const std::string& ticket,
+                                                       const std::string& account) {
   std::lock_guard<std::mutex> lock(mutex);
   auto it = tickets.find(ticket);
-  if (it == tickets.end()) return std::nullopt;
+  // A ticket opens frames of the account it was issued to only.
+  if (it == tickets.end() || it->second.first != account) return std::nullopt;
   return it->second.second;
 }
 
@@ -565,7 +567,9 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
                                   set + "serverListTimeout", 3600));
   Impl* self = impl_.get();
   d.codec = std::make_unique<SsoServerCodec>(
-      defaultKey, [self](const std::string& ticket) { return self->keyOfTicket(ticket); });
+      defaultKey, [self](const std::string& ticket, const std::string& account) {
+        return self->keyOfTicket(ticket, account);
+      });
   {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.records.clear();

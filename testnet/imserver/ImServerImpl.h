@@ -93,7 +93,7 @@ struct ImServer::Impl {
   std::optional<Fault> takeFault(const std::string& command);
   uint32_t pushSequence();
   size_t pushOnLoop(const std::string& command, const std::string& data, const std::string& account);
-  std::optional<std::string> keyOfTicket(const std::string& ticket);
+  std::optional<std::string> keyOfTicket(const std::string& ticket, const std::string& account);
   uint32_t now() const;
 
   // ImServerHandlers.cpp

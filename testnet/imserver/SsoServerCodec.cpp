@@ -32,7 +32,7 @@ bool SsoServerCodec::decodeRequest(std::string_view frame, SsoRequestRecord* rec
       key = defaultKey_;
       break;
     case kSsoEncryptSessionKey: {
-      std::optional<std::string> sessionKey = ticketKey_ ? ticketKey_(base.ticket()) : std::nullopt;
+      std::optional<std::string> sessionKey = ticketKey_ ? ticketKey_(base.ticket(), base.uin()) : std::nullopt;
       if (!sessionKey) {
         *why = "no session key for the ticket of account " + base.uin();
         return false;

@@ -14,8 +14,9 @@
 
 namespace testnet {
 
-// The session key of a D2 ticket, when the server issued it.
-using TicketKeyLookup = std::function<std::optional<std::string>(const std::string& ticket)>;
+// The session key of a D2 ticket, when the server issued it to that account.
+using TicketKeyLookup = std::function<std::optional<std::string>(const std::string& ticket,
+                                                                 const std::string& account)>;
 
 // How a reply or push is sealed: the encryption type, its key (empty for
 // type 0) and the outer frame's account.

@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "frame does not parse"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ImServerTest, RevokedTicketNoLongerOpensTypeOne) {
+TEST_F(ImServerTest, TicketOpensOnlyItsOwnAccountUntilRevoked) {
   auto [ticket, key] = server_.issueTicket("7");
   Request r = plain(kEcho, 1, "a");
   r.account = "7";
@@ -516,9 +516,16 @@ TEST_F(ImServerTest, RevokedTicketNoLongerOpensTypeOne) {
   r.key = key;
   auto socket = tcp();
   ASSERT_TRUE(exchange(*socket, r));
+  // Not for another account.
+  Request other = r;
+  other.account = "8";
+  auto second = tcp();
+  ASSERT_TRUE(second->send(ssotest::buildFrame(other)));
+  EXPECT_TRUE(second->endsWithin());
   server_.revokeTicket(ticket);
   ASSERT_TRUE(socket->send(ssotest::buildFrame(r)));
   EXPECT_TRUE(socket->endsWithin());
+  EXPECT_EQ(server_.badFrames(), 2u);
   EXPECT_FALSE(server_.setTicket("7", "t", "short key"));
 }
 
