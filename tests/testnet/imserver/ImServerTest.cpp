@@ -350,7 +350,14 @@ TEST_P(ImServerFaultTest, FaultBehavesAsSetAndOtherConnectionsAreServed) {
   // Another command is not affected by a fault set for kEcho.
   auto unaffected = exchange(*socket, plain(testnet::kCmdHeartbeatAlive, 1, be32of4()));
   ASSERT_TRUE(unaffected);
-  ASSERT_TRUE(socket->send(ssotest::buildFrame(typed2(kEcho, 2, "xy"))));
+  const std::string faulted = ssotest::buildFrame(typed2(kEcho, 2, "xy"));
+  if (c.expect == Expect::NextReplyIsTheLaterOne || c.expect == Expect::Later) {
+    // Both in one write: the server reads them in one go, so the delayed
+    // reply cannot leave before the later request is answered.
+    ASSERT_TRUE(socket->send(faulted + ssotest::buildFrame(typed2(kEcho, 3, "zw"))));
+  } else {
+    ASSERT_TRUE(socket->send(faulted));
+  }
   switch (c.expect) {
     case Expect::Reset:
       EXPECT_TRUE(socket->endsWithin());
@@ -358,7 +365,6 @@ TEST_P(ImServerFaultTest, FaultBehavesAsSetAndOtherConnectionsAreServed) {
       break;
     case Expect::NextReplyIsTheLaterOne:
     case Expect::Later: {
-      ASSERT_TRUE(socket->send(ssotest::buildFrame(typed2(kEcho, 3, "zw"))));
       auto frame = socket->readFrame();
       ASSERT_TRUE(frame);
       EXPECT_EQ(ssotest::decodeFrame(*frame, kDefaultKey)->content.seq(), 3);
