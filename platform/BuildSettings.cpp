@@ -87,6 +87,28 @@ bool BuildSettings::boolean(const std::string& path, bool fallback) const {
   return fallback;
 }
 
+std::optional<std::vector<uint8_t>> BuildSettings::hexBytes(const std::string& path,
+                                                           size_t length) const {
+  const Json::Value v = value(path);
+  if (!v.isString()) return std::nullopt;
+  const std::string text = v.asString();
+  if (text.size() != 2 * length) return std::nullopt;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < length; ++i) {
+    const int high = digit(text[2 * i]);
+    const int low = digit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes[i] = static_cast<uint8_t>((high << 4) | low);
+  }
+  return bytes;
+}
+
 std::string BuildSettings::sourceDir() { return buildsettings::kSourceDir; }
 
 void BuildSettings::overrideForTesting(const std::string& path, const Json::Value& value) {

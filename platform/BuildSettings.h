@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -24,6 +26,9 @@ class BuildSettings {
   int64_t integer(const std::string& path, int64_t fallback = 0) const;
   double number(const std::string& path, double fallback = 0) const;
   bool boolean(const std::string& path, bool fallback = false) const;
+  // A key of `length` bytes written as 2 * `length` hexadecimal digits;
+  // nothing when the value is missing or not exactly that.
+  std::optional<std::vector<uint8_t>> hexBytes(const std::string& path, size_t length) const;
 
   // The source tree the build was configured from (for default resources).
   static std::string sourceDir();

@@ -11,6 +11,7 @@
 
 #include "platform/CalendarTimeZone.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 
 namespace plat {
 namespace {
@@ -96,15 +97,7 @@ void ConsoleLog::log(std::string_view message) {
 void ConsoleLog::logf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string message;
-  if (needed > 0) {
-    message.resize(static_cast<size_t>(needed));
-    std::vsnprintf(message.data(), message.size() + 1, format, args);
-  }
+  const std::string message = text::vformat(format, args);
   va_end(args);
   log(message);
 }

@@ -52,6 +52,14 @@ std::string Device::systemVersion() const { return setting("systemVersion", "10.
 
 std::string Device::systemBuildVersion() const { return setting("buildVersion", ""); }
 
+std::string Device::carrierMobileCountryCode() const {
+  return setting("carrier.mobileCountryCode", "");
+}
+
+std::string Device::carrierMobileNetworkCode() const {
+  return setting("carrier.mobileNetworkCode", "");
+}
+
 ScreenRect Device::screenBounds() const {
   const auto& settings = BuildSettings::shared();
   ScreenRect bounds;

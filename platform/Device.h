@@ -1,8 +1,8 @@
 // Device: the facts about the phone that the application and the kits read
 // of the system: its name and model, the hardware machine identifier, the
 // system's name and version, the main screen's bounds and scale, the
-// preferred languages, the current locale and time zone, the orientation
-// and the advertising identifier.
+// preferred languages, the current locale and time zone, the orientation,
+// the SIM's carrier codes and the advertising identifier.
 //
 // The facts come from the "device" section of the build's settings, read on
 // every call, so tests change one through BuildSettings::overrideForTesting
@@ -68,6 +68,13 @@ class Device {
 
   DeviceOrientation orientation() const;
   void setOrientation(DeviceOrientation orientation);
+
+  // The SIM's cellular provider: its mobile country code ("460") and mobile
+  // network code ("00"), from "device.carrier.mobileCountryCode" and
+  // "device.carrier.mobileNetworkCode"; empty without a SIM or when the
+  // provider does not tell.
+  std::string carrierMobileCountryCode() const;
+  std::string carrierMobileNetworkCode() const;
 
   // The advertising identifier, an upper-case UUID text: the setting
   // "device.advertisingIdentifier" when it has one, otherwise made once and

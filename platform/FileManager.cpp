@@ -80,17 +80,21 @@ bool FileManager::isDirectory(const std::string& path) {
 }
 
 bool FileManager::createDirectory(const std::string& path, bool withIntermediates,
-                                  std::string* error) {
-  if (path.empty()) return fail(error, "cannot create folder", path, ENOENT);
+                                  std::string* error, int* errorCode) {
+  auto failWith = [&](int code) {
+    if (errorCode) *errorCode = code;
+    return fail(error, "cannot create folder", path, code);
+  };
+  if (path.empty()) return failWith(ENOENT);
   if (!withIntermediates) {
     // 0777 narrowed by the umask, as for the intermediate folders.
-    if (::mkdir(path.c_str(), 0777) != 0) return fail(error, "cannot create folder", path, errno);
+    if (::mkdir(path.c_str(), 0777) != 0) return failWith(errno);
     return true;
   }
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) return fail(error, "cannot create folder", path, ec);
-  if (!isDirectory(path)) return fail(error, "cannot create folder", path, EEXIST);
+  if (ec) return failWith(ec.value());
+  if (!isDirectory(path)) return failWith(EEXIST);
   return true;
 }
 

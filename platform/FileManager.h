@@ -38,9 +38,10 @@ class FileManager {
   static bool isDirectory(const std::string& path);
 
   // Creates the folder; with `withIntermediates` also the missing folders
-  // above it, and an existing folder is then a success.
+  // above it, and an existing folder is then a success. On failure
+  // `errorCode` receives the system's error number.
   static bool createDirectory(const std::string& path, bool withIntermediates,
-                              std::string* error = nullptr);
+                              std::string* error = nullptr, int* errorCode = nullptr);
   // Removes a file, or a folder with everything inside it. A missing item
   // is a failure.
   static bool removeItem(const std::string& path, std::string* error = nullptr);

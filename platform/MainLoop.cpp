@@ -2,40 +2,20 @@
 
 #include <atomic>
 #include <deque>
-#include <map>
 #include <thread>
-#include <unordered_map>
 
 namespace plat {
 
 struct MainLoop::Impl {
-  struct TimerEntry {
-    MonoTime due;
-    Duration interval;
-    bool repeats;
-    uint64_t order;  // ties on the same due time keep creation order
-    std::shared_ptr<std::function<void()>> fn;
-  };
-  using Key = std::pair<MonoTime, uint64_t>;
-
   ClockCondition wake;
   std::deque<std::function<void()>> queue;
-  std::map<Key, TimerId> byDue;
-  std::unordered_map<TimerId, TimerEntry> timers;
-  TimerId nextId = 1;
-  uint64_t nextOrder = 1;
+  TimerSchedule timers;
   bool quit = false;
   std::atomic<std::thread::id> owner{};
 
   TimerId schedule(Duration delay, Duration interval, bool repeats, std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(wake.mutex());
-    const TimerId id = nextId++;
-    TimerEntry entry{Clock::current().monotonicNow() + std::max(delay, Duration::zero()),
-                     interval, repeats, nextOrder++,
-                     std::make_shared<std::function<void()>>(std::move(fn))};
-    byDue.emplace(Key{entry.due, entry.order}, id);
-    timers.emplace(id, std::move(entry));
-    return id;
+    return timers.add(Clock::current().monotonicNow(), delay, interval, repeats, std::move(fn));
   }
 
   void ensureBound() {
@@ -86,54 +66,29 @@ TimerId MainLoop::addTimer(Duration interval, bool repeats, std::function<void()
 
 void MainLoop::cancel(TimerId id) {
   std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-  auto it = impl_->timers.find(id);
-  if (it == impl_->timers.end()) return;
-  impl_->byDue.erase(Impl::Key{it->second.due, it->second.order});
-  impl_->timers.erase(it);
+  impl_->timers.cancel(id);
 }
 
 bool MainLoop::isScheduled(TimerId id) const {
   std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-  return impl_->timers.count(id) != 0;
+  return impl_->timers.contains(id);
 }
 
 bool MainLoop::nextDue(MonoTime* due) const {
   std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-  if (impl_->byDue.empty()) return false;
-  if (due) *due = impl_->byDue.begin()->first.first;
-  return true;
+  return impl_->timers.nextDue(due);
 }
 
 size_t MainLoop::runDueTimers() {
   impl_->ensureBound();
   size_t ran = 0;
   for (;;) {
-    std::shared_ptr<std::function<void()>> fn;
+    TimerSchedule::Callback fn;
     {
       std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-      const MonoTime now = Clock::current().monotonicNow();
-      if (impl_->byDue.empty() || impl_->byDue.begin()->first.first > now) break;
-      auto first = impl_->byDue.begin();
-      const TimerId id = first->second;
-      impl_->byDue.erase(first);
-      auto it = impl_->timers.find(id);
-      if (it == impl_->timers.end()) continue;
-      Impl::TimerEntry& entry = it->second;
-      fn = entry.fn;
-      if (entry.repeats) {
-        // Missed firings are skipped: the next one stays on the timer's grid.
-        MonoTime next = entry.due + entry.interval;
-        if (next <= now) {
-          const auto periods = (now - entry.due) / entry.interval + 1;
-          next = entry.due + entry.interval * periods;
-        }
-        entry.due = next;
-        entry.order = impl_->nextOrder++;
-        impl_->byDue.emplace(Impl::Key{entry.due, entry.order}, id);
-      } else {
-        impl_->timers.erase(it);
-      }
+      fn = impl_->timers.takeDue(Clock::current().monotonicNow());
     }
+    if (!fn) break;
     (*fn)();
     ++ran;
   }
@@ -174,11 +129,9 @@ void MainLoop::run() {
       return;
     }
     auto ready = [this] { return impl_->quit || !impl_->queue.empty(); };
-    if (impl_->byDue.empty()) {
-      impl_->wake.waitUntil(lock, MonoTime::max(), ready);
-    } else {
-      impl_->wake.waitUntil(lock, impl_->byDue.begin()->first.first, ready);
-    }
+    MonoTime due = MonoTime::max();
+    impl_->timers.nextDue(&due);
+    impl_->wake.waitUntil(lock, due, ready);
   }
 }
 
@@ -199,7 +152,8 @@ void MainLoop::runFor(Duration span) {
     }
     if (clock->monotonicNow() >= deadline) return;
     MonoTime until = deadline;
-    if (!impl_->byDue.empty()) until = std::min(until, impl_->byDue.begin()->first.first);
+    MonoTime due;
+    if (impl_->timers.nextDue(&due)) until = std::min(until, due);
     impl_->wake.waitUntil(lock, until,
                           [this] { return impl_->quit || !impl_->queue.empty(); });
   }
@@ -222,8 +176,9 @@ bool MainLoop::runUntil(const std::function<bool()>& done, Duration limit) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return done();
     Duration wait = std::chrono::duration_cast<Duration>(deadline - now);
-    if (!manual && !impl_->byDue.empty()) {
-      const Duration toDue = impl_->byDue.begin()->first.first - Clock::current().monotonicNow();
+    MonoTime due;
+    if (!manual && impl_->timers.nextDue(&due)) {
+      const Duration toDue = due - Clock::current().monotonicNow();
       wait = std::max(Duration::zero(), std::min(wait, toDue));
     }
     impl_->wake.waitForReal(lock, wait,
@@ -248,7 +203,6 @@ void MainLoop::resetForTesting() {
   {
     std::lock_guard<std::mutex> lock(impl_->wake.mutex());
     impl_->queue.clear();
-    impl_->byDue.clear();
     impl_->timers.clear();
     impl_->quit = false;
   }

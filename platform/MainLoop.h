@@ -12,10 +12,9 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "platform/TimerSchedule.h"
 
 namespace plat {
-
-using TimerId = uint64_t;
 
 class MainLoop {
  public:

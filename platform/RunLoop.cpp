@@ -3,10 +3,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
 namespace plat {
 
@@ -15,51 +13,10 @@ thread_local RunLoop* tCurrentLoop = nullptr;
 }  // namespace
 
 struct RunLoop::Impl {
-  struct TimerEntry {
-    MonoTime due;
-    Duration interval;
-    bool repeats;
-    uint64_t order;  // ties on the same due time keep creation order
-    std::shared_ptr<std::function<void()>> fn;
-  };
-  using Key = std::pair<MonoTime, uint64_t>;
-
   ClockCondition wake;
   std::deque<std::function<void()>> queue;
-  std::map<Key, TimerId> byDue;
-  std::unordered_map<TimerId, TimerEntry> timers;
-  TimerId nextId = 1;
-  uint64_t nextOrder = 1;
+  TimerSchedule timers;
   std::atomic<std::thread::id> owner{};
-
-  // The first due timer's callback, rescheduling or dropping the timer; the
-  // caller holds the mutex.
-  std::shared_ptr<std::function<void()>> takeDueLocked(MonoTime now) {
-    while (!byDue.empty() && byDue.begin()->first.first <= now) {
-      auto first = byDue.begin();
-      const TimerId id = first->second;
-      byDue.erase(first);
-      auto it = timers.find(id);
-      if (it == timers.end()) continue;
-      TimerEntry& entry = it->second;
-      auto fn = entry.fn;
-      if (entry.repeats) {
-        MonoTime next = entry.due + entry.interval;
-        if (next <= now) next = entry.due + entry.interval * ((now - entry.due) / entry.interval + 1);
-        entry.due = next;
-        entry.order = nextOrder++;
-        byDue.emplace(Key{entry.due, entry.order}, id);
-      } else {
-        timers.erase(it);
-      }
-      return fn;
-    }
-    return nullptr;
-  }
-
-  bool hasDueLocked() const {
-    return !byDue.empty() && byDue.begin()->first.first <= Clock::current().monotonicNow();
-  }
 };
 
 RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {}
@@ -113,12 +70,8 @@ TimerId RunLoop::addTimer(Duration interval, bool repeats, std::function<void()>
   TimerId id;
   {
     std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-    id = impl_->nextId++;
-    Impl::TimerEntry entry{Clock::current().monotonicNow() + interval, interval, repeats,
-                           impl_->nextOrder++,
-                           std::make_shared<std::function<void()>>(std::move(fn))};
-    impl_->byDue.emplace(Impl::Key{entry.due, entry.order}, id);
-    impl_->timers.emplace(id, std::move(entry));
+    id = impl_->timers.add(Clock::current().monotonicNow(), interval, interval, repeats,
+                           std::move(fn));
   }
   impl_->wake.notifyAll();
   return id;
@@ -126,35 +79,34 @@ TimerId RunLoop::addTimer(Duration interval, bool repeats, std::function<void()>
 
 void RunLoop::cancel(TimerId id) {
   std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-  auto it = impl_->timers.find(id);
-  if (it == impl_->timers.end()) return;
-  impl_->byDue.erase(Impl::Key{it->second.due, it->second.order});
-  impl_->timers.erase(it);
+  impl_->timers.cancel(id);
 }
 
 bool RunLoop::isScheduled(TimerId id) const {
   std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-  return impl_->timers.count(id) != 0;
+  return impl_->timers.contains(id);
 }
 
 void RunLoop::runOnce() {
   std::deque<std::function<void()>> batch;
   {
     std::unique_lock<std::mutex> lock(impl_->wake.mutex());
-    auto ready = [this] { return !impl_->queue.empty() || impl_->hasDueLocked(); };
+    auto ready = [this] {
+      return !impl_->queue.empty() || impl_->timers.hasDue(Clock::current().monotonicNow());
+    };
     while (!ready()) {
-      const MonoTime until =
-          impl_->byDue.empty() ? MonoTime::max() : impl_->byDue.begin()->first.first;
+      MonoTime until = MonoTime::max();
+      impl_->timers.nextDue(&until);
       impl_->wake.waitUntil(lock, until, ready);
     }
     batch.swap(impl_->queue);
   }
   for (auto& fn : batch) fn();
   for (;;) {
-    std::shared_ptr<std::function<void()>> fn;
+    TimerSchedule::Callback fn;
     {
       std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-      fn = impl_->takeDueLocked(Clock::current().monotonicNow());
+      fn = impl_->timers.takeDue(Clock::current().monotonicNow());
     }
     if (!fn) break;
     (*fn)();

@@ -8,6 +8,7 @@
 // of its arguments and safe on any thread.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -145,5 +146,7 @@ std::string replaceOccurrences(std::string_view text, std::string_view target,
 // printf-style formatting into a new text ("%@" has no meaning here: pass
 // textForm()/c_str() with "%s").
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same with the arguments of a variadic caller.
+std::string vformat(const char* fmt, va_list args);
 
 }  // namespace plat::text

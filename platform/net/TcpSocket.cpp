@@ -23,6 +23,7 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
   bool closing = false;
   std::shared_ptr<TcpConnection> self;  // held while libuv holds the handles
   std::weak_ptr<TcpSocket> owner;
+  TcpSocket::EventPoster poster;
   uint64_t generation = 0;
   std::string host;
   uint16_t port = 0;
@@ -31,14 +32,14 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
   template <class F>
   void toMain(F fn) {
     std::weak_ptr<TcpSocket> weak = owner;
-    postToMain([weak, fn = std::move(fn)]() mutable {
+    poster([weak, fn = std::move(fn)]() mutable {
       if (auto socket = weak.lock()) fn(*socket);
     });
   }
 
-  void fail(const std::string& text) {
+  void fail(const std::string& text, int code = 0, bool onWrite = false) {
     const uint64_t gen = generation;
-    toMain([gen, text](TcpSocket& s) { s.onClosed(gen, text); });
+    toMain([gen, text, code, onWrite](TcpSocket& s) { s.onClosed(gen, text, code, onWrite); });
     close();
   }
 
@@ -52,7 +53,7 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
                                   std::to_string(port).c_str(), &hints);
     if (rc < 0) {
       resolving = false;
-      fail(uv_strerror(rc));
+      fail(uv_strerror(rc), rc);
     }
   }
 
@@ -72,7 +73,7 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
         c->resolve(request->loop, AF_UNSPEC);
         return;
       }
-      c->fail(uv_strerror(status < 0 ? status : UV_EAI_NONAME));
+      c->fail(uv_strerror(status < 0 ? status : UV_EAI_NONAME), status < 0 ? status : UV_EAI_NONAME);
       return;
     }
     uv_tcp_init(request->loop, &c->tcp);
@@ -82,14 +83,14 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
     const int rc = uv_tcp_connect(&c->connectRequest, &c->tcp, result->ai_addr,
                                   &TcpConnection::onConnect);
     uv_freeaddrinfo(result);
-    if (rc < 0) c->fail(uv_strerror(rc));
+    if (rc < 0) c->fail(uv_strerror(rc), rc);
   }
 
   static void onConnect(uv_connect_t* request, int status) {
     auto* c = static_cast<TcpConnection*>(request->data);
     if (c->closing) return;
     if (status < 0) {
-      c->fail(uv_strerror(status));
+      c->fail(uv_strerror(status), status);
       return;
     }
     uv_tcp_nodelay(&c->tcp, 1);
@@ -114,7 +115,10 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
       });
     }
     delete[] buf->base;
-    if (n < 0 && !c->closing) c->fail(n == UV_EOF ? kSocketClosedByPeerText : uv_strerror(n));
+    if (n < 0 && !c->closing) {
+      c->fail(n == UV_EOF ? kSocketClosedByPeerText : uv_strerror(static_cast<int>(n)),
+              static_cast<int>(n));
+    }
   }
 
   struct WriteRequest {
@@ -133,7 +137,7 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
                             &TcpConnection::onWrite);
     if (rc < 0) {
       delete w;
-      fail(uv_strerror(rc));
+      fail(uv_strerror(rc), rc, true);
     }
   }
 
@@ -143,7 +147,7 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
     delete w;
     if (c->closing) return;
     if (status < 0) {
-      c->fail(uv_strerror(status));
+      c->fail(uv_strerror(status), status, true);
       return;
     }
     const uint64_t gen = c->generation;
@@ -169,8 +173,14 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
 };
 
 std::shared_ptr<TcpSocket> TcpSocket::create(std::weak_ptr<TcpSocketDelegate> delegate) {
+  return create(std::move(delegate), [](std::function<void()> fn) { postToMain(std::move(fn)); });
+}
+
+std::shared_ptr<TcpSocket> TcpSocket::create(std::weak_ptr<TcpSocketDelegate> delegate,
+                                             EventPoster poster) {
   std::shared_ptr<TcpSocket> socket(new TcpSocket());
   socket->delegate_ = std::move(delegate);
+  socket->poster_ = std::move(poster);
   return socket;
 }
 
@@ -198,6 +208,9 @@ bool TcpSocket::connectToHost(const std::string& host, uint16_t port, std::strin
   auto connection = std::make_shared<TcpConnection>();
   connection->self = connection;
   connection->owner = weak_from_this();
+  connection->poster = poster_;
+  lastErrorCode_ = 0;
+  lastErrorOnWrite_ = false;
   connection->generation = ++generation_;
   connection->host = host;
   connection->port = port;
@@ -306,8 +319,11 @@ void TcpSocket::serveReads() {
   }
 }
 
-void TcpSocket::onClosed(uint64_t generation, std::optional<std::string> error) {
+void TcpSocket::onClosed(uint64_t generation, std::optional<std::string> error, int code,
+                         bool onWrite) {
   if (generation != generation_ || state_ == State::Disconnected) return;
+  lastErrorCode_ = code;
+  lastErrorOnWrite_ = onWrite;
   closeWithError(std::move(error));
 }
 
@@ -326,7 +342,7 @@ void TcpSocket::closeWithError(std::optional<std::string> error) {
   // Told on a later turn, as every other event of the socket.
   std::weak_ptr<TcpSocket> weak = weak_from_this();
   const uint64_t gen = generation_;
-  postToMain([weak, gen, error = std::move(error)] {
+  poster_([weak, gen, error = std::move(error)] {
     auto self = weak.lock();
     if (!self) return;
     (void)gen;

@@ -6,11 +6,14 @@
 // write, each read and the disconnection on the main loop. A read takes
 // whatever bytes have arrived (at least one). A time-out (measured on
 // plat::Clock from the moment the operation is the first of its queue)
-// ends the connection with an error. Use from the main thread.
+// ends the connection with an error. Use from the main thread, or from the
+// thread that the socket's event poster delivers to (time-outs are then
+// still measured on the main loop, so such users pass negative ones).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +48,14 @@ class TcpSocketDelegate {
 
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
  public:
+  // Carries one event of the socket to the thread its user lives on.
+  using EventPoster = std::function<void(std::function<void()>)>;
+
+  // Events on the main loop.
   static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate);
+  // Events through `poster`, in order.
+  static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate,
+                                           EventPoster poster);
   ~TcpSocket();
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
@@ -63,6 +73,12 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   // Drops queued reads and writes; the delegate hears socketDidDisconnect
   // without an error.
   void disconnect();
+
+  // The system error (a negative errno value; UV_EOF when the peer closed)
+  // that ended the last connection, 0 when none did, and whether it came
+  // from a write.
+  int lastErrorCode() const { return lastErrorCode_; }
+  bool lastErrorOnWrite() const { return lastErrorOnWrite_; }
 
   const std::string& connectedHost() const { return host_; }
   uint16_t connectedPort() const { return port_; }
@@ -83,7 +99,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   void onConnected(uint64_t generation);
   void onWritten(uint64_t generation);
   void onData(uint64_t generation, std::vector<uint8_t> data);
-  void onClosed(uint64_t generation, std::optional<std::string> error);
+  void onClosed(uint64_t generation, std::optional<std::string> error, int code, bool onWrite);
   void closeWithError(std::optional<std::string> error);
   void sendWrite(const Write& write);
   void startWriteTimer();
@@ -91,6 +107,9 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   void serveReads();
 
   std::weak_ptr<TcpSocketDelegate> delegate_;
+  EventPoster poster_;
+  int lastErrorCode_ = 0;
+  bool lastErrorOnWrite_ = false;
   State state_ = State::Disconnected;
   uint64_t generation_ = 0;
   std::shared_ptr<TcpConnection> connection_;

@@ -69,28 +69,11 @@ std::string httpError(int status, const char* reason) {
          "\r\nServer: SSO\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
-// A 16-byte key from the build settings: 32 hexadecimal digits.
+// A 16-byte key from the build settings (32 hexadecimal digits); empty
+// when missing or malformed.
 std::string keyFromSettings(const std::string& path) {
-  const std::string text = plat::BuildSettings::shared().string(path);
-  if (text.size() != kKeySize * 2) return {};
-  std::string key;
-  for (size_t i = 0; i < kKeySize; ++i) {
-    int byte = 0;
-    for (size_t j = 0; j < 2; ++j) {
-      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2 * i + j])));
-      int v;
-      if (c >= '0' && c <= '9') {
-        v = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        v = c - 'a' + 10;
-      } else {
-        return {};
-      }
-      byte = byte * 16 + v;
-    }
-    key.push_back(static_cast<char>(byte));
-  }
-  return key;
+  const auto bytes = plat::BuildSettings::shared().hexBytes(path, kKeySize);
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 struct WriteRequest {

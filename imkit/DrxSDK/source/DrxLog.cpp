@@ -1,12 +1,12 @@
 #include "imkit/DrxSDK/source/DrxLog.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string_view>
 
 #include "platform/ConsoleLog.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -63,16 +63,7 @@ void DrxLog(int level, const char* tag, const char* file, const char* function, 
   if (level > DrxLogThreshold()) return;
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text;
-  if (needed > 0) {
-    text.resize(size_t(needed) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(size_t(needed));
-  }
+  const std::string text = plat::text::vformat(format, args);
   va_end(args);
   Emit(level, tag, file, function, line, text);
 }

@@ -81,11 +81,9 @@ TEST(DrxRunloop, TerminalFlagEndsTheLoopAfterItsCurrentPass) {
   EXPECT_TRUE(served) << "the loop serves calls until the flag is set";
   EXPECT_FALSE(runloop.thread()->isFinished());
 
-  runloop.setIsTerminal(true);
-  bool lastCall = false;
-  runloop.thread()->perform([&] { lastCall = true; }, false);  // wakes the loop for one pass
+  // Set during a pass, the flag ends the loop when that pass is over.
+  runloop.thread()->perform([&] { runloop.setIsTerminal(true); }, false);
   runloop.thread()->join();
-  EXPECT_TRUE(lastCall);
   EXPECT_TRUE(runloop.thread()->isFinished());
 }
 

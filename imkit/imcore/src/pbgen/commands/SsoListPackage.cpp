@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <uv.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/BuildSettings.h"
@@ -57,26 +58,14 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<SsoListKey> SsoListKeyFromSettings(const std::string& serverSet) {
-  const std::string text =
-      plat::BuildSettings::shared().string("imServerSets." + serverSet + ".ssoListKey");
   SsoListKey key{};
-  if (text.size() != key.size() * 2) return std::nullopt;
-  for (size_t i = 0; i < key.size(); ++i) {
-    const int hi = hexDigit(text[2 * i]);
-    const int lo = hexDigit(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    key[i] = static_cast<uint8_t>((hi << 4) | lo);
-  }
+  const auto bytes =
+      plat::BuildSettings::shared().hexBytes("imServerSets." + serverSet + ".ssoListKey", key.size());
+  if (!bytes) return std::nullopt;
+  std::copy(bytes->begin(), bytes->end(), key.begin());
   return key;
 }
 

@@ -1,0 +1,67 @@
+#include "imkit/DrxSDK/source/base/DRXKeySettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "imkit/DrxSDK/source/base/DRXCCrypt.h"
+#include "platform/BuildSettings.h"
+
+namespace {
+
+constexpr const char* kDefaultServerSet = "local";
+constexpr size_t kUuidTextLength = 36;
+
+std::mutex& SetMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string& CurrentSet() {
+  static std::string name = kDefaultServerSet;
+  return name;
+}
+
+// 8-4-4-4-12 upper-case hexadecimal digits.
+bool IsCanonicalUuidText(const std::string& text) {
+  if (text.size() != kUuidTextLength) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DRXKeySettings::ServerSet() {
+  std::lock_guard<std::mutex> lock(SetMutex());
+  return CurrentSet();
+}
+
+void DRXKeySettings::SetServerSet(const std::string& name) {
+  std::lock_guard<std::mutex> lock(SetMutex());
+  CurrentSet() = name;
+}
+
+std::optional<DRXKeySettings::Key> DRXKeySettings::DefaultTransportKey() {
+  Key key{};
+  const auto bytes = plat::BuildSettings::shared().hexBytes(
+      "imServerSets." + ServerSet() + ".drxDefaultKey", key.size());
+  if (!bytes) return std::nullopt;
+  std::copy(bytes->begin(), bytes->end(), key.begin());
+  return key;
+}
+
+std::optional<DRXKeySettings::Key> DRXKeySettings::FileKey() {
+  const std::string text =
+      plat::BuildSettings::shared().string("imServerSets." + ServerSet() + ".drxFileKeyText");
+  if (!IsCanonicalUuidText(text)) return std::nullopt;
+  Key key{};
+  DRXCCrypt::Md5(key.data(), reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
+  return key;
+}

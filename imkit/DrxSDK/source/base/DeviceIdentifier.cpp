@@ -1,0 +1,125 @@
+#include "imkit/DrxSDK/source/base/DeviceIdentifier.h"
+
+#include <mutex>
+#include <optional>
+
+#include "imkit/DrxSDK/source/DrxLog.h"
+#include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
+#include "imkit/DrxSDK/source/base/DRXFileUtil.h"
+#include "imkit/DrxSDK/source/base/KeychainOp.h"
+#include "platform/Bundle.h"
+#include "platform/Clock.h"
+#include "platform/Crypto.h"
+#include "platform/DateFormat.h"
+#include "platform/Device.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr const char* kTag = "@ID";
+constexpr const char* kValueSeparator = "||";
+// The phone's pattern asks for the week-based year; the platform's
+// formatter writes the calendar year, which differs only around New Year.
+constexpr const char* kTimePattern = "yyyy:MM:dd-hh:mm:ss";
+
+struct State {
+  std::mutex mutex;
+  std::optional<std::string> identifier;
+  bool newItemSeen = false;
+};
+
+State& Shared() {
+  static State* state = new State();
+  return *state;
+}
+
+std::string DisplayName() {
+  const Json::Value value = plat::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName");
+  return value.isString() ? value.asString() : std::string();
+}
+
+std::string KeychainValue(const std::string& identifier) {
+  const std::string time = plat::DateFormatter(kTimePattern).stringFromDate(
+      plat::Clock::current().wallNow());
+  return identifier + kValueSeparator + "name=|version=" + plat::Device::current().systemVersion() +
+         "|appName=" + DisplayName() + "|appVersion=" + DRXDeviceInfo::GetBundleVersion() +
+         "|time=" + time;
+}
+
+void SaveToKeychain(const std::string& identifier) {
+  const auto current = KeychainOp::getPasswordItemForUserName(DeviceIdentifier::kCurrentItemName,
+                                                              std::nullopt);
+  if (current && !current->empty() &&
+      DeviceIdentifier::IdentifierOfValue(*current) == identifier) {
+    return;
+  }
+  const std::string value = KeychainValue(identifier);
+  DRX_LOG(1, kTag, "set str to keyChain:%s", value.c_str());
+  if (current) {
+    KeychainOp::updatePasswordItem(value, DeviceIdentifier::kCurrentItemName, std::nullopt);
+  } else {
+    KeychainOp::addPasswordItem(value, DeviceIdentifier::kCurrentItemName, std::nullopt);
+  }
+}
+
+std::string ReadBackup() {
+  std::string content;
+  if (!DRXFileUtil::DeSerialize(DRXFileUtil::GetBackupPath(), false, &content)) return "";
+  return plat::text::isValidUtf8(content) ? content : std::string();
+}
+
+}  // namespace
+
+std::string DeviceIdentifier::IdentifierOfValue(const std::string& value) {
+  const size_t separator = value.find(kValueSeparator);
+  return separator == std::string::npos ? value : value.substr(0, separator);
+}
+
+std::string DeviceIdentifier::getID2() {
+  State& state = Shared();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.identifier) return *state.identifier;
+
+  if (const auto seed = KeychainOp::getBundleSeedId(); seed && !seed->empty()) {
+    DRX_LOG(1, kTag, "Default app keychain group:%s", seed->c_str());
+  }
+
+  const auto current = KeychainOp::getPasswordItemForUserName(kCurrentItemName, std::nullopt);
+  if (!state.newItemSeen && current && !current->empty()) state.newItemSeen = true;
+  const std::optional<std::string> stored =
+      state.newItemSeen ? current
+                        : KeychainOp::getPasswordItemForUserName(kOlderItemName, std::nullopt);
+  const std::string storedText = stored.value_or("");
+  DRX_LOG(1, kTag, "get str from keyChain:%s", storedText.c_str());
+  const std::string fromKeychain = IdentifierOfValue(storedText);
+
+  const std::string fromFile = ReadBackup();
+  DRX_LOG(1, kTag, "get str from file:%s", fromFile.c_str());
+
+  std::string identifier;
+  if (!fromKeychain.empty()) {
+    identifier = fromKeychain;
+    DRX_LOG(1, kTag, "Get deviceid from keychain:%s", identifier.c_str());
+    SaveToKeychain(identifier);
+    DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
+    DRX_LOG(1, kTag, "Save deviceid 3:%s", identifier.c_str());
+  } else if (!fromFile.empty()) {
+    identifier = fromFile;
+    SaveToKeychain(identifier);
+    DRX_LOG(1, kTag, "Save deviceid 4:%s", identifier.c_str());
+  } else {
+    identifier = plat::Crypto::uuidString();
+    SaveToKeychain(identifier);
+    DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
+    DRX_LOG(1, kTag, "Save deviceid 5:%s", identifier.c_str());
+  }
+  state.identifier = identifier;
+  return identifier;
+}
+
+void DeviceIdentifier::resetForTesting() {
+  State& state = Shared();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.identifier.reset();
+  state.newItemSeen = false;
+}

@@ -1,0 +1,179 @@
+#include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
+
+#include "imkit/DrxSDK/source/DrxGlobals.h"
+#include "imkit/DrxSDK/source/DrxLog.h"
+#include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
+#include "imkit/DrxSDK/source/base/DRXFileUtil.h"
+#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/DrxSDK/source/net/SSIDMgr.h"
+#include "imkit/DrxSDK/source/service/CConfigModule.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr const char* kTag = "@XX";
+constexpr int32_t kFetchForTimeout = 1;
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+bool unhex(const std::string& text, std::string* out) {
+  if (text.size() % 2) return false;
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  out->clear();
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int hi = digit(text[i]);
+    const int lo = digit(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out->push_back(static_cast<char>((hi << 4) | lo));
+  }
+  return true;
+}
+
+const DRXParamMgr& params() {
+  static const DRXParamMgr defaults;
+  return DrxGlobals::shared().paramMgr ? *DrxGlobals::shared().paramMgr : defaults;
+}
+
+}  // namespace
+
+std::atomic<bool> DRXRDMEventReporter::foreground_{true};
+
+DRXRDMEventReporter& DRXRDMEventReporter::instance() {
+  static DRXRDMEventReporter reporter;
+  return reporter;
+}
+
+DRXRDMEventReporter::DRXRDMEventReporter() {
+  timerCallback_ = {&DRXRDMEventReporter::TimeoutThunk, this};
+}
+
+void DRXRDMEventReporter::setForeground(bool foreground) { foreground_ = foreground; }
+bool DRXRDMEventReporter::isForeground() { return foreground_; }
+
+void DRXRDMEventReporter::updateConnAndRecvEvent_Conn(const std::string& ip, int32_t port,
+                                                      int32_t result, int64_t costMs,
+                                                      int32_t netType) {
+  conn_.Clear();
+  conn_.set_str_ip(ip);
+  conn_.set_uint32_port(static_cast<uint32_t>(port));
+  conn_.set_int32_conn_result(result);
+  conn_.set_uint32_conn_cost(static_cast<uint32_t>(costMs < 0 ? 0 : costMs));
+  conn_.set_int32_net_type(netType);
+}
+
+void DRXRDMEventReporter::updateConnAndRecvEvent_PacketTime(int64_t sendTimeMs,
+                                                            int64_t recvTimeMs) {
+  if (recvTimeMs == 0) {
+    if (open_) return;
+    open_ = true;
+    awaitingHttp_ = false;
+    event_ = conn_;
+    event_.set_uint64_time(static_cast<uint64_t>(plat::Clock::current().unixMillis()));
+    char ssid[64] = {};
+    const bool wifi = SSIDMgr::instance().getSSID(ssid, sizeof ssid, nullptr, 0);
+    event_.set_str_net_name(wifi ? std::string(ssid) : DRXDeviceInfo::GetCarrierCode());
+    event_.set_uint64_send_time(static_cast<uint64_t>(sendTimeMs));
+    event_.set_int32_recv_result(0);
+    event_.set_int32_http_result(-1);
+    const bool onWifi = conn_.int32_net_type() == 1;
+    timer_.Start(false, &timerCallback_, onWifi ? params().wifiPkgTimeout : params().xgPkgTimeout);
+    return;
+  }
+  if (open_ && !awaitingHttp_) event_.set_uint64_recv_time(static_cast<uint64_t>(recvTimeMs));
+}
+
+void DRXRDMEventReporter::endConnAndRecvEvent(int32_t result) {
+  if (!open_ || awaitingHttp_) return;
+  timer_.Stop();
+  event_.set_int32_recv_result(result);
+  netErrorCount_ = 0;
+  Write();
+}
+
+void DRXRDMEventReporter::cancelConnAndRecvEvent() {
+  timer_.Stop();
+  open_ = false;
+  awaitingHttp_ = false;
+}
+
+void DRXRDMEventReporter::OnTimeout() {
+  if (!open_ || awaitingHttp_) return;
+  ++netErrorCount_;
+  DRX_LOG(1, kTag, "conn and recv event timeout, net error count:%d", netErrorCount_);
+  auto* config = DrxGlobals::shared().configModule;
+  if (config && netErrorCount_ < params().regInTimeNetErrorNum) {
+    awaitingHttp_ = true;
+    config->RequestHttpServerList(kFetchForTimeout);
+    return;
+  }
+  Write();
+}
+
+void DRXRDMEventReporter::updateConnAndRecvEvent_HttpRequestRes(int32_t result) {
+  if (!open_ || !awaitingHttp_) return;
+  event_.set_int32_http_result(result);
+  Write();
+}
+
+void DRXRDMEventReporter::Write() {
+  open_ = false;
+  awaitingHttp_ = false;
+  event_.set_int32_process_status(foreground_ ? 1 : 2);
+  const std::string path = DRXFileUtil::GetConnReportPath();
+  std::string content;
+  DRXFileUtil::DeSerialize(path, false, &content);
+  if (!content.empty()) content += kReportSeparator;
+  content += hex(event_.SerializeAsString());
+  DRXFileUtil::Serialize(path, content, false);
+}
+
+std::vector<Corvane::Yor::Monitor::Request_Conn> DRXRDMEventReporter::ReadConnReports(
+    size_t* pieces) {
+  std::vector<Corvane::Yor::Monitor::Request_Conn> records;
+  if (pieces) *pieces = 0;
+  std::string content;
+  if (!DRXFileUtil::DeSerialize(DRXFileUtil::GetConnReportPath(), false, &content)) return records;
+  size_t start = 0;
+  while (start <= content.size()) {
+    size_t end = content.find(kReportSeparator, start);
+    if (end == std::string::npos) end = content.size();
+    const std::string piece = content.substr(start, end - start);
+    if (pieces) ++*pieces;
+    std::string bytes;
+    Corvane::Yor::Monitor::Request_Conn record;
+    if (unhex(piece, &bytes) && record.ParseFromString(bytes)) records.push_back(record);
+    start = end + 2;
+  }
+  return records;
+}
+
+void DRXRDMEventReporter::ClearConnReports() {
+  DRXFileUtil::Serialize(DRXFileUtil::GetConnReportPath(), "", false);
+}
+
+void DRXRDMEventReporter::resetForTesting() {
+  timer_.Stop();
+  conn_.Clear();
+  event_.Clear();
+  open_ = false;
+  awaitingHttp_ = false;
+  netErrorCount_ = 0;
+  foreground_ = true;
+}
+
+void DRXRDMEventReporter::TimeoutThunk(void* self) {
+  static_cast<DRXRDMEventReporter*>(self)->OnTimeout();
+}

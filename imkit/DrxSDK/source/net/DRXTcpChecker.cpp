@@ -1,0 +1,94 @@
+#include "imkit/DrxSDK/source/net/DRXTcpChecker.h"
+
+#include <chrono>
+
+#include "imkit/DrxSDK/source/DrxGlobals.h"
+#include "imkit/DrxSDK/source/DrxLog.h"
+#include "imkit/DrxSDK/source/net/CServerListModule.h"
+#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr const char* kTag = "@NN";
+
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(plat::Clock::current().monotonicNow())
+      .count();
+}
+
+const DRXParamMgr& params() {
+  static const DRXParamMgr defaults;
+  return DrxGlobals::shared().paramMgr ? *DrxGlobals::shared().paramMgr : defaults;
+}
+
+}  // namespace
+
+DRXTcpChecker::DRXTcpChecker(std::function<void()> checkOk)
+    : checkOk_(std::move(checkOk)),
+      probe_({[this] { OnConnected(); }, [this] { OnPingAnswered(); }, [this] { OnFailed(); }}) {
+  keepCallback_ = {&DRXTcpChecker::KeepThunk, this};
+}
+
+DRXTcpChecker::~DRXTcpChecker() { keepTimer_.Stop(); }
+
+void DRXTcpChecker::Cancel() {
+  if (state_ == kChecking) {
+    DRX_LOG(1, kTag, "cancel check");
+    probe_.Drop();
+    if (auto* lists = DrxGlobals::shared().serverList) lists->ResetAddrChoice();
+    keepTimer_.Stop();
+  }
+  state_ = kIdle;
+  armedAt_ = 0;
+  answers_ = 0;
+  keepTimePassed_ = false;
+  probeConnected_ = false;
+}
+
+void DRXTcpChecker::Arm() {
+  state_ = kArmed;
+  armedAt_ = nowSeconds();
+}
+
+void DRXTcpChecker::Check() {
+  if (state_ != kArmed || nowSeconds() - armedAt_ <= params().tcpCheckInterval) return;
+  DRX_LOG(1, kTag, "start check");
+  state_ = kChecking;
+  answers_ = 0;
+  keepTimePassed_ = false;
+  if (!probe_.Connect()) OnFailed();
+}
+
+void DRXTcpChecker::OnConnected() {
+  probeConnected_ = true;
+  keepTimer_.Start(false, &keepCallback_, params().tcpCheckOkKeepTime);
+}
+
+void DRXTcpChecker::OnPingAnswered() {
+  ++answers_;
+  if (keepTimePassed_) Succeed();
+}
+
+void DRXTcpChecker::OnKeepTime() {
+  keepTimePassed_ = true;
+  if (answers_ > 0) Succeed();
+}
+
+void DRXTcpChecker::Succeed() {
+  if (state_ != kChecking) return;
+  DRX_LOG(1, kTag, "check ok");
+  Cancel();
+  if (checkOk_) checkOk_();
+}
+
+void DRXTcpChecker::OnFailed() {
+  if (state_ != kChecking) return;
+  DRX_LOG(1, kTag, "tcp checker: check fail, arm again");
+  probe_.Drop();
+  keepTimer_.Stop();
+  probeConnected_ = false;
+  Arm();
+}
+
+void DRXTcpChecker::KeepThunk(void* self) { static_cast<DRXTcpChecker*>(self)->OnKeepTime(); }

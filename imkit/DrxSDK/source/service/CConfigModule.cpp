@@ -1,0 +1,17 @@
+#include "imkit/DrxSDK/source/service/CConfigModule.h"
+
+void CConfigModule::SetSsoServer(const std::string& host, int32_t port, int32_t protocol) {
+  ssoHost_ = host;
+  ssoPort_ = port;
+  ssoProtocol_ = protocol & 0xff;
+}
+
+bool CConfigModule::GetSsoServer(std::string* host, int32_t* port, int32_t* protocol) {
+  if (ssoHost_.empty()) return false;
+  *host = ssoHost_;
+  *port = ssoPort_;
+  *protocol = ssoProtocol_;
+  return true;
+}
+
+void CConfigModule::RequestHttpServerList(int32_t type) { (void)type; }
