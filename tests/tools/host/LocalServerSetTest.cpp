@@ -51,10 +51,9 @@ TEST_F(LocalServerSetTest, StartsTheApplicationServerAndTheImAccessPoint) {
   r.command = testnet::kCmdHeartbeatAlive;
   r.sequence = 5;
   r.encryptionType = kSsoEncryptDefaultKey;
-  const auto key = plat::BuildSettings::shared().string("imServerSets.local.drxDefaultKey");
-  for (size_t i = 0; i < key.size(); i += 2) {
-    r.key.push_back(static_cast<char>(std::stoi(key.substr(i, 2), nullptr, 16)));
-  }
+  const auto key = plat::BuildSettings::shared().hexBytes("imServerSets.local.drxDefaultKey", 16);
+  ASSERT_TRUE(key);
+  r.key.assign(key->begin(), key->end());
   r.data = ssotest::be32(4);
   ASSERT_TRUE(socket->send(ssotest::buildFrame(r)));
   auto frame = socket->readFrame();
