@@ -5,6 +5,7 @@
 
 #include <uv.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -41,7 +42,7 @@ struct ImServer::Impl {
   uv_async_t wake{};
   uv_tcp_t* tcpListener = nullptr;  // none while TCP is refused
   uv_tcp_t* httpListener = nullptr;
-  bool running = false;
+  std::atomic<bool> running{false};
   std::thread thread;
   uint16_t tcpPort = 0;
   uint16_t httpPort = 0;
