@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <future>
 
 #include "platform/BuildSettings.h"
@@ -179,6 +178,14 @@ void ImServer::Impl::accept(uv_stream_t* listener, SsoLink link) {
     return;
   }
   conn->id = nextConnectionId++;
+  sockaddr_in peer{};
+  int peerLength = sizeof peer;
+  if (uv_tcp_getpeername(&conn->handle, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0) {
+    char text[INET_ADDRSTRLEN] = {};
+    uv_ip4_name(&peer, text, sizeof text);
+    conn->peerAddress = text;
+    conn->peerPort = ntohs(peer.sin_port);
+  }
   connections[conn->id] = conn;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -312,6 +319,8 @@ void ImServer::Impl::processFrame(ImConnection* conn, std::string_view frame) {
   }
   record.connectionId = conn->id;
   record.link = conn->link;
+  record.peerAddress = conn->peerAddress;
+  record.peerPort = conn->peerPort;
   conn->seals[record.account] = seal;
   conn->lastAccount = record.account;
   {

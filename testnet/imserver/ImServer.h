@@ -49,6 +49,8 @@ struct SsoRequestRecord {
   uint64_t index = 0;         // arrival order, from 0, across all connections
   uint64_t connectionId = 0;  // the connection it came on
   SsoLink link = SsoLink::Tcp;
+  std::string peerAddress;  // the client's address and port as seen here
+  uint16_t peerPort = 0;
   uint32_t version = 0;  // of the outer frame
   uint8_t encryptionType = 0;
   std::string ticket;  // the ticket field (versions 8 and 2000)

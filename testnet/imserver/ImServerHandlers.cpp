@@ -69,6 +69,9 @@ void ImServer::Impl::installBuiltinHandlers() {
       interval = helloInterval;
     }
     rsp.set_server_time(now());
+    rsp.set_client_ip(request.peerAddress);
+    // In network byte order: the value with its four bytes reversed.
+    rsp.set_client_port(__builtin_bswap32(request.peerPort));
     rsp.set_hello_interval(interval);
     auto framed = imcore::frameSsoMessage(rsp);
     if (!framed) return std::nullopt;

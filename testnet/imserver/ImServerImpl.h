@@ -24,6 +24,8 @@ struct ImConnection {
   ImServer::Impl* server = nullptr;
   uint64_t id = 0;
   SsoLink link = SsoLink::Tcp;
+  std::string peerAddress;
+  uint16_t peerPort = 0;
   std::string input;
   bool closing = false;
   // How the latest request of each account was sealed, for pushes.

@@ -297,6 +297,10 @@ TEST_F(ImServerTest, StatusRegistrationAndHelloCarryTheIntervalAndCodeSet) {
   EXPECT_EQ(rsp.result().code(), 0u);
   EXPECT_EQ(rsp.hello_interval(), 600u);
   EXPECT_EQ(rsp.server_time(), kServerTime);
+  EXPECT_EQ(rsp.client_ip(), "127.0.0.1");
+  const auto record = server_.requests().back();
+  ASSERT_GT(record.peerPort, 0);
+  EXPECT_EQ(__builtin_bswap32(rsp.client_port()), record.peerPort);
 
   _n_::im::im_service::stat_hello::ReqBody hello;
   hello.set_status(11);
