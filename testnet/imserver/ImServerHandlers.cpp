@@ -2,14 +2,12 @@
 // "Heartbeat.Alive", the echo of "SSO.HelloPush"), the status registration
 // and heartbeat, the device report, and the configuration endpoint's
 // server lists.
-#include <arpa/inet.h>
-
-#include "svccmd_im_status_stat_hello.pb.h"
-#include "svccmd_im_status_stat_reg.pb.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/imcore/src/pbgen/commands/SsoListPackage.h"
 #include "ssolist.pb.h"
+#include "svccmd_im_status_stat_hello.pb.h"
+#include "svccmd_im_status_stat_reg.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
 
 namespace testnet {
