@@ -41,3 +41,11 @@ set_target_properties(Tavolen::protobuf PROPERTIES
 # The embedded HTTP server of the loopback application server (testnet/).
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 add_library(Tavolen::microhttpd ALIAS PkgConfig::MICROHTTPD)
+
+# Drawing and pictures of the headless interface layer (platform/ui).
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+add_library(Tavolen::cairo ALIAS PkgConfig::CAIRO)
+add_library(Tavolen::png ALIAS PkgConfig::LIBPNG)
+add_library(Tavolen::turbojpeg ALIAS PkgConfig::TURBOJPEG)

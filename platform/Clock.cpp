@@ -10,31 +10,34 @@
 namespace plat {
 namespace {
 
+// The clock's state is never destroyed: threads of the global work queue,
+// which is never destroyed either, may read the clock while the process
+// exits.
 std::mutex& clockMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 
 std::shared_ptr<Clock>& currentSlot() {
-  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-  return clock;
+  static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+  return *clock;
 }
 
 // Clocks that were replaced stay alive: another thread may still hold the
 // reference that Clock::current() gave it.
 std::vector<std::shared_ptr<Clock>>& retiredClocks() {
-  static std::vector<std::shared_ptr<Clock>> retired;
-  return retired;
+  static auto* retired = new std::vector<std::shared_ptr<Clock>>;
+  return *retired;
 }
 
 std::mutex& waiterMutex() {
-  static std::mutex m;
-  return m;
+  static std::mutex* m = new std::mutex;
+  return *m;
 }
 
 std::set<ClockCondition*>& waiters() {
-  static std::set<ClockCondition*> set;
-  return set;
+  static auto* set = new std::set<ClockCondition*>;
+  return *set;
 }
 
 }  // namespace

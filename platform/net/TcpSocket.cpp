@@ -73,7 +73,8 @@ struct TcpConnection : std::enable_shared_from_this<TcpConnection> {
         c->resolve(request->loop, AF_UNSPEC);
         return;
       }
-      c->fail(uv_strerror(status < 0 ? status : UV_EAI_NONAME), status < 0 ? status : UV_EAI_NONAME);
+      const int code = status < 0 ? status : UV_EAI_NONAME;
+      c->fail(uv_strerror(code), code);
       return;
     }
     uv_tcp_init(request->loop, &c->tcp);

@@ -7,6 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TreeDump.h"
+#include "platform/ui/Window.h"
 
 namespace host {
 
@@ -22,6 +25,10 @@ bool Host::start(std::string* error) {
   }
   plat::Device::current().applyTimeZone();
   plat::MainLoop::main().bindToCurrentThread();
+  if (!options_.snapshotDir.empty()) {
+    snapshots_ = std::make_unique<HostSnapshots>(options_.snapshotDir);
+    if (!snapshots_->start(error)) return false;
+  }
   hostLog("platform started: data folder " + options_.dataDir + ", " +
           plat::BuildSettings::shared().string("bundle.CFBundleDisplayName") + " " +
           plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
@@ -44,11 +51,18 @@ std::string Host::serverSet() const {
 
 int Host::run() {
   plat::MainLoop& loop = plat::MainLoop::main();
+  plat::ui::Application& app = plat::ui::Application::sharedApplication();
+  app.launch();
+  // What the launch put on the screen.
+  if (plat::ui::Window* key = app.keyWindow()) std::cout << plat::ui::dumpWindow(*key) << std::flush;
+  if (snapshots_) snapshots_->checkTopScreen();
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));
   } else {
     loop.run();
   }
+  app.terminate();
+  if (snapshots_) snapshots_->writeExitPicture();
   hostLog("main loop stopped");
   if (localServers_) localServers_->stop();
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/host/HostOptions.h"
+#include "tools/host/HostSnapshots.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace host {
@@ -19,8 +20,9 @@ class Host {
   // "local" (the default), starts the local test network; false with
   // `error` set when the folder cannot be made or a server cannot start.
   bool start(std::string* error);
-  // Runs the main loop until --run-for elapses or the loop is told to quit.
-  // Returns the process exit code.
+  // Launches the application object, runs the main loop until --run-for
+  // elapses or the loop is told to quit, then lets the application
+  // terminate. Returns the process exit code.
   int run();
 
   const HostOptions& options() const { return options_; }
@@ -31,6 +33,7 @@ class Host {
 
  private:
   HostOptions options_;
+  std::unique_ptr<HostSnapshots> snapshots_;
   std::unique_ptr<LocalServerSet> localServers_;
 };
 

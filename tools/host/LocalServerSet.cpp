@@ -10,9 +10,18 @@ const char* const kLocalServerSet = "local";
 
 namespace {
 
+uint16_t portOf(int64_t port) { return port > 0 && port < 65536 ? static_cast<uint16_t>(port) : 0; }
+
 uint16_t portSetting(const std::string& path) {
-  const int64_t port = plat::BuildSettings::shared().integer(path, 0);
-  return port > 0 && port < 65536 ? static_cast<uint16_t>(port) : 0;
+  return portOf(plat::BuildSettings::shared().integer(path, 0));
+}
+
+// The port of the first server of a server list in the settings ([{"ip",
+// "port"}, …]): the transport's built-in list names the access point.
+uint16_t firstListPort(const std::string& path) {
+  const Json::Value list = plat::BuildSettings::shared().value(path);
+  if (!list.isArray() || list.empty() || !list[0]["port"].isIntegral()) return 0;
+  return portOf(list[0]["port"].asInt64());
 }
 
 }  // namespace
@@ -38,8 +47,8 @@ bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
   testnet::ImServerOptions im;
   im.serverSet = kLocalServerSet;
   const std::string set = std::string("imServerSets.") + kLocalServerSet + ".";
-  im.tcpPort = portSetting(set + "ssoTcpPort");
-  im.httpPort = portSetting(set + "ssoHttpPort");
+  im.tcpPort = firstListPort(set + "ssoTcpServers");
+  im.httpPort = firstListPort(set + "ssoHttpServers");
   if (!imServer_.start(im, &why)) {
     appServer_.stop();
     if (error) *error = "IM access point: " + why;

@@ -1,10 +1,12 @@
 // LocalServerSet: the loopback servers of the local test network, which the
 // host starts when the application uses the server set "local": the
 // application server and the IM access point (TCP and HTTP, with the
-// configuration endpoint). Their ports come from the build settings
-// ("appServer.localPort", "imServerSets.local.ssoTcpPort" and
-// "ssoHttpPort"; 0 picks an ephemeral port); their data lives in the
-// host's data folder. Owned by the host.
+// configuration endpoint). Their ports come from the build settings:
+// "appServer.localPort" and the first servers of the transport's built-in
+// lists of the set, "imServerSets.local.ssoTcpServers" and
+// "ssoHttpServers", so that the client finds the access point (0 picks an
+// ephemeral port). Their data lives in the host's data folder. Owned by
+// the host.
 #pragma once
 
 #include <string>

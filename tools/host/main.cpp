@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppMain.h"
 #include "tools/host/Host.h"
 #include "tools/host/HostOptions.h"
 
@@ -23,5 +24,5 @@ int main(int argc, char** argv) {
     host::hostLog(error);
     return 1;
   }
-  return app.run();
+  return AppMain([&app] { return app.run(); });
 }

@@ -62,10 +62,10 @@ bool FakeMsgStore::ReadUserProfiles(const std::vector<std::string>&, std::vector
 bool FakeMsgStore::WriteUserProfiles(const std::vector<FriendProfile>&) { return true; }
 bool FakeMsgStore::DeleteUserProfiles(const std::vector<std::string>&) { return true; }
 bool FakeMsgStore::ClearUserProfiles() { return true; }
-bool FakeMsgStore::ReadFriendGroupList(std::map<std::string, FriendGroup>&) { return true; }
-bool FakeMsgStore::WriteFriendGroupList(const std::vector<FriendGroup>&) { return true; }
+bool FakeMsgStore::ReadFriendGroupList(std::map<std::string, FriendGroupEntry>&) { return true; }
+bool FakeMsgStore::WriteFriendGroupList(const std::vector<FriendGroupEntry>&) { return true; }
 bool FakeMsgStore::ClearFriendGroupList() { return true; }
-bool FakeMsgStore::WriteFriendGroups(const std::vector<FriendGroup>&) { return true; }
+bool FakeMsgStore::WriteFriendGroups(const std::vector<FriendGroupEntry>&) { return true; }
 bool FakeMsgStore::DeleteFriendGroups(const std::vector<std::string>&) { return true; }
 bool FakeMsgStore::ReadFriendConsistency(bool&) { return true; }
 bool FakeMsgStore::WriteFriendConsistency(bool) { return true; }

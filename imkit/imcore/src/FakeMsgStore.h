@@ -57,10 +57,10 @@ class FakeMsgStore final : public MsgStore {
   bool WriteUserProfiles(const std::vector<FriendProfile>& profiles) override;
   bool DeleteUserProfiles(const std::vector<std::string>& identifiers) override;
   bool ClearUserProfiles() override;
-  bool ReadFriendGroupList(std::map<std::string, FriendGroup>& groups) override;
-  bool WriteFriendGroupList(const std::vector<FriendGroup>& groups) override;
+  bool ReadFriendGroupList(std::map<std::string, FriendGroupEntry>& groups) override;
+  bool WriteFriendGroupList(const std::vector<FriendGroupEntry>& groups) override;
   bool ClearFriendGroupList() override;
-  bool WriteFriendGroups(const std::vector<FriendGroup>& groups) override;
+  bool WriteFriendGroups(const std::vector<FriendGroupEntry>& groups) override;
   bool DeleteFriendGroups(const std::vector<std::string>& names) override;
   bool ReadFriendConsistency(bool& consistent) override;
   bool WriteFriendConsistency(bool consistent) override;

@@ -1,6 +1,7 @@
 #include "imkit/imcore/src/IMCoreCtx.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/Random.h"
@@ -226,6 +227,14 @@ std::shared_ptr<IMCoreUser> IMCoreCtx::GetUser(const std::string& identifier) {
 bool IMCoreCtx::ReleaseLogQueue() {
   SwapLogQueue(nullptr);
   return true;
+}
+
+void IMCoreCtx::addUserForTesting(std::shared_ptr<UserImp> user) {
+  std::shared_ptr<UserImp> previous;
+  {
+    std::lock_guard<std::mutex> lock(usersMutex_);
+    previous = std::exchange(users_[user->identifier()], user);
+  }
 }
 
 void IMCoreCtx::resetForTesting() {

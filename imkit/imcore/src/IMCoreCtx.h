@@ -96,6 +96,9 @@ class IMCoreCtx final : public IMCore {
   // Puts the context back to its state at first use: drops the users, the
   // LOG queue, the environment, the log settings and every switch.
   void resetForTesting();
+  // Registers a user object under its identifier, replacing any earlier
+  // one, so that tests can stand in their own managers.
+  void addUserForTesting(std::shared_ptr<UserImp> user);
 
   IMCoreCtx(const IMCoreCtx&) = delete;
   IMCoreCtx& operator=(const IMCoreCtx&) = delete;

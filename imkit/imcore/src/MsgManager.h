@@ -2,10 +2,12 @@
 // "Task" queue (every task of the user runs there), the "IO" queue (store
 // work) and the message store once Init has run.
 //
-// This is the part of the manager that the core's runtime relies on: its
-// queues, its store, the sign-in identifier and the sync cookie. The
-// message cache, sessions, sending, history and sync join it with the
-// message subsystem.
+// This is the part of the manager that the core's runtime and the message
+// objects rely on: its queues, its store, the sign-in identifier, the sync
+// cookie, the conversations and the two sequence tables, and the plain
+// store writes behind the message handle and the conversations. Reading,
+// sending, history, sync, long polling and the server side of deletions
+// join it with the message subsystem.
 #pragma once
 
 #include <atomic>
@@ -17,7 +19,11 @@
 
 namespace imcore {
 
+class C2CReadTimeTable;
+class GroupSeqTable;
+class Msg;
 class MsgStore;
+class SessionCache;
 class TaskQueue;
 
 class MsgManager {
@@ -27,7 +33,7 @@ class MsgManager {
 
   explicit MsgManager(std::string identifier);
   // Stops the "Task" queue, then the "IO" queue, then drops the store.
-  ~MsgManager();
+  virtual ~MsgManager();
   MsgManager(const MsgManager&) = delete;
   MsgManager& operator=(const MsgManager&) = delete;
 
@@ -65,6 +71,35 @@ class MsgManager {
   std::shared_ptr<MsgStore> GetMsgStore() const;
   const std::string& identifier() const { return identifier_; }
 
+  // The conversations and the one-to-one read-time table; while Init has
+  // not made them, one process-wide empty instance each.
+  SessionCache* GetSessionMgr();
+  C2CReadTimeTable* GetC2CReadedTimeMap();
+  // The group sequence table, null before Init (see GetGroupSeqCache).
+  GroupSeqTable* group_seq_table() { return groupSeqs_.get(); }
+
+  // Queues the write of the message's record on the "IO" queue.
+  virtual void StoreMsg(const Msg& msg);
+  // Writes the message and rebuilds the time line: 0, or -1 before Init.
+  virtual int SaveMsg(const Msg& msg);
+  // Rewrites the stored row that had `previousSeq` with the message's seq.
+  virtual void UpdateSeq(const Msg& msg, uint64_t previousSeq);
+  // Deletes the message's stored row: 0, or -1 before Init.
+  virtual int DeleteOneMsg(const Msg& msg);
+  // Drops the conversation from memory and the store; false before Init.
+  virtual bool DeleteLocalSession(int type, const std::string& sid);
+  // DeleteLocalSession, then the server's recent-contact entry through the
+  // message protocol object (not built yet: "sdk not login", false).
+  virtual bool DeleteSession(int type, const std::string& sid);
+  // Forgets the group's message cookie and sequence entries.
+  virtual void ClearGroupCookie(const std::string& groupId);
+  // Long polling of chat-room groups (not built yet: nothing, false).
+  virtual bool JoinLongPollingGroup(const std::string& groupId, const std::string& key);
+  virtual bool QuitLongPollingGroup(const std::string& groupId);
+  virtual bool IsInLongPollingGroup(const std::string& groupId);
+  // Re-sorts the conversations by activity time.
+  virtual void UpdateTimeLine();
+
  private:
   bool PostStoreJob(const char* caller, std::function<void(MsgStore&)> job);
 
@@ -73,6 +108,9 @@ class MsgManager {
   mutable std::mutex mutex_;
   std::string syncCookie_;
   std::shared_ptr<MsgStore> store_;
+  std::unique_ptr<SessionCache> sessions_;
+  std::unique_ptr<GroupSeqTable> groupSeqs_;
+  std::unique_ptr<C2CReadTimeTable> c2cReadTimes_;
   std::unique_ptr<TaskQueue> ioQueue_;
   std::unique_ptr<TaskQueue> taskQueue_;
   std::atomic<bool> inited_{false};

@@ -23,7 +23,7 @@ class GroupSeqTable;
 class C2CReadTimeTable;
 struct MsgDupKey;
 struct FriendProfile;
-struct FriendGroup;
+struct FriendGroupEntry;
 struct GroupCacheInfo;
 
 class MsgStore {
@@ -70,10 +70,10 @@ class MsgStore {
   virtual bool WriteUserProfiles(const std::vector<FriendProfile>& profiles) = 0;
   virtual bool DeleteUserProfiles(const std::vector<std::string>& identifiers) = 0;
   virtual bool ClearUserProfiles() = 0;
-  virtual bool ReadFriendGroupList(std::map<std::string, FriendGroup>& groups) = 0;
-  virtual bool WriteFriendGroupList(const std::vector<FriendGroup>& groups) = 0;
+  virtual bool ReadFriendGroupList(std::map<std::string, FriendGroupEntry>& groups) = 0;
+  virtual bool WriteFriendGroupList(const std::vector<FriendGroupEntry>& groups) = 0;
   virtual bool ClearFriendGroupList() = 0;
-  virtual bool WriteFriendGroups(const std::vector<FriendGroup>& groups) = 0;
+  virtual bool WriteFriendGroups(const std::vector<FriendGroupEntry>& groups) = 0;
   virtual bool DeleteFriendGroups(const std::vector<std::string>& names) = 0;
   virtual bool ReadFriendConsistency(bool& consistent) = 0;
   virtual bool WriteFriendConsistency(bool consistent) = 0;

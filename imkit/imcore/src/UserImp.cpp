@@ -7,6 +7,12 @@
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/StringFormat.h"
+#include "imkit/imcore/src/friendship_manager/FriendProfile.h"
+#include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
+#include "imkit/imcore/src/group_manager_proto/GroupManager.h"
+#include "imkit/imcore/src/msg/MsgBuilder.h"
+#include "imkit/imcore/src/session/Session.h"
+#include "imkit/imcore/src/session/SessionCache.h"
 
 namespace imcore {
 
@@ -33,6 +39,9 @@ const std::string& EmptyText() {
 UserImp::UserImp(std::string identifier) : identifier_(std::move(identifier)) {
   msg_manager_ = new MsgManager(identifier_);
   self_user_ = new ZELUser();
+  msg_builder_ = std::make_unique<MsgBuilder>(identifier_);
+  friendship_mgr_ = std::make_unique<FriendshipManager>(identifier_);
+  group_mgr_ = std::make_unique<GroupManager>(identifier_);
 }
 
 UserImp::~UserImp() {
@@ -88,6 +97,27 @@ int UserImp::SSORequest(const std::string& command, const std::string& body,
 bool UserImp::SetLoginStatus(const std::string& identifier, int status) {
   IMCoreCtx::GetInstance().GetEnv()->SetLoginStatus(identifier, status);
   return true;
+}
+
+FriendshipManager* UserImp::GetFriendShipMgr() { return friendship_mgr_.get(); }
+
+GroupManager* UserImp::GetGroupMgr() { return group_mgr_.get(); }
+
+void UserImp::SaveSelfProfile(const FriendProfile& profile) {
+  auto copy = std::make_shared<FriendProfile>(profile);
+  std::lock_guard<std::mutex> lock(self_profile_mutex_);
+  self_profile_.swap(copy);
+}
+
+std::shared_ptr<FriendProfile> UserImp::GetSelfProfile() {
+  std::lock_guard<std::mutex> lock(self_profile_mutex_);
+  return self_profile_;
+}
+
+Session UserImp::FindSession(int type, const std::string& sid) {
+  MsgManager* manager = GetMsgManager();
+  if (manager == nullptr || !manager->IsInit()) return Session();
+  return Session(manager->GetSessionMgr()->Find(type, sid));
 }
 
 bool UserImp::AddTimer(const Timer& timer) {
@@ -192,6 +222,10 @@ int UserImpGuaid::SSORequest(const std::string&, const std::string&, EnvRequestC
 }
 
 bool UserImpGuaid::SetLoginStatus(const std::string&, int) { return false; }
+
+void UserImpGuaid::SaveSelfProfile(const FriendProfile&) { IMCORE_LOGE("%s", kTextSdkNotLoggedIn); }
+
+Session UserImpGuaid::FindSession(int, const std::string&) { return Session(); }
 
 bool UserImpGuaid::InitUser(int, const std::string&, const std::string&, const std::string&,
                             const std::string&, const std::string&, const std::string&,

@@ -5,14 +5,17 @@
 // UserImpGuaid is the placeholder handed out for unknown identifiers.
 //
 // This holds the runtime half of the user object (queues, timers, request
-// entry points, sign-in of the account record and the message manager).
-// The identifier converter, big-data transfer, friendship and group caches
-// join it with their subsystems.
+// entry points, sign-in of the account record and the message manager),
+// the message builder, the conversation lookup, the cached own profile, and
+// the friendship and group managers as far as they exist. The identifier
+// converter, big-data transfer and the caches join it with their
+// subsystems.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "imkit/imcore/src/FriendshipProxyConfig.h"
@@ -24,7 +27,12 @@
 
 namespace imcore {
 
+class FriendshipManager;
+class GroupManager;
+class MsgBuilder;
 class MsgManager;
+class Session;
+struct FriendProfile;
 
 class UserImp : public IMCoreUser {
  public:
@@ -69,6 +77,17 @@ class UserImp : public IMCoreUser {
   // Copies the timer into the user's timer queue; false without one.
   bool AddTimer(const Timer& timer);
 
+  virtual FriendshipManager* GetFriendShipMgr();
+  virtual GroupManager* GetGroupMgr();
+  MsgBuilder* GetMsgBuilder() { return msg_builder_.get(); }
+  // Replaces the cached own profile by a copy.
+  virtual void SaveSelfProfile(const FriendProfile& profile);
+  // The cached own profile; null until one was saved.
+  virtual std::shared_ptr<FriendProfile> GetSelfProfile();
+  // The conversation (type, sid); empty when it does not exist or the
+  // message manager is not ready.
+  virtual Session FindSession(int type, const std::string& sid);
+
   const std::string& identifier() const { return identifier_; }
 
  protected:
@@ -83,6 +102,11 @@ class UserImp : public IMCoreUser {
   MsgManager* msg_manager_ = nullptr;
   ZELUser* self_user_ = nullptr;
   TimerQueue* timer_queue_ = nullptr;
+  std::unique_ptr<MsgBuilder> msg_builder_;
+  std::unique_ptr<FriendshipManager> friendship_mgr_;
+  std::unique_ptr<GroupManager> group_mgr_;
+  std::mutex self_profile_mutex_;
+  std::shared_ptr<FriendProfile> self_profile_;
 };
 
 // The user of an identifier that is not signed in: its operations log
@@ -107,6 +131,9 @@ class UserImpGuaid final : public UserImp {
                  uint32_t timeout) override;
   bool SetLoginStatus(const std::string& identifier, int status) override;
   bool IsGuard() override { return true; }
+  void SaveSelfProfile(const FriendProfile& profile) override;
+  std::shared_ptr<FriendProfile> GetSelfProfile() override { return nullptr; }
+  Session FindSession(int type, const std::string& sid) override;
   MsgManager* GetMsgManager() override { return guard_msg_manager_.get(); }
   ZELUser* GetSelfUser() override { return &guard_user_; }
   bool InitUser(int sdkAppId, const std::string& accountType, const std::string& appIdAt3rd,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <uv.h>
+
 #include <atomic>
 
 #include "platform/Clock.h"
@@ -163,6 +165,33 @@ TEST_F(SocketTest, FailuresToConnect) {
   sink_.stop();
   ASSERT_TRUE(runUntil([&] { return delegate->disconnects == 2; }));
   EXPECT_EQ(delegate->error.value_or(""), "Socket closed by remote peer");
+}
+
+TEST_F(SocketTest, EventsGoThroughThePosterAndTheEndingErrorIsKept) {
+  auto delegate = std::make_shared<RecordingTcpDelegate>();
+  std::atomic<int> posted{0};
+  auto socket = TcpSocket::create(delegate, [&posted](std::function<void()> fn) {
+    ++posted;
+    plat::postToMain(std::move(fn));
+  });
+  testnet::SpeedTestSink gone;
+  std::string error;
+  ASSERT_TRUE(gone.start(0, &error)) << error;
+  const uint16_t port = gone.port();
+  gone.stop();
+  ASSERT_TRUE(socket->connectToHost("127.0.0.1", port, &error));
+  ASSERT_TRUE(runUntil([&] { return delegate->disconnects == 1; }));
+  EXPECT_GT(posted.load(), 0);
+  EXPECT_EQ(socket->lastErrorCode(), UV_ECONNREFUSED);
+  EXPECT_FALSE(socket->lastErrorOnWrite());
+
+  ASSERT_TRUE(socket->connectToHost("127.0.0.1", sink_.port(), &error)) << error;
+  EXPECT_EQ(socket->lastErrorCode(), 0) << "a new connection starts clean";
+  ASSERT_TRUE(runUntil([&] { return delegate->connected && sink_.connectionsAccepted() == 1; }));
+  socket->readDataWithTimeout(-1, 0);
+  sink_.stop();
+  ASSERT_TRUE(runUntil([&] { return delegate->disconnects == 2; }));
+  EXPECT_EQ(socket->lastErrorCode(), UV_EOF);
 }
 
 class RecordingUdpDelegate : public plat::net::UdpSocketDelegate {

@@ -14,6 +14,15 @@ namespace {
 
 class LocalServerSetTest : public ::testing::Test {
  protected:
+  // A server list of one loopback server.
+  static Json::Value list(unsigned port) {
+    Json::Value entry(Json::objectValue);
+    entry["ip"] = "127.0.0.1";
+    entry["port"] = port;
+    Json::Value servers(Json::arrayValue);
+    servers.append(entry);
+    return servers;
+  }
   void SetUp() override {
     std::random_device device;
     folder_ = std::filesystem::temp_directory_path() /
@@ -21,8 +30,8 @@ class LocalServerSetTest : public ::testing::Test {
     // Ephemeral ports, so that the test runs beside anything else.
     auto& settings = plat::BuildSettings::shared();
     settings.overrideForTesting("appServer.localPort", 0);
-    settings.overrideForTesting("imServerSets.local.ssoTcpPort", 0);
-    settings.overrideForTesting("imServerSets.local.ssoHttpPort", 0);
+    settings.overrideForTesting("imServerSets.local.ssoTcpServers", list(0));
+    settings.overrideForTesting("imServerSets.local.ssoHttpServers", list(0));
   }
   void TearDown() override {
     plat::BuildSettings::shared().resetForTesting();
@@ -70,8 +79,8 @@ TEST_F(LocalServerSetTest, ABusyPortStartsNeither) {
   LocalServerSet first;
   std::string error;
   ASSERT_TRUE(first.start(folder_.string(), &error)) << error;
-  plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpPort",
-                                                   first.imServer().tcpPort());
+  plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpServers",
+                                                   list(first.imServer().tcpPort()));
   LocalServerSet second;
   EXPECT_FALSE(second.start((folder_ / "second").string(), &error));
   EXPECT_NE(error.find("IM access point"), std::string::npos);

@@ -4,26 +4,16 @@
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
-#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/DrxSDK/source/net/DrxParams.h"
 #include "imkit/DrxSDK/source/net/SSIDMgr.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 #include "platform/Clock.h"
+#include "platform/Crypto.h"
 
 namespace {
 
 constexpr const char* kTag = "@XX";
 constexpr int32_t kFetchForTimeout = 1;
-
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
 
 bool unhex(const std::string& text, std::string* out) {
   if (text.size() % 2) return false;
@@ -42,10 +32,7 @@ bool unhex(const std::string& text, std::string* out) {
   return true;
 }
 
-const DRXParamMgr& params() {
-  static const DRXParamMgr defaults;
-  return DrxGlobals::shared().paramMgr ? *DrxGlobals::shared().paramMgr : defaults;
-}
+const DRXParamMgr& params() { return DrxCurrentParams(); }
 
 }  // namespace
 
@@ -136,7 +123,7 @@ void DRXRDMEventReporter::Write() {
   std::string content;
   DRXFileUtil::DeSerialize(path, false, &content);
   if (!content.empty()) content += kReportSeparator;
-  content += hex(event_.SerializeAsString());
+  content += plat::Crypto::hex(event_.SerializeAsString());
   DRXFileUtil::Serialize(path, content, false);
 }
 

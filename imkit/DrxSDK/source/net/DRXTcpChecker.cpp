@@ -5,7 +5,7 @@
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/net/CServerListModule.h"
-#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/DrxSDK/source/net/DrxParams.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -17,10 +17,7 @@ int64_t nowSeconds() {
       .count();
 }
 
-const DRXParamMgr& params() {
-  static const DRXParamMgr defaults;
-  return DrxGlobals::shared().paramMgr ? *DrxGlobals::shared().paramMgr : defaults;
-}
+const DRXParamMgr& params() { return DrxCurrentParams(); }
 
 }  // namespace
 

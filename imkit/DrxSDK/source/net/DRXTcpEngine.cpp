@@ -9,7 +9,7 @@
 #include "imkit/DrxSDK/source/net/CPacketStat.h"
 #include "imkit/DrxSDK/source/net/CServerListModule.h"
 #include "imkit/DrxSDK/source/net/DRXNetworkEnv.h"
-#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/DrxSDK/source/net/DrxParams.h"
 #include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
 #include "imkit/DrxSDK/source/net/SsoHeartbeat.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
@@ -23,8 +23,7 @@ constexpr const char* kTag = "@NN";
 // one for the others.
 double connectTimeout(int32_t connId, int32_t own, bool isWifi) {
   if (own >= 2 && own <= 30) return own;
-  DRXParamMgr defaults;
-  const DRXParamMgr& p = DrxGlobals::shared().paramMgr ? *DrxGlobals::shared().paramMgr : defaults;
+  const DRXParamMgr& p = DrxCurrentParams();
   if (connId == 1) return isWifi ? p.wifiConnTimeout : p.xgConnTimeout;
   return p.connTimeout;
 }
@@ -137,8 +136,7 @@ void DRXTcpEngine::onTcpConnected(DRXTcpConnection& conn) {
   }
   DRXRDMEventReporter::instance().updateConnAndRecvEvent_Conn(
       conn.ip(), conn.port(), 0, conn.connectCostMs(), networkType());
-  DRXParamMgr defaults;
-  const DRXParamMgr& p = DrxGlobals::shared().paramMgr ? *DrxGlobals::shared().paramMgr : defaults;
+  const DRXParamMgr& p = DrxCurrentParams();
   conn_->setPing([this](int32_t* seq) { return BuildPing(seq); }, p.pingTimeout,
                  p.pingBlockCheckTimeout);
   DRX_LOG(1, kTag, "## [conn end] TCP Connect ok,%s:%d, cost:%lld", conn.ip().c_str(), conn.port(),

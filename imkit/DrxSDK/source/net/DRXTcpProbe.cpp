@@ -5,7 +5,7 @@
 #include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
 #include "imkit/DrxSDK/source/net/CPacketStat.h"
 #include "imkit/DrxSDK/source/net/CServerListModule.h"
-#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/DrxSDK/source/net/DrxParams.h"
 #include "imkit/DrxSDK/source/net/SsoHeartbeat.h"
 
 namespace {
@@ -18,8 +18,7 @@ bool DRXTcpProbe::Connect() {
   auto* lists = DrxGlobals::shared().serverList;
   DrxAddrRecord addr;
   if (!lists || !lists->GetFirstValidAddr_Tcp(&addr)) return false;
-  DRXParamMgr defaults;
-  const DRXParamMgr& p = DrxGlobals::shared().paramMgr ? *DrxGlobals::shared().paramMgr : defaults;
+  const DRXParamMgr& p = DrxCurrentParams();
   auto conn = DRXTcpConnection::create(kProbeConnId, this);
   conn->setPing(
       [](int32_t* seq) {

@@ -5,6 +5,7 @@
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/base/DRXCCrypt.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
+#include "platform/Crypto.h"
 #include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/net/WifiNetwork.h"
@@ -67,14 +68,7 @@ void SSIDMgr::removeServerListInfos() {
 }
 
 std::string SSIDMgr::NetworkNameOfSsid(const std::string& ssid) {
-  static const char* digits = "0123456789abcdef";
-  const std::string digest = DRXCCrypt::Md5(ssid);
-  std::string out;
-  for (unsigned char c : digest) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
+  return plat::Crypto::hex(DRXCCrypt::Md5(ssid));
 }
 
 void SSIDMgr::resetForTesting() {

@@ -20,12 +20,7 @@ namespace {
 class DRXTcpCheckerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Json::Value list(Json::arrayValue);
-    Json::Value entry(Json::objectValue);
-    entry["ip"] = "127.0.0.1";
-    entry["port"] = listener_.port();
-    list.append(entry);
-    plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpServers", list);
+    UseOnlyTcpServer(listener_.port());
     OnDrxThread([&] {
       DrxGlobals::shared().paramMgr = &params_;
       DrxGlobals::shared().serverListInfo = &info_;

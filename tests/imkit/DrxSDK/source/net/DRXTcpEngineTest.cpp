@@ -97,12 +97,7 @@ class Recorder : public IDRXTcpEngineEvent, public IDRXDataDelegate {
 class DRXTcpEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Json::Value list(Json::arrayValue);
-    Json::Value entry(Json::objectValue);
-    entry["ip"] = "127.0.0.1";
-    entry["port"] = listener_.port();
-    list.append(entry);
-    plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpServers", list);
+    UseOnlyTcpServer(listener_.port());
     OnDrxThread([&] {
       DrxGlobals::shared().serverListInfo = &info_;
       DrxGlobals::shared().configModule = &config_;

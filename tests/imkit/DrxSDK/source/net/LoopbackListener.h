@@ -21,6 +21,17 @@
 #include "imkit/DrxSDK/source/net/CResponseBase.h"
 #include "imkit/DrxSDK/source/net/CResponseContent.h"
 #include "imkit/DrxSDK/source/net/DRXFrameReader.h"
+#include "platform/BuildSettings.h"
+
+// Makes the loopback peer the only TCP server of the build's server set.
+inline void UseOnlyTcpServer(int port) {
+  Json::Value list(Json::arrayValue);
+  Json::Value entry(Json::objectValue);
+  entry["ip"] = "127.0.0.1";
+  entry["port"] = port;
+  list.append(entry);
+  plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpServers", list);
+}
 
 inline std::string frameOf(const std::string& body) {
   const uint32_t n = static_cast<uint32_t>(body.size() + 4);

@@ -8,6 +8,7 @@
 #include "imkit/DrxSDK/source/net/CRequestContent.h"
 #include "imkit/DrxSDK/source/net/CResponseBase.h"
 #include "imkit/DrxSDK/source/net/CResponseContent.h"
+#include "imkit/DrxSDK/source/net/SsoHeartbeat.h"
 
 namespace {
 
@@ -211,6 +212,44 @@ TEST(CResponseContent, CompressedRoundTrip) {
   CResponseContent back;
   ASSERT_TRUE(back.Parse(wire));
   EXPECT_EQ(back.data(), content.data());
+}
+
+TEST(SsoHeartbeat, PlainFrameOfVersion2000) {
+  HeartbeatParams params;
+  params.seq = 77;
+  params.appId = 1400;
+  params.netType = 1;
+  params.imei = "IM";
+  params.extra = "|46000|I1";
+  const std::string wire = BuildHeartbeatFrame(params);
+  CRequestBase frame;
+  ASSERT_TRUE(frame.Parse(wire));
+  EXPECT_EQ(frame.version(), 2000u);
+  EXPECT_EQ(frame.encryptType(), kSsoEncryptNone);
+  EXPECT_EQ(frame.ticket(), "");
+  EXPECT_EQ(frame.uinType(), 0);
+  EXPECT_EQ(frame.uin(), "0");
+  CRequestContent content(0, 0);
+  ASSERT_TRUE(content.Parse(frame.body()));
+  EXPECT_EQ(content.seq(), 77);
+  EXPECT_EQ(content.appId(), 1400u);
+  EXPECT_EQ(content.cmd(), "Heartbeat.Alive");
+  EXPECT_EQ(content.imei(), "IM");
+  EXPECT_EQ(content.extra(), "|46000|I1");
+  EXPECT_EQ(content.data(), bytes({0, 0, 0, 4}));
+  // The size rule of the outer frame: 18 + ticket + account + body.
+  EXPECT_EQ(wire.size(), 18u + 0 + 1 + frame.body().size());
+
+  CResponseContent answer;
+  answer.setSeq(77);
+  answer.setCmd("Heartbeat.Alive");
+  CResponseBase reply;
+  reply.setBody(answer.Serialize());
+  CResponseContent read;
+  ASSERT_TRUE(ParsePlainResponse(reply.Serialize(), &read));
+  EXPECT_EQ(read.seq(), 77);
+  reply.setEncryptType(kSsoEncryptDefaultKey);
+  EXPECT_FALSE(ParsePlainResponse(reply.Serialize(), &read)) << "only plain answers";
 }
 
 // Inputs that must fail without reading past their end.

@@ -1,0 +1,30 @@
+// BaseModel: base of the application's records. Records declare their
+// fields in a field table (plat::Record) and fill themselves from decoded
+// JSON dictionaries whose keys are the field names; the typed getters read
+// a dictionary without failing on missing keys, null values or a value that
+// is not a dictionary at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <json/value.h>
+
+#include "platform/Record.h"
+
+class BaseModel : public plat::Record {
+  PLAT_RECORD(BaseModel)
+
+  // Not a dictionary, null, missing: the empty text; else the "%@" form.
+  static std::string getStringValueInDic(const Json::Value& dic, const std::string& key);
+  // Not a dictionary, null, missing: 0; else the value read as an integer.
+  static int64_t getIntValueInDic(const Json::Value& dic, const std::string& key);
+  static int64_t getLongValueInDic(const Json::Value& dic, const std::string& key);
+  static double getDoubleValueInDic(const Json::Value& dic, const std::string& key);
+  static float getFloatValueInDic(const Json::Value& dic, const std::string& key);
+  // Not a dictionary or null: YES; missing: NO; else read as a boolean.
+  static bool getBoolValueInDic(const Json::Value& dic, const std::string& key);
+  // Not a dictionary, null, missing: an empty array; else the value itself,
+  // whatever its type.
+  static Json::Value getArrayValueInDic(const Json::Value& dic, const std::string& key);
+};

@@ -1,0 +1,34 @@
+// CacheHelper: answers of GET requests (and small stores of other features
+// under keys of their own) kept as text files in
+// "<documents>/mirandel/Data/", named by the MD5 of a cache key that leaves
+// out the parts of an address that change with every request ("sign",
+// "qrzt_ct", "current"). A stored copy is fresh while fewer whole seconds
+// than the cache time have passed since the file was written. No state
+// besides the files; the HTTP transport creates the folder. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CacheHelper {
+ public:
+  static CacheHelper& sharedInstance();
+
+  // The key of an address or key text: its "&" pieces without those named
+  // "current", "sign" or "qrzt_ct", joined without separators.
+  static std::string cacheKey(const std::string& urlOrKey);
+
+  bool isLoadCache(const std::string& urlOrKey, int64_t cacheTime) const;
+  std::string getCacheFileName(const std::string& urlOrKey) const;
+  std::string getCacheDataFilePath(const std::string& urlOrKey) const;
+  bool writeCacheWithData(const std::string& text, const std::string& urlOrKey) const;
+  bool writeCacheWithFile(const std::string& text, const std::string& urlOrKey) const;
+  std::optional<std::vector<uint8_t>> loadFileDataWithUrl(const std::string& urlOrKey) const;
+  // The stored text; none when there is no file or it is not UTF-8.
+  std::optional<std::string> readCacheFileWithUrl(const std::string& urlOrKey) const;
+
+ private:
+  CacheHelper() = default;
+};

@@ -1,0 +1,10 @@
+#include "app/core/DeviceMgr.h"
+
+DeviceMgr& DeviceMgr::sharedInstance() {
+  static DeviceMgr* instance = new DeviceMgr();
+  return *instance;
+}
+
+void DeviceMgr::checkAppCofig() {}
+
+void DeviceMgr::resetForTesting() { *this = DeviceMgr(); }

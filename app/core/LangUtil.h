@@ -1,0 +1,50 @@
+// LangUtil: the application's interface language (English, Simplified or
+// Traditional Chinese, chosen once from the system's preferred languages and
+// then only by the user) and the user-visible texts by key and string
+// table. A change posts "LANGUAGE_UPDATE". Class operations, main thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <json/value.h>
+
+#include "platform/Bundle.h"
+
+inline constexpr const char* kUserLanguageKey = "userLanguage";
+
+class LangUtil {
+ public:
+  // The text of `key` in the default table "Localizable"; the key itself
+  // when the key or table is missing; empty before initUserLanguage.
+  static std::string langForKey(const std::string& key);
+  // The same in the named table ("tobrek", "quilm", "varsk", "demvo",
+  // "kesra").
+  static std::string langForKey(const std::string& key, const std::string& tbl);
+  // The current language bundle (null before initUserLanguage).
+  static std::shared_ptr<plat::Bundle> bundle();
+
+  // Chooses and stores the language when none is stored, loads its bundle
+  // and hands the code to the HTTP transport. Called once at start-up.
+  static void initUserLanguage();
+  // The stored language code; none before the first initUserLanguage.
+  static std::optional<std::string> userLanguage();
+  // Switches the language and posts "LANGUAGE_UPDATE"; nothing when the
+  // code is the stored one.
+  static void setUserlanguage(const std::string& code);
+  // [{"title": ..., "key": code}] for the three languages, in order.
+  static Json::Value getLanguageArray();
+  static std::string getServerAccpetLanguageWithLocalKey(const std::optional<std::string>& code);
+
+  static bool isChinese();
+  static bool isEnglish();
+  static bool isChineseTranditional();
+  // English plurals: "3 lesson" with the unit "lesson" gives "3 lessons";
+  // any text unchanged when the language is not English.
+  static std::string isPluralWithString(const std::optional<std::string>& text,
+                                        const std::string& sign);
+
+  // Forgets the loaded bundle (tests starting the application again).
+  static void resetForTesting();
+};

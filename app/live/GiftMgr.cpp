@@ -1,0 +1,6 @@
+#include "app/live/GiftMgr.h"
+
+GiftMgr& GiftMgr::sharedInstance() {
+  static GiftMgr* instance = new GiftMgr();
+  return *instance;
+}

@@ -1,0 +1,136 @@
+#include "imkit/imcore/src/msg/Msg.h"
+
+#include <utility>
+
+#include "imkit/imcore/src/C2CReadTimeTable.h"
+#include "imkit/imcore/src/GroupSeqTable.h"
+#include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/MsgManager.h"
+#include "imkit/imcore/src/SessionType.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/msg/RecordProfiles.h"
+#include "imkit/imcore/src/pbgen/MsgRecordRules.h"
+#include "imkit/imcore/src/session/Session.h"
+#include "imkit/imcore/src/session/SessionNode.h"
+
+namespace imcore {
+
+namespace {
+
+constexpr const char* kTextInvalidSession = "invalid session!";
+constexpr const char* kTextStoreInvalidSession = "store msg failed:invalid session!";
+constexpr const char* kTextDeleteInvalidSession = "delete msg failed:invalid session!";
+
+MsgManager* ManagerOf(const SessionNode& session) {
+  return IMCoreCtx::GetInstance().GetUserImp(session.owner_identifier())->GetMsgManager();
+}
+
+}  // namespace
+
+Msg::Msg(MsgNode* node) : msg_(node) {}
+
+Msg::Msg(std::shared_ptr<MsgNode> node) : msg_(std::move(node)) {}
+
+Msg Msg::CreateMsg() { return Msg(new MsgNode()); }
+
+Session Msg::GetSession() const {
+  if (!msg_) return Session();
+  return Session(msg_->GetSessionNode());
+}
+
+std::string Msg::sender() const { return msg_ ? msg_->record().sender() : std::string(); }
+int Msg::status() const { return msg_ ? msg_->record().status() : kMsgStatusSending; }
+bool Msg::is_self() const { return msg_ && msg_->record().is_self(); }
+uint64_t Msg::seq() const { return msg_ ? msg_->record().seq() : 0; }
+uint64_t Msg::rand() const { return msg_ ? msg_->record().rand() : 0; }
+uint64_t Msg::flag() const { return msg_ ? msg_->record().flag() : 0; }
+int64_t Msg::time() const { return msg_ ? msgTime(msg_->record()) : 0; }
+std::string Msg::msgid() const { return msg_ ? msgIdOf(msg_->record()) : std::string("0"); }
+int32_t Msg::custom_int() const { return msg_ ? msg_->record().custom_int() : 0; }
+std::string Msg::custom_data() const { return msg_ ? msg_->record().custom_data() : std::string(); }
+
+bool Msg::HasGap() const { return msgHasGap(msg_->record()); }
+
+int Msg::elem_count() const { return msg_->record().elems_size(); }
+
+int Msg::elem_type(int index) const {
+  if (index < 0 || index >= msg_->record().elems_size()) return 0;
+  return msg_->record().elems(index).type();
+}
+
+bool Msg::SetCustomInt(int32_t value) {
+  msg_->record().set_custom_int(value);
+  return StoreMsg();
+}
+
+bool Msg::SetCustomData(const std::string& data) {
+  msg_->record().set_custom_data(data);
+  return StoreMsg();
+}
+
+bool Msg::IsReaded() const {
+  std::shared_ptr<SessionNode> session = msg_->GetSessionNode();
+  // Without its conversation nothing tells the mark; such a message is no
+  // longer listed as unread anywhere.
+  if (!session) return true;
+  MsgManager* manager = ManagerOf(*session);
+  uint64_t mark = 0;
+  if (session->type() == kGroupSession) {
+    mark = GetGroupSeqCache(manager)->GetOrAdd(session->sid()).second;
+  } else {
+    mark = static_cast<uint64_t>(manager->GetC2CReadedTimeMap()->Get(session->sid()));
+  }
+  return msgIsRead(msg_->record(), session->type(), mark);
+}
+
+uint64_t Msg::uniqueid() const {
+  std::shared_ptr<SessionNode> session = msg_->GetSessionNode();
+  if (session) {
+    if (std::optional<uint64_t> id = msgUniqueId(msg_->record(), session->type())) return *id;
+  }
+  IMCORE_LOGE("%s", kTextInvalidSession);
+  return 0;
+}
+
+bool Msg::StoreMsg() const {
+  std::shared_ptr<SessionNode> session = msg_->GetSessionNode();
+  if (!session) {
+    IMCORE_LOGE("%s", kTextStoreInvalidSession);
+    return false;
+  }
+  ManagerOf(*session)->StoreMsg(*this);
+  return true;
+}
+
+bool Msg::DeleteFromStorage() const {
+  std::shared_ptr<SessionNode> session = msg_->GetSessionNode();
+  if (!session) {
+    IMCORE_LOGE("%s", kTextDeleteInvalidSession);
+    return false;
+  }
+  session->DeleteLocalMsg(*this, nullptr);
+  return true;
+}
+
+bool Msg::remove() {
+  IMCORE_LOGD("remove msg: rand=%u, status=%u server_time=%u seq=%u",
+              static_cast<unsigned>(msg_->record().rand()), static_cast<unsigned>(msg_->record().status()),
+              static_cast<unsigned>(msg_->record().server_time()), static_cast<unsigned>(msg_->record().seq()));
+  msg_->record().set_status(kMsgStatusRemoved);
+  return StoreMsg();
+}
+
+FriendProfile Msg::GetSenderProfile() const {
+  if (!msg_->record().has_sender_profile()) return FriendProfile();
+  return ProfileFromUserInfo(msg_->record().sender_profile());
+}
+
+NewGroupMemberInfo Msg::GetSenderGroupMemberProfile() const {
+  if (!msg_->record().has_sender_member_info()) return NewGroupMemberInfo();
+  NewGroupMemberInfo member = MemberFromGroupMemberInfo(msg_->record().sender_member_info());
+  member.extra = static_cast<int32_t>(msg_->record().sender_member_info().value_2());
+  return member;
+}
+
+}  // namespace imcore

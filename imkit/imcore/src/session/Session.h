@@ -1,0 +1,40 @@
+// Session: the value handle of one conversation, held by the public
+// conversation object. Copies share the node; every accessor holds its own
+// reference while it works, so a handle stays usable while others drop
+// theirs. An empty handle answers false, 0, "(NULL_SID)", "" and 0.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace imcore {
+
+class SessionNode;
+
+inline constexpr const char* kNullSid = "(NULL_SID)";
+
+class Session {
+ public:
+  Session() = default;
+  explicit Session(std::shared_ptr<SessionNode> node) : node_(std::move(node)) {}
+
+  bool valid() const;
+  // 1 one-to-one, 2 group, 3 system; 0 when empty.
+  int type() const;
+  std::string sid() const;
+  // The signed-in user who owns the conversation.
+  std::string self_identifier() const;
+  // Group: latest minus read seq from the group sequence table (0 when
+  // negative); others: the node's unread count.
+  uint32_t msg_unread() const;
+  // The conversation's activity time.
+  int64_t active_time() const;
+
+  std::shared_ptr<SessionNode> GetSessionNode() const { return node_; }
+
+ private:
+  std::shared_ptr<SessionNode> node_;
+};
+
+}  // namespace imcore

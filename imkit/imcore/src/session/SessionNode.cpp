@@ -1,0 +1,124 @@
+#include "imkit/imcore/src/session/SessionNode.h"
+
+#include <utility>
+
+#include "imkit/imcore/src/CoreErrors.h"
+#include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MsgManager.h"
+#include "imkit/imcore/src/SessionType.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/msg/Msg.h"
+#include "imkit/imcore/src/pbgen/MsgRecordRules.h"
+
+namespace imcore {
+
+namespace {
+
+MsgManager* ManagerOf(const std::string& owner) {
+  return IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
+}
+
+}  // namespace
+
+SessionNode::SessionNode(std::string owner, int type, std::string sid)
+    : type_(type), sid_(std::move(sid)), cache_(owner, type), owner_(std::move(owner)) {
+  record_.set_type(type_);
+  record_.set_sid(sid_);
+}
+
+SessionNode::SessionNode(std::string owner, const pb::Session& record)
+    : type_(record.type()),
+      sid_(record.sid()),
+      record_(record),
+      cache_(owner, record.type()),
+      owner_(std::move(owner)) {}
+
+SessionNode::~SessionNode() = default;
+
+void SessionNode::AddMsg(const Msg& msg, uint32_t flags) {
+  std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
+  if (!node) return;
+  cache_.AddMsg(node);
+  const bool counted = type() != kGroupSession && !node->record().is_self() && !node->record().is_read() &&
+                       (flags & kAddMsgNoCount) == 0;
+  const int64_t time = msgTime(node->record());
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  if (counted) record_.set_msg_unread(record_.msg_unread() + 1);
+  if (time > record_.active_time()) record_.set_active_time(time);
+}
+
+void SessionNode::CacheMsg(const Msg& msg) {
+  if (std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr()) cache_.AddMsg(node);
+}
+
+std::vector<Msg> SessionNode::GetMsgs(uint32_t count, const Msg& anchor) const {
+  std::vector<Msg> out;
+  for (const auto& node : cache_.GetMsgs(count, anchor.GetMsgNodePtr())) out.emplace_back(node);
+  return out;
+}
+
+int SessionNode::ReplaceMsg(const Msg& msg) {
+  const bool replaced = cache_.ReplaceMsg(msg.GetMsgNodePtr());
+  if (replaced) ManagerOf(owner_)->SaveMsg(msg);
+  return replaced ? 1 : 0;
+}
+
+void SessionNode::UpdateMsg(const Msg& msg, uint64_t seq, uint64_t serverTime) {
+  const uint64_t previousSeq = msg.seq();
+  cache_.UpdateCache(msg, seq, serverTime);
+  ManagerOf(owner_)->UpdateSeq(msg, previousSeq);
+}
+
+int SessionNode::DeleteMsg(const Msg& msg) {
+  cache_.RemoveMsg(msg.GetMsgNodePtr());
+  if (type() == kGroupSession) ManagerOf(owner_)->DeleteOneMsg(msg);
+  return 0;
+}
+
+void SessionNode::DeleteLocalMsg(const Msg& /*msg*/, DoneFn done) {
+  if (done) done(kErrNotLoggedIn, kTextSdkNotLogin);
+}
+
+uint32_t SessionNode::unread_count() const {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  return record_.msg_unread();
+}
+
+void SessionNode::set_unread_count(uint32_t count) {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  record_.set_msg_unread(count);
+}
+
+int64_t SessionNode::last_active_time() const {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  return record_.active_time();
+}
+
+void SessionNode::set_last_active_time(int64_t time) {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  record_.set_active_time(time);
+}
+
+uint32_t SessionNode::read_report_switch() const {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  return record_.value_8();
+}
+
+void SessionNode::set_read_report_switch(uint32_t value) {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  record_.set_value_8(value);
+}
+
+pb::Session SessionNode::Record() const {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  return record_;
+}
+
+void SessionNode::UpdateRecord(const std::function<void(pb::Session&)>& change) {
+  std::lock_guard<std::mutex> lock(fieldsMutex_);
+  change(record_);
+  record_.set_type(type_);
+  record_.set_sid(sid_);
+}
+
+}  // namespace imcore

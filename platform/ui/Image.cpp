@@ -1,0 +1,257 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/Bundle.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Screen.h"
+
+namespace plat::ui {
+
+namespace {
+
+std::mutex gNamedMutex;
+std::unordered_map<std::string, Image::Ptr>& namedCache() {
+  static std::unordered_map<std::string, Image::Ptr> cache;
+  return cache;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool swapsAxes(ImageOrientation o) {
+  return o == ImageOrientation::Left || o == ImageOrientation::Right ||
+         o == ImageOrientation::LeftMirrored || o == ImageOrientation::RightMirrored;
+}
+
+inline uint32_t premultiply(double r, double g, double b, double a) {
+  const auto byte = [](double v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return (byte(a) << 24) | (byte(r * a) << 16) | (byte(g * a) << 8) | byte(b * a);
+}
+
+}  // namespace
+
+Image::Image(int pixelWidth, int pixelHeight, double scale)
+    : width_(std::max(0, pixelWidth)),
+      height_(std::max(0, pixelHeight)),
+      scale_(scale > 0 ? scale : 1),
+      pixels_(static_cast<size_t>(width_) * height_, 0) {}
+
+Image::Ptr Image::imageNamed(const std::string& name) {
+  if (name.empty()) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gNamedMutex);
+    auto it = namedCache().find(name);
+    if (it != namedCache().end()) return it->second;
+  }
+  const Bundle& bundle = Bundle::main();
+  const int screenScale = static_cast<int>(std::lround(Screen::mainScreen().scale()));
+  std::vector<std::pair<std::string, double>> candidates;
+  const bool hasType = name.find('.') != std::string::npos;
+  if (hasType) {
+    const bool at2 = name.find("@2x.") != std::string::npos;
+    const bool at3 = name.find("@3x.") != std::string::npos;
+    candidates.push_back({name, at3 ? 3 : at2 ? 2 : 1});
+  } else {
+    for (int s = std::max(1, screenScale); s >= 2; --s) {
+      candidates.push_back({name + "@" + std::to_string(s) + "x.png", s});
+    }
+    if (screenScale < 3) candidates.push_back({name + "@3x.png", 3});
+    if (screenScale < 2) candidates.push_back({name + "@2x.png", 2});
+    candidates.push_back({name + ".png", 1});
+    candidates.push_back({name + ".jpg", 1});
+  }
+  for (const auto& [file, scale] : candidates) {
+    auto path = bundle.pathForResource(file, "");
+    if (!path) continue;
+    std::vector<uint8_t> data;
+    if (!readFile(*path, &data)) continue;
+    auto decoded = imageWithData(data, scale);
+    if (!decoded) continue;
+    auto named = std::make_shared<Image>(*decoded);
+    named->name_ = name;
+    std::lock_guard<std::mutex> lock(gNamedMutex);
+    namedCache()[name] = named;
+    return named;
+  }
+  return nullptr;
+}
+
+void Image::clearNamedCache() {
+  std::lock_guard<std::mutex> lock(gNamedMutex);
+  namedCache().clear();
+}
+
+Image::Ptr Image::imageWithData(const std::vector<uint8_t>& data, double scale) {
+  std::shared_ptr<Image> out;
+  if (codec::isPng(data)) {
+    if (!codec::decodePng(data, &out, scale)) return nullptr;
+    return out;
+  }
+  if (codec::isJpeg(data)) {
+    ImageOrientation orientation = ImageOrientation::Up;
+    if (!codec::decodeJpeg(data, &out, scale, &orientation)) return nullptr;
+    out->orientation_ = orientation;
+    return out;
+  }
+  return nullptr;
+}
+
+Image::Ptr Image::imageWithContentsOfFile(const std::string& path) {
+  std::vector<uint8_t> data;
+  if (!readFile(path, &data)) return nullptr;
+  double scale = 1;
+  if (path.find("@2x.") != std::string::npos) scale = 2;
+  if (path.find("@3x.") != std::string::npos) scale = 3;
+  return imageWithData(data, scale);
+}
+
+Image::Ptr Image::imageWithImage(const Ptr& image, double scale, ImageOrientation orientation) {
+  if (!image) return nullptr;
+  auto copy = std::make_shared<Image>(*image);
+  copy->scale_ = scale > 0 ? scale : 1;
+  copy->orientation_ = orientation;
+  return copy;
+}
+
+std::vector<uint8_t> Image::pngData() const {
+  if (orientation_ == ImageOrientation::Up) return codec::encodePng(*this);
+  return codec::encodePng(*uprightImage());
+}
+
+std::vector<uint8_t> Image::jpegData(double quality) const {
+  return codec::encodeJpeg(*this, std::clamp(quality, 0.0, 1.0), orientation_);
+}
+
+Size Image::size() const {
+  const Size s{width_ / scale_, height_ / scale_};
+  return swapsAxes(orientation_) ? Size{s.height, s.width} : s;
+}
+
+Color Image::pixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clearColor();
+  const uint32_t p = pixels_[static_cast<size_t>(y) * width_ + x];
+  const double a = ((p >> 24) & 0xFF) / 255.0;
+  if (a <= 0) return Color::clearColor();
+  return {((p >> 16) & 0xFF) / 255.0 / a, ((p >> 8) & 0xFF) / 255.0 / a, (p & 0xFF) / 255.0 / a, a};
+}
+
+bool Image::hasAlpha() const {
+  return std::any_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return (p >> 24) != 0xFF; });
+}
+
+Image::Ptr Image::stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const {
+  const Size s = size();
+  EdgeInsets caps;
+  caps.left = std::max(0, leftCapWidth);
+  caps.top = std::max(0, topCapHeight);
+  // The stretched part is the one point after each cap; no cap stretches
+  // the whole image along that axis.
+  caps.right = leftCapWidth > 0 ? std::max(0.0, s.width - caps.left - 1) : 0;
+  caps.bottom = topCapHeight > 0 ? std::max(0.0, s.height - caps.top - 1) : 0;
+  auto copy = std::make_shared<Image>(*this);
+  copy->capInsets_ = caps;
+  copy->resizable_ = true;
+  copy->resizingMode_ = ImageResizingMode::Stretch;
+  return copy;
+}
+
+Image::Ptr Image::resizableImageWithCapInsets(const EdgeInsets& capInsets, ImageResizingMode mode) const {
+  auto copy = std::make_shared<Image>(*this);
+  copy->capInsets_ = capInsets;
+  copy->resizable_ = true;
+  copy->resizingMode_ = mode;
+  return copy;
+}
+
+Image::Ptr Image::imageWithRenderingMode(ImageRenderingMode mode) const {
+  auto copy = std::make_shared<Image>(*this);
+  copy->renderingMode_ = mode;
+  return copy;
+}
+
+Image::Ptr Image::imageTintedWithColor(const Color& color) const {
+  auto copy = std::make_shared<Image>(*this);
+  for (uint32_t& p : copy->pixels_) {
+    const double a = ((p >> 24) & 0xFF) / 255.0 * color.alpha;
+    p = premultiply(color.red, color.green, color.blue, a);
+  }
+  copy->renderingMode_ = ImageRenderingMode::AlwaysOriginal;
+  return copy;
+}
+
+Image::Ptr Image::croppedToPixelRect(const Rect& pixelRect) const {
+  const Rect inside = pixelRect.integral().intersection(Rect(0, 0, width_, height_));
+  if (inside.isEmpty()) return nullptr;
+  const int x0 = static_cast<int>(inside.x()), y0 = static_cast<int>(inside.y());
+  const int w = static_cast<int>(inside.width()), h = static_cast<int>(inside.height());
+  auto out = std::make_shared<Image>(w, h, 1);
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(&pixels_[static_cast<size_t>(y0 + y) * width_ + x0], w, &out->pixels_[static_cast<size_t>(y) * w]);
+  }
+  return out;
+}
+
+Image::Ptr Image::gaussianBlur(double radius) const {
+  auto out = std::make_shared<Image>(*this);
+  if (radius <= 0 || width_ == 0 || height_ == 0) return out;
+  // A Gaussian with sigma = radius, cut at three sigmas; separable, edges
+  // clamped, on premultiplied channels.
+  const int reach = std::max(1, static_cast<int>(std::ceil(radius * 3)));
+  std::vector<double> kernel(2 * reach + 1);
+  double sum = 0;
+  for (int i = -reach; i <= reach; ++i) sum += kernel[i + reach] = std::exp(-(i * i) / (2 * radius * radius));
+  for (double& k : kernel) k /= sum;
+  std::vector<double> tmp(static_cast<size_t>(width_) * height_ * 4);
+  auto channel = [](uint32_t p, int c) { return static_cast<double>((p >> (24 - 8 * c)) & 0xFF); };
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      double acc[4] = {0, 0, 0, 0};
+      for (int i = -reach; i <= reach; ++i) {
+        const int sx = std::clamp(x + i, 0, width_ - 1);
+        const uint32_t p = pixels_[static_cast<size_t>(y) * width_ + sx];
+        for (int c = 0; c < 4; ++c) acc[c] += kernel[i + reach] * channel(p, c);
+      }
+      for (int c = 0; c < 4; ++c) tmp[(static_cast<size_t>(y) * width_ + x) * 4 + c] = acc[c];
+    }
+  }
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      double acc[4] = {0, 0, 0, 0};
+      for (int i = -reach; i <= reach; ++i) {
+        const int sy = std::clamp(y + i, 0, height_ - 1);
+        for (int c = 0; c < 4; ++c) acc[c] += kernel[i + reach] * tmp[(static_cast<size_t>(sy) * width_ + x) * 4 + c];
+      }
+      uint32_t p = 0;
+      for (int c = 0; c < 4; ++c) {
+        p |= static_cast<uint32_t>(std::clamp(std::lround(acc[c]), 0L, 255L)) << (24 - 8 * c);
+      }
+      out->pixels_[static_cast<size_t>(y) * width_ + x] = p;
+    }
+  }
+  return out;
+}
+
+Image::Ptr Image::uprightImage() const {
+  if (orientation_ == ImageOrientation::Up) return std::make_shared<Image>(*this);
+  Image plain(*this);
+  plain.capInsets_ = {};
+  plain.resizable_ = false;
+  const Size shown = size();
+  auto drawn = drawImage(shown, false, scale_, [&](GraphicsContext& ctx) {
+    ctx.drawImage(plain, Rect(0, 0, shown.width, shown.height), BlendMode::Copy);
+  });
+  drawn->renderingMode_ = renderingMode_;
+  return drawn;
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,135 @@
+// Image: a decoded picture: a bitmap of premultiplied 32-bit pixels with a
+// scale (pixels per point) and one of eight orientations, and how it is to
+// be drawn (stretchable or resizable caps, template rendering). Decodes
+// and encodes PNG and JPEG; images by name come from the main bundle and
+// are cached for the process. Immutable once made; shared by
+// std::shared_ptr and safe to read from any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace plat::ui {
+
+// The orientations of the phone's pictures, by their system numbers.
+enum class ImageOrientation {
+  Up = 0,
+  Down = 1,
+  Left = 2,
+  Right = 3,
+  UpMirrored = 4,
+  DownMirrored = 5,
+  LeftMirrored = 6,
+  RightMirrored = 7,
+};
+
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+enum class ImageResizingMode { Tile, Stretch };
+
+class Image {
+ public:
+  using Ptr = std::shared_ptr<const Image>;
+
+  // A bitmap of the given pixel size, all transparent.
+  Image(int pixelWidth, int pixelHeight, double scale = 1);
+
+  // ---- Making images ----
+  // The bundle image of that name ("head", "return", "icon@2x.png"): the
+  // "@2x" and "@3x" forms are tried at the screen's scale, then the plain
+  // name with ".png" and ".jpg". Cached; null when there is none.
+  static Ptr imageNamed(const std::string& name);
+  // Forgets the named-image cache (tests that change resources).
+  static void clearNamedCache();
+  // Decodes PNG or JPEG bytes (JPEG's orientation tag is read); null when
+  // they are neither or are damaged.
+  static Ptr imageWithData(const std::vector<uint8_t>& data, double scale = 1);
+  static Ptr imageWithContentsOfFile(const std::string& path);
+  // The same pixels with another scale and orientation.
+  static Ptr imageWithImage(const Ptr& image, double scale, ImageOrientation orientation);
+
+  // ---- Encoding ----
+  // PNG of the picture as it shows (the orientation drawn in: PNG keeps
+  // no orientation); empty on failure.
+  std::vector<uint8_t> pngData() const;
+  // JPEG at `quality` 0 to 1, the orientation kept as the file's
+  // orientation tag; empty on failure.
+  std::vector<uint8_t> jpegData(double quality) const;
+
+  // ---- Reading ----
+  // Size in points, as shown (width and height swap for the left and
+  // right orientations).
+  Size size() const;
+  double scale() const { return scale_; }
+  ImageOrientation imageOrientation() const { return orientation_; }
+  int pixelWidth() const { return width_; }
+  int pixelHeight() const { return height_; }
+  // The bitmap's pixel, unpremultiplied, in the bitmap's own (unrotated)
+  // coordinates; clear outside.
+  Color pixelAt(int x, int y) const;
+  // Premultiplied ARGB, native byte order, rows of pixelWidth().
+  const std::vector<uint32_t>& pixels() const { return pixels_; }
+  std::vector<uint32_t>& mutablePixels() { return pixels_; }
+  // True when some pixel is not fully opaque.
+  bool hasAlpha() const;
+  // The bundle name it was loaded by ("" for others), for dumps.
+  const std::string& name() const { return name_; }
+
+  // ---- Drawing forms ----
+  // Stretchable: the caps stay, the one pixel (point) after each cap is
+  // stretched; 0 caps stretch the whole image.
+  Ptr stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const;
+  Ptr resizableImageWithCapInsets(const EdgeInsets& capInsets,
+                                  ImageResizingMode mode = ImageResizingMode::Tile) const;
+  EdgeInsets capInsets() const { return capInsets_; }
+  bool isResizable() const { return resizable_; }
+  ImageResizingMode resizingMode() const { return resizingMode_; }
+  int leftCapWidth() const { return static_cast<int>(capInsets_.left); }
+  int topCapHeight() const { return static_cast<int>(capInsets_.top); }
+  Ptr imageWithRenderingMode(ImageRenderingMode mode) const;
+  ImageRenderingMode renderingMode() const { return renderingMode_; }
+  // The picture's shape filled with `color`: the colour where the picture
+  // is opaque, transparent elsewhere (how template images are shown).
+  Ptr imageTintedWithColor(const Color& color) const;
+
+  // ---- Pixel operations ----
+  // The part of the bitmap inside `pixelRect` (bitmap pixels; clipped to
+  // the bitmap), scale 1, orientation up; null when nothing is inside.
+  Ptr croppedToPixelRect(const Rect& pixelRect) const;
+  // The picture blurred by a Gaussian of `radius` pixels, same size.
+  Ptr gaussianBlur(double radius) const;
+  // The picture drawn upright (orientation up), same point size and scale.
+  Ptr uprightImage() const;
+
+  Image(const Image&) = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  double scale_ = 1;
+  ImageOrientation orientation_ = ImageOrientation::Up;
+  std::vector<uint32_t> pixels_;
+  EdgeInsets capInsets_;
+  bool resizable_ = false;
+  ImageResizingMode resizingMode_ = ImageResizingMode::Tile;
+  ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
+  std::string name_;
+};
+
+// Decoders and encoders behind Image (libpng and TurboJPEG).
+namespace codec {
+bool isPng(const std::vector<uint8_t>& data);
+bool isJpeg(const std::vector<uint8_t>& data);
+// Fills an image with the decoded pixels; false on damaged data.
+bool decodePng(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale);
+bool decodeJpeg(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale,
+                ImageOrientation* orientation);
+std::vector<uint8_t> encodePng(const Image& upright);
+std::vector<uint8_t> encodeJpeg(const Image& image, double quality, ImageOrientation orientation);
+}  // namespace codec
+
+}  // namespace plat::ui

@@ -1,0 +1,58 @@
+// Responder: an object of the responder chain. Views, windows, screens and
+// the application are responders; touches that a responder does not handle
+// go to its next responder, and one responder at a time can be the first
+// responder (the one that owns the keyboard). Owned by its subclass's
+// owner; the chain holds no references of its own.
+#pragma once
+
+#include <memory>
+#include <typeinfo>
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+
+class Touch;
+struct Event;
+
+class Responder : public std::enable_shared_from_this<Responder> {
+ public:
+  virtual ~Responder();
+
+  // The next object up the chain: a view's owning screen, else its
+  // superview; a window's application. Null at the end.
+  virtual Responder* nextResponder() const { return nullptr; }
+
+  virtual bool canBecomeFirstResponder() const { return false; }
+  virtual bool canResignFirstResponder() const { return true; }
+  // Takes the keyboard from the present first responder (when it lets go).
+  virtual bool becomeFirstResponder();
+  virtual bool resignFirstResponder();
+  bool isFirstResponder() const;
+  // Lets go of the keyboard whatever canResignFirstResponder() says (a
+  // forced end of editing).
+  void forceResignFirstResponder();
+  // The process's first responder, or null.
+  static Responder* currentFirstResponder();
+
+  // Touch hooks; the base hands them to the next responder.
+  virtual void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
+  virtual void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
+  virtual void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event);
+  virtual void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches,
+                                const Event& event);
+
+  // The object's class name without namespaces ("Label", "LoginView"),
+  // for dumps and logs.
+  std::string className() const;
+
+ protected:
+  // Called when the object stops being the first responder.
+  virtual void didResignFirstResponder() {}
+  virtual void didBecomeFirstResponder() {}
+};
+
+// The class name of any polymorphic object, without namespaces.
+std::string demangledClassName(const std::type_info& type);
+
+}  // namespace plat::ui

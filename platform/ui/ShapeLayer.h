@@ -1,0 +1,47 @@
+// ShapeLayer: a layer that draws a path: filled, stroked, or both, with a
+// line width, caps and the part of the stroke between stroke start and
+// stroke end (0 to 1 of the outline's length), as rings and progress arcs
+// are drawn. Held by std::shared_ptr; main thread.
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/BezierPath.h"
+#include "platform/ui/Layer.h"
+
+namespace plat::ui {
+
+class ShapeLayer : public Layer {
+ public:
+  static std::shared_ptr<ShapeLayer> layer();
+
+  const BezierPath& path() const { return path_; }
+  void setPath(const BezierPath& path) { path_ = path; }
+  // Nothing fills (or strokes) when unset; fill is black by default.
+  std::optional<Color> fillColor() const { return fill_; }
+  void setFillColor(std::optional<Color> c) { fill_ = c; }
+  std::optional<Color> strokeColor() const { return stroke_; }
+  void setStrokeColor(std::optional<Color> c) { stroke_ = c; }
+  double lineWidth() const { return lineWidth_; }
+  void setLineWidth(double w) { lineWidth_ = w; }
+  LineCap lineCap() const { return lineCap_; }
+  void setLineCap(LineCap cap) { lineCap_ = cap; }
+  double strokeStart() const { return strokeStart_; }
+  void setStrokeStart(double s) { strokeStart_ = s; }
+  double strokeEnd() const { return strokeEnd_; }
+  void setStrokeEnd(double e) { strokeEnd_ = e; }
+
+  double modelValue(const std::string& keyPath) const override;
+  void drawInContext(GraphicsContext& context) override;
+
+ private:
+  BezierPath path_;
+  std::optional<Color> fill_ = Color::blackColor();
+  std::optional<Color> stroke_;
+  double lineWidth_ = 1;
+  LineCap lineCap_ = LineCap::Butt;
+  double strokeStart_ = 0;
+  double strokeEnd_ = 1;
+};
+
+}  // namespace plat::ui

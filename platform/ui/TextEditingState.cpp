@@ -1,0 +1,52 @@
+#include "platform/ui/TextEditingState.h"
+
+#include <algorithm>
+
+namespace plat::ui {
+
+text::Range TextEditingState::clamp(text::Range r, size_t length) {
+  r.location = std::min(r.location, length);
+  r.length = std::min(r.length, length - r.location);
+  return r;
+}
+
+void TextEditingState::setText(const std::string& text) {
+  text_ = text;
+  selected_ = {length(), 0};
+  marked_.reset();
+}
+
+void TextEditingState::setSelectedRange(text::Range range) { selected_ = clamp(range, length()); }
+
+std::string TextEditingState::markedText() const {
+  return marked_ ? text::substringWithRange(text_, *marked_) : std::string();
+}
+
+text::Range TextEditingState::replacementRange() const { return marked_ ? *marked_ : selected_; }
+
+text::Range TextEditingState::backspaceRange() const {
+  if (selected_.length > 0) return selected_;
+  if (selected_.location == 0) return {0, 0};
+  const std::u16string units = text::toUtf16(text_);
+  return text::rangeOfComposedCharacterSequenceAtIndex(std::u16string_view(units), selected_.location - 1);
+}
+
+void TextEditingState::replace(text::Range range, const std::string& replacement) {
+  range = clamp(range, length());
+  const std::u16string units = text::toUtf16(text_);
+  const std::u16string add = text::toUtf16(replacement);
+  text_ = text::toUtf8(units.substr(0, range.location) + add + units.substr(range.end()));
+  selected_ = {range.location + add.size(), 0};
+  marked_.reset();
+}
+
+void TextEditingState::setMarkedText(const std::string& composing, text::Range selectedInMarked) {
+  const text::Range range = replacementRange();
+  replace(range, composing);
+  const size_t len = text::utf16Length(composing);
+  if (len > 0) marked_ = text::Range{range.location, len};
+  selectedInMarked = clamp(selectedInMarked, len);
+  selected_ = {range.location + selectedInMarked.location, selectedInMarked.length};
+}
+
+}  // namespace plat::ui

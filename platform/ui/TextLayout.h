@@ -1,0 +1,70 @@
+// TextLayout: lines of a text laid out for a width by the fonts' metrics
+// model (Font.h): word wrapping (wide characters may break anywhere, a
+// word longer than the line breaks between characters), forced breaks,
+// line spacing, a line limit with tail truncation, alignment, and
+// attachments placed as single characters. The one text measure of the
+// interface: labels, text views, drawing and the screens' row heights all
+// come from here, so the same text, font and width always give the same
+// size. Pure functions.
+#pragma once
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Geometry.h"
+
+namespace plat::ui {
+
+inline constexpr double kUnboundedWidth = std::numeric_limits<double>::max();
+
+struct LaidOutGlyph {
+  char32_t character = 0;
+  size_t index = 0;   // UTF-16 index in the text
+  double x = 0;       // left edge in the line
+  double advance = 0;
+  Font font;
+  Color color;
+  std::shared_ptr<TextAttachment> attachment;
+  Rect attachmentBounds;
+};
+
+struct LaidOutLine {
+  std::string text;  // what the line shows (an ellipsis added when cut)
+  text::Range range;
+  double width = 0;
+  double top = 0;
+  double height = 0;
+  double baseline = 0;  // from the line's top
+  double x = 0;         // left edge after alignment
+  std::vector<LaidOutGlyph> glyphs;
+};
+
+struct TextLayoutResult {
+  std::vector<LaidOutLine> lines;
+  Size size;  // width of the widest line, height of all lines and spacing
+  bool truncated = false;
+};
+
+struct TextLayoutOptions {
+  double width = kUnboundedWidth;
+  int numberOfLines = 0;  // 0: no limit
+  LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
+  TextAlignment alignment = TextAlignment::Natural;
+  double lineSpacing = 0;
+  // Defaults of runs that carry none.
+  Font font = Font::systemFontOfSize(17);
+  Color color = Color::blackColor();
+};
+
+TextLayoutResult layoutText(const AttributedString& text, const TextLayoutOptions& options);
+TextLayoutResult layoutText(const std::string& text, const TextLayoutOptions& options);
+
+// The size of a text drawn in `font` within `maxSize` (the phone's
+// bounding rectangle of a text for a width), not rounded.
+Size measureText(const std::string& text, const Font& font, Size maxSize,
+                 double lineSpacing = 0, int numberOfLines = 0);
+Size measureAttributedText(const AttributedString& text, Size maxSize, int numberOfLines = 0);
+
+}  // namespace plat::ui

@@ -1,0 +1,213 @@
+#include "platform/ui/TextView.h"
+
+#include <cmath>
+
+#include "platform/NotificationCenter.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextLayout.h"
+
+namespace plat::ui {
+
+const char* const kTextViewTextDidBeginEditingNotification = "TextViewTextDidBeginEditingNotification";
+const char* const kTextViewTextDidEndEditingNotification = "TextViewTextDidEndEditingNotification";
+const char* const kTextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
+
+TextView::TextView(const Rect& frame) : ScrollView(frame) { setContentSize(bounds().size); }
+
+void TextView::post(const char* name) {
+  NotificationCenter::defaultCenter().postNotificationName(
+      name, NotificationObject(std::static_pointer_cast<TextView>(shared())));
+}
+
+AttributedString TextView::shownText() const {
+  if (attributed_) return *attributed_;
+  TextAttributes a;
+  a.font = font_;
+  a.foregroundColor = color_;
+  ParagraphStyle style;
+  style.alignment = alignment_;
+  style.lineBreakMode = LineBreakMode::WordWrapping;
+  a.paragraphStyle = style;
+  return AttributedString(editing_.text(), a);
+}
+
+void TextView::setText(const std::string& text) {
+  editing_.setText(text);
+  attributed_.reset();
+  updateContentSize();
+}
+
+void TextView::setAttributedText(std::optional<AttributedString> text) {
+  attributed_ = std::move(text);
+  editing_.setText(attributed_ ? attributed_->string() : std::string());
+  updateContentSize();
+}
+
+void TextView::setFont(const Font& f) {
+  font_ = f;
+  updateContentSize();
+}
+void TextView::setTextColor(const Color& c) {
+  color_ = c;
+  setNeedsDisplay();
+}
+void TextView::setTextAlignment(TextAlignment a) {
+  alignment_ = a;
+  setNeedsDisplay();
+}
+void TextView::setEditable(bool on) {
+  editable_ = on;
+  if (!on && isFirstResponder()) resignFirstResponder();
+}
+void TextView::setTextContainerInset(const EdgeInsets& i) {
+  inset_ = i;
+  updateContentSize();
+}
+void TextView::setLineFragmentPadding(double p) {
+  padding_ = p;
+  updateContentSize();
+}
+
+void TextView::setDelegate(std::weak_ptr<TextViewDelegate> d) {
+  delegate_ = d;
+  ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(d.lock()));
+}
+
+void TextView::setSelectedRange(text::Range r) {
+  editing_.setSelectedRange(r);
+  if (auto* d = textViewDelegate()) d->textViewDidChangeSelection(*this);
+}
+
+Rect TextView::textRectForBounds(const Rect& b) const {
+  const Rect inner = insetRect(Rect(Point{}, b.size), inset_);
+  return Rect(inner.x() + padding_, inner.y(), std::max(0.0, inner.width() - 2 * padding_), inner.height());
+}
+
+double TextView::contentHeightForText() const {
+  const Rect box = textRectForBounds(bounds());
+  TextLayoutOptions options;
+  options.font = font_;
+  options.width = box.width() > 0 ? box.width() : kUnboundedWidth;
+  const double textHeight = editing_.text().empty() ? font_.lineHeight() : layoutText(shownText(), options).size.height;
+  return std::ceil(textHeight + inset_.top + inset_.bottom);
+}
+
+void TextView::updateContentSize() {
+  setContentSize({bounds().width(), std::max(contentHeightForText(), 0.0)});
+  setNeedsDisplay();
+}
+
+void TextView::boundsSizeDidChange(Size oldSize) {
+  (void)oldSize;
+  updateContentSize();
+}
+
+Size TextView::sizeThatFits(Size size) const {
+  const double width = size.width > 0 ? size.width : bounds().width();
+  TextView probe(Rect(0, 0, width, 0));
+  probe.font_ = font_;
+  probe.inset_ = inset_;
+  probe.padding_ = padding_;
+  probe.attributed_ = attributed_;
+  probe.editing_ = editing_;
+  return {width, probe.contentHeightForText()};
+}
+
+bool TextView::canBecomeFirstResponder() const { return editable_; }
+
+bool TextView::becomeFirstResponder() {
+  if (isFirstResponder()) return true;
+  if (!canBecomeFirstResponder()) return false;
+  auto keep = shared();
+  if (auto* d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
+  if (!ScrollView::becomeFirstResponder()) return false;
+  if (auto* d = textViewDelegate()) d->textViewDidBeginEditing(*this);
+  post(kTextViewTextDidBeginEditingNotification);
+  return true;
+}
+
+bool TextView::canResignFirstResponder() const {
+  auto* d = textViewDelegate();
+  return !d || d->textViewShouldEndEditing(const_cast<TextView&>(*this));
+}
+
+void TextView::didResignFirstResponder() {
+  auto keep = shared();
+  editing_.unmarkText();
+  if (auto* d = textViewDelegate()) d->textViewDidEndEditing(*this);
+  post(kTextViewTextDidEndEditingNotification);
+}
+
+void TextView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) {
+  if (editable_) {
+    becomeFirstResponder();
+    return;
+  }
+  ScrollView::touchesEnded(touches, event);
+}
+
+bool TextView::asksToChange(text::Range range, const std::string& replacement) {
+  auto* d = textViewDelegate();
+  return !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+}
+
+void TextView::textChanged() {
+  auto keep = shared();
+  if (attributed_) {
+    // Typing keeps the text's first attributes.
+    const TextAttributes a = attributed_->length() ? attributed_->attributesAtIndex(0) : TextAttributes();
+    attributed_ = AttributedString(editing_.text(), a);
+  }
+  updateContentSize();
+  if (auto* d = textViewDelegate()) d->textViewDidChange(*this);
+  post(kTextViewTextDidChangeNotification);
+}
+
+void TextView::insertText(const std::string& text) {
+  if (!editable_) return;
+  const text::Range range = editing_.replacementRange();
+  if (!asksToChange(range, text)) return;
+  editing_.replace(range, text);
+  textChanged();
+}
+
+void TextView::deleteBackward() {
+  if (!editable_) return;
+  const text::Range range = editing_.hasMarkedText() ? *editing_.markedRange() : editing_.backspaceRange();
+  if (range.length == 0) return;
+  if (!asksToChange(range, "")) return;
+  editing_.replace(range, "");
+  textChanged();
+}
+
+void TextView::setMarkedText(const std::string& text, text::Range selectedRange) {
+  if (!editable_) return;
+  const text::Range range = editing_.replacementRange();
+  if (!asksToChange(range, text)) return;
+  editing_.setMarkedText(text, selectedRange);
+  textChanged();
+}
+
+void TextView::unmarkText() {
+  if (!editing_.hasMarkedText()) return;
+  editing_.unmarkText();
+  textChanged();
+}
+
+void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
+  (void)rect;
+  if (editing_.text().empty()) return;
+  const Rect box = textRectForBounds(bounds());
+  ctx.drawAttributedText(shownText(), Rect(box.x(), box.y(), box.width(), contentSize().height));
+}
+
+std::string TextView::dumpDetails() const {
+  std::string out = "text=" + quotedForDump(editing_.text());
+  if (!editable_) out += " read-only";
+  if (isEditing()) out += " editing";
+  if (editing_.hasMarkedText()) out += " marked=" + quotedForDump(editing_.markedText());
+  return out;
+}
+
+}  // namespace plat::ui

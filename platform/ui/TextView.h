@@ -1,0 +1,129 @@
+// TextView: a scrolling, multi-line editable (or read-only) text: plain or
+// attributed, font, colour, alignment, container insets, editable and
+// selectable flags, keyboard traits, the selection and an input method's
+// marked text. The keyboard's typing comes through insertText(),
+// deleteBackward(), setMarkedText() and unmarkText(); each user edit asks
+// the delegate, then tells it the text changed and posts the
+// text-did-change notification. Its content size follows the text.
+// Main thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextEditingState.h"
+#include "platform/ui/TextInputTraits.h"
+
+namespace plat::ui {
+
+class TextView;
+
+extern const char* const kTextViewTextDidBeginEditingNotification;
+extern const char* const kTextViewTextDidEndEditingNotification;
+extern const char* const kTextViewTextDidChangeNotification;
+
+class TextViewDelegate : public ScrollViewDelegate {
+ public:
+  virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+  virtual void textViewDidBeginEditing(TextView&) {}
+  virtual bool textViewShouldEndEditing(TextView&) { return true; }
+  virtual void textViewDidEndEditing(TextView&) {}
+  virtual bool textViewShouldChangeTextInRange(TextView&, text::Range range, const std::string& replacement) {
+    (void)range;
+    (void)replacement;
+    return true;
+  }
+  virtual void textViewDidChange(TextView&) {}
+  virtual void textViewDidChangeSelection(TextView&) {}
+};
+
+class TextView : public ScrollView {
+ public:
+  explicit TextView(const Rect& frame = Rect());
+
+  const std::string& text() const { return editing_.text(); }
+  // Set in code: no delegate question, no notification.
+  void setText(const std::string& text);
+  const std::optional<AttributedString>& attributedText() const { return attributed_; }
+  void setAttributedText(std::optional<AttributedString> text);
+  const Font& font() const { return font_; }
+  void setFont(const Font& f);
+  const Color& textColor() const { return color_; }
+  void setTextColor(const Color& c);
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment a);
+  bool isEditable() const { return editable_; }
+  void setEditable(bool on);
+  bool isSelectable() const { return selectable_; }
+  void setSelectable(bool on) { selectable_ = on; }
+  EdgeInsets textContainerInset() const { return inset_; }
+  void setTextContainerInset(const EdgeInsets& i);
+  double lineFragmentPadding() const { return padding_; }
+  void setLineFragmentPadding(double p);
+  bool allowsEditingTextAttributes() const { return allowsAttributes_; }
+  void setAllowsEditingTextAttributes(bool on) { allowsAttributes_ = on; }
+  TextInputTraits& traits() { return traits_; }
+  ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
+  void setReturnKeyType(ReturnKeyType t) { traits_.returnKeyType = t; }
+  KeyboardType keyboardType() const { return traits_.keyboardType; }
+  void setKeyboardType(KeyboardType t) { traits_.keyboardType = t; }
+
+  void setDelegate(std::weak_ptr<TextViewDelegate> d);
+  TextViewDelegate* textViewDelegate() const { return delegate_.lock().get(); }
+
+  text::Range selectedRange() const { return editing_.selectedRange(); }
+  void setSelectedRange(text::Range r);
+  std::optional<text::Range> markedTextRange() const { return editing_.markedRange(); }
+  bool isEditing() const { return isFirstResponder(); }
+
+  // ---- The keyboard ----
+  void insertText(const std::string& text);
+  void deleteBackward();
+  void setMarkedText(const std::string& text, text::Range selectedRange);
+  void unmarkText();
+
+  bool canBecomeFirstResponder() const override;
+  bool becomeFirstResponder() override;
+  bool canResignFirstResponder() const override;
+
+  // The rectangle the text is laid out in (bounds inset by the container
+  // inset and the line padding).
+  virtual Rect textRectForBounds(const Rect& bounds) const;
+  // The text's height at the view's width, container insets included.
+  double contentHeightForText() const;
+
+  Size sizeThatFits(Size size) const override;
+  void drawRect(GraphicsContext& context, const Rect& rect) override;
+  std::string dumpDetails() const override;
+
+ protected:
+  void didResignFirstResponder() override;
+  void boundsSizeDidChange(Size oldSize) override;
+  void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
+
+ private:
+  AttributedString shownText() const;
+  bool asksToChange(text::Range range, const std::string& replacement);
+  void textChanged();
+  void updateContentSize();
+  void post(const char* name);
+
+  TextEditingState editing_;
+  std::optional<AttributedString> attributed_;
+  Font font_ = Font::systemFontOfSize(12);
+  Color color_ = Color::blackColor();
+  TextAlignment alignment_ = TextAlignment::Natural;
+  bool editable_ = true;
+  bool selectable_ = true;
+  bool allowsAttributes_ = false;
+  EdgeInsets inset_{8, 0, 8, 0};
+  double padding_ = 5;
+  TextInputTraits traits_;
+  std::weak_ptr<TextViewDelegate> delegate_;
+};
+
+}  // namespace plat::ui

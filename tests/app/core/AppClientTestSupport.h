@@ -1,0 +1,117 @@
+// Fixture pieces of the application-server client's tests: a fresh data
+// folder and user defaults, the main loop bound to the test's thread, the
+// singletons of the client reset, and (for the loopback tests) the local
+// test network's server set pointed at a loopback app server.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/account/LoginMgr.h"
+#include "app/core/AppServerMgr.h"
+#include "app/core/HttpHelper.h"
+#include "platform/AppPaths.h"
+#include "platform/BuildSettings.h"
+#include "platform/Json.h"
+#include "platform/MainLoop.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ProgressHUD.h"
+#include "testnet/appserver/AppServer.h"
+
+namespace apptest {
+
+inline void resetClient() {
+  plat::MainLoop::main().runUntilIdle();
+  HttpHelper::resetForTesting();
+  AppServerMgr::resetForTesting();
+  plat::ui::AlertView::resetForTesting();
+  plat::ui::ProgressHUD::resetForTesting();
+  plat::BuildSettings::shared().resetForTesting();
+  plat::UserDefaults::resetForTesting();
+}
+
+// Stores a login record, as a finished sign-in does.
+inline void signIn(const std::string& uid, const std::string& token) {
+  Json::Value record(Json::objectValue);
+  record["login_uid"] = uid;
+  record["login_token"] = token;
+  plat::UserDefaults::standardUserDefaults().setObject(
+      Json::Value(plat::json::write(record, plat::json::Style::kCompact)), kLoginMemberInfoKey);
+}
+
+class ClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::MainLoop::main().resetForTesting();
+    plat::MainLoop::main().bindToCurrentThread();
+    resetClient();
+  }
+  void TearDown() override {
+    resetClient();
+    plat::MainLoop::main().resetForTesting();
+  }
+  plat::ScopedTestHome home_;
+};
+
+// The local test network's set, its API server on a loopback app server.
+class LoopbackClientTest : public ClientTest {
+ protected:
+  void SetUp() override {
+    ClientTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(server_.start({}, &error)) << error;
+    const std::string host = "127.0.0.1:" + std::to_string(server_.port());
+    plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost", host);
+    plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
+    // Failure reports find the server as they would on the local network.
+    server_.setAnswer("/liveapi/base/bug/gather",
+                      testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
+  }
+  void TearDown() override {
+    server_.stop();
+    ClientTest::TearDown();
+  }
+  bool runUntil(const std::function<bool()>& done, double limitSeconds = 10) {
+    const int rounds = static_cast<int>(limitSeconds * 200);
+    for (int i = 0; i < rounds; ++i) {
+      if (plat::MainLoop::main().runUntil(done, plat::millis(5))) return true;
+    }
+    return done();
+  }
+  // Lets the main loop run a little longer, so that anything still coming
+  // (a second block, a late report) has arrived.
+  void settle() {
+    plat::MainLoop::main().runFor(plat::millis(100));
+  }
+  std::vector<testnet::RecordedRequest> requestsTo(const std::string& path) const {
+    std::vector<testnet::RecordedRequest> found;
+    for (auto& request : server_.recordedRequests()) {
+      if (request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+  std::string api(const std::string& name) const {
+    return AppServerMgr::sharedInstance().getApiUrl() + name;
+  }
+  testnet::AppServer server_;
+};
+
+// The names of a query's pieces, in order.
+inline std::vector<std::string> queryKeys(const std::string& query) {
+  std::vector<std::string> keys;
+  size_t at = 0;
+  while (at <= query.size()) {
+    size_t end = query.find('&', at);
+    if (end == std::string::npos) end = query.size();
+    const std::string piece = query.substr(at, end - at);
+    if (!piece.empty()) keys.push_back(piece.substr(0, piece.find('=')));
+    at = end + 1;
+  }
+  return keys;
+}
+
+}  // namespace apptest

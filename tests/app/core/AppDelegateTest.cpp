@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/account/LoginMgr.h"
+#include "app/core/AppDelegate.h"
+#include "app/core/AppMain.h"
+#include "app/core/BQStartView.h"
+#include "app/core/BQTabBarController.h"
+#include "app/core/DeviceMgr.h"
+#include "app/core/HttpHelper.h"
+#include "app/core/shareView.h"
+#include "app/money/WXMgr.h"
+#include "imkit/Vossa/source/ZELManager.h"
+#include "platform/LocalAnalytics.h"
+#include "platform/LocalCallCenter.h"
+#include "platform/LocalPaymentKit.h"
+#include "platform/LocalPushClient.h"
+#include "platform/LocalQQKit.h"
+#include "platform/LocalShareKit.h"
+#include "platform/LocalWeChatKit.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenController.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/TreeDump.h"
+#include "tests/app/core/AppTestSupport.h"
+
+namespace {
+
+using apptest::AppTest;
+
+class AppDelegateTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    plat::ui::Application::sharedApplication().resetForTesting();
+    ZELManager::sharedInstance().resetForTesting();
+    DeviceMgr::sharedInstance().resetForTesting();
+    LoginMgr::sharedInstance().resetForTesting();
+    analytics_ = std::make_shared<plat::LocalAnalytics>();
+    plat::Analytics::setShared(analytics_);
+    share_ = std::make_shared<plat::LocalShareKit>();
+    plat::ShareKit::setShared(share_);
+    payment_ = std::make_shared<plat::LocalPaymentKit>();
+    plat::PaymentKit::setShared(payment_);
+    wechat_ = std::make_shared<plat::LocalWeChatKit>();
+    plat::WeChatKit::setShared(wechat_);
+    qq_ = std::make_shared<plat::LocalQQKit>();
+    plat::QQKit::setShared(qq_);
+    push_ = std::make_shared<plat::LocalPushClient>();
+    plat::PushClient::setShared(push_);
+  }
+  void TearDown() override {
+    plat::ui::Application::sharedApplication().resetForTesting();
+    ZELManager::sharedInstance().resetForTesting();
+    DeviceMgr::sharedInstance().resetForTesting();
+    for (auto* reset : {+[] { plat::Analytics::setShared(nullptr); },
+                        +[] { plat::ShareKit::setShared(nullptr); },
+                        +[] { plat::PaymentKit::setShared(nullptr); },
+                        +[] { plat::WeChatKit::setShared(nullptr); },
+                        +[] { plat::QQKit::setShared(nullptr); },
+                        +[] { plat::PushClient::setShared(nullptr); }}) {
+      reset();
+    }
+    AppTest::TearDown();
+  }
+
+  plat::UserDefaults& defaults() { return plat::UserDefaults::standardUserDefaults(); }
+
+  void signIn(const std::string& uid) {
+    Json::Value record;
+    record["login_uid"] = uid;
+    record["login_token"] = "token";
+    record["nickname"] = "Ann";
+    defaults().setObject(Json::Value(plat::json::write(record, plat::json::Style::kCompact)),
+                         kLoginMemberInfoKey);
+  }
+
+  std::shared_ptr<AppDelegate> launch(const Json::Value& options = Json::Value()) {
+    auto delegate = std::make_shared<AppDelegate>();
+    plat::ui::Application::sharedApplication().setDelegate(delegate);
+    EXPECT_TRUE(plat::ui::Application::sharedApplication().launch(options));
+    return delegate;
+  }
+
+  // The bundle's "UILaunchImages": name and size text of each.
+  void setLaunchImages(const std::vector<std::pair<std::string, std::string>>& entries) {
+    Json::Value images(Json::arrayValue);
+    for (const auto& [name, size] : entries) {
+      Json::Value entry;
+      entry["UILaunchImageName"] = name;
+      entry["UILaunchImageSize"] = size;
+      images.append(entry);
+    }
+    plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
+  }
+
+  std::shared_ptr<BQStartView> startView(const std::shared_ptr<AppDelegate>& d) {
+    for (const auto& v : d->window()->subviews()) {
+      if (auto s = std::dynamic_pointer_cast<BQStartView>(v)) return s;
+    }
+    return nullptr;
+  }
+
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      plat::WorkQueue::global().drain();
+      plat::MainLoop::main().runUntilIdle();
+    }
+  }
+
+  std::shared_ptr<plat::LocalAnalytics> analytics_;
+  std::shared_ptr<plat::LocalShareKit> share_;
+  std::shared_ptr<plat::LocalPaymentKit> payment_;
+  std::shared_ptr<plat::LocalWeChatKit> wechat_;
+  std::shared_ptr<plat::LocalQQKit> qq_;
+  std::shared_ptr<plat::LocalPushClient> push_;
+};
+
+TEST_F(AppDelegateTest, LaunchConfiguresTheKitsInOrder) {
+  const auto& settings = plat::BuildSettings::shared();
+  launch();
+  const auto a = analytics_->recorder().calls();
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].op, "setAppVersion");
+  EXPECT_EQ(a[0].args["version"], settings.string("bundle.CFBundleShortVersionString"));
+  EXPECT_EQ(a[1].op, "startWithAppkey");
+  EXPECT_EQ(a[1].args["appKey"], settings.string("analytics.appKey"));
+  EXPECT_EQ(a[1].args["reportPolicy"].asInt(), 1);
+  EXPECT_EQ(a[1].args["channelId"], settings.string("bundle.CFBundleIdentifier"));
+
+  const auto reg = share_->recorder().callsOf("registerApp");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(reg[0].args["appKey"], settings.string("share.appKey"));
+  EXPECT_EQ(plat::json::write(reg[0].args["platforms"], plat::json::Style::kCompact),
+            R"(["SinaWeibo","Facebook","WeChat","QQ"])");
+  const auto configs = share_->recorder().callsOf("configure");
+  ASSERT_EQ(configs.size(), 4u);
+  EXPECT_EQ(configs[2].args["appInfo"]["appId"], settings.string("wechat.appId"));
+  ASSERT_EQ(wechat_->recorder().callsOf("registerApp").size(), 1u);
+  EXPECT_EQ(wechat_->recorder().callsOf("registerApp")[0].args["appId"],
+            settings.string("wechat.appId"));
+
+  const auto pay = payment_->recorder().calls();
+  ASSERT_EQ(pay.size(), 1u);
+  EXPECT_EQ(pay[0].args["clientIds"]["live"], settings.string("payment.clientIds.live"));
+  EXPECT_EQ(pay[0].args["clientIds"]["sandbox"], settings.string("payment.clientIds.sandbox"));
+  EXPECT_EQ(pay[0].args["clientIds"].size(), 2u);
+
+  // Analytics, then the share kit, then the payment kit.
+  EXPECT_LT(a[1].sequence, reg[0].sequence);
+  EXPECT_LT(reg[0].sequence, pay[0].sequence);
+  EXPECT_EQ(plat::ui::Application::sharedApplication().statusBarStyle(),
+            plat::ui::StatusBarStyle::LightContent);
+  EXPECT_FALSE(HttpHelper::sharedInstance().lang().empty()) << "the language was loaded";
+}
+
+TEST_F(AppDelegateTest, TheIMKitGetsItsEnvironmentBeforeItStartsAndTheListeners) {
+  launch();
+  ZELManager& im = ZELManager::sharedInstance();
+  EXPECT_TRUE(im.isInitialized());
+  EXPECT_EQ(im.startedEnv(), 0) << "setEnv: 0 came before initSdk:accountType:";
+  EXPECT_EQ(im.sdkAppId(), plat::BuildSettings::shared().integer("im.sdkAppId"));
+  EXPECT_EQ(im.accountType(), "8765");
+  ASSERT_TRUE(im.connListener());
+  ASSERT_TRUE(im.messageListener());
+  EXPECT_EQ(dynamic_cast<void*>(im.connListener().get()),
+            dynamic_cast<void*>(im.userStatusListener().get()))
+      << "one listener for connection and user status";
+  EXPECT_EQ(dynamic_cast<void*>(im.messageListener().get()),
+            dynamic_cast<void*>(im.groupMemberListener().get()));
+  EXPECT_FALSE(im.storageIdentifier()) << "nobody signed in: no storage opened";
+}
+
+TEST_F(AppDelegateTest, StorageOpensOnlyForAStoredUidAboveZero) {
+  const std::pair<const char*, bool> cases[] = {
+      {"1024", true}, {"0", false}, {"-5", false}, {"abc", false}, {"", false}, {"7x", true}};
+  for (const auto& [uid, opens] : cases) {
+    ZELManager::sharedInstance().resetForTesting();
+    plat::ui::Application::sharedApplication().resetForTesting();
+    signIn(uid);
+    launch();
+    if (opens) {
+      EXPECT_EQ(ZELManager::sharedInstance().storageIdentifier(), uid) << uid;
+    } else {
+      EXPECT_FALSE(ZELManager::sharedInstance().storageIdentifier()) << uid;
+    }
+  }
+}
+
+TEST_F(AppDelegateTest, DefaultsAreResetAtEveryStart) {
+  defaults().setObject(Json::Value("TEACHERBUSY"), kDefaultsKeyAvPairing);
+  defaults().setObject(Json::Value("42"), kDefaultsKeyUserNow);
+  defaults().setBool(true, kDefaultsKeyBackground);
+  launch();
+  EXPECT_EQ(defaults().stringForKey(kDefaultsKeyAvPairing), "TEACHERFREE");
+  EXPECT_EQ(defaults().stringForKey(kDefaultsKeyUserNow), "");
+  EXPECT_TRUE(defaults().objectForKey(kDefaultsKeyBackground).isBool());
+  EXPECT_FALSE(defaults().boolForKey(kDefaultsKeyBackground));
+}
+
+TEST_F(AppDelegateTest, TheWindowShowsTheTabBarWithFourTabs) {
+  defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
+  auto d = launch();
+  ASSERT_TRUE(d->window());
+  EXPECT_EQ(plat::ui::Application::sharedApplication().keyWindow(), d->window().get());
+  auto root = std::dynamic_pointer_cast<BQTabBarController>(d->window()->rootViewController());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->tabPages().size(), 4u);
+  EXPECT_EQ(root->tabButtons().size(), 4u);
+  plat::ui::TouchInjector finger(*d->window());
+  ASSERT_TRUE(finger.tapView(*root->tabButtons()[2]));
+  EXPECT_EQ(root->selectedIndex(), 2u);
+  EXPECT_FALSE(root->tabPages()[2]->isHidden());
+  EXPECT_TRUE(root->tabPages()[0]->isHidden());
+  EXPECT_NE(plat::ui::dumpWindow(*d->window()).find("BQTabBarController"), std::string::npos);
+  EXPECT_EQ(AppDelegate::sharedAppDelegate(), d);
+}
+
+TEST_F(AppDelegateTest, FirstRunRegistersForPushesOnlyWhenTheStartViewEnds) {
+  Json::Value options;
+  options["remoteNotification"]["aps"]["alert"] = "hi";
+  auto d = launch(options);
+  EXPECT_EQ(d->appLaunchOptions(), options);
+  auto start = startView(d);
+  ASSERT_TRUE(start) << "the first-run view covers the tab bar";
+  EXPECT_TRUE(push_->recorder().calls().empty()) << "no permission prompt during the video";
+  plat::ui::TouchInjector finger(*d->window());
+  auto tabBar = std::dynamic_pointer_cast<BQTabBarController>(d->window()->rootViewController());
+  ASSERT_TRUE(tabBar);
+  EXPECT_FALSE(finger.tapView(*tabBar->tabButtons()[1])) << "the video covers the tab bar";
+  EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area cannot be tapped yet";
+  clock_->advanceSeconds(20.9);
+  settle();
+  EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area waits 21 s";
+  EXPECT_FALSE(defaults().stringForKey(kDefaultsKeyFirstRunDone));
+  clock_->advanceSeconds(0.1);
+  ASSERT_TRUE(pumpUntil([&] { return !start->btnClose()->isHidden(); }));
+  EXPECT_TRUE(push_->recorder().calls().empty());
+
+  EXPECT_TRUE(finger.tapView(*start->btnClose()));
+  EXPECT_EQ(defaults().stringForKey(kDefaultsKeyFirstRunDone), "1");
+  settle();
+  EXPECT_TRUE(push_->recorder().calls().empty()) << "the end block runs 0.3 s later";
+  clock_->advanceSeconds(0.3);
+  ASSERT_TRUE(pumpUntil([&] { return !push_->recorder().calls().empty(); }));
+  const auto calls = push_->recorder().calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].op, "registerForRemoteNotificationTypes");
+  EXPECT_EQ(calls[0].args["types"].asUInt(), 7u);
+  EXPECT_EQ(calls[1].op, "setupWithOption");
+  EXPECT_EQ(calls[1].args["launchOptions"], options);
+  EXPECT_EQ(calls[1].args["appKey"], "8b3e1f7a2c9d4e6f0a5b1c3d");
+  EXPECT_EQ(calls[1].args["channel"], plat::Bundle::main().bundleIdentifier());
+  EXPECT_FALSE(calls[1].args["apsForProduction"].asBool());
+  EXPECT_FALSE(startView(d)) << "the view is gone";
+}
+
+TEST_F(AppDelegateTest, LaterStartRegistersAtOnceAndFadesTheLaunchImage) {
+  defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
+  setLaunchImages({{"LaunchImage-568h", "{320, 568}"}, {"LaunchImage-667h", "{375, 667}"}});
+  auto d = launch();
+  EXPECT_EQ(d->fetchLunchImageName(), "LaunchImage-667h");
+  EXPECT_FALSE(startView(d));
+  EXPECT_EQ(push_->recorder().ops(),
+            (std::vector<std::string>{"registerForRemoteNotificationTypes", "setupWithOption"}));
+  const auto& subviews = d->window()->subviews();
+  ASSERT_EQ(subviews.size(), 2u) << "the tab bar's view and the launch image over it";
+  auto cover = subviews.back();
+  EXPECT_DOUBLE_EQ(cover->alpha(), 1);
+  clock_->advanceSeconds(0.99);
+  settle();
+  EXPECT_DOUBLE_EQ(cover->alpha(), 1) << "held for 1 s";
+  clock_->advanceSeconds(0.01);
+  ASSERT_TRUE(pumpUntil([&] { return cover->alpha() == 0; }));
+  EXPECT_TRUE(cover->superview()) << "removed only when the 0.5 s fade ends";
+  clock_->advanceSeconds(0.5);
+  settle();
+  EXPECT_FALSE(cover->superview());
+}
+
+TEST_F(AppDelegateTest, NoLaunchImageForTheWindowSizeMeansNoFade) {
+  defaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
+  setLaunchImages({{"LaunchImage-736h", "{414, 736}"}});
+  auto d = launch();
+  EXPECT_EQ(d->fetchLunchImageName(), "");
+  EXPECT_EQ(d->window()->subviews().size(), 1u);
+}
+
+TEST_F(AppDelegateTest, TerminationPostsAppWillKillBeforeGoingOffline) {
+  launch();
+  DeviceMgr::sharedInstance().setIsOnline(true);
+  std::vector<bool> onlineWhenPosted;
+  plat::NotificationCenter::defaultCenter().addObserver(
+      this, "APP_WILL_KILL",
+      [&](const plat::Notification& n) {
+        EXPECT_TRUE(n.object.isNull());
+        EXPECT_TRUE(n.userInfo.isNull());
+        onlineWhenPosted.push_back(DeviceMgr::sharedInstance().isOnline());
+      });
+  plat::ui::Application::sharedApplication().terminate();
+  EXPECT_EQ(onlineWhenPosted, std::vector<bool>{true});
+  EXPECT_FALSE(DeviceMgr::sharedInstance().isOnline());
+}
+
+TEST_F(AppDelegateTest, OwnSchemeFromOutsideIsAcceptedAndChangesNothing) {
+  auto d = launch();
+  settle();
+  const std::string before = plat::json::write(defaults().objectForKey(kDefaultsKeyAvPairing));
+  int posted = 0;
+  plat::NotificationCenter::defaultCenter().addObserver(
+      this, "", [&](const plat::Notification&) { ++posted; });
+  auto root = d->window()->rootViewController();
+  const size_t windowViews = d->window()->subviews().size();
+  for (const char* url : {"fernwickopen://live", "fernwickopen://", "fernwickopen://becomevip",
+                          "https://example.org/"}) {
+    EXPECT_TRUE(plat::ui::Application::sharedApplication().handleOpenURL(url)) << url;
+  }
+  settle();
+  EXPECT_EQ(posted, 0);
+  EXPECT_TRUE(wechat_->recorder().callsOf("handleOpenURL").empty());
+  EXPECT_TRUE(qq_->recorder().calls().empty());
+  EXPECT_EQ(d->window()->rootViewController(), root);
+  EXPECT_EQ(d->window()->subviews().size(), windowViews);
+  EXPECT_EQ(plat::json::write(defaults().objectForKey(kDefaultsKeyAvPairing)), before);
+}
+
+TEST_F(AppDelegateTest, OutsideKitCallbacksReachTheirDelegatesInOrder) {
+  auto d = launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  const std::string wx = plat::BuildSettings::shared().string("wechat.appId") + "://pay/?ret=0";
+  EXPECT_TRUE(app.handleOpenURL(wx));
+  const auto handled = wechat_->handled();
+  ASSERT_EQ(handled.size(), 2u);
+  EXPECT_EQ(handled[0].second.lock(), std::static_pointer_cast<plat::WeChatKitDelegate>(
+                                          shareView::sharedInstance()));
+  EXPECT_EQ(handled[1].second.lock(),
+            std::static_pointer_cast<plat::WeChatKitDelegate>(WXMgr::sharedManager()));
+  EXPECT_TRUE(qq_->handled().empty());
+
+  const std::string qq = plat::BuildSettings::shared().string("qq.callbackScheme") + "://share";
+  EXPECT_TRUE(d->applicationOpenURLSourceApplication(app, qq, "com.qq", Json::Value()));
+  ASSERT_EQ(qq_->handled().size(), 1u);
+  EXPECT_EQ(qq_->handled()[0].first, qq);
+  EXPECT_EQ(qq_->handled()[0].second.lock(),
+            std::static_pointer_cast<plat::QQKitDelegate>(shareView::sharedInstance()));
+  EXPECT_EQ(wechat_->handled().size(), 2u);
+}
+
+TEST_F(AppDelegateTest, BackgroundAndForeground) {
+  launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  app.enterBackground();
+  EXPECT_TRUE(defaults().boolForKey(kDefaultsKeyBackground));
+  EXPECT_FALSE(DeviceMgr::sharedInstance().isAppOnForeground());
+  EXPECT_EQ(app.backgroundTaskCount(), 1u) << "extra background time was asked for";
+  app.enterForeground();
+  EXPECT_FALSE(defaults().boolForKey(kDefaultsKeyBackground));
+  EXPECT_TRUE(DeviceMgr::sharedInstance().isAppOnForeground());
+}
+
+TEST_F(AppDelegateTest, BackgroundTimeRunningOutEndsTheTask) {
+  launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  app.enterBackground();
+  ASSERT_EQ(app.backgroundTaskCount(), 1u);
+  clock_->advanceSeconds(plat::ui::kBackgroundTimeAllowance + 1);
+  settle();
+  EXPECT_EQ(app.backgroundTaskCount(), 0u);
+}
+
+TEST_F(AppDelegateTest, PhoneCallsArePostedOnTheMainThread) {
+  auto d = launch();
+  auto center = std::dynamic_pointer_cast<plat::LocalCallCenter>(d->callCenter());
+  ASSERT_TRUE(center);
+  std::vector<std::string> states;
+  bool onMain = false;
+  plat::NotificationCenter::defaultCenter().addObserver(
+      this, "SYSTEM_CALL_STATUS", [&](const plat::Notification& n) {
+        onMain = plat::isMainThread();
+        auto state = n.object.as<std::string>();
+        states.push_back(state ? *state : "");
+        EXPECT_TRUE(n.userInfo.isNull());
+      });
+  center->simulateCallEvent(plat::kCallStateIncoming);
+  center->waitForEvents();
+  EXPECT_TRUE(states.empty()) << "not on the call centre's queue";
+  ASSERT_TRUE(pumpUntil([&] { return !states.empty(); }));
+  EXPECT_EQ(states, std::vector<std::string>{plat::kCallStateIncoming});
+  EXPECT_TRUE(onMain);
+}
+
+TEST_F(AppDelegateTest, QuickActionsFollowTheLanguage) {
+  defaults().setObject(Json::Value("en"), kUserLanguageKey);
+  launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  ASSERT_EQ(app.shortcutItems().size(), 2u);
+  EXPECT_EQ(app.shortcutItems()[0].type, "1");
+  EXPECT_EQ(app.shortcutItems()[0].localizedTitle, "New post");
+  EXPECT_EQ(app.shortcutItems()[1].type, "3");
+  EXPECT_EQ(app.shortcutItems()[1].userInfo["key"], "value");
+  LangUtil::setUserlanguage("zh-Hans");
+  EXPECT_EQ(app.shortcutItems()[0].localizedTitle, "发布动态");
+}
+
+TEST_F(AppDelegateTest, CrashReportText) {
+  signIn("77");
+  plat::ui::UncaughtFailure failure{"RangeError", "index 3 beyond bounds", {"0 a", "1 b"}};
+  EXPECT_EQ(AppDelegate::crashReportText(failure),
+            "【用户77闪退】异常:RangeError<br>---------------------<br>原因:index 3 beyond "
+            "bounds<br>-----------<br>堆栈:0 a<br>1 b");
+}
+
+TEST_F(AppDelegateTest, AppMainHandsTheApplicationLoopAnAppDelegate) {
+  bool ranWithTabBar = false;
+  int kills = 0;
+  plat::NotificationCenter::defaultCenter().addObserver(
+      this, "APP_WILL_KILL", [&](const plat::Notification&) { ++kills; });
+  // The system's loop as the host runs it: launch, run, terminate.
+  const int rc = AppMain([&] {
+    auto& app = plat::ui::Application::sharedApplication();
+    EXPECT_TRUE(AppDelegate::sharedAppDelegate());
+    app.launch();
+    auto* key = app.keyWindow();
+    ranWithTabBar = key && std::dynamic_pointer_cast<BQTabBarController>(key->rootViewController());
+    app.terminate();
+    return 3;
+  });
+  EXPECT_EQ(rc, 3);
+  EXPECT_TRUE(ranWithTabBar);
+  EXPECT_EQ(kills, 1);
+}
+
+}  // namespace

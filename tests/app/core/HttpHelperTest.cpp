@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "AppClientTestSupport.h"
+#include "app/core/CacheHelper.h"
+#include "app/core/HttpHelper.h"
+#include "app/core/LangUtil.h"
+#include "platform/FileManager.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+using testnet::Answer;
+
+std::string failureText() { return LangUtil::langForKey("live_playback_playerr", "demvo"); }
+
+struct Outcome {
+  int completions = 0;
+  int failures = 0;
+  Json::Value result;
+  std::string error;
+  HttpHelper::CompleteBlock complete() {
+    return [this](const Json::Value& value) {
+      ++completions;
+      result = value;
+    };
+  }
+  HttpHelper::FailedBlock failed() {
+    return [this](const std::string& text) {
+      ++failures;
+      error = text;
+    };
+  }
+  bool done() const { return completions + failures > 0; }
+};
+
+class HttpHelperTest : public apptest::LoopbackClientTest {
+ protected:
+  Answer envelope(int code, const std::string& content = "c") {
+    return Answer::envelope(code, "m", Json::Value(content));
+  }
+  std::vector<std::string> reports() const {
+    std::vector<std::string> texts;
+    for (const auto& request : requestsTo("/liveapi/base/bug/gather")) {
+      texts.push_back(request.field("text").value_or(""));
+    }
+    return texts;
+  }
+};
+
+TEST_F(HttpHelperTest, GetAnswersAreCachedAndServedWithinTheirTime) {
+  server_.setAnswer("/liveapi/user/info", envelope(0, "first"), false);
+  auto& http = HttpHelper::sharedInstance();
+  const std::string url = api("user/info?appkey=k&a=1&qrzt_ct=1&sign=S1");
+  Json::Value info(Json::objectValue);
+  info["screen"] = "home";
+
+  Outcome first;
+  ASSERT_NE(http.startRequest(url, info, 60, first.complete(), first.failed()), nullptr);
+  ASSERT_TRUE(runUntil([&] { return first.done(); }));
+  ASSERT_EQ(first.completions, 1);
+  EXPECT_EQ(first.result["Data"]["content"].asString(), "first");
+  EXPECT_EQ(first.result["screen"].asString(), "home");
+  EXPECT_TRUE(plat::FileManager::fileExists(CacheHelper::sharedInstance().getCacheDataFilePath(url)));
+
+  // The same request in another second, with another signature.
+  server_.setAnswer("/liveapi/user/info", envelope(0, "second"), false);
+  Outcome cached;
+  const auto handle = http.startRequest(api("user/info?appkey=k&a=1&qrzt_ct=2&sign=S2"), info, 60,
+                                        cached.complete(), cached.failed());
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(cached.completions, 1);  // before the call returned
+  EXPECT_EQ(cached.result["Data"]["content"].asString(), "first");
+  EXPECT_EQ(cached.result["screen"].asString(), "home");
+  settle();
+  EXPECT_EQ(requestsTo("/liveapi/user/info").size(), 1u);
+
+  // Cache time 0 always asks, and still stores the answer.
+  Outcome fresh;
+  ASSERT_NE(http.startRequest(url, info, 0, fresh.complete(), fresh.failed()), nullptr);
+  ASSERT_TRUE(runUntil([&] { return fresh.done(); }));
+  EXPECT_EQ(fresh.result["Data"]["content"].asString(), "second");
+  EXPECT_EQ(requestsTo("/liveapi/user/info").size(), 2u);
+  EXPECT_NE(CacheHelper::sharedInstance().readCacheFileWithUrl(url)->find("second"),
+            std::string::npos);
+}
+
+TEST_F(HttpHelperTest, AnEnvelopeWithAFailureCodeIsStoredAndServed) {
+  server_.setAnswer("/liveapi/list", envelope(3), false);
+  auto& http = HttpHelper::sharedInstance();
+  Outcome first;
+  http.startRequest(api("list?a=1"), Json::Value(), 60, first.complete(), first.failed());
+  ASSERT_TRUE(runUntil([&] { return first.done(); }));
+  Outcome second;
+  EXPECT_EQ(http.startRequest(api("list?a=1"), Json::Value(), 60, second.complete(), second.failed()),
+            nullptr);
+  EXPECT_EQ(second.result["Data"]["code"].asInt(), 3);
+}
+
+TEST_F(HttpHelperTest, UnreadableStoredCopies) {
+  auto& http = HttpHelper::sharedInstance();
+  auto& cache = CacheHelper::sharedInstance();
+  ASSERT_TRUE(plat::FileManager::createDirectory(plat::AppPaths::documents() + "/mirandel/Data", true));
+  const std::string notText = api("bad?x=1");
+  const std::string notJson = api("bad?x=2");
+  ASSERT_TRUE(plat::FileManager::writeAtomically(cache.getCacheDataFilePath(notText),
+                                                 std::string("\xff\xfe", 2)));
+  ASSERT_TRUE(cache.writeCacheWithData("<html>", notJson));
+
+  Outcome a;
+  EXPECT_EQ(http.startRequest(notText, Json::Value(), 60, a.complete(), a.failed()), nullptr);
+  ASSERT_EQ(a.completions, 1);
+  EXPECT_FALSE(a.result.isMember("Data"));
+  EXPECT_TRUE(plat::ui::AlertView::visibleAlerts().empty());
+
+  Outcome b;
+  EXPECT_EQ(http.startRequest(notJson, Json::Value(), 60, b.complete(), b.failed()), nullptr);
+  ASSERT_EQ(b.completions, 1);
+  EXPECT_EQ(b.result["Data"]["code"].asString(), "-10000");
+  EXPECT_EQ(b.result["Data"]["msg"].asString(), "http 请求错误");
+  ASSERT_EQ(plat::ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->title(), "系统繁忙");
+  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->message(), "系统繁忙请稍候再试！");
+  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->buttonTitles(),
+            std::vector<std::string>{"我知道了"});
+  settle();
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(HttpHelperTest, GetFailuresAreReportedWithSecretsMasked) {
+  apptest::signIn("42", "tok");
+  server_.setAnswer("/liveapi/e500", Answer::text(500, "down"), false);
+  server_.setAnswer("/liveapi/text", Answer::text(200, "hello"), false);
+  server_.setAnswer("/liveapi/closed", Answer::closed(), false);
+  auto& http = HttpHelper::sharedInstance();
+
+  Outcome status;
+  const std::string statusUrl = api("e500?login_token=tok&login_uid=42&sign=ABC");
+  http.startRequest(statusUrl, Json::Value(), 0, status.complete(), status.failed());
+  ASSERT_TRUE(runUntil([&] { return status.done(); }));
+  EXPECT_EQ(status.failures, 1);
+  EXPECT_EQ(status.error, failureText());
+  ASSERT_TRUE(runUntil([&] { return reports().size() == 1; }));
+  EXPECT_EQ(reports()[0], "【iOS】用户：42-页面：httpHelper-错误信息：网络异常 HttpStatus:500 , down \n " +
+                              api("e500?login_token=***&login_uid=42&sign=***"));
+
+  Outcome text;
+  http.startRequest(api("text?a=1"), Json::Value(), 0, text.complete(), text.failed());
+  ASSERT_TRUE(runUntil([&] { return text.done(); }));
+  EXPECT_EQ(text.failures, 1);
+  EXPECT_EQ(text.error, "hello");
+  ASSERT_TRUE(runUntil([&] { return reports().size() == 2; }));
+  EXPECT_EQ(reports()[1], "【iOS】用户：42-页面：httpHelper-错误信息：数据异常 【status code:200】hello \n " +
+                              api("text?a=1"));
+
+  Outcome closed;
+  http.startRequest(api("closed?a=1"), Json::Value(), 0, closed.complete(), closed.failed());
+  ASSERT_TRUE(runUntil([&] { return closed.done(); }));
+  EXPECT_EQ(closed.failures, 1);
+  EXPECT_EQ(closed.error, failureText());
+  settle();
+  EXPECT_EQ(reports().size(), 2u);
+  EXPECT_FALSE(plat::FileManager::fileExists(
+      CacheHelper::sharedInstance().getCacheDataFilePath(api("text?a=1"))));
+}
+
+TEST_F(HttpHelperTest, GetsRunTwoAtATimeAndPostsFour) {
+  Answer slow = envelope(0);
+  slow.delay = std::chrono::milliseconds(300);
+  server_.setAnswer("/liveapi/slow", slow, false);
+  auto& http = HttpHelper::sharedInstance();
+
+  std::vector<Outcome> gets(5);
+  for (size_t i = 0; i < gets.size(); ++i) {
+    const auto handle = http.startRequest(api("slow?i=" + std::to_string(i)), Json::Value(), 0,
+                                          gets[i].complete(), gets[i].failed());
+    EXPECT_EQ(handle->timeOutSeconds(), 15);
+  }
+  size_t most = 0;
+  ASSERT_TRUE(runUntil([&] {
+    most = std::max(most, server_.pendingCount());
+    return std::all_of(gets.begin(), gets.end(), [](const Outcome& o) { return o.done(); });
+  }));
+  EXPECT_EQ(most, 2u);
+
+  std::vector<Outcome> posts(6);
+  for (auto& outcome : posts) {
+    const auto handle = http.postDataUrl(api("slow?"), Json::Value(Json::objectValue),
+                                         outcome.complete(), outcome.failed());
+    EXPECT_EQ(handle->timeOutSeconds(), 100);
+  }
+  most = 0;
+  ASSERT_TRUE(runUntil([&] {
+    most = std::max(most, server_.pendingCount());
+    return std::all_of(posts.begin(), posts.end(), [](const Outcome& o) { return o.done(); });
+  }));
+  EXPECT_EQ(most, 4u);
+}
+
+TEST_F(HttpHelperTest, LanguageHeaderFollowsTheLanguageOfTheNextRequest) {
+  server_.setAnswer("/liveapi/lang", envelope(0), false);
+  auto& http = HttpHelper::sharedInstance();
+  EXPECT_EQ(http.lang(), "cn");
+  http.suspend(true);
+  EXPECT_TRUE(plat::ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
+  Outcome before;
+  http.startRequest(api("lang?n=1"), Json::Value(), 0, before.complete(), before.failed());
+  http.setLang("zh-Hans");
+  Outcome after;
+  http.startRequest(api("lang?n=2"), Json::Value(), 0, after.complete(), after.failed());
+  settle();
+  EXPECT_EQ(server_.recordedCount(), 0u);
+  http.suspend(false);
+  Outcome post;
+  http.postDataUrl(api("lang?"), Json::Value(Json::objectValue), post.complete(), post.failed());
+  ASSERT_TRUE(runUntil([&] { return before.done() && after.done() && post.done(); }));
+  EXPECT_FALSE(plat::ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
+  for (const auto& request : requestsTo("/liveapi/lang")) {
+    const auto value = request.header("Accpet-Language");
+    if (request.method == "POST") {
+      EXPECT_EQ(value, "zh_cn");
+    } else {
+      EXPECT_EQ(value, request.query == "n=1" ? "en" : "zh_cn") << request.query;
+    }
+  }
+  EXPECT_EQ(requestsTo("/liveapi/lang").size(), 3u);
+}
+
+TEST_F(HttpHelperTest, PostAnsweredWithAnErrorPage) {
+  server_.setAnswer("/liveapi/order/pay", Answer::text(500, "<html>oops</html>", "text/html"),
+                    false);
+  auto& http = HttpHelper::sharedInstance();
+  Json::Value fields(Json::objectValue);
+  fields["amount"] = 5;
+  Outcome outcome;
+  http.postDataUrl(api("order/pay?"), fields, HttpHelper::DataParts(), outcome.complete(),
+                   outcome.failed());
+  ASSERT_TRUE(runUntil([&] { return outcome.done() && reports().size() == 1; }));
+  EXPECT_EQ(outcome.completions, 1);
+  Json::Value local(Json::objectValue);
+  local["code"] = "-10000";
+  local["msg"] = "http 请求错误";
+  EXPECT_EQ(outcome.result, local);
+  EXPECT_EQ(reports()[0], "【iOS】用户：-页面：HttpHelper-错误信息：【POST】数据异常 "
+                          "【status code:500】<html>oops</html> \n " +
+                              api("order/pay?"));
+  settle();
+  EXPECT_EQ(reports().size(), 1u);
+  ASSERT_EQ(plat::ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->title(), "系统繁忙");
+  EXPECT_EQ(requestsTo("/liveapi/order/pay")[0].field("amount"), "5");
+}
+
+TEST_F(HttpHelperTest, PostReportsFollowTheReportFlag) {
+  server_.setRoute("/liveapi/e404", {Answer{404, "application/json", "{\"code\":1}"}, nullptr, false, {}});
+  server_.setAnswer("/liveapi/gone", Answer::closed(), false);
+  auto& http = HttpHelper::sharedInstance();
+
+  Outcome quiet;
+  http.postDataUrl(api("e404?"), Json::Value(Json::objectValue), HttpHelper::DataParts(), false,
+                   quiet.complete(), quiet.failed());
+  Outcome quietFailure;
+  http.postDataUrl(api("gone?"), Json::Value(Json::objectValue), HttpHelper::DataParts(), false,
+                   quietFailure.complete(), quietFailure.failed());
+  ASSERT_TRUE(runUntil([&] { return quiet.done() && quietFailure.done(); }));
+  EXPECT_EQ(quiet.result["code"].asInt(), 1);
+  EXPECT_EQ(quietFailure.error, failureText());
+  settle();
+  EXPECT_TRUE(reports().empty());
+
+  Outcome loud;
+  http.postDataUrl(api("gone?"), Json::Value(Json::objectValue), loud.complete(), loud.failed());
+  ASSERT_TRUE(runUntil([&] { return loud.done() && reports().size() == 1; }));
+  // The simple form hears the client's own description of the failure.
+  EXPECT_NE(loud.error, failureText());
+  EXPECT_FALSE(loud.error.empty());
+  EXPECT_EQ(reports()[0], "【iOS】用户：-页面：HttpHelper-错误信息：【POST】数据异常  Http Failed"
+                          "【status code:0】 \n " +
+                              api("gone?"));
+}
+
+TEST_F(HttpHelperTest, SeveralFilesNeedOneNamePerFile) {
+  testnet::Route route;
+  route.answer = envelope(0);
+  route.requireSignature = false;
+  server_.setRoute("/liveapi/upload", route);
+  auto& http = HttpHelper::sharedInstance();
+  Json::Value fields(Json::objectValue);
+  fields["uid"] = "7";
+  const std::vector<std::vector<uint8_t>> three = {{'a'}, {'b'}, {'c'}};
+  Outcome mismatched;
+  http.postDataUrl(api("upload?"), fields, {"1", "1", "1"}, {"a.jpg", "b.jpg"}, three, "types",
+                   "filenames", "files", mismatched.complete(), mismatched.failed());
+  ASSERT_TRUE(runUntil([&] { return mismatched.done(); }));
+  auto recorded = requestsTo("/liveapi/upload");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_TRUE(recorded[0].files.empty());
+  EXPECT_EQ(recorded[0].bodyFields, (testnet::Fields{{"uid", "7"}}));
+
+  Outcome matched;
+  http.postDataUrl(api("upload?"), fields, {"1", "2", "3"}, {"a.jpg", "b.jpg"},
+                   {{'a'}, {'b'}}, "types", "filenames", "files", matched.complete(),
+                   matched.failed());
+  ASSERT_TRUE(runUntil([&] { return matched.done(); }));
+  recorded = requestsTo("/liveapi/upload");
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1].bodyFields,
+            (testnet::Fields{{"uid", "7"}, {"types", "1"}, {"filenames", "a.jpg"},
+                             {"types", "2"}, {"filenames", "b.jpg"}}));
+  ASSERT_EQ(recorded[1].files.size(), 2u);
+  EXPECT_EQ(recorded[1].files[1].fieldName, "files");
+  EXPECT_EQ(recorded[1].files[1].fileName, "b.jpg");
+  EXPECT_EQ(recorded[1].files[1].contentType, "application/octet-stream");
+  EXPECT_EQ(recorded[1].files[1].data, "b");
+
+  Outcome one;
+  http.uploadOneWithUrl(api("upload"), {'x', 'y'}, "2", "v.mp4", one.complete(), one.failed());
+  ASSERT_TRUE(runUntil([&] { return one.done(); }));
+  recorded = requestsTo("/liveapi/upload");
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(recorded[2].bodyFields, (testnet::Fields{{"type", "2"}, {"filename", "v.mp4"}}));
+  ASSERT_EQ(recorded[2].files.size(), 1u);
+  EXPECT_EQ(recorded[2].files[0].fieldName, "file");
+  EXPECT_EQ(recorded[2].files[0].fileName, "v.mp4");
+
+  Outcome parts;
+  http.postDataUrl(api("upload?"), fields, HttpHelper::DataParts{{"pic", {'p'}}},
+                   parts.complete(), parts.failed());
+  ASSERT_TRUE(runUntil([&] { return parts.done(); }));
+  recorded = requestsTo("/liveapi/upload");
+  ASSERT_EQ(recorded[3].files.size(), 1u);
+  EXPECT_EQ(recorded[3].files[0].fieldName, "pic");
+  EXPECT_EQ(recorded[3].files[0].fileName, "file");
+}
+
+TEST_F(HttpHelperTest, CancelledRequestsCallNeitherBlock) {
+  Answer slow = envelope(0);
+  slow.delay = std::chrono::milliseconds(200);
+  server_.setAnswer("/liveapi/slow", slow, false);
+  auto& http = HttpHelper::sharedInstance();
+  Outcome get;
+  Outcome post;
+  const auto a = http.startRequest(api("slow?a=1"), Json::Value(), 0, get.complete(), get.failed());
+  const auto b = http.postDataUrl(api("slow?"), Json::Value(Json::objectValue), post.complete(),
+                                  post.failed());
+  ASSERT_TRUE(runUntil([&] { return server_.recordedCount() == 2; }));
+  http.cancelRequest(a);
+  http.cancelRequest(b);
+  http.cancelRequest(nullptr);
+  plat::MainLoop::main().runFor(plat::millis(500));
+  EXPECT_FALSE(get.done());
+  EXPECT_FALSE(post.done());
+  EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(HttpHelperTest, DownloadsOnlyKeepSuccessfulAnswers) {
+  server_.setAnswer("/liveapi/file.bin", Answer::text(200, "payload", "application/octet-stream"),
+                    false);
+  server_.setAnswer("/liveapi/missing.bin", Answer::text(404, "no such file"), false);
+  auto& http = HttpHelper::sharedInstance();
+  const std::string dest = plat::AppPaths::documents() + "/video.bin";
+  std::string okText;
+  std::string error;
+  http.downloadFileWithUrl(api("file.bin"), dest, [&](const std::string& t) { okText = t; },
+                           [&](const std::string& e) { error = e; });
+  ASSERT_TRUE(runUntil([&] { return !okText.empty() || !error.empty(); }));
+  EXPECT_EQ(okText, "ok");
+  EXPECT_EQ(plat::FileManager::contentsOfFile(dest), "payload");
+
+  const std::string other = plat::AppPaths::documents() + "/other.bin";
+  okText.clear();
+  http.downloadFileWithUrl(api("missing.bin"), other, [&](const std::string& t) { okText = t; },
+                           [&](const std::string& e) { error = e; });
+  http.downloadFileWithUrl(api("missing.bin"), dest, [&](const std::string& t) { okText = t; },
+                           [&](const std::string& e) { error = e; });
+  ASSERT_TRUE(runUntil([&] { return reports().size() == 2; }));
+  EXPECT_EQ(okText, "");
+  EXPECT_EQ(error, failureText());
+  EXPECT_FALSE(plat::FileManager::fileExists(other));
+  EXPECT_FALSE(plat::FileManager::fileExists(other + ".download"));
+  // A failed download leaves an earlier file as it was.
+  EXPECT_EQ(plat::FileManager::contentsOfFile(dest), "payload");
+  EXPECT_EQ(reports()[0], "【iOS】用户：-页面：HttpHelper-错误信息：【POST】数据异常 "
+                          "【status code:404】 \n " +
+                              api("missing.bin"));
+}
+
+TEST_F(HttpHelperTest, JsonDocumentsWhateverTheStatus) {
+  server_.setAnswer("/version", Answer::text(404, "[{\"version\":\"2.0\"}]", "application/json"),
+                    false);
+  server_.setAnswer("/page", Answer::text(200, "not json"), false);
+  auto& http = HttpHelper::sharedInstance();
+  Outcome doc;
+  http.getJSON(server_.baseAddress() + "/version", doc.complete(), doc.failed());
+  Outcome page;
+  http.getJSON(server_.baseAddress() + "/page", page.complete(), page.failed());
+  ASSERT_TRUE(runUntil([&] { return doc.done() && page.done(); }));
+  EXPECT_EQ(doc.result[0]["version"].asString(), "2.0");
+  EXPECT_EQ(page.completions, 1);
+  EXPECT_TRUE(page.result.isNull());
+  for (const auto& request : server_.recordedRequests()) {
+    EXPECT_FALSE(request.header("Accpet-Language"));
+  }
+  settle();
+  EXPECT_TRUE(reports().empty());
+}
+
+}  // namespace

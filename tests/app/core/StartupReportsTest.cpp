@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "app/core/AppDelegate.h"
+#include "imkit/Vossa/source/ZELManager.h"
+#include "platform/ui/Application.h"
+#include "tests/app/core/AppClientTestSupport.h"
+
+namespace {
+
+// The start-up's failure reports, as the application server receives them.
+class StartupReportsTest : public apptest::LoopbackClientTest {
+ protected:
+  void SetUp() override {
+    LoopbackClientTest::SetUp();
+    plat::ui::Application::sharedApplication().resetForTesting();
+    ZELManager::sharedInstance().resetForTesting();
+  }
+  void TearDown() override {
+    plat::ui::Application::sharedApplication().resetForTesting();
+    ZELManager::sharedInstance().resetForTesting();
+    LoopbackClientTest::TearDown();
+  }
+  void launch() {
+    plat::ui::Application::sharedApplication().setDelegate(std::make_shared<AppDelegate>());
+    plat::ui::Application::sharedApplication().launch();
+  }
+  std::string reportText(const testnet::RecordedRequest& request) {
+    for (const auto& [name, value] : request.bodyFields) {
+      if (name == "text") return value;
+    }
+    return "";
+  }
+};
+
+TEST_F(StartupReportsTest, AnUncaughtFailureIsReportedOnceWithTheUserAndTheStack) {
+  apptest::signIn("77", "tok");
+  launch();
+  plat::ui::Application::sharedApplication().reportUncaughtFailure("RangeError",
+                                                                   "index 3 beyond bounds");
+  ASSERT_TRUE(runUntil([&] { return !requestsTo("/liveapi/base/bug/gather").empty(); }));
+  settle();
+  const auto reports = requestsTo("/liveapi/base/bug/gather");
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string text = reportText(reports[0]);
+  EXPECT_EQ(text.rfind("【iOS】用户：77-页面：AppDelegate-错误信息：【用户77闪退】异常:RangeError"
+                       "<br>---------------------<br>原因:index 3 beyond bounds<br>-----------<br>堆栈:",
+                       0),
+            0u)
+      << text;
+  EXPECT_TRUE(reports[0].signatureValid);
+}
+
+TEST_F(StartupReportsTest, AMalformedLaunchImageListIsReported) {
+  plat::UserDefaults::standardUserDefaults().setObject(Json::Value("1"), kDefaultsKeyFirstRunDone);
+  Json::Value images(Json::arrayValue);
+  images.append(Json::Value(42));
+  plat::BuildSettings::shared().overrideForTesting("bundle.UILaunchImages", images);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return !requestsTo("/liveapi/base/bug/gather").empty(); }));
+  const std::string text = reportText(requestsTo("/liveapi/base/bug/gather")[0]);
+  EXPECT_NE(text.find("页面：AppDelegate-错误信息：获取LaunchImage中的图片 出错"), std::string::npos)
+      << text;
+}
+
+}  // namespace

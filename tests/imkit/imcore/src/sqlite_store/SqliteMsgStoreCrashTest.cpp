@@ -1,0 +1,185 @@
+// Interrupted writes: a separate writer process is killed outright while it
+// writes, and what a reopen finds is checked.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "CrashWriterRecords.h"
+#include "StoreTestSupport.h"
+#include "imkit/imcore/src/msg/Msg.h"
+#include "imkit/imcore/src/session/SessionNode.h"
+
+extern char** environ;
+
+namespace imcore::testing {
+namespace {
+
+struct WriterRun {
+  std::vector<std::string> lines;
+  bool killed = false;  // ended by SIGKILL
+};
+
+// Runs the writer; when killAfter > 0, kills it once that many writes were
+// reported. Reads its reports until its end.
+WriterRun RunWriter(const std::string& path, const std::string& mode, long target, size_t killAfter) {
+  WriterRun run;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe";
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const std::string targetText = std::to_string(target);
+  char* args[] = {const_cast<char*>(SQLITE_STORE_CRASH_WRITER), const_cast<char*>(path.c_str()),
+                  const_cast<char*>(mode.c_str()), const_cast<char*>(targetText.c_str()), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, SQLITE_STORE_CRASH_WRITER, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    ADD_FAILURE() << "spawn " << SQLITE_STORE_CRASH_WRITER;
+    return run;
+  }
+  std::string pending;
+  size_t reports = 0;
+  bool sentKill = false;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+    pending.append(buffer, static_cast<size_t>(n));
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      run.lines.push_back(pending.substr(0, end));
+      pending.erase(0, end + 1);
+      if (run.lines.back().rfind("BEGIN", 0) != 0) ++reports;
+    }
+    if (killAfter > 0 && reports >= killAfter && !sentKill) {
+      kill(pid, SIGKILL);
+      sentKill = true;
+    }
+  }
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  return run;
+}
+
+// The numbers of the lines "<prefix> <n>".
+std::vector<long> Numbers(const WriterRun& run, const std::string& prefix) {
+  std::vector<long> out;
+  for (const std::string& line : run.lines) {
+    if (line.rfind(prefix + " ", 0) == 0) out.push_back(std::stol(line.substr(prefix.size() + 1)));
+  }
+  return out;
+}
+
+std::set<std::string> FriendRows(const std::string& path) {
+  std::set<std::string> ids;
+  for (const auto& row : QueryFile(path, "select identifier from friend")) ids.insert(row[0]);
+  return ids;
+}
+
+std::set<std::string> FriendRowsOf(long n) {
+  std::set<std::string> ids;
+  for (const std::string& id : CrashWriterFriends(n)) ids.insert("t:" + HexOf(id));
+  return ids;
+}
+
+class SqliteMsgStoreCrashTest : public StoreTest {
+ protected:
+  // What every run must leave: a sound file, every reported write whole, and
+  // no trace of a write that was cut off.
+  void CheckReopen(const std::string& path, const WriterRun& run) {
+    EXPECT_EQ(QueryText(path, "PRAGMA integrity_check"), "ok");
+    SqliteMsgStore store;
+    ASSERT_TRUE(store.Open("alice", path));
+
+    auto bob = std::make_shared<SessionNode>("alice", kC2CSession, "bob");
+    std::vector<Msg> msgs;
+    ASSERT_TRUE(store.ReadMsgs(bob, 1000000, msgs, nullptr, true));
+    std::map<uint64_t, Msg> byRand;
+    for (const Msg& msg : msgs) byRand.emplace(msg.rand(), msg);
+    const std::vector<long> begun = Numbers(run, "BEGIN M");
+    for (long n : Numbers(run, "M")) {
+      ASSERT_EQ(byRand.count(n), 1u) << "message " << n;
+      const pb::Msg expected = CrashWriterMessage(n);
+      const pb::Msg& node = byRand[n].GetMsgNode()->record();
+      EXPECT_EQ(node.client_time(), expected.client_time());
+      ASSERT_EQ(node.elems_size(), 1);
+      EXPECT_EQ(node.elems(0).text().text(), expected.elems(0).text().text());
+    }
+    // Nothing stored that was never begun; at most the one in flight beyond
+    // the reported ones.
+    for (const auto& [rand, msg] : byRand) {
+      EXPECT_LE(static_cast<long>(rand), begun.empty() ? 0 : begun.back());
+    }
+    for (long n : Numbers(run, "O")) {
+      std::string value;
+      ASSERT_TRUE(store.ReadOption("opt_" + std::to_string(n), value));
+      EXPECT_EQ(value, "value " + std::to_string(n));
+    }
+    // The friend list is one whole list: the last reported, or the one in
+    // flight when it committed just before the kill.
+    const std::vector<long> friendsDone = Numbers(run, "F");
+    const std::vector<long> friendsBegun = Numbers(run, "BEGIN F");
+    const auto rows = FriendRows(path);
+    if (friendsBegun.empty()) {
+      EXPECT_TRUE(rows.empty());
+    } else {
+      const long last = friendsDone.empty() ? 0 : friendsDone.back();
+      const bool lastWhole = last > 0 ? rows == FriendRowsOf(last) : rows.empty();
+      EXPECT_TRUE(lastWhole || rows == FriendRowsOf(friendsBegun.back())) << rows.size() << " friend rows";
+    }
+    // Every session row has its messages.
+    EXPECT_EQ(QueryText(path, "select count(*) from session where not exists (select 1 from message where "
+                              "message.type = session.type and message.sid = session.sid)"),
+              "0");
+  }
+};
+
+TEST_F(SqliteMsgStoreCrashTest, KilledAtRandomMoments) {
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<size_t> reports(1, 300);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const std::string path = dir_ + "/random_" + std::to_string(round) + "_v4.msgstore";
+    const WriterRun run = RunWriter(path, "loop", 0, reports(random));
+    ASSERT_TRUE(run.killed);
+    ASSERT_FALSE(Numbers(run, "BEGIN M").empty());
+    CheckReopen(path, run);
+  }
+}
+
+TEST_F(SqliteMsgStoreCrashTest, KilledBetweenSessionRowAndMessageRow) {
+  const std::string path = dir_ + "/in_msg_v4.msgstore";
+  const WriterRun run = RunWriter(path, "kill-in-msg", 5, 0);
+  ASSERT_TRUE(run.killed);
+  EXPECT_EQ(Numbers(run, "BEGIN M").back(), 5);
+  EXPECT_EQ(Numbers(run, "M").back(), 4);
+  CheckReopen(path, run);
+  EXPECT_EQ(QueryText(path, "select count(*) from session where sid='newcomer'"), "0");
+  EXPECT_EQ(QueryText(path, "select count(*) from message where rand=5"), "0");
+}
+
+TEST_F(SqliteMsgStoreCrashTest, KilledBetweenTheStagesOfTheFriendList) {
+  const std::string path = dir_ + "/in_friends_v4.msgstore";
+  const WriterRun run = RunWriter(path, "kill-in-friends", 4, 0);
+  ASSERT_TRUE(run.killed);
+  EXPECT_EQ(Numbers(run, "F").back(), 3);
+  CheckReopen(path, run);
+  EXPECT_EQ(FriendRows(path), FriendRowsOf(3));
+}
+
+}  // namespace
+}  // namespace imcore::testing
