@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "imkit/DrxSDK/source/net/DRXFrameReader.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/SsoServerCodec.h"
 
@@ -26,7 +27,8 @@ struct ImConnection {
   SsoLink link = SsoLink::Tcp;
   std::string peerAddress;
   uint16_t peerPort = 0;
-  std::string input;
+  DRXFrameReader frames;  // TCP
+  std::string input;       // HTTP
   bool closing = false;
   // How the latest request of each account was sealed, for pushes.
   std::map<std::string, SsoSeal> seals;
@@ -83,7 +85,7 @@ struct ImServer::Impl {
   void closeListener(uv_tcp_t*& listener);
   void accept(uv_stream_t* listener, SsoLink link);
   void onRead(ImConnection* conn, ssize_t n, const uv_buf_t* buf);
-  void readTcp(ImConnection* conn);
+  void readTcp(ImConnection* conn, std::string_view bytes);
   void readHttp(ImConnection* conn);
   void processFrame(ImConnection* conn, std::string_view frame);
   void answer(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);
