@@ -34,12 +34,14 @@ bool Host::start(std::string* error) {
           plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
   if (serverSet() == kLocalServerSet) {
     localServers_ = std::make_unique<LocalServerSet>();
-    if (!localServers_->start(options_.dataDir, &why)) {
+    if (localServers_->start(options_.dataDir, &why)) {
+      hostLog(localServers_->description());
+    } else {
+      // Most often another host serves the set on these ports already; the
+      // application then talks to that one.
       localServers_.reset();
-      if (error) *error = "cannot start the local server set: " + why;
-      return false;
+      hostLog("local server set not started: " + why);
     }
-    hostLog(localServers_->description());
   }
   return true;
 }
