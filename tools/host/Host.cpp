@@ -34,14 +34,12 @@ bool Host::start(std::string* error) {
           plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
   if (serverSet() == kLocalServerSet) {
     localServers_ = std::make_unique<LocalServerSet>();
-    if (localServers_->start(options_.dataDir, &why)) {
-      hostLog(localServers_->description());
-    } else {
+    if (!localServers_->start(options_.dataDir, &why)) {
       // Most often another host serves the set on these ports already; the
       // application then talks to that one.
-      localServers_.reset();
-      hostLog("local server set not started: " + why);
+      hostLog("local server set not fully started: " + why);
     }
+    hostLog(localServers_->description());
   }
   return true;
 }
