@@ -118,8 +118,9 @@ struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
   uint16_t httpPort = 0;  // 0: an ephemeral port
-  // The server set whose keys the server uses ("imServerSets.<set>.…" in
-  // the build settings) unless the keys below are given.
+  // The server set whose keys the server uses unless the keys below are
+  // given: "imServerSets.<set>.drxDefaultKey" and ".ssoListKey" of the
+  // build settings, and its ".serverListTimeout".
   std::string serverSet = "local";
   std::string defaultKey;  // 16 bytes; empty: the server set's
   std::string ssoListKey;  // 16 bytes; empty: the server set's
