@@ -379,6 +379,18 @@ void ImServer::Impl::answer(ImConnection* conn, const SsoRequestRecord& record,
     }
   }
   if (!reply) {
+    std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)> deferred;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = deferredHandlers.find(record.command);
+      if (it != deferredHandlers.end()) deferred = it->second;
+    }
+    if (deferred) {
+      deferred(conn, record, seal);
+      return;
+    }
+  }
+  if (!reply) {
     SsoHandler handler;
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -576,6 +588,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
     d.badFrames = 0;
   }
   d.installBuiltinHandlers();
+  d.installMessageHandlers();
 
   uv_loop_init(&d.loop);
   d.loop.data = self;

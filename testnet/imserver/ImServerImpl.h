@@ -101,8 +101,39 @@ struct ImServer::Impl {
   std::optional<std::string> keyOfTicket(const std::string& ticket, const std::string& account);
   uint32_t now() const;
 
+  // Message commands (ImServerMessages.cpp), guarded by `mutex`.
+  std::vector<ReadMark> c2cReadMarks;
+  std::vector<ReadMark> groupReadMarks;
+  std::set<std::string> reportStopGroups;
+  uint32_t reportErrorCode = 0;
+  std::string reportErrorText;
+  std::vector<RecentContactDeletion> recentContactDeletions;
+  std::string recentContactStatus = "OK";
+  uint64_t recentContactCode = 0;
+  struct HeldPoll {
+    uint64_t connectionId = 0;
+    SsoRequestRecord record;
+    SsoSeal seal;
+    uint32_t echo = 0;
+  };
+  struct PollGroup {
+    uint64_t cookieCounter = 0;
+    std::deque<std::string> messages;  // serialised server messages
+    std::optional<HeldPoll> held;
+  };
+  std::map<std::string, PollGroup> pollGroups;
+  uint32_t pollWait = 20;
+  // Commands answered later from the loop thread rather than by a handler.
+  std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
+      deferredHandlers;
+
   // ImServerHandlers.cpp
   void installBuiltinHandlers();
+  // ImServerMessages.cpp
+  void installMessageHandlers();
+  void longPoll(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);
+  // Loop thread: answers the group's held poll when messages wait.
+  void releasePoll(const std::string& groupId);
   std::optional<std::string> handleConfigList(const std::string& body);
   std::string serverListPackage(uint32_t sequence) const;
   std::vector<ServerAddress> tcpList() const;
