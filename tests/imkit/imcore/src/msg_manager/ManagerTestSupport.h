@@ -13,6 +13,8 @@
 #include "imkit/imcore/src/INotify.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/msg/Msg.h"
 #include "msg.pb.h"
 #include "tests/imkit/imcore/src/TestEnv.h"
@@ -42,11 +44,35 @@ class RecordingNotify final : public INotify {
   void Record(const char* kind, const std::vector<Msg>& msgs);
 };
 
+// Records the group reports and the groups it is told of.
+class RecordingAssistant final : public GroupAssistant {
+ public:
+  using GroupAssistant::GroupAssistant;
+  void OnGroupAdd(const std::string& groupId) override { added.push_back(groupId); }
+  void OnGroupReport(const std::string& groupId, uint32_t type) override {
+    reports.push_back(groupId + ":" + std::to_string(type));
+  }
+  std::vector<std::string> added;
+  std::vector<std::string> reports;
+};
+
+class RecordingProxy final : public FriendshipProxy {
+ public:
+  using FriendshipProxy::FriendshipProxy;
+  void OnFriendshipMsg(const Msg& msg) override { seqs.push_back(msg.seq()); }
+  std::vector<uint64_t> seqs;
+};
+
 class ListeningUser final : public UserImp {
  public:
-  explicit ListeningUser(const std::string& identifier) : UserImp(identifier) {}
+  explicit ListeningUser(const std::string& identifier)
+      : UserImp(identifier), assistant(identifier), proxy(identifier) {}
   INotify* GetNotify() override { return &notify; }
+  GroupAssistant* GetGroupAssistant() override { return &assistant; }
+  FriendshipProxy* GetFriendShipPrxy() override { return &proxy; }
   RecordingNotify notify;
+  RecordingAssistant assistant;
+  RecordingProxy proxy;
 };
 
 class ManagerTest : public CoreTest {

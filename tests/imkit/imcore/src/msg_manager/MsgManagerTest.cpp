@@ -9,6 +9,7 @@
 #include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/group_manager_task/GroupListItem.h"
+#include "imkit/imcore/src/msg/Elem.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 #include "imkit/imcore/src/session/SessionNode.h"
@@ -256,6 +257,22 @@ TEST_F(MsgManagerTest, MessagesWithoutElementsOrWithoutStoreAreNotKept) {
   EXPECT_EQ(Logged("session type: 1 with empty sid"), 1u);
 }
 
+TEST_F(MsgManagerTest, SystemMessagesReachTheGroupCacheAndTheFriendCache) {
+  InitAndLoad();
+  pb::Msg notice = Record(1, 1, 1000, false, "");
+  auto* report = notice.add_elems();
+  report->set_type(kElemGroupReport);
+  report->mutable_group_report()->set_group_id("g7");
+  report->mutable_group_report()->set_type(4);
+  notice.add_elems()->set_type(kElemFriendChange);
+  notice.add_elems()->set_type(kElemProfileChange);
+  pb::Msg plain = Record(2, 2, 1001);
+  manager().ProcSyncMsgsResult(Result(3, "", {notice, plain}), true);
+  manager().ProcSyncMsgsResult(Result(1, "bob", {notice}), true);
+  EXPECT_EQ(user_->assistant.reports, std::vector<std::string>{"g7:4"});
+  EXPECT_EQ(user_->proxy.seqs, std::vector<uint64_t>{1}) << "once, for the system message";
+}
+
 TEST_F(MsgManagerTest, AResultCookieIsStoredAndReloadedAfterARestart) {
   InitAndLoad();
   pb::SyncMsgsResult withCookie;
@@ -373,6 +390,76 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteSessionCase{"Group", 2, "g1",
                           bytesFromHex("08e9071002" "22026731")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MsgManagerTest, ReadReportBodiesCarryThePeerAndTimeOrTheGroupAndSeq) {
+  InitAndLoad();
+  KnowPeer("bob", 2002);
+  manager().ProcSyncMsgsResult(Result(1, "bob", {Record(4, 1, 1700000000)}), true);
+  manager().ProcSyncMsgsResult(Result(2, "g1", {Record(12, 1, 1700000000)}), true);
+  auto c2c = std::make_shared<Outcome>();
+  auto [cok, cfail] = Capture(c2c);
+  manager().ReportReaded(InConversation(1, "bob", Record(4, 1, 1700000000)), cok, cfail);
+  // 2: one item {1: peer tiny id 2002, 2: read time 1700000000}.
+  SsoCall call = Answer(0, "");
+  EXPECT_EQ(call.command, "im_open_msg.msg_report");
+  EXPECT_EQ(hexOf(call.body), hexOf(bytesFromHex("1209" "08d20f" "1080e2cfaa06")));
+
+  auto group = std::make_shared<Outcome>();
+  auto [gok, gfail] = Capture(group);
+  manager().ReportReaded(InConversation(2, "g1", Record(12, 1, 1700000000)), gok, gfail);
+  // 1: group id "g1", 2: seq 12.
+  call = Answer(1, bytesFromHex("1001"));
+  EXPECT_EQ(call.command, "group_open_svc.group_msg_report");
+  EXPECT_EQ(hexOf(call.body), hexOf(bytesFromHex("0a026731" "100c")));
+  DrainIO();
+  EXPECT_TRUE(c2c->succeeded);
+  EXPECT_TRUE(group->succeeded);
+  EXPECT_EQ(Find(2, "g1")->read_report_switch(), 1u);
+  EXPECT_EQ(Find(1, "bob")->unread_count(), 0u) << "marked read in the store first";
+}
+
+struct ReportReplyCase {
+  const char* name;
+  std::string reply;
+  int code;
+  std::string text;
+};
+
+class ReportReplyTest : public MsgManagerTest,
+                        public ::testing::WithParamInterface<ReportReplyCase> {};
+
+TEST_P(ReportReplyTest, FailuresReachTheErrorCallback) {
+  const ReportReplyCase& c = GetParam();
+  InitAndLoad();
+  manager().ProcSyncMsgsResult(Result(2, "g1", {Record(12, 1, 1000)}), true);
+  auto out = std::make_shared<Outcome>();
+  auto [ok, fail] = Capture(out);
+  manager().ReportReaded(InConversation(2, "g1", Record(12, 1, 1000)), ok, fail);
+  Answer(0, c.reply);
+  DrainIO();
+  EXPECT_FALSE(out->succeeded);
+  EXPECT_EQ(out->code, c.code);
+  EXPECT_EQ(out->text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportReplyTest,
+    ::testing::Values(
+        // 1: {1: 10007, 2: "denied"}
+        ReportReplyCase{"ServerCode", bytesFromHex("0a0b" "08974e" "1206" "64656e696564"), 10007,
+                        "denied"},
+        ReportReplyCase{"Unparsable", bytesFromHex("0aff"), 6001, "parse response failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MsgManagerTest, AReadReportWithoutConversationIsRefused) {
+  InitAndLoad();
+  auto out = std::make_shared<Outcome>();
+  auto [ok, fail] = Capture(out);
+  manager().ReportReaded(Msg(std::make_shared<MsgNode>(Record(1, 1, 1), std::weak_ptr<SessionNode>())),
+                         ok, fail);
+  EXPECT_EQ(out->code, 6004);
+  EXPECT_EQ(out->text, "msg conversation is invalid");
+}
 
 TEST_F(MsgManagerTest, GroupListSequencesAreMergedIntoTheTable) {
   InitAndLoad();
