@@ -251,5 +251,29 @@ TEST_F(AccessPointTest, AGroupSystemNoticeLandsInTheSystemConversation) {
   ASSERT_EQ(user_->notify.calls.size(), 1u);
 }
 
+TEST_F(AccessPointTest, AOneToOnePushIsShownAtOnceAndStartsTheSync) {
+  testnet::ServerMessageSpec spec;
+  spec.type = 0x231;
+  spec.subType = 0x6;
+  spec.seq = 12;
+  spec.random = 5;
+  spec.time = kTime;
+  spec.fromTinyId = kBobTinyId;
+  spec.toTinyId = kAliceTinyId;
+  spec.text = "hi alice";
+  manager().OnPushC2CMsgSync(Push(spec).msg_msg());
+  Settle();
+  std::shared_ptr<SessionNode> bob = Find(1, "bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->GetMsgs(10, Msg()).size(), 1u);
+  EXPECT_EQ(bob->unread_count(), 1u);
+  ASSERT_EQ(user_->notify.calls.size(), 1u);
+  EXPECT_EQ(user_->notify.calls[0].seqs, std::vector<uint64_t>{12});
+  // The same message from the sync that follows is not shown again.
+  manager().OnPushC2CNotify(Push(spec).msg_msg());
+  Settle();
+  EXPECT_EQ(user_->notify.calls.size(), 1u);
+}
+
 }  // namespace
 }  // namespace imcore::testing
