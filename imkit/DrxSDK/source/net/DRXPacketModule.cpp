@@ -299,6 +299,12 @@ void DRXPacketModule::ClearSendQueue() {
 
 // --- building frames ----------------------------------------------------------
 
+std::vector<const CNetworkRequestSO*> DRXPacketModule::queuedRequests() const {
+  std::vector<const CNetworkRequestSO*> out;
+  for (const auto& item : sendQueue_) out.push_back(item->request());
+  return out;
+}
+
 CSendQueueItem* DRXPacketModule::GetPacketToSend() {
   for (auto& item : sendQueue_) {
     if (item->request() && HasSigs(*item->request())) return item.get();

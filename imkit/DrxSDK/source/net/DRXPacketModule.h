@@ -20,6 +20,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imkit/DrxSDK/source/base/CDRXTimer.h"
 #include "imkit/DrxSDK/source/base/CNetworkRequestSO.h"
@@ -128,6 +129,8 @@ class DRXPacketModule : public IDRXDataDelegate,
   size_t waitSigListSize() const { return waitSigList_.size(); }
   size_t resendListSize() const { return resendList_.size(); }
   const CPacketStat& stat() const { return stat_; }
+  // The send queue's requests, head first.
+  std::vector<const CNetworkRequestSO*> queuedRequests() const;
   NetworkBlockChecker& blockChecker() { return blockChecker_; }
 
  private:
