@@ -4,6 +4,7 @@
 
 #include "imkit/DrxSDK/source/DrxDataAdapter.h"
 #include "imkit/DrxSDK/source/DrxEventSink.h"
+#include "imkit/DrxSDK/source/DrxDict.h"
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/NetSeqIdMgr.h"
@@ -26,21 +27,6 @@ constexpr int32_t kTypeSendOther = 3;
 constexpr int32_t kTypeAfterLogout = 4;
 constexpr int32_t kMaxTimeout = 480;
 constexpr int32_t kMinOwnTimeout = 2;
-
-// A value of a packet description: decimal text or a number.
-int64_t Int(const Json::Value& info, const char* key) {
-  const Json::Value& v = info[key];
-  if (v.isString()) return std::strtoll(v.asCString(), nullptr, 10);
-  if (v.isBool()) return v.asBool() ? 1 : 0;
-  return v.isNumeric() ? v.asInt64() : 0;
-}
-
-std::string Str(const Json::Value& info, const char* key) {
-  const Json::Value& v = info[key];
-  if (v.isString()) return v.asString();
-  if (v.isNumeric()) return std::to_string(v.asInt64());
-  return {};
-}
 
 bool Has(const Json::Value& info, const char* key) { return info.isObject() && info.isMember(key); }
 
@@ -95,23 +81,23 @@ void DrxAdapter::doInitImpl() {
 }
 
 void DrxAdapter::sendPacketImpl(const Json::Value& packet) {
-  const int32_t type = int32_t(Int(packet, "type"));
+  const int32_t type = int32_t(DrxDictInt(packet, "type"));
   if (type == kTypeAfterLogout) {
     DRX_LOG(1, kTag, "sendPacketImpl, afterLogoutEnd");
-    if (Str(packet, "uin").empty()) DRX_LOG(1, kTag, "send packet after logout end, uin null error");
+    if (DrxDictStr(packet, "uin").empty()) DRX_LOG(1, kTag, "send packet after logout end, uin null error");
     return;
   }
   if (type != kTypeSend && type != kTypeSendWithSigs && type != kTypeSendOther) return;
-  const std::string uin = Str(packet, "uin");
-  const std::string cmd = Str(packet, "cmd");
-  const std::string data = Str(packet, "data");
-  const int32_t seq = int32_t(Int(packet, "seqId"));
-  const int32_t timeout = int32_t(Int(packet, "timeout"));
-  const int32_t priority = int32_t(Int(packet, "sendPriority"));
-  const int32_t answer = int32_t(Int(packet, "answerFlag"));
-  const int32_t resend = int32_t(Int(packet, "resendNum"));
-  const int32_t notResend = int32_t(Int(packet, "isNotResend"));
-  const bool abortWhenNoNet = Int(packet, "abortWhenNoNet") != 0;
+  const std::string uin = DrxDictStr(packet, "uin");
+  const std::string cmd = DrxDictStr(packet, "cmd");
+  const std::string data = DrxDictStr(packet, "data");
+  const int32_t seq = int32_t(DrxDictInt(packet, "seqId"));
+  const int32_t timeout = int32_t(DrxDictInt(packet, "timeout"));
+  const int32_t priority = int32_t(DrxDictInt(packet, "sendPriority"));
+  const int32_t answer = int32_t(DrxDictInt(packet, "answerFlag"));
+  const int32_t resend = int32_t(DrxDictInt(packet, "resendNum"));
+  const int32_t notResend = int32_t(DrxDictInt(packet, "isNotResend"));
+  const bool abortWhenNoNet = DrxDictInt(packet, "abortWhenNoNet") != 0;
   DRX_LOG(5, kTag,
           "sendPacketImpl, type:%d, uin:%s, ssocmd:%s, data:%d, seq:%d, timeout:%d, pri:%d, ans:%d, "
           "resend:%d, isNotResend:%d, abortWhenNoNet:%d",
@@ -122,7 +108,7 @@ void DrxAdapter::sendPacketImpl(const Json::Value& packet) {
     return;
   }
   if (type == kTypeSendWithSigs) {
-    const std::string a2 = Str(packet, "a2"), d2 = Str(packet, "d2"), key = Str(packet, "key");
+    const std::string a2 = DrxDictStr(packet, "a2"), d2 = DrxDictStr(packet, "d2"), key = DrxDictStr(packet, "key");
     if (uin.empty() || a2.empty() || d2.empty() || key.empty()) {
       DRX_LOG(1, kTag, "send packet with uin, auth error, a2:%d, d2:%d, key:%d", int(a2.size()),
               int(d2.size()), int(key.size()));
@@ -146,19 +132,19 @@ void DrxAdapter::sendPacketImpl(const Json::Value& packet) {
   request.answerFlag = timeout < 0 ? 0 : uint8_t(answer);
   request.resendNum = int8_t(resend);
   request.isNotResend = uint8_t(notResend);
-  request.msgLogStr = Str(packet, "msgLogStr");
+  request.msgLogStr = DrxDictStr(packet, "msgLogStr");
   packetModule_->DrxSendPacket(request, abortWhenNoNet);
 }
 
 void DrxAdapter::notifyPreLoginImpl(const Json::Value& info) {
-  const std::string account = Str(info, "account");
+  const std::string account = DrxDictStr(info, "account");
   DRX_LOG(1, kTag, "notifyPreLoginImpl, account:%s", account.c_str());
   if (!account.empty()) authModule_->NotifyPreLogin(account);
 }
 
 void DrxAdapter::notifyLoginSuccessImpl(const Json::Value& info) {
-  const std::string uin = Str(info, "uin"), a2 = Str(info, "a2"), d2 = Str(info, "d2"),
-                    key = Str(info, "key"), ksid = Str(info, "ksid");
+  const std::string uin = DrxDictStr(info, "uin"), a2 = DrxDictStr(info, "a2"), d2 = DrxDictStr(info, "d2"),
+                    key = DrxDictStr(info, "key"), ksid = DrxDictStr(info, "ksid");
   DRX_LOG(1, kTag, "notifyLoginSuccessImpl, uin=%s,%d:%d:%d:%d", uin.c_str(), int(a2.size()),
           int(d2.size()), int(key.size()), int(ksid.size()));
   if (uin.empty() || a2.empty() || d2.empty() || key.empty()) return;
@@ -167,8 +153,8 @@ void DrxAdapter::notifyLoginSuccessImpl(const Json::Value& info) {
 }
 
 void DrxAdapter::notifyRefreshSigsImpl(const Json::Value& info) {
-  const std::string uin = Str(info, "uin"), a2 = Str(info, "a2"), d2 = Str(info, "d2"),
-                    key = Str(info, "key");
+  const std::string uin = DrxDictStr(info, "uin"), a2 = DrxDictStr(info, "a2"), d2 = DrxDictStr(info, "d2"),
+                    key = DrxDictStr(info, "key");
   DRX_LOG(1, kTag, "notifyRefreshSigsImpl, uin=%s,%d:%d:%d", uin.c_str(), int(a2.size()),
           int(d2.size()), int(key.size()));
   if (uin.empty() || a2.empty() || d2.empty() || key.empty()) return;
@@ -177,7 +163,7 @@ void DrxAdapter::notifyRefreshSigsImpl(const Json::Value& info) {
 }
 
 void DrxAdapter::notifyClearSigsImpl(const Json::Value& info) {
-  const std::string uin = Str(info, "uin");
+  const std::string uin = DrxDictStr(info, "uin");
   DRX_LOG(1, kTag, "notifyClearSigsImpl, uin=%s", uin.c_str());
   authModule_->NotifyClearSigs(uin);
 }
@@ -189,8 +175,8 @@ void DrxAdapter::notifyLogoutImpl() {
 }
 
 void DrxAdapter::assignAuthForQuickReplyImpl(const Json::Value& info) {
-  const std::string uin = Str(info, "uin"), a2 = Str(info, "a2"), d2 = Str(info, "d2"),
-                    key = Str(info, "key"), ksid = Str(info, "ksid");
+  const std::string uin = DrxDictStr(info, "uin"), a2 = DrxDictStr(info, "a2"), d2 = DrxDictStr(info, "d2"),
+                    key = DrxDictStr(info, "key"), ksid = DrxDictStr(info, "ksid");
   DRX_LOG(5, kTag,
           "quick reply assignAuthForQuick a2's len=%d, d2's len=%d, key's len=%d, ksid's len=%d",
           int(a2.size()), int(d2.size()), int(key.size()), int(ksid.size()));
@@ -198,7 +184,7 @@ void DrxAdapter::assignAuthForQuickReplyImpl(const Json::Value& info) {
 }
 
 void DrxAdapter::updateDRXParamImpl(const Json::Value& p) {
-  auto i = [&](const char* key) { return int32_t(Int(p, key)); };
+  auto i = [&](const char* key) { return int32_t(DrxDictInt(p, key)); };
   if (i("connTimeout") + i("pingTimeout") + i("param3") > 0) {
     paramMgr_->DrxUpdateParams(i("connTimeout"), i("pingTimeout"), i("param3"));
   }
@@ -219,12 +205,12 @@ void DrxAdapter::updateDRXParamImpl(const Json::Value& p) {
   if (Has(p, "updateTelephonyNetworkInfoInstance")) {
     paramMgr_->DrxUpdateTelephonyNetworkInfoInstance(i("updateTelephonyNetworkInfoInstance"));
   }
-  if (Has(p, "networkDelayConfig")) networkMgr_->config(Str(p, "networkDelayConfig"));
-  if (Has(p, "packageCombineConfig")) packetModule_->SetPackageCombineConfig(Str(p, "packageCombineConfig"));
+  if (Has(p, "networkDelayConfig")) networkMgr_->config(DrxDictStr(p, "networkDelayConfig"));
+  if (Has(p, "packageCombineConfig")) packetModule_->SetPackageCombineConfig(DrxDictStr(p, "packageCombineConfig"));
   if (Has(p, "packageCombineCmdList")) {
-    packetModule_->SetPackageCombineCmdList(Str(p, "packageCombineCmdList"));
+    packetModule_->SetPackageCombineCmdList(DrxDictStr(p, "packageCombineCmdList"));
   }
-  if (Has(p, "packageCombineSwitch")) packetModule_->SetPackageCombineSwitch(Str(p, "packageCombineSwitch"));
+  if (Has(p, "packageCombineSwitch")) packetModule_->SetPackageCombineSwitch(DrxDictStr(p, "packageCombineSwitch"));
 }
 
 void DrxAdapter::updateRegProxyInDRXImpl(const Json::Value& commands) {

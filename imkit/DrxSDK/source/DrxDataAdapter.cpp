@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "imkit/DrxSDK/source/DrxDict.h"
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxRunloop.h"
@@ -22,11 +23,7 @@ std::atomic<bool>& FileRead() {
   return read;
 }
 
-int32_t IntOf(const Json::Value& info, const char* key) {
-  const Json::Value& v = info[key];
-  if (v.isString()) return int32_t(std::strtol(v.asCString(), nullptr, 10));
-  return v.isNumeric() ? v.asInt() : 0;
-}
+int32_t IntOf(const Json::Value& info, const char* key) { return int32_t(DrxDictInt(info, key)); }
 
 }  // namespace
 

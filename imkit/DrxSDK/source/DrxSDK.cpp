@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "imkit/DrxSDK/source/DrxAdapter.h"
+#include "imkit/DrxSDK/source/DrxDict.h"
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxRunloop.h"
@@ -30,13 +31,6 @@ constexpr int32_t kServerListRefresh = 2;
 std::atomic<DrxSDK*>& Shared() {
   static std::atomic<DrxSDK*> shared{nullptr};
   return shared;
-}
-
-std::string Str(const Json::Value& info, const char* key) {
-  const Json::Value& v = info.isObject() ? info[key] : Json::Value::nullSingleton();
-  if (v.isString()) return v.asString();
-  if (v.isNumeric()) return std::to_string(v.asInt64());
-  return {};
 }
 
 IDRXNetworkMgrInterface* Mgr() { return DrxGlobals::shared().networkMgr; }
@@ -119,9 +113,7 @@ int32_t DrxSDK::sendPacket(const Json::Value& packet) {
   Json::Value copy = packet.isObject() ? packet : Json::Value(Json::objectValue);
   int32_t seq = 0;
   if (copy.isMember("seqId")) {
-    const Json::Value& v = copy["seqId"];
-    seq = v.isString() ? int32_t(std::strtol(v.asCString(), nullptr, 10))
-                       : (v.isNumeric() ? v.asInt() : 0);
+    seq = int32_t(DrxDictInt(copy, "seqId"));
   } else {
     seq = getNextAppSeqId();
     copy["seqId"] = std::to_string(seq);
@@ -136,7 +128,7 @@ int32_t DrxSDK::sendPacket(const Json::Value& packet) {
 }
 
 void DrxSDK::cancelPacket(const Json::Value& info) {
-  const int32_t seq = int32_t(std::strtol(Str(info, "seqId").c_str(), nullptr, 10));
+  const int32_t seq = int32_t(DrxDictInt(info, "seqId"));
   OnDrx([seq] { DrxGlobals::shared().packetModule->DrxCancelPacket(seq); }, false);
 }
 
@@ -209,7 +201,7 @@ void DrxSDK::bgDisconnect() {
 }
 
 void DrxSDK::switchHttpConn(const Json::Value& info) {
-  const int32_t isHttp = int32_t(std::strtol(Str(info, "isHttp").c_str(), nullptr, 10));
+  const int32_t isHttp = int32_t(DrxDictInt(info, "isHttp"));
   OnDrx([isHttp] {
     DRX_LOG(1, kTag, "switchHttpConnImpl,isHttp:%d", isHttp);
     if (auto* modes = DrxGlobals::shared().connModeInfo) modes->setUseHttp(isHttp != 0);
@@ -261,8 +253,8 @@ void DrxSDK::setOpenAppid(const std::string& appid) {
 }
 
 std::optional<std::string> DrxSDK::getClientSecurity(const Json::Value& info) {
-  const std::string uin = Str(info, "uin");
-  const std::string a2 = Str(info, "a2");
+  const std::string uin = DrxDictStr(info, "uin");
+  const std::string a2 = DrxDictStr(info, "a2");
   if (uin.empty() || a2.empty()) {
     DRX_LOG(1, kTag, "getClientSecurityImpl,param error,uin len:%d, a2 len:%d", int(uin.size()),
             int(a2.size()));
@@ -309,7 +301,7 @@ std::optional<Json::Value> DrxSDK::SSOPack(const Json::Value& info) {
   OnDrx([&info, seq] {
     Json::Value copy = info;
     copy["seqId"] = std::to_string(seq);
-    if (Str(copy, "cmd").empty() || Str(copy, "data").empty()) {
+    if (DrxDictStr(copy, "cmd").empty() || DrxDictStr(copy, "data").empty()) {
       DRX_LOG(1, kTag, "SSOPackImpl, param error: cmd or data is nil");
     }
   }, true);
@@ -318,7 +310,7 @@ std::optional<Json::Value> DrxSDK::SSOPack(const Json::Value& info) {
 
 std::optional<Json::Value> DrxSDK::SSOUnpack(const Json::Value& info) {
   OnDrx([&info] {
-    if (Str(info, "packetStreamData").empty()) DRX_LOG(1, kTag, "SSOUnpackImpl,param error");
+    if (DrxDictStr(info, "packetStreamData").empty()) DRX_LOG(1, kTag, "SSOUnpackImpl,param error");
   }, true);
   return std::nullopt;
 }

@@ -46,29 +46,15 @@ class PacketModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::MainLoop::main().bindToCurrentThread();
+    path_.Install(&callback_, &link_, &config_);
+    packets_ = path_.packets.get();
+    auth_ = path_.auth.get();
     OnDrxThread([&] {
-      DrxGlobals& g = DrxGlobals::shared();
-      g.reset();
-      g.appId = 1400012345;
-      cache_ = std::make_unique<DrxDataAdapter>();
-      sink_ = std::make_unique<DrxEventSink>(&callback_, cache_.get());
-      auth_ = std::make_unique<AuthModule>();
-      packets_ = std::make_unique<DRXPacketModule>();
-      g.dataAdapter = cache_.get();
-      g.eventSink = sink_.get();
-      g.authModule = auth_.get();
-      g.configModule = &config_;
-      g.packetModule = packets_.get();
-      g.networkMgr = &link_;
-      link_.Init(packets_.get(), packets_.get());
       auth_->NotifyLoginSuccess(kAccount, "a2-ticket", kD2, kSessionKey, "ksid");
     });
   }
   void TearDown() override {
-    OnDrxThread([&] {
-      packets_.reset();
-      DrxGlobals::shared().reset();
-    });
+    path_.Remove();
     Settle();
     plat::MainLoop::main().runUntilIdle();
   }
@@ -133,10 +119,9 @@ class PacketModuleTest : public ::testing::Test {
   RecordingCallback callback_;
   TestLink link_;
   CConfigModule config_;
-  std::unique_ptr<DrxDataAdapter> cache_;
-  std::unique_ptr<DrxEventSink> sink_;
-  std::unique_ptr<AuthModule> auth_;
-  std::unique_ptr<DRXPacketModule> packets_;
+  pathtest::PathModules path_;
+  DRXPacketModule* packets_ = nullptr;
+  AuthModule* auth_ = nullptr;
 };
 
 TEST_F(PacketModuleTest, PrioritiesClampAndOrderTheQueue) {

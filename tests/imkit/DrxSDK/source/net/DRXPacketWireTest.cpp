@@ -37,33 +37,19 @@ class PacketWireTest : public ::testing::Test {
     std::tie(ticket_, key_) = server_.issueTicket(kAccount);
     server_.setReply(kCmd, testnet::SsoReply{0, "", "answer", "", false});
     server_.setReply("nalvo64.login", testnet::SsoReply{0, "", "login answer", "", false});
+    path_.Install(&callback_, &link_, &config_);
+    packets_ = path_.packets.get();
+    auth_ = path_.auth.get();
     OnDrxThread([&] {
-      DrxGlobals& g = DrxGlobals::shared();
-      g.reset();
-      g.appId = 1400012345;
-      cache_ = std::make_unique<DrxDataAdapter>();
-      sink_ = std::make_unique<DrxEventSink>(&callback_, cache_.get());
-      auth_ = std::make_unique<AuthModule>();
-      packets_ = std::make_unique<DRXPacketModule>();
-      g.dataAdapter = cache_.get();
-      g.eventSink = sink_.get();
-      g.authModule = auth_.get();
-      g.configModule = &config_;
-      g.packetModule = packets_.get();
-      g.networkMgr = &link_;
       config_.SetSsoServer("127.0.0.1", server_.tcpPort(), 0);
-      link_.Init(packets_.get(), packets_.get());
       link_.UseEngine();
       link_.ConnectEngine();
     });
     ASSERT_TRUE(WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); }));
   }
   void TearDown() override {
-    OnDrxThread([&] {
-      link_.DropEngine();
-      packets_.reset();
-      DrxGlobals::shared().reset();
-    });
+    OnDrxThread([&] { link_.DropEngine(); });
+    path_.Remove();
     DrxSafeRunloop::instance().thread()->perform([] {}, true);
     plat::MainLoop::main().runUntilIdle();
     server_.stop();
@@ -95,10 +81,9 @@ class PacketWireTest : public ::testing::Test {
   pathtest::RecordingCallback callback_;
   pathtest::TestLink link_;
   CConfigModule config_;
-  std::unique_ptr<DrxDataAdapter> cache_;
-  std::unique_ptr<DrxEventSink> sink_;
-  std::unique_ptr<AuthModule> auth_;
-  std::unique_ptr<DRXPacketModule> packets_;
+  pathtest::PathModules path_;
+  DRXPacketModule* packets_ = nullptr;
+  AuthModule* auth_ = nullptr;
 };
 
 TEST_F(PacketWireTest, SignedCommandTravelsUnderTheSessionKey) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "imkit/DrxSDK/source/DrxDataAdapter.h"
+#include "imkit/DrxSDK/source/DrxEventSink.h"
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxRunloop.h"
 #include "imkit/DrxSDK/source/DrxSDKCallbackProtocol.h"
@@ -20,7 +22,10 @@
 #include "imkit/DrxSDK/source/net/CResponseContent.h"
 #include "imkit/DrxSDK/source/net/DRXTcpEngine.h"
 #include "imkit/DrxSDK/source/net/IDRXNetworkMgrInterface.h"
+#include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/DrxSDK/source/net/IDRXNetworkMgrObserver.h"
+#include "imkit/DrxSDK/source/service/AuthModule.h"
+#include "imkit/DrxSDK/source/service/CConfigModule.h"
 #include "platform/Clock.h"
 #include "tests/imkit/DrxSDK/source/net/DrxThreadTestSupport.h"
 
@@ -168,6 +173,43 @@ class TestLink : public IDRXNetworkMgrInterface, public IDRXTcpEngineEvent {
   IDRXNetworkMgrObserver* observer_ = nullptr;
   IDRXDataDelegate* delegate_ = nullptr;
   std::unique_ptr<DRXTcpEngine> engine_;
+};
+
+// The packet module with the state cache, event sink and signature store
+// it reports through and reads, recorded in DrxGlobals on "drxthread"
+// beside the test's link and configuration module.
+struct PathModules {
+  static constexpr uint32_t kAppId = 1400012345;
+
+  void Install(DrxSDKCallbackProtocol* callback, TestLink* link, CConfigModule* config) {
+    OnDrxThread([&] {
+      DrxGlobals& g = DrxGlobals::shared();
+      g.reset();
+      g.appId = kAppId;
+      cache = std::make_unique<DrxDataAdapter>();
+      sink = std::make_unique<DrxEventSink>(callback, cache.get());
+      auth = std::make_unique<AuthModule>();
+      packets = std::make_unique<DRXPacketModule>();
+      g.dataAdapter = cache.get();
+      g.eventSink = sink.get();
+      g.authModule = auth.get();
+      g.configModule = config;
+      g.packetModule = packets.get();
+      g.networkMgr = link;
+      link->Init(packets.get(), packets.get());
+    });
+  }
+  void Remove() {
+    OnDrxThread([&] {
+      packets.reset();
+      DrxGlobals::shared().reset();
+    });
+  }
+
+  std::unique_ptr<DrxDataAdapter> cache;
+  std::unique_ptr<DrxEventSink> sink;
+  std::unique_ptr<AuthModule> auth;
+  std::unique_ptr<DRXPacketModule> packets;
 };
 
 // A manual clock for one test.
