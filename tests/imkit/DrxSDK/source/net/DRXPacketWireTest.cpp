@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kAccount = "10001";
 constexpr const char* kCmd = "im_open_msg.msg_send";
-constexpr auto kLimit = std::chrono::seconds(10);
 
 int32_t Seq(int n) { return NetSeqIdMgr::shared().GetFirstAppSeq() + n; }
 
