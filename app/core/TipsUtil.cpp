@@ -150,25 +150,28 @@ void TipsUtil::slideTop(double top, bool animated, std::function<void()> then) {
                             [then = std::move(then)](bool) { then(); });
 }
 
+void TipsUtil::waitThenLeave(double seconds, void (TipsUtil::*leave)(bool)) {
+  auto self = std::static_pointer_cast<TipsUtil>(shared());
+  plat::MainLoop::main().postDelayed(plat::seconds(seconds), [self, leave] { (*self.*leave)(true); });
+}
+
+void TipsUtil::leaveTo(double top, bool animated) {
+  if (!animated) {
+    removeFromSuperview();
+    return;
+  }
+  auto self = shared();
+  slideTop(top, true, [self] { self->removeFromSuperview(); });
+}
+
 void TipsUtil::showWithAnimation(bool animated) {
   auto self = std::static_pointer_cast<TipsUtil>(shared());
   slideTop(kBannerShownTop, animated, [self] { self->showHandle(); });
 }
 
-void TipsUtil::showHandle() {
-  auto self = std::static_pointer_cast<TipsUtil>(shared());
-  plat::MainLoop::main().postDelayed(plat::seconds(kDownWaitSeconds),
-                                     [self] { self->dismissWithAnimation(true); });
-}
+void TipsUtil::showHandle() { waitThenLeave(kDownWaitSeconds, &TipsUtil::dismissWithAnimation); }
 
-void TipsUtil::dismissWithAnimation(bool animated) {
-  auto self = shared();
-  if (!animated) {
-    removeFromSuperview();
-    return;
-  }
-  slideTop(-kBannerHeight, true, [self] { self->removeFromSuperview(); });
-}
+void TipsUtil::dismissWithAnimation(bool animated) { leaveTo(-kBannerHeight, animated); }
 
 void TipsUtil::showUpWithAnimation(bool animated) {
   auto self = std::static_pointer_cast<TipsUtil>(shared());
@@ -176,18 +179,8 @@ void TipsUtil::showUpWithAnimation(bool animated) {
            [self] { self->showUpHandle(); });
 }
 
-void TipsUtil::showUpHandle() {
-  auto self = std::static_pointer_cast<TipsUtil>(shared());
-  plat::MainLoop::main().postDelayed(plat::seconds(kUpWaitSeconds),
-                                     [self] { self->dismissUpWithAnimation(true); });
-}
+void TipsUtil::showUpHandle() { waitThenLeave(kUpWaitSeconds, &TipsUtil::dismissUpWithAnimation); }
 
 void TipsUtil::dismissUpWithAnimation(bool animated) {
-  auto self = shared();
-  if (!animated) {
-    removeFromSuperview();
-    return;
-  }
-  slideTop(UIViewMorlin::top(*this) + UIViewMorlin::height(*this), true,
-           [self] { self->removeFromSuperview(); });
+  leaveTo(UIViewMorlin::top(*this) + UIViewMorlin::height(*this), animated);
 }

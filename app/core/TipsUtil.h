@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,6 +84,10 @@ class TipsUtil : public plat::ui::View {
                       int32_t type, bool up);
   void placeText(const std::string& text, plat::ui::Point labelCenter, double width);
   void slideTop(double top, bool animated, std::function<void()> then);
+  // The waiting step: `leave` (animated) after `seconds` on the main loop.
+  void waitThenLeave(double seconds, void (TipsUtil::*leave)(bool));
+  // Slides to `top` and leaves the container, or leaves at once.
+  void leaveTo(double top, bool animated);
 
   double duration_ = 0;
   std::weak_ptr<plat::ui::ScreenController> controller_;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "platform/MainLoop.h"
@@ -17,13 +16,7 @@
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
 #include "tests/app/core/AppTestSupport.h"
-
-namespace plat::ui {
-// Readable values in failure messages.
-inline void PrintTo(const Rect& r, std::ostream* os) { *os << toString(r); }
-inline void PrintTo(const Size& s, std::ostream* os) { *os << toString(s); }
-inline void PrintTo(const Point& p, std::ostream* os) { *os << toString(p); }
-}  // namespace plat::ui
+#include "tests/platform/ui/UiTestSupport.h"
 
 namespace viewkittest {
 
