@@ -144,6 +144,23 @@ TEST_F(CustomAlertTest, AMessageAloneLeavesThirtyPointsBelowItAndOnlyAnOutsideTa
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(CustomAlertTest, ALongMessageWrapsInsideTheCard) {
+  auto alert = BQCustomAlertView::create("", "one " + std::string(60, 'x') + " two three four five six "
+                                             "seven eight nine ten eleven twelve thirteen",
+                                         {}, std::string("OK"), std::nullopt, 0);
+  plat::ui::Label* message = nullptr;
+  for (const auto& v : card(*alert).subviews()) {
+    if (auto* l = dynamic_cast<plat::ui::Label*>(v.get())) message = l;
+  }
+  ASSERT_TRUE(message);
+  EXPECT_LE(message->frame().size.width, 325 - 20);
+  EXPECT_GT(message->frame().size.height, 2 * 16);
+  EXPECT_DOUBLE_EQ(message->center().x, 325.0 / 2);
+  // The done button follows 30 points below the text.
+  EXPECT_EQ(buttons(*alert)[0]->frame().origin.y,
+            message->frame().origin.y + message->frame().size.height + 30);
+}
+
 TEST_F(CustomAlertTest, ATapOnTheCardClosesWhenAllowed) {
   auto alert = BQCustomAlertView::create("", "Saved", {}, std::string("OK"), std::nullopt, 1);
   alert->setIsNoneCancel(true);
