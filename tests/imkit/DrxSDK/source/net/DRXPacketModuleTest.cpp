@@ -382,6 +382,46 @@ TEST_F(PacketModuleTest, UnmatchedReplyIsAPushOverTcpAndDroppedOverHttp) {
   EXPECT_TRUE(States(pushSeq + 1).empty());
 }
 
+TEST_F(PacketModuleTest, PushesOfTheTransportsOwnCommands) {
+  struct Case {
+    const char* cmd;
+    bool delivered;
+  };
+  // The pending configuration module consumes no configuration push, so
+  // that one is delivered; hello pushes never are.
+  const Case cases[] = {{"SSO.HelloPush", false},
+                        {"ConfigPushSvc.PushReq", true},
+                        {"QualityTestNew.iPhonePushList", false},
+                        {"CliLogSvc.YorUpload", false}};
+  int32_t seq = 515151;
+  for (const Case& c : cases) {
+    Receive(ReplyFrame(++seq, c.cmd, 0, "x", 2, pathtest::DefaultKeyBytes()));
+    EXPECT_EQ(States(seq).size(), c.delivered ? 1u : 0u) << c.cmd;
+  }
+}
+
+TEST_F(PacketModuleTest, CancelAndClear) {
+  link_.connected = true;
+  Send(Request(Seq(1)));
+  ASSERT_TRUE(Write());                          // waiting for its reply
+  Send(Request(Seq(2)));                         // queued
+  Send(Request(Seq(3), kCmd, 30, "50005"));      // waiting for signatures
+  Send(Request(Seq(4)));
+  DrxLogCapture log;
+  for (int n : {1, 2, 3}) OnDrxThread([&] { packets_->DrxCancelPacket(Seq(n)); });
+  EXPECT_EQ(log.count("drx cancel packet,seq:" + std::to_string(Seq(2))), 1u);
+  OnDrxThread([&] {
+    EXPECT_EQ(packets_->waitRespQueueSize(), 1u);  // not searched
+    EXPECT_EQ(packets_->waitSigListSize(), 0u);
+    EXPECT_EQ(packets_->sendQueueSize(), 1u);
+    packets_->ClearSendQueue();
+  });
+  for (int n : {1, 2, 3}) EXPECT_TRUE(States(Seq(n)).empty()) << n;
+  const auto states = States(Seq(4));
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0]["failReason"], "3");
+}
+
 TEST_F(PacketModuleTest, SameCommandFlagTurnsAnotherCommandIntoAPush) {
   link_.connected = true;
   CNetworkRequestSO r = Request(Seq(1));
