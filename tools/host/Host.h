@@ -22,8 +22,9 @@ class Host {
   // `error` set when the folder cannot be made.
   bool start(std::string* error);
   // Launches the application object, runs the main loop until --run-for
-  // elapses or the loop is told to quit, then lets the application
-  // terminate. Returns the process exit code.
+  // elapses or the loop is told to quit (taking the --snapshot pictures on
+  // the way), then lets the application terminate. Returns the process
+  // exit code.
   int run();
 
   const HostOptions& options() const { return options_; }
