@@ -16,6 +16,14 @@ class INotify {
   virtual void OnMsgUpdate(const std::vector<Msg>& msgs) { (void)msgs; }
   // After the login sync has applied the recent contacts.
   virtual void OnRefresh() {}
+  // Upload progress of an element of an outgoing message (0 to 100). Called
+  // on the big-data transfer's thread, without a hop.
+  virtual void OnUploadProgress(const Msg& msg, int elemIndex, int taskId, int progress) {
+    (void)msg;
+    (void)elemIndex;
+    (void)taskId;
+    (void)progress;
+  }
 };
 
 }  // namespace imcore

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/IdCvt.h"
@@ -13,7 +14,9 @@
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
+#include "imkit/imcore/src/file_transfer/FileTranserImpl.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
+#include "imkit/imcore/src/msg_send_task/SendBatchC2CMsgTask.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 
@@ -48,6 +51,17 @@ UserImp::UserImp(std::string identifier) : identifier_(std::move(identifier)) {
   id_cvt_ = std::make_unique<IdCvt>(identifier_);
   group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
   friendship_proxy_ = std::make_unique<FriendshipProxy>(identifier_);
+  bdh_mgr_ = std::make_unique<openbdh::BdhMgr>();
+  file_transer_ = std::make_shared<FileTranserImpl>(identifier_);
+}
+
+void UserImp::SendMsgToMultiUsers(const std::vector<std::string>& receivers, const Msg& msg,
+                                  IBatchOprCallback* callback) {
+  auto* task = new SendBatchC2CMsgTask(identifier_);
+  task->receivers = receivers;
+  task->msg = msg;
+  task->callback = callback;
+  task->work();
 }
 
 UserImp::~UserImp() {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "imkit/imcore/src/FriendshipProxyConfig.h"
 #include "imkit/imcore/src/GroupAssistantConfig.h"
@@ -25,9 +26,16 @@
 #include "imkit/imcore/src/TimerQueue.h"
 #include "imkit/imcore/src/ZELUser.h"
 
+namespace openbdh {
+class BdhMgr;
+}
+
 namespace imcore {
 
+class FileTranserImpl;
 class FriendshipManager;
+class IBatchOprCallback;
+class Msg;
 class FriendshipProxy;
 class GroupAssistant;
 class IdCvt;
@@ -95,6 +103,14 @@ class UserImp : public IMCoreUser {
   // message manager is not ready.
   virtual Session FindSession(int type, const std::string& sid);
 
+  // The big-data transfer manager and the uploads of outgoing messages.
+  virtual openbdh::BdhMgr* GetBdhMgr() { return bdh_mgr_.get(); }
+  std::shared_ptr<FileTranserImpl> GetFileTranser() { return file_transer_; }
+  // Sends one message to up to 30 one-to-one receivers; the callback is
+  // called once on the main thread.
+  void SendMsgToMultiUsers(const std::vector<std::string>& receivers, const Msg& msg,
+                           IBatchOprCallback* callback);
+
   const std::string& identifier() const { return identifier_; }
 
  protected:
@@ -117,6 +133,8 @@ class UserImp : public IMCoreUser {
   std::unique_ptr<FriendshipProxy> friendship_proxy_;
   std::mutex self_profile_mutex_;
   std::shared_ptr<FriendProfile> self_profile_;
+  std::unique_ptr<openbdh::BdhMgr> bdh_mgr_;
+  std::shared_ptr<FileTranserImpl> file_transer_;
 };
 
 // The user of an identifier that is not signed in: its operations log
