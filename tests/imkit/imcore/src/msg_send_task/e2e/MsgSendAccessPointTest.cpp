@@ -221,6 +221,64 @@ TEST_F(SendAccessPointTest, AnEmptyConversationFailsAtOnceOnTheCallingThread) {
   EXPECT_EQ(callback.outcome.text, "invalid conversation");
 }
 
+TEST_F(SendAccessPointTest, APictureUploadedLaterIsSentWithItsAddresses) {
+  Start();
+  Msg msg = TextMsg("look");
+  pb::Msg_Elem* image = msg.GetMsgNode()->record().add_elems();
+  image->set_type(kElemImage);
+  image->set_path(dir_ + "/picture.jpg");
+  RecordingSend callback;
+  Conversation(kC2CSession, "bob").SendMsg(msg, &callback);
+  ASSERT_TRUE(user_->transfer.WaitForSubmissions(1));
+  EXPECT_TRUE(server_.sentMessages().empty()) << "nothing goes before the upload";
+
+  openbdh::DownloadInfo info;
+  info.file_id = "pic-id";
+  openbdh::DownloadEntry full;
+  full.type = 1;
+  full.url = "http://pic/full";
+  full.size = 4096;
+  full.width = 3000;
+  full.height = 4000;
+  info.entries = {full};
+  user_->transfer.Succeed(0, info);
+  ASSERT_TRUE(WaitFor(callback.outcome));
+  EXPECT_TRUE(callback.outcome.succeeded);
+  ASSERT_EQ(server_.sentMessages().size(), 1u);
+  std::vector<Msg> stored = Stored(kC2CSession, "bob");
+  ASSERT_EQ(stored.size(), 1u);
+  const pb::Msg_ImageElem& kept = stored[0].GetMsgNode()->record().elems(1).image();
+  EXPECT_EQ(kept.uuid(), "pic-id");
+  EXPECT_EQ(kept.source_url(), "http://pic/full");
+  EXPECT_EQ(kept.thumb_height(), 264);
+  EXPECT_EQ(kept.thumb_width(), 198);
+  EXPECT_EQ(kept.task_id(), user_->transfer.submissions()[0].taskId);
+}
+
+TEST_F(SendAccessPointTest, TheFirstFailedUploadDecidesTheError) {
+  Start();
+  Msg msg = Msg::CreateMsg();
+  pb::Msg_Elem* image = msg.GetMsgNode()->record().add_elems();
+  image->set_type(kElemImage);
+  image->set_path(dir_ + "/picture.jpg");
+  pb::Msg_Elem* file = msg.GetMsgNode()->record().add_elems();
+  file->set_type(kElemFile);
+  file->set_path("file bytes");
+  RecordingSend callback;
+  Conversation(kC2CSession, "bob").SendMsg(msg, &callback);
+  ASSERT_TRUE(user_->transfer.WaitForSubmissions(2));
+  openbdh::DownloadInfo info;
+  info.file_id = "file-id";
+  user_->transfer.Succeed(1, info);
+  user_->transfer.Fail(0, -997, "task is canceled");
+  ASSERT_TRUE(WaitFor(callback.outcome));
+  EXPECT_EQ(callback.outcome.calls, 1);
+  EXPECT_EQ(callback.outcome.code, -997 + 115000);
+  EXPECT_EQ(callback.outcome.text, "task is canceled");
+  EXPECT_TRUE(server_.sentMessages().empty());
+  EXPECT_EQ(msg.status(), 3);
+}
+
 std::vector<std::string> Receivers(size_t count) {
   std::vector<std::string> receivers;
   for (size_t i = 0; i < count; ++i) receivers.push_back("peer" + std::to_string(i));
