@@ -1,5 +1,6 @@
 // Pull-to-refresh headers and footers driven by drags of a table.
 #include "UiTestSupport.h"
+#include "platform/AppPaths.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshComponent.h"
@@ -47,6 +48,7 @@ class RefreshTest : public testing::UiTest {
     }
     return t;
   }
+  ScopedTestHome home_;
   std::shared_ptr<Window> window_;
   std::shared_ptr<Rows> rows_;
   std::shared_ptr<TableView> table_;
