@@ -201,17 +201,9 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
   }
 }
 
-void NavigationController::beginAppearanceTransition(bool isAppearing, bool animated) {
-  const bool was = isAppearingOrVisible();
-  ViewController::beginAppearanceTransition(isAppearing, animated);
-  if (was != isAppearing) {
-    if (auto top = topViewController()) top->beginAppearanceTransition(isAppearing, animated);
-  }
-}
-
-void NavigationController::endAppearanceTransition() {
-  ViewController::endAppearanceTransition();
-  if (auto top = topViewController()) top->endAppearanceTransition();
+std::vector<ViewController::Ptr> NavigationController::childrenForAppearance() const {
+  if (auto top = topViewController()) return {top};
+  return {};
 }
 
 std::vector<std::shared_ptr<ScreenController>> NavigationController::screensOnTop() const {

@@ -49,12 +49,10 @@ class NavigationController : public ViewController {
 
   std::shared_ptr<TabBarItem> tabBarItem() const override;
   void loadView() override;
-  void beginAppearanceTransition(bool isAppearing, bool animated) override;
-  void endAppearanceTransition() override;
   std::vector<std::shared_ptr<ScreenController>> screensOnTop() const override;
 
  protected:
-  bool forwardsAppearanceToChildren() const override { return false; }
+  std::vector<Ptr> childrenForAppearance() const override;
 
  private:
   // Replaces the stack, moving the views and running the events from

@@ -130,17 +130,9 @@ void TabBarController::updateTabBarVisibility() {
   layout();
 }
 
-void TabBarController::beginAppearanceTransition(bool isAppearing, bool animated) {
-  const bool was = isAppearingOrVisible();
-  ViewController::beginAppearanceTransition(isAppearing, animated);
-  if (was != isAppearing) {
-    if (auto vc = selectedViewController()) vc->beginAppearanceTransition(isAppearing, animated);
-  }
-}
-
-void TabBarController::endAppearanceTransition() {
-  ViewController::endAppearanceTransition();
-  if (auto vc = selectedViewController()) vc->endAppearanceTransition();
+std::vector<ViewController::Ptr> TabBarController::childrenForAppearance() const {
+  if (auto vc = selectedViewController()) return {vc};
+  return {};
 }
 
 std::vector<std::shared_ptr<ScreenController>> TabBarController::screensOnTop() const {

@@ -44,12 +44,10 @@ class TabBarController : public ViewController {
   void updateTabBarVisibility();
 
   void loadView() override;
-  void beginAppearanceTransition(bool isAppearing, bool animated) override;
-  void endAppearanceTransition() override;
   std::vector<std::shared_ptr<ScreenController>> screensOnTop() const override;
 
  protected:
-  bool forwardsAppearanceToChildren() const override { return false; }
+  std::vector<Ptr> childrenForAppearance() const override;
 
  private:
   void layout();

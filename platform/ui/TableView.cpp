@@ -87,55 +87,32 @@ void TableView::setSeparatorInset(const EdgeInsets& i) {
 // ---- Cells ----
 
 void TableView::registerClassForCellReuseIdentifier(CellFactory factory, const std::string& identifier) {
-  if (factory) factories_[identifier] = std::move(factory);
-  else factories_.erase(identifier);
+  pool_.registerFactory(std::move(factory), identifier);
 }
 
 void TableView::registerNibForCellReuseIdentifier(const std::string& fileName, const std::string& identifier) {
-  registerClassForCellReuseIdentifier(
-      [fileName](const std::string& id) {
-        auto cell = InterfaceFiles::shared().load<TableViewCell>(fileName);
-        if (cell) cell->setReuseIdentifier(id);
-        return cell;
-      },
-      identifier);
+  pool_.registerInterfaceFile(fileName, identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-  auto& pool = pool_[identifier];
-  if (!pool.empty()) {
-    auto cell = pool.back();
-    pool.pop_back();
-    cell->prepareForReuse();
-    return cell;
-  }
-  auto it = factories_.find(identifier);
-  if (it == factories_.end()) return nullptr;
-  auto cell = it->second(identifier);
-  if (cell && cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
-  return cell;
+  return pool_.dequeue(identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                            const IndexPath& indexPath) {
   (void)indexPath;
-  if (!factories_.count(identifier) && pool_[identifier].empty()) return nullptr;
-  return dequeueReusableCellWithIdentifier(identifier);
+  if (!pool_.isRegistered(identifier) && pool_.count(identifier) == 0) return nullptr;
+  return pool_.dequeue(identifier);
 }
 
-size_t TableView::reusableCellCount(const std::string& identifier) const {
-  auto it = pool_.find(identifier);
-  return it == pool_.end() ? 0 : it->second.size();
-}
+size_t TableView::reusableCellCount(const std::string& identifier) const { return pool_.count(identifier); }
 
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
   cell->removeFromSuperview();
   cell->hideActionButtons();
   cell->setSelected(false, false);
   cell->setHighlighted(false, false);
-  if (cell->reuseIdentifier().empty()) return;
-  auto& pool = pool_[cell->reuseIdentifier()];
-  if (std::find(pool.begin(), pool.end(), cell) == pool.end()) pool.push_back(cell);
+  pool_.enqueue(cell);
 }
 
 void TableView::dropCells(const std::function<bool(const IndexPath&)>& match) {

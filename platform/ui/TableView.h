@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -249,8 +250,7 @@ class TableView : public ScrollView {
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   Color separatorColor_ = Color::white(0.78);
   EdgeInsets separatorInset_{0, 15, 0, 0};
-  std::map<std::string, CellFactory> factories_;
-  std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+  ReusePool<TableViewCell> pool_;
   std::vector<Section> sections_;
   bool loaded_ = false;
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;

@@ -69,9 +69,7 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
     lastAnimated_ = animated;
     viewWillDisappear(animated);
   }
-  if (forwardsAppearanceToChildren()) {
-    for (auto& child : std::vector<Ptr>(children_)) child->beginAppearanceTransition(isAppearing, animated);
-  }
+  for (auto& child : childrenForAppearance()) child->beginAppearanceTransition(isAppearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
@@ -89,9 +87,7 @@ void ViewController::endAppearanceTransition() {
   } else {
     return;
   }
-  if (forwardsAppearanceToChildren()) {
-    for (auto& child : std::vector<Ptr>(children_)) child->endAppearanceTransition();
-  }
+  for (auto& child : childrenForAppearance()) child->endAppearanceTransition();
 }
 
 void ViewController::setTitle(const std::string& title) {

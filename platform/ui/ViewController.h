@@ -118,9 +118,9 @@ class ViewController : public ScreenController {
   static void simulateMemoryWarning();
 
  protected:
-  // Screens that place their children themselves (containers) run the
-  // children's appearance events; others hand theirs on.
-  virtual bool forwardsAppearanceToChildren() const { return true; }
+  // The children that come and go with this screen's appearance: all of
+  // them, or for a container only the one it shows.
+  virtual std::vector<Ptr> childrenForAppearance() const { return children_; }
   // The screen after the view loaded: containers build their content.
   virtual void containerViewDidLoad() {}
   ViewController* findAncestor(const std::function<bool(const ViewController&)>& match) const;
