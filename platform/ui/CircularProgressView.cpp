@@ -17,10 +17,9 @@ CircularProgressView::CircularProgressView(const Rect& frame) : View(frame) {
   setOpaque(false);
 }
 
-void CircularProgressView::setProgress(double progress, bool animated, double duration) {
+void CircularProgressView::setProgress(double progress) {
   progress_ = std::clamp(progress, 0.0, 1.0);
-  if (animated) View::animateWithDuration(duration, [this] { setNeedsDisplay(); });
-  else setNeedsDisplay();
+  setNeedsDisplay();
 }
 
 double CircularProgressView::endAngle() const { return progress_ * 2 * kPi; }

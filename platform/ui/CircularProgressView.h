@@ -12,9 +12,8 @@ class CircularProgressView : public View {
   explicit CircularProgressView(const Rect& frame = Rect());
 
   double progress() const { return progress_; }
-  // Kept within 0 and 1; animated: the ring reaches it after `duration`
-  // on the main loop's clock (the value is set at once).
-  void setProgress(double progress, bool animated = false, double duration = 0.25);
+  // Kept within 0 and 1.
+  void setProgress(double progress);
   Color trackTintColor() const { return track_; }
   void setTrackTintColor(const Color& c) { track_ = c; setNeedsDisplay(); }
   Color progressTintColor() const { return fill_; }

@@ -1,6 +1,7 @@
 #include "platform/ui/ImageCropper.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -91,8 +92,9 @@ Image::Ptr ImageCropperViewController::croppedImage() const {
   if (!image_ || frame_.width() <= 0) return nullptr;
   // From the view's points to the picture's pixels.
   const double perPoint = image_->size().width * image_->scale() / frame_.width();
-  const Rect pixels{{(crop_.minX() - frame_.minX()) * perPoint, (crop_.minY() - frame_.minY()) * perPoint},
-                    {crop_.width() * perPoint, crop_.height() * perPoint}};
+  // Whole pixels: the frame's size in pixels, from its rounded corner.
+  const Rect pixels{{std::round((crop_.minX() - frame_.minX()) * perPoint), std::round((crop_.minY() - frame_.minY()) * perPoint)},
+                    {std::round(crop_.width() * perPoint), std::round(crop_.height() * perPoint)}};
   return image_->uprightImage()->croppedToPixelRect(pixels);
 }
 

@@ -18,12 +18,6 @@ std::map<std::string, WebPage>& pages() {
   return registered;
 }
 
-URLRequest requestFor(const std::string& url) {
-  URLRequest r;
-  r.url = url;
-  return r;
-}
-
 // The text between <title> and </title>, if any.
 std::string titleOf(const std::string& html) {
   const auto open = html.find("<title>");
@@ -63,10 +57,10 @@ void WebView::loadRequest(const URLRequest& request) { start(request, WebViewNav
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
   registerPage(baseURL, {titleOf(html), html});
-  start(requestFor(baseURL), WebViewNavigationType::Other, true);
+  start(URLRequest(baseURL), WebViewNavigationType::Other, true);
 }
 
-void WebView::navigate(const std::string& url, WebViewNavigationType type) { start(requestFor(url), type, true); }
+void WebView::navigate(const std::string& url, WebViewNavigationType type) { start(URLRequest(url), type, true); }
 
 void WebView::reload() {
   if (request_) start(*request_, WebViewNavigationType::Reload, false);

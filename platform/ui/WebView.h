@@ -21,6 +21,7 @@ namespace plat::ui {
 class WebView;
 
 struct URLRequest {
+  URLRequest(std::string address = {}) : url(std::move(address)) {}
   std::string url;
   std::string method = "GET";
   std::map<std::string, std::string> headers;
