@@ -15,6 +15,7 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Toast.h"
 
 namespace {
 
@@ -40,9 +41,6 @@ const char* const kLiveRoles[] = {"livelv1", "livelv2", "livelv3"};
 const char* const kP2pRoles[] = {"p2plv1", "p2plv2", "p2plv3"};
 constexpr const char* kAutoLiveRole = "AutoLive";
 constexpr const char* kAutoP2pRole = "AutoP2P";
-
-// The centred toast of a one-line notice.
-void showNetworkTip(const std::string& text) { (void)text; }
 
 uint64_t nowMillis() { return static_cast<uint64_t>(plat::Clock::current().unixSeconds() * 1000); }
 
@@ -83,7 +81,7 @@ void NetMgr::netChange() {
     netEnabled_ = true;
   } else {
     netEnabled_ = false;
-    showNetworkTip(LangUtil::langForKey(kLostTipKey, kDemvoTable));
+    plat::ui::Toast::tip(LangUtil::langForKey(kLostTipKey, kDemvoTable));
   }
   NotificationUtil::postNotification(kNotificationNetworkChange);
   LoginMgr& login = LoginMgr::sharedInstance();

@@ -19,6 +19,7 @@
 #include "platform/WorkQueue.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Toast.h"
 #include "tests/app/core/AppClientTestSupport.h"
 
 namespace apptest {
@@ -70,6 +71,7 @@ class ManagerTest : public LoopbackClientTest {
     plat::AudioSession::sharedInstance().resetForTesting();
     plat::CameraAccess::shared().resetForTesting();
     BQAlertView::sharedInstance().resetForTesting();
+    plat::ui::Toast::resetForTesting();
     LoginMgr::sharedInstance().resetForTesting();
     DeviceMgr::sharedInstance().resetForTesting();
     NetMgr::sharedInstance().resetForTesting();

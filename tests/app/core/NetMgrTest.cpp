@@ -7,7 +7,9 @@
 #include "app/ui/ImageUtil.h"
 #include "platform/ConsoleLog.h"
 #include "platform/Text.h"
+#include "app/core/LangUtil.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Toast.h"
 #include "testnet/speedtest/SpeedTestSink.h"
 #include "tests/app/core/ManagerTestSupport.h"
 
@@ -195,13 +197,20 @@ class NetworkStateTest : public apptest::ManagerTest {
 TEST_F(NetworkStateTest, LosingTheNetworkIsToldAndRegainingItRestartsTheSignedInStartUp) {
   EXPECT_TRUE(NetMgr::sharedInstance().getNetStatus());
   apptest::signIn("77", "tok");
+  EXPECT_FALSE(plat::ui::Toast::current());
   become(plat::net::NetworkStatus::NotReachable);
   EXPECT_FALSE(NetMgr::sharedInstance().getNetStatus());
   EXPECT_EQ(changes_, 1);
+  auto toast = plat::ui::Toast::current();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->text(), LangUtil::langForKey("demvo_tip_net_connect_error_check", "demvo"));
+  EXPECT_EQ(toast->settings().gravity, plat::ui::ToastGravity::Center);
   settle();
   EXPECT_EQ(countOf("account/info/getBasic"), 0u);
+  plat::ui::Toast::resetForTesting();
   become(plat::net::NetworkStatus::ReachableViaWWAN);
   EXPECT_TRUE(NetMgr::sharedInstance().getNetStatus());
+  EXPECT_FALSE(plat::ui::Toast::current());  // regaining it is not told
   ASSERT_TRUE(runUntil([&] { return countOf("account/info/getBasic") == 1; }));
 }
 
