@@ -104,7 +104,7 @@ TEST_F(NetMgrTest, ASecondTestReconnectsAndMeasuresAgain) {
   EXPECT_EQ(mgr().currentNetSpeed(), first);  // kept until the new result
   ASSERT_TRUE(runUntil([&] { return mgr().isCheckSpeed(); }));
   EXPECT_DOUBLE_EQ(mgr().currentNetSpeed(), first / 2);
-  EXPECT_EQ(sink_.connectionsAccepted(), 2u);
+  EXPECT_TRUE(runUntil([&] { return sink_.connectionsAccepted() == 2; })) << sink_.connectionsAccepted();
 }
 
 struct LevelCase {
