@@ -99,6 +99,29 @@ TEST_F(SocketTest, WritesQueuedBeforeTheConnectionGoOutAfterIt) {
   ASSERT_TRUE(runUntil([&] { return sink_.bytesReceived() == 7; }));
 }
 
+// A delegate that writes as soon as it hears of the connection.
+class WriteOnConnectDelegate : public RecordingTcpDelegate {
+ public:
+  void socketDidConnectToHost(TcpSocket& s, const std::string& h, uint16_t p) override {
+    RecordingTcpDelegate::socketDidConnectToHost(s, h, p);
+    s.writeData(nettest::bytesOf("hij"), -1, 3);
+  }
+};
+
+TEST_F(SocketTest, WriteMadeWhileHearingOfTheConnectionGoesOutOnceAfterTheQueuedOnes) {
+  auto delegate = std::make_shared<WriteOnConnectDelegate>();
+  auto socket = TcpSocket::create(delegate);
+  std::string error;
+  ASSERT_TRUE(socket->connectToHost("127.0.0.1", sink_.port(), &error)) << error;
+  socket->writeData(nettest::bytesOf("abcd"), -1, 1);
+  ASSERT_TRUE(runUntil([&] { return delegate->written.size() == 2; }));
+  EXPECT_EQ(delegate->written, (std::vector<long>{1, 3}));
+  ASSERT_TRUE(runUntil([&] { return sink_.bytesReceived() >= 7; }));
+  // Nothing more arrives: each write went out once.
+  plat::MainLoop::main().runFor(plat::millis(50));
+  EXPECT_EQ(sink_.bytesReceived(), 7u);
+}
+
 TEST_F(SocketTest, ReadsTakeWhatArrivesWithTheirTags) {
   server_.setAnswer("/ping", testnet::Answer::text(200, "pong"), false);
   auto delegate = std::make_shared<RecordingTcpDelegate>();

@@ -90,6 +90,7 @@ TEST_F(ConnMgrTest, ForegroundConnectReusesTheBackgroundConnection) {
   Start(NetworkStatus::ReachableViaWiFi);
   OnDrxThread([&] { mgr->DrxConnect(true); });
   ASSERT_TRUE(Connected());
+  ASSERT_TRUE(WaitOnDrxThread([&] { return server.connectionsAccepted() == 1; }));
   const uint64_t accepted = server.connectionsAccepted();
   OnDrxThread([&] { mgr->DrxConnect(false); });
   EXPECT_TRUE(log.contains("====## Reuse bg connection"));
@@ -186,6 +187,7 @@ TEST_F(ConnMgrTest, WifiReturningWhileOnMobileKeepsTheLinkUntilTheWaitEnds) {
   Start(NetworkStatus::ReachableViaWWAN);
   OnDrxThread([&] { mgr->DrxConnect(false); });
   ASSERT_TRUE(Connected());
+  ASSERT_TRUE(WaitOnDrxThread([&] { return server.connectionsAccepted() == 1; }));
   const uint64_t accepted = server.connectionsAccepted();
   SetNetwork(NetworkStatus::ReachableViaWiFi);
   OnDrxThread([&] {
@@ -306,8 +308,6 @@ TEST_F(ConnMgrTest, ResetConnectionReconnectsAndTheRequestIsAnswered) {
     callback.WaitFor("packetState", 1);
   }
   const auto states = callback.packetStates(seq);
-  for (const auto& q : server.requests()) std::cerr << q.index << " conn " << q.connectionId << " " << q.command << " " << q.sequence << " " << q.peerPort << "\n";
-  for (const auto& l : server.logLines()) std::cerr << l << "\n";
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states[0]["state"], "3");
   EXPECT_EQ(states[0]["recvData"], "login answer");
