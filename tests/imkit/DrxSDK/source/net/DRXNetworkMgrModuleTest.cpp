@@ -315,6 +315,12 @@ TEST_F(ConnMgrTest, ResetConnectionReconnectsAndTheRequestIsAnswered) {
   for (const auto& req : server.requests()) sent += req.command == "nalvo64.login" && req.sequence == uint32_t(seq);
   EXPECT_EQ(sent, 2u);
   EXPECT_GE(Builds().size(), 2u);
+  size_t resent = 0;
+  for (const auto& l : log.lines()) {
+    resent += l.text.find("pcmd:nalvo64.login, seqId:" + std::to_string(seq) + ", send priority:109") !=
+              std::string::npos;
+  }
+  EXPECT_EQ(resent, 1u);
 }
 
 TEST_F(ConnMgrTest, DelayConfigurationNeedsThreeParts) {
