@@ -91,7 +91,8 @@ TEST(DrxSDKWire, ConnectThroughTheConnectionManagerCarriesARequest) {
   auto sdk = std::make_unique<DrxSDK>(1400012345, &callback);
   sdk->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
   sdk->connect();
-  for (int i = 0; i < 1000 && !sdk->isConnected(); ++i) {
+  const auto limit = std::chrono::steady_clock::now() + pathtest::kWait;
+  while (!sdk->isConnected() && std::chrono::steady_clock::now() < limit) {
     plat::MainLoop::main().runUntilIdle();
     OnDrxThread([] {});
   }
