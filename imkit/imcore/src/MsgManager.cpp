@@ -201,4 +201,12 @@ void MsgManager::UpdateTimeLine() {
   sessions_->UpdateTimeLine();
 }
 
+// The fetch and sync of pushed messages join the manager with the message
+// subsystem; until then a push is only noted.
+void MsgManager::OnPushSelfSyncNotify(const PushedMsg&) { IMCORE_LOGE("%s", kTextSdkNotLogin); }
+void MsgManager::OnPushNotify(const PushedMsg&) { IMCORE_LOGE("%s", kTextSdkNotLogin); }
+void MsgManager::OnPushC2CNotify(const PushedMsg&) { IMCORE_LOGE("%s", kTextSdkNotLogin); }
+void MsgManager::OnOnlineMsgPush(const PushedMsg&) { IMCORE_LOGE("%s", kTextSdkNotLogin); }
+void MsgManager::OnC2CSyncPush(const PushedMsg&) { IMCORE_LOGE("%s", kTextSdkNotLogin); }
+
 }  // namespace imcore

@@ -17,6 +17,10 @@
 #include <mutex>
 #include <string>
 
+namespace corvane::im::im_service::msg_common {
+class Msg;
+}
+
 namespace imcore {
 
 class C2CReadTimeTable;
@@ -99,6 +103,15 @@ class MsgManager {
   virtual bool IsInLongPollingGroup(const std::string& groupId);
   // Re-sorts the conversations by activity time.
   virtual void UpdateTimeLine();
+
+  // Pushed messages, handed on by the user's push dispatch; none of them
+  // waits for the server. (Not built yet: each only logs "sdk not login".)
+  using PushedMsg = corvane::im::im_service::msg_common::Msg;
+  virtual void OnPushSelfSyncNotify(const PushedMsg& msg);
+  virtual void OnPushNotify(const PushedMsg& msg);
+  virtual void OnPushC2CNotify(const PushedMsg& msg);
+  virtual void OnOnlineMsgPush(const PushedMsg& msg);
+  virtual void OnC2CSyncPush(const PushedMsg& msg);
 
  private:
   bool PostStoreJob(const char* caller, std::function<void(MsgStore&)> job);
