@@ -50,15 +50,21 @@ int hexPair(std::string_view pair) {
 }
 }  // namespace
 
-plat::ui::Color StringUtil::colorWithHexString(std::string_view text) {
+std::optional<std::array<int, 3>> StringUtil::hexColorComponents(std::string_view text,
+                                                                 bool acceptZeroX) {
   std::string s = plat::text::uppercaseAscii(plat::text::trimWhitespaceAndNewlines(text));
-  if (s.size() < 6) return plat::ui::Color::clearColor();
-  if (plat::text::hasPrefix(s, "0X")) s = s.substr(2);
+  if (s.size() < 6) return std::nullopt;
+  if (acceptZeroX && plat::text::hasPrefix(s, "0X")) s = s.substr(2);
   if (plat::text::hasPrefix(s, "#")) s = s.substr(1);
-  if (s.size() != 6) return plat::ui::Color::clearColor();
-  return plat::ui::Color::rgba(hexPair(std::string_view(s).substr(0, 2)) / 255.0,
-                               hexPair(std::string_view(s).substr(2, 2)) / 255.0,
-                               hexPair(std::string_view(s).substr(4, 2)) / 255.0, 1);
+  if (s.size() != 6) return std::nullopt;
+  const std::string_view v(s);
+  return std::array<int, 3>{hexPair(v.substr(0, 2)), hexPair(v.substr(2, 2)), hexPair(v.substr(4, 2))};
+}
+
+plat::ui::Color StringUtil::colorWithHexString(std::string_view text) {
+  const auto rgb = hexColorComponents(text, true);
+  if (!rgb) return plat::ui::Color::clearColor();
+  return plat::ui::Color::rgba((*rgb)[0] / 255.0, (*rgb)[1] / 255.0, (*rgb)[2] / 255.0, 1);
 }
 
 namespace {

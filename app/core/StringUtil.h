@@ -2,6 +2,8 @@
 // hex colours and text heights. Class operations only.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,14 @@ class StringUtil {
   // "#RRGGBB" or "0XRRGGBB" (blanks around, any case) as an opaque colour;
   // a pair that does not read gives 0; any other text the clear colour.
   static plat::ui::Color colorWithHexString(std::string_view text);
+  // The one reading of six-digit hex colour texts that the colour readers
+  // share: blanks and line ends around are trimmed and the text upper-
+  // cased; fewer than 6 characters give none; a leading "0X" (only when
+  // `acceptZeroX`), then one "#", is dropped; exactly 6 characters must
+  // remain, read as red, green and blue pairs (a pair counts its leading
+  // hexadecimal digits only, so "GG" reads 0).
+  static std::optional<std::array<int, 3>> hexColorComponents(std::string_view text,
+                                                              bool acceptZeroX);
   // The height of `text` laid out in the default font of a plain
   // attributed text for `width` - 16, plus 16.
   static double heightForString(const std::string& text, double width);

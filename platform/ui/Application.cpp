@@ -104,8 +104,10 @@ void Application::post(const char* name) {
 // ---- Life cycle ----
 
 bool Application::launch(const Json::Value& launchOptions) {
+  if (launched_) return *launched_;
   auto d = delegate_;
   const bool ok = d ? d->applicationDidFinishLaunchingWithOptions(*this, launchOptions) : true;
+  launched_ = ok;
   post(kApplicationDidFinishLaunchingNotification);
   state_ = ApplicationState::Active;
   if (d) d->applicationDidBecomeActive(*this);
@@ -309,6 +311,7 @@ void Application::resetForTesting() {
   cancelAllLocalNotifications();
   delegate_.reset();
   state_ = ApplicationState::Inactive;
+  launched_.reset();
   openedURLs_.clear();
   badge_ = 0;
   statusBarStyle_ = StatusBarStyle::Default;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ class Application : public Responder {
 
   // ---- Life cycle, driven by the host and tests ----
   ApplicationState applicationState() const { return state_; }
-  // Asks the delegate to finish launching, then becomes active.
+  // Asks the delegate to finish launching, then becomes active; once per
+  // process (a second call answers the first one's result).
   bool launch(const Json::Value& launchOptions = Json::Value());
   // Resign active, then enter the background (background time starts).
   void enterBackground();
@@ -213,6 +215,7 @@ class Application : public Responder {
 
   std::shared_ptr<ApplicationDelegate> delegate_;
   ApplicationState state_ = ApplicationState::Inactive;
+  std::optional<bool> launched_;
   std::vector<std::string> openedURLs_;
   int64_t badge_ = 0;
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;

@@ -53,6 +53,8 @@ class Button : public Control {
   void setTitleEdgeInsets(const EdgeInsets& i);
   EdgeInsets imageEdgeInsets() const { return imageInsets_; }
   void setImageEdgeInsets(const EdgeInsets& i);
+  // Kept for the screens that set them; pictures show each state's own
+  // images as given.
   bool adjustsImageWhenHighlighted() const { return adjustsHighlighted_; }
   void setAdjustsImageWhenHighlighted(bool on) { adjustsHighlighted_ = on; }
   bool adjustsImageWhenDisabled() const { return adjustsDisabled_; }

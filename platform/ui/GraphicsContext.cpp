@@ -412,7 +412,11 @@ void showGlyph(cairo_t* cr, const LaidOutGlyph& g, double x, double baseline, do
   cairo_set_source_rgba(cr, g.color.red, g.color.green, g.color.blue, g.color.alpha * alpha);
   std::string utf8;
   text::appendUtf8(utf8, g.character);
-  cairo_move_to(cr, x, baseline);
+  // The face's own advance differs from the model's: centre the glyph in
+  // the room the model gives it.
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, utf8.c_str(), &extents);
+  cairo_move_to(cr, x + (g.advance - extents.x_advance) / 2, baseline);
   cairo_show_text(cr, utf8.c_str());
 }
 }  // namespace
@@ -423,6 +427,15 @@ static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult
     if (line.top > rect.height() && &line != &layout.lines.front()) break;
     for (const LaidOutGlyph& g : line.glyphs) {
       const double x = rect.x() + line.x + g.x;
+      // Run backgrounds behind the glyph, underlines below the baseline.
+      if (g.background && !g.background->isClear()) {
+        ctx.fill(BezierPath::pathWithRect(Rect(x, rect.y() + line.top, g.advance, line.height)), *g.background);
+      }
+      if (g.underline && g.advance > 0) {
+        const double y = rect.y() + line.top + line.baseline + std::max(1.0, g.font.pointSize() / 12);
+        ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, std::max(1.0, g.font.pointSize() / 17))),
+                 g.color.withAlpha(g.color.alpha * alpha));
+      }
       if (g.attachment) {
         if (auto img = g.attachment->imageForBounds(g.attachmentBounds, g.index)) {
           const double bottom = rect.y() + line.top + line.baseline - g.attachmentBounds.y();

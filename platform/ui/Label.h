@@ -43,10 +43,6 @@ class Label : public View {
   void setShadowColor(std::optional<Color> c);
   Size shadowOffset() const { return shadowOffset_; }
   void setShadowOffset(Size s) { shadowOffset_ = s; }
-  bool adjustsFontSizeToFitWidth() const { return adjustsFont_; }
-  void setAdjustsFontSizeToFitWidth(bool on) { adjustsFont_ = on; }
-  double minimumScaleFactor() const { return minimumScale_; }
-  void setMinimumScaleFactor(double s) { minimumScale_ = s; }
   double preferredMaxLayoutWidth() const { return preferredWidth_; }
   void setPreferredMaxLayoutWidth(double w) { preferredWidth_ = w; }
 
@@ -72,8 +68,6 @@ class Label : public View {
   LineBreakMode breakMode_ = LineBreakMode::TruncatingTail;
   std::optional<Color> shadowColor_;
   Size shadowOffset_{0, -1};
-  bool adjustsFont_ = false;
-  double minimumScale_ = 0;
   double preferredWidth_ = 0;
 };
 

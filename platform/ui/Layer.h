@@ -58,7 +58,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::shared_ptr<Image> contents() const { return contents_; }
   void setContents(std::shared_ptr<Image> image) { contents_ = std::move(image); }
 
-  // Shadow: kept and shown in dumps; not drawn.
+  // Shadow: kept for the screens that set it; headless pictures leave
+  // shadows out.
   Color shadowColor() const { return shadowColor_; }
   void setShadowColor(const Color& c) { shadowColor_ = c; }
   double shadowOpacity() const { return shadowOpacity_; }

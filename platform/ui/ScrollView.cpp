@@ -12,18 +12,19 @@ namespace {
 constexpr double kScrollAnimationSeconds = 0.3;
 }
 
-ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+  setClipsToBounds(true);
+  installPan();
+}
 
 ScrollView::~ScrollView() = default;
 
 void ScrollView::installPan() {
   if (pan_) return;
-  // The recognizer holds the view weakly: the view owns it.
-  std::weak_ptr<Responder> weak = weak_from_this();
-  pan_ = std::make_shared<PanGestureRecognizer>([weak](GestureRecognizer&) {
-    if (auto self = weak.lock()) static_cast<ScrollView*>(self.get())->handlePan();
+  // The recognizer belongs to this view and reaches it through its view.
+  pan_ = std::make_shared<PanGestureRecognizer>([](GestureRecognizer& g) {
+    if (auto* self = dynamic_cast<ScrollView*>(g.view())) self->handlePan();
   });
-  pan_->setCancelsTouchesInView(true);
   addGestureRecognizer(pan_);
 }
 
@@ -56,16 +57,47 @@ void ScrollView::setContentOffset(Point offset) {
   if (auto* d = delegate()) d->scrollViewDidScroll(*this);
 }
 
+void ScrollView::afterAnimation(std::function<void(ScrollView&)> done) {
+  std::weak_ptr<Responder> weak = weak_from_this();
+  MainLoop::main().postDelayed(seconds(kScrollAnimationSeconds), [weak, done = std::move(done)] {
+    if (auto self = weak.lock()) done(*static_cast<ScrollView*>(self.get()));
+  });
+}
+
 void ScrollView::setContentOffset(Point offset, bool animated) {
   setContentOffset(offset);
   if (!animated) return;
-  std::weak_ptr<Responder> weak = weak_from_this();
-  MainLoop::main().postDelayed(seconds(kScrollAnimationSeconds), [weak] {
-    if (auto self = weak.lock()) {
-      auto* sv = static_cast<ScrollView*>(self.get());
-      if (auto* d = sv->delegate()) d->scrollViewDidEndScrollingAnimation(*sv);
-    }
+  afterAnimation([](ScrollView& sv) {
+    if (auto* d = sv.delegate()) d->scrollViewDidEndScrollingAnimation(sv);
   });
+}
+
+void ScrollView::setZoomScale(double scale, bool animated) {
+  auto* d = delegate();
+  std::shared_ptr<View> view = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+  if (!view) return;
+  auto keep = shared();
+  zoom_ = std::clamp(scale, std::min(minZoom_, maxZoom_), std::max(minZoom_, maxZoom_));
+  const Size base = view->bounds().size;
+  view->setTransform(AffineTransform::makeScale(zoom_, zoom_));
+  view->setCenter({base.width * zoom_ / 2, base.height * zoom_ / 2});
+  setContentSize({base.width * zoom_, base.height * zoom_});
+  setContentOffset(clamped(contentOffset()));
+  if (auto* dd = delegate()) dd->scrollViewDidZoom(*this);
+  std::weak_ptr<Responder> weakView = view;
+  auto ended = [weakView](ScrollView& sv) {
+    auto v = weakView.lock();
+    if (auto* dd = sv.delegate()) dd->scrollViewDidEndZooming(sv, static_cast<View*>(v.get()), sv.zoomScale());
+  };
+  if (animated) afterAnimation(ended);
+  else ended(*this);
+}
+
+void ScrollView::zoomToRect(const Rect& rect, bool animated) {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  const Size b = bounds().size;
+  setZoomScale(std::min(b.width / rect.width(), b.height / rect.height()), animated);
+  setContentOffset(clamped({rect.midX() * zoom_ - b.width / 2, rect.midY() * zoom_ - b.height / 2}));
 }
 
 void ScrollView::setScrollEnabled(bool on) {

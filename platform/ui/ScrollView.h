@@ -1,9 +1,11 @@
 // ScrollView: a view whose bounds origin is the offset of a larger
 // content: content size, offset and insets, scrolling by a pan of the
 // finger or in code (animated moves finish on the main loop's clock),
-// paging, and a delegate told of scrolls and drags. Main thread.
+// paging, zooming of the view its delegate names, and a delegate told of
+// scrolls, drags and zooms. Main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/ui/View.h"
@@ -21,6 +23,13 @@ class ScrollViewDelegate {
   virtual void scrollViewDidEndDragging(ScrollView&, bool willDecelerate) { (void)willDecelerate; }
   virtual void scrollViewDidEndDecelerating(ScrollView&) {}
   virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+  // The view that zooms; none: the scroll view does not zoom.
+  virtual std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) { return nullptr; }
+  virtual void scrollViewDidZoom(ScrollView&) {}
+  virtual void scrollViewDidEndZooming(ScrollView&, View* view, double scale) {
+    (void)view;
+    (void)scale;
+  }
 };
 
 class ScrollView : public View {
@@ -64,6 +73,20 @@ class ScrollView : public View {
   // Scrolls the least needed to show `rect` (content coordinates).
   void scrollRectToVisible(const Rect& rect, bool animated);
 
+  // ---- Zooming ----
+  double minimumZoomScale() const { return minZoom_; }
+  void setMinimumZoomScale(double s) { minZoom_ = s; }
+  double maximumZoomScale() const { return maxZoom_; }
+  void setMaximumZoomScale(double s) { maxZoom_ = s; }
+  double zoomScale() const { return zoom_; }
+  // Scales the delegate's zooming view (kept at the content's origin) to
+  // `scale` within the limits; the content size follows it. Animated: the
+  // delegate hears the end of the zoom after 0.3 s of clock time.
+  void setZoomScale(double scale, bool animated = false);
+  // Zooms so that `rect` (in the zooming view's coordinates) fills the
+  // bounds as far as the limits allow, centred on it.
+  void zoomToRect(const Rect& rect, bool animated);
+
  protected:
   // Called after every change of the offset.
   virtual void contentOffsetDidChange() {}
@@ -73,7 +96,12 @@ class ScrollView : public View {
   Point clamped(Point offset) const;
   void installPan();
 
+  void afterAnimation(std::function<void(ScrollView&)> done);
+
   Size contentSize_;
+  double minZoom_ = 1;
+  double maxZoom_ = 1;
+  double zoom_ = 1;
   EdgeInsets contentInset_;
   EdgeInsets indicatorInsets_;
   bool scrollEnabled_ = true;

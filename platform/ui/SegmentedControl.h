@@ -30,6 +30,7 @@ class SegmentedControl : public Control {
   std::string titleForSegmentAtIndex(size_t segment) const;
   void setImage(Image::Ptr image, size_t segment);
   Image::Ptr imageForSegmentAtIndex(size_t segment) const;
+  using Control::setEnabled;
   void setEnabled(bool enabled, size_t segment);
   bool isEnabledForSegmentAtIndex(size_t segment) const;
   // 0: shared equally.

@@ -49,4 +49,31 @@ void TextEditingState::setMarkedText(const std::string& composing, text::Range s
   selected_ = {range.location + selectedInMarked.location, selectedInMarked.length};
 }
 
+bool TextEditingState::typeText(const std::string& text, const Allow& allow) {
+  const text::Range range = replacementRange();
+  if (allow && !allow(range, text)) return false;
+  replace(range, text);
+  return true;
+}
+
+bool TextEditingState::typeBackspace(const Allow& allow) {
+  const text::Range range = marked_ ? *marked_ : backspaceRange();
+  if (range.length == 0) return false;
+  if (allow && !allow(range, "")) return false;
+  replace(range, "");
+  return true;
+}
+
+bool TextEditingState::typeMarkedText(const std::string& text, text::Range selectedInMarked, const Allow& allow) {
+  if (allow && !allow(replacementRange(), text)) return false;
+  setMarkedText(text, selectedInMarked);
+  return true;
+}
+
+bool TextEditingState::commitMarkedText() {
+  if (!marked_) return false;
+  marked_.reset();
+  return true;
+}
+
 }  // namespace plat::ui

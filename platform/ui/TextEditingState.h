@@ -5,6 +5,7 @@
 // the marked text, commit it. A plain value owned by the editing view.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,16 @@ class TextEditingState {
   void setMarkedText(const std::string& text, text::Range selectedInMarked);
   // Commits the marked text as it stands.
   void unmarkText() { marked_.reset(); }
+
+  // ---- The keyboard's edits, each asked of `allow` first ----
+  // `allow` answers whether `range` may become `replacement` (a delegate's
+  // should-change question); each answers true when the text changed.
+  using Allow = std::function<bool(text::Range range, const std::string& replacement)>;
+  bool typeText(const std::string& text, const Allow& allow);
+  bool typeBackspace(const Allow& allow);
+  bool typeMarkedText(const std::string& text, text::Range selectedInMarked, const Allow& allow);
+  // Commits what is composed; true when something was.
+  bool commitMarkedText();
 
  private:
   static text::Range clamp(text::Range r, size_t length);

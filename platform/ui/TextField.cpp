@@ -5,6 +5,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 
 namespace plat::ui {
@@ -68,6 +69,7 @@ bool TextField::becomeFirstResponder() {
   if (auto* d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   if (clearsOnBegin_) editing_.setText("");
+  Keyboard::shared().inputDidBegin(accessory_);
   if (auto* d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(kControlEventEditingDidBegin);
   post(kTextFieldTextDidBeginEditingNotification);
@@ -84,6 +86,7 @@ void TextField::didResignFirstResponder() {
   auto keep = shared();
   // Leaving the field commits what the input method composed.
   editing_.unmarkText();
+  Keyboard::shared().inputDidEnd();
   if (auto* d = delegate()) d->textFieldDidEndEditing(*this);
   sendActionsForControlEvents(kControlEventEditingDidEnd);
   post(kTextFieldTextDidEndEditingNotification);
@@ -97,9 +100,11 @@ void TextField::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches,
   if (wasTracking && isEnabled()) becomeFirstResponder();
 }
 
-bool TextField::asksToChange(text::Range range, const std::string& replacement) {
-  auto* d = delegate();
-  return !d || d->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+TextEditingState::Allow TextField::allow() {
+  return [this](text::Range range, const std::string& replacement) {
+    auto* d = delegate();
+    return !d || d->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+  };
 }
 
 void TextField::textChanged() {
@@ -116,31 +121,19 @@ void TextField::insertText(const std::string& text) {
     sendActionsForControlEvents(kControlEventEditingDidEndOnExit);
     return;
   }
-  const text::Range range = editing_.replacementRange();
-  if (!asksToChange(range, text)) return;
-  editing_.replace(range, text);
-  textChanged();
+  if (editing_.typeText(text, allow())) textChanged();
 }
 
 void TextField::deleteBackward() {
-  const text::Range range = editing_.hasMarkedText() ? *editing_.markedRange() : editing_.backspaceRange();
-  if (range.length == 0) return;
-  if (!asksToChange(range, "")) return;
-  editing_.replace(range, "");
-  textChanged();
+  if (editing_.typeBackspace(allow())) textChanged();
 }
 
 void TextField::setMarkedText(const std::string& text, text::Range selectedRange) {
-  const text::Range range = editing_.replacementRange();
-  if (!asksToChange(range, text)) return;
-  editing_.setMarkedText(text, selectedRange);
-  textChanged();
+  if (editing_.typeMarkedText(text, selectedRange, allow())) textChanged();
 }
 
 void TextField::unmarkText() {
-  if (!editing_.hasMarkedText()) return;
-  editing_.unmarkText();
-  textChanged();
+  if (editing_.commitMarkedText()) textChanged();
 }
 
 void TextField::clear() {

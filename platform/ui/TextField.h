@@ -84,8 +84,6 @@ class TextField : public Control {
   void setKeyboardType(KeyboardType t) { traits_.keyboardType = t; }
   bool isSecureTextEntry() const { return traits_.secureTextEntry; }
   void setSecureTextEntry(bool on) { traits_.secureTextEntry = on; }
-  bool adjustsFontSizeToFitWidth() const { return adjustsFont_; }
-  void setAdjustsFontSizeToFitWidth(bool on) { adjustsFont_ = on; }
 
   void setDelegate(std::weak_ptr<TextFieldDelegate> d) { delegate_ = std::move(d); }
   TextFieldDelegate* delegate() const { return delegate_.lock().get(); }
@@ -106,6 +104,10 @@ class TextField : public Control {
   void unmarkText();
   // The clear button.
   void clear();
+
+  // Shown on top of the keyboard while this input has it.
+  std::shared_ptr<View> inputAccessoryView() const { return accessory_; }
+  void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
 
   bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;
@@ -129,7 +131,8 @@ class TextField : public Control {
   void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
 
  private:
-  bool asksToChange(text::Range range, const std::string& replacement);
+  // The delegate's should-change question.
+  TextEditingState::Allow allow();
   void textChanged();
   void post(const char* name);
   bool shows(TextFieldViewMode mode) const;
@@ -148,8 +151,7 @@ class TextField : public Control {
   TextFieldViewMode leftMode_ = TextFieldViewMode::Never;
   TextFieldViewMode rightMode_ = TextFieldViewMode::Never;
   TextInputTraits traits_;
-  bool adjustsFont_ = false;
-  bool ending_ = false;
+  std::shared_ptr<View> accessory_;
   std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

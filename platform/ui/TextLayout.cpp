@@ -31,6 +31,8 @@ std::vector<LaidOutGlyph> glyphsOf(const AttributedString& text, const TextLayou
     g.font = a.font.value_or(options.font);
     g.color = a.foregroundColor.value_or(options.color);
     g.attachment = a.attachment;
+    g.background = a.backgroundColor;
+    g.underline = a.underlineStyle.value_or(0) != 0;
     g.advance = g.font.advanceOf(c) + (a.kern ? *a.kern : 0);
     out.push_back(std::move(g));
   }
@@ -94,7 +96,10 @@ TextLayoutResult layoutText(const AttributedString& text, const TextLayoutOption
   std::vector<LaidOutGlyph> glyphs = glyphsOf(text, options);
   const double width = options.width > 0 ? options.width : kUnboundedWidth;
   const bool charWrap = options.lineBreakMode == LineBreakMode::CharWrapping;
-  const bool wraps = options.lineBreakMode == LineBreakMode::WordWrapping || charWrap;
+  // Truncating and clipping modes still wrap by words when more than one
+  // line may show; only the last line shown is cut.
+  const bool wraps = options.lineBreakMode == LineBreakMode::WordWrapping || charWrap ||
+                     options.numberOfLines != 1;
 
   LaidOutLine line;
   double x = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct LaidOutGlyph {
   double advance = 0;
   Font font;
   Color color;
+  std::optional<Color> background;
+  bool underline = false;
   std::shared_ptr<TextAttachment> attachment;
   Rect attachmentBounds;
 };

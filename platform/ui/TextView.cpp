@@ -4,6 +4,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextLayout.h"
 
@@ -122,6 +123,7 @@ bool TextView::becomeFirstResponder() {
   auto keep = shared();
   if (auto* d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
   if (!ScrollView::becomeFirstResponder()) return false;
+  Keyboard::shared().inputDidBegin(accessory_);
   if (auto* d = textViewDelegate()) d->textViewDidBeginEditing(*this);
   post(kTextViewTextDidBeginEditingNotification);
   return true;
@@ -135,6 +137,7 @@ bool TextView::canResignFirstResponder() const {
 void TextView::didResignFirstResponder() {
   auto keep = shared();
   editing_.unmarkText();
+  Keyboard::shared().inputDidEnd();
   if (auto* d = textViewDelegate()) d->textViewDidEndEditing(*this);
   post(kTextViewTextDidEndEditingNotification);
 }
@@ -147,9 +150,11 @@ void TextView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, 
   ScrollView::touchesEnded(touches, event);
 }
 
-bool TextView::asksToChange(text::Range range, const std::string& replacement) {
-  auto* d = textViewDelegate();
-  return !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+TextEditingState::Allow TextView::allow() {
+  return [this](text::Range range, const std::string& replacement) {
+    auto* d = textViewDelegate();
+    return !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+  };
 }
 
 void TextView::textChanged() {
@@ -165,34 +170,19 @@ void TextView::textChanged() {
 }
 
 void TextView::insertText(const std::string& text) {
-  if (!editable_) return;
-  const text::Range range = editing_.replacementRange();
-  if (!asksToChange(range, text)) return;
-  editing_.replace(range, text);
-  textChanged();
+  if (editable_ && editing_.typeText(text, allow())) textChanged();
 }
 
 void TextView::deleteBackward() {
-  if (!editable_) return;
-  const text::Range range = editing_.hasMarkedText() ? *editing_.markedRange() : editing_.backspaceRange();
-  if (range.length == 0) return;
-  if (!asksToChange(range, "")) return;
-  editing_.replace(range, "");
-  textChanged();
+  if (editable_ && editing_.typeBackspace(allow())) textChanged();
 }
 
 void TextView::setMarkedText(const std::string& text, text::Range selectedRange) {
-  if (!editable_) return;
-  const text::Range range = editing_.replacementRange();
-  if (!asksToChange(range, text)) return;
-  editing_.setMarkedText(text, selectedRange);
-  textChanged();
+  if (editable_ && editing_.typeMarkedText(text, selectedRange, allow())) textChanged();
 }
 
 void TextView::unmarkText() {
-  if (!editing_.hasMarkedText()) return;
-  editing_.unmarkText();
-  textChanged();
+  if (editing_.commitMarkedText()) textChanged();
 }
 
 void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {

@@ -86,6 +86,10 @@ class TextView : public ScrollView {
   void setMarkedText(const std::string& text, text::Range selectedRange);
   void unmarkText();
 
+  // Shown on top of the keyboard while this input has it.
+  std::shared_ptr<View> inputAccessoryView() const { return accessory_; }
+  void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
+
   bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;
   bool canResignFirstResponder() const override;
@@ -107,7 +111,8 @@ class TextView : public ScrollView {
 
  private:
   AttributedString shownText() const;
-  bool asksToChange(text::Range range, const std::string& replacement);
+  // The delegate's should-change question.
+  TextEditingState::Allow allow();
   void textChanged();
   void updateContentSize();
   void post(const char* name);
@@ -123,6 +128,7 @@ class TextView : public ScrollView {
   EdgeInsets inset_{8, 0, 8, 0};
   double padding_ = 5;
   TextInputTraits traits_;
+  std::shared_ptr<View> accessory_;
   std::weak_ptr<TextViewDelegate> delegate_;
 };
 

@@ -20,7 +20,8 @@ const Color kDefaultTint = Color::fromBytes(0, 122, 255);
 int gAnimationDepth = 0;
 bool gAnimationsEnabled = true;
 size_t gPendingAnimations = 0;
-bool gLayoutPassPosted = false;
+// The pending layout pass of the windows, if one is scheduled.
+TimerId gLayoutPass = 0;
 
 // Moves one axis of a subview's frame after its superview's size along
 // that axis went from `oldSuper` to `newSuper`: the flexible parts among
@@ -60,7 +61,7 @@ View::~View() {
   for (auto& g : gestureRecognizers_) g->setView(nullptr);
 }
 
-View::Ptr View::shared() { return std::static_pointer_cast<View>(shared_from_this()); }
+View::Ptr View::shared() { return std::static_pointer_cast<View>(weak_from_this().lock()); }
 
 // ---- Geometry ----
 
@@ -347,12 +348,12 @@ View* View::hitTest(Point point) {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
-  if (gLayoutPassPosted || !window()) return;
+  if (!window()) return;
   // One pass for every window on the next turn of the loop, as the phone
-  // lays out before it draws.
-  gLayoutPassPosted = true;
-  MainLoop::main().post([] {
-    gLayoutPassPosted = false;
+  // lays out before it draws. A loop that was reset dropped the pass.
+  if (gLayoutPass && MainLoop::main().isScheduled(gLayoutPass)) return;
+  gLayoutPass = MainLoop::main().postDelayed(Duration(0), [] {
+    gLayoutPass = 0;
     for (Window* w : Application::sharedApplication().windows()) w->layoutTree();
   });
 }
@@ -450,10 +451,12 @@ void View::animateWithDuration(double duration, const std::function<void()>& ani
 void View::animateWithDuration(double duration, double delay, unsigned options,
                                const std::function<void()>& animations,
                                std::function<void(bool)> completion) {
-  (void)options;
   ++gAnimationDepth;
   if (animations) animations();
   --gAnimationDepth;
+  // A repeating animation runs for as long as its views show: it has no
+  // end for a completion to follow.
+  if (options & kAnimationOptionRepeat) return;
   ++gPendingAnimations;
   const double total = std::max(0.0, duration) + std::max(0.0, delay);
   MainLoop::main().postDelayed(seconds(total), [completion = std::move(completion)] {

@@ -72,7 +72,7 @@ class View : public Responder {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  // The handle of this view (it must be held by a shared_ptr).
+  // The handle of this view; null for a view not held by a shared_ptr.
   Ptr shared();
 
   // ---- Geometry ----
@@ -208,7 +208,7 @@ class View : public Responder {
   // ---- Block animations on the main loop's clock ----
   // The animations block runs at once and sets the end state; the
   // completion runs on the main loop once the clock has passed delay plus
-  // duration, with finished true.
+  // duration, with finished true (never for a repeating animation).
   static void animateWithDuration(double duration, const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion = {});
   static void animateWithDuration(double duration, double delay, unsigned options,

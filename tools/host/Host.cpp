@@ -32,7 +32,21 @@ bool Host::start(std::string* error) {
   hostLog("platform started: data folder " + options_.dataDir + ", " +
           plat::BuildSettings::shared().string("bundle.CFBundleDisplayName") + " " +
           plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
+  if (serverSet() == kLocalServerSet) {
+    localServers_ = std::make_unique<LocalServerSet>();
+    if (!localServers_->start(options_.dataDir, &why)) {
+      // Most often another host serves the set on these ports already; the
+      // application then talks to that one.
+      hostLog("local server set not fully started: " + why);
+    }
+    hostLog(localServers_->description());
+  }
   return true;
+}
+
+std::string Host::serverSet() const {
+  if (!options_.serverSet.empty()) return options_.serverSet;
+  return plat::BuildSettings::shared().string("imServerSet", kLocalServerSet);
 }
 
 int Host::run() {
@@ -50,6 +64,7 @@ int Host::run() {
   app.terminate();
   if (snapshots_) snapshots_->writeExitPicture();
   hostLog("main loop stopped");
+  if (localServers_) localServers_->stop();
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostSnapshots.h"
+#include "tools/host/LocalServerSet.h"
 
 namespace host {
 
@@ -15,19 +16,27 @@ class Host {
  public:
   explicit Host(HostOptions options);
 
-  // Prepares the data folder and the platform; false with `error` set when
-  // the folder cannot be made.
+  // Prepares the data folder and the platform and, for the server set
+  // "local" (the default), starts the local test network (a set whose ports
+  // are taken is reported and left to whoever holds them); false with
+  // `error` set when the folder cannot be made.
   bool start(std::string* error);
   // Launches the application object, runs the main loop until --run-for
-  // elapses or the loop is told to quit, then lets the application
-  // terminate. Returns the process exit code.
+  // elapses or the loop is told to quit (taking the --snapshot pictures on
+  // the way), then lets the application terminate. Returns the process
+  // exit code.
   int run();
 
   const HostOptions& options() const { return options_; }
+  // The server set in use: the one asked for, else the build's "imServerSet".
+  std::string serverSet() const;
+  // The local test network, while the server set is "local".
+  LocalServerSet* localServers() { return localServers_.get(); }
 
  private:
   HostOptions options_;
   std::unique_ptr<HostSnapshots> snapshots_;
+  std::unique_ptr<LocalServerSet> localServers_;
 };
 
 // One line of the host's own report on standard error.

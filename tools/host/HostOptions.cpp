@@ -21,7 +21,8 @@ std::string hostUsage() {
          ")\n"
          "  --run-for SECONDS  stop after this many seconds\n"
          "  --snapshot DIR     write the key window as PNG pictures into DIR\n"
-         "  --server-set NAME  the application server set to use\n";
+         "  --server-set NAME  the server set to use (default: the build's; \"local\" starts\n"
+         "                     the local test network in this process)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,

@@ -7,12 +7,38 @@
 // clear them again (reset()).
 #pragma once
 
+#include <cstdint>
+#include <set>
+#include <string>
+
 class CServerListModule;
 class CServerListInfo;
 class CConnModeInfo;
 class CConfigModule;
 class DRXParamMgr;
 class DRXNetworkEnv;
+class DrxDataAdapter;
+class DrxEventSink;
+class DRXPacketModule;
+class IDRXNetworkMgrInterface;
+class AuthModule;
+
+// Command names registered for one link type ("TCP" or "HTTP"); entries are
+// never removed.
+struct RegProxyCommands {
+  std::set<std::string> tcp;
+  std::set<std::string> http;
+  bool IsTcp(const std::string& cmd) const { return tcp.count(cmd) > 0; }
+  bool IsHttp(const std::string& cmd) const { return http.count(cmd) > 0; }
+  bool IsAny(const std::string& cmd) const { return IsTcp(cmd) || IsHttp(cmd); }
+};
+
+// When the last frame went out and whether the system clock changed since:
+// the connection manager reconnects a link that stayed idle too long.
+struct DrxIdleMarker {
+  uint32_t lastSendTime = 0;  // seconds since 1970, 0 = none
+  uint32_t clockChanged = 0;  // 0 or 1
+};
 
 struct DrxGlobals {
   static DrxGlobals& shared() {
@@ -22,10 +48,19 @@ struct DrxGlobals {
   void reset() { *this = DrxGlobals(); }
 
   unsigned appId = 0;
+  DrxDataAdapter* dataAdapter = nullptr;
+  DrxEventSink* eventSink = nullptr;
+  DRXPacketModule* packetModule = nullptr;
+  IDRXNetworkMgrInterface* networkMgr = nullptr;
   CServerListModule* serverList = nullptr;
   CServerListInfo* serverListInfo = nullptr;
   CConnModeInfo* connModeInfo = nullptr;
   CConfigModule* configModule = nullptr;
+  AuthModule* authModule = nullptr;
   DRXParamMgr* paramMgr = nullptr;
   DRXNetworkEnv* netEnv = nullptr;
+  RegProxyCommands regProxy;
+  DrxIdleMarker idle;
+  uint16_t languageId = 2052;
+  uint32_t openAppId = 0;
 };

@@ -5,8 +5,8 @@
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipGetSelfProfileTask.h"
-#include "imkit/imcore/src/friendship_manager/FriendshipProxy.h"
-#include "imkit/imcore/src/group_manager_proto/GroupAssistant.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupSyncTasks.h"
 
 namespace imcore {

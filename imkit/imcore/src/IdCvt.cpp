@@ -163,7 +163,7 @@ void SendConversion(const std::string& owner, const char* command, const std::st
 
 }  // namespace
 
-void IdCvt::UserIdToTinyId(std::vector<ZELUser>& users, SuccessFn success, ErrorFn error) {
+void IdCvt::UserIdToTinyId(std::vector<ZELUser>& users, UsersFn success, ErrorFn error) {
   std::vector<ZELUser> found;
   if (!users.empty()) localUserIdToTinyId(users, found);
   if (users.empty()) {
@@ -204,7 +204,7 @@ void IdCvt::UserIdToTinyId(std::vector<ZELUser>& users, SuccessFn success, Error
       error);
 }
 
-void IdCvt::TinyIdToUserId(std::vector<uint64_t>& tinyids, SuccessFn success, ErrorFn error) {
+void IdCvt::TinyIdToUserId(std::vector<uint64_t>& tinyids, UsersFn success, ErrorFn error) {
   std::vector<ZELUser> found;
   if (!tinyids.empty()) localTinyIdToUserId(tinyids, found);
   if (tinyids.empty()) {

@@ -42,10 +42,11 @@ void FillUserId(const ZELUser& user, corvane::im::im_service::im_open::common::Z
 
 class IdCvt {
  public:
-  using SuccessFn = std::function<void(const std::vector<ZELUser>&)>;
+  using UsersFn = std::function<void(const std::vector<ZELUser>&)>;
   using ErrorFn = std::function<void(int, const std::string&)>;
 
   explicit IdCvt(std::string owner);
+  virtual ~IdCvt() = default;
   IdCvt(const IdCvt&) = delete;
   IdCvt& operator=(const IdCvt&) = delete;
 
@@ -53,8 +54,8 @@ class IdCvt {
   // owner signs out first). Afterwards `users` / `tinyids` hold only the
   // entries that were sent to the server. Results: the cached entries in
   // the caller's order, then the server's answers in reply order.
-  void UserIdToTinyId(std::vector<ZELUser>& users, SuccessFn success, ErrorFn error);
-  void TinyIdToUserId(std::vector<uint64_t>& tinyids, SuccessFn success, ErrorFn error);
+  virtual void UserIdToTinyId(std::vector<ZELUser>& users, UsersFn success, ErrorFn error);
+  virtual void TinyIdToUserId(std::vector<uint64_t>& tinyids, UsersFn success, ErrorFn error);
 
   // Adds the pair to both tables unless the key is known already.
   void Put(const ZELUser& user, uint64_t tinyid);

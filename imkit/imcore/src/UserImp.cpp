@@ -15,8 +15,8 @@
 #include "imkit/imcore/src/UserCallbacks.h"
 #include "imkit/imcore/src/friendship_manager/FriendProfile.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
-#include "imkit/imcore/src/friendship_manager/FriendshipProxy.h"
-#include "imkit/imcore/src/group_manager_proto/GroupAssistant.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/session/Session.h"
@@ -50,7 +50,7 @@ UserImp::UserImp(std::string identifier) : identifier_(std::move(identifier)) {
   self_user_ = std::make_unique<ZELUser>();
   bdh_mgr_ = std::make_unique<openbdh::BdhMgr>();
   friendship_mgr_ = std::make_unique<FriendshipManager>(identifier_);
-  friendship_proxy_ = std::make_unique<FriendshipProxy>();
+  friendship_proxy_ = std::make_unique<FriendshipProxy>(identifier_);
   group_mgr_ = std::make_unique<GroupManager>(identifier_);
   group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
   msg_builder_ = std::make_unique<MsgBuilder>(identifier_);
@@ -256,12 +256,9 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
     user->GetGroupAssistant()->SetConfig(groupConfig);
     (new CacheSyncTask(owner, init))->work();
   };
+  // The message manager calls both on the main thread.
   auto onError = [init](int code, const std::string& text) {
-    // The loading error comes on the "IO" queue; the public layer hears of
-    // it on the main thread like of every other outcome.
-    if (init != nullptr) {
-      IMCoreCtx::GetInstance().RunOnMainThread([init, code, text] { init->OnError(code, text); });
-    }
+    if (init != nullptr) init->OnError(code, text);
     IMCORE_LOGE("InitOpenIM error: MsgManager::Init failed!");
   };
   if (msg_manager_->Init(!IMCoreCtx::GetInstance().IsStorageEnabled(), onReady, onError)) {
@@ -274,10 +271,6 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
 
 // The placeholder's own objects that its getters answer.
 struct UserImpGuaid::NoopCallbacks final : INotify, IAvInviteCallBack, IGroupUpdateCallback {
-  void OnNewMessage(const std::vector<Msg>&) override {}
-  void OnMsgUpdate(const std::vector<Msg>&) override {}
-  void OnUploadProgress(const Msg&, int, int, int) override {}
-  void OnRefresh() override {}
   void OnAvInvite(const std::string&) override {}
   void OnMembersUpdate(const GroupTipsElem&) override {}
 };

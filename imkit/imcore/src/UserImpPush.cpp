@@ -56,13 +56,13 @@ bool UserImp::ManualPush(const std::string& body) {
           break;
         case kGroupSubNotifyOnline:
           manager->OnPushNotify(msg);
-          manager->OnOnlineMsgPush(msg);
+          manager->OnPushOnlineMsg(msg);
           break;
         case kGroupSubC2C:
           manager->OnPushC2CNotify(msg);
           break;
         case kGroupSubOnline:
-          manager->OnOnlineMsgPush(msg);
+          manager->OnPushOnlineMsg(msg);
           break;
         default:
           IMCORE_LOGE("unkonw group msg subtype! subtype: %u", subType);
@@ -70,7 +70,7 @@ bool UserImp::ManualPush(const std::string& body) {
       }
       return false;
     case kTypeC2CSync:
-      manager->OnC2CSyncPush(msg);
+      manager->OnPushC2CMsgSync(msg);
       return false;
     default:
       IMCORE_LOGD("imcore unkown push! msg type :%u", type);

@@ -5,10 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Keyboard.h"
+
+namespace plat::ui {
+// Readable values in failure messages.
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << toString(r); }
+inline void PrintTo(const Size& s, std::ostream* os) { *os << toString(s); }
+inline void PrintTo(const Point& p, std::ostream* os) { *os << toString(p); }
+}  // namespace plat::ui
 
 namespace plat::ui::testing {
 
@@ -20,8 +30,10 @@ class UiTest : public ::testing::Test {
     MainLoop::main().resetForTesting();
     MainLoop::main().bindToCurrentThread();
     Application::sharedApplication().resetForTesting();
+    Keyboard::shared().resetForTesting();
   }
   void TearDown() override {
+    Keyboard::shared().resetForTesting();
     Application::sharedApplication().resetForTesting();
     MainLoop::main().resetForTesting();
     scoped_.reset();

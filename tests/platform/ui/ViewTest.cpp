@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/MainLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TouchInjector.h"
@@ -79,6 +80,19 @@ TEST_F(ViewTest, AutoresizingFollowsTheSuperviewsSize) {
     parent->setFrame(Rect(0, 0, 200, 150));
     EXPECT_EQ(child->frame(), c.expected) << "mask " << c.mask;
   }
+  // In a window, under a scaled superview, the resized child lands where
+  // both say.
+  auto window = make<Window>(Rect(0, 0, 320, 480));
+  auto holder = make<View>(Rect(0, 0, 100, 50));
+  auto stretchy = make<View>(Rect(10, 10, 80, 30));
+  stretchy->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
+  window->addSubview(holder);
+  holder->addSubview(stretchy);
+  holder->setFrame(Rect(20, 20, 200, 100));
+  holder->setTransform(AffineTransform::makeScale(0.5, 0.5));
+  // Holder centre (120, 70); the child (10, 10, 180, 80) halves round it.
+  EXPECT_EQ(stretchy->convertRectToView(stretchy->bounds(), nullptr), Rect(75, 50, 90, 40));
+
   // A superview that does not autoresize leaves its subviews alone.
   auto parent = make<View>(Rect(0, 0, 100, 50));
   auto child = make<View>(Rect(10, 10, 80, 30));
@@ -228,6 +242,14 @@ TEST_F(ViewTest, BlockAnimationCompletesOnlyAfterTheClockPassesItsDuration) {
   EXPECT_TRUE(finished);
   EXPECT_EQ(View::pendingAnimationCount(), 0u);
 
+  // A repeating animation has no end.
+  bool repeatDone = false;
+  View::animateWithDuration(0.5, 0, kAnimationOptionRepeat | kAnimationOptionAutoreverse,
+                            [&] { view->setAlpha(1); }, [&](bool) { repeatDone = true; });
+  advance(10);
+  EXPECT_FALSE(repeatDone);
+  EXPECT_EQ(view->alpha(), 1);
+
   // Keyframes run in order inside the block.
   std::vector<int> order;
   bool keyDone = false;
@@ -255,6 +277,44 @@ TEST_F(ViewTest, ResponderChainRunsToTheOwningScreenAndTheApplication) {
   root->setOwningResponder(owner);
   EXPECT_EQ(root->nextResponder(), owner.get());
   EXPECT_EQ(window->nextResponder(), &Application::sharedApplication());
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(ViewTest, LayoutRunsOnTheNextTurnForViewsInAWindow) {
+  struct Counting : View {
+    int layouts = 0;
+    using View::View;
+    void layoutSubviews() override { ++layouts; }
+  };
+  auto window = make<Window>(Rect(0, 0, 100, 100));
+  auto view = make<Counting>(Rect(0, 0, 10, 10));
+  window->addSubview(view);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(view->layouts, 1);
+  view->setFrame(Rect(0, 0, 20, 20));
+  view->setFrame(Rect(0, 0, 30, 30));
+  EXPECT_EQ(view->layouts, 1) << "not inline";
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(view->layouts, 2) << "one pass for both changes";
+  // A pass dropped by a reset loop does not block later ones.
+  view->setNeedsLayout();
+  MainLoop::main().resetForTesting();
+  MainLoop::main().bindToCurrentThread();
+  view->setNeedsLayout();
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(view->layouts, 3);
+  // Outside a window nothing is scheduled; layoutIfNeeded lays out now.
+  auto loose = make<Counting>(Rect(0, 0, 10, 10));
+  loose->setNeedsLayout();
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(loose->layouts, 0);
+  loose->layoutIfNeeded();
+  EXPECT_EQ(loose->layouts, 1);
 }
 
 }  // namespace

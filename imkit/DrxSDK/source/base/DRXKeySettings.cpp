@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kDefaultServerSet = "local";
+constexpr const char* kServerSetSetting = "imServerSet";
 constexpr size_t kUuidTextLength = 36;
 
 std::mutex& SetMutex() {
@@ -17,8 +18,10 @@ std::mutex& SetMutex() {
   return mutex;
 }
 
-std::string& CurrentSet() {
-  static std::string name = kDefaultServerSet;
+// The host's choice; empty: the build's "imServerSet" setting, which the
+// IM core reads too, so both halves of the kit use one server set.
+std::string& HostSet() {
+  static std::string name;
   return name;
 }
 
@@ -39,13 +42,16 @@ bool IsCanonicalUuidText(const std::string& text) {
 }  // namespace
 
 std::string DRXKeySettings::ServerSet() {
-  std::lock_guard<std::mutex> lock(SetMutex());
-  return CurrentSet();
+  {
+    std::lock_guard<std::mutex> lock(SetMutex());
+    if (!HostSet().empty()) return HostSet();
+  }
+  return plat::BuildSettings::shared().string(kServerSetSetting, kDefaultServerSet);
 }
 
 void DRXKeySettings::SetServerSet(const std::string& name) {
   std::lock_guard<std::mutex> lock(SetMutex());
-  CurrentSet() = name;
+  HostSet() = name;
 }
 
 std::optional<DRXKeySettings::Key> DRXKeySettings::DefaultTransportKey() {

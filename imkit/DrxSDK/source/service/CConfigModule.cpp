@@ -15,3 +15,11 @@ bool CConfigModule::GetSsoServer(std::string* host, int32_t* port, int32_t* prot
 }
 
 void CConfigModule::RequestHttpServerList(int32_t type) { (void)type; }
+
+void CConfigModule::SendCorrectTime(bool force) { (void)force; }
+
+bool CConfigModule::OnConfigPacket(const CNetworkResponseSO& response, int64_t costMs,
+                                   int64_t recvTimeMs) {
+  (void)response, (void)costMs, (void)recvTimeMs;
+  return false;
+}

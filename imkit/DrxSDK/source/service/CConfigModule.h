@@ -3,13 +3,17 @@
 // clock correction, the hello pushes, pushed and fetched server lists.
 //
 // Pending: only the test server set through SetSsoServer is kept and
-// answered; reading "sso_config.txt", the clock correction, the pushes and
-// the HTTP fetch (RequestHttpServerList, which fetches nothing yet) come
-// with the module's own work. Created by the facade; used on "drxthread".
+// answered; reading "sso_config.txt", the clock correction (SendCorrectTime
+// sends nothing yet), the pushes (OnConfigPacket handles none yet, so a
+// pushed server list reaches the upper layer as any push does) and the HTTP
+// fetch (RequestHttpServerList, which fetches nothing yet) come with the
+// module's own work. Created by the facade; used on "drxthread".
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+class CNetworkResponseSO;
 
 class CConfigModule {
  public:
@@ -21,6 +25,13 @@ class CConfigModule {
   bool IsTestEnv() const { return !ssoHost_.empty(); }
   // Request types 0 to 3 (see the module's callers).
   void RequestHttpServerList(int32_t type);
+  // A pending clock correction ("Client.CorrectTime") is sent; with
+  // `force` one is made pending first.
+  void SendCorrectTime(bool force);
+  // A reply or push of "Client.CorrectTime", "SSO.HelloPush" or
+  // "ConfigPushSvc.PushReq" with its round trip and local receive time
+  // (milliseconds); true when the module consumed it.
+  bool OnConfigPacket(const CNetworkResponseSO& response, int64_t costMs, int64_t recvTimeMs);
 
  private:
   std::string ssoHost_;

@@ -6,7 +6,7 @@
 #include "TestEnv.h"
 #include "imkit/imcore/src/CacheSyncTask.h"
 #include "imkit/imcore/src/UserImp.h"
-#include "imkit/imcore/src/friendship_manager/FriendshipProxy.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 
 namespace imcore::testing {
 namespace {
@@ -26,6 +26,7 @@ struct InitRecorder final : IInit {
 // once (success) or never, keeping its callbacks.
 class ScriptedProxy final : public FriendshipProxy {
  public:
+  ScriptedProxy() : FriendshipProxy("alice") {}
   int GetStatus() override { return status; }
   void Init(const std::string&, SuccessFn success, ErrorFn error) override {
     ++loads;
@@ -139,7 +140,7 @@ TEST_F(CacheSyncTaskTest, AChildThatNeverAnswersEndsByTheTimeOut) {
   proxy->answer = false;
   ScriptedProxy* seen = proxy.get();
   SignInAlice(true, false, std::move(proxy));
-  ASSERT_TRUE(env_.WaitFor([&] { return seen->loads == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return seen->loads == 1; }));
   clock_->advanceSeconds(kCacheSyncTimeoutSeconds - 1);
   Settle();
   EXPECT_EQ(init_.successes, 0);

@@ -39,7 +39,7 @@ struct Answer {
   std::vector<ZELUser> users;
   int code = 0;
   std::string text;
-  IdCvt::SuccessFn Success() {
+  IdCvt::UsersFn Success() {
     return [this](const std::vector<ZELUser>& got) {
       ++calls;
       users = got;

@@ -17,16 +17,16 @@ namespace push = corvane::im::im_service::msg_push;
 class RecordingMsgManager final : public MsgManager {
  public:
   explicit RecordingMsgManager(const std::string& identifier) : MsgManager(identifier) {}
-  void OnPushSelfSyncNotify(const PushedMsg& msg) override { Note("SelfSync", msg); }
-  void OnPushNotify(const PushedMsg& msg) override { Note("Notify", msg); }
-  void OnPushC2CNotify(const PushedMsg& msg) override { Note("C2CNotify", msg); }
-  void OnOnlineMsgPush(const PushedMsg& msg) override { Note("Online", msg); }
-  void OnC2CSyncPush(const PushedMsg& msg) override { Note("C2CSync", msg); }
+  void OnPushSelfSyncNotify(const ServerMsg& msg) override { Note("SelfSync", msg); }
+  void OnPushNotify(const ServerMsg& msg) override { Note("Notify", msg); }
+  void OnPushC2CNotify(const ServerMsg& msg) override { Note("C2CNotify", msg); }
+  void OnPushOnlineMsg(const ServerMsg& msg) override { Note("Online", msg); }
+  void OnPushC2CMsgSync(const ServerMsg& msg) override { Note("C2CSync", msg); }
   std::vector<std::string> calls;
   uint32_t lastRandom = 0;
 
  private:
-  void Note(const char* what, const PushedMsg& msg) {
+  void Note(const char* what, const ServerMsg& msg) {
     calls.push_back(what);
     lastRandom = msg.msg_head().content_head().random();
   }

@@ -10,8 +10,8 @@
 #include "imkit/imcore/src/UserBdhCallBacks.h"
 #include "imkit/imcore/src/UserCallbacks.h"
 #include "imkit/imcore/src/UserImp.h"
-#include "imkit/imcore/src/friendship_manager/FriendshipProxy.h"
-#include "imkit/imcore/src/group_manager_proto/GroupAssistant.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "open_bdh.pb.h"
 
 namespace imcore::testing {
@@ -35,7 +35,7 @@ class UserImpTest : public CoreTest {
     EXPECT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "alice", "10001", "a2-bytes", "",
                                "", nullptr, FriendshipProxyConfig(), GroupAssistantConfig(),
                                nullptr));
-    EXPECT_TRUE(env_.WaitForLoginStatus("alice"));
+    EXPECT_TRUE(PumpUntil([&] { return !env_.LoginStatuses().empty(); }));
     SsoCall call;
     EXPECT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &call));
     return call;

@@ -69,27 +69,47 @@ std::optional<SsoListKey> SsoListKeyFromSettings(const std::string& serverSet) {
   return key;
 }
 
-std::vector<SsoServer> ParseSsoList(std::string_view pkg, const SsoListLog& log) {
-  std::vector<SsoServer> servers;
+std::optional<std::string_view> SsoListPackageMessage(std::string_view pkg,
+                                                       const SsoListLog& log) {
   if (pkg.size() <= kPackageHead) {
     emit(log, kLogError, "parse mobroute push pkg failed");
-    return servers;
+    return std::nullopt;
   }
   if (static_cast<uint8_t>(pkg.front()) != kPackageStart ||
       static_cast<uint8_t>(pkg.back()) != kPackageEnd) {
     emit(log, kLogError, "invalid mobroute push pkg");
-    return servers;
+    return std::nullopt;
   }
   const uint32_t length = readBE(pkg, 1, 4);
   if (length != pkg.size()) {
     emit(log, kLogError,
          format("invalid len|body: %d|pkg: %d", static_cast<int>(length), static_cast<int>(pkg.size())));
-    return servers;
+    return std::nullopt;
   }
   emit(log, kLogInfo,
        format("len: %d|ver: %u|mobcmd: %u|mobseq: %u", static_cast<int>(length), readBE(pkg, 5, 2),
               readBE(pkg, 7, 2), readBE(pkg, 9, 4)));
-  const std::string_view message = pkg.substr(kPackageHead, pkg.size() - kPackageHead - 1);
+  return pkg.substr(kPackageHead, pkg.size() - kPackageHead - 1);
+}
+
+std::string BuildSsoListPackage(uint16_t command, uint32_t sequence, std::string_view message) {
+  std::string pkg;
+  pkg.reserve(kPackageHead + message.size() + 1);
+  pkg.push_back(static_cast<char>(kPackageStart));
+  writeBE(pkg, static_cast<uint32_t>(kPackageHead + message.size() + 1), 4);
+  writeBE(pkg, kPackageVersion, 2);
+  writeBE(pkg, command, 2);
+  writeBE(pkg, sequence, 4);
+  pkg.append(message);
+  pkg.push_back(static_cast<char>(kPackageEnd));
+  return pkg;
+}
+
+std::vector<SsoServer> ParseSsoList(std::string_view pkg, const SsoListLog& log) {
+  std::vector<SsoServer> servers;
+  const std::optional<std::string_view> body = SsoListPackageMessage(pkg, log);
+  if (!body) return servers;
+  const std::string_view message = *body;
   corvane_win::im::velquin::mobroute::MobRouteSSOList list;
   if (!list.ParseFromArray(message.data(), static_cast<int>(message.size()))) {
     emit(log, kLogError, "ParseFromArray failed");
@@ -123,16 +143,7 @@ std::string BuildSsoListRequestPackage(const std::string& deviceId, const std::s
     emit(log, kLogError, "SerializeToArray failed");
     return {};
   }
-  std::string pkg;
-  pkg.reserve(kPackageHead + message.size() + 1);
-  pkg.push_back(static_cast<char>(kPackageStart));
-  writeBE(pkg, static_cast<uint32_t>(kPackageHead + message.size() + 1), 4);
-  writeBE(pkg, kPackageVersion, 2);
-  writeBE(pkg, kCommandRequest, 2);
-  writeBE(pkg, sequence, 4);
-  pkg.append(message);
-  pkg.push_back(static_cast<char>(kPackageEnd));
-  return pkg;
+  return BuildSsoListPackage(kCommandRequest, sequence, message);
 }
 
 SsoListCodec::SsoListCodec(std::optional<SsoListKey> key, SsoListSeal seal, SsoListUnseal unseal,

@@ -40,6 +40,15 @@ struct SsoServer {
 // hexadecimal digits. Nothing when the set has no (valid) key.
 std::optional<SsoListKey> SsoListKeyFromSettings(const std::string& serverSet);
 
+// The message of a package: nothing (and one error line) for a package
+// that is truncated, mis-marked or of inconsistent length.
+std::optional<std::string_view> SsoListPackageMessage(std::string_view package,
+                                                       const SsoListLog& log = {});
+
+// A package around `message` with the given command and sequence number
+// (version 1).
+std::string BuildSsoListPackage(uint16_t command, uint32_t sequence, std::string_view message);
+
 // Reads one package holding a server list: the TCP servers, in order, whose
 // address converts to an IPv4 address other than 0.0.0.0. Empty for a
 // package that is truncated, mis-marked, of inconsistent length or whose

@@ -1,11 +1,12 @@
 // FriendshipProxy: the signed-in user's local friend cache (friends,
-// profiles, friend groups), owned by the user object.
+// profiles, friend groups), owned by the user object. The sign-in gives it
+// its settings and starts its sync; the message side hands it each new
+// system message that carries friend-change or profile-change elements.
 //
-// Only its settings and its sync entry points are here yet; the friend
-// list sync itself joins it with the friendship subsystem. Until then the
-// cache has never synced (status 0) and a full load fails at once with
-// 6014 "sdk not login", as a cache that cannot reach the friendship
-// service.
+// Only these entries stand here; the friend list sync itself joins it with
+// the friendship subsystem. Until then the cache has never synced (status
+// 0), a full load fails at once with 6014 "sdk not login", as a cache that
+// cannot reach the friendship service, and friendship messages are ignored.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 namespace imcore {
 
 class IFriendshipProxyListener;
+class Msg;
 
 // Sync states that GetStatus answers.
 inline constexpr int kFriendProxyNeverSynced = 0;
@@ -27,7 +29,7 @@ class FriendshipProxy {
   using SuccessFn = std::function<void()>;
   using ErrorFn = std::function<void(int, const std::string&)>;
 
-  FriendshipProxy() = default;
+  explicit FriendshipProxy(std::string identifier) : identifier_(std::move(identifier)) {}
   virtual ~FriendshipProxy() = default;
   FriendshipProxy(const FriendshipProxy&) = delete;
   FriendshipProxy& operator=(const FriendshipProxy&) = delete;
@@ -44,6 +46,9 @@ class FriendshipProxy {
   virtual void Init(const std::string& identifier, SuccessFn success, ErrorFn error);
   // Starts an incremental sync (with its own frequency limit).
   virtual void SyncProxy();
+  // A system message with friend-change (13) or profile-change (14)
+  // elements.
+  virtual void OnFriendshipMsg(const Msg& msg);
 
  private:
   std::mutex mutex_;

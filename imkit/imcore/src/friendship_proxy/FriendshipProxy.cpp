@@ -1,6 +1,7 @@
-#include "imkit/imcore/src/friendship_manager/FriendshipProxy.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 
 #include "imkit/imcore/src/CoreErrors.h"
+#include "imkit/imcore/src/Logger.h"
 
 namespace imcore {
 
@@ -34,5 +35,9 @@ void FriendshipProxy::Init(const std::string&, SuccessFn, ErrorFn error) {
 }
 
 void FriendshipProxy::SyncProxy() {}
+
+void FriendshipProxy::OnFriendshipMsg(const Msg& /*msg*/) {
+  IMCORE_LOGD("friend cache not set up, friendship msg ignored");
+}
 
 }  // namespace imcore

@@ -1,0 +1,3 @@
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
+
+HVXContext::HVXContext() : videoCtrl_(std::make_shared<HVXVideoCtrl>()) {}

@@ -1,0 +1,82 @@
+#include "platform/SystemSound.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/FileManager.h"
+
+namespace plat {
+
+namespace {
+constexpr size_t kHeaderBytes = 12;
+
+struct Registry {
+  std::mutex mutex;
+  std::map<SystemSoundID, std::string> sounds;
+  SystemSoundID next = 1;
+  std::vector<SystemSound::Played> played;
+};
+
+Registry& registry() {
+  static Registry* r = new Registry();
+  return *r;
+}
+
+bool looksLikeSound(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kHeaderBytes) return false;
+  const std::string head(bytes.begin(), bytes.begin() + kHeaderBytes);
+  const bool wave = head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "WAVE") == 0;
+  const bool aiff = head.compare(0, 4, "FORM") == 0 &&
+                    (head.compare(8, 4, "AIFF") == 0 || head.compare(8, 4, "AIFC") == 0);
+  const bool caf = head.compare(0, 4, "caff") == 0;
+  return wave || aiff || caf;
+}
+
+void record(SystemSoundID sound, bool alert) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.sounds.find(sound);
+  if (it == r.sounds.end()) return;
+  r.played.push_back({sound, it->second, alert});
+}
+}  // namespace
+
+SystemSoundID SystemSound::create(const std::string& path) {
+  const auto bytes = FileManager::dataOfFile(path);
+  if (!bytes || !looksLikeSound(*bytes)) return 0;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const SystemSoundID id = r.next++;
+  r.sounds[id] = path;
+  return id;
+}
+
+void SystemSound::play(SystemSoundID sound) { record(sound, false); }
+void SystemSound::playAlert(SystemSoundID sound) { record(sound, true); }
+
+void SystemSound::dispose(SystemSoundID sound) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.sounds.erase(sound);
+}
+
+bool SystemSound::isRegistered(SystemSoundID sound) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.sounds.count(sound) > 0;
+}
+
+std::vector<SystemSound::Played> SystemSound::playedSounds() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return r.played;
+}
+
+void SystemSound::resetForTesting() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.sounds.clear();
+  r.played.clear();
+}
+
+}  // namespace plat

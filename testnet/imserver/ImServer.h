@@ -1,0 +1,268 @@
+// ImServer: the loopback IM access point of the local test network.
+//
+// One libuv loop thread on 127.0.0.1 serves any number of connections on
+// two listeners (each a given port or an ephemeral one): the TCP access
+// point, where SSO request frames travel behind their 4-byte big-endian
+// length that counts itself, and the HTTP access point, where each frame is
+// the body of a "POST /" answered "HTTP/1.1 200 OK" with "Server: SSO" and
+// the reply frame as its body; the same listener serves the configuration
+// endpoint "POST /configsvr/openlist.jsp". Bodies are decrypted by their
+// encryption type (0 plain, 2 the server set's default key, 1 the session
+// key of the D2 ticket the server issued) and replies are encrypted the
+// same way, optionally compressed.
+//
+// Commands are answered from a handler table that tests and later features
+// extend; the transport's own commands and the status commands are built
+// in. Every request is recorded for tests to read and wait for; faults can
+// be set (dropped, delayed or malformed replies, reset connections, refused
+// TCP, any return code) and pushes sent. Client input never brings the
+// server down: a bad frame closes only its own connection and is logged.
+// Used by the tests and by the host's local server set.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testnet {
+
+// Commands the access point answers itself.
+extern const char* const kCmdCorrectTime;     // "Client.CorrectTime"
+extern const char* const kCmdHeartbeatAlive;  // "Heartbeat.Alive"
+extern const char* const kCmdHelloPush;       // "SSO.HelloPush"
+extern const char* const kCmdConfigPush;      // "ConfigPushSvc.PushReq"
+extern const char* const kCmdStatReg;         // "im_open_status.stat_reg"
+extern const char* const kCmdStatHello;       // "im_open_status.stat_hello"
+extern const char* const kCmdForceOffline;    // "im_open_status.stat_forceoffline"
+extern const char* const kCmdQueryHb;         // "im_open_status.stat_queryhb"
+extern const char* const kCmdUserData;        // "yor.userdata"
+extern const char* const kConfigListPath;     // "/configsvr/openlist.jsp"
+
+enum class SsoLink { Tcp, Http };
+
+// One request as the server decoded it.
+struct SsoRequestRecord {
+  uint64_t index = 0;         // arrival order, from 0, across all connections
+  uint64_t connectionId = 0;  // the connection it came on
+  SsoLink link = SsoLink::Tcp;
+  std::string peerAddress;  // the client's address and port as seen here
+  uint16_t peerPort = 0;
+  uint32_t version = 0;  // of the outer frame
+  uint8_t encryptionType = 0;
+  std::string ticket;  // the ticket field (versions 8 and 2000)
+  uint8_t accountType = 0;
+  std::string account;  // the account number's digits
+  uint32_t sequence = 0;
+  uint32_t appId = 0;
+  uint32_t openAppId = 0;
+  uint8_t networkType = 0;
+  std::string command;
+  std::string a2;
+  std::string cookie;
+  std::string deviceId;
+  std::string ksid;
+  std::string extra;
+  std::string body;  // the decrypted request data
+};
+
+// A reply to one request.
+struct SsoReply {
+  int32_t returnCode = 0;
+  std::string message;
+  std::string data;
+  std::string cookie;
+  bool compress = false;  // zlib-compress the data
+};
+
+// Answers a request; nothing means the request gets no reply.
+using SsoHandler = std::function<std::optional<SsoReply>(const SsoRequestRecord&)>;
+
+enum class FaultKind {
+  DropReply,        // the request is recorded and never answered
+  DelayReply,       // the reply leaves `delay` later (real time)
+  ResetConnection,  // the connection is reset instead of answered
+  MalformedFrame,   // the reply is a frame that does not decode
+  MalformedHead,    // TCP: a length prefix below 4; HTTP: a head that is not "200"
+  ReturnCode,       // the reply carries `returnCode` and `message`, no data
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::DropReply;
+  std::string command;  // empty: any command
+  int times = 1;        // requests it applies to; 0 or less: until cleared
+  std::chrono::milliseconds delay{0};
+  int32_t returnCode = 0;
+  std::string message;
+};
+
+// A push the server sent.
+struct SsoPushRecord {
+  uint64_t connectionId = 0;
+  std::string account;
+  std::string command;
+  uint32_t sequence = 0;
+  std::string data;
+};
+
+// A read report as the access point received it.
+struct ReadMark {
+  std::string account;
+  uint64_t peerTinyId = 0;  // one-to-one
+  uint32_t readTime = 0;    // one-to-one
+  std::string groupId;      // group
+  uint64_t seq = 0;         // group
+};
+
+// A recent-contact deletion as received.
+struct RecentContactDeletion {
+  uint64_t selfTinyId = 0;
+  uint64_t sessionType = 0;
+  uint64_t peerTinyId = 0;
+  std::string groupId;
+};
+
+struct ServerAddress {
+  std::string address;
+  uint32_t port = 0;
+  bool operator==(const ServerAddress&) const = default;
+};
+
+struct ImServerOptions {
+  std::string bindAddress = "127.0.0.1";
+  uint16_t tcpPort = 0;   // 0: an ephemeral port
+  uint16_t httpPort = 0;  // 0: an ephemeral port
+  // The server set whose keys the server uses unless the keys below are
+  // given: "imServerSets.<set>.drxDefaultKey" and ".ssoListKey" of the
+  // build settings, and its ".serverListTimeout".
+  std::string serverSet = "local";
+  std::string defaultKey;  // 16 bytes; empty: the server set's
+  std::string ssoListKey;  // 16 bytes; empty: the server set's
+  // Lists that server-list answers and pushes carry; empty: this server.
+  std::vector<ServerAddress> tcpList;
+  std::vector<ServerAddress> httpList;
+  uint32_t serverListTimeout = 0;  // `iTimeout` of the lists; 0: the set's
+};
+
+class ImServer {
+ public:
+  ImServer();
+  ~ImServer();
+  ImServer(const ImServer&) = delete;
+  ImServer& operator=(const ImServer&) = delete;
+
+  bool start(const ImServerOptions& options, std::string* error);
+  // Closes every connection and both listeners; waits for the loop to end.
+  void stop();
+  bool isRunning() const;
+  uint16_t tcpPort() const;
+  uint16_t httpPort() const;
+  const ImServerOptions& options() const;
+
+  // --- handlers -----------------------------------------------------------
+  // Replaces (or adds) the handler of a command; built-in ones included.
+  void setHandler(const std::string& command, SsoHandler handler);
+  // A fixed reply for a command.
+  void setReply(const std::string& command, SsoReply reply);
+  void removeHandler(const std::string& command);
+  // Replies to every later request are compressed (or not).
+  void setCompressReplies(bool compress);
+
+  // --- built-in state -----------------------------------------------------
+  // The server time of "Client.CorrectTime" and the status replies (Unix
+  // seconds); unset: the platform clock's wall time.
+  void setServerTime(std::optional<uint32_t> unixSeconds);
+  // The hello interval that registration and hello replies carry (300).
+  void setHelloInterval(uint32_t seconds);
+  // The result code of registration and hello replies (0).
+  void setStatusResultCode(uint32_t code);
+  // The user-data reports ("yor.userdata") received, bodies as sent.
+  std::vector<std::string> userDataReports() const;
+
+  // --- session keys of type-1 encryption -------------------------------
+  // Issues a D2 ticket with a fresh 16-byte session key for an account and
+  // answers (ticket, key). The login exchange will call this; tests call
+  // it directly.
+  std::pair<std::string, std::string> issueTicket(const std::string& account);
+  // Makes `key` (16 bytes) the session key of `ticket` for `account`;
+  // false for a key of another size.
+  bool setTicket(const std::string& account, const std::string& ticket, const std::string& key);
+  void revokeTicket(const std::string& ticket);
+
+  // --- message commands ---------------------------------------------------
+  // "im_open_msg.msg_report" and "group_open_svc.group_msg_report": the
+  // read marks received, in order.
+  std::vector<ReadMark> c2cReadMarks() const;
+  std::vector<ReadMark> groupReadMarks() const;
+  // Group reports of the group are answered with the stop flag (field 2 = 1).
+  void setGroupReportStop(const std::string& groupId, bool stop);
+  // Read reports are answered with this result code and text (0: success).
+  void setReportError(uint32_t code, const std::string& text);
+  // "Recentcontact.Delete_PB": the deletions received, and the status the
+  // reply carries ("OK" unless set).
+  std::vector<RecentContactDeletion> recentContactDeletions() const;
+  void setRecentContactStatus(const std::string& status, uint64_t code);
+  // "group_open_long_polling_svc.get_msg": a queue per group. The key a
+  // group's first poll carries; a poll is held until its group has
+  // messages, then answered with all of them, the next cookie, the wait
+  // value (20 unless set) and the echo (the request's field 2 plus 1).
+  std::string longPollingKey(const std::string& groupId) const;
+  void queueGroupMessage(const std::string& groupId, const std::string& serverMsg);
+  void setLongPollingWait(uint32_t seconds);
+  // "im_open_push.msg_push" with a serialised server message and an ack
+  // cookie, to the account's TCP connections (all when empty).
+  size_t pushMessage(const std::string& serverMsg, const std::string& ackCookie,
+                     const std::string& account = "");
+
+  // --- faults -------------------------------------------------------------
+  void addFault(Fault fault);
+  void clearFaults();
+  // While set, the TCP listener is closed (connects are refused) and open
+  // TCP connections are dropped; HTTP keeps serving.
+  void setRefuseTcp(bool refuse);
+  // Resets every open connection (TCP and HTTP).
+  void resetConnections();
+
+  // --- pushes -------------------------------------------------------------
+  // Sends a push on every TCP connection that has carried a request of the
+  // account (every TCP connection when `account` is empty) and answers how
+  // many received it. Pushes carry sequence numbers no request used.
+  size_t push(const std::string& command, const std::string& data,
+              const std::string& account = "");
+  // "SSO.HelloPush" with `data`; the client echoes it.
+  size_t sendHelloPush(const std::string& data, const std::string& account = "");
+  // "ConfigPushSvc.PushReq": the server lists behind their length prefix.
+  size_t pushServerList(const std::string& account = "");
+  size_t pushForceOffline(const std::string& account);
+  size_t pushQueryHb(const std::string& account);
+  std::vector<SsoPushRecord> sentPushes() const;
+
+  // --- records ------------------------------------------------------------
+  std::vector<SsoRequestRecord> requests() const;
+  size_t requestCount() const;
+  void clearRequests();
+  // The first request with `command` (any, when empty) whose index is at
+  // least `fromIndex`; waits up to `limit` (real time) for it.
+  std::optional<SsoRequestRecord> waitForRequest(const std::string& command, size_t fromIndex,
+                                                 std::chrono::milliseconds limit);
+  // Connections accepted so far, open now, and closed for a bad frame.
+  uint64_t connectionsAccepted() const;
+  size_t openConnections() const;
+  uint64_t badFrames() const;
+  // The server's own log lines (bad frames, unknown commands, faults).
+  std::vector<std::string> logLines() const;
+
+  // The server lists this server hands out (TCP first, then HTTP).
+  std::vector<ServerAddress> tcpList() const;
+  std::vector<ServerAddress> httpList() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testnet

@@ -1,0 +1,142 @@
+// The access point's built-in commands: the transport's own ("Client.CorrectTime",
+// "Heartbeat.Alive", the echo of "SSO.HelloPush"), the status registration
+// and heartbeat, the device report, and the configuration endpoint's
+// server lists.
+#include "imkit/imcore/src/SsoListCipher.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "imkit/imcore/src/pbgen/commands/SsoListPackage.h"
+#include "ssolist.pb.h"
+#include "svccmd_im_status_stat_hello.pb.h"
+#include "svccmd_im_status_stat_reg.pb.h"
+#include "testnet/imserver/ImServerImpl.h"
+
+namespace testnet {
+
+namespace {
+
+namespace mobroute = corvane::im::velquin::mobroute;
+
+// Command of the server-list packages that answer a request or are pushed.
+constexpr uint16_t kCommandServerList = 3;
+
+void appendBE(std::string& out, uint32_t v, int width) {
+  for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+SsoReply dataReply(std::string data) {
+  SsoReply reply;
+  reply.data = std::move(data);
+  return reply;
+}
+
+}  // namespace
+
+void ImServer::Impl::installBuiltinHandlers() {
+  std::lock_guard<std::mutex> lock(mutex);
+  handlers[kCmdCorrectTime] = [this](const SsoRequestRecord&) -> std::optional<SsoReply> {
+    std::string data;
+    appendBE(data, 8, 4);
+    appendBE(data, now(), 4);
+    return dataReply(std::move(data));
+  };
+  handlers[kCmdHeartbeatAlive] = [](const SsoRequestRecord&) -> std::optional<SsoReply> {
+    return dataReply(imcore::frameSsoBody("").value_or(""));
+  };
+  // The client's echo of a hello push expects no answer.
+  handlers[kCmdHelloPush] = [](const SsoRequestRecord&) -> std::optional<SsoReply> {
+    return std::nullopt;
+  };
+  handlers[kCmdUserData] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
+    {
+      std::lock_guard<std::mutex> l(mutex);
+      userData.push_back(request.body);
+    }
+    return SsoReply{};
+  };
+  handlers[kCmdStatReg] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
+    _n_::im::im_service::stat_reg::ReqBody body;
+    if (!imcore::parseFramedSsoMessage(request.body, body)) {
+      log("status registration body does not parse");
+      return std::nullopt;
+    }
+    _n_::im::im_service::stat_reg::RspBody rsp;
+    uint32_t interval;
+    {
+      std::lock_guard<std::mutex> l(mutex);
+      rsp.mutable_result()->set_code(statusResultCode);
+      interval = helloInterval;
+    }
+    rsp.set_server_time(now());
+    rsp.set_client_ip(request.peerAddress);
+    // In network byte order: the value with its four bytes reversed.
+    rsp.set_client_port(__builtin_bswap32(request.peerPort));
+    rsp.set_hello_interval(interval);
+    auto framed = imcore::frameSsoMessage(rsp);
+    if (!framed) return std::nullopt;
+    return dataReply(std::move(*framed));
+  };
+  handlers[kCmdStatHello] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
+    _n_::im::im_service::stat_hello::ReqBody body;
+    if (!imcore::parseFramedSsoMessage(request.body, body)) {
+      log("status heartbeat body does not parse");
+      return std::nullopt;
+    }
+    _n_::im::im_service::stat_hello::RspBody rsp;
+    {
+      std::lock_guard<std::mutex> l(mutex);
+      rsp.mutable_result()->set_code(statusResultCode);
+      rsp.set_hello_interval(helloInterval);
+    }
+    auto framed = imcore::frameSsoMessage(rsp);
+    if (!framed) return std::nullopt;
+    return dataReply(std::move(*framed));
+  };
+}
+
+std::vector<ServerAddress> ImServer::Impl::tcpList() const {
+  if (!options.tcpList.empty()) return options.tcpList;
+  return {{options.bindAddress, tcpPort}};
+}
+
+std::vector<ServerAddress> ImServer::Impl::httpList() const {
+  if (!options.httpList.empty()) return options.httpList;
+  return {{options.bindAddress, httpPort}};
+}
+
+std::string ImServer::Impl::serverListPackage(uint32_t sequence) const {
+  mobroute::MobRouteSSOList list;
+  list.set_uint32_timeout(serverListTimeout);
+  for (const auto& server : tcpList()) {
+    auto* entry = list.add_rpt_msg_tcp_list();
+    entry->set_str_ip(server.address);
+    entry->set_uint32_port(server.port);
+  }
+  for (const auto& server : httpList()) {
+    auto* entry = list.add_rpt_msg_http_list();
+    entry->set_str_ip(server.address);
+    entry->set_uint32_port(server.port);
+  }
+  return imcore::BuildSsoListPackage(kCommandServerList, sequence, list.SerializeAsString());
+}
+
+std::optional<std::string> ImServer::Impl::handleConfigList(const std::string& body) {
+  const auto* key = reinterpret_cast<const uint8_t*>(ssoListKey.data());
+  std::string package;
+  if (!imcore::SsoListCipher::Instance().Decrypt(body.data(), body.size(), key, &package)) {
+    return std::nullopt;
+  }
+  const std::optional<std::string_view> message = imcore::SsoListPackageMessage(package);
+  mobroute::MobRouteSSOListReq request;
+  if (!message || !request.ParseFromArray(message->data(), static_cast<int>(message->size()))) {
+    return std::nullopt;
+  }
+  // The answer takes the request's sequence number.
+  const uint32_t sequence = (static_cast<uint32_t>(static_cast<uint8_t>(package[9])) << 24) |
+                            (static_cast<uint32_t>(static_cast<uint8_t>(package[10])) << 16) |
+                            (static_cast<uint32_t>(static_cast<uint8_t>(package[11])) << 8) |
+                            static_cast<uint8_t>(package[12]);
+  const std::string answer = serverListPackage(sequence);
+  return imcore::SsoListCipher::Instance().Encrypt(answer.data(), answer.size(), key);
+}
+
+}  // namespace testnet

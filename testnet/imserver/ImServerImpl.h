@@ -1,0 +1,143 @@
+// The inside of ImServer: its loop thread, listeners, connections and the
+// state that the public operations and the built-in handlers share.
+// Internal to testnet/imserver.
+#pragma once
+
+#include <uv.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "imkit/DrxSDK/source/net/DRXFrameReader.h"
+#include "testnet/imserver/ImServer.h"
+#include "testnet/imserver/SsoServerCodec.h"
+
+namespace testnet {
+
+struct ImConnection {
+  uv_tcp_t handle{};
+  ImServer::Impl* server = nullptr;
+  uint64_t id = 0;
+  SsoLink link = SsoLink::Tcp;
+  std::string peerAddress;
+  uint16_t peerPort = 0;
+  DRXFrameReader frames;  // TCP
+  std::string input;       // HTTP
+  bool closing = false;
+  // How the latest request of each account was sealed, for pushes.
+  std::map<std::string, SsoSeal> seals;
+  std::string lastAccount;
+};
+
+struct ImServer::Impl {
+  ImServerOptions options;
+  std::unique_ptr<SsoServerCodec> codec;
+  std::string ssoListKey;
+  uint32_t serverListTimeout = 0;
+
+  // Loop thread.
+  uv_loop_t loop{};
+  uv_async_t wake{};
+  uv_tcp_t* tcpListener = nullptr;  // none while TCP is refused
+  uv_tcp_t* httpListener = nullptr;
+  std::atomic<bool> running{false};
+  std::thread thread;
+  uint16_t tcpPort = 0;
+  uint16_t httpPort = 0;
+  std::map<uint64_t, ImConnection*> connections;  // loop thread only
+  uint64_t nextConnectionId = 1;
+
+  // Work handed to the loop thread.
+  std::mutex taskMutex;
+  std::deque<std::function<void()>> tasks;
+
+  // State shared with the caller's threads.
+  mutable std::mutex mutex;
+  std::condition_variable recordCv;
+  std::map<std::string, SsoHandler> handlers;
+  std::vector<Fault> faults;
+  std::vector<SsoRequestRecord> records;
+  uint64_t nextRecordIndex = 0;
+  std::vector<SsoPushRecord> pushes;
+  std::set<uint32_t> usedSequences;
+  uint32_t nextPushSequence = 0;
+  std::map<std::string, std::pair<std::string, std::string>> tickets;  // ticket → (account, key)
+  bool compressAll = false;
+  std::optional<uint32_t> serverTime;
+  uint32_t helloInterval = 0;
+  uint32_t statusResultCode = 0;
+  std::vector<std::string> userData;
+  uint64_t accepted = 0;
+  uint64_t badFrames = 0;
+  std::vector<std::string> logLines;
+
+  // ImServer.cpp
+  void post(std::function<void()> fn);
+  void sync(const std::function<void()>& fn);
+  void log(const std::string& line);
+  uv_tcp_t* listen(SsoLink link, uint16_t port, uint16_t* bound, std::string* error);
+  void closeListener(uv_tcp_t*& listener);
+  void accept(uv_stream_t* listener, SsoLink link);
+  void onRead(ImConnection* conn, ssize_t n, const uv_buf_t* buf);
+  void readTcp(ImConnection* conn, std::string_view bytes);
+  void readHttp(ImConnection* conn);
+  void processFrame(ImConnection* conn, std::string_view frame);
+  void answer(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);
+  void send(ImConnection* conn, std::string frame);
+  void sendLater(uint64_t connectionId, std::string frame, std::chrono::milliseconds delay);
+  void write(ImConnection* conn, std::string bytes);
+  void badFrame(ImConnection* conn, const std::string& why);
+  void close(ImConnection* conn);
+  void reset(ImConnection* conn);
+  std::optional<Fault> takeFault(const std::string& command);
+  uint32_t pushSequence();
+  size_t pushOnLoop(const std::string& command, const std::string& data, const std::string& account);
+  std::optional<std::string> keyOfTicket(const std::string& ticket, const std::string& account);
+  uint32_t now() const;
+
+  // Message commands (ImServerMessages.cpp), guarded by `mutex`.
+  std::vector<ReadMark> c2cReadMarks;
+  std::vector<ReadMark> groupReadMarks;
+  std::set<std::string> reportStopGroups;
+  uint32_t reportErrorCode = 0;
+  std::string reportErrorText;
+  std::vector<RecentContactDeletion> recentContactDeletions;
+  std::string recentContactStatus = "OK";
+  uint64_t recentContactCode = 0;
+  struct HeldPoll {
+    uint64_t connectionId = 0;
+    SsoRequestRecord record;
+    SsoSeal seal;
+    uint32_t echo = 0;
+  };
+  struct PollGroup {
+    uint64_t cookieCounter = 0;
+    std::deque<std::string> messages;  // serialised server messages
+    std::optional<HeldPoll> held;
+  };
+  std::map<std::string, PollGroup> pollGroups;
+  uint32_t pollWait = 20;
+  // Commands answered later from the loop thread rather than by a handler.
+  std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
+      deferredHandlers;
+
+  // ImServerHandlers.cpp
+  void installBuiltinHandlers();
+  // ImServerMessages.cpp
+  void installMessageHandlers();
+  void longPoll(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);
+  // Loop thread: answers the group's held poll when messages wait.
+  void releasePoll(const std::string& groupId);
+  std::optional<std::string> handleConfigList(const std::string& body);
+  std::string serverListPackage(uint32_t sequence) const;
+  std::vector<ServerAddress> tcpList() const;
+  std::vector<ServerAddress> httpList() const;
+};
+
+}  // namespace testnet

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Bundle.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Snapshot.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace plat::ui {
+namespace {
+
+using testing::UiTest;
+
+class ImageTest : public UiTest {};
+
+// A 4 by 2 picture: left half red, right half blue, top-left pixel green.
+Image::Ptr marker() {
+  return drawImage({4, 2}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::redColor());
+    ctx.fillRect(Rect(0, 0, 2, 2));
+    ctx.setFillColor(Color::blueColor());
+    ctx.fillRect(Rect(2, 0, 2, 2));
+    ctx.setFillColor(Color::greenColor());
+    ctx.fillRect(Rect(0, 0, 1, 1));
+  });
+}
+
+void expectColor(const Color& c, int r, int g, int b, int a, int tolerance = 0) {
+  EXPECT_NEAR(Color::toByte(c.red) * (c.alpha > 0 ? 1 : 0), r, tolerance) << c.hexString();
+  EXPECT_NEAR(Color::toByte(c.green) * (c.alpha > 0 ? 1 : 0), g, tolerance) << c.hexString();
+  EXPECT_NEAR(Color::toByte(c.blue) * (c.alpha > 0 ? 1 : 0), b, tolerance) << c.hexString();
+  EXPECT_NEAR(Color::toByte(c.alpha), a, tolerance) << c.hexString();
+}
+
+TEST_F(ImageTest, PngRoundTripKeepsPixelsSizeAndTranslucency) {
+  auto image = drawImage({3, 3}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::rgba(1, 0, 0, 0.5));
+    ctx.fillRect(Rect(0, 0, 1, 1));
+  });
+  const auto png = image->pngData();
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_TRUE(codec::isPng(png));
+  auto back = Image::imageWithData(png, 2);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixelWidth(), 3);
+  EXPECT_EQ(back->size(), (Size{1.5, 1.5}));
+  expectColor(back->pixelAt(0, 0), 255, 0, 0, 128, 2);
+  EXPECT_EQ(back->pixelAt(2, 2).alpha, 0);
+  EXPECT_EQ(Image::imageWithData({1, 2, 3, 4}), nullptr);
+  auto damaged = png;
+  damaged.resize(damaged.size() / 2);
+  EXPECT_EQ(Image::imageWithData(damaged), nullptr);
+}
+
+TEST_F(ImageTest, JpegRoundTripKeepsSizeAndOrientation) {
+  auto source = marker();
+  struct Case {
+    ImageOrientation orientation;
+    Size shown;
+  } cases[] = {
+      {ImageOrientation::Up, {4, 2}},       {ImageOrientation::Down, {4, 2}},
+      {ImageOrientation::Left, {2, 4}},     {ImageOrientation::Right, {2, 4}},
+      {ImageOrientation::UpMirrored, {4, 2}}, {ImageOrientation::DownMirrored, {4, 2}},
+      {ImageOrientation::LeftMirrored, {2, 4}}, {ImageOrientation::RightMirrored, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    auto oriented = Image::imageWithImage(source, 1, c.orientation);
+    EXPECT_EQ(oriented->size(), c.shown);
+    const auto jpeg = oriented->jpegData(0.9);
+    ASSERT_TRUE(codec::isJpeg(jpeg));
+    auto back = Image::imageWithData(jpeg);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->imageOrientation(), c.orientation);
+    EXPECT_EQ(back->size(), c.shown);
+    EXPECT_EQ(back->pixelWidth(), 4);
+  }
+  // Lower quality, smaller file.
+  auto big = drawImage({64, 64}, true, 1, [](GraphicsContext& ctx) {
+    for (int i = 0; i < 64; i += 4) {
+      ctx.setFillColor(Color::rgba(i / 64.0, 1 - i / 64.0, 0.5));
+      ctx.fillRect(Rect(i, 0, 2, 64));
+    }
+  });
+  EXPECT_LT(big->jpegData(0.1).size(), big->jpegData(1.0).size());
+}
+
+TEST_F(ImageTest, OrientationIsDrawnInWhenUprightOrEncodedAsPng) {
+  // Turned right, the picture stands 2 wide and 4 high; its bitmap's top
+  // left (green) lands at the top right.
+  auto right = Image::imageWithImage(marker(), 1, ImageOrientation::Right);
+  auto upright = right->uprightImage();
+  EXPECT_EQ(upright->imageOrientation(), ImageOrientation::Up);
+  EXPECT_EQ(upright->pixelWidth(), 2);
+  EXPECT_EQ(upright->pixelHeight(), 4);
+  expectColor(upright->pixelAt(1, 0), 0, 255, 0, 255);
+  expectColor(upright->pixelAt(0, 3), 0, 0, 255, 255);
+  auto viaPng = Image::imageWithData(right->pngData());
+  ASSERT_TRUE(viaPng);
+  EXPECT_EQ(viaPng->pixelWidth(), 2);
+  expectColor(viaPng->pixelAt(1, 0), 0, 255, 0, 255);
+  // Turned left: the green corner goes to the bottom left.
+  auto left = Image::imageWithImage(marker(), 1, ImageOrientation::Left)->uprightImage();
+  expectColor(left->pixelAt(0, 3), 0, 255, 0, 255);
+}
+
+TEST_F(ImageTest, TintedTemplateKeepsTheShapeInTheTintColour) {
+  // An opaque disc on a transparent square.
+  auto shape = drawImage({10, 10}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::blackColor());
+    ctx.fillEllipseInRect(Rect(0, 0, 10, 10));
+  });
+  auto tinted = shape->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate)
+                    ->imageTintedWithColor(Color::fromBytes(242, 173, 46));
+  expectColor(tinted->pixelAt(5, 5), 242, 173, 46, 255, 1);
+  EXPECT_EQ(tinted->pixelAt(0, 0).alpha, 0);
+
+  // The same through a context and destination-in, as the tint category
+  // draws it.
+  auto viaBlend = drawImage({10, 10}, false, 1, [&](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::fromBytes(242, 173, 46));
+    ctx.fillRect(Rect(0, 0, 10, 10));
+    ctx.drawImage(*shape, Rect(0, 0, 10, 10), BlendMode::DestinationIn, 1);
+  });
+  expectColor(viaBlend->pixelAt(5, 5), 242, 173, 46, 255, 1);
+  EXPECT_EQ(viaBlend->pixelAt(0, 0).alpha, 0);
+}
+
+TEST_F(ImageTest, EllipseClipShowsThePictureOnlyInsideTheOval) {
+  auto square = drawImage({20, 20}, true, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::redColor());
+    ctx.fillRect(Rect(0, 0, 20, 20));
+  });
+  // A ring of 2: a blue disc over the whole square, the picture clipped to
+  // the oval at (2, 2).
+  auto circled = drawImage({24, 24}, false, 1, [&](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::blueColor());
+    ctx.fillEllipseInRect(Rect(0, 0, 24, 24));
+    ctx.saveState();
+    ctx.clipToEllipse(Rect(2, 2, 20, 20));
+    ctx.drawImage(*square, Rect(2, 2, 20, 20));
+    ctx.restoreState();
+  });
+  expectColor(circled->pixelAt(12, 12), 255, 0, 0, 255);
+  expectColor(circled->pixelAt(12, 0), 0, 0, 255, 255, 40);
+  EXPECT_EQ(circled->pixelAt(0, 0).alpha, 0);
+  EXPECT_EQ(circled->pixelAt(23, 23).alpha, 0);
+}
+
+TEST_F(ImageTest, ContextScaleOneColourPixelAndPies) {
+  auto dot = drawImage({1, 1}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::rgba(0, 1, 0, 0.5));
+    ctx.fillRect(Rect(0, 0, 1, 1));
+  });
+  EXPECT_EQ(dot->pixelWidth(), 1);
+  expectColor(dot->pixelAt(0, 0), 0, 255, 0, 128, 1);
+
+  // A quarter pie from the top, clockwise: the upper right is filled.
+  auto pie = drawImage({20, 20}, false, 2, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::blackColor());
+    ctx.beginPath();
+    ctx.moveTo({10, 10});
+    ctx.addArc({10, 10}, 10, -M_PI / 2, 0, true);
+    ctx.closePath();
+    ctx.fillPath();
+  });
+  EXPECT_EQ(pie->pixelWidth(), 40);
+  EXPECT_EQ(pie->scale(), 2);
+  EXPECT_EQ(pie->pixelAt(30, 10).alpha, 1);
+  EXPECT_EQ(pie->pixelAt(10, 10).alpha, 0);
+  EXPECT_EQ(pie->pixelAt(30, 30).alpha, 0);
+}
+
+TEST_F(ImageTest, StretchableCapsKeepTheCornersWhenDrawnLarger) {
+  // 30 by 64: caps 15 and 6 from 0.5 and 0.1.
+  auto art = drawImage({30, 64}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::whiteColor());
+    ctx.fillRect(Rect(0, 0, 30, 64));
+    ctx.setFillColor(Color::redColor());
+    ctx.fillRect(Rect(0, 0, 3, 3));
+  });
+  auto stretchable = art->stretchableImageWithLeftCapWidth(static_cast<int>(30 * 0.5), static_cast<int>(64 * 0.1));
+  EXPECT_EQ(stretchable->leftCapWidth(), 15);
+  EXPECT_EQ(stretchable->topCapHeight(), 6);
+  EXPECT_EQ(stretchable->capInsets().right, 14);
+  EXPECT_EQ(stretchable->size(), art->size());
+  auto drawn = drawImage({300, 100}, false, 1, [&](GraphicsContext& ctx) {
+    ctx.drawImage(*stretchable, Rect(0, 0, 300, 100));
+  });
+  // The red corner stays 3 by 3 instead of growing tenfold.
+  expectColor(drawn->pixelAt(1, 1), 255, 0, 0, 255);
+  expectColor(drawn->pixelAt(10, 10), 255, 255, 255, 255);
+}
+
+TEST_F(ImageTest, CropClipsToTheBitmapAndBlurKeepsTheSize) {
+  auto source = marker();
+  auto part = source->croppedToPixelRect(Rect(1, -1, 10, 2));
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->pixelWidth(), 3);
+  EXPECT_EQ(part->pixelHeight(), 1);
+  expectColor(part->pixelAt(0, 0), 255, 0, 0, 255);
+  expectColor(part->pixelAt(2, 0), 0, 0, 255, 255);
+  EXPECT_EQ(source->croppedToPixelRect(Rect(10, 10, 2, 2)), nullptr);
+
+  auto blurred = source->gaussianBlur(2);
+  EXPECT_EQ(blurred->pixelWidth(), 4);
+  EXPECT_EQ(blurred->pixelHeight(), 2);
+  // The edge between red and blue softens: both colours meet in the middle.
+  const Color mid = blurred->pixelAt(2, 1);
+  EXPECT_GT(mid.red, 0.2);
+  EXPECT_GT(mid.blue, 0.2);
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+class NamedImageTest : public testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    char pattern[] = "/tmp/tavolen-bundle-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    previous_ = Bundle::main().resourcePath();
+    Bundle::main().setResourcePath(folder_);
+    Image::clearNamedCache();
+  }
+  void TearDown() override {
+    Bundle::main().setResourcePath(previous_);
+    Image::clearNamedCache();
+    std::filesystem::remove_all(folder_);
+    UiTest::TearDown();
+  }
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(folder_ + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string folder_;
+  std::string previous_;
+};
+
+TEST_F(NamedImageTest, BundleImagesComeAtTheirScaleAndAreCached) {
+  write("head@2x.png", drawImage({4, 4}, false, 1, [](GraphicsContext& ctx) {
+                         ctx.setFillColor(Color::redColor());
+                         ctx.fillRect(Rect(0, 0, 4, 4));
+                       })->pngData());
+  write("photo.jpg", drawImage({8, 8}, true, 1, [](GraphicsContext&) {})->jpegData(0.8));
+  auto head = Image::imageNamed("head");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->scale(), 2);
+  EXPECT_EQ(head->size(), (Size{2, 2}));
+  EXPECT_EQ(head->name(), "head");
+  std::filesystem::remove(folder_ + "/head@2x.png");
+  EXPECT_EQ(Image::imageNamed("head"), head) << "kept for the process";
+  Image::clearNamedCache();
+  EXPECT_EQ(Image::imageNamed("head"), nullptr);
+  auto photo = Image::imageNamed("photo");
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->size(), (Size{8, 8}));
+  EXPECT_EQ(Image::imageNamed("missing"), nullptr);
+  EXPECT_EQ(Image::imageNamed(""), nullptr);
+}
+
+TEST_F(NamedImageTest, ImageViewShowsTemplateImagesInItsTint) {
+  auto icon = drawImage({4, 4}, false, 1, [](GraphicsContext& ctx) {
+    ctx.setFillColor(Color::blackColor());
+    ctx.fillRect(Rect(0, 0, 2, 4));
+  });
+  auto view = make<ImageView>(icon->imageWithRenderingMode(ImageRenderingMode::AlwaysTemplate));
+  auto parent = make<View>(Rect(0, 0, 4, 4));
+  parent->setTintColor(Color::fromBytes(242, 173, 46));
+  parent->addSubview(view);
+  auto shown = snapshotImage(*parent, 1);
+  expectColor(shown->pixelAt(1, 1), 242, 173, 46, 255, 1);
+  EXPECT_EQ(shown->pixelAt(3, 1).alpha, 0);
+  // An original image keeps its own colours.
+  view->setImage(icon);
+  shown = snapshotImage(*parent, 1);
+  expectColor(shown->pixelAt(1, 1), 0, 0, 0, 255);
+}
+
+}  // namespace
+}  // namespace plat::ui

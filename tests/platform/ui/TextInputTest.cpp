@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "platform/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/Window.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace plat::ui {
+namespace {
+
+using testing::UiTest;
+
+class TextInputTest : public UiTest {
+ protected:
+  void TearDown() override {
+    NotificationCenter::defaultCenter().removeAllObserversForTesting();
+    UiTest::TearDown();
+  }
+};
+
+// A length rule as screens write it: on each text change, unless an input
+// method is composing, cut the text to `limit` UTF-16 units.
+struct LengthRule {
+  size_t limit;
+  int cuts = 0;
+  int skippedWhileComposing = 0;
+  void apply(TextView& view) {
+    if (view.markedTextRange()) {
+      ++skippedWhileComposing;
+      return;
+    }
+    if (text::utf16Length(view.text()) > limit) {
+      view.setText(text::substringToIndex(view.text(), limit));
+      ++cuts;
+    }
+  }
+};
+
+TEST_F(TextInputTest, LengthRuleNeverCutsWhileAnInputMethodComposes) {
+  auto view = make<TextView>(Rect(0, 0, 200, 100));
+  LengthRule rule{5};
+  int changes = 0;
+  NotificationCenter::defaultCenter().addObserverForName(
+      kTextViewTextDidChangeNotification, NotificationObject(view), [&](const Notification&) {
+        ++changes;
+        rule.apply(*view);
+      });
+  ASSERT_TRUE(view->becomeFirstResponder());
+  view->insertText("abcd");
+  EXPECT_EQ(changes, 1);
+  // Pinyin being composed runs past the limit: nothing is cut.
+  view->setMarkedText("ni", {2, 0});
+  view->setMarkedText("nihao", {5, 0});
+  EXPECT_EQ(view->text(), "abcdnihao");
+  ASSERT_TRUE(view->markedTextRange().has_value());
+  EXPECT_EQ(*view->markedTextRange(), (text::Range{4, 5}));
+  EXPECT_EQ(rule.cuts, 0);
+  EXPECT_EQ(rule.skippedWhileComposing, 2);
+  // The candidate replaces the composed text, then the rule cuts.
+  view->setMarkedText("你好", {2, 0});
+  view->unmarkText();
+  EXPECT_FALSE(view->markedTextRange().has_value());
+  EXPECT_EQ(view->text(), "abcd你");
+  EXPECT_EQ(rule.cuts, 1);
+  EXPECT_EQ(changes, 5);
+}
+
+TEST_F(TextInputTest, FieldAsksItsDelegateAndTellsOfChanges) {
+  struct Limit : TextFieldDelegate {
+    size_t max = 3;
+    int returns = 0;
+    bool textFieldShouldChangeCharactersInRange(TextField& f, text::Range, const std::string& s) override {
+      return s.empty() || text::utf16Length(f.text()) + text::utf16Length(s) <= max;
+    }
+    bool textFieldShouldReturn(TextField& f) override {
+      ++returns;
+      f.resignFirstResponder();
+      return true;
+    }
+  };
+  auto window = make<Window>(Rect(0, 0, 320, 480));
+  window->makeKeyAndVisible();
+  auto field = make<TextField>(Rect(10, 10, 200, 30));
+  window->addSubview(field);
+  auto delegate = std::make_shared<Limit>();
+  field->setDelegate(delegate);
+  int changed = 0, began = 0, ended = 0;
+  field->addTarget(this, [&](Control&) { ++changed; }, kControlEventEditingChanged);
+  field->addTarget(this, [&](Control&) { ++began; }, kControlEventEditingDidBegin);
+  field->addTarget(this, [&](Control&) { ++ended; }, kControlEventEditingDidEnd);
+  // A tap starts editing.
+  TouchInjector touch(*window);
+  ASSERT_TRUE(touch.tapView(*field));
+  EXPECT_TRUE(field->isEditing());
+  EXPECT_EQ(began, 1);
+  field->insertText("ab");
+  field->insertText("cd");  // refused whole: 2 + 2 > 3
+  EXPECT_EQ(field->text(), "ab");
+  field->insertText("😀");  // two UTF-16 units: refused
+  EXPECT_EQ(field->text(), "ab");
+  field->insertText("c");
+  field->deleteBackward();
+  EXPECT_EQ(field->text(), "ab");
+  EXPECT_EQ(changed, 3);
+  // Return ends editing and inserts nothing.
+  field->insertText("\n");
+  EXPECT_EQ(delegate->returns, 1);
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(field->text(), "ab");
+  // Backspace removes a whole composed character.
+  field->setText("a👍🏽");
+  field->deleteBackward();
+  EXPECT_EQ(field->text(), "a");
+}
+
+TEST_F(TextInputTest, ViewsEndEditingAndContentGrowsWithTheText) {
+  auto root = make<View>(Rect(0, 0, 320, 480));
+  auto view = make<TextView>(Rect(0, 0, 110, 40));
+  view->setFont(Font::systemFontOfSize(10));
+  root->addSubview(view);
+  ASSERT_TRUE(view->becomeFirstResponder());
+  EXPECT_TRUE(root->endEditing(true));
+  EXPECT_FALSE(view->isFirstResponder());
+  // 100 points of line after insets and padding: 20 letters a line.
+  view->setText(std::string(50, 'a'));
+  EXPECT_DOUBLE_EQ(view->contentSize().height, 3 * 12 + 16);
+  // It scrolls its text under a finger.
+  auto window = make<Window>(Rect(0, 0, 320, 480));
+  window->addSubview(root);
+  TouchInjector(*window).pan({50, 35}, {50, 5});
+  EXPECT_GT(view->contentOffset().y, 0);
+  view->setEditable(false);
+  EXPECT_FALSE(view->becomeFirstResponder());
+  view->insertText("x");
+  EXPECT_EQ(view->text(), std::string(50, 'a'));
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(TextInputTest, KeyboardComesUpWithEditingAndStaysWhileMovingBetweenFields) {
+  std::vector<std::string> seen;
+  Json::Value lastEnd;
+  for (const char* name : {kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                           kKeyboardWillHideNotification, kKeyboardDidHideNotification}) {
+    NotificationCenter::defaultCenter().addObserverForName(name, {}, [&, name](const Notification& n) {
+      seen.push_back(name);
+      lastEnd = n.userInfo[kKeyboardFrameEndUserInfoKey];
+    });
+  }
+  const Rect screen = Screen::mainScreen().bounds();
+  auto first = make<TextField>(Rect(0, 0, 100, 30));
+  auto second = make<TextView>(Rect(0, 40, 100, 60));
+  auto bar = make<View>(Rect(0, 0, 320, 44));
+  first->setInputAccessoryView(bar);
+  ASSERT_TRUE(first->becomeFirstResponder());
+  EXPECT_TRUE(Keyboard::shared().isVisible());
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyboardWillShowNotification}));
+  EXPECT_DOUBLE_EQ(lastEnd["height"].asDouble(), Keyboard::kKeysHeight + 44);
+  EXPECT_DOUBLE_EQ(lastEnd["y"].asDouble(), screen.height() - Keyboard::kKeysHeight - 44);
+  ASSERT_TRUE(Keyboard::shared().window());
+  EXPECT_EQ(bar->window(), Keyboard::shared().window());
+  EXPECT_DOUBLE_EQ(bar->frame().y(), screen.height() - Keyboard::kKeysHeight - 44);
+  advance(0.3);
+  EXPECT_EQ(seen.back(), kKeyboardDidShowNotification);
+
+  // To the next input: the keyboard stays up, its accessory goes.
+  seen.clear();
+  ASSERT_TRUE(second->becomeFirstResponder());
+  advance(0.3);
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyboardWillShowNotification, kKeyboardDidShowNotification}));
+  EXPECT_EQ(bar->superview(), nullptr);
+  EXPECT_DOUBLE_EQ(Keyboard::shared().frame().height(), Keyboard::kKeysHeight);
+
+  seen.clear();
+  second->resignFirstResponder();
+  EXPECT_TRUE(seen.empty()) << "hidden on the next turn";
+  advance(0.3);
+  EXPECT_EQ(seen, (std::vector<std::string>{kKeyboardWillHideNotification, kKeyboardDidHideNotification}));
+  EXPECT_FALSE(Keyboard::shared().isVisible());
+  EXPECT_DOUBLE_EQ(lastEnd["y"].asDouble(), screen.height());
+}
+
+}  // namespace
+}  // namespace plat::ui

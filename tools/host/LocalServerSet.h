@@ -1,0 +1,44 @@
+// LocalServerSet: the loopback servers of the local test network, which the
+// host starts when the IM kit uses the server set "local": the application
+// server, on the port of the application's local set
+// ("appServer.sets.inside.apiHost"), and the IM access point (TCP and HTTP,
+// with the configuration endpoint) on the ports of the first servers of the
+// transport's built-in lists of the set ("imServerSets.local.ssoTcpServers"
+// and "ssoHttpServers"), so that the clients find them (0 picks an
+// ephemeral port). Their data lives in the host's data folder. Owned by the
+// host.
+#pragma once
+
+#include <string>
+
+#include "testnet/appserver/AppServer.h"
+#include "testnet/imserver/ImServer.h"
+
+namespace host {
+
+extern const char* const kLocalServerSet;  // "local"
+
+class LocalServerSet {
+ public:
+  LocalServerSet() = default;
+  ~LocalServerSet() { stop(); }
+  LocalServerSet(const LocalServerSet&) = delete;
+  LocalServerSet& operator=(const LocalServerSet&) = delete;
+
+  // Starts both servers; false, with `error` naming each that failed, when
+  // either cannot start (the other one still runs).
+  bool start(const std::string& dataDir, std::string* error);
+  void stop();
+  bool isRunning() const { return appServer_.isRunning() && imServer_.isRunning(); }
+  // One line naming the addresses, for the host's report.
+  std::string description() const;
+
+  testnet::AppServer& appServer() { return appServer_; }
+  testnet::ImServer& imServer() { return imServer_; }
+
+ private:
+  testnet::AppServer appServer_;
+  testnet::ImServer imServer_;
+};
+
+}  // namespace host
