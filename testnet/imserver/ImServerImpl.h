@@ -127,8 +127,16 @@ struct ImServer::Impl {
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;
 
+  // Identifier table of the conversion commands, and what
+  // "IMBDH.GetKeyAndIp" answers.
+  std::map<std::string, ImAccountId> accountsById;
+  std::map<uint64_t, ImAccountId> accountsByTinyId;
+  TransferKeys transferKeys;
+
   // ImServerHandlers.cpp
   void installBuiltinHandlers();
+  // ImServerAccounts.cpp
+  void installAccountHandlers();
   // ImServerMessages.cpp
   void installMessageHandlers();
   void longPoll(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);
