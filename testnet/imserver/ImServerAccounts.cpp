@@ -25,14 +25,6 @@ constexpr uint32_t kServiceUpload = 1;
 constexpr uint32_t kServiceDownload = 4;
 constexpr uint32_t kIpTypeUsable = 1;
 
-std::optional<SsoReply> framed(const google::protobuf::MessageLite& message) {
-  auto bytes = imcore::frameSsoMessage(message);
-  if (!bytes) return std::nullopt;
-  SsoReply reply;
-  reply.data = std::move(*bytes);
-  return reply;
-}
-
 void fillUserId(const ImAccountId& account, ZELUserId* id) {
   id->set_bytes_uidtype(account.accountType);
   id->set_uint32_userappid(account.appId);
@@ -80,7 +72,7 @@ void ImServer::Impl::installAccountHandlers() {
       if (it == accountsById.end()) continue;
       fillUserId(it->second, rsp.add_rpt_msg_user_id());
     }
-    return framed(rsp);
+    return framedReply(rsp);
   };
   handlers[kCmdTinyIdToUserId] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
     t2u::ReqBody body;
@@ -96,7 +88,7 @@ void ImServer::Impl::installAccountHandlers() {
       if (it == accountsByTinyId.end()) continue;
       fillUserId(it->second, rsp.add_rpt_msg_user_id());
     }
-    return framed(rsp);
+    return framedReply(rsp);
   };
   handlers[kCmdGetKeyAndIp] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
     corvane::im::GetPicAddrAndKeyReqBody body;
@@ -119,7 +111,7 @@ void ImServer::Impl::installAccountHandlers() {
     key->set_auth_key_version(transferKeys.authKeyVersion);
     key->set_auth_key(transferKeys.authKey);
     key->set_auth_key_param(transferKeys.authKeyParam);
-    return framed(rsp);
+    return framedReply(rsp);
   };
 }
 

@@ -18,7 +18,14 @@
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/SsoServerCodec.h"
 
+namespace google::protobuf {
+class MessageLite;
+}
+
 namespace testnet {
+
+// A reply whose data is the message behind its 4-byte length.
+std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message);
 
 struct ImConnection {
   uv_tcp_t handle{};

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "imkit/imcore/src/SSOTask.h"
+#include "imkit/imcore/src/IdConversionTask.h"
 
 namespace corvane::im::im_service::im_open::tinyid_to_userid {
 class ReqBody;
@@ -19,21 +19,22 @@ class RspBody;
 
 namespace imcore {
 
-class T2UTask : public IMCoreTask {
+class T2UTask : public IdConversionTask {
  public:
   explicit T2UTask(std::string owner);
   ~T2UTask() override;
-  int run() override;
 
   std::set<uint64_t> tinyids;
   std::map<uint64_t, std::string> identifiers;
 
  private:
-  int Done(int code, const char* text);
+  const google::protobuf::MessageLite* BuildRequest() override;
+  const char* command() const override;
+  bool ParseReply(const std::string& reply) override;
+  void ApplyReply() override;
 
   std::unique_ptr<corvane::im::im_service::im_open::tinyid_to_userid::ReqBody> request_;
   std::unique_ptr<corvane::im::im_service::im_open::tinyid_to_userid::RspBody> response_;
-  SSOTask sso_;
 };
 
 }  // namespace imcore

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "imkit/imcore/src/SSOTask.h"
+#include "imkit/imcore/src/IdConversionTask.h"
 
 namespace corvane::im::im_service::im_open::userid_to_tinyid {
 class ReqBody;
@@ -19,21 +19,22 @@ class RspBody;
 
 namespace imcore {
 
-class U2TTask : public IMCoreTask {
+class U2TTask : public IdConversionTask {
  public:
   explicit U2TTask(std::string owner);
   ~U2TTask() override;
-  int run() override;
 
   std::set<std::string> identifiers;
   std::map<std::string, uint64_t> tinyids;
 
  private:
-  int Done(int code, const char* text);
+  const google::protobuf::MessageLite* BuildRequest() override;
+  const char* command() const override;
+  bool ParseReply(const std::string& reply) override;
+  void ApplyReply() override;
 
   std::unique_ptr<corvane::im::im_service::im_open::userid_to_tinyid::ReqBody> request_;
   std::unique_ptr<corvane::im::im_service::im_open::userid_to_tinyid::RspBody> response_;
-  SSOTask sso_;
 };
 
 }  // namespace imcore
