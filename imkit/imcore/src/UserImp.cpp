@@ -18,6 +18,7 @@
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
+#include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "imkit/imcore/src/session/SessionCache.h"
@@ -89,6 +90,11 @@ Session UserImp::GetSession(int type, const std::string& sid) {
 bool UserImp::DeleteSession(int type, const std::string& sid) {
   if (!MessageManagerReady()) return false;
   return msg_manager_->DeleteSession(type, sid);
+}
+
+bool UserImp::DeleteSessionAndMsgs(int type, const std::string& sid) {
+  if (!MessageManagerReady() || !msg_manager_->DeleteSession(type, sid)) return false;
+  return msg_manager_->DeleteLocalMsgs(type, sid, Msg(), [] {}, [](int, const std::string&) {});
 }
 
 bool UserImp::DeleteGroupMsgs(const std::string& groupId, uint32_t firstSeq, uint32_t lastSeq) {

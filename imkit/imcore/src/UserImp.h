@@ -73,6 +73,8 @@ class UserImp : public IMCoreUser {
   // The conversation, created when absent.
   virtual Session GetSession(int type, const std::string& sid);
   virtual bool DeleteSession(int type, const std::string& sid);
+  // DeleteSession, then the conversation's stored messages (all of them).
+  virtual bool DeleteSessionAndMsgs(int type, const std::string& sid);
   virtual bool DeleteGroupMsgs(const std::string& groupId, uint32_t firstSeq, uint32_t lastSeq);
   virtual void ClearSyncCookie();
   // Runs the cache sync again, without a sign-in callback.
@@ -205,6 +207,7 @@ class UserImpGuaid final : public UserImp {
   Session FindSession(int type, const std::string& sid) override;
   Session GetSession(int type, const std::string& sid) override;
   bool DeleteSession(int, const std::string&) override { return false; }
+  bool DeleteSessionAndMsgs(int, const std::string&) override { return false; }
   bool DeleteGroupMsgs(const std::string&, uint32_t, uint32_t) override { return false; }
   void ClearSyncCookie() override {}
   void LoginSyncCache() override {}

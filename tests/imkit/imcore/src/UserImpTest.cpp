@@ -12,6 +12,7 @@
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
+#include "imkit/imcore/src/session/Session.h"
 #include "open_bdh.pb.h"
 
 namespace imcore::testing {
@@ -63,6 +64,7 @@ TEST_F(UserImpTest, ThePlaceholderAnswersFromItsOwnTable) {
   EXPECT_NE(guard->GetGroupAssistant(), nullptr);
   EXPECT_EQ(guard->SessionCount(), 0u);
   EXPECT_FALSE(guard->DeleteSession(1, "bob"));
+  EXPECT_FALSE(guard->DeleteSessionAndMsgs(1, "bob"));
   EXPECT_EQ(guard->CompressPic("/a", "/b", 1), 1);
   EXPECT_EQ(guard->CancelAllBdhTask(), 0);
   EXPECT_EQ(guard->GetBdhTaskProgress(3), 0);
@@ -349,6 +351,29 @@ TEST(ApplyDownloadVideoCallBack, TheAddressListFollowsTheRequestedEntry) {
   DownloadRecorder failed;
   (new ApplyDownloadVideoCallBack(2, &failed))->onError(-981, "no key");
   EXPECT_EQ(failed.code, -981);
+}
+
+}  // namespace
+}  // namespace imcore::testing
+
+namespace imcore::testing {
+namespace {
+
+class UserSessionTest : public CoreTest {};
+
+TEST_F(UserSessionTest, ConversationsNeedAReadyMessageManager) {
+  UserImp fresh("fresh");
+  EXPECT_FALSE(fresh.GetSession(1, "bob").valid());
+  EXPECT_FALSE(fresh.DeleteSessionAndMsgs(1, "bob"));
+  EXPECT_EQ(fresh.SessionCount(), 0u);
+
+  StartCore();
+  SignIn("alice");
+  std::shared_ptr<UserImp> user = ctx().GetUserImp("alice");
+  ASSERT_TRUE(user->GetSession(1, "bob").valid());
+  EXPECT_TRUE(user->FindSession(1, "bob").valid());
+  EXPECT_TRUE(user->DeleteSessionAndMsgs(1, "bob"));
+  EXPECT_FALSE(user->FindSession(1, "bob").valid());
 }
 
 }  // namespace
