@@ -1,5 +1,6 @@
 #include "imkit/imcore/src/CacheSyncTask.h"
 
+#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IInit.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/Logger.h"
@@ -109,7 +110,16 @@ int GroupAssistantSyncTask::run() {
 CacheSyncTask::CacheSyncTask(std::string owner, IInit* init)
     : IMCoreTask(std::move(owner)), init_(init), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
-CacheSyncTask::~CacheSyncTask() { alive_->store(false); }
+CacheSyncTask::~CacheSyncTask() {
+  alive_->store(false);
+  // Dropped unfinished (an identifier that is not signed in, or a queue
+  // that went away with the user): the sign-in hears of it.
+  if (!done && init_ != nullptr) {
+    IInit* init = init_;
+    IMCoreCtx::GetInstance().RunOnMainThread(
+        [init] { init->OnError(kErrNotLoggedIn, kTextSdkNotLoggedIn); });
+  }
+}
 
 void CacheSyncTask::StartTimeout() {
   static std::atomic<uint64_t> counter{0};

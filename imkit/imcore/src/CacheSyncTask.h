@@ -5,7 +5,9 @@
 //
 // A child that never answers would keep the sign-in waiting for ever: a
 // one-shot timer of the user ends the wait after kCacheSyncTimeoutSeconds,
-// and the sync then finishes as if every child had.
+// and the sync then finishes as if every child had. A sync dropped before
+// it finished (its identifier is not signed in) answers the callback with
+// 6014 "ERR_SDK_NOT_LOGGED_IN" instead of vanishing.
 #pragma once
 
 #include <atomic>

@@ -155,5 +155,20 @@ TEST_F(CacheSyncTaskTest, AChildThatNeverAnswersEndsByTheTimeOut) {
   EXPECT_EQ(init_.successes, 1);
 }
 
+TEST_F(CacheSyncTaskTest, ASyncForAnIdentifierNotSignedInAnswers6014) {
+  struct Failed final : IInit {
+    std::atomic<int> code{0};
+    std::string text;
+    void OnSuccess() override {}
+    void OnError(int c, const std::string& t) override {
+      text = t;
+      code = c;
+    }
+  } init;
+  (new CacheSyncTask("nobody", &init))->work();
+  ASSERT_TRUE(PumpUntil([&] { return init.code == 6014; }));
+  EXPECT_EQ(init.text, "ERR_SDK_NOT_LOGGED_IN");
+}
+
 }  // namespace
 }  // namespace imcore::testing
