@@ -73,13 +73,19 @@ TEST_F(UserAccessPointTest, ConversionsGoToTheAccessPointAndAreCached) {
 }
 
 TEST_F(UserAccessPointTest, APushIsAcknowledgedWithItsCookie) {
+  // One answered request first: the access point then knows the connection.
+  std::vector<uint64_t> tinyids{2002};
+  bool answered = false;
+  user_->GetIdCvt()->TinyIdToUserId(
+      tinyids, [&](const std::vector<ZELUser>&) { answered = true; }, nullptr);
+  ASSERT_TRUE(answered);
   testnet::ServerMessageSpec spec;
   spec.type = 734;
   ASSERT_EQ(server_.pushMessage(testnet::buildServerMessage(spec), "ack-7"), 1u);
   std::optional<ReceivedPush> push = ap_->NextPush();
   ASSERT_TRUE(push.has_value());
   EXPECT_TRUE(user_->ManualPush(push->body));
-  auto ack = server_.waitForRequest("im_open_push.msg_push", 0, std::chrono::seconds(20));
+  auto ack = server_.waitForRequest("im_open_push.msg_push", 1, std::chrono::seconds(20));
   ASSERT_TRUE(ack.has_value());
   corvane::im::im_service::msg_push::RspBody body;
   ASSERT_TRUE(imcore::parseFramedSsoMessage(ack->body, body));
