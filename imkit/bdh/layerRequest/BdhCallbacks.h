@@ -1,8 +1,6 @@
-// The records and the callback interface through which the big-data
-// transfer answers an upload. The IM core implements the callbacks; the
-// transfer calls exactly one of onError / onSuccess per accepted or refused
-// upload, on its own worker thread or, for a refusal, at once on the
-// caller's thread.
+// The callbacks through which the transfer manager answers the IM core, and
+// the results they carry. The core implements them; the manager calls
+// exactly one of onError / onSuccess per request.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +18,7 @@ struct DownloadEntry {
   uint32_t width = 0;
   uint32_t height = 0;
 };
+using TransEntry = DownloadEntry;
 
 // The result of an upload.
 struct DownloadInfo {
@@ -41,6 +40,13 @@ struct VideoUpReq {
   std::string compression;
 };
 
+struct DownloadResult {
+  std::string file_id;
+  std::vector<TransEntry> records;
+  // IPv4 addresses of the download servers, network byte order.
+  std::vector<uint32_t> addresses;
+};
+
 class ITransCallback {
  public:
   virtual ~ITransCallback() = default;
@@ -53,6 +59,13 @@ class ITransCallback {
   virtual void onNotice2() {}
   // 0 to 100; 100 comes just before onSuccess.
   virtual void onProgress(uint32_t percent) = 0;
+};
+
+class IDownloadCallback {
+ public:
+  virtual ~IDownloadCallback() = default;
+  virtual void onError(int32_t code, const std::string& text) = 0;
+  virtual void onSuccess(const DownloadResult& result) = 0;
 };
 
 }  // namespace openbdh

@@ -1,100 +1,52 @@
 #include "imkit/imcore/src/U2TTask.h"
 
-#include <vector>
-
-#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/IdCvt.h"
+#include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "svccmd_im_open_userid_to_tinyid.pb.h"
 
 namespace imcore {
 
-namespace {
-constexpr uint16_t kWaitAnswer = 1;
-}
+namespace u2t = corvane::im::im_service::im_open::userid_to_tinyid;
 
-U2TTask::U2TTask(std::string owner) : IMCoreTask(std::move(owner)) {}
+U2TTask::U2TTask(std::string owner)
+    : IdConversionTask(std::move(owner)),
+      request_(std::make_unique<u2t::ReqBody>()),
+      response_(std::make_unique<u2t::RspBody>()) {}
 
 U2TTask::~U2TTask() = default;
 
-void U2TTask::Reset() {
-  IMCoreTask::Reset();
-  answer_.reset();
-}
+const char* U2TTask::command() const { return kCmdUserIdToTinyId; }
 
-void U2TTask::Take(Answer& answer) {
-  std::lock_guard<std::mutex> lock(answer.mutex);
-  error_code = answer.code;
-  error_text = answer.text;
-  for (const auto& [id, tinyid] : answer.tinyids) tinyids[id] = tinyid;
-}
-
-int U2TTask::run() {
-  if (step == kWaitAnswer) return done ? kTaskFinished : kTaskWaiting;
+const google::protobuf::MessageLite* U2TTask::BuildRequest() {
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
-  IdCvt* cvt = user->GetIdCvt();
-  if (cvt == nullptr) {
-    error_code = kErrNotLoggedIn;
-    error_text = kTextSdkNotLogin;
-    return Finish();
-  }
-  std::vector<ZELUser> users;
-  for (const std::string& id : identifiers) {
+  request_->Clear();
+  request_->mutable_msg_sdk_data()->set_uint32_sdk_appid(user->sdk_app_id());
+  const std::set<std::string> unknown =
+      user->GetIdCvt()->localUserIdSetToTinyIds(identifiers, tinyids);
+  // The records carry the signed-in account's type and application id.
+  ZELUser key = *user->GetSelfUser();
+  for (const std::string& id : unknown) {
     if (id.empty()) continue;
-    ZELUser key = *user->GetSelfUser();
     key.identifier = id;
-    key.tinyid = 0;
-    key.tinyid_str = "0";
-    users.push_back(key);
+    FillUserId(key, request_->add_rpt_msg_user_id());
   }
-  auto answer = std::make_shared<Answer>();
-  answer_ = answer;
-  const std::string owner = identifier;
-  // An answer that comes later resumes the parent chain on the "Task" queue;
-  // one that comes during the call is taken below.
-  auto resume = [this, answer, owner] {
-    {
-      std::lock_guard<std::mutex> lock(answer->mutex);
-      answer->answered = true;
-      if (answer->inCall) return;
+  return request_->rpt_msg_user_id_size() == 0 ? nullptr : request_.get();
+}
+
+bool U2TTask::ParseReply(const std::string& reply) { return response_->ParseFromString(reply); }
+
+void U2TTask::ApplyReply() {
+  IdCvt* cvt = IMCoreCtx::GetInstance().GetUserImp(identifier)->GetIdCvt();
+  for (const auto& id : response_->rpt_msg_user_id()) {
+    if (id.uint64_tinyid() < kMinValidTinyId) {
+      IMCORE_LOGW("tinyidConvert failed: identifier=%s", id.bytes_userid().c_str());
+      continue;
     }
-    IMCoreCtx::GetInstance().GetUserImp(owner)->PostTask([this, answer] {
-      Take(*answer);
-      Finish();
-      Top()->run();
-    });
-  };
-  {
-    std::lock_guard<std::mutex> lock(answer->mutex);
-    answer->inCall = true;
+    if (cvt != nullptr) cvt->Put(ZELUserFromUserId(id), id.uint64_tinyid());
+    tinyids[id.bytes_userid()] = id.uint64_tinyid();
   }
-  step = kWaitAnswer;
-  cvt->UserIdToTinyId(
-      users,
-      [answer, resume](const std::vector<ZELUser>& found) {
-        {
-          std::lock_guard<std::mutex> lock(answer->mutex);
-          for (const ZELUser& user : found) answer->tinyids[user.identifier] = user.tinyid;
-        }
-        resume();
-      },
-      [answer, resume](int code, const std::string& text) {
-        {
-          std::lock_guard<std::mutex> lock(answer->mutex);
-          answer->code = code;
-          answer->text = text;
-        }
-        resume();
-      });
-  bool answered;
-  {
-    std::lock_guard<std::mutex> lock(answer->mutex);
-    answer->inCall = false;
-    answered = answer->answered;
-  }
-  if (!answered) return kTaskWaiting;
-  Take(*answer);
-  return Finish();
 }
 
 }  // namespace imcore

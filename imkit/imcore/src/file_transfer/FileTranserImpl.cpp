@@ -18,6 +18,12 @@
 
 namespace imcore {
 
+using filetrans::FileUpCallBack;
+using filetrans::PicUpCallBack;
+using filetrans::TaskIdSlot;
+using filetrans::TransCallbackBase;
+using filetrans::VideoUpCallBack;
+
 namespace {
 
 constexpr size_t kCopyChunk = 4096;

@@ -6,7 +6,7 @@
 #include "imkit/imcore/src/UserImp.h"
 #include "platform/FileManager.h"
 
-namespace imcore {
+namespace imcore::filetrans {
 
 TransCallbackBase::TransCallbackBase(std::string identifier, Msg msg, pb::Msg_Elem* elem,
                                      int32_t elemIndex, FileTransSuccFn onSucc,
@@ -105,4 +105,4 @@ void FileUpCallBack::onSuccess(openbdh::DownloadInfo* info) {
   delete this;
 }
 
-}  // namespace imcore
+}  // namespace imcore::filetrans

@@ -15,7 +15,9 @@
 #include "imkit/imcore/src/msg/Msg.h"
 #include "msg.pb.h"
 
-namespace imcore {
+// The callbacks live in a namespace of their own: the user object's picture
+// upload of the public layer has an adapter of the same name.
+namespace imcore::filetrans {
 
 // Shared by Upload and the callback: the task id the submission returned,
 // so that a progress report that comes before Upload has written it into
@@ -86,4 +88,4 @@ class FileUpCallBack final : public TransCallbackBase {
   bool deleteFile_;
 };
 
-}  // namespace imcore
+}  // namespace imcore::filetrans
