@@ -150,6 +150,8 @@ struct FailureCase {
   bool reachesServer;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class SendFailureTest : public SendAccessPointTest,
                         public ::testing::WithParamInterface<FailureCase> {};
 
