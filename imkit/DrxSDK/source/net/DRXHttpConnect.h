@@ -91,6 +91,8 @@ class DRXHttpConnect : public plat::net::TcpSocketDelegate,
   const std::string& address() const { return address_; }
   int32_t port() const { return port_; }
   bool useProxy() const { return useProxy_; }
+  // The request is written whole and its answer awaited.
+  bool isAwaitingAnswer() const { return protoState_ == kProtoWaiting && !writePacket_; }
   // The answer time-out of the request set last, seconds.
   int32_t answerTimeout() const { return answerTimeout_; }
   // The connect time-out of the last connect, seconds.

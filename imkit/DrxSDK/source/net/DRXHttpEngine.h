@@ -63,6 +63,11 @@ class DRXHttpEngine {
   void onHttpRecv(DRXHttpConnect& conn, const uint8_t* data, int32_t len);
 
   size_t connCount() const { return conns_.size(); }
+  // The pool's connection of that number, or null.
+  std::shared_ptr<DRXHttpConnect> connection(int32_t connId) const {
+    auto it = conns_.find(connId);
+    return it == conns_.end() ? nullptr : it->second.second;
+  }
   size_t pendingCount() const { return requests_.size(); }
   const std::string& ip() const { return ip_; }
   int32_t port() const { return port_; }
