@@ -282,11 +282,13 @@ void TcpSocket::onConnected(uint64_t generation) {
   if (generation != generation_ || state_ != State::Connecting) return;
   state_ = State::Connected;
   std::shared_ptr<TcpSocket> keep = shared_from_this();
-  if (auto delegate = delegate_.lock()) delegate->socketDidConnectToHost(*this, host_, port_);
-  if (generation != generation_ || state_ != State::Connected) return;
-  // Everything queued before the connection now goes out in order.
+  // Everything queued before the connection goes out first, in order; what
+  // the delegate writes when it hears of the connection writeData sends
+  // itself, so nothing goes out twice.
   for (const auto& write : writes_) sendWrite(write);
   startWriteTimer();
+  if (auto delegate = delegate_.lock()) delegate->socketDidConnectToHost(*this, host_, port_);
+  if (generation != generation_ || state_ != State::Connected) return;
   startReadTimer();
   serveReads();
 }
