@@ -24,7 +24,7 @@ void DRXHttpEngineEx::buildHttpConnect(const char* reasonName, int32_t reason, b
                                        bool changeIP) {
   (void)reasonName, (void)reason;
   DRX_LOG(1, kTag, "Http engineEx - build connect start");
-  state_ = kStateConnecting;
+  state_ = kConnecting;
   pendingTags_.clear();
   if (event_) event_->onHttpConnectStart();
   isWifi_ = isWifi;
@@ -40,7 +40,7 @@ void DRXHttpEngineEx::buildHttpConnect(const char* reasonName, int32_t reason, b
     }
   }
   if (!doConnect()) {
-    state_ = kStateIdle;
+    state_ = kIdle;
     pendingTags_.clear();
     if (event_) event_->onHttpConnectEnd(false);
   }
@@ -110,7 +110,7 @@ void DRXHttpEngineEx::onHttpEngineConnOk() {
 
 void DRXHttpEngineEx::onHttpEngineResponse(const CHttpResponseSO& response, int32_t,
                                            int32_t tag) {
-  if (state_ == kStateIdle) {
+  if (state_ == kIdle) {
     DRX_LOG(1, kXX, "http eingineEx is idle, no handle for resp, origSeq:%d, ret:%d, tag:%d",
             response.seq, response.errCode, tag);
     return;
@@ -140,8 +140,8 @@ bool DRXHttpEngineEx::checkHelloPacketResp(const CHttpResponseSO& response) {
   if (response.errCode == 0 && packets &&
       packets->CanParseRespPacket(reinterpret_cast<const uint8_t*>(response.data.data()),
                                   int32_t(response.data.size()))) {
-    if (state_ == kStateConnecting) {
-      state_ = kStateConnected;
+    if (state_ == kConnecting) {
+      state_ = kConnected;
       DRXHttpConnect::stopPrintHttpLog();
       DRX_LOG(1, kTag, "## [conn end] HTTP Connect ok,%s:%d", ip_.c_str(), port_);
       if (event_) event_->onHttpConnectEnd(true);
@@ -160,14 +160,14 @@ void DRXHttpEngineEx::onHttpEngineFirstConnFail(int32_t state) {
 }
 
 void DRXHttpEngineEx::nextAddress() {
-  state_ = kStateConnecting;
+  state_ = kConnecting;
   pendingTags_.clear();
   engine_->ClearConns();
   if (event_) event_->onHttpSigleDisConnect();
   if (auto* lists = DrxGlobals::shared().serverList) lists->InvalidateCurrAddr_Http();
   if (!doConnect()) {
     pendingTags_.clear();
-    state_ = kStateIdle;
+    state_ = kIdle;
     if (event_) event_->onHttpConnectEnd(false);
   }
 }
@@ -194,10 +194,10 @@ void DRXHttpEngineEx::trySendPacket() {
 }
 
 void DRXHttpEngineEx::clearHttpConnect() {
-  if (state_ == kStateIdle) return;
+  if (state_ == kIdle) return;
   DRX_LOG(1, kTag, "## HTTP clear connect");
   engine_->ClearConns();
   helloSeq_ = 0;
-  state_ = kStateIdle;
+  state_ = kIdle;
   if (event_) event_->onHttpDisConnect();
 }

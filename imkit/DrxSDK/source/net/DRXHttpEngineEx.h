@@ -13,27 +13,15 @@
 #include <string>
 
 #include "imkit/DrxSDK/source/net/DRXHttpEngine.h"
+#include "imkit/DrxSDK/source/net/IDRXHttpEngineExEvent.h"
 
 class IDRXDataDelegate;
 
-// What the HTTP link tells the connection manager.
-class IDRXHttpEngineExEvent {
- public:
-  virtual ~IDRXHttpEngineExEvent() = default;
-  virtual void onHttpConnectStart() {}
-  virtual void onHttpConnectEnd(bool ok) { (void)ok; }
-  // Never raised by the link.
-  virtual void onHttpConnectError() {}
-  virtual void onHttpDisConnect() {}
-  virtual void onHttpSigleDisConnect() {}
-  virtual void onHttpPreSendData() {}
-};
-
 class DRXHttpEngineEx : public IDRXHttpEngineEvent {
  public:
-  static constexpr int32_t kStateIdle = 0;
-  static constexpr int32_t kStateConnecting = 1;
-  static constexpr int32_t kStateConnected = 2;
+  static constexpr int32_t kIdle = 0;
+  static constexpr int32_t kConnecting = 1;
+  static constexpr int32_t kConnected = 2;
   static constexpr int32_t kMaxTries = 20;
   static constexpr int32_t kMinRequestTimeout = 5;
   static constexpr int32_t kRequestTypePost = 1;
@@ -52,6 +40,8 @@ class DRXHttpEngineEx : public IDRXHttpEngineEvent {
   const std::string& ip() const { return ip_; }
   int32_t port() const { return port_; }
   int32_t tryCount() const { return tryCount_; }
+  bool isWifi() const { return isWifi_; }
+  IDRXDataDelegate* dataDelegate() const { return dataDelegate_; }
   DRXHttpEngine& engine() { return *engine_; }
   size_t pendingTags() const { return pendingTags_.size(); }
 
@@ -69,7 +59,7 @@ class DRXHttpEngineEx : public IDRXHttpEngineEvent {
 
   IDRXHttpEngineExEvent* event_;
   std::unique_ptr<DRXHttpEngine> engine_;
-  int32_t state_ = kStateIdle;
+  int32_t state_ = kIdle;
   IDRXDataDelegate* dataDelegate_;
   bool isWifi_ = false;
   int32_t tryCount_ = 0;

@@ -71,7 +71,7 @@ TEST_F(HttpLinkTest, HeartbeatProvesTheAddressBeforeTraffic) {
   ASSERT_TRUE(WaitForEnd());
   OnDrxThread([&] {
     EXPECT_EQ(mgr_.ends, (std::vector<bool>{true}));
-    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kStateConnected);
+    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kConnected);
     EXPECT_EQ(mgr_.link->tryCount(), 1);
     EXPECT_EQ(mgr_.link->port(), server_.httpPort());
     EXPECT_EQ(mgr_.preSends, 1);
@@ -133,7 +133,7 @@ TEST_F(HttpLinkTest, AfterTheLastAddressFailsTheConnectEndsFalse) {
   ASSERT_TRUE(WaitForEnd());
   OnDrxThread([&] {
     EXPECT_EQ(mgr_.ends, (std::vector<bool>{false}));
-    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kStateIdle);
+    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kIdle);
     EXPECT_EQ(mgr_.link->tryCount(), 2);
     EXPECT_EQ(mgr_.preSends, 0);
   });
@@ -148,7 +148,7 @@ TEST_F(HttpLinkTest, GivesUpAfterTwentyAddresses) {
   OnDrxThread([&] {
     EXPECT_EQ(mgr_.ends, (std::vector<bool>{false}));
     EXPECT_EQ(mgr_.link->tryCount(), 20);
-    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kStateIdle);
+    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kIdle);
   });
 }
 
@@ -157,7 +157,7 @@ TEST_F(HttpLinkTest, NoAddressEndsTheConnectAtOnce) {
   OnDrxThread([&] {
     mgr_.Connect();
     EXPECT_EQ(mgr_.ends, (std::vector<bool>{false}));
-    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kStateIdle);
+    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kIdle);
   });
 }
 
@@ -180,7 +180,7 @@ TEST_F(HttpLinkTest, ClearedLinkDropsLateAnswersAndTellsTheManager) {
   OnDrxThread([&] {
     mgr_.link->clearHttpConnect();
     EXPECT_EQ(mgr_.disconnects, 1);
-    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kStateIdle);
+    EXPECT_EQ(mgr_.link->state(), DRXHttpEngineEx::kIdle);
     EXPECT_EQ(mgr_.link->engine().connCount(), 0u);
     mgr_.link->clearHttpConnect();
     EXPECT_EQ(mgr_.disconnects, 1);

@@ -48,7 +48,7 @@ class HttpLinkManager : public IDRXNetworkMgrInterface, public IDRXHttpEngineExE
   int32_t NetStatus() const override { return 1; }
   int32_t GetConnMode() const override { return 2; }
   bool IsTcpConnected() const override { return false; }
-  bool IsHttpConnected() const override { return link && link->state() == DRXHttpEngineEx::kStateConnected; }
+  bool IsHttpConnected() const override { return link && link->state() == DRXHttpEngineEx::kConnected; }
   DRXTcpEngine* TcpEngine() override { return nullptr; }
   bool reconnectCheck(int32_t reason) override {
     reconnects.push_back(reason);
@@ -58,7 +58,7 @@ class HttpLinkManager : public IDRXNetworkMgrInterface, public IDRXHttpEngineExE
     reconnects.push_back(-reason);
     return true;
   }
-  bool insureConnected() override { return link && link->state() != DRXHttpEngineEx::kStateIdle; }
+  bool insureConnected() override { return link && link->state() != DRXHttpEngineEx::kIdle; }
   void trySendPacket() override {
     if (link) link->trySendPacket();
   }
