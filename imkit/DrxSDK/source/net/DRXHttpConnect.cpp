@@ -301,6 +301,12 @@ bool DRXHttpConnect::readBody() {
 
 void DRXHttpConnect::frameComplete() {
   httpReadTimer_.Stop();
+  if (writePacket_ && isWriting_) {
+    // The answer came before the socket told that the request went out:
+    // the request is out.
+    writePacket_.reset();
+    isWriting_ = false;
+  }
   protoState_ = kProtoIdle;
   DRX_LOG(5, kTag, "(%d)proto <- %d, read over", connId_, protoState_);
   std::string frame = std::move(packetBuf_);

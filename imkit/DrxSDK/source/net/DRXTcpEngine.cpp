@@ -172,8 +172,17 @@ void DRXTcpEngine::onTcpError(DRXTcpConnection& conn, int32_t state) {
 
 void DRXTcpEngine::onTcpFrame(DRXTcpConnection& conn, const std::string& frame) {
   if (conn_.get() != &conn || !dataDelegate_) return;
+  // The socket may tell of an answer before it tells that the request went
+  // out; the request then counts as sent first, so that the answer finds it
+  // waiting.
+  const bool wasWriting = writing_;
+  if (wasWriting) {
+    writing_ = false;
+    dataDelegate_->onSendPacketDone(kDrxLinkTcp, writingSendId_, writingLength_);
+  }
   dataDelegate_->onRecvPacket(kDrxLinkTcp, reinterpret_cast<const uint8_t*>(frame.data()),
                               static_cast<int32_t>(frame.size()));
+  if (wasWriting) tryWrite();
 }
 
 void DRXTcpEngine::onTcpPingAnswer(DRXTcpConnection& conn, const std::string& frame) {

@@ -217,6 +217,19 @@ TEST_F(HttpPoolTest, PeerResetFailsTheRequestInFlight) {
 }
 
 TEST_F(HttpPoolTest, ConnectionsAreNumberedFrom1001AndLimitedTo20) {
+  // One connection made whole first: the socket layer's resolver is then
+  // running before twenty connects are left under way at the test's end.
+  std::shared_ptr<DRXHttpConnect> warm;
+  OnDrxThread([&] {
+    warm = DRXHttpConnect::initWithId(1);
+    warm->connect("127.0.0.1", listener_.port(), 0, true, "");
+  });
+  ASSERT_TRUE(listener_.Accept());
+  ASSERT_TRUE(WaitOnDrxThread([&] { return warm->state() == kHttpStateConnected; }));
+  OnDrxThread([&] {
+    warm->disConnect();
+    warm.reset();
+  });
   DrxLogCapture log;
   OnDrxThread([&] {
     pool_->PrepareConns("127.0.0.1", listener_.port(), 0);

@@ -266,13 +266,10 @@ TEST_F(ConfigModuleTest, FetchIsAnsweredByTheConfigurationEndpoint) {
 
 TEST_F(ConfigModuleTest, FetchesAfterFailedConnectsAreOneAnHour) {
   UseConfigServer();
+  DrxLogCapture log;
   auto fetch = [&] {
-    size_t pending = 0;
-    OnDrxThread([&] {
-      config_.RequestHttpServerList(CConfigModule::kFetchOnConnectFail);
-      pending = engine_->pendingCount();
-    });
-    return pending;
+    OnDrxThread([&] { config_.RequestHttpServerList(CConfigModule::kFetchOnConnectFail); });
+    return log.count("to request http server list ...");
   };
   EXPECT_EQ(fetch(), 1u);
   EXPECT_EQ(fetch(), 1u);
@@ -280,6 +277,9 @@ TEST_F(ConfigModuleTest, FetchesAfterFailedConnectsAreOneAnHour) {
   EXPECT_EQ(fetch(), 1u);
   time_.clock().advanceSeconds(1);
   EXPECT_EQ(fetch(), 2u);
+  // The other request types are not throttled.
+  OnDrxThread([&] { config_.RequestHttpServerList(CConfigModule::kFetchAfterCheck); });
+  EXPECT_EQ(log.count("to request http server list ..."), 3u);
 }
 
 struct FileCase {
