@@ -4,6 +4,8 @@
 #include <cctype>
 #include <future>
 
+#include "imkit/DrxSDK/source/net/DRXTcpConnection.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
@@ -25,8 +27,6 @@ const char* const kConfigListPath = "/configsvr/openlist.jsp";
 
 namespace {
 
-// Frames are refused above the size that the client's readers accept.
-constexpr uint32_t kMaxFrame = 2048000;
 constexpr size_t kLengthPrefix = 4;
 constexpr size_t kMaxHttpHead = 16 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
@@ -210,25 +210,23 @@ void ImServer::Impl::onRead(ImConnection* conn, ssize_t n, const uv_buf_t* buf) 
     close(conn);
     return;
   }
-  conn->input.append(buf->base, static_cast<size_t>(n));
   if (conn->link == SsoLink::Tcp) {
-    readTcp(conn);
+    readTcp(conn, std::string_view(buf->base, static_cast<size_t>(n)));
   } else {
+    conn->input.append(buf->base, static_cast<size_t>(n));
     readHttp(conn);
   }
 }
 
-void ImServer::Impl::readTcp(ImConnection* conn) {
-  while (!conn->closing && conn->input.size() >= kLengthPrefix) {
-    const uint32_t length = readBE32(conn->input);
-    if (length < kLengthPrefix || length > kMaxFrame) {
-      badFrame(conn, "frame length " + std::to_string(length) + " out of range");
-      return;
-    }
-    if (conn->input.size() < length) return;
-    const std::string frame = conn->input.substr(0, length);
-    conn->input.erase(0, length);
+void ImServer::Impl::readTcp(ImConnection* conn, std::string_view bytes) {
+  std::vector<std::string> frames;
+  const bool ok = conn->frames.Append(bytes, &frames);
+  for (const std::string& frame : frames) {
+    if (conn->closing) return;
     processFrame(conn, frame);
+  }
+  if (!ok && !conn->closing) {
+    badFrame(conn, "frame length " + std::to_string(conn->frames.badLength()) + " out of range");
   }
 }
 
@@ -269,7 +267,7 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
       }
       contentLength = std::stoul(value);
     }
-    if (method != "POST" || !contentLength || *contentLength > kMaxFrame) {
+    if (method != "POST" || !contentLength || *contentLength > kTcpMaxFrameLength) {
       write(conn, httpError(400, "Bad Request"));
       badFrame(conn, "refused HTTP request " + method + " " + path);
       return;
@@ -378,6 +376,18 @@ void ImServer::Impl::answer(ImConnection* conn, const SsoRequestRecord& record,
         break;
       case FaultKind::DelayReply:
         break;
+    }
+  }
+  if (!reply) {
+    std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)> deferred;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto it = deferredHandlers.find(record.command);
+      if (it != deferredHandlers.end()) deferred = it->second;
+    }
+    if (deferred) {
+      deferred(conn, record, seal);
+      return;
     }
   }
   if (!reply) {
@@ -578,6 +588,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
     d.badFrames = 0;
   }
   d.installBuiltinHandlers();
+  d.installMessageHandlers();
 
   uv_loop_init(&d.loop);
   d.loop.data = self;
@@ -753,20 +764,16 @@ size_t ImServer::sendHelloPush(const std::string& data, const std::string& accou
 }
 
 size_t ImServer::pushServerList(const std::string& account) {
-  const std::string package = impl_->serverListPackage(0);
-  std::string body;
-  const uint32_t length = static_cast<uint32_t>(package.size() + kLengthPrefix);
-  for (int shift = 24; shift >= 0; shift -= 8) body.push_back(static_cast<char>(length >> shift));
-  body += package;
-  return push(kCmdConfigPush, body, account);
+  return push(kCmdConfigPush, imcore::frameSsoBody(impl_->serverListPackage(0)).value_or(""),
+              account);
 }
 
 size_t ImServer::pushForceOffline(const std::string& account) {
-  return push(kCmdForceOffline, std::string("\x00\x00\x00\x04", 4), account);
+  return push(kCmdForceOffline, imcore::frameSsoBody("").value_or(""), account);
 }
 
 size_t ImServer::pushQueryHb(const std::string& account) {
-  return push(kCmdQueryHb, std::string("\x00\x00\x00\x04", 4), account);
+  return push(kCmdQueryHb, imcore::frameSsoBody("").value_or(""), account);
 }
 
 std::vector<SsoPushRecord> ImServer::sentPushes() const {

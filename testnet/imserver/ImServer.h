@@ -108,6 +108,23 @@ struct SsoPushRecord {
   std::string data;
 };
 
+// A read report as the access point received it.
+struct ReadMark {
+  std::string account;
+  uint64_t peerTinyId = 0;  // one-to-one
+  uint32_t readTime = 0;    // one-to-one
+  std::string groupId;      // group
+  uint64_t seq = 0;         // group
+};
+
+// A recent-contact deletion as received.
+struct RecentContactDeletion {
+  uint64_t selfTinyId = 0;
+  uint64_t sessionType = 0;
+  uint64_t peerTinyId = 0;
+  std::string groupId;
+};
+
 struct ServerAddress {
   std::string address;
   uint32_t port = 0;
@@ -118,8 +135,9 @@ struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
   uint16_t httpPort = 0;  // 0: an ephemeral port
-  // The server set whose keys the server uses ("imServerSets.<set>.…" in
-  // the build settings) unless the keys below are given.
+  // The server set whose keys the server uses unless the keys below are
+  // given: "imServerSets.<set>.drxDefaultKey" and ".ssoListKey" of the
+  // build settings, and its ".serverListTimeout".
   std::string serverSet = "local";
   std::string defaultKey;  // 16 bytes; empty: the server set's
   std::string ssoListKey;  // 16 bytes; empty: the server set's
@@ -173,6 +191,31 @@ class ImServer {
   // false for a key of another size.
   bool setTicket(const std::string& account, const std::string& ticket, const std::string& key);
   void revokeTicket(const std::string& ticket);
+
+  // --- message commands ---------------------------------------------------
+  // "im_open_msg.msg_report" and "group_open_svc.group_msg_report": the
+  // read marks received, in order.
+  std::vector<ReadMark> c2cReadMarks() const;
+  std::vector<ReadMark> groupReadMarks() const;
+  // Group reports of the group are answered with the stop flag (field 2 = 1).
+  void setGroupReportStop(const std::string& groupId, bool stop);
+  // Read reports are answered with this result code and text (0: success).
+  void setReportError(uint32_t code, const std::string& text);
+  // "Recentcontact.Delete_PB": the deletions received, and the status the
+  // reply carries ("OK" unless set).
+  std::vector<RecentContactDeletion> recentContactDeletions() const;
+  void setRecentContactStatus(const std::string& status, uint64_t code);
+  // "group_open_long_polling_svc.get_msg": a queue per group. The key a
+  // group's first poll carries; a poll is held until its group has
+  // messages, then answered with all of them, the next cookie, the wait
+  // value (20 unless set) and the echo (the request's field 2 plus 1).
+  std::string longPollingKey(const std::string& groupId) const;
+  void queueGroupMessage(const std::string& groupId, const std::string& serverMsg);
+  void setLongPollingWait(uint32_t seconds);
+  // "im_open_push.msg_push" with a serialised server message and an ack
+  // cookie, to the account's TCP connections (all when empty).
+  size_t pushMessage(const std::string& serverMsg, const std::string& ackCookie,
+                     const std::string& account = "");
 
   // --- faults -------------------------------------------------------------
   void addFault(Fault fault);

@@ -40,7 +40,7 @@ void ImServer::Impl::installBuiltinHandlers() {
     return dataReply(std::move(data));
   };
   handlers[kCmdHeartbeatAlive] = [](const SsoRequestRecord&) -> std::optional<SsoReply> {
-    return dataReply(std::string("\x00\x00\x00\x04", 4));
+    return dataReply(imcore::frameSsoBody("").value_or(""));
   };
   // The client's echo of a hello push expects no answer.
   handlers[kCmdHelloPush] = [](const SsoRequestRecord&) -> std::optional<SsoReply> {

@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "imkit/DrxSDK/source/net/DRXFrameReader.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/SsoServerCodec.h"
 
@@ -26,7 +27,8 @@ struct ImConnection {
   SsoLink link = SsoLink::Tcp;
   std::string peerAddress;
   uint16_t peerPort = 0;
-  std::string input;
+  DRXFrameReader frames;  // TCP
+  std::string input;       // HTTP
   bool closing = false;
   // How the latest request of each account was sealed, for pushes.
   std::map<std::string, SsoSeal> seals;
@@ -83,7 +85,7 @@ struct ImServer::Impl {
   void closeListener(uv_tcp_t*& listener);
   void accept(uv_stream_t* listener, SsoLink link);
   void onRead(ImConnection* conn, ssize_t n, const uv_buf_t* buf);
-  void readTcp(ImConnection* conn);
+  void readTcp(ImConnection* conn, std::string_view bytes);
   void readHttp(ImConnection* conn);
   void processFrame(ImConnection* conn, std::string_view frame);
   void answer(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);
@@ -99,8 +101,39 @@ struct ImServer::Impl {
   std::optional<std::string> keyOfTicket(const std::string& ticket, const std::string& account);
   uint32_t now() const;
 
+  // Message commands (ImServerMessages.cpp), guarded by `mutex`.
+  std::vector<ReadMark> c2cReadMarks;
+  std::vector<ReadMark> groupReadMarks;
+  std::set<std::string> reportStopGroups;
+  uint32_t reportErrorCode = 0;
+  std::string reportErrorText;
+  std::vector<RecentContactDeletion> recentContactDeletions;
+  std::string recentContactStatus = "OK";
+  uint64_t recentContactCode = 0;
+  struct HeldPoll {
+    uint64_t connectionId = 0;
+    SsoRequestRecord record;
+    SsoSeal seal;
+    uint32_t echo = 0;
+  };
+  struct PollGroup {
+    uint64_t cookieCounter = 0;
+    std::deque<std::string> messages;  // serialised server messages
+    std::optional<HeldPoll> held;
+  };
+  std::map<std::string, PollGroup> pollGroups;
+  uint32_t pollWait = 20;
+  // Commands answered later from the loop thread rather than by a handler.
+  std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
+      deferredHandlers;
+
   // ImServerHandlers.cpp
   void installBuiltinHandlers();
+  // ImServerMessages.cpp
+  void installMessageHandlers();
+  void longPoll(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);
+  // Loop thread: answers the group's held poll when messages wait.
+  void releasePoll(const std::string& groupId);
   std::optional<std::string> handleConfigList(const std::string& body);
   std::string serverListPackage(uint32_t sequence) const;
   std::vector<ServerAddress> tcpList() const;

@@ -17,8 +17,9 @@ class Host {
   explicit Host(HostOptions options);
 
   // Prepares the data folder and the platform and, for the server set
-  // "local" (the default), starts the local test network; false with
-  // `error` set when the folder cannot be made or a server cannot start.
+  // "local" (the default), starts the local test network (a set whose ports
+  // are taken is reported and left to whoever holds them); false with
+  // `error` set when the folder cannot be made.
   bool start(std::string* error);
   // Launches the application object, runs the main loop until --run-for
   // elapses or the loop is told to quit (taking the --snapshot pictures on

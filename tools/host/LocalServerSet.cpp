@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/BuildSettings.h"
+#include "platform/Text.h"
 
 namespace host {
 
@@ -10,9 +11,26 @@ const char* const kLocalServerSet = "local";
 
 namespace {
 
-uint16_t portSetting(const std::string& path) {
-  const int64_t port = plat::BuildSettings::shared().integer(path, 0);
-  return port > 0 && port < 65536 ? static_cast<uint16_t>(port) : 0;
+// The application's server set on the local test network.
+constexpr const char* kAppApiHostSetting = "appServer.sets.inside.apiHost";
+constexpr uint16_t kHttpPort = 80;
+
+uint16_t portOf(int64_t port) { return port > 0 && port < 65536 ? static_cast<uint16_t>(port) : 0; }
+
+// The port of a "host[:port]" setting; 80 without one.
+uint16_t hostPort(const std::string& path) {
+  const std::string host = plat::BuildSettings::shared().string(path);
+  const size_t colon = host.rfind(':');
+  if (colon == std::string::npos) return kHttpPort;
+  return portOf(plat::text::integerValue(host.substr(colon + 1)));
+}
+
+// The port of the first server of a server list in the settings ([{"ip",
+// "port"}, …]): the transport's built-in list names the access point.
+uint16_t firstListPort(const std::string& path) {
+  const Json::Value list = plat::BuildSettings::shared().value(path);
+  if (!list.isArray() || list.empty() || !list[0]["port"].isIntegral()) return 0;
+  return portOf(list[0]["port"].asInt64());
 }
 
 }  // namespace
@@ -26,26 +44,24 @@ bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
     if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
     return false;
   }
+  std::string failures;
+  auto failed = [&](const std::string& what) {
+    failures += (failures.empty() ? "" : "; ") + what;
+  };
   testnet::AppServerOptions app;
-  app.port = portSetting("appServer.localPort");
+  app.port = hostPort(kAppApiHostSetting);
   app.dataFile = (folder / "appserver.sqlite").string();
   app.resourcesFolder = (folder / "live-res").string();
   std::string why;
-  if (!appServer_.start(app, &why)) {
-    if (error) *error = "application server: " + why;
-    return false;
-  }
+  if (!appServer_.start(app, &why)) failed("application server: " + why);
   testnet::ImServerOptions im;
   im.serverSet = kLocalServerSet;
   const std::string set = std::string("imServerSets.") + kLocalServerSet + ".";
-  im.tcpPort = portSetting(set + "ssoTcpPort");
-  im.httpPort = portSetting(set + "ssoHttpPort");
-  if (!imServer_.start(im, &why)) {
-    appServer_.stop();
-    if (error) *error = "IM access point: " + why;
-    return false;
-  }
-  return true;
+  im.tcpPort = firstListPort(set + "ssoTcpServers");
+  im.httpPort = firstListPort(set + "ssoHttpServers");
+  if (!imServer_.start(im, &why)) failed("IM access point: " + why);
+  if (!failures.empty() && error) *error = failures;
+  return failures.empty();
 }
 
 void LocalServerSet::stop() {
@@ -54,10 +70,16 @@ void LocalServerSet::stop() {
 }
 
 std::string LocalServerSet::description() const {
-  const std::string host = imServer_.options().bindAddress;
-  return "local server set: application server " + appServer_.baseAddress() +
-         ", IM access point " + host + ":" + std::to_string(imServer_.tcpPort()) + " (TCP), " +
-         host + ":" + std::to_string(imServer_.httpPort()) + " (HTTP)";
+  std::string text = "local server set:";
+  if (appServer_.isRunning()) text += " application server " + appServer_.baseAddress();
+  if (imServer_.isRunning()) {
+    const std::string host = imServer_.options().bindAddress;
+    text += std::string(appServer_.isRunning() ? "," : "") + " IM access point " + host + ":" +
+            std::to_string(imServer_.tcpPort()) + " (TCP), " + host + ":" +
+            std::to_string(imServer_.httpPort()) + " (HTTP)";
+  }
+  if (!appServer_.isRunning() && !imServer_.isRunning()) text += " nothing runs";
+  return text;
 }
 
 }  // namespace host

@@ -1,10 +1,12 @@
 // LocalServerSet: the loopback servers of the local test network, which the
-// host starts when the application uses the server set "local": the
-// application server and the IM access point (TCP and HTTP, with the
-// configuration endpoint). Their ports come from the build settings
-// ("appServer.localPort", "imServerSets.local.ssoTcpPort" and
-// "ssoHttpPort"; 0 picks an ephemeral port); their data lives in the
-// host's data folder. Owned by the host.
+// host starts when the IM kit uses the server set "local": the application
+// server, on the port of the application's local set
+// ("appServer.sets.inside.apiHost"), and the IM access point (TCP and HTTP,
+// with the configuration endpoint) on the ports of the first servers of the
+// transport's built-in lists of the set ("imServerSets.local.ssoTcpServers"
+// and "ssoHttpServers"), so that the clients find them (0 picks an
+// ephemeral port). Their data lives in the host's data folder. Owned by the
+// host.
 #pragma once
 
 #include <string>
@@ -23,7 +25,8 @@ class LocalServerSet {
   LocalServerSet(const LocalServerSet&) = delete;
   LocalServerSet& operator=(const LocalServerSet&) = delete;
 
-  // Starts both servers; on failure neither runs and `error` says why.
+  // Starts both servers; false, with `error` naming each that failed, when
+  // either cannot start (the other one still runs).
   bool start(const std::string& dataDir, std::string* error);
   void stop();
   bool isRunning() const { return appServer_.isRunning() && imServer_.isRunning(); }

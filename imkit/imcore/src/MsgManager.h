@@ -1,13 +1,14 @@
 // MsgManager: one signed-in user's message manager. It owns the user's
-// "Task" queue (every task of the user runs there), the "IO" queue (store
-// work) and the message store once Init has run.
+// conversations, the message store, the "IO" queue (every store job, in
+// posting order) and the "Task" queue (every task of the user), the group
+// sequence and one-to-one read-time tables, the duplicate filter, the
+// message protocol object and the long-polling manager.
 //
-// This is the part of the manager that the core's runtime and the message
-// objects rely on: its queues, its store, the sign-in identifier, the sync
-// cookie, the conversations and the two sequence tables, and the plain
-// store writes behind the message handle and the conversations. Reading,
-// sending, history, sync, long polling and the server side of deletions
-// join it with the message subsystem.
+// Init opens (or recovers) the store and loads the conversations with their
+// newest messages; sync and push results are applied by ProcSyncMsgsResult
+// and announced to the user's listener on the main thread. Operations whose
+// member is missing (before Init, or after Init gave up) do no work and
+// report "sdk not login".
 #pragma once
 
 #include <atomic>
@@ -16,33 +17,56 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "imsvc_msg_common.pb.h"
+#include "msg.pb.h"
 
 namespace imcore {
 
 class C2CReadTimeTable;
 class GroupSeqTable;
+class LongPollingManager;
 class Msg;
+class MsgDupCache;
+class MsgNode;
+class MsgProto;
 class MsgStore;
 class SessionCache;
+class SessionNode;
 class TaskQueue;
+struct GroupListItem;
+
+// Messages of each conversation that the load puts into its cache.
+inline constexpr uint32_t kLoadMsgsPerSession = 10;
+// Store option of the one-to-one sync cookie.
+inline constexpr const char* kCookieOption = "Cookie";
 
 class MsgManager {
  public:
   using ReadyFn = std::function<void()>;
   using ErrorFn = std::function<void(int, const std::string&)>;
+  using ServerMsg = corvane::im::im_service::msg_common::Msg;
 
   explicit MsgManager(std::string identifier);
-  // Stops the "Task" queue, then the "IO" queue, then drops the store.
+  // Stops the "Task" queue, then the "IO" queue, then every long-polling
+  // loop, then drops the rest.
   virtual ~MsgManager();
   MsgManager(const MsgManager&) = delete;
   MsgManager& operator=(const MsgManager&) = delete;
 
-  // True once Init has loaded the store.
+  // True once the load that Init started has succeeded.
   bool IsInit() const { return inited_.load(); }
-  // Creates the "IO" and "Task" queues and the store (the storage-less one
-  // when storage is disabled), then loads the store on the "IO" queue and
-  // calls onReady there. False when the store cannot be opened.
+  // Makes the members and opens the store ("%s/%s_v4.msgstore" in the
+  // core's data folder; a file that does not open is moved aside to
+  // "%s/%s_v4.backup_%u" and a new one made), then loads it on the "IO"
+  // queue; onReady (on the main thread) follows the load. False, with no
+  // callback, when the store cannot be opened.
   bool Init(bool storageDisabled, ReadyFn onReady, ErrorFn onError);
+  // Loads the store on "IO"; the callbacks run on the main thread.
+  void LoadFromStore(ReadyFn onReady, ErrorFn onError);
+  // The load itself; on the "IO" queue only.
+  bool DoLoadFromStore();
 
   // Append to the "Task" / "IO" queue; false while the queue does not exist.
   bool PostTask(std::function<void()> job);
@@ -56,6 +80,8 @@ class MsgManager {
   std::string sync_cookie() const;
   void set_sync_cookie(const std::string& cookie);
   void ClearSyncCookie();
+  // Queues the write of the cookie as the store option "Cookie".
+  void StoreCookie();
 
   // Posts the store's repair to the "IO" queue; false without one.
   bool FixStorage();
@@ -67,7 +93,11 @@ class MsgManager {
   void StoreGroupMsgLatestSeq(const std::string& groupId, uint64_t seq);
   void StoreGroupMsgReadedSeq(const std::string& groupId, uint64_t seq);
   void StoreC2CMsgSeq(const std::string& peer, uint64_t time);
+  // Merges the group list's sequences into the table; true when an entry
+  // changed.
+  bool UpdateGroupMsgSeqs(const std::vector<GroupListItem>& items);
 
+  // The store handle; empty before Init (see imcore::GetMsgStore).
   std::shared_ptr<MsgStore> GetMsgStore() const;
   const std::string& identifier() const { return identifier_; }
 
@@ -77,43 +107,79 @@ class MsgManager {
   C2CReadTimeTable* GetC2CReadedTimeMap();
   // The group sequence table, null before Init (see GetGroupSeqCache).
   GroupSeqTable* group_seq_table() { return groupSeqs_.get(); }
+  // The duplicate filter, null before Init.
+  MsgDupCache* msg_dup_cache() { return dupCache_.get(); }
 
   // Queues the write of the message's record on the "IO" queue.
   virtual void StoreMsg(const Msg& msg);
-  // Writes the message and rebuilds the time line: 0, or -1 before Init.
+  // Writes the message, rebuilds the time line and enters the message into
+  // the duplicate filter: 0, or -1 before Init.
   virtual int SaveMsg(const Msg& msg);
   // Rewrites the stored row that had `previousSeq` with the message's seq.
   virtual void UpdateSeq(const Msg& msg, uint64_t previousSeq);
-  // Deletes the message's stored row: 0, or -1 before Init.
+  // Deletes the message's stored row: 0 (also when it has no conversation
+  // left), or -1 before Init.
   virtual int DeleteOneMsg(const Msg& msg);
-  // Drops the conversation from memory and the store; false before Init.
+  // Drops the conversation from memory and its row and sequence options
+  // from the store; false before Init.
   virtual bool DeleteLocalSession(int type, const std::string& sid);
-  // DeleteLocalSession, then the server's recent-contact entry through the
-  // message protocol object (not built yet: "sdk not login", false).
+  // DeleteLocalSession, then the server's recent-contact entry.
   virtual bool DeleteSession(int type, const std::string& sid);
-  // Forgets the group's message cookie and sequence entries.
+  // Deletes the conversation's stored messages up to and including `last`
+  // (all without one); the callbacks run on the "IO" queue. False when
+  // nothing was queued.
+  bool DeleteLocalMsgs(int type, const std::string& sid, const Msg& last, ReadyFn onSuccess,
+                       ErrorFn onError);
+  // Forgets the group's seq window and sequence entry.
   virtual void ClearGroupCookie(const std::string& groupId);
-  // Long polling of chat-room groups (not built yet: nothing, false).
-  virtual bool JoinLongPollingGroup(const std::string& groupId, const std::string& key);
-  virtual bool QuitLongPollingGroup(const std::string& groupId);
-  virtual bool IsInLongPollingGroup(const std::string& groupId);
+  // Marks the conversation read up to the message in the store, then tells
+  // the server unless the conversation's read reports are switched off.
+  void ReportReaded(const Msg& msg, ReadyFn onSuccess, ErrorFn onError);
+  // Marks the conversation read up to `readTime` in the store, at once.
+  void FixReadedInStore(const std::shared_ptr<SessionNode>& session, uint64_t readTime);
+
+  // Long polling of chat-room groups; works from construction.
+  virtual void JoinLongPollingGroup(const std::string& groupId, const std::string& key);
+  virtual void QuitLongPollingGroup(const std::string& groupId);
+  virtual bool IsLongPollingGroup(const std::string& groupId);
   // Re-sorts the conversations by activity time.
   virtual void UpdateTimeLine();
 
+  // Applies one batch of incoming messages (sync, push, long polling).
+  void ProcSyncMsgsResult(const pb::SyncMsgsResult& result, bool store);
+  // True when the message was seen before (the filter records it).
+  bool CheckDupMsg(const MsgNode& node);
+
+  // Pushed server messages, by the entry points of the push dispatch.
+  void OnPushSelfSyncNotify(const ServerMsg& msg);
+  void OnPushC2CNotify(const ServerMsg& msg);
+  void OnPushNotify(const ServerMsg& msg);
+  void OnPushOnlineMsg(const ServerMsg& msg);
+  void OnPushC2CMsgSync(const ServerMsg& msg);
+
  private:
   bool PostStoreJob(const char* caller, std::function<void(MsgStore&)> job);
+  bool OpenSqliteStore();
+  void Announce(std::vector<Msg> msgs, bool changed);
 
   std::string identifier_;
   std::string loginIdentifier_;
   mutable std::mutex mutex_;
   std::string syncCookie_;
-  std::shared_ptr<MsgStore> store_;
   std::unique_ptr<SessionCache> sessions_;
+  std::unique_ptr<MsgDupCache> dupCache_;
+  std::unique_ptr<MsgProto> msgProto_;
+  std::shared_ptr<MsgStore> store_;
   std::unique_ptr<GroupSeqTable> groupSeqs_;
   std::unique_ptr<C2CReadTimeTable> c2cReadTimes_;
+  std::unique_ptr<LongPollingManager> longPolling_;
   std::unique_ptr<TaskQueue> ioQueue_;
   std::unique_ptr<TaskQueue> taskQueue_;
   std::atomic<bool> inited_{false};
 };
+
+// The manager's store handle, or one process-wide storage-less store while
+// the manager (or its store) does not exist.
+std::shared_ptr<MsgStore> GetMsgStore(MsgManager* manager);
 
 }  // namespace imcore

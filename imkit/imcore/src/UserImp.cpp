@@ -4,11 +4,14 @@
 
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/friendship_manager/FriendProfile.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/session/Session.h"
@@ -42,6 +45,9 @@ UserImp::UserImp(std::string identifier) : identifier_(std::move(identifier)) {
   msg_builder_ = std::make_unique<MsgBuilder>(identifier_);
   friendship_mgr_ = std::make_unique<FriendshipManager>(identifier_);
   group_mgr_ = std::make_unique<GroupManager>(identifier_);
+  id_cvt_ = std::make_unique<IdCvt>(identifier_);
+  group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
+  friendship_proxy_ = std::make_unique<FriendshipProxy>(identifier_);
 }
 
 UserImp::~UserImp() {
@@ -102,6 +108,12 @@ bool UserImp::SetLoginStatus(const std::string& identifier, int status) {
 FriendshipManager* UserImp::GetFriendShipMgr() { return friendship_mgr_.get(); }
 
 GroupManager* UserImp::GetGroupMgr() { return group_mgr_.get(); }
+
+IdCvt* UserImp::GetIdCvt() { return id_cvt_.get(); }
+
+GroupAssistant* UserImp::GetGroupAssistant() { return group_assistant_.get(); }
+
+FriendshipProxy* UserImp::GetFriendShipPrxy() { return friendship_proxy_.get(); }
 
 void UserImp::SaveSelfProfile(const FriendProfile& profile) {
   auto copy = std::make_shared<FriendProfile>(profile);

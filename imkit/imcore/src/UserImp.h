@@ -28,6 +28,9 @@
 namespace imcore {
 
 class FriendshipManager;
+class FriendshipProxy;
+class GroupAssistant;
+class IdCvt;
 class GroupManager;
 class MsgBuilder;
 class MsgManager;
@@ -80,6 +83,10 @@ class UserImp : public IMCoreUser {
   virtual FriendshipManager* GetFriendShipMgr();
   virtual GroupManager* GetGroupMgr();
   MsgBuilder* GetMsgBuilder() { return msg_builder_.get(); }
+  // The identifier converter, the group cache and the friend cache.
+  virtual IdCvt* GetIdCvt();
+  virtual GroupAssistant* GetGroupAssistant();
+  virtual FriendshipProxy* GetFriendShipPrxy();
   // Replaces the cached own profile by a copy.
   virtual void SaveSelfProfile(const FriendProfile& profile);
   // The cached own profile; null until one was saved.
@@ -105,6 +112,9 @@ class UserImp : public IMCoreUser {
   std::unique_ptr<MsgBuilder> msg_builder_;
   std::unique_ptr<FriendshipManager> friendship_mgr_;
   std::unique_ptr<GroupManager> group_mgr_;
+  std::unique_ptr<IdCvt> id_cvt_;
+  std::unique_ptr<GroupAssistant> group_assistant_;
+  std::unique_ptr<FriendshipProxy> friendship_proxy_;
   std::mutex self_profile_mutex_;
   std::shared_ptr<FriendProfile> self_profile_;
 };

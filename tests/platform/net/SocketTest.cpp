@@ -99,29 +99,27 @@ TEST_F(SocketTest, WritesQueuedBeforeTheConnectionGoOutAfterIt) {
   ASSERT_TRUE(runUntil([&] { return sink_.bytesReceived() == 7; }));
 }
 
-// A delegate that writes as soon as it hears of the connection, after
-// one write queued before it.
+// A delegate that writes as soon as it hears of the connection.
 class WriteOnConnectDelegate : public RecordingTcpDelegate {
  public:
-  void socketDidConnectToHost(TcpSocket& sock, const std::string& h, uint16_t p) override {
-    RecordingTcpDelegate::socketDidConnectToHost(sock, h, p);
-    sock.writeData(nettest::bytesOf("hello"), -1, 2);
+  void socketDidConnectToHost(TcpSocket& s, const std::string& h, uint16_t p) override {
+    RecordingTcpDelegate::socketDidConnectToHost(s, h, p);
+    s.writeData(nettest::bytesOf("hij"), -1, 3);
   }
 };
 
-TEST_F(SocketTest, WriteMadeWhenTheConnectionOpensGoesOutOnceAfterTheQueuedOnes) {
+TEST_F(SocketTest, WriteMadeWhileHearingOfTheConnectionGoesOutOnceAfterTheQueuedOnes) {
   auto delegate = std::make_shared<WriteOnConnectDelegate>();
   auto socket = TcpSocket::create(delegate);
   std::string error;
   ASSERT_TRUE(socket->connectToHost("127.0.0.1", sink_.port(), &error)) << error;
-  socket->writeData(nettest::bytesOf("abc"), -1, 1);
+  socket->writeData(nettest::bytesOf("abcd"), -1, 1);
   ASSERT_TRUE(runUntil([&] { return delegate->written.size() == 2; }));
-  EXPECT_EQ(delegate->written, (std::vector<long>{1, 2}));
-  // A last byte behind them: what arrives before it was written once each.
-  socket->writeData(nettest::bytesOf("!"), -1, 3);
-  ASSERT_TRUE(runUntil([&] { return delegate->written.size() == 3; }));
-  ASSERT_TRUE(runUntil([&] { return sink_.bytesReceived() >= 9; }));
-  EXPECT_EQ(sink_.bytesReceived(), 9u);
+  EXPECT_EQ(delegate->written, (std::vector<long>{1, 3}));
+  ASSERT_TRUE(runUntil([&] { return sink_.bytesReceived() >= 7; }));
+  // Nothing more arrives: each write went out once.
+  plat::MainLoop::main().runFor(plat::millis(50));
+  EXPECT_EQ(sink_.bytesReceived(), 7u);
 }
 
 TEST_F(SocketTest, ReadsTakeWhatArrivesWithTheirTags) {

@@ -14,15 +14,24 @@ namespace {
 
 class LocalServerSetTest : public ::testing::Test {
  protected:
+  // A server list of one loopback server.
+  static Json::Value list(unsigned port) {
+    Json::Value entry(Json::objectValue);
+    entry["ip"] = "127.0.0.1";
+    entry["port"] = port;
+    Json::Value servers(Json::arrayValue);
+    servers.append(entry);
+    return servers;
+  }
   void SetUp() override {
     std::random_device device;
     folder_ = std::filesystem::temp_directory_path() /
               ("tavolen-local-set-" + std::to_string(device()) + std::to_string(device()));
     // Ephemeral ports, so that the test runs beside anything else.
     auto& settings = plat::BuildSettings::shared();
-    settings.overrideForTesting("appServer.localPort", 0);
-    settings.overrideForTesting("imServerSets.local.ssoTcpPort", 0);
-    settings.overrideForTesting("imServerSets.local.ssoHttpPort", 0);
+    settings.overrideForTesting("appServer.sets.inside.apiHost", "127.0.0.1:0");
+    settings.overrideForTesting("imServerSets.local.ssoTcpServers", list(0));
+    settings.overrideForTesting("imServerSets.local.ssoHttpServers", list(0));
   }
   void TearDown() override {
     plat::BuildSettings::shared().resetForTesting();
@@ -66,16 +75,32 @@ TEST_F(LocalServerSetTest, StartsTheApplicationServerAndTheImAccessPoint) {
   EXPECT_FALSE(set.isRunning());
 }
 
-TEST_F(LocalServerSetTest, ABusyPortStartsNeither) {
+TEST_F(LocalServerSetTest, ABusyPortIsReportedAndTheOtherServerStillRuns) {
   LocalServerSet first;
   std::string error;
   ASSERT_TRUE(first.start(folder_.string(), &error)) << error;
-  plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpPort",
-                                                   first.imServer().tcpPort());
+  plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpServers",
+                                                   list(first.imServer().tcpPort()));
   LocalServerSet second;
   EXPECT_FALSE(second.start((folder_ / "second").string(), &error));
-  EXPECT_NE(error.find("IM access point"), std::string::npos);
-  EXPECT_FALSE(second.appServer().isRunning());
+  EXPECT_EQ(error.rfind("IM access point: cannot listen on 127.0.0.1:", 0), 0u) << error;
+  EXPECT_TRUE(second.appServer().isRunning());
+  EXPECT_FALSE(second.imServer().isRunning());
+  EXPECT_EQ(second.description(),
+            "local server set: application server " + second.appServer().baseAddress());
+}
+
+TEST_F(LocalServerSetTest, TheApplicationServerTakesThePortOfTheApplicationsLocalSet) {
+  LocalServerSet probe;
+  std::string error;
+  ASSERT_TRUE(probe.start(folder_.string(), &error)) << error;
+  const uint16_t port = probe.appServer().port();
+  probe.stop();
+  plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
+                                                   "127.0.0.1:" + std::to_string(port));
+  LocalServerSet set;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  EXPECT_EQ(set.appServer().port(), port);
 }
 
 TEST(HostServerSetTest, TheBuildsServerSetUnlessOneIsAsked) {

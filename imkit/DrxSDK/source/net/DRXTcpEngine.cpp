@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kTag = "@NN";
 
 int32_t networkType() {
-  const DRXNetworkEnv* env = DrxGlobals::shared().netEnv;
+  DRXNetworkEnv* env = DrxGlobals::shared().netEnv;
   return env ? env->currentNetWorkType() : -1;
 }
 

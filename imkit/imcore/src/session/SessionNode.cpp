@@ -75,8 +75,26 @@ int SessionNode::DeleteMsg(const Msg& msg) {
   return 0;
 }
 
-void SessionNode::DeleteLocalMsg(const Msg& /*msg*/, DoneFn done) {
-  if (done) done(kErrNotLoggedIn, kTextSdkNotLogin);
+void SessionNode::DeleteLocalMsg(const Msg& msg, DoneFn done) {
+  std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
+  if (type_ != kGroupSession) {
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    if (!node) {
+      record_.set_msg_unread(0);
+    } else if (!node->record().is_read() && record_.msg_unread() > 0) {
+      record_.set_msg_unread(record_.msg_unread() - 1);
+    }
+  }
+  cache_.DeleteMsg(node);
+  // The store's answer reaches the caller on the main thread.
+  const std::string owner = owner_;
+  auto answer = [owner, done](int code, const std::string& text) {
+    if (!done) return;
+    IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread(
+        [done, code, text] { done(code, text); });
+  };
+  ManagerOf(owner_)->DeleteLocalMsgs(
+      type_, sid_, msg, [answer] { answer(0, std::string()); }, answer);
 }
 
 uint32_t SessionNode::unread_count() const {

@@ -60,10 +60,9 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
   // Removes the message from the cache; a group conversation also has the
   // manager delete its stored row. Returns 0.
   int DeleteMsg(const Msg& msg);
-  // Deletes the message (or, without one, every message) from the cache
-  // and from local storage, then calls `done` (when given). The local
-  // deletions of the message subsystem are not built yet: `done` gets 6014
-  // "sdk not login" and nothing is deleted.
+  // Deletes the message and every older one (or, without one, every
+  // message) from the cache and, through the manager, from the store;
+  // `done` (when given) gets code 0 or the failure on the main thread.
   void DeleteLocalMsg(const Msg& msg, DoneFn done);
 
   // The unread count of a one-to-one or system conversation.

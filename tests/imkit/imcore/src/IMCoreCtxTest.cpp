@@ -10,6 +10,7 @@
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "platform/MainLoop.h"
+#include "tests/imkit/imcore/src/sqlite_store/StoreTestSupport.h"
 
 namespace imcore::testing {
 namespace {
@@ -195,13 +196,18 @@ TEST_F(ContextTest, ASignedInUserSendsThroughTheEnvironment) {
   EXPECT_EQ(out.reply, "rsp");
 }
 
-TEST_F(ContextTest, SignInWithStorageNeedsTheOnDiskStore) {
+TEST_F(ContextTest, SignInWithStorageOpensTheStoreInTheDataFolder) {
   StartCore();
-  EXPECT_FALSE(ctx().InitUser(1, "884", "1", "carol", "7", "", "", "", nullptr,
-                              FriendshipProxyConfig(), GroupAssistantConfig(), nullptr));
-  ASSERT_TRUE(sink_->Flush());
-  EXPECT_EQ(sink_->CountContaining("InitOpenIM error open db failed!"), 1u);
-  EXPECT_FALSE(ctx().GetUserImp("carol")->PostTask([] {}));
+  const std::string dir = MakeTempFolder("ctx_storage");
+  ASSERT_FALSE(dir.empty());
+  ctx().InitOpenIM("", dir, &env_);
+  EXPECT_TRUE(ctx().InitUser(1, "884", "1", "carol", "7", "", "", "", nullptr,
+                             FriendshipProxyConfig(), GroupAssistantConfig(), nullptr));
+  ASSERT_TRUE(PumpUntil([this] { return ctx().GetUserImp("carol")->GetMsgManager()->IsInit(); }));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/carol_v4.msgstore"));
+  EXPECT_TRUE(ctx().GetUserImp("carol")->PostTask([] {}));
+  ctx().RemoveUser("carol");
+  RemoveTree(dir);
 }
 
 TEST(ErrorConverter, PassesEveryPairUnchanged) {

@@ -193,7 +193,13 @@ void CoreTest::SignIn(const std::string& identifier, const std::string& tinyId) 
   ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", identifier, tinyId, "a2-bytes", "",
                              "", nullptr, FriendshipProxyConfig(), GroupAssistantConfig(),
                              nullptr));
-  ASSERT_TRUE(env_.WaitForLoginStatus(identifier));
+  // The ready call comes on the main thread.
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& [who, status] : env_.LoginStatuses()) {
+      if (who == identifier) return true;
+    }
+    return false;
+  }));
 }
 
 bool CoreTest::PumpUntil(const std::function<bool()>& done) {

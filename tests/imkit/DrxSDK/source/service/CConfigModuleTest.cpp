@@ -99,6 +99,10 @@ class ConfigModuleTest : public ::testing::Test {
   void SetUp() override {
     plat::MainLoop::main().bindToCurrentThread();
     CConfigModule::resetForTesting();
+    // No built-in lists: what the module hands over is all there is.
+    httptest::UseHttpServers({});
+    plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoTcpServers",
+                                                     Json::Value(Json::arrayValue));
     path_.Install(&callback_, &link_, &config_);
     lists_.Install();
     packets_ = path_.packets.get();
@@ -247,14 +251,14 @@ TEST_F(ConfigModuleTest, PushedServerListIsAdoptedUnlessFourBytesOrLess) {
 TEST_F(ConfigModuleTest, FetchIsAnsweredByTheConfigurationEndpoint) {
   UseConfigServer();
   OnDrxThread([&] { config_.RequestHttpServerList(CConfigModule::kFetchRefresh); });
+  const std::vector<CSsoServerAddr> expected{{"127.0.0.1", server_.tcpPort()}};
   std::vector<CSsoServerAddr> tcp;
-  ASSERT_TRUE(plat::MainLoop::main().runUntil(
+  EXPECT_TRUE(plat::MainLoop::main().runUntil(
       [&] {
         OnDrxThread([&] { tcp = lists_.lists->tcpList(); });
-        return !tcp.empty();
+        return tcp == expected;
       },
       pathtest::kWait));
-  EXPECT_EQ(tcp, (std::vector<CSsoServerAddr>{{"127.0.0.1", server_.tcpPort()}}));
   OnDrxThread([&] {
     EXPECT_EQ(lists_.lists->httpList(), (std::vector<CSsoServerAddr>{{"127.0.0.1", server_.httpPort()}}));
     // Now up to date: a fetch before a connect is skipped.

@@ -65,9 +65,8 @@ class SpyMsgManager : public MsgManager {
   void ClearGroupCookie(const std::string& groupId) override {
     calls.push_back({"ClearGroupCookie", 0, groupId});
   }
-  bool QuitLongPollingGroup(const std::string& groupId) override {
+  void QuitLongPollingGroup(const std::string& groupId) override {
     calls.push_back({"QuitLongPollingGroup", 0, groupId});
-    return true;
   }
 
   std::vector<ManagerCall> calls;

@@ -138,13 +138,29 @@ TEST_F(SessionTest, NodeOperationsReachTheManager) {
                                       {"DeleteOneMsg", 0, "1376257"}}));
 }
 
-TEST_F(SessionTest, DeleteLocalMsgAnswersAsTheSignedOutStore) {
+TEST_F(SessionTest, DeleteLocalMsgDropsTheOlderMessagesAndAnswersOnTheMainThread) {
   auto node = Conversation(kC2CSession, "bob");
-  Msg msg = MessageIn(node, 1, 7, 100);
-  int code = 0;
-  node->DeleteLocalMsg(msg, [&](int c, const std::string&) { code = c; });
-  EXPECT_EQ(code, 6014);
-  EXPECT_TRUE(msg.DeleteFromStorage());
+  for (uint64_t i = 1; i <= 3; ++i) {
+    Msg unread = MessageIn(node, i, i, 100 + static_cast<int64_t>(i));
+    node->AddMsg(unread, 0);
+  }
+  ASSERT_EQ(node->unread_count(), 3u);
+  std::vector<Msg> cached = node->GetMsgs(10, Msg());
+  ASSERT_EQ(cached.size(), 3u);
+  int code = -1;
+  node->DeleteLocalMsg(cached[1], [&](int c, const std::string&) { code = c; });
+  EXPECT_EQ(node->unread_count(), 2u);
+  EXPECT_EQ(node->GetMsgs(10, Msg()).size(), 1u) << "the newest stays";
+  ASSERT_TRUE(PumpUntil([&] { return code != -1; }));
+  EXPECT_EQ(code, 0);
+
+  code = -1;
+  EXPECT_TRUE(cached[0].DeleteFromStorage());
+  node->DeleteLocalMsg(Msg(), [&](int c, const std::string&) { code = c; });
+  EXPECT_EQ(node->unread_count(), 0u);
+  EXPECT_TRUE(node->GetMsgs(10, Msg()).empty());
+  ASSERT_TRUE(PumpUntil([&] { return code != -1; }));
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(SessionTest, RecordCopiesCarryTheGuardedFields) {

@@ -1,0 +1,18 @@
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
+
+#include "imkit/imcore/src/Logger.h"
+
+namespace imcore {
+
+bool GroupAssistant::HasGroup(const std::string& /*groupId*/) { return false; }
+
+void GroupAssistant::OnGroupAdd(const std::string& groupId) {
+  IMCORE_LOGD("group cache not loaded, group %s not added", groupId.c_str());
+}
+
+void GroupAssistant::OnGroupReport(const std::string& groupId, uint32_t reportType) {
+  IMCORE_LOGD("group cache not loaded, report %u of group %s ignored", reportType,
+              groupId.c_str());
+}
+
+}  // namespace imcore

@@ -1,0 +1,32 @@
+// GroupAssistant: the signed-in user's cache of joined groups. The message
+// side asks it whether a pushed group is known, hands it groups it meets for
+// the first time and the group reports of system messages.
+//
+// Only the part the message side calls stands here: with no group cache
+// loaded it holds no group, and added groups and reports are not kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace imcore {
+
+class GroupAssistant {
+ public:
+  explicit GroupAssistant(std::string identifier) : identifier_(std::move(identifier)) {}
+  virtual ~GroupAssistant() = default;
+
+  // Whether the local group cache holds the group.
+  virtual bool HasGroup(const std::string& groupId);
+  // A group the user was found in that the cache does not hold yet.
+  virtual void OnGroupAdd(const std::string& groupId);
+  // A group report (element of a system message) of the given type.
+  virtual void OnGroupReport(const std::string& groupId, uint32_t reportType);
+
+  const std::string& identifier() const { return identifier_; }
+
+ private:
+  std::string identifier_;
+};
+
+}  // namespace imcore
