@@ -225,7 +225,7 @@ bool TcpSocket::connectToHost(const std::string& host, uint16_t port, std::strin
 void TcpSocket::writeData(std::vector<uint8_t> data, double timeout, long tag) {
   if (data.empty()) return;
   writes_.push_back(Write{std::move(data), timeout, tag});
-  if (state_ != State::Connected || announcingConnect_) return;  // sent once connected
+  if (state_ != State::Connected) return;  // sent once connected
   sendWrite(writes_.back());
   if (writes_.size() == 1) startWriteTimer();
 }
@@ -281,14 +281,14 @@ void TcpSocket::startReadTimer() {
 void TcpSocket::onConnected(uint64_t generation) {
   if (generation != generation_ || state_ != State::Connecting) return;
   state_ = State::Connected;
-  std::shared_ptr<TcpSocket> keep = shared_from_this();
-  announcingConnect_ = true;
-  if (auto delegate = delegate_.lock()) delegate->socketDidConnectToHost(*this, host_, port_);
-  announcingConnect_ = false;
-  if (generation != generation_ || state_ != State::Connected) return;
-  // Everything queued before the connection now goes out in order.
+  // Everything queued before the connection goes out first, in order; what
+  // the delegate writes when it hears of the connection follows (and is
+  // sent once: it is sent as it is written).
   for (const auto& write : writes_) sendWrite(write);
   startWriteTimer();
+  std::shared_ptr<TcpSocket> keep = shared_from_this();
+  if (auto delegate = delegate_.lock()) delegate->socketDidConnectToHost(*this, host_, port_);
+  if (generation != generation_ || state_ != State::Connected) return;
   startReadTimer();
   serveReads();
 }

@@ -112,9 +112,6 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   bool lastErrorOnWrite_ = false;
   State state_ = State::Disconnected;
   uint64_t generation_ = 0;
-  // While the delegate hears of the connection, writes only queue, so that
-  // they go out once, after the ones queued before.
-  bool announcingConnect_ = false;
   std::shared_ptr<TcpConnection> connection_;
   std::string host_;
   uint16_t port_ = 0;

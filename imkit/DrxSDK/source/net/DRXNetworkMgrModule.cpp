@@ -10,6 +10,7 @@
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxRunloop.h"
 #include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
+#include "imkit/DrxSDK/source/net/DRXTcpConnection.h"
 #include "imkit/DrxSDK/source/net/DrxParams.h"
 #include "imkit/DrxSDK/source/net/IDRXNetworkMgrObserver.h"
 #include "platform/Clock.h"
@@ -165,13 +166,13 @@ bool DRXNetworkMgrModule::ConnectInProgress(bool log) {
 
 void DRXNetworkMgrModule::DrxConnect(bool isBgConn) {
   DRX_LOG(1, kTagNC, "====## DrxConnect, isBgConn:%d", isBgConn ? 1 : 0);
-  if (!isBgConn && connState_ == 2 && tcpEngine_->isConnected()) {
+  if (!isBgConn && connState_ == kDrxConnSourceBackground && tcpEngine_->isConnected()) {
     DRX_LOG(1, kTagNC, "====## Reuse bg connection");
-    connState_ = 1;
+    connState_ = kDrxConnSourceForeground;
     ReportReuse();
     return;
   }
-  connState_ = isBgConn ? 2 : 1;
+  connState_ = isBgConn ? kDrxConnSourceBackground : kDrxConnSourceForeground;
   ClearHttp();
   if (ConnectInProgress(true)) {
     auto* cache = DrxGlobals::shared().dataAdapter;
@@ -189,7 +190,7 @@ void DRXNetworkMgrModule::DrxSwitchIPConnect() {
 
 void DRXNetworkMgrModule::DrxDisConnect() {
   DRX_LOG(5, kTagXX, "DrxDisConnect");
-  connState_ = 0;
+  connState_ = kDrxConnSourceNone;
   ModeCheck(kDrxReasonAppDisconnect);
   DRX_LOG(1, kTagNN, "DoAutoConnCheck-OnAppDisconn");
 }
@@ -221,7 +222,7 @@ bool DRXNetworkMgrModule::reconnectCheck(int32_t reason) {
   if (!IsKnownReason(reason)) return false;
   DRX_LOG(1, kTagNC, "====## reconnectCheck, reason = %s", DrxConnectReasonName(reason));
   CancelCheckers();
-  if (reason == 1 || reason == 11 || reason == 12 || reason == 13 || reason == 35) {
+  if (reason == kDrxReasonAppDisconnect || reason == kDrxReasonApnNotReachable || reason == kDrxReasonApnReachableViaWWAN || reason == kDrxReasonApnReachableViaWIFI || reason == kDrxReasonServerForceDisconnect) {
     DRXRDMEventReporter::instance().cancelConnAndRecvEvent();
   }
   reason_ = reason;
@@ -239,33 +240,33 @@ bool DRXNetworkMgrModule::reconnectCheck(int32_t reason) {
     }
   }
   switch (reason) {
-    case 1:
-    case 35:
+    case kDrxReasonAppDisconnect:
+    case kDrxReasonServerForceDisconnect:
       isKeepDisconnect_ = true;
       break;
-    case 2:
+    case kDrxReasonAppConnect:
       if (auto* sink = Sink()) sink->OnPollIpOver(0);
       isKeepDisconnect_ = false;
       startConnect(false, 0);
       break;
-    case 3:
+    case kDrxReasonAppSwitchIPConnect:
       isKeepDisconnect_ = false;
       startConnect(true, 0);
       break;
-    case 32:
-    case 33:
-    case 34:
-    case 41:
+    case kDrxReasonConsecutivePacketTimeout:
+    case kDrxReasonServerConnectFull:
+    case kDrxReasonConfigPushReconnect:
+    case kDrxReasonAutoCheckConnect:
       startConnect(true, 0);
       break;
-    case 11:
-    case 14:
+    case kDrxReasonApnNotReachable:
+    case kDrxReasonApnReachableNeedVerify:
       break;
-    case 12:
+    case kDrxReasonApnReachableViaWWAN:
       netChangeTimer_.reset();
       startConnect(false, isConnectingNoNet_ ? 0 : networkDelay_[1]);
       break;
-    case 13:
+    case kDrxReasonApnReachableViaWIFI:
       netChangeTimer_.reset();
       if (lastConnectNetStatus_ == kDrxReachableViaWWAN &&
           (tcpEngine_->isConnected() || IsHttpConnected())) {
@@ -276,21 +277,21 @@ bool DRXNetworkMgrModule::reconnectCheck(int32_t reason) {
         startConnect(false, isConnectingNoNet_ ? 0 : networkDelay_[0]);
       }
       break;
-    case 21:
+    case kDrxReasonSocketReset:
       startConnect(true, kSocketResetDelaySeconds);
       break;
-    case 22:
-    case 23:
-    case 24:
-    case 25:
+    case kDrxReasonSocketWriteError:
+    case kDrxReasonSocketReadError:
+    case kDrxReasonSocketStreamErrorOccurred:
+    case kDrxReasonSocketStreamEndEncountered:
       isNetworkNotStable_ = true;
       startConnect(true, networkDelay_[2]);
       break;
-    case 31:
+    case kDrxReasonInsureConnectCheck:
       startConnect(false, networkDelay_[2]);
       break;
-    case 53:
-    case 61:
+    case kDrxReasonModeToTcp:
+    case kDrxReasonTcpCheckToTcp:
       connMode_ = kDrxConnModeTcp;
       startConnect(false, 0);
       break;
@@ -306,43 +307,43 @@ bool DRXNetworkMgrModule::reconnectCheckHttp(int32_t reason) {
   if (!IsKnownReason(reason)) return false;
   DRX_LOG(1, kTagNC, "====## reconnectCheckHttp, reason = %s", DrxConnectReasonName(reason));
   CancelCheckers();
-  if (reason == 1 || reason == 11 || reason == 12 || reason == 13 || reason == 35) {
+  if (reason == kDrxReasonAppDisconnect || reason == kDrxReasonApnNotReachable || reason == kDrxReasonApnReachableViaWWAN || reason == kDrxReasonApnReachableViaWIFI || reason == kDrxReasonServerForceDisconnect) {
     DRXRDMEventReporter::instance().cancelConnAndRecvEvent();
   }
   reason_ = reason;
   ClearTcp(reason);
   ClearHttp();
   switch (reason) {
-    case 1:
-    case 35:
+    case kDrxReasonAppDisconnect:
+    case kDrxReasonServerForceDisconnect:
       isKeepDisconnect_ = true;
       break;
-    case 11:
+    case kDrxReasonApnNotReachable:
       break;
-    case 2:
+    case kDrxReasonAppConnect:
       if (auto* sink = Sink()) sink->OnPollIpOver(0);
       isKeepDisconnect_ = false;
       startHttpConnect(false);
       break;
-    case 3:
+    case kDrxReasonAppSwitchIPConnect:
       isKeepDisconnect_ = false;
       startHttpConnect(true);
       break;
-    case 32:
-    case 33:
-    case 34:
-    case 41:
-    case 55:
-    case 56:
-    case 57:
+    case kDrxReasonConsecutivePacketTimeout:
+    case kDrxReasonServerConnectFull:
+    case kDrxReasonConfigPushReconnect:
+    case kDrxReasonAutoCheckConnect:
+    case kDrxReasonHttpTimeout:
+    case kDrxReasonHttpError:
+    case kDrxReasonHttpRecvOther:
       startHttpConnect(true);
       break;
-    case 12:
-    case 13:
-    case 31:
+    case kDrxReasonApnReachableViaWWAN:
+    case kDrxReasonApnReachableViaWIFI:
+    case kDrxReasonInsureConnectCheck:
       startHttpConnect(false);
       break;
-    case 51:
+    case kDrxReasonModeToHttp:
       connMode_ = kDrxConnModeHttp;
       startHttpConnect(false);
       break;
@@ -439,28 +440,28 @@ bool DRXNetworkMgrModule::isConnectOpTooFrequent(int32_t reason, bool* isStart) 
   const int32_t now = Now();
   int32_t limit = kRingSize;
   switch (reason) {
-    case 1:
-    case 11:
-    case 14:
+    case kDrxReasonAppDisconnect:
+    case kDrxReasonApnNotReachable:
+    case kDrxReasonApnReachableNeedVerify:
       isTooFrequent_ = false;
       return false;
-    case 12:
-    case 13:
+    case kDrxReasonApnReachableViaWWAN:
+    case kDrxReasonApnReachableViaWIFI:
       if (isTooFrequent_) return true;
       limit = 20;
       break;
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 32:
-    case 33:
-    case 34:
+    case kDrxReasonSocketReset:
+    case kDrxReasonSocketWriteError:
+    case kDrxReasonSocketReadError:
+    case kDrxReasonSocketStreamErrorOccurred:
+    case kDrxReasonSocketStreamEndEncountered:
+    case kDrxReasonConsecutivePacketTimeout:
+    case kDrxReasonServerConnectFull:
+    case kDrxReasonConfigPushReconnect:
       if (isTooFrequent_) return true;
       limit = 15;
       break;
-    case 31:
+    case kDrxReasonInsureConnectCheck:
       if (isTooFrequent_) return true;
       if (now - lastConnectOpTime_ < kInsureMinSeconds) return true;
       limit = 15;
@@ -610,21 +611,21 @@ void DRXNetworkMgrModule::onConnectEnd(bool ok) {
 
 void DRXNetworkMgrModule::onConnectError(int32_t code) {
   switch (code) {
-    case 12:
-    case 17:
-    case 18:
+    case kTcpErrReset:
+    case kTcpErrFrameLength:
+    case kTcpErrPingBlocked:
       reconnectCheck(kDrxReasonSocketReset);
       break;
-    case 13:
+    case kTcpErrStream:
       reconnectCheck(kDrxReasonSocketStreamErrorOccurred);
       break;
-    case 14:
+    case kTcpErrStreamEnd:
       reconnectCheck(kDrxReasonSocketStreamEndEncountered);
       break;
-    case 15:
+    case kTcpErrRead:
       reconnectCheck(kDrxReasonSocketReadError);
       break;
-    case 16:
+    case kTcpErrWrite:
       reconnectCheck(kDrxReasonSocketWriteError);
       break;
     default:

@@ -60,6 +60,11 @@ inline constexpr int32_t kDrxConnFailed = 4;
 inline constexpr int32_t kDrxConnDisconnected = 5;
 inline constexpr int32_t kDrxConnNetUnusable = 6;
 
+// Who asked for the connection.
+inline constexpr int32_t kDrxConnSourceNone = 0;
+inline constexpr int32_t kDrxConnSourceForeground = 1;
+inline constexpr int32_t kDrxConnSourceBackground = 2;
+
 // Network states of OnApnState.
 inline constexpr int32_t kDrxApnMobile = 1;
 inline constexpr int32_t kDrxApnWifi = 2;
@@ -199,7 +204,7 @@ class DRXNetworkMgrModule : public IDRXNetworkMgrInterface,
   int32_t connMode_ = kDrxConnModeTcp;
   std::unique_ptr<DRXTcpChecker> tcpChecker_;
   std::unique_ptr<DRXNetworkChecker> networkChecker_;
-  int32_t connState_ = 0;
+  int32_t connState_ = kDrxConnSourceNone;
   std::array<float, 3> networkDelay_{0.1f, 0.1f, 0.1f};
   // Queued tryWrite calls check that the manager still lives.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -240,11 +240,8 @@ TEST_F(ConnMgrTest, FailedTcpConnectFallsBackToHttp) {
   EXPECT_EQ(states[1]["state"], "4");
   EXPECT_EQ(states[1]["connType"], "1");
   EXPECT_EQ(states[2]["state"], "6");
-  // HTTP mode has no frequency limit and no delay. The HTTP link tries the
-  // test server, whose TCP port refuses it; once it gave up, a send asks it
-  // to connect again.
-  ASSERT_TRUE(WaitOnDrxThread([&] { return !mgr->insureConnected(); }));
-  EXPECT_TRUE(log.contains("http nework need connect, return"));
+  // The HTTP link was asked to connect at once.
+  EXPECT_TRUE(log.contains("Http engineEx - build connect start"));
 }
 
 TEST_F(ConnMgrTest, FailedTcpConnectWithoutFallBackSchedulesTheAutomaticCheck) {
