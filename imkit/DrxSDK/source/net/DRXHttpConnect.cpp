@@ -125,7 +125,6 @@ void DRXHttpConnect::connect(const char* address, int32_t port, int32_t timeout,
                              const char*) {
   address_ = address ? address : "";
   port_ = port;
-  useProxy_ = false;
   setState(kHttpStateConnecting);
   resetHeadReader();
   resetBodyReader();

@@ -3,7 +3,8 @@
 // "drxthread". It writes one request at a time ("POST / HTTP/1.1" whose
 // body is an SSO frame) and reads its answer: an HTTP head, checked line by
 // line, then one SSO frame read by its own 4-byte length. Between requests
-// it stays open; 60 s without a request ends it.
+// it stays open; 60 s without a request ends it. The socket goes straight
+// to the server: the platform layer has no system proxy settings.
 //
 // Its states, each told to the delegate as it is entered (the extra text is
 // the socket's error code in decimal where there is one):
@@ -90,7 +91,6 @@ class DRXHttpConnect : public plat::net::TcpSocketDelegate,
   void setDelegate(DRXHttpStateDelegate* delegate) { delegate_ = delegate; }
   const std::string& address() const { return address_; }
   int32_t port() const { return port_; }
-  bool useProxy() const { return useProxy_; }
   // The request is written whole and its answer awaited.
   bool isAwaitingAnswer() const { return protoState_ == kProtoWaiting && !writePacket_; }
   // The answer time-out of the request set last, seconds.
@@ -138,7 +138,6 @@ class DRXHttpConnect : public plat::net::TcpSocketDelegate,
   int32_t protoState_ = kProtoNone;
   std::string address_;
   int32_t port_ = 0;
-  bool useProxy_ = false;
   std::shared_ptr<plat::net::TcpSocket> socket_;
   bool isWriting_ = false;
   bool isReading_ = false;
