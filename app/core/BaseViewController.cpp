@@ -55,13 +55,14 @@ plat::ui::Image::Ptr clearBarImage() { return UIImageUtils::createImageWithColor
 
 BaseViewController::BaseViewController() = default;
 
-BaseViewController::~BaseViewController() {
-  plat::ConsoleLog::log("BaseViewConroller Dealloc ...... " + className() + " ");
-  NotificationUtil::removeObserver(this);
-}
+BaseViewController::~BaseViewController() { NotificationUtil::removeObserver(this); }
 
 void BaseViewController::viewDidLoad() {
   plat::ui::ViewController::viewDidLoad();
+  // The screen's own class name reaches the platform's destruction notice;
+  // inside this class's destructor the screen is already a base.
+  addDestructionHandler(
+      [](const std::string& name) { plat::ConsoleLog::log("BaseViewConroller Dealloc ...... " + name + " "); });
   enterPageTime = static_cast<int64_t>(std::floor(plat::Clock::current().unixSeconds()));
   view()->setBackgroundColor(basecolors::screenBackground());
   _tipsView = std::make_shared<plat::ui::ProgressHUD>(Rect{{0, 0}, {300, 200}});
