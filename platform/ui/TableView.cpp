@@ -609,8 +609,6 @@ void TableView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches,
   touched_.reset();
   if (auto cell = cellForRowAtIndexPath(was)) cell->setHighlighted(false, false);
   const Point at = touches.front()->locationInView(this);
-  const Point from = touches.front()->previousLocationInView(this);
-  (void)from;
   auto p = indexPathForRowAtPoint(at);
   if (!p || !(*p == was) || isDragging()) return;
   const Rect r = rectForRowAtIndexPath(was).insetBy(-kTapSlop, -kTapSlop);

@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -139,6 +140,48 @@ TEST_F(ScreenTest, NavigationBarShowsTopItemAndBackButtonPops) {
   advance(kScreenTransitionSeconds + 0.01);
   EXPECT_EQ(nav->topViewController(), a);
   EXPECT_EQ(bar->titleLabel()->text(), "Inbox");
+}
+
+TEST_F(ScreenTest, NavigationBarLookAndHiding) {
+  auto a = screen("a"), b = screen("b");
+  a->setTitle("Home");
+  auto back = BarButtonItem::itemWithTitle("", BarButtonItemStyle::Plain, {});
+  auto arrow = std::make_shared<Image>(13, 21);
+  back->setBackButtonBackgroundImage(arrow);
+  a->navigationItem()->setBackBarButtonItem(back);
+  auto nav = NavigationController::withRootViewController(a);
+  window_->setRootViewController(nav);
+  auto bar = nav->navigationBar();
+  EXPECT_EQ(bar->frame(), (Rect{{0, kStatusBarHeight}, {window_->bounds().width(), kNavigationBarHeight}}));
+  // The title's attributes.
+  TextAttributes attributes;
+  attributes.font = Font::systemFontOfSize(19);
+  attributes.foregroundColor = Color::whiteColor();
+  bar->setTitleTextAttributes(attributes);
+  EXPECT_EQ(bar->titleLabel()->font(), Font::systemFontOfSize(19));
+  EXPECT_EQ(bar->titleLabel()->textColor(), Color::whiteColor());
+  // A background image paints the background view, which reaches up under
+  // the status bar; an empty shadow image removes the line.
+  auto clear = std::make_shared<Image>(1, 1);
+  bar->setBackgroundImage(clear);
+  bar->setShadowImage(std::make_shared<Image>(0, 0));
+  window_->layoutTree();
+  EXPECT_EQ(bar->backgroundView()->image(), clear);
+  EXPECT_EQ(bar->backgroundView()->frame().minY(), -kStatusBarHeight);
+  EXPECT_EQ(bar->subviews().front(), bar->backgroundView());
+  // The screen below gives the back button its back item: here a picture
+  // and no title.
+  nav->pushViewController(b, false);
+  ASSERT_TRUE(bar->backButton());
+  EXPECT_EQ(bar->backButton()->titleForState(kControlStateNormal), std::nullopt);
+  EXPECT_EQ(bar->backButton()->backgroundImageForState(kControlStateNormal), arrow);
+  // Hidden and translucent bars leave the whole view to the screen.
+  bar->setTranslucent(false);
+  window_->layoutTree();
+  EXPECT_EQ(b->view()->frame().minY(), kStatusBarHeight + kNavigationBarHeight);
+  nav->setNavigationBarHidden(true);
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(b->view()->frame().minY(), 0);
 }
 
 TEST_F(ScreenTest, PresentAndDismissRunCompletionsAfterTransition) {

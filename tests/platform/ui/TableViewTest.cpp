@@ -191,6 +191,27 @@ TEST_F(TableViewTest, SwipeActionsAndDefaultDelete) {
   EXPECT_EQ(ran, (std::vector<std::string>{"Remove"}));
 }
 
+TEST_F(TableViewTest, EditingModeSelectsOnlyWhenAllowed) {
+  table_->setEditing(true, false);
+  for (auto& cell : table_->visibleCells()) EXPECT_TRUE(cell->isEditing());
+  window_->layoutTree();
+  TouchInjector touch(*window_);
+  touch.tapView(*table_->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+  EXPECT_TRUE(source_->selected.empty());
+  table_->setAllowsSelectionDuringEditing(true);
+  table_->setAllowsMultipleSelectionDuringEditing(true);
+  touch.tapView(*table_->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+  touch.tapView(*table_->cellForRowAtIndexPath(IndexPath::forRow(1, 0)));
+  EXPECT_EQ(table_->indexPathsForSelectedRows().size(), 2u);
+  // A second tap deselects in multiple selection.
+  touch.tapView(*table_->cellForRowAtIndexPath(IndexPath::forRow(0, 0)));
+  EXPECT_EQ(source_->deselected, (std::vector<IndexPath>{IndexPath::forRow(0, 0)}));
+  // Leaving editing drops the selection.
+  table_->setEditing(false, false);
+  EXPECT_TRUE(table_->indexPathsForSelectedRows().empty());
+  EXPECT_FALSE(table_->visibleCells().front()->isEditing());
+}
+
 TEST_F(TableViewTest, LongPressShowsCopyMenu) {
   window_->layoutTree();
   TouchInjector touch(*window_);
