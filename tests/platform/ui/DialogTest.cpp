@@ -121,7 +121,10 @@ TEST_F(DialogTest, AlertControllerRunsHandlerAfterDismissal) {
 }
 
 TEST_F(DialogTest, ToastReplacesEarlierOneAndLeavesAfterItsDuration) {
+  const auto before = window_->subviews().size();
   EXPECT_EQ(Toast::tip(std::nullopt), nullptr);
+  EXPECT_EQ(Toast::current(), nullptr);
+  EXPECT_EQ(window_->subviews().size(), before);  // no text: nothing shown
   auto first = Toast::tip(std::string("Saved"));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->superview(), window_.get());
