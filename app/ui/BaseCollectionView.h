@@ -4,38 +4,12 @@
 // delegate (not owned) retries and drops the rows shown. Main thread.
 #pragma once
 
-#include <memory>
-
 #include "app/ui/NetErrorPage.h"
 #include "platform/ui/CollectionView.h"
 
-class BaseCollectionViewDelegate {
+using BaseCollectionViewDelegate = NetErrorPageDelegate;
+
+class BaseCollectionView : public ListWithNetErrorPage<plat::ui::CollectionView> {
  public:
-  virtual ~BaseCollectionViewDelegate() = default;
-  // Retry the failed load.
-  virtual void btnRefreshClick() {}
-  // Drop the rows shown.
-  virtual void clearDataSource() {}
-};
-
-class BaseCollectionView : public plat::ui::CollectionView {
- public:
-  explicit BaseCollectionView(const plat::ui::Rect& frame = plat::ui::Rect(),
-                              plat::ui::CollectionViewFlowLayout layout = {});
-
-  void showNetErrorPage();
-  void hideNetErrorPage();
-  // The retry button's action.
-  void refreshClick() { page_.refreshClick(); }
-  // Null before the first showNetErrorPage.
-  std::shared_ptr<plat::ui::View> getNetErrorView() const { return page_.view(); }
-  std::shared_ptr<plat::ui::Button> btnRefresh() const { return page_.button(); }
-  std::shared_ptr<plat::ui::ActivityIndicatorView> loading() const { return page_.loading(); }
-
-  std::weak_ptr<BaseCollectionViewDelegate> baseTbDelegate() const { return baseTbDelegate_; }
-  void setBaseTbDelegate(std::weak_ptr<BaseCollectionViewDelegate> d) { baseTbDelegate_ = std::move(d); }
-
- private:
-  std::weak_ptr<BaseCollectionViewDelegate> baseTbDelegate_;
-  NetErrorPage page_;
+  using ListWithNetErrorPage<plat::ui::CollectionView>::ListWithNetErrorPage;
 };

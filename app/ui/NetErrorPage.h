@@ -7,12 +7,22 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace plat::ui {
 class ActivityIndicatorView;
 class Button;
 class View;
 }  // namespace plat::ui
+
+// What a list's delegate does for its error page (tables and collection
+// views alike): retry the failed load, drop the rows shown.
+class NetErrorPageDelegate {
+ public:
+  virtual ~NetErrorPageDelegate() = default;
+  virtual void btnRefreshClick() {}
+  virtual void clearDataSource() {}
+};
 
 class NetErrorPage {
  public:
@@ -23,8 +33,7 @@ class NetErrorPage {
   };
 
   // The operations of a list's delegate (not owned); none without one.
-  template <class Delegate>
-  static Actions actionsOf(const std::weak_ptr<Delegate>& delegate) {
+  static Actions actionsOf(const std::weak_ptr<NetErrorPageDelegate>& delegate) {
     Actions actions;
     if (delegate.expired()) return actions;
     actions.btnRefreshClick = [delegate] {
@@ -58,4 +67,32 @@ class NetErrorPage {
   std::shared_ptr<plat::ui::View> netErrorView_;
   std::shared_ptr<plat::ui::Button> btnRefresh_;
   std::shared_ptr<plat::ui::ActivityIndicatorView> loading_;
+};
+
+// A list (a table or collection view) that covers itself with the error
+// page; its delegate is not owned.
+template <class List>
+class ListWithNetErrorPage : public List {
+ public:
+  template <class... Args>
+  explicit ListWithNetErrorPage(Args&&... args)
+      : List(std::forward<Args>(args)...), page_([this] { return NetErrorPage::actionsOf(baseTbDelegate_); }) {}
+
+  void showNetErrorPage() {
+    page_.show(*this, [this] { this->reloadData(); });
+  }
+  void hideNetErrorPage() { page_.hide(); }
+  // The retry button's action.
+  void refreshClick() { page_.refreshClick(); }
+  // Null before the first showNetErrorPage.
+  std::shared_ptr<plat::ui::View> getNetErrorView() const { return page_.view(); }
+  std::shared_ptr<plat::ui::Button> btnRefresh() const { return page_.button(); }
+  std::shared_ptr<plat::ui::ActivityIndicatorView> loading() const { return page_.loading(); }
+
+  std::weak_ptr<NetErrorPageDelegate> baseTbDelegate() const { return baseTbDelegate_; }
+  void setBaseTbDelegate(std::weak_ptr<NetErrorPageDelegate> d) { baseTbDelegate_ = std::move(d); }
+
+ private:
+  std::weak_ptr<NetErrorPageDelegate> baseTbDelegate_;
+  NetErrorPage page_;
 };

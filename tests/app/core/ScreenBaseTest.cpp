@@ -22,7 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
-#include "tests/app/core/AppTestSupport.h"
+#include "tests/app/core/ScreenTestSupport.h"
 
 namespace {
 
@@ -44,28 +44,8 @@ class CountingView : public BaseView {
   int laidOut = 0;
 };
 
-class ScreenBaseTest : public apptest::AppTest {
+class ScreenBaseTest : public apptest::ScreenTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    plat::ui::Application::sharedApplication().resetForTesting();
-    plat::ui::AlertView::resetForTesting();
-    plat::ui::ProgressHUD::resetForTesting();
-    analytics_ = std::make_shared<plat::LocalAnalytics>();
-    plat::Analytics::setShared(analytics_);
-    LangUtil::initUserLanguage();
-    window_ = plat::ui::make<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-    window_->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    window_.reset();
-    plat::ui::ProgressHUD::resetForTesting();
-    plat::ui::AlertView::resetForTesting();
-    plat::ui::Application::sharedApplication().resetForTesting();
-    plat::Analytics::setShared(nullptr);
-    AppTest::TearDown();
-  }
-  void settle(double seconds = 1) { plat::MainLoop::main().runFor(plat::seconds(seconds)); }
   std::shared_ptr<plat::ui::NavigationController> showInNavigation(const std::shared_ptr<BaseViewController>& root) {
     auto nav = plat::ui::NavigationController::withRootViewController(root);
     window_->setRootViewController(nav);
@@ -77,9 +57,6 @@ class ScreenBaseTest : public apptest::AppTest {
     for (const auto& call : analytics_->recorder().callsOf(op)) names.push_back(call.args["page"].asString());
     return names;
   }
-
-  std::shared_ptr<plat::LocalAnalytics> analytics_;
-  std::shared_ptr<plat::ui::Window> window_;
 };
 
 TEST_F(ScreenBaseTest, ALanguageChangeLaysOutEveryScreenOnTheStackOnce) {

@@ -23,34 +23,21 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
-#include "tests/app/core/AppTestSupport.h"
+#include "tests/app/core/ScreenTestSupport.h"
 
 namespace {
 
-class TabBarTest : public apptest::AppTest {
+class TabBarTest : public apptest::ScreenTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    plat::ui::Application::sharedApplication().resetForTesting();
-    analytics_ = std::make_shared<plat::LocalAnalytics>();
-    plat::Analytics::setShared(analytics_);
-    LangUtil::initUserLanguage();
-    window_ = plat::ui::make<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-    window_->makeKeyAndVisible();
-  }
   void TearDown() override {
     tabs_.reset();
-    window_.reset();
-    plat::ui::Application::sharedApplication().resetForTesting();
-    plat::Analytics::setShared(nullptr);
-    AppTest::TearDown();
+    ScreenTest::TearDown();
   }
   void show() {
     tabs_ = std::make_shared<BQTabBarController>();
     window_->setRootViewController(tabs_);
     settle();
   }
-  void settle(double seconds = 1) { plat::MainLoop::main().runFor(plat::seconds(seconds)); }
   plat::ui::ViewController& root(size_t index) { return *tabs_->getVc(index)->viewControllers().front(); }
   bool systemButtonsInBar() {
     for (const auto& v : tabs_->tabBar()->subviews()) {
@@ -59,8 +46,6 @@ class TabBarTest : public apptest::AppTest {
     return false;
   }
 
-  std::shared_ptr<plat::LocalAnalytics> analytics_;
-  std::shared_ptr<plat::ui::Window> window_;
   std::shared_ptr<BQTabBarController> tabs_;
 };
 
@@ -141,7 +126,9 @@ TEST_F(TabBarTest, BadgesShowOnTheButtonsAndTheIconBadgeIsTheSumOfTheStoredCount
     root(2).tabBarItem()->setBadgeValue(std::string(c.text));
     BadgeValue& badge = *tabs_->tabButtons()[2]->badgeValue();
     EXPECT_EQ(badge.isHidden(), c.hidden);
-    if (!c.hidden) EXPECT_EQ(badge.currentTitle(), c.title);
+    if (!c.hidden) {
+      EXPECT_EQ(badge.currentTitle(), c.title);
+    }
   }
   defaults.setInteger(3, kMessageBadgeNumberKey);
   defaults.setInteger(2, kUserCenterBadgeNumberKey);

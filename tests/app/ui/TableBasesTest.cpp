@@ -22,7 +22,7 @@ namespace {
 
 using plat::ui::Rect;
 
-class RecordingDelegate : public BaseTableViewDelegate, public BaseCollectionViewDelegate {
+class RecordingDelegate : public BaseTableViewDelegate {
  public:
   void btnRefreshClick() override { ++retries; }
   void clearDataSource() override { ++clears; }
