@@ -28,6 +28,11 @@ inline constexpr Duration seconds(double s) {
 inline constexpr Duration millis(int64_t ms) { return std::chrono::milliseconds(ms); }
 inline double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Posted on the default notification centre when the user sets the wall
+// clock (no object); the host posts it when the system tells it, tests when
+// they set a ManualClock's wall time.
+inline constexpr const char* kSystemClockDidChangeNotification = "plat.SystemClockDidChange";
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -9,6 +9,7 @@
 namespace {
 constexpr const char* kLoginPhoneKey = "phone";
 constexpr const char* kLogoutNotification = "10002";
+constexpr const char* kBasicInfoApi = "account/info/getBasic";
 }  // namespace
 
 LoginMgr& LoginMgr::sharedInstance() {
@@ -46,9 +47,17 @@ void LoginMgr::logout() {
   NotificationUtil::postNotification(kLogoutNotification);
 }
 
+void LoginMgr::loadUserInfoFromServerAndStart() {
+  isLogining_ = true;
+  queryApiName(
+      kBasicInfoApi, nullptr, 0, 0, [](const Json::Value&) { sharedInstance().isLogining_ = false; },
+      [](const std::string&) { sharedInstance().isLogining_ = false; });
+}
+
 void LoginMgr::loadNicknameLimit(CompletionBlock /*complete*/, FaildBlock /*failed*/) {}
 
 void LoginMgr::resetForTesting() {
   serverTimeOffset_ = 0;
+  isLogining_ = false;
   nicknameLimit_.clear();
 }

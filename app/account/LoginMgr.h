@@ -4,7 +4,8 @@
 // The stored record and the sign-in state are read here. The requests
 // (server time, nickname rules, sign-in start-up) come with the account
 // subsystem's sign-in; until then the server clock keeps offset 0 and the
-// nickname rules stay empty, as after requests that failed.
+// nickname rules stay empty, as after requests that failed, and the
+// signed-in start-up only asks for the user's basic information.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,13 @@ class LoginMgr : public BaseMgr {
   // subsystem's sign-in.)
   void logout();
 
+  // YES from the start of loadUserInfoFromServerAndStart until its answer.
+  bool isLogining() const { return isLogining_; }
+  // The signed-in start-up: asks for the user's basic information
+  // ("account/info/getBasic"). Storing it and starting the IM sign-in and
+  // the presence reports come with the account subsystem's sign-in.
+  void loadUserInfoFromServerAndStart();
+
   void loadNicknameLimit(CompletionBlock complete, FaildBlock failed);
   const std::vector<std::string>& nicknameLimit() const { return nicknameLimit_; }
 
@@ -47,5 +55,6 @@ class LoginMgr : public BaseMgr {
   LoginMgr() = default;
 
   int64_t serverTimeOffset_ = 0;
+  bool isLogining_ = false;
   std::vector<std::string> nicknameLimit_;
 };

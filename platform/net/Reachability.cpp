@@ -85,6 +85,21 @@ NetworkStatus Reachability::currentReachabilityStatus() const {
   return static_cast<NetworkStatus>(forced >= 0 ? forced : measured_.load());
 }
 
+std::optional<uint32_t> Reachability::currentFlags() const {
+  if (flagsUnreadable_.load()) return std::nullopt;
+  switch (currentReachabilityStatus()) {
+    case NetworkStatus::ReachableViaWiFi:
+      return ReachabilityFlag::kReachable;
+    case NetworkStatus::ReachableViaWWAN:
+      return ReachabilityFlag::kReachable | ReachabilityFlag::kIsWWAN;
+    case NetworkStatus::NotReachable:
+      break;
+  }
+  return 0u;
+}
+
+void Reachability::setFlagsUnreadableForTesting(bool unreadable) { flagsUnreadable_.store(unreadable); }
+
 void Reachability::watch() {
   pthread_setname_np(pthread_self(), "plat.reach");
   int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);

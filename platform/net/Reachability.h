@@ -15,12 +15,28 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace plat::net {
 
 enum class NetworkStatus { NotReachable = 0, ReachableViaWiFi = 1, ReachableViaWWAN = 2 };
 
 using ReachabilityObserverId = uint64_t;
+
+// The flags of a reachability answer, one bit each. The interfaces give
+// reachable (and is-WWAN on the cellular network); the others exist for the
+// callers that read every flag the phone's service can set.
+namespace ReachabilityFlag {
+inline constexpr uint32_t kTransientConnection = 1u << 0;
+inline constexpr uint32_t kReachable = 1u << 1;
+inline constexpr uint32_t kConnectionRequired = 1u << 2;
+inline constexpr uint32_t kConnectionOnTraffic = 1u << 3;
+inline constexpr uint32_t kInterventionRequired = 1u << 4;
+inline constexpr uint32_t kConnectionOnDemand = 1u << 5;
+inline constexpr uint32_t kIsLocalAddress = 1u << 6;
+inline constexpr uint32_t kIsDirect = 1u << 7;
+inline constexpr uint32_t kIsWWAN = 1u << 8;
+}  // namespace ReachabilityFlag
 
 class Reachability {
  public:
@@ -29,6 +45,9 @@ class Reachability {
 
   NetworkStatus currentReachabilityStatus() const;
   bool isReachable() const { return currentReachabilityStatus() != NetworkStatus::NotReachable; }
+  // The flags of the status in force (none: 0; Wi-Fi: reachable; cellular:
+  // reachable and is-WWAN); nothing while they cannot be read.
+  std::optional<uint32_t> currentFlags() const;
 
   // `observer` hears every change of the status, on the main loop, in the
   // order observers were added.
@@ -40,6 +59,8 @@ class Reachability {
   void setStatusForTesting(NetworkStatus status);
   // Back to the interfaces' status (told when it differs).
   void clearStatusForTesting();
+  // Makes the flags unreadable (currentFlags answers nothing) until cleared.
+  void setFlagsUnreadableForTesting(bool unreadable);
 
   // The status the interfaces give now.
   static NetworkStatus statusFromInterfaces();
@@ -57,6 +78,7 @@ class Reachability {
   std::atomic<int> measured_{0};
   std::atomic<int> forced_{-1};  // -1: none
   std::atomic<int> told_{-1};    // the status observers last heard of
+  std::atomic<bool> flagsUnreadable_{false};
   std::mutex mutex_;
   ReachabilityObserverId nextObserver_ = 1;
   std::map<ReachabilityObserverId, std::function<void(NetworkStatus)>> observers_;

@@ -281,12 +281,14 @@ void TcpSocket::startReadTimer() {
 void TcpSocket::onConnected(uint64_t generation) {
   if (generation != generation_ || state_ != State::Connecting) return;
   state_ = State::Connected;
+  // Everything queued before the connection goes out first, in order; what
+  // the delegate writes when it hears of the connection follows (and is
+  // sent once: it is sent as it is written).
+  for (const auto& write : writes_) sendWrite(write);
+  startWriteTimer();
   std::shared_ptr<TcpSocket> keep = shared_from_this();
   if (auto delegate = delegate_.lock()) delegate->socketDidConnectToHost(*this, host_, port_);
   if (generation != generation_ || state_ != State::Connected) return;
-  // Everything queued before the connection now goes out in order.
-  for (const auto& write : writes_) sendWrite(write);
-  startWriteTimer();
   startReadTimer();
   serveReads();
 }

@@ -1,53 +1,53 @@
 #include "platform/ui/AlertView.h"
 
-#include <algorithm>
-
 namespace plat::ui {
 
-namespace {
-std::vector<std::shared_ptr<AlertView>>& shownAlerts() {
-  static std::vector<std::shared_ptr<AlertView>> alerts;
-  return alerts;
-}
-}  // namespace
+AlertView::AlertView() : DialogView(DialogLayout::Alert) {}
 
 std::shared_ptr<AlertView> AlertView::create(std::string title, std::string message,
                                              std::weak_ptr<AlertViewDelegate> delegate,
                                              std::optional<std::string> cancelButtonTitle,
                                              std::vector<std::string> otherButtonTitles) {
-  std::shared_ptr<AlertView> alert(new AlertView());
-  alert->title_ = std::move(title);
-  alert->message_ = std::move(message);
+  auto alert = std::make_shared<AlertView>();
+  alert->setTitle(title);
+  alert->setMessage(message);
   alert->delegate_ = std::move(delegate);
   if (cancelButtonTitle) {
     alert->hasCancel_ = true;
-    alert->buttons_.push_back(std::move(*cancelButtonTitle));
+    alert->addButton(*cancelButtonTitle, true);
   }
-  for (auto& other : otherButtonTitles) alert->buttons_.push_back(std::move(other));
+  for (auto& other : otherButtonTitles) alert->addButton(other);
   return alert;
 }
 
-void AlertView::show() {
-  if (visible_) return;
-  visible_ = true;
-  shownAlerts().push_back(shared_from_this());
+int AlertView::firstOtherButtonIndex() const {
+  const int first = hasCancel_ ? 1 : 0;
+  return first < numberOfButtons() ? first : -1;
 }
 
-void AlertView::clickButtonAtIndex(int buttonIndex) {
-  if (!visible_ || buttonIndex < 0 || buttonIndex >= static_cast<int>(buttons_.size())) return;
-  // Keep the alert alive through its delegate's call.
-  auto self = shared_from_this();
-  visible_ = false;
-  auto& alerts = shownAlerts();
-  alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
-  if (auto delegate = delegate_.lock()) delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
+int AlertView::addButtonWithTitle(const std::string& title) {
+  addButton(title);
+  return numberOfButtons() - 1;
 }
 
-std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shownAlerts(); }
+void AlertView::didClickButtonAtIndex(int index) {
+  if (auto delegate = delegate_.lock()) delegate->alertViewClickedButtonAtIndex(*this, index);
+  if (handler_) {
+    auto handler = handler_;
+    handler(index);
+  }
+}
+
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
+  std::vector<std::shared_ptr<AlertView>> alerts;
+  for (auto& d : DialogView::visibleDialogs()) {
+    if (auto a = std::dynamic_pointer_cast<AlertView>(d)) alerts.push_back(a);
+  }
+  return alerts;
+}
 
 void AlertView::resetForTesting() {
-  for (auto& alert : shownAlerts()) alert->visible_ = false;
-  shownAlerts().clear();
+  for (auto& a : visibleAlerts()) a->dismissWithClickedButtonIndex(-1, false);
 }
 
 }  // namespace plat::ui

@@ -13,6 +13,8 @@ const char* const kKeyboardWillShowNotification = "KeyboardWillShowNotification"
 const char* const kKeyboardDidShowNotification = "KeyboardDidShowNotification";
 const char* const kKeyboardWillHideNotification = "KeyboardWillHideNotification";
 const char* const kKeyboardDidHideNotification = "KeyboardDidHideNotification";
+const char* const kKeyboardWillChangeFrameNotification = "KeyboardWillChangeFrameNotification";
+const char* const kKeyboardDidChangeFrameNotification = "KeyboardDidChangeFrameNotification";
 const char* const kKeyboardFrameBeginUserInfoKey = "KeyboardFrameBegin";
 const char* const kKeyboardFrameEndUserInfoKey = "KeyboardFrameEnd";
 const char* const kKeyboardAnimationDurationUserInfoKey = "KeyboardAnimationDuration";
@@ -80,9 +82,13 @@ void Keyboard::show(const std::shared_ptr<View>& accessory) {
   window_->setHidden(false);
   frame_ = end;
   visible_ = true;
+  post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillShowNotification, begin, end);
   MainLoop::main().postDelayed(seconds(kAnimationDuration), [this, begin, end] {
-    if (visible_ && frame_ == end) post(kKeyboardDidShowNotification, begin, end);
+    if (visible_ && frame_ == end) {
+      post(kKeyboardDidShowNotification, begin, end);
+      post(kKeyboardDidChangeFrameNotification, begin, end);
+    }
   });
 }
 
@@ -95,9 +101,13 @@ void Keyboard::hide() {
   if (accessory_) accessory_->removeFromSuperview();
   accessory_.reset();
   if (window_) window_->setHidden(true);
+  post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillHideNotification, begin, end);
   MainLoop::main().postDelayed(seconds(kAnimationDuration), [this, begin, end] {
-    if (!visible_) post(kKeyboardDidHideNotification, begin, end);
+    if (!visible_) {
+      post(kKeyboardDidHideNotification, begin, end);
+      post(kKeyboardDidChangeFrameNotification, begin, end);
+    }
   });
 }
 

@@ -20,6 +20,10 @@ extern const char* const kKeyboardWillShowNotification;  // "KeyboardWillShowNot
 extern const char* const kKeyboardDidShowNotification;   // "KeyboardDidShowNotification"
 extern const char* const kKeyboardWillHideNotification;  // "KeyboardWillHideNotification"
 extern const char* const kKeyboardDidHideNotification;   // "KeyboardDidHideNotification"
+// Around every show, hide and change of height, before the will and after
+// the did notifications, with the same user information.
+extern const char* const kKeyboardWillChangeFrameNotification;  // "KeyboardWillChangeFrameNotification"
+extern const char* const kKeyboardDidChangeFrameNotification;   // "KeyboardDidChangeFrameNotification"
 // User-information keys: frames as {"x", "y", "width", "height"} in screen
 // points, the duration in seconds.
 extern const char* const kKeyboardFrameBeginUserInfoKey;        // "KeyboardFrameBegin"

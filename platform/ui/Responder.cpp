@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/NotificationCenter.h"
+
 namespace plat::ui {
+
+const char* const kFirstResponderDidChangeNotification = "PlatFirstResponderDidChangeNotification";
 
 namespace {
 Responder* gFirstResponder = nullptr;
+void announce() { NotificationCenter::defaultCenter().postNotificationName(kFirstResponderDidChangeNotification); }
 }
 
 Responder::~Responder() {
@@ -21,6 +26,7 @@ bool Responder::becomeFirstResponder() {
   if (gFirstResponder && !gFirstResponder->resignFirstResponder()) return false;
   gFirstResponder = this;
   didBecomeFirstResponder();
+  announce();
   return true;
 }
 
@@ -29,6 +35,7 @@ bool Responder::resignFirstResponder() {
   if (!canResignFirstResponder()) return false;
   gFirstResponder = nullptr;
   didResignFirstResponder();
+  announce();
   return true;
 }
 
@@ -36,6 +43,7 @@ void Responder::forceResignFirstResponder() {
   if (gFirstResponder != this) return;
   gFirstResponder = nullptr;
   didResignFirstResponder();
+  announce();
 }
 
 bool Responder::isFirstResponder() const { return gFirstResponder == this; }

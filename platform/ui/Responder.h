@@ -15,6 +15,10 @@ namespace plat::ui {
 class Touch;
 struct Event;
 
+// Posted (default centre, no object) after a responder became or stopped
+// being the first responder; currentFirstResponder() tells which.
+extern const char* const kFirstResponderDidChangeNotification;  // "PlatFirstResponderDidChangeNotification"
+
 class Responder : public std::enable_shared_from_this<Responder> {
  public:
   virtual ~Responder();

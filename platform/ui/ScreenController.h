@@ -27,6 +27,15 @@ class ScreenController : public Responder {
   // one is the one in front.
   virtual std::vector<std::shared_ptr<ScreenController>> screensOnTop() const { return {}; }
 
+  // The screen's view is about to come on (or go off) the screen, and has
+  // done so: a window taking it as root, a container showing it. The base
+  // does nothing; screens with appearance events override them.
+  virtual void beginAppearanceTransition(bool isAppearing, bool animated) {
+    (void)isAppearing;
+    (void)animated;
+  }
+  virtual void endAppearanceTransition() {}
+
   // The screen in front: following the last of screensOnTop() down.
   static std::shared_ptr<ScreenController> topScreen(const std::shared_ptr<ScreenController>& root);
   // Posts kScreensDidChangeNotification.

@@ -29,8 +29,10 @@ void ScrollView::installPan() {
 }
 
 void ScrollView::setContentSize(Size size) {
+  const bool changed = !(contentSize_ == size);
   contentSize_ = size;
   installPan();
+  if (changed) notify(ScrollEvent::ContentSizeDidChange);
 }
 
 Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
@@ -54,7 +56,41 @@ void ScrollView::setContentOffset(Point offset) {
   setBounds(b);
   contentOffsetDidChange();
   auto keep = shared();
+  notify(ScrollEvent::DidScroll);
   if (auto* d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+uint64_t ScrollView::addScrollObserver(ScrollObserver observer) {
+  const uint64_t id = nextObserver_++;
+  observers_.emplace_back(id, std::move(observer));
+  return id;
+}
+
+void ScrollView::removeScrollObserver(uint64_t id) {
+  observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](auto& o) { return o.first == id; }),
+                   observers_.end());
+}
+
+void ScrollView::notify(ScrollEvent event) {
+  // Observers may come and go while told.
+  auto observers = observers_;
+  for (auto& [id, observer] : observers) {
+    const bool still = std::any_of(observers_.begin(), observers_.end(), [id = id](auto& o) { return o.first == id; });
+    if (still && observer) observer(*this, event);
+  }
+}
+
+Point ScrollView::rubberBanded(Point o) const {
+  const Point lo = minimumContentOffset(), hi = maximumContentOffset();
+  const bool vertical = bounces_ && (bounceVertical_ || contentSize_.height > bounds().height());
+  const bool horizontal = bounces_ && contentSize_.width > bounds().width();
+  auto band = [](double v, double low, double high, bool allowed) {
+    if (!allowed) return std::clamp(v, low, high);
+    if (v < low) return low + (v - low) / 2;
+    if (v > high) return high + (v - high) / 2;
+    return v;
+  };
+  return {band(o.x, lo.x, hi.x, horizontal), band(o.y, lo.y, hi.y, vertical)};
 }
 
 void ScrollView::afterAnimation(std::function<void(ScrollView&)> done) {
@@ -72,11 +108,10 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
   });
 }
 
-void ScrollView::setZoomScale(double scale, bool animated) {
+bool ScrollView::applyZoom(double scale) {
   auto* d = delegate();
   std::shared_ptr<View> view = d ? d->viewForZoomingInScrollView(*this) : nullptr;
-  if (!view) return;
-  auto keep = shared();
+  if (!view) return false;
   zoom_ = std::clamp(scale, std::min(minZoom_, maxZoom_), std::max(minZoom_, maxZoom_));
   const Size base = view->bounds().size;
   view->setTransform(AffineTransform::makeScale(zoom_, zoom_));
@@ -84,13 +119,36 @@ void ScrollView::setZoomScale(double scale, bool animated) {
   setContentSize({base.width * zoom_, base.height * zoom_});
   setContentOffset(clamped(contentOffset()));
   if (auto* dd = delegate()) dd->scrollViewDidZoom(*this);
-  std::weak_ptr<Responder> weakView = view;
-  auto ended = [weakView](ScrollView& sv) {
-    auto v = weakView.lock();
-    if (auto* dd = sv.delegate()) dd->scrollViewDidEndZooming(sv, static_cast<View*>(v.get()), sv.zoomScale());
+  return true;
+}
+
+void ScrollView::setZoomScale(double scale, bool animated) {
+  auto keep = shared();
+  if (!applyZoom(scale)) return;
+  auto ended = [](ScrollView& sv) {
+    auto* d = sv.delegate();
+    std::shared_ptr<View> v = d ? d->viewForZoomingInScrollView(sv) : nullptr;
+    if (d) d->scrollViewDidEndZooming(sv, v.get(), sv.zoomScale());
   };
   if (animated) afterAnimation(ended);
   else ended(*this);
+}
+
+void ScrollView::pinch(double factor, int steps) {
+  auto keep = shared();
+  if (steps < 1) steps = 1;
+  const double start = zoom_;
+  for (int i = 1; i <= steps; ++i) {
+    if (!applyZoom(start * std::pow(factor, static_cast<double>(i) / steps))) return;
+  }
+  auto* d = delegate();
+  std::shared_ptr<View> v = d ? d->viewForZoomingInScrollView(*this) : nullptr;
+  if (d) d->scrollViewDidEndZooming(*this, v.get(), zoom_);
+}
+
+void ScrollView::scrollToTop() {
+  if (!scrollsToTop_) return;
+  setContentOffset({contentOffset().x, minimumContentOffset().y}, true);
 }
 
 void ScrollView::zoomToRect(const Rect& rect, bool animated) {
@@ -123,24 +181,34 @@ void ScrollView::handlePan() {
   if (state == GestureState::Began) {
     dragging_ = true;
     dragStartOffset_ = contentOffset();
+    notify(ScrollEvent::WillBeginDragging);
     if (auto* d = delegate()) d->scrollViewWillBeginDragging(*this);
   }
   if (state == GestureState::Began || state == GestureState::Changed) {
     const Point t = pan_->translationInView(nullptr);
     // Content follows the finger; horizontal only when the content is wider.
     Point o{dragStartOffset_.x - (contentSize_.width > bounds().width() ? t.x : 0), dragStartOffset_.y - t.y};
-    setContentOffset(clamped(o));
+    setContentOffset(rubberBanded(o));
     return;
   }
   if (state == GestureState::Ended || state == GestureState::Cancelled) {
     dragging_ = false;
+    // Observers first: a pull-to-refresh header changes the insets here,
+    // and the content settles within them.
+    notify(ScrollEvent::DidEndDragging);
+    Point target = clamped(contentOffset());
     if (paging_ && bounds().width() > 0) {
       const double page = std::round(contentOffset().x / bounds().width());
-      setContentOffset(clamped({page * bounds().width(), contentOffset().y}));
+      target = clamped({page * bounds().width(), target.y});
     }
-    if (auto* d = delegate()) {
-      d->scrollViewDidEndDragging(*this, false);
-    }
+    const bool decelerate = !(target == contentOffset());
+    if (auto* d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
+    if (!decelerate) return;
+    setContentOffset(clamped(target));
+    afterAnimation([](ScrollView& sv) {
+      sv.notify(ScrollEvent::DidEndDecelerating);
+      if (auto* d = sv.delegate()) d->scrollViewDidEndDecelerating(sv);
+    });
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/View.h"
 
@@ -67,6 +68,13 @@ class ScrollView : public View {
   ScrollViewDelegate* delegate() const { return delegate_.lock().get(); }
   std::shared_ptr<PanGestureRecognizer> panGestureRecognizer() const { return pan_; }
 
+  // ---- Observers (pull-to-refresh and other views that follow the
+  // scrolling besides the delegate) ----
+  enum class ScrollEvent { DidScroll, WillBeginDragging, DidEndDragging, DidEndDecelerating, ContentSizeDidChange };
+  using ScrollObserver = std::function<void(ScrollView&, ScrollEvent)>;
+  uint64_t addScrollObserver(ScrollObserver observer);
+  void removeScrollObserver(uint64_t id);
+
   // The largest offset the content allows (insets included).
   Point maximumContentOffset() const;
   Point minimumContentOffset() const;
@@ -86,6 +94,13 @@ class ScrollView : public View {
   // Zooms so that `rect` (in the zooming view's coordinates) fills the
   // bounds as far as the limits allow, centred on it.
   void zoomToRect(const Rect& rect, bool animated);
+  // A two-finger pinch that scales the zoom by `factor` over `steps`
+  // moves: the delegate hears did-zoom for each and did-end-zooming once.
+  void pinch(double factor, int steps = 4);
+
+  // The user tapped the status bar: back to the top (animated) when the
+  // scroll view scrolls to top.
+  void scrollToTop();
 
  protected:
   // Called after every change of the offset.
@@ -97,6 +112,14 @@ class ScrollView : public View {
   void installPan();
 
   void afterAnimation(std::function<void(ScrollView&)> done);
+  void notify(ScrollEvent event);
+  // Beyond the edges a drag moves the content by half the finger's way.
+  Point rubberBanded(Point offset) const;
+  // Applies a zoom scale; false without a view to zoom.
+  bool applyZoom(double scale);
+
+  std::vector<std::pair<uint64_t, ScrollObserver>> observers_;
+  uint64_t nextObserver_ = 1;
 
   Size contentSize_;
   double minZoom_ = 1;

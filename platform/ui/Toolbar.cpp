@@ -12,17 +12,6 @@ namespace {
 constexpr double kBarHeight = 44;
 constexpr double kEdge = 12;
 constexpr double kGap = 8;
-// Texts of system items that show as words.
-std::string systemTitle(BarButtonSystemItem item) {
-  switch (item) {
-    case BarButtonSystemItem::Done: return "Done";
-    case BarButtonSystemItem::Cancel: return "Cancel";
-    case BarButtonSystemItem::Edit: return "Edit";
-    case BarButtonSystemItem::Save: return "Save";
-    case BarButtonSystemItem::Add: return "+";
-    default: return "";
-  }
-}
 }  // namespace
 
 Toolbar::Toolbar(const Rect& frame) : View(frame) {}
@@ -35,22 +24,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool a
   itemViews_.clear();
   items_ = std::move(items);
   for (const auto& item : items_) {
-    std::shared_ptr<View> view;
-    if (item->customView()) {
-      view = item->customView();
-    } else if (!item->isSpace()) {
-      auto button = Button::buttonWithType(ButtonType::System);
-      const std::string title = item->title().empty() ? systemTitle(item->systemItem()) : item->title();
-      if (!title.empty()) button->setTitle(title, kControlStateNormal);
-      if (item->image()) button->setImage(item->image(), kControlStateNormal);
-      if (item->tintColor()) button->setTintColor(*item->tintColor());
-      button->setEnabled(item->isEnabled());
-      std::weak_ptr<BarButtonItem> weak = item;
-      button->addTarget(this, [weak](Control&) {
-        if (auto i = weak.lock()) i->perform();
-      }, kControlEventTouchUpInside);
-      view = button;
-    }
+    std::shared_ptr<View> view = BarButtonItem::makeView(item);
     if (view) addSubview(view);
     itemViews_.push_back(view);
   }

@@ -25,16 +25,20 @@ Window::~Window() { Application::sharedApplication().removeWindow(this); }
 
 void Window::setRootViewController(std::shared_ptr<ScreenController> root) {
   if (root_ == root) return;
-  if (root_) {
-    if (auto old = root_->screenView(); old && old->superview() == this) old->removeFromSuperview();
+  if (auto old = root_) {
+    old->beginAppearanceTransition(false, false);
+    if (auto view = old->screenView(); view && view->superview() == this) view->removeFromSuperview();
+    old->endAppearanceTransition();
   }
   root_ = std::move(root);
-  if (root_) {
-    if (auto view = root_->screenView()) {
-      view->setOwningResponder(root_);
+  if (auto screen = root_) {
+    if (auto view = screen->screenView()) {
+      screen->beginAppearanceTransition(true, false);
+      view->setOwningResponder(screen);
       view->setFrame(bounds());
       view->setAutoresizingMask(kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight);
       insertSubviewAtIndex(view, 0);
+      screen->endAppearanceTransition();
     }
   }
   ScreenController::notifyScreensChanged();

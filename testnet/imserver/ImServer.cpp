@@ -589,6 +589,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   }
   d.installBuiltinHandlers();
   d.installMessageHandlers();
+  d.installAccountHandlers();
 
   uv_loop_init(&d.loop);
   d.loop.data = self;

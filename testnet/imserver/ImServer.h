@@ -131,6 +131,28 @@ struct ServerAddress {
   bool operator==(const ServerAddress&) const = default;
 };
 
+// One account of the identifier table.
+struct ImAccountId {
+  std::string accountType;
+  uint32_t appId = 0;
+  std::string identifier;
+  uint64_t tinyid = 0;
+};
+
+// The big-data transfer's keys and servers that "IMBDH.GetKeyAndIp"
+// answers: service type 1 the upload servers, 4 the download servers with
+// their authorization key.
+struct TransferKeys {
+  std::string transferSig;
+  std::string sessionKey;
+  std::vector<ServerAddress> uploadServers;
+  std::string uploadServiceData;
+  std::vector<ServerAddress> downloadServers;
+  std::string authKey;
+  uint32_t authKeyVersion = 0;
+  uint32_t authKeyParam = 0;
+};
+
 struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
@@ -212,6 +234,13 @@ class ImServer {
   std::string longPollingKey(const std::string& groupId) const;
   void queueGroupMessage(const std::string& groupId, const std::string& serverMsg);
   void setLongPollingWait(uint32_t seconds);
+  // --- accounts and transfer keys ----------------------------------------
+  // "openim.pbuseridtotinyid" / "openim.pbtinyidtouserid" answer from this
+  // table, in request order; unknown ids are left out of the reply.
+  void addAccount(const ImAccountId& account);
+  // What "IMBDH.GetKeyAndIp" answers (no keys and no servers unless set).
+  void setTransferKeys(const TransferKeys& keys);
+
   // "im_open_push.msg_push" with a serialised server message and an ack
   // cookie, to the account's TCP connections (all when empty).
   size_t pushMessage(const std::string& serverMsg, const std::string& ackCookie,

@@ -18,7 +18,14 @@
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/SsoServerCodec.h"
 
+namespace google::protobuf {
+class MessageLite;
+}
+
 namespace testnet {
+
+// A reply whose data is the message behind its 4-byte length.
+std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message);
 
 struct ImConnection {
   uv_tcp_t handle{};
@@ -127,8 +134,16 @@ struct ImServer::Impl {
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;
 
+  // Identifier table of the conversion commands, and what
+  // "IMBDH.GetKeyAndIp" answers.
+  std::map<std::string, ImAccountId> accountsById;
+  std::map<uint64_t, ImAccountId> accountsByTinyId;
+  TransferKeys transferKeys;
+
   // ImServerHandlers.cpp
   void installBuiltinHandlers();
+  // ImServerAccounts.cpp
+  void installAccountHandlers();
   // ImServerMessages.cpp
   void installMessageHandlers();
   void longPoll(ImConnection* conn, const SsoRequestRecord& record, const SsoSeal& seal);

@@ -28,14 +28,6 @@ constexpr const char* kCmdLongPoll = "group_open_long_polling_svc.get_msg";
 constexpr const char* kCmdMsgPush = "im_open_push.msg_push";
 constexpr const char* kPollCookiePrefix = "lp:";
 
-std::optional<SsoReply> framed(const google::protobuf::MessageLite& message) {
-  auto bytes = imcore::frameSsoMessage(message);
-  if (!bytes) return std::nullopt;
-  SsoReply reply;
-  reply.data = std::move(*bytes);
-  return reply;
-}
-
 // "lp:<group>:<n>": the group a poll cookie belongs to.
 std::optional<std::string> groupOfCookie(const std::string& cookie) {
   const size_t prefix = std::char_traits<char>::length(kPollCookiePrefix);
@@ -52,6 +44,14 @@ std::string pollCookie(const std::string& groupId, uint64_t n) {
 }
 
 }  // namespace
+
+std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message) {
+  auto bytes = imcore::frameSsoMessage(message);
+  if (!bytes) return std::nullopt;
+  SsoReply reply;
+  reply.data = std::move(*bytes);
+  return reply;
+}
 
 std::string buildServerMessage(const ServerMessageSpec& spec) {
   msg_common::Msg msg;
@@ -111,7 +111,7 @@ void ImServer::Impl::installMessageHandlers() {
       rsp.mutable_msg_cmd_error_code()->set_uint32_code(reportErrorCode);
       if (reportErrorCode != 0) rsp.mutable_msg_cmd_error_code()->set_bytes_msg(reportErrorText);
     }
-    return framed(rsp);
+    return framedReply(rsp);
   };
   handlers[kCmdGroupReport] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
     group_msg_report::ReqBody body;
@@ -134,7 +134,7 @@ void ImServer::Impl::installMessageHandlers() {
         rsp.set_uint32_tag2(1);
       }
     }
-    return framed(rsp);
+    return framedReply(rsp);
   };
   handlers[kCmdRecentDelete] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
     recent_delete::ReqBody body;
@@ -150,7 +150,7 @@ void ImServer::Impl::installMessageHandlers() {
       rsp.set_status(recentContactStatus);
       if (recentContactCode != 0) rsp.set_code(recentContactCode);
     }
-    return framed(rsp);
+    return framedReply(rsp);
   };
   // Pushes are acknowledged with the same command; nothing answers them.
   handlers[kCmdMsgPush] = [](const SsoRequestRecord&) -> std::optional<SsoReply> {
@@ -170,7 +170,7 @@ void ImServer::Impl::longPoll(ImConnection* conn, const SsoRequestRecord& record
     long_polling::RspBody rsp;
     rsp.mutable_msg_cmd_error_code()->set_uint32_code(1);
     rsp.mutable_msg_cmd_error_code()->set_bytes_msg("unknown cookie");
-    if (auto reply = framed(rsp)) {
+    if (auto reply = framedReply(rsp)) {
       send(conn, codec->encodeResponse(seal, record.sequence, record.command, *reply));
     }
     return;
@@ -202,7 +202,7 @@ void ImServer::Impl::releasePoll(const std::string& groupId) {
     rsp.set_uint32_tag5(held.echo);
   }
   auto it = connections.find(held.connectionId);
-  auto reply = framed(rsp);
+  auto reply = framedReply(rsp);
   if (it == connections.end() || !reply) return;
   send(it->second, codec->encodeResponse(held.seal, held.record.sequence, held.record.command,
                                          *reply));

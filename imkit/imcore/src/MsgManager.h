@@ -151,11 +151,11 @@ class MsgManager {
   bool CheckDupMsg(const MsgNode& node);
 
   // Pushed server messages, by the entry points of the push dispatch.
-  void OnPushSelfSyncNotify(const ServerMsg& msg);
-  void OnPushC2CNotify(const ServerMsg& msg);
-  void OnPushNotify(const ServerMsg& msg);
-  void OnPushOnlineMsg(const ServerMsg& msg);
-  void OnPushC2CMsgSync(const ServerMsg& msg);
+  virtual void OnPushSelfSyncNotify(const ServerMsg& msg);
+  virtual void OnPushC2CNotify(const ServerMsg& msg);
+  virtual void OnPushNotify(const ServerMsg& msg);
+  virtual void OnPushOnlineMsg(const ServerMsg& msg);
+  virtual void OnPushC2CMsgSync(const ServerMsg& msg);
 
  private:
   bool PostStoreJob(const char* caller, std::function<void(MsgStore&)> job);

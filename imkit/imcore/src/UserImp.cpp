@@ -2,17 +2,23 @@
 
 #include <cstdlib>
 
+#include "imkit/bdh/layerRequest/BdhMgr.h"
+#include "imkit/imcore/src/CacheSyncTask.h"
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/INotify.h"
 #include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
+#include "imkit/imcore/src/StatusMgr.h"
 #include "imkit/imcore/src/StringFormat.h"
+#include "imkit/imcore/src/UserCallbacks.h"
 #include "imkit/imcore/src/friendship_manager/FriendProfile.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
+#include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "imkit/imcore/src/session/SessionCache.h"
@@ -40,27 +46,67 @@ const std::string& EmptyText() {
 }  // namespace
 
 UserImp::UserImp(std::string identifier) : identifier_(std::move(identifier)) {
-  msg_manager_ = new MsgManager(identifier_);
-  self_user_ = new ZELUser();
-  msg_builder_ = std::make_unique<MsgBuilder>(identifier_);
-  friendship_mgr_ = std::make_unique<FriendshipManager>(identifier_);
-  group_mgr_ = std::make_unique<GroupManager>(identifier_);
+  msg_manager_ = std::make_unique<MsgManager>(identifier_);
   id_cvt_ = std::make_unique<IdCvt>(identifier_);
-  group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
+  self_user_ = std::make_unique<ZELUser>();
+  bdh_mgr_ = std::make_unique<openbdh::BdhMgr>();
+  friendship_mgr_ = std::make_unique<FriendshipManager>(identifier_);
   friendship_proxy_ = std::make_unique<FriendshipProxy>(identifier_);
+  group_mgr_ = std::make_unique<GroupManager>(identifier_);
+  group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
+  msg_builder_ = std::make_unique<MsgBuilder>(identifier_);
 }
 
 UserImp::~UserImp() {
   // No timer may run while the rest is torn down.
-  delete timer_queue_;
-  timer_queue_ = nullptr;
-  delete self_user_;
-  delete msg_manager_;
+  timer_queue_.reset();
 }
 
 bool UserImp::MessageManagerReady() const {
   return msg_manager_ != nullptr && msg_manager_->IsInit();
 }
+
+Session UserImp::GetSessionByIndex(uint64_t index) {
+  if (!MessageManagerReady()) return Session();
+  return Session(msg_manager_->GetSessionMgr()->GetByIndex(static_cast<size_t>(index)));
+}
+
+uint64_t UserImp::SessionCount() {
+  if (!MessageManagerReady()) return 0;
+  return msg_manager_->GetSessionMgr()->Count();
+}
+
+Session UserImp::FindSession(int type, const std::string& sid) {
+  MsgManager* manager = GetMsgManager();
+  if (manager == nullptr || !manager->IsInit()) return Session();
+  return Session(manager->GetSessionMgr()->Find(type, sid));
+}
+
+Session UserImp::GetSession(int type, const std::string& sid) {
+  if (!MessageManagerReady()) return Session();
+  return Session(msg_manager_->GetSessionMgr()->GetOrCreate(type, sid));
+}
+
+bool UserImp::DeleteSession(int type, const std::string& sid) {
+  if (!MessageManagerReady()) return false;
+  return msg_manager_->DeleteSession(type, sid);
+}
+
+bool UserImp::DeleteSessionAndMsgs(int type, const std::string& sid) {
+  if (!MessageManagerReady() || !msg_manager_->DeleteSession(type, sid)) return false;
+  return msg_manager_->DeleteLocalMsgs(type, sid, Msg(), [] {}, [](int, const std::string&) {});
+}
+
+bool UserImp::DeleteGroupMsgs(const std::string& groupId, uint32_t firstSeq, uint32_t lastSeq) {
+  if (!MessageManagerReady()) return false;
+  return msg_manager_->DeleteGroupMsgs(groupId, firstSeq, lastSeq);
+}
+
+void UserImp::ClearSyncCookie() {
+  if (msg_manager_) msg_manager_->ClearSyncCookie();
+}
+
+void UserImp::LoginSyncCache() { (new CacheSyncTask(self_user_->identifier, nullptr))->work(); }
 
 bool UserImp::RunOnMainThread(std::function<void()> fn) {
   return IMCoreCtx::GetInstance().RunOnMainThread(std::move(fn));
@@ -74,6 +120,14 @@ bool UserImp::PostTask(std::function<void()> fn) {
 bool UserImp::PostIOTask(std::function<void()> fn) {
   if (!MessageManagerReady()) return false;
   return msg_manager_->PostIOTask(std::move(fn));
+}
+
+void UserImp::SetAvInviteCallBack(IAvInviteCallBack* callback) { av_invite_callback_ = callback; }
+void UserImp::SetGroupUpdateCallback(IGroupUpdateCallback* callback) {
+  group_update_callback_ = callback;
+}
+void UserImp::SetGroupTipsEventCallback(IGroupTipsEventCallback* callback) {
+  group_tips_event_callback_ = callback;
 }
 
 int UserImp::HttpRequest(int method, const std::string& url, const std::string& body,
@@ -106,14 +160,16 @@ bool UserImp::SetLoginStatus(const std::string& identifier, int status) {
 }
 
 FriendshipManager* UserImp::GetFriendShipMgr() { return friendship_mgr_.get(); }
-
 GroupManager* UserImp::GetGroupMgr() { return group_mgr_.get(); }
-
-IdCvt* UserImp::GetIdCvt() { return id_cvt_.get(); }
-
 GroupAssistant* UserImp::GetGroupAssistant() { return group_assistant_.get(); }
-
 FriendshipProxy* UserImp::GetFriendShipPrxy() { return friendship_proxy_.get(); }
+
+StatusMgr* UserImp::GetStatusMgr() {
+  IMCORE_LOGE("%s", kTextSdkNotLogin);
+  std::lock_guard<std::mutex> lock(status_mgr_mutex_);
+  if (!status_mgr_) status_mgr_ = std::make_unique<StatusMgr>(identifier_);
+  return status_mgr_.get();
+}
 
 void UserImp::SaveSelfProfile(const FriendProfile& profile) {
   auto copy = std::make_shared<FriendProfile>(profile);
@@ -126,25 +182,27 @@ std::shared_ptr<FriendProfile> UserImp::GetSelfProfile() {
   return self_profile_;
 }
 
-Session UserImp::FindSession(int type, const std::string& sid) {
-  MsgManager* manager = GetMsgManager();
-  if (manager == nullptr || !manager->IsInit()) return Session();
-  return Session(manager->GetSessionMgr()->Find(type, sid));
+bool UserImp::AddTimer(const Timer& timer) {
+  if (!timer_queue_) return false;
+  return timer_queue_->AddTimer(timer);
 }
 
-bool UserImp::AddTimer(const Timer& timer) {
-  if (timer_queue_ == nullptr) return false;
-  return timer_queue_->AddTimer(timer);
+void UserImp::SetMsgManagerForTesting(std::unique_ptr<MsgManager> manager) {
+  msg_manager_ = std::move(manager);
+}
+
+void UserImp::SetFriendShipPrxyForTesting(std::unique_ptr<FriendshipProxy> proxy) {
+  friendship_proxy_ = std::move(proxy);
 }
 
 bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
                        const std::string& appIdAt3rd, const std::string& identifier,
                        const std::string& tinyId, const std::string& a2,
                        const std::string& clientAddress, const std::string& /*cacheFolder*/,
-                       INotify* notify, const FriendshipProxyConfig& /*friendConfig*/,
-                       const GroupAssistantConfig& /*groupConfig*/, IInit* init) {
-  if (msg_manager_ == nullptr) msg_manager_ = new MsgManager(identifier_);
-  if (timer_queue_ == nullptr) timer_queue_ = new TimerQueue(TimerQueue::NameFor(identifier));
+                       INotify* notify, const FriendshipProxyConfig& friendConfig,
+                       const GroupAssistantConfig& groupConfig, IInit* init) {
+  if (!msg_manager_) msg_manager_ = std::make_unique<MsgManager>(identifier_);
+  if (!timer_queue_) timer_queue_ = std::make_unique<TimerQueue>(TimerQueue::NameFor(identifier));
   IMCORE_LOGI("IMCoreCtx init: build-%s...", kCoreBuildDate);
 
   auto reportSuccess = [this, init] {
@@ -166,23 +224,45 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
   set_sdk_app_id(static_cast<uint32_t>(sdkAppId));
   set_ip(clientAddress);
   set_a2(a2);
+  friendship_mgr_->ClearCache();
   self_user_->account_type = accountType;
   self_user_->app_id_at_3rd = appIdAt3rd;
   self_user_->identifier = identifier;
   self_user_->tinyid = tiny;
   self_user_->tinyid_str = Uint64ToString(tiny);
+  id_cvt_->Put(*self_user_, tiny);
+
+  if (!bdh_mgr_) bdh_mgr_ = std::make_unique<openbdh::BdhMgr>();
+  bdh_mgr_->setClientInfo(self_user_->tinyid_str, sdk_app_id_);
+  bdh_mgr_->setCacheDir(IMCoreCtx::GetInstance().GetConfig().image_cache_dir);
+
+  UpdatePicAddrAndKey();
+  // The timer queue is destroyed before anything else of the user, so the
+  // timer never outlives `this`.
+  AddTimer(Timer(kTimerUpdatePicAddrAndKey, kUpdatePicAddrAndKeySeconds, true,
+                 [this] { UpdatePicAddrAndKey(); }));
 
   if (msg_manager_->login_identifier() == self_user_->identifier) {
     reportSuccess();
     return true;
   }
   msg_manager_->set_login_identifier(self_user_->identifier);
+  if (!group_assistant_) group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
 
   const std::string owner = identifier_;
-  auto onReady = [owner] {
+  auto onReady = [owner, friendConfig, groupConfig, init] {
     IMCORE_LOGI("IMCoreCtx init done");
-    IMCoreCtx::GetInstance().GetUserImp(owner)->SetLoginStatus(owner, 1);
+    std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(owner);
+    if (user->IsGuard()) return;
+    user->SetLoginStatus(owner, 1);
+    FriendshipProxy* proxy = user->GetFriendShipPrxy();
+    proxy->Reset(owner);
+    proxy->SetConfig(friendConfig.friend_flags, friendConfig.friend_custom, friendConfig.listener,
+                     friendConfig.enable);
+    user->GetGroupAssistant()->SetConfig(groupConfig);
+    (new CacheSyncTask(owner, init))->work();
   };
+  // The message manager calls both on the main thread.
   auto onError = [init](int code, const std::string& text) {
     if (init != nullptr) init->OnError(code, text);
     IMCORE_LOGE("InitOpenIM error: MsgManager::Init failed!");
@@ -195,13 +275,42 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
   return false;
 }
 
+// The placeholder's own objects that its getters answer.
+struct UserImpGuaid::NoopCallbacks final : INotify, IAvInviteCallBack, IGroupUpdateCallback {
+  void OnAvInvite(const std::string&) override {}
+  void OnMembersUpdate(const GroupTipsElem&) override {}
+};
+
 UserImpGuaid::UserImpGuaid(std::string identifier)
-    : UserImp(identifier), guard_msg_manager_(std::make_unique<MsgManager>(identifier)) {}
+    : UserImp(identifier),
+      noop_(std::make_unique<NoopCallbacks>()),
+      guard_msg_manager_(std::make_unique<MsgManager>(identifier)),
+      guard_id_cvt_(std::make_unique<IdCvt>(identifier)),
+      guard_bdh_mgr_(std::make_unique<openbdh::BdhMgr>()),
+      guard_friendship_mgr_(std::make_unique<FriendshipManager>(identifier)),
+      guard_group_mgr_(std::make_unique<GroupManager>(identifier)),
+      guard_group_assistant_(std::make_unique<GroupAssistant>(identifier)) {}
 
 UserImpGuaid::~UserImpGuaid() = default;
 
+Session UserImpGuaid::GetSessionByIndex(uint64_t) { return Session(); }
+Session UserImpGuaid::FindSession(int, const std::string&) { return Session(); }
+Session UserImpGuaid::GetSession(int, const std::string&) { return Session(); }
+
+bool UserImpGuaid::ManualPush(const std::string&) {
+  IMCORE_LOGE("%s", kTextSdkNotLoggedIn);
+  return true;
+}
+
 bool UserImpGuaid::RunOnMainThread(std::function<void()>) { return false; }
 bool UserImpGuaid::PostTask(std::function<void()>) { return false; }
+
+void UserImpGuaid::SetAvInviteCallBack(IAvInviteCallBack*) {
+  IMCORE_LOGE("%s", kTextSdkNotLoggedIn);
+}
+IAvInviteCallBack* UserImpGuaid::GetAvInviteCallBack() { return noop_.get(); }
+IGroupUpdateCallback* UserImpGuaid::GetGroupUpdateCallback() { return noop_.get(); }
+INotify* UserImpGuaid::GetNotify() { return noop_.get(); }
 
 uint32_t UserImpGuaid::sdk_app_id() {
   IMCORE_LOGE("%s", kTextSdkNotLoggedIn);
@@ -236,8 +345,6 @@ int UserImpGuaid::SSORequest(const std::string&, const std::string&, EnvRequestC
 bool UserImpGuaid::SetLoginStatus(const std::string&, int) { return false; }
 
 void UserImpGuaid::SaveSelfProfile(const FriendProfile&) { IMCORE_LOGE("%s", kTextSdkNotLoggedIn); }
-
-Session UserImpGuaid::FindSession(int, const std::string&) { return Session(); }
 
 bool UserImpGuaid::InitUser(int, const std::string&, const std::string&, const std::string&,
                             const std::string&, const std::string&, const std::string&,

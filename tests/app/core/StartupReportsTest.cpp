@@ -12,6 +12,12 @@ class StartupReportsTest : public apptest::LoopbackClientTest {
  protected:
   void SetUp() override {
     LoopbackClientTest::SetUp();
+    // The start-up's own requests are answered, so that only the failures
+    // under test are reported.
+    for (const char* api : {"base/report/device", "base/getServerConfig"}) {
+      server_.setAnswer(std::string("/liveapi/") + api,
+                        testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
+    }
     plat::ui::Application::sharedApplication().resetForTesting();
     ZELManager::sharedInstance().resetForTesting();
   }

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/ui/BQableModel.h"
+#include "app/ui/NibUtil.h"
 #include "app/ui/QiSysSoundPlayer.h"
 #include "app/ui/UIAdapterUtil.h"
 #include "app/core/ModelUtils.h"
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
 #include "platform/AppPaths.h"
+#include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/ScrollView.h"
@@ -205,6 +207,26 @@ TEST(LabelRecordTest, FilledByDictionaryKey) {
   EXPECT_EQ(label.label_id, "12");
   EXPECT_EQ(label.label_name, "Grammar");
   EXPECT_EQ(label.create_time, "2026-03-14");
+}
+
+TEST(NibUtilTest, AnswersTheLastTopLevelObjectBuiltWithTheOwner) {
+  auto& files = plat::ui::InterfaceFiles::shared();
+  auto owner = make<View>();
+  plat::ui::Responder* seenOwner = nullptr;
+  auto first = make<View>();
+  auto last = make<plat::ui::Label>();
+  files.registerFile("TwoViews", [&](plat::ui::InterfaceFileLoad& load) {
+    seenOwner = load.owner();
+    return std::vector<std::shared_ptr<View>>{first, last};
+  });
+  files.registerFile("Empty", [](plat::ui::InterfaceFileLoad&) { return std::vector<std::shared_ptr<View>>{}; });
+
+  EXPECT_EQ(NibUtil::loadNibViewWithNibName("TwoViews", owner.get()), last);
+  EXPECT_EQ(seenOwner, owner.get());
+  EXPECT_EQ(NibUtil::loadNibViewWithNibName("Empty", owner.get()), nullptr);
+  EXPECT_EQ(NibUtil::loadNibViewWithNibName("NoSuchFile", nullptr), nullptr);
+  files.unregisterFile("TwoViews");
+  files.unregisterFile("Empty");
 }
 
 }  // namespace

@@ -99,6 +99,29 @@ TEST_F(SocketTest, WritesQueuedBeforeTheConnectionGoOutAfterIt) {
   ASSERT_TRUE(runUntil([&] { return sink_.bytesReceived() == 7; }));
 }
 
+// A delegate that answers the connection with writes of its own, after
+// one queued before the connection.
+class WriteOnConnectDelegate : public RecordingTcpDelegate {
+ public:
+  void socketDidConnectToHost(TcpSocket& sock, const std::string& h, uint16_t p) override {
+    RecordingTcpDelegate::socketDidConnectToHost(sock, h, p);
+    for (long tag = 10; tag < 13; ++tag) sock.writeData(nettest::bytesOf("12345"), -1, tag);
+  }
+};
+
+TEST_F(SocketTest, WritesMadeOnHearingOfTheConnectionGoOutOnceAfterTheQueuedOnes) {
+  auto delegate = std::make_shared<WriteOnConnectDelegate>();
+  auto socket = TcpSocket::create(delegate);
+  std::string error;
+  ASSERT_TRUE(socket->connectToHost("127.0.0.1", sink_.port(), &error)) << error;
+  socket->writeData(nettest::bytesOf("ab"), -1, 1);
+  ASSERT_TRUE(runUntil([&] { return delegate->written.size() == 4; }));
+  EXPECT_EQ(delegate->written, (std::vector<long>{1, 10, 11, 12}));
+  ASSERT_TRUE(runUntil([&] { return sink_.bytesReceived() >= 17; }));
+  plat::MainLoop::main().runFor(plat::millis(100));
+  EXPECT_EQ(sink_.bytesReceived(), 17u);
+}
+
 TEST_F(SocketTest, ReadsTakeWhatArrivesWithTheirTags) {
   server_.setAnswer("/ping", testnet::Answer::text(200, "pong"), false);
   auto delegate = std::make_shared<RecordingTcpDelegate>();

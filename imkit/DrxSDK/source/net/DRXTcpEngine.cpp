@@ -29,7 +29,7 @@ double connectTimeout(int32_t connId, int32_t own, bool isWifi) {
 }
 
 int32_t networkType() {
-  const DRXNetworkEnv* env = DrxGlobals::shared().netEnv;
+  DRXNetworkEnv* env = DrxGlobals::shared().netEnv;
   return env ? env->currentNetWorkType() : -1;
 }
 

@@ -10,4 +10,6 @@ FriendshipManager::~FriendshipManager() = default;
 
 void FriendshipManager::SetListStale() { list_stale_.store(1); }
 
+void FriendshipManager::ClearCache() {}
+
 }  // namespace imcore

@@ -21,6 +21,9 @@ class FriendshipManager {
   // Marks the cached friend list stale (stores 1, nothing else).
   virtual void SetListStale();
   bool list_stale() const { return list_stale_.load() != 0; }
+  // Forgets the friend-list paging position and the profiles gathered by a
+  // paged fetch (none are kept yet).
+  virtual void ClearCache();
 
   const std::string& identifier() const { return identifier_; }
 

@@ -4,6 +4,16 @@
 
 namespace imcore {
 
+GroupAssistantConfig GroupAssistant::GetConfig() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return config_;
+}
+
+void GroupAssistant::SetConfig(const GroupAssistantConfig& config) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  config_ = config;
+}
+
 bool GroupAssistant::HasGroup(const std::string& /*groupId*/) { return false; }
 
 void GroupAssistant::OnGroupAdd(const std::string& groupId) {

@@ -1,13 +1,17 @@
-// GroupAssistant: the signed-in user's cache of joined groups. The message
-// side asks it whether a pushed group is known, hands it groups it meets for
-// the first time and the group reports of system messages.
+// GroupAssistant: the signed-in user's cache of joined groups, owned by the
+// user object. The message side asks it whether a pushed group is known,
+// hands it groups it meets for the first time and the group reports of
+// system messages; the sign-in gives it its settings.
 //
-// Only the part the message side calls stands here: with no group cache
-// loaded it holds no group, and added groups and reports are not kept.
+// Only these parts stand here: with no group cache loaded it holds no
+// group, and added groups and reports are not kept.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+
+#include "imkit/imcore/src/GroupAssistantConfig.h"
 
 namespace imcore {
 
@@ -16,6 +20,9 @@ class GroupAssistant {
   explicit GroupAssistant(std::string identifier) : identifier_(std::move(identifier)) {}
   virtual ~GroupAssistant() = default;
 
+  // The settings; `enable` is the local group storage switch.
+  GroupAssistantConfig GetConfig();
+  void SetConfig(const GroupAssistantConfig& config);
   // Whether the local group cache holds the group.
   virtual bool HasGroup(const std::string& groupId);
   // A group the user was found in that the cache does not hold yet.
@@ -27,6 +34,8 @@ class GroupAssistant {
 
  private:
   std::string identifier_;
+  std::mutex mutex_;
+  GroupAssistantConfig config_;
 };
 
 }  // namespace imcore

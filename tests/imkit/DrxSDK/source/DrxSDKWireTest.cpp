@@ -1,7 +1,8 @@
 // The facade end to end: a request handed to sendPacket on the main thread
 // reaches the loopback access point through the packet module and a real
-// TCP engine, and its answer comes back on "drxsafethread". The pending
-// connection manager is replaced by the test's link.
+// TCP engine, and its answer comes back on "drxsafethread": once with the
+// test's link in the connection manager's place, once through the
+// facade's own connection manager.
 #include <gtest/gtest.h>
 
 #include "imkit/DrxSDK/source/DrxGlobals.h"
@@ -10,6 +11,7 @@
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "platform/AppPaths.h"
 #include "platform/MainLoop.h"
+#include "platform/net/Reachability.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
 
@@ -73,6 +75,50 @@ TEST(DrxSDKWire, SignedRequestTravelsAndItsAnswerComesBack) {
   sdk.reset();
   plat::MainLoop::main().runUntilIdle();
   server.stop();
+}
+
+TEST(DrxSDKWire, ConnectThroughTheConnectionManagerCarriesARequest) {
+  plat::ScopedTestHome home;
+  plat::MainLoop::main().bindToCurrentThread();
+  plat::net::Reachability::sharedInstance().setStatusForTesting(plat::net::NetworkStatus::ReachableViaWiFi);
+  plat::MainLoop::main().runUntilIdle();
+  testnet::ImServer server;
+  std::string error;
+  ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
+  server.setReply("nalvo64.login", testnet::SsoReply{0, "", "login answer", "", false});
+
+  pathtest::RecordingCallback callback;
+  auto sdk = std::make_unique<DrxSDK>(1400012345, &callback);
+  sdk->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
+  sdk->connect();
+  const auto limit = std::chrono::steady_clock::now() + pathtest::kWait;
+  while (!sdk->isConnected() && std::chrono::steady_clock::now() < limit) {
+    plat::MainLoop::main().runUntilIdle();
+    OnDrxThread([] {});
+  }
+  ASSERT_TRUE(sdk->isConnected());
+  EXPECT_EQ(sdk->getPhoneNetworkType(), 1);
+
+  Json::Value packet;
+  packet["type"] = "1";
+  packet["uin"] = "10001";
+  packet["cmd"] = "nalvo64.login";
+  packet["data"] = "request body";
+  packet["answerFlag"] = "1";
+  packet["timeout"] = "15";
+  const int32_t seq = sdk->sendPacket(packet);
+  ASSERT_TRUE(callback.WaitFor("packetState", 1));
+  const auto states = callback.packetStates(seq);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0]["state"], "3");
+  EXPECT_EQ(states[0]["recvData"], "login answer");
+
+  sdk->disconnect();
+  EXPECT_FALSE(sdk->isConnected());
+  sdk.reset();
+  plat::MainLoop::main().runUntilIdle();
+  server.stop();
+  plat::net::Reachability::sharedInstance().clearStatusForTesting();
 }
 
 }  // namespace

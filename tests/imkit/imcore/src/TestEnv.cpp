@@ -78,6 +78,21 @@ bool TestEnv::WaitForSso(size_t index, SsoCall* call) {
   return true;
 }
 
+bool TestEnv::TakeSso(const std::string& command, SsoCall* call) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto find = [&] {
+    for (auto it = sso_.begin(); it != sso_.end(); ++it) {
+      if (it->command == command) return it;
+    }
+    return sso_.end();
+  };
+  if (!changed_.wait_for(lock, kWaitLimit, [&] { return find() != sso_.end(); })) return false;
+  auto it = find();
+  *call = *it;
+  sso_.erase(it);
+  return true;
+}
+
 size_t TestEnv::SsoCount() {
   std::lock_guard<std::mutex> lock(mutex_);
   return sso_.size();
@@ -200,6 +215,10 @@ void CoreTest::SignIn(const std::string& identifier, const std::string& tinyId) 
     }
     return false;
   }));
+  SsoCall keys;
+  ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
+  keys.closure->OnError(6012, "not answered in tests");
+  keys.closure->Release();
 }
 
 bool CoreTest::PumpUntil(const std::function<bool()>& done) {

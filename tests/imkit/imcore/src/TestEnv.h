@@ -53,6 +53,9 @@ class TestEnv final : public IEnv {
   // The SSO call number `index`, once it was made.
   bool WaitForSso(size_t index, SsoCall* call);
   size_t SsoCount();
+  // Waits for the first recorded call of `command` and removes it from the
+  // record (later indexes move down by one).
+  bool TakeSso(const std::string& command, SsoCall* call);
   bool WaitForLoginStatus(const std::string& identifier);
   std::vector<std::pair<std::string, int>> LoginStatuses();
   std::vector<std::vector<std::string>> Uploads();
@@ -112,7 +115,8 @@ class CoreTest : public ::testing::Test {
   // InitOpenIM with the test environment and a log callback at debug level.
   void StartCore();
   // Signs `identifier` in with storage disabled and waits until its queues
-  // are ready.
+  // are ready. The transfer-key request of the sign-in is taken out of the
+  // record and failed, so that a test sees only its own requests.
   void SignIn(const std::string& identifier, const std::string& tinyId = "10001");
   // Pumps the main loop until done() (bounded).
   bool PumpUntil(const std::function<bool()>& done);

@@ -38,6 +38,8 @@ std::optional<ssotest::Response> AccessPointEnv::ReadReply(uint32_t sequence) {
 int AccessPointEnv::SSORequest(const std::string& /*identifier*/, const std::string& command,
                                const std::string& body, EnvRequestClosure* closure,
                                uint32_t /*timeout*/) {
+  // Without a closure nobody waits for an answer (a push acknowledgement).
+  if (closure == nullptr) return SendOneWay(command, body) ? 1 : 0;
   std::optional<ssotest::Response> response;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,0 +1,92 @@
+// BdhMgr: the big-data transfer's front door for the IM core, one per
+// signed-in user object. It keeps the account, the picture cache folder,
+// the transfer keys and the server lists that the core hands it.
+//
+// The transfer engine itself (connections, transactions, the worker thread)
+// joins it with the transfer subsystem; until then a request that passes
+// the argument and key checks is refused as a manager whose worker cannot
+// start, and nothing is ever transferred.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "imkit/bdh/layerRequest/BdhCallbacks.h"
+
+namespace openbdh {
+
+inline constexpr int32_t kBdhErrParam = -989;
+inline constexpr int32_t kBdhErrNotInitialised = -988;
+inline constexpr int32_t kBdhErrNoAuthKey = -981;
+inline constexpr int32_t kBdhErrCompress = -994;
+inline constexpr int32_t kBdhErrWorkerThread = -5;
+inline constexpr int kBdhNoTaskProgress = 100;
+
+// A download server as the key-and-address reply names it.
+struct DownloadServer {
+  uint32_t ip = 0;    // network byte order
+  uint16_t port = 0;  // as placed into the socket address
+};
+
+class BdhMgr {
+ public:
+  BdhMgr();
+  ~BdhMgr();
+  BdhMgr(const BdhMgr&) = delete;
+  BdhMgr& operator=(const BdhMgr&) = delete;
+
+  void setClientInfo(const std::string& tinyidText, uint32_t appId);
+  void setCacheDir(const std::string& folder);
+  // Each value replaces the stored one only when it is not empty.
+  void setSessionKeys(const std::string& transferSig, const std::string& sessionKey);
+  // An empty list leaves list and text as they were.
+  void setUploadServers(const std::vector<sockaddr_in>& servers, const std::string& serviceData);
+  // An empty list leaves the list as it was; the key is kept when not
+  // empty, the parameter when not 0, the version always.
+  void setDownloadServers(const std::vector<DownloadServer>& servers, const std::string& authKey,
+                          uint32_t keyParam, uint32_t keyVersion);
+
+  // The new transaction id, or a negative code that the callback's onError
+  // has also been given (none without a callback).
+  int32_t submitBdhUpTask(const std::string& path, uint32_t businessId, ITransCallback* callback,
+                          uint32_t type, uint32_t level, int resumeOffset);
+  int32_t applyDownload(const std::string& uuid, uint32_t type, IDownloadCallback* callback);
+  void cancelBdhTask(int32_t taskId);
+  int32_t cancelAllBdhTask();
+  int getBdhTaskProgress(int32_t taskId);
+  int32_t compressPic(const std::string& source, const std::string& destination, uint32_t level);
+
+  // What the manager was handed (for the core's own checks and tests).
+  std::string tinyidText() const;
+  uint32_t appId() const;
+  std::string cacheDir() const;
+  bool isReady() const;
+  std::string transferSig() const;
+  std::string sessionKey() const;
+  std::vector<sockaddr_in> uploadServers() const;
+  std::string uploadServiceData() const;
+  std::vector<sockaddr_in> downloadServers() const;
+  std::string downloadAuthKey() const;
+  uint32_t downloadAuthKeyParam() const;
+  uint32_t downloadAuthKeyVersion() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string tinyidText_;
+  uint32_t appId_ = 0;
+  std::string cacheDir_;
+  std::string transferSig_;
+  std::string sessionKey_;
+  std::vector<sockaddr_in> uploadServers_;
+  std::string uploadServiceData_;
+  std::vector<sockaddr_in> downloadServers_;
+  std::string authKey_;
+  uint32_t authKeyParam_ = 0;
+  uint32_t authKeyVersion_ = 0;
+};
+
+}  // namespace openbdh

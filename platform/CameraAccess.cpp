@@ -1,0 +1,37 @@
+#include "platform/CameraAccess.h"
+
+#include "platform/MainLoop.h"
+
+namespace plat {
+
+CameraAccess& CameraAccess::shared() {
+  static CameraAccess* access = new CameraAccess();
+  return *access;
+}
+
+void CameraAccess::requestAccess(std::function<void(bool granted)> handler) {
+  if (!handler) handler = [](bool) {};
+  if (status_ != CameraAuthorization::NotDetermined) {
+    const bool granted = status_ == CameraAuthorization::Authorized;
+    postToMain([handler, granted] { handler(granted); });
+    return;
+  }
+  if (waiting_.empty()) ++asked_;
+  waiting_.push_back(std::move(handler));
+}
+
+void CameraAccess::answer(bool granted) {
+  if (waiting_.empty()) return;
+  status_ = granted ? CameraAuthorization::Authorized : CameraAuthorization::Denied;
+  auto handlers = std::move(waiting_);
+  waiting_.clear();
+  for (auto& handler : handlers) postToMain([handler, granted] { handler(granted); });
+}
+
+void CameraAccess::resetForTesting() {
+  status_ = CameraAuthorization::NotDetermined;
+  waiting_.clear();
+  asked_ = 0;
+}
+
+}  // namespace plat

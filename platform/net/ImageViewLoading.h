@@ -1,0 +1,46 @@
+// The view side of the image download-and-cache kit: fills an image view
+// (or a button's image) from an address through the ImageLoader. The
+// placeholder shows at once; the decoded picture replaces it on the main
+// loop (before the call returns when the memory cache has it); progress
+// and completion are told on the main loop. A newer load into the same
+// view cancels the older one, so a reused cell never shows a late
+// picture. Main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Image.h"
+
+namespace plat::ui {
+class Button;
+class ImageView;
+class View;
+}  // namespace plat::ui
+
+namespace plat::net {
+
+enum ImageViewLoadOptions : unsigned {
+  kImageViewRetryFailed = kImageLoadRetryFailed,
+  // The placeholder shows only once the load has failed.
+  kImageViewDelayPlaceholder = 1u << 8,
+};
+
+using ImageViewCompletion = std::function<void(plat::ui::Image::Ptr image, const ImageResult& result)>;
+
+// `loader` null: the shared loader.
+std::shared_ptr<ImageLoadOperation> setImageWithURL(plat::ui::ImageView& view, const std::string& url,
+                                                    plat::ui::Image::Ptr placeholder = nullptr, unsigned options = 0,
+                                                    ImageProgressBlock progress = {},
+                                                    ImageViewCompletion completed = {}, ImageLoader* loader = nullptr);
+// The same for a button's image in a control state.
+std::shared_ptr<ImageLoadOperation> setImageWithURL(plat::ui::Button& button, const std::string& url,
+                                                    unsigned state, plat::ui::Image::Ptr placeholder = nullptr,
+                                                    unsigned options = 0, ImageViewCompletion completed = {},
+                                                    ImageLoader* loader = nullptr);
+// Stops the view's load under way (its completion is not called).
+void cancelCurrentImageLoad(const plat::ui::View& view);
+
+}  // namespace plat::net

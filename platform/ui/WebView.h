@@ -1,0 +1,104 @@
+// WebView: a stand-in for the system's web view. It loads a request as a
+// browser would to the point the application sees: the delegate is asked
+// whether to start, hears the start, and on a later turn of the main loop
+// the finish or the failure. Pages come from what tests and the host
+// registered for an address, or from a file for a file:// address; any
+// other address fails as an unreachable host. A link the user follows is
+// injected with navigate(). Evaluating "document.title" answers the
+// page's title. Main thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace plat::ui {
+
+class WebView;
+
+struct URLRequest {
+  URLRequest(std::string address = {}) : url(std::move(address)) {}
+  std::string url;
+  std::string method = "GET";
+  std::map<std::string, std::string> headers;
+  double timeoutInterval = 60;
+};
+
+enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+struct WebError {
+  int code = 0;
+  std::string domain;
+  std::string description;
+};
+
+class WebViewDelegate {
+ public:
+  virtual ~WebViewDelegate() = default;
+  virtual bool webViewShouldStartLoadWithRequest(WebView&, const URLRequest&, WebViewNavigationType) { return true; }
+  virtual void webViewDidStartLoad(WebView&) {}
+  virtual void webViewDidFinishLoad(WebView&) {}
+  virtual void webViewDidFailLoadWithError(WebView&, const WebError&) {}
+};
+
+// A page as the stand-in serves it.
+struct WebPage {
+  std::string title;
+  std::string html;
+};
+
+extern const char* const kWebErrorDomain;  // "WebErrorDomain"
+inline constexpr int kWebErrorCannotConnectToHost = -1004;
+inline constexpr int kWebErrorCancelled = -999;
+
+class WebView : public View {
+ public:
+  explicit WebView(const Rect& frame = Rect());
+  ~WebView() override;
+
+  void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
+  void loadRequest(const URLRequest& request);
+  void loadHTMLString(const std::string& html, const std::string& baseURL);
+  // The user follows a link (or the page moves itself) to `url`.
+  void navigate(const std::string& url, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
+  void reload();
+  void stopLoading();
+  bool canGoBack() const { return history_.size() > 1; }
+  void goBack();
+
+  bool isLoading() const { return loading_; }
+  // The request of the page shown (or being loaded).
+  const std::optional<URLRequest>& request() const { return request_; }
+  const std::string& pageTitle() const { return title_; }
+  bool scalesPageToFit() const { return scales_; }
+  void setScalesPageToFit(bool on) { scales_ = on; }
+  // "document.title" answers the title; other scripts the empty text.
+  std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+  // Scripts evaluated, in order (tests).
+  const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+
+  // Pages served for addresses (tests and the host).
+  static void registerPage(const std::string& url, WebPage page);
+  static void resetPagesForTesting();
+
+  std::string dumpDetails() const override;
+
+ private:
+  void start(const URLRequest& request, WebViewNavigationType type, bool record);
+  std::optional<WebPage> pageFor(const std::string& url) const;
+
+  std::weak_ptr<WebViewDelegate> delegate_;
+  std::optional<URLRequest> request_;
+  std::vector<URLRequest> history_;
+  std::string title_;
+  bool loading_ = false;
+  bool scales_ = false;
+  uint64_t pending_ = 0;
+  std::vector<std::string> scripts_;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "TestEnv.h"
+#include "imkit/imcore/src/CacheSyncTask.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+
+namespace imcore::testing {
+namespace {
+
+struct InitRecorder final : IInit {
+  std::atomic<int> successes{0};
+  std::atomic<int> errors{0};
+  std::thread::id thread;
+  void OnSuccess() override {
+    thread = std::this_thread::get_id();
+    ++successes;
+  }
+  void OnError(int, const std::string&) override { ++errors; }
+};
+
+// A friend cache whose sync state the test sets; a load either answers at
+// once (success) or never, keeping its callbacks.
+class ScriptedProxy final : public FriendshipProxy {
+ public:
+  ScriptedProxy() : FriendshipProxy("alice") {}
+  int GetStatus() override { return status; }
+  void Init(const std::string&, SuccessFn success, ErrorFn error) override {
+    ++loads;
+    if (answer) {
+      success();
+      return;
+    }
+    kept_success = std::move(success);
+    kept_error = std::move(error);
+  }
+  void SyncProxy() override { ++syncs; }
+
+  std::atomic<int> status{kFriendProxyNeverSynced};
+  std::atomic<int> loads{0};
+  std::atomic<int> syncs{0};
+  bool answer = true;
+  SuccessFn kept_success;
+  ErrorFn kept_error;
+};
+
+class CacheSyncTaskTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    StartCore();
+    ctx().DisableStorage();
+  }
+  // Signs alice in with the given cache switches; with a proxy, that proxy
+  // is alice's friend cache.
+  void SignInAlice(bool friendCache, bool groupCache, std::unique_ptr<ScriptedProxy> proxy = {}) {
+    if (proxy) {
+      auto user = std::make_shared<UserImp>("alice");
+      user->SetFriendShipPrxyForTesting(std::move(proxy));
+      ctx().addUserForTesting(user);
+    }
+    FriendshipProxyConfig friends;
+    friends.enable = friendCache;
+    GroupAssistantConfig groups;
+    groups.enable = groupCache;
+    ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "alice", "10001", "a2", "", "",
+                               nullptr, friends, groups, &init_));
+    SsoCall keys;
+    ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
+    keys.closure->Release();
+  }
+  // Pumps the main loop a little more, so that a second success would show.
+  void Settle() {
+    ASSERT_TRUE(sink_->Flush());
+    ASSERT_TRUE(PumpUntil([] { return true; }));
+  }
+  InitRecorder init_;
+};
+
+TEST_F(CacheSyncTaskTest, WithBothCachesOffSuccessComesOnceOnTheMainThread) {
+  SignInAlice(false, false);
+  ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
+  EXPECT_EQ(init_.thread, std::this_thread::get_id());
+  Settle();
+  EXPECT_EQ(init_.successes, 1);
+  EXPECT_EQ(init_.errors, 0);
+  EXPECT_EQ(sink_->CountContaining("group storage isEanbled: 0"), 1u);
+  EXPECT_EQ(env_.LoginStatuses(), (std::vector<std::pair<std::string, int>>{{"alice", 1}}));
+}
+
+TEST_F(CacheSyncTaskTest, AFailedFriendCacheLoadStillCompletesTheSignIn) {
+  SignInAlice(true, true);
+  ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
+  Settle();
+  EXPECT_EQ(sink_->CountContaining("friend cache load failed: code=6014, desc=sdk not login"), 1u);
+  EXPECT_EQ(sink_->CountContaining("group storage isEanbled: 1"), 1u);
+}
+
+TEST_F(CacheSyncTaskTest, TheFriendChildFollowsTheCachesSyncState) {
+  struct Case {
+    int status;
+    int loads;
+    int syncs;
+  };
+  for (const Case& c : std::vector<Case>{{kFriendProxyNeverSynced, 1, 0},
+                                         {kFriendProxySyncing, 0, 0},
+                                         {2, 0, 1}}) {
+    SCOPED_TRACE(c.status);
+    CoreTest::TearDown();
+    CoreTest::SetUp();
+    StartCore();
+    ctx().DisableStorage();
+    init_.successes = 0;
+    auto proxy = std::make_unique<ScriptedProxy>();
+    proxy->status = c.status;
+    ScriptedProxy* seen = proxy.get();
+    SignInAlice(true, false, std::move(proxy));
+    ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
+    EXPECT_EQ(seen->loads, c.loads);
+    EXPECT_EQ(seen->syncs, c.syncs);
+  }
+}
+
+TEST_F(CacheSyncTaskTest, LoginSyncCacheRunsTheChildrenButCallsNoCallback) {
+  auto proxy = std::make_unique<ScriptedProxy>();
+  ScriptedProxy* seen = proxy.get();
+  SignInAlice(true, false, std::move(proxy));
+  ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
+  ctx().GetUserImp("alice")->LoginSyncCache();
+  ASSERT_TRUE(env_.WaitFor([&] { return seen->loads == 2; }));
+  Settle();
+  EXPECT_EQ(init_.successes, 1);
+}
+
+TEST_F(CacheSyncTaskTest, AChildThatNeverAnswersEndsByTheTimeOut) {
+  auto proxy = std::make_unique<ScriptedProxy>();
+  proxy->answer = false;
+  ScriptedProxy* seen = proxy.get();
+  SignInAlice(true, false, std::move(proxy));
+  ASSERT_TRUE(PumpUntil([&] { return seen->loads == 1; }));
+  clock_->advanceSeconds(kCacheSyncTimeoutSeconds - 1);
+  Settle();
+  EXPECT_EQ(init_.successes, 0);
+  clock_->advanceSeconds(1);
+  ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
+  ASSERT_TRUE(sink_->Flush());
+  EXPECT_EQ(sink_->CountContaining("cache sync timed out: friend=0 group=1 profile=1"), 1u);
+  // The cache's late answer finds the finished sync gone and changes
+  // nothing.
+  seen->kept_error(6015, "late");
+  Settle();
+  EXPECT_EQ(init_.successes, 1);
+}
+
+TEST_F(CacheSyncTaskTest, ASyncForAnIdentifierNotSignedInAnswers6014) {
+  struct Failed final : IInit {
+    std::atomic<int> code{0};
+    std::string text;
+    void OnSuccess() override {}
+    void OnError(int c, const std::string& t) override {
+      text = t;
+      code = c;
+    }
+  } init;
+  (new CacheSyncTask("nobody", &init))->work();
+  ASSERT_TRUE(PumpUntil([&] { return init.code == 6014; }));
+  EXPECT_EQ(init.text, "ERR_SDK_NOT_LOGGED_IN");
+}
+
+}  // namespace
+}  // namespace imcore::testing

@@ -1,0 +1,361 @@
+// Collection views, the refresh control, pickers, the web view stand-in,
+// keyboard notices, scroll-view gestures, interface files, the circular
+// progress view, the image cropper and the segmented page controller.
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/CircularProgressView.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageCropper.h"
+#include "platform/ui/InterfaceFile.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/SegmentedPageController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+
+namespace plat::ui {
+namespace {
+
+class ComponentTest : public testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    window_ = std::make_shared<Window>(Rect{{0, 0}, {320, 480}});
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    WebView::resetPagesForTesting();
+    window_.reset();
+    UiTest::TearDown();
+  }
+  std::shared_ptr<Window> window_;
+};
+
+class Grid : public CollectionViewDataSource, public CollectionViewDelegate {
+ public:
+  std::vector<IndexPath> selected;
+  int collectionViewNumberOfItemsInSection(CollectionView&, int) override { return 30; }
+  std::shared_ptr<CollectionViewCell> collectionViewCellForItemAtIndexPath(CollectionView& c,
+                                                                          const IndexPath& p) override {
+    return c.dequeueReusableCellWithReuseIdentifier("item", p);
+  }
+  void collectionViewDidSelectItemAtIndexPath(CollectionView&, const IndexPath& p) override { selected.push_back(p); }
+};
+
+TEST_F(ComponentTest, FlowLayoutPlacesItemsAndTapsSelect) {
+  CollectionViewFlowLayout layout;
+  layout.itemSize = {90, 90};
+  layout.minimumInteritemSpacing = 10;
+  layout.minimumLineSpacing = 20;
+  layout.sectionInset = {10, 10, 10, 10};
+  auto grid = std::make_shared<Grid>();
+  auto view = std::make_shared<CollectionView>(Rect{{0, 0}, {320, 300}}, layout);
+  view->registerClassForCellWithReuseIdentifier<CollectionViewCell>("item");
+  view->setDataSource(grid);
+  view->setDelegate(grid);
+  window_->addSubview(view);
+  view->reloadData();
+  // Three to a row: 10 + 90 + 10 + 90 + 10 + 90 = 300 <= 310.
+  EXPECT_EQ(view->frameForItemAtIndexPath(IndexPath::forRow(2, 0)), (Rect{{210, 10}, {90, 90}}));
+  EXPECT_EQ(view->frameForItemAtIndexPath(IndexPath::forRow(3, 0)), (Rect{{10, 120}, {90, 90}}));
+  EXPECT_EQ(view->contentSize().height, 10 + 10 * 90 + 9 * 20 + 10);
+  // Rows at 10, 120, 230 show in 0..300.
+  EXPECT_EQ(view->visibleCells().size(), 9u);
+  view->setContentOffset({0, 600});
+  for (auto& p : view->indexPathsForVisibleItems()) EXPECT_GE(p.row, 15);
+  window_->layoutTree();
+  TouchInjector touch(*window_);
+  auto cell = view->cellForItemAtIndexPath(IndexPath::forRow(16, 0));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(touch.tapView(*cell));
+  EXPECT_EQ(grid->selected, (std::vector<IndexPath>{IndexPath::forRow(16, 0)}));
+  EXPECT_TRUE(cell->isSelected());
+}
+
+class Rows : public TableViewDataSource {
+ public:
+  int tableViewNumberOfRowsInSection(TableView&, int) override { return 20; }
+  std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView&, const IndexPath&) override {
+    return std::make_shared<TableViewCell>();
+  }
+};
+
+TEST_F(ComponentTest, RefreshControlSendsValueChangedOncePerPull) {
+  auto rows = std::make_shared<Rows>();
+  auto table = std::make_shared<TableView>(Rect{{0, 0}, {320, 400}});
+  table->setDataSource(rows);
+  window_->addSubview(table);
+  table->reloadData();
+  auto control = std::make_shared<RefreshControl>();
+  int changes = 0;
+  control->addTarget(nullptr, [&](Control&) { ++changes; }, kControlEventValueChanged);
+  table->addSubview(control);
+  TouchInjector touch(*window_);
+  touch.drag({160, 100}, {160, 350}, 0.4, 10);
+  EXPECT_TRUE(control->isRefreshing());
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(table->contentOffset().y, -RefreshControl::kTriggerDistance);
+  touch.drag({160, 100}, {160, 350}, 0.4, 10);
+  EXPECT_EQ(changes, 1);
+  control->endRefreshing();
+  EXPECT_EQ(table->contentInset().top, 0);
+  EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+class Wheels : public PickerViewDataSource, public PickerViewDelegate {
+ public:
+  int days = 8;
+  std::vector<std::pair<int, int>> picked;
+  int numberOfComponentsInPickerView(PickerView&) override { return 2; }
+  int pickerViewNumberOfRowsInComponent(PickerView&, int c) override { return c == 0 ? days : 24; }
+  std::string pickerViewTitleForRow(PickerView&, int row, int c) override {
+    return (c == 0 ? "d" : "h") + std::to_string(row);
+  }
+  double pickerViewWidthForComponent(PickerView& p, int c) override { return c == 0 ? p.bounds().width() / 2 : 0; }
+  void pickerViewDidSelectRow(PickerView&, int row, int c) override { picked.emplace_back(row, c); }
+};
+
+TEST_F(ComponentTest, PickerSpinsReloadsAndKeepsSelectionInRange) {
+  auto wheels = std::make_shared<Wheels>();
+  auto picker = std::make_shared<PickerView>(Rect{{0, 0}, {320, 216}});
+  picker->setDataSource(wheels);
+  picker->setDelegate(wheels);
+  EXPECT_EQ(picker->numberOfComponents(), 2);
+  EXPECT_EQ(picker->widthForComponent(0), 160);
+  EXPECT_EQ(picker->widthForComponent(1), 160);  // the rest
+  EXPECT_EQ(picker->titlesInComponent(0).back(), "d7");
+  picker->spinToRow(6, 0);
+  picker->spinToRow(40, 1);  // stops at the end
+  EXPECT_EQ(wheels->picked, (std::vector<std::pair<int, int>>{{6, 0}, {23, 1}}));
+  picker->selectRow(2, 1, false);  // in code: not told
+  EXPECT_EQ(wheels->picked.size(), 2u);
+  wheels->days = 3;
+  picker->reloadAllComponents();
+  EXPECT_EQ(picker->selectedRowInComponent(0), 2);
+  EXPECT_EQ(picker->selectedRowInComponent(1), 2);
+  EXPECT_EQ(picker->selectedRowInComponent(5), -1);
+}
+
+class Browser : public WebViewDelegate {
+ public:
+  std::vector<std::string> events;
+  bool webViewShouldStartLoadWithRequest(WebView&, const URLRequest& r, WebViewNavigationType) override {
+    events.push_back("should " + r.url);
+    return r.url.rfind("appscheme://", 0) != 0;
+  }
+  void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+  void webViewDidFinishLoad(WebView& w) override {
+    events.push_back("finish " + w.stringByEvaluatingJavaScriptFromString("document.title"));
+  }
+  void webViewDidFailLoadWithError(WebView&, const WebError& e) override {
+    events.push_back("fail " + std::to_string(e.code));
+  }
+};
+
+TEST_F(ComponentTest, WebViewAsksStartsAndFinishesInjectedNavigations) {
+  WebView::registerPage("https://example.invalid/a", {"Page A", "<p>a</p>"});
+  auto browser = std::make_shared<Browser>();
+  auto web = std::make_shared<WebView>(Rect{{0, 0}, {320, 400}});
+  web->setDelegate(browser);
+  web->loadRequest(URLRequest{"https://example.invalid/a"});
+  EXPECT_TRUE(web->isLoading());
+  advance(0);
+  EXPECT_EQ(browser->events, (std::vector<std::string>{"should https://example.invalid/a", "start", "finish Page A"}));
+  browser->events.clear();
+  // A link of the application's own scheme is refused by the delegate.
+  web->navigate("appscheme://myview");
+  EXPECT_EQ(browser->events, (std::vector<std::string>{"should appscheme://myview"}));
+  EXPECT_EQ(web->request()->url, "https://example.invalid/a");
+  browser->events.clear();
+  web->navigate("https://example.invalid/missing");
+  advance(0);
+  EXPECT_EQ(browser->events,
+            (std::vector<std::string>{"should https://example.invalid/missing", "start", "fail -1004"}));
+  EXPECT_TRUE(web->canGoBack());
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("location.href"), "");
+}
+
+TEST_F(ComponentTest, KeyboardAnnouncesFrameChangesAndFirstResponder) {
+  std::vector<std::string> seen;
+  std::vector<ObserverToken> tokens;
+  for (const char* name : {kKeyboardWillChangeFrameNotification, kKeyboardWillShowNotification,
+                           kKeyboardDidChangeFrameNotification, kKeyboardWillHideNotification,
+                           kFirstResponderDidChangeNotification}) {
+    tokens.push_back(NotificationCenter::defaultCenter().addObserverForName(
+        name, {}, [&seen, name](const Notification&) { seen.push_back(name); }));
+  }
+  auto field = std::make_shared<TextField>(Rect{{10, 10}, {200, 30}});
+  window_->addSubview(field);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  advance(Keyboard::kAnimationDuration + 0.01);
+  EXPECT_TRUE(window_->endEditing(true));
+  advance(Keyboard::kAnimationDuration + 0.01);
+  EXPECT_EQ(seen, (std::vector<std::string>{kFirstResponderDidChangeNotification, kKeyboardWillChangeFrameNotification,
+                                            kKeyboardWillShowNotification, kKeyboardDidChangeFrameNotification,
+                                            kFirstResponderDidChangeNotification, kKeyboardWillChangeFrameNotification,
+                                            kKeyboardWillHideNotification, kKeyboardDidChangeFrameNotification}));
+  for (auto& t : tokens) NotificationCenter::defaultCenter().removeObserver(t);
+}
+
+TEST_F(ComponentTest, ScrollViewDelegateHearsDragsDecelerationAndPinches) {
+  struct Listener : ScrollViewDelegate {
+    std::vector<std::string> calls;
+    std::shared_ptr<View> zoomed = std::make_shared<View>(Rect{{0, 0}, {100, 100}});
+    void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("begin"); }
+    void scrollViewDidEndDragging(ScrollView&, bool d) override { calls.push_back(d ? "end+decel" : "end"); }
+    void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("decelerated"); }
+    std::shared_ptr<View> viewForZoomingInScrollView(ScrollView&) override { return zoomed; }
+    void scrollViewDidZoom(ScrollView&) override { calls.push_back("zoom"); }
+    void scrollViewDidEndZooming(ScrollView&, View*, double s) override { calls.push_back("zoomed " + std::to_string(int(s))); }
+  };
+  auto listener = std::make_shared<Listener>();
+  auto scroll = std::make_shared<ScrollView>(Rect{{0, 0}, {100, 100}});
+  scroll->setContentSize({100, 300});
+  scroll->setDelegate(listener);
+  scroll->addSubview(listener->zoomed);
+  window_->addSubview(scroll);
+  TouchInjector touch(*window_);
+  touch.pan({50, 90}, {50, 40});
+  // Pulled past the top: it springs back and decelerates.
+  touch.pan({50, 10}, {50, 90});
+  EXPECT_EQ(scroll->contentOffset().y, 0);
+  advance(0.31);
+  EXPECT_EQ(listener->calls, (std::vector<std::string>{"begin", "end", "begin", "end+decel", "decelerated"}));
+  listener->calls.clear();
+  scroll->setMaximumZoomScale(4);
+  scroll->pinch(3, 3);
+  EXPECT_EQ(listener->calls, (std::vector<std::string>{"zoom", "zoom", "zoom", "zoomed 3"}));
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 3);
+  scroll->setContentOffset({0, 50});
+  scroll->scrollToTop();
+  EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+// A view whose outlets an interface file binds.
+class ProfileView : public View, public InterfaceFileOwner, public InterfaceFileObject {
+ public:
+  std::shared_ptr<Label> nameLabel;
+  bool awoke = false;
+  void bindOutlet(const std::string& name, const std::shared_ptr<View>& view) override {
+    if (name == "nameLabel") nameLabel = std::dynamic_pointer_cast<Label>(view);
+  }
+  void awakeFromNib() override { awoke = nameLabel != nullptr; }
+};
+
+TEST_F(ComponentTest, InterfaceFilesBindOutletsAndAnswerTheLastObject) {
+  InterfaceFiles::shared().registerFile("ProfileView", [](InterfaceFileLoad& load) {
+    auto view = std::make_shared<ProfileView>();
+    auto label = std::make_shared<Label>();
+    label->setText("Ann");
+    view->addSubview(label);
+    load.outlet("nameLabel", label);
+    return std::vector<std::shared_ptr<View>>{std::make_shared<View>(), view};
+  });
+  auto view = InterfaceFiles::shared().load<ProfileView>("ProfileView");
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(view->nameLabel);
+  EXPECT_EQ(view->nameLabel->text(), "Ann");
+  EXPECT_TRUE(view->awoke);
+  EXPECT_EQ(InterfaceFiles::shared().loadLast("Nothing"), nullptr);
+  EXPECT_EQ(InterfaceFiles::shared().loadNamed("ProfileView").size(), 2u);
+  InterfaceFiles::shared().unregisterFile("ProfileView");
+}
+
+TEST_F(ComponentTest, CircularProgressClampsAndEndsClockwiseFromTop) {
+  CircularProgressView ring(Rect{{0, 0}, {40, 40}});
+  ring.setProgress(0.25);
+  EXPECT_NEAR(ring.endAngle(), 3.14159265 / 2, 1e-6);
+  ring.setProgress(1.7);
+  EXPECT_EQ(ring.progress(), 1);
+  ring.setProgress(-1);
+  EXPECT_EQ(ring.progress(), 0);
+}
+
+TEST_F(ComponentTest, CropperKeepsTheFrameCoveredAndCropsWhatItShows) {
+  // 200 x 100 pixels under a 100 x 100 frame at (0, 100).
+  auto image = std::make_shared<Image>(200, 100);
+  struct Done : ImageCropperDelegate {
+    Image::Ptr out;
+    bool cancelled = false;
+    void imageCropperDidFinished(ImageCropperViewController&, Image::Ptr i) override { out = i; }
+    void imageCropperDidCancel(ImageCropperViewController&) override { cancelled = true; }
+  };
+  auto done = std::make_shared<Done>();
+  auto cropper = std::make_shared<ImageCropperViewController>(image, Rect{{0, 100}, {100, 100}}, 3);
+  cropper->setDelegate(done);
+  // The picture grew to cover the frame's height: 200 x 100 points.
+  EXPECT_EQ(cropper->imageFrame().size, (Size{200, 100}));
+  cropper->moveImageBy({-500, 40});
+  EXPECT_EQ(cropper->imageFrame().origin, (Point{-100, 100}));
+  cropper->scaleImageBy(10);
+  EXPECT_EQ(cropper->imageFrame().width(), 600);  // the limit
+  cropper->scaleImageBy(0.01);
+  EXPECT_EQ(cropper->imageFrame().width(), 200);
+  cropper->confirm();
+  ASSERT_TRUE(done->out);
+  EXPECT_EQ(done->out->size(), (Size{100, 100}));
+  cropper->cancel();
+  EXPECT_TRUE(done->cancelled);
+}
+
+class ListPage : public ViewController, public SegmentPage {
+ public:
+  explicit ListPage(std::string title) : title_(std::move(title)) {}
+  void loadView() override {
+    table_ = std::make_shared<TableView>(Screen::mainScreen().bounds());
+    rows_ = std::make_shared<Rows>();
+    table_->setDataSource(rows_);
+    setView(table_);
+  }
+  std::string segmentTitle() override { return title_; }
+  ScrollView* streachScrollView() override { return table_.get(); }
+  std::shared_ptr<TableView> table_;
+
+ private:
+  std::string title_;
+  std::shared_ptr<Rows> rows_;
+};
+
+TEST_F(ComponentTest, SegmentedPagesCollapseTheHeaderAndSwitchBySegment) {
+  auto profile = std::make_shared<ListPage>("Profile");
+  auto feed = std::make_shared<ListPage>("Feed");
+  auto pages = std::make_shared<SegmentedPageController>(std::vector<ViewController::Ptr>{profile, feed});
+  pages->setSegmentMiniTopInset(64);
+  std::vector<double> insets;
+  pages->setSegmentToInsetObserver([&](double h) { insets.push_back(h); });
+  std::vector<size_t> clicks;
+  pages->setClickSegementObserver([&](size_t i) { clicks.push_back(i); });
+  window_->setRootViewController(pages);
+  EXPECT_EQ(pages->segmentBarHeight(), SegmentedPageController::kSegmentBarHeight);
+  EXPECT_EQ(pages->segmentView()->titleForSegmentAtIndex(1), "Feed");
+  EXPECT_EQ(profile->table_->contentInset().top, 320 + 44);
+  EXPECT_EQ(profile->table_->contentOffset().y, -(320 + 44));
+  profile->table_->setContentOffset({0, -(200 + 44)});
+  EXPECT_EQ(pages->segmentToInset(), 200);
+  profile->table_->setContentOffset({0, 300});
+  EXPECT_EQ(pages->segmentToInset(), 64);
+  EXPECT_EQ(insets, (std::vector<double>{200, 64}));
+  pages->segmentView()->setSelectedSegmentIndex(1);
+  pages->segmentView()->sendActionsForControlEvents(kControlEventValueChanged);
+  EXPECT_EQ(pages->selectedIndex(), 1u);
+  EXPECT_EQ(clicks, (std::vector<size_t>{1}));
+  EXPECT_EQ(ScreenController::topScreen(pages), feed);
+  // One page alone: no bar.
+  pages->setViewControllers({profile});
+  EXPECT_EQ(pages->segmentBarHeight(), 0);
+  EXPECT_TRUE(pages->segmentView()->isHidden());
+}
+
+}  // namespace
+}  // namespace plat::ui

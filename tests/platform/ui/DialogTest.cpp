@@ -1,0 +1,197 @@
+// System dialogs (alert view, action sheet, alert controller) and the
+// overlays (toast, progress overlay).
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace plat::ui {
+namespace {
+
+class DialogTest : public testing::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    window_ = std::make_shared<Window>(Screen::mainScreen().bounds());
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    DialogView::dismissAllForTesting();
+    ProgressHUD::resetForTesting();
+    Toast::resetForTesting();
+    window_.reset();
+    UiTest::TearDown();
+  }
+  std::shared_ptr<Window> window_;
+};
+
+// A screen that asks a question and remembers the answer.
+class AskingScreen : public ViewController, public AlertViewDelegate {
+ public:
+  std::vector<int> answers;
+  void ask() {
+    auto self = std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this());
+    auto alert = AlertView::create("Leave?", "Your draft is kept.", self, std::string("Cancel"), {"Leave", "Save"});
+    alert->setTag(7);
+    alert->show();
+  }
+  void alertViewClickedButtonAtIndex(AlertView& alert, int index) override {
+    EXPECT_EQ(alert.tag(), 7);
+    EXPECT_FALSE(alert.isVisible());
+    answers.push_back(index);
+  }
+};
+
+TEST_F(DialogTest, AlertShownByScreenIsAnsweredByIndex) {
+  auto screen = std::make_shared<AskingScreen>();
+  window_->setRootViewController(screen);
+  screen->ask();
+  auto alerts = AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->superview(), window_.get());
+  EXPECT_EQ(alerts[0]->buttonTitles(), (std::vector<std::string>{"Cancel", "Leave", "Save"}));
+  EXPECT_EQ(alerts[0]->cancelButtonIndex(), 0);
+  EXPECT_EQ(alerts[0]->firstOtherButtonIndex(), 1);
+  EXPECT_FALSE(alerts[0]->clickButtonAtIndex(3));
+  EXPECT_TRUE(alerts[0]->clickButtonAtIndex(2));
+  EXPECT_EQ(screen->answers, (std::vector<int>{2}));
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+  EXPECT_EQ(alerts[0]->superview(), nullptr);
+  // Answered once only.
+  EXPECT_FALSE(alerts[0]->clickButtonAtIndex(1));
+
+  // By title, and by a real tap on its button.
+  screen->ask();
+  EXPECT_TRUE(AlertView::visibleAlerts()[0]->clickButtonWithTitle("Leave"));
+  screen->ask();
+  auto alert = AlertView::visibleAlerts()[0];
+  window_->layoutTree();
+  TouchInjector touch(*window_);
+  ASSERT_TRUE(touch.tapView(*alert->buttonAtIndex(0)));
+  EXPECT_EQ(screen->answers, (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(DialogTest, ActionSheetOrdersDestructiveOthersCancel) {
+  struct Listener : ActionSheetDelegate {
+    std::vector<int> picked;
+    void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override { picked.push_back(i); }
+  };
+  auto listener = std::make_shared<Listener>();
+  auto sheet = ActionSheet::create("", listener, std::string("Cancel"), std::string("Delete"), {"Camera", "Album"});
+  sheet->showInView(nullptr);
+  EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"Delete", "Camera", "Album", "Cancel"}));
+  EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+  EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+  ASSERT_EQ(ActionSheet::visibleSheets().size(), 1u);
+  EXPECT_TRUE(sheet->clickButtonWithTitle("Album"));
+  EXPECT_EQ(listener->picked, (std::vector<int>{2}));
+  EXPECT_FALSE(sheet->clickButtonWithTitle("Nope"));
+}
+
+TEST_F(DialogTest, AlertControllerRunsHandlerAfterDismissal) {
+  auto screen = std::make_shared<ViewController>();
+  window_->setRootViewController(screen);
+  auto sheet = AlertController::alertControllerWithTitle("Photo", "", AlertControllerStyle::ActionSheet);
+  std::vector<std::string> ran;
+  sheet->addAction({"Cancel", AlertActionStyle::Cancel, [&](const AlertAction& a) { ran.push_back(a.title); }});
+  sheet->addAction({"Camera", AlertActionStyle::Default, [&](const AlertAction& a) {
+                      EXPECT_EQ(screen->presentedViewController(), nullptr);
+                      ran.push_back(a.title);
+                    }});
+  screen->presentViewController(sheet, true);
+  EXPECT_EQ(AlertController::presented(), sheet);
+  ASSERT_EQ(sheet->actions().size(), 2u);
+  EXPECT_EQ(sheet->actions()[1].title, "Cancel");  // a sheet's cancel shows last
+  EXPECT_EQ(DialogView::visibleDialogs().size(), 1u);
+  EXPECT_TRUE(sheet->tapActionWithTitle("Camera"));
+  EXPECT_EQ(ran, (std::vector<std::string>{"Camera"}));
+  EXPECT_EQ(AlertController::presented(), nullptr);
+  EXPECT_TRUE(DialogView::visibleDialogs().empty());
+}
+
+TEST_F(DialogTest, ToastReplacesEarlierOneAndLeavesAfterItsDuration) {
+  const auto before = window_->subviews().size();
+  EXPECT_EQ(Toast::tip(std::nullopt), nullptr);
+  EXPECT_EQ(Toast::current(), nullptr);
+  EXPECT_EQ(window_->subviews().size(), before);  // no text: nothing shown
+  auto first = Toast::tip(std::string("Saved"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->superview(), window_.get());
+  EXPECT_EQ(first->center(), window_->bounds().center());
+  EXPECT_EQ(first->bounds().size.width, first->label()->frame().width() + 10);
+  advance(0.6);
+  auto second = Toast::tip(std::string("Sent"));
+  EXPECT_FALSE(first->isShowing());
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(Toast::current(), second);
+  // The second keeps its own full second.
+  advance(0.6);
+  EXPECT_TRUE(second->isShowing());
+  advance(0.41);
+  EXPECT_FALSE(second->isShowing());
+  EXPECT_EQ(Toast::current(), nullptr);
+
+  auto timed = Toast::makeText("Long enough");
+  timed->setDurationMs(3000);
+  timed->show();
+  advance(2.9);
+  EXPECT_TRUE(timed->isShowing());
+  // A touch takes it away at once.
+  window_->layoutTree();
+  TouchInjector touch(*window_);
+  touch.tap(TouchInjector::centerInWindow(*timed));
+  EXPECT_FALSE(timed->isShowing());
+}
+
+TEST_F(DialogTest, ProgressOverlayModesDelayAndTouches) {
+  auto hud = ProgressHUD::show(true, "Working");
+  EXPECT_EQ(hud->superview(), window_.get());
+  EXPECT_EQ(hud->mode(), ProgressHUDMode::Indeterminate);
+  hud->setMode(ProgressHUDMode::Text);
+  hud->setMargin(10);
+  window_->layoutTree();
+  EXPECT_EQ(hud->bezelView()->frame().width(), hud->label()->frame().width() + 20);
+
+  // While it takes touches the button below gets none.
+  int taps = 0;
+  auto button = std::make_shared<Button>(Rect{{0, 0}, {window_->bounds().width(), window_->bounds().height()}});
+  button->addTarget(nullptr, [&](Control&) { ++taps; }, kControlEventTouchUpInside);
+  window_->insertSubviewAtIndex(button, 0);
+  TouchInjector touch(*window_);
+  touch.tap({20, 20});
+  EXPECT_EQ(taps, 0);
+  hud->setUserInteractionEnabled(false);
+  touch.tap({20, 20});
+  EXPECT_EQ(taps, 1);
+
+  hud->hide(true, 2);
+  advance(1.9);
+  EXPECT_TRUE(hud->isVisible());
+  advance(0.2);
+  EXPECT_FALSE(hud->isVisible());
+  EXPECT_TRUE(ProgressHUD::visibleHUDs().empty());
+  EXPECT_EQ(hud->superview(), window_.get());  // fading out
+  advance(kProgressHUDFadeSeconds);
+  EXPECT_EQ(hud->superview(), nullptr);
+
+  auto bar = ProgressHUD::showHUDAddedTo(button.get(), false);
+  bar->setMode(ProgressHUDMode::DeterminateHorizontalBar);
+  bar->setProgress(1.5);
+  EXPECT_EQ(bar->progress(), 1);
+  EXPECT_TRUE(ProgressHUD::hideHUDForView(button.get(), false));
+  EXPECT_FALSE(ProgressHUD::hideHUDForView(button.get(), false));
+}
+
+}  // namespace
+}  // namespace plat::ui
