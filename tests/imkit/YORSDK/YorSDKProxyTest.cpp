@@ -1,8 +1,8 @@
 // The access proxy's send path, binds, registration bodies and replies,
-// the callback receiver's dispatch and the background disconnect, on the
-// framework's pending connection manager: sent requests stay queued in the
-// packet module, and results are handed to the receiver as the framework
-// would report them.
+// the callback receiver's dispatch and the background disconnect, with an
+// idle link in the connection manager's place: sent requests stay queued in
+// the packet module, and results are handed to the receiver as the
+// framework would report them.
 #include <gtest/gtest.h>
 
 #include "YORUserData.pb.h"

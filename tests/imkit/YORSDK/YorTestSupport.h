@@ -25,6 +25,7 @@
 #include "platform/AppPaths.h"
 #include "platform/MainLoop.h"
 #include "tests/imkit/DrxSDK/source/net/DrxThreadTestSupport.h"
+#include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
 
 namespace yortest {
 
@@ -135,8 +136,9 @@ inline Json::Value Ticket(const std::string& tinyId, const std::string& d2 = "D2
   return t;
 }
 
-// The proxy started without a connect, on the framework's pending
-// connection manager; tickets come from `tickets`.
+// The proxy started without a connect, with an idle link in the
+// connection manager's place (sent requests stay queued in the packet
+// module); tickets come from `tickets`.
 class ProxyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,8 +155,10 @@ class ProxyTest : public ::testing::Test {
   virtual void StartProxy() {
     proxy().setShortConn();
     proxy().initWithAppid(0, kSdkAppid, 1);
+    OnDrxThread([this] { DrxGlobals::shared().networkMgr = &idleLink; });
   }
   void TearDown() override {
+    OnDrxThread([] { DrxGlobals::shared().networkMgr = nullptr; });
     proxy().resetForTesting();
     SGNSDKProxy::setTicketSourceForTesting({});
     SGNHelper::getInstance().resetForTesting();
@@ -213,6 +217,7 @@ class ProxyTest : public ::testing::Test {
   }
 
   plat::ScopedTestHome home;
+  pathtest::TestLink idleLink;
   std::mutex ticketMutex;
   std::map<std::string, Json::Value> tickets;
   std::shared_ptr<LogRecorder> logs = std::make_shared<LogRecorder>();
