@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "YORUserData.pb.h"
+#include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/YORSDK/DrxDelegate.h"
@@ -33,6 +34,18 @@ std::string TestSsoHostSetting() {
   return s.string("imServerSets." + s.string("imServerSet") + ".testSsoHost");
 }
 
+constexpr int kDrxLogThreshold = 6;
+constexpr int kDrxDefaultThreshold = 5;
+constexpr const char* kDrxTag = "drx";
+
+// Framework lines of the packet, notice and "@SL" areas keep a type by
+// their level; all others are debug lines (listener only).
+int32_t DrxLineType(int level, const std::string& tag) {
+  static constexpr int32_t kByLevel[] = {3, 1, 2, 3, 3, 4};
+  if (tag != "@SL" && tag != "@PK" && tag != "@NN") return yor::kLogDebug;
+  return level >= 1 && level <= 6 ? kByLevel[level - 1] : yor::kLogDebug;
+}
+
 std::string Fmt(const char* format, const std::string& a, const std::string& b = "",
                 const std::string& c = "") {
   std::string out = format;
@@ -59,6 +72,12 @@ void YorSDKProxy::setEnv(int32_t env) {
 YorSDKProxy& YorSDKProxy::initWithAppid(int32_t drxAppid, int32_t sdkAppid, int32_t accType) {
   std::lock_guard<std::recursive_mutex> lock(initMutex_);
   if (isInit_) return *this;
+  DrxSetLogHook(
+      [](int level, const char* tag, const char*, const char*, int, const std::string& text) {
+        const std::string area = tag ? tag : "";
+        sharedInstance().log(DrxLineType(level, area), kDrxTag, area + "|" + text);
+      },
+      kDrxLogThreshold);
   log(yor::kLogInfo, yor::kTag, "begin init");
   sdkAppid_ = sdkAppid;
   accType_ = accType;
@@ -470,6 +489,7 @@ void YorSDKProxy::resetForTesting() {
   observers_.clear();
   if (adapter_) adapter_->stopStatHB();
   drxsdk_.reset();
+  DrxSetLogHook({}, kDrxDefaultThreshold);
   adapter_.reset();
   delegate_.reset();
   sendque_.removeAllObjects();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "YORUserData.pb.h"
+#include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_SocketNetworkAdapter.h"
 #include "imkit/YORSDK/YorStatusHBAdapter.h"
 #include "platform/Device.h"
@@ -50,12 +51,56 @@ constexpr int32_t kGrace = 5;
 
 class YorProxy : public yortest::ProxyTest {};
 
+// Log lines with their type and tag.
+class TypedLog : public YorLogListenerProtocol {
+ public:
+  void log(int32_t type, const std::string& tag, const std::string& msg) override {
+    std::lock_guard<std::mutex> lock(m_);
+    lines_.push_back({type, tag, msg});
+  }
+  std::optional<int32_t> Find(const std::string& tag, const std::string& msg) {
+    std::lock_guard<std::mutex> lock(m_);
+    for (const auto& [type, t, text] : lines_) {
+      if (t == tag && text == msg) return type;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::tuple<int32_t, std::string, std::string>> lines_;
+};
+
 TEST_F(YorProxy, VersionAndDefaultAppid) {
   EXPECT_EQ(YorSDKProxy::getSDKVer(), "1.4.1.98723");
   EXPECT_EQ(YorSDKProxy::getDrxAppid(), "537046242");
   ASSERT_NE(DrxGlobals::shared().appId, 0u);
   EXPECT_EQ(DrxGlobals::shared().appId, 537046242u);
   EXPECT_EQ(YorSDKProxy::getReqKey("yor.http", 17), "yor.http@17");
+}
+
+TEST_F(YorProxy, FrameworkLinesReachTheLogListener) {
+  struct Case {
+    int level;
+    const char* tag;
+    int32_t type;  // -1: dropped above the threshold
+  };
+  const std::vector<Case> cases = {{2, "@PK", 1}, {1, "@NN", 3}, {3, "@SL", 2}, {6, "@PK", 4},
+                                   {2, "@XX", 4}, {7, "@PK", -1}};
+  auto sink = std::make_shared<TypedLog>();
+  proxy().setLogListener(sink);
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string text = "line " + std::to_string(n++);
+    DRX_LOG(c.level, c.tag, "%s", text.c_str());
+    const auto found = sink->Find("drx", std::string(c.tag) + "|" + text);
+    if (c.type < 0) {
+      EXPECT_FALSE(found) << c.tag << c.level;
+    } else {
+      ASSERT_TRUE(found) << c.tag << c.level;
+      EXPECT_EQ(*found, c.type) << c.tag << c.level;
+    }
+  }
 }
 
 TEST_F(YorProxy, SecondStartUpChangesNothing) {
