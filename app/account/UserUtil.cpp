@@ -1,7 +1,9 @@
 #include "app/account/UserUtil.h"
 
 #include "app/core/LangUtil.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 
 namespace {
 constexpr const char* kSignedInElsewhereKey = "您的账号已经在其他地方登录！";
@@ -24,4 +26,10 @@ void UserUtil::alertShodErodi() {
                                            LangUtil::langForKey(kConfirmKey, kConfirmTable));
   alert->setTag(kSignedInElsewhereAlertTag);
   alert->show();
+}
+
+void UserUtil::updateApplicationBadgeNum() {
+  const plat::UserDefaults& defaults = plat::UserDefaults::standardUserDefaults();
+  plat::ui::Application::sharedApplication().setApplicationIconBadgeNumber(
+      defaults.integerForKey(kMessageBadgeNumberKey) + defaults.integerForKey(kUserCenterBadgeNumberKey));
 }

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+inline constexpr const char* kMessageBadgeNumberKey = "MESSAGE_BADGE_NUMBER";
+inline constexpr const char* kUserCenterBadgeNumberKey = "USERCENTER_BADGE_NUMBER";
+
 namespace plat::ui {
 class ScreenController;
 }
@@ -24,6 +27,10 @@ class UserUtil {
   // 1000001). Closing a live room first and opening the sign-in screen from
   // the alert's button come with the account subsystem's screens.
   void alertShodErodi();
+  // Sets the application icon's badge number to the sum of the counts the
+  // messages and me tabs stored ("MESSAGE_BADGE_NUMBER",
+  // "USERCENTER_BADGE_NUMBER").
+  static void updateApplicationBadgeNum();
 
  private:
   UserUtil() = default;

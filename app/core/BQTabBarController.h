@@ -1,37 +1,79 @@
 // BQTabBarController: the root screen of the main window: four tabs (home,
-// find a teacher, recent messages, me) under a drawn tab bar. For now each
-// tab is an empty page and the bar holds the four buttons; the tabs' screens,
-// their titles, images, badges and the discovery red point join with the
-// tab bar's own screens.
+// find a teacher, recent messages, me), each a navigation screen, under a
+// drawn bar of its own laid over the system tab bar (whose own buttons it
+// takes out again whenever the system makes them). It carries the red
+// point of the discovery tab and a zoom transition for tab changes that
+// other screens ask for ("BQNotificationpTabBerDidClick"). The one shown
+// is reachable through sharedTabBar(). Main thread.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ScreenController.h"
-#include "platform/ui/View.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/TabBarController.h"
 
-class BQTabBarController : public plat::ui::ScreenController {
+namespace plat::ui {
+class ImageView;
+class NavigationController;
+class View;
+}  // namespace plat::ui
+
+class BQTabbarButton;
+class MyViewController;
+
+inline constexpr const char* kFindTabRedPointKey = "FindTabRedPoint";
+inline constexpr const char* kNotificationPopToViewController = "BQNotificationpPopToViewController";
+// Object: the tab index as a number (int or int64_t).
+inline constexpr const char* kNotificationTabBarDidClick = "BQNotificationpTabBerDidClick";
+
+class BQTabBarController : public plat::ui::TabBarController {
  public:
   static constexpr int kTabCount = 4;
-  static constexpr double kTabBarHeight = 49;
+  static constexpr double kZoomSeconds = 0.5;
 
-  std::shared_ptr<plat::ui::View> screenView() override;
+  BQTabBarController();
+  ~BQTabBarController() override;
 
-  size_t selectedIndex() const { return selectedIndex_; }
-  void setSelectedIndex(size_t index);
-  // The drawn bar and the page of each tab.
+  // The tab-bar controller whose view loaded last; null when it is gone.
+  static std::shared_ptr<BQTabBarController> sharedTabBar();
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillLayoutSubviews() override;
+  void viewDidAppear(bool animated) override;
+
+  void addtabber();
+  void addChildView();
+  void addChildViewController(const Ptr& screen, const std::string& title, const std::string& image,
+                              const std::string& selectedimage);
+  void addTabberButtion(const std::shared_ptr<plat::ui::TabBarItem>& item);
+  void btnClick(BQTabbarButton& button);
+  void btnClick(BQTabbarButton& button, bool isAnimate);
+  // Selects, with the zoom, the tab whose button's tag is the number.
+  void btnClicked(const plat::Notification& notification);
+  // Takes the system tab bar's own buttons out again.
+  void deleteTabBar();
+  // Shows or hides the discovery tab's red point from "FindTabRedPoint".
+  void setPoint();
+  // The navigation screen of tab 0 to 3.
+  std::shared_ptr<plat::ui::NavigationController> getVc(size_t index) const;
+
   std::shared_ptr<plat::ui::View> mytabber() const { return mytabber_; }
-  const std::vector<std::shared_ptr<plat::ui::View>>& tabPages() const { return pages_; }
-  const std::vector<std::shared_ptr<plat::ui::Button>>& tabButtons() const { return buttons_; }
+  BQTabbarButton* mybtn() const { return mybtn_; }
+  const std::vector<std::shared_ptr<BQTabbarButton>>& tabButtons() const { return buttons_; }
+  std::shared_ptr<MyViewController> user() const { return user_; }
+  // Null before the first setPoint.
+  std::shared_ptr<plat::ui::ImageView> pointimageview() const { return pointimageview_; }
 
  private:
-  void loadView();
+  void placeNavigationBar();
 
-  std::shared_ptr<plat::ui::View> view_;
   std::shared_ptr<plat::ui::View> mytabber_;
-  std::vector<std::shared_ptr<plat::ui::View>> pages_;
-  std::vector<std::shared_ptr<plat::ui::Button>> buttons_;
-  size_t selectedIndex_ = 0;
+  BQTabbarButton* mybtn_ = nullptr;
+  std::shared_ptr<MyViewController> user_;
+  std::shared_ptr<plat::ui::ImageView> pointimageview_;
+  std::vector<std::shared_ptr<BQTabbarButton>> buttons_;
+  std::vector<Ptr> navigations_;
 };

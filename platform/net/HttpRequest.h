@@ -95,6 +95,9 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     return headers_;
   }
 
+  // The bytes a request that is not a form sends as its body, unchanged.
+  void setPostBody(std::vector<uint8_t> body) { body_ = std::move(body); }
+
   void setUserInfo(Json::Value userInfo) { userInfo_ = std::move(userInfo); }
   const Json::Value& userInfo() const { return userInfo_; }
 

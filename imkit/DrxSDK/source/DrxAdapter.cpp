@@ -12,6 +12,7 @@
 #include "imkit/DrxSDK/source/net/CConnModeInfo.h"
 #include "imkit/DrxSDK/source/net/CServerListInfo.h"
 #include "imkit/DrxSDK/source/net/CServerListModule.h"
+#include "imkit/DrxSDK/source/net/DRXHttpSysEngine.h"
 #include "imkit/DrxSDK/source/net/DRXNetworkMgrModule.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/DrxSDK/source/net/DRXParamMgr.h"
@@ -63,6 +64,8 @@ DrxAdapter::DrxAdapter(uint32_t appId, DrxSDKCallbackProtocol* callback, int32_t
   g.authModule = authModule_.get();
   paramMgr_ = std::make_unique<DRXParamMgr>();
   g.paramMgr = paramMgr_.get();
+  httpSysEngine_ = std::make_unique<DRXHttpSysEngine>();
+  g.httpSysEngine = httpSysEngine_.get();
   g.regProxy = RegProxyCommands();
   g.idle = DrxIdleMarker();
   g.languageId = 2052;

@@ -2,7 +2,7 @@
 // framework's process-wide module instances, in order (state cache, event
 // sink, packet module, connection manager, server lists, server-list info,
 // connection-mode info, configuration module, account signature store,
-// parameter manager), records them in DrxGlobals and lives, with them, for
+// parameter manager, system HTTP engine), records them in DrxGlobals and lives, with them, for
 // the process. Every operation that touches a module runs on "drxthread"
 // (the facade carries it there).
 #pragma once
@@ -24,6 +24,7 @@ class CConnModeInfo;
 class CConfigModule;
 class AuthModule;
 class DRXParamMgr;
+class DRXHttpSysEngine;
 
 class DrxAdapter {
  public:
@@ -60,4 +61,5 @@ class DrxAdapter {
   std::unique_ptr<CConfigModule> configModule_;
   std::unique_ptr<AuthModule> authModule_;
   std::unique_ptr<DRXParamMgr> paramMgr_;
+  std::unique_ptr<DRXHttpSysEngine> httpSysEngine_;
 };

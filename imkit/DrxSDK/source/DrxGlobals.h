@@ -22,6 +22,7 @@ class DrxEventSink;
 class DRXPacketModule;
 class IDRXNetworkMgrInterface;
 class AuthModule;
+class DRXHttpSysEngine;
 
 // Command names registered for one link type ("TCP" or "HTTP"); entries are
 // never removed.
@@ -57,6 +58,7 @@ struct DrxGlobals {
   CConnModeInfo* connModeInfo = nullptr;
   CConfigModule* configModule = nullptr;
   AuthModule* authModule = nullptr;
+  DRXHttpSysEngine* httpSysEngine = nullptr;
   DRXParamMgr* paramMgr = nullptr;
   DRXNetworkEnv* netEnv = nullptr;
   RegProxyCommands regProxy;

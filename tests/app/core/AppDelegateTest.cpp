@@ -7,6 +7,8 @@
 #include "app/core/AppMain.h"
 #include "app/core/BQStartView.h"
 #include "app/core/BQTabBarController.h"
+#include "app/core/BQTabbarButton.h"
+#include "platform/ui/NavigationController.h"
 #include "app/core/DeviceMgr.h"
 #include "app/core/HttpHelper.h"
 #include "app/core/shareView.h"
@@ -120,14 +122,16 @@ class AppDelegateTest : public AppTest {
 TEST_F(AppDelegateTest, LaunchConfiguresTheKitsInOrder) {
   const auto& settings = plat::BuildSettings::shared();
   launch();
+  // The kit starts before the first screen reports a page view.
   const auto a = analytics_->recorder().calls();
-  ASSERT_EQ(a.size(), 2u);
+  ASSERT_GE(a.size(), 2u);
   EXPECT_EQ(a[0].op, "setAppVersion");
   EXPECT_EQ(a[0].args["version"], settings.string("bundle.CFBundleShortVersionString"));
   EXPECT_EQ(a[1].op, "startWithAppkey");
   EXPECT_EQ(a[1].args["appKey"], settings.string("analytics.appKey"));
   EXPECT_EQ(a[1].args["reportPolicy"].asInt(), 1);
   EXPECT_EQ(a[1].args["channelId"], settings.string("bundle.CFBundleIdentifier"));
+  for (size_t i = 2; i < a.size(); ++i) EXPECT_EQ(a[i].op, "beginLogPageView") << i;
 
   const auto reg = share_->recorder().callsOf("registerApp");
   ASSERT_EQ(reg.size(), 1u);
@@ -206,13 +210,13 @@ TEST_F(AppDelegateTest, TheWindowShowsTheTabBarWithFourTabs) {
   EXPECT_EQ(plat::ui::Application::sharedApplication().keyWindow(), d->window().get());
   auto root = std::dynamic_pointer_cast<BQTabBarController>(d->window()->rootViewController());
   ASSERT_TRUE(root);
-  EXPECT_EQ(root->tabPages().size(), 4u);
+  EXPECT_EQ(root->viewControllers().size(), 4u);
   EXPECT_EQ(root->tabButtons().size(), 4u);
   plat::ui::TouchInjector finger(*d->window());
   ASSERT_TRUE(finger.tapView(*root->tabButtons()[2]));
   EXPECT_EQ(root->selectedIndex(), 2u);
-  EXPECT_FALSE(root->tabPages()[2]->isHidden());
-  EXPECT_TRUE(root->tabPages()[0]->isHidden());
+  EXPECT_EQ(root->getVc(2)->view()->window(), d->window().get());
+  EXPECT_EQ(root->getVc(0)->view()->window(), nullptr);
   EXPECT_NE(plat::ui::dumpWindow(*d->window()).find("BQTabBarController"), std::string::npos);
   EXPECT_EQ(AppDelegate::sharedAppDelegate(), d);
 }

@@ -36,9 +36,6 @@ constexpr const char* kTagNotice = "@NN";
 constexpr const char* kTagRetCode = "@UA";
 constexpr const char* kTagProxy = "@LO";
 
-constexpr const char* kCmdCorrectTime = "Client.CorrectTime";
-constexpr const char* kCmdHelloPush = "SSO.HelloPush";
-constexpr const char* kCmdConfigPush = "ConfigPushSvc.PushReq";
 constexpr const char* kCmdPushServiceGet = "PushService.get";
 constexpr const char* kCmdSendMsg = "MessageSvc.PbSendMsg";
 constexpr const char* kCmdQualityPushList = "QualityTestNew.iPhonePushList";

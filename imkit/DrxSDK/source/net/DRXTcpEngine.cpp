@@ -18,16 +18,6 @@ namespace {
 
 constexpr const char* kTag = "@NN";
 
-// The connect time-out of an attempt: the address's own when it lies in 2
-// to 30 s; else the WiFi or mobile one for connection 1 and the general
-// one for the others.
-double connectTimeout(int32_t connId, int32_t own, bool isWifi) {
-  if (own >= 2 && own <= 30) return own;
-  const DRXParamMgr& p = DrxCurrentParams();
-  if (connId == 1) return isWifi ? p.wifiConnTimeout : p.xgConnTimeout;
-  return p.connTimeout;
-}
-
 int32_t networkType() {
   DRXNetworkEnv* env = DrxGlobals::shared().netEnv;
   return env ? env->currentNetWorkType() : -1;
@@ -106,7 +96,7 @@ void DRXTcpEngine::StartAttempt() {
     conn->setProtocol(addr.protocol);
     DRX_LOG(1, kTag, "## [conn begin] TCP Connecting to sso(i=%d),%s:%d-%s, nettype:%d", connId,
             addr.ip.c_str(), addr.port, isWifi_ ? "wifi" : "xg", networkType());
-    if (conn->connect(addr.ip, addr.port, connectTimeout(connId, addr.connTimeout, isWifi_))) {
+    if (conn->connect(addr.ip, addr.port, DrxConnectTimeout(connId, addr.connTimeout, isWifi_))) {
       attempts_.push_back(conn);
       return;
     }
@@ -182,8 +172,17 @@ void DRXTcpEngine::onTcpError(DRXTcpConnection& conn, int32_t state) {
 
 void DRXTcpEngine::onTcpFrame(DRXTcpConnection& conn, const std::string& frame) {
   if (conn_.get() != &conn || !dataDelegate_) return;
+  // The socket may tell of an answer before it tells that the request went
+  // out; the request then counts as sent first, so that the answer finds it
+  // waiting.
+  const bool wasWriting = writing_;
+  if (wasWriting) {
+    writing_ = false;
+    dataDelegate_->onSendPacketDone(kDrxLinkTcp, writingSendId_, writingLength_);
+  }
   dataDelegate_->onRecvPacket(kDrxLinkTcp, reinterpret_cast<const uint8_t*>(frame.data()),
                               static_cast<int32_t>(frame.size()));
+  if (wasWriting) tryWrite();
 }
 
 void DRXTcpEngine::onTcpPingAnswer(DRXTcpConnection& conn, const std::string& frame) {

@@ -7,3 +7,10 @@ const DRXParamMgr& DrxCurrentParams() {
   const DRXParamMgr* current = DrxGlobals::shared().paramMgr;
   return current ? *current : defaults;
 }
+
+double DrxConnectTimeout(int32_t connId, int32_t own, bool isWifi) {
+  if (own >= 2 && own <= 30) return own;
+  const DRXParamMgr& p = DrxCurrentParams();
+  if (connId == 1) return isWifi ? p.wifiConnTimeout : p.xgConnTimeout;
+  return p.connTimeout;
+}

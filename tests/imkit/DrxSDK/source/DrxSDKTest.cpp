@@ -150,10 +150,14 @@ TEST_F(DrxSDKTest, AccountNotifications) {
   login["d2"] = "D2";
   login["key"] = "0123456789abcdef";
   sdk_->notifyLoginSuccess(login);
-  sdk_->sendPacket(Packet("1", "im_open_msg.msg_send"));
+  const int32_t seq = sdk_->sendPacket(Packet("1", "im_open_msg.msg_send"));
   OnDrxThread([] {
     EXPECT_EQ(DrxGlobals::shared().authModule->currentUin(), "10001");
-    EXPECT_EQ(DrxGlobals::shared().packetModule->sendQueueSize(), 1u);
+    // The packet and the clock correction of the account's readiness.
+    const auto queued = DrxGlobals::shared().packetModule->queuedRequests();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0]->event.cmd, "Client.CorrectTime");
+    EXPECT_EQ(queued[1]->event.cmd, "im_open_msg.msg_send");
   });
   sdk_->notifyLogout(Json::Value());
   OnDrxThread([] {
@@ -162,9 +166,14 @@ TEST_F(DrxSDKTest, AccountNotifications) {
   });
   DrxSafeRunloop::instance().thread()->perform([] {}, true);
   const auto states = callback_.entries("packetState");
-  ASSERT_EQ(states.size(), 1u);
-  EXPECT_EQ(states[0].info["failReason"], "3");
-  EXPECT_EQ(states[0].thread, "drxsafethread");
+  ASSERT_EQ(states.size(), 2u);
+  bool found = false;
+  for (const auto& state : states) {
+    EXPECT_EQ(state.info["failReason"], "3");
+    EXPECT_EQ(state.thread, "drxsafethread");
+    found |= state.info["seq"].asString() == std::to_string(seq);
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(DrxSDKTest, ClientSecurityText) {

@@ -69,15 +69,15 @@ std::optional<SsoListKey> SsoListKeyFromSettings(const std::string& serverSet) {
   return key;
 }
 
-std::optional<std::string_view> SsoListPackageMessage(std::string_view pkg,
-                                                       const SsoListLog& log) {
+std::optional<std::string_view> SsoListPackageMessage(std::string_view pkg, const SsoListLog& log,
+                                                       std::string_view markerError) {
   if (pkg.size() <= kPackageHead) {
     emit(log, kLogError, "parse mobroute push pkg failed");
     return std::nullopt;
   }
   if (static_cast<uint8_t>(pkg.front()) != kPackageStart ||
       static_cast<uint8_t>(pkg.back()) != kPackageEnd) {
-    emit(log, kLogError, "invalid mobroute push pkg");
+    emit(log, kLogError, std::string(markerError));
     return std::nullopt;
   }
   const uint32_t length = readBE(pkg, 1, 4);

@@ -41,9 +41,11 @@ struct SsoServer {
 std::optional<SsoListKey> SsoListKeyFromSettings(const std::string& serverSet);
 
 // The message of a package: nothing (and one error line) for a package
-// that is truncated, mis-marked or of inconsistent length.
-std::optional<std::string_view> SsoListPackageMessage(std::string_view package,
-                                                       const SsoListLog& log = {});
+// that is truncated, mis-marked or of inconsistent length. A caller with
+// its own text for a mis-marked package gives it.
+std::optional<std::string_view> SsoListPackageMessage(
+    std::string_view package, const SsoListLog& log = {},
+    std::string_view markerError = "invalid mobroute push pkg");
 
 // A package around `message` with the given command and sequence number
 // (version 1).

@@ -276,6 +276,10 @@ TEST_F(PacketModuleTest, RequestsWaitForTheirAccountsSignatures) {
     auth_->NotifyLoginSuccess("30003", "a2", "d2", kSessionKey, "");
     packets_->OnAccountReady();
   });
+  // The account's first readiness corrects the clock first (priority 109).
+  const auto correction = Write();
+  ASSERT_TRUE(correction);
+  EXPECT_LT(correction->seq, NetSeqIdMgr::shared().GetFirstAppSeq());
   const auto sent = Write();
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->seq, Seq(1));

@@ -181,7 +181,8 @@ class TestLink : public IDRXNetworkMgrInterface, public IDRXTcpEngineEvent {
 struct PathModules {
   static constexpr uint32_t kAppId = 1400012345;
 
-  void Install(DrxSDKCallbackProtocol* callback, TestLink* link, CConfigModule* config) {
+  void Install(DrxSDKCallbackProtocol* callback, IDRXNetworkMgrInterface* link,
+               CConfigModule* config) {
     OnDrxThread([&] {
       DrxGlobals& g = DrxGlobals::shared();
       g.reset();

@@ -1,0 +1,39 @@
+// MyViewController: a user's page: the signed-in user's own page with its
+// profile section (root of the fourth tab), or another user's page. The
+// profile, the fans badge it puts on its tab item ("USERCENTER_BADGE_NUMBER")
+// and the pages' contents come with the profile subsystem's screens; until
+// then it is an empty screen with its title that keeps its flags.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/core/BaseViewController.h"
+
+class MyViewController : public BaseViewController {
+ public:
+  // The signed-in user's own page.
+  static std::shared_ptr<MyViewController> initWithProfile();
+
+  bool needTabBar() override { return true; }
+
+  bool isSelf() const { return isSelf_; }
+  void setIsSelf(bool on) { isSelf_ = on; }
+  bool isLoginUser() const { return isLoginUser_; }
+  void setIsLoginUser(bool on) { isLoginUser_ = on; }
+  bool isLoginUserCenter() const { return isLoginUserCenter_; }
+  void setIsLoginUserCenter(bool on) { isLoginUserCenter_ = on; }
+  bool isNeedChangeNav() const { return isNeedChangeNav_; }
+  void setIsNeedChangeNav(bool on) { isNeedChangeNav_ = on; }
+  const std::string& uid() const { return uid_; }
+  void setUid(const std::string& uid) { uid_ = uid; }
+  bool hasProfile() const { return hasProfile_; }
+
+ private:
+  bool isSelf_ = false;
+  bool isLoginUser_ = false;
+  bool isLoginUserCenter_ = false;
+  bool isNeedChangeNav_ = false;
+  bool hasProfile_ = false;
+  std::string uid_;
+};

@@ -1,0 +1,424 @@
+#include "imkit/DrxSDK/source/net/DRXHttpConnect.h"
+
+#include <uv.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "imkit/DrxSDK/source/DrxLog.h"
+#include "imkit/DrxSDK/source/DrxRunloop.h"
+#include "imkit/DrxSDK/source/net/DrxParams.h"
+
+namespace {
+
+constexpr const char* kTag = "@TT";
+constexpr const char* kCrLf = "\r\n";
+constexpr size_t kIllegalTailBytes = 500;
+constexpr size_t kDiscardAfterBadLength = 1000;
+constexpr int32_t kDefaultHttpPort = 80;
+
+std::atomic<bool>& PrintHeadLines() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+
+bool IsLeadingBlank(char c) { return c == '\0' || c == '\t' || c == ' '; }
+bool IsTrailingBlank(char c) {
+  return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+std::string Trim(const std::string& line) {
+  size_t begin = 0, end = line.size();
+  while (begin < end && IsLeadingBlank(line[begin])) ++begin;
+  while (end > begin && IsTrailingBlank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  for (size_t i = 0; prefix[i]; ++i) {
+    if (i >= text.size()) return false;
+    char a = text[i], b = prefix[i];
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<DRXHttpConnect> DRXHttpConnect::initWithId(int32_t connId) {
+  return std::shared_ptr<DRXHttpConnect>(new DRXHttpConnect(connId));
+}
+
+DRXHttpConnect::DRXHttpConnect(int32_t connId) : connId_(connId) {
+  connCallback_ = {&DRXHttpConnect::ConnThunk, this};
+  readCallback_ = {&DRXHttpConnect::ReadThunk, this};
+  idleCallback_ = {&DRXHttpConnect::IdleThunk, this};
+  packetBuf_.reserve(kInitialBuffer);
+}
+
+DRXHttpConnect::~DRXHttpConnect() {
+  connTimer_.Stop();
+  httpReadTimer_.Stop();
+  idleCheckTimer_.Stop();
+  if (auto socket = std::move(socket_)) {
+    socket->setDelegate({});
+    socket->disconnect();
+  }
+}
+
+void DRXHttpConnect::startPrintHttpLog() { PrintHeadLines().store(true); }
+void DRXHttpConnect::stopPrintHttpLog() { PrintHeadLines().store(false); }
+bool DRXHttpConnect::isPrintingHttpLog() { return PrintHeadLines().load(); }
+
+std::string DRXHttpConnect::BuildRequest(const std::string& address, int32_t port,
+                                         const std::string& frame) {
+  std::string out;
+  out.reserve(frame.size() + 256);
+  out += "POST / HTTP/1.1";
+  out += kCrLf;
+  out += "Host: " + address;
+  if (port != kDefaultHttpPort) out += ":" + std::to_string(port);
+  out += kCrLf;
+  out += "User-Agent: IOSDrxClient";
+  out += kCrLf;
+  out += "Connection: keep-alive";
+  out += kCrLf;
+  out += "Accept: */*";
+  out += kCrLf;
+  out += "Content-Type: application/x-www-form-urlencoded";
+  out += kCrLf;
+  out += "Content-Length: " + std::to_string(frame.size());
+  out += kCrLf;
+  out += kCrLf;
+  out += frame;
+  return out;
+}
+
+void DRXHttpConnect::setState(int32_t state, const std::string& exParam) {
+  state_ = state;
+  if (delegate_) delegate_->onHttpConnect(*this, state, exParam.empty() ? nullptr : exParam.c_str());
+}
+
+void DRXHttpConnect::resetHeadReader() {
+  isReadingHttpHead_ = true;
+  isHttpCheck_ = true;
+  iHttpRespStatus_ = -1;
+  iHttpContentLen_ = 0;
+  httpReadBuf_.clear();
+  headSoFar_.clear();
+}
+
+void DRXHttpConnect::resetBodyReader() {
+  isReadingPacketLen_ = true;
+  packetBuf_.clear();
+  lenToRead_ = 0;
+}
+
+void DRXHttpConnect::connect(const char* address, int32_t port, int32_t timeout, bool isWifi,
+                             const char*) {
+  address_ = address ? address : "";
+  port_ = port;
+  setState(kHttpStateConnecting);
+  resetHeadReader();
+  resetBodyReader();
+  pending_.clear();
+  pendingPos_ = 0;
+  connTimer_.Stop();
+  connectTimeout_ = DrxConnectTimeout(connId_, timeout, isWifi);
+  connTimer_.Start(false, &connCallback_, connectTimeout_);
+
+  std::weak_ptr<DRXHttpConnect> weak = weak_from_this();
+  socket_ = plat::net::TcpSocket::create(weak, [](std::function<void()> fn) {
+    DrxRunloop::instance().thread()->perform(std::move(fn), false);
+  });
+  std::string error;
+  if (port <= 0 || port > 0xffff ||
+      !socket_->connectToHost(address_, static_cast<uint16_t>(port), &error)) {
+    DRX_LOG(1, "@NH", "(%d)connect %s:%d refused: %s", connId_, address_.c_str(), port,
+            error.c_str());
+    socket_.reset();
+    // Told on the next pass, so that the pool is not re-entered inside its
+    // own call.
+    DrxRunloop::instance().thread()->perform(
+        [weak] {
+          auto self = weak.lock();
+          if (self && self->state_ == kHttpStateConnecting && !self->socket_) {
+            self->connTimer_.Stop();
+            self->setState(kHttpStateConnectError);
+          }
+        },
+        false);
+  }
+}
+
+bool DRXHttpConnect::setPacketData(const uint8_t* data, int32_t len, int32_t timeout,
+                                   const char*, int32_t) {
+  if (protoState_ != kProtoIdle || writePacket_ || len < 0 || (len > 0 && !data)) return false;
+  writePacket_ = BuildRequest(address_, port_,
+                              std::string(reinterpret_cast<const char*>(data), size_t(len)));
+  answerTimeout_ = timeout < kMinAnswerTimeout ? kMinAnswerTimeout : timeout;
+  protoState_ = kProtoWaiting;
+  DRX_LOG(5, kTag, "(%d)proto <- %d, set packet", connId_, protoState_);
+  idleCheckTimer_.Stop();
+  idleRunning_ = false;
+  return true;
+}
+
+void DRXHttpConnect::tryWrite() {
+  if (state_ != kHttpStateConnected || !socket_ || isWriting_ || !writePacket_) return;
+  isWriting_ = true;
+  const std::string& bytes = *writePacket_;
+  socket_->writeData(std::vector<uint8_t>(bytes.begin(), bytes.end()), -1, 0);
+}
+
+void DRXHttpConnect::tryRead() {
+  if (isReading_ || state_ != kHttpStateConnected) return;
+  std::shared_ptr<DRXHttpConnect> keep = shared_from_this();
+  isReading_ = true;
+  bool ok = true;
+  while (ok && state_ == kHttpStateConnected && pendingPos_ < pending_.size()) {
+    ok = isReadingHttpHead_ ? readHead() : readBody();
+  }
+  if (pendingPos_ >= pending_.size()) {
+    pending_.clear();
+    pendingPos_ = 0;
+  }
+  isReading_ = false;
+}
+
+bool DRXHttpConnect::readHead() {
+  while (pendingPos_ < pending_.size() && isReadingHttpHead_) {
+    const char c = pending_[pendingPos_++];
+    headSoFar_.push_back(c);
+    if (isHttpCheck_ && headSoFar_.size() == 4) {
+      isHttpCheck_ = false;
+      if (!StartsWithNoCase(headSoFar_, "HTTP")) {
+        headError("first 4 bytes is not HTTP");
+        return false;
+      }
+    }
+    if (c == '\n') {
+      std::string line = std::move(httpReadBuf_);
+      httpReadBuf_.clear();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!parseHeadLine(std::move(line))) return false;
+      continue;
+    }
+    httpReadBuf_.push_back(c);
+    if (httpReadBuf_.size() > kMaxHeadLine) {
+      headError("read buf is too large");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DRXHttpConnect::parseHeadLine(std::string raw) {
+  const std::string line = Trim(raw);
+  if (isPrintingHttpLog()) DRX_LOG(1, "@NH", "## Http resp head(%d):%s", connId_, line.c_str());
+  if (iHttpRespStatus_ == -1) {
+    if (line.size() < 12 || !StartsWithNoCase(line, "HTTP/1.1 200")) {
+      headError("parse head - resp is not 200");
+      return false;
+    }
+    iHttpRespStatus_ = 200;
+    return true;
+  }
+  if (line.empty()) {
+    isReadingHttpHead_ = false;
+    return true;
+  }
+  if (line.size() < 7) return true;
+  if (StartsWith(line, "Server:")) {
+    if (Trim(line.substr(7)).size() < 2) {
+      headError("parse head - Server is not SSO");
+      return false;
+    }
+  } else if (line.size() >= 15 && StartsWith(line, "Content-Length:")) {
+    const std::string value = Trim(line.substr(15));
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || n <= 0) {
+      headError("parse head - Content-Length is not valid");
+      return false;
+    }
+    iHttpContentLen_ = int32_t(n);
+  }
+  return true;
+}
+
+void DRXHttpConnect::headError(const char* what) {
+  DRX_LOG(1, "@NH", "## Http resp error(%d): %s", connId_, what);
+  std::string shown = headSoFar_;
+  const size_t more = std::min(kIllegalTailBytes, pending_.size() - pendingPos_);
+  shown.append(pending_, pendingPos_, more);
+  pendingPos_ += more;
+  DRX_LOG(1, "@NH", "## Illegal http response head(%d):%s", connId_, shown.c_str());
+  setState(state_ == kHttpStateConnected ? kHttpStateIllegalHead : kHttpStateIllegalHeadOther);
+}
+
+bool DRXHttpConnect::readBody() {
+  const size_t avail = pending_.size() - pendingPos_;
+  if (isReadingPacketLen_) {
+    const size_t take = std::min(avail, size_t(4) - packetBuf_.size());
+    packetBuf_.append(pending_, pendingPos_, take);
+    pendingPos_ += take;
+    if (packetBuf_.size() < 4) return true;
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length = (length << 8) | uint8_t(packetBuf_[size_t(i)]);
+    if (length < 4 || length > kMaxFrameLength) {
+      DRX_LOG(1, "@NH", "(%d)invalid packet length:%u", connId_, length);
+      pendingPos_ += std::min(kDiscardAfterBadLength, pending_.size() - pendingPos_);
+      setState(kHttpStateFrameLength);
+      return false;
+    }
+    try {
+      packetBuf_.reserve(length);
+    } catch (const std::bad_alloc&) {
+      DRX_LOG(1, "@NH", "!!!memory alloc error, size = %d", int32_t(length));
+      pending_.clear();
+      pendingPos_ = 0;
+      return false;
+    }
+    lenToRead_ = length;
+    isReadingPacketLen_ = false;
+  }
+  const size_t rest = pending_.size() - pendingPos_;
+  const size_t take = std::min(rest, size_t(lenToRead_) - packetBuf_.size());
+  packetBuf_.append(pending_, pendingPos_, take);
+  pendingPos_ += take;
+  if (packetBuf_.size() == lenToRead_) frameComplete();
+  return true;
+}
+
+void DRXHttpConnect::frameComplete() {
+  httpReadTimer_.Stop();
+  if (writePacket_ && isWriting_) {
+    // The answer came before the socket told that the request went out:
+    // the request is out.
+    writePacket_.reset();
+    isWriting_ = false;
+  }
+  protoState_ = kProtoIdle;
+  DRX_LOG(5, kTag, "(%d)proto <- %d, read over", connId_, protoState_);
+  std::string frame = std::move(packetBuf_);
+  packetBuf_ = std::string();
+  resetBodyReader();
+  resetHeadReader();
+  if (idleRunning_) {
+    // The idle timer still ran: nobody asked for this answer.
+    setState(kHttpStateAnswerWithoutRequest);
+    return;
+  }
+  startIdleTimer();
+  if (delegate_) {
+    delegate_->onHttpRecv(*this, reinterpret_cast<const uint8_t*>(frame.data()),
+                          int32_t(frame.size()));
+  }
+}
+
+void DRXHttpConnect::startIdleTimer() {
+  idleCheckTimer_.Start(false, &idleCallback_, kIdleSeconds);
+  idleRunning_ = true;
+}
+
+void DRXHttpConnect::disConnect() {
+  connTimer_.Stop();
+  httpReadTimer_.Stop();
+  idleCheckTimer_.Stop();
+  idleRunning_ = false;
+  if (auto socket = std::move(socket_)) {
+    socket->setDelegate({});
+    socket->disconnect();
+  }
+  resetHeadReader();
+  resetBodyReader();
+  pending_.clear();
+  pendingPos_ = 0;
+  writePacket_.reset();
+  isWriting_ = false;
+  isReading_ = false;
+  address_.clear();
+  delegate_ = nullptr;
+  state_ = kHttpStateIdle;
+  protoState_ = kProtoNone;
+  DRX_LOG(5, kTag, "(%d)proto <- %d, disconn", connId_, protoState_);
+}
+
+void DRXHttpConnect::socketDidConnectToHost(plat::net::TcpSocket& sock, const std::string&,
+                                            uint16_t) {
+  if (&sock != socket_.get() || state_ != kHttpStateConnecting) return;
+  std::shared_ptr<DRXHttpConnect> keep = shared_from_this();
+  connTimer_.Stop();
+  protoState_ = kProtoIdle;
+  DRX_LOG(5, kTag, "(%d)proto <- %d, conn over", connId_, protoState_);
+  startIdleTimer();
+  sock.readDataWithTimeout(-1, 0);
+  setState(kHttpStateConnected);
+  if (state_ == kHttpStateConnected) tryWrite();
+}
+
+void DRXHttpConnect::socketDidWriteDataWithTag(plat::net::TcpSocket& sock, long) {
+  if (&sock != socket_.get() || !writePacket_) return;
+  isWriting_ = false;
+  DRX_LOG(5, kTag, "(%d)write packet, success write bytes:%d", connId_,
+          int32_t(writePacket_->size()));
+  writePacket_.reset();
+  httpReadTimer_.Start(false, &readCallback_, answerTimeout_);
+}
+
+void DRXHttpConnect::socketDidReadData(plat::net::TcpSocket& sock,
+                                       const std::vector<uint8_t>& data, long) {
+  if (&sock != socket_.get()) return;
+  std::shared_ptr<DRXHttpConnect> keep = shared_from_this();
+  pending_.append(reinterpret_cast<const char*>(data.data()), data.size());
+  tryRead();
+  if (socket_ && state_ == kHttpStateConnected) socket_->readDataWithTimeout(-1, 0);
+}
+
+void DRXHttpConnect::socketDidDisconnect(plat::net::TcpSocket& sock,
+                                         const std::optional<std::string>&) {
+  if (&sock != socket_.get()) return;
+  std::shared_ptr<DRXHttpConnect> keep = shared_from_this();
+  const int code = sock.lastErrorCode();
+  const bool onWrite = sock.lastErrorOnWrite();
+  socket_.reset();
+  connTimer_.Stop();
+  httpReadTimer_.Stop();
+  const std::string ex = std::to_string(-code);
+  if (state_ == kHttpStateConnecting || state_ == kHttpStateHalfOpen) {
+    setState(kHttpStateConnectError, ex);
+  } else if (state_ == kHttpStateConnected) {
+    setState(onWrite ? kHttpStateWriteError : kHttpStateBroken, ex);
+  } else {
+    setState(code == UV_ECONNRESET ? kHttpStateReset : kHttpStateStreamError, ex);
+  }
+}
+
+void DRXHttpConnect::onConnectTimeout() {
+  connTimer_.Stop();
+  if (state_ != kHttpStateConnecting && state_ != kHttpStateHalfOpen) return;
+  setState(kHttpStateConnectTimeout);
+}
+
+void DRXHttpConnect::onAnswerTimeout() {
+  if (state_ != kHttpStateConnected) return;
+  setState(kHttpStateAnswerTimeout);
+}
+
+void DRXHttpConnect::onIdleTimeout() {
+  idleRunning_ = false;
+  if (state_ != kHttpStateConnected) return;
+  setState(kHttpStateIdleTimeout);
+}
+
+void DRXHttpConnect::ConnThunk(void* self) { static_cast<DRXHttpConnect*>(self)->onConnectTimeout(); }
+void DRXHttpConnect::ReadThunk(void* self) { static_cast<DRXHttpConnect*>(self)->onAnswerTimeout(); }
+void DRXHttpConnect::IdleThunk(void* self) { static_cast<DRXHttpConnect*>(self)->onIdleTimeout(); }

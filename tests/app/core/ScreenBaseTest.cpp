@@ -1,0 +1,253 @@
+// The screen and view bases: texts laid out on first appearance and after a
+// language change, the navigation background and bars, the hide-bottom-bar
+// rule, bar buttons during transitions, page views, overlays and alerts.
+#include <gtest/gtest.h>
+
+#include "app/core/AppNotifications.h"
+#include "app/core/BaseTableViewController.h"
+#include "app/core/BaseView.h"
+#include "app/core/BaseViewController.h"
+#include "app/core/LangUtil.h"
+#include "app/ui/BQCustomAlertView.h"
+#include "app/ui/BaseTableView.h"
+#include "platform/LocalAnalytics.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "tests/app/core/ScreenTestSupport.h"
+
+namespace {
+
+class CountingScreen : public BaseViewController {
+ public:
+  void updateViewForLanguage() override { ++laidOut; }
+  bool needStatusBar() override { return statusBar; }
+  bool needTabBar() override { return tabBar; }
+  bool needStatisticsPV() override { return statistics; }
+  int laidOut = 0;
+  bool statusBar = true;
+  bool tabBar = false;
+  bool statistics = true;
+};
+
+class CountingView : public BaseView {
+ public:
+  void updateViewForLanguage() override { ++laidOut; }
+  int laidOut = 0;
+};
+
+class ScreenBaseTest : public apptest::ScreenTest {
+ protected:
+  std::shared_ptr<plat::ui::NavigationController> showInNavigation(const std::shared_ptr<BaseViewController>& root) {
+    auto nav = plat::ui::NavigationController::withRootViewController(root);
+    window_->setRootViewController(nav);
+    settle();
+    return nav;
+  }
+  std::vector<std::string> pages(const std::string& op) const {
+    std::vector<std::string> names;
+    for (const auto& call : analytics_->recorder().callsOf(op)) names.push_back(call.args["page"].asString());
+    return names;
+  }
+};
+
+TEST_F(ScreenBaseTest, ALanguageChangeLaysOutEveryScreenOnTheStackOnce) {
+  auto a = std::make_shared<CountingScreen>();
+  auto b = std::make_shared<CountingScreen>();
+  auto c = std::make_shared<CountingScreen>();
+  auto nav = showInNavigation(a);
+  a->pushViewController(b, false);
+  settle();
+  b->pushViewController(c, false);
+  settle();
+  EXPECT_EQ(a->laidOut, 1) << "first appearance";
+  EXPECT_EQ(b->laidOut, 1);
+  EXPECT_EQ(c->laidOut, 1);
+  nav->popViewControllerAnimated(false);
+  settle();
+  EXPECT_EQ(b->laidOut, 1) << "appearing again is not a first appearance";
+
+  LangUtil::setUserlanguage("zh-Hans");
+  EXPECT_EQ(a->laidOut, 2);
+  EXPECT_EQ(b->laidOut, 2);
+  EXPECT_EQ(c->laidOut, 2) << "a popped screen that still exists hears it too";
+}
+
+TEST_F(ScreenBaseTest, AViewLaysOutItsTextsWhenPlacedAndOnLanguageChanges) {
+  auto view = std::make_shared<CountingView>();
+  EXPECT_EQ(view->laidOut, 0);
+  window_->addSubview(view);
+  EXPECT_EQ(view->laidOut, 1);
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationLanguageUpdate);
+  EXPECT_EQ(view->laidOut, 2);
+}
+
+TEST_F(ScreenBaseTest, NavigationBackgroundFollowsTheStatusBarHook) {
+  struct Case {
+    bool statusBar;
+    double height;
+    bool statusHidden;
+  };
+  for (const Case& c : {Case{true, 64, false}, Case{false, 44, true}}) {
+    plat::ui::Application::sharedApplication().setStatusBarHidden(false);
+    auto screen = std::make_shared<CountingScreen>();
+    screen->statusBar = c.statusBar;
+    showInNavigation(screen);
+    ASSERT_TRUE(screen->getNavBackgroudView());
+    EXPECT_EQ(screen->getNavBackgroudView()->frame().size.height, c.height) << c.statusBar;
+    EXPECT_EQ(screen->getNavBackgroudView()->frame().size.width, plat::ui::Screen::mainScreen().bounds().size.width);
+    EXPECT_EQ(plat::ui::Application::sharedApplication().isStatusBarHidden(), c.statusHidden);
+  }
+}
+
+TEST_F(ScreenBaseTest, ViewTopAndTabBarHeightInsideAndOutsideContainers) {
+  auto alone = std::make_shared<CountingScreen>();
+  EXPECT_EQ(alone->viewTop(), 0);
+  EXPECT_EQ(alone->tabBarHeight(), 0);
+
+  auto screen = std::make_shared<CountingScreen>();
+  auto nav = plat::ui::NavigationController::withRootViewController(screen);
+  auto tabs = std::make_shared<plat::ui::TabBarController>();
+  tabs->setViewControllers({nav});
+  window_->setRootViewController(tabs);
+  settle();
+  ASSERT_EQ(nav->navigationBar()->frame().size.height, 44);
+  EXPECT_EQ(screen->viewTop(), 64);
+  EXPECT_EQ(screen->tabBarHeight(), 49);
+}
+
+TEST_F(ScreenBaseTest, PushingHidesTheBottomBarUnlessTheScreenNeedsTheTabBar) {
+  for (bool needTabBar : {true, false}) {
+    auto root = std::make_shared<CountingScreen>();
+    root->tabBar = needTabBar;
+    auto nav = plat::ui::NavigationController::withRootViewController(root);
+    auto tabs = std::make_shared<plat::ui::TabBarController>();
+    tabs->setViewControllers({nav});
+    window_->setRootViewController(tabs);
+    settle();
+    root->pushViewController(std::make_shared<CountingScreen>(), false);
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(root->hidesBottomBarWhenPushed(), !needTabBar) << needTabBar;
+  }
+}
+
+TEST_F(ScreenBaseTest, BarButtonsAreDisabledBetweenWillDisappearAndDidAppear) {
+  auto root = std::make_shared<CountingScreen>();
+  auto right = plat::ui::BarButtonItem::itemWithTitle("Go", plat::ui::BarButtonItemStyle::Plain, {});
+  auto left = plat::ui::BarButtonItem::itemWithTitle("Back", plat::ui::BarButtonItemStyle::Plain, {});
+  root->navigationItem()->setRightBarButtonItem(right);
+  root->navigationItem()->setLeftBarButtonItem(left);
+  auto nav = showInNavigation(root);
+  EXPECT_TRUE(right->isEnabled());
+  EXPECT_FALSE(root->isWillDisappear());
+
+  nav->pushViewController(std::make_shared<CountingScreen>(), true);
+  EXPECT_FALSE(right->isEnabled()) << "during the push";
+  EXPECT_FALSE(left->isEnabled());
+  EXPECT_TRUE(root->isWillDisappear());
+  settle();
+  nav->popViewControllerAnimated(true);
+  EXPECT_FALSE(right->isEnabled()) << "until the pop is over";
+  settle();
+  EXPECT_TRUE(right->isEnabled());
+  EXPECT_TRUE(left->isEnabled());
+  EXPECT_FALSE(root->isWillDisappear());
+}
+
+TEST_F(ScreenBaseTest, PageViewsBeginOnAppearAndEndOnDisappearOrWhenTheAppEnds) {
+  auto root = std::make_shared<CountingScreen>();
+  auto silent = std::make_shared<CountingScreen>();
+  silent->statistics = false;
+  auto nav = showInNavigation(root);
+  const std::string name = root->className();
+  EXPECT_EQ(pages("beginLogPageView"), std::vector<std::string>{name});
+  nav->pushViewController(silent, false);
+  settle();
+  EXPECT_EQ(pages("endLogPageView"), std::vector<std::string>{name});
+  EXPECT_EQ(pages("beginLogPageView").size(), 1u) << "a screen without statistics reports nothing";
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationAppWillKill);
+  EXPECT_EQ(pages("endLogPageView"), (std::vector<std::string>{name, name}));
+}
+
+TEST_F(ScreenBaseTest, TextHudUsesTheSecondWindowAndHidesAfterItsDelay) {
+  auto screen = std::make_shared<CountingScreen>();
+  showInNavigation(screen);
+  screen->showTextHud("");
+  EXPECT_TRUE(plat::ui::ProgressHUD::visibleHUDs().empty());
+
+  screen->showTextHud("saved");
+  ASSERT_EQ(plat::ui::ProgressHUD::visibleHUDs().size(), 1u);
+  auto hud = plat::ui::ProgressHUD::visibleHUDs()[0];
+  EXPECT_EQ(hud->superview(), window_.get());
+  EXPECT_EQ(hud->mode(), plat::ui::ProgressHUDMode::Text);
+  EXPECT_EQ(hud->labelText(), "saved");
+  EXPECT_EQ(hud->margin(), 10);
+  EXPECT_FALSE(hud->isUserInteractionEnabled());
+  settle(1.9);
+  EXPECT_TRUE(hud->isVisible());
+  settle(0.2);
+  EXPECT_FALSE(hud->isVisible());
+
+  auto second = plat::ui::make<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  second->setHidden(false);
+  screen->showTextHud("two", 1);
+  ASSERT_EQ(plat::ui::ProgressHUD::visibleHUDs().size(), 1u);
+  EXPECT_EQ(plat::ui::ProgressHUD::visibleHUDs()[0]->superview(), second.get());
+}
+
+TEST_F(ScreenBaseTest, LoadingTipsAndAlerts) {
+  auto screen = std::make_shared<CountingScreen>();
+  showInNavigation(screen);
+  screen->hideLoading();  // nothing shown: nothing happens
+  screen->showLoading();
+  screen->showLoading();
+  ASSERT_EQ(plat::ui::ProgressHUD::visibleHUDs().size(), 2u);
+  auto first = plat::ui::ProgressHUD::visibleHUDs()[0];
+  screen->hideLoading();
+  settle();
+  EXPECT_EQ(plat::ui::ProgressHUD::visibleHUDs(), std::vector<std::shared_ptr<plat::ui::ProgressHUD>>{first})
+      << "only the latest overlay is held";
+
+  screen->showTips("wait");
+  auto* tips = dynamic_cast<plat::ui::ProgressHUD*>(screen->view()->subviews().back().get());
+  ASSERT_TRUE(tips);
+  EXPECT_FALSE(tips->isHidden());
+  EXPECT_EQ(tips->labelText(), "wait");
+  EXPECT_EQ(tips->frame(), (plat::ui::Rect{{0, 0}, {300, 200}}));
+  screen->hideTips("done", 5);
+  EXPECT_EQ(tips->labelText(), "done");
+  settle(0.3 + plat::ui::kProgressHUDFadeSeconds + 0.01);
+  EXPECT_TRUE(tips->isHidden()) << "0.3 s whatever the delay";
+
+  screen->showAlert("boom");
+  ASSERT_EQ(plat::ui::AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(plat::ui::AlertView::visibleAlerts()[0]->message(), "boom");
+  screen->showBQAlert("custom");
+  bool found = false;
+  for (const auto& v : window_->subviews()) found = found || dynamic_cast<BQCustomAlertView*>(v.get());
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ScreenBaseTest, TableScreenHasAFullHeightTableBelowTheBar) {
+  auto screen = std::make_shared<BaseTableViewController>();
+  showInNavigation(screen);
+  ASSERT_TRUE(screen->tableview());
+  const plat::ui::Size size = plat::ui::Screen::mainScreen().bounds().size;
+  EXPECT_EQ(screen->tableview()->frame(), (plat::ui::Rect{{0, 64}, {size.width, size.height - 64}}));
+  EXPECT_EQ(screen->tableview()->numberOfRowsInSection(0), 0);
+  auto cell = screen->tableViewCellForRowAtIndexPath(*screen->tableview(), plat::ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->reuseIdentifier(), "searchTableViewCell");
+  EXPECT_EQ(cell->backgroundColor(), plat::ui::Color::whiteColor());
+}
+
+}  // namespace
