@@ -2,11 +2,13 @@
 
 #include <iostream>
 
+#include "app/core/AppServerMgr.h"
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
@@ -40,8 +42,22 @@ bool Host::start(std::string* error) {
       hostLog("local server set not fully started: " + why);
     }
     hostLog(localServers_->description());
+    useLocalApplicationServer();
   }
   return true;
+}
+
+void Host::useLocalApplicationServer() {
+  // The application starts on the production set unless its own server
+  // choice is stored; with the local set running, its first start talks to
+  // the loopback application server instead. A choice made in the
+  // application stays as it is.
+  static const char* const kServerTypeKey = "SAVE_SERVER_TYPE_KEY";
+  auto& defaults = plat::UserDefaults::standardUserDefaults();
+  if (defaults.objectForKey(kServerTypeKey).isNull()) {
+    defaults.setObject(Json::Value(std::to_string(AppServerMgr::kInsideServerType)), kServerTypeKey);
+    defaults.synchronize();
+  }
 }
 
 std::string Host::serverSet() const {

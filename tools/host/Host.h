@@ -34,6 +34,8 @@ class Host {
   LocalServerSet* localServers() { return localServers_.get(); }
 
  private:
+  void useLocalApplicationServer();
+
   HostOptions options_;
   std::unique_ptr<HostSnapshots> snapshots_;
   std::unique_ptr<LocalServerSet> localServers_;
