@@ -125,6 +125,23 @@ struct RecentContactDeletion {
   std::string groupId;
 };
 
+// A message received by "im_open_msg.msg_send" or
+// "group_open_svc.group_msg_send".
+struct SentMessage {
+  std::string account;
+  std::string command;
+  std::string serverMsg;  // the serialised server message of the request
+  uint32_t type = 0;      // content head: message type, sub type, seq
+  uint32_t subType = 0;
+  uint32_t seq = 0;
+  uint32_t random = 0;
+  uint64_t toTinyId = 0;  // one-to-one
+  std::string groupId;    // group
+  bool accepted = false;  // answered with success
+  uint32_t replySeq = 0;  // group: the seq given to the message
+  uint32_t replyTime = 0;
+};
+
 struct ServerAddress {
   std::string address;
   uint32_t port = 0;
@@ -234,6 +251,18 @@ class ImServer {
   std::string longPollingKey(const std::string& groupId) const;
   void queueGroupMessage(const std::string& groupId, const std::string& serverMsg);
   void setLongPollingWait(uint32_t seconds);
+  // "im_open_msg.msg_send" and "group_open_svc.group_msg_send": every
+  // message received, in order, accepted or not.
+  std::vector<SentMessage> sentMessages() const;
+  // The time that send replies carry (unset: now).
+  void setSendTime(std::optional<uint32_t> unixSeconds);
+  // Group sends: the seq of the group's latest accepted message; the next
+  // one gets this plus 1 (a counter per group, from 0).
+  void setGroupSeq(const std::string& groupId, uint32_t seq);
+  // Sends with `command` are answered with this code and text (0 clears).
+  void setSendError(const std::string& command, uint32_t code, const std::string& text);
+  // Replies to sends with `command` are bytes that do not parse (or not).
+  void setSendGarbled(const std::string& command, bool garbled);
   // --- accounts and transfer keys ----------------------------------------
   // "openim.pbuseridtotinyid" / "openim.pbtinyidtouserid" answer from this
   // table, in request order; unknown ids are left out of the reply.

@@ -130,6 +130,14 @@ struct ImServer::Impl {
   };
   std::map<std::string, PollGroup> pollGroups;
   uint32_t pollWait = 20;
+  // Message sends (ImServerSends.cpp), guarded by `mutex`.
+  std::vector<SentMessage> sentMessages;
+  std::optional<uint32_t> sendTime;
+  std::map<std::string, uint32_t> groupSeqs;
+  std::map<std::string, std::pair<uint32_t, std::string>> sendErrors;
+  std::set<std::string> garbledSends;
+  void installSendHandlers();
+  std::optional<SsoReply> answerSend(const SsoRequestRecord& request, bool group);
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;

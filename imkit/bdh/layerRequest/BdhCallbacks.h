@@ -9,19 +9,35 @@
 
 namespace openbdh {
 
-// One stored form of an uploaded picture or file.
-struct TransEntry {
-  uint32_t type = 0;  // 1 full size, 2 thumbnail, 4 large
+// One stored form of an uploaded file. Pictures: 1 full size, 2 thumbnail,
+// 4 large; videos: 1 the video, 2 the snapshot.
+struct DownloadEntry {
+  uint32_t type = 0;
   std::string url;
   uint32_t size = 0;
   uint32_t width = 0;
   uint32_t height = 0;
 };
+using TransEntry = DownloadEntry;
 
-struct UploadResult {
-  std::string uuid;
-  uint32_t number = 0;
-  std::vector<TransEntry> entries;
+// The result of an upload.
+struct DownloadInfo {
+  std::string file_id;
+  uint32_t pic_format = 0;
+  std::vector<DownloadEntry> entries;
+};
+
+// What a video upload sends: the combined snapshot-and-video file and its
+// business number, with the two parts' sizes.
+struct VideoUpReq {
+  VideoUpReq();
+  std::string path;
+  uint32_t business_id = 0;
+  uint32_t snapshot_size = 0;
+  uint32_t video_size = 0;
+  // The transfer's own constants.
+  std::string command;
+  std::string compression;
 };
 
 struct DownloadResult {
@@ -35,7 +51,13 @@ class ITransCallback {
  public:
   virtual ~ITransCallback() = default;
   virtual void onError(int32_t code, const std::string& text) = 0;
-  virtual void onSuccess(const UploadResult& result) = 0;
+  // `info` is valid for the duration of the call.
+  virtual void onSuccess(DownloadInfo* info) = 0;
+  // Two notifications the transfer keeps in its interface and never sends
+  // to uploads.
+  virtual void onNotice1() {}
+  virtual void onNotice2() {}
+  // 0 to 100; 100 comes just before onSuccess.
   virtual void onProgress(uint32_t percent) = 0;
 };
 

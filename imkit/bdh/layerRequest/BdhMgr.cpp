@@ -5,8 +5,8 @@ namespace openbdh {
 namespace {
 constexpr uint32_t kMaxLevel = 2;
 constexpr uint32_t kMaxType = 3;
-constexpr const char* kTextParam = "submit bdhup parameter error";
-constexpr const char* kTextNotInitialised = "sdk not initialed";
+constexpr const char* kVideoCommand = "MultipartUploadVodFile";
+constexpr const char* kVideoCompression = "gz";
 constexpr const char* kTextWorkerThread = "create worker thread error";
 constexpr const char* kTextDownloadParam = "apply download video parameter error";
 constexpr const char* kTextNoAuthKey = "apply download video no authkey or addr";
@@ -59,20 +59,42 @@ void BdhMgr::setDownloadServers(const std::vector<DownloadServer>& servers,
   authKeyVersion_ = keyVersion;
 }
 
+VideoUpReq::VideoUpReq() : command(kVideoCommand), compression(kVideoCompression) {}
+
+int32_t BdhMgr::CheckUpTask(const std::string& path, uint32_t businessId, uint32_t kind,
+                            uint32_t level) {
+  if (level > kMaxLevel || kind > kMaxType || businessId == 0 || path.empty()) {
+    return kBdhErrParam;
+  }
+  return 0;
+}
+
 int32_t BdhMgr::submitBdhUpTask(const std::string& path, uint32_t businessId,
                                 ITransCallback* callback, uint32_t type, uint32_t level,
-                                int /*resumeOffset*/) {
+                                int resumeOffset) {
+  return submitBdhUpTask(path, businessId, callback, type, level, resumeOffset, nullptr);
+}
+
+int32_t BdhMgr::submitBdhUpTask(const std::string& path, uint32_t businessId,
+                                ITransCallback* callback, uint32_t kind, uint32_t level,
+                                int /*extra*/, const VideoUpReq* /*video*/) {
   if (callback == nullptr) return kBdhErrParam;
   if (!isReady()) {
-    callback->onError(kBdhErrNotInitialised, kTextNotInitialised);
+    callback->onError(kBdhErrNotInitialised, kBdhTextNotInitialised);
     return kBdhErrNotInitialised;
   }
-  if (level > kMaxLevel || type > kMaxType || businessId == 0 || path.empty()) {
-    callback->onError(kBdhErrParam, kTextParam);
+  if (CheckUpTask(path, businessId, kind, level) != 0) {
+    callback->onError(kBdhErrParam, kBdhTextParam);
     return kBdhErrParam;
   }
   callback->onError(kBdhErrWorkerThread, kTextWorkerThread);
   return kBdhErrWorkerThread;
+}
+
+int32_t BdhMgr::uploadVideo(const VideoUpReq* request, ITransCallback* callback) {
+  if (request == nullptr) return kBdhErrParam;
+  return submitBdhUpTask(request->path, request->business_id, callback, kBdhKindVideo, 0, 0,
+                         request);
 }
 
 int32_t BdhMgr::applyDownload(const std::string& uuid, uint32_t /*type*/,

@@ -25,6 +25,14 @@ inline constexpr int32_t kBdhErrNoAuthKey = -981;
 inline constexpr int32_t kBdhErrCompress = -994;
 inline constexpr int32_t kBdhErrWorkerThread = -5;
 inline constexpr int kBdhNoTaskProgress = 100;
+inline constexpr const char* kBdhTextParam = "submit bdhup parameter error";
+inline constexpr const char* kBdhTextNotInitialised = "sdk not initialed";
+
+// Upload kinds.
+inline constexpr uint32_t kBdhKindPicture = 0;
+inline constexpr uint32_t kBdhKindFile = 1;
+inline constexpr uint32_t kBdhKindVideo = 2;
+inline constexpr uint32_t kBdhKindVoice = 3;
 
 // A download server as the key-and-address reply names it.
 struct DownloadServer {
@@ -35,7 +43,7 @@ struct DownloadServer {
 class BdhMgr {
  public:
   BdhMgr();
-  ~BdhMgr();
+  virtual ~BdhMgr();
   BdhMgr(const BdhMgr&) = delete;
   BdhMgr& operator=(const BdhMgr&) = delete;
 
@@ -54,6 +62,19 @@ class BdhMgr {
   // has also been given (none without a callback).
   int32_t submitBdhUpTask(const std::string& path, uint32_t businessId, ITransCallback* callback,
                           uint32_t type, uint32_t level, int resumeOffset);
+  // The full form: `extra` is the picture's compression level, `video` the
+  // record of a video upload (null otherwise). The short form above is
+  // this one without a record.
+  virtual int32_t submitBdhUpTask(const std::string& path, uint32_t businessId,
+                                  ITransCallback* callback, uint32_t kind, uint32_t level,
+                                  int extra, const VideoUpReq* video);
+  // Kind 2 with the record's path and business number at level 0; without
+  // a record -989 and nothing reported.
+  virtual int32_t uploadVideo(const VideoUpReq* request, ITransCallback* callback);
+  // 0 when a submission's arguments are acceptable, else -989 (level above
+  // 2, kind above 3, business number 0 or an empty path).
+  static int32_t CheckUpTask(const std::string& path, uint32_t businessId, uint32_t kind,
+                             uint32_t level);
   int32_t applyDownload(const std::string& uuid, uint32_t type, IDownloadCallback* callback);
   void cancelBdhTask(int32_t taskId);
   int32_t cancelAllBdhTask();

@@ -399,7 +399,10 @@ int MsgManager::SaveMsg(const Msg& msg) {
   }
   std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
   if (!node) return 0;
-  PostStoreJob(__FUNCTION__, [node](MsgStore& store) { store.WriteMsg(*node); });
+  // The record as it is now: the caller goes on changing the shared node
+  // (a send applies its reply) while the job waits on the "IO" queue.
+  auto snapshot = std::make_shared<const MsgNode>(*node);
+  PostStoreJob(__FUNCTION__, [snapshot](MsgStore& store) { store.WriteMsg(*snapshot); });
   UpdateTimeLine();
   dupCache_->CheckDupMsg(*node);
   return 0;
@@ -412,8 +415,10 @@ void MsgManager::UpdateSeq(const Msg& msg, uint64_t previousSeq) {
     return;
   }
   if (!node) return;
-  PostStoreJob(__FUNCTION__,
-               [node, previousSeq](MsgStore& store) { store.UpdateSeq(*node, previousSeq); });
+  auto snapshot = std::make_shared<const MsgNode>(*node);
+  PostStoreJob(__FUNCTION__, [snapshot, previousSeq](MsgStore& store) {
+    store.UpdateSeq(*snapshot, previousSeq);
+  });
 }
 
 int MsgManager::DeleteOneMsg(const Msg& msg) {

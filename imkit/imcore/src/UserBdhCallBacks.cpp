@@ -49,14 +49,14 @@ void PicUpCallBack::onError(int32_t code, const std::string& text) {
   delete this;
 }
 
-void PicUpCallBack::onSuccess(const openbdh::UploadResult& result) {
-  if (callback_ != nullptr) callback_->OnSuccess(BuildResult(result));
+void PicUpCallBack::onSuccess(openbdh::DownloadInfo* info) {
+  if (callback_ != nullptr) callback_->OnSuccess(BuildResult(info != nullptr ? *info : openbdh::DownloadInfo()));
   delete this;
 }
 
-PicUpResult PicUpCallBack::BuildResult(const openbdh::UploadResult& result) {
+PicUpResult PicUpCallBack::BuildResult(const openbdh::DownloadInfo& result) {
   PicUpResult out;
-  out.uuid = result.uuid;
+  out.uuid = result.file_id;
   for (const openbdh::TransEntry& entry : result.entries) {
     if (entry.type == kEntryOrigin) {
       out.origin_width = entry.width;
@@ -80,7 +80,7 @@ PicUpResult PicUpCallBack::BuildResult(const openbdh::UploadResult& result) {
     out.large_width = large.width;
     out.large_height = large.height;
   }
-  out.number = result.number;
+  out.number = result.pic_format;
   return out;
 }
 

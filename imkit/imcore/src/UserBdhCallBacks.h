@@ -26,11 +26,11 @@ class PicUpCallBack final : public openbdh::ITransCallback {
                 std::string identifier);
   void onProgress(uint32_t percent) override;
   void onError(int32_t code, const std::string& text) override;
-  void onSuccess(const openbdh::UploadResult& result) override;
+  void onSuccess(openbdh::DownloadInfo* info) override;
 
   // The public result of a transfer result: entries 1, 2, 4 with the
   // thumbnail and large dimensions computed from the full-size one.
-  static PicUpResult BuildResult(const openbdh::UploadResult& result);
+  static PicUpResult BuildResult(const openbdh::DownloadInfo& result);
 
  private:
   std::shared_ptr<std::atomic<int32_t>> task_id_;

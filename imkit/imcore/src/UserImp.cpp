@@ -18,8 +18,10 @@
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
+#include "imkit/imcore/src/file_transfer/FileTranserImpl.h"
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
+#include "imkit/imcore/src/msg_send_task/SendBatchC2CMsgTask.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 
@@ -55,6 +57,16 @@ UserImp::UserImp(std::string identifier) : identifier_(std::move(identifier)) {
   group_mgr_ = std::make_unique<GroupManager>(identifier_);
   group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
   msg_builder_ = std::make_unique<MsgBuilder>(identifier_);
+  file_transer_ = std::make_shared<FileTranserImpl>(identifier_);
+}
+
+void UserImp::SendMsgToMultiUsers(const std::vector<std::string>& receivers, const Msg& msg,
+                                  IBatchOprCallback* callback) {
+  auto* task = new SendBatchC2CMsgTask(identifier_);
+  task->receivers = receivers;
+  task->msg = msg;
+  task->callback = callback;
+  task->work();
 }
 
 UserImp::~UserImp() {

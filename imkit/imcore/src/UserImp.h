@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "imkit/imcore/src/FriendshipProxyConfig.h"
 #include "imkit/imcore/src/GroupAssistantConfig.h"
@@ -31,7 +32,10 @@ class BdhMgr;
 
 namespace imcore {
 
+class FileTranserImpl;
 class FriendshipManager;
+class IBatchOprCallback;
+class Msg;
 class FriendshipProxy;
 class GroupAssistant;
 class GroupManager;
@@ -157,6 +161,13 @@ class UserImp : public IMCoreUser {
   // Copies the timer into the user's timer queue; false without one.
   bool AddTimer(const Timer& timer);
 
+  // The uploads of outgoing messages.
+  std::shared_ptr<FileTranserImpl> GetFileTranser() { return file_transer_; }
+  // Sends one message to up to 30 one-to-one receivers; the callback is
+  // called once on the main thread.
+  void SendMsgToMultiUsers(const std::vector<std::string>& receivers, const Msg& msg,
+                           IBatchOprCallback* callback);
+
   const std::string& identifier() const { return identifier_; }
 
   // Stand-ins of tests for the message manager and the friend cache.
@@ -188,6 +199,7 @@ class UserImp : public IMCoreUser {
   std::mutex status_mgr_mutex_;
   std::unique_ptr<StatusMgr> status_mgr_;
   std::unique_ptr<MsgBuilder> msg_builder_;
+  std::shared_ptr<FileTranserImpl> file_transer_;
   // Last, so that it is destroyed first: no timer runs during the rest of
   // the teardown.
   std::unique_ptr<TimerQueue> timer_queue_;

@@ -5,6 +5,10 @@
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/msg/MsgBuilder.h"
+#include "imkit/imcore/src/msg_send_task/MsgSendTask.h"
+#include "imkit/imcore/src/msg_send_task/SendErrors.h"
+#include "imkit/imcore/src/msg_send_task/SendMsgCallbacks.h"
 #include "imkit/imcore/src/session/SessionNode.h"
 
 namespace imcore {
@@ -45,6 +49,42 @@ uint32_t Session::msg_unread() const {
 int64_t Session::active_time() const {
   std::shared_ptr<SessionNode> node = node_;
   return node ? node->last_active_time() : 0;
+}
+
+namespace {
+
+void StartSend(const std::shared_ptr<SessionNode>& node, const Msg& msg, ISendMsg* callback,
+               bool online, uint32_t value, uint32_t msgClass) {
+  if (!node) {
+    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
+    return;
+  }
+  auto* task = new MsgSendTask(node->owner_identifier());
+  task->msg = msg;
+  task->session = node;
+  task->callback = callback;
+  task->is_online = online;
+  task->online_value = value;
+  task->msg_class = msgClass;
+  task->work();
+}
+
+}  // namespace
+
+void Session::SendMsg(const Msg& msg, ISendMsg* callback) const {
+  StartSend(node_, msg, callback, false, 0, kMsgClassOrdinary);
+}
+
+void Session::SendOnlineMsg(const Msg& msg, ISendMsg* callback, uint32_t value) const {
+  StartSend(node_, msg, callback, true, value, kMsgClassOrdinary);
+}
+
+void Session::SendRedPacketMsg(const Msg& msg, ISendMsg* callback) const {
+  StartSend(node_, msg, callback, false, 0, kMsgClassRedPacket);
+}
+
+void Session::SendLikeMsg(const Msg& msg, ISendMsg* callback) const {
+  StartSend(node_, msg, callback, false, 0, kMsgClassLike);
 }
 
 }  // namespace imcore

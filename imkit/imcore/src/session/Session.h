@@ -10,6 +10,8 @@
 
 namespace imcore {
 
+class ISendMsg;
+class Msg;
 class SessionNode;
 
 inline constexpr const char* kNullSid = "(NULL_SID)";
@@ -32,6 +34,14 @@ class Session {
   int64_t active_time() const;
 
   std::shared_ptr<SessionNode> GetSessionNode() const { return node_; }
+
+  // Send the message in this conversation; the callback is called once on
+  // the main thread. An empty handle calls OnFail(6004, "invalid
+  // conversation") at once, on the calling thread.
+  void SendMsg(const Msg& msg, ISendMsg* callback) const;
+  void SendOnlineMsg(const Msg& msg, ISendMsg* callback, uint32_t value) const;
+  void SendRedPacketMsg(const Msg& msg, ISendMsg* callback) const;
+  void SendLikeMsg(const Msg& msg, ISendMsg* callback) const;
 
  private:
   std::shared_ptr<SessionNode> node_;

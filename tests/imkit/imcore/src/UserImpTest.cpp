@@ -278,9 +278,9 @@ TEST_F(UserImpTest, UploadsNeedAReadyUserAndReportTheTransfersRefusal) {
 }
 
 TEST(PicUpCallBack, TheResultCarriesTheEntriesAndComputedSizes) {
-  openbdh::UploadResult result;
-  result.uuid = "uuid-1";
-  result.number = 17;
+  openbdh::DownloadInfo result;
+  result.file_id = "uuid-1";
+  result.pic_format = 17;
   result.entries = {{2, "http://t", 30, 0, 0}, {1, "http://o", 300, 1000, 500},
                     {4, "http://l", 100, 0, 0}};
   PicUpResult out = PicUpCallBack::BuildResult(result);

@@ -1,0 +1,145 @@
+// The access point's message sends: "im_open_msg.msg_send" answers with the
+// server time (reply field 5), "group_open_svc.group_msg_send" with the
+// group's next seq and the time; either can be made to answer an error
+// code or bytes that do not parse. Every message is kept.
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "imsvc_msg_common.pb.h"
+#include "svccmd_group_open_svc_group_msg_send.pb.h"
+#include "svccmd_im_msg_msg_send.pb.h"
+#include "testnet/imserver/ImServerImpl.h"
+
+namespace testnet {
+
+namespace {
+
+namespace c2c_send = corvane::im::im_service::msg_send;
+namespace group_send = corvane::im::im_service::group_msg_send;
+
+constexpr const char* kCmdC2CSend = "im_open_msg.msg_send";
+constexpr const char* kCmdGroupSend = "group_open_svc.group_msg_send";
+// Not a protobuf message: a field tag with wire type 7.
+constexpr const char* kGarbled = "\x0f\xff\xff";
+
+template <class Rsp>
+std::optional<SsoReply> framedReply(const Rsp& rsp) {
+  auto bytes = imcore::frameSsoMessage(rsp);
+  if (!bytes) return std::nullopt;
+  SsoReply reply;
+  reply.data = std::move(*bytes);
+  return reply;
+}
+
+}  // namespace
+
+std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& request, bool group) {
+  c2c_send::ReqBody c2cBody;
+  group_send::ReqBody groupBody;
+  const bool parsed = group ? imcore::parseFramedSsoMessage(request.body, groupBody)
+                            : imcore::parseFramedSsoMessage(request.body, c2cBody);
+  if (!parsed) {
+    log("message send body does not parse");
+    return std::nullopt;
+  }
+  const auto& msg = group ? groupBody.msg_msg() : c2cBody.msg_msg();
+  SentMessage sent;
+  sent.account = request.account;
+  sent.command = request.command;
+  sent.serverMsg = msg.SerializeAsString();
+  sent.type = msg.msg_head().content_head().message_type();
+  sent.subType = msg.msg_head().content_head().sub_type();
+  sent.seq = msg.msg_head().content_head().sequence();
+  sent.random = msg.msg_head().content_head().random();
+  sent.toTinyId = msg.msg_head().routine_head().c2c_info().to_uin();
+  sent.groupId = msg.msg_head().routine_head().group_info().group_id();
+
+  std::optional<uint32_t> fixedTime;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    fixedTime = sendTime;
+  }
+  const uint32_t time = fixedTime ? *fixedTime : now();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (garbledSends.count(request.command) != 0) {
+    sentMessages.push_back(sent);
+    SsoReply reply;
+    reply.data = imcore::frameSsoBody(kGarbled).value_or("");
+    return reply;
+  }
+  auto error = sendErrors.find(request.command);
+  if (error != sendErrors.end()) {
+    sentMessages.push_back(sent);
+    auto fill = [&](auto& rsp) {
+      rsp.mutable_msg_cmd_error_code()->set_uint32_code(error->second.first);
+      rsp.mutable_msg_cmd_error_code()->set_bytes_msg(error->second.second);
+    };
+    if (group) {
+      group_send::RspBody rsp;
+      fill(rsp);
+      return framedReply(rsp);
+    }
+    c2c_send::RspBody rsp;
+    fill(rsp);
+    return framedReply(rsp);
+  }
+  sent.accepted = true;
+  sent.replyTime = time;
+  if (group) {
+    sent.replySeq = ++groupSeqs[sent.groupId];
+    sentMessages.push_back(sent);
+    group_send::RspBody rsp;
+    rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
+    rsp.set_uint32_msg_seq(sent.replySeq);
+    rsp.set_uint32_server_time(time);
+    return framedReply(rsp);
+  }
+  sentMessages.push_back(sent);
+  c2c_send::RspBody rsp;
+  rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
+  rsp.set_uint32_server_time(time);
+  return framedReply(rsp);
+}
+
+void ImServer::Impl::installSendHandlers() {
+  std::lock_guard<std::mutex> lock(mutex);
+  handlers[kCmdC2CSend] = [this](const SsoRequestRecord& request) {
+    return answerSend(request, false);
+  };
+  handlers[kCmdGroupSend] = [this](const SsoRequestRecord& request) {
+    return answerSend(request, true);
+  };
+}
+
+std::vector<SentMessage> ImServer::sentMessages() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->sentMessages;
+}
+
+void ImServer::setSendTime(std::optional<uint32_t> unixSeconds) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->sendTime = unixSeconds;
+}
+
+void ImServer::setGroupSeq(const std::string& groupId, uint32_t seq) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->groupSeqs[groupId] = seq;
+}
+
+void ImServer::setSendError(const std::string& command, uint32_t code, const std::string& text) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (code == 0) {
+    impl_->sendErrors.erase(command);
+  } else {
+    impl_->sendErrors[command] = {code, text};
+  }
+}
+
+void ImServer::setSendGarbled(const std::string& command, bool garbled) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (garbled) {
+    impl_->garbledSends.insert(command);
+  } else {
+    impl_->garbledSends.erase(command);
+  }
+}
+
+}  // namespace testnet
