@@ -383,16 +383,16 @@ TimeZone TimeZone::fixed(int secondsFromGmt) {
 
 TimeZone TimeZone::systemTimeZone() {
   if (const char* tz = std::getenv("TZ"); tz && *tz) {
-    std::string spec = tz[0] == ':' ? tz + 1 : tz;
-    if (auto zone = named(spec)) return *zone;
-    if (!spec.empty() && spec.front() == '/') {
-      if (auto bytes = readFile(spec)) {
-        if (auto data = parseTzif(*bytes, spec)) return TimeZone(std::move(data));
+    std::string tzText = tz[0] == ':' ? tz + 1 : tz;
+    if (auto zone = named(tzText)) return *zone;
+    if (!tzText.empty() && tzText.front() == '/') {
+      if (auto bytes = readFile(tzText)) {
+        if (auto data = parseTzif(*bytes, tzText)) return TimeZone(std::move(data));
       }
     }
     // A rule string such as "CST-8" stands for itself.
-    if (auto rule = PosixParser(spec).parse()) {
-      auto data = fixedData(rule->stdOffset, spec);
+    if (auto rule = PosixParser(tzText).parse()) {
+      auto data = fixedData(rule->stdOffset, tzText);
       data->rule = std::move(rule);
       return TimeZone(std::move(data));
     }

@@ -192,28 +192,28 @@ HttpHelper::RequestHandle HttpHelper::getJSON(const std::string& url, CompleteBl
   return request;
 }
 
-HttpHelper::RequestHandle HttpHelper::post(Post spec) {
-  if (spec.log) plat::ConsoleLog::logf("post : Url ->%s", ApiRequest::maskSecrets(spec.url).c_str());
-  auto request = plat::net::HttpFormRequest::requestWithURL(spec.url);
-  if (spec.params.isObject()) {
-    for (const auto& name : spec.params.getMemberNames()) {
-      request->setPostValue(name, plat::json::textForm(spec.params[name]));
+HttpHelper::RequestHandle HttpHelper::post(Post job) {
+  if (job.log) plat::ConsoleLog::logf("post : Url ->%s", ApiRequest::maskSecrets(job.url).c_str());
+  auto request = plat::net::HttpFormRequest::requestWithURL(job.url);
+  if (job.params.isObject()) {
+    for (const auto& name : job.params.getMemberNames()) {
+      request->setPostValue(name, plat::json::textForm(job.params[name]));
     }
   }
-  for (const auto& [name, data] : spec.dataParts) {
+  for (const auto& [name, data] : job.dataParts) {
     request->setData(data, kDataPartFileName, kOctetStream, name);
   }
-  for (const auto& [name, value] : spec.addedFields) request->addPostValue(name, value);
-  for (const auto& file : spec.addedFiles) {
+  for (const auto& [name, value] : job.addedFields) request->addPostValue(name, value);
+  for (const auto& file : job.addedFiles) {
     request->addData(file.data, file.fileName, file.contentType, file.key);
   }
-  request->setUploadProgressDelegate(spec.delegate);
+  request->setUploadProgressDelegate(job.delegate);
   request->setTimeOutSeconds(kPostTimeOutSeconds);
   request->addRequestHeader(kAcceptLanguageHeader, acceptLanguage());
 
-  const bool reporting = spec.report;
-  const bool clientErrorText = spec.clientErrorText;
-  request->setCompletionBlock([reporting, complete = spec.complete](
+  const bool reporting = job.report;
+  const bool clientErrorText = job.clientErrorText;
+  request->setCompletionBlock([reporting, complete = job.complete](
                                   plat::net::HttpRequest& answer) {
     const int status = answer.responseStatusCode();
     const std::string text = bodyText(answer);
@@ -221,7 +221,7 @@ HttpHelper::RequestHandle HttpHelper::post(Post spec) {
     if (complete) complete(result);
     if (status != kStatusOk && reporting) HttpHelper::sharedInstance().handlePostBug(statusText(status, text), answer.url());
   });
-  request->setFailedBlock([reporting, clientErrorText, failed = spec.failed](
+  request->setFailedBlock([reporting, clientErrorText, failed = job.failed](
                               plat::net::HttpRequest& answer) {
     if (failed) {
       failed(clientErrorText && answer.error() ? answer.error()->description : failureText());
@@ -237,13 +237,13 @@ HttpHelper::RequestHandle HttpHelper::post(Post spec) {
 
 HttpHelper::RequestHandle HttpHelper::postDataUrl(const std::string& url, const Json::Value& params,
                                                   CompleteBlock complete, FailedBlock failed) {
-  Post spec;
-  spec.url = url;
-  spec.params = params;
-  spec.clientErrorText = true;
-  spec.complete = std::move(complete);
-  spec.failed = std::move(failed);
-  return post(std::move(spec));
+  Post job;
+  job.url = url;
+  job.params = params;
+  job.clientErrorText = true;
+  job.complete = std::move(complete);
+  job.failed = std::move(failed);
+  return post(std::move(job));
 }
 
 HttpHelper::RequestHandle HttpHelper::postDataUrl(const std::string& url, const Json::Value& params,
@@ -255,14 +255,14 @@ HttpHelper::RequestHandle HttpHelper::postDataUrl(const std::string& url, const 
 HttpHelper::RequestHandle HttpHelper::postDataUrl(const std::string& url, const Json::Value& params,
                                                   const DataParts& datas, bool uploadError,
                                                   CompleteBlock complete, FailedBlock failed) {
-  Post spec;
-  spec.url = url;
-  spec.params = params;
-  spec.dataParts = datas;
-  spec.report = uploadError;
-  spec.complete = std::move(complete);
-  spec.failed = std::move(failed);
-  return post(std::move(spec));
+  Post job;
+  job.url = url;
+  job.params = params;
+  job.dataParts = datas;
+  job.report = uploadError;
+  job.complete = std::move(complete);
+  job.failed = std::move(failed);
+  return post(std::move(job));
 }
 
 HttpHelper::RequestHandle HttpHelper::postDataUrl(
@@ -280,20 +280,20 @@ HttpHelper::RequestHandle HttpHelper::postDataUrl(
     const std::vector<std::string>& fileNames, const std::vector<std::vector<uint8_t>>& files,
     const std::string& typeKey, const std::string& fileNameKey, const std::string& fileKey,
     CompleteBlock complete, FailedBlock failed) {
-  Post spec;
-  spec.url = url;
-  spec.params = params;
-  spec.delegate = std::move(delegate);
+  Post job;
+  job.url = url;
+  job.params = params;
+  job.delegate = std::move(delegate);
   if (!files.empty() && files.size() == fileNames.size() && types.size() >= files.size()) {
     for (size_t i = 0; i < files.size(); ++i) {
-      spec.addedFields.emplace_back(typeKey, types[i]);
-      spec.addedFields.emplace_back(fileNameKey, fileNames[i]);
-      spec.addedFiles.push_back({fileKey, fileNames[i], kOctetStream, files[i]});
+      job.addedFields.emplace_back(typeKey, types[i]);
+      job.addedFields.emplace_back(fileNameKey, fileNames[i]);
+      job.addedFiles.push_back({fileKey, fileNames[i], kOctetStream, files[i]});
     }
   }
-  spec.complete = std::move(complete);
-  spec.failed = std::move(failed);
-  return post(std::move(spec));
+  job.complete = std::move(complete);
+  job.failed = std::move(failed);
+  return post(std::move(job));
 }
 
 HttpHelper::RequestHandle HttpHelper::uploadOneWithUrl(const std::string& url,
@@ -301,15 +301,15 @@ HttpHelper::RequestHandle HttpHelper::uploadOneWithUrl(const std::string& url,
                                                        const std::string& type,
                                                        const std::string& filename,
                                                        CompleteBlock complete, FailedBlock failed) {
-  Post spec;
-  spec.url = url;
-  spec.log = false;
-  spec.addedFields.emplace_back(kOneFileTypeField, type);
-  spec.addedFields.emplace_back(kOneFileNameField, filename);
-  spec.addedFiles.push_back({kOneFileField, filename, kOctetStream, file});
-  spec.complete = std::move(complete);
-  spec.failed = std::move(failed);
-  return post(std::move(spec));
+  Post job;
+  job.url = url;
+  job.log = false;
+  job.addedFields.emplace_back(kOneFileTypeField, type);
+  job.addedFields.emplace_back(kOneFileNameField, filename);
+  job.addedFiles.push_back({kOneFileField, filename, kOctetStream, file});
+  job.complete = std::move(complete);
+  job.failed = std::move(failed);
+  return post(std::move(job));
 }
 
 HttpHelper::RequestHandle HttpHelper::downloadFileWithUrl(const std::string& url,

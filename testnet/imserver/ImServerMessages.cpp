@@ -53,32 +53,32 @@ std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message
   return reply;
 }
 
-std::string buildServerMessage(const ServerMessageSpec& spec) {
+std::string buildServerMessage(const ServerMessageFields& fields) {
   msg_common::Msg msg;
   auto* head = msg.mutable_msg_head();
   auto* content = head->mutable_content_head();
-  content->set_message_type(spec.type);
-  content->set_sub_type(spec.subType);
-  content->set_sequence(spec.seq);
-  content->set_random(spec.random);
-  content->set_server_time(spec.time);
-  content->set_time(spec.time);
-  if (spec.groupSeq != 0) content->set_group_sequence(spec.groupSeq);
+  content->set_message_type(fields.type);
+  content->set_sub_type(fields.subType);
+  content->set_sequence(fields.seq);
+  content->set_random(fields.random);
+  content->set_server_time(fields.time);
+  content->set_time(fields.time);
+  if (fields.groupSeq != 0) content->set_group_sequence(fields.groupSeq);
   auto* routing = head->mutable_routine_head();
-  if (spec.type == 0x234) {
-    routing->mutable_group_info()->set_group_id(spec.groupId);
-    routing->mutable_group_info()->set_from_uin(spec.fromTinyId);
-    routing->mutable_group_info()->set_to_uin(spec.toTinyId);
+  if (fields.type == 0x234) {
+    routing->mutable_group_info()->set_group_id(fields.groupId);
+    routing->mutable_group_info()->set_from_uin(fields.fromTinyId);
+    routing->mutable_group_info()->set_to_uin(fields.toTinyId);
   } else {
-    routing->mutable_c2c_info()->set_from_uin(spec.fromTinyId);
-    routing->mutable_c2c_info()->set_to_uin(spec.toTinyId);
+    routing->mutable_c2c_info()->set_from_uin(fields.fromTinyId);
+    routing->mutable_c2c_info()->set_to_uin(fields.toTinyId);
   }
-  if (spec.storeFlag) head->mutable_extra_info()->set_store_flag(*spec.storeFlag);
-  if (!spec.text.empty()) {
+  if (fields.storeFlag) head->mutable_extra_info()->set_store_flag(*fields.storeFlag);
+  if (!fields.text.empty()) {
     msg.mutable_msg_body()->mutable_msg_rich_text()->add_rpt_msg_elems()->mutable_msg_text()
-        ->set_bytes_text(spec.text);
+        ->set_bytes_text(fields.text);
   }
-  if (!spec.content.empty()) msg.mutable_msg_body()->set_bytes_msg_content(spec.content);
+  if (!fields.content.empty()) msg.mutable_msg_body()->set_bytes_msg_content(fields.content);
   return msg.SerializeAsString();
 }
 

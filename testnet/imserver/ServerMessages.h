@@ -9,7 +9,7 @@
 
 namespace testnet {
 
-struct ServerMessageSpec {
+struct ServerMessageFields {
   uint32_t type = 0x234;    // content head: 0x234 group, 0x235 own sync, 0x231 C2C
   uint32_t subType = 0x6;
   std::string groupId;      // group messages
@@ -25,7 +25,7 @@ struct ServerMessageSpec {
 };
 
 // The serialised message.
-std::string buildServerMessage(const ServerMessageSpec& spec);
+std::string buildServerMessage(const ServerMessageFields& fields);
 // The content of a group system notice (sub type 0x17) of the given type.
 std::string groupReportContent(uint32_t type, uint64_t opTinyId, const std::string& text);
 

@@ -83,9 +83,9 @@ class AccessPointTest : public ManagerTest {
     return out;
   }
   // Sends a push of the message and answers what the client received.
-  corvane::im::im_service::msg_push::ReqBody Push(const testnet::ServerMessageSpec& spec) {
+  corvane::im::im_service::msg_push::ReqBody Push(const testnet::ServerMessageFields& fields) {
     corvane::im::im_service::msg_push::ReqBody body;
-    EXPECT_EQ(server_.pushMessage(testnet::buildServerMessage(spec), "ack-1"), 1u);
+    EXPECT_EQ(server_.pushMessage(testnet::buildServerMessage(fields), "ack-1"), 1u);
     std::optional<ReceivedPush> push = ap_->NextPush();
     EXPECT_TRUE(push.has_value());
     if (!push) return body;
@@ -93,15 +93,15 @@ class AccessPointTest : public ManagerTest {
     EXPECT_TRUE(body.ParseFromString(push->body));
     return body;
   }
-  static testnet::ServerMessageSpec GroupChat(const std::string& group, uint32_t seq) {
-    testnet::ServerMessageSpec spec;
-    spec.groupId = group;
-    spec.groupSeq = seq;
-    spec.random = seq + 7;
-    spec.time = kTime + seq;
-    spec.fromTinyId = kBobTinyId;
-    spec.text = "hello " + std::to_string(seq);
-    return spec;
+  static testnet::ServerMessageFields GroupChat(const std::string& group, uint32_t seq) {
+    testnet::ServerMessageFields fields;
+    fields.groupId = group;
+    fields.groupSeq = seq;
+    fields.random = seq + 7;
+    fields.time = kTime + seq;
+    fields.fromTinyId = kBobTinyId;
+    fields.text = "hello " + std::to_string(seq);
+    return fields;
   }
   void Settle() {
     DrainIO();
@@ -196,7 +196,7 @@ TEST_F(AccessPointTest, GroupPushesKeepTheSequencePairAndTheStoreFlag) {
   Settle();
   EXPECT_EQ(seqs->Get("g9"), (GroupSeqTable::SeqPair{101, 99}));
 
-  testnet::ServerMessageSpec online = GroupChat("g9", 102);
+  testnet::ServerMessageFields online = GroupChat("g9", 102);
   online.storeFlag = 0;
   manager().OnPushNotify(Push(online).msg_msg());
   Settle();
@@ -209,16 +209,16 @@ TEST_F(AccessPointTest, GroupPushesKeepTheSequencePairAndTheStoreFlag) {
 }
 
 TEST_F(AccessPointTest, AnOwnMessageFromAnotherDeviceLandsReadInThePeersConversation) {
-  testnet::ServerMessageSpec spec;
-  spec.type = 0x235;
-  spec.subType = 0x6;
-  spec.seq = 31;
-  spec.random = 8;
-  spec.time = kTime;
-  spec.fromTinyId = kBobTinyId;  // the peer, in the C2C info's field 1
-  spec.toTinyId = kAliceTinyId;
-  spec.text = "sent elsewhere";
-  manager().OnPushSelfSyncNotify(Push(spec).msg_msg());
+  testnet::ServerMessageFields fields;
+  fields.type = 0x235;
+  fields.subType = 0x6;
+  fields.seq = 31;
+  fields.random = 8;
+  fields.time = kTime;
+  fields.fromTinyId = kBobTinyId;  // the peer, in the C2C info's field 1
+  fields.toTinyId = kAliceTinyId;
+  fields.text = "sent elsewhere";
+  manager().OnPushSelfSyncNotify(Push(fields).msg_msg());
   Settle();
   std::shared_ptr<SessionNode> bob = Find(1, "bob");
   ASSERT_NE(bob, nullptr);
@@ -229,16 +229,16 @@ TEST_F(AccessPointTest, AnOwnMessageFromAnotherDeviceLandsReadInThePeersConversa
 }
 
 TEST_F(AccessPointTest, AGroupSystemNoticeLandsInTheSystemConversation) {
-  testnet::ServerMessageSpec spec;
-  spec.subType = 0x17;
-  spec.groupId = "g5";
-  spec.seq = 3;
-  spec.random = 4;
-  spec.time = kTime;
-  spec.fromTinyId = kBobTinyId;
-  spec.toTinyId = kAliceTinyId;
-  spec.content = testnet::groupReportContent(7, kBobTinyId, "welcome");
-  manager().OnPushC2CNotify(Push(spec).msg_msg());
+  testnet::ServerMessageFields fields;
+  fields.subType = 0x17;
+  fields.groupId = "g5";
+  fields.seq = 3;
+  fields.random = 4;
+  fields.time = kTime;
+  fields.fromTinyId = kBobTinyId;
+  fields.toTinyId = kAliceTinyId;
+  fields.content = testnet::groupReportContent(7, kBobTinyId, "welcome");
+  manager().OnPushC2CNotify(Push(fields).msg_msg());
   Settle();
   std::shared_ptr<SessionNode> system = Find(3, "");
   ASSERT_NE(system, nullptr);
@@ -252,16 +252,16 @@ TEST_F(AccessPointTest, AGroupSystemNoticeLandsInTheSystemConversation) {
 }
 
 TEST_F(AccessPointTest, AOneToOnePushIsShownAtOnceAndStartsTheSync) {
-  testnet::ServerMessageSpec spec;
-  spec.type = 0x231;
-  spec.subType = 0x6;
-  spec.seq = 12;
-  spec.random = 5;
-  spec.time = kTime;
-  spec.fromTinyId = kBobTinyId;
-  spec.toTinyId = kAliceTinyId;
-  spec.text = "hi alice";
-  manager().OnPushC2CMsgSync(Push(spec).msg_msg());
+  testnet::ServerMessageFields fields;
+  fields.type = 0x231;
+  fields.subType = 0x6;
+  fields.seq = 12;
+  fields.random = 5;
+  fields.time = kTime;
+  fields.fromTinyId = kBobTinyId;
+  fields.toTinyId = kAliceTinyId;
+  fields.text = "hi alice";
+  manager().OnPushC2CMsgSync(Push(fields).msg_msg());
   Settle();
   std::shared_ptr<SessionNode> bob = Find(1, "bob");
   ASSERT_NE(bob, nullptr);
@@ -270,7 +270,7 @@ TEST_F(AccessPointTest, AOneToOnePushIsShownAtOnceAndStartsTheSync) {
   ASSERT_EQ(user_->notify.calls.size(), 1u);
   EXPECT_EQ(user_->notify.calls[0].seqs, std::vector<uint64_t>{12});
   // The same message from the sync that follows is not shown again.
-  manager().OnPushC2CNotify(Push(spec).msg_msg());
+  manager().OnPushC2CNotify(Push(fields).msg_msg());
   Settle();
   EXPECT_EQ(user_->notify.calls.size(), 1u);
 }

@@ -79,9 +79,9 @@ TEST_F(UserAccessPointTest, APushIsAcknowledgedWithItsCookie) {
   user_->GetIdCvt()->TinyIdToUserId(
       tinyids, [&](const std::vector<ZELUser>&) { answered = true; }, nullptr);
   ASSERT_TRUE(answered);
-  testnet::ServerMessageSpec spec;
-  spec.type = 734;
-  ASSERT_EQ(server_.pushMessage(testnet::buildServerMessage(spec), "ack-7"), 1u);
+  testnet::ServerMessageFields fields;
+  fields.type = 734;
+  ASSERT_EQ(server_.pushMessage(testnet::buildServerMessage(fields), "ack-7"), 1u);
   std::optional<ReceivedPush> push = ap_->NextPush();
   ASSERT_TRUE(push.has_value());
   EXPECT_TRUE(user_->ManualPush(push->body));
