@@ -309,6 +309,14 @@ class ImServer {
   std::vector<SyncRequest> syncRequests() const;
   // The one-to-one messages between two users, oldest first.
   std::vector<std::string> c2cHistory(uint64_t a, uint64_t b) const;
+  // "im_open_msg.c2cramble": the pair's history (accepted one-to-one sends
+  // and messages stored here, oldest first) answered newest first from
+  // before the request's key, up to its count, with the complete flag set
+  // once nothing older is left (never, while set) and the key of the oldest
+  // message answered.
+  void storeC2CMessage(uint64_t a, uint64_t b, const std::string& serverMsg);
+  void setRambleNeverComplete(bool never);
+  size_t rambleRequestCount() const;
   // "im_open_msg.msg_remove": the keys received, in order.
   std::vector<RemovedKey> removedKeys() const;
   // --- accounts and transfer keys ----------------------------------------

@@ -3,9 +3,13 @@
 // (newest first); each user has an offline queue that "im_open_msg.msg_sync"
 // hands out in exchanges under a cookie; "im_open_msg.msg_remove" records
 // the keys of the messages a client asks the server to forget.
+#include <tuple>
+
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_common.pb.h"
 #include "svccmd_group_open_svc_group_msg_get.pb.h"
+#include "c2c_ramble_if.pb.h"
+#include "svccmd_im_msg_general.pb.h"
 #include "svccmd_im_msg_msg_remove.pb.h"
 #include "svccmd_im_msg_msg_sync.pb.h"
 #include "svccmd_im_push_msg_push.pb.h"
@@ -24,6 +28,17 @@ constexpr const char* kCmdGroupGet = "group_open_svc.group_msg_get";
 constexpr const char* kCmdRemove = "im_open_msg.msg_remove";
 constexpr const char* kCmdSync = "im_open_msg.msg_sync";
 constexpr const char* kCmdPush = "im_open_push.msg_push";
+constexpr const char* kCmdRamble = "im_open_msg.c2cramble";
+
+uint32_t readBE32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+void appendBE32(std::string& out, uint32_t v) {
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
 
 template <class Rsp>
 std::optional<SsoReply> framedHistoryReply(const Rsp& rsp) {
@@ -166,11 +181,81 @@ void ImServer::Impl::deliverC2C(uint64_t from, uint64_t to, const std::string& s
   });
 }
 
+std::optional<SsoReply> ImServer::Impl::answerRamble(const SsoRequestRecord& request) {
+  namespace c2c = corvane::im::oidb::c2c;
+  corvane::im::im_service::general::ReqBody envelope;
+  if (!imcore::parseFramedSsoMessage(request.body, envelope)) {
+    log("one-to-one history body does not parse");
+    return std::nullopt;
+  }
+  // The payload: header size, body size (both big-endian), header, body.
+  const std::string& payload = envelope.msg_msg().msg_body().bytes_msg_content();
+  c2c::Header header;
+  c2c::GetRequest get;
+  if (payload.size() < 8) {
+    log("one-to-one history payload too short");
+    return std::nullopt;
+  }
+  const uint64_t headerSize = readBE32(payload, 0);
+  const uint64_t bodySize = readBE32(payload, 4);
+  if (8 + headerSize + bodySize > payload.size() ||
+      !header.ParseFromArray(payload.data() + 8, static_cast<int>(headerSize)) ||
+      !get.ParseFromArray(payload.data() + 8 + headerSize, static_cast<int>(bodySize))) {
+    log("one-to-one history payload does not parse");
+    return std::nullopt;
+  }
+  const uint64_t self = header.descriptor().self_tiny_id();
+  const uint64_t peer = header.descriptor().peer_tiny_id();
+  const auto& key = get.assist_logic().msg_key();
+  const auto keyTuple = std::make_tuple(key.msg_time(), key.msg_seq(), key.unorder_key());
+  // A key without seq and random (no message known) takes its whole second.
+  const bool wholeSecond = key.msg_seq() == 0 && key.unorder_key() == 0;
+  c2c::GetResponse rsp;
+  std::lock_guard<std::mutex> lock(mutex);
+  rambleRequests.push_back(get);
+  auto pair = c2cHistory.find({std::min(self, peer), std::max(self, peer)});
+  std::vector<corvane::im::im_service::msg_common::Msg> older;
+  if (pair != c2cHistory.end()) {
+    for (const std::string& bytes : pair->second) {
+      corvane::im::im_service::msg_common::Msg msg;
+      if (!msg.ParseFromString(bytes)) continue;
+      const auto& head = msg.msg_head().content_head();
+      const auto t = std::make_tuple(head.server_time(), head.sequence(), head.random());
+      if (t < keyTuple || (wholeSecond && head.server_time() == key.msg_time())) older.push_back(msg);
+    }
+  }
+  // Newest first, up to the count asked.
+  size_t wanted = get.assist_logic().req_number();
+  size_t taken = 0;
+  auto* assist = rsp.mutable_assist_logic();
+  *assist->mutable_msg_key() = key;
+  for (auto it = older.rbegin(); it != older.rend() && taken < wanted; ++it, ++taken) {
+    const auto& head = it->msg_head().content_head();
+    assist->mutable_msg_key()->set_msg_time(head.server_time());
+    assist->mutable_msg_key()->set_msg_seq(head.sequence());
+    assist->mutable_msg_key()->set_unorder_key(head.random());
+    *rsp.mutable_msg_info()->add_msgs()->mutable_msg() = *it;
+  }
+  assist->set_finished(!rambleNeverComplete && taken == older.size());
+  std::string out;
+  const std::string headerBytes = header.SerializeAsString();
+  const std::string bodyBytes = rsp.SerializeAsString();
+  appendBE32(out, static_cast<uint32_t>(headerBytes.size()));
+  appendBE32(out, static_cast<uint32_t>(bodyBytes.size()));
+  out += headerBytes;
+  out += bodyBytes;
+  corvane::im::im_service::general::RspBody reply;
+  reply.mutable_msg_cmd_error_code()->set_uint32_code(0);
+  reply.set_bytes_rsp_body(out);
+  return framedHistoryReply(reply);
+}
+
 void ImServer::Impl::installHistoryHandlers() {
   std::lock_guard<std::mutex> lock(mutex);
   handlers[kCmdGroupGet] = [this](const SsoRequestRecord& request) { return answerGroupGet(request); };
   handlers[kCmdRemove] = [this](const SsoRequestRecord& request) { return answerRemove(request); };
   handlers[kCmdSync] = [this](const SsoRequestRecord& request) { return answerSync(request); };
+  handlers[kCmdRamble] = [this](const SsoRequestRecord& request) { return answerRamble(request); };
 }
 
 void ImServer::storeGroupMessage(const std::string& groupId, uint64_t seq,
@@ -230,6 +315,21 @@ std::vector<std::string> ImServer::c2cHistory(uint64_t a, uint64_t b) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   auto it = impl_->c2cHistory.find({std::min(a, b), std::max(a, b)});
   return it == impl_->c2cHistory.end() ? std::vector<std::string>() : it->second;
+}
+
+void ImServer::storeC2CMessage(uint64_t a, uint64_t b, const std::string& serverMsg) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->c2cHistory[{std::min(a, b), std::max(a, b)}].push_back(serverMsg);
+}
+
+void ImServer::setRambleNeverComplete(bool never) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->rambleNeverComplete = never;
+}
+
+size_t ImServer::rambleRequestCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->rambleRequests.size();
 }
 
 std::vector<RemovedKey> ImServer::removedKeys() const {

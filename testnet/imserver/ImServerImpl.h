@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "c2c_ramble_if.pb.h"
 #include "imkit/DrxSDK/source/net/DRXFrameReader.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/SsoServerCodec.h"
@@ -159,6 +160,9 @@ struct ImServer::Impl {
   size_t syncPageSize = 20;
   std::pair<uint32_t, std::string> syncError{0, ""};
   std::optional<SsoReply> answerSync(const SsoRequestRecord& request);
+  bool rambleNeverComplete = false;
+  std::vector<corvane::im::oidb::c2c::GetRequest> rambleRequests;
+  std::optional<SsoReply> answerRamble(const SsoRequestRecord& request);
   // The user of a request: the account of its frame is the tinyid's digits
   // (0 for any other account).
   static uint64_t tinyIdOfAccount(const std::string& account);

@@ -6,6 +6,8 @@
 #include "imsvc_msg_common.pb.h"
 #include "svccmd_group_open_svc_group_msg_get.pb.h"
 #include "svccmd_group_open_svc_group_msg_send.pb.h"
+#include "c2c_ramble_if.pb.h"
+#include "svccmd_im_msg_general.pb.h"
 #include "svccmd_im_msg_msg_remove.pb.h"
 #include "svccmd_im_msg_msg_send.pb.h"
 #include "svccmd_im_msg_msg_sync.pb.h"
@@ -286,6 +288,108 @@ TEST_F(ImServerHistoryTest, AcceptedOneToOneSendsReachTheReceiverQueueHistoryAnd
   ASSERT_TRUE(Ask("im_open_msg.msg_send", send, &sent, nullptr, std::to_string(kBob)));
   EXPECT_FALSE(alice->readFrame(300));
   EXPECT_EQ(server_.offlineCount(kCarol), 1u);
+}
+
+// One history request in the two-length framing; the reply split the same
+// way.
+struct RambleAnswer {
+  corvane::im::oidb::c2c::Header header;
+  corvane::im::oidb::c2c::GetResponse rsp;
+};
+
+std::string Be32(uint32_t v) {
+  std::string out;
+  for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  return out;
+}
+
+class ImServerRambleTest : public ImServerHistoryTest {
+ protected:
+  std::optional<RambleAnswer> Ramble(uint32_t time, uint32_t seq, uint32_t random, uint32_t count) {
+    corvane::im::oidb::c2c::Header header;
+    header.mutable_descriptor()->set_self_tiny_id(kAlice);
+    header.mutable_descriptor()->set_peer_tiny_id(kBob);
+    corvane::im::oidb::c2c::GetRequest get;
+    get.set_self_tiny_id(kAlice);
+    get.mutable_assist_logic()->set_req_number(count);
+    get.mutable_assist_logic()->mutable_msg_key()->set_msg_time(time);
+    get.mutable_assist_logic()->mutable_msg_key()->set_msg_seq(seq);
+    get.mutable_assist_logic()->mutable_msg_key()->set_unorder_key(random);
+    const std::string h = header.SerializeAsString();
+    const std::string b = get.SerializeAsString();
+    corvane::im::im_service::general::ReqBody envelope;
+    envelope.mutable_msg_msg()->mutable_msg_body()->set_bytes_msg_content(
+        Be32(static_cast<uint32_t>(h.size())) + Be32(static_cast<uint32_t>(b.size())) + h + b);
+    corvane::im::im_service::general::RspBody reply;
+    if (!Ask("im_open_msg.c2cramble", envelope, &reply)) return std::nullopt;
+    const std::string& payload = reply.bytes_rsp_body();
+    if (payload.size() < 8) return std::nullopt;
+    auto size = [&](size_t at) {
+      return (static_cast<uint32_t>(static_cast<uint8_t>(payload[at])) << 24) |
+             (static_cast<uint32_t>(static_cast<uint8_t>(payload[at + 1])) << 16) |
+             (static_cast<uint32_t>(static_cast<uint8_t>(payload[at + 2])) << 8) |
+             static_cast<uint8_t>(payload[at + 3]);
+    };
+    const uint32_t hs = size(0);
+    const uint32_t bs = size(4);
+    if (8 + hs + bs != payload.size()) return std::nullopt;
+    RambleAnswer answer;
+    if (!answer.header.ParseFromArray(payload.data() + 8, static_cast<int>(hs)) ||
+        !answer.rsp.ParseFromArray(payload.data() + 8 + hs, static_cast<int>(bs))) {
+      return std::nullopt;
+    }
+    return answer;
+  }
+
+  static std::vector<uint32_t> SeqsOf(const RambleAnswer& answer) {
+    std::vector<uint32_t> seqs;
+    for (const auto& one : answer.rsp.msg_info().msgs()) {
+      seqs.push_back(one.msg().msg_head().content_head().sequence());
+    }
+    return seqs;
+  }
+
+  void SetUp() override {
+    ImServerHistoryTest::SetUp();
+    for (uint32_t seq = 1; seq <= 5; ++seq) {
+      testnet::ServerMessageFields fields;
+      fields.type = 0x231;
+      fields.fromTinyId = kBob;
+      fields.toTinyId = kAlice;
+      fields.seq = seq;
+      fields.random = 100 + seq;
+      fields.time = 1000 + seq;
+      server_.storeC2CMessage(kAlice, kBob, testnet::buildServerMessage(fields));
+    }
+  }
+};
+
+TEST_F(ImServerRambleTest, PagesGoBackFromTheKeyUntilComplete) {
+  auto first = Ramble(1004, 4, 104, 2);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(SeqsOf(*first), (std::vector<uint32_t>{3, 2}));
+  EXPECT_FALSE(first->rsp.assist_logic().finished());
+  EXPECT_EQ(first->rsp.assist_logic().msg_key().msg_time(), 1002u);
+  EXPECT_EQ(first->rsp.assist_logic().msg_key().msg_seq(), 2u);
+  EXPECT_EQ(first->rsp.assist_logic().msg_key().unorder_key(), 102u);
+  EXPECT_EQ(first->header.descriptor().peer_tiny_id(), kBob);
+
+  auto rest = Ramble(1002, 2, 102, 10);
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(SeqsOf(*rest), (std::vector<uint32_t>{1}));
+  EXPECT_TRUE(rest->rsp.assist_logic().finished());
+  EXPECT_EQ(server_.rambleRequestCount(), 2u);
+}
+
+TEST_F(ImServerRambleTest, AKeyWithoutSeqTakesItsWholeSecondAndNeverCompleteHolds) {
+  auto newest = Ramble(1005, 0, 0, 2);
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(SeqsOf(*newest), (std::vector<uint32_t>{5, 4}));
+  server_.setRambleNeverComplete(true);
+  auto all = Ramble(1005, 0, 0, 20);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(SeqsOf(*all).size(), 5u);
+  EXPECT_FALSE(all->rsp.assist_logic().finished());
 }
 
 }  // namespace
