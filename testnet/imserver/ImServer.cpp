@@ -590,6 +590,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installBuiltinHandlers();
   d.installMessageHandlers();
   d.installSendHandlers();
+  d.installHistoryHandlers();
   d.installAccountHandlers();
 
   uv_loop_init(&d.loop);

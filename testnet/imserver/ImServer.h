@@ -148,6 +148,24 @@ struct ServerAddress {
   bool operator==(const ServerAddress&) const = default;
 };
 
+// One "im_open_msg.msg_sync" request as received.
+struct SyncRequest {
+  std::string account;
+  std::string cookie;
+  uint32_t flag = 0;
+  uint32_t fromPush = 0;
+  uint32_t autoReport = 0;
+};
+
+// One key of "im_open_msg.msg_remove".
+struct RemovedKey {
+  std::string account;
+  uint64_t fromTinyId = 0;
+  uint64_t toTinyId = 0;
+  uint32_t seq = 0;
+  uint32_t random = 0;
+};
+
 // One account of the identifier table.
 struct ImAccountId {
   std::string accountType;
@@ -263,6 +281,44 @@ class ImServer {
   void setSendError(const std::string& command, uint32_t code, const std::string& text);
   // Replies to sends with `command` are bytes that do not parse (or not).
   void setSendGarbled(const std::string& command, bool garbled);
+  // "group_open_svc.group_msg_get": each group's messages by seq; accepted
+  // group sends are kept under the seq they were given. A request answers
+  // up to its count of messages from its seq (the newest when absent) down,
+  // newest first.
+  void storeGroupMessage(const std::string& groupId, uint64_t seq, const std::string& serverMsg);
+  // Group history requests are answered with this code and text (0 clears).
+  void setGroupHistoryError(uint32_t code, const std::string& text);
+  // "im_open_msg.msg_sync": an offline queue per user (by tinyid; the
+  // account of a request's frame is the tinyid's digits). Accepted
+  // "im_open_msg.msg_send" messages join the receiver's queue and the
+  // pair's history, and are pushed at once ("im_open_push.msg_push") to the
+  // connections the receiver's requests came on. A sync request with flag
+  // 0 or 1 takes up to the page size (20) of waiting messages, grouped by
+  // peer, with a fresh cookie and flag 1 while more wait, else 2; the
+  // request with flag 2 is not answered.
+  void queueSyncMessage(uint64_t userTinyId, uint64_t peerTinyId, const std::string& serverMsg);
+  // The read time the next reply names for the pair (with or without
+  // messages of it).
+  void setSyncReadTime(uint64_t userTinyId, uint64_t peerTinyId, uint32_t time);
+  // The pair is answered with field 4 = 0 (its history is not complete).
+  void setSyncIncomplete(uint64_t userTinyId, uint64_t peerTinyId, bool incomplete);
+  void setSyncPageSize(size_t messages);
+  // Sync requests are answered with this code and text (0 clears).
+  void setSyncError(uint32_t code, const std::string& text);
+  size_t offlineCount(uint64_t userTinyId) const;
+  std::vector<SyncRequest> syncRequests() const;
+  // The one-to-one messages between two users, oldest first.
+  std::vector<std::string> c2cHistory(uint64_t a, uint64_t b) const;
+  // "im_open_msg.c2cramble": the pair's history (accepted one-to-one sends
+  // and messages stored here, oldest first) answered newest first from
+  // before the request's key, up to its count, with the complete flag set
+  // once nothing older is left (never, while set) and the key of the oldest
+  // message answered.
+  void storeC2CMessage(uint64_t a, uint64_t b, const std::string& serverMsg);
+  void setRambleNeverComplete(bool never);
+  size_t rambleRequestCount() const;
+  // "im_open_msg.msg_remove": the keys received, in order.
+  std::vector<RemovedKey> removedKeys() const;
   // --- accounts and transfer keys ----------------------------------------
   // "openim.pbuseridtotinyid" / "openim.pbtinyidtouserid" answer from this
   // table, in request order; unknown ids are left out of the reply.

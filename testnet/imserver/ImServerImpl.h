@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "c2c_ramble_if.pb.h"
 #include "imkit/DrxSDK/source/net/DRXFrameReader.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/SsoServerCodec.h"
@@ -138,6 +139,41 @@ struct ImServer::Impl {
   std::set<std::string> garbledSends;
   void installSendHandlers();
   std::optional<SsoReply> answerSend(const SsoRequestRecord& request, bool group);
+  // Message history (ImServerHistory.cpp), guarded by `mutex`.
+  std::map<std::string, std::map<uint64_t, std::string>> groupHistory;  // group → seq → message
+  std::pair<uint32_t, std::string> groupGetError{0, ""};
+  std::vector<RemovedKey> removedKeys;
+  struct QueuedMessage {
+    uint64_t peerTinyId = 0;
+    std::string serverMsg;
+  };
+  struct OfflineQueue {
+    std::deque<QueuedMessage> waiting;
+    std::map<uint64_t, uint32_t> readTimes;  // peer → read time of the next reply
+    std::set<uint64_t> incompletePeers;     // pairs answered with field 4 = 0
+    uint64_t cookieCounter = 0;
+    std::string lastCookie;
+  };
+  std::map<uint64_t, OfflineQueue> offlineQueues;  // by the user's tinyid
+  std::map<std::pair<uint64_t, uint64_t>, std::vector<std::string>> c2cHistory;  // lower id first
+  std::vector<SyncRequest> syncRequests;
+  size_t syncPageSize = 20;
+  std::pair<uint32_t, std::string> syncError{0, ""};
+  std::optional<SsoReply> answerSync(const SsoRequestRecord& request);
+  bool rambleNeverComplete = false;
+  std::vector<corvane::im::oidb::c2c::GetRequest> rambleRequests;
+  std::optional<SsoReply> answerRamble(const SsoRequestRecord& request);
+  // The user of a request: the account of its frame is the tinyid's digits
+  // (0 for any other account).
+  static uint64_t tinyIdOfAccount(const std::string& account);
+  // Puts an accepted one-to-one message in the receiver's queue and the
+  // pair's history and pushes it to the receiver's connections. Called
+  // with `mutex` held.
+  void deliverC2C(uint64_t from, uint64_t to, const std::string& serverMsg);
+  void installHistoryHandlers();
+  void storeGroupHistory(const std::string& groupId, uint64_t seq, const std::string& serverMsg);
+  std::optional<SsoReply> answerGroupGet(const SsoRequestRecord& request);
+  std::optional<SsoReply> answerRemove(const SsoRequestRecord& request);
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;

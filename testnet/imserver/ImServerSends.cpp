@@ -86,6 +86,11 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
   if (group) {
     sent.replySeq = ++groupSeqs[sent.groupId];
     sentMessages.push_back(sent);
+    // The group's history keeps the message as the server numbered it.
+    corvane::im::im_service::msg_common::Msg kept = msg;
+    kept.mutable_msg_head()->mutable_content_head()->set_group_sequence(sent.replySeq);
+    kept.mutable_msg_head()->mutable_content_head()->set_server_time(time);
+    storeGroupHistory(sent.groupId, sent.replySeq, kept.SerializeAsString());
     group_send::RspBody rsp;
     rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
     rsp.set_uint32_msg_seq(sent.replySeq);
@@ -93,6 +98,16 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
     return framedReply(rsp);
   }
   sentMessages.push_back(sent);
+  {
+    corvane::im::im_service::msg_common::Msg kept = msg;
+    auto* content = kept.mutable_msg_head()->mutable_content_head();
+    content->set_message_type(0x231);
+    content->set_server_time(time);
+    auto* c2c = kept.mutable_msg_head()->mutable_routine_head()->mutable_c2c_info();
+    if (c2c->from_uin() == 0) c2c->set_from_uin(tinyIdOfAccount(request.account));
+    const uint64_t from = c2c->from_uin();
+    deliverC2C(from, sent.toTinyId, kept.SerializeAsString());
+  }
   c2c_send::RspBody rsp;
   rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
   rsp.set_uint32_server_time(time);
