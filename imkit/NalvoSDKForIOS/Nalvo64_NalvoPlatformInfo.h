@@ -60,7 +60,11 @@ class Nalvo64_NalvoPlatformInfo {
   uint32_t dwMyPubNo() const { return 0; }
   uint32_t dwMyClientType() const { return 1; }
 
-  // The ticket store. Changes to it are written by writeSigDataTofile.
+  // The ticket store. Changes to it are written by writeSigDataTofile;
+  // whoever reads or changes the two dictionaries holds lock() meanwhile.
+  std::unique_lock<std::recursive_mutex> lock() const {
+    return std::unique_lock<std::recursive_mutex>(mutex_);
+  }
   std::map<std::string, Nalvo64_MemUserAppidSig>& sigDictionary();
   std::map<std::string, std::string>& nameDictionary();
   std::map<std::string, std::string> getOpenIDDictionary() const;

@@ -53,6 +53,7 @@ int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,
                                        int32_t expireTime) const {
   if (!out) return 0;
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
   const auto uin = getTinyId(identifier);
   if (!uin) return 0;
   const auto record = info.sigDictionary().find(*uin);
@@ -71,7 +72,9 @@ int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,
 }
 
 std::optional<std::string> Nalvo64_NalvySdk::getTinyId(const std::string& identifier) const {
-  auto& names = Nalvo64_NalvoPlatformInfo::shared().nameDictionary();
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
+  auto& names = info.nameDictionary();
   const auto found = names.find(trimmed(identifier));
   if (found == names.end()) return std::nullopt;
   return found->second;
@@ -86,6 +89,7 @@ std::optional<std::string> Nalvo64_NalvySdk::getIdentifier(const std::string& id
 
 void Nalvo64_NalvySdk::clearRememberPwdSig(const std::string& identifier) {
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
   const auto uin = getTinyId(identifier);
   if (!uin) return;
   const auto record = info.sigDictionary().find(*uin);
@@ -96,6 +100,7 @@ void Nalvo64_NalvySdk::clearRememberPwdSig(const std::string& identifier) {
 
 int32_t Nalvo64_NalvySdk::clearUserLoginData(const std::string& identifier) {
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
   const std::string name = trimmed(identifier);
   if (const auto uin = getTinyId(name)) info.sigDictionary().erase(*uin);
   info.removeNameFromConfig(name);
@@ -106,6 +111,7 @@ int32_t Nalvo64_NalvySdk::clearUserLoginData(const std::string& identifier) {
 bool Nalvo64_NalvySdk::storeSignIn(const std::string& identifier, uint64_t uin,
                                    const std::vector<Nalvo64_MemSig>& sigs) {
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
   auto& record = info.sigDictionary()[std::to_string(uin)];
   record.initWithBasicInfo(info.dwMyVer(), info.dwMyPubNo(), info.dwMyClientType());
   record.setUserUin(uin);
