@@ -1,0 +1,123 @@
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
+#include "platform/Clock.h"
+
+Nalvo64_NalvySdk::Nalvo64_NalvySdk(const std::string& basicInfo, uint32_t clientType)
+    : basicInfo_(basicInfo), clientType_(clientType) {}
+
+const std::vector<uint32_t>& Nalvo64_NalvySdk::sigBitOrder() {
+  static const std::vector<uint32_t> order = {
+      0x1,     0x2,     0x4,     0x10,     0x20,    0x80,  0x200, 0x1000,   0x2000,
+      0x8000,  0x4000,  0x20000, 0x40000,  0x80000, 0x200000, 0x10000, 0x40, 0x4000000};
+  return order;
+}
+
+std::string Nalvo64_NalvySdk::sigNameForBit(uint32_t bit) {
+  switch (bit) {
+    case 0x40: return "TGT";
+    case 0x40000: return "D2";
+    case 0x4000000: return "SGN_TICKET";
+    default: {
+      char name[24];
+      std::snprintf(name, sizeof(name), "SIG_0x%x", bit);
+      return name;
+    }
+  }
+}
+
+std::string Nalvo64_NalvySdk::trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+void Nalvo64_NalvySdk::setNalvoTimeout(uint32_t timeout) {
+  Nalvo64_NalvoPlatformInfo::shared().setTimeout(timeout);
+}
+
+Nalvo64_NalvoCustomDataForV2& Nalvo64_NalvySdk::customDataByTag(int32_t tag) {
+  return customData_[tag];
+}
+
+void Nalvo64_NalvySdk::resetLoginProcess(int32_t tag) { customData_[tag] = {}; }
+
+int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,
+                                       const std::string& identifier, uint32_t appid,
+                                       uint32_t bitmap, uint32_t /*otherAppidNum*/,
+                                       const uint32_t* /*otherAppidList*/,
+                                       int32_t expireTime) const {
+  if (!out) return 0;
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
+  const auto uin = getTinyId(identifier);
+  if (!uin) return 0;
+  const auto record = info.sigDictionary().find(*uin);
+  if (record == info.sigDictionary().end()) return 0;
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       plat::Clock::current().wallNow().time_since_epoch())
+                       .count();
+  for (uint32_t bit : sigBitOrder()) {
+    if (!(bitmap & bit)) continue;
+    const auto sig = record->second.sigByAppid(appid, sigNameForBit(bit));
+    if (!sig) return 0;
+    if (expireTime != -1 && now - static_cast<int64_t>(sig->dwSigTime) > expireTime) return 0;
+    out->push_back(*sig);
+  }
+  return 1;
+}
+
+std::optional<std::string> Nalvo64_NalvySdk::getTinyId(const std::string& identifier) const {
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
+  auto& names = info.nameDictionary();
+  const auto found = names.find(trimmed(identifier));
+  if (found == names.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> Nalvo64_NalvySdk::getIdentifier(const std::string& identifier) const {
+  const auto map = Nalvo64_NalvoPlatformInfo::shared().getOpenIDDictionary();
+  const auto found = map.find(trimmed(identifier));
+  if (found == map.end()) return std::nullopt;
+  return found->second;
+}
+
+void Nalvo64_NalvySdk::clearRememberPwdSig(const std::string& identifier) {
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
+  const auto uin = getTinyId(identifier);
+  if (!uin) return;
+  const auto record = info.sigDictionary().find(*uin);
+  if (record == info.sigDictionary().end()) return;
+  record->second.removeSigsNamed("PwdSig");
+  info.writeSigDataTofile();
+}
+
+int32_t Nalvo64_NalvySdk::clearUserLoginData(const std::string& identifier) {
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
+  const std::string name = trimmed(identifier);
+  if (const auto uin = getTinyId(name)) info.sigDictionary().erase(*uin);
+  info.removeNameFromConfig(name);
+  info.writeSigDataTofile();
+  return 1;
+}
+
+bool Nalvo64_NalvySdk::storeSignIn(const std::string& identifier, uint64_t uin,
+                                   const std::vector<Nalvo64_MemSig>& sigs) {
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  const auto lock = info.lock();
+  auto& record = info.sigDictionary()[std::to_string(uin)];
+  record.initWithBasicInfo(info.dwMyVer(), info.dwMyPubNo(), info.dwMyClientType());
+  record.setUserUin(uin);
+  for (const auto& sig : sigs) record.setSig(sig);
+  const bool written = info.writeSigDataTofile();
+  const bool named = info.setNameToConfig(trimmed(identifier), uin);
+  const bool recorded = info.setLastLoginUserAccount(trimmed(identifier));
+  return written && named && recorded;
+}

@@ -1,0 +1,18 @@
+// Nalvo64_NalvyWording: the login kit's user-visible texts in the language
+// of the platform record (1033 English, 1028 Traditional Chinese, else
+// Simplified Chinese). A key without a text answers itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Nalvo64_NalvyWording {
+ public:
+  static Nalvo64_NalvyWording& singleton();
+  std::string wording(const std::string& key) const;
+  // The suffix of a language: "EN", "ZHTW" or "ZHCN".
+  static const char* suffixForLanguage(uint32_t lang);
+
+ private:
+  Nalvo64_NalvyWording() = default;
+};
