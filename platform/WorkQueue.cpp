@@ -101,11 +101,14 @@ void WorkQueue::async(std::function<void()> fn) {
 }
 
 void WorkQueue::after(Duration delay, std::function<void()> fn) {
+  at(Clock::current().monotonicNow() + std::max(delay, Duration::zero()), std::move(fn));
+}
+
+void WorkQueue::at(MonoTime due, std::function<void()> fn) {
   if (!fn) return;
   {
     std::lock_guard<std::mutex> lock(impl_->cond.mutex());
-    impl_->delayed.emplace(Clock::current().monotonicNow() + std::max(delay, Duration::zero()),
-                           std::move(fn));
+    impl_->delayed.emplace(due, std::move(fn));
   }
   impl_->cond.notifyAll();
 }

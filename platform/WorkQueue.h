@@ -25,6 +25,10 @@ class WorkQueue {
 
   void async(std::function<void()> fn);
   void after(Duration delay, std::function<void()> fn);
+  // Runs `fn` once the monotonic clock reaches `due`; a repeating schedule
+  // that names its due times this way never drifts by the time it takes to
+  // queue the next one.
+  void at(MonoTime due, std::function<void()> fn);
   // Runs `fn` on the queue and waits for it; must not be called from the
   // queue's own threads.
   void sync(const std::function<void()>& fn);

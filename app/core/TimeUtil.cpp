@@ -43,9 +43,10 @@ void fireInterval(const std::shared_ptr<TimeUtil::TimerSource>& timer,
 
 void scheduleInterval(std::shared_ptr<TimeUtil::TimerSource> timer, std::function<void()> block,
                       plat::MonoTime start, int64_t firing) {
+  // The due time is absolute: reading the clock again to turn it into a
+  // delay would push every firing late by however long this call waited.
   const plat::MonoTime due = start + std::chrono::seconds(firing);
-  const plat::Duration wait = due - plat::Clock::current().monotonicNow();
-  plat::WorkQueue::global().after(wait, [timer, block, start, firing] {
+  plat::WorkQueue::global().at(due, [timer, block, start, firing] {
     fireInterval(timer, block, start, firing);
   });
 }

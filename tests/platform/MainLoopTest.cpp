@@ -172,6 +172,28 @@ TEST(WorkQueueTest, DelayedWorkWaitsForTheManualClock) {
   EXPECT_TRUE(ran.load());
 }
 
+TEST(WorkQueueTest, WorkAtADueTimeIgnoresWhenItWasQueued) {
+  auto clock = std::make_shared<ManualClock>();
+  ScopedClock scoped(clock);
+  WorkQueue queue("test.at");
+  const MonoTime due = clock->monotonicNow() + seconds(1);
+  // Queued after the clock has already moved most of the way: it still runs
+  // at the named time, not a whole second after it was queued.
+  clock->advanceSeconds(0.9);
+  std::atomic<bool> ran{false};
+  queue.at(due, [&] { ran = true; });
+  queue.sync([] {});
+  EXPECT_FALSE(ran.load());
+  clock->advanceSeconds(0.1);
+  for (int i = 0; i < 1000 && !ran.load(); ++i) queue.sync([] {});
+  EXPECT_TRUE(ran.load());
+
+  std::atomic<bool> late{false};
+  queue.at(due - seconds(5), [&] { late = true; });  // already past: runs at once
+  for (int i = 0; i < 1000 && !late.load(); ++i) queue.sync([] {});
+  EXPECT_TRUE(late.load());
+}
+
 TEST(WorkQueueTest, GlobalQueueRunsWorkConcurrently) {
   std::atomic<int> done{0};
   for (int i = 0; i < 20; ++i) WorkQueue::global().async([&] { ++done; });
