@@ -2,6 +2,9 @@
 // a client built from the transport's frame classes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_common.pb.h"
 #include "svccmd_group_open_svc_group_msg_get.pb.h"
@@ -236,6 +239,11 @@ TEST_F(ImServerHistoryTest, SyncEndIsNotAnsweredAndErrorsCarryTheirCode) {
   r.data = *imcore::frameSsoMessage(end);
   ASSERT_TRUE(socket_->send(ssotest::buildFrame(r)));
   EXPECT_FALSE(socket_->readFrame(300));
+  // Unanswered, so only the server's record shows it arrived.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server_.syncRequests().empty() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(server_.syncRequests().size(), 1u);
   EXPECT_EQ(server_.syncRequests()[0].flag, 2u);
 

@@ -2,6 +2,9 @@
 // against the loopback access point.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/msg_sync_task/MsgRemoveTask.h"
 #include "imkit/imcore/src/session/Session.h"
@@ -49,6 +52,12 @@ TEST_F(RemoveAccessPointTest, TheServerReceivesEveryKeyOfTheRequest) {
   key->set_uint32_msg_random(4242);
   task->work();
   ASSERT_TRUE(server_.waitForRequest("im_open_msg.msg_remove", 0, std::chrono::seconds(20)));
+  // The request is on record before its handler has filed the keys: wait
+  // for those on the server's own thread too.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (server_.removedKeys().empty() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const auto keys = server_.removedKeys();
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].account, std::to_string(kSenderTinyId));
