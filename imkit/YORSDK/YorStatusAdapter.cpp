@@ -154,6 +154,14 @@ void YorStatusAdapter::startStatHB() {
   hbchecker_ = loop.addTimer(plat::seconds(hellointerval_), true, [this] { checkStatHB(); });
 }
 
+void YorStatusAdapter::restartStatHB(int32_t seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  plat::RunLoop& loop = DrxSafeRunloop::instance().thread()->runLoop();
+  if (hbchecker_) loop.cancel(hbchecker_);
+  hellointerval_ = seconds;
+  hbchecker_ = loop.addTimer(plat::seconds(hellointerval_), true, [this] { checkStatHB(); });
+}
+
 void YorStatusAdapter::stopStatHB() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (hbchecker_) DrxSafeRunloop::instance().thread()->runLoop().cancel(hbchecker_);

@@ -44,6 +44,9 @@ class YorStatusAdapter : public YorReqCallbackProtocol {
 
   void checkStatHB();
   void startStatHB();
+  // Takes a new hello interval and restarts the heartbeat with it in one
+  // step, so whoever reads the new interval finds the new period running.
+  void restartStatHB(int32_t seconds);
   void stopStatHB();
 
   int32_t hellointerval() const;

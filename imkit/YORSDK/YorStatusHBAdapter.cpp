@@ -21,9 +21,7 @@ void YorStatusHBAdapter::onReqSucc(const std::string& body) {
   const int32_t interval = int32_t(rsp.hello_interval());
   if (!adapter || interval <= 0 || interval == adapter->hellointerval()) return;
   proxy_.log(yor::kLogInfo, yor::kTag, "update status hb interval:" + std::to_string(interval));
-  adapter->setHellointerval(interval);
-  adapter->stopStatHB();
-  adapter->startStatHB();
+  adapter->restartStatHB(interval);
 }
 
 void YorStatusHBAdapter::onReqFail(int32_t reason) {

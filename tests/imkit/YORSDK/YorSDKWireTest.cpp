@@ -211,19 +211,20 @@ TEST_F(YorWire, HeartbeatStartsAt270AndFollowsTheHelloReply) {
   ASSERT_TRUE(PumpUntil([&] { return cb->Succ() == 1; }));
   // The registration reply's interval (600) leaves the first period at 270.
   Advance(269);
+  EXPECT_EQ(ServerCount(kHello), 0u);
   EXPECT_EQ(FiledCount(kHello), 0u);
+  // The clock stands still while the hello of 270 goes out and its reply
+  // (interval 600) comes back; the next period starts with that reply.
   Advance(1);
-  EXPECT_EQ(FiledCount(kHello), 1u);
   ASSERT_TRUE(PumpUntil([&] { return proxy().adapter()->hellointerval() == 600; }));
   EXPECT_EQ(ServerCount(kHello), 1u);
-  // The new period starts with the reply: the next hello at 270 + 600.
   Advance(599);
   EXPECT_EQ(ServerCount(kHello), 1u);
   EXPECT_EQ(FiledCount(kHello), 0u);
+  // At 270 + 600 the second hello goes; its reply may already have
+  // unfiled it, so the server's record is what shows it.
   Advance(1);
-  EXPECT_EQ(FiledCount(kHello), 1u);
-  ASSERT_TRUE(server.waitForRequest(kHello, server.waitForRequest(kHello, 0, std::chrono::seconds(5))->index + 1,
-                                    std::chrono::seconds(5)));
+  ASSERT_TRUE(PumpUntil([&] { return ServerCount(kHello) == 2; }));
 }
 
 TEST_F(YorWire, QueryHbDuringABindSendsNothing) {
