@@ -5,6 +5,7 @@
 // their ratio.
 //
 //   msgstore_bench [messages (100000)] [page size (20)]
+#include "platform/FileManager.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -205,10 +206,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [messages] [page size]\n", argv[0]);
     return 2;
   }
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/msgstore_bench_XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const std::string dir = pattern;
+  const std::string dir = plat::FileManager::createUniqueFolder("", "msgstore_bench_");
+  if (dir.empty()) return 1;
 
   const Figures store = RunStore(dir + "/store_v4.msgstore", count, page);
   const Figures raw = RunRaw(dir + "/raw_v4.msgstore", count, page);

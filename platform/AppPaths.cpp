@@ -1,5 +1,7 @@
 #include "platform/AppPaths.h"
 
+#include "platform/FileManager.h"
+
 #include <stdlib.h>
 
 #include <atomic>
@@ -91,16 +93,11 @@ std::string AppPaths::preferences() { return joined(home(), "Library/Preferences
 std::string AppPaths::temporary() { return joined(home(), "tmp"); }
 
 ScopedTestHome::ScopedTestHome() : previous_(AppPaths::explicitHome()) {
-  std::error_code ec;
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::filesystem::path base = (tmpdir && *tmpdir) ? std::filesystem::path(tmpdir)
-                                                   : std::filesystem::temp_directory_path(ec);
-  std::string pattern = (base / "tavolen-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  path_ = FileManager::createUniqueFolder("", "tavolen-test-");
+  if (path_.empty()) {
     // Never fall back to the real data folder: a test would write into it.
-    throw std::runtime_error("cannot create a temporary data folder under " + base.string());
+    throw std::runtime_error("cannot create a temporary data folder");
   }
-  path_ = pattern;
   AppPaths::setHome(path_);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/FileManager.h"
 
+#include <cstdlib>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -14,6 +15,13 @@
 
 namespace plat {
 namespace fs = std::filesystem;
+namespace {
+
+// The tail that mkdtemp and mkostemp replace with random characters.
+const std::string kUniqueTail(6, 'X');
+
+}  // namespace
+
 namespace {
 
 // Where the backup mark lives on the item.
@@ -186,12 +194,25 @@ bool FileManager::copyItem(const std::string& from, const std::string& to, std::
   return true;
 }
 
+std::string FileManager::createUniqueFolder(const std::string& parent, const std::string& prefix) {
+  std::string base = parent;
+  if (base.empty()) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::error_code ec;
+    base = (tmpdir && *tmpdir) ? std::string(tmpdir) : std::filesystem::temp_directory_path(ec).string();
+    if (base.empty()) base = "/tmp";
+  }
+  std::string pattern = base + "/" + prefix + kUniqueTail;
+  if (::mkdtemp(pattern.data()) == nullptr) return std::string();
+  return pattern;
+}
+
 bool FileManager::writeAtomically(const std::string& path, std::string_view bytes,
                                   std::string* error, unsigned permissions,
                                   WriteDurability durability) {
   const bool flush = durability == WriteDurability::flushToDisk;
   const std::string folder = folderOf(path);
-  std::string temp = folder + "/." + nameOf(path) + ".XXXXXX";
+  std::string temp = folder + "/." + nameOf(path) + "." + kUniqueTail;
   // mkostemp creates the file with mode 0600, so it is never readable by
   // others, whatever `permissions` finally grants.
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);

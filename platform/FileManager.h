@@ -33,6 +33,10 @@ enum class WriteDurability { flushToDisk, leaveInCache };
 class FileManager {
  public:
   static bool fileExists(const std::string& path);
+  // Makes a new folder of mode 0700 named `prefix` plus six random
+  // characters inside `parent` (the system's temporary folder when empty,
+  // $TMPDIR first); answers its path, or "" when none could be made.
+  static std::string createUniqueFolder(const std::string& parent, const std::string& prefix);
   // Also tells whether the item is a folder (following a symbolic link).
   static bool fileExists(const std::string& path, bool* isDirectory);
   static bool isDirectory(const std::string& path);

@@ -55,7 +55,7 @@ bool isNumber(const Json::Value& value);
 // (plat::text::textFromInteger/Double; booleans "1"/"0"); null "<null>";
 // arrays and objects in the phone's description form ("(\n    1,\n    2\n)",
 // "{\n    key = value;\n}", texts quoted when they hold more than letters,
-// digits and "_$+./:-", non-ASCII written \Uxxxx, keys sorted).
+// digits and "_$+./:-", non-ASCII written as \U and four hex digits, keys sorted).
 std::string textForm(const Json::Value& value);
 
 // Numbers convert directly (an integer that does not fit is cut to the low

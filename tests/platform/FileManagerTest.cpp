@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <string>
@@ -32,6 +34,20 @@ TEST_F(FileManagerTest, DataFolderHoldsTheStandardFolders) {
                              AppPaths::preferences(), AppPaths::temporary()}) {
     EXPECT_TRUE(FileManager::isDirectory(folder)) << folder;
   }
+}
+
+TEST_F(FileManagerTest, UniqueFoldersAreNewPrivateAndDistinct) {
+  const std::string parent = AppPaths::temporary();
+  const std::string a = FileManager::createUniqueFolder(parent, "job-");
+  const std::string b = FileManager::createUniqueFolder(parent, "job-");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind(parent + "/job-", 0), 0u);
+  EXPECT_TRUE(FileManager::isDirectory(a));
+  EXPECT_EQ(std::filesystem::status(a).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_EQ(FileManager::createUniqueFolder(parent + "/no/such", "job-"), "");
 }
 
 TEST(AppPathsTest, ScopedHomeIsFreshAndGoesAway) {

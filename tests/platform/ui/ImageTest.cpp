@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/FileManager.h"
 #include "platform/Bundle.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
@@ -227,9 +228,8 @@ class NamedImageTest : public testing::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    char pattern[] = "/tmp/tavolen-bundle-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = FileManager::createUniqueFolder("", "tavolen-bundle-");
+    ASSERT_FALSE(folder_.empty());
     previous_ = Bundle::main().resourcePath();
     Bundle::main().setResourcePath(folder_);
     Image::clearNamedCache();

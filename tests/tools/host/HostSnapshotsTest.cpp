@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/FileManager.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/NotificationCenter.h"
@@ -31,9 +32,8 @@ class HostSnapshotsTest : public plat::ui::testing::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    char pattern[] = "/tmp/tavolen-snapshots-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = plat::FileManager::createUniqueFolder("", "tavolen-snapshots-");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
     std::filesystem::remove_all(folder_);

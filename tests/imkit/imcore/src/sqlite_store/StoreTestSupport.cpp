@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "platform/FileManager.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -9,9 +10,8 @@
 namespace imcore::testing {
 
 std::string MakeTempFolder(const std::string& tag) {
-  std::string pattern = ::testing::TempDir() + "sqlite_store_" + tag + "_" + std::to_string(getpid()) + "_XXXXXX";
-  char* made = mkdtemp(pattern.data());
-  return made != nullptr ? std::string(made) : std::string();
+  return plat::FileManager::createUniqueFolder(::testing::TempDir(),
+                                               "sqlite_store_" + tag + "_" + std::to_string(getpid()) + "_");
 }
 
 void RemoveTree(const std::string& path) {
