@@ -284,6 +284,21 @@ bool MsgManager::PostStoreJob(const char* caller, std::function<void(MsgStore&)>
   return true;
 }
 
+void MsgManager::PostSequenceStoreJob(std::function<void(MsgStore&)> job) {
+  if (!ioQueue_) {
+    IMCORE_LOGE("%s", kTextSdkNotLogin);
+    return;
+  }
+  std::shared_ptr<MsgStore> store = GetMsgStore();
+  ioQueue_->Post([store, job = std::move(job)] {
+    if (!store) {
+      IMCORE_LOGE("msg_store is null");
+      return;
+    }
+    job(*store);
+  });
+}
+
 bool MsgManager::FixStorage() {
   return PostStoreJob(__FUNCTION__, [](MsgStore& store) { store.FixStorage(); });
 }
@@ -310,33 +325,11 @@ void MsgManager::StoreGroupMsgLatestSeq(const std::string& groupId, uint64_t seq
 }
 
 void MsgManager::StoreGroupMsgReadedSeq(const std::string& groupId, uint64_t seq) {
-  if (!ioQueue_) {
-    IMCORE_LOGE("%s", kTextSdkNotLogin);
-    return;
-  }
-  std::shared_ptr<MsgStore> store = GetMsgStore();
-  ioQueue_->Post([store, groupId, seq] {
-    if (!store) {
-      IMCORE_LOGE("msg_store is null");
-      return;
-    }
-    store->WriteGroupMsgReadedSeq(groupId, seq);
-  });
+  PostSequenceStoreJob([groupId, seq](MsgStore& store) { store.WriteGroupMsgReadedSeq(groupId, seq); });
 }
 
 void MsgManager::StoreC2CMsgSeq(const std::string& peer, uint64_t time) {
-  if (!ioQueue_) {
-    IMCORE_LOGE("%s", kTextSdkNotLogin);
-    return;
-  }
-  std::shared_ptr<MsgStore> store = GetMsgStore();
-  ioQueue_->Post([store, peer, time] {
-    if (!store) {
-      IMCORE_LOGE("msg_store is null");
-      return;
-    }
-    store->WriteC2CMsgSeq(peer, time);
-  });
+  PostSequenceStoreJob([peer, time](MsgStore& store) { store.WriteC2CMsgSeq(peer, time); });
 }
 
 bool MsgManager::UpdateGroupMsgSeqs(const std::vector<GroupListItem>& items) {

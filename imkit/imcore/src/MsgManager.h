@@ -159,6 +159,8 @@ class MsgManager {
 
  private:
   bool PostStoreJob(const char* caller, std::function<void(MsgStore&)> job);
+  // The sequence writes' form: their own texts for no queue and no store.
+  void PostSequenceStoreJob(std::function<void(MsgStore&)> job);
   bool OpenSqliteStore();
   void Announce(std::vector<Msg> msgs, bool changed);
 
