@@ -53,8 +53,9 @@ class Nalvo64_NalvyCallbackProtocol {
                                   int32_t tag) {
     (void)picture, (void)wording, (void)tag;
   }
-  // Part of the protocol for delegates of other engines' flows; no step of
-  // this engine's sign-ins asks for them.
+  // An SMS code asked for in the middle of a password sign-in, and a wrong
+  // one: no step of the sign-in service asks for that, so the engine never
+  // calls them; they stay for delegates that answer the whole protocol.
   virtual void inputSmsCode(const std::string& msg, int32_t tag) { (void)msg, (void)tag; }
   virtual void inputSmsCodeError(const Nalvo64_NalvyErrInfo& errInfo, int32_t tag) {
     (void)errInfo, (void)tag;

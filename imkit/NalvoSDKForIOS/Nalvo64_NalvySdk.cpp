@@ -1,10 +1,11 @@
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
+
 // The ticket store's queries of the sign-in engine; its flows are in
 // Nalvo64_NalvySignIn.cpp.
 #include <chrono>
 #include <cstdio>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
-#include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
 #include "platform/Clock.h"
 
 const std::vector<uint32_t>& Nalvo64_NalvySdk::sigBitOrder() {

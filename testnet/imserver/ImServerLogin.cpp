@@ -126,6 +126,9 @@ void ImServer::Impl::installLoginHandlers() {
 
 std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& request) {
   const uint32_t time = now();
+  login::Request req;
+  const bool parsed = req.ParseFromString(request.body);
+  if (!parsed) log("sign-in request does not parse");
   std::lock_guard<std::mutex> lock(mutex);
   LoginRequestRecord record;
   record.command = request.command;
@@ -136,11 +139,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
     out.data = reply.SerializeAsString();
     return std::optional<SsoReply>(std::move(out));
   };
-  login::Request req;
-  if (!req.ParseFromString(request.body)) {
-    log("sign-in request does not parse");
-    return done(Failure(login::RESULT_BAD_REQUEST, "bad request"));
-  }
+  if (!parsed) return done(Failure(login::RESULT_BAD_REQUEST, "bad request"));
   record.step = req.step();
   record.appid = req.appid();
   record.account = req.account();

@@ -14,6 +14,7 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
 #include "nalvo64_login.pb.h"
 #include "platform/AppPaths.h"
+#include "platform/ConsoleLog.h"
 #include "platform/FileManager.h"
 #include "platform/WorkQueue.h"
 #include "tests/imkit/YORSDK/YorWireSupport.h"
@@ -531,6 +532,40 @@ TEST_F(SignInTest, AnExchangeOfTheStoredTicketsRunsOnATagOfItsOwn) {
   const Event failed = Next();
   EXPECT_EQ(failed.name, "loginFailed");
   EXPECT_EQ(failed.result, 6);
+}
+
+TEST_F(SignInTest, AGuestSignsInWithItsRegisteredDigestAndNoPicture) {
+  const std::string digest(16, '\x5a');
+  testnet::LoginAccount guest;
+  guest.account = "guest_1";
+  guest.passwordMd5 = digest;
+  guest.uin = 40004;
+  guest.pictureCheck = true;
+  server.addLoginAccount(guest);
+  ASSERT_EQ(engine_->loginBySmsVerifyLogin("guest_1", 0, kAppid, digest, kBitmap, 64), 0);
+  const Event e = Next();
+  ASSERT_EQ(e.name, "loginSuccessSig");
+  EXPECT_EQ(e.base.sUserMainAccount, "guest_1");
+  EXPECT_EQ(Records().back().flags, 64u);
+  EXPECT_EQ(engine_->getTinyId("guest_1"), "40004");
+}
+
+TEST_F(SignInTest, TheLogLevelDecidesWhatReachesTheConsole) {
+  plat::ConsoleLog::Capture console;
+  // Other parts of the process write to the console too: count ours.
+  auto echoed = [&] {
+    size_t n = 0;
+    for (const auto& m : console.messages())
+      n += m.find("sign-in without an account") != std::string::npos;
+    return n;
+  };
+  engine_->setLogLevel(0);
+  EXPECT_EQ(engine_->loginWithPasswd("", 0, kAppid, "x", kBitmap, 1), -2206);
+  EXPECT_EQ(echoed(), 0u);
+  engine_->setLogLevel(1);
+  EXPECT_EQ(engine_->loginWithPasswd("", 0, kAppid, "x", kBitmap, 1), -2206);
+  EXPECT_EQ(echoed(), 1u);
+  engine_->setLogLevel(0);
 }
 
 TEST_F(SignInTest, ResettingTheProcessDropsItsAnswer) {
