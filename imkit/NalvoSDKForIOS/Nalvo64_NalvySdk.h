@@ -179,6 +179,8 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
                    const std::string& d2 = std::string());
   // The start's checks: a process of the tag that is not awaiting a reply.
   int32_t checkIdle(int32_t tag, Step* state);
+  // Takes a link result of a request to where delegate calls belong.
+  void accept(int64_t requestId, std::function<void()> run);
   // Runs `fn` where delegate calls belong.
   void deliver(std::function<void()> fn);
   void handleResult(int64_t requestId, std::optional<std::string> data);

@@ -430,25 +430,24 @@ int32_t Nalvo64_NalvySdk::sendStep(int32_t tag, uint32_t step, Step state, login
 
 void Nalvo64_NalvySdk::onSocketData(int64_t tag, const std::string& data) {
   auto self = shared_from_this();
-  std::function<void()> run = [self, tag, data] { self->handleResult(tag, data); };
-  {
-    const auto held = processes_.lock();
-    if (auto* process = processes_.processAwaiting(tag); process && process->state_.writing) {
-      process->state_.early = [self, run] { self->deliver(run); };
-      return;
-    }
-  }
-  deliver(std::move(run));
+  accept(tag, [self, tag, data] { self->handleResult(tag, data); });
 }
 
 void Nalvo64_NalvySdk::onSocketFail(int64_t tag, int32_t code) {
   NALVO64_LOG(1, "request " + std::to_string(tag) + " failed on the link, reason " +
                      std::to_string(code));
   auto self = shared_from_this();
-  std::function<void()> run = [self, tag] { self->handleResult(tag, std::nullopt); };
+  accept(tag, [self, tag] { self->handleResult(tag, std::nullopt); });
+}
+
+void Nalvo64_NalvySdk::accept(int64_t requestId, std::function<void()> run) {
   {
+    // A result that comes while its request is still being handed over
+    // waits for the start to finish.
     const auto held = processes_.lock();
-    if (auto* process = processes_.processAwaiting(tag); process && process->state_.writing) {
+    auto* process = processes_.processAwaiting(requestId);
+    if (process && process->state_.writing) {
+      auto self = shared_from_this();
       process->state_.early = [self, run] { self->deliver(run); };
       return;
     }
