@@ -3,7 +3,6 @@
 // replies, what is stored across a restart, the bytes on the wire, and the
 // queue every delegate call arrives on.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <mutex>
 #include <string>
@@ -285,10 +284,8 @@ TEST_F(SignInTest, TicketsAndNamesSurviveARestartInThePrivateFile) {
             0);
   EXPECT_EQ(pwd.sig, issued->pwdSig);
 
+  // (Mode and key of the file: Nalvo64_TicketStoreTest.)
   const std::string path = plat::AppPaths::library() + "/" + Nalvo64_NalvoPlatformInfo::kSigFileName;
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
   const auto raw = plat::FileManager::contentsOfFile(path);
   ASSERT_TRUE(raw);
   EXPECT_EQ(raw->find(issued->d2), std::string::npos);
@@ -354,6 +351,10 @@ TEST_F(SignInTest, RefusalsAndFailuresCarryTheirCodes) {
   EXPECT_EQ(tag, -1);
   Nalvo64_NalvySdk unowned("1.0", 1);  // its answers could reach nobody
   EXPECT_EQ(unowned.loginWithPasswd("alice", 0, kAppid, "secret", kBitmap, 1), -2205);
+  info().setTestHost("127.0.0.1");  // the link takes no packet for a named host
+  EXPECT_EQ(SignInAlice(), -2205);
+  info().setTestHost("");
+  EXPECT_EQ(Records().size(), 2u);
 
   // A second start while tag 0 awaits its answer.
   testnet::Fault silent;
