@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "imkit/DrxSDK/source/DrxSDK.h"
 #include "platform/Clock.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
@@ -25,20 +24,10 @@ class WireTest : public ProxyTest {
     std::string error;
     ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
     ProxyTest::SetUp();
-    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
-    OnDrxThread([&] {
-      DrxGlobals::shared().networkMgr = &link_;
-      link_.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
-      link_.UseEngine();
-      link_.ConnectEngine();
-    });
-    ASSERT_TRUE(WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); }));
+    ASSERT_TRUE(ConnectLoopbackLink(link_, server.tcpPort()));
   }
   void TearDown() override {
-    OnDrxThread([&] {
-      link_.DropEngine();
-      DrxGlobals::shared().networkMgr = nullptr;
-    });
+    DropLoopbackLink(link_);
     ProxyTest::TearDown();
     server.stop();
     scope_.reset();
