@@ -207,9 +207,21 @@ TEST_F(YorProxy, HttpRequestWithoutTinyIdWaitsForTheNextBind) {
 TEST_F(YorProxy, BindFailures) {
   SetTicket("zero", yortest::Ticket("0"));
   SetTicket("bob", yortest::Ticket("20002"));
+  Json::Value noTinyId = yortest::Ticket("");
+  SetTicket("blank", noTinyId);
+  noTinyId.removeMember("tinyID");
+  SetTicket("untold", noTinyId);
   auto none = std::make_shared<BindRecorder>();
   proxy().bindID("nobody", none);
   EXPECT_EQ(none->fails, std::vector<int32_t>{1});
+  EXPECT_TRUE(logs->Has("get SSO Ticket null"));
+  // A ticket without a tiny id is no ticket at all.
+  for (const char* id : {"blank", "untold"}) {
+    auto blank = std::make_shared<BindRecorder>();
+    proxy().bindID(id, blank);
+    EXPECT_EQ(blank->fails, std::vector<int32_t>{1}) << id;
+    EXPECT_TRUE(SGNSDKProxy::getSSOTicket(id).isNull()) << id;
+  }
   auto zero = std::make_shared<BindRecorder>();
   proxy().bindID("zero", zero);
   EXPECT_EQ(zero->fails, std::vector<int32_t>{3});
