@@ -168,17 +168,17 @@ void DRXNetworkEnv::reachabilityChanged(const plat::Notification& notification) 
   if (status == kDrxReachableViaWWAN) {
     const uint32_t count = ++gChangeCount;
     DRX_LOG(1, kTagReach, "## Reach XG, count:%d", int(count));
-    if (event_) event_->onNetChange(kDrxReachableViaWWAN);
+    if (eEvent_) eEvent_->onNetChange(kDrxReachableViaWWAN);
   } else if (status == kDrxReachableViaWiFi) {
     char ssid[kWifiNameLength + 1] = {0};
     SSIDMgr::instance().getSSID(ssid, kWifiNameLength, nullptr, 0);
     const uint32_t count = ++gChangeCount;
     DRX_LOG(1, kTagReach, "## Reach WiFi:%s, count:%d", ssid, int(count));
-    if (event_) event_->onNetChange(kDrxReachableViaWiFi);
+    if (eEvent_) eEvent_->onNetChange(kDrxReachableViaWiFi);
   } else {
     const uint32_t count = ++gChangeCount;
     DRX_LOG(1, kTagReach, "## Reach Not, count:%d", int(count));
-    if (event_) event_->onNetChange(kDrxNotReachable);
+    if (eEvent_) eEvent_->onNetChange(kDrxNotReachable);
   }
   updateNetworkType();
   Report();
