@@ -501,10 +501,18 @@ TEST_F(YorProxy, HelloReplies) {
   EXPECT_FALSE(adapter->isHeartbeatRunning());
   hb.onReqSucc(hello(1, 600));
   EXPECT_EQ(adapter->hellointerval(), 270);
+  EXPECT_TRUE(logs->Has("hb resp not succes,fail code:1"));
+  // The code is written as the signed 32-bit value it is.
+  hb.onReqSucc(hello(0xfffffff6u, 600));
+  EXPECT_TRUE(logs->Has("hb resp not succes,fail code:-10"));
   hb.onReqSucc(std::string("\0\0\0", 3));
   EXPECT_EQ(adapter->hellointerval(), 270);
+  EXPECT_TRUE(logs->Has("length not match,len:0,busibuflen:3"));
+  hb.onReqSucc(std::string("\xff\xff\xff\xfe", 4));
+  EXPECT_TRUE(logs->Has("length not match,len:-2,busibuflen:4"));
   hb.onReqSucc(hello(0, 600));
   EXPECT_EQ(adapter->hellointerval(), 600);
+  EXPECT_TRUE(logs->Has("update status hb interval:600"));
   EXPECT_TRUE(adapter->isHeartbeatRunning());
   // An absent interval reads as its default, 300.
   hb.onReqSucc(hello(0, 0, false));
