@@ -376,7 +376,8 @@ class ImServer {
   // The code every later SMS to the phone carries (unset: six random digits).
   void setSmsCode(const std::string& phone, const std::string& code);
   // What SMS replies announce: seconds until a new code may be asked and
-  // until the code expires (60 and 300 unless set).
+  // until the code expires (60 and 300 unless set); a check after the
+  // expiry is answered as if no code had been sent.
   void setSmsIntervals(uint32_t reaskSeconds, uint32_t expirySeconds);
   // The SMS codes sent, as (phone, code), in order.
   std::vector<std::pair<std::string, std::string>> sentSmsCodes() const;

@@ -192,7 +192,11 @@ struct ImServer::Impl {
   struct LoginService {
     std::vector<LoginAccount> accounts;
     std::map<std::string, std::string> smsCodes;         // phone → scripted code
-    std::map<std::string, std::string> pendingSmsCodes;  // phone → code sent
+    struct SentCode {
+      std::string code;
+      uint32_t sentAt = 0;  // server time
+    };
+    std::map<std::string, SentCode> pendingSmsCodes;  // phone → code sent
     std::map<std::string, std::string> smsSessions;      // session → phone
     std::map<std::string, std::string> oneTimeMd5;       // phone → one-time digest
     std::map<std::string, std::string> pictureSessions;  // session → account

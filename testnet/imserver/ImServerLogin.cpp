@@ -207,7 +207,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
     }
     auto scripted = login.smsCodes.find(phone);
     const std::string code = scripted != login.smsCodes.end() ? scripted->second : RandomDigits(6);
-    login.pendingSmsCodes[phone] = code;
+    login.pendingSmsCodes[phone] = {code, time};
     login.sentSms.emplace_back(phone, code);
     login::ReplyBody out;
     out.set_session(session);
@@ -274,7 +274,11 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
           findAccount([&](const LoginAccount& x) { return x.phone == req.account(); });
       if (code == login.pendingSmsCodes.end() || !a)
         return done(Failure(login::RESULT_NO_SMS_CODE, "no SMS code was sent"));
-      auto body = ReadBody(req.body(), Md5(Md5(code->second) + req.account()));
+      if (time - code->second.sentAt > login.smsExpiry) {
+        login.pendingSmsCodes.erase(code);
+        return done(Failure(login::RESULT_NO_SMS_CODE, "the SMS code expired"));
+      }
+      auto body = ReadBody(req.body(), Md5(Md5(code->second.code) + req.account()));
       if (!body) return done(Failure(login::RESULT_WRONG_SMS_CODE, "wrong SMS code"));
       note(*body);
       auto session = login.smsSessions.find(body->session());

@@ -214,6 +214,29 @@ TEST_F(ImServerLoginTest, AnSmsCheckRegistersAOneTimePasswordForOneSignIn) {
   EXPECT_EQ(records[3].flags, 32u);
 }
 
+TEST_F(ImServerLoginTest, AnSmsCodeExpires) {
+  server_.setSmsCode("13800000000", "123456");
+  server_.setSmsIntervals(30, 120);
+  server_.setServerTime(1000);
+  const std::string carried(16, '\x21');
+  auto reply = Ask(Request(4, "13800000000", ssotest::seal(B(1, kReplyKey), carried), carried));
+  ASSERT_TRUE(reply);
+  const std::string session = Open(*reply).session();
+  server_.setServerTime(1121);
+  const std::string check = B(1, kReplyKey) + B(4, session) + B(6, std::string(16, '\x42'));
+  ASSERT_TRUE(Ask(Request(6, "13800000000", ssotest::seal(check, kSmsKey))));
+  EXPECT_EQ(lastRaw_, U(1, 5) + B(2, "the SMS code expired"));
+  // A new code starts a new period.
+  reply = Ask(Request(5, "13800000000", ssotest::seal(B(1, kReplyKey) + B(4, session), carried),
+                      carried));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result(), 0u);
+  server_.setServerTime(1241);
+  reply = Ask(Request(6, "13800000000", ssotest::seal(check, kSmsKey)));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->result(), 0u);
+}
+
 TEST_F(ImServerLoginTest, AnExchangeIsProvenByTheD2AndItsKey) {
   const auto [d2, key] = server_.issueTicket("10001");
   const std::string body = B(1, kReplyKey) + U(2, 0x40040) + B(7, "old tgt") + U(8, kAppid);
