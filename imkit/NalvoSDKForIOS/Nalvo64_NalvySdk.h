@@ -119,6 +119,8 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   int32_t logLevel() const { return logLevel_; }
   // Milliseconds a request may wait for its answer (0: the default).
   void setNalvoTimeout(uint32_t timeout);
+  // The process records live until reset (tag 0) or until the answer of
+  // their exchange has been delivered: read them on the dispatch queue.
   Nalvo64_NalvoCustomDataForV2& customDataByTag(int32_t tag);
   Nalvo64_NalvyLoginProcessManager& userLoginProcessManager() { return processes_; }
   void resetLoginProcess(int32_t tag);
