@@ -320,7 +320,8 @@ void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
 
 void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
     plat::ui::Application& /*app*/, int code, const std::string& text) {
-  plat::ConsoleLog::log(plat::text::format("Failed ! error is: %s (%d)", text.c_str(), code));
+  const std::string error = plat::text::format("%s (%d)", text.c_str(), code);
+  plat::ConsoleLog::logf("Failed ! error is: %s", error.c_str());
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(plat::ui::Application& /*app*/,
