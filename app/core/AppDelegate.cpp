@@ -314,7 +314,7 @@ void AppDelegate::applicationWillTerminate(plat::ui::Application& /*app*/) {
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
     plat::ui::Application& /*app*/, const std::vector<uint8_t>& token) {
-  plat::ConsoleLog::log(" token is: " + describeBytes(token));
+  plat::ConsoleLog::logf(" token is: %s", describeBytes(token).c_str());
   PushMgr::sharedInstance().registerDeviceToken(token);
 }
 
@@ -332,7 +332,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(plat::ui::Application&
 void AppDelegate::applicationPerformActionForShortcutItem(plat::ui::Application& /*app*/,
                                                           const plat::ui::ShortcutItem& item,
                                                           std::function<void(bool)> /*completion*/) {
-  plat::ConsoleLog::log("shortcutItem" + item.type);
+  plat::ConsoleLog::logf("shortcutItem%s", item.type.c_str());
   threeDtouchUitl::sharedInstance().showView(item);
 }
 
