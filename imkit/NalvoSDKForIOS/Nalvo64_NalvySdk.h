@@ -179,6 +179,8 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   // Ciphers the step's body and hands the request to a new adapter.
   int32_t sendStep(int32_t tag, uint32_t step, Step state, nalvo64::login::StepBody body,
                    const std::string& d2 = std::string());
+  // A picture was shown to the account's password sign-in, not yet passed.
+  static bool awaitsPicture(const Step& state, const std::string& account);
   // The start's checks: a process of the tag that is not awaiting a reply.
   int32_t checkIdle(int32_t tag, Step* state);
   // Takes a link result of a request to where delegate calls belong.

@@ -171,6 +171,7 @@ Nalvo64_NalvoCustomDataForV2& Nalvo64_NalvySdk::customDataByTag(int32_t tag) {
 }
 
 void Nalvo64_NalvySdk::resetLoginProcess(int32_t tag) {
+  const auto held = processes_.lock();
   processes_.userLoginProcessByTag(tag).resetLoginProcess();
 }
 
@@ -192,6 +193,12 @@ void Nalvo64_NalvySdk::deliver(std::function<void()> fn) {
 }
 
 // --- starts ----------------------------------------------------------------
+
+bool Nalvo64_NalvySdk::awaitsPicture(const Step& state, const std::string& account) {
+  return !state.session.empty() && state.account == account &&
+         (state.step == login::STEP_SIGN_IN || state.step == login::STEP_PICTURE_REFRESH ||
+          state.step == login::STEP_PICTURE_CHECK);
+}
 
 int32_t Nalvo64_NalvySdk::checkIdle(int32_t tag, Step* state) {
   const auto held = processes_.lock();
@@ -240,9 +247,7 @@ int32_t Nalvo64_NalvySdk::loginBySmsVerifyLogin(const std::string& account,
 int32_t Nalvo64_NalvySdk::refreshPictureData(const std::string& account, int32_t tag) {
   Step state;
   if (const int32_t idle = checkIdle(tag, &state); idle != kResultOk) return idle;
-  if (state.session.empty() || state.account != trimmed(account) ||
-      (state.step != login::STEP_SIGN_IN && state.step != login::STEP_PICTURE_REFRESH &&
-       state.step != login::STEP_PICTURE_CHECK)) {
+  if (!awaitsPicture(state, trimmed(account))) {
     NALVO64_LOG(1, "no picture to refresh for " + trimmed(account));
     return kResultBadArgument;
   }
@@ -255,9 +260,7 @@ int32_t Nalvo64_NalvySdk::checkPictureAndLogin(const std::string& account,
                                                const std::string& picInput, int32_t tag) {
   Step state;
   if (const int32_t idle = checkIdle(tag, &state); idle != kResultOk) return idle;
-  if (state.session.empty() || state.account != trimmed(account) ||
-      (state.step != login::STEP_SIGN_IN && state.step != login::STEP_PICTURE_REFRESH &&
-       state.step != login::STEP_PICTURE_CHECK)) {
+  if (!awaitsPicture(state, trimmed(account))) {
     NALVO64_LOG(1, "no picture to check for " + trimmed(account));
     return kResultBadArgument;
   }
@@ -537,6 +540,7 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
         info.setMVerifyLoginPassWordMd5(state.loginMd5);
         info.setDdwSmsVerifyLoginMUin(body.uin());
         info.setCSmsVerifyLoginFlag(1);
+        remember(std::string());  // the service spent the session
         if (target) target->SmsCodeSuccessBySmsVerifyLogin(tag);
         return;
       }
@@ -603,6 +607,11 @@ void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::Rep
   }
   NALVO64_LOG(3, "signed in " + state.account + " uin " + std::to_string(body.uin()) + ", " +
                      std::to_string(tickets.size()) + " tickets");
+  {
+    // The picture or SMS session is spent.
+    const auto held = processes_.lock();
+    if (processes_.hasProcess(tag)) processes_.userLoginProcessByTag(tag).state_.session.clear();
+  }
   Nalvo64_NalvyUserBaseInfo base;
   base.sUserMainAccount = state.account;
   base.dwUin = body.uin();

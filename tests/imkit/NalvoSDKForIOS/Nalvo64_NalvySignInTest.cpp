@@ -422,6 +422,8 @@ TEST_F(SignInTest, APictureCodeComesBeforeTheTickets) {
   ASSERT_EQ(e.name, "loginSuccessSig");
   EXPECT_EQ(e.base.sUserMainAccount, "bob");
   EXPECT_EQ(engine_->getTinyId("bob"), "20002");
+  queue_->drain();
+  EXPECT_EQ(engine_->refreshPictureData("bob", 0), -2206);  // the picture is passed
 
   const auto records = Records();
   ASSERT_EQ(records.size(), 4u);
@@ -469,6 +471,8 @@ TEST_F(SignInTest, SmsVerificationThenTheSmsSignIn) {
   EXPECT_EQ(info().ddwSmsVerifyLoginMUin(), 30003u);
   const std::string oneTime = info().mVerifyLoginPassWordMd5();
   ASSERT_EQ(oneTime.size(), 16u);
+  queue_->drain();
+  EXPECT_EQ(engine_->refreshSmsVerifyLoginCode(kPhone, 0), -2206);  // the code is spent
   // The check went out under MD5(MD5("123456") || phone).
   const std::string smsKey = Hex({0x68, 0x9E, 0xAE, 0xB0, 0xD1, 0x68, 0x9D, 0x38, 0x94, 0x90,
                                   0xAB, 0xBD, 0xCF, 0x6F, 0xC1, 0x09});
