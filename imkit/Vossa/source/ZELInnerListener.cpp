@@ -1,6 +1,5 @@
 #include "imkit/Vossa/source/ZELInnerListener.h"
 
-#include <map>
 
 #include "imkit/Vossa/source/OMCustomLogger.h"
 #include "imkit/Vossa/source/ZELManager.h"
@@ -9,43 +8,47 @@
 namespace {
 
 struct CodeText {
+  int32_t c;
   int32_t code;
   const char* text;
 };
 
-// Request failures by c (the reason moved into the kit's range).
-const std::map<int32_t, CodeText>& requestTable() {
-  static const std::map<int32_t, CodeText> table = {
-      {6120, {6120, "packet failed: unknown"}},
-      {6121, {6200, "packet failed: no net on request"}},
-      {6122, {6201, "packet failed: no net on response"}},
-      {6123, {6123, "packet failed: no auth on request"}},
-      {6124, {6124, "packet failed: sso err"}},
-      {6125, {zel::kErrTimeout, zel::kTextTimeout}},
-      {6126, {zel::kErrTimeout, zel::kTextTimeout}},
-      {6127, {6127, "packet failed: request on resend"}},
-      {6128, {6128, "packet failed:  response on resend"}},
-      {6129, {6129, "packet failed: flow save filtered"}},
-      {6130, {6130, "packet failed: request over load"}},
-      {6131, {6131, "packet failed: logic err"}},
-  };
-  return table;
-}
+// Request failures by c (the reason moved into the kit's range). Plain
+// arrays: the transport may report while the process exits.
+constexpr CodeText kRequestTable[] = {
+    {6120, 6120, "packet failed: unknown"},
+    {6121, 6200, "packet failed: no net on request"},
+    {6122, 6201, "packet failed: no net on response"},
+    {6123, 6123, "packet failed: no auth on request"},
+    {6124, 6124, "packet failed: sso err"},
+    {6125, zel::kErrTimeout, zel::kTextTimeout},
+    {6126, zel::kErrTimeout, zel::kTextTimeout},
+    {6127, 6127, "packet failed: request on resend"},
+    {6128, 6128, "packet failed:  response on resend"},
+    {6129, 6129, "packet failed: flow save filtered"},
+    {6130, 6130, "packet failed: request over load"},
+    {6131, 6131, "packet failed: logic err"},
+};
 
-const std::map<int32_t, const char*>& bindTable() {
-  static const std::map<int32_t, const char*> table = {
-      {6100, "BIND failed: unknown"},
-      {6101, "BIND failed: no sso ticket"},
-      {6102, "unBIND failed: repeat unbind"},
-      {6103, "BIND failed: tinyid null"},
-      {6104, "BIND failed: guid null"},
-      {6105, "BIND failed: unpack reg pack failed"},
-      {6106, "BIND failed: reg timeout"},
-      {6107, "BIND failed: previous binding operation is being implemented"},
-      {zel::kBindOtherDevice, "other device has login"},
-      {zel::kErrSigExpired, zel::kTextBindSigExpired},
-  };
-  return table;
+constexpr CodeText kBindTable[] = {
+    {6100, 6100, "BIND failed: unknown"},
+    {6101, 6101, "BIND failed: no sso ticket"},
+    {6102, 6102, "unBIND failed: repeat unbind"},
+    {6103, 6103, "BIND failed: tinyid null"},
+    {6104, 6104, "BIND failed: guid null"},
+    {6105, 6105, "BIND failed: unpack reg pack failed"},
+    {6106, 6106, "BIND failed: reg timeout"},
+    {6107, 6107, "BIND failed: previous binding operation is being implemented"},
+    {zel::kBindOtherDevice, zel::kBindOtherDevice, "other device has login"},
+    {zel::kErrSigExpired, zel::kErrSigExpired, zel::kTextBindSigExpired},
+};
+
+template <size_t N>
+const CodeText* find(const CodeText (&table)[N], int32_t c) {
+  for (const CodeText& row : table) {
+    if (row.c == c) return &row;
+  }
+  return nullptr;
 }
 
 Json::Value codeAndText(int32_t code, const std::string& text) {
@@ -75,9 +78,9 @@ void ZELInnerYORProtocol::onReqFail(int32_t reason) {
 Json::Value ZELInnerYORProtocol::YOR2IMCoreErrcode(int32_t reason) const {
   const int32_t c = reason < 1001 ? reason + 6120 : reason;
   if (reason != zel::kReasonSigExpired && c != zel::kErrSigExpired) {
-    const auto it = requestTable().find(c);
-    if (it == requestTable().end()) return codeAndText(c, "");
-    return codeAndText(it->second.code, it->second.text);
+    const CodeText* row = find(kRequestTable, c);
+    if (row == nullptr) return codeAndText(c, "");
+    return codeAndText(row->code, row->text);
   }
   std::shared_ptr<ZELManager> manager = ZELManager::managerFor(identifier);
   if (!manager || !manager->getLoginUser()) {
@@ -113,8 +116,8 @@ Json::Value ZELInnerYORBindProtocol::YOR2IMCoreErrcode(int32_t reason) {
     return codeAndText(zel::kErrSigExpired, zel::kTextBindSigExpired);
   }
   const int32_t c = reason < 1001 ? reason + 6100 : reason;
-  const auto it = bindTable().find(c);
-  return codeAndText(c, it == bindTable().end() ? "" : it->second);
+  const CodeText* row = find(kBindTable, c);
+  return codeAndText(c, row == nullptr ? "" : row->text);
 }
 
 void ZELInnerTicketProtocol::OnExchangeTicketSuccess() {
