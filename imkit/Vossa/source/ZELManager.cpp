@@ -28,19 +28,21 @@ constexpr const char* kActionLogin = "login";
 constexpr const char* kActionLogout = "logout";
 constexpr const char* kFailCodeKey = "param_FailCode";
 
+// The registry and the shared manager are never destroyed: the transport's
+// and the core's threads may still reach them while the process exits.
 std::mutex& registryLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex();
+  return *lock;
 }
 
 std::vector<std::shared_ptr<ZELManager>>& registry() {
-  static std::vector<std::shared_ptr<ZELManager>> managers;
-  return managers;
+  static auto* managers = new std::vector<std::shared_ptr<ZELManager>>();
+  return *managers;
 }
 
 std::shared_ptr<ZELManager>& sharedSlot() {
-  static std::shared_ptr<ZELManager> shared;
-  return shared;
+  static auto* shared = new std::shared_ptr<ZELManager>();
+  return *shared;
 }
 
 std::atomic<bool>& initialised() {

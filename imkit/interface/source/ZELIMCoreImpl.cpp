@@ -131,7 +131,10 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
       });
 
   std::shared_ptr<ZELUserConfig> config = userConfig_;
-  auto notify = std::make_unique<NotifyHandler>(
+  // The core keeps the handlers and listeners of a user start by pointer
+  // and never frees them, and work it has queued may still reach them after
+  // a manager is gone: they live to the end of the process.
+  auto* notify = new NotifyHandler(
       [config](const std::vector<imcore::Msg>& msgs) {
         if (auto listener = config->msgListener) listener->onNewMessage(wrap(msgs));
       },
@@ -158,18 +161,11 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   friends.friend_flags = zel::kDefaultFriendFlags;
   imcore::GroupAssistantConfig groups;
   groups.enable = userConfig_->enableGroupAss;
-  {
-    std::lock_guard<std::mutex> lock(handlersMutex_);
-    if (userConfig_->friendshipProxyListener) {
-      friendListeners_.push_back(
-          std::make_unique<FriendshipProxyListenerImpl>(userConfig_->friendshipProxyListener));
-      friends.listener = friendListeners_.back().get();
-    }
-    if (userConfig_->groupAssListener) {
-      groupListeners_.push_back(
-          std::make_unique<GroupAssistantCallback>(userConfig_->groupAssListener));
-      groups.listener = groupListeners_.back().get();
-    }
+  if (userConfig_->friendshipProxyListener) {
+    friends.listener = new FriendshipProxyListenerImpl(userConfig_->friendshipProxyListener);
+  }
+  if (userConfig_->groupAssListener) {
+    groups.listener = new GroupAssistantCallback(userConfig_->groupAssListener);
   }
   if (const auto& s = userConfig_->frdSetting) {
     friends.friend_flags = s->friendFlags;
@@ -184,22 +180,12 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
     groups.member_custom = s->memberCustom;
   }
 
-  imcore::INotify* notifyPtr = notify.get();
-  {
-    std::lock_guard<std::mutex> lock(handlersMutex_);
-    notifies_.push_back(std::move(notify));
-  }
   core.InitUser(user_->sdkAppId, user_->accoutType, user_->appidAt3rd, user_->identifier, tinyId,
-                user_->a2, "", baseFolder(), notifyPtr, friends, groups, init);
+                user_->a2, "", baseFolder(), notify, friends, groups, init);
 
   std::shared_ptr<imcore::UserImp> coreUserObject = core.GetUserImp(*userConfig_->currentUser);
-  {
-    std::lock_guard<std::mutex> lock(handlersMutex_);
-    groupUpdates_.push_back(std::make_unique<ZELInnerGroupUpdateCallback>(userConfig_));
-    groupTips_.push_back(std::make_unique<ZELInnerGroupTipsEventCallback>(userConfig_));
-    coreUserObject->SetGroupUpdateCallback(groupUpdates_.back().get());
-    coreUserObject->SetGroupTipsEventCallback(groupTips_.back().get());
-  }
+  coreUserObject->SetGroupUpdateCallback(new ZELInnerGroupUpdateCallback(userConfig_));
+  coreUserObject->SetGroupTipsEventCallback(new ZELInnerGroupTipsEventCallback(userConfig_));
   if (std::shared_ptr<imcore::FileTranserImpl> transfer = coreUserObject->GetFileTranser()) {
     transfer->SetCachePath(videoFolder);
   }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,14 +102,6 @@ class ZELIMCoreImpl {
  private:
   std::shared_ptr<ZELUserConfig> userConfig_;
   std::shared_ptr<ZELInnerUser> user_;
-  // The core keeps these by pointer for as long as the user lives; they
-  // live as long as this bridge.
-  std::mutex handlersMutex_;
-  std::vector<std::unique_ptr<imcore::INotify>> notifies_;
-  std::vector<std::unique_ptr<imcore::IGroupUpdateCallback>> groupUpdates_;
-  std::vector<std::unique_ptr<imcore::IGroupTipsEventCallback>> groupTips_;
-  std::vector<std::unique_ptr<imcore::IFriendshipProxyListener>> friendListeners_;
-  std::vector<std::unique_ptr<imcore::IGroupAssistantCallback>> groupListeners_;
 };
 
 class ZELIMCoreWapper {
