@@ -86,14 +86,36 @@ class RecordedClosure final : public imcore::EnvRequestClosure {
   int releases_ = 0;
 };
 
-// Puts the kit back to a process that never started it.
-inline void ResetKit() {
+// Puts the kit above the transport back to a process that never started
+// it.
+inline void ResetKitAboveTransport() {
   ZELManager::resetForTesting();
-  YorSDKProxy::sharedInstance().resetForTesting();
   plat::CrashReportKit::resetForTesting();
   ZELGlobalConfig::sharedInstance().resetForTesting();
   OMCustomLogger::sharedInstance().resetForTesting();
   imcore::IMCoreCtx::GetInstance().resetForTesting();
+}
+
+// The same, with the transport too.
+inline void ResetKit() {
+  ResetKitAboveTransport();
+  YorSDKProxy::sharedInstance().resetForTesting();
+}
+
+// The shared manager as the sign-in leaves it for `identifier`.
+inline void MarkSignedIn(const std::string& identifier) {
+  ZELManager& im = ZELManager::sharedInstance();
+  im.userConfig()->currentUser = identifier;
+  im.user()->identifier = identifier;
+  im.setLoginStatus(true);
+}
+
+// A 4-byte big-endian length that counts itself, then `body`.
+inline std::string Framed(const std::string& body) {
+  const uint32_t n = static_cast<uint32_t>(body.size() + 4);
+  std::string out = {static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xff),
+                     static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
+  return out + body;
 }
 
 // A fresh kit whose transport start is recorded instead of run.
