@@ -40,8 +40,9 @@ std::vector<std::shared_ptr<ZELManager>>& registry() {
   return *managers;
 }
 
-std::shared_ptr<ZELManager>& sharedSlot() {
-  static auto* shared = new std::shared_ptr<ZELManager>();
+// Read from the transport's and the environment's threads too.
+std::atomic<std::shared_ptr<ZELManager>>& sharedSlot() {
+  static auto* shared = new std::atomic<std::shared_ptr<ZELManager>>();
   return *shared;
 }
 
@@ -94,9 +95,11 @@ ZELManager::ZELManager()
 ZELManager::~ZELManager() = default;
 
 std::shared_ptr<ZELManager> ZELManager::sharedPointer() {
-  std::shared_ptr<ZELManager>& slot = sharedSlot();
-  if (!slot) slot = std::make_shared<ZELManager>();
-  return slot;
+  std::shared_ptr<ZELManager> shared = sharedSlot().load();
+  if (shared) return shared;
+  auto made = std::make_shared<ZELManager>();
+  if (sharedSlot().compare_exchange_strong(shared, made)) return made;
+  return shared;
 }
 
 ZELManager& ZELManager::sharedInstance() { return *sharedPointer(); }
@@ -612,7 +615,7 @@ void ZELManager::resetForTesting() {
     std::lock_guard<std::mutex> lock(registryLock());
     registry().clear();
   }
-  sharedSlot() = std::make_shared<ZELManager>();
+  sharedSlot().store(std::make_shared<ZELManager>());
   initialised() = false;
   transportStarter() = nullptr;
 }

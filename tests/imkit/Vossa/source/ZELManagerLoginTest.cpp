@@ -13,6 +13,7 @@
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/interface/source/ZELIMCoreImpl.h"
 #include "platform/FileManager.h"
+#include "svccmd_im_push_msg_push.pb.h"
 #include "tests/imkit/Vossa/source/VossaTestSupport.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
@@ -253,6 +254,24 @@ TEST_F(Storage, OpeningStartsTheCoreUserAndCleansUp) {
   EXPECT_TRUE(plat::FileManager::fileExists(logs + "vossa_keep.log"));
   EXPECT_TRUE(plat::FileManager::fileExists(logs + "other_20160101.log"));
   EXPECT_TRUE(plat::FileManager::isDirectory(plat::AppPaths::home() + "/Library/Caches/image"));
+}
+
+std::string PushBody(uint32_t type) {
+  corvane::im::im_service::msg_push::ReqBody request;
+  request.mutable_msg_msg()->mutable_msg_head()->mutable_content_head()->set_message_type(type);
+  request.set_uint32_no_ack(1);
+  return request.SerializeAsString();
+}
+
+TEST_F(Storage, PushesTheCoreDoesNotKnowComeBackUnhandled) {
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  ZELIMCoreWapper& core = im().imcoreWapper();
+  EXPECT_EQ(core.manualPush(vossatest::Framed(PushBody(734))), 1);
+  EXPECT_EQ(core.manualPush(vossatest::Framed(PushBody(564))), 0);
+  EXPECT_EQ(core.manualPush(vossatest::Framed("\xff\xff garbage")), 0);
+  EXPECT_EQ(core.manualPush(std::string("\0\0\0", 3)), 0) << "shorter than its prefix";
 }
 
 // The transport's bind and unbind as the sign-in and sign-out use them,
