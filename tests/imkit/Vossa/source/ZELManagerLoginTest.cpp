@@ -353,3 +353,58 @@ TEST_F(LoginWire, TheBindAdapterHearsTheAccessPointsRefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The connection events the start-up installs, driven as the framework
+// reports them.
+class ConnEvents : public yortest::ProxyTest {
+ protected:
+  void SetUp() override {
+    yortest::ProxyTest::SetUp();
+    vossatest::ResetKitAboveTransport();
+    ZELGlobalConfig::sharedInstance().setEnableIM(false);
+    ASSERT_EQ(ZELManager::sharedInstance().initSdk(1400012345, "0"), 0);
+  }
+  void TearDown() override {
+    plat::MainLoop::main().runUntilIdle();
+    vossatest::ResetKitAboveTransport();
+    yortest::ProxyTest::TearDown();
+  }
+  void Report(int state) {
+    Json::Value info(Json::objectValue);
+    info["state"] = state;
+    info["ssoip"] = "127.0.0.1";
+    info["ssoport"] = "14000";
+    proxy().delegate()->onDRXNetworkState(info);
+  }
+};
+
+TEST_F(ConnEvents, EventsReachTheListenerOrAreLoggedAsNotSet) {
+  {
+    plat::ConsoleLog::Capture console;
+    Report(3);
+    Report(5);
+    Report(2);
+    EXPECT_TRUE(console.contains("[Vossa]connect callback not set"));
+    EXPECT_TRUE(console.contains("[Vossa]disconnect callback not set"));
+    EXPECT_TRUE(console.contains("[Vossa]onConnecting callback not set"));
+  }
+  std::vector<std::string> got;
+  auto listener = std::make_shared<ZELConnListener>();
+  listener->onConnSucc = [&] { got.push_back("conn"); };
+  listener->onDisconnect = [&](int32_t code, const std::string& err) {
+    got.push_back("disc|" + std::to_string(code) + "|" + err);
+  };
+  ZELManager::sharedInstance().setConnListener(listener);
+  plat::ConsoleLog::Capture console;
+  Report(3);
+  Report(5);
+  Report(2);
+  EXPECT_EQ(got, (std::vector<std::string>{"conn", "disc|1|"}));
+  EXPECT_TRUE(console.contains("[Vossa]event: call user connect succ"));
+  EXPECT_TRUE(console.contains("[Vossa]event: call user disconnect succ"));
+  EXPECT_TRUE(console.contains("[Vossa]onConnecting callback not set"));
+}
+
+}  // namespace
