@@ -10,6 +10,7 @@
 
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/Vossa/source/ZELInnerListener.h"
+#include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/interface/source/ZELIMCoreImpl.h"
 #include "platform/FileManager.h"
@@ -254,6 +255,36 @@ TEST_F(Storage, OpeningStartsTheCoreUserAndCleansUp) {
   EXPECT_TRUE(plat::FileManager::fileExists(logs + "vossa_keep.log"));
   EXPECT_TRUE(plat::FileManager::fileExists(logs + "other_20160101.log"));
   EXPECT_TRUE(plat::FileManager::isDirectory(plat::AppPaths::home() + "/Library/Caches/image"));
+}
+
+TEST_F(Storage, TheCoresEventsReachTheListenersSetAtThatMoment) {
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  imcore::INotify* notify = imcore::IMCoreCtx::GetInstance().GetUserImp("alice")->GetNotify();
+  ASSERT_NE(notify, nullptr);
+  const imcore::Msg a = imcore::Msg::CreateMsg();
+  const imcore::Msg b = imcore::Msg::CreateMsg();
+  notify->OnMsgEvent({a, b});  // no listener yet: nothing happens
+
+  struct Listener : ZELMessageListener, ZELRefreshListener {
+    std::vector<ZELMessages> batches;
+    int refreshes = 0;
+    void onNewMessage(const ZELMessages& msgs) override { batches.push_back(msgs); }
+    void onRefresh() override { ++refreshes; }
+  };
+  auto listener = std::make_shared<Listener>();
+  im().setMessageListener(listener);
+  notify->OnMsgEvent({a, b});
+  ASSERT_EQ(listener->batches.size(), 1u);
+  ASSERT_EQ(listener->batches[0].size(), 2u);
+  EXPECT_TRUE(listener->batches[0][0]->msg() == a);
+  EXPECT_TRUE(listener->batches[0][1]->msg() == b);
+  notify->OnRefresh();
+  EXPECT_EQ(listener->refreshes, 0) << "no refresh listener";
+  im().setRefreshListener(listener);
+  notify->OnRefresh();
+  EXPECT_EQ(listener->refreshes, 1);
 }
 
 std::string PushBody(uint32_t type) {
