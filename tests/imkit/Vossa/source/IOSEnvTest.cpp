@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/Vossa/source/ZELInnerRequest.h"
+#include "imkit/YORSDK/DrxDelegate.h"
 #include "imkit/interface/source/IOSEnv.h"
 #include "imkit/interface/source/ZELIMCoreImpl.h"
 #include "platform/WorkQueue.h"
@@ -203,6 +205,45 @@ TEST_F(EnvHttp, StatusTwoHundredIsSuccessAndAnyOtherAFailure) {
       EXPECT_EQ(r.method, "GET");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using RequestPath = EnvOffline;
+
+size_t Filed(YorSDKProxy& proxy, const std::string& cmd) {
+  size_t n = 0;
+  for (const std::string& key : proxy.delegate()->reqDic().allKeys()) {
+    n += key.rfind(cmd + "@", 0) == 0 ? 1 : 0;
+  }
+  return n;
+}
+
+TEST_F(RequestPath, WithoutBlocksNothingWaitsForTheReply) {
+  ZELInnerRequest::request("alice", "vossa_test.none", "a", nullptr, nullptr);
+  ZELInnerRequest::request("alice", "vossa_test.one", "b", [](const std::string&) {}, nullptr);
+  ZELInnerRequest::request("alice", "vossa_test.timed", "c", 7, nullptr, nullptr);
+  EXPECT_EQ(QueuedFor("vossa_test.none").size(), 1u);
+  EXPECT_EQ(Filed(proxy(), "vossa_test.none"), 0u);
+  EXPECT_EQ(Filed(proxy(), "vossa_test.one"), 1u);
+  EXPECT_EQ(Filed(proxy(), "vossa_test.timed"), 1u) << "the timed form always waits";
+  EXPECT_EQ(QueuedFor("vossa_test.one")[0].body, "b") << "bodies go out as given";
+}
+
+TEST_F(RequestPath, TheSharedManagersUserIsTheDefaultIdentifier) {
+  std::vector<std::pair<int32_t, std::string>> fails;
+  ZELManager::sharedInstance().userConfig()->currentUser.reset();
+  ZELInnerRequest::request("vossa_test.anon", "d", 3, nullptr,
+                           [&](int32_t code, const std::string& err) { fails.emplace_back(code, err); });
+  plat::MainLoop::main().runUntilIdle();
+  // The empty identifier has no account on the transport.
+  EXPECT_EQ(fails, (std::vector<std::pair<int32_t, std::string>>{
+                       {6123, "packet failed: no auth on request"}}));
+  ZELManager::sharedInstance().userConfig()->currentUser = "alice";
+  ZELInnerRequest::request("vossa_test.named", "e", 3, nullptr, nullptr);
+  EXPECT_EQ(QueuedFor("vossa_test.named").size(), 1u);
 }
 
 }  // namespace
