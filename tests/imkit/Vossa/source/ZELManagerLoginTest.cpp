@@ -12,6 +12,8 @@
 #include "imkit/Vossa/source/ZELInnerListener.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/interface/source/ZELIMCoreImpl.h"
 #include "platform/FileManager.h"
 #include "svccmd_im_push_msg_push.pb.h"
@@ -285,6 +287,43 @@ TEST_F(Storage, TheCoresEventsReachTheListenersSetAtThatMoment) {
   im().setRefreshListener(listener);
   notify->OnRefresh();
   EXPECT_EQ(listener->refreshes, 1);
+}
+
+TEST_F(Storage, TheCacheSettingsOfTheManagerReachTheCoreUser) {
+  auto groups = std::make_shared<ZELGroupSetting>();
+  groups->groupFlags = 0x3;
+  groups->groupCustom = {"g1"};
+  groups->memberFlags = 0x5;
+  groups->memberCustom = {"m1", "m2"};
+  im().enableGroupAssistant();
+  im().initGroupSetting(groups);
+  im().setGroupAssistantListener(std::make_shared<ZELGroupAssistantListener>());
+  im().enableFriendshipProxy();
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp("alice");
+  const imcore::GroupAssistantConfig config = user->GetGroupAssistant()->GetConfig();
+  EXPECT_TRUE(config.enable);
+  EXPECT_EQ(config.group_flags, 0x3u);
+  EXPECT_EQ(config.group_custom, std::vector<std::string>{"g1"});
+  EXPECT_EQ(config.member_flags, 0x5u);
+  EXPECT_EQ(config.member_custom, (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_NE(config.listener, nullptr);
+  EXPECT_TRUE(user->GetFriendShipPrxy()->IsEnabled());
+}
+
+TEST_F(Storage, WithoutSettingsTheCachesKeepThirtyTwoFlagBitsAndStayOff) {
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp("alice");
+  const imcore::GroupAssistantConfig config = user->GetGroupAssistant()->GetConfig();
+  EXPECT_FALSE(config.enable);
+  EXPECT_EQ(config.group_flags, 0xFFFFFFFFu);
+  EXPECT_EQ(config.member_flags, 0xFFFFFFFFu);
+  EXPECT_EQ(config.listener, nullptr);
+  EXPECT_FALSE(user->GetFriendShipPrxy()->IsEnabled());
 }
 
 std::string PushBody(uint32_t type) {
