@@ -10,7 +10,6 @@ class ZELInnerRunloop {
  public:
   static ZELInnerRunloop& instance();
   void start();
-  bool isStarted() const { return false; }
   static std::string getThreadName() { return kZELInnerThreadName; }
 
  private:

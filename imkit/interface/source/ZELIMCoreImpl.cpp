@@ -92,7 +92,7 @@ std::string ZELIMCoreImpl::getVersion() {
          std::to_string(zel::kCoreBuildNumber);
 }
 
-int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZELFailBlock2 fail) {
+int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZELCoreFailBlock fail) {
   if (!userConfig_->currentUser) {
     plat::MainLoop::main().post([fail] {
       if (fail) fail(zel::kErrInitUserNotLogin, zel::kTextInitUserNotLogin);
@@ -192,7 +192,7 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   return 0;
 }
 
-int32_t ZELIMCoreImpl::prepareOpenIM(const ZELUserConfig&, ZELSuccBlock, ZELFailBlock2) {
+int32_t ZELIMCoreImpl::prepareOpenIM(const ZELUserConfig&, ZELSuccBlock, ZELCoreFailBlock) {
   return 0;
 }
 
@@ -225,13 +225,13 @@ int32_t ZELIMCoreWapper::initOpenIM() { return ZELIMCoreImpl::initOpenIM(); }
 std::string ZELIMCoreWapper::getVersion() { return ZELIMCoreImpl::getVersion(); }
 
 int32_t ZELIMCoreWapper::initUser(const std::string& tinyId, ZELSuccBlock succ,
-                                  ZELFailBlock2 fail) {
+                                  ZELCoreFailBlock fail) {
   imcoreObject_->initUser(tinyId, std::move(succ), std::move(fail));
   return 0;
 }
 
 int32_t ZELIMCoreWapper::prepareOpenIM(const ZELUserConfig& config, ZELSuccBlock succ,
-                                       ZELFailBlock2 fail) {
+                                       ZELCoreFailBlock fail) {
   imcoreObject_->prepareOpenIM(config, std::move(succ), std::move(fail));
   return 0;
 }

@@ -40,11 +40,11 @@ inline constexpr uint64_t kDefaultFriendFlags = 0xFFFFFFFFu;
 }  // namespace zel
 
 using ZELSuccBlock = std::function<void()>;
-using ZELFailBlock2 = std::function<void(int32_t code, const std::string& err)>;
+using ZELCoreFailBlock = std::function<void(int32_t code, const std::string& err)>;
 
 class InitHandler final : public imcore::IInit {
  public:
-  InitHandler(ZELSuccBlock succ, ZELFailBlock2 fail)
+  InitHandler(ZELSuccBlock succ, ZELCoreFailBlock fail)
       : succ_(std::move(succ)), fail_(std::move(fail)) {}
   // Both run their block and then destroy the handler.
   void OnSuccess() override;
@@ -52,7 +52,7 @@ class InitHandler final : public imcore::IInit {
 
  private:
   ZELSuccBlock succ_;
-  ZELFailBlock2 fail_;
+  ZELCoreFailBlock fail_;
 };
 
 class NotifyHandler final : public imcore::INotify {
@@ -87,8 +87,8 @@ class ZELIMCoreImpl {
   static int32_t initOpenIM();
   static std::string getVersion();
 
-  int32_t initUser(const std::string& tinyId, ZELSuccBlock succ, ZELFailBlock2 fail);
-  int32_t prepareOpenIM(const ZELUserConfig& config, ZELSuccBlock succ, ZELFailBlock2 fail);
+  int32_t initUser(const std::string& tinyId, ZELSuccBlock succ, ZELCoreFailBlock fail);
+  int32_t prepareOpenIM(const ZELUserConfig& config, ZELSuccBlock succ, ZELCoreFailBlock fail);
   void loginSyncMsg();
   void loginSyncCache();
   // The push body behind its 4-byte length; true when the core left it
@@ -111,8 +111,8 @@ class ZELIMCoreWapper {
 
   static int32_t initOpenIM();
   static std::string getVersion();
-  int32_t initUser(const std::string& tinyId, ZELSuccBlock succ, ZELFailBlock2 fail);
-  int32_t prepareOpenIM(const ZELUserConfig& config, ZELSuccBlock succ, ZELFailBlock2 fail);
+  int32_t initUser(const std::string& tinyId, ZELSuccBlock succ, ZELCoreFailBlock fail);
+  int32_t prepareOpenIM(const ZELUserConfig& config, ZELSuccBlock succ, ZELCoreFailBlock fail);
   void loginSyncMsg();
   void loginSyncCache();
   int32_t manualPush(const std::string& body);
