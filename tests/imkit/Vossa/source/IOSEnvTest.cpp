@@ -10,6 +10,7 @@
 #include "imkit/interface/source/IOSEnv.h"
 #include "imkit/interface/source/ZELIMCoreImpl.h"
 #include "platform/WorkQueue.h"
+#include "platform/net/HttpRequest.h"
 #include "testnet/appserver/AppServer.h"
 #include "tests/imkit/Vossa/source/VossaTestSupport.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
@@ -205,6 +206,18 @@ TEST_F(EnvHttp, StatusTwoHundredIsSuccessAndAnyOtherAFailure) {
       EXPECT_EQ(r.method, "GET");
     }
   }
+}
+
+TEST_F(EnvHttp, ATransportErrorIsAnHttpFailureWithItsDescription) {
+  const std::string address = server_.baseAddress() + "/gone";
+  server_.stop();
+  RecordedClosure closure;
+  IOSEnv::instance().HttpRequest("alice", 0, address, "", &closure);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return closure.releases() == 1; }));
+  ASSERT_EQ(closure.errors().size(), 1u);
+  EXPECT_EQ(closure.errors()[0].first, 6010);
+  EXPECT_EQ(closure.errors()[0].second, plat::net::kHttpConnectionFailureText);
+  EXPECT_TRUE(closure.replies().empty());
 }
 
 }  // namespace
