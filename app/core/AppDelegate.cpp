@@ -313,13 +313,14 @@ void AppDelegate::applicationWillTerminate(plat::ui::Application& /*app*/) {
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
     plat::ui::Application& /*app*/, const std::vector<uint8_t>& token) {
-  plat::ConsoleLog::log(" token is: " + describeBytes(token));
+  plat::ConsoleLog::logf(" token is: %s", describeBytes(token).c_str());
   PushMgr::sharedInstance().registerDeviceToken(token);
 }
 
 void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
     plat::ui::Application& /*app*/, int code, const std::string& text) {
-  plat::ConsoleLog::log(plat::text::format("Failed ! error is: %s (%d)", text.c_str(), code));
+  const std::string error = plat::text::format("%s (%d)", text.c_str(), code);
+  plat::ConsoleLog::logf("Failed ! error is: %s", error.c_str());
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(plat::ui::Application& /*app*/,
@@ -330,7 +331,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(plat::ui::Application&
 void AppDelegate::applicationPerformActionForShortcutItem(plat::ui::Application& /*app*/,
                                                           const plat::ui::ShortcutItem& item,
                                                           std::function<void(bool)> /*completion*/) {
-  plat::ConsoleLog::log("shortcutItem" + item.type);
+  plat::ConsoleLog::logf("shortcutItem%s", item.type.c_str());
   threeDtouchUitl::sharedInstance().showView(item);
 }
 

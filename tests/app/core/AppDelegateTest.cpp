@@ -16,6 +16,7 @@
 #include "app/money/WXMgr.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
+#include "platform/ConsoleLog.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/LocalCallCenter.h"
 #include "platform/LocalPaymentKit.h"
@@ -422,6 +423,21 @@ TEST_F(AppDelegateTest, QuickActionsFollowTheLanguage) {
   EXPECT_EQ(app.shortcutItems()[1].userInfo["key"], "value");
   LangUtil::setUserlanguage("zh-Hans");
   EXPECT_EQ(app.shortcutItems()[0].localizedTitle, "发布动态");
+}
+
+TEST_F(AppDelegateTest, PushAndQuickActionConsoleLines) {
+  auto d = launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  plat::ConsoleLog::Capture capture;
+  d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+      app, {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f});
+  d->applicationDidFailToRegisterForRemoteNotificationsWithError(app, 3010, "no push here");
+  plat::ui::ShortcutItem item;
+  item.type = "3";
+  d->applicationPerformActionForShortcutItem(app, item, [](bool) {});
+  EXPECT_TRUE(capture.contains(" token is: <0a1b2c3d 4e5f>"));
+  EXPECT_TRUE(capture.contains("Failed ! error is: no push here (3010)"));
+  EXPECT_TRUE(capture.contains("shortcutItem3"));
 }
 
 TEST_F(AppDelegateTest, CrashReportText) {
