@@ -151,7 +151,7 @@ void AppDelegate::configurePayments() {
 void AppDelegate::startIMKit() {
   ZELManager& im = ZELManager::sharedInstance();
   im.setEnv(kIMEnvironment);
-  im.initSdk(imAppId(), imAccountType());
+  im.initSdk(static_cast<int32_t>(imAppId()), imAccountType());
   auto conn = std::make_shared<ZELConnListenerImpl>();
   im.setConnListener(conn);
   im.setUserStatusListener(conn);
@@ -175,9 +175,8 @@ void AppDelegate::restoreSignIn() {
   ZELLoginParam param;
   param.accountType = imAccountType();
   param.identifier = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
-  param.userSig = std::nullopt;
   param.appidAt3rd = plat::text::format("%lld", static_cast<long long>(imAppId()));
-  param.sdkAppId = imAppId();
+  param.sdkAppId = static_cast<int32_t>(imAppId());
   // Conversations and messages of that user are there before the IM
   // sign-in completes.
   ZELManager::sharedInstance().initStorage(param, nullptr, nullptr);

@@ -16,7 +16,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/FileManager.h"
 #include "platform/WorkQueue.h"
-#include "tests/imkit/YORSDK/YorWireSupport.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "svccmd_im_status_stat_reg.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
-#include "tests/imkit/YORSDK/YorWireSupport.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace {
 
@@ -24,33 +24,7 @@ testnet::Fault DropRegReplies() {
   return fault;
 }
 
-class YorWire : public yortest::WireTest {
- protected:
-  void SetUp() override {
-    yortest::WireTest::SetUp();
-    const auto [ticket, key] = server.issueTicket("10001");
-    SetTicket("alice", yortest::Ticket("10001", ticket, key));
-  }
-  size_t ServerCount(const std::string& cmd) {
-    size_t n = 0;
-    for (const auto& r : server.requests()) n += r.command == cmd ? 1 : 0;
-    return n;
-  }
-  size_t FiledCount(const std::string& cmd) {
-    size_t n = 0;
-    for (const std::string& key : proxy().delegate()->reqDic().allKeys()) {
-      n += key.rfind(cmd + "@", 0) == 0 ? 1 : 0;
-    }
-    return n;
-  }
-  std::shared_ptr<yortest::BindRecorder> BindAlice() {
-    auto cb = std::make_shared<yortest::BindRecorder>();
-    proxy().bindID("alice", cb);
-    plat::MainLoop::main().runUntilIdle();
-    return cb;
-  }
-
-};
+class YorWire : public yortest::WireTest {};
 
 TEST_F(YorWire, BindRegistersAndTheFirstCommandFollowsOneUserDataReport) {
   auto cb = BindAlice();

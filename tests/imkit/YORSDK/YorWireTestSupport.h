@@ -1,14 +1,15 @@
-// The access layer against the loopback IM access point: the proxy started
-// as in YorTestSupport.h, with the test's link in the connection manager's
-// place driving a real TCP engine to a fresh access point, on a manual
-// clock that the test advances one second at a time.
+// The access layer against the loopback IM access point: the proxy with a
+// test link driving a real TCP engine to a started testnet::ImServer, on a
+// manual clock, with "alice" holding a ticket the access point issued.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <string>
 
+#include "imkit/DrxSDK/source/DrxSDK.h"
 #include "platform/Clock.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
@@ -23,11 +24,23 @@ class WireTest : public ProxyTest {
     scope_ = std::make_unique<plat::ScopedClock>(clock_);
     std::string error;
     ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
+    const auto [ticket, key] = server.issueTicket("10001");
+    SetTicket("alice", Ticket("10001", ticket, key));
     ProxyTest::SetUp();
-    ASSERT_TRUE(ConnectLoopbackLink(link_, server.tcpPort()));
+    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
+    OnDrxThread([&] {
+      DrxGlobals::shared().networkMgr = &link_;
+      link_.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
+      link_.UseEngine();
+      link_.ConnectEngine();
+    });
+    ASSERT_TRUE(WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); }));
   }
   void TearDown() override {
-    DropLoopbackLink(link_);
+    OnDrxThread([&] {
+      link_.DropEngine();
+      DrxGlobals::shared().networkMgr = nullptr;
+    });
     ProxyTest::TearDown();
     server.stop();
     scope_.reset();
@@ -58,6 +71,24 @@ class WireTest : public ProxyTest {
       Settle();
     }
     return true;
+  }
+  size_t ServerCount(const std::string& cmd) {
+    size_t n = 0;
+    for (const auto& r : server.requests()) n += r.command == cmd ? 1 : 0;
+    return n;
+  }
+  size_t FiledCount(const std::string& cmd) {
+    size_t n = 0;
+    for (const std::string& key : proxy().delegate()->reqDic().allKeys()) {
+      n += key.rfind(cmd + "@", 0) == 0 ? 1 : 0;
+    }
+    return n;
+  }
+  std::shared_ptr<BindRecorder> BindAlice() {
+    auto cb = std::make_shared<BindRecorder>();
+    proxy().bindID("alice", cb);
+    plat::MainLoop::main().runUntilIdle();
+    return cb;
   }
 
   testnet::ImServer server;
