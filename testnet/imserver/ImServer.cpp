@@ -593,6 +593,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installHistoryHandlers();
   d.installAccountHandlers();
   d.installLoginHandlers();
+  d.installBridgeHandlers();
 
   uv_loop_init(&d.loop);
   d.loop.data = self;

@@ -211,6 +211,14 @@ struct ImServer::Impl {
   void installLoginHandlers();
   std::optional<SsoReply> answerLogin(const SsoRequestRecord& request);
 
+  // The bridge's commands (ImServerBridge.cpp), guarded by `mutex`.
+  std::map<std::string, BridgeAnswer> bridgeAnswers;
+  MultiVideoAnswer multiVideoAnswer;
+  BridgeAnswer multiVideoRelay;
+  std::vector<MultiVideoRequest> multiVideoRequests;
+  std::optional<std::string> multiVideoConfigReply;
+  void installBridgeHandlers();
+
   // ImServerHandlers.cpp
   void installBuiltinHandlers();
   // ImServerAccounts.cpp

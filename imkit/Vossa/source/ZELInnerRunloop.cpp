@@ -5,4 +5,11 @@ ZELInnerRunloop& ZELInnerRunloop::instance() {
   return *runloop;
 }
 
-void ZELInnerRunloop::start() {}
+void ZELInnerRunloop::start() {
+  if (thread_) return;
+  thread_ = std::make_unique<plat::Thread>(kZELInnerThreadName, [] {
+    plat::RunLoop* loop = plat::RunLoop::current();
+    for (;;) loop->runOnce();
+  });
+  thread_->start();
+}
