@@ -94,6 +94,25 @@ std::optional<uint64_t> integerOf(const std::any& v) {
   return std::nullopt;
 }
 
+// Sends one of the two conversions and reads its reply into user records.
+template <class Reply, class Request>
+int32_t sendConversion(const char* command, const Request& req, int32_t timeout,
+                       OMUserIdSucc okBlock, OMErrBlock errBlock) {
+  auto payload = imcore::frameSsoMessage(req);
+  if (!payload) return -1;
+  const std::string cmd = command;
+  ZELInnerRequest::request(
+      cmd, *payload, timeout,
+      [cmd, okBlock, errBlock](const std::string& data) {
+        Reply reply;
+        if (!readReply(cmd, data, reply, errBlock)) return;
+        OMUserIdResp resp = userList(reply, cmd.c_str());
+        if (okBlock) okBlock(resp);
+      },
+      failureTo(cmd, errBlock));
+  return 0;
+}
+
 uint32_t bigEndian32(const std::string& data) {
   uint32_t n = 0;
   std::memcpy(&n, data.data(), 4);
@@ -127,11 +146,6 @@ void VossaInt::resetForTesting() {
   resending_.clear();
 }
 
-void VossaInt::sendFramed(const std::string& cmd, const std::string& payload, int32_t timeout,
-                          OMDataSucc succ, OMFailBlock fail) {
-  ZELInnerRequest::request(cmd, payload, timeout, std::move(succ), std::move(fail));
-}
-
 int32_t VossaInt::userIdToTinyId(const OMAnyList& users, OMUserIdSucc okBlock,
                                  OMErrBlock errBlock) {
   VOSSA_LOGI("Array Size: %d", static_cast<int>(users.size()));
@@ -144,19 +158,8 @@ int32_t VossaInt::userIdToTinyId(const OMAnyList& users, OMUserIdSucc okBlock,
     id->set_uint32_userappid(user->userappid);
     id->set_bytes_userid(user->userid);
   }
-  auto payload = imcore::frameSsoMessage(req);
-  if (!payload) return -1;
-  const std::string cmd = kCmdUserIdToTinyId;
-  sendFramed(
-      cmd, *payload, reqtimeout_,
-      [cmd, okBlock, errBlock](const std::string& data) {
-        u2t::RspBody reply;
-        if (!readReply(cmd, data, reply, errBlock)) return;
-        OMUserIdResp resp = userList(reply, kCmdUserIdToTinyId);
-        if (okBlock) okBlock(resp);
-      },
-      failureTo(cmd, errBlock));
-  return 0;
+  return sendConversion<u2t::RspBody>(kCmdUserIdToTinyId, req, reqtimeout_, std::move(okBlock),
+                                     std::move(errBlock));
 }
 
 int32_t VossaInt::tinyIdToUserId(const OMAnyList& tinyIds, OMUserIdSucc okBlock,
@@ -166,19 +169,8 @@ int32_t VossaInt::tinyIdToUserId(const OMAnyList& tinyIds, OMUserIdSucc okBlock,
   for (const std::any& element : tinyIds) {
     if (auto tinyId = integerOf(element)) req.add_rpt_uint64_tiny_id(*tinyId);
   }
-  auto payload = imcore::frameSsoMessage(req);
-  if (!payload) return -1;
-  const std::string cmd = kCmdTinyIdToUserId;
-  sendFramed(
-      cmd, *payload, reqtimeout_,
-      [cmd, okBlock, errBlock](const std::string& data) {
-        t2u::RspBody reply;
-        if (!readReply(cmd, data, reply, errBlock)) return;
-        OMUserIdResp resp = userList(reply, kCmdTinyIdToUserId);
-        if (okBlock) okBlock(resp);
-      },
-      failureTo(cmd, errBlock));
-  return 0;
+  return sendConversion<t2u::RspBody>(kCmdTinyIdToUserId, req, reqtimeout_, std::move(okBlock),
+                                     std::move(errBlock));
 }
 
 int32_t VossaInt::requestOpenImRelay(const std::string& name, const std::string& bytes,
@@ -189,7 +181,7 @@ int32_t VossaInt::requestOpenImRelay(const std::string& name, const std::string&
   auto payload = imcore::frameSsoMessage(req);
   if (!payload) return -1;
   const std::string cmd = kRelayPrefix + name;
-  sendFramed(
+  ZELInnerRequest::request(
       cmd, *payload, reqtimeout_,
       [cmd, okBlock, errBlock](const std::string& data) {
         VOSSA_LOGI("Response %s Succ", cmd.c_str());
@@ -230,12 +222,12 @@ int32_t VossaInt::request(const std::string& cmd, const std::string& body, OMDat
     if (fail) fail(kErrAllocate, kTextAllocate);
     return 0;
   }
-  sendFramed(
+  ZELInnerRequest::request(
       cmd, *payload, reqtimeout_,
       [cmd, succ, fail](const std::string& data) {
         if (data.size() > 3) {
           VOSSA_LOGI("Response %s Succ", cmd.c_str());
-          const uint32_t real = data.size() >= 4 ? bigEndian32(data) : 0;
+          const uint32_t real = bigEndian32(data);
           VOSSA_LOGI("recv request %s Succ: datalen=%d, reallen=%d", cmd.c_str(),
                      static_cast<int>(data.size()), static_cast<int>(real));
           if (succ) succ(data.substr(4));
@@ -268,7 +260,7 @@ int32_t VossaInt::requestSharpSvr(uint64_t tinyId, const std::string& bytes, OMC
   auto payload = imcore::frameSsoMessage(req);
   if (!payload) return -1;
   const std::string cmd = kCmdSharp;
-  sendFramed(
+  ZELInnerRequest::request(
       cmd, *payload, reqtimeout_,
       [this, cmd](const std::string& data) { onSharpReply(cmd, data); },
       failureTo(cmd, errBlock));

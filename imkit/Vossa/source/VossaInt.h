@@ -121,10 +121,6 @@ class VossaInt {
 
  private:
   VossaInt() = default;
-  void sendFramed(const std::string& cmd, const std::string& payload, int32_t timeout,
-                  OMDataSucc succ, OMFailBlock fail);
-  void onRelayReply(const std::string& cmd, const std::string& data, const OMCommandSucc& okBlock,
-                    const OMErrBlock& errBlock);
   void onSharpReply(const std::string& cmd, const std::string& data);
 
   int32_t reqtimeout_ = 0;

@@ -149,6 +149,7 @@ TEST_F(Bridge, TheRelayEnvelopeCarriesTheAppIdAndTheBytes) {
   Outcome again;
   bridge().requestMultiVideoInfo("", again.ok(), again.err());
   EXPECT_EQ(Hex(Sent("openim.pbvideoinfo")), "00 00 00 0A 0A 02 08 00 12 00");
+  ASSERT_TRUE(Wait(again));
 }
 
 // --- raw request
@@ -215,6 +216,7 @@ TEST_F(Bridge, SharpRepliesGoToTheReplyListenersOrAreDropped) {
   server.setBridgeAnswer(vossabridge::kCmdSharp, {0, "", "first", false});
   bridge().requestSharpSvr(20002, "a", request.ok(), request.err());
   Sent(vossabridge::kCmdSharp);
+  ASSERT_TRUE(PumpUntil([&] { return FiledCount(vossabridge::kCmdSharp) == 0; }));
   Settle();
 
   Outcome listener;
