@@ -57,9 +57,8 @@ void ZELFriendResult::fillFromIMCore(const imcore::FriendProfile& result) {
 std::string ZELAddFriendRequest::description() const {
   return plat::text::format(
       "ZELAddFriendRequest:identifier=%s remark=%s addWording=%s addSource=%s friendGroup=%s",
-      ZELDescribe(identifier).c_str(), ZELDescribe(remark).c_str(),
-      ZELDescribe(addWording).c_str(), ZELDescribe(addSource).c_str(),
-      ZELDescribe(friendGroup).c_str());
+      ZELDescribe(identifier).c_str(), ZELDescribe(remark).c_str(), ZELDescribe(addWording).c_str(),
+      ZELDescribe(addSource).c_str(), ZELDescribe(friendGroup).c_str());
 }
 
 std::string ZELFriendResponse::description() const {

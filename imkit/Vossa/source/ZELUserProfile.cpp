@@ -44,9 +44,9 @@ int32_t ZELUserProfile::initWithIMCore(const imcore::FriendProfile& profile) {
 }
 
 std::string ZELUserProfile::description() const {
-  return plat::text::format("ZELUserProfile:identifier=%s nickname=%s remark=%s allowType=%lld "
-                            "faceURL=%s",
-                            ZELDescribe(identifier).c_str(), ZELDescribe(nickname).c_str(),
-                            ZELDescribe(remark).c_str(), static_cast<long long>(allowType),
-                            ZELDescribe(faceURL).c_str());
+  return plat::text::format(
+      "ZELUserProfile:identifier=%s nickname=%s remark=%s allowType=%lld "
+      "faceURL=%s",
+      ZELDescribe(identifier).c_str(), ZELDescribe(nickname).c_str(), ZELDescribe(remark).c_str(),
+      static_cast<long long>(allowType), ZELDescribe(faceURL).c_str());
 }

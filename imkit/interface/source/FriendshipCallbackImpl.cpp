@@ -4,28 +4,10 @@
 
 namespace {
 
-// A new list of new records, one filled from each core record.
-template <typename Record, typename Core>
-std::vector<std::shared_ptr<Record>> convertAll(const std::vector<Core>& cores) {
-  std::vector<std::shared_ptr<Record>> list;
-  list.reserve(cores.size());
-  for (const Core& core : cores) {
-    auto record = std::make_shared<Record>();
-    record->fillFromIMCore(core);
-    list.push_back(std::move(record));
-  }
-  return list;
-}
+using zelcallback::convertAll;
 
 ZELUserProfileList profilesOf(const std::vector<imcore::FriendProfile>& cores) {
-  ZELUserProfileList list;
-  list.reserve(cores.size());
-  for (const imcore::FriendProfile& core : cores) {
-    auto profile = std::make_shared<ZELUserProfile>();
-    profile->initWithIMCore(core);
-    list.push_back(std::move(profile));
-  }
-  return list;
+  return convertAll<ZELUserProfile>(cores, &ZELUserProfile::initWithIMCore);
 }
 
 }  // namespace
@@ -47,14 +29,14 @@ void FriendshipGetFriendListV2CallbackImpl::OnSuccess(
 }
 
 void FriendshipGroupCallbackImpl::OnSuccess(const std::vector<imcore::FriendGroup>& groups) {
-  succeed(convertAll<ZELFriendGroup>(groups));
+  succeed(convertAll<ZELFriendGroup>(groups, &ZELFriendGroup::fillFromIMCore));
 }
 
 void FriendshipPendencyCallbackImpl::OnSuccess(
     const imcore::FriendPendencyMeta& meta, const std::vector<imcore::FriendPendencyItem>& items) {
   auto page = std::make_shared<ZELFriendPendencyMeta>();
   page->fillFromIMCore(meta);
-  succeed(page, convertAll<ZELFriendPendencyItem>(items));
+  succeed(page, convertAll<ZELFriendPendencyItem>(items, &ZELFriendPendencyItem::fillFromIMCore));
 }
 
 FriendFutureItemCallbackImpl::FriendFutureItemCallbackImpl(uint64_t flags, SuccBlock succ,
@@ -65,7 +47,7 @@ void FriendFutureItemCallbackImpl::OnSuccess(const imcore::FutureFriendMeta& met
                                              const std::vector<imcore::FriendFutureItem>& items) {
   auto page = std::make_shared<ZELFriendFutureMeta>();
   page->fillFromIMCore(meta);
-  succeed(page, convertAll<ZELFriendFutureItem>(items));
+  succeed(page, convertAll<ZELFriendFutureItem>(items, &ZELFriendFutureItem::fillFromIMCore));
 }
 
 FriendshipActionCallbackImpl* CreateUserProfileCallback(
@@ -96,7 +78,7 @@ FriendshipActionCallbackImpl* CreateFriendResultCallback(
     std::function<void(const ZELFriendResultList&)> succ, ZELFailBlock fail) {
   return new FriendshipActionCallbackImpl(
       [succ = std::move(succ)](std::vector<imcore::FriendProfile>& results) {
-        if (succ) succ(convertAll<ZELFriendResult>(results));
+        if (succ) succ(convertAll<ZELFriendResult>(results, &ZELFriendResult::fillFromIMCore));
       },
       std::move(fail));
 }
@@ -114,7 +96,8 @@ FriendshipActionCallbackImpl* CreateCheckFriendResultCallback(
     std::function<void(const ZELCheckFriendResultList&)> succ, ZELFailBlock fail) {
   return new FriendshipActionCallbackImpl(
       [succ = std::move(succ)](std::vector<imcore::FriendProfile>& results) {
-        if (succ) succ(convertAll<ZELCheckFriendResult>(results));
+        if (succ)
+          succ(convertAll<ZELCheckFriendResult>(results, &ZELCheckFriendResult::fillFromIMCore));
       },
       std::move(fail));
 }

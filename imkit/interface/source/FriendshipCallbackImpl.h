@@ -33,7 +33,8 @@ class FriendNotifyCallbackImpl final : public ZELCallbackImpl<imcore::IFriendshi
 // The core's profile list goes to the conversion block, valid only during
 // that call.
 class FriendshipActionCallbackImpl final
-    : public ZELCallbackImpl<imcore::IFriendshipActionCallback, std::vector<imcore::FriendProfile>&> {
+    : public ZELCallbackImpl<imcore::IFriendshipActionCallback,
+                             std::vector<imcore::FriendProfile>&> {
  public:
   using ZELCallbackImpl::ZELCallbackImpl;
   void OnSuccess(std::vector<imcore::FriendProfile>& profiles) override;

@@ -11,14 +11,8 @@ std::shared_ptr<ZELGroupMemberInfo> memberOf(const imcore::MemberInfo& core) {
 }
 
 ZELGroupInfoList detailsOf(const std::vector<imcore::GroupDetailInfo>& groups) {
-  ZELGroupInfoList list;
-  list.reserve(groups.size());
-  for (const imcore::GroupDetailInfo& core : groups) {
-    auto info = std::make_shared<ZELGroupInfo>();
-    info->initWithIMCoreGroupDetailInfo(core);
-    list.push_back(std::move(info));
-  }
-  return list;
+  return zelcallback::convertAll<ZELGroupInfo>(groups,
+                                               &ZELGroupInfo::initWithIMCoreGroupDetailInfo);
 }
 
 }  // namespace
@@ -36,10 +30,8 @@ NotifyCallbackImpl::NotifyCallbackImpl(SuccBlock succ, ZELFailBlock fail,
 void NotifyCallbackImpl::OnSuccess() { succeed(); }
 
 void GroupMemberCallbackImpl::OnSuccess(const std::vector<imcore::MemberInfo>& members) {
-  ZELGroupMemberList list;
-  list.reserve(members.size());
-  for (const imcore::MemberInfo& core : members) list.push_back(memberOf(core));
-  succeed(list);
+  succeed(zelcallback::convertAll<ZELGroupMemberInfo>(members,
+                                                      &ZELGroupMemberInfo::fillFromMemberInfo));
 }
 
 void GroupSelfCallbackImpl::OnSuccess(const std::vector<imcore::MemberInfo>& members) {
@@ -93,8 +85,7 @@ void GroupInfoCallbackImpl::OnSuccess(const std::vector<imcore::GroupDetailInfo>
   succeed(detailsOf(groups));
 }
 
-GroupInfoCallbackImplV2::GroupInfoCallbackImplV2(uint64_t flags, SuccBlock succ,
-                                                 ZELFailBlock fail)
+GroupInfoCallbackImplV2::GroupInfoCallbackImplV2(uint64_t flags, SuccBlock succ, ZELFailBlock fail)
     : ZELCallbackImpl(std::move(succ), std::move(fail)), flags_(flags) {}
 
 void GroupInfoCallbackImplV2::OnSuccess(const std::vector<imcore::GroupDetailInfo>& groups) {
@@ -114,12 +105,6 @@ void GroupGetPendencyCallback::OnSuccess(const imcore::GroupPendencyMeta& meta,
                                          const std::vector<imcore::GroupPendencyItem>& items) {
   auto page = std::make_shared<ZELGroupPendencyMeta>();
   page->fillFromIMCore(meta);
-  ZELGroupPendencyItemList list;
-  list.reserve(items.size());
-  for (const imcore::GroupPendencyItem& core : items) {
-    auto item = std::make_shared<ZELGroupPendencyItem>();
-    item->fillFromIMCore(core);
-    list.push_back(std::move(item));
-  }
-  succeed(page, list);
+  succeed(page, zelcallback::convertAll<ZELGroupPendencyItem>(
+                    items, &ZELGroupPendencyItem::fillFromIMCore));
 }

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Exactly-one answers that do not hold exactly one record.
 inline constexpr int kErrNoSuccResult = 6003;
@@ -23,6 +25,20 @@ namespace zelcallback {
 // parameters, or failure with "param_FailCode" = "code:%d err:%s".
 void reportAction(const std::optional<std::string>& action, bool succeeded, int code,
                   const std::string& text);
+
+// A new list of new public records in the core's order, each filled from
+// its core record by `fill` (a fill operation of the record).
+template <typename Record, typename Core, typename Fill>
+std::vector<std::shared_ptr<Record>> convertAll(const std::vector<Core>& cores, Fill fill) {
+  std::vector<std::shared_ptr<Record>> list;
+  list.reserve(cores.size());
+  for (const Core& core : cores) {
+    auto record = std::make_shared<Record>();
+    std::invoke(fill, *record, core);
+    list.push_back(std::move(record));
+  }
+  return list;
+}
 }  // namespace zelcallback
 
 template <typename Interface, typename... Results>

@@ -16,7 +16,7 @@ struct MemberInfo {
   std::string member;
   uint32_t joinTime = 0;
   uint32_t role = 0;
-  uint32_t msgFlag = 0;       // the member's receive-message option
+  uint32_t msgFlag = 0;  // the member's receive-message option
   uint64_t silentUntil = 0;
   std::string nameCard;
   std::map<std::string, std::string> customInfo;  // key -> value bytes

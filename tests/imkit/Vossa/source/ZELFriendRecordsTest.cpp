@@ -77,8 +77,7 @@ TEST_P(ZELUserProfileAllowType, MapsTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ZELUserProfileAllowType,
-                         testing::Values(AllowCase{"", 0},
-                                         AllowCase{"AllowType_Type_AllowAny", 0},
+                         testing::Values(AllowCase{"", 0}, AllowCase{"AllowType_Type_AllowAny", 0},
                                          AllowCase{"AllowType_Type_NeedConfirm", 1},
                                          AllowCase{"AllowType_Type_DenyAny", 2},
                                          AllowCase{"AllowType_Type_Unknown", 0}),
@@ -189,8 +188,9 @@ TEST(ZELFriendRecords, DescriptionsFollowTheirFormats) {
   ZELAddFriendRequest request;
   request.identifier = "u";
   request.addWording = "hi";
-  EXPECT_EQ(request.description(), "ZELAddFriendRequest:identifier=u remark=(null) addWording=hi "
-                                   "addSource=(null) friendGroup=(null)");
+  EXPECT_EQ(request.description(),
+            "ZELAddFriendRequest:identifier=u remark=(null) addWording=hi "
+            "addSource=(null) friendGroup=(null)");
   ZELFriendResponse response;
   response.identifier = "u";
   response.remark = "r";

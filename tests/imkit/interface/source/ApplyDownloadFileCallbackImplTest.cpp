@@ -72,13 +72,13 @@ TEST(ApplyDownloadFileCallbackImpl, ErrorReachesTheFailureBlockOnTheCallingThrea
   int code = 0;
   std::string text;
   Probe p;
-  auto* adapter = new ApplyDownloadFileCallbackImpl(
-      [t = p.token](const std::vector<std::string>&) {},
-      [&](int c, const std::string& s) {
-        failThread = std::this_thread::get_id();
-        code = c;
-        text = s;
-      });
+  auto* adapter =
+      new ApplyDownloadFileCallbackImpl([t = p.token](const std::vector<std::string>&) {},
+                                        [&](int c, const std::string& s) {
+                                          failThread = std::this_thread::get_id();
+                                          code = c;
+                                          text = s;
+                                        });
   p.release();
   adapter->OnError(6100, "not found resource url");
   EXPECT_EQ(failThread, std::this_thread::get_id());

@@ -70,8 +70,9 @@ const FamilyCase kCases[] = {
     {"GroupMember",
      [](Probe& p, bool s, bool f) {
        using A = GroupMemberCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
-                          [](A* a) { a->OnSuccess({OneMember(), OneMember()}); });
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->OnSuccess({OneMember(), OneMember()});
+       });
      }},
     {"GroupSelf",
      [](Probe& p, bool s, bool f) {
@@ -88,14 +89,16 @@ const FamilyCase kCases[] = {
     {"GroupMemberResult",
      [](Probe& p, bool s, bool f) {
        using A = GroupMemberResultCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
-                          [](A* a) { a->OnSuccess({{"u1", 0}}); });
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->OnSuccess({{"u1", 0}});
+       });
      }},
     {"GroupMemberResultV2",
      [](Probe& p, bool s, bool f) {
        using A = GroupMemberResultV2CallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
-                          [](A* a) { a->OnSuccess(imcore::GroupMemberInfoPage{3, {OneMember()}}); });
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->OnSuccess(imcore::GroupMemberInfoPage{3, {OneMember()}});
+       });
      }},
     {"GroupList",
      [](Probe& p, bool s, bool f) {
@@ -206,11 +209,9 @@ const FactoryCase kFactories[] = {
     {"CheckFriendResult",
      [](Probe& p, bool s, bool f) {
        return CreateCheckFriendResultCallback(
-           CountingBlock<std::function<void(const ZELCheckFriendResultList&)>>(p, s),
-           FailOf(p, f));
+           CountingBlock<std::function<void(const ZELCheckFriendResultList&)>>(p, s), FailOf(p, f));
      }},
 };
-
 
 class CallbackFamily : public testing::TestWithParam<FamilyCase> {};
 

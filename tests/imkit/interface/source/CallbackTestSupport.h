@@ -49,12 +49,12 @@ struct Report {
 class QualityReports {
  public:
   QualityReports() {
-    ZELInnerQuality::setObserverForTesting(
-        [this](const std::string& action, bool ok, int64_t elapse, int64_t size,
-               const Json::Value& params) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          reports_.push_back(Report{action, ok, elapse, size, params});
-        });
+    ZELInnerQuality::setObserverForTesting([this](const std::string& action, bool ok,
+                                                  int64_t elapse, int64_t size,
+                                                  const Json::Value& params) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reports_.push_back(Report{action, ok, elapse, size, params});
+    });
   }
   ~QualityReports() { ZELInnerQuality::setObserverForTesting(nullptr); }
 

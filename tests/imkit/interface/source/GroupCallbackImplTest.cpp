@@ -43,7 +43,8 @@ TEST_P(GroupExactlyOne, SelfInfoAnswersWithTheOneRecordOrFails) {
       },
       p.failBlock());
   std::vector<imcore::MemberInfo> members;
-  for (size_t i = 0; i < GetParam().records; ++i) members.push_back(Member("u" + std::to_string(i)));
+  for (size_t i = 0; i < GetParam().records; ++i)
+    members.push_back(Member("u" + std::to_string(i)));
   adapter->OnSuccess(members);
   if (GetParam().succeeds) {
     EXPECT_EQ(p.succCalls, 1);
@@ -89,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, GroupExactlyOne,
 
 TEST(GroupMemberCallbackImpl, MembersKeepOrderAllFieldsAndCustomData) {
   ZELGroupMemberList got;
-  auto* adapter = new GroupMemberCallbackImpl(
-      [&](const ZELGroupMemberList& list) { got = list; }, nullptr);
+  auto* adapter =
+      new GroupMemberCallbackImpl([&](const ZELGroupMemberList& list) { got = list; }, nullptr);
   imcore::MemberInfo withCustom = Member("b");
   withCustom.customInfo = {{"Tag_Card", kZeroBytes}, {"Tag_Empty", ""}};
   adapter->OnSuccess({withCustom, Member("a")});
@@ -156,8 +157,8 @@ TEST(GroupInfoCallbacks, DetailsAreFullRecordsInTheCoresOrder) {
   (new GroupInfoCallbackImpl([&](const ZELGroupInfoList& l) { plain = l; }, nullptr))
       ->OnSuccess({first, second});
   ZELGroupInfoList flagged;
-  auto* v2 = new GroupInfoCallbackImplV2(0x1 | 0x100, [&](const ZELGroupInfoList& l) { flagged = l; },
-                                         nullptr);
+  auto* v2 = new GroupInfoCallbackImplV2(
+      0x1 | 0x100, [&](const ZELGroupInfoList& l) { flagged = l; }, nullptr);
   EXPECT_EQ(v2->flags(), 0x101u);
   v2->OnSuccess({first, second});
 
@@ -178,7 +179,8 @@ TEST(GroupInfoListCallbackV2Impl, SearchPassesTheLeadingNumberBeforeTheGroups) {
   uint64_t total = 0;
   ZELGroupInfoList got;
   auto* adapter = new GroupInfoListCallbackV2Impl(
-      0x2, [&](uint64_t t, const ZELGroupInfoList& l) {
+      0x2,
+      [&](uint64_t t, const ZELGroupInfoList& l) {
         total = t;
         got = l;
       },
