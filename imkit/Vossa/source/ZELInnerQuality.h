@@ -11,8 +11,8 @@
 
 class ZELInnerQuality {
  public:
-  static bool onUserAction(const std::string& action, bool isSucceed, int64_t elapse, int64_t size,
-                           const Json::Value& params);
+  static bool onUserAction(const std::string& action, bool isSucceed, int64_t elapse,
+                           int64_t size, const Json::Value& params);
   static void initAnalytics(const std::string& appKey, const std::string& userid,
                             const std::string& gatewayIP, int32_t logLevel);
 
