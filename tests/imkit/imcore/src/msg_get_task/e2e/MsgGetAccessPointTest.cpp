@@ -171,6 +171,42 @@ TEST_F(GetAccessPointTest, AFullGroupPageFetchesNothing) {
   EXPECT_EQ(Requests(kGroupGet), 0u);
 }
 
+TEST_F(GetAccessPointTest, AShortPageThatReachesSeqOneOrLiesAboveTheCheckFetchesNothing) {
+  for (uint32_t seq = 1; seq <= 110; ++seq) server_.storeGroupMessage("g1", seq, GroupServerMsg(seq));
+  GetGroupSeqCache(&manager())->GetOrAdd("g1", [](GroupSeqTable::SeqPair& p) { p = {100, 100}; });
+  Have(kGroupSession, "g1", {Record(3, 5003, 10003), Record(2, 5002, 10002), Record(1, 5001, 10001)});
+  RecordingGet oldest;
+  Get(oldest, kGroupSession, "g1", 20, AnchorIn(kGroupSession, "g1", Record(4, 5004, 10004)));
+  EXPECT_EQ(PageSeqs(oldest.page), (std::vector<uint64_t>{3, 2, 1}));
+
+  // Newest page without anchor: 105 lies above the latest seq and is
+  // skipped by the check, 100 .. 82 follow it without a hole.
+  std::vector<pb::Msg> newest{Record(105, 5105, 10105)};
+  for (uint32_t seq = 100; seq >= 82; --seq) newest.push_back(Record(seq, 5000 + seq, 10000 + seq));
+  Have(kGroupSession, "g1", newest);
+  RecordingGet top;
+  Get(top, kGroupSession, "g1", 20, Msg());
+  ASSERT_EQ(top.page.size(), 20u);
+  EXPECT_EQ(top.page[0].seq(), 105u);
+  EXPECT_EQ(top.page[1].seq(), 100u);
+  EXPECT_EQ(Requests(kGroupGet), 0u);
+}
+
+TEST_F(GetAccessPointTest, WithCountOneOnlyAMarkedAnchorFetches) {
+  for (uint32_t n = 1; n <= 40; ++n) server_.storeC2CMessage(kAliceTinyId, kBobTinyId, C2CServerMsg(n));
+  pb::Msg marked = C2CRecord(30);
+  marked.set_flag(1);
+  Have(kC2CSession, "bob", {marked});
+  RecordingGet page;
+  Get(page, kC2CSession, "bob", 1, Msg());
+  EXPECT_EQ(PageSeqs(page.page), (std::vector<uint64_t>{30}));
+  EXPECT_EQ(Requests(kRamble), 0u) << "a marked page message is not looked at";
+  RecordingGet anchored;
+  Get(anchored, kC2CSession, "bob", 1, AnchorIn(kC2CSession, "bob", marked));
+  EXPECT_EQ(PageSeqs(anchored.page), (std::vector<uint64_t>{29}));
+  EXPECT_EQ(Requests(kRamble), 1u);
+}
+
 TEST_F(GetAccessPointTest, AnUnknownGroupFetchesItsNewestAndLearnsItsLatestSeq) {
   for (uint32_t seq = 1; seq <= 30; ++seq) server_.storeGroupMessage("g1", seq, GroupServerMsg(seq));
   RecordingGet callback;
