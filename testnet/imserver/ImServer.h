@@ -306,6 +306,9 @@ class ImServer {
   // Sync requests are answered with this code and text (0 clears), once
   // `afterExchanges` sync exchanges (counted from now) were answered.
   void setSyncError(uint32_t code, const std::string& text, size_t afterExchanges = 0);
+  // The next `replies` sync replies say flag 0: the client starts over
+  // under the new cookie.
+  void setSyncRestarts(size_t replies);
   size_t offlineCount(uint64_t userTinyId) const;
   std::vector<SyncRequest> syncRequests() const;
   // The one-to-one messages between two users, oldest first.

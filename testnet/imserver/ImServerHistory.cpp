@@ -165,8 +165,13 @@ std::optional<SsoReply> ImServer::Impl::answerSync(const SsoRequestRecord& reque
   }
   queue.lastCookie = "sync-" + std::to_string(self) + "-" + std::to_string(++queue.cookieCounter);
   rsp.set_bytes_cookie(queue.lastCookie);
-  rsp.set_enum_sync_flag(queue.waiting.empty() ? corvane::im::im_service::msg_common::SYNC_END
-                                               : corvane::im::im_service::msg_common::SYNC_CONTINUE);
+  if (syncRestarts > 0) {
+    --syncRestarts;
+    rsp.set_enum_sync_flag(corvane::im::im_service::msg_common::SYNC_START);
+  } else {
+    rsp.set_enum_sync_flag(queue.waiting.empty() ? corvane::im::im_service::msg_common::SYNC_END
+                                                 : corvane::im::im_service::msg_common::SYNC_CONTINUE);
+  }
   return framedHistoryReply(rsp);
 }
 
@@ -303,6 +308,11 @@ void ImServer::setSyncError(uint32_t code, const std::string& text, size_t after
   impl_->syncError = {code, text};
   impl_->syncErrorAfter = afterExchanges;
   impl_->syncAnswered = 0;
+}
+
+void ImServer::setSyncRestarts(size_t replies) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->syncRestarts = replies;
 }
 
 size_t ImServer::offlineCount(uint64_t userTinyId) const {

@@ -162,6 +162,8 @@ struct ImServer::Impl {
   // Sync exchanges answered before the error applies, and those answered.
   size_t syncErrorAfter = 0;
   size_t syncAnswered = 0;
+  // Sync replies still to be answered with flag 0 (start over).
+  size_t syncRestarts = 0;
   std::optional<SsoReply> answerSync(const SsoRequestRecord& request);
   bool rambleNeverComplete = false;
   std::vector<corvane::im::oidb::c2c::GetRequest> rambleRequests;

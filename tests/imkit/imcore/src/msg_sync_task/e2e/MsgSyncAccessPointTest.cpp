@@ -246,6 +246,22 @@ TEST_F(SyncAccessPointTest, ExchangesRunFromAnEmptyCookieToTheUnansweredEnd) {
   EXPECT_EQ(SyncsOf(kAliceTinyId)[4].fromPush, 1u);
 }
 
+TEST_F(SyncAccessPointTest, AServerThatSaysStartMakesTheNextExchangeStartOverUnderTheNewCookie) {
+  server_.queueSyncMessage(kAliceTinyId, kBobTinyId, ChatFrom(kBobTinyId, 1));
+  server_.setSyncRestarts(1);
+  Sync();
+  ASSERT_TRUE(WaitForSyncRequests(kAliceTinyId, 3));
+  const auto requests = SyncsOf(kAliceTinyId);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].flag, 0u);
+  EXPECT_EQ(requests[1].flag, 0u);
+  EXPECT_EQ(requests[1].cookie, "sync-1001-1");
+  EXPECT_EQ(requests[2].flag, 2u);
+  EXPECT_EQ(requests[2].cookie, "sync-1001-2");
+  EXPECT_EQ(EventSeqs(user_->notify), (std::vector<uint64_t>{1}));
+  EXPECT_EQ(Option("Cookie"), "sync-1001-2");
+}
+
 TEST_F(SyncAccessPointTest, AFailedExchangeKeepsTheLastGoodCookieAndTheReadMarks) {
   ctx().DisableAutoReport();
   PrepareReadMarks();
