@@ -9,6 +9,7 @@
 #include "imkit/imcore/src/C2CReadTimeTable.h"
 #include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/SessionType.h"
+#include "imkit/imcore/src/UserCallbacks.h"
 #include "imkit/imcore/src/msg/Elem.h"
 #include "imkit/imcore/src/msg_sync_task/SyncBusyFlag.h"
 #include "imkit/imcore/src/session/Session.h"
@@ -405,6 +406,32 @@ TEST_F(SyncAccessPointTest, AFriendNoticeReachesTheSystemConversationAndIsRemove
   }
   ASSERT_EQ(server_.removedKeys().size(), 1u);
   EXPECT_EQ(server_.removedKeys()[0].seq, 31u);
+}
+
+TEST_F(SyncAccessPointTest, AVideoInvitationGoesToTheInvitationListenerOnly) {
+  struct Invitations final : IAvInviteCallBack {
+    void OnAvInvite(const std::string& body) override {
+      std::lock_guard<std::mutex> lock(mutex);
+      bodies.push_back(body);
+    }
+    std::mutex mutex;
+    std::vector<std::string> bodies;
+  } invitations;
+  user_->SetAvInviteCallBack(&invitations);
+  testnet::ServerMessageFields fields;
+  fields.type = 0x231;
+  fields.subType = 0x32;
+  fields.seq = 5;
+  fields.random = 7005;
+  fields.fromTinyId = kBobTinyId;
+  fields.toTinyId = kAliceTinyId;
+  fields.content = std::string("invite\0bytes", 12);
+  server_.queueSyncMessage(kAliceTinyId, kBobTinyId, testnet::buildServerMessage(fields));
+  Sync();
+  user_->SetAvInviteCallBack(nullptr);
+  EXPECT_EQ(invitations.bodies, (std::vector<std::string>{std::string("invite\0bytes", 12)}));
+  EXPECT_TRUE(Stored("bob").empty());
+  EXPECT_TRUE(user_->notify.calls.empty());
 }
 
 TEST_F(SyncAccessPointTest, ALogUploadNoticeUploadsEachPlainPartAndSkipsTheRest) {
