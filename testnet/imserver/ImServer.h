@@ -333,14 +333,18 @@ class ImServer {
   // peer, with a fresh cookie and flag 1 while more wait, else 2; the
   // request with flag 2 is not answered.
   void queueSyncMessage(uint64_t userTinyId, uint64_t peerTinyId, const std::string& serverMsg);
-  // The read time the next reply names for the pair (with or without
-  // messages of it).
+  // The peer's read time: every pair of the peer names it, and the first
+  // reply of a sync names it also when no message of the peer waits.
   void setSyncReadTime(uint64_t userTinyId, uint64_t peerTinyId, uint32_t time);
   // The pair is answered with field 4 = 0 (its history is not complete).
   void setSyncIncomplete(uint64_t userTinyId, uint64_t peerTinyId, bool incomplete);
   void setSyncPageSize(size_t messages);
-  // Sync requests are answered with this code and text (0 clears).
-  void setSyncError(uint32_t code, const std::string& text);
+  // Sync requests are answered with this code and text (0 clears), once
+  // `afterExchanges` sync exchanges (counted from now) were answered.
+  void setSyncError(uint32_t code, const std::string& text, size_t afterExchanges = 0);
+  // The next `replies` sync replies say flag 0: the client starts over
+  // under the new cookie.
+  void setSyncRestarts(size_t replies);
   size_t offlineCount(uint64_t userTinyId) const;
   std::vector<SyncRequest> syncRequests() const;
   // The one-to-one messages between two users, oldest first.
