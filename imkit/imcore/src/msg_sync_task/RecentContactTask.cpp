@@ -1,13 +1,10 @@
 #include "imkit/imcore/src/msg_sync_task/RecentContactTask.h"
 
-#include <map>
-
 #include "imkit/imcore/src/C2CReadTimeTable.h"
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
-#include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/UserImp.h"
@@ -105,11 +102,8 @@ void RecentContactTask::construct_result() {
     IMCORE_LOGD("build result but message manager is null");
     return;
   }
-  std::map<std::string, uint64_t> byIdentifier;
-  for (const auto& [tinyid, id] : t2u_task.identifiers) byIdentifier[id] = tinyid;
-  const MsgBuilder::UserMap users = BuildZELUserMap(identifier, byIdentifier);
+  const MsgBuilder::UserMap users = BuildZELUserMap(identifier, t2u_task.identifiers);
   const uint64_t self = user->GetSelfUser()->tinyid;
-  std::shared_ptr<MsgStore> store = GetMsgStore(manager);
 
   for (const recent::SessionItem& item : rsp.session_items()) {
     if (!Considered(item)) continue;
@@ -123,7 +117,7 @@ void RecentContactTask::construct_result() {
         IMCORE_LOGE("SyncRecentContact group_id empty");
         continue;
       }
-      if (store->CheckMessageExist(kGroupSession, group, content.group_sequence(),
+      if (manager->CheckMessageExist(kGroupSession, group, content.group_sequence(),
                                    content.random(), content.server_time(),
                                    info.from_uin() == self)) {
         IMCORE_LOGD("Check Group MessageExist Message: seq=%llu, rand=%llu",
@@ -146,7 +140,7 @@ void RecentContactTask::construct_result() {
         continue;
       }
       const std::string& peer = found->second;
-      if (store->CheckMessageExist(kC2CSession, peer, content.sequence(), content.random(),
+      if (manager->CheckMessageExist(kC2CSession, peer, content.sequence(), content.random(),
                                    content.server_time(),
                                    head.routine_head().c2c_info().from_uin() == self)) {
         IMCORE_LOGD("Check C2C MessageExist Message: uint32_server_time=%llu, rand=%llu",

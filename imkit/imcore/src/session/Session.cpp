@@ -10,6 +10,8 @@
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
+#include "imkit/imcore/src/msg_get_task/GetMsgsCallback.h"
+#include "imkit/imcore/src/msg_get_task/MsgGetTask.h"
 #include "imkit/imcore/src/msg_send_task/MsgSendTask.h"
 #include "imkit/imcore/src/msg_send_task/SendErrors.h"
 #include "imkit/imcore/src/msg_send_task/SendMsgCallbacks.h"
@@ -95,6 +97,55 @@ void Session::SendLikeMsg(const Msg& msg, ISendMsg* callback) const {
 std::vector<Msg> Session::GetLastMsgs(uint32_t count, const Msg& last) const {
   std::shared_ptr<SessionNode> node = node_;
   return node ? node->GetMsgs(count, last) : std::vector<Msg>();
+}
+
+namespace {
+
+void StartGet(const std::shared_ptr<SessionNode>& node, uint32_t count, const Msg& last,
+              IGetMsgs* callback, bool localOnly) {
+  if (!node) {
+    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
+    return;
+  }
+  auto* task = new MsgGetTask(node->owner_identifier());
+  task->local_only = localOnly;
+  task->count = count;
+  if (last.GetMsgNode() != nullptr) task->last_msg = last;
+  task->session = node;
+  task->callback = callback;
+  task->work();
+}
+
+}  // namespace
+
+void Session::GetMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const {
+  StartGet(node_, count, last, callback, false);
+}
+
+void Session::GetLocalMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const {
+  StartGet(node_, count, last, callback, true);
+}
+
+void Session::GetMsgsForward(uint32_t count, const Msg& last, IGetMsgs* callback) const {
+  std::shared_ptr<SessionNode> node = node_;
+  if (!node) {
+    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
+    return;
+  }
+  const std::string owner = node->owner_identifier();
+  MsgManager* manager = IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
+  // The page arrives on the main thread; a refusal may come at once or from
+  // the "IO" queue, and is moved to the main thread too.
+  manager->GetMsgsForward(
+      node, count, last,
+      [callback](std::vector<Msg>& msgs) {
+        if (callback != nullptr) callback->OnSucc(msgs);
+      },
+      [owner, callback](int code, const std::string& text) {
+        if (callback == nullptr) return;
+        IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread(
+            [callback, code, text] { callback->OnFail(code, text); });
+      });
 }
 
 int Session::SaveMsg(const Msg& msg, const std::string& sender, int isRead) const {

@@ -12,6 +12,7 @@
 namespace imcore {
 
 class IDeleteLocalMsg;
+class IGetMsgs;
 class ISendMsg;
 class ISetReadMsg;
 class Msg;
@@ -49,6 +50,15 @@ class Session {
   // Up to `count` cached messages older than `last` (from the newest
   // without one), newest first; nothing for an empty handle.
   std::vector<Msg> GetLastMsgs(uint32_t count, const Msg& last) const;
+  // A page of up to `count` messages older than `last` (the newest without
+  // one), newest first: GetMsgs fills holes from the server, GetLocalMsgs
+  // reads only the cache and the store. GetMsgsForward reads stored
+  // messages newer than `last`. The handler hears the page or the failure
+  // once, on the main thread; an empty handle answers 6004 "invalid
+  // conversation" at once, on the calling thread.
+  void GetMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const;
+  void GetLocalMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const;
+  void GetMsgsForward(uint32_t count, const Msg& last, IGetMsgs* callback) const;
   // Stores the message in this conversation without sending it: 0, 6004
   // for an empty handle or a message whose conversation is gone, -1 when
   // the user's messages are not loaded.

@@ -13,11 +13,13 @@
 #include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
+#include "imkit/imcore/src/msg_get_task/GetMsgsCallback.h"
 #include "imkit/imcore/src/msg_send_task/SendMsgCallbacks.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 #include "imkit/imcore/src/session/SessionCallbacks.h"
 #include "imkit/imcore/src/session/SessionNode.h"
+#include "imsvc_msg_common.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
 #include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
@@ -30,11 +32,16 @@ constexpr uint32_t kNow = 1767225000;
 
 // Every handler kind in one recorder: how often it was called, with what,
 // and on which thread.
-class Answers final : public ISendMsg, public IDeleteLocalMsg, public ISetReadMsg {
+class Answers final : public ISendMsg, public IDeleteLocalMsg, public ISetReadMsg, public IGetMsgs {
  public:
   void OnSucc() override { Record(0, ""); }
+  void OnSucc(const std::vector<Msg>& page) override {
+    msgs = page;
+    Record(0, "");
+  }
   void OnFail(int code, const std::string& text) override { Record(code, text); }
 
+  std::vector<Msg> msgs;
   std::atomic<int> calls{0};
   int code = -1;
   std::string text;
@@ -61,6 +68,8 @@ class SessionOperationsTest : public ManagerTest {
     ctx().InitOpenIM("", dir_, ap_.get());
     server_.addAccount({"884", 1400000001, "bob", kBob});
     clock_->setWallTime(plat::WallTime(std::chrono::seconds(kNow)));
+    // The send task takes a user with a login signature as signed in.
+    user_->set_a2("a2");
     InitAndLoad();
   }
   void TearDown() override {
@@ -111,6 +120,8 @@ struct EmptyHandleCase {
   std::string text;
 };
 
+void PrintTo(const EmptyHandleCase& c, std::ostream* os) { *os << c.name; }
+
 class EmptyHandleTest : public SessionOperationsTest,
                         public ::testing::WithParamInterface<EmptyHandleCase> {};
 
@@ -149,6 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const Session& s, Answers& a) {
                           EXPECT_EQ(s.DeleteLocalMsg(Msg::CreateMsg(), &a), 6004);
                         },
+                        "invalid conversation"},
+        EmptyHandleCase{"GetMsgs", [](const Session& s, Answers& a) { s.GetMsgs(20, Msg(), &a); },
+                        "invalid conversation"},
+        EmptyHandleCase{"GetLocalMsgs",
+                        [](const Session& s, Answers& a) { s.GetLocalMsgs(20, Msg(), &a); },
+                        "invalid conversation"},
+        EmptyHandleCase{"GetMsgsForward",
+                        [](const Session& s, Answers& a) { s.GetMsgsForward(20, Msg::CreateMsg(), &a); },
                         "invalid conversation"},
         EmptyHandleCase{"ReportReaded",
                         [](const Session& s, Answers& a) { s.ReportReaded(Msg::CreateMsg(), &a); },
@@ -353,6 +372,112 @@ TEST_F(SessionOperationsTest, AServerRefusalReachesTheReadHandlerOnTheMainThread
   EXPECT_EQ(answers.code, 1200);
   EXPECT_EQ(answers.text, "no more");
   EXPECT_TRUE(answers.onCallerThread) << "the main thread is the test's";
+}
+
+// --- Sending and fetching through the handle ---------------------------
+
+struct SendCase {
+  const char* name;
+  std::function<void(const Session&, const Msg&, Answers&)> send;
+  uint32_t messageClass;
+  bool online;  // field 2 present (and 0), and nothing stored
+};
+
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+
+class SendVariantTest : public SessionOperationsTest, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(SendVariantTest, ReachesTheAccessPointWithItsClass) {
+  Session bob = Conversation(kC2CSession, "bob");
+  Msg msg = TextMsg(GetParam().name);
+  Answers answers;
+  GetParam().send(bob, msg, answers);
+  ASSERT_TRUE(WaitFor(answers));
+  EXPECT_EQ(answers.code, 0);
+  EXPECT_TRUE(answers.onCallerThread) << "the main thread is the test's";
+  std::vector<testnet::SentMessage> sent = server_.sentMessages();
+  ASSERT_EQ(sent.size(), 1u);
+  corvane::im::im_service::msg_common::Msg wire;
+  ASSERT_TRUE(wire.ParseFromString(sent[0].serverMsg));
+  const auto& extra = wire.msg_head().extra_info();
+  EXPECT_EQ(extra.message_class(), GetParam().messageClass);
+  EXPECT_EQ(extra.has_store_flag(), GetParam().online);
+  EXPECT_EQ(extra.store_flag(), 0u);
+  DrainIO();
+  EXPECT_EQ(Stored(kC2CSession, "bob").size(), GetParam().online ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, SendVariantTest,
+    ::testing::Values(
+        SendCase{"SendMsg", [](const Session& s, const Msg& m, Answers& a) { s.SendMsg(m, &a); }, 2,
+                 false},
+        SendCase{"SendRedPacketMsg",
+                 [](const Session& s, const Msg& m, Answers& a) { s.SendRedPacketMsg(m, &a); }, 1,
+                 false},
+        SendCase{"SendLikeMsg", [](const Session& s, const Msg& m, Answers& a) { s.SendLikeMsg(m, &a); },
+                 3, false},
+        SendCase{"SendOnlineMsg",
+                 [](const Session& s, const Msg& m, Answers& a) { s.SendOnlineMsg(m, &a, 0); }, 2, true}),
+    [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionOperationsTest, PageReadsAnswerOnTheMainLoop) {
+  pb::SyncMsgsResult result;
+  std::vector<pb::Msg> records;
+  for (uint64_t seq = 1; seq <= 3; ++seq) {
+    pb::Msg record = Record(seq, seq + 50, kNow - 100 + static_cast<int64_t>(seq));
+    record.set_sender("bob");
+    records.push_back(record);
+  }
+  manager().ProcSyncMsgsResult(Result(kC2CSession, "bob", records), true);
+  DrainIO();
+  DrainMain();
+  Session bob(manager().GetSessionMgr()->Find(kC2CSession, "bob"));
+  ASSERT_TRUE(bob.valid());
+
+  Answers local;
+  bob.GetLocalMsgs(10, Msg(), &local);
+  EXPECT_EQ(local.calls.load(), 0);
+  ASSERT_TRUE(WaitFor(local));
+  EXPECT_EQ(local.code, 0);
+  EXPECT_TRUE(local.onCallerThread);
+  ASSERT_EQ(local.msgs.size(), 3u);
+  EXPECT_EQ(local.msgs[0].seq(), 3u) << "newest first";
+
+  Answers fetched;
+  bob.GetMsgs(2, Msg(), &fetched);
+  ASSERT_TRUE(WaitFor(fetched));
+  EXPECT_EQ(fetched.code, 0);
+  EXPECT_TRUE(fetched.onCallerThread);
+  ASSERT_EQ(fetched.msgs.size(), 2u);
+  EXPECT_EQ(fetched.msgs[0].seq(), 3u);
+  EXPECT_EQ(fetched.msgs[1].seq(), 2u);
+
+  Answers forward;
+  bob.GetMsgsForward(10, local.msgs[2], &forward);
+  ASSERT_TRUE(WaitFor(forward));
+  EXPECT_EQ(forward.code, 0);
+  EXPECT_TRUE(forward.onCallerThread);
+  ASSERT_EQ(forward.msgs.size(), 2u);
+  EXPECT_EQ(forward.msgs[0].seq(), 2u) << "oldest first";
+  EXPECT_EQ(forward.msgs[1].seq(), 3u);
+
+  Answers noAnchor;
+  bob.GetMsgsForward(10, Msg(), &noAnchor);
+  ASSERT_TRUE(WaitFor(noAnchor));
+  EXPECT_EQ(noAnchor.code, 6005);
+  EXPECT_EQ(noAnchor.text, "load message failed.");
+  EXPECT_TRUE(noAnchor.onCallerThread);
+}
+
+TEST_F(SessionOperationsTest, AForwardReadBeforeTheManagerIsReadyAnswersOnTheMainThread) {
+  Restart();
+  auto node = std::make_shared<SessionNode>(kAlice, kC2CSession, "bob");
+  Answers answers;
+  Session(node).GetMsgsForward(10, Msg::CreateMsg(), &answers);
+  EXPECT_EQ(answers.calls.load(), 0) << "posted, not answered on the caller's stack";
+  ASSERT_TRUE(WaitFor(answers));
+  EXPECT_EQ(answers.code, 6014);
 }
 
 }  // namespace
