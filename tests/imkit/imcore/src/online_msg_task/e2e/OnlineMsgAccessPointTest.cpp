@@ -218,6 +218,8 @@ class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterfac
     server_.addAccount({"884", 1400000001, "bob", kBob});
     server_.addAccount({"884", 1400000001, "carol", kCarol});
     server_.addAccount({"884", 1400000001, "dave", kDave});
+    // A push reaches only connections the access point has accepted.
+    ASSERT_TRUE(WaitUntil([this] { return server_.openConnections() > 0; }));
     user_->SetGroupUpdateCallback(&listeners_);
     user_->SetGroupTipsEventCallback(&listeners_);
     InitAndLoad(true);
@@ -253,9 +255,12 @@ class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterfac
   // The task's lines go through the log queue; nothing wakes the main loop
   // when no listener is called, so the wait follows the log itself.
   bool WaitForLine(const std::string& line) {
+    return WaitUntil([&] { return Logged(line) > 0; });
+  }
+  static bool WaitUntil(const std::function<bool()>& done) {
     const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
     while (std::chrono::steady_clock::now() < limit) {
-      if (Logged(line) > 0) return true;
+      if (done()) return true;
       std::this_thread::yield();
     }
     return false;

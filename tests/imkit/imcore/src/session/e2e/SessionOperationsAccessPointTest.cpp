@@ -101,6 +101,16 @@ class SessionOperationsTest : public ManagerTest {
   bool WaitFor(const Answers& answers) {
     return PumpUntil([&] { return answers.calls.load() > 0; });
   }
+  // A report without a handler tells nobody here, so the wait follows the
+  // access point's own record of the marks.
+  static bool WaitForMarks(const std::function<size_t()>& count, size_t n) {
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+      if (count() >= n) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
   std::vector<Msg> Stored(int type, const std::string& sid) {
     std::vector<Msg> msgs;
     GetMsgStore(&manager())->ReadMsgs(manager().GetSessionMgr()->Find(type, sid), 20, msgs,
@@ -302,7 +312,7 @@ TEST_F(SessionOperationsTest, ReadingAOneToOneConversationZeroesItAndReportsTheS
   bob.ReportReaded();
   EXPECT_EQ(bob.msg_unread(), 0u);
   EXPECT_EQ(manager().GetC2CReadedTimeMap()->Get("bob"), static_cast<int64_t>(kNow));
-  ASSERT_TRUE(server_.waitForRequest("im_open_msg.msg_report", 0, kWaitLimit).has_value());
+  ASSERT_TRUE(WaitForMarks([this] { return server_.c2cReadMarks().size(); }, 1));
   std::vector<testnet::ReadMark> marks = server_.c2cReadMarks();
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].peerTinyId, kBob);
@@ -351,13 +361,9 @@ TEST_F(SessionOperationsTest, AGroupReadBelowTheMessageRisesToIt) {
   ASSERT_TRUE(WaitFor(answers));
   EXPECT_EQ(GetGroupSeqCache(&manager())->Get("g1"), GroupSeqTable::SeqPair(12, 9));
   EXPECT_EQ(group.msg_unread(), 3u);
-  std::optional<testnet::SsoRequestRecord> first =
-      server_.waitForRequest("group_open_svc.group_msg_report", 0, kWaitLimit);
-  ASSERT_TRUE(first.has_value());
   group.ReportReaded();
   EXPECT_EQ(GetGroupSeqCache(&manager())->Get("g1"), GroupSeqTable::SeqPair(12, 12));
-  ASSERT_TRUE(server_.waitForRequest("group_open_svc.group_msg_report", first->index + 1, kWaitLimit)
-                  .has_value());
+  ASSERT_TRUE(WaitForMarks([this] { return server_.groupReadMarks().size(); }, 2));
   EXPECT_EQ(server_.groupReadMarks()[1].seq, 12u);
 }
 
