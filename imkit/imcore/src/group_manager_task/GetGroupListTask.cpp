@@ -2,6 +2,7 @@
 
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/UserImp.h"
 
 namespace imcore {
@@ -9,6 +10,7 @@ namespace imcore {
 int GetGroupListTask::run() {
   error_code = kErrNotLoggedIn;
   error_text = kTextSdkNotLogin;
+  IMCORE_LOGI("group list not available: %d|%s", error_code, error_text.c_str());
   if (IGroupListCallback* listener = callback) {
     const int code = error_code;
     const std::string text = error_text;
