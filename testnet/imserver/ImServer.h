@@ -319,8 +319,9 @@ class ImServer {
   // The pair is answered with field 4 = 0 (its history is not complete).
   void setSyncIncomplete(uint64_t userTinyId, uint64_t peerTinyId, bool incomplete);
   void setSyncPageSize(size_t messages);
-  // Sync requests are answered with this code and text (0 clears).
-  void setSyncError(uint32_t code, const std::string& text);
+  // Sync requests are answered with this code and text (0 clears), once
+  // `afterExchanges` sync exchanges (counted from now) were answered.
+  void setSyncError(uint32_t code, const std::string& text, size_t afterExchanges = 0);
   size_t offlineCount(uint64_t userTinyId) const;
   std::vector<SyncRequest> syncRequests() const;
   // The one-to-one messages between two users, oldest first.

@@ -127,12 +127,13 @@ std::optional<SsoReply> ImServer::Impl::answerSync(const SsoRequestRecord& reque
   // The end of a sync is not answered.
   if (body.enum_sync_flag() == corvane::im::im_service::msg_common::SYNC_END) return std::nullopt;
   msg_sync::RspBody rsp;
-  if (syncError.first != 0) {
+  if (syncError.first != 0 && syncAnswered >= syncErrorAfter) {
     rsp.mutable_msg_cmd_error_code()->set_uint32_code(syncError.first);
     rsp.mutable_msg_cmd_error_code()->set_bytes_msg(syncError.second);
     return framedHistoryReply(rsp);
   }
   rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
+  ++syncAnswered;
   // One page of the queue, grouped by peer in the order they first come.
   std::map<uint64_t, msg_sync::UinPairMsg*> pairs;
   size_t taken = 0;
@@ -297,9 +298,11 @@ void ImServer::setSyncPageSize(size_t messages) {
   impl_->syncPageSize = messages == 0 ? 1 : messages;
 }
 
-void ImServer::setSyncError(uint32_t code, const std::string& text) {
+void ImServer::setSyncError(uint32_t code, const std::string& text, size_t afterExchanges) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->syncError = {code, text};
+  impl_->syncErrorAfter = afterExchanges;
+  impl_->syncAnswered = 0;
 }
 
 size_t ImServer::offlineCount(uint64_t userTinyId) const {

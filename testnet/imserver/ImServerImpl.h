@@ -159,6 +159,9 @@ struct ImServer::Impl {
   std::vector<SyncRequest> syncRequests;
   size_t syncPageSize = 20;
   std::pair<uint32_t, std::string> syncError{0, ""};
+  // Sync exchanges answered before the error applies, and those answered.
+  size_t syncErrorAfter = 0;
+  size_t syncAnswered = 0;
   std::optional<SsoReply> answerSync(const SsoRequestRecord& request);
   bool rambleNeverComplete = false;
   std::vector<corvane::im::oidb::c2c::GetRequest> rambleRequests;

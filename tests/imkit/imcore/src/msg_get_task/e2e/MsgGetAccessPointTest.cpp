@@ -16,8 +16,7 @@
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
 #include "tests/imkit/imcore/src/msg_get_task/GetTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
+#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointManagerTest.h"
 
 namespace imcore::testing {
 namespace {
@@ -56,23 +55,12 @@ std::string C2CServerMsg(uint32_t n, uint32_t subType = 6) {
 
 pb::Msg C2CRecord(uint32_t n) { return Record(n, 7000 + n, 20000 + n); }
 
-class GetAccessPointTest : public ManagerTest {
+class GetAccessPointTest : public AccessPointManagerTest {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    ap_ = std::make_unique<AccessPointEnv>(env_, server_.tcpPort(), std::to_string(kAliceTinyId));
-    ASSERT_TRUE(ap_->connected());
-    ctx().InitOpenIM("", dir_, ap_.get());
+    AccessPointManagerTest::SetUp();
     server_.addAccount({"884", 1400000001, "bob", kBobTinyId});
     InitAndLoad();
-  }
-  void TearDown() override {
-    user_.reset();
-    ctx().resetForTesting();
-    server_.stop();
-    ManagerTest::TearDown();
   }
 
   std::shared_ptr<SessionNode> Conversation(int type, const std::string& sid) {
@@ -149,9 +137,6 @@ class GetAccessPointTest : public ManagerTest {
     EXPECT_TRUE(PumpUntil([out] { return out->done; }));
     return *out;
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<AccessPointEnv> ap_;
 };
 
 TEST_F(GetAccessPointTest, AGroupHoleIsFetchedFromItsSeqAndMergedInGroupOrder) {
