@@ -11,6 +11,7 @@
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
+#include "imkit/imcore/src/msg_sync_task/MsgSyncDoResultTask.h"
 #include "imkit/imcore/src/msg_sync_task/RecentContactTask.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/imcore/src/session/SessionCache.h"
@@ -153,6 +154,74 @@ class LoginSyncTest : public ManagerTest {
   testnet::ImServer server_;
   std::unique_ptr<AccessPointEnv> ap_;
 };
+
+TEST_F(LoginSyncTest, TheOfflineSyncAndTheGroupListRunSideBySide) {
+  const std::string offline = C2CMessage(kBob, 21);
+  server_.queueSyncMessage(kAliceTinyId, kBob, offline);
+  Recent(kBob, offline);
+  LoginSync();
+
+  std::vector<testnet::SyncRequest> syncs = server_.syncRequests();
+  ASSERT_FALSE(syncs.empty());
+  EXPECT_EQ(syncs[0].cookie, "");
+  EXPECT_EQ(syncs[0].flag, 0u);
+  EXPECT_EQ(syncs[0].fromPush, 0u);
+  // Both children were stepped before the sync's first answer was taken.
+  ASSERT_TRUE(sink_->Flush());
+  std::vector<std::string> lines = sink_->Lines();
+  auto first = [&](const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos) return i;
+    }
+    return lines.size();
+  };
+  const size_t groupList = first("group list not available: 6014|sdk not login");
+  const size_t syncReply = first("cmd: im_open_msg.msg_sync|rsp:");
+  ASSERT_LT(groupList, lines.size());
+  ASSERT_LT(syncReply, lines.size());
+  EXPECT_LT(groupList, syncReply);
+  // The recent contacts are asked once both are done; the synced message
+  // is stored by then and is not added again.
+  std::optional<testnet::SsoRequestRecord> recent = server_.waitForRequest(kRecentCmd, 0, {});
+  std::optional<testnet::SsoRequestRecord> sync =
+      server_.waitForRequest("im_open_msg.msg_sync", 0, {});
+  ASSERT_TRUE(recent && sync);
+  EXPECT_GT(recent->index, sync->index);
+  std::vector<Msg> bob = Cached(kC2CSession, "bob");
+  ASSERT_EQ(bob.size(), 1u);
+  EXPECT_EQ(bob[0].seq(), 21u);
+  ASSERT_EQ(user_->notify.calls.size(), 2u);
+  EXPECT_EQ(user_->notify.calls[0].kind, "event");
+  EXPECT_EQ(user_->notify.calls[1].kind, "refresh");
+}
+
+TEST_F(LoginSyncTest, ASyncAlreadyRunningEndsOnlyTheLoginSyncsOwn) {
+  server_.setSyncPageSize(1);
+  for (uint32_t seq = 1; seq <= 3; ++seq) {
+    server_.queueSyncMessage(kAliceTinyId, kBob, C2CMessage(kBob, seq));
+  }
+  Recent(kCarol, C2CMessage(kCarol, 9));
+  // Both start from one job of the "Task" queue, the pushed sync first: it
+  // holds the busy flag across its exchanges when the login sync begins.
+  const std::string owner = kAlice;
+  ASSERT_TRUE(manager().PostTask([owner] {
+    auto* pushed = new MsgSyncDoResultTask(owner);
+    pushed->from_push = 1;
+    pushed->work();
+    IMCoreCtx::GetInstance().GetUserImp(owner)->LoginSyncMsg();
+  }));
+  ASSERT_TRUE(PumpUntil([this] { return Refreshes() == 1 && Cached(kC2CSession, "bob").size() == 3; }));
+  DrainIO();
+  DrainMain();
+
+  EXPECT_EQ(Logged("sync task in process, abort"), 1u);
+  for (const testnet::SyncRequest& request : server_.syncRequests()) {
+    EXPECT_EQ(request.fromPush, 1u) << "the login sync's own sync asked nothing";
+  }
+  EXPECT_EQ(server_.recentContactRequests().size(), 1u) << "the rest went on";
+  EXPECT_EQ(Cached(kC2CSession, "carol").size(), 1u);
+  EXPECT_EQ(Refreshes(), 1u);
+}
 
 TEST_F(LoginSyncTest, TheRequestNamesTheUserAndAsksForAHundred) {
   LoginSync();
