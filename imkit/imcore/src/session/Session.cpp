@@ -197,8 +197,10 @@ MsgManager::ErrorFn ReadFailure(const std::string& owner, ISetReadMsg* callback)
 }
 
 // Raises the peer's read time and stores the table's value, which never
-// goes back.
+// goes back. A message without a time (an empty one) raises nothing: the
+// table takes 0 as "forget the peer".
 void RaiseC2CReadTime(MsgManager* manager, const std::string& peer, int64_t time) {
+  if (time <= 0) return;
   C2CReadTimeTable* table = manager->GetC2CReadedTimeMap();
   table->Update(peer, time);
   manager->StoreC2CMsgSeq(peer, static_cast<uint64_t>(table->Get(peer)));

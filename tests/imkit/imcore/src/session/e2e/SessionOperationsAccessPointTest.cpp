@@ -337,6 +337,17 @@ TEST_F(SessionOperationsTest, AOneToOneReadTimeNeverGoesBack) {
   EXPECT_EQ(times.Get("bob"), static_cast<int64_t>(kNow));
 }
 
+TEST_F(SessionOperationsTest, ReadingUpToAnEmptyMessageForgetsNothing) {
+  Session bob = Conversation(kC2CSession, "bob");
+  manager().GetC2CReadedTimeMap()->Update("bob", kNow - 30);
+  Answers answers;
+  bob.ReportReaded(Msg(), &answers);
+  ASSERT_TRUE(WaitFor(answers));
+  EXPECT_EQ(answers.code, 6004);
+  EXPECT_EQ(answers.text, "msg conversation is invalid");
+  EXPECT_EQ(manager().GetC2CReadedTimeMap()->Get("bob"), static_cast<int64_t>(kNow - 30));
+}
+
 TEST_F(SessionOperationsTest, AGroupReadAlreadyPastTheMessageKeepsThePairAndStillReports) {
   GetGroupSeqCache(&manager())->GetOrAdd("g1", [](GroupSeqTable::SeqPair& p) { p = {10, 10}; });
   Session group = Conversation(kGroupSession, "g1");
