@@ -313,8 +313,8 @@ class ImServer {
   // peer, with a fresh cookie and flag 1 while more wait, else 2; the
   // request with flag 2 is not answered.
   void queueSyncMessage(uint64_t userTinyId, uint64_t peerTinyId, const std::string& serverMsg);
-  // The read time the next reply names for the pair (with or without
-  // messages of it).
+  // The peer's read time: every pair of the peer names it, and the first
+  // reply of a sync names it also when no message of the peer waits.
   void setSyncReadTime(uint64_t userTinyId, uint64_t peerTinyId, uint32_t time);
   // The pair is answered with field 4 = 0 (its history is not complete).
   void setSyncIncomplete(uint64_t userTinyId, uint64_t peerTinyId, bool incomplete);

@@ -152,15 +152,17 @@ std::optional<SsoReply> ImServer::Impl::answerSync(const SsoRequestRecord& reque
     queue.waiting.pop_front();
     ++taken;
   }
-  // Pairs that only name a read time.
-  for (const auto& [peer, time] : queue.readTimes) {
-    if (pairs.count(peer) != 0) continue;
-    auto* pair = rsp.add_rpt_msg_uin_pair_msg();
-    pair->set_uint64_peer_tiny_id(peer);
-    pair->set_uint32_last_read_time(time);
-    pair->set_uint32_complete(1);
+  // Pairs that only name a read time, once per sync: every pair of a peer
+  // carries its read time anyway.
+  if (body.enum_sync_flag() == corvane::im::im_service::msg_common::SYNC_START) {
+    for (const auto& [peer, time] : queue.readTimes) {
+      if (pairs.count(peer) != 0) continue;
+      auto* pair = rsp.add_rpt_msg_uin_pair_msg();
+      pair->set_uint64_peer_tiny_id(peer);
+      pair->set_uint32_last_read_time(time);
+      pair->set_uint32_complete(1);
+    }
   }
-  queue.readTimes.clear();
   queue.lastCookie = "sync-" + std::to_string(self) + "-" + std::to_string(++queue.cookieCounter);
   rsp.set_bytes_cookie(queue.lastCookie);
   rsp.set_enum_sync_flag(queue.waiting.empty() ? corvane::im::im_service::msg_common::SYNC_END

@@ -14,6 +14,7 @@
 #include "imkit/imcore/src/session/Session.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 #include "imkit/imcore/src/session/SessionNode.h"
+#include "imsvc_msg_subtype_0x20.pb.h"
 #include "imsvc_msg_subtype_0x22.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
@@ -276,6 +277,21 @@ TEST_F(SyncAccessPointTest, ASyncMarksConversationsNoReplyNamesReadUpToNow) {
   EXPECT_EQ(manager().GetC2CReadedTimeMap()->Get("dave"), 500);
 }
 
+TEST_F(SyncAccessPointTest, EveryPageOfAPeerCarriesItsReadTime) {
+  ctx().DisableAutoReport();
+  server_.setSyncPageSize(1);
+  server_.setSyncReadTime(kAliceTinyId, kBobTinyId, 20001);
+  for (uint32_t n = 1; n <= 2; ++n) server_.queueSyncMessage(kAliceTinyId, kBobTinyId, ChatFrom(kBobTinyId, n));
+  Sync();
+  EXPECT_EQ(manager().GetC2CReadedTimeMap()->Get("bob"), 20001);
+  EXPECT_EQ(Option("GCookie_C2CSeq_bob"), "20001");
+  const std::vector<Msg> stored = Stored("bob");
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_FALSE(stored[0].GetMsgNode()->record().is_read()) << "newer than the read time";
+  EXPECT_TRUE(stored[1].GetMsgNode()->record().is_read());
+  EXPECT_EQ(Find("bob")->unread_count(), 1u);
+}
+
 TEST_F(SyncAccessPointTest, NoReadMarkChangesAfterAPushOrWithAutoReport) {
   struct Case {
     const char* name;
@@ -339,6 +355,40 @@ TEST_F(SyncAccessPointTest, DeliveredNoticesAreRemovedByTheirKeys) {
     EXPECT_EQ(key.toTinyId, kAliceTinyId) << key.seq;
   }
   EXPECT_EQ(seqs, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(SyncAccessPointTest, AFriendNoticeReachesTheSystemConversationAndIsRemoved) {
+  corvane::im::im_service::msg_subtype_0x20::MsgBody body;
+  body.set_uint32_push_type(3);
+  auto* item = body.mutable_msg_pendency_add_item()->add_rpt_msg_pendency_item();
+  item->set_uint64_tinyid(kBobTinyId);
+  item->set_bytes_add_wording("hi there");
+  testnet::ServerMessageFields fields;
+  fields.type = 0x231;
+  fields.subType = 0x20;
+  fields.seq = 31;
+  fields.random = 7031;
+  fields.time = 20031;
+  fields.fromTinyId = kBobTinyId;
+  fields.toTinyId = kAliceTinyId;
+  fields.content = body.SerializeAsString();
+  server_.queueSyncMessage(kAliceTinyId, kBobTinyId, testnet::buildServerMessage(fields));
+  Sync();
+  std::shared_ptr<SessionNode> system = manager().GetSessionMgr()->Find(kSystemSession, "");
+  ASSERT_NE(system, nullptr);
+  const std::vector<Msg> notices = system->GetMsgs(10, Msg());
+  ASSERT_EQ(notices.size(), 1u);
+  ASSERT_EQ(notices[0].elem_count(), 1);
+  EXPECT_EQ(notices[0].elem_type(0), kElemFriendChange);
+  EXPECT_EQ(user_->proxy.seqs, (std::vector<uint64_t>{notices[0].seq()}));
+  EXPECT_EQ(Find("bob"), nullptr) << "a notice is no chat message";
+  ASSERT_TRUE(server_.waitForRequest("im_open_msg.msg_remove", 0, kWaitLimit));
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  while (server_.removedKeys().empty() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(server_.removedKeys().size(), 1u);
+  EXPECT_EQ(server_.removedKeys()[0].seq, 31u);
 }
 
 TEST_F(SyncAccessPointTest, ALogUploadNoticeUploadsEachPlainPartAndSkipsTheRest) {
