@@ -178,6 +178,8 @@ std::optional<SsoReply> ImServer::Impl::answerSync(const SsoRequestRecord& reque
 void ImServer::Impl::deliverC2C(uint64_t from, uint64_t to, const std::string& serverMsg) {
   offlineQueues[to].waiting.push_back({from, serverMsg});
   c2cHistory[{std::min(from, to), std::max(from, to)}].push_back(serverMsg);
+  noteRecentContact(to, RecentContact{1, from, "", serverMsg});
+  noteRecentContact(from, RecentContact{1, to, "", serverMsg});
   const std::string account = std::to_string(to);
   // Pushed from the loop once the sender's request is answered; only a
   // connection the receiver is bound to gets it.
