@@ -138,8 +138,11 @@ uint32_t VossaInt::getSdkAppId() const {
 
 void VossaInt::resetForTesting() {
   reqtimeout_ = 0;
-  pushSucc_ = nullptr;
-  pushErr_ = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(pushMutex_);
+    pushSucc_ = nullptr;
+    pushErr_ = nullptr;
+  }
   rspSucc_ = nullptr;
   rspErr_ = nullptr;
   std::lock_guard<std::mutex> lock(resendMutex_);
@@ -286,6 +289,7 @@ int32_t VossaInt::responseSharpSvr(uint64_t tinyId, const std::string& req, OMCo
 }
 
 int32_t VossaInt::setSharpSvrPushListener(OMCommandSucc succ, OMErrBlock err) {
+  std::lock_guard<std::mutex> lock(pushMutex_);
   pushSucc_ = std::move(succ);
   pushErr_ = std::move(err);
   VOSSA_LOGI("set pushSucc=%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&pushSucc_)));
@@ -300,10 +304,15 @@ int32_t VossaInt::setSharpSvrRspListener(OMCommandSucc succ, OMErrBlock err) {
 }
 
 void VossaInt::doIMPush(const std::string& data) {
-  if (!pushSucc_) return;
+  OMCommandSucc pushSucc;
+  {
+    std::lock_guard<std::mutex> lock(pushMutex_);
+    pushSucc = pushSucc_;
+  }
+  if (!pushSucc) return;
   OMCommandResp resp;
   resp.rspbody = data;
-  pushSucc_(resp);
+  pushSucc(resp);
 }
 
 void VossaInt::setFennixComponentIdentifier(const std::string& identifier,

@@ -100,7 +100,7 @@ class VossaInt {
                                  int32_t requestType, const std::vector<std::string>& receivers,
                                  int64_t roomid, const std::optional<std::string>& bytesBuffer,
                                  OMCommandSucc okBlock, OMErrBlock errBlock);
-  // A pushed sharp message's content, for the push listener.
+  // A pushed sharp message's content, for the push listener; any thread.
   void doIMPush(const std::string& data);
 
   // Quality reports: 0 handed over or refused for missing data, -1 not
@@ -124,6 +124,8 @@ class VossaInt {
   void onSharpReply(const std::string& cmd, const std::string& data);
 
   int32_t reqtimeout_ = 0;
+  // The push listener is read on the transport's delivery thread.
+  std::mutex pushMutex_;
   OMCommandSucc pushSucc_;
   OMErrBlock pushErr_;
   OMCommandSucc rspSucc_;
