@@ -512,3 +512,28 @@ TEST_F(BridgeTimeouts, EveryRequestUsesTheBridgesTimeOutButTheInvitationFive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the IM part the bridge's lines reach the console under its tag.
+TEST_F(Bridge, TheBridgesLinesGoThroughTheKitLogger) {
+  ZELGlobalConfig::sharedInstance().setEnableIM(false);
+  ZELManager::sharedInstance().setLogLevel(3);
+  plat::ConsoleLog::Capture console;
+  FailTransport("openim.pbvideoapp");
+  Outcome o;
+  bridge().requestMultiVideoApp("q", o.ok(), o.err());
+  Expire();
+  ASSERT_TRUE(Wait(o));
+  EXPECT_TRUE(console.contains(
+      "[Vossa]Response openim.pbvideoapp Failed: code=6012, err=operation timeout: please check "
+      "your network"));
+  server.clearFaults();
+  Outcome again;
+  bridge().requestMultiVideoApp("q", again.ok(), again.err());
+  ASSERT_TRUE(Wait(again));
+  EXPECT_TRUE(console.contains("[Vossa]Response openim.pbvideoapp Succ"));
+  EXPECT_TRUE(console.contains("[Vossa]recv openim.pbvideoapp Succ, code=0"));
+}
+
+}  // namespace
