@@ -115,8 +115,14 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
   return out;
 }
 
+SsoReply garbledReply() {
+  SsoReply reply;
+  reply.data = imcore::frameSsoBody(kGarbled).value_or("");
+  return reply;
+}
+
 std::optional<SsoReply> relayReply(const BridgeAnswer& answer, const std::string& data) {
-  if (answer.garbled) return SsoReply{0, "", imcore::frameSsoBody(kGarbled).value_or(""), "", false};
+  if (answer.garbled) return garbledReply();
   relay::RspBody rsp;
   rsp.mutable_msg_cmd_error_code()->set_uint32_code(answer.code);
   if (!answer.message.empty()) rsp.mutable_msg_cmd_error_code()->set_bytes_msg(answer.message);
@@ -191,7 +197,7 @@ void ImServer::Impl::installBridgeHandlers() {
       return std::nullopt;
     }
     const BridgeAnswer answer = answerOf(kCmdSharp);
-    if (answer.garbled) return SsoReply{0, "", imcore::frameSsoBody(kGarbled).value_or(""), "", false};
+    if (answer.garbled) return garbledReply();
     changed::im::im_service::sharp::RspBody rsp;
     rsp.mutable_msg_cmd_error_code()->set_uint32_code(answer.code);
     if (!answer.message.empty()) rsp.mutable_msg_cmd_error_code()->set_bytes_msg(answer.message);
@@ -207,7 +213,7 @@ void ImServer::Impl::installBridgeHandlers() {
       return std::nullopt;
     }
     const BridgeAnswer answer = answerOf(kCmdInvitation);
-    if (answer.garbled) return SsoReply{0, "", imcore::frameSsoBody(kGarbled).value_or(""), "", false};
+    if (answer.garbled) return garbledReply();
     invite::RsqMsgBody rsp;
     for (const invite::UserInfo& receiver : body.rpt_msg_receivers()) {
       auto* result = rsp.add_rpt_msg_proc_result();
@@ -223,7 +229,7 @@ void ImServer::Impl::installBridgeHandlers() {
       return std::nullopt;
     }
     const BridgeAnswer answer = answerOf(kCmdQuality);
-    if (answer.garbled) return SsoReply{0, "", imcore::frameSsoBody(kGarbled).value_or(""), "", false};
+    if (answer.garbled) return garbledReply();
     qr::RspBody rsp;
     rsp.set_uint32_result(answer.code);
     if (!answer.message.empty()) rsp.set_str_err_msg(answer.message);
