@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testnet {
 
@@ -26,6 +27,16 @@ struct ServerMessageFields {
 
 // The serialised message.
 std::string buildServerMessage(const ServerMessageFields& fields);
+// Message types and sub types of the pushes the public layer reads:
+// audio/video signalling, and the service's request to upload logs.
+inline constexpr uint32_t kMsgTypeVideo = 734;
+inline constexpr uint32_t kMsgTypeOnline = 0x210;
+inline constexpr uint32_t kSubTypeLogUpload = 0x22;
+
+// The content of a log-upload request (sub type 0x22): the dates and tag of
+// the files wanted, and the values of the old form (field 1).
+std::string logUploadContent(const std::vector<std::string>& dates, const std::string& tag,
+                             const std::vector<uint64_t>& oldValues = {});
 // The content of a group system notice (sub type 0x17) of the given type.
 std::string groupReportContent(uint32_t type, uint64_t opTinyId, const std::string& text);
 
