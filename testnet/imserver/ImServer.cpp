@@ -601,6 +601,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installAccountHandlers();
   d.installLoginHandlers();
   d.installStatusHandlers();
+  d.readLogStoreSettings();
 
   uv_loop_init(&d.loop);
   d.loop.data = self;

@@ -409,7 +409,8 @@ class ImServer {
   // --- log store ----------------------------------------------------------
   // The HTTP listener also serves the log store's upload path. It checks the
   // content type, recomputes the authorization from "im.logUpload.*" of the
-  // build settings and keeps every upload, refused ones included.
+  // build settings as they were at start, and keeps every upload, refused
+  // ones included.
   std::vector<LogStoreUpload> logUploads() const;
 
   // --- sign-in service ("nalvo64.login", "nalvo64.login_test") -------------

@@ -224,6 +224,11 @@ struct ImServer::Impl {
   // The log store (ImServerLogStore.cpp): answers one upload (an HTTP
   // answer), guarded by `mutex`.
   std::vector<LogStoreUpload> logUploads;
+  // The store's application id, access key and secret, read at start.
+  std::string logStoreAppId;
+  std::string logStoreKeyId;
+  std::string logStoreSecret;
+  void readLogStoreSettings();
   std::string handleLogUpload(const std::string& path,
                               const std::map<std::string, std::string>& headers,
                               const std::string& body);

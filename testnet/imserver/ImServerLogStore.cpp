@@ -77,15 +77,21 @@ std::optional<std::map<std::string, std::string>> formParts(const std::string& b
 
 }  // namespace
 
+void ImServer::Impl::readLogStoreSettings() {
+  const plat::BuildSettings& settings = plat::BuildSettings::shared();
+  logStoreAppId = settings.string("im.logUpload.appId");
+  logStoreKeyId = settings.string("im.logUpload.accessKeyId");
+  logStoreSecret = settings.string("im.logUpload.secretKey");
+}
+
 bool isLogStorePath(const std::string& path) { return path.rfind(kStorePrefix, 0) == 0; }
 
 std::string ImServer::Impl::handleLogUpload(const std::string& path,
                                             const std::map<std::string, std::string>& headers,
                                             const std::string& body) {
-  const plat::BuildSettings& settings = plat::BuildSettings::shared();
-  const std::string appId = settings.string("im.logUpload.appId");
-  const std::string keyId = settings.string("im.logUpload.accessKeyId");
-  const std::string secret = settings.string("im.logUpload.secretKey");
+  const std::string& appId = logStoreAppId;
+  const std::string& keyId = logStoreKeyId;
+  const std::string& secret = logStoreSecret;
 
   LogStoreUpload upload;
   upload.path = path;

@@ -59,6 +59,6 @@ int32_t ZELRelay::send(const char* cmd, bool needsLogin, const std::optional<std
         }
         if (succ) succ(std::string(*answer));
       },
-      std::move(fail));
+      fail);
   return 0;
 }
