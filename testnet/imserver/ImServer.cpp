@@ -598,6 +598,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installMessageHandlers();
   d.installSendHandlers();
   d.installHistoryHandlers();
+  d.installRecentContactHandlers();
   d.installAccountHandlers();
   d.installLoginHandlers();
   d.installStatusHandlers();
