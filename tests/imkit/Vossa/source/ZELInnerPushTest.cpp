@@ -30,7 +30,7 @@ class SpyCoreUser final : public imcore::UserImp {
     Record(unhandled ? "push:unhandled" : "push:handled");
     return unhandled;
   }
-  void LoginSync() override { Record("LoginSync"); }
+  void LoginSyncMsg() override { Record("LoginSyncMsg"); }
   void LoginSyncCache() override { Record("LoginSyncCache"); }
   std::vector<std::string> calls() const {
     std::lock_guard<std::mutex> lock(m_);
@@ -104,7 +104,7 @@ TEST_F(PushWithCore, OtherUnhandledTypesAndUnknownAccountsReachNoOne) {
 TEST_F(PushWithCore, ARegistrationSuccessSyncsMessagesThenCaches) {
   proxy().delegate()->userStatuscb()->onRegSucc("alice");
   ASSERT_TRUE(PumpUntil([&] { return user_->calls().size() == 2; }));
-  EXPECT_EQ(user_->calls(), (std::vector<std::string>{"LoginSync", "LoginSyncCache"}));
+  EXPECT_EQ(user_->calls(), (std::vector<std::string>{"LoginSyncMsg", "LoginSyncCache"}));
 
   im().setLoginStatus(false);
   proxy().delegate()->userStatuscb()->onRegSucc("alice");
