@@ -85,7 +85,7 @@ TEST_F(PushWithCore, AVideoPushTheCoreLeavesUnhandledReachesTheBridge) {
       << "the core answered first";
 }
 
-TEST_F(PushWithCore, OtherUnhandledTypesAndUnknownAccountsReachNoOne) {
+TEST_F(PushWithCore, OtherUnhandledTypesAndSignedOutPushesReachNoOne) {
   VideoPushes video;
   testnet::ServerMessageFields other;
   other.type = testnet::kMsgTypeOnline;

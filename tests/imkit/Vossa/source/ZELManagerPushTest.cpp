@@ -217,6 +217,13 @@ TEST_F(PushSettings, OperationsWithoutBlocksOnlyLog) {
   Reply(kForeground, std::string("\0\0\x01", 3));
   im().doForeground();
   ASSERT_TRUE(WaitForConsole(console, "[Vossa]Foreground: parse response package fail, len=0"));
+  // A reply of its length alone is an empty body: success.
+  Reply(kSetToken, std::string("\0\0\0\x04", 4));
+  Reply(kForeground, std::string("\0\0\0\x04", 4));
+  im().doSetToken();
+  im().doForeground();
+  ASSERT_TRUE(WaitForConsole(console, "[Vossa]SetToken im_open_status.stat_settoken Succ"));
+  ASSERT_TRUE(WaitForConsole(console, "[Vossa]Foreground im_open_status.stat_foreground Succ"));
 }
 
 // The relay: opaque bytes behind their length, the answer after it.
