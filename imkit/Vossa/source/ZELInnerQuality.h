@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class ZELInnerQuality {
@@ -15,4 +16,10 @@ class ZELInnerQuality {
                            int64_t size, const Json::Value& params);
   static void initAnalytics(const std::string& appKey, const std::string& userid,
                             const std::string& gatewayIP, int32_t logLevel);
+
+  // Tests watch the reports here: the observer sees every report as given,
+  // on the reporting thread, before it is handed on. Empty: none.
+  using Observer = std::function<void(const std::string& action, bool isSucceed, int64_t elapse,
+                                      int64_t size, const Json::Value& params)>;
+  static void setObserverForTesting(Observer observer);
 };
