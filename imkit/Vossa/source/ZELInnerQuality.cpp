@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "imkit/Vossa/source/ZELGlobalConfig.h"
+#include "platform/UserActionAnalytics.h"
+
 namespace {
 
 std::mutex& observerMutex() {
@@ -24,11 +27,20 @@ bool ZELInnerQuality::onUserAction(const std::string& action, bool isSucceed, in
     watching = observer();
   }
   if (watching) watching(action, isSucceed, elapse, size, params);
+  if (ZELGlobalConfig::sharedInstance().enableAnalytics()) {
+    plat::UserActionAnalytics::shared().onUserAction(action, isSucceed, elapse, size, params);
+  }
   return true;
 }
 
-void ZELInnerQuality::initAnalytics(const std::string&, const std::string&, const std::string&,
-                                    int32_t) {}
+void ZELInnerQuality::initAnalytics(const std::string& appKey, const std::string& userid,
+                                    const std::string& gatewayIP, int32_t logLevel) {
+  if (!ZELGlobalConfig::sharedInstance().enableAnalytics()) return;
+  plat::UserActionAnalytics& kit = plat::UserActionAnalytics::shared();
+  kit.setAppKey(appKey);
+  kit.enableAnalytics(userid, gatewayIP);
+  kit.setLogLevel(logLevel);
+}
 
 void ZELInnerQuality::setObserverForTesting(Observer watcher) {
   std::lock_guard<std::mutex> lock(observerMutex());

@@ -1,6 +1,7 @@
 // ZELInnerQuality: the gate through which the kit reports user actions to
-// the analytics kit. Until the report service exists nothing is handed on:
-// every report answers true, as the gate does with analytics off.
+// the user-action analytics kit. Reports and the kit's start-up reach the
+// kit only while analytics is switched on (ZELGlobalConfig); the gate
+// answers true either way. Any thread; class operations only.
 #pragma once
 
 #include <json/value.h>

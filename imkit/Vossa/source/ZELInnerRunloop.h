@@ -1,28 +1,35 @@
-// ZELInnerRunloop: the kit's background thread "ZELInnerThread", whose run
-// loop never ends. Other parts of the kit queue work on it (the bridge
-// stores and resends its quality reports there); queued work runs in order
-// and the caller does not wait. Made on first use (the start-up's first
-// call is on the main thread); lives as long as the process.
+// ZELInnerRunloop: the kit's background thread "ZELInnerThread", a platform
+// thread whose run loop waits for queued calls for the life of the process.
+// Other parts of the kit queue work on it with thread()->perform (the video
+// bridge stores its quality reports there). One process-wide instance,
+// created on first use (start-up, main thread) and never destroyed.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
+#include "platform/RunLoop.h"
 #include "platform/Thread.h"
 
 inline constexpr const char* kZELInnerThreadName = "ZELInnerThread";
 
 class ZELInnerRunloop {
  public:
+  // The instance; made on first use, which starts the thread.
   static ZELInnerRunloop& instance();
-  // Makes and starts the thread once; later calls do nothing.
+  // Creates, names and starts the thread when there is none yet.
   void start();
   static std::string getThreadName() { return kZELInnerThreadName; }
+
   plat::Thread* thread() const { return thread_.get(); }
-  plat::RunLoop* loop() const { return thread_ ? &thread_->runLoop() : nullptr; }
+  // The thread's run loop once the thread has begun; null before.
+  plat::RunLoop* loop() const { return loop_.load(); }
 
  private:
-  ZELInnerRunloop() { start(); }
+  ZELInnerRunloop();
+  void runloopThreadEntry();
 
   std::unique_ptr<plat::Thread> thread_;
+  std::atomic<plat::RunLoop*> loop_{nullptr};
 };
