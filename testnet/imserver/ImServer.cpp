@@ -601,6 +601,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installRecentContactHandlers();
   d.installAccountHandlers();
   d.installLoginHandlers();
+  d.installBridgeHandlers();
   d.installStatusHandlers();
   d.readLogStoreSettings();
 
