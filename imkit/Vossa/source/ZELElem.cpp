@@ -125,6 +125,18 @@ std::string ZELGroupTipsElem::description() const {
       d(groupName), d(platform));
 }
 
+std::vector<std::shared_ptr<ZELGroupTipsElemMemberInfo>> ZELGroupTipsElemMemberInfo::listFromCore(
+    const imcore::GroupTipsElem& tips) {
+  std::vector<std::shared_ptr<ZELGroupTipsElemMemberInfo>> list;
+  for (const imcore::GroupTipsElem_MemberInfo& member : tips.memberChangeList) {
+    auto info = std::make_shared<ZELGroupTipsElemMemberInfo>();
+    info->identifier = member.identifier;
+    info->shutupTime = member.shutup_time;
+    list.push_back(std::move(info));
+  }
+  return list;
+}
+
 std::shared_ptr<ZELGroupTipsElem> ZELGroupTipsElem::fromCore(const imcore::GroupTipsElem& tips) {
   auto elem = std::make_shared<ZELGroupTipsElem>();
   elem->group = tips.group;
@@ -132,12 +144,7 @@ std::shared_ptr<ZELGroupTipsElem> ZELGroupTipsElem::fromCore(const imcore::Group
   elem->opUser = tips.opUser;
   elem->userList = tips.userList;
   if (!tips.groupName.empty()) elem->groupName = tips.groupName;
-  for (const imcore::GroupTipsElem_MemberInfo& member : tips.memberChangeList) {
-    auto info = std::make_shared<ZELGroupTipsElemMemberInfo>();
-    info->identifier = member.identifier;
-    info->shutupTime = member.shutup_time;
-    elem->memberChangeList.push_back(std::move(info));
-  }
+  elem->memberChangeList = ZELGroupTipsElemMemberInfo::listFromCore(tips);
   for (const imcore::GroupTipsElem_GroupInfo& change : tips.groupChangeList) {
     auto info = std::make_shared<ZELGroupTipsElemGroupInfo>();
     info->type = change.type;

@@ -196,6 +196,9 @@ class ZELGroupTipsElemMemberInfo {
  public:
   ZELText identifier;
   uint32_t shutupTime = 0;
+  // The changed members of the core's record, in its order.
+  static std::vector<std::shared_ptr<ZELGroupTipsElemMemberInfo>> listFromCore(
+      const imcore::GroupTipsElem& tips);
   std::string description() const;
 };
 
