@@ -82,15 +82,16 @@ class GroupManager {
   virtual void GetPendency(uint64_t startTime, uint32_t numPerPage,
                            IGroupGetPendencyCallback* cb);
   virtual void PendencyReport(uint64_t timestamp, IGroupNotifyCallback* cb);
-  // Answers a join application or an invitation: decision 1 accept, 0
-  // refuse.
-  virtual void HandleJoinRequest(const std::string& groupId, const std::string& from,
-                                 const std::string& reply, const std::string& userData,
-                                 uint32_t decision, uint64_t value, const std::string& auth,
+  // Answer a join application (`user` the applicant) or an invitation
+  // (`user` the inviter): decision 1 accepts, 0 refuses; `msgKey` and
+  // `authKey` come with the notice.
+  virtual void HandleJoinRequest(const std::string& groupId, const std::string& user,
+                                 const std::string& reply, const std::string& extra,
+                                 uint32_t decision, uint64_t msgKey, const std::string& authKey,
                                  IGroupNotifyCallback* cb);
-  virtual void HandleInviteRequest(const std::string& groupId, const std::string& from,
-                                   const std::string& reply, const std::string& userData,
-                                   uint32_t decision, uint64_t value, const std::string& auth,
+  virtual void HandleInviteRequest(const std::string& groupId, const std::string& user,
+                                   const std::string& reply, const std::string& extra,
+                                   uint32_t decision, uint64_t msgKey, const std::string& authKey,
                                    IGroupNotifyCallback* cb);
 
   const std::string& identifier() const { return identifier_; }
