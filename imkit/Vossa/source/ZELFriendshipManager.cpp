@@ -35,16 +35,6 @@ constexpr uint64_t kRelationFlags = imcore::kProfileFlagRemark | imcore::kProfil
 constexpr const char* kActionAddFriend = "addFriend";
 constexpr const char* kActionDelFriend = "delFriend";
 
-// The text elements of an array, in order; anything else is skipped.
-Ids textsOf(const Json::Value& list) {
-  Ids ids;
-  if (!list.isArray()) return ids;
-  for (const Json::Value& element : list) {
-    if (element.isString()) ids.push_back(element.asString());
-  }
-  return ids;
-}
-
 bool absentOrEmpty(const ZELTextArray& list) { return !list || list->empty(); }
 
 // Runs `start` with the friendship manager of the identifier's core user,
@@ -193,7 +183,7 @@ int32_t ZELFriendshipManager::GetFriendsProfile(const Json::Value& users, Profil
                                                 Fail fail) {
   const imcore::GetProfileOption option = GetFriendProfileOption();
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.GetFriendProfile(textsOf(users), option,
+    core.GetFriendProfile(ZELTextElements(users), option,
                           CreateUserProfileCallback(std::move(succ), std::move(fail)));
   });
 }
@@ -202,7 +192,7 @@ int32_t ZELFriendshipManager::GetUsersProfile(const Json::Value& users, Profiles
                                               Fail fail) {
   const imcore::GetProfileOption option = GetUserProfileOption();
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.GetProfile(textsOf(users), option,
+    core.GetProfile(ZELTextElements(users), option,
                     CreateUserProfileCallback(std::move(succ), std::move(fail)));
   });
 }
@@ -298,7 +288,7 @@ int32_t ZELFriendshipManager::AddFriend(const std::vector<std::any>& requests, R
 int32_t ZELFriendshipManager::DelFriend(int64_t type, const Json::Value& users, ResultsSucc succ,
                                         Fail fail) {
   std::vector<imcore::FriendProfile> profiles;
-  for (const std::string& id : textsOf(users)) profiles.push_back(onlyIdentifier(id));
+  for (const std::string& id : ZELTextElements(users)) profiles.push_back(onlyIdentifier(id));
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
     core.DelFriend(static_cast<imcore::FriendDeleteType>(type), profiles,
                    resultsWithAction(std::move(succ), std::move(fail), kActionDelFriend));
@@ -325,14 +315,14 @@ int32_t ZELFriendshipManager::DoResponse(const std::vector<std::any>& responses,
 int32_t ZELFriendshipManager::AddBlackList(const Json::Value& users, ResultsSucc succ,
                                            Fail fail) {
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.AddBlackList(textsOf(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
+    core.AddBlackList(ZELTextElements(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELFriendshipManager::DelBlackList(const Json::Value& users, ResultsSucc succ,
                                            Fail fail) {
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.DelBlackList(textsOf(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
+    core.DelBlackList(ZELTextElements(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
 
@@ -416,7 +406,7 @@ int32_t ZELFriendshipManager::DeletePendency(int64_t type, const Json::Value& us
   // The core drops another type without calling either block.
   if (type != imcore::kPendencyComeIn && type != imcore::kPendencySendOut) return 1;
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.DeletePendency(static_cast<imcore::PendencyType>(type), textsOf(users),
+    core.DeletePendency(static_cast<imcore::PendencyType>(type), ZELTextElements(users),
                         CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
@@ -425,7 +415,7 @@ int32_t ZELFriendshipManager::DeleteRecommend(const Json::Value& users, ResultsS
                                               Fail fail) {
   if (users.isNull()) return 1;
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.DeleteRecommend(textsOf(users),
+    core.DeleteRecommend(ZELTextElements(users),
                          CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
@@ -434,7 +424,7 @@ int32_t ZELFriendshipManager::DeleteDecide(const Json::Value& users, ResultsSucc
                                            Fail fail) {
   if (users.isNull()) return 1;
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.DeleteDecide(textsOf(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
+    core.DeleteDecide(ZELTextElements(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
 

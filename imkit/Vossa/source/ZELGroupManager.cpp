@@ -5,13 +5,13 @@
 
 #include "imkit/Vossa/source/OMCustomLogger.h"
 #include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCore.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
 
 namespace {
 
-constexpr int kErrInvalidParameters = 6017;
 constexpr const char* kTextCreateNil = "type, groupName, groupId should not be nil";
 constexpr const char* kTextCreateInfoNil = "need groupInfo, type, name";
 constexpr const char* kTextMemberNil = "group membersInfo member property should not be nil";
@@ -31,16 +31,6 @@ constexpr uint32_t kFlagYes = 2;
 constexpr uint32_t kFlagNo = 1;
 
 using Ids = std::vector<std::string>;
-
-// The text elements of an array, in order; anything else is skipped.
-Ids textsOf(const Json::Value& list) {
-  Ids ids;
-  if (!list.isArray()) return ids;
-  for (const Json::Value& element : list) {
-    if (element.isString()) ids.push_back(element.asString());
-  }
-  return ids;
-}
 
 Ids allOf(const ZELTextArray& list) { return list.value_or(Ids()); }
 
@@ -107,7 +97,7 @@ std::shared_ptr<ZELGroupManager> ZELGroupManager::sharedInstance() {
 int32_t ZELGroupManager::CreatePrivateGroup(const Json::Value& members, const ZELText& groupName,
                                             CreateSucc succ, Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(kGroupTypePrivate, textsOf(members), groupName.value_or(""),
+    core.CreateGroup(kGroupTypePrivate, ZELTextElements(members), groupName.value_or(""),
                      new CreateGroupCallbackImpl(std::move(succ), std::move(fail),
                                                  "CreatePrivateGroup"));
   });
@@ -117,7 +107,7 @@ int32_t ZELGroupManager::CreateChatRoomGroup(const Json::Value& members,
                                              const ZELText& groupName, CreateSucc succ,
                                              Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(kGroupTypeChatRoom, textsOf(members), groupName.value_or(""),
+    core.CreateGroup(kGroupTypeChatRoom, ZELTextElements(members), groupName.value_or(""),
                      new CreateGroupCallbackImpl(std::move(succ), std::move(fail),
                                                  "CreateChatRoomGroup"));
   });
@@ -126,7 +116,7 @@ int32_t ZELGroupManager::CreateChatRoomGroup(const Json::Value& members,
 int32_t ZELGroupManager::CreatePublicGroup(const Json::Value& members, const ZELText& groupName,
                                            CreateSucc succ, Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(kGroupTypePublic, textsOf(members), groupName.value_or(""),
+    core.CreateGroup(kGroupTypePublic, ZELTextElements(members), groupName.value_or(""),
                      new CreateGroupCallbackImpl(std::move(succ), std::move(fail),
                                                  "CreatePublicGroup"));
   });
@@ -146,7 +136,7 @@ int32_t ZELGroupManager::CreateGroup(const ZELText& type, const ZELTextArray& me
                                      CreateSucc succ, Fail fail) {
   if (!type || !groupName || !groupId) {
     VOSSA_LOGE("%s", kTextCreateNil);
-    if (fail) fail(kErrInvalidParameters, kTextCreateNil);
+    if (fail) fail(zel::kErrInvalidParam, kTextCreateNil);
     return 1;
   }
   imcore::CreateGroupParam param;
@@ -168,7 +158,7 @@ int32_t ZELGroupManager::CreateGroup(const std::shared_ptr<ZELCreateGroupInfo>& 
                                      CreateSucc succ, Fail fail) {
   if (!info || !info->groupType || !info->groupName) {
     VOSSA_LOGE("%s", kTextCreateInfoNil);
-    if (fail) fail(kErrInvalidParameters, kTextCreateInfoNil);
+    if (fail) fail(zel::kErrInvalidParam, kTextCreateInfoNil);
     return 1;
   }
   imcore::CreateGroupParam param;
@@ -186,7 +176,7 @@ int32_t ZELGroupManager::CreateGroup(const std::shared_ptr<ZELCreateGroupInfo>& 
     for (const std::shared_ptr<ZELCreateGroupMemberInfo>& entry : *info->membersInfo) {
       if (!entry || !entry->member) {
         VOSSA_LOGE("%s", kTextMemberNil);
-        if (fail) fail(kErrInvalidParameters, kTextMemberNil);
+        if (fail) fail(zel::kErrInvalidParam, kTextMemberNil);
         return 1;
       }
       imcore::NewGroupMemberInfo member;
@@ -215,7 +205,7 @@ int32_t ZELGroupManager::InviteGroupMember(const ZELText& group, const Json::Val
                                            MemberResultSucc succ, Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.InviteGroupMember(*group, textsOf(members),
+    core.InviteGroupMember(*group, ZELTextElements(members),
                            new GroupMemberResultCallbackImpl(std::move(succ), std::move(fail)));
   });
 }
@@ -231,7 +221,7 @@ int32_t ZELGroupManager::DeleteGroupMemberWithReason(const ZELText& group, const
                                                      MemberResultSucc succ, Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.DeleteGroupMember(*group, textsOf(members),
+    core.DeleteGroupMember(*group, ZELTextElements(members),
                            new GroupMemberResultCallbackImpl(std::move(succ), std::move(fail)),
                            reason.value_or(""));
   });
@@ -263,14 +253,14 @@ int32_t ZELGroupManager::GetGroupList(GroupListSucc succ, Fail fail) {
 
 int32_t ZELGroupManager::GetGroupInfo(const Json::Value& groups, GroupListSucc succ, Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupInfo(textsOf(groups), new GroupInfoCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupInfo(ZELTextElements(groups), new GroupInfoCallbackImpl(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELGroupManager::GetGroupPublicInfo(const Json::Value& groups, GroupListSucc succ,
                                             Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupPublicInfo(textsOf(groups),
+    core.GetGroupPublicInfo(ZELTextElements(groups),
                             new GroupInfoCallbackImpl(std::move(succ), std::move(fail)));
   });
 }
@@ -279,7 +269,7 @@ int32_t ZELGroupManager::GetGroupPublicInfoV2(const Json::Value& groups, uint64_
                                               const ZELTextArray& custom, GroupListSucc succ,
                                               Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupPublicInfoV2(textsOf(groups), flags, allOf(custom),
+    core.GetGroupPublicInfoV2(ZELTextElements(groups), flags, allOf(custom),
                               new GroupInfoCallbackImplV2(flags, std::move(succ), std::move(fail)));
   });
 }
@@ -540,8 +530,6 @@ int32_t ZELGroupManager::PendencyReport(uint64_t timestamp, Succ succ, Fail fail
 // Answers to join applications and invitations.
 
 namespace {
-constexpr int kErrNotLoggedIn = 6014;
-constexpr const char* kTextNotLoggedIn = "sdk not login";
 constexpr const char* kTextIllegalGetType = "illegal getType for ZELGroupPendencyItem";
 constexpr int64_t kPendencyJoin = 0;
 constexpr int64_t kPendencyInvite = 1;
@@ -563,13 +551,13 @@ void ZELGroupPendencyItem::answer(const ZELText& msg, bool accepted, Succ succ,
   // Without the receiving user nobody could answer, and the caller would
   // wait for ever.
   if (!selfIdentifier) {
-    VOSSA_LOGE("pendency item without selfIdentifier: %s", kTextNotLoggedIn);
-    if (fail) fail(kErrNotLoggedIn, kTextNotLoggedIn);
+    VOSSA_LOGE("pendency item without selfIdentifier: %s", imcore::kTextSdkNotLogin);
+    if (fail) fail(zel::kErrNotLogin, imcore::kTextSdkNotLogin);
     return;
   }
   if (getType != kPendencyJoin && getType != kPendencyInvite) {
     VOSSA_LOGE("%s: %lld", kTextIllegalGetType, static_cast<long long>(getType));
-    if (fail) fail(kErrInvalidParameters, kTextIllegalGetType);
+    if (fail) fail(zel::kErrInvalidParam, kTextIllegalGetType);
     return;
   }
   const uint32_t decision = accepted ? kDecisionAccept : kDecisionRefuse;

@@ -10,7 +10,6 @@ namespace imcore {
 
 namespace {
 
-constexpr int kErrInvalidParameters = 6017;
 constexpr const char* kTextBadCustomKey =
     "custom key must start with Tag_Profile_Custom_ or Tag_SNS_Custom_";
 constexpr uint32_t kFieldNick = 1;
