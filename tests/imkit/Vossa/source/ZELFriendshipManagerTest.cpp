@@ -52,6 +52,7 @@ class RecordingFriendshipManager final : public imcore::FriendshipManager {
   imcore::IFriendshipGetFriendV2Callback* paged = nullptr;
   imcore::IFriendshipGetFutureCallback* future = nullptr;
   imcore::IFriendshipPendencyCallback* pendency = nullptr;
+  imcore::IFriendGroupCallback* groups = nullptr;
 
   bool SetProfile(uint32_t f, const std::string& v, uint32_t,
                   imcore::IFriendshipCallback* cb) override {
@@ -139,6 +140,11 @@ class RecordingFriendshipManager final : public imcore::FriendshipManager {
     ids = n, profiles.clear();
     for (const std::string& id : u) profiles.push_back(Result(id, 0));
     action = cb;
+    return true;
+  }
+  bool GetFriendGroup(const Ids& n, bool withFriends, imcore::IFriendGroupCallback* cb) override {
+    ops.push_back(withFriends ? "GetFriendGroup(with friends)" : "GetFriendGroup");
+    ids = n, groups = cb;
     return true;
   }
   bool RenameFriendGroup(const std::string& o, const std::string& n,
@@ -351,6 +357,12 @@ TEST_F(FriendshipTest, ProfileQueriesSendTheTextIdentifiersAndTheirOption) {
   Answer({bob, bob});
   EXPECT_EQ(self, nullptr);
   EXPECT_EQ(failCode_, 6003);
+  EXPECT_EQ(manager_->GetSelfProfile([&](const std::shared_ptr<ZELUserProfile>& p) { self = p; },
+                                     Fail()),
+            0);
+  Answer({bob});
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self->identifier, "bob");
 }
 
 TEST_F(FriendshipTest, CheckTypesAndEmptyUsers) {
@@ -545,6 +557,20 @@ TEST_F(FriendshipTest, FriendGroupsRefuseMissingNamesAndUsers) {
   EXPECT_EQ(core_->text, "new");
   Answer({Result("x", 0)});
   EXPECT_EQ(renamed, 1);
+
+  ZELFriendGroupList got;
+  EXPECT_EQ(manager_->GetFriendGroups(std::nullopt, [&](const ZELFriendGroupList& g) { got = g; },
+                                      Fail()),
+            0);
+  EXPECT_EQ(core_->ops.back(), "GetFriendGroup(with friends)");
+  EXPECT_TRUE(core_->ids.empty());
+  imcore::FriendGroup mates;
+  mates.name = "mates";
+  mates.userCnt = 2;
+  mates.identifiers = {"a", "b"};
+  CompleteOnMain([cb = core_->groups, mates] { cb->OnSuccess({mates}); });
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]->friends, (Ids{"a", "b"}));
 }
 
 }  // namespace
