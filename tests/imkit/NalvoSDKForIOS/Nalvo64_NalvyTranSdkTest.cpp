@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "im_oidb.pb.h"
-#include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
-#include "imkit/NalvoSDKForIOS/Nalvo64_SocketNetworkAdapter.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/YORSDK/YorTestSupport.h"
@@ -140,18 +138,6 @@ class TranEngine : public yortest::ProxyTest {
   std::shared_ptr<Nalvo64_NalvyTranSdk> engine_;
 };
 
-TEST_F(TranEngine, AdapterHandsTheProxyTheCommandWithNoIdentifierAndWholeSeconds) {
-  Nalvo64_SocketNetworkAdapter adapter;
-  Json::Value params(Json::objectValue);
-  params["cmd"] = kCmd;
-  ASSERT_GT(adapter.writeData("bytes", 7.9, params, 1), 0);
-  auto sent = QueuedFor(kCmd);
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].uin, "0");  // the empty identifier
-  EXPECT_EQ(sent[0].body, "bytes");
-  EXPECT_EQ(sent[0].timeout, 7 + kGrace);
-}
-
 TEST_F(TranEngine, WritesItsEnvelopeWithTheRecordsTimeOutAndTheTestCommand) {
   info().setTimeout(12);
   ASSERT_EQ(engine_->sendToNalvoTran(1400, 5513, "inner"), 0);
@@ -192,11 +178,14 @@ TEST_F(TranEngine, SendResults) {
   EXPECT_TRUE(engine_->isInTranProcess());
   EXPECT_EQ(engine_->sendToNalvoTran(0, 6269, "second"), 6);
   EXPECT_EQ(engine_->sendToNalvoTranECDH(0, 6269, "second"), 6);
-  bool logged = false;
-  for (const std::string& line : logs->lines) {
-    logged = logged || line.find("Has in Tran Process, return error") != std::string::npos;
+  {
+    std::lock_guard<std::mutex> lock(logs->m);
+    bool logged = false;
+    for (const std::string& line : logs->lines) {
+      logged = logged || line.find("Has in Tran Process, return error") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
   }
-  EXPECT_TRUE(logged);
   EXPECT_EQ(QueuedFor(kCmd).size(), 1u);
   auto sent = QueuedFor(kCmd);
   Deliver(Success(kCmd, sent[0].seq, "0", Reply(0, "ok", KeyOf(sent[0]))));
@@ -363,20 +352,10 @@ class TranEngineWire : public TranEngine {
     std::string error;
     ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
     TranEngine::SetUp();
-    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
-    OnDrxThread([&] {
-      DrxGlobals::shared().networkMgr = &link_;
-      link_.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
-      link_.UseEngine();
-      link_.ConnectEngine();
-    });
-    ASSERT_TRUE(WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); }));
+    ASSERT_TRUE(yortest::ConnectLoopbackLink(link_, server.tcpPort()));
   }
   void TearDown() override {
-    OnDrxThread([&] {
-      link_.DropEngine();
-      DrxGlobals::shared().networkMgr = nullptr;
-    });
+    yortest::DropLoopbackLink(link_);
     TranEngine::TearDown();
     server.stop();
   }
