@@ -9,9 +9,6 @@
 
 namespace {
 
-// The failure reason of the access layer for a write it could not make.
-constexpr int32_t kWriteFailed = 11;
-
 // Inner commands whose requests carry a credential.
 constexpr uint32_t kOidbCredentialCommands[] = {0xa0b, 0x601};
 constexpr uint16_t kRegCredentialCommands[] = {0x26, 0x36, 0x43, 0x66, 0x76};
@@ -22,7 +19,7 @@ int32_t refusalResult(const std::optional<int32_t>& reason) {
   if (Nalvo64_SocketNetworkAdapter::isTimeout(*reason)) {
     return Nalvo64_NalvyTranSdk::kResultTimeout;
   }
-  if (*reason == kWriteFailed) return Nalvo64_NalvyTranSdk::kResultNetwork;
+  if (Nalvo64_SocketNetworkAdapter::isWriteFailure(*reason)) return Nalvo64_NalvyTranSdk::kResultNetwork;
   return Nalvo64_NalvyTranSdk::kResultNoRequest;
 }
 
