@@ -204,7 +204,7 @@ TEST_F(TranEngine, SendResults) {
       // Nothing travels to a named host: the link refuses the write.
       {"test host", [] { info().setTestHost("127.0.0.1"); }, false, "inner", 17},
       // The proxy is down: it fails the write on the spot.
-      {"link down", [this] { proxy().resetForTesting(); }, false, "inner", 1},
+      {"link down", [] { proxy().resetForTesting(); }, false, "inner", 1},
   };
   for (const Case& c : cases) {
     info().nalvoPlatformDataInit();
