@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+
 #include "imkit/NalvoSDKForIOS/Nalvo64_LogPrint.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
@@ -134,7 +136,8 @@ int32_t Nalvo64_NalvyTranSdk::write() {
     params["host"] = host;
     params["port"] = kTestHostPort;
   }
-  const uint32_t timeout = info.timeout() ? info.timeout() : kDefaultTimeoutSeconds;
+  const uint32_t timeoutMs = info.timeout() ? info.timeout() : kDefaultTimeoutMs;
+  const uint32_t timeout = std::max<uint32_t>(1, (timeoutMs + 999) / 1000);
   ++tag_;
   writing_ = true;
   writeFailure_.reset();

@@ -139,7 +139,7 @@ class TranEngine : public yortest::ProxyTest {
 };
 
 TEST_F(TranEngine, WritesItsEnvelopeWithTheRecordsTimeOutAndTheTestCommand) {
-  info().setTimeout(12);
+  info().setTimeout(11001);  // milliseconds: 12 whole seconds
   ASSERT_EQ(engine_->sendToNalvoTran(1400, 5513, "inner"), 0);
   auto sent = QueuedFor(kCmd);
   ASSERT_EQ(sent.size(), 1u);
@@ -163,8 +163,7 @@ TEST_F(TranEngine, WritesItsEnvelopeWithTheRecordsTimeOutAndTheTestCommand) {
   ASSERT_EQ(engine_->sendToNalvoTranECDH(0, 6269, "inner"), 0);
   auto test = QueuedFor(kCmdTest);
   ASSERT_EQ(test.size(), 1u);
-  EXPECT_EQ(test[0].timeout,
-            int32_t(Nalvo64_NalvyTranSdk::kDefaultTimeoutSeconds) + kGrace);
+  EXPECT_EQ(test[0].timeout, 10 + kGrace);
   e = Nalvo64_TranRequestEnvelope::decode(test[0].body);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->form, Nalvo64_TranRequestEnvelope::kFormKeyAgreement);
