@@ -121,6 +121,7 @@ int32_t Nalvo64_NalvyTranSdk::send(uint32_t appid, uint16_t role, const std::str
   packet_ = std::move(*packet);
   key_ = std::move(key);
   credential_ = carriesCredential(data);
+  keyAgreement_ = keyAgreement;
   resent_ = false;
   const int32_t result = write();
   if (result != kResultOk) endTransfer();
@@ -152,6 +153,7 @@ void Nalvo64_NalvyTranSdk::endTransfer() {
   packet_.clear();
   key_.clear();
   credential_ = false;
+  keyAgreement_ = false;
   resent_ = false;
 }
 
@@ -177,6 +179,9 @@ void Nalvo64_NalvyTranSdk::onSocketData(int64_t tag, const std::string& data) {
       if (auto sig = reply->record(Nalvo64_TranReplyEnvelope::kSigRecordTag)) sig0x172_ = sig;
       if (credential_) {
         NALVO64_LOG(1, "no key agreement for a request with a credential, not sent in plain");
+      } else if (!keyAgreement_) {
+        // Asking for the plain form again would only repeat this request.
+        NALVO64_LOG(1, "no key agreement answered to a plain request");
       } else {
         outcome = Outcome::NoKeyAgreement;
         body = std::move(*opened);

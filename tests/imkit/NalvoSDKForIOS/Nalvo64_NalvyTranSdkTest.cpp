@@ -217,35 +217,40 @@ TEST_F(TranEngine, SendResults) {
 }
 
 TEST_F(TranEngine, RepliesEndTheTransfer) {
+  AgreeKey();
+  auto reply = [this](uint32_t code, const std::string& body) {
+    return [this, code, body](const std::string& k) { return Reply(code, body, k); };
+  };
   struct Case {
     const char* name;
     std::string data;
+    bool keyAgreement;
     std::function<std::string(const std::string& key)> reply;
     std::string event;
   } cases[] = {
-      {"code 0", "inner", [this](const std::string& k) { return Reply(0, "body", k); },
-       "success|body"},
-      {"code 0 without body", "inner", [](const std::string&) { return Hex("01000000000000" "00"); },
-       "success|"},
-      {"another code", "inner", [this](const std::string& k) { return Reply(5, "body", k); },
+      {"code 0", "inner", false, reply(0, "body"), "success|body"},
+      {"code 0, key agreement", "inner", true, reply(0, "body"), "success|body"},
+      {"code 0 without body", "inner", false,
+       [](const std::string&) { return Hex("01000000000000" "00"); }, "success|"},
+      {"another code", "inner", true, reply(5, "body"), "failed|16|<none>"},
+      {"no key agreement", "inner", true, reply(180, "why"), "nokey|180|why"},
+      {"no key agreement for a query", OidbFrame(0x602), true, reply(180, "why"), "nokey|180|why"},
+      {"no key agreement for a ticket exchange", OidbFrame(0xa0b), true, reply(180, "why"),
        "failed|16|<none>"},
-      {"no key agreement", "inner", [this](const std::string& k) { return Reply(180, "why", k); },
-       "nokey|180|why"},
-      {"no key agreement for a ticket exchange", OidbFrame(0xa0b),
-       [this](const std::string& k) { return Reply(180, "why", k); }, "failed|16|<none>"},
-      {"no key agreement for a bind", OidbFrame(0x601),
-       [this](const std::string& k) { return Reply(180, "why", k); }, "failed|16|<none>"},
-      {"no key agreement for a query", OidbFrame(0x602),
-       [this](const std::string& k) { return Reply(180, "why", k); }, "nokey|180|why"},
-      {"not an envelope", "inner", [](const std::string&) { return std::string("garbage"); },
+      {"no key agreement for a bind", OidbFrame(0x601), true, reply(180, "why"),
+       "failed|16|<none>"},
+      // A plain request asked for in plain form again would loop.
+      {"no key agreement to a plain request", "inner", false, reply(180, "why"),
+       "failed|16|<none>"},
+      {"not an envelope", "inner", true, [](const std::string&) { return std::string("garbage"); },
        "failed|16|rsp pkg error"},
-      {"under another key", "inner",
+      {"under another key", "inner", false,
        [this](const std::string&) { return Reply(0, "body", std::string(16, 'k')); },
        "failed|16|rsp pkg error"},
   };
   size_t n = 0;
   for (const Case& c : cases) {
-    SendAndAnswer(c.data, c.reply);
+    SendAndAnswer(c.data, c.reply, c.keyAgreement);
     auto events = recorder_->Events();
     ASSERT_EQ(events.size(), ++n) << c.name;
     EXPECT_EQ(events.back(), c.event) << c.name;
