@@ -137,12 +137,12 @@ int32_t Nalvo64_NalvyTranSdk::write() {
     params["host"] = host;
     params["port"] = kTestHostPort;
   }
-  const uint32_t timeoutMs = info.timeout() ? info.timeout() : kDefaultTimeoutMs;
-  const uint32_t timeout = std::max<uint32_t>(1, (timeoutMs + 999) / 1000);
+  const uint64_t timeoutMs = info.timeout() ? info.timeout() : kDefaultTimeoutMs;
+  const uint64_t timeout = std::max<uint64_t>(1, (timeoutMs + 999) / 1000);
   ++tag_;
   writing_ = true;
   writeFailure_.reset();
-  const int32_t seq = adapter_.writeData(packet_, timeout, params, tag_);
+  const int32_t seq = adapter_.writeData(packet_, double(timeout), params, tag_);
   writing_ = false;
   if (writeFailure_ || seq <= 0) return refusalResult(writeFailure_);
   return kResultOk;
