@@ -70,9 +70,6 @@ class Recorder : public Nalvo64_NalvyTranCallbackProtocol_v2, public yortest::Wa
     std::lock_guard<std::mutex> lock(m_);
     return events;
   }
-  bool WaitForEvents(size_t n) {
-    return WaitUntil([&] { return events.size() >= n; });
-  }
   std::function<void()> then;  // run after each call, e.g. to send again
   std::shared_ptr<Nalvo64_NalvyTranSdk> engine;
   bool calledInTransfer = false;
