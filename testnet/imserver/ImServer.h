@@ -159,6 +159,22 @@ struct SyncRequest {
   uint32_t autoReport = 0;
 };
 
+// One recent conversation of a user as "Recentcontact.Get_PB" lists it.
+struct RecentContact {
+  uint64_t sessionType = 1;  // 1 one-to-one, 2 group
+  uint64_t peerTinyId = 0;   // one-to-one
+  std::string groupId;       // group (the key of the entry; the message names it)
+  std::string lastMsg;       // the serialised last server message
+};
+
+// One "Recentcontact.Get_PB" request as received.
+struct RecentContactRequest {
+  std::string account;
+  uint64_t selfTinyId = 0;
+  uint64_t value2 = 0;
+  uint64_t count = 0;
+};
+
 // One key of "im_open_msg.msg_remove".
 struct RemovedKey {
   std::string account;
@@ -217,6 +233,42 @@ struct TransferAnswer {
 
 // Answers a transfer; nothing means the request gets no reply.
 using TransferHandler = std::function<std::optional<TransferAnswer>(const TransferRecord&)>;
+
+// One account of the sign-in service ("nalvo64.login").
+struct LoginAccount {
+  std::string account;      // the sign-in name
+  std::string password;     // its text; the service keeps only its MD5 digest
+  std::string passwordMd5;  // 16 bytes: the digest to use instead (a guest's)
+  std::string phone;        // the number of its SMS sign-in; empty: none
+  uint64_t uin = 0;
+  bool pictureCheck = false;  // a password sign-in first passes a picture code
+  std::string pictureCode;    // the code every picture of the account shows
+};
+
+// One "nalvo64.login" request as the sign-in service read it.
+struct LoginRequestRecord {
+  std::string command;
+  uint32_t step = 0;
+  uint32_t appid = 0;
+  std::string account;
+  uint32_t accountType = 0;
+  bool deciphered = false;  // its body was read; the fields below come from it
+  uint32_t bitmap = 0;
+  uint32_t flags = 0;
+  std::string code;  // the picture code
+  std::string tgt;   // the exchange's TGT
+  uint32_t targetAppid = 0;
+  uint32_t result = 0;  // the result answered
+};
+
+// The tickets the sign-in service issued to a uin last.
+struct IssuedLogin {
+  std::string tgt;
+  std::string d2;
+  std::string d2Key;
+  std::string noPicSig;
+  std::string pwdSig;
+};
 
 struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
@@ -327,14 +379,18 @@ class ImServer {
   // peer, with a fresh cookie and flag 1 while more wait, else 2; the
   // request with flag 2 is not answered.
   void queueSyncMessage(uint64_t userTinyId, uint64_t peerTinyId, const std::string& serverMsg);
-  // The read time the next reply names for the pair (with or without
-  // messages of it).
+  // The peer's read time: every pair of the peer names it, and the first
+  // reply of a sync names it also when no message of the peer waits.
   void setSyncReadTime(uint64_t userTinyId, uint64_t peerTinyId, uint32_t time);
   // The pair is answered with field 4 = 0 (its history is not complete).
   void setSyncIncomplete(uint64_t userTinyId, uint64_t peerTinyId, bool incomplete);
   void setSyncPageSize(size_t messages);
-  // Sync requests are answered with this code and text (0 clears).
-  void setSyncError(uint32_t code, const std::string& text);
+  // Sync requests are answered with this code and text (0 clears), once
+  // `afterExchanges` sync exchanges (counted from now) were answered.
+  void setSyncError(uint32_t code, const std::string& text, size_t afterExchanges = 0);
+  // The next `replies` sync replies say flag 0: the client starts over
+  // under the new cookie.
+  void setSyncRestarts(size_t replies);
   size_t offlineCount(uint64_t userTinyId) const;
   std::vector<SyncRequest> syncRequests() const;
   // The one-to-one messages between two users, oldest first.
@@ -349,6 +405,17 @@ class ImServer {
   size_t rambleRequestCount() const;
   // "im_open_msg.msg_remove": the keys received, in order.
   std::vector<RemovedKey> removedKeys() const;
+  // "Recentcontact.Get_PB": each user's recent conversations, newest first,
+  // up to the request's count, with the status "OK" in the reply trailer.
+  // An accepted one-to-one send becomes the newest entry of both users
+  // (an earlier entry of the pair goes); a conversation set here replaces
+  // its earlier entry and becomes the newest.
+  void setRecentContact(uint64_t userTinyId, const RecentContact& contact);
+  // Later replies carry this trailer and no conversations (status "OK"
+  // answers normally again).
+  void setRecentContactGetFailure(const std::string& status, uint64_t code,
+                                  const std::string& info, const std::string& display);
+  std::vector<RecentContactRequest> recentContactRequests() const;
   // --- accounts and transfer keys ----------------------------------------
   // "openim.pbuseridtotinyid" / "openim.pbtinyidtouserid" answer from this
   // table, in request order; unknown ids are left out of the reply.
@@ -376,6 +443,23 @@ class ImServer {
   // cookie, to the account's TCP connections (all when empty).
   size_t pushMessage(const std::string& serverMsg, const std::string& ackCookie,
                      const std::string& account = "");
+
+  // --- sign-in service ("nalvo64.login", "nalvo64.login_test") -------------
+  // Each step of docs/wire/login.md is answered from the account table; D2
+  // tickets go into the ticket table above, so frames of the signed-in uin
+  // decrypt under the D2 key. A DropReply fault on the command makes the
+  // service keep silent.
+  void addLoginAccount(const LoginAccount& account);
+  // The code every later SMS to the phone carries (unset: six random digits).
+  void setSmsCode(const std::string& phone, const std::string& code);
+  // What SMS replies announce: seconds until a new code may be asked and
+  // until the code expires (60 and 300 unless set); a check after the
+  // expiry is answered as if no code had been sent.
+  void setSmsIntervals(uint32_t reaskSeconds, uint32_t expirySeconds);
+  // The SMS codes sent, as (phone, code), in order.
+  std::vector<std::pair<std::string, std::string>> sentSmsCodes() const;
+  std::vector<LoginRequestRecord> loginRequests() const;
+  std::optional<IssuedLogin> issuedLogin(uint64_t uin) const;
 
   // --- faults -------------------------------------------------------------
   void addFault(Fault fault);

@@ -160,6 +160,11 @@ struct ImServer::Impl {
   std::vector<SyncRequest> syncRequests;
   size_t syncPageSize = 20;
   std::pair<uint32_t, std::string> syncError{0, ""};
+  // Sync exchanges answered before the error applies, and those answered.
+  size_t syncErrorAfter = 0;
+  size_t syncAnswered = 0;
+  // Sync replies still to be answered with flag 0 (start over).
+  size_t syncRestarts = 0;
   std::optional<SsoReply> answerSync(const SsoRequestRecord& request);
   bool rambleNeverComplete = false;
   std::vector<corvane::im::oidb::c2c::GetRequest> rambleRequests;
@@ -175,6 +180,20 @@ struct ImServer::Impl {
   void storeGroupHistory(const std::string& groupId, uint64_t seq, const std::string& serverMsg);
   std::optional<SsoReply> answerGroupGet(const SsoRequestRecord& request);
   std::optional<SsoReply> answerRemove(const SsoRequestRecord& request);
+  // Recent conversations (ImServerRecent.cpp), guarded by `mutex`.
+  std::map<uint64_t, std::deque<RecentContact>> recentContacts;  // by the user's tinyid
+  std::vector<RecentContactRequest> recentContactRequests;
+  struct RecentTrailer {
+    std::string status = "OK";
+    uint64_t code = 0;
+    std::string info;
+    std::string display;
+  };
+  RecentTrailer recentGetTrailer;
+  // Makes the conversation the user's newest. Called with `mutex` held.
+  void noteRecentContact(uint64_t userTinyId, const RecentContact& contact);
+  std::optional<SsoReply> answerRecentGet(const SsoRequestRecord& request);
+  void installRecentContactHandlers();
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;
@@ -191,6 +210,33 @@ struct ImServer::Impl {
   std::vector<TransferRecord> transferRecords;
   void installTransferHandlers();
   std::optional<SsoReply> answerTransfer(const SsoRequestRecord& request);
+
+  // A D2 ticket with a fresh session key for the account, filed in
+  // `tickets`; called with `mutex` held.
+  std::pair<std::string, std::string> newTicketLocked(const std::string& account);
+
+  // The sign-in service (ImServerLogin.cpp), guarded by `mutex`.
+  struct LoginService {
+    std::vector<LoginAccount> accounts;
+    std::map<std::string, std::string> smsCodes;         // phone → scripted code
+    struct SentCode {
+      std::string code;
+      uint32_t sentAt = 0;  // server time
+    };
+    std::map<std::string, SentCode> pendingSmsCodes;  // phone → code sent
+    std::map<std::string, std::string> smsSessions;      // session → phone
+    std::map<std::string, std::string> oneTimeMd5;       // phone → one-time digest
+    std::map<std::string, std::string> pictureSessions;  // session → account
+    std::vector<std::pair<std::string, std::string>> sentSms;
+    uint32_t smsReask = 60;
+    uint32_t smsExpiry = 300;
+    uint64_t pictureCounter = 0;
+    std::vector<LoginRequestRecord> records;
+    std::map<uint64_t, IssuedLogin> issued;
+  };
+  LoginService login;
+  void installLoginHandlers();
+  std::optional<SsoReply> answerLogin(const SsoRequestRecord& request);
 
   // ImServerHandlers.cpp
   void installBuiltinHandlers();
