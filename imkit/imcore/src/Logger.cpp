@@ -141,7 +141,9 @@ std::string LogFilePath(const std::string& prefix, plat::WallTime when) {
 }
 
 void AppendLogLine(const std::string& prefix, plat::WallTime when, const std::string& line) {
-  if (line.empty()) return;
+  // Without a prefix no log file was configured: the name would land in
+  // whatever folder the process happens to run in.
+  if (line.empty() || prefix.empty()) return;
   const std::string path = LogFilePath(prefix, when);
   if (path.empty()) return;
   const int fd = ::open(path.c_str(), O_CREAT | O_APPEND | O_WRONLY | O_CLOEXEC, 0666);

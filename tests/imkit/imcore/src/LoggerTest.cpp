@@ -107,6 +107,12 @@ TEST_F(LoggerTest, NothingIsWrittenBeforeLoggerInit) {
   EXPECT_FALSE(fs::exists(fs::path("_20260314.log")));
 }
 
+TEST_F(LoggerTest, AnEmptyPathPrefixWritesNoFile) {
+  ctx().LOGGER_INIT("", "INFO", false, nullptr);
+  IMCORE_LOGE("no file configured");
+  EXPECT_FALSE(fs::exists(fs::path("_20260314.log")));
+}
+
 struct LengthCase {
   size_t length;
   bool kept;
