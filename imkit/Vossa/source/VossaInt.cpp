@@ -25,3 +25,7 @@ void VossaInt::setAvSDKVersion(const std::string& version) {
 void VossaInt::logFennix(int level, const std::string& tag, const std::string& text) {
   ZELFennixWapper::logFennix(level, tag, text);
 }
+
+// No push listener can be set on the bridge yet, so a pushed message has no
+// one to reach and is dropped.
+void VossaInt::doIMPush(const std::string&) {}

@@ -17,6 +17,9 @@ class VossaInt {
   void setAvSDKVersion(const std::string& version);
   void logFennix(int level, const std::string& tag, const std::string& text);
 
+  // A pushed audio/video message body for the bridge's push listener.
+  void doIMPush(const std::string& data);
+
  private:
   VossaInt() = default;
 };
