@@ -604,6 +604,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installAccountHandlers();
   d.installTransferHandlers();
   d.installLoginHandlers();
+  d.installBridgeHandlers();
   d.installStatusHandlers();
   d.readLogStoreSettings();
 

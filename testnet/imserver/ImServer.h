@@ -190,6 +190,40 @@ struct ImAccountId {
   uint32_t appId = 0;
   std::string identifier;
   uint64_t tinyid = 0;
+  uint64_t uin = 0;
+};
+
+// What one command of the IM kit's internal bridge answers.
+struct BridgeAnswer {
+  uint32_t code = 0;  // the reply's result (its error record's code)
+  std::string message;
+  std::optional<std::string> reply;  // field 2 of relay and sharp replies
+  bool garbled = false;              // reply bytes that do not parse
+};
+
+// A multi-video packet ("openim.pbvideoinfo") as the access point read it
+// out of its relay envelope.
+struct MultiVideoRequest {
+  uint32_t sdkAppId = 0;  // of the envelope
+  bool wellFormed = false;  // every length held and both parts parsed
+  uint16_t sequence = 0;
+  uint16_t subCommand = 0;
+  uint64_t tinyId = 0;
+  std::string signature;
+  uint32_t roomId = 0;
+  std::string head;  // serialised, as sent
+  std::string body;
+  std::string packet;  // the whole packet
+};
+
+// The multi-video reply: a packet whose head carries the request's body
+// command, `result` and `errorText`, and whose body is `rspBody` (a
+// serialised reply body); or `packet` as given.
+struct MultiVideoAnswer {
+  uint32_t result = 0;
+  std::string errorText;
+  std::string rspBody;
+  std::optional<std::string> packet;
 };
 
 // The big-data transfer's keys and servers that "IMBDH.GetKeyAndIp"
@@ -460,6 +494,20 @@ class ImServer {
   // on secp192k1 (the server set's "loginServicePublicKey"); empty when
   // the server set has no pair.
   std::string loginServicePublicKey() const;
+
+  // --- the internal bridge ------------------------------------------------
+  // "openim.pbvideoapp", "im_open_msg.sharp", "openim.videoinvitaion" and
+  // "AVQualityReportSvc.C2S" answer this (success, empty reply, unless
+  // set); an invitation's success lists every receiver with result 0.
+  void setBridgeAnswer(const std::string& command, BridgeAnswer answer);
+  // "openim.pbvideoinfo": the relay answers `relay` (its code and message;
+  // its reply, when set, instead of the packet below) and otherwise wraps
+  // the multi-video reply packet.
+  void setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay = {});
+  std::vector<MultiVideoRequest> multiVideoRequests() const;
+  // "RuzurERAre.rarizar": the reply data as given (the body behind its
+  // length prefix unless set).
+  void setMultiVideoConfigReply(std::string data);
 
   // "im_open_push.msg_push" with a serialised server message and an ack
   // cookie, to the account's TCP connections (all when empty); with

@@ -241,6 +241,13 @@ struct ImServer::Impl {
   void installLoginHandlers();
   std::optional<SsoReply> answerLogin(const SsoRequestRecord& request);
 
+  // The bridge's commands (ImServerBridge.cpp), guarded by `mutex`.
+  std::map<std::string, BridgeAnswer> bridgeAnswers;
+  MultiVideoAnswer multiVideoAnswer;
+  BridgeAnswer multiVideoRelay;
+  std::vector<MultiVideoRequest> multiVideoRequests;
+  std::optional<std::string> multiVideoConfigReply;
+  void installBridgeHandlers();
   // Status and pass-through commands (ImServerStatus.cpp), guarded by
   // `mutex`.
   std::map<std::string, std::vector<std::string>> statusBodies;
