@@ -554,3 +554,8 @@ void SGNHelper::resetForTesting() {
   country_ = 0;
   language_ = 0;
 }
+
+void SGNHelper::setOperationForTesting(int32_t type) {
+  operationType_ = type;
+  inProgress_ = true;
+}

@@ -165,6 +165,8 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
 
   // Back to the state before set-up (the run queue stays: one per process).
   void resetForTesting();
+  // Puts a transfer operation of `type` in flight, as an accepted send does.
+  void setOperationForTesting(int32_t type);
 
  private:
   SGNHelper() = default;
