@@ -335,10 +335,10 @@ int32_t SGNHelper::SendTrans(const std::string& request, uint16_t role, int32_t 
   // In progress before the send: its reply may come on the delivering
   // thread before the send returns.
   operationType_ = succType;
-  inProgress_ = true;
+  const bool wasInProgress = inProgress_.exchange(true);
   const int32_t result = engine->sendToNalvoTranECDH(0, role, request);
   if (result != Nalvo64_NalvyTranSdk::kResultOk) {
-    inProgress_ = false;
+    inProgress_ = wasInProgress;
     operationType_ = failType;
   }
   return result;
