@@ -186,6 +186,19 @@ TEST_F(SGNHelperTest, ARefusedSendLeavesNoOperationInProgress) {
   EXPECT_EQ(helper().operationType(), SGNHelper::kOpOpenBind);
 }
 
+TEST_F(SGNHelperTest, ARefusedPlainResendEndsTheOperationSilently) {
+  helper().init(1400, "1.0");
+  auto recorder = std::make_shared<Recorder>();
+  helper().setListener(recorder);
+  // The kept request is empty, which the engine's plain send refuses.
+  ASSERT_NE(helper().SendTrans("", 6161, SGNHelper::kOpOpenQuery), 0);
+  helper().setOperationForTesting(SGNHelper::kOpOpenQuery);
+  helper().tranFailed(180, "reply");
+  EXPECT_FALSE(helper().inProgress());
+  EXPECT_EQ(helper().operationType(), SGNHelper::kOpNone);
+  EXPECT_TRUE(recorder->calls().empty());
+}
+
 // Failures of the transfer in flight, by operation type.
 TEST_F(SGNHelperTest, FailuresReachTheOperationOfTheTransferInFlight) {
   helper().init(1400, "1.0");
