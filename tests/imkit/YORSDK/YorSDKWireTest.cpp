@@ -34,20 +34,10 @@ class YorWire : public yortest::ProxyTest {
     const auto [ticket, key] = server.issueTicket("10001");
     SetTicket("alice", yortest::Ticket("10001", ticket, key));
     yortest::ProxyTest::SetUp();
-    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
-    OnDrxThread([&] {
-      DrxGlobals::shared().networkMgr = &link_;
-      link_.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
-      link_.UseEngine();
-      link_.ConnectEngine();
-    });
-    ASSERT_TRUE(WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); }));
+    ASSERT_TRUE(yortest::ConnectLoopbackLink(link_, server.tcpPort()));
   }
   void TearDown() override {
-    OnDrxThread([&] {
-      link_.DropEngine();
-      DrxGlobals::shared().networkMgr = nullptr;
-    });
+    yortest::DropLoopbackLink(link_);
     yortest::ProxyTest::TearDown();
     server.stop();
     scope_.reset();
