@@ -49,8 +49,8 @@ std::string Format(const char* format, int value) {
 }
 
 // The run queue: one per process, made at the first set-up.
-std::unique_ptr<plat::WorkQueue>& RunQueue() {
-  static auto* queue = new std::unique_ptr<plat::WorkQueue>();
+std::shared_ptr<plat::WorkQueue>& RunQueue() {
+  static auto* queue = new std::shared_ptr<plat::WorkQueue>();
   return *queue;
 }
 std::mutex& RunQueueMutex() {
@@ -140,7 +140,7 @@ void SGNHelper::setUp(uint32_t appid, const std::string& appVer) {
   }
   {
     std::lock_guard<std::mutex> queueLock(RunQueueMutex());
-    if (!RunQueue()) RunQueue() = std::make_unique<plat::WorkQueue>(kRunQueueName);
+    if (!RunQueue()) RunQueue() = std::make_shared<plat::WorkQueue>(kRunQueueName);
   }
   operationType_ = kOpNone;
   inProgress_ = false;

@@ -45,7 +45,7 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   static constexpr int32_t kErrNoListener = -2202;      // sign-in starts
   static constexpr int32_t kErrExchangeEncode = -2203;  // exchange, open sign-in
   // A start made from the run queue itself, which would wait on itself.
-  static constexpr int32_t kErrOnRunQueue = -2204;
+  static constexpr int32_t kErrOnRunQueue = -2210;
   static constexpr int32_t kErrNeedImgCode = 2;
   static constexpr int32_t kErrOidbReply = 16;  // an OIDB reply not usable
 
