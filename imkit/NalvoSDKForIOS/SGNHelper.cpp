@@ -171,6 +171,7 @@ void SGNHelper::agreeKey() {
   info.setECDHShareKey(std::string(reinterpret_cast<const char*>(shareKey.data()), shareKeyLen),
                        std::string(reinterpret_cast<const char*>(pubKey.data()), pubKeyLen));
   info.enableECDH();
+  mbedtls_platform_zeroize(shareKey.data(), shareKey.size());
 }
 
 std::string SGNHelper::settingPath(const std::string& name) {
