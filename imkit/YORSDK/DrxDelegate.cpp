@@ -52,7 +52,7 @@ void DrxDelegate::onDRXPacketState(const Json::Value& info) {
   std::shared_ptr<YorReqCallbackProtocol> cb = found ? *found : nullptr;
   {
     std::lock_guard<std::mutex> lock(cbMutex_);
-    reqcb_ = cb;
+    Reqcb_ = cb;
   }
   if (!cb) {
     DeliverToPushListeners(cmd, state, seq, key, info);
@@ -163,7 +163,7 @@ void DrxDelegate::onDRXNetworkState(const Json::Value& info) {
   std::shared_ptr<YorConnListenerProtocol> conn;
   {
     std::lock_guard<std::mutex> lock(cbMutex_);
-    conn = conncb_;
+    conn = Conncb_;
   }
   switch (int32_t(DrxDictInt(info, "state"))) {
     case kNetConnecting:
@@ -232,30 +232,30 @@ void DrxDelegate::OnRefreshTicketTimeout(const SGNErrInfo& error) {
 
 void DrxDelegate::setConncb(std::shared_ptr<YorConnListenerProtocol> cb) {
   std::lock_guard<std::mutex> lock(cbMutex_);
-  conncb_ = std::move(cb);
+  Conncb_ = std::move(cb);
 }
 
 void DrxDelegate::setLogcb(std::shared_ptr<YorLogListenerProtocol> cb) {
   std::lock_guard<std::mutex> lock(cbMutex_);
-  logcb_ = std::move(cb);
+  Logcb_ = std::move(cb);
 }
 
 void DrxDelegate::setUserStatuscb(std::shared_ptr<YorUserStatusListenerProtocol> cb) {
   std::lock_guard<std::mutex> lock(cbMutex_);
-  userStatuscb_ = std::move(cb);
+  UserStatuscb_ = std::move(cb);
 }
 
 std::shared_ptr<YorLogListenerProtocol> DrxDelegate::logcb() const {
   std::lock_guard<std::mutex> lock(cbMutex_);
-  return logcb_;
+  return Logcb_;
 }
 
 std::shared_ptr<YorUserStatusListenerProtocol> DrxDelegate::userStatuscb() const {
   std::lock_guard<std::mutex> lock(cbMutex_);
-  return userStatuscb_;
+  return UserStatuscb_;
 }
 
 std::shared_ptr<YorReqCallbackProtocol> DrxDelegate::reqcb() const {
   std::lock_guard<std::mutex> lock(cbMutex_);
-  return reqcb_.lock();
+  return Reqcb_.lock();
 }

@@ -62,8 +62,8 @@ class DrxDelegate : public DrxSDKCallbackProtocol,
   LockedDictionary<std::shared_ptr<YorReqCallbackProtocol>> reqDic_;
   LockedDictionary<PushListeners> pushcbDic_;
   mutable std::mutex cbMutex_;
-  std::shared_ptr<YorConnListenerProtocol> conncb_;
-  std::shared_ptr<YorLogListenerProtocol> logcb_;
-  std::shared_ptr<YorUserStatusListenerProtocol> userStatuscb_;
-  std::weak_ptr<YorReqCallbackProtocol> reqcb_;
+  std::shared_ptr<YorConnListenerProtocol> Conncb_;
+  std::shared_ptr<YorLogListenerProtocol> Logcb_;
+  std::shared_ptr<YorUserStatusListenerProtocol> UserStatuscb_;
+  std::weak_ptr<YorReqCallbackProtocol> Reqcb_;
 };

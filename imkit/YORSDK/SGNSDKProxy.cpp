@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/YORSDK/YorSDKProxy.h"
 
 namespace {
 std::mutex& SourceMutex() {
@@ -21,8 +22,16 @@ Json::Value SGNSDKProxy::getSSOTicket(const std::string& identifier) {
     std::lock_guard<std::mutex> lock(SourceMutex());
     source = Source();
   }
-  if (source) return source(identifier);
-  return SGNHelper::getInstance().getSSOTicket(identifier);
+  Json::Value ticket =
+      source ? source(identifier) : SGNHelper::getInstance().getSSOTicket(identifier);
+  if (!ticket.isObject() || ticket.empty()) {
+    YorSDKProxy::sharedInstance().log(yor::kLogInfo, yor::kTag, "get SSO Ticket null");
+    return Json::Value(Json::nullValue);
+  }
+  // A ticket without a tiny id cannot bind an account: it counts as none.
+  const Json::Value& tinyId = ticket["tinyID"];
+  if (!tinyId.isString() || tinyId.asString().empty()) return Json::Value(Json::nullValue);
+  return ticket;
 }
 
 void SGNSDKProxy::setTicketSourceForTesting(TicketSource source) {

@@ -12,8 +12,8 @@ class SGNSDKProxy {
  public:
   using TicketSource = std::function<Json::Value(const std::string& identifier)>;
 
-  // The identifier's stored tickets ("A2", "D2", "D2Key", "tinyID"); an
-  // empty object when none are stored.
+  // The identifier's stored tickets ("A2", "D2", "D2Key", "tinyID"); null
+  // when none are stored (logged) or when the tiny id is empty.
   static Json::Value getSSOTicket(const std::string& identifier);
   // An empty source: the login kit again.
   static void setTicketSourceForTesting(TicketSource source);

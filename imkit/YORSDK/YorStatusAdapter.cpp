@@ -67,8 +67,8 @@ bool YorStatusAdapter::unframe(YorSDKProxy& proxy, const std::string& body,
   const uint32_t n = body.size() >= kFrameHead ? ReadBE32(body) : 0;
   if (n <= 3 || n != body.size()) {
     proxy.log(yor::kLogInfo, yor::kTag,
-              "length not match,len:" + std::to_string(n) +
-                  ",busibuflen:" + std::to_string(body.size()));
+              "length not match,len:" + std::to_string(int32_t(n)) +
+                  ",busibuflen:" + std::to_string(int32_t(body.size())));
     return false;
   }
   *message = body.substr(kFrameHead);

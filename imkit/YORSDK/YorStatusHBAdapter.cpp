@@ -14,7 +14,7 @@ void YorStatusHBAdapter::onReqSucc(const std::string& body) {
   }
   const uint32_t code = rsp.result().code();
   if (code != 0) {
-    proxy_.log(yor::kLogInfo, yor::kTag, "hb resp not succes,fail code:" + std::to_string(code));
+    proxy_.log(yor::kLogInfo, yor::kTag, "hb resp not succes,fail code:" + std::to_string(int32_t(code)));
     return;
   }
   std::shared_ptr<YorStatusAdapter> adapter = proxy_.adapter();

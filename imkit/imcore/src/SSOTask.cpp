@@ -36,7 +36,7 @@ uint64_t Enter(SSOTask* task) {
   return request;
 }
 
-bool CheckAndErase(SSOTask* task, uint64_t request) {
+bool checkAndErase(SSOTask* task, uint64_t request) {
   LiveSet& live = Live();
   {
     std::lock_guard<std::mutex> lock(live.mutex);
@@ -83,14 +83,14 @@ int SSOTask::run() {
 }
 
 void SSOTask::OnReply(uint64_t request, const std::string& reply) {
-  if (!CheckAndErase(this, request)) return;
+  if (!checkAndErase(this, request)) return;
   IMCORE_LOGD("sso rsp cmd:%s rsp:%s", command.c_str(), PayloadForLog(command, reply).c_str());
   reply_body = reply;
   Resume();
 }
 
 void SSOTask::OnFailure(uint64_t request, int code, const std::string& text) {
-  if (!CheckAndErase(this, request)) return;
+  if (!checkAndErase(this, request)) return;
   IMCORE_LOGE("sso req error! code:%d err:%s", code, text.c_str());
   error_code = code;
   error_text = text;

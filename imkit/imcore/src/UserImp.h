@@ -163,6 +163,8 @@ class UserImp : public IMCoreUser {
 
   // The uploads of outgoing messages.
   std::shared_ptr<FileTranserImpl> GetFileTranser() { return file_transer_; }
+  // The same object without a share of it; the placeholder answers null.
+  virtual FileTranserImpl* GetFileTranserImpl() { return file_transer_.get(); }
   // Sends one message to up to 30 one-to-one receivers; the callback is
   // called once on the main thread.
   void SendMsgToMultiUsers(const std::vector<std::string>& receivers, const Msg& msg,
@@ -232,6 +234,7 @@ class UserImpGuaid final : public UserImp {
   void CancelBdhTask(int) override {}
   int GetBdhTaskProgress(int) override { return 0; }
   int CompressPic(const std::string&, const std::string&, int) override { return 1; }
+  FileTranserImpl* GetFileTranserImpl() override { return nullptr; }
   bool RunOnMainThread(std::function<void()> fn) override;
   bool PostTask(std::function<void()> fn) override;
   void SetAvInviteCallBack(IAvInviteCallBack* callback) override;

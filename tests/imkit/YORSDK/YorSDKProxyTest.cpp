@@ -207,9 +207,21 @@ TEST_F(YorProxy, HttpRequestWithoutTinyIdWaitsForTheNextBind) {
 TEST_F(YorProxy, BindFailures) {
   SetTicket("zero", yortest::Ticket("0"));
   SetTicket("bob", yortest::Ticket("20002"));
+  Json::Value noTinyId = yortest::Ticket("");
+  SetTicket("blank", noTinyId);
+  noTinyId.removeMember("tinyID");
+  SetTicket("untold", noTinyId);
   auto none = std::make_shared<BindRecorder>();
   proxy().bindID("nobody", none);
   EXPECT_EQ(none->fails, std::vector<int32_t>{1});
+  EXPECT_TRUE(logs->Has("get SSO Ticket null"));
+  // A ticket without a tiny id is no ticket at all.
+  for (const char* id : {"blank", "untold"}) {
+    auto blank = std::make_shared<BindRecorder>();
+    proxy().bindID(id, blank);
+    EXPECT_EQ(blank->fails, std::vector<int32_t>{1}) << id;
+    EXPECT_TRUE(SGNSDKProxy::getSSOTicket(id).isNull()) << id;
+  }
   auto zero = std::make_shared<BindRecorder>();
   proxy().bindID("zero", zero);
   EXPECT_EQ(zero->fails, std::vector<int32_t>{3});
@@ -489,10 +501,18 @@ TEST_F(YorProxy, HelloReplies) {
   EXPECT_FALSE(adapter->isHeartbeatRunning());
   hb.onReqSucc(hello(1, 600));
   EXPECT_EQ(adapter->hellointerval(), 270);
+  EXPECT_TRUE(logs->Has("hb resp not succes,fail code:1"));
+  // The code is written as the signed 32-bit value it is.
+  hb.onReqSucc(hello(0xfffffff6u, 600));
+  EXPECT_TRUE(logs->Has("hb resp not succes,fail code:-10"));
   hb.onReqSucc(std::string("\0\0\0", 3));
   EXPECT_EQ(adapter->hellointerval(), 270);
+  EXPECT_TRUE(logs->Has("length not match,len:0,busibuflen:3"));
+  hb.onReqSucc(std::string("\xff\xff\xff\xfe", 4));
+  EXPECT_TRUE(logs->Has("length not match,len:-2,busibuflen:4"));
   hb.onReqSucc(hello(0, 600));
   EXPECT_EQ(adapter->hellointerval(), 600);
+  EXPECT_TRUE(logs->Has("update status hb interval:600"));
   EXPECT_TRUE(adapter->isHeartbeatRunning());
   // An absent interval reads as its default, 300.
   hb.onReqSucc(hello(0, 0, false));

@@ -167,18 +167,18 @@ void DRXNetworkEnv::reachabilityChanged(const plat::Notification& notification) 
   const int32_t status = reach_->currentReachabilityStatus();
   if (status == kDrxReachableViaWWAN) {
     const uint32_t count = ++gChangeCount;
-    DRX_LOG(1, kTagReach, "## Reach XG, count:%u", count);
-    if (event_) event_->onNetChange(kDrxReachableViaWWAN);
+    DRX_LOG(1, kTagReach, "## Reach XG, count:%d", int(count));
+    if (eEvent_) eEvent_->onNetChange(kDrxReachableViaWWAN);
   } else if (status == kDrxReachableViaWiFi) {
     char ssid[kWifiNameLength + 1] = {0};
     SSIDMgr::instance().getSSID(ssid, kWifiNameLength, nullptr, 0);
     const uint32_t count = ++gChangeCount;
-    DRX_LOG(1, kTagReach, "## Reach WiFi:%s, count:%u", ssid, count);
-    if (event_) event_->onNetChange(kDrxReachableViaWiFi);
+    DRX_LOG(1, kTagReach, "## Reach WiFi:%s, count:%d", ssid, int(count));
+    if (eEvent_) eEvent_->onNetChange(kDrxReachableViaWiFi);
   } else {
     const uint32_t count = ++gChangeCount;
-    DRX_LOG(1, kTagReach, "## Reach Not, count:%u", count);
-    if (event_) event_->onNetChange(kDrxNotReachable);
+    DRX_LOG(1, kTagReach, "## Reach Not, count:%d", int(count));
+    if (eEvent_) eEvent_->onNetChange(kDrxNotReachable);
   }
   updateNetworkType();
   Report();

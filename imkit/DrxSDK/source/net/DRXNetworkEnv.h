@@ -50,8 +50,8 @@ class DRXNetworkEnv {
   void onSystemClockChanged();
   void onSystemClockChangedImpl();
 
-  IDRXNetEnvEvent* event() const { return event_; }
-  void setEvent(IDRXNetEnvEvent* event) { event_ = event; }
+  IDRXNetEnvEvent* event() const { return eEvent_; }
+  void setEvent(IDRXNetEnvEvent* event) { eEvent_ = event; }
 
   // How much a code says: 0 for -1, 100 and unknown numbers, 1 for 0, 2 for
   // 1, 3 for 2, the table's rank for a technology, 4 for other numbers
@@ -68,7 +68,7 @@ class DRXNetworkEnv {
 
   std::unique_ptr<plat::TelephonyNetworkInfo> info_;
   std::shared_ptr<DRXNetReachability> reach_;
-  IDRXNetEnvEvent* event_ = nullptr;
+  IDRXNetEnvEvent* eEvent_ = nullptr;
   int32_t networkType_ = kUnknown;
   std::map<std::string, int32_t> wwanDict_;
   int32_t networkTypeBackup_ = kUnknown;

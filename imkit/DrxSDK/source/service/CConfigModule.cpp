@@ -39,7 +39,7 @@ constexpr int32_t kReportOk = 0;
 constexpr int32_t kReportFailed = 1;
 constexpr int32_t kFetchTimeout = 30;
 
-std::atomic<int64_t>& LastFailFetchTime() {
+std::atomic<int64_t>& lastFailFetchTime() {
   static std::atomic<int64_t> t{0};
   return t;
 }
@@ -81,7 +81,7 @@ void CConfigModule::SetAccessEnvironment(int32_t env) { Environment().store(env)
 int32_t CConfigModule::AccessEnvironment() { return Environment().load(); }
 
 void CConfigModule::resetForTesting() {
-  LastFailFetchTime().store(0);
+  lastFailFetchTime().store(0);
   Environment().store(0);
 }
 
@@ -209,9 +209,9 @@ void CConfigModule::RequestHttpServerList(int32_t type) {
   if (type == kFetchOnConnect && lists && lists->IsServerListUpdated()) return;
   if (type == kFetchOnConnectFail) {
     const int64_t now = NowSeconds();
-    const int64_t last = LastFailFetchTime().load();
+    const int64_t last = lastFailFetchTime().load();
     if (last != 0 && now - last < kFailFetchInterval) return;
-    LastFailFetchTime().store(now);
+    lastFailFetchTime().store(now);
   }
   DRX_LOG(1, kListTag, "to request http server list ...");
   auto* engine = DrxGlobals::shared().httpSysEngine;

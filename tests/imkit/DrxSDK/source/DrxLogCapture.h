@@ -1,9 +1,13 @@
 // Test support: captures the transport framework's log lines (DrxLog) for
 // one scope, with the threshold the test asks for, then puts the console
-// and the start threshold back.
+// and the start threshold back. The lines live in a block the hook shares:
+// a framework thread may still be inside the hook when the scope ends (the
+// log calls a copy of the hook outside its lock), and must then write into
+// live memory.
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,12 +25,12 @@ struct DrxLogLine {
 
 class DrxLogCapture {
  public:
-  explicit DrxLogCapture(int threshold = 9) {
+  explicit DrxLogCapture(int threshold = 9) : shared_(std::make_shared<Shared>()) {
     DrxSetLogHook(
-        [this](int level, const char* tag, const char* file, const char* function, int line,
-               const std::string& text) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          lines_.push_back({level, tag, file, function, line, text});
+        [shared = shared_](int level, const char* tag, const char* file, const char* function,
+                           int line, const std::string& text) {
+          std::lock_guard<std::mutex> lock(shared->mutex);
+          shared->lines.push_back({level, tag, file, function, line, text});
         },
         threshold);
   }
@@ -35,21 +39,24 @@ class DrxLogCapture {
   DrxLogCapture& operator=(const DrxLogCapture&) = delete;
 
   std::vector<DrxLogLine> lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->lines;
   }
   size_t count(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return size_t(std::count_if(lines_.begin(), lines_.end(),
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return size_t(std::count_if(shared_->lines.begin(), shared_->lines.end(),
                                 [&](const DrxLogLine& l) { return l.text == text; }));
   }
   bool contains(const std::string& text) const { return count(text) > 0; }
   void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.clear();
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->lines.clear();
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<DrxLogLine> lines_;
+  struct Shared {
+    std::mutex mutex;
+    std::vector<DrxLogLine> lines;
+  };
+  std::shared_ptr<Shared> shared_;
 };

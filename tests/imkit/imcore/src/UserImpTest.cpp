@@ -66,6 +66,7 @@ TEST_F(UserImpTest, ThePlaceholderAnswersFromItsOwnTable) {
   EXPECT_FALSE(guard->DeleteSession(1, "bob"));
   EXPECT_FALSE(guard->DeleteSessionAndMsgs(1, "bob"));
   EXPECT_EQ(guard->CompressPic("/a", "/b", 1), 1);
+  EXPECT_EQ(guard->GetFileTranserImpl(), nullptr);
   EXPECT_EQ(guard->CancelAllBdhTask(), 0);
   EXPECT_EQ(guard->GetBdhTaskProgress(3), 0);
   EXPECT_EQ(guard->SubmitUploadTask("/a.png", nullptr, 0), 0);
@@ -112,6 +113,8 @@ TEST_F(UserImpTest, SignInHandsTheTransferItsAccountAndAsksForKeys) {
   EXPECT_EQ(user->GetBdhMgr()->tinyidText(), "10001");
   EXPECT_EQ(user->GetBdhMgr()->appId(), 1400000001u);
   EXPECT_EQ(user->GetBdhMgr()->cacheDir(), "/pictures");
+  ASSERT_NE(user->GetFileTranserImpl(), nullptr);
+  EXPECT_EQ(user->GetFileTranserImpl(), user->GetFileTranser().get());
   EXPECT_EQ(call.timeout, 0u);
   // 0a "10001" 10 00 1a {08 23 10 1400000001 1a "a2-bytes"} 20 03 28 01 28 02
   // 28 04 30 537048168
