@@ -2,15 +2,14 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+
 #include "imkit/NalvoSDKForIOS/Nalvo64_LogPrint.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
 #include "platform/Crypto.h"
 
 namespace {
-
-// The failure reason of the access layer for a write it could not make.
-constexpr int32_t kWriteFailed = 11;
 
 // Inner commands whose requests carry a credential.
 constexpr uint32_t kOidbCredentialCommands[] = {0xa0b, 0x601};
@@ -22,7 +21,7 @@ int32_t refusalResult(const std::optional<int32_t>& reason) {
   if (Nalvo64_SocketNetworkAdapter::isTimeout(*reason)) {
     return Nalvo64_NalvyTranSdk::kResultTimeout;
   }
-  if (*reason == kWriteFailed) return Nalvo64_NalvyTranSdk::kResultNetwork;
+  if (Nalvo64_SocketNetworkAdapter::isWriteFailure(*reason)) return Nalvo64_NalvyTranSdk::kResultNetwork;
   return Nalvo64_NalvyTranSdk::kResultNoRequest;
 }
 
@@ -122,6 +121,7 @@ int32_t Nalvo64_NalvyTranSdk::send(uint32_t appid, uint16_t role, const std::str
   packet_ = std::move(*packet);
   key_ = std::move(key);
   credential_ = carriesCredential(data);
+  keyAgreement_ = keyAgreement;
   resent_ = false;
   const int32_t result = write();
   if (result != kResultOk) endTransfer();
@@ -137,11 +137,12 @@ int32_t Nalvo64_NalvyTranSdk::write() {
     params["host"] = host;
     params["port"] = kTestHostPort;
   }
-  const uint32_t timeout = info.timeout() ? info.timeout() : kDefaultTimeoutSeconds;
+  const uint64_t timeoutMs = info.timeout() ? info.timeout() : kDefaultTimeoutMs;
+  const uint64_t timeout = std::max<uint64_t>(1, (timeoutMs + 999) / 1000);
   ++tag_;
   writing_ = true;
   writeFailure_.reset();
-  const int32_t seq = adapter_.writeData(packet_, timeout, params, tag_);
+  const int32_t seq = adapter_.writeData(packet_, double(timeout), params, tag_);
   writing_ = false;
   if (writeFailure_ || seq <= 0) return refusalResult(writeFailure_);
   return kResultOk;
@@ -152,6 +153,7 @@ void Nalvo64_NalvyTranSdk::endTransfer() {
   packet_.clear();
   key_.clear();
   credential_ = false;
+  keyAgreement_ = false;
   resent_ = false;
 }
 
@@ -177,6 +179,9 @@ void Nalvo64_NalvyTranSdk::onSocketData(int64_t tag, const std::string& data) {
       if (auto sig = reply->record(Nalvo64_TranReplyEnvelope::kSigRecordTag)) sig0x172_ = sig;
       if (credential_) {
         NALVO64_LOG(1, "no key agreement for a request with a credential, not sent in plain");
+      } else if (!keyAgreement_) {
+        // Asking for the plain form again would only repeat this request.
+        NALVO64_LOG(1, "no key agreement answered to a plain request");
       } else {
         outcome = Outcome::NoKeyAgreement;
         body = std::move(*opened);

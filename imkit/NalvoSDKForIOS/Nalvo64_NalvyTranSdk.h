@@ -33,15 +33,15 @@ class Nalvo64_NalvyTranCallbackProtocol_v2 {
     (void)engine, (void)data;
   }
   // Result 16 with no message (a code other than 0 and 180, or 180 for a
-  // request that carries a credential), 16 with "rsp pkg error" (a reply
+  // request that carries a credential or was sent in plain form), 16 with "rsp pkg error" (a reply
   // that does not decipher or parse), 1 with no message (the link failed
   // again after the one resend), 18 with no message (the time-out ran out).
   virtual void tranFailed_v2(Nalvo64_NalvyTranSdk* engine, int32_t result,
                              const std::optional<std::string>& msg) {
     (void)engine, (void)result, (void)msg;
   }
-  // The service does not take key agreement for this request (result 180);
-  // `data` is its reply body.
+  // The service does not take key agreement for this request (result 180,
+  // to a key-agreement send); `data` is its reply body.
   virtual void tranFailed(int32_t result, const std::string& data) { (void)result, (void)data; }
 };
 
@@ -55,8 +55,10 @@ class Nalvo64_NalvyTranSdk : public Nalvo64_SocketNetworkDelegate,
   static constexpr int32_t kResultNoRequest = 17;
   static constexpr int32_t kResultTimeout = 18;
   static constexpr int32_t kReplyNoKeyAgreement = 180;
-  // The request time-out while the platform record names none.
-  static constexpr uint32_t kDefaultTimeoutSeconds = 10;
+  // The request time-out while the platform record names none, in
+  // milliseconds as the record keeps it; the link takes whole seconds,
+  // rounded up.
+  static constexpr uint32_t kDefaultTimeoutMs = 10000;
   // The port of the test host's direct link.
   static constexpr int kTestHostPort = 443;
   static constexpr const char* kInTranProcess = "Has in Tran Process, return error";
@@ -108,6 +110,7 @@ class Nalvo64_NalvyTranSdk : public Nalvo64_SocketNetworkDelegate,
   std::string packet_;  // the envelope, for the resend
   std::string key_;     // the body key, for the reply
   bool credential_ = false;
+  bool keyAgreement_ = false;
   bool resent_ = false;
   std::optional<std::string> sig0x172_;
 };

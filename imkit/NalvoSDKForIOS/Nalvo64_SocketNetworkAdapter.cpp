@@ -41,3 +41,7 @@ int32_t Nalvo64_SocketNetworkAdapter::writeData(const std::string& data, double 
 bool Nalvo64_SocketNetworkAdapter::isTimeout(int32_t code) {
   return code == kDrxFailTimeoutNotSent || code == kDrxFailTimeoutRecv;
 }
+
+bool Nalvo64_SocketNetworkAdapter::isWriteFailure(int32_t code) {
+  return code == yor::kErrSendFail;
+}

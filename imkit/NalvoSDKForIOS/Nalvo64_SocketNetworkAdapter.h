@@ -37,6 +37,8 @@ class Nalvo64_SocketNetworkAdapter {
   // Failure reasons of the access layer that mean the time-out ran out
   // rather than that the link failed.
   static bool isTimeout(int32_t code);
+  // The failure reason of a write the access layer could not make.
+  static bool isWriteFailure(int32_t code);
 
  private:
   std::weak_ptr<Nalvo64_SocketNetworkDelegate> delegate_;

@@ -21,18 +21,32 @@ std::string Dec(int64_t v) { return std::to_string(v); }
 
 }  // namespace
 
+DrxEventSink::DrxEventSink(DrxSDKCallbackProtocol* callback, DrxDataAdapter* cache)
+    : callback_(callback), cache_(cache), targets_(std::make_shared<Targets>()) {
+  targets_->callback = callback;
+  targets_->cache = cache;
+}
+
+DrxEventSink::~DrxEventSink() {
+  targets_->callback = nullptr;
+  targets_->cache = nullptr;
+}
+
 void DrxEventSink::ToMain(void (DrxSDKCallbackProtocol::*method)(const Json::Value&),
                           Json::Value info) {
-  DrxSDKCallbackProtocol* callback = callback_;
-  if (!callback) return;
-  plat::postToMain([callback, method, info = std::move(info)] { (callback->*method)(info); });
+  if (!callback_) return;
+  plat::postToMain([targets = targets_, method, info = std::move(info)] {
+    if (DrxSDKCallbackProtocol* callback = targets->callback) (callback->*method)(info);
+  });
 }
 
 void DrxEventSink::ToSafeThread(Json::Value info) {
-  DrxSDKCallbackProtocol* callback = callback_;
-  if (!callback) return;
+  if (!callback_) return;
   DrxSafeRunloop::instance().thread()->perform(
-      [callback, info = std::move(info)] { callback->onDRXPacketState(info); }, false);
+      [targets = targets_, info = std::move(info)] {
+        if (DrxSDKCallbackProtocol* callback = targets->callback) callback->onDRXPacketState(info);
+      },
+      false);
 }
 
 void DrxEventSink::OnSocketHandle(int32_t handle) {
@@ -126,11 +140,12 @@ void DrxEventSink::OnSSOReturn(const std::string& uin, int32_t code, const std::
 }
 
 void DrxEventSink::OnPollIpOver(int32_t flag) {
-  DrxDataAdapter* cache = cache_;
-  if (!cache) return;
+  if (!cache_) return;
   Json::Value info;
   info["isOver"] = Dec(flag);
-  plat::postToMain([cache, info] { cache->onDRXPollIpUpdated(info); });
+  plat::postToMain([targets = targets_, info] {
+    if (DrxDataAdapter* cache = targets->cache) cache->onDRXPollIpUpdated(info);
+  });
 }
 
 void DrxEventSink::OnServerTime(uint32_t serverTime, int64_t packetTimeCostMs,
@@ -139,11 +154,11 @@ void DrxEventSink::OnServerTime(uint32_t serverTime, int64_t packetTimeCostMs,
   info["serverTime"] = serverTime;
   info["packetTimeCost"] = Json::Int64(packetTimeCostMs);
   info["localRecvTime"] = Json::Int64(localRecvTimeMs);
-  DrxDataAdapter* cache = cache_;
-  DrxSDKCallbackProtocol* callback = callback_;
-  plat::postToMain([cache, callback, info] {
-    if (cache) cache->onDRXServerTimeUpdated(info);
-    if (callback) callback->onDRXServerTimeUpdated(info);
+  plat::postToMain([targets = targets_, info] {
+    if (DrxDataAdapter* cache = targets->cache) cache->onDRXServerTimeUpdated(info);
+    if (DrxSDKCallbackProtocol* callback = targets->callback) {
+      callback->onDRXServerTimeUpdated(info);
+    }
   });
 }
 
@@ -155,11 +170,12 @@ void DrxEventSink::OnPhoneNetworkType(int32_t type) {
 }
 
 void DrxEventSink::OnHttpIPList(const CHttpIPListRecord& record, bool wifi) {
-  DrxDataAdapter* cache = cache_;
-  if (!cache) return;
+  if (!cache_) return;
   std::vector<DrxIPInfo> list;
   for (const CSsoServerAddr& addr : wifi ? record.wifiList : record.mobileList) {
     list.push_back(DrxIPInfo{addr.ip, int32_t(addr.port), 0});
   }
-  plat::postToMain([cache, list = std::move(list)] { cache->onDRXHttpIPListUpdated(list); });
+  plat::postToMain([targets = targets_, list = std::move(list)] {
+    if (DrxDataAdapter* cache = targets->cache) cache->onDRXHttpIPListUpdated(list);
+  });
 }

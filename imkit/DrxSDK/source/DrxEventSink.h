@@ -9,7 +9,9 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "imkit/DrxSDK/source/net/CServerListTypes.h"
@@ -23,8 +25,10 @@ class DrxEventSink {
   static constexpr size_t kFlowBatch = 10;
 
   // Neither is owned; the callback object may be null.
-  DrxEventSink(DrxSDKCallbackProtocol* callback, DrxDataAdapter* cache)
-      : callback_(callback), cache_(cache) {}
+  DrxEventSink(DrxSDKCallbackProtocol* callback, DrxDataAdapter* cache);
+  ~DrxEventSink();
+  DrxEventSink(const DrxEventSink&) = delete;
+  DrxEventSink& operator=(const DrxEventSink&) = delete;
 
   void OnSocketHandle(int32_t handle);
   void OnNetworkState(int32_t reason, int32_t linkType, int32_t state, const std::string& ip,
@@ -46,7 +50,17 @@ class DrxEventSink {
   void ToMain(void (DrxSDKCallbackProtocol::*method)(const Json::Value&), Json::Value info);
   void ToSafeThread(Json::Value info);
 
+  // What queued reports call. The sink clears both when it ends (before the
+  // state cache goes), so a report still waiting on another thread after
+  // the framework was torn down finds nothing to call instead of freed
+  // objects.
+  struct Targets {
+    std::atomic<DrxSDKCallbackProtocol*> callback;
+    std::atomic<DrxDataAdapter*> cache;
+  };
+
   DrxSDKCallbackProtocol* callback_;
   DrxDataAdapter* cache_;
+  std::shared_ptr<Targets> targets_;
   Json::Value flow_{Json::arrayValue};
 };

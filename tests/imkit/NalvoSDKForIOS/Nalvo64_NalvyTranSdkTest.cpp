@@ -70,9 +70,6 @@ class Recorder : public Nalvo64_NalvyTranCallbackProtocol_v2, public yortest::Wa
     std::lock_guard<std::mutex> lock(m_);
     return events;
   }
-  bool WaitForEvents(size_t n) {
-    return WaitUntil([&] { return events.size() >= n; });
-  }
   std::function<void()> then;  // run after each call, e.g. to send again
   std::shared_ptr<Nalvo64_NalvyTranSdk> engine;
   bool calledInTransfer = false;
@@ -139,7 +136,7 @@ class TranEngine : public yortest::ProxyTest {
 };
 
 TEST_F(TranEngine, WritesItsEnvelopeWithTheRecordsTimeOutAndTheTestCommand) {
-  info().setTimeout(12);
+  info().setTimeout(11001);  // milliseconds: 12 whole seconds
   ASSERT_EQ(engine_->sendToNalvoTran(1400, 5513, "inner"), 0);
   auto sent = QueuedFor(kCmd);
   ASSERT_EQ(sent.size(), 1u);
@@ -163,8 +160,7 @@ TEST_F(TranEngine, WritesItsEnvelopeWithTheRecordsTimeOutAndTheTestCommand) {
   ASSERT_EQ(engine_->sendToNalvoTranECDH(0, 6269, "inner"), 0);
   auto test = QueuedFor(kCmdTest);
   ASSERT_EQ(test.size(), 1u);
-  EXPECT_EQ(test[0].timeout,
-            int32_t(Nalvo64_NalvyTranSdk::kDefaultTimeoutSeconds) + kGrace);
+  EXPECT_EQ(test[0].timeout, 10 + kGrace);
   e = Nalvo64_TranRequestEnvelope::decode(test[0].body);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->form, Nalvo64_TranRequestEnvelope::kFormKeyAgreement);
@@ -204,7 +200,7 @@ TEST_F(TranEngine, SendResults) {
       // Nothing travels to a named host: the link refuses the write.
       {"test host", [] { info().setTestHost("127.0.0.1"); }, false, "inner", 17},
       // The proxy is down: it fails the write on the spot.
-      {"link down", [this] { proxy().resetForTesting(); }, false, "inner", 1},
+      {"link down", [] { proxy().resetForTesting(); }, false, "inner", 1},
   };
   for (const Case& c : cases) {
     info().nalvoPlatformDataInit();
@@ -218,35 +214,40 @@ TEST_F(TranEngine, SendResults) {
 }
 
 TEST_F(TranEngine, RepliesEndTheTransfer) {
+  AgreeKey();
+  auto reply = [this](uint32_t code, const std::string& body) {
+    return [this, code, body](const std::string& k) { return Reply(code, body, k); };
+  };
   struct Case {
     const char* name;
     std::string data;
+    bool keyAgreement;
     std::function<std::string(const std::string& key)> reply;
     std::string event;
   } cases[] = {
-      {"code 0", "inner", [this](const std::string& k) { return Reply(0, "body", k); },
-       "success|body"},
-      {"code 0 without body", "inner", [](const std::string&) { return Hex("01000000000000" "00"); },
-       "success|"},
-      {"another code", "inner", [this](const std::string& k) { return Reply(5, "body", k); },
+      {"code 0", "inner", false, reply(0, "body"), "success|body"},
+      {"code 0, key agreement", "inner", true, reply(0, "body"), "success|body"},
+      {"code 0 without body", "inner", false,
+       [](const std::string&) { return Hex("01000000000000" "00"); }, "success|"},
+      {"another code", "inner", true, reply(5, "body"), "failed|16|<none>"},
+      {"no key agreement", "inner", true, reply(180, "why"), "nokey|180|why"},
+      {"no key agreement for a query", OidbFrame(0x602), true, reply(180, "why"), "nokey|180|why"},
+      {"no key agreement for a ticket exchange", OidbFrame(0xa0b), true, reply(180, "why"),
        "failed|16|<none>"},
-      {"no key agreement", "inner", [this](const std::string& k) { return Reply(180, "why", k); },
-       "nokey|180|why"},
-      {"no key agreement for a ticket exchange", OidbFrame(0xa0b),
-       [this](const std::string& k) { return Reply(180, "why", k); }, "failed|16|<none>"},
-      {"no key agreement for a bind", OidbFrame(0x601),
-       [this](const std::string& k) { return Reply(180, "why", k); }, "failed|16|<none>"},
-      {"no key agreement for a query", OidbFrame(0x602),
-       [this](const std::string& k) { return Reply(180, "why", k); }, "nokey|180|why"},
-      {"not an envelope", "inner", [](const std::string&) { return std::string("garbage"); },
+      {"no key agreement for a bind", OidbFrame(0x601), true, reply(180, "why"),
+       "failed|16|<none>"},
+      // A plain request asked for in plain form again would loop.
+      {"no key agreement to a plain request", "inner", false, reply(180, "why"),
+       "failed|16|<none>"},
+      {"not an envelope", "inner", true, [](const std::string&) { return std::string("garbage"); },
        "failed|16|rsp pkg error"},
-      {"under another key", "inner",
+      {"under another key", "inner", false,
        [this](const std::string&) { return Reply(0, "body", std::string(16, 'k')); },
        "failed|16|rsp pkg error"},
   };
   size_t n = 0;
   for (const Case& c : cases) {
-    SendAndAnswer(c.data, c.reply);
+    SendAndAnswer(c.data, c.reply, c.keyAgreement);
     auto events = recorder_->Events();
     ASSERT_EQ(events.size(), ++n) << c.name;
     EXPECT_EQ(events.back(), c.event) << c.name;

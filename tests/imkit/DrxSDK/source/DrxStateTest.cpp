@@ -8,6 +8,7 @@
 #include "imkit/DrxSDK/source/DrxDataAdapter.h"
 #include "imkit/DrxSDK/source/DrxEventSink.h"
 #include "imkit/DrxSDK/source/DrxGlobals.h"
+#include "imkit/DrxSDK/source/DrxSafeRunloop.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
@@ -79,6 +80,26 @@ TEST_F(DrxStateTest, ForegroundStatesAndTheCallbackDictionary) {
   Report(3, 5);
   EXPECT_FALSE(cache_->isConnectedImpl());
   EXPECT_EQ(callback_.entries("networkState")[2].info["isAppInvoke"], "0");
+}
+
+TEST_F(DrxStateTest, ReportsQueuedBeforeTheSinkEndsReachNobody) {
+  // The framework can end while its reports still wait on the main loop
+  // and on "drxsafethread"; they must not reach the objects it ended with.
+  OnDrxThread([&] {
+    sink_->OnNetworkState(2, 1, 3, "127.0.0.1", 8080, 1);
+    sink_->OnServerTime(1000000000, 3999, 999999990500);
+    sink_->OnPollIpOver(1);
+    sink_->OnHttpIPList(CHttpIPListRecord{{{"10.0.0.1", 80}}, {{"10.0.0.3", 443}}}, true);
+    sink_->OnPacketSuccess("im_open_msg.msg_send", 7, 20, 1, 2, "10001", "data", 0);
+    sink_.reset();
+  });
+  plat::MainLoop::main().runUntilIdle();
+  DrxSafeRunloop::instance().thread()->perform([] {}, true);
+  EXPECT_TRUE(callback_.entries("networkState").empty());
+  EXPECT_TRUE(callback_.entries("serverTime").empty());
+  EXPECT_TRUE(callback_.entries("packetState").empty());
+  EXPECT_FALSE(cache_->isPollIpOverImpl());
+  EXPECT_TRUE(cache_->getHttpIPListImpl().empty());
 }
 
 TEST_F(DrxStateTest, StatesOneSixAndSevenLeaveTheCacheAlone) {
