@@ -80,7 +80,7 @@ std::string ApiRequest::appKey() { return plat::BuildSettings::shared().string(k
 ApiFormatObject ApiRequest::getFormatObjWithDic(Json::Value& dic) {
   if (!dic.isObject()) dic = Json::Value(Json::objectValue);
   const double serverTime = LoginMgr::sharedInstance().getServerTime();
-  dic[kServerTimeKey] = plat::text::textFromInteger(static_cast<int64_t>(std::trunc(serverTime)));
+  dic[kServerTimeKey] = plat::text::format("%ld", static_cast<long>(std::trunc(serverTime)));
   dic[kPlatformKey] = kPlatformValue;
   dic[kVersionKey] = VersionMgr::sharedInstance().getAppCurrentVersion();
 
@@ -106,12 +106,12 @@ ApiFormatObject ApiRequest::getFormatObjWithDic(Json::Value& dic) {
 
 std::string ApiRequest::serializeURL(const std::string& url, const Json::Value& params) {
   const ParsedUrl parsed = parseUrl(plat::text::addPercentEscapes(url));
-  std::string base = parsed.scheme + "://" + parsed.host;
-  if (!parsed.port.empty()) base += ":" + parsed.port;
+  const std::string port = parsed.port.empty() ? std::string() : ":" + parsed.port;
   std::string path = decodeOrKeep(parsed.path);
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-  base += plat::text::addPercentEscapes(path);
-  plat::ConsoleLog::logf(" baseUrl: %s", maskSecrets(base).c_str());
+  path = plat::text::addPercentEscapes(path);
+  plat::ConsoleLog::logf(" baseUrl: %s",
+                         maskSecrets(parsed.scheme + "://" + parsed.host + port + path).c_str());
 
   Json::Value merged = parsed.hasQuery ? parseQueryString(parsed.query)
                                        : Json::Value(Json::objectValue);
@@ -126,7 +126,8 @@ std::string ApiRequest::serializeURL(const std::string& url, const Json::Value& 
     }
   }
   const ApiFormatObject format = getFormatObjWithDic(merged);
-  return base + "?" + format.paramString;
+  return plat::text::format("%s://%s%s%s?%s", parsed.scheme.c_str(), parsed.host.c_str(), port.c_str(),
+                            path.c_str(), format.paramString.c_str());
 }
 
 Json::Value ApiRequest::parseQueryString(const std::string& query) {

@@ -151,7 +151,7 @@ void AppDelegate::configurePayments() {
 void AppDelegate::startIMKit() {
   ZELManager& im = ZELManager::sharedInstance();
   im.setEnv(kIMEnvironment);
-  im.initSdk(imAppId(), imAccountType());
+  im.initSdk(static_cast<int32_t>(imAppId()), imAccountType());
   auto conn = std::make_shared<ZELConnListenerImpl>();
   im.setConnListener(conn);
   im.setUserStatusListener(conn);
@@ -175,9 +175,8 @@ void AppDelegate::restoreSignIn() {
   ZELLoginParam param;
   param.accountType = imAccountType();
   param.identifier = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
-  param.userSig = std::nullopt;
   param.appidAt3rd = plat::text::format("%lld", static_cast<long long>(imAppId()));
-  param.sdkAppId = imAppId();
+  param.sdkAppId = static_cast<int32_t>(imAppId());
   // Conversations and messages of that user are there before the IM
   // sign-in completes.
   ZELManager::sharedInstance().initStorage(param, nullptr, nullptr);
@@ -314,13 +313,14 @@ void AppDelegate::applicationWillTerminate(plat::ui::Application& /*app*/) {
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(
     plat::ui::Application& /*app*/, const std::vector<uint8_t>& token) {
-  plat::ConsoleLog::log(" token is: " + describeBytes(token));
+  plat::ConsoleLog::logf(" token is: %s", describeBytes(token).c_str());
   PushMgr::sharedInstance().registerDeviceToken(token);
 }
 
 void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(
     plat::ui::Application& /*app*/, int code, const std::string& text) {
-  plat::ConsoleLog::log(plat::text::format("Failed ! error is: %s (%d)", text.c_str(), code));
+  const std::string error = plat::text::format("%s (%d)", text.c_str(), code);
+  plat::ConsoleLog::logf("Failed ! error is: %s", error.c_str());
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(plat::ui::Application& /*app*/,
@@ -331,7 +331,7 @@ void AppDelegate::applicationDidReceiveRemoteNotification(plat::ui::Application&
 void AppDelegate::applicationPerformActionForShortcutItem(plat::ui::Application& /*app*/,
                                                           const plat::ui::ShortcutItem& item,
                                                           std::function<void(bool)> /*completion*/) {
-  plat::ConsoleLog::log("shortcutItem" + item.type);
+  plat::ConsoleLog::logf("shortcutItem%s", item.type.c_str());
   threeDtouchUitl::sharedInstance().showView(item);
 }
 

@@ -110,7 +110,7 @@ std::vector<std::shared_ptr<ApiServerObj>> AppServerMgr::getServerTypes() const 
 
 void AppServerMgr::saveServerType(unsigned long type) {
   auto& defaults = plat::UserDefaults::standardUserDefaults();
-  defaults.setObject(Json::Value(plat::text::textFromUnsigned(type)), kSaveServerTypeKey);
+  defaults.setObject(Json::Value(plat::text::format("%lu", type)), kSaveServerTypeKey);
   defaults.synchronize();
   plat::ui::AlertView::create(kSavedAlertTitle, kSavedAlertMessage, {}, std::string(kSavedAlertButton))
       ->show();

@@ -5,6 +5,7 @@
 #include "app/core/ApiRequest.h"
 #include "app/core/AppServerMgr.h"
 #include "platform/Json.h"
+#include "platform/Text.h"
 #include "platform/ui/ProgressHUD.h"
 
 namespace {
@@ -30,7 +31,7 @@ void addLoginFields(Json::Value& params) {
 }
 
 std::string apiAddress(const std::string& apiName) {
-  return AppServerMgr::sharedInstance().getApiUrl() + apiName + "?";
+  return plat::text::format("%s%s?", AppServerMgr::sharedInstance().getApiUrl().c_str(), apiName.c_str());
 }
 
 // True when the envelope says the sign-in ended elsewhere; then the user is

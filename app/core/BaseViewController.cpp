@@ -62,7 +62,7 @@ void BaseViewController::viewDidLoad() {
   // The screen's own class name reaches the platform's destruction notice;
   // inside this class's destructor the screen is already a base.
   addDestructionHandler(
-      [](const std::string& name) { plat::ConsoleLog::log("BaseViewConroller Dealloc ...... " + name + " "); });
+      [](const std::string& name) { plat::ConsoleLog::logf("BaseViewConroller Dealloc ...... %s ", name.c_str()); });
   enterPageTime = static_cast<int64_t>(std::floor(plat::Clock::current().unixSeconds()));
   view()->setBackgroundColor(basecolors::screenBackground());
   _tipsView = std::make_shared<plat::ui::ProgressHUD>(Rect{{0, 0}, {300, 200}});

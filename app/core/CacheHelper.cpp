@@ -41,8 +41,8 @@ std::string CacheHelper::getCacheFileName(const std::string& urlOrKey) const {
 }
 
 std::string CacheHelper::getCacheDataFilePath(const std::string& urlOrKey) const {
-  return FileHelper::sharedInstance().getDocumentPath() + kCacheFolder +
-         getCacheFileName(urlOrKey);
+  return plat::text::format("%s%s%s", FileHelper::sharedInstance().getDocumentPath().c_str(), kCacheFolder,
+                            getCacheFileName(urlOrKey).c_str());
 }
 
 bool CacheHelper::writeCacheWithData(const std::string& text, const std::string& urlOrKey) const {

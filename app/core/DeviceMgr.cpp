@@ -131,7 +131,9 @@ void DeviceMgr::observe() {
 
 std::string DeviceMgr::getADID() const { return plat::Device::current().advertisingIdentifier(); }
 
-std::string DeviceMgr::getADIDAndVersion() const { return getADID() + "_" + appVersion(); }
+std::string DeviceMgr::getADIDAndVersion() const {
+  return plat::text::format("%s_%s", getADID().c_str(), appVersion().c_str());
+}
 
 void DeviceMgr::checkDeviceID() {
   const std::optional<std::string> marker = getDeviceIDKeychainString();
@@ -170,7 +172,7 @@ void DeviceMgr::reportDeviceSucc(CompletionBlock completion) {
   Json::Value params(Json::objectValue);
   params["devid"] = getADID();
   params["devicename"] = getCurrentDeviceModel();
-  params["deviceos"] = device.systemName() + " " + device.systemVersion();
+  params["deviceos"] = plat::text::format("%s %s", device.systemName().c_str(), device.systemVersion().c_str());
   params["appversion"] = appVersion();
   params["platform"] = kPlatformIos;
   params["packageident"] = bundleIdentifier();
@@ -207,7 +209,7 @@ void DeviceMgr::reportActiveSucc(CompletionBlock completion, FaildBlock faid) {
   params["province"] = "";
   params["city"] = "";
   params["device_name"] = getCurrentDeviceModel();
-  params["deviceos"] = "iOS " + plat::Device::current().systemVersion();
+  params["deviceos"] = plat::text::format("iOS %s", plat::Device::current().systemVersion().c_str());
   params["online_status"] = onlineStatus();
   queryApiName(
       kReportActiveApi, &params, 0, 0,
@@ -355,7 +357,8 @@ void DeviceMgr::applyConfig(const Json::Value& content) {
 
 void DeviceMgr::handlerVersionStatus(int64_t status, const std::string& desc) {
   const std::string latest = serverConfig_ ? serverConfig_->latest_version : "";
-  const std::string title = LangUtil::langForKey(kUpdateTitleKey, kDemvoTable) + ":" + latest;
+  const std::string title =
+      plat::text::format("%s:%s", LangUtil::langForKey(kUpdateTitleKey, kDemvoTable).c_str(), latest.c_str());
   std::shared_ptr<plat::ui::AlertView> alert;
   if (status == 2) {
     alert = plat::ui::AlertView::create(title, desc, self_, LangUtil::langForKey(kCancelKey, kDemvoTable),

@@ -65,6 +65,10 @@ std::string statusText(int status, const std::string& body) {
   return plat::text::format("【status code:%d】%s", status, body.c_str());
 }
 
+std::string failedText(int status, const std::string& body) {
+  return plat::text::format(" Http Failed【status code:%d】%s", status, body.c_str());
+}
+
 void report(const std::string& text, const char* className) {
   BugMgr::sharedInstance().bugInfo(ApiRequest::maskSecrets(text), className);
 }
@@ -227,7 +231,7 @@ HttpHelper::RequestHandle HttpHelper::post(Post job) {
       failed(clientErrorText && answer.error() ? answer.error()->description : failureText());
     }
     if (reporting) {
-      HttpHelper::sharedInstance().handlePostBug(" Http Failed" + statusText(answer.responseStatusCode(), bodyText(answer)),
+      HttpHelper::sharedInstance().handlePostBug(failedText(answer.responseStatusCode(), bodyText(answer)),
                     answer.url());
     }
   });
@@ -337,7 +341,7 @@ HttpHelper::RequestHandle HttpHelper::downloadFileWithUrl(const std::string& url
   request->setFailedBlock([partial, failed](plat::net::HttpRequest& answer) {
     if (plat::FileManager::fileExists(partial)) plat::FileManager::removeItem(partial);
     if (failed) failed(failureText());
-    HttpHelper::sharedInstance().handlePostBug(" Http Failed" + statusText(answer.responseStatusCode(), bodyText(answer)),
+    HttpHelper::sharedInstance().handlePostBug(failedText(answer.responseStatusCode(), bodyText(answer)),
                   answer.url());
   });
   request->startAsynchronous();

@@ -6,13 +6,12 @@
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FileManager.h"
+#include "platform/Text.h"
 
 namespace {
 constexpr const char* kLogFolder = "/mirandel/log/";
 constexpr const char* kHourFormat = "yyyy-MM-dd--HH";
 constexpr const char* kEntryTimeFormat = "yyyy-MM-dd HH:mm:ss";
-constexpr const char* kEntrySeparator = " \r\n  \r\n \r\n ";
-constexpr const char* kTimeSeparator = " \r\n ";
 
 std::string logFolder() { return FileHelper::sharedInstance().getDocumentPath() + kLogFolder; }
 
@@ -30,8 +29,9 @@ std::string LogUtil::currentLogFilePath() {
   if (!isSafeFileNamePart(uid)) return {};
   // The folder ends with "/", so the path holds "//", which names the same
   // file.
-  return logFolder() + "/" + uid + "-" +
-         TimeUtil::getTimestrWithDate(plat::Clock::current().wallNow(), kHourFormat) + ".txt";
+  return plat::text::format(
+      "%s/%s-%s.txt", logFolder().c_str(), uid.c_str(),
+      TimeUtil::getTimestrWithDate(plat::Clock::current().wallNow(), kHourFormat).c_str());
 }
 
 void LogUtil::e(const std::string& text) {
@@ -47,7 +47,9 @@ void LogUtil::e(const std::string& text) {
     const auto old = plat::FileManager::contentsOfFile(path);
     const std::string now =
         TimeUtil::getTimestrWithDate(plat::Clock::current().wallNow(), kEntryTimeFormat);
-    files.writeObject(old.value_or("") + kEntrySeparator + now + kTimeSeparator + text, path);
+    files.writeObject(plat::text::format("%s \r\n  \r\n \r\n %s \r\n %s", old.value_or("").c_str(), now.c_str(),
+                                         text.c_str()),
+                      path);
   } else {
     files.writeObject(text, path);
   }

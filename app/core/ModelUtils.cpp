@@ -34,7 +34,7 @@ namespace {
 std::string selectorFor(const char* verb, const std::string& key) {
   std::string first = key.substr(0, 1);
   std::string rest = key.size() > 1 ? key.substr(1) : std::string();
-  return std::string(verb) + plat::text::uppercaseAscii(first) + rest + ":";
+  return plat::text::format("%s%s%s:", verb, plat::text::uppercaseAscii(first).c_str(), rest.c_str());
 }
 }  // namespace
 

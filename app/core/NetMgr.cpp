@@ -114,7 +114,7 @@ void NetMgr::checkNetSpeed() {
                              &error)) {
     plat::ConsoleLog::log("ok");
   } else {
-    plat::ConsoleLog::log("error: " + error);
+    plat::ConsoleLog::logf("error: %s", error.c_str());
   }
 }
 

@@ -104,28 +104,27 @@ Json::Value ToolObject::getstringValueinarr(const Json::Value& array, int64_t in
 std::string ToolObject::getCDstring(int64_t t) {
   const int64_t r = t % kSecondsPerDay;
   const int64_t q = r % kSecondsPerHour;
-  const int64_t s = q % kSecondsPerMinute;
-  const int64_t m = q / kSecondsPerMinute;
-  const int64_t h = r / kSecondsPerHour;
+  // Hours, minutes and seconds are below a day, so they always fit an int.
+  const int s = static_cast<int>(q % kSecondsPerMinute);
+  const int m = static_cast<int>(q / kSecondsPerMinute);
+  const int h = static_cast<int>(r / kSecondsPerHour);
   if (t >= kSecondsPerDay) {
-    return plat::text::format("%lld %lld:%lld:%lld", static_cast<long long>(t / kSecondsPerDay),
-                              static_cast<long long>(h), static_cast<long long>(m),
-                              static_cast<long long>(s));
+    return plat::text::format("%d %d:%d:%d", static_cast<int>(t / kSecondsPerDay), h, m, s);
   }
   std::string secondsText = "00";
   if (s > 9) {
-    secondsText = plat::text::format("%lld", static_cast<long long>(s));
+    secondsText = plat::text::format("%d", s);
   } else if (s > 0) {
-    secondsText = plat::text::format("0%lld", static_cast<long long>(s));
+    secondsText = plat::text::format("0%d", s);
   }
   std::string minutesText = "00";
   if (q >= kTenMinutes) {
-    minutesText = plat::text::format("%lld", static_cast<long long>(m));
+    minutesText = plat::text::format("%d", m);
   } else if (q >= kSecondsPerMinute) {
-    minutesText = plat::text::format("0%lld", static_cast<long long>(m));
+    minutesText = plat::text::format("0%d", m);
   }
-  if (r < kSecondsPerHour) return minutesText + ":" + secondsText;
-  return plat::text::format("%lld:", static_cast<long long>(h)) + minutesText + ":" + secondsText;
+  if (r < kSecondsPerHour) return plat::text::format("%s:%s", minutesText.c_str(), secondsText.c_str());
+  return plat::text::format("%d:%s:%s", h, minutesText.c_str(), secondsText.c_str());
 }
 
 std::string ToolObject::getStringValueInDic(const Json::Value& dic, const std::string& key) {

@@ -44,15 +44,15 @@ void VersionMgr::checkUpdateWithUrl(const std::string& url) {
         const std::string version = plat::json::textForm(latest[kVersionKey]);
         const std::string notes = textOf(latest, kReleaseNotesKey);
         const std::string trackViewUrl = textOf(latest, kTrackViewUrlKey);
-        plat::ConsoleLog::log("version --> " + version);
+        plat::ConsoleLog::logf("version --> %s", version.c_str());
         if (version == VersionMgr::sharedInstance().getAppCurrentVersion()) return;
         BQAlertView::sharedInstance().alertWithTitle(
             kUpdateTitle, notes, std::string(kCancelText), std::string(kUpdateText),
             [trackViewUrl](int64_t buttonIndex) {
               if (buttonIndex != kUpdateButtonIndex) return;
-              plat::ConsoleLog::log("url------> " + trackViewUrl);
+              plat::ConsoleLog::logf("url------> %s", trackViewUrl.c_str());
               plat::ui::Application::sharedApplication().openURL(trackViewUrl);
             });
       },
-      [](const std::string& error) { plat::ConsoleLog::log("http error: " + error); });
+      [](const std::string& error) { plat::ConsoleLog::logf("http error: %s", error.c_str()); });
 }

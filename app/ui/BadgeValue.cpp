@@ -1,5 +1,6 @@
 #include "app/ui/BadgeValue.h"
 
+#include "platform/Text.h"
 #include "platform/ui/Label.h"
 
 namespace {
@@ -39,6 +40,6 @@ void BadgeValue::setValue(int32_t value) {
   }
   setHidden(false);
   value_ = value;
-  setTitle(value > kMaxShown ? std::string(kManyText) : std::to_string(value), plat::ui::kControlStateNormal);
+  setTitle(value > kMaxShown ? std::string(kManyText) : plat::text::format("%d", value), plat::ui::kControlStateNormal);
   showPicture(value <= kMaxSmall ? kSmallDot : kWideDot);
 }

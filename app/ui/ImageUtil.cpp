@@ -6,6 +6,7 @@
 #include "app/core/StringUtil.h"
 #include "app/feed/BQImageArrayView.h"
 #include "app/ui/NSStringUtils.h"
+#include "platform/Text.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -72,9 +73,15 @@ Color ImageUtil::getRadomColor() {
   return colors[pick(engine)];
 }
 
+namespace {
+// The resource base followed by the users' picture folder.
+std::string userImageBase() {
+  return plat::text::format("%s%s", AppServerMgr::sharedInstance().getResUrl().c_str(), kUserImagePath);
+}
+}  // namespace
+
 std::string ImageUtil::getFullPath(const std::string& name) {
-  const std::string base = AppServerMgr::sharedInstance().getResUrl() + kUserImagePath;
-  return base + name;
+  return plat::text::format("%s%s", userImageBase().c_str(), name.c_str());
 }
 
 Image::Ptr ImageUtil::createImageFromView(plat::ui::View& view) {
@@ -209,8 +216,7 @@ void ImageUtil::showImage(const std::string& name, plat::ui::View& imageView) {
   std::string thumbnail = kHeadPlaceholderImage;
   if (!name.empty()) {
     big = getFullPath(name);
-    const std::string base = AppServerMgr::sharedInstance().getResUrl() + kUserImagePath;
-    thumbnail = base + NSStringUtils::getThumbnailImageURL(name);
+    thumbnail = plat::text::format("%s%s", userImageBase().c_str(), NSStringUtils::getThumbnailImageURL(name).c_str());
   }
   auto model = std::make_shared<BQImageArrayModel>();
   model->setThumbnail(thumbnail);

@@ -77,17 +77,19 @@ bool NSStringUtils::isMoblePhone(const std::string& text) {
 std::string NSStringUtils::uploadStamp() {
   uint32_t random = 0;
   plat::Crypto::randomBytes(&random, sizeof random);
-  return NSDateUtils::timeStamp() + plat::text::format("%d", static_cast<int>(random % 90000 + 10000));
+  return plat::text::format("%s%d", NSDateUtils::timeStamp().c_str(), static_cast<int>(random % 90000 + 10000));
 }
 
 std::vector<std::string> NSStringUtils::getFileNamesWithLoginID(const std::string& loginId) {
   const auto parts = NSDateUtils::currentDate();
   const std::string stamp = uploadStamp();
-  const std::string folder =
-      plat::text::format("%ld/%02ld/%02ld/", static_cast<long>(parts.year.value_or(0)),
-                         static_cast<long>(parts.month.value_or(0)),
-                         static_cast<long>(parts.day.value_or(0)));
-  return {folder + loginId + "-" + stamp + ".jpg", folder + loginId + "-" + stamp + "-s.jpg"};
+  const long year = static_cast<long>(parts.year.value_or(0));
+  const std::string month = plat::text::format("%02ld", static_cast<long>(parts.month.value_or(0)));
+  const std::string day = plat::text::format("%02ld", static_cast<long>(parts.day.value_or(0)));
+  return {plat::text::format("%ld/%s/%s/%s-%s.jpg", year, month.c_str(), day.c_str(), loginId.c_str(),
+                             stamp.c_str()),
+          plat::text::format("%ld/%s/%s/%s-%s-s.jpg", year, month.c_str(), day.c_str(), loginId.c_str(),
+                             stamp.c_str())};
 }
 
 std::string NSStringUtils::getFileName() {
@@ -166,17 +168,18 @@ std::string NSStringUtils::getThumbnailImageURL(const std::string& path) {
 std::string NSStringUtils::getThumbnailImageURL(const std::string& path,
                                                 const std::string& suffix) {
   const auto pieces = stemAndExtension(path);
-  return pieces ? pieces->first + suffix + "." + pieces->second : path;
+  return pieces ? plat::text::format("%s%s.%s", pieces->first.c_str(), suffix.c_str(), pieces->second.c_str())
+                : path;
 }
 
 std::string NSStringUtils::getMp4URL(const std::string& path) {
   const auto pieces = stemAndExtension(path);
-  return pieces ? pieces->first + ".mp4" : path;
+  return pieces ? plat::text::format("%s.mp4", pieces->first.c_str()) : path;
 }
 
 std::string NSStringUtils::getAacURL(const std::string& path) {
   const auto pieces = stemAndExtension(path);
-  return pieces ? pieces->first + ".aac" : path;
+  return pieces ? plat::text::format("%s.aac", pieces->first.c_str()) : path;
 }
 
 std::string NSStringUtils::cutWithLen(const std::string& text, int64_t n) {

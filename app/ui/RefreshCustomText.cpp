@@ -39,7 +39,8 @@ std::string lastUpdatedText(std::optional<plat::WallTime> stored, plat::WallTime
   const plat::DateFormatter year("yyyy");
   std::string text;
   if (day.stringFromDate(*stored) == day.stringFromDate(now)) {
-    text = LangUtil::langForKey(kTodayKey, kTimeTable) + " " + plat::DateFormatter("HH:mm").stringFromDate(*stored);
+    text = plat::text::format("%s %s", LangUtil::langForKey(kTodayKey, kTimeTable).c_str(),
+                              plat::DateFormatter("HH:mm").stringFromDate(*stored).c_str());
   } else if (year.stringFromDate(*stored) == year.stringFromDate(now)) {
     text = plat::DateFormatter("MM-dd HH:mm").stringFromDate(*stored);
   } else {

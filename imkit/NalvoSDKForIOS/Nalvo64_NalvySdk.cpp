@@ -1,13 +1,12 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
 
+// The ticket store's queries of the sign-in engine; its flows are in
+// Nalvo64_NalvySignIn.cpp.
 #include <chrono>
 #include <cstdio>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "platform/Clock.h"
-
-Nalvo64_NalvySdk::Nalvo64_NalvySdk(const std::string& basicInfo, uint32_t clientType)
-    : basicInfo_(basicInfo), clientType_(clientType) {}
 
 const std::vector<uint32_t>& Nalvo64_NalvySdk::sigBitOrder() {
   static const std::vector<uint32_t> order = {
@@ -35,16 +34,6 @@ std::string Nalvo64_NalvySdk::trimmed(const std::string& text) {
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
-
-void Nalvo64_NalvySdk::setNalvoTimeout(uint32_t timeout) {
-  Nalvo64_NalvoPlatformInfo::shared().setTimeout(timeout);
-}
-
-Nalvo64_NalvoCustomDataForV2& Nalvo64_NalvySdk::customDataByTag(int32_t tag) {
-  return customData_[tag];
-}
-
-void Nalvo64_NalvySdk::resetLoginProcess(int32_t tag) { customData_[tag] = {}; }
 
 int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,
                                        const std::string& identifier, uint32_t appid,

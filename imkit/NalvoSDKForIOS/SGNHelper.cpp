@@ -529,6 +529,12 @@ int32_t SGNHelper::SGNExchangeTicket(const std::string&, const std::string&,
   return 0;
 }
 
+int32_t SGNHelper::SGNExchangeTicket(int32_t, int32_t, const std::string& identifier,
+                                     const std::string&, const std::string& userSig,
+                                     std::shared_ptr<SGNExchangeTicketListener> listener) {
+  return SGNExchangeTicket(identifier, userSig, std::move(listener));
+}
+
 int32_t SGNHelper::SSOLogin(std::shared_ptr<SGNGuestLoginListener> listener) {
   if (!listener) return kErrNoSignIn;
   plat::MainLoop::main().post([listener] { listener->OnGuestLoginFail(NoSignIn()); });

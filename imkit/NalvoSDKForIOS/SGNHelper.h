@@ -139,6 +139,10 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
                            std::shared_ptr<SGNRefreshTicketListener> listener);
   int32_t SGNExchangeTicket(const std::string& identifier, const std::string& userSig,
                             std::shared_ptr<SGNExchangeTicketListener> listener);
+  // The same exchange for an account of another account system.
+  int32_t SGNExchangeTicket(int32_t sdkAppId, int32_t accountType, const std::string& identifier,
+                            const std::string& appidAt3rd, const std::string& userSig,
+                            std::shared_ptr<SGNExchangeTicketListener> listener);
   int32_t SSOLogin(std::shared_ptr<SGNGuestLoginListener> listener);
 
   // The engines and the state of the transfer in flight, for the kit's

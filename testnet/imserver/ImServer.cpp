@@ -595,6 +595,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installHistoryHandlers();
   d.installAccountHandlers();
   d.installTransferHandlers();
+  d.installLoginHandlers();
 
   uv_loop_init(&d.loop);
   d.loop.data = self;
@@ -696,13 +697,18 @@ std::vector<std::string> ImServer::userDataReports() const {
   return impl_->userData;
 }
 
-std::pair<std::string, std::string> ImServer::issueTicket(const std::string& account) {
+std::pair<std::string, std::string> ImServer::Impl::newTicketLocked(const std::string& account) {
   const std::vector<uint8_t> ticket = plat::Crypto::randomBytes(kTicketSize);
   const std::vector<uint8_t> key = plat::Crypto::randomBytes(kKeySize);
   std::pair<std::string, std::string> issued{std::string(ticket.begin(), ticket.end()),
                                              std::string(key.begin(), key.end())};
-  setTicket(account, issued.first, issued.second);
+  tickets[issued.first] = {account, issued.second};
   return issued;
+}
+
+std::pair<std::string, std::string> ImServer::issueTicket(const std::string& account) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->newTicketLocked(account);
 }
 
 bool ImServer::setTicket(const std::string& account, const std::string& ticket,

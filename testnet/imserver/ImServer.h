@@ -218,6 +218,42 @@ struct TransferAnswer {
 // Answers a transfer; nothing means the request gets no reply.
 using TransferHandler = std::function<std::optional<TransferAnswer>(const TransferRecord&)>;
 
+// One account of the sign-in service ("nalvo64.login").
+struct LoginAccount {
+  std::string account;      // the sign-in name
+  std::string password;     // its text; the service keeps only its MD5 digest
+  std::string passwordMd5;  // 16 bytes: the digest to use instead (a guest's)
+  std::string phone;        // the number of its SMS sign-in; empty: none
+  uint64_t uin = 0;
+  bool pictureCheck = false;  // a password sign-in first passes a picture code
+  std::string pictureCode;    // the code every picture of the account shows
+};
+
+// One "nalvo64.login" request as the sign-in service read it.
+struct LoginRequestRecord {
+  std::string command;
+  uint32_t step = 0;
+  uint32_t appid = 0;
+  std::string account;
+  uint32_t accountType = 0;
+  bool deciphered = false;  // its body was read; the fields below come from it
+  uint32_t bitmap = 0;
+  uint32_t flags = 0;
+  std::string code;  // the picture code
+  std::string tgt;   // the exchange's TGT
+  uint32_t targetAppid = 0;
+  uint32_t result = 0;  // the result answered
+};
+
+// The tickets the sign-in service issued to a uin last.
+struct IssuedLogin {
+  std::string tgt;
+  std::string d2;
+  std::string d2Key;
+  std::string noPicSig;
+  std::string pwdSig;
+};
+
 struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
@@ -376,6 +412,23 @@ class ImServer {
   // cookie, to the account's TCP connections (all when empty).
   size_t pushMessage(const std::string& serverMsg, const std::string& ackCookie,
                      const std::string& account = "");
+
+  // --- sign-in service ("nalvo64.login", "nalvo64.login_test") -------------
+  // Each step of docs/wire/login.md is answered from the account table; D2
+  // tickets go into the ticket table above, so frames of the signed-in uin
+  // decrypt under the D2 key. A DropReply fault on the command makes the
+  // service keep silent.
+  void addLoginAccount(const LoginAccount& account);
+  // The code every later SMS to the phone carries (unset: six random digits).
+  void setSmsCode(const std::string& phone, const std::string& code);
+  // What SMS replies announce: seconds until a new code may be asked and
+  // until the code expires (60 and 300 unless set); a check after the
+  // expiry is answered as if no code had been sent.
+  void setSmsIntervals(uint32_t reaskSeconds, uint32_t expirySeconds);
+  // The SMS codes sent, as (phone, code), in order.
+  std::vector<std::pair<std::string, std::string>> sentSmsCodes() const;
+  std::vector<LoginRequestRecord> loginRequests() const;
+  std::optional<IssuedLogin> issuedLogin(uint64_t uin) const;
 
   // --- faults -------------------------------------------------------------
   void addFault(Fault fault);

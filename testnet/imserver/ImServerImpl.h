@@ -191,6 +191,32 @@ struct ImServer::Impl {
   std::vector<TransferRecord> transferRecords;
   void installTransferHandlers();
   std::optional<SsoReply> answerTransfer(const SsoRequestRecord& request);
+  // A D2 ticket with a fresh session key for the account, filed in
+  // `tickets`; called with `mutex` held.
+  std::pair<std::string, std::string> newTicketLocked(const std::string& account);
+
+  // The sign-in service (ImServerLogin.cpp), guarded by `mutex`.
+  struct LoginService {
+    std::vector<LoginAccount> accounts;
+    std::map<std::string, std::string> smsCodes;         // phone → scripted code
+    struct SentCode {
+      std::string code;
+      uint32_t sentAt = 0;  // server time
+    };
+    std::map<std::string, SentCode> pendingSmsCodes;  // phone → code sent
+    std::map<std::string, std::string> smsSessions;      // session → phone
+    std::map<std::string, std::string> oneTimeMd5;       // phone → one-time digest
+    std::map<std::string, std::string> pictureSessions;  // session → account
+    std::vector<std::pair<std::string, std::string>> sentSms;
+    uint32_t smsReask = 60;
+    uint32_t smsExpiry = 300;
+    uint64_t pictureCounter = 0;
+    std::vector<LoginRequestRecord> records;
+    std::map<uint64_t, IssuedLogin> issued;
+  };
+  LoginService login;
+  void installLoginHandlers();
+  std::optional<SsoReply> answerLogin(const SsoRequestRecord& request);
 
   // ImServerHandlers.cpp
   void installBuiltinHandlers();

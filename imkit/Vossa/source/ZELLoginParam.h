@@ -1,16 +1,16 @@
-// ZELLoginParam: the record of an IM identity: account type, identifier,
-// user signature (none before the sign-in), the outside account system's
-// application id and the IM service's application id.
+// ZELLoginParam: the parameters of one IM sign-in: account type and the
+// account system's application id as decimal texts, the IM identifier, the
+// user signature the application server issued, the IM application id. An
+// empty text is a missing one.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 struct ZELLoginParam {
   std::string accountType;
   std::string identifier;
-  std::optional<std::string> userSig;
+  std::string userSig;
   std::string appidAt3rd;
-  int64_t sdkAppId = 0;
+  int32_t sdkAppId = 0;
 };

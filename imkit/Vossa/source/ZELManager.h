@@ -1,76 +1,201 @@
-// ZELManager: the IM kit's public manager: environment, one-time start,
-// the application's listeners and the local storage of an identifier.
-//
-// The kit's start keeps its configuration (environment, application id,
-// account type) for the transport and core that it brings up; until those
-// are joined to it the manager is a started, offline kit with no storage of
-// its own: initStorage answers kStorageUnavailable through its failure
-// block. Main thread; process-wide.
+// ZELManager: the IM kit's public entry object. The application sets the
+// environment, the kit's switches and log settings, starts the kit once
+// with initSdk (logger, transport, crash reporter, run-loop thread, push
+// listeners, core), registers its listeners, and then opens an account's
+// local storage or signs it in and out. One shared manager, plus managers
+// made by newManager and kept in a registry. Main thread, except where a
+// method says otherwise.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "imkit/Vossa/source/ZELInnerUser.h"
 #include "imkit/Vossa/source/ZELListeners.h"
 #include "imkit/Vossa/source/ZELLoginParam.h"
+#include "imkit/Vossa/source/ZELTokenParam.h"
+#include "imkit/Vossa/source/ZELUserConfig.h"
 
-class ZELManager {
+class ZELIMCoreWapper;
+class YorSDKProxy;
+
+enum ZELLoginStatus : int64_t {
+  ZELLoginStatusSignedIn = 1,
+  ZELLoginStatusSigningIn = 2,
+  ZELLoginStatusSignedOut = 3,
+};
+
+enum ZELLogLevel : int64_t {
+  ZELLogLevelFatal = 0,
+  ZELLogLevelError = 1,
+  ZELLogLevelWarn = 2,
+  ZELLogLevelInfo = 3,
+  ZELLogLevelDebug = 4,
+};
+
+enum ZELNetworkStatus : int64_t {
+  ZELNetworkStatusConnected = 1,
+  ZELNetworkStatusDisconnected = 2,
+};
+
+namespace zel {
+// Codes the manager produces itself.
+inline constexpr int32_t kErrLoginInProgress = 6015;
+inline constexpr int32_t kErrInvalidParam = 6017;
+inline constexpr int32_t kErrNotLogin = 6014;
+inline constexpr int32_t kErrKickedOff = 6208;
+inline constexpr int32_t kBindOtherDevice = 1002;
+inline constexpr const char* kTextLoginInProgress = "other login operations are being implemented";
+inline constexpr const char* kTextInvalidAccountType = "invalid accountType";
+inline constexpr const char* kTextInvalidAppidAt3rd = "invalid appidAt3rd";
+inline constexpr const char* kTextInvalidUserSig = "invalid userSig";
+inline constexpr const char* kTextInvalidIdentifier = "invalid identifier";
+inline constexpr const char* kTextInvalidSdkAppId =
+    "invalid sdkappid, please call initSdk:(int)sdkAppId method for Init";
+inline constexpr const char* kTextKickedOff = "login on other device, please login again";
+inline constexpr const char* kTextUserNotLogin = "user not login";
+// The core's build number and the build date shown at start-up.
+inline constexpr uint32_t kCoreBuildNumber = 6447;
+inline constexpr const char* kBuildDate = "May 26 2016";
+inline constexpr const char* kCrashReportVersionKey = "IM_SDK_VER";
+// The crash-report kit's tag of the kit's own lines.
+inline constexpr const char* kCrashReportTag = "vossa";
+// The name of the kit's log files below the log folder.
+inline constexpr const char* kLogFileName = "vossa";
+}  // namespace zel
+
+class ZELManager : public std::enable_shared_from_this<ZELManager> {
  public:
   using Succ = std::function<void()>;
-  using Fail = std::function<void(int code, const std::string& msg)>;
+  using Fail = std::function<void(int32_t code, const std::string& msg)>;
+  using LogFunc = std::function<void(int level, const std::string& text)>;
+  // How the kit starts the transport: the proxy, or null when it could not
+  // be made.
+  using TransportStarter = std::function<YorSDKProxy*(int32_t appid, int32_t sdkAppId,
+                                                      int32_t accType)>;
 
-  static constexpr int kResultOk = 0;
-  // The kit was asked for storage before initSdk.
-  static constexpr int kErrNotInitialized = 6013;
-  // The kit has no local storage to open.
-  static constexpr int kStorageUnavailable = 6004;
-
+  // The process-wide manager (never in the registry).
   static ZELManager& sharedInstance();
+  static std::shared_ptr<ZELManager> sharedPointer();
+  // A new manager, kept in the registry.
+  static std::shared_ptr<ZELManager> newManager();
+  // The first registered manager whose currentUser is `identifier`.
+  static std::shared_ptr<ZELManager> getManager(const std::string& identifier);
+  static void deleteManager(const std::shared_ptr<ZELManager>& manager);
+  // getManager, else the shared manager when it serves `identifier`, else
+  // null.
+  static std::shared_ptr<ZELManager> managerFor(const std::string& identifier);
 
-  // The environment number; handed to the transport when the kit starts.
-  void setEnv(int env);
-  std::optional<int> env() const { return env_; }
-  // The one-time start of the kit; a second call answers the first result.
-  int initSdk(int64_t sdkAppId, const std::string& accountType);
-  bool isInitialized() const { return initialized_; }
-  int64_t sdkAppId() const { return sdkAppId_; }
-  const std::string& accountType() const { return accountType_; }
-  // The environment the kit started with (none when setEnv had not been
-  // called before initSdk).
-  std::optional<int> startedEnv() const { return startedEnv_; }
+  // Start-up.
+  int32_t initSdk();
+  int32_t initSdk(int32_t sdkAppId);
+  int32_t initSdk(int32_t sdkAppId, const std::string& accountType);
+  static bool isInitialized();
 
-  void setConnListener(std::shared_ptr<ZELConnListener> listener);
-  void setUserStatusListener(std::shared_ptr<ZELUserStatusListener> listener);
-  void setMessageListener(std::shared_ptr<ZELMessageListener> listener);
-  void setGroupMemberListener(std::shared_ptr<ZELGroupMemberListener> listener);
+  // Switches, for use before initSdk.
+  void disableCrashReport();
+  void disableIM();
+  void disableAnalytics();
+  void disableAutoReport();
+  void disableRecentContact();
+
+  void setEnv(int32_t env);
+  int32_t getEnv() const { return evnironment_; }
+
+  // Log settings.
+  void setLogLevel(int64_t level);
+  int64_t getLogLevel() const { return razLogLevel_.load(); }
+  std::string getLogLevelString() const;
+  void setLogListenerLevel(int64_t level);
+  int64_t getLogListenerLevel() const { return listenerLogLevel_.load(); }
+  std::string getLogListenerLevelString() const;
+  void setLogFunc(LogFunc func);
+  void setLogListener(std::shared_ptr<ZELLogListener> listener);
+  void initLogSettings(bool isEnableLogPrint, const std::string& logPath);
+  std::string getLogPath() const;
+  std::string getVideoCachePath() const;
+  bool getIsLogPrintEnabled() const;
+  void log(int level, const std::string& tag, const std::string& msg);
+
+  std::string GetVersion() const;
+  std::string GetYORVersion() const;
+
+  // Listener and setting setters; each answers 0.
+  int32_t setMessageListener(std::shared_ptr<ZELMessageListener> listener);
+  int32_t setMessageUpdateListener(std::shared_ptr<ZELMessageUpdateListener> listener);
+  int32_t setUploadProgressListener(std::shared_ptr<ZELUploadProgressListener> listener);
+  int32_t setRefreshListener(std::shared_ptr<ZELRefreshListener> listener);
+  int32_t setGroupMemberListener(std::shared_ptr<ZELGroupMemberListener> listener);
+  int32_t setGroupEventListener(std::shared_ptr<ZELGroupEventListener> listener);
+  int32_t setFriendshipProxyListener(std::shared_ptr<ZELFriendshipProxyListener> listener);
+  int32_t setGroupAssistantListener(std::shared_ptr<ZELGroupAssistantListener> listener);
+  int32_t enableFriendshipProxy();
+  int32_t initFriendshipSetting(std::shared_ptr<ZELFriendshipSetting> setting);
+  int32_t enableGroupAssistant();
+  int32_t initGroupSetting(std::shared_ptr<ZELGroupSetting> setting);
+  int32_t setConnListener(std::shared_ptr<ZELConnListener> listener);
+  int32_t setUserStatusListener(std::shared_ptr<ZELUserStatusListener> listener);
   std::shared_ptr<ZELConnListener> connListener() const { return connListener_; }
   std::shared_ptr<ZELUserStatusListener> userStatusListener() const { return userStatusListener_; }
-  std::shared_ptr<ZELMessageListener> messageListener() const { return messageListener_; }
-  std::shared_ptr<ZELGroupMemberListener> groupMemberListener() const {
-    return groupMemberListener_;
-  }
 
-  // Opens the local storage of `param.identifier` without going online.
-  int initStorage(const ZELLoginParam& param, Succ succ, Fail fail);
-  // The identifier whose storage was last asked for (none before).
-  std::optional<std::string> storageIdentifier() const { return storageIdentifier_; }
+  ZELNetworkStatus networkStatus() const;
+  const std::shared_ptr<ZELInnerUser>& getCurrentUser() const { return user_; }
+  std::optional<std::string> getCurrentIdentifier() const { return userConfig_->currentUser; }
+  const std::shared_ptr<ZELInnerUser>& user() const { return user_; }
+  const std::shared_ptr<ZELUserConfig>& userConfig() const { return userConfig_; }
+  ZELIMCoreWapper& imcoreWapper() const { return *imcoreWapper_; }
 
-  void resetForTesting();
+  // Sign-in, storage and sign-out.
+  int32_t login(const ZELLoginParam& param, Succ succ, Fail fail);
+  int32_t login(const std::string& identifier, const std::string& userSig, Succ succ, Fail fail);
+  int32_t login(const ZELLoginParam& param, std::shared_ptr<ZELCallback> cb);
+  std::optional<std::string> getLoginUser() const;
+  void setLoginStatus(bool isLogin);
+  int32_t initStorage(const ZELLoginParam& param, Succ succ, Fail fail);
+  int32_t logout(Succ succ, Fail fail);
+  int32_t logout();
+  void logoutVossa();
+  int64_t loginStatus() const { return loginStatus_.load(); }
+  bool isLogin() const { return isLogin_.load(); }
+  const std::optional<ZELLoginParam>& loginParam() const { return loginParam_; }
+
+  // Push token (the sending is the push-settings service's).
+  const std::optional<ZELTokenParam>& tokenParam() const { return tokenParam_; }
+  int32_t doSetToken();
+  // Uploads one log file under a tag (the log-upload service's).
+  void uploadLogFile(const std::string& path, const std::string& tag);
+
+  // Back to a new shared manager and a kit that was never started; the
+  // registry is emptied.
+  static void resetForTesting();
+  static void setTransportStarterForTesting(TransportStarter starter);
+
+  ZELManager();
+  ~ZELManager();
+  ZELManager(const ZELManager&) = delete;
+  ZELManager& operator=(const ZELManager&) = delete;
 
  private:
-  ZELManager() = default;
+  // The steps of a sign-in after the ticket exchange.
+  void onTicketSucc(const ZELLoginParam& param, Succ succ, Fail fail);
+  void onBindSucc(const ZELLoginParam& param, const std::string& tinyId, Succ succ, Fail fail);
+  void onInitIMCoreSucc(Succ succ);
 
-  std::optional<int> env_;
-  std::optional<int> startedEnv_;
-  bool initialized_ = false;
-  int64_t sdkAppId_ = 0;
-  std::string accountType_;
+  std::atomic<bool> isLogin_{false};
+  std::optional<ZELTokenParam> tokenParam_;
+  std::optional<ZELLoginParam> loginParam_;
   std::shared_ptr<ZELConnListener> connListener_;
+  std::atomic<int64_t> loginStatus_{ZELLoginStatusSignedOut};
+  std::atomic<int64_t> razLogLevel_{ZELLogLevelDebug};
+  std::atomic<int64_t> listenerLogLevel_{ZELLogLevelDebug};
+  std::optional<std::string> logPath_;
+  int32_t evnironment_ = 0;
   std::shared_ptr<ZELUserStatusListener> userStatusListener_;
-  std::shared_ptr<ZELMessageListener> messageListener_;
-  std::shared_ptr<ZELGroupMemberListener> groupMemberListener_;
-  std::optional<std::string> storageIdentifier_;
+  std::unique_ptr<ZELIMCoreWapper> imcoreWapper_;
+  std::shared_ptr<ZELInnerUser> user_;
+  std::shared_ptr<ZELUserConfig> userConfig_;
 };

@@ -15,8 +15,10 @@ namespace imcore {
 IMCore& IMCore::GetInstance() { return IMCoreCtx::GetInstance(); }
 
 IMCoreCtx& IMCoreCtx::GetInstance() {
-  static IMCoreCtx instance;
-  return instance;
+  // Never destroyed: the environment's worker threads (the LOG queue and
+  // the users' queues) may still run while the process exits.
+  static IMCoreCtx* instance = new IMCoreCtx();
+  return *instance;
 }
 
 IMCoreCtx::IMCoreCtx() : placeholder_(std::make_shared<UserImpGuaid>(std::string())) {}

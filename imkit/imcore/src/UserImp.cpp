@@ -120,6 +120,8 @@ void UserImp::ClearSyncCookie() {
 
 void UserImp::LoginSyncCache() { (new CacheSyncTask(self_user_->identifier, nullptr))->work(); }
 
+void UserImp::LoginSync() { IMCORE_LOGD("LoginSync: no message sync"); }
+
 bool UserImp::RunOnMainThread(std::function<void()> fn) {
   return IMCoreCtx::GetInstance().RunOnMainThread(std::move(fn));
 }

@@ -83,6 +83,9 @@ class UserImp : public IMCoreUser {
   virtual void ClearSyncCookie();
   // Runs the cache sync again, without a sign-in callback.
   virtual void LoginSyncCache();
+  // Syncs the messages that arrived while the account was away; the
+  // message sync is not there yet, so nothing is fetched.
+  virtual void LoginSync();
 
   // Handles one "im_open_push.msg_push" body (without its length prefix):
   // acknowledges it unless asked not to and hands the message to the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "app/account/LoginMgr.h"
 #include "app/core/AppDelegate.h"
@@ -14,6 +15,8 @@
 #include "app/core/shareView.h"
 #include "app/money/WXMgr.h"
 #include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/YORSDK/YorSDKProxy.h"
+#include "platform/ConsoleLog.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/LocalCallCenter.h"
 #include "platform/LocalPaymentKit.h"
@@ -33,10 +36,22 @@ using apptest::AppTest;
 
 class AppDelegateTest : public AppTest {
  protected:
+  // The IM kit's transport is not started here: the start is recorded with
+  // the application id and account type it was given.
+  void recordTransportStart() {
+    transportStarts_.clear();
+    ZELManager::setTransportStarterForTesting([this](int32_t appid, int32_t sdkAppId,
+                                                     int32_t accType) {
+      transportStarts_.push_back({appid, sdkAppId, accType});
+      return &YorSDKProxy::sharedInstance();
+    });
+  }
+  std::vector<std::array<int32_t, 3>> transportStarts_;
   void SetUp() override {
     AppTest::SetUp();
     plat::ui::Application::sharedApplication().resetForTesting();
     ZELManager::sharedInstance().resetForTesting();
+    recordTransportStart();
     DeviceMgr::sharedInstance().resetForTesting();
     LoginMgr::sharedInstance().resetForTesting();
     analytics_ = std::make_shared<plat::LocalAnalytics>();
@@ -162,18 +177,20 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheKitsInOrder) {
 TEST_F(AppDelegateTest, TheIMKitGetsItsEnvironmentBeforeItStartsAndTheListeners) {
   launch();
   ZELManager& im = ZELManager::sharedInstance();
-  EXPECT_TRUE(im.isInitialized());
-  EXPECT_EQ(im.startedEnv(), 0) << "setEnv: 0 came before initSdk:accountType:";
-  EXPECT_EQ(im.sdkAppId(), plat::BuildSettings::shared().integer("im.sdkAppId"));
-  EXPECT_EQ(im.accountType(), "8765");
+  EXPECT_TRUE(ZELManager::isInitialized());
+  EXPECT_EQ(im.getEnv(), 0);
+  EXPECT_EQ(im.user()->sdkAppId, plat::BuildSettings::shared().integer("im.sdkAppId"));
+  ASSERT_EQ(transportStarts_.size(), 1u);
+  EXPECT_EQ(transportStarts_[0][1], plat::BuildSettings::shared().integer("im.sdkAppId"));
+  EXPECT_EQ(transportStarts_[0][2], 8765) << "the account type reaches the transport as a number";
   ASSERT_TRUE(im.connListener());
-  ASSERT_TRUE(im.messageListener());
+  ASSERT_TRUE(im.userConfig()->msgListener);
   EXPECT_EQ(dynamic_cast<void*>(im.connListener().get()),
             dynamic_cast<void*>(im.userStatusListener().get()))
       << "one listener for connection and user status";
-  EXPECT_EQ(dynamic_cast<void*>(im.messageListener().get()),
-            dynamic_cast<void*>(im.groupMemberListener().get()));
-  EXPECT_FALSE(im.storageIdentifier()) << "nobody signed in: no storage opened";
+  EXPECT_EQ(dynamic_cast<void*>(im.userConfig()->msgListener.get()),
+            dynamic_cast<void*>(im.userConfig()->groupMemberListener.get()));
+  EXPECT_FALSE(im.getCurrentIdentifier()) << "nobody signed in: no storage opened";
 }
 
 TEST_F(AppDelegateTest, StorageOpensOnlyForAStoredUidAboveZero) {
@@ -181,13 +198,14 @@ TEST_F(AppDelegateTest, StorageOpensOnlyForAStoredUidAboveZero) {
       {"1024", true}, {"0", false}, {"-5", false}, {"abc", false}, {"", false}, {"7x", true}};
   for (const auto& [uid, opens] : cases) {
     ZELManager::sharedInstance().resetForTesting();
+    recordTransportStart();
     plat::ui::Application::sharedApplication().resetForTesting();
     signIn(uid);
     launch();
     if (opens) {
-      EXPECT_EQ(ZELManager::sharedInstance().storageIdentifier(), uid) << uid;
+      EXPECT_EQ(ZELManager::sharedInstance().getCurrentIdentifier(), uid) << uid;
     } else {
-      EXPECT_FALSE(ZELManager::sharedInstance().storageIdentifier()) << uid;
+      EXPECT_FALSE(ZELManager::sharedInstance().getCurrentIdentifier()) << uid;
     }
   }
 }
@@ -405,6 +423,21 @@ TEST_F(AppDelegateTest, QuickActionsFollowTheLanguage) {
   EXPECT_EQ(app.shortcutItems()[1].userInfo["key"], "value");
   LangUtil::setUserlanguage("zh-Hans");
   EXPECT_EQ(app.shortcutItems()[0].localizedTitle, "发布动态");
+}
+
+TEST_F(AppDelegateTest, PushAndQuickActionConsoleLines) {
+  auto d = launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  plat::ConsoleLog::Capture capture;
+  d->applicationDidRegisterForRemoteNotificationsWithDeviceToken(
+      app, {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f});
+  d->applicationDidFailToRegisterForRemoteNotificationsWithError(app, 3010, "no push here");
+  plat::ui::ShortcutItem item;
+  item.type = "3";
+  d->applicationPerformActionForShortcutItem(app, item, [](bool) {});
+  EXPECT_TRUE(capture.contains(" token is: <0a1b2c3d 4e5f>"));
+  EXPECT_TRUE(capture.contains("Failed ! error is: no push here (3010)"));
+  EXPECT_TRUE(capture.contains("shortcutItem3"));
 }
 
 TEST_F(AppDelegateTest, CrashReportText) {

@@ -10,6 +10,7 @@
 #include "app/core/LangUtil.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "app/ui/BaseTableView.h"
+#include "platform/ConsoleLog.h"
 #include "platform/LocalAnalytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -176,6 +177,16 @@ TEST_F(ScreenBaseTest, PageViewsBeginOnAppearAndEndOnDisappearOrWhenTheAppEnds) 
   EXPECT_EQ(pages("beginLogPageView").size(), 1u) << "a screen without statistics reports nothing";
   plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationAppWillKill);
   EXPECT_EQ(pages("endLogPageView"), (std::vector<std::string>{name, name}));
+}
+
+TEST_F(ScreenBaseTest, AScreenThatGoesAwayLogsItsClassName) {
+  plat::ConsoleLog::Capture capture;
+  auto screen = std::make_shared<CountingScreen>();
+  screen->view();
+  const std::string name = screen->className();
+  screen.reset();
+  settle();
+  EXPECT_TRUE(capture.contains("BaseViewConroller Dealloc ...... " + name + " "));
 }
 
 TEST_F(ScreenBaseTest, TextHudUsesTheSecondWindowAndHidesAfterItsDelay) {

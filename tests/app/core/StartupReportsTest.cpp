@@ -2,6 +2,7 @@
 
 #include "app/core/AppDelegate.h"
 #include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/YORSDK/YorSDKProxy.h"
 #include "platform/ui/Application.h"
 #include "tests/app/core/AppClientTestSupport.h"
 
@@ -20,6 +21,9 @@ class StartupReportsTest : public apptest::LoopbackClientTest {
     }
     plat::ui::Application::sharedApplication().resetForTesting();
     ZELManager::sharedInstance().resetForTesting();
+    // The IM kit's transport is not part of these reports.
+    ZELManager::setTransportStarterForTesting(
+        [](int32_t, int32_t, int32_t) { return &YorSDKProxy::sharedInstance(); });
   }
   void TearDown() override {
     plat::ui::Application::sharedApplication().resetForTesting();

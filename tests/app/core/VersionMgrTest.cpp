@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/VersionMgr.h"
+#include "platform/ConsoleLog.h"
 #include "tests/app/core/ManagerTestSupport.h"
 
 namespace {
@@ -31,6 +32,15 @@ TEST_F(VersionMgrTest, AnyOtherPublishedVersionTextOffersTheStorePage) {
   alerts[0]->clickButtonAtIndex(1);
   EXPECT_EQ(plat::ui::Application::sharedApplication().openedURLs(),
             (std::vector<std::string>{"https://store.tavolen.example/app/id1"}));
+}
+
+TEST_F(VersionMgrTest, ConsoleLinesOfTheCheck) {
+  plat::ConsoleLog::Capture capture;
+  lookUp(R"([{"version":"2.3.0","releaseNotes":"","trackViewUrl":"https://store.tavolen.example/app/id1"}])");
+  ASSERT_TRUE(runUntil([] { return !plat::ui::AlertView::visibleAlerts().empty(); }));
+  plat::ui::AlertView::visibleAlerts()[0]->clickButtonAtIndex(1);
+  EXPECT_TRUE(capture.contains("version --> 2.3.0"));
+  EXPECT_TRUE(capture.contains("url------> https://store.tavolen.example/app/id1"));
 }
 
 TEST_F(VersionMgrTest, CancelOpensNothing) {

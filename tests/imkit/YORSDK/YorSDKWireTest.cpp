@@ -9,7 +9,7 @@
 #include "svccmd_im_status_stat_reg.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
-#include "tests/imkit/YORSDK/YorTestSupport.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace {
 
@@ -24,76 +24,7 @@ testnet::Fault DropRegReplies() {
   return fault;
 }
 
-class YorWire : public yortest::ProxyTest {
- protected:
-  void SetUp() override {
-    clock_ = std::make_shared<plat::ManualClock>();
-    scope_ = std::make_unique<plat::ScopedClock>(clock_);
-    std::string error;
-    ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
-    const auto [ticket, key] = server.issueTicket("10001");
-    SetTicket("alice", yortest::Ticket("10001", ticket, key));
-    yortest::ProxyTest::SetUp();
-    ASSERT_TRUE(yortest::ConnectLoopbackLink(link_, server.tcpPort()));
-  }
-  void TearDown() override {
-    yortest::DropLoopbackLink(link_);
-    yortest::ProxyTest::TearDown();
-    server.stop();
-    scope_.reset();
-  }
-  // One second of manual time at a time; each step lets the main thread,
-  // "drxthread" and "drxsafethread" run what fell due.
-  void Advance(int seconds) {
-    for (int i = 0; i < seconds; ++i) {
-      clock_->advanceSeconds(1);
-      ++now_;
-      Settle();
-    }
-  }
-  void Settle() {
-    for (int pass = 0; pass < 2; ++pass) {
-      plat::MainLoop::main().runUntilIdle();
-      OnDrxThread([] {});
-      OnSafeThread([] {});
-    }
-    plat::MainLoop::main().runUntilIdle();
-  }
-  // Lets the threads run (real time, bounded) until `done` holds; the
-  // manual clock stands still meanwhile.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      Settle();
-    }
-    return true;
-  }
-  size_t ServerCount(const std::string& cmd) {
-    size_t n = 0;
-    for (const auto& r : server.requests()) n += r.command == cmd ? 1 : 0;
-    return n;
-  }
-  size_t FiledCount(const std::string& cmd) {
-    size_t n = 0;
-    for (const std::string& key : proxy().delegate()->reqDic().allKeys()) {
-      n += key.rfind(cmd + "@", 0) == 0 ? 1 : 0;
-    }
-    return n;
-  }
-  std::shared_ptr<yortest::BindRecorder> BindAlice() {
-    auto cb = std::make_shared<yortest::BindRecorder>();
-    proxy().bindID("alice", cb);
-    plat::MainLoop::main().runUntilIdle();
-    return cb;
-  }
-
-  testnet::ImServer server;
-  std::shared_ptr<plat::ManualClock> clock_;
-  std::unique_ptr<plat::ScopedClock> scope_;
-  pathtest::TestLink link_;
-  int now_ = 0;
-};
+class YorWire : public yortest::WireTest {};
 
 TEST_F(YorWire, BindRegistersAndTheFirstCommandFollowsOneUserDataReport) {
   auto cb = BindAlice();

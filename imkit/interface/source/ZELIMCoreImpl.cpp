@@ -1,0 +1,247 @@
+#include "imkit/interface/source/ZELIMCoreImpl.h"
+
+#include <cstdlib>
+
+#include "imkit/DrxSDK/source/DrxSDK.h"
+#include "imkit/Vossa/source/OMCustomLogger.h"
+#include "imkit/Vossa/source/ZELGlobalConfig.h"
+#include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/YORSDK/YorSDKProxy.h"
+#include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/file_transfer/FileTranserImpl.h"
+#include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
+#include "imkit/imcore/src/msg/Msg.h"
+#include "imkit/interface/source/IOSEnv.h"
+#include "imkit/interface/source/ZELInnerListenerBridges.h"
+#include "imkit/interface/source/ZELManagerImpl.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/FileManager.h"
+#include "platform/MainLoop.h"
+
+namespace {
+
+constexpr size_t kLengthPrefix = 4;
+
+std::string baseFolder() { return plat::AppPaths::home() + "/Library/Caches"; }
+std::string imageFolder() { return plat::AppPaths::home() + "/Library/Caches/image/"; }
+
+ZELMessages wrap(const std::vector<imcore::Msg>& msgs) {
+  ZELMessages out;
+  out.reserve(msgs.size());
+  for (const imcore::Msg& m : msgs) out.push_back(std::make_shared<ZELMessage>(m));
+  return out;
+}
+
+std::shared_ptr<imcore::UserImp> coreUser(const std::shared_ptr<ZELUserConfig>& config) {
+  return imcore::IMCoreCtx::GetInstance().GetUserImp(config->currentUser.value_or(""));
+}
+
+}  // namespace
+
+void InitHandler::OnSuccess() {
+  VOSSA_LOGI("Init done!");
+  if (succ_) succ_();
+  delete this;
+}
+
+void InitHandler::OnError(int code, const std::string& text) {
+  VOSSA_LOGI("Init failed: %s", text.c_str());
+  if (fail_) fail_(code, text);
+  delete this;
+}
+
+void NotifyHandler::OnMsgEvent(const std::vector<imcore::Msg>& msgs) {
+  if (newMsgs_) newMsgs_(msgs);
+}
+
+void NotifyHandler::OnMsgUpdate(const std::vector<imcore::Msg>& msgs) {
+  if (updated_) updated_(msgs);
+}
+
+void NotifyHandler::OnUploadProgress(const imcore::Msg& msg, int elemIndex, int taskId,
+                                     int progress) {
+  if (progress_) progress_(msg, elemIndex, taskId, progress);
+}
+
+void NotifyHandler::OnRefresh() {
+  if (refresh_) refresh_();
+}
+
+ZELIMCoreImpl::ZELIMCoreImpl(std::shared_ptr<ZELUserConfig> userConfig,
+                             std::shared_ptr<ZELInnerUser> user)
+    : userConfig_(std::move(userConfig)), user_(std::move(user)) {
+  ZELManagerImpl::sharedInstance();
+}
+
+ZELIMCoreImpl::~ZELIMCoreImpl() = default;
+
+int32_t ZELIMCoreImpl::initOpenIM() {
+  imcore::IMCoreCtx& core = imcore::IMCoreCtx::GetInstance();
+  ZELGlobalConfig& config = ZELGlobalConfig::sharedInstance();
+  if (!config.enableAutoReport()) core.DisableAutoReport();
+  core.SetRecentContactEnabled(config.enableRecentContact());
+  core.InitOpenIM("", baseFolder(), &IOSEnv::instance());
+  return 0;
+}
+
+std::string ZELIMCoreImpl::getVersion() {
+  return imcore::IMCoreCtx::GetInstance().GetVersion(zel::kVersionBuild) + "." +
+         std::to_string(zel::kCoreBuildNumber);
+}
+
+int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZELCoreFailBlock fail) {
+  if (!userConfig_->currentUser) {
+    plat::MainLoop::main().post([fail] {
+      if (fail) fail(zel::kErrInitUserNotLogin, zel::kTextInitUserNotLogin);
+    });
+    return 0;
+  }
+  imcore::IMCoreCtx& core = imcore::IMCoreCtx::GetInstance();
+  ZELManager& shared = ZELManager::sharedInstance();
+
+  imcore::IMCoreConfig record;
+  record.platform = zel::kPlatformIOS;
+  record.transport_app_id =
+      static_cast<uint32_t>(std::strtoul(YorSDKProxy::getDrxAppid().c_str(), nullptr, 10));
+  DrxSDK* drx = DrxSDK::sharedInstance();
+  record.server_time_diff = drx ? drx->getServerTimeDiff() : 0;
+  record.log_dir = shared.getLogPath();
+  record.log_print = shared.getIsLogPrintEnabled();
+  plat::FileManager::createDirectory(imageFolder(), true);
+  record.image_cache_dir = imageFolder();
+  core.SetConfig(record);
+
+  const std::string videoFolder = shared.getVideoCachePath();
+  plat::FileManager::removeItem(videoFolder);
+  plat::FileManager::createDirectory(videoFolder, true);
+
+  const std::string logDir = record.log_dir;
+  auto* init = new InitHandler(
+      [succ, logDir] {
+        if (succ) succ();
+        imcore::IMCoreCtx::GetInstance().ClearLog(
+            logDir, static_cast<uint64_t>(plat::Clock::current().unixSeconds()),
+            zel::kLogFileName, zel::kClearLogAge, zel::kClearLogCount);
+      },
+      [fail](int32_t code, const std::string& text) {
+        if (fail) fail(code, text);
+      });
+
+  std::shared_ptr<ZELUserConfig> config = userConfig_;
+  // The core keeps the handlers and listeners of a user start by pointer
+  // and never frees them, and work it has queued may still reach them after
+  // a manager is gone: they live to the end of the process.
+  auto* notify = new NotifyHandler(
+      [config](const std::vector<imcore::Msg>& msgs) {
+        if (auto listener = config->msgListener) listener->onNewMessage(wrap(msgs));
+      },
+      [config](const std::vector<imcore::Msg>& msgs) {
+        if (auto listener = config->msgUpdateListener) listener->onMessageUpdate(wrap(msgs));
+      },
+      [config](const imcore::Msg& msg, int elem, int task, int progress) {
+        if (auto listener = config->uploadProgressListener) {
+          listener->onUploadProgressCallback(std::make_shared<ZELMessage>(msg), elem, task,
+                                             progress);
+        }
+      },
+      [config] {
+        if (auto listener = config->refreshListener) {
+          VOSSA_LOGI("call user onRefresh");
+          listener->onRefresh();
+        } else {
+          VOSSA_LOGI("user not set onRefresh");
+        }
+      });
+
+  imcore::FriendshipProxyConfig friends;
+  friends.enable = userConfig_->enableFriendProxy;
+  friends.friend_flags = zel::kDefaultFriendFlags;
+  imcore::GroupAssistantConfig groups;
+  groups.enable = userConfig_->enableGroupAss;
+  if (userConfig_->friendshipProxyListener) {
+    friends.listener = new FriendshipProxyListenerImpl(userConfig_->friendshipProxyListener);
+  }
+  if (userConfig_->groupAssListener) {
+    groups.listener = new GroupAssistantCallback(userConfig_->groupAssListener);
+  }
+  if (const auto& s = userConfig_->frdSetting) {
+    friends.friend_flags = s->friendFlags;
+    friends.friend_custom = s->friendCustom;
+    friends.friend_custom.insert(friends.friend_custom.end(), s->userCustom.begin(),
+                                 s->userCustom.end());
+  }
+  if (const auto& s = userConfig_->grpSetting) {
+    groups.group_flags = s->groupFlags;
+    groups.group_custom = s->groupCustom;
+    groups.member_flags = s->memberFlags;
+    groups.member_custom = s->memberCustom;
+  }
+
+  core.InitUser(user_->sdkAppId, user_->accoutType, user_->appidAt3rd, user_->identifier, tinyId,
+                user_->a2, "", baseFolder(), notify, friends, groups, init);
+
+  std::shared_ptr<imcore::UserImp> coreUserObject = core.GetUserImp(*userConfig_->currentUser);
+  coreUserObject->SetGroupUpdateCallback(new ZELInnerGroupUpdateCallback(userConfig_));
+  coreUserObject->SetGroupTipsEventCallback(new ZELInnerGroupTipsEventCallback(userConfig_));
+  if (std::shared_ptr<imcore::FileTranserImpl> transfer = coreUserObject->GetFileTranser()) {
+    transfer->SetCachePath(videoFolder);
+  }
+  return 0;
+}
+
+int32_t ZELIMCoreImpl::prepareOpenIM(const ZELUserConfig&, ZELSuccBlock, ZELCoreFailBlock) {
+  return 0;
+}
+
+void ZELIMCoreImpl::loginSyncMsg() { coreUser(userConfig_)->LoginSync(); }
+
+void ZELIMCoreImpl::loginSyncCache() { coreUser(userConfig_)->LoginSyncCache(); }
+
+int32_t ZELIMCoreImpl::manualPush(const std::string& body) {
+  if (body.size() < kLengthPrefix) return 0;
+  return coreUser(userConfig_)->ManualPush(body.substr(kLengthPrefix)) ? 1 : 0;
+}
+
+void ZELIMCoreImpl::logoutSdk() {
+  if (!userConfig_->currentUser) return;
+  imcore::IMCoreCtx& core = imcore::IMCoreCtx::GetInstance();
+  std::shared_ptr<imcore::UserImp> user = core.GetUserImp(*userConfig_->currentUser);
+  user->CancelAllBdhTask();
+  user->GetFriendShipMgr()->ClearCache();
+  core.RemoveUser(*userConfig_->currentUser);
+}
+
+ZELIMCoreWapper::ZELIMCoreWapper(std::shared_ptr<ZELUserConfig> userConfig,
+                                 std::shared_ptr<ZELInnerUser> user)
+    : imcoreObject_(std::make_unique<ZELIMCoreImpl>(std::move(userConfig), std::move(user))) {}
+
+ZELIMCoreWapper::~ZELIMCoreWapper() = default;
+
+int32_t ZELIMCoreWapper::initOpenIM() { return ZELIMCoreImpl::initOpenIM(); }
+
+std::string ZELIMCoreWapper::getVersion() { return ZELIMCoreImpl::getVersion(); }
+
+int32_t ZELIMCoreWapper::initUser(const std::string& tinyId, ZELSuccBlock succ,
+                                  ZELCoreFailBlock fail) {
+  imcoreObject_->initUser(tinyId, std::move(succ), std::move(fail));
+  return 0;
+}
+
+int32_t ZELIMCoreWapper::prepareOpenIM(const ZELUserConfig& config, ZELSuccBlock succ,
+                                       ZELCoreFailBlock fail) {
+  imcoreObject_->prepareOpenIM(config, std::move(succ), std::move(fail));
+  return 0;
+}
+
+void ZELIMCoreWapper::loginSyncMsg() { imcoreObject_->loginSyncMsg(); }
+
+void ZELIMCoreWapper::loginSyncCache() { imcoreObject_->loginSyncCache(); }
+
+int32_t ZELIMCoreWapper::manualPush(const std::string& body) {
+  return imcoreObject_->manualPush(body);
+}
+
+void ZELIMCoreWapper::logoutSdk() { imcoreObject_->logoutSdk(); }

@@ -1,0 +1,480 @@
+// Sign-in, storage and sign-out of the manager: the refusals and their
+// threads, the ticket-exchange failure, the crash reporter's lines, the
+// core user start of a storage opening with its folders and old-log
+// clean-up, and the transport's bind and unbind against the loopback
+// access point.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/Vossa/source/ZELInnerListener.h"
+#include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "imkit/imcore/src/group_assistant/GroupAssistant.h"
+#include "imkit/interface/source/ZELIMCoreImpl.h"
+#include "platform/FileManager.h"
+#include "svccmd_im_push_msg_push.pb.h"
+#include "tests/imkit/Vossa/source/VossaTestSupport.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
+
+namespace {
+
+using vossatest::Failures;
+using vossatest::KitTest;
+using Calls = std::vector<std::pair<int32_t, std::string>>;
+
+ZELLoginParam Param(const std::string& identifier) {
+  ZELLoginParam p;
+  p.accountType = "0";
+  p.identifier = identifier;
+  p.userSig = "sig-of-" + identifier;
+  p.appidAt3rd = "1400012345";
+  p.sdkAppId = 1400012345;
+  return p;
+}
+
+class Login : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    SGNHelper::getInstance().resetForTesting();
+  }
+};
+
+TEST_F(Login, ASecondLoginWhileTheFirstRunsIsRefusedOnTheMainQueue) {
+  Failures first;
+  Failures second;
+  EXPECT_EQ(im().login(Param("alice"), nullptr, first.block()), 0);
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSigningIn);
+  EXPECT_EQ(im().login(Param("bob"), nullptr, second.block()), 0);
+  EXPECT_TRUE(second.calls.empty()) << "reported later, on the main queue";
+  EXPECT_EQ(im().loginParam()->identifier, "alice") << "the first login goes on";
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(second.calls, (Calls{{6015, "other login operations are being implemented"}}));
+  // Without a sign-in engine the first one ends at its ticket step.
+  EXPECT_EQ(first.calls, (Calls{{SGNHelper::kErrNoSignIn, SGNHelper::kNoSignInText}}));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+  EXPECT_FALSE(im().isLogin());
+}
+
+TEST_F(Login, ParametersAreTestedInOrderAndOnlyTheFirstMissingOneIsReported) {
+  struct Case {
+    std::function<void(ZELLoginParam&)> change;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[](ZELLoginParam& p) { p.accountType.clear(), p.identifier.clear(); }, "invalid accountType"},
+      {[](ZELLoginParam& p) { p.appidAt3rd.clear(), p.userSig.clear(); }, "invalid appidAt3rd"},
+      {[](ZELLoginParam& p) { p.userSig.clear(), p.identifier.clear(); }, "invalid userSig"},
+      {[](ZELLoginParam& p) { p.identifier.clear(); }, "invalid identifier"},
+  };
+  for (const Case& c : cases) {
+    ZELLoginParam p = Param("alice");
+    c.change(p);
+    Failures fail;
+    EXPECT_EQ(im().login(p, nullptr, fail.block()), 0);
+    EXPECT_TRUE(fail.calls.empty());
+    plat::MainLoop::main().runUntilIdle();
+    EXPECT_EQ(fail.calls, (Calls{{6017, c.text}})) << c.text;
+    EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+    EXPECT_FALSE(im().loginParam());
+    EXPECT_FALSE(im().getCurrentIdentifier());
+  }
+}
+
+TEST_F(Login, TheShortFormWithoutAnAppIdIsRefusedBeforeItReturns) {
+  Failures fail;
+  EXPECT_EQ(im().login("alice", "sig", nullptr, fail.block()), 0);
+  EXPECT_EQ(fail.calls,
+            (Calls{{6017, "invalid sdkappid, please call initSdk:(int)sdkAppId method for Init"}}));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+  EXPECT_FALSE(im().loginParam());
+
+  im().user()->sdkAppId = 1400;
+  EXPECT_EQ(im().login("alice", "sig", nullptr, nullptr), 0);
+  ASSERT_TRUE(im().loginParam());
+  EXPECT_EQ(im().loginParam()->accountType, "0");
+  EXPECT_EQ(im().loginParam()->appidAt3rd, "0");
+  EXPECT_EQ(im().loginParam()->sdkAppId, 1400);
+  EXPECT_EQ(im().getCurrentIdentifier(), "alice");
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut)
+      << "a ticket failure without a failure callback still ends the login";
+}
+
+TEST_F(Login, TheCallbackObjectHearsTheFailure) {
+  struct Cb : ZELCallback {
+    Calls errs;
+    int succ = 0;
+    void onSucc() override { ++succ; }
+    void onErr(int32_t code, const std::string& msg) override { errs.emplace_back(code, msg); }
+  };
+  auto cb = std::make_shared<Cb>();
+  ZELLoginParam p = Param("alice");
+  p.userSig.clear();
+  im().login(p, cb);
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(cb->errs, (Calls{{6017, "invalid userSig"}}));
+  EXPECT_EQ(cb->succ, 0);
+}
+
+TEST_F(Login, TheTicketStepFailureIsLoggedAndEndsTheLogin) {
+  im().disableIM();
+  plat::ConsoleLog::Capture console;
+  Failures fail;
+  im().login(Param("alice"), nullptr, fail.block());
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_TRUE(console.contains(
+      "[Vossa]Login|1-Begin|Succ|identifier=alice, sdkappid=1400012345, account_type=0, "
+      "appid_at_3rd=1400012345 vossa_version=v1.9.2.6448.6447"));
+  EXPECT_TRUE(console.contains("[Vossa]Login|2-Ticket|Fail|code=-1, err=no sign-in engine"));
+  EXPECT_EQ(fail.calls.size(), 1u);
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+}
+
+TEST_F(Login, TheCrashReporterHearsOfTheLogin) {
+  auto kit = InstallCrashKit();
+  ZELLoginParam p = Param("alice");
+  p.accountType = "8765";
+  im().login(p, nullptr, nullptr);
+  const auto started = kit->recorder().callsOf("startWithAppId");
+  ASSERT_EQ(started.size(), 1u) << "the kit started without an app id";
+  EXPECT_EQ(started[0].args["appId"].asString(), "i1400012345");
+  const auto user = kit->recorder().callsOf("setUserIdentifier");
+  ASSERT_EQ(user.size(), 1u);
+  EXPECT_EQ(user[0].args["identifier"].asString(), "1400012345_8765_alice");
+  const auto logs = kit->recorder().callsOf("log");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].args["level"].asInt(), 2);
+  EXPECT_EQ(logs[0].args["tag"].asString(), "vossa");
+  EXPECT_EQ(logs[0].args["text"].asString(),
+            "login: identifier=alice, sdkappid=1400012345, account_type=8765, "
+            "appid_at_3rd=1400012345 vossa_version=v1.9.2.6448.6447");
+  plat::MainLoop::main().runUntilIdle();
+}
+
+TEST_F(Login, LogoutWhileSignedOutIsRefusedAtOnce) {
+  im().disableIM();
+  Failures fail;
+  EXPECT_EQ(im().logout(nullptr, fail.block()), 0);
+  EXPECT_EQ(fail.calls, (Calls{{6014, "user not login"}})) << "before the call returns";
+  plat::ConsoleLog::Capture console;
+  EXPECT_EQ(im().logout(), 0);
+  EXPECT_TRUE(console.contains("[Vossa]logout : user not login, cb is nil"));
+}
+
+TEST_F(Login, TheLoginStatusSetterOnlyClearsTheStateOnFalse) {
+  im().setLoginStatus(true);
+  EXPECT_TRUE(im().isLogin());
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut) << "true only sets isLogin";
+  EXPECT_FALSE(im().getLoginUser()) << "no identifier yet";
+  im().user()->identifier = "alice";
+  EXPECT_EQ(im().getLoginUser(), "alice");
+  im().setLoginStatus(false);
+  EXPECT_FALSE(im().isLogin());
+  EXPECT_FALSE(im().getLoginUser());
+}
+
+TEST_F(Login, StartingACoreUserWithoutACurrentUserFailsOnTheMainQueue) {
+  Failures fail;
+  int succ = 0;
+  EXPECT_EQ(im().imcoreWapper().initUser("0", [&] { ++succ; }, fail.block()), 0);
+  EXPECT_TRUE(fail.calls.empty());
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(fail.calls, (Calls{{6014, "initUser when not login"}}));
+  EXPECT_EQ(succ, 0);
+}
+
+TEST_F(Login, StorageOfTheSignedInIdentifierIsOpenAtOnce) {
+  vossatest::MarkSignedIn("alice");
+  int succ = 0;
+  EXPECT_EQ(im().initStorage(Param("alice"), [&] { ++succ; }, nullptr), 0);
+  EXPECT_EQ(succ, 1) << "on the caller's thread, before the call returns";
+  EXPECT_TRUE(imcore::IMCoreCtx::GetInstance().GetUserImp("alice")->IsGuard())
+      << "the core is not touched";
+}
+
+// A storage opening starts the core user: the video cache is emptied, and
+// once the user is ready the core's old log files are removed.
+class Storage : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    // A week and a day ahead of the files made now.
+    const auto now = std::chrono::system_clock::now();
+    clock_ = std::make_shared<plat::ManualClock>(plat::WallTime(
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()) +
+        std::chrono::hours(24 * 8)));
+    scope_ = std::make_unique<plat::ScopedClock>(clock_);
+    ASSERT_EQ(im().initSdk(1400012345, "0"), 0);
+  }
+  void TearDown() override {
+    KitTest::TearDown();
+    scope_.reset();
+  }
+  static void Touch(const std::string& path, int64_t mtime) {
+    ASSERT_TRUE(plat::FileManager::writeAtomically(path, std::string_view("x")));
+    struct utimbuf times = {static_cast<time_t>(mtime), static_cast<time_t>(mtime)};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+  }
+  std::shared_ptr<plat::ManualClock> clock_;
+  std::unique_ptr<plat::ScopedClock> scope_;
+};
+
+TEST_F(Storage, OpeningStartsTheCoreUserAndCleansUp) {
+  const std::string video = im().getVideoCachePath();
+  ASSERT_TRUE(plat::FileManager::createDirectory(video, true));
+  ASSERT_TRUE(plat::FileManager::writeAtomically(video + "old.mp4", std::string_view("v")));
+  const std::string logs = im().getLogPath();
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const int64_t future = now + 24 * 3600 * 9;
+  Touch(logs + "vossa_20160101.log", now);
+  Touch(logs + "vossa_keep.log", future);
+  Touch(logs + "other_20160101.log", now);
+
+  int succ = 0;
+  Failures fail;
+  ZELLoginParam p = Param("alice");
+  EXPECT_EQ(im().initStorage(p, [&] { ++succ; }, fail.block()), 0);
+  EXPECT_EQ(im().getCurrentIdentifier(), "alice");
+  EXPECT_EQ(im().user()->identifier, "alice");
+  EXPECT_EQ(im().user()->sdkAppId, 1400012345);
+  EXPECT_TRUE(plat::FileManager::isDirectory(video));
+  EXPECT_FALSE(plat::FileManager::fileExists(video + "old.mp4"));
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  EXPECT_TRUE(fail.calls.empty());
+  EXPECT_FALSE(imcore::IMCoreCtx::GetInstance().GetUserImp("alice")->IsGuard());
+  // The core tells the environment that the user is started, which marks
+  // the manager; the sign-in state itself is not changed.
+  EXPECT_TRUE(vossatest::PumpUntil([&] { return im().isLogin(); }));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+
+  ASSERT_TRUE(vossatest::PumpUntil(
+      [&] { return !plat::FileManager::fileExists(logs + "vossa_20160101.log"); }));
+  EXPECT_TRUE(plat::FileManager::fileExists(logs + "vossa_keep.log"));
+  EXPECT_TRUE(plat::FileManager::fileExists(logs + "other_20160101.log"));
+  EXPECT_TRUE(plat::FileManager::isDirectory(plat::AppPaths::home() + "/Library/Caches/image"));
+}
+
+TEST_F(Storage, TheCoresEventsReachTheListenersSetAtThatMoment) {
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  imcore::INotify* notify = imcore::IMCoreCtx::GetInstance().GetUserImp("alice")->GetNotify();
+  ASSERT_NE(notify, nullptr);
+  const imcore::Msg a = imcore::Msg::CreateMsg();
+  const imcore::Msg b = imcore::Msg::CreateMsg();
+  notify->OnMsgEvent({a, b});  // no listener yet: nothing happens
+
+  struct Listener : ZELMessageListener, ZELRefreshListener {
+    std::vector<ZELMessages> batches;
+    int refreshes = 0;
+    void onNewMessage(const ZELMessages& msgs) override { batches.push_back(msgs); }
+    void onRefresh() override { ++refreshes; }
+  };
+  auto listener = std::make_shared<Listener>();
+  im().setMessageListener(listener);
+  notify->OnMsgEvent({a, b});
+  ASSERT_EQ(listener->batches.size(), 1u);
+  ASSERT_EQ(listener->batches[0].size(), 2u);
+  EXPECT_TRUE(listener->batches[0][0]->msg() == a);
+  EXPECT_TRUE(listener->batches[0][1]->msg() == b);
+  notify->OnRefresh();
+  EXPECT_EQ(listener->refreshes, 0) << "no refresh listener";
+  im().setRefreshListener(listener);
+  notify->OnRefresh();
+  EXPECT_EQ(listener->refreshes, 1);
+}
+
+TEST_F(Storage, TheCacheSettingsOfTheManagerReachTheCoreUser) {
+  auto groups = std::make_shared<ZELGroupSetting>();
+  groups->groupFlags = 0x3;
+  groups->groupCustom = {"g1"};
+  groups->memberFlags = 0x5;
+  groups->memberCustom = {"m1", "m2"};
+  im().enableGroupAssistant();
+  im().initGroupSetting(groups);
+  im().setGroupAssistantListener(std::make_shared<ZELGroupAssistantListener>());
+  im().enableFriendshipProxy();
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp("alice");
+  const imcore::GroupAssistantConfig config = user->GetGroupAssistant()->GetConfig();
+  EXPECT_TRUE(config.enable);
+  EXPECT_EQ(config.group_flags, 0x3u);
+  EXPECT_EQ(config.group_custom, std::vector<std::string>{"g1"});
+  EXPECT_EQ(config.member_flags, 0x5u);
+  EXPECT_EQ(config.member_custom, (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_NE(config.listener, nullptr);
+  EXPECT_TRUE(user->GetFriendShipPrxy()->IsEnabled());
+}
+
+TEST_F(Storage, WithoutSettingsTheCachesKeepThirtyTwoFlagBitsAndStayOff) {
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp("alice");
+  const imcore::GroupAssistantConfig config = user->GetGroupAssistant()->GetConfig();
+  EXPECT_FALSE(config.enable);
+  EXPECT_EQ(config.group_flags, 0xFFFFFFFFu);
+  EXPECT_EQ(config.member_flags, 0xFFFFFFFFu);
+  EXPECT_EQ(config.listener, nullptr);
+  EXPECT_FALSE(user->GetFriendShipPrxy()->IsEnabled());
+}
+
+std::string PushBody(uint32_t type) {
+  corvane::im::im_service::msg_push::ReqBody request;
+  request.mutable_msg_msg()->mutable_msg_head()->mutable_content_head()->set_message_type(type);
+  request.set_uint32_no_ack(1);
+  return request.SerializeAsString();
+}
+
+TEST_F(Storage, PushesTheCoreDoesNotKnowComeBackUnhandled) {
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  ZELIMCoreWapper& core = im().imcoreWapper();
+  EXPECT_EQ(core.manualPush(vossatest::Framed(PushBody(734))), 1);
+  EXPECT_EQ(core.manualPush(vossatest::Framed(PushBody(564))), 0);
+  EXPECT_EQ(core.manualPush(vossatest::Framed("\xff\xff garbage")), 0);
+  EXPECT_EQ(core.manualPush(std::string("\0\0\0", 3)), 0) << "shorter than its prefix";
+}
+
+// The transport's bind and unbind as the sign-in and sign-out use them,
+// against the loopback access point; "alice" holds a ticket the access
+// point issued.
+class LoginWire : public yortest::WireTest {
+ protected:
+  void SetUp() override {
+    yortest::WireTest::SetUp();
+    vossatest::ResetKitAboveTransport();
+    ZELGlobalConfig::sharedInstance().setEnableIM(false);
+  }
+  void TearDown() override {
+    Settle();
+    vossatest::ResetKitAboveTransport();
+    yortest::WireTest::TearDown();
+  }
+  static ZELManager& im() { return ZELManager::sharedInstance(); }
+};
+
+TEST_F(LoginWire, AnotherIdentifiersLoginUnbindsTheSignedInOneFirst) {
+  auto bound = BindAlice();
+  ASSERT_TRUE(PumpUntil([&] { return bound->Succ() == 1; }));
+  vossatest::MarkSignedIn("alice");
+  ASSERT_TRUE(proxy().bindedUin().contains("alice"));
+
+  EXPECT_EQ(im().login(Param("bob"), nullptr, nullptr), 0);
+  EXPECT_FALSE(im().isLogin()) << "alice is signed out locally at once";
+  EXPECT_EQ(im().getCurrentIdentifier(), "bob");
+  EXPECT_TRUE(PumpUntil([&] { return !proxy().bindedUin().contains("alice"); }));
+}
+
+TEST_F(LoginWire, LogoutUnbindsTheLoginsIdentifier) {
+  auto bound = BindAlice();
+  ASSERT_TRUE(PumpUntil([&] { return bound->Succ() == 1; }));
+  im().login(Param("alice"), nullptr, nullptr);  // the parameters stay, the ticket step fails
+  Settle();
+  vossatest::MarkSignedIn("alice");
+
+  plat::ConsoleLog::Capture console;
+  int succ = 0;
+  Failures fail;
+  EXPECT_EQ(im().logout([&] { ++succ; }, fail.block()), 0);
+  EXPECT_FALSE(im().isLogin()) << "signed out locally before the transport answers";
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+  ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  EXPECT_EQ(succ, 1);
+  EXPECT_TRUE(console.contains("[Vossa]Logout|1-Begin|Succ|"));
+  EXPECT_TRUE(console.contains("[Vossa]Logout|2-Callback|Succ|"));
+  EXPECT_FALSE(proxy().bindedUin().contains("alice"));
+}
+
+TEST_F(LoginWire, AFailedUnbindIsReportedButTheLocalSignOutStands) {
+  im().login(Param("carol"), nullptr, nullptr);
+  Settle();
+  vossatest::MarkSignedIn("carol");
+  Failures fail;
+  im().logout(nullptr, fail.block());
+  ASSERT_TRUE(PumpUntil([&] { return !fail.calls.empty(); }));
+  EXPECT_EQ(fail.calls, (Calls{{6102, "unBIND failed: repeat unbind"}}));
+  EXPECT_FALSE(im().isLogin());
+}
+
+TEST_F(LoginWire, TheBindAdapterHearsTheAccessPointsRefusal) {
+  server.setStatusResultCode(1002);
+  Calls fails;
+  auto bind = std::make_shared<ZELInnerYORBindProtocol>();
+  bind->fail = [&](int32_t code, const std::string& err) { fails.emplace_back(code, err); };
+  proxy().bindID("alice", bind);
+  ASSERT_TRUE(PumpUntil([&] { return !fails.empty(); }));
+  EXPECT_EQ(fails, (Calls{{1002, "other device has login"}}));
+
+  Calls noTicket;
+  auto other = std::make_shared<ZELInnerYORBindProtocol>();
+  other->fail = [&](int32_t code, const std::string& err) { noTicket.emplace_back(code, err); };
+  proxy().bindID("nobody", other);
+  ASSERT_TRUE(PumpUntil([&] { return !noTicket.empty(); }));
+  EXPECT_EQ(noTicket, (Calls{{6101, "BIND failed: no sso ticket"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The connection events the start-up installs, driven as the framework
+// reports them.
+class ConnEvents : public yortest::ProxyTest {
+ protected:
+  void SetUp() override {
+    yortest::ProxyTest::SetUp();
+    vossatest::ResetKitAboveTransport();
+    ZELGlobalConfig::sharedInstance().setEnableIM(false);
+    ASSERT_EQ(ZELManager::sharedInstance().initSdk(1400012345, "0"), 0);
+  }
+  void TearDown() override {
+    plat::MainLoop::main().runUntilIdle();
+    vossatest::ResetKitAboveTransport();
+    yortest::ProxyTest::TearDown();
+  }
+  void Report(int state) {
+    Json::Value info(Json::objectValue);
+    info["state"] = state;
+    info["ssoip"] = "127.0.0.1";
+    info["ssoport"] = "14000";
+    proxy().delegate()->onDRXNetworkState(info);
+  }
+};
+
+TEST_F(ConnEvents, EventsReachTheListenerOrAreLoggedAsNotSet) {
+  {
+    plat::ConsoleLog::Capture console;
+    Report(3);
+    Report(5);
+    Report(2);
+    EXPECT_TRUE(console.contains("[Vossa]connect callback not set"));
+    EXPECT_TRUE(console.contains("[Vossa]disconnect callback not set"));
+    EXPECT_TRUE(console.contains("[Vossa]onConnecting callback not set"));
+  }
+  std::vector<std::string> got;
+  auto listener = std::make_shared<ZELConnListener>();
+  listener->onConnSucc = [&] { got.push_back("conn"); };
+  listener->onDisconnect = [&](int32_t code, const std::string& err) {
+    got.push_back("disc|" + std::to_string(code) + "|" + err);
+  };
+  ZELManager::sharedInstance().setConnListener(listener);
+  plat::ConsoleLog::Capture console;
+  Report(3);
+  Report(5);
+  Report(2);
+  EXPECT_EQ(got, (std::vector<std::string>{"conn", "disc|1|"}));
+  EXPECT_TRUE(console.contains("[Vossa]event: call user connect succ"));
+  EXPECT_TRUE(console.contains("[Vossa]event: call user disconnect succ"));
+  EXPECT_TRUE(console.contains("[Vossa]onConnecting callback not set"));
+}
+
+}  // namespace
