@@ -131,16 +131,19 @@ void SGNHelper::setUp(uint32_t appid, const std::string& appVer) {
   appid_ = appid;
   appVersion_ = appVer;
   Nalvo64_NalvoPlatformInfo::shared();
-  auto loginSDK = std::make_shared<Nalvo64_NalvySdk>(appVersion_, kClientType);
+  auto loginSDK = Nalvo64_NalvySdk::initWithBasicInfo(appVersion_, kClientType, weak_from_this());
   auto tranSDK = Nalvo64_NalvyTranSdk::initWithNalvoSdk(loginSDK, weak_from_this());
+  std::shared_ptr<plat::WorkQueue> runQueue;
+  {
+    std::lock_guard<std::mutex> queueLock(RunQueueMutex());
+    if (!RunQueue()) RunQueue() = std::make_shared<plat::WorkQueue>(kRunQueueName);
+    runQueue = RunQueue();
+  }
+  loginSDK->setSdkDispatchQueue(runQueue);
   {
     std::lock_guard<std::mutex> state(stateMutex_);
     loginSDK_ = std::move(loginSDK);
     tranSDK_ = std::move(tranSDK);
-  }
-  {
-    std::lock_guard<std::mutex> queueLock(RunQueueMutex());
-    if (!RunQueue()) RunQueue() = std::make_shared<plat::WorkQueue>(kRunQueueName);
   }
   operationType_ = kOpNone;
   inProgress_ = false;

@@ -7,9 +7,11 @@
 // request for one plain resend) and turns the transfer engine's callbacks
 // into calls on that operation's listener.
 //
-// Tickets, guests and refreshes are not served yet: no ticket is stored,
-// every identity needs a new sign-in, and those asynchronous operations
-// report failure (code kErrNoSignIn) to their listener on the main loop.
+// It is the sign-in engine's delegate too, and hands it the run queue for
+// its results. Tickets, guests and refreshes are not served yet: no ticket
+// is read, every identity needs a new sign-in, those asynchronous
+// operations report failure (code kErrNoSignIn) to their listener on the
+// main loop, and the sign-in engine's results reach no listener.
 #pragma once
 
 #include <google/protobuf/message_lite.h>
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvyCallbackProtocol.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
 #include "imkit/NalvoSDKForIOS/SGNListeners.h"
 #include "imkit/NalvoSDKForIOS/SGNRecords.h"
@@ -34,6 +37,7 @@ class WorkQueue;
 }
 
 class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
+                  public Nalvo64_NalvyCallbackProtocol,
                   public std::enable_shared_from_this<SGNHelper> {
  public:
   // Codes of the kit's own refusals and failures.

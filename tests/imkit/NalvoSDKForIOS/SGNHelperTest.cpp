@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "oidb/cmd0xa0b.pb.h"
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
+#include "platform/ConsoleLog.h"
 
 namespace {
 
@@ -90,6 +92,30 @@ TEST_F(SGNHelperTest, DefaultsAndConfiguration) {
   EXPECT_EQ(info().transferCommand(), "nalvo64.trans_emp");
   helper().setTestHost("127.0.0.1");
   EXPECT_EQ(info().testHost(), "127.0.0.1");
+}
+
+TEST_F(SGNHelperTest, LogcatEchoesTheKitsLinesToTheConsole) {
+  helper().init(1400, "1.0");
+  std::vector<std::string> console;
+  std::mutex consoleMutex;
+  const auto previous = plat::ConsoleLog::setSink([&](std::string_view, std::string_view message) {
+    std::lock_guard<std::mutex> lock(consoleMutex);
+    console.emplace_back(message);
+  });
+  auto echoed = [&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(consoleMutex);
+    for (const auto& line : console)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  };
+  helper().setLogcat(true);
+  SGNHelper::OIDBErrorCode2Msg(70101);
+  helper().setLogcat(false);
+  SGNHelper::OIDBErrorCode2Msg(70102);
+  plat::ConsoleLog::setSink(previous);
+  EXPECT_TRUE(echoed("oidb ret 70101"));
+  EXPECT_FALSE(echoed("oidb ret 70102"));
+  EXPECT_TRUE(logs_->has("oidb ret 70102")) << "the access layer's log has every line";
 }
 
 TEST_F(SGNHelperTest, TheRunQueueRefusesCallsFromItself) {
