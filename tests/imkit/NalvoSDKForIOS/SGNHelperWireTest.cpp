@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "SGNTestSupport.h"
-#include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/NalvoSDKForIOS/SGNOidb.h"
@@ -14,8 +13,7 @@
 #include "oidb/cmd0xa0b.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/LoginServiceKey.h"
-#include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
-#include "tests/imkit/YORSDK/YorTestSupport.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace {
 
@@ -44,63 +42,24 @@ std::string QueryRequest() {
   return Frame(kSGNOidbCmdOpenQuery, 2, 0, body);
 }
 
-class SGNWire : public yortest::ProxyTest {
+class SGNWire : public yortest::WireTest {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<plat::ManualClock>();
-    scope_ = std::make_unique<plat::ScopedClock>(clock_);
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions{}, &error)) << error;
     Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
     Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
-    yortest::ProxyTest::SetUp();  // sets the login kit up
-    proxy().setLogListener(kitLogs_);
-    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server_.tcpPort(), 0);
-    OnDrxThread([&] {
-      DrxGlobals::shared().networkMgr = &link_;
-      link_.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
-      link_.UseEngine();
-      link_.ConnectEngine();
-    });
-    ASSERT_TRUE(WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); }));
+    yortest::WireTest::SetUp();  // sets the login kit up
     helper().setListener(recorder_);
   }
   void TearDown() override {
-    OnDrxThread([&] {
-      link_.DropEngine();
-      DrxGlobals::shared().networkMgr = nullptr;
-    });
-    yortest::ProxyTest::TearDown();
-    server_.stop();
-    scope_.reset();
+    yortest::WireTest::TearDown();
     Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
   }
   static SGNHelper& helper() { return SGNHelper::getInstance(); }
-  void Settle() {
-    for (int pass = 0; pass < 2; ++pass) {
-      plat::MainLoop::main().runUntilIdle();
-      OnDrxThread([] {});
-      OnSafeThread([] {});
-    }
-  }
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      Settle();
-    }
-    return true;
-  }
   bool WaitForCall() {
     return PumpUntil([&] { return !recorder_->calls().empty() && !helper().inProgress(); });
   }
 
-  testnet::ImServer server_;
-  std::shared_ptr<plat::ManualClock> clock_;
-  std::unique_ptr<plat::ScopedClock> scope_;
-  pathtest::TestLink link_;
   std::shared_ptr<sgntest::Recorder> recorder_ = std::make_shared<sgntest::Recorder>();
-  std::shared_ptr<sgntest::LogCapture> kitLogs_ = std::make_shared<sgntest::LogCapture>();
 };
 
 TEST_F(SGNWire, ATransferUnderTheAgreedKeyIsReadByTheAccessPoint) {
@@ -109,13 +68,13 @@ TEST_F(SGNWire, ATransferUnderTheAgreedKeyIsReadByTheAccessPoint) {
   const std::string ourKey = info.ecdhPubKey();
   ASSERT_EQ(ourKey.size(), 25u);
   EXPECT_TRUE(ourKey[0] == 2 || ourKey[0] == 3);
-  ASSERT_EQ(server_.loginServicePublicKey().size(), 49u);
+  ASSERT_EQ(server.loginServicePublicKey().size(), 49u);
   const auto serviceKey = testnet::LoginServiceKey::fromSettings("local");
   ASSERT_TRUE(serviceKey);
   EXPECT_EQ(serviceKey->shareKey(ourKey), info.ecdhShareKey());
 
   corvane::im::oidb::cmd0xa0b::RspBody empty;
-  server_.setTransferHandler(kSGNOidbCmdExchange, [&](const testnet::TransferRecord&) {
+  server.setTransferHandler(kSGNOidbCmdExchange, [&](const testnet::TransferRecord&) {
     return testnet::TransferAnswer{0, Frame(kSGNOidbCmdExchange, 2, 70001, empty), {}};
   });
   const std::string request = ExchangeRequest();
@@ -125,7 +84,7 @@ TEST_F(SGNWire, ATransferUnderTheAgreedKeyIsReadByTheAccessPoint) {
   EXPECT_EQ(recorder_->calls(),
             std::vector<std::string>{"OnExchangeTicketFail 70001 Invalid UserSig"});
 
-  const auto records = server_.transferRecords();
+  const auto records = server.transferRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].command, "nalvo64.trans_emp");
   EXPECT_TRUE(records[0].keyAgreement);
@@ -139,7 +98,7 @@ TEST_F(SGNWire, ATransferUnderTheAgreedKeyIsReadByTheAccessPoint) {
 TEST_F(SGNWire, RefusedKeyAgreementResendsARequestWithoutCredentialInPlainForm) {
   int answers = 0;
   corvane::im::oidb::cmd0x602::RspBody empty;
-  server_.setTransferHandler(kSGNOidbCmdOpenQuery, [&](const testnet::TransferRecord&) {
+  server.setTransferHandler(kSGNOidbCmdOpenQuery, [&](const testnet::TransferRecord&) {
     if (answers++ == 0) return testnet::TransferAnswer{180, "", {}};
     return testnet::TransferAnswer{0, Frame(kSGNOidbCmdOpenQuery, 2, 70216, empty), {}};
   });
@@ -150,7 +109,7 @@ TEST_F(SGNWire, RefusedKeyAgreementResendsARequestWithoutCredentialInPlainForm) 
             std::vector<std::string>{"OnOpenQueryFail 70216 Has bind other account"});
   EXPECT_EQ(helper().lastTransPkg(), request);
   EXPECT_EQ(helper().lastRole(), 6161);
-  const auto records = server_.transferRecords();
+  const auto records = server.transferRecords();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_TRUE(records[0].keyAgreement);
   EXPECT_FALSE(records[1].keyAgreement);
@@ -159,21 +118,21 @@ TEST_F(SGNWire, RefusedKeyAgreementResendsARequestWithoutCredentialInPlainForm) 
 }
 
 TEST_F(SGNWire, RefusedKeyAgreementFailsARequestThatCarriesACredential) {
-  server_.setTransferHandler(kSGNOidbCmdExchange, [&](const testnet::TransferRecord&) {
+  server.setTransferHandler(kSGNOidbCmdExchange, [&](const testnet::TransferRecord&) {
     return testnet::TransferAnswer{180, "", {}};
   });
   ASSERT_EQ(helper().SendTrans(ExchangeRequest(), 6269, SGNHelper::kOpExchangeTicket), 0);
   ASSERT_TRUE(WaitForCall());
   EXPECT_EQ(recorder_->calls(), std::vector<std::string>{"OnExchangeTicketFail 16 Pack error"});
   Settle();
-  EXPECT_EQ(server_.transferRecords().size(), 1u) << "never sent again in plain form";
+  EXPECT_EQ(server.transferRecords().size(), 1u) << "never sent again in plain form";
 }
 
 TEST_F(SGNWire, AnUnansweredTransferTimesOut) {
-  server_.setTransferHandler(kSGNOidbCmdExchange,
+  server.setTransferHandler(kSGNOidbCmdExchange,
                              [&](const testnet::TransferRecord&) { return std::nullopt; });
   ASSERT_EQ(helper().SendTrans(ExchangeRequest(), 6269, SGNHelper::kOpExchangeTicket), 0);
-  ASSERT_TRUE(PumpUntil([&] { return server_.transferRecords().size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return server.transferRecords().size() == 1; }));
   for (int second = 0; second < 30 && recorder_->calls().empty(); ++second) {
     clock_->advanceSeconds(1);
     Settle();
@@ -181,12 +140,11 @@ TEST_F(SGNWire, AnUnansweredTransferTimesOut) {
   ASSERT_TRUE(WaitForCall());
   const auto calls = recorder_->calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].rfind("OnExchangeTicketTimeout ", 0), 0u) << calls[0];
-  EXPECT_NE(calls[0].find("Network timeout, please try again later"), std::string::npos);
+  EXPECT_EQ(calls[0], "OnExchangeTicketTimeout 18 Network timeout, please try again later");
 }
 
 TEST_F(SGNWire, ASecondSendWhileOneIsInFlightIsRefused) {
-  server_.setTransferHandler(kSGNOidbCmdExchange,
+  server.setTransferHandler(kSGNOidbCmdExchange,
                              [&](const testnet::TransferRecord&) { return std::nullopt; });
   ASSERT_EQ(helper().SendTrans(ExchangeRequest(), 6269, SGNHelper::kOpExchangeTicket), 0);
   EXPECT_EQ(helper().SendTrans(QueryRequest(), 6161, SGNHelper::kOpOpenQuery),
