@@ -593,6 +593,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installMessageHandlers();
   d.installSendHandlers();
   d.installHistoryHandlers();
+  d.installRecentContactHandlers();
   d.installAccountHandlers();
   d.installTransferHandlers();
   d.installLoginHandlers();

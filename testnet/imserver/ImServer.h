@@ -159,6 +159,22 @@ struct SyncRequest {
   uint32_t autoReport = 0;
 };
 
+// One recent conversation of a user as "Recentcontact.Get_PB" lists it.
+struct RecentContact {
+  uint64_t sessionType = 1;  // 1 one-to-one, 2 group
+  uint64_t peerTinyId = 0;   // one-to-one
+  std::string groupId;       // group (the key of the entry; the message names it)
+  std::string lastMsg;       // the serialised last server message
+};
+
+// One "Recentcontact.Get_PB" request as received.
+struct RecentContactRequest {
+  std::string account;
+  uint64_t selfTinyId = 0;
+  uint64_t value2 = 0;
+  uint64_t count = 0;
+};
+
 // One key of "im_open_msg.msg_remove".
 struct RemovedKey {
   std::string account;
@@ -363,14 +379,18 @@ class ImServer {
   // peer, with a fresh cookie and flag 1 while more wait, else 2; the
   // request with flag 2 is not answered.
   void queueSyncMessage(uint64_t userTinyId, uint64_t peerTinyId, const std::string& serverMsg);
-  // The read time the next reply names for the pair (with or without
-  // messages of it).
+  // The peer's read time: every pair of the peer names it, and the first
+  // reply of a sync names it also when no message of the peer waits.
   void setSyncReadTime(uint64_t userTinyId, uint64_t peerTinyId, uint32_t time);
   // The pair is answered with field 4 = 0 (its history is not complete).
   void setSyncIncomplete(uint64_t userTinyId, uint64_t peerTinyId, bool incomplete);
   void setSyncPageSize(size_t messages);
-  // Sync requests are answered with this code and text (0 clears).
-  void setSyncError(uint32_t code, const std::string& text);
+  // Sync requests are answered with this code and text (0 clears), once
+  // `afterExchanges` sync exchanges (counted from now) were answered.
+  void setSyncError(uint32_t code, const std::string& text, size_t afterExchanges = 0);
+  // The next `replies` sync replies say flag 0: the client starts over
+  // under the new cookie.
+  void setSyncRestarts(size_t replies);
   size_t offlineCount(uint64_t userTinyId) const;
   std::vector<SyncRequest> syncRequests() const;
   // The one-to-one messages between two users, oldest first.
@@ -385,6 +405,17 @@ class ImServer {
   size_t rambleRequestCount() const;
   // "im_open_msg.msg_remove": the keys received, in order.
   std::vector<RemovedKey> removedKeys() const;
+  // "Recentcontact.Get_PB": each user's recent conversations, newest first,
+  // up to the request's count, with the status "OK" in the reply trailer.
+  // An accepted one-to-one send becomes the newest entry of both users
+  // (an earlier entry of the pair goes); a conversation set here replaces
+  // its earlier entry and becomes the newest.
+  void setRecentContact(uint64_t userTinyId, const RecentContact& contact);
+  // Later replies carry this trailer and no conversations (status "OK"
+  // answers normally again).
+  void setRecentContactGetFailure(const std::string& status, uint64_t code,
+                                  const std::string& info, const std::string& display);
+  std::vector<RecentContactRequest> recentContactRequests() const;
   // --- accounts and transfer keys ----------------------------------------
   // "openim.pbuseridtotinyid" / "openim.pbtinyidtouserid" answer from this
   // table, in request order; unknown ids are left out of the reply.

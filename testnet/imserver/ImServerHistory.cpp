@@ -127,12 +127,13 @@ std::optional<SsoReply> ImServer::Impl::answerSync(const SsoRequestRecord& reque
   // The end of a sync is not answered.
   if (body.enum_sync_flag() == corvane::im::im_service::msg_common::SYNC_END) return std::nullopt;
   msg_sync::RspBody rsp;
-  if (syncError.first != 0) {
+  if (syncError.first != 0 && syncAnswered >= syncErrorAfter) {
     rsp.mutable_msg_cmd_error_code()->set_uint32_code(syncError.first);
     rsp.mutable_msg_cmd_error_code()->set_bytes_msg(syncError.second);
     return framedHistoryReply(rsp);
   }
   rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
+  ++syncAnswered;
   // One page of the queue, grouped by peer in the order they first come.
   std::map<uint64_t, msg_sync::UinPairMsg*> pairs;
   size_t taken = 0;
@@ -151,25 +152,34 @@ std::optional<SsoReply> ImServer::Impl::answerSync(const SsoRequestRecord& reque
     queue.waiting.pop_front();
     ++taken;
   }
-  // Pairs that only name a read time.
-  for (const auto& [peer, time] : queue.readTimes) {
-    if (pairs.count(peer) != 0) continue;
-    auto* pair = rsp.add_rpt_msg_uin_pair_msg();
-    pair->set_uint64_peer_tiny_id(peer);
-    pair->set_uint32_last_read_time(time);
-    pair->set_uint32_complete(1);
+  // Pairs that only name a read time, once per sync: every pair of a peer
+  // carries its read time anyway.
+  if (body.enum_sync_flag() == corvane::im::im_service::msg_common::SYNC_START) {
+    for (const auto& [peer, time] : queue.readTimes) {
+      if (pairs.count(peer) != 0) continue;
+      auto* pair = rsp.add_rpt_msg_uin_pair_msg();
+      pair->set_uint64_peer_tiny_id(peer);
+      pair->set_uint32_last_read_time(time);
+      pair->set_uint32_complete(1);
+    }
   }
-  queue.readTimes.clear();
   queue.lastCookie = "sync-" + std::to_string(self) + "-" + std::to_string(++queue.cookieCounter);
   rsp.set_bytes_cookie(queue.lastCookie);
-  rsp.set_enum_sync_flag(queue.waiting.empty() ? corvane::im::im_service::msg_common::SYNC_END
-                                               : corvane::im::im_service::msg_common::SYNC_CONTINUE);
+  if (syncRestarts > 0) {
+    --syncRestarts;
+    rsp.set_enum_sync_flag(corvane::im::im_service::msg_common::SYNC_START);
+  } else {
+    rsp.set_enum_sync_flag(queue.waiting.empty() ? corvane::im::im_service::msg_common::SYNC_END
+                                                 : corvane::im::im_service::msg_common::SYNC_CONTINUE);
+  }
   return framedHistoryReply(rsp);
 }
 
 void ImServer::Impl::deliverC2C(uint64_t from, uint64_t to, const std::string& serverMsg) {
   offlineQueues[to].waiting.push_back({from, serverMsg});
   c2cHistory[{std::min(from, to), std::max(from, to)}].push_back(serverMsg);
+  noteRecentContact(to, RecentContact{1, from, "", serverMsg});
+  noteRecentContact(from, RecentContact{1, to, "", serverMsg});
   const std::string account = std::to_string(to);
   // Pushed from the loop once the sender's request is answered; only a
   // connection the receiver is bound to gets it.
@@ -295,9 +305,16 @@ void ImServer::setSyncPageSize(size_t messages) {
   impl_->syncPageSize = messages == 0 ? 1 : messages;
 }
 
-void ImServer::setSyncError(uint32_t code, const std::string& text) {
+void ImServer::setSyncError(uint32_t code, const std::string& text, size_t afterExchanges) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->syncError = {code, text};
+  impl_->syncErrorAfter = afterExchanges;
+  impl_->syncAnswered = 0;
+}
+
+void ImServer::setSyncRestarts(size_t replies) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->syncRestarts = replies;
 }
 
 size_t ImServer::offlineCount(uint64_t userTinyId) const {

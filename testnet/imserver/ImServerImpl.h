@@ -160,6 +160,11 @@ struct ImServer::Impl {
   std::vector<SyncRequest> syncRequests;
   size_t syncPageSize = 20;
   std::pair<uint32_t, std::string> syncError{0, ""};
+  // Sync exchanges answered before the error applies, and those answered.
+  size_t syncErrorAfter = 0;
+  size_t syncAnswered = 0;
+  // Sync replies still to be answered with flag 0 (start over).
+  size_t syncRestarts = 0;
   std::optional<SsoReply> answerSync(const SsoRequestRecord& request);
   bool rambleNeverComplete = false;
   std::vector<corvane::im::oidb::c2c::GetRequest> rambleRequests;
@@ -175,6 +180,20 @@ struct ImServer::Impl {
   void storeGroupHistory(const std::string& groupId, uint64_t seq, const std::string& serverMsg);
   std::optional<SsoReply> answerGroupGet(const SsoRequestRecord& request);
   std::optional<SsoReply> answerRemove(const SsoRequestRecord& request);
+  // Recent conversations (ImServerRecent.cpp), guarded by `mutex`.
+  std::map<uint64_t, std::deque<RecentContact>> recentContacts;  // by the user's tinyid
+  std::vector<RecentContactRequest> recentContactRequests;
+  struct RecentTrailer {
+    std::string status = "OK";
+    uint64_t code = 0;
+    std::string info;
+    std::string display;
+  };
+  RecentTrailer recentGetTrailer;
+  // Makes the conversation the user's newest. Called with `mutex` held.
+  void noteRecentContact(uint64_t userTinyId, const RecentContact& contact);
+  std::optional<SsoReply> answerRecentGet(const SsoRequestRecord& request);
+  void installRecentContactHandlers();
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;

@@ -3,6 +3,7 @@
 #include "CirrelRecentcontactDelete.pb.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_common.pb.h"
+#include "imsvc_msg_subtype_0x14.pb.h"
 #include "imsvc_msg_subtype_0x17.pb.h"
 #include "svccmd_group_open_long_polling_svc_get_msg.pb.h"
 #include "svccmd_group_open_svc_group_msg_report.pb.h"
@@ -69,6 +70,7 @@ std::string buildServerMessage(const ServerMessageFields& fields) {
     routing->mutable_group_info()->set_group_id(fields.groupId);
     routing->mutable_group_info()->set_from_uin(fields.fromTinyId);
     routing->mutable_group_info()->set_to_uin(fields.toTinyId);
+    if (!fields.groupName.empty()) routing->mutable_group_info()->set_group_name(fields.groupName);
   } else {
     routing->mutable_c2c_info()->set_from_uin(fields.fromTinyId);
     routing->mutable_c2c_info()->set_to_uin(fields.toTinyId);
@@ -87,6 +89,55 @@ std::string groupReportContent(uint32_t type, uint64_t opTinyId, const std::stri
   body.set_uint32_type(type);
   body.set_uint64_op_tinyid(opTinyId);
   body.set_bytes_msg(text);
+  return body.SerializeAsString();
+}
+
+namespace {
+
+void fillMemberInfo(const GroupNewsMemberInfo& in,
+                    corvane::im::group_open::common::MemberExtraInfo* out) {
+  out->set_uint64_tinyid(in.tinyId);
+  out->set_uint32_role(in.role);
+  out->set_bytes_nickname(in.nickname);
+  out->set_bytes_face_url(in.faceUrl);
+  out->set_bytes_name_card(in.nameCard);
+  for (const auto& [key, value] : in.profile) {
+    auto* pair = out->add_rpt_msg_user_app_defined_data();
+    pair->set_key(key);
+    pair->set_value(value);
+  }
+  for (const auto& [key, value] : in.membership) {
+    auto* pair = out->add_rpt_msg_member_app_defined_data();
+    pair->set_key(key);
+    pair->set_value(value);
+  }
+}
+
+}  // namespace
+
+std::string groupNewsContent(const GroupNewsFields& fields) {
+  corvane::im::im_service::msg_subtype_0x14::MsgBody body;
+  body.set_uint32_type(fields.type);
+  body.set_uint64_op_tinyid(fields.opTinyId);
+  for (uint64_t tinyId : fields.memberTinyIds) body.add_rpt_uint64_member_tinyid(tinyId);
+  if (fields.newName || fields.newIntroduction || fields.newNotification || fields.newFaceUrl ||
+      fields.newOwnerTinyId) {
+    auto* info = body.mutable_msg_group_new_info();
+    if (fields.newName) info->set_bytes_group_name(*fields.newName);
+    if (fields.newIntroduction) info->set_bytes_introduction(*fields.newIntroduction);
+    if (fields.newNotification) info->set_bytes_notification(*fields.newNotification);
+    if (fields.newFaceUrl) info->set_bytes_face_url(*fields.newFaceUrl);
+    if (fields.newOwnerTinyId) info->set_uint64_owner_tinyid(*fields.newOwnerTinyId);
+  }
+  for (const GroupNewsMemberChange& change : fields.memberChanges) {
+    auto* member = body.add_rpt_msg_member_info();
+    member->set_uint64_tinyid(change.tinyId);
+    if (change.shutupTime) member->set_uint32_shutup_time(*change.shutupTime);
+  }
+  if (fields.opInfo) fillMemberInfo(*fields.opInfo, body.mutable_msg_op_member_extra_info());
+  for (const GroupNewsMemberInfo& info : fields.changedInfos) {
+    fillMemberInfo(info, body.add_rpt_msg_member_extra_info());
+  }
   return body.SerializeAsString();
 }
 

@@ -26,6 +26,7 @@
 #include "imkit/imcore/src/msg_manager/LongPollingManager.h"
 #include "imkit/imcore/src/msg_manager/MsgDupCache.h"
 #include "imkit/imcore/src/msg_sync_task/MsgSyncDoResultTask.h"
+#include "imkit/imcore/src/msg_sync_task/SyncBusyFlag.h"
 #include "imkit/imcore/src/online_msg_task/OnlineMsgTask.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 #include "imkit/imcore/src/session/SessionNode.h"
@@ -101,6 +102,8 @@ MsgManager::MsgManager(std::string identifier)
       longPolling_(std::make_unique<LongPollingManager>(identifier_)) {}
 
 MsgManager::~MsgManager() {
+  // A sync of this user that waits for a reply will never hear it.
+  if (!identifier_.empty()) SyncBusyFlag::ReleaseFor(identifier_);
   taskQueue_.reset();
   ioQueue_.reset();
   longPolling_.reset();

@@ -46,6 +46,7 @@ class MsgManager {
  public:
   using ReadyFn = std::function<void()>;
   using ErrorFn = std::function<void(int, const std::string&)>;
+  using MsgsFn = std::function<void(std::vector<Msg>&)>;
   using ServerMsg = corvane::im::im_service::msg_common::Msg;
 
   explicit MsgManager(std::string identifier);
@@ -144,6 +145,30 @@ class MsgManager {
   virtual bool IsLongPollingGroup(const std::string& groupId);
   // Re-sorts the conversations by activity time.
   virtual void UpdateTimeLine();
+
+  // One page of a conversation, older than `last` (newest first; the newest
+  // messages without one): the cache first, the rest from the store on the
+  // "IO" queue. The page reaches onSuccess on the main thread; a store that
+  // fails gives 6005 "load message failed." there; without an "IO" queue
+  // (before Init) onError gets 6014 "sdk not login" at once.
+  void GetMsgsInternal(const std::shared_ptr<SessionNode>& session, uint32_t count, const Msg& last,
+                       MsgsFn onSuccess, ErrorFn onError);
+  // Up to `count` stored messages newer than `last` (oldest first), from
+  // the store only; nothing is cached. Without `last` the read fails
+  // (6005).
+  void GetMsgsForward(const std::shared_ptr<SessionNode>& session, uint32_t count, const Msg& last,
+                      MsgsFn onSuccess, ErrorFn onError);
+  // Takes a history fetched from the server into the conversations that
+  // exist locally and the store, appending every message taken to `msgs`.
+  // When the history is not known to be complete, the first message of a
+  // conversation is stored only when it is not stored yet, and then with
+  // the gap mark: older messages may be missing before it.
+  void ProcRambleMsgsResult(const pb::SyncMsgsResult& result, std::vector<Msg>& msgs,
+                            bool complete);
+  // Whether the store holds a message with exactly these keys; false
+  // without a store.
+  bool CheckMessageExist(int type, const std::string& sid, uint64_t seq, uint64_t rand,
+                         uint64_t time, bool isSelf);
 
   // Applies one batch of incoming messages (sync, push, long polling).
   void ProcSyncMsgsResult(const pb::SyncMsgsResult& result, bool store);

@@ -22,6 +22,7 @@
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/msg_send_task/SendBatchC2CMsgTask.h"
+#include "imkit/imcore/src/msg_sync_task/LoginSyncTask.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "imkit/imcore/src/session/SessionCache.h"
 
@@ -120,7 +121,10 @@ void UserImp::ClearSyncCookie() {
 
 void UserImp::LoginSyncCache() { (new CacheSyncTask(self_user_->identifier, nullptr))->work(); }
 
-void UserImp::LoginSync() { IMCORE_LOGD("LoginSync: no message sync"); }
+void UserImp::LoginSyncMsg() {
+  if (!MessageManagerReady()) return;
+  (new LoginSyncTask(self_user_->identifier))->work();
+}
 
 bool UserImp::RunOnMainThread(std::function<void()> fn) {
   return IMCoreCtx::GetInstance().RunOnMainThread(std::move(fn));

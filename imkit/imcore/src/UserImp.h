@@ -83,9 +83,9 @@ class UserImp : public IMCoreUser {
   virtual void ClearSyncCookie();
   // Runs the cache sync again, without a sign-in callback.
   virtual void LoginSyncCache();
-  // Syncs the messages that arrived while the account was away; the
-  // message sync is not there yet, so nothing is fetched.
-  virtual void LoginSync();
+  // Once the message manager is ready: the login sync (offline messages,
+  // group sequences, recent contacts, then the listener's refresh).
+  virtual void LoginSyncMsg();
 
   // Handles one "im_open_push.msg_push" body (without its length prefix):
   // acknowledges it unless asked not to and hands the message to the
@@ -228,6 +228,7 @@ class UserImpGuaid final : public UserImp {
   bool DeleteGroupMsgs(const std::string&, uint32_t, uint32_t) override { return false; }
   void ClearSyncCookie() override {}
   void LoginSyncCache() override {}
+  void LoginSyncMsg() override {}
   bool ManualPush(const std::string& body) override;
   int CancelAllBdhTask() override { return 0; }
   int ApplyDownloadFile(const std::string&, uint32_t, IApplyDownloadFileCallback*) override {

@@ -15,5 +15,8 @@ namespace imcore {
 // tiny id replaces the earlier record.
 std::map<uint64_t, ZELUser> BuildZELUserMap(const std::string& owner,
                                             const std::map<std::string, uint64_t>& tinyids);
+// The same from a tiny-id conversion's answer (tiny id -> identifier).
+std::map<uint64_t, ZELUser> BuildZELUserMap(const std::string& owner,
+                                            const std::map<uint64_t, std::string>& identifiers);
 
 }  // namespace imcore

@@ -196,7 +196,7 @@ int32_t ZELIMCoreImpl::prepareOpenIM(const ZELUserConfig&, ZELSuccBlock, ZELCore
   return 0;
 }
 
-void ZELIMCoreImpl::loginSyncMsg() { coreUser(userConfig_)->LoginSync(); }
+void ZELIMCoreImpl::loginSyncMsg() { coreUser(userConfig_)->LoginSyncMsg(); }
 
 void ZELIMCoreImpl::loginSyncCache() { coreUser(userConfig_)->LoginSyncCache(); }
 

@@ -218,8 +218,9 @@ TEST_F(ImServerHistoryTest, SyncHandsOutTheQueueInPagesUnderFreshCookies) {
   ASSERT_EQ(second.rpt_msg_uin_pair_msg_size(), 1);
   ASSERT_EQ(second.rpt_msg_uin_pair_msg(0).rpt_msg_msg_size(), 1);
   EXPECT_EQ(second.rpt_msg_uin_pair_msg(0).rpt_msg_msg(0).msg_head().content_head().sequence(), 3u);
-  // The read time was named once.
-  EXPECT_EQ(second.rpt_msg_uin_pair_msg(0).uint32_last_read_time(), 0u);
+  // Every pair of the peer names its read time: a client takes the last
+  // pair's, so a later page must not take it back.
+  EXPECT_EQ(second.rpt_msg_uin_pair_msg(0).uint32_last_read_time(), 1700000100u);
   EXPECT_EQ(server_.offlineCount(kAlice), 0u);
 
   const auto requests = server_.syncRequests();

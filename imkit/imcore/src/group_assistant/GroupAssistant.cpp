@@ -1,6 +1,7 @@
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 
 #include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/msg/GroupTipsElem.h"
 
 namespace imcore {
 
@@ -23,6 +24,10 @@ void GroupAssistant::OnGroupAdd(const std::string& groupId) {
 void GroupAssistant::OnGroupReport(const std::string& groupId, uint32_t reportType) {
   IMCORE_LOGD("group cache not loaded, report %u of group %s ignored", reportType,
               groupId.c_str());
+}
+
+void GroupAssistant::OnGroupTips(const std::string& groupId, const GroupTipsElem& tips) {
+  IMCORE_LOGD("group cache not loaded, tips %d of group %s ignored", tips.type, groupId.c_str());
 }
 
 }  // namespace imcore

@@ -1,10 +1,11 @@
 // GroupAssistant: the signed-in user's cache of joined groups, owned by the
 // user object. The message side asks it whether a pushed group is known,
-// hands it groups it meets for the first time and the group reports of
-// system messages; the sign-in gives it its settings.
+// hands it groups it meets for the first time, the group reports of
+// system messages and the group events of online pushes; the sign-in gives
+// it its settings.
 //
 // Only these parts stand here: with no group cache loaded it holds no
-// group, and added groups and reports are not kept.
+// group, and added groups, reports and group events are not kept.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "imkit/imcore/src/GroupAssistantConfig.h"
 
 namespace imcore {
+
+struct GroupTipsElem;
 
 class GroupAssistant {
  public:
@@ -29,6 +32,9 @@ class GroupAssistant {
   virtual void OnGroupAdd(const std::string& groupId);
   // A group report (element of a system message) of the given type.
   virtual void OnGroupReport(const std::string& groupId, uint32_t reportType);
+  // A group event of an online push (members joined, left or changed, the
+  // group's data changed).
+  virtual void OnGroupTips(const std::string& groupId, const GroupTipsElem& tips);
 
   const std::string& identifier() const { return identifier_; }
 

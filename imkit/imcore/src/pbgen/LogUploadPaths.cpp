@@ -34,7 +34,34 @@ void refuse(const LogLineFn& log, std::string_view reason, std::string_view tag,
   }
 }
 
+// "<folder><tag>_<name>.log"; a folder that does not end with a separator
+// is refused, since the path would name a file beside it.
+std::optional<std::string> joinInFolder(std::string_view logFolder, std::string_view tag,
+                                        std::string_view name, const LogLineFn& log) {
+  if (logFolder.empty() || logFolder.back() != '/') {
+    refuse(log, "log folder does not end with a separator", tag, name);
+    return std::nullopt;
+  }
+  std::string path;
+  path.reserve(logFolder.size() + tag.size() + name.size() + 5);
+  path.append(logFolder).append(tag).append("_").append(name).append(".log");
+  return path;
+}
+
 }  // namespace
+
+std::optional<std::string> logUploadPartPath(std::string_view logFolder, std::string_view prefix,
+                                             std::string_view part, const LogLineFn& log) {
+  if (!std::all_of(prefix.begin(), prefix.end(), isTagChar)) {
+    refuse(log, "bad tag", prefix, part);
+    return std::nullopt;
+  }
+  if (!std::all_of(part.begin(), part.end(), isTagChar)) {
+    refuse(log, "bad name part", prefix, part);
+    return std::nullopt;
+  }
+  return joinInFolder(logFolder, prefix, part, log);
+}
 
 std::optional<std::string> logUploadPath(std::string_view logFolder, std::string_view tag,
                                          std::string_view date, const LogLineFn& log) {
@@ -46,16 +73,8 @@ std::optional<std::string> logUploadPath(std::string_view logFolder, std::string
     refuse(log, "bad date", tag, date);
     return std::nullopt;
   }
-  // The file name holds no separator now; without a log folder that ends
-  // with one, the path would name a file beside the folder instead.
-  if (logFolder.empty() || logFolder.back() != '/') {
-    refuse(log, "log folder does not end with a separator", tag, date);
-    return std::nullopt;
-  }
-  std::string path;
-  path.reserve(logFolder.size() + tag.size() + date.size() + 5);
-  path.append(logFolder).append(tag).append("_").append(date).append(".log");
-  if (path.size() > kMaxLogUploadPathLength) {
+  std::optional<std::string> path = joinInFolder(logFolder, tag, date, log);
+  if (path && path->size() > kMaxLogUploadPathLength) {
     refuse(log, "path too long", tag, date);
     return std::nullopt;
   }

@@ -31,6 +31,13 @@ inline constexpr std::size_t kMaxLogUploadPathLength = 1023;
 std::optional<std::string> logUploadPath(std::string_view logFolder, std::string_view tag,
                                          std::string_view date, const LogLineFn& log);
 
+// The path "<log folder><prefix>_<part>.log" of a file that a server notice
+// names by a prefix and a name part, or nothing (and one log line) when it
+// is refused: both may hold only letters, digits, "_" and "-", so the file
+// lies directly in the log folder. No length limit applies.
+std::optional<std::string> logUploadPartPath(std::string_view logFolder, std::string_view prefix,
+                                             std::string_view part, const LogLineFn& log);
+
 // The paths of the request's dates in their order; refused dates are left
 // out. `Dates` is any range of texts (a repeated string field, a vector).
 template <class Dates>

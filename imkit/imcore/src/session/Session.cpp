@@ -1,14 +1,21 @@
 #include "imkit/imcore/src/session/Session.h"
 
+#include "imkit/imcore/src/C2CReadTimeTable.h"
+#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
+#include "imkit/imcore/src/msg_get_task/GetMsgsCallback.h"
+#include "imkit/imcore/src/msg_get_task/MsgGetTask.h"
 #include "imkit/imcore/src/msg_send_task/MsgSendTask.h"
 #include "imkit/imcore/src/msg_send_task/SendErrors.h"
 #include "imkit/imcore/src/msg_send_task/SendMsgCallbacks.h"
+#include "imkit/imcore/src/session/SessionCallbacks.h"
 #include "imkit/imcore/src/session/SessionNode.h"
 
 namespace imcore {
@@ -85,6 +92,182 @@ void Session::SendRedPacketMsg(const Msg& msg, ISendMsg* callback) const {
 
 void Session::SendLikeMsg(const Msg& msg, ISendMsg* callback) const {
   StartSend(node_, msg, callback, false, 0, kMsgClassLike);
+}
+
+std::vector<Msg> Session::GetLastMsgs(uint32_t count, const Msg& last) const {
+  std::shared_ptr<SessionNode> node = node_;
+  return node ? node->GetMsgs(count, last) : std::vector<Msg>();
+}
+
+namespace {
+
+void StartGet(const std::shared_ptr<SessionNode>& node, uint32_t count, const Msg& last,
+              IGetMsgs* callback, bool localOnly) {
+  if (!node) {
+    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
+    return;
+  }
+  auto* task = new MsgGetTask(node->owner_identifier());
+  task->local_only = localOnly;
+  task->count = count;
+  if (last.GetMsgNode() != nullptr) task->last_msg = last;
+  task->session = node;
+  task->callback = callback;
+  task->work();
+}
+
+}  // namespace
+
+void Session::GetMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const {
+  StartGet(node_, count, last, callback, false);
+}
+
+void Session::GetLocalMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const {
+  StartGet(node_, count, last, callback, true);
+}
+
+void Session::GetMsgsForward(uint32_t count, const Msg& last, IGetMsgs* callback) const {
+  std::shared_ptr<SessionNode> node = node_;
+  if (!node) {
+    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
+    return;
+  }
+  const std::string owner = node->owner_identifier();
+  MsgManager* manager = IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
+  // The page arrives on the main thread; a refusal may come at once or from
+  // the "IO" queue, and is moved to the main thread too.
+  manager->GetMsgsForward(
+      node, count, last,
+      [callback](std::vector<Msg>& msgs) {
+        if (callback != nullptr) callback->OnSucc(msgs);
+      },
+      [owner, callback](int code, const std::string& text) {
+        if (callback == nullptr) return;
+        IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread(
+            [callback, code, text] { callback->OnFail(code, text); });
+      });
+}
+
+int Session::SaveMsg(const Msg& msg, const std::string& sender, int isRead) const {
+  std::shared_ptr<SessionNode> node = node_;
+  return node ? node->SaveMsg(msg, sender, isRead) : kErrSendConversation;
+}
+
+int Session::DeleteLocalMsg(IDeleteLocalMsg* callback) const { return DeleteLocalMsg(Msg(), callback); }
+
+int Session::DeleteLocalMsg(const Msg& msg, IDeleteLocalMsg* callback) const {
+  std::shared_ptr<SessionNode> node = node_;
+  if (!node) {
+    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
+    return kErrSendConversation;
+  }
+  SessionNode::DoneFn done;
+  if (callback != nullptr) {
+    done = [callback](int code, const std::string& text) {
+      if (code == 0) {
+        callback->OnSucc();
+      } else {
+        callback->OnFail(code, text);
+      }
+    };
+  }
+  node->DeleteLocalMsg(msg, std::move(done));
+  return 0;
+}
+
+namespace {
+
+constexpr const char* kTextSessionNotExist = "session not exist";
+
+// The manager answers read reports on its "IO" queue or at once on the
+// caller's thread; the handler always hears the outcome on the main thread.
+MsgManager::ReadyFn ReadSuccess(const std::string& owner, ISetReadMsg* callback) {
+  if (callback == nullptr) return [] {};
+  return [owner, callback] {
+    IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread([callback] { callback->OnSucc(); });
+  };
+}
+
+MsgManager::ErrorFn ReadFailure(const std::string& owner, ISetReadMsg* callback) {
+  if (callback == nullptr) return [](int, const std::string&) {};
+  return [owner, callback](int code, const std::string& text) {
+    IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread(
+        [callback, code, text] { callback->OnFail(code, text); });
+  };
+}
+
+// Raises the peer's read time and stores the table's value, which never
+// goes back. A message without a time (an empty one) raises nothing: the
+// table takes 0 as "forget the peer".
+void RaiseC2CReadTime(MsgManager* manager, const std::string& peer, int64_t time) {
+  if (time <= 0) return;
+  C2CReadTimeTable* table = manager->GetC2CReadedTimeMap();
+  table->Update(peer, time);
+  manager->StoreC2CMsgSeq(peer, static_cast<uint64_t>(table->Get(peer)));
+}
+
+}  // namespace
+
+void Session::ReportReaded(const Msg& msg) const { ReportReaded(msg, nullptr); }
+
+void Session::ReportReaded(const Msg& msg, ISetReadMsg* callback) const {
+  std::shared_ptr<SessionNode> node = node_;
+  if (!node) {
+    IMCORE_LOGE("ReportReaded failed: session not exist");
+    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextSessionNotExist);
+    return;
+  }
+  const std::string owner = node->owner_identifier();
+  MsgManager* manager = IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
+  if (manager == nullptr) {
+    ReadFailure(owner, callback)(kErrNotLoggedIn, kTextSdkNotLogin);
+    return;
+  }
+  if (node->type() == kGroupSession) {
+    const uint64_t seq = msg.seq();
+    bool raised = false;
+    GetGroupSeqCache(manager)->GetOrAdd(node->sid(), [&](GroupSeqTable::SeqPair& pair) {
+      if (pair.second < seq) {
+        pair.second = static_cast<uint32_t>(seq);
+        raised = true;
+      }
+    });
+    if (raised) manager->StoreGroupMsgReadedSeq(node->sid(), seq);
+  } else {
+    RaiseC2CReadTime(manager, node->sid(), msg.time());
+  }
+  manager->ReportReaded(msg, ReadSuccess(owner, callback), ReadFailure(owner, callback));
+}
+
+void Session::ReportReaded() const {
+  std::shared_ptr<SessionNode> node = node_;
+  if (!node) {
+    IMCORE_LOGE("ReportReaded failed: session not exist");
+    return;
+  }
+  MsgManager* manager =
+      IMCoreCtx::GetInstance().GetUserImp(node->owner_identifier())->GetMsgManager();
+  if (manager == nullptr) return;
+  Msg mark = Msg::CreateMsg();
+  mark.GetMsgNode()->SetSession(node);
+  if (node->type() == kGroupSession) {
+    bool raised = false;
+    const GroupSeqTable::SeqPair pair =
+        GetGroupSeqCache(manager)->GetOrAdd(node->sid(), [&](GroupSeqTable::SeqPair& p) {
+          if (p.second < p.first) {
+            p.second = p.first;
+            raised = true;
+          }
+        });
+    if (raised) manager->StoreGroupMsgReadedSeq(node->sid(), pair.second);
+    mark.GetMsgNode()->record().set_seq(pair.first);
+  } else {
+    const uint64_t now = IMCoreCtx::GetInstance().GetServerTime();
+    RaiseC2CReadTime(manager, node->sid(), static_cast<int64_t>(now));
+    mark.GetMsgNode()->record().set_server_time(static_cast<int64_t>(now));
+  }
+  node->set_unread_count(0);
+  manager->ReportReaded(mark, [] {}, [](int, const std::string&) {});
 }
 
 }  // namespace imcore

@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace imcore {
 
+class IDeleteLocalMsg;
+class IGetMsgs;
 class ISendMsg;
+class ISetReadMsg;
 class Msg;
 class SessionNode;
 
@@ -42,6 +46,36 @@ class Session {
   void SendOnlineMsg(const Msg& msg, ISendMsg* callback, uint32_t value) const;
   void SendRedPacketMsg(const Msg& msg, ISendMsg* callback) const;
   void SendLikeMsg(const Msg& msg, ISendMsg* callback) const;
+
+  // Up to `count` cached messages older than `last` (from the newest
+  // without one), newest first; nothing for an empty handle.
+  std::vector<Msg> GetLastMsgs(uint32_t count, const Msg& last) const;
+  // A page of up to `count` messages older than `last` (the newest without
+  // one), newest first: GetMsgs fills holes from the server, GetLocalMsgs
+  // reads only the cache and the store. GetMsgsForward reads stored
+  // messages newer than `last`. The handler hears the page or the failure
+  // once, on the main thread; an empty handle answers 6004 "invalid
+  // conversation" at once, on the calling thread.
+  void GetMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const;
+  void GetLocalMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) const;
+  void GetMsgsForward(uint32_t count, const Msg& last, IGetMsgs* callback) const;
+  // Stores the message in this conversation without sending it: 0, 6004
+  // for an empty handle or a message whose conversation is gone, -1 when
+  // the user's messages are not loaded.
+  int SaveMsg(const Msg& msg, const std::string& sender, int isRead) const;
+  // Deletes `msg` and every older local message (all without one). The
+  // handler (may be null) hears the store's answer on the main thread.
+  // 0 when started; an empty handle answers 6004 "invalid conversation" at
+  // once and returns 6004.
+  int DeleteLocalMsg(IDeleteLocalMsg* callback) const;
+  int DeleteLocalMsg(const Msg& msg, IDeleteLocalMsg* callback) const;
+  // Marks the conversation read up to the message and tells the server;
+  // the handler (may be null) hears the outcome on the main thread. An
+  // empty handle answers 6004 "session not exist" at once.
+  void ReportReaded(const Msg& msg) const;
+  void ReportReaded(const Msg& msg, ISetReadMsg* callback) const;
+  // Marks the whole conversation read; nobody is told the outcome.
+  void ReportReaded() const;
 
  private:
   std::shared_ptr<SessionNode> node_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "imkit/imcore/src/CoreErrors.h"
+#include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/SessionType.h"
@@ -17,6 +18,8 @@ namespace {
 MsgManager* ManagerOf(const std::string& owner) {
   return IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
 }
+
+constexpr int kErrSaveNoConversation = 6004;
 
 }  // namespace
 
@@ -73,6 +76,23 @@ int SessionNode::DeleteMsg(const Msg& msg) {
   cache_.RemoveMsg(msg.GetMsgNodePtr());
   if (type() == kGroupSession) ManagerOf(owner_)->DeleteOneMsg(msg);
   return 0;
+}
+
+int SessionNode::SaveMsg(const Msg& msg, const std::string& sender, int isRead) {
+  std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
+  if (!node) return kErrSaveNoConversation;
+  node->SetSession(shared_from_this());
+  pb::Msg& record = node->record();
+  record.set_status(kMsgStatusSent);
+  record.set_sender(sender);
+  // The owner's own message is read by definition.
+  record.set_is_self(sender == owner_);
+  record.set_is_read(isRead != 0 || record.is_self());
+  if (!node->GetSessionNode()) return kErrSaveNoConversation;
+  MsgManager* manager = ManagerOf(owner_);
+  if (type_ == kGroupSession) record.set_seq(GetGroupSeqCache(manager)->Get(sid_).first);
+  AddMsg(msg, 0);
+  return manager != nullptr ? manager->SaveMsg(msg) : -1;
 }
 
 void SessionNode::DeleteLocalMsg(const Msg& msg, DoneFn done) {

@@ -60,6 +60,11 @@ class SessionNode : public std::enable_shared_from_this<SessionNode> {
   // Removes the message from the cache; a group conversation also has the
   // manager delete its stored row. Returns 0.
   int DeleteMsg(const Msg& msg);
+  // Stores the message here without sending it: sent, from `sender` (own
+  // when that is the owner, and then read), read as `isRead` says; a
+  // group's message takes the group's latest seq. 0, 6004 when the message
+  // cannot reach this conversation, -1 before the manager is initialised.
+  int SaveMsg(const Msg& msg, const std::string& sender, int isRead);
   // Deletes the message and every older one (or, without one, every
   // message) from the cache and, through the manager, from the store;
   // `done` (when given) gets code 0 or the failure on the main thread.

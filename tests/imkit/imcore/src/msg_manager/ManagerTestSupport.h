@@ -15,6 +15,7 @@
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
+#include "imkit/imcore/src/msg/GroupTipsElem.h"
 #include "imkit/imcore/src/msg/Msg.h"
 #include "msg.pb.h"
 #include "tests/imkit/imcore/src/TestEnv.h"
@@ -24,7 +25,7 @@ namespace imcore::testing {
 inline constexpr const char* kAlice = "alice";
 inline constexpr uint64_t kAliceTinyId = 1001;
 
-// One listener call: "event" or "update", the seqs of its messages and
+// One listener call: "event", "update" or "refresh", the seqs of its messages and
 // whether it ran on the test's (main) thread.
 struct NotifyCall {
   std::string kind;
@@ -36,6 +37,7 @@ class RecordingNotify final : public INotify {
  public:
   void OnMsgEvent(const std::vector<Msg>& msgs) override { Record("event", msgs); }
   void OnMsgUpdate(const std::vector<Msg>& msgs) override { Record("update", msgs); }
+  void OnRefresh() override { Record("refresh", {}); }
 
   std::thread::id mainThread = std::this_thread::get_id();
   std::vector<NotifyCall> calls;
@@ -44,7 +46,7 @@ class RecordingNotify final : public INotify {
   void Record(const char* kind, const std::vector<Msg>& msgs);
 };
 
-// Records the group reports and the groups it is told of.
+// Records the group reports, group events and the groups it is told of.
 class RecordingAssistant final : public GroupAssistant {
  public:
   using GroupAssistant::GroupAssistant;
@@ -52,8 +54,12 @@ class RecordingAssistant final : public GroupAssistant {
   void OnGroupReport(const std::string& groupId, uint32_t type) override {
     reports.push_back(groupId + ":" + std::to_string(type));
   }
+  void OnGroupTips(const std::string& groupId, const GroupTipsElem& elem) override {
+    tips.emplace_back(groupId, elem);
+  }
   std::vector<std::string> added;
   std::vector<std::string> reports;
+  std::vector<std::pair<std::string, GroupTipsElem>> tips;
 };
 
 class RecordingProxy final : public FriendshipProxy {

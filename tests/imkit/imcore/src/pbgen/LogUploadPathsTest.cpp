@@ -85,3 +85,31 @@ TEST(LogUploadPaths, PublicCopyOfTheRequestAndNoLogger) {
 }
 
 }  // namespace
+
+// Files a sync notice names by prefix and name part: any plain name, no
+// length limit, nothing that leaves the folder.
+const PathCase kPartCases[] = {
+    {"PrefixAndPart", "/data/log/", "p", "a", "/data/log/p_a.log"},
+    {"EmptyPrefix", "/data/log/", "", "imsdk-1", "/data/log/_imsdk-1.log"},
+    {"LongPathKept", "/" + std::string(1100, 'd') + "/", "p", "a",
+     "/" + std::string(1100, 'd') + "/p_a.log"},
+    {"PartGoingUp", "/data/log/", "p", "../../etc/passwd", std::nullopt},
+    {"PartWithSeparator", "/data/log/", "p", "c/d", std::nullopt},
+    {"PartWithDot", "/data/log/", "p", "a.b", std::nullopt},
+    {"PrefixGoingUp", "/data/log/", "../q", "a", std::nullopt},
+    {"FolderWithoutSeparator", "/data/log", "p", "a", std::nullopt},
+};
+
+class LogUploadPartPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(LogUploadPartPath, IsBuiltOrRefused) {
+  const PathCase& c = GetParam();
+  std::vector<std::string> lines;
+  const auto path = imcore::logUploadPartPath(c.folder, c.tag, c.date,
+                                              [&](const std::string& l) { lines.push_back(l); });
+  EXPECT_EQ(path, c.path);
+  EXPECT_EQ(lines.size(), c.path ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Improto, LogUploadPartPath, ::testing::ValuesIn(kPartCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -15,8 +15,7 @@
 #include "svccmd_im_push_msg_push.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
-#include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
+#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointManagerTest.h"
 
 namespace imcore::testing {
 namespace {
@@ -31,24 +30,13 @@ struct Outcome {
   std::string text;
 };
 
-class AccessPointTest : public ManagerTest {
+class AccessPointTest : public AccessPointManagerTest {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    ap_ = std::make_unique<AccessPointEnv>(env_, server_.tcpPort(), std::to_string(kAliceTinyId));
-    ASSERT_TRUE(ap_->connected());
-    ctx().InitOpenIM("", dir_, ap_.get());
+    AccessPointManagerTest::SetUp();
     Know(kAlice, kAliceTinyId);
     Know("bob", kBobTinyId);
     InitAndLoad();
-  }
-  void TearDown() override {
-    user_.reset();
-    ctx().resetForTesting();
-    server_.stop();
-    ManagerTest::TearDown();
   }
   void Know(const std::string& identifier, uint64_t tinyid) {
     ZELUser user;
@@ -107,9 +95,6 @@ class AccessPointTest : public ManagerTest {
     DrainIO();
     DrainMain();
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<AccessPointEnv> ap_;
 };
 
 TEST_F(AccessPointTest, AOneToOneReadReportCarriesThePeerAndTheServerTime) {

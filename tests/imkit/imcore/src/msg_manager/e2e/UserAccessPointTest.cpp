@@ -7,30 +7,18 @@
 #include "svccmd_im_push_msg_push.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
-#include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
+#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointManagerTest.h"
 
 namespace imcore::testing {
 namespace {
 
-class UserAccessPointTest : public ManagerTest {
+class UserAccessPointTest : public AccessPointManagerTest {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    ap_ = std::make_unique<AccessPointEnv>(env_, server_.tcpPort(), std::to_string(kAliceTinyId));
-    ASSERT_TRUE(ap_->connected());
-    ctx().InitOpenIM("", dir_, ap_.get());
+    AccessPointManagerTest::SetUp();
     server_.addAccount({"884", 1400000001, "bob", 2002});
     server_.addAccount({"884", 1400000001, "carol", 3003});
     server_.addAccount({"884", 1400000001, "low", 999});
-  }
-  void TearDown() override {
-    user_.reset();
-    ctx().resetForTesting();
-    server_.stop();
-    ManagerTest::TearDown();
   }
   static ZELUser Account(const std::string& identifier) {
     ZELUser user;
@@ -39,9 +27,6 @@ class UserAccessPointTest : public ManagerTest {
     user.identifier = identifier;
     return user;
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<AccessPointEnv> ap_;
 };
 
 TEST_F(UserAccessPointTest, ConversionsGoToTheAccessPointAndAreCached) {
