@@ -17,6 +17,7 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/YORSDK/YorTestSupport.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace {
 
@@ -87,10 +88,12 @@ class Recorder : public Nalvo64_NalvyTranCallbackProtocol_v2, public yortest::Wa
   std::vector<std::string> events;
 };
 
-class TranEngine : public yortest::ProxyTest {
+// The engine and its delegate over the proxy of `Base`.
+template <class Base>
+class TranEngineOn : public Base {
  protected:
   void SetUp() override {
-    yortest::ProxyTest::SetUp();
+    Base::SetUp();
     info().nalvoPlatformDataInit();
     engine_ = Nalvo64_NalvyTranSdk::initWithNalvoSdk(nullptr, recorder_);
     recorder_->engine = engine_;
@@ -100,18 +103,18 @@ class TranEngine : public yortest::ProxyTest {
     recorder_->engine.reset();
     engine_.reset();
     info().nalvoPlatformDataInit();
-    yortest::ProxyTest::TearDown();
+    Base::TearDown();
   }
   static Nalvo64_NalvoPlatformInfo& info() { return Nalvo64_NalvoPlatformInfo::shared(); }
   // The key the queued request's body was ciphered under.
-  std::string KeyOf(const yortest::Queued& q) {
+  static std::string KeyOf(const yortest::Queued& q) {
     auto e = Nalvo64_TranRequestEnvelope::decode(q.body);
     EXPECT_TRUE(e);
     if (!e) return {};
     return e->form == Nalvo64_TranRequestEnvelope::kFormPlain ? e->key : ShareKey();
   }
-  std::string Reply(uint32_t code, const std::string& body, const std::string& key,
-                    std::optional<std::string> sig = std::nullopt) {
+  static std::string Reply(uint32_t code, const std::string& body, const std::string& key,
+                           std::optional<std::string> sig = std::nullopt) {
     Nalvo64_TranReplyEnvelope r;
     r.code = code;
     r.cipheredBody = *Nalvo64_TranSeal(body, key);
@@ -125,15 +128,17 @@ class TranEngine : public yortest::ProxyTest {
     const int32_t r = keyAgreement ? engine_->sendToNalvoTranECDH(0, 6269, data)
                                    : engine_->sendToNalvoTran(0, 6269, data);
     ASSERT_EQ(r, 0);
-    auto sent = QueuedFor(kCmd);
+    auto sent = this->QueuedFor(kCmd);
     ASSERT_FALSE(sent.empty());
-    Deliver(Success(kCmd, sent.back().seq, "0", reply(KeyOf(sent.back()))));
+    this->Deliver(Base::Success(kCmd, sent.back().seq, "0", reply(KeyOf(sent.back()))));
   }
-  void AgreeKey() { info().setECDHShareKey(ShareKey(), ClientPublicKey()); }
+  static void AgreeKey() { info().setECDHShareKey(ShareKey(), ClientPublicKey()); }
 
   std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
   std::shared_ptr<Nalvo64_NalvyTranSdk> engine_;
 };
+
+using TranEngine = TranEngineOn<yortest::ProxyTest>;
 
 TEST_F(TranEngine, WritesItsEnvelopeWithTheRecordsTimeOutAndTheTestCommand) {
   info().setTimeout(11001);  // milliseconds: 12 whole seconds
@@ -195,7 +200,7 @@ TEST_F(TranEngine, SendResults) {
     int32_t result;
   } cases[] = {
       {"no request", [] {}, false, "", 17},
-      {"no request, key agreement", [this] { AgreeKey(); }, true, "", 17},
+      {"no request, key agreement", [] { AgreeKey(); }, true, "", 17},
       {"key agreement without an agreed key", [] {}, true, "inner", 17},
       // Nothing travels to a named host: the link refuses the write.
       {"test host", [] { info().setTestHost("127.0.0.1"); }, false, "inner", 17},
@@ -215,8 +220,8 @@ TEST_F(TranEngine, SendResults) {
 
 TEST_F(TranEngine, RepliesEndTheTransfer) {
   AgreeKey();
-  auto reply = [this](uint32_t code, const std::string& body) {
-    return [this, code, body](const std::string& k) { return Reply(code, body, k); };
+  auto reply = [](uint32_t code, const std::string& body) {
+    return [code, body](const std::string& k) { return Reply(code, body, k); };
   };
   struct Case {
     const char* name;
@@ -242,7 +247,7 @@ TEST_F(TranEngine, RepliesEndTheTransfer) {
       {"not an envelope", "inner", true, [](const std::string&) { return std::string("garbage"); },
        "failed|16|rsp pkg error"},
       {"under another key", "inner", false,
-       [this](const std::string&) { return Reply(0, "body", std::string(16, 'k')); },
+       [](const std::string&) { return Reply(0, "body", std::string(16, 'k')); },
        "failed|16|rsp pkg error"},
   };
   size_t n = 0;
@@ -259,7 +264,7 @@ TEST_F(TranEngine, RepliesEndTheTransfer) {
 TEST_F(TranEngine, TheSignatureOfANoKeyAgreementAnswerGoesWithLaterRequests) {
   AgreeKey();
   SendAndAnswer(
-      OidbFrame(0xa0b), [this](const std::string& k) { return Reply(180, "", k, "SIG172"); },
+      OidbFrame(0xa0b), [](const std::string& k) { return Reply(180, "", k, "SIG172"); },
       true);
   EXPECT_EQ(recorder_->Events(), std::vector<std::string>{"failed|16|<none>"});
   EXPECT_EQ(engine_->sigRecord(), "SIG172");
@@ -281,7 +286,7 @@ TEST_F(TranEngine, ADelegateMayStartThePlainResendFromTheCallback) {
     if (recorder_->Events().size() == 1) resend = engine_->sendToNalvoTran(0, 6161, "inner");
   };
   AgreeKey();
-  SendAndAnswer("inner", [this](const std::string& k) { return Reply(180, "", k); }, true);
+  SendAndAnswer("inner", [](const std::string& k) { return Reply(180, "", k); }, true);
   EXPECT_EQ(resend, 0);
   EXPECT_TRUE(engine_->isInTranProcess());
   auto sent = QueuedFor(kCmd);
@@ -347,34 +352,11 @@ TEST_F(TranEngine, NothingIsHeardOutsideATransfer) {
 }
 
 // Whole transfers over a real link to the loopback access point.
-class TranEngineWire : public TranEngine {
+class TranEngineWire : public TranEngineOn<yortest::WireTest> {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
-    TranEngine::SetUp();
-    ASSERT_TRUE(yortest::ConnectLoopbackLink(link_, server.tcpPort()));
-  }
-  void TearDown() override {
-    yortest::DropLoopbackLink(link_);
-    TranEngine::TearDown();
-    server.stop();
-  }
-  // Lets the main thread pass requests on until the delegate heard `n`
-  // calls (real time, bounded).
   bool PumpUntilEvents(size_t n) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (recorder_->Events().size() < n) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      plat::MainLoop::main().runUntilIdle();
-      OnDrxThread([] {});
-      OnSafeThread([] {});
-    }
-    return true;
+    return PumpUntil([&] { return recorder_->Events().size() >= n; });
   }
-
-  testnet::ImServer server;
-  pathtest::TestLink link_;
 };
 
 TEST_F(TranEngineWire, PlainAndKeyAgreementTransfersAreReadAndAnswered) {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "imkit/DrxSDK/source/DrxGlobals.h"
-#include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/DrxSDK/source/DrxSafeRunloop.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
@@ -224,26 +223,5 @@ class ProxyTest : public ::testing::Test {
   std::shared_ptr<LogRecorder> logs = std::make_shared<LogRecorder>();
   std::shared_ptr<StatusRecorder> status = std::make_shared<StatusRecorder>();
 };
-
-// Puts `link`, driving a real TCP engine connected to the loopback access
-// point on `port`, in the connection manager's place; false when it did
-// not connect in time.
-inline bool ConnectLoopbackLink(pathtest::TestLink& link, uint16_t port) {
-  YorSDKProxy::sharedInstance().drxsdk()->assignSSOSvr("127.0.0.1", port, 0);
-  OnDrxThread([&] {
-    DrxGlobals::shared().networkMgr = &link;
-    link.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
-    link.UseEngine();
-    link.ConnectEngine();
-  });
-  return WaitOnDrxThread([&] { return link.TcpEngine()->isConnected(); });
-}
-
-inline void DropLoopbackLink(pathtest::TestLink& link) {
-  OnDrxThread([&] {
-    link.DropEngine();
-    DrxGlobals::shared().networkMgr = nullptr;
-  });
-}
 
 }  // namespace yortest
