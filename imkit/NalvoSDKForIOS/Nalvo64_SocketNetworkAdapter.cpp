@@ -1,6 +1,29 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_SocketNetworkAdapter.h"
 
+#include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
+
+namespace {
+
+// The proxy's callback for one write: it answers the delegate under the
+// write's tag.
+class WriteCallback : public YorReqCallbackProtocol {
+ public:
+  WriteCallback(std::weak_ptr<Nalvo64_SocketNetworkDelegate> delegate, int64_t tag)
+      : delegate_(std::move(delegate)), tag_(tag) {}
+  void onReqSucc(const std::string& body) override {
+    if (auto d = delegate_.lock()) d->onSocketData(tag_, body);
+  }
+  void onReqFail(int32_t code) override {
+    if (auto d = delegate_.lock()) d->onSocketFail(tag_, code);
+  }
+
+ private:
+  std::weak_ptr<Nalvo64_SocketNetworkDelegate> delegate_;
+  int64_t tag_;
+};
+
+}  // namespace
 
 void Nalvo64_SocketNetworkAdapter::setDelegate(
     std::weak_ptr<Nalvo64_SocketNetworkDelegate> delegate) {
@@ -10,16 +33,15 @@ void Nalvo64_SocketNetworkAdapter::setDelegate(
 int32_t Nalvo64_SocketNetworkAdapter::writeData(const std::string& data, double timeoutSeconds,
                                                 const Json::Value& params, int64_t tag) {
   if (params.isMember("host") && params.isMember("port")) return kRefused;
-  tag_ = tag;
   const std::string cmd = params.get("cmd", "").asString();
-  return YorSDKProxy::sharedInstance().sendMsgWithID("", cmd, data, int32_t(timeoutSeconds),
-                                                     shared_from_this());
+  return YorSDKProxy::sharedInstance().sendMsgWithID(
+      "", cmd, data, int32_t(timeoutSeconds), std::make_shared<WriteCallback>(delegate_, tag));
 }
 
-void Nalvo64_SocketNetworkAdapter::onReqSucc(const std::string& body) {
-  if (auto d = delegate_.lock()) d->onSocketData(tag_, body);
+bool Nalvo64_SocketNetworkAdapter::isTimeout(int32_t code) {
+  return code == kDrxFailTimeoutNotSent || code == kDrxFailTimeoutRecv;
 }
 
-void Nalvo64_SocketNetworkAdapter::onReqFail(int32_t code) {
-  if (auto d = delegate_.lock()) d->onSocketFail(tag_, code);
+bool Nalvo64_SocketNetworkAdapter::isWriteFailure(int32_t code) {
+  return code == yor::kErrSendFail;
 }

@@ -1,44 +1,141 @@
-// SGNHelper: the login kit's public face, from which the IM transport takes
-// an account's tiny id and tickets and through which it refreshes tickets
-// and signs guests in. One process-wide instance.
+// SGNHelper: the login kit's public face. One process-wide instance serves
+// the IM transport (set-up, tickets, refreshes, guests), the IM public
+// layer (the ticket exchange at IM login) and the kit's own flows. It owns
+// the kit's serial run queue, the sign-in engine and the transfer engine,
+// agrees a key with the login service once at set-up, keeps the one
+// transfer operation in flight (its listener, its operation type, the last
+// request for one plain resend) and turns the transfer engine's callbacks
+// into calls on that operation's listener.
 //
-// Until the login kit's engine exists this is the kit of a device on which
-// nobody ever signed in: no ticket is stored, every identity needs a new
-// sign-in, and the asynchronous operations report failure (code
-// kErrNoSignIn) to their listener on the main loop.
+// It is the sign-in engine's delegate too, and hands it the run queue for
+// its results. Tickets, guests and refreshes are not served yet: no ticket
+// is read, every identity needs a new sign-in, those asynchronous
+// operations report failure (code kErrNoSignIn) to their listener on the
+// main loop, and the sign-in engine's results reach no listener.
 #pragma once
 
+#include <google/protobuf/message_lite.h>
 #include <json/json.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvyCallbackProtocol.h"
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
 #include "imkit/NalvoSDKForIOS/SGNListeners.h"
 #include "imkit/NalvoSDKForIOS/SGNRecords.h"
 
-class SGNHelper {
+class Nalvo64_NalvySdk;
+
+namespace plat {
+class WorkQueue;
+}
+
+class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
+                  public Nalvo64_NalvyCallbackProtocol,
+                  public std::enable_shared_from_this<SGNHelper> {
  public:
-  // Reported by the operations that need a signed-in engine.
+  // Codes of the kit's own refusals and failures.
+  static constexpr int32_t kErrHasInProcess = -2001;    // bind, query, token, guest reg
+  static constexpr int32_t kErrGuestEncode = -2002;     // guest request or guest record
+  static constexpr int32_t kErrOpenEncode = -2003;      // no listener or not encodable
+  static constexpr int32_t kErrTimeout = -2200;         // the engine's time-out
+  static constexpr int32_t kErrInProgress = -2201;      // sign-in starts
+  static constexpr int32_t kErrNoListener = -2202;      // sign-in starts
+  static constexpr int32_t kErrExchangeEncode = -2203;  // exchange, open sign-in
+  // A start made from the run queue itself, which would wait on itself.
+  static constexpr int32_t kErrOnRunQueue = -2210;
+  static constexpr int32_t kErrNeedImgCode = 2;
+  static constexpr int32_t kErrOidbReply = 16;  // an OIDB reply not usable
+
+  // Reported by the operations that are not served yet.
   static constexpr int32_t kErrNoSignIn = -1;
   static constexpr const char* kNoSignInText = "no sign-in engine";
 
+  static constexpr const char* kRunQueueName = "Nalvo64_com.corvane.nalvo_run_queue";
+  static constexpr uint32_t kDefaultCountry = 86;
+  static constexpr uint32_t kDefaultLanguage = 2052;
+
+  // Operation types of the transfer in flight.
+  enum OperationType : int32_t {
+    kOpNone = 0,
+    kOpExchangeTicket = 1,
+    kOpOpenLogin = 2,
+    kOpOpenQuery = 3,
+    kOpOpenAccessToken = 4,
+    kOpOpenBind = 5,
+    kOpPwdRegFirst = 6,
+    kOpPwdRegLast = 9,
+    kOpPwdResetFirst = 10,
+    kOpPwdResetLast = 13,
+    kOpSmsRegFirst = 14,
+    kOpSmsRegLast = 17,
+    kOpStrAccountRegFirst = 18,
+    kOpStrAccountRegLast = 19,
+    kOpGuestReg = 20,
+  };
+
   static SGNHelper& getInstance();
 
-  // One-time initialisation; later calls change nothing.
-  void init(int32_t appId, const std::string& appVer);
+  // Set-up, at most once per process (until resetForTesting); later calls
+  // change nothing. The account type is not kept.
+  SGNHelper& init(uint32_t appid, uint32_t accountType, const std::string& appVer);
+  SGNHelper& init(uint32_t appid, const std::string& appVer);
   bool isInitialised() const;
-  int32_t appId() const;
+  uint32_t appId() const;
+  std::string appVersion() const;
 
-  // The stored tickets of an identity ("A2", "D2", "D2Key", "tinyID", ...):
-  // an empty object when nothing is stored.
+  // Configuration.
+  void setLogcat(bool on);
+  void setTest(bool test);
+  void setTestHost(const std::string& host);
+  void setTimeOut(int32_t timeout);
+  std::string getSDKVersion() const;
+  std::string getGUID() const;
+  uint32_t country() const { return country_; }
+  void setCountry(uint32_t country) { country_ = country; }
+  uint32_t language() const { return language_; }
+  void setLanguage(uint32_t language) { language_ = language; }
+
+  // Key agreement with the login service on secp192k1: a fresh key pair,
+  // the service's public key (the server set's setting), our public point
+  // compressed (25 bytes) into `pubKey` (capacity *pubKeyLen, which becomes
+  // the written size) and the MD5 of the shared x coordinate into
+  // `shareKey`. 0, or the elliptic-curve library's error code.
+  static int32_t initECDHShareKey(uint8_t shareKey[16], uint8_t* pubKey, size_t* pubKeyLen);
+  // The settings behind it: "imServerSets.<set>.loginServicePublicKey"
+  // (98 hex digits, an uncompressed point) and the optional fallback pair
+  // ".loginFallbackPublicKey" (50 hex digits) and ".loginFallbackShareKey"
+  // (32 hex digits), empty unless a deployment sets them.
+  static std::string settingPath(const std::string& name);
+
+  // The transfer bookkeeping: keeps the request and its role for one
+  // plain resend and sends it with key agreement. On 0 the operation is in
+  // progress under `succType`; on a refusal nothing is in progress and the
+  // type becomes `failType`. Answers the transfer engine's result.
+  int32_t SendTrans(const std::string& request, uint16_t role, int32_t succType,
+                    int32_t failType = kOpNone);
+
+  // Nalvo64_NalvyTranCallbackProtocol_v2: the replies of the transfer in
+  // flight, on the thread that delivers them.
+  void tranSuccess_v2(Nalvo64_NalvyTranSdk* engine, const std::string& data) override;
+  void tranFailed_v2(Nalvo64_NalvyTranSdk* engine, int32_t result,
+                     const std::optional<std::string>& msg) override;
+  void tranFailed(int32_t result, const std::string& data) override;
+
+  // The user-visible text of a non-zero OIDB result.
+  static std::string OIDBErrorCode2Msg(int32_t result);
+
+  // Tickets (not served yet): an empty object, no guest, always a new
+  // sign-in, no refresh.
   Json::Value getSSOTicket(const std::string& identifier);
-  // The stored guest identity, or none.
   std::shared_ptr<SGNUserInfo> getSSOId();
   bool needLogin(const std::string& identifier);
-  // Unix seconds of the identity's latest refresh; 0 when none.
   int64_t getLastRefreshTime(const std::string& identifier);
 
   // Answer 0 when the operation started; its listener hears the result.
@@ -52,14 +149,67 @@ class SGNHelper {
                             std::shared_ptr<SGNExchangeTicketListener> listener);
   int32_t SSOLogin(std::shared_ptr<SGNGuestLoginListener> listener);
 
+  // The engines and the state of the transfer in flight, for the kit's
+  // flows and tests.
+  std::shared_ptr<Nalvo64_NalvySdk> loginSDK() const;
+  std::shared_ptr<Nalvo64_NalvyTranSdk> tranSDK() const;
+  bool inProgress() const { return inProgress_; }
+  int32_t operationType() const { return operationType_; }
+  std::string lastTransPkg() const;
+  uint16_t lastRole() const;
+  // The listener of the transfer operation that is about to start.
+  void setListener(std::shared_ptr<SGNListener> listener);
+  std::shared_ptr<SGNListener> listener() const;
+
+  // Runs `fn` on the run queue and waits for it. False (with a log line)
+  // when called from the run queue itself or before set-up: the caller
+  // then refuses with kErrOnRunQueue.
+  bool runOnQueue(const std::function<void()>& fn);
+  // The object's lock, held by starts from the in-progress check to the
+  // start.
+  std::unique_lock<std::recursive_mutex> lock() const {
+    return std::unique_lock<std::recursive_mutex>(mutex_);
+  }
+
+  // Back to the state before set-up (the run queue stays: one per process).
   void resetForTesting();
+  // Puts a transfer operation of `type` in flight, as an accepted send does.
+  void setOperationForTesting(int32_t type);
 
  private:
   SGNHelper() = default;
   static SGNErrInfo NoSignIn();
+  void setUp(uint32_t appid, const std::string& appVer);
+  void agreeKey();
+  // The handlers of the replies by operation type; each reads the OIDB
+  // frame first (ReadOidbReply) and reports what it cannot use.
+  void tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string& data);
+  void tranSuccessOpenQuery(Nalvo64_NalvyTranSdk* engine, const std::string& data);
+  void tranSuccessOpenAccessToken(Nalvo64_NalvyTranSdk* engine, const std::string& data);
+  void tranSuccessOpenBind(Nalvo64_NalvyTranSdk* engine, const std::string& data);
+  void tranSuccessRegistration(Nalvo64_NalvyTranSdk* engine, const std::string& data);
+  // The shared first steps of an OIDB reply: false when the frame does not
+  // unpack or its head carries a failure, which has then been reported.
+  bool ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& data,
+                     google::protobuf::MessageLite* body);
 
-  mutable std::mutex mutex_;
-  bool initialised_ = false;
-  int32_t appId_ = 0;
-  std::string appVer_;
+  mutable std::recursive_mutex mutex_;
+  std::atomic<bool> initFlag_{false};
+  uint32_t appid_ = 0;
+  std::string appVersion_;
+  std::shared_ptr<Nalvo64_NalvyTranSdk> tranSDK_;
+  std::shared_ptr<Nalvo64_NalvySdk> loginSDK_;
+  std::atomic<int32_t> operationType_{kOpNone};
+  int32_t lastSucc = kOpNone;
+  int32_t lastFail = kOpNone;
+  std::string lastTransPkg_;
+  uint16_t lastRole_ = 0;
+  std::atomic<bool> inProgress_{false};
+  // The in-flight listener and the resend's request are read on the reply
+  // thread; this guards them (never the object's lock, which reply paths
+  // do not take).
+  mutable std::mutex stateMutex_;
+  std::shared_ptr<SGNListener> listener_;
+  std::atomic<uint32_t> country_{0};
+  std::atomic<uint32_t> language_{0};
 };

@@ -1,29 +1,127 @@
-// Listener protocols of the login kit's asynchronous operations: ticket
-// refresh, ticket exchange and guest sign-in.
+// Listener protocols of the login kit's asynchronous operations. Each
+// operation is optional (an empty body); a listener answers an operation
+// when it adopts the protocol that holds it. The kit holds the listener of
+// the operation in flight as an SGNListener and asks, before each call,
+// whether it adopts the protocol; when it does not, the result is dropped
+// with a log line naming the missing operation.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "imkit/NalvoSDKForIOS/SGNRecords.h"
 
-class SGNRefreshTicketListener {
+// The common root of every listener protocol.
+class SGNListener {
  public:
-  virtual ~SGNRefreshTicketListener() = default;
+  virtual ~SGNListener() = default;
+};
+
+class SGNPwdLoginListener : public virtual SGNListener {
+ public:
+  virtual void OnPwdLoginNeedImgcode(const std::string& picture, const SGNErrInfo& error) {
+    (void)picture, (void)error;
+  }
+  virtual void OnPwdLoginReaskImgcodeSuccess(const std::string& picture) { (void)picture; }
+  virtual void OnPwdLoginSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnPwdLoginFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnPwdLoginTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNSmsLoginListener : public virtual SGNListener {
+ public:
+  // Seconds until the code may be asked again, seconds until it expires.
+  virtual void OnSmsLoginAskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnSmsLoginReaskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnSmsLoginVerifyCodeSuccess() {}
+  virtual void OnSmsLoginSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnSmsLoginFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnSmsLoginTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNGuestLoginListener : public virtual SGNListener {
+ public:
+  virtual void OnGuestLoginSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnGuestLoginFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnGuestLoginTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNRefreshTicketListener : public virtual SGNListener {
+ public:
   virtual void OnRefreshTicketSuccess(const SGNUserInfo& user) { (void)user; }
   virtual void OnRefreshTicketFail(const SGNErrInfo& error) { (void)error; }
   virtual void OnRefreshTicketTimeout(const SGNErrInfo& error) { (void)error; }
 };
 
-class SGNExchangeTicketListener {
+class SGNExchangeTicketListener : public virtual SGNListener {
  public:
-  virtual ~SGNExchangeTicketListener() = default;
   virtual void OnExchangeTicketSuccess() {}
   virtual void OnExchangeTicketFail(const SGNErrInfo& error) { (void)error; }
   virtual void OnExchangeTicketTimeout(const SGNErrInfo& error) { (void)error; }
 };
 
-class SGNGuestLoginListener {
+class SGNGuestRegListener : public virtual SGNListener {
  public:
-  virtual ~SGNGuestLoginListener() = default;
-  virtual void OnGuestLoginSuccess(const SGNUserInfo& user) { (void)user; }
-  virtual void OnGuestLoginFail(const SGNErrInfo& error) { (void)error; }
-  virtual void OnGuestLoginTimeout(const SGNErrInfo& error) { (void)error; }
+  virtual void OnGuestRegSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnGuestRegFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnGuestRegTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+// Outside-account operations: sign-in, bind, query and access token.
+class SGNOpenLoginListener : public virtual SGNListener {
+ public:
+  virtual void OnOpenLoginSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnOpenLoginFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnOpenLoginTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNOpenBindListener : public virtual SGNListener {
+ public:
+  virtual void OnOpenBindSuccess() {}
+  virtual void OnOpenBindFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnOpenBindTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNOpenQueryListener : public virtual SGNListener {
+ public:
+  virtual void OnOpenQuerySuccess(uint32_t queryResult) { (void)queryResult; }
+  virtual void OnOpenQueryFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnOpenQueryTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNOpenAccessTokenListener : public virtual SGNListener {
+ public:
+  virtual void OnOpenAccessTokenSuccess(const SGNTokenInfo& token) { (void)token; }
+  virtual void OnOpenAccessTokenFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnOpenAccessTokenTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+// Registration and password reset: the failure and time-out operations on
+// which transfer failures land; the flows' own operations come with them.
+class SGNPwdRegListener : public virtual SGNListener {
+ public:
+  virtual void OnPwdRegFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnPwdRegTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNPwdResetListener : public virtual SGNListener {
+ public:
+  virtual void OnPwdResetFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnPwdResetTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNSmsRegListener : public virtual SGNListener {
+ public:
+  virtual void OnSmsRegFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnSmsRegTimeout(const SGNErrInfo& error) { (void)error; }
+};
+
+class SGNStrAccountRegListener : public virtual SGNListener {
+ public:
+  virtual void OnStrAccountRegFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnStrAccountRegTimeout(const SGNErrInfo& error) { (void)error; }
 };

@@ -24,6 +24,8 @@ const char* const kCmdForceOffline = "im_open_status.stat_forceoffline";
 const char* const kCmdQueryHb = "im_open_status.stat_queryhb";
 const char* const kCmdUserData = "yor.userdata";
 const char* const kConfigListPath = "/configsvr/openlist.jsp";
+const char* const kCmdTransEmp = "nalvo64.trans_emp";
+const char* const kCmdTransEmpTest = "nalvo64.trans_emp_test";
 
 namespace {
 
@@ -593,6 +595,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installHistoryHandlers();
   d.installRecentContactHandlers();
   d.installAccountHandlers();
+  d.installTransferHandlers();
   d.installLoginHandlers();
 
   uv_loop_init(&d.loop);

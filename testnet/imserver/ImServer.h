@@ -41,6 +41,8 @@ extern const char* const kCmdForceOffline;    // "im_open_status.stat_forceoffli
 extern const char* const kCmdQueryHb;         // "im_open_status.stat_queryhb"
 extern const char* const kCmdUserData;        // "yor.userdata"
 extern const char* const kConfigListPath;     // "/configsvr/openlist.jsp"
+extern const char* const kCmdTransEmp;        // "nalvo64.trans_emp"
+extern const char* const kCmdTransEmpTest;    // "nalvo64.trans_emp_test"
 
 enum class SsoLink { Tcp, Http };
 
@@ -203,6 +205,34 @@ struct TransferKeys {
   uint32_t authKeyVersion = 0;
   uint32_t authKeyParam = 0;
 };
+
+// One login transfer as the access point read it from its envelope.
+struct TransferRecord {
+  std::string command;  // kCmdTransEmp or kCmdTransEmpTest
+  uint32_t clientVersion = 0;
+  uint32_t pubNo = 0;
+  uint32_t clientType = 0;
+  uint32_t appid = 0;
+  uint16_t role = 0;
+  bool keyAgreement = false;
+  std::string clientPublicKey;        // key agreement: the 25 bytes sent
+  std::string body;                   // the inner request, deciphered
+  std::optional<std::string> sigRecord;  // the 0x172 record it carried
+  // The inner request's command: an OIDB frame's head command or a
+  // registration frame's command number; 0 for neither.
+  uint32_t innerCommand = 0;
+};
+
+// The answer to one transfer: the service's result code, the inner reply
+// and, optionally, the 0x172 signature record.
+struct TransferAnswer {
+  uint32_t code = 0;
+  std::string body;
+  std::optional<std::string> sigRecord;
+};
+
+// Answers a transfer; nothing means the request gets no reply.
+using TransferHandler = std::function<std::optional<TransferAnswer>(const TransferRecord&)>;
 
 // One account of the sign-in service ("nalvo64.login").
 struct LoginAccount {
@@ -392,6 +422,22 @@ class ImServer {
   void addAccount(const ImAccountId& account);
   // What "IMBDH.GetKeyAndIp" answers (no keys and no servers unless set).
   void setTransferKeys(const TransferKeys& keys);
+
+  // --- login transfers ("nalvo64.trans_emp" and its test variant) -----
+  // The envelope is read, its body deciphered (key agreement: under the
+  // share key agreed with the client's public key; plain: under the key it
+  // carries), recorded, and handed to the handler of its inner command.
+  // Commands without a handler are answered kTransferNoHandler; envelopes
+  // that do not read or decipher kTransferBadEnvelope, with no body.
+  static constexpr uint32_t kTransferNoHandler = 1;
+  static constexpr uint32_t kTransferBadEnvelope = 2;
+  void setTransferHandler(uint32_t innerCommand, TransferHandler handler);
+  void removeTransferHandler(uint32_t innerCommand);
+  std::vector<TransferRecord> transferRecords() const;
+  // The access point's key-agreement public key: 49 bytes, uncompressed,
+  // on secp192k1 (the server set's "loginServicePublicKey"); empty when
+  // the server set has no pair.
+  std::string loginServicePublicKey() const;
 
   // "im_open_push.msg_push" with a serialised server message and an ack
   // cookie, to the account's TCP connections (all when empty).

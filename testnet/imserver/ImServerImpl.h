@@ -17,6 +17,7 @@
 #include "c2c_ramble_if.pb.h"
 #include "imkit/DrxSDK/source/net/DRXFrameReader.h"
 #include "testnet/imserver/ImServer.h"
+#include "testnet/imserver/LoginServiceKey.h"
 #include "testnet/imserver/SsoServerCodec.h"
 
 namespace google::protobuf {
@@ -203,6 +204,12 @@ struct ImServer::Impl {
   std::map<uint64_t, ImAccountId> accountsByTinyId;
   TransferKeys transferKeys;
 
+  // Login transfers (ImServerTransfer.cpp), guarded by `mutex`.
+  std::optional<LoginServiceKey> loginServiceKey;
+  std::map<uint32_t, TransferHandler> transferHandlers;
+  std::vector<TransferRecord> transferRecords;
+  void installTransferHandlers();
+  std::optional<SsoReply> answerTransfer(const SsoRequestRecord& request);
   // A D2 ticket with a fresh session key for the account, filed in
   // `tickets`; called with `mutex` held.
   std::pair<std::string, std::string> newTicketLocked(const std::string& account);

@@ -1,0 +1,172 @@
+// Shared pieces of the login kit's facade tests: a login service key pair
+// made for the test and put into the server set's setting, the service's
+// side of the key agreement, a capture of the kit's log lines and a
+// listener that records every failure operation it hears.
+#pragma once
+
+#include <mbedtls/bignum.h>
+#include <mbedtls/ecdh.h>
+#include <mbedtls/ecp.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
+#include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/NalvoSDKForIOS/SGNListeners.h"
+#include "imkit/YORSDK/YorSDKProxy.h"
+#include "platform/BuildSettings.h"
+#include "platform/Crypto.h"
+
+namespace sgntest {
+
+inline int Random(void*, unsigned char* out, size_t length) {
+  return plat::Crypto::randomBytes(out, length) ? 0 : MBEDTLS_ERR_ECP_RANDOM_FAILED;
+}
+
+// A secp192k1 key pair of the login service, made for one test.
+class ServiceKey {
+ public:
+  ServiceKey() {
+    mbedtls_ecp_keypair_init(&pair_);
+    mbedtls_ecp_gen_key(MBEDTLS_ECP_DP_SECP192K1, &pair_, Random, nullptr);
+  }
+  ~ServiceKey() { mbedtls_ecp_keypair_free(&pair_); }
+  ServiceKey(const ServiceKey&) = delete;
+  ServiceKey& operator=(const ServiceKey&) = delete;
+
+  // The 49-byte uncompressed public point.
+  std::string publicPoint() const {
+    unsigned char out[65];
+    size_t length = 0;
+    mbedtls_ecp_point_write_binary(&pair_.grp, &pair_.Q, MBEDTLS_ECP_PF_UNCOMPRESSED, &length,
+                                   out, sizeof out);
+    return std::string(reinterpret_cast<char*>(out), length);
+  }
+
+  // What the service computes from a client's compressed point: MD5 of the
+  // shared x. Empty when the point is not a compressed point of the curve.
+  std::string shareKeyFor(const std::string& compressed) const {
+    if (compressed.size() != 25 || (compressed[0] != 2 && compressed[0] != 3)) return "";
+    const mbedtls_ecp_group& grp = pair_.grp;
+    mbedtls_ecp_point q;
+    mbedtls_ecp_point_init(&q);
+    mbedtls_mpi rhs, exp, secret;
+    mbedtls_mpi_init(&rhs);
+    mbedtls_mpi_init(&exp);
+    mbedtls_mpi_init(&secret);
+    std::string key;
+    // y = (x^3 + 3)^((p + 1) / 4) mod p, as p = 3 mod 4; the prefix gives
+    // the parity of y.
+    bool ok = mbedtls_mpi_read_binary(&q.X, reinterpret_cast<const unsigned char*>(&compressed[1]),
+                                      24) == 0 &&
+              mbedtls_mpi_mul_mpi(&rhs, &q.X, &q.X) == 0 &&
+              mbedtls_mpi_mul_mpi(&rhs, &rhs, &q.X) == 0 &&
+              mbedtls_mpi_add_mpi(&rhs, &rhs, &grp.B) == 0 &&
+              mbedtls_mpi_mod_mpi(&rhs, &rhs, &grp.P) == 0 &&
+              mbedtls_mpi_add_int(&exp, &grp.P, 1) == 0 && mbedtls_mpi_shift_r(&exp, 2) == 0 &&
+              mbedtls_mpi_exp_mod(&q.Y, &rhs, &exp, &grp.P, nullptr) == 0;
+    if (ok && mbedtls_mpi_get_bit(&q.Y, 0) != (compressed[0] & 1))
+      ok = mbedtls_mpi_sub_mpi(&q.Y, &grp.P, &q.Y) == 0;
+    ok = ok && mbedtls_mpi_lset(&q.Z, 1) == 0 && mbedtls_ecp_check_pubkey(&grp, &q) == 0 &&
+         mbedtls_ecdh_compute_shared(const_cast<mbedtls_ecp_group*>(&grp), &secret, &q, &pair_.d,
+                                     Random, nullptr) == 0;
+    if (ok) {
+      unsigned char x[24];
+      mbedtls_mpi_write_binary(&secret, x, sizeof x);
+      uint8_t digest[16];
+      Nalvo64_MD5(digest, x, sizeof x);
+      key.assign(reinterpret_cast<char*>(digest), sizeof digest);
+    }
+    mbedtls_mpi_free(&secret);
+    mbedtls_mpi_free(&exp);
+    mbedtls_mpi_free(&rhs);
+    mbedtls_ecp_point_free(&q);
+    return key;
+  }
+
+ private:
+  mbedtls_ecp_keypair pair_;
+};
+
+inline void SetHexSetting(const std::string& name, const std::string& bytes) {
+  plat::BuildSettings::shared().overrideForTesting(
+      SGNHelper::settingPath(name), Nalvo64_BytesToHex(bytes.data(), bytes.size()));
+}
+
+// The "SGN" lines of the access layer's log while it lives.
+class LogCapture : public YorLogListenerProtocol {
+ public:
+  void log(int32_t, const std::string& tag, const std::string& msg) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (tag == "SGN") lines_.push_back(msg);
+  }
+  bool has(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& line : lines_)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// Records "<operation> <code> <text>" for every operation it hears.
+class Recorder : public SGNExchangeTicketListener,
+                 public SGNOpenLoginListener,
+                 public SGNOpenQueryListener,
+                 public SGNOpenAccessTokenListener,
+                 public SGNOpenBindListener,
+                 public SGNPwdRegListener,
+                 public SGNPwdResetListener,
+                 public SGNSmsRegListener,
+                 public SGNStrAccountRegListener,
+                 public SGNGuestRegListener {
+ public:
+  std::vector<std::string> calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
+#define SGNTEST_RECORD(op) \
+  void op(const SGNErrInfo& e) override { add(#op, e); }
+  SGNTEST_RECORD(OnExchangeTicketFail)
+  SGNTEST_RECORD(OnExchangeTicketTimeout)
+  SGNTEST_RECORD(OnOpenLoginFail)
+  SGNTEST_RECORD(OnOpenLoginTimeout)
+  SGNTEST_RECORD(OnOpenQueryFail)
+  SGNTEST_RECORD(OnOpenQueryTimeout)
+  SGNTEST_RECORD(OnOpenAccessTokenFail)
+  SGNTEST_RECORD(OnOpenAccessTokenTimeout)
+  SGNTEST_RECORD(OnOpenBindFail)
+  SGNTEST_RECORD(OnOpenBindTimeout)
+  SGNTEST_RECORD(OnPwdRegFail)
+  SGNTEST_RECORD(OnPwdRegTimeout)
+  SGNTEST_RECORD(OnPwdResetFail)
+  SGNTEST_RECORD(OnPwdResetTimeout)
+  SGNTEST_RECORD(OnSmsRegFail)
+  SGNTEST_RECORD(OnSmsRegTimeout)
+  SGNTEST_RECORD(OnStrAccountRegFail)
+  SGNTEST_RECORD(OnStrAccountRegTimeout)
+  SGNTEST_RECORD(OnGuestRegFail)
+  SGNTEST_RECORD(OnGuestRegTimeout)
+#undef SGNTEST_RECORD
+  void OnExchangeTicketSuccess() override { add("OnExchangeTicketSuccess", SGNErrInfo()); }
+
+ private:
+  void add(const char* op, const SGNErrInfo& e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(std::string(op) + " " + std::to_string(e.dwErrorCode) + " " + e.sErrorMsg);
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace sgntest
