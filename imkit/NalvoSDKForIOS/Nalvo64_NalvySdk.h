@@ -105,7 +105,6 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   static constexpr uint32_t kFlagPassword = 1;
   static constexpr uint32_t kFlagAfterSms = 32;
   static constexpr uint32_t kFlagGuest = 64;
-  static constexpr uint32_t kDefaultTimeoutMs = 10000;
 
   Nalvo64_NalvySdk(const std::string& basicInfo, uint32_t clientType);
   static std::shared_ptr<Nalvo64_NalvySdk> initWithBasicInfo(
@@ -193,7 +192,6 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   void fail(int32_t tag, const Step& state, int32_t result, const std::string& msg);
   void finish(int32_t tag);
   std::shared_ptr<Nalvo64_NalvyCallbackProtocol> delegate() const;
-  uint32_t timeoutMs() const;
 
   std::string basicInfo_;
   uint32_t clientType_;

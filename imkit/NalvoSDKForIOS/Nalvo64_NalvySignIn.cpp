@@ -2,7 +2,6 @@
 // docs/wire/login.md), their processes and the delegate calls.
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -21,7 +20,6 @@ namespace login = nalvo64::login;
 namespace {
 
 constexpr size_t kKeyLength = 16;
-constexpr uint32_t kTestHostPort = 443;
 constexpr const char* kWordingTimeout = "Nalvo64_kWordingNetTimeOutAndTry";
 constexpr const char* kWordingPackError = "Nalvo64_kWordingReturnPkgErr";
 constexpr const char* kPicReason = "pic_reason";
@@ -159,11 +157,6 @@ void Nalvo64_NalvySdk::setLogLevel(int32_t level) {
 
 void Nalvo64_NalvySdk::setNalvoTimeout(uint32_t timeout) {
   Nalvo64_NalvoPlatformInfo::shared().setTimeout(timeout);
-}
-
-uint32_t Nalvo64_NalvySdk::timeoutMs() const {
-  const uint32_t stored = Nalvo64_NalvoPlatformInfo::shared().timeout();
-  return stored ? stored : kDefaultTimeoutMs;
 }
 
 Nalvo64_NalvoCustomDataForV2& Nalvo64_NalvySdk::customDataByTag(int32_t tag) {
@@ -400,15 +393,10 @@ int32_t Nalvo64_NalvySdk::sendStep(int32_t tag, uint32_t step, Step state, login
     state.early = nullptr;
     process.state_ = std::move(state);
   }
-  auto& info = Nalvo64_NalvoPlatformInfo::shared();
-  Json::Value params(Json::objectValue);
-  params["cmd"] = info.loginCommand();
-  if (!info.testHost().empty()) {
-    params["host"] = info.testHost();
-    params["port"] = kTestHostPort;
-  }
-  const double seconds = std::max(1.0, std::ceil(timeoutMs() / 1000.0));
-  const int32_t sent = link->writeData(request.SerializeAsString(), seconds, params, id);
+  const Json::Value params =
+      Nalvo64_SocketNetworkAdapter::packetParams(Nalvo64_NalvoPlatformInfo::shared().loginCommand());
+  const int32_t sent = link->writeData(request.SerializeAsString(),
+                                       Nalvo64_SocketNetworkAdapter::packetTimeoutSeconds(), params, id);
 
   std::function<void()> early;
   {

@@ -2,8 +2,6 @@
 
 #include <json/json.h>
 
-#include <algorithm>
-
 #include "imkit/NalvoSDKForIOS/Nalvo64_LogPrint.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
@@ -129,20 +127,13 @@ int32_t Nalvo64_NalvyTranSdk::send(uint32_t appid, uint16_t role, const std::str
 }
 
 int32_t Nalvo64_NalvyTranSdk::write() {
-  Nalvo64_NalvoPlatformInfo& info = Nalvo64_NalvoPlatformInfo::shared();
-  Json::Value params(Json::objectValue);
-  params["cmd"] = info.transferCommand();
-  const std::string host = info.testHost();
-  if (!host.empty()) {
-    params["host"] = host;
-    params["port"] = kTestHostPort;
-  }
-  const uint64_t timeoutMs = info.timeout() ? info.timeout() : kDefaultTimeoutMs;
-  const uint64_t timeout = std::max<uint64_t>(1, (timeoutMs + 999) / 1000);
+  const Json::Value params = Nalvo64_SocketNetworkAdapter::packetParams(
+      Nalvo64_NalvoPlatformInfo::shared().transferCommand());
   ++tag_;
   writing_ = true;
   writeFailure_.reset();
-  const int32_t seq = adapter_.writeData(packet_, double(timeout), params, tag_);
+  const int32_t seq =
+      adapter_.writeData(packet_, Nalvo64_SocketNetworkAdapter::packetTimeoutSeconds(), params, tag_);
   writing_ = false;
   if (writeFailure_ || seq <= 0) return refusalResult(writeFailure_);
   return kResultOk;

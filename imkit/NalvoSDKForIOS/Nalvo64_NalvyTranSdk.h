@@ -55,12 +55,6 @@ class Nalvo64_NalvyTranSdk : public Nalvo64_SocketNetworkDelegate,
   static constexpr int32_t kResultNoRequest = 17;
   static constexpr int32_t kResultTimeout = 18;
   static constexpr int32_t kReplyNoKeyAgreement = 180;
-  // The request time-out while the platform record names none, in
-  // milliseconds as the record keeps it; the link takes whole seconds,
-  // rounded up.
-  static constexpr uint32_t kDefaultTimeoutMs = 10000;
-  // The port of the test host's direct link.
-  static constexpr int kTestHostPort = 443;
   static constexpr const char* kInTranProcess = "Has in Tran Process, return error";
   static constexpr const char* kRspPkgError = "rsp pkg error";
 

@@ -1,6 +1,9 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_SocketNetworkAdapter.h"
 
+#include <algorithm>
+
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
 
 namespace {
@@ -44,4 +47,21 @@ bool Nalvo64_SocketNetworkAdapter::isTimeout(int32_t code) {
 
 bool Nalvo64_SocketNetworkAdapter::isWriteFailure(int32_t code) {
   return code == yor::kErrSendFail;
+}
+
+Json::Value Nalvo64_SocketNetworkAdapter::packetParams(const std::string& cmd) {
+  Json::Value params(Json::objectValue);
+  params["cmd"] = cmd;
+  const std::string host = Nalvo64_NalvoPlatformInfo::shared().testHost();
+  if (!host.empty()) {
+    params["host"] = host;
+    params["port"] = kTestHostPort;
+  }
+  return params;
+}
+
+double Nalvo64_SocketNetworkAdapter::packetTimeoutSeconds() {
+  const uint64_t stored = Nalvo64_NalvoPlatformInfo::shared().timeout();
+  const uint64_t ms = stored ? stored : kDefaultTimeoutMs;
+  return double(std::max<uint64_t>(1, (ms + 999) / 1000));
 }

@@ -34,6 +34,18 @@ class Nalvo64_SocketNetworkAdapter {
   int32_t writeData(const std::string& data, double timeoutSeconds, const Json::Value& params,
                     int64_t tag);
 
+  // The request time-out while the platform record names none, in
+  // milliseconds as the record keeps it.
+  static constexpr uint32_t kDefaultTimeoutMs = 10000;
+  // The port of the platform record's test host.
+  static constexpr int kTestHostPort = 443;
+
+  // The parameters of a packet of the service command `cmd`: the platform
+  // record's test host and its port when one is set.
+  static Json::Value packetParams(const std::string& cmd);
+  // The platform record's time-out in whole seconds, rounded up (at least 1).
+  static double packetTimeoutSeconds();
+
   // Failure reasons of the access layer that mean the time-out ran out
   // rather than that the link failed.
   static bool isTimeout(int32_t code);
