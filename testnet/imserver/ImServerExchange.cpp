@@ -36,25 +36,32 @@ std::optional<TransferAnswer> ImServer::Impl::answerExchange(const TransferRecor
     answer.body = Frame(ImServer::kExchangeBadUserSig, reply);
     return answer;
   }
-  std::lock_guard<std::mutex> lock(mutex);
-  const auto found = userSigs.find({request.sdk_appid(), request.account()});
-  if (found == userSigs.end() || !request.has_credential() ||
-      found->second.userSig != request.credential()) {
+  bool known = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = userSigs.find({request.sdk_appid(), request.account()});
+    known = found != userSigs.end() && request.has_credential() &&
+            found->second.userSig == request.credential();
+    if (known) {
+      UserSigEntry& entry = found->second;
+      if (entry.uin == 0) entry.uin = nextExchangeUin++;
+      IssuedLogin issued;
+      const std::vector<uint8_t> tgt = plat::Crypto::randomBytes(kTgtSize);
+      issued.tgt.assign(tgt.begin(), tgt.end());
+      std::tie(issued.d2, issued.d2Key) = newTicketLocked(std::to_string(entry.uin));
+      issuedExchanges[entry.uin] = issued;
+      reply.set_uin(entry.uin);
+      reply.set_tgt(issued.tgt);
+      reply.set_d2(issued.d2);
+      reply.set_d2_key(issued.d2Key);
+    }
+  }
+  if (!known) {
+    // `log` takes the mutex itself.
     log("ticket exchange refused for " + request.account());
     answer.body = Frame(ImServer::kExchangeBadUserSig, reply);
     return answer;
   }
-  UserSigEntry& entry = found->second;
-  if (entry.uin == 0) entry.uin = nextExchangeUin++;
-  IssuedLogin issued;
-  const std::vector<uint8_t> tgt = plat::Crypto::randomBytes(kTgtSize);
-  issued.tgt.assign(tgt.begin(), tgt.end());
-  std::tie(issued.d2, issued.d2Key) = newTicketLocked(std::to_string(entry.uin));
-  issuedExchanges[entry.uin] = issued;
-  reply.set_uin(entry.uin);
-  reply.set_tgt(issued.tgt);
-  reply.set_d2(issued.d2);
-  reply.set_d2_key(issued.d2Key);
   answer.body = Frame(0, reply);
   return answer;
 }

@@ -290,4 +290,27 @@ TEST_F(SGNTickets, AnExchangeDuringARefreshIsRefusedAndTheRefreshKeepsItsListene
   EXPECT_EQ(server.transferRecords().size(), 1u) << "the refused exchange sent nothing";
 }
 
+TEST_F(SGNTickets, TheAccessPointExchangesOnlyTheRegisteredUserSig) {
+  server.addUserSig(kAppid, "alice", "good-sig", 12345);
+  server.addUserSig(kAppid + 1, "bob", "bob-sig");
+  struct Case {
+    const char* identifier;
+    const char* sig;
+  } refused[] = {{"alice", "bad-sig"}, {"alice", ""}, {"carol", "good-sig"}, {"bob", "bob-sig"}};
+  for (const Case& c : refused) {
+    auto listener = Exchange(c.identifier, c.sig);
+    EXPECT_EQ(listener->calls,
+              std::vector<std::string>{"OnExchangeTicketFail 70001 Invalid UserSig"})
+        << c.identifier << " " << c.sig;
+    EXPECT_EQ(helper().getSSOTicket(c.identifier), Json::Value(Json::objectValue));
+  }
+  auto listener = Exchange("alice", "good-sig");
+  ASSERT_EQ(listener->calls, std::vector<std::string>{"OnExchangeTicketSuccess"});
+  const auto issued = server.issuedExchange(12345);
+  ASSERT_TRUE(issued);
+  EXPECT_EQ(issued->d2Key.size(), 16u);
+  EXPECT_EQ(helper().getSSOTicket("alice"),
+            Expected(issued->d2, issued->d2Key, issued->tgt, "12345"));
+}
+
 }  // namespace
