@@ -10,6 +10,8 @@
 
 #include <mbedtls/des.h>
 #include <mbedtls/md5.h>
+#include <mbedtls/base64.h>
+#include <mbedtls/md.h>
 #include <mbedtls/sha1.h>
 #include <mbedtls/version.h>
 
@@ -63,6 +65,26 @@ std::array<uint8_t, Crypto::kSha1Length> Crypto::sha1(ByteView bytes) {
 }
 
 std::string Crypto::sha1Hex(ByteView bytes) { return hex(sha1(bytes)); }
+
+std::array<uint8_t, Crypto::kSha1Length> Crypto::hmacSha1(ByteView key, ByteView bytes) {
+  std::array<uint8_t, kSha1Length> mac{};
+  mbedtls_md_hmac(mbedtls_md_info_from_type(MBEDTLS_MD_SHA1), key.data, key.size, bytes.data,
+                  bytes.size, mac.data());
+  return mac;
+}
+
+std::string Crypto::base64(ByteView bytes) {
+  size_t needed = 0;
+  mbedtls_base64_encode(nullptr, 0, &needed, bytes.data, bytes.size);
+  std::string out(needed, '\0');
+  size_t written = 0;
+  if (mbedtls_base64_encode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &written,
+                            bytes.data, bytes.size) != 0) {
+    return std::string();
+  }
+  out.resize(written);
+  return out;
+}
 
 std::array<uint8_t, Crypto::kMd5Length> Crypto::md5(ByteView bytes) {
   std::array<uint8_t, kMd5Length> digest{};

@@ -1,6 +1,6 @@
 // Crypto: the digests, the cipher and the random source that the
 // application and the kits ask of the system: SHA-1 and MD5 (raw and as
-// lower-case hexadecimal), single DES in ECB mode with PKCS#7 padding, secure
+// lower-case hexadecimal), HMAC-SHA1, standard base64, single DES in ECB mode with PKCS#7 padding, secure
 // random bytes and random UUID texts. Built on mbed TLS and the kernel's
 // random source; stateless and thread-safe. Owned by the platform layer.
 #pragma once
@@ -41,6 +41,11 @@ class Crypto {
   static std::string sha1Hex(ByteView bytes);
   static std::array<uint8_t, kMd5Length> md5(ByteView bytes);
   static std::string md5Hex(ByteView bytes);
+  // HMAC-SHA1 (RFC 2104) of `bytes` under `key`.
+  static std::array<uint8_t, kSha1Length> hmacSha1(ByteView key, ByteView bytes);
+  // Standard base64 (A-Z, a-z, 0-9, "+", "/"), with "=" filling the last
+  // group.
+  static std::string base64(ByteView bytes);
 
   // Single DES, ECB, PKCS#7 padding (always at least one byte of padding, a
   // whole block when the plain length is a multiple of 8). The key must be

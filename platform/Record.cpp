@@ -148,5 +148,24 @@ Json::Value textArrayToJson(const std::vector<std::string>& field) {
   return out;
 }
 
+Json::Value FieldCodec<std::map<std::string, std::string>>::get(
+    const std::map<std::string, std::string>& m) {
+  Json::Value out(Json::objectValue);
+  for (const auto& [key, value] : m) out[key] = Json::Value(value);
+  return out;
+}
+
+// Members that are not scalars are skipped, as in a text array.
+bool FieldCodec<std::map<std::string, std::string>>::set(std::map<std::string, std::string>& m,
+                                                          const Json::Value& v, FieldKind) {
+  if (!v.isObject()) return false;
+  std::map<std::string, std::string> fresh;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (isScalar(*it)) fresh[it.name()] = it->isString() ? it->asString() : json::textForm(*it);
+  }
+  m = std::move(fresh);
+  return true;
+}
+
 }  // namespace detail
 }  // namespace plat

@@ -28,6 +28,9 @@
 //   record        a record class by value, or std::shared_ptr (null = nil)
 //   record array  std::vector of a record class or of std::shared_ptr to one
 //   text array    std::vector<std::string>
+//   text map      std::map<std::string, std::string>: a dictionary of texts
+//                 (byte strings travel as texts, every byte kept)
+//   optional      std::optional of any kind above: none = nil
 //   value         Json::Value: any decoded value, unchanged (null = nil);
 //                 PLAT_FIELD_AS(member, kArray) or (member, kDictionary)
 //                 takes only that container.
@@ -37,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -320,6 +324,33 @@ struct FieldCodec<std::vector<std::shared_ptr<R>>> {
       r->fillFromDictionary(e);
       fresh.push_back(std::move(r));
     }
+    m = std::move(fresh);
+    return true;
+  }
+};
+
+template <>
+struct FieldCodec<std::map<std::string, std::string>> {
+  static constexpr FieldKind kKind = FieldKind::kDictionary;
+  static Json::Value get(const std::map<std::string, std::string>& m);
+  static bool set(std::map<std::string, std::string>& m, const Json::Value& v, FieldKind);
+};
+
+// Any other kind that may hold none: none is nil, null clears it.
+template <typename T>
+  requires(!std::is_same_v<T, std::string>)
+struct FieldCodec<std::optional<T>> {
+  static constexpr FieldKind kKind = FieldCodec<T>::kKind;
+  static Json::Value get(const std::optional<T>& m) {
+    return m ? FieldCodec<T>::get(*m) : Json::Value();
+  }
+  static bool set(std::optional<T>& m, const Json::Value& v, FieldKind kind) {
+    if (v.isNull()) {
+      m.reset();
+      return true;
+    }
+    T fresh{};
+    if (!FieldCodec<T>::set(fresh, v, kind)) return false;
     m = std::move(fresh);
     return true;
   }

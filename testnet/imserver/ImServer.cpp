@@ -32,6 +32,8 @@ namespace {
 
 constexpr size_t kLengthPrefix = 4;
 constexpr size_t kMaxHttpHead = 16 * 1024;
+// A log upload carries at most 10 MiB of a log file, gzipped.
+constexpr size_t kMaxLogUploadBody = 24 * 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
 // Pushes are numbered far above the client's sequence numbers (network
 // numbers below 1000001, application numbers ten million above them).
@@ -258,9 +260,11 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
     const std::string method = requestLine.substr(0, sp1);
     const std::string path = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
     std::optional<size_t> contentLength;
+    std::map<std::string, std::string> headers;
     for (size_t i = 1; i < lines.size(); ++i) {
       const size_t colon = lines[i].find(':');
       if (colon == std::string::npos) continue;
+      headers[lower(trim(lines[i].substr(0, colon)))] = trim(lines[i].substr(colon + 1));
       if (lower(trim(lines[i].substr(0, colon))) != "content-length") continue;
       const std::string value = trim(lines[i].substr(colon + 1));
       if (value.empty() || value.size() > 9 ||
@@ -270,7 +274,8 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
       }
       contentLength = std::stoul(value);
     }
-    if (method != "POST" || !contentLength || *contentLength > kTcpMaxFrameLength) {
+    const size_t maxBody = isLogStorePath(path) ? kMaxLogUploadBody : kTcpMaxFrameLength;
+    if (method != "POST" || !contentLength || *contentLength > maxBody) {
       write(conn, httpError(400, "Bad Request"));
       badFrame(conn, "refused HTTP request " + method + " " + path);
       return;
@@ -284,6 +289,8 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
         return;
       }
       processFrame(conn, body);
+    } else if (isLogStorePath(path)) {
+      write(conn, handleLogUpload(path, headers, body));
     } else if (path == kConfigListPath) {
       if (auto answer = handleConfigList(body)) {
         write(conn, httpAnswer(*answer));
@@ -602,6 +609,9 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installAccountHandlers();
   d.installTransferHandlers();
   d.installLoginHandlers();
+  d.installBridgeHandlers();
+  d.installStatusHandlers();
+  d.readLogStoreSettings();
 
   uv_loop_init(&d.loop);
   d.loop.data = self;

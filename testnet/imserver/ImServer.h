@@ -190,6 +190,40 @@ struct ImAccountId {
   uint32_t appId = 0;
   std::string identifier;
   uint64_t tinyid = 0;
+  uint64_t uin = 0;
+};
+
+// What one command of the IM kit's internal bridge answers.
+struct BridgeAnswer {
+  uint32_t code = 0;  // the reply's result (its error record's code)
+  std::string message;
+  std::optional<std::string> reply;  // field 2 of relay and sharp replies
+  bool garbled = false;              // reply bytes that do not parse
+};
+
+// A multi-video packet ("openim.pbvideoinfo") as the access point read it
+// out of its relay envelope.
+struct MultiVideoRequest {
+  uint32_t sdkAppId = 0;  // of the envelope
+  bool wellFormed = false;  // every length held and both parts parsed
+  uint16_t sequence = 0;
+  uint16_t subCommand = 0;
+  uint64_t tinyId = 0;
+  std::string signature;
+  uint32_t roomId = 0;
+  std::string head;  // serialised, as sent
+  std::string body;
+  std::string packet;  // the whole packet
+};
+
+// The multi-video reply: a packet whose head carries the request's body
+// command, `result` and `errorText`, and whose body is `rspBody` (a
+// serialised reply body); or `packet` as given.
+struct MultiVideoAnswer {
+  uint32_t result = 0;
+  std::string errorText;
+  std::string rspBody;
+  std::optional<std::string> packet;
 };
 
 // The big-data transfer's keys and servers that "IMBDH.GetKeyAndIp"
@@ -233,6 +267,29 @@ struct TransferAnswer {
 
 // Answers a transfer; nothing means the request gets no reply.
 using TransferHandler = std::function<std::optional<TransferAnswer>(const TransferRecord&)>;
+
+
+// The push switch and sounds of "im_open_status.stat_set_pushsound" and
+// "im_open_status.stat_get_pushsound"; none is a field left out.
+struct PushSoundConfig {
+  std::optional<uint32_t> openPush;
+  std::optional<std::string> c2cSound;
+  std::optional<std::string> groupSound;
+  std::optional<std::string> videoSound;
+};
+
+// One upload to the log store ("POST /files/v1/<app id>/sdklog/vossa/<name>").
+struct LogStoreUpload {
+  std::string path;
+  std::string objectName;
+  std::string contentType;
+  std::string authorization;
+  std::string signing;      // the signing string behind the signature
+  bool accepted = false;    // answered 200
+  std::string refusal;      // why not
+  std::string op;           // the form's part "op"
+  std::string fileContent;  // the part "filecontent", gunzipped
+};
 
 // One account of the sign-in service ("nalvo64.login").
 struct LoginAccount {
@@ -452,10 +509,48 @@ class ImServer {
   // the server set has no pair.
   std::string loginServicePublicKey() const;
 
+  // --- the internal bridge ------------------------------------------------
+  // "openim.pbvideoapp", "im_open_msg.sharp", "openim.videoinvitaion" and
+  // "AVQualityReportSvc.C2S" answer this (success, empty reply, unless
+  // set); an invitation's success lists every receiver with result 0.
+  void setBridgeAnswer(const std::string& command, BridgeAnswer answer);
+  // "openim.pbvideoinfo": the relay answers `relay` (its code and message;
+  // its reply, when set, instead of the packet below) and otherwise wraps
+  // the multi-video reply packet.
+  void setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay = {});
+  std::vector<MultiVideoRequest> multiVideoRequests() const;
+  // "RuzurERAre.rarizar": the reply data as given (the body behind its
+  // length prefix unless set).
+  void setMultiVideoConfigReply(std::string data);
+
   // "im_open_push.msg_push" with a serialised server message and an ack
-  // cookie, to the account's TCP connections (all when empty).
+  // cookie, to the account's TCP connections (all when empty); with
+  // `noAck` the push asks for no acknowledgement (field 4 = 1).
   size_t pushMessage(const std::string& serverMsg, const std::string& ackCookie,
-                     const std::string& account = "");
+                     const std::string& account = "", bool noAck = false);
+
+  // --- status and pass-through commands -----------------------------------
+  // "im_open_status.stat_settoken", "stat_set_pushsound",
+  // "stat_get_pushsound", "stat_background" and "stat_foreground": the
+  // bodies received for the command (without their length prefix), in order.
+  std::vector<std::string> statusBodies(const std::string& command) const;
+  // Replies to the command carry this result code and text (0 clears).
+  void setStatusError(const std::string& command, uint32_t code, const std::string& text);
+  // What "stat_get_pushsound" answers: the configuration the last
+  // "stat_set_pushsound" carried, or this one once set; none leaves the
+  // field out.
+  void setPushSoundConfig(std::optional<PushSoundConfig> config);
+  // "imopen_passthrough.callback" and "imopen_passthrough.callback_emp"
+  // answer the request's bytes back behind their length, or these reply
+  // data (raw, as they go out) once set.
+  void setPassthroughReply(const std::string& command, std::optional<std::string> data);
+
+  // --- log store ----------------------------------------------------------
+  // The HTTP listener also serves the log store's upload path. It checks the
+  // content type, recomputes the authorization from "im.logUpload.*" of the
+  // build settings as they were at start, and keeps every upload, refused
+  // ones included.
+  std::vector<LogStoreUpload> logUploads() const;
 
   // --- sign-in service ("nalvo64.login", "nalvo64.login_test") -------------
   // Each step of docs/wire/login.md is answered from the account table; D2

@@ -30,6 +30,7 @@ void fillUserId(const ImAccountId& account, ZELUserId* id) {
   id->set_uint32_userappid(account.appId);
   id->set_bytes_userid(account.identifier);
   id->set_uint64_tinyid(account.tinyid);
+  if (account.uin != 0) id->set_uint64_uin(account.uin);
 }
 
 // The address in the wire form: its octets in network order as a fixed32,

@@ -26,6 +26,9 @@ class MessageLite;
 
 namespace testnet {
 
+// Whether an HTTP path is the log store's (ImServerLogStore.cpp).
+bool isLogStorePath(const std::string& path);
+
 // A reply whose data is the message behind its 4-byte length.
 std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message);
 
@@ -246,6 +249,32 @@ struct ImServer::Impl {
   LoginService login;
   void installLoginHandlers();
   std::optional<SsoReply> answerLogin(const SsoRequestRecord& request);
+
+  // The bridge's commands (ImServerBridge.cpp), guarded by `mutex`.
+  std::map<std::string, BridgeAnswer> bridgeAnswers;
+  MultiVideoAnswer multiVideoAnswer;
+  BridgeAnswer multiVideoRelay;
+  std::vector<MultiVideoRequest> multiVideoRequests;
+  std::optional<std::string> multiVideoConfigReply;
+  void installBridgeHandlers();
+  // Status and pass-through commands (ImServerStatus.cpp), guarded by
+  // `mutex`.
+  std::map<std::string, std::vector<std::string>> statusBodies;
+  std::map<std::string, std::pair<uint32_t, std::string>> statusErrors;
+  std::optional<PushSoundConfig> pushSoundConfig;
+  std::map<std::string, std::string> passthroughReplies;
+  void installStatusHandlers();
+  // The log store (ImServerLogStore.cpp): answers one upload (an HTTP
+  // answer), guarded by `mutex`.
+  std::vector<LogStoreUpload> logUploads;
+  // The store's application id, access key and secret, read at start.
+  std::string logStoreAppId;
+  std::string logStoreKeyId;
+  std::string logStoreSecret;
+  void readLogStoreSettings();
+  std::string handleLogUpload(const std::string& path,
+                              const std::map<std::string, std::string>& headers,
+                              const std::string& body);
 
   // ImServerHandlers.cpp
   void installBuiltinHandlers();

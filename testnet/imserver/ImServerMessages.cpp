@@ -5,6 +5,7 @@
 #include "imsvc_msg_common.pb.h"
 #include "imsvc_msg_subtype_0x14.pb.h"
 #include "imsvc_msg_subtype_0x17.pb.h"
+#include "imsvc_msg_subtype_0x22.pb.h"
 #include "svccmd_group_open_long_polling_svc_get_msg.pb.h"
 #include "svccmd_group_open_svc_group_msg_report.pb.h"
 #include "svccmd_im_msg_msg_report.pb.h"
@@ -82,6 +83,15 @@ std::string buildServerMessage(const ServerMessageFields& fields) {
   }
   if (!fields.content.empty()) msg.mutable_msg_body()->set_bytes_msg_content(fields.content);
   return msg.SerializeAsString();
+}
+
+std::string logUploadContent(const std::vector<std::string>& dates, const std::string& tag,
+                             const std::vector<uint64_t>& oldValues) {
+  corvane::im::im_service::msg_subtype_0x22::MsgBody body;
+  for (uint64_t value : oldValues) body.add_rpt_uint64_value(value);
+  for (const std::string& date : dates) body.add_rpt_str_date(date);
+  body.set_str_tag(tag);
+  return body.SerializeAsString();
 }
 
 std::string groupReportContent(uint32_t type, uint64_t opTinyId, const std::string& text) {
@@ -313,10 +323,11 @@ void ImServer::setLongPollingWait(uint32_t seconds) {
 }
 
 size_t ImServer::pushMessage(const std::string& serverMsg, const std::string& ackCookie,
-                             const std::string& account) {
+                             const std::string& account, bool noAck) {
   corvane::im::im_service::msg_push::ReqBody body;
   if (!body.mutable_msg_msg()->ParseFromString(serverMsg)) return 0;
   body.set_bytes_ack_cookie(ackCookie);
+  if (noAck) body.set_uint32_no_ack(1);
   auto data = imcore::frameSsoMessage(body);
   if (!data) return 0;
   return push(kCmdMsgPush, *data, account);

@@ -62,6 +62,16 @@ struct GroupNewsFields {
 
 // The serialised message.
 std::string buildServerMessage(const ServerMessageFields& fields);
+// Message types and sub types of the pushes the public layer reads:
+// audio/video signalling, and the service's request to upload logs.
+inline constexpr uint32_t kMsgTypeVideo = 734;
+inline constexpr uint32_t kMsgTypeOnline = 0x210;
+inline constexpr uint32_t kSubTypeLogUpload = 0x22;
+
+// The content of a log-upload request (sub type 0x22): the dates and tag of
+// the files wanted, and the values of the old form (field 1).
+std::string logUploadContent(const std::vector<std::string>& dates, const std::string& tag,
+                             const std::vector<uint64_t>& oldValues = {});
 // The serialised content of group news.
 std::string groupNewsContent(const GroupNewsFields& fields);
 // The content of a group system notice (sub type 0x17) of the given type.

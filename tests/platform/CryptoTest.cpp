@@ -44,6 +44,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         DigestCase{std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"}));
 
+struct HmacCase {
+  std::string key;
+  std::string message;
+  std::string mac;
+};
+
+class HmacSha1Vectors : public ::testing::TestWithParam<HmacCase> {};
+
+TEST_P(HmacSha1Vectors, MatchPublishedMacs) {
+  EXPECT_EQ(Crypto::hex(Crypto::hmacSha1(GetParam().key, GetParam().message)), GetParam().mac);
+}
+
+// RFC 2202, section 3: test cases 1, 2, 3 and 6 (a key longer than a block).
+INSTANTIATE_TEST_SUITE_P(
+    Rfc2202, HmacSha1Vectors,
+    ::testing::Values(
+        HmacCase{std::string(20, '\x0b'), "Hi There", "b617318655057264e28bc0b6fb378c8ef146be00"},
+        HmacCase{"Jefe", "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+        HmacCase{std::string(20, '\xaa'), std::string(50, '\xdd'),
+                 "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
+        HmacCase{std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+                 "aa4ae5e15272d00e95705637ce8a3b55ed402112"}));
+
+TEST(Base64, Rfc4648Vectors) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+  };
+  for (const auto& [plain, encoded] : cases) EXPECT_EQ(Crypto::base64(plain), encoded) << plain;
+  // Both characters beyond the letters and digits.
+  EXPECT_EQ(Crypto::base64(std::string("\xfb\xff", 2)), "+/8=");
+}
+
 class Md5Vectors : public ::testing::TestWithParam<DigestCase> {};
 
 TEST_P(Md5Vectors, MatchPublishedDigests) {

@@ -332,3 +332,61 @@ TEST(RecordFieldTest, SetAndReadByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fields that may hold none, and a dictionary of byte strings.
+struct Tagged : plat::Record {
+  PLAT_RECORD(Tagged)
+  std::map<std::string, std::string> values;
+  std::optional<std::map<std::string, std::string>> extras;
+  std::optional<std::vector<std::string>> names;
+  std::optional<int64_t> count;
+};
+
+}  // namespace
+
+PLAT_RECORD_FIELDS(Tagged, plat::Record, PLAT_FIELD(values), PLAT_FIELD(extras),
+                   PLAT_FIELD(names), PLAT_FIELD(count))
+
+namespace {
+
+TEST(RecordOptionalTest, NoneIsLeftOutAndAnEmptyValueIsKept) {
+  Tagged none;
+  const Json::Value empty = none.toDictionary();
+  EXPECT_TRUE(empty["values"].isObject()) << "a plain map is always present";
+  EXPECT_FALSE(empty.isMember("extras"));
+  EXPECT_FALSE(empty.isMember("names"));
+  EXPECT_FALSE(empty.isMember("count"));
+
+  Tagged set;
+  set.extras.emplace();
+  set.names.emplace();
+  set.count = 0;
+  const Json::Value dict = set.toDictionary();
+  EXPECT_TRUE(dict["extras"].isObject());
+  EXPECT_TRUE(dict["names"].isArray());
+  EXPECT_EQ(dict["count"].asInt64(), 0);
+}
+
+TEST(RecordOptionalTest, ByteValuesRoundTripWholeAndNullClears) {
+  Tagged original;
+  original.values = {{"a", std::string("x\0y", 3)}, {"b", ""}};
+  original.extras = std::map<std::string, std::string>{{"k", std::string("\0", 1)}};
+  original.names = std::vector<std::string>{"n1", "n2"};
+  original.count = 7;
+  Tagged back = plat::recordFromDictionary<Tagged>(original.toDictionary());
+  EXPECT_EQ(back.values, original.values);
+  EXPECT_EQ(back.extras, original.extras);
+  EXPECT_EQ(back.names, original.names);
+  EXPECT_EQ(back.count, 7);
+
+  EXPECT_TRUE(back.setField("extras", Json::Value()));
+  EXPECT_FALSE(back.extras.has_value());
+  EXPECT_FALSE(back.setField("values", Json::Value(Json::arrayValue)));
+  EXPECT_EQ(back.values, original.values) << "a refused value leaves the field";
+  EXPECT_FALSE(back.setField("count", Json::Value(Json::objectValue)));
+  EXPECT_EQ(back.count, 7);
+}
+
+}  // namespace

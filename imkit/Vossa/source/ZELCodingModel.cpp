@@ -1,5 +1,20 @@
 #include "imkit/Vossa/source/ZELCodingModel.h"
 
+#include "platform/Json.h"
+
+namespace {
+constexpr const char* kNilText = "(null)";
+}  // namespace
+
+std::string ZELDescribe(const ZELText& text) { return text ? *text : kNilText; }
+
+std::string ZELDescribe(const ZELDictionary& dict) {
+  if (!dict) return kNilText;
+  Json::Value value(Json::objectValue);
+  for (const auto& [key, item] : *dict) value[key] = item;
+  return plat::json::textForm(value);
+}
+
 PLAT_RECORD_FIELDS(ZELCodingModel, plat::Record)
 
 void ZELCodingModel::encodeWithCoder(Json::Value& coder) const {

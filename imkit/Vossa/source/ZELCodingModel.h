@@ -7,7 +7,26 @@
 
 #include <json/value.h>
 
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/Record.h"
+
+// The object fields of the kit's records: none is nil. Data values are byte
+// strings kept whole (zero bytes too).
+using ZELText = std::optional<std::string>;
+using ZELData = std::optional<std::string>;
+using ZELTextArray = std::optional<std::vector<std::string>>;
+// A dictionary from a text tag to a data value (or, where a record says
+// so, to a text).
+using ZELDictionary = std::optional<std::map<std::string, std::string>>;
+
+// The "%@" text of a record's text field: "(null)" for nil.
+std::string ZELDescribe(const ZELText& text);
+// The "%@" text of a dictionary field: "(null)" for nil.
+std::string ZELDescribe(const ZELDictionary& dict);
 
 class ZELCodingModel : public plat::Record {
  public:

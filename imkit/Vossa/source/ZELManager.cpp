@@ -606,10 +606,6 @@ void ZELManager::logoutVossa() {
   if (ZELGlobalConfig::sharedInstance().enableIM()) imcoreWapper_->logoutSdk();
 }
 
-int32_t ZELManager::doSetToken() { return 0; }
-
-void ZELManager::uploadLogFile(const std::string&, const std::string&) {}
-
 void ZELManager::resetForTesting() {
   {
     std::lock_guard<std::mutex> lock(registryLock());

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "imkit/Vossa/source/ZELAPNSConfig.h"
+#include "imkit/Vossa/source/ZELBackgroundParam.h"
 #include "imkit/Vossa/source/ZELInnerUser.h"
 #include "imkit/Vossa/source/ZELListeners.h"
 #include "imkit/Vossa/source/ZELLoginParam.h"
@@ -163,10 +165,24 @@ class ZELManager : public std::enable_shared_from_this<ZELManager> {
   bool isLogin() const { return isLogin_.load(); }
   const std::optional<ZELLoginParam>& loginParam() const { return loginParam_; }
 
-  // Push token (the sending is the push-settings service's).
+  // Push settings: each sends one status command under currentUser and
+  // reads its reply; blocks run on the main thread. The token is kept and
+  // sent again after every completed login with the core.
+  using APNSSucc = std::function<void(const ZELAPNSConfig& config)>;
+  int32_t setToken(const ZELTokenParam& param);
   const std::optional<ZELTokenParam>& tokenParam() const { return tokenParam_; }
   int32_t doSetToken();
-  // Uploads one log file under a tag (the log-upload service's).
+  // 1 (after the failure block with 6017 "invalid config") for no config.
+  int32_t setAPNS(const std::shared_ptr<ZELAPNSConfig>& config, Succ succ, Fail fail);
+  int32_t getAPNSConfig(APNSSucc succ, Fail fail);
+  // No parameter record sends zeros.
+  int32_t doBackground(const std::shared_ptr<ZELBackgroundParam>& param, Succ succ, Fail fail);
+  int32_t doBackgroud(const std::shared_ptr<ZELBackgroundParam>& param, Succ succ, Fail fail);
+  int32_t doForeground();
+
+  // Uploads the tail of one log file to the log store, on a queue of its
+  // own; the outcome is only logged. Nothing happens without a path, a
+  // tag or a signed-in identifier.
   void uploadLogFile(const std::string& path, const std::string& tag);
 
   // Back to a new shared manager and a kit that was never started; the

@@ -1,13 +1,16 @@
 // GroupCacheInfo: the core's in-memory record of one cached group: the
-// group's base data (GroupDetailInfo) followed by the signed-in user's own
-// membership in it. BuildLocalGroupInfoPB / ParseLocalGroupInfoPB turn it
-// into the blob that the message store keeps in its group-info table and
-// back.
+// group's base data (GroupDetailInfo, also what the group-information reads
+// deliver) followed by the signed-in user's own membership in it (the
+// fields of GroupSelfInfo, in its order). BuildLocalGroupInfoPB /
+// ParseLocalGroupInfoPB turn it into the blob that the message store keeps
+// in its group-info table and back.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "imkit/imcore/src/msg/Msg.h"
 
 namespace imcore {
 
@@ -30,8 +33,9 @@ struct GroupDetailInfo {
   uint32_t maxMemberNum = 0;
   uint32_t addOpt = 0;
   uint32_t onlineMemberNum = 0;
-  uint32_t isMemberVisible = 0;  // not stored
-  uint32_t isSearchable = 0;     // not stored
+  int32_t isMemberVisible = 0;  // 2 yes, 1 no, 0 unset; not stored
+  int32_t isSearchable = 0;     // 2 yes, 1 no, 0 unset; not stored
+  Msg lastMsg;                   // empty when the group has none; not stored
   std::map<std::string, std::string> customInfo;
 };
 

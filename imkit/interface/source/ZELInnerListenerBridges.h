@@ -1,8 +1,14 @@
 // The bridges from the IM core's listener interfaces to the application's
 // listeners: friend cache, group cache, group member updates and group
-// tips. Each holds the application's listener (or the manager's settings
-// record that names it). The core's events reach them with the friend and
-// group caches' sync and the group tips; until then they deliver nothing.
+// tips. The core bridge makes them at every user start and the core owns
+// them from then on.
+//
+// The first two hold the listener set when the user started; the core
+// calls them from its own queues, they convert there (only when the
+// listener answers the event) and call the listener on the main loop, one
+// posted call per event, in the core's order. The last two read the
+// manager's settings at each event, so a listener set later is used; the
+// core calls them on the main thread and they call the listener at once.
 #pragma once
 
 #include <memory>
@@ -19,6 +25,12 @@ class FriendshipProxyListenerImpl final : public imcore::IFriendshipProxyListene
       : listener_(std::move(listener)) {}
   const std::shared_ptr<ZELFriendshipProxyListener>& listener() const { return listener_; }
 
+  void OnProxyStatusChange(int32_t status) override;
+  void OnAddFriends(const std::vector<imcore::FriendProfile>& profiles) override;
+  void OnDelFriends(const std::vector<std::string>& identifiers) override;
+  void OnFriendProfileUpdate(const std::vector<imcore::FriendProfile>& profiles) override;
+  void OnAddFriendReqs(const std::vector<imcore::SNSChangeInfo>& requests) override;
+
  private:
   std::shared_ptr<ZELFriendshipProxyListener> listener_;
 };
@@ -28,6 +40,15 @@ class GroupAssistantCallback final : public imcore::IGroupAssistantCallback {
   explicit GroupAssistantCallback(std::shared_ptr<ZELGroupAssistantListener> listener)
       : listener_(std::move(listener)) {}
   const std::shared_ptr<ZELGroupAssistantListener>& listener() const { return listener_; }
+
+  void OnMemberJoin(const std::string& groupId,
+                    const std::vector<imcore::MemberInfo>& members) override;
+  void OnMemberQuit(const std::string& groupId, const std::vector<std::string>& members) override;
+  void OnMemberUpdate(const std::string& groupId,
+                      const std::vector<imcore::MemberInfo>& members) override;
+  void OnGroupAdd(const imcore::GroupCacheInfo& info) override;
+  void OnGroupDelete(const std::string& groupId) override;
+  void OnGroupUpdate(const imcore::GroupCacheInfo& info) override;
 
  private:
   std::shared_ptr<ZELGroupAssistantListener> listener_;

@@ -1,8 +1,9 @@
 // GroupManager: the signed-in user's group manager, owned by the user
 // object; it sends the group service's commands. Only the message-sequence
-// query is here yet, and it answers as a manager that cannot reach the
-// group service: the failure callback with 6014 "sdk not login". The group
-// commands join it with the group subsystem.
+// query and the answers to group requests are here yet, and they answer as
+// a manager that cannot reach the group service: the failure callback with
+// 6014 "sdk not login". The group commands join it with the group
+// subsystem.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace imcore {
+
+class IGroupNotifyCallback;
 
 class GroupManager {
  public:
@@ -25,6 +28,18 @@ class GroupManager {
   // read sequence; exactly one of the two callbacks is called, once. False
   // when the request cannot be built.
   virtual bool GetMsgSeq(const std::string& groupId, SuccessFn onSuccess, FailureFn onFailure);
+
+  // Answer a join application (`user` the applicant) or an invitation
+  // (`user` the inviter): decision 1 accepts, 0 refuses; `msgKey` and
+  // `authKey` come with the notice. The callback gets exactly one result.
+  virtual void HandleJoinRequest(const std::string& groupId, const std::string& user,
+                                 const std::string& reply, const std::string& extra,
+                                 uint32_t decision, uint64_t msgKey, const std::string& authKey,
+                                 IGroupNotifyCallback* callback);
+  virtual void HandleInviteRequest(const std::string& groupId, const std::string& user,
+                                   const std::string& reply, const std::string& extra,
+                                   uint32_t decision, uint64_t msgKey, const std::string& authKey,
+                                   IGroupNotifyCallback* callback);
 
   const std::string& identifier() const { return identifier_; }
 

@@ -80,8 +80,8 @@ TEST_F(GroupCacheInfoTest, ARoundTripKeepsTheStoredFieldsOnly) {
   // Not stored: they come back empty.
   EXPECT_EQ(back.ownerTinyId, 0u);
   EXPECT_EQ(back.field9, 0u);
-  EXPECT_EQ(back.isMemberVisible, 0u);
-  EXPECT_EQ(back.isSearchable, 0u);
+  EXPECT_EQ(back.isMemberVisible, 0);
+  EXPECT_EQ(back.isSearchable, 0);
   EXPECT_EQ(back.unReadMessageNum, 0u);
 }
 

@@ -15,9 +15,9 @@ qr::ReqBody BuildQualityReport(const QualityReportInput& input, const QualityDev
 
   auto* common = req.mutable_msg_common_info();
   auto* dev = common->mutable_msg_device_info();
-  if (device.machine.starts_with("iPhone")) {
+  if (device.deviceCategory == kQualityCategoryPhone) {
     dev->set_enum_device_type(qr::DEVICE_TYPE_PHONE);
-  } else if (device.machine.starts_with("iPad")) {
+  } else if (device.deviceCategory == kQualityCategoryTablet) {
     dev->set_enum_device_type(qr::DEVICE_TYPE_PAD);
   }
   dev->set_str_manufacturer(kQualityManufacturer);
@@ -26,9 +26,7 @@ qr::ReqBody BuildQualityReport(const QualityReportInput& input, const QualityDev
 
   auto* sys = common->mutable_msg_system_info();
   sys->set_enum_os_type(qr::SYSTEM_TYPE_IOS);
-  std::string version = device.osVersion;
-  if (device.osBuild && !device.osBuild->empty()) version += "(" + *device.osBuild + ")";
-  if (!version.empty()) sys->set_str_os_version(version);
+  if (device.osVersion) sys->set_str_os_version(*device.osVersion);
 
   common->mutable_msg_network_info();
 

@@ -19,12 +19,15 @@ inline constexpr const char* kQualityManufacturer = "Apple";
 
 // What the platform tells of the device.
 struct QualityDevice {
-  std::string machine;                       // the system value "hw.machine"
+  // The kit's device category: 2 phone, 4 tablet; others name no type.
+  int deviceCategory = 0;
   std::optional<std::string> localizedModel;
-  std::optional<std::string> machineArch;    // the system value "hw.machinearch"
-  std::string osVersion;
-  std::optional<std::string> osBuild;
+  std::optional<std::string> machineArch;  // the system value "hw.machinearch"
+  std::optional<std::string> osVersion;    // with its build in brackets, when known
 };
+
+inline constexpr int kQualityCategoryPhone = 2;
+inline constexpr int kQualityCategoryTablet = 4;
 
 struct QualityReportInput {
   uint32_t sdkAppId = 0;     // 0 with nobody signed in

@@ -1,5 +1,8 @@
 #include "commands/VideoGroupOperation.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
 namespace vossa {
 
 gv::GVCommOprHead BuildVideoOprHead(uint32_t bodyCmd, uint32_t relationId, uint64_t tinyId,
@@ -29,6 +32,21 @@ uint32_t RateFlagFromType(gv::RateType type) {
     case gv::RateType_Rate0: break;
   }
   return kRateFlag0;
+}
+
+uint32_t RateFlagOfUrl(const gv::LiveUrl& url) {
+  if (!url.has_rate_type()) {
+    // A rate outside the enum is kept among the unknown fields.
+    namespace wire = google::protobuf::internal;
+    const std::string& unknown = url.unknown_fields();
+    google::protobuf::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(unknown.data()),
+                                              static_cast<int>(unknown.size()));
+    while (const uint32_t tag = in.ReadTag()) {
+      if (wire::WireFormatLite::GetTagFieldNumber(tag) == 3) return 0;
+      if (!wire::WireFormatLite::SkipField(&in, tag)) break;
+    }
+  }
+  return RateFlagFromType(url.rate_type());
 }
 
 gv::ReqBody BuildStreamerStartBody(const StreamInfo& info) {
@@ -98,7 +116,7 @@ std::optional<StreamerResult> StreamerStartResult(const gv::SubRsp_0x6& rsp) {
   if (rsp.rpt_msg_live_url_size() == 0) return std::nullopt;
   StreamerResult result;
   for (const auto& url : rsp.rpt_msg_live_url()) {
-    result.urls.push_back({url.uint32_type(), url.str_play_url(), RateFlagFromType(url.rate_type())});
+    result.urls.push_back({url.uint32_type(), url.str_play_url(), RateFlagOfUrl(url)});
   }
   result.channelId = rsp.uint64_channel_id();
   result.recordTaskId = rsp.uint32_record_task_id();

@@ -63,6 +63,8 @@ struct RecordInfo {
 std::vector<gv::RateType> RateTypesFromFlags(uint32_t rateFlags);
 // The rate flag of a play URL; an absent rate type reads as 0, flag 1.
 uint32_t RateFlagFromType(gv::RateType type);
+// The rate flag of a play URL as read: 0 for a rate outside the enum.
+uint32_t RateFlagOfUrl(const gv::LiveUrl& url);
 
 gv::ReqBody BuildStreamerStartBody(const StreamInfo& info);
 gv::ReqBody BuildStreamerStopBody(const std::vector<uint64_t>& channelIds);

@@ -248,10 +248,9 @@ TEST(VideoGroup, StreamerAndRecorderResults) {
 
 vossa::QualityDevice phone() {
   vossa::QualityDevice d;
-  d.machine = "iPhone9,1";
+  d.deviceCategory = vossa::kQualityCategoryPhone;
   d.localizedModel = "iPhone";
-  d.osVersion = "10.3";
-  d.osBuild = "14E269";
+  d.osVersion = "10.3(14E269)";
   return d;
 }
 
@@ -272,12 +271,12 @@ TEST(QualityReport, RequestByteForByte) {
 
 TEST(QualityReport, DeviceFamiliesAndAbsentValues) {
   vossa::QualityDevice d = phone();
-  d.machine = "iPad6,7";
+  d.deviceCategory = vossa::kQualityCategoryTablet;
   EXPECT_EQ(vossa::BuildQualityReport({}, d).msg_common_info().msg_device_info().enum_device_type(),
             qr::DEVICE_TYPE_PAD);
-  d.machine = "x86_64";
+  d.deviceCategory = 1;  // a simulator
   d.localizedModel.reset();
-  d.osBuild = "";
+  d.osVersion = "10.3";
   const auto req = vossa::BuildQualityReport({}, d);
   const auto& dev = req.msg_common_info().msg_device_info();
   EXPECT_FALSE(dev.has_enum_device_type());

@@ -1,0 +1,163 @@
+#include "imkit/Vossa/source/AVGroupInfoReqs.h"
+
+#include <limits>
+
+#include "commands/VideoGroupOperation.h"
+#include "imkit/Vossa/source/VossaInt.h"
+#include "platform/Crypto.h"
+
+namespace {
+
+void putBE(std::string& out, uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+bool serialized(const google::protobuf::MessageLite& m, std::string& out) {
+  const size_t size = m.ByteSizeLong();
+  if (size > std::numeric_limits<uint32_t>::max() ||
+      size > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    return false;
+  }
+  out.assign(size, '\0');
+  auto* begin = reinterpret_cast<uint8_t*>(out.data());
+  return static_cast<size_t>(m.SerializeWithCachedSizesToArray(begin) - begin) == size;
+}
+
+// A bounded reader that stops for good at the first missing byte.
+struct Reader {
+  const std::string& data;
+  size_t pos = 0;
+  bool ok = true;
+  bool has(size_t n) {
+    if (ok && data.size() - pos < n) ok = false;
+    return ok;
+  }
+  void skip(size_t n) {
+    if (has(n)) pos += n;
+  }
+  uint64_t number(int bytes) {
+    if (!has(static_cast<size_t>(bytes))) return 0;
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<uint8_t>(data[pos++]);
+    return v;
+  }
+  template <class M>
+  void message(size_t n, M& m) {
+    if (!has(n)) return;
+    if (n > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+        !m.ParseFromArray(data.data() + pos, static_cast<int>(n))) {
+      ok = false;
+      return;
+    }
+    pos += n;
+  }
+};
+
+}  // namespace
+
+void AVGroupInfoReqs::buildMultiVideoStreamerReqBody(ReqBody& body, uint32_t oper,
+                                                     const OMAVRoomInfo&,
+                                                     const AVStreamInfo* stream,
+                                                     const std::vector<uint64_t>* channels) {
+  if (stream) {
+    vossa::StreamInfo info;
+    info.encodeType = static_cast<uint32_t>(stream->encodeType);
+    info.avSdkType = static_cast<uint32_t>(stream->avSdkType);
+    if (stream->channelInfo) {
+      info.channelName = stream->channelInfo->channelName;
+      info.channelDescribe = stream->channelInfo->channelDescribe;
+      info.playerPassword = stream->channelInfo->playerPassword;
+    }
+    info.enableWatermark = stream->enableWatermark ? 1 : 0;
+    info.watermarkId = stream->watermarkId;
+    info.rateFlags = static_cast<uint32_t>(stream->rateFlags);
+    body = vossa::BuildStreamerStartBody(info);
+  } else {
+    // Without a stream only the operation, the watermark pair (0, 0) and
+    // the channels travel.
+    body = vossa::BuildStreamerStopBody(channels ? *channels : std::vector<uint64_t>{});
+    channels = nullptr;
+  }
+  auto* sub = body.mutable_msg_sub_req_0x6();
+  sub->set_uint32_oper(oper);
+  if (channels) {
+    for (uint64_t id : *channels) sub->add_rpt_uint64_channel_id(id);
+  }
+}
+
+void AVGroupInfoReqs::buildMultiRecorderReqBody(ReqBody& body, uint32_t oper, const OMAVRoomInfo&,
+                                                const AVRecordInfo* record) {
+  if (record) {
+    vossa::RecordInfo info;
+    info.fileName = record->fileName;
+    info.tags = record->tags;
+    info.classId = record->classId;
+    info.avSdkType = static_cast<uint32_t>(record->avSdkType);
+    info.isTransCode = record->isTransCode ? 1 : 0;
+    info.isScreenShot = record->isScreenShot ? 1 : 0;
+    info.isWaterMark = record->isWaterMark ? 1 : 0;
+    body = vossa::BuildRecorderStartBody(info);
+  } else {
+    body = vossa::BuildRecorderStopBody();
+  }
+  body.mutable_msg_sub_req_0x5()->set_uint32_oper(oper);
+}
+
+void AVGroupInfoReqs::buildMultiVideoCommOprHead(Head& head, const OMAVRoomInfo& room,
+                                                 uint32_t bodyCmd) {
+  head = vossa::BuildVideoOprHead(bodyCmd, room.relationId, getTinyId(), getSdkAppId());
+}
+
+std::optional<std::string> AVGroupInfoReqs::buildMultiVideoReq(const ReqBody& body,
+                                                               const Head& head,
+                                                               const std::string& signature,
+                                                               uint16_t subCmd,
+                                                               const OMAVRoomInfo& room) {
+  std::string headBytes;
+  std::string bodyBytes;
+  if (signature.size() > 0xff || !serialized(head, headBytes) || !serialized(body, bodyBytes)) {
+    return std::nullopt;
+  }
+  uint32_t draw = 0;
+  plat::Crypto::randomBytes(&draw, sizeof draw);
+  std::string packet;
+  packet.reserve(35 + signature.size() + headBytes.size() + bodyBytes.size());
+  putBE(packet, 0, 2);
+  putBE(packet, 0, 2);
+  putBE(packet, static_cast<uint16_t>(draw + 1u), 2);
+  putBE(packet, 0, 4);
+  putBE(packet, subCmd, 2);
+  putBE(packet, getTinyId(), 8);
+  putBE(packet, signature.size(), 1);
+  packet += signature;
+  putBE(packet, room.roomId, 4);
+  packet.push_back('(');
+  putBE(packet, headBytes.size(), 4);
+  putBE(packet, bodyBytes.size(), 4);
+  packet += headBytes;
+  packet += bodyBytes;
+  packet.push_back(')');
+  return packet;
+}
+
+bool AVGroupInfoReqs::parseMultiVideoRsp(const std::string& reply, RspBody& body, uint32_t& code,
+                                         std::string& err) {
+  Reader r{reply};
+  Head head;
+  r.skip(16);
+  const size_t skipped = r.number(2);
+  r.skip(skipped);
+  r.skip(1);
+  const size_t headLength = r.number(4);
+  const size_t bodyLength = r.number(4);
+  r.message(headLength, head);
+  r.message(bodyLength, body);
+  r.skip(1);
+  code = head.uint32_result();
+  err = head.str_err_msg();
+  return r.ok;
+}
+
+uint64_t AVGroupInfoReqs::getTinyId() const { return VossaInt::sharedInstance().getTinyId(); }
+
+uint32_t AVGroupInfoReqs::getSdkAppId() const { return VossaInt::sharedInstance().getSdkAppId(); }

@@ -1,0 +1,48 @@
+// The join applications and invitations of the public group interface:
+// ZELGroupPendencyOption (where a page starts and how long it is),
+// ZELGroupPendencyMeta (the paging state delivered with a page) and
+// ZELGroupPendencyItem (one entry). Archived through ZELCodingModel; fresh
+// records hold 0 and nil everywhere. Answering an entry belongs to the
+// group manager.
+#pragma once
+
+#include <cstdint>
+
+#include "imkit/Vossa/source/ZELCodingModel.h"
+#include "imkit/imcore/src/group_manager_proto/GroupRecords.h"
+
+class ZELGroupPendencyOption : public ZELCodingModel {
+ public:
+  PLAT_RECORD(ZELGroupPendencyOption)
+  uint64_t timestamp = 0;
+  uint32_t numPerPage = 0;
+};
+
+class ZELGroupPendencyMeta : public ZELCodingModel {
+ public:
+  PLAT_RECORD(ZELGroupPendencyMeta)
+  uint64_t nextStartTime = 0;
+  uint64_t readTimeSeq = 0;
+  uint32_t unReadCnt = 0;
+
+  void fillFromIMCore(const imcore::GroupPendencyMeta& meta);
+};
+
+class ZELGroupPendencyItem : public ZELCodingModel {
+ public:
+  PLAT_RECORD(ZELGroupPendencyItem)
+  ZELData auth;
+  ZELText groupId;
+  ZELText fromUser;
+  ZELText toUser;
+  uint64_t addTime = 0;
+  int64_t getType = 0;  // 0 join application, 1 invitation
+  int64_t handleStatus = 0;
+  int64_t handleResult = 0;
+  ZELText requestMsg;
+  ZELText handledMsg;
+  // The signed-in user to whom the entry was delivered.
+  ZELText selfIdentifier;
+
+  void fillFromIMCore(const imcore::GroupPendencyItem& item);
+};

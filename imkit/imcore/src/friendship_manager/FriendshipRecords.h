@@ -1,0 +1,71 @@
+// The friendship service's page and list records as the friendship
+// manager hands them to its callbacks: friend groups, the paging state of
+// the friend list, pending requests and their page, and the future-friend
+// entries and their page. Plain values, copied freely.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "imkit/imcore/src/friendship_manager/FriendProfile.h"
+
+namespace imcore {
+
+struct FriendGroup {
+  std::string name;
+  uint64_t userCnt = 0;
+  std::vector<std::string> identifiers;
+  std::vector<FriendProfile> profiles;
+};
+
+struct FriendMetaInfo {
+  uint64_t timestamp = 0;
+  uint64_t infoSeq = 0;
+  uint64_t nextSeq = 0;
+  bool recover = false;
+};
+
+struct FriendPendencyMeta {
+  uint64_t timestamp = 0;
+  uint64_t seq = 0;
+  uint64_t numPerPage = 0;
+  uint64_t unReadCnt = 0;
+};
+
+struct FriendPendencyItem {
+  std::string identifier;
+  uint64_t addTime = 0;
+  std::string addSource;
+  std::string addWording;
+  std::string nickname;
+  int32_t type = 0;  // 1 came in, 2 sent out, 3 both
+};
+
+struct FutureFriendMeta {
+  int32_t directionType = 0;  // 1 up, 2 down
+  uint64_t reqNum = 0;
+  uint64_t timestamp = 0;
+  uint64_t pendencySeq = 0;
+  uint64_t recommendSeq = 0;
+  uint64_t decideSeq = 0;
+  uint64_t pendencyUnReadCnt = 0;
+  uint64_t recommendUnReadCnt = 0;
+  uint64_t decideUnReadCnt = 0;
+  uint64_t currentPendencyTimestamp = 0;
+  uint64_t currentRecommendTimestamp = 0;
+  uint64_t currentDecideTimestamp = 0;
+};
+
+struct FriendFutureItem {
+  int32_t type = 0;  // 0x1 came in, 0x2 sent out, 0x4 recommendation, 0x8 decision
+  uint64_t addTime = 0;
+  std::string identifier;
+  FriendProfile profile;
+  std::string addWording;
+  std::string addSource;
+  std::map<std::string, std::string> recommendTags;
+};
+
+}  // namespace imcore

@@ -1,0 +1,73 @@
+// ZELCallbackImpl: the common part of the core callback adapters. An
+// adapter is made with `new` for one public call, holds copies of the
+// caller's blocks (and, for some group operations, an action name for the
+// usage reports) and is handed to the core, which owns it from then on and
+// calls exactly one of its result operations once. That operation reports
+// the action when there is a name, runs at most one block (an empty block
+// is skipped) and destroys the adapter as its last step.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Exactly-one answers that do not hold exactly one record.
+inline constexpr int kErrNoSuccResult = 6003;
+inline constexpr const char* kErrNoSuccResultText = "no succ result";
+
+using ZELFailBlock = std::function<void(int code, const std::string& text)>;
+
+namespace zelcallback {
+// Hands a completed action to the usage statistics: success without
+// parameters, or failure with "param_FailCode" = "code:%d err:%s".
+void reportAction(const std::optional<std::string>& action, bool succeeded, int code,
+                  const std::string& text);
+
+// A new list of new public records in the core's order, each filled from
+// its core record by `fill` (a fill operation of the record).
+template <typename Record, typename Core, typename Fill>
+std::vector<std::shared_ptr<Record>> convertAll(const std::vector<Core>& cores, Fill fill) {
+  std::vector<std::shared_ptr<Record>> list;
+  list.reserve(cores.size());
+  for (const Core& core : cores) {
+    auto record = std::make_shared<Record>();
+    std::invoke(fill, *record, core);
+    list.push_back(std::move(record));
+  }
+  return list;
+}
+}  // namespace zelcallback
+
+template <typename Interface, typename... Results>
+class ZELCallbackImpl : public Interface {
+ public:
+  using SuccBlock = std::function<void(Results...)>;
+
+  ZELCallbackImpl(SuccBlock succ, ZELFailBlock fail, std::optional<std::string> action = {})
+      : succ_(std::move(succ)), fail_(std::move(fail)), action_(std::move(action)) {}
+
+  void OnError(int code, const std::string& text) override { fail(code, text); }
+
+ protected:
+  bool hasSucc() const { return static_cast<bool>(succ_); }
+
+  // The end of a success: report, run the block, destroy.
+  void succeed(Results... results) {
+    zelcallback::reportAction(action_, true, 0, std::string());
+    if (succ_) succ_(std::forward<Results>(results)...);
+    delete this;
+  }
+  // The end of a failure: report, run the failure block, destroy.
+  void fail(int code, const std::string& text) {
+    zelcallback::reportAction(action_, false, code, text);
+    if (fail_) fail_(code, text);
+    delete this;
+  }
+
+  SuccBlock succ_;
+  ZELFailBlock fail_;
+  std::optional<std::string> action_;
+};

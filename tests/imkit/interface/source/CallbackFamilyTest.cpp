@@ -1,0 +1,372 @@
+// Rules every core callback adapter keeps, played as the core plays them:
+// one result operation, called once; at most one block runs, once; a nil
+// block is skipped; failure codes and texts pass unchanged; the adapter is
+// destroyed by that operation. Group operations with an action name report
+// it to the usage statistics.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "imkit/interface/source/FriendshipCallbackImpl.h"
+#include "imkit/interface/source/GroupCallbackImpl.h"
+#include "tests/imkit/interface/source/CallbackTestSupport.h"
+
+namespace {
+
+using callbacktest::Probe;
+using callbacktest::QualityReports;
+
+// The core's two ways of answering one adapter.
+struct Answer {
+  std::function<void()> success;
+  std::function<void(int, const std::string&)> error;
+};
+
+template <typename Adapter>
+typename Adapter::SuccBlock SuccOf(Probe& p, bool with) {
+  if (!with) return {};
+  return [&p, t = p.token](auto&&...) { ++p.succCalls; };
+}
+
+ZELFailBlock FailOf(Probe& p, bool with) { return with ? p.failBlock() : ZELFailBlock(); }
+
+template <typename Adapter>
+Answer AnswerOf(Adapter* a, std::function<void(Adapter*)> success) {
+  return Answer{[a, success] { success(a); },
+                [a](int code, const std::string& text) { a->OnError(code, text); }};
+}
+
+imcore::MemberInfo OneMember() {
+  imcore::MemberInfo m;
+  m.member = "me";
+  m.msgFlag = 2;
+  return m;
+}
+
+struct FamilyCase {
+  const char* name;
+  std::function<Answer(Probe&, bool withSucc, bool withFail)> make;
+};
+
+const FamilyCase kCases[] = {
+    {"CreateGroup",
+     [](Probe& p, bool s, bool f) {
+       using A = CreateGroupCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f), std::nullopt),
+                          [](A* a) { a->OnSuccess("@TGS#1"); });
+     }},
+    {"Notify",
+     [](Probe& p, bool s, bool f) {
+       using A = NotifyCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f), std::nullopt),
+                          [](A* a) { a->OnSuccess(); });
+     }},
+    {"FriendNotify",
+     [](Probe& p, bool s, bool f) {
+       using A = FriendNotifyCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) { a->OnSuccess(); });
+     }},
+    {"GroupMember",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupMemberCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->OnSuccess({OneMember(), OneMember()});
+       });
+     }},
+    {"GroupSelf",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupSelfCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({OneMember()}); });
+     }},
+    {"GroupRecvMessageOpt",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupRecvMessageOptCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({OneMember()}); });
+     }},
+    {"GroupMemberResult",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupMemberResultCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->OnSuccess({{"u1", 0}});
+       });
+     }},
+    {"GroupMemberResultV2",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupMemberResultV2CallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->OnSuccess(imcore::GroupMemberInfoPage{3, {OneMember()}});
+       });
+     }},
+    {"GroupList",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupListCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({imcore::GroupListItem{}}); });
+     }},
+    {"GroupInfo",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupInfoCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({imcore::GroupDetailInfo{}}); });
+     }},
+    {"GroupInfoV2",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupInfoCallbackImplV2;
+       return AnswerOf<A>(new A(0xFF, SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({imcore::GroupDetailInfo{}}); });
+     }},
+    {"GroupInfoListV2",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupInfoListCallbackV2Impl;
+       return AnswerOf<A>(new A(0xFF, SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess(1, {imcore::GroupDetailInfo{}}); });
+     }},
+    {"GroupGetPendency",
+     [](Probe& p, bool s, bool f) {
+       using A = GroupGetPendencyCallback;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({}, {imcore::GroupPendencyItem{}}); });
+     }},
+    {"FriendshipAction",
+     [](Probe& p, bool s, bool f) {
+       using A = FriendshipActionCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->profiles.resize(2);
+         a->OnSuccess(a->profiles);
+       });
+     }},
+    {"FriendshipActionV2",
+     [](Probe& p, bool s, bool f) {
+       using A = FriendshipActionCallbackV2Impl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+         a->profiles.resize(1);
+         a->OnSuccess(9, a->profiles);
+       });
+     }},
+    {"FriendshipGetFriendListV2",
+     [](Probe& p, bool s, bool f) {
+       using A = FriendshipGetFriendListV2CallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({}, {imcore::FriendProfile{}}); });
+     }},
+    {"FriendshipGroup",
+     [](Probe& p, bool s, bool f) {
+       using A = FriendshipGroupCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({imcore::FriendGroup{}}); });
+     }},
+    {"FriendshipPendency",
+     [](Probe& p, bool s, bool f) {
+       using A = FriendshipPendencyCallbackImpl;
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({}, {imcore::FriendPendencyItem{}}); });
+     }},
+    {"FriendFutureItem",
+     [](Probe& p, bool s, bool f) {
+       using A = FriendFutureItemCallbackImpl;
+       return AnswerOf<A>(new A(0x3, SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess({}, {imcore::FriendFutureItem{}}); });
+     }},
+};
+
+// The factory-made adapters: their conversion blocks hold the caller's
+// success block.
+struct FactoryCase {
+  const char* name;
+  std::function<FriendshipActionCallbackImpl*(Probe&, bool withSucc, bool withFail)> make;
+};
+
+template <typename Block>
+Block CountingBlock(Probe& p, bool with) {
+  if (!with) return {};
+  return [&p, t = p.token](auto&&...) { ++p.succCalls; };
+}
+
+const FactoryCase kFactories[] = {
+    {"UserProfile",
+     [](Probe& p, bool s, bool f) {
+       return CreateUserProfileCallback(
+           CountingBlock<std::function<void(const ZELUserProfileList&)>>(p, s), FailOf(p, f));
+     }},
+    {"SelfProfile",
+     [](Probe& p, bool s, bool f) {
+       return CreateSelfProfileCallback(
+           CountingBlock<std::function<void(const std::shared_ptr<ZELUserProfile>&)>>(p, s),
+           FailOf(p, f));
+     }},
+    {"FriendResult",
+     [](Probe& p, bool s, bool f) {
+       return CreateFriendResultCallback(
+           CountingBlock<std::function<void(const ZELFriendResultList&)>>(p, s), FailOf(p, f));
+     }},
+    {"EmptyResult",
+     [](Probe& p, bool s, bool f) {
+       return CreateEmptyResultCallback(CountingBlock<std::function<void()>>(p, s), FailOf(p, f));
+     }},
+    {"CheckFriendResult",
+     [](Probe& p, bool s, bool f) {
+       return CreateCheckFriendResultCallback(
+           CountingBlock<std::function<void(const ZELCheckFriendResultList&)>>(p, s), FailOf(p, f));
+     }},
+};
+
+class CallbackFamily : public testing::TestWithParam<FamilyCase> {};
+
+TEST_P(CallbackFamily, SuccessRunsOnlyTheSuccessBlockOnceAndDestroys) {
+  Probe p;
+  Answer core = GetParam().make(p, true, true);
+  p.release();
+  ASSERT_FALSE(p.adapterDestroyed());
+  core.success();
+  EXPECT_EQ(p.succCalls, 1);
+  EXPECT_EQ(p.failCalls, 0);
+  EXPECT_TRUE(p.adapterDestroyed());
+}
+
+TEST_P(CallbackFamily, ErrorPassesCodeAndTextUnchangedAndDestroys) {
+  Probe p;
+  Answer core = GetParam().make(p, true, true);
+  p.release();
+  const std::string text("\xE7\xBE\xA4 gone", 8);
+  core.error(-10003, text);
+  EXPECT_EQ(p.succCalls, 0);
+  EXPECT_EQ(p.failCalls, 1);
+  EXPECT_EQ(p.failCode, -10003);
+  EXPECT_EQ(p.failText, text);
+  EXPECT_TRUE(p.adapterDestroyed());
+}
+
+TEST_P(CallbackFamily, NilBlocksAreSkippedAndTheAdapterStillGoes) {
+  Probe succOnly;
+  Answer a = GetParam().make(succOnly, true, false);
+  succOnly.release();
+  a.error(6014, "sdk not login");
+  EXPECT_EQ(succOnly.succCalls, 0);
+  EXPECT_TRUE(succOnly.adapterDestroyed());
+
+  Probe failOnly;
+  Answer b = GetParam().make(failOnly, false, true);
+  failOnly.release();
+  b.success();
+  EXPECT_EQ(failOnly.failCalls, 0);
+  EXPECT_TRUE(failOnly.adapterDestroyed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, CallbackFamily, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<FamilyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+class CallbackFactories : public testing::TestWithParam<FactoryCase> {};
+
+TEST_P(CallbackFactories, OneRecordRunsTheSuccessBlockOnceAndDestroys) {
+  Probe p;
+  FriendshipActionCallbackImpl* adapter = GetParam().make(p, true, true);
+  p.release();
+  adapter->profiles.resize(1);
+  adapter->OnSuccess(adapter->profiles);
+  EXPECT_EQ(p.succCalls, 1);
+  EXPECT_EQ(p.failCalls, 0);
+  EXPECT_TRUE(p.adapterDestroyed());
+}
+
+TEST_P(CallbackFactories, ErrorReachesTheCallersFailureBlockDirectly) {
+  Probe p;
+  FriendshipActionCallbackImpl* adapter = GetParam().make(p, true, true);
+  p.release();
+  adapter->OnError(6011, "user not exist");
+  EXPECT_EQ(p.succCalls, 0);
+  EXPECT_EQ(p.failCalls, 1);
+  EXPECT_EQ(p.failCode, 6011);
+  EXPECT_EQ(p.failText, "user not exist");
+  EXPECT_TRUE(p.adapterDestroyed());
+}
+
+TEST_P(CallbackFactories, NilBlocksAreSkippedAndTheAdapterStillGoes) {
+  Probe failOnly;
+  FriendshipActionCallbackImpl* a = GetParam().make(failOnly, false, true);
+  failOnly.release();
+  a->profiles.resize(1);
+  a->OnSuccess(a->profiles);
+  EXPECT_EQ(failOnly.failCalls, 0);
+  EXPECT_TRUE(failOnly.adapterDestroyed());
+
+  Probe succOnly;
+  FriendshipActionCallbackImpl* b = GetParam().make(succOnly, true, false);
+  succOnly.release();
+  b->OnError(1, "");
+  EXPECT_EQ(succOnly.succCalls, 0);
+  EXPECT_TRUE(succOnly.adapterDestroyed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Factories, CallbackFactories, testing::ValuesIn(kFactories),
+                         [](const testing::TestParamInfo<FactoryCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- Usage reports of named actions ----
+
+TEST(CallbackActionReports, SuccessIsReportedWithoutParameters) {
+  QualityReports reports;
+  Probe p;
+  (new NotifyCallbackImpl([&p] { ++p.succCalls; }, p.failBlock(), "QuitGroup"))->OnSuccess();
+  ASSERT_EQ(reports.reports().size(), 1u);
+  const auto r = reports.reports().front();
+  EXPECT_EQ(r.action, "QuitGroup");
+  EXPECT_TRUE(r.succeeded);
+  EXPECT_EQ(r.elapse, 0);
+  EXPECT_EQ(r.size, 0);
+  EXPECT_TRUE(r.params.isNull()) << "no parameters";
+  EXPECT_EQ(p.succCalls, 1);
+}
+
+TEST(CallbackActionReports, FailureCarriesTheCodeAndText) {
+  QualityReports reports;
+  Probe p;
+  (new CreateGroupCallbackImpl(nullptr, p.failBlock(), "CreatePublicGroup"))
+      ->OnError(10007, "permission denied");
+  ASSERT_EQ(reports.reports().size(), 1u);
+  const auto r = reports.reports().front();
+  EXPECT_EQ(r.action, "CreatePublicGroup");
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_EQ(r.elapse, 0);
+  EXPECT_EQ(r.size, 0);
+  ASSERT_TRUE(r.params.isObject());
+  EXPECT_EQ(r.params.getMemberNames(), std::vector<std::string>{"param_FailCode"});
+  EXPECT_EQ(r.params["param_FailCode"].asString(), "code:10007 err:permission denied");
+  EXPECT_EQ(p.failCode, 10007) << "the report changes nothing the block gets";
+  EXPECT_EQ(p.failText, "permission denied");
+}
+
+TEST(CallbackActionReports, CreationWithANilSuccessBlockStillReportsSuccess) {
+  QualityReports reports;
+  Probe p;
+  auto* adapter = new CreateGroupCallbackImpl(nullptr, p.failBlock(), "CreatePrivateGroup");
+  p.release();
+  adapter->OnSuccess("@TGS#2");
+  ASSERT_EQ(reports.reports().size(), 1u);
+  EXPECT_EQ(reports.reports().front().action, "CreatePrivateGroup");
+  EXPECT_TRUE(reports.reports().front().succeeded);
+  EXPECT_TRUE(p.adapterDestroyed());
+}
+
+TEST(CallbackActionReports, WithoutANameNothingIsReported) {
+  QualityReports reports;
+  (new NotifyCallbackImpl(nullptr, nullptr, std::nullopt))->OnSuccess();
+  (new CreateGroupCallbackImpl(nullptr, nullptr, std::nullopt))->OnError(1, "x");
+  (new GroupSelfCallbackImpl(nullptr, nullptr))->OnSuccess({});
+  EXPECT_TRUE(reports.reports().empty());
+}
+
+TEST(CallbackActionReports, CreationPassesTheNewGroupId) {
+  std::string got;
+  (new CreateGroupCallbackImpl([&got](const std::string& id) { got = id; }, nullptr,
+                               "CreateChatRoomGroup"))
+      ->OnSuccess("@TGS#aaa");
+  EXPECT_EQ(got, "@TGS#aaa");
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The access point's log store: a signed multipart upload is gunzipped and
+// kept; a wrong type, signature, path or content is refused and kept as
+// refused. Vectors worked out with another implementation of HMAC-SHA1,
+// base64 and gzip over the build's "im.logUpload.*" settings.
+#include <gtest/gtest.h>
+
+#include "testnet/imserver/ImServer.h"
+#include "tests/testnet/imserver/SsoTestClient.h"
+
+namespace {
+
+const char* const kSigning =
+    "a=10012345&k=TAVK3f9Qm2Lx7Rb5Wc8Zn1Hd4Jk6Pt0Vy2Se&e=1464220860&t=1464220800&r=0&f=&b=sdklog";
+const char* const kSignature = "6p+mg823G3okOy9fENDP5o8us44=";
+// "hi\n", gzipped.
+const std::string kGzip(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\xc8\xe4\x02\x00\x7a\x7a\x6f\xed\x03\x00\x00\x00",
+    23);
+const char* const kPath = "/files/v1/10012345/sdklog/vossa/t_20160526_12345.lz4";
+const char* const kType = "multipart/form-data; boundary=8468203121";
+
+std::string Form(const std::string& content) {
+  return "--8468203121\r\nContent-Disposition: form-data; name=\"op\"\r\n\r\nupload\r\n"
+         "--8468203121\r\nContent-Disposition: form-data; name=\"filecontent\"\r\n\r\n" +
+         content + "\r\n--8468203121--\r\n";
+}
+
+class LogStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server_.start(testnet::ImServerOptions{}, &error)) << error;
+  }
+  void TearDown() override { server_.stop(); }
+  // The status line of the answer.
+  std::string Post(const std::string& path, const std::string& type, const std::string& auth,
+                   const std::string& body) {
+    auto socket = ssotest::Socket::connect(server_.httpPort());
+    EXPECT_TRUE(socket);
+    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
+                                type + "\r\nAuthorization: " + auth +
+                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body;
+    EXPECT_TRUE(socket->send(request));
+    std::string head, byte;
+    while (head.find("\r\n") == std::string::npos && socket->read(1, &byte)) head += byte;
+    return head.substr(0, head.find("\r\n"));
+  }
+  testnet::ImServer server_;
+};
+
+TEST_F(LogStore, ASignedUploadIsKeptGunzipped) {
+  EXPECT_EQ(Post(kPath, kType, std::string(kSignature) + kSigning, Form(kGzip)),
+            "HTTP/1.1 200 OK");
+  const auto uploads = server_.logUploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_TRUE(uploads[0].accepted);
+  EXPECT_EQ(uploads[0].objectName, "t_20160526_12345.lz4");
+  EXPECT_EQ(uploads[0].op, "upload");
+  EXPECT_EQ(uploads[0].fileContent, "hi\n");
+  EXPECT_EQ(uploads[0].signing, kSigning);
+}
+
+TEST_F(LogStore, RefusalsAreKeptWithTheirReason) {
+  const std::string auth = std::string(kSignature) + kSigning;
+  std::string tampered = auth;
+  tampered.back() = 'c';  // "...b=sdklog" no more
+  std::string forged = auth;
+  forged[0] = forged[0] == 'A' ? 'B' : 'A';
+  const struct {
+    std::string path, type, auth, body, status, refusal;
+  } cases[] = {
+      {kPath, "text/plain", auth, Form(kGzip), "HTTP/1.1 400 Bad Request", "not a multipart form"},
+      {kPath, kType, forged, Form(kGzip), "HTTP/1.1 403 Forbidden", "signature does not match"},
+      {kPath, kType, tampered, Form(kGzip), "HTTP/1.1 403 Forbidden", "signature does not match"},
+      {kPath, kType, "", Form(kGzip), "HTTP/1.1 403 Forbidden", "no signature"},
+      {"/files/v1/99999999/sdklog/vossa/t.lz4", kType, auth, Form(kGzip), "HTTP/1.1 404 Not Found",
+       "no such object path"},
+      {kPath, kType, auth, Form("hi\n"), "HTTP/1.1 400 Bad Request",
+       "filecontent is not gzip data"},
+      {kPath, kType, auth, "--8468203121\r\nnothing", "HTTP/1.1 400 Bad Request",
+       "form does not parse"},
+  };
+  size_t n = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Post(c.path, c.type, c.auth, c.body), c.status) << c.refusal;
+    const auto uploads = server_.logUploads();
+    ASSERT_EQ(uploads.size(), ++n);
+    EXPECT_FALSE(uploads.back().accepted);
+    EXPECT_EQ(uploads.back().refusal, c.refusal);
+  }
+}
+
+}  // namespace
