@@ -31,3 +31,12 @@ bool ZELCodingModel::initWithCoder(const Json::Value& coder) {
   fillFromDictionary(coder);
   return true;
 }
+
+std::vector<std::string> ZELTextElements(const Json::Value& list) {
+  std::vector<std::string> texts;
+  if (!list.isArray()) return texts;
+  for (const Json::Value& element : list) {
+    if (element.isString()) texts.push_back(element.asString());
+  }
+  return texts;
+}

@@ -23,6 +23,10 @@ using ZELTextArray = std::optional<std::vector<std::string>>;
 // so, to a text).
 using ZELDictionary = std::optional<std::map<std::string, std::string>>;
 
+// The text elements of an array in order, anything else skipped; none
+// for a value that is not an array.
+std::vector<std::string> ZELTextElements(const Json::Value& list);
+
 // The "%@" text of a record's text field: "(null)" for nil.
 std::string ZELDescribe(const ZELText& text);
 // The "%@" text of a dictionary field: "(null)" for nil.

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "imkit/Vossa/source/ZELCodingModel.h"
 #include "imkit/imcore/src/group_manager_proto/GroupRecords.h"
@@ -45,4 +47,15 @@ class ZELGroupPendencyItem : public ZELCodingModel {
   ZELText selfIdentifier;
 
   void fillFromIMCore(const imcore::GroupPendencyItem& item);
+
+  // Answers the entry for its selfIdentifier's core user: getType 0 a join
+  // application, 1 an invitation, any other 6017. Without selfIdentifier
+  // the failure block gets 6014 "sdk not login" at once. A nil reply is "".
+  using Succ = std::function<void()>;
+  using Fail = std::function<void(int code, const std::string& text)>;
+  void accept(const ZELText& msg, Succ succ, Fail fail) const;
+  void refuse(const ZELText& msg, Succ succ, Fail fail) const;
+
+ private:
+  void answer(const ZELText& msg, bool accepted, Succ succ, Fail fail) const;
 };

@@ -23,6 +23,8 @@
 #include "imkit/Vossa/source/ZELUserConfig.h"
 
 class ZELIMCoreWapper;
+class ZELGroupManager;
+class ZELFriendshipManager;
 class YorSDKProxy;
 
 enum ZELLoginStatus : int64_t {
@@ -149,6 +151,10 @@ class ZELManager : public std::enable_shared_from_this<ZELManager> {
   std::optional<std::string> getCurrentIdentifier() const { return userConfig_->currentUser; }
   const std::shared_ptr<ZELInnerUser>& user() const { return user_; }
   const std::shared_ptr<ZELUserConfig>& userConfig() const { return userConfig_; }
+  // A new manager on every call, bound to the current identifier (empty
+  // when there is none).
+  std::shared_ptr<ZELGroupManager> groupManager() const;
+  std::shared_ptr<ZELFriendshipManager> friendshipManager() const;
   ZELIMCoreWapper& imcoreWapper() const { return *imcoreWapper_; }
 
   // Sign-in, storage and sign-out.

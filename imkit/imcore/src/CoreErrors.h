@@ -8,6 +8,8 @@ namespace imcore {
 inline constexpr int kErrNotInitialised = 6013;
 // The user is not signed in.
 inline constexpr int kErrNotLoggedIn = 6014;
+// A request's arguments were refused.
+inline constexpr int kErrInvalidParameters = 6017;
 
 inline constexpr const char* kTextEnvNotSet = "IMCoreCtx not init or evn set NULL";
 inline constexpr const char* kTextCurrentUserNotLogin = "current user not login";

@@ -177,6 +177,14 @@ bool UserImp::SetLoginStatus(const std::string& identifier, int status) {
   return true;
 }
 
+void UserImp::SetGroupMgrForTesting(std::unique_ptr<GroupManager> manager) {
+  group_mgr_ = std::move(manager);
+}
+
+void UserImp::SetFriendShipMgrForTesting(std::unique_ptr<FriendshipManager> manager) {
+  friendship_mgr_ = std::move(manager);
+}
+
 FriendshipManager* UserImp::GetFriendShipMgr() { return friendship_mgr_.get(); }
 GroupManager* UserImp::GetGroupMgr() { return group_mgr_.get(); }
 GroupAssistant* UserImp::GetGroupAssistant() { return group_assistant_.get(); }

@@ -175,9 +175,12 @@ class UserImp : public IMCoreUser {
 
   const std::string& identifier() const { return identifier_; }
 
-  // Stand-ins of tests for the message manager and the friend cache.
+  // Stand-ins of tests for the message manager, the friend cache and the
+  // group and friendship managers.
   void SetMsgManagerForTesting(std::unique_ptr<MsgManager> manager);
   void SetFriendShipPrxyForTesting(std::unique_ptr<FriendshipProxy> proxy);
+  void SetGroupMgrForTesting(std::unique_ptr<GroupManager> manager);
+  void SetFriendShipMgrForTesting(std::unique_ptr<FriendshipManager> manager);
 
  protected:
   bool MessageManagerReady() const;

@@ -1,7 +1,9 @@
 // The friendship service's page and list records as the friendship
 // manager hands them to its callbacks: friend groups, the paging state of
 // the friend list, pending requests and their page, and the future-friend
-// entries and their page. Plain values, copied freely.
+// entries and their page; and the inputs of the queries and changes
+// (GetProfileOption, SetProfileOption, SNSProfileItem). Plain values,
+// copied freely.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,54 @@ struct FriendFutureItem {
   std::string addWording;
   std::string addSource;
   std::map<std::string, std::string> recommendTags;
+};
+
+// Profile flag bits: what a query asks for and what a change carries.
+inline constexpr uint64_t kProfileFlagNick = 0x01;
+inline constexpr uint64_t kProfileFlagAllowType = 0x02;
+inline constexpr uint64_t kProfileFlagFaceUrl = 0x04;
+inline constexpr uint64_t kProfileFlagRemark = 0x08;
+inline constexpr uint64_t kProfileFlagGroup = 0x10;
+inline constexpr uint64_t kProfileFlagSelfSignature = 0x20;
+
+inline constexpr const char* kTagProfileCustomPrefix = "Tag_Profile_Custom_";
+inline constexpr const char* kTagSnsCustomPrefix = "Tag_SNS_Custom_";
+inline constexpr const char* kTagSnsRemark = "Tag_SNS_IM_Remark";
+
+// 1 requests that came in, 2 requests sent out, 3 both.
+enum PendencyType : int32_t {
+  kPendencyComeIn = 1,
+  kPendencySendOut = 2,
+  kPendencyBoth = 3,
+};
+
+// 1 one way, 2 both ways; other values send no type.
+using FriendDeleteType = int32_t;
+
+struct GetProfileOption {
+  uint64_t flags = 0;
+  std::map<std::string, std::string> customTags;  // tag -> "" (a set)
+
+  bool operator==(const GetProfileOption&) const = default;
+};
+
+struct SetProfileOption {
+  uint64_t flags = 0;  // which of the fields below are present
+  std::string nickname;
+  std::string allowType;
+  std::string faceURL;
+  std::string selfSignature;  // bytes
+  std::map<std::string, std::string> customInfo;  // every entry is sent
+
+  bool operator==(const SetProfileOption&) const = default;
+};
+
+struct SNSProfileItem {
+  std::string identifier;
+  std::map<std::string, std::string> standardTags;
+  std::map<std::string, std::string> customTags;
+
+  bool operator==(const SNSProfileItem&) const = default;
 };
 
 }  // namespace imcore

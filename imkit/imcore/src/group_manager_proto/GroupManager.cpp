@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "imkit/imcore/src/CoreErrors.h"
-#include "imkit/imcore/src/group_manager_proto/GroupCallbacks.h"
+#include "imkit/imcore/src/NotLoggedInAnswer.h"
 
 namespace imcore {
 
@@ -17,18 +17,100 @@ bool GroupManager::GetMsgSeq(const std::string& /*groupId*/, SuccessFn /*onSucce
   return true;
 }
 
-// The group service's answer commands come with the group manager; until
-// then no answer reaches the server.
+void GroupManager::CreateGroup(const std::string&, const Ids&, const std::string&,
+                               ICreateGroupCallback* cb) {
+  AnswerNotLoggedIn("CreateGroup", cb);
+}
+void GroupManager::CreateGroup(const CreateGroupParam&, ICreateGroupCallback* cb) {
+  AnswerNotLoggedIn("CreateGroup", cb);
+}
+void GroupManager::DeleteGroup(const std::string&, IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("DeleteGroup", cb);
+}
+void GroupManager::InviteGroupMember(const std::string&, const Ids&,
+                                     IGroupMemberResultCallback* cb) {
+  AnswerNotLoggedIn("InviteGroupMember", cb);
+}
+void GroupManager::DeleteGroupMember(const std::string&, const Ids&,
+                                     IGroupMemberResultCallback* cb, const std::string&) {
+  AnswerNotLoggedIn("DeleteGroupMember", cb);
+}
+void GroupManager::ApplyJoinGroup(const std::string&, const std::string&,
+                                  IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("ApplyJoinGroup", cb);
+}
+void GroupManager::QuitGroup(const std::string&, IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("QuitGroup", cb);
+}
+void GroupManager::GetGroupList(uint64_t, IGroupListCallback* cb) {
+  AnswerNotLoggedIn("GetGroupList", cb);
+}
+void GroupManager::GetGroupInfo(const Ids&, IGroupInfoListCallback* cb) {
+  AnswerNotLoggedIn("GetGroupInfo", cb);
+}
+void GroupManager::GetGroupPublicInfo(const Ids&, IGroupInfoListCallback* cb) {
+  AnswerNotLoggedIn("GetGroupPublicInfo", cb);
+}
+void GroupManager::GetGroupPublicInfoV2(const Ids&, uint64_t, const Ids&,
+                                        IGroupInfoListCallback* cb) {
+  AnswerNotLoggedIn("GetGroupPublicInfoV2", cb);
+}
+void GroupManager::SearchGroup(const std::string&, uint64_t, const Ids&, uint32_t, uint32_t,
+                               IGroupInfoListCallbackV2* cb) {
+  AnswerNotLoggedIn("SearchGroup", cb);
+}
+void GroupManager::GetGroupSelfInfo(const std::string&, IGroupMemberCallback* cb) {
+  AnswerNotLoggedIn("GetGroupSelfInfo", cb);
+}
+void GroupManager::GetGroupMembers(const std::string&, IGroupMemberCallback* cb) {
+  AnswerNotLoggedIn("GetGroupMembers", cb);
+}
+void GroupManager::GetGroupMembersInfo(const std::string&, const Ids&, IGroupMemberCallback* cb) {
+  AnswerNotLoggedIn("GetGroupMembersInfo", cb);
+}
+void GroupManager::GetGroupMembersV2(const std::string&, uint64_t, const Ids&, uint64_t,
+                                     IGroupMemberCallbackV2* cb) {
+  AnswerNotLoggedIn("GetGroupMembersV2", cb);
+}
+void GroupManager::GetGroupMembersByFilter(const std::string&, uint64_t, GroupMemRoleFilter,
+                                           const Ids&, uint64_t, IGroupMemberCallbackV2* cb) {
+  AnswerNotLoggedIn("GetGroupMembersByFilter", cb);
+}
+void GroupManager::ModifyGroupBaseInfo(const std::string&, uint32_t, const std::string&,
+                                       uint32_t, IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("ModifyGroupBaseInfo", cb);
+}
+void GroupManager::ModifyGroupBaseInfo(const ModifyGroupBaseInfoOption&,
+                                       IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("ModifyGroupBaseInfo", cb);
+}
+void GroupManager::ModifyGroupMemberInfo(const std::string&, const std::string&, uint32_t,
+                                         uint32_t, IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("ModifyGroupMemberInfo", cb);
+}
+void GroupManager::ModifyGroupMemberInfo(const ModifyGroupMemberInfoOption&,
+                                         IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("ModifyGroupMemberInfo", cb);
+}
+void GroupManager::ModifyGroupOwner(const std::string&, const std::string&,
+                                    IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("ModifyGroupOwner", cb);
+}
+void GroupManager::GetPendency(uint64_t, uint32_t, IGroupGetPendencyCallback* cb) {
+  AnswerNotLoggedIn("GetPendency", cb);
+}
+void GroupManager::PendencyReport(uint64_t, IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("PendencyReport", cb);
+}
 void GroupManager::HandleJoinRequest(const std::string&, const std::string&, const std::string&,
                                      const std::string&, uint32_t, uint64_t, const std::string&,
-                                     IGroupNotifyCallback* callback) {
-  if (callback != nullptr) callback->OnError(kErrNotLoggedIn, kTextSdkNotLogin);
+                                     IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("HandleJoinRequest", cb);
 }
-
-void GroupManager::HandleInviteRequest(const std::string&, const std::string&, const std::string&,
-                                       const std::string&, uint32_t, uint64_t,
-                                       const std::string&, IGroupNotifyCallback* callback) {
-  if (callback != nullptr) callback->OnError(kErrNotLoggedIn, kTextSdkNotLogin);
+void GroupManager::HandleInviteRequest(const std::string&, const std::string&,
+                                       const std::string&, const std::string&, uint32_t,
+                                       uint64_t, const std::string&, IGroupNotifyCallback* cb) {
+  AnswerNotLoggedIn("HandleInviteRequest", cb);
 }
 
 }  // namespace imcore

@@ -1,23 +1,26 @@
 // GroupManager: the signed-in user's group manager, owned by the user
-// object; it sends the group service's commands. Only the message-sequence
-// query and the answers to group requests are here yet, and they answer as
-// a manager that cannot reach the group service: the failure callback with
-// 6014 "sdk not login". The group commands join it with the group
-// subsystem.
+// object; it sends the group service's commands. The commands are not
+// here yet: every operation answers as a manager that cannot reach the
+// group service, its callback's failure with 6014 "sdk not login" on the
+// main thread (at once when no main thread is set up). The group commands
+// join it with the group subsystem.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "imkit/imcore/src/group_manager_proto/GroupCallbacks.h"
+#include "imkit/imcore/src/group_manager_proto/GroupRecords.h"
 
 namespace imcore {
-
-class IGroupNotifyCallback;
 
 class GroupManager {
  public:
   using SuccessFn = std::function<void()>;
   using FailureFn = std::function<void(int code, const std::string& text)>;
+  using Ids = std::vector<std::string>;
 
   explicit GroupManager(std::string identifier);
   virtual ~GroupManager();
@@ -29,17 +32,67 @@ class GroupManager {
   // when the request cannot be built.
   virtual bool GetMsgSeq(const std::string& groupId, SuccessFn onSuccess, FailureFn onFailure);
 
+  // Each operation below takes ownership of its callback and calls exactly
+  // one of its two result operations, once, on the main thread.
+  virtual void CreateGroup(const std::string& type, const Ids& members, const std::string& name,
+                           ICreateGroupCallback* cb);
+  virtual void CreateGroup(const CreateGroupParam& param, ICreateGroupCallback* cb);
+  virtual void DeleteGroup(const std::string& groupId, IGroupNotifyCallback* cb);
+  virtual void InviteGroupMember(const std::string& groupId, const Ids& members,
+                                 IGroupMemberResultCallback* cb);
+  virtual void DeleteGroupMember(const std::string& groupId, const Ids& members,
+                                 IGroupMemberResultCallback* cb, const std::string& reason);
+  virtual void ApplyJoinGroup(const std::string& groupId, const std::string& msg,
+                              IGroupNotifyCallback* cb);
+  virtual void QuitGroup(const std::string& groupId, IGroupNotifyCallback* cb);
+
+  // Field choice 0: the fields the user's group cache settings select.
+  virtual void GetGroupList(uint64_t fieldChoice, IGroupListCallback* cb);
+  virtual void GetGroupInfo(const Ids& groupIds, IGroupInfoListCallback* cb);
+  virtual void GetGroupPublicInfo(const Ids& groupIds, IGroupInfoListCallback* cb);
+  virtual void GetGroupPublicInfoV2(const Ids& groupIds, uint64_t flags, const Ids& tags,
+                                    IGroupInfoListCallback* cb);
+  virtual void SearchGroup(const std::string& name, uint64_t flags, const Ids& tags,
+                           uint32_t pageIndex, uint32_t pageSize, IGroupInfoListCallbackV2* cb);
+  virtual void GetGroupSelfInfo(const std::string& groupId, IGroupMemberCallback* cb);
+  virtual void GetGroupMembers(const std::string& groupId, IGroupMemberCallback* cb);
+  virtual void GetGroupMembersInfo(const std::string& groupId, const Ids& members,
+                                   IGroupMemberCallback* cb);
+  virtual void GetGroupMembersV2(const std::string& groupId, uint64_t flags, const Ids& tags,
+                                 uint64_t nextSeq, IGroupMemberCallbackV2* cb);
+  virtual void GetGroupMembersByFilter(const std::string& groupId, uint64_t flags,
+                                       GroupMemRoleFilter filter, const Ids& tags,
+                                       uint64_t nextSeq, IGroupMemberCallbackV2* cb);
+
+  // The single-field form: type 1 name, 2 introduction, 3 join option (in
+  // `number`), 4 notification, 5 face URL.
+  virtual void ModifyGroupBaseInfo(const std::string& groupId, uint32_t type,
+                                   const std::string& text, uint32_t number,
+                                   IGroupNotifyCallback* cb);
+  virtual void ModifyGroupBaseInfo(const ModifyGroupBaseInfoOption& option,
+                                   IGroupNotifyCallback* cb);
+  // The single-field form: type 1 receive option, 2 role, 3 silence time.
+  virtual void ModifyGroupMemberInfo(const std::string& member, const std::string& groupId,
+                                     uint32_t type, uint32_t value, IGroupNotifyCallback* cb);
+  virtual void ModifyGroupMemberInfo(const ModifyGroupMemberInfoOption& option,
+                                     IGroupNotifyCallback* cb);
+  virtual void ModifyGroupOwner(const std::string& groupId, const std::string& owner,
+                                IGroupNotifyCallback* cb);
+
+  virtual void GetPendency(uint64_t startTime, uint32_t numPerPage,
+                           IGroupGetPendencyCallback* cb);
+  virtual void PendencyReport(uint64_t timestamp, IGroupNotifyCallback* cb);
   // Answer a join application (`user` the applicant) or an invitation
   // (`user` the inviter): decision 1 accepts, 0 refuses; `msgKey` and
-  // `authKey` come with the notice. The callback gets exactly one result.
+  // `authKey` come with the notice.
   virtual void HandleJoinRequest(const std::string& groupId, const std::string& user,
                                  const std::string& reply, const std::string& extra,
                                  uint32_t decision, uint64_t msgKey, const std::string& authKey,
-                                 IGroupNotifyCallback* callback);
+                                 IGroupNotifyCallback* cb);
   virtual void HandleInviteRequest(const std::string& groupId, const std::string& user,
                                    const std::string& reply, const std::string& extra,
                                    uint32_t decision, uint64_t msgKey, const std::string& authKey,
-                                   IGroupNotifyCallback* callback);
+                                   IGroupNotifyCallback* cb);
 
   const std::string& identifier() const { return identifier_; }
 
