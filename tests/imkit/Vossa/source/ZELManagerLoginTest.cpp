@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/Vossa/source/ZELInnerListener.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -44,22 +45,6 @@ class Login : public KitTest {
   }
 };
 
-TEST_F(Login, ASecondLoginWhileTheFirstRunsIsRefusedOnTheMainQueue) {
-  Failures first;
-  Failures second;
-  EXPECT_EQ(im().login(Param("alice"), nullptr, first.block()), 0);
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSigningIn);
-  EXPECT_EQ(im().login(Param("bob"), nullptr, second.block()), 0);
-  EXPECT_TRUE(second.calls.empty()) << "reported later, on the main queue";
-  EXPECT_EQ(im().loginParam()->identifier, "alice") << "the first login goes on";
-  plat::MainLoop::main().runUntilIdle();
-  EXPECT_EQ(second.calls, (Calls{{6015, "other login operations are being implemented"}}));
-  // Without a sign-in engine the first one ends at its ticket step.
-  EXPECT_EQ(first.calls, (Calls{{SGNHelper::kErrNoSignIn, SGNHelper::kNoSignInText}}));
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
-  EXPECT_FALSE(im().isLogin());
-}
-
 TEST_F(Login, ParametersAreTestedInOrderAndOnlyTheFirstMissingOneIsReported) {
   struct Case {
     std::function<void(ZELLoginParam&)> change;
@@ -94,15 +79,15 @@ TEST_F(Login, TheShortFormWithoutAnAppIdIsRefusedBeforeItReturns) {
   EXPECT_FALSE(im().loginParam());
 
   im().user()->sdkAppId = 1400;
-  EXPECT_EQ(im().login("alice", "sig", nullptr, nullptr), 0);
+  // Without a set-up login kit the exchange is refused at once.
+  EXPECT_EQ(im().login("alice", "sig", nullptr, nullptr), Nalvo64_NalvyTranSdk::kResultNoRequest);
   ASSERT_TRUE(im().loginParam());
   EXPECT_EQ(im().loginParam()->accountType, "0");
   EXPECT_EQ(im().loginParam()->appidAt3rd, "0");
   EXPECT_EQ(im().loginParam()->sdkAppId, 1400);
   EXPECT_EQ(im().getCurrentIdentifier(), "alice");
   plat::MainLoop::main().runUntilIdle();
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut)
-      << "a ticket failure without a failure callback still ends the login";
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut) << "a refused ticket step ends the login";
 }
 
 TEST_F(Login, TheCallbackObjectHearsTheFailure) {
@@ -119,20 +104,6 @@ TEST_F(Login, TheCallbackObjectHearsTheFailure) {
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(cb->errs, (Calls{{6017, "invalid userSig"}}));
   EXPECT_EQ(cb->succ, 0);
-}
-
-TEST_F(Login, TheTicketStepFailureIsLoggedAndEndsTheLogin) {
-  im().disableIM();
-  plat::ConsoleLog::Capture console;
-  Failures fail;
-  im().login(Param("alice"), nullptr, fail.block());
-  plat::MainLoop::main().runUntilIdle();
-  EXPECT_TRUE(console.contains(
-      "[Vossa]Login|1-Begin|Succ|identifier=alice, sdkappid=1400012345, account_type=0, "
-      "appid_at_3rd=1400012345 vossa_version=v1.9.2.6448.6447"));
-  EXPECT_TRUE(console.contains("[Vossa]Login|2-Ticket|Fail|code=-1, err=no sign-in engine"));
-  EXPECT_EQ(fail.calls.size(), 1u);
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
 }
 
 TEST_F(Login, TheCrashReporterHearsOfTheLogin) {
@@ -361,6 +332,40 @@ class LoginWire : public yortest::WireTest {
   }
   static ZELManager& im() { return ZELManager::sharedInstance(); }
 };
+
+TEST_F(LoginWire, ASecondLoginWhileTheFirstRunsIsRefusedOnTheMainQueue) {
+  testnet::Fault silent;
+  silent.kind = testnet::FaultKind::DropReply;
+  silent.command = "nalvo64.trans_emp";
+  silent.times = 0;
+  server.addFault(silent);
+  Failures first;
+  Failures second;
+  EXPECT_EQ(im().login(Param("alice"), nullptr, first.block()), 0);
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSigningIn);
+  EXPECT_EQ(im().login(Param("bob"), nullptr, second.block()), 0);
+  EXPECT_TRUE(second.calls.empty()) << "reported later, on the main queue";
+  EXPECT_EQ(im().loginParam()->identifier, "alice") << "the first login goes on";
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(second.calls, (Calls{{6015, "other login operations are being implemented"}}));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSigningIn) << "its exchange is still awaited";
+}
+
+TEST_F(LoginWire, TheTicketStepFailureIsLoggedAndEndsTheLogin) {
+  plat::ConsoleLog::Capture console;
+  Failures fail;
+  im().login(Param("alice"), nullptr, fail.block());
+  ASSERT_TRUE(PumpUntil([&] { return im().loginStatus() == ZELLoginStatusSignedOut; }));
+  Settle();
+  EXPECT_TRUE(console.contains(
+      "[Vossa]Login|1-Begin|Succ|identifier=alice, sdkappid=1400012345, account_type=0, "
+      "appid_at_3rd=1400012345 vossa_version=v1.9.2.6448.6447"));
+  // The access point knows no user signature of alice.
+  const std::string text = SGNHelper::OIDBErrorCode2Msg(70001);
+  EXPECT_TRUE(console.contains("[Vossa]Login|2-Ticket|Fail|code=70001, err=" + text));
+  EXPECT_EQ(fail.calls, (Calls{{70001, text}}));
+  EXPECT_FALSE(im().isLogin());
+}
 
 TEST_F(LoginWire, AnotherIdentifiersLoginUnbindsTheSignedInOneFirst) {
   auto bound = BindAlice();
