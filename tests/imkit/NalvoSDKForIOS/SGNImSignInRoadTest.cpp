@@ -6,6 +6,9 @@
 // again and registers on by itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/DrxSDK/source/net/DRXParamMgr.h"
@@ -84,12 +87,23 @@ class ImSignInRoad : public yortest::ProxyTest {
     return true;
   }
   // Manual seconds, one at a time, until `done` holds or `limit` passed.
+  // A connection attempt runs on real sockets: the clock waits while one is
+  // under way, so a loaded machine cannot let its time-out run out first.
   bool AdvanceUntil(int limit, const std::function<bool()>& done) {
     for (int i = 0; i < limit && !done(); ++i) {
+      WaitWhileConnecting();
       clock_->advanceSeconds(1);
       Settle();
     }
     return PumpUntil(done);
+  }
+  void WaitWhileConnecting() {
+    DrxSDK* sdk = DrxSDK::sharedInstance();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sdk != nullptr && sdk->isConnecting() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Settle();
+    }
   }
   size_t ServerCount(const std::string& cmd, const std::string& account = "") {
     size_t n = 0;

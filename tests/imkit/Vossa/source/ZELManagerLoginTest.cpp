@@ -367,6 +367,28 @@ TEST_F(LoginWire, TheTicketStepFailureIsLoggedAndEndsTheLogin) {
   EXPECT_FALSE(im().isLogin());
 }
 
+TEST_F(LoginWire, WithoutTheImPartTheLoginSucceedsOnceTheAccountIsBound) {
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  plat::ConsoleLog::Capture console;
+  int succ = 0;
+  Failures fail;
+  EXPECT_EQ(im().login(Param("alice"), [&] { ++succ; }, fail.block()), 0);
+  ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  EXPECT_TRUE(fail.calls.empty());
+  EXPECT_EQ(succ, 1);
+  EXPECT_TRUE(console.contains("[Vossa]Login|2-Ticket|Succ|tinyid=10001"));
+  EXPECT_TRUE(console.contains("[Vossa]Login|3-Online|Succ|"));
+  EXPECT_FALSE(console.contains("[Vossa]Login|4-InitIMCore|Succ|")) << "no core user";
+  EXPECT_TRUE(im().isLogin());
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedIn);
+  EXPECT_EQ(im().user()->identifier, "alice");
+  EXPECT_EQ(im().user()->tinyId, 10001u);
+  const auto issued = server.issuedExchange(10001);
+  ASSERT_TRUE(issued);
+  EXPECT_EQ(im().user()->a2, issued->tgt) << "A2 is the exchanged TGT";
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+}
+
 TEST_F(LoginWire, AnotherIdentifiersLoginUnbindsTheSignedInOneFirst) {
   auto bound = BindAlice();
   ASSERT_TRUE(PumpUntil([&] { return bound->Succ() == 1; }));
