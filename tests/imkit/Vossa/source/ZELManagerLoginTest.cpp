@@ -5,7 +5,10 @@
 // access point.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <sys/stat.h>
+
 #include <utime.h>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
@@ -387,6 +390,59 @@ TEST_F(LoginWire, WithoutTheImPartTheLoginSucceedsOnceTheAccountIsBound) {
   ASSERT_TRUE(issued);
   EXPECT_EQ(im().user()->a2, issued->tgt) << "A2 is the exchanged TGT";
   EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+}
+
+TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
+  // With the IM part on, the kit's lines travel through the core's log and
+  // reach the application's log function from its queue.
+  std::mutex m;
+  std::vector<std::string> lines;
+  im().setLogFunc([&](int, const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    lines.push_back(text);
+  });
+  ZELGlobalConfig::sharedInstance().setEnableIM(true);
+  ASSERT_EQ(im().initSdk(1400012345, "0"), 0);
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  const std::string video = im().getVideoCachePath();
+  ASSERT_TRUE(plat::FileManager::createDirectory(video, true));
+  ASSERT_TRUE(plat::FileManager::writeAtomically(video + "old.mp4", std::string_view("v")));
+  int succ = 0;
+  Failures fail;
+  EXPECT_EQ(im().login(Param("alice"), [&] { ++succ; }, fail.block()), 0);
+  ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  EXPECT_TRUE(fail.calls.empty());
+  const std::vector<std::string> steps = {
+      "Login|1-Begin|Succ|", "Login|2-Ticket|Succ|tinyid=10001", "Login|3-Online|Succ|",
+      "Login|4-InitIMCore|Succ|", "Login|5-Callback|Succ|call user login succ"};
+  auto stepsSeen = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      if (at < steps.size() && line.find(steps[at]) != std::string::npos) ++at;
+    }
+    return at;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return stepsSeen() == steps.size(); })) << "the five steps, in order";
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedIn);
+  EXPECT_TRUE(im().isLogin());
+  EXPECT_EQ(im().user()->tinyId, 10001u);
+  EXPECT_FALSE(plat::FileManager::fileExists(video + "old.mp4")) << "the video cache is emptied";
+  EXPECT_TRUE(plat::FileManager::isDirectory(video));
+  im().setLogFunc(nullptr);
+}
+
+TEST_F(LoginWire, ABindAnsweredOtherDeviceEndsTheLoginAsKickedOff) {
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  server.setStatusResultCode(1002);
+  plat::ConsoleLog::Capture console;
+  Failures fail;
+  im().login(Param("alice"), nullptr, fail.block());
+  ASSERT_TRUE(PumpUntil([&] { return !fail.calls.empty(); }));
+  EXPECT_EQ(fail.calls, (Calls{{6208, "login on other device, please login again"}}));
+  EXPECT_TRUE(console.contains("[Vossa]Login|3-Online|Fail|code=6208, msg=kick off by other device"));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+  EXPECT_FALSE(im().isLogin());
 }
 
 TEST_F(LoginWire, AnotherIdentifiersLoginUnbindsTheSignedInOneFirst) {
