@@ -407,11 +407,24 @@ TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
   const std::string video = im().getVideoCachePath();
   ASSERT_TRUE(plat::FileManager::createDirectory(video, true));
   ASSERT_TRUE(plat::FileManager::writeAtomically(video + "old.mp4", std::string_view("v")));
+  // A push token set before the sign-in goes out once the login has
+  // reported its success.
+  EXPECT_EQ(im().setToken({"abcd", 3}), 0);
   int succ = 0;
+  size_t tokensAtSuccess = 99;
   Failures fail;
-  EXPECT_EQ(im().login(Param("alice"), [&] { ++succ; }, fail.block()), 0);
+  EXPECT_EQ(im().login(Param("alice"),
+                       [&] {
+                         ++succ;
+                         tokensAtSuccess = server.statusBodies("im_open_status.stat_settoken").size();
+                       },
+                       fail.block()),
+            0);
   ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
   EXPECT_TRUE(fail.calls.empty());
+  EXPECT_EQ(tokensAtSuccess, 0u);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return server.statusBodies("im_open_status.stat_settoken").size() == 1; }));
   const std::vector<std::string> steps = {
       "Login|1-Begin|Succ|", "Login|2-Ticket|Succ|tinyid=10001", "Login|3-Online|Succ|",
       "Login|4-InitIMCore|Succ|", "Login|5-Callback|Succ|call user login succ"};
