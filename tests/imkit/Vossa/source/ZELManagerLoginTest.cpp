@@ -1,5 +1,6 @@
 // Sign-in, storage and sign-out of the manager: the refusals and their
-// threads, the ticket-exchange failure, the crash reporter's lines, the
+// threads, the ticket exchange (failing, and succeeding with the login
+// kit's own tickets through all five steps), the crash reporter's lines, the
 // core user start of a storage opening with its folders and old-log
 // clean-up, and the transport's bind and unbind against the loopback
 // access point.
@@ -15,6 +16,7 @@
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/Vossa/source/ZELInnerListener.h"
 #include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/YORSDK/SGNSDKProxy.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
@@ -334,6 +336,8 @@ class LoginWire : public yortest::WireTest {
     yortest::WireTest::TearDown();
   }
   static ZELManager& im() { return ZELManager::sharedInstance(); }
+  // The bind takes the tickets the login kit exchanged, not the fixture's.
+  static void UseTheLoginKitsTickets() { SGNSDKProxy::setTicketSourceForTesting({}); }
 };
 
 TEST_F(LoginWire, ASecondLoginWhileTheFirstRunsIsRefusedOnTheMainQueue) {
@@ -371,6 +375,7 @@ TEST_F(LoginWire, TheTicketStepFailureIsLoggedAndEndsTheLogin) {
 }
 
 TEST_F(LoginWire, WithoutTheImPartTheLoginSucceedsOnceTheAccountIsBound) {
+  UseTheLoginKitsTickets();
   server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
   plat::ConsoleLog::Capture console;
   int succ = 0;
@@ -393,6 +398,7 @@ TEST_F(LoginWire, WithoutTheImPartTheLoginSucceedsOnceTheAccountIsBound) {
 }
 
 TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
+  UseTheLoginKitsTickets();
   // With the IM part on, the kit's lines travel through the core's log and
   // reach the application's log function from its queue.
   std::mutex m;
@@ -468,6 +474,27 @@ TEST_F(LoginWire, AnotherIdentifiersLoginUnbindsTheSignedInOneFirst) {
   EXPECT_FALSE(im().isLogin()) << "alice is signed out locally at once";
   EXPECT_EQ(im().getCurrentIdentifier(), "bob");
   EXPECT_TRUE(PumpUntil([&] { return !proxy().bindedUin().contains("alice"); }));
+}
+
+TEST_F(LoginWire, BSigningInWhileASignedInUnbindsAThenSignsBIn) {
+  UseTheLoginKitsTickets();
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  server.addUserSig(1400012345, "bob", "sig-of-bob", 20001);
+  int aliceIn = 0;
+  im().login(Param("alice"), [&] { ++aliceIn; }, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return aliceIn == 1; }));
+  ASSERT_TRUE(proxy().bindedUin().contains("alice"));
+
+  int bobIn = 0;
+  Failures fail;
+  EXPECT_EQ(im().login(Param("bob"), [&] { ++bobIn; }, fail.block()), 0);
+  ASSERT_TRUE(PumpUntil([&] { return bobIn == 1 || !fail.calls.empty(); }));
+  EXPECT_TRUE(fail.calls.empty());
+  EXPECT_FALSE(proxy().bindedUin().contains("alice"));
+  EXPECT_TRUE(proxy().bindedUin().contains("bob"));
+  EXPECT_EQ(im().getCurrentIdentifier(), "bob");
+  EXPECT_EQ(im().user()->tinyId, 20001u);
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedIn);
 }
 
 TEST_F(LoginWire, LogoutUnbindsTheLoginsIdentifier) {
