@@ -29,6 +29,8 @@ class ZELMessage;
 class ZELAVInvitationListener;
 class ZELGroupManager;
 class ZELFriendshipManager;
+class ZELFriendshipProxy;
+class ZELGroupAssistant;
 class YorSDKProxy;
 
 // Results of sending one message to many one-to-one receivers: one entry
@@ -172,6 +174,8 @@ class ZELManager : public std::enable_shared_from_this<ZELManager> {
   // when there is none).
   std::shared_ptr<ZELGroupManager> groupManager() const;
   std::shared_ptr<ZELFriendshipManager> friendshipManager() const;
+  std::shared_ptr<ZELFriendshipProxy> friendshipProxy() const;
+  std::shared_ptr<ZELGroupAssistant> groupAssistant() const;
   ZELIMCoreWapper& imcoreWapper() const { return *imcoreWapper_; }
 
   // Conversations of the current identifier (type 1 one-to-one, 2 group,

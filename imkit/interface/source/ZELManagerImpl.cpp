@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "imkit/Vossa/source/ZELFriendshipProxy.h"
+#include "imkit/Vossa/source/ZELGroupAssistant.h"
 #include "imkit/Vossa/source/ZELInnerAVInviteCallback.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -121,4 +123,16 @@ int ZELManager::sendMessage(const std::shared_ptr<ZELMessage>& msg,
   coreUser(*identifier)->SendMsgToMultiUsers(
       users, core, new SendOneMsgToMultiUsersCallback(std::move(succ), std::move(fail)));
   return 0;
+}
+
+std::shared_ptr<ZELFriendshipProxy> ZELManager::friendshipProxy() const {
+  auto proxy = std::make_shared<ZELFriendshipProxy>();
+  if (auto identifier = getCurrentIdentifier()) proxy->setIdentifier(*identifier);
+  return proxy;
+}
+
+std::shared_ptr<ZELGroupAssistant> ZELManager::groupAssistant() const {
+  auto assistant = std::make_shared<ZELGroupAssistant>();
+  if (auto identifier = getCurrentIdentifier()) assistant->setIdentifier(*identifier);
+  return assistant;
 }

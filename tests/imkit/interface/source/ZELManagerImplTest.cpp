@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "imkit/Vossa/source/ZELFriendshipProxy.h"
+#include "imkit/Vossa/source/ZELGroupAssistant.h"
 #include "imkit/Vossa/source/ZELInnerAVInviteCallback.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/imcore/src/MsgManager.h"
@@ -118,6 +120,16 @@ TEST_F(InviteListenerTest, ReplacedAdapterOutlivesTheRunningSyncAndTheLastGoesWi
 
   Restart();  // the old user object ends
   EXPECT_TRUE(secondAlive.expired());
+}
+
+TEST_F(InviteListenerTest, ProxyAndAssistantAreFreshAndBoundToTheCurrentIdentifier) {
+  ZELManager& zel = ZELManager::sharedInstance();
+  EXPECT_EQ(zel.friendshipProxy()->identifier(), "");
+  EXPECT_EQ(zel.groupAssistant()->identifier(), "");
+  SignInManager();
+  EXPECT_EQ(zel.friendshipProxy()->identifier(), kAlice);
+  EXPECT_EQ(zel.groupAssistant()->identifier(), kAlice);
+  EXPECT_NE(zel.groupAssistant(), zel.groupAssistant());
 }
 
 }  // namespace
