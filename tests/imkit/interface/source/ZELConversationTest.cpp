@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +87,25 @@ class ConversationTest : public imcore::testing::ManagerTest {
     manager.setLoginStatus(true);
   }
   ZELManager& manager() { return ZELManager::sharedInstance(); }
+  // Fails every request the core makes, as without a network, until done().
+  bool FailRequestsUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      imcore::testing::SsoCall call;
+      if (env_.SsoCount() > 0 && env_.WaitForSso(0, &call) && env_.TakeSso(call.command, &call)) {
+        call.closure->OnError(6012, "timeout");
+        call.closure->Release();
+      }
+      PumpUntil([&] { return done() || env_.SsoCount() > 0; });
+    }
+    return done();
+  }
+  size_t StoredCount(ZELConversation& conversation) {
+    DrainIO();
+    Page page;
+    conversation.getLocalMessage(10, nullptr, page.onSucc(), page.onFail());
+    EXPECT_TRUE(PumpUntil([&] { return page.msgs || page.fail; }));
+    return page.msgs ? page.msgs->size() : 0;
+  }
   imcore::MsgManager& core() { return *user_->GetMsgManager(); }
   // The group's (latest, read) sequences as the core keeps them in memory.
   void GroupSeqs(const std::string& group, uint64_t latest, uint64_t read) {
@@ -247,6 +267,57 @@ TEST_F(ConversationTest, BatchSendLimitsAndSignedOut) {
   bool succeeded = false;
   EXPECT_EQ(manager().sendMessage(TextMessage("x"), {}, [&] { succeeded = true; }, nullptr), 0);
   ASSERT_TRUE(PumpUntil([&] { return succeeded; }));
+}
+
+TEST_F(ConversationTest, BatchSendReportsFailedReceiversInListOrder) {
+  SignInManager();
+  InitAndLoad();
+  std::optional<Failure> fail;
+  std::shared_ptr<ZELSendToUsersDetailInfo> detail;
+  bool answered = false;
+  std::vector<std::string> thirty;
+  for (int i = 0; i < 30; ++i) thirty.push_back("user" + std::to_string(i));
+  thirty[0] = "bob";
+  thirty[29] = "carol";
+  EXPECT_EQ(manager().sendMessage(TextMessage("x"), thirty, [&] { answered = true; },
+                                  [&](int32_t code, const std::string& text,
+                                      const std::shared_ptr<ZELSendToUsersDetailInfo>& d) {
+                                    answered = true;
+                                    fail = Failure{code, text};
+                                    detail = d;
+                                  }),
+            0);
+  ASSERT_TRUE(FailRequestsUntil([&] { return answered; }));
+  ASSERT_TRUE(fail);
+  EXPECT_EQ(fail->code, 6003);
+  EXPECT_EQ(fail->text, "Check detail error info");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->succCnt, 0u);
+  EXPECT_EQ(detail->failCnt, 30u);
+  ASSERT_EQ(detail->errInofs.size(), 30u);
+  EXPECT_EQ(detail->errInofs[0].identifier, "bob");
+  EXPECT_EQ(detail->errInofs[29].identifier, "carol");
+  EXPECT_NE(detail->errInofs[0].code, 0);
+}
+
+TEST_F(ConversationTest, OnlineSendsStayOutOfTheC2CStore) {
+  SignInManager();
+  InitAndLoad();
+  auto bob = manager().getConversation(1, std::string("bob"));
+  auto carol = manager().getConversation(1, std::string("carol"));
+  Outcome normal;
+  Outcome online;
+  bob->sendMessage(TextMessage("kept"), normal.onSucc(), normal.onFail());
+  carol->sendOnlineMessage(TextMessage("not kept"), online.onSucc(), online.onFail());
+  ASSERT_TRUE(FailRequestsUntil([&] {
+    return normal.succ + normal.fails.size() > 0 && online.succ + online.fails.size() > 0;
+  }));
+  // What a fresh start reads back comes from the store alone.
+  DrainIO();
+  Restart();
+  InitAndLoad();
+  EXPECT_EQ(StoredCount(*bob), 1u);
+  EXPECT_EQ(StoredCount(*carol), 0u);
 }
 
 // --- a loaded user with a store ------------------------------------------
