@@ -470,14 +470,6 @@ bool SGNHelper::ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& d
   return true;
 }
 
-void SGNHelper::tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
-  corvane::im::oidb::cmd0xa0b::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
-  // Filing the returned tickets comes with the exchange flows; until then
-  // a good reply is one the kit cannot use.
-  tranFailed_v2(engine, kErrOidbReply, std::nullopt);
-}
-
 void SGNHelper::tranSuccessOpenQuery(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
   corvane::im::oidb::cmd0x602::RspBody body;
   if (!ReadOidbReply(engine, data, &body)) return;
@@ -503,39 +495,13 @@ void SGNHelper::tranSuccessRegistration(Nalvo64_NalvyTranSdk* engine, const std:
   tranFailed_v2(engine, kErrOidbReply, std::nullopt);
 }
 
-Json::Value SGNHelper::getSSOTicket(const std::string&) { return Json::Value(Json::objectValue); }
-
 std::shared_ptr<SGNUserInfo> SGNHelper::getSSOId() { return nullptr; }
-
-bool SGNHelper::needLogin(const std::string&) { return true; }
-
-int64_t SGNHelper::getLastRefreshTime(const std::string&) { return 0; }
 
 SGNErrInfo SGNHelper::NoSignIn() {
   SGNErrInfo error;
   error.dwErrorCode = kErrNoSignIn;
   error.sErrorMsg = kNoSignInText;
   return error;
-}
-
-int32_t SGNHelper::SGNRefreshTicket(const std::string&,
-                                    std::shared_ptr<SGNRefreshTicketListener> listener) {
-  if (!listener) return kErrNoSignIn;
-  plat::MainLoop::main().post([listener] { listener->OnRefreshTicketFail(NoSignIn()); });
-  return 0;
-}
-
-int32_t SGNHelper::SGNExchangeTicket(const std::string&, const std::string&,
-                                     std::shared_ptr<SGNExchangeTicketListener> listener) {
-  if (!listener) return kErrNoSignIn;
-  plat::MainLoop::main().post([listener] { listener->OnExchangeTicketFail(NoSignIn()); });
-  return 0;
-}
-
-int32_t SGNHelper::SGNExchangeTicket(int32_t, int32_t, const std::string& identifier,
-                                     const std::string&, const std::string& userSig,
-                                     std::shared_ptr<SGNExchangeTicketListener> listener) {
-  return SGNExchangeTicket(identifier, userSig, std::move(listener));
 }
 
 int32_t SGNHelper::SSOLogin(std::shared_ptr<SGNGuestLoginListener> listener) {
@@ -558,6 +524,10 @@ void SGNHelper::resetForTesting() {
   }
   initFlag_ = false;
   appid_ = 0;
+  {
+    std::lock_guard<std::mutex> state(stateMutex_);
+    account_.clear();
+  }
   appVersion_.clear();
   operationType_ = kOpNone;
   inProgress_ = false;

@@ -8,10 +8,11 @@
 // into calls on that operation's listener.
 //
 // It is the sign-in engine's delegate too, and hands it the run queue for
-// its results. Tickets, guests and refreshes are not served yet: no ticket
-// is read, every identity needs a new sign-in, those asynchronous
-// operations report failure (code kErrNoSignIn) to their listener on the
-// main loop, and the sign-in engine's results reach no listener.
+// its results, which reach the sign-in's listener on the main loop. It
+// exchanges a user signature for the account's tickets (OIDB 0xa0b), files
+// them in the engine's ticket store and hands them to the IM transport.
+// Guest sign-in is not served yet: there is no guest, and `SSOLogin`
+// reports failure (code kErrNoSignIn) to its listener on the main loop.
 #pragma once
 
 #include <google/protobuf/message_lite.h>
@@ -24,6 +25,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvyCallbackProtocol.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
@@ -131,23 +134,69 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   // The user-visible text of a non-zero OIDB result.
   static std::string OIDBErrorCode2Msg(int32_t result);
 
-  // Tickets (not served yet): an empty object, no guest, always a new
-  // sign-in, no refresh.
+  // Tickets. Identifiers are trimmed of white space at both ends; the
+  // queries run on the run queue and must not be called from it.
+  // The SSO ticket: "D2", "D2Key", "A2" (the TGT), "tinyID" and, for an
+  // open id with a mapping, "identifier"; empty for an unknown identifier.
   Json::Value getSSOTicket(const std::string& identifier);
+  // The stored "SGN_TICKET" as text, or nothing.
+  std::optional<std::string> getSGNUserSig(const std::string& identifier);
+  // The guest (not served yet: none).
   std::shared_ptr<SGNUserInfo> getSSOId();
   bool needLogin(const std::string& identifier);
+  // Unix seconds of the last store of the D2 (else the TGT) ticket; 0.
   int64_t getLastRefreshTime(const std::string& identifier);
+  std::vector<SGNUserInfo> getAllUserInfo();
+  SGNUserInfo getLastUserInfo();
+  // Forgets the remembered password signature; with `all` also the
+  // account's tickets and name mapping.
+  bool clearUserInfo(const std::string& identifier, bool all);
 
   // Answer 0 when the operation started; its listener hears the result.
+  // Sign-in engine results arrive on the main loop; the exchange's on the
+  // thread that delivers transfer replies.
   int32_t SGNRefreshTicket(const std::string& identifier,
                            std::shared_ptr<SGNRefreshTicketListener> listener);
   int32_t SGNExchangeTicket(const std::string& identifier, const std::string& userSig,
                             std::shared_ptr<SGNExchangeTicketListener> listener);
-  // The same exchange for an account of another account system.
-  int32_t SGNExchangeTicket(int32_t sdkAppId, int32_t accountType, const std::string& identifier,
-                            const std::string& appidAt3rd, const std::string& userSig,
+  // The same exchange for an account of another account system (the type
+  // and the outside appid are not sent).
+  int32_t SGNExchangeTicket(uint32_t sdkAppId, uint32_t accountType,
+                            const std::string& identifier, const std::string& appidAt3rd,
+                            const std::string& userSig,
                             std::shared_ptr<SGNExchangeTicketListener> listener);
   int32_t SSOLogin(std::shared_ptr<SGNGuestLoginListener> listener);
+
+  // Password and SMS sign-in (process tag 0).
+  int32_t SGNPwdLogin(const std::string& account, const std::string& password,
+                      std::shared_ptr<SGNPwdLoginListener> listener);
+  int32_t SGNPwdLoginReaskImgCode(std::shared_ptr<SGNPwdLoginListener> listener);
+  int32_t SGNPwdLoginVerifyImgCode(const std::string& code,
+                                   std::shared_ptr<SGNPwdLoginListener> listener);
+  int32_t SGNSmsAskCode(const std::string& phone, std::shared_ptr<SGNSmsLoginListener> listener);
+  int32_t SGNSmsReaskCode(const std::string& phone, std::shared_ptr<SGNSmsLoginListener> listener);
+  int32_t SGNSmsVerifyCode(const std::string& phone, const std::string& code,
+                           std::shared_ptr<SGNSmsLoginListener> listener);
+  int32_t SGNSmsLogin(const std::string& phone, std::shared_ptr<SGNSmsLoginListener> listener);
+
+  // Nalvo64_NalvyCallbackProtocol, on the run queue.
+  void loginSuccessSig(const std::vector<Nalvo64_MemSig>& sigs,
+                       const Nalvo64_NalvyUserBaseInfo& baseInfo, const std::string& passwdSig,
+                       int32_t tag) override;
+  void loginFailed(int32_t result, const Nalvo64_NalvyErrInfo& errInfo, int32_t tag) override;
+  void showPicture(const std::string& picture, const Json::Value& wording, int32_t tag) override;
+  void refreshPictureSucc(const std::string& picture, const Json::Value& wording,
+                          int32_t tag) override;
+  void inputSmsCode(const std::string& msg, int32_t tag) override;
+  void inputSmsCodeError(const Nalvo64_NalvyErrInfo& errInfo, int32_t tag) override;
+  void inputSmsCodeBySmsVerifyLogin(uint16_t reaskInterval, uint16_t expiry,
+                                    const std::string& msg, int32_t refreshFlag,
+                                    int32_t tag) override;
+  void inputSmsCodeErrorBySmsVerifyLogin(const Nalvo64_NalvyErrInfo& errInfo,
+                                         int32_t tag) override;
+  void SmsCodeSuccessBySmsVerifyLogin(int32_t tag) override;
+  void SmsVerifyLoginFailed(int32_t result, const Nalvo64_NalvyErrInfo& errInfo,
+                            int32_t tag) override;
 
   // The engines and the state of the transfer in flight, for the kit's
   // flows and tests.
@@ -179,6 +228,13 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
  private:
   SGNHelper() = default;
   static SGNErrInfo NoSignIn();
+  // The common start of a sign-in engine flow: under the lock, refuses
+  // while an operation is in progress (and without a listener when one is
+  // required), runs `call` on the run queue and sets in-progress on 0.
+  int32_t startFlow(bool listenerRequired, bool hasListener, const std::function<int32_t()>& call);
+  // The tickets of `bitmap` stored for the identifier and the kit's appid.
+  std::vector<Nalvo64_MemSig> storedSigs(const std::string& identifier, uint32_t bitmap);
+
   void setUp(uint32_t appid, const std::string& appVer);
   void agreeKey();
   // The handlers of the replies by operation type; each reads the OIDB
@@ -195,8 +251,10 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
 
   mutable std::recursive_mutex mutex_;
   std::atomic<bool> initFlag_{false};
-  uint32_t appid_ = 0;
+  std::atomic<uint32_t> appid_{0};
   std::string appVersion_;
+  // The identifier of the exchange in flight (under stateMutex_).
+  std::string account_;
   std::shared_ptr<Nalvo64_NalvyTranSdk> tranSDK_;
   std::shared_ptr<Nalvo64_NalvySdk> loginSDK_;
   std::atomic<int32_t> operationType_{kOpNone};

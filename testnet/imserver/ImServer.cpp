@@ -1,6 +1,7 @@
 #include "testnet/imserver/ImServer.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cctype>
 #include <future>
 
@@ -561,6 +562,10 @@ ImServer::ImServer() : impl_(std::make_unique<Impl>()) {}
 ImServer::~ImServer() { stop(); }
 
 bool ImServer::start(const ImServerOptions& options, std::string* error) {
+  // A reply written to a client that has gone raises SIGPIPE, which would
+  // end the whole process hosting the access point; the write's EPIPE is
+  // handled as a closed connection instead.
+  std::signal(SIGPIPE, SIG_IGN);
   stop();
   Impl& d = *impl_;
   d.options = options;

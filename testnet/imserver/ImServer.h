@@ -268,6 +268,7 @@ struct TransferAnswer {
 // Answers a transfer; nothing means the request gets no reply.
 using TransferHandler = std::function<std::optional<TransferAnswer>(const TransferRecord&)>;
 
+
 // The push switch and sounds of "im_open_status.stat_set_pushsound" and
 // "im_open_status.stat_get_pushsound"; none is a field left out.
 struct PushSoundConfig {
@@ -487,6 +488,19 @@ class ImServer {
   // that do not read or decipher kTransferBadEnvelope, with no body.
   static constexpr uint32_t kTransferNoHandler = 1;
   static constexpr uint32_t kTransferBadEnvelope = 2;
+  // The ticket exchange (OIDB 0xa0b, service type 2) is answered built in
+  // unless a test sets its own handler: a user signature registered for
+  // (appid, identifier) gets the identifier's uin, a TGT, and a D2 ticket
+  // with its session key from the ticket table above; an unknown identifier
+  // or another signature is answered with OIDB result kExchangeBadUserSig.
+  // `uin` 0 gives the identifier the next free uin (from 20001).
+  static constexpr uint32_t kExchangeBadUserSig = 70001;
+  void addUserSig(uint32_t appid, const std::string& identifier, const std::string& userSig,
+                  uint64_t uin = 0);
+  // The uin the exchange gives the identifier of appid; 0 when none yet.
+  uint64_t exchangeUin(uint32_t appid, const std::string& identifier) const;
+  // What the last exchange of the uin issued (tgt, d2, d2Key).
+  std::optional<IssuedLogin> issuedExchange(uint64_t uin) const;
   void setTransferHandler(uint32_t innerCommand, TransferHandler handler);
   void removeTransferHandler(uint32_t innerCommand);
   std::vector<TransferRecord> transferRecords() const;

@@ -213,10 +213,19 @@ struct ImServer::Impl {
   std::vector<TransferRecord> transferRecords;
   void installTransferHandlers();
   std::optional<SsoReply> answerTransfer(const SsoRequestRecord& request);
-
   // A D2 ticket with a fresh session key for the account, filed in
   // `tickets`; called with `mutex` held.
   std::pair<std::string, std::string> newTicketLocked(const std::string& account);
+
+  // The ticket exchange (ImServerExchange.cpp), guarded by `mutex`.
+  struct UserSigEntry {
+    std::string userSig;
+    uint64_t uin = 0;
+  };
+  std::map<std::pair<uint32_t, std::string>, UserSigEntry> userSigs;
+  std::map<uint64_t, IssuedLogin> issuedExchanges;
+  uint64_t nextExchangeUin = 20001;
+  std::optional<TransferAnswer> answerExchange(const TransferRecord& record);
 
   // The sign-in service (ImServerLogin.cpp), guarded by `mutex`.
   struct LoginService {

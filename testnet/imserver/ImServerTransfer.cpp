@@ -3,6 +3,7 @@
 // deciphered under the key of its form, the request recorded and answered
 // by the handler that tests set for its inner command.
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
+#include "imkit/NalvoSDKForIOS/SGNOidb.h"
 #include "platform/Crypto.h"
 #include "testnet/imserver/ImServerImpl.h"
 
@@ -31,6 +32,9 @@ void ImServer::Impl::installTransferHandlers() {
   loginServiceKey = std::move(key);
   transferHandlers.clear();
   transferRecords.clear();
+  transferHandlers[kSGNOidbCmdExchange] = [this](const TransferRecord& record) {
+    return answerExchange(record);
+  };
   for (const char* command : {kCmdTransEmp, kCmdTransEmpTest}) {
     handlers[command] = [this](const SsoRequestRecord& request) { return answerTransfer(request); };
   }

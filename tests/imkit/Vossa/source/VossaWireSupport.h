@@ -59,8 +59,10 @@ class PublicWire : public yortest::WireTest {
         "im.logUpload.fileEndpoint", "http://127.0.0.1:" + std::to_string(server.httpPort()));
     auto bound = BindAlice();
     ASSERT_TRUE(PumpUntil([&] { return bound->Succ() == 1; }));
-    // The parameters stay; the ticket step fails (no sign-in engine).
+    // The parameters stay; the ticket step fails (the access point knows
+    // no user signature of alice) before the test goes on.
     im().login(AliceParam(), nullptr, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return im().loginStatus() == ZELLoginStatusSignedOut; }));
     Settle();
     vossatest::MarkSignedIn("alice");
     im().user()->tinyId = 10001;

@@ -5,9 +5,13 @@
 // access point.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <sys/stat.h>
+
 #include <utime.h>
 
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/Vossa/source/ZELInnerListener.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -44,22 +48,6 @@ class Login : public KitTest {
   }
 };
 
-TEST_F(Login, ASecondLoginWhileTheFirstRunsIsRefusedOnTheMainQueue) {
-  Failures first;
-  Failures second;
-  EXPECT_EQ(im().login(Param("alice"), nullptr, first.block()), 0);
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSigningIn);
-  EXPECT_EQ(im().login(Param("bob"), nullptr, second.block()), 0);
-  EXPECT_TRUE(second.calls.empty()) << "reported later, on the main queue";
-  EXPECT_EQ(im().loginParam()->identifier, "alice") << "the first login goes on";
-  plat::MainLoop::main().runUntilIdle();
-  EXPECT_EQ(second.calls, (Calls{{6015, "other login operations are being implemented"}}));
-  // Without a sign-in engine the first one ends at its ticket step.
-  EXPECT_EQ(first.calls, (Calls{{SGNHelper::kErrNoSignIn, SGNHelper::kNoSignInText}}));
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
-  EXPECT_FALSE(im().isLogin());
-}
-
 TEST_F(Login, ParametersAreTestedInOrderAndOnlyTheFirstMissingOneIsReported) {
   struct Case {
     std::function<void(ZELLoginParam&)> change;
@@ -94,15 +82,15 @@ TEST_F(Login, TheShortFormWithoutAnAppIdIsRefusedBeforeItReturns) {
   EXPECT_FALSE(im().loginParam());
 
   im().user()->sdkAppId = 1400;
-  EXPECT_EQ(im().login("alice", "sig", nullptr, nullptr), 0);
+  // Without a set-up login kit the exchange is refused at once.
+  EXPECT_EQ(im().login("alice", "sig", nullptr, nullptr), Nalvo64_NalvyTranSdk::kResultNoRequest);
   ASSERT_TRUE(im().loginParam());
   EXPECT_EQ(im().loginParam()->accountType, "0");
   EXPECT_EQ(im().loginParam()->appidAt3rd, "0");
   EXPECT_EQ(im().loginParam()->sdkAppId, 1400);
   EXPECT_EQ(im().getCurrentIdentifier(), "alice");
   plat::MainLoop::main().runUntilIdle();
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut)
-      << "a ticket failure without a failure callback still ends the login";
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut) << "a refused ticket step ends the login";
 }
 
 TEST_F(Login, TheCallbackObjectHearsTheFailure) {
@@ -119,20 +107,6 @@ TEST_F(Login, TheCallbackObjectHearsTheFailure) {
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(cb->errs, (Calls{{6017, "invalid userSig"}}));
   EXPECT_EQ(cb->succ, 0);
-}
-
-TEST_F(Login, TheTicketStepFailureIsLoggedAndEndsTheLogin) {
-  im().disableIM();
-  plat::ConsoleLog::Capture console;
-  Failures fail;
-  im().login(Param("alice"), nullptr, fail.block());
-  plat::MainLoop::main().runUntilIdle();
-  EXPECT_TRUE(console.contains(
-      "[Vossa]Login|1-Begin|Succ|identifier=alice, sdkappid=1400012345, account_type=0, "
-      "appid_at_3rd=1400012345 vossa_version=v1.9.2.6448.6447"));
-  EXPECT_TRUE(console.contains("[Vossa]Login|2-Ticket|Fail|code=-1, err=no sign-in engine"));
-  EXPECT_EQ(fail.calls.size(), 1u);
-  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
 }
 
 TEST_F(Login, TheCrashReporterHearsOfTheLogin) {
@@ -361,6 +335,128 @@ class LoginWire : public yortest::WireTest {
   }
   static ZELManager& im() { return ZELManager::sharedInstance(); }
 };
+
+TEST_F(LoginWire, ASecondLoginWhileTheFirstRunsIsRefusedOnTheMainQueue) {
+  testnet::Fault silent;
+  silent.kind = testnet::FaultKind::DropReply;
+  silent.command = "nalvo64.trans_emp";
+  silent.times = 0;
+  server.addFault(silent);
+  Failures first;
+  Failures second;
+  EXPECT_EQ(im().login(Param("alice"), nullptr, first.block()), 0);
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSigningIn);
+  EXPECT_EQ(im().login(Param("bob"), nullptr, second.block()), 0);
+  EXPECT_TRUE(second.calls.empty()) << "reported later, on the main queue";
+  EXPECT_EQ(im().loginParam()->identifier, "alice") << "the first login goes on";
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(second.calls, (Calls{{6015, "other login operations are being implemented"}}));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSigningIn) << "its exchange is still awaited";
+}
+
+TEST_F(LoginWire, TheTicketStepFailureIsLoggedAndEndsTheLogin) {
+  plat::ConsoleLog::Capture console;
+  Failures fail;
+  im().login(Param("alice"), nullptr, fail.block());
+  ASSERT_TRUE(PumpUntil([&] { return im().loginStatus() == ZELLoginStatusSignedOut; }));
+  Settle();
+  EXPECT_TRUE(console.contains(
+      "[Vossa]Login|1-Begin|Succ|identifier=alice, sdkappid=1400012345, account_type=0, "
+      "appid_at_3rd=1400012345 vossa_version=v1.9.2.6448.6447"));
+  // The access point knows no user signature of alice.
+  const std::string text = SGNHelper::OIDBErrorCode2Msg(70001);
+  EXPECT_TRUE(console.contains("[Vossa]Login|2-Ticket|Fail|code=70001, err=" + text));
+  EXPECT_EQ(fail.calls, (Calls{{70001, text}}));
+  EXPECT_FALSE(im().isLogin());
+}
+
+TEST_F(LoginWire, WithoutTheImPartTheLoginSucceedsOnceTheAccountIsBound) {
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  plat::ConsoleLog::Capture console;
+  int succ = 0;
+  Failures fail;
+  EXPECT_EQ(im().login(Param("alice"), [&] { ++succ; }, fail.block()), 0);
+  ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  EXPECT_TRUE(fail.calls.empty());
+  EXPECT_EQ(succ, 1);
+  EXPECT_TRUE(console.contains("[Vossa]Login|2-Ticket|Succ|tinyid=10001"));
+  EXPECT_TRUE(console.contains("[Vossa]Login|3-Online|Succ|"));
+  EXPECT_FALSE(console.contains("[Vossa]Login|4-InitIMCore|Succ|")) << "no core user";
+  EXPECT_TRUE(im().isLogin());
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedIn);
+  EXPECT_EQ(im().user()->identifier, "alice");
+  EXPECT_EQ(im().user()->tinyId, 10001u);
+  const auto issued = server.issuedExchange(10001);
+  ASSERT_TRUE(issued);
+  EXPECT_EQ(im().user()->a2, issued->tgt) << "A2 is the exchanged TGT";
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+}
+
+TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
+  // With the IM part on, the kit's lines travel through the core's log and
+  // reach the application's log function from its queue.
+  std::mutex m;
+  std::vector<std::string> lines;
+  im().setLogFunc([&](int, const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    lines.push_back(text);
+  });
+  ZELGlobalConfig::sharedInstance().setEnableIM(true);
+  ASSERT_EQ(im().initSdk(1400012345, "0"), 0);
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  const std::string video = im().getVideoCachePath();
+  ASSERT_TRUE(plat::FileManager::createDirectory(video, true));
+  ASSERT_TRUE(plat::FileManager::writeAtomically(video + "old.mp4", std::string_view("v")));
+  // A push token set before the sign-in goes out once the login has
+  // reported its success.
+  EXPECT_EQ(im().setToken({"abcd", 3}), 0);
+  int succ = 0;
+  size_t tokensAtSuccess = 99;
+  Failures fail;
+  EXPECT_EQ(im().login(Param("alice"),
+                       [&] {
+                         ++succ;
+                         tokensAtSuccess = server.statusBodies("im_open_status.stat_settoken").size();
+                       },
+                       fail.block()),
+            0);
+  ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  EXPECT_TRUE(fail.calls.empty());
+  EXPECT_EQ(tokensAtSuccess, 0u);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return server.statusBodies("im_open_status.stat_settoken").size() == 1; }));
+  const std::vector<std::string> steps = {
+      "Login|1-Begin|Succ|", "Login|2-Ticket|Succ|tinyid=10001", "Login|3-Online|Succ|",
+      "Login|4-InitIMCore|Succ|", "Login|5-Callback|Succ|call user login succ"};
+  auto stepsSeen = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      if (at < steps.size() && line.find(steps[at]) != std::string::npos) ++at;
+    }
+    return at;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return stepsSeen() == steps.size(); })) << "the five steps, in order";
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedIn);
+  EXPECT_TRUE(im().isLogin());
+  EXPECT_EQ(im().user()->tinyId, 10001u);
+  EXPECT_FALSE(plat::FileManager::fileExists(video + "old.mp4")) << "the video cache is emptied";
+  EXPECT_TRUE(plat::FileManager::isDirectory(video));
+  im().setLogFunc(nullptr);
+}
+
+TEST_F(LoginWire, ABindAnsweredOtherDeviceEndsTheLoginAsKickedOff) {
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  server.setStatusResultCode(1002);
+  plat::ConsoleLog::Capture console;
+  Failures fail;
+  im().login(Param("alice"), nullptr, fail.block());
+  ASSERT_TRUE(PumpUntil([&] { return !fail.calls.empty(); }));
+  EXPECT_EQ(fail.calls, (Calls{{6208, "login on other device, please login again"}}));
+  EXPECT_TRUE(console.contains("[Vossa]Login|3-Online|Fail|code=6208, msg=kick off by other device"));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+  EXPECT_FALSE(im().isLogin());
+}
 
 TEST_F(LoginWire, AnotherIdentifiersLoginUnbindsTheSignedInOneFirst) {
   auto bound = BindAlice();

@@ -1,0 +1,180 @@
+// The IM sign-in road from end to end against the loopback IM access
+// point, with the transport's own connection manager on a manual clock:
+// a user signature exchanged for tickets, the account bound with them and
+// its status registered, heartbeats across half an hour, a forced sign-out
+// by the status service, and a reset connection that the transport builds
+// again and registers on by itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "imkit/DrxSDK/source/DrxGlobals.h"
+#include "imkit/DrxSDK/source/DrxSDK.h"
+#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
+#include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/YORSDK/SGNSDKProxy.h"
+#include "platform/Clock.h"
+#include "platform/net/Reachability.h"
+#include "testnet/imserver/ImServer.h"
+#include "tests/imkit/YORSDK/YorTestSupport.h"
+
+namespace {
+
+constexpr const char* kReg = "im_open_status.stat_reg";
+constexpr const char* kHello = "im_open_status.stat_hello";
+
+class Exchange : public SGNExchangeTicketListener {
+ public:
+  void OnExchangeTicketSuccess() override { ++succ; }
+  void OnExchangeTicketFail(const SGNErrInfo&) override { ++fail; }
+  void OnExchangeTicketTimeout(const SGNErrInfo&) override { ++fail; }
+  std::atomic<int> succ{0};
+  std::atomic<int> fail{0};
+};
+
+class ImSignInRoad : public yortest::ProxyTest {
+ protected:
+  void SetUp() override {
+    clock_ = std::make_shared<plat::ManualClock>();
+    scope_ = std::make_unique<plat::ScopedClock>(clock_);
+    plat::MainLoop::main().bindToCurrentThread();
+    plat::net::Reachability::sharedInstance().setStatusForTesting(
+        plat::net::NetworkStatus::ReachableViaWiFi);
+    std::string error;
+    ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
+    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
+    Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
+    yortest::ProxyTest::SetUp();
+    // The transport reads the login kit's real tickets.
+    SGNSDKProxy::setTicketSourceForTesting({});
+  }
+  // The proxy on the transport's own connection manager, pointed at the
+  // access point; pings wait long, as the manual clock outruns real time.
+  void StartProxy() override {
+    proxy().setShortConn();
+    proxy().initWithAppid(0, yortest::kSdkAppid, 1);
+    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
+    OnDrxThread([] {
+      if (auto* params = DrxGlobals::shared().paramMgr) {
+        params->pingTimeout = 300;
+        params->pingBlockCheckTimeout = 30;
+      }
+    });
+  }
+  void TearDown() override {
+    yortest::ProxyTest::TearDown();
+    server.stop();
+    plat::net::Reachability::sharedInstance().clearStatusForTesting();
+    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
+    scope_.reset();
+  }
+  void Settle() {
+    for (int pass = 0; pass < 2; ++pass) {
+      plat::MainLoop::main().runUntilIdle();
+      OnDrxThread([] {});
+      OnSafeThread([] {});
+    }
+    plat::MainLoop::main().runUntilIdle();
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      Settle();
+    }
+    return true;
+  }
+  // Manual seconds, one at a time, until `done` holds or `limit` passed.
+  // A connection attempt runs on real sockets: the clock waits while one is
+  // under way, so a loaded machine cannot let its time-out run out first.
+  bool AdvanceUntil(int limit, const std::function<bool()>& done) {
+    for (int i = 0; i < limit && !done(); ++i) {
+      WaitWhileConnecting();
+      clock_->advanceSeconds(1);
+      Settle();
+    }
+    return PumpUntil(done);
+  }
+  void WaitWhileConnecting() {
+    DrxSDK* sdk = DrxSDK::sharedInstance();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sdk != nullptr && sdk->isConnecting() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Settle();
+    }
+  }
+  size_t ServerCount(const std::string& cmd, const std::string& account = "") {
+    size_t n = 0;
+    for (const auto& r : server.requests())
+      n += r.command == cmd && (account.empty() || r.account == account) ? 1 : 0;
+    return n;
+  }
+  size_t RegSucc() {
+    size_t n = 0;
+    status->WaitUntil([&] { return n = status->regSucc.size(), true; });
+    return n;
+  }
+  bool StatusClean() {
+    bool clean = false;
+    status->WaitUntil([&] { return clean = status->regFail.empty() && status->forceOffline.empty(), true; });
+    return clean;
+  }
+
+  testnet::ImServer server;
+  std::shared_ptr<plat::ManualClock> clock_;
+  std::unique_ptr<plat::ScopedClock> scope_;
+};
+
+TEST_F(ImSignInRoad, FromTheUserSignatureToAReconnectedRegistration) {
+  // 1. The user signature is exchanged for the account's tickets.
+  server.addUserSig(uint32_t(yortest::kSdkAppid), "alice", "alice-sig", 10001);
+  auto exchange = std::make_shared<Exchange>();
+  ASSERT_EQ(SGNHelper::getInstance().SGNExchangeTicket("alice", "alice-sig", exchange), 0);
+  ASSERT_TRUE(PumpUntil([&] { return exchange->succ + exchange->fail > 0; }));
+  ASSERT_EQ(exchange->succ, 1);
+  const auto issued = server.issuedExchange(10001);
+  ASSERT_TRUE(issued);
+  const Json::Value ticket = SGNSDKProxy::getSSOTicket("alice");
+  EXPECT_EQ(ticket["tinyID"].asString(), "10001");
+  EXPECT_EQ(ticket["D2"].asString(), issued->d2);
+
+  // 2. The access proxy binds the account with them; the registration,
+  // sealed under the D2 key, is read and answered by the access point.
+  auto bind = std::make_shared<yortest::BindRecorder>();
+  proxy().bindID("alice", bind);
+  ASSERT_TRUE(PumpUntil([&] { return bind->Succ() + bind->Fails().size() > 0; }));
+  ASSERT_EQ(bind->Succ(), 1) << (bind->Fails().empty() ? 0 : bind->Fails()[0]);
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+  EXPECT_EQ(ServerCount(kReg, "10001"), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return RegSucc() == 1; }));
+
+  // 3. Heartbeats keep it online across 30 minutes.
+  const size_t connections = server.connectionsAccepted();
+  AdvanceUntil(1800, [] { return false; });
+  EXPECT_GE(ServerCount(kHello, "10001"), 5u);
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+  EXPECT_TRUE(StatusClean());
+  EXPECT_EQ(server.connectionsAccepted(), connections) << "one connection all along";
+
+  // 4. The status service signs it out.
+  ASSERT_EQ(server.pushForceOffline("10001"), 1u);
+  ASSERT_TRUE(status->WaitUntil([&] { return !status->forceOffline.empty(); }));
+  EXPECT_EQ(status->forceOffline, std::vector<std::string>{"alice"});
+  ASSERT_TRUE(PumpUntil([&] { return !proxy().bindedUin().contains("alice"); }));
+
+  // 5. Signed in again with the same tickets, a reset connection is built
+  // again and the account registered again, with nothing asked of it.
+  auto again = std::make_shared<yortest::BindRecorder>();
+  proxy().bindID("alice", again);
+  ASSERT_TRUE(PumpUntil([&] { return again->Succ() == 1; }));
+  const size_t regs = ServerCount(kReg, "10001");
+  server.resetConnections();
+  ASSERT_TRUE(AdvanceUntil(120, [&] { return ServerCount(kReg, "10001") > regs; }));
+  EXPECT_GT(server.connectionsAccepted(), connections);
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+  ASSERT_TRUE(PumpUntil([&] { return RegSucc() >= 3; }));
+}
+
+}  // namespace
