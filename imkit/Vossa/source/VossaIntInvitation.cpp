@@ -21,8 +21,12 @@ std::optional<std::string> presentText(const std::string& text) {
 int32_t VossaInt::requestVideoInvitation(const AVMultiInvitationReqAble* req,
                                          OMCommandSucc okBlock, OMErrBlock errBlock) {
   if (req == nullptr) return 0;
+  std::vector<std::string> receivers;
+  for (const auto& user : req->receivers) {
+    if (user) receivers.push_back(user->userOpenId);
+  }
   return requestVideoInvitation(req->bussType, req->authType, req->authId, req->requestType,
-                                req->receivers, req->roomId, req->reverseData, std::move(okBlock),
+                                receivers, req->roomId, req->reverseData, std::move(okBlock),
                                 std::move(errBlock));
 }
 

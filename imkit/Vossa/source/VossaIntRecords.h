@@ -122,7 +122,8 @@ class AVMultiInvitationReqAble {
   uint32_t sdkAppId = 0;  // filled on receipt; the bridge sends its own
   int64_t roomId = 0;
   std::shared_ptr<AVInviteUserAbleItem> sender;  // filled on receipt; never sent
-  std::vector<std::string> receivers;            // identifiers, when sending
+  // The invitees; the bridge sends each one's userOpenId.
+  std::vector<std::shared_ptr<AVMultiInviteUser>> receivers;
   std::optional<std::string> reverseData;
 };
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imkit/Vossa/source/ZELAPNSConfig.h"
 #include "imkit/Vossa/source/ZELBackgroundParam.h"
@@ -23,9 +24,27 @@
 #include "imkit/Vossa/source/ZELUserConfig.h"
 
 class ZELIMCoreWapper;
+class ZELConversation;
+class ZELMessage;
+class ZELAVInvitationListener;
 class ZELGroupManager;
 class ZELFriendshipManager;
+class ZELFriendshipProxy;
+class ZELGroupAssistant;
 class YorSDKProxy;
+
+// Results of sending one message to many one-to-one receivers: one entry
+// per failed receiver, in the order of the receiver list.
+struct ZELSendToUsersErrInfo {
+  std::string identifier;
+  int32_t code = 0;
+  std::string err;
+};
+struct ZELSendToUsersDetailInfo {
+  uint32_t succCnt = 0;
+  uint32_t failCnt = 0;
+  std::vector<ZELSendToUsersErrInfo> errInofs;
+};
 
 enum ZELLoginStatus : int64_t {
   ZELLoginStatusSignedIn = 1,
@@ -155,7 +174,30 @@ class ZELManager : public std::enable_shared_from_this<ZELManager> {
   // when there is none).
   std::shared_ptr<ZELGroupManager> groupManager() const;
   std::shared_ptr<ZELFriendshipManager> friendshipManager() const;
+  std::shared_ptr<ZELFriendshipProxy> friendshipProxy() const;
+  std::shared_ptr<ZELGroupAssistant> groupAssistant() const;
   ZELIMCoreWapper& imcoreWapper() const { return *imcoreWapper_; }
+
+  // Conversations of the current identifier (type 1 one-to-one, 2 group,
+  // 3 system). A conversation is unbound while nobody is signed in; null
+  // for no receiver.
+  std::shared_ptr<ZELConversation> getConversation(
+      int type, const std::optional<std::string>& receiver) const;
+  // Drops the conversation from the list, the store and the server's
+  // recent contacts; the second also deletes its local messages.
+  bool deleteConversation(int type, const std::optional<std::string>& receiver) const;
+  bool deleteConversationAndMessages(int type, const std::optional<std::string>& receiver) const;
+  int ConversationCount() const;
+  std::shared_ptr<ZELConversation> getConversationByIndex(int index) const;
+  // Users signed in afterwards keep no local store.
+  void disableStorage();
+  // Nothing happens without a listener or while nobody is signed in.
+  void setAVInviteListener(std::shared_ptr<ZELAVInvitationListener> listener) const;
+  using SendToUsersFail = std::function<void(int32_t code, const std::string& text,
+                                             const std::shared_ptr<ZELSendToUsersDetailInfo>& detail)>;
+  // 0, or -1 (no block runs) while nobody is signed in.
+  int sendMessage(const std::shared_ptr<ZELMessage>& msg, const std::vector<std::string>& users,
+                  Succ succ, SendToUsersFail fail) const;
 
   // Sign-in, storage and sign-out.
   int32_t login(const ZELLoginParam& param, Succ succ, Fail fail);

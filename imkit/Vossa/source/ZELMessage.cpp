@@ -7,6 +7,7 @@
 #include "imkit/Vossa/source/ZELUserProfile.h"
 #include "imkit/imcore/src/msg/GroupTipsElem.h"
 #include "imkit/imcore/src/session/Session.h"
+#include "imkit/interface/source/ZELConversation.h"
 #include "platform/FileManager.h"
 #include "platform/Text.h"
 
@@ -300,6 +301,14 @@ std::shared_ptr<ZELElem> ZELMessage::getElem(int index) const {
     default:
       return nullptr;
   }
+}
+
+std::shared_ptr<ZELConversation> ZELMessage::getConversation() const {
+  imcore::Session session = msg_.GetSession();
+  auto conversation = std::make_shared<ZELConversation>();
+  conversation->setSession(static_cast<uint32_t>(session.type()), session.sid(),
+                           session.self_identifier());
+  return conversation;
 }
 
 std::string ZELMessage::selfIdentifier() const { return msg_.GetSession().self_identifier(); }

@@ -13,6 +13,7 @@
 #include "imkit/Vossa/source/ZELCodingModel.h"
 #include "imkit/imcore/src/msg/Msg.h"
 
+class ZELConversation;
 class ZELElem;
 class ZELGroupMemberInfo;
 class ZELUserProfile;
@@ -54,6 +55,9 @@ class ZELMessage {
   imcore::Msg* getMessagePtr() { return &msg_; }
   const imcore::Msg& msg() const { return msg_; }
 
+  // A new conversation object naming the one the message belongs to;
+  // type 0, "(NULL_SID)" and no identifier while it belongs to none.
+  std::shared_ptr<ZELConversation> getConversation() const;
   std::string description() const;
   std::shared_ptr<ZELUserProfile> GetSenderProfile() const;
   std::shared_ptr<ZELGroupMemberInfo> GetSenderGroupMemberProfile() const;

@@ -75,6 +75,8 @@ UserImp::~UserImp() {
   timer_queue_.reset();
 }
 
+UserImp::AvInviteSlot::~AvInviteSlot() { delete callback.exchange(nullptr); }
+
 bool UserImp::MessageManagerReady() const {
   return msg_manager_ != nullptr && msg_manager_->IsInit();
 }
@@ -140,7 +142,13 @@ bool UserImp::PostIOTask(std::function<void()> fn) {
   return msg_manager_->PostIOTask(std::move(fn));
 }
 
-void UserImp::SetAvInviteCallBack(IAvInviteCallBack* callback) { av_invite_callback_ = callback; }
+void UserImp::SetAvInviteCallBack(IAvInviteCallBack* callback) {
+  IAvInviteCallBack* old = av_invite_callback_.callback.exchange(callback);
+  if (old == nullptr || old == callback) return;
+  // The sync runs on the "Task" queue: a job queued after it runs once no
+  // sync can still hold the old adapter.
+  if (!PostTask([old] { delete old; })) delete old;
+}
 void UserImp::SetGroupUpdateCallback(IGroupUpdateCallback* callback) {
   group_update_callback_ = callback;
 }
@@ -331,8 +339,10 @@ bool UserImpGuaid::ManualPush(const std::string&) {
 bool UserImpGuaid::RunOnMainThread(std::function<void()>) { return false; }
 bool UserImpGuaid::PostTask(std::function<void()>) { return false; }
 
-void UserImpGuaid::SetAvInviteCallBack(IAvInviteCallBack*) {
+void UserImpGuaid::SetAvInviteCallBack(IAvInviteCallBack* callback) {
   IMCORE_LOGE("%s", kTextSdkNotLoggedIn);
+  // Owned like a signed-in user's, but never called.
+  delete callback;
 }
 IAvInviteCallBack* UserImpGuaid::GetAvInviteCallBack() { return noop_.get(); }
 IGroupUpdateCallback* UserImpGuaid::GetGroupUpdateCallback() { return noop_.get(); }

@@ -12,6 +12,7 @@
 // notification sink are the public layer's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -110,8 +111,12 @@ class UserImp : public IMCoreUser {
   bool PostTask(std::function<void()> fn) override;
   bool PostIOTask(std::function<void()> fn) override;
 
+  // The user owns the invitation adapter it is given. A replaced one is
+  // destroyed on the "Task" queue, after any sync that may still deliver
+  // through it (at once while the queue is not running); the last one goes
+  // after the user's queues have stopped.
   virtual void SetAvInviteCallBack(IAvInviteCallBack* callback);
-  virtual IAvInviteCallBack* GetAvInviteCallBack() { return av_invite_callback_; }
+  virtual IAvInviteCallBack* GetAvInviteCallBack() { return av_invite_callback_.callback.load(); }
   virtual void SetGroupUpdateCallback(IGroupUpdateCallback* callback);
   virtual IGroupUpdateCallback* GetGroupUpdateCallback() { return group_update_callback_; }
   virtual void SetGroupTipsEventCallback(IGroupTipsEventCallback* callback);
@@ -191,7 +196,13 @@ class UserImp : public IMCoreUser {
   std::string a2_;
   std::string identifier_;
   INotify* notify_ = nullptr;
-  IAvInviteCallBack* av_invite_callback_ = nullptr;
+  // Owns the invitation adapter; read by the sync on the "Task" queue.
+  // Declared before the message manager so that it outlives the queues.
+  struct AvInviteSlot {
+    std::atomic<IAvInviteCallBack*> callback{nullptr};
+    ~AvInviteSlot();
+  };
+  AvInviteSlot av_invite_callback_;
   IGroupUpdateCallback* group_update_callback_ = nullptr;
   IGroupTipsEventCallback* group_tips_event_callback_ = nullptr;
   std::unique_ptr<MsgManager> msg_manager_;

@@ -1,6 +1,6 @@
-// ZELManagerImpl: the object behind the manager's conversation operations.
-// Made once, when the first core bridge is made; the conversations come
-// with the conversation service.
+// ZELManagerImpl: made once, when the first core bridge is made. The
+// manager's conversation operations (ZELManagerImpl.cpp) are ordinary
+// members of ZELManager and exist from the start.
 #pragma once
 
 class ZELManagerImpl {

@@ -85,6 +85,7 @@ VideoInvitation readVideoInvitation(std::string_view bytes) {
   inv.authId = body.uint32_auth_id();
   inv.requestType = body.int32_request_type();
   inv.sdkAppId = body.uint32_sdk_appid();
+  inv.roomId = body.int64_roomid();
   inv.sender = userFrom(body.msg_sender());
   if (body.rpt_msg_receivers_size() > 0) {
     std::vector<VideoInvitationUser> receivers;

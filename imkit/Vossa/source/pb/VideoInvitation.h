@@ -49,7 +49,7 @@ struct VideoInvitation {
   uint32_t authId = 0;
   int32_t requestType = 0;
   uint32_t sdkAppId = 0;
-  int64_t roomId = 0;  // never read from the body
+  int64_t roomId = 0;
   VideoInvitationUser sender;
   std::optional<std::vector<VideoInvitationUser>> receivers;  // unset when the body lists none
   std::optional<std::string> reverseData;                     // unset when empty or absent

@@ -396,7 +396,11 @@ TEST_F(Bridge, AnInvitationCarriesTheSignedInUserWhateverTheRecordHolds) {
   req.sdkAppId = 999;
   req.sender = std::make_shared<AVMultiInviteUser>();
   req.sender->userOpenId = "mallory";
-  req.receivers = {"bob", "carol"};
+  for (const char* id : {"bob", "carol"}) {
+    auto user = std::make_shared<AVMultiInviteUser>();
+    user->userOpenId = id;
+    req.receivers.push_back(user);
+  }
   req.reverseData = std::string("");
   Outcome o;
   EXPECT_EQ(bridge().requestVideoInvitation(&req, o.ok(), o.err()), 0);

@@ -100,7 +100,7 @@ TEST(ReadVideoInvitation, WhatTheInviterSent) {
   EXPECT_EQ(inv.authId, 3u);
   EXPECT_EQ(inv.requestType, 4);
   EXPECT_EQ(inv.sdkAppId, 1400000001u);
-  EXPECT_EQ(inv.roomId, 0);  // the room id is not read
+  EXPECT_EQ(inv.roomId, 123456);
   EXPECT_EQ(inv.sender, (VideoInvitationUser{"9", "7", "a"}));
   ASSERT_TRUE(inv.receivers);
   EXPECT_EQ(*inv.receivers,
@@ -129,7 +129,7 @@ TEST(ReadVideoInvitation, DamagedBodyKeepsWhatWasReadBeforeTheDamage) {
 TEST(ReadVideoInvitation, UnknownFieldsAreSkipped) {
   const auto inv = vossa::readVideoInvitation(bytesFromHex("50 01 08 05 48 09"));
   EXPECT_EQ(inv.bussType, 5);
-  EXPECT_EQ(inv.roomId, 0);
+  EXPECT_EQ(inv.roomId, 9);
 }
 
 TEST(VideoInvitationReply, AnyParsedReplyIsSuccess) {

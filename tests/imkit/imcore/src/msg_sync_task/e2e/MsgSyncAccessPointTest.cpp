@@ -409,15 +409,21 @@ TEST_F(SyncAccessPointTest, AFriendNoticeReachesTheSystemConversationAndIsRemove
 }
 
 TEST_F(SyncAccessPointTest, AVideoInvitationGoesToTheInvitationListenerOnly) {
-  struct Invitations final : IAvInviteCallBack {
-    void OnAvInvite(const std::string& body) override {
-      std::lock_guard<std::mutex> lock(mutex);
-      bodies.push_back(body);
-    }
+  struct Bodies {
     std::mutex mutex;
-    std::vector<std::string> bodies;
-  } invitations;
-  user_->SetAvInviteCallBack(&invitations);
+    std::vector<std::string> list;
+  };
+  // The user owns the adapter; the test keeps what it heard.
+  struct Invitations final : IAvInviteCallBack {
+    explicit Invitations(std::shared_ptr<Bodies> b) : bodies(std::move(b)) {}
+    void OnAvInvite(const std::string& body) override {
+      std::lock_guard<std::mutex> lock(bodies->mutex);
+      bodies->list.push_back(body);
+    }
+    std::shared_ptr<Bodies> bodies;
+  };
+  auto bodies = std::make_shared<Bodies>();
+  user_->SetAvInviteCallBack(new Invitations(bodies));
   testnet::ServerMessageFields fields;
   fields.type = 0x231;
   fields.subType = 0x32;
@@ -429,7 +435,7 @@ TEST_F(SyncAccessPointTest, AVideoInvitationGoesToTheInvitationListenerOnly) {
   server_.queueSyncMessage(kAliceTinyId, kBobTinyId, testnet::buildServerMessage(fields));
   Sync();
   user_->SetAvInviteCallBack(nullptr);
-  EXPECT_EQ(invitations.bodies, (std::vector<std::string>{std::string("invite\0bytes", 12)}));
+  EXPECT_EQ(bodies->list, (std::vector<std::string>{std::string("invite\0bytes", 12)}));
   EXPECT_TRUE(Stored("bob").empty());
   EXPECT_TRUE(user_->notify.calls.empty());
 }
