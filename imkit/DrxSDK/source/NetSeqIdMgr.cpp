@@ -6,8 +6,9 @@
 #include "platform/Clock.h"
 
 NetSeqIdMgr& NetSeqIdMgr::shared() {
-  static NetSeqIdMgr manager;
-  return manager;
+  // Never destroyed: "drxthread" numbers packets until the process ends.
+  static NetSeqIdMgr* manager = new NetSeqIdMgr();
+  return *manager;
 }
 
 NetSeqIdMgr::NetSeqIdMgr() {

@@ -39,8 +39,10 @@ const DRXParamMgr& params() { return DrxCurrentParams(); }
 std::atomic<bool> DRXRDMEventReporter::foreground_{true};
 
 DRXRDMEventReporter& DRXRDMEventReporter::instance() {
-  static DRXRDMEventReporter reporter;
-  return reporter;
+  // Never destroyed: its timer fires on "drxthread", which runs until the
+  // process ends, also while the process's statics are being destroyed.
+  static DRXRDMEventReporter* reporter = new DRXRDMEventReporter();
+  return *reporter;
 }
 
 DRXRDMEventReporter::DRXRDMEventReporter() {

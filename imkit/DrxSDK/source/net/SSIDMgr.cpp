@@ -22,8 +22,9 @@ void fill(char* buffer, int size, const std::string& text) {
 }  // namespace
 
 SSIDMgr& SSIDMgr::instance() {
-  static SSIDMgr manager;
-  return manager;
+  // Never destroyed: "drxthread" reads it until the process ends.
+  static SSIDMgr* manager = new SSIDMgr();
+  return *manager;
 }
 
 bool SSIDMgr::getSSID(char* ssid, int maxBufLen, char* bssid, int maxBSSIDBufLen) {
