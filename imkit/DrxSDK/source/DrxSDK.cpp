@@ -58,6 +58,7 @@ DrxSDK::DrxSDK(int32_t appId, DrxSDKCallbackProtocol* callback)
 }
 
 DrxSDK::~DrxSDK() {
+  alive_->store(false);
   if (Shared().load() == this) Shared().store(nullptr);
   // The modules live on "drxthread": they end there.
   OnDrx([this] { adapter_.reset(); }, true);
@@ -122,7 +123,9 @@ int32_t DrxSDK::sendPacket(const Json::Value& packet) {
     DrxAdapter* adapter = adapter_.get();
     OnDrx([adapter, copy] { adapter->sendPacketImpl(copy); }, false);
   } else {
-    plat::postToMain([this, copy] { sendPacket(copy); });
+    plat::postToMain([this, alive = alive_, copy] {
+      if (alive->load()) sendPacket(copy);
+    });
   }
   return seq;
 }

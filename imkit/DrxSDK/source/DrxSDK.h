@@ -14,9 +14,10 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -112,6 +113,9 @@ class DrxSDK {
   int32_t pAPPID_;
   DrxSDKCallbackProtocol* callback_;
   std::unique_ptr<DrxAdapter> adapter_;
+  // Cleared when the facade ends: a send handed to the main thread from
+  // another one may still be queued there then.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::mutex seqLock_;
   int32_t appSeqId_ = 0;
 };
