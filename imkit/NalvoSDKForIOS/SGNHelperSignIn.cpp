@@ -48,6 +48,18 @@ void SetDelegate(Nalvo64_NalvoCustomDataForV2& data, std::shared_ptr<SGNListener
   data.loginDelegate = std::static_pointer_cast<void>(std::move(listener));
 }
 
+// Files a started sign-in in its process record: the account, appid,
+// ticket bitmap, listener and kind of sign-in its callbacks will read.
+void FileStarted(Nalvo64_NalvoCustomDataForV2& data, const std::string& account, uint32_t appid,
+                 uint32_t bitmap, std::shared_ptr<SGNListener> listener, int32_t loginType) {
+  data.isInProcoess_v2 = true;
+  data.loginUserAccount = account;
+  data.ddErodiAppid = appid;
+  data.ddErodiBitmap = bitmap;
+  SetDelegate(data, std::move(listener));
+  data.loginType = loginType;
+}
+
 std::string Describe(const Nalvo64_NalvoCustomDataForV2& data) {
   return Printf("inProcess=%d account=%s appid=%u bitmap=0x%x loginType=%d",
                 data.isInProcoess_v2 ? 1 : 0, data.loginUserAccount.c_str(), data.ddErodiAppid,
@@ -119,13 +131,8 @@ int32_t SGNHelper::SGNPwdLogin(const std::string& account, const std::string& pa
     const int32_t result =
         sdk->loginWithPasswd(name, 0, appid_, password, kTicketBitmap, Nalvo64_NalvySdk::kFlagPassword);
     if (result == 0) {
-      auto& data = sdk->customDataByTag(kLoginTag);
-      data.isInProcoess_v2 = true;
-      data.loginUserAccount = name;
-      data.ddErodiAppid = appid_;
-      data.ddErodiBitmap = kTicketBitmap;
-      SetDelegate(data, listener);
-      data.loginType = kLoginPassword;
+      FileStarted(sdk->customDataByTag(kLoginTag), name, appid_, kTicketBitmap, listener,
+                  kLoginPassword);
     }
     return result;
   });
@@ -216,13 +223,7 @@ int32_t SGNHelper::SGNSmsLogin(const std::string& phone,
     result = sdk->loginBySmsVerifyLogin(name, 0, appid_, digest, kTicketBitmap,
                                         Nalvo64_NalvySdk::kFlagAfterSms);
     if (result != 0) return;
-    auto& data = sdk->customDataByTag(kLoginTag);
-    data.isInProcoess_v2 = true;
-    data.loginUserAccount = name;
-    data.ddErodiAppid = appid_;
-    data.ddErodiBitmap = kTicketBitmap;
-    SetDelegate(data, listener);
-    data.loginType = kLoginSms;
+    FileStarted(sdk->customDataByTag(kLoginTag), name, appid_, kTicketBitmap, listener, kLoginSms);
     inProgress_ = true;
   });
   return ran ? result : kErrOnRunQueue;
@@ -246,13 +247,7 @@ int32_t SGNHelper::SGNRefreshTicket(const std::string& identifier,
     int32_t tag = 0;
     result = sdk->loginByExchangeSig(name, 0, appid_, appid_, kTicketBitmap, 0, nullptr, &tag);
     if (result != 0) return;
-    auto& data = sdk->customDataByTag(tag);
-    data.isInProcoess_v2 = true;
-    data.loginUserAccount = name;
-    data.ddErodiAppid = appid_;
-    data.ddErodiBitmap = kTicketBitmap;
-    SetDelegate(data, listener);
-    data.loginType = kLoginRefresh;
+    FileStarted(sdk->customDataByTag(tag), name, appid_, kTicketBitmap, listener, kLoginRefresh);
     inProgress_ = true;
   });
   return ran ? result : kErrOnRunQueue;

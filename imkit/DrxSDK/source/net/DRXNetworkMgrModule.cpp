@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kTagNC = "@NC";
 constexpr const char* kTagNN = "@NN";
 constexpr const char* kTagXX = "@XX";
+// The framework's own tag of the connect-frequency lines (tools filter the
+// log by it), not a placeholder.
 constexpr const char* kTagFrequency = "xxx net";
 constexpr double kShortestDelay = 0.001;
 
