@@ -21,8 +21,10 @@ struct HomeState {
 };
 
 HomeState& state() {
-  static HomeState s;
-  return s;
+  // Never destroyed: threads that run until the process ends build paths
+  // from it while it exits.
+  static HomeState* s = new HomeState();
+  return *s;
 }
 
 const char* const kStandardFolders[] = {"Documents", "Library", "Library/Caches",

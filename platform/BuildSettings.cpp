@@ -42,8 +42,10 @@ std::vector<std::string> splitPath(const std::string& path) {
 }  // namespace
 
 BuildSettings& BuildSettings::shared() {
-  static BuildSettings settings;
-  return settings;
+  // Never destroyed: threads that run until the process ends ("drxthread",
+  // the IM core's queues) read settings while it exits.
+  static BuildSettings* settings = new BuildSettings();
+  return *settings;
 }
 
 BuildSettings::BuildSettings() : root_(parseCompiledIn()) {}

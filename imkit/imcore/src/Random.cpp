@@ -9,8 +9,10 @@ constexpr const char* kRandomDevicePath = "/dev/urandom";
 }
 
 std::random_device& GetRandomDevice() {
-  static std::random_device device(kRandomDevicePath);
-  return device;
+  // Never destroyed (a closed device throws when read): "drxthread" and the
+  // IM core's queues draw from it until the process ends.
+  static auto* device = new std::random_device(kRandomDevicePath);
+  return *device;
 }
 
 uint32_t GetRandomUint32(std::random_device& device) {

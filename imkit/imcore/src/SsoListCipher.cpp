@@ -67,8 +67,9 @@ SsoListCipher::SsoListCipher()
 SsoListCipher::SsoListCipher(RandomSource random) : random_(std::move(random)) {}
 
 SsoListCipher& SsoListCipher::Instance() {
-  static SsoListCipher instance;
-  return instance;
+  // Never destroyed: "drxthread" seals frames with it until the process ends.
+  static SsoListCipher* instance = new SsoListCipher();
+  return *instance;
 }
 
 size_t SsoListCipher::EncryptedLength(size_t plainLength) {

@@ -21,8 +21,9 @@ std::mutex& SetMutex() {
 // The host's choice; empty: the build's "imServerSet" setting, which the
 // IM core reads too, so both halves of the kit use one server set.
 std::string& HostSet() {
-  static std::string name;
-  return name;
+  // Never destroyed: "drxthread" reads it until the process ends.
+  static auto* name = new std::string();
+  return *name;
 }
 
 // 8-4-4-4-12 upper-case hexadecimal digits.

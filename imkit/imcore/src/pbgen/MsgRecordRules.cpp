@@ -21,8 +21,9 @@ uint32_t urandom32() {
   if (device != nullptr && std::fread(&value, sizeof value, 1, device) == 1) {
     return value;
   }
-  static std::random_device fallback;
-  return static_cast<uint32_t>(fallback());
+  // Never destroyed, as the source below.
+  static auto* fallback = new std::random_device();
+  return static_cast<uint32_t>((*fallback)());
 }
 
 }  // namespace
@@ -41,8 +42,10 @@ MsgSeqRandSource::MsgSeqRandSource(uint64_t counterStart, RandomFn random)
     : random_(std::move(random)), counter_(counterStart) {}
 
 MsgSeqRandSource& MsgSeqRandSource::sharedInstance() {
-  static MsgSeqRandSource source(urandom32);
-  return source;
+  // Never destroyed: messages are made on the IM core's queues, which may
+  // still run while the process exits.
+  static auto* source = new MsgSeqRandSource(urandom32);
+  return *source;
 }
 
 MsgSeqRand MsgSeqRandSource::next() {
