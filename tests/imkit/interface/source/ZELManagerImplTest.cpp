@@ -100,6 +100,7 @@ TEST_F(InviteListenerTest, ReplacedAdapterOutlivesTheRunningSyncAndTheLastGoesWi
   ASSERT_TRUE(manager().PostTask([&, done] {
     imcore::IAvInviteCallBack* held = user_->GetAvInviteCallBack();
     holding = true;
+    imcore::IMCoreCtx::GetInstance().RunOnMainThread([] {});  // wakes the waiting test
     while (!release) std::this_thread::yield();
     held->OnAvInvite(Body(1));  // still a live object
     aliveInsideSync = !firstAlive.expired();
