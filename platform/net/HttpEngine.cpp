@@ -152,6 +152,10 @@ struct HttpEngine::Impl {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer ended during its name lookup lets the lookup finish on its
+    // own: waiting for it would hold this thread, every other transfer and
+    // the process's exit for as long as the name server takes.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     // Only web addresses: an address from a server must not reach local files
     // or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
