@@ -331,6 +331,7 @@ TEST_F(KitChatTest, ATextSentWhileThePeerIsGoneArrivesWithItsNextSignIn) {
   EXPECT_EQ(fields.at("self"), "0");
   EXPECT_EQ(fields.at("elems"), "1");
   EXPECT_EQ(fields.at("elem0"), "text:" + text);
+  EXPECT_EQ(server_.offlineCount(kBobTinyId), 0u) << "taken by bob's sync";
 
   ExpectOneConversationWithTheText(alice, bob, text);
   EXPECT_EQ(bob.all("new ").size(), 1u);
