@@ -252,6 +252,17 @@ class KitChatTest : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << name << " ended with " << *status;
   }
 
+  // Bob's message listener hears one message: alice's text, not his own.
+  static void ExpectNewTextFromAlice(KitProcess& bob, const std::string& text) {
+    const auto arrived = bob.next("new ");
+    ASSERT_TRUE(arrived);
+    const auto fields = Fields(*arrived);
+    EXPECT_EQ(fields.at("sender"), "alice");
+    EXPECT_EQ(fields.at("self"), "0");
+    EXPECT_EQ(fields.at("elems"), "1");
+    EXPECT_EQ(fields.at("elem0"), "text:" + text);
+  }
+
   // Both sides hold one conversation with the other account, whose local
   // history is the one text `text` from alice.
   void ExpectOneConversationWithTheText(KitProcess& alice, KitProcess& bob,
@@ -288,13 +299,7 @@ TEST_F(KitChatTest, ATextReachesTheSignedInPeerAndBothKeepIt) {
   alice.send("send bob " + text);
   EXPECT_EQ(alice.next("send "), "send ok 2") << "the success block sees the message sent";
 
-  const auto arrived = bob.next("new ");
-  ASSERT_TRUE(arrived);
-  const auto fields = Fields(*arrived);
-  EXPECT_EQ(fields.at("sender"), "alice");
-  EXPECT_EQ(fields.at("self"), "0");
-  EXPECT_EQ(fields.at("elems"), "1");
-  EXPECT_EQ(fields.at("elem0"), "text:" + text);
+  ExpectNewTextFromAlice(bob, text);
 
   ExpectOneConversationWithTheText(alice, bob, text);
   EXPECT_EQ(bob.all("new ").size(), 1u) << "delivered once";
@@ -324,13 +329,7 @@ TEST_F(KitChatTest, ATextSentWhileThePeerIsGoneArrivesWithItsNextSignIn) {
   bob.send("storage bob");
   EXPECT_EQ(bob.next("storage "), "storage ok");
   SignIn(bob, "bob");
-  const auto arrived = bob.next("new ");
-  ASSERT_TRUE(arrived);
-  const auto fields = Fields(*arrived);
-  EXPECT_EQ(fields.at("sender"), "alice");
-  EXPECT_EQ(fields.at("self"), "0");
-  EXPECT_EQ(fields.at("elems"), "1");
-  EXPECT_EQ(fields.at("elem0"), "text:" + text);
+  ExpectNewTextFromAlice(bob, text);
   EXPECT_EQ(server_.offlineCount(kBobTinyId), 0u) << "taken by bob's sync";
 
   ExpectOneConversationWithTheText(alice, bob, text);
