@@ -20,10 +20,10 @@ struct HomeState {
   std::atomic<uint64_t> generation{0};
 };
 
+// Never destroyed: the kits' threads keep files below the data folder
+// until the process ends, also while its statics are being destroyed.
 HomeState& state() {
-  // Never destroyed: threads that run until the process ends build paths
-  // from it while it exits.
-  static HomeState* s = new HomeState();
+  static auto* s = new HomeState();
   return *s;
 }
 

@@ -42,9 +42,9 @@ std::vector<std::string> splitPath(const std::string& path) {
 }  // namespace
 
 BuildSettings& BuildSettings::shared() {
-  // Never destroyed: threads that run until the process ends ("drxthread",
-  // the IM core's queues) read settings while it exits.
-  static BuildSettings* settings = new BuildSettings();
+  // Never destroyed: the kits' threads read settings until the process
+  // ends, also while its statics are being destroyed.
+  static auto* settings = new BuildSettings();
   return *settings;
 }
 

@@ -9,8 +9,8 @@ constexpr const char* kRandomDevicePath = "/dev/urandom";
 }
 
 std::random_device& GetRandomDevice() {
-  // Never destroyed (a closed device throws when read): "drxthread" and the
-  // IM core's queues draw from it until the process ends.
+  // Never destroyed: the transport's thread enciphers with it until the
+  // process ends, also while the process's statics are being destroyed.
   static auto* device = new std::random_device(kRandomDevicePath);
   return *device;
 }

@@ -67,8 +67,9 @@ SsoListCipher::SsoListCipher()
 SsoListCipher::SsoListCipher(RandomSource random) : random_(std::move(random)) {}
 
 SsoListCipher& SsoListCipher::Instance() {
-  // Never destroyed: "drxthread" seals frames with it until the process ends.
-  static SsoListCipher* instance = new SsoListCipher();
+  // Never destroyed: the transport's thread enciphers packets until the
+  // process ends.
+  static auto* instance = new SsoListCipher();
   return *instance;
 }
 

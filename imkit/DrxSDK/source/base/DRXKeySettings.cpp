@@ -13,15 +13,16 @@ constexpr const char* kDefaultServerSet = "local";
 constexpr const char* kServerSetSetting = "imServerSet";
 constexpr size_t kUuidTextLength = 36;
 
+// Both live to the end of the process: the framework's threads read the
+// server set until it ends.
 std::mutex& SetMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex();
+  return *mutex;
 }
 
 // The host's choice; empty: the build's "imServerSet" setting, which the
 // IM core reads too, so both halves of the kit use one server set.
 std::string& HostSet() {
-  // Never destroyed: "drxthread" reads it until the process ends.
   static auto* name = new std::string();
   return *name;
 }
