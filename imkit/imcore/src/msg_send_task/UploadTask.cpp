@@ -75,6 +75,16 @@ void UploadTask::ApplyUploadResult(TransFileType type, pb::Msg_Elem& elem,
   }
 }
 
+void UploadTask::ApplyUploadResult(TransFileType type, const Msg& msg, int index,
+                                   const std::string& fileId, const openbdh::DownloadInfo* info) {
+  MsgNode* node = msg.GetMsgNode();
+  if (node == nullptr) return;
+  node->Write([&](pb::Msg& record) {
+    if (index < 0 || index >= record.elems_size()) return;
+    ApplyUploadResult(type, *record.mutable_elems(index), fileId, info);
+  });
+}
+
 void UploadTask::Take(Outcome& outcome) {
   std::lock_guard<std::mutex> lock(outcome.mutex);
   if (outcome.code != 0) {
@@ -82,15 +92,8 @@ void UploadTask::Take(Outcome& outcome) {
     error_text = outcome.text;
     return;
   }
-  MsgNode* node = msg.GetMsgNode();
-  if (node == nullptr) return;
-  const int index = elem_index;
-  const TransFileType type = file_type;
-  node->Write([&outcome, index, type](pb::Msg& record) {
-    if (index < 0 || index >= record.elems_size()) return;
-    ApplyUploadResult(type, *record.mutable_elems(index), outcome.fileId,
-                      outcome.info ? &*outcome.info : nullptr);
-  });
+  ApplyUploadResult(file_type, msg, elem_index, outcome.fileId,
+                    outcome.info ? &*outcome.info : nullptr);
 }
 
 // An answer during the Upload call is taken by run(); a later one resumes

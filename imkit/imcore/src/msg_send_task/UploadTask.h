@@ -30,6 +30,10 @@ class UploadTask : public IMCoreTask {
   // Writes a transfer result into the element of the given kind.
   static void ApplyUploadResult(TransFileType type, pb::Msg_Elem& elem, const std::string& fileId,
                                 const openbdh::DownloadInfo* info);
+  // The same into the message's element at the index, in one locked step of
+  // the node; nothing for an empty handle or an index the message lacks.
+  static void ApplyUploadResult(TransFileType type, const Msg& msg, int index,
+                                const std::string& fileId, const openbdh::DownloadInfo* info);
 
   Msg msg;
   int elem_index;
