@@ -20,9 +20,11 @@ struct HomeState {
   std::atomic<uint64_t> generation{0};
 };
 
+// Never destroyed: the kits' threads keep files below the data folder
+// until the process ends, also while its statics are being destroyed.
 HomeState& state() {
-  static HomeState s;
-  return s;
+  static auto* s = new HomeState();
+  return *s;
 }
 
 const char* const kStandardFolders[] = {"Documents", "Library", "Library/Caches",

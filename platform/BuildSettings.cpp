@@ -42,8 +42,10 @@ std::vector<std::string> splitPath(const std::string& path) {
 }  // namespace
 
 BuildSettings& BuildSettings::shared() {
-  static BuildSettings settings;
-  return settings;
+  // Never destroyed: the kits' threads read settings until the process
+  // ends, also while its statics are being destroyed.
+  static auto* settings = new BuildSettings();
+  return *settings;
 }
 
 BuildSettings::BuildSettings() : root_(parseCompiledIn()) {}

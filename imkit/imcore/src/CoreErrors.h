@@ -10,10 +10,13 @@ inline constexpr int kErrNotInitialised = 6013;
 inline constexpr int kErrNotLoggedIn = 6014;
 // A request's arguments were refused.
 inline constexpr int kErrInvalidParameters = 6017;
+// The local message store refused an operation or could not be opened.
+inline constexpr int kErrLocalDb = 6019;
 
 inline constexpr const char* kTextEnvNotSet = "IMCoreCtx not init or evn set NULL";
 inline constexpr const char* kTextCurrentUserNotLogin = "current user not login";
 inline constexpr const char* kTextSdkNotLoggedIn = "ERR_SDK_NOT_LOGGED_IN";
 inline constexpr const char* kTextSdkNotLogin = "sdk not login";
+inline constexpr const char* kTextLocalDb = "local db operates failed";
 
 }  // namespace imcore

@@ -40,10 +40,8 @@ namespace {
 
 inline constexpr int kErrLoadMessage = 6005;
 inline constexpr int kErrInvalidConversation = 6004;
-inline constexpr int kErrLocalDb = 6019;
 inline constexpr const char* kTextLoadMessage = "load message failed.";
 inline constexpr const char* kTextInvalidConversation = "msg conversation is invalid";
-inline constexpr const char* kTextLocalDb = "local db operates failed";
 // The upper bound of a delete "up to the newest".
 inline constexpr uint32_t kNoBound = 4294967295u;
 // Files SQLite keeps beside a store in write-ahead-log mode.

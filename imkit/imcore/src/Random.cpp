@@ -9,8 +9,10 @@ constexpr const char* kRandomDevicePath = "/dev/urandom";
 }
 
 std::random_device& GetRandomDevice() {
-  static std::random_device device(kRandomDevicePath);
-  return device;
+  // Never destroyed: the transport's thread enciphers with it until the
+  // process ends, also while the process's statics are being destroyed.
+  static auto* device = new std::random_device(kRandomDevicePath);
+  return *device;
 }
 
 uint32_t GetRandomUint32(std::random_device& device) {

@@ -33,7 +33,6 @@ namespace recent_delete = Corvane::Cirrel::Recentcontact::Delete;
 
 inline constexpr int kErrParseResponse = 6001;
 inline constexpr int kErrSerializeRequest = 6002;
-inline constexpr int kErrLocalDb = 6019;
 
 std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
   return IMCoreCtx::GetInstance().GetUserImp(identifier);
@@ -92,7 +91,7 @@ int SSOMsgProto::ReportReaded(const std::shared_ptr<MsgNode>& msg, SuccFn onSucc
   std::shared_ptr<SessionNode> session = msg ? msg->GetSessionNode() : nullptr;
   if (!session) {
     IMCORE_LOGE("ERROR: session invalid");
-    if (onError) onError(kErrLocalDb, "local db operates failed");
+    if (onError) onError(kErrLocalDb, kTextLocalDb);
     return 0;
   }
   if (session->type() == kC2CSession) {

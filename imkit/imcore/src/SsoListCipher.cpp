@@ -67,8 +67,10 @@ SsoListCipher::SsoListCipher()
 SsoListCipher::SsoListCipher(RandomSource random) : random_(std::move(random)) {}
 
 SsoListCipher& SsoListCipher::Instance() {
-  static SsoListCipher instance;
-  return instance;
+  // Never destroyed: the transport's thread enciphers packets until the
+  // process ends.
+  static auto* instance = new SsoListCipher();
+  return *instance;
 }
 
 size_t SsoListCipher::EncryptedLength(size_t plainLength) {

@@ -245,7 +245,9 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
   };
 
   const uint64_t tiny = ParseTinyId(tinyId);
-  if (tiny != 0 && tiny == self_user_->tinyid) {
+  // A user whose store never opened is not signed in, whatever its account
+  // record says: it starts again instead of reporting a success.
+  if (tiny != 0 && tiny == self_user_->tinyid && msg_manager_->GetMsgStore()) {
     IMCORE_LOGI("user already logined: id=%s", identifier.c_str());
     notify_ = notify;
     set_ip(clientAddress);
@@ -280,6 +282,7 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
     reportSuccess();
     return true;
   }
+  const std::string previousLogin = msg_manager_->login_identifier();
   msg_manager_->set_login_identifier(self_user_->identifier);
   if (!group_assistant_) group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
 
@@ -306,6 +309,11 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
     return true;
   }
   IMCORE_LOGE("InitOpenIM error open db failed!");
+  // Nothing was set up, so the next start must not find it done; and the
+  // caller hears of the failure instead of waiting for a load that never
+  // starts.
+  msg_manager_->set_login_identifier(previousLogin);
+  if (init != nullptr) RunOnMainThread([init] { init->OnError(kErrLocalDb, kTextLocalDb); });
   return false;
 }
 

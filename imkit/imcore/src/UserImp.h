@@ -151,7 +151,9 @@ class UserImp : public IMCoreUser {
   virtual std::shared_ptr<FriendProfile> GetSelfProfile();
   bool IsGuard() override { return false; }
 
-  // Signs the account in (arguments as the context's InitUser).
+  // Signs the account in (arguments as the context's InitUser). False when
+  // the message store cannot be opened: `init` then hears 6019 "local db
+  // operates failed" on the main thread, and the next call starts again.
   virtual bool InitUser(int sdkAppId, const std::string& accountType,
                         const std::string& appIdAt3rd, const std::string& identifier,
                         const std::string& tinyId, const std::string& a2,

@@ -13,16 +13,18 @@ constexpr const char* kDefaultServerSet = "local";
 constexpr const char* kServerSetSetting = "imServerSet";
 constexpr size_t kUuidTextLength = 36;
 
+// Both live to the end of the process: the framework's threads read the
+// server set until it ends.
 std::mutex& SetMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex();
+  return *mutex;
 }
 
 // The host's choice; empty: the build's "imServerSet" setting, which the
 // IM core reads too, so both halves of the kit use one server set.
 std::string& HostSet() {
-  static std::string name;
-  return name;
+  static auto* name = new std::string();
+  return *name;
 }
 
 // 8-4-4-4-12 upper-case hexadecimal digits.

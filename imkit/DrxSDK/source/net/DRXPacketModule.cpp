@@ -60,8 +60,10 @@ constexpr int32_t kTimeoutGrace = 5;
 constexpr int64_t kSlowCheckMs = 200;
 constexpr size_t kBusyQueue = 10;
 
+// The command sets are never destroyed: "drxthread" sends and receives
+// until the process ends, also while its statics are being destroyed.
 const std::set<std::string>& NoSignatureCommands() {
-  static const std::set<std::string> commands = {
+  static const auto* commands = new std::set<std::string>{
       "Heartbeat.Alive", "Heartbeat.Ping", "Client.CorrectTime", "GrayUinPro.Check",
       "ConfigService.ClientReq", "PhSigLcId.Check", "login.auth", "nalvo.name2uin",
       "nalvo.login", "nalvo.exchange_emp", "nalvo.trans_emp", "nalvo.fastlogin",
@@ -70,22 +72,22 @@ const std::set<std::string>& NoSignatureCommands() {
       "nalvo64.trans_emp_test", "nalvo64.name2uin", "ConnAuthSvr.get_app_info_emp",
       "ConnAuthSvr.get_auth_api_list_emp", "ConnAuthSvr.sdk_auth_api_emp",
       "imopen_passthrough.callback_emp", "yor.userdata", "loginfb.register"};
-  return commands;
+  return *commands;
 }
 
 const std::set<std::string>& NoEncryptCommands() {
-  static const std::set<std::string> commands = {"Heartbeat.Alive", "Heartbeat.Ping",
-                                                 "Client.CorrectTime"};
-  return commands;
+  static const auto* commands =
+      new std::set<std::string>{"Heartbeat.Alive", "Heartbeat.Ping", "Client.CorrectTime"};
+  return *commands;
 }
 
 // Replies the transport drops without delivering them.
 const std::set<std::string>& DroppedReplies() {
-  static const std::set<std::string> commands = {"PhSigLcId.Check", "GrayUinPro.Check",
-                                                 "login.auth",      "login.chgTok",
-                                                 "account.reg",     "account.search",
-                                                 "login.getSid"};
-  return commands;
+  static const auto* commands =
+      new std::set<std::string>{"PhSigLcId.Check", "GrayUinPro.Check", "login.auth",
+                                "login.chgTok",    "account.reg",      "account.search",
+                                "login.getSid"};
+  return *commands;
 }
 
 int64_t NowMs() { return plat::Clock::current().unixMillis(); }

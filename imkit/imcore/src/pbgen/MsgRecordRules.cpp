@@ -14,15 +14,17 @@ namespace {
 // Reads "/dev/urandom", opened once for the process; falls back to the
 // standard library's device when the file cannot be read.
 uint32_t urandom32() {
-  static std::mutex mutex;
+  // Never destroyed: the core's queues make messages until the process
+  // ends.
+  static auto* mutex = new std::mutex();
   static std::FILE* device = std::fopen("/dev/urandom", "rb");
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(*mutex);
   uint32_t value = 0;
   if (device != nullptr && std::fread(&value, sizeof value, 1, device) == 1) {
     return value;
   }
-  static std::random_device fallback;
-  return static_cast<uint32_t>(fallback());
+  static auto* fallback = new std::random_device();
+  return static_cast<uint32_t>((*fallback)());
 }
 
 }  // namespace

@@ -320,6 +320,47 @@ TEST_F(Storage, PushesTheCoreDoesNotKnowComeBackUnhandled) {
   EXPECT_EQ(core.manualPush(std::string("\0\0\0", 3)), 0) << "shorter than its prefix";
 }
 
+// The kit's lines as the application's log function receives them; with the
+// IM part on they arrive from the core's log queue, so the record outlives
+// this object.
+class KitLines {
+ public:
+  KitLines() : state_(std::make_shared<State>()) {
+    ZELManager::sharedInstance().setLogFunc([state = state_](int, const std::string& text) {
+      std::lock_guard<std::mutex> lock(state->m);
+      state->lines.push_back(text);
+    });
+  }
+  ~KitLines() { ZELManager::sharedInstance().setLogFunc(nullptr); }
+  KitLines(const KitLines&) = delete;
+  KitLines& operator=(const KitLines&) = delete;
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> lock(state_->m);
+    return state_->lines;
+  }
+  bool contains(const std::string& text) const {
+    for (const std::string& line : lines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct State {
+    std::mutex m;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<State> state_;
+};
+
+// The core keeps its message stores in the caches folder; a regular file in
+// its place keeps any store from being made, even for root.
+void BlockTheCoreStore() {
+  const std::string caches = plat::AppPaths::caches();
+  ASSERT_TRUE(plat::FileManager::removeItem(caches));
+  ASSERT_TRUE(plat::FileManager::writeAtomically(caches, std::string_view("not a folder")));
+}
+
 // The transport's bind and unbind as the sign-in and sign-out use them,
 // against the loopback access point; "alice" holds a ticket the access
 // point issued.
@@ -399,14 +440,7 @@ TEST_F(LoginWire, WithoutTheImPartTheLoginSucceedsOnceTheAccountIsBound) {
 
 TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
   UseTheLoginKitsTickets();
-  // With the IM part on, the kit's lines travel through the core's log and
-  // reach the application's log function from its queue.
-  std::mutex m;
-  std::vector<std::string> lines;
-  im().setLogFunc([&](int, const std::string& text) {
-    std::lock_guard<std::mutex> lock(m);
-    lines.push_back(text);
-  });
+  KitLines kit;
   ZELGlobalConfig::sharedInstance().setEnableIM(true);
   ASSERT_EQ(im().initSdk(1400012345, "0"), 0);
   server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
@@ -435,9 +469,8 @@ TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
       "Login|1-Begin|Succ|", "Login|2-Ticket|Succ|tinyid=10001", "Login|3-Online|Succ|",
       "Login|4-InitIMCore|Succ|", "Login|5-Callback|Succ|call user login succ"};
   auto stepsSeen = [&] {
-    std::lock_guard<std::mutex> lock(m);
     size_t at = 0;
-    for (const std::string& line : lines) {
+    for (const std::string& line : kit.lines()) {
       if (at < steps.size() && line.find(steps[at]) != std::string::npos) ++at;
     }
     return at;
@@ -448,7 +481,63 @@ TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
   EXPECT_EQ(im().user()->tinyId, 10001u);
   EXPECT_FALSE(plat::FileManager::fileExists(video + "old.mp4")) << "the video cache is emptied";
   EXPECT_TRUE(plat::FileManager::isDirectory(video));
-  im().setLogFunc(nullptr);
+}
+
+TEST_F(LoginWire, AFirstLoginWhoseCoreUserCannotStartFailsButStaysBound) {
+  UseTheLoginKitsTickets();
+  KitLines kit;
+  ZELGlobalConfig::sharedInstance().setEnableIM(true);
+  ASSERT_EQ(im().initSdk(1400012345, "0"), 0);
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  BlockTheCoreStore();
+  int succ = 0;
+  Failures fail;
+  EXPECT_EQ(im().login(Param("alice"), [&] { ++succ; }, fail.block()), 0);
+  ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  Settle();
+  EXPECT_EQ(fail.calls, (Calls{{6019, "local db operates failed"}})) << "once";
+  EXPECT_EQ(succ, 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    return kit.contains("Login|4-InitIMCore|Failed|code=6019, err=local db operates failed");
+  }));
+  EXPECT_FALSE(kit.contains("Login|4-InitIMCore|Succ|"));
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+  EXPECT_FALSE(im().isLogin());
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+
+  // Never signed in, so a sign-out is refused at once and unbinds nothing.
+  Failures out;
+  EXPECT_EQ(im().logout(nullptr, out.block()), 0);
+  EXPECT_EQ(out.calls, (Calls{{6014, "user not login"}}));
+  Settle();
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
+}
+
+TEST_F(LoginWire, ASignedInManagerWhoseCoreUserCannotStartStaysSignedIn) {
+  UseTheLoginKitsTickets();
+  server.addUserSig(1400012345, "alice", "sig-of-alice", 10001);
+  ASSERT_EQ(im().initSdk(1400012345, "0"), 0);
+  // Signed in without the IM part: no core user was started.
+  int first = 0;
+  im().login(Param("alice"), [&] { ++first; }, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return first == 1; }));
+  ASSERT_TRUE(im().isLogin());
+
+  // The IM part switched on for the next sign-in of the same identifier.
+  ZELGlobalConfig::sharedInstance().setEnableIM(true);
+  BlockTheCoreStore();
+  int succ = 0;
+  Failures fail;
+  EXPECT_EQ(im().login(Param("alice"), [&] { ++succ; }, fail.block()), 0);
+  EXPECT_TRUE(im().isLogin()) << "the same identifier signs in again";
+  ASSERT_TRUE(PumpUntil([&] { return succ == 1 || !fail.calls.empty(); }));
+  Settle();
+  EXPECT_EQ(fail.calls, (Calls{{6019, "local db operates failed"}}));
+  EXPECT_EQ(succ, 0);
+  EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedOut);
+  EXPECT_TRUE(im().isLogin()) << "kept";
+  EXPECT_EQ(im().getLoginUser(), "alice");
+  EXPECT_TRUE(proxy().bindedUin().contains("alice"));
 }
 
 TEST_F(LoginWire, ABindAnsweredOtherDeviceEndsTheLoginAsKickedOff) {

@@ -2,9 +2,15 @@
 
 #include <arpa/inet.h>
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "TestEnv.h"
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/imcore/src/INotify.h"
+#include "imkit/imcore/src/MsgManager.h"
+#include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/StatusMgr.h"
 #include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/UserBdhCallBacks.h"
@@ -14,6 +20,7 @@
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "open_bdh.pb.h"
+#include "tests/imkit/imcore/src/sqlite_store/StoreTestSupport.h"
 
 namespace imcore::testing {
 namespace {
@@ -377,6 +384,115 @@ TEST_F(UserSessionTest, ConversationsNeedAReadyMessageManager) {
   EXPECT_TRUE(user->FindSession(1, "bob").valid());
   EXPECT_TRUE(user->DeleteSessionAndMsgs(1, "bob"));
   EXPECT_FALSE(user->FindSession(1, "bob").valid());
+}
+
+// What one sign-in callback heard; it is called on the test's thread.
+struct InitOutcome final : IInit {
+  int successes = 0;
+  std::vector<std::pair<int, std::string>> errors;
+  std::thread::id thread;
+  bool called() const { return successes != 0 || !errors.empty(); }
+  void OnSuccess() override {
+    thread = std::this_thread::get_id();
+    ++successes;
+  }
+  void OnError(int code, const std::string& text) override {
+    thread = std::this_thread::get_id();
+    errors.emplace_back(code, text);
+  }
+};
+
+// The core's data folder is a regular file: no store below it can be made,
+// not even by root, and moving the file aside does not help either.
+class UnopenableStoreTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    StartCore();
+    dir_ = MakeTempFolder("user_store");
+    ASSERT_FALSE(dir_.empty());
+    base_ = dir_ + "/base";
+    std::ofstream(base_) << "not a folder";
+    ctx().InitOpenIM("", base_, &env_);
+  }
+  void TearDown() override {
+    CoreTest::TearDown();
+    RemoveTree(dir_);
+  }
+  bool Start(const std::string& tinyId, InitOutcome& init) {
+    return ctx().InitUser(1400000001, "884", "1400000001", "carol", tinyId, "a2", "", "", nullptr,
+                          FriendshipProxyConfig(), GroupAssistantConfig(), &init);
+  }
+  // Every start that sets the account up asks for transfer keys; these
+  // tests leave the request unanswered.
+  void DropKeyRequest() {
+    SsoCall keys;
+    ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
+    keys.closure->Release();
+  }
+  std::string dir_;
+  std::string base_;
+};
+
+using Errors = std::vector<std::pair<int, std::string>>;
+
+TEST_F(UnopenableStoreTest, TheSignInFailsWithTheLocalStoreErrorAndEveryRetryTriesAgain) {
+  InitOutcome first;
+  EXPECT_FALSE(Start("7", first));
+  DropKeyRequest();
+  EXPECT_FALSE(first.called()) << "reported on the main thread, not inside the call";
+  ASSERT_TRUE(PumpUntil([&] { return first.called(); }));
+  EXPECT_EQ(first.errors, (Errors{{6019, "local db operates failed"}}));
+  EXPECT_EQ(first.successes, 0);
+  EXPECT_EQ(first.thread, std::this_thread::get_id());
+  std::shared_ptr<UserImp> user = ctx().GetUserImp("carol");
+  EXPECT_EQ(user->GetSelfUser()->tinyid, 7u) << "the account record stays";
+  EXPECT_FALSE(user->GetMsgManager()->IsInit());
+  EXPECT_EQ(user->GetMsgManager()->GetMsgStore(), nullptr);
+
+  // The same tiny id and another one for the same identifier: the two
+  // roads on which a finished sign-in answers success at once.
+  for (const char* tinyId : {"7", "8"}) {
+    InitOutcome retry;
+    EXPECT_FALSE(Start(tinyId, retry)) << tinyId;
+    DropKeyRequest();
+    ASSERT_TRUE(PumpUntil([&] { return retry.called(); })) << tinyId;
+    EXPECT_EQ(retry.errors, (Errors{{6019, "local db operates failed"}})) << tinyId;
+    EXPECT_EQ(retry.successes, 0) << tinyId;
+  }
+  ASSERT_TRUE(sink_->Flush());
+  EXPECT_EQ(sink_->CountContaining("InitOpenIM error open db failed!"), 3u);
+  EXPECT_EQ(sink_->CountContaining("user already logined"), 0u);
+  EXPECT_TRUE(env_.LoginStatuses().empty()) << "never reported as signed in";
+}
+
+TEST_F(UnopenableStoreTest, OnceTheFolderCanBeMadeTheNextSignInOpensTheStore) {
+  InitOutcome failed;
+  EXPECT_FALSE(Start("7", failed));
+  DropKeyRequest();
+  ASSERT_TRUE(PumpUntil([&] { return failed.called(); }));
+  ASSERT_EQ(failed.errors.size(), 1u);
+
+  std::filesystem::remove(base_);
+  ASSERT_TRUE(std::filesystem::create_directory(base_));
+  InitOutcome retry;
+  EXPECT_TRUE(Start("7", retry));
+  DropKeyRequest();
+  ASSERT_TRUE(PumpUntil([&] { return retry.called(); }));
+  EXPECT_EQ(retry.successes, 1);
+  EXPECT_TRUE(retry.errors.empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(base_ + "/carol_v4.msgstore"));
+  EXPECT_TRUE(ctx().GetUserImp("carol")->GetMsgManager()->IsInit());
+  EXPECT_EQ(env_.LoginStatuses(), (std::vector<std::pair<std::string, int>>{{"carol", 1}}));
+
+  // Signed in now: the same tiny id again is answered at once.
+  InitOutcome again;
+  EXPECT_TRUE(Start("7", again));
+  ASSERT_TRUE(PumpUntil([&] { return again.called(); }));
+  EXPECT_EQ(again.successes, 1);
+  ASSERT_TRUE(sink_->Flush());
+  EXPECT_EQ(sink_->CountContaining("user already logined: id=carol"), 1u);
+  EXPECT_EQ(sink_->CountContaining("InitOpenIM error open db failed!"), 1u);
 }
 
 }  // namespace

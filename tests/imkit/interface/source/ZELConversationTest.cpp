@@ -437,6 +437,37 @@ TEST_F(ConversationTest, GroupSequencesDriveUnreadOrderAndSavedSequence) {
   DrainMain();
 }
 
+TEST_F(ConversationTest, AGroupReadMarkIsOnlyEverRaised) {
+  SignInManager();
+  InitAndLoad();
+  auto group = manager().getConversation(2, std::string("g1"));
+  GroupSeqs("g1", 5, 0);
+  auto older = TextMessage("older");
+  ASSERT_EQ(group->saveMessage(older, std::string("bob"), false), 0);
+  GroupSeqs("g1", 9, 0);
+  auto newer = TextMessage("newer");
+  ASSERT_EQ(group->saveMessage(newer, std::string("bob"), false), 0);
+  ASSERT_EQ(older->msg().seq(), 5u);
+  ASSERT_EQ(newer->msg().seq(), 9u);
+  GroupSeqs("g1", 10, 8);
+  ASSERT_EQ(group->getUnReadMessageNum(), 2);
+
+  // Reading a message below the group's read mark leaves the mark; one
+  // above it raises the mark to its sequence.
+  Outcome below;
+  group->setReadMessage(older, below.onSucc(), below.onFail());
+  EXPECT_EQ(group->getUnReadMessageNum(), 2);
+  Outcome above;
+  group->setReadMessage(newer, above.onSucc(), above.onFail());
+  EXPECT_EQ(group->getUnReadMessageNum(), 1);
+  // The server reports go out either way; without a network they fail.
+  DrainIO();
+  EXPECT_TRUE(FailRequestsUntil(
+      [&] { return below.succ + below.fails.size() + above.succ + above.fails.size() == 2; }));
+  EXPECT_EQ(group->getUnReadMessageNum(), 1);
+  DrainMain();
+}
+
 TEST_F(ConversationTest, MessageNamesItsConversation) {
   auto fresh = TextMessage("x")->getConversation();
   EXPECT_EQ(fresh->getReceiver(), imcore::kNullSid);

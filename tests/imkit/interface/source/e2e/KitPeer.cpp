@@ -1,0 +1,216 @@
+// One IM kit in a process of its own, as on one device: its data folder
+// and the loopback IM access point's ports come on the command line; line
+// commands on standard input drive the kit's public interface on the main
+// loop, and every answer or event is written to standard output as one
+// line. The two-device chat test runs two of these.
+//
+//   kit_peer <data folder> <access point TCP port> <access point HTTP port>
+//
+// Commands (answers in brackets):
+//   start <sdk app id>          [start <code>]
+//   storage <identifier>        [storage ok | storage fail <code> <text>]
+//   login <identifier> <sig>    [login ok | login fail <code> <text>]
+//   send <peer> <text...>       [send ok <status> | send fail <code> <text>]
+//   convs                       [convs <count> <type>:<receiver>...]
+//   local <peer> <count>        [local <n> then "msg ..." lines, newest first]
+//   logout                      [logout ok | logout fail <code> <text>]
+//   quit                        [quit]
+// Events: "new sender=<id> self=<0|1> elems=<n> elem0=<kind>:<text>" for each
+// message the kit's message listener receives.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "imkit/Vossa/source/ZELElem.h"
+#include "imkit/Vossa/source/ZELListeners.h"
+#include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/interface/source/ZELConversation.h"
+#include "platform/AppPaths.h"
+#include "platform/BuildSettings.h"
+#include "platform/Json.h"
+#include "platform/MainLoop.h"
+
+namespace {
+
+std::mutex outMutex;
+// The answers' stream: the process's standard output as it was given. The
+// kit's own printed log goes to standard error instead.
+FILE* answers = stdout;
+
+void say(const std::string& line) {
+  std::lock_guard<std::mutex> lock(outMutex);
+  std::fwrite(line.data(), 1, line.size(), answers);
+  std::fputc('\n', answers);
+  std::fflush(answers);
+}
+
+ZELManager& im() { return ZELManager::sharedInstance(); }
+
+int32_t sdkAppId = 0;
+
+ZELLoginParam paramFor(const std::string& identifier, const std::string& sig) {
+  ZELLoginParam p;
+  p.accountType = "0";
+  p.identifier = identifier;
+  p.userSig = sig;
+  p.appidAt3rd = std::to_string(sdkAppId);
+  p.sdkAppId = sdkAppId;
+  return p;
+}
+
+ZELManager::Fail failWith(const std::string& what) {
+  return [what](int32_t code, const std::string& text) {
+    say(what + " fail " + std::to_string(code) + " " + text);
+  };
+}
+
+// "<kind>:<text>" of the first element; "none" without one.
+std::string firstElem(const ZELMessage& msg) {
+  std::shared_ptr<ZELElem> elem = msg.getElem(0);
+  if (!elem) return "none";
+  if (auto text = std::dynamic_pointer_cast<ZELTextElem>(elem)) {
+    return "text:" + text->text.value_or("");
+  }
+  return "other:";
+}
+
+std::string describe(const ZELMessage& msg) {
+  return "sender=" + msg.sender() + " self=" + (msg.isSelf() ? "1" : "0") +
+         " status=" + std::to_string(msg.status()) + " elems=" + std::to_string(msg.elemCount()) +
+         " elem0=" + firstElem(msg);
+}
+
+class Listener : public ZELMessageListener {
+ public:
+  void onNewMessage(const ZELMessages& msgs) override {
+    for (const auto& msg : msgs) say("new " + describe(*msg));
+  }
+};
+
+// The rest of the line after `n` words.
+std::string restAfter(const std::string& line, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = line.find(' ', at);
+    if (at == std::string::npos) return "";
+    ++at;
+  }
+  return line.substr(at);
+}
+
+void run(const std::string& line) {
+  std::istringstream words(line);
+  std::string command;
+  words >> command;
+  if (command == "start") {
+    words >> sdkAppId;
+    const int32_t code = im().initSdk(sdkAppId, "0");
+    im().setMessageListener(std::make_shared<Listener>());
+    say("start " + std::to_string(code));
+  } else if (command == "storage") {
+    std::string identifier;
+    words >> identifier;
+    im().initStorage(paramFor(identifier, ""), [] { say("storage ok"); }, failWith("storage"));
+  } else if (command == "login") {
+    std::string identifier, sig;
+    words >> identifier >> sig;
+    im().login(paramFor(identifier, sig), [] { say("login ok"); }, failWith("login"));
+  } else if (command == "send") {
+    std::string peer;
+    words >> peer;
+    auto msg = std::make_shared<ZELMessage>();
+    auto text = std::make_shared<ZELTextElem>();
+    text->text = restAfter(line, 2);
+    msg->addElem(text);
+    std::shared_ptr<ZELConversation> conversation = im().getConversation(1, peer);
+    conversation->sendMessage(
+        msg, [msg] { say("send ok " + std::to_string(msg->status())); }, failWith("send"));
+  } else if (command == "convs") {
+    const int count = im().ConversationCount();
+    std::string out = "convs " + std::to_string(count);
+    for (int i = 0; i < count; ++i) {
+      std::shared_ptr<ZELConversation> c = im().getConversationByIndex(i);
+      out += " " + std::to_string(c->getType()) + ":" + c->getReceiver();
+    }
+    say(out);
+  } else if (command == "local") {
+    std::string peer;
+    int count = 0;
+    words >> peer >> count;
+    im().getConversation(1, peer)->getLocalMessage(
+        count, nullptr,
+        [](const std::vector<std::shared_ptr<ZELMessage>>& msgs) {
+          say("local " + std::to_string(msgs.size()));
+          for (const auto& msg : msgs) say("msg " + describe(*msg));
+        },
+        failWith("local"));
+  } else if (command == "logout") {
+    im().logout([] { say("logout ok"); }, failWith("logout"));
+  } else if (command == "quit") {
+    say("quit");
+    plat::MainLoop::main().quit();
+  } else {
+    say("unknown " + command);
+  }
+}
+
+Json::Value serverList(int port) {
+  Json::Value list(Json::arrayValue), entry(Json::objectValue);
+  entry["ip"] = "127.0.0.1";
+  entry["port"] = port;
+  list.append(entry);
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <data folder> <tcp port> <http port>\n", argv[0]);
+    return 2;
+  }
+  const int answerFd = dup(1);
+  if (answerFd < 0 || dup2(2, 1) < 0 || (answers = fdopen(answerFd, "w")) == nullptr) {
+    std::perror("standard output");
+    return 2;
+  }
+  std::string error;
+  if (!plat::AppPaths::setHome(argv[1], &error)) {
+    std::fprintf(stderr, "data folder: %s\n", error.c_str());
+    return 2;
+  }
+  const int tcp = std::atoi(argv[2]);
+  const int http = std::atoi(argv[3]);
+  // The kit finds the access point through the server set's built-in
+  // lists, as a device finds the real one.
+  plat::BuildSettings& settings = plat::BuildSettings::shared();
+  const std::string set = "imServerSets." + settings.string("imServerSet") + ".";
+  settings.overrideForTesting(set + "ssoTcpServers", serverList(tcp));
+  settings.overrideForTesting(set + "ssoHttpServers", serverList(http));
+  settings.overrideForTesting(set + "configServerHost", "127.0.0.1:" + std::to_string(http));
+
+  plat::MainLoop& loop = plat::MainLoop::main();
+  loop.bindToCurrentThread();
+  // Standard input is read on a thread of its own; each line runs on the
+  // main loop, where the application calls the kit. The end of input ends
+  // the process like "quit".
+  std::thread reader([&loop] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.empty()) continue;
+      loop.post([line] { run(line); });
+      if (line == "quit") return;
+    }
+    loop.post([] { run("quit"); });
+  });
+  reader.detach();
+  loop.run();
+  return 0;
+}
