@@ -129,15 +129,20 @@ class TestLink : public IDRXNetworkMgrInterface, public IDRXTcpEngineEvent {
   void trySendPacket() override {
     ++sendKicks;
     if (!engine_) return;
-    DRXTcpEngine* engine = engine_.get();
-    DrxRunloop::instance().thread()->perform([engine] { engine->tryWrite(); }, false);
+    // The kick may run after the engine was dropped (or the link is gone).
+    std::weak_ptr<DRXTcpEngine> engine = engine_;
+    DrxRunloop::instance().thread()->perform(
+        [engine] {
+          if (auto live = engine.lock()) live->tryWrite();
+        },
+        false);
   }
   void onPacketTimeout() override { ++packetTimeouts; }
   void config(const std::string&) override {}
 
   // On "drxthread".
   void UseEngine() {
-    engine_ = std::make_unique<DRXTcpEngine>();
+    engine_ = std::make_shared<DRXTcpEngine>();
     engine_->setEvent(this);
     engine_->setDataDelegate(delegate_);
   }
@@ -172,7 +177,7 @@ class TestLink : public IDRXNetworkMgrInterface, public IDRXTcpEngineEvent {
  private:
   IDRXNetworkMgrObserver* observer_ = nullptr;
   IDRXDataDelegate* delegate_ = nullptr;
-  std::unique_ptr<DRXTcpEngine> engine_;
+  std::shared_ptr<DRXTcpEngine> engine_;
 };
 
 // The packet module with the state cache, event sink and signature store
