@@ -1,9 +1,11 @@
 // ZELMessage: one chat message of the public interface, over the core's
 // message handle. The handle shares its node with the core's caches, send
 // tasks and store, so what the core changes (status, sequence, times, the
-// identifiers of uploaded elements) shows on the next read. addElem turns a
-// public element into the core's element record, getElem builds a new
-// public element from one on every call.
+// identifiers of uploaded elements) shows on the next read. Every read and
+// write goes through the handle's accessors, which take the node's own
+// lock, so the main thread sees each value whole while the core's queues
+// change the node. addElem turns a public element into the core's element
+// record, getElem builds a new public element from one on every call.
 #pragma once
 
 #include <cstdint>

@@ -428,8 +428,12 @@ int MsgManager::DeleteOneMsg(const Msg& msg) {
   if (!session) return 0;
   const SessionType type = static_cast<SessionType>(session->type());
   const std::string sid = session->sid();
-  PostStoreJob(__FUNCTION__,
-               [type, sid, node](MsgStore& store) { store.DeleteOneMsgs(type, sid, *node); });
+  // The row is found by the seq it has now: a resent group message gets
+  // its new seq before the job runs.
+  auto snapshot = std::make_shared<const MsgNode>(*node);
+  PostStoreJob(__FUNCTION__, [type, sid, snapshot](MsgStore& store) {
+    store.DeleteOneMsgs(type, sid, *snapshot);
+  });
   return 0;
 }
 
@@ -460,24 +464,29 @@ bool MsgManager::DeleteLocalMsgs(int type, const std::string& sid, const Msg& la
     if (onError) onError(kErrNotLoggedIn, kTextSdkNotLogin);
     return false;
   }
-  // The job keeps its own copy of the anchor's record.
-  std::shared_ptr<MsgNode> anchor;
-  if (std::shared_ptr<MsgNode> node = last.GetMsgNodePtr()) {
-    anchor = std::make_shared<MsgNode>(*node);
+  // The job keeps the anchor's bounds as they are now.
+  struct Bounds {
+    uint32_t time = kNoBound;
+    uint32_t rand = kNoBound;
+    uint32_t seq = kNoBound;
+  };
+  Bounds bounds;
+  if (MsgNode* node = last.GetMsgNode()) {
+    bounds = node->Read([](const pb::Msg& record) {
+      return Bounds{static_cast<uint32_t>(record.server_time() != 0 ? record.server_time()
+                                                                    : record.client_time()),
+                    static_cast<uint32_t>(record.rand()), static_cast<uint32_t>(record.seq())};
+    });
   }
   std::shared_ptr<MsgStore> store = GetMsgStore();
-  ioQueue_->Post([store, type, sid, anchor, onSuccess, onError] {
+  ioQueue_->Post([store, type, sid, bounds, onSuccess, onError] {
     IMCORE_LOGI("delete local msgs : type|%d sid|%s", type, sid.c_str());
     if (!store) {
       if (onError) onError(kErrNotLoggedIn, kTextSdkNotLogin);
       return;
     }
-    const uint32_t toTime =
-        anchor ? static_cast<uint32_t>(anchor->record().server_time() != 0
-                                           ? anchor->record().server_time()
-                                           : anchor->record().client_time())
-               : kNoBound;
-    const uint32_t toRand = anchor ? static_cast<uint32_t>(anchor->record().rand()) : kNoBound;
+    const uint32_t toTime = bounds.time;
+    const uint32_t toRand = bounds.rand;
     bool ok = false;
     switch (type) {
       case kC2CSession:
@@ -487,8 +496,7 @@ bool MsgManager::DeleteLocalMsgs(int type, const std::string& sid, const Msg& la
         ok = store->DeleteSystemMsgs(sid, 0, 0, toTime, toRand);
         break;
       case kGroupSession:
-        ok = store->DeleteGroupMsgs(
-            sid, 0, anchor ? static_cast<uint32_t>(anchor->record().seq()) : kNoBound);
+        ok = store->DeleteGroupMsgs(sid, 0, bounds.seq);
         break;
       default:
         break;
@@ -509,9 +517,14 @@ void MsgManager::ClearGroupCookie(const std::string& groupId) {
 
 void MsgManager::ReportReaded(const Msg& msg, ReadyFn onSuccess, ErrorFn onError) {
   std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
-  IMCORE_LOGI("msg seq: %llu,  time: %llu",
-              static_cast<unsigned long long>(node ? node->record().seq() : 0),
-              static_cast<unsigned long long>(node ? node->record().server_time() : 0));
+  if (node) {
+    node->Read([](const pb::Msg& record) {
+      IMCORE_LOGI("msg seq: %llu,  time: %llu", static_cast<unsigned long long>(record.seq()),
+                  static_cast<unsigned long long>(record.server_time()));
+    });
+  } else {
+    IMCORE_LOGI("msg seq: %llu,  time: %llu", 0ull, 0ull);
+  }
   std::shared_ptr<SessionNode> session = node ? node->GetSessionNode() : nullptr;
   if (!session) {
     if (onError) onError(kErrInvalidConversation, kTextInvalidConversation);

@@ -31,10 +31,15 @@ std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
 }
 
 void LogPageMsg(const char* prefix, const Msg& msg) {
-  IMCORE_LOGI("%s|sender: %s|seq: %llu|rand: %llu|time: %lu|status: %u", prefix,
-              msg.sender().c_str(), static_cast<unsigned long long>(msg.seq()),
-              static_cast<unsigned long long>(msg.rand()), static_cast<unsigned long>(msg.time()),
-              static_cast<unsigned>(msg.status()));
+  if (MsgNode* node = msg.GetMsgNode()) {
+    node->Read([prefix](const pb::Msg& record) {
+      IMCORE_LOGI("%s|sender: %s|seq: %llu|rand: %llu|time: %lu|status: %u", prefix,
+                  record.sender().c_str(), static_cast<unsigned long long>(record.seq()),
+                  static_cast<unsigned long long>(record.rand()),
+                  static_cast<unsigned long>(msgTime(record)),
+                  static_cast<unsigned>(record.status()));
+    });
+  }
 }
 
 // The manager keeps no handle of the caller's: the jobs work on a copy of
@@ -169,14 +174,21 @@ void MsgManager::ProcRambleMsgsResult(const pb::SyncMsgsResult& result, std::vec
             IMCORE_LOGE("%s", kTextSdkNotLogin);
             return;
           }
-          const pb::Msg& record = node->record();
-          if (store->CheckMessageExist(type, sid, record.seq(), record.rand(),
-                                       record.server_time(), record.is_self())) {
-            IMCORE_LOGI("exist last msg: %llu", static_cast<unsigned long long>(record.seq()));
+          struct Key {
+            uint64_t seq;
+            uint64_t rand;
+            int64_t serverTime;
+            bool isSelf;
+          };
+          const Key key = node->Read([](const pb::Msg& record) {
+            return Key{record.seq(), record.rand(), record.server_time(), record.is_self()};
+          });
+          if (store->CheckMessageExist(type, sid, key.seq, key.rand, key.serverTime, key.isSelf)) {
+            IMCORE_LOGI("exist last msg: %llu", static_cast<unsigned long long>(key.seq));
             return;
           }
-          node->record().set_flag(kMsgFlagGap);
-          IMCORE_LOGI("c2c gap msg: %llu", static_cast<unsigned long long>(record.seq()));
+          node->Write([](pb::Msg& record) { record.set_flag(kMsgFlagGap); });
+          IMCORE_LOGI("c2c gap msg: %llu", static_cast<unsigned long long>(key.seq));
           store->WriteMsg(*node);
         });
       }

@@ -111,7 +111,7 @@ bool SSOMsgProto::ReportGroupReaded(const std::shared_ptr<MsgNode>& msg, SuccFn 
   const std::string groupId = session->sid();
   group_msg_report::ReqBody req;
   req.set_bytes_group_id(groupId);
-  req.set_uint64_read_seq(msg->record().seq());
+  req.set_uint64_read_seq(msg->Read([](const pb::Msg& record) { return record.seq(); }));
   std::string body;
   if (!req.SerializeToString(&body)) {
     IMCORE_LOGI("ReportGroupReaded SerializeToString failed");
@@ -143,7 +143,8 @@ bool SSOMsgProto::ReportC2CReaded(const std::shared_ptr<MsgNode>& msg, SuccFn on
   if (!session) return false;
   std::shared_ptr<UserImp> user = UserOf(identifier_);
   std::vector<ZELUser> list{PeerRecord(*user, session->sid())};
-  const uint32_t readTime = static_cast<uint32_t>(msg->record().server_time());
+  const uint32_t readTime = static_cast<uint32_t>(
+      msg->Read([](const pb::Msg& record) { return record.server_time(); }));
   const std::string owner = identifier_;
   user->GetIdCvt()->UserIdToTinyId(
       list,

@@ -87,6 +87,31 @@ uint32_t BusinessIdOf(const Msg& msg) {
   }
 }
 
+// The submission's task id into the message's own element, in one locked
+// step; an index the message no longer has is left alone.
+void WriteTaskId(const Msg& msg, int32_t index, TransFileType type, int32_t taskId) {
+  MsgNode* node = msg.GetMsgNode();
+  if (node == nullptr) return;
+  node->Write([index, type, taskId](pb::Msg& record) {
+    if (index < 0 || index >= record.elems_size()) return;
+    pb::Msg_Elem* elem = record.mutable_elems(index);
+    switch (type) {
+      case kTransFilePic:
+        elem->mutable_image()->set_task_id(taskId);
+        return;
+      case kTransFileVideo:
+        elem->mutable_video()->set_task_id(taskId);
+        return;
+      case kTransFileFile:
+        elem->mutable_file()->set_task_id(taskId);
+        return;
+      case kTransFileSound:
+        elem->mutable_sound()->set_task_id(taskId);
+        return;
+    }
+  });
+}
+
 openbdh::BdhMgr* TransferOf(const std::string& identifier) {
   return IMCoreCtx::GetInstance().GetUserImp(identifier)->GetBdhMgr();
 }
@@ -111,28 +136,28 @@ std::string FileTranserImpl::cache_path() const {
   return cachePath_;
 }
 
-bool FileTranserImpl::Upload(TransFileType type, const Msg& msg, pb::Msg_Elem* elem,
+bool FileTranserImpl::Upload(TransFileType type, const Msg& msg, const pb::Msg_Elem& elem,
                              int32_t elemIndex, FileTransSuccFn onSucc, FileTransErrFn onErr) {
   switch (type) {
     case kTransFilePic: {
-      auto* callback = new PicUpCallBack(identifier_, msg, elem, elemIndex, onSucc, onErr);
+      auto* callback = new PicUpCallBack(identifier_, msg, elemIndex, onSucc, onErr);
       TaskIdSlot slot = callback->task_id();
-      const int32_t level = elem->has_image() ? elem->image().level() : 0;
+      const int32_t level = elem.has_image() ? elem.image().level() : 0;
       openbdh::BdhMgr* bdh = TransferOf(identifier_);
       const int32_t taskId =
           bdh == nullptr ? Refuse(callback)
-                         : bdh->submitBdhUpTask(elem->path(), 1, callback,
+                         : bdh->submitBdhUpTask(elem.path(), 1, callback,
                                                 openbdh::kBdhKindPicture, 0, level, nullptr);
       slot->store(taskId);
-      elem->mutable_image()->set_task_id(taskId);
+      WriteTaskId(msg, elemIndex, type, taskId);
       return true;
     }
     case kTransFileVideo: {
       const uint32_t businessId = BusinessIdOf(msg);
       uint32_t videoSize = 0;
       uint32_t snapshotSize = 0;
-      const std::string path = GetVideoFile(cache_path(), elem->video().video_path(), videoSize,
-                                            elem->video().snapshot_path(), snapshotSize);
+      const std::string path = GetVideoFile(cache_path(), elem.video().video_path(), videoSize,
+                                            elem.video().snapshot_path(), snapshotSize);
       IMCORE_LOGI("generate video_iamge file: %s", path.c_str());
       const char* failure = nullptr;
       if (path.empty()) {
@@ -151,13 +176,13 @@ bool FileTranserImpl::Upload(TransFileType type, const Msg& msg, pb::Msg_Elem* e
       request.business_id = businessId;
       request.video_size = videoSize;
       request.snapshot_size = snapshotSize;
-      auto* callback = new VideoUpCallBack(identifier_, msg, elem, elemIndex, path, snapshotSize,
+      auto* callback = new VideoUpCallBack(identifier_, msg, elemIndex, path, snapshotSize,
                                            videoSize, onSucc, onErr);
       TaskIdSlot slot = callback->task_id();
       openbdh::BdhMgr* bdh = TransferOf(identifier_);
       const int32_t taskId = bdh == nullptr ? Refuse(callback) : bdh->uploadVideo(&request, callback);
       slot->store(taskId);
-      elem->mutable_video()->set_task_id(taskId);
+      WriteTaskId(msg, elemIndex, type, taskId);
       return true;
     }
     case kTransFileFile:
@@ -169,12 +194,13 @@ bool FileTranserImpl::Upload(TransFileType type, const Msg& msg, pb::Msg_Elem* e
   }
 }
 
-bool FileTranserImpl::UploadFileOrSound(TransFileType type, const Msg& msg, pb::Msg_Elem* elem,
-                                        int32_t elemIndex, const FileTransSuccFn& onSucc,
+bool FileTranserImpl::UploadFileOrSound(TransFileType type, const Msg& msg,
+                                        const pb::Msg_Elem& elem, int32_t elemIndex,
+                                        const FileTransSuccFn& onSucc,
                                         const FileTransErrFn& onErr) {
   const bool isFile = type == kTransFileFile;
-  const std::string localPath = isFile ? elem->file().path() : elem->sound().path();
-  if (elem->path().empty() && localPath.empty()) {
+  const std::string localPath = isFile ? elem.file().path() : elem.sound().path();
+  if (elem.path().empty() && localPath.empty()) {
     IMCORE_LOGE("input data empty");
     if (onErr) onErr(kErrUploadInputEmpty, kTextInputEmptyData);
     return true;
@@ -182,7 +208,7 @@ bool FileTranserImpl::UploadFileOrSound(TransFileType type, const Msg& msg, pb::
   std::string path = localPath;
   bool deleteFile = false;
   if (path.empty()) {
-    path = GetDataFile(cache_path(), elem->path());
+    path = GetDataFile(cache_path(), elem.path());
     if (isFile) {
       IMCORE_LOGI("generate file data file: %s", path.c_str());
     } else {
@@ -195,8 +221,8 @@ bool FileTranserImpl::UploadFileOrSound(TransFileType type, const Msg& msg, pb::
     return false;
   }
   const uint32_t businessId = BusinessIdOf(msg);
-  auto* callback = new FileUpCallBack(identifier_, msg, elem, elemIndex, path,
-                                      static_cast<int32_t>(elem->path().size()), deleteFile,
+  auto* callback = new FileUpCallBack(identifier_, msg, elemIndex, path,
+                                      static_cast<int32_t>(elem.path().size()), deleteFile,
                                       onSucc, onErr);
   TaskIdSlot slot = callback->task_id();
   openbdh::BdhMgr* bdh = TransferOf(identifier_);
@@ -206,11 +232,7 @@ bool FileTranserImpl::UploadFileOrSound(TransFileType type, const Msg& msg, pb::
                                             isFile ? openbdh::kBdhKindFile : openbdh::kBdhKindVoice,
                                             1, 0, nullptr);
   slot->store(taskId);
-  if (isFile) {
-    elem->mutable_file()->set_task_id(taskId);
-  } else {
-    elem->mutable_sound()->set_task_id(taskId);
-  }
+  WriteTaskId(msg, elemIndex, type, taskId);
   return true;
 }
 

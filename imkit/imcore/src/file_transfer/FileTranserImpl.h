@@ -25,10 +25,12 @@ class FileTranserImpl {
   explicit FileTranserImpl(std::string identifier);
 
   // Exactly one of the callbacks is called once for every call, before
-  // this returns or later on the transfer's thread; both must be set, and
-  // the caller keeps the element alive and untouched until then. False
-  // when the file to send could not be produced.
-  bool Upload(TransFileType type, const Msg& msg, pb::Msg_Elem* elem, int32_t elemIndex,
+  // this returns or later on the transfer's thread; both must be set. The
+  // element is the caller's copy of the message's element at the index;
+  // the transfer's task id is written into the message's own element there
+  // under the node's lock. False when the file to send could not be
+  // produced.
+  bool Upload(TransFileType type, const Msg& msg, const pb::Msg_Elem& elem, int32_t elemIndex,
               FileTransSuccFn onSucc, FileTransErrFn onErr);
   // The picture followed by the video in one new file of the folder; its
   // path and the two byte counts, or "" when a source is missing or the
@@ -42,7 +44,7 @@ class FileTranserImpl {
   std::string cache_path() const;
 
  private:
-  bool UploadFileOrSound(TransFileType type, const Msg& msg, pb::Msg_Elem* elem,
+  bool UploadFileOrSound(TransFileType type, const Msg& msg, const pb::Msg_Elem& elem,
                          int32_t elemIndex, const FileTransSuccFn& onSucc,
                          const FileTransErrFn& onErr);
 

@@ -8,12 +8,10 @@
 
 namespace imcore::filetrans {
 
-TransCallbackBase::TransCallbackBase(std::string identifier, Msg msg, pb::Msg_Elem* elem,
-                                     int32_t elemIndex, FileTransSuccFn onSucc,
-                                     FileTransErrFn onErr)
+TransCallbackBase::TransCallbackBase(std::string identifier, Msg msg, int32_t elemIndex,
+                                     FileTransSuccFn onSucc, FileTransErrFn onErr)
     : identifier_(std::move(identifier)),
       msg_(std::move(msg)),
-      elem_(elem),
       elemIndex_(elemIndex),
       onSucc_(std::move(onSucc)),
       onErr_(std::move(onErr)),
@@ -44,10 +42,10 @@ void PicUpCallBack::onSuccess(openbdh::DownloadInfo* info) {
   delete this;
 }
 
-VideoUpCallBack::VideoUpCallBack(std::string identifier, Msg msg, pb::Msg_Elem* elem,
-                                 int32_t elemIndex, std::string path, uint32_t snapshotSize,
-                                 uint32_t videoSize, FileTransSuccFn onSucc, FileTransErrFn onErr)
-    : TransCallbackBase(std::move(identifier), std::move(msg), elem, elemIndex, std::move(onSucc),
+VideoUpCallBack::VideoUpCallBack(std::string identifier, Msg msg, int32_t elemIndex,
+                                 std::string path, uint32_t snapshotSize, uint32_t videoSize,
+                                 FileTransSuccFn onSucc, FileTransErrFn onErr)
+    : TransCallbackBase(std::move(identifier), std::move(msg), elemIndex, std::move(onSucc),
                         std::move(onErr)),
       path_(std::move(path)),
       snapshotSize_(snapshotSize),
@@ -77,10 +75,10 @@ void VideoUpCallBack::onSuccess(openbdh::DownloadInfo* info) {
   delete this;
 }
 
-FileUpCallBack::FileUpCallBack(std::string identifier, Msg msg, pb::Msg_Elem* elem,
-                               int32_t elemIndex, std::string path, int32_t dataSize,
-                               bool deleteFile, FileTransSuccFn onSucc, FileTransErrFn onErr)
-    : TransCallbackBase(std::move(identifier), std::move(msg), elem, elemIndex, std::move(onSucc),
+FileUpCallBack::FileUpCallBack(std::string identifier, Msg msg, int32_t elemIndex,
+                               std::string path, int32_t dataSize, bool deleteFile,
+                               FileTransSuccFn onSucc, FileTransErrFn onErr)
+    : TransCallbackBase(std::move(identifier), std::move(msg), elemIndex, std::move(onSucc),
                         std::move(onErr)),
       path_(std::move(path)),
       dataSize_(dataSize),

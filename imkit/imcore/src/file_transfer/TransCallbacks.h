@@ -26,8 +26,8 @@ using TaskIdSlot = std::shared_ptr<std::atomic<int32_t>>;
 
 class TransCallbackBase : public openbdh::ITransCallback {
  public:
-  TransCallbackBase(std::string identifier, Msg msg, pb::Msg_Elem* elem, int32_t elemIndex,
-                    FileTransSuccFn onSucc, FileTransErrFn onErr);
+  TransCallbackBase(std::string identifier, Msg msg, int32_t elemIndex, FileTransSuccFn onSucc,
+                    FileTransErrFn onErr);
   void onProgress(uint32_t percent) override;
   const TaskIdSlot& task_id() const { return taskId_; }
 
@@ -38,7 +38,6 @@ class TransCallbackBase : public openbdh::ITransCallback {
   std::string identifier_;
   // A handle, so the node stays alive until the terminal call.
   Msg msg_;
-  pb::Msg_Elem* elem_;
   int32_t elemIndex_;
   FileTransSuccFn onSucc_;
   FileTransErrFn onErr_;
@@ -54,9 +53,9 @@ class PicUpCallBack final : public TransCallbackBase {
 
 class VideoUpCallBack final : public TransCallbackBase {
  public:
-  VideoUpCallBack(std::string identifier, Msg msg, pb::Msg_Elem* elem, int32_t elemIndex,
-                  std::string path, uint32_t snapshotSize, uint32_t videoSize,
-                  FileTransSuccFn onSucc, FileTransErrFn onErr);
+  VideoUpCallBack(std::string identifier, Msg msg, int32_t elemIndex, std::string path,
+                  uint32_t snapshotSize, uint32_t videoSize, FileTransSuccFn onSucc,
+                  FileTransErrFn onErr);
   void onError(int32_t code, const std::string& text) override;
   void onSuccess(openbdh::DownloadInfo* info) override;
 
@@ -68,9 +67,8 @@ class VideoUpCallBack final : public TransCallbackBase {
 
 class FileUpCallBack final : public TransCallbackBase {
  public:
-  FileUpCallBack(std::string identifier, Msg msg, pb::Msg_Elem* elem, int32_t elemIndex,
-                 std::string path, int32_t dataSize, bool deleteFile, FileTransSuccFn onSucc,
-                 FileTransErrFn onErr);
+  FileUpCallBack(std::string identifier, Msg msg, int32_t elemIndex, std::string path,
+                 int32_t dataSize, bool deleteFile, FileTransSuccFn onSucc, FileTransErrFn onErr);
   void onError(int32_t code, const std::string& text) override;
   void onSuccess(openbdh::DownloadInfo* info) override;
 

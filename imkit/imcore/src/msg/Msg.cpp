@@ -39,33 +39,56 @@ Session Msg::GetSession() const {
   return Session(msg_->GetSessionNode());
 }
 
-std::string Msg::sender() const { return msg_ ? msg_->record().sender() : std::string(); }
-int Msg::status() const { return msg_ ? msg_->record().status() : kMsgStatusSending; }
-bool Msg::is_self() const { return msg_ && msg_->record().is_self(); }
-uint64_t Msg::seq() const { return msg_ ? msg_->record().seq() : 0; }
-uint64_t Msg::rand() const { return msg_ ? msg_->record().rand() : 0; }
-uint64_t Msg::flag() const { return msg_ ? msg_->record().flag() : 0; }
-int64_t Msg::time() const { return msg_ ? msgTime(msg_->record()) : 0; }
-std::string Msg::msgid() const { return msg_ ? msgIdOf(msg_->record()) : std::string("0"); }
-int32_t Msg::custom_int() const { return msg_ ? msg_->record().custom_int() : 0; }
-std::string Msg::custom_data() const { return msg_ ? msg_->record().custom_data() : std::string(); }
-
-bool Msg::HasGap() const { return msgHasGap(msg_->record()); }
-
-int Msg::elem_count() const { return msg_->record().elems_size(); }
-
-int Msg::elem_type(int index) const {
-  if (index < 0 || index >= msg_->record().elems_size()) return 0;
-  return msg_->record().elems(index).type();
+// Each accessor is one locked read; an empty handle answers its default.
+std::string Msg::sender() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return r.sender(); }) : std::string();
+}
+int Msg::status() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return r.status(); }) : kMsgStatusSending;
+}
+bool Msg::is_self() const {
+  return msg_ && msg_->Read([](const pb::Msg& r) { return r.is_self(); });
+}
+uint64_t Msg::seq() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return r.seq(); }) : 0;
+}
+uint64_t Msg::rand() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return r.rand(); }) : 0;
+}
+uint64_t Msg::flag() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return r.flag(); }) : 0;
+}
+int64_t Msg::time() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return msgTime(r); }) : 0;
+}
+std::string Msg::msgid() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return msgIdOf(r); }) : std::string("0");
+}
+int32_t Msg::custom_int() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return r.custom_int(); }) : 0;
+}
+std::string Msg::custom_data() const {
+  return msg_ ? msg_->Read([](const pb::Msg& r) { return r.custom_data(); }) : std::string();
 }
 
+bool Msg::HasGap() const { return msg_->Read([](const pb::Msg& r) { return msgHasGap(r); }); }
+
+int Msg::elem_count() const { return msg_->Read([](const pb::Msg& r) { return r.elems_size(); }); }
+
+int Msg::elem_type(int index) const {
+  return msg_->Read([index](const pb::Msg& r) {
+    return index < 0 || index >= r.elems_size() ? 0 : r.elems(index).type();
+  });
+}
+
+// The field changes under the lock; the store is asked after it is released.
 bool Msg::SetCustomInt(int32_t value) {
-  msg_->record().set_custom_int(value);
+  msg_->Write([value](pb::Msg& r) { r.set_custom_int(value); });
   return StoreMsg();
 }
 
 bool Msg::SetCustomData(const std::string& data) {
-  msg_->record().set_custom_data(data);
+  msg_->Write([&data](pb::Msg& r) { r.set_custom_data(data); });
   return StoreMsg();
 }
 
@@ -75,19 +98,24 @@ bool Msg::IsReaded() const {
   // longer listed as unread anywhere.
   if (!session) return true;
   MsgManager* manager = ManagerOf(*session);
+  const int type = session->type();
   uint64_t mark = 0;
-  if (session->type() == kGroupSession) {
+  if (type == kGroupSession) {
     mark = GetGroupSeqCache(manager)->GetOrAdd(session->sid()).second;
   } else {
     mark = static_cast<uint64_t>(manager->GetC2CReadedTimeMap()->Get(session->sid()));
   }
-  return msgIsRead(msg_->record(), session->type(), mark);
+  return msg_->Read([type, mark](const pb::Msg& r) { return msgIsRead(r, type, mark); });
 }
 
 uint64_t Msg::uniqueid() const {
   std::shared_ptr<SessionNode> session = msg_->GetSessionNode();
   if (session) {
-    if (std::optional<uint64_t> id = msgUniqueId(msg_->record(), session->type())) return *id;
+    const int type = session->type();
+    if (std::optional<uint64_t> id =
+            msg_->Read([type](const pb::Msg& r) { return msgUniqueId(r, type); })) {
+      return *id;
+    }
   }
   IMCORE_LOGE("%s", kTextInvalidSession);
   return 0;
@@ -114,23 +142,29 @@ bool Msg::DeleteFromStorage() const {
 }
 
 bool Msg::remove() {
-  IMCORE_LOGD("remove msg: rand=%u, status=%u server_time=%u seq=%u",
-              static_cast<unsigned>(msg_->record().rand()), static_cast<unsigned>(msg_->record().status()),
-              static_cast<unsigned>(msg_->record().server_time()), static_cast<unsigned>(msg_->record().seq()));
-  msg_->record().set_status(kMsgStatusRemoved);
+  msg_->Write([](pb::Msg& r) {
+    IMCORE_LOGD("remove msg: rand=%u, status=%u server_time=%u seq=%u",
+                static_cast<unsigned>(r.rand()), static_cast<unsigned>(r.status()),
+                static_cast<unsigned>(r.server_time()), static_cast<unsigned>(r.seq()));
+    r.set_status(kMsgStatusRemoved);
+  });
   return StoreMsg();
 }
 
 FriendProfile Msg::GetSenderProfile() const {
-  if (!msg_->record().has_sender_profile()) return FriendProfile();
-  return ProfileFromUserInfo(msg_->record().sender_profile());
+  return msg_->Read([](const pb::Msg& r) {
+    if (!r.has_sender_profile()) return FriendProfile();
+    return ProfileFromUserInfo(r.sender_profile());
+  });
 }
 
 NewGroupMemberInfo Msg::GetSenderGroupMemberProfile() const {
-  if (!msg_->record().has_sender_member_info()) return NewGroupMemberInfo();
-  NewGroupMemberInfo member = MemberFromGroupMemberInfo(msg_->record().sender_member_info());
-  member.extra = static_cast<int32_t>(msg_->record().sender_member_info().value_2());
-  return member;
+  return msg_->Read([](const pb::Msg& r) {
+    if (!r.has_sender_member_info()) return NewGroupMemberInfo();
+    NewGroupMemberInfo member = MemberFromGroupMemberInfo(r.sender_member_info());
+    member.extra = static_cast<int32_t>(r.sender_member_info().value_2());
+    return member;
+  });
 }
 
 }  // namespace imcore

@@ -4,9 +4,12 @@
 // handle; the message cache, the tasks and the conversations pass handles
 // among themselves.
 //
-// The handle is not synchronised: the node's fields are read and written
-// without a lock (the public layer uses messages on the main thread, the
-// core's tasks on the user's "Task" queue).
+// The public layer reads a message on the main thread while the core's
+// tasks change it on the user's "Task" and "IO" queues. Every accessor
+// reads or writes the node under the node's own lock, and each one is one
+// consistent step (a text is never seen half-written). Operations that also
+// reach the conversation, the message manager or the store copy what they
+// need and call out only after the lock is released.
 #pragma once
 
 #include <cstdint>

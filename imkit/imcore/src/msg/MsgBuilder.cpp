@@ -136,9 +136,6 @@ void MsgBuilder::BuildServerPbMsg(const MsgNode& msg, ServerMsg* out, bool isOnl
   if (type == kC2CSession) content->set_message_type(kMsgTypeC2C);
   if (type == kGroupSession) content->set_message_type(kMsgTypeGroup);
   content->set_sub_type(kOutgoingSubType);
-  content->set_sequence(static_cast<uint32_t>(msg.record().seq() & 0xFFFF));
-  content->set_random(static_cast<uint32_t>(msg.record().rand()));
-  content->set_time(static_cast<uint32_t>(msg.record().client_time()));
 
   cs::RoutineHead* routine = head->mutable_routine_head();
   cs::InstInfo* instance = routine->mutable_inst_ctrl()->mutable_sender_instance();
@@ -160,8 +157,15 @@ void MsgBuilder::BuildServerPbMsg(const MsgNode& msg, ServerMsg* out, bool isOnl
     group->set_group_id(session->sid());
   }
 
+  // The message's own fields are read in one locked step, so a send never
+  // carries the identifiers of one moment and the elements of another.
   wire::RichText* rich = out->mutable_msg_body()->mutable_msg_rich_text();
-  for (const pb::Msg_Elem& elem : msg.record().elems()) WriteElem(elem, selfTinyId, *rich);
+  msg.Read([&](const pb::Msg& record) {
+    content->set_sequence(static_cast<uint32_t>(record.seq() & 0xFFFF));
+    content->set_random(static_cast<uint32_t>(record.rand()));
+    content->set_time(static_cast<uint32_t>(record.client_time()));
+    for (const pb::Msg_Elem& elem : record.elems()) WriteElem(elem, selfTinyId, *rich);
+  });
 }
 
 }  // namespace imcore

@@ -1,5 +1,7 @@
 // The element half of the message handle: public element values to stored
 // elements (AddElem) and back (GetElem).
+#include <utility>
+
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/RecordProfiles.h"
@@ -54,7 +56,9 @@ void FillReport(const pb::Msg_GroupReportElem& report, Elem& out) {
 }  // namespace
 
 void Msg::AddElem(const Elem& elem) {
-  pb::Msg_Elem* out = msg_->record().add_elems();
+  // Built aside, then appended in one locked step.
+  pb::Msg_Elem made;
+  pb::Msg_Elem* out = &made;
   out->set_type(elem.type);
   switch (elem.type) {
     case kElemText:
@@ -130,12 +134,16 @@ void Msg::AddElem(const Elem& elem) {
     default:
       break;
   }
+  msg_->Write([&made](pb::Msg& record) { *record.add_elems() = std::move(made); });
 }
 
-Elem Msg::GetElem(int index) const {
+namespace {
+
+// The element at the index of a record as a value; read under the node's lock.
+Elem ElemAt(const pb::Msg& record, int index) {
   Elem out;
-  if (index < 0 || index >= msg_->record().elems_size()) return out;
-  const pb::Msg_Elem& elem = msg_->record().elems(index);
+  if (index < 0 || index >= record.elems_size()) return out;
+  const pb::Msg_Elem& elem = record.elems(index);
   out.type = elem.type();
   switch (elem.type()) {
     case kElemText:
@@ -188,7 +196,7 @@ Elem Msg::GetElem(int index) const {
       break;
     }
     case kElemGroupTips:
-      FillTips(elem.group_tips(), static_cast<uint32_t>(msg_->record().server_time()), out);
+      FillTips(elem.group_tips(), static_cast<uint32_t>(record.server_time()), out);
       break;
     case kElemFace:
       out.face_index = elem.face().index();
@@ -240,6 +248,12 @@ Elem Msg::GetElem(int index) const {
       break;
   }
   return out;
+}
+
+}  // namespace
+
+Elem Msg::GetElem(int index) const {
+  return msg_->Read([index](const pb::Msg& record) { return ElemAt(record, index); });
 }
 
 }  // namespace imcore

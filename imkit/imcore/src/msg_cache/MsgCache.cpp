@@ -38,11 +38,14 @@ MsgCache::~MsgCache() = default;
 bool MsgCache::IsGroup() const { return type_ == kGroupSession; }
 
 MsgCache::Entry MsgCache::KeyOf(const NodePtr& node) {
-  Entry entry;
-  entry.seq = node->record().seq();
-  entry.time = msgTime(node->record());
-  entry.rand = node->record().rand();
-  entry.is_self = node->record().is_self();
+  Entry entry = node->Read([](const pb::Msg& record) {
+    Entry key;
+    key.seq = record.seq();
+    key.time = msgTime(record);
+    key.rand = record.rand();
+    key.is_self = record.is_self();
+    return key;
+  });
   entry.node = node;
   return entry;
 }
@@ -93,15 +96,18 @@ void MsgCache::AddMsg(const NodePtr& node) {
   const bool inserted = InsertLocked(node);
   TrimLocked();
   if (IsGroup()) return;
-  if (inserted) {
-    IMCORE_LOGD("insert into c2c_msgs: client_time=%llu, server_time=%llu, seq=%llu, rand=%llu",
-                Ull(node->record().client_time()), Ull(node->record().server_time()), Ull(node->record().seq()),
-                Ull(node->record().rand()));
-  } else {
-    IMCORE_LOGD(
-        "insert into c2c_msgs has exist: client_time=%llu, server_time=%llu, seq=%llu, rand=%llu",
-        Ull(node->record().client_time()), Ull(node->record().server_time()), Ull(node->record().seq()), Ull(node->record().rand()));
-  }
+  node->Read([inserted](const pb::Msg& record) {
+    if (inserted) {
+      IMCORE_LOGD("insert into c2c_msgs: client_time=%llu, server_time=%llu, seq=%llu, rand=%llu",
+                  Ull(record.client_time()), Ull(record.server_time()), Ull(record.seq()),
+                  Ull(record.rand()));
+    } else {
+      IMCORE_LOGD(
+          "insert into c2c_msgs has exist: client_time=%llu, server_time=%llu, seq=%llu, rand=%llu",
+          Ull(record.client_time()), Ull(record.server_time()), Ull(record.seq()),
+          Ull(record.rand()));
+    }
+  });
 }
 
 std::vector<MsgCache::NodePtr> MsgCache::GetMsgs(uint32_t count, const NodePtr& anchor) const {
@@ -146,20 +152,26 @@ void MsgCache::RemoveMsg(const NodePtr& node) {
 bool MsgCache::ReplaceMsg(const NodePtr& node) {
   if (!node) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!node->record().is_self() || node->record().status() != kMsgStatusSent) return false;
+  const bool ownSent = node->Read([](const pb::Msg& record) {
+    return record.is_self() && record.status() == kMsgStatusSent;
+  });
+  if (!ownSent) return false;
   const size_t at = FindSameLocked(KeyOf(node));
   if (at == kNotFound) return false;
   const MsgBuilder builder(identifier_);
   if (ServerForm(builder, *entries_[at].node) == ServerForm(builder, *node)) return false;
-  if (IsGroup()) {
-    IMCORE_LOGD("ReplaceMsg grp to cache: rand=%u, status=%u server_time=%u seq=%u",
-                static_cast<unsigned>(node->record().rand()), static_cast<unsigned>(node->record().status()),
-                static_cast<unsigned>(node->record().server_time()), static_cast<unsigned>(node->record().seq()));
-  } else {
-    IMCORE_LOGD("ReplaceMsg c2c to cache: rand=%u, status=%u server_time=%u seq=%u",
-                static_cast<unsigned>(node->record().rand()), static_cast<unsigned>(node->record().status()),
-                static_cast<unsigned>(node->record().server_time()), static_cast<unsigned>(node->record().seq()));
-  }
+  const bool group = IsGroup();
+  node->Read([group](const pb::Msg& record) {
+    if (group) {
+      IMCORE_LOGD("ReplaceMsg grp to cache: rand=%u, status=%u server_time=%u seq=%u",
+                  static_cast<unsigned>(record.rand()), static_cast<unsigned>(record.status()),
+                  static_cast<unsigned>(record.server_time()), static_cast<unsigned>(record.seq()));
+    } else {
+      IMCORE_LOGD("ReplaceMsg c2c to cache: rand=%u, status=%u server_time=%u seq=%u",
+                  static_cast<unsigned>(record.rand()), static_cast<unsigned>(record.status()),
+                  static_cast<unsigned>(record.server_time()), static_cast<unsigned>(record.seq()));
+    }
+  });
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
   InsertLocked(node);
   return true;
@@ -167,17 +179,36 @@ bool MsgCache::ReplaceMsg(const NodePtr& node) {
 
 void MsgCache::UpdateCache(const Msg& msg, uint64_t seq, uint64_t serverTime) {
   MsgNode* node = msg.GetMsgNode();
-  IMCORE_LOGD("AddMsg to cache: rand=%u, status=%u server_time=%u seq=%u",
-              static_cast<unsigned>(msg.rand()), static_cast<unsigned>(msg.status()),
-              static_cast<unsigned>(node ? node->record().server_time() : 0),
-              static_cast<unsigned>(msg.seq()));
-  if (node == nullptr || node->record().status() != kMsgStatusSent) return;
+  if (node == nullptr) {
+    IMCORE_LOGD("AddMsg to cache: rand=%u, status=%u server_time=%u seq=%u", 0u,
+                static_cast<unsigned>(kMsgStatusSending), 0u, 0u);
+    return;
+  }
+  // The node's identity as of one moment: the held entry is found by it.
+  struct Identity {
+    int status;
+    uint64_t rand;
+    int64_t clientTime;
+  };
+  const Identity self = node->Read([](const pb::Msg& record) {
+    IMCORE_LOGD("AddMsg to cache: rand=%u, status=%u server_time=%u seq=%u",
+                static_cast<unsigned>(record.rand()), static_cast<unsigned>(record.status()),
+                static_cast<unsigned>(record.server_time()), static_cast<unsigned>(record.seq()));
+    return Identity{record.status(), record.rand(), record.client_time()};
+  });
+  if (self.status != kMsgStatusSent) return;
+  const auto stamp = [seq, serverTime](pb::Msg& record) {
+    record.set_server_time(static_cast<int64_t>(serverTime));
+    record.set_seq(seq);
+  };
   {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t at = kNotFound;
     for (size_t i = 0; i < entries_.size(); ++i) {
-      const pb::Msg& held = entries_[i].node->record();
-      if (held.rand() == node->record().rand() && held.client_time() == node->record().client_time()) {
+      const bool same = entries_[i].node->Read([&self](const pb::Msg& held) {
+        return held.rand() == self.rand && held.client_time() == self.clientTime;
+      });
+      if (same) {
         at = i;
         break;
       }
@@ -187,28 +218,28 @@ void MsgCache::UpdateCache(const Msg& msg, uint64_t seq, uint64_t serverTime) {
       entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
       // The entry is re-keyed with the values the server gave, so that the
       // server's own copy of the message finds it later.
-      node->record().set_server_time(static_cast<int64_t>(serverTime));
-      node->record().set_seq(seq);
+      node->Write(stamp);
       if (IsGroup()) {
         IMCORE_LOGD("Update GRP Cache: erase seq: %llu|rand: %llu", Ull(held.seq),
                     Ull(held.rand));
         InsertLocked(msg.GetMsgNodePtr());
       } else {
         IMCORE_LOGD("Update C2C Cache: client_time=%llu, server_time=%llu, seq=%llu, rand=%llu",
-                    Ull(node->record().client_time()), Ull(serverTime), Ull(seq), Ull(node->record().rand()));
+                    Ull(self.clientTime), Ull(serverTime), Ull(seq), Ull(self.rand));
         const bool inserted = InsertLocked(msg.GetMsgNodePtr());
         IMCORE_LOGD("insert to c2c_msgs: %d", inserted ? 1 : 0);
       }
       TrimLocked();
     }
-    node->record().set_server_time(static_cast<int64_t>(serverTime));
-    node->record().set_seq(seq);
+    node->Write(stamp);
   }
   std::shared_ptr<SessionNode> session = node->GetSessionNode();
-  IMCORE_LOGD("Update to cache: sess=%s rand=%u, status=%u server_time=%u seq=%u",
-              session ? session->sid().c_str() : "", static_cast<unsigned>(node->record().rand()),
-              static_cast<unsigned>(node->record().status()), static_cast<unsigned>(node->record().server_time()),
-              static_cast<unsigned>(node->record().seq()));
+  const std::string sid = session ? session->sid() : std::string();
+  node->Read([&sid](const pb::Msg& record) {
+    IMCORE_LOGD("Update to cache: sess=%s rand=%u, status=%u server_time=%u seq=%u", sid.c_str(),
+                static_cast<unsigned>(record.rand()), static_cast<unsigned>(record.status()),
+                static_cast<unsigned>(record.server_time()), static_cast<unsigned>(record.seq()));
+  });
 }
 
 size_t MsgCache::Size() const {

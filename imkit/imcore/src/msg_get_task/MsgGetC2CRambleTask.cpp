@@ -47,11 +47,12 @@ int MsgGetC2CRambleTask::run() {
     item->mutable_session()->set_type(kC2CSession);
     item->mutable_session()->set_sid(peer);
     if (std::shared_ptr<MsgNode> node = last_msg.GetMsgNodePtr()) {
-      const pb::Msg& record = node->record();
-      batch_task.key_time = static_cast<uint32_t>(record.server_time() != 0 ? record.server_time()
-                                                                            : record.client_time());
-      batch_task.key_seq = static_cast<uint32_t>(record.seq());
-      batch_task.key_rand = static_cast<uint32_t>(record.rand());
+      node->Read([this](const pb::Msg& record) {
+        batch_task.key_time = static_cast<uint32_t>(
+            record.server_time() != 0 ? record.server_time() : record.client_time());
+        batch_task.key_seq = static_cast<uint32_t>(record.seq());
+        batch_task.key_rand = static_cast<uint32_t>(record.rand());
+      });
     } else {
       batch_task.key_time = static_cast<uint32_t>(IMCoreCtx::GetInstance().GetServerTime());
       batch_task.key_seq = 0;

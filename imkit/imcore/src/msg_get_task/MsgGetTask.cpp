@@ -1,6 +1,6 @@
 #include "imkit/imcore/src/msg_get_task/MsgGetTask.h"
 
-#include <set>
+#include <map>
 #include <tuple>
 
 #include "imkit/imcore/src/GroupSeqTable.h"
@@ -32,18 +32,34 @@ MsgManager* ManagerOf(const std::string& identifier) { return UserOf(identifier)
 
 // The message cache's orders, newest first: groups by seq, time, rand;
 // other conversations by time, rand, seq.
+// The keys are read once per message: the core may re-stamp a node while
+// the page is merged, and an order must not change under its container.
+struct PageKey {
+  uint64_t seq = 0;  // its low 32 bits
+  int64_t time = 0;
+  uint64_t rand = 0;
+};
+
+PageKey PageKeyOf(const Msg& msg) {
+  const MsgNode* node = msg.GetMsgNode();
+  if (node == nullptr) return PageKey();
+  return node->Read([](const pb::Msg& record) {
+    return PageKey{static_cast<uint32_t>(record.seq()), msgTime(record), record.rand()};
+  });
+}
+
 struct PageOrder {
   bool group = false;
-  bool operator()(const Msg& a, const Msg& b) const {
-    const uint64_t as = static_cast<uint32_t>(a.seq());
-    const uint64_t bs = static_cast<uint32_t>(b.seq());
-    if (group) return std::make_tuple(as, a.time(), a.rand()) > std::make_tuple(bs, b.time(), b.rand());
-    return std::make_tuple(a.time(), a.rand(), as) > std::make_tuple(b.time(), b.rand(), bs);
+  bool operator()(const PageKey& a, const PageKey& b) const {
+    if (group) {
+      return std::make_tuple(a.seq, a.time, a.rand) > std::make_tuple(b.seq, b.time, b.rand);
+    }
+    return std::make_tuple(a.time, a.rand, a.seq) > std::make_tuple(b.time, b.rand, b.seq);
   }
 };
 
 void ClearGap(const std::string& owner, const Msg& msg) {
-  msg.GetMsgNode()->record().set_flag(kMsgFlagNone);
+  msg.GetMsgNode()->Write([](pb::Msg& record) { record.set_flag(kMsgFlagNone); });
   ManagerOf(owner)->StoreMsg(msg);
 }
 
@@ -300,13 +316,14 @@ void MsgGetTask::TakeC2CHistory() {
 }
 
 void MsgGetTask::Merge(const std::vector<Msg>& fetched, bool group) {
-  std::set<Msg, PageOrder> ordered(PageOrder{group});
-  for (const Msg& msg : msgs) ordered.insert(msg);
-  for (const Msg& msg : fetched) ordered.insert(msg);
+  // One entry per key; the first message of a key stays.
+  std::map<PageKey, Msg, PageOrder> ordered(PageOrder{group});
+  for (const Msg& msg : msgs) ordered.emplace(PageKeyOf(msg), msg);
+  for (const Msg& msg : fetched) ordered.emplace(PageKeyOf(msg), msg);
   msgs.clear();
-  for (const Msg& msg : ordered) {
+  for (const auto& entry : ordered) {
     if (msgs.size() >= count) break;
-    msgs.push_back(msg);
+    msgs.push_back(entry.second);
   }
 }
 

@@ -80,13 +80,14 @@ MsgDupKey MakeDupKey(const MsgNode& node) {
     key.type = static_cast<uint32_t>(session->type());
     key.sid = session->sid();
   }
-  const pb::Msg& record = node.record();
-  key.status = static_cast<uint32_t>(record.status());
-  key.seq = record.seq();
-  key.time = static_cast<uint64_t>(record.server_time() != 0 ? record.server_time()
-                                                              : record.client_time());
-  key.rand = record.rand();
-  key.is_self = record.is_self();
+  node.Read([&key](const pb::Msg& record) {
+    key.status = static_cast<uint32_t>(record.status());
+    key.seq = record.seq();
+    key.time = static_cast<uint64_t>(record.server_time() != 0 ? record.server_time()
+                                                                : record.client_time());
+    key.rand = record.rand();
+    key.is_self = record.is_self();
+  });
   return key;
 }
 
@@ -136,7 +137,8 @@ bool MsgDupCache::CheckDupMsg(const MsgNode& node) {
     return true;
   }
   if (session->type() == kGroupSession) return CheckGroupDupMsg(node);
-  if (session->type() != kSystemSession && node.record().is_self()) {
+  if (session->type() != kSystemSession &&
+      node.Read([](const pb::Msg& record) { return record.is_self(); })) {
     return CheckC2CSelfDupMsg(node);
   }
   return CheckC2COtherDupMsg(node);
@@ -171,12 +173,14 @@ bool MsgDupCache::CheckC2CSelfDupMsg(const MsgNode& node) {
 
 bool MsgDupCache::CheckGroupDupMsg(const MsgNode& node) {
   const MsgDupKey key = MakeDupKey(node);
-  const pb::Msg& record = node.record();
+  const auto [clientTime, serverTime] = node.Read([](const pb::Msg& record) {
+    return std::pair<int64_t, int64_t>(record.client_time(), record.server_time());
+  });
   std::lock_guard<std::mutex> lock(mutex_);
   IMCORE_LOGD("check group dup: is_self=%d, rand=%u, client_time=%u, server_time=%u, seq=%u",
               key.is_self ? 1 : 0, static_cast<unsigned>(key.rand),
-              static_cast<unsigned>(record.client_time()),
-              static_cast<unsigned>(record.server_time()), static_cast<unsigned>(key.seq));
+              static_cast<unsigned>(clientTime), static_cast<unsigned>(serverTime),
+              static_cast<unsigned>(key.seq));
   bool dup = groupWindows_[key.sid].Check(key.seq, key.is_self);
   if (key.is_self) {
     dup = groupSelfKeys_->Insert(key);

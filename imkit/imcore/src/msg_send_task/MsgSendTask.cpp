@@ -1,5 +1,7 @@
 #include "imkit/imcore/src/msg_send_task/MsgSendTask.h"
 
+#include <vector>
+
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/Logger.h"
@@ -70,6 +72,12 @@ MsgManager* MsgSendTask::Manager() const {
   return IMCoreCtx::GetInstance().GetUserImp(identifier)->GetMsgManager();
 }
 
+void MsgSendTask::SetStatus(int status) {
+  if (MsgNode* node = msg.GetMsgNode()) {
+    node->Write([status](pb::Msg& record) { record.set_status(status); });
+  }
+}
+
 bool MsgSendTask::IsGroup() const { return session && session->type() == kGroupSession; }
 
 void MsgSendTask::PostFail(int code, const std::string& text) {
@@ -85,7 +93,7 @@ bool MsgSendTask::CheckFailedWithCB(IMCoreTask* task) {
     error_code = task->error_code;
     error_text = task->error_text;
   }
-  if (MsgNode* node = msg.GetMsgNode()) node->record().set_status(kStatusFailed);
+  SetStatus(kStatusFailed);
   if (MsgManager* manager = Manager()) manager->SaveMsg(msg);
   PostFail(error_code, error_text);
   return true;
@@ -98,14 +106,15 @@ bool MsgSendTask::Begin() {
   }
   if (node != nullptr) {
     node->SetSession(session);
-    pb::Msg& record = node->record();
-    record.set_is_read(true);
-    record.set_is_self(true);
-    record.set_status(kStatusSending);
-    record.set_sender(identifier);
+    node->Write([this](pb::Msg& record) {
+      record.set_is_read(true);
+      record.set_is_self(true);
+      record.set_status(kStatusSending);
+      record.set_sender(identifier);
+    });
   }
   if (!session || node == nullptr) {
-    if (node != nullptr) node->record().set_status(kStatusFailed);
+    SetStatus(kStatusFailed);
     error_code = kErrSendConversation;
     error_text = kTextInvalidConversation;
     PostFail(error_code, error_text);
@@ -119,12 +128,12 @@ bool MsgSendTask::Begin() {
                                                         : GroupSeqTable::SeqPair{0, 0};
     // A resent group message is first deleted under its old seq.
     session->DeleteMsg(msg);
-    node->record().set_seq(pair.first);
+    node->Write([&pair](pb::Msg& record) { record.set_seq(pair.first); });
   }
   ZELUser* self = user->GetSelfUser();
   const bool signedIn = self != nullptr && self->tinyid != 0 && !user->a2().empty();
   if (!signedIn) {
-    node->record().set_status(kStatusFailed);
+    SetStatus(kStatusFailed);
     session->AddMsg(msg, kAddMsgNoCount);
     if (need_store && manager != nullptr) manager->SaveMsg(msg);
     error_code = kErrSendConversation;
@@ -133,16 +142,23 @@ bool MsgSendTask::Begin() {
     return false;
   }
   session->AddMsg(msg, kAddMsgNoCount);
-  node->record().set_status(kStatusSending);
-  node->record().set_is_self(true);
+  node->Write([](pb::Msg& record) {
+    record.set_status(kStatusSending);
+    record.set_is_self(true);
+  });
   if (need_store && manager != nullptr) {
     manager->SaveMsg(msg);
     manager->CheckDupMsg(*node);
   }
-  for (int i = 0; i < node->record().elems_size(); ++i) {
+  const std::vector<int> types = node->Read([](const pb::Msg& record) {
+    std::vector<int> kinds;
+    for (const pb::Msg_Elem& elem : record.elems()) kinds.push_back(elem.type());
+    return kinds;
+  });
+  for (size_t i = 0; i < types.size(); ++i) {
     TransFileType kind;
-    if (!UploadKindOf(node->record().elems(i).type(), &kind)) continue;
-    auto* upload = new UploadTask(identifier, msg, node->record().mutable_elems(i), i, kind);
+    if (!UploadKindOf(types[i], &kind)) continue;
+    auto* upload = new UploadTask(identifier, msg, static_cast<int>(i), kind);
     upload->parent = this;
     upload_tasks.push_back(upload);
   }
@@ -238,7 +254,7 @@ void MsgSendTask::ApplyReply() {
   }
   if (!IsGroup()) return;
   // An own group message is read by definition.
-  const auto seq = static_cast<uint32_t>(node->record().seq());
+  const auto seq = static_cast<uint32_t>(msg.seq());
   bool raiseRead = false;
   bool raiseLatest = false;
   if (GroupSeqTable* seqs = GetGroupSeqCache(manager)) {
@@ -288,7 +304,7 @@ int MsgSendTask::run() {
       CheckFailedWithCB(this);
       return Finish();
     }
-    msg.GetMsgNode()->record().set_status(kStatusSent);
+    SetStatus(kStatusSent);
     if (!msg.GetMsgNode()->GetSessionNode()) {
       error_code = kErrSendExpiredSession;
       error_text = kTextExpiredSession;

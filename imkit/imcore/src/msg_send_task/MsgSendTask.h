@@ -60,6 +60,8 @@ class MsgSendTask : public IMCoreTask {
   bool StartRequest();
   void ApplyReply();
   bool IsGroup() const;
+  // The message's status, in one locked write; nothing for an empty handle.
+  void SetStatus(int status);
   void PostFail(int code, const std::string& text);
   MsgManager* Manager() const;
 };

@@ -17,11 +17,13 @@ namespace {
 // A new outgoing message with the elements and custom fields of `msg`.
 Msg CopyForReceiver(const Msg& msg) {
   Msg copy = Msg::CreateMsg();
-  const pb::Msg& from = msg.GetMsgNode()->record();
-  pb::Msg& to = copy.GetMsgNode()->record();
-  *to.mutable_elems() = from.elems();
-  if (from.has_custom_int()) to.set_custom_int(from.custom_int());
-  if (from.has_custom_data()) to.set_custom_data(from.custom_data());
+  // Read first, written after: the two nodes are never locked together.
+  const pb::Msg from = msg.GetMsgNode()->Snapshot();
+  copy.GetMsgNode()->Write([&from](pb::Msg& to) {
+    *to.mutable_elems() = from.elems();
+    if (from.has_custom_int()) to.set_custom_int(from.custom_int());
+    if (from.has_custom_data()) to.set_custom_data(from.custom_data());
+  });
   return copy;
 }
 

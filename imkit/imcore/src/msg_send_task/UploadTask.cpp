@@ -17,11 +17,9 @@ constexpr uint32_t kEntryVideo = 1;
 constexpr uint32_t kEntrySnapshot = 2;
 }  // namespace
 
-UploadTask::UploadTask(std::string owner, Msg message, pb::Msg_Elem* element, int elemIndex,
-                       TransFileType type)
+UploadTask::UploadTask(std::string owner, Msg message, int elemIndex, TransFileType type)
     : IMCoreTask(std::move(owner)),
       msg(std::move(message)),
-      elem(element),
       elem_index(elemIndex),
       file_type(type) {}
 
@@ -77,6 +75,16 @@ void UploadTask::ApplyUploadResult(TransFileType type, pb::Msg_Elem& elem,
   }
 }
 
+void UploadTask::ApplyUploadResult(TransFileType type, const Msg& msg, int index,
+                                   const std::string& fileId, const openbdh::DownloadInfo* info) {
+  MsgNode* node = msg.GetMsgNode();
+  if (node == nullptr) return;
+  node->Write([&](pb::Msg& record) {
+    if (index < 0 || index >= record.elems_size()) return;
+    ApplyUploadResult(type, *record.mutable_elems(index), fileId, info);
+  });
+}
+
 void UploadTask::Take(Outcome& outcome) {
   std::lock_guard<std::mutex> lock(outcome.mutex);
   if (outcome.code != 0) {
@@ -84,7 +92,7 @@ void UploadTask::Take(Outcome& outcome) {
     error_text = outcome.text;
     return;
   }
-  ApplyUploadResult(file_type, *elem, outcome.fileId,
+  ApplyUploadResult(file_type, msg, elem_index, outcome.fileId,
                     outcome.info ? &*outcome.info : nullptr);
 }
 
@@ -127,6 +135,14 @@ int UploadTask::run() {
     Answered(outcome);
   };
   if (transer) {
+    const int index = elem_index;
+    const pb::Msg_Elem elem =
+        msg.GetMsgNode() == nullptr
+            ? pb::Msg_Elem()
+            : msg.GetMsgNode()->Read([index](const pb::Msg& record) {
+                return index >= 0 && index < record.elems_size() ? record.elems(index)
+                                                                 : pb::Msg_Elem();
+              });
     transer->Upload(file_type, msg, elem, elem_index, onSucc, onErr);
   } else {
     onErr(kErrNotLoggedIn, kTextSdkNotLogin);

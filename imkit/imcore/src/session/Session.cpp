@@ -260,11 +260,12 @@ void Session::ReportReaded() const {
           }
         });
     if (raised) manager->StoreGroupMsgReadedSeq(node->sid(), pair.second);
-    mark.GetMsgNode()->record().set_seq(pair.first);
+    mark.GetMsgNode()->Write([&pair](pb::Msg& record) { record.set_seq(pair.first); });
   } else {
     const uint64_t now = IMCoreCtx::GetInstance().GetServerTime();
     RaiseC2CReadTime(manager, node->sid(), static_cast<int64_t>(now));
-    mark.GetMsgNode()->record().set_server_time(static_cast<int64_t>(now));
+    mark.GetMsgNode()->Write(
+        [now](pb::Msg& record) { record.set_server_time(static_cast<int64_t>(now)); });
   }
   node->set_unread_count(0);
   manager->ReportReaded(mark, [] {}, [](int, const std::string&) {});

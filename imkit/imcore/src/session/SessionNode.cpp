@@ -42,9 +42,10 @@ void SessionNode::AddMsg(const Msg& msg, uint32_t flags) {
   std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
   if (!node) return;
   cache_.AddMsg(node);
-  const bool counted = type() != kGroupSession && !node->record().is_self() && !node->record().is_read() &&
-                       (flags & kAddMsgNoCount) == 0;
-  const int64_t time = msgTime(node->record());
+  const auto [unread, time] = node->Read([](const pb::Msg& record) {
+    return std::pair<bool, int64_t>(!record.is_self() && !record.is_read(), msgTime(record));
+  });
+  const bool counted = type() != kGroupSession && unread && (flags & kAddMsgNoCount) == 0;
   std::lock_guard<std::mutex> lock(fieldsMutex_);
   if (counted) record_.set_msg_unread(record_.msg_unread() + 1);
   if (time > record_.active_time()) record_.set_active_time(time);
@@ -82,15 +83,19 @@ int SessionNode::SaveMsg(const Msg& msg, const std::string& sender, int isRead) 
   std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
   if (!node) return kErrSaveNoConversation;
   node->SetSession(shared_from_this());
-  pb::Msg& record = node->record();
-  record.set_status(kMsgStatusSent);
-  record.set_sender(sender);
-  // The owner's own message is read by definition.
-  record.set_is_self(sender == owner_);
-  record.set_is_read(isRead != 0 || record.is_self());
-  if (!node->GetSessionNode()) return kErrSaveNoConversation;
   MsgManager* manager = ManagerOf(owner_);
-  if (type_ == kGroupSession) record.set_seq(GetGroupSeqCache(manager)->Get(sid_).first);
+  const bool group = type_ == kGroupSession;
+  // Looked up before the node is locked; the fields change in one step.
+  const uint64_t groupSeq = group ? GetGroupSeqCache(manager)->Get(sid_).first : 0;
+  node->Write([&](pb::Msg& record) {
+    record.set_status(kMsgStatusSent);
+    record.set_sender(sender);
+    // The owner's own message is read by definition.
+    record.set_is_self(sender == owner_);
+    record.set_is_read(isRead != 0 || record.is_self());
+    if (group) record.set_seq(groupSeq);
+  });
+  if (!node->GetSessionNode()) return kErrSaveNoConversation;
   AddMsg(msg, 0);
   return manager != nullptr ? manager->SaveMsg(msg) : -1;
 }
@@ -98,10 +103,11 @@ int SessionNode::SaveMsg(const Msg& msg, const std::string& sender, int isRead) 
 void SessionNode::DeleteLocalMsg(const Msg& msg, DoneFn done) {
   std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
   if (type_ != kGroupSession) {
+    const bool unread = node && !node->Read([](const pb::Msg& record) { return record.is_read(); });
     std::lock_guard<std::mutex> lock(fieldsMutex_);
     if (!node) {
       record_.set_msg_unread(0);
-    } else if (!node->record().is_read() && record_.msg_unread() > 0) {
+    } else if (unread && record_.msg_unread() > 0) {
       record_.set_msg_unread(record_.msg_unread() - 1);
     }
   }

@@ -120,7 +120,9 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
     STORE_LOG(kLogError, "ReadMsgs", "ERROR: session invalid");
     return false;
   }
-  const pb::Msg* last = anchor != nullptr ? &anchor->record() : nullptr;
+  pb::Msg anchorRecord;
+  if (anchor != nullptr) anchorRecord = anchor->Snapshot();
+  const pb::Msg* last = anchor != nullptr ? &anchorRecord : nullptr;
   return Locked("ReadMsgs", Txn::kNone, [&] {
     const bool group = session->type() == kGroupSession;
     const char* sql = group ? (older ? kReadGroupOlder : kReadGroupNewer) : (older ? kReadOtherOlder : kReadOtherNewer);
@@ -192,7 +194,7 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
 }
 
 bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
-  const pb::Msg& msg = node.record();
+  const pb::Msg msg = node.Snapshot();
   return Locked("WriteMsg", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
@@ -245,7 +247,7 @@ bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
 }
 
 bool SqliteMsgStore::UpdateSeq(const MsgNode& node, uint64_t previousSeq) {
-  const pb::Msg& msg = node.record();
+  const pb::Msg msg = node.Snapshot();
   return Locked("UpdateSeq", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
@@ -326,7 +328,8 @@ bool SqliteMsgStore::ReportReaded(const MsgNode& msg) {
     STORE_LOG(kLogError, "ReportReaded", "ERROR: session invalid");
     return false;
   }
-  return ReportReaded(session, static_cast<uint32_t>(MessageTime(msg.record())));
+  const int64_t time = msg.Read([](const pb::Msg& record) { return MessageTime(record); });
+  return ReportReaded(session, static_cast<uint32_t>(time));
 }
 
 bool SqliteMsgStore::UpdateUnreadNum(const std::shared_ptr<SessionNode>& session) {
@@ -397,14 +400,17 @@ bool SqliteMsgStore::DeleteGroupMsgs(const std::string& groupId, uint32_t firstS
 }
 
 bool SqliteMsgStore::DeleteOneMsgs(SessionType type, const std::string& sid, const MsgNode& msg) {
+  const auto [seq, rand] = msg.Read([](const pb::Msg& record) {
+    return std::pair<uint64_t, uint64_t>(record.seq(), record.rand());
+  });
   return Locked("DeleteOneMsgs", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     if (!Prepare("DeleteOneMsgs", kDeleteOneMsg, &stmt, true)) return false;
     sqlite3_bind_int(stmt, 1, type);
     BindText(stmt, 2, sid);
-    sqlite3_bind_int64(stmt, 3, static_cast<int64_t>(msg.record().seq()));
-    sqlite3_bind_int64(stmt, 4, static_cast<int64_t>(msg.record().rand()));
+    sqlite3_bind_int64(stmt, 3, static_cast<int64_t>(seq));
+    sqlite3_bind_int64(stmt, 4, static_cast<int64_t>(rand));
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
       STORE_LOG(kLogError, "DeleteOneMsgs", "step sqlite failed: rc=%d, %s", rc, kDeleteOneMsg);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "imkit/Vossa/source/ZELFennixWapper.h"
+#include "imkit/Vossa/source/ZELInnerRunloop.h"
 #include "platform/BuildSettings.h"
 #include "tests/imkit/Vossa/source/VossaTestSupport.h"
 
@@ -21,6 +22,9 @@ TEST_F(ZELManagerStart, ASecondStartOnlyLogsThatItSkips) {
   ASSERT_EQ(im().initSdk(1400012345, "8765"), 0);
   ASSERT_EQ(starts.size(), 1u);
   const size_t kitCalls = kit->recorder().calls().size();
+  // The run-loop thread announces itself once it runs: that line has gone
+  // out when a call queued on the thread has run.
+  ZELInnerRunloop::instance().thread()->perform([] {}, true);
 
   plat::ConsoleLog::Capture console;
   EXPECT_EQ(im().initSdk(77, "9"), 0);

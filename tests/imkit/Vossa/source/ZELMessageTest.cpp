@@ -62,10 +62,12 @@ class MessageTest : public ElemTest {
   }
 
  protected:
-  // The stored element of the message at the index, as the core's upload
-  // or receipt would fill it.
-  static imcore::pb::Msg_Elem& Stored(ZELMessage& msg, int index) {
-    return *msg.getMessagePtr()->GetMsgNode()->record().mutable_elems(index);
+  // Changes the stored element of the message at the index, as the core's
+  // upload or receipt would fill it.
+  template <class F>
+  static void EditStored(ZELMessage& msg, int index, F&& edit) {
+    msg.getMessagePtr()->GetMsgNode()->Write(
+        [&](imcore::pb::Msg& record) { edit(*record.mutable_elems(index)); });
   }
   std::filesystem::path folder_;
 };
@@ -189,7 +191,7 @@ TEST_F(MessageTest, SoundSizeIsTheDataLengthNotDataSize) {
 TEST_F(MessageTest, AVoiceClipFromDataLosesItsBytesOnceUploaded) {
   ZELMessage msg;
   ASSERT_EQ(msg.addElem(SoundOf("clip")), 0);
-  Stored(msg, 0).mutable_sound()->set_uuid("snd-1");
+  EditStored(msg, 0, [](auto& e) { e.mutable_sound()->set_uuid("snd-1"); });
   auto back = As<ZELSoundElem>(msg.getElem(0));
   EXPECT_FALSE(back->data);
   EXPECT_EQ(back->uuid, std::optional<std::string>("snd-1"));
@@ -200,10 +202,10 @@ TEST_F(MessageTest, GetElemOutOfRangeOrUnknownKindIsNil) {
   ASSERT_EQ(msg.addElem(std::make_shared<ZELTextElem>()), 0);
   EXPECT_EQ(msg.getElem(-1), nullptr);
   EXPECT_EQ(msg.getElem(msg.elemCount()), nullptr);
-  Stored(msg, 0).set_type(8);
+  EditStored(msg, 0, [](auto& e) { e.set_type(8); });
   EXPECT_EQ(msg.getElem(0), nullptr);
   // Every call builds new objects.
-  Stored(msg, 0).set_type(imcore::kElemText);
+  EditStored(msg, 0, [](auto& e) { e.set_type(imcore::kElemText); });
   EXPECT_NE(msg.getElem(0), msg.getElem(0));
 }
 
@@ -224,18 +226,20 @@ TEST_F(MessageTest, ImageBeforeAndAfterUpload) {
   EXPECT_EQ(before->format, 3);
   EXPECT_EQ(before->selfIdentifier, std::optional<std::string>(elemtest::kMe));
 
-  auto* stored = Stored(msg, 0).mutable_image();
-  stored->set_uuid("abc");
-  stored->set_source_url("http://h/o");
-  stored->set_source_width(1000);
-  stored->set_source_height(500);
-  stored->set_source_size(9000);
-  stored->set_thumb_url("http://h/t");
-  stored->set_thumb_width(396);
-  stored->set_thumb_height(198);
-  stored->set_large_url("http://h/l");
-  stored->set_large_size(4000);
-  stored->set_task_id(12);
+  EditStored(msg, 0, [](auto& e) {
+    auto* stored = e.mutable_image();
+    stored->set_uuid("abc");
+    stored->set_source_url("http://h/o");
+    stored->set_source_width(1000);
+    stored->set_source_height(500);
+    stored->set_source_size(9000);
+    stored->set_thumb_url("http://h/t");
+    stored->set_thumb_width(396);
+    stored->set_thumb_height(198);
+    stored->set_large_url("http://h/l");
+    stored->set_large_size(4000);
+    stored->set_task_id(12);
+  });
   auto after = As<ZELImageElem>(msg.getElem(0));
   ASSERT_EQ(after->imageList.size(), 3u);
   const std::vector<std::tuple<int64_t, std::string, std::string>> expected = {
@@ -302,7 +306,7 @@ TEST_F(MessageTest, SendableKindsReadBackFieldByField) {
   EXPECT_EQ(v->snapshot->width, 30);
   EXPECT_EQ(v->snapshot->height, 40);
   // After upload the paths give way to the identifiers.
-  Stored(msg, 4).mutable_video()->set_video_uuid("vid");
+  EditStored(msg, 4, [](auto& e) { e.mutable_video()->set_video_uuid("vid"); });
   auto uploaded = As<ZELVideoElem>(msg.getElem(4));
   EXPECT_FALSE(uploaded->videoPath);
   EXPECT_TRUE(uploaded->snapshotPath);
@@ -311,57 +315,58 @@ TEST_F(MessageTest, SendableKindsReadBackFieldByField) {
 
 TEST_F(MessageTest, ServerNoticesReadBackFieldByField) {
   ZELMessage msg;
-  auto& record = msg.getMessagePtr()->GetMsgNode()->record();
-  auto* tips = record.add_elems();
-  tips->set_type(imcore::kElemGroupTips);
-  auto* t = tips->mutable_group_tips();
-  t->set_type(3);
-  t->set_op_user("op");
-  t->set_group_id("g1");
-  t->set_platform("ios");
-  t->add_user_list("u1");
-  t->add_user_list("u2");
-  auto* member = t->add_member_change_list();
-  member->set_identifier("u1");
-  member->set_shutup_time(60);
-  t->mutable_group_info()->set_introduction("intro");
-  t->mutable_group_info()->set_owner("boss");
-  t->mutable_op_user_info()->set_identifier("op");
-  t->add_changed_user_infos()->set_identifier("u2");
+  msg.getMessagePtr()->GetMsgNode()->Write([&](imcore::pb::Msg& record) {
+    auto* tips = record.add_elems();
+    tips->set_type(imcore::kElemGroupTips);
+    auto* t = tips->mutable_group_tips();
+    t->set_type(3);
+    t->set_op_user("op");
+    t->set_group_id("g1");
+    t->set_platform("ios");
+    t->add_user_list("u1");
+    t->add_user_list("u2");
+    auto* member = t->add_member_change_list();
+    member->set_identifier("u1");
+    member->set_shutup_time(60);
+    t->mutable_group_info()->set_introduction("intro");
+    t->mutable_group_info()->set_owner("boss");
+    t->mutable_op_user_info()->set_identifier("op");
+    t->add_changed_user_infos()->set_identifier("u2");
 
-  auto* report = record.add_elems();
-  report->set_type(imcore::kElemGroupReport);
-  auto* r = report->mutable_group_report();
-  r->set_type(12);
-  r->set_group_id("g2");
-  r->set_op_user("inviter");
-  r->set_msg_key(77);
-  r->set_auth_key(std::string("\x01\x02", 2));
-  r->set_msg("join us");
-  r->set_user_data("ud");
-  r->set_platform("web");
-  r->mutable_op_user_info()->set_identifier("inviter");
-  r->mutable_op_user_info()->set_nickname("Ann");
+    auto* report = record.add_elems();
+    report->set_type(imcore::kElemGroupReport);
+    auto* r = report->mutable_group_report();
+    r->set_type(12);
+    r->set_group_id("g2");
+    r->set_op_user("inviter");
+    r->set_msg_key(77);
+    r->set_auth_key(std::string("\x01\x02", 2));
+    r->set_msg("join us");
+    r->set_user_data("ud");
+    r->set_platform("web");
+    r->mutable_op_user_info()->set_identifier("inviter");
+    r->mutable_op_user_info()->set_nickname("Ann");
 
-  auto* sns = record.add_elems();
-  sns->set_type(imcore::kElemFriendChange);
-  auto* s = sns->mutable_friend_change();
-  s->set_type(2);
-  s->set_pendency_report_timestamp(11);
-  s->set_recommend_report_timestamp(22);
-  s->set_decide_report_timestamp(33);
-  auto* who = s->add_users();
-  who->set_identifier("f1");
-  who->set_nickname("Fay");
-  who->set_wording("hi");
-  who->set_source("search");
-  who->set_remark("pal");
+    auto* sns = record.add_elems();
+    sns->set_type(imcore::kElemFriendChange);
+    auto* s = sns->mutable_friend_change();
+    s->set_type(2);
+    s->set_pendency_report_timestamp(11);
+    s->set_recommend_report_timestamp(22);
+    s->set_decide_report_timestamp(33);
+    auto* who = s->add_users();
+    who->set_identifier("f1");
+    who->set_nickname("Fay");
+    who->set_wording("hi");
+    who->set_source("search");
+    who->set_remark("pal");
 
-  auto* profile = record.add_elems();
-  profile->set_type(imcore::kElemProfileChange);
-  profile->mutable_profile_change()->set_type(1);
-  profile->mutable_profile_change()->set_from_user("f1");
-  profile->mutable_profile_change()->set_nickname("Fay2");
+    auto* profile = record.add_elems();
+    profile->set_type(imcore::kElemProfileChange);
+    profile->mutable_profile_change()->set_type(1);
+    profile->mutable_profile_change()->set_from_user("f1");
+    profile->mutable_profile_change()->set_nickname("Fay2");
+  });
 
   auto g = As<ZELGroupTipsElem>(msg.getElem(0));
   ASSERT_TRUE(g);
@@ -450,10 +455,11 @@ TEST_F(MessageTest, UniqueIdByConversationType) {
   for (const Case& c : {Case{1, (200ull << 32) | 0x1234}, Case{2, (9ull << 32) | 0x1234},
                         Case{3, (200ull << 32) | 0x1234}}) {
     ZELMessage msg;
-    auto& record = msg.getMessagePtr()->GetMsgNode()->record();
-    record.set_rand(0x1234);
-    record.set_seq(9);
-    record.set_server_time(200);
+    msg.getMessagePtr()->GetMsgNode()->Write([&](imcore::pb::Msg& record) {
+      record.set_rand(0x1234);
+      record.set_seq(9);
+      record.set_server_time(200);
+    });
     msg.getMessagePtr()->GetMsgNode()->SetSession(Conversation(c.type, "x"));
     EXPECT_EQ(msg.uniqueId(), c.expected) << c.type;
   }
@@ -462,7 +468,7 @@ TEST_F(MessageTest, UniqueIdByConversationType) {
 TEST_F(MessageTest, WrappingSharesTheNode) {
   ZELMessage msg;
   ZELMessage wrapped(msg.getMessage());
-  msg.getMessagePtr()->GetMsgNode()->record().set_status(2);
+  msg.getMessagePtr()->GetMsgNode()->Write([&](imcore::pb::Msg& r) { r.set_status(2); });
   EXPECT_EQ(wrapped.status(), 2);
   EXPECT_EQ(wrapped.msgId(), msg.msgId());
   EXPECT_EQ(wrapped.msgId(), std::to_string(msg.getMessage().rand()));

@@ -39,11 +39,14 @@ class FileTransferTest : public SendTest {
   Msg Message(int sessionType, int elemType) {
     Msg msg = Msg::CreateMsg();
     msg.GetMsgNode()->SetSession(manager().GetSessionMgr()->GetOrCreate(sessionType, "peer"));
-    msg.GetMsgNode()->record().add_elems()->set_type(elemType);
+    msg.GetMsgNode()->Write([&](pb::Msg& r) { r.add_elems()->set_type(elemType); });
     return msg;
   }
-  static pb::Msg_Elem* ElemOf(const Msg& msg) {
-    return msg.GetMsgNode()->record().mutable_elems(0);
+  // The message's element as it is now, and a change to it.
+  static pb::Msg_Elem ElemOf(const Msg& msg) { return msg.GetMsgNode()->Snapshot().elems(0); }
+  template <class F>
+  static void EditElem(const Msg& msg, F&& edit) {
+    msg.GetMsgNode()->Write([&](pb::Msg& record) { edit(*record.mutable_elems(0)); });
   }
   bool Upload(TransFileType type, const Msg& msg, const std::shared_ptr<Answer>& answer) {
     return transer().Upload(
@@ -81,23 +84,25 @@ TEST_F(FileTransferTest, APictureWithoutPathIsRefusedByTheTransfer) {
   EXPECT_EQ(answer->calls, 1);
   EXPECT_EQ(answer->code, -989 + 115000);
   EXPECT_EQ(answer->text, "submit bdhup parameter error");
-  EXPECT_EQ(ElemOf(msg)->image().task_id(), -989);
+  EXPECT_EQ(ElemOf(msg).image().task_id(), -989);
 }
 
 TEST_F(FileTransferTest, APictureGoesWithItsPathBusinessOneAndItsLevel) {
   Msg msg = Message(kC2CSession, kElemImage);
-  ElemOf(msg)->set_path(Source("pic.jpg", "jpeg"));
-  ElemOf(msg)->mutable_image()->set_level(2);
+  EditElem(msg, [&](pb::Msg_Elem& e) {
+    e.set_path(Source("pic.jpg", "jpeg"));
+    e.mutable_image()->set_level(2);
+  });
   auto answer = std::make_shared<Answer>();
   EXPECT_TRUE(Upload(kTransFilePic, msg, answer));
   std::vector<FakeTransfer::Submission> sent = user_->transfer.submissions();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].path, ElemOf(msg)->path());
+  EXPECT_EQ(sent[0].path, ElemOf(msg).path());
   EXPECT_EQ(sent[0].businessId, 1u);
   EXPECT_EQ(sent[0].kind, 0u);
   EXPECT_EQ(sent[0].level, 0u);
   EXPECT_EQ(sent[0].extra, 2);
-  EXPECT_EQ(ElemOf(msg)->image().task_id(), sent[0].taskId);
+  EXPECT_EQ(ElemOf(msg).image().task_id(), sent[0].taskId);
 
   openbdh::DownloadInfo info;
   info.file_id = "pic-id";
@@ -115,8 +120,10 @@ TEST_F(FileTransferTest, APictureGoesWithItsPathBusinessOneAndItsLevel) {
 
 TEST_F(FileTransferTest, AVideoWithoutItsSnapshotMakesNoFile) {
   Msg msg = Message(kGroupSession, kElemVideo);
-  ElemOf(msg)->mutable_video()->set_video_path(Source("clip.mp4", "video"));
-  ElemOf(msg)->mutable_video()->set_snapshot_path(sources_ + "missing.jpg");
+  EditElem(msg, [&](pb::Msg_Elem& e) {
+    e.mutable_video()->set_video_path(Source("clip.mp4", "video"));
+    e.mutable_video()->set_snapshot_path(sources_ + "missing.jpg");
+  });
   auto answer = std::make_shared<Answer>();
   EXPECT_FALSE(Upload(kTransFileVideo, msg, answer));
   EXPECT_EQ(answer->calls, 1);
@@ -128,8 +135,10 @@ TEST_F(FileTransferTest, AVideoWithoutItsSnapshotMakesNoFile) {
 
 TEST_F(FileTransferTest, AnEmptyVideoFileIsRefused) {
   Msg msg = Message(kGroupSession, kElemVideo);
-  ElemOf(msg)->mutable_video()->set_video_path(Source("empty.mp4", ""));
-  ElemOf(msg)->mutable_video()->set_snapshot_path(Source("snap.jpg", "SNAP"));
+  EditElem(msg, [&](pb::Msg_Elem& e) {
+    e.mutable_video()->set_video_path(Source("empty.mp4", ""));
+    e.mutable_video()->set_snapshot_path(Source("snap.jpg", "SNAP"));
+  });
   auto answer = std::make_shared<Answer>();
   EXPECT_FALSE(Upload(kTransFileVideo, msg, answer));
   EXPECT_EQ(answer->code, 6017);
@@ -138,8 +147,10 @@ TEST_F(FileTransferTest, AnEmptyVideoFileIsRefused) {
 
 TEST_F(FileTransferTest, TheCombinedVideoFileHoldsSnapshotThenVideoAndCarriesTheMeasuredSizes) {
   Msg msg = Message(kGroupSession, kElemVideo);
-  ElemOf(msg)->mutable_video()->set_video_path(Source("clip.mp4", "VIDEOBYTES"));
-  ElemOf(msg)->mutable_video()->set_snapshot_path(Source("snap.jpg", "SNAP"));
+  EditElem(msg, [&](pb::Msg_Elem& e) {
+    e.mutable_video()->set_video_path(Source("clip.mp4", "VIDEOBYTES"));
+    e.mutable_video()->set_snapshot_path(Source("snap.jpg", "SNAP"));
+  });
   auto answer = std::make_shared<Answer>();
   EXPECT_TRUE(Upload(kTransFileVideo, msg, answer));
 
@@ -154,7 +165,7 @@ TEST_F(FileTransferTest, TheCombinedVideoFileHoldsSnapshotThenVideoAndCarriesThe
   EXPECT_EQ(sent[0].video->video_size, 10u);
   EXPECT_EQ(sent[0].video->command, "MultipartUploadVodFile");
   EXPECT_EQ(sent[0].path.rfind(cache_, 0), 0u) << "made in the cache folder";
-  EXPECT_EQ(ElemOf(msg)->video().task_id(), sent[0].taskId);
+  EXPECT_EQ(ElemOf(msg).video().task_id(), sent[0].taskId);
 
   openbdh::DownloadInfo info;
   openbdh::DownloadEntry video;
@@ -178,7 +189,7 @@ class BytesOnlyFileTest : public FileTransferTest, public ::testing::WithParamIn
 TEST_P(BytesOnlyFileTest, IsSentFromANewCacheFileThatIsDeletedAfterwards) {
   const bool succeed = GetParam();
   Msg msg = Message(kC2CSession, kElemFile);
-  ElemOf(msg)->set_path("file-bytes");
+  EditElem(msg, [&](pb::Msg_Elem& e) { e.set_path("file-bytes"); });
   auto answer = std::make_shared<Answer>();
   EXPECT_TRUE(Upload(kTransFileFile, msg, answer));
   std::vector<FakeTransfer::Submission> sent = user_->transfer.submissions();
@@ -188,7 +199,7 @@ TEST_P(BytesOnlyFileTest, IsSentFromANewCacheFileThatIsDeletedAfterwards) {
   EXPECT_EQ(sent[0].kind, 1u);
   EXPECT_EQ(sent[0].level, 1u);
   EXPECT_EQ(sent[0].businessId, 2u);
-  EXPECT_EQ(ElemOf(msg)->file().task_id(), sent[0].taskId);
+  EXPECT_EQ(ElemOf(msg).file().task_id(), sent[0].taskId);
   if (succeed) {
     openbdh::DownloadInfo info;
     info.file_id = "file-id";
@@ -213,8 +224,10 @@ INSTANTIATE_TEST_SUITE_P(Outcome, BytesOnlyFileTest, ::testing::Bool());
 TEST_F(FileTransferTest, ASoundWithItsOwnFileSendsThatFileAndKeepsIt) {
   Msg msg = Message(kSystemSession, kElemSound);
   const std::string path = Source("voice.amr", "amr");
-  ElemOf(msg)->mutable_sound()->set_path(path);
-  ElemOf(msg)->set_path("ignored bytes");
+  EditElem(msg, [&](pb::Msg_Elem& e) {
+    e.mutable_sound()->set_path(path);
+    e.set_path("ignored bytes");
+  });
   auto answer = std::make_shared<Answer>();
   EXPECT_TRUE(Upload(kTransFileSound, msg, answer));
   std::vector<FakeTransfer::Submission> sent = user_->transfer.submissions();
@@ -228,7 +241,7 @@ TEST_F(FileTransferTest, ASoundWithItsOwnFileSendsThatFileAndKeepsIt) {
   EXPECT_TRUE(plat::FileManager::fileExists(path));
   std::vector<ProgressCall> progress = user_->notify.calls();
   ASSERT_FALSE(progress.empty());
-  EXPECT_EQ(progress[0].taskId, ElemOf(msg)->sound().task_id());
+  EXPECT_EQ(progress[0].taskId, ElemOf(msg).sound().task_id());
 }
 
 TEST_F(FileTransferTest, NeitherPathNorBytesIsAnInputError) {
@@ -253,7 +266,7 @@ TEST_F(FileTransferTest, AnUnknownKindIsRefused) {
 TEST_F(FileTransferTest, AnUnwritableCacheFolderFailsTheDataFile) {
   transer().SetCachePath(dir_ + "/no-such-folder/");
   Msg msg = Message(kC2CSession, kElemSound);
-  ElemOf(msg)->set_path("clip");
+  EditElem(msg, [&](pb::Msg_Elem& e) { e.set_path("clip"); });
   auto answer = std::make_shared<Answer>();
   EXPECT_FALSE(Upload(kTransFileSound, msg, answer));
   EXPECT_EQ(answer->code, 6017);

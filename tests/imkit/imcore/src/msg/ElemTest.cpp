@@ -43,7 +43,7 @@ TEST_F(ElemValueTest, ServerOnlyKindsKeepOnlyTheirKind) {
     value.group_report_msg = "text";
     msg.AddElem(value);
     ASSERT_EQ(msg.elem_count(), 1);
-    const pb::Msg_Elem& stored = msg.GetMsgNode()->record().elems(0);
+    const pb::Msg_Elem stored = msg.GetMsgNode()->Snapshot().elems(0);
     EXPECT_EQ(stored.type(), kind);
     EXPECT_FALSE(stored.has_group_tips());
     EXPECT_FALSE(stored.has_group_report());
@@ -58,7 +58,7 @@ TEST_F(ElemValueTest, UnknownKindsKeepOnlyTheirKindSilently) {
   value.type = 3;
   value.text = "ignored";
   msg.AddElem(value);
-  EXPECT_EQ(msg.GetMsgNode()->record().elems(0).ByteSizeLong(), 2u);
+  EXPECT_EQ(msg.GetMsgNode()->Snapshot().elems(0).ByteSizeLong(), 2u);
   EXPECT_EQ(Logged("cannot send from client"), 0u);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ElemValueTest, AFileElementGivesBackNoBytes) {
   value.file_path = "/notes.txt";
   value.data = "hello";
   msg.AddElem(value);
-  EXPECT_EQ(msg.GetMsgNode()->record().elems(0).path(), "hello");
+  EXPECT_EQ(msg.GetMsgNode()->Snapshot().elems(0).path(), "hello");
   Elem back = msg.GetElem(0);
   EXPECT_EQ(back.data, "");
   value.data.clear();
@@ -155,21 +155,23 @@ TEST_F(ElemValueTest, AnIndexOutOfRangeGivesAnEmptyValue) {
 TEST_F(ElemValueTest, UploadResultsOfAPictureAreRead) {
   Msg msg = Msg::CreateMsg();
   msg.AddElem(Sample(kElemImage));
-  pb::Msg_ImageElem* image = msg.GetMsgNode()->record().mutable_elems(0)->mutable_image();
-  image->set_uuid("img-1");
-  image->set_source_height(4000);
-  image->set_source_width(3000);
-  image->set_source_size(100);
-  image->set_thumb_height(264);
-  image->set_thumb_width(198);
-  image->set_thumb_size(10);
-  image->set_large_height(960);
-  image->set_large_width(720);
-  image->set_large_size(50);
-  image->set_source_url("o");
-  image->set_thumb_url("t");
-  image->set_large_url("l");
-  image->set_task_id(8);
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_ImageElem* image = r.mutable_elems(0)->mutable_image();
+    image->set_uuid("img-1");
+    image->set_source_height(4000);
+    image->set_source_width(3000);
+    image->set_source_size(100);
+    image->set_thumb_height(264);
+    image->set_thumb_width(198);
+    image->set_thumb_size(10);
+    image->set_large_height(960);
+    image->set_large_width(720);
+    image->set_large_size(50);
+    image->set_source_url("o");
+    image->set_thumb_url("t");
+    image->set_large_url("l");
+    image->set_task_id(8);
+  });
   const Elem back = msg.GetElem(0);
   EXPECT_EQ(back.image_uuid, "img-1");
   EXPECT_EQ(back.image_orig_height, 4000u);
@@ -189,36 +191,38 @@ TEST_F(ElemValueTest, UploadResultsOfAPictureAreRead) {
 
 TEST_F(ElemValueTest, GroupTipsBecomeAValueWithOrderedChangesAndTheServerTime) {
   Msg msg = Msg::CreateMsg();
-  msg.GetMsgNode()->record().set_server_time(777);
-  pb::Msg_Elem* elem = msg.GetMsgNode()->record().add_elems();
-  elem->set_type(kElemGroupTips);
-  pb::Msg_GroupTipsElem* tips = elem->mutable_group_tips();
-  tips->set_type(3);
-  tips->set_op_user("admin");
-  tips->set_group_id("g1");
-  tips->set_group_name("Class");
-  tips->set_platform("iOS");
-  tips->add_user_list("u1");
-  tips->add_user_list("u2");
-  auto* info = tips->mutable_group_info();
-  info->set_owner("boss");
-  info->set_group_name("New name");
-  info->set_face_url("f");
-  auto* member = tips->add_member_change_list();
-  member->set_identifier("u1");
-  member->set_shutup_time(60);
-  tips->mutable_op_user_info()->set_identifier("admin");
-  tips->mutable_op_user_info()->set_nickname("Admin");
-  tips->mutable_op_group_member_info()->set_identifier("admin");
-  tips->mutable_op_group_member_info()->set_role(400);
-  for (const char* nick : {"first", "second"}) {
-    auto* changed = tips->add_changed_user_infos();
-    changed->set_identifier("u1");
-    changed->set_nickname(nick);
-  }
-  auto* changedMember = tips->add_changed_group_member_infos();
-  changedMember->set_identifier("u2");
-  changedMember->set_name_card("card");
+  msg.GetMsgNode()->Write([&](pb::Msg& r) { r.set_server_time(777); });
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_Elem* elem = r.add_elems();
+    elem->set_type(kElemGroupTips);
+    pb::Msg_GroupTipsElem* tips = elem->mutable_group_tips();
+    tips->set_type(3);
+    tips->set_op_user("admin");
+    tips->set_group_id("g1");
+    tips->set_group_name("Class");
+    tips->set_platform("iOS");
+    tips->add_user_list("u1");
+    tips->add_user_list("u2");
+    auto* info = tips->mutable_group_info();
+    info->set_owner("boss");
+    info->set_group_name("New name");
+    info->set_face_url("f");
+    auto* member = tips->add_member_change_list();
+    member->set_identifier("u1");
+    member->set_shutup_time(60);
+    tips->mutable_op_user_info()->set_identifier("admin");
+    tips->mutable_op_user_info()->set_nickname("Admin");
+    tips->mutable_op_group_member_info()->set_identifier("admin");
+    tips->mutable_op_group_member_info()->set_role(400);
+    for (const char* nick : {"first", "second"}) {
+      auto* changed = tips->add_changed_user_infos();
+      changed->set_identifier("u1");
+      changed->set_nickname(nick);
+    }
+    auto* changedMember = tips->add_changed_group_member_infos();
+    changedMember->set_identifier("u2");
+    changedMember->set_name_card("card");
+  });
 
   const Elem v = msg.GetElem(0);
   EXPECT_EQ(v.type, kElemGroupTips);
@@ -241,36 +245,38 @@ TEST_F(ElemValueTest, GroupTipsBecomeAValueWithOrderedChangesAndTheServerTime) {
 
 TEST_F(ElemValueTest, NoticesBecomeValues) {
   Msg msg = Msg::CreateMsg();
-  pb::Msg_Elem* report = msg.GetMsgNode()->record().add_elems();
-  report->set_type(kElemGroupReport);
-  auto* r = report->mutable_group_report();
-  r->set_type(4);
-  r->set_group_id("g");
-  r->set_group_name("n");
-  r->set_op_user("op");
-  r->set_msg_key(99);
-  r->set_auth_key(std::string("\0k", 2));
-  r->set_msg("bye");
-  r->set_user_data("ud");
-  r->set_platform("Android");
-  r->mutable_op_user_info()->set_face_url("face");
-  r->mutable_op_group_member_info()->set_name_card("nc");
-  pb::Msg_Elem* sns = msg.GetMsgNode()->record().add_elems();
-  sns->set_type(kElemFriendChange);
-  auto* change = sns->mutable_friend_change();
-  change->set_type(3);
-  change->set_pendency_report_timestamp(11);
-  change->set_recommend_report_timestamp(12);
-  change->set_decide_report_timestamp(13);
-  auto* user = change->add_users();
-  user->set_identifier("x");
-  user->set_wording("hi");
-  user->set_source("search");
-  pb::Msg_Elem* profile = msg.GetMsgNode()->record().add_elems();
-  profile->set_type(kElemProfileChange);
-  profile->mutable_profile_change()->set_type(1);
-  profile->mutable_profile_change()->set_from_user("x");
-  profile->mutable_profile_change()->set_nickname("X");
+  msg.GetMsgNode()->Write([&](pb::Msg& record) {
+    pb::Msg_Elem* report = record.add_elems();
+    report->set_type(kElemGroupReport);
+    auto* r = report->mutable_group_report();
+    r->set_type(4);
+    r->set_group_id("g");
+    r->set_group_name("n");
+    r->set_op_user("op");
+    r->set_msg_key(99);
+    r->set_auth_key(std::string("\0k", 2));
+    r->set_msg("bye");
+    r->set_user_data("ud");
+    r->set_platform("Android");
+    r->mutable_op_user_info()->set_face_url("face");
+    r->mutable_op_group_member_info()->set_name_card("nc");
+    pb::Msg_Elem* sns = record.add_elems();
+    sns->set_type(kElemFriendChange);
+    auto* change = sns->mutable_friend_change();
+    change->set_type(3);
+    change->set_pendency_report_timestamp(11);
+    change->set_recommend_report_timestamp(12);
+    change->set_decide_report_timestamp(13);
+    auto* user = change->add_users();
+    user->set_identifier("x");
+    user->set_wording("hi");
+    user->set_source("search");
+    pb::Msg_Elem* profile = record.add_elems();
+    profile->set_type(kElemProfileChange);
+    profile->mutable_profile_change()->set_type(1);
+    profile->mutable_profile_change()->set_from_user("x");
+    profile->mutable_profile_change()->set_nickname("X");
+  });
 
   const Elem a = msg.GetElem(0);
   EXPECT_EQ(a.group_report_type, 4);

@@ -90,10 +90,11 @@ TEST_F(ServerMsgTest, VoiceAndFileTravelOutsideTheElementList) {
   Add(msg, kElemSound);
   Add(msg, kElemText, "two");
   Add(msg, kElemGroupTips);
-  pb::Msg& record = msg.GetMsgNode()->record();
-  record.mutable_elems(1)->mutable_sound()->set_uuid("voice-1");
-  record.mutable_elems(1)->mutable_sound()->set_data_size(300);
-  record.mutable_elems(1)->mutable_sound()->set_second(4);
+  msg.GetMsgNode()->Write([&](pb::Msg& record) {
+    record.mutable_elems(1)->mutable_sound()->set_uuid("voice-1");
+    record.mutable_elems(1)->mutable_sound()->set_data_size(300);
+    record.mutable_elems(1)->mutable_sound()->set_second(4);
+  });
   const ServerMsg out = Encode(msg);
   const auto& rich = out.msg_body().msg_rich_text();
   ASSERT_EQ(rich.rpt_msg_elems_size(), 2);
@@ -112,7 +113,8 @@ TEST_F(ServerMsgTest, VoiceAndFileTravelOutsideTheElementList) {
   file.file_name = "a.pdf";
   file.file_size = 1ull << 33;
   withFile.AddElem(file);
-  withFile.GetMsgNode()->record().mutable_elems(0)->mutable_file()->set_uuid("file-1");
+  withFile.GetMsgNode()->Write(
+      [](pb::Msg& r) { r.mutable_elems(0)->mutable_file()->set_uuid("file-1"); });
   const ServerMsg fileOut = Encode(withFile);
   const auto& fileRich = fileOut.msg_body().msg_rich_text();
   EXPECT_EQ(fileRich.rpt_msg_elems_size(), 0);
@@ -158,16 +160,18 @@ TEST_F(ServerMsgTest, ElementsComeBackThroughTheIncomingConversion) {
   image.image_level = 1;
   image.image_format = 2;
   for (const Elem& e : {face, location, custom, video, image}) msg.AddElem(e);
-  pb::Msg_ImageElem* stored = msg.GetMsgNode()->record().mutable_elems(4)->mutable_image();
-  stored->set_uuid("img");
-  stored->set_source_height(4000);
-  stored->set_source_width(3000);
-  stored->set_source_url("o");
-  stored->set_thumb_url("t");
-  stored->set_large_url("l");
-  stored->set_source_size(5);
-  stored->set_thumb_size(6);
-  stored->set_large_size(7);
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_ImageElem* stored = r.mutable_elems(4)->mutable_image();
+    stored->set_uuid("img");
+    stored->set_source_height(4000);
+    stored->set_source_width(3000);
+    stored->set_source_url("o");
+    stored->set_thumb_url("t");
+    stored->set_large_url("l");
+    stored->set_source_size(5);
+    stored->set_thumb_size(6);
+    stored->set_large_size(7);
+  });
 
   const pb::Msg back = builder_.BuildLocalPbMsg(Encode(msg), 0, Users({}));
   ASSERT_EQ(back.elems_size(), 5);

@@ -46,7 +46,7 @@ TEST_F(MsgHandleTest, AnEmptyHandleAnswersTheDefaults) {
 TEST_F(MsgHandleTest, CopiesShareTheNodeAndMovesEmptyTheSource) {
   Msg a = Msg::CreateMsg();
   Msg copy = a;
-  copy.GetMsgNode()->record().set_status(3);
+  copy.GetMsgNode()->Write([&](pb::Msg& r) { r.set_status(3); });
   EXPECT_EQ(a.status(), 3);
   Msg moved = std::move(copy);
   EXPECT_EQ(copy.GetMsgNode(), nullptr);  // NOLINT(bugprone-use-after-move)
@@ -176,24 +176,25 @@ TEST_F(MsgHandleTest, SenderProfilesComeFromTheCarriedRecords) {
   EXPECT_EQ(msg.GetSenderProfile(), FriendProfile());
   EXPECT_EQ(msg.GetSenderGroupMemberProfile(), NewGroupMemberInfo());
 
-  pb::Msg& record = msg.GetMsgNode()->record();
-  pb::UserInfo* info = record.mutable_sender_profile();
-  info->set_identifier("bob");
-  info->set_nickname("Bob");
-  info->set_face_url("http://face");
-  for (auto [k, v] : {std::pair{"k", "1"}, std::pair{"k", "2"}, std::pair{"j", "3"}}) {
-    auto* item = info->add_custom_items();
-    item->set_key(k);
-    item->set_value(v);
-  }
-  pb::GroupMemberInfo* member = record.mutable_sender_member_info();
-  member->set_identifier("bob");
-  member->set_value_2(9);
-  member->set_name_card("card");
-  member->set_role(300);
-  auto* item = member->add_custom_items();
-  item->set_key("m");
-  item->set_value("x");
+  msg.GetMsgNode()->Write([&](pb::Msg& record) {
+    pb::UserInfo* info = record.mutable_sender_profile();
+    info->set_identifier("bob");
+    info->set_nickname("Bob");
+    info->set_face_url("http://face");
+    for (auto [k, v] : {std::pair{"k", "1"}, std::pair{"k", "2"}, std::pair{"j", "3"}}) {
+      auto* item = info->add_custom_items();
+      item->set_key(k);
+      item->set_value(v);
+    }
+    pb::GroupMemberInfo* member = record.mutable_sender_member_info();
+    member->set_identifier("bob");
+    member->set_value_2(9);
+    member->set_name_card("card");
+    member->set_role(300);
+    auto* item = member->add_custom_items();
+    item->set_key("m");
+    item->set_value("x");
+  });
 
   FriendProfile profile;
   profile.identifier = "bob";

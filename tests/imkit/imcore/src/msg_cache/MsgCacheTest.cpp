@@ -11,12 +11,12 @@ class MsgCacheTest : public MsgCoreTest {
  protected:
   std::vector<uint64_t> Seqs(const std::vector<MsgCache::NodePtr>& nodes) {
     std::vector<uint64_t> out;
-    for (const auto& node : nodes) out.push_back(node->record().seq());
+    for (const auto& node : nodes) out.push_back(node->Snapshot().seq());
     return out;
   }
   std::vector<uint64_t> Rands(const std::vector<MsgCache::NodePtr>& nodes) {
     std::vector<uint64_t> out;
-    for (const auto& node : nodes) out.push_back(node->record().rand());
+    for (const auto& node : nodes) out.push_back(node->Snapshot().rand());
     return out;
   }
 };
@@ -29,11 +29,11 @@ TEST_F(MsgCacheTest, AGroupCacheKeepsTheTwentyHighestSeqs) {
   }
   EXPECT_EQ(cache.Size(), 20u);
   const auto all = cache.GetMsgs(100, nullptr);
-  EXPECT_EQ(all.front()->record().seq(), 21u);
-  EXPECT_EQ(all.back()->record().seq(), 2u);
+  EXPECT_EQ(all.front()->Snapshot().seq(), 21u);
+  EXPECT_EQ(all.back()->Snapshot().seq(), 2u);
   // An older message than all twenty goes in and out at once.
   cache.AddMsg(MessageIn(session, 1, 5, 50).GetMsgNodePtr());
-  EXPECT_EQ(cache.GetMsgs(100, nullptr).back()->record().seq(), 2u);
+  EXPECT_EQ(cache.GetMsgs(100, nullptr).back()->Snapshot().seq(), 2u);
 }
 
 TEST_F(MsgCacheTest, GroupOrderIsSeqThenTimeThenRand) {
@@ -174,7 +174,7 @@ class ReplaceTest : public MsgCacheTest, public ::testing::WithParamInterface<in
  protected:
   Msg Own(const std::shared_ptr<SessionNode>& session, const std::string& text, int status = 2) {
     Msg msg = MessageIn(session, 5, 0x50001, 1000, 0, true);
-    msg.GetMsgNode()->record().set_status(status);
+    msg.GetMsgNode()->Write([&](pb::Msg& r) { r.set_status(status); });
     Elem value;
     value.type = kElemText;
     value.text = text;
@@ -193,10 +193,10 @@ TEST_P(ReplaceTest, OnlyAChangedOwnSentMessageReplaces) {
   EXPECT_FALSE(cache.ReplaceMsg(Own(session, "draft").GetMsgNodePtr())) << "same server form";
   EXPECT_FALSE(cache.ReplaceMsg(Own(session, "edited", 1).GetMsgNodePtr())) << "still sending";
   Msg foreign = Own(session, "edited");
-  foreign.GetMsgNode()->record().set_is_self(false);
+  foreign.GetMsgNode()->Write([&](pb::Msg& r) { r.set_is_self(false); });
   EXPECT_FALSE(cache.ReplaceMsg(foreign.GetMsgNodePtr())) << "not own";
   Msg other = Own(session, "edited");
-  other.GetMsgNode()->record().set_rand(0x50002);
+  other.GetMsgNode()->Write([&](pb::Msg& r) { r.set_rand(0x50002); });
   EXPECT_FALSE(cache.ReplaceMsg(other.GetMsgNodePtr())) << "not held";
   EXPECT_EQ(cache.GetMsgs(1, nullptr).front(), held.GetMsgNodePtr());
 
@@ -245,11 +245,11 @@ TEST_F(MsgCacheTest, UpdateCacheOfAnUncachedMessageStillSetsSeqAndTime) {
   Msg sent = MessageIn(session, 1, 2, 3, 0, true);
   cache.UpdateCache(sent, 77, 88);
   EXPECT_EQ(sent.seq(), 77u);
-  EXPECT_EQ(sent.GetMsgNode()->record().server_time(), 88);
+  EXPECT_EQ(sent.GetMsgNode()->Snapshot().server_time(), 88);
   EXPECT_EQ(cache.Size(), 0u);
 
   Msg sending = MessageIn(session, 1, 2, 3, 0, true);
-  sending.GetMsgNode()->record().set_status(1);
+  sending.GetMsgNode()->Write([&](pb::Msg& r) { r.set_status(1); });
   cache.UpdateCache(sending, 77, 88);
   EXPECT_EQ(sending.seq(), 1u) << "only sent messages are updated";
   cache.UpdateCache(Msg(), 77, 88);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "imkit/imcore/src/C2CReadTimeTable.h"
 #include "imkit/imcore/src/CoreErrors.h"
@@ -326,6 +327,32 @@ TEST_F(MsgManagerTest, DeletingAGroupUpToSeq57KeepsTheNewerMessages) {
   DrainIO();
   EXPECT_TRUE(all->succeeded);
   EXPECT_TRUE(StoredSeqs(*manager().GetMsgStore(), 2, "g1").empty());
+}
+
+TEST_F(MsgManagerTest, AMessageIsDeletedUnderTheSeqItHadWhenTheDeleteWasAsked) {
+  InitAndLoad();
+  manager().ProcSyncMsgsResult(Result(2, "g1", {Record(5, 5, 1005), Record(6, 6, 1006)}), true);
+  DrainIO();
+  // The "IO" queue is held inside the answer of an earlier store job, so
+  // the delete below waits behind it.
+  std::promise<void> holding;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto hold = [&holding, released] {
+    holding.set_value();
+    released.wait();
+  };
+  ASSERT_TRUE(manager().DeleteLocalMsgs(1, "nobody", Msg(), hold,
+                                        [hold](int, const std::string&) { hold(); }));
+  holding.get_future().wait();
+
+  Msg resent = InConversation(2, "g1", Record(5, 5, 1005));
+  EXPECT_EQ(manager().DeleteOneMsg(resent), 0);
+  // A resend numbers the message anew before the queued delete runs.
+  resent.GetMsgNode()->Write([](pb::Msg& record) { record.set_seq(7); });
+  release.set_value();
+  DrainIO();
+  EXPECT_EQ(StoredSeqs(*manager().GetMsgStore(), 2, "g1"), std::vector<uint64_t>{6});
 }
 
 TEST_F(MsgManagerTest, DeletingMessagesOfAnUnknownTypeFails) {

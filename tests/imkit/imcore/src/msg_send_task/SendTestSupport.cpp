@@ -217,9 +217,11 @@ std::string SendTest::Option(const std::string& name) {
 
 Msg SendTest::TextMsg(const std::string& text) {
   Msg msg = Msg::CreateMsg();
-  pb::Msg_Elem* elem = msg.GetMsgNode()->record().add_elems();
-  elem->set_type(kElemText);
-  elem->mutable_text()->set_text(text);
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_Elem* elem = r.add_elems();
+    elem->set_type(kElemText);
+    elem->mutable_text()->set_text(text);
+  });
   return msg;
 }
 

@@ -46,7 +46,7 @@ TEST_P(UnreadCountTest, CountsOnlyForeignUnreadMessages) {
   auto node = Conversation(c.type, "peer");
   node->set_last_active_time(50);
   Msg msg = MessageIn(node, 1, 1, 40, 60, c.isSelf);
-  msg.GetMsgNode()->record().set_is_read(c.isRead);
+  msg.GetMsgNode()->Write([&](pb::Msg& r) { r.set_is_read(c.isRead); });
   node->AddMsg(msg, c.flags);
   EXPECT_EQ(node->unread_count(), c.unread);
   EXPECT_EQ(node->last_active_time(), 60) << "the activity mark rises in every case";

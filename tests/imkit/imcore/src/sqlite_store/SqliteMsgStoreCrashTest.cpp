@@ -114,7 +114,7 @@ class SqliteMsgStoreCrashTest : public StoreTest {
     for (long n : Numbers(run, "M")) {
       ASSERT_EQ(byRand.count(n), 1u) << "message " << n;
       const pb::Msg expected = CrashWriterMessage(n);
-      const pb::Msg& node = byRand[n].GetMsgNode()->record();
+      const pb::Msg node = byRand[n].GetMsgNode()->Snapshot();
       EXPECT_EQ(node.client_time(), expected.client_time());
       ASSERT_EQ(node.elems_size(), 1);
       EXPECT_EQ(node.elems(0).text().text(), expected.elems(0).text().text());

@@ -149,7 +149,7 @@ TEST_F(SqliteMsgStoreMessagesTest, EveryStoredFieldReadsBack) {
   std::vector<Msg> msgs;
   ASSERT_TRUE(store_->ReadMsgs(session, 10, msgs, nullptr, true));
   ASSERT_EQ(msgs.size(), 2u);
-  const pb::Msg& got = msgs[0].GetMsgNode()->record();
+  const pb::Msg got = msgs[0].GetMsgNode()->Snapshot();
   EXPECT_EQ(got.status(), 3);
   EXPECT_TRUE(got.is_self());
   EXPECT_TRUE(got.is_read());
@@ -167,7 +167,7 @@ TEST_F(SqliteMsgStoreMessagesTest, EveryStoredFieldReadsBack) {
   EXPECT_EQ(got.sender_member_info().name_card(), "card");
   EXPECT_EQ(msgs[0].GetMsgNode()->GetSessionNode(), session);
 
-  const pb::Msg& bare = msgs[1].GetMsgNode()->record();
+  const pb::Msg bare = msgs[1].GetMsgNode()->Snapshot();
   EXPECT_FALSE(bare.has_sender());
   EXPECT_FALSE(bare.has_sender_profile());
   EXPECT_FALSE(bare.has_sender_member_info());
@@ -229,7 +229,7 @@ TEST_F(SqliteMsgStoreMessagesTest, RepeatedKeyLeavesOneRow) {
   std::vector<Msg> msgs;
   ASSERT_TRUE(store_->ReadMsgs(session, 10, msgs, nullptr, true));
   ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_EQ(msgs[0].GetMsgNode()->record().elems(0).text().text(), "second");
+  EXPECT_EQ(msgs[0].GetMsgNode()->Snapshot().elems(0).text().text(), "second");
   EXPECT_EQ(QueryText(path_, "select count(*) from session"), "1");
 }
 

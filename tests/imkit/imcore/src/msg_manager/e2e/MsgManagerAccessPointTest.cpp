@@ -209,7 +209,7 @@ TEST_F(AccessPointTest, AnOwnMessageFromAnotherDeviceLandsReadInThePeersConversa
   ASSERT_NE(bob, nullptr);
   std::vector<Msg> msgs = bob->GetMsgs(10, Msg());
   ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_TRUE(msgs[0].GetMsgNodePtr()->record().is_read());
+  EXPECT_TRUE(msgs[0].GetMsgNodePtr()->Snapshot().is_read());
   EXPECT_EQ(bob->unread_count(), 0u);
 }
 
@@ -229,7 +229,7 @@ TEST_F(AccessPointTest, AGroupSystemNoticeLandsInTheSystemConversation) {
   ASSERT_NE(system, nullptr);
   std::vector<Msg> msgs = system->GetMsgs(10, Msg());
   ASSERT_EQ(msgs.size(), 1u);
-  const pb::Msg& record = msgs[0].GetMsgNodePtr()->record();
+  const pb::Msg record = msgs[0].GetMsgNodePtr()->Snapshot();
   ASSERT_GE(record.elems_size(), 1);
   EXPECT_EQ(record.elems(0).type(), kElemGroupReport);
   EXPECT_EQ(record.elems(0).group_report().group_id(), "g5");

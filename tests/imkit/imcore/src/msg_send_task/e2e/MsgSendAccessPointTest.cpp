@@ -76,12 +76,12 @@ TEST_F(SendAccessPointTest, AOneToOneSendCarriesItsHeadAndTakesTheReplyTime) {
   EXPECT_EQ(Decode(sent[0]).msg_head().extra_info().message_class(), 2u);
 
   EXPECT_EQ(msg.status(), 2);
-  EXPECT_EQ(msg.GetMsgNode()->record().server_time(), static_cast<int64_t>(kReplyTime));
+  EXPECT_EQ(msg.GetMsgNode()->Snapshot().server_time(), static_cast<int64_t>(kReplyTime));
   std::vector<Msg> stored = Stored(kC2CSession, "bob");
   ASSERT_EQ(stored.size(), 1u) << "the row is rewritten in place";
   EXPECT_EQ(stored[0].status(), 2);
   EXPECT_EQ(stored[0].seq(), msg.seq());
-  EXPECT_EQ(stored[0].GetMsgNode()->record().server_time(), static_cast<int64_t>(kReplyTime));
+  EXPECT_EQ(stored[0].GetMsgNode()->Snapshot().server_time(), static_cast<int64_t>(kReplyTime));
   EXPECT_TRUE(stored[0].is_self());
   EXPECT_EQ(stored[0].sender(), kSender);
 }
@@ -114,7 +114,7 @@ TEST_F(SendAccessPointTest, AGroupSendTakesTheReplySeqAndRaisesTheGroupSeqs) {
   EXPECT_EQ(sent[0].command, kGroupCmd);
   EXPECT_EQ(sent[0].groupId, "g1");
   EXPECT_EQ(msg.seq(), 5u);
-  EXPECT_EQ(msg.GetMsgNode()->record().server_time(), static_cast<int64_t>(kReplyTime));
+  EXPECT_EQ(msg.GetMsgNode()->Snapshot().server_time(), static_cast<int64_t>(kReplyTime));
   EXPECT_EQ(GetGroupSeqCache(&manager())->Get("g1"), GroupSeqTable::SeqPair(5, 5));
   EXPECT_EQ(Option("GCookie_Readed_g1"), "5");
   EXPECT_EQ(Option("GCookie_Latest_g1"), "5");
@@ -163,9 +163,11 @@ TEST_P(SendFailureTest, FailsOnceWithItsErrorAndKeepsTheFailedMessage) {
   if (c.configure == 2) server_.setSendGarbled(kC2CCmd, true);
   if (c.configure == 3) {
     user_->transfer.RefuseWith(-998, "init Transaction failed. file too big.");
-    pb::Msg_Elem* image = msg.GetMsgNode()->record().add_elems();
-    image->set_type(kElemImage);
-    image->set_path(dir_ + "/picture.jpg");
+    msg.GetMsgNode()->Write([&](pb::Msg& r) {
+      pb::Msg_Elem* image = r.add_elems();
+      image->set_type(kElemImage);
+      image->set_path(dir_ + "/picture.jpg");
+    });
   }
   RecordingSend callback;
   Conversation(kC2CSession, c.receiver).SendMsg(msg, &callback);
@@ -226,9 +228,11 @@ TEST_F(SendAccessPointTest, AnEmptyConversationFailsAtOnceOnTheCallingThread) {
 TEST_F(SendAccessPointTest, APictureUploadedLaterIsSentWithItsAddresses) {
   Start();
   Msg msg = TextMsg("look");
-  pb::Msg_Elem* image = msg.GetMsgNode()->record().add_elems();
-  image->set_type(kElemImage);
-  image->set_path(dir_ + "/picture.jpg");
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_Elem* image = r.add_elems();
+    image->set_type(kElemImage);
+    image->set_path(dir_ + "/picture.jpg");
+  });
   RecordingSend callback;
   Conversation(kC2CSession, "bob").SendMsg(msg, &callback);
   ASSERT_TRUE(user_->transfer.WaitForSubmissions(1));
@@ -249,7 +253,7 @@ TEST_F(SendAccessPointTest, APictureUploadedLaterIsSentWithItsAddresses) {
   ASSERT_EQ(server_.sentMessages().size(), 1u);
   std::vector<Msg> stored = Stored(kC2CSession, "bob");
   ASSERT_EQ(stored.size(), 1u);
-  const pb::Msg_ImageElem& kept = stored[0].GetMsgNode()->record().elems(1).image();
+  const pb::Msg_ImageElem kept = stored[0].GetMsgNode()->Snapshot().elems(1).image();
   EXPECT_EQ(kept.uuid(), "pic-id");
   EXPECT_EQ(kept.source_url(), "http://pic/full");
   EXPECT_EQ(kept.thumb_height(), 264);
@@ -260,12 +264,16 @@ TEST_F(SendAccessPointTest, APictureUploadedLaterIsSentWithItsAddresses) {
 TEST_F(SendAccessPointTest, TheFirstFailedUploadDecidesTheError) {
   Start();
   Msg msg = Msg::CreateMsg();
-  pb::Msg_Elem* image = msg.GetMsgNode()->record().add_elems();
-  image->set_type(kElemImage);
-  image->set_path(dir_ + "/picture.jpg");
-  pb::Msg_Elem* file = msg.GetMsgNode()->record().add_elems();
-  file->set_type(kElemFile);
-  file->set_path("file bytes");
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_Elem* image = r.add_elems();
+    image->set_type(kElemImage);
+    image->set_path(dir_ + "/picture.jpg");
+  });
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_Elem* file = r.add_elems();
+    file->set_type(kElemFile);
+    file->set_path("file bytes");
+  });
   RecordingSend callback;
   Conversation(kC2CSession, "bob").SendMsg(msg, &callback);
   ASSERT_TRUE(user_->transfer.WaitForSubmissions(2));

@@ -248,7 +248,7 @@ TEST_F(LoginSyncTest, OnlyARecentLastMessageTheStoreLacksIsAdded) {
   ASSERT_EQ(carol.size(), 1u);
   EXPECT_EQ(carol[0].seq(), 9u);
   EXPECT_EQ(carol[0].sender(), "carol");
-  EXPECT_EQ(carol[0].GetMsgNode()->record().flag(), 1u) << "the gap mark";
+  EXPECT_EQ(carol[0].GetMsgNode()->Snapshot().flag(), 1u) << "the gap mark";
   ASSERT_EQ(user_->notify.calls.size(), 2u);
   EXPECT_EQ(user_->notify.calls[0].kind, "event");
   EXPECT_EQ(user_->notify.calls[0].seqs, std::vector<uint64_t>{9});
@@ -270,11 +270,11 @@ TEST_F(LoginSyncTest, AGroupsNewLastMessageTakesTheGroupsReadSeqAsMark) {
   std::vector<Msg> g1 = Cached(kGroupSession, "g1");
   ASSERT_EQ(g1.size(), 1u);
   EXPECT_EQ(g1[0].seq(), 12u) << "the seq of content head field 8";
-  EXPECT_TRUE(g1[0].GetMsgNode()->record().is_read()) << "read up to 12";
+  EXPECT_TRUE(g1[0].GetMsgNode()->Snapshot().is_read()) << "read up to 12";
   std::vector<Msg> g2 = Cached(kGroupSession, "g2");
   ASSERT_EQ(g2.size(), 1u);
   EXPECT_EQ(g2[0].seq(), 30u);
-  EXPECT_FALSE(g2[0].GetMsgNode()->record().is_read()) << "read only up to 20";
+  EXPECT_FALSE(g2[0].GetMsgNode()->Snapshot().is_read()) << "read only up to 20";
 }
 
 TEST_F(LoginSyncTest, RecentMessagesOfOtherSubTypesAreIgnored) {

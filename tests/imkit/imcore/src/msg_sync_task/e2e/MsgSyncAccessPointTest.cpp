@@ -192,9 +192,11 @@ class SyncAccessPointTest : public AccessPointManagerTest {
   uint64_t AliceSendsToBob(const std::string& text) {
     user_->set_a2("a2-bytes");
     Msg msg = Msg::CreateMsg();
-    pb::Msg_Elem* elem = msg.GetMsgNode()->record().add_elems();
-    elem->set_type(kElemText);
-    elem->mutable_text()->set_text(text);
+    msg.GetMsgNode()->Write([&](pb::Msg& r) {
+      pb::Msg_Elem* elem = r.add_elems();
+      elem->set_type(kElemText);
+      elem->mutable_text()->set_text(text);
+    });
     RecordingSend callback;
     Session(manager().GetSessionMgr()->GetOrCreate(kC2CSession, "bob")).SendMsg(msg, &callback);
     EXPECT_TRUE(PumpUntil([&callback] { return callback.outcome.calls > 0; }));
@@ -288,7 +290,7 @@ TEST_F(SyncAccessPointTest, ASyncMarksConversationsNoReplyNamesReadUpToNow) {
   Sync();
   EXPECT_EQ(Find("carol")->unread_count(), 0u);
   ASSERT_EQ(Stored("carol").size(), 1u);
-  EXPECT_TRUE(Stored("carol")[0].GetMsgNode()->record().is_read());
+  EXPECT_TRUE(Stored("carol")[0].GetMsgNode()->Snapshot().is_read());
   EXPECT_EQ(Option("GCookie_C2CSeq_carol"), std::to_string(now));
   EXPECT_EQ(Find("dave")->unread_count(), 1u) << "an unchanged read time is left alone";
   EXPECT_EQ(manager().GetC2CReadedTimeMap()->Get("dave"), 500);
@@ -304,8 +306,8 @@ TEST_F(SyncAccessPointTest, EveryPageOfAPeerCarriesItsReadTime) {
   EXPECT_EQ(Option("GCookie_C2CSeq_bob"), "20001");
   const std::vector<Msg> stored = Stored("bob");
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_FALSE(stored[0].GetMsgNode()->record().is_read()) << "newer than the read time";
-  EXPECT_TRUE(stored[1].GetMsgNode()->record().is_read());
+  EXPECT_FALSE(stored[0].GetMsgNode()->Snapshot().is_read()) << "newer than the read time";
+  EXPECT_TRUE(stored[1].GetMsgNode()->Snapshot().is_read());
   EXPECT_EQ(Find("bob")->unread_count(), 1u);
 }
 

@@ -199,7 +199,7 @@ TEST_F(SessionOperationsTest, SavingAsTheOwnerStoresAnOwnReadMessage) {
   EXPECT_EQ(bob.SaveMsg(msg, kAlice, 0), 0);
   EXPECT_EQ(bob.msg_unread(), 0u);
   EXPECT_TRUE(msg.is_self());
-  EXPECT_TRUE(msg.GetMsgNode()->record().is_read());
+  EXPECT_TRUE(msg.GetMsgNode()->Snapshot().is_read());
   EXPECT_EQ(msg.status(), 2);
   EXPECT_EQ(msg.sender(), kAlice);
   EXPECT_EQ(msg.GetSession().sid(), "bob");
@@ -216,7 +216,7 @@ TEST_F(SessionOperationsTest, SavingFromAnotherSenderUnreadCountsOne) {
   Msg msg = TextMsg("from bob");
   EXPECT_EQ(bob.SaveMsg(msg, "bob", 0), 0);
   EXPECT_FALSE(msg.is_self());
-  EXPECT_FALSE(msg.GetMsgNode()->record().is_read());
+  EXPECT_FALSE(msg.GetMsgNode()->Snapshot().is_read());
   EXPECT_EQ(bob.msg_unread(), 1u);
   Msg read = TextMsg("read already");
   EXPECT_EQ(bob.SaveMsg(read, "bob", 1), 0);
