@@ -198,8 +198,10 @@ int32_t YorSDKProxy::sendMsgWithID(const std::string& identifier, const std::str
   packet["answerFlag"] = cb ? "1" : "0";
   packet["resendNum"] = "0";
   packet["isNotResend"] = "0";
-  const int32_t seq = drxsdk_->sendPacket(packet);
-
+  // The callback is in place before the packet goes out: the answer is
+  // looked up on the transport's own thread and may arrive before this
+  // thread runs again.
+  const int32_t seq = drxsdk_->getNextSendPacketSeqId();
   const std::string key = getReqKey(cmd, seq);
   if (seq == 0 || delegate_->reqDic().contains(key)) {
     log(yor::kLogInfo, yor::kTag, "send packet fail");
@@ -210,6 +212,8 @@ int32_t YorSDKProxy::sendMsgWithID(const std::string& identifier, const std::str
     delegate_->reqDic().setObject(cb, key);
     seq2uin_.setObject(uin, std::to_string(seq));
   }
+  packet["seqId"] = std::to_string(seq);
+  drxsdk_->sendPacket(packet);
   log(yor::kLogInfo, yor::kTag,
       Fmt("send pack,seq:%@,uin:%@,cmd:%@", std::to_string(seq), uin, cmd) + ",key:" + key);
   return seq;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -151,6 +152,10 @@ struct HttpEngine::Impl {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer ended during its name lookup lets the lookup finish on its
+    // own: waiting for it would hold this thread, every other transfer and
+    // the process's exit for as long as the name server takes.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     // Only web addresses: an address from a server must not reach local files
     // or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -326,31 +331,36 @@ struct HttpEngine::Impl {
 };
 
 HttpEngine& HttpEngine::shared() {
-  // The main loop must outlive the network thread that posts to it.
-  MainLoop::main();
-  static HttpEngine engine;
-  return engine;
+  // Never destroyed (see the header).
+  static HttpEngine* engine = new HttpEngine();
+  return *engine;
 }
 
 HttpEngine::HttpEngine() : impl_(std::make_unique<Impl>()) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   impl_->multi = curl_multi_init();
   impl_->thread = std::thread([this] { impl_->run(); });
+  // Registered after the TLS library's own exit handler, so it runs first.
+  std::atexit(&HttpEngine::stopAtExit);
 }
 
-HttpEngine::~HttpEngine() {
+void HttpEngine::stopAtExit() {
+  Impl& impl = *shared().impl_;
   {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->stopping = true;
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    if (impl.stopping) return;
+    impl.stopping = true;
   }
-  impl_->wake();
-  if (impl_->thread.joinable()) impl_->thread.join();
-  curl_multi_cleanup(impl_->multi);
+  impl.wake();
+  if (impl.thread.joinable() && impl.thread.get_id() != std::this_thread::get_id()) {
+    impl.thread.join();
+  }
 }
 
 void HttpEngine::start(std::shared_ptr<HttpRequest> request, std::function<void()> ended) {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (impl_->stopping) return;
     impl_->starts.emplace_back(std::move(request), std::move(ended));
   }
   impl_->wake();
@@ -359,6 +369,7 @@ void HttpEngine::start(std::shared_ptr<HttpRequest> request, std::function<void(
 void HttpEngine::cancel(const std::shared_ptr<HttpRequest>& request) {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (impl_->stopping) return;
     impl_->cancels.push_back(request);
   }
   impl_->wake();

@@ -1,6 +1,11 @@
 // HttpEngine: the HTTP client's one network thread (libcurl multi
 // interface). Internal to platform/net: HttpQueue hands it requests, it
 // runs their transfers and posts results and progress to the main loop.
+//
+// It lives to the end of the process: threads that run until then may hand
+// it requests while statics are destroyed. When the process exits its
+// thread ends, before the libraries' own exit clean-up; requests handed to
+// it from then on are dropped.
 #pragma once
 
 #include <functional>
@@ -27,10 +32,11 @@ class HttpEngine {
 
   HttpEngine(const HttpEngine&) = delete;
   HttpEngine& operator=(const HttpEngine&) = delete;
-  ~HttpEngine();
+  ~HttpEngine() = delete;
 
  private:
   HttpEngine();
+  static void stopAtExit();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -180,7 +180,7 @@ bool UdpSocket::bindToPort(uint16_t port, std::string* error) {
   auto endpoint = std::make_shared<UdpEndpoint>();
   endpoint->self = endpoint;
   endpoint->owner = weak_from_this();
-  int rc = 0;
+  int rc = UV_ECANCELED;  // kept when the loop has stopped at exit
   uint16_t bound = 0;
   SocketLoop::shared().sync([&](uv_loop_t* loop) {
     uv_udp_init(loop, &endpoint->udp);
@@ -222,7 +222,7 @@ bool UdpSocket::beginReceiving(std::string* error) {
     if (error) *error = "Socket is not bound";
     return false;
   }
-  int rc = 0;
+  int rc = UV_ECANCELED;  // kept when the loop has stopped at exit
   SocketLoop::shared().sync([&](uv_loop_t*) {
     if (endpoint->closing) {
       rc = UV_EBADF;

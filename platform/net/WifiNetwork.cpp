@@ -3,8 +3,9 @@
 namespace plat::net {
 
 WifiNetwork& WifiNetwork::shared() {
-  static WifiNetwork network;
-  return network;
+  // Never destroyed: "drxthread" reads it until the process ends.
+  static WifiNetwork* network = new WifiNetwork();
+  return *network;
 }
 
 std::optional<WifiNetworkInfo> WifiNetwork::current() const {

@@ -43,8 +43,9 @@ struct DrxIdleMarker {
 
 struct DrxGlobals {
   static DrxGlobals& shared() {
-    static DrxGlobals globals;
-    return globals;
+    // Never destroyed: "drxthread" reads it until the process ends.
+    static DrxGlobals* globals = new DrxGlobals();
+    return *globals;
   }
   void reset() { *this = DrxGlobals(); }
 

@@ -42,8 +42,10 @@ GroupSeqTable* GetGroupSeqCache(MsgManager* manager) {
   if (manager != nullptr) {
     if (GroupSeqTable* table = manager->group_seq_table()) return table;
   }
-  static GroupSeqTable fallback;
-  return &fallback;
+  // Never destroyed: the IM core's queues may still ask while the process
+  // exits.
+  static auto* fallback = new GroupSeqTable();
+  return fallback;
 }
 
 }  // namespace imcore

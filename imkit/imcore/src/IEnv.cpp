@@ -5,8 +5,10 @@
 namespace imcore {
 
 GuardEnv& GuardEnv::Instance() {
-  static GuardEnv instance;
-  return instance;
+  // Never destroyed: the IM core's queues may still ask for the environment
+  // while the process exits.
+  static GuardEnv* instance = new GuardEnv();
+  return *instance;
 }
 
 bool GuardEnv::HttpRequest(const std::string&, int, const std::string&, const std::string&,

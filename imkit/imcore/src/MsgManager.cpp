@@ -359,14 +359,17 @@ bool MsgManager::UpdateGroupMsgSeqs(const std::vector<GroupListItem>& items) {
 
 SessionCache* MsgManager::GetSessionMgr() {
   if (sessions_) return sessions_.get();
-  static SessionCache fallback("");
-  return &fallback;
+  // Never destroyed: the IM core's queues may still ask while the process
+  // exits.
+  static auto* fallback = new SessionCache("");
+  return fallback;
 }
 
 C2CReadTimeTable* MsgManager::GetC2CReadedTimeMap() {
   if (c2cReadTimes_) return c2cReadTimes_.get();
-  static C2CReadTimeTable fallback;
-  return &fallback;
+  // Never destroyed, as the session fallback above.
+  static auto* fallback = new C2CReadTimeTable();
+  return fallback;
 }
 
 void MsgManager::StoreMsg(const Msg& msg) {

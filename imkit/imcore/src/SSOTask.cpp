@@ -24,8 +24,10 @@ struct LiveSet {
 };
 
 LiveSet& Live() {
-  static LiveSet live;
-  return live;
+  // Never destroyed: tasks end on the IM core's queues, which may still run
+  // while the process exits.
+  static LiveSet* live = new LiveSet();
+  return *live;
 }
 
 uint64_t Enter(SSOTask* task) {

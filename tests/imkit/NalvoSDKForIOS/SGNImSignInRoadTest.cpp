@@ -89,12 +89,15 @@ class ImSignInRoad : public yortest::ProxyTest {
   // Manual seconds, one at a time, until `done` holds or `limit` passed.
   // A connection attempt runs on real sockets: the clock waits while one is
   // under way, so a loaded machine cannot let its time-out run out first.
-  bool AdvanceUntil(int limit, const std::function<bool()>& done) {
+  void Advance(int limit, const std::function<bool()>& done = [] { return false; }) {
     for (int i = 0; i < limit && !done(); ++i) {
       WaitWhileConnecting();
       clock_->advanceSeconds(1);
       Settle();
     }
+  }
+  bool AdvanceUntil(int limit, const std::function<bool()>& done) {
+    Advance(limit, done);
     return PumpUntil(done);
   }
   void WaitWhileConnecting() {
@@ -152,7 +155,7 @@ TEST_F(ImSignInRoad, FromTheUserSignatureToAReconnectedRegistration) {
 
   // 3. Heartbeats keep it online across 30 minutes.
   const size_t connections = server.connectionsAccepted();
-  AdvanceUntil(1800, [] { return false; });
+  Advance(1800);
   EXPECT_GE(ServerCount(kHello, "10001"), 5u);
   EXPECT_TRUE(proxy().bindedUin().contains("alice"));
   EXPECT_TRUE(StatusClean());

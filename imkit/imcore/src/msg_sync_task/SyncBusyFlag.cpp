@@ -14,8 +14,10 @@ struct Hold {
 };
 
 Hold& TheHold() {
-  static Hold hold;
-  return hold;
+  // Never destroyed: syncs end on the IM core's queues, which may still run
+  // while the process exits.
+  static Hold* hold = new Hold();
+  return *hold;
 }
 
 }  // namespace

@@ -43,8 +43,10 @@ MsgSeqRandSource::MsgSeqRandSource(uint64_t counterStart, RandomFn random)
     : random_(std::move(random)), counter_(counterStart) {}
 
 MsgSeqRandSource& MsgSeqRandSource::sharedInstance() {
-  static MsgSeqRandSource source(urandom32);
-  return source;
+  // Never destroyed: messages are made on the IM core's queues, which may
+  // still run while the process exits.
+  static auto* source = new MsgSeqRandSource(urandom32);
+  return *source;
 }
 
 MsgSeqRand MsgSeqRandSource::next() {

@@ -30,6 +30,8 @@ class ScriptedProxy final : public FriendshipProxy {
   int GetStatus() override { return status; }
   void Init(const std::string&, SuccessFn success, ErrorFn error) override {
     ++loads;
+    // Wakes a test that pumps the main loop until the load was asked for.
+    IMCoreCtx::GetInstance().RunOnMainThread([] {});
     if (answer) {
       success();
       return;
@@ -130,7 +132,7 @@ TEST_F(CacheSyncTaskTest, LoginSyncCacheRunsTheChildrenButCallsNoCallback) {
   SignInAlice(true, false, std::move(proxy));
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   ctx().GetUserImp("alice")->LoginSyncCache();
-  ASSERT_TRUE(env_.WaitFor([&] { return seen->loads == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return seen->loads == 2; }));
   Settle();
   EXPECT_EQ(init_.successes, 1);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -100,6 +101,7 @@ TEST_F(InviteListenerTest, ReplacedAdapterOutlivesTheRunningSyncAndTheLastGoesWi
   ASSERT_TRUE(manager().PostTask([&, done] {
     imcore::IAvInviteCallBack* held = user_->GetAvInviteCallBack();
     holding = true;
+    imcore::IMCoreCtx::GetInstance().RunOnMainThread([] {});  // wakes the waiting test
     while (!release) std::this_thread::yield();
     held->OnAvInvite(Body(1));  // still a live object
     aliveInsideSync = !firstAlive.expired();
@@ -118,7 +120,13 @@ TEST_F(InviteListenerTest, ReplacedAdapterOutlivesTheRunningSyncAndTheLastGoesWi
   EXPECT_TRUE(firstAlive.expired());
   EXPECT_FALSE(secondAlive.expired());
 
-  Restart();  // the old user object ends
+  // The old user object ends once the queue that just ran for it lets go
+  // of its last job, which may be a moment after the job has run.
+  Restart();
+  const auto limit = std::chrono::steady_clock::now() + imcore::testing::kWaitLimit;
+  while (!secondAlive.expired() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::yield();
+  }
   EXPECT_TRUE(secondAlive.expired());
 }
 

@@ -120,8 +120,10 @@ class LoopbackListener {
           base.setUin(0, "0");
           base.setBody(reply.Serialize());
           const std::string bytes = base.Serialize();
-          ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+          // Counted before it goes out: the client may read the answer
+          // (and the test ask for the count) before send() returns here.
           ++answered_;
+          ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         }
       }
     });
