@@ -18,6 +18,7 @@
 // Events: "new sender=<id> self=<0|1> elems=<n> elem0=<kind>:<text>" for each
 // message the kit's message listener receives.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
