@@ -12,6 +12,7 @@
 #include "imkit/Vossa/source/ZELInnerPush.h"
 #include "platform/BuildSettings.h"
 #include "tests/imkit/Vossa/source/VossaTestSupport.h"
+#include "tests/imkit/imcore/src/pbgen/commands/TestHex.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace vossatest {
@@ -94,15 +95,6 @@ class PublicWire : public yortest::WireTest {
   }
 };
 
-inline std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 0xf]);
-  }
-  return out;
-}
+using improto_test::Hex;
 
 }  // namespace vossatest

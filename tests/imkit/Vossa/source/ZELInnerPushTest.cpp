@@ -128,7 +128,7 @@ TEST_F(PushWithoutCore, AVideoPushIsAcknowledgedWithItsCookieThenReachesTheBridg
   EXPECT_EQ(video.bodies(), std::vector<std::string>{kAvBytes});
   ASSERT_TRUE(WaitForRequests(zel::kCmdMsgPush, 1));
   // Length 8 (it counts itself), then field 2 `ack_cookie` = "ck".
-  EXPECT_EQ(Hex(Received(zel::kCmdMsgPush)[0]), "00 00 00 08 12 02 63 6b");
+  EXPECT_EQ(Hex(Received(zel::kCmdMsgPush)[0]), "00 00 00 08 12 02 63 6B");
 }
 
 TEST_F(PushWithoutCore, APushThatWantsNoAcknowledgementGetsNone) {

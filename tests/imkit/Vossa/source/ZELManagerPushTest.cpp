@@ -73,7 +73,7 @@ TEST_F(PushSettings, TheTokenTravelsWordByWordReversed) {
   // Field 1 the token, 3 = 1, 6 the app id, 12 the business id, behind the
   // length that counts itself.
   EXPECT_EQ(Hex(Received(kSetToken).front()),
-            "00 00 00 14 0a 04 04 03 02 01 18 01 30 b9 fc c9 9b 05 60 07");
+            "00 00 00 14 0A 04 04 03 02 01 18 01 30 B9 FC C9 9B 05 60 07");
   ASSERT_TRUE(im().tokenParam());
   EXPECT_EQ(im().tokenParam()->busiId, 7u);
 }
@@ -115,7 +115,7 @@ TEST_F(PushSettings, AnEmptyConfigurationIsStillSent) {
   im().setAPNS(config, [&] { ++succ; }, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return succ == 2; }));
   EXPECT_EQ(Hex(server.statusBodies(kSetSound).at(1)),
-            "08 01 12 0e 08 02 12 08 64 69 6e 67 2e 63 61 66 22 00");
+            "08 01 12 0E 08 02 12 08 64 69 6E 67 2E 63 61 66 22 00");
 
   // The access point answers a read with what was set.
   std::optional<ZELAPNSConfig> got;
@@ -126,7 +126,7 @@ TEST_F(PushSettings, AnEmptyConfigurationIsStillSent) {
   EXPECT_EQ(got->groupSound, "");
   EXPECT_EQ(got->videoSound, "");
   // Field 1 the tiny id 10001, field 2 = 1.
-  EXPECT_EQ(Hex(server.statusBodies(kGetSound).at(0)), "08 91 4e 10 01");
+  EXPECT_EQ(Hex(server.statusBodies(kGetSound).at(0)), "08 91 4E 10 01");
 }
 
 TEST_F(PushSettings, AReadWithoutAConfigurationGivesDefaults) {
@@ -242,7 +242,7 @@ TEST_F(Relay, TheDataTravelsBehindItsLengthAndComesBackWithout) {
   const std::vector<std::string> sent = Received(zel::kCmdPassthrough);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].size(), 14u);
-  EXPECT_EQ(Hex(sent[0].substr(0, 4)), "00 00 00 0e");
+  EXPECT_EQ(Hex(sent[0].substr(0, 4)), "00 00 00 0E");
   EXPECT_EQ(sent[0].substr(4), data);
   EXPECT_EQ(answers[0], data) << "the access point answers the bytes back";
 }
