@@ -13,6 +13,8 @@
 #include "imkit/Vossa/source/ZELInnerRequest.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/msg_sync_task/MsgSyncTask.h"
 #include "imkit/imcore/src/pbgen/LogUploadPaths.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/interface/source/ZELIMCoreImpl.h"
@@ -53,7 +55,7 @@ std::optional<push::ReqBody> parsePush(const std::string& body) {
 }
 
 bool isVideoMessage(const push::ReqBody& request) {
-  return request.msg_msg().msg_head().msg_content_head().uint32_msg_type() == zel::kMsgTypeVideo;
+  return request.msg_msg().msg_head().msg_content_head().uint32_msg_type() == vossabridge::kSharpPushMsgType;
 }
 
 const std::string& messageBody(const push::ReqBody& request) {
@@ -75,7 +77,7 @@ void ZELInnerPush::InitPushConfig() {
   } else {
     listener = std::make_shared<ZELInnerAVPushListener>();
   }
-  proxy.addPushListener(zel::kCmdMsgPush, listener);
+  proxy.addPushListener(imcore::kCmdMsgPush, listener);
 
   auto status = std::make_shared<ZELInnerUserStatusProtocol>();
   status->regSucc = &ZELInnerPush::onRegSucc;
@@ -176,7 +178,7 @@ void ZELInnerAVPushListener::onPushSucc(const std::string& body, const std::stri
     push::RspBody ack;
     ack.set_bytes_ack_cookie(request->bytes_ack_cookie());
     if (std::optional<std::string> framed = imcore::frameSsoMessage(ack)) {
-      ZELInnerRequest::request(*identifier, zel::kCmdMsgPush, *framed, nullptr, nullptr);
+      ZELInnerRequest::request(*identifier, imcore::kCmdMsgPush, *framed, nullptr, nullptr);
     }
   }
   if (isVideoMessage(*request)) {
@@ -199,7 +201,7 @@ void ZELInnerAVPushListener::checkUploadLogFileMsg(const std::string& bytes,
     return;
   }
   const auto& msg = request.msg_msg();
-  if (msg.msg_head().msg_content_head().uint32_msg_subtype() != zel::kSubTypeLogUpload) return;
+  if (msg.msg_head().msg_content_head().uint32_msg_subtype() != imcore::kSubTypeLogUpload) return;
   const std::string& content = msg.msg_body().bytes_msg_content();
   log_upload::MsgBody upload;
   if (!upload.ParseFromString(content)) {

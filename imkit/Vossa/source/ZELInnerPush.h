@@ -23,11 +23,6 @@
 #include "imkit/YORSDK/YorProtocols.h"
 
 namespace zel {
-inline constexpr const char* kCmdMsgPush = "im_open_push.msg_push";
-// Audio/video signalling messages, for the video bridge.
-inline constexpr uint32_t kMsgTypeVideo = 734;
-// The content sub type of the service's request to upload logs.
-inline constexpr uint32_t kSubTypeLogUpload = 0x22;
 inline constexpr uint32_t kPushNoAck = 1;
 }  // namespace zel
 

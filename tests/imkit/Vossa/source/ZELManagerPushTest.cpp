@@ -18,6 +18,8 @@ constexpr const char* kSetSound = "im_open_status.stat_set_pushsound";
 constexpr const char* kGetSound = "im_open_status.stat_get_pushsound";
 constexpr const char* kBackground = "im_open_status.stat_background";
 constexpr const char* kForeground = "im_open_status.stat_foreground";
+constexpr const char* kPassthrough = "imopen_passthrough.callback";
+constexpr const char* kPassthroughEmp = "imopen_passthrough.callback_emp";
 
 class PushSettings : public vossatest::PublicWire {
  protected:
@@ -239,7 +241,7 @@ TEST_F(Relay, TheDataTravelsBehindItsLengthAndComesBackWithout) {
                                            nullptr),
             0);
   ASSERT_TRUE(PumpUntil([&] { return answers.size() == 1; }));
-  const std::vector<std::string> sent = Received(zel::kCmdPassthrough);
+  const std::vector<std::string> sent = Received(kPassthrough);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].size(), 14u);
   EXPECT_EQ(Hex(sent[0].substr(0, 4)), "00 00 00 0E");
@@ -250,12 +252,12 @@ TEST_F(Relay, TheDataTravelsBehindItsLengthAndComesBackWithout) {
 TEST_F(Relay, ShortAnswers) {
   std::vector<std::string> answers;
   Failures fail;
-  server.setPassthroughReply(zel::kCmdPassthrough, std::string("\0\0\0\x04", 4));
+  server.setPassthroughReply(kPassthrough, std::string("\0\0\0\x04", 4));
   relay().SendDataWithEncryption("x", 5, [&](const std::string& a) { answers.push_back(a); },
                                  fail.block());
   ASSERT_TRUE(PumpUntil([&] { return answers.size() == 1; }));
   EXPECT_EQ(answers[0], "");
-  server.setPassthroughReply(zel::kCmdPassthrough, std::string("\0\0\x04", 3));
+  server.setPassthroughReply(kPassthrough, std::string("\0\0\x04", 3));
   relay().SendDataWithEncryption("y", [&](const std::string& a) { answers.push_back(a); },
                                  fail.block());
   ASSERT_TRUE(PumpUntil([&] { return !fail.calls.empty(); }));
@@ -281,8 +283,8 @@ TEST_F(Relay, RefusalsComeBeforeTheCallReturnsAndSendNothing) {
   }
   EXPECT_EQ(relay().SendDataWithoutEncryption(std::nullopt, nullptr, nullptr), 1);
   Advance(1);
-  EXPECT_TRUE(Received(zel::kCmdPassthrough).empty());
-  EXPECT_TRUE(Received(zel::kCmdPassthroughEmp).empty());
+  EXPECT_TRUE(Received(kPassthrough).empty());
+  EXPECT_TRUE(Received(kPassthroughEmp).empty());
 }
 
 TEST_F(Relay, SignedOutOnlyTheFormWithoutEncryptionIsSent) {
@@ -296,8 +298,8 @@ TEST_F(Relay, SignedOutOnlyTheFormWithoutEncryptionIsSent) {
             0);
   ASSERT_TRUE(PumpUntil([&] { return answers.size() == 1; }));
   EXPECT_EQ(answers[0], "data");
-  EXPECT_EQ(Received(zel::kCmdPassthroughEmp), std::vector<std::string>{Framed("data")});
-  EXPECT_TRUE(Received(zel::kCmdPassthrough).empty());
+  EXPECT_EQ(Received(kPassthroughEmp), std::vector<std::string>{Framed("data")});
+  EXPECT_TRUE(Received(kPassthrough).empty());
 }
 
 }  // namespace
