@@ -478,7 +478,7 @@ void ZELManager::onTicketSucc(const ZELLoginParam& param, Succ succ, Fail fail) 
 
   std::shared_ptr<ZELManager> self = shared_from_this();
   auto bind = std::make_shared<ZELInnerYORBindProtocol>();
-  bind->succ = [self, param, tinyId, succ, fail] { self->onBindSucc(param, tinyId, succ, fail); };
+  bind->succ = [self, tinyId, succ, fail] { self->onBindSucc(tinyId, succ, fail); };
   bind->fail = [self, fail](int32_t code, const std::string& err) {
     VOSSA_LOGE("bind failed|code:%d desc:%s", code, err.c_str());
     self->loginStatus_ = ZELLoginStatusSignedOut;
@@ -493,8 +493,7 @@ void ZELManager::onTicketSucc(const ZELLoginParam& param, Succ succ, Fail fail) 
   YorSDKProxy::sharedInstance().bindID(param.identifier, bind);
 }
 
-void ZELManager::onBindSucc(const ZELLoginParam&, const std::string& tinyId, Succ succ,
-                            Fail fail) {
+void ZELManager::onBindSucc(const std::string& tinyId, Succ succ, Fail fail) {
   VOSSA_LOGI("Login|3-Online|Succ|");
   user_->userSigExpired = false;
   if (!ZELGlobalConfig::sharedInstance().enableIM()) {
