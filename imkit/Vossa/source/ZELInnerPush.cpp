@@ -1,7 +1,6 @@
 #include "imkit/Vossa/source/ZELInnerPush.h"
 
 #include <memory>
-#include <mutex>
 
 #include "changed_im_push_msg_push.pb.h"
 #include "changed_msg_subtype_0x22.pb.h"
@@ -24,16 +23,6 @@ namespace {
 
 namespace push = changed::im::im_service::msg_push;
 namespace log_upload = changed::im::im_service::msg_subtype_0x22;
-
-struct VideoPushSlot {
-  std::mutex mutex;
-  ZELInnerPush::VideoPush sink;
-};
-
-VideoPushSlot& videoPushSlot() {
-  static auto* slot = new VideoPushSlot();
-  return *slot;
-}
 
 // The manager that serves `identifier`, when it has a signed-in account.
 std::shared_ptr<ZELManager> signedInManager(const std::optional<std::string>& identifier) {
@@ -134,24 +123,6 @@ void ZELInnerPush::onRegFail(const std::string& identifier, int32_t code, const 
   }
 }
 
-void ZELInnerPush::deliverVideoPush(const std::string& body) {
-  VideoPush sink;
-  {
-    std::lock_guard<std::mutex> lock(videoPushSlot().mutex);
-    sink = videoPushSlot().sink;
-  }
-  if (sink) {
-    sink(body);
-    return;
-  }
-  VossaInt::sharedInstance().doIMPush(body);
-}
-
-void ZELInnerPush::setVideoPushForTesting(VideoPush sink) {
-  std::lock_guard<std::mutex> lock(videoPushSlot().mutex);
-  videoPushSlot().sink = std::move(sink);
-}
-
 void ZELInnerIMAVPushListener::onPushSucc(const std::string& body, const std::string&,
                                           const std::optional<std::string>& identifier) {
   std::shared_ptr<ZELManager> manager = signedInManager(identifier);
@@ -161,7 +132,7 @@ void ZELInnerIMAVPushListener::onPushSucc(const std::string& body, const std::st
   if (manager->imcoreWapper().manualPush(body) == 0) return;
   std::optional<push::ReqBody> request = parsePush(body);
   if (!request) return;
-  if (isVideoMessage(*request)) ZELInnerPush::deliverVideoPush(messageBody(*request));
+  if (isVideoMessage(*request)) VossaInt::sharedInstance().doIMPush(messageBody(*request));
 }
 
 void ZELInnerIMAVPushListener::onPushFail(int32_t reason) {
@@ -182,7 +153,7 @@ void ZELInnerAVPushListener::onPushSucc(const std::string& body, const std::stri
     }
   }
   if (isVideoMessage(*request)) {
-    ZELInnerPush::deliverVideoPush(messageBody(*request));
+    VossaInt::sharedInstance().doIMPush(messageBody(*request));
   } else {
     checkUploadLogFileMsg(body.substr(imcore::kSsoLengthPrefixSize), *identifier);
   }

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,8 +27,6 @@ inline constexpr uint32_t kPushNoAck = 1;
 
 class ZELInnerPush {
  public:
-  using VideoPush = std::function<void(const std::string& body)>;
-
   static ZELInnerPush& sharedInstance();
   void InitPushConfig();
 
@@ -37,12 +34,6 @@ class ZELInnerPush {
   static void onRegSucc(const std::string& identifier);
   static void onForceOffline(const std::string& identifier);
   static void onRegFail(const std::string& identifier, int32_t code, const std::string& err);
-
-  // Hands a type-734 message body to the video bridge (VossaInt doIMPush:).
-  static void deliverVideoPush(const std::string& body);
-  // Tests watch the video bridge's side through a recording stand-in; an
-  // empty one puts the bridge back.
-  static void setVideoPushForTesting(VideoPush sink);
 
  private:
   ZELInnerPush() = default;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "imkit/Vossa/source/VossaInt.h"
 #include "imkit/Vossa/source/ZELInnerPush.h"
 #include "platform/BuildSettings.h"
 #include "tests/imkit/Vossa/source/VossaTestSupport.h"
@@ -20,16 +21,18 @@ namespace vossatest {
 constexpr const char* kAliceTinyId = "10001";
 constexpr int32_t kSdkAppId = 1400012345;
 
-// What reached the video bridge.
+// What the video bridge handed to its signalling push listener.
 class VideoPushes {
  public:
   VideoPushes() {
-    ZELInnerPush::setVideoPushForTesting([this](const std::string& body) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      bodies_.push_back(body);
-    });
+    VossaInt::sharedInstance().setSharpSvrPushListener(
+        [this](const OMCommandResp& resp) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          bodies_.push_back(resp.rspbody);
+        },
+        nullptr);
   }
-  ~VideoPushes() { ZELInnerPush::setVideoPushForTesting(nullptr); }
+  ~VideoPushes() { VossaInt::sharedInstance().setSharpSvrPushListener(nullptr, nullptr); }
   std::vector<std::string> bodies() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return bodies_;
