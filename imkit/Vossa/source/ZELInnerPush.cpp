@@ -1,7 +1,6 @@
 #include "imkit/Vossa/source/ZELInnerPush.h"
 
 #include <memory>
-#include <mutex>
 
 #include "changed_im_push_msg_push.pb.h"
 #include "changed_msg_subtype_0x22.pb.h"
@@ -13,6 +12,8 @@
 #include "imkit/Vossa/source/ZELInnerRequest.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/msg_sync_task/MsgSyncTask.h"
 #include "imkit/imcore/src/pbgen/LogUploadPaths.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/interface/source/ZELIMCoreImpl.h"
@@ -22,16 +23,6 @@ namespace {
 
 namespace push = changed::im::im_service::msg_push;
 namespace log_upload = changed::im::im_service::msg_subtype_0x22;
-
-struct VideoPushSlot {
-  std::mutex mutex;
-  ZELInnerPush::VideoPush sink;
-};
-
-VideoPushSlot& videoPushSlot() {
-  static auto* slot = new VideoPushSlot();
-  return *slot;
-}
 
 // The manager that serves `identifier`, when it has a signed-in account.
 std::shared_ptr<ZELManager> signedInManager(const std::optional<std::string>& identifier) {
@@ -53,7 +44,7 @@ std::optional<push::ReqBody> parsePush(const std::string& body) {
 }
 
 bool isVideoMessage(const push::ReqBody& request) {
-  return request.msg_msg().msg_head().msg_content_head().uint32_msg_type() == zel::kMsgTypeVideo;
+  return request.msg_msg().msg_head().msg_content_head().uint32_msg_type() == vossabridge::kSharpPushMsgType;
 }
 
 const std::string& messageBody(const push::ReqBody& request) {
@@ -75,7 +66,7 @@ void ZELInnerPush::InitPushConfig() {
   } else {
     listener = std::make_shared<ZELInnerAVPushListener>();
   }
-  proxy.addPushListener(zel::kCmdMsgPush, listener);
+  proxy.addPushListener(imcore::kCmdMsgPush, listener);
 
   auto status = std::make_shared<ZELInnerUserStatusProtocol>();
   status->regSucc = &ZELInnerPush::onRegSucc;
@@ -132,24 +123,6 @@ void ZELInnerPush::onRegFail(const std::string& identifier, int32_t code, const 
   }
 }
 
-void ZELInnerPush::deliverVideoPush(const std::string& body) {
-  VideoPush sink;
-  {
-    std::lock_guard<std::mutex> lock(videoPushSlot().mutex);
-    sink = videoPushSlot().sink;
-  }
-  if (sink) {
-    sink(body);
-    return;
-  }
-  VossaInt::sharedInstance().doIMPush(body);
-}
-
-void ZELInnerPush::setVideoPushForTesting(VideoPush sink) {
-  std::lock_guard<std::mutex> lock(videoPushSlot().mutex);
-  videoPushSlot().sink = std::move(sink);
-}
-
 void ZELInnerIMAVPushListener::onPushSucc(const std::string& body, const std::string&,
                                           const std::optional<std::string>& identifier) {
   std::shared_ptr<ZELManager> manager = signedInManager(identifier);
@@ -159,7 +132,7 @@ void ZELInnerIMAVPushListener::onPushSucc(const std::string& body, const std::st
   if (manager->imcoreWapper().manualPush(body) == 0) return;
   std::optional<push::ReqBody> request = parsePush(body);
   if (!request) return;
-  if (isVideoMessage(*request)) ZELInnerPush::deliverVideoPush(messageBody(*request));
+  if (isVideoMessage(*request)) VossaInt::sharedInstance().doIMPush(messageBody(*request));
 }
 
 void ZELInnerIMAVPushListener::onPushFail(int32_t reason) {
@@ -176,11 +149,11 @@ void ZELInnerAVPushListener::onPushSucc(const std::string& body, const std::stri
     push::RspBody ack;
     ack.set_bytes_ack_cookie(request->bytes_ack_cookie());
     if (std::optional<std::string> framed = imcore::frameSsoMessage(ack)) {
-      ZELInnerRequest::request(*identifier, zel::kCmdMsgPush, *framed, nullptr, nullptr);
+      ZELInnerRequest::request(*identifier, imcore::kCmdMsgPush, *framed, nullptr, nullptr);
     }
   }
   if (isVideoMessage(*request)) {
-    ZELInnerPush::deliverVideoPush(messageBody(*request));
+    VossaInt::sharedInstance().doIMPush(messageBody(*request));
   } else {
     checkUploadLogFileMsg(body.substr(imcore::kSsoLengthPrefixSize), *identifier);
   }
@@ -199,7 +172,7 @@ void ZELInnerAVPushListener::checkUploadLogFileMsg(const std::string& bytes,
     return;
   }
   const auto& msg = request.msg_msg();
-  if (msg.msg_head().msg_content_head().uint32_msg_subtype() != zel::kSubTypeLogUpload) return;
+  if (msg.msg_head().msg_content_head().uint32_msg_subtype() != imcore::kSubTypeLogUpload) return;
   const std::string& content = msg.msg_body().bytes_msg_content();
   log_upload::MsgBody upload;
   if (!upload.ParseFromString(content)) {

@@ -16,25 +16,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "imkit/YORSDK/YorProtocols.h"
 
 namespace zel {
-inline constexpr const char* kCmdMsgPush = "im_open_push.msg_push";
-// Audio/video signalling messages, for the video bridge.
-inline constexpr uint32_t kMsgTypeVideo = 734;
-// The content sub type of the service's request to upload logs.
-inline constexpr uint32_t kSubTypeLogUpload = 0x22;
 inline constexpr uint32_t kPushNoAck = 1;
 }  // namespace zel
 
 class ZELInnerPush {
  public:
-  using VideoPush = std::function<void(const std::string& body)>;
-
   static ZELInnerPush& sharedInstance();
   void InitPushConfig();
 
@@ -42,12 +34,6 @@ class ZELInnerPush {
   static void onRegSucc(const std::string& identifier);
   static void onForceOffline(const std::string& identifier);
   static void onRegFail(const std::string& identifier, int32_t code, const std::string& err);
-
-  // Hands a type-734 message body to the video bridge (VossaInt doIMPush:).
-  static void deliverVideoPush(const std::string& body);
-  // Tests watch the video bridge's side through a recording stand-in; an
-  // empty one puts the bridge back.
-  static void setVideoPushForTesting(VideoPush sink);
 
  private:
   ZELInnerPush() = default;

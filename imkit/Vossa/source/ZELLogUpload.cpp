@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
+#include "imkit/imcore/src/pbgen/LogUploadPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
 #include "platform/FileManager.h"
@@ -17,8 +17,6 @@ constexpr size_t kDateLength = 8;
 constexpr size_t kTempSuffixBytes = 8;
 constexpr const char* kObjectFolder = "vossa";
 constexpr const char* kCrLf = "\r\n";
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -36,14 +34,8 @@ std::optional<std::string> ZELLogUpload::dateOfPath(std::string_view path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || dot < kDateLength) return std::nullopt;
   const std::string_view date = path.substr(dot - kDateLength, kDateLength);
-  if (!std::all_of(date.begin(), date.end(), isDigit)) return std::nullopt;
+  if (!imcore::isLogUploadDate(date)) return std::nullopt;
   return std::string(date);
-}
-
-bool ZELLogUpload::isPlainTag(std::string_view tag) {
-  return std::all_of(tag.begin(), tag.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '-';
-  });
 }
 
 std::string ZELLogUpload::objectName(const std::string& tag, const std::string& date,

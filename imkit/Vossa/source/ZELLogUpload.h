@@ -36,8 +36,6 @@ class ZELLogUpload {
   // The 8 characters before the last "." of the path, when they are 8
   // digits; otherwise none.
   static std::optional<std::string> dateOfPath(std::string_view path);
-  // A tag the object's name may carry: letters, digits, "_" and "-" only.
-  static bool isPlainTag(std::string_view tag);
   // "<tag>_<date>_<tiny id>.lz4", cut to 124 characters.
   static std::string objectName(const std::string& tag, const std::string& date, uint64_t tinyId);
   // The endpoint, then "/files/v1/<app id>/sdklog/vossa/<name>".

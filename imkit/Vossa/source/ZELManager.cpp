@@ -159,33 +159,28 @@ int32_t ZELManager::initSdk(int32_t sdkAppId, const std::string& accountType) {
   proxy.setLogListener(std::make_shared<ZELInnerYorLogListenerProtocol>());
 
   std::shared_ptr<ZELManager> self = shared_from_this();
+  // An event goes to the listener when it answers the event's method, and
+  // is logged as not set otherwise.
+  auto tell = [self](auto method, const char* sent, const char* unset, auto... args) {
+    std::shared_ptr<ZELConnListener> listener = self->connListener_;
+    if (listener && (*listener).*method) {
+      VOSSA_LOGI("%s", sent);
+      ((*listener).*method)(args...);
+    } else {
+      VOSSA_LOGW("%s", unset);
+    }
+  };
   auto conn = std::make_shared<ZELInnerConnProtocol>();
-  conn->onConn = [self] {
-    std::shared_ptr<ZELConnListener> listener = self->connListener_;
-    if (listener && listener->onConnSucc) {
-      VOSSA_LOGI("event: call user connect succ");
-      listener->onConnSucc();
-    } else {
-      VOSSA_LOGW("connect callback not set");
-    }
+  conn->onConn = [tell] {
+    tell(&ZELConnListener::onConnSucc, "event: call user connect succ", "connect callback not set");
   };
-  conn->onDisconn = [self](int32_t code, const std::string& err) {
-    std::shared_ptr<ZELConnListener> listener = self->connListener_;
-    if (listener && listener->onDisconnect) {
-      VOSSA_LOGI("event: call user disconnect succ");
-      listener->onDisconnect(code, err);
-    } else {
-      VOSSA_LOGW("disconnect callback not set");
-    }
+  conn->onDisconn = [tell](int32_t code, const std::string& err) {
+    tell(&ZELConnListener::onDisconnect, "event: call user disconnect succ",
+         "disconnect callback not set", code, err);
   };
-  conn->onConnectingCallback = [self] {
-    std::shared_ptr<ZELConnListener> listener = self->connListener_;
-    if (listener && listener->onConnecting) {
-      VOSSA_LOGI("event: call onConnecting succ");
-      listener->onConnecting();
-    } else {
-      VOSSA_LOGW("onConnecting callback not set");
-    }
+  conn->onConnectingCallback = [tell] {
+    tell(&ZELConnListener::onConnecting, "event: call onConnecting succ",
+         "onConnecting callback not set");
   };
   proxy.setConnectionListener(conn);
 
@@ -483,7 +478,7 @@ void ZELManager::onTicketSucc(const ZELLoginParam& param, Succ succ, Fail fail) 
 
   std::shared_ptr<ZELManager> self = shared_from_this();
   auto bind = std::make_shared<ZELInnerYORBindProtocol>();
-  bind->succ = [self, param, tinyId, succ, fail] { self->onBindSucc(param, tinyId, succ, fail); };
+  bind->succ = [self, tinyId, succ, fail] { self->onBindSucc(tinyId, succ, fail); };
   bind->fail = [self, fail](int32_t code, const std::string& err) {
     VOSSA_LOGE("bind failed|code:%d desc:%s", code, err.c_str());
     self->loginStatus_ = ZELLoginStatusSignedOut;
@@ -498,8 +493,7 @@ void ZELManager::onTicketSucc(const ZELLoginParam& param, Succ succ, Fail fail) 
   YorSDKProxy::sharedInstance().bindID(param.identifier, bind);
 }
 
-void ZELManager::onBindSucc(const ZELLoginParam&, const std::string& tinyId, Succ succ,
-                            Fail fail) {
+void ZELManager::onBindSucc(const std::string& tinyId, Succ succ, Fail fail) {
   VOSSA_LOGI("Login|3-Online|Succ|");
   user_->userSigExpired = false;
   if (!ZELGlobalConfig::sharedInstance().enableIM()) {

@@ -246,7 +246,7 @@ class ZELManager : public std::enable_shared_from_this<ZELManager> {
  private:
   // The steps of a sign-in after the ticket exchange.
   void onTicketSucc(const ZELLoginParam& param, Succ succ, Fail fail);
-  void onBindSucc(const ZELLoginParam& param, const std::string& tinyId, Succ succ, Fail fail);
+  void onBindSucc(const std::string& tinyId, Succ succ, Fail fail);
   void onInitIMCoreSucc(Succ succ);
 
   std::atomic<bool> isLogin_{false};

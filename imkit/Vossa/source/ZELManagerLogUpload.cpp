@@ -7,6 +7,7 @@
 #include "imkit/Vossa/source/OMCustomLogger.h"
 #include "imkit/Vossa/source/ZELLogUpload.h"
 #include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/imcore/src/pbgen/LogUploadPaths.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
 #include "platform/WorkQueue.h"
@@ -65,7 +66,7 @@ void ZELManager::uploadLogFile(const std::string& path, const std::string& tag) 
   VOSSA_LOGW("uploading [%s]", path.c_str());
   // The tag and the date become the object's name in the store's address.
   const std::optional<std::string> date = ZELLogUpload::dateOfPath(path);
-  if (!date || !ZELLogUpload::isPlainTag(tag)) {
+  if (!date || !imcore::isLogUploadTag(tag)) {
     VOSSA_LOGW("upload log refused: no date or a bad tag:%s", path.c_str());
     return;
   }

@@ -2,6 +2,8 @@
 
 #include "imkit/Vossa/source/ZELInnerRequest.h"
 #include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/YORSDK/YorSDKProxy.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 
 ZELRelay& ZELRelay::sharedInstance() {
@@ -26,7 +28,7 @@ int32_t ZELRelay::SendDataWithoutEncryption(const std::optional<std::string>& da
 
 int32_t ZELRelay::SendDataWithoutEncryption(const std::optional<std::string>& data,
                                             int32_t timeout, Succ succ, Fail fail) {
-  return send(zel::kCmdPassthroughEmp, false, data, timeout, std::move(succ), std::move(fail));
+  return send(yor::kCmdPassthroughCallback, false, data, timeout, std::move(succ), std::move(fail));
 }
 
 int32_t ZELRelay::send(const char* cmd, bool needsLogin, const std::optional<std::string>& data,
@@ -54,7 +56,7 @@ int32_t ZELRelay::send(const char* cmd, bool needsLogin, const std::optional<std
         const std::optional<std::string_view> answer = imcore::unframeSsoBody(reply);
         // An answer too short for its length prefix holds nothing to pass on.
         if (!answer) {
-          if (fail) fail(zel::kErrParseReply, zel::kTextParseReply);
+          if (fail) fail(static_cast<int32_t>(imcore::kCmdReplyParseFailed), zel::kTextParseReply);
           return;
         }
         if (succ) succ(std::string(*answer));

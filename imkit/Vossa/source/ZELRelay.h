@@ -12,11 +12,9 @@
 
 namespace zel {
 inline constexpr const char* kCmdPassthrough = "imopen_passthrough.callback";
-inline constexpr const char* kCmdPassthroughEmp = "imopen_passthrough.callback_emp";
 inline constexpr const char* kTextNilData = "nil data";
 inline constexpr const char* kTextInvalidTimeout = "invalid timeout";
 inline constexpr const char* kTextUserNeedLogin = "user need login";
-inline constexpr int32_t kErrParseReply = 6001;
 inline constexpr const char* kTextParseReply = "parse response package fail";
 }  // namespace zel
 

@@ -50,13 +50,19 @@ std::optional<std::string> joinInFolder(std::string_view logFolder, std::string_
 
 }  // namespace
 
+bool isLogUploadTag(std::string_view tag) { return std::all_of(tag.begin(), tag.end(), isTagChar); }
+
+bool isLogUploadDate(std::string_view date) {
+  return date.size() == 8 && std::all_of(date.begin(), date.end(), isDigit);
+}
+
 std::optional<std::string> logUploadPartPath(std::string_view logFolder, std::string_view prefix,
                                              std::string_view part, const LogLineFn& log) {
-  if (!std::all_of(prefix.begin(), prefix.end(), isTagChar)) {
+  if (!isLogUploadTag(prefix)) {
     refuse(log, "bad tag", prefix, part);
     return std::nullopt;
   }
-  if (!std::all_of(part.begin(), part.end(), isTagChar)) {
+  if (!isLogUploadTag(part)) {
     refuse(log, "bad name part", prefix, part);
     return std::nullopt;
   }
@@ -65,11 +71,11 @@ std::optional<std::string> logUploadPartPath(std::string_view logFolder, std::st
 
 std::optional<std::string> logUploadPath(std::string_view logFolder, std::string_view tag,
                                          std::string_view date, const LogLineFn& log) {
-  if (!std::all_of(tag.begin(), tag.end(), isTagChar)) {
+  if (!isLogUploadTag(tag)) {
     refuse(log, "bad tag", tag, date);
     return std::nullopt;
   }
-  if (date.size() != 8 || !std::all_of(date.begin(), date.end(), isDigit)) {
+  if (!isLogUploadDate(date)) {
     refuse(log, "bad date", tag, date);
     return std::nullopt;
   }

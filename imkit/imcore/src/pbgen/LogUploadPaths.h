@@ -26,6 +26,13 @@ using LogLineFn = std::function<void(const std::string&)>;
 // Longest path the upload takes.
 inline constexpr std::size_t kMaxLogUploadPathLength = 1023;
 
+// A tag that may name log files: letters, digits, "_" and "-" only (the
+// empty tag included).
+bool isLogUploadTag(std::string_view tag);
+
+// A date that may name a log file: exactly eight digits.
+bool isLogUploadDate(std::string_view date);
+
 // The path of one file, or nothing (and one log line) when it is refused.
 // `logFolder` is the log directory, ending with a separator.
 std::optional<std::string> logUploadPath(std::string_view logFolder, std::string_view tag,

@@ -256,7 +256,12 @@ TEST_F(RequestPath, TheSharedManagersUserIsTheDefaultIdentifier) {
                        {6123, "packet failed: no auth on request"}}));
   ZELManager::sharedInstance().userConfig()->currentUser = "alice";
   ZELInnerRequest::request("vossa_test.named", "e", 3, nullptr, nullptr);
-  EXPECT_EQ(QueuedFor("vossa_test.named").size(), 1u);
+  ZELInnerRequest::request("alice", "vossa_test.explicit", "f", 3, nullptr, nullptr);
+  const auto named = QueuedFor("vossa_test.named");
+  const auto explicitly = QueuedFor("vossa_test.explicit");
+  ASSERT_EQ(named.size(), 1u);
+  ASSERT_EQ(explicitly.size(), 1u);
+  EXPECT_EQ(named[0].uin, explicitly[0].uin) << "sent under alice's account";
 }
 
 }  // namespace

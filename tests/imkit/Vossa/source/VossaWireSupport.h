@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "imkit/Vossa/source/VossaInt.h"
 #include "imkit/Vossa/source/ZELInnerPush.h"
 #include "platform/BuildSettings.h"
 #include "tests/imkit/Vossa/source/VossaTestSupport.h"
+#include "tests/imkit/imcore/src/pbgen/commands/TestHex.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace vossatest {
@@ -19,16 +21,18 @@ namespace vossatest {
 constexpr const char* kAliceTinyId = "10001";
 constexpr int32_t kSdkAppId = 1400012345;
 
-// What reached the video bridge.
+// What the video bridge handed to its signalling push listener.
 class VideoPushes {
  public:
   VideoPushes() {
-    ZELInnerPush::setVideoPushForTesting([this](const std::string& body) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      bodies_.push_back(body);
-    });
+    VossaInt::sharedInstance().setSharpSvrPushListener(
+        [this](const OMCommandResp& resp) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          bodies_.push_back(resp.rspbody);
+        },
+        nullptr);
   }
-  ~VideoPushes() { ZELInnerPush::setVideoPushForTesting(nullptr); }
+  ~VideoPushes() { VossaInt::sharedInstance().setSharpSvrPushListener(nullptr, nullptr); }
   std::vector<std::string> bodies() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return bodies_;
@@ -94,15 +98,6 @@ class PublicWire : public yortest::WireTest {
   }
 };
 
-inline std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 0xf]);
-  }
-  return out;
-}
+using improto_test::Hex;
 
 }  // namespace vossatest

@@ -126,9 +126,9 @@ TEST_F(PushWithoutCore, AVideoPushIsAcknowledgedWithItsCookieThenReachesTheBridg
   server.pushMessage(VideoMessage(kAvBytes), "ck", vossatest::kAliceTinyId);
   ASSERT_TRUE(PumpUntil([&] { return !video.bodies().empty(); }));
   EXPECT_EQ(video.bodies(), std::vector<std::string>{kAvBytes});
-  ASSERT_TRUE(WaitForRequests(zel::kCmdMsgPush, 1));
+  ASSERT_TRUE(WaitForRequests("im_open_push.msg_push", 1));
   // Length 8 (it counts itself), then field 2 `ack_cookie` = "ck".
-  EXPECT_EQ(Hex(Received(zel::kCmdMsgPush)[0]), "00 00 00 08 12 02 63 6b");
+  EXPECT_EQ(Hex(Received("im_open_push.msg_push")[0]), "00 00 00 08 12 02 63 6B");
 }
 
 TEST_F(PushWithoutCore, APushThatWantsNoAcknowledgementGetsNone) {
@@ -137,18 +137,18 @@ TEST_F(PushWithoutCore, APushThatWantsNoAcknowledgementGetsNone) {
   server.pushMessage(VideoMessage(kAvBytes), "ck", vossatest::kAliceTinyId, true);
   ASSERT_TRUE(PumpUntil([&] { return !video.bodies().empty(); }));
   Advance(1);
-  EXPECT_TRUE(Received(zel::kCmdMsgPush).empty());
+  EXPECT_TRUE(Received("im_open_push.msg_push").empty());
 }
 
 TEST_F(PushWithoutCore, AnUnparsableBodyIsLoggedAndDropped) {
   VideoPushes video;
   plat::ConsoleLog::Capture console;
   server.clearRequests();
-  server.push(zel::kCmdMsgPush, vossatest::Framed("\xff\xff\xff"), vossatest::kAliceTinyId);
+  server.push("im_open_push.msg_push", vossatest::Framed("\xff\xff\xff"), vossatest::kAliceTinyId);
   ASSERT_TRUE(WaitForConsole(console, "[Vossa]im_open_push.msg_push Parse failed:len=7"));
   Settle();
   EXPECT_TRUE(video.bodies().empty());
-  EXPECT_TRUE(Received(zel::kCmdMsgPush).empty());
+  EXPECT_TRUE(Received("im_open_push.msg_push").empty());
 }
 
 // Log files the service may ask for, in the manager's log folder.

@@ -50,9 +50,6 @@ TEST(LogUploadPieces, TheDateIsTheEightDigitsBeforeTheLastDot) {
       {"0526.log", std::nullopt},
   };
   for (const auto& [path, date] : cases) EXPECT_EQ(ZELLogUpload::dateOfPath(path), date) << path;
-  EXPECT_TRUE(ZELLogUpload::isPlainTag("vossa_log-2"));
-  EXPECT_FALSE(ZELLogUpload::isPlainTag("../x"));
-  EXPECT_FALSE(ZELLogUpload::isPlainTag("a b"));
 }
 
 TEST(LogUploadPieces, TemporaryFilesOfOneSecondDiffer) {

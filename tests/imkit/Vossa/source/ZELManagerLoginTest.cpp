@@ -479,6 +479,10 @@ TEST_F(LoginWire, TheFiveStepsOfALoginWithTheImPart) {
   EXPECT_EQ(im().loginStatus(), ZELLoginStatusSignedIn);
   EXPECT_TRUE(im().isLogin());
   EXPECT_EQ(im().user()->tinyId, 10001u);
+  EXPECT_EQ(im().user()->identifier, "alice");
+  const std::string a2 = SGNHelper::getInstance().getSSOTicket("alice").get("A2", "").asString();
+  EXPECT_FALSE(a2.empty()) << "the login kit holds the account's A2";
+  EXPECT_EQ(im().user()->a2, a2);
   EXPECT_FALSE(plat::FileManager::fileExists(video + "old.mp4")) << "the video cache is emptied";
   EXPECT_TRUE(plat::FileManager::isDirectory(video));
 }

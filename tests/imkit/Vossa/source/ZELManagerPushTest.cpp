@@ -18,6 +18,8 @@ constexpr const char* kSetSound = "im_open_status.stat_set_pushsound";
 constexpr const char* kGetSound = "im_open_status.stat_get_pushsound";
 constexpr const char* kBackground = "im_open_status.stat_background";
 constexpr const char* kForeground = "im_open_status.stat_foreground";
+constexpr const char* kPassthrough = "imopen_passthrough.callback";
+constexpr const char* kPassthroughEmp = "imopen_passthrough.callback_emp";
 
 class PushSettings : public vossatest::PublicWire {
  protected:
@@ -73,7 +75,7 @@ TEST_F(PushSettings, TheTokenTravelsWordByWordReversed) {
   // Field 1 the token, 3 = 1, 6 the app id, 12 the business id, behind the
   // length that counts itself.
   EXPECT_EQ(Hex(Received(kSetToken).front()),
-            "00 00 00 14 0a 04 04 03 02 01 18 01 30 b9 fc c9 9b 05 60 07");
+            "00 00 00 14 0A 04 04 03 02 01 18 01 30 B9 FC C9 9B 05 60 07");
   ASSERT_TRUE(im().tokenParam());
   EXPECT_EQ(im().tokenParam()->busiId, 7u);
 }
@@ -115,7 +117,7 @@ TEST_F(PushSettings, AnEmptyConfigurationIsStillSent) {
   im().setAPNS(config, [&] { ++succ; }, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return succ == 2; }));
   EXPECT_EQ(Hex(server.statusBodies(kSetSound).at(1)),
-            "08 01 12 0e 08 02 12 08 64 69 6e 67 2e 63 61 66 22 00");
+            "08 01 12 0E 08 02 12 08 64 69 6E 67 2E 63 61 66 22 00");
 
   // The access point answers a read with what was set.
   std::optional<ZELAPNSConfig> got;
@@ -126,7 +128,7 @@ TEST_F(PushSettings, AnEmptyConfigurationIsStillSent) {
   EXPECT_EQ(got->groupSound, "");
   EXPECT_EQ(got->videoSound, "");
   // Field 1 the tiny id 10001, field 2 = 1.
-  EXPECT_EQ(Hex(server.statusBodies(kGetSound).at(0)), "08 91 4e 10 01");
+  EXPECT_EQ(Hex(server.statusBodies(kGetSound).at(0)), "08 91 4E 10 01");
 }
 
 TEST_F(PushSettings, AReadWithoutAConfigurationGivesDefaults) {
@@ -239,10 +241,10 @@ TEST_F(Relay, TheDataTravelsBehindItsLengthAndComesBackWithout) {
                                            nullptr),
             0);
   ASSERT_TRUE(PumpUntil([&] { return answers.size() == 1; }));
-  const std::vector<std::string> sent = Received(zel::kCmdPassthrough);
+  const std::vector<std::string> sent = Received(kPassthrough);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].size(), 14u);
-  EXPECT_EQ(Hex(sent[0].substr(0, 4)), "00 00 00 0e");
+  EXPECT_EQ(Hex(sent[0].substr(0, 4)), "00 00 00 0E");
   EXPECT_EQ(sent[0].substr(4), data);
   EXPECT_EQ(answers[0], data) << "the access point answers the bytes back";
 }
@@ -250,12 +252,12 @@ TEST_F(Relay, TheDataTravelsBehindItsLengthAndComesBackWithout) {
 TEST_F(Relay, ShortAnswers) {
   std::vector<std::string> answers;
   Failures fail;
-  server.setPassthroughReply(zel::kCmdPassthrough, std::string("\0\0\0\x04", 4));
+  server.setPassthroughReply(kPassthrough, std::string("\0\0\0\x04", 4));
   relay().SendDataWithEncryption("x", 5, [&](const std::string& a) { answers.push_back(a); },
                                  fail.block());
   ASSERT_TRUE(PumpUntil([&] { return answers.size() == 1; }));
   EXPECT_EQ(answers[0], "");
-  server.setPassthroughReply(zel::kCmdPassthrough, std::string("\0\0\x04", 3));
+  server.setPassthroughReply(kPassthrough, std::string("\0\0\x04", 3));
   relay().SendDataWithEncryption("y", [&](const std::string& a) { answers.push_back(a); },
                                  fail.block());
   ASSERT_TRUE(PumpUntil([&] { return !fail.calls.empty(); }));
@@ -281,8 +283,8 @@ TEST_F(Relay, RefusalsComeBeforeTheCallReturnsAndSendNothing) {
   }
   EXPECT_EQ(relay().SendDataWithoutEncryption(std::nullopt, nullptr, nullptr), 1);
   Advance(1);
-  EXPECT_TRUE(Received(zel::kCmdPassthrough).empty());
-  EXPECT_TRUE(Received(zel::kCmdPassthroughEmp).empty());
+  EXPECT_TRUE(Received(kPassthrough).empty());
+  EXPECT_TRUE(Received(kPassthroughEmp).empty());
 }
 
 TEST_F(Relay, SignedOutOnlyTheFormWithoutEncryptionIsSent) {
@@ -296,8 +298,8 @@ TEST_F(Relay, SignedOutOnlyTheFormWithoutEncryptionIsSent) {
             0);
   ASSERT_TRUE(PumpUntil([&] { return answers.size() == 1; }));
   EXPECT_EQ(answers[0], "data");
-  EXPECT_EQ(Received(zel::kCmdPassthroughEmp), std::vector<std::string>{Framed("data")});
-  EXPECT_TRUE(Received(zel::kCmdPassthrough).empty());
+  EXPECT_EQ(Received(kPassthroughEmp), std::vector<std::string>{Framed("data")});
+  EXPECT_TRUE(Received(kPassthrough).empty());
 }
 
 }  // namespace
