@@ -26,9 +26,9 @@ constexpr int64_t kCheckTypeSingle = 1;
 
 // Without a friendship setting: every profile bit, without the
 // relation-side ones for users.
-constexpr uint64_t kDefaultUserFlags = 0xFFE7;
 constexpr uint64_t kDefaultFriendFlags = 0xFFFF;
 constexpr uint64_t kRelationFlags = imcore::kProfileFlagRemark | imcore::kProfileFlagGroup;
+constexpr uint64_t kDefaultUserFlags = kDefaultFriendFlags & ~kRelationFlags;
 
 constexpr const char* kActionAddFriend = "addFriend";
 constexpr const char* kActionDelFriend = "delFriend";
