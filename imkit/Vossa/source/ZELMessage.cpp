@@ -341,7 +341,7 @@ std::string ZELMessage::description() const {
   for (int i = 0; i < elemCount(); ++i) {
     std::shared_ptr<ZELElem> elem = getElem(i);
     elems = plat::text::format("%s [%s]", elems.c_str(),
-                               elem ? elem->description().c_str() : "(null)");
+                               elem ? elem->description().c_str() : kZELNilText);
   }
   const std::string who = sender();
   return plat::text::format("[%s][status:%d sender=%s]%s", when, static_cast<int>(status()),
