@@ -107,27 +107,27 @@ std::shared_ptr<ZELGroupManager> ZELGroupManager::sharedInstance() {
 
 int32_t ZELGroupManager::CreatePrivateGroup(const Json::Value& members, const ZELText& groupName,
                                             CreateSucc succ, Fail fail) {
-  return createTyped(identifier_, kGroupTypePrivate, ZELTextElements(members), groupName, std::move(succ),
-                     std::move(fail), "CreatePrivateGroup");
+  return createTyped(identifier_, kGroupTypePrivate, ZELTextElements(members), groupName,
+                     std::move(succ), std::move(fail), "CreatePrivateGroup");
 }
 
 int32_t ZELGroupManager::CreateChatRoomGroup(const Json::Value& members,
                                              const ZELText& groupName, CreateSucc succ,
                                              Fail fail) {
-  return createTyped(identifier_, kGroupTypeChatRoom, ZELTextElements(members), groupName, std::move(succ),
-                     std::move(fail), "CreateChatRoomGroup");
+  return createTyped(identifier_, kGroupTypeChatRoom, ZELTextElements(members), groupName,
+                     std::move(succ), std::move(fail), "CreateChatRoomGroup");
 }
 
 int32_t ZELGroupManager::CreatePublicGroup(const Json::Value& members, const ZELText& groupName,
                                            CreateSucc succ, Fail fail) {
-  return createTyped(identifier_, kGroupTypePublic, ZELTextElements(members), groupName, std::move(succ),
-                     std::move(fail), "CreatePublicGroup");
+  return createTyped(identifier_, kGroupTypePublic, ZELTextElements(members), groupName,
+                     std::move(succ), std::move(fail), "CreatePublicGroup");
 }
 
 int32_t ZELGroupManager::CreateAVChatRoomGroup(const ZELText& groupName, CreateSucc succ,
                                                Fail fail) {
-  return createTyped(identifier_, kGroupTypeAVChatRoom, Ids(), groupName, std::move(succ), std::move(fail),
-                     "CreateAVChatRoomGroup");
+  return createTyped(identifier_, kGroupTypeAVChatRoom, Ids(), groupName, std::move(succ),
+                     std::move(fail), "CreateAVChatRoomGroup");
 }
 
 int32_t ZELGroupManager::CreateGroup(const ZELText& type, const ZELTextArray& members,
