@@ -2,14 +2,10 @@
 
 #include "platform/Json.h"
 
-namespace {
-constexpr const char* kNilText = "(null)";
-}  // namespace
-
-std::string ZELDescribe(const ZELText& text) { return text ? *text : kNilText; }
+std::string ZELDescribe(const ZELText& text) { return text ? *text : kZELNilText; }
 
 std::string ZELDescribe(const ZELDictionary& dict) {
-  if (!dict) return kNilText;
+  if (!dict) return kZELNilText;
   Json::Value value(Json::objectValue);
   for (const auto& [key, item] : *dict) value[key] = item;
   return plat::json::textForm(value);

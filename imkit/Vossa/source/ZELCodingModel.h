@@ -27,6 +27,8 @@ using ZELDictionary = std::optional<std::map<std::string, std::string>>;
 // for a value that is not an array.
 std::vector<std::string> ZELTextElements(const Json::Value& list);
 
+// How a description shows a nil object.
+inline constexpr const char* kZELNilText = "(null)";
 // The "%@" text of a record's text field: "(null)" for nil.
 std::string ZELDescribe(const ZELText& text);
 // The "%@" text of a dictionary field: "(null)" for nil.

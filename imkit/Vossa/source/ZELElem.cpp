@@ -5,13 +5,10 @@
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/msg/GroupTipsElem.h"
+#include "platform/Crypto.h"
 #include "platform/Text.h"
 
 namespace {
-
-const char* const kNil = "(null)";
-
-const char* d(const ZELText& text) { return text ? text->c_str() : kNil; }
 
 // The progress the transfer reports for the signed-in user's task.
 uint32_t uploadProgress(const ZELText& self, uint32_t taskId) {
@@ -25,18 +22,20 @@ template <typename T>
 std::string describeAll(const std::vector<std::shared_ptr<T>>& items) {
   std::vector<std::string> texts;
   texts.reserve(items.size());
-  for (const auto& item : items) texts.push_back(item ? item->description() : kNil);
+  for (const auto& item : items) texts.push_back(item ? item->description() : kZELNilText);
   return ZELDescribeList(texts);
 }
 
 }  // namespace
 
 std::string ZELDescribeData(const ZELData& data) {
-  if (!data) return kNil;
+  if (!data) return kZELNilText;
+  // Groups of four bytes, as data describes itself.
+  const std::string digits = plat::Crypto::hex(*data);
   std::string out = "<";
-  for (size_t i = 0; i < data->size(); ++i) {
-    if (i > 0 && i % 4 == 0) out += ' ';
-    out += plat::text::format("%02x", static_cast<unsigned char>((*data)[i]));
+  for (size_t i = 0; i < digits.size(); i += 8) {
+    if (i > 0) out += ' ';
+    out += digits.substr(i, 8);
   }
   return out + ">";
 }
@@ -52,16 +51,17 @@ std::string ZELDescribeList(const std::vector<std::string>& items) {
 std::string ZELElem::description() const { return "ZELElem"; }
 
 std::string ZELTextElem::description() const {
-  return plat::text::format("ZELTextElem=text:%s", d(text));
+  return plat::text::format("ZELTextElem=text:%s", ZELDescribe(text).c_str());
 }
 
 std::string ZELImage::description() const {
   return plat::text::format("ZELImage=type:%d size:%d width:%d height:%d uuid:%s url=%s",
-                            static_cast<int>(type), size, width, height, d(uuid), d(url));
+                            static_cast<int>(type), size, width, height, ZELDescribe(uuid).c_str(),
+                            ZELDescribe(url).c_str());
 }
 
 std::string ZELImageElem::description() const {
-  return plat::text::format("ZELImageElem=path:%s imagelist=%s", d(path),
+  return plat::text::format("ZELImageElem=path:%s imagelist=%s", ZELDescribe(path).c_str(),
                             describeAll(imageList).c_str());
 }
 
@@ -71,7 +71,8 @@ uint32_t ZELImageElem::getUploadingProgress() const {
 
 std::string ZELSoundElem::description() const {
   return plat::text::format("ZELSoundElem=data:%s uuid:%s size:%d second:%d",
-                            ZELDescribeData(data).c_str(), d(uuid), dataSize, second);
+                            ZELDescribeData(data).c_str(), ZELDescribe(uuid).c_str(), dataSize,
+                            second);
 }
 
 uint32_t ZELSoundElem::getUploadingProgress() const {
@@ -80,7 +81,8 @@ uint32_t ZELSoundElem::getUploadingProgress() const {
 
 std::string ZELFileElem::description() const {
   return plat::text::format("ZELFileElem=data:%s uuid:%s size:%d name:%s",
-                            ZELDescribeData(data).c_str(), d(uuid), fileSize, d(filename));
+                            ZELDescribeData(data).c_str(), ZELDescribe(uuid).c_str(), fileSize,
+                            ZELDescribe(filename).c_str());
 }
 
 uint32_t ZELFileElem::getUploadingProgress() const {
@@ -88,13 +90,14 @@ uint32_t ZELFileElem::getUploadingProgress() const {
 }
 
 std::string ZELLocationElem::description() const {
-  return plat::text::format("ZELLocationElem=desc:%s latitude:%f longitude:%f", d(desc), latitude,
-                            longitude);
+  return plat::text::format("ZELLocationElem=desc:%s latitude:%f longitude:%f",
+                            ZELDescribe(desc).c_str(), latitude, longitude);
 }
 
 std::string ZELCustomElem::description() const {
   return plat::text::format("ZELCustomElem=data:%s desc:%s ext:%s sound:%s",
-                            ZELDescribeData(data).c_str(), d(desc), d(ext), d(sound));
+                            ZELDescribeData(data).c_str(), ZELDescribe(desc).c_str(),
+                            ZELDescribe(ext).c_str(), ZELDescribe(sound).c_str());
 }
 
 std::string ZELFaceElem::description() const {
@@ -104,25 +107,27 @@ std::string ZELFaceElem::description() const {
 std::string ZELGroupSystemElem::description() const {
   return plat::text::format(
       "ZELGroupSystemElem=type:%d group=%s user=%s msg=%s msg_key=%llu platform=%s",
-      static_cast<int>(type), d(group), d(user), d(msg), static_cast<unsigned long long>(msgKey),
-      d(platform));
+      static_cast<int>(type), ZELDescribe(group).c_str(), ZELDescribe(user).c_str(),
+      ZELDescribe(msg).c_str(), static_cast<unsigned long long>(msgKey),
+      ZELDescribe(platform).c_str());
 }
 
 std::string ZELGroupTipsElemGroupInfo::description() const {
   return plat::text::format("ZELGroupTipsElemGroupInfo=type:%d value=%s", static_cast<int>(type),
-                            d(value));
+                            ZELDescribe(value).c_str());
 }
 
 std::string ZELGroupTipsElemMemberInfo::description() const {
   return plat::text::format("ZELGroupTipsElemMemberInfo=identifier:%s shutupTime=%u",
-                            d(identifier), shutupTime);
+                            ZELDescribe(identifier).c_str(), shutupTime);
 }
 
 std::string ZELGroupTipsElem::description() const {
   return plat::text::format(
       "ZELGroupTipsElem=group:%s type:%d opUser:%s userList:%s groupName:%s platform:%s",
-      d(group), static_cast<int>(type), d(opUser), ZELDescribeList(userList).c_str(),
-      d(groupName), d(platform));
+      ZELDescribe(group).c_str(), static_cast<int>(type), ZELDescribe(opUser).c_str(),
+      ZELDescribeList(userList).c_str(), ZELDescribe(groupName).c_str(),
+      ZELDescribe(platform).c_str());
 }
 
 std::vector<std::shared_ptr<ZELGroupTipsElemMemberInfo>> ZELGroupTipsElemMemberInfo::listFromCore(
@@ -172,8 +177,9 @@ std::shared_ptr<ZELGroupTipsElem> ZELGroupTipsElem::fromCore(const imcore::Group
 
 std::string ZELSNSChangeInfo::description() const {
   return plat::text::format(
-      "ZELSNSChangeInfo=identifier:%s nickname:%s wording:%s source:%s remark=%s", d(identifier),
-      d(nickname), d(wording), d(source), d(remark));
+      "ZELSNSChangeInfo=identifier:%s nickname:%s wording:%s source:%s remark=%s",
+      ZELDescribe(identifier).c_str(), ZELDescribe(nickname).c_str(), ZELDescribe(wording).c_str(),
+      ZELDescribe(source).c_str(), ZELDescribe(remark).c_str());
 }
 
 std::string ZELSNSSystemElem::description() const {
@@ -183,25 +189,28 @@ std::string ZELSNSSystemElem::description() const {
 
 std::string ZELProfileSystemElem::description() const {
   return plat::text::format("ZELProfileSystemElem=type:%d fromUser:%s nickName:%s",
-                            static_cast<int>(type), d(fromUser), d(nickName));
+                            static_cast<int>(type), ZELDescribe(fromUser).c_str(),
+                            ZELDescribe(nickName).c_str());
 }
 
 std::string ZELVideo::description() const {
-  return plat::text::format("ZELVideo=uuid:%s type:%s size:%d duration:%d", d(uuid), d(type), size,
-                            duration);
+  return plat::text::format("ZELVideo=uuid:%s type:%s size:%d duration:%d",
+                            ZELDescribe(uuid).c_str(), ZELDescribe(type).c_str(), size, duration);
 }
 
 std::string ZELSnapshot::description() const {
-  return plat::text::format("ZELSnapshot=uuid:%s type:%s size:%d width:%d height:%d", d(uuid),
-                            d(type), size, width, height);
+  return plat::text::format("ZELSnapshot=uuid:%s type:%s size:%d width:%d height:%d",
+                            ZELDescribe(uuid).c_str(), ZELDescribe(type).c_str(), size, width,
+                            height);
 }
 
 std::string ZELVideoElem::description() const {
-  const std::string videoText = video ? video->description() : kNil;
-  const std::string snapText = snapshot ? snapshot->description() : kNil;
+  const std::string videoText = video ? video->description() : kZELNilText;
+  const std::string snapText = snapshot ? snapshot->description() : kZELNilText;
   return plat::text::format(
       "ZELVideoElem=videoPath:%s video:%s screenshotPath:%s screenshot:%s snapshot:%s",
-      d(videoPath), videoText.c_str(), d(snapshotPath), snapText.c_str(), snapText.c_str());
+      ZELDescribe(videoPath).c_str(), videoText.c_str(), ZELDescribe(snapshotPath).c_str(),
+      snapText.c_str(), snapText.c_str());
 }
 
 uint32_t ZELVideoElem::getUploadingProgress() const {

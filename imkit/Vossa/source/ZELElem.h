@@ -32,13 +32,11 @@ struct GroupTipsElem;
 // Codes and texts of the element operations.
 inline constexpr int32_t kErrElemDownload = 6003;
 inline constexpr int32_t kErrElemHttp = 6010;
-inline constexpr int32_t kErrElemNotLogin = 6014;
 inline constexpr int32_t kErrElemAnswerType = 6016;
 inline constexpr const char* kTextUuidIllegal = "uuid illegal, cannot download";
 inline constexpr const char* kTextCannotDownload = "cannot download";
 inline constexpr const char* kTextWriteFailed = "write to path failed";
 inline constexpr const char* kTextHttpFail = "HTTP FAIL %d";
-inline constexpr const char* kTextElemNotLogin = "sdk not login";
 inline constexpr const char* kTextAnswerType =
     "type should be ZEL_GROUP_SYSTEM_ADD_GROUP_REQUEST_TYPE or "
     "ZEL_GROUP_SYSTEM_INVITED_TO_GROUP_TYPE";

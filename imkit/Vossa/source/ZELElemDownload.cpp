@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imkit/Vossa/source/ZELElem.h"
+#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
@@ -118,7 +119,7 @@ void downloadThroughCore(const ZELText& uuid, const ZELText& self, uint32_t type
   }
   std::shared_ptr<imcore::UserImp> user = signedInUser(self);
   if (!user) {
-    if (fail) fail(kErrElemNotLogin, kTextElemNotLogin);
+    if (fail) fail(imcore::kErrNotLoggedIn, imcore::kTextSdkNotLogin);
     return;
   }
   auto onUrls = [keep, path = std::move(path), succ, fail](const std::vector<std::string>& urls) {
@@ -232,7 +233,7 @@ void ZELGroupSystemElem::answer(const ZELText& reply, uint32_t decision, ZELSucc
   std::shared_ptr<imcore::UserImp> core = signedInUser(selfIdentifier);
   imcore::GroupManager* groups = core ? core->GetGroupMgr() : nullptr;
   if (groups == nullptr) {
-    if (fail) fail(kErrElemNotLogin, kTextElemNotLogin);
+    if (fail) fail(imcore::kErrNotLoggedIn, imcore::kTextSdkNotLogin);
     return;
   }
   if (type != ZEL_GROUP_SYSTEM_INVITED_TO_GROUP_TYPE &&

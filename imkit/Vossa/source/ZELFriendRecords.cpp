@@ -130,7 +130,7 @@ std::string ZELFriendFutureItem::description() const {
       "ZELFriendFutureItem:type=%lld identifier=%s profile=%s addTime=%llu addSource=%s "
       "addWording=%s recommendTags=%s",
       static_cast<long long>(type), ZELDescribe(identifier).c_str(),
-      profile ? profile->description().c_str() : ZELDescribe(ZELText()).c_str(),
+      profile ? profile->description().c_str() : kZELNilText,
       static_cast<unsigned long long>(addTime), ZELDescribe(addSource).c_str(),
       ZELDescribe(addWording).c_str(), ZELDescribe(recommendTags).c_str());
 }

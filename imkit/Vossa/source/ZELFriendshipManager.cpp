@@ -16,9 +16,7 @@ using Fields = std::map<std::string, std::string>;
 constexpr uint32_t kFieldNick = 1;
 constexpr uint32_t kFieldAllowType = 2;
 
-// Allow types, response actions and check types by their public value.
-constexpr const char* kAllowTypes[] = {"AllowType_Type_AllowAny", "AllowType_Type_NeedConfirm",
-                                       "AllowType_Type_DenyAny"};
+// Response actions and check types by their public value.
 constexpr const char* kResponseActions[] = {"Response_Action_Agree",
                                             "Response_Action_AgreeAndAdd",
                                             "Response_Action_Reject"};
@@ -28,9 +26,9 @@ constexpr int64_t kCheckTypeSingle = 1;
 
 // Without a friendship setting: every profile bit, without the
 // relation-side ones for users.
-constexpr uint64_t kDefaultUserFlags = 0xFFE7;
 constexpr uint64_t kDefaultFriendFlags = 0xFFFF;
 constexpr uint64_t kRelationFlags = imcore::kProfileFlagRemark | imcore::kProfileFlagGroup;
+constexpr uint64_t kDefaultUserFlags = kDefaultFriendFlags & ~kRelationFlags;
 
 constexpr const char* kActionAddFriend = "addFriend";
 constexpr const char* kActionDelFriend = "delFriend";
@@ -128,9 +126,9 @@ int32_t ZELFriendshipManager::SetNickname(const ZELText& nickname, Succ succ, Fa
 }
 
 int32_t ZELFriendshipManager::SetAllowType(int64_t allowType, Succ succ, Fail fail) {
-  if (allowType < 0 || allowType > 2) return 1;
+  if (allowType < 0 || allowType >= static_cast<int64_t>(kZELAllowTypeTexts.size())) return 1;
   return startWith(identifier_, [&](imcore::FriendshipManager& core) {
-    core.SetProfile(kFieldAllowType, kAllowTypes[allowType], 0,
+    core.SetProfile(kFieldAllowType, kZELAllowTypeTexts[allowType], 0,
                     new FriendNotifyCallbackImpl(std::move(succ), std::move(fail)));
   });
 }

@@ -80,6 +80,17 @@ GroupMemberResultV2CallbackImpl* pagedAdapter(uint64_t flags, ZELGroupManager::M
   return new GroupMemberResultV2CallbackImpl(std::move(convert), std::move(fail));
 }
 
+// The shortcut creations: a group of the given type, a null name created
+// as an empty one.
+int32_t createTyped(const std::string& identifier, const char* type, const Ids& members,
+                    const ZELText& groupName, ZELGroupManager::CreateSucc succ, ZELFailBlock fail,
+                    const char* action) {
+  return startWith(identifier, [&](imcore::GroupManager& core) {
+    core.CreateGroup(type, members, groupName.value_or(""),
+                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail), action));
+  });
+}
+
 }  // namespace
 
 std::shared_ptr<ZELGroupManager> ZELManager::groupManager() const {
@@ -96,39 +107,27 @@ std::shared_ptr<ZELGroupManager> ZELGroupManager::sharedInstance() {
 
 int32_t ZELGroupManager::CreatePrivateGroup(const Json::Value& members, const ZELText& groupName,
                                             CreateSucc succ, Fail fail) {
-  return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(kGroupTypePrivate, ZELTextElements(members), groupName.value_or(""),
-                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail),
-                                                 "CreatePrivateGroup"));
-  });
+  return createTyped(identifier_, kGroupTypePrivate, ZELTextElements(members), groupName,
+                     std::move(succ), std::move(fail), "CreatePrivateGroup");
 }
 
 int32_t ZELGroupManager::CreateChatRoomGroup(const Json::Value& members,
                                              const ZELText& groupName, CreateSucc succ,
                                              Fail fail) {
-  return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(kGroupTypeChatRoom, ZELTextElements(members), groupName.value_or(""),
-                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail),
-                                                 "CreateChatRoomGroup"));
-  });
+  return createTyped(identifier_, kGroupTypeChatRoom, ZELTextElements(members), groupName,
+                     std::move(succ), std::move(fail), "CreateChatRoomGroup");
 }
 
 int32_t ZELGroupManager::CreatePublicGroup(const Json::Value& members, const ZELText& groupName,
                                            CreateSucc succ, Fail fail) {
-  return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(kGroupTypePublic, ZELTextElements(members), groupName.value_or(""),
-                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail),
-                                                 "CreatePublicGroup"));
-  });
+  return createTyped(identifier_, kGroupTypePublic, ZELTextElements(members), groupName,
+                     std::move(succ), std::move(fail), "CreatePublicGroup");
 }
 
 int32_t ZELGroupManager::CreateAVChatRoomGroup(const ZELText& groupName, CreateSucc succ,
                                                Fail fail) {
-  return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(kGroupTypeAVChatRoom, Ids(), groupName.value_or(""),
-                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail),
-                                                 "CreateAVChatRoomGroup"));
-  });
+  return createTyped(identifier_, kGroupTypeAVChatRoom, Ids(), groupName, std::move(succ),
+                     std::move(fail), "CreateAVChatRoomGroup");
 }
 
 int32_t ZELGroupManager::CreateGroup(const ZELText& type, const ZELTextArray& members,

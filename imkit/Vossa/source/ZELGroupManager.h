@@ -31,7 +31,6 @@ inline constexpr const char* kGroupTypeAVChatRoom = "AVChatRoom";
 
 // Member-information bits of the paged member reads.
 inline constexpr uint64_t kMemberFlagJoinTime = 0x1;
-inline constexpr uint64_t kMemberFlagMsgFlag = 0x2;
 inline constexpr uint64_t kMemberFlagRole = 0x8;
 inline constexpr uint64_t kMemberFlagSilentUntil = 0x10;
 inline constexpr uint64_t kMemberFlagNameCard = 0x20;

@@ -13,8 +13,6 @@
 
 namespace {
 
-bool given(const ZELText& value) { return value.has_value(); }
-
 // One image version, present only when the picture has its address.
 void addImage(ZELImageElem& elem, int64_t type, uint32_t height, uint32_t width, uint32_t size,
               const std::string& url, const std::string& uuid) {
@@ -198,16 +196,16 @@ int toRecord(const imcore::Msg& msg, const ZELElem* elem, imcore::Elem& e) {
   } else if (const auto* custom = dynamic_cast<const ZELCustomElem*>(elem)) {
     e.type = imcore::kElemCustom;
     e.custom_data = custom->data.value_or(std::string());
-    if (given(custom->desc)) e.custom_desc = *custom->desc;
-    if (given(custom->ext)) e.custom_ext = *custom->ext;
-    if (given(custom->sound)) e.custom_sound = *custom->sound;
+    if (custom->desc) e.custom_desc = *custom->desc;
+    if (custom->ext) e.custom_ext = *custom->ext;
+    if (custom->sound) e.custom_sound = *custom->sound;
   } else if (const auto* face = dynamic_cast<const ZELFaceElem*>(elem)) {
     e.type = imcore::kElemFace;
     e.face_index = face->index;
     if (face->data) e.face_data = *face->data;
   } else if (const auto* location = dynamic_cast<const ZELLocationElem*>(elem)) {
     e.type = imcore::kElemLocation;
-    if (given(location->desc)) e.location_desc = *location->desc;
+    if (location->desc) e.location_desc = *location->desc;
     e.location_longitude = location->longitude;
     e.location_latitude = location->latitude;
   } else if (const auto* video = dynamic_cast<const ZELVideoElem*>(elem)) {
@@ -343,7 +341,7 @@ std::string ZELMessage::description() const {
   for (int i = 0; i < elemCount(); ++i) {
     std::shared_ptr<ZELElem> elem = getElem(i);
     elems = plat::text::format("%s [%s]", elems.c_str(),
-                               elem ? elem->description().c_str() : "(null)");
+                               elem ? elem->description().c_str() : kZELNilText);
   }
   const std::string who = sender();
   return plat::text::format("[%s][status:%d sender=%s]%s", when, static_cast<int>(status()),

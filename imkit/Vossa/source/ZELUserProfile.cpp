@@ -1,7 +1,5 @@
 #include "imkit/Vossa/source/ZELUserProfile.h"
 
-#include <string_view>
-
 #include "platform/Text.h"
 
 PLAT_RECORD_FIELDS(ZELUserProfile, ZELCodingModel, PLAT_FIELD(identifier), PLAT_FIELD(nickname),
@@ -10,18 +8,15 @@ PLAT_RECORD_FIELDS(ZELUserProfile, ZELCodingModel, PLAT_FIELD(identifier), PLAT_
 
 namespace {
 
-constexpr std::string_view kAllowAny = "AllowType_Type_AllowAny";
-constexpr std::string_view kNeedConfirm = "AllowType_Type_NeedConfirm";
-constexpr std::string_view kDenyAny = "AllowType_Type_DenyAny";
-
 // The profile's texts end at their first zero byte, as the core's
 // C strings do.
 std::string textOf(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
+// An unknown text reads as "allow any".
 int64_t allowTypeOf(const std::string& text) {
-  if (text == kAllowAny) return 0;
-  if (text == kDenyAny) return 2;
-  if (text == kNeedConfirm) return 1;
+  for (size_t i = 0; i < kZELAllowTypeTexts.size(); ++i) {
+    if (text == kZELAllowTypeTexts[i]) return static_cast<int64_t>(i);
+  }
   return 0;
 }
 

@@ -3,11 +3,16 @@
 // profile record. A fresh record holds 0 and nil everywhere.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "imkit/Vossa/source/ZELCodingModel.h"
 #include "imkit/imcore/src/friendship_manager/FriendProfile.h"
+
+// The service's allow-type texts, indexed by the public `allowType` value.
+inline constexpr std::array<const char*, 3> kZELAllowTypeTexts = {
+    "AllowType_Type_AllowAny", "AllowType_Type_NeedConfirm", "AllowType_Type_DenyAny"};
 
 class ZELUserProfile : public ZELCodingModel {
  public:

@@ -227,7 +227,6 @@ TEST_F(GroupManagerTest, AManagerMadeBeforeSignInReachesTheStandByUser) {
   ZELManager::resetForTesting();
   auto early = ZELGroupManager::sharedInstance();
   ASSERT_EQ(early->identifier(), "");
-  std::string got;
   EXPECT_EQ(early->QuitGroup(std::string("g1"), nullptr, Fail()), 0);
   plat::MainLoop::main().runUntilIdle();
   EXPECT_TRUE(core_->ops.empty()) << "alice's manager was not asked";

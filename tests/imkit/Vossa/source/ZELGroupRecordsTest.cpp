@@ -163,7 +163,6 @@ TEST(ZELGroupMemberInfo, CoreMemberFillsAllButTimes) {
   core.nameCard = "card";
   core.customInfo = {{"Tag_X", kZeroBytes}};
   ZELGroupMemberInfo member;
-  member.joinTime = 0;
   EXPECT_EQ(member.initWithIMCore(core), 0);
   EXPECT_EQ(member.member, "m1");
   EXPECT_EQ(member.nameCard, "card");
