@@ -27,20 +27,12 @@ namespace general = changed::im::im_service::general;
 namespace sharp = changed::im::im_service::sharp;
 using changed::im::im_service::im_open::common::ZELUserId;
 
-OMErrResp errResp(int32_t code, const std::string& text) {
-  OMErrResp e;
-  e.seq = 0;
-  e.errCode = code;
-  e.errTips = text;
-  return e;
-}
-
 // The failure path every protobuf request shares: logged, then the code and
 // text as a failure record.
 OMFailBlock failureTo(const std::string& cmd, OMErrBlock errBlock) {
   return [cmd, errBlock = std::move(errBlock)](int32_t code, const std::string& err) {
     VOSSA_LOGI("Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
-    if (errBlock) errBlock(errResp(code, err));
+    if (errBlock) errBlock(omErrResp(code, err));
   };
 }
 
@@ -51,12 +43,12 @@ bool readReply(const std::string& cmd, const std::string& data, Reply& reply,
                const OMErrBlock& errBlock) {
   VOSSA_LOGI("Response %s Succ", cmd.c_str());
   if (!imcore::parseFramedSsoMessage(data, reply)) {
-    if (errBlock) errBlock(errResp(kErrParse, kTextParse));
+    if (errBlock) errBlock(omErrResp(kErrParse, kTextParse));
     return false;
   }
   if (reply.msg_cmd_error_code().uint32_code() != 0) {
     if (errBlock) {
-      errBlock(errResp(static_cast<int32_t>(reply.msg_cmd_error_code().uint32_code()),
+      errBlock(omErrResp(static_cast<int32_t>(reply.msg_cmd_error_code().uint32_code()),
                        reply.msg_cmd_error_code().bytes_msg()));
     }
     return false;
@@ -187,17 +179,8 @@ int32_t VossaInt::requestOpenImRelay(const std::string& name, const std::string&
   ZELInnerRequest::request(
       cmd, *payload, reqtimeout_,
       [cmd, okBlock, errBlock](const std::string& data) {
-        VOSSA_LOGI("Response %s Succ", cmd.c_str());
         relay::RspBody reply;
-        if (!imcore::parseFramedSsoMessage(data, reply)) {
-          if (errBlock) errBlock(errResp(kErrParse, kTextParse));
-          return;
-        }
-        const auto& error = reply.msg_cmd_error_code();
-        if (error.uint32_code() != 0) {
-          if (errBlock) errBlock(errResp(static_cast<int32_t>(error.uint32_code()), error.bytes_msg()));
-          return;
-        }
+        if (!readReply(cmd, data, reply, errBlock)) return;
         VOSSA_LOGI("recv %s Succ, code=%d", cmd.c_str(), 0);
         OMCommandResp resp;
         resp.rspbody = reply.bytes_rsp_body();

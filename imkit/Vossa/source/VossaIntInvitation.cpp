@@ -64,9 +64,7 @@ int32_t VossaInt::requestVideoInvitation(int32_t bussType, int32_t authType, uin
       [this, cmd, okBlock, errBlock](const std::string& data) {
         VOSSA_LOGI("邀请成功，Response %s Succ", cmd.c_str());
         if (!vossa::videoInvitationReplyParses(data)) {
-          OMErrResp e;
-          e.errCode = kErrParse;
-          e.errTips = kTextParse;
+          const OMErrResp e = omErrResp(kErrParse, kTextParse);
           if (rspErr_) rspErr_(e);
           // Without this the request would end with neither of its own
           // callbacks.
@@ -81,11 +79,7 @@ int32_t VossaInt::requestVideoInvitation(int32_t bussType, int32_t authType, uin
       },
       [cmd, errBlock](int32_t code, const std::string& err) {
         VOSSA_LOGI("邀请失败，Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
-        if (!errBlock) return;
-        OMErrResp e;
-        e.errCode = code;
-        e.errTips = err;
-        errBlock(e);
+        if (errBlock) errBlock(omErrResp(code, err));
       });
   return 0;
 }
