@@ -57,6 +57,22 @@ TEST(OMDeviceInfo, TheReportNamesPhonesAndTabletsOnly) {
   }
 }
 
+TEST(OMDeviceInfo, BackgroundRefreshNeedsSystemSevenAndTheAvailableStatus) {
+  struct Case {
+    const char* systemVersion;
+    int status;
+    bool supported;
+  };
+  auto& settings = plat::BuildSettings::shared();
+  for (const Case& c : {Case{"6.1", 2, false}, Case{"7.0", 2, true}, Case{"10.3", 2, true},
+                        Case{"10.3", 1, false}, Case{"10.3", 0, false}}) {
+    settings.overrideForTesting("device.systemVersion", c.systemVersion);
+    EXPECT_EQ(OMDeviceInfo::isSupportBackgroundRefresh(c.status), c.supported)
+        << c.systemVersion << " status " << c.status;
+  }
+  settings.resetForTesting();
+}
+
 TEST(AnaDeviceUtil, SystemVersionWithItsBuildInBrackets) {
   auto& settings = plat::BuildSettings::shared();
   settings.overrideForTesting("device.systemVersion", "10.3");

@@ -430,7 +430,15 @@ TEST_F(Bridge, AnInvitationWithoutReceiversOrReverseDataIsStillSent) {
   ASSERT_TRUE(body.ParseFromString(outer.bytes_msg_content()));
   EXPECT_FALSE(body.has_bytes_reverse_data());
   EXPECT_EQ(body.rpt_msg_receivers_size(), 0);
-  EXPECT_EQ(bridge().requestVideoInvitation(nullptr, o.ok(), o.err()), 0) << "no record: nothing sent";
+
+  server.clearRequests();
+  Outcome none;
+  EXPECT_EQ(bridge().requestVideoInvitation(nullptr, none.ok(), none.err()), 0);
+  Settle();
+  EXPECT_FALSE(none.done());
+  for (const auto& r : server.requests()) {
+    EXPECT_NE(r.command, vossabridge::kCmdVideoInvitation) << "no record: nothing sent";
+  }
 }
 
 TEST_F(Bridge, AnInvitationNeedsAUserWithAnAccountTypeAndAnIdentifier) {
