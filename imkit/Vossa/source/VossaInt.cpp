@@ -14,6 +14,7 @@
 #include "imkit/Vossa/source/ZELGlobalConfig.h"
 #include "imkit/Vossa/source/ZELInnerRequest.h"
 #include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 
 using namespace vossabridge;
@@ -42,18 +43,13 @@ template <class Reply>
 bool readReply(const std::string& cmd, const std::string& data, Reply& reply,
                const OMErrBlock& errBlock) {
   VOSSA_LOGI("Response %s Succ", cmd.c_str());
-  if (!imcore::parseFramedSsoMessage(data, reply)) {
-    if (errBlock) errBlock(omErrResp(kErrParse, kTextParse));
-    return false;
-  }
-  if (reply.msg_cmd_error_code().uint32_code() != 0) {
-    if (errBlock) {
-      errBlock(omErrResp(static_cast<int32_t>(reply.msg_cmd_error_code().uint32_code()),
-                       reply.msg_cmd_error_code().bytes_msg()));
-    }
-    return false;
-  }
-  return true;
+  const auto body = imcore::unframeSsoBody(data);
+  const imcore::CmdResult result =
+      body ? imcore::readCmdResult(*body, reply, kTextParse)
+           : imcore::CmdResult{imcore::kCmdReplyParseFailed, kTextParse};
+  if (result.ok()) return true;
+  if (errBlock) errBlock(omErrResp(static_cast<int32_t>(result.code), result.text));
+  return false;
 }
 
 template <class Reply>

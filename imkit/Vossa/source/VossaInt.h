@@ -18,6 +18,7 @@
 #include <string>
 
 #include "imkit/Vossa/source/VossaIntRecords.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 // The crash-report configuration key of the AV kit's version.
 inline constexpr const char* kAvSdkVersionKey = "AV_SDK_VER";
@@ -33,7 +34,7 @@ inline constexpr const char* kCmdVideoInvitation = "openim.videoinvitaion";
 inline constexpr const char* kCmdQualityReport = "AVQualityReportSvc.C2S";
 inline constexpr const char* kCmdMultiVideoConfig = "RuzurERAre.rarizar";
 
-inline constexpr int32_t kErrParse = 6001;
+inline constexpr int32_t kErrParse = static_cast<int32_t>(imcore::kCmdReplyParseFailed);
 inline constexpr const char* kTextParse = "parse response package fail";
 inline constexpr int32_t kErrRawEmpty = 7000;
 inline constexpr const char* kTextRawEmpty = "Unkown Failed";
