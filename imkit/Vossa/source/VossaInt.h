@@ -44,7 +44,6 @@ inline constexpr int32_t kErrAllocate = 1;
 inline constexpr const char* kTextAllocate = "allocate req buffer failed";
 
 inline constexpr uint32_t kSharpMsgType = 561;
-inline constexpr uint32_t kSharpPushMsgType = 734;
 inline constexpr int32_t kInvitationTimeout = 5;
 inline constexpr int kResendBatch = 10;
 }  // namespace vossabridge
@@ -57,7 +56,6 @@ class VossaInt {
   uint64_t getTinyId() const;
   uint32_t getSdkAppId() const;
   void setReqTimeout(int32_t seconds) { reqtimeout_ = seconds; }
-  int32_t reqTimeout() const { return reqtimeout_; }
 
   // Sending operations answer 0 when handed to the transport and -1 when
   // the message could not be serialised (no callback then).
