@@ -20,10 +20,9 @@ using namespace vossabridge;
 
 namespace {
 
+// The run loop's thread exists from the instance's first use on.
 void onInnerThread(std::function<void()> fn) {
-  ZELInnerRunloop& runloop = ZELInnerRunloop::instance();
-  runloop.start();
-  runloop.thread()->perform(std::move(fn), false);
+  ZELInnerRunloop::instance().thread()->perform(std::move(fn), false);
 }
 
 vossa::QualityDevice thisDevice() {
