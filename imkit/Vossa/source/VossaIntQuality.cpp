@@ -2,8 +2,6 @@
 // data wrapped with the user, the time, a random number and the device;
 // reports the transport could not deliver are stored and sent again, ten
 // at a time, after the next answered report.
-#include <chrono>
-
 #include "commands/QualityReport.h"
 #include "imkit/Vossa/source/AnaDeviceUtil.h"
 #include "imkit/Vossa/source/OMCustomLogger.h"
@@ -45,9 +43,7 @@ int32_t VossaInt::requestQualityReport(const std::string& data, uint32_t type, O
   vossa::QualityReportInput input;
   input.sdkAppId = getSdkAppId();
   input.tinyId = getTinyId();
-  input.reportTime = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                               plat::Clock::current().wallNow().time_since_epoch())
-                                               .count());
+  input.reportTime = static_cast<uint32_t>(plat::Clock::current().unixMillis() / 1000);
   plat::Crypto::randomBytes(&input.randomDraw, sizeof input.randomDraw);
   input.reportType = type;
   input.reportData = data;
