@@ -28,13 +28,21 @@ namespace general = changed::im::im_service::general;
 namespace sharp = changed::im::im_service::sharp;
 using changed::im::im_service::im_open::common::ZELUserId;
 
-// The failure path every protobuf request shares: logged, then the code and
-// text as a failure record.
-OMFailBlock failureTo(const std::string& cmd, OMErrBlock errBlock) {
-  return [cmd, errBlock = std::move(errBlock)](int32_t code, const std::string& err) {
+// The failure path every request shares: logged, then the code and text
+// handed on unchanged.
+OMFailBlock loggedFailure(const std::string& cmd, OMFailBlock fail) {
+  return [cmd, fail = std::move(fail)](int32_t code, const std::string& err) {
     VOSSA_LOGI("Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
-    if (errBlock) errBlock(omErrResp(code, err));
+    if (fail) fail(code, err);
   };
+}
+
+// The same for the protobuf requests, as a failure record.
+OMFailBlock failureTo(const std::string& cmd, OMErrBlock errBlock) {
+  if (!errBlock) return loggedFailure(cmd, nullptr);
+  return loggedFailure(cmd, [errBlock = std::move(errBlock)](int32_t code, const std::string& err) {
+    errBlock(omErrResp(code, err));
+  });
 }
 
 // Parses the reply behind its prefix and reads its error record; false with
@@ -218,10 +226,7 @@ int32_t VossaInt::request(const std::string& cmd, const std::string& body, OMDat
         VOSSA_LOGI("recv request %s Succ: datalen=%d", cmd.c_str(), static_cast<int>(data.size()));
         if (fail) fail(kErrRawEmpty, kTextRawEmpty);
       },
-      [cmd, fail](int32_t code, const std::string& err) {
-        VOSSA_LOGI("Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
-        if (fail) fail(code, err);
-      });
+      loggedFailure(cmd, fail));
   return 0;
 }
 
