@@ -38,7 +38,6 @@ inline constexpr int32_t kErrParse = static_cast<int32_t>(imcore::kCmdReplyParse
 inline constexpr const char* kTextParse = "parse response package fail";
 inline constexpr int32_t kErrRawEmpty = 7000;
 inline constexpr const char* kTextRawEmpty = "Unkown Failed";
-inline constexpr int32_t kErrNoData = 6017;
 inline constexpr const char* kTextNoData = "data is nil";
 inline constexpr int32_t kErrAllocate = 1;
 inline constexpr const char* kTextAllocate = "allocate req buffer failed";

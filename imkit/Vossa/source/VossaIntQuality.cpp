@@ -10,6 +10,7 @@
 #include "imkit/Vossa/source/VossaInt.h"
 #include "imkit/Vossa/source/ZELInnerRequest.h"
 #include "imkit/Vossa/source/ZELInnerRunloop.h"
+#include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
@@ -37,7 +38,7 @@ vossa::QualityDevice thisDevice() {
 int32_t VossaInt::requestQualityReport(const std::string& data, uint32_t type, OMVoidSucc succ,
                                        OMFailBlock fail) {
   if (data.empty()) {
-    if (fail) fail(kErrNoData, kTextNoData);
+    if (fail) fail(zel::kErrInvalidParam, kTextNoData);
     return 0;
   }
   vossa::QualityReportInput input;
