@@ -262,8 +262,7 @@ void VossaInt::onSharpReply(const std::string& cmd, const std::string& data) {
   if (!readReply(cmd, data, reply, rspErr_)) return;
   OMCommandResp resp;
   resp.rspbody = reply.bytes_rsp_body();
-  VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(),
-             static_cast<unsigned>(reinterpret_cast<uintptr_t>(&rspSucc_)));
+  VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(), listenerId(rspSucc_));
   if (rspSucc_) rspSucc_(resp);
 }
 
@@ -276,14 +275,14 @@ int32_t VossaInt::setSharpSvrPushListener(OMCommandSucc succ, OMErrBlock err) {
   std::lock_guard<std::mutex> lock(pushMutex_);
   pushSucc_ = std::move(succ);
   pushErr_ = std::move(err);
-  VOSSA_LOGI("set pushSucc=%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&pushSucc_)));
+  VOSSA_LOGI("set pushSucc=%x", listenerId(pushSucc_));
   return 0;
 }
 
 int32_t VossaInt::setSharpSvrRspListener(OMCommandSucc succ, OMErrBlock err) {
   rspSucc_ = std::move(succ);
   rspErr_ = std::move(err);
-  VOSSA_LOGI("set rspSucc=%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&rspSucc_)));
+  VOSSA_LOGI("set rspSucc=%x", listenerId(rspSucc_));
   return 0;
 }
 

@@ -45,6 +45,12 @@ inline constexpr const char* kTextAllocate = "allocate req buffer failed";
 inline constexpr uint32_t kSharpMsgType = 561;
 inline constexpr int32_t kInvitationTimeout = 5;
 inline constexpr int kResendBatch = 10;
+
+// What the log lines print for a listener: where it is kept, 0 when unset.
+template <class Listener>
+unsigned listenerId(const Listener& listener) {
+  return listener ? static_cast<unsigned>(reinterpret_cast<uintptr_t>(&listener)) : 0u;
+}
 }  // namespace vossabridge
 
 class VossaInt {

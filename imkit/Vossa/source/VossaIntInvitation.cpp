@@ -71,8 +71,7 @@ int32_t VossaInt::requestVideoInvitation(int32_t bussType, int32_t authType, uin
           if (errBlock) errBlock(e);
           return;
         }
-        VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(),
-                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(&rspSucc_)));
+        VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(), listenerId(rspSucc_));
         OMCommandResp resp;
         resp.rspbody = std::string(*imcore::unframeSsoBody(data));
         if (okBlock) okBlock(resp);
