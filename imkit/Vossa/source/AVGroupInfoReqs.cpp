@@ -62,17 +62,15 @@ void AVGroupInfoReqs::buildMultiVideoStreamerReqBody(ReqBody& body, uint32_t ope
     info.watermarkId = stream->watermarkId;
     info.rateFlags = static_cast<uint32_t>(stream->rateFlags);
     body = vossa::BuildStreamerStartBody(info);
+    if (channels) {
+      for (uint64_t id : *channels) body.mutable_msg_sub_req_0x6()->add_rpt_uint64_channel_id(id);
+    }
   } else {
     // Without a stream only the operation, the watermark pair (0, 0) and
     // the channels travel.
     body = vossa::BuildStreamerStopBody(channels ? *channels : std::vector<uint64_t>{});
-    channels = nullptr;
   }
-  auto* sub = body.mutable_msg_sub_req_0x6();
-  sub->set_uint32_oper(oper);
-  if (channels) {
-    for (uint64_t id : *channels) sub->add_rpt_uint64_channel_id(id);
-  }
+  body.mutable_msg_sub_req_0x6()->set_uint32_oper(oper);
 }
 
 void AVGroupInfoReqs::buildMultiRecorderReqBody(ReqBody& body, uint32_t oper, const OMAVRoomInfo&,
