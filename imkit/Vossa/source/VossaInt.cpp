@@ -39,9 +39,8 @@ OMFailBlock loggedFailure(const std::string& cmd, OMFailBlock fail) {
 
 // The same for the protobuf requests, as a failure record.
 OMFailBlock failureTo(const std::string& cmd, OMErrBlock errBlock) {
-  if (!errBlock) return loggedFailure(cmd, nullptr);
   return loggedFailure(cmd, [errBlock = std::move(errBlock)](int32_t code, const std::string& err) {
-    errBlock(omErrResp(code, err));
+    if (errBlock) errBlock(omErrResp(code, err));
   });
 }
 

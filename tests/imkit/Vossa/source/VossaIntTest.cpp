@@ -143,7 +143,7 @@ TEST_F(Bridge, TheRelayEnvelopeCarriesTheAppIdAndTheBytes) {
   EXPECT_EQ(Hex(Sent("openim.pbvideoapp")), "00 00 00 0E 0A 03 08 F8 0A 12 03 61 00 62");
   EXPECT_EQ(o.bodies, std::vector<std::string>{""});
 
-  // Signed out the application id is 0, still written.
+  // An application id of 0 (nobody signed in) is still written.
   ZELManager::sharedInstance().user()->sdkAppId = 0;
   server.clearRequests();
   Outcome again;
