@@ -4,23 +4,13 @@
 
 #include "commands/VideoGroupOperation.h"
 #include "imkit/Vossa/source/VossaInt.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/Crypto.h"
 
 namespace {
 
 void putBE(std::string& out, uint64_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-bool serialized(const google::protobuf::MessageLite& m, std::string& out) {
-  const size_t size = m.ByteSizeLong();
-  if (size > std::numeric_limits<uint32_t>::max() ||
-      size > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    return false;
-  }
-  out.assign(size, '\0');
-  auto* begin = reinterpret_cast<uint8_t*>(out.data());
-  return static_cast<size_t>(m.SerializeWithCachedSizesToArray(begin) - begin) == size;
 }
 
 // A bounded reader that stops for good at the first missing byte.
@@ -72,17 +62,15 @@ void AVGroupInfoReqs::buildMultiVideoStreamerReqBody(ReqBody& body, uint32_t ope
     info.watermarkId = stream->watermarkId;
     info.rateFlags = static_cast<uint32_t>(stream->rateFlags);
     body = vossa::BuildStreamerStartBody(info);
+    if (channels) {
+      for (uint64_t id : *channels) body.mutable_msg_sub_req_0x6()->add_rpt_uint64_channel_id(id);
+    }
   } else {
     // Without a stream only the operation, the watermark pair (0, 0) and
     // the channels travel.
     body = vossa::BuildStreamerStopBody(channels ? *channels : std::vector<uint64_t>{});
-    channels = nullptr;
   }
-  auto* sub = body.mutable_msg_sub_req_0x6();
-  sub->set_uint32_oper(oper);
-  if (channels) {
-    for (uint64_t id : *channels) sub->add_rpt_uint64_channel_id(id);
-  }
+  body.mutable_msg_sub_req_0x6()->set_uint32_oper(oper);
 }
 
 void AVGroupInfoReqs::buildMultiRecorderReqBody(ReqBody& body, uint32_t oper, const OMAVRoomInfo&,
@@ -113,15 +101,13 @@ std::optional<std::string> AVGroupInfoReqs::buildMultiVideoReq(const ReqBody& bo
                                                                const std::string& signature,
                                                                uint16_t subCmd,
                                                                const OMAVRoomInfo& room) {
-  std::string headBytes;
-  std::string bodyBytes;
-  if (signature.size() > 0xff || !serialized(head, headBytes) || !serialized(body, bodyBytes)) {
-    return std::nullopt;
-  }
+  const auto headBytes = imcore::serializeExactly(head);
+  const auto bodyBytes = imcore::serializeExactly(body);
+  if (signature.size() > 0xff || !headBytes || !bodyBytes) return std::nullopt;
   uint32_t draw = 0;
   plat::Crypto::randomBytes(&draw, sizeof draw);
   std::string packet;
-  packet.reserve(35 + signature.size() + headBytes.size() + bodyBytes.size());
+  packet.reserve(35 + signature.size() + headBytes->size() + bodyBytes->size());
   putBE(packet, 0, 2);
   putBE(packet, 0, 2);
   putBE(packet, static_cast<uint16_t>(draw + 1u), 2);
@@ -132,10 +118,10 @@ std::optional<std::string> AVGroupInfoReqs::buildMultiVideoReq(const ReqBody& bo
   packet += signature;
   putBE(packet, room.roomId, 4);
   packet.push_back('(');
-  putBE(packet, headBytes.size(), 4);
-  putBE(packet, bodyBytes.size(), 4);
-  packet += headBytes;
-  packet += bodyBytes;
+  putBE(packet, headBytes->size(), 4);
+  putBE(packet, bodyBytes->size(), 4);
+  packet += *headBytes;
+  packet += *bodyBytes;
   packet.push_back(')');
   return packet;
 }

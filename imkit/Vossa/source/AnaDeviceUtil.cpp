@@ -3,7 +3,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -31,11 +30,7 @@ std::string formatted(const char* format, int64_t seconds, bool withDay, bool wi
   return buf;
 }
 
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             plat::Clock::current().wallNow().time_since_epoch())
-      .count();
-}
+int64_t nowSeconds() { return plat::Clock::current().unixMillis() / 1000; }
 
 int64_t freeBytes(const std::string& path, bool total) {
   struct statvfs s {};

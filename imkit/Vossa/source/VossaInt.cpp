@@ -14,6 +14,7 @@
 #include "imkit/Vossa/source/ZELGlobalConfig.h"
 #include "imkit/Vossa/source/ZELInnerRequest.h"
 #include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 
 using namespace vossabridge;
@@ -27,21 +28,20 @@ namespace general = changed::im::im_service::general;
 namespace sharp = changed::im::im_service::sharp;
 using changed::im::im_service::im_open::common::ZELUserId;
 
-OMErrResp errResp(int32_t code, const std::string& text) {
-  OMErrResp e;
-  e.seq = 0;
-  e.errCode = code;
-  e.errTips = text;
-  return e;
+// The failure path every request shares: logged, then the code and text
+// handed on unchanged.
+OMFailBlock loggedFailure(const std::string& cmd, OMFailBlock fail) {
+  return [cmd, fail = std::move(fail)](int32_t code, const std::string& err) {
+    VOSSA_LOGI("Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
+    if (fail) fail(code, err);
+  };
 }
 
-// The failure path every protobuf request shares: logged, then the code and
-// text as a failure record.
+// The same for the protobuf requests, as a failure record.
 OMFailBlock failureTo(const std::string& cmd, OMErrBlock errBlock) {
-  return [cmd, errBlock = std::move(errBlock)](int32_t code, const std::string& err) {
-    VOSSA_LOGI("Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
-    if (errBlock) errBlock(errResp(code, err));
-  };
+  return loggedFailure(cmd, [errBlock = std::move(errBlock)](int32_t code, const std::string& err) {
+    if (errBlock) errBlock(omErrResp(code, err));
+  });
 }
 
 // Parses the reply behind its prefix and reads its error record; false with
@@ -50,18 +50,13 @@ template <class Reply>
 bool readReply(const std::string& cmd, const std::string& data, Reply& reply,
                const OMErrBlock& errBlock) {
   VOSSA_LOGI("Response %s Succ", cmd.c_str());
-  if (!imcore::parseFramedSsoMessage(data, reply)) {
-    if (errBlock) errBlock(errResp(kErrParse, kTextParse));
-    return false;
-  }
-  if (reply.msg_cmd_error_code().uint32_code() != 0) {
-    if (errBlock) {
-      errBlock(errResp(static_cast<int32_t>(reply.msg_cmd_error_code().uint32_code()),
-                       reply.msg_cmd_error_code().bytes_msg()));
-    }
-    return false;
-  }
-  return true;
+  const auto body = imcore::unframeSsoBody(data);
+  const imcore::CmdResult result =
+      body ? imcore::readCmdResult(*body, reply, kTextParse)
+           : imcore::CmdResult{imcore::kCmdReplyParseFailed, kTextParse};
+  if (result.ok()) return true;
+  if (errBlock) errBlock(omErrResp(static_cast<int32_t>(result.code), result.text));
+  return false;
 }
 
 template <class Reply>
@@ -187,17 +182,8 @@ int32_t VossaInt::requestOpenImRelay(const std::string& name, const std::string&
   ZELInnerRequest::request(
       cmd, *payload, reqtimeout_,
       [cmd, okBlock, errBlock](const std::string& data) {
-        VOSSA_LOGI("Response %s Succ", cmd.c_str());
         relay::RspBody reply;
-        if (!imcore::parseFramedSsoMessage(data, reply)) {
-          if (errBlock) errBlock(errResp(kErrParse, kTextParse));
-          return;
-        }
-        const auto& error = reply.msg_cmd_error_code();
-        if (error.uint32_code() != 0) {
-          if (errBlock) errBlock(errResp(static_cast<int32_t>(error.uint32_code()), error.bytes_msg()));
-          return;
-        }
+        if (!readReply(cmd, data, reply, errBlock)) return;
         VOSSA_LOGI("recv %s Succ, code=%d", cmd.c_str(), 0);
         OMCommandResp resp;
         resp.rspbody = reply.bytes_rsp_body();
@@ -239,10 +225,7 @@ int32_t VossaInt::request(const std::string& cmd, const std::string& body, OMDat
         VOSSA_LOGI("recv request %s Succ: datalen=%d", cmd.c_str(), static_cast<int>(data.size()));
         if (fail) fail(kErrRawEmpty, kTextRawEmpty);
       },
-      [cmd, fail](int32_t code, const std::string& err) {
-        VOSSA_LOGI("Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
-        if (fail) fail(code, err);
-      });
+      loggedFailure(cmd, fail));
   return 0;
 }
 
@@ -278,8 +261,7 @@ void VossaInt::onSharpReply(const std::string& cmd, const std::string& data) {
   if (!readReply(cmd, data, reply, rspErr_)) return;
   OMCommandResp resp;
   resp.rspbody = reply.bytes_rsp_body();
-  VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(),
-             static_cast<unsigned>(reinterpret_cast<uintptr_t>(&rspSucc_)));
+  VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(), listenerId(rspSucc_));
   if (rspSucc_) rspSucc_(resp);
 }
 
@@ -292,14 +274,14 @@ int32_t VossaInt::setSharpSvrPushListener(OMCommandSucc succ, OMErrBlock err) {
   std::lock_guard<std::mutex> lock(pushMutex_);
   pushSucc_ = std::move(succ);
   pushErr_ = std::move(err);
-  VOSSA_LOGI("set pushSucc=%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&pushSucc_)));
+  VOSSA_LOGI("set pushSucc=%x", listenerId(pushSucc_));
   return 0;
 }
 
 int32_t VossaInt::setSharpSvrRspListener(OMCommandSucc succ, OMErrBlock err) {
   rspSucc_ = std::move(succ);
   rspErr_ = std::move(err);
-  VOSSA_LOGI("set rspSucc=%x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(&rspSucc_)));
+  VOSSA_LOGI("set rspSucc=%x", listenerId(rspSucc_));
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "imkit/Vossa/source/VossaIntRecords.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 // The crash-report configuration key of the AV kit's version.
 inline constexpr const char* kAvSdkVersionKey = "AV_SDK_VER";
@@ -33,19 +34,23 @@ inline constexpr const char* kCmdVideoInvitation = "openim.videoinvitaion";
 inline constexpr const char* kCmdQualityReport = "AVQualityReportSvc.C2S";
 inline constexpr const char* kCmdMultiVideoConfig = "RuzurERAre.rarizar";
 
-inline constexpr int32_t kErrParse = 6001;
+inline constexpr int32_t kErrParse = static_cast<int32_t>(imcore::kCmdReplyParseFailed);
 inline constexpr const char* kTextParse = "parse response package fail";
 inline constexpr int32_t kErrRawEmpty = 7000;
 inline constexpr const char* kTextRawEmpty = "Unkown Failed";
-inline constexpr int32_t kErrNoData = 6017;
 inline constexpr const char* kTextNoData = "data is nil";
 inline constexpr int32_t kErrAllocate = 1;
 inline constexpr const char* kTextAllocate = "allocate req buffer failed";
 
 inline constexpr uint32_t kSharpMsgType = 561;
-inline constexpr uint32_t kSharpPushMsgType = 734;
 inline constexpr int32_t kInvitationTimeout = 5;
 inline constexpr int kResendBatch = 10;
+
+// What the log lines print for a listener: where it is kept, 0 when unset.
+template <class Listener>
+unsigned listenerId(const Listener& listener) {
+  return listener ? static_cast<unsigned>(reinterpret_cast<uintptr_t>(&listener)) : 0u;
+}
 }  // namespace vossabridge
 
 class VossaInt {
@@ -56,7 +61,6 @@ class VossaInt {
   uint64_t getTinyId() const;
   uint32_t getSdkAppId() const;
   void setReqTimeout(int32_t seconds) { reqtimeout_ = seconds; }
-  int32_t reqTimeout() const { return reqtimeout_; }
 
   // Sending operations answer 0 when handed to the transport and -1 when
   // the message could not be serialised (no callback then).

@@ -64,28 +64,21 @@ int32_t VossaInt::requestVideoInvitation(int32_t bussType, int32_t authType, uin
       [this, cmd, okBlock, errBlock](const std::string& data) {
         VOSSA_LOGI("邀请成功，Response %s Succ", cmd.c_str());
         if (!vossa::videoInvitationReplyParses(data)) {
-          OMErrResp e;
-          e.errCode = kErrParse;
-          e.errTips = kTextParse;
+          const OMErrResp e = omErrResp(kErrParse, kTextParse);
           if (rspErr_) rspErr_(e);
           // Without this the request would end with neither of its own
           // callbacks.
           if (errBlock) errBlock(e);
           return;
         }
-        VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(),
-                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(&rspSucc_)));
+        VOSSA_LOGI("%s callback rspSucc=%x", cmd.c_str(), listenerId(rspSucc_));
         OMCommandResp resp;
         resp.rspbody = std::string(*imcore::unframeSsoBody(data));
         if (okBlock) okBlock(resp);
       },
       [cmd, errBlock](int32_t code, const std::string& err) {
         VOSSA_LOGI("邀请失败，Response %s Failed: code=%d, err=%s", cmd.c_str(), code, err.c_str());
-        if (!errBlock) return;
-        OMErrResp e;
-        e.errCode = code;
-        e.errTips = err;
-        errBlock(e);
+        if (errBlock) errBlock(omErrResp(code, err));
       });
   return 0;
 }

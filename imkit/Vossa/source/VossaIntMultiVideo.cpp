@@ -72,18 +72,10 @@ int32_t sendOperation(const OMAVRoomInfo& room, uint32_t bodyCmd, uint16_t subCm
           if (errBlock) errBlock(static_cast<int32_t>(code), err);
           return;
         }
-        uint32_t subCode = 0;
-        std::string subErr;
-        if (bodyCmd == vossa::kBodyCmdStreamer) {
-          subCode = rsp.msg_sub_rsp_0x6().uint32_result();
-          subErr = rsp.msg_sub_rsp_0x6().str_err_msg();
-        } else {
-          subCode = rsp.msg_sub_rsp_0x5().uint32_result();
-          subErr = rsp.msg_sub_rsp_0x5().str_err_msg();
-        }
-        if (subCode != 0) {
-          VOSSA_LOGI(words.subFail, static_cast<int>(subCode), subErr.c_str());
-          if (errBlock) errBlock(static_cast<int32_t>(subCode), subErr);
+        const imcore::CmdResult sub = vossa::SubReplyResult(rsp, bodyCmd);
+        if (!sub.ok()) {
+          VOSSA_LOGI(words.subFail, static_cast<int>(sub.code), sub.text.c_str());
+          if (errBlock) errBlock(static_cast<int32_t>(sub.code), sub.text);
           return;
         }
         VOSSA_LOGI("%s", words.succ);

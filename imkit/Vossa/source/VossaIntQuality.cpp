@@ -2,8 +2,6 @@
 // data wrapped with the user, the time, a random number and the device;
 // reports the transport could not deliver are stored and sent again, ten
 // at a time, after the next answered report.
-#include <chrono>
-
 #include "commands/QualityReport.h"
 #include "imkit/Vossa/source/AnaDeviceUtil.h"
 #include "imkit/Vossa/source/OMCustomLogger.h"
@@ -12,6 +10,7 @@
 #include "imkit/Vossa/source/VossaInt.h"
 #include "imkit/Vossa/source/ZELInnerRequest.h"
 #include "imkit/Vossa/source/ZELInnerRunloop.h"
+#include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
@@ -20,10 +19,9 @@ using namespace vossabridge;
 
 namespace {
 
+// The run loop's thread exists from the instance's first use on.
 void onInnerThread(std::function<void()> fn) {
-  ZELInnerRunloop& runloop = ZELInnerRunloop::instance();
-  runloop.start();
-  runloop.thread()->perform(std::move(fn), false);
+  ZELInnerRunloop::instance().thread()->perform(std::move(fn), false);
 }
 
 vossa::QualityDevice thisDevice() {
@@ -40,15 +38,13 @@ vossa::QualityDevice thisDevice() {
 int32_t VossaInt::requestQualityReport(const std::string& data, uint32_t type, OMVoidSucc succ,
                                        OMFailBlock fail) {
   if (data.empty()) {
-    if (fail) fail(kErrNoData, kTextNoData);
+    if (fail) fail(zel::kErrInvalidParam, kTextNoData);
     return 0;
   }
   vossa::QualityReportInput input;
   input.sdkAppId = getSdkAppId();
   input.tinyId = getTinyId();
-  input.reportTime = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                               plat::Clock::current().wallNow().time_since_epoch())
-                                               .count());
+  input.reportTime = static_cast<uint32_t>(plat::Clock::current().unixMillis() / 1000);
   plat::Crypto::randomBytes(&input.randomDraw, sizeof input.randomDraw);
   input.reportType = type;
   input.reportData = data;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A failure of a bridge request. The bridge fills seq (always 0), errCode
@@ -20,6 +21,13 @@ struct OMErrResp {
   int32_t errCode = 0;
   std::string errTips;
 };
+
+inline OMErrResp omErrResp(int32_t code, std::string text) {
+  OMErrResp e;
+  e.errCode = code;
+  e.errTips = std::move(text);
+  return e;
+}
 
 struct OMCommandResp {
   std::string rspbody;

@@ -20,16 +20,6 @@ VideoInvitationUser userFrom(const invite::UserInfo& info) {
   return user;
 }
 
-bool serializeExactly(const google::protobuf::MessageLite& message, std::string& out) {
-  const std::size_t size = message.ByteSizeLong();
-  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return false;
-  }
-  out.assign(size, '\0');
-  auto* begin = reinterpret_cast<uint8_t*>(out.data());
-  return static_cast<std::size_t>(message.SerializeWithCachedSizesToArray(begin) - begin) == size;
-}
-
 }  // namespace
 
 int buildVideoInvitation(const VideoInvitationRequest& request, uint32_t sdkAppId,
@@ -61,9 +51,11 @@ int buildVideoInvitation(const VideoInvitationRequest& request, uint32_t sdkAppI
   body.set_int64_roomid(request.roomId);
 
   changed::im::msg::MsgBody outer;
-  if (!serializeExactly(body, *outer.mutable_bytes_msg_content())) {
+  auto content = imcore::serializeExactly(body);
+  if (!content) {
     return kVideoInvitationSerializeFailed;
   }
+  outer.set_bytes_msg_content(std::move(*content));
   auto out = imcore::frameSsoMessage(outer);
   if (!out) {
     return kVideoInvitationSerializeFailed;

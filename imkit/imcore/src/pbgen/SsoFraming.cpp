@@ -31,22 +31,28 @@ std::optional<std::string> frameSsoBody(std::string_view body) {
   return framed;
 }
 
-std::optional<std::string> frameSsoMessage(const google::protobuf::MessageLite& message) {
-  const std::size_t bodySize = message.ByteSizeLong();
-  if (bodySize > kMaxFramedSize - kSsoLengthPrefixSize ||
-      bodySize > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+std::optional<std::string> serializeExactly(const google::protobuf::MessageLite& message) {
+  const std::size_t size = message.ByteSizeLong();
+  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return std::nullopt;
   }
-  std::string framed(kSsoLengthPrefixSize + bodySize, '\0');
-  writePrefix(framed.data(), framed.size());
-  auto* begin = reinterpret_cast<uint8_t*>(framed.data() + kSsoLengthPrefixSize);
+  std::string out(size, '\0');
+  auto* begin = reinterpret_cast<uint8_t*>(out.data());
   // The size computed above is cached in the message; writing must fill
-  // exactly that many bytes, or the prefix would lie about the body.
+  // exactly that many bytes, or a length written beside the bytes would lie.
   uint8_t* end = message.SerializeWithCachedSizesToArray(begin);
-  if (static_cast<std::size_t>(end - begin) != bodySize) {
+  if (static_cast<std::size_t>(end - begin) != size) {
     return std::nullopt;
   }
-  return framed;
+  return out;
+}
+
+std::optional<std::string> frameSsoMessage(const google::protobuf::MessageLite& message) {
+  const auto body = serializeExactly(message);
+  if (!body) {
+    return std::nullopt;
+  }
+  return frameSsoBody(*body);
 }
 
 std::optional<std::string_view> unframeSsoBody(std::string_view framed) {

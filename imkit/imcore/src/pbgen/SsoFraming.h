@@ -24,6 +24,11 @@ inline constexpr std::size_t kSsoLengthPrefixSize = 4;
 // fit the 32-bit prefix.
 std::optional<std::string> frameSsoBody(std::string_view body);
 
+// The message's bytes; nothing when the serialisation does not write
+// exactly the size the message computed beforehand, or when that size is
+// beyond what the protobuf library can write in one piece.
+std::optional<std::string> serializeExactly(const google::protobuf::MessageLite& message);
+
 // Serialises the message and frames it. Nothing when the serialisation does
 // not write exactly the size the message computed beforehand, or when the
 // framed size does not fit the prefix.

@@ -1,13 +1,12 @@
-// Test support for the internal bridge: bytes from hexadecimal text and
-// back, for the hand-worked packet vectors; what a bridge call ended with;
-// and the bridge against the loopback access point with "alice" bound and
-// signed in.
+// Test support for the internal bridge: the hexadecimal helpers of the
+// protocol tests, for the hand-worked packet vectors; what a bridge call
+// ended with; and the bridge against the loopback access point with
+// "alice" bound and signed in.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,37 +15,15 @@
 #include "changed_im_open_relay.pb.h"
 #include "imkit/Vossa/source/VossaInt.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "tests/imkit/imcore/src/pbgen/commands/TestHex.h"
 #include "tests/imkit/Vossa/source/VossaTestSupport.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace bridgetest {
 
-// "08 01 1A 02" -> the four bytes; blanks are ignored.
-inline std::string Bytes(const std::string& hex) {
-  std::string out;
-  std::string digits;
-  for (char c : hex) {
-    if (c == ' ') continue;
-    digits.push_back(c);
-    if (digits.size() == 2) {
-      out.push_back(static_cast<char>(std::stoul(digits, nullptr, 16)));
-      digits.clear();
-    }
-  }
-  return out;
-}
-
-inline std::string Hex(const std::string& bytes) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X", c);
-    out += buf;
-  }
-  return out;
-}
-
-inline std::string TextHex(const std::string& text) { return Hex(text); }
+using improto_test::Bytes;
+using improto_test::Hex;
+using improto_test::TextHex;
 
 namespace relay = changed::im::im_service::im_open::relay;
 using vossatest::Framed;

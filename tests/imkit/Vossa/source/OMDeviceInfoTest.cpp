@@ -7,6 +7,7 @@
 #include "imkit/Vossa/source/OMDeviceInfo.h"
 #include "platform/BuildSettings.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,22 @@ TEST(OMDeviceInfo, TheReportNamesPhonesAndTabletsOnly) {
   }
 }
 
+TEST(OMDeviceInfo, BackgroundRefreshNeedsSystemSevenAndTheAvailableStatus) {
+  struct Case {
+    const char* systemVersion;
+    int status;
+    bool supported;
+  };
+  auto& settings = plat::BuildSettings::shared();
+  for (const Case& c : {Case{"6.1", 2, false}, Case{"7.0", 2, true}, Case{"10.3", 2, true},
+                        Case{"10.3", 1, false}, Case{"10.3", 0, false}}) {
+    settings.overrideForTesting("device.systemVersion", c.systemVersion);
+    EXPECT_EQ(OMDeviceInfo::isSupportBackgroundRefresh(c.status), c.supported)
+        << c.systemVersion << " status " << c.status;
+  }
+  settings.resetForTesting();
+}
+
 TEST(AnaDeviceUtil, SystemVersionWithItsBuildInBrackets) {
   auto& settings = plat::BuildSettings::shared();
   settings.overrideForTesting("device.systemVersion", "10.3");
@@ -81,7 +98,10 @@ TEST(AnaDeviceUtil, LocalDatesAndProcessFacts) {
   EXPECT_EQ(AnaDeviceUtil::getDayTimeStrBy(1464264005), "2016-05-26");
   EXPECT_EQ(AnaDeviceUtil::getMonthTimeStrBy(1464264005), "2016-05");
   EXPECT_EQ(AnaDeviceUtil::getProcessId(), static_cast<int>(getpid()));
-  EXPECT_FALSE(AnaDeviceUtil::getProcessName().empty());
+  // The system keeps the first 15 characters of the command name.
+  EXPECT_EQ(AnaDeviceUtil::getProcessName(), std::string(program_invocation_short_name).substr(0, 15));
+  EXPECT_EQ(AnaDeviceUtil::getParentProcessId(), static_cast<int>(getppid()));
+  EXPECT_FALSE(AnaDeviceUtil::getParentProcessName().empty());
   EXPECT_GT(AnaDeviceUtil::getFreeSpace(), 0);
   EXPECT_EQ(AnaDeviceUtil::getFreeSDCard(), -1) << "no such file system here";
   const int cpu = AnaDeviceUtil::getCpuUsage();

@@ -143,7 +143,7 @@ TEST_F(Bridge, TheRelayEnvelopeCarriesTheAppIdAndTheBytes) {
   EXPECT_EQ(Hex(Sent("openim.pbvideoapp")), "00 00 00 0E 0A 03 08 F8 0A 12 03 61 00 62");
   EXPECT_EQ(o.bodies, std::vector<std::string>{""});
 
-  // Signed out the application id is 0, still written.
+  // An application id of 0 (nobody signed in) is still written.
   ZELManager::sharedInstance().user()->sdkAppId = 0;
   server.clearRequests();
   Outcome again;
@@ -430,7 +430,15 @@ TEST_F(Bridge, AnInvitationWithoutReceiversOrReverseDataIsStillSent) {
   ASSERT_TRUE(body.ParseFromString(outer.bytes_msg_content()));
   EXPECT_FALSE(body.has_bytes_reverse_data());
   EXPECT_EQ(body.rpt_msg_receivers_size(), 0);
-  EXPECT_EQ(bridge().requestVideoInvitation(nullptr, o.ok(), o.err()), 0) << "no record: nothing sent";
+
+  server.clearRequests();
+  Outcome none;
+  EXPECT_EQ(bridge().requestVideoInvitation(nullptr, none.ok(), none.err()), 0);
+  Settle();
+  EXPECT_FALSE(none.done());
+  for (const auto& r : server.requests()) {
+    EXPECT_NE(r.command, vossabridge::kCmdVideoInvitation) << "no record: nothing sent";
+  }
 }
 
 TEST_F(Bridge, AnInvitationNeedsAUserWithAnAccountTypeAndAnIdentifier) {

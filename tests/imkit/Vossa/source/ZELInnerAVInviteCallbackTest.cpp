@@ -101,11 +101,13 @@ TEST(AVInviteCallback, DamagedBodyStillGivesWhatWasRead) {
 TEST(AVInviteCallback, ListenerWithoutTheOperationOrNoListenerHearsNothing) {
   invite::MsgBody body;
   body.set_int32_buss_type(1);
-  IMInnerAVInviteCallback silent(std::make_shared<ZELAVInvitationListener>());
-  silent.OnAvInvite(body.SerializeAsString());
+  // Calling the empty operation would throw; the listener is skipped.
+  auto listener = std::make_shared<ZELAVInvitationListener>();
+  IMInnerAVInviteCallback silent(listener);
+  EXPECT_EQ(silent.inner()->avInviteListener(), listener);
+  EXPECT_NO_THROW(silent.OnAvInvite(body.SerializeAsString()));
   IMInnerAVInviteCallback none(nullptr);
-  none.OnAvInvite(body.SerializeAsString());
-  EXPECT_EQ(none.inner()->avInviteListener(), nullptr);
+  EXPECT_NO_THROW(none.OnAvInvite(body.SerializeAsString()));
 }
 
 }  // namespace

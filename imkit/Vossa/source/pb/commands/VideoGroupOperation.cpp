@@ -102,11 +102,15 @@ imcore::CmdResult ReadVideoOprReply(std::string_view head, std::string_view body
     return {imcore::kCmdReplyParseFailed, kTextParsePackageFail};
   }
   if (h.uint32_result() != 0) return {h.uint32_result(), h.str_err_msg()};
+  return SubReplyResult(*rsp, bodyCmd);
+}
+
+imcore::CmdResult SubReplyResult(const gv::RspBody& rsp, uint32_t bodyCmd) {
   if (bodyCmd == kBodyCmdStreamer) {
-    const auto& sub = rsp->msg_sub_rsp_0x6();
+    const auto& sub = rsp.msg_sub_rsp_0x6();
     if (sub.uint32_result() != 0) return {sub.uint32_result(), sub.str_err_msg()};
   } else if (bodyCmd == kBodyCmdRecorder) {
-    const auto& sub = rsp->msg_sub_rsp_0x5();
+    const auto& sub = rsp.msg_sub_rsp_0x5();
     if (sub.uint32_result() != 0) return {sub.uint32_result(), sub.str_err_msg()};
   }
   return {};

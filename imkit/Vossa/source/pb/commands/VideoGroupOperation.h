@@ -75,6 +75,9 @@ gv::ReqBody BuildRecorderStopBody();
 // frame) and applies the precedence: 6001 "parse response package fail" for
 // a part that does not parse, the head's result and text, then the named
 // sub-reply's result and text. An absent sub-reply reads as success.
+// The result and text of the sub-reply that the body command names;
+// success for another command.
+imcore::CmdResult SubReplyResult(const gv::RspBody& rsp, uint32_t bodyCmd);
 imcore::CmdResult ReadVideoOprReply(std::string_view head, std::string_view body, uint32_t bodyCmd,
                                     gv::RspBody* rsp);
 
