@@ -31,6 +31,8 @@ inline constexpr int32_t kErrHttp = 6010;
 // A reply too short for its own length prefix.
 inline constexpr int32_t kErrShortReply = 6001;
 inline constexpr const char* kTextShortReply = "parse response package fail";
+// A request body longer than its 32-bit length prefix can count.
+inline constexpr const char* kTextBodyTooLarge = "request body too large";
 inline constexpr double kHttpTimeoutSeconds = 30;
 }  // namespace zel
 

@@ -1,6 +1,8 @@
 #include "imkit/interface/source/ZELIMCoreImpl.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/Vossa/source/OMCustomLogger.h"
@@ -13,6 +15,7 @@
 #include "imkit/imcore/src/file_transfer/FileTranserImpl.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
 #include "imkit/imcore/src/msg/Msg.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/interface/source/IOSEnv.h"
 #include "imkit/interface/source/ZELInnerListenerBridges.h"
 #include "imkit/interface/source/ZELManagerImpl.h"
@@ -22,8 +25,6 @@
 #include "platform/MainLoop.h"
 
 namespace {
-
-constexpr size_t kLengthPrefix = 4;
 
 std::string baseFolder() { return plat::AppPaths::home() + "/Library/Caches"; }
 std::string imageFolder() { return plat::AppPaths::home() + "/Library/Caches/image/"; }
@@ -201,8 +202,9 @@ void ZELIMCoreImpl::loginSyncMsg() { coreUser(userConfig_)->LoginSyncMsg(); }
 void ZELIMCoreImpl::loginSyncCache() { coreUser(userConfig_)->LoginSyncCache(); }
 
 int32_t ZELIMCoreImpl::manualPush(const std::string& body) {
-  if (body.size() < kLengthPrefix) return 0;
-  return coreUser(userConfig_)->ManualPush(body.substr(kLengthPrefix)) ? 1 : 0;
+  std::optional<std::string_view> inner = imcore::unframeSsoBody(body);
+  if (!inner) return 0;
+  return coreUser(userConfig_)->ManualPush(std::string(*inner)) ? 1 : 0;
 }
 
 void ZELIMCoreImpl::logoutSdk() {
