@@ -17,13 +17,6 @@ namespace {
 // The core asks for the cached newest messages in pages of this size.
 constexpr uint32_t kLastMsgsPage = 20;
 
-std::vector<std::shared_ptr<ZELMessage>> wrapAll(const std::vector<imcore::Msg>& msgs) {
-  std::vector<std::shared_ptr<ZELMessage>> list;
-  list.reserve(msgs.size());
-  for (const imcore::Msg& msg : msgs) list.push_back(std::make_shared<ZELMessage>(msg));
-  return list;
-}
-
 // The usage report of a send names the richest kind of element in it.
 const char* sendActionName(const imcore::Msg& msg) {
   int kind = 0;
@@ -69,7 +62,7 @@ class GetMsgHandler final : public imcore::IGetMsgs {
   GetMsgHandler(ZELConversation::MsgsSucc succ, ZELConversation::Fail fail)
       : succ_(std::move(succ)), fail_(std::move(fail)) {}
   void OnSucc(const std::vector<imcore::Msg>& msgs) override {
-    if (succ_) succ_(wrapAll(msgs));
+    if (succ_) succ_(zelcallback::wrapAll<ZELMessage>(msgs));
     delete this;
   }
   void OnFail(int code, const std::string& text) override {
@@ -266,5 +259,5 @@ std::string ZELConversation::description() const {
 std::vector<std::shared_ptr<ZELMessage>> ZELConversation::getLastMsgs(uint32_t count) const {
   std::vector<imcore::Msg> msgs = imcoreGetSession().GetLastMsgs(kLastMsgsPage, imcore::Msg());
   if (msgs.size() > count) msgs.resize(count);
-  return wrapAll(msgs);
+  return zelcallback::wrapAll<ZELMessage>(msgs);
 }

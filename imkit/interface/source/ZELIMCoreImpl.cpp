@@ -17,6 +17,7 @@
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/interface/source/IOSEnv.h"
+#include "imkit/interface/source/ZELCallbackImpl.h"
 #include "imkit/interface/source/ZELInnerListenerBridges.h"
 #include "imkit/interface/source/ZELManagerImpl.h"
 #include "platform/AppPaths.h"
@@ -28,13 +29,6 @@ namespace {
 
 std::string baseFolder() { return plat::AppPaths::home() + "/Library/Caches"; }
 std::string imageFolder() { return plat::AppPaths::home() + "/Library/Caches/image/"; }
-
-ZELMessages wrap(const std::vector<imcore::Msg>& msgs) {
-  ZELMessages out;
-  out.reserve(msgs.size());
-  for (const imcore::Msg& m : msgs) out.push_back(std::make_shared<ZELMessage>(m));
-  return out;
-}
 
 std::shared_ptr<imcore::UserImp> coreUser(const std::shared_ptr<ZELUserConfig>& config) {
   return imcore::IMCoreCtx::GetInstance().GetUserImp(config->currentUser.value_or(""));
@@ -137,10 +131,14 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   // a manager is gone: they live to the end of the process.
   auto* notify = new NotifyHandler(
       [config](const std::vector<imcore::Msg>& msgs) {
-        if (auto listener = config->msgListener) listener->onNewMessage(wrap(msgs));
+        if (auto listener = config->msgListener) {
+          listener->onNewMessage(zelcallback::wrapAll<ZELMessage>(msgs));
+        }
       },
       [config](const std::vector<imcore::Msg>& msgs) {
-        if (auto listener = config->msgUpdateListener) listener->onMessageUpdate(wrap(msgs));
+        if (auto listener = config->msgUpdateListener) {
+          listener->onMessageUpdate(zelcallback::wrapAll<ZELMessage>(msgs));
+        }
       },
       [config](const imcore::Msg& msg, int elem, int task, int progress) {
         if (auto listener = config->uploadProgressListener) {
