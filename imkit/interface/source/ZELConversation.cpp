@@ -36,27 +36,6 @@ const char* sendActionName(const imcore::Msg& msg) {
   }
 }
 
-class SendMsgHandler final : public imcore::ISendMsg {
- public:
-  SendMsgHandler(std::string action, ZELConversation::Succ succ, ZELConversation::Fail fail)
-      : action_(std::move(action)), succ_(std::move(succ)), fail_(std::move(fail)) {}
-  void OnSucc() override {
-    zelcallback::reportAction(action_, true, 0, std::string());
-    if (succ_) succ_();
-    delete this;
-  }
-  void OnFail(int code, const std::string& text) override {
-    zelcallback::reportAction(action_, false, code, text);
-    if (fail_) fail_(code, text);
-    delete this;
-  }
-
- private:
-  std::string action_;
-  ZELConversation::Succ succ_;
-  ZELConversation::Fail fail_;
-};
-
 class GetMsgHandler final : public imcore::IGetMsgs {
  public:
   GetMsgHandler(ZELConversation::MsgsSucc succ, ZELConversation::Fail fail)
@@ -75,25 +54,31 @@ class GetMsgHandler final : public imcore::IGetMsgs {
   ZELConversation::Fail fail_;
 };
 
-// The delete and read-mark answers carry nothing on success.
+// The send, delete and read-mark answers carry nothing on success. A send
+// names its action for the usage statistics; the others have no name.
 template <typename Interface>
 class PlainHandler final : public Interface {
  public:
-  PlainHandler(ZELConversation::Succ succ, ZELConversation::Fail fail)
-      : succ_(std::move(succ)), fail_(std::move(fail)) {}
+  PlainHandler(ZELConversation::Succ succ, ZELConversation::Fail fail,
+               std::optional<std::string> action = std::nullopt)
+      : action_(std::move(action)), succ_(std::move(succ)), fail_(std::move(fail)) {}
   void OnSucc() override {
+    zelcallback::reportAction(action_, true, 0, std::string());
     if (succ_) succ_();
     delete this;
   }
   void OnFail(int code, const std::string& text) override {
+    zelcallback::reportAction(action_, false, code, text);
     if (fail_) fail_(code, text);
     delete this;
   }
 
  private:
+  std::optional<std::string> action_;
   ZELConversation::Succ succ_;
   ZELConversation::Fail fail_;
 };
+using SendMsgHandler = PlainHandler<imcore::ISendMsg>;
 using DeleteLocalMsgHandler = PlainHandler<imcore::IDeleteLocalMsg>;
 using SetReadMsgHandler = PlainHandler<imcore::ISetReadMsg>;
 
@@ -121,7 +106,7 @@ int ZELConversation::send(SendKind kind, const std::shared_ptr<ZELMessage>& msg,
     return 0;
   }
   imcore::Msg core = msg->getMessage();
-  auto* handler = new SendMsgHandler(sendActionName(core), std::move(succ), std::move(fail));
+  auto* handler = new SendMsgHandler(std::move(succ), std::move(fail), sendActionName(core));
   imcore::Session session = imcoreGetSession();
   switch (kind) {
     case SendKind::Normal: session.SendMsg(core, handler); break;
