@@ -117,6 +117,8 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   auto* init = new InitHandler(
       [succ, logDir] {
         if (succ) succ();
+        // The core's log files are named after the kit's log file name, so
+        // that is the prefix that selects them for the clean-up.
         imcore::IMCoreCtx::GetInstance().ClearLog(
             logDir, static_cast<uint64_t>(plat::Clock::current().unixSeconds()),
             zel::kLogFileName, zel::kClearLogAge, zel::kClearLogCount);
