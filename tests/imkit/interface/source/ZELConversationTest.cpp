@@ -231,7 +231,6 @@ TEST_F(ConversationTest, BatchSendLimitsAndSignedOut) {
   EXPECT_EQ(manager().sendMessage(TextMessage("x"), {"bob"}, [&] { ++calls; },
                                   [&](int32_t, const std::string&, const auto&) { ++calls; }),
             -1);
-  PumpUntil([] { return true; });
   DrainMain();
   EXPECT_EQ(calls, 0);
 
