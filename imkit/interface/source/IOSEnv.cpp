@@ -12,6 +12,7 @@
 #include "imkit/YORSDK/YorSDKProxy.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/pbgen/commands/C2CRamblePacket.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
@@ -79,12 +80,12 @@ int IOSEnv::SSORequest(const std::string& identifier, const std::string& command
 void IOSEnv::sendOnQueue(const std::string& identifier, const std::string& command,
                          const std::string& body, imcore::EnvRequestClosure* closure,
                          uint32_t timeout) {
-  if (!YorSDKProxy::sharedInstance().isConnected() && command == zel::kCmdC2CRamble) {
+  if (!YorSDKProxy::sharedInstance().isConnected() && command == imcore::kCmdC2CRamble) {
     VOSSA_LOGE("SSORequest but no network: %s", command.c_str());
     failOnMain(closure, zel::kErrNoNetwork, zel::kTextNoNetwork);
     return;
   }
-  if (!isSignedIn(identifier) && command != zel::kCmdGetKeyAndIp) {
+  if (!isSignedIn(identifier) && command != imcore::kCmdGetKeyAndIp) {
     VOSSA_LOGE("SSORequest but not login: %s", command.c_str());
     failOnMain(closure, zel::kErrNeedLogin, zel::kTextNeedLogin);
     return;

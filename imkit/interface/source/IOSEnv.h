@@ -21,8 +21,6 @@ class WorkQueue;
 
 namespace zel {
 inline constexpr const char* kIMCoreImplQueue = "IMCoreImpl";
-inline constexpr const char* kCmdC2CRamble = "im_open_msg.c2cramble";
-inline constexpr const char* kCmdGetKeyAndIp = "IMBDH.GetKeyAndIp";
 inline constexpr int32_t kErrNoNetwork = 6012;
 inline constexpr const char* kTextNoNetwork = "no network when send pkg";
 inline constexpr int32_t kErrNeedLogin = 6013;
