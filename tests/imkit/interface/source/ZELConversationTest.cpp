@@ -17,8 +17,8 @@
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/session/Session.h"
-#include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
 #include "tests/imkit/interface/source/CallbackTestSupport.h"
+#include "tests/imkit/interface/source/KitCoreTestSupport.h"
 
 namespace {
 
@@ -60,22 +60,8 @@ std::shared_ptr<ZELMessage> TextMessage(const std::string& text) {
   return msg;
 }
 
-class ConversationTest : public imcore::testing::ManagerTest {
+class ConversationTest : public kitcoretest::KitOnCoreTest {
  protected:
-  void SetUp() override {
-    ManagerTest::SetUp();
-    ZELManager::resetForTesting();
-  }
-  void TearDown() override {
-    ZELManager::resetForTesting();
-    ManagerTest::TearDown();
-  }
-  void SignInManager() {
-    ZELManager& manager = ZELManager::sharedInstance();
-    manager.userConfig()->currentUser = std::string(kAlice);
-    manager.getCurrentUser()->identifier = kAlice;
-    manager.setLoginStatus(true);
-  }
   ZELManager& manager() { return ZELManager::sharedInstance(); }
   // Fails every request the core makes, as without a network, until done().
   bool FailRequestsUntil(const std::function<bool()>& done) {
