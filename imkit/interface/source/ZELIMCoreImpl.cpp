@@ -28,7 +28,7 @@
 namespace {
 
 std::string baseFolder() { return plat::AppPaths::home() + "/Library/Caches"; }
-std::string imageFolder() { return plat::AppPaths::home() + "/Library/Caches/image/"; }
+std::string imageFolder() { return baseFolder() + "/image/"; }
 
 std::shared_ptr<imcore::UserImp> coreUser(const std::shared_ptr<ZELUserConfig>& config) {
   return imcore::IMCoreCtx::GetInstance().GetUserImp(config->currentUser.value_or(""));
