@@ -6,8 +6,17 @@ namespace {
 
 using zelcallback::convertAll;
 
-ZELUserProfileList profilesOf(const std::vector<imcore::FriendProfile>& cores) {
-  return convertAll<ZELUserProfile>(cores, &ZELUserProfile::initWithIMCore);
+// An adapter whose conversion block makes one `Record` per core profile,
+// filled by `fill`, and hands the list to the caller's block.
+template <typename Record, typename Fill>
+FriendshipActionCallbackImpl* CreateListCallback(
+    std::function<void(const std::vector<std::shared_ptr<Record>>&)> succ, Fill fill,
+    ZELFailBlock fail) {
+  return new FriendshipActionCallbackImpl(
+      [succ = std::move(succ), fill](std::vector<imcore::FriendProfile>& profiles) {
+        if (succ) succ(convertAll<Record>(profiles, fill));
+      },
+      std::move(fail));
 }
 
 }  // namespace
@@ -52,11 +61,8 @@ void FriendFutureItemCallbackImpl::OnSuccess(const imcore::FutureFriendMeta& met
 
 FriendshipActionCallbackImpl* CreateUserProfileCallback(
     std::function<void(const ZELUserProfileList&)> succ, ZELFailBlock fail) {
-  return new FriendshipActionCallbackImpl(
-      [succ = std::move(succ)](std::vector<imcore::FriendProfile>& profiles) {
-        if (succ) succ(profilesOf(profiles));
-      },
-      std::move(fail));
+  return CreateListCallback<ZELUserProfile>(std::move(succ), &ZELUserProfile::initWithIMCore,
+                                            std::move(fail));
 }
 
 FriendshipActionCallbackImpl* CreateSelfProfileCallback(
@@ -76,11 +82,8 @@ FriendshipActionCallbackImpl* CreateSelfProfileCallback(
 
 FriendshipActionCallbackImpl* CreateFriendResultCallback(
     std::function<void(const ZELFriendResultList&)> succ, ZELFailBlock fail) {
-  return new FriendshipActionCallbackImpl(
-      [succ = std::move(succ)](std::vector<imcore::FriendProfile>& results) {
-        if (succ) succ(convertAll<ZELFriendResult>(results, &ZELFriendResult::fillFromIMCore));
-      },
-      std::move(fail));
+  return CreateListCallback<ZELFriendResult>(std::move(succ), &ZELFriendResult::fillFromIMCore,
+                                             std::move(fail));
 }
 
 FriendshipActionCallbackImpl* CreateEmptyResultCallback(std::function<void()> succ,
@@ -94,10 +97,6 @@ FriendshipActionCallbackImpl* CreateEmptyResultCallback(std::function<void()> su
 
 FriendshipActionCallbackImpl* CreateCheckFriendResultCallback(
     std::function<void(const ZELCheckFriendResultList&)> succ, ZELFailBlock fail) {
-  return new FriendshipActionCallbackImpl(
-      [succ = std::move(succ)](std::vector<imcore::FriendProfile>& results) {
-        if (succ)
-          succ(convertAll<ZELCheckFriendResult>(results, &ZELCheckFriendResult::fillFromIMCore));
-      },
-      std::move(fail));
+  return CreateListCallback<ZELCheckFriendResult>(
+      std::move(succ), &ZELCheckFriendResult::fillFromIMCore, std::move(fail));
 }

@@ -1,7 +1,10 @@
 #include "imkit/interface/source/IOSEnv.h"
 
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "imkit/Vossa/source/OMCustomLogger.h"
 #include "imkit/Vossa/source/ZELInnerRequest.h"
@@ -9,26 +12,14 @@
 #include "imkit/YORSDK/YorSDKProxy.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/pbgen/commands/C2CRamblePacket.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
 #include "platform/WorkQueue.h"
 #include "platform/net/HttpRequest.h"
 
 namespace {
-
-constexpr size_t kLengthPrefix = 4;
-
-std::string framed(const std::string& body) {
-  const uint32_t n = static_cast<uint32_t>(body.size() + kLengthPrefix);
-  std::string out;
-  out.reserve(n);
-  out.push_back(static_cast<char>((n >> 24) & 0xff));
-  out.push_back(static_cast<char>((n >> 16) & 0xff));
-  out.push_back(static_cast<char>((n >> 8) & 0xff));
-  out.push_back(static_cast<char>(n & 0xff));
-  out += body;
-  return out;
-}
 
 // Error then release on the main queue.
 void failOnMain(imcore::EnvRequestClosure* closure, int32_t code, const std::string& text) {
@@ -89,18 +80,25 @@ int IOSEnv::SSORequest(const std::string& identifier, const std::string& command
 void IOSEnv::sendOnQueue(const std::string& identifier, const std::string& command,
                          const std::string& body, imcore::EnvRequestClosure* closure,
                          uint32_t timeout) {
-  if (!YorSDKProxy::sharedInstance().isConnected() && command == zel::kCmdC2CRamble) {
+  if (!YorSDKProxy::sharedInstance().isConnected() && command == imcore::kCmdC2CRamble) {
     VOSSA_LOGE("SSORequest but no network: %s", command.c_str());
     failOnMain(closure, zel::kErrNoNetwork, zel::kTextNoNetwork);
     return;
   }
-  if (!isSignedIn(identifier) && command != zel::kCmdGetKeyAndIp) {
+  if (!isSignedIn(identifier) && command != imcore::kCmdGetKeyAndIp) {
     VOSSA_LOGE("SSORequest but not login: %s", command.c_str());
     failOnMain(closure, zel::kErrNeedLogin, zel::kTextNeedLogin);
     return;
   }
   VOSSA_LOGD("SSORequest %s", command.c_str());
-  const std::string packet = framed(body);
+  std::optional<std::string> framed = imcore::frameSsoBody(body);
+  if (!framed) {
+    // Longer than the 32-bit length prefix can count.
+    VOSSA_LOGE("SSORequest body too large: %s", command.c_str());
+    failOnMain(closure, zel::kErrInvalidParam, zel::kTextBodyTooLarge);
+    return;
+  }
+  const std::string packet = std::move(*framed);
   const int32_t wait = static_cast<int32_t>(timeout);
   if (closure == nullptr) {
     YorSDKProxy::sharedInstance().sendMsgWithID(identifier, command, packet, wait, nullptr);
@@ -117,10 +115,10 @@ void IOSEnv::sendOnQueue(const std::string& identifier, const std::string& comma
       return;
     }
     if (!takePending(closure)) return;
-    if (reply.size() < kLengthPrefix) {
-      closure->OnError(zel::kErrShortReply, zel::kTextShortReply);
+    if (std::optional<std::string_view> inner = imcore::unframeSsoBody(reply)) {
+      closure->OnSuccess(std::string(*inner));
     } else {
-      closure->OnSuccess(reply.substr(kLengthPrefix));
+      closure->OnError(zel::kErrShortReply, zel::kTextShortReply);
     }
     closure->Release();
   };

@@ -21,8 +21,6 @@ class WorkQueue;
 
 namespace zel {
 inline constexpr const char* kIMCoreImplQueue = "IMCoreImpl";
-inline constexpr const char* kCmdC2CRamble = "im_open_msg.c2cramble";
-inline constexpr const char* kCmdGetKeyAndIp = "IMBDH.GetKeyAndIp";
 inline constexpr int32_t kErrNoNetwork = 6012;
 inline constexpr const char* kTextNoNetwork = "no network when send pkg";
 inline constexpr int32_t kErrNeedLogin = 6013;
@@ -31,6 +29,8 @@ inline constexpr int32_t kErrHttp = 6010;
 // A reply too short for its own length prefix.
 inline constexpr int32_t kErrShortReply = 6001;
 inline constexpr const char* kTextShortReply = "parse response package fail";
+// A request body longer than its 32-bit length prefix can count.
+inline constexpr const char* kTextBodyTooLarge = "request body too large";
 inline constexpr double kHttpTimeoutSeconds = 30;
 }  // namespace zel
 

@@ -39,6 +39,16 @@ std::vector<std::shared_ptr<Record>> convertAll(const std::vector<Core>& cores, 
   }
   return list;
 }
+
+// A new list of new public records in the core's order, each made from its
+// core record by the record's constructor.
+template <typename Record, typename Core>
+std::vector<std::shared_ptr<Record>> wrapAll(const std::vector<Core>& cores) {
+  std::vector<std::shared_ptr<Record>> list;
+  list.reserve(cores.size());
+  for (const Core& core : cores) list.push_back(std::make_shared<Record>(core));
+  return list;
+}
 }  // namespace zelcallback
 
 template <typename Interface, typename... Results>

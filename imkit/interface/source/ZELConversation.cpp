@@ -17,13 +17,6 @@ namespace {
 // The core asks for the cached newest messages in pages of this size.
 constexpr uint32_t kLastMsgsPage = 20;
 
-std::vector<std::shared_ptr<ZELMessage>> wrapAll(const std::vector<imcore::Msg>& msgs) {
-  std::vector<std::shared_ptr<ZELMessage>> list;
-  list.reserve(msgs.size());
-  for (const imcore::Msg& msg : msgs) list.push_back(std::make_shared<ZELMessage>(msg));
-  return list;
-}
-
 // The usage report of a send names the richest kind of element in it.
 const char* sendActionName(const imcore::Msg& msg) {
   int kind = 0;
@@ -43,9 +36,31 @@ const char* sendActionName(const imcore::Msg& msg) {
   }
 }
 
-class SendMsgHandler final : public imcore::ISendMsg {
+class GetMsgHandler final : public imcore::IGetMsgs {
  public:
-  SendMsgHandler(std::string action, ZELConversation::Succ succ, ZELConversation::Fail fail)
+  GetMsgHandler(ZELConversation::MsgsSucc succ, ZELConversation::Fail fail)
+      : succ_(std::move(succ)), fail_(std::move(fail)) {}
+  void OnSucc(const std::vector<imcore::Msg>& msgs) override {
+    if (succ_) succ_(zelcallback::wrapAll<ZELMessage>(msgs));
+    delete this;
+  }
+  void OnFail(int code, const std::string& text) override {
+    if (fail_) fail_(code, text);
+    delete this;
+  }
+
+ private:
+  ZELConversation::MsgsSucc succ_;
+  ZELConversation::Fail fail_;
+};
+
+// The send, delete and read-mark answers carry nothing on success. A send
+// names its action for the usage statistics; the others have no name.
+template <typename Interface>
+class PlainHandler final : public Interface {
+ public:
+  PlainHandler(ZELConversation::Succ succ, ZELConversation::Fail fail,
+               std::optional<std::string> action = std::nullopt)
       : action_(std::move(action)), succ_(std::move(succ)), fail_(std::move(fail)) {}
   void OnSucc() override {
     zelcallback::reportAction(action_, true, 0, std::string());
@@ -59,48 +74,11 @@ class SendMsgHandler final : public imcore::ISendMsg {
   }
 
  private:
-  std::string action_;
+  std::optional<std::string> action_;
   ZELConversation::Succ succ_;
   ZELConversation::Fail fail_;
 };
-
-class GetMsgHandler final : public imcore::IGetMsgs {
- public:
-  GetMsgHandler(ZELConversation::MsgsSucc succ, ZELConversation::Fail fail)
-      : succ_(std::move(succ)), fail_(std::move(fail)) {}
-  void OnSucc(const std::vector<imcore::Msg>& msgs) override {
-    if (succ_) succ_(wrapAll(msgs));
-    delete this;
-  }
-  void OnFail(int code, const std::string& text) override {
-    if (fail_) fail_(code, text);
-    delete this;
-  }
-
- private:
-  ZELConversation::MsgsSucc succ_;
-  ZELConversation::Fail fail_;
-};
-
-// The delete and read-mark answers carry nothing on success.
-template <typename Interface>
-class PlainHandler final : public Interface {
- public:
-  PlainHandler(ZELConversation::Succ succ, ZELConversation::Fail fail)
-      : succ_(std::move(succ)), fail_(std::move(fail)) {}
-  void OnSucc() override {
-    if (succ_) succ_();
-    delete this;
-  }
-  void OnFail(int code, const std::string& text) override {
-    if (fail_) fail_(code, text);
-    delete this;
-  }
-
- private:
-  ZELConversation::Succ succ_;
-  ZELConversation::Fail fail_;
-};
+using SendMsgHandler = PlainHandler<imcore::ISendMsg>;
 using DeleteLocalMsgHandler = PlainHandler<imcore::IDeleteLocalMsg>;
 using SetReadMsgHandler = PlainHandler<imcore::ISetReadMsg>;
 
@@ -128,7 +106,7 @@ int ZELConversation::send(SendKind kind, const std::shared_ptr<ZELMessage>& msg,
     return 0;
   }
   imcore::Msg core = msg->getMessage();
-  auto* handler = new SendMsgHandler(sendActionName(core), std::move(succ), std::move(fail));
+  auto* handler = new SendMsgHandler(std::move(succ), std::move(fail), sendActionName(core));
   imcore::Session session = imcoreGetSession();
   switch (kind) {
     case SendKind::Normal: session.SendMsg(core, handler); break;
@@ -266,5 +244,5 @@ std::string ZELConversation::description() const {
 std::vector<std::shared_ptr<ZELMessage>> ZELConversation::getLastMsgs(uint32_t count) const {
   std::vector<imcore::Msg> msgs = imcoreGetSession().GetLastMsgs(kLastMsgsPage, imcore::Msg());
   if (msgs.size() > count) msgs.resize(count);
-  return wrapAll(msgs);
+  return zelcallback::wrapAll<ZELMessage>(msgs);
 }

@@ -33,7 +33,6 @@ class ZELMessageCallback {
 };
 
 namespace zel {
-inline constexpr int32_t kErrInvalidConversation = 6004;
 // A send, save or read mark given no message.
 inline constexpr const char* kTextNoMessage = "invalid msg";
 inline constexpr const char* kTextSystemConversation = "System Message";

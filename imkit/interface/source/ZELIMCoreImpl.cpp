@@ -1,6 +1,8 @@
 #include "imkit/interface/source/ZELIMCoreImpl.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/Vossa/source/OMCustomLogger.h"
@@ -13,7 +15,9 @@
 #include "imkit/imcore/src/file_transfer/FileTranserImpl.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
 #include "imkit/imcore/src/msg/Msg.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/interface/source/IOSEnv.h"
+#include "imkit/interface/source/ZELCallbackImpl.h"
 #include "imkit/interface/source/ZELInnerListenerBridges.h"
 #include "imkit/interface/source/ZELManagerImpl.h"
 #include "platform/AppPaths.h"
@@ -23,17 +27,8 @@
 
 namespace {
 
-constexpr size_t kLengthPrefix = 4;
-
 std::string baseFolder() { return plat::AppPaths::home() + "/Library/Caches"; }
-std::string imageFolder() { return plat::AppPaths::home() + "/Library/Caches/image/"; }
-
-ZELMessages wrap(const std::vector<imcore::Msg>& msgs) {
-  ZELMessages out;
-  out.reserve(msgs.size());
-  for (const imcore::Msg& m : msgs) out.push_back(std::make_shared<ZELMessage>(m));
-  return out;
-}
+std::string imageFolder() { return baseFolder() + "/image/"; }
 
 std::shared_ptr<imcore::UserImp> coreUser(const std::shared_ptr<ZELUserConfig>& config) {
   return imcore::IMCoreCtx::GetInstance().GetUserImp(config->currentUser.value_or(""));
@@ -122,6 +117,8 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   auto* init = new InitHandler(
       [succ, logDir] {
         if (succ) succ();
+        // The core's log files are named after the kit's log file name, so
+        // that is the prefix that selects them for the clean-up.
         imcore::IMCoreCtx::GetInstance().ClearLog(
             logDir, static_cast<uint64_t>(plat::Clock::current().unixSeconds()),
             zel::kLogFileName, zel::kClearLogAge, zel::kClearLogCount);
@@ -136,10 +133,14 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   // a manager is gone: they live to the end of the process.
   auto* notify = new NotifyHandler(
       [config](const std::vector<imcore::Msg>& msgs) {
-        if (auto listener = config->msgListener) listener->onNewMessage(wrap(msgs));
+        if (auto listener = config->msgListener) {
+          listener->onNewMessage(zelcallback::wrapAll<ZELMessage>(msgs));
+        }
       },
       [config](const std::vector<imcore::Msg>& msgs) {
-        if (auto listener = config->msgUpdateListener) listener->onMessageUpdate(wrap(msgs));
+        if (auto listener = config->msgUpdateListener) {
+          listener->onMessageUpdate(zelcallback::wrapAll<ZELMessage>(msgs));
+        }
       },
       [config](const imcore::Msg& msg, int elem, int task, int progress) {
         if (auto listener = config->uploadProgressListener) {
@@ -201,8 +202,9 @@ void ZELIMCoreImpl::loginSyncMsg() { coreUser(userConfig_)->LoginSyncMsg(); }
 void ZELIMCoreImpl::loginSyncCache() { coreUser(userConfig_)->LoginSyncCache(); }
 
 int32_t ZELIMCoreImpl::manualPush(const std::string& body) {
-  if (body.size() < kLengthPrefix) return 0;
-  return coreUser(userConfig_)->ManualPush(body.substr(kLengthPrefix)) ? 1 : 0;
+  std::optional<std::string_view> inner = imcore::unframeSsoBody(body);
+  if (!inner) return 0;
+  return coreUser(userConfig_)->ManualPush(std::string(*inner)) ? 1 : 0;
 }
 
 void ZELIMCoreImpl::logoutSdk() {

@@ -21,10 +21,6 @@
 
 namespace imcore {
 class Msg;
-class IGroupUpdateCallback;
-class IGroupTipsEventCallback;
-class IFriendshipProxyListener;
-class IGroupAssistantCallback;
 }  // namespace imcore
 
 namespace zel {

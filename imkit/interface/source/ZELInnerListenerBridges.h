@@ -23,7 +23,6 @@ class FriendshipProxyListenerImpl final : public imcore::IFriendshipProxyListene
  public:
   explicit FriendshipProxyListenerImpl(std::shared_ptr<ZELFriendshipProxyListener> listener)
       : listener_(std::move(listener)) {}
-  const std::shared_ptr<ZELFriendshipProxyListener>& listener() const { return listener_; }
 
   void OnProxyStatusChange(int32_t status) override;
   void OnAddFriends(const std::vector<imcore::FriendProfile>& profiles) override;
@@ -39,7 +38,6 @@ class GroupAssistantCallback final : public imcore::IGroupAssistantCallback {
  public:
   explicit GroupAssistantCallback(std::shared_ptr<ZELGroupAssistantListener> listener)
       : listener_(std::move(listener)) {}
-  const std::shared_ptr<ZELGroupAssistantListener>& listener() const { return listener_; }
 
   void OnMemberJoin(const std::string& groupId,
                     const std::vector<imcore::MemberInfo>& members) override;

@@ -175,7 +175,6 @@ TEST(GroupInfoCallbacks, DetailsAreFullRecordsInTheCoresOrder) {
 }
 
 TEST(GroupInfoListCallbackV2Impl, SearchPassesTheLeadingNumberBeforeTheGroups) {
-  std::vector<std::string> order;
   uint64_t total = 0;
   ZELGroupInfoList got;
   auto* adapter = new GroupInfoListCallbackV2Impl(

@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "imkit/Vossa/source/ZELElem.h"
-#include "imkit/Vossa/source/ZELInnerQuality.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/session/Session.h"
-#include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
+#include "tests/imkit/interface/source/CallbackTestSupport.h"
+#include "tests/imkit/interface/source/KitCoreTestSupport.h"
 
 namespace {
 
+using callbacktest::QualityReports;
 using imcore::testing::kAlice;
 
 struct Failure {
@@ -51,12 +52,6 @@ struct Page {
   }
 };
 
-struct Report {
-  std::string action;
-  bool succeeded = false;
-  Json::Value params;
-};
-
 std::shared_ptr<ZELMessage> TextMessage(const std::string& text) {
   auto msg = std::make_shared<ZELMessage>();
   auto elem = std::make_shared<ZELTextElem>();
@@ -65,27 +60,8 @@ std::shared_ptr<ZELMessage> TextMessage(const std::string& text) {
   return msg;
 }
 
-class ConversationTest : public imcore::testing::ManagerTest {
+class ConversationTest : public kitcoretest::KitOnCoreTest {
  protected:
-  void SetUp() override {
-    ManagerTest::SetUp();
-    ZELManager::resetForTesting();
-    ZELInnerQuality::setObserverForTesting(
-        [this](const std::string& action, bool ok, int64_t, int64_t, const Json::Value& params) {
-          reports_.push_back({action, ok, params});
-        });
-  }
-  void TearDown() override {
-    ZELInnerQuality::setObserverForTesting({});
-    ZELManager::resetForTesting();
-    ManagerTest::TearDown();
-  }
-  void SignInManager() {
-    ZELManager& manager = ZELManager::sharedInstance();
-    manager.userConfig()->currentUser = std::string(kAlice);
-    manager.getCurrentUser()->identifier = kAlice;
-    manager.setLoginStatus(true);
-  }
   ZELManager& manager() { return ZELManager::sharedInstance(); }
   // Fails every request the core makes, as without a network, until done().
   bool FailRequestsUntil(const std::function<bool()>& done) {
@@ -114,8 +90,6 @@ class ConversationTest : public imcore::testing::ManagerTest {
       pair.second = static_cast<uint32_t>(read);
     });
   }
-
-  std::vector<Report> reports_;
 };
 
 // --- no core record -----------------------------------------------------
@@ -196,14 +170,15 @@ TEST_F(ConversationTest, SendReportsNameTheRichestElementAndCarryTheFailure) {
   auto conversation = manager().getConversation(1, std::string("bob"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reports_.clear();
+    QualityReports quality;
     auto msg = std::make_shared<ZELMessage>();
     for (const auto& e : c.elems) msg->addElem(e);
     conversation->sendMessage(msg, nullptr, nullptr);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].action, c.action);
-    EXPECT_FALSE(reports_[0].succeeded);
-    EXPECT_EQ(reports_[0].params["param_FailCode"].asString(),
+    const auto reports = quality.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].action, c.action);
+    EXPECT_FALSE(reports[0].succeeded);
+    EXPECT_EQ(reports[0].params["param_FailCode"].asString(),
               "code:6004 err:invalid conversation");
   }
 }
@@ -223,7 +198,7 @@ TEST_F(ConversationTest, SendReportKindTakesTheLargestCountedType) {
   };
   auto conversation = manager().getConversation(1, std::string("bob"));
   for (const Case& c : cases) {
-    reports_.clear();
+    QualityReports quality;
     imcore::Msg core = imcore::Msg::CreateMsg();
     for (int t : c.types) {
       imcore::Elem elem;
@@ -231,8 +206,9 @@ TEST_F(ConversationTest, SendReportKindTakesTheLargestCountedType) {
       core.AddElem(elem);
     }
     conversation->sendOnlineMessage(std::make_shared<ZELMessage>(core), nullptr, nullptr);
-    ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].action, c.action);
+    const auto reports = quality.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].action, c.action);
   }
 }
 
@@ -241,7 +217,6 @@ TEST_F(ConversationTest, BatchSendLimitsAndSignedOut) {
   EXPECT_EQ(manager().sendMessage(TextMessage("x"), {"bob"}, [&] { ++calls; },
                                   [&](int32_t, const std::string&, const auto&) { ++calls; }),
             -1);
-  PumpUntil([] { return true; });
   DrainMain();
   EXPECT_EQ(calls, 0);
 

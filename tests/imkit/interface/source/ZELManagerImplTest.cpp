@@ -15,26 +15,14 @@
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imsvc_msg_subtype_0x32.pb.h"
-#include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
+#include "tests/imkit/interface/source/KitCoreTestSupport.h"
 
 namespace {
 
 using imcore::testing::kAlice;
 
-class InviteListenerTest : public imcore::testing::ManagerTest {
+class InviteListenerTest : public kitcoretest::KitOnCoreTest {
  protected:
-  void SetUp() override {
-    ManagerTest::SetUp();
-    ZELManager::resetForTesting();
-  }
-  void TearDown() override {
-    ZELManager::resetForTesting();
-    ManagerTest::TearDown();
-  }
-  void SignInManager() {
-    ZELManager::sharedInstance().userConfig()->currentUser = std::string(kAlice);
-    ZELManager::sharedInstance().getCurrentUser()->identifier = kAlice;
-  }
   // Runs `job` on the user's "Task" queue, as the sync does, and waits.
   void OnTaskQueue(std::function<void()> job) {
     auto done = std::make_shared<std::atomic<bool>>(false);

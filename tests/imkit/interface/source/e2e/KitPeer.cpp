@@ -15,8 +15,9 @@
 //   local <peer> <count>        [local <n> then "msg ..." lines, newest first]
 //   logout                      [logout ok | logout fail <code> <text>]
 //   quit                        [quit]
-// Events: "new sender=<id> self=<0|1> elems=<n> elem0=<kind>:<text>" for each
-// message the kit's message listener receives.
+// Events: "new sender=<id> self=<0|1> status=<n> elems=<n> elem0=<kind>:<text>"
+// for each message the kit's message listener receives; the "msg" lines of
+// "local" describe a stored message the same way.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
