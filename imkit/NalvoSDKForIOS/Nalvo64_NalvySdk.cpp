@@ -17,9 +17,9 @@ const std::vector<uint32_t>& Nalvo64_NalvySdk::sigBitOrder() {
 
 std::string Nalvo64_NalvySdk::sigNameForBit(uint32_t bit) {
   switch (bit) {
-    case 0x40: return "TGT";
-    case 0x40000: return "D2";
-    case 0x4000000: return "SGN_TICKET";
+    case kSigTGT: return "TGT";
+    case kSigD2: return "D2";
+    case kSigSgnTicket: return "SGN_TICKET";
     default: {
       char name[24];
       std::snprintf(name, sizeof(name), "SIG_0x%x", bit);

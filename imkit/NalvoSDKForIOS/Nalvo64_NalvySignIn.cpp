@@ -20,8 +20,6 @@ namespace login = nalvo64::login;
 namespace {
 
 constexpr size_t kKeyLength = 16;
-constexpr const char* kWordingTimeout = "Nalvo64_kWordingNetTimeOutAndTry";
-constexpr const char* kWordingPackError = "Nalvo64_kWordingReturnPkgErr";
 constexpr const char* kPicReason = "pic_reason";
 constexpr const char* kNoPicSigName = "NoPicSig";
 constexpr const char* kPwdSigName = "PwdSig";
@@ -324,12 +322,12 @@ int32_t Nalvo64_NalvySdk::loginByExchangeSig(const std::string& account, uint32_
                                              const uint32_t* otherAppidList, int32_t* tag) {
   const std::string name = trimmed(account);
   std::vector<Nalvo64_MemSig> stored;
-  userSigArray(&stored, name, appid, 0x40040, otherAppidNum, otherAppidList, -1);
+  userSigArray(&stored, name, appid, kImTicketBitmap, otherAppidNum, otherAppidList, -1);
   const Nalvo64_MemSig* d2 = nullptr;
   const Nalvo64_MemSig* tgt = nullptr;
   for (const auto& sig : stored) {
-    if (sig.sigName == sigNameForBit(0x40000)) d2 = &sig;
-    if (sig.sigName == sigNameForBit(0x40)) tgt = &sig;
+    if (sig.sigName == sigNameForBit(kSigD2)) d2 = &sig;
+    if (sig.sigName == sigNameForBit(kSigTGT)) tgt = &sig;
   }
   if (!d2 || d2->sig.empty() || d2->sigKey.size() != kKeyLength) {
     NALVO64_LOG(1, "no stored D2 of " + name + " to sign in with");
@@ -461,7 +459,7 @@ void Nalvo64_NalvySdk::handleResult(int64_t requestId, std::optional<std::string
     state = process->state_;
   }
   if (!data) {
-    fail(tag, state, kResultTimeout, Wording(kWordingTimeout));
+    fail(tag, state, kResultTimeout, Wording(Nalvo64_NalvyWording::kNetTimeOutAndTry));
     return;
   }
   handleReply(tag, state, *data);
@@ -471,14 +469,14 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
   login::Reply reply;
   login::ReplyBody body;
   if (!reply.ParseFromString(data)) {
-    fail(tag, state, kResultPackError, Wording(kWordingPackError));
+    fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
     return;
   }
   if (reply.has_body()) {
     const auto plain = Decipher(reply.body(), state.replyKey);
     if (!plain || !body.ParseFromString(*plain)) {
       NALVO64_LOG(1, "reply body of step " + std::to_string(state.step) + " does not decipher");
-      fail(tag, state, kResultPackError, Wording(kWordingPackError));
+      fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
       return;
     }
   }
@@ -550,14 +548,14 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
       break;
   }
   if (result == login::RESULT_OK)  // a success without what the step needs
-    fail(tag, state, kResultPackError, Wording(kWordingPackError));
+    fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
   else
     fail(tag, state, static_cast<int32_t>(result), reply.error_msg());
 }
 
 void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::ReplyBody& body) {
   if (body.uin() == 0) {
-    fail(tag, state, kResultPackError, Wording(kWordingPackError));
+    fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
     return;
   }
   const uint32_t now = NowSeconds();

@@ -39,9 +39,6 @@ constexpr const char* kServiceKeySetting = "loginServicePublicKey";
 constexpr const char* kFallbackPubKeySetting = "loginFallbackPublicKey";
 constexpr const char* kFallbackShareKeySetting = "loginFallbackShareKey";
 
-constexpr const char* kWordingTimeout = "Nalvo64_kWordingNetTimeOutAndTry";
-constexpr const char* kWordingPackError = "Nalvo64_kWordingReturnPkgErr";
-
 // The run queue: one per process, made at the first set-up.
 std::shared_ptr<plat::WorkQueue>& RunQueue() {
   static auto* queue = new std::shared_ptr<plat::WorkQueue>();
@@ -374,8 +371,8 @@ void SGNHelper::tranFailed_v2(Nalvo64_NalvyTranSdk*, int32_t result,
   error.dwErrorCode = result;
   error.sErrorMsg = msg.value_or("");
   const Nalvo64_NalvyWording& wording = Nalvo64_NalvyWording::singleton();
-  if (timeout) error.sErrorMsg = wording.wording(kWordingTimeout);
-  if (error.sErrorMsg.empty()) error.sErrorMsg = wording.wording(kWordingPackError);
+  if (timeout) error.sErrorMsg = wording.wording(Nalvo64_NalvyWording::kNetTimeOutAndTry);
+  if (error.sErrorMsg.empty()) error.sErrorMsg = wording.wording(Nalvo64_NalvyWording::kReturnPkgErr);
   const std::shared_ptr<SGNListener> target = listener();
   const char* op = OperationName(type);
   auto deliver = [&](auto onTimeout, auto onFail) {

@@ -12,7 +12,7 @@ namespace {
 
 using plat::text::format;
 
-constexpr uint32_t kTicketBitmap = 0x40040;  // TGT and D2
+constexpr uint32_t kTicketBitmap = Nalvo64_NalvySdk::kImTicketBitmap;
 constexpr int32_t kLoginTag = 0;
 
 enum LoginType : int32_t {
@@ -76,11 +76,17 @@ SGNErrInfo ErrorOf(const Nalvo64_NalvyErrInfo& info) {
   return error;
 }
 
-// A failure or time-out of operation `name` of protocol L; logged as the
-// operation and what it carried.
+// A failure of a sign-in of protocol L: its time-out operation for the
+// engine's time-out, else its failure operation; each logged by name with
+// what it carried.
 template <class L>
-void PostFailure(const std::shared_ptr<SGNListener>& listener, const char* name, int32_t result,
-                 const SGNErrInfo& error, int32_t tag, void (L::*op)(const SGNErrInfo&)) {
+void PostFailure(const std::shared_ptr<SGNListener>& listener, int32_t result,
+                 const SGNErrInfo& error, int32_t tag, const char* timeoutName,
+                 void (L::*onTimeout)(const SGNErrInfo&), const char* failName,
+                 void (L::*onFail)(const SGNErrInfo&)) {
+  const bool timeout = result == SGNHelper::kErrTimeout;
+  const char* name = timeout ? timeoutName : failName;
+  auto op = timeout ? onTimeout : onFail;
   if (Post<L>(listener,
               format("%s, rst=%d, code=%d, msg=%s", name, result, error.dwErrorCode,
                      error.sErrorMsg.c_str()),
@@ -221,26 +227,17 @@ int32_t SGNHelper::SGNSmsLogin(const std::string& phone,
 
 int32_t SGNHelper::SGNRefreshTicket(const std::string& identifier,
                                     std::shared_ptr<SGNRefreshTicketListener> listener) {
-  const auto held = lock();
-  if (inProgress_) {
-    NALVO64_LOG(2, "In progress");
-    return kErrInProgress;
-  }
-  if (!listener) {
-    NALVO64_LOG(2, "listener is nil");
-    return kErrNoListener;
-  }
-  int32_t result = kErrOnRunQueue;
-  const bool ran = runOnQueue([&] {
+  return startFlow(true, listener != nullptr, [&] {
     const std::string name = Nalvo64_NalvySdk::trimmed(identifier);
     auto sdk = loginSDK();
     int32_t tag = 0;
-    result = sdk->loginByExchangeSig(name, 0, appid_, appid_, kTicketBitmap, 0, nullptr, &tag);
-    if (result != 0) return;
-    FileStarted(sdk->customDataByTag(tag), name, appid_, kTicketBitmap, listener, kLoginRefresh);
-    inProgress_ = true;
+    const int32_t result =
+        sdk->loginByExchangeSig(name, 0, appid_, appid_, kTicketBitmap, 0, nullptr, &tag);
+    if (result == 0) {
+      FileStarted(sdk->customDataByTag(tag), name, appid_, kTicketBitmap, listener, kLoginRefresh);
+    }
+    return result;
   });
-  return ran ? result : kErrOnRunQueue;
 }
 
 // --- the sign-in engine's callbacks ------------------------------------------
@@ -284,35 +281,26 @@ void SGNHelper::loginFailed(int32_t result, const Nalvo64_NalvyErrInfo& errInfo,
   NALVO64_LOG(4, format("listener=%p", static_cast<void*>(listener.get())));
   NALVO64_LOG(4, Describe(data));
   const SGNErrInfo error = ErrorOf(errInfo);
-  const bool timeout = result == kErrTimeout;
   switch (data.loginType) {
     case kLoginPassword:
-      if (timeout)
-        PostFailure(listener, "OnPwdLoginTimeout", result, error, tag, &SGNPwdLoginListener::OnPwdLoginTimeout);
-      else
-        PostFailure(listener, "OnPwdLoginFail", result, error, tag, &SGNPwdLoginListener::OnPwdLoginFail);
+      PostFailure(listener, result, error, tag, "OnPwdLoginTimeout",
+                  &SGNPwdLoginListener::OnPwdLoginTimeout, "OnPwdLoginFail",
+                  &SGNPwdLoginListener::OnPwdLoginFail);
       break;
     case kLoginSms:
-      if (timeout)
-        PostFailure(listener, "OnSmsLoginTimeout", result, error, tag, &SGNSmsLoginListener::OnSmsLoginTimeout);
-      else
-        PostFailure(listener, "OnSmsLoginFail", result, error, tag, &SGNSmsLoginListener::OnSmsLoginFail);
+      PostFailure(listener, result, error, tag, "OnSmsLoginTimeout",
+                  &SGNSmsLoginListener::OnSmsLoginTimeout, "OnSmsLoginFail",
+                  &SGNSmsLoginListener::OnSmsLoginFail);
       break;
     case kLoginRefresh:
-      if (timeout)
-        PostFailure(listener, "OnRefreshTicketTimeout", result, error, tag,
-                    &SGNRefreshTicketListener::OnRefreshTicketTimeout);
-      else
-        PostFailure(listener, "OnRefreshTicketFail", result, error, tag,
-                    &SGNRefreshTicketListener::OnRefreshTicketFail);
+      PostFailure(listener, result, error, tag, "OnRefreshTicketTimeout",
+                  &SGNRefreshTicketListener::OnRefreshTicketTimeout, "OnRefreshTicketFail",
+                  &SGNRefreshTicketListener::OnRefreshTicketFail);
       break;
     case kLoginGuest:
-      if (timeout)
-        PostFailure(listener, "OnGuestLoginTimeout", result, error, tag,
-                    &SGNGuestLoginListener::OnGuestLoginTimeout);
-      else
-        PostFailure(listener, "OnGuestLoginFail", result, error, tag,
-                    &SGNGuestLoginListener::OnGuestLoginFail);
+      PostFailure(listener, result, error, tag, "OnGuestLoginTimeout",
+                  &SGNGuestLoginListener::OnGuestLoginTimeout, "OnGuestLoginFail",
+                  &SGNGuestLoginListener::OnGuestLoginFail);
       break;
     default: break;
   }

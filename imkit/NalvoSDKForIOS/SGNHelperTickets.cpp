@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kTicketBitmap = 0x40040;  // TGT and D2
-constexpr uint32_t kSgnTicketBitmap = 0x4000000;
+constexpr uint32_t kTicketBitmap = Nalvo64_NalvySdk::kImTicketBitmap;
+constexpr uint32_t kSgnTicketBitmap = Nalvo64_NalvySdk::kSigSgnTicket;
 constexpr uint16_t kExchangeRole = 6269;
 constexpr uint32_t kExchangeServiceType = 2;
 constexpr const char* kTgtName = "TGT";
