@@ -49,7 +49,10 @@ int32_t SGNHelper::SGNExchangeTicket(uint32_t sdkAppId, uint32_t, const std::str
                                      const std::string&, const std::string& userSig,
                                      std::shared_ptr<SGNExchangeTicketListener> listener) {
   const auto held = lock();
-  if (inProgress_) return kErrInProgress;
+  if (inProgress_) {
+    NALVO64_LOG(2, "In progress");
+    return kErrInProgress;
+  }
   if (!listener) return kErrExchangeEncode;
   // Filed trimmed: every lookup trims, so a padded identifier's tickets
   // would otherwise never be found again.

@@ -279,7 +279,10 @@ TEST_F(SGNTickets, AnExchangeDuringARefreshIsRefusedAndTheRefreshKeepsItsListene
   ASSERT_EQ(helper().SGNRefreshTicket(" alice ", refresh), 0);
   EXPECT_TRUE(helper().inProgress());
   auto other = std::make_shared<ExchangeListener>();
+  logs_->clear();
   EXPECT_EQ(helper().SGNExchangeTicket("alice", "sig", other), SGNHelper::kErrInProgress);
+  EXPECT_TRUE(logs_->has("In progress"));
+  logs_->clear();
   EXPECT_EQ(helper().SGNRefreshTicket("alice", refresh), SGNHelper::kErrInProgress);
   EXPECT_TRUE(logs_->has("In progress"));
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 1; }));
