@@ -11,6 +11,7 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/NalvoSDKForIOS/SGNLoginHelper.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
@@ -140,6 +141,25 @@ TEST_F(SGNSignIn, APasswordSignInTrimsAndLowerCasesTheAccount) {
   ASSERT_EQ(helper().SGNRefreshTicket(" alice", listener_), 0);
   EXPECT_EQ(Next(), "OnRefreshTicketSuccess 0 alice");
   EXPECT_FALSE(helper().inProgress());
+}
+
+// The screens' facade reaches the same sign-in and the same accounts.
+TEST_F(SGNSignIn, TheFacadeSignsInListsAndForgetsTheAccount) {
+  SGNLoginHelper& facade = SGNLoginHelper::getInstance();
+  EXPECT_EQ(facade.SGNPwdLogin("alice", "secret", nullptr), SGNHelper::kErrNoListener);
+  ASSERT_EQ(facade.SGNPwdLogin(" Alice", "secret", listener_), 0);
+  EXPECT_EQ(Next(), "OnPwdLoginSuccess 0 alice");
+  EXPECT_EQ(facade.getLastUserInfo().identifier, "alice");
+  const std::vector<SGNUserInfo> users = facade.getAllUserInfo();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].identifier, "alice");
+  EXPECT_EQ(users[0].accountType, 0u);
+  EXPECT_EQ(facade.getSSOTicket("alice")["tinyID"].asString(), "10001");
+  EXPECT_FALSE(facade.needLogin("alice"));
+
+  EXPECT_TRUE(facade.clearUserInfo("alice", true));
+  EXPECT_EQ(facade.getSSOTicket("alice"), Json::Value(Json::objectValue));
+  EXPECT_TRUE(facade.needLogin("alice"));
 }
 
 TEST_F(SGNSignIn, EngineFailuresReachTheFailureOrTheTimeOut) {

@@ -207,6 +207,18 @@ TEST_F(SGNTickets, ASecondExchangeReplacesTheTicketsInPlace) {
   EXPECT_EQ(helper().getLastRefreshTime("alice"), second);
 }
 
+TEST_F(SGNTickets, TheKitsOwnTicketIsFiledApartFromTheSsoTicket) {
+  RspBody reply = Reply(12345, "T", "D", "K");
+  reply.set_sgn_ticket("kit-ticket");
+  Script({reply});
+  Exchange("alice");
+  EXPECT_EQ(helper().getSGNUserSig(" alice"), std::optional<std::string>("kit-ticket"));
+  EXPECT_EQ(helper().getSSOTicket("alice"), Expected("D", "K", "T", "12345"));
+  EXPECT_EQ(Filed("12345"),
+            (std::vector<std::string>{"D2/1400012345", "SGN_TICKET/1400012345", "TGT/1400012345"}));
+  EXPECT_FALSE(helper().getSGNUserSig("bob"));
+}
+
 TEST_F(SGNTickets, APaddedIdentifierIsFiledTrimmed) {
   Script({Reply(12345, "T", "D", "K")});
   Exchange("  alice ");
