@@ -41,29 +41,6 @@ std::optional<std::string> RandomKey() {
   return key;
 }
 
-std::optional<std::string> Encipher(const std::string& plain, const std::string& key) {
-  if (key.size() != kKeyLength) return std::nullopt;
-  std::string out(plain.size() + 24, '\0');
-  size_t length = out.size();
-  if (!Nalvo64_TeaEncrypt(plain.data(), plain.size(), reinterpret_cast<const uint8_t*>(key.data()),
-                          reinterpret_cast<uint8_t*>(out.data()), &length))
-    return std::nullopt;
-  out.resize(length);
-  return out;
-}
-
-std::optional<std::string> Decipher(const std::string& cipher, const std::string& key) {
-  if (key.size() != kKeyLength) return std::nullopt;
-  std::string out(cipher.size(), '\0');
-  size_t length = out.size();
-  if (!Nalvo64_TeaDecrypt(cipher.data(), cipher.size(),
-                          reinterpret_cast<const uint8_t*>(key.data()),
-                          reinterpret_cast<uint8_t*>(out.data()), &length))
-    return std::nullopt;
-  out.resize(length);
-  return out;
-}
-
 uint32_t NowSeconds() {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                    plat::Clock::current().wallNow().time_since_epoch())
@@ -363,7 +340,7 @@ int32_t Nalvo64_NalvySdk::sendStep(int32_t tag, uint32_t step, Step state, login
     return kResultLocalError;
   }
   body.set_reply_key(*replyKey);
-  const auto cipher = Encipher(body.SerializeAsString(), state.stepKey);
+  const auto cipher = Nalvo64_TeaEncryptBytes(body.SerializeAsString(), state.stepKey);
   if (!cipher) return kResultLocalError;
   login::Request request;
   request.set_step(step);
@@ -473,7 +450,7 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
     return;
   }
   if (reply.has_body()) {
-    const auto plain = Decipher(reply.body(), state.replyKey);
+    const auto plain = Nalvo64_TeaDecryptBytes(reply.body(), state.replyKey);
     if (!plain || !body.ParseFromString(*plain)) {
       NALVO64_LOG(1, "reply body of step " + std::to_string(state.step) + " does not decipher");
       fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
@@ -580,7 +557,7 @@ void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::Rep
   if (body.has_pwd_sig()) {
     // Kept only under the installation's key, like the ticket file.
     const auto key = info.tgtgtKeyFromKeyChain();
-    const auto sealed = key ? Encipher(body.pwd_sig(), *key) : std::nullopt;
+    const auto sealed = key ? Nalvo64_TeaEncryptBytes(body.pwd_sig(), *key) : std::nullopt;
     if (!sealed) {
       fail(tag, state, kResultLocalError, "password signature not stored");
       return;

@@ -136,25 +136,11 @@ std::optional<std::string> Nalvo64_TranReplyEnvelope::record(uint16_t tag) const
 }
 
 std::optional<std::string> Nalvo64_TranSeal(const std::string& body, const std::string& key) {
-  if (key.size() != 16) return std::nullopt;
-  std::vector<uint8_t> out(body.size() + 18);
-  size_t length = out.size();
-  if (!Nalvo64_TeaEncrypt(body.data(), body.size(), reinterpret_cast<const uint8_t*>(key.data()),
-                          out.data(), &length)) {
-    return std::nullopt;
-  }
-  return std::string(reinterpret_cast<const char*>(out.data()), length);
+  return Nalvo64_TeaEncryptBytes(body, key);
 }
 
 std::optional<std::string> Nalvo64_TranOpen(const std::string& ciphered, const std::string& key) {
-  if (key.size() != 16) return std::nullopt;
-  std::vector<uint8_t> out(ciphered.size());
-  size_t length = out.size();
-  if (!Nalvo64_TeaDecrypt(ciphered.data(), ciphered.size(),
-                          reinterpret_cast<const uint8_t*>(key.data()), out.data(), &length)) {
-    return std::nullopt;
-  }
-  return std::string(reinterpret_cast<const char*>(out.data()), length);
+  return Nalvo64_TeaDecryptBytes(ciphered, key);
 }
 
 namespace {
