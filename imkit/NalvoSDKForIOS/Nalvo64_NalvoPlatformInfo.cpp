@@ -1,7 +1,6 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
@@ -291,9 +290,7 @@ bool Nalvo64_NalvoPlatformInfo::removeNameFromConfig(const std::string& identifi
 
 bool Nalvo64_NalvoPlatformInfo::setLastLoginUserAccount(const std::string& identifier) {
   Lock lock(mutex_);
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       plat::Clock::current().wallNow().time_since_epoch())
-                       .count();
+  const int64_t now = plat::Clock::current().unixMillis() / 1000;
   history_[kLastUserKey] = identifier;
   Json::Value record(Json::objectValue);
   record["loginTime"] = Json::Int64(now);

@@ -2,7 +2,6 @@
 
 // The ticket store's queries of the sign-in engine; its flows are in
 // Nalvo64_NalvySignIn.cpp.
-#include <chrono>
 #include <cstdio>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
@@ -47,9 +46,7 @@ int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,
   if (!uin) return 0;
   const auto record = info.sigDictionary().find(*uin);
   if (record == info.sigDictionary().end()) return 0;
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       plat::Clock::current().wallNow().time_since_epoch())
-                       .count();
+  const int64_t now = plat::Clock::current().unixMillis() / 1000;
   for (uint32_t bit : sigBitOrder()) {
     if (!(bitmap & bit)) continue;
     const auto sig = record->second.sigByAppid(appid, sigNameForBit(bit));

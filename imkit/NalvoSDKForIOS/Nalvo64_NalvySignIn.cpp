@@ -41,12 +41,6 @@ std::optional<std::string> RandomKey() {
   return key;
 }
 
-uint32_t NowSeconds() {
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                   plat::Clock::current().wallNow().time_since_epoch())
-                                   .count());
-}
-
 bool IsSmsStep(uint32_t step) {
   return step == login::STEP_SMS_ASK || step == login::STEP_SMS_REASK ||
          step == login::STEP_SMS_CHECK;
@@ -535,7 +529,7 @@ void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::Rep
     fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
     return;
   }
-  const uint32_t now = NowSeconds();
+  const uint32_t now = static_cast<uint32_t>(plat::Clock::current().unixMillis() / 1000);
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
   auto ticket = [&](const std::string& name, const std::string& sig, const std::string& key,
                     uint32_t time) {

@@ -2,7 +2,6 @@
 // account's tickets (OIDB 0xa0b), filing its reply in the sign-in engine's
 // ticket store, and the queries the IM transport and the kit's screens make
 // of that store.
-#include <chrono>
 #include <cstdlib>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_LogPrint.h"
@@ -22,12 +21,6 @@ constexpr uint32_t kExchangeServiceType = 2;
 constexpr const char* kTgtName = "TGT";
 constexpr const char* kD2Name = "D2";
 constexpr const char* kSgnTicketName = "SGN_TICKET";
-
-uint32_t NowSeconds() {
-  return uint32_t(std::chrono::duration_cast<std::chrono::seconds>(
-                      plat::Clock::current().wallNow().time_since_epoch())
-                      .count());
-}
 
 std::string Describe(const std::vector<Nalvo64_MemSig>& sigs) {
   std::string text = "(";
@@ -104,7 +97,7 @@ void SGNHelper::tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string
       found = sigs.emplace(key, record).first;
     }
     Nalvo64_MemUserAppidSig& record = found->second;
-    const uint32_t now = NowSeconds();
+    const uint32_t now = uint32_t(plat::Clock::current().unixMillis() / 1000);
     // The key of a ticket lands on the ticket of its name, filed just
     // before when it came with it.
     auto file = [&](const char* name, const std::string& bytes, bool isKey) {
