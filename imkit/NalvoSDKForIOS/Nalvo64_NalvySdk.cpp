@@ -6,6 +6,7 @@
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 
 const std::vector<uint32_t>& Nalvo64_NalvySdk::sigBitOrder() {
   static const std::vector<uint32_t> order = {
@@ -28,10 +29,7 @@ std::string Nalvo64_NalvySdk::sigNameForBit(uint32_t bit) {
 }
 
 std::string Nalvo64_NalvySdk::trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  return plat::text::trimWhitespace(text);
 }
 
 int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,

@@ -172,6 +172,7 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   bool storeSignIn(const std::string& identifier, uint64_t uin,
                    const std::vector<Nalvo64_MemSig>& sigs);
 
+  // The text without the white space (spaces and tabs) at its ends.
   static std::string trimmed(const std::string& text);
 
   // The socket adapter's results (on the thread that delivers them).

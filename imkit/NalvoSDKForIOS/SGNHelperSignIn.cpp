@@ -120,9 +120,7 @@ int32_t SGNHelper::startFlow(bool listenerRequired, bool hasListener,
 int32_t SGNHelper::SGNPwdLogin(const std::string& account, const std::string& password,
                                std::shared_ptr<SGNPwdLoginListener> listener) {
   return startFlow(true, listener != nullptr, [&] {
-    std::string name = Nalvo64_NalvySdk::trimmed(account);
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const std::string name = plat::text::lowercaseAscii(Nalvo64_NalvySdk::trimmed(account));
     auto sdk = loginSDK();
     const int32_t result =
         sdk->loginWithPasswd(name, 0, appid_, password, kTicketBitmap, Nalvo64_NalvySdk::kFlagPassword);
