@@ -72,24 +72,16 @@ class Listener : public SGNPwdLoginListener,
 // Only the SMS protocol: password results have nowhere to go.
 class SmsOnly : public SGNSmsLoginListener {};
 
-class SGNSignIn : public yortest::WireTest {
+class SGNSignIn : public sgntest::KitWireTest {
  protected:
   void SetUp() override {
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-    Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
-    yortest::WireTest::SetUp();
-    proxy().setLogListener(logs_);
+    sgntest::KitWireTest::SetUp();
     testnet::LoginAccount alice;
     alice.account = "alice";
     alice.password = "secret";
     alice.uin = 10001;
     server.addLoginAccount(alice);
   }
-  void TearDown() override {
-    yortest::WireTest::TearDown();
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-  }
-  static SGNHelper& helper() { return SGNHelper::getInstance(); }
   // Waits for the listener's next call (on the main loop) and answers it.
   std::string Next() {
     const size_t wanted = seen_ + 1;
@@ -105,7 +97,6 @@ class SGNSignIn : public yortest::WireTest {
   }
 
   std::shared_ptr<Listener> listener_ = std::make_shared<Listener>();
-  std::shared_ptr<sgntest::LogCapture> logs_ = std::make_shared<sgntest::LogCapture>();
   size_t seen_ = 0;
 };
 

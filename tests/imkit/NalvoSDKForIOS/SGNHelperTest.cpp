@@ -298,11 +298,7 @@ TEST_F(SGNHelperTest, FailuresOfUnknownTypesOrToListenersWithoutTheOperationAreD
 }
 
 std::string OidbReply(uint32_t result, const google::protobuf::MessageLite& body) {
-  corvane::im::oidb::OIDBHead head;
-  head.set_uint32_command(kSGNOidbCmdExchange);
-  head.set_uint32_service_type(2);
-  head.set_uint32_result(result);
-  return SGNPackOidb(head, body).value_or("");
+  return sgntest::OidbFrame(kSGNOidbCmdExchange, 2, result, body);
 }
 
 TEST_F(SGNHelperTest, RepliesAreReadAsOidbFramesOfTheOperation) {

@@ -22,12 +22,6 @@ using corvane::im::oidb::cmd0xa0b::RspBody;
 
 constexpr uint32_t kAppid = uint32_t(yortest::kSdkAppid);
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out.push_back(char(b));
-  return out;
-}
-
 uint32_t Be32(const std::string& data, size_t at) {
   uint32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(data[at + i]);
@@ -46,11 +40,7 @@ RspBody Reply(uint64_t uin, const std::string& tgt, const std::string& d2,
 }
 
 std::string Frame(uint32_t result, const RspBody& body) {
-  corvane::im::oidb::OIDBHead head;
-  head.set_uint32_command(kSGNOidbCmdExchange);
-  head.set_uint32_service_type(2);
-  if (result) head.set_uint32_result(result);
-  return SGNPackOidb(head, body).value_or("");
+  return sgntest::OidbFrame(kSGNOidbCmdExchange, 2, result, body);
 }
 
 // Hears the exchange, and reads the SSO ticket the moment it succeeds, as
@@ -94,19 +84,8 @@ class RefreshListener : public SGNRefreshTicketListener {
   std::vector<std::string> calls;  // on the main thread only
 };
 
-class SGNTickets : public yortest::WireTest {
+class SGNTickets : public sgntest::KitWireTest {
  protected:
-  void SetUp() override {
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-    Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
-    yortest::WireTest::SetUp();
-    proxy().setLogListener(logs_);
-  }
-  void TearDown() override {
-    yortest::WireTest::TearDown();
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-  }
-  static SGNHelper& helper() { return SGNHelper::getInstance(); }
   static uint32_t Now() {
     return uint32_t(std::chrono::duration_cast<std::chrono::seconds>(
                         plat::Clock::current().wallNow().time_since_epoch())
@@ -152,8 +131,6 @@ class SGNTickets : public yortest::WireTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  std::shared_ptr<sgntest::LogCapture> logs_ = std::make_shared<sgntest::LogCapture>();
 };
 
 TEST_F(SGNTickets, AnExchangeFilesTheTicketsTheTransportReads) {
@@ -191,7 +168,7 @@ TEST_F(SGNTickets, AnExchangeFilesTheTicketsTheTransportReads) {
   EXPECT_EQ(head.uint32_service_type(), 2u);
   // sdk_appid 1400012345, account "alice", credential "user-sig".
   EXPECT_EQ(frame.substr(9 + headLen, bodyLen),
-            Bytes({0x08, 0xB9, 0xFC, 0xC9, 0x9B, 0x05, 0x1A, 0x05, 'a', 'l', 'i', 'c', 'e', 0x22,
+            sgntest::Bytes({0x08, 0xB9, 0xFC, 0xC9, 0x9B, 0x05, 0x1A, 0x05, 'a', 'l', 'i', 'c', 'e', 0x22,
                    0x08, 'u', 's', 'e', 'r', '-', 's', 'i', 'g'}));
 }
 
