@@ -159,12 +159,7 @@ TEST_F(SGNSignIn, EngineFailuresReachTheFailureOrTheTimeOut) {
   EXPECT_EQ(fail.rfind("OnPwdLoginFail ", 0), 0u) << fail;
   EXPECT_TRUE(logs_->has("OnPwdLoginFail, rst="));
 
-  testnet::Fault silent;
-  silent.kind = testnet::FaultKind::DropReply;
-  silent.command = "nalvo64.login";
-  silent.times = 0;
-  server.addFault(silent);
-  helper().setTimeOut(3000);
+  DropSignInReplies(0);
   ASSERT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), 0);
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 2; }));
   for (int i = 0; i < 15 && listener_->calls.size() == seen_; ++i) Advance(1);
@@ -241,12 +236,7 @@ TEST_F(SGNSignIn, RefusedStartsAndUndeliveredResults) {
   EXPECT_TRUE(logs_->has("listener is nil"));
   EXPECT_TRUE(server.loginRequests().empty());
 
-  testnet::Fault silent;
-  silent.kind = testnet::FaultKind::DropReply;
-  silent.command = "nalvo64.login";
-  silent.times = 1;
-  server.addFault(silent);
-  helper().setTimeOut(3000);
+  DropSignInReplies(1);
   ASSERT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), 0);
   EXPECT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), SGNHelper::kErrInProgress);
   EXPECT_EQ(helper().SGNSmsAskCode(kPhone, listener_), SGNHelper::kErrInProgress);

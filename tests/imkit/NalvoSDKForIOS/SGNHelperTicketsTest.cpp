@@ -258,12 +258,7 @@ TEST_F(SGNTickets, StartsThatAreRefused) {
 TEST_F(SGNTickets, AnExchangeDuringARefreshIsRefusedAndTheRefreshKeepsItsListener) {
   Script({Reply(12345, "T", "D", "0123456789abcdef")});
   Exchange("alice");
-  testnet::Fault silent;
-  silent.kind = testnet::FaultKind::DropReply;
-  silent.command = "nalvo64.login";
-  silent.times = 0;
-  server.addFault(silent);
-  helper().setTimeOut(3000);
+  DropSignInReplies(0);
   auto refresh = std::make_shared<RefreshListener>();
   ASSERT_EQ(helper().SGNRefreshTicket(" alice ", refresh), 0);
   EXPECT_TRUE(helper().inProgress());

@@ -206,6 +206,16 @@ class KitWireTest : public yortest::WireTest {
     Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
   }
   static SGNHelper& helper() { return SGNHelper::getInstance(); }
+  // The access point leaves the next `times` sign-in requests (0: all)
+  // unanswered, and the kit waits 3 s for an answer.
+  void DropSignInReplies(int times) {
+    testnet::Fault silent;
+    silent.kind = testnet::FaultKind::DropReply;
+    silent.command = "nalvo64.login";
+    silent.times = times;
+    server.addFault(silent);
+    helper().setTimeOut(3000);
+  }
 
   std::shared_ptr<LogCapture> logs_ = std::make_shared<LogCapture>();
 };
