@@ -446,8 +446,8 @@ std::string SGNHelper::OIDBErrorCode2Msg(int32_t result) {
   return Nalvo64_NalvyWording::singleton().wording(key);
 }
 
-bool SGNHelper::ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& data,
-                              google::protobuf::MessageLite* body) {
+bool SGNHelper::ReadOidbReply(const char* handler, Nalvo64_NalvyTranSdk* engine,
+                              const std::string& data, google::protobuf::MessageLite* body) {
   corvane::im::oidb::OIDBHead head;
   if (!SGNUnpackOidb(data, &head, body)) {
     tranFailed_v2(engine, kErrOidbReply, std::nullopt);
@@ -455,7 +455,7 @@ bool SGNHelper::ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& d
   }
   if (head.uint32_result() != 0) {
     const int32_t result = int32_t(head.uint32_result());
-    NALVO64_LOG(1, plat::text::format("oidb result %d", result));
+    NALVO64_LOG(1, plat::text::format("%s ret %d", handler, result));
     tranFailed_v2(engine, result, OIDBErrorCode2Msg(result));
     return false;
   }
@@ -464,20 +464,20 @@ bool SGNHelper::ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& d
 
 void SGNHelper::tranSuccessOpenQuery(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
   corvane::im::oidb::cmd0x602::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccessOpenQuery", engine, data, &body)) return;
   tranFailed_v2(engine, kErrOidbReply, std::nullopt);
 }
 
 void SGNHelper::tranSuccessOpenAccessToken(Nalvo64_NalvyTranSdk* engine,
                                            const std::string& data) {
   corvane::im::oidb::cmd0x483::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccessOpenAccessToken", engine, data, &body)) return;
   tranFailed_v2(engine, kErrOidbReply, std::nullopt);
 }
 
 void SGNHelper::tranSuccessOpenBind(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
   corvane::im::oidb::cmd0x601::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccessOpenBind", engine, data, &body)) return;
   tranFailed_v2(engine, kErrOidbReply, std::nullopt);
 }
 

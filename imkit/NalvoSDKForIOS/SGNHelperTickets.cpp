@@ -69,7 +69,7 @@ int32_t SGNHelper::SGNExchangeTicket(uint32_t sdkAppId, uint32_t, const std::str
 
 void SGNHelper::tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
   corvane::im::oidb::cmd0xa0b::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccess0xa0b", engine, data, &body)) return;
   NALVO64_LOG(3, "tranSuccess0xa0b ret 0");
   if (operationType_ == kOpOpenLogin) {
     // The open-account sign-in reads this reply with its own flow, which
