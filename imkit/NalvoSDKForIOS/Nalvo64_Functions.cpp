@@ -68,6 +68,24 @@ int32_t Nalvo64_TeaDecrypt(const void* in, size_t length, const uint8_t key[16],
   return 1;
 }
 
+std::optional<std::string> Nalvo64_TeaEncryptBytes(const std::string& plain,
+                                                   const std::string& key) {
+  if (key.size() != 16) return std::nullopt;
+  return imcore::SsoListCipher::Instance().Encrypt(plain.data(), plain.size(),
+                                                   reinterpret_cast<const uint8_t*>(key.data()));
+}
+
+std::optional<std::string> Nalvo64_TeaDecryptBytes(const std::string& cipher,
+                                                   const std::string& key) {
+  if (key.size() != 16) return std::nullopt;
+  std::string plain;
+  if (!imcore::SsoListCipher::Instance().Decrypt(cipher.data(), cipher.size(),
+                                                 reinterpret_cast<const uint8_t*>(key.data()),
+                                                 &plain))
+    return std::nullopt;
+  return plain;
+}
+
 bool Nalvo64_RandomString(char* buffer, size_t n) {
   static const char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

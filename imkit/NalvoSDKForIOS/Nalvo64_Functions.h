@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Each reader advances the cursor and lowers the remaining length (when
@@ -22,6 +23,12 @@ int32_t Nalvo64_TeaEncrypt(const void* in, size_t length, const uint8_t key[16],
                            size_t* outLength);
 int32_t Nalvo64_TeaDecrypt(const void* in, size_t length, const uint8_t key[16], uint8_t* out,
                            size_t* outLength);
+// The same on byte strings: nothing for a key that is not 16 bytes or,
+// deciphering, bytes that do not decipher.
+std::optional<std::string> Nalvo64_TeaEncryptBytes(const std::string& plain,
+                                                   const std::string& key);
+std::optional<std::string> Nalvo64_TeaDecryptBytes(const std::string& cipher,
+                                                   const std::string& key);
 
 // n letters and digits from the secure random source; false (and the
 // buffer untouched) when that source fails.

@@ -1,7 +1,6 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
@@ -139,16 +138,12 @@ void Nalvo64_NalvoPlatformInfo::loadSigFile() {
     NALVO64_LOG(1, "ticket file without its key, ignored");
     return;
   }
-  std::vector<uint8_t> plain(data->size());
-  size_t length = plain.size();
-  if (!Nalvo64_TeaDecrypt(data->data(), data->size(),
-                          reinterpret_cast<const uint8_t*>(item.data.data()), plain.data(),
-                          &length)) {
+  const std::optional<std::string> plain = Nalvo64_TeaDecryptBytes(*data, item.data);
+  if (!plain) {
     NALVO64_LOG(1, "ticket file does not decipher, ignored");
     return;
   }
-  const auto value =
-      plat::json::parse(std::string_view(reinterpret_cast<const char*>(plain.data()), length));
+  const auto value = plat::json::parse(*plain);
   if (!value || !value->isObject()) return;
   for (const auto& uin : value->getMemberNames()) {
     auto record = Nalvo64_MemUserAppidSig::fromJson((*value)[uin]);
@@ -163,15 +158,11 @@ bool Nalvo64_NalvoPlatformInfo::writeSigDataTofile() {
   Json::Value archive(Json::objectValue);
   for (const auto& entry : sigs_) archive[entry.first] = entry.second.toJson();
   const std::string plain = plat::json::write(archive, plat::json::Style::kCompact);
-  std::vector<uint8_t> cipher(plain.size() + 24);
-  size_t length = cipher.size();
-  if (!Nalvo64_TeaEncrypt(plain.data(), plain.size(),
-                          reinterpret_cast<const uint8_t*>(key->data()), cipher.data(), &length))
-    return false;
-  cipher.resize(length);
+  const std::optional<std::string> cipher = Nalvo64_TeaEncryptBytes(plain, *key);
+  if (!cipher) return false;
   plat::AppPaths::ensureFolders();
   std::string error;
-  if (!plat::FileManager::writeAtomically(pathOf(kSigFileName), cipher, &error, 0600)) {
+  if (!plat::FileManager::writeAtomically(pathOf(kSigFileName), *cipher, &error, 0600)) {
     NALVO64_LOG(1, "write ticket file failed: " + error);
     return false;
   }
@@ -291,9 +282,7 @@ bool Nalvo64_NalvoPlatformInfo::removeNameFromConfig(const std::string& identifi
 
 bool Nalvo64_NalvoPlatformInfo::setLastLoginUserAccount(const std::string& identifier) {
   Lock lock(mutex_);
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       plat::Clock::current().wallNow().time_since_epoch())
-                       .count();
+  const int64_t now = plat::Clock::current().unixMillis() / 1000;
   history_[kLastUserKey] = identifier;
   Json::Value record(Json::objectValue);
   record["loginTime"] = Json::Int64(now);

@@ -2,11 +2,11 @@
 
 // The ticket store's queries of the sign-in engine; its flows are in
 // Nalvo64_NalvySignIn.cpp.
-#include <chrono>
 #include <cstdio>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "platform/Clock.h"
+#include "platform/Text.h"
 
 const std::vector<uint32_t>& Nalvo64_NalvySdk::sigBitOrder() {
   static const std::vector<uint32_t> order = {
@@ -17,9 +17,9 @@ const std::vector<uint32_t>& Nalvo64_NalvySdk::sigBitOrder() {
 
 std::string Nalvo64_NalvySdk::sigNameForBit(uint32_t bit) {
   switch (bit) {
-    case 0x40: return "TGT";
-    case 0x40000: return "D2";
-    case 0x4000000: return "SGN_TICKET";
+    case kSigTGT: return "TGT";
+    case kSigD2: return "D2";
+    case kSigSgnTicket: return "SGN_TICKET";
     default: {
       char name[24];
       std::snprintf(name, sizeof(name), "SIG_0x%x", bit);
@@ -29,10 +29,7 @@ std::string Nalvo64_NalvySdk::sigNameForBit(uint32_t bit) {
 }
 
 std::string Nalvo64_NalvySdk::trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+  return plat::text::trimWhitespace(text);
 }
 
 int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,
@@ -47,9 +44,7 @@ int32_t Nalvo64_NalvySdk::userSigArray(std::vector<Nalvo64_MemSig>* out,
   if (!uin) return 0;
   const auto record = info.sigDictionary().find(*uin);
   if (record == info.sigDictionary().end()) return 0;
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       plat::Clock::current().wallNow().time_since_epoch())
-                       .count();
+  const int64_t now = plat::Clock::current().unixMillis() / 1000;
   for (uint32_t bit : sigBitOrder()) {
     if (!(bitmap & bit)) continue;
     const auto sig = record->second.sigByAppid(appid, sigNameForBit(bit));

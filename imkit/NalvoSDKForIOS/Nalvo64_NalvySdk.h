@@ -105,6 +105,11 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   static constexpr uint32_t kFlagPassword = 1;
   static constexpr uint32_t kFlagAfterSms = 32;
   static constexpr uint32_t kFlagGuest = 64;
+  // Ticket bits the system reads, and the IM kit's pair of them.
+  static constexpr uint32_t kSigTGT = 0x40;
+  static constexpr uint32_t kSigD2 = 0x40000;
+  static constexpr uint32_t kSigSgnTicket = 0x4000000;
+  static constexpr uint32_t kImTicketBitmap = kSigTGT | kSigD2;
 
   Nalvo64_NalvySdk(const std::string& basicInfo, uint32_t clientType);
   static std::shared_ptr<Nalvo64_NalvySdk> initWithBasicInfo(
@@ -167,6 +172,7 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   bool storeSignIn(const std::string& identifier, uint64_t uin,
                    const std::vector<Nalvo64_MemSig>& sigs);
 
+  // The text without the white space (spaces and tabs) at its ends.
   static std::string trimmed(const std::string& text);
 
   // The socket adapter's results (on the thread that delivers them).

@@ -20,8 +20,6 @@ namespace login = nalvo64::login;
 namespace {
 
 constexpr size_t kKeyLength = 16;
-constexpr const char* kWordingTimeout = "Nalvo64_kWordingNetTimeOutAndTry";
-constexpr const char* kWordingPackError = "Nalvo64_kWordingReturnPkgErr";
 constexpr const char* kPicReason = "pic_reason";
 constexpr const char* kNoPicSigName = "NoPicSig";
 constexpr const char* kPwdSigName = "PwdSig";
@@ -41,35 +39,6 @@ std::optional<std::string> RandomKey() {
   std::string key(kKeyLength, '\0');
   if (!plat::Crypto::randomBytes(key.data(), key.size())) return std::nullopt;
   return key;
-}
-
-std::optional<std::string> Encipher(const std::string& plain, const std::string& key) {
-  if (key.size() != kKeyLength) return std::nullopt;
-  std::string out(plain.size() + 24, '\0');
-  size_t length = out.size();
-  if (!Nalvo64_TeaEncrypt(plain.data(), plain.size(), reinterpret_cast<const uint8_t*>(key.data()),
-                          reinterpret_cast<uint8_t*>(out.data()), &length))
-    return std::nullopt;
-  out.resize(length);
-  return out;
-}
-
-std::optional<std::string> Decipher(const std::string& cipher, const std::string& key) {
-  if (key.size() != kKeyLength) return std::nullopt;
-  std::string out(cipher.size(), '\0');
-  size_t length = out.size();
-  if (!Nalvo64_TeaDecrypt(cipher.data(), cipher.size(),
-                          reinterpret_cast<const uint8_t*>(key.data()),
-                          reinterpret_cast<uint8_t*>(out.data()), &length))
-    return std::nullopt;
-  out.resize(length);
-  return out;
-}
-
-uint32_t NowSeconds() {
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                   plat::Clock::current().wallNow().time_since_epoch())
-                                   .count());
 }
 
 bool IsSmsStep(uint32_t step) {
@@ -324,12 +293,12 @@ int32_t Nalvo64_NalvySdk::loginByExchangeSig(const std::string& account, uint32_
                                              const uint32_t* otherAppidList, int32_t* tag) {
   const std::string name = trimmed(account);
   std::vector<Nalvo64_MemSig> stored;
-  userSigArray(&stored, name, appid, 0x40040, otherAppidNum, otherAppidList, -1);
+  userSigArray(&stored, name, appid, kImTicketBitmap, otherAppidNum, otherAppidList, -1);
   const Nalvo64_MemSig* d2 = nullptr;
   const Nalvo64_MemSig* tgt = nullptr;
   for (const auto& sig : stored) {
-    if (sig.sigName == sigNameForBit(0x40000)) d2 = &sig;
-    if (sig.sigName == sigNameForBit(0x40)) tgt = &sig;
+    if (sig.sigName == sigNameForBit(kSigD2)) d2 = &sig;
+    if (sig.sigName == sigNameForBit(kSigTGT)) tgt = &sig;
   }
   if (!d2 || d2->sig.empty() || d2->sigKey.size() != kKeyLength) {
     NALVO64_LOG(1, "no stored D2 of " + name + " to sign in with");
@@ -365,7 +334,7 @@ int32_t Nalvo64_NalvySdk::sendStep(int32_t tag, uint32_t step, Step state, login
     return kResultLocalError;
   }
   body.set_reply_key(*replyKey);
-  const auto cipher = Encipher(body.SerializeAsString(), state.stepKey);
+  const auto cipher = Nalvo64_TeaEncryptBytes(body.SerializeAsString(), state.stepKey);
   if (!cipher) return kResultLocalError;
   login::Request request;
   request.set_step(step);
@@ -461,7 +430,7 @@ void Nalvo64_NalvySdk::handleResult(int64_t requestId, std::optional<std::string
     state = process->state_;
   }
   if (!data) {
-    fail(tag, state, kResultTimeout, Wording(kWordingTimeout));
+    fail(tag, state, kResultTimeout, Wording(Nalvo64_NalvyWording::kNetTimeOutAndTry));
     return;
   }
   handleReply(tag, state, *data);
@@ -471,14 +440,14 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
   login::Reply reply;
   login::ReplyBody body;
   if (!reply.ParseFromString(data)) {
-    fail(tag, state, kResultPackError, Wording(kWordingPackError));
+    fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
     return;
   }
   if (reply.has_body()) {
-    const auto plain = Decipher(reply.body(), state.replyKey);
+    const auto plain = Nalvo64_TeaDecryptBytes(reply.body(), state.replyKey);
     if (!plain || !body.ParseFromString(*plain)) {
       NALVO64_LOG(1, "reply body of step " + std::to_string(state.step) + " does not decipher");
-      fail(tag, state, kResultPackError, Wording(kWordingPackError));
+      fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
       return;
     }
   }
@@ -550,17 +519,17 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
       break;
   }
   if (result == login::RESULT_OK)  // a success without what the step needs
-    fail(tag, state, kResultPackError, Wording(kWordingPackError));
+    fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
   else
     fail(tag, state, static_cast<int32_t>(result), reply.error_msg());
 }
 
 void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::ReplyBody& body) {
   if (body.uin() == 0) {
-    fail(tag, state, kResultPackError, Wording(kWordingPackError));
+    fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
     return;
   }
-  const uint32_t now = NowSeconds();
+  const uint32_t now = static_cast<uint32_t>(plat::Clock::current().unixMillis() / 1000);
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
   auto ticket = [&](const std::string& name, const std::string& sig, const std::string& key,
                     uint32_t time) {
@@ -582,7 +551,7 @@ void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::Rep
   if (body.has_pwd_sig()) {
     // Kept only under the installation's key, like the ticket file.
     const auto key = info.tgtgtKeyFromKeyChain();
-    const auto sealed = key ? Encipher(body.pwd_sig(), *key) : std::nullopt;
+    const auto sealed = key ? Nalvo64_TeaEncryptBytes(body.pwd_sig(), *key) : std::nullopt;
     if (!sealed) {
       fail(tag, state, kResultLocalError, "password signature not stored");
       return;

@@ -5,12 +5,13 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_LogPrint.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
+#include "imkit/NalvoSDKForIOS/SGNOidb.h"
 #include "platform/Crypto.h"
 
 namespace {
 
 // Inner commands whose requests carry a credential.
-constexpr uint32_t kOidbCredentialCommands[] = {0xa0b, 0x601};
+constexpr uint32_t kOidbCredentialCommands[] = {kSGNOidbCmdExchange, kSGNOidbCmdOpenBind};
 constexpr uint16_t kRegCredentialCommands[] = {0x26, 0x36, 0x43, 0x66, 0x76};
 
 // The result of a write the link refused, by the reason it gave.

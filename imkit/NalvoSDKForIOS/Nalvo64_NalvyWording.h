@@ -8,6 +8,10 @@
 
 class Nalvo64_NalvyWording {
  public:
+  // Keys the kit's failures are worded by.
+  static constexpr const char* kNetTimeOutAndTry = "Nalvo64_kWordingNetTimeOutAndTry";
+  static constexpr const char* kReturnPkgErr = "Nalvo64_kWordingReturnPkgErr";
+
   static Nalvo64_NalvyWording& singleton();
   std::string wording(const std::string& key) const;
   // The suffix of a language: "EN", "ZHTW" or "ZHCN".

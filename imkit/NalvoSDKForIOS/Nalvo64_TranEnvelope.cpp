@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "im_oidb.pb.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
+#include "imkit/NalvoSDKForIOS/SGNOidb.h"
 
 namespace {
 
@@ -136,33 +136,15 @@ std::optional<std::string> Nalvo64_TranReplyEnvelope::record(uint16_t tag) const
 }
 
 std::optional<std::string> Nalvo64_TranSeal(const std::string& body, const std::string& key) {
-  if (key.size() != 16) return std::nullopt;
-  std::vector<uint8_t> out(body.size() + 18);
-  size_t length = out.size();
-  if (!Nalvo64_TeaEncrypt(body.data(), body.size(), reinterpret_cast<const uint8_t*>(key.data()),
-                          out.data(), &length)) {
-    return std::nullopt;
-  }
-  return std::string(reinterpret_cast<const char*>(out.data()), length);
+  return Nalvo64_TeaEncryptBytes(body, key);
 }
 
 std::optional<std::string> Nalvo64_TranOpen(const std::string& ciphered, const std::string& key) {
-  if (key.size() != 16) return std::nullopt;
-  std::vector<uint8_t> out(ciphered.size());
-  size_t length = out.size();
-  if (!Nalvo64_TeaDecrypt(ciphered.data(), ciphered.size(),
-                          reinterpret_cast<const uint8_t*>(key.data()), out.data(), &length)) {
-    return std::nullopt;
-  }
-  return std::string(reinterpret_cast<const char*>(out.data()), length);
+  return Nalvo64_TeaDecryptBytes(ciphered, key);
 }
 
 namespace {
 
-// OIDB frame: "(", head length (4), body length (4), head, body, ")".
-constexpr uint8_t kOidbStart = 0x28;
-constexpr uint8_t kOidbEnd = 0x29;
-constexpr size_t kOidbOverhead = 10;
 // Registration frame: 2, whole length (2), version (2), command (2),
 // reserved length and bytes, body, 3; at least 13 bytes.
 constexpr uint8_t kRegStart = 2;
@@ -178,15 +160,11 @@ uint64_t be(const std::string& s, size_t at, int width) {
 }  // namespace
 
 std::optional<uint32_t> Nalvo64_OidbFrameCommand(const std::string& data) {
-  if (data.size() < kOidbOverhead || static_cast<uint8_t>(data.front()) != kOidbStart ||
-      static_cast<uint8_t>(data.back()) != kOidbEnd) {
-    return std::nullopt;
-  }
-  const uint64_t head = be(data, 1, 4);
-  const uint64_t body = be(data, 5, 4);
-  if (head + body + kOidbOverhead != data.size()) return std::nullopt;
+  const std::optional<SGNOidbParts> parts = SGNSplitOidb(data);
+  if (!parts) return std::nullopt;
   corvane::im::oidb::OIDBHead parsed;
-  if (!parsed.ParseFromArray(data.data() + 9, static_cast<int>(head))) return std::nullopt;
+  if (!parsed.ParseFromArray(parts->head.data(), static_cast<int>(parts->head.size())))
+    return std::nullopt;
   return parsed.uint32_command();
 }
 

@@ -6,7 +6,6 @@
 #include <mbedtls/platform_util.h>
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "imkit/DrxSDK/source/base/DRXKeySettings.h"
@@ -23,6 +22,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
 #include "platform/MainLoop.h"
+#include "platform/Text.h"
 #include "platform/WorkQueue.h"
 
 namespace {
@@ -38,15 +38,6 @@ constexpr size_t kPointBufferLength = 512;
 constexpr const char* kServiceKeySetting = "loginServicePublicKey";
 constexpr const char* kFallbackPubKeySetting = "loginFallbackPublicKey";
 constexpr const char* kFallbackShareKeySetting = "loginFallbackShareKey";
-
-constexpr const char* kWordingTimeout = "Nalvo64_kWordingNetTimeOutAndTry";
-constexpr const char* kWordingPackError = "Nalvo64_kWordingReturnPkgErr";
-
-std::string Format(const char* format, int value) {
-  char line[128];
-  std::snprintf(line, sizeof line, format, value);
-  return line;
-}
 
 // The run queue: one per process, made at the first set-up.
 std::shared_ptr<plat::WorkQueue>& RunQueue() {
@@ -164,11 +155,12 @@ void SGNHelper::agreeKey() {
     pubKeyLen = HexSetting(kFallbackPubKeySetting, pubKey.data(), pubKey.size());
     shareKeyLen = HexSetting(kFallbackShareKeySetting, shareKey.data(), shareKey.size());
     if (pubKeyLen == 0 || shareKeyLen != kShareKeyLength) {
-      NALVO64_LOG(1, Format("key agreement failed %d, no key agreement with the service",
-                            result));
+      NALVO64_LOG(1, plat::text::format(
+                         "key agreement failed %d, no key agreement with the service", result));
       return;
     }
-    NALVO64_LOG(2, Format("key agreement failed %d, using the configured pair", result));
+    NALVO64_LOG(2,
+                plat::text::format("key agreement failed %d, using the configured pair", result));
   }
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
   info.setECDHShareKey(std::string(reinterpret_cast<const char*>(shareKey.data()), shareKeyLen),
@@ -236,7 +228,7 @@ int32_t SGNHelper::initECDHShareKey(uint8_t shareKey[16], uint8_t* pubKey, size_
   mbedtls_ecp_keypair_free(&peer);
   mbedtls_ecp_keypair_free(&pair);
   if (failure) {
-    NALVO64_LOG(1, Format(failure, ret));
+    NALVO64_LOG(1, plat::text::format(failure, ret));
     return ret;
   }
   return 0;
@@ -356,7 +348,7 @@ void SGNHelper::tranSuccess_v2(Nalvo64_NalvyTranSdk* engine, const std::string& 
     return;
   }
   if (type < kOpExchangeTicket || type > kOpGuestReg) {
-    NALVO64_LOG(1, Format("unknown optype %d", type));
+    NALVO64_LOG(1, plat::text::format("unknown optype %d", type));
     return;
   }
   switch (type) {
@@ -379,8 +371,8 @@ void SGNHelper::tranFailed_v2(Nalvo64_NalvyTranSdk*, int32_t result,
   error.dwErrorCode = result;
   error.sErrorMsg = msg.value_or("");
   const Nalvo64_NalvyWording& wording = Nalvo64_NalvyWording::singleton();
-  if (timeout) error.sErrorMsg = wording.wording(kWordingTimeout);
-  if (error.sErrorMsg.empty()) error.sErrorMsg = wording.wording(kWordingPackError);
+  if (timeout) error.sErrorMsg = wording.wording(Nalvo64_NalvyWording::kNetTimeOutAndTry);
+  if (error.sErrorMsg.empty()) error.sErrorMsg = wording.wording(Nalvo64_NalvyWording::kReturnPkgErr);
   const std::shared_ptr<SGNListener> target = listener();
   const char* op = OperationName(type);
   auto deliver = [&](auto onTimeout, auto onFail) {
@@ -410,7 +402,7 @@ void SGNHelper::tranFailed_v2(Nalvo64_NalvyTranSdk*, int32_t result,
   } else if (type == kOpGuestReg) {
     deliver(&SGNGuestRegListener::OnGuestRegTimeout, &SGNGuestRegListener::OnGuestRegFail);
   } else {
-    NALVO64_LOG(1, Format("unknown optype %d", type));
+    NALVO64_LOG(1, plat::text::format("unknown optype %d", type));
   }
 }
 
@@ -438,7 +430,7 @@ void SGNHelper::tranFailed(int32_t, const std::string&) {
 }
 
 std::string SGNHelper::OIDBErrorCode2Msg(int32_t result) {
-  NALVO64_LOG(1, Format("oidb ret %d", result));
+  NALVO64_LOG(1, plat::text::format("oidb ret %d", result));
   const char* key = "Nalvo64_kWordingSvrBusyAndTry";
   if ((result >= 70001 && result <= 70008) || (result >= 70010 && result <= 70014)) {
     key = "Nalvo64_kWordingInvalidUsersig";
@@ -454,8 +446,8 @@ std::string SGNHelper::OIDBErrorCode2Msg(int32_t result) {
   return Nalvo64_NalvyWording::singleton().wording(key);
 }
 
-bool SGNHelper::ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& data,
-                              google::protobuf::MessageLite* body) {
+bool SGNHelper::ReadOidbReply(const char* handler, Nalvo64_NalvyTranSdk* engine,
+                              const std::string& data, google::protobuf::MessageLite* body) {
   corvane::im::oidb::OIDBHead head;
   if (!SGNUnpackOidb(data, &head, body)) {
     tranFailed_v2(engine, kErrOidbReply, std::nullopt);
@@ -463,7 +455,7 @@ bool SGNHelper::ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& d
   }
   if (head.uint32_result() != 0) {
     const int32_t result = int32_t(head.uint32_result());
-    NALVO64_LOG(1, Format("oidb result %d", result));
+    NALVO64_LOG(1, plat::text::format("%s ret %d", handler, result));
     tranFailed_v2(engine, result, OIDBErrorCode2Msg(result));
     return false;
   }
@@ -472,20 +464,20 @@ bool SGNHelper::ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& d
 
 void SGNHelper::tranSuccessOpenQuery(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
   corvane::im::oidb::cmd0x602::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccessOpenQuery", engine, data, &body)) return;
   tranFailed_v2(engine, kErrOidbReply, std::nullopt);
 }
 
 void SGNHelper::tranSuccessOpenAccessToken(Nalvo64_NalvyTranSdk* engine,
                                            const std::string& data) {
   corvane::im::oidb::cmd0x483::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccessOpenAccessToken", engine, data, &body)) return;
   tranFailed_v2(engine, kErrOidbReply, std::nullopt);
 }
 
 void SGNHelper::tranSuccessOpenBind(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
   corvane::im::oidb::cmd0x601::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccessOpenBind", engine, data, &body)) return;
   tranFailed_v2(engine, kErrOidbReply, std::nullopt);
 }
 

@@ -245,9 +245,10 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   void tranSuccessOpenBind(Nalvo64_NalvyTranSdk* engine, const std::string& data);
   void tranSuccessRegistration(Nalvo64_NalvyTranSdk* engine, const std::string& data);
   // The shared first steps of an OIDB reply: false when the frame does not
-  // unpack or its head carries a failure, which has then been reported.
-  bool ReadOidbReply(Nalvo64_NalvyTranSdk* engine, const std::string& data,
-                     google::protobuf::MessageLite* body);
+  // unpack or its head carries a failure, which has then been reported (a
+  // failure logged as "<handler> ret <result>").
+  bool ReadOidbReply(const char* handler, Nalvo64_NalvyTranSdk* engine,
+                     const std::string& data, google::protobuf::MessageLite* body);
 
   mutable std::recursive_mutex mutex_;
   std::atomic<bool> initFlag_{false};

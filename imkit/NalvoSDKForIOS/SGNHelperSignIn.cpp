@@ -1,18 +1,18 @@
 // The password and SMS sign-in starts of SGNHelper and the sign-in
 // engine's callbacks, which hand each result to the listener of its
 // process on the main loop.
-#include <cstdarg>
-#include <cstdio>
-
 #include "imkit/NalvoSDKForIOS/Nalvo64_LogPrint.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "platform/MainLoop.h"
+#include "platform/Text.h"
 
 namespace {
 
-constexpr uint32_t kTicketBitmap = 0x40040;  // TGT and D2
+using plat::text::format;
+
+constexpr uint32_t kTicketBitmap = Nalvo64_NalvySdk::kImTicketBitmap;
 constexpr int32_t kLoginTag = 0;
 
 enum LoginType : int32_t {
@@ -21,16 +21,6 @@ enum LoginType : int32_t {
   kLoginRefresh = 3,
   kLoginGuest = 5,
 };
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  return line;
-}
 
 // The protocol that declares a listener operation.
 template <class T>
@@ -61,7 +51,7 @@ void FileStarted(Nalvo64_NalvoCustomDataForV2& data, const std::string& account,
 }
 
 std::string Describe(const Nalvo64_NalvoCustomDataForV2& data) {
-  return Printf("inProcess=%d account=%s appid=%u bitmap=0x%x loginType=%d",
+  return format("inProcess=%d account=%s appid=%u bitmap=0x%x loginType=%d",
                 data.isInProcoess_v2 ? 1 : 0, data.loginUserAccount.c_str(), data.ddErodiAppid,
                 data.ddErodiBitmap, data.loginType);
 }
@@ -86,16 +76,22 @@ SGNErrInfo ErrorOf(const Nalvo64_NalvyErrInfo& info) {
   return error;
 }
 
-// A failure or time-out of operation `name` of protocol L; logged as the
-// operation and what it carried.
+// A failure of a sign-in of protocol L: its time-out operation for the
+// engine's time-out, else its failure operation; each logged by name with
+// what it carried.
 template <class L>
-void PostFailure(const std::shared_ptr<SGNListener>& listener, const char* name, int32_t result,
-                 const SGNErrInfo& error, int32_t tag, void (L::*op)(const SGNErrInfo&)) {
+void PostFailure(const std::shared_ptr<SGNListener>& listener, int32_t result,
+                 const SGNErrInfo& error, int32_t tag, const char* timeoutName,
+                 void (L::*onTimeout)(const SGNErrInfo&), const char* failName,
+                 void (L::*onFail)(const SGNErrInfo&)) {
+  const bool timeout = result == SGNHelper::kErrTimeout;
+  const char* name = timeout ? timeoutName : failName;
+  auto op = timeout ? onTimeout : onFail;
   if (Post<L>(listener,
-              Printf("%s, rst=%d, code=%d, msg=%s", name, result, error.dwErrorCode,
+              format("%s, rst=%d, code=%d, msg=%s", name, result, error.dwErrorCode,
                      error.sErrorMsg.c_str()),
               [op, error](L& l) { (l.*op)(error); })) {
-    NALVO64_LOG(1, Printf("%s, rst=%d, code=%d, msg=%s, tag=%d", name, result, error.dwErrorCode,
+    NALVO64_LOG(1, format("%s, rst=%d, code=%d, msg=%s, tag=%d", name, result, error.dwErrorCode,
                           error.sErrorMsg.c_str(), tag));
   }
 }
@@ -124,9 +120,7 @@ int32_t SGNHelper::startFlow(bool listenerRequired, bool hasListener,
 int32_t SGNHelper::SGNPwdLogin(const std::string& account, const std::string& password,
                                std::shared_ptr<SGNPwdLoginListener> listener) {
   return startFlow(true, listener != nullptr, [&] {
-    std::string name = Nalvo64_NalvySdk::trimmed(account);
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const std::string name = plat::text::lowercaseAscii(Nalvo64_NalvySdk::trimmed(account));
     auto sdk = loginSDK();
     const int32_t result =
         sdk->loginWithPasswd(name, 0, appid_, password, kTicketBitmap, Nalvo64_NalvySdk::kFlagPassword);
@@ -205,12 +199,12 @@ int32_t SGNHelper::SGNSmsLogin(const std::string& phone,
   auto& info = Nalvo64_NalvoPlatformInfo::shared();
   const std::string digest = info.mVerifyLoginPassWordMd5();
   if (info.cSmsVerifyLoginFlag() != 1 || digest.empty()) {
-    NALVO64_LOG(1, Printf("Phone err %s vs %s, flag %u lenth %u", phone.c_str(),
+    NALVO64_LOG(1, format("Phone err %s vs %s, flag %u lenth %u", phone.c_str(),
                           info.SmsVerifyLoginPhone().c_str(), unsigned(info.cSmsVerifyLoginFlag()),
                           unsigned(digest.size())));
     return kErrInProgress;
   }
-  NALVO64_LOG(3, Printf("login usercount %s ddwSalt %llu   Md5:\n", phone.c_str(),
+  NALVO64_LOG(3, format("login usercount %s ddwSalt %llu   Md5:\n", phone.c_str(),
                         static_cast<unsigned long long>(info.ddwSmsVerifyLoginMUin())));
   if (!listener) {
     NALVO64_LOG(2, "listener is nil");
@@ -231,26 +225,17 @@ int32_t SGNHelper::SGNSmsLogin(const std::string& phone,
 
 int32_t SGNHelper::SGNRefreshTicket(const std::string& identifier,
                                     std::shared_ptr<SGNRefreshTicketListener> listener) {
-  const auto held = lock();
-  if (inProgress_) {
-    NALVO64_LOG(2, "In progress");
-    return kErrInProgress;
-  }
-  if (!listener) {
-    NALVO64_LOG(2, "listener is nil");
-    return kErrNoListener;
-  }
-  int32_t result = kErrOnRunQueue;
-  const bool ran = runOnQueue([&] {
+  return startFlow(true, listener != nullptr, [&] {
     const std::string name = Nalvo64_NalvySdk::trimmed(identifier);
     auto sdk = loginSDK();
     int32_t tag = 0;
-    result = sdk->loginByExchangeSig(name, 0, appid_, appid_, kTicketBitmap, 0, nullptr, &tag);
-    if (result != 0) return;
-    FileStarted(sdk->customDataByTag(tag), name, appid_, kTicketBitmap, listener, kLoginRefresh);
-    inProgress_ = true;
+    const int32_t result =
+        sdk->loginByExchangeSig(name, 0, appid_, appid_, kTicketBitmap, 0, nullptr, &tag);
+    if (result == 0) {
+      FileStarted(sdk->customDataByTag(tag), name, appid_, kTicketBitmap, listener, kLoginRefresh);
+    }
+    return result;
   });
-  return ran ? result : kErrOnRunQueue;
 }
 
 // --- the sign-in engine's callbacks ------------------------------------------
@@ -263,15 +248,15 @@ void SGNHelper::loginSuccessSig(const std::vector<Nalvo64_MemSig>&,
   if (!sdk) return;
   auto& data = sdk->customDataByTag(tag);
   const std::shared_ptr<SGNListener> listener = DelegateOf(data);
-  NALVO64_LOG(4, Printf("listener=%p", static_cast<void*>(listener.get())));
+  NALVO64_LOG(4, format("listener=%p", static_cast<void*>(listener.get())));
   NALVO64_LOG(4, Describe(data));
   SGNUserInfo user;
   user.identifier = baseInfo.sUserMainAccount;
   user.accountType = 0;
   auto deliver = [&](auto op, const char* name) {
     using L = typename MemberClass<decltype(op)>::type;
-    if (Post<L>(listener, Printf("need %s.", name), [op, user](L& l) { (l.*op)(user); }))
-      NALVO64_LOG(3, Printf("%s return and call, tag:%d", name, tag));
+    if (Post<L>(listener, format("need %s.", name), [op, user](L& l) { (l.*op)(user); }))
+      NALVO64_LOG(3, format("%s return and call, tag:%d", name, tag));
   };
   switch (data.loginType) {
     case kLoginPassword: deliver(&SGNPwdLoginListener::OnPwdLoginSuccess, "OnPwdLoginSuccess"); break;
@@ -291,38 +276,29 @@ void SGNHelper::loginFailed(int32_t result, const Nalvo64_NalvyErrInfo& errInfo,
   if (!sdk) return;
   auto& data = sdk->customDataByTag(tag);
   const std::shared_ptr<SGNListener> listener = DelegateOf(data);
-  NALVO64_LOG(4, Printf("listener=%p", static_cast<void*>(listener.get())));
+  NALVO64_LOG(4, format("listener=%p", static_cast<void*>(listener.get())));
   NALVO64_LOG(4, Describe(data));
   const SGNErrInfo error = ErrorOf(errInfo);
-  const bool timeout = result == kErrTimeout;
   switch (data.loginType) {
     case kLoginPassword:
-      if (timeout)
-        PostFailure(listener, "OnPwdLoginTimeout", result, error, tag, &SGNPwdLoginListener::OnPwdLoginTimeout);
-      else
-        PostFailure(listener, "OnPwdLoginFail", result, error, tag, &SGNPwdLoginListener::OnPwdLoginFail);
+      PostFailure(listener, result, error, tag, "OnPwdLoginTimeout",
+                  &SGNPwdLoginListener::OnPwdLoginTimeout, "OnPwdLoginFail",
+                  &SGNPwdLoginListener::OnPwdLoginFail);
       break;
     case kLoginSms:
-      if (timeout)
-        PostFailure(listener, "OnSmsLoginTimeout", result, error, tag, &SGNSmsLoginListener::OnSmsLoginTimeout);
-      else
-        PostFailure(listener, "OnSmsLoginFail", result, error, tag, &SGNSmsLoginListener::OnSmsLoginFail);
+      PostFailure(listener, result, error, tag, "OnSmsLoginTimeout",
+                  &SGNSmsLoginListener::OnSmsLoginTimeout, "OnSmsLoginFail",
+                  &SGNSmsLoginListener::OnSmsLoginFail);
       break;
     case kLoginRefresh:
-      if (timeout)
-        PostFailure(listener, "OnRefreshTicketTimeout", result, error, tag,
-                    &SGNRefreshTicketListener::OnRefreshTicketTimeout);
-      else
-        PostFailure(listener, "OnRefreshTicketFail", result, error, tag,
-                    &SGNRefreshTicketListener::OnRefreshTicketFail);
+      PostFailure(listener, result, error, tag, "OnRefreshTicketTimeout",
+                  &SGNRefreshTicketListener::OnRefreshTicketTimeout, "OnRefreshTicketFail",
+                  &SGNRefreshTicketListener::OnRefreshTicketFail);
       break;
     case kLoginGuest:
-      if (timeout)
-        PostFailure(listener, "OnGuestLoginTimeout", result, error, tag,
-                    &SGNGuestLoginListener::OnGuestLoginTimeout);
-      else
-        PostFailure(listener, "OnGuestLoginFail", result, error, tag,
-                    &SGNGuestLoginListener::OnGuestLoginFail);
+      PostFailure(listener, result, error, tag, "OnGuestLoginTimeout",
+                  &SGNGuestLoginListener::OnGuestLoginTimeout, "OnGuestLoginFail",
+                  &SGNGuestLoginListener::OnGuestLoginFail);
       break;
     default: break;
   }
@@ -342,7 +318,7 @@ void SGNHelper::showPicture(const std::string& picture, const Json::Value& wordi
                                 [picture, error](SGNPwdLoginListener& l) {
                                   l.OnPwdLoginNeedImgcode(picture, error);
                                 }))
-    NALVO64_LOG(3, Printf("OnPwdLoginNeedImgcode, tag:%d.", tag));
+    NALVO64_LOG(3, format("OnPwdLoginNeedImgcode, tag:%d.", tag));
 }
 
 void SGNHelper::refreshPictureSucc(const std::string& picture, const Json::Value&, int32_t tag) {
@@ -352,7 +328,7 @@ void SGNHelper::refreshPictureSucc(const std::string& picture, const Json::Value
   if (Post<SGNPwdLoginListener>(
           DelegateOf(sdk->customDataByTag(tag)), "need OnPwdLoginReaskImgcodeSuccess.",
           [picture](SGNPwdLoginListener& l) { l.OnPwdLoginReaskImgcodeSuccess(picture); }))
-    NALVO64_LOG(3, Printf("OnPwdLoginReaskImgcodeSuccess, tag:%d.", tag));
+    NALVO64_LOG(3, format("OnPwdLoginReaskImgcodeSuccess, tag:%d.", tag));
 }
 
 void SGNHelper::inputSmsCode(const std::string&, int32_t) {}
@@ -367,14 +343,14 @@ void SGNHelper::inputSmsCodeBySmsVerifyLogin(uint16_t reaskInterval, uint16_t ex
   const char* name = reask ? "OnSmsLoginReaskCodeSuccess" : "OnSmsLoginAskCodeSuccess";
   const int32_t first = reaskInterval;
   const int32_t second = expiry;
-  if (Post<SGNSmsLoginListener>(DelegateOf(sdk->customDataByTag(tag)), Printf("need %s.", name),
+  if (Post<SGNSmsLoginListener>(DelegateOf(sdk->customDataByTag(tag)), format("need %s.", name),
                                 [reask, first, second](SGNSmsLoginListener& l) {
                                   if (reask)
                                     l.OnSmsLoginReaskCodeSuccess(first, second);
                                   else
                                     l.OnSmsLoginAskCodeSuccess(first, second);
                                 }))
-    NALVO64_LOG(3, Printf("%s, tag:%d.", name, tag));
+    NALVO64_LOG(3, format("%s, tag:%d.", name, tag));
 }
 
 void SGNHelper::SmsCodeSuccessBySmsVerifyLogin(int32_t tag) {
@@ -384,7 +360,7 @@ void SGNHelper::SmsCodeSuccessBySmsVerifyLogin(int32_t tag) {
   if (Post<SGNSmsLoginListener>(DelegateOf(sdk->customDataByTag(tag)),
                                 "need OnSmsLoginVerifyCodeSuccess.",
                                 [](SGNSmsLoginListener& l) { l.OnSmsLoginVerifyCodeSuccess(); }))
-    NALVO64_LOG(3, Printf("OnSmsLoginVerifyCodeSuccess, tag:%d.", tag));
+    NALVO64_LOG(3, format("OnSmsLoginVerifyCodeSuccess, tag:%d.", tag));
 }
 
 namespace {
@@ -392,9 +368,9 @@ namespace {
 void PostSmsFail(Nalvo64_NalvySdk& sdk, const Nalvo64_NalvyErrInfo& errInfo, int32_t tag,
                  const char* name) {
   const SGNErrInfo error = ErrorOf(errInfo);
-  if (Post<SGNSmsLoginListener>(DelegateOf(sdk.customDataByTag(tag)), Printf("need %s.", name),
+  if (Post<SGNSmsLoginListener>(DelegateOf(sdk.customDataByTag(tag)), format("need %s.", name),
                                 [error](SGNSmsLoginListener& l) { l.OnSmsLoginFail(error); }))
-    NALVO64_LOG(3, Printf("%s, tag:%d.", name, tag));
+    NALVO64_LOG(3, format("%s, tag:%d.", name, tag));
 }
 
 }  // namespace

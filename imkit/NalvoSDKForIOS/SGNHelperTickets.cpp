@@ -2,7 +2,6 @@
 // account's tickets (OIDB 0xa0b), filing its reply in the sign-in engine's
 // ticket store, and the queries the IM transport and the kit's screens make
 // of that store.
-#include <chrono>
 #include <cstdlib>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_LogPrint.h"
@@ -15,19 +14,13 @@
 
 namespace {
 
-constexpr uint32_t kTicketBitmap = 0x40040;  // TGT and D2
-constexpr uint32_t kSgnTicketBitmap = 0x4000000;
+constexpr uint32_t kTicketBitmap = Nalvo64_NalvySdk::kImTicketBitmap;
+constexpr uint32_t kSgnTicketBitmap = Nalvo64_NalvySdk::kSigSgnTicket;
 constexpr uint16_t kExchangeRole = 6269;
 constexpr uint32_t kExchangeServiceType = 2;
 constexpr const char* kTgtName = "TGT";
 constexpr const char* kD2Name = "D2";
 constexpr const char* kSgnTicketName = "SGN_TICKET";
-
-uint32_t NowSeconds() {
-  return uint32_t(std::chrono::duration_cast<std::chrono::seconds>(
-                      plat::Clock::current().wallNow().time_since_epoch())
-                      .count());
-}
 
 std::string Describe(const std::vector<Nalvo64_MemSig>& sigs) {
   std::string text = "(";
@@ -49,7 +42,10 @@ int32_t SGNHelper::SGNExchangeTicket(uint32_t sdkAppId, uint32_t, const std::str
                                      const std::string&, const std::string& userSig,
                                      std::shared_ptr<SGNExchangeTicketListener> listener) {
   const auto held = lock();
-  if (inProgress_) return kErrInProgress;
+  if (inProgress_) {
+    NALVO64_LOG(2, "In progress");
+    return kErrInProgress;
+  }
   if (!listener) return kErrExchangeEncode;
   // Filed trimmed: every lookup trims, so a padded identifier's tickets
   // would otherwise never be found again.
@@ -73,7 +69,7 @@ int32_t SGNHelper::SGNExchangeTicket(uint32_t sdkAppId, uint32_t, const std::str
 
 void SGNHelper::tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
   corvane::im::oidb::cmd0xa0b::RspBody body;
-  if (!ReadOidbReply(engine, data, &body)) return;
+  if (!ReadOidbReply("tranSuccess0xa0b", engine, data, &body)) return;
   NALVO64_LOG(3, "tranSuccess0xa0b ret 0");
   if (operationType_ == kOpOpenLogin) {
     // The open-account sign-in reads this reply with its own flow, which
@@ -101,7 +97,7 @@ void SGNHelper::tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string
       found = sigs.emplace(key, record).first;
     }
     Nalvo64_MemUserAppidSig& record = found->second;
-    const uint32_t now = NowSeconds();
+    const uint32_t now = uint32_t(plat::Clock::current().unixMillis() / 1000);
     // The key of a ticket lands on the ticket of its name, filed just
     // before when it came with it.
     auto file = [&](const char* name, const std::string& bytes, bool isKey) {

@@ -34,6 +34,63 @@ std::string SGNLoginHelper::getSDKVersion() const {
 
 std::string SGNLoginHelper::getGUID() const { return SGNHelper::getInstance().getGUID(); }
 
+std::vector<SGNUserInfo> SGNLoginHelper::getAllUserInfo() {
+  return SGNHelper::getInstance().getAllUserInfo();
+}
+
+SGNUserInfo SGNLoginHelper::getLastUserInfo() { return SGNHelper::getInstance().getLastUserInfo(); }
+
+bool SGNLoginHelper::clearUserInfo(const std::string& identifier, bool all) {
+  return SGNHelper::getInstance().clearUserInfo(identifier, all);
+}
+
+std::optional<std::string> SGNLoginHelper::getSGNUserSig(const std::string& identifier) {
+  return SGNHelper::getInstance().getSGNUserSig(identifier);
+}
+
+int32_t SGNLoginHelper::SGNPwdLogin(const std::string& account, const std::string& password,
+                                    std::shared_ptr<SGNPwdLoginListener> listener) {
+  return SGNHelper::getInstance().SGNPwdLogin(account, password, std::move(listener));
+}
+
+int32_t SGNLoginHelper::SGNPwdLoginReaskImgCode(std::shared_ptr<SGNPwdLoginListener> listener) {
+  return SGNHelper::getInstance().SGNPwdLoginReaskImgCode(std::move(listener));
+}
+
+int32_t SGNLoginHelper::SGNPwdLoginVerifyImgCode(const std::string& code,
+                                                 std::shared_ptr<SGNPwdLoginListener> listener) {
+  return SGNHelper::getInstance().SGNPwdLoginVerifyImgCode(code, std::move(listener));
+}
+
+int32_t SGNLoginHelper::SGNExchangeTicket(uint32_t sdkAppId, uint32_t accountType,
+                                          const std::string& identifier,
+                                          const std::string& appidAt3rd,
+                                          const std::string& userSig,
+                                          std::shared_ptr<SGNExchangeTicketListener> listener) {
+  return SGNHelper::getInstance().SGNExchangeTicket(sdkAppId, accountType, identifier, appidAt3rd,
+                                                    userSig, std::move(listener));
+}
+
+int32_t SGNLoginHelper::SGNSmsAskCode(const std::string& phone,
+                                      std::shared_ptr<SGNSmsLoginListener> listener) {
+  return SGNHelper::getInstance().SGNSmsAskCode(phone, std::move(listener));
+}
+
+int32_t SGNLoginHelper::SGNSmsReaskCode(const std::string& phone,
+                                        std::shared_ptr<SGNSmsLoginListener> listener) {
+  return SGNHelper::getInstance().SGNSmsReaskCode(phone, std::move(listener));
+}
+
+int32_t SGNLoginHelper::SGNSmsVerifyCode(const std::string& phone, const std::string& code,
+                                         std::shared_ptr<SGNSmsLoginListener> listener) {
+  return SGNHelper::getInstance().SGNSmsVerifyCode(phone, code, std::move(listener));
+}
+
+int32_t SGNLoginHelper::SGNSmsLogin(const std::string& phone,
+                                    std::shared_ptr<SGNSmsLoginListener> listener) {
+  return SGNHelper::getInstance().SGNSmsLogin(phone, std::move(listener));
+}
+
 bool SGNLoginHelper::needLogin(const std::string& identifier) {
   return SGNHelper::getInstance().needLogin(identifier);
 }

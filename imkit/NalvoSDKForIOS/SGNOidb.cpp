@@ -34,17 +34,24 @@ std::optional<std::string> SGNPackOidb(const corvane::im::oidb::OIDBHead& head,
   return frame;
 }
 
-bool SGNUnpackOidb(const std::string& frame, corvane::im::oidb::OIDBHead* head,
-                   google::protobuf::MessageLite* body) {
-  if (!head || !body) return false;
+std::optional<SGNOidbParts> SGNSplitOidb(const std::string& frame) {
   if (frame.size() < kFrameOverhead || frame.front() != kOpen || frame.back() != kClose)
-    return false;
+    return std::nullopt;
   // 64-bit sum: two 32-bit lengths cannot wrap it.
   const uint64_t headLength = BigEndian32(frame, 1);
   const uint64_t bodyLength = BigEndian32(frame, 5);
-  if (headLength + bodyLength + kFrameOverhead != frame.size()) return false;
-  if (!head->ParseFromArray(frame.data() + 9, int(headLength))) return false;
-  return body->ParseFromArray(frame.data() + 9 + headLength, int(bodyLength));
+  if (headLength + bodyLength + kFrameOverhead != frame.size()) return std::nullopt;
+  const std::string_view whole(frame);
+  return SGNOidbParts{whole.substr(9, headLength), whole.substr(9 + headLength, bodyLength)};
+}
+
+bool SGNUnpackOidb(const std::string& frame, corvane::im::oidb::OIDBHead* head,
+                   google::protobuf::MessageLite* body) {
+  if (!head || !body) return false;
+  const std::optional<SGNOidbParts> parts = SGNSplitOidb(frame);
+  if (!parts) return false;
+  if (!head->ParseFromArray(parts->head.data(), int(parts->head.size()))) return false;
+  return body->ParseFromArray(parts->body.data(), int(parts->body.size()));
 }
 
 std::string SGNStringToBytes(const std::string& text) { return text; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "im_oidb.pb.h"
 
@@ -21,6 +22,14 @@ constexpr uint32_t kSGNOidbCmdAccessToken = 0x483;
 // The frame, or nothing when either message lacks a required field.
 std::optional<std::string> SGNPackOidb(const corvane::im::oidb::OIDBHead& head,
                                        const google::protobuf::MessageLite& body);
+// The serialised head and body of a well-formed frame (views into it), or
+// nothing for a short frame, wrong first or last byte, or lengths that do
+// not add up.
+struct SGNOidbParts {
+  std::string_view head;
+  std::string_view body;
+};
+std::optional<SGNOidbParts> SGNSplitOidb(const std::string& frame);
 // True when the frame is well formed and both parts parse.
 bool SGNUnpackOidb(const std::string& frame, corvane::im::oidb::OIDBHead* head,
                    google::protobuf::MessageLite* body);

@@ -11,6 +11,7 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvySdk.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/NalvoSDKForIOS/SGNLoginHelper.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
@@ -71,24 +72,16 @@ class Listener : public SGNPwdLoginListener,
 // Only the SMS protocol: password results have nowhere to go.
 class SmsOnly : public SGNSmsLoginListener {};
 
-class SGNSignIn : public yortest::WireTest {
+class SGNSignIn : public sgntest::KitWireTest {
  protected:
   void SetUp() override {
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-    Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
-    yortest::WireTest::SetUp();
-    proxy().setLogListener(logs_);
+    sgntest::KitWireTest::SetUp();
     testnet::LoginAccount alice;
     alice.account = "alice";
     alice.password = "secret";
     alice.uin = 10001;
     server.addLoginAccount(alice);
   }
-  void TearDown() override {
-    yortest::WireTest::TearDown();
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-  }
-  static SGNHelper& helper() { return SGNHelper::getInstance(); }
   // Waits for the listener's next call (on the main loop) and answers it.
   std::string Next() {
     const size_t wanted = seen_ + 1;
@@ -104,7 +97,6 @@ class SGNSignIn : public yortest::WireTest {
   }
 
   std::shared_ptr<Listener> listener_ = std::make_shared<Listener>();
-  std::shared_ptr<sgntest::LogCapture> logs_ = std::make_shared<sgntest::LogCapture>();
   size_t seen_ = 0;
 };
 
@@ -142,18 +134,32 @@ TEST_F(SGNSignIn, APasswordSignInTrimsAndLowerCasesTheAccount) {
   EXPECT_FALSE(helper().inProgress());
 }
 
+// The screens' facade reaches the same sign-in and the same accounts.
+TEST_F(SGNSignIn, TheFacadeSignsInListsAndForgetsTheAccount) {
+  SGNLoginHelper& facade = SGNLoginHelper::getInstance();
+  EXPECT_EQ(facade.SGNPwdLogin("alice", "secret", nullptr), SGNHelper::kErrNoListener);
+  ASSERT_EQ(facade.SGNPwdLogin(" Alice", "secret", listener_), 0);
+  EXPECT_EQ(Next(), "OnPwdLoginSuccess 0 alice");
+  EXPECT_EQ(facade.getLastUserInfo().identifier, "alice");
+  const std::vector<SGNUserInfo> users = facade.getAllUserInfo();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].identifier, "alice");
+  EXPECT_EQ(users[0].accountType, 0u);
+  EXPECT_EQ(facade.getSSOTicket("alice")["tinyID"].asString(), "10001");
+  EXPECT_FALSE(facade.needLogin("alice"));
+
+  EXPECT_TRUE(facade.clearUserInfo("alice", true));
+  EXPECT_EQ(facade.getSSOTicket("alice"), Json::Value(Json::objectValue));
+  EXPECT_TRUE(facade.needLogin("alice"));
+}
+
 TEST_F(SGNSignIn, EngineFailuresReachTheFailureOrTheTimeOut) {
   ASSERT_EQ(helper().SGNPwdLogin("alice", "wrong", listener_), 0);
   const std::string fail = Next();
   EXPECT_EQ(fail.rfind("OnPwdLoginFail ", 0), 0u) << fail;
   EXPECT_TRUE(logs_->has("OnPwdLoginFail, rst="));
 
-  testnet::Fault silent;
-  silent.kind = testnet::FaultKind::DropReply;
-  silent.command = "nalvo64.login";
-  silent.times = 0;
-  server.addFault(silent);
-  helper().setTimeOut(3000);
+  DropSignInReplies(0);
   ASSERT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), 0);
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 2; }));
   for (int i = 0; i < 15 && listener_->calls.size() == seen_; ++i) Advance(1);
@@ -230,12 +236,7 @@ TEST_F(SGNSignIn, RefusedStartsAndUndeliveredResults) {
   EXPECT_TRUE(logs_->has("listener is nil"));
   EXPECT_TRUE(server.loginRequests().empty());
 
-  testnet::Fault silent;
-  silent.kind = testnet::FaultKind::DropReply;
-  silent.command = "nalvo64.login";
-  silent.times = 1;
-  server.addFault(silent);
-  helper().setTimeOut(3000);
+  DropSignInReplies(1);
   ASSERT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), 0);
   EXPECT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), SGNHelper::kErrInProgress);
   EXPECT_EQ(helper().SGNSmsAskCode(kPhone, listener_), SGNHelper::kErrInProgress);

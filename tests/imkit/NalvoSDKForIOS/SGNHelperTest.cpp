@@ -298,11 +298,7 @@ TEST_F(SGNHelperTest, FailuresOfUnknownTypesOrToListenersWithoutTheOperationAreD
 }
 
 std::string OidbReply(uint32_t result, const google::protobuf::MessageLite& body) {
-  corvane::im::oidb::OIDBHead head;
-  head.set_uint32_command(kSGNOidbCmdExchange);
-  head.set_uint32_service_type(2);
-  head.set_uint32_result(result);
-  return SGNPackOidb(head, body).value_or("");
+  return sgntest::OidbFrame(kSGNOidbCmdExchange, 2, result, body);
 }
 
 TEST_F(SGNHelperTest, RepliesAreReadAsOidbFramesOfTheOperation) {
@@ -314,16 +310,22 @@ TEST_F(SGNHelperTest, RepliesAreReadAsOidbFramesOfTheOperation) {
     int32_t type;
     std::string data;
     std::vector<std::string> expected;
+    std::string log;  // the handler's line for a failed result
   };
   const Case table[] = {
-      {1, "not a frame", {"OnExchangeTicketFail 16 Pack error"}},
-      {1, OidbReply(70003, tickets), {"OnExchangeTicketFail 70003 Invalid UserSig"}},
-      {2, OidbReply(70017, tickets), {"OnOpenLoginFail 70017 Invalid AccessToken"}},
-      {3, OidbReply(70216, query), {"OnOpenQueryFail 70216 Has bind other account"}},
-      {4, OidbReply(70019, query), {"OnOpenAccessTokenFail 70019 Server busy, please try again later"}},
-      {5, std::string("(\0\0\0\0\0\0\0\0", 9), {"OnOpenBindFail 16 Pack error"}},
-      {0, OidbReply(0, tickets), {}},
-      {21, OidbReply(0, tickets), {}},
+      {1, "not a frame", {"OnExchangeTicketFail 16 Pack error"}, ""},
+      {1, OidbReply(70003, tickets), {"OnExchangeTicketFail 70003 Invalid UserSig"},
+       "tranSuccess0xa0b ret 70003"},
+      {2, OidbReply(70017, tickets), {"OnOpenLoginFail 70017 Invalid AccessToken"},
+       "tranSuccess0xa0b ret 70017"},
+      {3, OidbReply(70216, query), {"OnOpenQueryFail 70216 Has bind other account"},
+       "tranSuccessOpenQuery ret 70216"},
+      {4, OidbReply(70019, query),
+       {"OnOpenAccessTokenFail 70019 Server busy, please try again later"},
+       "tranSuccessOpenAccessToken ret 70019"},
+      {5, std::string("(\0\0\0\0\0\0\0\0", 9), {"OnOpenBindFail 16 Pack error"}, ""},
+      {0, OidbReply(0, tickets), {}, ""},
+      {21, OidbReply(0, tickets), {}, ""},
   };
   for (const Case& c : table) {
     auto recorder = std::make_shared<Recorder>();
@@ -333,6 +335,9 @@ TEST_F(SGNHelperTest, RepliesAreReadAsOidbFramesOfTheOperation) {
     helper().tranSuccess_v2(nullptr, c.data);
     EXPECT_FALSE(helper().inProgress()) << c.type;
     EXPECT_EQ(recorder->calls(), c.expected) << c.type;
+    if (!c.log.empty()) {
+      EXPECT_TRUE(logs_->has(c.log)) << c.log;
+    }
     if (c.expected.empty()) {
       EXPECT_TRUE(logs_->has("unknown optype " + std::to_string(c.type)));
     }

@@ -22,12 +22,6 @@ using corvane::im::oidb::cmd0xa0b::RspBody;
 
 constexpr uint32_t kAppid = uint32_t(yortest::kSdkAppid);
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out.push_back(char(b));
-  return out;
-}
-
 uint32_t Be32(const std::string& data, size_t at) {
   uint32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v = (v << 8) | uint8_t(data[at + i]);
@@ -46,11 +40,7 @@ RspBody Reply(uint64_t uin, const std::string& tgt, const std::string& d2,
 }
 
 std::string Frame(uint32_t result, const RspBody& body) {
-  corvane::im::oidb::OIDBHead head;
-  head.set_uint32_command(kSGNOidbCmdExchange);
-  head.set_uint32_service_type(2);
-  if (result) head.set_uint32_result(result);
-  return SGNPackOidb(head, body).value_or("");
+  return sgntest::OidbFrame(kSGNOidbCmdExchange, 2, result, body);
 }
 
 // Hears the exchange, and reads the SSO ticket the moment it succeeds, as
@@ -94,19 +84,8 @@ class RefreshListener : public SGNRefreshTicketListener {
   std::vector<std::string> calls;  // on the main thread only
 };
 
-class SGNTickets : public yortest::WireTest {
+class SGNTickets : public sgntest::KitWireTest {
  protected:
-  void SetUp() override {
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-    Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
-    yortest::WireTest::SetUp();
-    proxy().setLogListener(logs_);
-  }
-  void TearDown() override {
-    yortest::WireTest::TearDown();
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-  }
-  static SGNHelper& helper() { return SGNHelper::getInstance(); }
   static uint32_t Now() {
     return uint32_t(std::chrono::duration_cast<std::chrono::seconds>(
                         plat::Clock::current().wallNow().time_since_epoch())
@@ -152,8 +131,6 @@ class SGNTickets : public yortest::WireTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  std::shared_ptr<sgntest::LogCapture> logs_ = std::make_shared<sgntest::LogCapture>();
 };
 
 TEST_F(SGNTickets, AnExchangeFilesTheTicketsTheTransportReads) {
@@ -191,7 +168,7 @@ TEST_F(SGNTickets, AnExchangeFilesTheTicketsTheTransportReads) {
   EXPECT_EQ(head.uint32_service_type(), 2u);
   // sdk_appid 1400012345, account "alice", credential "user-sig".
   EXPECT_EQ(frame.substr(9 + headLen, bodyLen),
-            Bytes({0x08, 0xB9, 0xFC, 0xC9, 0x9B, 0x05, 0x1A, 0x05, 'a', 'l', 'i', 'c', 'e', 0x22,
+            sgntest::Bytes({0x08, 0xB9, 0xFC, 0xC9, 0x9B, 0x05, 0x1A, 0x05, 'a', 'l', 'i', 'c', 'e', 0x22,
                    0x08, 'u', 's', 'e', 'r', '-', 's', 'i', 'g'}));
 }
 
@@ -205,6 +182,18 @@ TEST_F(SGNTickets, ASecondExchangeReplacesTheTicketsInPlace) {
   EXPECT_EQ(helper().getSSOTicket("alice"), Expected("D2", "K2", "T2", "12345"));
   EXPECT_EQ(Filed("12345"), (std::vector<std::string>{"D2/1400012345", "TGT/1400012345"}));
   EXPECT_EQ(helper().getLastRefreshTime("alice"), second);
+}
+
+TEST_F(SGNTickets, TheKitsOwnTicketIsFiledApartFromTheSsoTicket) {
+  RspBody reply = Reply(12345, "T", "D", "K");
+  reply.set_sgn_ticket("kit-ticket");
+  Script({reply});
+  Exchange("alice");
+  EXPECT_EQ(helper().getSGNUserSig(" alice"), std::optional<std::string>("kit-ticket"));
+  EXPECT_EQ(helper().getSSOTicket("alice"), Expected("D", "K", "T", "12345"));
+  EXPECT_EQ(Filed("12345"),
+            (std::vector<std::string>{"D2/1400012345", "SGN_TICKET/1400012345", "TGT/1400012345"}));
+  EXPECT_FALSE(helper().getSGNUserSig("bob"));
 }
 
 TEST_F(SGNTickets, APaddedIdentifierIsFiledTrimmed) {
@@ -269,17 +258,15 @@ TEST_F(SGNTickets, StartsThatAreRefused) {
 TEST_F(SGNTickets, AnExchangeDuringARefreshIsRefusedAndTheRefreshKeepsItsListener) {
   Script({Reply(12345, "T", "D", "0123456789abcdef")});
   Exchange("alice");
-  testnet::Fault silent;
-  silent.kind = testnet::FaultKind::DropReply;
-  silent.command = "nalvo64.login";
-  silent.times = 0;
-  server.addFault(silent);
-  helper().setTimeOut(3000);
+  DropSignInReplies(0);
   auto refresh = std::make_shared<RefreshListener>();
   ASSERT_EQ(helper().SGNRefreshTicket(" alice ", refresh), 0);
   EXPECT_TRUE(helper().inProgress());
   auto other = std::make_shared<ExchangeListener>();
+  logs_->clear();
   EXPECT_EQ(helper().SGNExchangeTicket("alice", "sig", other), SGNHelper::kErrInProgress);
+  EXPECT_TRUE(logs_->has("In progress"));
+  logs_->clear();
   EXPECT_EQ(helper().SGNRefreshTicket("alice", refresh), SGNHelper::kErrInProgress);
   EXPECT_TRUE(logs_->has("In progress"));
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 1; }));

@@ -19,42 +19,26 @@ namespace {
 
 using corvane::im::oidb::OIDBHead;
 
-std::string Frame(uint32_t command, uint32_t service, uint32_t result,
-                  const google::protobuf::MessageLite& body) {
-  OIDBHead head;
-  head.set_uint32_command(command);
-  head.set_uint32_service_type(service);
-  if (result) head.set_uint32_result(result);
-  return SGNPackOidb(head, body).value_or("");
-}
-
 std::string ExchangeRequest() {
   corvane::im::oidb::cmd0xa0b::ReqBody body;
   body.set_sdk_appid(uint32_t(yortest::kSdkAppid));
   body.set_account("alice");
   body.set_credential("user-sig");
-  return Frame(kSGNOidbCmdExchange, 2, 0, body);
+  return sgntest::OidbFrame(kSGNOidbCmdExchange, 2, 0, body);
 }
 
 std::string QueryRequest() {
   corvane::im::oidb::cmd0x602::ReqBody body;
   body.add_open_accounts()->set_open_id("open-1");
-  return Frame(kSGNOidbCmdOpenQuery, 2, 0, body);
+  return sgntest::OidbFrame(kSGNOidbCmdOpenQuery, 2, 0, body);
 }
 
-class SGNWire : public yortest::WireTest {
+class SGNWire : public sgntest::KitWireTest {
  protected:
   void SetUp() override {
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-    Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
-    yortest::WireTest::SetUp();  // sets the login kit up
+    sgntest::KitWireTest::SetUp();
     helper().setListener(recorder_);
   }
-  void TearDown() override {
-    yortest::WireTest::TearDown();
-    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
-  }
-  static SGNHelper& helper() { return SGNHelper::getInstance(); }
   bool WaitForCall() {
     return PumpUntil([&] { return !recorder_->calls().empty() && !helper().inProgress(); });
   }
@@ -75,7 +59,7 @@ TEST_F(SGNWire, ATransferUnderTheAgreedKeyIsReadByTheAccessPoint) {
 
   corvane::im::oidb::cmd0xa0b::RspBody empty;
   server.setTransferHandler(kSGNOidbCmdExchange, [&](const testnet::TransferRecord&) {
-    return testnet::TransferAnswer{0, Frame(kSGNOidbCmdExchange, 2, 70001, empty), {}};
+    return testnet::TransferAnswer{0, sgntest::OidbFrame(kSGNOidbCmdExchange, 2, 70001, empty), {}};
   });
   const std::string request = ExchangeRequest();
   ASSERT_EQ(helper().SendTrans(request, 6269, SGNHelper::kOpExchangeTicket), 0);
@@ -100,7 +84,7 @@ TEST_F(SGNWire, RefusedKeyAgreementResendsARequestWithoutCredentialInPlainForm) 
   corvane::im::oidb::cmd0x602::RspBody empty;
   server.setTransferHandler(kSGNOidbCmdOpenQuery, [&](const testnet::TransferRecord&) {
     if (answers++ == 0) return testnet::TransferAnswer{180, "", {}};
-    return testnet::TransferAnswer{0, Frame(kSGNOidbCmdOpenQuery, 2, 70216, empty), {}};
+    return testnet::TransferAnswer{0, sgntest::OidbFrame(kSGNOidbCmdOpenQuery, 2, 70216, empty), {}};
   });
   const std::string request = QueryRequest();
   ASSERT_EQ(helper().SendTrans(request, 6161, SGNHelper::kOpOpenQuery), 0);

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "SGNTestSupport.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/NalvoSDKForIOS/SGNOidb.h"
@@ -14,11 +15,7 @@ namespace {
 
 using corvane::im::oidb::OIDBHead;
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int b : bytes) out.push_back(char(b));
-  return out;
-}
+using sgntest::Bytes;
 
 // Head {command 0xa0b}: 10 8b 14. Body {sdk_appid 1400, account ""}:
 // 08 f8 0a 1a 00.

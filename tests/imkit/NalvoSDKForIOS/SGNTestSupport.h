@@ -1,13 +1,15 @@
 // Shared pieces of the login kit's facade tests: a login service key pair
 // made for the test and put into the server set's setting, the service's
-// side of the key agreement, a capture of the kit's log lines and a
-// listener that records every failure operation it hears.
+// side of the key agreement, a capture of the kit's log lines, a listener
+// that records every failure operation it hears, OIDB frames and the
+// fixture of the tests against the loopback access point.
 #pragma once
 
 #include <mbedtls/bignum.h>
 #include <mbedtls/ecdh.h>
 #include <mbedtls/ecp.h>
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,10 +17,13 @@
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/SGNListeners.h"
+#include "imkit/NalvoSDKForIOS/SGNOidb.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
 #include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
 namespace sgntest {
 
@@ -167,6 +172,52 @@ class Recorder : public SGNExchangeTicketListener,
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
+};
+
+inline std::string Bytes(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int b : bytes) out.push_back(char(b));
+  return out;
+}
+
+// An OIDB frame of the command and service type; the result only when
+// not 0.
+inline std::string OidbFrame(uint32_t command, uint32_t serviceType, uint32_t result,
+                             const google::protobuf::MessageLite& body) {
+  corvane::im::oidb::OIDBHead head;
+  head.set_uint32_command(command);
+  head.set_uint32_service_type(serviceType);
+  if (result) head.set_uint32_result(result);
+  return SGNPackOidb(head, body).value_or("");
+}
+
+// The kit against the loopback IM access point, in English, with its log
+// lines captured; the platform record starts and ends empty.
+class KitWireTest : public yortest::WireTest {
+ protected:
+  void SetUp() override {
+    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
+    Nalvo64_NalvoPlatformInfo::shared().setLang(1033);
+    yortest::WireTest::SetUp();  // sets the login kit up
+    proxy().setLogListener(logs_);
+  }
+  void TearDown() override {
+    yortest::WireTest::TearDown();
+    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
+  }
+  static SGNHelper& helper() { return SGNHelper::getInstance(); }
+  // The access point leaves the next `times` sign-in requests (0: all)
+  // unanswered, and the kit waits 3 s for an answer.
+  void DropSignInReplies(int times) {
+    testnet::Fault silent;
+    silent.kind = testnet::FaultKind::DropReply;
+    silent.command = "nalvo64.login";
+    silent.times = times;
+    server.addFault(silent);
+    helper().setTimeOut(3000);
+  }
+
+  std::shared_ptr<LogCapture> logs_ = std::make_shared<LogCapture>();
 };
 
 }  // namespace sgntest
