@@ -72,12 +72,6 @@ void ImServer::addUserSig(uint32_t appid, const std::string& identifier,
   impl_->userSigs[{appid, identifier}] = {userSig, uin};
 }
 
-uint64_t ImServer::exchangeUin(uint32_t appid, const std::string& identifier) const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  const auto found = impl_->userSigs.find({appid, identifier});
-  return found == impl_->userSigs.end() ? 0 : found->second.uin;
-}
-
 std::optional<IssuedLogin> ImServer::issuedExchange(uint64_t uin) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   const auto found = impl_->issuedExchanges.find(uin);

@@ -110,11 +110,6 @@ void ImServer::setTransferHandler(uint32_t innerCommand, TransferHandler handler
   impl_->transferHandlers[innerCommand] = std::move(handler);
 }
 
-void ImServer::removeTransferHandler(uint32_t innerCommand) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->transferHandlers.erase(innerCommand);
-}
-
 std::vector<TransferRecord> ImServer::transferRecords() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->transferRecords;
