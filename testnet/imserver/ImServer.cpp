@@ -713,11 +713,13 @@ std::vector<std::string> ImServer::userDataReports() const {
   return impl_->userData;
 }
 
+std::string randomText(size_t n) {
+  const std::vector<uint8_t> bytes = plat::Crypto::randomBytes(n);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::pair<std::string, std::string> ImServer::Impl::newTicketLocked(const std::string& account) {
-  const std::vector<uint8_t> ticket = plat::Crypto::randomBytes(kTicketSize);
-  const std::vector<uint8_t> key = plat::Crypto::randomBytes(kKeySize);
-  std::pair<std::string, std::string> issued{std::string(ticket.begin(), ticket.end()),
-                                             std::string(key.begin(), key.end())};
+  std::pair<std::string, std::string> issued{randomText(kTicketSize), randomText(kKeySize)};
   tickets[issued.first] = {account, issued.second};
   return issued;
 }
