@@ -264,9 +264,10 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
     for (size_t i = 1; i < lines.size(); ++i) {
       const size_t colon = lines[i].find(':');
       if (colon == std::string::npos) continue;
-      headers[lower(trim(lines[i].substr(0, colon)))] = trim(lines[i].substr(colon + 1));
-      if (lower(trim(lines[i].substr(0, colon))) != "content-length") continue;
+      const std::string name = lower(trim(lines[i].substr(0, colon)));
       const std::string value = trim(lines[i].substr(colon + 1));
+      headers[name] = value;
+      if (name != "content-length") continue;
       if (value.empty() || value.size() > 9 ||
           !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         badFrame(conn, "bad Content-Length");
