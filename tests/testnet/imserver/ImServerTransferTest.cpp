@@ -7,19 +7,15 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
 #include "platform/BuildSettings.h"
 #include "testnet/imserver/LoginServiceKey.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 #include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
 using testnet::LoginServiceKey;
 
-std::string Hex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+// The vectors' hex digits as bytes.
+std::string Hex(const std::string& hex) { return improto_test::bytesFromHex(hex); }
 
 // The local server set's pair.
 const char* kServicePublic =
