@@ -4,6 +4,7 @@
 
 #include "nalvo64_login.pb.h"
 #include "platform/Crypto.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 #include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
@@ -11,19 +12,8 @@ namespace {
 using ssotest::bytes;
 
 // A protobuf varint field, a length-delimited field.
-std::string Varint(uint64_t v) {
-  std::string out;
-  do {
-    uint8_t b = v & 0x7f;
-    v >>= 7;
-    out.push_back(static_cast<char>(v ? b | 0x80 : b));
-  } while (v);
-  return out;
-}
-std::string U(int field, uint64_t v) { return Varint(uint64_t(field) << 3) + Varint(v); }
-std::string B(int field, const std::string& b) {
-  return Varint(uint64_t(field) << 3 | 2) + Varint(b.size()) + b;
-}
+constexpr auto U = improto_test::varintField;
+constexpr auto B = improto_test::bytesField;
 
 const std::string kReplyKey = bytes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 // MD5(MD5("secret") || "alice").
