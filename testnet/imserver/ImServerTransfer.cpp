@@ -4,7 +4,6 @@
 // by the handler that tests set for its inner command.
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
 #include "imkit/NalvoSDKForIOS/SGNOidb.h"
-#include "platform/Crypto.h"
 #include "testnet/imserver/ImServerImpl.h"
 
 namespace testnet {
