@@ -13,6 +13,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
+#include "platform/Crypto.h"
 #include "platform/FileManager.h"
 
 namespace plat {
@@ -21,21 +22,6 @@ namespace {
 const int kFormatVersion = 1;
 const unsigned kFilePermissions = 0600;
 const mode_t kFolderPermissions = 0700;
-
-std::string base64Encode(const std::string& bytes) {
-  size_t needed = 0;
-  mbedtls_base64_encode(nullptr, 0, &needed, reinterpret_cast<const unsigned char*>(bytes.data()),
-                        bytes.size());
-  std::string text(needed, '\0');
-  size_t written = 0;
-  if (mbedtls_base64_encode(reinterpret_cast<unsigned char*>(text.data()), text.size(), &written,
-                            reinterpret_cast<const unsigned char*>(bytes.data()),
-                            bytes.size()) != 0) {
-    return std::string();
-  }
-  text.resize(written);
-  return text;
-}
 
 bool base64Decode(const std::string& text, std::string* bytes) {
   size_t needed = 0;
@@ -198,7 +184,7 @@ bool Keychain::storeLocked(const std::vector<KeychainItem>& items) const {
   Json::Value list(Json::arrayValue);
   for (const auto& item : items) {
     Json::Value entry(Json::objectValue);
-    for (const auto& field : fields()) entry[field.name] = base64Encode(item.*field.member);
+    for (const auto& field : fields()) entry[field.name] = Crypto::base64(item.*field.member);
     list.append(entry);
   }
   root["items"] = list;

@@ -204,12 +204,12 @@ void DrxDelegate::onDRXNetworkState(const Json::Value& info) {
 void DrxDelegate::OnRefreshTicketSuccess(const SGNUserInfo& user) {
   Log("sgn refresh ticket succ,identifier:" + user.identifier);
   Json::Value ticket = SGNSDKProxy::getSSOTicket(user.identifier);
-  if (!ticket.isObject() || ticket.empty()) {
+  if (ticket.isNull()) {
     Log("get SSO Ticket fail");
     return;
   }
   const std::string tinyId = ticket.get("tinyID", "").asString();
-  if (tinyId.empty() || tinyId == "0") {
+  if (tinyId == "0") {
     Log("refresh ticket fail,tinyid == 0", yor::kLogError);
     return;
   }

@@ -227,13 +227,13 @@ void YorSDKProxy::bindID(const std::string& identifier,
                          std::shared_ptr<YorBindCallbackProtocol> cb) {
   log(yor::kLogInfo, yor::kTag, Fmt("begin bind,identifier:%@", identifier));
   Json::Value ticket = SGNSDKProxy::getSSOTicket(identifier);
-  if (!ticket.isObject() || ticket.empty()) {
+  if (ticket.isNull()) {
     log(yor::kLogInfo, yor::kTag, Fmt("get SSO Ticket fail,identifier:%@", identifier));
     if (cb) cb->onFail(yor::kErrNoTicket);
     return;
   }
   const std::string tinyId = ticket.get("tinyID", "").asString();
-  if (tinyId.empty() || tinyId == "0") {
+  if (tinyId == "0") {
     log(yor::kLogInfo, yor::kTag, "can not bind:tinyid null");
     if (cb) cb->onFail(yor::kErrNoTinyId);
     return;

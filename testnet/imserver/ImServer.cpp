@@ -264,9 +264,10 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
     for (size_t i = 1; i < lines.size(); ++i) {
       const size_t colon = lines[i].find(':');
       if (colon == std::string::npos) continue;
-      headers[lower(trim(lines[i].substr(0, colon)))] = trim(lines[i].substr(colon + 1));
-      if (lower(trim(lines[i].substr(0, colon))) != "content-length") continue;
+      const std::string name = lower(trim(lines[i].substr(0, colon)));
       const std::string value = trim(lines[i].substr(colon + 1));
+      headers[name] = value;
+      if (name != "content-length") continue;
       if (value.empty() || value.size() > 9 ||
           !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         badFrame(conn, "bad Content-Length");
@@ -713,11 +714,13 @@ std::vector<std::string> ImServer::userDataReports() const {
   return impl_->userData;
 }
 
+std::string randomText(size_t n) {
+  const std::vector<uint8_t> bytes = plat::Crypto::randomBytes(n);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::pair<std::string, std::string> ImServer::Impl::newTicketLocked(const std::string& account) {
-  const std::vector<uint8_t> ticket = plat::Crypto::randomBytes(kTicketSize);
-  const std::vector<uint8_t> key = plat::Crypto::randomBytes(kKeySize);
-  std::pair<std::string, std::string> issued{std::string(ticket.begin(), ticket.end()),
-                                             std::string(key.begin(), key.end())};
+  std::pair<std::string, std::string> issued{randomText(kTicketSize), randomText(kKeySize)};
   tickets[issued.first] = {account, issued.second};
   return issued;
 }

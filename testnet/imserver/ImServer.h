@@ -497,12 +497,9 @@ class ImServer {
   static constexpr uint32_t kExchangeBadUserSig = 70001;
   void addUserSig(uint32_t appid, const std::string& identifier, const std::string& userSig,
                   uint64_t uin = 0);
-  // The uin the exchange gives the identifier of appid; 0 when none yet.
-  uint64_t exchangeUin(uint32_t appid, const std::string& identifier) const;
   // What the last exchange of the uin issued (tgt, d2, d2Key).
   std::optional<IssuedLogin> issuedExchange(uint64_t uin) const;
   void setTransferHandler(uint32_t innerCommand, TransferHandler handler);
-  void removeTransferHandler(uint32_t innerCommand);
   std::vector<TransferRecord> transferRecords() const;
   // The access point's key-agreement public key: 49 bytes, uncompressed,
   // on secp192k1 (the server set's "loginServicePublicKey"); empty when

@@ -5,7 +5,6 @@
 // its ticket table, so the transport's frames of that uin decrypt under it.
 #include "imkit/NalvoSDKForIOS/SGNOidb.h"
 #include "oidb/cmd0xa0b.pb.h"
-#include "platform/Crypto.h"
 #include "testnet/imserver/ImServerImpl.h"
 
 namespace testnet {
@@ -46,8 +45,7 @@ std::optional<TransferAnswer> ImServer::Impl::answerExchange(const TransferRecor
       UserSigEntry& entry = found->second;
       if (entry.uin == 0) entry.uin = nextExchangeUin++;
       IssuedLogin issued;
-      const std::vector<uint8_t> tgt = plat::Crypto::randomBytes(kTgtSize);
-      issued.tgt.assign(tgt.begin(), tgt.end());
+      issued.tgt = randomText(kTgtSize);
       std::tie(issued.d2, issued.d2Key) = newTicketLocked(std::to_string(entry.uin));
       issuedExchanges[entry.uin] = issued;
       reply.set_uin(entry.uin);
@@ -70,12 +68,6 @@ void ImServer::addUserSig(uint32_t appid, const std::string& identifier,
                           const std::string& userSig, uint64_t uin) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->userSigs[{appid, identifier}] = {userSig, uin};
-}
-
-uint64_t ImServer::exchangeUin(uint32_t appid, const std::string& identifier) const {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  const auto found = impl_->userSigs.find({appid, identifier});
-  return found == impl_->userSigs.end() ? 0 : found->second.uin;
 }
 
 std::optional<IssuedLogin> ImServer::issuedExchange(uint64_t uin) const {

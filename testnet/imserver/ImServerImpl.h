@@ -32,6 +32,9 @@ bool isLogStorePath(const std::string& path);
 // A reply whose data is the message behind its 4-byte length.
 std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message);
 
+// `n` secure random bytes (tickets, keys, sessions).
+std::string randomText(size_t n);
+
 struct ImConnection {
   uv_tcp_t handle{};
   ImServer::Impl* server = nullptr;

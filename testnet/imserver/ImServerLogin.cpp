@@ -29,14 +29,8 @@ constexpr size_t kSigSize = 24;
 constexpr size_t kSessionSize = 12;
 
 std::string Md5(const std::string& bytes) {
-  const auto digest = plat::Crypto::md5(
-      plat::ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  const auto digest = plat::Crypto::md5(bytes);
   return std::string(digest.begin(), digest.end());
-}
-
-std::string RandomBytes(size_t n) {
-  const std::vector<uint8_t> bytes = plat::Crypto::randomBytes(n);
-  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string RandomDigits(size_t n) {
@@ -167,7 +161,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
     out.set_uin(uin);
     const uint32_t bitmap = body.bitmap();
     if (bitmap & kBitTgt) {
-      issued.tgt = RandomBytes(kTgtSize);
+      issued.tgt = randomText(kTgtSize);
       auto* t = out.add_tickets();
       t->set_bit(kBitTgt);
       t->set_sig(issued.tgt);
@@ -181,8 +175,8 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
       t->set_key(issued.d2Key);
       t->set_time(time);
     }
-    issued.noPicSig = RandomBytes(kSigSize);
-    issued.pwdSig = RandomBytes(kSigSize);
+    issued.noPicSig = randomText(kSigSize);
+    issued.pwdSig = randomText(kSigSize);
     out.set_no_pic_sig(issued.noPicSig);
     out.set_pwd_sig(issued.pwdSig);
     login.issued[uin] = issued;
@@ -191,7 +185,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
   auto picture = [&](const LoginAccount& a, const login::StepBody& body, const std::string& reason,
                      std::string session) {
     if (session.empty()) {
-      session = RandomBytes(kSessionSize);
+      session = randomText(kSessionSize);
       login.pictureSessions[session] = a.account;
     }
     login::ReplyBody out;
@@ -202,7 +196,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
   };
   auto sms = [&](const std::string& phone, const login::StepBody& body, std::string session) {
     if (session.empty()) {
-      session = RandomBytes(kSessionSize);
+      session = randomText(kSessionSize);
       login.smsSessions[session] = phone;
     }
     auto scripted = login.smsCodes.find(phone);

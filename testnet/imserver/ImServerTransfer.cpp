@@ -4,7 +4,6 @@
 // by the handler that tests set for its inner command.
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
 #include "imkit/NalvoSDKForIOS/SGNOidb.h"
-#include "platform/Crypto.h"
 #include "testnet/imserver/ImServerImpl.h"
 
 namespace testnet {
@@ -108,11 +107,6 @@ std::optional<SsoReply> ImServer::Impl::answerTransfer(const SsoRequestRecord& r
 void ImServer::setTransferHandler(uint32_t innerCommand, TransferHandler handler) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->transferHandlers[innerCommand] = std::move(handler);
-}
-
-void ImServer::removeTransferHandler(uint32_t innerCommand) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->transferHandlers.erase(innerCommand);
 }
 
 std::vector<TransferRecord> ImServer::transferRecords() const {

@@ -37,16 +37,18 @@ using apptest::AppTest;
 class AppDelegateTest : public AppTest {
  protected:
   // The IM kit's transport is not started here: the start is recorded with
-  // the application id and account type it was given.
+  // the application id and account type it was given, and the kit's
+  // environment at that moment.
   void recordTransportStart() {
     transportStarts_.clear();
     ZELManager::setTransportStarterForTesting([this](int32_t appid, int32_t sdkAppId,
                                                      int32_t accType) {
-      transportStarts_.push_back({appid, sdkAppId, accType});
+      transportStarts_.push_back(
+          {appid, sdkAppId, accType, ZELManager::sharedInstance().getEnv()});
       return &YorSDKProxy::sharedInstance();
     });
   }
-  std::vector<std::array<int32_t, 3>> transportStarts_;
+  std::vector<std::array<int32_t, 4>> transportStarts_;
   void SetUp() override {
     AppTest::SetUp();
     plat::ui::Application::sharedApplication().resetForTesting();
@@ -175,14 +177,18 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheKitsInOrder) {
 }
 
 TEST_F(AppDelegateTest, TheIMKitGetsItsEnvironmentBeforeItStartsAndTheListeners) {
-  launch();
   ZELManager& im = ZELManager::sharedInstance();
+  // Another environment left from before: only the application's own
+  // choice, made before the start, brings it back to 0.
+  im.setEnv(1);
+  launch();
   EXPECT_TRUE(ZELManager::isInitialized());
   EXPECT_EQ(im.getEnv(), 0);
   EXPECT_EQ(im.user()->sdkAppId, plat::BuildSettings::shared().integer("im.sdkAppId"));
   ASSERT_EQ(transportStarts_.size(), 1u);
   EXPECT_EQ(transportStarts_[0][1], plat::BuildSettings::shared().integer("im.sdkAppId"));
   EXPECT_EQ(transportStarts_[0][2], 8765) << "the account type reaches the transport as a number";
+  EXPECT_EQ(transportStarts_[0][3], 0) << "setEnv: 0 came before initSdk:accountType:";
   ASSERT_TRUE(im.connListener());
   ASSERT_TRUE(im.userConfig()->msgListener);
   EXPECT_EQ(dynamic_cast<void*>(im.connListener().get()),

@@ -15,6 +15,7 @@
 #include "svccmd_im_status_stat_reg.pb.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
 #include "tests/imkit/YORSDK/YorTestSupport.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace {
 
@@ -22,20 +23,8 @@ using yortest::BindRecorder;
 using yortest::PushRecorder;
 using yortest::ReqRecorder;
 
-// Hand encoding of protobuf fields, for golden bodies.
-std::string Varint(uint64_t v) {
-  std::string out;
-  while (v >= 0x80) {
-    out.push_back(char((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(char(v));
-  return out;
-}
-std::string VarintField(int field, uint64_t v) { return Varint(uint64_t(field) << 3) + Varint(v); }
-std::string BytesField(int field, const std::string& s) {
-  return Varint((uint64_t(field) << 3) | 2) + Varint(s.size()) + s;
-}
+using improto_test::bytesField;
+using improto_test::varintField;
 std::string BE32(uint32_t n) {
   return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
 }
@@ -253,18 +242,18 @@ TEST_F(YorProxy, RegistrationBodyCarriesExactlyItsFields) {
   EXPECT_EQ(regs[0].timeout, 5 + kGrace);
   const plat::Device& device = plat::Device::current();
   ASSERT_FALSE(proxy().guid().empty());
-  const std::string message = VarintField(1, 1) + VarintField(3, 11) +
-                              BytesField(7, proxy().guid()) + BytesField(10, device.name()) +
-                              BytesField(11, device.machineIdentifier()) +
-                              BytesField(12, device.systemVersion()) + VarintField(20, 10001);
+  const std::string message = varintField(1, 1) + varintField(3, 11) +
+                              bytesField(7, proxy().guid()) + bytesField(10, device.name()) +
+                              bytesField(11, device.machineIdentifier()) +
+                              bytesField(12, device.systemVersion()) + varintField(20, 10001);
   EXPECT_EQ(regs[0].body, BE32(uint32_t(message.size() + 4)) + message);
   // No device report precedes a registration.
   EXPECT_TRUE(QueuedFor("yor.userdata").empty());
   // The unregistration body: operation 0, status 21.
   EXPECT_EQ(YorStatusAdapter::pack(10001, "g", 0, 21),
-            VarintField(1, 0) + VarintField(3, 21) + BytesField(7, "g") +
-                BytesField(10, device.name()) + BytesField(11, device.machineIdentifier()) +
-                BytesField(12, device.systemVersion()) + VarintField(20, 10001));
+            varintField(1, 0) + varintField(3, 21) + bytesField(7, "g") +
+                bytesField(10, device.name()) + bytesField(11, device.machineIdentifier()) +
+                bytesField(12, device.systemVersion()) + varintField(20, 10001));
 }
 
 TEST_F(YorProxy, RegistrationReplies) {

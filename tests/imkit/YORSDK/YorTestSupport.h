@@ -192,6 +192,26 @@ class ProxyTest : public ::testing::Test {
   static void OnSafeThread(const std::function<void()>& fn) {
     DrxSafeRunloop::instance().thread()->perform(fn, true);
   }
+  // Lets the main thread, "drxthread" and "drxsafethread" run what they
+  // hold, twice over, so that work one hands the next is done too.
+  void Settle() {
+    for (int pass = 0; pass < 2; ++pass) {
+      plat::MainLoop::main().runUntilIdle();
+      OnDrxThread([] {});
+      OnSafeThread([] {});
+    }
+    plat::MainLoop::main().runUntilIdle();
+  }
+  // Lets the threads run (real time, bounded) until `done` holds; a
+  // manual clock stands still meanwhile.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      Settle();
+    }
+    return true;
+  }
   void Deliver(const Json::Value& info) {
     auto d = proxy().delegate();
     OnSafeThread([&] { d->onDRXPacketState(info); });

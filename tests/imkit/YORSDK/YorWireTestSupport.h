@@ -54,24 +54,6 @@ class WireTest : public ProxyTest {
       Settle();
     }
   }
-  void Settle() {
-    for (int pass = 0; pass < 2; ++pass) {
-      plat::MainLoop::main().runUntilIdle();
-      OnDrxThread([] {});
-      OnSafeThread([] {});
-    }
-    plat::MainLoop::main().runUntilIdle();
-  }
-  // Lets the threads run (real time, bounded) until `done` holds; the
-  // manual clock stands still meanwhile.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      Settle();
-    }
-    return true;
-  }
   size_t ServerCount(const std::string& cmd) {
     size_t n = 0;
     for (const auto& r : server.requests()) n += r.command == cmd ? 1 : 0;

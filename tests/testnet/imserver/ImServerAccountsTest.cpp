@@ -8,44 +8,20 @@
 #include "open_bdh.pb.h"
 #include "svccmd_im_open_tinyid_to_userid.pb.h"
 #include "svccmd_im_open_userid_to_tinyid.pb.h"
-#include "testnet/imserver/ImServer.h"
-#include "tests/testnet/imserver/SsoTestClient.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
 namespace u2t = corvane::im::im_service::im_open::userid_to_tinyid;
 namespace t2u = corvane::im::im_service::im_open::tinyid_to_userid;
 
-class ImServerAccountsTest : public ::testing::Test {
+class ImServerAccountsTest : public ssotest::ServerTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ServerTest::SetUp());
     server_.addAccount({"884", 1400000001, "bob", 20001});
     server_.addAccount({"884", 1400000001, "carol", 30001});
-    socket_ = ssotest::Socket::connect(server_.tcpPort());
-    ASSERT_TRUE(socket_);
   }
-  void TearDown() override { server_.stop(); }
-
-  // The reply body of one request, without its length prefix parsed into
-  // `out`.
-  template <class Reply>
-  bool Ask(const std::string& command, const google::protobuf::MessageLite& body, Reply* out) {
-    ssotest::Request r;
-    r.command = command;
-    r.sequence = ++sequence_;
-    r.data = *imcore::frameSsoMessage(body);
-    if (!socket_->send(ssotest::buildFrame(r))) return false;
-    auto frame = socket_->readFrame();
-    if (!frame) return false;
-    auto reply = ssotest::decodeFrame(*frame, r.key);
-    return reply && imcore::parseFramedSsoMessage(reply->content.data(), *out);
-  }
-
-  testnet::ImServer server_;
-  std::unique_ptr<ssotest::Socket> socket_;
-  uint32_t sequence_ = 0;
 };
 
 TEST_F(ImServerAccountsTest, IdentifiersAreAnsweredInRequestOrderAndUnknownOnesLeftOut) {

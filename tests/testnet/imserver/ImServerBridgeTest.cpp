@@ -7,69 +7,42 @@
 
 #include "changed_im_open_relay.pb.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
-#include "testnet/imserver/ImServer.h"
-#include "tests/testnet/imserver/SsoTestClient.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
 namespace relay = changed::im::im_service::im_open::relay;
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
-class ImServerBridgeTest : public ::testing::Test {
+class ImServerBridgeTest : public ssotest::ServerTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    socket_ = ssotest::Socket::connect(server_.tcpPort());
-    ASSERT_TRUE(socket_);
-  }
-  void TearDown() override { server_.stop(); }
   std::optional<relay::RspBody> Relay(const std::string& command, const std::string& inner) {
     relay::ReqBody body;
     body.mutable_msg_sdk_data()->set_uint32_sdk_appid(1400);
     body.set_bytes_req_body(inner);
-    ssotest::Request r;
-    r.command = command;
-    r.account = "10001";
-    r.sequence = ++sequence_;
-    r.data = *imcore::frameSsoMessage(body);
-    if (!socket_->send(ssotest::buildFrame(r))) return std::nullopt;
-    auto frame = socket_->readFrame();
-    if (!frame) return std::nullopt;
-    auto reply = ssotest::decodeFrame(*frame, r.key);
     relay::RspBody rsp;
-    if (!reply || !imcore::parseFramedSsoMessage(reply->content.data(), rsp)) return std::nullopt;
+    if (!Ask(command, body, &rsp, "10001")) return std::nullopt;
     return rsp;
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<ssotest::Socket> socket_;
-  uint32_t sequence_ = 0;
 };
 
 // Sequence AB CD, sub-command 320, tiny id 5, signature "0", room 01 02 03
 // 04, head {1: 6} (08 06), body {6: {1: 1}} (32 02 08 01).
 const std::string kPacket =
-    Bytes({0, 0, 0, 0, 0xAB, 0xCD, 0, 0, 0, 0, 0x01, 0x40, 0, 0, 0, 0, 0, 0, 0, 5, 1, '0', 1, 2, 3,
-           4, '(', 0, 0, 0, 2, 0, 0, 0, 4, 0x08, 0x06, 0x32, 0x02, 0x08, 0x01, ')'});
+    ssotest::bytes({0, 0, 0, 0, 0xAB, 0xCD, 0, 0, 0, 0, 0x01, 0x40, 0, 0, 0, 0, 0, 0, 0, 5, 1, '0',
+                    1, 2, 3, 4, '(', 0, 0, 0, 2, 0, 0, 0, 4, 0x08, 0x06, 0x32, 0x02, 0x08, 0x01, ')'});
 
 TEST_F(ImServerBridgeTest, AMultiVideoPacketIsRecordedAndAnsweredInTheReplyLayout) {
   testnet::MultiVideoAnswer answer;
   answer.result = 3;
   answer.errorText = "e";
-  answer.rspBody = Bytes({0x32, 0x02, 0x08, 0x00});
+  answer.rspBody = ssotest::bytes({0x32, 0x02, 0x08, 0x00});
   server_.setMultiVideoAnswer(answer);
   const auto rsp = Relay("openim.pbvideoinfo", kPacket);
   ASSERT_TRUE(rsp);
   EXPECT_EQ(rsp->msg_cmd_error_code().uint32_code(), 0u);
   // Head {1: 6, 8: 3, 9: "e"} = 08 06 40 03 4A 01 65.
   EXPECT_EQ(rsp->bytes_rsp_body(),
-            Bytes({0, 0, 0, 0, 0xAB, 0xCD, 0, 0, 0, 0, 0x01, 0x40, 0, 0, 0, 0, 0, 1, '0', '(', 0, 0,
+            ssotest::bytes({0, 0, 0, 0, 0xAB, 0xCD, 0, 0, 0, 0, 0x01, 0x40, 0, 0, 0, 0, 0, 1, '0', '(', 0, 0,
                    0, 7, 0, 0, 0, 4, 0x08, 0x06, 0x40, 0x03, 0x4A, 0x01, 0x65, 0x32, 0x02, 0x08, 0x00,
                    ')'}));
   const auto requests = server_.multiVideoRequests();
@@ -81,8 +54,8 @@ TEST_F(ImServerBridgeTest, AMultiVideoPacketIsRecordedAndAnsweredInTheReplyLayou
   EXPECT_EQ(requests[0].tinyId, 5u);
   EXPECT_EQ(requests[0].signature, "0");
   EXPECT_EQ(requests[0].roomId, 0x01020304u);
-  EXPECT_EQ(requests[0].head, Bytes({0x08, 0x06}));
-  EXPECT_EQ(requests[0].body, Bytes({0x32, 0x02, 0x08, 0x01}));
+  EXPECT_EQ(requests[0].head, ssotest::bytes({0x08, 0x06}));
+  EXPECT_EQ(requests[0].body, ssotest::bytes({0x32, 0x02, 0x08, 0x01}));
 }
 
 TEST_F(ImServerBridgeTest, ScriptedRelayAnswersAndDamagedPackets) {

@@ -15,9 +15,8 @@
 #include "svccmd_im_msg_msg_send.pb.h"
 #include "svccmd_im_msg_msg_sync.pb.h"
 #include "svccmd_im_push_msg_push.pb.h"
-#include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
-#include "tests/testnet/imserver/SsoTestClient.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
@@ -32,37 +31,13 @@ constexpr uint64_t kAlice = 10001;
 constexpr uint64_t kBob = 20001;
 constexpr uint64_t kCarol = 30001;
 
-class ImServerHistoryTest : public ::testing::Test {
+class ImServerHistoryTest : public ssotest::ServerTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    socket_ = ssotest::Socket::connect(server_.tcpPort());
-    ASSERT_TRUE(socket_);
-  }
-  void TearDown() override { server_.stop(); }
-
-  template <class Reply>
-  bool Ask(const std::string& command, const google::protobuf::MessageLite& body, Reply* out,
-           ssotest::Socket* socket = nullptr, const std::string& account = "0") {
-    if (socket == nullptr) socket = socket_.get();
-    ssotest::Request r;
-    r.command = command;
-    r.account = account;
-    r.sequence = ++sequence_;
-    r.data = *imcore::frameSsoMessage(body);
-    if (!socket->send(ssotest::buildFrame(r))) return false;
-    auto frame = socket->readFrame();
-    if (!frame) return false;
-    auto reply = ssotest::decodeFrame(*frame, r.key);
-    return reply && imcore::parseFramedSsoMessage(reply->content.data(), *out);
-  }
-
   bool Sync(const std::string& cookie, int flag, msg_sync::RspBody* out) {
     msg_sync::ReqBody request;
     request.set_bytes_cookie(cookie);
     request.set_enum_sync_flag(static_cast<corvane::im::im_service::msg_common::SyncFlag>(flag));
-    return Ask("im_open_msg.msg_sync", request, out, nullptr, std::to_string(kAlice));
+    return Ask("im_open_msg.msg_sync", request, out, std::to_string(kAlice));
   }
 
   std::string C2C(uint64_t from, uint32_t seq) {
@@ -91,9 +66,6 @@ class ImServerHistoryTest : public ::testing::Test {
     return seqs;
   }
 
-  testnet::ImServer server_;
-  std::unique_ptr<ssotest::Socket> socket_;
-  uint32_t sequence_ = 0;
 };
 
 TEST_F(ImServerHistoryTest, GroupHistoryAnswersFromTheSeqDownNewestFirst) {
@@ -265,7 +237,7 @@ TEST_F(ImServerHistoryTest, AcceptedOneToOneSendsReachTheReceiverQueueHistoryAnd
   ASSERT_TRUE(alice);
   msg_sync::RspBody empty;
   msg_sync::ReqBody start;
-  ASSERT_TRUE(Ask("im_open_msg.msg_sync", start, &empty, alice.get(), std::to_string(kAlice)));
+  ASSERT_TRUE(Ask("im_open_msg.msg_sync", start, &empty, std::to_string(kAlice), alice.get()));
 
   c2c_send::ReqBody send;
   auto* head = send.mutable_msg_msg()->mutable_msg_head();
@@ -273,7 +245,7 @@ TEST_F(ImServerHistoryTest, AcceptedOneToOneSendsReachTheReceiverQueueHistoryAnd
   head->mutable_content_head()->set_sequence(7);
   head->mutable_content_head()->set_random(99);
   c2c_send::RspBody sent;
-  ASSERT_TRUE(Ask("im_open_msg.msg_send", send, &sent, nullptr, std::to_string(kBob)));
+  ASSERT_TRUE(Ask("im_open_msg.msg_send", send, &sent, std::to_string(kBob)));
   EXPECT_EQ(sent.uint32_server_time(), 1700000200u);
 
   auto frame = alice->readFrame();
@@ -294,7 +266,7 @@ TEST_F(ImServerHistoryTest, AcceptedOneToOneSendsReachTheReceiverQueueHistoryAnd
   EXPECT_EQ(server_.c2cHistory(kBob, kAlice).size(), 1u);
   // Carol has no connection: nothing is pushed to anyone else.
   send.mutable_msg_msg()->mutable_msg_head()->mutable_routine_head()->mutable_c2c_info()->set_to_uin(kCarol);
-  ASSERT_TRUE(Ask("im_open_msg.msg_send", send, &sent, nullptr, std::to_string(kBob)));
+  ASSERT_TRUE(Ask("im_open_msg.msg_send", send, &sent, std::to_string(kBob)));
   EXPECT_FALSE(alice->readFrame(300));
   EXPECT_EQ(server_.offlineCount(kCarol), 1u);
 }

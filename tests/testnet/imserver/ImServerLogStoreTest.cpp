@@ -36,15 +36,11 @@ class LogStore : public ::testing::Test {
   std::string Post(const std::string& path, const std::string& type, const std::string& auth,
                    const std::string& body) {
     auto socket = ssotest::Socket::connect(server_.httpPort());
-    EXPECT_TRUE(socket);
-    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " +
-                                type + "\r\nAuthorization: " + auth +
-                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-                                body;
-    EXPECT_TRUE(socket->send(request));
-    std::string head, byte;
-    while (head.find("\r\n") == std::string::npos && socket->read(1, &byte)) head += byte;
-    return head.substr(0, head.find("\r\n"));
+    if (!socket) return "no connection";
+    const std::string headers = "Content-Type: " + type + "\r\nAuthorization: " + auth + "\r\n";
+    const auto answer = socket->post(path, body, server_.httpPort(), headers);
+    if (!answer) return "no answer";
+    return answer->head.substr(0, answer->head.find("\r\n"));
   }
   testnet::ImServer server_;
 };

@@ -4,27 +4,16 @@
 
 #include "nalvo64_login.pb.h"
 #include "platform/Crypto.h"
-#include "testnet/imserver/ImServer.h"
-#include "tests/testnet/imserver/SsoTestClient.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
 using ssotest::bytes;
 
 // A protobuf varint field, a length-delimited field.
-std::string Varint(uint64_t v) {
-  std::string out;
-  do {
-    uint8_t b = v & 0x7f;
-    v >>= 7;
-    out.push_back(static_cast<char>(v ? b | 0x80 : b));
-  } while (v);
-  return out;
-}
-std::string U(int field, uint64_t v) { return Varint(uint64_t(field) << 3) + Varint(v); }
-std::string B(int field, const std::string& b) {
-  return Varint(uint64_t(field) << 3 | 2) + Varint(b.size()) + b;
-}
+constexpr auto U = improto_test::varintField;
+constexpr auto B = improto_test::bytesField;
 
 const std::string kReplyKey = bytes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 // MD5(MD5("secret") || "alice").
@@ -35,21 +24,17 @@ const std::string kSmsKey = bytes({0x68, 0x9E, 0xAE, 0xB0, 0xD1, 0x68, 0x9D, 0x3
                                    0xAB, 0xBD, 0xCF, 0x6F, 0xC1, 0x09});
 constexpr uint32_t kAppid = 1400012345;
 
-class ImServerLoginTest : public ::testing::Test {
+class ImServerLoginTest : public ssotest::ServerTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(ServerTest::SetUp());
     testnet::LoginAccount alice;
     alice.account = "alice";
     alice.password = "secret";
     alice.phone = "13800000000";
     alice.uin = 10001;
     server_.addLoginAccount(alice);
-    socket_ = ssotest::Socket::connect(server_.tcpPort());
-    ASSERT_TRUE(socket_);
   }
-  void TearDown() override { server_.stop(); }
 
   // The request of a step: step, appid, account, account type 0, [key],
   // [d2], body.
@@ -62,14 +47,7 @@ class ImServerLoginTest : public ::testing::Test {
   }
   std::optional<nalvo64::login::Reply> Ask(const std::string& request,
                                            const std::string& command = "nalvo64.login") {
-    ssotest::Request r;
-    r.command = command;
-    r.sequence = ++sequence_;
-    r.data = request;
-    if (!socket_->send(ssotest::buildFrame(r))) return std::nullopt;
-    auto frame = socket_->readFrame();
-    if (!frame) return std::nullopt;
-    auto reply = ssotest::decodeFrame(*frame, r.key);
+    const auto reply = Exchange(command, request);
     if (!reply) return std::nullopt;
     lastRaw_ = reply->content.data();
     nalvo64::login::Reply out;
@@ -87,9 +65,6 @@ class ImServerLoginTest : public ::testing::Test {
     return B(1, kReplyKey) + U(2, 0x40040) + U(3, flags);
   }
 
-  testnet::ImServer server_;
-  std::unique_ptr<ssotest::Socket> socket_;
-  uint32_t sequence_ = 0;
   std::string lastRaw_;
 };
 

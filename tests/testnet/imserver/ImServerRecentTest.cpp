@@ -8,9 +8,8 @@
 #include "imsvc_msg_common.pb.h"
 #include "imsvc_msg_subtype_0x14.pb.h"
 #include "svccmd_im_msg_msg_send.pb.h"
-#include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
-#include "tests/testnet/imserver/SsoTestClient.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
@@ -21,37 +20,15 @@ constexpr uint64_t kAlice = 10001;
 constexpr uint64_t kBob = 20001;
 constexpr uint64_t kCarol = 30001;
 
-class ImServerRecentTest : public ::testing::Test {
+class ImServerRecentTest : public ssotest::ServerTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    socket_ = ssotest::Socket::connect(server_.tcpPort());
-    ASSERT_TRUE(socket_);
-  }
-  void TearDown() override { server_.stop(); }
-
-  template <class Reply>
-  bool Ask(const std::string& command, const google::protobuf::MessageLite& body, Reply* out,
-           uint64_t account) {
-    ssotest::Request r;
-    r.command = command;
-    r.account = std::to_string(account);
-    r.sequence = ++sequence_;
-    r.data = *imcore::frameSsoMessage(body);
-    if (!socket_->send(ssotest::buildFrame(r))) return false;
-    auto frame = socket_->readFrame();
-    if (!frame) return false;
-    auto reply = ssotest::decodeFrame(*frame, r.key);
-    return reply && imcore::parseFramedSsoMessage(reply->content.data(), *out);
-  }
   recent::RspBody List(uint64_t user, uint64_t count) {
     recent::ReqBody request;
     request.set_self_tiny_id(user);
     request.set_value_2(0);
     request.set_count(count);
     recent::RspBody rsp;
-    EXPECT_TRUE(Ask("Recentcontact.Get_PB", request, &rsp, user));
+    EXPECT_TRUE(Ask("Recentcontact.Get_PB", request, &rsp, std::to_string(user)));
     return rsp;
   }
   static std::string Chat(uint64_t from, uint32_t seq) {
@@ -63,10 +40,6 @@ class ImServerRecentTest : public ::testing::Test {
     fields.text = "m" + std::to_string(seq);
     return testnet::buildServerMessage(fields);
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<ssotest::Socket> socket_;
-  uint32_t sequence_ = 0;
 };
 
 TEST_F(ImServerRecentTest, ConversationsComeNewestFirstUpToTheCount) {
@@ -103,7 +76,7 @@ TEST_F(ImServerRecentTest, AnAcceptedSendIsTheNewestOfBothUsers) {
   head->mutable_routine_head()->mutable_c2c_info()->set_to_uin(kAlice);
   head->mutable_content_head()->set_sequence(7);
   c2c_send::RspBody sent;
-  ASSERT_TRUE(Ask("im_open_msg.msg_send", send, &sent, kBob));
+  ASSERT_TRUE(Ask("im_open_msg.msg_send", send, &sent, std::to_string(kBob)));
 
   // Bob asks first: the one connection has not spoken for alice yet, so
   // the push of the message to alice does not land on it.

@@ -6,21 +6,16 @@
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
 #include "platform/BuildSettings.h"
-#include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/LoginServiceKey.h"
-#include "tests/testnet/imserver/SsoTestClient.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
 using testnet::LoginServiceKey;
 
-std::string Hex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+// The vectors' hex digits as bytes.
+std::string Hex(const std::string& hex) { return improto_test::bytesFromHex(hex); }
 
 // The local server set's pair.
 const char* kServicePublic =
@@ -86,15 +81,8 @@ TEST(LoginServiceKey, WhatIsNotACompressedPointIsRefused) {
   }
 }
 
-class ImServerTransferTest : public ::testing::Test {
+class ImServerTransferTest : public ssotest::ServerTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    socket_ = ssotest::Socket::connect(server_.tcpPort());
-    ASSERT_TRUE(socket_);
-  }
-  void TearDown() override { server_.stop(); }
 
   Nalvo64_TranRequestEnvelope Envelope(const std::string& body, bool keyAgreement) {
     Nalvo64_TranRequestEnvelope e;
@@ -110,21 +98,11 @@ class ImServerTransferTest : public ::testing::Test {
   }
   std::optional<Nalvo64_TranReplyEnvelope> Ask(const std::string& data,
                                                const std::string& command = testnet::kCmdTransEmp) {
-    ssotest::Request r;
-    r.command = command;
-    r.sequence = ++sequence_;
-    r.data = data;
-    if (!socket_->send(ssotest::buildFrame(r))) return std::nullopt;
-    auto frame = socket_->readFrame();
-    if (!frame) return std::nullopt;
-    auto reply = ssotest::decodeFrame(*frame, r.key);
+    const auto reply = Exchange(command, data);
     if (!reply) return std::nullopt;
     return Nalvo64_TranReplyEnvelope::decode(reply->content.data());
   }
 
-  testnet::ImServer server_;
-  std::unique_ptr<ssotest::Socket> socket_;
-  uint32_t sequence_ = 0;
 };
 
 // 2, length, version 1, command 0x21, 4 and four zeros, one body byte, 3.

@@ -182,13 +182,14 @@ class Socket {
     std::string head;
     std::string body;
   };
-  // Sends one POST and reads its answer (by its Content-Length).
+  // Sends one POST (with `headers`, each line ending in CR LF, after the
+  // usual ones) and reads its answer (by its Content-Length).
   std::optional<HttpAnswer> post(const std::string& path, const std::string& body,
-                                 uint16_t port) {
+                                 uint16_t port, const std::string& headers = "") {
     const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
                                 std::to_string(port) +
-                                "\r\nUser-Agent: IOSDrxClient\r\nConnection: keep-alive\r\n"
-                                "Content-Length: " +
+                                "\r\nUser-Agent: IOSDrxClient\r\nConnection: keep-alive\r\n" +
+                                headers + "Content-Length: " +
                                 std::to_string(body.size()) + "\r\n\r\n" + body;
     if (!send(request)) return std::nullopt;
     HttpAnswer answer;

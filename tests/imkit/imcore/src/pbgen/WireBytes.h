@@ -1,6 +1,7 @@
 // Hex helpers for byte-exact protocol vectors in tests.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -48,5 +49,23 @@ inline std::string hexOf(std::string_view bytes) {
 
 // Normalises a hex vector to the form hexOf() prints.
 inline std::string hexNorm(std::string_view hex) { return hexOf(bytesFromHex(hex)); }
+
+// Hand encoding of protobuf fields, for golden bodies: a varint, a varint
+// field and a length-delimited field.
+inline std::string varint(uint64_t v) {
+  std::string out;
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+  return out;
+}
+inline std::string varintField(int field, uint64_t v) {
+  return varint(static_cast<uint64_t>(field) << 3) + varint(v);
+}
+inline std::string bytesField(int field, std::string_view bytes) {
+  return varint(static_cast<uint64_t>(field) << 3 | 2) + varint(bytes.size()) + std::string(bytes);
+}
 
 }  // namespace improto_test
