@@ -23,9 +23,6 @@ namespace imcore {
 
 namespace {
 
-inline constexpr int kErrLoadMessage = 6005;
-inline constexpr const char* kTextLoadMessage = "load message failed.";
-
 std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
   return IMCoreCtx::GetInstance().GetUserImp(identifier);
 }
