@@ -11,7 +11,7 @@
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
 #include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
+#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointManagerTest.h"
 
 namespace imcore {
 
@@ -206,15 +206,12 @@ NoticeCase Garbled() {
   return c;
 }
 
-class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterface<NoticeCase> {
+class OnlineNoticeTest : public AccessPointManagerTest,
+                         public ::testing::WithParamInterface<NoticeCase> {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    ap_ = std::make_unique<AccessPointEnv>(env_, server_.tcpPort(), std::to_string(kAliceTinyId));
-    ASSERT_TRUE(ap_->connected());
-    ctx().InitOpenIM("", dir_, ap_.get());
+    AccessPointManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     server_.addAccount({"884", 1400000001, "bob", kBob});
     server_.addAccount({"884", 1400000001, "carol", kCarol});
     server_.addAccount({"884", 1400000001, "dave", kDave});
@@ -223,12 +220,6 @@ class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterfac
     user_->SetGroupUpdateCallback(&listeners_);
     user_->SetGroupTipsEventCallback(&listeners_);
     InitAndLoad(true);
-  }
-  void TearDown() override {
-    user_.reset();
-    ctx().resetForTesting();
-    server_.stop();
-    ManagerTest::TearDown();
   }
   // Pushes the news through the access point and hands what arrived to the
   // manager as an online push; waits until the task has ended.
@@ -273,9 +264,6 @@ class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterfac
     }));
     ASSERT_TRUE(PumpUntil([done] { return done->load(); }));
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<AccessPointEnv> ap_;
   GroupListeners listeners_;
 };
 
