@@ -31,12 +31,6 @@ bool IsLocalMsgSubtype(uint32_t subType) {
   return subType == kSubTypeChat || subType == kSubTypeLocal20;
 }
 
-int MsgGetC2CRambleTask::Fail(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  return Finish();
-}
-
 int MsgGetC2CRambleTask::run() {
   bool checkOnly = false;
   if (step == 0) {

@@ -93,12 +93,6 @@ int MsgGetInternalTask::run() {
   return done ? Finish() : kTaskWaiting;
 }
 
-int MsgGetGroupRambleTask::Fail(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  return Finish();
-}
-
 int MsgGetGroupRambleTask::run() {
   if (step == 0) {
     request.Clear();

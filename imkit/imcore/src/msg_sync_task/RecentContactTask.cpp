@@ -31,13 +31,6 @@ bool Considered(const recent::SessionItem& item) {
 
 }  // namespace
 
-int RecentContactTask::End(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  done = true;
-  return kTaskWaiting;
-}
-
 int RecentContactTask::run() {
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
   if (step == 0) {
@@ -46,7 +39,7 @@ int RecentContactTask::run() {
     req.set_value_2(0);
     req.set_count(kRecentContactCount);
     std::string body;
-    if (!req.SerializeToString(&body)) return End(kErrParse, kTextParseRspFailed);
+    if (!req.SerializeToString(&body)) return Fail(kErrParse, kTextParseRspFailed);
     sso_task.Reset();
     sso_task.command = kCmdRecentContactGet;
     sso_task.request_body = std::move(body);
@@ -57,11 +50,11 @@ int RecentContactTask::run() {
   }
   if (step == kRecentStepReply) {
     if (!sso_task.call()) return kTaskWaiting;
-    if (sso_task.error_code != 0) return End(sso_task.error_code, sso_task.error_text);
+    if (sso_task.error_code != 0) return Fail(sso_task.error_code, sso_task.error_text);
     rsp.Clear();
     if (!rsp.ParseFromString(sso_task.reply_body)) {
       IMCORE_LOGE("ApiCall(%s) done ParseFromArray failed", kCmdRecentContactGet);
-      return End(kErrParse, kTextParseRspFailed);
+      return Fail(kErrParse, kTextParseRspFailed);
     }
     IMCORE_LOGD("cmd: %s|rsp: %s", kCmdRecentContactGet,
                 BytesToHexString(sso_task.reply_body).c_str());
@@ -69,7 +62,7 @@ int RecentContactTask::run() {
       IMCORE_LOGI("ApiCall(%s) resp fail code:%llu info:%s display:%s", kCmdRecentContactGet,
                   static_cast<unsigned long long>(rsp.code()), rsp.info().c_str(),
                   rsp.display().c_str());
-      return End(static_cast<int>(rsp.code()), rsp.info());
+      return Fail(static_cast<int>(rsp.code()), rsp.info());
     }
     t2u_task.Reset();
     t2u_task.tinyids.clear();
@@ -88,7 +81,7 @@ int RecentContactTask::run() {
   }
   if (step != kRecentStepConvert) return Finish();
   if (!t2u_task.call()) return kTaskWaiting;
-  if (t2u_task.error_code != 0) return End(t2u_task.error_code, t2u_task.error_text);
+  if (t2u_task.error_code != 0) return Fail(t2u_task.error_code, t2u_task.error_text);
   construct_result();
   return Finish();
 }
