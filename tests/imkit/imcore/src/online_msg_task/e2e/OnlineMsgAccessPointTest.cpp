@@ -216,7 +216,7 @@ class OnlineNoticeTest : public AccessPointManagerTest,
     server_.addAccount({"884", 1400000001, "carol", kCarol});
     server_.addAccount({"884", 1400000001, "dave", kDave});
     // A push reaches only connections the access point has accepted.
-    ASSERT_TRUE(WaitUntil([this] { return server_.openConnections() > 0; }));
+    ASSERT_TRUE(PollUntil([this] { return server_.openConnections() > 0; }));
     user_->SetGroupUpdateCallback(&listeners_);
     user_->SetGroupTipsEventCallback(&listeners_);
     InitAndLoad(true);
@@ -246,15 +246,7 @@ class OnlineNoticeTest : public AccessPointManagerTest,
   // The task's lines go through the log queue; nothing wakes the main loop
   // when no listener is called, so the wait follows the log itself.
   bool WaitForLine(const std::string& line) {
-    return WaitUntil([&] { return Logged(line) > 0; });
-  }
-  static bool WaitUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-    while (std::chrono::steady_clock::now() < limit) {
-      if (done()) return true;
-      std::this_thread::yield();
-    }
-    return false;
+    return PollUntil([&] { return Logged(line) > 0; });
   }
   void DrainTask() {
     auto done = std::make_shared<std::atomic<bool>>(false);

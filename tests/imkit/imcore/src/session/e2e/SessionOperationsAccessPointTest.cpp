@@ -94,12 +94,7 @@ class SessionOperationsTest : public AccessPointManagerTest {
   // A report without a handler tells nobody here, so the wait follows the
   // access point's own record of the marks.
   static bool WaitForMarks(const std::function<size_t()>& count, size_t n) {
-    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-    while (std::chrono::steady_clock::now() < limit) {
-      if (count() >= n) return true;
-      std::this_thread::yield();
-    }
-    return false;
+    return PollUntil([&] { return count() >= n; });
   }
   std::vector<Msg> Stored(int type, const std::string& sid) {
     std::vector<Msg> msgs;
