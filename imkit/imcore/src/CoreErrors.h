@@ -6,6 +6,8 @@ namespace imcore {
 
 // The core or the identifier is not signed in.
 inline constexpr int kErrNotInitialised = 6013;
+// A local read of messages failed.
+inline constexpr int kErrLoadMessage = 6005;
 // The user is not signed in.
 inline constexpr int kErrNotLoggedIn = 6014;
 // A request's arguments were refused.
@@ -17,6 +19,7 @@ inline constexpr const char* kTextEnvNotSet = "IMCoreCtx not init or evn set NUL
 inline constexpr const char* kTextCurrentUserNotLogin = "current user not login";
 inline constexpr const char* kTextSdkNotLoggedIn = "ERR_SDK_NOT_LOGGED_IN";
 inline constexpr const char* kTextSdkNotLogin = "sdk not login";
+inline constexpr const char* kTextLoadMessage = "load message failed.";
 inline constexpr const char* kTextLocalDb = "local db operates failed";
 
 }  // namespace imcore

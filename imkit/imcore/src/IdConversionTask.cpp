@@ -12,19 +12,13 @@ namespace {
 constexpr uint16_t kWaitReply = 1;
 }
 
-int IdConversionTask::Done(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  return Finish();
-}
-
 int IdConversionTask::run() {
   switch (step) {
     case 0: {
       const google::protobuf::MessageLite* request = BuildRequest();
-      if (request == nullptr) return Done(0, "");
+      if (request == nullptr) return Fail(0, "");
       std::string body;
-      if (!request->SerializeToString(&body)) return Done(kErrParse, kTextParseRspFailed);
+      if (!request->SerializeToString(&body)) return Fail(kErrParse, kTextParseRspFailed);
       sso_.Reset();
       sso_.command = command();
       sso_.request_body = body;
@@ -36,12 +30,12 @@ int IdConversionTask::run() {
     }
     case kWaitReply:
       if (!sso_.call()) return kTaskWaiting;
-      if (sso_.error_code != 0) return Done(sso_.error_code, sso_.error_text);
-      if (!ParseReply(sso_.reply_body)) return Done(kErrParse, kTextParseRspFailed);
+      if (sso_.error_code != 0) return Fail(sso_.error_code, sso_.error_text);
+      if (!ParseReply(sso_.reply_body)) return Fail(kErrParse, kTextParseRspFailed);
       IMCORE_LOGD("cmd: %s|rsp: %s", sso_.command.c_str(),
                   BytesToHexString(sso_.reply_body).c_str());
       ApplyReply();
-      return Done(0, "");
+      return Fail(0, "");
     default:
       return Finish();
   }

@@ -30,7 +30,6 @@ class IdConversionTask : public IMCoreTask {
   virtual void ApplyReply() = 0;
 
  private:
-  int Done(int code, const std::string& text);
   SSOTask sso_;
 };
 

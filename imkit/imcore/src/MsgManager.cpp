@@ -38,9 +38,7 @@ namespace imcore {
 
 namespace {
 
-inline constexpr int kErrLoadMessage = 6005;
 inline constexpr int kErrInvalidConversation = 6004;
-inline constexpr const char* kTextLoadMessage = "load message failed.";
 inline constexpr const char* kTextInvalidConversation = "msg conversation is invalid";
 // The upper bound of a delete "up to the newest".
 inline constexpr uint32_t kNoBound = 4294967295u;

@@ -23,9 +23,6 @@ namespace imcore {
 
 namespace {
 
-inline constexpr int kErrLoadMessage = 6005;
-inline constexpr const char* kTextLoadMessage = "load message failed.";
-
 std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
   return IMCoreCtx::GetInstance().GetUserImp(identifier);
 }
@@ -47,6 +44,15 @@ void LogPageMsg(const char* prefix, const Msg& msg) {
 std::shared_ptr<MsgNode> AnchorCopy(const Msg& msg) {
   std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
   return node ? std::make_shared<MsgNode>(*node) : nullptr;
+}
+
+// The store a read job on the "IO" queue works on; without one the caller
+// hears 6014 there.
+std::shared_ptr<MsgStore> StoreForRead(std::shared_ptr<MsgStore> store,
+                                       const MsgManager::ErrorFn& onError) {
+  IMCORE_LOGI("getmsgs get result from io task queue");
+  if (!store && onError) onError(kErrNotLoggedIn, kTextSdkNotLogin);
+  return store;
 }
 
 // What a store read hands to the main thread.
@@ -76,12 +82,8 @@ void MsgManager::GetMsgsInternal(const std::shared_ptr<SessionNode>& session, ui
     return;
   }
   ioQueue_->Post([this, session, count, cached, anchor, onSuccess, onError, owner]() mutable {
-    IMCORE_LOGI("getmsgs get result from io task queue");
-    std::shared_ptr<MsgStore> store = GetMsgStore();
-    if (!store) {
-      if (onError) onError(kErrNotLoggedIn, kTextSdkNotLogin);
-      return;
-    }
+    std::shared_ptr<MsgStore> store = StoreForRead(GetMsgStore(), onError);
+    if (!store) return;
     auto read = std::make_shared<StoreRead>();
     const uint32_t wanted = count - static_cast<uint32_t>(cached.size());
     read->ok = store->ReadMsgs(session, wanted, read->msgs, anchor.get(), true);
@@ -118,12 +120,8 @@ void MsgManager::GetMsgsForward(const std::shared_ptr<SessionNode>& session, uin
   }
   const std::string owner = identifier_;
   ioQueue_->Post([this, session, count, anchor, onSuccess, onError, owner]() mutable {
-    IMCORE_LOGI("getmsgs get result from io task queue");
-    std::shared_ptr<MsgStore> store = GetMsgStore();
-    if (!store) {
-      if (onError) onError(kErrNotLoggedIn, kTextSdkNotLogin);
-      return;
-    }
+    std::shared_ptr<MsgStore> store = StoreForRead(GetMsgStore(), onError);
+    if (!store) return;
     auto read = std::make_shared<StoreRead>();
     // The store refuses a newer read without an anchor.
     read->ok = session != nullptr && store->ReadMsgs(session, count, read->msgs, anchor.get(), false);

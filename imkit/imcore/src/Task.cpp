@@ -49,4 +49,10 @@ void IMCoreTask::Reset() {
   error_text.clear();
 }
 
+int IMCoreTask::Fail(int code, const std::string& text) {
+  error_code = code;
+  error_text = text;
+  return Finish();
+}
+
 }  // namespace imcore

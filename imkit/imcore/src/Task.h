@@ -54,6 +54,10 @@ class IMCoreTask : public Task {
 
   int32_t error_code = 0;
   std::string error_text;
+
+ protected:
+  // Keeps the error and finishes (see Finish).
+  int Fail(int code, const std::string& text);
 };
 
 }  // namespace imcore

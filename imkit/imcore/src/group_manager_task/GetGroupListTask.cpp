@@ -8,18 +8,12 @@
 namespace imcore {
 
 int GetGroupListTask::run() {
-  error_code = kErrNotLoggedIn;
-  error_text = kTextSdkNotLogin;
-  IMCORE_LOGI("group list not available: %d|%s", error_code, error_text.c_str());
+  IMCORE_LOGI("group list not available: %d|%s", kErrNotLoggedIn, kTextSdkNotLogin);
   if (IGroupListCallback* listener = callback) {
-    const int code = error_code;
-    const std::string text = error_text;
     IMCoreCtx::GetInstance().GetUserImp(identifier)->RunOnMainThread(
-        [listener, code, text] { listener->OnError(code, text); });
+        [listener] { listener->OnError(kErrNotLoggedIn, kTextSdkNotLogin); });
   }
-  done = true;
-  if (parent == nullptr) delete this;
-  return kTaskWaiting;
+  return Fail(kErrNotLoggedIn, kTextSdkNotLogin);
 }
 
 }  // namespace imcore

@@ -31,12 +31,6 @@ bool IsLocalMsgSubtype(uint32_t subType) {
   return subType == kSubTypeChat || subType == kSubTypeLocal20;
 }
 
-int MsgGetC2CRambleTask::Fail(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  return Finish();
-}
-
 int MsgGetC2CRambleTask::run() {
   bool checkOnly = false;
   if (step == 0) {
@@ -121,24 +115,16 @@ int PrivateC2CRambleTask::run() {
   }
   if (step == kRambleBatchStepReply) {
     if (!sso_task.call()) return kTaskWaiting;
-    if (sso_task.error_code != 0) {
-      error_code = sso_task.error_code;
-      error_text = sso_task.error_text;
-      return Finish();
-    }
+    if (sso_task.error_code != 0) return Fail(sso_task.error_code, sso_task.error_text);
     corvane::im::im_service::general::RspBody envelope;
     if (!envelope.ParseFromString(sso_task.reply_body)) {
-      error_code = kCmdReplyParseFailed;
-      error_text = kTextParseResponseFailed;
-      return Finish();
+      return Fail(kCmdReplyParseFailed, kTextParseResponseFailed);
     }
     const CmdResult outcome = cmdResultOf(envelope.msg_cmd_error_code());
     if (!outcome.ok()) {
       IMCORE_LOGE("ApiCall(%s) failed: code=%u, err=%s", sso_task.command.c_str(), outcome.code,
                   outcome.text.c_str());
-      error_code = static_cast<int32_t>(outcome.code);
-      error_text = outcome.text;
-      return Finish();
+      return Fail(static_cast<int32_t>(outcome.code), outcome.text);
     }
     header.Clear();
     response.Clear();
@@ -148,9 +134,7 @@ int PrivateC2CRambleTask::run() {
                 BytesToHexString(response.SerializeAsString()).c_str());
     if (!parsed) {
       IMCORE_LOGE("ApiCall(%s) done ParseFromArray failed", sso_task.command.c_str());
-      error_code = kCmdReplyParseFailed;
-      error_text = kTextParseResponseFailed;
-      return Finish();
+      return Fail(kCmdReplyParseFailed, kTextParseResponseFailed);
     }
     MsgBuilder* builder = UserOf(identifier)->GetMsgBuilder();
     std::set<uint64_t> tinyids;
@@ -161,11 +145,7 @@ int PrivateC2CRambleTask::run() {
   }
   if (step == kRambleBatchStepNames) {
     if (!t2u_task.call()) return kTaskWaiting;
-    if (t2u_task.error_code != 0) {
-      error_code = t2u_task.error_code;
-      error_text = t2u_task.error_text;
-      return Finish();
-    }
+    if (t2u_task.error_code != 0) return Fail(t2u_task.error_code, t2u_task.error_text);
     ProcessResponse();
   }
   return Finish();

@@ -75,8 +75,6 @@ class MsgGetC2CRambleTask final : public IMCoreTask {
   U2TTask u2t_task;
   PrivateC2CRambleTask batch_task;
 
- private:
-  int Fail(int code, const std::string& text);
 };
 
 }  // namespace imcore

@@ -14,15 +14,13 @@
 #include "imkit/imcore/src/ZELUserMap.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/msg_get_task/GetMsgsCallback.h"
+#include "imkit/imcore/src/msg_send_task/SendErrors.h"
 #include "imkit/imcore/src/pbgen/MsgRecordRules.h"
 #include "imkit/imcore/src/session/SessionNode.h"
 
 namespace imcore {
 
 namespace {
-
-inline constexpr int kErrSerialize = 6002;
-inline constexpr const char* kTextSerialize = "serialize req failed";
 
 std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
   return IMCoreCtx::GetInstance().GetUserImp(identifier);
@@ -93,12 +91,6 @@ int MsgGetInternalTask::run() {
   return done ? Finish() : kTaskWaiting;
 }
 
-int MsgGetGroupRambleTask::Fail(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  return Finish();
-}
-
 int MsgGetGroupRambleTask::run() {
   if (step == 0) {
     request.Clear();
@@ -108,7 +100,7 @@ int MsgGetGroupRambleTask::run() {
     sso_task.Reset();
     if (!request.SerializeToString(&sso_task.request_body)) {
       IMCORE_LOGE("SyncGroupMsgs SerializeToString failed");
-      return Fail(kErrSerialize, kTextSerialize);
+      return Fail(kErrSendSerialize, kTextSerializeReqFailed);
     }
     sso_task.command = kCmdGroupMsgGet;
     IMCORE_LOGD("cmd: %s|req: %s", sso_task.command.c_str(),

@@ -67,8 +67,6 @@ class MsgGetGroupRambleTask final : public IMCoreTask {
   corvane::im::im_service::group_msg_get::ReqBody request;
   corvane::im::im_service::group_msg_get::RspBody response;
 
- private:
-  int Fail(int code, const std::string& text);
 };
 
 class MsgGetTask final : public IMCoreTask {

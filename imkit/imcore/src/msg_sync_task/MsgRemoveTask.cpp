@@ -1,5 +1,6 @@
 #include "imkit/imcore/src/msg_sync_task/MsgRemoveTask.h"
 
+#include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/StringFormat.h"
 
@@ -15,11 +16,7 @@ int MsgRemoveTask::run() {
   if (step == 0) {
     if (req.rpt_msg_msg_key_size() == 0) return Finish();
     std::string body;
-    if (!req.SerializeToString(&body)) {
-      error_code = 6001;
-      error_text = "parse rsp failed";
-      return Finish();
-    }
+    if (!req.SerializeToString(&body)) return Fail(kErrParse, kTextParseRspFailed);
     sso_task.Reset();
     sso_task.command = kCmdRemove;
     sso_task.request_body = std::move(body);

@@ -48,12 +48,6 @@ bool NeedsRemoval(uint32_t messageType, uint32_t subType) {
 
 }  // namespace
 
-int MsgSyncTask::Fail(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  return Finish();
-}
-
 int MsgSyncTask::run() {
   if (step == 0) {
     sso_task.Reset();

@@ -53,7 +53,6 @@ class MsgSyncTask final : public IMCoreTask {
   SSOTask sso_task;
 
  private:
-  int Fail(int code, const std::string& text);
   // A log-upload notice (0x22).
   void UploadLogs(const std::string& content);
 };

@@ -3,6 +3,7 @@
 #include "imkit/imcore/src/C2CReadTimeTable.h"
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/SessionType.h"
@@ -10,6 +11,7 @@
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/ZELUserMap.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
+#include "imkit/imcore/src/pbgen/MsgRecordRules.h"
 
 namespace imcore {
 
@@ -17,13 +19,9 @@ namespace {
 
 namespace recent = Corvane::Cirrel::Recentcontact::Get;
 
-constexpr int kErrParse = 6001;
-constexpr const char* kTextParse = "parse rsp failed";
 constexpr const char* kStatusOk = "OK";
 constexpr uint64_t kItemC2C = 1;
 constexpr uint64_t kItemGroup = 2;
-// Gap mark of a one-to-one message before which history may be missing.
-constexpr uint64_t kGapMark = 1;
 
 // Only chat messages and group news are taken from the recent list.
 bool Considered(const recent::SessionItem& item) {
@@ -33,13 +31,6 @@ bool Considered(const recent::SessionItem& item) {
 
 }  // namespace
 
-int RecentContactTask::End(int code, const std::string& text) {
-  error_code = code;
-  error_text = text;
-  done = true;
-  return kTaskWaiting;
-}
-
 int RecentContactTask::run() {
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
   if (step == 0) {
@@ -48,7 +39,7 @@ int RecentContactTask::run() {
     req.set_value_2(0);
     req.set_count(kRecentContactCount);
     std::string body;
-    if (!req.SerializeToString(&body)) return End(kErrParse, kTextParse);
+    if (!req.SerializeToString(&body)) return Fail(kErrParse, kTextParseRspFailed);
     sso_task.Reset();
     sso_task.command = kCmdRecentContactGet;
     sso_task.request_body = std::move(body);
@@ -59,11 +50,11 @@ int RecentContactTask::run() {
   }
   if (step == kRecentStepReply) {
     if (!sso_task.call()) return kTaskWaiting;
-    if (sso_task.error_code != 0) return End(sso_task.error_code, sso_task.error_text);
+    if (sso_task.error_code != 0) return Fail(sso_task.error_code, sso_task.error_text);
     rsp.Clear();
     if (!rsp.ParseFromString(sso_task.reply_body)) {
       IMCORE_LOGE("ApiCall(%s) done ParseFromArray failed", kCmdRecentContactGet);
-      return End(kErrParse, kTextParse);
+      return Fail(kErrParse, kTextParseRspFailed);
     }
     IMCORE_LOGD("cmd: %s|rsp: %s", kCmdRecentContactGet,
                 BytesToHexString(sso_task.reply_body).c_str());
@@ -71,7 +62,7 @@ int RecentContactTask::run() {
       IMCORE_LOGI("ApiCall(%s) resp fail code:%llu info:%s display:%s", kCmdRecentContactGet,
                   static_cast<unsigned long long>(rsp.code()), rsp.info().c_str(),
                   rsp.display().c_str());
-      return End(static_cast<int>(rsp.code()), rsp.info());
+      return Fail(static_cast<int>(rsp.code()), rsp.info());
     }
     t2u_task.Reset();
     t2u_task.tinyids.clear();
@@ -90,7 +81,7 @@ int RecentContactTask::run() {
   }
   if (step != kRecentStepConvert) return Finish();
   if (!t2u_task.call()) return kTaskWaiting;
-  if (t2u_task.error_code != 0) return End(t2u_task.error_code, t2u_task.error_text);
+  if (t2u_task.error_code != 0) return Fail(t2u_task.error_code, t2u_task.error_text);
   construct_result();
   return Finish();
 }
@@ -154,7 +145,7 @@ void RecentContactTask::construct_result() {
       if (readMark == 0) readMark = IMCoreCtx::GetInstance().GetServerTime();
       pb::Msg record = user->GetMsgBuilder()->BuildLocalPbMsg(
           item.last_msg(), static_cast<uint32_t>(readMark), users);
-      record.set_flag(kGapMark);
+      record.set_flag(kMsgFlagGap);
       *entry->add_msgs() = std::move(record);
       IMCORE_LOGD("RecentC2C Message: identifier=%s, uint32_server_time=%u, rand=%u",
                   peer.c_str(), content.server_time(), content.random());

@@ -37,8 +37,6 @@ class RecentContactTask final : public IMCoreTask {
   Corvane::Cirrel::Recentcontact::Get::ReqBody req;
   Corvane::Cirrel::Recentcontact::Get::RspBody rsp;
 
- private:
-  int End(int code, const std::string& text);
 };
 
 }  // namespace imcore

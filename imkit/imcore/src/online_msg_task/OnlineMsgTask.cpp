@@ -142,11 +142,7 @@ int OnlineMsgTask::run() {
   }
   if (step != kOnlineStepConvert) return Finish();
   if (!t2u_task.call()) return kTaskWaiting;
-  if (t2u_task.error_code != 0) {
-    error_code = t2u_task.error_code;
-    error_text = t2u_task.error_text;
-    return Finish();
-  }
+  if (t2u_task.error_code != 0) return Fail(t2u_task.error_code, t2u_task.error_text);
   sub_type = msg.msg_head().content_head().sub_type();
   IMCORE_LOGI("subtype %#x", sub_type);
   IMCORE_LOGD("pbmsg %s", BytesToHexString(msg.SerializeAsString()).c_str());

@@ -60,12 +60,18 @@ int64_t Session::active_time() const {
 
 namespace {
 
+// A fetch, send or delete on an empty handle answers at once, on the
+// caller's thread, and starts nothing.
+template <class Callback>
+bool RefusedEmpty(const std::shared_ptr<SessionNode>& node, Callback* callback) {
+  if (node) return false;
+  if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
+  return true;
+}
+
 void StartSend(const std::shared_ptr<SessionNode>& node, const Msg& msg, ISendMsg* callback,
                bool online, uint32_t value, uint32_t msgClass) {
-  if (!node) {
-    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
-    return;
-  }
+  if (RefusedEmpty(node, callback)) return;
   auto* task = new MsgSendTask(node->owner_identifier());
   task->msg = msg;
   task->session = node;
@@ -103,10 +109,7 @@ namespace {
 
 void StartGet(const std::shared_ptr<SessionNode>& node, uint32_t count, const Msg& last,
               IGetMsgs* callback, bool localOnly) {
-  if (!node) {
-    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
-    return;
-  }
+  if (RefusedEmpty(node, callback)) return;
   auto* task = new MsgGetTask(node->owner_identifier());
   task->local_only = localOnly;
   task->count = count;
@@ -128,10 +131,7 @@ void Session::GetLocalMsgs(uint32_t count, const Msg& last, IGetMsgs* callback) 
 
 void Session::GetMsgsForward(uint32_t count, const Msg& last, IGetMsgs* callback) const {
   std::shared_ptr<SessionNode> node = node_;
-  if (!node) {
-    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
-    return;
-  }
+  if (RefusedEmpty(node, callback)) return;
   const std::string owner = node->owner_identifier();
   MsgManager* manager = IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
   // The page arrives on the main thread; a refusal may come at once or from
@@ -157,10 +157,7 @@ int Session::DeleteLocalMsg(IDeleteLocalMsg* callback) const { return DeleteLoca
 
 int Session::DeleteLocalMsg(const Msg& msg, IDeleteLocalMsg* callback) const {
   std::shared_ptr<SessionNode> node = node_;
-  if (!node) {
-    if (callback != nullptr) callback->OnFail(kErrSendConversation, kTextInvalidConversation);
-    return kErrSendConversation;
-  }
+  if (RefusedEmpty(node, callback)) return kErrSendConversation;
   SessionNode::DoneFn done;
   if (callback != nullptr) {
     done = [callback](int code, const std::string& text) {

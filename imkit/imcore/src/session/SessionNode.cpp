@@ -9,6 +9,7 @@
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/msg/Msg.h"
+#include "imkit/imcore/src/msg_send_task/SendErrors.h"
 #include "imkit/imcore/src/pbgen/MsgRecordRules.h"
 
 namespace imcore {
@@ -18,8 +19,6 @@ namespace {
 MsgManager* ManagerOf(const std::string& owner) {
   return IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
 }
-
-constexpr int kErrSaveNoConversation = 6004;
 
 }  // namespace
 
@@ -81,7 +80,7 @@ int SessionNode::DeleteMsg(const Msg& msg) {
 
 int SessionNode::SaveMsg(const Msg& msg, const std::string& sender, int isRead) {
   std::shared_ptr<MsgNode> node = msg.GetMsgNodePtr();
-  if (!node) return kErrSaveNoConversation;
+  if (!node) return kErrSendConversation;
   node->SetSession(shared_from_this());
   MsgManager* manager = ManagerOf(owner_);
   const bool group = type_ == kGroupSession;
@@ -95,7 +94,7 @@ int SessionNode::SaveMsg(const Msg& msg, const std::string& sender, int isRead) 
     record.set_is_read(isRead != 0 || record.is_self());
     if (group) record.set_seq(groupSeq);
   });
-  if (!node->GetSessionNode()) return kErrSaveNoConversation;
+  if (!node->GetSessionNode()) return kErrSendConversation;
   AddMsg(msg, 0);
   return manager != nullptr ? manager->SaveMsg(msg) : -1;
 }

@@ -26,6 +26,17 @@ namespace imcore::testing {
 // Real-time bound for waiting on work that other threads deliver.
 inline constexpr std::chrono::seconds kWaitLimit{20};
 
+// Polls done() until it holds (real time, bounded), for outcomes that
+// nothing announces to the test: an access point's records, a log line.
+inline bool PollUntil(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 struct SsoCall {
   std::string identifier;
   std::string command;

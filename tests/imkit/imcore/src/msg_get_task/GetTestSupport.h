@@ -88,4 +88,17 @@ class RambleDriver final : public IMCoreTask {
   std::shared_ptr<RambleOutcome> out_;
 };
 
+// Starts the owner's fetch of the history with "bob"; the outcome is filled on
+// the main thread when it ends.
+inline std::shared_ptr<RambleOutcome> StartRamble(const std::string& owner, uint64_t count,
+                                                  const Msg& last) {
+  auto out = std::make_shared<RambleOutcome>();
+  auto* driver = new RambleDriver(owner, out);
+  driver->ramble.peer = "bob";
+  driver->ramble.count = count;
+  driver->ramble.last_msg = last;
+  driver->work();
+  return out;
+}
+
 }  // namespace imcore::testing

@@ -47,13 +47,7 @@ class RambleTest : public ManagerTest {
     user_->GetIdCvt()->Put(bob, kBobTinyId);
   }
   std::shared_ptr<RambleOutcome> Start(uint64_t count, const Msg& last) {
-    auto out = std::make_shared<RambleOutcome>();
-    auto* driver = new RambleDriver(kAlice, out);
-    driver->ramble.peer = "bob";
-    driver->ramble.count = count;
-    driver->ramble.last_msg = last;
-    driver->work();
-    return out;
+    return StartRamble(kAlice, count, last);
   }
 };
 

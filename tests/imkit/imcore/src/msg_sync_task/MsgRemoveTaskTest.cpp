@@ -29,12 +29,7 @@ class MsgRemoveTaskTest : public CoreTest {
   // The task logs on the "Task" queue after the reply: waits (bounded) for
   // the line.
   bool WaitForLine(const std::string& text) {
-    const auto end = std::chrono::steady_clock::now() + kWaitLimit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (!sink_->Flush()) return false;
-      if (sink_->CountContaining(text) > 0) return true;
-    }
-    return false;
+    return PollUntil([&] { return sink_->Flush() && sink_->CountContaining(text) > 0; });
   }
 };
 

@@ -128,12 +128,7 @@ class GetAccessPointTest : public AccessPointManagerTest {
   }
   // Runs the one-to-one history fetch on its own.
   RambleOutcome Ramble(uint64_t count, const Msg& last) {
-    auto out = std::make_shared<RambleOutcome>();
-    auto* driver = new RambleDriver(kAlice, out);
-    driver->ramble.peer = "bob";
-    driver->ramble.count = count;
-    driver->ramble.last_msg = last;
-    driver->work();
+    std::shared_ptr<RambleOutcome> out = StartRamble(kAlice, count, last);
     EXPECT_TRUE(PumpUntil([out] { return out->done; }));
     return *out;
   }

@@ -20,7 +20,7 @@
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
 #include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
+#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointManagerTest.h"
 
 namespace imcore::testing {
 namespace {
@@ -59,25 +59,15 @@ class RecentHolder final : public IMCoreTask {
   std::shared_ptr<RecentOutcome> out_;
 };
 
-class LoginSyncTest : public ManagerTest {
+class LoginSyncTest : public AccessPointManagerTest {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    ap_ = std::make_unique<AccessPointEnv>(env_, server_.tcpPort(), std::to_string(kAliceTinyId));
-    ASSERT_TRUE(ap_->connected());
-    ctx().InitOpenIM("", dir_, ap_.get());
+    AccessPointManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     server_.addAccount({"884", 1400000001, kAlice, kAliceTinyId});
     server_.addAccount({"884", 1400000001, "bob", kBob});
     server_.addAccount({"884", 1400000001, "carol", kCarol});
     InitAndLoad();
-  }
-  void TearDown() override {
-    user_.reset();
-    ctx().resetForTesting();
-    server_.stop();
-    ManagerTest::TearDown();
   }
   static std::string C2CMessage(uint64_t from, uint32_t seq, uint32_t subType = 0x6) {
     testnet::ServerMessageFields fields;
@@ -150,9 +140,6 @@ class LoginSyncTest : public ManagerTest {
     }
     return map;
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<AccessPointEnv> ap_;
 };
 
 TEST_F(LoginSyncTest, TheOfflineSyncAndTheGroupListRunSideBySide) {

@@ -139,12 +139,7 @@ class SyncAccessPointTest : public AccessPointManagerTest {
   }
   // The last sync request is on record before its handler has filed it.
   bool WaitForSyncRequests(uint64_t tinyid, size_t count) {
-    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-    while (SyncsOf(tinyid).size() < count) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return PollUntil([&] { return SyncsOf(tinyid).size() >= count; });
   }
   std::string Option(const std::string& name) {
     std::string value;
@@ -361,10 +356,7 @@ TEST_F(SyncAccessPointTest, DeliveredNoticesAreRemovedByTheirKeys) {
   }
   Sync();
   ASSERT_TRUE(server_.waitForRequest("im_open_msg.msg_remove", 0, kWaitLimit));
-  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-  while (server_.removedKeys().size() < 6 && std::chrono::steady_clock::now() < limit) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(PollUntil([this] { return server_.removedKeys().size() >= 6; }));
   const auto keys = server_.removedKeys();
   std::vector<uint32_t> seqs;
   for (const auto& key : keys) {
@@ -402,10 +394,7 @@ TEST_F(SyncAccessPointTest, AFriendNoticeReachesTheSystemConversationAndIsRemove
   EXPECT_EQ(user_->proxy.seqs, (std::vector<uint64_t>{notices[0].seq()}));
   EXPECT_EQ(Find("bob"), nullptr) << "a notice is no chat message";
   ASSERT_TRUE(server_.waitForRequest("im_open_msg.msg_remove", 0, kWaitLimit));
-  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-  while (server_.removedKeys().empty() && std::chrono::steady_clock::now() < limit) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(PollUntil([this] { return !server_.removedKeys().empty(); }));
   ASSERT_EQ(server_.removedKeys().size(), 1u);
   EXPECT_EQ(server_.removedKeys()[0].seq, 31u);
 }

@@ -11,7 +11,7 @@
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/ServerMessages.h"
 #include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
+#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointManagerTest.h"
 
 namespace imcore {
 
@@ -206,29 +206,20 @@ NoticeCase Garbled() {
   return c;
 }
 
-class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterface<NoticeCase> {
+class OnlineNoticeTest : public AccessPointManagerTest,
+                         public ::testing::WithParamInterface<NoticeCase> {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    ap_ = std::make_unique<AccessPointEnv>(env_, server_.tcpPort(), std::to_string(kAliceTinyId));
-    ASSERT_TRUE(ap_->connected());
-    ctx().InitOpenIM("", dir_, ap_.get());
+    AccessPointManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     server_.addAccount({"884", 1400000001, "bob", kBob});
     server_.addAccount({"884", 1400000001, "carol", kCarol});
     server_.addAccount({"884", 1400000001, "dave", kDave});
     // A push reaches only connections the access point has accepted.
-    ASSERT_TRUE(WaitUntil([this] { return server_.openConnections() > 0; }));
+    ASSERT_TRUE(PollUntil([this] { return server_.openConnections() > 0; }));
     user_->SetGroupUpdateCallback(&listeners_);
     user_->SetGroupTipsEventCallback(&listeners_);
     InitAndLoad(true);
-  }
-  void TearDown() override {
-    user_.reset();
-    ctx().resetForTesting();
-    server_.stop();
-    ManagerTest::TearDown();
   }
   // Pushes the news through the access point and hands what arrived to the
   // manager as an online push; waits until the task has ended.
@@ -255,15 +246,7 @@ class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterfac
   // The task's lines go through the log queue; nothing wakes the main loop
   // when no listener is called, so the wait follows the log itself.
   bool WaitForLine(const std::string& line) {
-    return WaitUntil([&] { return Logged(line) > 0; });
-  }
-  static bool WaitUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-    while (std::chrono::steady_clock::now() < limit) {
-      if (done()) return true;
-      std::this_thread::yield();
-    }
-    return false;
+    return PollUntil([&] { return Logged(line) > 0; });
   }
   void DrainTask() {
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -273,9 +256,6 @@ class OnlineNoticeTest : public ManagerTest, public ::testing::WithParamInterfac
     }));
     ASSERT_TRUE(PumpUntil([done] { return done->load(); }));
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<AccessPointEnv> ap_;
   GroupListeners listeners_;
 };
 

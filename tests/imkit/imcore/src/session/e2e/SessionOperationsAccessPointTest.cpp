@@ -22,7 +22,7 @@
 #include "imsvc_msg_common.pb.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
-#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointEnv.h"
+#include "tests/imkit/imcore/src/msg_manager/e2e/AccessPointManagerTest.h"
 
 namespace imcore::testing {
 namespace {
@@ -57,26 +57,16 @@ class Answers final : public ISendMsg, public IDeleteLocalMsg, public ISetReadMs
   std::thread::id caller_ = std::this_thread::get_id();
 };
 
-class SessionOperationsTest : public ManagerTest {
+class SessionOperationsTest : public AccessPointManagerTest {
  protected:
   void SetUp() override {
-    ManagerTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions(), &error)) << error;
-    ap_ = std::make_unique<AccessPointEnv>(env_, server_.tcpPort(), std::to_string(kAliceTinyId));
-    ASSERT_TRUE(ap_->connected());
-    ctx().InitOpenIM("", dir_, ap_.get());
+    AccessPointManagerTest::SetUp();
+    if (HasFatalFailure()) return;
     server_.addAccount({"884", 1400000001, "bob", kBob});
     clock_->setWallTime(plat::WallTime(std::chrono::seconds(kNow)));
     // The send task takes a user with a login signature as signed in.
     user_->set_a2("a2");
     InitAndLoad();
-  }
-  void TearDown() override {
-    user_.reset();
-    ctx().resetForTesting();
-    server_.stop();
-    ManagerTest::TearDown();
   }
   Session Conversation(int type, const std::string& sid) {
     return Session(manager().GetSessionMgr()->GetOrCreate(type, sid));
@@ -104,12 +94,7 @@ class SessionOperationsTest : public ManagerTest {
   // A report without a handler tells nobody here, so the wait follows the
   // access point's own record of the marks.
   static bool WaitForMarks(const std::function<size_t()>& count, size_t n) {
-    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-    while (std::chrono::steady_clock::now() < limit) {
-      if (count() >= n) return true;
-      std::this_thread::yield();
-    }
-    return false;
+    return PollUntil([&] { return count() >= n; });
   }
   std::vector<Msg> Stored(int type, const std::string& sid) {
     std::vector<Msg> msgs;
@@ -117,9 +102,6 @@ class SessionOperationsTest : public ManagerTest {
                                       nullptr, true);
     return msgs;
   }
-
-  testnet::ImServer server_;
-  std::unique_ptr<AccessPointEnv> ap_;
 };
 
 // --- An empty handle answers at once and starts nothing -----------------
