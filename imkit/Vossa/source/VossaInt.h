@@ -43,6 +43,8 @@ inline constexpr int32_t kErrAllocate = 1;
 inline constexpr const char* kTextAllocate = "allocate req buffer failed";
 
 inline constexpr uint32_t kSharpMsgType = 561;
+// The message type of the video pushes the bridge receives.
+inline constexpr uint32_t kSharpPushMsgType = 734;
 inline constexpr int32_t kInvitationTimeout = 5;
 inline constexpr int kResendBatch = 10;
 
