@@ -70,22 +70,6 @@ class ImSignInRoad : public yortest::ProxyTest {
     Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
     scope_.reset();
   }
-  void Settle() {
-    for (int pass = 0; pass < 2; ++pass) {
-      plat::MainLoop::main().runUntilIdle();
-      OnDrxThread([] {});
-      OnSafeThread([] {});
-    }
-    plat::MainLoop::main().runUntilIdle();
-  }
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > limit) return false;
-      Settle();
-    }
-    return true;
-  }
   // Manual seconds, one at a time, until `done` holds or `limit` passed.
   // A connection attempt runs on real sockets: the clock waits while one is
   // under way, so a loaded machine cannot let its time-out run out first.
