@@ -9,6 +9,7 @@
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupSyncTasks.h"
+#include "imkit/imcore/src/group_manager_task/StepTasks.h"
 
 namespace imcore {
 
@@ -26,14 +27,6 @@ int EndEarly(Task& task) {
 }
 
 }  // namespace
-
-bool StepTasks(const std::vector<Task*>& tasks) {
-  bool all = true;
-  for (Task* task : tasks) {
-    if (!task->call()) all = false;
-  }
-  return all;
-}
 
 FriendProxySyncTask::FriendProxySyncTask(std::string owner)
     : IMCoreTask(std::move(owner)), alive_(std::make_shared<std::atomic<bool>>(true)) {}

@@ -31,9 +31,6 @@ inline constexpr uint16_t kFriendProxyWaitStep = 32;
 inline constexpr uint16_t kGroupInitStep = 51;
 inline constexpr uint16_t kGroupSyncStep = 52;
 
-// One step of each child that is not done; true when all are done.
-bool StepTasks(const std::vector<Task*>& tasks);
-
 // The friend cache's part: a full load the first time, else an
 // incremental sync that it does not wait for.
 class FriendProxySyncTask : public IMCoreTask {
