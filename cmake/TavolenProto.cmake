@@ -37,6 +37,9 @@ function(tavolen_proto_library target)
   # about half the time of -O2, and message parsing is not where time goes.
   target_compile_options(${target} PRIVATE -w -O1)
   if(ARG_FULL)
+    # Full-runtime code keeps its reflection tables in file-scope statics of
+    # one name in every file, so those files cannot share a unity batch.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${target} PUBLIC Tavolen::protobuf)
   else()
     target_link_libraries(${target} PUBLIC Tavolen::protobuf_lite)

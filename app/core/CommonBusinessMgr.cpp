@@ -6,7 +6,7 @@
 namespace {
 constexpr const char* kUidKeyOption = "uidKey";
 constexpr const char* kDefaultUidKey = "uid";
-constexpr const char* kCodeKey = "code";
+constexpr const char* kBusinessCodeKey = "code";
 constexpr const char* kContentKey = "content";
 }  // namespace
 
@@ -27,7 +27,7 @@ BaseMgr::RequestHandle CommonBusinessMgr::queryApiName(const std::string& apiNam
   return BaseMgr::queryApiName(
       apiName, params, cacheTime, tag,
       [completion, faild, uidKey](const Json::Value& envelope) {
-        const Json::Value* code = plat::json::find(envelope, kCodeKey);
+        const Json::Value* code = plat::json::find(envelope, kBusinessCodeKey);
         if (code && plat::json::intValue(*code) != 0) {
           if (faild) faild(envelope);
           return;

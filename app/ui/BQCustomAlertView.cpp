@@ -18,8 +18,8 @@ const char* const kCustomAlertSuccessImage = "success";
 const char* const kCustomAlertFailImage = "fail";
 
 namespace {
-constexpr double kAnimationSeconds = 0.2;
-constexpr double kDimAlpha = 0.5;
+constexpr double kAlertAnimationSeconds = 0.2;
+constexpr double kAlertDimAlpha = 0.5;
 constexpr double kPadMargin = 247;
 constexpr double kPhoneMargin = 25;
 constexpr double kProvisionalHeight = 200;
@@ -93,7 +93,7 @@ std::shared_ptr<plat::ui::Button> BQCustomAlertView::makeButton(const std::strin
 void BQCustomAlertView::build(const std::string& message, const std::optional<std::string>& done,
                               const std::optional<std::string>& cancel, int64_t type) {
   const Rect screen = plat::ui::Screen::mainScreen().bounds();
-  setBackgroundColor(Color::blackColor().withAlpha(kDimAlpha));
+  setBackgroundColor(Color::blackColor().withAlpha(kAlertDimAlpha));
   const bool pad =
       plat::ui::Screen::mainScreen().userInterfaceIdiom() == plat::ui::UserInterfaceIdiom::Pad;
   const double margin = pad ? kPadMargin : kPhoneMargin;
@@ -166,7 +166,7 @@ void BQCustomAlertView::show() {
       centredOn(middle, {card.size.width * kPopStart, card.size.height * kPopStart}));
   auto self = std::static_pointer_cast<BQCustomAlertView>(shared());
   View::animateWithDuration(
-      kAnimationSeconds,
+      kAlertAnimationSeconds,
       [&] {
         imageView_->setFrame(Rect(card.origin.x - card.size.width * kPopGrowth,
                                   card.origin.y - card.size.height * kPopGrowth,
@@ -175,7 +175,7 @@ void BQCustomAlertView::show() {
       },
       [self, card, middle](bool) {
         View::animateWithDuration(
-            kAnimationSeconds, [&] { self->imageView_->setFrame(centredOn(middle, card.size)); },
+            kAlertAnimationSeconds, [&] { self->imageView_->setFrame(centredOn(middle, card.size)); },
             [self](bool) {
               self->bgView_->setHidden(false);
               self->imageView_->setHidden(true);
@@ -198,7 +198,7 @@ void BQCustomAlertView::close(bool animated) {
   }
   auto self = shared();
   View::animateWithDuration(
-      kAnimationSeconds, [&] { imageView_->setFrame(shrunk); },
+      kAlertAnimationSeconds, [&] { imageView_->setFrame(shrunk); },
       [self](bool) { self->removeFromSuperview(); });
 }
 

@@ -6,7 +6,7 @@
 #include "platform/ui/Screen.h"
 
 namespace {
-constexpr const char* kPicture = "HomeHat";
+constexpr const char* kNoDataPicture = "HomeHat";
 constexpr const char* kTextColour = "#5A5A5A";
 constexpr double kTop = 64;
 constexpr double kLineHeight = 14;
@@ -26,7 +26,7 @@ NoDataView::NoDataView(const std::string& text, const std::optional<std::string>
   const double width = plat::ui::Screen::mainScreen().bounds().size.width;
   setBackgroundColor(plat::ui::Color::whiteColor());
   image_ = std::make_shared<plat::ui::ImageView>(plat::ui::Rect{{width / 2 - 39.75, 100.5}, {79.5, 52}});
-  image_->setImage(plat::ui::Image::imageNamed(kPicture));
+  image_->setImage(plat::ui::Image::imageNamed(kNoDataPicture));
   addSubview(image_);
   first_ = line(text, ToolObject::getbottom(*image_) + 20.5, width);
   addSubview(first_);

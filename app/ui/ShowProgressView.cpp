@@ -16,7 +16,7 @@ using plat::ui::Rect;
 namespace {
 constexpr const char* kUploadingKey = "uploading";
 constexpr const char* kUploadingTable = "quilm";
-constexpr double kLineWidth = 5;
+constexpr double kRingLineWidth = 5;
 constexpr double kCardWidth = 160;
 constexpr double kCardHeight = 150;
 
@@ -62,7 +62,7 @@ std::shared_ptr<plat::ui::ShapeLayer> ringLayer(const Color& colour, double stro
   const Rect square{{0, 0}, {ShowProgressView::kRingSide, ShowProgressView::kRingSide}};
   layer->setFrame(square);
   layer->setPath(plat::ui::BezierPath::pathWithOvalInRect(square));
-  layer->setLineWidth(kLineWidth);
+  layer->setLineWidth(kRingLineWidth);
   layer->setFillColor(std::nullopt);
   layer->setStrokeColor(colour);
   layer->setStrokeStart(0);

@@ -19,13 +19,13 @@ namespace login = nalvo64::login;
 
 namespace {
 
-constexpr size_t kKeyLength = 16;
+constexpr size_t kSignInKeyLength = 16;
 constexpr const char* kPicReason = "pic_reason";
 constexpr const char* kNoPicSigName = "NoPicSig";
 constexpr const char* kPwdSigName = "PwdSig";
 
 std::string Md5(const std::string& bytes) {
-  std::string digest(kKeyLength, '\0');
+  std::string digest(kSignInKeyLength, '\0');
   Nalvo64_MD5(reinterpret_cast<uint8_t*>(digest.data()), bytes.data(), bytes.size());
   return digest;
 }
@@ -36,7 +36,7 @@ std::string PasswordKey(const std::string& passwordMd5, const std::string& accou
 }
 
 std::optional<std::string> RandomKey() {
-  std::string key(kKeyLength, '\0');
+  std::string key(kSignInKeyLength, '\0');
   if (!plat::Crypto::randomBytes(key.data(), key.size())) return std::nullopt;
   return key;
 }
@@ -184,7 +184,7 @@ int32_t Nalvo64_NalvySdk::loginBySmsVerifyLogin(const std::string& account,
                                                 const std::string& passwdMd5,
                                                 uint32_t sigBitmap, uint32_t loginFlag) {
   const std::string name = trimmed(account);
-  if (name.empty() || passwdMd5.size() != kKeyLength) {
+  if (name.empty() || passwdMd5.size() != kSignInKeyLength) {
     NALVO64_LOG(1, "sign-in without an account or a 16-byte password digest");
     return kResultBadArgument;
   }
@@ -300,7 +300,7 @@ int32_t Nalvo64_NalvySdk::loginByExchangeSig(const std::string& account, uint32_
     if (sig.sigName == sigNameForBit(kSigD2)) d2 = &sig;
     if (sig.sigName == sigNameForBit(kSigTGT)) tgt = &sig;
   }
-  if (!d2 || d2->sig.empty() || d2->sigKey.size() != kKeyLength) {
+  if (!d2 || d2->sig.empty() || d2->sigKey.size() != kSignInKeyLength) {
     NALVO64_LOG(1, "no stored D2 of " + name + " to sign in with");
     return kResultBadArgument;
   }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kTicketBitmap = Nalvo64_NalvySdk::kImTicketBitmap;
 constexpr uint32_t kSgnTicketBitmap = Nalvo64_NalvySdk::kSigSgnTicket;
 constexpr uint16_t kExchangeRole = 6269;
 constexpr uint32_t kExchangeServiceType = 2;
@@ -147,7 +146,7 @@ Json::Value SGNHelper::getSSOTicket(const std::string& identifier) {
   std::optional<std::string> tinyId;
   std::optional<std::string> mapped;
   const bool ran = runOnQueue([&] {
-    sdk->userSigArray(&sigs, name, appid_, kTicketBitmap, 0, nullptr, -1);
+    sdk->userSigArray(&sigs, name, appid_, Nalvo64_NalvySdk::kImTicketBitmap, 0, nullptr, -1);
     tinyId = sdk->getTinyId(name);
     mapped = sdk->getIdentifier(name);
   });
@@ -175,7 +174,7 @@ std::optional<std::string> SGNHelper::getSGNUserSig(const std::string& identifie
 }
 
 int64_t SGNHelper::getLastRefreshTime(const std::string& identifier) {
-  const std::vector<Nalvo64_MemSig> sigs = storedSigs(identifier, kTicketBitmap);
+  const std::vector<Nalvo64_MemSig> sigs = storedSigs(identifier, Nalvo64_NalvySdk::kImTicketBitmap);
   NALVO64_LOG(4, "get sig num " + std::to_string(sigs.size()));
   for (const auto& sig : sigs) {
     if (sig.sigName == kTgtName) {

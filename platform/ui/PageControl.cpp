@@ -9,7 +9,7 @@ namespace plat::ui {
 
 namespace {
 constexpr double kDot = 7;
-constexpr double kGap = 9;
+constexpr double kDotGap = 9;
 constexpr double kHeight = 37;
 }  // namespace
 
@@ -38,7 +38,7 @@ void PageControl::updateHidden() {
 
 Size PageControl::sizeForNumberOfPages(int pages) {
   if (pages <= 0) return {0, kHeight};
-  return {pages * kDot + (pages - 1) * kGap, kHeight};
+  return {pages * kDot + (pages - 1) * kDotGap, kHeight};
 }
 
 Size PageControl::sizeThatFits(Size size) const {
@@ -61,7 +61,7 @@ void PageControl::drawRect(GraphicsContext& ctx, const Rect& rect) {
   const double y = bounds().midY() - kDot / 2;
   for (int i = 0; i < pages_; ++i) {
     ctx.fill(BezierPath::pathWithOvalInRect(Rect(x, y, kDot, kDot)), i == current_ ? currentColor_ : dotColor_);
-    x += kDot + kGap;
+    x += kDot + kDotGap;
   }
 }
 

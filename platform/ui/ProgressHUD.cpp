@@ -15,7 +15,7 @@ namespace {
 constexpr double kBarWidth = 120;
 constexpr double kBarHeight = 4;
 constexpr double kMaxTextWidthShare = 0.8;
-constexpr double kGap = 8;
+constexpr double kRowGap = 8;
 
 std::vector<std::shared_ptr<ProgressHUD>>& shownHUDs() {
   static std::vector<std::shared_ptr<ProgressHUD>> huds;
@@ -180,7 +180,7 @@ void ProgressHUD::layoutSubviews() {
   auto add = [&](View* v, Size s) {
     rows.emplace_back(v, s);
     width = std::max(width, s.width);
-    height += (height > 0 ? kGap : 0) + s.height;
+    height += (height > 0 ? kRowGap : 0) + s.height;
   };
   if (!spinner_->isHidden()) add(spinner_.get(), spinner_->sizeThatFits(b.size));
   if (!barTrack_->isHidden()) add(barTrack_.get(), {kBarWidth, kBarHeight});
@@ -194,7 +194,7 @@ void ProgressHUD::layoutSubviews() {
   double y = margin_;
   for (auto& [v, s] : rows) {
     v->setFrame({{(bezelW - s.width) / 2, y}, s});
-    y += s.height + kGap;
+    y += s.height + kRowGap;
   }
   barFill_->setFrame({{0, 0}, {kBarWidth * progress_, kBarHeight}});
 }

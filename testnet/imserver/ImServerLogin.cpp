@@ -19,12 +19,12 @@ namespace login = nalvo64::login;
 
 constexpr const char* kCmdLogin = "nalvo64.login";
 constexpr const char* kCmdLoginTest = "nalvo64.login_test";
-constexpr size_t kKeySize = 16;
+constexpr size_t kLoginKeySize = 16;
 constexpr uint32_t kBitTgt = 0x40;
 constexpr uint32_t kBitD2 = 0x40000;
 constexpr uint32_t kFlagAfterSms = 32;
 constexpr uint32_t kFlagGuest = 64;
-constexpr size_t kTgtSize = 48;
+constexpr size_t kLoginTgtSize = 48;
 constexpr size_t kSigSize = 24;
 constexpr size_t kSessionSize = 12;
 
@@ -40,7 +40,7 @@ std::string RandomDigits(size_t n) {
 }
 
 std::optional<std::string> Decipher(const std::string& cipher, const std::string& key) {
-  if (key.size() != kKeySize) return std::nullopt;
+  if (key.size() != kLoginKeySize) return std::nullopt;
   std::string plain;
   if (!imcore::SsoListCipher::Instance().Decrypt(
           cipher.data(), cipher.size(), reinterpret_cast<const uint8_t*>(key.data()), &plain))
@@ -51,7 +51,7 @@ std::optional<std::string> Decipher(const std::string& cipher, const std::string
 std::optional<login::StepBody> ReadBody(const std::string& cipher, const std::string& key) {
   const auto plain = Decipher(cipher, key);
   login::StepBody body;
-  if (!plain || !body.ParseFromString(*plain) || body.reply_key().size() != kKeySize)
+  if (!plain || !body.ParseFromString(*plain) || body.reply_key().size() != kLoginKeySize)
     return std::nullopt;
   return body;
 }
@@ -152,7 +152,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
     return nullptr;
   };
   auto passwordMd5 = [](const LoginAccount& a) {
-    return a.passwordMd5.size() == kKeySize ? a.passwordMd5 : Md5(a.password);
+    return a.passwordMd5.size() == kLoginKeySize ? a.passwordMd5 : Md5(a.password);
   };
   // The tickets of a sign-in, under the reply key.
   auto signIn = [&](uint64_t uin, const login::StepBody& body) {
@@ -161,7 +161,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
     out.set_uin(uin);
     const uint32_t bitmap = body.bitmap();
     if (bitmap & kBitTgt) {
-      issued.tgt = randomText(kTgtSize);
+      issued.tgt = randomText(kLoginTgtSize);
       auto* t = out.add_tickets();
       t->set_bit(kBitTgt);
       t->set_sig(issued.tgt);
@@ -277,7 +277,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
       note(*body);
       auto session = login.smsSessions.find(body->session());
       if (session == login.smsSessions.end() || session->second != req.account() ||
-          body->login_md5().size() != kKeySize)
+          body->login_md5().size() != kLoginKeySize)
         return done(Failure(login::RESULT_BAD_REQUEST, "bad request"));
       login.pendingSmsCodes.erase(code);
       login.smsSessions.erase(session);

@@ -15,7 +15,7 @@ Calendar in(const char* name) {
   return Calendar(TimeZone::named(name).value_or(TimeZone::gmt()));
 }
 
-plat::WallTime at(int64_t unixSeconds, int64_t nanos = 0) {
+plat::WallTime calendarAt(int64_t unixSeconds, int64_t nanos = 0) {
   return Calendar::fromUnix(unixSeconds, nanos);
 }
 
@@ -50,14 +50,14 @@ TEST(CalendarCivilTest, DaysAndWeekdays) {
   EXPECT_EQ(Calendar::daysInMonth(1900, 2), 28);
   EXPECT_EQ(Calendar::daysInMonth(2000, 2), 29);
   EXPECT_EQ(Calendar::daysInMonth(2017, 4), 30);
-  EXPECT_EQ(Calendar::unixSecondsOf(at(-1, 500000000)), -1);
-  EXPECT_EQ(Calendar::nanosecondsOf(at(-1, 500000000)), 500000000);
-  EXPECT_EQ(Calendar::unixSecondsOf(at(0, -1)), -1);
+  EXPECT_EQ(Calendar::unixSecondsOf(calendarAt(-1, 500000000)), -1);
+  EXPECT_EQ(Calendar::nanosecondsOf(calendarAt(-1, 500000000)), 500000000);
+  EXPECT_EQ(Calendar::unixSecondsOf(calendarAt(0, -1)), -1);
 }
 
 TEST(CalendarComponentsTest, PartsInTheZone) {
   // 2017-03-09 00:05:07.25 UTC.
-  const plat::WallTime t = at(1489017907, 250000000);
+  const plat::WallTime t = calendarAt(1489017907, 250000000);
   const DateComponents sh = in("Asia/Shanghai").components(t);
   EXPECT_EQ(sh, (DateComponents{2017, 3, 9, 8, 5, 7, std::nullopt, 5}));
   const DateComponents ny = in("America/New_York").components(t);
@@ -69,7 +69,7 @@ TEST(CalendarComponentsTest, PartsInTheZone) {
 
 TEST(CalendarComponentsTest, DatesFromParts) {
   const Calendar sh = in("Asia/Shanghai");
-  EXPECT_EQ(sh.dateFromComponents(ymdhms(2017, 5, 1, 10, 0, 0)), at(1493604000));
+  EXPECT_EQ(sh.dateFromComponents(ymdhms(2017, 5, 1, 10, 0, 0)), calendarAt(1493604000));
   // Out of range parts carry over.
   EXPECT_EQ(sh.dateFromComponents(ymdhms(2016, 13, 1)), sh.dateFromComponents(ymdhms(2017, 1, 1)));
   EXPECT_EQ(sh.dateFromComponents(ymdhms(2017, 3, 0)), sh.dateFromComponents(ymdhms(2017, 2, 28)));
@@ -77,9 +77,9 @@ TEST(CalendarComponentsTest, DatesFromParts) {
             sh.dateFromComponents(ymdhms(2017, 1, 2)));
   // A skipped wall time lands after the change: 02:30 is 03:30 daylight time.
   const Calendar ny = in("America/New_York");
-  EXPECT_EQ(ny.dateFromComponents(ymdhms(2017, 3, 12, 2, 30, 0)), at(1489303800));
+  EXPECT_EQ(ny.dateFromComponents(ymdhms(2017, 3, 12, 2, 30, 0)), calendarAt(1489303800));
   // A repeated one takes the first of the two.
-  EXPECT_EQ(ny.dateFromComponents(ymdhms(2017, 11, 5, 1, 30, 0)), at(1509859800));
+  EXPECT_EQ(ny.dateFromComponents(ymdhms(2017, 11, 5, 1, 30, 0)), calendarAt(1509859800));
 }
 
 TEST(CalendarArithmeticTest, MonthEndsAndLeapDays) {
@@ -107,11 +107,11 @@ TEST(CalendarArithmeticTest, MonthEndsAndLeapDays) {
 
 TEST(CalendarArithmeticTest, DaysFollowTheWallClockHoursDoNot) {
   const Calendar ny = in("America/New_York");
-  const plat::WallTime noon = at(1489251600);  // 2017-03-11 12:00 EST
+  const plat::WallTime noon = calendarAt(1489251600);  // 2017-03-11 12:00 EST
   DateComponents oneDay;
   oneDay.day = 1;
   const plat::WallTime nextNoon = ny.dateByAddingComponents(oneDay, noon);
-  EXPECT_EQ(nextNoon, at(1489334400));  // 2017-03-12 12:00 EDT, 23 hours later
+  EXPECT_EQ(nextNoon, calendarAt(1489334400));  // 2017-03-12 12:00 EDT, 23 hours later
   DateComponents dayOfHours;
   dayOfHours.hour = 24;
   EXPECT_EQ(ny.components(ny.dateByAddingComponents(dayOfHours, noon)).hour, 13);
@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CalendarDayTest, StartOfDay) {
   const Calendar sh = in("Asia/Shanghai");
-  EXPECT_EQ(sh.startOfDay(at(1489017907, 5)), at(1488988800));
-  EXPECT_EQ(in("UTC").startOfDay(at(1489017907)), at(1489017600));
+  EXPECT_EQ(sh.startOfDay(calendarAt(1489017907, 5)), calendarAt(1488988800));
+  EXPECT_EQ(in("UTC").startOfDay(calendarAt(1489017907)), calendarAt(1489017600));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using plat::TimeZone;
 
 TimeZone zone(const char* name) { return TimeZone::named(name).value_or(TimeZone::gmt()); }
 
-plat::WallTime at(int64_t unixSeconds, int64_t nanos = 0) {
+plat::WallTime dateAt(int64_t unixSeconds, int64_t nanos = 0) {
   return Calendar::fromUnix(unixSeconds, nanos);
 }
 
@@ -36,7 +36,7 @@ class DateFormatWriteTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(DateFormatWriteTest, WritesPattern) {
   const DateFormatter f(GetParam().pattern, Locale(GetParam().locale), zone("Asia/Shanghai"));
-  EXPECT_EQ(f.stringFromDate(at(GetParam().unixSeconds, 123456789)), GetParam().text);
+  EXPECT_EQ(f.stringFromDate(dateAt(GetParam().unixSeconds, 123456789)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DateFormatWriteTest, OtherZonesAndTheUtcEdge) {
   const DateFormatter ny("yyyy-MM-dd HH:mm zzzz", Locale("en_US"), zone("America/New_York"));
-  EXPECT_EQ(ny.stringFromDate(at(kFixed)), "2017-03-08 19:05 GMT-05:00");
-  EXPECT_EQ(ny.stringFromDate(at(1498867200)), "2017-06-30 20:00 GMT-04:00");
+  EXPECT_EQ(ny.stringFromDate(dateAt(kFixed)), "2017-03-08 19:05 GMT-05:00");
+  EXPECT_EQ(ny.stringFromDate(dateAt(1498867200)), "2017-06-30 20:00 GMT-04:00");
   const DateFormatter utc("yyyy-MM-dd HH:mm:ss ZZZZZ|ZZZZ", Locale("en_US"), TimeZone::gmt());
-  EXPECT_EQ(utc.stringFromDate(at(0)), "1970-01-01 00:00:00 Z|GMT");
-  EXPECT_EQ(utc.stringFromDate(at(-1)), "1969-12-31 23:59:59 Z|GMT");
+  EXPECT_EQ(utc.stringFromDate(dateAt(0)), "1970-01-01 00:00:00 Z|GMT");
+  EXPECT_EQ(utc.stringFromDate(dateAt(-1)), "1969-12-31 23:59:59 Z|GMT");
   const DateFormatter india("HH:mm Z z", Locale("en_US"), zone("Asia/Kolkata"));
-  EXPECT_EQ(india.stringFromDate(at(kFixed)), "05:35 +0530 GMT+5:30");
+  EXPECT_EQ(india.stringFromDate(dateAt(kFixed)), "05:35 +0530 GMT+5:30");
 }
 
 // ---- Reading ----
@@ -112,7 +112,7 @@ TEST_P(DateFormatReadTest, ReadsStrictly) {
     return;
   }
   ASSERT_TRUE(got.has_value()) << GetParam().text;
-  EXPECT_EQ(*got, at(*GetParam().unixSeconds, GetParam().nanos));
+  EXPECT_EQ(*got, dateAt(*GetParam().unixSeconds, GetParam().nanos));
 }
 
 const std::optional<int64_t> kNone = std::nullopt;
@@ -178,8 +178,8 @@ TEST(DateFormatReadTest, TwoDigitYearsWithinEightyYearsBack) {
 TEST(DateFormatReadTest, DaylightSavingChanges) {
   const DateFormatter f("yyyy-MM-dd HH:mm", Locale("en_US"), zone("America/New_York"));
   EXPECT_FALSE(f.dateFromString("2017-03-12 02:30").has_value());  // clocks skip it
-  EXPECT_EQ(f.dateFromString("2017-03-12 03:30"), at(1489303800));
-  EXPECT_EQ(f.dateFromString("2017-11-05 01:30"), at(1509859800));  // the first of two
+  EXPECT_EQ(f.dateFromString("2017-03-12 03:30"), dateAt(1489303800));
+  EXPECT_EQ(f.dateFromString("2017-11-05 01:30"), dateAt(1509859800));  // the first of two
 }
 
 TEST(DateFormatReadTest, WrittenTextsReadBack) {
@@ -187,7 +187,7 @@ TEST(DateFormatReadTest, WrittenTextsReadBack) {
                               "yyyyMMddHHmmss", "MMMM d yyyy HH:mm:ss.SSS ZZZZZ"}) {
     for (const char* locale : {"en_US", "zh_CN"}) {
       const DateFormatter f(pattern, Locale(locale), zone("Asia/Shanghai"));
-      const plat::WallTime t = at(kFixed, 123000000);
+      const plat::WallTime t = dateAt(kFixed, 123000000);
       const std::optional<plat::WallTime> back = f.dateFromString(f.stringFromDate(t));
       ASSERT_TRUE(back.has_value()) << pattern << " " << f.stringFromDate(t);
       EXPECT_EQ(f.stringFromDate(*back), f.stringFromDate(t)) << pattern;
@@ -213,7 +213,7 @@ TEST(DateFormatDefaultsTest, DeviceLocaleAndZone) {
   const DateFormatter f("EEE HH:mm");
   EXPECT_EQ(f.locale().identifier(), "zh_CN");
   EXPECT_EQ(f.timeZone().name(), "Asia/Tokyo");
-  EXPECT_EQ(f.stringFromDate(at(kFixed)), "周四 09:05");
+  EXPECT_EQ(f.stringFromDate(dateAt(kFixed)), "周四 09:05");
   Locale::setCurrent(std::nullopt);
   TimeZone::setDefaultTimeZone(std::nullopt);
   EXPECT_EQ(Locale::current().identifier(), "en_US");
@@ -221,7 +221,7 @@ TEST(DateFormatDefaultsTest, DeviceLocaleAndZone) {
   EXPECT_EQ(g.dateFormat(), "");
   g.setDateFormat("MM");
   g.setTimeZone(TimeZone::gmt());
-  EXPECT_EQ(g.stringFromDate(at(kFixed)), "03");
+  EXPECT_EQ(g.stringFromDate(dateAt(kFixed)), "03");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kSignedInDigest = "70B4181E838E36565847C2832816453CEE737226";
 // "abcdefg" "login_tokentok" "login_uid42" "platform1" "qrzt_ct1767225600"
 // "version1.0.0" "S3cr3t!x"
-constexpr const char* kUserTextDigest = "6EEE355C8E5A9A94DBE5D5FE758308DCB820DA6F";
+constexpr const char* kSignedUserTextDigest = "6EEE355C8E5A9A94DBE5D5FE758308DCB820DA6F";
 // "abcdefg" "namea b+c&d=e" "platform1" "qrzt_ct1767225600" "version1.0.0" "S3cr3t!x"
 
 TEST(RequestSignatureTest, Sha1OfTheEmptyText) {
@@ -30,7 +30,7 @@ TEST(RequestSignatureTest, SignsSortedKeysBetweenKeyAndSecret) {
                             {"platform", "1"},
                             {"qrzt_ct", "1767225600"},
                             {"version", "1.0.0"}}),
-            kUserTextDigest);
+            kSignedUserTextDigest);
 }
 
 struct VerifyCase {
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {}, true, ""},
         VerifyCase{"DecodedUserText",
                    {{"appkey", "abcdefg"}, {"name", "a b+c&d=e"}, {"platform", "1"},
-                    {"qrzt_ct", "1767225600"}, {"version", "1.0.0"}, {"sign", kUserTextDigest}},
+                    {"qrzt_ct", "1767225600"}, {"version", "1.0.0"}, {"sign", kSignedUserTextDigest}},
                    {}, true, ""},
         VerifyCase{"ChangedValue", with(kSignedIn, "login_uid", "43"), {}, false, "sign mismatch"},
         VerifyCase{"LowerCaseSign",

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
 constexpr int32_t kTypeSend = 1;
 constexpr int32_t kTypeSendWithSigs = 2;
 constexpr int32_t kTypeSendOther = 3;
@@ -34,7 +33,7 @@ bool Has(const Json::Value& info, const char* key) { return info.isObject() && i
 }  // namespace
 
 DrxAdapter::DrxAdapter(uint32_t appId, DrxSDKCallbackProtocol* callback, int32_t* firstAppSeqId) {
-  DRX_LOG(1, kTag, "drx sdk version:%s", kVersion);
+  DRX_LOG(1, kDrxTagGeneral, "drx sdk version:%s", kVersion);
   DrxGlobals& g = DrxGlobals::shared();
   g.appId = appId;
   dataAdapter_ = std::make_unique<DrxDataAdapter>();
@@ -79,15 +78,15 @@ void DrxAdapter::doInitImpl() {
   packetModule_->OnInit();
   networkMgr_->Init(packetModule_.get(), packetModule_.get());
   DrxGlobals::shared().netEnv = networkMgr_->netEnv();
-  DRX_LOG(1, kTag, "#################### drx sdk init finished!!! App:%s-%s",
+  DRX_LOG(1, kDrxTagGeneral, "#################### drx sdk init finished!!! App:%s-%s",
           DRXDeviceInfo::GetBundleIdentifier().c_str(), DRXDeviceInfo::GetBundleVersion().c_str());
 }
 
 void DrxAdapter::sendPacketImpl(const Json::Value& packet) {
   const int32_t type = int32_t(DrxDictInt(packet, "type"));
   if (type == kTypeAfterLogout) {
-    DRX_LOG(1, kTag, "sendPacketImpl, afterLogoutEnd");
-    if (DrxDictStr(packet, "uin").empty()) DRX_LOG(1, kTag, "send packet after logout end, uin null error");
+    DRX_LOG(1, kDrxTagGeneral, "sendPacketImpl, afterLogoutEnd");
+    if (DrxDictStr(packet, "uin").empty()) DRX_LOG(1, kDrxTagGeneral, "send packet after logout end, uin null error");
     return;
   }
   if (type != kTypeSend && type != kTypeSendWithSigs && type != kTypeSendOther) return;
@@ -101,19 +100,19 @@ void DrxAdapter::sendPacketImpl(const Json::Value& packet) {
   const int32_t resend = int32_t(DrxDictInt(packet, "resendNum"));
   const int32_t notResend = int32_t(DrxDictInt(packet, "isNotResend"));
   const bool abortWhenNoNet = DrxDictInt(packet, "abortWhenNoNet") != 0;
-  DRX_LOG(5, kTag,
+  DRX_LOG(5, kDrxTagGeneral,
           "sendPacketImpl, type:%d, uin:%s, ssocmd:%s, data:%d, seq:%d, timeout:%d, pri:%d, ans:%d, "
           "resend:%d, isNotResend:%d, abortWhenNoNet:%d",
           type, uin.c_str(), cmd.c_str(), int(data.size()), seq, timeout, priority, answer, resend,
           notResend, abortWhenNoNet ? 1 : 0);
   if (cmd.empty() || data.empty()) {
-    DRX_LOG(1, kTag, "send packet, param error: cmd or data is nil");
+    DRX_LOG(1, kDrxTagGeneral, "send packet, param error: cmd or data is nil");
     return;
   }
   if (type == kTypeSendWithSigs) {
     const std::string a2 = DrxDictStr(packet, "a2"), d2 = DrxDictStr(packet, "d2"), key = DrxDictStr(packet, "key");
     if (uin.empty() || a2.empty() || d2.empty() || key.empty()) {
-      DRX_LOG(1, kTag, "send packet with uin, auth error, a2:%d, d2:%d, key:%d", int(a2.size()),
+      DRX_LOG(1, kDrxTagGeneral, "send packet with uin, auth error, a2:%d, d2:%d, key:%d", int(a2.size()),
               int(d2.size()), int(key.size()));
       return;
     }
@@ -141,14 +140,14 @@ void DrxAdapter::sendPacketImpl(const Json::Value& packet) {
 
 void DrxAdapter::notifyPreLoginImpl(const Json::Value& info) {
   const std::string account = DrxDictStr(info, "account");
-  DRX_LOG(1, kTag, "notifyPreLoginImpl, account:%s", account.c_str());
+  DRX_LOG(1, kDrxTagGeneral, "notifyPreLoginImpl, account:%s", account.c_str());
   if (!account.empty()) authModule_->NotifyPreLogin(account);
 }
 
 void DrxAdapter::notifyLoginSuccessImpl(const Json::Value& info) {
   const std::string uin = DrxDictStr(info, "uin"), a2 = DrxDictStr(info, "a2"), d2 = DrxDictStr(info, "d2"),
                     key = DrxDictStr(info, "key"), ksid = DrxDictStr(info, "ksid");
-  DRX_LOG(1, kTag, "notifyLoginSuccessImpl, uin=%s,%d:%d:%d:%d", uin.c_str(), int(a2.size()),
+  DRX_LOG(1, kDrxTagGeneral, "notifyLoginSuccessImpl, uin=%s,%d:%d:%d:%d", uin.c_str(), int(a2.size()),
           int(d2.size()), int(key.size()), int(ksid.size()));
   if (uin.empty() || a2.empty() || d2.empty() || key.empty()) return;
   authModule_->NotifyLoginSuccess(uin, a2, d2, key, ksid);
@@ -158,7 +157,7 @@ void DrxAdapter::notifyLoginSuccessImpl(const Json::Value& info) {
 void DrxAdapter::notifyRefreshSigsImpl(const Json::Value& info) {
   const std::string uin = DrxDictStr(info, "uin"), a2 = DrxDictStr(info, "a2"), d2 = DrxDictStr(info, "d2"),
                     key = DrxDictStr(info, "key");
-  DRX_LOG(1, kTag, "notifyRefreshSigsImpl, uin=%s,%d:%d:%d", uin.c_str(), int(a2.size()),
+  DRX_LOG(1, kDrxTagGeneral, "notifyRefreshSigsImpl, uin=%s,%d:%d:%d", uin.c_str(), int(a2.size()),
           int(d2.size()), int(key.size()));
   if (uin.empty() || a2.empty() || d2.empty() || key.empty()) return;
   authModule_->notifyRefreshSigs(uin, a2, d2, key);
@@ -167,12 +166,12 @@ void DrxAdapter::notifyRefreshSigsImpl(const Json::Value& info) {
 
 void DrxAdapter::notifyClearSigsImpl(const Json::Value& info) {
   const std::string uin = DrxDictStr(info, "uin");
-  DRX_LOG(1, kTag, "notifyClearSigsImpl, uin=%s", uin.c_str());
+  DRX_LOG(1, kDrxTagGeneral, "notifyClearSigsImpl, uin=%s", uin.c_str());
   authModule_->NotifyClearSigs(uin);
 }
 
 void DrxAdapter::notifyLogoutImpl() {
-  DRX_LOG(1, kTag, "notifyLogoutImpl");
+  DRX_LOG(1, kDrxTagGeneral, "notifyLogoutImpl");
   authModule_->NotifyLogout();
   packetModule_->CancelAllPackets();
 }
@@ -180,7 +179,7 @@ void DrxAdapter::notifyLogoutImpl() {
 void DrxAdapter::assignAuthForQuickReplyImpl(const Json::Value& info) {
   const std::string uin = DrxDictStr(info, "uin"), a2 = DrxDictStr(info, "a2"), d2 = DrxDictStr(info, "d2"),
                     key = DrxDictStr(info, "key"), ksid = DrxDictStr(info, "ksid");
-  DRX_LOG(5, kTag,
+  DRX_LOG(5, kDrxTagGeneral,
           "quick reply assignAuthForQuick a2's len=%d, d2's len=%d, key's len=%d, ksid's len=%d",
           int(a2.size()), int(d2.size()), int(key.size()), int(ksid.size()));
   authModule_->NotifyLoginSuccess(uin, a2, d2, key, ksid);
@@ -218,7 +217,7 @@ void DrxAdapter::updateDRXParamImpl(const Json::Value& p) {
 
 void DrxAdapter::updateRegProxyInDRXImpl(const Json::Value& commands) {
   if (!commands.isObject() || commands.empty()) {
-    DRX_LOG(1, kTag, "FATAL ERROR: regProxy Dictionary is nil!!!!!");
+    DRX_LOG(1, kDrxTagGeneral, "FATAL ERROR: regProxy Dictionary is nil!!!!!");
     return;
   }
   RegProxyCommands& reg = DrxGlobals::shared().regProxy;
@@ -229,7 +228,7 @@ void DrxAdapter::updateRegProxyInDRXImpl(const Json::Value& commands) {
     } else if (type == "HTTP") {
       reg.http.insert(name);
     } else {
-      DRX_LOG(1, kTag, "unknown type!!!!!");
+      DRX_LOG(1, kDrxTagGeneral, "unknown type!!!!!");
     }
   }
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
 constexpr int32_t kStateConnecting = 2;
 constexpr int32_t kStateConnected = 3;
 constexpr int32_t kStateConnectFailed = 4;
@@ -35,7 +34,7 @@ void DrxDataAdapter::onDRXNetworkStateUpdated(const Json::Value& info) {
   const int32_t isBg = IntOf(info, "isBg");
   const int32_t connType = IntOf(info, "connType");
   const int32_t state = IntOf(info, "state");
-  DRX_LOG(1, kTag, "SDKNetworkStateUpdated,isBg:%d,connType:%d,netState:%d", isBg, connType, state);
+  DRX_LOG(1, kDrxTagGeneral, "SDKNetworkStateUpdated,isBg:%d,connType:%d,netState:%d", isBg, connType, state);
   std::lock_guard<std::mutex> lock(connStateLock_);
   switch (state) {
     case kStateConnecting:
@@ -73,7 +72,7 @@ void DrxDataAdapter::onDRXPhoneNetworkTypeUpdated(const Json::Value& info) {
 }
 
 void DrxDataAdapter::onDRXHttpIPListUpdated(const std::vector<DrxIPInfo>& list) {
-  DRX_LOG(1, kTag, "httpIPList updated:%u", unsigned(list.size()));
+  DRX_LOG(1, kDrxTagGeneral, "httpIPList updated:%u", unsigned(list.size()));
   std::lock_guard<std::mutex> lock(httpIPListLock_);
   httpIPList_ = list;
 }
@@ -84,7 +83,7 @@ void DrxDataAdapter::onDRXServerTimeUpdated(const Json::Value& info) {
   const int64_t server = int64_t(info["serverTime"].asUInt()) + cost / 2000;
   const int64_t local = info["localRecvTime"].asInt64() / 1000;
   const int32_t diff = int32_t(server - local);
-  DRX_LOG(1, kTag, "sso server time:%d, localTime:%d, diff time:%d, packet cost:%d", int32_t(server),
+  DRX_LOG(1, kDrxTagGeneral, "sso server time:%d, localTime:%d, diff time:%d, packet cost:%d", int32_t(server),
           int32_t(local), diff, int32_t(cost));
   serverTimeDiff_ = diff;
   fileQueue_.async([diff] {

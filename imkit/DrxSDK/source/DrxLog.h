@@ -38,4 +38,13 @@ class DrxMethodScope {
   int line_;
 };
 
+// The areas' tags that several files share.
+inline constexpr const char* kDrxTagGeneral = "@XX";
+inline constexpr const char* kDrxTagNetwork = "@NN";
+inline constexpr const char* kDrxTagServerList = "@SL";
+inline constexpr const char* kDrxTagHttpConnect = "@TT";
+inline constexpr const char* kDrxTagHttp = "@NH";
+inline constexpr const char* kDrxTagPacketHttp = "@PKH";
+inline constexpr const char* kDrxTagDevice = "@ID";
+
 #define DRX_LOG(level, tag, ...) DrxLog((level), (tag), __FILE__, __func__, __LINE__, __VA_ARGS__)

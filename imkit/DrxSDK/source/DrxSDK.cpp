@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
 constexpr int32_t kConnStateForeground = 1;
 constexpr int32_t kConnStateBackground = 2;
 constexpr int32_t kServerListRefresh = 2;
@@ -206,7 +205,7 @@ void DrxSDK::bgDisconnect() {
 void DrxSDK::switchHttpConn(const Json::Value& info) {
   const int32_t isHttp = int32_t(DrxDictInt(info, "isHttp"));
   OnDrx([isHttp] {
-    DRX_LOG(1, kTag, "switchHttpConnImpl,isHttp:%d", isHttp);
+    DRX_LOG(1, kDrxTagGeneral, "switchHttpConnImpl,isHttp:%d", isHttp);
     if (auto* modes = DrxGlobals::shared().connModeInfo) modes->setUseHttp(isHttp != 0);
     if (auto* m = Mgr()) {
       m->DrxDisConnect();
@@ -242,7 +241,7 @@ void DrxSDK::updateRegProxyInDRX(const Json::Value& commands) {
 void DrxSDK::setLanguageLCID(const std::string& lcid) {
   OnDrx([lcid] {
     const uint32_t v = Unsigned(lcid);
-    DRX_LOG(1, kTag, "setLanguageLCIDImpl,lcid:%u", v);
+    DRX_LOG(1, kDrxTagGeneral, "setLanguageLCIDImpl,lcid:%u", v);
     if (v != 0) DrxGlobals::shared().languageId = uint16_t(v);
   }, false);
 }
@@ -250,7 +249,7 @@ void DrxSDK::setLanguageLCID(const std::string& lcid) {
 void DrxSDK::setOpenAppid(const std::string& appid) {
   OnDrx([appid] {
     const uint32_t v = Unsigned(appid);
-    DRX_LOG(1, kTag, "setOpenAppid,lcid:%u", v);
+    DRX_LOG(1, kDrxTagGeneral, "setOpenAppid,lcid:%u", v);
     if (v != 0) DrxGlobals::shared().openAppId = v;
   }, false);
 }
@@ -259,7 +258,7 @@ std::optional<std::string> DrxSDK::getClientSecurity(const Json::Value& info) {
   const std::string uin = DrxDictStr(info, "uin");
   const std::string a2 = DrxDictStr(info, "a2");
   if (uin.empty() || a2.empty()) {
-    DRX_LOG(1, kTag, "getClientSecurityImpl,param error,uin len:%d, a2 len:%d", int(uin.size()),
+    DRX_LOG(1, kDrxTagGeneral, "getClientSecurityImpl,param error,uin len:%d, a2 len:%d", int(uin.size()),
             int(a2.size()));
     return std::nullopt;
   }
@@ -305,7 +304,7 @@ std::optional<Json::Value> DrxSDK::SSOPack(const Json::Value& info) {
     Json::Value copy = info;
     copy["seqId"] = std::to_string(seq);
     if (DrxDictStr(copy, "cmd").empty() || DrxDictStr(copy, "data").empty()) {
-      DRX_LOG(1, kTag, "SSOPackImpl, param error: cmd or data is nil");
+      DRX_LOG(1, kDrxTagGeneral, "SSOPackImpl, param error: cmd or data is nil");
     }
   }, true);
   return std::nullopt;
@@ -313,7 +312,7 @@ std::optional<Json::Value> DrxSDK::SSOPack(const Json::Value& info) {
 
 std::optional<Json::Value> DrxSDK::SSOUnpack(const Json::Value& info) {
   OnDrx([&info] {
-    if (DrxDictStr(info, "packetStreamData").empty()) DRX_LOG(1, kTag, "SSOUnpackImpl,param error");
+    if (DrxDictStr(info, "packetStreamData").empty()) DRX_LOG(1, kDrxTagGeneral, "SSOUnpackImpl,param error");
   }, true);
   return std::nullopt;
 }

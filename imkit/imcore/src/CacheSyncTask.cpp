@@ -15,10 +15,6 @@ namespace imcore {
 
 namespace {
 
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
-
 // A task that ends at its first step: done, deleted when it has no parent.
 int EndEarly(Task& task) {
   task.done = true;

@@ -308,4 +308,10 @@ std::vector<SsoServer> IMCoreCtx::ParseHttpSsoListRsp(const std::string& reply) 
   return MakeSsoListCodec().ParseHttpSsoListRsp(reply);
 }
 
+std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
+  return IMCoreCtx::GetInstance().GetUserImp(identifier);
+}
+
+MsgManager* ManagerOf(const std::string& identifier) { return UserOf(identifier)->GetMsgManager(); }
+
 }  // namespace imcore

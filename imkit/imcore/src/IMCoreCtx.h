@@ -18,6 +18,7 @@
 
 namespace imcore {
 
+class MsgManager;
 class TaskQueue;
 class UserImpGuaid;
 
@@ -133,5 +134,10 @@ class IMCoreCtx final : public IMCore {
   std::atomic<bool> autoReport_{true};
   Logger logger_;
 };
+
+// The user object of an identifier (null when none is registered), and the
+// message manager of a registered one: the lookups every task makes first.
+std::shared_ptr<UserImp> UserOf(const std::string& identifier);
+MsgManager* ManagerOf(const std::string& identifier);
 
 }  // namespace imcore

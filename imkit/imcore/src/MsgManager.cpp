@@ -51,10 +51,6 @@ void LogNotLogin(const char* function) {
   }
 }
 
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
-
 uint32_t NowSeconds() {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                    plat::Clock::current().wallNow().time_since_epoch())

@@ -23,10 +23,6 @@ namespace imcore {
 
 namespace {
 
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
-
 void LogPageMsg(const char* prefix, const Msg& msg) {
   if (MsgNode* node = msg.GetMsgNode()) {
     node->Read([prefix](const pb::Msg& record) {

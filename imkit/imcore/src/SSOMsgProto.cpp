@@ -34,10 +34,6 @@ namespace recent_delete = Corvane::Cirrel::Recentcontact::Delete;
 inline constexpr int kErrParseResponse = 6001;
 inline constexpr int kErrSerializeRequest = 6002;
 
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
-
 // Sends one command through the user's request path (time-out argument 0).
 void Send(const std::string& identifier, const char* command, const std::string& body,
           std::function<void(const std::string&)> onReply,

@@ -16,6 +16,10 @@ std::string string_format(const char* format, ...) __attribute__((format(printf,
 
 std::string Uint64ToString(uint64_t value);
 
+// A 64-bit number as the argument of "%llu".
+inline unsigned long long Ull(uint64_t v) { return static_cast<unsigned long long>(v); }
+inline unsigned long long Ull(int64_t v) { return static_cast<unsigned long long>(v); }
+
 std::string BytesToHexString(const void* data, size_t length);
 inline std::string BytesToHexString(const std::string& bytes) {
   return BytesToHexString(bytes.data(), bytes.size());

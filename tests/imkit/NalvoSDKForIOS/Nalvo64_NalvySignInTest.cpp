@@ -57,9 +57,9 @@ struct Event {
   bool onQueue = false;
 };
 
-class Recorder : public Nalvo64_NalvyCallbackProtocol {
+class SignInRecorder : public Nalvo64_NalvyCallbackProtocol {
  public:
-  explicit Recorder(std::shared_ptr<plat::WorkQueue> queue) : queue_(std::move(queue)) {}
+  explicit SignInRecorder(std::shared_ptr<plat::WorkQueue> queue) : queue_(std::move(queue)) {}
   void loginSuccessSig(const std::vector<Nalvo64_MemSig>& sigs,
                        const Nalvo64_NalvyUserBaseInfo& base, const std::string& pwdSig,
                        int32_t tag) override {
@@ -145,7 +145,7 @@ class SignInTest : public yortest::WireTest {
     info().nalvoPlatformDataInit();  // the test's own data folder
     info().setLang(1033);
     queue_ = std::make_shared<plat::WorkQueue>("nalvo_run");
-    recorder_ = std::make_shared<Recorder>(queue_);
+    recorder_ = std::make_shared<SignInRecorder>(queue_);
     engine_ = Nalvo64_NalvySdk::initWithBasicInfo("1.0", 1, recorder_);
     engine_->setSdkDispatchQueue(queue_);
     testnet::LoginAccount alice;
@@ -182,7 +182,7 @@ class SignInTest : public yortest::WireTest {
   }
 
   std::shared_ptr<plat::WorkQueue> queue_;
-  std::shared_ptr<Recorder> recorder_;
+  std::shared_ptr<SignInRecorder> recorder_;
   std::shared_ptr<Nalvo64_NalvySdk> engine_;
   size_t seen_ = 0;
 };

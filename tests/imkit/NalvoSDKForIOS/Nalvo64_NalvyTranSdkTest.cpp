@@ -18,6 +18,7 @@
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/YORSDK/YorTestSupport.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace {
 
@@ -26,19 +27,13 @@ constexpr const char* kCmdTest = "nalvo64.trans_emp_test";
 // The packet module adds this grace to time-outs of up to 30 s.
 constexpr int32_t kGrace = 5;
 
-std::string Hex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using improto_test::bytesFromHex;
 
 // A client pair made for the tests against the access point's key of the
 // local server set: our compressed public key and the share key that
 // belongs to it.
-std::string ClientPublicKey() { return Hex("02ecf506c5ced28f59e2cd0a508ba01560839a81dd9ef43ae6"); }
-std::string ShareKey() { return Hex("2c15d8f05061be7fdbcfb01032129e1c"); }
+std::string ClientPublicKey() { return bytesFromHex("02ecf506c5ced28f59e2cd0a508ba01560839a81dd9ef43ae6"); }
+std::string ShareKey() { return bytesFromHex("2c15d8f05061be7fdbcfb01032129e1c"); }
 
 std::string OidbFrame(uint32_t command) {
   corvane::im::oidb::OIDBHead head;
@@ -55,7 +50,7 @@ std::string OidbFrame(uint32_t command) {
 
 // What the delegate heard, one line per call, and whether the engine was
 // still in its transfer at the time.
-class Recorder : public Nalvo64_NalvyTranCallbackProtocol_v2, public yortest::Waitable {
+class TranRecorder : public Nalvo64_NalvyTranCallbackProtocol_v2, public yortest::Waitable {
  public:
   void tranSuccess_v2(Nalvo64_NalvyTranSdk* engine, const std::string& data) override {
     Record(engine, "success|" + data);
@@ -134,7 +129,7 @@ class TranEngineOn : public Base {
   }
   static void AgreeKey() { info().setECDHShareKey(ShareKey(), ClientPublicKey()); }
 
-  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  std::shared_ptr<TranRecorder> recorder_ = std::make_shared<TranRecorder>();
   std::shared_ptr<Nalvo64_NalvyTranSdk> engine_;
 };
 
@@ -233,7 +228,7 @@ TEST_F(TranEngine, RepliesEndTheTransfer) {
       {"code 0", "inner", false, reply(0, "body"), "success|body"},
       {"code 0, key agreement", "inner", true, reply(0, "body"), "success|body"},
       {"code 0 without body", "inner", false,
-       [](const std::string&) { return Hex("01000000000000" "00"); }, "success|"},
+       [](const std::string&) { return bytesFromHex("01000000000000" "00"); }, "success|"},
       {"another code", "inner", true, reply(5, "body"), "failed|16|<none>"},
       {"no key agreement", "inner", true, reply(180, "why"), "nokey|180|why"},
       {"no key agreement for a query", OidbFrame(0x602), true, reply(180, "why"), "nokey|180|why"},

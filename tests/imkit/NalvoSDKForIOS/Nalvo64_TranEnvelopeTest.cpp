@@ -7,20 +7,14 @@
 #include "im_oidb.pb.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvyTranSdk.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_TranEnvelope.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace {
 
-std::string Hex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    while (hex[i] == ' ') ++i;
-    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
+using improto_test::bytesFromHex;
 
-std::string Key16() { return Hex("000102030405060708090a0b0c0d0e0f"); }
-std::string PublicKey25() { return Hex("02" + std::string(48, 'e')); }
+std::string Key16() { return bytesFromHex("000102030405060708090a0b0c0d0e0f"); }
+std::string PublicKey25() { return bytesFromHex("02" + std::string(48, 'e')); }
 
 Nalvo64_TranRequestEnvelope PlainRequest() {
   Nalvo64_TranRequestEnvelope e;
@@ -31,12 +25,12 @@ Nalvo64_TranRequestEnvelope PlainRequest() {
   e.role = 6269;
   e.form = Nalvo64_TranRequestEnvelope::kFormPlain;
   e.key = Key16();
-  e.cipheredBody = Hex("aabbcc");
+  e.cipheredBody = bytesFromHex("aabbcc");
   return e;
 }
 
 TEST(TranEnvelope, PlainRequestBytes) {
-  const std::string expected = Hex(
+  const std::string expected = bytesFromHex(
       "01"                                   // version
       "00001f41" "00000000" "00000001"       // client version 8001, public number, type
       "01020304" "187d"                      // appid, role 6269
@@ -49,7 +43,7 @@ TEST(TranEnvelope, PlainRequestBytes) {
   EXPECT_EQ(back->clientVersion, 8001u);
   EXPECT_EQ(back->role, 6269);
   EXPECT_EQ(back->key, Key16());
-  EXPECT_EQ(back->cipheredBody, Hex("aabbcc"));
+  EXPECT_EQ(back->cipheredBody, bytesFromHex("aabbcc"));
   EXPECT_TRUE(back->records.empty());
 }
 
@@ -59,7 +53,7 @@ TEST(TranEnvelope, KeyAgreementRequestWithTheSignatureRecord) {
   e.role = 5513;
   e.key = PublicKey25();
   e.records.push_back({0x172, "sig"});
-  const std::string expected = Hex(
+  const std::string expected = bytesFromHex(
       "01" "00001f41" "00000000" "00000001" "01020304" "1589"
       "01" "19" "02eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"
       "0003" "aabbcc"
@@ -76,23 +70,23 @@ TEST(TranEnvelope, KeyAgreementRequestWithTheSignatureRecord) {
 TEST(TranEnvelope, ReplyBytes) {
   Nalvo64_TranReplyEnvelope reply;
   reply.code = 180;
-  reply.cipheredBody = Hex("dead");
+  reply.cipheredBody = bytesFromHex("dead");
   reply.records.push_back({0x172, "Z"});
-  const std::string expected = Hex("01" "000000b4" "0002" "dead" "01" "0172" "0001" "5a");
+  const std::string expected = bytesFromHex("01" "000000b4" "0002" "dead" "01" "0172" "0001" "5a");
   EXPECT_EQ(reply.encode(), expected);
   auto back = Nalvo64_TranReplyEnvelope::decode(expected);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->code, 180u);
-  EXPECT_EQ(back->cipheredBody, Hex("dead"));
+  EXPECT_EQ(back->cipheredBody, bytesFromHex("dead"));
   EXPECT_EQ(back->record(0x172), "Z");
   EXPECT_FALSE(back->record(0x173));
   // A reply without body or records.
-  EXPECT_EQ(Nalvo64_TranReplyEnvelope{}.encode(), Hex("01" "00000000" "0000" "00"));
+  EXPECT_EQ(Nalvo64_TranReplyEnvelope{}.encode(), bytesFromHex("01" "00000000" "0000" "00"));
 }
 
 TEST(TranEnvelope, OnlyWholeEnvelopesOfThisVersionRead) {
   const std::string request = *PlainRequest().encode();
-  const std::string reply = Hex("01" "00000000" "0002" "dead" "00");
+  const std::string reply = bytesFromHex("01" "00000000" "0002" "dead" "00");
   struct Case {
     const char* name;
     std::string request;
@@ -103,7 +97,7 @@ TEST(TranEnvelope, OnlyWholeEnvelopesOfThisVersionRead) {
       {"other version", "\x02" + request.substr(1), "\x02" + reply.substr(1)},
       {"empty", "", ""},
       // The body's length names more bytes than follow.
-      {"length past the end", request.substr(0, 37) + Hex("ffff"), Hex("01" "00000000" "0009" "dead" "00")},
+      {"length past the end", request.substr(0, 37) + bytesFromHex("ffff"), bytesFromHex("01" "00000000" "0009" "dead" "00")},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Nalvo64_TranRequestEnvelope::decode(c.request)) << c.name;
@@ -135,7 +129,7 @@ TEST(TranEnvelope, BodiesSealUnderTheKitsTeaAndOpenOnlyUnderTheirKey) {
 }
 
 // "(", head length, body length, head, body, ")".
-std::string OidbFrame(uint32_t command, const std::string& body = "\x08\x01") {
+std::string EnvelopeOidbFrame(uint32_t command, const std::string& body = "\x08\x01") {
   corvane::im::oidb::OIDBHead head;
   head.set_uint32_command(command);
   head.set_uint32_service_type(2);
@@ -162,11 +156,11 @@ std::string RegisterFrame(uint16_t command, const std::string& body = "\x01\x02"
 }
 
 TEST(TranEnvelope, InnerCommandsThatCarryACredential) {
-  EXPECT_EQ(Nalvo64_OidbFrameCommand(OidbFrame(0xa0b)), 0xa0bu);
+  EXPECT_EQ(Nalvo64_OidbFrameCommand(EnvelopeOidbFrame(0xa0b)), 0xa0bu);
   EXPECT_EQ(Nalvo64_RegisterFrameCommand(RegisterFrame(0x76)), 0x76u);
-  std::string shortFrame = OidbFrame(0xa0b);
+  std::string shortFrame = EnvelopeOidbFrame(0xa0b);
   shortFrame.erase(shortFrame.size() - 2, 1);
-  std::string longFrame = OidbFrame(0xa0b);
+  std::string longFrame = EnvelopeOidbFrame(0xa0b);
   longFrame.insert(longFrame.size() - 1, "x");
   std::string badRegLength = RegisterFrame(0x26);
   badRegLength[2] = static_cast<char>(badRegLength[2] + 1);
@@ -175,10 +169,10 @@ TEST(TranEnvelope, InnerCommandsThatCarryACredential) {
     std::string data;
     bool credential;
   } cases[] = {
-      {"ticket exchange", OidbFrame(0xa0b), true},
-      {"bind", OidbFrame(0x601), true},
-      {"query", OidbFrame(0x602), false},
-      {"access token", OidbFrame(0x483), false},
+      {"ticket exchange", EnvelopeOidbFrame(0xa0b), true},
+      {"bind", EnvelopeOidbFrame(0x601), true},
+      {"query", EnvelopeOidbFrame(0x602), false},
+      {"access token", EnvelopeOidbFrame(0x483), false},
       {"sms commit", RegisterFrame(0x26), true},
       {"password registration commit", RegisterFrame(0x36), true},
       {"password reset commit", RegisterFrame(0x43), true},

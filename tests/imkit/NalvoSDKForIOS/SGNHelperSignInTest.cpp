@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kPhone = "13800000000";
+constexpr const char* kSignInPhone = "13800000000";
 
 // Every operation it hears, as "<name> <values>", with whether it came on
 // the main thread.
@@ -196,19 +196,19 @@ TEST_F(SGNSignIn, TheSmsStepsThenTheSmsSignIn) {
   testnet::LoginAccount carol;
   carol.account = "carol";
   carol.password = "unused";
-  carol.phone = kPhone;
+  carol.phone = kSignInPhone;
   carol.uin = 30003;
   server.addLoginAccount(carol);
-  server.setSmsCode(kPhone, "123456");
+  server.setSmsCode(kSignInPhone, "123456");
   server.setSmsIntervals(60, 300);
 
-  EXPECT_EQ(helper().SGNSmsLogin(kPhone, listener_), SGNHelper::kErrInProgress);
+  EXPECT_EQ(helper().SGNSmsLogin(kSignInPhone, listener_), SGNHelper::kErrInProgress);
   EXPECT_TRUE(logs_->has("Phone err 13800000000 vs , flag 0 lenth 0"));
   EXPECT_FALSE(helper().inProgress());
 
-  ASSERT_EQ(helper().SGNSmsAskCode(kPhone, listener_), 0);
+  ASSERT_EQ(helper().SGNSmsAskCode(kSignInPhone, listener_), 0);
   EXPECT_EQ(Process().loginType, 2);
-  EXPECT_EQ(Process().loginUserAccount, kPhone);
+  EXPECT_EQ(Process().loginUserAccount, kSignInPhone);
   EXPECT_EQ(Next(), "OnSmsLoginAskCodeSuccess 60 300");
   ASSERT_EQ(helper().SGNSmsReaskCode("another phone", nullptr), 0);
   EXPECT_EQ(Next(), "OnSmsLoginReaskCodeSuccess 60 300");
@@ -218,28 +218,28 @@ TEST_F(SGNSignIn, TheSmsStepsThenTheSmsSignIn) {
   EXPECT_EQ(Next(), "OnSmsLoginVerifyCodeSuccess");
   EXPECT_TRUE(logs_->has("OnSmsLoginVerifyCodeSuccess, tag:0."));
 
-  ASSERT_EQ(helper().SGNSmsLogin(std::string(" ") + kPhone + " ", nullptr), SGNHelper::kErrNoListener);
-  ASSERT_EQ(helper().SGNSmsLogin(std::string(" ") + kPhone + " ", listener_), 0);
+  ASSERT_EQ(helper().SGNSmsLogin(std::string(" ") + kSignInPhone + " ", nullptr), SGNHelper::kErrNoListener);
+  ASSERT_EQ(helper().SGNSmsLogin(std::string(" ") + kSignInPhone + " ", listener_), 0);
   EXPECT_TRUE(logs_->has("login usercount  13800000000  ddwSalt 30003   Md5:\n"));
-  EXPECT_EQ(Next(), std::string("OnSmsLoginSuccess 0 ") + kPhone);
+  EXPECT_EQ(Next(), std::string("OnSmsLoginSuccess 0 ") + kSignInPhone);
   const auto records = server.loginRequests();
-  EXPECT_EQ(records.back().account, kPhone);
+  EXPECT_EQ(records.back().account, kSignInPhone);
   EXPECT_EQ(records.back().flags, 32u);
   EXPECT_EQ(records.back().bitmap, 0x40040u);
-  EXPECT_EQ(helper().getSSOTicket(kPhone)["tinyID"].asString(), "30003");
+  EXPECT_EQ(helper().getSSOTicket(kSignInPhone)["tinyID"].asString(), "30003");
   EXPECT_FALSE(listener_->offMain);
 }
 
 TEST_F(SGNSignIn, RefusedStartsAndUndeliveredResults) {
   EXPECT_EQ(helper().SGNPwdLogin("alice", "secret", nullptr), SGNHelper::kErrNoListener);
-  EXPECT_EQ(helper().SGNSmsAskCode(kPhone, nullptr), SGNHelper::kErrNoListener);
+  EXPECT_EQ(helper().SGNSmsAskCode(kSignInPhone, nullptr), SGNHelper::kErrNoListener);
   EXPECT_TRUE(logs_->has("listener is nil"));
   EXPECT_TRUE(server.loginRequests().empty());
 
   DropSignInReplies(1);
   ASSERT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), 0);
   EXPECT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), SGNHelper::kErrInProgress);
-  EXPECT_EQ(helper().SGNSmsAskCode(kPhone, listener_), SGNHelper::kErrInProgress);
+  EXPECT_EQ(helper().SGNSmsAskCode(kSignInPhone, listener_), SGNHelper::kErrInProgress);
   EXPECT_EQ(helper().SGNPwdLoginReaskImgCode(nullptr), SGNHelper::kErrInProgress);
   EXPECT_TRUE(logs_->has("In progress"));
 

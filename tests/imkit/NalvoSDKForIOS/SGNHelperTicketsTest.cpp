@@ -20,7 +20,7 @@ namespace {
 
 using corvane::im::oidb::cmd0xa0b::RspBody;
 
-constexpr uint32_t kAppid = uint32_t(yortest::kSdkAppid);
+constexpr uint32_t kTicketsAppid = uint32_t(yortest::kSdkAppid);
 
 uint32_t Be32(const std::string& data, size_t at) {
   uint32_t v = 0;
@@ -278,8 +278,8 @@ TEST_F(SGNTickets, AnExchangeDuringARefreshIsRefusedAndTheRefreshKeepsItsListene
 }
 
 TEST_F(SGNTickets, TheAccessPointExchangesOnlyTheRegisteredUserSig) {
-  server.addUserSig(kAppid, "alice", "good-sig", 12345);
-  server.addUserSig(kAppid + 1, "bob", "bob-sig");
+  server.addUserSig(kTicketsAppid, "alice", "good-sig", 12345);
+  server.addUserSig(kTicketsAppid + 1, "bob", "bob-sig");
   struct Case {
     const char* identifier;
     const char* sig;

@@ -12,7 +12,7 @@
 namespace plat::ui {
 namespace {
 
-class Rows : public TableViewDataSource {
+class RefreshRows : public TableViewDataSource {
  public:
   int rows = 20;
   int tableViewNumberOfRowsInSection(TableView&, int) override { return rows; }
@@ -29,7 +29,7 @@ class RefreshTest : public testing::UiTest {
     UserDefaults::resetForTesting();
     window_ = std::make_shared<Window>(Rect{{0, 0}, {320, 480}});
     window_->makeKeyAndVisible();
-    rows_ = std::make_shared<Rows>();
+    rows_ = std::make_shared<RefreshRows>();
     table_ = std::make_shared<TableView>(Rect{{0, 0}, {320, 400}});
     table_->setDataSource(rows_);
     window_->addSubview(table_);
@@ -50,7 +50,7 @@ class RefreshTest : public testing::UiTest {
   }
   ScopedTestHome home_;
   std::shared_ptr<Window> window_;
-  std::shared_ptr<Rows> rows_;
+  std::shared_ptr<RefreshRows> rows_;
   std::shared_ptr<TableView> table_;
 };
 

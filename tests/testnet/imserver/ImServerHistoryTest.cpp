@@ -27,9 +27,9 @@ namespace msg_sync = corvane::im::im_service::msg_sync;
 namespace c2c_send = corvane::im::im_service::msg_send;
 namespace msg_push = corvane::im::im_service::msg_push;
 
-constexpr uint64_t kAlice = 10001;
-constexpr uint64_t kBob = 20001;
-constexpr uint64_t kCarol = 30001;
+using ssotest::kAlice;
+using ssotest::kBob;
+using ssotest::kCarol;
 
 class ImServerHistoryTest : public ssotest::ServerTest {
  protected:

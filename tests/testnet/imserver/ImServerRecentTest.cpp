@@ -16,9 +16,9 @@ namespace {
 namespace recent = Corvane::Cirrel::Recentcontact::Get;
 namespace c2c_send = corvane::im::im_service::msg_send;
 
-constexpr uint64_t kAlice = 10001;
-constexpr uint64_t kBob = 20001;
-constexpr uint64_t kCarol = 30001;
+using ssotest::kAlice;
+using ssotest::kBob;
+using ssotest::kCarol;
 
 class ImServerRecentTest : public ssotest::ServerTest {
  protected:

@@ -3,6 +3,7 @@
 // reply round trip every test of a command makes.
 #pragma once
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,11 @@
 #include "tests/testnet/imserver/SsoTestClient.h"
 
 namespace ssotest {
+
+// Tiny ids of the accounts the access point tests talk between.
+inline constexpr uint64_t kAlice = 10001;
+inline constexpr uint64_t kBob = 20001;
+inline constexpr uint64_t kCarol = 30001;
 
 class ServerTest : public ::testing::Test {
  protected:

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
 constexpr const char* kDataDirName = ".SDKDataDir";
 constexpr int kDataDirCandidates = 10;  // the plain name and _0 to _8
 constexpr size_t kDigestLength = 16;
@@ -61,7 +60,7 @@ std::string DRXFileUtil::GetSDKDataPath() {
     } else {
       int code = 0;
       if (plat::FileManager::createDirectory(candidate, true, nullptr, &code)) return candidate;
-      DRX_LOG(2, kTag, "error creating dir:%s, code=%d", candidate.c_str(), code);
+      DRX_LOG(2, kDrxTagGeneral, "error creating dir:%s, code=%d", candidate.c_str(), code);
     }
     char next[32];
     std::snprintf(next, sizeof next, "%s_%d", kDataDirName, i);
@@ -103,7 +102,7 @@ void DRXFileUtil::Serialize(const std::string& path, const std::string& content,
 }
 
 bool DRXFileUtil::DeSerialize(const std::string& path, bool sealed, std::string* content) {
-  DRX_LOG(5, kTag, "file name:%s", path.c_str());
+  DRX_LOG(5, kDrxTagGeneral, "file name:%s", path.c_str());
   auto file = plat::FileManager::contentsOfFile(path);
   if (!file || file->empty()) return false;
   if (!sealed) {
@@ -115,11 +114,11 @@ bool DRXFileUtil::DeSerialize(const std::string& path, bool sealed, std::string*
   DRXCCrypt crypt;
   std::string plain;
   if (!FileCrypt(&crypt) || !crypt.Decrypt(file->substr(kDigestLength), &plain)) {
-    DRX_LOG(2, kTag, "decryption failed");
+    DRX_LOG(2, kDrxTagGeneral, "decryption failed");
     return false;
   }
   if (DRXCCrypt::Md5(plain) != digest) {
-    DRX_LOG(2, kTag, "decryption fail:sig error");
+    DRX_LOG(2, kDrxTagGeneral, "decryption fail:sig error");
     return false;
   }
   if (content) *content = std::move(plain);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@ID";
 constexpr const char* kValueSeparator = "||";
 // The phone's pattern asks for the week-based year; the platform's
 // formatter writes the calendar year, which differs only around New Year.
@@ -54,7 +53,7 @@ void SaveToKeychain(const std::string& identifier) {
     return;
   }
   const std::string value = KeychainValue(identifier);
-  DRX_LOG(1, kTag, "set str to keyChain:%s", value.c_str());
+  DRX_LOG(1, kDrxTagDevice, "set str to keyChain:%s", value.c_str());
   if (current) {
     KeychainOp::updatePasswordItem(value, DeviceIdentifier::kCurrentItemName, std::nullopt);
   } else {
@@ -81,7 +80,7 @@ std::string DeviceIdentifier::getID2() {
   if (state.identifier) return *state.identifier;
 
   if (const auto seed = KeychainOp::getBundleSeedId(); seed && !seed->empty()) {
-    DRX_LOG(1, kTag, "Default app keychain group:%s", seed->c_str());
+    DRX_LOG(1, kDrxTagDevice, "Default app keychain group:%s", seed->c_str());
   }
 
   const auto current = KeychainOp::getPasswordItemForUserName(kCurrentItemName, std::nullopt);
@@ -90,28 +89,28 @@ std::string DeviceIdentifier::getID2() {
       state.newItemSeen ? current
                         : KeychainOp::getPasswordItemForUserName(kOlderItemName, std::nullopt);
   const std::string storedText = stored.value_or("");
-  DRX_LOG(1, kTag, "get str from keyChain:%s", storedText.c_str());
+  DRX_LOG(1, kDrxTagDevice, "get str from keyChain:%s", storedText.c_str());
   const std::string fromKeychain = IdentifierOfValue(storedText);
 
   const std::string fromFile = ReadBackup();
-  DRX_LOG(1, kTag, "get str from file:%s", fromFile.c_str());
+  DRX_LOG(1, kDrxTagDevice, "get str from file:%s", fromFile.c_str());
 
   std::string identifier;
   if (!fromKeychain.empty()) {
     identifier = fromKeychain;
-    DRX_LOG(1, kTag, "Get deviceid from keychain:%s", identifier.c_str());
+    DRX_LOG(1, kDrxTagDevice, "Get deviceid from keychain:%s", identifier.c_str());
     SaveToKeychain(identifier);
     DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
-    DRX_LOG(1, kTag, "Save deviceid 3:%s", identifier.c_str());
+    DRX_LOG(1, kDrxTagDevice, "Save deviceid 3:%s", identifier.c_str());
   } else if (!fromFile.empty()) {
     identifier = fromFile;
     SaveToKeychain(identifier);
-    DRX_LOG(1, kTag, "Save deviceid 4:%s", identifier.c_str());
+    DRX_LOG(1, kDrxTagDevice, "Save deviceid 4:%s", identifier.c_str());
   } else {
     identifier = plat::Crypto::uuidString();
     SaveToKeychain(identifier);
     DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
-    DRX_LOG(1, kTag, "Save deviceid 5:%s", identifier.c_str());
+    DRX_LOG(1, kDrxTagDevice, "Save deviceid 5:%s", identifier.c_str());
   }
   state.identifier = identifier;
   return identifier;

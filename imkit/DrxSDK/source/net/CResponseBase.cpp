@@ -4,10 +4,10 @@
 
 namespace {
 // Total length, version, encryption type, account-number type and prefix.
-constexpr size_t kFixedSize = 4 + 4 + 1 + 1 + 4;
+constexpr size_t kResponseFixedSize = 4 + 4 + 1 + 1 + 4;
 }  // namespace
 
-size_t CResponseBase::Size() const { return kFixedSize + uin_.size() + body_.size(); }
+size_t CResponseBase::Size() const { return kResponseFixedSize + uin_.size() + body_.size(); }
 
 std::string CResponseBase::Serialize() const {
   std::string out;
@@ -32,5 +32,5 @@ bool CResponseBase::Parse(std::string_view frame) {
   // The body is what the total leaves after the head; the checks above make
   // that exactly the rest of the frame.
   r.rest(&body_);
-  return body_.size() == total - kFixedSize - uin_.size();
+  return body_.size() == total - kResponseFixedSize - uin_.size();
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // Head length, sequence, return code, three u32 prefixes, the flag.
-constexpr size_t kFixedHead = 4 + 4 + 4 + 3 * 4 + 4;
+constexpr size_t kResponseFixedHead = 4 + 4 + 4 + 3 * 4 + 4;
 
 std::string deflateBytes(std::string_view plain) {
   uLongf size = compressBound(static_cast<uLong>(plain.size()));
@@ -55,7 +55,7 @@ bool inflateBytes(std::string_view packed, std::string* plain) {
 }  // namespace
 
 size_t CResponseContent::HeadLength() const {
-  return kFixedHead + errMsg_.size() + cmd_.size() + cookie_.size();
+  return kResponseFixedHead + errMsg_.size() + cmd_.size() + cookie_.size();
 }
 
 std::string CResponseContent::Serialize(bool compress) const {
@@ -77,7 +77,7 @@ std::string CResponseContent::Serialize(bool compress) const {
 bool CResponseContent::Parse(std::string_view bytes) {
   ssowire::SsoReader r(bytes);
   uint32_t head = 0;
-  if (!r.u32(&head) || head < kFixedHead || head > bytes.size()) return false;
+  if (!r.u32(&head) || head < kResponseFixedHead || head > bytes.size()) return false;
   ssowire::SsoReader h(bytes.substr(0, head));
   h.skip(4);
   uint32_t seq = 0;

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@SL";
-
 int64_t nowSeconds() { return plat::Clock::current().unixMillis() / 1000; }
 
 // Entries whose address is no IPv4 address other than 0.0.0.0 are skipped.
@@ -83,25 +81,25 @@ CServerListModule::Lists CServerListModule::FromRecord(const CSsoServerList& lis
     if (usable(a)) {
       lists.tcp.push_back({a, true});
     } else {
-      DRX_LOG(1, kTag, "parse sso ip failed: %s", a.ip.c_str());
+      DRX_LOG(1, kDrxTagServerList, "parse sso ip failed: %s", a.ip.c_str());
     }
   }
   for (const auto& a : list.httpList) {
     if (usable(a)) {
       lists.http.push_back({a, true});
     } else {
-      DRX_LOG(1, kTag, "parse sso ip failed: %s", a.ip.c_str());
+      DRX_LOG(1, kDrxTagServerList, "parse sso ip failed: %s", a.ip.c_str());
     }
   }
   return lists;
 }
 
 void CServerListModule::LogList(const char* head, const CSsoServerList& list) const {
-  DRX_LOG(1, kTag, "%s:iTimeout=%d,tcplist_size=%d,httplist_size=%d", head,
+  DRX_LOG(1, kDrxTagServerList, "%s:iTimeout=%d,tcplist_size=%d,httplist_size=%d", head,
           static_cast<int>(list.iTimeout), static_cast<int>(list.tcpList.size()),
           static_cast<int>(list.httpList.size()));
-  for (const auto& a : list.tcpList) DRX_LOG(1, kTag, "tcp:%s:%u", a.ip.c_str(), a.port);
-  for (const auto& a : list.httpList) DRX_LOG(1, kTag, "http:%s:%u", a.ip.c_str(), a.port);
+  for (const auto& a : list.tcpList) DRX_LOG(1, kDrxTagServerList, "tcp:%s:%u", a.ip.c_str(), a.port);
+  for (const auto& a : list.httpList) DRX_LOG(1, kDrxTagServerList, "http:%s:%u", a.ip.c_str(), a.port);
 }
 
 void CServerListModule::HandlePushServerList(const CSsoServerList& list) {
@@ -120,7 +118,7 @@ void CServerListModule::Adopt(const CSsoServerList& list, bool fetched) {
   if (auto* info = DrxGlobals::shared().serverListInfo) info->Clear();
   Lists next = FromRecord(list);
   if (next.tcp.empty() && next.http.empty()) {
-    DRX_LOG(1, kTag, "server list has no usable address, keep the current one");
+    DRX_LOG(1, kDrxTagServerList, "server list has no usable address, keep the current one");
     return;
   }
   if (fetched) {
@@ -162,7 +160,7 @@ bool CServerListModule::CheckNetwork(bool onWifi, const std::string& ssid,
     }
   }
   if (key != netKey_ || onWifi != onWifi_) {
-    DRX_LOG(1, kTag, "network changed:%s -> %s", netKey_.c_str(), key.c_str());
+    DRX_LOG(1, kDrxTagServerList, "network changed:%s -> %s", netKey_.c_str(), key.c_str());
     netKey_ = key;
     onWifi_ = onWifi;
     if (!netKey_.empty()) SSIDMgr::instance().noteNetworkKey(netKey_);
@@ -312,7 +310,7 @@ void CServerListModule::InvalidateCurrAddr_Http() {
   if (httpCurrent_ >= 0 && httpCurrent_ < static_cast<int>(lists_.http.size())) {
     lists_.http[static_cast<size_t>(httpCurrent_)].valid = false;
   }
-  DRX_LOG(1, kTag, "invalid curr addr http, wifi index:%d, 2g3g index:%d", wifiHttpIndex_,
+  DRX_LOG(1, kDrxTagServerList, "invalid curr addr http, wifi index:%d, 2g3g index:%d", wifiHttpIndex_,
           mobileHttpIndex_);
 }
 

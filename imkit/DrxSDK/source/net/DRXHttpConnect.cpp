@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@TT";
 constexpr const char* kCrLf = "\r\n";
 constexpr size_t kIllegalTailBytes = 500;
 constexpr size_t kDiscardAfterBadLength = 1000;
@@ -165,7 +164,7 @@ bool DRXHttpConnect::setPacketData(const uint8_t* data, int32_t len, int32_t tim
                               std::string(reinterpret_cast<const char*>(data), size_t(len)));
   answerTimeout_ = timeout < kMinAnswerTimeout ? kMinAnswerTimeout : timeout;
   protoState_ = kProtoWaiting;
-  DRX_LOG(5, kTag, "(%d)proto <- %d, set packet", connId_, protoState_);
+  DRX_LOG(5, kDrxTagHttpConnect, "(%d)proto <- %d, set packet", connId_, protoState_);
   idleCheckTimer_.Stop();
   idleRunning_ = false;
   return true;
@@ -307,7 +306,7 @@ void DRXHttpConnect::frameComplete() {
     isWriting_ = false;
   }
   protoState_ = kProtoIdle;
-  DRX_LOG(5, kTag, "(%d)proto <- %d, read over", connId_, protoState_);
+  DRX_LOG(5, kDrxTagHttpConnect, "(%d)proto <- %d, read over", connId_, protoState_);
   std::string frame = std::move(packetBuf_);
   packetBuf_ = std::string();
   resetBodyReader();
@@ -349,7 +348,7 @@ void DRXHttpConnect::disConnect() {
   delegate_ = nullptr;
   state_ = kHttpStateIdle;
   protoState_ = kProtoNone;
-  DRX_LOG(5, kTag, "(%d)proto <- %d, disconn", connId_, protoState_);
+  DRX_LOG(5, kDrxTagHttpConnect, "(%d)proto <- %d, disconn", connId_, protoState_);
 }
 
 void DRXHttpConnect::socketDidConnectToHost(plat::net::TcpSocket& sock, const std::string&,
@@ -358,7 +357,7 @@ void DRXHttpConnect::socketDidConnectToHost(plat::net::TcpSocket& sock, const st
   std::shared_ptr<DRXHttpConnect> keep = shared_from_this();
   connTimer_.Stop();
   protoState_ = kProtoIdle;
-  DRX_LOG(5, kTag, "(%d)proto <- %d, conn over", connId_, protoState_);
+  DRX_LOG(5, kDrxTagHttpConnect, "(%d)proto <- %d, conn over", connId_, protoState_);
   startIdleTimer();
   sock.readDataWithTimeout(-1, 0);
   setState(kHttpStateConnected);
@@ -368,7 +367,7 @@ void DRXHttpConnect::socketDidConnectToHost(plat::net::TcpSocket& sock, const st
 void DRXHttpConnect::socketDidWriteDataWithTag(plat::net::TcpSocket& sock, long) {
   if (&sock != socket_.get() || !writePacket_) return;
   isWriting_ = false;
-  DRX_LOG(5, kTag, "(%d)write packet, success write bytes:%d", connId_,
+  DRX_LOG(5, kDrxTagHttpConnect, "(%d)write packet, success write bytes:%d", connId_,
           int32_t(writePacket_->size()));
   writePacket_.reset();
   httpReadTimer_.Start(false, &readCallback_, answerTimeout_);

@@ -8,8 +8,6 @@
 #include "platform/Clock.h"
 
 namespace {
-constexpr const char* kTag = "@NH";
-constexpr const char* kPacketTag = "@PKH";
 }  // namespace
 
 void DRXHttpConnAdapter::onHttpConnect(DRXHttpConnect& conn, int32_t state, const char*) {
@@ -40,7 +38,7 @@ void DRXHttpEngine::ReleaseLater(std::shared_ptr<DRXHttpConnect> conn) {
 }
 
 void DRXHttpEngine::PrepareConns(const std::string& ip, int32_t port, int32_t timeout) {
-  DRX_LOG(1, kTag, "prepare conns,%s:%d:%d,cn:%d", ip.c_str(), port, timeout, int(conns_.size()));
+  DRX_LOG(1, kDrxTagHttp, "prepare conns,%s:%d:%d,cn:%d", ip.c_str(), port, timeout, int(conns_.size()));
   ip_ = ip;
   port_ = port;
   timeout_ = timeout;
@@ -55,14 +53,14 @@ std::shared_ptr<DRXHttpConnect> DRXHttpEngine::PrepareConn() {
     }
   }
   if (conns_.size() >= kMaxConns) {
-    DRX_LOG(1, kTag, "already max conn num:%d", int(conns_.size()));
+    DRX_LOG(1, kDrxTagHttp, "already max conn num:%d", int(conns_.size()));
     return nullptr;
   }
   const int32_t connId = ++lastConnId_;
   auto conn = DRXHttpConnect::initWithId(connId);
   conn->setDelegate(&adapter_);
   conns_[connId] = {0, conn};
-  DRX_LOG(1, kTag, "create conn(%d),%s:%d:%d,cn:%d", connId, ip_.c_str(), port_, timeout_,
+  DRX_LOG(1, kDrxTagHttp, "create conn(%d),%s:%d:%d,cn:%d", connId, ip_.c_str(), port_, timeout_,
           int(conns_.size()));
   conn->connect(ip_.c_str(), port_, timeout_, true, "");
   return nullptr;
@@ -78,7 +76,7 @@ int32_t DRXHttpEngine::HttpRequest(const CHttpRequestSO& request) {
                       int32_t(request.body.size()), request.timeout, request.cmd.c_str(),
                       request.seq);
   conn->tryWrite();
-  DRX_LOG(5, kPacketTag, "hSend:%s, seqId:%d, connId:%d, tag:%d - %s", request.cmd.c_str(),
+  DRX_LOG(5, kDrxTagPacketHttp, "hSend:%s, seqId:%d, connId:%d, tag:%d - %s", request.cmd.c_str(),
           request.seq, conn->connId(), tag, DRXDeviceInfo::GetBundleVersion().c_str());
   return tag;
 }
@@ -106,7 +104,7 @@ void DRXHttpEngine::onHttpConnFailOrErrorHandle(DRXHttpConnect& conn, int32_t st
   auto it = conns_.find(conn.connId());
   std::optional<std::pair<int32_t, Request>> failed;
   if (it == conns_.end()) {
-    DRX_LOG(1, kTag, "destroy unknown conn(%d),%s:%d-%d", conn.connId(), conn.address().c_str(),
+    DRX_LOG(1, kDrxTagHttp, "destroy unknown conn(%d),%s:%d-%d", conn.connId(), conn.address().c_str(),
             conn.port(), state);
   } else {
     const int32_t tag = it->second.first;
@@ -114,7 +112,7 @@ void DRXHttpEngine::onHttpConnFailOrErrorHandle(DRXHttpConnect& conn, int32_t st
       failed.emplace(tag, r->second);
       requests_.erase(r);
     }
-    DRX_LOG(1, kTag, "destroy conn(%d),%s:%d-%d,cn:%d", conn.connId(), conn.address().c_str(),
+    DRX_LOG(1, kDrxTagHttp, "destroy conn(%d),%s:%d-%d,cn:%d", conn.connId(), conn.address().c_str(),
             conn.port(), state, int(conns_.size()));
     conns_.erase(it);
   }
@@ -124,7 +122,7 @@ void DRXHttpEngine::onHttpConnFailOrErrorHandle(DRXHttpConnect& conn, int32_t st
   const Request& r = failed->second;
   CHttpResponseSO response(r.seq, kErrBase - state, std::string(), std::string());
   const int32_t cost = CostMs(r.sendTime);
-  DRX_LOG(1, kPacketTag, "hRecvErr:%s, seqId:%d, connId:%d, err:%d:%s, tc:%d - %s", r.cmd.c_str(),
+  DRX_LOG(1, kDrxTagPacketHttp, "hRecvErr:%s, seqId:%d, connId:%d, err:%d:%s, tc:%d - %s", r.cmd.c_str(),
           r.seq, conn.connId(), response.errCode, r.desc.c_str(), cost,
           DRXDeviceInfo::GetBundleVersion().c_str());
   if (owner_) owner_->onHttpEngineResponse(response, cost, failed->first);
@@ -141,14 +139,14 @@ void DRXHttpEngine::onHttpRecv(DRXHttpConnect& conn, const uint8_t* data, int32_
   CHttpResponseSO response(request.seq, 0, std::string(),
                            std::string(reinterpret_cast<const char*>(data), size_t(len)));
   const int32_t cost = CostMs(request.sendTime);
-  DRX_LOG(5, kPacketTag, "hRecv:%s, seqId:%d, connId:%d, body size:%d, tc:%d - %s",
+  DRX_LOG(5, kDrxTagPacketHttp, "hRecv:%s, seqId:%d, connId:%d, body size:%d, tc:%d - %s",
           request.cmd.c_str(), request.seq, conn.connId(), len, cost,
           DRXDeviceInfo::GetBundleVersion().c_str());
   if (owner_) owner_->onHttpEngineResponse(response, cost, tag);
 }
 
 void DRXHttpEngine::ClearConns() {
-  DRX_LOG(1, kTag, "clear conns,cn:%d", int(conns_.size()));
+  DRX_LOG(1, kDrxTagHttp, "clear conns,cn:%d", int(conns_.size()));
   auto conns = std::move(conns_);
   conns_.clear();
   requests_.clear();

@@ -11,7 +11,6 @@
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 
 namespace {
-constexpr const char* kTag = "@NN";
 constexpr const char* kXX = "@XX";
 }  // namespace
 
@@ -23,7 +22,7 @@ DRXHttpEngineEx::~DRXHttpEngineEx() = default;
 void DRXHttpEngineEx::buildHttpConnect(const char* reasonName, int32_t reason, bool isWifi,
                                        bool changeIP) {
   (void)reasonName, (void)reason;
-  DRX_LOG(1, kTag, "Http engineEx - build connect start");
+  DRX_LOG(1, kDrxTagNetwork, "Http engineEx - build connect start");
   state_ = kConnecting;
   pendingTags_.clear();
   if (event_) event_->onHttpConnectStart();
@@ -62,13 +61,13 @@ bool DRXHttpEngineEx::doConnect() {
     addr.ip = testHost;
     addr.port = testPort;
     addr.protocol = uint8_t(testProtocol);
-    DRX_LOG(1, kTag, "load sso ip and port for http from sso_config.txt ok!");
+    DRX_LOG(1, kDrxTagNetwork, "load sso ip and port for http from sso_config.txt ok!");
   } else if (!listed) {
     return false;
   }
   ip_ = addr.ip;
   port_ = addr.port;
-  DRX_LOG(1, kTag, "## [conn begin] HTTP Connecting to sso(i=%d),%s:%d-%s:%s", tryCount_,
+  DRX_LOG(1, kDrxTagNetwork, "## [conn begin] HTTP Connecting to sso(i=%d),%s:%d-%s:%s", tryCount_,
           ip_.c_str(), port_, isWifi_ ? "wifi" : "xg",
           lists ? lists->CurrentNetName().c_str() : "");
   engine_->PrepareConns(ip_, port_, addr.connTimeout);
@@ -143,19 +142,19 @@ bool DRXHttpEngineEx::checkHelloPacketResp(const CHttpResponseSO& response) {
     if (state_ == kConnecting) {
       state_ = kConnected;
       DRXHttpConnect::stopPrintHttpLog();
-      DRX_LOG(1, kTag, "## [conn end] HTTP Connect ok,%s:%d", ip_.c_str(), port_);
+      DRX_LOG(1, kDrxTagNetwork, "## [conn end] HTTP Connect ok,%s:%d", ip_.c_str(), port_);
       if (event_) event_->onHttpConnectEnd(true);
     }
     return true;
   }
-  DRX_LOG(1, kTag, "## [conn end] HTTP Connect fail, hello packet error, ret:%d:%s",
+  DRX_LOG(1, kDrxTagNetwork, "## [conn end] HTTP Connect fail, hello packet error, ret:%d:%s",
           response.errCode, response.data.c_str());
   nextAddress();
   return true;
 }
 
 void DRXHttpEngineEx::onHttpEngineFirstConnFail(int32_t state) {
-  DRX_LOG(1, kTag, "## [conn end] HTTP Connect fail, conn error, state:%d", state);
+  DRX_LOG(1, kDrxTagNetwork, "## [conn end] HTTP Connect fail, conn error, state:%d", state);
   nextAddress();
 }
 
@@ -195,7 +194,7 @@ void DRXHttpEngineEx::trySendPacket() {
 
 void DRXHttpEngineEx::clearHttpConnect() {
   if (state_ == kIdle) return;
-  DRX_LOG(1, kTag, "## HTTP clear connect");
+  DRX_LOG(1, kDrxTagNetwork, "## HTTP clear connect");
   engine_->ClearConns();
   helloSeq_ = 0;
   state_ = kIdle;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kPacketTag = "@PKH";
 constexpr int kStatusOkFirst = 200;
 constexpr int kStatusOkLast = 299;
 
@@ -110,7 +109,7 @@ int32_t DRXHttpSysEngine::HttpRequest(const CHttpRequestSO& request,
 void DRXHttpSysEngine::onReqComplete(const void* conn, int32_t tag, int32_t) {
   auto it = requests_.find(tag);
   if (it == requests_.end()) return;
-  DRX_LOG(5, kPacketTag, "hSend:%s, seqId:%d, connId:%p, tag:%d - %s", it->second.cmd.c_str(),
+  DRX_LOG(5, kDrxTagPacketHttp, "hSend:%s, seqId:%d, connId:%p, tag:%d - %s", it->second.cmd.c_str(),
           it->second.seq, conn, tag, DRXDeviceInfo::GetBundleVersion().c_str());
 }
 
@@ -128,12 +127,12 @@ void DRXHttpSysEngine::onResp(const void* conn, int32_t tag, int32_t errCode,
   if (errCode != 0) {
     response.errCode = errCode;
     response.extra = bytes;
-    DRX_LOG(5, kPacketTag, "hRecvError:%s, seqId:%d, connId:%p, errCode:%d, errDesp:%s, tc:%d - %s",
+    DRX_LOG(5, kDrxTagPacketHttp, "hRecvError:%s, seqId:%d, connId:%p, errCode:%d, errDesp:%s, tc:%d - %s",
             record.cmd.c_str(), record.seq, conn, errCode, bytes.c_str(), cost,
             DRXDeviceInfo::GetBundleVersion().c_str());
   } else {
     response.data = bytes;
-    DRX_LOG(5, kPacketTag, "hRecv:%s, seqId:%d, connId:%p, body size:%d, tc:%d - %s",
+    DRX_LOG(5, kDrxTagPacketHttp, "hRecv:%s, seqId:%d, connId:%p, body size:%d, tc:%d - %s",
             record.cmd.c_str(), record.seq, conn, int32_t(bytes.size()), cost,
             DRXDeviceInfo::GetBundleVersion().c_str());
   }

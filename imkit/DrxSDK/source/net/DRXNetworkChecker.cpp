@@ -6,14 +6,13 @@
 #include "platform/Clock.h"
 
 namespace {
-constexpr const char* kTag = "@NN";
 }  // namespace
 
 DRXNetworkChecker::DRXNetworkChecker()
     : probe_({[this] { OnConnected(); }, nullptr, [this] { OnFailed(); }}) {}
 
 void DRXNetworkChecker::Start() {
-  DRX_LOG(1, kTag, "start check");
+  DRX_LOG(1, kDrxTagNetwork, "start check");
   running_ = true;
   startTime_ = plat::Clock::current().unixMillis();
   if (auto* lists = DrxGlobals::shared().serverList) lists->ResetAddrChoice();
@@ -21,21 +20,21 @@ void DRXNetworkChecker::Start() {
 }
 
 void DRXNetworkChecker::Cancel() {
-  DRX_LOG(1, kTag, "cancel check");
+  DRX_LOG(1, kDrxTagNetwork, "cancel check");
   probe_.Drop();
   running_ = false;
   startTime_ = 0;
 }
 
 void DRXNetworkChecker::OnConnected() {
-  DRX_LOG(1, kTag, "network checker: check ok, cost:%lld",
+  DRX_LOG(1, kDrxTagNetwork, "network checker: check ok, cost:%lld",
           static_cast<long long>(probe_.connectCostMs()));
   probe_.Drop();
   running_ = false;
 }
 
 void DRXNetworkChecker::OnFailed() {
-  DRX_LOG(1, kTag, "network checker: check fail");
+  DRX_LOG(1, kDrxTagNetwork, "network checker: check fail");
   probe_.Drop();
   running_ = false;
 }

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
 constexpr const char* kTagPacket = "@PK";
 constexpr const char* kTagConn = "@NC";
 constexpr const char* kTagNotice = "@NN";
@@ -179,12 +178,12 @@ void DRXPacketModule::sendPacketNoCombine(const CNetworkRequestSO& source) {
   const RegProxyCommands& reg = DrxGlobals::shared().regProxy;
   const int32_t mode = ConnMode();
   if (mode == 1 && reg.IsHttp(cmd)) {
-    DRX_LOG(1, kTag, "send packet error: tcp link --- %s", cmd.c_str());
+    DRX_LOG(1, kDrxTagGeneral, "send packet error: tcp link --- %s", cmd.c_str());
     OnPacketState(kDrxPacketFailed, kDrxFailWrongLink, request.get(), nullptr, false);
     return;
   }
   if (mode == 2 && reg.IsTcp(cmd)) {
-    DRX_LOG(1, kTag, "send packet error: http link --- %s", cmd.c_str());
+    DRX_LOG(1, kDrxTagGeneral, "send packet error: http link --- %s", cmd.c_str());
     OnPacketState(kDrxPacketFailed, kDrxFailWrongLink, request.get(), nullptr, false);
     return;
   }
@@ -199,10 +198,10 @@ void DRXPacketModule::sendPacketNoCombine(const CNetworkRequestSO& source) {
   if (IsNeedSignature(cmd) && !HasSigs(*request)) {
     const CNetworkRequestSO& r = *request;
     if (cmd == kCmdSendMsg) {
-      DRX_LOG(1, kTag, "send MessageSvc.PbSendMsg uin:%s, ssocmd:%s, data:%d, seq:%d, timeout:%d",
+      DRX_LOG(1, kDrxTagGeneral, "send MessageSvc.PbSendMsg uin:%s, ssocmd:%s, data:%d, seq:%d, timeout:%d",
               r.event.uin.uin.c_str(), cmd.c_str(), int(r.event.data.size()), r.seq, r.timeout);
     }
-    DRX_LOG(1, kTag, "without AuthPacket uin:%s, ssocmd:%s, data:%d, seq:%d, timeout:%d",
+    DRX_LOG(1, kDrxTagGeneral, "without AuthPacket uin:%s, ssocmd:%s, data:%d, seq:%d, timeout:%d",
             r.event.uin.uin.c_str(), cmd.c_str(), int(r.event.data.size()), r.seq, r.timeout);
     waitSigList_.push_back(std::move(request));
   } else {
@@ -263,12 +262,12 @@ void DRXPacketModule::DrxCancelPacket(int32_t seq) {
   auto itemSeq = [seq](const Item& item) { return item->request() && item->request()->seq == seq; };
   if (auto it = std::find_if(sendQueue_.begin(), sendQueue_.end(), itemSeq); it != sendQueue_.end()) {
     sendQueue_.erase(it);
-    DRX_LOG(1, kTag, "drx cancel packet,seq:%d", seq);
+    DRX_LOG(1, kDrxTagGeneral, "drx cancel packet,seq:%d", seq);
   }
   for (auto* list : {&waitSigList_, &resendList_}) {
     if (auto it = std::find_if(list->begin(), list->end(), bySeq); it != list->end()) {
       list->erase(it);
-      DRX_LOG(1, kTag, "drx cancel packet,seq:%d", seq);
+      DRX_LOG(1, kDrxTagGeneral, "drx cancel packet,seq:%d", seq);
     }
   }
 }
@@ -380,12 +379,12 @@ bool DRXPacketModule::CreateRequestBase(int32_t linkType, CSendQueueItem& item,
   std::string uin = r.event.uin.uin;
   AuthModule* auth = Auth();
   if (uin == kAccountNone && auth && !auth->currentUin().empty()) {
-    DRX_LOG(1, kTag, "drx fix send packet uin, %s:%d:%s - %s", r.event.cmd.c_str(), r.seq,
+    DRX_LOG(1, kDrxTagGeneral, "drx fix send packet uin, %s:%d:%s - %s", r.event.cmd.c_str(), r.seq,
             uin.c_str(), auth->currentUin().c_str());
     uin = auth->currentUin();
   }
   const int32_t netType = NetworkType();
-  if (netType == 0) DRX_LOG(1, kTag, "FIXME: networkType is NotReachable when sending packet!");
+  if (netType == 0) DRX_LOG(1, kDrxTagGeneral, "FIXME: networkType is NotReachable when sending packet!");
   CRequestContent content(kSsoVersionContent, DrxGlobals::shared().openAppId);
   content.setNetType(uint8_t(netType));
   content.setSeq(r.seq);
@@ -394,7 +393,7 @@ bool DRXPacketModule::CreateRequestBase(int32_t linkType, CSendQueueItem& item,
   content.setData(r.event.data);
   const std::string imei = DRXDeviceInfo::getIMEI();
   content.setImei(imei);
-  DRX_LOG(1, kTag, "seqno:%d, imei:%s, trim:%d, protocol:v%d", r.seq, imei.c_str(), 0,
+  DRX_LOG(1, kDrxTagGeneral, "seqno:%d, imei:%s, trim:%d, protocol:v%d", r.seq, imei.c_str(), 0,
           int(kSsoVersionContent));
   std::string extra;
   if (r.event.cmd == kCmdPushServiceGet) extra = stat_.FormatAndReset();
@@ -404,11 +403,11 @@ bool DRXPacketModule::CreateRequestBase(int32_t linkType, CSendQueueItem& item,
   if (needSigs) {
     const SigInfo* sigs = auth ? auth->FindSigs(uin) : nullptr;
     if (sigs) {
-      if (sigs->a2.empty()) DRX_LOG(2, kTag, "!!!sso pack, A2 is null");
+      if (sigs->a2.empty()) DRX_LOG(2, kDrxTagGeneral, "!!!sso pack, A2 is null");
       content.setA2(sigs->a2);
       content.setKsid(sigs->ksid);
     } else {
-      DRX_LOG(1, kTag, "FATAL ERROR:shit, sigs lost, uin:%s, pcmd:%s, seqId:%d", uin.c_str(),
+      DRX_LOG(1, kDrxTagGeneral, "FATAL ERROR:shit, sigs lost, uin:%s, pcmd:%s, seqId:%d", uin.c_str(),
               r.event.cmd.c_str(), r.seq);
     }
   }
@@ -432,9 +431,9 @@ bool DRXPacketModule::EncodeRequestContentL(CRequestBase* frame, const std::stri
     AuthModule* auth = Auth();
     const SigInfo* sigs = auth ? auth->FindSigs(frame->uin()) : nullptr;
     if (sigs) {
-      if (sigs->key.empty()) DRX_LOG(2, kTag, "!!!sso pack, key is null");
+      if (sigs->key.empty()) DRX_LOG(2, kDrxTagGeneral, "!!!sso pack, key is null");
       if (sigs->key.size() != size_t(DRXCCrypt::kKeyLength)) {
-        DRX_LOG(1, kTag, "sso pack, session key of uin:%s is %d bytes, not sent",
+        DRX_LOG(1, kDrxTagGeneral, "sso pack, session key of uin:%s is %d bytes, not sent",
                 frame->uin().c_str(), int(sigs->key.size()));
         *failReason = kDrxFailSsoError;
         return false;
@@ -443,7 +442,7 @@ bool DRXPacketModule::EncodeRequestContentL(CRequestBase* frame, const std::stri
       frame->setTicket(sigs->d2);
       key = sigs->key;
     } else {
-      DRX_LOG(1, kTag, "FATAL ERROR:shit, sigs lost, uin:%s", frame->uin().c_str());
+      DRX_LOG(1, kDrxTagGeneral, "FATAL ERROR:shit, sigs lost, uin:%s", frame->uin().c_str());
       mode = 2;
     }
   }
@@ -454,7 +453,7 @@ bool DRXPacketModule::EncodeRequestContentL(CRequestBase* frame, const std::stri
   }
   DRXCCrypt crypt;
   if (!KeyCrypt(key, &crypt)) {
-    DRX_LOG(1, kTag, "sso pack, no default key, not sent");
+    DRX_LOG(1, kDrxTagGeneral, "sso pack, no default key, not sent");
     *failReason = kDrxFailSsoError;
     return false;
   }
@@ -512,22 +511,22 @@ std::string DRXPacketModule::DecodeResponseContentL(const CResponseBase& frame) 
       if (sigs && !sigs->key.empty()) {
         key = sigs->key;
       } else {
-        DRX_LOG(2, kTag, "decode packet, no key of uin:%s", frame.uin().c_str());
+        DRX_LOG(2, kDrxTagGeneral, "decode packet, no key of uin:%s", frame.uin().c_str());
       }
       break;
     default:
-      DRX_LOG(2, kTag, "aRspBase.Enc type unknown!");
+      DRX_LOG(2, kDrxTagGeneral, "aRspBase.Enc type unknown!");
       return {};
   }
   DRXCCrypt crypt;
   std::string plain;
   if (KeyCrypt(key, &crypt) && crypt.Decrypt(frame.body(), &plain)) return plain;
-  DRX_LOG(1, kTag, "DRX Decrypt result false with newkey");
+  DRX_LOG(1, kDrxTagGeneral, "DRX Decrypt result false with newkey");
   if (frame.encryptType() == kSsoEncryptSessionKey && sigs && !sigs->oldKey.empty()) {
-    DRX_LOG(1, kTag, "DRX Decrypt with oldKey");
+    DRX_LOG(1, kDrxTagGeneral, "DRX Decrypt with oldKey");
     DRXCCrypt old;
     if (KeyCrypt(sigs->oldKey, &old) && old.Decrypt(frame.body(), &plain)) return plain;
-    DRX_LOG(1, kTag, "DRX Decrypt result false with oldkey");
+    DRX_LOG(1, kDrxTagGeneral, "DRX Decrypt result false with oldkey");
   }
   return {};
 }
@@ -537,21 +536,21 @@ bool DRXPacketModule::CreateNetworkResponseSO(const uint8_t* bytes, int32_t leng
   CResponseBase base;
   if (!bytes || length <= 0 ||
       !base.Parse(std::string_view(reinterpret_cast<const char*>(bytes), size_t(length)))) {
-    DRX_LOG(2, kTag, "DeSerializeFromDataL error!");
+    DRX_LOG(2, kDrxTagGeneral, "DeSerializeFromDataL error!");
     return false;
   }
   const std::string plain = DecodeResponseContentL(base);
   if (plain.empty()) {
-    DRX_LOG(2, kTag, "data decoded is empty, skip this packet");
+    DRX_LOG(2, kDrxTagGeneral, "data decoded is empty, skip this packet");
     return false;
   }
   CResponseContent content;
   if (!content.Parse(plain)) {
-    DRX_LOG(2, kTag, "DeSerializeFromDataL error!");
+    DRX_LOG(2, kDrxTagGeneral, "DeSerializeFromDataL error!");
     return false;
   }
   if (keepCookie && !content.cookie().empty()) {
-    DRX_LOG(7, kTag, "Cookie length = %d", int(content.cookie().size()));
+    DRX_LOG(7, kDrxTagGeneral, "Cookie length = %d", int(content.cookie().size()));
     if (cookie_.empty()) cookie_ = content.cookie();
   }
   out->seq = content.seq();
@@ -564,21 +563,21 @@ bool DRXPacketModule::CreateNetworkResponseSO(const uint8_t* bytes, int32_t leng
 bool DRXPacketModule::CanParseRespPacket(const uint8_t* bytes, int32_t length) {
   CNetworkResponseSO response;
   if (!CreateNetworkResponseSO(bytes, length, &response, false)) return false;
-  DRX_LOG(1, kTag, "can parse result cmd:%s, seq:%d", response.event.cmd.c_str(), response.seq);
+  DRX_LOG(1, kDrxTagGeneral, "can parse result cmd:%s, seq:%d", response.event.cmd.c_str(), response.seq);
   return true;
 }
 
 CNetworkResponseSO DRXPacketModule::parseRespPacket(const uint8_t* bytes, int32_t length) {
   CNetworkResponseSO response;
   if (!CreateNetworkResponseSO(bytes, length, &response, false)) return CNetworkResponseSO();
-  DRX_LOG(1, kTag, "can parse result cmd:%s, seq:%d", response.event.cmd.c_str(), response.seq);
+  DRX_LOG(1, kDrxTagGeneral, "can parse result cmd:%s, seq:%d", response.event.cmd.c_str(), response.seq);
   return response;
 }
 
 void DRXPacketModule::onRecvPacket(int32_t linkType, const uint8_t* bytes, int32_t length) {
   CNetworkResponseSO response;
   if (!CreateNetworkResponseSO(bytes, length, &response, true)) {
-    DRX_LOG(2, kTag, "No NetworkResponse object created, return immediately");
+    DRX_LOG(2, kDrxTagGeneral, "No NetworkResponse object created, return immediately");
     return;
   }
   onRecvPacket(&response, linkType);
@@ -624,7 +623,7 @@ void DRXPacketModule::onRecvPacket(CNetworkResponseSO* response, int32_t linkTyp
       request->needFullHead = true;
       ResendPacket(std::move(request));
     }
-    DRX_LOG(1, kTag, "process complete header required:%d", kRetFullHead);
+    DRX_LOG(1, kDrxTagGeneral, "process complete header required:%d", kRetFullHead);
     return;
   }
   if (code != kRetOk && code != kRetOkAlso && code != kRetOkStill) {
@@ -635,7 +634,7 @@ void DRXPacketModule::onRecvPacket(CNetworkResponseSO* response, int32_t linkTyp
     } else {
       OnPacketState(kDrxPacketFailed, kDrxFailSsoError, nullptr, response, false);
     }
-    DRX_LOG(1, kTag, "process sso error code:%d", code);
+    DRX_LOG(1, kDrxTagGeneral, "process sso error code:%d", code);
     HandleSSORetCode(response->event.uin.uin, code, response->errMsg);
     return;
   }
@@ -693,7 +692,7 @@ void DRXPacketModule::OnPacketState(int32_t state, int32_t reason, const CNetwor
   DrxEventSink* sink = DrxGlobals::shared().eventSink;
   if (state == kDrxPacketFailed) {
     if (!request) {
-      DRX_LOG(2, kTag, "this is impossible");
+      DRX_LOG(2, kDrxTagGeneral, "this is impossible");
       return;
     }
     if (sink) {
@@ -769,10 +768,10 @@ void DRXPacketModule::HandleSSORetCode(const std::string& uin, int32_t code,
 void DRXPacketModule::OnCheckRequestTimeout() {
   const int64_t startMs = NowMs();
   if (sendQueue_.size() > kBusyQueue) {
-    DRX_LOG(5, kTag, "OnCheckRequestTimeout, too many packets in send queue!!! - %d", int(sendQueue_.size()));
+    DRX_LOG(5, kDrxTagGeneral, "OnCheckRequestTimeout, too many packets in send queue!!! - %d", int(sendQueue_.size()));
   }
   if (waitRespQueue_.size() > kBusyQueue) {
-    DRX_LOG(5, kTag, "OnCheckRequestTimeout, too many packets in recv queue!!! - %d",
+    DRX_LOG(5, kDrxTagGeneral, "OnCheckRequestTimeout, too many packets in recv queue!!! - %d",
             int(waitRespQueue_.size()));
   }
   const uint32_t now = NowSeconds();
@@ -795,7 +794,7 @@ void DRXPacketModule::OnCheckRequestTimeout() {
     return true;
   };
   auto logExpiry = [&](const char* format, const CNetworkRequestSO& r) {
-    DRX_LOG(1, kTag, format, r.event.cmd.c_str(), r.seq, version.c_str());
+    DRX_LOG(1, kDrxTagGeneral, format, r.event.cmd.c_str(), r.seq, version.c_str());
   };
 
   std::vector<std::pair<int32_t, Request>> expired;
@@ -857,7 +856,7 @@ void DRXPacketModule::OnCheckRequestTimeout() {
   }
   TriggerSend();
   const int64_t tookMs = NowMs() - startMs;
-  if (tookMs > kSlowCheckMs) DRX_LOG(1, kTag, "too long!!!!%ld", long(tookMs));
+  if (tookMs > kSlowCheckMs) DRX_LOG(1, kDrxTagGeneral, "too long!!!!%ld", long(tookMs));
 }
 
 // --- connection events -------------------------------------------------------------------
@@ -931,7 +930,7 @@ void DRXPacketModule::NotifyDisConnect() {
 }
 
 void DRXPacketModule::NotifySigleDisConnect() {
-  DRX_LOG(1, kTag, "sigle dis conn");
+  DRX_LOG(1, kDrxTagGeneral, "sigle dis conn");
   MoveQueuesToResend();
 }
 

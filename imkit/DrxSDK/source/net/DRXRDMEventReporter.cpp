@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
 constexpr int32_t kFetchForTimeout = 1;
 
 bool unhex(const std::string& text, std::string* out) {
@@ -101,7 +100,7 @@ void DRXRDMEventReporter::cancelConnAndRecvEvent() {
 void DRXRDMEventReporter::OnTimeout() {
   if (!open_ || awaitingHttp_) return;
   ++netErrorCount_;
-  DRX_LOG(1, kTag, "conn and recv event timeout, net error count:%d", netErrorCount_);
+  DRX_LOG(1, kDrxTagGeneral, "conn and recv event timeout, net error count:%d", netErrorCount_);
   auto* config = DrxGlobals::shared().configModule;
   if (config && netErrorCount_ < params().regInTimeNetErrorNum) {
     awaitingHttp_ = true;

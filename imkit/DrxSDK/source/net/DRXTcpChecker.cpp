@@ -10,14 +10,10 @@
 
 namespace {
 
-constexpr const char* kTag = "@NN";
-
 int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(plat::Clock::current().monotonicNow())
       .count();
 }
-
-const DRXParamMgr& params() { return DrxCurrentParams(); }
 
 }  // namespace
 
@@ -31,7 +27,7 @@ DRXTcpChecker::~DRXTcpChecker() { keepTimer_.Stop(); }
 
 void DRXTcpChecker::Cancel() {
   if (state_ == kChecking) {
-    DRX_LOG(1, kTag, "cancel check");
+    DRX_LOG(1, kDrxTagNetwork, "cancel check");
     probe_.Drop();
     if (auto* lists = DrxGlobals::shared().serverList) lists->ResetAddrChoice();
     keepTimer_.Stop();
@@ -49,8 +45,8 @@ void DRXTcpChecker::Arm() {
 }
 
 void DRXTcpChecker::Check() {
-  if (state_ != kArmed || nowSeconds() - armedAt_ <= params().tcpCheckInterval) return;
-  DRX_LOG(1, kTag, "start check");
+  if (state_ != kArmed || nowSeconds() - armedAt_ <= DrxCurrentParams().tcpCheckInterval) return;
+  DRX_LOG(1, kDrxTagNetwork, "start check");
   state_ = kChecking;
   answers_ = 0;
   keepTimePassed_ = false;
@@ -59,7 +55,7 @@ void DRXTcpChecker::Check() {
 
 void DRXTcpChecker::OnConnected() {
   probeConnected_ = true;
-  keepTimer_.Start(false, &keepCallback_, params().tcpCheckOkKeepTime);
+  keepTimer_.Start(false, &keepCallback_, DrxCurrentParams().tcpCheckOkKeepTime);
 }
 
 void DRXTcpChecker::OnPingAnswered() {
@@ -74,14 +70,14 @@ void DRXTcpChecker::OnKeepTime() {
 
 void DRXTcpChecker::Succeed() {
   if (state_ != kChecking) return;
-  DRX_LOG(1, kTag, "check ok");
+  DRX_LOG(1, kDrxTagNetwork, "check ok");
   Cancel();
   if (checkOk_) checkOk_();
 }
 
 void DRXTcpChecker::OnFailed() {
   if (state_ != kChecking) return;
-  DRX_LOG(1, kTag, "tcp checker: check fail, arm again");
+  DRX_LOG(1, kDrxTagNetwork, "tcp checker: check fail, arm again");
   probe_.Drop();
   keepTimer_.Stop();
   probeConnected_ = false;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@NN";
-
 int32_t networkType() {
   DRXNetworkEnv* env = DrxGlobals::shared().netEnv;
   return env ? env->currentNetWorkType() : -1;
@@ -34,7 +32,7 @@ DRXTcpEngine::~DRXTcpEngine() {
 
 void DRXTcpEngine::clearConnect(int32_t reason) {
   const bool had = !attempts_.empty() || conn_ || broken_;
-  DRX_LOG(1, kTag, "## TCP clear connect, reason:%d, connected:%d, connecting:%d", reason,
+  DRX_LOG(1, kDrxTagNetwork, "## TCP clear connect, reason:%d, connected:%d, connecting:%d", reason,
           isConnected() ? 1 : 0, isConnecting() ? 1 : 0);
   for (auto& a : attempts_) a->close();
   attempts_.clear();
@@ -53,7 +51,7 @@ void DRXTcpEngine::DropConnection(bool tell) {
 
 void DRXTcpEngine::buildConnect(const char* reasonName, int32_t reason, int32_t source,
                                 bool isWifi, bool isChangeIP) {
-  DRX_LOG(1, kTag, "## [conn begin] TCP build connect, reason:%s(%d), source:%d, wifi:%d, changeIP:%d",
+  DRX_LOG(1, kDrxTagNetwork, "## [conn begin] TCP build connect, reason:%s(%d), source:%d, wifi:%d, changeIP:%d",
           reasonName ? reasonName : "", reason, source, isWifi ? 1 : 0, isChangeIP ? 1 : 0);
   for (auto& a : attempts_) a->close();
   attempts_.clear();
@@ -86,7 +84,7 @@ void DRXTcpEngine::StartAttempt() {
     auto* config = DrxGlobals::shared().configModule;
     if (testServer_ && config && config->GetSsoServer(&addr.ip, &addr.port, &protocol)) {
       addr.protocol = static_cast<uint8_t>(protocol);
-      DRX_LOG(1, kTag, "load sso ip and port from sso_config.txt ok!");
+      DRX_LOG(1, kDrxTagNetwork, "load sso ip and port from sso_config.txt ok!");
     } else if (!lists || !lists->GetAddressAndRecordIt_Tcp(&addr)) {
       return;
     }
@@ -94,7 +92,7 @@ void DRXTcpEngine::StartAttempt() {
     const int32_t connId = ++connNum_;
     auto conn = DRXTcpConnection::create(connId, this);
     conn->setProtocol(addr.protocol);
-    DRX_LOG(1, kTag, "## [conn begin] TCP Connecting to sso(i=%d),%s:%d-%s, nettype:%d", connId,
+    DRX_LOG(1, kDrxTagNetwork, "## [conn begin] TCP Connecting to sso(i=%d),%s:%d-%s, nettype:%d", connId,
             addr.ip.c_str(), addr.port, isWifi_ ? "wifi" : "xg", networkType());
     if (conn->connect(addr.ip, addr.port, DrxConnectTimeout(connId, addr.connTimeout, isWifi_))) {
       attempts_.push_back(conn);
@@ -107,7 +105,7 @@ void DRXTcpEngine::StartAttempt() {
 
 void DRXTcpEngine::EndIfNoAttemptLeft() {
   if (!attempts_.empty() || conn_) return;
-  DRX_LOG(1, kTag, "## [conn end] TCP Connect fail, tried:%d", attemptsStarted_);
+  DRX_LOG(1, kDrxTagNetwork, "## [conn end] TCP Connect fail, tried:%d", attemptsStarted_);
   if (event_) event_->onConnectEnd(false);
 }
 
@@ -129,7 +127,7 @@ void DRXTcpEngine::onTcpConnected(DRXTcpConnection& conn) {
   const DRXParamMgr& p = DrxCurrentParams();
   conn_->setPing([this](int32_t* seq) { return BuildPing(seq); }, p.pingTimeout,
                  p.pingBlockCheckTimeout);
-  DRX_LOG(1, kTag, "## [conn end] TCP Connect ok,%s:%d, cost:%lld", conn.ip().c_str(), conn.port(),
+  DRX_LOG(1, kDrxTagNetwork, "## [conn end] TCP Connect ok,%s:%d, cost:%lld", conn.ip().c_str(), conn.port(),
           static_cast<long long>(conn.connectCostMs()));
   if (event_) event_->onConnectEnd(true);
   if (conn_.get() != &conn) return;  // dropped by the receiver
@@ -143,7 +141,7 @@ void DRXTcpEngine::onTcpConnectFailed(DRXTcpConnection& conn, const std::string&
   if (it == attempts_.end()) return;
   std::shared_ptr<DRXTcpConnection> keep = *it;
   attempts_.erase(it);
-  DRX_LOG(1, kTag, "(%d)connect fail,%s:%d - %s", conn.connId(), conn.ip().c_str(), conn.port(),
+  DRX_LOG(1, kDrxTagNetwork, "(%d)connect fail,%s:%d - %s", conn.connId(), conn.ip().c_str(), conn.port(),
           error.c_str());
   connLog_.push_back({conn.connId(), conn.ip(), conn.port(), false, conn.connectCostMs()});
   if (auto* lists = DrxGlobals::shared().serverList; lists && !testServer_) {

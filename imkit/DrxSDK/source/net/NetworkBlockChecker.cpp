@@ -11,7 +11,6 @@
 #include "imkit/DrxSDK/source/net/SsoHeartbeat.h"
 
 namespace {
-constexpr const char* kTag = "@XX";
 }
 
 NetworkBlockChecker::NetworkBlockChecker(DRXPacketModule* packets,
@@ -31,7 +30,7 @@ void NetworkBlockChecker::SwitchThunk(void* self) {
 
 void NetworkBlockChecker::doCheck() {
   if (checkSeq_ > 0) return;
-  DRX_LOG(1, kTag, "tcp block check ...");
+  DRX_LOG(1, kDrxTagGeneral, "tcp block check ...");
   checkSeq_ = NetSeqIdMgr::shared().NextNetSeq();
   switchTimer_ = std::make_unique<CDRXTimer>();
   switchTimer_->Start(false, &switchCallback_, kSwitchSeconds);
@@ -52,19 +51,19 @@ void NetworkBlockChecker::onResponse(const CNetworkResponseSO& response) {
   checkTimer_.reset();
   switchTimer_.reset();
   checkSeq_ = 0;
-  DRX_LOG(1, kTag, "tcp block check: no block");
+  DRX_LOG(1, kDrxTagGeneral, "tcp block check: no block");
   if (result_) result_->onDRXNetworkBlockCheckResult(false);
 }
 
 void NetworkBlockChecker::onCheckTimeout() {
   if (checkSeq_ == 0) return;
-  DRX_LOG(1, kTag, "tcp block check: blocked");
+  DRX_LOG(1, kDrxTagGeneral, "tcp block check: blocked");
   if (result_) result_->onDRXNetworkBlockCheckResult(true);
 }
 
 void NetworkBlockChecker::onSwitchToHttpTimeout() {
   if (!DrxCurrentParams().openQuickHttp) return;
-  DRX_LOG(1, kTag, "onSwitchToHttpTimeout");
+  DRX_LOG(1, kDrxTagGeneral, "onSwitchToHttpTimeout");
   Reset();
   if (auto* mgr = DrxGlobals::shared().networkMgr) mgr->onPacketTimeout();
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
-
 uint32_t NowSeconds() { return uint32_t(plat::Clock::current().unixMillis() / 1000); }
 
 }  // namespace
@@ -27,8 +25,8 @@ void AuthModule::loadAllUins() {
       start = comma + 1;
     }
   }
-  DRX_LOG(1, kTag, "histroy uins(%u):", unsigned(historyUins_.size()));
-  for (const std::string& uin : historyUins_) DRX_LOG(1, kTag, "%s", uin.c_str());
+  DRX_LOG(1, kDrxTagGeneral, "histroy uins(%u):", unsigned(historyUins_.size()));
+  for (const std::string& uin : historyUins_) DRX_LOG(1, kDrxTagGeneral, "%s", uin.c_str());
 }
 
 void AuthModule::Replace(const std::string& uin, SigInfo info) {
@@ -55,7 +53,7 @@ void AuthModule::notifyRefreshSigs(const std::string& uin, const std::string& a2
   auto it = sigs_.find(uin);
   if (it != sigs_.end() && it->second.refreshTime != 0 &&
       now - it->second.refreshTime < kRefreshInterval) {
-    DRX_LOG(1, kTag, "not refresh");
+    DRX_LOG(1, kDrxTagGeneral, "not refresh");
     return;
   }
   const std::string ksid = it != sigs_.end() ? it->second.ksid : std::string();

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kTag = "@XX";
 constexpr const char* kListTag = "@SL";
 constexpr const char* kMarkerError = "invalid p  push pkg";
 // The server-list request's field 2.
@@ -49,7 +48,7 @@ std::atomic<int32_t>& Environment() {
   return env;
 }
 
-int64_t NowSeconds() { return plat::Clock::current().unixMillis() / 1000; }
+int64_t ConfigNowSeconds() { return plat::Clock::current().unixMillis() / 1000; }
 
 std::string Trim(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -103,7 +102,7 @@ bool CConfigModule::ReadSsoConfigFile() {
   const std::string path = DRXFileUtil::GetSsoConfigPath();
   if (!plat::FileManager::fileExists(path)) return false;
   if (AccessEnvironment() != kAccessTestEnvironment) {
-    DRX_LOG(2, kTag, "sso_config.txt ignored: not the test environment");
+    DRX_LOG(2, kDrxTagGeneral, "sso_config.txt ignored: not the test environment");
     return false;
   }
   std::string text;
@@ -208,7 +207,7 @@ void CConfigModule::RequestHttpServerList(int32_t type) {
   auto* lists = DrxGlobals::shared().serverList;
   if (type == kFetchOnConnect && lists && lists->IsServerListUpdated()) return;
   if (type == kFetchOnConnectFail) {
-    const int64_t now = NowSeconds();
+    const int64_t now = ConfigNowSeconds();
     const int64_t last = lastFailFetchTime().load();
     if (last != 0 && now - last < kFailFetchInterval) return;
     lastFailFetchTime().store(now);

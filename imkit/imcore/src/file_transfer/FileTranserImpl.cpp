@@ -19,7 +19,6 @@
 namespace imcore {
 
 using filetrans::FileUpCallBack;
-using filetrans::PicUpCallBack;
 using filetrans::TaskIdSlot;
 using filetrans::TransCallbackBase;
 using filetrans::VideoUpCallBack;
@@ -140,7 +139,7 @@ bool FileTranserImpl::Upload(TransFileType type, const Msg& msg, const pb::Msg_E
                              int32_t elemIndex, FileTransSuccFn onSucc, FileTransErrFn onErr) {
   switch (type) {
     case kTransFilePic: {
-      auto* callback = new PicUpCallBack(identifier_, msg, elemIndex, onSucc, onErr);
+      auto* callback = new filetrans::PicUpCallBack(identifier_, msg, elemIndex, onSucc, onErr);
       TaskIdSlot slot = callback->task_id();
       const int32_t level = elem.has_image() ? elem.image().level() : 0;
       openbdh::BdhMgr* bdh = TransferOf(identifier_);

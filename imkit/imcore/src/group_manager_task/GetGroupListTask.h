@@ -13,16 +13,10 @@
 #include <vector>
 
 #include "imkit/imcore/src/Task.h"
+#include "imkit/imcore/src/group_manager_proto/GroupCallbacks.h"
 #include "imkit/imcore/src/group_manager_task/GroupListItem.h"
 
 namespace imcore {
-
-class IGroupListCallback {
- public:
-  virtual ~IGroupListCallback() = default;
-  virtual void OnSuccess(const std::vector<GroupListItem>& groups) = 0;
-  virtual void OnError(int code, const std::string& text) = 0;
-};
 
 class GetGroupListTask : public IMCoreTask {
  public:

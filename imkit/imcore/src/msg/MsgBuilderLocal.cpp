@@ -70,8 +70,6 @@ enum : uint32_t {
 constexpr uint32_t kPushTypeOne = 1;
 constexpr uint64_t kRecentContactC2C = 1;
 
-unsigned long long Ull(uint64_t v) { return static_cast<unsigned long long>(v); }
-
 const std::string* Lookup(const UserMap& users, uint64_t tinyId) {
   auto it = users.find(tinyId);
   return it == users.end() ? nullptr : &it->second.identifier;

@@ -1,3 +1,4 @@
+#include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/msg_cache/MsgCache.h"
 
 #include <utility>
@@ -18,9 +19,6 @@ constexpr size_t kNotFound = static_cast<size_t>(-1);
 // An own message and its copy whose times are this far apart or closer are
 // one entry.
 constexpr int64_t kSameOwnMsgWindow = 10;
-
-unsigned long long Ull(uint64_t v) { return static_cast<unsigned long long>(v); }
-unsigned long long Ull(int64_t v) { return static_cast<unsigned long long>(v); }
 
 std::string ServerForm(const MsgBuilder& builder, const MsgNode& node) {
   corvane::im::im_service::msg_common::Msg wire;

@@ -21,10 +21,6 @@ namespace {
 
 inline constexpr uint32_t kSubTypeLocal20 = 20;
 
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
-
 }  // namespace
 
 bool IsLocalMsgSubtype(uint32_t subType) {

@@ -22,12 +22,6 @@ namespace imcore {
 
 namespace {
 
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
-
-MsgManager* ManagerOf(const std::string& identifier) { return UserOf(identifier)->GetMsgManager(); }
-
 // The message cache's orders, newest first: groups by seq, time, rand;
 // other conversations by time, rand, seq.
 // The keys are read once per message: the core may re-stamp a node while

@@ -5,19 +5,9 @@
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 namespace imcore {
-
-namespace {
-
-inline constexpr int kErrParse = 6001;
-inline constexpr const char* kTextParse = "parse rsp failed";
-
-MsgManager* ManagerOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier)->GetMsgManager();
-}
-
-}  // namespace
 
 LongPollingTask::LongPollingTask(std::string owner, std::string groupId, std::string firstCookie)
     : IMCoreTask(owner), cookie(std::move(firstCookie)), group_id(std::move(groupId)), sso(owner) {}
@@ -32,7 +22,7 @@ int LongPollingTask::run() {
       sso.Reset();
       if (!request.SerializeToString(&sso.request_body)) {
         error_code = kErrParse;
-        error_text = kTextParse;
+        error_text = kTextParseRspFailed;
         return Finish();
       }
       sso.command = kCmdLongPollingGetMsg;
@@ -55,7 +45,7 @@ int LongPollingTask::run() {
         IMCORE_LOGE("ApiCall(%s) done ParseFromArray failed", sso.command.c_str());
         IMCORE_LOGD("parse RspBody error!buf:%s", BytesToHexString(sso.reply_body).c_str());
         error_code = kErrParse;
-        error_text = kTextParse;
+        error_text = kTextParseRspFailed;
         return Finish();
       }
       IMCORE_LOGD("cmd: %s|rsp: %s", sso.command.c_str(), BytesToHexString(sso.reply_body).c_str());

@@ -11,7 +11,9 @@
 
 namespace imcore {
 
-namespace {
+// Named rather than anonymous: the key sets, members of a class with
+// external linkage, hold these types.
+namespace dupcache {
 
 enum class KeyOrder { GroupSelf, C2CSelf, Other };
 
@@ -23,7 +25,10 @@ auto Identity(const MsgDupKey& k, KeyOrder order) {
   return std::make_tuple(static_cast<int32_t>(k.type), k.is_self, k.rand, seq, k.sid);
 }
 
-}  // namespace
+}  // namespace dupcache
+
+using dupcache::Identity;
+using dupcache::KeyOrder;
 
 class MsgDupCache::KeySet {
  public:

@@ -1,6 +1,8 @@
 // Error pairs that the send path reports itself, and its commands.
 #pragma once
 
+#include "imkit/imcore/src/pbgen/CmdResult.h"
+
 namespace imcore {
 
 inline constexpr const char* kCmdC2CMsgSend = "im_open_msg.msg_send";
@@ -13,7 +15,6 @@ inline constexpr int kErrSendConversation = 6004;
 inline constexpr int kErrSendToUser = 6011;
 inline constexpr int kErrSendTooMany = 6017;
 inline constexpr int kErrSendExpiredSession = 6020;
-inline constexpr const char* kTextParseResponseFailed = "parse response failed";
 inline constexpr const char* kTextSerializeReqFailed = "serialize req failed";
 inline constexpr const char* kTextCheckDetail = "Check detail error info";
 inline constexpr const char* kTextInvalidConversation = "invalid conversation";

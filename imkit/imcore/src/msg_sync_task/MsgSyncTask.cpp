@@ -26,10 +26,6 @@ namespace {
 
 namespace msg_common = corvane::im::im_service::msg_common;
 
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
-
 // Notices the server must forget once delivered.
 bool NeedsRemoval(uint32_t messageType, uint32_t subType) {
   switch (subType) {

@@ -17,6 +17,12 @@ namespace imcore {
 
 // Code of a reply body that does not parse.
 inline constexpr uint32_t kCmdReplyParseFailed = 6001;
+// The same code where a request or reply cannot be serialised or parsed.
+inline constexpr int kErrParse = 6001;
+// The texts that go with it, by the reader that failed.
+inline constexpr const char* kTextParseResponseFailed = "parse response failed";
+inline constexpr const char* kTextParseRespFailed = "parse resp failed";
+inline constexpr const char* kTextParseRspFailed = "parse rsp failed";
 
 struct CmdResult {
   uint32_t code = 0;

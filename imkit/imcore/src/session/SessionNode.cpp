@@ -14,14 +14,6 @@
 
 namespace imcore {
 
-namespace {
-
-MsgManager* ManagerOf(const std::string& owner) {
-  return IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
-}
-
-}  // namespace
-
 SessionNode::SessionNode(std::string owner, int type, std::string sid)
     : type_(type), sid_(std::move(sid)), cache_(owner, type), owner_(std::move(owner)) {
   record_.set_type(type_);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kZeroBytes("s\0ig", 4);
+const std::string kFriendZeroBytes("s\0ig", 4);
 
 imcore::FriendProfile SampleProfile() {
   imcore::FriendProfile p;
@@ -18,14 +18,14 @@ imcore::FriendProfile SampleProfile() {
   p.allowType = "AllowType_Type_NeedConfirm";
   p.faceURL = "http://f/a.png";
   p.friendGroups = {"classmates", "teachers"};
-  p.selfSignature = kZeroBytes;
+  p.selfSignature = kFriendZeroBytes;
   p.remark = "from class";
   p.addWording = "hi";
   p.addSource = "AddSource_Type_Search";
   p.responseAction = "Response_Action_Agree";
   p.resultCode = 0;
   p.tinyId = 144115;
-  p.customInfo = {{"Tag_Profile_Custom_Z", kZeroBytes}, {"Tag_Profile_Custom_A", "1"}};
+  p.customInfo = {{"Tag_Profile_Custom_Z", kFriendZeroBytes}, {"Tag_Profile_Custom_A", "1"}};
   return p;
 }
 
@@ -48,13 +48,13 @@ TEST(ZELUserProfile, FillsEveryFieldFromTheCore) {
   EXPECT_EQ(profile.nickname, "Alice");
   EXPECT_EQ(profile.faceURL, "http://f/a.png");
   EXPECT_EQ(profile.remark, "from class");
-  EXPECT_EQ(profile.selfSignature, kZeroBytes) << "data keeps every byte";
+  EXPECT_EQ(profile.selfSignature, kFriendZeroBytes) << "data keeps every byte";
   EXPECT_EQ(profile.allowType, 1);
   EXPECT_EQ(profile.friendGroups, (std::vector<std::string>{"classmates", "teachers"}));
   ASSERT_TRUE(profile.customInfo.has_value());
   ASSERT_EQ(profile.customInfo->size(), 2u);
   EXPECT_EQ(profile.customInfo->begin()->first, "Tag_Profile_Custom_A") << "the map's order";
-  EXPECT_EQ(profile.customInfo->at("Tag_Profile_Custom_Z"), kZeroBytes);
+  EXPECT_EQ(profile.customInfo->at("Tag_Profile_Custom_Z"), kFriendZeroBytes);
   EXPECT_EQ(profile.description(),
             "ZELUserProfile:identifier=alice nickname=Alice remark=from class allowType=1 "
             "faceURL=http://f/a.png");
@@ -115,7 +115,7 @@ TEST(ZELUserProfile, ArchivesEveryFieldAndLeavesNilOut) {
   ZELUserProfile back;
   ASSERT_TRUE(back.initWithCoder(archive));
   EXPECT_EQ(back.toDictionary(), profile.toDictionary());
-  EXPECT_EQ(back.selfSignature, kZeroBytes);
+  EXPECT_EQ(back.selfSignature, kFriendZeroBytes);
   EXPECT_EQ(back.customInfo, profile.customInfo);
   EXPECT_EQ(back.friendGroups, profile.friendGroups);
 
@@ -177,7 +177,7 @@ TEST(ZELFriendFutureItem, ArchivesItsProfileNested) {
   ZELFriendFutureItem back;
   ASSERT_TRUE(back.initWithCoder(archive));
   ASSERT_NE(back.profile, nullptr);
-  EXPECT_EQ(back.profile->selfSignature, kZeroBytes);
+  EXPECT_EQ(back.profile->selfSignature, kFriendZeroBytes);
   EXPECT_EQ(back.recommendTags, item.recommendTags);
   EXPECT_FALSE(back.addSource.has_value());
   EXPECT_EQ(back.description(), item.description());

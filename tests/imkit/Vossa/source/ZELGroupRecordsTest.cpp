@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kZeroBytes("a\0b\0", 4);
+const std::string kGroupZeroBytes("a\0b\0", 4);
 
 imcore::GroupDetailInfo SampleDetail() {
   imcore::GroupDetailInfo d;
@@ -34,7 +34,7 @@ imcore::GroupDetailInfo SampleDetail() {
   d.onlineMemberNum = 16;
   d.isMemberVisible = 1;
   d.isSearchable = 2;
-  d.customInfo = {{"Tag_A", kZeroBytes}, {"Tag_B", ""}};
+  d.customInfo = {{"Tag_A", kGroupZeroBytes}, {"Tag_B", ""}};
   return d;
 }
 
@@ -60,7 +60,7 @@ TEST(ZELGroupInfo, DetailFillsEveryFieldAndLeavesSelfInfoNil) {
   EXPECT_EQ(info.selfInfo, nullptr);
   ASSERT_TRUE(info.customInfo.has_value());
   ASSERT_EQ(info.customInfo->size(), 2u);
-  EXPECT_EQ(info.customInfo->at("Tag_A"), kZeroBytes) << "zero bytes are kept";
+  EXPECT_EQ(info.customInfo->at("Tag_A"), kGroupZeroBytes) << "zero bytes are kept";
   EXPECT_EQ(info.customInfo->at("Tag_A").size(), 4u);
   EXPECT_EQ(info.customInfo->at("Tag_B"), "");
 }
@@ -161,7 +161,7 @@ TEST(ZELGroupMemberInfo, CoreMemberFillsAllButTimes) {
   core.role = 300;
   core.extra = 77;
   core.nameCard = "card";
-  core.customInfo = {{"Tag_X", kZeroBytes}};
+  core.customInfo = {{"Tag_X", kGroupZeroBytes}};
   ZELGroupMemberInfo member;
   EXPECT_EQ(member.initWithIMCore(core), 0);
   EXPECT_EQ(member.member, "m1");
@@ -170,7 +170,7 @@ TEST(ZELGroupMemberInfo, CoreMemberFillsAllButTimes) {
   EXPECT_EQ(member.joinTime, 0);
   EXPECT_EQ(member.silentUntil, 0u);
   ASSERT_TRUE(member.customInfo.has_value());
-  EXPECT_EQ(member.customInfo->at("Tag_X"), kZeroBytes);
+  EXPECT_EQ(member.customInfo->at("Tag_X"), kGroupZeroBytes);
 
   ZELGroupMemberInfo none;
   none.initWithIMCore(imcore::NewGroupMemberInfo{});
@@ -193,7 +193,7 @@ TEST(ZELGroupRecords, CreationAndPendencyRecordsArchiveEveryField) {
   create.setAddOpt = true;
   create.addOpt = 3;
   create.maxMemberNum = 200;
-  create.customInfo = std::map<std::string, std::string>{{"Tag_C", kZeroBytes}};
+  create.customInfo = std::map<std::string, std::string>{{"Tag_C", kGroupZeroBytes}};
   auto m = std::make_shared<ZELCreateGroupMemberInfo>();
   m->member = "u1";
   m->role = 300;
@@ -225,7 +225,7 @@ TEST(ZELGroupRecords, CreationAndPendencyRecordsArchiveEveryField) {
   core.handleResult = 3;
   core.requestMsg = "let me in";
   core.handledMsg = "";
-  core.auth = kZeroBytes;
+  core.auth = kGroupZeroBytes;
   core.selfIdentifier = "b";
   ZELGroupPendencyItem item;
   item.fillFromIMCore(core);
@@ -234,7 +234,7 @@ TEST(ZELGroupRecords, CreationAndPendencyRecordsArchiveEveryField) {
   ZELGroupPendencyItem itemBack;
   ASSERT_TRUE(itemBack.initWithCoder(itemArchive));
   EXPECT_EQ(itemBack.toDictionary(), item.toDictionary());
-  EXPECT_EQ(itemBack.auth, kZeroBytes);
+  EXPECT_EQ(itemBack.auth, kGroupZeroBytes);
   EXPECT_EQ(itemBack.addTime, 1234567890123ull);
   EXPECT_EQ(itemBack.handledMsg, "") << "empty, not nil";
 

@@ -7,24 +7,21 @@
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "platform/BuildSettings.h"
 #include "ssolist_win.pb.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace imcore::testing {
 namespace {
 
 namespace mobroute = corvane_win::im::velquin::mobroute;
 
-std::string bytes(std::initializer_list<int> list) {
-  std::string out;
-  for (int b : list) out.push_back(static_cast<char>(b));
-  return out;
-}
+using improto_test::bytesOf;
 
 std::string package(const std::string& body) {
-  std::string pkg = bytes({0x02});
+  std::string pkg = bytesOf({0x02});
   const uint32_t n = static_cast<uint32_t>(body.size() + 14);
   for (int i = 3; i >= 0; --i) pkg.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
-  pkg += bytes({0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x09});
-  return pkg + body + bytes({0x03});
+  pkg += bytesOf({0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x09});
+  return pkg + body + bytesOf({0x03});
 }
 
 SsoListKey key() {
@@ -47,7 +44,7 @@ class SsoListContextTest : public CoreTest {
 
 // 02, length 14, version 1, command 2, sequence 7, no body, 03.
 const std::string kEmptyPackage =
-    bytes({0x02, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x07, 0x03});
+    bytesOf({0x02, 0x00, 0x00, 0x00, 0x0E, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x07, 0x03});
 
 TEST_F(SsoListContextTest, FourteenBytePackagePassesTheFramingAndYieldsNothing) {
   EXPECT_TRUE(ctx().ParseSsoList(kEmptyPackage).empty());
@@ -61,10 +58,10 @@ TEST_F(SsoListContextTest, EachFramingFailureHasItsOwnText) {
     const char* text;
   } cases[] = {
       {kEmptyPackage.substr(0, 13), "parse mobroute push pkg failed"},
-      {bytes({0x03}) + kEmptyPackage.substr(1), "invalid mobroute push pkg"},
-      {kEmptyPackage.substr(0, 13) + bytes({0x02}), "invalid mobroute push pkg"},
+      {bytesOf({0x03}) + kEmptyPackage.substr(1), "invalid mobroute push pkg"},
+      {kEmptyPackage.substr(0, 13) + bytesOf({0x02}), "invalid mobroute push pkg"},
       // The length field says 14 while the package holds 15 bytes.
-      {kEmptyPackage.substr(0, 13) + bytes({0x00, 0x03}), "invalid len|body: 14|pkg: 15"},
+      {kEmptyPackage.substr(0, 13) + bytesOf({0x00, 0x03}), "invalid len|body: 14|pkg: 15"},
   };
   for (const auto& c : cases) {
     const size_t before = Logged(c.text);

@@ -23,6 +23,10 @@
 
 namespace imcore::testing {
 
+// Peers of the tests' conversations.
+inline constexpr uint64_t kBobTinyId = 2002;
+inline constexpr uint64_t kCarolTinyId = 3003;
+
 // Real-time bound for waiting on work that other threads deliver.
 inline constexpr std::chrono::seconds kWaitLimit{20};
 

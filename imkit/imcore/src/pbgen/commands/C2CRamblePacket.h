@@ -17,7 +17,6 @@
 namespace imcore {
 
 inline constexpr const char* kCmdC2CRamble = "im_open_msg.c2cramble";
-inline constexpr const char* kTextParseResponseFailed = "parse response failed";
 
 // [u32 BE len(header)][u32 BE len(body)][header][body].
 std::string BuildC2CRamblePacket(std::string_view header, std::string_view body);

@@ -30,12 +30,11 @@ using pathtest::RecordingCallback;
 using pathtest::ReplyFrame;
 using pathtest::TestLink;
 
-constexpr const char* kAccount = "10001";
-constexpr const char* kCmd = "im_open_msg.msg_send";
+using pathtest::kAccount;
+using pathtest::kCmd;
+using pathtest::Seq;
 const std::string kSessionKey = "0123456789abcdef";
 const std::string kD2 = "d2-ticket";
-
-int32_t Seq(int n) { return NetSeqIdMgr::shared().GetFirstAppSeq() + n; }
 
 struct Sent {
   int32_t seq = 0;

@@ -22,10 +22,9 @@
 
 namespace {
 
-constexpr const char* kAccount = "10001";
-constexpr const char* kCmd = "im_open_msg.msg_send";
-
-int32_t Seq(int n) { return NetSeqIdMgr::shared().GetFirstAppSeq() + n; }
+using pathtest::kAccount;
+using pathtest::kCmd;
+using pathtest::Seq;
 
 class PacketWireTest : public ::testing::Test {
  protected:

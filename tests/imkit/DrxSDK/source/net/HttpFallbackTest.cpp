@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kCmd = "ConfigService.ClientReq";
+constexpr const char* kConfigCmd = "ConfigService.ClientReq";
 
 class HttpFallbackTest : public ::testing::Test, public connmgrtest::ConnMgrFixture {
  protected:
@@ -22,7 +22,7 @@ class HttpFallbackTest : public ::testing::Test, public connmgrtest::ConnMgrFixt
     params.tcpCheckOkKeepTime = 10;
     Start(connmgrtest::NetworkStatus::ReachableViaWiFi);
     ASSERT_TRUE(serverUp);
-    server.setReply(kCmd, testnet::SsoReply{0, "", "answer", "", false});
+    server.setReply(kConfigCmd, testnet::SsoReply{0, "", "answer", "", false});
     // The server lists name the access point; no test server.
     Json::Value tcp(Json::arrayValue), entry(Json::objectValue);
     entry["ip"] = "127.0.0.1";
@@ -46,7 +46,7 @@ class HttpFallbackTest : public ::testing::Test, public connmgrtest::ConnMgrFixt
   int32_t Send() {
     const int32_t seq = NetSeqIdMgr::shared().GetFirstAppSeq() + ++sent_;
     CNetworkRequestSO request;
-    request.event = CNetworkEvent(kCmd, CAccountUin(20, "10001"), "ask");
+    request.event = CNetworkEvent(kConfigCmd, CAccountUin(20, "10001"), "ask");
     request.seq = seq;
     OnDrxThread([&] { packets->DrxSendPacket(request, false); });
     return seq;
@@ -54,9 +54,9 @@ class HttpFallbackTest : public ::testing::Test, public connmgrtest::ConnMgrFixt
   std::optional<testnet::SsoRequestRecord> Arrived(int32_t seq) {
     for (size_t i = 0; i < 200; ++i) {
       for (const auto& r : server.requests()) {
-        if (r.command == kCmd && r.sequence == uint32_t(seq)) return r;
+        if (r.command == kConfigCmd && r.sequence == uint32_t(seq)) return r;
       }
-      server.waitForRequest(kCmd, server.requestCount(), std::chrono::milliseconds(50));
+      server.waitForRequest(kConfigCmd, server.requestCount(), std::chrono::milliseconds(50));
     }
     return std::nullopt;
   }

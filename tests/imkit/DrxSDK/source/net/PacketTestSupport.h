@@ -16,6 +16,7 @@
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxRunloop.h"
 #include "imkit/DrxSDK/source/DrxSDKCallbackProtocol.h"
+#include "imkit/DrxSDK/source/NetSeqIdMgr.h"
 #include "imkit/DrxSDK/source/base/DRXCCrypt.h"
 #include "imkit/DrxSDK/source/base/DRXKeySettings.h"
 #include "imkit/DrxSDK/source/net/CResponseBase.h"
@@ -32,6 +33,13 @@
 namespace pathtest {
 
 constexpr auto kWait = std::chrono::seconds(10);
+
+// The account and command the packet tests send as.
+inline constexpr const char* kAccount = "10001";
+inline constexpr const char* kCmd = "im_open_msg.msg_send";
+
+// The n-th application sequence number after the first one of this process.
+inline int32_t Seq(int n) { return NetSeqIdMgr::shared().GetFirstAppSeq() + n; }
 
 // Records every callback with the thread it arrived on.
 class RecordingCallback : public DrxSDKCallbackProtocol {

@@ -5,14 +5,11 @@
 #include "monitor.pb.h"
 #include "ssolist.pb.h"
 #include "ssolist_win.pb.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-  std::string out;
-  for (int b : list) out.push_back(static_cast<char>(b));
-  return out;
-}
+using improto_test::bytesOf;
 
 namespace mobroute = corvane::im::velquin::mobroute;
 
@@ -23,7 +20,7 @@ TEST(MobRouteSchema, ListEncodesFieldByField) {
   tcp->set_str_ip("1.2.3.4");
   tcp->set_uint32_port(8080);
   // 08 01 | 12 0C { 0A 07 "1.2.3.4" 10 90 3F }
-  const std::string golden = bytes({0x08, 0x01, 0x12, 0x0C, 0x0A, 0x07, 0x31, 0x2E, 0x32, 0x2E,
+  const std::string golden = bytesOf({0x08, 0x01, 0x12, 0x0C, 0x0A, 0x07, 0x31, 0x2E, 0x32, 0x2E,
                                     0x33, 0x2E, 0x34, 0x10, 0x90, 0x3F});
   EXPECT_EQ(list.SerializeAsString(), golden);
 
@@ -37,7 +34,7 @@ TEST(MobRouteSchema, ListEncodesFieldByField) {
 TEST(MobRouteSchema, RequiredFieldsAreChecked) {
   mobroute::MobRouteSSOList list;
   EXPECT_FALSE(list.ParseFromString(""));  // no timeout
-  EXPECT_FALSE(list.ParseFromString(bytes({0x08, 0x01, 0x12, 0x02, 0x10, 0x01})));  // no address
+  EXPECT_FALSE(list.ParseFromString(bytesOf({0x08, 0x01, 0x12, 0x02, 0x10, 0x01})));  // no address
   mobroute::MobRouteSSOListReq req;
   req.set_uint32_tag1(20);
   req.set_str_tag2("0");
@@ -58,9 +55,9 @@ TEST(MonitorSchema, RequestWithConnectionRecords) {
   conn->set_uint32_port(80);
   conn->set_int32_process_status(2);
   // 08 05 | 12 04 { 28 50 58 02 }
-  EXPECT_EQ(request.SerializeAsString(), bytes({0x08, 0x05, 0x12, 0x04, 0x28, 0x50, 0x58, 0x02}));
+  EXPECT_EQ(request.SerializeAsString(), bytesOf({0x08, 0x05, 0x12, 0x04, 0x28, 0x50, 0x58, 0x02}));
   Corvane::Yor::Monitor::Request back;
-  EXPECT_FALSE(back.ParseFromString(bytes({0x12, 0x00})));  // seq is required
+  EXPECT_FALSE(back.ParseFromString(bytesOf({0x12, 0x00})));  // seq is required
 }
 
 }  // namespace

@@ -9,14 +9,11 @@
 #include "imkit/DrxSDK/source/net/CResponseBase.h"
 #include "imkit/DrxSDK/source/net/CResponseContent.h"
 #include "imkit/DrxSDK/source/net/SsoHeartbeat.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-  std::string out;
-  for (int b : list) out.push_back(static_cast<char>(b));
-  return out;
-}
+using improto_test::bytesOf;
 
 std::string hex(const std::string& s) {
   static const char* d = "0123456789abcdef";
@@ -30,7 +27,7 @@ std::string hex(const std::string& s) {
 }
 
 // Version 8, no encryption, empty ticket, account "123" of type 20, body "AB".
-const std::string kRequestV8 = bytes({0x00, 0x00, 0x00, 0x17, 0x00, 0x00, 0x00, 0x08, 0x00,
+const std::string kRequestV8 = bytesOf({0x00, 0x00, 0x00, 0x17, 0x00, 0x00, 0x00, 0x08, 0x00,
                                       0x00, 0x00, 0x00, 0x04, 0x14, 0x00, 0x00, 0x00, 0x07,
                                       0x31, 0x32, 0x33, 0x41, 0x42});
 
@@ -55,7 +52,7 @@ TEST(CRequestBase, Version8WithEmptyTicketByteForByte) {
 
 TEST(CRequestBase, Version2000CarriesTheTicket) {
   const std::string golden =
-      bytes({0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x07, 0xD0, 0x01, 0x00, 0x00, 0x00, 0x06, 0x54,
+      bytesOf({0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x07, 0xD0, 0x01, 0x00, 0x00, 0x00, 0x06, 0x54,
              0x31, 0x00, 0x00, 0x00, 0x00, 0x05, 0x30, 0x78});
   CRequestBase frame;
   frame.setVersion(2000);
@@ -73,7 +70,7 @@ TEST(CRequestBase, Version2000CarriesTheTicket) {
 }
 
 TEST(CRequestBase, OtherVersionsCarryTheSequenceNumber) {
-  const std::string golden = bytes({0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x0A, 0x02, 0x01,
+  const std::string golden = bytesOf({0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x0A, 0x02, 0x01,
                                     0x02, 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x05, 0x39});
   CRequestBase frame;
   frame.setVersion(10);
@@ -91,7 +88,7 @@ TEST(CRequestBase, OtherVersionsCarryTheSequenceNumber) {
 
 // Head of 50 + 1 (A2) + 1 (command) + 0 (cookie) + 2 (device) + 0 (KSID) + 2
 // (extra) = 56 bytes, then the data 00 00 00 04.
-const std::string kContent = bytes({
+const std::string kContent = bytesOf({
     0x00, 0x00, 0x00, 0x38,  // head length 56
     0x00, 0x00, 0x00, 0x07,  // sequence
     0x00, 0x00, 0x05, 0x78,  // application id 1400
@@ -116,7 +113,7 @@ TEST(CRequestContent, HeadIsFiftyPlusTheSixStrings) {
   content.setCmd("c");
   content.setImei("IM");
   content.setExtra("|x");
-  content.setData(bytes({0, 0, 0, 4}));
+  content.setData(bytesOf({0, 0, 0, 4}));
   EXPECT_EQ(content.HeadLength(), 56u);
   EXPECT_EQ(hex(content.Serialize()), hex(kContent));
 
@@ -132,12 +129,12 @@ TEST(CRequestContent, HeadIsFiftyPlusTheSixStrings) {
   EXPECT_EQ(back.imei(), "IM");
   EXPECT_EQ(back.ksid(), "");
   EXPECT_EQ(back.extra(), "|x");
-  EXPECT_EQ(back.data(), bytes({0, 0, 0, 4}));
+  EXPECT_EQ(back.data(), bytesOf({0, 0, 0, 4}));
 }
 
 // Account "10001" (5 digits) and body "hello": total 14 + 5 + 5 = 24.
 const std::string kResponse =
-    bytes({0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x07, 0xD0, 0x02, 0x14, 0x00, 0x00,
+    bytesOf({0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x07, 0xD0, 0x02, 0x14, 0x00, 0x00,
            0x00, 0x09, 0x31, 0x30, 0x30, 0x30, 0x31, 0x68, 0x65, 0x6C, 0x6C, 0x6F});
 
 TEST(CResponseBase, BodyIsTotalLessFourteenLessTheAccount) {
@@ -154,7 +151,7 @@ TEST(CResponseBase, BodyIsTotalLessFourteenLessTheAccount) {
 
 // Sequence 7, return code -10000, no message, command "c", cookie "k",
 // plain data "D": head 28 + 0 + 1 + 1 = 30.
-const std::string kResponseContent = bytes({
+const std::string kResponseContent = bytesOf({
     0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x07, 0xFF, 0xFF, 0xD8, 0xF0,
     0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x05, 0x63, 0x00, 0x00, 0x00,
     0x05, 0x6B, 0x00, 0x00, 0x00, 0x00, 0x44,
@@ -183,7 +180,7 @@ TEST(CResponseContent, PlainContentByteForByte) {
 // message "ok", command "x.y", empty cookie, flag 1, then the zlib stream of
 // the text "a" (78 9C, deflate 4B 04 00, Adler-32 00 62 00 62).
 TEST(CResponseContent, DecodesACompressedResponseFromTheDocument) {
-  const std::string doc = bytes({
+  const std::string doc = bytesOf({
       0x00, 0x00, 0x00, 0x21,                          // head 28 + 2 + 3 + 0 = 33
       0x0A, 0x0B, 0x0C, 0x0D,                          // sequence
       0x00, 0x00, 0x00, 0x00,                          // return code
@@ -236,7 +233,7 @@ TEST(SsoHeartbeat, PlainFrameOfVersion2000) {
   EXPECT_EQ(content.cmd(), "Heartbeat.Alive");
   EXPECT_EQ(content.imei(), "IM");
   EXPECT_EQ(content.extra(), "|46000|I1");
-  EXPECT_EQ(content.data(), bytes({0, 0, 0, 4}));
+  EXPECT_EQ(content.data(), bytesOf({0, 0, 0, 4}));
   // The size rule of the outer frame: 18 + ticket + account + body.
   EXPECT_EQ(wire.size(), 18u + 0 + 1 + frame.body().size());
 
@@ -272,7 +269,7 @@ std::string replaced(std::string s, size_t at, std::initializer_list<int> with) 
 std::vector<BadCase> badCases() {
   std::vector<BadCase> cases = {
       {"RequestEmpty", 0, ""},
-      {"RequestTotalOnly", 0, bytes({0, 0, 0, 4})},
+      {"RequestTotalOnly", 0, bytesOf({0, 0, 0, 4})},
       {"RequestTotalLongerThanData", 0, withTotal(kRequestV8, 24)},
       {"RequestTotalShorterThanData", 0, withTotal(kRequestV8, 22)},
       {"RequestTicketPrefixBelowItself", 0, replaced(kRequestV8, 9, {0, 0, 0, 3})},
@@ -322,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SsoFrameRefused, ::testing::ValuesIn(badCases())
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CResponseContent, ZlibWithTrailingBytesFails) {
-  std::string doc = bytes({0x00, 0x00, 0x00, 0x1C, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0,
+  std::string doc = bytesOf({0x00, 0x00, 0x00, 0x1C, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0,
                            0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0x78, 0x9C, 0x4B, 0x04, 0x00, 0x00,
                            0x62, 0x00, 0x62});
   CResponseContent ok;

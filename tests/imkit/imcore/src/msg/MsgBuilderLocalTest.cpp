@@ -18,7 +18,6 @@ namespace s20 = corvane::im::im_service::msg_subtype_0x20;
 namespace s21 = corvane::im::im_service::msg_subtype_0x21;
 namespace s37 = corvane::im::im_service::msg_subtype_0x37;
 
-constexpr uint64_t kBobTinyId = 2002;
 constexpr uint64_t kAdminTinyId = 3003;
 
 class LocalMsgTest : public MsgCoreTest {

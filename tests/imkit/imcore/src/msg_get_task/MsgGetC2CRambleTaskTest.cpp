@@ -18,7 +18,6 @@ namespace {
 using improto_test::bytesFromHex;
 using improto_test::hexOf;
 
-constexpr uint64_t kBobTinyId = 2002;
 
 std::string BE32(uint32_t v) {
   std::string out;

@@ -108,4 +108,11 @@ pb::Msg Record(uint64_t seq, uint64_t rand, int64_t time, bool isSelf = false,
 // A result with one conversation (type, sid) and its messages.
 pb::SyncMsgsResult Result(int type, const std::string& sid, std::vector<pb::Msg> msgs);
 
+// The seqs of messages, in their order.
+inline std::vector<uint64_t> Seqs(const std::vector<Msg>& msgs) {
+  std::vector<uint64_t> seqs;
+  for (const Msg& msg : msgs) seqs.push_back(msg.seq());
+  return seqs;
+}
+
 }  // namespace imcore::testing

@@ -17,12 +17,6 @@
 namespace imcore::testing {
 namespace {
 
-std::vector<uint64_t> Seqs(const std::vector<Msg>& msgs) {
-  std::vector<uint64_t> seqs;
-  for (const Msg& msg : msgs) seqs.push_back(msg.seq());
-  return seqs;
-}
-
 std::vector<uint64_t> Range(uint64_t from, uint64_t downTo) {
   std::vector<uint64_t> seqs;
   for (uint64_t seq = from; seq >= downTo && seq > 0; --seq) seqs.push_back(seq);

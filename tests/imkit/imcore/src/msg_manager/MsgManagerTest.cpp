@@ -28,12 +28,6 @@ using improto_test::hexOf;
 // Wall time of the manual clock (seconds).
 constexpr uint32_t kClockStart = 1767225600;
 
-std::vector<uint64_t> Seqs(const std::vector<Msg>& msgs) {
-  std::vector<uint64_t> seqs;
-  for (const Msg& msg : msgs) seqs.push_back(msg.seq());
-  return seqs;
-}
-
 std::vector<uint64_t> StoredSeqs(MsgStore& store, int type, const std::string& sid) {
   auto session = std::make_shared<SessionNode>(kAlice, type, sid);
   std::vector<Msg> msgs;

@@ -21,7 +21,7 @@ struct ResultCase {
   const char* text;
 };
 
-const ResultCase kCases[] = {
+const ResultCase kResultCases[] = {
     {"EmptyReplyIsSuccess", "", 0, ""},
     {"ReplyWithoutRecordIsSuccess", "12 02 6F 6B", 0, ""},
     {"CodeZeroIgnoresText", "0A 05 08 00 12 01 78", 0, ""},
@@ -44,7 +44,7 @@ TEST_P(ReadCmdResult, FromTheReplyBody) {
   EXPECT_EQ(r.ok(), c.code == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Improto, ReadCmdResult, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Improto, ReadCmdResult, ::testing::ValuesIn(kResultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CmdResult, PackageLocalRecordsCarryTheirTextUnderTheirOwnName) {

@@ -39,7 +39,7 @@ std::string wire(const M& m) {
   return m.SerializeAsString();
 }
 
-const GoldenCase kCases[] = {
+const GoldenCase kGoldenCases[] = {
     {"RichTextWithOneTextElement",
      [] {
        body::MsgBody b;
@@ -406,7 +406,7 @@ TEST_P(GoldenEncoding, MatchesHandWorkedBytes) {
   EXPECT_EQ(hexOf(c.encode()), hexNorm(c.hex));
 }
 
-INSTANTIATE_TEST_SUITE_P(Improto, GoldenEncoding, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Improto, GoldenEncoding, ::testing::ValuesIn(kGoldenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,7 +17,7 @@ struct SizeCase {
   ImageSize large;
 };
 
-const SizeCase kCases[] = {
+const SizeCase kSizeCases[] = {
     {"Portrait1000x500", {1000, 500}, {396, 198}, {1000, 500}},
     {"Landscape1080x1920", {1080, 1920}, {198, 352}, {720, 1280}},
     {"CeilingOf396Point396", {1001, 500}, {397, 198}, {1001, 500}},
@@ -48,7 +48,7 @@ TEST_P(DerivedSizes, OfTheVariants) {
   EXPECT_EQ(image.large_width(), static_cast<int32_t>(c.large.width));
 }
 
-INSTANTIATE_TEST_SUITE_P(Improto, DerivedSizes, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Improto, DerivedSizes, ::testing::ValuesIn(kSizeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DerivedSizes, ZeroHeightOrWidthLeavesEverySizeAbsent) {

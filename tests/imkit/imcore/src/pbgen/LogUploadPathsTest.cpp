@@ -18,7 +18,7 @@ struct PathCase {
   std::optional<std::string> path;  // nothing: refused
 };
 
-const PathCase kCases[] = {
+const PathCase kPathCases[] = {
     {"TagAndDate", "/data/log/", "imsdk", "20240101", "/data/log/imsdk_20240101.log"},
     {"EmptyTag", "/data/log/", "", "20240101", "/data/log/_20240101.log"},
     {"TagOfLettersDigitsUnderscoreHyphen", "/l/", "Ab_9-z", "19991231", "/l/Ab_9-z_19991231.log"},
@@ -57,7 +57,7 @@ TEST_P(LogUploadPath, IsBuiltOrRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Improto, LogUploadPath, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Improto, LogUploadPath, ::testing::ValuesIn(kPathCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LogUploadPaths, EachDateInOrderRefusedOnesLeftOut) {

@@ -3,10 +3,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace improto_test {
+
+// {0x0A, 0x08} -> the bytes.
+inline std::string bytesOf(std::initializer_list<int> list) {
+  std::string out;
+  for (int b : list) out.push_back(static_cast<char>(b));
+  return out;
+}
 
 // "0A 08 12" -> the bytes; spaces are ignored.
 inline std::string bytesFromHex(std::string_view hex) {

@@ -21,7 +21,6 @@
 namespace imcore::testing {
 namespace {
 
-constexpr uint64_t kBobTinyId = 2002;
 constexpr const char* kGroupGet = "group_open_svc.group_msg_get";
 constexpr const char* kRamble = "im_open_msg.c2cramble";
 

@@ -20,7 +20,6 @@
 namespace imcore::testing {
 namespace {
 
-constexpr uint64_t kBobTinyId = 2002;
 constexpr uint32_t kTime = 1767225000;
 
 struct Outcome {

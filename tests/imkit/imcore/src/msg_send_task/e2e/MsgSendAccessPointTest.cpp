@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kC2CCmd = "im_open_msg.msg_send";
 constexpr const char* kGroupCmd = "group_open_svc.group_msg_send";
-constexpr uint64_t kBobTinyId = 2002;
 constexpr uint32_t kReplyTime = 1000;
 
 class SendAccessPointTest : public SendTest {

@@ -25,9 +25,7 @@
 namespace imcore::testing {
 namespace {
 
-constexpr uint64_t kBob = 2002;
-constexpr uint64_t kCarol = 3003;
-constexpr uint32_t kTime = 1767225000;
+constexpr uint32_t kSyncTime = 1767225000;
 constexpr const char* kRecentCmd = "Recentcontact.Get_PB";
 
 // What a recent-contact task ended with.
@@ -65,8 +63,8 @@ class LoginSyncTest : public AccessPointManagerTest {
     AccessPointManagerTest::SetUp();
     if (HasFatalFailure()) return;
     server_.addAccount({"884", 1400000001, kAlice, kAliceTinyId});
-    server_.addAccount({"884", 1400000001, "bob", kBob});
-    server_.addAccount({"884", 1400000001, "carol", kCarol});
+    server_.addAccount({"884", 1400000001, "bob", kBobTinyId});
+    server_.addAccount({"884", 1400000001, "carol", kCarolTinyId});
     InitAndLoad();
   }
   static std::string C2CMessage(uint64_t from, uint32_t seq, uint32_t subType = 0x6) {
@@ -75,7 +73,7 @@ class LoginSyncTest : public AccessPointManagerTest {
     fields.subType = subType;
     fields.seq = seq;
     fields.random = seq + 100;
-    fields.time = kTime + seq;
+    fields.time = kSyncTime + seq;
     fields.fromTinyId = from;
     fields.toTinyId = kAliceTinyId;
     fields.text = "last " + std::to_string(seq);
@@ -87,8 +85,8 @@ class LoginSyncTest : public AccessPointManagerTest {
     fields.groupSeq = groupSeq;
     fields.seq = 77;
     fields.random = groupSeq + 5;
-    fields.time = kTime + groupSeq;
-    fields.fromTinyId = kBob;
+    fields.time = kSyncTime + groupSeq;
+    fields.fromTinyId = kBobTinyId;
     fields.text = "group " + std::to_string(groupSeq);
     return testnet::buildServerMessage(fields);
   }
@@ -102,7 +100,7 @@ class LoginSyncTest : public AccessPointManagerTest {
   void StoreAsBobs(const std::string& serverMsg) {
     corvane::im::im_service::msg_common::Msg msg;
     ASSERT_TRUE(msg.ParseFromString(serverMsg));
-    pb::Msg record = user_->GetMsgBuilder()->BuildLocalPbMsg(msg, 0, Users({{kBob, "bob"}}));
+    pb::Msg record = user_->GetMsgBuilder()->BuildLocalPbMsg(msg, 0, Users({{kBobTinyId, "bob"}}));
     manager().ProcSyncMsgsResult(Result(kC2CSession, "bob", {record}), true);
     DrainIO();
     DrainMain();
@@ -143,9 +141,9 @@ class LoginSyncTest : public AccessPointManagerTest {
 };
 
 TEST_F(LoginSyncTest, TheOfflineSyncAndTheGroupListRunSideBySide) {
-  const std::string offline = C2CMessage(kBob, 21);
-  server_.queueSyncMessage(kAliceTinyId, kBob, offline);
-  Recent(kBob, offline);
+  const std::string offline = C2CMessage(kBobTinyId, 21);
+  server_.queueSyncMessage(kAliceTinyId, kBobTinyId, offline);
+  Recent(kBobTinyId, offline);
   LoginSync();
 
   std::vector<testnet::SyncRequest> syncs = server_.syncRequests();
@@ -185,9 +183,9 @@ TEST_F(LoginSyncTest, TheOfflineSyncAndTheGroupListRunSideBySide) {
 TEST_F(LoginSyncTest, ASyncAlreadyRunningEndsOnlyTheLoginSyncsOwn) {
   server_.setSyncPageSize(1);
   for (uint32_t seq = 1; seq <= 3; ++seq) {
-    server_.queueSyncMessage(kAliceTinyId, kBob, C2CMessage(kBob, seq));
+    server_.queueSyncMessage(kAliceTinyId, kBobTinyId, C2CMessage(kBobTinyId, seq));
   }
-  Recent(kCarol, C2CMessage(kCarol, 9));
+  Recent(kCarolTinyId, C2CMessage(kCarolTinyId, 9));
   // Both start from one job of the "Task" queue, the pushed sync first: it
   // holds the busy flag across its exchanges when the login sync begins.
   const std::string owner = kAlice;
@@ -224,10 +222,10 @@ TEST_F(LoginSyncTest, TheRequestNamesTheUserAndAsksForAHundred) {
 }
 
 TEST_F(LoginSyncTest, OnlyARecentLastMessageTheStoreLacksIsAdded) {
-  const std::string stored = C2CMessage(kBob, 5);
+  const std::string stored = C2CMessage(kBobTinyId, 5);
   StoreAsBobs(stored);
-  Recent(kBob, stored);
-  Recent(kCarol, C2CMessage(kCarol, 9));
+  Recent(kBobTinyId, stored);
+  Recent(kCarolTinyId, C2CMessage(kCarolTinyId, 9));
   LoginSync();
 
   ASSERT_EQ(Cached(kC2CSession, "bob").size(), 1u) << "a stored last message adds nothing";
@@ -267,7 +265,7 @@ TEST_F(LoginSyncTest, AGroupsNewLastMessageTakesTheGroupsReadSeqAsMark) {
 TEST_F(LoginSyncTest, RecentMessagesOfOtherSubTypesAreIgnored) {
   constexpr uint64_t kStranger = 7777;
   Recent(kStranger, C2CMessage(kStranger, 3, 0x17));
-  Recent(kCarol, C2CMessage(kCarol, 4, 0x20));
+  Recent(kCarolTinyId, C2CMessage(kCarolTinyId, 4, 0x20));
   LoginSync();
   EXPECT_TRUE(Cached(kC2CSession, "carol").empty());
   EXPECT_EQ(manager().GetSessionMgr()->Find(kSystemSession, ""), nullptr);
@@ -279,7 +277,7 @@ TEST_F(LoginSyncTest, RecentMessagesOfOtherSubTypesAreIgnored) {
 
 TEST_F(LoginSyncTest, WithTheSwitchOffOnlyTheRefreshIsSent) {
   ctx().SetRecentContactEnabled(false);
-  Recent(kCarol, C2CMessage(kCarol, 9));
+  Recent(kCarolTinyId, C2CMessage(kCarolTinyId, 9));
   LoginSync();
   EXPECT_TRUE(server_.recentContactRequests().empty());
   EXPECT_TRUE(Cached(kC2CSession, "carol").empty());
@@ -288,7 +286,7 @@ TEST_F(LoginSyncTest, WithTheSwitchOffOnlyTheRefreshIsSent) {
 }
 
 TEST_F(LoginSyncTest, AFailedListAppliesNothingAndStillRefreshes) {
-  Recent(kCarol, C2CMessage(kCarol, 9));
+  Recent(kCarolTinyId, C2CMessage(kCarolTinyId, 9));
   server_.setRecentContactGetFailure("FAIL", 1234, "busy", "try later");
   LoginSync();
   EXPECT_TRUE(Cached(kC2CSession, "carol").empty());
@@ -317,7 +315,7 @@ struct RecentFailure {
 class RecentFailureTest : public LoginSyncTest, public ::testing::WithParamInterface<RecentFailure> {};
 
 TEST_P(RecentFailureTest, TheTaskEndsWithTheErrorAndNoResult) {
-  Recent(kCarol, C2CMessage(kCarol, 9));
+  Recent(kCarolTinyId, C2CMessage(kCarolTinyId, 9));
   GetParam().arrange(server_);
   std::shared_ptr<RecentOutcome> out = RunRecentTask();
   EXPECT_EQ(out->code, GetParam().code);

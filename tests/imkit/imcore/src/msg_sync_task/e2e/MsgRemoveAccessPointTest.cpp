@@ -17,7 +17,6 @@
 namespace imcore::testing {
 namespace {
 
-constexpr uint64_t kBobTinyId = 2002;
 
 class RemoveAccessPointTest : public SendTest {
  protected:

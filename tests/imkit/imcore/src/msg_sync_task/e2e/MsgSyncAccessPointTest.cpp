@@ -26,7 +26,6 @@
 namespace imcore::testing {
 namespace {
 
-constexpr uint64_t kBobTinyId = 2002;
 constexpr uint64_t kCarolTinyId = 3003;
 constexpr uint64_t kDaveTinyId = 4004;
 

@@ -33,8 +33,6 @@ void PrintTo(const GroupTipsElem& tips, std::ostream* os) {
 namespace testing {
 namespace {
 
-constexpr uint64_t kBob = 2002;
-constexpr uint64_t kCarol = 3003;
 constexpr uint64_t kDave = 4004;
 constexpr uint64_t kGhost = 9009;
 constexpr uint64_t kGhost2 = 9010;
@@ -93,8 +91,8 @@ GroupTipsElem Update(int32_t type, std::vector<std::string> users) {
 NoticeCase Invited(const char* name, uint32_t subType) {
   NoticeCase c{name, subType};
   c.news.type = 1;
-  c.news.opTinyId = kBob;
-  c.news.memberTinyIds = {kCarol, kDave};
+  c.news.opTinyId = kBobTinyId;
+  c.news.memberTinyIds = {kCarolTinyId, kDave};
   c.update = Update(1, {"carol", "dave"});
   c.tips = Tips(1, "bob", {"carol", "dave"});
   return c;
@@ -104,7 +102,7 @@ NoticeCase OperatorJoined() {
   NoticeCase c{"NewsType2PutsTheOperatorFirstInTheMemberUpdate"};
   c.news.type = 2;
   c.news.opTinyId = kDave;
-  c.news.memberTinyIds = {kCarol};
+  c.news.memberTinyIds = {kCarolTinyId};
   c.update = Update(2, {"dave", "carol"});
   c.tips = Tips(2, "dave", {"carol"});
   return c;
@@ -113,7 +111,7 @@ NoticeCase OperatorJoined() {
 NoticeCase GroupDataChanged() {
   NoticeCase c{"NewsType6ReachesOnlyTheTipsListener"};
   c.news.type = 6;
-  c.news.opTinyId = kBob;
+  c.news.opTinyId = kBobTinyId;
   c.news.newName = "New name";
   c.news.newNotification = "Read the notes";
   c.tips = Tips(6, "bob", {});
@@ -124,8 +122,8 @@ NoticeCase GroupDataChanged() {
 NoticeCase MemberChanges() {
   NoticeCase c{"FieldFiveMembersFollowFieldThreeOnlyInTheTips"};
   c.news.type = 7;
-  c.news.opTinyId = kBob;
-  c.news.memberTinyIds = {kCarol};
+  c.news.opTinyId = kBobTinyId;
+  c.news.memberTinyIds = {kCarolTinyId};
   c.news.memberChanges = {{kDave, 600}, {kGhost, std::nullopt}};
   c.update = Update(7, {"carol"});
   c.update->memberChangeList = {{"dave", 600}, {"", 0}};
@@ -137,7 +135,7 @@ NoticeCase MemberChanges() {
 NoticeCase UnresolvedOwner() {
   NoticeCase c{"AnUnresolvedOwnerLeavesOnlyTheNameChange"};
   c.news.type = 6;
-  c.news.opTinyId = kBob;
+  c.news.opTinyId = kBobTinyId;
   c.news.newName = "Renamed";
   c.news.newOwnerTinyId = kGhost;
   c.tips = Tips(6, "bob", {});
@@ -158,16 +156,16 @@ NoticeCase NothingResolved() {
 NoticeCase MemberRecords() {
   NoticeCase c{"MemberRecordsFillProfilesAndMemberships"};
   c.news.type = 7;
-  c.news.opTinyId = kBob;
+  c.news.opTinyId = kBobTinyId;
   // Members' records are read for the members the news names.
-  c.news.memberTinyIds = {kCarol};
+  c.news.memberTinyIds = {kCarolTinyId};
   c.news.opInfo = testnet::GroupNewsMemberInfo{
-      kBob, 300, "Bob", "http://f/bob", "Teacher Bob", {{"Level", "1"}, {"Level", "2"}},
+      kBobTinyId, 300, "Bob", "http://f/bob", "Teacher Bob", {{"Level", "1"}, {"Level", "2"}},
       {{"Seat", "front"}}};
   c.news.changedInfos = {
-      {kCarol, 200, "Carol", "http://f/carol", "C", {{"Level", "3"}}, {}},
+      {kCarolTinyId, 200, "Carol", "http://f/carol", "C", {{"Level", "3"}}, {}},
       {kGhost, 200, "Ghost", "", "G", {}, {}},
-      {kCarol, 400, "Carol 2", "", "C2", {}, {{"Seat", "back"}}},
+      {kCarolTinyId, 400, "Carol 2", "", "C2", {}, {{"Seat", "back"}}},
   };
   c.update = Update(7, {"carol"});
   c.tips = Tips(7, "bob", {"carol"});
@@ -195,8 +193,8 @@ NoticeCase MemberRecords() {
 NoticeCase OtherSubType() {
   NoticeCase c{"OtherSubTypesReachNobody", 0x17};
   c.news.type = 1;
-  c.news.opTinyId = kBob;
-  c.news.memberTinyIds = {kCarol};
+  c.news.opTinyId = kBobTinyId;
+  c.news.memberTinyIds = {kCarolTinyId};
   return c;
 }
 
@@ -212,8 +210,8 @@ class OnlineNoticeTest : public AccessPointManagerTest,
   void SetUp() override {
     AccessPointManagerTest::SetUp();
     if (HasFatalFailure()) return;
-    server_.addAccount({"884", 1400000001, "bob", kBob});
-    server_.addAccount({"884", 1400000001, "carol", kCarol});
+    server_.addAccount({"884", 1400000001, "bob", kBobTinyId});
+    server_.addAccount({"884", 1400000001, "carol", kCarolTinyId});
     server_.addAccount({"884", 1400000001, "dave", kDave});
     // A push reaches only connections the access point has accepted.
     ASSERT_TRUE(PollUntil([this] { return server_.openConnections() > 0; }));
@@ -229,7 +227,7 @@ class OnlineNoticeTest : public AccessPointManagerTest,
     fields.groupId = kGroup;
     fields.groupName = kGroupName;
     fields.groupSeq = 40;
-    fields.fromTinyId = kBob;
+    fields.fromTinyId = kBobTinyId;
     fields.content = c.garbledContent.empty() ? testnet::groupNewsContent(c.news) : c.garbledContent;
     ASSERT_EQ(server_.pushMessage(testnet::buildServerMessage(fields), "ack"), 1u);
     std::optional<ReceivedPush> push = ap_->NextPush();

@@ -27,7 +27,6 @@
 namespace imcore::testing {
 namespace {
 
-constexpr uint64_t kBob = 2002;
 constexpr uint32_t kNow = 1767225000;
 
 // Every handler kind in one recorder: how often it was called, with what,
@@ -62,7 +61,7 @@ class SessionOperationsTest : public AccessPointManagerTest {
   void SetUp() override {
     AccessPointManagerTest::SetUp();
     if (HasFatalFailure()) return;
-    server_.addAccount({"884", 1400000001, "bob", kBob});
+    server_.addAccount({"884", 1400000001, "bob", kBobTinyId});
     clock_->setWallTime(plat::WallTime(std::chrono::seconds(kNow)));
     // The send task takes a user with a login signature as signed in.
     user_->set_a2("a2");
@@ -297,7 +296,7 @@ TEST_F(SessionOperationsTest, ReadingAOneToOneConversationZeroesItAndReportsTheS
   ASSERT_TRUE(WaitForMarks([this] { return server_.c2cReadMarks().size(); }, 1));
   std::vector<testnet::ReadMark> marks = server_.c2cReadMarks();
   ASSERT_EQ(marks.size(), 1u);
-  EXPECT_EQ(marks[0].peerTinyId, kBob);
+  EXPECT_EQ(marks[0].peerTinyId, kBobTinyId);
   EXPECT_EQ(marks[0].readTime, kNow);
 }
 
