@@ -52,7 +52,7 @@ TEST(HexDumpTest, DumpsAtMostTheFirst16128Bytes) {
   ASSERT_EQ(lines.size(), 1008u);
   for (const std::string& line : lines) ASSERT_EQ(line.size(), 65u);
   EXPECT_EQ(lines.back().substr(0, 8), "0x3ef0: ");
-  // Offsets past 0xffff still fit the line: exactly 16128 fills 1008 lines.
+  // Exactly 16128 bytes fill the 1008 lines.
   EXPECT_EQ(openbdh::hexDump(std::string(16128, 'z')).size(), 1008u * 65u);
 }
 

@@ -16,7 +16,7 @@ constexpr uint32_t kResetId = 46006;
 
 TEST(TransReportStoreTest, FrontFragmentOpensTheReportAndClosesIt) {
   auto& store = openbdh::TransReportStore::instance();
-  EXPECT_EQ(store.append(kFrontId, false, "%u_%d_%llu_%llu;", 3u, 0, 8192ull, 12ull), 14);
+  EXPECT_EQ(store.append(kFrontId, false, "%u_%d_%llu_%llu;", 3u, 0, 8192ull, 12ull), 12);
   EXPECT_EQ(store.append(kFrontId, true, "[{\"apn\":%d,", 0), 10);
   EXPECT_EQ(store.getReport(kFrontId), "[{\"apn\":0,3_0_8192_12;}]");
   EXPECT_TRUE(store.eraseReport(kFrontId));

@@ -21,7 +21,9 @@ namespace uvloop_test {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr const char* kUvLoopFile = "[projects/imcore/third_party/bdh/utils/uvloop:";
+// The core's log line shows the base name of the engine's source text
+// "projects/imcore/third_party/bdh/utils/uvloop".
+constexpr const char* kUvLoopFile = "][uvloop:";
 
 // What the prepare callback saw: one entry per loop iteration.
 struct Iterations {
@@ -306,6 +308,9 @@ size_t openDescriptors() {
 // A loop that was set up but whose worker never started gives its
 // descriptors back when it is destroyed.
 TEST(UVLoopLifeTest, UnrunLoopReleasesItsDescriptors) {
+  // The first loop of a process opens libuv's process-wide descriptors,
+  // which stay.
+  { openbdh::UVLoop first; ASSERT_NE(first.loop(), nullptr); }
   const size_t before = openDescriptors();
   ASSERT_GT(before, 0u);
   {
