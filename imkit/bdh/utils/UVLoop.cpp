@@ -49,17 +49,22 @@ uv_loop_t* UVLoop::loop() {
   return loop_ptr_;
 }
 
-int UVLoop::initUVNotify() {
+int UVLoop::openSignal(uv_async_t* signal, uv_async_cb callback, bool& open) {
   uv_loop_t* l = loop();
   if (l == nullptr) return UV_EINVAL;
-  const int rc = uv_async_init(l, &wake_up_, onWakeUp);
+  signal->data = this;
+  const int rc = uv_async_init(l, signal, callback);
+  if (rc != 0) return rc;
+  std::lock_guard<std::mutex> guard(signal_mutex_);
+  open = true;
+  return 0;
+}
+
+int UVLoop::initUVNotify() {
+  const int rc = openSignal(&wake_up_, onWakeUp, wake_up_open_);
   if (rc != 0) {
     BDH_LOGE(kUvLoopSource, __func__, "uv_async_init error:%d\n", rc);
     return rc;
-  }
-  {
-    std::lock_guard<std::mutex> guard(signal_mutex_);
-    wake_up_open_ = true;
   }
   BDH_LOGE(kUvLoopSource, __func__, "initUVNotify call uv_async_init succeed.\n");
   return 0;
@@ -72,17 +77,10 @@ int UVLoop::notifyUVChange() {
 }
 
 int UVLoop::initUVStop() {
-  uv_loop_t* l = loop();
-  if (l == nullptr) return UV_EINVAL;
-  stop_signal_.data = this;
-  const int rc = uv_async_init(l, &stop_signal_, onStopSignal);
+  const int rc = openSignal(&stop_signal_, onStopSignal, stop_open_);
   if (rc != 0) {
     BDH_LOGE(kUvLoopSource, __func__, "@initUVStop, uv_async_init error:%d\n", rc);
     return rc;
-  }
-  {
-    std::lock_guard<std::mutex> guard(signal_mutex_);
-    stop_open_ = true;
   }
   BDH_LOGE(kUvLoopSource, __func__, "initUVStop call uv_async_init succeed.\n");
   return 0;

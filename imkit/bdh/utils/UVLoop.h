@@ -61,6 +61,8 @@ class UVLoop {
   static void onWakeUp(uv_async_t* handle);
   static void onFixTimer(uv_timer_t* handle);
   static void closeHandle(uv_handle_t* handle, void* arg);
+  // Initialises a signal on the loop and marks it open for sending.
+  int openSignal(uv_async_t* signal, uv_async_cb callback, bool& open);
   // Sends on a signal only while it is open: a send to a signal that was
   // never set up, or that the stop has closed, would write to a loop that
   // is gone.
