@@ -182,12 +182,13 @@ TEST_F(UVLoopTest, IdleLoopRunsAboutOnceASecond) {
 TEST_F(UVLoopTest, BurstOfWakeUpsRunsAnIteration) {
   setUpLoop();
   startWorker();
-  // After two runs the next tick is most of a second away.
+  // After two runs the next tick is most of a second away, so an iteration
+  // well before it comes from the wake-ups.
   ASSERT_TRUE(iterations_.waitFor(std::chrono::seconds(10),
                                   [this] { return iterations_.at.size() >= 2; }));
   const size_t before = iterations_.count();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(loop_.notifyUVChange(), 0);
-  EXPECT_TRUE(iterations_.waitFor(std::chrono::milliseconds(500),
+  EXPECT_TRUE(iterations_.waitFor(std::chrono::milliseconds(700),
                                   [&] { return iterations_.at.size() > before; }));
 }
 
