@@ -16,15 +16,10 @@ BdhMgr::BdhMgr() = default;
 BdhMgr::~BdhMgr() = default;
 
 void BdhMgr::setClientInfo(const std::string& tinyidText, uint32_t appId) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  tinyidText_ = tinyidText;
-  appId_ = appId;
+  account_.setClientInfo(tinyidText, appId);
 }
 
-void BdhMgr::setCacheDir(const std::string& folder) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  cacheDir_ = folder;
-}
+void BdhMgr::setCacheDir(const std::string& folder) { account_.setCacheDir(folder); }
 
 void BdhMgr::setSessionKeys(const std::string& transferSig, const std::string& sessionKey) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -128,18 +123,9 @@ int32_t BdhMgr::compressPic(const std::string&, const std::string&, uint32_t) {
   return kBdhErrCompress;
 }
 
-std::string BdhMgr::tinyidText() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return tinyidText_;
-}
-uint32_t BdhMgr::appId() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return appId_;
-}
-std::string BdhMgr::cacheDir() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return cacheDir_;
-}
+std::string BdhMgr::tinyidText() const { return account_.getTinyIdText(); }
+uint32_t BdhMgr::appId() const { return account_.getAppId(); }
+std::string BdhMgr::cacheDir() const { return account_.getCacheDir(); }
 bool BdhMgr::isReady() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return !transferSig_.empty() && !sessionKey_.empty();

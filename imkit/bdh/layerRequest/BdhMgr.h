@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imkit/bdh/layerRequest/BdhCallbacks.h"
+#include "imkit/bdh/utils/AccountInfo.h"
 
 namespace openbdh {
 
@@ -85,6 +86,9 @@ class BdhMgr {
   std::string tinyidText() const;
   uint32_t appId() const;
   std::string cacheDir() const;
+  // The manager's own account record, which its layers read: each
+  // signed-in user's manager has one, so requests carry their own tiny id.
+  const AccountInfo& accountInfo() const { return account_; }
   bool isReady() const;
   std::string transferSig() const;
   std::string sessionKey() const;
@@ -96,10 +100,8 @@ class BdhMgr {
   uint32_t downloadAuthKeyVersion() const;
 
  private:
+  AccountInfo account_;
   mutable std::mutex mutex_;
-  std::string tinyidText_;
-  uint32_t appId_ = 0;
-  std::string cacheDir_;
   std::string transferSig_;
   std::string sessionKey_;
   std::vector<sockaddr_in> uploadServers_;
