@@ -4,6 +4,8 @@ namespace testnet {
 
 namespace {
 
+namespace bdhserver_cutter {
+
 uint32_t bigEndian32(const char* p) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(p[0])) << 24) |
          (static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 16) |
@@ -20,7 +22,11 @@ void appendBigEndian32(std::string* out, uint32_t v) {
 
 constexpr size_t kLengthsEnd = 9;  // "(" and the two lengths
 
+}  // namespace bdhserver_cutter
+
 }  // namespace
+
+namespace bc = bdhserver_cutter;
 
 bool BdhFrameCutter::append(std::string_view bytes, std::vector<Frame>* frames) {
   if (error_ != Error::None) return false;
@@ -33,10 +39,10 @@ bool BdhFrameCutter::append(std::string_view bytes, std::vector<Frame>* frames) 
       error_ = Error::FirstByte;
       break;
     }
-    if (left < kLengthsEnd) break;
+    if (left < bc::kLengthsEnd) break;
     // 64-bit sum: two lengths near 2^32 cannot wrap around.
-    const uint64_t headLength = bigEndian32(p + 1);
-    const uint64_t bodyLength = bigEndian32(p + 5);
+    const uint64_t headLength = bc::bigEndian32(p + 1);
+    const uint64_t bodyLength = bc::bigEndian32(p + 5);
     const uint64_t total = headLength + bodyLength + kMinFrame;
     if (total > kMaxPending) {
       error_ = Error::TooLong;
@@ -47,8 +53,8 @@ bool BdhFrameCutter::append(std::string_view bytes, std::vector<Frame>* frames) 
       error_ = Error::LastByte;
       break;
     }
-    frames->push_back({std::string(p + kLengthsEnd, headLength),
-                       std::string(p + kLengthsEnd + headLength, bodyLength)});
+    frames->push_back({std::string(p + bc::kLengthsEnd, headLength),
+                       std::string(p + bc::kLengthsEnd + headLength, bodyLength)});
     at += total;
   }
   if (error_ != Error::None) {
@@ -64,8 +70,8 @@ std::string BdhFrameCutter::frame(std::string_view head, std::string_view body) 
   std::string out;
   out.reserve(head.size() + body.size() + kMinFrame);
   out.push_back(kStart);
-  appendBigEndian32(&out, static_cast<uint32_t>(head.size()));
-  appendBigEndian32(&out, static_cast<uint32_t>(body.size()));
+  bc::appendBigEndian32(&out, static_cast<uint32_t>(head.size()));
+  bc::appendBigEndian32(&out, static_cast<uint32_t>(body.size()));
   out.append(head);
   out.append(body);
   out.push_back(kEnd);

@@ -15,7 +15,6 @@ namespace bdhserver_http {
 
 // The form's parameters, all of which the client sends.
 constexpr const char* kFormParameters[] = {"ver", "openid", "bid", "authkey", "fileid", "filetype"};
-constexpr uint32_t kPictureVariants[] = {1, 2, 4};
 constexpr size_t kMaxDigits = 9;
 
 const char* reasonOf(int status) {
@@ -167,7 +166,7 @@ void BdhServer::Impl::serveHttp(BdhConnection* conn, const std::string& method,
       const std::string variant = rest.substr(slash + 1);
       const bool known =
           kind == BdhFileKind::Picture &&
-          std::any_of(std::begin(bh::kPictureVariants), std::end(bh::kPictureVariants),
+          std::any_of(std::begin(kBdhPictureVariants), std::end(kBdhPictureVariants),
                       [&](uint32_t v) { return variant == std::to_string(v); });
       if (!known) bytes.reset();
     }

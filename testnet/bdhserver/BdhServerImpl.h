@@ -25,6 +25,9 @@ namespace testnet {
 
 enum class BdhListener { Tcp, Http };
 
+// The download records of a stored picture: full size, thumbnail, large.
+inline constexpr uint32_t kBdhPictureVariants[] = {1, 2, 4};
+
 struct BdhConnection {
   uv_tcp_t handle{};
   BdhServer::Impl* server = nullptr;

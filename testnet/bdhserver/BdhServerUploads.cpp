@@ -17,8 +17,6 @@ namespace bdhserver_uploads {
 namespace pb = corvane::im;
 
 constexpr size_t kDigestSize = 16;
-// Download records of a stored picture: full size, thumbnail, large.
-constexpr uint32_t kPictureVariants[] = {1, 2, 4};
 constexpr uint32_t kUploadFinished = 1;
 // Fewer bytes than a cipher text can have: deciphering it fails for sure.
 constexpr size_t kGarbledAbstractSize = 12;
@@ -505,7 +503,7 @@ std::string BdhServer::Impl::finishUpload(const BdhUpload& upload) {
       const std::string uuid = storeFile(BdhFileKind::Picture, upload, 0, size, &width, &height);
       corvane::im::PicUploadRspAbstract abstract;
       abstract.set_uuid(uuid);
-      for (uint32_t variant : bu::kPictureVariants) {
+      for (uint32_t variant : kBdhPictureVariants) {
         auto* info = abstract.add_url_infos();
         info->set_type(variant);
         info->set_url(storedAddress(uuid, variant));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -60,6 +62,8 @@ struct BrokenCase {
   BdhFrameCutter::Error error;
   size_t framesBefore;
 };
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BdhFrameCutterBrokenTest : public ::testing::TestWithParam<BrokenCase> {};
 

@@ -3,6 +3,8 @@
 // uploads.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/testnet/bdhserver/BdhServerTestSupport.h"
 
 namespace {
@@ -39,6 +41,8 @@ struct FaultCase {
   bool abstractDeciphers = true;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 BdhFault refuseAt(uint64_t offset, bool noRetry) {
   BdhFault f = fault(BdhFaultKind::RefuseSegment);
   f.offset = offset;
@@ -68,7 +72,9 @@ TEST_P(BdhFaultTableTest, ActsOnceAndThenTheServerServesAsUsual) {
       const UploadAnswer a = bdhtest::uploadAnswer(*reply, kFaultPicture.command);
       EXPECT_EQ(a.result, c.result);
       EXPECT_EQ(a.noRetry, c.noRetry);
-      if (c.result == 0) EXPECT_EQ(a.receivedSize, c.received);
+      if (c.result == 0) {
+        EXPECT_EQ(a.receivedSize, c.received);
+      }
       if (!c.abstractDeciphers) {
         ASSERT_FALSE(a.cipheredAbstract.empty());
         EXPECT_FALSE(bdhtest::decipher(a.cipheredAbstract, bdhtest::kSessionKey));
@@ -243,6 +249,8 @@ struct FormCase {
   int status;
 };
 
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
 class BdhDownloadFormTest : public BdhDownloadTest, public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(BdhDownloadFormTest, AnswersByKeyAndFile) {
@@ -281,9 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BdhDownloadTest, UnknownPathsAndMethodsAreRefused) {
-  EXPECT_EQ(get("/stored/nobody")->status, 404);
-  EXPECT_EQ(get(address_ + "/1")->status, 404);  // a file has no picture variants
-  EXPECT_EQ(get("/elsewhere")->status, 404);
+  EXPECT_EQ(statusOf("/stored/nobody"), 404);
+  EXPECT_EQ(statusOf(address_ + "/1"), 404);  // a file has no picture variants
+  EXPECT_EQ(statusOf("/elsewhere"), 404);
+  EXPECT_EQ(statusOf(address_), 200);
   auto http = ssotest::Socket::connect(server_.httpPort());
   ASSERT_TRUE(http);
   const auto posted = http->post(address_, "x", server_.httpPort());
@@ -315,6 +324,8 @@ struct HttpFaultCase {
   bool late;
 };
 
+void PrintTo(const HttpFaultCase& c, std::ostream* os) { *os << c.name; }
+
 class BdhHttpFaultTest : public BdhDownloadTest, public ::testing::WithParamInterface<HttpFaultCase> {};
 
 TEST_P(BdhHttpFaultTest, ActsOnTheNextDownloadOnly) {
@@ -326,7 +337,9 @@ TEST_P(BdhHttpFaultTest, ActsOnTheNextDownloadOnly) {
   ASSERT_TRUE(http);
   ASSERT_TRUE(http->send("GET " + address_ + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   std::string byte;
-  if (c.late) EXPECT_FALSE(http->read(1, &byte, kSilenceMs));
+  if (c.late) {
+    EXPECT_FALSE(http->read(1, &byte, kSilenceMs));
+  }
   const auto got = bdhtest::httpRead(*http);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->status, c.status);

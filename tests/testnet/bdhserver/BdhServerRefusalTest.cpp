@@ -3,6 +3,8 @@
 // that do not read close their own connection, logged, and no other.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "tests/testnet/bdhserver/BdhServerTestSupport.h"
@@ -20,6 +22,8 @@ struct RefusalCase {
   int32_t code;
   bool noRetry;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class BdhRefusalTest : public bdhtest::ServerTest,
                        public ::testing::WithParamInterface<RefusalCase> {};
@@ -158,6 +162,8 @@ struct BadFrameCase {
   const char* name;
   std::string bytes;
 };
+
+void PrintTo(const BadFrameCase& c, std::ostream* os) { *os << c.name; }
 
 std::string headOnly(const corvane::im::BdhReqHead& head) {
   return bdhtest::frame(head.SerializeAsString(), "");

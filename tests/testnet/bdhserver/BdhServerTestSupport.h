@@ -115,6 +115,11 @@ class ServerTest : public ::testing::Test {
     return httpGet(*http, target);
   }
 
+  int statusOf(const std::string& target) {
+    const auto got = get(target);
+    return got ? got->status : -1;
+  }
+
   // The download form's address as the client builds it, on the server's
   // own HTTP port.
   std::string formTarget(const std::string& fileId, const std::string& key = kDownloadKeyHex) {
