@@ -6,6 +6,7 @@
 
 #include "platform/ConsoleLog.h"
 #include "platform/Crypto.h"
+#include "platform/WorkQueue.h"
 #include "platform/Text.h"
 #include "testnet/bdhserver/BdhServerImpl.h"
 #include "testnet/imserver/ImServer.h"
@@ -33,20 +34,10 @@ constexpr size_t kDrawnKeySize = 16;
 constexpr size_t kSessionKeySize = 16;
 constexpr size_t kMaxLogLines = 10000;
 constexpr size_t kMaxLogTexts = 1000;
-constexpr uint64_t kMinSweepMs = 5;
-constexpr uint64_t kMaxSweepMs = 1000;
 
 struct Write {
   uv_write_t req{};
   std::string bytes;
-};
-
-struct LaterWrite {
-  uv_timer_t timer{};
-  BdhServer::Impl* server = nullptr;
-  uint64_t connectionId = 0;
-  std::string bytes;
-  bool closeAfter = false;
 };
 
 void deleteConnection(uv_handle_t* h) { delete static_cast<BdhConnection*>(h->data); }
@@ -55,11 +46,6 @@ std::string drawn(const std::string& given) {
   if (!given.empty()) return given;
   const std::vector<uint8_t> bytes = plat::Crypto::randomBytes(kDrawnKeySize);
   return std::string(bytes.begin(), bytes.end());
-}
-
-uint64_t sweepInterval(std::chrono::milliseconds idle) {
-  const uint64_t half = static_cast<uint64_t>(std::max<int64_t>(idle.count(), 0)) / 2;
-  return std::clamp(half, kMinSweepMs, kMaxSweepMs);
 }
 
 template <class T>
@@ -119,9 +105,12 @@ void BdhServer::Impl::keepLogText(std::string text) {
 }
 
 void BdhServer::Impl::keepHttpRecord(BdhHttpRecord record) {
-  std::lock_guard<std::mutex> lock(mutex);
-  record.index = nextHttpIndex++;
-  bdhserver_loop::keepBounded(httpRecords, std::move(record), options.maxRecords);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    record.index = nextHttpIndex++;
+    bdhserver_loop::keepBounded(httpRecords, std::move(record), options.maxRecords);
+  }
+  recordCv.notify_all();
 }
 
 uv_tcp_t* BdhServer::Impl::listen(BdhListener kind, uint16_t port, uint16_t* bound,
@@ -181,7 +170,8 @@ void BdhServer::Impl::accept(uv_stream_t* listener, BdhListener kind, uint16_t p
     return;
   }
   conn->id = nextConnectionId++;
-  conn->lastActive = uv_now(&loop);
+  conn->lastActive = plat::Clock::current().monotonicNow();
+  armIdle(conn->lastActive + options.idleTimeout);
   connections[conn->id] = conn;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -210,7 +200,8 @@ void BdhServer::Impl::onRead(BdhConnection* conn, ssize_t n, const uv_buf_t* buf
     close(conn);
     return;
   }
-  conn->lastActive = uv_now(&loop);
+  conn->lastActive = plat::Clock::current().monotonicNow();
+  armIdle(conn->lastActive + options.idleTimeout);
   const std::string_view bytes(buf->base, static_cast<size_t>(n));
   if (conn->listener == BdhListener::Tcp) {
     readFrames(conn, bytes);
@@ -220,18 +211,48 @@ void BdhServer::Impl::onRead(BdhConnection* conn, ssize_t n, const uv_buf_t* buf
   }
 }
 
+void BdhServer::Impl::at(plat::MonoTime due, std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(timerMutex);
+  if (!timers) return;
+  timers->at(due, [this, fn = std::move(fn)]() mutable { post(std::move(fn)); });
+}
+
+void BdhServer::Impl::armIdle(plat::MonoTime due) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (idleArmed && *idleArmed <= due) return;
+    idleArmed = due;
+  }
+  at(due, [this, due] {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      // An earlier sweep has run since, and armed the next one.
+      if (idleArmed != due) return;
+      idleArmed.reset();
+    }
+    sweepIdle();
+  });
+}
+
 void BdhServer::Impl::sweepIdle() {
-  const uint64_t now = uv_now(&loop);
-  const uint64_t idle = static_cast<uint64_t>(std::max<int64_t>(options.idleTimeout.count(), 0));
+  const plat::MonoTime now = plat::Clock::current().monotonicNow();
+  const plat::Duration idle = options.idleTimeout;
   std::vector<BdhConnection*> silent;
+  std::optional<plat::MonoTime> next;
   for (auto& [id, conn] : connections) {
-    if (!conn->paused && now - conn->lastActive >= idle) silent.push_back(conn);
+    if (conn->paused) continue;
+    if (now - conn->lastActive >= idle) {
+      silent.push_back(conn);
+    } else if (!next || conn->lastActive + idle < *next) {
+      next = conn->lastActive + idle;
+    }
   }
   for (BdhConnection* conn : silent) {
-    log("closing connection " + std::to_string(conn->id) + ": idle for " + std::to_string(idle) +
-        " ms");
+    log("closing connection " + std::to_string(conn->id) + ": idle for " +
+        std::to_string(options.idleTimeout.count()) + " ms");
     close(conn);
   }
+  if (next) armIdle(*next);
 }
 
 void BdhServer::Impl::write(BdhConnection* conn, std::string bytes) {
@@ -257,35 +278,23 @@ void BdhServer::Impl::write(BdhConnection* conn, std::string bytes) {
   }
 }
 
-void BdhServer::Impl::writeLater(uint64_t connectionId, std::string bytes,
+void BdhServer::Impl::writeLater(BdhConnection* conn, std::string bytes,
                                  std::chrono::milliseconds delay, bool closeAfter) {
-  auto* later = new bdhserver_loop::LaterWrite();
-  later->server = this;
-  later->connectionId = connectionId;
-  later->bytes = std::move(bytes);
-  later->closeAfter = closeAfter;
-  uv_timer_init(&loop, &later->timer);
-  later->timer.data = later;
-  uv_timer_start(
-      &later->timer,
-      [](uv_timer_t* t) {
-        auto* w = static_cast<bdhserver_loop::LaterWrite*>(t->data);
-        auto it = w->server->connections.find(w->connectionId);
-        if (it != w->server->connections.end()) {
-          BdhConnection* conn = it->second;
-          w->server->write(conn, std::move(w->bytes));
-          if (w->closeAfter) {
-            w->server->closeGracefully(conn);
-          } else if (conn->answerPending) {
-            conn->answerPending = false;
-            w->server->readHttp(conn);
-          }
-        }
-        uv_close(reinterpret_cast<uv_handle_t*>(t), [](uv_handle_t* h) {
-          delete static_cast<bdhserver_loop::LaterWrite*>(h->data);
-        });
-      },
-      static_cast<uint64_t>(std::max<int64_t>(delay.count(), 0)), 0);
+  auto shared = std::make_shared<std::string>(std::move(bytes));
+  const uint64_t connectionId = conn->id;
+  at(conn->lastActive + std::max<plat::Duration>(delay, plat::Duration::zero()),
+     [this, connectionId, shared, closeAfter] {
+    auto it = connections.find(connectionId);
+    if (it == connections.end()) return;
+    BdhConnection* conn = it->second;
+    write(conn, std::move(*shared));
+    if (closeAfter) {
+      closeGracefully(conn);
+    } else if (conn->answerPending) {
+      conn->answerPending = false;
+      readHttp(conn);
+    }
+  });
 }
 
 void BdhServer::Impl::badFrame(BdhConnection* conn, const std::string& why) {
@@ -417,11 +426,14 @@ bool BdhServer::start(const BdhServerOptions& options, std::string* error) {
     }
     for (auto& fn : work) fn();
   });
-  uv_timer_init(&d.loop, &d.idleSweep);
-  const uint64_t every = bdhserver_loop::sweepInterval(options.idleTimeout);
-  uv_timer_start(
-      &d.idleSweep, [](uv_timer_t* t) { static_cast<Impl*>(t->loop->data)->sweepIdle(); }, every,
-      every);
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.idleArmed.reset();
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.timerMutex);
+    d.timers = std::make_unique<plat::WorkQueue>("bdhserver-time");
+  }
   d.running = true;
   Impl* self = impl_.get();
   d.thread = std::thread([self] { uv_run(&self->loop, UV_RUN_DEFAULT); });
@@ -431,6 +443,14 @@ bool BdhServer::start(const BdhServerOptions& options, std::string* error) {
 void BdhServer::stop() {
   Impl& d = *impl_;
   if (!d.running) return;
+  // First, so that no delayed work is posted to a loop that has ended;
+  // answers and sweeps still waiting are dropped.
+  std::unique_ptr<plat::WorkQueue> timers;
+  {
+    std::lock_guard<std::mutex> lock(d.timerMutex);
+    timers.swap(d.timers);
+  }
+  timers.reset();
   d.post([&d] {
     std::vector<BdhConnection*> open;
     for (auto& [id, conn] : d.connections) open.push_back(conn);
@@ -439,18 +459,6 @@ void BdhServer::stop() {
     d.closeListener(d.httpListener);
     d.closeListener(d.formListener);
     uv_close(reinterpret_cast<uv_handle_t*>(&d.wake), nullptr);
-    uv_close(reinterpret_cast<uv_handle_t*>(&d.idleSweep), nullptr);
-    // Answers that wait to leave are dropped.
-    uv_walk(
-        &d.loop,
-        [](uv_handle_t* h, void*) {
-          if (h->type == UV_TIMER && !uv_is_closing(h)) {
-            uv_close(h, [](uv_handle_t* t) {
-              delete static_cast<bdhserver_loop::LaterWrite*>(t->data);
-            });
-          }
-        },
-        nullptr);
   });
   d.thread.join();
   uv_loop_close(&d.loop);
@@ -517,6 +525,22 @@ std::vector<BdhHttpRecord> BdhServer::httpRequests() const {
   return {impl_->httpRecords.begin(), impl_->httpRecords.end()};
 }
 
+std::optional<BdhHttpRecord> BdhServer::waitForHttpRequest(size_t fromIndex,
+                                                            std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(impl_->mutex);
+  std::optional<BdhHttpRecord> found;
+  impl_->recordCv.wait_for(lock, limit, [&] {
+    for (const auto& record : impl_->httpRecords) {
+      if (record.index >= fromIndex) {
+        found = record;
+        return true;
+      }
+    }
+    return !impl_->running;
+  });
+  return found;
+}
+
 std::vector<std::string> BdhServer::logTexts() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return {impl_->logTexts.begin(), impl_->logTexts.end()};
@@ -577,7 +601,8 @@ void BdhServer::resumeReading() {
     }
     for (BdhConnection* conn : paused) {
       conn->paused = false;
-      conn->lastActive = uv_now(&d.loop);
+      conn->lastActive = plat::Clock::current().monotonicNow();
+      d.armIdle(conn->lastActive + d.options.idleTimeout);
       // Frames read before the pause come first.
       while (!conn->waiting.empty() && !conn->paused && !conn->closing) {
         const BdhFrameCutter::Frame frame = std::move(conn->waiting.front());

@@ -205,6 +205,9 @@ class BdhServer {
   std::optional<BdhRequestRecord> waitForRequest(const std::string& command, size_t fromIndex,
                                                  std::chrono::milliseconds limit);
   std::vector<BdhHttpRecord> httpRequests() const;
+  // The first HTTP request whose index is at least `fromIndex`; waits up
+  // to `limit` (real time) for it.
+  std::optional<BdhHttpRecord> waitForHttpRequest(size_t fromIndex, std::chrono::milliseconds limit);
   // Transfer reports ("IMBDH.LogUp"), without their terminating zero byte.
   std::vector<std::string> logTexts() const;
   std::vector<BdhStoredFile> storedFiles() const;

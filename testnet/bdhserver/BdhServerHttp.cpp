@@ -202,7 +202,7 @@ void BdhServer::Impl::serveHttp(BdhConnection* conn, const std::string& method,
   if (const auto slow = takeFault(BdhFaultKind::HttpSlow, path)) {
     log("answering " + target + " late (fault)");
     conn->answerPending = !closeAfter;
-    writeLater(conn->id, std::move(answer), slow->delay, closeAfter);
+    writeLater(conn, std::move(answer), slow->delay, closeAfter);
     return;
   }
   write(conn, std::move(answer));

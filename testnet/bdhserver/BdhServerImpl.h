@@ -10,11 +10,18 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/Clock.h"
 #include "testnet/bdhserver/BdhFrameCutter.h"
 #include "testnet/bdhserver/BdhServer.h"
+
+namespace plat {
+class WorkQueue;
+}
 
 namespace corvane::im {
 class BdhReqHead;
@@ -40,7 +47,7 @@ struct BdhConnection {
   bool paused = false;
   std::deque<BdhFrameCutter::Frame> waiting;  // read while paused
   bool answerPending = false;  // HTTP: an answer waits to leave; later requests wait too
-  uint64_t lastActive = 0;  // loop time (ms)
+  plat::MonoTime lastActive{};  // last byte read, on the platform clock
 };
 
 // One upload in progress, keyed by (tiny id, session id).
@@ -79,7 +86,11 @@ struct BdhServer::Impl {
   // Loop thread.
   uv_loop_t loop{};
   uv_async_t wake{};
-  uv_timer_t idleSweep{};
+  // Delayed answers and idle sweeps wait on the platform clock here, then
+  // run on the loop thread.
+  std::mutex timerMutex;
+  std::unique_ptr<plat::WorkQueue> timers;  // guarded by `timerMutex`
+  std::optional<plat::MonoTime> idleArmed;  // guarded by `mutex`
   uv_tcp_t* tcpListener = nullptr;
   uv_tcp_t* httpListener = nullptr;
   uv_tcp_t* formListener = nullptr;
@@ -126,11 +137,16 @@ struct BdhServer::Impl {
   void accept(uv_stream_t* listener, BdhListener kind, uint16_t port);
   void startReading(BdhConnection* conn);
   void onRead(BdhConnection* conn, ssize_t n, const uv_buf_t* buf);
+  // Runs `fn` on the loop thread once the platform clock reaches `due`.
+  void at(plat::MonoTime due, std::function<void()> fn);
+  // Makes an idle sweep run at `due` unless one runs earlier.
+  void armIdle(plat::MonoTime due);
   void sweepIdle();
   void write(BdhConnection* conn, std::string bytes);
-  // Writes `bytes` `delay` later, when the connection is still open, then
-  // closes it when `closeAfter` is set.
-  void writeLater(uint64_t connectionId, std::string bytes, std::chrono::milliseconds delay,
+  // Writes `bytes` `delay` after the connection's last read (the request
+  // it answers), when the connection is still open, then closes it when
+  // `closeAfter` is set.
+  void writeLater(BdhConnection* conn, std::string bytes, std::chrono::milliseconds delay,
                   bool closeAfter = false);
   void badFrame(BdhConnection* conn, const std::string& why);
   // Closes after what was written has left.

@@ -429,7 +429,7 @@ void BdhServer::Impl::sendAnswer(BdhConnection* conn, const std::string& command
     if (takeFault(BdhFaultKind::BadFirstByte, command)) bytes.front() = '[';
     if (takeFault(BdhFaultKind::BadLastByte, command)) bytes.back() = ']';
     if (const auto delay = takeFault(BdhFaultKind::DelayAnswer, command)) {
-      writeLater(conn->id, std::move(bytes), delay->delay);
+      writeLater(conn, std::move(bytes), delay->delay);
     } else {
       write(conn, std::move(bytes));
     }

@@ -13,6 +13,8 @@ namespace {
 
 using bdhtest::Upload;
 
+constexpr int kIdleSilenceMs = 150;
+
 class BdhBoundsTest : public bdhtest::ServerTest {
  protected:
   BdhBoundsTest() {
@@ -63,8 +65,22 @@ class BdhIdleTest : public bdhtest::ServerTest {
 };
 
 TEST_F(BdhIdleTest, ASilentConnectionIsClosed) {
+  // Both connections speak at 0 ms, which the server has read once they
+  // are answered.
+  auto quiet = ssotest::Socket::connect(server_.tcpPort());
+  ASSERT_TRUE(quiet);
+  for (ssotest::Socket* s : {quiet.get(), socket_.get()}) {
+    ASSERT_TRUE(s->send(bdhtest::reducedFrame("IMBDH.Echo", 1, bdhtest::kSig)));
+    ASSERT_TRUE(bdhtest::readReply(*s));
+  }
+  clock_->advance(std::chrono::milliseconds(60));
+  // The fixture's connection speaks again 60 ms in; the other stays silent.
   ASSERT_TRUE(socket_->send(bdhtest::reducedFrame("IMBDH.Echo", 1, bdhtest::kSig)));
   ASSERT_TRUE(bdhtest::readReply(*socket_));
+  clock_->advance(std::chrono::milliseconds(40));
+  EXPECT_TRUE(quiet->endsWithin());
+  EXPECT_FALSE(socket_->endsWithin(kIdleSilenceMs));
+  clock_->advance(std::chrono::milliseconds(60));
   EXPECT_TRUE(socket_->endsWithin());
   const auto lines = server_.logLines();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {

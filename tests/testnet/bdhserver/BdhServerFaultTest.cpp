@@ -204,8 +204,12 @@ TEST_F(BdhFaultTest, ADelayedAnswerComesLate) {
   server_.addFault(f);
   const auto [head, body] = bdhtest::segmentFrame(kFaultPicture, segment(0, 4096));
   ASSERT_TRUE(socket_->send(bdhtest::frame(head, body)));
+  // The answer is due 600 ms after the server read the request.
+  ASSERT_TRUE(server_.waitForRequest("IMBDH.PicUp", 0, std::chrono::milliseconds(ssotest::kWaitMs)));
   std::string byte;
+  clock_->advance(std::chrono::milliseconds(599));
   EXPECT_FALSE(socket_->read(1, &byte, kSilenceMs));
+  clock_->advance(std::chrono::milliseconds(1));
   const auto reply = bdhtest::readReply(*socket_);
   ASSERT_TRUE(reply);
   EXPECT_EQ(bdhtest::uploadAnswer(*reply, kFaultPicture.command).receivedSize, 4096u);
@@ -338,7 +342,10 @@ TEST_P(BdhHttpFaultTest, ActsOnTheNextDownloadOnly) {
   ASSERT_TRUE(http->send("GET " + address_ + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   std::string byte;
   if (c.late) {
+    // The answer is due 600 ms after the server read the request.
+    ASSERT_TRUE(server_.waitForHttpRequest(0, std::chrono::milliseconds(ssotest::kWaitMs)));
     EXPECT_FALSE(http->read(1, &byte, kSilenceMs));
+    clock_->advance(std::chrono::milliseconds(600));
   }
   const auto got = bdhtest::httpRead(*http);
   ASSERT_TRUE(got);

@@ -1,6 +1,7 @@
-// The fixture of the big-data server's tests: a server started on its own
-// ephemeral ports with known keys, one client connection to it, and the
-// round trips every test makes (a segment, a whole upload, a download).
+// The fixture of the big-data server's tests: a manual clock, a server
+// started on its own ephemeral ports with known keys, one client connection
+// to it, and the round trips every test makes (a segment, a whole upload, a
+// download).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "tests/testnet/bdhserver/BdhTestClient.h"
 
@@ -134,6 +136,9 @@ class ServerTest : public ::testing::Test {
     return slash == std::string::npos ? "" : address.substr(slash);
   }
 
+  // The server's delays and idle time run on this clock.
+  std::shared_ptr<plat::ManualClock> clock_ = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scopedClock_{clock_};
   testnet::BdhServerOptions options_ = defaultOptions();
   testnet::BdhServer server_;
   std::unique_ptr<ssotest::Socket> socket_;
