@@ -77,7 +77,7 @@ TEST_P(BdhFaultTableTest, ActsOnceAndThenTheServerServesAsUsual) {
       }
       if (!c.abstractDeciphers) {
         ASSERT_FALSE(a.cipheredAbstract.empty());
-        EXPECT_FALSE(bdhtest::decipher(a.cipheredAbstract, bdhtest::kSessionKey));
+        EXPECT_FALSE(ssotest::unseal(a.cipheredAbstract, bdhtest::kSessionKey));
       }
       break;
     }

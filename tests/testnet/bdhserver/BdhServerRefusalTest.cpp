@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SegmentRequest* r) {
                       r->editHead = [](corvane::im::BdhReqHead* h) {
                         h->mutable_upload_pic_req()->set_encrypted_abstract(
-                            bdhtest::encipher("\x0a\x7f", bdhtest::kSessionKey));
+                            ssotest::seal("\x0a\x7f", bdhtest::kSessionKey));
                       };
                     },
                     testnet::kBdhRefusedAbstract, true},

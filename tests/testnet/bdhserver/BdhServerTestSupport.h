@@ -104,7 +104,7 @@ class ServerTest : public ::testing::Test {
   // and parsed.
   template <class Abstract>
   std::optional<Abstract> abstractOf(const UploadAnswer& a) {
-    const auto plain = decipher(a.cipheredAbstract, kSessionKey);
+    const auto plain = ssotest::unseal(a.cipheredAbstract, kSessionKey);
     Abstract abstract;
     if (!plain || !abstract.ParseFromString(*plain)) return std::nullopt;
     return abstract;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "imkit/imcore/src/SsoListCipher.h"
 #include "open_bdh.pb.h"
 #include "platform/Crypto.h"
 #include "tests/testnet/imserver/SsoTestClient.h"
@@ -26,21 +25,6 @@ inline constexpr uint32_t kBlock = 4096;
 inline std::string md5Of(const std::string& bytes) {
   const auto digest = plat::Crypto::md5(bytes);
   return std::string(digest.begin(), digest.end());
-}
-
-inline std::string encipher(const std::string& plain, const std::string& key) {
-  return imcore::SsoListCipher::Instance().Encrypt(plain.data(), plain.size(),
-                                                   reinterpret_cast<const uint8_t*>(key.data()));
-}
-
-inline std::optional<std::string> decipher(const std::string& cipher, const std::string& key) {
-  std::string plain;
-  if (!imcore::SsoListCipher::Instance().Decrypt(cipher.data(), cipher.size(),
-                                                 reinterpret_cast<const uint8_t*>(key.data()),
-                                                 &plain)) {
-    return std::nullopt;
-  }
-  return plain;
 }
 
 // "(", H and B big-endian, the head, the body, ")".
@@ -102,7 +86,7 @@ template <class Request>
 void fillUploadRequest(Request* q, const SegmentRequest& r, const std::string& abstract) {
   q->set_busi_id(1);
   q->set_transfer_sig(r.sig);
-  q->set_encrypted_abstract(encipher(abstract, r.sessionKey));
+  q->set_encrypted_abstract(ssotest::seal(abstract, r.sessionKey));
   q->set_data_offset(r.offset);
   q->set_data_length(r.dataLength.value_or(r.length));
 }
