@@ -305,6 +305,24 @@ TEST_F(BdhDownloadTest, UnknownPathsAndMethodsAreRefused) {
   EXPECT_TRUE(http->endsWithin());
 }
 
+TEST_F(BdhDownloadTest, BrokenRequestsAreAnsweredAndTheirConnectionClosed) {
+  const std::pair<std::string, int> cases[] = {
+      {"GET " + address_ + " HTTP/1.1\r\nX-Fill: " + std::string(17 * 1024, 'a') + "\r\n\r\n", 431},
+      {"GET " + address_ + "\r\n\r\n", 400},
+      {"GET " + address_ + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+  };
+  for (const auto& [request, status] : cases) {
+    auto http = ssotest::Socket::connect(server_.httpPort());
+    ASSERT_TRUE(http);
+    ASSERT_TRUE(http->send(request));
+    const auto got = bdhtest::httpRead(*http);
+    ASSERT_TRUE(got) << status;
+    EXPECT_EQ(got->status, status);
+    EXPECT_TRUE(http->endsWithin()) << status;
+  }
+  EXPECT_EQ(server_.badFrames(), 3u);
+}
+
 TEST_F(BdhDownloadTest, OneConnectionServesOneRequestAfterAnother) {
   auto http = ssotest::Socket::connect(server_.httpPort());
   ASSERT_TRUE(http);
