@@ -119,7 +119,8 @@ enum class BdhFaultKind {
   RefuseSegment,           // data frames at `offset` are refused (kBdhRefusedByFault,
                            // `noRetry` as set), bytes not taken in
   PauseReading,            // after answering, the connection stops reading (resumeReading)
-  DelayAnswer,             // the answer leaves `delay` later (real time)
+  DelayAnswer,             // the answer leaves `delay` after its request was read
+                           // (platform clock)
   DropAnswer,              // the request is handled and never answered
   ReportFewerBytes,        // a data answer reports `bytes` fewer than held and does not
                            // finish the upload
@@ -127,7 +128,7 @@ enum class BdhFaultKind {
   BadLastByte,             // the answer frame ends with another byte than ")"
   NoCommHead,              // the answer head lacks `comm_head`
   UndecipherableAbstract,  // the answer carries an abstract that does not decipher
-  HttpSlow,                // a download answer leaves `delay` later
+  HttpSlow,                // a download answer leaves `delay` after its request was read
   HttpError500,            // a download is answered "500 Internal Server Error"
   HttpCloseMidBody,        // a download's connection closes after half of the body
 };
@@ -159,7 +160,7 @@ struct BdhServerOptions {
   uint32_t downloadKeyVersion = 1;
   // Bounds.
   size_t maxConnections = 512;                 // open at once; more are closed at accept
-  std::chrono::milliseconds idleTimeout{600000};  // a connection silent this long is closed
+  std::chrono::milliseconds idleTimeout{600000};  // silent this long (platform clock): closed
   size_t maxWriteQueue = 128u << 20;           // unsent answer bytes before a connection is closed
   size_t maxHttpHead = 16u << 10;
   uint64_t maxFileSize = 64u << 20;            // one upload's file
