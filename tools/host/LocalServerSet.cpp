@@ -60,11 +60,22 @@ bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
   im.tcpPort = firstListPort(set + "ssoTcpServers");
   im.httpPort = firstListPort(set + "ssoHttpServers");
   if (!imServer_.start(im, &why)) failed("IM access point: " + why);
+  testnet::BdhServerOptions bdh;
+  const auto& settings = plat::BuildSettings::shared();
+  bdh.tcpPort = portOf(settings.integer(set + "bdhTcpPort"));
+  bdh.httpPort = portOf(settings.integer(set + "bdhHttpPort"));
+  bdh.formPort = portOf(settings.integer(set + "bdhFormPort"));
+  if (!bdhServer_.start(bdh, &why)) {
+    failed("big-data server: " + why);
+  } else {
+    imServer_.setTransferKeys(bdhServer_.transferKeys());
+  }
   if (!failures.empty() && error) *error = failures;
   return failures.empty();
 }
 
 void LocalServerSet::stop() {
+  bdhServer_.stop();
   imServer_.stop();
   appServer_.stop();
 }
@@ -78,7 +89,20 @@ std::string LocalServerSet::description() const {
             std::to_string(imServer_.tcpPort()) + " (TCP), " + host + ":" +
             std::to_string(imServer_.httpPort()) + " (HTTP)";
   }
-  if (!appServer_.isRunning() && !imServer_.isRunning()) text += " nothing runs";
+  if (bdhServer_.isRunning()) {
+    const std::string host = bdhServer_.options().bindAddress;
+    text += std::string(appServer_.isRunning() || imServer_.isRunning() ? "," : "") +
+            " big-data server " + host + ":" + std::to_string(bdhServer_.tcpPort()) + " (TCP), " +
+            host + ":" + std::to_string(bdhServer_.httpPort()) + " (HTTP)";
+    if (bdhServer_.formPort() != 0) {
+      text += ", " + host + ":" + std::to_string(bdhServer_.formPort()) + " (download form)";
+    } else if (!bdhServer_.formPortError().empty()) {
+      text += " (download form: " + bdhServer_.formPortError() + ")";
+    }
+  }
+  if (!appServer_.isRunning() && !imServer_.isRunning() && !bdhServer_.isRunning()) {
+    text += " nothing runs";
+  }
   return text;
 }
 

@@ -5,13 +5,16 @@
 // with the configuration endpoint) on the ports of the first servers of the
 // transport's built-in lists of the set ("imServerSets.local.ssoTcpServers"
 // and "ssoHttpServers"), so that the clients find them (0 picks an
-// ephemeral port). Their data lives in the host's data folder. Owned by the
-// host.
+// ephemeral port), and the big-data server on the set's "bdhTcpPort" and
+// "bdhHttpPort", also on "bdhFormPort" (the download form's port 80) when
+// it can be bound; the access point hands its keys and addresses out.
+// Their data lives in the host's data folder. Owned by the host.
 #pragma once
 
 #include <string>
 
 #include "testnet/appserver/AppServer.h"
+#include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
 
 namespace host {
@@ -25,20 +28,24 @@ class LocalServerSet {
   LocalServerSet(const LocalServerSet&) = delete;
   LocalServerSet& operator=(const LocalServerSet&) = delete;
 
-  // Starts both servers; false, with `error` naming each that failed, when
-  // either cannot start (the other one still runs).
+  // Starts the servers; false, with `error` naming each that failed, when
+  // one cannot start (the others still run).
   bool start(const std::string& dataDir, std::string* error);
   void stop();
-  bool isRunning() const { return appServer_.isRunning() && imServer_.isRunning(); }
+  bool isRunning() const {
+    return appServer_.isRunning() && imServer_.isRunning() && bdhServer_.isRunning();
+  }
   // One line naming the addresses, for the host's report.
   std::string description() const;
 
   testnet::AppServer& appServer() { return appServer_; }
   testnet::ImServer& imServer() { return imServer_; }
+  testnet::BdhServer& bdhServer() { return bdhServer_; }
 
  private:
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
+  testnet::BdhServer bdhServer_;
 };
 
 }  // namespace host

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <random>
 
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "open_bdh.pb.h"
 #include "platform/BuildSettings.h"
 #include "tests/testnet/imserver/SsoTestClient.h"
 #include "tools/host/Host.h"
@@ -32,6 +34,9 @@ class LocalServerSetTest : public ::testing::Test {
     settings.overrideForTesting("appServer.sets.inside.apiHost", "127.0.0.1:0");
     settings.overrideForTesting("imServerSets.local.ssoTcpServers", list(0));
     settings.overrideForTesting("imServerSets.local.ssoHttpServers", list(0));
+    settings.overrideForTesting("imServerSets.local.bdhTcpPort", 0);
+    settings.overrideForTesting("imServerSets.local.bdhHttpPort", 0);
+    settings.overrideForTesting("imServerSets.local.bdhFormPort", 0);
   }
   void TearDown() override {
     plat::BuildSettings::shared().resetForTesting();
@@ -75,6 +80,40 @@ TEST_F(LocalServerSetTest, StartsTheApplicationServerAndTheImAccessPoint) {
   EXPECT_FALSE(set.isRunning());
 }
 
+TEST_F(LocalServerSetTest, TheAccessPointHandsOutTheBigDataServer) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  const testnet::BdhServer& bdh = set.bdhServer();
+  ASSERT_TRUE(bdh.isRunning());
+  EXPECT_NE(set.description().find("big-data server 127.0.0.1:" + std::to_string(bdh.tcpPort()) +
+                                   " (TCP), 127.0.0.1:" + std::to_string(bdh.httpPort()) +
+                                   " (HTTP)"),
+            std::string::npos)
+      << set.description();
+
+  auto socket = ssotest::Socket::connect(set.imServer().tcpPort());
+  ASSERT_TRUE(socket);
+  ssotest::Request r;
+  r.command = "IMBDH.GetKeyAndIp";
+  corvane::im::GetPicAddrAndKeyReqBody request;
+  request.set_tinyid("10001");
+  r.data = *imcore::frameSsoMessage(request);
+  ASSERT_TRUE(socket->send(ssotest::buildFrame(r)));
+  auto frame = socket->readFrame();
+  ASSERT_TRUE(frame);
+  auto reply = ssotest::decodeFrame(*frame, r.key);
+  ASSERT_TRUE(reply);
+  corvane::im::GetPicAddrAndKeyRspBody keys;
+  ASSERT_TRUE(imcore::parseFramedSsoMessage(reply->content.data(), keys));
+  EXPECT_EQ(keys.session_key(), bdh.sessionKey());
+  ASSERT_EQ(keys.srv_addrs_size(), 2);
+  ASSERT_EQ(keys.srv_addrs(0).addrs_size(), 1);
+  EXPECT_EQ(keys.srv_addrs(0).addrs(0).port(), htons(bdh.tcpPort()));
+  ASSERT_EQ(keys.srv_addrs(1).addrs_size(), 1);
+  EXPECT_EQ(keys.srv_addrs(1).addrs(0).port(), htons(bdh.httpPort()));
+}
+
 TEST_F(LocalServerSetTest, ABusyPortIsReportedAndTheOtherServerStillRuns) {
   LocalServerSet first;
   std::string error;
@@ -86,8 +125,11 @@ TEST_F(LocalServerSetTest, ABusyPortIsReportedAndTheOtherServerStillRuns) {
   EXPECT_EQ(error.rfind("IM access point: cannot listen on 127.0.0.1:", 0), 0u) << error;
   EXPECT_TRUE(second.appServer().isRunning());
   EXPECT_FALSE(second.imServer().isRunning());
-  EXPECT_EQ(second.description(),
-            "local server set: application server " + second.appServer().baseAddress());
+  EXPECT_EQ(second.description().rfind("local server set: application server " +
+                                           second.appServer().baseAddress() + ", big-data server ",
+                                       0),
+            0u)
+      << second.description();
 }
 
 TEST_F(LocalServerSetTest, TheApplicationServerTakesThePortOfTheApplicationsLocalSet) {
