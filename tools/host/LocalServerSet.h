@@ -5,8 +5,11 @@
 // with the configuration endpoint) on the ports of the first servers of the
 // transport's built-in lists of the set ("imServerSets.local.ssoTcpServers"
 // and "ssoHttpServers"), so that the clients find them (0 picks an
-// ephemeral port). Their data lives in the host's data folder. Owned by the
-// host.
+// ephemeral port). Both serve the project's local content
+// (testnet::LocalContent: the answers to every request of the application,
+// the seeded accounts and courses), and every request the application
+// server refuses is reported in the host's log. Their data lives in the
+// host's data folder. Owned by the host.
 #pragma once
 
 #include <string>
@@ -37,8 +40,13 @@ class LocalServerSet {
   testnet::ImServer& imServer() { return imServer_; }
 
  private:
+  // The project's local content into both servers.
+  bool loadContent(std::string* error);
+
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
+  size_t answers_ = 0;
+  size_t accounts_ = 0;
 };
 
 }  // namespace host
