@@ -28,9 +28,12 @@ TEST_F(AppServerStatus, RecordsAndObserverHoldTheAnsweredStatus) {
     const char* path;
     int status;
   };
+  // The closed one first: the client sends a request once more when a
+  // connection it used before closes without an answer.
   const Case cases[] = {
-      {"/created", 201}, {"/nowhere", 404}, {"/signed", testnet::kSignatureRefusedStatus},
-      {"/closed", 0},    {"/live-res/a.txt", 200}, {"/live-res/b.txt", 404},
+      {"/closed", 0},      {"/created", 201},        {"/nowhere", 404},
+      {"/signed", testnet::kSignatureRefusedStatus}, {"/live-res/a.txt", 200},
+      {"/live-res/b.txt", 404},
   };
   for (const Case& c : cases) {
     bool done = false;

@@ -206,7 +206,8 @@ TEST(LocalContentSeedTest, SeededDataStaysAcrossARestartAndIsNotDoubled) {
     EXPECT_TRUE(data.account("100077")) << "start " << start;
     const auto courses = data.courses();
     ASSERT_EQ(courses.size(), content.courses().size()) << "start " << start;
-    EXPECT_EQ(courses.front().record["title"], content.courses().front().record["title"]);
+    EXPECT_EQ(courses.front().record["title"].asString(),
+              content.courses().front().record["title"].asString());
     server.stop();
   }
   std::filesystem::remove_all(folder);

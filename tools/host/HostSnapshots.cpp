@@ -64,7 +64,8 @@ bool HostSnapshots::write(const std::string& label) {
   }
   // The same moment as text, for readers that cannot look at a picture.
   const std::string dump = base.string() + ".txt";
-  if (!plat::FileManager::writeAtomically(dump, plat::ui::dumpWindow(*window))) {
+  if (!plat::FileManager::writeAtomically(dump, plat::ui::dumpWindow(*window), nullptr, 0644,
+                                          plat::WriteDurability::leaveInCache)) {
     hostLog("cannot write snapshot " + dump);
   }
   ++count_;
