@@ -213,7 +213,10 @@ struct AppServer::Impl {
       if (index < records.size() && records[index].sequence == sequence) {
         records[index].answeredSequence = ++events;
         records[index].status = status;
-        if (answerObserver) answered = records[index], observer = answerObserver;
+        if (answerObserver) {
+          answered = records[index];
+          observer = answerObserver;
+        }
       }
     }
     if (answered) observer(*answered);
