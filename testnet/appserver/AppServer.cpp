@@ -125,6 +125,7 @@ struct AppServer::Impl {
   std::map<std::string, Route> routes;
   std::vector<RecordedRequest> records;
   uint64_t events = 0;
+  std::function<void(const RecordedRequest&)> answerObserver;
 
   static void* onUri(void* cls, const char* uri, MHD_Connection*) {
     (void)cls;
@@ -203,11 +204,22 @@ struct AppServer::Impl {
     return records.size() - 1;
   }
 
-  void markAnswered(size_t index, uint64_t sequence) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (index < records.size() && records[index].sequence == sequence) {
-      records[index].answeredSequence = ++events;
+  // `status` 0: the connection was closed without an answer.
+  void markAnswered(size_t index, uint64_t sequence, int status) {
+    std::optional<RecordedRequest> answered;
+    std::function<void(const RecordedRequest&)> observer;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (index < records.size() && records[index].sequence == sequence) {
+        records[index].answeredSequence = ++events;
+        records[index].status = status;
+        if (answerObserver) {
+          answered = records[index];
+          observer = answerObserver;
+        }
+      }
     }
+    if (answered) observer(*answered);
   }
 
   static MHD_Result send(MHD_Connection* connection, const Answer& answer) {
@@ -246,14 +258,14 @@ struct AppServer::Impl {
     const std::string& prefix = owner->options_.resourcePathPrefix;
     auto file = resourceFile(request.path.substr(prefix.size()));
     if (!file || (request.method != "GET" && request.method != "HEAD")) {
-      markAnswered(index, sequence);
+      markAnswered(index, sequence, 404);
       return send(connection, Answer::text(404, "Not Found"));
     }
     const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
       if (fd >= 0) ::close(fd);
-      markAnswered(index, sequence);
+      markAnswered(index, sequence, 404);
       return send(connection, Answer::text(404, "Not Found"));
     }
     MHD_Response* response = MHD_create_response_from_fd(static_cast<size_t>(st.st_size), fd);
@@ -263,7 +275,7 @@ struct AppServer::Impl {
     }
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
                             contentTypeForFile(file->string()).c_str());
-    markAnswered(index, sequence);
+    markAnswered(index, sequence, MHD_HTTP_OK);
     const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
     MHD_destroy_response(response);
     return result;
@@ -294,19 +306,19 @@ struct AppServer::Impl {
       request.sequence = sequence;
     }
     if (tooLarge) {
-      markAnswered(index, sequence);
+      markAnswered(index, sequence, 413);
       return send(connection, Answer::text(413, "Payload Too Large"));
     }
     if (isResource) return serveResource(connection, request, index, sequence);
     if (!route) {
-      markAnswered(index, sequence);
+      markAnswered(index, sequence, 404);
       return send(connection, Answer::text(404, "Not Found"));
     }
     if (request.signatureChecked && !request.signatureValid) {
       Answer refused =
           Answer::envelope(kSignatureRefusedStatus, kSignatureRefusedMessage, Json::nullValue);
       refused.status = kSignatureRefusedStatus;
-      markAnswered(index, sequence);
+      markAnswered(index, sequence, refused.status);
       return send(connection, refused);
     }
     Answer reply = route->handler ? route->handler(request) : route->answer;
@@ -315,7 +327,7 @@ struct AppServer::Impl {
       stopCv.wait_for(lock, reply.delay, [this] { return stopping; });
       if (stopping) return MHD_NO;
     }
-    markAnswered(index, sequence);
+    markAnswered(index, sequence, reply.closeConnection ? 0 : reply.status);
     if (reply.closeConnection) return MHD_NO;
     return send(connection, reply);
   }
@@ -414,6 +426,11 @@ void AppServer::setHandler(const std::string& path,
   route.handler = std::move(handler);
   route.requireSignature = requireSignature;
   setRoute(path, std::move(route));
+}
+
+void AppServer::setAnswerObserver(std::function<void(const RecordedRequest&)> observer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->answerObserver = std::move(observer);
 }
 
 void AppServer::removeRoute(const std::string& path) {

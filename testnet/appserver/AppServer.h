@@ -38,6 +38,7 @@ struct RecordedRequest {
   // `sequence` than that one's `answeredSequence`.
   uint64_t sequence = 0;
   uint64_t answeredSequence = 0;  // 0 while unanswered
+  int status = 0;  // the HTTP status answered; 0 while unanswered or when closed unanswered
   std::string method;
   std::string path;   // decoded, without the query
   std::string query;  // as sent
@@ -117,6 +118,8 @@ class AppServer {
   void setAnswer(const std::string& path, Answer answer, bool requireSignature = true);
   void setHandler(const std::string& path, std::function<Answer(const RecordedRequest&)> handler,
                   bool requireSignature = true);
+  // Hears every request once it is answered (on a server thread).
+  void setAnswerObserver(std::function<void(const RecordedRequest&)> observer);
   void removeRoute(const std::string& path);
   void clearRoutes();
 

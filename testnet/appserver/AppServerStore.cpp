@@ -32,6 +32,8 @@ bool AppServerStore::open(const std::string& path, std::string* error) {
 
 void AppServerStore::close() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  statements_.clear();
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -48,11 +50,29 @@ bool AppServerStore::run(const std::string& sql, const std::vector<Json::Value>&
     if (error) *error = "store not open";
     return false;
   }
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+  // Each statement text is compiled once and kept until the store closes:
+  // requests run the same few statements over and over.
+  sqlite3_stmt*& stmt = statements_[sql];
+  if (!stmt && sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                                  nullptr) != SQLITE_OK) {
     if (error) *error = sqlite3_errmsg(db_);
+    sqlite3_finalize(stmt);
+    statements_.erase(sql);
     return false;
   }
+  if (!stmt) {  // only white space or comments
+    statements_.erase(sql);
+    if (error) *error = "no statement";
+    return false;
+  }
+  // Leaves the kept statement ready for its next use.
+  struct Rewind {
+    sqlite3_stmt* stmt;
+    ~Rewind() {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+  } rewind{stmt};
   for (size_t i = 0; i < params.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     const Json::Value& p = params[i];
@@ -69,7 +89,6 @@ bool AppServerStore::run(const std::string& sql, const std::vector<Json::Value>&
       sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     } else {
       if (error) *error = "unsupported parameter type";
-      sqlite3_finalize(stmt);
       return false;
     }
   }
@@ -99,7 +118,6 @@ bool AppServerStore::run(const std::string& sql, const std::vector<Json::Value>&
   }
   const bool ok = rc == SQLITE_DONE;
   if (!ok && error) *error = sqlite3_errmsg(db_);
-  sqlite3_finalize(stmt);
   return ok;
 }
 

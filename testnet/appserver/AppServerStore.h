@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <json/value.h>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace testnet {
 
@@ -54,6 +56,7 @@ class AppServerStore {
            std::vector<Json::Value>* rows, std::string* error);
   mutable std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;  // compiled once per text
   std::string path_;
 };
 

@@ -68,4 +68,25 @@ TEST(AppServerStoreTest, FailedSchemaAndTransactionLeaveNothingBehind) {
   EXPECT_FALSE(store.execute("INSERT INTO nowhere VALUES (1)", {}, &error));
 }
 
+// Statements are compiled once and run again: each run starts afresh, also
+// after one that failed, and a kept one follows a change of the schema.
+TEST(AppServerStoreTest, AStatementRunAgainStartsAfresh) {
+  AppServerStore store;
+  std::string error;
+  ASSERT_TRUE(store.open(":memory:", &error)) << error;
+  ASSERT_TRUE(store.ensureSchema("users", 1, kUsersV1, &error)) << error;
+  const std::string insert = "INSERT INTO users (uid, nickname) VALUES (?, ?)";
+  ASSERT_TRUE(store.execute(insert, {Json::Int64(1), "a"}, &error)) << error;
+  EXPECT_FALSE(store.execute(insert, {Json::Int64(1), "b"}, &error)) << "the uid is taken";
+  EXPECT_FALSE(store.execute(insert, {Json::Int64(2)}, &error)) << "a missing value binds no old one";
+  ASSERT_TRUE(store.execute(insert, {Json::Int64(2), "c"}, &error)) << error;
+  const std::string select = "SELECT * FROM users WHERE uid = ?";
+  ASSERT_EQ(store.query(select, {Json::Int64(2)}).size(), 1u);
+  ASSERT_TRUE(store.ensureSchema("users", 2, kUsersV2, &error)) << error;
+  const auto rows = store.query(select, {Json::Int64(2)});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["nickname"].asString(), "c");
+  EXPECT_TRUE(rows[0].isMember("coins")) << "the kept statement sees the new column";
+}
+
 }  // namespace

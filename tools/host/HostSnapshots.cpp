@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/FileManager.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "tools/host/Host.h"
 
@@ -54,10 +56,17 @@ bool HostSnapshots::write(const std::string& label) {
   if (!window) return false;
   char number[16];
   std::snprintf(number, sizeof number, "%03d", count_ + 1);
-  const std::string path = (std::filesystem::path(folder_) / (std::string(number) + "-" + label + ".png")).string();
+  const std::filesystem::path base = std::filesystem::path(folder_) / (std::string(number) + "-" + label);
+  const std::string path = base.string() + ".png";
   if (!plat::ui::writeSnapshot(*window, path)) {
     hostLog("cannot write snapshot " + path);
     return false;
+  }
+  // The same moment as text, for readers that cannot look at a picture.
+  const std::string dump = base.string() + ".txt";
+  if (!plat::FileManager::writeAtomically(dump, plat::ui::dumpWindow(*window), nullptr, 0644,
+                                          plat::WriteDurability::leaveInCache)) {
+    hostLog("cannot write snapshot " + dump);
   }
   ++count_;
   hostLog("snapshot " + path);

@@ -1,7 +1,9 @@
 // HostSnapshots: the host's --snapshot pictures: the key window as a PNG
 // each time the top screen changes, and once more when the host stops.
 // Files are numbered in order and named by the top screen's class
-// ("001-HomeViewController.png", ..., "007-exit.png"). Owned by the Host.
+// ("001-HomeViewController.png", ..., "007-exit.png"); beside each picture
+// the window's text dump of the same moment ("001-HomeViewController.txt").
+// Owned by the Host.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,8 @@
 
 #include "platform/BuildSettings.h"
 #include "platform/Text.h"
+#include "testnet/localcontent/LocalContent.h"
+#include "tools/host/Host.h"
 
 namespace host {
 
@@ -70,8 +72,25 @@ bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
   } else {
     imServer_.setTransferKeys(bdhServer_.transferKeys());
   }
+  if (!loadContent(&why)) failed("local content: " + why);
   if (!failures.empty() && error) *error = failures;
   return failures.empty();
+}
+
+bool LocalServerSet::loadContent(std::string* error) {
+  testnet::LocalContent content;
+  if (!content.load(testnet::LocalContent::defaultFolder(), error)) return false;
+  if (imServer_.isRunning()) content.applyTo(imServer_);
+  if (!appServer_.isRunning()) return true;
+  // A request the content does not answer shows at once in the host's log.
+  appServer_.setAnswerObserver([](const testnet::RecordedRequest& request) {
+    if (request.status >= 200 && request.status < 300) return;
+    hostLog("local application server refused " + request.method + " " + request.path + ": " +
+            (request.status ? std::to_string(request.status) : std::string("closed unanswered")));
+  });
+  answers_ = content.answers().size();
+  accounts_ = content.accounts().size();
+  return content.applyTo(appServer_, error);
 }
 
 void LocalServerSet::stop() {
@@ -82,7 +101,10 @@ void LocalServerSet::stop() {
 
 std::string LocalServerSet::description() const {
   std::string text = "local server set:";
-  if (appServer_.isRunning()) text += " application server " + appServer_.baseAddress();
+  if (appServer_.isRunning()) {
+    text += " application server " + appServer_.baseAddress() + " (" + std::to_string(answers_) +
+            " answers, " + std::to_string(accounts_) + " accounts)";
+  }
   if (imServer_.isRunning()) {
     const std::string host = imServer_.options().bindAddress;
     text += std::string(appServer_.isRunning() ? "," : "") + " IM access point " + host + ":" +

@@ -6,9 +6,13 @@
 // transport's built-in lists of the set ("imServerSets.local.ssoTcpServers"
 // and "ssoHttpServers"), so that the clients find them (0 picks an
 // ephemeral port), and the big-data server on the set's "bdhTcpPort" and
-// "bdhHttpPort", also on "bdhFormPort" (the download form's port 80) when
-// it can be bound; the access point hands its keys and addresses out.
-// Their data lives in the host's data folder. Owned by the host.
+// "bdhHttpPort", also on "bdhFormPort" (the download form's port) when it is
+// set and can be bound; the access point hands its keys and addresses out.
+// The application server and the access point serve the project's local
+// content (testnet::LocalContent: the answers to every request of the
+// application, the seeded accounts and courses), and every request the
+// application server refuses is reported in the host's log. Their data
+// lives in the host's data folder. Owned by the host.
 #pragma once
 
 #include <string>
@@ -43,8 +47,13 @@ class LocalServerSet {
   testnet::BdhServer& bdhServer() { return bdhServer_; }
 
  private:
+  // The project's local content into both servers.
+  bool loadContent(std::string* error);
+
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
+  size_t answers_ = 0;
+  size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;
 };
 

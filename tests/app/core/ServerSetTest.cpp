@@ -24,10 +24,10 @@ TEST_F(ServerSetTest, StoredTypeChoosesTheSet) {
       {"", 20, "http://live-api.tavolen.example/live-api/",
        "http://live-res.tavolen.example/live/resource/",
        "http://live-api.tavolen.example/live-api/base/version/ios", "liveadmin"},
-      {"10", 10, "http://127.0.0.1:80/liveapi/", "http://127.0.0.1/live-res/",
-       "http://127.0.0.1/liveapi/base/version/ios", "liveadminDev"},
-      {"30", 30, "http://127.0.0.1:8080/liveapi/", "http://127.0.0.1/live-res/",
-       "http://127.0.0.1/liveapi/base/version/ios", "liveadminDev"},
+      {"10", 10, "http://127.0.0.1:18080/liveapi/", "http://127.0.0.1:18080/live-res/",
+       "http://127.0.0.1:18080/liveapi/base/version/ios", "liveadminDev"},
+      {"30", 30, "http://127.0.0.1:8080/liveapi/", "http://127.0.0.1:18080/live-res/",
+       "http://127.0.0.1:18080/liveapi/base/version/ios", "liveadminDev"},
       {"7", 7, "http://live-api.tavolen.example/live-api/",
        "http://live-res.tavolen.example/live/resource/",
        "http://live-api.tavolen.example/live-api/base/version/ios", "liveadmin"},
@@ -80,7 +80,7 @@ TEST_F(ServerSetTest, SavedTypeWaitsForTheNextStart) {
   AppServerMgr::resetForTesting();
   plat::UserDefaults::resetForTesting();
   EXPECT_EQ(AppServerMgr::sharedInstance().currentServerType(), 10u);
-  EXPECT_EQ(AppServerMgr::sharedInstance().getApiUrl(), "http://127.0.0.1:80/liveapi/");
+  EXPECT_EQ(AppServerMgr::sharedInstance().getApiUrl(), "http://127.0.0.1:18080/liveapi/");
 }
 
 TEST_F(ServerSetTest, DeveloperListInTableOrder) {

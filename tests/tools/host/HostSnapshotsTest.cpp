@@ -70,6 +70,16 @@ TEST_F(HostSnapshotsTest, PicturesTheKeyWindowWhenTheTopScreenChangesAndAtExit) 
     EXPECT_EQ(picture->size().width * picture->scale(), picture->pixelWidth());
     EXPECT_GT(picture->pixelAt(1, 1).red, 0.9) << path;
   }
+  // Beside each picture, the window's text at that moment.
+  const std::pair<const char*, const char*> dumps[] = {
+      {"001-Page.txt", "top screen Page\n"}, {"002-Detail.txt", "top screen Detail\n"},
+      {"003-exit.txt", "top screen Detail\n"}};
+  for (const auto& [name, top] : dumps) {
+    const auto text = plat::FileManager::contentsOfFile(folder_ + "/pictures/" + name);
+    ASSERT_TRUE(text) << name;
+    EXPECT_NE(text->find("root screen Page\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find(top), std::string::npos) << *text;
+  }
 }
 
 TEST_F(HostSnapshotsTest, AFolderThatCannotBeMadeIsAnError) {

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "open_bdh.pb.h"
 #include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/localcontent/LocalContent.h"
 #include "tests/testnet/imserver/SsoTestClient.h"
 #include "tools/host/Host.h"
 
@@ -126,10 +134,11 @@ TEST_F(LocalServerSetTest, ABusyPortIsReportedAndTheOtherServerStillRuns) {
   EXPECT_TRUE(second.appServer().isRunning());
   EXPECT_FALSE(second.imServer().isRunning());
   EXPECT_EQ(second.description().rfind("local server set: application server " +
-                                           second.appServer().baseAddress() + ", big-data server ",
-                                       0),
+                                          second.appServer().baseAddress() + " (",
+                                      0),
             0u)
       << second.description();
+  EXPECT_EQ(second.description().find("IM access point"), std::string::npos);
 }
 
 TEST_F(LocalServerSetTest, TheApplicationServerTakesThePortOfTheApplicationsLocalSet) {
@@ -143,6 +152,82 @@ TEST_F(LocalServerSetTest, TheApplicationServerTakesThePortOfTheApplicationsLoca
   LocalServerSet set;
   ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
   EXPECT_EQ(set.appServer().port(), port);
+}
+
+TEST_F(LocalServerSetTest, BothServersServeTheProjectsContent) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  testnet::LocalContent content;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  EXPECT_NE(set.description().find("(" + std::to_string(content.answers().size()) + " answers, " +
+                                   std::to_string(content.accounts().size()) + " accounts)"),
+            std::string::npos)
+      << set.description();
+  // The seeded data is in the application server's store.
+  for (const auto& account : content.accounts()) {
+    const auto stored = testnet::LocalData(set.appServer().store()).account(account.uid);
+    ASSERT_TRUE(stored) << account.uid;
+    EXPECT_EQ(stored->loginToken, account.loginToken);
+  }
+  // (That the access point knows the seeded identities shows in the kit's
+  // sign-in with the seeded student, an end-to-end test.)
+}
+
+// The local inodes of this process's sockets.
+std::set<std::string> ownSocketInodes() {
+  std::set<std::string> inodes;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  return inodes;
+}
+
+// The local ports of this process's listening TCP sockets and bound UDP
+// sockets, IPv4 and IPv6.
+std::set<unsigned> boundPorts() {
+  const std::set<std::string> inodes = ownSocketInodes();
+  std::set<unsigned> ports;
+  const std::pair<const char*, const char*> tables[] = {
+      {"/proc/self/net/tcp", "0A"}, {"/proc/self/net/tcp6", "0A"},
+      {"/proc/self/net/udp", nullptr}, {"/proc/self/net/udp6", nullptr}};
+  for (const auto& [table, listening] : tables) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+      if (!inodes.count(inode) || (listening && state != listening)) continue;
+      ports.insert(static_cast<unsigned>(std::stoul(local.substr(local.rfind(':') + 1), nullptr, 16)));
+    }
+  }
+  return ports;
+}
+
+// A user who is not root cannot bind a port below 1024: the local set, on
+// the build's own ports, binds none.
+TEST(LocalServerSetPortsTest, EveryPortTheLocalSetBindsIsAbove1024) {
+  const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-local-ports-");
+  ASSERT_FALSE(folder.empty());
+  const std::set<unsigned> before = boundPorts();
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder, &error)) << error;
+  std::set<unsigned> bound;
+  for (unsigned port : boundPorts()) {
+    if (!before.count(port)) bound.insert(port);
+  }
+  EXPECT_TRUE(bound.count(set.appServer().port()));
+  EXPECT_TRUE(bound.count(set.imServer().tcpPort()));
+  EXPECT_TRUE(bound.count(set.imServer().httpPort()));
+  for (unsigned port : bound) EXPECT_GT(port, 1024u) << "the local set binds port " << port;
+  set.stop();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST(HostServerSetTest, TheBuildsServerSetUnlessOneIsAsked) {

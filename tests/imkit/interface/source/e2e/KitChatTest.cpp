@@ -26,6 +26,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
 #include "testnet/imserver/ImServer.h"
+#include "testnet/localcontent/LocalContent.h"
 
 extern char** environ;
 
@@ -334,6 +335,32 @@ TEST_F(KitChatTest, ATextSentWhileThePeerIsGoneArrivesWithItsNextSignIn) {
 
   ExpectOneConversationWithTheText(alice, bob, text);
   EXPECT_EQ(bob.all("new ").size(), 1u);
+}
+
+// The local server set's seeded student signs in with the identity the
+// project's content gives it, as the application's sign-in will; another
+// signature for the same identifier is refused.
+TEST_F(KitChatTest, TheSeededStudentSignsInToTheLocalAccessPoint) {
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  content.applyTo(server_);
+  const testnet::LocalAccount* student = nullptr;
+  for (const auto& account : content.accounts()) {
+    if (account.profile["user_type"].asString() == "1") student = &account;
+  }
+  ASSERT_TRUE(student) << "the content seeds no student";
+
+  KitProcess& kit = Launch(student->imIdentifier);
+  kit.send("login " + student->imIdentifier + " " + student->imUserSig + "-changed");
+  const auto refused = kit.next("login ");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->rfind("login fail 70001 ", 0), 0u) << *refused;
+
+  kit.send("login " + student->imIdentifier + " " + student->imUserSig);
+  EXPECT_EQ(kit.next("login "), "login ok");
+  kit.send("logout");
+  EXPECT_EQ(kit.next("logout "), "logout ok");
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "testnet/appserver/LocalData.h"
+
+#include "platform/Json.h"
+#include "testnet/appserver/AppServerStore.h"
+
+namespace testnet {
+
+namespace {
+
+constexpr const char* kLocalDataModule = "local_data";
+constexpr int kLocalDataVersion = 1;
+
+// Records are kept as compact JSON texts, so that the content may add
+// fields without a change of schema.
+std::string recordText(const Json::Value& record) {
+  return plat::json::write(record, plat::json::Style::kCompact);
+}
+
+Json::Value recordOf(const Json::Value& row, const char* column) {
+  const Json::Value* text = plat::json::find(row, column);
+  if (!text || !text->isString()) return Json::Value(Json::objectValue);
+  auto parsed = plat::json::parse(text->asString());
+  return parsed && parsed->isObject() ? *parsed : Json::Value(Json::objectValue);
+}
+
+std::string textOf(const Json::Value& row, const char* column) {
+  const Json::Value* v = plat::json::find(row, column);
+  return v && v->isString() ? v->asString() : "";
+}
+
+}  // namespace
+
+bool LocalData::ensureSchema(std::string* error) {
+  return store_.ensureSchema(
+      kLocalDataModule, kLocalDataVersion,
+      {"CREATE TABLE local_accounts (uid TEXT PRIMARY KEY, login_token TEXT NOT NULL, "
+       "im_identifier TEXT NOT NULL, im_user_sig TEXT NOT NULL, im_tiny_id INTEGER NOT NULL, "
+       "profile TEXT NOT NULL)",
+       "CREATE TABLE local_courses (record_id TEXT PRIMARY KEY, teacher_uid TEXT NOT NULL, "
+       "record TEXT NOT NULL)"},
+      error);
+}
+
+bool LocalData::putAccount(const LocalAccount& account, std::string* error) {
+  return store_.execute(
+      "INSERT OR REPLACE INTO local_accounts (uid, login_token, im_identifier, im_user_sig, "
+      "im_tiny_id, profile) VALUES (?, ?, ?, ?, ?, ?)",
+      {account.uid, account.loginToken, account.imIdentifier, account.imUserSig,
+       Json::Value(static_cast<Json::UInt64>(account.imTinyId)), recordText(account.profile)},
+      error);
+}
+
+bool LocalData::putCourse(const LocalCourse& course, std::string* error) {
+  return store_.execute(
+      "INSERT OR REPLACE INTO local_courses (record_id, teacher_uid, record) VALUES (?, ?, ?)",
+      {course.recordId, course.teacherUid, recordText(course.record)}, error);
+}
+
+std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
+  const auto rows = store_.query(
+      "SELECT uid, login_token, im_identifier, im_user_sig, im_tiny_id, profile "
+      "FROM local_accounts WHERE uid = ?",
+      {uid});
+  if (rows.empty()) return std::nullopt;
+  const Json::Value& row = rows.front();
+  LocalAccount account;
+  account.uid = textOf(row, "uid");
+  account.loginToken = textOf(row, "login_token");
+  account.imIdentifier = textOf(row, "im_identifier");
+  account.imUserSig = textOf(row, "im_user_sig");
+  if (const Json::Value* tiny = plat::json::find(row, "im_tiny_id"); tiny && tiny->isIntegral()) {
+    account.imTinyId = tiny->asUInt64();
+  }
+  account.profile = recordOf(row, "profile");
+  return account;
+}
+
+std::vector<LocalCourse> LocalData::courses() const {
+  std::vector<LocalCourse> out;
+  for (const Json::Value& row :
+       store_.query("SELECT record_id, teacher_uid, record FROM local_courses ORDER BY record_id")) {
+    LocalCourse course;
+    course.recordId = textOf(row, "record_id");
+    course.teacherUid = textOf(row, "teacher_uid");
+    course.record = recordOf(row, "record");
+    out.push_back(std::move(course));
+  }
+  return out;
+}
+
+}  // namespace testnet

@@ -1,0 +1,66 @@
+#include "testnet/appserver/LocalHandlers.h"
+
+#include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/LocalData.h"
+
+namespace testnet {
+
+namespace {
+
+constexpr const char* kBasicInfoPath = "/liveapi/account/info/getBasic";
+constexpr const char* kSignedOutMessage = "sign-in not valid";
+constexpr const char* kNoSuchUserMessage = "no such user";
+
+// Compares every byte, so that the time taken says nothing of where two
+// tokens part.
+bool sameToken(const std::string& a, const std::string& b) {
+  unsigned char diff = a.size() == b.size() ? 0 : 1;
+  const std::string& longer = a.size() >= b.size() ? a : b;
+  for (size_t i = 0; i < longer.size(); ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= static_cast<unsigned char>(x ^ y);
+  }
+  return diff == 0;
+}
+
+std::string fieldText(const RecordedRequest& request, const char* name) {
+  return request.field(name).value_or("");
+}
+
+// A request that names a signed-in user ("login_uid") must carry that
+// user's token; one that names none asks as a guest. False (with the
+// refusal in `refusal`) when the sign-in does not hold.
+bool checkSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
+  const std::string uid = fieldText(request, "login_uid");
+  if (uid.empty()) return true;
+  const auto account = data.account(uid);
+  if (account && sameToken(account->loginToken, fieldText(request, "login_token"))) return true;
+  *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
+  return false;
+}
+
+// "account/info/getBasic": the public record of "target_uid", or of the
+// signed-in user when no target is named.
+Answer basicInfo(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkSignIn(data, request, &refusal)) return refusal;
+  std::string target = fieldText(request, "target_uid");
+  if (target.empty()) target = fieldText(request, "login_uid");
+  const auto account = target.empty() ? std::nullopt : data.account(target);
+  if (!account) return Answer::envelope(kLocalNoSuchUserCode, kNoSuchUserMessage, Json::nullValue);
+  Json::Value profile = account->profile;
+  profile["uid"] = account->uid;
+  return Answer::envelope(0, "", profile);
+}
+
+}  // namespace
+
+void registerLocalHandlers(AppServer& server) {
+  AppServer* owner = &server;
+  server.setHandler(kBasicInfoPath,
+                    [owner](const RecordedRequest& request) { return basicInfo(*owner, request); });
+}
+
+}  // namespace testnet

@@ -1,0 +1,244 @@
+#include "testnet/localcontent/LocalContent.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "platform/BuildSettings.h"
+#include "platform/FileManager.h"
+#include "platform/Json.h"
+#include "testnet/appserver/LocalHandlers.h"
+#include "testnet/imserver/ImServer.h"
+
+namespace testnet {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kContentFolder = "/resources/localserver";
+constexpr const char* kAnswersFolder = "answers";
+constexpr const char* kAccountsFile = "seed/accounts.json";
+constexpr const char* kCoursesFile = "seed/courses.json";
+constexpr const char* kCommentKey = "_comment";
+constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
+constexpr const char* kAccountTypeSetting = "im.accountType";
+
+// The value without its "_comment" members, at every depth.
+Json::Value withoutComments(const Json::Value& value) {
+  if (value.isObject()) {
+    Json::Value out(Json::objectValue);
+    for (const std::string& key : value.getMemberNames()) {
+      if (key != kCommentKey) out[key] = withoutComments(value[key]);
+    }
+    return out;
+  }
+  if (value.isArray()) {
+    Json::Value out(Json::arrayValue);
+    for (const Json::Value& item : value) out.append(withoutComments(item));
+    return out;
+  }
+  return value;
+}
+
+bool readDocument(const fs::path& file, Json::Value* out, std::string* error) {
+  const auto text = plat::FileManager::contentsOfFile(file.string());
+  if (!text) {
+    *error = file.string() + ": cannot be read";
+    return false;
+  }
+  auto parsed = plat::json::parse(*text);
+  if (!parsed || !parsed->isObject()) {
+    *error = file.string() + ": not a JSON object";
+    return false;
+  }
+  *out = std::move(*parsed);
+  return true;
+}
+
+// A member that must be a text that is not empty.
+bool requiredText(const Json::Value& record, const char* key, std::string* out) {
+  const Json::Value* v = plat::json::find(record, key);
+  if (!v || !v->isString() || v->asString().empty()) return false;
+  *out = v->asString();
+  return true;
+}
+
+// One answer file: {"answer": body, "signed": bool, "status": number}.
+bool readAnswer(const fs::path& file, const std::string& path, LocalAnswer* out,
+                std::string* error) {
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* answer = plat::json::find(document, "answer");
+  if (!answer || !(answer->isObject() || answer->isArray())) {
+    *error = file.string() + ": no \"answer\" object or array";
+    return false;
+  }
+  Route route;
+  route.answer.body = plat::json::write(withoutComments(*answer), plat::json::Style::kCompact);
+  if (const Json::Value* status = plat::json::find(document, "status")) {
+    if (!status->isIntegral() || status->asInt64() < 100 || status->asInt64() > 599) {
+      *error = file.string() + ": \"status\" is not an HTTP status";
+      return false;
+    }
+    route.answer.status = status->asInt();
+  }
+  if (const Json::Value* isSigned = plat::json::find(document, "signed")) {
+    if (!isSigned->isBool()) {
+      *error = file.string() + ": \"signed\" is not true or false";
+      return false;
+    }
+    route.requireSignature = isSigned->asBool();
+  }
+  out->path = path;
+  out->route = std::move(route);
+  return true;
+}
+
+bool readAnswers(const fs::path& folder, std::vector<LocalAnswer>* out, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    *error = folder.string() + ": no answers folder";
+    return false;
+  }
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  }
+  if (ec) {
+    *error = folder.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    // "answers/liveapi/base/report/device.json" answers "/liveapi/base/report/device".
+    fs::path relative = file.lexically_relative(folder);
+    relative.replace_extension();
+    LocalAnswer answer;
+    if (!readAnswer(file, "/" + relative.generic_string(), &answer, error)) return false;
+    out->push_back(std::move(answer));
+  }
+  return true;
+}
+
+bool readAccounts(const fs::path& file, std::vector<LocalAccount>* out, std::string* error) {
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* list = plat::json::find(document, "accounts");
+  if (!list || !list->isArray()) {
+    *error = file.string() + ": no \"accounts\" array";
+    return false;
+  }
+  std::set<std::string> uids;
+  std::set<uint64_t> tinyIds;
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& entry = (*list)[i];
+    const std::string where = file.string() + ": account " + std::to_string(i);
+    LocalAccount account;
+    const Json::Value* tiny = plat::json::find(entry, "im_tiny_id");
+    const Json::Value* profile = plat::json::find(entry, "profile");
+    if (!requiredText(entry, "uid", &account.uid) ||
+        !requiredText(entry, "login_token", &account.loginToken) ||
+        !requiredText(entry, "im_identifier", &account.imIdentifier) ||
+        !requiredText(entry, "im_user_sig", &account.imUserSig) || !tiny || !tiny->isUInt64() ||
+        tiny->asUInt64() == 0 || !profile || !profile->isObject()) {
+      *error = where + ": needs uid, login_token, im_identifier, im_user_sig, im_tiny_id and profile";
+      return false;
+    }
+    account.imTinyId = tiny->asUInt64();
+    if (!uids.insert(account.uid).second || !tinyIds.insert(account.imTinyId).second) {
+      *error = where + ": uid or im_tiny_id used twice";
+      return false;
+    }
+    account.profile = withoutComments(*profile);
+    out->push_back(std::move(account));
+  }
+  return true;
+}
+
+bool readCourses(const fs::path& file, const std::vector<LocalAccount>& accounts,
+                 std::vector<LocalCourse>* out, std::string* error) {
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* list = plat::json::find(document, "courses");
+  if (!list || !list->isArray()) {
+    *error = file.string() + ": no \"courses\" array";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& entry = (*list)[i];
+    const std::string where = file.string() + ": course " + std::to_string(i);
+    LocalCourse course;
+    if (!requiredText(entry, "record_id", &course.recordId) ||
+        !requiredText(entry, "teacher_uid", &course.teacherUid)) {
+      *error = where + ": needs record_id and teacher_uid";
+      return false;
+    }
+    const bool known = std::any_of(accounts.begin(), accounts.end(), [&](const LocalAccount& a) {
+      return a.uid == course.teacherUid;
+    });
+    if (!known) {
+      *error = where + ": teacher_uid " + course.teacherUid + " is no seeded account";
+      return false;
+    }
+    course.record = withoutComments(entry);
+    out->push_back(std::move(course));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LocalContent::defaultFolder() { return plat::BuildSettings::sourceDir() + kContentFolder; }
+
+bool LocalContent::load(const std::string& folder, std::string* error) {
+  std::string why;
+  std::vector<LocalAnswer> answers;
+  std::vector<LocalAccount> accounts;
+  std::vector<LocalCourse> courses;
+  const fs::path root(folder);
+  if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
+      !readAccounts(root / kAccountsFile, &accounts, &why) ||
+      !readCourses(root / kCoursesFile, accounts, &courses, &why)) {
+    if (error) *error = why;
+    return false;
+  }
+  answers_ = std::move(answers);
+  accounts_ = std::move(accounts);
+  courses_ = std::move(courses);
+  return true;
+}
+
+bool LocalContent::applyTo(AppServer& server, std::string* error) const {
+  LocalData data(server.store());
+  std::string why;
+  const bool stored = data.ensureSchema(&why) && server.store().transaction([&] {
+    for (const LocalAccount& account : accounts_) {
+      if (!data.putAccount(account, &why)) return false;
+    }
+    for (const LocalCourse& course : courses_) {
+      if (!data.putCourse(course, &why)) return false;
+    }
+    return true;
+  });
+  if (!stored) {
+    if (error) *error = "seeded data not stored: " + (why.empty() ? std::string("transaction failed") : why);
+    return false;
+  }
+  for (const LocalAnswer& answer : answers_) server.setRoute(answer.path, answer.route);
+  registerLocalHandlers(server);
+  return true;
+}
+
+void LocalContent::applyTo(ImServer& server) const {
+  const auto& settings = plat::BuildSettings::shared();
+  const auto appId = static_cast<uint32_t>(settings.integer(kSdkAppIdSetting));
+  const std::string accountType = settings.string(kAccountTypeSetting);
+  for (const LocalAccount& account : accounts_) {
+    server.addAccount({accountType, appId, account.imIdentifier, account.imTinyId, account.imTinyId});
+    server.addUserSig(appId, account.imIdentifier, account.imUserSig, account.imTinyId);
+  }
+}
+
+}  // namespace testnet

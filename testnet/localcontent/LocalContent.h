@@ -1,0 +1,58 @@
+// LocalContent: what the local server set serves, read from a folder of the
+// project ("resources/localserver"): the application server's answers, one
+// file per request path under "answers/" (the file
+// "answers/liveapi/base/getServerConfig.json" answers
+// "/liveapi/base/getServerConfig"), and the seeded data under "seed/" (the
+// accounts with their IM identities, the courses). Applied to the loopback
+// application server (answer table, seeded store, local handlers) and to the
+// IM access point (the seeded accounts' identifiers and signatures). Keys
+// named "_comment" are notes for the reader and never served.
+// Used by the host's local server set and by tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/LocalData.h"
+
+namespace testnet {
+
+class ImServer;
+
+// One answer file: the path it answers and its route.
+struct LocalAnswer {
+  std::string path;
+  Route route;
+};
+
+class LocalContent {
+ public:
+  // The project's content folder: "resources/localserver" of the source tree.
+  static std::string defaultFolder();
+
+  // Reads every file of the folder; false, with `error` naming the file and
+  // what is wrong with it, when one does not read (what was read before
+  // stays then).
+  bool load(const std::string& folder, std::string* error);
+
+  // Puts the seeded data into the server's store, the answers into its
+  // table and then the local handlers (which take precedence over an answer
+  // of the same path). False with `error` when the store refuses the data.
+  bool applyTo(AppServer& server, std::string* error) const;
+  // Makes the seeded accounts known to the access point: their identifiers
+  // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
+  // user signatures its ticket exchange accepts.
+  void applyTo(ImServer& server) const;
+
+  const std::vector<LocalAnswer>& answers() const { return answers_; }
+  const std::vector<LocalAccount>& accounts() const { return accounts_; }
+  const std::vector<LocalCourse>& courses() const { return courses_; }
+
+ private:
+  std::vector<LocalAnswer> answers_;
+  std::vector<LocalAccount> accounts_;
+  std::vector<LocalCourse> courses_;
+};
+
+}  // namespace testnet

@@ -1,0 +1,284 @@
+// The local server set's content: the project's folder reads and is served
+// as the application server would answer (no notes, signatures checked as
+// each answer says), broken content is refused with the file named, the
+// seeded data stays across a restart, and the account handler answers by
+// who asks.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/BuildSettings.h"
+#include "platform/Json.h"
+#include "platform/net/HttpRequest.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/RequestSignature.h"
+#include "testnet/localcontent/LocalContent.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+namespace localcontenttest {
+
+using testnet::LocalContent;
+
+struct Fetched {
+  bool done = false;
+  int status = 0;
+  std::string body;
+};
+
+// A loopback server with the project's content applied.
+class LocalContentServed : public nettest::LoopbackTest {
+ protected:
+  void SetUp() override {
+    LoopbackTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(content_.load(LocalContent::defaultFolder(), &error)) << error;
+    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
+  }
+  // GET of `path` with `params`, signed with the build's key when `sign`.
+  Fetched get(const std::string& path, std::map<std::string, std::string> params, bool sign = true) {
+    const auto& settings = plat::BuildSettings::shared();
+    std::string query;
+    if (sign) {
+      params["qrzt_ct"] = "1767225600";
+      params["platform"] = "1";
+      params["version"] = "1.0.0";
+      testnet::RequestSignature signature(settings.string("appServer.appKey"),
+                                          settings.string("appServer.signSecret"));
+      const std::string sig = signature.sign(params);
+      params["appkey"] = signature.appKey();
+      params["sign"] = sig;
+    }
+    for (const auto& [key, value] : params) query += (query.empty() ? "?" : "&") + key + "=" + value;
+    auto request = plat::net::HttpRequest::requestWithURL(url(path + query));
+    Fetched fetched;
+    request->setCompletionBlock([&](plat::net::HttpRequest& r) {
+      fetched.done = true;
+      fetched.status = r.responseStatusCode();
+      fetched.body = r.responseString();
+    });
+    request->setFailedBlock([&](plat::net::HttpRequest&) { fetched.done = true; });
+    request->startAsynchronous();
+    EXPECT_TRUE(runUntil([&] { return fetched.done; }));
+    return fetched;
+  }
+  static Json::Value envelope(const Fetched& fetched) {
+    auto parsed = plat::json::parse(fetched.body);
+    return parsed ? *parsed : Json::Value();
+  }
+  const testnet::LocalAccount& account(const std::string& uid) const {
+    for (const auto& a : content_.accounts()) {
+      if (a.uid == uid) return a;
+    }
+    ADD_FAILURE() << "no seeded account " << uid;
+    return content_.accounts().front();
+  }
+  LocalContent content_;
+};
+
+TEST_F(LocalContentServed, TheProjectsAnswersAreServedWithoutTheirNotes) {
+  ASSERT_FALSE(content_.answers().empty());
+  for (const auto& answer : content_.answers()) {
+    EXPECT_EQ(answer.route.answer.body.find("_comment"), std::string::npos) << answer.path;
+    const Fetched fetched = get(answer.path, {}, answer.route.requireSignature);
+    EXPECT_EQ(fetched.status, answer.route.answer.status) << answer.path;
+    EXPECT_EQ(fetched.body, answer.route.answer.body) << answer.path;
+    ASSERT_TRUE(plat::json::parse(fetched.body)) << answer.path << ": " << fetched.body;
+  }
+  // The server configuration keeps the application on its ordinary road.
+  const Fetched config = get("/liveapi/base/getServerConfig", {});
+  const Json::Value content = envelope(config)["content"];
+  EXPECT_EQ(envelope(config)["code"].asInt(), 0);
+  EXPECT_EQ(content["version_status"].asInt(), 0) << "no update alert";
+  EXPECT_EQ(content["latest_version"].asString(),
+            plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
+  EXPECT_FALSE(content.isMember("_comment"));
+}
+
+TEST_F(LocalContentServed, SignedAnswersRefuseAnUnsignedRequest) {
+  size_t signedAnswers = 0;
+  for (const auto& answer : content_.answers()) {
+    if (!answer.route.requireSignature) continue;
+    ++signedAnswers;
+    EXPECT_EQ(get(answer.path, {}, false).status, testnet::kSignatureRefusedStatus) << answer.path;
+  }
+  EXPECT_GT(signedAnswers, 0u);
+}
+
+TEST_F(LocalContentServed, TheBasicInformationAnswersByWhoAsks) {
+  const auto& student = account("100001");
+  const auto& teacher = account("200001");
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> params;
+    int code;
+    const char* nickname;  // of the answered record; nullptr: no record
+  };
+  const Case cases[] = {
+      {"the signed-in user's own record", {{"login_uid", student.uid}, {"login_token", student.loginToken}},
+       0, "Mia Chen"},
+      {"another user's record",
+       {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"target_uid", teacher.uid}},
+       0, "Daniel Brooks"},
+      {"a guest asking for a teacher", {{"target_uid", teacher.uid}}, 0, "Daniel Brooks"},
+      {"a token of another account",
+       {{"login_uid", student.uid}, {"login_token", teacher.loginToken}},
+       testnet::kLocalSignedOutCode, nullptr},
+      {"a token cut short",
+       {{"login_uid", student.uid}, {"login_token", student.loginToken.substr(1)}},
+       testnet::kLocalSignedOutCode, nullptr},
+      {"no token", {{"login_uid", student.uid}, {"target_uid", teacher.uid}},
+       testnet::kLocalSignedOutCode, nullptr},
+      {"a signed-in uid the server does not know",
+       {{"login_uid", "999999"}, {"login_token", student.loginToken}},
+       testnet::kLocalSignedOutCode, nullptr},
+      {"an unknown target",
+       {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"target_uid", "999999"}},
+       testnet::kLocalNoSuchUserCode, nullptr},
+      {"nobody named", {}, testnet::kLocalNoSuchUserCode, nullptr},
+  };
+  for (const Case& c : cases) {
+    const Fetched fetched = get("/liveapi/account/info/getBasic", c.params);
+    EXPECT_EQ(fetched.status, 200) << c.what;
+    const Json::Value answer = envelope(fetched);
+    EXPECT_EQ(answer["code"].asInt(), c.code) << c.what << ": " << fetched.body;
+    if (c.nickname) {
+      EXPECT_EQ(answer["content"]["nickname"].asString(), c.nickname) << c.what;
+      EXPECT_EQ(answer["content"]["uid"].asString(),
+                c.params.count("target_uid") ? c.params.at("target_uid") : c.params.at("login_uid"))
+          << c.what;
+    } else {
+      EXPECT_TRUE(answer["content"].isNull()) << c.what;
+    }
+    // No answer ever carries an account's credentials.
+    for (const auto& a : content_.accounts()) {
+      EXPECT_EQ(fetched.body.find(a.loginToken), std::string::npos) << c.what;
+      EXPECT_EQ(fetched.body.find(a.imUserSig), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST_F(LocalContentServed, TheHandlerTakesPrecedenceOverAnAnswerOfItsPath) {
+  // Content that also held a fixed answer for the handler's path.
+  server_.setAnswer("/liveapi/account/info/getBasic",
+                    testnet::Answer::envelope(0, "", Json::Value("fixed")));
+  std::string error;
+  ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
+  const auto& student = account("100001");
+  const Json::Value answer = envelope(get(
+      "/liveapi/account/info/getBasic", {{"login_uid", student.uid}, {"login_token", student.loginToken}}));
+  EXPECT_EQ(answer["content"]["nickname"].asString(), "Mia Chen");
+}
+
+TEST(LocalContentSeedTest, SeededDataStaysAcrossARestartAndIsNotDoubled) {
+  const auto folder = nettest::makeTempFolder("tavolen-local-seed");
+  LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(LocalContent::defaultFolder(), &error)) << error;
+  ASSERT_FALSE(content.courses().empty());
+  testnet::AppServerOptions options;
+  options.dataFile = (folder / "appserver.sqlite").string();
+  for (int start = 0; start < 2; ++start) {
+    testnet::AppServer server;
+    ASSERT_TRUE(server.start(options, &error)) << error;
+    if (start == 0) {
+      ASSERT_TRUE(content.applyTo(server, &error)) << error;
+      // What the server writes itself is no seeded row.
+      testnet::LocalAccount joined;
+      joined.uid = "100077";
+      joined.loginToken = "t";
+      joined.imIdentifier = "100077";
+      joined.imUserSig = "s";
+      joined.imTinyId = 1100077;
+      ASSERT_TRUE(testnet::LocalData(server.store()).putAccount(joined, &error)) << error;
+    } else {
+      // The second start reads what the first stored, then seeds again.
+      EXPECT_TRUE(testnet::LocalData(server.store()).account("100001"));
+      ASSERT_TRUE(content.applyTo(server, &error)) << error;
+    }
+    testnet::LocalData data(server.store());
+    const auto student = data.account("100001");
+    ASSERT_TRUE(student);
+    EXPECT_EQ(student->loginToken, content.accounts().front().loginToken);
+    EXPECT_EQ(student->imTinyId, content.accounts().front().imTinyId);
+    EXPECT_EQ(student->profile["nickname"].asString(), "Mia Chen");
+    EXPECT_FALSE(student->profile.isMember("_comment"));
+    EXPECT_TRUE(data.account("100077")) << "start " << start;
+    const auto courses = data.courses();
+    ASSERT_EQ(courses.size(), content.courses().size()) << "start " << start;
+    EXPECT_EQ(courses.front().record["title"].asString(),
+              content.courses().front().record["title"].asString());
+    server.stop();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Content made by the test, with one thing wrong each time.
+class BrokenLocalContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = nettest::makeTempFolder("tavolen-local-content");
+    write("answers/liveapi/base/report/device.json", R"({"answer": {"code": 0, "msg": "", "content": {}}})");
+    write("seed/accounts.json", R"({"accounts": [)" + accountText("100001", "1100001") + "]}");
+    write("seed/courses.json", R"({"courses": [{"record_id": "300001", "teacher_uid": "100001"}]})");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void write(const std::string& relative, const std::string& text) {
+    nettest::writeFile(folder_ / relative, text);
+  }
+  static std::string accountText(const std::string& uid, const std::string& tinyId) {
+    return R"({"uid": ")" + uid + R"(", "login_token": "t", "im_identifier": ")" + uid +
+           R"(", "im_user_sig": "s", "im_tiny_id": )" + tinyId + R"(, "profile": {}})";
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
+  {
+    LocalContent content;
+    std::string error;
+    ASSERT_TRUE(content.load(folder_.string(), &error)) << "the fixture itself reads: " << error;
+    ASSERT_EQ(content.answers().size(), 1u);
+    EXPECT_EQ(content.answers()[0].path, "/liveapi/base/report/device");
+  }
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"answers/liveapi/base/report/device.json", "{\"answer\": ", "not a JSON object"},
+      {"answers/liveapi/base/report/device.json", R"({"content": {}})", "no \"answer\""},
+      {"answers/liveapi/base/report/device.json", R"({"answer": "text"})", "no \"answer\""},
+      {"answers/liveapi/base/report/device.json", R"({"answer": {}, "status": 42})", "not an HTTP status"},
+      {"answers/liveapi/base/report/device.json", R"({"answer": {}, "signed": "no"})", "not true or false"},
+      {"seed/accounts.json", R"({"users": []})", "no \"accounts\" array"},
+      {"seed/accounts.json", R"({"accounts": [{"uid": "100001"}]})", "needs uid, login_token"},
+      {"seed/accounts.json",
+       R"({"accounts": [)" + accountText("100001", "0") + "]}", "needs uid, login_token"},
+      {"seed/accounts.json",
+       R"({"accounts": [)" + accountText("100001", "1") + "," + accountText("100001", "2") + "]}",
+       "used twice"},
+      {"seed/accounts.json",
+       R"({"accounts": [)" + accountText("100001", "1") + "," + accountText("100002", "1") + "]}",
+       "used twice"},
+      {"seed/courses.json", R"({"courses": [{"record_id": "300001"}]})", "needs record_id and teacher_uid"},
+      {"seed/courses.json", R"({"courses": [{"record_id": "300001", "teacher_uid": "200009"}]})",
+       "is no seeded account"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    LocalContent content;
+    std::string error;
+    ASSERT_TRUE(content.load(folder_.string(), &error)) << error;
+    write(c.file, c.text);
+    EXPECT_FALSE(content.load(folder_.string(), &error)) << c.text;
+    EXPECT_NE(error.find((folder_ / c.file).string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(content.answers().size(), 1u) << "the content read before stays";
+    EXPECT_EQ(content.accounts().size(), 1u) << "the content read before stays";
+  }
+}
+
+}  // namespace localcontenttest

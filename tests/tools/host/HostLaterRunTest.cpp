@@ -1,0 +1,40 @@
+// The host on a data folder whose first-run view has been closed: the last
+// picture shows the main window with its tab bar.
+#include "platform/FileManager.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Image.h"
+#include "tests/tools/host/HostRunSupport.h"
+
+namespace hostlaterruntest {
+
+TEST(HostLaterRunTest, TheLastPictureShowsTheMainWindowWithItsTabBar) {
+  const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-host-later-");
+  ASSERT_FALSE(folder.empty());
+  const hostrun::HostRun run = hostrun::runHost(folder, [] {
+    // What closing the first-run view stores.
+    auto& defaults = plat::UserDefaults::standardUserDefaults();
+    defaults.setObject(Json::Value("1"), "BQSTART");
+    defaults.synchronize();
+  });
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.log.find("refused"), std::string::npos) << run.log;
+  const auto pngs = hostrun::filesWith(run.pictures, ".png");
+  ASSERT_FALSE(pngs.empty());
+  const auto picture = plat::ui::Image::imageWithContentsOfFile(pngs.back().string());
+  ASSERT_TRUE(picture) << pngs.back();
+  const int w = picture->pixelWidth();
+  const int h = picture->pixelHeight();
+  ASSERT_GT(w, 40);
+  ASSERT_GT(h, 40);
+  // The tab bar's dark ground along the bottom edge, the screens' light
+  // grey (not the first-run view's white) in the middle.
+  const auto bar = picture->pixelAt(10, h - 10);
+  EXPECT_LT(bar.red + bar.green + bar.blue, 1.2) << "no tab bar at the bottom";
+  const auto middle = picture->pixelAt(w / 2, h / 2);
+  EXPECT_NEAR(middle.red, 242.0 / 255, 0.02);
+  EXPECT_NEAR(middle.blue, 242.0 / 255, 0.02);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace hostlaterruntest
