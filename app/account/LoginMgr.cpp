@@ -194,7 +194,10 @@ void LoginMgr::asyncServerTime() {
       kServerTimeApi, nullptr, 0, 0,
       [](const Json::Value& envelope) {
         if (!isAccepted(envelope)) return;
-        const double serverSeconds = plat::json::doubleValue(envelope[kLoginContent]) / 1000.0;
+        // Only a time moves the clock: any other content would read as 1970.
+        const Json::Value& content = envelope[kLoginContent];
+        if (!plat::json::isNumber(content) && !content.isString()) return;
+        const double serverSeconds = plat::json::doubleValue(content) / 1000.0;
         const double local = plat::Clock::current().unixSeconds();
         sharedInstance().serverTimeOffset_ = static_cast<int64_t>(std::trunc(local - serverSeconds));
       },

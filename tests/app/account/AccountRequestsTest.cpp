@@ -47,6 +47,12 @@ TEST_F(AccountRequestsTest, ARefusedServerTimeKeepsTheOffset) {
   ASSERT_TRUE(runUntil([&] { return countOf("base/timer/sysTime") > before; }));
   settle();
   EXPECT_EQ(LoginMgr::sharedInstance().getLocalWithServerTimeOffset(), -90);
+  // An accepted answer without a time does not move the clock either.
+  answer("base/timer/sysTime", 0, Json::Value(Json::objectValue));
+  LoginMgr::sharedInstance().asyncServerTime();
+  ASSERT_TRUE(runUntil([&] { return countOf("base/timer/sysTime") > before + 1; }));
+  settle();
+  EXPECT_EQ(LoginMgr::sharedInstance().getLocalWithServerTimeOffset(), -90);
 }
 
 TEST_F(AccountRequestsTest, AnEmptySettingsChangeSendsNothing) {
