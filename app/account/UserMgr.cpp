@@ -5,6 +5,11 @@
 
 #include "app/account/LoginMgr.h"
 #include "app/core/ModelUtils.h"
+#include "app/ui/NSStringUtils.h"
+#include "app/ui/UIImageUtils.h"
+#include "platform/Bundle.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Toast.h"
 #include "app/core/NotificationUtil.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -21,6 +26,30 @@ constexpr const char* kUserContentKey = "content";
 constexpr const char* kBasicApi = "account/info/getBasic";
 constexpr const char* kBasicListApi = "account/info/getBasicList";
 constexpr double kStoredCopyFreshSeconds = 86400;
+constexpr const char* kUserModifyApi = "account/info/modify";
+constexpr const char* kUserOnlineStatusApi = "account/info/changeOnlineStatus";
+constexpr const char* kTeacherIdentifyApi = "v2/account/identify/submit";
+constexpr const char* kUserReportApi = "v2/base/report";
+constexpr const char* kSearchUserApi = "/account/info/searchUser";
+constexpr const char* kFeedbackApi = "base/feedback/write";
+constexpr const char* kAttentionAddApi = "relation/attention/add";
+constexpr const char* kLiveListApi = "/v2/dynamic/list";
+constexpr const char* kGetOnlineStatusApi = "account/info/getOnlineStatus";
+constexpr const char* kSingleliveStatusApi = "account/info/getOnlineStatusForSinglelive";
+constexpr int64_t kStatusOffline = 9;
+constexpr int64_t kStatusOnline = 1;
+constexpr int64_t kDefaultPageSize = 8;
+constexpr const char* kUploadTypeImage = "image";
+constexpr const char* kUserTypesKey = "types";
+constexpr const char* kUserFileNamesKey = "filenames";
+constexpr const char* kUserFilesKey = "files";
+
+// The signed-in user's login fields set in `params`.
+void addUserLoginFields(Json::Value& params) {
+  const LoginUserModel user = LoginMgr::sharedInstance().getLoginUserInfo();
+  params["login_uid"] = user.login_uid;
+  params["login_token"] = user.login_token;
+}
 
 struct DeviceName {
   const char* identifier;
@@ -207,6 +236,157 @@ void UserMgr::loadUserInfoWithIdsStr(const std::string& uids, const std::string&
         if (completion) completion();
       },
       faild);
+}
+
+void UserMgr::modifyUserInfo(const Json::Value& given, const std::shared_ptr<const plat::ui::Image>& avatar,
+                             CompletionBlock completion, FaildBlock faild) {
+  Json::Value params = given.isObject() ? given : Json::Value(Json::objectValue);
+  const std::vector<std::string> names =
+      NSStringUtils::getFileNamesWithLoginID(LoginMgr::sharedInstance().getLoginId());
+  const std::vector<std::vector<uint8_t>> files = UIImageUtils::getArrayWithScaleSize(avatar, 0);
+  params["avatar"] = names[0];
+  const Json::Value sent = params;
+  postDataUrl(
+      kUserModifyApi, &params, std::vector<std::string>(files.size(), kUploadTypeImage), names, files,
+      kUserTypesKey, kUserFileNamesKey, kUserFilesKey,
+      [sent, completion](const Json::Value& envelope) {
+        if (isAccepted(envelope)) {
+          auto model = std::make_shared<UserModel>(UserModel::initWithDic(sent));
+          sharedInstance().userInfoDic_[LoginMgr::sharedInstance().getLoginId()] = model;
+        }
+        if (completion) completion(envelope);
+      },
+      std::move(faild));
+}
+
+void UserMgr::changeOnlineStatus(int64_t status, CompletionBlock completion, FaildBlock faild) {
+  Json::Value params(Json::objectValue);
+  addUserLoginFields(params);
+  const bool known = status == kStatusOffline || status == kStatusOnline;
+  if (known) params["online_status"] = plat::text::textFromInteger(status);
+  queryApiName(
+      kUserOnlineStatusApi, &params, 0, 0,
+      [status, completion](const Json::Value& envelope) {
+        if (!isAccepted(envelope)) return;
+        if (status == kStatusOffline) NotificationUtil::postNotification(kUserOfflineNotification);
+        if (status == kStatusOnline) NotificationUtil::postNotification(kUserOnlineNotification);
+        if (completion) completion(envelope);
+      },
+      std::move(faild));
+}
+
+void UserMgr::uploadTeacherAuthenticationInfo(Json::Value& params, const std::vector<std::string>& types,
+                                              const std::vector<std::string>& fileNames,
+                                              const std::vector<std::vector<uint8_t>>& files,
+                                              CompletionBlock completion, FaildBlock faild) {
+  addUserLoginFields(params);
+  postDataUrl(kTeacherIdentifyApi, &params, types, fileNames, files, kUserTypesKey, kUserFileNamesKey, kUserFilesKey,
+              std::move(completion), std::move(faild));
+}
+
+void UserMgr::uploadTeacherAuthenticationInfo(
+    Json::Value& params, std::weak_ptr<plat::net::HttpUploadProgressDelegate> delegate,
+    const std::vector<std::string>& types, const std::vector<std::string>& fileNames,
+    const std::vector<std::vector<uint8_t>>& files, CompletionBlock completion, FaildBlock faild) {
+  addUserLoginFields(params);
+  postDataUrl(kTeacherIdentifyApi, std::move(delegate), &params, types, fileNames, files, kUserTypesKey,
+              kUserFileNamesKey, kUserFilesKey, std::move(completion), std::move(faild));
+}
+
+void UserMgr::report(Json::Value& params, std::weak_ptr<plat::net::HttpUploadProgressDelegate> delegate,
+                     const std::vector<std::string>& types, const std::vector<std::string>& fileNames,
+                     const std::vector<std::vector<uint8_t>>& files, CompletionBlock completion,
+                     FaildBlock faild) {
+  addUserLoginFields(params);
+  postDataUrl(kUserReportApi, std::move(delegate), &params, types, fileNames, files, kUserTypesKey,
+              kUserFileNamesKey, kUserFilesKey, std::move(completion), std::move(faild));
+}
+
+void UserMgr::searchUserWithKey(const std::string& key, CompletionBlock succ, FaildBlock faild) {
+  Json::Value params(Json::objectValue);
+  params["nameKey"] = key;
+  queryApiName(
+      kSearchUserApi, &params, 0, 0,
+      [succ](const Json::Value& envelope) {
+        if (!isAccepted(envelope)) {
+          plat::ui::Toast::tip(messageOf(envelope));
+          return;
+        }
+        if (succ) succ(envelope[kUserContentKey]);
+      },
+      std::move(faild));
+}
+
+void UserMgr::feedback(const std::string& text, CompletionBlock completion, FaildBlock faild) {
+  if (text.empty()) return;
+  const plat::Device& device = plat::Device::current();
+  Json::Value params(Json::objectValue);
+  addUserLoginFields(params);
+  params["devicename"] = deviceVersion();
+  params["deviceos"] = device.model() + " " + device.systemVersion();
+  const Json::Value version = plat::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion");
+  params["appversion"] = version.isNull() ? std::string() : plat::json::textForm(version);
+  params["content"] = text;
+  postApiName(
+      kFeedbackApi, &params,
+      [completion](const Json::Value& envelope) {
+        if (isAccepted(envelope) && completion) completion(envelope);
+      },
+      std::move(faild));
+}
+
+void UserMgr::attentionAdd(const std::string& uid, CompletionBlock succ, FaildBlock faild) {
+  Json::Value params(Json::objectValue);
+  addUserLoginFields(params);
+  params["target_uid"] = uid;
+  queryApiName(kAttentionAddApi, &params, 0, 0, true, std::move(succ), std::move(faild));
+}
+
+void UserMgr::loadMyLiveList(int64_t createTime, int64_t pageSize, const std::string& targetUID,
+                             CompletionBlock completion, CommonFaildBlock faild) {
+  Json::Value params(Json::objectValue);
+  addUserLoginFields(params);
+  params["target_uid"] = targetUID.empty() ? LoginMgr::sharedInstance().getLoginId() : targetUID;
+  params["create_time"] = createTime == 0 ? std::string("-1") : plat::text::textFromInteger(createTime);
+  params["page_size"] = plat::text::textFromInteger(pageSize == 0 ? kDefaultPageSize : pageSize);
+  Json::Value optDic(Json::objectValue);
+  optDic["uidKey"] = "owner_uid";
+  queryApiName(
+      kLiveListApi, &params, 0, 0, kLoadUsersOption, optDic,
+      [completion](const Json::Value& envelope) {
+        if (completion) completion(envelope[kUserContentKey]);
+      },
+      std::move(faild));
+}
+
+void UserMgr::loadUserOnlineStatus(const std::string& uid, CompletionBlock completion, FaildBlock faild) {
+  if (uid.empty()) return;
+  Json::Value params(Json::objectValue);
+  params["login_uid"] = LoginMgr::sharedInstance().getLoginId();
+  params["target_uid"] = uid;
+  queryApiName(
+      kGetOnlineStatusApi, &params, 0, 0,
+      [completion](const Json::Value& envelope) {
+        if (isAccepted(envelope) && completion) completion(envelope[kUserContentKey]);
+      },
+      std::move(faild));
+}
+
+void UserMgr::getOnlineStatusForSinglelive(const std::string& uid, CompletionBlock completion,
+                                           FaildBlock faild) {
+  if (plat::text::integerValue(uid) <= 0) return;
+  Json::Value params(Json::objectValue);
+  addUserLoginFields(params);
+  params["target_uid"] = uid;
+  queryApiName(
+      kSingleliveStatusApi, &params, 0, 0,
+      [completion](const Json::Value& envelope) {
+        const Json::Value* content = plat::json::find(envelope, kUserContentKey);
+        if (!envelope.isObject() || !isAccepted(envelope) || !content) return;
+        const Json::Value* status = plat::json::find(*content, "online_status");
+        if (completion) completion(status ? *status : Json::Value());
+      },
+      std::move(faild));
 }
 
 std::string UserMgr::deviceVersion() { return deviceVersion(plat::Device::current().machineIdentifier()); }

@@ -17,8 +17,14 @@
 #include "app/account/UserModel.h"
 #include "app/core/CommonBusinessMgr.h"
 
+namespace plat::ui {
+class Image;
+}
+
 inline constexpr const char* kUserInfoWithKey = "USER_INFO_WITH";
 inline constexpr const char* kUserFetchedNotification = "20005";
+inline constexpr const char* kUserOnlineNotification = "20006";
+inline constexpr const char* kUserOfflineNotification = "20007";
 
 class UserMgr : public CommonBusinessMgr {
  public:
@@ -63,6 +69,47 @@ class UserMgr : public CommonBusinessMgr {
   // The uids under `uidKey` ("uid" when empty) that need a fetch, each
   // once, each followed by ",".
   std::string formatUIDStrings(const Json::Value& records, const std::string& uidKey);
+
+  // ---- Further user requests ----
+  // The signed-in user's profile change with a new avatar (two JPEG files
+  // of `avatar`); on code 0 the sent fields replace the signed-in user's
+  // record in memory.
+  void modifyUserInfo(const Json::Value& params, const std::shared_ptr<const plat::ui::Image>& avatar,
+                      CompletionBlock completion, FaildBlock faild);
+  // "online_status" is sent only for 9 (offline, posts "20007") and 1
+  // (online, posts "20006").
+  void changeOnlineStatus(int64_t status, CompletionBlock completion, FaildBlock faild);
+  // The login fields are written into `params` itself.
+  void uploadTeacherAuthenticationInfo(Json::Value& params, const std::vector<std::string>& types,
+                                       const std::vector<std::string>& fileNames,
+                                       const std::vector<std::vector<uint8_t>>& files,
+                                       CompletionBlock completion, FaildBlock faild);
+  void uploadTeacherAuthenticationInfo(Json::Value& params,
+                                       std::weak_ptr<plat::net::HttpUploadProgressDelegate> delegate,
+                                       const std::vector<std::string>& types,
+                                       const std::vector<std::string>& fileNames,
+                                       const std::vector<std::vector<uint8_t>>& files,
+                                       CompletionBlock completion, FaildBlock faild);
+  void report(Json::Value& params, std::weak_ptr<plat::net::HttpUploadProgressDelegate> delegate,
+              const std::vector<std::string>& types, const std::vector<std::string>& fileNames,
+              const std::vector<std::vector<uint8_t>>& files, CompletionBlock completion,
+              FaildBlock faild);
+  // The success block gets "content"; a refusal shows its "msg".
+  void searchUserWithKey(const std::string& key, CompletionBlock succ, FaildBlock faild);
+  // Nothing is sent for an empty text.
+  void feedback(const std::string& text, CompletionBlock completion, FaildBlock faild);
+  void attentionAdd(const std::string& uid, CompletionBlock succ, FaildBlock faild);
+  // A page of a user's posts (the signed-in user's when `targetUID` is
+  // empty); createTime 0 asks for the first page, pageSize 0 for 8. The
+  // completion gets "content" once its owners are loaded; a refusal goes
+  // to the failure block whole.
+  void loadMyLiveList(int64_t createTime, int64_t pageSize, const std::string& targetUID,
+                      CompletionBlock completion, CommonFaildBlock faild);
+  void loadUserOnlineStatus(const std::string& uid, CompletionBlock completion, FaildBlock faild);
+  // The completion gets content's "online_status"; nothing is sent for an
+  // id that is not above 0.
+  void getOnlineStatusForSinglelive(const std::string& uid, CompletionBlock completion,
+                                    FaildBlock faild);
 
   // The device's machine identifier as a model name; unknown ones as they are.
   static std::string deviceVersion();
