@@ -118,8 +118,9 @@ Answer AccountService::basicList(const RecordedRequest& request) {
   return Answer::envelope(0, "", users);
 }
 
-// The fields a signed-in user sends, less the request's own.
-Answer AccountService::modify(const RecordedRequest& request) {
+// The fields a signed-in user sends, less the request's own, each stored
+// by `insert` (a fixed statement of uid, field and value).
+Answer AccountService::storeUserFields(const RecordedRequest& request, const char* insert) {
   Answer refusal;
   if (!checkLocalSignIn(LocalData(server_.store()), request, &refusal)) return refusal;
   const std::string uid = accountField(request, "login_uid");
@@ -128,15 +129,16 @@ Answer AccountService::modify(const RecordedRequest& request) {
   const bool stored = store.transaction([&] {
     for (const auto& [name, value] : request.fields()) {
       if (kAccountRequestFields.count(name)) continue;
-      if (!store.execute("INSERT OR REPLACE INTO account_profile (uid, field, value) VALUES (?, ?, ?)",
-                         {Json::Value(uid), Json::Value(name), Json::Value(value)})) {
-        return false;
-      }
+      if (!store.execute(insert, {Json::Value(uid), Json::Value(name), Json::Value(value)})) return false;
     }
     return true;
   });
   if (!stored) return Answer::text(500, "store failed");
   return Answer::envelope(0, "", Json::Value(Json::objectValue));
+}
+
+Answer AccountService::modify(const RecordedRequest& request) {
+  return storeUserFields(request, "INSERT OR REPLACE INTO account_profile (uid, field, value) VALUES (?, ?, ?)");
 }
 
 Answer AccountService::settingGet(const RecordedRequest& request) {
@@ -158,23 +160,7 @@ Answer AccountService::settingGet(const RecordedRequest& request) {
 }
 
 Answer AccountService::settingSet(const RecordedRequest& request) {
-  Answer refusal;
-  if (!checkLocalSignIn(LocalData(server_.store()), request, &refusal)) return refusal;
-  const std::string uid = accountField(request, "login_uid");
-  if (uid.empty()) return Answer::envelope(kAccountNotSignedInCode, kAccountNotSignedIn, Json::nullValue);
-  AppServerStore& store = server_.store();
-  const bool stored = store.transaction([&] {
-    for (const auto& [name, value] : request.fields()) {
-      if (kAccountRequestFields.count(name)) continue;
-      if (!store.execute("INSERT OR REPLACE INTO account_setting (uid, field, value) VALUES (?, ?, ?)",
-                         {Json::Value(uid), Json::Value(name), Json::Value(value)})) {
-        return false;
-      }
-    }
-    return true;
-  });
-  if (!stored) return Answer::text(500, "store failed");
-  return Answer::envelope(0, "", Json::Value(Json::objectValue));
+  return storeUserFields(request, "INSERT OR REPLACE INTO account_setting (uid, field, value) VALUES (?, ?, ?)");
 }
 
 Answer AccountService::reference(const RecordedRequest& request, const char* kind) {

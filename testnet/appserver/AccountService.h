@@ -47,6 +47,7 @@ class AccountService {
   Answer settingGet(const RecordedRequest& request);
   Answer settingSet(const RecordedRequest& request);
   Answer reference(const RecordedRequest& request, const char* kind);
+  Answer storeUserFields(const RecordedRequest& request, const char* insert);
   Json::Value profileOf(const std::string& uid);
 
   AppServer& server_;
