@@ -236,3 +236,13 @@ BaseMgr::RequestHandle BaseMgr::downloadFileWithUrl(const std::string& url,
 void BaseMgr::cancelRequest(const RequestHandle& request) {
   HttpHelper::sharedInstance().cancelRequest(request);
 }
+
+bool BaseMgr::isAccepted(const Json::Value& envelope) {
+  const Json::Value* code = plat::json::find(envelope, kCodeKey);
+  return code && plat::json::intValue(*code) == 0;
+}
+
+std::string BaseMgr::messageOf(const Json::Value& envelope) {
+  const Json::Value* msg = plat::json::find(envelope, "msg");
+  return msg && !msg->isNull() ? plat::json::textForm(*msg) : std::string();
+}

@@ -36,6 +36,11 @@ class BaseMgr {
   // The code of an answer whose sign-in is no longer valid.
   static constexpr int kSignedInElsewhereCode = 208;
 
+  // YES for an envelope whose "code" is 0.
+  static bool isAccepted(const Json::Value& envelope);
+  // The envelope's "msg" as text; empty when missing or null.
+  static std::string messageOf(const Json::Value& envelope);
+
   BaseMgr();
   virtual ~BaseMgr();
   BaseMgr(const BaseMgr&) = delete;

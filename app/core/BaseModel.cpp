@@ -53,3 +53,27 @@ Json::Value BaseModel::getArrayValueInDic(const Json::Value& dic, const std::str
   const Json::Value* v = present(dic, key);
   return v ? *v : Json::Value(Json::arrayValue);
 }
+
+void BaseModel::readFieldsInDic(const Json::Value& dic) {
+  for (const plat::RecordField& field : recordFields()) {
+    const std::string key = field.name;
+    switch (field.kind) {
+      case plat::FieldKind::kText:
+        field.set(*this, Json::Value(getStringValueInDic(dic, key)));
+        break;
+      case plat::FieldKind::kInt:
+      case plat::FieldKind::kLong:
+        field.set(*this, Json::Value(static_cast<Json::Int64>(getIntValueInDic(dic, key))));
+        break;
+      case plat::FieldKind::kBool:
+        field.set(*this, Json::Value(getBoolValueInDic(dic, key)));
+        break;
+      case plat::FieldKind::kValue:
+      case plat::FieldKind::kArray:
+        field.set(*this, getArrayValueInDic(dic, key));
+        break;
+      default:
+        break;
+    }
+  }
+}

@@ -27,4 +27,12 @@ class BaseModel : public plat::Record {
   // Not a dictionary, null, missing: an empty array; else the value itself,
   // whatever its type.
   static Json::Value getArrayValueInDic(const Json::Value& dic, const std::string& key);
+
+  // Sets every field that the record's own class declares from the member
+  // of the same name, through the reader of the field's kind: texts by
+  // getStringValueInDic, integers by getIntValueInDic, booleans by
+  // getBoolValueInDic, lists and values by getArrayValueInDic. Text lists
+  // and nested records are left for the class to fill. So a record read
+  // this way holds no absent field.
+  void readFieldsInDic(const Json::Value& dic);
 };

@@ -37,7 +37,7 @@ BaseMgr::RequestHandle CommonBusinessMgr::queryApiName(const std::string& apiNam
           if (completion) completion(envelope);
         };
         UserMgr::sharedInstance().loadUserInfoWithIds(
-            content ? *content : Json::Value(), uidKey, [done](const Json::Value&) { done(); },
+            content ? *content : Json::Value(), uidKey, done,
             [done](const std::string&) { done(); });
       },
       std::move(textFaild));

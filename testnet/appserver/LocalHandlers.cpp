@@ -1,5 +1,6 @@
 #include "testnet/appserver/LocalHandlers.h"
 
+#include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
 
@@ -8,6 +9,7 @@ namespace testnet {
 namespace {
 
 constexpr const char* kBasicInfoPath = "/liveapi/account/info/getBasic";
+constexpr const char* kServerTimePath = "/liveapi/base/timer/sysTime";
 constexpr const char* kSignedOutMessage = "sign-in not valid";
 constexpr const char* kNoSuchUserMessage = "no such user";
 
@@ -28,24 +30,12 @@ std::string fieldText(const RecordedRequest& request, const char* name) {
   return request.field(name).value_or("");
 }
 
-// A request that names a signed-in user ("login_uid") must carry that
-// user's token; one that names none asks as a guest. False (with the
-// refusal in `refusal`) when the sign-in does not hold.
-bool checkSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
-  const std::string uid = fieldText(request, "login_uid");
-  if (uid.empty()) return true;
-  const auto account = data.account(uid);
-  if (account && sameToken(account->loginToken, fieldText(request, "login_token"))) return true;
-  *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
-  return false;
-}
-
 // "account/info/getBasic": the public record of "target_uid", or of the
 // signed-in user when no target is named.
 Answer basicInfo(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
-  if (!checkSignIn(data, request, &refusal)) return refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
   std::string target = fieldText(request, "target_uid");
   if (target.empty()) target = fieldText(request, "login_uid");
   const auto account = target.empty() ? std::nullopt : data.account(target);
@@ -57,10 +47,21 @@ Answer basicInfo(AppServer& server, const RecordedRequest& request) {
 
 }  // namespace
 
+bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
+  const std::string uid = fieldText(request, "login_uid");
+  if (uid.empty()) return true;
+  const auto account = data.account(uid);
+  if (account && sameToken(account->loginToken, fieldText(request, "login_token"))) return true;
+  *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
+  return false;
+}
+
 void registerLocalHandlers(AppServer& server) {
   AppServer* owner = &server;
   server.setHandler(kBasicInfoPath,
                     [owner](const RecordedRequest& request) { return basicInfo(*owner, request); });
+  // The local set's clock is the host's.
+  server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
 }
 
 }  // namespace testnet

@@ -9,6 +9,15 @@ namespace testnet {
 
 class AppServer;
 
+class LocalData;
+struct Answer;
+struct RecordedRequest;
+
+// A request that names a signed-in user ("login_uid") must carry that
+// user's token; one that names none asks as a guest. False (with the
+// refusal, code 208, in `refusal`) when the sign-in does not hold.
+bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal);
+
 // Adds every local handler to the server's table (signed routes).
 void registerLocalHandlers(AppServer& server);
 

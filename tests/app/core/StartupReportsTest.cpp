@@ -15,7 +15,8 @@ class StartupReportsTest : public apptest::LoopbackClientTest {
     LoopbackClientTest::SetUp();
     // The start-up's own requests are answered, so that only the failures
     // under test are reported.
-    for (const char* api : {"base/report/device", "base/getServerConfig"}) {
+    for (const char* api : {"base/report/device", "base/getServerConfig", "base/timer/sysTime",
+                            "account/info/getNicknameLimit"}) {
       server_.setAnswer(std::string("/liveapi/") + api,
                         testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
     }
