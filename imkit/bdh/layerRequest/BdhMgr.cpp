@@ -1,5 +1,7 @@
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 
+#include "imkit/bdh/utils/UVLoop.h"
+
 namespace openbdh {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr const char* kTextDownloadParam = "apply download video parameter error
 constexpr const char* kTextNoAuthKey = "apply download video no authkey or addr";
 }  // namespace
 
-BdhMgr::BdhMgr() = default;
+BdhMgr::BdhMgr() : loop_(std::make_unique<UVLoop>()) {}
 BdhMgr::~BdhMgr() = default;
 
 void BdhMgr::setClientInfo(const std::string& tinyidText, uint32_t appId) {

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@
 #include "imkit/bdh/config/ServerConf.h"
 #include "imkit/bdh/config/SessionKeys.h"
 #include "imkit/bdh/utils/AccountInfo.h"
-#include "imkit/bdh/utils/UVLoop.h"
 
 namespace openbdh {
+
+class UVLoop;
 
 inline constexpr int32_t kBdhErrParam = -989;
 inline constexpr int32_t kBdhErrNotInitialised = -988;
@@ -99,7 +101,7 @@ class BdhMgr {
   const SessionKeys& sessionKeys() const { return session_keys_; }
   // The engine's loop; the workers, requests and connections reach the
   // loop and its clock through it.
-  UVLoop* getUVLoop() { return &loop_; }
+  UVLoop* getUVLoop() { return loop_.get(); }
   bool isReady() const;
   std::string transferSig() const;
   std::string sessionKey() const;
@@ -114,7 +116,7 @@ class BdhMgr {
   AccountInfo account_;
   ServerConf server_conf_;
   SessionKeys session_keys_;
-  UVLoop loop_;
+  std::unique_ptr<UVLoop> loop_;
 };
 
 }  // namespace openbdh
