@@ -1,5 +1,7 @@
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 
+#include "imkit/bdh/utils/UVLoop.h"
+
 namespace openbdh {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr const char* kTextDownloadParam = "apply download video parameter error
 constexpr const char* kTextNoAuthKey = "apply download video no authkey or addr";
 }  // namespace
 
-BdhMgr::BdhMgr() = default;
+BdhMgr::BdhMgr() : loop_(std::make_unique<UVLoop>()) {}
 BdhMgr::~BdhMgr() = default;
 
 void BdhMgr::setClientInfo(const std::string& tinyidText, uint32_t appId) {
@@ -22,36 +24,27 @@ void BdhMgr::setClientInfo(const std::string& tinyidText, uint32_t appId) {
 void BdhMgr::setCacheDir(const std::string& folder) { account_.setCacheDir(folder); }
 
 void BdhMgr::setSessionKeys(const std::string& transferSig, const std::string& sessionKey) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!transferSig.empty()) transferSig_ = transferSig;
-  if (!sessionKey.empty()) sessionKey_ = sessionKey;
+  session_keys_.setSigAndKey(transferSig, sessionKey);
 }
 
 void BdhMgr::setUploadServers(const std::vector<sockaddr_in>& servers,
                               const std::string& serviceData) {
-  if (servers.empty()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  uploadServers_ = servers;
-  uploadServiceData_ = serviceData;
+  server_conf_.setUploadAddrs(servers, serviceData);
 }
 
 void BdhMgr::setDownloadServers(const std::vector<DownloadServer>& servers,
                                 const std::string& authKey, uint32_t keyParam,
                                 uint32_t keyVersion) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!servers.empty()) {
-    downloadServers_.clear();
-    for (const DownloadServer& server : servers) {
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_port = server.port;
-      address.sin_addr.s_addr = server.ip;
-      downloadServers_.push_back(address);
-    }
+  std::vector<sockaddr_in> addrs;
+  for (const DownloadServer& server : servers) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = server.port;
+    address.sin_addr.s_addr = server.ip;
+    addrs.push_back(address);
   }
-  if (!authKey.empty()) authKey_ = authKey;
-  if (keyParam != 0) authKeyParam_ = keyParam;
-  authKeyVersion_ = keyVersion;
+  server_conf_.setDownloadAddrs(addrs);
+  server_conf_.setDownloadAuth(authKey, keyParam, keyVersion);
 }
 
 VideoUpReq::VideoUpReq() : command(kVideoCommand), compression(kVideoCompression) {}
@@ -99,12 +92,7 @@ int32_t BdhMgr::applyDownload(const std::string& uuid, uint32_t /*type*/,
     callback->onError(kBdhErrParam, kTextDownloadParam);
     return kBdhErrParam;
   }
-  bool haveKey = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    haveKey = !authKey_.empty() && !downloadServers_.empty();
-  }
-  if (!haveKey) {
+  if (server_conf_.getDownloadAuthKey().empty() || server_conf_.getDownloadAddrs().empty()) {
     callback->onError(kBdhErrNoAuthKey, kTextNoAuthKey);
     return kBdhErrNoAuthKey;
   }
@@ -126,41 +114,14 @@ int32_t BdhMgr::compressPic(const std::string&, const std::string&, uint32_t) {
 std::string BdhMgr::tinyidText() const { return account_.getTinyIdText(); }
 uint32_t BdhMgr::appId() const { return account_.getAppId(); }
 std::string BdhMgr::cacheDir() const { return account_.getCacheDir(); }
-bool BdhMgr::isReady() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return !transferSig_.empty() && !sessionKey_.empty();
-}
-std::string BdhMgr::transferSig() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return transferSig_;
-}
-std::string BdhMgr::sessionKey() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return sessionKey_;
-}
-std::vector<sockaddr_in> BdhMgr::uploadServers() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return uploadServers_;
-}
-std::string BdhMgr::uploadServiceData() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return uploadServiceData_;
-}
-std::vector<sockaddr_in> BdhMgr::downloadServers() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return downloadServers_;
-}
-std::string BdhMgr::downloadAuthKey() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return authKey_;
-}
-uint32_t BdhMgr::downloadAuthKeyParam() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return authKeyParam_;
-}
-uint32_t BdhMgr::downloadAuthKeyVersion() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return authKeyVersion_;
-}
+bool BdhMgr::isReady() const { return session_keys_.isReady(); }
+std::string BdhMgr::transferSig() const { return session_keys_.getTransferSig(); }
+std::string BdhMgr::sessionKey() const { return session_keys_.getSessionKey(); }
+std::vector<sockaddr_in> BdhMgr::uploadServers() const { return server_conf_.getUploadAddrs(); }
+std::string BdhMgr::uploadServiceData() const { return server_conf_.getUploadServiceText(); }
+std::vector<sockaddr_in> BdhMgr::downloadServers() const { return server_conf_.getDownloadAddrs(); }
+std::string BdhMgr::downloadAuthKey() const { return server_conf_.getDownloadAuthKey(); }
+uint32_t BdhMgr::downloadAuthKeyParam() const { return server_conf_.getDownloadAuthParam(); }
+uint32_t BdhMgr::downloadAuthKeyVersion() const { return server_conf_.getDownloadAuthVersion(); }
 
 }  // namespace openbdh

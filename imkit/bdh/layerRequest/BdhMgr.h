@@ -1,6 +1,8 @@
 // BdhMgr: the big-data transfer's front door for the IM core, one per
 // signed-in user object. It keeps the account, the picture cache folder,
-// the transfer keys and the server lists that the core hands it.
+// the transfer keys (`SessionKeys`) and the server lists (`ServerConf`)
+// that the core hands it, and owns the engine's event loop (`UVLoop`),
+// through which the engine's workers reach the loop and its clock.
 //
 // The transfer engine itself (connections, transactions, the worker thread)
 // joins it with the transfer subsystem; until then a request that passes
@@ -11,14 +13,18 @@
 #include <netinet/in.h>
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "imkit/bdh/layerRequest/BdhCallbacks.h"
+#include "imkit/bdh/config/ServerConf.h"
+#include "imkit/bdh/config/SessionKeys.h"
 #include "imkit/bdh/utils/AccountInfo.h"
 
 namespace openbdh {
+
+class UVLoop;
 
 inline constexpr int32_t kBdhErrParam = -989;
 inline constexpr int32_t kBdhErrNotInitialised = -988;
@@ -89,6 +95,13 @@ class BdhMgr {
   // The manager's own account record, which its layers read: each
   // signed-in user's manager has one, so requests carry their own tiny id.
   const AccountInfo& accountInfo() const { return account_; }
+  // The manager's servers and keys, read by its layers (per manager, like
+  // the account record).
+  ServerConf& serverConf() { return server_conf_; }
+  const SessionKeys& sessionKeys() const { return session_keys_; }
+  // The engine's loop; the workers, requests and connections reach the
+  // loop and its clock through it.
+  UVLoop* getUVLoop() { return loop_.get(); }
   bool isReady() const;
   std::string transferSig() const;
   std::string sessionKey() const;
@@ -101,15 +114,9 @@ class BdhMgr {
 
  private:
   AccountInfo account_;
-  mutable std::mutex mutex_;
-  std::string transferSig_;
-  std::string sessionKey_;
-  std::vector<sockaddr_in> uploadServers_;
-  std::string uploadServiceData_;
-  std::vector<sockaddr_in> downloadServers_;
-  std::string authKey_;
-  uint32_t authKeyParam_ = 0;
-  uint32_t authKeyVersion_ = 0;
+  ServerConf server_conf_;
+  SessionKeys session_keys_;
+  std::unique_ptr<UVLoop> loop_;
 };
 
 }  // namespace openbdh
