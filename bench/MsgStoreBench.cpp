@@ -2,14 +2,20 @@
 // and pages back through them with ReadMsgs, then does the same rows and
 // pages with statements prepared once on the same schema, committed as the
 // store commits (one transaction per message), and prints both figures and
-// their ratio.
+// their ratio, in wall time and in process CPU time (which the disk's
+// flushes do not decide). Then it reads single pages through the store at
+// depths 0, 10 %, 50 % and 90 % of a group and of a one-to-one conversation
+// of the same size and prints each page's cost and its ratio to the page at
+// depth 0.
 //
-//   msgstore_bench [messages (100000)] [page size (20)]
+//   msgstore_bench [messages (100000)] [page size (20)] [data folder parent ($TMPDIR)]
 #include "platform/FileManager.h"
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,15 +30,31 @@
 #include "imkit/imcore/src/sqlite_store/SqliteMsgStore.h"
 #include "msg.pb.h"
 
-namespace {
+namespace msgstorebench {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kBaseTime = 1767225600;
+constexpr int kPageRepeats = 200;
+const double kDepths[] = {0.0, 0.10, 0.50, 0.90};
 
-double MillisSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double CpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// Wall and process CPU time of one phase.
+class Phase {
+ public:
+  Phase() : wall_(Clock::now()), cpu_(CpuMillis()) {}
+  double wallMs() const { return std::chrono::duration<double, std::milli>(Clock::now() - wall_).count(); }
+  double cpuMs() const { return CpuMillis() - cpu_; }
+
+ private:
+  Clock::time_point wall_;
+  double cpu_;
+};
 
 imcore::pb::Msg Record(long n) {
   imcore::pb::Msg record;
@@ -57,7 +79,9 @@ std::string Content(const imcore::pb::Msg& record) {
 
 struct Figures {
   double writeMs = 0;
+  double writeCpuMs = 0;
   double readMs = 0;
+  double readCpuMs = 0;
   long read = 0;
 };
 
@@ -69,7 +93,7 @@ Figures RunStore(const std::string& path, long count, uint32_t page) {
     exit(1);
   }
   auto session = std::make_shared<imcore::SessionNode>("bench", imcore::kC2CSession, "peer");
-  auto start = Clock::now();
+  const Phase write;
   for (long n = 1; n <= count; ++n) {
     const imcore::MsgNode node(Record(n), session);
     if (!store.WriteMsg(node)) {
@@ -77,9 +101,10 @@ Figures RunStore(const std::string& path, long count, uint32_t page) {
       exit(1);
     }
   }
-  figures.writeMs = MillisSince(start);
+  figures.writeMs = write.wallMs();
+  figures.writeCpuMs = write.cpuMs();
 
-  start = Clock::now();
+  const Phase read;
   std::shared_ptr<imcore::MsgNode> anchor;
   while (true) {
     std::vector<imcore::Msg> msgs;
@@ -88,7 +113,8 @@ Figures RunStore(const std::string& path, long count, uint32_t page) {
     figures.read += static_cast<long>(msgs.size());
     anchor = msgs.back().GetMsgNodePtr();
   }
-  figures.readMs = MillisSince(start);
+  figures.readMs = read.wallMs();
+  figures.readCpuMs = read.cpuMs();
   return figures;
 }
 
@@ -126,10 +152,11 @@ Figures RunRaw(const std::string& path, long count, uint32_t page) {
       db, "INSERT OR REPLACE INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, "
           "sender) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   sqlite3_stmt* select = PrepareOnce(
-      db, "select time, is_self, is_read, status, seq, rand, flag, content, sender from message where type=? and "
-          "sid=? and (time<? or (time=? and rand<?)) order by time desc, rand desc limit ?");
+      db, "select time, is_self, is_read, status, seq, rand, flag, content, sender from message where id in (select "
+          "id from message where type=? and sid=? and (time<? or (time=? and rand<?)) order by time desc, rand desc "
+          "limit ?) order by time desc, rand desc");
 
-  auto start = Clock::now();
+  const Phase write;
   for (long n = 1; n <= count; ++n) {
     const imcore::pb::Msg record = Record(n);
     StepDone(db, begin);
@@ -154,9 +181,10 @@ Figures RunRaw(const std::string& path, long count, uint32_t page) {
     StepDone(db, message);
     StepDone(db, commit);
   }
-  figures.writeMs = MillisSince(start);
+  figures.writeMs = write.wallMs();
+  figures.writeCpuMs = write.cpuMs();
 
-  start = Clock::now();
+  const Phase read;
   int64_t time = 9223372036854775807LL;
   int64_t rand = 4294967295LL;
   while (true) {
@@ -190,38 +218,122 @@ Figures RunRaw(const std::string& path, long count, uint32_t page) {
     if (rows == 0) break;
     figures.read += rows;
   }
-  figures.readMs = MillisSince(start);
+  figures.readMs = read.wallMs();
+  figures.readCpuMs = read.cpuMs();
 
   for (sqlite3_stmt* stmt : {begin, commit, session, message, select}) sqlite3_finalize(stmt);
   sqlite3_close(db);
   return figures;
 }
 
-}  // namespace
+// A group conversation of `count` messages (seq 1 to count) written in one
+// transaction beside the store's one-to-one conversation: only its pages
+// are measured.
+void FillGroup(const std::string& path, long count) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) exit(1);
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_stmt* message = PrepareOnce(
+      db, "INSERT INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, sender) "
+          "values(?, ?, ?, 0, 0, ?, ?, ?, 0, ?, ?)");
+  for (long n = 1; n <= count; ++n) {
+    const imcore::pb::Msg record = Record(n);
+    const std::string content = Content(record);
+    sqlite3_bind_int(message, 1, imcore::kGroupSession);
+    sqlite3_bind_text(message, 2, "group", 5, SQLITE_STATIC);
+    sqlite3_bind_int64(message, 3, record.client_time());
+    sqlite3_bind_int(message, 4, record.status());
+    sqlite3_bind_int64(message, 5, static_cast<int64_t>(record.seq()));
+    sqlite3_bind_int64(message, 6, static_cast<int64_t>(record.rand()));
+    sqlite3_bind_blob(message, 7, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(message, 8, "peer", 4, SQLITE_STATIC);
+    StepDone(db, message);
+  }
+  sqlite3_finalize(message);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
 
-int main(int argc, char** argv) {
+// The median cost in milliseconds of one older page below the message at
+// `depth` (0: the newest page) of a conversation of messages 1 to count.
+double PageCost(imcore::SqliteMsgStore& store, const std::shared_ptr<imcore::SessionNode>& session, long count,
+                uint32_t page, double depth) {
+  std::unique_ptr<imcore::MsgNode> anchor;
+  const long n = count - static_cast<long>(depth * static_cast<double>(count));
+  if (depth > 0) anchor = std::make_unique<imcore::MsgNode>(Record(n), session);
+  std::vector<double> costs;
+  for (int i = 0; i < kPageRepeats; ++i) {
+    std::vector<imcore::Msg> msgs;
+    const auto start = Clock::now();
+    store.ReadMsgs(session, page, msgs, anchor.get(), true);
+    costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const long expected = std::min<long>(page, depth > 0 ? n - 1 : count);
+    if (static_cast<long>(msgs.size()) != expected) {
+      std::fprintf(stderr, "a page at depth %.0f %% held %zu messages, not %ld\n", depth * 100, msgs.size(),
+                   expected);
+      exit(1);
+    }
+  }
+  std::sort(costs.begin(), costs.end());
+  return costs[costs.size() / 2];
+}
+
+void PrintDepths(const char* name, imcore::SqliteMsgStore& store,
+                 const std::shared_ptr<imcore::SessionNode>& session, long count, uint32_t page) {
+  double top = 0;
+  for (double depth : kDepths) {
+    const double cost = PageCost(store, session, count, page, depth);
+    if (depth == 0) top = cost;
+    std::printf("  %-12s page at depth %3.0f %%   %9.3f ms   ratio to depth 0 %6.2f\n", name, depth * 100, cost,
+                cost / top);
+  }
+}
+
+int Main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 100000;
   const uint32_t page = argc > 2 ? static_cast<uint32_t>(std::atol(argv[2])) : 20;
+  const std::string parent = argc > 3 ? argv[3] : "";
   if (count <= 0 || page == 0) {
-    std::fprintf(stderr, "usage: %s [messages] [page size]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [messages] [page size] [data folder parent]\n", argv[0]);
     return 2;
   }
-  const std::string dir = plat::FileManager::createUniqueFolder("", "msgstore_bench_");
+  const std::string dir = plat::FileManager::createUniqueFolder(parent, "msgstore_bench_");
   if (dir.empty()) return 1;
 
-  const Figures store = RunStore(dir + "/store_v4.msgstore", count, page);
+  const std::string storePath = dir + "/store_v4.msgstore";
+  const Figures store = RunStore(storePath, count, page);
   const Figures raw = RunRaw(dir + "/raw_v4.msgstore", count, page);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 
-  std::printf("msgstore_bench: %ld messages, pages of %u, one transaction per message\n", count, page);
-  std::printf("  %-28s %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "WriteMsg", store.writeMs, raw.writeMs,
+  std::printf("msgstore_bench: %ld messages, pages of %u, one transaction per message, in %s\n", count, page,
+              dir.c_str());
+  std::printf("  %-10s wall %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "WriteMsg", store.writeMs, raw.writeMs,
               store.writeMs / raw.writeMs);
-  std::printf("  %-28s %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "ReadMsgs", store.readMs, raw.readMs,
+  std::printf("  %-10s CPU  %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "WriteMsg", store.writeCpuMs,
+              raw.writeCpuMs, store.writeCpuMs / raw.writeCpuMs);
+  std::printf("  %-10s wall %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "ReadMsgs", store.readMs, raw.readMs,
               store.readMs / raw.readMs);
+  std::printf("  %-10s CPU  %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "ReadMsgs", store.readCpuMs,
+              raw.readCpuMs, store.readCpuMs / raw.readCpuMs);
+  int status = 0;
   if (store.read != count || raw.read != count) {
     std::printf("  rows read back: store %ld, raw %ld (expected %ld)\n", store.read, raw.read, count);
-    return 1;
+    status = 1;
   }
-  return 0;
+
+  FillGroup(storePath, count);
+  {
+    imcore::SqliteMsgStore pages;
+    if (!pages.Open("bench", storePath)) return 1;
+    PrintDepths("one-to-one", pages, std::make_shared<imcore::SessionNode>("bench", imcore::kC2CSession, "peer"),
+                count, page);
+    PrintDepths("group", pages, std::make_shared<imcore::SessionNode>("bench", imcore::kGroupSession, "group"),
+                count, page);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return status;
 }
+
+}  // namespace msgstorebench
+
+int main(int argc, char** argv) { return msgstorebench::Main(argc, argv); }
