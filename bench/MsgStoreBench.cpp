@@ -230,43 +230,38 @@ struct Figures {
 // the machine's changing load falls on both alike.
 constexpr long kChunk = 250;
 
+// Runs `work` and adds its wall and CPU time to the write or read figures.
+template <typename Work>
+void Timed(double* wallMs, double* cpuMs, const Work& work) {
+  const Phase phase;
+  work();
+  *wallMs += phase.wallMs();
+  *cpuMs += phase.cpuMs();
+}
+
 void Compare(const std::string& storePath, const std::string& rawPath, long count, uint32_t page, Figures* store,
              Figures* raw) {
   StoreSide storeSide(storePath);
   RawSide rawSide(rawPath);
   for (long from = 1; from <= count; from += kChunk) {
     const long to = std::min(count, from + kChunk - 1);
-    {
-      const Phase phase;
+    Timed(&store->writeMs, &store->writeCpuMs, [&] {
       for (long n = from; n <= to; ++n) storeSide.Write(n);
-      store->writeMs += phase.wallMs();
-      store->writeCpuMs += phase.cpuMs();
-    }
-    {
-      const Phase phase;
+    });
+    Timed(&raw->writeMs, &raw->writeCpuMs, [&] {
       for (long n = from; n <= to; ++n) rawSide.Write(n);
-      raw->writeMs += phase.wallMs();
-      raw->writeCpuMs += phase.cpuMs();
-    }
+    });
   }
-  bool storeDone = false;
-  bool rawDone = false;
-  while (!storeDone || !rawDone) {
-    if (!storeDone) {
-      const Phase phase;
-      const long rows = storeSide.ReadPage(page);
-      store->readMs += phase.wallMs();
-      store->readCpuMs += phase.cpuMs();
-      store->read += rows;
-      storeDone = rows == 0;
+  long storeRows = -1;
+  long rawRows = -1;
+  while (storeRows != 0 || rawRows != 0) {
+    if (storeRows != 0) {
+      Timed(&store->readMs, &store->readCpuMs, [&] { storeRows = storeSide.ReadPage(page); });
+      store->read += storeRows;
     }
-    if (!rawDone) {
-      const Phase phase;
-      const long rows = rawSide.ReadPage(page);
-      raw->readMs += phase.wallMs();
-      raw->readCpuMs += phase.cpuMs();
-      raw->read += rows;
-      rawDone = rows == 0;
+    if (rawRows != 0) {
+      Timed(&raw->readMs, &raw->readCpuMs, [&] { rawRows = rawSide.ReadPage(page); });
+      raw->read += rawRows;
     }
   }
 }

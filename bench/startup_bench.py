@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The host's start-up against its floor.
 
-Runs the host (`tavolen --run-for 0`, a fresh data folder each run) and
+Runs the host (`tavolen --run-for 0`, a fresh data folder each run, or
+with --warm one data folder that a first run filled) and
 `startup_floor` (a program linked to the same libraries that prints one line
 and ends) in turn, each timed from exec to its first byte on standard
 output: for the host that is the launched key window's tree, printed once
@@ -10,7 +11,7 @@ ratio. With --fsyncs it also runs the host once under strace and lists the
 fsync and fdatasync calls made on its main thread, with the files they
 flushed.
 
-  bench/startup_bench.py [--build DIR] [--runs N] [--data-parent DIR] [--fsyncs]
+  bench/startup_bench.py [--build DIR] [--runs N] [--data-parent DIR] [--warm] [--fsyncs]
 """
 import argparse
 import os
@@ -39,8 +40,8 @@ def first_output_seconds(command):
     return elapsed
 
 
-def host_command(host, parent):
-    data = tempfile.mkdtemp(prefix="startup_bench_", dir=parent)
+def host_command(host, parent, data=None):
+    data = data or tempfile.mkdtemp(prefix="startup_bench_", dir=parent)
     return [host, "--data", data, "--run-for", "0"], data
 
 
@@ -71,6 +72,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--data-parent", default=".")
+    parser.add_argument("--warm", action="store_true", help="start on the same data folder each run")
     parser.add_argument("--fsyncs", action="store_true")
     args = parser.parse_args()
     host = os.path.join(args.build, "tools", "host", "tavolen")
@@ -80,21 +82,27 @@ def main():
         if not os.access(program, os.X_OK):
             sys.exit("missing " + program)
 
-    # One of each first, so that neither pays for a cold page cache.
-    command, data = host_command(host, parent)
+    # One of each first, so that neither pays for a cold page cache (and,
+    # with --warm, to fill the data folder).
+    command, warm = host_command(host, parent)
     first_output_seconds(command)
-    shutil.rmtree(data, ignore_errors=True)
+    if not args.warm:
+        shutil.rmtree(warm, ignore_errors=True)
+        warm = None
     first_output_seconds([floor])
 
     host_times, floor_times = [], []
     for _ in range(args.runs):
-        command, data = host_command(host, parent)
+        command, data = host_command(host, parent, warm)
         host_times.append(first_output_seconds(command))
-        shutil.rmtree(data, ignore_errors=True)
+        if not warm:
+            shutil.rmtree(data, ignore_errors=True)
         floor_times.append(first_output_seconds([floor]))
+    if warm:
+        shutil.rmtree(warm, ignore_errors=True)
     host_median = statistics.median(host_times)
     floor_median = statistics.median(floor_times)
-    print("startup_bench: %d runs, data folders under %s" % (args.runs, parent))
+    print("startup_bench: %d runs, %s data folders under %s" % (args.runs, "one filled" if args.warm else "fresh", parent))
     print("  %-28s median %8.1f ms" % ("host to its first window", host_median * 1e3))
     print("  %-28s median %8.1f ms" % ("floor to its first line", floor_median * 1e3))
     print("  ratio of medians %.2f" % (host_median / floor_median))
