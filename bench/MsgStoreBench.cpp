@@ -1,15 +1,21 @@
 // The message store against raw SQLite: inserts messages through WriteMsg
-// and pages back through them with ReadMsgs, then does the same rows and
+// and pages back through them with ReadMsgs, and does the same rows and
 // pages with statements prepared once on the same schema, committed as the
-// store commits (one transaction per message), and prints both figures and
-// their ratio.
+// store commits (one transaction per message), the two taking turns; prints
+// both figures and their ratio, in wall time and in process CPU time (which
+// the disk's flushes do not decide). Then it reads single pages through the store at
+// depths 0, 10 %, 50 % and 90 % of a group and of a one-to-one conversation
+// of the same size and prints each page's cost and its ratio to the page at
+// depth 0.
 //
-//   msgstore_bench [messages (100000)] [page size (20)]
+//   msgstore_bench [messages (100000)] [page size (20)] [data folder parent ($TMPDIR)]
 #include "platform/FileManager.h"
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,15 +30,31 @@
 #include "imkit/imcore/src/sqlite_store/SqliteMsgStore.h"
 #include "msg.pb.h"
 
-namespace {
+namespace msgstorebench {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kBaseTime = 1767225600;
+constexpr int kPageRepeats = 200;
+const double kDepths[] = {0.0, 0.10, 0.50, 0.90};
 
-double MillisSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double CpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// Wall and process CPU time of one phase.
+class Phase {
+ public:
+  Phase() : wall_(Clock::now()), cpu_(CpuMillis()) {}
+  double wallMs() const { return std::chrono::duration<double, std::milli>(Clock::now() - wall_).count(); }
+  double cpuMs() const { return CpuMillis() - cpu_; }
+
+ private:
+  Clock::time_point wall_;
+  double cpu_;
+};
 
 imcore::pb::Msg Record(long n) {
   imcore::pb::Msg record;
@@ -55,43 +77,6 @@ std::string Content(const imcore::pb::Msg& record) {
   return value.SerializeAsString();
 }
 
-struct Figures {
-  double writeMs = 0;
-  double readMs = 0;
-  long read = 0;
-};
-
-Figures RunStore(const std::string& path, long count, uint32_t page) {
-  Figures figures;
-  imcore::SqliteMsgStore store;
-  if (!store.Open("bench", path)) {
-    std::fprintf(stderr, "cannot open %s\n", path.c_str());
-    exit(1);
-  }
-  auto session = std::make_shared<imcore::SessionNode>("bench", imcore::kC2CSession, "peer");
-  auto start = Clock::now();
-  for (long n = 1; n <= count; ++n) {
-    const imcore::MsgNode node(Record(n), session);
-    if (!store.WriteMsg(node)) {
-      std::fprintf(stderr, "WriteMsg %ld failed\n", n);
-      exit(1);
-    }
-  }
-  figures.writeMs = MillisSince(start);
-
-  start = Clock::now();
-  std::shared_ptr<imcore::MsgNode> anchor;
-  while (true) {
-    std::vector<imcore::Msg> msgs;
-    store.ReadMsgs(session, page, msgs, anchor.get(), true);
-    if (msgs.empty()) break;
-    figures.read += static_cast<long>(msgs.size());
-    anchor = msgs.back().GetMsgNodePtr();
-  }
-  figures.readMs = MillisSince(start);
-  return figures;
-}
-
 sqlite3_stmt* PrepareOnce(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
@@ -109,119 +94,287 @@ void StepDone(sqlite3* db, sqlite3_stmt* stmt) {
   sqlite3_reset(stmt);
 }
 
-Figures RunRaw(const std::string& path, long count, uint32_t page) {
-  {
-    // The same schema and journal mode, made by the store itself.
-    imcore::SqliteMsgStore schema;
-    if (!schema.Open("bench", path)) exit(1);
+// The store's side: WriteMsg per message, ReadMsgs per page.
+class StoreSide {
+ public:
+  explicit StoreSide(const std::string& path)
+      : session_(std::make_shared<imcore::SessionNode>("bench", imcore::kC2CSession, "peer")) {
+    if (!store_.Open("bench", path)) {
+      std::fprintf(stderr, "cannot open %s\n", path.c_str());
+      exit(1);
+    }
   }
-  Figures figures;
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) exit(1);
-  sqlite3_stmt* begin = PrepareOnce(db, "BEGIN IMMEDIATE");
-  sqlite3_stmt* commit = PrepareOnce(db, "COMMIT");
-  sqlite3_stmt* session = PrepareOnce(
-      db, "INSERT OR REPLACE INTO session(type, sid, msg_unread, active_time) values(?, ?, ?, ?)");
-  sqlite3_stmt* message = PrepareOnce(
-      db, "INSERT OR REPLACE INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, "
-          "sender) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  sqlite3_stmt* select = PrepareOnce(
-      db, "select time, is_self, is_read, status, seq, rand, flag, content, sender from message where type=? and "
-          "sid=? and (time<? or (time=? and rand<?)) order by time desc, rand desc limit ?");
+  void Write(long n) {
+    const imcore::MsgNode node(Record(n), session_);
+    if (!store_.WriteMsg(node)) {
+      std::fprintf(stderr, "WriteMsg %ld failed\n", n);
+      exit(1);
+    }
+  }
+  // The next older page; its size.
+  long ReadPage(uint32_t page) {
+    std::vector<imcore::Msg> msgs;
+    store_.ReadMsgs(session_, page, msgs, anchor_.get(), true);
+    if (!msgs.empty()) anchor_ = msgs.back().GetMsgNodePtr();
+    return static_cast<long>(msgs.size());
+  }
 
-  auto start = Clock::now();
-  for (long n = 1; n <= count; ++n) {
+ private:
+  imcore::SqliteMsgStore store_;
+  std::shared_ptr<imcore::SessionNode> session_;
+  std::shared_ptr<imcore::MsgNode> anchor_;
+};
+
+// The floor: the same statements on the same schema, prepared once, the
+// same transaction per message, the same records decoded per page.
+class RawSide {
+ public:
+  explicit RawSide(const std::string& path) {
+    {
+      // The same schema and journal mode, made by the store itself.
+      imcore::SqliteMsgStore schema;
+      if (!schema.Open("bench", path)) exit(1);
+    }
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) exit(1);
+    begin_ = PrepareOnce(db_, "BEGIN IMMEDIATE");
+    commit_ = PrepareOnce(db_, "COMMIT");
+    session_ = PrepareOnce(
+        db_, "INSERT OR REPLACE INTO session(type, sid, msg_unread, active_time) values(?, ?, ?, ?)");
+    message_ = PrepareOnce(
+        db_, "INSERT OR REPLACE INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, "
+             "sender) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    select_ = PrepareOnce(
+        db_, "select time, is_self, is_read, status, seq, rand, flag, content, sender from message where id in "
+             "(select id from message where type=? and sid=? and (time<? or (time=? and rand<?)) order by time "
+             "desc, rand desc limit ?) order by time desc, rand desc");
+  }
+  ~RawSide() {
+    for (sqlite3_stmt* stmt : {begin_, commit_, session_, message_, select_}) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+  void Write(long n) {
     const imcore::pb::Msg record = Record(n);
-    StepDone(db, begin);
-    sqlite3_bind_int(session, 1, imcore::kC2CSession);
-    sqlite3_bind_text(session, 2, "peer", 4, SQLITE_STATIC);
-    sqlite3_bind_int64(session, 3, 0);
-    sqlite3_bind_int64(session, 4, 0);
-    StepDone(db, session);
+    StepDone(db_, begin_);
+    sqlite3_bind_int(session_, 1, imcore::kC2CSession);
+    sqlite3_bind_text(session_, 2, "peer", 4, SQLITE_STATIC);
+    sqlite3_bind_int64(session_, 3, 0);
+    sqlite3_bind_int64(session_, 4, 0);
+    StepDone(db_, session_);
     const std::string content = Content(record);
-    sqlite3_bind_int(message, 1, imcore::kC2CSession);
-    sqlite3_bind_text(message, 2, "peer", 4, SQLITE_STATIC);
-    sqlite3_bind_int64(message, 3, record.client_time());
-    sqlite3_bind_int(message, 4, 0);
-    sqlite3_bind_int(message, 5, 0);
-    sqlite3_bind_int(message, 6, record.status());
-    sqlite3_bind_int64(message, 7, static_cast<int64_t>(record.seq()));
-    sqlite3_bind_int64(message, 8, static_cast<int64_t>(record.rand()));
-    sqlite3_bind_int64(message, 9, 0);
-    sqlite3_bind_blob(message, 10, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(message, 11, record.sender().data(), static_cast<int>(record.sender().size()),
+    sqlite3_bind_int(message_, 1, imcore::kC2CSession);
+    sqlite3_bind_text(message_, 2, "peer", 4, SQLITE_STATIC);
+    sqlite3_bind_int64(message_, 3, record.client_time());
+    sqlite3_bind_int(message_, 4, 0);
+    sqlite3_bind_int(message_, 5, 0);
+    sqlite3_bind_int(message_, 6, record.status());
+    sqlite3_bind_int64(message_, 7, static_cast<int64_t>(record.seq()));
+    sqlite3_bind_int64(message_, 8, static_cast<int64_t>(record.rand()));
+    sqlite3_bind_int64(message_, 9, 0);
+    sqlite3_bind_blob(message_, 10, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(message_, 11, record.sender().data(), static_cast<int>(record.sender().size()),
                       SQLITE_TRANSIENT);
-    StepDone(db, message);
-    StepDone(db, commit);
+    StepDone(db_, message_);
+    StepDone(db_, commit_);
   }
-  figures.writeMs = MillisSince(start);
-
-  start = Clock::now();
-  int64_t time = 9223372036854775807LL;
-  int64_t rand = 4294967295LL;
-  while (true) {
-    sqlite3_bind_int(select, 1, imcore::kC2CSession);
-    sqlite3_bind_text(select, 2, "peer", 4, SQLITE_STATIC);
-    sqlite3_bind_int64(select, 3, time);
-    sqlite3_bind_int64(select, 4, time);
-    sqlite3_bind_int64(select, 5, rand);
-    sqlite3_bind_int64(select, 6, page);
+  long ReadPage(uint32_t page) {
+    sqlite3_bind_int(select_, 1, imcore::kC2CSession);
+    sqlite3_bind_text(select_, 2, "peer", 4, SQLITE_STATIC);
+    sqlite3_bind_int64(select_, 3, time_);
+    sqlite3_bind_int64(select_, 4, time_);
+    sqlite3_bind_int64(select_, 5, rand_);
+    sqlite3_bind_int64(select_, 6, page);
     long rows = 0;
-    while (sqlite3_step(select) == SQLITE_ROW) {
+    while (sqlite3_step(select_) == SQLITE_ROW) {
       imcore::pb::Msg record;
-      time = sqlite3_column_int64(select, 0);
-      rand = sqlite3_column_int64(select, 5);
-      record.set_client_time(time);
-      record.set_server_time(time);
-      record.set_is_self(sqlite3_column_int(select, 1) != 0);
-      record.set_is_read(sqlite3_column_int(select, 2) != 0);
-      record.set_status(sqlite3_column_int(select, 3));
-      record.set_seq(static_cast<uint32_t>(sqlite3_column_int64(select, 4)));
-      record.set_rand(static_cast<uint64_t>(rand));
-      record.set_flag(static_cast<uint64_t>(sqlite3_column_int64(select, 6)));
+      time_ = sqlite3_column_int64(select_, 0);
+      rand_ = sqlite3_column_int64(select_, 5);
+      record.set_client_time(time_);
+      record.set_server_time(time_);
+      record.set_is_self(sqlite3_column_int(select_, 1) != 0);
+      record.set_is_read(sqlite3_column_int(select_, 2) != 0);
+      record.set_status(sqlite3_column_int(select_, 3));
+      record.set_seq(static_cast<uint32_t>(sqlite3_column_int64(select_, 4)));
+      record.set_rand(static_cast<uint64_t>(rand_));
+      record.set_flag(static_cast<uint64_t>(sqlite3_column_int64(select_, 6)));
       imcore::pb::ElemValue value;
-      value.ParseFromArray(sqlite3_column_blob(select, 7), sqlite3_column_bytes(select, 7));
+      value.ParseFromArray(sqlite3_column_blob(select_, 7), sqlite3_column_bytes(select_, 7));
       *record.mutable_elems() = value.elems();
-      record.set_sender(reinterpret_cast<const char*>(sqlite3_column_text(select, 8)),
-                        static_cast<size_t>(sqlite3_column_bytes(select, 8)));
+      record.set_sender(reinterpret_cast<const char*>(sqlite3_column_text(select_, 8)),
+                        static_cast<size_t>(sqlite3_column_bytes(select_, 8)));
       ++rows;
     }
-    sqlite3_reset(select);
-    if (rows == 0) break;
-    figures.read += rows;
+    sqlite3_reset(select_);
+    return rows;
   }
-  figures.readMs = MillisSince(start);
 
-  for (sqlite3_stmt* stmt : {begin, commit, session, message, select}) sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return figures;
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* session_ = nullptr;
+  sqlite3_stmt* message_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  int64_t time_ = 9223372036854775807LL;
+  int64_t rand_ = 4294967295LL;
+};
+
+struct Figures {
+  double writeMs = 0;
+  double writeCpuMs = 0;
+  double readMs = 0;
+  double readCpuMs = 0;
+  long read = 0;
+};
+
+// The two sides take turns, a chunk of messages or one page each, so that
+// the machine's changing load falls on both alike.
+constexpr long kChunk = 250;
+
+// Runs `work` and adds its wall and CPU time to the write or read figures.
+template <typename Work>
+void Timed(double* wallMs, double* cpuMs, const Work& work) {
+  const Phase phase;
+  work();
+  *wallMs += phase.wallMs();
+  *cpuMs += phase.cpuMs();
 }
 
-}  // namespace
+void Compare(const std::string& storePath, const std::string& rawPath, long count, uint32_t page, Figures* store,
+             Figures* raw) {
+  StoreSide storeSide(storePath);
+  RawSide rawSide(rawPath);
+  for (long from = 1; from <= count; from += kChunk) {
+    const long to = std::min(count, from + kChunk - 1);
+    Timed(&store->writeMs, &store->writeCpuMs, [&] {
+      for (long n = from; n <= to; ++n) storeSide.Write(n);
+    });
+    Timed(&raw->writeMs, &raw->writeCpuMs, [&] {
+      for (long n = from; n <= to; ++n) rawSide.Write(n);
+    });
+  }
+  long storeRows = -1;
+  long rawRows = -1;
+  while (storeRows != 0 || rawRows != 0) {
+    if (storeRows != 0) {
+      Timed(&store->readMs, &store->readCpuMs, [&] { storeRows = storeSide.ReadPage(page); });
+      store->read += storeRows;
+    }
+    if (rawRows != 0) {
+      Timed(&raw->readMs, &raw->readCpuMs, [&] { rawRows = rawSide.ReadPage(page); });
+      raw->read += rawRows;
+    }
+  }
+}
 
-int main(int argc, char** argv) {
+// A group conversation of `count` messages (seq 1 to count) written in one
+// transaction beside the store's one-to-one conversation: only its pages
+// are measured.
+void FillGroup(const std::string& path, long count) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) exit(1);
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_stmt* message = PrepareOnce(
+      db, "INSERT INTO message(type, sid, time, is_self, is_read, status, seq, rand, flag, content, sender) "
+          "values(?, ?, ?, 0, 0, ?, ?, ?, 0, ?, ?)");
+  for (long n = 1; n <= count; ++n) {
+    const imcore::pb::Msg record = Record(n);
+    const std::string content = Content(record);
+    sqlite3_bind_int(message, 1, imcore::kGroupSession);
+    sqlite3_bind_text(message, 2, "group", 5, SQLITE_STATIC);
+    sqlite3_bind_int64(message, 3, record.client_time());
+    sqlite3_bind_int(message, 4, record.status());
+    sqlite3_bind_int64(message, 5, static_cast<int64_t>(record.seq()));
+    sqlite3_bind_int64(message, 6, static_cast<int64_t>(record.rand()));
+    sqlite3_bind_blob(message, 7, content.data(), static_cast<int>(content.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(message, 8, "peer", 4, SQLITE_STATIC);
+    StepDone(db, message);
+  }
+  sqlite3_finalize(message);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+// The median cost in milliseconds of one older page below the message at
+// `depth` (0: the newest page) of a conversation of messages 1 to count.
+double PageCost(imcore::SqliteMsgStore& store, const std::shared_ptr<imcore::SessionNode>& session, long count,
+                uint32_t page, double depth) {
+  std::unique_ptr<imcore::MsgNode> anchor;
+  const long n = count - static_cast<long>(depth * static_cast<double>(count));
+  if (depth > 0) anchor = std::make_unique<imcore::MsgNode>(Record(n), session);
+  std::vector<double> costs;
+  for (int i = 0; i < kPageRepeats; ++i) {
+    std::vector<imcore::Msg> msgs;
+    const auto start = Clock::now();
+    store.ReadMsgs(session, page, msgs, anchor.get(), true);
+    costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const long expected = std::min<long>(page, depth > 0 ? n - 1 : count);
+    if (static_cast<long>(msgs.size()) != expected) {
+      std::fprintf(stderr, "a page at depth %.0f %% held %zu messages, not %ld\n", depth * 100, msgs.size(),
+                   expected);
+      exit(1);
+    }
+  }
+  std::sort(costs.begin(), costs.end());
+  return costs[costs.size() / 2];
+}
+
+void PrintDepths(const char* name, imcore::SqliteMsgStore& store,
+                 const std::shared_ptr<imcore::SessionNode>& session, long count, uint32_t page) {
+  double top = 0;
+  for (double depth : kDepths) {
+    const double cost = PageCost(store, session, count, page, depth);
+    if (depth == 0) top = cost;
+    std::printf("  %-12s page at depth %3.0f %%   %9.3f ms   ratio to depth 0 %6.2f\n", name, depth * 100, cost,
+                cost / top);
+  }
+}
+
+int Main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 100000;
   const uint32_t page = argc > 2 ? static_cast<uint32_t>(std::atol(argv[2])) : 20;
+  const std::string parent = argc > 3 ? argv[3] : "";
   if (count <= 0 || page == 0) {
-    std::fprintf(stderr, "usage: %s [messages] [page size]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [messages] [page size] [data folder parent]\n", argv[0]);
     return 2;
   }
-  const std::string dir = plat::FileManager::createUniqueFolder("", "msgstore_bench_");
+  const std::string dir = plat::FileManager::createUniqueFolder(parent, "msgstore_bench_");
   if (dir.empty()) return 1;
 
-  const Figures store = RunStore(dir + "/store_v4.msgstore", count, page);
-  const Figures raw = RunRaw(dir + "/raw_v4.msgstore", count, page);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
+  const std::string storePath = dir + "/store_v4.msgstore";
+  Figures store;
+  Figures raw;
+  Compare(storePath, dir + "/raw_v4.msgstore", count, page, &store, &raw);
 
-  std::printf("msgstore_bench: %ld messages, pages of %u, one transaction per message\n", count, page);
-  std::printf("  %-28s %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "WriteMsg", store.writeMs, raw.writeMs,
+  std::printf("msgstore_bench: %ld messages, pages of %u, one transaction per message, in %s\n", count, page,
+              dir.c_str());
+  std::printf("  %-10s wall %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "WriteMsg", store.writeMs, raw.writeMs,
               store.writeMs / raw.writeMs);
-  std::printf("  %-28s %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "ReadMsgs", store.readMs, raw.readMs,
+  std::printf("  %-10s CPU  %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "WriteMsg", store.writeCpuMs,
+              raw.writeCpuMs, store.writeCpuMs / raw.writeCpuMs);
+  std::printf("  %-10s wall %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "ReadMsgs", store.readMs, raw.readMs,
               store.readMs / raw.readMs);
+  std::printf("  %-10s CPU  %10.1f ms   raw SQLite %10.1f ms   ratio %.2f\n", "ReadMsgs", store.readCpuMs,
+              raw.readCpuMs, store.readCpuMs / raw.readCpuMs);
+  int status = 0;
   if (store.read != count || raw.read != count) {
     std::printf("  rows read back: store %ld, raw %ld (expected %ld)\n", store.read, raw.read, count);
-    return 1;
+    status = 1;
   }
-  return 0;
+
+  FillGroup(storePath, count);
+  {
+    imcore::SqliteMsgStore pages;
+    if (!pages.Open("bench", storePath)) return 1;
+    PrintDepths("one-to-one", pages, std::make_shared<imcore::SessionNode>("bench", imcore::kC2CSession, "peer"),
+                count, page);
+    PrintDepths("group", pages, std::make_shared<imcore::SessionNode>("bench", imcore::kGroupSession, "group"),
+                count, page);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return status;
 }
+
+}  // namespace msgstorebench
+
+int main(int argc, char** argv) { return msgstorebench::Main(argc, argv); }

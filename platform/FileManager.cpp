@@ -239,6 +239,15 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   return true;
 }
 
+bool FileManager::appendToFile(const std::string& path, std::string_view bytes, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(error, "cannot append to", path, errno);
+  int code = writeAll(fd, bytes.data(), bytes.size()) ? 0 : errno;
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code != 0) return fail(error, "cannot append to", path, code);
+  return true;
+}
+
 bool FileManager::writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                                   std::string* error, unsigned permissions,
                                   WriteDurability durability) {

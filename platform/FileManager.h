@@ -1,7 +1,7 @@
 // FileManager: the file operations the application and the kits use on the
 // folders of AppPaths: existence tests, folders, removal, listings,
-// attributes, moves and copies, whole-file reads and atomic whole-file
-// writes, and the "excluded from backup" mark of an item.
+// attributes, moves and copies, whole-file reads, atomic whole-file writes
+// and appends, and the "excluded from backup" mark of an item.
 //
 // Stateless and thread-safe (every operation is one or a few system calls).
 // Failures answer false / nothing and, when `error` is given, a text naming
@@ -28,6 +28,9 @@ struct FileAttributes {
 // Whether an atomic write waits until the bytes are on the disk. Either way
 // a reader, and a process started after a crash of this one, sees the old or
 // the new content; only a crash of the whole machine can lose a cached write.
+// Writes are cached unless the caller asks: only what must survive a power
+// loss at that moment (a secret's creation or removal, a store that
+// promises durability) waits for the disk.
 enum class WriteDurability { flushToDisk, leaveInCache };
 
 class FileManager {
@@ -68,15 +71,21 @@ class FileManager {
                        std::string* error = nullptr);
 
   // Replaces the file's whole content atomically: the bytes go to a new file
-  // in the same folder, which is flushed and then renamed over the path, so
-  // a reader sees either the old or the new content. The new file has
+  // in the same folder, which is renamed over the path, so a reader sees
+  // either the old or the new content. With flushToDisk the new file and
+  // the rename are on the disk before the call returns. The new file has
   // `permissions` from its creation on. A missing folder is a failure.
   static bool writeAtomically(const std::string& path, std::string_view bytes,
                               std::string* error = nullptr, unsigned permissions = 0644,
-                              WriteDurability durability = WriteDurability::flushToDisk);
+                              WriteDurability durability = WriteDurability::leaveInCache);
   static bool writeAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                               std::string* error = nullptr, unsigned permissions = 0644,
-                              WriteDurability durability = WriteDurability::flushToDisk);
+                              WriteDurability durability = WriteDurability::leaveInCache);
+  // Adds the bytes at the end of the file, creating it (0644) when missing;
+  // never waits for the disk. A crash during the call may leave part of the
+  // bytes at the end. A missing folder is a failure.
+  static bool appendToFile(const std::string& path, std::string_view bytes,
+                           std::string* error = nullptr);
 
   // The whole file: as a byte string, or as bytes.
   static std::optional<std::string> contentsOfFile(const std::string& path,

@@ -191,9 +191,10 @@ bool Keychain::storeLocked(const std::vector<KeychainItem>& items) const {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = " ";
   builder["emitUTF8"] = true;
-  // The new file is created 0600 and renamed over the old one.
+  // The new file is created 0600 and renamed over the old one. A secret's
+  // creation, change or removal is on the disk before the call answers.
   return FileManager::writeAtomically(path, Json::writeString(builder, root) + "\n", nullptr,
-                                      kFilePermissions);
+                                      kFilePermissions, WriteDurability::flushToDisk);
 }
 
 KeychainStatus Keychain::add(const KeychainItem& input) {

@@ -54,7 +54,6 @@ void UserDefaults::resetForTesting() {
   std::lock_guard<std::mutex> lock(store.mutex_);
   store.loaded_ = false;
   store.dirty_ = false;
-  store.unflushed_ = false;
   store.values_ = emptyObject();
   store.dates_ = emptyObject();
 }
@@ -85,7 +84,6 @@ void UserDefaults::followDataFolderLocked() const {
 void UserDefaults::loadLocked() const {
   loaded_ = true;
   dirty_ = false;
-  unflushed_ = false;
   values_ = emptyObject();
   dates_ = emptyObject();
   auto content = FileManager::contentsOfFile(path_);
@@ -123,7 +121,6 @@ bool UserDefaults::writeLocked(WriteDurability durability) {
   }
   const bool written = FileManager::writeAtomically(path_, text, nullptr, 0644, durability);
   dirty_ = !written;
-  unflushed_ = !written || durability == WriteDurability::leaveInCache;
   return written;
 }
 
@@ -228,14 +225,16 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
   if (!values_.isMember(key) && !dates_.isMember(key)) return;
   values_.removeMember(key);
   dates_.removeMember(key);
-  writeLocked(WriteDurability::leaveInCache);
+  // A removal is often a secret's (a sign-out): it waits for the disk, so
+  // that a power loss cannot bring the value back.
+  writeLocked(WriteDurability::flushToDisk);
 }
 
 bool UserDefaults::synchronize() {
   std::lock_guard<std::mutex> lock(mutex_);
   followDataFolderLocked();
-  if (!dirty_ && !unflushed_) return true;
-  return writeLocked(WriteDurability::flushToDisk);
+  if (!dirty_) return true;
+  return writeLocked(WriteDurability::leaveInCache);
 }
 
 std::string UserDefaults::filePath() const {

@@ -7,9 +7,11 @@
 // The standard store lives in one JSON file of the application's data folder
 // (Library/Preferences/<bundle identifier>.json). Every change replaces
 // that file atomically, so it survives a crash of the application and is
-// read back on the next start; synchronize() also waits until the file is on
-// the disk, and writes again after a failed write. Thread-safe. The
-// process-wide store is standardUserDefaults(); owned by the platform layer.
+// read back on the next start; synchronize() writes again after a failed
+// write. Changes are left in the system's cache, except a removal, which
+// waits until the file is on the disk (a removed secret must not come back
+// after a power loss). Thread-safe. The process-wide store is
+// standardUserDefaults(); owned by the platform layer.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +61,8 @@ class UserDefaults {
   void setDate(WallTime value, const std::string& key);
   void removeObjectForKey(const std::string& key);
 
-  // Writes what a failed write left unsaved and flushes the file to the
-  // disk; true when the file holds the store.
+  // Writes what a failed write left unsaved; true when the file holds the
+  // store.
   bool synchronize();
 
   std::string filePath() const;
@@ -80,8 +82,7 @@ class UserDefaults {
   mutable std::string path_;
   mutable Json::Value values_;  // object: key -> JSON value
   mutable Json::Value dates_;   // object: key -> seconds since 1970
-  mutable bool dirty_ = false;      // the file lacks a change
-  mutable bool unflushed_ = false;  // the file may not be on the disk yet
+  mutable bool dirty_ = false;  // the file lacks a change
 };
 
 }  // namespace plat

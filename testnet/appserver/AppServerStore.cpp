@@ -22,6 +22,11 @@ bool AppServerStore::open(const std::string& path, std::string* error) {
   }
   sqlite3_busy_timeout(db_, 2000);
   path_ = path;
+  // The local server set's data is made again from its content at need: a
+  // write never waits for the disk (a crash of the server keeps the file
+  // whole; only a power loss may lose the last writes), also while the file
+  // is turned to the write-ahead log.
+  run("PRAGMA synchronous=OFF", {}, nullptr, nullptr);
   if (path != ":memory:") run("PRAGMA journal_mode=WAL", {}, nullptr, nullptr);
   if (!run(kSchemaTable, {}, nullptr, error)) {
     close();

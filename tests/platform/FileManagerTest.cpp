@@ -122,6 +122,21 @@ TEST_F(FileManagerTest, AtomicWriteSetsThePermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(FileManagerTest, AppendCreatesTheFileAndAddsAtItsEnd) {
+  const std::string file = path("Documents/log");
+  ASSERT_TRUE(FileManager::appendToFile(file, "one"));
+  ASSERT_TRUE(FileManager::appendToFile(file, std::string("|t\0o", 4)));
+  ASSERT_TRUE(FileManager::appendToFile(file, ""));
+  EXPECT_EQ(*FileManager::contentsOfFile(file), std::string("one|t\0o", 7));
+  write("Documents/log", "replaced");
+  ASSERT_TRUE(FileManager::appendToFile(file, "+"));
+  EXPECT_EQ(*FileManager::contentsOfFile(file), "replaced+") << "appends follow an atomic replace";
+  std::string error;
+  EXPECT_FALSE(FileManager::appendToFile(path("missing/log"), "x", &error));
+  EXPECT_NE(error.find("missing/log"), std::string::npos) << error;
+  EXPECT_FALSE(FileManager::appendToFile(path("Documents"), "x")) << "a folder";
+}
+
 TEST_F(FileManagerTest, ConcurrentWritersNeverLeaveAMixedFile) {
   const std::string a(100000, 'a');
   const std::string b(100000, 'b');

@@ -13,9 +13,9 @@
 #include "imkit/DrxSDK/source/DrxSafeRunloop.h"
 #include "imkit/DrxSDK/source/base/DRXCCrypt.h"
 #include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
-#include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "imkit/DrxSDK/source/net/CConnModeInfo.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
+#include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
 #include "imkit/DrxSDK/source/net/IDRXNetworkMgrInterface.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 #include "platform/Crypto.h"
@@ -59,8 +59,12 @@ DrxSDK::DrxSDK(int32_t appId, DrxSDKCallbackProtocol* callback)
 DrxSDK::~DrxSDK() {
   alive_->store(false);
   if (Shared().load() == this) Shared().store(nullptr);
-  // The modules live on "drxthread": they end there.
-  OnDrx([this] { adapter_.reset(); }, true);
+  // The modules live on "drxthread": they end there. The connection
+  // reports still waiting in memory go to their file.
+  OnDrx([this] {
+    adapter_.reset();
+    DRXRDMEventReporter::instance().Flush();
+  }, true);
 }
 
 void DrxSDK::OnDrx(std::function<void()> fn, bool wait) {
@@ -284,9 +288,7 @@ std::string DrxSDK::GetClientIP() {
   return ret;
 }
 
-void DrxSDK::reportConnCost() {
-  DRXFileUtil::Serialize(DRXFileUtil::GetConnReportPath(), std::string(), false);
-}
+void DrxSDK::reportConnCost() { DRXRDMEventReporter::ClearConnReports(); }
 
 bool DrxSDK::checkDRXHistorySigs(const std::string& account, Json::Value* sigs) {
   OnDrx([&] {

@@ -101,6 +101,10 @@ void DRXFileUtil::Serialize(const std::string& path, const std::string& content,
   plat::FileManager::writeAtomically(path, file);
 }
 
+void DRXFileUtil::Append(const std::string& path, const std::string& content) {
+  plat::FileManager::appendToFile(path, content);
+}
+
 bool DRXFileUtil::DeSerialize(const std::string& path, bool sealed, std::string* content) {
   DRX_LOG(5, kDrxTagGeneral, "file name:%s", path.c_str());
   auto file = plat::FileManager::contentsOfFile(path);

@@ -34,6 +34,9 @@ class DRXFileUtil {
   // Replaces the file atomically with the content, plain or sealed. A
   // failure is not reported; without a file key nothing sealed is written.
   static void Serialize(const std::string& path, const std::string& content, bool sealed);
+  // Adds the content at the end of a plain file (created when missing),
+  // without waiting for the disk. A failure is not reported.
+  static void Append(const std::string& path, const std::string& content);
   // False for a missing or empty file and, sealed, for a file of 16 bytes
   // or fewer, one that does not decrypt or whose digest differs.
   static bool DeSerialize(const std::string& path, bool sealed, std::string* content);

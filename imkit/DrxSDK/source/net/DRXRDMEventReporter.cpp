@@ -9,6 +9,9 @@
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
+#include "platform/FileManager.h"
+
+#include <cstring>
 
 namespace {
 
@@ -46,14 +49,20 @@ DRXRDMEventReporter& DRXRDMEventReporter::instance() {
 
 DRXRDMEventReporter::DRXRDMEventReporter() {
   timerCallback_ = {&DRXRDMEventReporter::TimeoutThunk, this};
+  flushCallback_ = {&DRXRDMEventReporter::FlushThunk, this};
 }
 
-void DRXRDMEventReporter::setForeground(bool foreground) { foreground_ = foreground; }
+void DRXRDMEventReporter::setForeground(bool foreground) {
+  foreground_ = foreground;
+  if (!foreground) instance().Flush();
+}
 bool DRXRDMEventReporter::isForeground() { return foreground_; }
 
 void DRXRDMEventReporter::updateConnAndRecvEvent_Conn(const std::string& ip, int32_t port,
                                                       int32_t result, int64_t costMs,
                                                       int32_t netType) {
+  // A broken or failed link: what it carried is written now.
+  if (result != 0) Flush();
   conn_.Clear();
   conn_.set_str_ip(ip);
   conn_.set_uint32_port(static_cast<uint32_t>(port));
@@ -95,6 +104,7 @@ void DRXRDMEventReporter::cancelConnAndRecvEvent() {
   timer_.Stop();
   open_ = false;
   awaitingHttp_ = false;
+  Flush();  // the link is being dropped
 }
 
 void DRXRDMEventReporter::OnTimeout() {
@@ -120,16 +130,69 @@ void DRXRDMEventReporter::Write() {
   open_ = false;
   awaitingHttp_ = false;
   event_.set_int32_process_status(foreground_ ? 1 : 2);
+  // The file of the data folder the record was made in, even when the host
+  // changes folders before the batch is written.
   const std::string path = DRXFileUtil::GetConnReportPath();
-  std::string content;
-  DRXFileUtil::DeSerialize(path, false, &content);
-  if (!content.empty()) content += kReportSeparator;
-  content += plat::Crypto::hex(event_.SerializeAsString());
-  DRXFileUtil::Serialize(path, content, false);
+  {
+    std::lock_guard<std::mutex> lock(reportMutex_);
+    if (waitingCount_ > 0 && path != waitingPath_) FlushLocked();
+    waitingPath_ = path;
+    if (waitingCount_ > 0) waiting_ += kReportSeparator;
+    waiting_ += plat::Crypto::hex(event_.SerializeAsString());
+    ++waitingCount_;
+    if (waitingCount_ >= kFlushRecords) {
+      FlushLocked();
+      return;
+    }
+  }
+  if (!flushArmed_) {
+    flushArmed_ = true;
+    flushTimer_.Start(false, &flushCallback_, kFlushDelaySeconds);
+  }
+}
+
+void DRXRDMEventReporter::Flush() {
+  std::lock_guard<std::mutex> lock(reportMutex_);
+  FlushLocked();
+}
+
+size_t DRXRDMEventReporter::waitingRecords() const {
+  std::lock_guard<std::mutex> lock(reportMutex_);
+  return waitingCount_;
+}
+
+void DRXRDMEventReporter::FlushLocked() {
+  if (waitingCount_ == 0) return;
+  // Neither write makes a missing folder: records of a data folder that is
+  // gone are dropped.
+  const std::string& path = waitingPath_;
+  const auto attributes = plat::FileManager::attributesOfItem(path);
+  const uint64_t size = attributes ? attributes->size : 0;
+  const size_t separator = size > 0 ? std::strlen(kReportSeparator) : 0;
+  if (size + separator + waiting_.size() <= kMaxFileBytes) {
+    DRXFileUtil::Append(path, size > 0 ? kReportSeparator + waiting_ : waiting_);
+  } else {
+    // Full: keep the newest records, in half the room, so that the next
+    // batches append again for a while.
+    std::string content;
+    DRXFileUtil::DeSerialize(path, false, &content);
+    if (!content.empty()) content += kReportSeparator;
+    content += waiting_;
+    const size_t room = kMaxFileBytes / 2;
+    if (content.size() > room) {
+      size_t cut = content.find(kReportSeparator, content.size() - room);
+      if (cut == std::string::npos) cut = content.rfind(kReportSeparator);
+      if (cut != std::string::npos) content.erase(0, cut + std::strlen(kReportSeparator));
+    }
+    DRXFileUtil::Serialize(path, content, false);
+  }
+  waiting_.clear();
+  waitingCount_ = 0;
 }
 
 std::vector<Corvane::Yor::Monitor::Request_Conn> DRXRDMEventReporter::ReadConnReports(
     size_t* pieces) {
+  instance().Flush();
   std::vector<Corvane::Yor::Monitor::Request_Conn> records;
   if (pieces) *pieces = 0;
   std::string content;
@@ -149,11 +212,22 @@ std::vector<Corvane::Yor::Monitor::Request_Conn> DRXRDMEventReporter::ReadConnRe
 }
 
 void DRXRDMEventReporter::ClearConnReports() {
+  DRXRDMEventReporter& reporter = instance();
+  std::lock_guard<std::mutex> lock(reporter.reportMutex_);
+  reporter.waiting_.clear();
+  reporter.waitingCount_ = 0;
   DRXFileUtil::Serialize(DRXFileUtil::GetConnReportPath(), "", false);
 }
 
 void DRXRDMEventReporter::resetForTesting() {
   timer_.Stop();
+  flushTimer_.Stop();
+  flushArmed_ = false;
+  {
+    std::lock_guard<std::mutex> lock(reportMutex_);
+    waiting_.clear();
+    waitingCount_ = 0;
+  }
   conn_.Clear();
   event_.Clear();
   open_ = false;
@@ -164,4 +238,10 @@ void DRXRDMEventReporter::resetForTesting() {
 
 void DRXRDMEventReporter::TimeoutThunk(void* self) {
   static_cast<DRXRDMEventReporter*>(self)->OnTimeout();
+}
+
+void DRXRDMEventReporter::FlushThunk(void* self) {
+  auto* reporter = static_cast<DRXRDMEventReporter*>(self);
+  reporter->flushArmed_ = false;
+  reporter->Flush();
 }

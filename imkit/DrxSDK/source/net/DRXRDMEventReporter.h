@@ -10,12 +10,25 @@
 //
 // File format: each record is the lowercase hexadecimal text of a
 // serialised Corvane.Yor.Monitor.Request.Conn, records are separated by
-// "||" (docs/wire/sso-frames.md). One process-wide instance, used on
-// "drxthread".
+// "||" (docs/wire/sso-frames.md).
+//
+// The report is telemetry and a closed event is on the request path, so the
+// file is not written there: closed records wait in memory and are appended
+// to the file in batches (after kFlushDelaySeconds, at kFlushRecords
+// waiting records, when the link breaks or is dropped, when the process
+// goes to the background, when the transport ends, and before the file is
+// read). The file is never flushed to the disk and is kept below
+// kMaxFileBytes by dropping its oldest records. The waiting records and the
+// file together are the report: reading sees both, emptying empties both.
+//
+// One process-wide instance; events are recorded on "drxthread", the report
+// itself may be flushed, read and emptied from any thread.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +39,9 @@
 class DRXRDMEventReporter {
  public:
   static constexpr const char* kReportSeparator = "||";
+  static constexpr double kFlushDelaySeconds = 5;
+  static constexpr size_t kFlushRecords = 64;
+  static constexpr size_t kMaxFileBytes = 256 * 1024;
 
   static DRXRDMEventReporter& instance();
 
@@ -43,14 +59,19 @@ class DRXRDMEventReporter {
                                    int64_t costMs, int32_t netType);
 
   // The process status written into each record (1 foreground, 2
-  // background); the WiFi web-authentication detector keeps it.
+  // background); the WiFi web-authentication detector keeps it. Going to
+  // the background also writes the waiting records.
   static void setForeground(bool foreground);
   static bool isForeground();
 
-  // The records of the file; pieces that do not parse are skipped.
+  // The records of the report (written first); pieces that do not parse
+  // are skipped.
   static std::vector<Corvane::Yor::Monitor::Request_Conn> ReadConnReports(size_t* pieces = nullptr);
-  // Writes an empty file.
+  // Drops the waiting records and writes an empty file.
   static void ClearConnReports();
+  // Appends the waiting records to the file now.
+  void Flush();
+  size_t waitingRecords() const;
 
   int32_t netErrorCount() const { return netErrorCount_; }
   bool hasOpenEvent() const { return open_; }
@@ -61,6 +82,8 @@ class DRXRDMEventReporter {
   void Write();
   void OnTimeout();
   static void TimeoutThunk(void* self);
+  static void FlushThunk(void* self);
+  void FlushLocked();
 
   Corvane::Yor::Monitor::Request_Conn conn_;  // the connection of the events
   Corvane::Yor::Monitor::Request_Conn event_;
@@ -69,5 +92,13 @@ class DRXRDMEventReporter {
   int32_t netErrorCount_ = 0;
   CDRXTimer timer_;
   TTimerCallBack timerCallback_;
+  CDRXTimer flushTimer_;
+  TTimerCallBack flushCallback_;
+  bool flushArmed_ = false;  // on "drxthread"
+
+  mutable std::mutex reportMutex_;
+  std::string waiting_;  // hex records joined by the separator
+  std::string waitingPath_;  // the file they belong to
+  size_t waitingCount_ = 0;
   static std::atomic<bool> foreground_;
 };

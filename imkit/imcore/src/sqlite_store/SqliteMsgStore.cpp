@@ -62,6 +62,10 @@ const TableDef kTables[] = {
 };
 
 const char kJournalMode[] = "PRAGMA journal_mode=WAL;";
+const char kBeginWrite[] = "BEGIN IMMEDIATE";
+const char kBeginRead[] = "BEGIN";
+const char kCommit[] = "COMMIT";
+const char kRollback[] = "ROLLBACK";
 
 // Option names.
 const char kGroupLatestPrefix[] = "GCookie_Latest_";
@@ -149,10 +153,16 @@ bool BlobToProfile(const std::string& bytes, bool withRemark, FriendProfile* pro
 
 }  // namespace
 
-SqliteMsgStore::SqliteMsgStore() = default;
+SqliteMsgStore::SqliteMsgStore() : stmts_(std::make_unique<StmtCache>()) {}
 
 SqliteMsgStore::~SqliteMsgStore() {
   std::lock_guard<std::mutex> lock(mutex_);
+  CloseLocked();
+}
+
+void SqliteMsgStore::CloseLocked() {
+  // A connection with statements left unfinalized would stay open.
+  stmts_->Clear();
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -168,23 +178,18 @@ void SqliteMsgStore::Stage(const char* stage) {
 
 bool SqliteMsgStore::Open(const std::string& identifier, const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (db_ != nullptr) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
+  CloseLocked();
   identifier_ = identifier;
   int rc = sqlite3_open(path.c_str(), &db_);
   if (rc != SQLITE_OK) {
     STORE_LOG(kLogError, "Open", "ERROR: sqlite db open failed: %d", rc);
-    sqlite3_close(db_);
-    db_ = nullptr;
+    CloseLocked();
     return false;
   }
   auto fail = [this](const char* format, int code, char* err) {
     STORE_LOG(kLogError, "Open", format, code, err != nullptr ? err : "");
     sqlite3_free(err);
-    sqlite3_close(db_);
-    db_ = nullptr;
+    CloseLocked();
     return false;
   };
   for (const TableDef& table : kTables) {
@@ -198,6 +203,15 @@ bool SqliteMsgStore::Open(const std::string& identifier, const std::string& path
   return true;
 }
 
+int SqliteMsgStore::RunControl(const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  StmtGuard guard(&stmt);
+  int rc = guard.Prepare(*stmts_, db_, sql, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 bool SqliteMsgStore::Locked(const char* op, Txn txn, const std::function<bool()>& body) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_ == nullptr) {
@@ -205,29 +219,26 @@ bool SqliteMsgStore::Locked(const char* op, Txn txn, const std::function<bool()>
     return false;
   }
   if (txn == Txn::kNone) return body();
-  char* err = nullptr;
-  int rc = sqlite3_exec(db_, txn == Txn::kWrite ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, &err);
+  int rc = RunControl(txn == Txn::kWrite ? kBeginWrite : kBeginRead);
   if (rc != SQLITE_OK) {
-    STORE_LOG(kLogError, op, "ERROR: begin transaction failed: %d, err=%s", rc, err != nullptr ? err : "");
-    sqlite3_free(err);
+    STORE_LOG(kLogError, op, "ERROR: begin transaction failed: %d, err=%s", rc, sqlite3_errmsg(db_));
     return false;
   }
   const bool ok = body();
   // A statement that failed hard may have ended the transaction already.
   if (sqlite3_get_autocommit(db_) != 0) return false;
-  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err);
+  rc = RunControl(kCommit);
   if (rc != SQLITE_OK) {
-    STORE_LOG(kLogError, op, "ERROR: commit failed: %d, err=%s", rc, err != nullptr ? err : "");
-    sqlite3_free(err);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    STORE_LOG(kLogError, op, "ERROR: commit failed: %d, err=%s", rc, sqlite3_errmsg(db_));
+    RunControl(kRollback);
     return false;
   }
   return ok;
 }
 
-bool SqliteMsgStore::Prepare(const char* op, const char* sql, sqlite3_stmt** stmt, bool withRc) {
+bool SqliteMsgStore::Prepare(const char* op, const char* sql, StmtGuard& guard, bool withRc) {
   const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(db_, sql, -1, stmt, &tail);
+  const int rc = guard.Prepare(*stmts_, db_, sql, &tail);
   if (rc == SQLITE_OK) return true;
   if (withRc) {
     STORE_LOG(kLogError, op, "ERROR: SQL prepare failed: rc=%d, %s -> %s", rc, sql, tail != nullptr ? tail : "");
@@ -253,7 +264,7 @@ bool SqliteMsgStore::RunTexts(const char* op, const char* sql, std::initializer_
                               bool withRc) {
   sqlite3_stmt* stmt = nullptr;
   StmtGuard guard(&stmt);
-  if (!Prepare(op, sql, &stmt, withRc)) return false;
+  if (!Prepare(op, sql, guard, withRc)) return false;
   int index = 1;
   for (const std::string& text : texts) BindText(stmt, index++, text);
   const int rc = sqlite3_step(stmt);
@@ -273,7 +284,7 @@ bool SqliteMsgStore::ReadOption(const std::string& name, std::string& value) {
 bool SqliteMsgStore::ReadOptionLocked(const std::string& name, std::string& value) {
   sqlite3_stmt* stmt = nullptr;
   StmtGuard guard(&stmt);
-  if (!Prepare("ReadOption", kReadOption, &stmt, false)) return false;
+  if (!Prepare("ReadOption", kReadOption, guard, false)) return false;
   BindText(stmt, 1, name);
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) {
@@ -433,7 +444,7 @@ bool SqliteMsgStore::ReadTagsLocked(const char* op, const char* sql, const char*
                                     std::vector<std::string>& tags) {
   sqlite3_stmt* stmt = nullptr;
   StmtGuard guard(&stmt);
-  if (!Prepare(op, sql, &stmt, false)) return false;
+  if (!Prepare(op, sql, guard, false)) return false;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     tags.push_back(ColumnBytes(stmt, 0));
@@ -476,7 +487,7 @@ bool SqliteMsgStore::ReadFriendCustom(std::set<std::string>& custom) {
   return Locked("ReadFriendCustom", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadFriendCustom", kReadOption, &stmt, false)) return false;
+    if (!Prepare("ReadFriendCustom", kReadOption, guard, false)) return false;
     BindText(stmt, 1, kFriendCustom);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -509,7 +520,7 @@ bool SqliteMsgStore::WriteFriendCustom(const std::vector<std::string>& custom) {
   return Locked("WriteFriendCustom", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("WriteFriendCustom", kDeleteOption, &stmt, false)) return false;
+    if (!Prepare("WriteFriendCustom", kDeleteOption, guard, false)) return false;
     BindText(stmt, 1, kFriendCustom);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
@@ -567,7 +578,7 @@ bool SqliteMsgStore::ReadFriendList(std::map<std::string, FriendProfile>& friend
   return Locked("ReadFriendList", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadFriendList", kReadFriendList, &stmt, false)) return false;
+    if (!Prepare("ReadFriendList", kReadFriendList, guard, false)) return false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       const std::string identifier = ColumnBytes(stmt, 0);
@@ -599,7 +610,7 @@ bool SqliteMsgStore::ReadUserProfiles(const std::vector<std::string>& identifier
     for (const std::string& identifier : identifiers) {
       sqlite3_stmt* stmt = nullptr;
       StmtGuard guard(&stmt);
-      if (!Prepare("ReadUserProfiles", kReadUserProfile, &stmt, false)) return false;
+      if (!Prepare("ReadUserProfiles", kReadUserProfile, guard, false)) return false;
       BindText(stmt, 1, identifier);
       const int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) continue;
@@ -634,7 +645,7 @@ bool SqliteMsgStore::WriteUserProfilesLocked(const std::vector<FriendProfile>& p
     }
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("WriteUserProfiles", kWriteUserProfile, &stmt, false)) return false;
+    if (!Prepare("WriteUserProfiles", kWriteUserProfile, guard, false)) return false;
     BindText(stmt, 1, profile.identifier);
     BindBlob(stmt, 2, blob);
     const int rc = sqlite3_step(stmt);
@@ -670,7 +681,7 @@ bool SqliteMsgStore::ReadFriendGroupList(std::map<std::string, FriendGroupEntry>
   return Locked("ReadFriendGroupList", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadFriendGroupList", kReadFriendGroups, &stmt, false)) return false;
+    if (!Prepare("ReadFriendGroupList", kReadFriendGroups, guard, false)) return false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       const std::string name = ColumnBytes(stmt, 0);
@@ -746,7 +757,7 @@ bool SqliteMsgStore::ReadGroupInfos(const std::vector<std::string>& groupIds, st
     for (const std::string& groupId : groupIds) {
       sqlite3_stmt* stmt = nullptr;
       StmtGuard guard(&stmt);
-      if (!Prepare("ReadGroupInfos", kReadGroupInfo, &stmt, false)) return false;
+      if (!Prepare("ReadGroupInfos", kReadGroupInfo, guard, false)) return false;
       BindText(stmt, 1, groupId);
       if (sqlite3_step(stmt) != SQLITE_ROW) {
         STORE_LOG(kLogError, "ReadGroupInfos", "ERROR: SQL step failed: %s", kReadGroupInfo);
@@ -764,7 +775,7 @@ bool SqliteMsgStore::ReadGroupInfosAll(std::map<std::string, std::shared_ptr<Gro
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, kReadGroupInfosAll, -1, &stmt, &tail) != SQLITE_OK) {
+    if (guard.Prepare(*stmts_, db_, kReadGroupInfosAll, &tail) != SQLITE_OK) {
       STORE_LOG(kLogError, "ReadGroupInfosAll", "ERROR: SQL prepare failed: %s -> %s", kReadGroupInfosAll,
                 tail != nullptr ? tail : "");
       return false;

@@ -9,7 +9,8 @@
 // one SQLite transaction: a statement that fails keeps the effects of the
 // statements before it (and the operation answers false), while a process
 // that dies inside an operation leaves nothing of it in the file. Every
-// statement is a constant text with bound parameters.
+// statement is a constant text with bound parameters, compiled once per
+// connection and reused (the transaction controls too).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace imcore {
+
+class StmtCache;
+class StmtGuard;
 
 class SqliteMsgStore final : public MsgStore {
  public:
@@ -140,7 +144,13 @@ class SqliteMsgStore final : public MsgStore {
   // One delete of the message table: the sid, then the numbers, in order.
   bool RunDelete(const char* op, const char* sql, const std::string& sid, std::initializer_list<int64_t> numbers,
                  const char* stepFailure);
-  bool Prepare(const char* op, const char* sql, sqlite3_stmt** stmt, bool withRc);
+  // Puts the connection's compiled form of `sql` (one of the constant
+  // statement texts) into the guard; a statement that does not compile is
+  // logged.
+  bool Prepare(const char* op, const char* sql, StmtGuard& guard, bool withRc);
+  // Steps one transaction-control statement; answers SQLITE_OK when done.
+  int RunControl(const char* sql);
+  void CloseLocked();
   void StepFailed(const char* op, const char* sql, int rc, bool withRc);
   void Stage(const char* stage);
 
@@ -154,6 +164,7 @@ class SqliteMsgStore final : public MsgStore {
   bool Locked(const char* op, Txn txn, const std::function<bool()>& body);
 
   sqlite3* db_ = nullptr;
+  std::unique_ptr<StmtCache> stmts_;  // the statements of db_
   std::mutex mutex_;
   std::string identifier_;
   StageHook stageHook_;

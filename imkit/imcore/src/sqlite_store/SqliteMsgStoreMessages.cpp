@@ -27,17 +27,24 @@ const char kReadSessions[] = "select type, sid, msg_unread, active_time from ses
 
 // Paging statements: the page size is the last parameter. The newer forms
 // are the older ones with every "<" turned into ">" and "desc" into "asc".
+// A group page also bounds seq by the anchor's on its own (the OR clause
+// implies it): only that lets the lookup seek the (type, sid, seq, ...)
+// index instead of walking the conversation from its end. A one-to-one page
+// picks its row ids from that index alone (it holds time and rand) and
+// reads only the page's rows.
 #define READ_MSGS_COLUMNS "select time, is_self, is_read, status, seq, rand, flag, content, sender from message \t\t\t\t"
 const char kReadGroupOlder[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and (seq<? or (seq=? and time<?) or (seq=? and time=? and rand<?)) "
+    "where type=? and sid=? and seq<=? and (seq<? or (seq=? and time<?) or (seq=? and time=? and rand<?)) "
     "order by seq desc, rand desc limit ?";
 const char kReadGroupNewer[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and (seq>? or (seq=? and time>?) or (seq=? and time=? and rand>?)) "
+    "where type=? and sid=? and seq>=? and (seq>? or (seq=? and time>?) or (seq=? and time=? and rand>?)) "
     "order by seq asc, rand asc limit ?";
 const char kReadOtherOlder[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and (time<? or (time=? and rand<?)) order by time desc, rand desc limit ?";
+    "where id in (select id from message where type=? and sid=? and (time<? or (time=? and rand<?)) "
+    "order by time desc, rand desc limit ?) order by time desc, rand desc";
 const char kReadOtherNewer[] = READ_MSGS_COLUMNS
-    "where type=? and sid=? and (time>? or (time=? and rand>?)) order by time asc, rand asc limit ?";
+    "where id in (select id from message where type=? and sid=? and (time>? or (time=? and rand>?)) "
+    "order by time asc, rand asc limit ?) order by time asc, rand asc";
 #undef READ_MSGS_COLUMNS
 
 const char kWriteSession[] = "INSERT OR REPLACE INTO session(type, sid, msg_unread, active_time) values(?, ?, ?, ?)";
@@ -100,7 +107,7 @@ bool SqliteMsgStore::ReadSessions(std::vector<std::shared_ptr<SessionNode>>& ses
   return Locked("ReadSessions", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadSessions", kReadSessions, &stmt, false)) return false;
+    if (!Prepare("ReadSessions", kReadSessions, guard, false)) return false;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       pb::Session record;
       record.set_type(sqlite3_column_int(stmt, 0));
@@ -128,7 +135,7 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
     const char* sql = group ? (older ? kReadGroupOlder : kReadGroupNewer) : (older ? kReadOtherOlder : kReadOtherNewer);
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadMsgs", sql, &stmt, false)) return false;
+    if (!Prepare("ReadMsgs", sql, guard, false)) return false;
     sqlite3_bind_int(stmt, 1, session->type());
     BindText(stmt, 2, session->sid());
     int next = 3;
@@ -143,7 +150,7 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
       } else {
         STORE_LOG(kLogError, "ReadMsgs", "ReadMsgs for group: last == nullptr, use max seq");
       }
-      for (int64_t value : {seq, seq, time, seq, time, rand}) sqlite3_bind_int64(stmt, next++, value);
+      for (int64_t value : {seq, seq, seq, time, seq, time, rand}) sqlite3_bind_int64(stmt, next++, value);
     } else {
       int64_t time = kMaxSigned64;
       int64_t rand = kMaxUnsigned32;
@@ -194,11 +201,11 @@ bool SqliteMsgStore::ReadMsgs(const std::shared_ptr<SessionNode>& session, uint3
 }
 
 bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
-  const pb::Msg msg = node.Snapshot();
+  pb::Msg msg = node.Snapshot();
   return Locked("WriteMsg", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("WriteMsg", kWriteSession, &stmt, false)) return false;
+    if (!Prepare("WriteMsg", kWriteSession, guard, false)) return false;
     const std::shared_ptr<SessionNode> session = node.GetSessionNode();
     if (!session) return false;
     const pb::Session record = session->Record();
@@ -214,7 +221,7 @@ bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
     guard.Reset();
     Stage("WriteMsg");
 
-    if (!Prepare("WriteMsg", kWriteMessage, &stmt, false)) return false;
+    if (!Prepare("WriteMsg", kWriteMessage, guard, false)) return false;
     sqlite3_bind_int(stmt, 1, record.type());
     BindText(stmt, 2, record.sid());
     sqlite3_bind_int64(stmt, 3, MessageTime(msg));
@@ -224,12 +231,13 @@ bool SqliteMsgStore::WriteMsg(const MsgNode& node) {
     sqlite3_bind_int64(stmt, 7, static_cast<int64_t>(msg.seq()));
     sqlite3_bind_int64(stmt, 8, static_cast<int64_t>(msg.rand()));
     sqlite3_bind_int64(stmt, 9, static_cast<int64_t>(msg.flag()));
+    // The snapshot is this call's own copy: its parts move into the content.
     pb::ElemValue value;
-    *value.mutable_elems() = msg.elems();
+    value.mutable_elems()->Swap(msg.mutable_elems());
     value.set_custom_int(msg.custom_int());
-    value.set_custom_data(msg.custom_data());
-    if (msg.has_sender_profile()) *value.mutable_sender_profile() = msg.sender_profile();
-    if (msg.has_sender_member_info()) *value.mutable_sender_member_info() = msg.sender_member_info();
+    value.set_custom_data(std::move(*msg.mutable_custom_data()));
+    if (msg.has_sender_profile()) value.mutable_sender_profile()->Swap(msg.mutable_sender_profile());
+    if (msg.has_sender_member_info()) value.mutable_sender_member_info()->Swap(msg.mutable_sender_member_info());
     std::string content;
     if (!value.SerializeToString(&content)) {
       STORE_LOG(kLogError, "WriteMsg", "ERROR: ElemValue SerializeToString failed");
@@ -251,7 +259,7 @@ bool SqliteMsgStore::UpdateSeq(const MsgNode& node, uint64_t previousSeq) {
   return Locked("UpdateSeq", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("UpdateSeq", kUpdateSeq, &stmt, false)) return false;
+    if (!Prepare("UpdateSeq", kUpdateSeq, guard, false)) return false;
     const std::shared_ptr<SessionNode> session = node.GetSessionNode();
     if (!session) {
       STORE_LOG(kLogError, "UpdateSeq", "ERROR: session invalid");
@@ -282,7 +290,7 @@ bool SqliteMsgStore::ReportReaded(const std::shared_ptr<SessionNode>& session, u
 bool SqliteMsgStore::ReportReadedLocked(const std::shared_ptr<SessionNode>& session, uint32_t time) {
   sqlite3_stmt* stmt = nullptr;
   StmtGuard guard(&stmt);
-  if (!Prepare("ReportReaded", kMarkRead, &stmt, false)) return false;
+  if (!Prepare("ReportReaded", kMarkRead, guard, false)) return false;
   if (!session) {
     STORE_LOG(kLogError, "ReportReaded", "ERROR: session invalid");
     return false;
@@ -299,7 +307,7 @@ bool SqliteMsgStore::ReportReadedLocked(const std::shared_ptr<SessionNode>& sess
   }
   guard.Reset();
 
-  if (!Prepare("ReportReaded", kCountUnread, &stmt, false)) return false;
+  if (!Prepare("ReportReaded", kCountUnread, guard, false)) return false;
   sqlite3_bind_int(stmt, 1, type);
   BindText(stmt, 2, sid);
   if (sqlite3_step(stmt) != SQLITE_ROW) {
@@ -310,7 +318,7 @@ bool SqliteMsgStore::ReportReadedLocked(const std::shared_ptr<SessionNode>& sess
   session->set_unread_count(static_cast<uint32_t>(unread));
   guard.Reset();
 
-  if (!Prepare("ReportReaded", kSetUnread, &stmt, false)) return false;
+  if (!Prepare("ReportReaded", kSetUnread, guard, false)) return false;
   sqlite3_bind_int(stmt, 1, unread);
   sqlite3_bind_int(stmt, 2, type);
   BindText(stmt, 3, sid);
@@ -336,7 +344,7 @@ bool SqliteMsgStore::UpdateUnreadNum(const std::shared_ptr<SessionNode>& session
   return Locked("UpdateUnreadNum", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("UpdateUnreadNum", kSetUnread, &stmt, false)) return false;
+    if (!Prepare("UpdateUnreadNum", kSetUnread, guard, false)) return false;
     if (!session) {
       STORE_LOG(kLogError, "UpdateUnreadNum", "ERROR: session invalid");
       return false;
@@ -357,7 +365,7 @@ bool SqliteMsgStore::DeleteSession(SessionType type, const std::string& sid) {
   return Locked("DeleteSession", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("DeleteSession", kDeleteSession, &stmt, true)) return false;
+    if (!Prepare("DeleteSession", kDeleteSession, guard, true)) return false;
     sqlite3_bind_int(stmt, 1, type);
     BindText(stmt, 2, sid);
     const int rc = sqlite3_step(stmt);
@@ -380,7 +388,7 @@ bool SqliteMsgStore::RunDelete(const char* op, const char* sql, const std::strin
                                std::initializer_list<int64_t> numbers, const char* stepFailure) {
   sqlite3_stmt* stmt = nullptr;
   StmtGuard guard(&stmt);
-  if (!Prepare(op, sql, &stmt, true)) return false;
+  if (!Prepare(op, sql, guard, true)) return false;
   BindText(stmt, 1, sid);
   int index = 2;
   for (int64_t number : numbers) sqlite3_bind_int64(stmt, index++, number);
@@ -406,7 +414,7 @@ bool SqliteMsgStore::DeleteOneMsgs(SessionType type, const std::string& sid, con
   return Locked("DeleteOneMsgs", Txn::kWrite, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("DeleteOneMsgs", kDeleteOneMsg, &stmt, true)) return false;
+    if (!Prepare("DeleteOneMsgs", kDeleteOneMsg, guard, true)) return false;
     sqlite3_bind_int(stmt, 1, type);
     BindText(stmt, 2, sid);
     sqlite3_bind_int64(stmt, 3, static_cast<int64_t>(seq));
@@ -446,7 +454,7 @@ bool SqliteMsgStore::ReadMsgsRecentTime(std::vector<MsgDupKey>& keys, uint32_t s
   return Locked("ReadMsgsRecentTime", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadMsgsRecentTime", kReadRecent, &stmt, false)) return false;
+    if (!Prepare("ReadMsgsRecentTime", kReadRecent, guard, false)) return false;
     sqlite3_bind_int64(stmt, 1, bound);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -470,7 +478,7 @@ bool SqliteMsgStore::CheckMessageExist(SessionType type, const std::string& sid,
   return Locked("CheckMessageExist", Txn::kNone, [&] {
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("CheckMessageExist", kCheckExist, &stmt, false)) return false;
+    if (!Prepare("CheckMessageExist", kCheckExist, guard, false)) return false;
     sqlite3_bind_int(stmt, 1, type);
     BindText(stmt, 2, sid);
     sqlite3_bind_int64(stmt, 3, static_cast<int64_t>(seq));
@@ -487,7 +495,7 @@ bool SqliteMsgStore::ReadAllMsgSeq(GroupSeqTable& groupSeqs, C2CReadTimeTable& c
     c2cReadTimes.Clear();
     sqlite3_stmt* stmt = nullptr;
     StmtGuard guard(&stmt);
-    if (!Prepare("ReadAllMsgSeq", kReadAllOptions, &stmt, false)) return false;
+    if (!Prepare("ReadAllMsgSeq", kReadAllOptions, guard, false)) return false;
     static const std::string kCookiePrefix = "GCookie_";
     static const size_t kIdOffset = 15;  // the length of each "GCookie_" prefix
     while (sqlite3_step(stmt) == SQLITE_ROW) {

@@ -17,6 +17,7 @@
 #include "imkit/DrxSDK/source/net/CRequestBase.h"
 #include "imkit/DrxSDK/source/net/CRequestContent.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
+#include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
 #include "imkit/DrxSDK/source/service/AuthModule.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 #include "platform/AppPaths.h"
@@ -401,6 +402,27 @@ TEST_F(PacketModuleTest, PushesOfTheTransportsOwnCommands) {
     Receive(ReplyFrame(++seq, c.cmd, 0, "x", 2, pathtest::DefaultKeyBytes()));
     EXPECT_EQ(States(seq).size(), c.delivered ? 1u : 0u) << c.cmd;
   }
+}
+
+TEST_F(PacketModuleTest, AnsweredRequestsAreReportedUntilTheUploadReplyEmptiesTheReport) {
+  OnDrxThread([] {
+    DRXRDMEventReporter::instance().resetForTesting();
+    DRXRDMEventReporter::ClearConnReports();
+  });
+  link_.connected = true;
+  auto answered = [&](int n) {
+    Send(Request(Seq(n)));
+    ASSERT_TRUE(Write());
+    Receive(Reply(Seq(n), 0));
+  };
+  answered(1);
+  answered(2);
+  EXPECT_EQ(DRXRDMEventReporter::ReadConnReports().size(), 2u);
+  answered(3);  // waits in memory
+  EXPECT_EQ(DRXRDMEventReporter::instance().waitingRecords(), 1u);
+  Receive(ReplyFrame(616161, "CliLogSvc.YorUpload", 0, "", 2, pathtest::DefaultKeyBytes()));
+  EXPECT_TRUE(DRXRDMEventReporter::ReadConnReports().empty());
+  OnDrxThread([] { DRXRDMEventReporter::instance().resetForTesting(); });
 }
 
 TEST_F(PacketModuleTest, CancelAndClear) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,109 @@ TEST_F(ReadMsgsTest, PagesInBothDirections) {
       ASSERT_TRUE(sink_->Flush());
       EXPECT_EQ(sink_->CountContaining(c.log), 1u);
     }
+  }
+}
+
+// Pages of conversations whose keys tie (group messages sharing a seq,
+// one-to-one messages sharing a time) against a model of what each page
+// is: the rows past the anchor in the conversation's order, the first
+// `count` of them.
+TEST_F(SqliteMsgStoreMessagesTest, PagesMatchTheirDefinitionWhereKeysTie) {
+  struct Row {
+    uint64_t seq;
+    uint64_t rand;
+    int64_t time;
+  };
+  constexpr uint32_t kPage = 3;
+  for (const bool group : {true, false}) {
+    const auto session = Conversation(group ? kGroupSession : kC2CSession, group ? "ties-g" : "ties-c");
+    std::vector<Row> rows;
+    for (uint64_t n = 1; n <= 24; ++n) {
+      Row row = group ? Row{(n + 1) / 2, (n * 37) % 101, static_cast<int64_t>(100 + (n * 7) % 13)}
+                      : Row{n, (n * 53) % 97, static_cast<int64_t>(1000 + n / 3)};
+      rows.push_back(row);
+      Write(session, {.seq = row.seq, .rand = row.rand, .clientTime = row.time, .serverTime = row.time});
+    }
+    // Descending order of the conversation; (seq, rand) and (time, rand)
+    // are unique, so the order is total.
+    auto before = [group](const Row& a, const Row& b) {
+      if (group) return a.seq != b.seq ? a.seq > b.seq : a.rand > b.rand;
+      return a.time != b.time ? a.time > b.time : a.rand > b.rand;
+    };
+    auto past = [group](const Row& r, const Row& anchor, bool older) {
+      auto less = [older](auto x, auto y) { return older ? x < y : x > y; };
+      if (group) {
+        return less(r.seq, anchor.seq) || (r.seq == anchor.seq && less(r.time, anchor.time)) ||
+               (r.seq == anchor.seq && r.time == anchor.time && less(r.rand, anchor.rand));
+      }
+      return less(r.time, anchor.time) || (r.time == anchor.time && less(r.rand, anchor.rand));
+    };
+    std::sort(rows.begin(), rows.end(), before);
+    for (const bool older : {true, false}) {
+      SCOPED_TRACE(std::string(group ? "group" : "c2c") + (older ? " older" : " newer"));
+      std::optional<Row> anchor;
+      if (!older) anchor = rows.back();  // newer pages need an anchor: start at the oldest
+      for (int pageNumber = 0; pageNumber < 20; ++pageNumber) {
+        std::vector<Row> expected;
+        for (const Row& r : rows) {
+          if (!anchor || past(r, *anchor, older)) expected.push_back(r);
+        }
+        if (!older) std::reverse(expected.begin(), expected.end());
+        if (expected.size() > kPage) expected.resize(kPage);
+
+        std::unique_ptr<MsgNode> node;
+        if (anchor) {
+          node = std::make_unique<MsgNode>(
+              Node(session, {.seq = anchor->seq, .rand = anchor->rand, .clientTime = anchor->time,
+                             .serverTime = anchor->time}));
+        }
+        std::vector<Msg> msgs;
+        ASSERT_TRUE(store_->ReadMsgs(session, kPage, msgs, node.get(), older));
+        std::vector<uint64_t> wanted;
+        for (const Row& r : expected) wanted.push_back(r.seq);
+        ASSERT_EQ(Seqs(msgs), wanted) << "page " << pageNumber;
+        if (msgs.empty()) break;
+        const Row& last = expected.back();
+        EXPECT_EQ(msgs.back().GetMsgNodePtr()->Snapshot().rand(), last.rand);
+        anchor = last;
+      }
+    }
+  }
+}
+
+// The store keeps its statements compiled between calls; one that was left
+// in the middle of its rows would pin a read snapshot, and no checkpoint
+// could then empty the write-ahead log.
+TEST_F(SqliteMsgStoreMessagesTest, StatementsKeptBetweenCallsHoldNoSnapshot) {
+  const auto peer = Conversation(kC2CSession, "bob");
+  for (uint64_t n = 1; n <= 5; ++n) Write(peer, {.seq = n, .rand = n, .clientTime = static_cast<int64_t>(10 + n)});
+  ASSERT_TRUE(store_->WriteOption("name", "value"));
+  struct Case {
+    const char* name;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"CheckMessageExist", [&] { EXPECT_TRUE(store_->CheckMessageExist(kC2CSession, "bob", 3, 3, 13, false)); }},
+      {"ReadOption",
+       [&] {
+         std::string value;
+         EXPECT_TRUE(store_->ReadOption("name", value));
+         EXPECT_EQ(value, "value");
+       }},
+      {"ReadMsgs",
+       [&] {
+         std::vector<Msg> msgs;
+         EXPECT_TRUE(store_->ReadMsgs(peer, 2, msgs, nullptr, true));
+         EXPECT_EQ(Seqs(msgs), (std::vector<uint64_t>{5, 4}));
+       }},
+  };
+  for (const Case& c : cases) {
+    c.read();
+    ASSERT_TRUE(store_->WriteOption("after", c.name));  // frames for a checkpoint to move
+    // busy, frames in the log, frames moved
+    const auto result = QueryFile(path_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_EQ(result.size(), 1u) << c.name;
+    EXPECT_EQ(result[0][0], "i:0") << c.name << " left a reader behind";
   }
 }
 
