@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "imkit/imcore/src/ZELUser.h"
+#include "imkit/imcore/src/pbgen/CmdResult.h"
 
 namespace corvane::im::im_service::im_open::common {
 class ZELUserId;
@@ -31,8 +32,6 @@ inline constexpr uint64_t kTinyIdNone = 0;
 inline constexpr uint64_t kTinyIdReserved = 10000;
 // A request or reply that cannot be serialised or parsed.
 inline constexpr int kErrParse = 6001;
-inline constexpr const char* kTextParseRespFailed = "parse resp failed";
-inline constexpr const char* kTextParseRspFailed = "parse rsp failed";
 
 // The record of a reply's user-id record: fields 1, 2 (decimal), 3, 4.
 ZELUser ZELUserFromUserId(const corvane::im::im_service::im_open::common::ZELUserId& id);

@@ -15,8 +15,11 @@
 
 namespace imcore {
 
-// Code of a reply body that does not parse.
+// Code of a reply body that does not parse, and the two texts the core
+// gives with it.
 inline constexpr uint32_t kCmdReplyParseFailed = 6001;
+inline constexpr const char* kTextParseRespFailed = "parse resp failed";
+inline constexpr const char* kTextParseRspFailed = "parse rsp failed";
 
 struct CmdResult {
   uint32_t code = 0;

@@ -18,8 +18,6 @@
 namespace imcore {
 
 inline constexpr const char* kRelationStatusOk = "OK";
-inline constexpr const char* kTextParseRespFailed = "parse resp failed";
-inline constexpr const char* kTextParseRspFailed = "parse rsp failed";
 
 // Which trailer text reaches the caller with a failure.
 enum class TrailerText { ErrorInfo, ErrorDisplay };
