@@ -258,7 +258,8 @@ void ImServer::Impl::installRelationHandlers() {
   handlers[rh::kCmdGroupDelete] = [this](const SsoRequestRecord& request) {
     return rh::Answer<rh::group_delete::ReqBody, rh::group_delete::RspBody>(
         *this, request, [](const auto& req, auto&, rh::Context& c) {
-          for (const std::string& name : req.rpt_bytes_group_name()) c.record.friendGroups.erase(name);
+          for (const std::string& name : req.rpt_bytes_group_name())
+            c.record.friendGroups.erase(name);
         });
   };
   handlers[rh::kCmdGroupGet] = [this](const SsoRequestRecord& request) {

@@ -48,8 +48,7 @@ class FriendshipGetListImpl final : public IFriendshipActionCallback {
 
 class FriendshipProxyGetListImpl final : public IFriendshipProxyActionCallback {
  public:
-  using Success =
-      std::function<void(const std::vector<FriendProfile>&, uint64_t, uint64_t, bool)>;
+  using Success = std::function<void(const std::vector<FriendProfile>&, uint64_t, uint64_t, bool)>;
   using Error = std::function<void(int, const std::string&)>;
   FriendshipProxyGetListImpl(Success success, Error error)
       : success_(std::move(success)), error_(std::move(error)) {}

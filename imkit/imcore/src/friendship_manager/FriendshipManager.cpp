@@ -105,8 +105,7 @@ bool FriendshipManager::SearchUser(const std::string&, uint64_t, uint64_t,
   AnswerNotLoggedIn("SearchUser", cb);
   return true;
 }
-bool FriendshipManager::CheckFriend(const Ids&, const std::string&,
-                                    IFriendshipActionCallback* cb) {
+bool FriendshipManager::CheckFriend(const Ids&, const std::string&, IFriendshipActionCallback* cb) {
   AnswerNotLoggedIn("CheckFriend", cb);
   return true;
 }

@@ -50,18 +50,18 @@ class FriendshipManager {
   // A reply whose status is not "OK": the code (low 32 bits of the reply's
   // field) and text go through the error converter with the command, then
   // to the callback's failure when there is a callback. Always true.
-  static bool ReportServerError(const std::string& command, uint32_t code,
-                                const std::string& text, IFriendshipCallback* cb);
-  static bool ReportServerError(const std::string& command, uint32_t code,
-                                const std::string& text, IFriendshipActionCallback* cb);
-  static bool ReportServerError(const std::string& command, uint32_t code,
-                                const std::string& text, IFriendshipProxyActionCallback* cb);
-  static bool ReportServerError(const std::string& command, uint32_t code,
-                                const std::string& text, IFriendshipGetFriendV2Callback* cb);
-  static bool ReportServerError(const std::string& command, uint32_t code,
-                                const std::string& text, IFriendshipPendencyCallback* cb);
-  static bool ReportServerError(const std::string& command, uint32_t code,
-                                const std::string& text, IFriendshipGetFutureCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipActionCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipProxyActionCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipGetFriendV2Callback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipPendencyCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipGetFutureCallback* cb);
 
   // Each request below takes its callback and calls exactly one of its
   // result operations, once (none when the user signs out before the
@@ -117,16 +117,14 @@ class FriendshipManager {
   virtual bool GetFutureFriends(uint64_t flags, uint64_t futureFlags, const Ids& custom,
                                 const FutureFriendMeta& meta, IFriendshipGetFutureCallback* cb);
   // Types 1 and 2; another returns false.
-  virtual bool DeletePendency(PendencyType type, const Ids& users,
-                              IFriendshipActionCallback* cb);
+  virtual bool DeletePendency(PendencyType type, const Ids& users, IFriendshipActionCallback* cb);
   virtual bool DeleteRecommend(const Ids& users, IFriendshipActionCallback* cb);
   virtual bool DeleteDecide(const Ids& users, IFriendshipActionCallback* cb);
   // The friend-group operations return false, with no callback call, for a
   // null callback (logged) and, for creation and deletion, an empty name
   // list. A task that the user's queue does not take answers 6014 "sdk not
   // login" on the main thread.
-  virtual bool CreateFriendGroup(const Ids& names, const Ids& users,
-                                 IFriendshipActionCallback* cb);
+  virtual bool CreateFriendGroup(const Ids& names, const Ids& users, IFriendshipActionCallback* cb);
   virtual bool DeleteFriendGroup(const Ids& names, IFriendshipCallback* cb);
   virtual bool AddFriendsToFriendGroup(const std::string& name, const Ids& users,
                                        IFriendshipActionCallback* cb);

@@ -59,19 +59,17 @@ constexpr FlagTag kFlagTags[] = {
     {kProfileFlagRemark, kTagSnsRemark, true},
 };
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 using ErrorFn = std::function<void(int, const std::string&)>;
 
 // The handlers of one relation request.
 template <class Rsp>
 struct Handlers {
-  std::function<void(Rsp&)> ok;        // the reply's status is "OK"
-  ErrorFn fail;                        // the reply does not parse
+  std::function<void(Rsp&)> ok;                                  // the reply's status is "OK"
+  ErrorFn fail;                                                  // the reply does not parse
   std::function<void(uint32_t, const std::string&)> serverFail;  // status not "OK"
-  ErrorFn transportFail;               // no reply
+  ErrorFn transportFail;                                         // no reply
 };
 
 // Sends the body with the user's SSO request; the reply checks run in a
@@ -225,8 +223,7 @@ bool FriendshipManager::ReportServerError(const std::string& command, uint32_t c
   return friendship_frame::ReportTo(command, code, text, cb);
 }
 bool FriendshipManager::ReportServerError(const std::string& command, uint32_t code,
-                                          const std::string& text,
-                                          IFriendshipActionCallback* cb) {
+                                          const std::string& text, IFriendshipActionCallback* cb) {
   return friendship_frame::ReportTo(command, code, text, cb);
 }
 bool FriendshipManager::ReportServerError(const std::string& command, uint32_t code,
@@ -266,10 +263,8 @@ bool FriendshipManager::SetProfile(uint32_t field, const std::string& value, uin
   if (!ff::Serialise(req, "SetProfile", cb, &body)) return true;
   ff::Send<ff::portrait_set::RspBody>(
       identifier_, ff::kCmdPortraitSet, body, false,
-      ff::AnswerTo<ff::portrait_set::RspBody>(ff::kCmdPortraitSet, cb,
-                                              [cb](ff::portrait_set::RspBody&) {
-                                                cb->OnSuccess();
-                                              }));
+      ff::AnswerTo<ff::portrait_set::RspBody>(
+          ff::kCmdPortraitSet, cb, [cb](ff::portrait_set::RspBody&) { cb->OnSuccess(); }));
   return true;
 }
 
@@ -299,10 +294,8 @@ bool FriendshipManager::SetProfileReq(const std::string& body, IFriendshipCallba
   namespace ff = friendship_frame;
   ff::Send<ff::portrait_set::RspBody>(
       identifier_, ff::kCmdPortraitSet, body, true,
-      ff::AnswerTo<ff::portrait_set::RspBody>(ff::kCmdPortraitSet, cb,
-                                              [cb](ff::portrait_set::RspBody&) {
-                                                cb->OnSuccess();
-                                              }));
+      ff::AnswerTo<ff::portrait_set::RspBody>(
+          ff::kCmdPortraitSet, cb, [cb](ff::portrait_set::RspBody&) { cb->OnSuccess(); }));
   return true;
 }
 
@@ -312,7 +305,8 @@ bool FriendshipManager::SetSnsProfile(const std::vector<SNSProfileItem>& items,
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier_);
   std::vector<ZELUser> users;
   for (const SNSProfileItem& item : items) {
-    if (!item.identifier.empty()) users.push_back(ff::AccountOf(user->GetSelfUser(), item.identifier));
+    if (!item.identifier.empty())
+      users.push_back(ff::AccountOf(user->GetSelfUser(), item.identifier));
   }
   const std::string owner = identifier_;
   user->GetIdCvt()->UserIdToTinyId(
@@ -339,17 +333,18 @@ bool FriendshipManager::SetSnsProfile(const std::vector<SNSProfileItem>& items,
         if (!ff::Serialise(req, "SetSnsProfile", cb, &body)) return;
         auto* adapter = new FriendshipActionTinyIdImpl(owner, cb);
         IMCORE_LOGD("cmd: %s|req: %s", ff::kCmdFriendUpdate, BytesToHexString(body).c_str());
-        ff::Handlers<ff::friend_update::RspBody> handlers = ff::AnswerTo<ff::friend_update::RspBody>(
-            ff::kCmdFriendUpdate, static_cast<IFriendshipActionCallback*>(adapter),
-            [adapter](ff::friend_update::RspBody& rsp) {
-              for (const auto& result : rsp.rpt_msg_result_item()) {
-                FriendProfile profile;
-                profile.tinyId = result.uint64_tinyid();
-                profile.resultCode = result.uint64_result_code();
-                adapter->profiles.push_back(std::move(profile));
-              }
-              adapter->OnSuccess(adapter->profiles);
-            });
+        ff::Handlers<ff::friend_update::RspBody> handlers =
+            ff::AnswerTo<ff::friend_update::RspBody>(
+                ff::kCmdFriendUpdate, static_cast<IFriendshipActionCallback*>(adapter),
+                [adapter](ff::friend_update::RspBody& rsp) {
+                  for (const auto& result : rsp.rpt_msg_result_item()) {
+                    FriendProfile profile;
+                    profile.tinyId = result.uint64_tinyid();
+                    profile.resultCode = result.uint64_result_code();
+                    adapter->profiles.push_back(std::move(profile));
+                  }
+                  adapter->OnSuccess(adapter->profiles);
+                });
         // Without a reply the caller hears the transport's failure itself.
         handlers.transportFail = [adapter, cb](int code, const std::string& text) {
           delete adapter;
@@ -368,12 +363,11 @@ namespace friendship_frame {
 
 // The identifier half of both reads: converts, then hands the tiny ids to
 // `byTinyId` with a tiny-id adapter for the caller's callback.
-void ConvertThenRead(
-    const std::string& owner, const std::vector<std::string>& identifiers,
-    const GetProfileOption& option, IFriendshipActionCallback* cb,
-    std::function<void(const std::vector<uint64_t>&, const GetProfileOption&,
-                       IFriendshipActionCallback*)>
-        byTinyId) {
+void ConvertThenRead(const std::string& owner, const std::vector<std::string>& identifiers,
+                     const GetProfileOption& option, IFriendshipActionCallback* cb,
+                     std::function<void(const std::vector<uint64_t>&, const GetProfileOption&,
+                                        IFriendshipActionCallback*)>
+                         byTinyId) {
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(owner);
   std::vector<ZELUser> users;
   // Identifiers end at their first zero byte; empty ones are kept.
@@ -474,32 +468,31 @@ bool FriendshipManager::GetFriendByTinyId(const std::vector<uint64_t>& tinyids,
 bool FriendshipManager::GetProfileReq(const std::string& body, IFriendshipActionCallback* cb) {
   namespace ff = friendship_frame;
   using Rsp = ff::portrait_get::RspBody;
-  ff::Send<Rsp>(identifier_, ff::kCmdPortraitGet, body, true,
-                ff::AnswerTo<Rsp>(ff::kCmdPortraitGet, cb, [cb](Rsp& rsp) {
-                  ff::AnswerProfiles(
-                      ff::kCmdPortraitGet, rsp, rsp.rpt_msg_user_profile_item(),
-                      [](const auto& item) -> const auto& { return item.rpt_msg_profile_item(); },
-                      [](const auto&) {
-                        return static_cast<const google::protobuf::RepeatedPtrField<std::string>*>(
-                            nullptr);
-                      },
-                      false, cb);
-                }));
+  ff::Send<Rsp>(
+      identifier_, ff::kCmdPortraitGet, body, true,
+      ff::AnswerTo<Rsp>(ff::kCmdPortraitGet, cb, [cb](Rsp& rsp) {
+        ff::AnswerProfiles(
+            ff::kCmdPortraitGet, rsp, rsp.rpt_msg_user_profile_item(),
+            [](const auto& item) -> const auto& { return item.rpt_msg_profile_item(); },
+            [](const auto&) {
+              return static_cast<const google::protobuf::RepeatedPtrField<std::string>*>(nullptr);
+            },
+            false, cb);
+      }));
   return true;
 }
 
 bool FriendshipManager::GetFriendReq(const std::string& body, IFriendshipActionCallback* cb) {
   namespace ff = friendship_frame;
   using Rsp = ff::friend_get_list::RspBody;
-  ff::Send<Rsp>(identifier_, ff::kCmdFriendGetList, body, true,
-                ff::AnswerTo<Rsp>(ff::kCmdFriendGetList, cb, [cb](Rsp& rsp) {
-                  ff::AnswerProfiles(
-                      ff::kCmdFriendGetList, rsp, rsp.rpt_msg_info_item(),
-                      [](const auto& item) -> const auto& {
-                        return item.rpt_msg_sns_profile_item();
-                      },
-                      [](const auto& tag) { return &tag.rpt_bytes_value(); }, true, cb);
-                }));
+  ff::Send<Rsp>(
+      identifier_, ff::kCmdFriendGetList, body, true,
+      ff::AnswerTo<Rsp>(ff::kCmdFriendGetList, cb, [cb](Rsp& rsp) {
+        ff::AnswerProfiles(
+            ff::kCmdFriendGetList, rsp, rsp.rpt_msg_info_item(),
+            [](const auto& item) -> const auto& { return item.rpt_msg_sns_profile_item(); },
+            [](const auto& tag) { return &tag.rpt_bytes_value(); }, true, cb);
+      }));
   return true;
 }
 

@@ -122,7 +122,7 @@ struct SetProfileOption {
   std::string nickname;
   std::string allowType;
   std::string faceURL;
-  std::string selfSignature;  // bytes
+  std::string selfSignature;                      // bytes
   std::map<std::string, std::string> customInfo;  // every entry is sent
 
   bool operator==(const SetProfileOption&) const = default;

@@ -123,9 +123,8 @@ int CreateFriendGroupTask::run() {
     const int read = ReadReply(rsp);
     if (read != kReplyReady) return read;
     if (rsp.rpt_msg_result_item_size() == 0) {
-      return Report([cb = callback, result = callback->profiles]() mutable {
-        cb->OnSuccess(result);
-      });
+      return Report(
+          [cb = callback, result = callback->profiles]() mutable { cb->OnSuccess(result); });
     }
     for (const auto& item : rsp.rpt_msg_result_item()) {
       FriendProfile profile;
@@ -170,9 +169,8 @@ int UpdateFriendGroupTask::run() {
     const int read = ReadReply(rsp);
     if (read != kReplyReady) return read;
     if (rsp.rpt_msg_result_item_size() == 0) {
-      return Report([cb = callback, result = callback->profiles]() mutable {
-        cb->OnSuccess(result);
-      });
+      return Report(
+          [cb = callback, result = callback->profiles]() mutable { cb->OnSuccess(result); });
     }
     for (const auto& item : rsp.rpt_msg_result_item()) {
       FriendProfile profile;
