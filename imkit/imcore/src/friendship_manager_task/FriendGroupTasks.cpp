@@ -85,14 +85,6 @@ int FriendGroupTask::NameResults(T2UTask& t2u, IFriendshipActionCallback* cb) {
 
 namespace {
 
-// Starts the member conversion of a creation or update.
-void StartMemberConversion(Task* parent, U2TTask& u2t, const std::vector<std::string>& members) {
-  u2t.Reset();
-  u2t.identifiers = std::set<std::string>(members.begin(), members.end());
-  u2t.tinyids.clear();
-  u2t.parent = parent;
-}
-
 template <class Callback>
 std::function<void()> FailureOf(Callback* cb, int code, const std::string& text) {
   if (cb == nullptr) return {};
@@ -106,34 +98,15 @@ int CreateFriendGroupTask::run() {
     req.Clear();
     req.set_uint64_from_tinyid(OwnTinyId());
     for (const std::string& name : group_names) req.add_rpt_bytes_group_name(name);
-    if (identifiers.empty()) {
-      if (!SendRequest(req)) return kTaskFinished;
-    } else {
-      StartMemberConversion(this, u2t_task, identifiers);
-      step = kStepMembers;
-    }
   }
-  if (step == kStepMembers) {
-    if (!u2t_task.call()) return kTaskWaiting;
-    if (u2t_task.error_code != 0) return Failed(u2t_task.error_code, u2t_task.error_text);
-    for (const auto& [member, tinyid] : u2t_task.tinyids) req.add_rpt_uint64_to_tinyid(tinyid);
-    if (!SendRequest(req)) return kTaskFinished;
-  }
-  if (step == kStepReply) {
-    const int read = ReadReply(rsp);
-    if (read != kReplyReady) return read;
-    if (rsp.rpt_msg_result_item_size() == 0) {
-      return Report(
-          [cb = callback, result = callback->profiles]() mutable { cb->OnSuccess(result); });
-    }
-    for (const auto& item : rsp.rpt_msg_result_item()) {
-      FriendProfile profile;
-      profile.tinyId = item.uint64_tinyid();
-      profile.resultCode = item.uint64_result_code();
-      callback->profiles.push_back(std::move(profile));
-    }
-  }
-  return NameResults(t2u_task, callback);
+  return RunMemberChange(
+      identifiers, u2t_task, t2u_task, req, rsp, callback,
+      [this](const std::map<std::string, uint64_t>& tinyids) {
+        for (const auto& [member, tinyid] : tinyids) req.add_rpt_uint64_to_tinyid(tinyid);
+      },
+      [](const auto& item, FriendProfile& profile) {
+        profile.resultCode = item.uint64_result_code();
+      });
 }
 
 std::function<void()> CreateFriendGroupTask::FailureCall(int code, const std::string& text) {
@@ -146,41 +119,22 @@ int UpdateFriendGroupTask::run() {
     req.set_uint64_from_tinyid(OwnTinyId());
     req.set_bytes_group_name(group_name);
     if (!new_group_name.empty()) req.set_bytes_new_group_name(new_group_name);
-    if (identifiers.empty()) {
-      if (!SendRequest(req)) return kTaskFinished;
-    } else {
-      StartMemberConversion(this, u2t_task, identifiers);
-      step = kStepMembers;
-    }
   }
-  if (step == kStepMembers) {
-    if (!u2t_task.call()) return kTaskWaiting;
-    if (u2t_task.error_code != 0) return Failed(u2t_task.error_code, u2t_task.error_text);
-    for (const auto& [member, tinyid] : u2t_task.tinyids) {
-      for (const std::string& type : update_types) {
-        auto* item = req.add_rpt_msg_update_group_item();
-        item->set_uint64_tinyid(tinyid);
-        item->set_bytes_update_type(type);
-      }
-    }
-    if (!SendRequest(req)) return kTaskFinished;
-  }
-  if (step == kStepReply) {
-    const int read = ReadReply(rsp);
-    if (read != kReplyReady) return read;
-    if (rsp.rpt_msg_result_item_size() == 0) {
-      return Report(
-          [cb = callback, result = callback->profiles]() mutable { cb->OnSuccess(result); });
-    }
-    for (const auto& item : rsp.rpt_msg_result_item()) {
-      FriendProfile profile;
-      profile.tinyId = item.uint64_tinyid();
-      profile.resultCode = item.uint64_result_code();
-      profile.responseAction = item.bytes_result_tag();
-      callback->profiles.push_back(std::move(profile));
-    }
-  }
-  return NameResults(t2u_task, callback);
+  return RunMemberChange(
+      identifiers, u2t_task, t2u_task, req, rsp, callback,
+      [this](const std::map<std::string, uint64_t>& tinyids) {
+        for (const auto& [member, tinyid] : tinyids) {
+          for (const std::string& type : update_types) {
+            auto* item = req.add_rpt_msg_update_group_item();
+            item->set_uint64_tinyid(tinyid);
+            item->set_bytes_update_type(type);
+          }
+        }
+      },
+      [](const auto& item, FriendProfile& profile) {
+        profile.resultCode = item.uint64_result_code();
+        profile.responseAction = item.bytes_result_tag();
+      });
 }
 
 std::function<void()> UpdateFriendGroupTask::FailureCall(int code, const std::string& text) {

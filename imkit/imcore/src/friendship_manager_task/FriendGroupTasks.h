@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,16 @@ class FriendGroupTask : public IMCoreTask {
   // kStepIdentifiers) and, once it answered, names the profiles and
   // reports them.
   int NameResults(T2UTask& t2u, IFriendshipActionCallback* cb);
+  // The steps of a creation or update after step 0 filled `req`: converts
+  // the members (`addMembers` puts the identifier-to-tiny-id map, in
+  // ascending identifier order, into `req`), sends, appends one profile per
+  // result item (tiny id, then `readItem`) to the callback's profiles and
+  // names them. An "OK" reply without result items reports the callback's
+  // profiles unchanged.
+  template <class Req, class Rsp, class AddMembers, class ReadItem>
+  int RunMemberChange(const std::vector<std::string>& members, U2TTask& u2t, T2UTask& t2u, Req& req,
+                      Rsp& rsp, IFriendshipActionCallback* cb, AddMembers addMembers,
+                      ReadItem readItem);
 
  private:
   int ReadReplyBytes(google::protobuf::MessageLite& rsp);
@@ -161,6 +173,44 @@ int FriendGroupTask::ReadReply(Rsp& rsp) {
   const int read = ReadReplyBytes(rsp);
   if (read != kReplyReady) return read;
   return CheckStatus(CheckRelationTrailer(rsp, TrailerText::ErrorInfo));
+}
+
+template <class Req, class Rsp, class AddMembers, class ReadItem>
+int FriendGroupTask::RunMemberChange(const std::vector<std::string>& members, U2TTask& u2t,
+                                     T2UTask& t2u, Req& req, Rsp& rsp,
+                                     IFriendshipActionCallback* cb, AddMembers addMembers,
+                                     ReadItem readItem) {
+  if (step == 0) {
+    if (members.empty()) {
+      if (!SendRequest(req)) return kTaskFinished;
+    } else {
+      u2t.Reset();
+      u2t.identifiers = std::set<std::string>(members.begin(), members.end());
+      u2t.tinyids.clear();
+      u2t.parent = this;
+      step = kStepMembers;
+    }
+  }
+  if (step == kStepMembers) {
+    if (!u2t.call()) return kTaskWaiting;
+    if (u2t.error_code != 0) return Failed(u2t.error_code, u2t.error_text);
+    addMembers(u2t.tinyids);
+    if (!SendRequest(req)) return kTaskFinished;
+  }
+  if (step == kStepReply) {
+    const int read = ReadReply(rsp);
+    if (read != kReplyReady) return read;
+    if (rsp.rpt_msg_result_item_size() == 0) {
+      return Report([cb, result = cb->profiles]() mutable { cb->OnSuccess(result); });
+    }
+    for (const auto& item : rsp.rpt_msg_result_item()) {
+      FriendProfile profile;
+      profile.tinyId = item.uint64_tinyid();
+      readItem(item, profile);
+      cb->profiles.push_back(std::move(profile));
+    }
+  }
+  return NameResults(t2u, cb);
 }
 
 }  // namespace imcore
