@@ -124,10 +124,23 @@ TEST_F(FriendshipTest, AManagerOfAnIdentifierThatIsNotSignedInFailsWith6014) {
   ASSERT_TRUE(stranger.SetProfile(1, "Zed", 0, &set));
   EXPECT_EQ(set.heard.failures, 1);
   EXPECT_EQ(set.heard.code, 6014);
+  // The stand-by user's own text passes unchanged.
+  EXPECT_EQ(set.heard.text, "ERR_SDK_NOT_LOGGED_IN");
   RecordingActionCallback get;
   ASSERT_TRUE(stranger.GetProfile({"bob"}, GetProfileOption(), &get));
   EXPECT_EQ(get.heard.failures, 1);
   EXPECT_EQ(get.heard.code, 6014);
+  EXPECT_EQ(env_.SsoCount(), 0u);
+}
+
+TEST_F(FriendshipTest, AUserObjectWithoutIdentifierFailsWithCurrentUserNotLogin) {
+  ctx().addUserForTesting(std::make_shared<UserImp>(""));
+  FriendshipManager nobody("");
+  RecordingCallback cb;
+  ASSERT_TRUE(nobody.SetProfile(2, "AllowType_Type_AllowAny", 0, &cb));
+  EXPECT_EQ(cb.heard.failures, 1);
+  EXPECT_EQ(cb.heard.code, 6014);
+  EXPECT_EQ(cb.heard.text, "current user not login");
   EXPECT_EQ(env_.SsoCount(), 0u);
 }
 
