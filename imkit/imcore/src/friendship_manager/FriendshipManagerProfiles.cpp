@@ -249,6 +249,7 @@ bool FriendshipManager::ReportServerError(const std::string& command, uint32_t c
 
 bool FriendshipManager::SetProfile(uint32_t field, const std::string& value, uint32_t,
                                    IFriendshipCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   const char* tag = field == ff::kFieldNick        ? kTagProfileNick
                     : field == ff::kFieldAllowType ? kTagProfileAllowType
@@ -269,6 +270,7 @@ bool FriendshipManager::SetProfile(uint32_t field, const std::string& value, uin
 }
 
 bool FriendshipManager::SetProfile(const SetProfileOption& option, IFriendshipCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   ff::portrait_set::ReqBody req;
   req.set_uint64_from_tinyid(ff::OwnTinyId(identifier_));
@@ -291,6 +293,7 @@ bool FriendshipManager::SetProfile(const SetProfileOption& option, IFriendshipCa
 }
 
 bool FriendshipManager::SetProfileReq(const std::string& body, IFriendshipCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   ff::Send<ff::portrait_set::RspBody>(
       identifier_, ff::kCmdPortraitSet, body, true,
@@ -301,6 +304,7 @@ bool FriendshipManager::SetProfileReq(const std::string& body, IFriendshipCallba
 
 bool FriendshipManager::SetSnsProfile(const std::vector<SNSProfileItem>& items,
                                       IFriendshipActionCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier_);
   std::vector<ZELUser> users;
@@ -412,6 +416,7 @@ void AnswerProfiles(const std::string& command, Rsp& rsp, const Items& items, Ta
 
 bool FriendshipManager::GetProfile(const Ids& users, const GetProfileOption& option,
                                    IFriendshipActionCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   friendship_frame::ConvertThenRead(
       identifier_, users, option, cb,
       [this](const std::vector<uint64_t>& tinyids, const GetProfileOption& copied,
@@ -421,6 +426,7 @@ bool FriendshipManager::GetProfile(const Ids& users, const GetProfileOption& opt
 
 bool FriendshipManager::GetFriendProfile(const Ids& users, const GetProfileOption& option,
                                          IFriendshipActionCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   for (const auto& [key, unused] : option.customTags) {
     if (IsProfileCustomTag(key) || IsSNSCustomTag(key)) continue;
@@ -437,6 +443,7 @@ bool FriendshipManager::GetFriendProfile(const Ids& users, const GetProfileOptio
 bool FriendshipManager::GetProfileByTinyId(const std::vector<uint64_t>& tinyids,
                                            const GetProfileOption& option,
                                            IFriendshipActionCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   ff::portrait_get::ReqBody req;
   req.set_uint64_from_tinyid(ff::OwnTinyId(identifier_));
@@ -454,6 +461,7 @@ bool FriendshipManager::GetProfileByTinyId(const std::vector<uint64_t>& tinyids,
 bool FriendshipManager::GetFriendByTinyId(const std::vector<uint64_t>& tinyids,
                                           const GetProfileOption& option,
                                           IFriendshipActionCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   ff::friend_get_list::ReqBody req;
   req.set_uint64_from_tinyid(ff::OwnTinyId(identifier_));
@@ -466,6 +474,7 @@ bool FriendshipManager::GetFriendByTinyId(const std::vector<uint64_t>& tinyids,
 }
 
 bool FriendshipManager::GetProfileReq(const std::string& body, IFriendshipActionCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   using Rsp = ff::portrait_get::RspBody;
   ff::Send<Rsp>(
@@ -483,6 +492,7 @@ bool FriendshipManager::GetProfileReq(const std::string& body, IFriendshipAction
 }
 
 bool FriendshipManager::GetFriendReq(const std::string& body, IFriendshipActionCallback* cb) {
+  if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
   using Rsp = ff::friend_get_list::RspBody;
   ff::Send<Rsp>(

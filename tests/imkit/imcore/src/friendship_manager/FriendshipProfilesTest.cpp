@@ -523,6 +523,17 @@ TEST_F(FriendshipTest, AFailedConversionOfTheResultFailsTheRead) {
   EXPECT_EQ(Logged("TinyIdToUserId failed: 6206"), 1u);
 }
 
+TEST_F(FriendshipTest, AProfileOperationWithoutCallbackSendsNothing) {
+  SetProfileOption option;
+  option.flags = kProfileFlagNick;
+  EXPECT_FALSE(manager_->SetProfile(1, "Al", 0, nullptr));
+  EXPECT_FALSE(manager_->SetProfile(option, nullptr));
+  EXPECT_FALSE(manager_->SetSnsProfile({SNSProfileItem{"bob", {}, {}}}, nullptr));
+  EXPECT_FALSE(manager_->GetProfile({"bob"}, GetProfileOption(), nullptr));
+  EXPECT_FALSE(manager_->GetFriendProfile({"bob"}, GetProfileOption(), nullptr));
+  EXPECT_EQ(env_.SsoCount(), 0u);
+}
+
 // --- the manager's friend list ---
 
 FriendProfile FriendListEntry(const std::string& identifier, uint64_t tinyId,
