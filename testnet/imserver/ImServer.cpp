@@ -607,6 +607,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installSendHandlers();
   d.installHistoryHandlers();
   d.installRecentContactHandlers();
+  d.installRelationHandlers();
   d.installAccountHandlers();
   d.installTransferHandlers();
   d.installLoginHandlers();

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -173,6 +174,22 @@ struct RecentContactRequest {
   uint64_t selfTinyId = 0;
   uint64_t value2 = 0;
   uint64_t count = 0;
+};
+
+// One account's relation record as the profile and relation commands keep
+// it: its profile tags ("Tag_Profile_IM_Nick", "Tag_Profile_Custom_...")
+// and its friends by tiny id with their remark, "Tag_SNS_Custom_" tags and
+// friend groups (group name → members, in the order they were added).
+struct RelationFriend {
+  std::string remark;
+  std::map<std::string, std::string> snsCustom;
+  bool operator==(const RelationFriend&) const = default;
+};
+struct RelationRecord {
+  std::map<std::string, std::string> profileTags;
+  std::map<uint64_t, RelationFriend> friends;
+  std::map<std::string, std::vector<uint64_t>> friendGroups;
+  bool operator==(const RelationRecord&) const = default;
 };
 
 // One key of "im_open_msg.msg_remove".
@@ -473,6 +490,22 @@ class ImServer {
   void setRecentContactGetFailure(const std::string& status, uint64_t code,
                                   const std::string& info, const std::string& display);
   std::vector<RecentContactRequest> recentContactRequests() const;
+  // --- profiles, friends and friend groups -------------------------------
+  // "Profile.PortraitSet_PB", "Profile.PortraitGet_PB",
+  // "Sns.FriendGetList_PB", "Sns.FriendUpdate_PB" and the four "Sns.Group*"
+  // commands answer from the relation records (ImServerRelations.cpp). A
+  // request whose field 1 is not the tiny id of its frame's account is
+  // refused.
+  void setRelationRecord(uint64_t tinyId, const RelationRecord& record);
+  RelationRecord relationRecord(uint64_t tinyId) const;
+  // Makes the two accounts friends of each other (no remark).
+  void makeFriends(uint64_t a, uint64_t b);
+  // Later replies of `command` carry this trailer instead of an answer
+  // (status "OK" answers normally again).
+  void setRelationFailure(const std::string& command, const std::string& status, uint64_t code,
+                          const std::string& info, const std::string& display);
+  // Later replies of `command` are bytes that do not parse.
+  void setRelationGarbled(const std::string& command, bool garbled);
   // --- accounts and transfer keys ----------------------------------------
   // "openim.pbuseridtotinyid" / "openim.pbtinyidtouserid" answer from this
   // table, in request order; unknown ids are left out of the reply.

@@ -200,6 +200,12 @@ struct ImServer::Impl {
   void noteRecentContact(uint64_t userTinyId, const RecentContact& contact);
   std::optional<SsoReply> answerRecentGet(const SsoRequestRecord& request);
   void installRecentContactHandlers();
+  // Profiles, friends and friend groups (ImServerRelations.cpp), guarded
+  // by `mutex`.
+  std::map<uint64_t, RelationRecord> relations;  // by the account's tinyid
+  std::map<std::string, RecentTrailer> relationFailures;
+  std::set<std::string> garbledRelations;
+  void installRelationHandlers();
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;

@@ -25,15 +25,19 @@ Task* Task::Top() {
 }
 
 bool Task::work() {
+  Post();
+  return true;
+}
+
+bool Task::Post() {
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
   // The job owns the task until it runs; a job that is refused or dropped
   // with its queue deletes the task instead of losing it.
   auto owned = std::make_shared<std::unique_ptr<Task>>(this);
-  user->PostTask([owned] {
+  return user->PostTask([owned] {
     Task* task = owned->release();
     if (task != nullptr) task->run();
   });
-  return true;
 }
 
 int Task::Finish() {

@@ -32,6 +32,9 @@ class Task {
   // the identifier is not signed in or the user's queues are not ready, the
   // task never runs and is deleted. Always true.
   bool work();
+  // As work, answering whether the user's queue took the task (when not,
+  // the task is already deleted).
+  bool Post();
 
   // The task whose parent is null at the end of the parent chain.
   Task* Top();

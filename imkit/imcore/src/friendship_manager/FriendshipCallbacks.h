@@ -57,6 +57,21 @@ class IFriendGroupCallback {
   virtual void OnError(int /*code*/, const std::string& /*text*/) {}
 };
 
+// The friend-list fetch that feeds the friend cache: SetAllFlag comes just
+// before OnSuccess, true when the service sent the whole list instead of
+// the changes.
+class IFriendshipProxyActionCallback {
+ public:
+  virtual ~IFriendshipProxyActionCallback() = default;
+  virtual void OnSuccess(std::vector<FriendProfile> /*profiles*/, uint64_t /*latestTime*/,
+                         uint64_t /*latestSeq*/) {}
+  virtual void OnError(int /*code*/, std::string /*text*/) {}
+  virtual void SetAllFlag(bool all) = 0;
+  virtual bool GetAllFlag() = 0;
+
+  std::vector<FriendProfile> profiles;
+};
+
 class IFriendshipPendencyCallback {
  public:
   virtual ~IFriendshipPendencyCallback() = default;

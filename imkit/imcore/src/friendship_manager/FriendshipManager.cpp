@@ -5,6 +5,7 @@
 
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/NotLoggedInAnswer.h"
+#include "imkit/imcore/src/friendship_manager_task/FriendGroupTasks.h"
 
 namespace imcore {
 
@@ -12,17 +13,24 @@ namespace {
 
 constexpr const char* kTextBadCustomKey =
     "custom key must start with Tag_Profile_Custom_ or Tag_SNS_Custom_";
-constexpr uint32_t kFieldNick = 1;
-constexpr uint32_t kFieldAllowType = 2;
 constexpr int32_t kDirectionUp = 1;
 constexpr int32_t kDirectionDown = 2;
 
-bool startsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
+bool acceptedTag(const std::string& tag) { return IsProfileCustomTag(tag) || IsSNSCustomTag(tag); }
+
+// The entry that a profile names: same non-zero tiny id or same non-empty
+// identifier.
+bool SameFriend(const FriendProfile& entry, const FriendProfile& profile) {
+  return (profile.tinyId != 0 && profile.tinyId == entry.tinyId) ||
+         (!profile.identifier.empty() && profile.identifier == entry.identifier);
 }
 
-bool acceptedTag(const std::string& tag) {
-  return startsWith(tag, kTagProfileCustomPrefix) || startsWith(tag, kTagSnsCustomPrefix);
+// Starts a friend-group task; one that the user's queue does not take
+// (signed out) is gone already and its callback hears 6014.
+template <class Callback>
+bool StartFriendGroupTask(Task* task, const char* operation, Callback* cb) {
+  if (!task->Post()) AnswerNotLoggedIn(operation, cb);
+  return true;
 }
 
 // The custom-tag check that precedes every query; on a refusal the
@@ -53,36 +61,35 @@ FriendshipManager::~FriendshipManager() = default;
 
 void FriendshipManager::SetListStale() { list_stale_.store(1); }
 
-void FriendshipManager::ClearCache() {}
+void FriendshipManager::ClearCache() {
+  friend_list_.clear();
+  list_timestamp_ = 0;
+  list_info_seq_ = 0;
+  list_stale_.store(1);
+}
 
-bool FriendshipManager::SetProfile(uint32_t field, const std::string&, uint32_t,
-                                   IFriendshipCallback* cb) {
-  if (field != kFieldNick && field != kFieldAllowType) return false;
-  AnswerNotLoggedIn("SetProfile", cb);
+bool FriendshipManager::MergeIntoFriendList(const FriendProfile& profile) {
+  for (FriendProfile& entry : friend_list_) {
+    if (!SameFriend(entry, profile)) continue;
+    if (profile.tinyId != 0) entry.tinyId = profile.tinyId;
+    if (!profile.identifier.empty()) entry.identifier = profile.identifier;
+    if (!profile.nickname.empty()) entry.nickname = profile.nickname;
+    if (!profile.faceURL.empty()) entry.faceURL = profile.faceURL;
+    return true;
+  }
+  friend_list_.push_back(profile);
   return true;
 }
-bool FriendshipManager::SetProfile(const SetProfileOption&, IFriendshipCallback* cb) {
-  AnswerNotLoggedIn("SetProfile", cb);
+
+bool FriendshipManager::RemoveFromFriendList(const FriendProfile& profile) {
+  for (auto it = friend_list_.begin(); it != friend_list_.end(); ++it) {
+    if (!SameFriend(*it, profile)) continue;
+    friend_list_.erase(it);
+    break;
+  }
   return true;
 }
-bool FriendshipManager::SetSnsProfile(const std::vector<SNSProfileItem>&,
-                                      IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("SetSnsProfile", cb);
-  return true;
-}
-bool FriendshipManager::GetFriendProfile(const Ids&, const GetProfileOption& option,
-                                         IFriendshipActionCallback* cb) {
-  if (refusedTags(option.customTags, cb)) return true;
-  AnswerNotLoggedIn("GetFriendProfile", cb);
-  return true;
-}
-bool FriendshipManager::GetProfile(const Ids&, const GetProfileOption& option,
-                                   IFriendshipActionCallback* cb) {
-  // Relation-side tags are left out of a user query, not refused.
-  if (refusedTags(option.customTags, cb)) return true;
-  AnswerNotLoggedIn("GetProfile", cb);
-  return true;
-}
+
 bool FriendshipManager::GetFriendList(IFriendshipActionCallback* cb) {
   AnswerNotLoggedIn("GetFriendList", cb);
   return true;
@@ -98,8 +105,7 @@ bool FriendshipManager::SearchUser(const std::string&, uint64_t, uint64_t,
   AnswerNotLoggedIn("SearchUser", cb);
   return true;
 }
-bool FriendshipManager::CheckFriend(const Ids&, const std::string&,
-                                    IFriendshipActionCallback* cb) {
+bool FriendshipManager::CheckFriend(const Ids&, const std::string&, IFriendshipActionCallback* cb) {
   AnswerNotLoggedIn("CheckFriend", cb);
   return true;
 }
@@ -164,35 +170,74 @@ bool FriendshipManager::DeleteDecide(const Ids&, IFriendshipActionCallback* cb) 
   AnswerNotLoggedIn("DeleteDecide", cb);
   return true;
 }
-bool FriendshipManager::CreateFriendGroup(const Ids& names, const Ids&,
+bool FriendshipManager::CreateFriendGroup(const Ids& names, const Ids& users,
                                           IFriendshipActionCallback* cb) {
+  if (cb == nullptr) {
+    IMCORE_LOGE("callback is null !!!");
+    return false;
+  }
   if (names.empty()) return false;
-  AnswerNotLoggedIn("CreateFriendGroup", cb);
-  return true;
+  auto* task = new CreateFriendGroupTask(identifier_);
+  task->group_names = names;
+  task->identifiers = users;
+  task->callback = cb;
+  return StartFriendGroupTask(task, "CreateFriendGroup", cb);
 }
+
 bool FriendshipManager::DeleteFriendGroup(const Ids& names, IFriendshipCallback* cb) {
+  if (cb == nullptr) {
+    IMCORE_LOGE("callback is null !!!");
+    return false;
+  }
   if (names.empty()) return false;
-  AnswerNotLoggedIn("DeleteFriendGroup", cb);
-  return true;
+  auto* task = new DeleteFriendGroupTask(identifier_);
+  task->group_names = names;
+  task->callback = cb;
+  return StartFriendGroupTask(task, "DeleteFriendGroup", cb);
 }
-bool FriendshipManager::AddFriendsToFriendGroup(const std::string&, const Ids&,
-                                                IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("AddFriendsToFriendGroup", cb);
-  return true;
+
+bool FriendshipManager::GetFriendGroup(const Ids& names, bool withFriends,
+                                       IFriendGroupCallback* cb) {
+  if (cb == nullptr) {
+    IMCORE_LOGE("callback is null !!!");
+    return false;
+  }
+  auto* task = new GetFriendGroupTask(identifier_);
+  task->group_names = names;
+  task->need_friend_type = withFriends ? kNeedFriendTypeYes : kNeedFriendTypeNo;
+  task->callback = cb;
+  return StartFriendGroupTask(task, "GetFriendGroup", cb);
 }
-bool FriendshipManager::DelFriendsFromFriendGroup(const std::string&, const Ids&,
-                                                  IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("DelFriendsFromFriendGroup", cb);
-  return true;
-}
-bool FriendshipManager::RenameFriendGroup(const std::string&, const std::string&,
+
+bool FriendshipManager::UpdateFriendGroup(const Ids& updateTypes, const std::string& name,
+                                          const std::string& newName, const Ids& users,
                                           IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("RenameFriendGroup", cb);
-  return true;
+  if (cb == nullptr) {
+    IMCORE_LOGE("callback is null !!!");
+    return false;
+  }
+  auto* task = new UpdateFriendGroupTask(identifier_);
+  task->update_types = updateTypes;
+  task->group_name = name;
+  task->new_group_name = newName;
+  task->identifiers = users;
+  task->callback = cb;
+  return StartFriendGroupTask(task, "UpdateFriendGroup", cb);
 }
-bool FriendshipManager::GetFriendGroup(const Ids&, bool, IFriendGroupCallback* cb) {
-  AnswerNotLoggedIn("GetFriendGroup", cb);
-  return true;
+
+bool FriendshipManager::AddFriendsToFriendGroup(const std::string& name, const Ids& users,
+                                                IFriendshipActionCallback* cb) {
+  return UpdateFriendGroup({kUpdateTypeAdd}, name, "", users, cb);
+}
+
+bool FriendshipManager::DelFriendsFromFriendGroup(const std::string& name, const Ids& users,
+                                                  IFriendshipActionCallback* cb) {
+  return UpdateFriendGroup({kUpdateTypeDelete}, name, "", users, cb);
+}
+
+bool FriendshipManager::RenameFriendGroup(const std::string& oldName, const std::string& newName,
+                                          IFriendshipActionCallback* cb) {
+  return UpdateFriendGroup({}, oldName, newName, {}, cb);
 }
 
 }  // namespace imcore

@@ -1,10 +1,13 @@
 // FriendshipManager: the signed-in user's friendship manager, owned by the
-// user object. It keeps the refresh flag of the user's friend list. The
-// relation commands are not here yet: every request checks what it checks
-// before sending (custom tags, accepted type values) and then answers as a
-// manager that cannot reach the friendship service, its callback's failure
-// with 6014 "sdk not login" on the main thread (at once when no main
-// thread is set up). The commands join it with the friendship subsystem.
+// user object. It keeps the user's friend list with its paging position and
+// refresh flag. Profile operations build one relation request body, send it
+// through the user object's SSO request and answer the callback from the
+// reply on the reply thread; friend-group operations run as tasks on the
+// user's "Task" queue and answer on the main thread. The friend list,
+// friend check, add/delete/answer, black list, pendency, recommendation,
+// future-friend and nickname-search requests are not built yet: they
+// answer their callback's failure with 6014 "sdk not login" on the main
+// thread (at once when no main thread is set up).
 #pragma once
 
 #include <atomic>
@@ -31,25 +34,66 @@ class FriendshipManager {
   // Marks the cached friend list stale (stores 1, nothing else).
   virtual void SetListStale();
   bool list_stale() const { return list_stale_.load() != 0; }
-  // Forgets the friend-list paging position and the profiles gathered by a
-  // paged fetch (none are kept yet).
+  // Empties the friend list, zeroes its timestamp and sequence and marks it
+  // stale.
   virtual void ClearCache();
+  // The first entry matching by non-zero tiny id or non-empty identifier
+  // takes the profile's non-empty tiny id, identifier, nickname and face
+  // address; without a match the profile is appended. Always true.
+  bool MergeIntoFriendList(const FriendProfile& profile);
+  // Erases the first matching entry (same rule). Always true.
+  bool RemoveFromFriendList(const FriendProfile& profile);
+  const std::vector<FriendProfile>& friend_list() const { return friend_list_; }
+  uint64_t list_timestamp() const { return list_timestamp_; }
+  uint64_t list_info_seq() const { return list_info_seq_; }
 
-  // Each request below takes ownership of its callback and calls exactly
-  // one of its result operations, once, on the main thread; those that
-  // return false called neither and the callback stays the caller's.
+  // A reply whose status is not "OK": the code (low 32 bits of the reply's
+  // field) and text go through the error converter with the command, then
+  // to the callback's failure when there is a callback. Always true.
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipActionCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipProxyActionCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipGetFriendV2Callback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipPendencyCallback* cb);
+  static bool ReportServerError(const std::string& command, uint32_t code, const std::string& text,
+                                IFriendshipGetFutureCallback* cb);
+
+  // Each request below takes its callback and calls exactly one of its
+  // result operations, once (none when the user signs out before the
+  // reply); those that return false called neither and the callback stays
+  // the caller's. A body that does not serialise answers 6002 "serialize
+  // req failed" inside the call.
   // Field 1 nickname, 2 allow type; any other field returns false.
   virtual bool SetProfile(uint32_t field, const std::string& value, uint32_t extra,
                           IFriendshipCallback* cb);
+  // Sends the flagged fields in flag order, then every custom entry.
   virtual bool SetProfile(const SetProfileOption& option, IFriendshipCallback* cb);
+  // Sends a ready "Profile.PortraitSet_PB" body.
+  virtual bool SetProfileReq(const std::string& body, IFriendshipCallback* cb);
+  // Results carry identifier, tiny id and result code only.
   virtual bool SetSnsProfile(const std::vector<SNSProfileItem>& items,
                              IFriendshipActionCallback* cb);
-  // Refuses a custom tag of neither prefix with 6017 inside the call.
+  // Refuses a custom tag of neither prefix with 6017 inside the call,
+  // before any conversion.
   virtual bool GetFriendProfile(const Ids& users, const GetProfileOption& option,
                                 IFriendshipActionCallback* cb);
-  // Leaves relation-side custom tags out; refuses others of neither prefix.
+  // Leaves relation-side custom tags out; refuses others of neither prefix
+  // with 6017 after the conversion.
   virtual bool GetProfile(const Ids& users, const GetProfileOption& option,
                           IFriendshipActionCallback* cb);
+  // The tiny-id halves: the results keep their tiny ids and no identifier
+  // (the identifier forms hand them a FriendshipActionTinyIdImpl).
+  virtual bool GetProfileByTinyId(const std::vector<uint64_t>& tinyids,
+                                  const GetProfileOption& option, IFriendshipActionCallback* cb);
+  virtual bool GetProfileReq(const std::string& body, IFriendshipActionCallback* cb);
+  virtual bool GetFriendByTinyId(const std::vector<uint64_t>& tinyids,
+                                 const GetProfileOption& option, IFriendshipActionCallback* cb);
+  virtual bool GetFriendReq(const std::string& body, IFriendshipActionCallback* cb);
   virtual bool GetFriendList(IFriendshipActionCallback* cb);
   virtual bool GetFriendListV2(uint64_t flags, const Ids& custom, const FriendMetaInfo& meta,
                                IFriendshipGetFriendV2Callback* cb);
@@ -73,13 +117,14 @@ class FriendshipManager {
   virtual bool GetFutureFriends(uint64_t flags, uint64_t futureFlags, const Ids& custom,
                                 const FutureFriendMeta& meta, IFriendshipGetFutureCallback* cb);
   // Types 1 and 2; another returns false.
-  virtual bool DeletePendency(PendencyType type, const Ids& users,
-                              IFriendshipActionCallback* cb);
+  virtual bool DeletePendency(PendencyType type, const Ids& users, IFriendshipActionCallback* cb);
   virtual bool DeleteRecommend(const Ids& users, IFriendshipActionCallback* cb);
   virtual bool DeleteDecide(const Ids& users, IFriendshipActionCallback* cb);
-  // No names returns false.
-  virtual bool CreateFriendGroup(const Ids& names, const Ids& users,
-                                 IFriendshipActionCallback* cb);
+  // The friend-group operations return false, with no callback call, for a
+  // null callback (logged) and, for creation and deletion, an empty name
+  // list. A task that the user's queue does not take answers 6014 "sdk not
+  // login" on the main thread.
+  virtual bool CreateFriendGroup(const Ids& names, const Ids& users, IFriendshipActionCallback* cb);
   virtual bool DeleteFriendGroup(const Ids& names, IFriendshipCallback* cb);
   virtual bool AddFriendsToFriendGroup(const std::string& name, const Ids& users,
                                        IFriendshipActionCallback* cb);
@@ -88,6 +133,11 @@ class FriendshipManager {
   virtual bool RenameFriendGroup(const std::string& oldName, const std::string& newName,
                                  IFriendshipActionCallback* cb);
   virtual bool GetFriendGroup(const Ids& names, bool withFriends, IFriendGroupCallback* cb);
+  // One update item per member and update type; the new name only when
+  // not empty.
+  virtual bool UpdateFriendGroup(const Ids& updateTypes, const std::string& name,
+                                 const std::string& newName, const Ids& users,
+                                 IFriendshipActionCallback* cb);
 
   const std::string& identifier() const { return identifier_; }
 
@@ -95,6 +145,9 @@ class FriendshipManager {
   std::string identifier_;
   // Starts set: nothing has been fetched yet.
   std::atomic<uint8_t> list_stale_{1};
+  uint64_t list_timestamp_ = 0;
+  uint64_t list_info_seq_ = 0;
+  std::vector<FriendProfile> friend_list_;
 };
 
 }  // namespace imcore

@@ -15,11 +15,18 @@
 
 namespace imcore {
 
+// One friend group as the service lists it. `userCnt` is the service's
+// count unless the member list is non-empty and of another length;
+// `identifiers` follows `tinyids` for the members whose identifier is known;
+// `profiles` stays empty when the record comes from the service.
 struct FriendGroup {
   std::string name;
   uint64_t userCnt = 0;
   std::vector<std::string> identifiers;
   std::vector<FriendProfile> profiles;
+  std::vector<uint64_t> tinyids;
+
+  bool operator==(const FriendGroup&) const = default;
 };
 
 struct FriendMetaInfo {
@@ -78,9 +85,20 @@ inline constexpr uint64_t kProfileFlagRemark = 0x08;
 inline constexpr uint64_t kProfileFlagGroup = 0x10;
 inline constexpr uint64_t kProfileFlagSelfSignature = 0x20;
 
+inline constexpr const char* kTagProfileNick = "Tag_Profile_IM_Nick";
+inline constexpr const char* kTagProfileAllowType = "Tag_Profile_IM_AllowType";
+inline constexpr const char* kTagProfileImage = "Tag_Profile_IM_Image";
+inline constexpr const char* kTagProfileSelfSignature = "Tag_Profile_IM_SelfSignature";
+inline constexpr const char* kTagSnsRemark = "Tag_SNS_IM_Remark";
+inline constexpr const char* kTagSnsAddSource = "Tag_SNS_IM_AddSource";
+inline constexpr const char* kTagSnsAddWording = "Tag_SNS_IM_AddWording";
+inline constexpr const char* kTagSnsGroup = "Tag_SNS_IM_Group";
 inline constexpr const char* kTagProfileCustomPrefix = "Tag_Profile_Custom_";
 inline constexpr const char* kTagSnsCustomPrefix = "Tag_SNS_Custom_";
-inline constexpr const char* kTagSnsRemark = "Tag_SNS_IM_Remark";
+
+// The custom-key rule: a prefix test, so the bare prefix passes.
+bool IsProfileCustomTag(const std::string& key);
+bool IsSNSCustomTag(const std::string& key);
 
 // 1 requests that came in, 2 requests sent out, 3 both.
 enum PendencyType : int32_t {
@@ -104,7 +122,7 @@ struct SetProfileOption {
   std::string nickname;
   std::string allowType;
   std::string faceURL;
-  std::string selfSignature;  // bytes
+  std::string selfSignature;                      // bytes
   std::map<std::string, std::string> customInfo;  // every entry is sent
 
   bool operator==(const SetProfileOption&) const = default;

@@ -318,12 +318,14 @@ TEST_F(FriendshipTest, ATagOfNeitherPrefixFailsInsideTheCall) {
   EXPECT_EQ(failCode_, 6017);
   EXPECT_EQ(failText_, "custom key must start with Tag_Profile_Custom_ or Tag_SNS_Custom_");
 
-  // Without a bad tag the request goes on to the service, out of reach.
+  // Without a bad tag the request goes on to the core, which finds no user
+  // to ask for.
   Setting(0x1, {}, {});
   EXPECT_EQ(manager_->GetFriendsProfile(Json::Value(), nullptr, Fail()), 0);
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(failCalls_, 1);
-  EXPECT_EQ(failCode_, 6014);
+  EXPECT_EQ(failCode_, 6011);
+  EXPECT_EQ(failText_, "user does not exist");
 }
 
 TEST_F(FriendshipTest, ProfileQueriesSendTheTextIdentifiersAndTheirOption) {

@@ -363,4 +363,48 @@ TEST_F(KitChatTest, TheSeededStudentSignsInToTheLocalAccessPoint) {
   EXPECT_EQ(kit.next("logout "), "logout ok");
 }
 
+// Profiles and friend groups travel between the kits through the access
+// point's relation records.
+TEST_F(KitChatTest, ANicknameAndSignatureSetByOneKitAreReadByTheOther) {
+  KitProcess& alice = Launch("alice");
+  KitProcess& bob = Launch("bob");
+  SignIn(alice, "alice");
+  SignIn(bob, "bob");
+  ASSERT_FALSE(HasFailure());
+
+  alice.send("nick Alice A.");
+  EXPECT_EQ(alice.next("nick "), "nick ok");
+  alice.send("signature Teaches at eight");
+  EXPECT_EQ(alice.next("signature "), "signature ok");
+
+  bob.send("users alice");
+  EXPECT_EQ(bob.next("users "), "users 1");
+  EXPECT_EQ(bob.next("user "),
+            "user id=alice|nick=Alice A.|signature=Teaches at eight|remark=|groups=");
+  EXPECT_EQ(server_.relationRecord(kAliceTinyId).profileTags.at("Tag_Profile_IM_Nick"),
+            "Alice A.");
+}
+
+TEST_F(KitChatTest, ARemarkAndAFriendGroupShowInTheOwnersFriendReads) {
+  server_.makeFriends(kAliceTinyId, kBobTinyId);
+  KitProcess& alice = Launch("alice");
+  SignIn(alice, "alice");
+  ASSERT_FALSE(HasFailure());
+
+  alice.send("remark bob My student");
+  EXPECT_EQ(alice.next("remark "), "remark ok");
+  alice.send("friends bob");
+  EXPECT_EQ(alice.next("friends "), "friends 1");
+  EXPECT_EQ(alice.next("user "), "user id=bob|nick=|signature=|remark=My student|groups=");
+
+  alice.send("newgroup Students bob");
+  EXPECT_EQ(alice.next("newgroup "), "newgroup ok 1");
+  alice.send("groups");
+  EXPECT_EQ(alice.next("groups "), "groups 1");
+  EXPECT_EQ(alice.next("group "), "group name=Students|count=1|friends=bob");
+  alice.send("friends bob");
+  EXPECT_EQ(alice.next("friends "), "friends 1");
+  EXPECT_EQ(alice.next("user "), "user id=bob|nick=|signature=|remark=My student|groups=Students");
+}
+
 }  // namespace

@@ -13,8 +13,18 @@
 //   send <peer> <text...>       [send ok <status> | send fail <code> <text>]
 //   convs                       [convs <count> <type>:<receiver>...]
 //   local <peer> <count>        [local <n> then "msg ..." lines, newest first]
+//   nick <text...>              [nick ok | nick fail <code> <text>]
+//   signature <text...>         [signature ok | signature fail <code> <text>]
+//   remark <friend> <text...>   [remark ok | remark fail <code> <text>]
+//   users <id>...               [users <n> then "user ..." lines]
+//   friends <id>...             [friends <n> then "user ..." lines]
+//   newgroup <name> <friend>... [newgroup ok <results> | newgroup fail <code> <text>]
+//   groups                      [groups <n> then "group ..." lines]
 //   logout                      [logout ok | logout fail <code> <text>]
 //   quit                        [quit]
+// A "user" line is "user id=<id>|nick=<text>|signature=<text>|remark=<text>|
+// groups=<name>,..."; a "group" line is "group name=<name>|count=<n>|
+// friends=<id>,...".
 // Events: "new sender=<id> self=<0|1> status=<n> elems=<n> elem0=<kind>:<text>"
 // for each message the kit's message listener receives; the "msg" lines of
 // "local" describe a stored message the same way.
@@ -30,6 +40,8 @@
 #include <vector>
 
 #include "imkit/Vossa/source/ZELElem.h"
+#include "imkit/Vossa/source/ZELFriendshipManager.h"
+#include "imkit/interface/source/FriendshipCallbackImpl.h"
 #include "imkit/Vossa/source/ZELListeners.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -87,6 +99,38 @@ std::string describe(const ZELMessage& msg) {
   return "sender=" + msg.sender() + " self=" + (msg.isSelf() ? "1" : "0") +
          " status=" + std::to_string(msg.status()) + " elems=" + std::to_string(msg.elemCount()) +
          " elem0=" + firstElem(msg);
+}
+
+std::string joined(const ZELTextArray& texts) {
+  std::string out;
+  for (const std::string& text : texts.value_or(std::vector<std::string>())) {
+    out += (out.empty() ? "" : ",") + text;
+  }
+  return out;
+}
+
+std::string describe(const ZELUserProfile& p) {
+  return "user id=" + p.identifier.value_or("") + "|nick=" + p.nickname.value_or("") +
+         "|signature=" + p.selfSignature.value_or("") + "|remark=" + p.remark.value_or("") +
+         "|groups=" + joined(p.friendGroups);
+}
+
+// The identifiers after the command word.
+Json::Value idsOf(std::istringstream& words) {
+  Json::Value ids(Json::arrayValue);
+  for (std::string id; words >> id;) ids.append(id);
+  return ids;
+}
+
+ZELFriendshipManager::ProfilesSucc sayProfiles(const std::string& what) {
+  return [what](const ZELUserProfileList& profiles) {
+    say(what + " " + std::to_string(profiles.size()));
+    for (const auto& profile : profiles) say(describe(*profile));
+  };
+}
+
+ZELFriendshipManager::Succ sayOk(const std::string& what) {
+  return [what] { say(what + " ok"); };
 }
 
 class Listener : public ZELMessageListener {
@@ -153,6 +197,44 @@ void run(const std::string& line) {
           for (const auto& msg : msgs) say("msg " + describe(*msg));
         },
         failWith("local"));
+  } else if (command == "nick") {
+    im().friendshipManager()->SetNickname(restAfter(line, 1), sayOk("nick"), failWith("nick"));
+  } else if (command == "signature") {
+    im().friendshipManager()->SetSelfSignature(restAfter(line, 1), sayOk("signature"),
+                                               failWith("signature"));
+  } else if (command == "remark") {
+    std::string peer;
+    words >> peer;
+    im().friendshipManager()->SetFriendRemark(peer, restAfter(line, 2), sayOk("remark"),
+                                              failWith("remark"));
+  } else if (command == "users") {
+    im().friendshipManager()->GetUsersProfile(idsOf(words), sayProfiles("users"),
+                                              failWith("users"));
+  } else if (command == "friends") {
+    im().friendshipManager()->GetFriendsProfile(idsOf(words), sayProfiles("friends"),
+                                                failWith("friends"));
+  } else if (command == "newgroup") {
+    std::string name;
+    words >> name;
+    std::vector<std::string> members;
+    for (std::string id; words >> id;) members.push_back(id);
+    im().friendshipManager()->CreateFriendGroup(
+        std::vector<std::string>{name}, members,
+        [](const ZELFriendResultList& results) {
+          say("newgroup ok " + std::to_string(results.size()));
+        },
+        failWith("newgroup"));
+  } else if (command == "groups") {
+    im().friendshipManager()->GetFriendGroups(
+        std::nullopt,
+        [](const ZELFriendGroupList& groups) {
+          say("groups " + std::to_string(groups.size()));
+          for (const auto& group : groups) {
+            say("group name=" + group->name.value_or("") + "|count=" +
+                std::to_string(group->userCnt) + "|friends=" + joined(group->friends));
+          }
+        },
+        failWith("groups"));
   } else if (command == "logout") {
     im().logout([] { say("logout ok"); }, failWith("logout"));
   } else if (command == "quit") {

@@ -1,0 +1,365 @@
+// The access point's profile and relation commands: own profile tags
+// ("Profile.PortraitSet_PB"), users' profiles ("Profile.PortraitGet_PB"),
+// friends' profiles with their relation fields ("Sns.FriendGetList_PB"),
+// relation fields ("Sns.FriendUpdate_PB") and friend groups
+// ("Sns.GroupAdd_PB", "Sns.GroupDelete_PB", "Sns.GroupGet_PB",
+// "Sns.GroupUpdate_PB"). Each account's record is kept by its tiny id; a
+// request speaks for the account of its frame only.
+#include <algorithm>
+
+#include "CirrelProfilePortraitGet.pb.h"
+#include "CirrelProfilePortraitSet.pb.h"
+#include "CirrelSnsFriendGetList.pb.h"
+#include "CirrelSnsFriendUpdate.pb.h"
+#include "CirrelSnsGroupAdd.pb.h"
+#include "CirrelSnsGroupDelete.pb.h"
+#include "CirrelSnsGroupGet.pb.h"
+#include "CirrelSnsGroupUpdate.pb.h"
+#include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "testnet/imserver/ImServerImpl.h"
+
+namespace testnet {
+
+namespace relation_handlers {
+
+namespace portrait_set = Corvane::Cirrel::Profile::PortraitSet;
+namespace portrait_get = Corvane::Cirrel::Profile::PortraitGet;
+namespace friend_get_list = Corvane::Cirrel::Sns::FriendGetList;
+namespace friend_update = Corvane::Cirrel::Sns::FriendUpdate;
+namespace group_add = Corvane::Cirrel::Sns::GroupAdd;
+namespace group_delete = Corvane::Cirrel::Sns::GroupDelete;
+namespace group_get = Corvane::Cirrel::Sns::GroupGet;
+namespace group_update = Corvane::Cirrel::Sns::GroupUpdate;
+
+constexpr const char* kCmdPortraitSet = "Profile.PortraitSet_PB";
+constexpr const char* kCmdPortraitGet = "Profile.PortraitGet_PB";
+constexpr const char* kCmdFriendGetList = "Sns.FriendGetList_PB";
+constexpr const char* kCmdFriendUpdate = "Sns.FriendUpdate_PB";
+constexpr const char* kCmdGroupAdd = "Sns.GroupAdd_PB";
+constexpr const char* kCmdGroupDelete = "Sns.GroupDelete_PB";
+constexpr const char* kCmdGroupGet = "Sns.GroupGet_PB";
+constexpr const char* kCmdGroupUpdate = "Sns.GroupUpdate_PB";
+constexpr const char* kStatusOk = "OK";
+constexpr const char* kStatusFail = "Fail";
+constexpr const char* kTagRemark = "Tag_SNS_IM_Remark";
+constexpr const char* kTagGroup = "Tag_SNS_IM_Group";
+constexpr const char* kSnsCustomPrefix = "Tag_SNS_Custom_";
+constexpr const char* kNeedFriendYes = "Need_Friend_Type_Yes";
+constexpr const char* kUpdateAdd = "Update_Type_Add";
+constexpr const char* kUpdateDelete = "Update_Type_Delete";
+// Per-user result codes: not a friend, no such group, unknown update type.
+constexpr uint64_t kResultNotFriend = 30001;
+constexpr uint64_t kResultNoGroup = 30002;
+constexpr uint64_t kResultBadUpdate = 30003;
+// Refusals of a whole request.
+constexpr uint64_t kCodeWrongSender = 30010;
+constexpr uint64_t kCodeGroupUnknown = 30011;
+// Not a protobuf message: a field tag with wire type 7.
+constexpr const char* kRelationGarbled = "\x0f\xff\xff";
+
+bool HasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+template <class Rsp>
+void FillTrailer(Rsp& rsp, const std::string& status, uint64_t code, const std::string& info,
+                 const std::string& display) {
+  if constexpr (requires { rsp.set_str_action_status(status); }) {
+    rsp.set_str_action_status(status);
+    if (status == kStatusOk) return;
+    rsp.set_str_error_info(info);
+    rsp.set_str_error_display(display);
+  } else {
+    rsp.set_bytes_action_status(status);
+    if (status == kStatusOk) return;
+    rsp.set_bytes_error_info(info);
+    rsp.set_bytes_error_display(display);
+  }
+  rsp.set_uint64_error_code(code);
+}
+
+// The friend groups that hold `member`, in name order.
+std::vector<std::string> GroupsOf(const RelationRecord& record, uint64_t member) {
+  std::vector<std::string> names;
+  for (const auto& [name, members] : record.friendGroups) {
+    if (std::find(members.begin(), members.end(), member) != members.end()) names.push_back(name);
+  }
+  return names;
+}
+
+void AddMember(std::vector<uint64_t>& members, uint64_t member) {
+  if (std::find(members.begin(), members.end(), member) == members.end()) members.push_back(member);
+}
+
+void RemoveMember(std::vector<uint64_t>& members, uint64_t member) {
+  members.erase(std::remove(members.begin(), members.end(), member), members.end());
+}
+
+// What a filler gets: the requesting account, its record, all records.
+struct Context {
+  uint64_t self = 0;
+  RelationRecord& record;
+  std::map<uint64_t, RelationRecord>& all;
+  bool known(uint64_t tinyid, const std::map<uint64_t, ImAccountId>& accounts) const {
+    return all.count(tinyid) != 0 || accounts.count(tinyid) != 0;
+  }
+};
+
+// Parses the request, applies the scripted failures and the sender check,
+// and lets `fill` answer.
+template <class Req, class Rsp, class Fill>
+std::optional<SsoReply> Answer(ImServer::Impl& server, const SsoRequestRecord& request, Fill fill) {
+  Req req;
+  if (!imcore::parseFramedSsoMessage(request.body, req)) {
+    server.log(request.command + " body does not parse");
+    return std::nullopt;
+  }
+  Rsp rsp;
+  {
+    std::lock_guard<std::mutex> lock(server.mutex);
+    if (server.garbledRelations.count(request.command) != 0) {
+      SsoReply reply;
+      reply.data = imcore::frameSsoBody(kRelationGarbled).value_or("");
+      return reply;
+    }
+    auto failure = server.relationFailures.find(request.command);
+    const uint64_t self = ImServer::Impl::tinyIdOfAccount(request.account);
+    if (failure != server.relationFailures.end()) {
+      const auto& t = failure->second;
+      FillTrailer(rsp, t.status, t.code, t.info, t.display);
+    } else if (self == 0 || req.uint64_from_tinyid() != self) {
+      FillTrailer(rsp, kStatusFail, kCodeWrongSender, "sender is not the signed-in account",
+                  "sender mismatch");
+    } else {
+      Context context{self, server.relations[self], server.relations};
+      fill(req, rsp, context);
+      // A filler that refused the request set its own trailer.
+      if constexpr (requires { rsp.str_action_status(); }) {
+        if (!rsp.has_str_action_status()) FillTrailer(rsp, kStatusOk, 0, "", "");
+      } else {
+        if (!rsp.has_bytes_action_status()) FillTrailer(rsp, kStatusOk, 0, "", "");
+      }
+    }
+  }
+  return framedReply(rsp);
+}
+
+}  // namespace relation_handlers
+
+void ImServer::Impl::installRelationHandlers() {
+  namespace rh = relation_handlers;
+  std::lock_guard<std::mutex> lock(mutex);
+  handlers[rh::kCmdPortraitSet] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::portrait_set::ReqBody, rh::portrait_set::RspBody>(
+        *this, request, [](const auto& req, auto&, rh::Context& c) {
+          for (const auto& item : req.rpt_msg_profile_item()) {
+            c.record.profileTags[item.str_tag()] = item.bytes_value();
+          }
+        });
+  };
+  handlers[rh::kCmdPortraitGet] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::portrait_get::ReqBody, rh::portrait_get::RspBody>(
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
+          for (uint64_t tinyid : req.rpt_uint64_to_tinyid()) {
+            if (!c.known(tinyid, accountsByTinyId)) {
+              rsp.add_rpt_uint64_invalid_tinyid(tinyid);
+              continue;
+            }
+            const RelationRecord& user = c.all[tinyid];
+            auto* item = rsp.add_rpt_msg_user_profile_item();
+            item->set_uint64_tinyid(tinyid);
+            for (const std::string& tag : req.rpt_str_tag()) {
+              auto found = user.profileTags.find(tag);
+              if (found == user.profileTags.end()) continue;
+              auto* value = item->add_rpt_msg_profile_item();
+              value->set_str_tag(tag);
+              value->set_bytes_value(found->second);
+            }
+          }
+        });
+  };
+  handlers[rh::kCmdFriendGetList] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::friend_get_list::ReqBody, rh::friend_get_list::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          for (uint64_t tinyid : req.rpt_uint64_to_tinyid()) {
+            auto relation = c.record.friends.find(tinyid);
+            if (relation == c.record.friends.end()) {
+              rsp.add_rpt_uint64_invalid_tinyid(tinyid);
+              continue;
+            }
+            const RelationRecord& user = c.all[tinyid];
+            auto* item = rsp.add_rpt_msg_info_item();
+            item->set_uint64_tinyid(tinyid);
+            for (const std::string& tag : req.rpt_str_tag()) {
+              if (tag == rh::kTagGroup) {
+                auto* value = item->add_rpt_msg_sns_profile_item();
+                value->set_str_tag(tag);
+                for (const std::string& name : rh::GroupsOf(c.record, tinyid)) {
+                  value->add_rpt_bytes_value(name);
+                }
+                continue;
+              }
+              const std::string* found = nullptr;
+              if (tag == rh::kTagRemark) {
+                found = &relation->second.remark;
+              } else if (rh::HasPrefix(tag, rh::kSnsCustomPrefix)) {
+                auto it = relation->second.snsCustom.find(tag);
+                if (it != relation->second.snsCustom.end()) found = &it->second;
+              } else {
+                auto it = user.profileTags.find(tag);
+                if (it != user.profileTags.end()) found = &it->second;
+              }
+              if (found == nullptr) continue;
+              auto* value = item->add_rpt_msg_sns_profile_item();
+              value->set_str_tag(tag);
+              value->set_bytes_value(*found);
+            }
+          }
+        });
+  };
+  handlers[rh::kCmdFriendUpdate] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::friend_update::ReqBody, rh::friend_update::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          for (const auto& update : req.rpt_msg_update_item()) {
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(update.uint64_tinyid());
+            auto relation = c.record.friends.find(update.uint64_tinyid());
+            if (relation == c.record.friends.end()) {
+              result->set_uint64_result_code(rh::kResultNotFriend);
+              continue;
+            }
+            for (const auto& item : update.rpt_msg_sns_item()) {
+              if (item.str_tag() == rh::kTagRemark) {
+                relation->second.remark = item.bytes_value();
+              } else if (rh::HasPrefix(item.str_tag(), rh::kSnsCustomPrefix)) {
+                relation->second.snsCustom[item.str_tag()] = item.bytes_value();
+              }
+            }
+            result->set_uint64_result_code(0);
+          }
+        });
+  };
+  handlers[rh::kCmdGroupAdd] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::group_add::ReqBody, rh::group_add::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          for (const std::string& name : req.rpt_bytes_group_name()) c.record.friendGroups[name];
+          for (uint64_t member : req.rpt_uint64_to_tinyid()) {
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(member);
+            if (c.record.friends.count(member) == 0) {
+              result->set_uint64_result_code(rh::kResultNotFriend);
+              continue;
+            }
+            for (const std::string& name : req.rpt_bytes_group_name()) {
+              rh::AddMember(c.record.friendGroups[name], member);
+            }
+            result->set_uint64_result_code(0);
+          }
+        });
+  };
+  handlers[rh::kCmdGroupDelete] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::group_delete::ReqBody, rh::group_delete::RspBody>(
+        *this, request, [](const auto& req, auto&, rh::Context& c) {
+          for (const std::string& name : req.rpt_bytes_group_name())
+            c.record.friendGroups.erase(name);
+        });
+  };
+  handlers[rh::kCmdGroupGet] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::group_get::ReqBody, rh::group_get::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          const bool withMembers = req.bytes_need_friend_type() == rh::kNeedFriendYes;
+          auto add = [&](const std::string& name, const std::vector<uint64_t>& members) {
+            auto* item = rsp.add_rpt_msg_result_item();
+            item->set_bytes_group_name(name);
+            item->set_uint64_user_count(members.size());
+            if (withMembers) {
+              for (uint64_t member : members) item->add_rpt_uint64_member_tinyid(member);
+            }
+          };
+          if (req.rpt_bytes_group_name_size() == 0) {
+            for (const auto& [name, members] : c.record.friendGroups) add(name, members);
+            return;
+          }
+          for (const std::string& name : req.rpt_bytes_group_name()) {
+            auto found = c.record.friendGroups.find(name);
+            if (found != c.record.friendGroups.end()) add(found->first, found->second);
+          }
+        });
+  };
+  handlers[rh::kCmdGroupUpdate] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::group_update::ReqBody, rh::group_update::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          auto group = c.record.friendGroups.find(req.bytes_group_name());
+          if (group == c.record.friendGroups.end()) {
+            rh::FillTrailer(rsp, rh::kStatusFail, rh::kCodeGroupUnknown, "group does not exist",
+                            "no such friend group");
+            return;
+          }
+          for (const auto& update : req.rpt_msg_update_group_item()) {
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(update.uint64_tinyid());
+            result->set_bytes_result_tag(update.bytes_update_type());
+            uint64_t code = 0;
+            if (update.bytes_update_type() == rh::kUpdateAdd) {
+              if (c.record.friends.count(update.uint64_tinyid()) == 0) {
+                code = rh::kResultNotFriend;
+              } else {
+                rh::AddMember(group->second, update.uint64_tinyid());
+              }
+            } else if (update.bytes_update_type() == rh::kUpdateDelete) {
+              rh::RemoveMember(group->second, update.uint64_tinyid());
+            } else {
+              code = rh::kResultBadUpdate;
+            }
+            result->set_uint64_result_code(code);
+          }
+          if (!req.bytes_new_group_name().empty() && req.bytes_new_group_name() != group->first) {
+            if (c.record.friendGroups.count(req.bytes_new_group_name()) != 0) {
+              rh::FillTrailer(rsp, rh::kStatusFail, rh::kResultNoGroup, "group name taken",
+                              "a friend group of that name exists");
+              return;
+            }
+            std::vector<uint64_t> members = std::move(group->second);
+            c.record.friendGroups.erase(group);
+            c.record.friendGroups[req.bytes_new_group_name()] = std::move(members);
+          }
+        });
+  };
+}
+
+void ImServer::setRelationRecord(uint64_t tinyId, const RelationRecord& record) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->relations[tinyId] = record;
+}
+
+RelationRecord ImServer::relationRecord(uint64_t tinyId) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto found = impl_->relations.find(tinyId);
+  return found == impl_->relations.end() ? RelationRecord() : found->second;
+}
+
+void ImServer::makeFriends(uint64_t a, uint64_t b) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->relations[a].friends.emplace(b, RelationFriend());
+  impl_->relations[b].friends.emplace(a, RelationFriend());
+}
+
+void ImServer::setRelationFailure(const std::string& command, const std::string& status,
+                                  uint64_t code, const std::string& info,
+                                  const std::string& display) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (status == relation_handlers::kStatusOk) {
+    impl_->relationFailures.erase(command);
+  } else {
+    impl_->relationFailures[command] = {status, code, info, display};
+  }
+}
+
+void ImServer::setRelationGarbled(const std::string& command, bool garbled) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (garbled) {
+    impl_->garbledRelations.insert(command);
+  } else {
+    impl_->garbledRelations.erase(command);
+  }
+}
+
+}  // namespace testnet

@@ -1,0 +1,212 @@
+// The access point's profile and relation commands, asked over TCP: profile
+// tags, friends' relation fields, friend groups, the sender check and the
+// scripted failures.
+#include <gtest/gtest.h>
+
+#include "CirrelProfilePortraitGet.pb.h"
+#include "CirrelProfilePortraitSet.pb.h"
+#include "CirrelSnsFriendGetList.pb.h"
+#include "CirrelSnsFriendUpdate.pb.h"
+#include "CirrelSnsGroupAdd.pb.h"
+#include "CirrelSnsGroupDelete.pb.h"
+#include "CirrelSnsGroupGet.pb.h"
+#include "CirrelSnsGroupUpdate.pb.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
+
+namespace {
+
+namespace portrait_set = Corvane::Cirrel::Profile::PortraitSet;
+namespace portrait_get = Corvane::Cirrel::Profile::PortraitGet;
+namespace friend_get_list = Corvane::Cirrel::Sns::FriendGetList;
+namespace friend_update = Corvane::Cirrel::Sns::FriendUpdate;
+namespace group_add = Corvane::Cirrel::Sns::GroupAdd;
+namespace group_delete = Corvane::Cirrel::Sns::GroupDelete;
+namespace group_get = Corvane::Cirrel::Sns::GroupGet;
+namespace group_update = Corvane::Cirrel::Sns::GroupUpdate;
+
+constexpr uint64_t kRelAlice = 10001;
+constexpr uint64_t kRelBob = 20001;
+constexpr uint64_t kRelCarol = 30001;
+const std::string kRelAliceAccount = "10001";
+
+class ImServerRelationsTest : public ssotest::ServerTest {
+ protected:
+  void SetUp() override {
+    ssotest::ServerTest::SetUp();
+    server_.makeFriends(kRelAlice, kRelBob);
+  }
+  group_get::RspBody Groups(const std::string& needFriend) {
+    group_get::ReqBody req;
+    req.set_uint64_from_tinyid(kRelAlice);
+    req.set_bytes_need_friend_type(needFriend);
+    group_get::RspBody rsp;
+    EXPECT_TRUE(Ask("Sns.GroupGet_PB", req, &rsp, kRelAliceAccount));
+    return rsp;
+  }
+};
+
+TEST_F(ImServerRelationsTest, OwnProfileTagsAreKeptAndReadBackAsAskedForByAnyone) {
+  portrait_set::ReqBody set;
+  set.set_uint64_from_tinyid(kRelAlice);
+  auto* nick = set.add_rpt_msg_profile_item();
+  nick->set_str_tag("Tag_Profile_IM_Nick");
+  nick->set_bytes_value("Alice");
+  auto* signature = set.add_rpt_msg_profile_item();
+  signature->set_str_tag("Tag_Profile_IM_SelfSignature");
+  signature->set_bytes_value(std::string("a\0b", 3));
+  portrait_set::RspBody setReply;
+  ASSERT_TRUE(Ask("Profile.PortraitSet_PB", set, &setReply, kRelAliceAccount));
+  EXPECT_EQ(setReply.str_action_status(), "OK");
+
+  portrait_get::ReqBody get;
+  get.set_uint64_from_tinyid(kRelCarol);
+  get.add_rpt_uint64_to_tinyid(kRelAlice);
+  get.add_rpt_uint64_to_tinyid(99999);  // nobody
+  get.add_rpt_str_tag("Tag_Profile_IM_SelfSignature");
+  get.add_rpt_str_tag("Tag_Profile_IM_Image");  // not set: left out
+  portrait_get::RspBody got;
+  ASSERT_TRUE(Ask("Profile.PortraitGet_PB", get, &got, "30001"));
+  EXPECT_EQ(got.str_action_status(), "OK");
+  ASSERT_EQ(got.rpt_msg_user_profile_item_size(), 1);
+  const auto& alice = got.rpt_msg_user_profile_item(0);
+  EXPECT_EQ(alice.uint64_tinyid(), kRelAlice);
+  ASSERT_EQ(alice.rpt_msg_profile_item_size(), 1);
+  EXPECT_EQ(alice.rpt_msg_profile_item(0).bytes_value(), std::string("a\0b", 3));
+  EXPECT_EQ(std::vector<uint64_t>(got.rpt_uint64_invalid_tinyid().begin(),
+                                  got.rpt_uint64_invalid_tinyid().end()),
+            std::vector<uint64_t>{99999});
+}
+
+TEST_F(ImServerRelationsTest, RelationFieldsChangeForFriendsOnlyWithPerUserResults) {
+  friend_update::ReqBody update;
+  update.set_uint64_from_tinyid(kRelAlice);
+  for (uint64_t who : {kRelBob, kRelCarol}) {
+    auto* item = update.add_rpt_msg_update_item();
+    item->set_uint64_tinyid(who);
+    auto* remark = item->add_rpt_msg_sns_item();
+    remark->set_str_tag("Tag_SNS_IM_Remark");
+    remark->set_bytes_value("R");
+    auto* custom = item->add_rpt_msg_sns_item();
+    custom->set_str_tag("Tag_SNS_Custom_level");
+    custom->set_bytes_value("3");
+  }
+  friend_update::RspBody updated;
+  ASSERT_TRUE(Ask("Sns.FriendUpdate_PB", update, &updated, kRelAliceAccount));
+  ASSERT_EQ(updated.rpt_msg_result_item_size(), 2);
+  EXPECT_EQ(updated.rpt_msg_result_item(0).uint64_result_code(), 0u);
+  EXPECT_NE(updated.rpt_msg_result_item(1).uint64_result_code(), 0u) << "carol is no friend";
+  const testnet::RelationRecord record = server_.relationRecord(kRelAlice);
+  EXPECT_EQ(record.friends.at(kRelBob).remark, "R");
+  EXPECT_EQ(record.friends.at(kRelBob).snsCustom.at("Tag_SNS_Custom_level"), "3");
+  EXPECT_EQ(record.friends.count(kRelCarol), 0u);
+
+  friend_get_list::ReqBody get;
+  get.set_uint64_from_tinyid(kRelAlice);
+  get.add_rpt_uint64_to_tinyid(kRelBob);
+  get.add_rpt_uint64_to_tinyid(kRelCarol);
+  get.add_rpt_str_tag("Tag_SNS_IM_Remark");
+  get.add_rpt_str_tag("Tag_SNS_Custom_level");
+  friend_get_list::RspBody got;
+  ASSERT_TRUE(Ask("Sns.FriendGetList_PB", get, &got, kRelAliceAccount));
+  ASSERT_EQ(got.rpt_msg_info_item_size(), 1);
+  ASSERT_EQ(got.rpt_msg_info_item(0).rpt_msg_sns_profile_item_size(), 2);
+  EXPECT_EQ(got.rpt_msg_info_item(0).rpt_msg_sns_profile_item(0).bytes_value(), "R");
+  EXPECT_EQ(got.rpt_msg_info_item(0).rpt_msg_sns_profile_item(1).bytes_value(), "3");
+  ASSERT_EQ(got.rpt_uint64_invalid_tinyid_size(), 1);
+  EXPECT_EQ(got.rpt_uint64_invalid_tinyid(0), kRelCarol);
+}
+
+TEST_F(ImServerRelationsTest, FriendGroupsAreCreatedFilledRenamedAndDeleted) {
+  group_add::ReqBody add;
+  add.set_uint64_from_tinyid(kRelAlice);
+  add.add_rpt_bytes_group_name("Students");
+  add.add_rpt_uint64_to_tinyid(kRelBob);
+  add.add_rpt_uint64_to_tinyid(kRelCarol);
+  group_add::RspBody added;
+  ASSERT_TRUE(Ask("Sns.GroupAdd_PB", add, &added, kRelAliceAccount));
+  ASSERT_EQ(added.rpt_msg_result_item_size(), 2);
+  EXPECT_EQ(added.rpt_msg_result_item(0).uint64_result_code(), 0u);
+  EXPECT_NE(added.rpt_msg_result_item(1).uint64_result_code(), 0u);
+
+  group_get::RspBody withMembers = Groups("Need_Friend_Type_Yes");
+  ASSERT_EQ(withMembers.rpt_msg_result_item_size(), 1);
+  EXPECT_EQ(withMembers.rpt_msg_result_item(0).bytes_group_name(), "Students");
+  EXPECT_EQ(withMembers.rpt_msg_result_item(0).uint64_user_count(), 1u);
+  ASSERT_EQ(withMembers.rpt_msg_result_item(0).rpt_uint64_member_tinyid_size(), 1);
+  group_get::RspBody countsOnly = Groups("Need_Friend_Type_No");
+  EXPECT_EQ(countsOnly.rpt_msg_result_item(0).uint64_user_count(), 1u);
+  EXPECT_EQ(countsOnly.rpt_msg_result_item(0).rpt_uint64_member_tinyid_size(), 0);
+
+  // The friend read lists the group names as a value list.
+  friend_get_list::ReqBody get;
+  get.set_uint64_from_tinyid(kRelAlice);
+  get.add_rpt_uint64_to_tinyid(kRelBob);
+  get.add_rpt_str_tag("Tag_SNS_IM_Group");
+  friend_get_list::RspBody got;
+  ASSERT_TRUE(Ask("Sns.FriendGetList_PB", get, &got, kRelAliceAccount));
+  ASSERT_EQ(got.rpt_msg_info_item_size(), 1);
+  ASSERT_EQ(got.rpt_msg_info_item(0).rpt_msg_sns_profile_item_size(), 1);
+  EXPECT_EQ(got.rpt_msg_info_item(0).rpt_msg_sns_profile_item(0).rpt_bytes_value_size(), 1);
+
+  group_update::ReqBody rename;
+  rename.set_uint64_from_tinyid(kRelAlice);
+  rename.set_bytes_group_name("Students");
+  rename.set_bytes_new_group_name("Class A");
+  auto* drop = rename.add_rpt_msg_update_group_item();
+  drop->set_uint64_tinyid(kRelBob);
+  drop->set_bytes_update_type("Update_Type_Delete");
+  group_update::RspBody renamed;
+  ASSERT_TRUE(Ask("Sns.GroupUpdate_PB", rename, &renamed, kRelAliceAccount));
+  EXPECT_EQ(renamed.bytes_action_status(), "OK");
+  EXPECT_EQ(server_.relationRecord(kRelAlice).friendGroups,
+            (std::map<std::string, std::vector<uint64_t>>{{"Class A", {}}}));
+
+  group_update::RspBody unknown;
+  ASSERT_TRUE(Ask("Sns.GroupUpdate_PB", rename, &unknown, kRelAliceAccount));
+  EXPECT_EQ(unknown.bytes_action_status(), "Fail") << "Students is gone";
+
+  group_delete::ReqBody remove;
+  remove.set_uint64_from_tinyid(kRelAlice);
+  remove.add_rpt_bytes_group_name("Class A");
+  group_delete::RspBody removed;
+  ASSERT_TRUE(Ask("Sns.GroupDelete_PB", remove, &removed, kRelAliceAccount));
+  EXPECT_EQ(removed.bytes_action_status(), "OK");
+  EXPECT_TRUE(server_.relationRecord(kRelAlice).friendGroups.empty());
+}
+
+TEST_F(ImServerRelationsTest, ARequestForAnotherAccountIsRefused) {
+  portrait_set::ReqBody set;
+  set.set_uint64_from_tinyid(kRelBob);  // sent on alice's frame
+  set.add_rpt_msg_profile_item()->set_str_tag("Tag_Profile_IM_Nick");
+  portrait_set::RspBody reply;
+  ASSERT_TRUE(Ask("Profile.PortraitSet_PB", set, &reply, kRelAliceAccount));
+  EXPECT_NE(reply.str_action_status(), "OK");
+  EXPECT_NE(reply.uint64_error_code(), 0u);
+  EXPECT_TRUE(server_.relationRecord(kRelBob).profileTags.empty());
+}
+
+TEST_F(ImServerRelationsTest, ScriptedFailuresAnswerUntilCleared) {
+  group_delete::ReqBody remove;
+  remove.set_uint64_from_tinyid(kRelAlice);
+  remove.add_rpt_bytes_group_name("g");
+
+  server_.setRelationFailure("Sns.GroupDelete_PB", "Fail", 4294967295u, "info", "display");
+  group_delete::RspBody failed;
+  ASSERT_TRUE(Ask("Sns.GroupDelete_PB", remove, &failed, kRelAliceAccount));
+  EXPECT_EQ(failed.bytes_action_status(), "Fail");
+  EXPECT_EQ(failed.uint64_error_code(), 4294967295u);
+  EXPECT_EQ(failed.bytes_error_info(), "info");
+  EXPECT_EQ(failed.bytes_error_display(), "display");
+
+  server_.setRelationGarbled("Sns.GroupDelete_PB", true);
+  group_delete::RspBody garbled;
+  EXPECT_FALSE(Ask("Sns.GroupDelete_PB", remove, &garbled, kRelAliceAccount));
+
+  server_.setRelationGarbled("Sns.GroupDelete_PB", false);
+  server_.setRelationFailure("Sns.GroupDelete_PB", "OK", 0, "", "");
+  group_delete::RspBody ok;
+  ASSERT_TRUE(Ask("Sns.GroupDelete_PB", remove, &ok, kRelAliceAccount));
+  EXPECT_EQ(ok.bytes_action_status(), "OK");
+}
+
+}  // namespace
