@@ -41,6 +41,8 @@ struct StoreUnderTest {
     const std::string path = dir + "/alice_v4.msgstore";
     FUZZ_CHECK(store.Open("alice", path));
     FUZZ_CHECK(sqlite3_open(path.c_str(), &writer) == SQLITE_OK);
+    // The rows are thrown away after each input: no need to wait for the disk.
+    FUZZ_CHECK(sqlite3_exec(writer, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK);
     FUZZ_CHECK(sqlite3_prepare_v2(writer, "delete from message", -1, &clear, nullptr) == SQLITE_OK);
     FUZZ_CHECK(sqlite3_prepare_v2(writer,
                                   "insert into message(type, sid, time, is_self, is_read, status, "

@@ -7,6 +7,7 @@
 
 #include "imkit/DrxSDK/source/DrxLog.h"
 
+namespace drx_http_answer {
 namespace {
 
 constexpr const char* kAnswerTag = "@NH";
@@ -44,9 +45,12 @@ bool StartsWithExactly(const std::string& text, const char* prefix) {
 }
 
 }  // namespace
+}  // namespace drx_http_answer
 
-void DRXHttpAnswerReader::SetPrintHeadLines(bool on) { PrintHeadLinesFlag().store(on); }
-bool DRXHttpAnswerReader::PrintHeadLines() { return PrintHeadLinesFlag().load(); }
+void DRXHttpAnswerReader::SetPrintHeadLines(bool on) {
+  drx_http_answer::PrintHeadLinesFlag().store(on);
+}
+bool DRXHttpAnswerReader::PrintHeadLines() { return drx_http_answer::PrintHeadLinesFlag().load(); }
 
 void DRXHttpAnswerReader::Reset() {
   error_ = "";
@@ -76,7 +80,7 @@ DRXHttpAnswerReader::Step DRXHttpAnswerReader::ReadHead(std::string_view data, s
     headSoFar_.push_back(c);
     if (!statusChecked_ && headSoFar_.size() == 4) {
       statusChecked_ = true;
-      if (!StartsWithNoCase(headSoFar_, "HTTP")) {
+      if (!drx_http_answer::StartsWithNoCase(headSoFar_, "HTTP")) {
         error_ = "first 4 bytes is not HTTP";
         return Step::kIllegalHead;
       }
@@ -98,10 +102,12 @@ DRXHttpAnswerReader::Step DRXHttpAnswerReader::ReadHead(std::string_view data, s
 }
 
 bool DRXHttpAnswerReader::HeadLine(const std::string& raw) {
-  const std::string line = TrimHeadLine(raw);
-  if (PrintHeadLines()) DRX_LOG(1, kAnswerTag, "## Http resp head(%d):%s", connId_, line.c_str());
+  const std::string line = drx_http_answer::TrimHeadLine(raw);
+  if (PrintHeadLines()) {
+    DRX_LOG(1, drx_http_answer::kAnswerTag, "## Http resp head(%d):%s", connId_, line.c_str());
+  }
   if (!statusSeen_) {
-    if (line.size() < 12 || !StartsWithNoCase(line, "HTTP/1.1 200")) {
+    if (line.size() < 12 || !drx_http_answer::StartsWithNoCase(line, "HTTP/1.1 200")) {
       error_ = "parse head - resp is not 200";
       return false;
     }
@@ -113,13 +119,13 @@ bool DRXHttpAnswerReader::HeadLine(const std::string& raw) {
     return true;
   }
   if (line.size() < 7) return true;
-  if (StartsWithExactly(line, "Server:")) {
-    if (TrimHeadLine(line.substr(7)).size() < 2) {
+  if (drx_http_answer::StartsWithExactly(line, "Server:")) {
+    if (drx_http_answer::TrimHeadLine(line.substr(7)).size() < 2) {
       error_ = "parse head - Server is not SSO";
       return false;
     }
-  } else if (line.size() >= 15 && StartsWithExactly(line, "Content-Length:")) {
-    const std::string value = TrimHeadLine(line.substr(15));
+  } else if (line.size() >= 15 && drx_http_answer::StartsWithExactly(line, "Content-Length:")) {
+    const std::string value = drx_http_answer::TrimHeadLine(line.substr(15));
     char* end = nullptr;
     const long n = std::strtol(value.c_str(), &end, 10);
     if (end == value.c_str() || n <= 0) {
@@ -146,7 +152,7 @@ DRXHttpAnswerReader::Step DRXHttpAnswerReader::ReadBody(std::string_view data, s
     try {
       frame_.reserve(length);
     } catch (const std::bad_alloc&) {
-      DRX_LOG(1, kAnswerTag, "!!!memory alloc error, size = %d", int32_t(length));
+      DRX_LOG(1, drx_http_answer::kAnswerTag, "!!!memory alloc error, size = %d", int32_t(length));
       return Step::kNoMemory;
     }
     frameLength_ = length;

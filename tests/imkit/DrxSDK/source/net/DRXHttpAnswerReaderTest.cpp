@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace answer_reader_test {
 namespace {
 
 using Step = DRXHttpAnswerReader::Step;
@@ -124,3 +125,4 @@ TEST(DRXHttpAnswerReader, LineOfExactlyTheLimitIsTaken) {
 }
 
 }  // namespace
+}  // namespace answer_reader_test
