@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // reached as often as the others.
         return ticket.empty() ? std::nullopt : std::optional<std::string>("0123456789abcdef");
       });
-  static const bool quiet = (FuzzQuietProtobuf(), true);
+  static const bool quiet = (FuzzQuietProtobuf(), FuzzQuietDrxLog(), true);
   (void)quiet;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 

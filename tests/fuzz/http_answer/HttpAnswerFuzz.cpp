@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/net/DRXHttpAnswerReader.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzQuiet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
-    DrxSetLogHook([](int, const char*, const char*, const char*, int, const std::string&) {}, 9);
+    FuzzQuietDrxLog();
     DRXHttpAnswerReader::SetPrintHeadLines(true);
     return true;
   }();

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/pbgen/commands/SsoListPackage.h"
@@ -26,7 +25,7 @@ const imcore::SsoListKey kServerListFuzzKey = {0x11, 0x22, 0x33, 0x44, 0x55, 0x6
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
-    DrxSetLogHook([](int, const char*, const char*, const char*, int, const std::string&) {}, 9);
+    FuzzQuietDrxLog();
     FuzzQuietProtobuf();
     return true;
   }();

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/net/CResponseBase.h"
 #include "imkit/DrxSDK/source/net/CResponseContent.h"
 #include "imkit/DrxSDK/source/net/DRXFrameReader.h"
@@ -22,7 +21,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One module for the whole run, as the transport has; never destroyed.
   static DRXPacketModule* const module = [] {
-    DrxSetLogHook([](int, const char*, const char*, const char*, int, const std::string&) {}, 9);
+    FuzzQuietDrxLog();
     FuzzQuietProtobuf();
     return new DRXPacketModule();
   }();
