@@ -38,6 +38,9 @@ struct WriterRun {
 struct KillPolicy {
   size_t afterReports = 0;
   std::optional<std::chrono::microseconds> afterDelay;
+  // The delay counts from the writer's first line (its store is open)
+  // rather than from its start.
+  bool fromFirstLine = false;
 };
 
 // Every run ends within this, killed if need be.
@@ -72,6 +75,7 @@ WriterRun RunWriter(const std::string& path, const std::string& mode, long targe
   std::string pending;
   size_t reports = 0;
   bool sentKill = false;
+  std::optional<std::chrono::steady_clock::time_point> firstLine;
   const auto killNow = [&] {
     if (!sentKill) kill(pid, SIGKILL);
     sentKill = true;
@@ -84,8 +88,8 @@ WriterRun RunWriter(const std::string& path, const std::string& mode, long targe
       killNow();
     }
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(start + kWriterRunLimit - now);
-    if (policy.afterDelay && !sentKill) {
-      const auto due = start + *policy.afterDelay;
+    if (policy.afterDelay && !sentKill && (!policy.fromFirstLine || firstLine)) {
+      const auto due = (policy.fromFirstLine ? *firstLine : start) + *policy.afterDelay;
       if (now >= due) {
         killNow();
       } else {
@@ -99,6 +103,7 @@ WriterRun RunWriter(const std::string& path, const std::string& mode, long targe
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    if (!firstLine) firstLine = std::chrono::steady_clock::now();
     pending.append(buffer, static_cast<size_t>(n));
     size_t end;
     while ((end = pending.find('\n')) != std::string::npos) {
@@ -194,7 +199,8 @@ TEST_F(SqliteMsgStoreCrashTest, KilledAtRandomMoments) {
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     const std::string path = dir_ + "/random_" + std::to_string(round) + "_v4.msgstore";
-    const WriterRun run = RunWriter(path, "loop", 0, {.afterReports = reports(random), .afterDelay = std::nullopt});
+    const WriterRun run = RunWriter(
+        path, "loop", 0, {.afterReports = reports(random), .afterDelay = std::nullopt, .fromFirstLine = false});
     ASSERT_TRUE(run.killed);
     ASSERT_FALSE(Numbers(run, "BEGIN M").empty());
     CheckReopen(path, run);
@@ -208,18 +214,23 @@ TEST_F(SqliteMsgStoreCrashTest, KilledAtRandomMoments) {
 TEST_F(SqliteMsgStoreCrashTest, HundredKillsLoseNothingAcknowledged) {
   const std::string path = dir_ + "/kills_v4.msgstore";
   std::mt19937 random(20261216);
-  // The writer needs some 50 ms to start and open the file, then a few
-  // milliseconds a write: kills land before the open, inside it and among
-  // the writes.
-  std::uniform_int_distribution<int> delayUs(0, 200000);
+  // Every other round is killed within 100 ms of the writer's start (it
+  // needs some 50 ms to start and open the file, more on a busy machine:
+  // these kills land before the open or inside it), the others within 30 ms
+  // of its first line, among the writes (a few milliseconds each).
+  std::uniform_int_distribution<int> startDelayUs(0, 100000);
+  std::uniform_int_distribution<int> writeDelayUs(0, 30000);
   int roundsThatWrote = 0;
   std::set<long> messages;
   std::set<long> options;
   long next = 1;
   for (int round = 0; round < 100; ++round) {
-    const std::chrono::microseconds delay(delayUs(random));
-    SCOPED_TRACE(::testing::Message() << "round " << round << ", kill after " << delay.count() << " us");
-    const WriterRun run = RunWriter(path, "loop", next, {.afterReports = 0, .afterDelay = delay});
+    const bool amongWrites = round % 2 == 1;
+    const std::chrono::microseconds delay(amongWrites ? writeDelayUs(random) : startDelayUs(random));
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", kill " << delay.count() << " us after "
+                                      << (amongWrites ? "the first line" : "the start"));
+    const WriterRun run =
+        RunWriter(path, "loop", next, {.afterReports = 0, .afterDelay = delay, .fromFirstLine = amongWrites});
     ASSERT_TRUE(run.killed);
     for (long n : Numbers(run, "M")) messages.insert(n);
     for (long n : Numbers(run, "O")) options.insert(n);
@@ -254,8 +265,10 @@ TEST_F(SqliteMsgStoreCrashTest, HundredKillsLoseNothingAcknowledged) {
       EXPECT_EQ(value, "value " + std::to_string(n));
     }
   }
-  // The moments were spread: many kills came in the middle of the writing.
-  EXPECT_GE(roundsThatWrote, 20);
+  RecordProperty("acknowledged_messages", static_cast<int>(messages.size()));
+  RecordProperty("rounds_that_wrote", roundsThatWrote);
+  // The moments were spread: half the kills at least came among the writes.
+  EXPECT_GE(roundsThatWrote, 50);
   EXPECT_FALSE(messages.empty());
 }
 
