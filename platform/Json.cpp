@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -237,7 +238,14 @@ std::optional<Json::Value> parse(std::string_view text) {
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
+  // The reader throws instead of answering false for some refusals (nesting
+  // deeper than its stack limit); every text comes from outside, so each
+  // refusal is an answer of none, never an exception.
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   if (!root.isObject() && !root.isArray()) return std::nullopt;
   return root;
 }

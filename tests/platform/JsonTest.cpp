@@ -23,6 +23,13 @@ struct ParseCase {
   bool accepted;
 };
 
+// {"a":{"a":...{}...}} with `depth` objects.
+std::string NestedObjects(size_t depth) {
+  std::string text;
+  for (size_t i = 1; i < depth; ++i) text += R"({"a":)";
+  return text + "{}" + std::string(depth - 1, '}');
+}
+
 class JsonParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(JsonParseTest, AcceptsOnlyObjectsAndArrays) {
@@ -46,7 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"singleQuotes", "{'a':1}", false}, ParseCase{"trailingComma", "[1,]", false},
         ParseCase{"nan", R"({"a":NaN})", false}, ParseCase{"notUtf8", "[\"\xFF\"]", false},
         ParseCase{"utf8", "[\"中文\U0001F600\"]", true},
-        ParseCase{"escapedPair", R"(["\ud83d\ude00"])", true}),
+        ParseCase{"escapedPair", R"(["\ud83d\ude00"])", true},
+        // Nesting past the reader's limit is refused, never thrown: an
+        // answer of 1,001 "[" used to end the process.
+        ParseCase{"nestedArraysUnclosed", std::string(1001, '['), false},
+        ParseCase{"nestedArraysClosed", std::string(1001, '[') + std::string(1001, ']'), false},
+        ParseCase{"nestedObjects", NestedObjects(1001), false},
+        ParseCase{"nestedWithinLimit", std::string(500, '[') + std::string(500, ']'), true},
+        ParseCase{"nestedObjectsWithinLimit", NestedObjects(500), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonReadTest, RepeatedKeyKeepsTheLater) {

@@ -406,4 +406,23 @@ TEST_F(HttpHelperTest, JsonDocumentsWhateverTheStatus) {
   EXPECT_TRUE(reports().empty());
 }
 
+// An answer nested deeper than the JSON reader goes is text that is not
+// JSON, for the envelope reader and the document reader alike; it used to
+// end the process.
+TEST_F(HttpHelperTest, AnswersNestedPastTheReadersLimitAreNotJson) {
+  const std::string nested(1001, '[');
+  server_.setAnswer("/liveapi/deep", Answer::text(200, nested, "application/json"), false);
+  server_.setAnswer("/deep", Answer::text(200, nested, "application/json"), false);
+  auto& http = HttpHelper::sharedInstance();
+  Outcome request;
+  http.startRequest(api("deep?a=1"), Json::Value(), 0, request.complete(), request.failed());
+  Outcome doc;
+  http.getJSON(server_.baseAddress() + "/deep", doc.complete(), doc.failed());
+  ASSERT_TRUE(runUntil([&] { return request.done() && doc.done(); }));
+  EXPECT_EQ(request.failures, 1);
+  EXPECT_EQ(request.error, nested);
+  EXPECT_EQ(doc.completions, 1);
+  EXPECT_TRUE(doc.result.isNull());
+}
+
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <uv.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
 
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxRunloop.h"
@@ -17,49 +15,16 @@ constexpr size_t kIllegalTailBytes = 500;
 constexpr size_t kDiscardAfterBadLength = 1000;
 constexpr int32_t kDefaultHttpPort = 80;
 
-std::atomic<bool>& PrintHeadLines() {
-  static std::atomic<bool> on{false};
-  return on;
-}
-
-bool IsLeadingBlank(char c) { return c == '\0' || c == '\t' || c == ' '; }
-bool IsTrailingBlank(char c) {
-  return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-std::string Trim(const std::string& line) {
-  size_t begin = 0, end = line.size();
-  while (begin < end && IsLeadingBlank(line[begin])) ++begin;
-  while (end > begin && IsTrailingBlank(line[end - 1])) --end;
-  return line.substr(begin, end - begin);
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  for (size_t i = 0; prefix[i]; ++i) {
-    if (i >= text.size()) return false;
-    char a = text[i], b = prefix[i];
-    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
 }  // namespace
 
 std::shared_ptr<DRXHttpConnect> DRXHttpConnect::initWithId(int32_t connId) {
   return std::shared_ptr<DRXHttpConnect>(new DRXHttpConnect(connId));
 }
 
-DRXHttpConnect::DRXHttpConnect(int32_t connId) : connId_(connId) {
+DRXHttpConnect::DRXHttpConnect(int32_t connId) : connId_(connId), reader_(connId) {
   connCallback_ = {&DRXHttpConnect::ConnThunk, this};
   readCallback_ = {&DRXHttpConnect::ReadThunk, this};
   idleCallback_ = {&DRXHttpConnect::IdleThunk, this};
-  packetBuf_.reserve(kInitialBuffer);
 }
 
 DRXHttpConnect::~DRXHttpConnect() {
@@ -72,9 +37,9 @@ DRXHttpConnect::~DRXHttpConnect() {
   }
 }
 
-void DRXHttpConnect::startPrintHttpLog() { PrintHeadLines().store(true); }
-void DRXHttpConnect::stopPrintHttpLog() { PrintHeadLines().store(false); }
-bool DRXHttpConnect::isPrintingHttpLog() { return PrintHeadLines().load(); }
+void DRXHttpConnect::startPrintHttpLog() { DRXHttpAnswerReader::SetPrintHeadLines(true); }
+void DRXHttpConnect::stopPrintHttpLog() { DRXHttpAnswerReader::SetPrintHeadLines(false); }
+bool DRXHttpConnect::isPrintingHttpLog() { return DRXHttpAnswerReader::PrintHeadLines(); }
 
 std::string DRXHttpConnect::BuildRequest(const std::string& address, int32_t port,
                                          const std::string& frame) {
@@ -105,28 +70,12 @@ void DRXHttpConnect::setState(int32_t state, const std::string& exParam) {
   if (delegate_) delegate_->onHttpConnect(*this, state, exParam.empty() ? nullptr : exParam.c_str());
 }
 
-void DRXHttpConnect::resetHeadReader() {
-  isReadingHttpHead_ = true;
-  isHttpCheck_ = true;
-  iHttpRespStatus_ = -1;
-  iHttpContentLen_ = 0;
-  httpReadBuf_.clear();
-  headSoFar_.clear();
-}
-
-void DRXHttpConnect::resetBodyReader() {
-  isReadingPacketLen_ = true;
-  packetBuf_.clear();
-  lenToRead_ = 0;
-}
-
 void DRXHttpConnect::connect(const char* address, int32_t port, int32_t timeout, bool isWifi,
                              const char*) {
   address_ = address ? address : "";
   port_ = port;
   setState(kHttpStateConnecting);
-  resetHeadReader();
-  resetBodyReader();
+  reader_.Reset();
   pending_.clear();
   pendingPos_ = 0;
   connTimer_.Stop();
@@ -183,7 +132,29 @@ void DRXHttpConnect::tryRead() {
   isReading_ = true;
   bool ok = true;
   while (ok && state_ == kHttpStateConnected && pendingPos_ < pending_.size()) {
-    ok = isReadingHttpHead_ ? readHead() : readBody();
+    std::string frame;
+    switch (reader_.Read(pending_, &pendingPos_, &frame)) {
+      case DRXHttpAnswerReader::Step::kMore:
+        break;
+      case DRXHttpAnswerReader::Step::kFrame:
+        frameComplete(std::move(frame));
+        break;
+      case DRXHttpAnswerReader::Step::kIllegalHead:
+        headError(reader_.error());
+        ok = false;
+        break;
+      case DRXHttpAnswerReader::Step::kBadLength:
+        DRX_LOG(1, "@NH", "(%d)invalid packet length:%u", connId_, reader_.badLength());
+        pendingPos_ += std::min(kDiscardAfterBadLength, pending_.size() - pendingPos_);
+        setState(kHttpStateFrameLength);
+        ok = false;
+        break;
+      case DRXHttpAnswerReader::Step::kNoMemory:
+        pending_.clear();
+        pendingPos_ = 0;
+        ok = false;
+        break;
+    }
   }
   if (pendingPos_ >= pending_.size()) {
     pending_.clear();
@@ -192,70 +163,9 @@ void DRXHttpConnect::tryRead() {
   isReading_ = false;
 }
 
-bool DRXHttpConnect::readHead() {
-  while (pendingPos_ < pending_.size() && isReadingHttpHead_) {
-    const char c = pending_[pendingPos_++];
-    headSoFar_.push_back(c);
-    if (isHttpCheck_ && headSoFar_.size() == 4) {
-      isHttpCheck_ = false;
-      if (!StartsWithNoCase(headSoFar_, "HTTP")) {
-        headError("first 4 bytes is not HTTP");
-        return false;
-      }
-    }
-    if (c == '\n') {
-      std::string line = std::move(httpReadBuf_);
-      httpReadBuf_.clear();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!parseHeadLine(std::move(line))) return false;
-      continue;
-    }
-    httpReadBuf_.push_back(c);
-    if (httpReadBuf_.size() > kMaxHeadLine) {
-      headError("read buf is too large");
-      return false;
-    }
-  }
-  return true;
-}
-
-bool DRXHttpConnect::parseHeadLine(std::string raw) {
-  const std::string line = Trim(raw);
-  if (isPrintingHttpLog()) DRX_LOG(1, "@NH", "## Http resp head(%d):%s", connId_, line.c_str());
-  if (iHttpRespStatus_ == -1) {
-    if (line.size() < 12 || !StartsWithNoCase(line, "HTTP/1.1 200")) {
-      headError("parse head - resp is not 200");
-      return false;
-    }
-    iHttpRespStatus_ = 200;
-    return true;
-  }
-  if (line.empty()) {
-    isReadingHttpHead_ = false;
-    return true;
-  }
-  if (line.size() < 7) return true;
-  if (StartsWith(line, "Server:")) {
-    if (Trim(line.substr(7)).size() < 2) {
-      headError("parse head - Server is not SSO");
-      return false;
-    }
-  } else if (line.size() >= 15 && StartsWith(line, "Content-Length:")) {
-    const std::string value = Trim(line.substr(15));
-    char* end = nullptr;
-    const long n = std::strtol(value.c_str(), &end, 10);
-    if (end == value.c_str() || n <= 0) {
-      headError("parse head - Content-Length is not valid");
-      return false;
-    }
-    iHttpContentLen_ = int32_t(n);
-  }
-  return true;
-}
-
 void DRXHttpConnect::headError(const char* what) {
   DRX_LOG(1, "@NH", "## Http resp error(%d): %s", connId_, what);
-  std::string shown = headSoFar_;
+  std::string shown = reader_.headSoFar();
   const size_t more = std::min(kIllegalTailBytes, pending_.size() - pendingPos_);
   shown.append(pending_, pendingPos_, more);
   pendingPos_ += more;
@@ -263,41 +173,7 @@ void DRXHttpConnect::headError(const char* what) {
   setState(state_ == kHttpStateConnected ? kHttpStateIllegalHead : kHttpStateIllegalHeadOther);
 }
 
-bool DRXHttpConnect::readBody() {
-  const size_t avail = pending_.size() - pendingPos_;
-  if (isReadingPacketLen_) {
-    const size_t take = std::min(avail, size_t(4) - packetBuf_.size());
-    packetBuf_.append(pending_, pendingPos_, take);
-    pendingPos_ += take;
-    if (packetBuf_.size() < 4) return true;
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) length = (length << 8) | uint8_t(packetBuf_[size_t(i)]);
-    if (length < 4 || length > kMaxFrameLength) {
-      DRX_LOG(1, "@NH", "(%d)invalid packet length:%u", connId_, length);
-      pendingPos_ += std::min(kDiscardAfterBadLength, pending_.size() - pendingPos_);
-      setState(kHttpStateFrameLength);
-      return false;
-    }
-    try {
-      packetBuf_.reserve(length);
-    } catch (const std::bad_alloc&) {
-      DRX_LOG(1, "@NH", "!!!memory alloc error, size = %d", int32_t(length));
-      pending_.clear();
-      pendingPos_ = 0;
-      return false;
-    }
-    lenToRead_ = length;
-    isReadingPacketLen_ = false;
-  }
-  const size_t rest = pending_.size() - pendingPos_;
-  const size_t take = std::min(rest, size_t(lenToRead_) - packetBuf_.size());
-  packetBuf_.append(pending_, pendingPos_, take);
-  pendingPos_ += take;
-  if (packetBuf_.size() == lenToRead_) frameComplete();
-  return true;
-}
-
-void DRXHttpConnect::frameComplete() {
+void DRXHttpConnect::frameComplete(std::string frame) {
   httpReadTimer_.Stop();
   if (writePacket_ && isWriting_) {
     // The answer came before the socket told that the request went out:
@@ -307,10 +183,6 @@ void DRXHttpConnect::frameComplete() {
   }
   protoState_ = kProtoIdle;
   DRX_LOG(5, kDrxTagHttpConnect, "(%d)proto <- %d, read over", connId_, protoState_);
-  std::string frame = std::move(packetBuf_);
-  packetBuf_ = std::string();
-  resetBodyReader();
-  resetHeadReader();
   if (idleRunning_) {
     // The idle timer still ran: nobody asked for this answer.
     setState(kHttpStateAnswerWithoutRequest);
@@ -337,8 +209,7 @@ void DRXHttpConnect::disConnect() {
     socket->setDelegate({});
     socket->disconnect();
   }
-  resetHeadReader();
-  resetBodyReader();
+  reader_.Reset();
   pending_.clear();
   pendingPos_ = 0;
   writePacket_.reset();

@@ -1,8 +1,9 @@
 // DRXHttpConnect: one keep-alive connection of the HTTP link to an SSO
 // server, on the platform's asynchronous TCP socket, living on
 // "drxthread". It writes one request at a time ("POST / HTTP/1.1" whose
-// body is an SSO frame) and reads its answer: an HTTP head, checked line by
-// line, then one SSO frame read by its own 4-byte length. Between requests
+// body is an SSO frame) and reads its answer through its DRXHttpAnswerReader:
+// an HTTP head, checked line by line, then one SSO frame read by its own
+// 4-byte length. Between requests
 // it stays open; 60 s without a request ends it. The socket goes straight
 // to the server: the platform layer has no system proxy settings.
 //
@@ -25,6 +26,7 @@
 #include <string>
 
 #include "imkit/DrxSDK/source/base/CDRXTimer.h"
+#include "imkit/DrxSDK/source/net/DRXHttpAnswerReader.h"
 #include "platform/net/TcpSocket.h"
 
 class DRXHttpConnect;
@@ -66,9 +68,8 @@ class DRXHttpConnect : public plat::net::TcpSocketDelegate,
 
   static constexpr int32_t kMinAnswerTimeout = 20;
   static constexpr double kIdleSeconds = 60;
-  static constexpr size_t kMaxHeadLine = 2048;
-  static constexpr uint32_t kMaxFrameLength = 2048000;
-  static constexpr size_t kInitialBuffer = 10240;
+  static constexpr size_t kMaxHeadLine = DRXHttpAnswerReader::kMaxHeadLine;
+  static constexpr uint32_t kMaxFrameLength = DRXHttpAnswerReader::kMaxFrameLength;
 
   static std::shared_ptr<DRXHttpConnect> initWithId(int32_t connId);
   ~DRXHttpConnect() override;
@@ -115,15 +116,9 @@ class DRXHttpConnect : public plat::net::TcpSocketDelegate,
                            const std::optional<std::string>& error) override;
 
   void setState(int32_t state, const std::string& exParam = std::string());
-  void resetHeadReader();
-  void resetBodyReader();
-  // Takes head bytes one at a time; false once the head failed.
-  bool readHead();
-  bool parseHeadLine(std::string line);
+  // Refuses the answer with the head rule it broke.
   void headError(const char* what);
-  // Takes frame bytes; false once the connection failed.
-  bool readBody();
-  void frameComplete();
+  void frameComplete(std::string frame);
   void startIdleTimer();
   void onConnectTimeout();
   void onAnswerTimeout();
@@ -149,17 +144,7 @@ class DRXHttpConnect : public plat::net::TcpSocketDelegate,
   // Bytes received and not yet taken by a reader.
   std::string pending_;
   size_t pendingPos_ = 0;
-  // The head reader.
-  bool isReadingHttpHead_ = true;
-  bool isHttpCheck_ = true;
-  int32_t iHttpRespStatus_ = -1;
-  int32_t iHttpContentLen_ = 0;
-  std::string httpReadBuf_;
-  std::string headSoFar_;
-  // The body reader.
-  bool isReadingPacketLen_ = true;
-  std::string packetBuf_;
-  uint32_t lenToRead_ = 0;
+  DRXHttpAnswerReader reader_;
 
   CDRXTimer connTimer_;
   TTimerCallBack connCallback_;

@@ -1,6 +1,7 @@
 // The store's operations on the session and message tables, and the
 // loading of the message sequence options into the manager's tables.
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "imkit/imcore/src/C2CReadTimeTable.h"
@@ -408,7 +409,11 @@ bool SqliteMsgStore::DeleteGroupMsgs(const std::string& groupId, uint32_t firstS
 }
 
 bool SqliteMsgStore::DeleteOneMsgs(SessionType type, const std::string& sid, const MsgNode& msg) {
-  const auto [seq, rand] = msg.Read([](const pb::Msg& record) {
+  // Plain variables, not a structured binding: the lambda below captures
+  // them, which clang 14 does not allow for a binding.
+  uint64_t seq = 0;
+  uint64_t rand = 0;
+  std::tie(seq, rand) = msg.Read([](const pb::Msg& record) {
     return std::pair<uint64_t, uint64_t>(record.seq(), record.rand());
   });
   return Locked("DeleteOneMsgs", Txn::kWrite, [&] {

@@ -1,11 +1,18 @@
 // Interrupted writes: a separate writer process is killed outright while it
 // writes, and what a reopen finds is checked.
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -25,9 +32,23 @@ struct WriterRun {
   bool killed = false;  // ended by SIGKILL
 };
 
-// Runs the writer; when killAfter > 0, kills it once that many writes were
-// reported. Reads its reports until its end.
-WriterRun RunWriter(const std::string& path, const std::string& mode, long target, size_t killAfter) {
+// When the test kills the writer: after that many reported writes, or after
+// a delay on the real clock from its start (the moment is the point: the
+// operating system's kill lands wherever the writer happens to be).
+struct KillPolicy {
+  size_t afterReports = 0;
+  std::optional<std::chrono::microseconds> afterDelay;
+  // The delay counts from the writer's first line (its store is open)
+  // rather than from its start.
+  bool fromFirstLine = false;
+};
+
+// Every run ends within this, killed if need be.
+constexpr std::chrono::seconds kWriterRunLimit{20};
+
+// Runs the writer and reads its reports until its end, killing it as the
+// policy says (never, with neither set: the writer ends by itself).
+WriterRun RunWriter(const std::string& path, const std::string& mode, long target, KillPolicy policy) {
   WriterRun run;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -42,6 +63,7 @@ WriterRun RunWriter(const std::string& path, const std::string& mode, long targe
   char* args[] = {const_cast<char*>(SQLITE_STORE_CRASH_WRITER), const_cast<char*>(path.c_str()),
                   const_cast<char*>(mode.c_str()), const_cast<char*>(targetText.c_str()), nullptr};
   pid_t pid = -1;
+  const auto start = std::chrono::steady_clock::now();
   const int spawned = posix_spawn(&pid, SQLITE_STORE_CRASH_WRITER, &actions, nullptr, args, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -53,9 +75,35 @@ WriterRun RunWriter(const std::string& path, const std::string& mode, long targe
   std::string pending;
   size_t reports = 0;
   bool sentKill = false;
+  std::optional<std::chrono::steady_clock::time_point> firstLine;
+  const auto killNow = [&] {
+    if (!sentKill) kill(pid, SIGKILL);
+    sentKill = true;
+  };
   char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!sentKill && now - start >= kWriterRunLimit) {
+      ADD_FAILURE() << "the writer did not end within " << kWriterRunLimit.count() << " s";
+      killNow();
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(start + kWriterRunLimit - now);
+    if (policy.afterDelay && !sentKill && (!policy.fromFirstLine || firstLine)) {
+      const auto due = (policy.fromFirstLine ? *firstLine : start) + *policy.afterDelay;
+      if (now >= due) {
+        killNow();
+      } else {
+        wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(due - now));
+      }
+    }
+    pollfd readable{fds[0], POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (!firstLine) firstLine = std::chrono::steady_clock::now();
     pending.append(buffer, static_cast<size_t>(n));
     size_t end;
     while ((end = pending.find('\n')) != std::string::npos) {
@@ -63,10 +111,7 @@ WriterRun RunWriter(const std::string& path, const std::string& mode, long targe
       pending.erase(0, end + 1);
       if (run.lines.back().rfind("BEGIN", 0) != 0) ++reports;
     }
-    if (killAfter > 0 && reports >= killAfter && !sentKill) {
-      kill(pid, SIGKILL);
-      sentKill = true;
-    }
+    if (policy.afterReports > 0 && reports >= policy.afterReports) killNow();
   }
   close(fds[0]);
   int status = 0;
@@ -154,16 +199,82 @@ TEST_F(SqliteMsgStoreCrashTest, KilledAtRandomMoments) {
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     const std::string path = dir_ + "/random_" + std::to_string(round) + "_v4.msgstore";
-    const WriterRun run = RunWriter(path, "loop", 0, reports(random));
+    const WriterRun run = RunWriter(
+        path, "loop", 0, {.afterReports = reports(random), .afterDelay = std::nullopt, .fromFirstLine = false});
     ASSERT_TRUE(run.killed);
     ASSERT_FALSE(Numbers(run, "BEGIN M").empty());
     CheckReopen(path, run);
   }
 }
 
+// One store file, killed a hundred times at random moments of its writer's
+// life (opening included): after each kill the file opens cleanly and holds
+// every message and option whose write had answered true, in any round so
+// far, whole.
+TEST_F(SqliteMsgStoreCrashTest, HundredKillsLoseNothingAcknowledged) {
+  const std::string path = dir_ + "/kills_v4.msgstore";
+  std::mt19937 random(20261216);
+  // Every other round is killed within 100 ms of the writer's start (it
+  // needs some 50 ms to start and open the file, more on a busy machine:
+  // these kills land before the open or inside it), the others within 30 ms
+  // of its first line, among the writes (a few milliseconds each).
+  std::uniform_int_distribution<int> startDelayUs(0, 100000);
+  std::uniform_int_distribution<int> writeDelayUs(0, 30000);
+  int roundsThatWrote = 0;
+  std::set<long> messages;
+  std::set<long> options;
+  long next = 1;
+  for (int round = 0; round < 100; ++round) {
+    const bool amongWrites = round % 2 == 1;
+    const std::chrono::microseconds delay(amongWrites ? writeDelayUs(random) : startDelayUs(random));
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", kill " << delay.count() << " us after "
+                                      << (amongWrites ? "the first line" : "the start"));
+    const WriterRun run =
+        RunWriter(path, "loop", next, {.afterReports = 0, .afterDelay = delay, .fromFirstLine = amongWrites});
+    ASSERT_TRUE(run.killed);
+    for (long n : Numbers(run, "M")) messages.insert(n);
+    for (long n : Numbers(run, "O")) options.insert(n);
+    const std::vector<long> begun = Numbers(run, "BEGIN M");
+    if (!begun.empty()) {
+      next = begun.back() + 1;
+      ++roundsThatWrote;
+    }
+
+    if (std::filesystem::exists(path)) {
+      ASSERT_EQ(QueryText(path, "PRAGMA integrity_check"), "ok");
+    } else {
+      // Killed before its first open: nothing can have been acknowledged.
+      ASSERT_TRUE(messages.empty() && options.empty());
+    }
+    SqliteMsgStore store;
+    ASSERT_TRUE(store.Open("alice", path));
+    auto bob = std::make_shared<SessionNode>("alice", kC2CSession, "bob");
+    std::vector<Msg> msgs;
+    ASSERT_TRUE(store.ReadMsgs(bob, 1000000, msgs, nullptr, true));
+    std::map<uint64_t, pb::Msg> stored;
+    for (const Msg& msg : msgs) stored.emplace(msg.rand(), msg.GetMsgNode()->Snapshot());
+    for (long n : messages) {
+      const auto found = stored.find(static_cast<uint64_t>(n));
+      ASSERT_NE(found, stored.end()) << "acknowledged message " << n << " is gone";
+      ASSERT_EQ(found->second.elems_size(), 1);
+      EXPECT_EQ(found->second.elems(0).text().text(), CrashWriterMessage(n).elems(0).text().text());
+    }
+    for (long n : options) {
+      std::string value;
+      ASSERT_TRUE(store.ReadOption("opt_" + std::to_string(n), value)) << "option " << n;
+      EXPECT_EQ(value, "value " + std::to_string(n));
+    }
+  }
+  RecordProperty("acknowledged_messages", static_cast<int>(messages.size()));
+  RecordProperty("rounds_that_wrote", roundsThatWrote);
+  // The moments were spread: half the kills at least came among the writes.
+  EXPECT_GE(roundsThatWrote, 50);
+  EXPECT_FALSE(messages.empty());
+}
+
 TEST_F(SqliteMsgStoreCrashTest, KilledBetweenSessionRowAndMessageRow) {
   const std::string path = dir_ + "/in_msg_v4.msgstore";
-  const WriterRun run = RunWriter(path, "kill-in-msg", 5, 0);
+  const WriterRun run = RunWriter(path, "kill-in-msg", 5, {});
   ASSERT_TRUE(run.killed);
   EXPECT_EQ(Numbers(run, "BEGIN M").back(), 5);
   EXPECT_EQ(Numbers(run, "M").back(), 4);
@@ -174,7 +285,7 @@ TEST_F(SqliteMsgStoreCrashTest, KilledBetweenSessionRowAndMessageRow) {
 
 TEST_F(SqliteMsgStoreCrashTest, KilledBetweenTheStagesOfTheFriendList) {
   const std::string path = dir_ + "/in_friends_v4.msgstore";
-  const WriterRun run = RunWriter(path, "kill-in-friends", 4, 0);
+  const WriterRun run = RunWriter(path, "kill-in-friends", 4, {});
   ASSERT_TRUE(run.killed);
   EXPECT_EQ(Numbers(run, "F").back(), 3);
   CheckReopen(path, run);

@@ -1,7 +1,8 @@
 // The writer that the interrupted-write tests kill: it loops over message,
 // option and friend-list writes on a store and reports on stdout, one line
 // each, every write that returned true. Modes:
-//   loop            write until killed from outside;
+//   loop [FIRST]    write until killed from outside, numbering the rounds
+//                   from FIRST (1 when not given);
 //   kill-in-msg N   kill itself inside the N-th message write, between its
 //                   session row and its message row (a new conversation);
 //   kill-in-friends N  kill itself inside the N-th friend-list write, after
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     }
   });
 
-  for (long n = 1;; ++n) {
+  const long first = mode == "loop" && target > 0 ? target : 1;
+  for (long n = first;; ++n) {
     current = n;
     std::shared_ptr<imcore::SessionNode> session = peer;
     if (mode == "kill-in-msg" && n == target) {
