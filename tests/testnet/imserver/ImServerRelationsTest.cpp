@@ -21,7 +21,7 @@ namespace friend_get_list = Corvane::Cirrel::Sns::FriendGetList;
 namespace friend_update = Corvane::Cirrel::Sns::FriendUpdate;
 namespace group_add = Corvane::Cirrel::Sns::GroupAdd;
 namespace group_delete = Corvane::Cirrel::Sns::GroupDelete;
-namespace group_get = Corvane::Cirrel::Sns::GroupGet;
+namespace sns_group_get = Corvane::Cirrel::Sns::GroupGet;
 namespace group_update = Corvane::Cirrel::Sns::GroupUpdate;
 
 constexpr uint64_t kRelAlice = 10001;
@@ -35,11 +35,11 @@ class ImServerRelationsTest : public ssotest::ServerTest {
     ssotest::ServerTest::SetUp();
     server_.makeFriends(kRelAlice, kRelBob);
   }
-  group_get::RspBody Groups(const std::string& needFriend) {
-    group_get::ReqBody req;
+  sns_group_get::RspBody Groups(const std::string& needFriend) {
+    sns_group_get::ReqBody req;
     req.set_uint64_from_tinyid(kRelAlice);
     req.set_bytes_need_friend_type(needFriend);
-    group_get::RspBody rsp;
+    sns_group_get::RspBody rsp;
     EXPECT_TRUE(Ask("Sns.GroupGet_PB", req, &rsp, kRelAliceAccount));
     return rsp;
   }
@@ -128,12 +128,12 @@ TEST_F(ImServerRelationsTest, FriendGroupsAreCreatedFilledRenamedAndDeleted) {
   EXPECT_EQ(added.rpt_msg_result_item(0).uint64_result_code(), 0u);
   EXPECT_NE(added.rpt_msg_result_item(1).uint64_result_code(), 0u);
 
-  group_get::RspBody withMembers = Groups("Need_Friend_Type_Yes");
+  sns_group_get::RspBody withMembers = Groups("Need_Friend_Type_Yes");
   ASSERT_EQ(withMembers.rpt_msg_result_item_size(), 1);
   EXPECT_EQ(withMembers.rpt_msg_result_item(0).bytes_group_name(), "Students");
   EXPECT_EQ(withMembers.rpt_msg_result_item(0).uint64_user_count(), 1u);
   ASSERT_EQ(withMembers.rpt_msg_result_item(0).rpt_uint64_member_tinyid_size(), 1);
-  group_get::RspBody countsOnly = Groups("Need_Friend_Type_No");
+  sns_group_get::RspBody countsOnly = Groups("Need_Friend_Type_No");
   EXPECT_EQ(countsOnly.rpt_msg_result_item(0).uint64_user_count(), 1u);
   EXPECT_EQ(countsOnly.rpt_msg_result_item(0).rpt_uint64_member_tinyid_size(), 0);
 
