@@ -124,12 +124,10 @@ void BdhServer::Impl::readHttp(BdhConnection* conn) {
         badFrame(conn, "HTTP head too long");
         return;
       case BdhHttpHead::Outcome::BadLine:
-        write(conn, bh::head(400, 0, true));
-        badFrame(conn, "bad HTTP request line");
-        return;
       case BdhHttpHead::Outcome::HasBody:
         write(conn, bh::head(400, 0, true));
-        badFrame(conn, "HTTP request with a body");
+        badFrame(conn, head.outcome == BdhHttpHead::Outcome::BadLine ? "bad HTTP request line"
+                                                                     : "HTTP request with a body");
         return;
       case BdhHttpHead::Outcome::Request:
         serveHttp(conn, head.method, head.target, head.closeAfter);
