@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "testnet/appserver/FormParser.h"
+#include "testnet/bdhserver/BdhHttpHead.h"
 #include "testnet/bdhserver/BdhServerImpl.h"
 
 namespace testnet {
@@ -65,57 +66,73 @@ const std::string* field(const Fields& fields, const std::string& name) {
 
 namespace bh = bdhserver_http;
 
+BdhHttpHead readBdhHttpHead(std::string* input, size_t maxHead) {
+  BdhHttpHead head;
+  const size_t end = input->find("\r\n\r\n");
+  if (end == std::string::npos || end > maxHead) {
+    if (input->size() > maxHead) head.outcome = BdhHttpHead::Outcome::TooLong;
+    return head;
+  }
+  std::vector<std::string> lines;
+  for (size_t at = 0; at <= end;) {
+    size_t next = input->find("\r\n", at);
+    if (next == std::string::npos || next > end) next = end;
+    lines.push_back(input->substr(at, next - at));
+    at = next + 2;
+  }
+  input->erase(0, end + 4);
+  const std::string& requestLine = lines.front();
+  const size_t sp1 = requestLine.find(' ');
+  const size_t sp2 = sp1 == std::string::npos ? sp1 : requestLine.find(' ', sp1 + 1);
+  const std::string version = sp2 == std::string::npos ? "" : requestLine.substr(sp2 + 1);
+  if (sp1 == 0 || sp2 == std::string::npos || sp2 == sp1 + 1 ||
+      (version != "HTTP/1.1" && version != "HTTP/1.0")) {
+    head.outcome = BdhHttpHead::Outcome::BadLine;
+    return head;
+  }
+  bool closeAfter = version == "HTTP/1.0";
+  bool hasBody = false;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const size_t colon = lines[i].find(':');
+    if (colon == std::string::npos) continue;
+    const std::string name = plat::text::lowercaseAscii(bh::trimmed(lines[i].substr(0, colon)));
+    const std::string value = plat::text::lowercaseAscii(bh::trimmed(lines[i].substr(colon + 1)));
+    if (name == "connection") closeAfter = closeAfter || value == "close";
+    if (name == "transfer-encoding") hasBody = true;
+    if (name == "content-length") {
+      const bool digits = !value.empty() && value.size() <= bh::kMaxDigits &&
+                          std::all_of(value.begin(), value.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+      if (!digits || std::stoul(value) != 0) hasBody = true;
+    }
+  }
+  head.outcome = hasBody ? BdhHttpHead::Outcome::HasBody : BdhHttpHead::Outcome::Request;
+  head.method = requestLine.substr(0, sp1);
+  head.target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
+  head.closeAfter = closeAfter;
+  return head;
+}
+
 void BdhServer::Impl::readHttp(BdhConnection* conn) {
   while (!conn->closing && !conn->answerPending) {
-    const size_t end = conn->input.find("\r\n\r\n");
-    if (end == std::string::npos || end > options.maxHttpHead) {
-      if (conn->input.size() > options.maxHttpHead) {
+    const BdhHttpHead head = readBdhHttpHead(&conn->input, options.maxHttpHead);
+    switch (head.outcome) {
+      case BdhHttpHead::Outcome::Incomplete:
+        return;
+      case BdhHttpHead::Outcome::TooLong:
         write(conn, bh::head(431, 0, true));
         badFrame(conn, "HTTP head too long");
-      }
-      return;
+        return;
+      case BdhHttpHead::Outcome::BadLine:
+      case BdhHttpHead::Outcome::HasBody:
+        write(conn, bh::head(400, 0, true));
+        badFrame(conn, head.outcome == BdhHttpHead::Outcome::BadLine ? "bad HTTP request line"
+                                                                     : "HTTP request with a body");
+        return;
+      case BdhHttpHead::Outcome::Request:
+        serveHttp(conn, head.method, head.target, head.closeAfter);
+        break;
     }
-    std::vector<std::string> lines;
-    for (size_t at = 0; at <= end;) {
-      size_t next = conn->input.find("\r\n", at);
-      if (next == std::string::npos || next > end) next = end;
-      lines.push_back(conn->input.substr(at, next - at));
-      at = next + 2;
-    }
-    conn->input.erase(0, end + 4);
-    const std::string& requestLine = lines.front();
-    const size_t sp1 = requestLine.find(' ');
-    const size_t sp2 = sp1 == std::string::npos ? sp1 : requestLine.find(' ', sp1 + 1);
-    const std::string version = sp2 == std::string::npos ? "" : requestLine.substr(sp2 + 1);
-    if (sp1 == 0 || sp2 == std::string::npos || sp2 == sp1 + 1 ||
-        (version != "HTTP/1.1" && version != "HTTP/1.0")) {
-      write(conn, bh::head(400, 0, true));
-      badFrame(conn, "bad HTTP request line");
-      return;
-    }
-    bool closeAfter = version == "HTTP/1.0";
-    bool hasBody = false;
-    for (size_t i = 1; i < lines.size(); ++i) {
-      const size_t colon = lines[i].find(':');
-      if (colon == std::string::npos) continue;
-      const std::string name = plat::text::lowercaseAscii(bh::trimmed(lines[i].substr(0, colon)));
-      const std::string value = plat::text::lowercaseAscii(bh::trimmed(lines[i].substr(colon + 1)));
-      if (name == "connection") closeAfter = closeAfter || value == "close";
-      if (name == "transfer-encoding") hasBody = true;
-      if (name == "content-length") {
-        const bool digits = !value.empty() && value.size() <= bh::kMaxDigits &&
-                            std::all_of(value.begin(), value.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
-        if (!digits || std::stoul(value) != 0) hasBody = true;
-      }
-    }
-    if (hasBody) {
-      write(conn, bh::head(400, 0, true));
-      badFrame(conn, "HTTP request with a body");
-      return;
-    }
-    serveHttp(conn, requestLine.substr(0, sp1), requestLine.substr(sp1 + 1, sp2 - sp1 - 1),
-              closeAfter);
   }
 }
 

@@ -166,6 +166,12 @@ struct BdhServer::Impl {
   // BdhServerUploads.cpp: transfer frames.
   void readFrames(BdhConnection* conn, std::string_view bytes);
   void processFrame(BdhConnection* conn, const BdhFrameCutter::Frame& frame);
+  // The request head of `frame` read and answered, without a connection:
+  // fills `record` and `reply` (upload sessions and stored files change as
+  // the request asks); false with `why` when the head is unreadable, which
+  // breaks the stream.
+  bool answerFrame(const BdhFrameCutter::Frame& frame, uint64_t connectionId,
+                   BdhRequestRecord* record, corvane::im::BdhRspHead* reply, std::string* why);
   // Fills `reply` (comm_head set by the caller) for a request head and
   // body, and the answer parts of `record`.
   void answerRequest(const corvane::im::BdhReqHead& head, const std::string& body,

@@ -385,28 +385,39 @@ void BdhServer::Impl::readFrames(BdhConnection* conn, std::string_view bytes) {
   if (!ok && !conn->closing) badFrame(conn, BdhFrameCutter::describe(conn->frames.error()));
 }
 
-void BdhServer::Impl::processFrame(BdhConnection* conn, const BdhFrameCutter::Frame& frame) {
+bool BdhServer::Impl::answerFrame(const BdhFrameCutter::Frame& frame, uint64_t connectionId,
+                                  BdhRequestRecord* record, corvane::im::BdhRspHead* reply,
+                                  std::string* why) {
   corvane::im::BdhReqHead head;
   if (!head.ParseFromString(frame.head)) {
-    badFrame(conn, "request head does not parse");
-    return;
+    *why = "request head does not parse";
+    return false;
   }
   if (!head.has_comm_head()) {
-    badFrame(conn, "request head has no comm_head");
-    return;
+    *why = "request head has no comm_head";
+    return false;
   }
   const corvane::im::CommHead& common = head.comm_head();
+  record->connectionId = connectionId;
+  record->command = common.command();
+  record->seq = common.seq();
+  record->retryCount = common.retry_count();
+  record->tinyid = common.tinyid();
+  record->appId = common.app_id();
+  reply->mutable_comm_head()->set_command(common.command());
+  reply->mutable_comm_head()->set_seq(common.seq());
+  answerRequest(head, frame.body, record, reply);
+  return true;
+}
+
+void BdhServer::Impl::processFrame(BdhConnection* conn, const BdhFrameCutter::Frame& frame) {
   BdhRequestRecord record;
-  record.connectionId = conn->id;
-  record.command = common.command();
-  record.seq = common.seq();
-  record.retryCount = common.retry_count();
-  record.tinyid = common.tinyid();
-  record.appId = common.app_id();
   corvane::im::BdhRspHead reply;
-  reply.mutable_comm_head()->set_command(common.command());
-  reply.mutable_comm_head()->set_seq(common.seq());
-  answerRequest(head, frame.body, &record, &reply);
+  std::string why;
+  if (!answerFrame(frame, conn->id, &record, &reply, &why)) {
+    badFrame(conn, why);
+    return;
+  }
   const bool dataFrame = bu::uploadCommandOf(record.command) != nullptr;
   const std::string command = record.command;
   keepRecord(std::move(record));

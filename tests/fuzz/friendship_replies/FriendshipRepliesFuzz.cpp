@@ -1,0 +1,118 @@
+// Fuzz target: the friendship manager's reading of the service's replies to
+// its profile and relation requests (own profile, users' profiles, the
+// friends' profiles, relation fields) and the friend-group tasks' reply steps
+// (creation, deletion, reading, update). The first input byte picks the
+// operation, the rest is the reply body handed to the request's closure as
+// the SSO layer hands it over. The core runs as in the manager's tests: a
+// signed-in alice who knows bob and carol; an identifier conversion that a
+// reply sets off is failed. Whatever the reply holds, the callback hears
+// exactly one result, on the main thread.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "imkit/imcore/src/friendship_manager_task/FriendGroupTasks.h"
+#include "platform/MainLoop.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/imkit/imcore/src/friendship_manager/FriendshipTestSupport.h"
+
+namespace friendship_replies_fuzz {
+
+using imcore::testing::Heard;
+
+class GroupCallback final : public imcore::IFriendGroupCallback {
+ public:
+  void OnSuccess(const std::vector<imcore::FriendGroup>&) override { ++heard.successes; }
+  void OnError(int code, const std::string& text) override {
+    ++heard.failures;
+    heard.code = code;
+    heard.text = text;
+  }
+  Heard heard;
+};
+
+// The manager's test fixture, set up once and kept for the whole run.
+class Core final : public imcore::testing::FriendshipTest {
+ public:
+  void TestBody() override {}
+  void Start() {
+    SetUp();
+    ctx().LOGGER_SETLOGCBLEVEL("ERROR");
+  }
+
+  // Starts operation `which`; the command its request goes out with.
+  const char* Ask(uint8_t which, imcore::testing::RecordingCallback* plain,
+                  imcore::testing::RecordingActionCallback* action, GroupCallback* groups) {
+    imcore::GetProfileOption option;
+    switch (which % 8) {
+      case 0:
+        FUZZ_CHECK(manager_->SetProfile(1, "Al", 0, plain));
+        return "Profile.PortraitSet_PB";
+      case 1:
+        FUZZ_CHECK(manager_->GetProfile({"bob", "carol"}, option, action));
+        return "Profile.PortraitGet_PB";
+      case 2:
+        FUZZ_CHECK(manager_->GetFriendProfile({"bob", "carol"}, option, action));
+        return "Sns.FriendGetList_PB";
+      case 3: {
+        imcore::SNSProfileItem bob;
+        bob.identifier = "bob";
+        bob.standardTags = {{"Tag_SNS_IM_Remark", "B"}};
+        FUZZ_CHECK(manager_->SetSnsProfile({bob}, action));
+        return "Sns.FriendUpdate_PB";
+      }
+      case 4:
+        FUZZ_CHECK(manager_->CreateFriendGroup({"g"}, {"bob"}, action));
+        return imcore::kCmdFriendGroupAdd;
+      case 5:
+        FUZZ_CHECK(manager_->DeleteFriendGroup({"g"}, plain));
+        return imcore::kCmdFriendGroupDelete;
+      case 6:
+        FUZZ_CHECK(manager_->GetFriendGroup({}, true, groups));
+        return imcore::kCmdFriendGroupGet;
+      default:
+        FUZZ_CHECK(manager_->UpdateFriendGroup({imcore::kUpdateTypeAdd}, "g", "h", {"bob"}, action));
+        return imcore::kCmdFriendGroupUpdate;
+    }
+  }
+
+  // Answers the request of `command` with `reply`, fails every later
+  // request (conversions) and pumps until `heard` heard a result.
+  void Answer(const char* command, const std::string& reply, const Heard& heard) {
+    imcore::testing::SsoCall call;
+    FUZZ_CHECK(env_.TakeSso(command, &call));
+    Reply(call, reply);
+    // Each round either reports or sets off one more request.
+    for (int round = 0; round < 8 && heard.calls() == 0; ++round) {
+      FUZZ_CHECK(PumpUntil([&] { return heard.calls() > 0 || env_.SsoCount() > 0; }));
+      if (heard.calls() > 0) break;
+      FUZZ_CHECK(env_.WaitForSso(0, &call));
+      FUZZ_CHECK(env_.TakeSso(call.command, &call));
+      ReplyError(call, 6012, "not answered");
+    }
+    plat::MainLoop::main().runUntilIdle();
+    FUZZ_CHECK(heard.calls() == 1);
+    FUZZ_CHECK(env_.SsoCount() == 0);
+  }
+};
+
+}  // namespace friendship_replies_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  namespace frf = friendship_replies_fuzz;
+  static frf::Core* core = [] {
+    auto* c = new frf::Core();
+    c->Start();
+    return c;
+  }();
+  if (size == 0) return 0;
+  imcore::testing::RecordingCallback plain;
+  imcore::testing::RecordingActionCallback action;
+  frf::GroupCallback groups;
+  const char* command = core->Ask(data[0], &plain, &action, &groups);
+  const imcore::testing::Heard& heard = (data[0] % 8 == 0 || data[0] % 8 == 5) ? plain.heard
+                       : data[0] % 8 == 6                     ? groups.heard
+                                                              : action.heard;
+  core->Answer(command, std::string(reinterpret_cast<const char*>(data) + 1, size - 1), heard);
+  return 0;
+}
