@@ -96,12 +96,12 @@ void ImServer::setSmsIntervals(uint32_t reaskSeconds, uint32_t expirySeconds) {
 
 std::vector<std::pair<std::string, std::string>> ImServer::sentSmsCodes() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->login.sentSms;
+  return impl_->login.sentSms.list();
 }
 
 std::vector<LoginRequestRecord> ImServer::loginRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->login.records;
+  return impl_->login.records.list();
 }
 
 std::optional<IssuedLogin> ImServer::issuedLogin(uint64_t uin) const {
