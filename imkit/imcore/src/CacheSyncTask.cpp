@@ -100,15 +100,15 @@ int GroupAssistantSyncTask::run() {
   }
 }
 
-CacheSyncTask::CacheSyncTask(std::string owner, IInit* init)
-    : IMCoreTask(std::move(owner)), init_(init), alive_(std::make_shared<std::atomic<bool>>(true)) {}
+CacheSyncTask::CacheSyncTask(std::string owner, std::shared_ptr<IInit> init)
+    : IMCoreTask(std::move(owner)), init_(std::move(init)), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 CacheSyncTask::~CacheSyncTask() {
   alive_->store(false);
   // Dropped unfinished (an identifier that is not signed in, or a queue
   // that went away with the user): the sign-in hears of it.
   if (!done && init_ != nullptr) {
-    IInit* init = init_;
+    std::shared_ptr<IInit> init = std::move(init_);
     IMCoreCtx::GetInstance().RunOnMainThread(
         [init] { init->OnError(kErrNotLoggedIn, kTextSdkNotLoggedIn); });
   }
@@ -148,7 +148,7 @@ int CacheSyncTask::run() {
                     group_task_->done, profile_task_->done);
       }
       if (init_ != nullptr) {
-        IInit* init = init_;
+        std::shared_ptr<IInit> init = std::move(init_);
         UserOf(identifier)->RunOnMainThread([init] { init->OnSuccess(); });
       }
       return Finish();

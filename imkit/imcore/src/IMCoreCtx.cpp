@@ -191,13 +191,15 @@ bool IMCoreCtx::InitUser(int sdkAppId, const std::string& accountType,
                          const std::string& appIdAt3rd, const std::string& identifier,
                          const std::string& tinyId, const std::string& a2,
                          const std::string& clientAddress, const std::string& cacheFolder,
-                         INotify* notify, const FriendshipProxyConfig& friendConfig,
-                         const GroupAssistantConfig& groupConfig, IInit* init) {
+                         std::shared_ptr<INotify> notify,
+                         const FriendshipProxyConfig& friendConfig,
+                         const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init) {
   std::lock_guard<std::mutex> lock(usersMutex_);
   std::shared_ptr<UserImp>& user = users_[identifier];
   if (!user) user = std::make_shared<UserImp>(identifier);
   return user->InitUser(sdkAppId, accountType, appIdAt3rd, identifier, tinyId, a2, clientAddress,
-                        cacheFolder, notify, friendConfig, groupConfig, init);
+                        cacheFolder, std::move(notify), friendConfig, groupConfig,
+                        std::move(init));
 }
 
 bool IMCoreCtx::RemoveUser(const std::string& identifier) {

@@ -166,7 +166,8 @@ TEST_F(ContextTest, InitUserKeepsOneUserObjectPerIdentifier) {
     void OnError(int, const std::string&) override {}
   } init;
   EXPECT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "alice", "10001", "new-a2", "1.2.3.4",
-                             "", nullptr, FriendshipProxyConfig(), GroupAssistantConfig(), &init));
+                             "", nullptr, FriendshipProxyConfig(), GroupAssistantConfig(),
+                             Unowned(init)));
   EXPECT_EQ(ctx().GetUserImp("alice"), first);
   EXPECT_EQ(init.successes, 0);
   EXPECT_TRUE(PumpUntil([&] { return init.successes == 1; }));
