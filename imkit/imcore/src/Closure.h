@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -73,5 +74,15 @@ class Closure<EnvRequestClosure> final : public EnvRequestClosure {
   SuccessFn success_;
   ErrorFn error_;
 };
+
+// Holds a closure the environment was handed and releases it when the last
+// holder goes, called or not: work that is dropped before it runs (a post
+// to a loop that stops, a request that never completes) does not lose it.
+template <class T>
+std::shared_ptr<T> AdoptClosure(T* closure) {
+  return std::shared_ptr<T>(closure, [](T* c) {
+    if (c != nullptr) c->Release();
+  });
+}
 
 }  // namespace imcore
