@@ -63,6 +63,12 @@ std::string PayloadForLog(const std::string& command, const std::string& bytes) 
 
 }  // namespace
 
+SSOTask::~SSOTask() {
+  LiveSet& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.tasks.erase(this);
+}
+
 int SSOTask::run() {
   switch (step) {
     case 0: {

@@ -6,7 +6,8 @@
 // A task is in a process-wide live set from sending until its first
 // completion, so a completion takes effect at most once; a second one is
 // logged and ignored, also when the parent has meanwhile reused the task
-// for another request.
+// for another request, or after the task is gone (a parent that finished
+// without it leaves the live set with it).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ inline constexpr uint16_t kSSOTaskWaitStep = 62;
 class SSOTask : public IMCoreTask {
  public:
   explicit SSOTask(std::string owner) : IMCoreTask(std::move(owner)) {}
+  ~SSOTask() override;
   int run() override;
 
   std::string command;
