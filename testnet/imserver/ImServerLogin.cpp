@@ -202,7 +202,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
     auto scripted = login.smsCodes.find(phone);
     const std::string code = scripted != login.smsCodes.end() ? scripted->second : RandomDigits(6);
     login.pendingSmsCodes[phone] = {code, time};
-    login.sentSms.emplace_back(phone, code);
+    login.sentSms.push_back({phone, code});
     login::ReplyBody out;
     out.set_session(session);
     out.set_sms_reask_interval(login.smsReask);

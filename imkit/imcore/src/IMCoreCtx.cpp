@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/Random.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/TaskQueue.h"
@@ -95,6 +96,30 @@ bool IMCoreCtx::CreateThread(std::function<void()> fn) {
 
 bool IMCoreCtx::RunOnMainThread(std::function<void()> fn) {
   return GetEnv()->RunOnMainThread(new Closure<RunClosure>(std::move(fn)));
+}
+
+namespace {
+
+// Makes its call when the last copy of the posted job goes: after the job
+// ran, or where it was refused or dropped.
+class CallOnce {
+ public:
+  explicit CallOnce(std::function<void()> call) : call_(std::move(call)) {}
+  CallOnce(const CallOnce&) = delete;
+  CallOnce& operator=(const CallOnce&) = delete;
+  ~CallOnce() {
+    if (call_) call_();
+  }
+
+ private:
+  std::function<void()> call_;
+};
+
+}  // namespace
+
+void CallOnMainThread(std::function<void()> call) {
+  auto once = std::make_shared<CallOnce>(std::move(call));
+  IMCoreCtx::GetInstance().RunOnMainThread([once] {});
 }
 
 void IMCoreCtx::ClearLog(const std::string& directory, uint64_t now, const std::string& prefix,

@@ -2,6 +2,7 @@
 
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/NotLoggedInAnswer.h"
 #include "imkit/imcore/src/UserImp.h"
@@ -11,10 +12,7 @@ namespace imcore {
 int GetGroupListTask::run() {
   IMCORE_LOGI("group list not available: %d|%s", kErrNotLoggedIn, kTextSdkNotLogin);
   if (IGroupListCallback* listener = callback) {
-    // Through the user, whose placeholder runs nothing: the failure then
-    // comes as the refused job goes.
-    IMCoreCtx::GetInstance().GetUserImp(identifier)->RunOnMainThread(
-        [answer = FailWhenReleased(listener, kErrNotLoggedIn, kTextSdkNotLogin)] {});
+    CallOnMainThread([listener] { listener->OnError(kErrNotLoggedIn, kTextSdkNotLogin); });
   }
   return Fail(kErrNotLoggedIn, kTextSdkNotLogin);
 }

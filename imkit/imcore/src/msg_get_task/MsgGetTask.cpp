@@ -5,6 +5,7 @@
 
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
@@ -165,7 +166,7 @@ int MsgGetTask::run() {
         IGetMsgs* cb = callback;
         const int code = internal_task.error_code;
         const std::string text = internal_task.error_text;
-        UserOf(identifier)->RunOnMainThread([cb, code, text] { cb->OnFail(code, text); });
+        CallOnMainThread([cb, code, text] { cb->OnFail(code, text); });
       }
       return Finish();
     }
@@ -324,7 +325,7 @@ int MsgGetTask::FinishPage() {
   if (callback != nullptr) {
     IGetMsgs* cb = callback;
     std::vector<Msg> page = msgs;
-    UserOf(identifier)->RunOnMainThread([cb, page] { cb->OnSucc(page); });
+    CallOnMainThread([cb, page] { cb->OnSucc(page); });
   }
   return Finish();
 }
