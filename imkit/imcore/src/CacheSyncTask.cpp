@@ -52,7 +52,7 @@ int FriendProxySyncTask::run() {
         UserOf(owner)->PostTask([this, alive] {
           if (!alive->load()) return;
           done = true;
-          Top()->run();
+          RunTop(Top());
         });
       };
       step = kFriendProxyWaitStep;
@@ -125,7 +125,7 @@ void CacheSyncTask::StartTimeout() {
     UserOf(owner)->PostTask([this, alive] {
       if (!alive->load()) return;
       timed_out_ = true;
-      run();
+      RunTop(this);
     });
   }));
 }

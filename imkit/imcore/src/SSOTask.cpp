@@ -106,12 +106,7 @@ void SSOTask::OnFailure(uint64_t request, int code, const std::string& text) {
 }
 
 void SSOTask::Resume() {
-  Task* top = Top();
-  std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
-  user->PostTask([this, top] {
-    done = true;
-    top->run();
-  });
+  Task::Resume([this] { done = true; });
 }
 
 }  // namespace imcore

@@ -1,8 +1,11 @@
 #include "imkit/imcore/src/Task.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/UserImp.h"
 
 namespace imcore {
@@ -24,6 +27,63 @@ Task* Task::Top() {
   return top;
 }
 
+namespace {
+
+// The top tasks that work() started and that have not finished: whether a
+// step of one runs now, and whether it was abandoned meanwhile. Each entry
+// has its own number, so that a task made later at the same address is
+// not taken for it.
+struct StartedTop {
+  uint64_t number = 0;
+  bool running = false;
+  bool abandoned = false;
+};
+
+struct StartedTops {
+  std::mutex mutex;
+  std::map<Task*, StartedTop> tops;
+  uint64_t lastNumber = 0;
+};
+
+StartedTops& Started() {
+  // Never destroyed: tasks end on the IM core's queues, which may still run
+  // while the process exits.
+  static StartedTops* started = new StartedTops();
+  return *started;
+}
+
+// The chain of `top` can never go on: it is deleted now, or after the step
+// that runs it.
+void Abandon(Task* top) {
+  StartedTops& started = Started();
+  {
+    std::lock_guard<std::mutex> lock(started.mutex);
+    auto it = started.tops.find(top);
+    if (it == started.tops.end()) return;  // finished, or never started by work()
+    if (it->second.running) {
+      it->second.abandoned = true;
+      return;
+    }
+    started.tops.erase(it);
+  }
+  IMCORE_LOGD("task chain abandoned: its user has gone");
+  delete top;
+}
+
+// Holds a resume job's chain; a job destroyed before it ran abandons it.
+struct ResumeJob {
+  explicit ResumeJob(Task* chainTop) : top(chainTop) {}
+  ResumeJob(const ResumeJob&) = delete;
+  ResumeJob& operator=(const ResumeJob&) = delete;
+  ~ResumeJob() {
+    if (!ran) Abandon(top);
+  }
+  Task* top;
+  bool ran = false;
+};
+
+}  // namespace
+
 bool Task::work() {
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
   // The job owns the task until it runs; a job that is refused or dropped
@@ -31,15 +91,64 @@ bool Task::work() {
   auto owned = std::make_shared<std::unique_ptr<Task>>(this);
   user->PostTask([owned] {
     Task* task = owned->release();
-    if (task != nullptr) task->run();
+    if (task == nullptr) return;
+    {
+      StartedTops& started = Started();
+      std::lock_guard<std::mutex> lock(started.mutex);
+      started.tops[task] = StartedTop{++started.lastNumber, false, false};
+    }
+    RunTop(task);
   });
   return true;
+}
+
+void Task::RunTop(Task* top) {
+  StartedTops& started = Started();
+  uint64_t number = 0;
+  {
+    std::lock_guard<std::mutex> lock(started.mutex);
+    auto it = started.tops.find(top);
+    if (it != started.tops.end()) {
+      it->second.running = true;
+      number = it->second.number;
+    }
+  }
+  top->run();
+  if (number == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(started.mutex);
+    auto it = started.tops.find(top);
+    // Finished (and deleted) by this step, maybe replaced by another task.
+    if (it == started.tops.end() || it->second.number != number) return;
+    it->second.running = false;
+    if (!it->second.abandoned) return;
+    started.tops.erase(it);
+  }
+  IMCORE_LOGD("task chain abandoned: its user has gone");
+  delete top;
+}
+
+void Task::Resume(std::function<void()> resumed) {
+  auto job = std::make_shared<ResumeJob>(Top());
+  std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
+  user->PostTask([job, resumed = std::move(resumed)] {
+    job->ran = true;
+    if (resumed) resumed();
+    RunTop(job->top);
+  });
 }
 
 int Task::Finish() {
   done = true;
   step = 0;
-  if (parent == nullptr) delete this;
+  if (parent == nullptr) {
+    {
+      StartedTops& started = Started();
+      std::lock_guard<std::mutex> lock(started.mutex);
+      started.tops.erase(this);
+    }
+    delete this;
+  }
   return kTaskFinished;
 }
 

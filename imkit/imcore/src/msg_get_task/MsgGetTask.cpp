@@ -66,15 +66,8 @@ void ClearGap(const std::string& owner, const Msg& msg) {
 
 int MsgGetInternalTask::run() {
   if (step == 0) {
-    Task* top = Top();
-    const std::string owner = identifier;
     // The answer comes on the main thread; the chain resumes on "Task".
-    auto resume = [this, top, owner] {
-      UserOf(owner)->PostTask([this, top] {
-        done = true;
-        top->run();
-      });
-    };
+    auto resume = [this] { Resume([this] { done = true; }); };
     step = kGetInternalStepResult;
     ManagerOf(identifier)->GetMsgsInternal(
         session, static_cast<uint32_t>(count), last_msg,
