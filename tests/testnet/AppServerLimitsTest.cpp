@@ -160,7 +160,7 @@ TEST_F(AppServerLimitsTest, KeepsTheNewestRecordsWithinCountAndBytes) {
   EXPECT_EQ(records[0].body, std::string(3000, 'd'));
 }
 
-TEST_F(AppServerLimitsTest, RefusesConnectionsOverItsLimit) {
+TEST_F(AppServerLimitsTest, ServesNoMoreConnectionsThanItsLimitAtOnce) {
   testnet::AppServerOptions options;
   options.maxConnections = 3;
   start(options);
@@ -171,17 +171,25 @@ TEST_F(AppServerLimitsTest, RefusesConnectionsOverItsLimit) {
     ASSERT_TRUE(held.back()->send(head("GET")));  // half-sent: no end of head
   }
   ASSERT_TRUE(loopbacktest::eventually([&] { return server_.openConnections() == 3; }));
-  auto extra = connect();
-  ASSERT_TRUE(extra);
-  extra->send(head("GET") + "\r\n");
-  EXPECT_TRUE(extra->endsWithin());
+  // More clients wait unserved (in the listener's backlog) while the three
+  // are open: no thread and no record for them.
+  std::vector<std::unique_ptr<Socket>> waiting;
+  for (int i = 0; i < 2; ++i) {
+    waiting.push_back(connect());
+    ASSERT_TRUE(waiting.back());
+    ASSERT_TRUE(waiting.back()->send(head("GET") + "\r\n"));
+  }
+  EXPECT_FALSE(waiting[0]->readHttpAnswer(200));
   EXPECT_EQ(server_.openConnections(), 3u);
-  // Once one goes, a new one is served.
-  held.pop_back();
-  ASSERT_TRUE(loopbacktest::eventually([&] { return server_.openConnections() == 2; }));
-  auto next = connect();
-  ASSERT_TRUE(next);
-  EXPECT_EQ(ask(*next), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(server_.recordedRequests().empty());
+  // As the held ones go, the waiting ones are served.
+  held.clear();
+  for (auto& socket : waiting) {
+    auto answer = socket->readHttpAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->head.rfind("HTTP/1.1 200", 0), 0u);
+  }
+  EXPECT_EQ(server_.recordedRequests().size(), 2u);
 }
 
 TEST_F(AppServerLimitsTest, ClosesIdleAndHalfSentConnectionsOnThePlatformClock) {

@@ -198,7 +198,8 @@ TEST_F(ImServerLimitsTest, PartialInputOverTheBudgetClosesTheConnectionThatWentO
   testnet::ImServerOptions options;
   options.maxBufferedInput = 1 << 20;
   start(options);
-  const std::string whole = frame(kLimitsEcho, std::string(1500000, 'p'));
+  // Within the budget on its own.
+  const std::string whole = frame(kLimitsEcho, std::string(900000, 'p'));
   auto first = tcp();
   auto second = tcp();
   ASSERT_TRUE(first && second);

@@ -108,13 +108,13 @@ TEST_F(LogStore, RefusalsAreKeptWithTheirReason) {
 
 TEST_F(LogStore, UploadsOverTheLimitsAreRefusedUnkept) {
   testnet::ImServerOptions options;
-  options.maxLogUploadBody = 4096;
+  options.maxLogUploadBody = 8192;
   options.maxLogFileSize = 1 << 20;
   Restart(options);
   const std::string auth = std::string(kSignature) + kSigning;
   // A body over its limit is refused before it is read: answered 400, or
   // the connection is reset while the client still sends.
-  const std::string refused = Post(kPath, kType, auth, Form(std::string(5000, 'x')));
+  const std::string refused = Post(kPath, kType, auth, Form(std::string(9000, 'x')));
   EXPECT_TRUE(refused == "HTTP/1.1 400 Bad Request" || refused == "no answer") << refused;
   EXPECT_TRUE(server_.logUploads().empty());
   EXPECT_EQ(server_.badFrames(), 1u);
