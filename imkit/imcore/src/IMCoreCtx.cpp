@@ -98,28 +98,15 @@ bool IMCoreCtx::RunOnMainThread(std::function<void()> fn) {
   return GetEnv()->RunOnMainThread(new Closure<RunClosure>(std::move(fn)));
 }
 
-namespace {
-
-// Makes its call when the last copy of the posted job goes: after the job
-// ran, or where it was refused or dropped.
-class CallOnce {
- public:
-  explicit CallOnce(std::function<void()> call) : call_(std::move(call)) {}
-  CallOnce(const CallOnce&) = delete;
-  CallOnce& operator=(const CallOnce&) = delete;
-  ~CallOnce() {
-    if (call_) call_();
-  }
-
- private:
-  std::function<void()> call_;
-};
-
-}  // namespace
-
 void CallOnMainThread(std::function<void()> call) {
-  auto once = std::make_shared<CallOnce>(std::move(call));
-  IMCoreCtx::GetInstance().RunOnMainThread([once] {});
+  // Shared by the job and this frame: whichever runs it first takes it.
+  auto once = std::make_shared<std::function<void()>>(std::move(call));
+  auto take = [](std::function<void()>& slot) {
+    std::function<void()> fn = std::move(slot);
+    slot = nullptr;
+    if (fn) fn();
+  };
+  if (!IMCoreCtx::GetInstance().RunOnMainThread([once, take] { take(*once); })) take(*once);
 }
 
 void IMCoreCtx::ClearLog(const std::string& directory, uint64_t now, const std::string& prefix,

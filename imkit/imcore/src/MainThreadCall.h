@@ -1,10 +1,8 @@
 // CallOnMainThread: delivers one call to the public layer on the main
-// thread, through the core's environment (also for a user that has gone:
-// its placeholder runs nothing). The public layer's callbacks free
-// themselves when called, so each must be called exactly once: when the
-// environment refuses the post (no main thread) or drops it before it runs,
-// the call is made where that happens instead of being lost with what it
-// holds.
+// thread, through the core's environment, also for a user that has gone
+// (its placeholder runs nothing, and the call would be lost with the
+// callback, which frees itself when called). When the environment has no
+// main thread and refuses the post, the call is made at once.
 #pragma once
 
 #include <functional>

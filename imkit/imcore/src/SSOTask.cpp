@@ -78,7 +78,10 @@ int SSOTask::run() {
       std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
       auto* closure = new Closure<EnvRequestClosure>(
           [this, request](const std::string& reply) { OnReply(request, reply); },
-          [this, request](int code, const std::string& text) { OnFailure(request, code, text); });
+          [this, request](int code, const std::string& text) { OnFailure(request, code, text); },
+          [this, request] {
+            if (checkAndErase(this, request)) AbandonChain();
+          });
       user->SSORequest(command, request_body, closure, timeout);
       step = kSSOTaskWaitStep;
       return done ? Finish() : kTaskWaiting;

@@ -33,33 +33,42 @@ namespace {
 // step of one runs now, and whether it was abandoned meanwhile. Each entry
 // has its own number, so that a task made later at the same address is
 // not taken for it.
-struct StartedTop {
+struct TaskChainTop {
   uint64_t number = 0;
   bool running = false;
   bool abandoned = false;
 };
 
-struct StartedTops {
+struct TaskChainTops {
   std::mutex mutex;
-  std::map<Task*, StartedTop> tops;
+  std::map<Task*, TaskChainTop> tops;
   uint64_t lastNumber = 0;
 };
 
-StartedTops& Started() {
+TaskChainTops& TaskChains() {
   // Never destroyed: tasks end on the IM core's queues, which may still run
   // while the process exits.
-  static StartedTops* started = new StartedTops();
+  static TaskChainTops* started = new TaskChainTops();
   return *started;
 }
 
-// The chain of `top` can never go on: it is deleted now, or after the step
-// that runs it.
-void Abandon(Task* top) {
-  StartedTops& started = Started();
+// The registry number of a started top task; 0 for any other task.
+uint64_t NumberOf(Task* top) {
+  TaskChainTops& started = TaskChains();
+  std::lock_guard<std::mutex> lock(started.mutex);
+  auto it = started.tops.find(top);
+  return it == started.tops.end() ? 0 : it->second.number;
+}
+
+// The chain of `top` (registered as `number`) can never go on: it is
+// deleted now, or after the step that runs it.
+void AbandonChain(Task* top, uint64_t number) {
+  TaskChainTops& started = TaskChains();
   {
     std::lock_guard<std::mutex> lock(started.mutex);
     auto it = started.tops.find(top);
-    if (it == started.tops.end()) return;  // finished, or never started by work()
+    // Finished, never started by work(), or another task by now.
+    if (number == 0 || it == started.tops.end() || it->second.number != number) return;
     if (it->second.running) {
       it->second.abandoned = true;
       return;
@@ -71,14 +80,15 @@ void Abandon(Task* top) {
 }
 
 // Holds a resume job's chain; a job destroyed before it ran abandons it.
-struct ResumeJob {
-  explicit ResumeJob(Task* chainTop) : top(chainTop) {}
-  ResumeJob(const ResumeJob&) = delete;
-  ResumeJob& operator=(const ResumeJob&) = delete;
-  ~ResumeJob() {
-    if (!ran) Abandon(top);
+struct ResumeChainJob {
+  explicit ResumeChainJob(Task* chainTop) : top(chainTop), number(NumberOf(chainTop)) {}
+  ResumeChainJob(const ResumeChainJob&) = delete;
+  ResumeChainJob& operator=(const ResumeChainJob&) = delete;
+  ~ResumeChainJob() {
+    if (!ran) AbandonChain(top, number);
   }
   Task* top;
+  uint64_t number;
   bool ran = false;
 };
 
@@ -93,24 +103,28 @@ bool Task::work() {
     Task* task = owned->release();
     if (task == nullptr) return;
     {
-      StartedTops& started = Started();
+      TaskChainTops& started = TaskChains();
       std::lock_guard<std::mutex> lock(started.mutex);
-      started.tops[task] = StartedTop{++started.lastNumber, false, false};
+      started.tops[task] = TaskChainTop{++started.lastNumber, false, false};
     }
     RunTop(task);
   });
   return true;
 }
 
-void Task::RunTop(Task* top) {
-  StartedTops& started = Started();
+void Task::RunTop(Task* top) { RunChainStep(top, NumberOf(top)); }
+
+void Task::RunChainStep(Task* top, uint64_t expected) {
+  TaskChainTops& started = TaskChains();
   uint64_t number = 0;
   {
     std::lock_guard<std::mutex> lock(started.mutex);
     auto it = started.tops.find(top);
-    if (it != started.tops.end()) {
+    if (it != started.tops.end() && it->second.number == expected) {
       it->second.running = true;
       number = it->second.number;
+    } else if (expected != 0) {
+      return;  // the chain was abandoned and is gone
     }
   }
   top->run();
@@ -129,13 +143,19 @@ void Task::RunTop(Task* top) {
 }
 
 void Task::Resume(std::function<void()> resumed) {
-  auto job = std::make_shared<ResumeJob>(Top());
+  auto job = std::make_shared<ResumeChainJob>(Top());
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
   user->PostTask([job, resumed = std::move(resumed)] {
     job->ran = true;
+    if (job->number != 0 && NumberOf(job->top) != job->number) return;  // abandoned
     if (resumed) resumed();
-    RunTop(job->top);
+    RunChainStep(job->top, job->number);
   });
+}
+
+void Task::AbandonChain() {
+  Task* top = Top();
+  ::imcore::AbandonChain(top, NumberOf(top));
 }
 
 int Task::Finish() {
@@ -143,7 +163,7 @@ int Task::Finish() {
   step = 0;
   if (parent == nullptr) {
     {
-      StartedTops& started = Started();
+      TaskChainTops& started = TaskChains();
       std::lock_guard<std::mutex> lock(started.mutex);
       started.tops.erase(this);
     }

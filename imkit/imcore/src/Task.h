@@ -53,11 +53,20 @@ class Task {
   // a top task after this.
   int Finish();
 
+  // What this task waited for can never come (its request was dropped):
+  // the chain is deleted now, or after the step that runs it.
+  void AbandonChain();
+
   // What this task waited for has come: `resumed` (which records it in the
   // task) and then the top task's next step run as one job on the user's
   // "Task" queue. Nothing may touch the chain after this call. When the
   // queue refuses the job or drops it unrun, the chain is abandoned.
   void Resume(std::function<void()> resumed);
+
+ private:
+  // A step of `top` if it is still the started chain numbered `expected`
+  // (0: any task).
+  static void RunChainStep(Task* top, uint64_t expected);
 };
 
 class IMCoreTask : public Task {

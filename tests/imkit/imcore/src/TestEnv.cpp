@@ -41,10 +41,8 @@ bool TestEnv::StartThread(Closure<ThreadEntry>* entry) {
 }
 
 bool TestEnv::RunOnMainThread(Closure<RunClosure>* closure) {
-  plat::postToMain([closure] {
-    closure->Run();
-    closure->Release();
-  });
+  // A post that a test's end drops releases the closure all the same.
+  plat::postToMain([owned = AdoptClosure(closure)] { owned->Run(); });
   return true;
 }
 
