@@ -205,9 +205,13 @@ TEST_F(AppServerLimitsTest, ClosesIdleAndHalfSentConnectionsOnThePlatformClock) 
   ASSERT_TRUE(halfBody->send(head("POST", "Content-Length: 100\r\n\r\n") + "only part"));
   ASSERT_TRUE(loopbacktest::eventually([&] { return server_.openConnections() == 4; }));
 
+  // The server hears the half-sent bytes on its own threads, at the latest
+  // by the first exchange of `talking`.
+  clock_->advanceSeconds(25);
+  EXPECT_EQ(ask(*talking), "HTTP/1.1 200 OK");
   clock_->advanceSeconds(20);
   EXPECT_EQ(ask(*talking), "HTTP/1.1 200 OK");
-  clock_->advanceSeconds(15);  // 35 s: the others waited too long, `talking` 15 s
+  clock_->advanceSeconds(10);  // 55 s: the others waited 30 s or more, `talking` 10 s
   EXPECT_TRUE(idle->endsWithin());
   EXPECT_TRUE(halfHead->endsWithin());
   EXPECT_TRUE(halfBody->endsWithin());

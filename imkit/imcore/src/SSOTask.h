@@ -31,8 +31,11 @@ class SSOTask : public IMCoreTask {
   uint32_t timeout = 0;
 
  private:
-  void OnReply(uint64_t request, const std::string& reply);
-  void OnFailure(uint64_t request, int code, const std::string& text);
+  // Called once the live set showed the task is there and the completion
+  // is its first (the task may be gone by a late completion, so nothing of
+  // it is touched before).
+  void OnReply(const std::string& reply);
+  void OnFailure(int code, const std::string& text);
   void Resume();
 };
 

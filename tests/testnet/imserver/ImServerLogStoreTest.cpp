@@ -117,7 +117,7 @@ TEST_F(LogStore, UploadsOverTheLimitsAreRefusedUnkept) {
   const std::string refused = Post(kPath, kType, auth, Form(std::string(9000, 'x')));
   EXPECT_TRUE(refused == "HTTP/1.1 400 Bad Request" || refused == "no answer") << refused;
   EXPECT_TRUE(server_.logUploads().empty());
-  EXPECT_EQ(server_.badFrames(), 1u);
+  EXPECT_TRUE(loopbacktest::eventually([&] { return server_.badFrames() == 1; }));
   // A file that unpacks past its limit is refused and kept without it.
   const std::string bomb = GzippedZeros(4 << 20);
   ASSERT_LT(Form(bomb).size(), options.maxLogUploadBody);
