@@ -146,8 +146,10 @@ void UserImp::SetAvInviteCallBack(IAvInviteCallBack* callback) {
   IAvInviteCallBack* old = av_invite_callback_.callback.exchange(callback);
   if (old == nullptr || old == callback) return;
   // The sync runs on the "Task" queue: a job queued after it runs once no
-  // sync can still hold the old adapter.
-  if (!PostTask([old] { delete old; })) delete old;
+  // sync can still hold the old adapter. The job holds it, so a job that is
+  // refused or dropped with the queue frees it too.
+  std::shared_ptr<IAvInviteCallBack> retired(old);
+  PostTask([retired] {});
 }
 template <class T>
 void UserImp::Replace(std::shared_ptr<T>& slot, std::shared_ptr<T> next) {
