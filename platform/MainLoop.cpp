@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <optional>
 #include <thread>
 
 namespace plat {
@@ -200,9 +201,16 @@ bool MainLoop::quitRequested() const {
 }
 
 void MainLoop::resetForTesting() {
+  // Dropped work is destroyed outside the lock: what it holds may post or
+  // call back as it goes.
+  std::deque<std::function<void()>> dropped;
+  std::optional<TimerSchedule> droppedTimers;
   {
     std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-    impl_->queue.clear();
+    dropped.swap(impl_->queue);
+    // Moved out whole; the schedule left behind keeps counting timer ids
+    // from where it was.
+    droppedTimers.emplace(std::move(impl_->timers));
     impl_->timers.clear();
     impl_->quit = false;
   }

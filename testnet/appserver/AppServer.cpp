@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +20,9 @@
 #include <json/writer.h>
 
 #include "platform/BuildSettings.h"
+#include "platform/Clock.h"
+#include "testnet/DeadlineWatch.h"
+#include "testnet/RecordLog.h"
 #include "testnet/appserver/RequestSignature.h"
 
 namespace testnet {
@@ -27,9 +33,6 @@ namespace {
 
 constexpr const char* kAppKeySetting = "appServer.appKey";
 constexpr const char* kSignSecretSetting = "appServer.signSecret";
-// Bodies above this size are refused (the uploads of the application are
-// pictures, voice clips and short videos).
-constexpr size_t kMaxBodySize = 64u << 20;
 
 bool sameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
@@ -104,13 +107,30 @@ Answer Answer::closed() {
   return answer;
 }
 
+// What a recorded request holds of its client's bytes.
+struct RecordedRequestBytes {
+  size_t operator()(const RecordedRequest& request) const {
+    size_t bytes = request.body.size();
+    for (const FilePart& file : request.files) bytes += file.data.size();
+    return bytes;
+  }
+};
+
 struct AppServer::Impl {
   // One request as it arrives (MHD keeps it as the connection's context).
   struct Exchange {
     std::string rawUri;
     bool headersSeen = false;
     bool tooLarge = false;
+    bool answered = false;  // a refused body is answered before it is read
     std::string body;
+  };
+  // One open connection, for the idle time-out.
+  struct Link {
+    int fd = -1;
+    plat::MonoTime heard{};   // its client's latest request, body bytes or finished answer
+    bool answering = false;   // the server holds it (a handler or a delay)
+    bool shutDown = false;
   };
 
   AppServer* owner = nullptr;
@@ -123,22 +143,91 @@ struct AppServer::Impl {
   std::condition_variable stopCv;
   bool stopping = false;
   std::map<std::string, Route> routes;
-  std::vector<RecordedRequest> records;
+  RecordLog<RecordedRequest, RecordedRequestBytes> records;
   uint64_t events = 0;
   std::function<void(const RecordedRequest&)> answerObserver;
+  std::map<MHD_Connection*, Link> links;
+  std::unique_ptr<DeadlineWatch> idleWatch;
 
-  static void* onUri(void* cls, const char* uri, MHD_Connection*) {
-    (void)cls;
+  plat::Duration idleTimeout() const { return owner->options_.idleTimeout; }
+
+  // Called with `mutex` held.
+  void heard(MHD_Connection* connection) {
+    auto it = links.find(connection);
+    if (it != links.end()) it->second.heard = plat::Clock::current().monotonicNow();
+  }
+
+  void armIdleWatch(plat::MonoTime due) {
+    if (idleWatch) idleWatch->arm(due);
+  }
+
+  // On the watch's thread: shuts the sockets of connections idle too long,
+  // which ends them on their own threads, and arms the next deadline.
+  void sweepIdle() {
+    std::lock_guard<std::mutex> lock(mutex);
+    const plat::MonoTime now = plat::Clock::current().monotonicNow();
+    std::optional<plat::MonoTime> next;
+    for (auto& [connection, link] : links) {
+      if (link.answering || link.shutDown) continue;
+      const plat::MonoTime due = link.heard + idleTimeout();
+      if (due <= now) {
+        link.shutDown = true;
+        ::shutdown(link.fd, SHUT_RDWR);
+      } else if (!next || due < *next) {
+        next = due;
+      }
+    }
+    if (next) armIdleWatch(*next);
+  }
+
+  static void onConnection(void* cls, MHD_Connection* connection, void**,
+                           enum MHD_ConnectionNotificationCode code) {
+    auto* self = static_cast<Impl*>(cls);
+    std::lock_guard<std::mutex> lock(self->mutex);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+      self->links.erase(connection);
+      return;
+    }
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    Link link;
+    link.fd = info ? info->connect_fd : -1;
+    link.heard = plat::Clock::current().monotonicNow();
+    self->links[connection] = link;
+    self->armIdleWatch(link.heard + self->idleTimeout());
+  }
+
+  static void* onUri(void* cls, const char* uri, MHD_Connection* connection) {
+    auto* self = static_cast<Impl*>(cls);
+    {
+      std::lock_guard<std::mutex> lock(self->mutex);
+      self->heard(connection);
+    }
     auto* exchange = new Exchange();
     exchange->rawUri = uri ? uri : "";
     return exchange;
   }
 
-  static void onCompleted(void* cls, MHD_Connection*, void** context,
+  static void onCompleted(void* cls, MHD_Connection* connection, void** context,
                           enum MHD_RequestTerminationCode) {
-    (void)cls;
+    auto* self = static_cast<Impl*>(cls);
+    {
+      std::lock_guard<std::mutex> lock(self->mutex);
+      self->heard(connection);
+    }
     delete static_cast<Exchange*>(*context);
     *context = nullptr;
+  }
+
+  // Whether the request's stated length is above the limit.
+  bool statesTooLarge(MHD_Connection* connection) const {
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (!length) return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long stated = std::strtoull(length, &end, 10);
+    return end != length && (errno == ERANGE || stated > owner->options_.maxBodySize);
   }
 
   static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
@@ -151,17 +240,31 @@ struct AppServer::Impl {
     if (!exchange) return MHD_NO;
     if (!exchange->headersSeen) {
       exchange->headersSeen = true;
-      return MHD_YES;
+      // A body announced above the limit is refused at once, unread.
+      if (!self->statesTooLarge(connection)) return MHD_YES;
+      exchange->tooLarge = true;
+      exchange->answered = true;
+      return self->answer(connection, method, *exchange);
     }
     if (*uploadSize > 0) {
-      if (exchange->body.size() + *uploadSize > kMaxBodySize) {
+      {
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->heard(connection);
+      }
+      // A body that grows past the limit is dropped, and the rest of it
+      // is read and thrown away.
+      if (exchange->tooLarge ||
+          exchange->body.size() + *uploadSize > self->owner->options_.maxBodySize) {
         exchange->tooLarge = true;
+        std::string().swap(exchange->body);
       } else {
         exchange->body.append(uploadData, *uploadSize);
       }
       *uploadSize = 0;
       return MHD_YES;
     }
+    if (exchange->answered) return MHD_YES;
+    exchange->answered = true;
     return self->answer(connection, method, *exchange);
   }
 
@@ -196,30 +299,46 @@ struct AppServer::Impl {
     return request;
   }
 
-  size_t record(const RecordedRequest& request) {
+  uint64_t record(const RecordedRequest& request) {
     std::lock_guard<std::mutex> lock(mutex);
     RecordedRequest copy = request;
     copy.sequence = ++events;
     records.push_back(std::move(copy));
-    return records.size() - 1;
+    return records.back().sequence;
   }
 
   // `status` 0: the connection was closed without an answer.
-  void markAnswered(size_t index, uint64_t sequence, int status) {
+  void markAnswered(uint64_t sequence, int status) {
     std::optional<RecordedRequest> answered;
     std::function<void(const RecordedRequest&)> observer;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      if (index < records.size() && records[index].sequence == sequence) {
-        records[index].answeredSequence = ++events;
-        records[index].status = status;
-        if (answerObserver) {
-          answered = records[index];
-          observer = answerObserver;
+      // Newest first: the record, if it is still kept, is near the end.
+      for (auto it = records.end(); it != records.begin();) {
+        --it;
+        if (it->sequence == sequence) {
+          it->answeredSequence = ++events;
+          it->status = status;
+          if (answerObserver) {
+            answered = *it;
+            observer = answerObserver;
+          }
+          break;
         }
+        if (it->sequence < sequence) break;
       }
     }
     if (answered) observer(*answered);
+  }
+
+  // Marks the connection held by the server (or not) while it answers.
+  void setAnswering(MHD_Connection* connection, bool answering) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = links.find(connection);
+    if (it == links.end()) return;
+    it->second.answering = answering;
+    it->second.heard = plat::Clock::current().monotonicNow();
+    if (!answering) armIdleWatch(it->second.heard + idleTimeout());
   }
 
   static MHD_Result send(MHD_Connection* connection, const Answer& answer) {
@@ -254,18 +373,18 @@ struct AppServer::Impl {
   }
 
   MHD_Result serveResource(MHD_Connection* connection, const RecordedRequest& request,
-                           size_t index, uint64_t sequence) {
+                           uint64_t sequence) {
     const std::string& prefix = owner->options_.resourcePathPrefix;
     auto file = resourceFile(request.path.substr(prefix.size()));
     if (!file || (request.method != "GET" && request.method != "HEAD")) {
-      markAnswered(index, sequence, 404);
+      markAnswered(sequence, 404);
       return send(connection, Answer::text(404, "Not Found"));
     }
     const int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
       if (fd >= 0) ::close(fd);
-      markAnswered(index, sequence, 404);
+      markAnswered(sequence, 404);
       return send(connection, Answer::text(404, "Not Found"));
     }
     MHD_Response* response = MHD_create_response_from_fd(static_cast<size_t>(st.st_size), fd);
@@ -275,13 +394,20 @@ struct AppServer::Impl {
     }
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
                             contentTypeForFile(file->string()).c_str());
-    markAnswered(index, sequence, MHD_HTTP_OK);
+    markAnswered(sequence, MHD_HTTP_OK);
     const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
     MHD_destroy_response(response);
     return result;
   }
 
   MHD_Result answer(MHD_Connection* connection, const char* method, Exchange& exchange) {
+    setAnswering(connection, true);
+    const MHD_Result result = answerHeld(connection, method, exchange);
+    setAnswering(connection, false);
+    return result;
+  }
+
+  MHD_Result answerHeld(MHD_Connection* connection, const char* method, Exchange& exchange) {
     const bool tooLarge = exchange.tooLarge;
     RecordedRequest request = parse(connection, method, exchange);
     const std::string& prefix = owner->options_.resourcePathPrefix;
@@ -298,27 +424,22 @@ struct AppServer::Impl {
       request.signatureValid =
           signature->verify(request.fields(), route->unsignedFields, nullptr);
     }
-    const size_t index = record(request);
-    uint64_t sequence;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      sequence = records[index].sequence;
-      request.sequence = sequence;
-    }
+    const uint64_t sequence = record(request);
+    request.sequence = sequence;
     if (tooLarge) {
-      markAnswered(index, sequence, 413);
+      markAnswered(sequence, 413);
       return send(connection, Answer::text(413, "Payload Too Large"));
     }
-    if (isResource) return serveResource(connection, request, index, sequence);
+    if (isResource) return serveResource(connection, request, sequence);
     if (!route) {
-      markAnswered(index, sequence, 404);
+      markAnswered(sequence, 404);
       return send(connection, Answer::text(404, "Not Found"));
     }
     if (request.signatureChecked && !request.signatureValid) {
       Answer refused =
           Answer::envelope(kSignatureRefusedStatus, kSignatureRefusedMessage, Json::nullValue);
       refused.status = kSignatureRefusedStatus;
-      markAnswered(index, sequence, refused.status);
+      markAnswered(sequence, refused.status);
       return send(connection, refused);
     }
     Answer reply = route->handler ? route->handler(request) : route->answer;
@@ -327,7 +448,7 @@ struct AppServer::Impl {
       stopCv.wait_for(lock, reply.delay, [this] { return stopping; });
       if (stopping) return MHD_NO;
     }
-    markAnswered(index, sequence, reply.closeConnection ? 0 : reply.status);
+    markAnswered(sequence, reply.closeConnection ? 0 : reply.status);
     if (reply.closeConnection) return MHD_NO;
     return send(connection, reply);
   }
@@ -369,14 +490,21 @@ bool AppServer::start(const AppServerOptions& options, std::string* error) {
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->stopping = false;
+    impl_->records.setLimits(options.maxRecordedRequests, options.maxRecordedBytes);
+  }
+  if (options.idleTimeout.count() > 0) {
+    Impl* self = impl_.get();
+    impl_->idleWatch = std::make_unique<DeadlineWatch>("appserver-idle", [self] { self->sweepIdle(); });
   }
   impl_->daemon = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ITC,
       options.port, nullptr, nullptr, &Impl::onRequest, impl_.get(), MHD_OPTION_SOCK_ADDR,
       reinterpret_cast<sockaddr*>(&address), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri,
       impl_.get(), MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),
-      MHD_OPTION_CONNECTION_TIMEOUT, 120u, MHD_OPTION_END);
+      MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),
+      MHD_OPTION_CONNECTION_LIMIT, options.maxConnections, MHD_OPTION_END);
   if (!impl_->daemon) {
+    impl_->idleWatch.reset();
     if (error) *error = "cannot listen on " + options.bindAddress + ":" + std::to_string(options.port);
     store_.close();
     return false;
@@ -393,6 +521,14 @@ void AppServer::stop() {
     impl_->stopping = true;
   }
   impl_->stopCv.notify_all();
+  std::unique_ptr<DeadlineWatch> watch;
+  {
+    // Connection threads arm it under the lock; a sweep still running
+    // finds it gone.
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    watch = std::move(impl_->idleWatch);
+  }
+  watch.reset();
   MHD_stop_daemon(impl_->daemon);
   impl_->daemon = nullptr;
   impl_->port = 0;
@@ -445,7 +581,7 @@ void AppServer::clearRoutes() {
 
 std::vector<RecordedRequest> AppServer::recordedRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->records;
+  return impl_->records.list();
 }
 
 size_t AppServer::recordedCount() const {
@@ -457,6 +593,11 @@ size_t AppServer::pendingCount() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return static_cast<size_t>(std::count_if(impl_->records.begin(), impl_->records.end(),
                                            [](const auto& r) { return r.answeredSequence == 0; }));
+}
+
+size_t AppServer::openConnections() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->links.size();
 }
 
 void AppServer::clearRecordedRequests() {

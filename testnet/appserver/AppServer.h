@@ -95,6 +95,21 @@ struct AppServerOptions {
   // Empty: the build settings "appServer.appKey" and "appServer.signSecret".
   std::string appKey;
   std::string signSecret;
+
+  // Limits that keep the server small whatever a client sends; tests of
+  // larger uploads raise them.
+  // A body above this is answered 413 and never stored.
+  size_t maxBodySize = 64u << 20;
+  // Recorded requests kept, and their bodies (files included) together;
+  // the oldest records go first, the newest stays.
+  size_t maxRecordedRequests = 1000;
+  size_t maxRecordedBytes = 256u << 20;
+  // Connections open at once; more are refused.
+  unsigned maxConnections = 64;
+  // A connection that has sent nothing new and waited for no answer this
+  // long on the platform clock is closed: idle keep-alive connections and
+  // half-sent requests alike. 0: never.
+  std::chrono::seconds idleTimeout{60};
 };
 
 class AppServer {
@@ -127,6 +142,8 @@ class AppServer {
   size_t recordedCount() const;
   // Requests that arrived but are not answered yet.
   size_t pendingCount() const;
+  // Connections open now.
+  size_t openConnections() const;
   void clearRecordedRequests();
 
   AppServerStore& store() { return store_; }

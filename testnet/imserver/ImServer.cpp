@@ -32,8 +32,6 @@ namespace {
 
 constexpr size_t kLengthPrefix = 4;
 constexpr size_t kMaxHttpHead = 16 * 1024;
-// A log upload carries at most 10 MiB of a log file, gzipped.
-constexpr size_t kMaxLogUploadBody = 24 * 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
 // Pushes are numbered far above the client's sequence numbers (network
 // numbers below 1000001, application numbers ten million above them).
@@ -97,10 +95,11 @@ struct DelayedSend {
 // --- loop plumbing ----------------------------------------------------------
 
 void ImServer::Impl::post(std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> lock(taskMutex);
-    tasks.push_back(std::move(fn));
-  }
+  std::lock_guard<std::mutex> lock(taskMutex);
+  // The loop closes its wake-up handle under this lock once it stops
+  // taking work, so the handle is open whenever this sends.
+  if (!acceptingTasks) return;
+  tasks.push_back(std::move(fn));
   uv_async_send(&wake);
 }
 
@@ -183,6 +182,19 @@ void ImServer::Impl::accept(uv_stream_t* listener, SsoLink link) {
     return;
   }
   conn->id = nextConnectionId++;
+  conn->heard = plat::Clock::current().monotonicNow();
+  if (connections.size() >= options.maxConnections) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++accepted;
+    }
+    log("connection " + std::to_string(conn->id) + " over the limit of " +
+        std::to_string(options.maxConnections) + "; closing it");
+    conn->closing = true;
+    uv_close(reinterpret_cast<uv_handle_t*>(&conn->handle),
+             [](uv_handle_t* h) { delete static_cast<ImConnection*>(h->data); });
+    return;
+  }
   sockaddr_in peer{};
   int peerLength = sizeof peer;
   if (uv_tcp_getpeername(&conn->handle, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0) {
@@ -196,6 +208,7 @@ void ImServer::Impl::accept(uv_stream_t* listener, SsoLink link) {
     std::lock_guard<std::mutex> lock(mutex);
     ++accepted;
   }
+  if (auto due = deadlineOf(*conn); due && idleWatch) idleWatch->arm(*due);
   uv_read_start(
       reinterpret_cast<uv_stream_t*>(&conn->handle),
       [](uv_handle_t*, size_t, uv_buf_t* buf) {
@@ -215,12 +228,63 @@ void ImServer::Impl::onRead(ImConnection* conn, ssize_t n, const uv_buf_t* buf) 
     close(conn);
     return;
   }
+  if (n > 0) conn->heard = plat::Clock::current().monotonicNow();
   if (conn->link == SsoLink::Tcp) {
     readTcp(conn, std::string_view(buf->base, static_cast<size_t>(n)));
+    if (!conn->closing) noteBuffered(conn, conn->frames.buffered());
   } else {
     conn->input.append(buf->base, static_cast<size_t>(n));
     readHttp(conn);
+    if (!conn->closing) noteBuffered(conn, conn->input.size());
   }
+}
+
+void ImServer::Impl::noteBuffered(ImConnection* conn, size_t buffered) {
+  bufferedInput = bufferedInput - conn->buffered + buffered;
+  conn->buffered = buffered;
+  if (buffered == 0) {
+    conn->partialSince.reset();
+    return;
+  }
+  if (!conn->partialSince) {
+    conn->partialSince = conn->heard;
+    if (auto due = deadlineOf(*conn); due && idleWatch) idleWatch->arm(*due);
+  }
+  if (bufferedInput > options.maxBufferedInput) {
+    badFrame(conn, "partial input over the server's limit of " +
+                       std::to_string(options.maxBufferedInput) + " bytes");
+  }
+}
+
+std::optional<plat::MonoTime> ImServer::Impl::deadlineOf(const ImConnection& conn) const {
+  std::optional<plat::MonoTime> due;
+  if (options.idleTimeout.count() > 0) due = conn.heard + plat::Duration(options.idleTimeout);
+  if (conn.partialSince && options.partialTimeout.count() > 0) {
+    const plat::MonoTime partialDue = *conn.partialSince + plat::Duration(options.partialTimeout);
+    if (!due || partialDue < *due) due = partialDue;
+  }
+  return due;
+}
+
+void ImServer::Impl::sweepIdle() {
+  const plat::MonoTime now = plat::Clock::current().monotonicNow();
+  std::vector<ImConnection*> expired;
+  std::optional<plat::MonoTime> next;
+  for (auto& [id, conn] : connections) {
+    const std::optional<plat::MonoTime> due = deadlineOf(*conn);
+    if (!due) continue;
+    if (*due <= now) {
+      expired.push_back(conn);
+    } else if (!next || *due < *next) {
+      next = due;
+    }
+  }
+  for (ImConnection* conn : expired) {
+    log(std::string(conn->partialSince ? "half-sent" : "idle") + " connection " +
+        std::to_string(conn->id) + " timed out; closing it");
+    close(conn);
+  }
+  if (next && idleWatch) idleWatch->arm(*next);
 }
 
 void ImServer::Impl::readTcp(ImConnection* conn, std::string_view bytes) {
@@ -275,7 +339,7 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
       }
       contentLength = std::stoul(value);
     }
-    const size_t maxBody = isLogStorePath(path) ? kMaxLogUploadBody : kTcpMaxFrameLength;
+    const size_t maxBody = isLogStorePath(path) ? options.maxLogUploadBody : kTcpMaxFrameLength;
     if (method != "POST" || !contentLength || *contentLength > maxBody) {
       write(conn, httpError(400, "Bad Request"));
       badFrame(conn, "refused HTTP request " + method + " " + path);
@@ -335,7 +399,11 @@ void ImServer::Impl::processFrame(ImConnection* conn, std::string_view frame) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     record.index = nextRecordIndex++;
-    usedSequences.insert(record.sequence);
+    // Only numbers the pushes have still to pass can clash with them.
+    if (record.sequence >= nextPushSequence) {
+      usedSequences.insert(record.sequence);
+      if (usedSequences.size() > options.maxRecords) usedSequences.erase(std::prev(usedSequences.end()));
+    }
     records.push_back(record);
   }
   recordCv.notify_all();
@@ -476,8 +544,7 @@ void ImServer::Impl::badFrame(ImConnection* conn, const std::string& why) {
   }
   log("bad frame on connection " + std::to_string(conn->id) + ": " + why + "; closing it");
   // Let an answer already written (an HTTP error) leave first.
-  conn->closing = true;
-  connections.erase(conn->id);
+  detach(conn);
   auto* shutdown = new uv_shutdown_t();
   shutdown->data = conn;
   if (uv_shutdown(shutdown, reinterpret_cast<uv_stream_t*>(&conn->handle),
@@ -493,18 +560,23 @@ void ImServer::Impl::badFrame(ImConnection* conn, const std::string& why) {
   }
 }
 
-void ImServer::Impl::close(ImConnection* conn) {
-  if (conn->closing) return;
+void ImServer::Impl::detach(ImConnection* conn) {
   conn->closing = true;
   connections.erase(conn->id);
+  bufferedInput -= conn->buffered;
+  conn->buffered = 0;
+}
+
+void ImServer::Impl::close(ImConnection* conn) {
+  if (conn->closing) return;
+  detach(conn);
   uv_close(reinterpret_cast<uv_handle_t*>(&conn->handle),
            [](uv_handle_t* h) { delete static_cast<ImConnection*>(h->data); });
 }
 
 void ImServer::Impl::reset(ImConnection* conn) {
   if (conn->closing) return;
-  conn->closing = true;
-  connections.erase(conn->id);
+  detach(conn);
   if (uv_tcp_close_reset(&conn->handle, [](uv_handle_t* h) {
         delete static_cast<ImConnection*>(h->data);
       }) != 0) {
@@ -513,13 +585,34 @@ void ImServer::Impl::reset(ImConnection* conn) {
   }
 }
 
+void ImServer::Impl::setRecordLimits() {
+  const size_t n = options.maxRecords;
+  records.setLimits(n, options.maxRecordedBytes);
+  logUploads.setLimits(n, options.maxRecordedBytes);
+  pushes.setLimits(n, options.maxRecordedBytes);
+  for (auto* log : {&userData, &logLines}) log->setLimits(n);
+  for (auto& [command, bodies] : statusBodies) bodies.setLimits(n);
+  c2cReadMarks.setLimits(n);
+  groupReadMarks.setLimits(n);
+  recentContactDeletions.setLimits(n);
+  sentMessages.setLimits(n);
+  removedKeys.setLimits(n);
+  syncRequests.setLimits(n);
+  rambleRequests.setLimits(n);
+  recentContactRequests.setLimits(n);
+  transferRecords.setLimits(n);
+  multiVideoRequests.setLimits(n);
+  login.records.setLimits(n);
+  login.sentSms.setLimits(n);
+}
+
 // --- pushes -----------------------------------------------------------------
 
 uint32_t ImServer::Impl::pushSequence() {
   std::lock_guard<std::mutex> lock(mutex);
   while (usedSequences.count(nextPushSequence)) ++nextPushSequence;
   const uint32_t sequence = nextPushSequence++;
-  usedSequences.insert(sequence);
+  usedSequences.erase(usedSequences.begin(), usedSequences.lower_bound(nextPushSequence));
   return sequence;
 }
 
@@ -589,6 +682,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
       });
   {
     std::lock_guard<std::mutex> lock(d.mutex);
+    d.setRecordLimits();
     d.records.clear();
     d.nextRecordIndex = 0;
     d.pushes.clear();
@@ -626,6 +720,16 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
     d.tcpPort = d.httpPort = 0;
     return false;
   }
+  d.bufferedInput = 0;
+  if (options.idleTimeout.count() > 0 || options.partialTimeout.count() > 0) {
+    d.idleWatch = std::make_unique<DeadlineWatch>("imserver-idle", [self] {
+      self->post([self] { self->sweepIdle(); });
+    });
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.taskMutex);
+    d.acceptingTasks = true;
+  }
   uv_async_init(&d.loop, &d.wake, [](uv_async_t* a) {
     auto* s = static_cast<Impl*>(a->loop->data);
     std::deque<std::function<void()>> work;
@@ -649,7 +753,11 @@ void ImServer::stop() {
     for (ImConnection* conn : open) d.close(conn);
     d.closeListener(d.tcpListener);
     d.closeListener(d.httpListener);
-    uv_close(reinterpret_cast<uv_handle_t*>(&d.wake), nullptr);
+    {
+      std::lock_guard<std::mutex> lock(d.taskMutex);
+      d.acceptingTasks = false;
+      uv_close(reinterpret_cast<uv_handle_t*>(&d.wake), nullptr);
+    }
     // Delayed replies that have not left yet are dropped.
     uv_walk(
         &d.loop,
@@ -662,6 +770,7 @@ void ImServer::stop() {
   });
   d.thread.join();
   uv_loop_close(&d.loop);
+  d.idleWatch.reset();
   d.running = false;
   d.tcpPort = d.httpPort = 0;
   {
@@ -712,7 +821,7 @@ void ImServer::setStatusResultCode(uint32_t code) {
 
 std::vector<std::string> ImServer::userDataReports() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->userData;
+  return impl_->userData.list();
 }
 
 std::string randomText(size_t n) {
@@ -810,12 +919,12 @@ size_t ImServer::pushQueryHb(const std::string& account) {
 
 std::vector<SsoPushRecord> ImServer::sentPushes() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->pushes;
+  return impl_->pushes.list();
 }
 
 std::vector<SsoRequestRecord> ImServer::requests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->records;
+  return impl_->records.list();
 }
 
 size_t ImServer::requestCount() const {
@@ -856,6 +965,12 @@ size_t ImServer::openConnections() const {
   return open;
 }
 
+size_t ImServer::bufferedInput() const {
+  size_t buffered = 0;
+  impl_->sync([&] { buffered = impl_->bufferedInput; });
+  return buffered;
+}
+
 uint64_t ImServer::badFrames() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->badFrames;
@@ -863,7 +978,7 @@ uint64_t ImServer::badFrames() const {
 
 std::vector<std::string> ImServer::logLines() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->logLines;
+  return impl_->logLines.list();
 }
 
 std::vector<ServerAddress> ImServer::tcpList() const { return impl_->tcpList(); }

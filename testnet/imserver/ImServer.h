@@ -358,6 +358,28 @@ struct ImServerOptions {
   std::vector<ServerAddress> tcpList;
   std::vector<ServerAddress> httpList;
   uint32_t serverListTimeout = 0;  // `iTimeout` of the lists; 0: the set's
+
+  // Limits that keep the access point small whatever its clients send;
+  // tests that need more set their own.
+  // Entries kept of each record list (requests, pushes, log lines and every
+  // list of what a command received); the oldest go first.
+  size_t maxRecords = 10000;
+  // Client bytes kept by the request records, and by the log uploads,
+  // each list together; the newest record always stays.
+  size_t maxRecordedBytes = 32u << 20;
+  // Connections open at once; more are closed as they come.
+  size_t maxConnections = 256;
+  // Input held for frames and HTTP requests that have come in part, all
+  // connections together; the connection that goes over is closed.
+  size_t maxBufferedInput = 64u << 20;
+  // A log upload's body, and its file once unpacked.
+  size_t maxLogUploadBody = 24u << 20;
+  size_t maxLogFileSize = 32u << 20;
+  // On the platform clock: a connection whose client sent nothing this
+  // long is closed, and so is one with a frame or HTTP request that has
+  // been coming in part this long. 0: never.
+  std::chrono::seconds idleTimeout{900};
+  std::chrono::seconds partialTimeout{60};
 };
 
 class ImServer {
@@ -630,10 +652,13 @@ class ImServer {
   // least `fromIndex`; waits up to `limit` (real time) for it.
   std::optional<SsoRequestRecord> waitForRequest(const std::string& command, size_t fromIndex,
                                                  std::chrono::milliseconds limit);
-  // Connections accepted so far, open now, and closed for a bad frame.
+  // Connections accepted so far (those closed over the limit included),
+  // open now, and closed for a bad frame.
   uint64_t connectionsAccepted() const;
   size_t openConnections() const;
   uint64_t badFrames() const;
+  // Bytes held now for frames and HTTP requests that have come in part.
+  size_t bufferedInput() const;
   // The server's own log lines (bad frames, unknown commands, faults).
   std::vector<std::string> logLines() const;
 

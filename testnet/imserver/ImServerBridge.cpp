@@ -149,7 +149,7 @@ void ImServer::setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay) 
 
 std::vector<MultiVideoRequest> ImServer::multiVideoRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->multiVideoRequests;
+  return impl_->multiVideoRequests.list();
 }
 
 void ImServer::setMultiVideoConfigReply(std::string data) {

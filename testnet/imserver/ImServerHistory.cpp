@@ -325,7 +325,7 @@ size_t ImServer::offlineCount(uint64_t userTinyId) const {
 
 std::vector<SyncRequest> ImServer::syncRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->syncRequests;
+  return impl_->syncRequests.list();
 }
 
 std::vector<std::string> ImServer::c2cHistory(uint64_t a, uint64_t b) const {
@@ -351,7 +351,7 @@ size_t ImServer::rambleRequestCount() const {
 
 std::vector<RemovedKey> ImServer::removedKeys() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->removedKeys;
+  return impl_->removedKeys.list();
 }
 
 }  // namespace testnet

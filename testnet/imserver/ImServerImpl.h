@@ -16,6 +16,9 @@
 
 #include "c2c_ramble_if.pb.h"
 #include "imkit/DrxSDK/source/net/DRXFrameReader.h"
+#include "platform/Clock.h"
+#include "testnet/DeadlineWatch.h"
+#include "testnet/RecordLog.h"
 #include "testnet/imserver/ImServer.h"
 #include "testnet/imserver/LoginServiceKey.h"
 #include "testnet/imserver/SsoServerCodec.h"
@@ -35,6 +38,19 @@ std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message
 // `n` secure random bytes (tickets, keys, sessions).
 std::string randomText(size_t n);
 
+// The client bytes that records hold, for the byte limit of their logs;
+// lists of small records are limited by their count only.
+struct SsoRecordBytes : NoRecordBytes {
+  using NoRecordBytes::operator();
+  size_t operator()(const SsoRequestRecord& r) const { return r.body.size() + r.extra.size(); }
+  size_t operator()(const SsoPushRecord& r) const { return r.data.size(); }
+  size_t operator()(const LogStoreUpload& r) const {
+    return r.fileContent.size() + r.signing.size() + r.authorization.size();
+  }
+};
+template <class T>
+using SsoLog = RecordLog<T, SsoRecordBytes>;
+
 struct ImConnection {
   uv_tcp_t handle{};
   ImServer::Impl* server = nullptr;
@@ -45,6 +61,12 @@ struct ImConnection {
   DRXFrameReader frames;  // TCP
   std::string input;       // HTTP
   bool closing = false;
+  // For the time-outs: when its client last sent bytes, and since when a
+  // frame or an HTTP request of it has been coming in part (none: nothing
+  // is buffered).
+  plat::MonoTime heard{};
+  std::optional<plat::MonoTime> partialSince;
+  size_t buffered = 0;  // its share of the server's buffered input
   // How the latest request of each account was sealed, for pushes.
   std::map<std::string, SsoSeal> seals;
   std::string lastAccount;
@@ -67,19 +89,23 @@ struct ImServer::Impl {
   uint16_t httpPort = 0;
   std::map<uint64_t, ImConnection*> connections;  // loop thread only
   uint64_t nextConnectionId = 1;
+  size_t bufferedInput = 0;  // loop thread only: partial input of all connections
+  // Closes connections idle or half-sent too long; none without time-outs.
+  std::unique_ptr<DeadlineWatch> idleWatch;
 
-  // Work handed to the loop thread.
+  // Work handed to the loop thread; none once the loop is closing.
   std::mutex taskMutex;
   std::deque<std::function<void()>> tasks;
+  bool acceptingTasks = false;
 
   // State shared with the caller's threads.
   mutable std::mutex mutex;
   std::condition_variable recordCv;
   std::map<std::string, SsoHandler> handlers;
   std::vector<Fault> faults;
-  std::vector<SsoRequestRecord> records;
+  SsoLog<SsoRequestRecord> records;
   uint64_t nextRecordIndex = 0;
-  std::vector<SsoPushRecord> pushes;
+  SsoLog<SsoPushRecord> pushes;
   std::set<uint32_t> usedSequences;
   uint32_t nextPushSequence = 0;
   std::map<std::string, std::pair<std::string, std::string>> tickets;  // ticket → (account, key)
@@ -87,10 +113,10 @@ struct ImServer::Impl {
   std::optional<uint32_t> serverTime;
   uint32_t helloInterval = 0;
   uint32_t statusResultCode = 0;
-  std::vector<std::string> userData;
+  SsoLog<std::string> userData;
   uint64_t accepted = 0;
   uint64_t badFrames = 0;
-  std::vector<std::string> logLines;
+  SsoLog<std::string> logLines;
 
   // ImServer.cpp
   void post(std::function<void()> fn);
@@ -109,6 +135,16 @@ struct ImServer::Impl {
   void write(ImConnection* conn, std::string bytes);
   void badFrame(ImConnection* conn, const std::string& why);
   void close(ImConnection* conn);
+  // Takes the connection out of the server's tables as it closes.
+  void detach(ImConnection* conn);
+  // The connection's partial input changed (after a read).
+  void noteBuffered(ImConnection* conn, size_t buffered);
+  // Loop thread: closes connections idle or half-sent too long and arms
+  // the watch for the next deadline.
+  void sweepIdle();
+  std::optional<plat::MonoTime> deadlineOf(const ImConnection& conn) const;
+  // Applies the options' record limits to every log.
+  void setRecordLimits();
   void reset(ImConnection* conn);
   std::optional<Fault> takeFault(const std::string& command);
   uint32_t pushSequence();
@@ -117,12 +153,12 @@ struct ImServer::Impl {
   uint32_t now() const;
 
   // Message commands (ImServerMessages.cpp), guarded by `mutex`.
-  std::vector<ReadMark> c2cReadMarks;
-  std::vector<ReadMark> groupReadMarks;
+  SsoLog<ReadMark> c2cReadMarks;
+  SsoLog<ReadMark> groupReadMarks;
   std::set<std::string> reportStopGroups;
   uint32_t reportErrorCode = 0;
   std::string reportErrorText;
-  std::vector<RecentContactDeletion> recentContactDeletions;
+  SsoLog<RecentContactDeletion> recentContactDeletions;
   std::string recentContactStatus = "OK";
   uint64_t recentContactCode = 0;
   struct HeldPoll {
@@ -139,7 +175,7 @@ struct ImServer::Impl {
   std::map<std::string, PollGroup> pollGroups;
   uint32_t pollWait = 20;
   // Message sends (ImServerSends.cpp), guarded by `mutex`.
-  std::vector<SentMessage> sentMessages;
+  SsoLog<SentMessage> sentMessages;
   std::optional<uint32_t> sendTime;
   std::map<std::string, uint32_t> groupSeqs;
   std::map<std::string, std::pair<uint32_t, std::string>> sendErrors;
@@ -149,7 +185,7 @@ struct ImServer::Impl {
   // Message history (ImServerHistory.cpp), guarded by `mutex`.
   std::map<std::string, std::map<uint64_t, std::string>> groupHistory;  // group → seq → message
   std::pair<uint32_t, std::string> groupGetError{0, ""};
-  std::vector<RemovedKey> removedKeys;
+  SsoLog<RemovedKey> removedKeys;
   struct QueuedMessage {
     uint64_t peerTinyId = 0;
     std::string serverMsg;
@@ -163,7 +199,7 @@ struct ImServer::Impl {
   };
   std::map<uint64_t, OfflineQueue> offlineQueues;  // by the user's tinyid
   std::map<std::pair<uint64_t, uint64_t>, std::vector<std::string>> c2cHistory;  // lower id first
-  std::vector<SyncRequest> syncRequests;
+  SsoLog<SyncRequest> syncRequests;
   size_t syncPageSize = 20;
   std::pair<uint32_t, std::string> syncError{0, ""};
   // Sync exchanges answered before the error applies, and those answered.
@@ -173,7 +209,7 @@ struct ImServer::Impl {
   size_t syncRestarts = 0;
   std::optional<SsoReply> answerSync(const SsoRequestRecord& request);
   bool rambleNeverComplete = false;
-  std::vector<corvane::im::oidb::c2c::GetRequest> rambleRequests;
+  SsoLog<corvane::im::oidb::c2c::GetRequest> rambleRequests;
   std::optional<SsoReply> answerRamble(const SsoRequestRecord& request);
   // The user of a request: the account of its frame is the tinyid's digits
   // (0 for any other account).
@@ -188,7 +224,7 @@ struct ImServer::Impl {
   std::optional<SsoReply> answerRemove(const SsoRequestRecord& request);
   // Recent conversations (ImServerRecent.cpp), guarded by `mutex`.
   std::map<uint64_t, std::deque<RecentContact>> recentContacts;  // by the user's tinyid
-  std::vector<RecentContactRequest> recentContactRequests;
+  SsoLog<RecentContactRequest> recentContactRequests;
   struct RecentTrailer {
     std::string status = "OK";
     uint64_t code = 0;
@@ -219,7 +255,7 @@ struct ImServer::Impl {
   // Login transfers (ImServerTransfer.cpp), guarded by `mutex`.
   std::optional<LoginServiceKey> loginServiceKey;
   std::map<uint32_t, TransferHandler> transferHandlers;
-  std::vector<TransferRecord> transferRecords;
+  SsoLog<TransferRecord> transferRecords;
   void installTransferHandlers();
   std::optional<SsoReply> answerTransfer(const SsoRequestRecord& request);
   // A D2 ticket with a fresh session key for the account, filed in
@@ -248,11 +284,11 @@ struct ImServer::Impl {
     std::map<std::string, std::string> smsSessions;      // session → phone
     std::map<std::string, std::string> oneTimeMd5;       // phone → one-time digest
     std::map<std::string, std::string> pictureSessions;  // session → account
-    std::vector<std::pair<std::string, std::string>> sentSms;
+    SsoLog<std::pair<std::string, std::string>> sentSms;
     uint32_t smsReask = 60;
     uint32_t smsExpiry = 300;
     uint64_t pictureCounter = 0;
-    std::vector<LoginRequestRecord> records;
+    SsoLog<LoginRequestRecord> records;
     std::map<uint64_t, IssuedLogin> issued;
   };
   LoginService login;
@@ -263,19 +299,19 @@ struct ImServer::Impl {
   std::map<std::string, BridgeAnswer> bridgeAnswers;
   MultiVideoAnswer multiVideoAnswer;
   BridgeAnswer multiVideoRelay;
-  std::vector<MultiVideoRequest> multiVideoRequests;
+  SsoLog<MultiVideoRequest> multiVideoRequests;
   std::optional<std::string> multiVideoConfigReply;
   void installBridgeHandlers();
   // Status and pass-through commands (ImServerStatus.cpp), guarded by
   // `mutex`.
-  std::map<std::string, std::vector<std::string>> statusBodies;
+  std::map<std::string, SsoLog<std::string>> statusBodies;
   std::map<std::string, std::pair<uint32_t, std::string>> statusErrors;
   std::optional<PushSoundConfig> pushSoundConfig;
   std::map<std::string, std::string> passthroughReplies;
   void installStatusHandlers();
   // The log store (ImServerLogStore.cpp): answers one upload (an HTTP
   // answer), guarded by `mutex`.
-  std::vector<LogStoreUpload> logUploads;
+  SsoLog<LogStoreUpload> logUploads;
   // The store's application id, access key and secret, read at start.
   std::string logStoreAppId;
   std::string logStoreKeyId;

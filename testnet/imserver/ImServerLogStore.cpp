@@ -26,7 +26,9 @@ std::string storeAnswer(int status, const char* reason, const std::string& body)
          "\r\n\r\n" + body;
 }
 
-std::optional<std::string> gunzip(const std::string& data) {
+// Nothing for data that is not gzip or unpacks to more than `limit` bytes
+// (`overLimit` then set).
+std::optional<std::string> gunzip(const std::string& data, size_t limit, bool* overLimit) {
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -39,6 +41,11 @@ std::optional<std::string> gunzip(const std::string& data) {
     stream.avail_out = sizeof(chunk);
     rc = inflate(&stream, Z_NO_FLUSH);
     out.append(chunk, sizeof(chunk) - stream.avail_out);
+    if (out.size() > limit) {
+      *overLimit = true;
+      rc = Z_DATA_ERROR;
+      break;
+    }
     if (rc == Z_BUF_ERROR && stream.avail_in == 0) break;
   }
   inflateEnd(&stream);
@@ -135,7 +142,13 @@ std::string ImServer::Impl::handleLogUpload(const std::string& path,
     return refuse(400, "Bad Request", "form does not parse");
   }
   upload.op = parts->at("op");
-  const auto content = gunzip(parts->at("filecontent"));
+  bool overLimit = false;
+  const auto content = gunzip(parts->at("filecontent"), options.maxLogFileSize, &overLimit);
+  if (overLimit) {
+    return refuse(413, "Payload Too Large",
+                  "filecontent unpacks to more than " + std::to_string(options.maxLogFileSize) +
+                      " bytes");
+  }
   if (!content) return refuse(400, "Bad Request", "filecontent is not gzip data");
   upload.fileContent = *content;
   upload.accepted = true;
@@ -148,7 +161,7 @@ std::string ImServer::Impl::handleLogUpload(const std::string& path,
 
 std::vector<LogStoreUpload> ImServer::logUploads() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->logUploads;
+  return impl_->logUploads.list();
 }
 
 }  // namespace testnet

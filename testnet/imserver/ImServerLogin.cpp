@@ -96,12 +96,12 @@ void ImServer::setSmsIntervals(uint32_t reaskSeconds, uint32_t expirySeconds) {
 
 std::vector<std::pair<std::string, std::string>> ImServer::sentSmsCodes() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->login.sentSms;
+  return impl_->login.sentSms.list();
 }
 
 std::vector<LoginRequestRecord> ImServer::loginRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->login.records;
+  return impl_->login.records.list();
 }
 
 std::optional<IssuedLogin> ImServer::issuedLogin(uint64_t uin) const {
@@ -202,7 +202,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
     auto scripted = login.smsCodes.find(phone);
     const std::string code = scripted != login.smsCodes.end() ? scripted->second : RandomDigits(6);
     login.pendingSmsCodes[phone] = {code, time};
-    login.sentSms.emplace_back(phone, code);
+    login.sentSms.push_back({phone, code});
     login::ReplyBody out;
     out.set_session(session);
     out.set_sms_reask_interval(login.smsReask);

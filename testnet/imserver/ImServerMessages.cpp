@@ -271,12 +271,12 @@ void ImServer::Impl::releasePoll(const std::string& groupId) {
 
 std::vector<ReadMark> ImServer::c2cReadMarks() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->c2cReadMarks;
+  return impl_->c2cReadMarks.list();
 }
 
 std::vector<ReadMark> ImServer::groupReadMarks() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->groupReadMarks;
+  return impl_->groupReadMarks.list();
 }
 
 void ImServer::setGroupReportStop(const std::string& groupId, bool stop) {
@@ -296,7 +296,7 @@ void ImServer::setReportError(uint32_t code, const std::string& text) {
 
 std::vector<RecentContactDeletion> ImServer::recentContactDeletions() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->recentContactDeletions;
+  return impl_->recentContactDeletions.list();
 }
 
 void ImServer::setRecentContactStatus(const std::string& status, uint64_t code) {

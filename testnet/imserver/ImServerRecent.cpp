@@ -83,7 +83,7 @@ void ImServer::setRecentContactGetFailure(const std::string& status, uint64_t co
 
 std::vector<RecentContactRequest> ImServer::recentContactRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->recentContactRequests;
+  return impl_->recentContactRequests.list();
 }
 
 }  // namespace testnet

@@ -126,7 +126,7 @@ void ImServer::Impl::installSendHandlers() {
 
 std::vector<SentMessage> ImServer::sentMessages() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->sentMessages;
+  return impl_->sentMessages.list();
 }
 
 void ImServer::setSendTime(std::optional<uint32_t> unixSeconds) {

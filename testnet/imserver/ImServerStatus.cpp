@@ -55,7 +55,9 @@ void ImServer::Impl::installStatusHandlers() {
       auto rsp = reply;
       {
         std::lock_guard<std::mutex> l(mutex);
-        statusBodies[name].push_back(record.body.substr(imcore::kSsoLengthPrefixSize));
+        SsoLog<std::string>& bodies = statusBodies[name];
+        bodies.setLimits(options.maxRecords);
+        bodies.push_back(record.body.substr(imcore::kSsoLengthPrefixSize));
         fill(req, rsp);
         auto error = statusErrors.find(name);
         if (error != statusErrors.end()) {
@@ -109,7 +111,7 @@ void ImServer::Impl::installStatusHandlers() {
 std::vector<std::string> ImServer::statusBodies(const std::string& command) const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   auto it = impl_->statusBodies.find(command);
-  return it == impl_->statusBodies.end() ? std::vector<std::string>() : it->second;
+  return it == impl_->statusBodies.end() ? std::vector<std::string>() : it->second.list();
 }
 
 void ImServer::setStatusError(const std::string& command, uint32_t code, const std::string& text) {

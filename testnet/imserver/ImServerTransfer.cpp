@@ -111,7 +111,7 @@ void ImServer::setTransferHandler(uint32_t innerCommand, TransferHandler handler
 
 std::vector<TransferRecord> ImServer::transferRecords() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->transferRecords;
+  return impl_->transferRecords.list();
 }
 
 std::string ImServer::loginServicePublicKey() const {

@@ -48,7 +48,7 @@ int FriendProxySyncTask::run() {
         UserOf(owner)->PostTask([this, alive] {
           if (!alive->load()) return;
           done = true;
-          Top()->run();
+          RunTop(Top());
         });
       };
       step = kFriendProxyWaitStep;
@@ -96,15 +96,15 @@ int GroupAssistantSyncTask::run() {
   }
 }
 
-CacheSyncTask::CacheSyncTask(std::string owner, IInit* init)
-    : IMCoreTask(std::move(owner)), init_(init), alive_(std::make_shared<std::atomic<bool>>(true)) {}
+CacheSyncTask::CacheSyncTask(std::string owner, std::shared_ptr<IInit> init)
+    : IMCoreTask(std::move(owner)), init_(std::move(init)), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 CacheSyncTask::~CacheSyncTask() {
   alive_->store(false);
   // Dropped unfinished (an identifier that is not signed in, or a queue
   // that went away with the user): the sign-in hears of it.
   if (!done && init_ != nullptr) {
-    IInit* init = init_;
+    std::shared_ptr<IInit> init = std::move(init_);
     IMCoreCtx::GetInstance().RunOnMainThread(
         [init] { init->OnError(kErrNotLoggedIn, kTextSdkNotLoggedIn); });
   }
@@ -121,7 +121,7 @@ void CacheSyncTask::StartTimeout() {
     UserOf(owner)->PostTask([this, alive] {
       if (!alive->load()) return;
       timed_out_ = true;
-      run();
+      RunTop(this);
     });
   }));
 }
@@ -144,7 +144,7 @@ int CacheSyncTask::run() {
                     group_task_->done, profile_task_->done);
       }
       if (init_ != nullptr) {
-        IInit* init = init_;
+        std::shared_ptr<IInit> init = std::move(init_);
         UserOf(identifier)->RunOnMainThread([init] { init->OnSuccess(); });
       }
       return Finish();

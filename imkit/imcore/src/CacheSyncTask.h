@@ -59,15 +59,15 @@ class GroupAssistantSyncTask : public IMCoreTask {
 
 class CacheSyncTask : public IMCoreTask {
  public:
-  // `init` may be null; it is not owned.
-  CacheSyncTask(std::string owner, IInit* init);
+  // `init` may be null; the task shares it until it is told.
+  CacheSyncTask(std::string owner, std::shared_ptr<IInit> init);
   ~CacheSyncTask() override;
   int run() override;
 
  private:
   void StartTimeout();
 
-  IInit* init_;
+  std::shared_ptr<IInit> init_;
   std::unique_ptr<FriendProxySyncTask> friend_task_;
   std::unique_ptr<GroupAssistantSyncTask> group_task_;
   std::unique_ptr<FriendshipGetSelfProfileTask> profile_task_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ struct FriendshipProxyConfig {
   bool enable = false;
   uint64_t friend_flags = 0;
   std::vector<std::string> friend_custom;
-  IFriendshipProxyListener* listener = nullptr;
+  // Owned with the configuration, then by the user's friend cache.
+  std::shared_ptr<IFriendshipProxyListener> listener;
 };
 
 }  // namespace imcore

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct GroupAssistantConfig {
   std::vector<std::string> member_custom;
   uint64_t group_flags = 0xffffffffu;
   std::vector<std::string> group_custom;
-  IGroupAssistantCallback* listener = nullptr;
+  // Owned with the configuration, then by the user's group cache.
+  std::shared_ptr<IGroupAssistantCallback> listener;
 };
 
 }  // namespace imcore

@@ -45,8 +45,8 @@ class IMCore {
                         const std::string& appIdAt3rd, const std::string& identifier,
                         const std::string& tinyId, const std::string& a2,
                         const std::string& clientAddress, const std::string& cacheFolder,
-                        INotify* notify, const FriendshipProxyConfig& friendConfig,
-                        const GroupAssistantConfig& groupConfig, IInit* init) = 0;
+                        std::shared_ptr<INotify> notify, const FriendshipProxyConfig& friendConfig,
+                        const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init) = 0;
   virtual bool RemoveUser(const std::string& identifier) = 0;
   virtual std::shared_ptr<IMCoreUser> GetUser(const std::string& identifier) = 0;
   virtual ~IMCore() = default;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/Random.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/TaskQueue.h"
@@ -95,6 +96,17 @@ bool IMCoreCtx::CreateThread(std::function<void()> fn) {
 
 bool IMCoreCtx::RunOnMainThread(std::function<void()> fn) {
   return GetEnv()->RunOnMainThread(new Closure<RunClosure>(std::move(fn)));
+}
+
+void CallOnMainThread(std::function<void()> call) {
+  // Shared by the job and this frame: whichever runs it first takes it.
+  auto once = std::make_shared<std::function<void()>>(std::move(call));
+  auto take = [](std::function<void()>& slot) {
+    std::function<void()> fn = std::move(slot);
+    slot = nullptr;
+    if (fn) fn();
+  };
+  if (!IMCoreCtx::GetInstance().RunOnMainThread([once, take] { take(*once); })) take(*once);
 }
 
 void IMCoreCtx::ClearLog(const std::string& directory, uint64_t now, const std::string& prefix,
@@ -191,13 +203,15 @@ bool IMCoreCtx::InitUser(int sdkAppId, const std::string& accountType,
                          const std::string& appIdAt3rd, const std::string& identifier,
                          const std::string& tinyId, const std::string& a2,
                          const std::string& clientAddress, const std::string& cacheFolder,
-                         INotify* notify, const FriendshipProxyConfig& friendConfig,
-                         const GroupAssistantConfig& groupConfig, IInit* init) {
+                         std::shared_ptr<INotify> notify,
+                         const FriendshipProxyConfig& friendConfig,
+                         const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init) {
   std::lock_guard<std::mutex> lock(usersMutex_);
   std::shared_ptr<UserImp>& user = users_[identifier];
   if (!user) user = std::make_shared<UserImp>(identifier);
   return user->InitUser(sdkAppId, accountType, appIdAt3rd, identifier, tinyId, a2, clientAddress,
-                        cacheFolder, notify, friendConfig, groupConfig, init);
+                        cacheFolder, std::move(notify), friendConfig, groupConfig,
+                        std::move(init));
 }
 
 bool IMCoreCtx::RemoveUser(const std::string& identifier) {

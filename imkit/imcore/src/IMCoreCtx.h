@@ -55,8 +55,8 @@ class IMCoreCtx final : public IMCore {
   bool InitUser(int sdkAppId, const std::string& accountType, const std::string& appIdAt3rd,
                 const std::string& identifier, const std::string& tinyId, const std::string& a2,
                 const std::string& clientAddress, const std::string& cacheFolder,
-                INotify* notify, const FriendshipProxyConfig& friendConfig,
-                const GroupAssistantConfig& groupConfig, IInit* init) override;
+                std::shared_ptr<INotify> notify, const FriendshipProxyConfig& friendConfig,
+                const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init) override;
   bool RemoveUser(const std::string& identifier) override;
   std::shared_ptr<IMCoreUser> GetUser(const std::string& identifier) override;
   ~IMCoreCtx() override;

@@ -1,12 +1,12 @@
 // The answer of a manager whose service is out of reach: the callback's
 // failure with 6014 "sdk not login", delivered on the main thread like a
-// real reply; without a main thread, at once, so that the callback is
-// still called exactly once.
+// real reply; without a main thread, at once (CallOnMainThread), so that
+// the callback is still called exactly once.
 #pragma once
 
 #include "imkit/imcore/src/CoreErrors.h"
-#include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 
 namespace imcore {
 
@@ -14,8 +14,7 @@ template <typename Callback>
 void AnswerNotLoggedIn(const char* operation, Callback* cb) {
   IMCORE_LOGW("%s: %d|%s", operation, kErrNotLoggedIn, kTextSdkNotLogin);
   if (cb == nullptr) return;
-  auto fail = [cb] { cb->OnError(kErrNotLoggedIn, kTextSdkNotLogin); };
-  if (!IMCoreCtx::GetInstance().RunOnMainThread(fail)) fail();
+  CallOnMainThread([cb] { cb->OnError(kErrNotLoggedIn, kTextSdkNotLogin); });
 }
 
 }  // namespace imcore

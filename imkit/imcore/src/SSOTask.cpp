@@ -63,6 +63,12 @@ std::string PayloadForLog(const std::string& command, const std::string& bytes) 
 
 }  // namespace
 
+SSOTask::~SSOTask() {
+  LiveSet& live = Live();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.tasks.erase(this);
+}
+
 int SSOTask::run() {
   switch (step) {
     case 0: {
@@ -71,8 +77,15 @@ int SSOTask::run() {
                   PayloadForLog(command, request_body).c_str());
       std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
       auto* closure = new Closure<EnvRequestClosure>(
-          [this, request](const std::string& reply) { OnReply(request, reply); },
-          [this, request](int code, const std::string& text) { OnFailure(request, code, text); });
+          [task = this, request](const std::string& reply) {
+            if (checkAndErase(task, request)) task->OnReply(reply);
+          },
+          [task = this, request](int code, const std::string& text) {
+            if (checkAndErase(task, request)) task->OnFailure(code, text);
+          },
+          [task = this, request] {
+            if (checkAndErase(task, request)) task->AbandonChain();
+          });
       user->SSORequest(command, request_body, closure, timeout);
       step = kSSOTaskWaitStep;
       return done ? Finish() : kTaskWaiting;
@@ -84,15 +97,13 @@ int SSOTask::run() {
   }
 }
 
-void SSOTask::OnReply(uint64_t request, const std::string& reply) {
-  if (!checkAndErase(this, request)) return;
+void SSOTask::OnReply(const std::string& reply) {
   IMCORE_LOGD("sso rsp cmd:%s rsp:%s", command.c_str(), PayloadForLog(command, reply).c_str());
   reply_body = reply;
   Resume();
 }
 
-void SSOTask::OnFailure(uint64_t request, int code, const std::string& text) {
-  if (!checkAndErase(this, request)) return;
+void SSOTask::OnFailure(int code, const std::string& text) {
   IMCORE_LOGE("sso req error! code:%d err:%s", code, text.c_str());
   error_code = code;
   error_text = text;
@@ -100,12 +111,7 @@ void SSOTask::OnFailure(uint64_t request, int code, const std::string& text) {
 }
 
 void SSOTask::Resume() {
-  Task* top = Top();
-  std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
-  user->PostTask([this, top] {
-    done = true;
-    top->run();
-  });
+  Task::Resume([this] { done = true; });
 }
 
 }  // namespace imcore

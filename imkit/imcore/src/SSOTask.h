@@ -6,7 +6,8 @@
 // A task is in a process-wide live set from sending until its first
 // completion, so a completion takes effect at most once; a second one is
 // logged and ignored, also when the parent has meanwhile reused the task
-// for another request.
+// for another request, or after the task is gone (a parent that finished
+// without it leaves the live set with it).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ inline constexpr uint16_t kSSOTaskWaitStep = 62;
 class SSOTask : public IMCoreTask {
  public:
   explicit SSOTask(std::string owner) : IMCoreTask(std::move(owner)) {}
+  ~SSOTask() override;
   int run() override;
 
   std::string command;
@@ -29,8 +31,11 @@ class SSOTask : public IMCoreTask {
   uint32_t timeout = 0;
 
  private:
-  void OnReply(uint64_t request, const std::string& reply);
-  void OnFailure(uint64_t request, int code, const std::string& text);
+  // Called once the live set showed the task is there and the completion
+  // is its first (the task may be gone by a late completion, so nothing of
+  // it is touched before).
+  void OnReply(const std::string& reply);
+  void OnFailure(int code, const std::string& text);
   void Resume();
 };
 

@@ -16,14 +16,8 @@ int SleepTask::run() {
   switch (step) {
     case 0: {
       std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
-      Timer timer(timer_id, static_cast<uint64_t>(delay), false, [this] {
-        Task* top = Top();
-        std::shared_ptr<UserImp> owner = IMCoreCtx::GetInstance().GetUserImp(identifier);
-        owner->PostTask([this, top] {
-          done = true;
-          top->run();
-        });
-      });
+      Timer timer(timer_id, static_cast<uint64_t>(delay), false,
+                  [this] { Resume([this] { done = true; }); });
       user->AddTimer(timer);
       step = kSleepTaskWaitStep;
       return done ? Finish() : kTaskWaiting;

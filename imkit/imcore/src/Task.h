@@ -5,10 +5,13 @@
 // embeds its children by value and drives them with call(); the completion
 // of an awaited request or timer sets the done flag of the task that
 // started it and re-runs the top task of the parent chain on the "Task"
-// queue. A finished task without parent deletes itself.
+// queue (Resume). A finished task without parent deletes itself; a chain
+// that can never go on (its resume refused or dropped because the user has
+// gone) is deleted once no step of it runs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace imcore {
@@ -39,6 +42,10 @@ class Task {
   // The task whose parent is null at the end of the parent chain.
   Task* Top();
 
+  // Runs a step of a top task that work() started, as a job of its user's
+  // "Task" queue; a chain abandoned meanwhile is deleted afterwards.
+  static void RunTop(Task* top);
+
   uint16_t step = 0;
   bool done = false;
   Task* parent = nullptr;
@@ -48,6 +55,21 @@ class Task {
   // done, step 0, delete when top; returns kTaskFinished. Nothing may touch
   // a top task after this.
   int Finish();
+
+  // What this task waited for can never come (its request was dropped):
+  // the chain is deleted now, or after the step that runs it.
+  void AbandonChain();
+
+  // What this task waited for has come: `resumed` (which records it in the
+  // task) and then the top task's next step run as one job on the user's
+  // "Task" queue. Nothing may touch the chain after this call. When the
+  // queue refuses the job or drops it unrun, the chain is abandoned.
+  void Resume(std::function<void()> resumed);
+
+ private:
+  // A step of `top` if it is still the started chain numbered `expected`
+  // (0: any task).
+  static void RunChainStep(Task* top, uint64_t expected);
 };
 
 class IMCoreTask : public Task {

@@ -37,7 +37,9 @@ PicUpCallBack::PicUpCallBack(std::shared_ptr<std::atomic<int32_t>> taskId,
 
 void PicUpCallBack::onProgress(uint32_t percent) {
   static const Msg empty;
-  INotify* notify = IMCoreCtx::GetInstance().GetUserImp(identifier_)->GetNotify();
+  // The user owns the sink: it is held while the sink is called.
+  std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier_);
+  INotify* notify = user->GetNotify();
   if (notify != nullptr) {
     notify->OnUploadProgress(empty, 0, task_id_->load(), static_cast<int>(percent));
   }

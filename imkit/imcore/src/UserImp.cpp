@@ -146,14 +146,42 @@ void UserImp::SetAvInviteCallBack(IAvInviteCallBack* callback) {
   IAvInviteCallBack* old = av_invite_callback_.callback.exchange(callback);
   if (old == nullptr || old == callback) return;
   // The sync runs on the "Task" queue: a job queued after it runs once no
-  // sync can still hold the old adapter.
-  if (!PostTask([old] { delete old; })) delete old;
+  // sync can still hold the old adapter. The job holds it, so a job that is
+  // refused or dropped with the queue frees it too.
+  std::shared_ptr<IAvInviteCallBack> retired(old);
+  PostTask([retired] {});
 }
-void UserImp::SetGroupUpdateCallback(IGroupUpdateCallback* callback) {
-  group_update_callback_ = callback;
+template <class T>
+void UserImp::Replace(std::shared_ptr<T>& slot, std::shared_ptr<T> next) {
+  std::shared_ptr<T> old;
+  {
+    std::lock_guard<std::mutex> lock(callbacks_mutex_);
+    old = std::move(slot);
+    slot = std::move(next);
+  }
+  if (old == nullptr || old == slot) return;
+  // Callers look the callback up on the main thread and call it there; a
+  // job that cannot be posted is dropped and releases it with itself.
+  RunOnMainThread([old] {});
 }
-void UserImp::SetGroupTipsEventCallback(IGroupTipsEventCallback* callback) {
-  group_tips_event_callback_ = callback;
+
+void UserImp::SetGroupUpdateCallback(std::shared_ptr<IGroupUpdateCallback> callback) {
+  Replace(group_update_callback_, std::move(callback));
+}
+IGroupUpdateCallback* UserImp::GetGroupUpdateCallback() {
+  std::lock_guard<std::mutex> lock(callbacks_mutex_);
+  return group_update_callback_.get();
+}
+void UserImp::SetGroupTipsEventCallback(std::shared_ptr<IGroupTipsEventCallback> callback) {
+  Replace(group_tips_event_callback_, std::move(callback));
+}
+IGroupTipsEventCallback* UserImp::GetGroupTipsEventCallback() {
+  std::lock_guard<std::mutex> lock(callbacks_mutex_);
+  return group_tips_event_callback_.get();
+}
+INotify* UserImp::GetNotify() {
+  std::lock_guard<std::mutex> lock(callbacks_mutex_);
+  return notify_.get();
 }
 
 int UserImp::HttpRequest(int method, const std::string& url, const std::string& body,
@@ -233,8 +261,9 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
                        const std::string& appIdAt3rd, const std::string& identifier,
                        const std::string& tinyId, const std::string& a2,
                        const std::string& clientAddress, const std::string& /*cacheFolder*/,
-                       INotify* notify, const FriendshipProxyConfig& friendConfig,
-                       const GroupAssistantConfig& groupConfig, IInit* init) {
+                       std::shared_ptr<INotify> notify,
+                       const FriendshipProxyConfig& friendConfig,
+                       const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init) {
   if (!msg_manager_) msg_manager_ = std::make_unique<MsgManager>(identifier_);
   if (!timer_queue_) timer_queue_ = std::make_unique<TimerQueue>(TimerQueue::NameFor(identifier));
   IMCORE_LOGI("IMCoreCtx init: build-%s...", kCoreBuildDate);
@@ -249,14 +278,14 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
   // record says: it starts again instead of reporting a success.
   if (tiny != 0 && tiny == self_user_->tinyid && msg_manager_->GetMsgStore()) {
     IMCORE_LOGI("user already logined: id=%s", identifier.c_str());
-    notify_ = notify;
+    Replace(notify_, std::move(notify));
     set_ip(clientAddress);
     set_a2(a2);
     reportSuccess();
     return true;
   }
 
-  notify_ = notify;
+  Replace(notify_, std::move(notify));
   set_sdk_app_id(static_cast<uint32_t>(sdkAppId));
   set_ip(clientAddress);
   set_a2(a2);
@@ -392,8 +421,9 @@ void UserImpGuaid::SaveSelfProfile(const FriendProfile&) { IMCORE_LOGE("%s", kTe
 
 bool UserImpGuaid::InitUser(int, const std::string&, const std::string&, const std::string&,
                             const std::string&, const std::string&, const std::string&,
-                            const std::string&, INotify*, const FriendshipProxyConfig&,
-                            const GroupAssistantConfig&, IInit*) {
+                            const std::string&, std::shared_ptr<INotify>,
+                            const FriendshipProxyConfig&, const GroupAssistantConfig&,
+                            std::shared_ptr<IInit>) {
   return false;
 }
 

@@ -8,8 +8,8 @@
 // placeholder handed out for unknown identifiers.
 //
 // Every manager is made once (by the constructor, or by InitUser when it
-// is missing) and owned by the user; the callback pointers and the
-// notification sink are the public layer's.
+// is missing) and owned by the user, and so are the public layer's
+// notification sink and group callbacks that each sign-in hands it.
 #pragma once
 
 #include <atomic>
@@ -117,12 +117,15 @@ class UserImp : public IMCoreUser {
   // after the user's queues have stopped.
   virtual void SetAvInviteCallBack(IAvInviteCallBack* callback);
   virtual IAvInviteCallBack* GetAvInviteCallBack() { return av_invite_callback_.callback.load(); }
-  virtual void SetGroupUpdateCallback(IGroupUpdateCallback* callback);
-  virtual IGroupUpdateCallback* GetGroupUpdateCallback() { return group_update_callback_; }
-  virtual void SetGroupTipsEventCallback(IGroupTipsEventCallback* callback);
-  virtual IGroupTipsEventCallback* GetGroupTipsEventCallback() {
-    return group_tips_event_callback_;
-  }
+  // The group callbacks, the notification sink (given to InitUser) and
+  // the sign-in callback are owned by the user from then on. A replaced
+  // callback or sink is released on the main thread, where they are
+  // called, so a call that already looked it up finishes first. The getters'
+  // pointers are for the call at hand only.
+  virtual void SetGroupUpdateCallback(std::shared_ptr<IGroupUpdateCallback> callback);
+  virtual IGroupUpdateCallback* GetGroupUpdateCallback();
+  virtual void SetGroupTipsEventCallback(std::shared_ptr<IGroupTipsEventCallback> callback);
+  virtual IGroupTipsEventCallback* GetGroupTipsEventCallback();
 
   uint32_t sdk_app_id() override { return sdk_app_id_; }
   void set_sdk_app_id(uint32_t id) override { sdk_app_id_ = id; }
@@ -158,10 +161,10 @@ class UserImp : public IMCoreUser {
                         const std::string& appIdAt3rd, const std::string& identifier,
                         const std::string& tinyId, const std::string& a2,
                         const std::string& clientAddress, const std::string& cacheFolder,
-                        INotify* notify, const FriendshipProxyConfig& friendConfig,
-                        const GroupAssistantConfig& groupConfig, IInit* init);
+                        std::shared_ptr<INotify> notify, const FriendshipProxyConfig& friendConfig,
+                        const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init);
 
-  INotify* GetNotify() override { return notify_; }
+  INotify* GetNotify() override;
   MsgManager* GetMsgManager() override { return msg_manager_.get(); }
   virtual IdCvt* GetIdCvt() { return id_cvt_.get(); }
   ZELUser* GetSelfUser() override { return self_user_.get(); }
@@ -197,7 +200,11 @@ class UserImp : public IMCoreUser {
   std::string ip_;
   std::string a2_;
   std::string identifier_;
-  INotify* notify_ = nullptr;
+  // Releases a replaced callback on the main thread.
+  template <class T>
+  void Replace(std::shared_ptr<T>& slot, std::shared_ptr<T> next);
+  std::mutex callbacks_mutex_;  // guards the three below
+  std::shared_ptr<INotify> notify_;
   // Owns the invitation adapter; read by the sync on the "Task" queue.
   // Declared before the message manager so that it outlives the queues.
   struct AvInviteSlot {
@@ -205,8 +212,8 @@ class UserImp : public IMCoreUser {
     ~AvInviteSlot();
   };
   AvInviteSlot av_invite_callback_;
-  IGroupUpdateCallback* group_update_callback_ = nullptr;
-  IGroupTipsEventCallback* group_tips_event_callback_ = nullptr;
+  std::shared_ptr<IGroupUpdateCallback> group_update_callback_;
+  std::shared_ptr<IGroupTipsEventCallback> group_tips_event_callback_;
   std::unique_ptr<MsgManager> msg_manager_;
   std::unique_ptr<IdCvt> id_cvt_;
   std::unique_ptr<ZELUser> self_user_;
@@ -259,9 +266,9 @@ class UserImpGuaid final : public UserImp {
   bool PostTask(std::function<void()> fn) override;
   void SetAvInviteCallBack(IAvInviteCallBack* callback) override;
   IAvInviteCallBack* GetAvInviteCallBack() override;
-  void SetGroupUpdateCallback(IGroupUpdateCallback*) override {}
+  void SetGroupUpdateCallback(std::shared_ptr<IGroupUpdateCallback>) override {}
   IGroupUpdateCallback* GetGroupUpdateCallback() override;
-  void SetGroupTipsEventCallback(IGroupTipsEventCallback*) override {}
+  void SetGroupTipsEventCallback(std::shared_ptr<IGroupTipsEventCallback>) override {}
   IGroupTipsEventCallback* GetGroupTipsEventCallback() override { return nullptr; }
   uint32_t sdk_app_id() override;
   void set_sdk_app_id(uint32_t id) override;
@@ -284,8 +291,8 @@ class UserImpGuaid final : public UserImp {
   bool InitUser(int sdkAppId, const std::string& accountType, const std::string& appIdAt3rd,
                 const std::string& identifier, const std::string& tinyId, const std::string& a2,
                 const std::string& clientAddress, const std::string& cacheFolder,
-                INotify* notify, const FriendshipProxyConfig& friendConfig,
-                const GroupAssistantConfig& groupConfig, IInit* init) override;
+                std::shared_ptr<INotify> notify, const FriendshipProxyConfig& friendConfig,
+                const GroupAssistantConfig& groupConfig, std::shared_ptr<IInit> init) override;
   INotify* GetNotify() override;
   MsgManager* GetMsgManager() override { return guard_msg_manager_.get(); }
   IdCvt* GetIdCvt() override { return guard_id_cvt_.get(); }

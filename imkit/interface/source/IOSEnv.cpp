@@ -21,12 +21,12 @@
 
 namespace {
 
-// Error then release on the main queue.
+// Error then release on the main queue (release only, if the post is
+// dropped unrun).
 void failOnMain(imcore::EnvRequestClosure* closure, int32_t code, const std::string& text) {
   if (closure == nullptr) return;
-  plat::MainLoop::main().post([closure, code, text] {
-    closure->OnError(code, text);
-    closure->Release();
+  plat::MainLoop::main().post([owned = imcore::AdoptClosure(closure), code, text] {
+    owned->OnError(code, text);
   });
 }
 
@@ -138,14 +138,19 @@ void IOSEnv::sendOnQueue(const std::string& identifier, const std::string& comma
 
 bool IOSEnv::HttpRequest(const std::string&, int method, const std::string& url,
                          const std::string& body, imcore::EnvRequestClosure* closure) {
-  queue().async([method, url, body, closure] {
+  // Whichever block comes first takes the closure and releases it after its
+  // call; a request dropped before either comes releases it with itself.
+  auto slot = std::make_shared<std::shared_ptr<imcore::EnvRequestClosure>>(
+      imcore::AdoptClosure(closure));
+  queue().async([method, url, body, slot] {
     std::shared_ptr<plat::net::HttpRequest> request = plat::net::HttpRequest::requestWithURL(url);
     request->setTimeOutSeconds(zel::kHttpTimeoutSeconds);
     if (method == 1) {
       request->setRequestMethod("POST");
       request->setPostBody(std::vector<uint8_t>(body.begin(), body.end()));
     }
-    request->setCompletionBlock([closure](plat::net::HttpRequest& r) {
+    request->setCompletionBlock([slot](plat::net::HttpRequest& r) {
+      std::shared_ptr<imcore::EnvRequestClosure> closure = std::move(*slot);
       if (closure == nullptr) return;
       if (r.responseStatusCode() == 200) {
         const std::vector<uint8_t>& data = r.responseData();
@@ -154,12 +159,11 @@ bool IOSEnv::HttpRequest(const std::string&, int method, const std::string& url,
         closure->OnError(zel::kErrHttp,
                          plat::text::format("HTTP FAIL %d", r.responseStatusCode()));
       }
-      closure->Release();
     });
-    request->setFailedBlock([closure](plat::net::HttpRequest& r) {
+    request->setFailedBlock([slot](plat::net::HttpRequest& r) {
+      std::shared_ptr<imcore::EnvRequestClosure> closure = std::move(*slot);
       if (closure == nullptr) return;
       closure->OnError(zel::kErrHttp, r.error() ? r.error()->description : std::string());
-      closure->Release();
     });
     plat::MainLoop::main().post([request] { request->startAsynchronous(); });
   });
@@ -175,10 +179,7 @@ bool IOSEnv::StartThread(imcore::Closure<imcore::ThreadEntry>* entry) {
 }
 
 bool IOSEnv::RunOnMainThread(imcore::Closure<imcore::RunClosure>* closure) {
-  plat::MainLoop::main().post([closure] {
-    closure->Run();
-    closure->Release();
-  });
+  plat::MainLoop::main().post([owned = imcore::AdoptClosure(closure)] { owned->Run(); });
   return true;
 }
 

@@ -39,13 +39,11 @@ std::shared_ptr<imcore::UserImp> coreUser(const std::shared_ptr<ZELUserConfig>& 
 void InitHandler::OnSuccess() {
   VOSSA_LOGI("Init done!");
   if (succ_) succ_();
-  delete this;
 }
 
 void InitHandler::OnError(int code, const std::string& text) {
   VOSSA_LOGI("Init failed: %s", text.c_str());
   if (fail_) fail_(code, text);
-  delete this;
 }
 
 void NotifyHandler::OnMsgEvent(const std::vector<imcore::Msg>& msgs) {
@@ -114,7 +112,7 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   plat::FileManager::createDirectory(videoFolder, true);
 
   const std::string logDir = record.log_dir;
-  auto* init = new InitHandler(
+  auto init = std::make_shared<InitHandler>(
       [succ, logDir] {
         if (succ) succ();
         // The core's log files are named after the kit's log file name, so
@@ -128,10 +126,9 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
       });
 
   std::shared_ptr<ZELUserConfig> config = userConfig_;
-  // The core keeps the handlers and listeners of a user start by pointer
-  // and never frees them, and work it has queued may still reach them after
-  // a manager is gone: they live to the end of the process.
-  auto* notify = new NotifyHandler(
+  // The core's user owns the handlers and listeners of each start; queued
+  // work looks them up through the user when it runs.
+  auto notify = std::make_shared<NotifyHandler>(
       [config](const std::vector<imcore::Msg>& msgs) {
         if (auto listener = config->msgListener) {
           listener->onNewMessage(zelcallback::wrapAll<ZELMessage>(msgs));
@@ -163,10 +160,11 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   imcore::GroupAssistantConfig groups;
   groups.enable = userConfig_->enableGroupAss;
   if (userConfig_->friendshipProxyListener) {
-    friends.listener = new FriendshipProxyListenerImpl(userConfig_->friendshipProxyListener);
+    friends.listener =
+        std::make_shared<FriendshipProxyListenerImpl>(userConfig_->friendshipProxyListener);
   }
   if (userConfig_->groupAssListener) {
-    groups.listener = new GroupAssistantCallback(userConfig_->groupAssListener);
+    groups.listener = std::make_shared<GroupAssistantCallback>(userConfig_->groupAssListener);
   }
   if (const auto& s = userConfig_->frdSetting) {
     friends.friend_flags = s->friendFlags;
@@ -182,11 +180,13 @@ int32_t ZELIMCoreImpl::initUser(const std::string& tinyId, ZELSuccBlock succ, ZE
   }
 
   core.InitUser(user_->sdkAppId, user_->accoutType, user_->appidAt3rd, user_->identifier, tinyId,
-                user_->a2, "", baseFolder(), notify, friends, groups, init);
+                user_->a2, "", baseFolder(), std::move(notify), friends, groups, std::move(init));
 
   std::shared_ptr<imcore::UserImp> coreUserObject = core.GetUserImp(*userConfig_->currentUser);
-  coreUserObject->SetGroupUpdateCallback(new ZELInnerGroupUpdateCallback(userConfig_));
-  coreUserObject->SetGroupTipsEventCallback(new ZELInnerGroupTipsEventCallback(userConfig_));
+  coreUserObject->SetGroupUpdateCallback(
+      std::make_shared<ZELInnerGroupUpdateCallback>(userConfig_));
+  coreUserObject->SetGroupTipsEventCallback(
+      std::make_shared<ZELInnerGroupTipsEventCallback>(userConfig_));
   if (std::shared_ptr<imcore::FileTranserImpl> transfer = coreUserObject->GetFileTranser()) {
     transfer->SetCachePath(videoFolder);
   }

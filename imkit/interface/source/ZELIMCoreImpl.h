@@ -42,7 +42,7 @@ class InitHandler final : public imcore::IInit {
  public:
   InitHandler(ZELSuccBlock succ, ZELCoreFailBlock fail)
       : succ_(std::move(succ)), fail_(std::move(fail)) {}
-  // Both run their block and then destroy the handler.
+  // Each runs its block; the core calls one of them once.
   void OnSuccess() override;
   void OnError(int code, const std::string& text) override;
 

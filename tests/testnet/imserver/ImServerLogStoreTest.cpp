@@ -3,6 +3,7 @@
 // refused. Vectors worked out with another implementation of HMAC-SHA1,
 // base64 and gzip over the build's "im.logUpload.*" settings.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "testnet/imserver/ImServer.h"
 #include "tests/testnet/imserver/SsoTestClient.h"
@@ -25,11 +26,29 @@ std::string Form(const std::string& content) {
          content + "\r\n--8468203121--\r\n";
 }
 
+// `size` zero bytes, gzipped (a few kilobytes).
+std::string GzippedZeros(size_t size) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  const std::string zeros(size, '\0');
+  std::string out(deflateBound(&stream, zeros.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  stream.avail_in = static_cast<uInt>(zeros.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
 class LogStore : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Restart(testnet::ImServerOptions{}); }
+  void Restart(const testnet::ImServerOptions& options) {
+    server_.stop();
     std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions{}, &error)) << error;
+    ASSERT_TRUE(server_.start(options, &error)) << error;
   }
   void TearDown() override { server_.stop(); }
   // The status line of the answer.
@@ -85,6 +104,34 @@ TEST_F(LogStore, RefusalsAreKeptWithTheirReason) {
     EXPECT_FALSE(uploads.back().accepted);
     EXPECT_EQ(uploads.back().refusal, c.refusal);
   }
+}
+
+TEST_F(LogStore, UploadsOverTheLimitsAreRefusedUnkept) {
+  testnet::ImServerOptions options;
+  options.maxLogUploadBody = 8192;
+  options.maxLogFileSize = 1 << 20;
+  Restart(options);
+  const std::string auth = std::string(kSignature) + kSigning;
+  // A body over its limit is refused before it is read: answered 400, or
+  // the connection is reset while the client still sends.
+  const std::string refused = Post(kPath, kType, auth, Form(std::string(9000, 'x')));
+  EXPECT_TRUE(refused == "HTTP/1.1 400 Bad Request" || refused == "no answer") << refused;
+  EXPECT_TRUE(server_.logUploads().empty());
+  EXPECT_TRUE(loopbacktest::eventually([&] { return server_.badFrames() == 1; }));
+  // A file that unpacks past its limit is refused and kept without it.
+  const std::string bomb = GzippedZeros(4 << 20);
+  ASSERT_LT(Form(bomb).size(), options.maxLogUploadBody);
+  EXPECT_EQ(Post(kPath, kType, auth, Form(bomb)), "HTTP/1.1 413 Payload Too Large");
+  auto uploads = server_.logUploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_FALSE(uploads[0].accepted);
+  EXPECT_EQ(uploads[0].refusal, "filecontent unpacks to more than 1048576 bytes");
+  EXPECT_TRUE(uploads[0].fileContent.empty());
+  // One within it is kept.
+  EXPECT_EQ(Post(kPath, kType, auth, Form(GzippedZeros(1000))), "HTTP/1.1 200 OK");
+  uploads = server_.logUploads();
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[1].fileContent, std::string(1000, '\0'));
 }
 
 }  // namespace

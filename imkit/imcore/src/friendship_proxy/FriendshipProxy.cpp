@@ -15,11 +15,11 @@ void FriendshipProxy::Reset(const std::string& identifier) {
 }
 
 void FriendshipProxy::SetConfig(uint64_t friendFlags, const std::vector<std::string>& customTags,
-                                IFriendshipProxyListener* listener, bool enabled) {
+                                std::shared_ptr<IFriendshipProxyListener> listener, bool enabled) {
   std::lock_guard<std::mutex> lock(mutex_);
   friendFlags_ = friendFlags;
   customTags_ = customTags;
-  listener_ = listener;
+  listener_ = std::move(listener);
   enabled_ = enabled;
 }
 

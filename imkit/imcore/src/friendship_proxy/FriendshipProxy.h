@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ class FriendshipProxy {
   // Forgets everything cached and belongs to `identifier` from now on.
   virtual void Reset(const std::string& identifier);
   virtual void SetConfig(uint64_t friendFlags, const std::vector<std::string>& customTags,
-                         IFriendshipProxyListener* listener, bool enabled);
+                         std::shared_ptr<IFriendshipProxyListener> listener, bool enabled);
   virtual bool IsEnabled();
   // 0 never synced, 1 a sync is running, other values synced before.
   virtual int GetStatus();
@@ -55,7 +56,7 @@ class FriendshipProxy {
   std::string identifier_;
   uint64_t friendFlags_ = 0;
   std::vector<std::string> customTags_;
-  IFriendshipProxyListener* listener_ = nullptr;
+  std::shared_ptr<IFriendshipProxyListener> listener_;
   bool enabled_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/Logger.h"
+#include "imkit/imcore/src/NotLoggedInAnswer.h"
 #include "imkit/imcore/src/UserImp.h"
 
 namespace imcore {
@@ -10,8 +12,7 @@ namespace imcore {
 int GetGroupListTask::run() {
   IMCORE_LOGI("group list not available: %d|%s", kErrNotLoggedIn, kTextSdkNotLogin);
   if (IGroupListCallback* listener = callback) {
-    IMCoreCtx::GetInstance().GetUserImp(identifier)->RunOnMainThread(
-        [listener] { listener->OnError(kErrNotLoggedIn, kTextSdkNotLogin); });
+    CallOnMainThread([listener] { listener->OnError(kErrNotLoggedIn, kTextSdkNotLogin); });
   }
   return Fail(kErrNotLoggedIn, kTextSdkNotLogin);
 }

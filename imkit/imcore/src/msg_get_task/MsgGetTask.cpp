@@ -5,6 +5,7 @@
 
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
@@ -59,15 +60,8 @@ void ClearGap(const std::string& owner, const Msg& msg) {
 
 int MsgGetInternalTask::run() {
   if (step == 0) {
-    Task* top = Top();
-    const std::string owner = identifier;
     // The answer comes on the main thread; the chain resumes on "Task".
-    auto resume = [this, top, owner] {
-      UserOf(owner)->PostTask([this, top] {
-        done = true;
-        top->run();
-      });
-    };
+    auto resume = [this] { Resume([this] { done = true; }); };
     step = kGetInternalStepResult;
     ManagerOf(identifier)->GetMsgsInternal(
         session, static_cast<uint32_t>(count), last_msg,
@@ -159,7 +153,7 @@ int MsgGetTask::run() {
         IGetMsgs* cb = callback;
         const int code = internal_task.error_code;
         const std::string text = internal_task.error_text;
-        UserOf(identifier)->RunOnMainThread([cb, code, text] { cb->OnFail(code, text); });
+        CallOnMainThread([cb, code, text] { cb->OnFail(code, text); });
       }
       return Finish();
     }
@@ -318,7 +312,7 @@ int MsgGetTask::FinishPage() {
   if (callback != nullptr) {
     IGetMsgs* cb = callback;
     std::vector<Msg> page = msgs;
-    UserOf(identifier)->RunOnMainThread([cb, page] { cb->OnSucc(page); });
+    CallOnMainThread([cb, page] { cb->OnSucc(page); });
   }
   return Finish();
 }

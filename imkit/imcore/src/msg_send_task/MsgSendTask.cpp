@@ -4,6 +4,7 @@
 
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/SessionType.h"
@@ -82,7 +83,7 @@ bool MsgSendTask::IsGroup() const { return session && session->type() == kGroupS
 
 void MsgSendTask::PostFail(int code, const std::string& text) {
   ISendMsg* cb = callback;
-  IMCoreCtx::GetInstance().GetUserImp(identifier)->RunOnMainThread([cb, code, text] {
+  CallOnMainThread([cb, code, text] {
     if (cb != nullptr) cb->OnFail(code, text);
   });
 }
@@ -313,7 +314,7 @@ int MsgSendTask::run() {
     }
     ApplyReply();
     ISendMsg* cb = callback;
-    IMCoreCtx::GetInstance().GetUserImp(identifier)->RunOnMainThread([cb] {
+    CallOnMainThread([cb] {
       if (cb != nullptr) cb->OnSucc();
     });
     return Finish();

@@ -1,6 +1,7 @@
 #include "imkit/imcore/src/msg_send_task/SendBatchC2CMsgTask.h"
 
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/UserImp.h"
@@ -39,7 +40,7 @@ bool SendBatchC2CMsgTask::Begin() {
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
   if (receivers.size() > kMaxBatchReceivers) {
     IBatchOprCallback* cb = callback;
-    user->RunOnMainThread([cb] {
+    CallOnMainThread([cb] {
       if (cb != nullptr) cb->OnFail(kErrSendTooMany, kTextTooManyUsers, nullptr);
     });
     return false;
@@ -70,7 +71,7 @@ void SendBatchC2CMsgTask::Report() {
     detail.err_infos.push_back({receivers[i], child->error_code, child->error_text});
   }
   IBatchOprCallback* cb = callback;
-  IMCoreCtx::GetInstance().GetUserImp(identifier)->RunOnMainThread([cb, detail] {
+  CallOnMainThread([cb, detail] {
     if (cb == nullptr) return;
     if (detail.fail_cnt == 0) {
       cb->OnSucc();

@@ -104,10 +104,9 @@ void UploadTask::Answered(const std::shared_ptr<Outcome>& outcome) {
     outcome->answered = true;
     if (outcome->inCall) return;
   }
-  IMCoreCtx::GetInstance().GetUserImp(identifier)->PostTask([this, outcome] {
+  Resume([this, outcome] {
     Take(*outcome);
     Finish();
-    Top()->run();
   });
 }
 

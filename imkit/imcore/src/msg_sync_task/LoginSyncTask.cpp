@@ -55,7 +55,8 @@ void LoginSyncTask::PushUserOneRefreshNotify() {
   const std::string owner = identifier;
   IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread([owner] {
     IMCORE_LOGI("login refresh nofity");
-    if (INotify* notify = IMCoreCtx::GetInstance().GetUserImp(owner)->GetNotify()) {
+    std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(owner);
+    if (INotify* notify = user->GetNotify()) {
       notify->OnRefresh();
     }
   });

@@ -168,8 +168,8 @@ int OnlineMsgTask::run() {
     GroupTipsElem update = MemberUpdateOf(news, group, ids);
     IMCORE_LOGI("group member update, %#x", news.uint32_type());
     user->RunOnMainThread([owner, update] {
-      IGroupUpdateCallback* listener =
-          IMCoreCtx::GetInstance().GetUserImp(owner)->GetGroupUpdateCallback();
+      std::shared_ptr<UserImp> owning = IMCoreCtx::GetInstance().GetUserImp(owner);
+      IGroupUpdateCallback* listener = owning->GetGroupUpdateCallback();
       if (listener == nullptr) return;
       IMCORE_LOGI("group member update callback invoke");
       listener->OnMembersUpdate(update);
@@ -180,8 +180,8 @@ int OnlineMsgTask::run() {
   GroupTipsElem tips = TipsOf(news, group, groupInfo.group_name(), ids);
   user->GetGroupAssistant()->OnGroupTips(group, tips);
   user->RunOnMainThread([owner, tips] {
-    IGroupTipsEventCallback* listener =
-        IMCoreCtx::GetInstance().GetUserImp(owner)->GetGroupTipsEventCallback();
+    std::shared_ptr<UserImp> owning = IMCoreCtx::GetInstance().GetUserImp(owner);
+    IGroupTipsEventCallback* listener = owning->GetGroupTipsEventCallback();
     if (listener == nullptr) return;
     IMCORE_LOGI("group tips event callback invoke");
     listener->OnGroupTipsEvent(tips);

@@ -4,6 +4,7 @@
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/SessionType.h"
@@ -141,10 +142,9 @@ void Session::GetMsgsForward(uint32_t count, const Msg& last, IGetMsgs* callback
       [callback](std::vector<Msg>& msgs) {
         if (callback != nullptr) callback->OnSucc(msgs);
       },
-      [owner, callback](int code, const std::string& text) {
+      [callback](int code, const std::string& text) {
         if (callback == nullptr) return;
-        IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread(
-            [callback, code, text] { callback->OnFail(code, text); });
+        CallOnMainThread([callback, code, text] { callback->OnFail(code, text); });
       });
 }
 
@@ -178,18 +178,15 @@ constexpr const char* kTextSessionNotExist = "session not exist";
 
 // The manager answers read reports on its "IO" queue or at once on the
 // caller's thread; the handler always hears the outcome on the main thread.
-MsgManager::ReadyFn ReadSuccess(const std::string& owner, ISetReadMsg* callback) {
+MsgManager::ReadyFn ReadSuccess(ISetReadMsg* callback) {
   if (callback == nullptr) return [] {};
-  return [owner, callback] {
-    IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread([callback] { callback->OnSucc(); });
-  };
+  return [callback] { CallOnMainThread([callback] { callback->OnSucc(); }); };
 }
 
-MsgManager::ErrorFn ReadFailure(const std::string& owner, ISetReadMsg* callback) {
+MsgManager::ErrorFn ReadFailure(ISetReadMsg* callback) {
   if (callback == nullptr) return [](int, const std::string&) {};
-  return [owner, callback](int code, const std::string& text) {
-    IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread(
-        [callback, code, text] { callback->OnFail(code, text); });
+  return [callback](int code, const std::string& text) {
+    CallOnMainThread([callback, code, text] { callback->OnFail(code, text); });
   };
 }
 
@@ -217,7 +214,7 @@ void Session::ReportReaded(const Msg& msg, ISetReadMsg* callback) const {
   const std::string owner = node->owner_identifier();
   MsgManager* manager = IMCoreCtx::GetInstance().GetUserImp(owner)->GetMsgManager();
   if (manager == nullptr) {
-    ReadFailure(owner, callback)(kErrNotLoggedIn, kTextSdkNotLogin);
+    ReadFailure(callback)(kErrNotLoggedIn, kTextSdkNotLogin);
     return;
   }
   if (node->type() == kGroupSession) {
@@ -233,7 +230,7 @@ void Session::ReportReaded(const Msg& msg, ISetReadMsg* callback) const {
   } else {
     RaiseC2CReadTime(manager, node->sid(), msg.time());
   }
-  manager->ReportReaded(msg, ReadSuccess(owner, callback), ReadFailure(owner, callback));
+  manager->ReportReaded(msg, ReadSuccess(callback), ReadFailure(callback));
 }
 
 void Session::ReportReaded() const {

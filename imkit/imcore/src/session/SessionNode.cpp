@@ -5,6 +5,7 @@
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/UserImp.h"
@@ -104,11 +105,9 @@ void SessionNode::DeleteLocalMsg(const Msg& msg, DoneFn done) {
   }
   cache_.DeleteMsg(node);
   // The store's answer reaches the caller on the main thread.
-  const std::string owner = owner_;
-  auto answer = [owner, done](int code, const std::string& text) {
+  auto answer = [done](int code, const std::string& text) {
     if (!done) return;
-    IMCoreCtx::GetInstance().GetUserImp(owner)->RunOnMainThread(
-        [done, code, text] { done(code, text); });
+    CallOnMainThread([done, code, text] { done(code, text); });
   };
   ManagerOf(owner_)->DeleteLocalMsgs(
       type_, sid_, msg, [answer] { answer(0, std::string()); }, answer);

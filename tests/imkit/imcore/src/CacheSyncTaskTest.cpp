@@ -69,7 +69,7 @@ class CacheSyncTaskTest : public CoreTest {
     GroupAssistantConfig groups;
     groups.enable = groupCache;
     ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "alice", "10001", "a2", "", "",
-                               nullptr, friends, groups, &init_));
+                               nullptr, friends, groups, Unowned(init_)));
     SsoCall keys;
     ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
     keys.closure->Release();
@@ -167,7 +167,7 @@ TEST_F(CacheSyncTaskTest, ASyncForAnIdentifierNotSignedInAnswers6014) {
       code = c;
     }
   } init;
-  (new CacheSyncTask("nobody", &init))->work();
+  (new CacheSyncTask("nobody", Unowned(init)))->work();
   ASSERT_TRUE(PumpUntil([&] { return init.code == 6014; }));
   EXPECT_EQ(init.text, "ERR_SDK_NOT_LOGGED_IN");
 }

@@ -7,7 +7,11 @@
 #include "TestEnv.h"
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/ErrorConverter.h"
+#include "imkit/imcore/src/IFriendshipProxyListener.h"
+#include "imkit/imcore/src/IGroupAssistantCallback.h"
+#include "imkit/imcore/src/INotify.h"
 #include "imkit/imcore/src/MsgManager.h"
+#include "imkit/imcore/src/UserCallbacks.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "platform/MainLoop.h"
 #include "tests/imkit/imcore/src/sqlite_store/StoreTestSupport.h"
@@ -166,7 +170,8 @@ TEST_F(ContextTest, InitUserKeepsOneUserObjectPerIdentifier) {
     void OnError(int, const std::string&) override {}
   } init;
   EXPECT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "alice", "10001", "new-a2", "1.2.3.4",
-                             "", nullptr, FriendshipProxyConfig(), GroupAssistantConfig(), &init));
+                             "", nullptr, FriendshipProxyConfig(), GroupAssistantConfig(),
+                             Unowned(init)));
   EXPECT_EQ(ctx().GetUserImp("alice"), first);
   EXPECT_EQ(init.successes, 0);
   EXPECT_TRUE(PumpUntil([&] { return init.successes == 1; }));
@@ -178,6 +183,75 @@ TEST_F(ContextTest, InitUserKeepsOneUserObjectPerIdentifier) {
   EXPECT_TRUE(ctx().RemoveUser("alice"));
   EXPECT_FALSE(ctx().RemoveUser("alice"));
   EXPECT_TRUE(ctx().GetUserImp("alice")->IsGuard());
+}
+
+// Everything one sign-in hands the core, as the public layer makes it.
+struct SignInObjects {
+  struct Notify final : INotify {};
+  struct Init final : IInit {
+    void OnSuccess() override {}
+    void OnError(int, const std::string&) override {}
+  };
+  struct Friends final : IFriendshipProxyListener {};
+  struct Groups final : IGroupAssistantCallback {};
+  struct GroupEvents final : IGroupUpdateCallback, IGroupTipsEventCallback {
+    void OnMembersUpdate(const GroupTipsElem&) override {}
+    void OnGroupTipsEvent(const GroupTipsElem&) override {}
+  };
+  std::shared_ptr<Notify> notify = std::make_shared<Notify>();
+  std::shared_ptr<Init> init = std::make_shared<Init>();
+  std::shared_ptr<Friends> friends = std::make_shared<Friends>();
+  std::shared_ptr<Groups> groups = std::make_shared<Groups>();
+  std::shared_ptr<GroupEvents> events = std::make_shared<GroupEvents>();
+};
+
+TEST_F(ContextTest, TheUserOwnsWhatItsSignInHandsItUntilItGoes) {
+  StartCore();
+  ctx().DisableStorage();
+  std::weak_ptr<INotify> firstNotify;
+  std::weak_ptr<IFriendshipProxyListener> friends;
+  std::weak_ptr<IGroupAssistantCallback> groups;
+  std::weak_ptr<SignInObjects::GroupEvents> events;
+  {
+    SignInObjects objects;
+    firstNotify = objects.notify;
+    friends = objects.friends;
+    groups = objects.groups;
+    events = objects.events;
+    FriendshipProxyConfig friendConfig;
+    friendConfig.listener = objects.friends;
+    GroupAssistantConfig groupConfig;
+    groupConfig.listener = objects.groups;
+    ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "alice", "10001", "a2", "", "",
+                               objects.notify, friendConfig, groupConfig, objects.init));
+    std::shared_ptr<UserImp> user = ctx().GetUserImp("alice");
+    user->SetGroupUpdateCallback(objects.events);
+    user->SetGroupTipsEventCallback(objects.events);
+    EXPECT_EQ(user->GetNotify(), objects.notify.get());
+    EXPECT_EQ(user->GetGroupUpdateCallback(), objects.events.get());
+  }
+  SsoCall keys;
+  ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
+  keys.closure->OnError(6012, "not answered in tests");
+  keys.closure->Release();
+  EXPECT_FALSE(firstNotify.expired());
+  EXPECT_FALSE(friends.expired());
+  EXPECT_FALSE(groups.expired());
+  EXPECT_FALSE(events.expired());
+
+  // A second start replaces the sink; the old one goes on the main thread.
+  auto second = std::make_shared<SignInObjects::Notify>();
+  ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "alice", "10001", "a2", "", "",
+                             second, FriendshipProxyConfig(), GroupAssistantConfig(), nullptr));
+  EXPECT_EQ(ctx().GetUserImp("alice")->GetNotify(), second.get());
+  ASSERT_TRUE(PumpUntil([&] { return firstNotify.expired(); }));
+
+  std::weak_ptr<INotify> secondNotify = second;
+  second.reset();
+  EXPECT_TRUE(ctx().RemoveUser("alice"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return secondNotify.expired() && friends.expired() && groups.expired() && events.expired();
+  }));
 }
 
 TEST_F(ContextTest, ASignedInUserSendsThroughTheEnvironment) {

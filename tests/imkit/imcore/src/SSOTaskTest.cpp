@@ -79,6 +79,36 @@ class RequestingParent final : public IMCoreTask {
   int round_ = 0;
 };
 
+// A chain whose step sends through a child of an identifier that is not
+// signed in: the child's request fails inside the step and its resume is
+// refused, which abandons the chain while its step still runs.
+class StrandedParent final : public IMCoreTask {
+ public:
+  StrandedParent(const std::string& owner, Seen* seen)
+      : IMCoreTask(owner), child_("stranger"), seen_(seen) {}
+  ~StrandedParent() override {
+    std::lock_guard<std::mutex> lock(seen_->mutex);
+    seen_->deleted = true;
+    seen_->cv.notify_all();
+  }
+  int run() override {
+    if (step == 0) {
+      child_.command = "openim.pbtinyidtouserid";
+      child_.parent = this;
+      step = 1;
+    }
+    if (child_.call()) return Finish();
+    // Still here after the abandonment: the chain goes once the step ends.
+    std::lock_guard<std::mutex> lock(seen_->mutex);
+    seen_->codes.push_back(child_.error_code);
+    return kTaskWaiting;
+  }
+
+ private:
+  SSOTask child_;
+  Seen* seen_;
+};
+
 class SSOTaskTest : public CoreTest {
  protected:
   void SetUp() override {
@@ -172,6 +202,36 @@ TEST_F(SSOTaskTest, ARequestTaskWithoutParentDeletesItselfWhenResumed) {
   }));
   std::unique_lock<std::mutex> lock(mutex);
   EXPECT_TRUE(cv.wait_for(lock, kWaitLimit, [&] { return ran; }));
+}
+
+// A chain that can never go on is deleted, and nothing of it runs again.
+TEST_F(SSOTaskTest, AChainWhoseUserHasGoneGoesWithTheLateAnswer) {
+  (new RequestingParent("alice", &seen_, 1))->work();
+  SsoCall call;
+  ASSERT_TRUE(env_.WaitForSso(0, &call));
+  ASSERT_TRUE(ctx().RemoveUser("alice"));
+  call.closure->OnError(6012, "no network when send pkg");
+  call.closure->Release();
+  std::unique_lock<std::mutex> lock(seen_.mutex);
+  ASSERT_TRUE(seen_.cv.wait_for(lock, kWaitLimit, [&] { return seen_.deleted; }));
+  EXPECT_EQ(seen_.finished, 0) << "the parent's step never ran again";
+}
+
+TEST_F(SSOTaskTest, AChainWhoseRequestIsDroppedUnansweredGoes) {
+  (new RequestingParent("alice", &seen_, 1))->work();
+  SsoCall call;
+  ASSERT_TRUE(env_.WaitForSso(0, &call));
+  call.closure->Release();  // no result: the environment let the request go
+  std::unique_lock<std::mutex> lock(seen_.mutex);
+  ASSERT_TRUE(seen_.cv.wait_for(lock, kWaitLimit, [&] { return seen_.deleted; }));
+  EXPECT_EQ(seen_.finished, 0);
+}
+
+TEST_F(SSOTaskTest, AChainAbandonedDuringItsStepGoesAfterTheStep) {
+  (new StrandedParent("alice", &seen_))->work();
+  std::unique_lock<std::mutex> lock(seen_.mutex);
+  ASSERT_TRUE(seen_.cv.wait_for(lock, kWaitLimit, [&] { return seen_.deleted; }));
+  EXPECT_EQ(seen_.codes, std::vector<int>{kErrNotLoggedIn});
 }
 
 TEST_F(SSOTaskTest, TicketCarryingPayloadsAreNotDumped) {

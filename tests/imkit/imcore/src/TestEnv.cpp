@@ -1,11 +1,66 @@
 #include "TestEnv.h"
 
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "imkit/imcore/src/UserImp.h"
 #include "platform/MainLoop.h"
 
 namespace imcore::testing {
 
-TestEnv::~TestEnv() { JoinAll(); }
+namespace {
+
+// What a test gets of a recorded request: it passes the completion on and
+// releases the core's closure once; the environment keeps it, so that a
+// request no test answered is released when the environment goes, as a
+// real environment lets the requests of a finished session go.
+class RecordedEnvClosure final : public EnvRequestClosure {
+ public:
+  explicit RecordedEnvClosure(EnvRequestClosure* inner) : inner_(inner) {}
+  void OnSuccess(const std::string& reply) override {
+    if (inner_ != nullptr) inner_->OnSuccess(reply);
+  }
+  void OnError(int code, const std::string& text) override {
+    if (inner_ != nullptr) inner_->OnError(code, text);
+  }
+  void Release() override {
+    EnvRequestClosure* inner = std::exchange(inner_, nullptr);
+    if (inner != nullptr) inner->Release();
+  }
+
+ private:
+  EnvRequestClosure* inner_;
+};
+
+// The recorded closures of each live environment.
+struct RecordedEnvClosures {
+  std::mutex mutex;
+  std::map<const TestEnv*, std::vector<std::unique_ptr<RecordedEnvClosure>>> byEnv;
+};
+
+RecordedEnvClosures& RecordedClosures() {
+  static RecordedEnvClosures* recorded = new RecordedEnvClosures();
+  return *recorded;
+}
+
+}  // namespace
+
+TestEnv::~TestEnv() {
+  JoinAll();
+  std::vector<std::unique_ptr<RecordedEnvClosure>> left;
+  {
+    RecordedEnvClosures& recorded = RecordedClosures();
+    std::lock_guard<std::mutex> lock(recorded.mutex);
+    auto it = recorded.byEnv.find(this);
+    if (it != recorded.byEnv.end()) {
+      left = std::move(it->second);
+      recorded.byEnv.erase(it);
+    }
+  }
+  for (auto& closure : left) closure->Release();
+}
 
 bool TestEnv::HttpRequest(const std::string&, int, const std::string&, const std::string&,
                           EnvRequestClosure* closure) {
@@ -18,9 +73,17 @@ bool TestEnv::HttpRequest(const std::string&, int, const std::string&, const std
 
 int TestEnv::SSORequest(const std::string& identifier, const std::string& command,
                         const std::string& body, EnvRequestClosure* closure, uint32_t timeout) {
+  EnvRequestClosure* handle = closure;
+  if (closure != nullptr) {
+    auto owned = std::make_unique<RecordedEnvClosure>(closure);
+    handle = owned.get();
+    RecordedEnvClosures& recorded = RecordedClosures();
+    std::lock_guard<std::mutex> lock(recorded.mutex);
+    recorded.byEnv[this].push_back(std::move(owned));
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    sso_.push_back(SsoCall{identifier, command, body, closure, timeout});
+    sso_.push_back(SsoCall{identifier, command, body, handle, timeout});
   }
   changed_.notify_all();
   return 0;
@@ -41,10 +104,8 @@ bool TestEnv::StartThread(Closure<ThreadEntry>* entry) {
 }
 
 bool TestEnv::RunOnMainThread(Closure<RunClosure>* closure) {
-  plat::postToMain([closure] {
-    closure->Run();
-    closure->Release();
-  });
+  // A post that a test's end drops releases the closure all the same.
+  plat::postToMain([owned = AdoptClosure(closure)] { owned->Run(); });
   return true;
 }
 

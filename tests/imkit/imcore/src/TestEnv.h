@@ -27,6 +27,13 @@ namespace imcore::testing {
 inline constexpr uint64_t kBobTinyId = 2002;
 inline constexpr uint64_t kCarolTinyId = 3003;
 
+// A share of a callback the test keeps itself (on its stack, outliving
+// every call), for interfaces that take shares.
+template <class T>
+std::shared_ptr<T> Unowned(T& callback) {
+  return std::shared_ptr<T>(std::shared_ptr<T>(), &callback);
+}
+
 // Real-time bound for waiting on work that other threads deliver.
 inline constexpr std::chrono::seconds kWaitLimit{20};
 

@@ -421,7 +421,7 @@ class UnopenableStoreTest : public CoreTest {
   }
   bool Start(const std::string& tinyId, InitOutcome& init) {
     return ctx().InitUser(1400000001, "884", "1400000001", "carol", tinyId, "a2", "", "", nullptr,
-                          FriendshipProxyConfig(), GroupAssistantConfig(), &init);
+                          FriendshipProxyConfig(), GroupAssistantConfig(), Unowned(init));
   }
   // Every start that sets the account up asks for transfer keys; these
   // tests leave the request unanswered.

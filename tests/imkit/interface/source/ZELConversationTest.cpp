@@ -404,8 +404,11 @@ TEST_F(ConversationTest, GroupSequencesDriveUnreadOrderAndSavedSequence) {
   EXPECT_GT((*page.msgs)[0]->msg().rand(), (*page.msgs)[1]->msg().rand());
 
   // Deleting leaves a group's count, which comes from the sequences.
-  EXPECT_EQ(group->deleteLocalMessage(nullptr, nullptr), 0);
+  bool deleted = false;
+  EXPECT_EQ(group->deleteLocalMessage([&] { deleted = true; }, nullptr), 0);
   EXPECT_EQ(group->getUnReadMessageNum(), 2);
+  // The answer comes before the test ends, so nothing is left in flight.
+  ASSERT_TRUE(PumpUntil([&] { return deleted; }));
 
   GroupSeqs("g1", 7, 9);
   EXPECT_EQ(group->getUnReadMessageNum(), 0);

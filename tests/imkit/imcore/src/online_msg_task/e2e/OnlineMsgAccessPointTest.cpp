@@ -215,8 +215,8 @@ class OnlineNoticeTest : public AccessPointManagerTest,
     server_.addAccount({"884", 1400000001, "dave", kDave});
     // A push reaches only connections the access point has accepted.
     ASSERT_TRUE(PollUntil([this] { return server_.openConnections() > 0; }));
-    user_->SetGroupUpdateCallback(&listeners_);
-    user_->SetGroupTipsEventCallback(&listeners_);
+    user_->SetGroupUpdateCallback(Unowned<IGroupUpdateCallback>(listeners_));
+    user_->SetGroupTipsEventCallback(Unowned<IGroupTipsEventCallback>(listeners_));
     InitAndLoad(true);
   }
   // Pushes the news through the access point and hands what arrived to the
