@@ -21,12 +21,6 @@ namespace {
 const char* const kLatinFace = "DejaVu Sans";
 const char* const kWideFace = "WenQuanYi Micro Hei";
 
-struct DrawState {
-  Color fill = Color::blackColor();
-  Color stroke = Color::blackColor();
-  double alpha = 1;
-  BlendMode blend = BlendMode::Normal;
-};
 
 cairo_operator_t toOperator(BlendMode mode) {
   switch (mode) {
@@ -93,7 +87,19 @@ std::vector<GraphicsContext*>& contextStack() {
 
 }  // namespace
 
+// Named rather than anonymous: the context's record, a class with external
+// linkage, holds it.
+namespace drawing {
+struct DrawState {
+  Color fill = Color::blackColor();
+  Color stroke = Color::blackColor();
+  double alpha = 1;
+  BlendMode blend = BlendMode::Normal;
+};
+}  // namespace drawing
+
 struct GraphicsContext::Impl {
+  using DrawState = drawing::DrawState;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   std::vector<DrawState> states{DrawState()};

@@ -100,7 +100,9 @@ const PathCase kPartCases[] = {
     {"FolderWithoutSeparator", "/data/log", "p", "a", std::nullopt},
 };
 
+namespace {
 class LogUploadPartPath : public ::testing::TestWithParam<PathCase> {};
+}  // namespace
 
 TEST_P(LogUploadPartPath, IsBuiltOrRefused) {
   const PathCase& c = GetParam();
