@@ -101,8 +101,8 @@ const PathCase kPartCases[] = {
 };
 
 namespace {
+
 class LogUploadPartPath : public ::testing::TestWithParam<PathCase> {};
-}  // namespace
 
 TEST_P(LogUploadPartPath, IsBuiltOrRefused) {
   const PathCase& c = GetParam();
@@ -115,3 +115,5 @@ TEST_P(LogUploadPartPath, IsBuiltOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Improto, LogUploadPartPath, ::testing::ValuesIn(kPartCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
