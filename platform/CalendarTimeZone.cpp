@@ -18,7 +18,9 @@
 #include "platform/Calendar.h"
 
 namespace plat {
-namespace {
+// Named rather than anonymous: the zone record, a class with external
+// linkage, holds these types.
+namespace tzfile {
 
 constexpr char kDefaultDatabase[] = "/usr/share/zoneinfo";
 constexpr int64_t kDay = 86400;
@@ -208,16 +210,16 @@ bool isZoneName(std::string_view name) {
   return name.find("//") == std::string_view::npos;
 }
 
-}  // namespace
+}  // namespace tzfile
 
 struct TimeZone::Data {
   std::string name;
   std::vector<int64_t> transitions;
   std::vector<uint8_t> typeOf;  // local type of each transition
-  std::vector<LocalType> types;
-  std::optional<PosixRule> rule;
+  std::vector<tzfile::LocalType> types;
+  std::optional<tzfile::PosixRule> rule;
 
-  LocalType at(int64_t t) const {
+  tzfile::LocalType at(int64_t t) const {
     if (!transitions.empty() && t >= transitions.back() && rule) return fromRule(t);
     if (transitions.empty()) return rule ? fromRule(t) : types.front();
     if (t < transitions.front()) return types.front();
@@ -225,15 +227,15 @@ struct TimeZone::Data {
     return types[typeOf[static_cast<size_t>(it - transitions.begin() - 1)]];
   }
 
-  LocalType fromRule(int64_t t) const {
-    const PosixRule& r = *rule;
-    if (!r.hasDst) return LocalType{r.stdOffset, false, r.stdName};
+  tzfile::LocalType fromRule(int64_t t) const {
+    const tzfile::PosixRule& r = *rule;
+    if (!r.hasDst) return tzfile::LocalType{r.stdOffset, false, r.stdName};
     int64_t y, m, d;
-    Calendar::civilFromDays(Calendar::floorDiv(t + r.stdOffset, kDay), &y, &m, &d);
+    Calendar::civilFromDays(Calendar::floorDiv(t + r.stdOffset, tzfile::kDay), &y, &m, &d);
     const int64_t start = r.start.localSeconds(y) - r.stdOffset;
     const int64_t end = r.end.localSeconds(y) - r.dstOffset;
     const bool dst = start < end ? (t >= start && t < end) : !(t >= end && t < start);
-    return dst ? LocalType{r.dstOffset, true, r.dstName} : LocalType{r.stdOffset, false, r.stdName};
+    return dst ? tzfile::LocalType{r.dstOffset, true, r.dstName} : tzfile::LocalType{r.stdOffset, false, r.stdName};
   }
 };
 
@@ -301,14 +303,14 @@ std::shared_ptr<TimeZone::Data> parseTzif(const std::string& bytes, std::string 
     const char* abbrStart = chars + index;
     const size_t abbrLength = ::strnlen(abbrStart, c.chars - index);
     data->types.push_back(
-        LocalType{static_cast<int32_t>(be32(t)), t[4] != 0, std::string(abbrStart, abbrLength)});
+        tzfile::LocalType{static_cast<int32_t>(be32(t)), t[4] != 0, std::string(abbrStart, abbrLength)});
   }
   if (!std::is_sorted(data->transitions.begin(), data->transitions.end())) return nullptr;
   at += blockSize(c, timeSize);
   if (version >= '2' && at < size && bytes[at] == '\n') {
     const size_t close = bytes.find('\n', at + 1);
     if (close != std::string::npos && close > at + 1) {
-      data->rule = PosixParser(std::string_view(bytes).substr(at + 1, close - at - 1)).parse();
+      data->rule = tzfile::PosixParser(std::string_view(bytes).substr(at + 1, close - at - 1)).parse();
     }
   }
   return data;
@@ -316,7 +318,7 @@ std::shared_ptr<TimeZone::Data> parseTzif(const std::string& bytes, std::string 
 
 std::shared_ptr<TimeZone::Data> fixedData(int secondsFromGmt, std::string name) {
   auto data = std::make_shared<TimeZone::Data>();
-  data->types.push_back(LocalType{secondsFromGmt, false, fixedName(secondsFromGmt)});
+  data->types.push_back(tzfile::LocalType{secondsFromGmt, false, tzfile::fixedName(secondsFromGmt)});
   data->name = std::move(name);
   return data;
 }
@@ -346,7 +348,7 @@ Registry& registry() {
 std::string directoryLocked(Registry& r) {
   if (!r.directoryChosen) {
     const char* env = std::getenv("TZDIR");
-    r.directory = env && *env ? env : kDefaultDatabase;
+    r.directory = env && *env ? env : tzfile::kDefaultDatabase;
     r.directoryChosen = true;
   }
   return r.directory;
@@ -358,7 +360,7 @@ TimeZone::TimeZone(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 
 std::optional<TimeZone> TimeZone::named(std::string_view name) {
   if (name == "GMT" || name == "UTC") return TimeZone(fixedData(0, std::string(name)));
-  if (!isZoneName(name)) return std::nullopt;
+  if (!tzfile::isZoneName(name)) return std::nullopt;
   Registry& r = registry();
   std::string path;
   {
@@ -378,7 +380,7 @@ std::optional<TimeZone> TimeZone::named(std::string_view name) {
 TimeZone TimeZone::gmt() { return TimeZone(fixedData(0, "GMT")); }
 
 TimeZone TimeZone::fixed(int secondsFromGmt) {
-  return TimeZone(fixedData(secondsFromGmt, fixedName(secondsFromGmt)));
+  return TimeZone(fixedData(secondsFromGmt, tzfile::fixedName(secondsFromGmt)));
 }
 
 TimeZone TimeZone::systemTimeZone() {
@@ -391,7 +393,7 @@ TimeZone TimeZone::systemTimeZone() {
       }
     }
     // A rule string such as "CST-8" stands for itself.
-    if (auto rule = PosixParser(tzText).parse()) {
+    if (auto rule = tzfile::PosixParser(tzText).parse()) {
       auto data = fixedData(rule->stdOffset, tzText);
       data->rule = std::move(rule);
       return TimeZone(std::move(data));
@@ -464,8 +466,8 @@ std::string TimeZone::abbreviation(WallTime date) const {
 TimeZone::LocalResolution TimeZone::resolveLocal(int64_t local) const {
   // Offsets well before and after the instant: zones change at most once
   // within such a window.
-  const int before = secondsFromGmt(local - kDay);
-  const int after = secondsFromGmt(local + kDay);
+  const int before = secondsFromGmt(local - tzfile::kDay);
+  const int after = secondsFromGmt(local + tzfile::kDay);
   const bool beforeFits = secondsFromGmt(local - before) == before;
   const bool afterFits = secondsFromGmt(local - after) == after;
   if (beforeFits && afterFits) {
