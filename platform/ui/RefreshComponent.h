@@ -93,7 +93,6 @@ class RefreshComponent : public View {
   double percent_ = 0;
   double insetTop_ = 0;
   double insetBottom_ = 0;
-  double lastContentHeight_ = -1;
   std::shared_ptr<Label> stateLabel_;
   std::shared_ptr<ActivityIndicatorView> loading_;
 };
