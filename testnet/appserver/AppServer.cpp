@@ -145,6 +145,7 @@ struct AppServer::Impl {
   std::map<std::string, Route> routes;
   RecordLog<RecordedRequest, RecordedRequestBytes> records;
   uint64_t events = 0;
+  uint64_t completed = 0;
   std::function<void(const RecordedRequest&)> answerObserver;
   std::map<MHD_Connection*, Link> links;
   std::unique_ptr<DeadlineWatch> idleWatch;
@@ -214,6 +215,7 @@ struct AppServer::Impl {
     {
       std::lock_guard<std::mutex> lock(self->mutex);
       self->heard(connection);
+      ++self->completed;
     }
     delete static_cast<Exchange*>(*context);
     *context = nullptr;
@@ -598,6 +600,11 @@ size_t AppServer::pendingCount() const {
 size_t AppServer::openConnections() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->links.size();
+}
+
+uint64_t AppServer::completedExchanges() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->completed;
 }
 
 void AppServer::clearRecordedRequests() {

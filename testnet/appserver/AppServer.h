@@ -144,6 +144,9 @@ class AppServer {
   size_t pendingCount() const;
   // Connections open now.
   size_t openConnections() const;
+  // Exchanges the server has finished (answer sent or connection ended).
+  // A client has the answer a little before the server counts it done.
+  uint64_t completedExchanges() const;
   void clearRecordedRequests();
 
   AppServerStore& store() { return store_; }

@@ -44,10 +44,18 @@ class AppServerLimitsTest : public ::testing::Test {
            "\r\n" + more;
   }
   // A whole request on `socket` and its answer's status line.
+  // One exchange, which the server has also finished when this returns: it
+  // counts a finished answer as heard, so a clock moved before that would
+  // restart the connection's idle time.
   std::string ask(Socket& socket) {
+    const uint64_t before = server_.completedExchanges();
     if (!socket.send(head("GET") + "\r\n")) return "not sent";
     auto answer = socket.readHttpAnswer();
-    return answer ? answer->head.substr(0, answer->head.find("\r\n")) : "no answer";
+    if (!answer) return "no answer";
+    if (!loopbacktest::eventually([&] { return server_.completedExchanges() > before; })) {
+      return "not finished by the server";
+    }
+    return answer->head.substr(0, answer->head.find("\r\n"));
   }
 
   std::shared_ptr<plat::ManualClock> clock_ = std::make_shared<plat::ManualClock>();
@@ -215,8 +223,9 @@ TEST_F(AppServerLimitsTest, ClosesIdleAndHalfSentConnectionsOnThePlatformClock) 
   EXPECT_TRUE(idle->endsWithin());
   EXPECT_TRUE(halfHead->endsWithin());
   EXPECT_TRUE(halfBody->endsWithin());
-  EXPECT_EQ(ask(*talking), "HTTP/1.1 200 OK");
+  // Once the others are gone, the only exchange to finish is this one.
   EXPECT_TRUE(loopbacktest::eventually([&] { return server_.openConnections() == 1; }));
+  EXPECT_EQ(ask(*talking), "HTTP/1.1 200 OK");
 
   clock_->advanceSeconds(31);
   EXPECT_TRUE(talking->endsWithin());
