@@ -134,8 +134,10 @@ std::string DeviceIdentifier::getID2() {
   if (!fromKeychain.empty()) {
     identifier = fromKeychain;
     DRX_LOG(1, kDrxTagDevice, "Get deviceid from keychain:%s", identifier.c_str());
-    QueueKeychainSave(identifier);
+    // The backup first: until the queued save is done, it is what a next
+    // start (after a crash) finds.
     DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
+    QueueKeychainSave(identifier);
     DRX_LOG(1, kDrxTagDevice, "Save deviceid 3:%s", identifier.c_str());
   } else if (!fromFile.empty()) {
     identifier = fromFile;
@@ -143,8 +145,8 @@ std::string DeviceIdentifier::getID2() {
     DRX_LOG(1, kDrxTagDevice, "Save deviceid 4:%s", identifier.c_str());
   } else {
     identifier = plat::Crypto::uuidString();
-    QueueKeychainSave(identifier);
     DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
+    QueueKeychainSave(identifier);
     DRX_LOG(1, kDrxTagDevice, "Save deviceid 5:%s", identifier.c_str());
   }
   state.identifier = identifier;
