@@ -4,10 +4,11 @@
 Runs the host (`tavolen --run-for 0`, a fresh data folder each run, or
 with --warm one data folder that a first run filled) and
 `startup_floor` (a program linked to the same libraries that prints one line
-and ends) in turn, each timed from exec to its first byte on standard
-output: for the host that is the launched key window's tree, printed once
-the first window is up. Prints the median of each over the runs and their
-ratio. With --fsyncs it also runs the host once under strace and lists the
+and ends) in turn, each timed from exec to a line on standard output: for
+the host the first line of the launched key window's tree ("window ..."),
+printed once the first window is up (the IM kit's console lines that come
+before it are passed over); for the floor its one line. Prints the median
+of each over the runs and their ratio. With --fsyncs it also runs the host once under strace and lists the
 fsync and fdatasync calls made on its main thread, with the files they
 flushed.
 
@@ -24,19 +25,28 @@ import tempfile
 import time
 
 
-def first_output_seconds(command):
+# The first line of the host's window tree (platform/ui/TreeDump).
+WINDOW_LINE = b"window "
+
+
+def seconds_to_line(command, prefix=b""):
+    """Seconds from exec to the first line of standard output that starts
+    with `prefix`."""
     start = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    first = process.stdout.read(1)
-    elapsed = time.monotonic() - start
+    elapsed = None
+    for line in process.stdout:
+        if line.startswith(prefix):
+            elapsed = time.monotonic() - start
+            break
     process.stdout.read()
     try:
         process.wait(timeout=30)
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
-    if not first:
-        sys.exit("no output from " + " ".join(command))
+    if elapsed is None:
+        sys.exit("no line starting with %r from %s" % (prefix.decode(), " ".join(command)))
     return elapsed
 
 
@@ -85,19 +95,19 @@ def main():
     # One of each first, so that neither pays for a cold page cache (and,
     # with --warm, to fill the data folder).
     command, warm = host_command(host, parent)
-    first_output_seconds(command)
+    seconds_to_line(command, WINDOW_LINE)
     if not args.warm:
         shutil.rmtree(warm, ignore_errors=True)
         warm = None
-    first_output_seconds([floor])
+    seconds_to_line([floor])
 
     host_times, floor_times = [], []
     for _ in range(args.runs):
         command, data = host_command(host, parent, warm)
-        host_times.append(first_output_seconds(command))
+        host_times.append(seconds_to_line(command, WINDOW_LINE))
         if not warm:
             shutil.rmtree(data, ignore_errors=True)
-        floor_times.append(first_output_seconds([floor]))
+        floor_times.append(seconds_to_line([floor]))
     if warm:
         shutil.rmtree(warm, ignore_errors=True)
     host_median = statistics.median(host_times)

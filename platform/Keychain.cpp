@@ -45,14 +45,16 @@ struct Field {
   std::string KeychainItem::*member;
 };
 
+// Never destroyed: the keychain may still be written while the process
+// exits (a write queued before exit is finished by an exit handler).
 const std::vector<Field>& fields() {
-  static const std::vector<Field> kFields = {
+  static const auto* kFields = new std::vector<Field>{
       {"service", &KeychainItem::service},         {"account", &KeychainItem::account},
       {"generic", &KeychainItem::generic},         {"label", &KeychainItem::label},
       {"description", &KeychainItem::description}, {"accessGroup", &KeychainItem::accessGroup},
       {"data", &KeychainItem::data},
   };
-  return kFields;
+  return *kFields;
 }
 
 bool matches(const KeychainItem& item, const KeychainQuery& query) {

@@ -1,5 +1,7 @@
 #include "imkit/DrxSDK/source/base/DeviceIdentifier.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
@@ -7,12 +9,14 @@
 #include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "imkit/DrxSDK/source/base/KeychainOp.h"
+#include "platform/AppPaths.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
 #include "platform/DateFormat.h"
 #include "platform/Device.h"
 #include "platform/Text.h"
+#include "platform/WorkQueue.h"
 
 namespace {
 
@@ -45,20 +49,55 @@ std::string KeychainValue(const std::string& identifier) {
          "|time=" + time;
 }
 
-void SaveToKeychain(const std::string& identifier) {
+// Writes `value` (the keychain value of `identifier`) to the current item
+// unless the item already holds that identifier.
+void SaveToKeychain(const std::string& identifier, const std::string& value) {
   const auto current = KeychainOp::getPasswordItemForUserName(DeviceIdentifier::kCurrentItemName,
                                                               std::nullopt);
   if (current && !current->empty() &&
       DeviceIdentifier::IdentifierOfValue(*current) == identifier) {
     return;
   }
-  const std::string value = KeychainValue(identifier);
   DRX_LOG(1, kDrxTagDevice, "set str to keyChain:%s", value.c_str());
   if (current) {
     KeychainOp::updatePasswordItem(value, DeviceIdentifier::kCurrentItemName, std::nullopt);
   } else {
     KeychainOp::addPasswordItem(value, DeviceIdentifier::kCurrentItemName, std::nullopt);
   }
+}
+
+// The keychain's writes wait for the disk. They run on their own serial
+// queue, so that the transport thread, and the launch that waits for it,
+// go on with the identifier it already holds in memory. Whoever reads the
+// keychain's items of the identifier waits for the queue first.
+std::atomic<plat::WorkQueue*>& MadeKeychainWriteQueue() {
+  static std::atomic<plat::WorkQueue*> queue{nullptr};
+  return queue;
+}
+
+plat::WorkQueue& KeychainWriteQueue() {
+  static plat::WorkQueue* queue = [] {
+    auto* made = new plat::WorkQueue("drxkeychain");  // never destroyed: used while exiting
+    MadeKeychainWriteQueue().store(made);
+    // Writes still queued when the process ends reach the disk before it
+    // goes; the shared objects they use are never destroyed.
+    std::atexit([] { DeviceIdentifier::waitForKeychain(); });
+    return made;
+  }();
+  return *queue;
+}
+
+void QueueKeychainSave(const std::string& identifier) {
+  const std::string value = KeychainValue(identifier);
+  const std::string home = plat::AppPaths::home();
+  KeychainWriteQueue().async([identifier, value, home] {
+    // The data folder it was meant for is gone (tests give each case its own).
+    if (plat::AppPaths::home() != home) return;
+    if (const auto seed = KeychainOp::getBundleSeedId(); seed && !seed->empty()) {
+      DRX_LOG(1, kDrxTagDevice, "Default app keychain group:%s", seed->c_str());
+    }
+    SaveToKeychain(identifier, value);
+  });
 }
 
 std::string ReadBackup() {
@@ -79,10 +118,6 @@ std::string DeviceIdentifier::getID2() {
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.identifier) return *state.identifier;
 
-  if (const auto seed = KeychainOp::getBundleSeedId(); seed && !seed->empty()) {
-    DRX_LOG(1, kDrxTagDevice, "Default app keychain group:%s", seed->c_str());
-  }
-
   const auto current = KeychainOp::getPasswordItemForUserName(kCurrentItemName, std::nullopt);
   if (!state.newItemSeen && current && !current->empty()) state.newItemSeen = true;
   const std::optional<std::string> stored =
@@ -99,26 +134,35 @@ std::string DeviceIdentifier::getID2() {
   if (!fromKeychain.empty()) {
     identifier = fromKeychain;
     DRX_LOG(1, kDrxTagDevice, "Get deviceid from keychain:%s", identifier.c_str());
-    SaveToKeychain(identifier);
+    // The backup first: until the queued save is done, it is what a next
+    // start (after a crash) finds.
     DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
+    QueueKeychainSave(identifier);
     DRX_LOG(1, kDrxTagDevice, "Save deviceid 3:%s", identifier.c_str());
   } else if (!fromFile.empty()) {
     identifier = fromFile;
-    SaveToKeychain(identifier);
+    QueueKeychainSave(identifier);
     DRX_LOG(1, kDrxTagDevice, "Save deviceid 4:%s", identifier.c_str());
   } else {
     identifier = plat::Crypto::uuidString();
-    SaveToKeychain(identifier);
     DRXFileUtil::Serialize(DRXFileUtil::GetBackupPath(), identifier, false);
+    QueueKeychainSave(identifier);
     DRX_LOG(1, kDrxTagDevice, "Save deviceid 5:%s", identifier.c_str());
   }
   state.identifier = identifier;
   return identifier;
 }
 
+void DeviceIdentifier::waitForKeychain() {
+  if (plat::WorkQueue* queue = MadeKeychainWriteQueue().load()) queue->drain();
+}
+
 void DeviceIdentifier::resetForTesting() {
   State& state = Shared();
   std::lock_guard<std::mutex> lock(state.mutex);
+  // The next computation reads the keychain as the queued saves leave it,
+  // in the data folder they were queued for.
+  waitForKeychain();
   state.identifier.reset();
   state.newItemSeen = false;
 }

@@ -5,7 +5,10 @@
 // backup, else a new UUID text; whatever is used is written back to both.
 // An older keychain item is read while the current one is absent. The
 // platform has no named pasteboard, so the marker of the current item is
-// the item itself. Thread-safe.
+// the item itself. The identifier is answered from memory at once; the
+// keychain writes (which wait for the disk) run after it, in order, on the
+// queue "drxkeychain", and are finished before the process exits.
+// Thread-safe.
 #pragma once
 
 #include <string>
@@ -21,6 +24,11 @@ class DeviceIdentifier {
   // or the whole value.
   static std::string IdentifierOfValue(const std::string& value);
 
-  // Forgets the kept identifier, as a new process would.
+  // Waits until the keychain writes queued so far are done. Not from the
+  // queue's own thread.
+  static void waitForKeychain();
+
+  // Forgets the kept identifier, as a new process would (after the queued
+  // keychain writes are done).
   static void resetForTesting();
 };
