@@ -24,3 +24,8 @@ function(tavolen_test target)
     PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# What a sanitizer prints when it reports (memory error, leak, undefined
+# behaviour). A test judged by its output (PASS_REGULAR_EXPRESSION, which
+# makes CTest ignore the exit status) fails on it too.
+set(TAVOLEN_SANITIZER_REPORT "ERROR: [A-Za-z]+Sanitizer|SUMMARY: [A-Za-z]+Sanitizer|runtime error: ")

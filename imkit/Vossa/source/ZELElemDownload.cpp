@@ -241,7 +241,8 @@ void ZELGroupSystemElem::answer(const ZELText& reply, uint32_t decision, ZELSucc
     if (fail) fail(kErrElemAnswerType, kTextAnswerType);
     return;
   }
-  auto* callback = new NotifyCallbackImpl(std::move(succ), std::move(fail), std::nullopt);
+  auto callback =
+      std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail), std::nullopt);
   const std::string text = reply.value_or(std::string());
   const std::string key = authKey.value_or(std::string());
   if (type == ZEL_GROUP_SYSTEM_INVITED_TO_GROUP_TYPE) {

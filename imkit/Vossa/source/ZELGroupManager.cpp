@@ -67,8 +67,9 @@ std::shared_ptr<ZELGroupMemberInfo> pagedMemberOf(const imcore::MemberInfo& core
   return member;
 }
 
-GroupMemberResultV2CallbackImpl* pagedAdapter(uint64_t flags, ZELGroupManager::MemberPageSucc succ,
-                                              ZELFailBlock fail) {
+std::shared_ptr<GroupMemberResultV2CallbackImpl> pagedAdapter(uint64_t flags,
+                                                              ZELGroupManager::MemberPageSucc succ,
+                                                              ZELFailBlock fail) {
   auto convert = [flags, succ = std::move(succ)](const imcore::GroupMemberInfoPage& page) {
     ZELGroupMemberList members;
     members.reserve(page.members.size());
@@ -77,7 +78,7 @@ GroupMemberResultV2CallbackImpl* pagedAdapter(uint64_t flags, ZELGroupManager::M
     }
     if (succ) succ(page.nextSeq, members);
   };
-  return new GroupMemberResultV2CallbackImpl(std::move(convert), std::move(fail));
+  return std::make_shared<GroupMemberResultV2CallbackImpl>(std::move(convert), std::move(fail));
 }
 
 // The shortcut creations: a group of the given type, a null name created
@@ -86,8 +87,9 @@ int32_t createTyped(const std::string& identifier, const char* type, const Ids& 
                     const ZELText& groupName, ZELGroupManager::CreateSucc succ, ZELFailBlock fail,
                     const char* action) {
   return startWith(identifier, [&](imcore::GroupManager& core) {
-    core.CreateGroup(type, members, groupName.value_or(""),
-                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail), action));
+    core.CreateGroup(
+        type, members, groupName.value_or(""),
+        std::make_shared<CreateGroupCallbackImpl>(std::move(succ), std::move(fail), action));
   });
 }
 
@@ -148,8 +150,8 @@ int32_t ZELGroupManager::CreateGroup(const ZELText& type, const ZELTextArray& me
     param.members.push_back(std::move(member));
   }
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(param,
-                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail), "createGroup"));
+    core.CreateGroup(param, std::make_shared<CreateGroupCallbackImpl>(
+                                std::move(succ), std::move(fail), "createGroup"));
   });
 }
 
@@ -186,8 +188,8 @@ int32_t ZELGroupManager::CreateGroup(const std::shared_ptr<ZELCreateGroupInfo>& 
     }
   }
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.CreateGroup(param,
-                     new CreateGroupCallbackImpl(std::move(succ), std::move(fail), "createGroup"));
+    core.CreateGroup(param, std::make_shared<CreateGroupCallbackImpl>(
+                                std::move(succ), std::move(fail), "createGroup"));
   });
 }
 
@@ -196,7 +198,8 @@ int32_t ZELGroupManager::CreateGroup(const std::shared_ptr<ZELCreateGroupInfo>& 
 int32_t ZELGroupManager::DeleteGroup(const ZELText& group, Succ succ, Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.DeleteGroup(*group, new NotifyCallbackImpl(std::move(succ), std::move(fail), {}));
+    core.DeleteGroup(*group, std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail),
+                                                                  std::nullopt));
   });
 }
 
@@ -204,8 +207,9 @@ int32_t ZELGroupManager::InviteGroupMember(const ZELText& group, const Json::Val
                                            MemberResultSucc succ, Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.InviteGroupMember(*group, ZELTextElements(members),
-                           new GroupMemberResultCallbackImpl(std::move(succ), std::move(fail)));
+    core.InviteGroupMember(
+        *group, ZELTextElements(members),
+        std::make_shared<GroupMemberResultCallbackImpl>(std::move(succ), std::move(fail)));
   });
 }
 
@@ -220,9 +224,10 @@ int32_t ZELGroupManager::DeleteGroupMemberWithReason(const ZELText& group, const
                                                      MemberResultSucc succ, Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.DeleteGroupMember(*group, ZELTextElements(members),
-                           new GroupMemberResultCallbackImpl(std::move(succ), std::move(fail)),
-                           reason.value_or(""));
+    core.DeleteGroupMember(
+        *group, ZELTextElements(members),
+        std::make_shared<GroupMemberResultCallbackImpl>(std::move(succ), std::move(fail)),
+        reason.value_or(""));
   });
 }
 
@@ -230,15 +235,17 @@ int32_t ZELGroupManager::JoinGroup(const ZELText& group, const ZELText& msg, Suc
                                    Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.ApplyJoinGroup(*group, msg.value_or(""),
-                        new NotifyCallbackImpl(std::move(succ), std::move(fail), "JoinGroup"));
+    core.ApplyJoinGroup(
+        *group, msg.value_or(""),
+        std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail), "JoinGroup"));
   });
 }
 
 int32_t ZELGroupManager::QuitGroup(const ZELText& group, Succ succ, Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.QuitGroup(*group, new NotifyCallbackImpl(std::move(succ), std::move(fail), "QuitGroup"));
+    core.QuitGroup(*group, std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail),
+                                                                "QuitGroup"));
   });
 }
 
@@ -246,21 +253,22 @@ int32_t ZELGroupManager::QuitGroup(const ZELText& group, Succ succ, Fail fail) {
 
 int32_t ZELGroupManager::GetGroupList(GroupListSucc succ, Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupList(0, new GroupListCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupList(0, std::make_shared<GroupListCallbackImpl>(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELGroupManager::GetGroupInfo(const Json::Value& groups, GroupListSucc succ, Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupInfo(ZELTextElements(groups), new GroupInfoCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupInfo(ZELTextElements(groups),
+                      std::make_shared<GroupInfoCallbackImpl>(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELGroupManager::GetGroupPublicInfo(const Json::Value& groups, GroupListSucc succ,
                                             Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupPublicInfo(ZELTextElements(groups),
-                            new GroupInfoCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupPublicInfo(ZELTextElements(groups), std::make_shared<GroupInfoCallbackImpl>(
+                                                         std::move(succ), std::move(fail)));
   });
 }
 
@@ -268,8 +276,9 @@ int32_t ZELGroupManager::GetGroupPublicInfoV2(const Json::Value& groups, uint64_
                                               const ZELTextArray& custom, GroupListSucc succ,
                                               Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupPublicInfoV2(ZELTextElements(groups), flags, allOf(custom),
-                              new GroupInfoCallbackImplV2(flags, std::move(succ), std::move(fail)));
+    core.GetGroupPublicInfoV2(
+        ZELTextElements(groups), flags, allOf(custom),
+        std::make_shared<GroupInfoCallbackImplV2>(flags, std::move(succ), std::move(fail)));
   });
 }
 
@@ -278,8 +287,9 @@ int32_t ZELGroupManager::SearchGroup(const ZELText& groupName, uint64_t flags,
                                      uint32_t pageSize, SearchSucc succ, Fail fail) {
   if (!groupName) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.SearchGroup(*groupName, flags, allOf(custom), pageIndex, pageSize,
-                     new GroupInfoListCallbackV2Impl(flags, std::move(succ), std::move(fail)));
+    core.SearchGroup(
+        *groupName, flags, allOf(custom), pageIndex, pageSize,
+        std::make_shared<GroupInfoListCallbackV2Impl>(flags, std::move(succ), std::move(fail)));
   });
 }
 
@@ -287,7 +297,8 @@ int32_t ZELGroupManager::GetGroupSelfInfo(const ZELText& group, SelfInfoSucc suc
   if (!group) return 1;
   if (!someoneSignedIn()) return 2;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupSelfInfo(*group, new GroupSelfCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupSelfInfo(
+        *group, std::make_shared<GroupSelfCallbackImpl>(std::move(succ), std::move(fail)));
   });
 }
 
@@ -295,15 +306,16 @@ int32_t ZELGroupManager::GetReciveMessageOpt(const ZELText& group, RecvOptSucc s
   if (!group) return 1;
   if (!someoneSignedIn()) return 2;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupSelfInfo(*group,
-                          new GroupRecvMessageOptCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupSelfInfo(*group, std::make_shared<GroupRecvMessageOptCallbackImpl>(
+                                      std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELGroupManager::GetGroupMembers(const ZELText& group, MemberListSucc succ, Fail fail) {
   if (!group) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupMembers(*group, new GroupMemberCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupMembers(
+        *group, std::make_shared<GroupMemberCallbackImpl>(std::move(succ), std::move(fail)));
   });
 }
 
@@ -311,8 +323,9 @@ int32_t ZELGroupManager::GetGroupMembersInfo(const ZELText& group, const ZELText
                                              MemberListSucc succ, Fail fail) {
   if (!group || !members) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.GetGroupMembersInfo(*group, *members,
-                             new GroupMemberCallbackImpl(std::move(succ), std::move(fail)));
+    core.GetGroupMembersInfo(
+        *group, *members,
+        std::make_shared<GroupMemberCallbackImpl>(std::move(succ), std::move(fail)));
   });
 }
 
@@ -344,8 +357,9 @@ int32_t modifyField(const std::string& identifier, const ZELText& group, uint32_
                     const std::string& text, uint32_t number, ZELGroupManager::Succ succ,
                     ZELFailBlock fail, const char* action) {
   return startWith(identifier, [&](imcore::GroupManager& core) {
-    core.ModifyGroupBaseInfo(*group, type, text, number,
-                             new NotifyCallbackImpl(std::move(succ), std::move(fail), action));
+    core.ModifyGroupBaseInfo(
+        *group, type, text, number,
+        std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail), action));
   });
 }
 
@@ -353,8 +367,8 @@ int32_t modifyGroup(const std::string& identifier, const imcore::ModifyGroupBase
                     ZELGroupManager::Succ succ, ZELFailBlock fail,
                     std::optional<std::string> action) {
   return startWith(identifier, [&](imcore::GroupManager& core) {
-    core.ModifyGroupBaseInfo(
-        option, new NotifyCallbackImpl(std::move(succ), std::move(fail), std::move(action)));
+    core.ModifyGroupBaseInfo(option, std::make_shared<NotifyCallbackImpl>(
+                                         std::move(succ), std::move(fail), std::move(action)));
   });
 }
 
@@ -365,7 +379,7 @@ int32_t modifyMemberField(const std::string& identifier, const std::string& memb
   return startWith(identifier, [&](imcore::GroupManager& core) {
     core.ModifyGroupMemberInfo(
         member, group, type, value,
-        new NotifyCallbackImpl(std::move(succ), std::move(fail), std::move(action)));
+        std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail), std::move(action)));
   });
 }
 
@@ -373,7 +387,8 @@ int32_t modifyMember(const std::string& identifier,
                      const imcore::ModifyGroupMemberInfoOption& option,
                      ZELGroupManager::Succ succ, ZELFailBlock fail) {
   return startWith(identifier, [&](imcore::GroupManager& core) {
-    core.ModifyGroupMemberInfo(option, new NotifyCallbackImpl(std::move(succ), std::move(fail), {}));
+    core.ModifyGroupMemberInfo(option, std::make_shared<NotifyCallbackImpl>(
+                                           std::move(succ), std::move(fail), std::nullopt));
   });
 }
 
@@ -452,8 +467,8 @@ int32_t ZELGroupManager::ModifyGroupOwner(const ZELText& group, const ZELText& u
   if (!group || !user) return 1;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
     core.ModifyGroupOwner(*group, *user,
-                          new NotifyCallbackImpl(std::move(succ), std::move(fail),
-                                                 "ModifyGroupCustomOwner"));
+                          std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail),
+                                                               "ModifyGroupCustomOwner"));
   });
 }
 
@@ -516,13 +531,14 @@ int32_t ZELGroupManager::GetPendencyFromServer(
   const uint32_t numPerPage = option ? option->numPerPage : 0;
   return startWith(identifier_, [&](imcore::GroupManager& core) {
     core.GetPendency(timestamp, numPerPage,
-                     new GroupGetPendencyCallback(std::move(succ), std::move(fail)));
+                     std::make_shared<GroupGetPendencyCallback>(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELGroupManager::PendencyReport(uint64_t timestamp, Succ succ, Fail fail) {
   return startWith(identifier_, [&](imcore::GroupManager& core) {
-    core.PendencyReport(timestamp, new NotifyCallbackImpl(std::move(succ), std::move(fail), {}));
+    core.PendencyReport(timestamp, std::make_shared<NotifyCallbackImpl>(
+                                       std::move(succ), std::move(fail), std::nullopt));
   });
 }
 
@@ -565,7 +581,8 @@ void ZELGroupPendencyItem::answer(const ZELText& msg, bool accepted, Succ succ,
   const std::string authBytes = auth.value_or("");
   const bool join = getType == kPendencyJoin;
   startWith(*selfIdentifier, [&](imcore::GroupManager& core) {
-    auto* adapter = new NotifyCallbackImpl(std::move(succ), std::move(fail), {});
+    auto adapter =
+        std::make_shared<NotifyCallbackImpl>(std::move(succ), std::move(fail), std::nullopt);
     if (join) {
       core.HandleJoinRequest(group, from, reply, std::string(), decision, 0, authBytes, adapter);
     } else {

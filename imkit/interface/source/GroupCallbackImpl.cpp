@@ -19,13 +19,13 @@ ZELGroupInfoList detailsOf(const std::vector<imcore::GroupDetailInfo>& groups) {
 
 CreateGroupCallbackImpl::CreateGroupCallbackImpl(SuccBlock succ, ZELFailBlock fail,
                                                  std::optional<std::string> action)
-    : ZELCallbackImpl(std::move(succ), std::move(fail), std::move(action)) {}
+    : ZELSharedCallbackImpl(std::move(succ), std::move(fail), std::move(action)) {}
 
 void CreateGroupCallbackImpl::OnSuccess(const std::string& groupId) { succeed(groupId); }
 
 NotifyCallbackImpl::NotifyCallbackImpl(SuccBlock succ, ZELFailBlock fail,
                                        std::optional<std::string> action)
-    : ZELCallbackImpl(std::move(succ), std::move(fail), std::move(action)) {}
+    : ZELSharedCallbackImpl(std::move(succ), std::move(fail), std::move(action)) {}
 
 void NotifyCallbackImpl::OnSuccess() { succeed(); }
 
@@ -86,7 +86,7 @@ void GroupInfoCallbackImpl::OnSuccess(const std::vector<imcore::GroupDetailInfo>
 }
 
 GroupInfoCallbackImplV2::GroupInfoCallbackImplV2(uint64_t flags, SuccBlock succ, ZELFailBlock fail)
-    : ZELCallbackImpl(std::move(succ), std::move(fail)), flags_(flags) {}
+    : ZELSharedCallbackImpl(std::move(succ), std::move(fail)), flags_(flags) {}
 
 void GroupInfoCallbackImplV2::OnSuccess(const std::vector<imcore::GroupDetailInfo>& groups) {
   succeed(detailsOf(groups));
@@ -94,7 +94,7 @@ void GroupInfoCallbackImplV2::OnSuccess(const std::vector<imcore::GroupDetailInf
 
 GroupInfoListCallbackV2Impl::GroupInfoListCallbackV2Impl(uint64_t flags, SuccBlock succ,
                                                          ZELFailBlock fail)
-    : ZELCallbackImpl(std::move(succ), std::move(fail)), flags_(flags) {}
+    : ZELSharedCallbackImpl(std::move(succ), std::move(fail)), flags_(flags) {}
 
 void GroupInfoListCallbackV2Impl::OnSuccess(uint64_t total,
                                             const std::vector<imcore::GroupDetailInfo>& groups) {

@@ -1,7 +1,8 @@
 // The callback adapters of the group operations: each implements one of the
 // group manager's result interfaces, converts the core's records into the
 // public group records in the core's order and runs the caller's block
-// (ZELCallbackImpl). Called by the core on the main thread.
+// (ZELCallbackImpl). Handed to the core as shared pointers and called by it
+// on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,14 @@ using ZELGroupPendencyItemList = std::vector<std::shared_ptr<ZELGroupPendencyIte
 
 // The group creations; the success block gets the new group's id.
 class CreateGroupCallbackImpl final
-    : public ZELCallbackImpl<imcore::ICreateGroupCallback, const std::string&> {
+    : public ZELSharedCallbackImpl<imcore::ICreateGroupCallback, const std::string&> {
  public:
   CreateGroupCallbackImpl(SuccBlock succ, ZELFailBlock fail, std::optional<std::string> action);
   void OnSuccess(const std::string& groupId) override;
 };
 
 // Group operations without a result.
-class NotifyCallbackImpl final : public ZELCallbackImpl<imcore::IGroupNotifyCallback> {
+class NotifyCallbackImpl final : public ZELSharedCallbackImpl<imcore::IGroupNotifyCallback> {
  public:
   NotifyCallbackImpl(SuccBlock succ, ZELFailBlock fail, std::optional<std::string> action);
   void OnSuccess() override;
@@ -38,65 +39,67 @@ class NotifyCallbackImpl final : public ZELCallbackImpl<imcore::IGroupNotifyCall
 
 // Member lists, every field of each member.
 class GroupMemberCallbackImpl final
-    : public ZELCallbackImpl<imcore::IGroupMemberCallback, const ZELGroupMemberList&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupMemberCallback, const ZELGroupMemberList&> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const std::vector<imcore::MemberInfo>& members) override;
 };
 
 // The caller's own membership: exactly one record, else 6003.
 class GroupSelfCallbackImpl final
-    : public ZELCallbackImpl<imcore::IGroupMemberCallback,
-                             const std::shared_ptr<ZELGroupMemberInfo>&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupMemberCallback,
+                                   const std::shared_ptr<ZELGroupMemberInfo>&> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const std::vector<imcore::MemberInfo>& members) override;
 };
 
 // The caller's receive option: exactly one record, else 6003.
 class GroupRecvMessageOptCallbackImpl final
-    : public ZELCallbackImpl<imcore::IGroupMemberCallback, int64_t> {
+    : public ZELSharedCallbackImpl<imcore::IGroupMemberCallback, int64_t> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const std::vector<imcore::MemberInfo>& members) override;
 };
 
 class GroupMemberResultCallbackImpl final
-    : public ZELCallbackImpl<imcore::IGroupMemberResultCallback, const ZELGroupMemberResultList&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupMemberResultCallback,
+                                   const ZELGroupMemberResultList&> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const std::vector<imcore::MemberResult>& results) override;
 };
 
 // Paged member reads: the core's page goes to the creator's conversion
 // block, valid only during that call.
 class GroupMemberResultV2CallbackImpl final
-    : public ZELCallbackImpl<imcore::IGroupMemberCallbackV2, const imcore::GroupMemberInfoPage&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupMemberCallbackV2,
+                                   const imcore::GroupMemberInfoPage&> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const imcore::GroupMemberInfoPage& page) override;
 };
 
 // The joined-group list: group, name, type, face URL and the caller's
 // membership only.
 class GroupListCallbackImpl final
-    : public ZELCallbackImpl<imcore::IGroupListCallback, const ZELGroupInfoList&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupListCallback, const ZELGroupInfoList&> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const std::vector<imcore::GroupListItem>& groups) override;
 };
 
 // Group details, every field.
 class GroupInfoCallbackImpl final
-    : public ZELCallbackImpl<imcore::IGroupInfoListCallback, const ZELGroupInfoList&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupInfoListCallback, const ZELGroupInfoList&> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const std::vector<imcore::GroupDetailInfo>& groups) override;
 };
 
 // As GroupInfoCallbackImpl, keeping the flags of its request.
 class GroupInfoCallbackImplV2 final
-    : public ZELCallbackImpl<imcore::IGroupInfoListCallback, const ZELGroupInfoList&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupInfoListCallback, const ZELGroupInfoList&> {
  public:
   GroupInfoCallbackImplV2(uint64_t flags, SuccBlock succ, ZELFailBlock fail);
   void OnSuccess(const std::vector<imcore::GroupDetailInfo>& groups) override;
@@ -108,7 +111,8 @@ class GroupInfoCallbackImplV2 final
 
 // Group search: the core's total, then the page's groups.
 class GroupInfoListCallbackV2Impl final
-    : public ZELCallbackImpl<imcore::IGroupInfoListCallbackV2, uint64_t, const ZELGroupInfoList&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupInfoListCallbackV2, uint64_t,
+                                   const ZELGroupInfoList&> {
  public:
   GroupInfoListCallbackV2Impl(uint64_t flags, SuccBlock succ, ZELFailBlock fail);
   void OnSuccess(uint64_t total, const std::vector<imcore::GroupDetailInfo>& groups) override;
@@ -119,11 +123,11 @@ class GroupInfoListCallbackV2Impl final
 };
 
 class GroupGetPendencyCallback final
-    : public ZELCallbackImpl<imcore::IGroupGetPendencyCallback,
-                             const std::shared_ptr<ZELGroupPendencyMeta>&,
-                             const ZELGroupPendencyItemList&> {
+    : public ZELSharedCallbackImpl<imcore::IGroupGetPendencyCallback,
+                                   const std::shared_ptr<ZELGroupPendencyMeta>&,
+                                   const ZELGroupPendencyItemList&> {
  public:
-  using ZELCallbackImpl::ZELCallbackImpl;
+  using ZELSharedCallbackImpl::ZELSharedCallbackImpl;
   void OnSuccess(const imcore::GroupPendencyMeta& meta,
                  const std::vector<imcore::GroupPendencyItem>& items) override;
 };

@@ -1,10 +1,13 @@
 // ZELCallbackImpl: the common part of the core callback adapters. An
-// adapter is made with `new` for one public call, holds copies of the
-// caller's blocks (and, for some group operations, an action name for the
-// usage reports) and is handed to the core, which owns it from then on and
-// calls exactly one of its result operations once. That operation reports
-// the action when there is a name, runs at most one block (an empty block
-// is skipped) and destroys the adapter as its last step.
+// adapter is made for one public call, holds copies of the caller's blocks
+// (and, for some group operations, an action name for the usage reports)
+// and is handed to the core, which calls exactly one of its result
+// operations once. That operation reports the action when there is a name
+// and runs at most one block (an empty block is skipped).
+// A ZELCallbackImpl is made with `new`; the core owns it from then on and
+// the result operation destroys it as its last step. A
+// ZELSharedCallbackImpl is made with std::make_shared and handed over as a
+// shared pointer: whoever holds it last frees it, answered or not.
 #pragma once
 
 #include <functional>
@@ -64,20 +67,40 @@ class ZELCallbackImpl : public Interface {
  protected:
   bool hasSucc() const { return static_cast<bool>(succ_); }
 
-  // The end of a success: report, run the block, destroy.
+  // The end of a success: report, run the block, release.
   void succeed(Results... results) {
     zelcallback::reportAction(action_, true, 0, std::string());
     if (succ_) succ_(std::forward<Results>(results)...);
-    delete this;
+    release();
   }
-  // The end of a failure: report, run the failure block, destroy.
+  // The end of a failure: report, run the failure block, release.
   void fail(int code, const std::string& text) {
     zelcallback::reportAction(action_, false, code, text);
     if (fail_) fail_(code, text);
-    delete this;
+    release();
   }
+  // The last step of an answer: an adapter the core owns destroys itself.
+  virtual void release() { delete this; }
 
   SuccBlock succ_;
   ZELFailBlock fail_;
   std::optional<std::string> action_;
+};
+
+// The adapters handed to the core as shared pointers: an answer leaves
+// the adapter to its holders.
+template <typename Interface, typename... Results>
+class ZELSharedCallbackImpl : public ZELCallbackImpl<Interface, Results...> {
+  using Base = ZELCallbackImpl<Interface, Results...>;
+
+ public:
+  using typename Base::SuccBlock;
+
+  ZELSharedCallbackImpl(SuccBlock succ, ZELFailBlock fail)
+      : Base(std::move(succ), std::move(fail), std::nullopt) {}
+  ZELSharedCallbackImpl(SuccBlock succ, ZELFailBlock fail, std::optional<std::string> action)
+      : Base(std::move(succ), std::move(fail), std::move(action)) {}
+
+ protected:
+  void release() override {}
 };

@@ -1,7 +1,7 @@
 // The result interfaces of the group manager's operations. The public layer
-// implements one per call and hands it over; the core calls exactly one of
-// the two operations, once, on the main thread, and the implementation
-// disposes of itself in that call. The base forms do nothing.
+// implements one per call and hands it over as a shared pointer; the core
+// calls exactly one of the two operations, once, on the main thread, and
+// drops its hold when done. The base forms do nothing.
 #pragma once
 
 #include <cstdint>

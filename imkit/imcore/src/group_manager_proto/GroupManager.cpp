@@ -18,99 +18,102 @@ bool GroupManager::GetMsgSeq(const std::string& /*groupId*/, SuccessFn /*onSucce
 }
 
 void GroupManager::CreateGroup(const std::string&, const Ids&, const std::string&,
-                               ICreateGroupCallback* cb) {
-  AnswerNotLoggedIn("CreateGroup", cb);
+                               std::shared_ptr<ICreateGroupCallback> cb) {
+  AnswerNotLoggedIn("CreateGroup", std::move(cb));
 }
-void GroupManager::CreateGroup(const CreateGroupParam&, ICreateGroupCallback* cb) {
-  AnswerNotLoggedIn("CreateGroup", cb);
+void GroupManager::CreateGroup(const CreateGroupParam&, std::shared_ptr<ICreateGroupCallback> cb) {
+  AnswerNotLoggedIn("CreateGroup", std::move(cb));
 }
-void GroupManager::DeleteGroup(const std::string&, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("DeleteGroup", cb);
+void GroupManager::DeleteGroup(const std::string&, std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("DeleteGroup", std::move(cb));
 }
 void GroupManager::InviteGroupMember(const std::string&, const Ids&,
-                                     IGroupMemberResultCallback* cb) {
-  AnswerNotLoggedIn("InviteGroupMember", cb);
+                                     std::shared_ptr<IGroupMemberResultCallback> cb) {
+  AnswerNotLoggedIn("InviteGroupMember", std::move(cb));
 }
 void GroupManager::DeleteGroupMember(const std::string&, const Ids&,
-                                     IGroupMemberResultCallback* cb, const std::string&) {
-  AnswerNotLoggedIn("DeleteGroupMember", cb);
+                                     std::shared_ptr<IGroupMemberResultCallback> cb,
+                                     const std::string&) {
+  AnswerNotLoggedIn("DeleteGroupMember", std::move(cb));
 }
 void GroupManager::ApplyJoinGroup(const std::string&, const std::string&,
-                                  IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("ApplyJoinGroup", cb);
+                                  std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("ApplyJoinGroup", std::move(cb));
 }
-void GroupManager::QuitGroup(const std::string&, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("QuitGroup", cb);
+void GroupManager::QuitGroup(const std::string&, std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("QuitGroup", std::move(cb));
 }
-void GroupManager::GetGroupList(uint64_t, IGroupListCallback* cb) {
-  AnswerNotLoggedIn("GetGroupList", cb);
+void GroupManager::GetGroupList(uint64_t, std::shared_ptr<IGroupListCallback> cb) {
+  AnswerNotLoggedIn("GetGroupList", std::move(cb));
 }
-void GroupManager::GetGroupInfo(const Ids&, IGroupInfoListCallback* cb) {
-  AnswerNotLoggedIn("GetGroupInfo", cb);
+void GroupManager::GetGroupInfo(const Ids&, std::shared_ptr<IGroupInfoListCallback> cb) {
+  AnswerNotLoggedIn("GetGroupInfo", std::move(cb));
 }
-void GroupManager::GetGroupPublicInfo(const Ids&, IGroupInfoListCallback* cb) {
-  AnswerNotLoggedIn("GetGroupPublicInfo", cb);
+void GroupManager::GetGroupPublicInfo(const Ids&, std::shared_ptr<IGroupInfoListCallback> cb) {
+  AnswerNotLoggedIn("GetGroupPublicInfo", std::move(cb));
 }
 void GroupManager::GetGroupPublicInfoV2(const Ids&, uint64_t, const Ids&,
-                                        IGroupInfoListCallback* cb) {
-  AnswerNotLoggedIn("GetGroupPublicInfoV2", cb);
+                                        std::shared_ptr<IGroupInfoListCallback> cb) {
+  AnswerNotLoggedIn("GetGroupPublicInfoV2", std::move(cb));
 }
 void GroupManager::SearchGroup(const std::string&, uint64_t, const Ids&, uint32_t, uint32_t,
-                               IGroupInfoListCallbackV2* cb) {
-  AnswerNotLoggedIn("SearchGroup", cb);
+                               std::shared_ptr<IGroupInfoListCallbackV2> cb) {
+  AnswerNotLoggedIn("SearchGroup", std::move(cb));
 }
-void GroupManager::GetGroupSelfInfo(const std::string&, IGroupMemberCallback* cb) {
-  AnswerNotLoggedIn("GetGroupSelfInfo", cb);
+void GroupManager::GetGroupSelfInfo(const std::string&, std::shared_ptr<IGroupMemberCallback> cb) {
+  AnswerNotLoggedIn("GetGroupSelfInfo", std::move(cb));
 }
-void GroupManager::GetGroupMembers(const std::string&, IGroupMemberCallback* cb) {
-  AnswerNotLoggedIn("GetGroupMembers", cb);
+void GroupManager::GetGroupMembers(const std::string&, std::shared_ptr<IGroupMemberCallback> cb) {
+  AnswerNotLoggedIn("GetGroupMembers", std::move(cb));
 }
-void GroupManager::GetGroupMembersInfo(const std::string&, const Ids&, IGroupMemberCallback* cb) {
-  AnswerNotLoggedIn("GetGroupMembersInfo", cb);
+void GroupManager::GetGroupMembersInfo(const std::string&, const Ids&,
+                                       std::shared_ptr<IGroupMemberCallback> cb) {
+  AnswerNotLoggedIn("GetGroupMembersInfo", std::move(cb));
 }
 void GroupManager::GetGroupMembersV2(const std::string&, uint64_t, const Ids&, uint64_t,
-                                     IGroupMemberCallbackV2* cb) {
-  AnswerNotLoggedIn("GetGroupMembersV2", cb);
+                                     std::shared_ptr<IGroupMemberCallbackV2> cb) {
+  AnswerNotLoggedIn("GetGroupMembersV2", std::move(cb));
 }
 void GroupManager::GetGroupMembersByFilter(const std::string&, uint64_t, GroupMemRoleFilter,
-                                           const Ids&, uint64_t, IGroupMemberCallbackV2* cb) {
-  AnswerNotLoggedIn("GetGroupMembersByFilter", cb);
+                                           const Ids&, uint64_t,
+                                           std::shared_ptr<IGroupMemberCallbackV2> cb) {
+  AnswerNotLoggedIn("GetGroupMembersByFilter", std::move(cb));
 }
-void GroupManager::ModifyGroupBaseInfo(const std::string&, uint32_t, const std::string&,
-                                       uint32_t, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("ModifyGroupBaseInfo", cb);
+void GroupManager::ModifyGroupBaseInfo(const std::string&, uint32_t, const std::string&, uint32_t,
+                                       std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("ModifyGroupBaseInfo", std::move(cb));
 }
 void GroupManager::ModifyGroupBaseInfo(const ModifyGroupBaseInfoOption&,
-                                       IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("ModifyGroupBaseInfo", cb);
+                                       std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("ModifyGroupBaseInfo", std::move(cb));
 }
-void GroupManager::ModifyGroupMemberInfo(const std::string&, const std::string&, uint32_t,
-                                         uint32_t, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("ModifyGroupMemberInfo", cb);
+void GroupManager::ModifyGroupMemberInfo(const std::string&, const std::string&, uint32_t, uint32_t,
+                                         std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("ModifyGroupMemberInfo", std::move(cb));
 }
 void GroupManager::ModifyGroupMemberInfo(const ModifyGroupMemberInfoOption&,
-                                         IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("ModifyGroupMemberInfo", cb);
+                                         std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("ModifyGroupMemberInfo", std::move(cb));
 }
 void GroupManager::ModifyGroupOwner(const std::string&, const std::string&,
-                                    IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("ModifyGroupOwner", cb);
+                                    std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("ModifyGroupOwner", std::move(cb));
 }
-void GroupManager::GetPendency(uint64_t, uint32_t, IGroupGetPendencyCallback* cb) {
-  AnswerNotLoggedIn("GetPendency", cb);
+void GroupManager::GetPendency(uint64_t, uint32_t, std::shared_ptr<IGroupGetPendencyCallback> cb) {
+  AnswerNotLoggedIn("GetPendency", std::move(cb));
 }
-void GroupManager::PendencyReport(uint64_t, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("PendencyReport", cb);
+void GroupManager::PendencyReport(uint64_t, std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("PendencyReport", std::move(cb));
 }
 void GroupManager::HandleJoinRequest(const std::string&, const std::string&, const std::string&,
                                      const std::string&, uint32_t, uint64_t, const std::string&,
-                                     IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("HandleJoinRequest", cb);
+                                     std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("HandleJoinRequest", std::move(cb));
 }
-void GroupManager::HandleInviteRequest(const std::string&, const std::string&,
-                                       const std::string&, const std::string&, uint32_t,
-                                       uint64_t, const std::string&, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("HandleInviteRequest", cb);
+void GroupManager::HandleInviteRequest(const std::string&, const std::string&, const std::string&,
+                                       const std::string&, uint32_t, uint64_t, const std::string&,
+                                       std::shared_ptr<IGroupNotifyCallback> cb) {
+  AnswerNotLoggedIn("HandleInviteRequest", std::move(cb));
 }
 
 }  // namespace imcore

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,67 +33,73 @@ class GroupManager {
   // when the request cannot be built.
   virtual bool GetMsgSeq(const std::string& groupId, SuccessFn onSuccess, FailureFn onFailure);
 
-  // Each operation below takes ownership of its callback and calls exactly
-  // one of its two result operations, once, on the main thread.
+  // Each operation below holds its callback while the operation is under
+  // way and calls exactly one of its two result operations, once, on the
+  // main thread.
   virtual void CreateGroup(const std::string& type, const Ids& members, const std::string& name,
-                           ICreateGroupCallback* cb);
-  virtual void CreateGroup(const CreateGroupParam& param, ICreateGroupCallback* cb);
-  virtual void DeleteGroup(const std::string& groupId, IGroupNotifyCallback* cb);
+                           std::shared_ptr<ICreateGroupCallback> cb);
+  virtual void CreateGroup(const CreateGroupParam& param, std::shared_ptr<ICreateGroupCallback> cb);
+  virtual void DeleteGroup(const std::string& groupId, std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void InviteGroupMember(const std::string& groupId, const Ids& members,
-                                 IGroupMemberResultCallback* cb);
+                                 std::shared_ptr<IGroupMemberResultCallback> cb);
   virtual void DeleteGroupMember(const std::string& groupId, const Ids& members,
-                                 IGroupMemberResultCallback* cb, const std::string& reason);
+                                 std::shared_ptr<IGroupMemberResultCallback> cb,
+                                 const std::string& reason);
   virtual void ApplyJoinGroup(const std::string& groupId, const std::string& msg,
-                              IGroupNotifyCallback* cb);
-  virtual void QuitGroup(const std::string& groupId, IGroupNotifyCallback* cb);
+                              std::shared_ptr<IGroupNotifyCallback> cb);
+  virtual void QuitGroup(const std::string& groupId, std::shared_ptr<IGroupNotifyCallback> cb);
 
   // Field choice 0: the fields the user's group cache settings select.
-  virtual void GetGroupList(uint64_t fieldChoice, IGroupListCallback* cb);
-  virtual void GetGroupInfo(const Ids& groupIds, IGroupInfoListCallback* cb);
-  virtual void GetGroupPublicInfo(const Ids& groupIds, IGroupInfoListCallback* cb);
+  virtual void GetGroupList(uint64_t fieldChoice, std::shared_ptr<IGroupListCallback> cb);
+  virtual void GetGroupInfo(const Ids& groupIds, std::shared_ptr<IGroupInfoListCallback> cb);
+  virtual void GetGroupPublicInfo(const Ids& groupIds, std::shared_ptr<IGroupInfoListCallback> cb);
   virtual void GetGroupPublicInfoV2(const Ids& groupIds, uint64_t flags, const Ids& tags,
-                                    IGroupInfoListCallback* cb);
+                                    std::shared_ptr<IGroupInfoListCallback> cb);
   virtual void SearchGroup(const std::string& name, uint64_t flags, const Ids& tags,
-                           uint32_t pageIndex, uint32_t pageSize, IGroupInfoListCallbackV2* cb);
-  virtual void GetGroupSelfInfo(const std::string& groupId, IGroupMemberCallback* cb);
-  virtual void GetGroupMembers(const std::string& groupId, IGroupMemberCallback* cb);
+                           uint32_t pageIndex, uint32_t pageSize,
+                           std::shared_ptr<IGroupInfoListCallbackV2> cb);
+  virtual void GetGroupSelfInfo(const std::string& groupId,
+                                std::shared_ptr<IGroupMemberCallback> cb);
+  virtual void GetGroupMembers(const std::string& groupId,
+                               std::shared_ptr<IGroupMemberCallback> cb);
   virtual void GetGroupMembersInfo(const std::string& groupId, const Ids& members,
-                                   IGroupMemberCallback* cb);
+                                   std::shared_ptr<IGroupMemberCallback> cb);
   virtual void GetGroupMembersV2(const std::string& groupId, uint64_t flags, const Ids& tags,
-                                 uint64_t nextSeq, IGroupMemberCallbackV2* cb);
+                                 uint64_t nextSeq, std::shared_ptr<IGroupMemberCallbackV2> cb);
   virtual void GetGroupMembersByFilter(const std::string& groupId, uint64_t flags,
-                                       GroupMemRoleFilter filter, const Ids& tags,
-                                       uint64_t nextSeq, IGroupMemberCallbackV2* cb);
+                                       GroupMemRoleFilter filter, const Ids& tags, uint64_t nextSeq,
+                                       std::shared_ptr<IGroupMemberCallbackV2> cb);
 
   // The single-field form: type 1 name, 2 introduction, 3 join option (in
   // `number`), 4 notification, 5 face URL.
   virtual void ModifyGroupBaseInfo(const std::string& groupId, uint32_t type,
                                    const std::string& text, uint32_t number,
-                                   IGroupNotifyCallback* cb);
+                                   std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void ModifyGroupBaseInfo(const ModifyGroupBaseInfoOption& option,
-                                   IGroupNotifyCallback* cb);
+                                   std::shared_ptr<IGroupNotifyCallback> cb);
   // The single-field form: type 1 receive option, 2 role, 3 silence time.
   virtual void ModifyGroupMemberInfo(const std::string& member, const std::string& groupId,
-                                     uint32_t type, uint32_t value, IGroupNotifyCallback* cb);
+                                     uint32_t type, uint32_t value,
+                                     std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void ModifyGroupMemberInfo(const ModifyGroupMemberInfoOption& option,
-                                     IGroupNotifyCallback* cb);
+                                     std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void ModifyGroupOwner(const std::string& groupId, const std::string& owner,
-                                IGroupNotifyCallback* cb);
+                                std::shared_ptr<IGroupNotifyCallback> cb);
 
   virtual void GetPendency(uint64_t startTime, uint32_t numPerPage,
-                           IGroupGetPendencyCallback* cb);
-  virtual void PendencyReport(uint64_t timestamp, IGroupNotifyCallback* cb);
+                           std::shared_ptr<IGroupGetPendencyCallback> cb);
+  virtual void PendencyReport(uint64_t timestamp, std::shared_ptr<IGroupNotifyCallback> cb);
   // Answer a join application (`user` the applicant) or an invitation
   // (`user` the inviter): decision 1 accepts, 0 refuses; `msgKey` and
   // `authKey` come with the notice.
   virtual void HandleJoinRequest(const std::string& groupId, const std::string& user,
                                  const std::string& reply, const std::string& extra,
                                  uint32_t decision, uint64_t msgKey, const std::string& authKey,
-                                 IGroupNotifyCallback* cb);
+                                 std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void HandleInviteRequest(const std::string& groupId, const std::string& user,
                                    const std::string& reply, const std::string& extra,
                                    uint32_t decision, uint64_t msgKey, const std::string& authKey,
-                                   IGroupNotifyCallback* cb);
+                                   std::shared_ptr<IGroupNotifyCallback> cb);
 
   const std::string& identifier() const { return identifier_; }
 

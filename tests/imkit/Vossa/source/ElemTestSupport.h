@@ -39,12 +39,12 @@ class RecordingGroupManager : public imcore::GroupManager {
   using GroupManager::GroupManager;
   void HandleJoinRequest(const std::string& g, const std::string& u, const std::string& r,
                          const std::string& e, uint32_t d, uint64_t k, const std::string& a,
-                         imcore::IGroupNotifyCallback* cb) override {
+                         std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     record("HandleJoinRequest", g, u, r, e, d, k, a, cb);
   }
   void HandleInviteRequest(const std::string& g, const std::string& u, const std::string& r,
                            const std::string& e, uint32_t d, uint64_t k, const std::string& a,
-                           imcore::IGroupNotifyCallback* cb) override {
+                           std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     record("HandleInviteRequest", g, u, r, e, d, k, a, cb);
   }
   std::vector<GroupAnswer> answers;
@@ -53,7 +53,7 @@ class RecordingGroupManager : public imcore::GroupManager {
  private:
   void record(const char* op, const std::string& g, const std::string& u, const std::string& r,
               const std::string& e, uint32_t d, uint64_t k, const std::string& a,
-              imcore::IGroupNotifyCallback* cb) {
+              std::shared_ptr<imcore::IGroupNotifyCallback> cb) {
     answers.push_back({op, g, u, r, e, d, k, a});
     // The group service answers on the main loop.
     plat::postToMain([cb, code = failWith] {

@@ -35,144 +35,149 @@ class RecordingGroupManager final : public imcore::GroupManager {
   imcore::ModifyGroupBaseInfoOption baseOption;
   imcore::ModifyGroupMemberInfoOption memberOption;
 
-  imcore::ICreateGroupCallback* create = nullptr;
-  imcore::IGroupNotifyCallback* notify = nullptr;
-  imcore::IGroupMemberResultCallback* results = nullptr;
-  imcore::IGroupMemberCallback* members = nullptr;
-  imcore::IGroupMemberCallbackV2* page = nullptr;
-  imcore::IGroupListCallback* list = nullptr;
-  imcore::IGroupInfoListCallback* info = nullptr;
-  imcore::IGroupInfoListCallbackV2* search = nullptr;
-  imcore::IGroupGetPendencyCallback* pendency = nullptr;
+  std::shared_ptr<imcore::ICreateGroupCallback> create;
+  std::shared_ptr<imcore::IGroupNotifyCallback> notify;
+  std::shared_ptr<imcore::IGroupMemberResultCallback> results;
+  std::shared_ptr<imcore::IGroupMemberCallback> members;
+  std::shared_ptr<imcore::IGroupMemberCallbackV2> page;
+  std::shared_ptr<imcore::IGroupListCallback> list;
+  std::shared_ptr<imcore::IGroupInfoListCallback> info;
+  std::shared_ptr<imcore::IGroupInfoListCallbackV2> search;
+  std::shared_ptr<imcore::IGroupGetPendencyCallback> pendency;
 
   void CreateGroup(const std::string& t, const Ids& m, const std::string& name,
-                   imcore::ICreateGroupCallback* cb) override {
+                   std::shared_ptr<imcore::ICreateGroupCallback> cb) override {
     ops.push_back("CreateGroup");
     type = t, ids = m, text = name, create = cb;
   }
-  void CreateGroup(const imcore::CreateGroupParam& p, imcore::ICreateGroupCallback* cb) override {
+  void CreateGroup(const imcore::CreateGroupParam& p,
+                   std::shared_ptr<imcore::ICreateGroupCallback> cb) override {
     ops.push_back("CreateGroup(param)");
     param = p, create = cb;
   }
-  void DeleteGroup(const std::string& g, imcore::IGroupNotifyCallback* cb) override {
+  void DeleteGroup(const std::string& g,
+                   std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("DeleteGroup");
     group = g, notify = cb;
   }
   void InviteGroupMember(const std::string& g, const Ids& m,
-                         imcore::IGroupMemberResultCallback* cb) override {
+                         std::shared_ptr<imcore::IGroupMemberResultCallback> cb) override {
     ops.push_back("InviteGroupMember");
     group = g, ids = m, results = cb;
   }
   void DeleteGroupMember(const std::string& g, const Ids& m,
-                         imcore::IGroupMemberResultCallback* cb,
+                         std::shared_ptr<imcore::IGroupMemberResultCallback> cb,
                          const std::string& reason) override {
     ops.push_back("DeleteGroupMember");
     group = g, ids = m, text = reason, results = cb;
   }
   void ApplyJoinGroup(const std::string& g, const std::string& msg,
-                      imcore::IGroupNotifyCallback* cb) override {
+                      std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("ApplyJoinGroup");
     group = g, text = msg, notify = cb;
   }
-  void QuitGroup(const std::string& g, imcore::IGroupNotifyCallback* cb) override {
+  void QuitGroup(const std::string& g, std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("QuitGroup");
     group = g, notify = cb;
   }
-  void GetGroupList(uint64_t choice, imcore::IGroupListCallback* cb) override {
+  void GetGroupList(uint64_t choice, std::shared_ptr<imcore::IGroupListCallback> cb) override {
     ops.push_back("GetGroupList");
     flags = choice, list = cb;
   }
-  void GetGroupInfo(const Ids& g, imcore::IGroupInfoListCallback* cb) override {
+  void GetGroupInfo(const Ids& g, std::shared_ptr<imcore::IGroupInfoListCallback> cb) override {
     ops.push_back("GetGroupInfo");
     ids = g, info = cb;
   }
-  void GetGroupPublicInfo(const Ids& g, imcore::IGroupInfoListCallback* cb) override {
+  void GetGroupPublicInfo(const Ids& g,
+                          std::shared_ptr<imcore::IGroupInfoListCallback> cb) override {
     ops.push_back("GetGroupPublicInfo");
     ids = g, info = cb;
   }
   void GetGroupPublicInfoV2(const Ids& g, uint64_t f, const Ids& t,
-                            imcore::IGroupInfoListCallback* cb) override {
+                            std::shared_ptr<imcore::IGroupInfoListCallback> cb) override {
     ops.push_back("GetGroupPublicInfoV2");
     ids = g, flags = f, tags = t, info = cb;
   }
-  void SearchGroup(const std::string& name, uint64_t f, const Ids& t, uint32_t index,
-                   uint32_t size, imcore::IGroupInfoListCallbackV2* cb) override {
+  void SearchGroup(const std::string& name, uint64_t f, const Ids& t, uint32_t index, uint32_t size,
+                   std::shared_ptr<imcore::IGroupInfoListCallbackV2> cb) override {
     ops.push_back("SearchGroup");
     text = name, flags = f, tags = t, pageIndex = index, pageSize = size, search = cb;
   }
-  void GetGroupSelfInfo(const std::string& g, imcore::IGroupMemberCallback* cb) override {
+  void GetGroupSelfInfo(const std::string& g,
+                        std::shared_ptr<imcore::IGroupMemberCallback> cb) override {
     ops.push_back("GetGroupSelfInfo");
     group = g, members = cb;
   }
-  void GetGroupMembers(const std::string& g, imcore::IGroupMemberCallback* cb) override {
+  void GetGroupMembers(const std::string& g,
+                       std::shared_ptr<imcore::IGroupMemberCallback> cb) override {
     ops.push_back("GetGroupMembers");
     group = g, members = cb;
   }
   void GetGroupMembersInfo(const std::string& g, const Ids& m,
-                           imcore::IGroupMemberCallback* cb) override {
+                           std::shared_ptr<imcore::IGroupMemberCallback> cb) override {
     ops.push_back("GetGroupMembersInfo");
     group = g, ids = m, members = cb;
   }
   void GetGroupMembersV2(const std::string& g, uint64_t f, const Ids& t, uint64_t seq,
-                         imcore::IGroupMemberCallbackV2* cb) override {
+                         std::shared_ptr<imcore::IGroupMemberCallbackV2> cb) override {
     ops.push_back("GetGroupMembersV2");
     group = g, flags = f, tags = t, nextSeq = seq, page = cb;
   }
   void GetGroupMembersByFilter(const std::string& g, uint64_t f, imcore::GroupMemRoleFilter r,
                                const Ids& t, uint64_t seq,
-                               imcore::IGroupMemberCallbackV2* cb) override {
+                               std::shared_ptr<imcore::IGroupMemberCallbackV2> cb) override {
     ops.push_back("GetGroupMembersByFilter");
     group = g, flags = f, filter = r, tags = t, nextSeq = seq, page = cb;
   }
   void ModifyGroupBaseInfo(const std::string& g, uint32_t t, const std::string& s, uint32_t n,
-                           imcore::IGroupNotifyCallback* cb) override {
+                           std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("ModifyGroupBaseInfo");
     group = g, number = n, text = s, value64 = t, notify = cb;
   }
   void ModifyGroupBaseInfo(const imcore::ModifyGroupBaseInfoOption& o,
-                           imcore::IGroupNotifyCallback* cb) override {
+                           std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("ModifyGroupBaseInfo(option)");
     baseOption = o, notify = cb;
   }
   void ModifyGroupMemberInfo(const std::string& m, const std::string& g, uint32_t t, uint32_t v,
-                             imcore::IGroupNotifyCallback* cb) override {
+                             std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("ModifyGroupMemberInfo");
     member = m, group = g, value64 = t, number = v, notify = cb;
   }
   void ModifyGroupMemberInfo(const imcore::ModifyGroupMemberInfoOption& o,
-                             imcore::IGroupNotifyCallback* cb) override {
+                             std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("ModifyGroupMemberInfo(option)");
     memberOption = o, notify = cb;
   }
   void ModifyGroupOwner(const std::string& g, const std::string& o,
-                        imcore::IGroupNotifyCallback* cb) override {
+                        std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("ModifyGroupOwner");
     group = g, member = o, notify = cb;
   }
-  void GetPendency(uint64_t start, uint32_t num, imcore::IGroupGetPendencyCallback* cb) override {
+  void GetPendency(uint64_t start, uint32_t num,
+                   std::shared_ptr<imcore::IGroupGetPendencyCallback> cb) override {
     ops.push_back("GetPendency");
     timestamp = start, number = num, pendency = cb;
   }
-  void PendencyReport(uint64_t ts, imcore::IGroupNotifyCallback* cb) override {
+  void PendencyReport(uint64_t ts, std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     ops.push_back("PendencyReport");
     timestamp = ts, notify = cb;
   }
   void HandleJoinRequest(const std::string& g, const std::string& from, const std::string& reply,
                          const std::string& data, uint32_t d, uint64_t v, const std::string& a,
-                         imcore::IGroupNotifyCallback* cb) override {
+                         std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     Handle("HandleJoinRequest", g, from, reply, data, d, v, a, cb);
   }
-  void HandleInviteRequest(const std::string& g, const std::string& from,
-                           const std::string& reply, const std::string& data, uint32_t d,
-                           uint64_t v, const std::string& a,
-                           imcore::IGroupNotifyCallback* cb) override {
+  void HandleInviteRequest(const std::string& g, const std::string& from, const std::string& reply,
+                           const std::string& data, uint32_t d, uint64_t v, const std::string& a,
+                           std::shared_ptr<imcore::IGroupNotifyCallback> cb) override {
     Handle("HandleInviteRequest", g, from, reply, data, d, v, a, cb);
   }
 
  private:
   void Handle(const char* op, const std::string& g, const std::string& from,
               const std::string& reply, const std::string& data, uint32_t d, uint64_t v,
-              const std::string& a, imcore::IGroupNotifyCallback* cb) {
+              const std::string& a, std::shared_ptr<imcore::IGroupNotifyCallback> cb) {
     ops.push_back(op);
     group = g, member = from, text = reply, userData = data, decision = d, value64 = v, auth = a;
     notify = cb;
@@ -798,14 +803,28 @@ TEST(GroupManagerPending, TheCoreManagerAnswers6014OnTheMainLoop) {
   plat::MainLoop::main().bindToCurrentThread();
   imcore::GroupManager core("nobody");
   callbacktest::Probe p;
-  auto* adapter = new NotifyCallbackImpl(nullptr, p.failBlock(), {});
+  auto adapter = std::make_shared<NotifyCallbackImpl>(nullptr, p.failBlock(), std::nullopt);
   p.release();
-  core.QuitGroup("g", adapter);
+  core.QuitGroup("g", std::move(adapter));
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(p.failCalls, 1);
   EXPECT_EQ(p.failCode, 6014);
   EXPECT_EQ(p.failText, "sdk not login");
   EXPECT_TRUE(p.adapterDestroyed());
+}
+
+TEST(GroupManagerPending, AnAnswerThatNeverRunsStillFreesItsAdapter) {
+  plat::MainLoop::main().resetForTesting();
+  plat::MainLoop::main().bindToCurrentThread();
+  imcore::GroupManager core("nobody");
+  callbacktest::Probe p;
+  core.GetGroupMembers("g", std::make_shared<GroupMemberCallbackImpl>(nullptr, p.failBlock()));
+  p.release();
+  ASSERT_FALSE(p.adapterDestroyed()) << "the posted answer holds it";
+  // The loop goes away with the answer still queued.
+  plat::MainLoop::main().resetForTesting();
+  EXPECT_TRUE(p.adapterDestroyed());
+  EXPECT_EQ(p.failCalls, 0);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Rules every core callback adapter keeps, played as the core plays them:
 // one result operation, called once; at most one block runs, once; a nil
 // block is skipped; failure codes and texts pass unchanged; the adapter is
-// destroyed by that operation. Group operations with an action name report
-// it to the usage statistics.
+// destroyed by that operation, or, when the core holds it by a shared
+// pointer (the group adapters), once the core lets go of it, answered or
+// not. Group operations with an action name report it to the usage
+// statistics.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +23,9 @@ using callbacktest::QualityReports;
 struct Answer {
   std::function<void()> success;
   std::function<void(int, const std::string&)> error;
+  // Lets go of a shared adapter without answering; empty for an adapter
+  // the core owns.
+  std::function<void()> drop;
 };
 
 template <typename Adapter>
@@ -31,10 +36,26 @@ typename Adapter::SuccBlock SuccOf(Probe& p, bool with) {
 
 ZELFailBlock FailOf(Probe& p, bool with) { return with ? p.failBlock() : ZELFailBlock(); }
 
+// An adapter the core owns and that destroys itself with its answer.
 template <typename Adapter>
 Answer AnswerOf(Adapter* a, std::function<void(Adapter*)> success) {
   return Answer{[a, success] { success(a); },
                 [a](int code, const std::string& text) { a->OnError(code, text); }};
+}
+
+// An adapter the core holds by a shared pointer until it has answered.
+template <typename Adapter>
+Answer AnswerOf(std::shared_ptr<Adapter> a, std::function<void(Adapter*)> success) {
+  auto held = std::make_shared<std::shared_ptr<Adapter>>(std::move(a));
+  return Answer{[held, success] {
+                  success(held->get());
+                  held->reset();
+                },
+                [held](int code, const std::string& text) {
+                  (*held)->OnError(code, text);
+                  held->reset();
+                },
+                [held] { held->reset(); }};
 }
 
 imcore::MemberInfo OneMember() {
@@ -53,81 +74,82 @@ const FamilyCase kCases[] = {
     {"CreateGroup",
      [](Probe& p, bool s, bool f) {
        using A = CreateGroupCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f), std::nullopt),
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f), std::nullopt),
                           [](A* a) { a->OnSuccess("@TGS#1"); });
      }},
     {"Notify",
      [](Probe& p, bool s, bool f) {
        using A = NotifyCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f), std::nullopt),
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f), std::nullopt),
                           [](A* a) { a->OnSuccess(); });
      }},
     {"FriendNotify",
      [](Probe& p, bool s, bool f) {
        using A = FriendNotifyCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) { a->OnSuccess(); });
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)),
+                          [](A* a) { a->OnSuccess(); });
      }},
     {"GroupMember",
      [](Probe& p, bool s, bool f) {
        using A = GroupMemberCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
          a->OnSuccess({OneMember(), OneMember()});
        });
      }},
     {"GroupSelf",
      [](Probe& p, bool s, bool f) {
        using A = GroupSelfCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)),
                           [](A* a) { a->OnSuccess({OneMember()}); });
      }},
     {"GroupRecvMessageOpt",
      [](Probe& p, bool s, bool f) {
        using A = GroupRecvMessageOptCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)),
                           [](A* a) { a->OnSuccess({OneMember()}); });
      }},
     {"GroupMemberResult",
      [](Probe& p, bool s, bool f) {
        using A = GroupMemberResultCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
          a->OnSuccess({{"u1", 0}});
        });
      }},
     {"GroupMemberResultV2",
      [](Probe& p, bool s, bool f) {
        using A = GroupMemberResultV2CallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) {
          a->OnSuccess(imcore::GroupMemberInfoPage{3, {OneMember()}});
        });
      }},
     {"GroupList",
      [](Probe& p, bool s, bool f) {
        using A = GroupListCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)),
                           [](A* a) { a->OnSuccess({imcore::GroupListItem{}}); });
      }},
     {"GroupInfo",
      [](Probe& p, bool s, bool f) {
        using A = GroupInfoCallbackImpl;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)),
                           [](A* a) { a->OnSuccess({imcore::GroupDetailInfo{}}); });
      }},
     {"GroupInfoV2",
      [](Probe& p, bool s, bool f) {
        using A = GroupInfoCallbackImplV2;
-       return AnswerOf<A>(new A(0xFF, SuccOf<A>(p, s), FailOf(p, f)),
+       return AnswerOf<A>(std::make_shared<A>(0xFF, SuccOf<A>(p, s), FailOf(p, f)),
                           [](A* a) { a->OnSuccess({imcore::GroupDetailInfo{}}); });
      }},
     {"GroupInfoListV2",
      [](Probe& p, bool s, bool f) {
        using A = GroupInfoListCallbackV2Impl;
-       return AnswerOf<A>(new A(0xFF, SuccOf<A>(p, s), FailOf(p, f)),
+       return AnswerOf<A>(std::make_shared<A>(0xFF, SuccOf<A>(p, s), FailOf(p, f)),
                           [](A* a) { a->OnSuccess(1, {imcore::GroupDetailInfo{}}); });
      }},
     {"GroupGetPendency",
      [](Probe& p, bool s, bool f) {
        using A = GroupGetPendencyCallback;
-       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)),
+       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)),
                           [](A* a) { a->OnSuccess({}, {imcore::GroupPendencyItem{}}); });
      }},
     {"FriendshipAction",
@@ -255,6 +277,17 @@ TEST_P(CallbackFamily, NilBlocksAreSkippedAndTheAdapterStillGoes) {
   EXPECT_TRUE(failOnly.adapterDestroyed());
 }
 
+TEST_P(CallbackFamily, ASharedAdapterLetGoUnansweredIsFreedWithoutABlock) {
+  Probe p;
+  Answer core = GetParam().make(p, true, true);
+  if (!core.drop) GTEST_SKIP() << "the core owns this adapter until it answers";
+  p.release();
+  core.drop();
+  EXPECT_TRUE(p.adapterDestroyed());
+  EXPECT_EQ(p.succCalls, 0);
+  EXPECT_EQ(p.failCalls, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Adapters, CallbackFamily, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FamilyCase>& info) {
                            return std::string(info.param.name);
@@ -312,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(Factories, CallbackFactories, testing::ValuesIn(kFactor
 TEST(CallbackActionReports, SuccessIsReportedWithoutParameters) {
   QualityReports reports;
   Probe p;
-  (new NotifyCallbackImpl([&p] { ++p.succCalls; }, p.failBlock(), "QuitGroup"))->OnSuccess();
+  std::make_shared<NotifyCallbackImpl>([&p] { ++p.succCalls; }, p.failBlock(), "QuitGroup")
+      ->OnSuccess();
   ASSERT_EQ(reports.reports().size(), 1u);
   const auto r = reports.reports().front();
   EXPECT_EQ(r.action, "QuitGroup");
@@ -326,7 +360,7 @@ TEST(CallbackActionReports, SuccessIsReportedWithoutParameters) {
 TEST(CallbackActionReports, FailureCarriesTheCodeAndText) {
   QualityReports reports;
   Probe p;
-  (new CreateGroupCallbackImpl(nullptr, p.failBlock(), "CreatePublicGroup"))
+  std::make_shared<CreateGroupCallbackImpl>(nullptr, p.failBlock(), "CreatePublicGroup")
       ->OnError(10007, "permission denied");
   ASSERT_EQ(reports.reports().size(), 1u);
   const auto r = reports.reports().front();
@@ -344,27 +378,27 @@ TEST(CallbackActionReports, FailureCarriesTheCodeAndText) {
 TEST(CallbackActionReports, CreationWithANilSuccessBlockStillReportsSuccess) {
   QualityReports reports;
   Probe p;
-  auto* adapter = new CreateGroupCallbackImpl(nullptr, p.failBlock(), "CreatePrivateGroup");
-  p.release();
+  auto adapter =
+      std::make_shared<CreateGroupCallbackImpl>(nullptr, p.failBlock(), "CreatePrivateGroup");
   adapter->OnSuccess("@TGS#2");
   ASSERT_EQ(reports.reports().size(), 1u);
   EXPECT_EQ(reports.reports().front().action, "CreatePrivateGroup");
   EXPECT_TRUE(reports.reports().front().succeeded);
-  EXPECT_TRUE(p.adapterDestroyed());
+  EXPECT_EQ(p.failCalls, 0);
 }
 
 TEST(CallbackActionReports, WithoutANameNothingIsReported) {
   QualityReports reports;
-  (new NotifyCallbackImpl(nullptr, nullptr, std::nullopt))->OnSuccess();
-  (new CreateGroupCallbackImpl(nullptr, nullptr, std::nullopt))->OnError(1, "x");
-  (new GroupSelfCallbackImpl(nullptr, nullptr))->OnSuccess({});
+  std::make_shared<NotifyCallbackImpl>(nullptr, nullptr, std::nullopt)->OnSuccess();
+  std::make_shared<CreateGroupCallbackImpl>(nullptr, nullptr, std::nullopt)->OnError(1, "x");
+  std::make_shared<GroupSelfCallbackImpl>(nullptr, nullptr)->OnSuccess({});
   EXPECT_TRUE(reports.reports().empty());
 }
 
 TEST(CallbackActionReports, CreationPassesTheNewGroupId) {
   std::string got;
-  (new CreateGroupCallbackImpl([&got](const std::string& id) { got = id; }, nullptr,
-                               "CreateChatRoomGroup"))
+  std::make_shared<CreateGroupCallbackImpl>([&got](const std::string& id) { got = id; }, nullptr,
+                                            "CreateChatRoomGroup")
       ->OnSuccess("@TGS#aaa");
   EXPECT_EQ(got, "@TGS#aaa");
 }

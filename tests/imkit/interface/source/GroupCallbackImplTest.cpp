@@ -36,7 +36,7 @@ class GroupExactlyOne : public testing::TestWithParam<ExactlyOneCase> {};
 TEST_P(GroupExactlyOne, SelfInfoAnswersWithTheOneRecordOrFails) {
   Probe p;
   std::shared_ptr<ZELGroupMemberInfo> got;
-  auto* adapter = new GroupSelfCallbackImpl(
+  auto adapter = std::make_shared<GroupSelfCallbackImpl>(
       [&](const std::shared_ptr<ZELGroupMemberInfo>& m) {
         ++p.succCalls;
         got = m;
@@ -62,7 +62,7 @@ TEST_P(GroupExactlyOne, SelfInfoAnswersWithTheOneRecordOrFails) {
 TEST_P(GroupExactlyOne, ReceiveOptionAnswersWithTheRecordsOptionOrFails) {
   Probe p;
   int64_t opt = -1;
-  auto* adapter = new GroupRecvMessageOptCallbackImpl(
+  auto adapter = std::make_shared<GroupRecvMessageOptCallbackImpl>(
       [&](int64_t o) {
         ++p.succCalls;
         opt = o;
@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, GroupExactlyOne,
 
 TEST(GroupMemberCallbackImpl, MembersKeepOrderAllFieldsAndCustomData) {
   ZELGroupMemberList got;
-  auto* adapter =
-      new GroupMemberCallbackImpl([&](const ZELGroupMemberList& list) { got = list; }, nullptr);
+  auto adapter = std::make_shared<GroupMemberCallbackImpl>(
+      [&](const ZELGroupMemberList& list) { got = list; }, nullptr);
   imcore::MemberInfo withCustom = Member("b");
   withCustom.customInfo = {{"Tag_Card", kZeroBytes}, {"Tag_Empty", ""}};
   adapter->OnSuccess({withCustom, Member("a")});
@@ -111,8 +111,8 @@ TEST(GroupMemberCallbackImpl, MembersKeepOrderAllFieldsAndCustomData) {
 
 TEST(GroupListCallbackImpl, JoinedGroupsFillOnlyTheirFiveFields) {
   ZELGroupInfoList got;
-  auto* adapter =
-      new GroupListCallbackImpl([&](const ZELGroupInfoList& list) { got = list; }, nullptr);
+  auto adapter = std::make_shared<GroupListCallbackImpl>(
+      [&](const ZELGroupInfoList& list) { got = list; }, nullptr);
   imcore::GroupListItem item;
   item.group = "g1";
   item.groupName = "Chat";
@@ -154,10 +154,10 @@ TEST(GroupInfoCallbacks, DetailsAreFullRecordsInTheCoresOrder) {
   second.group = "g1";
 
   ZELGroupInfoList plain;
-  (new GroupInfoCallbackImpl([&](const ZELGroupInfoList& l) { plain = l; }, nullptr))
+  std::make_shared<GroupInfoCallbackImpl>([&](const ZELGroupInfoList& l) { plain = l; }, nullptr)
       ->OnSuccess({first, second});
   ZELGroupInfoList flagged;
-  auto* v2 = new GroupInfoCallbackImplV2(
+  auto v2 = std::make_shared<GroupInfoCallbackImplV2>(
       0x1 | 0x100, [&](const ZELGroupInfoList& l) { flagged = l; }, nullptr);
   EXPECT_EQ(v2->flags(), 0x101u);
   v2->OnSuccess({first, second});
@@ -177,7 +177,7 @@ TEST(GroupInfoCallbacks, DetailsAreFullRecordsInTheCoresOrder) {
 TEST(GroupInfoListCallbackV2Impl, SearchPassesTheLeadingNumberBeforeTheGroups) {
   uint64_t total = 0;
   ZELGroupInfoList got;
-  auto* adapter = new GroupInfoListCallbackV2Impl(
+  auto adapter = std::make_shared<GroupInfoListCallbackV2Impl>(
       0x2,
       [&](uint64_t t, const ZELGroupInfoList& l) {
         total = t;
@@ -195,7 +195,7 @@ TEST(GroupInfoListCallbackV2Impl, SearchPassesTheLeadingNumberBeforeTheGroups) {
 TEST(GroupGetPendencyCallback, MetaFirstThenEveryItemInOrder) {
   std::shared_ptr<ZELGroupPendencyMeta> meta;
   ZELGroupPendencyItemList items;
-  auto* adapter = new GroupGetPendencyCallback(
+  auto adapter = std::make_shared<GroupGetPendencyCallback>(
       [&](const std::shared_ptr<ZELGroupPendencyMeta>& m, const ZELGroupPendencyItemList& l) {
         meta = m;
         items = l;
@@ -240,8 +240,8 @@ TEST(GroupGetPendencyCallback, MetaFirstThenEveryItemInOrder) {
 
 TEST(GroupMemberResultCallbacks, ResultsAndPagesPassAsTheCoreGaveThem) {
   ZELGroupMemberResultList results;
-  (new GroupMemberResultCallbackImpl([&](const ZELGroupMemberResultList& l) { results = l; },
-                                     nullptr))
+  std::make_shared<GroupMemberResultCallbackImpl>(
+      [&](const ZELGroupMemberResultList& l) { results = l; }, nullptr)
       ->OnSuccess({{"u1", 0}, {"u2", 10010}});
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0]->member, "u1");
@@ -251,12 +251,12 @@ TEST(GroupMemberResultCallbacks, ResultsAndPagesPassAsTheCoreGaveThem) {
 
   uint64_t next = 0;
   std::vector<std::string> seen;
-  (new GroupMemberResultV2CallbackImpl(
-       [&](const imcore::GroupMemberInfoPage& page) {
-         next = page.nextSeq;
-         for (const auto& m : page.members) seen.push_back(m.member);
-       },
-       nullptr))
+  std::make_shared<GroupMemberResultV2CallbackImpl>(
+      [&](const imcore::GroupMemberInfoPage& page) {
+        next = page.nextSeq;
+        for (const auto& m : page.members) seen.push_back(m.member);
+      },
+      nullptr)
       ->OnSuccess(imcore::GroupMemberInfoPage{12, {Member("x"), Member("y")}});
   EXPECT_EQ(next, 12u);
   EXPECT_EQ(seen, (std::vector<std::string>{"x", "y"}));
