@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -47,6 +48,14 @@ plat::ClockCondition& backoffCondition() {
   return *condition;
 }
 
+// A frame written to a server that has gone would raise SIGPIPE and end
+// the process: the write is to fail with EPIPE instead, as a phone's
+// sockets do.
+void ignoreBrokenPipes() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
 }  // namespace
 
 struct TcpConnection::WriteRequest {
@@ -66,7 +75,20 @@ TcpConnection::TcpConnection(ConnMgr* manager, const sockaddr_in& server, uint32
                                         manager != nullptr ? manager->serverConf() : nullptr)),
       state_(kConnStateNew) {}
 
-TcpConnection::~TcpConnection() = default;
+TcpConnection::~TcpConnection() {
+  // Only a socket that libuv has closed already is left here.
+  delete socket_;
+}
+
+void TcpConnection::retireSocket() {
+  if (socket_ == nullptr) return;
+  auto* handle = reinterpret_cast<uv_handle_t*>(socket_);
+  handle->data = nullptr;
+  if (!uv_is_closing(handle)) {
+    uv_close(handle, [](uv_handle_t* closed) { delete reinterpret_cast<uv_tcp_t*>(closed); });
+  }
+  socket_ = nullptr;
+}
 
 void TcpConnection::dialAddress(const sockaddr_in& server, int32_t ipStack,
                                 sockaddr_storage* address, std::string* text) {
@@ -87,16 +109,19 @@ void TcpConnection::dialAddress(const sockaddr_in& server, int32_t ipStack,
 
 int32_t TcpConnection::doConnect() {
   UVLoop* loop = manager_ != nullptr ? manager_->uvLoop() : nullptr;
-  if (!socket_ready_) {
-    const int rc = loop != nullptr && loop->loop() != nullptr
-                       ? uv_tcp_init(loop->loop(), &socket_)
-                       : UV_EINVAL;
+  ignoreBrokenPipes();
+  if (socket_ != nullptr && connect_failures_ > 0) retireSocket();
+  if (socket_ == nullptr) {
+    auto* fresh = new uv_tcp_t();
+    const int rc = loop != nullptr && loop->loop() != nullptr ? uv_tcp_init(loop->loop(), fresh)
+                                                              : UV_EINVAL;
     if (rc != 0) {
+      delete fresh;
       BDH_LOGE(kTcpConnectionSource, "doConnect", "uv_tcp_init error:%d\n", rc);
       return kConnErrSocketInit;
     }
-    socket_ready_ = true;
-    socket_.data = this;
+    socket_ = fresh;
+    socket_->data = this;
   }
   state_ = kConnStateConnecting;
 
@@ -108,7 +133,7 @@ int32_t TcpConnection::doConnect() {
             text.c_str());
   }
   connect_request_.data = this;
-  const int rc = uv_tcp_connect(&connect_request_, &socket_,
+  const int rc = uv_tcp_connect(&connect_request_, socket_,
                                 reinterpret_cast<const sockaddr*>(&address), conn_cb);
   if (rc != 0) {
     const int error = errno;
@@ -147,7 +172,7 @@ void TcpConnection::onConnected(int status) {
   connect_failures_ = 0;
   failedConnects().store(0);
   touch();
-  const int rc = uv_read_start(reinterpret_cast<uv_stream_t*>(&socket_), alloc_cb, read_cb);
+  const int rc = uv_read_start(reinterpret_cast<uv_stream_t*>(socket_), alloc_cb, read_cb);
   if (rc != 0) {
     BDH_LOGE(kTcpConnectionSource, "conn_cb", "uv_read_start error:%d\n", rc);
     // Ready, it would never answer: broken, it is closed and its requests
@@ -157,11 +182,12 @@ void TcpConnection::onConnected(int status) {
 }
 
 void TcpConnection::noteFailedConnect() {
+  // The deadline is fixed before the count shows the failure.
+  const plat::MonoTime deadline =
+      plat::Clock::current().monotonicNow() + plat::millis(kConnectBackoffMs);
   const int32_t before = failedConnects().fetch_add(1);
   if (before < kConnectFailuresBeforeBackoff) return;
   plat::ClockCondition& condition = backoffCondition();
-  const plat::MonoTime deadline =
-      plat::Clock::current().monotonicNow() + plat::millis(kConnectBackoffMs);
   std::unique_lock<std::mutex> lock(condition.mutex());
   condition.waitUntil(lock, deadline, [] { return false; });
 }
@@ -232,7 +258,7 @@ int32_t TcpConnection::sendRequest(BdhRequest* request) {
 }
 
 int TcpConnection::startWrite(uint32_t seq, std::vector<uint8_t> frame) {
-  if (!socket_ready_) return UV_EBADF;
+  if (socket_ == nullptr) return UV_EBADF;
   auto* write = new WriteRequest();
   write->seq = seq;
   write->frame = std::move(frame);
@@ -241,7 +267,7 @@ int TcpConnection::startWrite(uint32_t seq, std::vector<uint8_t> frame) {
   uv_buf_t buffer = uv_buf_init(reinterpret_cast<char*>(write->frame.data()),
                                 static_cast<unsigned int>(write->frame.size()));
   const int rc =
-      uv_write(&write->request, reinterpret_cast<uv_stream_t*>(&socket_), &buffer, 1, write_cb);
+      uv_write(&write->request, reinterpret_cast<uv_stream_t*>(socket_), &buffer, 1, write_cb);
   if (rc != 0) delete write;
   return rc;
 }
@@ -262,13 +288,13 @@ void TcpConnection::write_cb(uv_write_t* request, int status) {
 }
 
 int32_t TcpConnection::disconnect() {
-  if (!socket_ready_) {
+  if (socket_ == nullptr) {
     BDH_LOGE(kTcpConnectionSource, "disconnect", "uv_socket.data is NULL\n");
     return kConnErrNoSocket;
   }
   if (closing_) return 0;
-  auto* handle = reinterpret_cast<uv_handle_t*>(&socket_);
-  const int rc = uv_read_stop(reinterpret_cast<uv_stream_t*>(&socket_));
+  auto* handle = reinterpret_cast<uv_handle_t*>(socket_);
+  const int rc = uv_read_stop(reinterpret_cast<uv_stream_t*>(socket_));
   closing_ = true;
   if (!uv_is_closing(handle)) {
     uv_close(handle, close_cb);
@@ -283,12 +309,14 @@ int32_t TcpConnection::disconnect() {
 void TcpConnection::close_cb(uv_handle_t* handle) {
   auto* self = static_cast<TcpConnection*>(handle->data);
   BDH_LOGE(kTcpConnectionSource, "close_cb", "connection %u close_cb, delete it now\n", self->id_);
+  delete reinterpret_cast<uv_tcp_t*>(handle);
+  self->socket_ = nullptr;
   delete self;
 }
 
 bool TcpConnection::closeOnLoop() {
-  if (!socket_ready_) return false;
-  auto* handle = reinterpret_cast<uv_handle_t*>(&socket_);
+  if (socket_ == nullptr) return false;
+  auto* handle = reinterpret_cast<uv_handle_t*>(socket_);
   if (uv_is_closing(handle)) return false;
   closing_ = true;
   manager_ = nullptr;

@@ -114,14 +114,17 @@ class TcpConnection {
   static void write_cb(uv_write_t* request, int status);
   static void close_cb(uv_handle_t* handle);
   void onConnected(int status);
+  // Closes a socket whose connect failed; its memory goes when it is closed.
+  void retireSocket();
   // One more failed connect in the process; holds the worker from the
   // eighth in a row on.
   static void noteFailedConnect();
 
   uint32_t id_ = 0;
   ConnMgr* manager_ = nullptr;
-  uv_tcp_t socket_{};
-  bool socket_ready_ = false;
+  // Heap-held: a socket whose connect failed cannot connect again, so a
+  // reconnect closes it and starts a new one.
+  uv_tcp_t* socket_ = nullptr;
   bool closing_ = false;
   uv_connect_t connect_request_{};
   int32_t heartbeat_run_ = 0;
