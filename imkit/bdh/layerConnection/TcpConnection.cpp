@@ -61,6 +61,7 @@ void ignoreBrokenPipes() {
 struct TcpConnection::WriteRequest {
   uv_write_t request{};
   uint32_t seq = 0;
+  std::string command;
   // The frame lives with its write: a request dropped meanwhile (its
   // transaction cancelled) cannot take the bytes away from under libuv.
   std::vector<uint8_t> frame;
@@ -252,15 +253,17 @@ int32_t TcpConnection::sendRequest(BdhRequest* request) {
   ++sent_count_;
   std::vector<uint8_t> bytes;
   bytes.swap(request->frame);
-  if (startWrite(request->seq, std::move(bytes)) != 0) state_ = kConnStateBroken;
+  if (startWrite(request->seq, request->command, std::move(bytes)) != 0) state_ = kConnStateBroken;
   touch();
   return 0;
 }
 
-int TcpConnection::startWrite(uint32_t seq, std::vector<uint8_t> frame) {
+int TcpConnection::startWrite(uint32_t seq, const std::string& command,
+                              std::vector<uint8_t> frame) {
   if (socket_ == nullptr) return UV_EBADF;
   auto* write = new WriteRequest();
   write->seq = seq;
+  write->command = command;
   write->frame = std::move(frame);
   write->connection = this;
   write->request.data = write;
@@ -280,6 +283,8 @@ void TcpConnection::write_cb(uv_write_t* request, int status) {
   if (RequestWorker* worker = self->manager_ != nullptr ? self->manager_->requestWorker() : nullptr) {
     worker->updateRequestAfterSend(write->seq);
   }
+  BDH_LOG(::imcore::kLogDebug, kTcpConnectionSource, "write_cb", "conn:%u wrote %s seq:%u.\n",
+          self->id_, write->command.c_str(), write->seq);
   if (status < 0) {
     BDH_LOGE(kTcpConnectionSource, "write_cb", "libuv conn:%u write error: %d(%s)\n", self->id_,
              status, uv_strerror(status));

@@ -102,7 +102,7 @@ class TcpConnection {
  protected:
   // Starts writing `frame` (taken over until the write ends); 0 or the
   // libuv error. `write_cb` reports the write by `seq`.
-  virtual int startWrite(uint32_t seq, std::vector<uint8_t> frame);
+  virtual int startWrite(uint32_t seq, const std::string& command, std::vector<uint8_t> frame);
   ConnMgr* manager() const { return manager_; }
 
  private:

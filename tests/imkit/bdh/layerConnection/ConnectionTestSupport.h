@@ -74,7 +74,7 @@ class BookConnection final : public openbdh::TcpConnection {
   int connects = 0;
 
  protected:
-  int startWrite(uint32_t seq, std::vector<uint8_t> frame) override {
+  int startWrite(uint32_t seq, const std::string&, std::vector<uint8_t> frame) override {
     writes_->push_back(readFrame(getId(), seq, frame));
     return 0;
   }
