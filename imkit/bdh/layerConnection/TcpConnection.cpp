@@ -31,11 +31,6 @@ constexpr uint32_t kDataTimeoutFloorMs = 15000;
 constexpr uint32_t kDataTimeoutCeilingMs = 90000;
 constexpr uint32_t kDataTimeoutFactor = 8;
 
-std::atomic<uint32_t>& dataTimeoutHolder() {
-  static std::atomic<uint32_t> value{kInitialDataTimeoutMs};
-  return value;
-}
-
 // Touched on the worker threads only; atomic because two managers run two
 // worker threads.
 std::atomic<int32_t>& failedConnects() {
@@ -330,6 +325,11 @@ bool TcpConnection::closeOnLoop() {
 }
 
 void TcpConnection::touch() { last_activity_ = manager_ != nullptr ? manager_->now() : 0; }
+
+std::atomic<uint32_t>& TcpConnection::dataTimeoutHolder() {
+  static std::atomic<uint32_t> value{kInitialDataTimeoutMs};
+  return value;
+}
 
 uint32_t TcpConnection::dataTimeoutValue() { return dataTimeoutHolder().load(); }
 

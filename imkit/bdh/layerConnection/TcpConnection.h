@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <uv.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,6 +99,8 @@ class TcpConnection {
   static uint32_t dataTimeoutValue();
   static void updateDataTimeout(uint32_t roundTripMs);
   static uint32_t detectTimeout() { return kDetectTimeoutMs; }
+  // The stored time-out itself (30000 until first updated).
+  static std::atomic<uint32_t>& dataTimeoutHolder();
 
  protected:
   // Starts writing `frame` (taken over until the write ends); 0 or the

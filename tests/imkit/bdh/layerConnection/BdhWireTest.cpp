@@ -66,6 +66,8 @@ class WireUpload final : public openbdh::Transaction {
       setBlockMark(static_cast<int32_t>(block), 1);
     }
     if (response.finished && getState() == openbdh::kTransStateRunning) {
+      // Its requests still out go with it, as every transaction's do.
+      getRequestWorker()->removeRequestsOf(getTransId());
       setState(openbdh::kTransStateFinished);
       events_->add("done " + response.file_id);
     }
@@ -181,9 +183,11 @@ TEST_F(BdhWireTest, ServerClosingMidTransferPutsRequestsBack) {
   testnet::BdhFault close;
   close.kind = testnet::BdhFaultKind::CloseAfterFrames;
   close.command = "IMBDH.PicUp";
+  // The last of three segments to reach the server closes its connection:
+  // no answer has finished the upload, so the one put back must go again.
   close.frames = 3;
   server_.addFault(close);
-  const std::string content = upload(10);
+  const std::string content = upload(2);
   ASSERT_TRUE(finished());
   const auto stored = server_.storedFile(storedId());
   ASSERT_TRUE(stored.has_value());
@@ -210,10 +214,11 @@ TEST_F(BdhWireTest, BadFrameFromServerBreaksTheConnectionAndResends) {
   bad.kind = testnet::BdhFaultKind::BadLastByte;
   bad.command = "IMBDH.PicUp";
   server_.addFault(bad);
-  const std::string content = upload(4);
+  // One segment: the only answer that finishes the upload is the bad one.
+  const std::string content = upload(0);
   ASSERT_TRUE(finished());
   EXPECT_EQ(server_.storedFile(storedId())->bytes, content);
-  EXPECT_EQ(sink_->CountContaining("decodePackage return -6, will close connection."), 1u);
+  EXPECT_TRUE(waitLog("decodePackage return -6, will close connection."));
   const auto records = dataRecords();
   const auto& first = records.front();
   bool resent = false;

@@ -23,8 +23,10 @@ using openbdh::kConnStateDetecting;
 using openbdh::kConnStateReady;
 
 TEST(ConnMgrTimeoutTest, DataTimeoutFollowsTheRoundTrip) {
+  // The value a process starts with (other tests of this process may have
+  // fed answers already).
+  openbdh::TcpConnection::dataTimeoutHolder().store(openbdh::kInitialDataTimeoutMs);
   openbdh::ConnMgr first(nullptr);
-  // Before any answer (this is the first test of the process to feed it).
   EXPECT_EQ(first.dataTimeoutValue(), 30000u);
   EXPECT_EQ(first.detectTimeout(), 10000u);
   struct Case {

@@ -162,6 +162,8 @@ TEST(TcpConnectionAddressTest, IPv6OnlyNetworkDialsThroughTheNat64Prefix) {
 TEST_F(TcpConnectionTest, BrokenStreamDropsAnswersDecodedBeforeIt) {
   useBookConnections();
   const uint32_t id = static_cast<uint32_t>(connMgr().createNewConnection());
+  // Sequence numbers of one byte in the hand-made answers.
+  openbdh::RequestWorker::resetSequenceForTesting(0);
   requests().sendEcho(id);
   requests().sendEcho(id);
   auto first = requests().popRequestFor(id, false);
