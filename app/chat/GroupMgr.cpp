@@ -70,7 +70,9 @@ std::shared_ptr<BQGroupInfoModel> groupFrom(const Json::Value& dic) {
 GroupMgr::Members membersFrom(const Json::Value& dics) {
   GroupMgr::Members members;
   if (!dics.isArray()) return members;
-  for (const Json::Value& dic : dics) members.push_back(GroupUserModel::initWithDic(dic));
+  for (const Json::Value& dic : dics) {
+    if (dic.isObject()) members.push_back(GroupUserModel::initWithDic(dic));
+  }
   return members;
 }
 }  // namespace groupmgr

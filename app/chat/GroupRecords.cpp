@@ -42,7 +42,7 @@ std::shared_ptr<BQGroupInfoModel> BQGroupInfoModel::initWithDic(const Json::Valu
   if (!model->group_number_list.isArray()) model->group_number_list = Json::Value(Json::arrayValue);
   model->group_list.clear();
   for (const Json::Value& member : model->group_number_list) {
-    model->group_list.push_back(GroupUserModel::initWithDic(member));
+    if (member.isObject()) model->group_list.push_back(GroupUserModel::initWithDic(member));
   }
   return model;
 }

@@ -117,6 +117,7 @@ TEST_F(ChatRequestsTest, TheGroupListAndARefreshedGroup) {
   member["nickname"] = "Ann";
   member["create_time"] = "1500";
   first["group_number_list"].append(member);
+  first["group_number_list"].append(3);
   list.append(first);
   list.append(groupDic("@TGS#2", "5001"));
   answer("superstudent/group/getList", 0, list);
@@ -134,7 +135,8 @@ TEST_F(ChatRequestsTest, TheGroupListAndARefreshedGroup) {
   EXPECT_EQ(g1.expire_time, "1767268800000");
   EXPECT_TRUE(g1.is_expired);
   EXPECT_EQ(g1.group_number_count, 2);
-  ASSERT_EQ(g1.group_list.size(), 1u);
+  ASSERT_EQ(g1.group_list.size(), 1u) << "members are dictionaries";
+  EXPECT_EQ(g1.group_number_list.size(), 2u) << "kept as sent";
   EXPECT_EQ(g1.group_list[0]->uid, "7");
   EXPECT_EQ(g1.group_list[0]->nickname, "Ann");
   EXPECT_EQ(g1.group_list[0]->create_time, "1500");
