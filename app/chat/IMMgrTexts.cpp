@@ -5,6 +5,7 @@
 #include "app/account/LoginMgr.h"
 #include "app/chat/BQImTextTypeModel.h"
 #include "app/chat/IMMgr.h"
+#include "app/core/BaseModel.h"
 #include "app/core/LangUtil.h"
 #include "app/core/ModelUtils.h"
 #include "app/core/TimeUtil.h"
@@ -82,11 +83,6 @@ std::string fill(const std::string& text, std::initializer_list<std::string> arg
   return out;
 }
 
-std::string memberText(const Json::Value& object, const char* key) {
-  const Json::Value* member = plat::json::find(object, key);
-  return member == nullptr || member->isNull() ? std::string() : plat::json::textForm(*member);
-}
-
 // The record filled again from the JSON object its text holds.
 void fillFromText(BQImTextTypeModel& model) {
   const std::optional<Json::Value> inner = plat::json::parse(model.text);
@@ -122,12 +118,12 @@ void buildRemainDays(BQImTextTypeModel& model) {
 std::optional<std::string> IMMgr::getMsgJosn(const std::string& text) const {
   const std::optional<Json::Value> object = plat::json::parse(text);
   if (!object || !object->isObject()) return text;
-  const std::string type = immgrtexts::memberText(*object, "type");
+  const std::string type = BaseModel::getStringValueInDic(*object, "type");
   if (type == immgrtexts::kTypeCancelLesson) {
     return LangUtil::langForKey(immgrtexts::kCancelLessonKey, immgrtexts::kLessonTable);
   }
   if (type == immgrtexts::kTypeLearnTime) {
-    const int minutes = plat::text::intValue(immgrtexts::memberText(*object, "value"));
+    const int minutes = plat::text::intValue(BaseModel::getStringValueInDic(*object, "value"));
     return immgrtexts::fill(LangUtil::langForKey(immgrtexts::kLearnTimeKey, immgrtexts::kLessonTable),
                             {plat::text::format("%d", minutes)});
   }

@@ -298,3 +298,48 @@ TEST_F(ChatRequestsTest, AGroupChangeCarriesTheOwnerAndTheGroup) {
 }
 
 }  // namespace chatrequeststest
+
+namespace chatrequeststest {
+
+TEST_F(ChatRequestsTest, NoticeListsAndGroupPostsCarryTheirFields) {
+  IMMgr& im = IMMgr::sharedInstance();
+  im.setIsUpdateBusiNotify(true);
+  answer("im/busiNotify/load", 0, Json::Value(Json::arrayValue));
+  std::optional<Json::Value> busi;
+  im.getBusiNotifyList("1700", 20, [&](const Json::Value& envelope) { busi = envelope; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return busi.has_value(); }));
+  const auto page = requestsTo("/liveapi/im/busiNotify/load")[0];
+  EXPECT_EQ(fieldOf(page, "page_size"), "20");
+  EXPECT_EQ(fieldOf(page, "create_time"), "1700");
+  EXPECT_EQ(fieldOf(page, "login_uid"), chattest::kUid);
+  EXPECT_FALSE(im.isUpdateBusiNotify()) << "read once shown";
+  EXPECT_EQ(plat::UserDefaults::standardUserDefaults().stringForKey("IM_IS_UPDATEBUSINOTIFY5001"), "1")
+      << "the stored marker stays";
+
+  // A refused evaluation page reaches the failure block as the whole answer.
+  server_.setAnswer("/liveapi/singlelive/evaluate/loadList",
+                    testnet::Answer::envelope(7, "no evaluations", Json::Value()));
+  std::optional<Json::Value> refused;
+  im.getEvaluateList("-1", 10, nullptr, [&](const Json::Value& failure) { refused = failure; });
+  ASSERT_TRUE(runUntil([&] { return refused.has_value(); }));
+  EXPECT_EQ((*refused)["code"].asInt(), 7);
+  EXPECT_EQ((*refused)["msg"].asString(), "no evaluations");
+  EXPECT_EQ(fieldOf(requestsTo("/liveapi/singlelive/evaluate/loadList")[0], "page_size"), "10");
+
+  answer("im/group/send", 0, Json::Value("sent"));
+  std::optional<Json::Value> posted;
+  im.sendGroupContent("hello room", "@TGS#live", [&](const Json::Value& c) { posted = c; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return posted.has_value(); }));
+  EXPECT_EQ(posted->asString(), "sent");
+  const auto post = requestsTo("/liveapi/im/group/send")[0];
+  EXPECT_EQ(post.method, "POST");
+  EXPECT_EQ(fieldOf(post, "im_room_id"), "@TGS#live");
+  EXPECT_EQ(fieldOf(post, "content"), "hello room");
+  server_.setAnswer("/liveapi/im/group/send", testnet::Answer::envelope(2, "room closed", Json::Value()));
+  std::optional<std::string> closed;
+  im.sendGroupContent("again", "@TGS#live", nullptr, [&](const std::string& t) { closed = t; });
+  ASSERT_TRUE(runUntil([&] { return closed.has_value(); }));
+  EXPECT_EQ(*closed, "room closed");
+}
+
+}  // namespace chatrequeststest
