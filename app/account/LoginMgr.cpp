@@ -4,6 +4,7 @@
 
 #include "app/account/UserMgr.h"
 #include "app/chat/IMMgr.h"
+#include "app/core/AppNotifications.h"
 #include "app/core/BugMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kLogoutNotification = "10002";
 constexpr const char* kBasicInfoApi = "account/info/getBasic";
 constexpr const char* kServerTimeApi = "base/timer/sysTime";
 constexpr const char* kSettingGetApi = "account/setting/get";
@@ -208,7 +208,7 @@ void LoginMgr::logout() {
   LoginUserModel kept;
   kept.phone = getLoginUserInfo().phone;
   saveLoginUserInfo(kept);
-  NotificationUtil::postNotification(kLogoutNotification);
+  NotificationUtil::postNotification(kNotificationLoggedOut);
 }
 
 void LoginMgr::loadUserInfoFromServerAndStart() {

@@ -2,6 +2,7 @@
 
 #include "app/account/LoginMgr.h"
 #include "app/account/UserUtil.h"
+#include "app/chat/IMMgr.h"
 #include "app/chat/SwearwordMgr.h"
 #include "app/chat/ZELConnListenerImpl.h"
 #include "app/chat/ZELMessageListenerImpl.h"
@@ -53,14 +54,6 @@ constexpr float kLaunchImageHold = 1.0f;
 constexpr double kLaunchImageFade = 0.5;
 
 std::string setting(const std::string& path) { return plat::BuildSettings::shared().string(path); }
-
-int64_t imAppId() { return plat::BuildSettings::shared().integer("im.sdkAppId"); }
-
-// The account type as the IM kit takes it: the number formatted "%d".
-std::string imAccountType() {
-  return plat::text::format("%d",
-                            plat::text::intValue(plat::BuildSettings::shared().string("im.accountType")));
-}
 
 plat::UserDefaults& defaults() { return plat::UserDefaults::standardUserDefaults(); }
 
@@ -151,7 +144,7 @@ void AppDelegate::configurePayments() {
 void AppDelegate::startIMKit() {
   ZELManager& im = ZELManager::sharedInstance();
   im.setEnv(kIMEnvironment);
-  im.initSdk(static_cast<int32_t>(imAppId()), imAccountType());
+  im.initSdk(static_cast<int32_t>(IMMgr::imAppId()), IMMgr::imAccountType());
   auto conn = std::make_shared<ZELConnListenerImpl>();
   im.setConnListener(conn);
   im.setUserStatusListener(conn);
@@ -172,11 +165,8 @@ void AppDelegate::restoreSignIn() {
     return;
   }
   UserUtil::sharedInstance().checkNickNameWhenAppStart();
-  ZELLoginParam param;
-  param.accountType = imAccountType();
-  param.identifier = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
-  param.appidAt3rd = plat::text::format("%lld", static_cast<long long>(imAppId()));
-  param.sdkAppId = static_cast<int32_t>(imAppId());
+  const ZELLoginParam param =
+      IMMgr::loginParam(LoginMgr::sharedInstance().getLoginUserInfo().login_uid, "");
   // Conversations and messages of that user are there before the IM
   // sign-in completes.
   ZELManager::sharedInstance().initStorage(param, nullptr, nullptr);

@@ -7,3 +7,5 @@ inline constexpr const char* kNotificationAppWillKill = "APP_WILL_KILL";
 inline constexpr const char* kNotificationSystemCallStatus = "SYSTEM_CALL_STATUS";
 // The signed-in user's information has been loaded from the server.
 inline constexpr const char* kNotificationUserInfoLoaded = "10001";
+// The user has signed out.
+inline constexpr const char* kNotificationLoggedOut = "10002";

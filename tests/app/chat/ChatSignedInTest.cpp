@@ -1,0 +1,339 @@
+// The chat managers with the IM kit signed in for real: the loopback IM
+// access point exchanges the user signature, binds the account and starts
+// the core user with its store, while the loopback application server
+// answers the application's requests. The sign-in and its group list,
+// application messages sent through the send wrapper, the wrapper's
+// failures, and the message listener's notices.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/chat/BQGroupInfoModel.h"
+#include "app/chat/BQNotifyMsgModel.h"
+#include "app/chat/ChatNotifications.h"
+#include "app/chat/GroupMgr.h"
+#include "app/chat/IMMgr.h"
+#include "app/chat/ZELConversationBQLive.h"
+#include "app/chat/ZELMessageListenerImpl.h"
+#include "app/core/AppServerMgr.h"
+#include "app/core/BugMgr.h"
+#include "app/core/LangUtil.h"
+#include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "imkit/Vossa/source/ZELElem.h"
+#include "imkit/Vossa/source/ZELGlobalConfig.h"
+#include "imkit/Vossa/source/ZELManager.h"
+#include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/YORSDK/SGNSDKProxy.h"
+#include "imkit/interface/source/ZELConversation.h"
+#include "platform/Json.h"
+#include "platform/UserDefaults.h"
+#include "testnet/appserver/AppServer.h"
+#include "tests/app/chat/ChatTestSupport.h"
+#include "tests/app/core/AppClientTestSupport.h"
+#include "tests/imkit/Vossa/source/VossaTestSupport.h"
+#include "tests/imkit/YORSDK/YorWireTestSupport.h"
+
+namespace chatsignedintest {
+
+constexpr const char* kUid = chattest::kUid;
+constexpr const char* kSig = "sig-of-5001";
+constexpr uint64_t kTinyId = 30001;
+constexpr const char* kPeer = "7001";
+constexpr uint64_t kPeerTinyId = 40001;
+constexpr uint32_t kAppId = 1400012345;
+constexpr const char* kSendCommand = "im_open_msg.msg_send";
+
+using chattest::PostedNames;
+
+class ChatSignedInTest : public yortest::WireTest {
+ protected:
+  void SetUp() override {
+    yortest::WireTest::SetUp();
+    vossatest::ResetKitAboveTransport();
+    apptest::resetClient();
+    std::string error;
+    ASSERT_TRUE(appServer_.start({}, &error)) << error;
+    plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
+                                                     "127.0.0.1:" + std::to_string(appServer_.port()));
+    plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
+    answer("base/bug/gather", 0, Json::Value(Json::objectValue));
+    plat::UserDefaults::standardUserDefaults().setObject(Json::Value("en"), kUserLanguageKey);
+    LangUtil::initUserLanguage();
+    IMMgr::resetForTesting();
+    GroupMgr::resetForTesting();
+    apptest::signIn(kUid, chattest::kToken);
+
+    // The kit with its IM part, signing in with the login kit's own tickets.
+    SGNSDKProxy::setTicketSourceForTesting({});
+    ZELGlobalConfig::sharedInstance().setEnableIM(true);
+    ASSERT_EQ(ZELManager::sharedInstance().initSdk(static_cast<int32_t>(IMMgr::imAppId()),
+                                                   IMMgr::imAccountType()),
+              0);
+    server.addUserSig(kAppId, kUid, kSig, kTinyId);
+    for (const auto& [id, tiny] : {std::pair<const char*, uint64_t>{kUid, kTinyId}, {kPeer, kPeerTinyId}}) {
+      testnet::ImAccountId account;
+      account.accountType = IMMgr::imAccountType();
+      account.appId = kAppId;
+      account.identifier = id;
+      account.tinyid = tiny;
+      account.uin = tiny;
+      server.addAccount(account);
+    }
+  }
+  void TearDown() override {
+    Settle();
+    vossatest::ResetKitAboveTransport();
+    IMMgr::resetForTesting();
+    GroupMgr::resetForTesting();
+    LangUtil::resetForTesting();
+    appServer_.stop();
+    apptest::resetClient();
+    yortest::WireTest::TearDown();
+  }
+
+  void answer(const std::string& api, int code, const Json::Value& content, const std::string& msg = "") {
+    appServer_.setAnswer("/liveapi/" + api, testnet::Answer::envelope(code, msg, content));
+  }
+  std::vector<testnet::RecordedRequest> requestsTo(const std::string& api) const {
+    std::vector<testnet::RecordedRequest> found;
+    for (auto& r : appServer_.recordedRequests()) {
+      if (r.path == "/liveapi/" + api) found.push_back(r);
+    }
+    return found;
+  }
+  std::vector<std::string> reportsOfIMMgr() const {
+    std::vector<std::string> texts;
+    for (const auto& r : requestsTo("base/bug/gather")) {
+      const std::string text = r.field("text").value_or("");
+      if (text.find("-页面：IMMgr-") != std::string::npos) texts.push_back(text);
+    }
+    return texts;
+  }
+
+  // Signs in through the IM manager; the events are "posted" (the recent
+  // list's notice), "succ" and "fail <code> <text>", in order.
+  std::vector<std::string> signIn(const std::string& uid, const std::string& sig) {
+    std::vector<std::string> events;
+    plat::NotificationCenter::defaultCenter().addObserver(
+        &events, kNotificationRecentListChange,
+        [&events](const plat::Notification&) { events.push_back("posted"); });
+    bool ended = false;
+    IMMgr::sharedInstance().IMLoginWithUid(
+        uid, sig,
+        [&] {
+          events.push_back("succ");
+          ended = true;
+        },
+        [&](int code, const std::string& text) {
+          events.push_back("fail " + std::to_string(code) + " " + text);
+          ended = true;
+        });
+    EXPECT_TRUE(PumpUntil([&] { return ended; }));
+    Settle();
+    plat::NotificationCenter::defaultCenter().removeObserver(&events);
+    return events;
+  }
+  void signInOrFail() {
+    answer("superstudent/group/getList", 0, Json::Value(Json::arrayValue));
+    ASSERT_EQ(signIn(kUid, kSig), (std::vector<std::string>{"posted", "succ"}));
+  }
+
+  testnet::AppServer appServer_;
+};
+
+TEST_F(ChatSignedInTest, TheSignInGoesWithTheBuildsIdsThenLoadsTheGroups) {
+  auto& defaults = plat::UserDefaults::standardUserDefaults();
+  defaults.setObject(Json::Value("1"), "IM_IS_UPDATEBUSINOTIFY5001");
+  defaults.setObject(Json::Value("1"), "IM_IS_UPDATE_EVALUATE5001");
+  defaults.setObject(Json::Value("0"), "IM_IS_UPDATE_ADMIRE5001");
+  defaults.setObject(Json::Value("1"), "IM_IS_UPDATE_ADMIRE6002");
+  GroupMgr::sharedInstance().setSuperGroupList({std::make_shared<BQGroupInfoModel>()});
+  Json::Value list(Json::arrayValue);
+  Json::Value group(Json::objectValue);
+  group["group_id"] = "@TGS#1";
+  group["uid"] = 6002;
+  list.append(group);
+  answer("superstudent/group/getList", 0, list);
+
+  EXPECT_EQ(signIn(kUid, kSig), (std::vector<std::string>{"posted", "succ"}));
+  const auto& param = ZELManager::sharedInstance().loginParam();
+  ASSERT_TRUE(param);
+  EXPECT_EQ(param->accountType, "8765");
+  EXPECT_EQ(param->appidAt3rd, "1400012345");
+  EXPECT_EQ(param->sdkAppId, 1400012345);
+  EXPECT_EQ(param->identifier, kUid);
+  EXPECT_EQ(param->userSig, kSig);
+  EXPECT_TRUE(ZELManager::sharedInstance().isLogin());
+  EXPECT_EQ(ZELManager::sharedInstance().user()->tinyId, kTinyId) << "the access point's account";
+
+  EXPECT_TRUE(IMMgr::sharedInstance().isUpdateBusiNotify());
+  EXPECT_TRUE(IMMgr::sharedInstance().isUpdateEvaluate());
+  EXPECT_FALSE(IMMgr::sharedInstance().isUpdateAdmire());
+  const auto asked = requestsTo("superstudent/group/getList");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].method, "GET");
+  EXPECT_EQ(asked[0].field("target_uid"), std::string(kUid));
+  const auto& groups = GroupMgr::sharedInstance().superGroupList();
+  ASSERT_EQ(groups.size(), 1u) << "the list before the sign-in is gone";
+  EXPECT_EQ(groups[0]->group_id, "@TGS#1");
+  EXPECT_EQ(groups[0]->uid, "6002");
+  EXPECT_TRUE(reportsOfIMMgr().empty());
+}
+
+TEST_F(ChatSignedInTest, ARefusedGroupListIsReportedAndTheSignInStillSucceeds) {
+  GroupMgr::sharedInstance().setSuperGroupList({std::make_shared<BQGroupInfoModel>()});
+  answer("superstudent/group/getList", 4, Json::Value(), "list refused");
+  EXPECT_EQ(signIn(kUid, kSig), (std::vector<std::string>{"posted", "succ"}));
+  EXPECT_TRUE(GroupMgr::sharedInstance().superGroupList().empty());
+  EXPECT_TRUE(PumpUntil([&] { return reportsOfIMMgr().size() == 1; }));
+  ASSERT_EQ(reportsOfIMMgr().size(), 1u);
+  EXPECT_EQ(reportsOfIMMgr()[0],
+            BugMgr::reportText("GetGroupListWithCompletionBlock: err=list refused", "IMMgr"));
+}
+
+TEST_F(ChatSignedInTest, ARefusedSignInIsReportedAndFailsWithTheKitsCodeAndText) {
+  const std::string text = SGNHelper::OIDBErrorCode2Msg(testnet::ImServer::kExchangeBadUserSig);
+  const std::vector<std::string> events = signIn(kUid, "not-the-signature");
+  EXPECT_EQ(events, std::vector<std::string>{"fail 70001 " + text});
+  EXPECT_TRUE(PumpUntil([&] { return reportsOfIMMgr().size() == 1; }));
+  ASSERT_EQ(reportsOfIMMgr().size(), 1u);
+  EXPECT_EQ(reportsOfIMMgr()[0], BugMgr::reportText("Login Failed: code=70001 err=" + text, "IMMgr"));
+  EXPECT_TRUE(requestsTo("superstudent/group/getList").empty());
+}
+
+TEST_F(ChatSignedInTest, ASentApplicationMessageNamesItsReceiver) {
+  signInOrFail();
+  PostedNames posts({kNotificationSendMessage});
+  int succ = 0;
+  std::vector<int> fails;
+  // The receiver may be given as a number.
+  IMMgr::sharedInstance().sendJosnMsg("Lesson over", Json::Value(7001), "5502", "25", [&] { ++succ; },
+                                      [&](int code, const std::string&) { fails.push_back(code); });
+  ASSERT_TRUE(PumpUntil([&] { return succ + fails.size() > 0; }));
+  EXPECT_EQ(succ, 1);
+  EXPECT_TRUE(fails.empty());
+  ASSERT_EQ(posts.posted.size(), 1u);
+  const auto receiver = posts.posted[0].object.as<std::string>();
+  ASSERT_NE(receiver, nullptr);
+  EXPECT_EQ(*receiver, kPeer);
+
+  const auto sent = server.sentMessages();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].command, kSendCommand);
+  EXPECT_EQ(sent[0].toTinyId, kPeerTinyId);
+  EXPECT_TRUE(sent[0].accepted);
+  const auto mine = ZELManager::sharedInstance().getConversation(1, std::string(kPeer))->getLastMsgs(1);
+  ASSERT_EQ(mine.size(), 1u);
+  auto elem = std::dynamic_pointer_cast<ZELTextElem>(mine[0]->getElem(0));
+  ASSERT_NE(elem, nullptr);
+  EXPECT_EQ(elem->text.value_or(""),
+            R"j({"text":"Lesson over (Update Tavolen to see this message.)","type":"5502","value":"25"})j");
+}
+
+TEST_F(ChatSignedInTest, OnlyTheSignatureFailuresOfASendPostTheirNotice) {
+  signInOrFail();
+  struct Case {
+    uint32_t code;
+    size_t notices;
+  };
+  const Case cases[] = {{6014, 0}, {20002, 1}, {10001, 1}};
+  for (const Case& c : cases) {
+    server.setSendError(kSendCommand, c.code, "refused " + std::to_string(c.code));
+    PostedNames posts({kNotificationSendSignError});
+    std::vector<int> order;  // 0: the failure block; 1: the notice
+    plat::NotificationCenter::defaultCenter().addObserver(
+        &order, kNotificationSendSignError, [&](const plat::Notification&) { order.push_back(1); });
+    int succ = 0;
+    std::optional<std::pair<int, std::string>> fail;
+    auto msg = std::make_shared<ZELMessage>();
+    auto text = std::make_shared<ZELTextElem>();
+    text->text = "hello";
+    msg->addElem(text);
+    auto conversation = ZELManager::sharedInstance().getConversation(1, std::string(kPeer));
+    EXPECT_EQ(sendBQMessage(*conversation, msg, [&] { ++succ; },
+                            [&](int code, const std::string& t) {
+                              fail = {code, t};
+                              order.push_back(0);
+                            }),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return succ > 0 || fail.has_value(); })) << c.code;
+    plat::NotificationCenter::defaultCenter().removeObserver(&order);
+    EXPECT_EQ(succ, 0);
+    ASSERT_TRUE(fail);
+    EXPECT_EQ(fail->first, static_cast<int>(c.code));
+    EXPECT_EQ(posts.posted.size(), c.notices) << c.code;
+    EXPECT_EQ(order.front(), 0) << "the caller hears first";
+  }
+  server.setSendError(kSendCommand, 0, "");
+  // Missing blocks are skipped.
+  auto msg = std::make_shared<ZELMessage>();
+  auto text = std::make_shared<ZELTextElem>();
+  text->text = "quiet";
+  msg->addElem(text);
+  EXPECT_EQ(sendBQMessage(*ZELManager::sharedInstance().getConversation(1, std::string(kPeer)), msg,
+                          nullptr, nullptr),
+            0);
+  EXPECT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 4; }));
+}
+
+std::shared_ptr<ZELMessage> textMessage(const std::vector<std::string>& texts, bool withCustom = false) {
+  auto msg = std::make_shared<ZELMessage>();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto elem = std::make_shared<ZELTextElem>();
+    elem->text = texts[i];
+    msg->addElem(elem);
+    if (withCustom && i == 0) {
+      auto custom = std::make_shared<ZELCustomElem>();
+      custom->desc = std::string("WhiteBoard");
+      custom->data = std::string("\x01\x02", 2);
+      msg->addElem(custom);
+    }
+  }
+  return msg;
+}
+
+TEST_F(ChatSignedInTest, ABatchIsPostedThriceThenEachNoticeTextOnce) {
+  signInOrFail();
+  const std::string admin = AppServerMgr::sharedInstance().getImAdminAccount();
+  ASSERT_FALSE(admin.empty());
+  ZELManager& im = ZELManager::sharedInstance();
+  auto adminChat = im.getConversation(1, admin);
+  auto notice = textMessage({R"({"msg": "approved", "tag": "102"})", "not json"}, true);
+  ASSERT_EQ(adminChat->saveMessage(notice, admin, false), 0);
+  auto ordinary = textMessage({R"({"msg": "m", "tag": "101"})"});
+  ASSERT_EQ(im.getConversation(1, std::string(kPeer))->saveMessage(ordinary, std::string(kPeer), false), 0);
+  auto group = textMessage({R"({"msg": "g", "tag": "101"})"});
+  ASSERT_EQ(im.getConversation(2, admin)->saveMessage(group, std::string(kPeer), false), 0);
+  ASSERT_TRUE(PumpUntil([&] { return adminChat->getUnReadMessageNum() > 0; }));
+
+  PostedNames posts({kNotificationNewMessage, kNotificationWhiteBoardData, kNotificationCustomMessage,
+                     kNotificationNotifyMessage});
+  ZELMessageListenerImpl listener;
+  listener.onNewMessage({notice, ordinary, group});
+  EXPECT_EQ(posts.names(), (std::vector<std::string>{kNotificationNewMessage, kNotificationWhiteBoardData,
+                                                     kNotificationCustomMessage, kNotificationNotifyMessage,
+                                                     kNotificationNotifyMessage}));
+  ASSERT_EQ(posts.posted.size(), 5u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto batch = posts.posted[i].object.as<BQNewMessages>();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->msgs, (ZELMessages{notice, ordinary, group}));
+    EXPECT_TRUE(posts.posted[i].userInfo.isNull());
+  }
+  const auto first = posts.posted[3].object.as<BQNotifyMsgModel>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->message, notice);
+  EXPECT_EQ(first->msg, std::optional<std::string>("approved"));
+  EXPECT_EQ(first->tag, std::optional<std::string>("102"));
+  const auto second = posts.posted[4].object.as<BQNotifyMsgModel>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->message, notice);
+  EXPECT_FALSE(second->msg) << "a text that is not a JSON object";
+  EXPECT_FALSE(second->tag);
+  EXPECT_EQ(adminChat->getUnReadMessageNum(), 0) << "notices are read at once";
+  EXPECT_GT(im.getConversation(1, std::string(kPeer))->getUnReadMessageNum(), 0);
+}
+
+}  // namespace chatsignedintest
