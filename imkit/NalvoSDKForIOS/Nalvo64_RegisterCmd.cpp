@@ -103,10 +103,7 @@ int32_t Nalvo64_RegTlv::encode(std::string* buffer) const {
   return 0;
 }
 
-std::string Nalvo64_RegTlv_0x1::bundleIdentifier() {
-  const Json::Value value = plat::Bundle::main().objectForInfoDictionaryKey("CFBundleIdentifier");
-  return value.isString() ? value.asString() : std::string();
-}
+std::string Nalvo64_RegTlv_0x1::bundleIdentifier() { return plat::Bundle::main().bundleIdentifier(); }
 
 int32_t Nalvo64_RegTlv_0x1::encode(std::string* buffer) const {
   if (!buffer) return -1;
