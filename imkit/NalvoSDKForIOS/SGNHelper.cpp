@@ -84,18 +84,21 @@ const char* OperationName(int32_t type) {
 // Calls the time-out or the failure operation of listener protocol L when
 // the listener adopts it; otherwise logs the operation it lacks with the
 // result and the message the engine gave.
-template <class L>
+template <class L, class F>
 void DeliverFailure(const std::shared_ptr<SGNListener>& listener, const char* op, bool timeout,
                     int32_t result, const std::optional<std::string>& engineMsg,
-                    const SGNErrInfo& error, void (L::*onTimeout)(const SGNErrInfo&),
-                    void (L::*onFail)(const SGNErrInfo&)) {
+                    const SGNErrInfo& error, void (L::*onTimeout)(const SGNErrInfo&), F onFail) {
   auto target = std::dynamic_pointer_cast<L>(listener);
   if (!target) {
     NALVO64_LOG(3, std::string("On") + op + (timeout ? "Timeout" : "Fail") +
                        ": result=" + std::to_string(result) + ", error" + engineMsg.value_or(""));
     return;
   }
-  ((*target).*(timeout ? onTimeout : onFail))(error);
+  if (timeout) {
+    ((*target).*onTimeout)(error);
+  } else {
+    ((*target).*onFail)(error);
+  }
 }
 
 }  // namespace
@@ -462,31 +465,6 @@ bool SGNHelper::ReadOidbReply(const char* handler, Nalvo64_NalvyTranSdk* engine,
   return true;
 }
 
-void SGNHelper::tranSuccessOpenQuery(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
-  corvane::im::oidb::cmd0x602::RspBody body;
-  if (!ReadOidbReply("tranSuccessOpenQuery", engine, data, &body)) return;
-  tranFailed_v2(engine, kErrOidbReply, std::nullopt);
-}
-
-void SGNHelper::tranSuccessOpenAccessToken(Nalvo64_NalvyTranSdk* engine,
-                                           const std::string& data) {
-  corvane::im::oidb::cmd0x483::RspBody body;
-  if (!ReadOidbReply("tranSuccessOpenAccessToken", engine, data, &body)) return;
-  tranFailed_v2(engine, kErrOidbReply, std::nullopt);
-}
-
-void SGNHelper::tranSuccessOpenBind(Nalvo64_NalvyTranSdk* engine, const std::string& data) {
-  corvane::im::oidb::cmd0x601::RspBody body;
-  if (!ReadOidbReply("tranSuccessOpenBind", engine, data, &body)) return;
-  tranFailed_v2(engine, kErrOidbReply, std::nullopt);
-}
-
-void SGNHelper::tranSuccessRegistration(Nalvo64_NalvyTranSdk* engine, const std::string&) {
-  // The registration commands' replies are read with the registration
-  // flows; until then the reply is one the kit cannot use.
-  tranFailed_v2(engine, kErrOidbReply, std::nullopt);
-}
-
 std::shared_ptr<SGNUserInfo> SGNHelper::getSSOId() { return nullptr; }
 
 SGNErrInfo SGNHelper::NoSignIn() {
@@ -519,6 +497,11 @@ void SGNHelper::resetForTesting() {
   {
     std::lock_guard<std::mutex> state(stateMutex_);
     account_.clear();
+    token_.reset();
+    code_.reset();
+    password_.clear();
+    openAppid_.clear();
+    openAccountType_ = 0;
   }
   appVersion_.clear();
   operationType_ = kOpNone;

@@ -34,6 +34,8 @@
 #include "imkit/NalvoSDKForIOS/SGNRecords.h"
 
 class Nalvo64_NalvySdk;
+class Nalvo64_RegisterCmd;
+struct SGNRegFlow;
 
 namespace plat {
 class WorkQueue;
@@ -44,9 +46,9 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
                   public std::enable_shared_from_this<SGNHelper> {
  public:
   // Codes of the kit's own refusals and failures.
-  static constexpr int32_t kErrHasInProcess = -2001;    // bind, query, token, guest reg
-  static constexpr int32_t kErrGuestEncode = -2002;     // guest request or guest record
-  static constexpr int32_t kErrOpenEncode = -2003;      // no listener or not encodable
+  static constexpr int32_t kErrHasInProcess = -2001;    // bind, query, token, registration
+  static constexpr int32_t kErrGuestEncode = -2002;     // guest or registration request
+  static constexpr int32_t kErrOpenEncode = -2003;      // no listener, not encodable, bad input
   static constexpr int32_t kErrTimeout = -2200;         // the engine's time-out
   static constexpr int32_t kErrInProgress = -2201;      // sign-in starts
   static constexpr int32_t kErrNoListener = -2202;      // sign-in starts
@@ -59,6 +61,16 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   // Reported by the operations that are not served yet.
   static constexpr int32_t kErrNoSignIn = -1;
   static constexpr const char* kNoSignInText = "no sign-in engine";
+
+  // Transfer roles of the services.
+  static constexpr uint16_t kRoleRegister = 5513;
+  static constexpr uint16_t kRoleOpenLogin = 6269;
+  static constexpr uint16_t kRoleOpenAccount = 6161;
+  static constexpr uint16_t kRoleAccessToken = 5970;
+  // Lengths of a string account's name and password, in UTF-16 units.
+  static constexpr size_t kMaxAccountName = 24;
+  static constexpr size_t kMinPassword = 8;
+  static constexpr size_t kMaxPassword = 16;
 
   static constexpr const char* kRunQueueName = "Nalvo64_com.corvane.nalvo_run_queue";
   static constexpr uint32_t kDefaultCountry = 86;
@@ -179,6 +191,67 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
                            std::shared_ptr<SGNSmsLoginListener> listener);
   int32_t SGNSmsLogin(const std::string& phone, std::shared_ptr<SGNSmsLoginListener> listener);
 
+  // Outside (open) accounts: sign-in with an open id and its access token
+  // (OIDB 0xa0b, service type 1), binding an open account to an
+  // identifier (0x601), asking which account an open id belongs to
+  // (0x602) and trading an authorisation code for an access token (0x483).
+  // Results reach the listener on the thread that delivers the reply.
+  int32_t SGNOpenLogin(uint32_t accountType, const std::string& openId,
+                       const std::string& openAppid, const std::string& accessToken,
+                       std::shared_ptr<SGNOpenLoginListener> listener);
+  int32_t SGNOpenBind(const std::string& identifier, const std::string& userSig,
+                      uint32_t accountType, const std::string& openAppid,
+                      const std::string& openId, const std::string& accessToken,
+                      std::shared_ptr<SGNOpenBindListener> listener);
+  int32_t SGNOpenQuery(uint32_t accountType, const std::string& openAppid,
+                       const std::string& openId, const std::string& accessToken,
+                       std::shared_ptr<SGNOpenQueryListener> listener);
+  int32_t SGNOpenAccessToken(uint32_t accountType, const std::string& code,
+                             std::shared_ptr<SGNOpenAccessTokenListener> listener);
+
+  // Registration and password reset: each step answers 0 when its request
+  // went to the transfer engine (its listener then hears the result), else
+  // kErrHasInProcess (busy, out of order, no phone, no token), kErrGuestEncode
+  // (not encodable), kErrOpenEncode (no listener, bad name or password, an
+  // incomplete outside account) or the transfer engine's refusal.
+  int32_t SGNPwdRegAskCode(const std::string& phone, std::shared_ptr<SGNPwdRegListener> listener);
+  int32_t SGNPwdRegAskCode(const std::string& phone, uint32_t accountType,
+                           const std::string& openAppid, const std::string& openId,
+                           const std::string& accessToken,
+                           std::shared_ptr<SGNPwdRegListener> listener);
+  int32_t SGNPwdRegReaskCode(std::shared_ptr<SGNPwdRegListener> listener);
+  int32_t SGNPwdRegVerifyCode(const std::string& code, std::shared_ptr<SGNPwdRegListener> listener);
+  int32_t SGNPwdRegCommit(const std::string& password, std::shared_ptr<SGNPwdRegListener> listener);
+  int32_t SGNPwdResetAskCode(const std::string& phone,
+                             std::shared_ptr<SGNPwdResetListener> listener);
+  int32_t SGNPwdResetReaskCode(std::shared_ptr<SGNPwdResetListener> listener);
+  int32_t SGNPwdResetVerifyCode(const std::string& code,
+                                std::shared_ptr<SGNPwdResetListener> listener);
+  int32_t SGNPwdResetCommit(const std::string& password,
+                            std::shared_ptr<SGNPwdResetListener> listener);
+  int32_t SGNSmsRegAskCode(const std::string& phone, std::shared_ptr<SGNSmsRegListener> listener);
+  int32_t SGNSmsRegAskCode(const std::string& phone, uint32_t accountType,
+                           const std::string& openAppid, const std::string& openId,
+                           const std::string& accessToken,
+                           std::shared_ptr<SGNSmsRegListener> listener);
+  int32_t SGNSmsRegReaskCode(std::shared_ptr<SGNSmsRegListener> listener);
+  int32_t SGNSmsRegVerifyCode(const std::string& code, std::shared_ptr<SGNSmsRegListener> listener);
+  int32_t SGNSmsRegCommit(std::shared_ptr<SGNSmsRegListener> listener);
+  int32_t SGNStrAccountReg(const std::string& account, const std::string& password,
+                           std::shared_ptr<SGNStrAccountRegListener> listener);
+  int32_t SGNStrAccountReg(const std::string& account, const std::string& password,
+                           uint32_t accountType, const std::string& openAppid,
+                           const std::string& openId, const std::string& accessToken,
+                           std::shared_ptr<SGNStrAccountRegListener> listener);
+  // Sent by the register step's reply; the listener, when given, replaces
+  // the flow's.
+  int32_t SGNStrAccountRegCommit(const std::string& password, uint64_t salt,
+                                 const std::string& token,
+                                 std::shared_ptr<SGNStrAccountRegListener> listener);
+  // The flow's account (phone or small-letter name) and session token.
+  std::string flowAccount() const;
+  std::optional<std::string> flowToken() const;
+
   // Nalvo64_NalvyCallbackProtocol, on the run queue.
   void loginSuccessSig(const std::vector<Nalvo64_MemSig>& sigs,
                        const Nalvo64_NalvyUserBaseInfo& baseInfo, const std::string& passwdSig,
@@ -235,6 +308,25 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   // The tickets of `bitmap` stored for the identifier and the kit's appid.
   std::vector<Nalvo64_MemSig> storedSigs(const std::string& identifier, uint32_t bitmap);
 
+  // The registration steps shared by the flows (SGNHelperRegistration.cpp).
+  int32_t regAskCode(const SGNRegFlow& flow, const std::string& phone,
+                     uint32_t accountType, const std::string& openAppid,
+                     const std::string& openId, const std::string& accessToken,
+                     std::shared_ptr<SGNListener> listener);
+  int32_t regReaskCode(const SGNRegFlow& flow, std::shared_ptr<SGNListener> listener);
+  int32_t regVerifyCode(const SGNRegFlow& flow, const std::string& code,
+                        std::shared_ptr<SGNListener> listener);
+  int32_t regCommit(const SGNRegFlow& flow, const std::string& password,
+                    std::shared_ptr<SGNListener> listener);
+  int32_t strAccountReg(const std::string& account, const std::string& password,
+                        uint32_t accountType, const std::string& openAppid,
+                        const std::string& openId, const std::string& accessToken,
+                        std::shared_ptr<SGNStrAccountRegListener> listener);
+  // Encodes the command and sends it with the registration role.
+  int32_t sendRegister(Nalvo64_RegisterCmd& command, int32_t type);
+  // The open-account sign-in's own steps after the tickets are filed.
+  void finishOpenLogin(uint64_t uin, const std::string& identifier);
+
   void setUp(uint32_t appid, const std::string& appVer);
   void agreeKey();
   // The handlers of the replies by operation type; each reads the OIDB
@@ -254,8 +346,18 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   std::atomic<bool> initFlag_{false};
   std::atomic<uint32_t> appid_{0};
   std::string appVersion_;
-  // The identifier of the exchange in flight (under stateMutex_).
+  // The identifier of the exchange in flight, the open id of an open-account
+  // sign-in, the phone or name of a registration flow (under stateMutex_).
   std::string account_;
+  // The flow's state between registration steps (under stateMutex_): the
+  // session token of the last good reply, the code of the last verify
+  // step, a string account's password until its commit; the outside
+  // account of an open-account sign-in.
+  std::optional<std::string> token_;
+  std::optional<std::string> code_;
+  std::string password_;
+  std::string openAppid_;
+  uint32_t openAccountType_ = 0;
   std::shared_ptr<Nalvo64_NalvyTranSdk> tranSDK_;
   std::shared_ptr<Nalvo64_NalvySdk> loginSDK_;
   std::atomic<int32_t> operationType_{kOpNone};

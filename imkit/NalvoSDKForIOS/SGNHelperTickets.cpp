@@ -70,12 +70,6 @@ void SGNHelper::tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string
   corvane::im::oidb::cmd0xa0b::RspBody body;
   if (!ReadOidbReply("tranSuccess0xa0b", engine, data, &body)) return;
   NALVO64_LOG(3, "tranSuccess0xa0b ret 0");
-  if (operationType_ == kOpOpenLogin) {
-    // The open-account sign-in reads this reply with its own flow, which
-    // the kit does not have yet.
-    tranFailed_v2(engine, kErrOidbReply, std::nullopt);
-    return;
-  }
   const uint32_t appid = appid_;
   std::string account;
   {
@@ -119,6 +113,10 @@ void SGNHelper::tranSuccess0xa0b(Nalvo64_NalvyTranSdk* engine, const std::string
   }
   if (!stored) NALVO64_LOG(1, "ticket file not written");
   info.setNameToConfig(account, body.uin());
+  if (operationType_ == kOpOpenLogin) {
+    finishOpenLogin(body.uin(), body.identifier());
+    return;
+  }
   auto target = std::dynamic_pointer_cast<SGNExchangeTicketListener>(listener());
   if (!target) {
     NALVO64_LOG(3, "need OnExchangeTicketSuccess");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "imkit/NalvoSDKForIOS/SGNRecords.h"
@@ -67,7 +68,7 @@ class SGNExchangeTicketListener : public virtual SGNListener {
 class SGNGuestRegListener : public virtual SGNListener {
  public:
   virtual void OnGuestRegSuccess(const SGNUserInfo& user) { (void)user; }
-  virtual void OnGuestRegFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnGuestRegFail(const std::optional<SGNErrInfo>& error) { (void)error; }
   virtual void OnGuestRegTimeout(const SGNErrInfo& error) { (void)error; }
 };
 
@@ -100,28 +101,54 @@ class SGNOpenAccessTokenListener : public virtual SGNListener {
   virtual void OnOpenAccessTokenTimeout(const SGNErrInfo& error) { (void)error; }
 };
 
-// Registration and password reset: the failure and time-out operations on
-// which transfer failures land; the flows' own operations come with them.
+// Registration and password reset. A failure operation gets no record
+// when the service's reply could not be read.
 class SGNPwdRegListener : public virtual SGNListener {
  public:
-  virtual void OnPwdRegFail(const SGNErrInfo& error) { (void)error; }
+  // Seconds until another code may be asked, seconds until the code expires.
+  virtual void OnPwdRegAskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnPwdRegReaskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnPwdRegVerifyCodeSuccess() {}
+  virtual void OnPwdRegCommitSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnPwdRegFail(const std::optional<SGNErrInfo>& error) { (void)error; }
   virtual void OnPwdRegTimeout(const SGNErrInfo& error) { (void)error; }
 };
 
 class SGNPwdResetListener : public virtual SGNListener {
  public:
-  virtual void OnPwdResetFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnPwdResetAskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnPwdResetReaskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnPwdResetVerifyCodeSuccess() {}
+  virtual void OnPwdResetCommitSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnPwdResetFail(const std::optional<SGNErrInfo>& error) { (void)error; }
   virtual void OnPwdResetTimeout(const SGNErrInfo& error) { (void)error; }
 };
 
 class SGNSmsRegListener : public virtual SGNListener {
  public:
-  virtual void OnSmsRegFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnSmsRegAskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnSmsRegReaskCodeSuccess(int32_t reaskDuration, int32_t expireDuration) {
+    (void)reaskDuration, (void)expireDuration;
+  }
+  virtual void OnSmsRegVerifyCodeSuccess() {}
+  virtual void OnSmsRegCommitSuccess(const SGNUserInfo& user) { (void)user; }
+  virtual void OnSmsRegFail(const std::optional<SGNErrInfo>& error) { (void)error; }
   virtual void OnSmsRegTimeout(const SGNErrInfo& error) { (void)error; }
 };
 
 class SGNStrAccountRegListener : public virtual SGNListener {
  public:
-  virtual void OnStrAccountRegFail(const SGNErrInfo& error) { (void)error; }
+  virtual void OnStrAccountRegSuccess() {}
+  virtual void OnStrAccountRegFail(const std::optional<SGNErrInfo>& error) { (void)error; }
   virtual void OnStrAccountRegTimeout(const SGNErrInfo& error) { (void)error; }
 };

@@ -344,6 +344,40 @@ struct IssuedLogin {
   std::string pwdSig;
 };
 
+// An account that the account service's registration committed: its
+// sign-in name, its phone (empty for a string account), uin, and the
+// 16-byte password key its commit carried (MD5 of the password's MD5 and
+// the uin as 8 bytes).
+struct RegisteredAccount {
+  std::string account;
+  std::string phone;
+  uint64_t uin = 0;
+  std::string passwordKey;
+};
+
+// An account of an outside (open) account service that the login service
+// knows: its type, the outside application, the open id, the access token
+// it accepts, and the identifier it is bound to (empty: none yet).
+struct OpenAccount {
+  uint32_t accountType = 0;
+  std::string openAppid;
+  std::string openId;
+  std::string accessToken;
+  std::string identifier;
+  uint64_t uin = 0;  // 0: the next free uin when it first signs in
+};
+
+// An authorisation code the login service trades for an access token.
+struct AccessCode {
+  std::string code;
+  std::string openId;
+  std::string accessToken;
+  uint32_t expiresIn = 7200;
+  std::string refreshToken;
+  std::string scope;
+  std::string unionid;
+};
+
 struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
@@ -560,6 +594,42 @@ class ImServer {
   // on secp192k1 (the server set's "loginServicePublicKey"); empty when
   // the server set has no pair.
   std::string loginServicePublicKey() const;
+
+  // --- the account service's registration (transfer role 5513) ----------
+  // Built in unless a test sets its own handler for a command: SMS and
+  // password registration of a phone without an account (0x21, 0x31 and
+  // their steps), password reset of a phone with one (0x40 ...), string
+  // accounts (0x61, 0x66). Codes go out through the SMS service below
+  // (setSmsCode, setSmsIntervals, sentSmsCodes); each good step answers a
+  // new session token; a verify step answers the account's uin as the
+  // salt; a commit files the password key it carried and adds the account
+  // to the sign-in accounts (a reset replaces its password), with a
+  // password that no sign-in matches: the service holds only the key.
+  // A commit without a token is read under the server set's
+  // "registerFallbackKey". Reply codes besides 0:
+  static constexpr uint8_t kRegisterRefused = 3;    // phone or name taken, or no such account
+  static constexpr uint8_t kRegisterWrongCode = 4;  // wrong or expired code
+  static constexpr uint8_t kRegisterNoSession = 5;  // unknown token, step out of order, unreadable
+  std::optional<RegisteredAccount> registeredAccount(const std::string& account) const;
+
+  // --- outside (open) accounts --------------------------------------------
+  // Built in unless a test sets its own handler: OIDB 0xa0b of service type
+  // 1 signs a known open account with its access token in (kOpenBadToken
+  // otherwise, or while it is bound to no identifier) with the tickets of
+  // the exchange and the identifier; 0x601 binds a known open account to
+  // an identifier whose user signature is registered (kExchangeBadUserSig
+  // for another signature, kOpenHasBind when bound to another identifier);
+  // 0x602 answers one entry, query result 0 for a bound open id and 1
+  // otherwise; 0x483 trades a known code for its token (kOpenBadToken with
+  // an empty error text otherwise).
+  static constexpr uint32_t kOpenBadToken = 70017;
+  static constexpr uint32_t kOpenHasBind = 70216;
+  void addOpenAccount(const OpenAccount& account);
+  std::optional<OpenAccount> openAccount(const std::string& openId) const;
+  void addAccessCode(const AccessCode& code);
+  // Later replies of the OIDB command carry this result (and, for 0x483,
+  // this error text) and no body; result 0 answers normally again.
+  void setOpenResult(uint32_t command, uint32_t result, const std::string& errorText = "");
 
   // --- the internal bridge ------------------------------------------------
   // "openim.pbvideoapp", "im_open_msg.sharp", "openim.videoinvitaion" and

@@ -1,8 +1,10 @@
 // The login service's ticket exchange inside "nalvo64.trans_emp": an OIDB
-// 0xa0b request carrying (appid, identifier, user signature) is checked
-// against the signatures tests registered and answered with the account's
-// uin, a TGT and a D2 ticket whose session key the access point files in
+// 0xa0b request of service type 2 carrying (appid, identifier, user
+// signature) is checked against the signatures tests registered and
+// answered with the account's uin, a TGT and a D2 ticket whose session key the access point files in
 // its ticket table, so the transport's frames of that uin decrypt under it.
+// Service type 1, the open-account sign-in, is answered in
+// ImServerOpenAccounts.cpp.
 #include "imkit/NalvoSDKForIOS/SGNOidb.h"
 #include "oidb/cmd0xa0b.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
@@ -12,6 +14,7 @@ namespace testnet {
 namespace {
 
 constexpr uint32_t kExchangeServiceType = 2;
+constexpr uint32_t kOpenLoginServiceType = 1;
 constexpr size_t kTgtSize = 64;
 
 std::string Frame(uint32_t result, const google::protobuf::MessageLite& body) {
@@ -29,6 +32,10 @@ std::optional<TransferAnswer> ImServer::Impl::answerExchange(const TransferRecor
   corvane::im::oidb::cmd0xa0b::ReqBody request;
   corvane::im::oidb::cmd0xa0b::RspBody reply;
   TransferAnswer answer;
+  if (SGNUnpackOidb(record.body, &head, &request) &&
+      head.uint32_service_type() == kOpenLoginServiceType) {
+    return answerOpenLogin(record);
+  }
   if (!SGNUnpackOidb(record.body, &head, &request) ||
       head.uint32_service_type() != kExchangeServiceType) {
     log("ticket exchange request does not read");

@@ -272,6 +272,33 @@ struct ImServer::Impl {
   uint64_t nextExchangeUin = 20001;
   std::optional<TransferAnswer> answerExchange(const TransferRecord& record);
 
+  // The account service's registration (ImServerRegistration.cpp),
+  // guarded by `mutex`.
+  struct RegisterSession {
+    uint16_t askCommand = 0;  // 0x21, 0x31, 0x40 or 0x61: the flow
+    std::string name;         // phone or account name
+    std::string code;
+    uint32_t sentAt = 0;
+    uint64_t uin = 0;
+    bool verified = false;
+  };
+  std::map<std::string, RegisterSession> registerSessions;  // token → session
+  std::map<std::string, RegisteredAccount> registeredAccounts;
+  uint64_t nextRegisterUin = 40001;
+  std::optional<std::string> registerFallbackKey;
+  void installRegisterHandlersLocked();
+  std::optional<TransferAnswer> answerRegister(const TransferRecord& record);
+
+  // Outside accounts (ImServerOpenAccounts.cpp), guarded by `mutex`.
+  std::map<std::string, OpenAccount> openAccounts;  // by open id
+  std::map<std::string, AccessCode> accessCodes;    // by code
+  std::map<uint32_t, std::pair<uint32_t, std::string>> openResults;
+  void installOpenHandlersLocked();
+  std::optional<TransferAnswer> answerOpenLogin(const TransferRecord& record);
+  std::optional<TransferAnswer> answerOpenBind(const TransferRecord& record);
+  std::optional<TransferAnswer> answerOpenQuery(const TransferRecord& record);
+  std::optional<TransferAnswer> answerAccessToken(const TransferRecord& record);
+
   // The sign-in service (ImServerLogin.cpp), guarded by `mutex`.
   struct LoginService {
     std::vector<LoginAccount> accounts;

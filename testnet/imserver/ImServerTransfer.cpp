@@ -34,6 +34,8 @@ void ImServer::Impl::installTransferHandlers() {
   transferHandlers[kSGNOidbCmdExchange] = [this](const TransferRecord& record) {
     return answerExchange(record);
   };
+  installRegisterHandlersLocked();
+  installOpenHandlersLocked();
   for (const char* command : {kCmdTransEmp, kCmdTransEmpTest}) {
     handlers[command] = [this](const SsoRequestRecord& request) { return answerTransfer(request); };
   }

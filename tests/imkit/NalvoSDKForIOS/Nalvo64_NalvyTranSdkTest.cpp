@@ -393,7 +393,7 @@ TEST_F(TranEngineWire, TheAccessPointsAnswersEndTransfersAsTheyShould) {
   EXPECT_EQ(recorder_->Events().back(), "nokey|180|");
   EXPECT_EQ(engine_->sigRecord(), "SIG");
   // Unscripted commands are refused by the access point.
-  ASSERT_EQ(engine_->sendToNalvoTranECDH(0, 6161, OidbFrame(0x601)), 0);
+  ASSERT_EQ(engine_->sendToNalvoTranECDH(0, 6161, OidbFrame(0x999)), 0);
   ASSERT_TRUE(PumpUntilEvents(2));
   EXPECT_EQ(recorder_->Events().back(), "failed|16|<none>");
   EXPECT_EQ(server.transferRecords().back().sigRecord, "SIG");

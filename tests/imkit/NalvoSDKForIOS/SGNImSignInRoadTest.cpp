@@ -3,7 +3,9 @@
 // a user signature exchanged for tickets, the account bound with them and
 // its status registered, heartbeats across half an hour, a forced sign-out
 // by the status service, and a reset connection that the transport builds
-// again and registers on by itself.
+// again and registers on by itself. On the same road: registration, a
+// password reset and a string account through the account facade, and
+// an open-account sign-in whose tickets the account binds with.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,10 @@
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "SGNTestSupport.h"
+#include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
+#include "imkit/NalvoSDKForIOS/SGNAccountHelper.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/YORSDK/SGNSDKProxy.h"
 #include "platform/Clock.h"
@@ -162,6 +167,141 @@ TEST_F(ImSignInRoad, FromTheUserSignatureToAReconnectedRegistration) {
   EXPECT_GT(server.connectionsAccepted(), connections);
   EXPECT_TRUE(proxy().bindedUin().contains("alice"));
   ASSERT_TRUE(PumpUntil([&] { return RegSucc() >= 3; }));
+}
+
+}  // namespace
+
+// Registration and open accounts on the same road, through the kit's
+// account facade and the transport's own connection.
+namespace {
+
+class PwdSignIn : public SGNPwdLoginListener {
+ public:
+  void OnPwdLoginSuccess(const SGNUserInfo& u) override { heard = "success " + u.identifier; }
+  void OnPwdLoginFail(const SGNErrInfo& e) override {
+    heard = "fail " + std::to_string(e.dwErrorCode);
+  }
+  void OnPwdLoginTimeout(const SGNErrInfo&) override { heard = "timeout"; }
+  std::string heard;  // main thread only
+};
+
+std::string DigestOf(const std::string& bytes) {
+  uint8_t digest[16];
+  Nalvo64_MD5(digest, bytes.data(), bytes.size());
+  return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
+
+// MD5(digest ‖ number as 8 big-endian bytes): the key a commit carries.
+std::string KeyOf(const std::string& digest, uint64_t number) {
+  std::string material = digest;
+  for (int shift = 56; shift >= 0; shift -= 8) material.push_back(char((number >> shift) & 0xff));
+  return DigestOf(material);
+}
+
+class RegistrationRoad : public ImSignInRoad {
+ protected:
+  bool Heard(size_t n) {
+    return PumpUntil([&] {
+      return recorder->calls().size() >= n && !SGNHelper::getInstance().inProgress();
+    });
+  }
+  std::string LastCode() { return server.sentSmsCodes().back().second; }
+  SGNAccountHelper& account() { return SGNAccountHelper::getInstance(); }
+
+  std::shared_ptr<sgntest::Recorder> recorder = std::make_shared<sgntest::Recorder>();
+};
+
+TEST_F(RegistrationRoad, AnSmsRegistrationLeavesTheKitReadyForTheVerifiedSignIn) {
+  ASSERT_EQ(account().SGNSmsRegAskCode("13900000001", recorder), 0);
+  ASSERT_TRUE(Heard(1));
+  EXPECT_EQ(recorder->calls().back(), "OnSmsRegAskCodeSuccess 60 300");
+  ASSERT_EQ(server.sentSmsCodes().back().first, "13900000001");
+  ASSERT_EQ(account().SGNSmsRegVerifyCode(LastCode(), nullptr), 0);
+  ASSERT_TRUE(Heard(2));
+  ASSERT_EQ(account().SGNSmsRegCommit(nullptr), 0);
+  ASSERT_TRUE(Heard(3));
+  EXPECT_EQ(recorder->calls().back(), "OnSmsRegCommitSuccess 13900000001");
+
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  EXPECT_EQ(info.SmsVerifyLoginPhone(), "13900000001");
+  EXPECT_EQ(info.cSmsVerifyLoginFlag(), 1);
+  const auto registered = server.registeredAccount("13900000001");
+  ASSERT_TRUE(registered);
+  EXPECT_EQ(info.ddwSmsVerifyLoginMUin(), registered->uin);
+  // The service holds the key of the password whose digest the kit kept.
+  EXPECT_EQ(registered->passwordKey, KeyOf(info.mVerifyLoginPassWordMd5(), registered->uin));
+}
+
+TEST_F(RegistrationRoad, APasswordResetReplacesThePassword) {
+  testnet::LoginAccount existing;
+  existing.account = "ivy";
+  existing.password = "old-password";
+  existing.phone = "13900000002";
+  existing.uin = 10077;
+  server.addLoginAccount(existing);
+
+  ASSERT_EQ(account().SGNPwdResetAskCode("13900000002", recorder), 0);
+  ASSERT_TRUE(Heard(1));
+  ASSERT_EQ(account().SGNPwdResetReaskCode(nullptr), 0);
+  ASSERT_TRUE(Heard(2));
+  ASSERT_EQ(account().SGNPwdResetVerifyCode(LastCode(), nullptr), 0);
+  ASSERT_TRUE(Heard(3));
+  ASSERT_EQ(account().SGNPwdResetCommit("new-password", nullptr), 0);
+  ASSERT_TRUE(Heard(4));
+  EXPECT_EQ(recorder->calls(),
+            (std::vector<std::string>{"OnPwdResetAskCodeSuccess 60 300",
+                                      "OnPwdResetReaskCodeSuccess 60 300",
+                                      "OnPwdResetVerifyCodeSuccess",
+                                      "OnPwdResetCommitSuccess 13900000002"}));
+  const auto registered = server.registeredAccount("ivy");
+  ASSERT_TRUE(registered);
+  EXPECT_EQ(registered->uin, 10077u);
+  EXPECT_EQ(registered->passwordKey, KeyOf(DigestOf("new-password"), 10077));
+
+  // The old password no longer signs in.
+  auto signIn = std::make_shared<PwdSignIn>();
+  ASSERT_EQ(SGNHelper::getInstance().SGNPwdLogin("ivy", "old-password", signIn), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !signIn->heard.empty(); }));
+  EXPECT_EQ(signIn->heard.rfind("fail", 0), 0u) << signIn->heard;
+}
+
+TEST_F(RegistrationRoad, AStringAccountRegistersWithItsSaltedKey) {
+  ASSERT_EQ(account().SGNStrAccountReg("Jack", "password-9", recorder), 0);
+  ASSERT_TRUE(Heard(1));
+  EXPECT_EQ(recorder->calls(), std::vector<std::string>{"OnStrAccountRegSuccess"});
+  const auto registered = server.registeredAccount("jack");
+  ASSERT_TRUE(registered);
+  EXPECT_EQ(registered->passwordKey, KeyOf(DigestOf("password-9"), registered->uin));
+  // Registered once: a second registration of the name is refused.
+  auto again = std::make_shared<sgntest::Recorder>();
+  ASSERT_EQ(account().SGNStrAccountReg("jack", "password-9", again), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !again->calls().empty(); }));
+  EXPECT_EQ(again->calls().back(), "OnStrAccountRegFail 3 the account already exists");
+}
+
+TEST_F(RegistrationRoad, AnOpenSignInGivesTicketsTheAccountBindsWith) {
+  testnet::OpenAccount open;
+  open.accountType = 7;
+  open.openAppid = "wx-app";
+  open.openId = "open-kate";
+  open.accessToken = "kate-token";
+  open.identifier = "kate";
+  open.uin = 10088;
+  server.addOpenAccount(open);
+  ASSERT_EQ(SGNHelper::getInstance().SGNOpenLogin(7, "open-kate", "wx-app", "kate-token", recorder),
+            0);
+  ASSERT_TRUE(Heard(1));
+  EXPECT_EQ(recorder->calls().back(), "OnOpenLoginSuccess kate");
+  const Json::Value ticket = SGNSDKProxy::getSSOTicket("kate");
+  EXPECT_EQ(ticket["tinyID"].asString(), "10088");
+
+  // The registration of the account, sealed under the D2 key, is read and
+  // answered by the access point.
+  auto bind = std::make_shared<yortest::BindRecorder>();
+  proxy().bindID("kate", bind);
+  ASSERT_TRUE(PumpUntil([&] { return bind->Succ() + bind->Fails().size() > 0; }));
+  ASSERT_EQ(bind->Succ(), 1) << (bind->Fails().empty() ? 0 : bind->Fails()[0]);
+  EXPECT_EQ(ServerCount(kReg, "10088"), 1u);
 }
 
 }  // namespace

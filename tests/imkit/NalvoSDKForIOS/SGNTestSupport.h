@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,53 @@ class Recorder : public SGNExchangeTicketListener,
   }
 #define SGNTEST_RECORD(op) \
   void op(const SGNErrInfo& e) override { add(#op, e); }
+  // A failure without a record is heard as "<operation> none".
+#define SGNTEST_RECORD_OPTIONAL(op)                         \
+  void op(const std::optional<SGNErrInfo>& e) override {  \
+    if (e) {                                               \
+      add(#op, *e);                                        \
+    } else {                                               \
+      addText(std::string(#op) + " none");                 \
+    }                                                      \
+  }
+#define SGNTEST_RECORD_TIMES(op)                                       \
+  void op(int32_t next, int32_t total) override {                       \
+    addText(std::string(#op) + " " + std::to_string(next) + " " + std::to_string(total)); \
+  }
+#define SGNTEST_RECORD_USER(op) \
+  void op(const SGNUserInfo& u) override { addText(std::string(#op) + " " + u.identifier); }
+#define SGNTEST_RECORD_PLAIN(op) \
+  void op() override { addText(#op); }
+  SGNTEST_RECORD_TIMES(OnPwdRegAskCodeSuccess)
+  SGNTEST_RECORD_TIMES(OnPwdRegReaskCodeSuccess)
+  SGNTEST_RECORD_PLAIN(OnPwdRegVerifyCodeSuccess)
+  SGNTEST_RECORD_USER(OnPwdRegCommitSuccess)
+  SGNTEST_RECORD_TIMES(OnPwdResetAskCodeSuccess)
+  SGNTEST_RECORD_TIMES(OnPwdResetReaskCodeSuccess)
+  SGNTEST_RECORD_PLAIN(OnPwdResetVerifyCodeSuccess)
+  SGNTEST_RECORD_USER(OnPwdResetCommitSuccess)
+  SGNTEST_RECORD_TIMES(OnSmsRegAskCodeSuccess)
+  SGNTEST_RECORD_TIMES(OnSmsRegReaskCodeSuccess)
+  SGNTEST_RECORD_PLAIN(OnSmsRegVerifyCodeSuccess)
+  SGNTEST_RECORD_USER(OnSmsRegCommitSuccess)
+  SGNTEST_RECORD_PLAIN(OnStrAccountRegSuccess)
+  SGNTEST_RECORD_USER(OnGuestRegSuccess)
+  SGNTEST_RECORD_USER(OnOpenLoginSuccess)
+  SGNTEST_RECORD_PLAIN(OnOpenBindSuccess)
+  void OnOpenQuerySuccess(uint32_t result) override {
+    addText("OnOpenQuerySuccess " + std::to_string(result));
+  }
+  void OnOpenAccessTokenSuccess(const SGNTokenInfo& token) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lastToken = token;
+    }
+    addText("OnOpenAccessTokenSuccess " + token.openid + " " + token.accessToken);
+  }
+  SGNTokenInfo token() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastToken;
+  }
   SGNTEST_RECORD(OnExchangeTicketFail)
   SGNTEST_RECORD(OnExchangeTicketTimeout)
   SGNTEST_RECORD(OnOpenLoginFail)
@@ -152,26 +200,34 @@ class Recorder : public SGNExchangeTicketListener,
   SGNTEST_RECORD(OnOpenAccessTokenTimeout)
   SGNTEST_RECORD(OnOpenBindFail)
   SGNTEST_RECORD(OnOpenBindTimeout)
-  SGNTEST_RECORD(OnPwdRegFail)
+  SGNTEST_RECORD_OPTIONAL(OnPwdRegFail)
   SGNTEST_RECORD(OnPwdRegTimeout)
-  SGNTEST_RECORD(OnPwdResetFail)
+  SGNTEST_RECORD_OPTIONAL(OnPwdResetFail)
   SGNTEST_RECORD(OnPwdResetTimeout)
-  SGNTEST_RECORD(OnSmsRegFail)
+  SGNTEST_RECORD_OPTIONAL(OnSmsRegFail)
   SGNTEST_RECORD(OnSmsRegTimeout)
-  SGNTEST_RECORD(OnStrAccountRegFail)
+  SGNTEST_RECORD_OPTIONAL(OnStrAccountRegFail)
   SGNTEST_RECORD(OnStrAccountRegTimeout)
-  SGNTEST_RECORD(OnGuestRegFail)
+  SGNTEST_RECORD_OPTIONAL(OnGuestRegFail)
   SGNTEST_RECORD(OnGuestRegTimeout)
 #undef SGNTEST_RECORD
+#undef SGNTEST_RECORD_OPTIONAL
+#undef SGNTEST_RECORD_TIMES
+#undef SGNTEST_RECORD_USER
+#undef SGNTEST_RECORD_PLAIN
   void OnExchangeTicketSuccess() override { add("OnExchangeTicketSuccess", SGNErrInfo()); }
 
  private:
   void add(const char* op, const SGNErrInfo& e) {
+    addText(std::string(op) + " " + std::to_string(e.dwErrorCode) + " " + e.sErrorMsg);
+  }
+  void addText(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(std::string(op) + " " + std::to_string(e.dwErrorCode) + " " + e.sErrorMsg);
+    calls_.push_back(text);
   }
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
+  SGNTokenInfo lastToken;
 };
 
 inline std::string Bytes(std::initializer_list<int> bytes) {
