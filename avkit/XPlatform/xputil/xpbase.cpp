@@ -88,7 +88,9 @@ bool xp_strtoul(const char* text, uint32_t* out) {
   const char* p = text;
   while (d::isBlank(*p)) ++p;
   if (*p == '+') ++p;
-  if (!*p) return true;  // blanks only, with or without the plus sign
+  const char* rest = p;
+  while (d::isBlank(*rest)) ++rest;
+  if (!*rest) return true;  // blanks only, with or without the plus sign
   if (d::digitValue(*p, false) < 0) return false;
 
   bool hex = false;

@@ -113,7 +113,7 @@ int xpevent_timedwait(xpevent_t event, int ms) {
     event->condition.wait(lock, signalled);
   } else {
     const plat::MonoTime deadline = plat::Clock::current().monotonicNow() + plat::millis(ms);
-    if (!event->condition.waitUntil(lock, deadline, signalled)) return ETIMEDOUT;
+    if (!event->condition.waitUntil(lock, deadline, signalled)) return kXPErrTimedOut;
   }
   if (!event->manualReset) event->signalled = false;
   return 0;

@@ -11,6 +11,10 @@
 
 #include <pthread.h>
 
+// The time-out answer of xpevent_timedwait: the kit's own number, whatever
+// the host's ETIMEDOUT is.
+inline constexpr int kXPErrTimedOut = 60;
+
 using xpmutex_t = pthread_mutex_t;
 using xprwlock_t = pthread_rwlock_t;
 struct xpevent_record;
@@ -30,6 +34,6 @@ xpevent_t xpevent_create(bool manualReset, bool initiallySignalled);
 int xpevent_destroy(xpevent_t event);
 int xpevent_signal(xpevent_t event);
 int xpevent_wait(xpevent_t event);
-// As xpevent_wait, but gives up after `ms` milliseconds with 60
-// (ETIMEDOUT); -1 waits without limit.
+// As xpevent_wait, but gives up after `ms` milliseconds with
+// kXPErrTimedOut; -1 waits without limit.
 int xpevent_timedwait(xpevent_t event, int ms);

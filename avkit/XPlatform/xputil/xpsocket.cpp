@@ -36,13 +36,14 @@ bool setFlag(int fd, int level, int option, bool on) {
 }
 
 // An IPv6 target for `host`: dotted IPv4 text through the NAT64 prefix,
-// anything longer as an IPv6 literal.
+// anything longer as an IPv6 literal. A text with a colon is never dotted
+// IPv4, so a short IPv6 literal ("::1") is taken as one too.
 bool ipv6Target(const char* host, uint16_t port, sockaddr_in6* out) {
   memset(out, 0, sizeof *out);
   out->sin6_family = AF_INET6;
   out->sin6_port = htons(port);
-  const std::string text =
-      strlen(host) <= kMaxDottedLength ? std::string(kNat64Prefix) + host : std::string(host);
+  const bool dotted = strlen(host) <= kMaxDottedLength && !strchr(host, ':');
+  const std::string text = dotted ? std::string(kNat64Prefix) + host : std::string(host);
   return inet_pton(AF_INET6, text.c_str(), &out->sin6_addr) == 1;
 }
 
