@@ -11,6 +11,10 @@
 namespace xpstring_detail {
 
 constexpr const char* kModule = "xpstream";
+// What a refused growth reports: the length limit, or the buffer that could
+// not be had.
+constexpr const char* kLengthCheck = "_l <= 0x7FFFFFFF/sizeof(T)";
+constexpr const char* kBufferCheck = "data";
 constexpr uint32_t kFormatStart = 1024;
 constexpr uint32_t kFormatLimit = 524288;
 constexpr uint32_t kKmpStackTable = 50;
@@ -98,8 +102,8 @@ const T* xpstr_base<T>::c_str() const {
 template <typename T>
 bool xpstr_base<T>::setLength(uint32_t n) {
   if (n > kMaxLength) {
-    xplog_print(XPLOG_ERROR, xpstring_detail::kModule, __LINE__,
-                "growx: length %u past the largest length", n);
+    xplog_print(XPLOG_ERROR, xpstring_detail::kModule, __LINE__, "growx: %s (%u)",
+                xpstring_detail::kLengthCheck, n);
     return false;
   }
   if (n == 0) {
@@ -114,8 +118,8 @@ bool xpstr_base<T>::setLength(uint32_t n) {
     const uint32_t cap = xpstring_detail::capacityFor(n, kMaxLength);
     T* fresh = static_cast<T*>(malloc((static_cast<size_t>(cap) + 1) * sizeof(T)));
     if (!fresh) {
-      xplog_print(XPLOG_ERROR, xpstring_detail::kModule, __LINE__, "%s: no memory for %u",
-                  grow ? "growx" : "shrinkx", n);
+      xplog_print(XPLOG_ERROR, xpstring_detail::kModule, __LINE__, "%s: %s (%u)",
+                  grow ? "growx" : "shrinkx", xpstring_detail::kBufferCheck, n);
       return false;
     }
     if (data_) memcpy(fresh, data_, (length_ < n ? length_ : n) * sizeof(T));
@@ -152,9 +156,8 @@ template <typename T>
 bool xpstr_base<T>::appendRaw(const T* chars, uint32_t n) {
   if (!chars || n == 0) return true;
   if (static_cast<uint64_t>(length_) + n > kMaxLength) {
-    xplog_print(XPLOG_ERROR, xpstring_detail::kModule, __LINE__,
-                "growx: length %llu past the largest length",
-                static_cast<unsigned long long>(length_) + n);
+    xplog_print(XPLOG_ERROR, xpstring_detail::kModule, __LINE__, "growx: %s (%llu)",
+                xpstring_detail::kLengthCheck, static_cast<unsigned long long>(length_) + n);
     return false;
   }
   if (data_ && chars >= data_ && chars <= data_ + capacity_) {

@@ -372,6 +372,20 @@ TEST_F(XPNetTest, DatagramsOverLoopback) {
   EXPECT_EQ(xp_inet_addr("1.2.3.4"), inet_addr("1.2.3.4"));
 }
 
+// Detection on this machine: whatever the network, a kind comes out and
+// sockets are made in its family; the local address is never loopback.
+TEST(XPStackDetectionTest, DetectsAKindAndMakesSocketsOfItsFamily) {
+  xpnet_setstacktypefortesting(-1);
+  const int kind = xpnet_getstacktype();
+  EXPECT_GE(kind, XPNET_STACK_NONE);
+  EXPECT_LE(kind, XPNET_STACK_DUAL);
+  const int fd = xpsocket_create(false, false);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(xpsocket_isipv4(fd), xpnet_getstacktype() != XPNET_STACK_IPV6);
+  EXPECT_TRUE(xpsocket_close(fd));
+  EXPECT_NE(xpnet_getlocalip(), inet_addr("127.0.0.1"));
+}
+
 TEST(XPLocalIpTest, SkipsLoopbackVirtualAndUsbInterfaces) {
   const unsigned up = IFF_UP;
   auto addr = [](const char* text) { return inet_addr(text); };

@@ -6,6 +6,7 @@
 
 #include "avkit/XPlatform/xputil/xpconv.h"
 #include "avkit/XPlatform/xputil/xpstring.h"
+#include "tests/avkit/XPlatform/xputil/XPLogCapture.h"
 
 namespace xpstring_test {
 
@@ -93,6 +94,19 @@ TEST(XPStringTest, AppendsFormatsAndJoins) {
   const std::string huge(600000, 'h');
   s.format("%s", huge.c_str());
   EXPECT_TRUE(s.empty());
+}
+
+TEST(XPStringTest, AGrowthPastTheLargestLengthLeavesTheStringAsItWas) {
+  xptest::LogCapture log;
+  xp::strutf8 s("ab");
+  s.append("x", 0x80000000u);
+  EXPECT_EQ(bytes(s), "ab");
+  const xp::strutf8 refused("x", 0x80000000u);
+  EXPECT_TRUE(refused.empty());
+  const auto lines = log.withMessage("growx: _l <= 0x7FFFFFFF/sizeof(T) (2147483650)");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].module, "xpstream");
+  EXPECT_EQ(lines[0].level, XPLOG_ERROR);
 }
 
 TEST(XPStreamTest, HoldsBytes) {
