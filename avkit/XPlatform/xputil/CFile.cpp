@@ -13,6 +13,20 @@ constexpr const char* kModule = "xpfile";
 // stdio moves at most this much in one call.
 constexpr uint64_t kPiece = 0x7FFFFFFFull;
 
+// Moves `length` bytes a piece at a time until done or a piece moves
+// nothing; the bytes moved.
+template <typename Move>
+int64_t inPieces(uint64_t length, Move move) {
+  uint64_t done = 0;
+  while (done < length) {
+    const uint64_t piece = length - done < kPiece ? length - done : kPiece;
+    const size_t n = move(done, piece);
+    if (n == 0) break;
+    done += n;
+  }
+  return static_cast<int64_t>(done);
+}
+
 }  // namespace cfile_detail
 
 namespace xp::io {
@@ -70,27 +84,17 @@ int64_t CFile::GetLength() {
 int64_t CFile::Read(void* buffer, uint64_t length) {
   if (!checkOpen(__LINE__)) return -1;
   if (!buffer) return 0;
-  uint64_t done = 0;
-  while (done < length) {
-    const uint64_t piece = length - done < cfile_detail::kPiece ? length - done : cfile_detail::kPiece;
-    const size_t n = fread(static_cast<char*>(buffer) + done, 1, piece, file_);
-    if (n == 0) break;
-    done += n;
-  }
-  return static_cast<int64_t>(done);
+  return cfile_detail::inPieces(length, [&](uint64_t done, uint64_t piece) {
+    return fread(static_cast<char*>(buffer) + done, 1, piece, file_);
+  });
 }
 
 int64_t CFile::Write(const void* data, uint64_t length) {
   if (!checkOpen(__LINE__)) return -1;
   if (!data) return 0;
-  uint64_t done = 0;
-  while (done < length) {
-    const uint64_t piece = length - done < cfile_detail::kPiece ? length - done : cfile_detail::kPiece;
-    const size_t n = fwrite(static_cast<const char*>(data) + done, 1, piece, file_);
-    if (n == 0) break;
-    done += n;
-  }
-  return static_cast<int64_t>(done);
+  return cfile_detail::inPieces(length, [&](uint64_t done, uint64_t piece) {
+    return fwrite(static_cast<const char*>(data) + done, 1, piece, file_);
+  });
 }
 
 bool CFile::Seek(int64_t offset, int whence) {

@@ -118,3 +118,5 @@ int xpevent_timedwait(xpevent_t event, int ms) {
   if (!event->manualReset) event->signalled = false;
   return 0;
 }
+
+#undef XPLOCK_CHECK

@@ -97,6 +97,17 @@ class XPNetTest : public ::testing::Test {
   std::vector<int> fds_;
 };
 
+// A machine without IPv6 cannot make the sockets of an IPv6-only network.
+bool ipv6Sockets() {
+  const int fd = socket(AF_INET6, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+#define XPNET_NEEDS_IPV6() \
+  if (!ipv6Sockets()) GTEST_SKIP() << "no IPv6 sockets on this machine"
+
 int intOption(int fd, int level, int option) {
   int value = -1;
   socklen_t len = sizeof value;
@@ -171,19 +182,24 @@ TEST_F(XPNetTest, CreateGivesNonBlockingSocketsWithTheirOptions) {
   EXPECT_EQ(intOption(udp, SOL_SOCKET, SO_REUSEADDR), 1);
   EXPECT_EQ(intOption(udp, SOL_SOCKET, SO_REUSEPORT), 1);
 
-  xpnet_setstacktypefortesting(XPNET_STACK_IPV6);
-  const int six = keep(xpsocket_create(false, false));
-  ASSERT_GE(six, 0);
-  EXPECT_FALSE(xpsocket_isipv4(six));
-  EXPECT_TRUE(log_.has("xpsocket_create istcp:0 isipv6:1"));
-
   EXPECT_TRUE(xpsocket_isvalid(0));
   EXPECT_FALSE(xpsocket_isvalid(-1));
   EXPECT_FALSE(xpsocket_isipv4(-1));
   EXPECT_TRUE(log_.has("xpsocket_isipv4 getsockname error "));
 }
 
+TEST_F(XPNetTest, OnAnIPv6OnlyNetworkSocketsAreIPv6) {
+  XPNET_NEEDS_IPV6();
+  xpnet_setstacktypefortesting(XPNET_STACK_IPV6);
+  const int six = keep(xpsocket_create(false, false));
+  ASSERT_GE(six, 0);
+  EXPECT_FALSE(xpsocket_isipv4(six));
+  EXPECT_EQ(intOption(six, SOL_SOCKET, SO_BROADCAST), 1);
+  EXPECT_TRUE(log_.has("xpsocket_create istcp:0 isipv6:1"));
+}
+
 TEST_F(XPNetTest, OnAnIPv6OnlyNetworkDottedAddressesGoThroughNat64) {
+  XPNET_NEEDS_IPV6();
   xpnet_setstacktypefortesting(XPNET_STACK_IPV6);
   xpnet_setsyscallsfortesting(&kFakeCalls);
   const int tcp = keep(xpsocket_create(true, false));
@@ -219,6 +235,7 @@ TEST_F(XPNetTest, OnAnIPv6OnlyNetworkDottedAddressesGoThroughNat64) {
 }
 
 TEST_F(XPNetTest, AnIPv6SocketBindsOnlyTheAnyAddress) {
+  XPNET_NEEDS_IPV6();
   xpnet_setstacktypefortesting(XPNET_STACK_IPV6);
   const int udp = keep(xpsocket_create(false, false));
   ASSERT_GE(udp, 0);
