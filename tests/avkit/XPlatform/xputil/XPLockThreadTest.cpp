@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "avkit/XPlatform/xputil/XPKeyTable.h"
-#include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/XPlatform/xputil/xplock.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "platform/Clock.h"
@@ -159,7 +158,7 @@ int runUntilQuit(void* arg) {
   auto* probe = static_cast<QuitProbe*>(arg);
   probe->record.store(xpthread_getspecific(kXPKeyThreadRecord));
   xpevent_signal(probe->started);
-  while (xpthread_testquit() == 0) xp_sleep(1);
+  while (xpthread_testquit() == 0) std::this_thread::yield();
   probe->sawQuit.store(true);
   return 7;
 }
