@@ -1,0 +1,30 @@
+// Character-set conversion between GBK, UTF-8 and UTF-16LE (iconv).
+//
+// Four functions fill an xp string (true on success, the string untouched
+// otherwise); four hand out a new buffer that the caller frees with free()
+// and return its length (UTF-16 units or bytes, 0 on failure). A null input,
+// a zero length, a null out pointer, an invalid or cut sequence or an empty
+// result hands nothing out.
+#pragma once
+
+#include <cstdint>
+
+namespace xp {
+class strutf8;
+class strutf16;
+}  // namespace xp
+
+bool xp_gbk2utf16(const char* text, uint32_t len, xp::strutf16& outString);
+bool xp_utf82utf16(const char* text, uint32_t len, xp::strutf16& outString);
+bool xp_utf162utf8(const char16_t* chars, uint32_t count, xp::strutf8& outString);
+bool xp_utf162gbk(const char16_t* chars, uint32_t count, xp::strutf8& outString);
+
+uint32_t xp_gbk2utf16_alloc(const char* text, uint32_t len, char16_t** outBuffer);
+uint32_t xp_utf82utf16_alloc(const char* text, uint32_t len, char16_t** outBuffer);
+// The text is terminated by a zero byte (not counted).
+uint32_t xp_utf162utf8_alloc(const char16_t* chars, uint32_t count, char** outBuffer);
+uint32_t xp_utf162gbk_alloc(const char16_t* chars, uint32_t count, char** outBuffer);
+
+// The part of `path` after its last slash or back-slash (all of it when it
+// has none).
+void xp_getfilename(const xp::strutf16& path, xp::strutf16& outName);
