@@ -68,8 +68,9 @@ void SaveToKeychain(const std::string& identifier, const std::string& value) {
 
 // The keychain's writes wait for the disk. They run on their own serial
 // queue, so that the transport thread, and the launch that waits for it,
-// go on with the identifier it already holds in memory. Whoever reads the
-// keychain's items of the identifier waits for the queue first.
+// go on with the identifier it already holds in memory. The identifier is
+// read from the keychain again only after a reset, which waits for the
+// queue first.
 std::atomic<plat::WorkQueue*>& MadeKeychainWriteQueue() {
   static std::atomic<plat::WorkQueue*> queue{nullptr};
   return queue;
@@ -91,7 +92,8 @@ void QueueKeychainSave(const std::string& identifier) {
   const std::string value = KeychainValue(identifier);
   const std::string home = plat::AppPaths::home();
   KeychainWriteQueue().async([identifier, value, home] {
-    // The data folder it was meant for is gone (tests give each case its own).
+    // The data folder it was meant for is no longer the current one (tests
+    // give each case its own, removed when the case ends).
     if (plat::AppPaths::home() != home) return;
     if (const auto seed = KeychainOp::getBundleSeedId(); seed && !seed->empty()) {
       DRX_LOG(1, kDrxTagDevice, "Default app keychain group:%s", seed->c_str());
