@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/chat/BQFindUserModel.h"
 #include "app/chat/BQImTextTypeModel.h"
 #include "app/chat/IMMgr.h"
 #include "tests/app/chat/ChatTestSupport.h"
@@ -106,6 +107,16 @@ TEST_F(ChatTextsTest, OnlyTheLessonTypesHaveAPreview) {
             std::optional<std::string>("Lesson time: 9 minutes"));
   EXPECT_EQ(im.getMsgJosn(R"({"type": "601"})"), std::nullopt);
   EXPECT_EQ(im.getMsgJosn(R"({"value": "9"})"), std::nullopt);
+}
+
+TEST_F(ChatTextsTest, TeacherListEntriesReadTheirBadgesByTheReadingRules) {
+  const BQFindUserModel teacher = BQFindUserModel::initWithDic(
+      *plat::json::parse(R"({"uid": 5, "nickname": "Tom", "is_hot": 1, "is_best": "0", "vip_status": "1"})"));
+  EXPECT_EQ(teacher.uid, "5");
+  EXPECT_EQ(teacher.nickname, "Tom");
+  EXPECT_TRUE(teacher.is_hot);
+  EXPECT_FALSE(teacher.is_best);
+  EXPECT_EQ(teacher.vip_status, 1);
 }
 
 }  // namespace chattextstest
