@@ -133,9 +133,16 @@ bool xpstr_base<T>::setLength(uint32_t n) {
 }
 
 template <typename T>
+bool xpstr_base<T>::holds(const T* chars) const {
+  const auto at = reinterpret_cast<uintptr_t>(chars);
+  const auto begin = reinterpret_cast<uintptr_t>(data_);
+  return data_ && at >= begin && at <= begin + capacity_ * sizeof(T);
+}
+
+template <typename T>
 bool xpstr_base<T>::assignRaw(const T* chars, uint32_t n) {
   if (!chars || n == 0) return setLength(0);
-  if (data_ && chars >= data_ && chars <= data_ + capacity_) {
+  if (holds(chars)) {
     // A part of this string: copy it out before the buffer may move.
     xpstr_base<T> copy;
     if (!copy.assignRaw(chars, n)) return false;
@@ -160,7 +167,7 @@ bool xpstr_base<T>::appendRaw(const T* chars, uint32_t n) {
                 xpstring_detail::kLengthCheck, static_cast<unsigned long long>(length_) + n);
     return false;
   }
-  if (data_ && chars >= data_ && chars <= data_ + capacity_) {
+  if (holds(chars)) {
     xpstr_base<T> copy;
     if (!copy.assignRaw(chars, n)) return false;
     return appendRaw(copy.data_, n);

@@ -50,6 +50,8 @@ class xpstr_base {
   bool assignRaw(const T* chars, uint32_t n);
   bool appendRaw(const T* chars, uint32_t n);
   void swapWith(xpstr_base& other);
+  // Whether `chars` points into this string's buffer.
+  bool holds(const T* chars) const;
 
   T* data_ = nullptr;
   uint32_t length_ = 0;
