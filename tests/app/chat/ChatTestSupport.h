@@ -30,26 +30,26 @@ class RecordingGroupManager final : public imcore::GroupManager {
  public:
   explicit RecordingGroupManager(const std::string& identifier) : imcore::GroupManager(identifier) {}
 
-  void GetGroupList(uint64_t, imcore::IGroupListCallback* cb) override {
+  void GetGroupList(uint64_t, std::shared_ptr<imcore::IGroupListCallback> cb) override {
     ops.push_back("GetGroupList");
     lists.push_back(cb);
   }
   void CreateGroup(const std::string& type, const Ids& members, const std::string& name,
-                   imcore::ICreateGroupCallback* cb) override {
+                   std::shared_ptr<imcore::ICreateGroupCallback> cb) override {
     ops.push_back("CreateGroup:" + type + ":" + name + ":" + std::to_string(members.size()));
     creates.push_back(cb);
   }
   void GetGroupMembersV2(const std::string& groupId, uint64_t flags, const Ids& tags, uint64_t seq,
-                         imcore::IGroupMemberCallbackV2* cb) override {
+                         std::shared_ptr<imcore::IGroupMemberCallbackV2> cb) override {
     ops.push_back("GetGroupMembersV2:" + groupId + ":" + std::to_string(flags) + ":" +
                   std::to_string(tags.size()) + ":" + std::to_string(seq));
     pages.push_back(cb);
   }
 
   std::vector<std::string> ops;
-  std::vector<imcore::IGroupListCallback*> lists;
-  std::vector<imcore::ICreateGroupCallback*> creates;
-  std::vector<imcore::IGroupMemberCallbackV2*> pages;
+  std::vector<std::shared_ptr<imcore::IGroupListCallback>> lists;
+  std::vector<std::shared_ptr<imcore::ICreateGroupCallback>> creates;
+  std::vector<std::shared_ptr<imcore::IGroupMemberCallbackV2>> pages;
 };
 
 // Names of the notifications posted while it lives, in order.
