@@ -219,8 +219,7 @@ void TcpConnection::read_cb(uv_stream_t* stream, ssize_t count, const uv_buf_t* 
 int32_t TcpConnection::onRecv(const uint8_t* bytes, size_t length) {
   const int32_t rc = codec_->decode(bytes, static_cast<uint32_t>(length));
   if (rc < 0) {
-    // Answers decoded before the failure go with the broken stream.
-    codec_->responses().clear();
+    // The codec has dropped the answers decoded before the failure.
     state_ = kConnStateBroken;
     return -1;
   }
