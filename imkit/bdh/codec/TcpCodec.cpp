@@ -351,6 +351,8 @@ int32_t TcpCodec::decode(const uint8_t* bytes, uint32_t length) {
     if (rc < 0) {
       BDH_LOGE(kTcpCodecSource, "decode", "decodePackage return %d, will close connection.\n", rc);
       pending_.clear();
+      // Answers of earlier frames go with the broken stream.
+      responses_.clear();
       return kCodecErrBrokenStream;
     }
     if (rc == 0) {

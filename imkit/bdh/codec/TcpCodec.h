@@ -79,7 +79,7 @@ class TcpCodec final : public RequestEncoder {
 
   // Cuts `bytes` (after what is pending) into answers, which the response
   // list then holds; 0, -2 for no bytes, -3 for a broken stream (nothing
-  // pending is kept then).
+  // is kept pending or listed then).
   int32_t decode(const uint8_t* bytes, uint32_t length);
   // One frame from the front of `bytes`: its length, 0 while incomplete,
   // or a negative code.

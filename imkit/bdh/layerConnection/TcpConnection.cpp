@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <chrono>
 #include <cstring>
@@ -132,7 +131,8 @@ int32_t TcpConnection::doConnect() {
   const int rc = uv_tcp_connect(&connect_request_, socket_,
                                 reinterpret_cast<const sockaddr*>(&address), conn_cb);
   if (rc != 0) {
-    const int error = errno;
+    // libuv's codes are the system's error numbers, negated.
+    const int error = -rc;
     BDH_LOGE(kTcpConnectionSource, "doConnect",
              "conn:%u connect to server return %d| errno: %d(%s)\n", id_, rc, error,
              std::strerror(error));
@@ -219,8 +219,7 @@ void TcpConnection::read_cb(uv_stream_t* stream, ssize_t count, const uv_buf_t* 
 int32_t TcpConnection::onRecv(const uint8_t* bytes, size_t length) {
   const int32_t rc = codec_->decode(bytes, static_cast<uint32_t>(length));
   if (rc < 0) {
-    // Answers decoded before the failure go with the broken stream.
-    codec_->responses().clear();
+    // The codec has dropped the answers decoded before the failure.
     state_ = kConnStateBroken;
     return -1;
   }

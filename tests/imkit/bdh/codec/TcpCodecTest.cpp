@@ -89,6 +89,12 @@ std::string unseal(const std::string& sealed) {
   return std::string(reinterpret_cast<const char*>(out.data()), length);
 }
 
+// Decodes `chunk` as one read.
+int32_t feed(TcpCodec& codec, const std::string& chunk) {
+  return codec.decode(reinterpret_cast<const uint8_t*>(chunk.data()),
+                      static_cast<uint32_t>(chunk.size()));
+}
+
 pb::BdhReqHead headOf(const std::vector<uint8_t>& frame) {
   pb::BdhReqHead head;
   EXPECT_GE(frame.size(), 10u);
@@ -421,8 +427,7 @@ TEST_F(TcpCodecTest, FramesAcrossChunksComeOutInOrder) {
                                                       bytes({0x12, 0x02, 0x10, 0x00}),
                                                       "B") +
                             third.substr(0, 12);
-  ASSERT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(chunk.data()),
-                         static_cast<uint32_t>(chunk.size())),
+  ASSERT_EQ(feed(codec, chunk),
             0);
   auto first = take(codec);
   ASSERT_EQ(first.size(), 2u);
@@ -434,8 +439,7 @@ TEST_F(TcpCodecTest, FramesAcrossChunksComeOutInOrder) {
   EXPECT_EQ(logCount("recved length <= minPackLen(10)"), 1u);
 
   const std::string rest = third.substr(12);
-  ASSERT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(rest.data()),
-                         static_cast<uint32_t>(rest.size())),
+  ASSERT_EQ(feed(codec, rest),
             0);
   auto second = take(codec);
   ASSERT_EQ(second.size(), 1u);
@@ -476,6 +480,7 @@ TEST_F(TcpCodecTest, MalformedStreamsBreakTheConnection) {
         << c.name;
     EXPECT_EQ(logCount(line), before + 1) << c.name;
     EXPECT_EQ(codec.pendingLength(), 0u) << c.name;
+    EXPECT_TRUE(codec.responses().empty()) << c.name;
     TcpCodec fresh(nullptr, &keys_, &servers_);
     const std::string& frame = c.chunk.size() > good.size() && c.chunk.substr(0, good.size()) == good
                                    ? c.chunk.substr(good.size())
@@ -511,8 +516,7 @@ TEST_F(TcpCodecTest, ReplyMessageMustMatchItsCommand) {
   // upload_file_rsp { result 3 } under "IMBDH.PicUp": no reader applies.
   const std::string frame =
       replyFrame(replyCommHead("IMBDH.PicUp", 9) + bytes({0x2A, 0x02, 0x10, 0x03}), "xyz");
-  ASSERT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(frame.data()),
-                         static_cast<uint32_t>(frame.size())),
+  ASSERT_EQ(feed(codec, frame),
             0);
   auto answers = take(codec);
   ASSERT_EQ(answers.size(), 1u);
@@ -528,8 +532,7 @@ TEST_F(TcpCodecTest, ReplyMessageMustMatchItsCommand) {
   const std::string down = replyFrame(replyCommHead("IMBDH.PicDown", 11) +
                                       bytes({0x1A, 0x04, 0x08, 0x02, 0x20, 0x64}));
   const std::string both = relay + down;
-  ASSERT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(both.data()),
-                         static_cast<uint32_t>(both.size())),
+  ASSERT_EQ(feed(codec, both),
             0);
   answers = take(codec);
   ASSERT_EQ(answers.size(), 2u);
@@ -566,8 +569,7 @@ TEST_F(TcpCodecTest, PictureFormatOneToFourKeptOtherwiseUnknown) {
     TcpCodec codec(nullptr, &keys_, &servers_);
     keyUp(codec);
     const std::string frame = pictureReply(front + c.format);
-    ASSERT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(frame.data()),
-                           static_cast<uint32_t>(frame.size())),
+    ASSERT_EQ(feed(codec, frame),
               0);
     auto answers = take(codec);
     ASSERT_EQ(answers.size(), 1u);
@@ -587,8 +589,7 @@ TEST_F(TcpCodecTest, PictureFormatOneToFourKeptOtherwiseUnknown) {
     TcpCodec codec(nullptr, &keys_, &servers_);
     keyUp(codec);
     const std::string frame = pictureReply(front, state);
-    ASSERT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(frame.data()),
-                           static_cast<uint32_t>(frame.size())),
+    ASSERT_EQ(feed(codec, frame),
               0);
     EXPECT_EQ(codec.responses().front()->finished, state == 2);
   }
@@ -603,8 +604,7 @@ TEST_F(TcpCodecTest, VideoAbstractGivesVideoThenSnapshot) {
   const std::string rsp = bytes({0x10, 0x00, 0x32, static_cast<int>(sealed.size())}) + sealed;
   const std::string frame = replyFrame(replyCommHead("IMBDH.VideoUp", 13) +
                                        bytes({0x32, static_cast<int>(rsp.size())}) + rsp);
-  ASSERT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(frame.data()),
-                         static_cast<uint32_t>(frame.size())),
+  ASSERT_EQ(feed(codec, frame),
             0);
   auto answers = take(codec);
   ASSERT_EQ(answers.size(), 1u);
@@ -659,8 +659,7 @@ TEST_F(TcpCodecTest, ReaderCodesAndLogLines) {
       EXPECT_TRUE(codec.responses().empty());
       EXPECT_EQ(logCount(line + (decipherFails ? " raw info:\n" : "") + shown), before + 1)
           << c.command;
-      EXPECT_EQ(codec.decode(reinterpret_cast<const uint8_t*>(frame.data()),
-                             static_cast<uint32_t>(frame.size())),
+      EXPECT_EQ(feed(codec, frame),
                 openbdh::kCodecErrBrokenStream);
     }
   }
