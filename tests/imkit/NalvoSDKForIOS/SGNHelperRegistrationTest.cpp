@@ -190,6 +190,25 @@ TEST_F(SGNRegistration, RepliesThatDoNotReadOrCarryAFailure) {
               c.heard.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.heard})
         << c.type;
   }
+  // The guest reply: its result code and prompt are the reply's code and
+  // notice; a success files the registration time and the salt.
+  auto guest = [](int result) {
+    const std::string body = Bytes({result, 0, 0, 0, 0, 0, 0, 0x9c, 0x42, 0, 0, 0, 0, 0x69, 0, 0,
+                                    0, 5}) +
+                             "guest" + Bytes({0, 0, 4}) + "full";
+    return Bytes({2, 0, int(body.size() + 13), 0, 1, 0, 0x76, 4, 0, 0, 0, 0}) + body + Bytes({3});
+  };
+  auto listener = std::make_shared<Recorder>();
+  helper().setListener(listener);
+  helper().setOperationForTesting(20);
+  helper().tranSuccess_v2(nullptr, guest(7));
+  helper().setOperationForTesting(20);
+  helper().tranSuccess_v2(nullptr, guest(0));
+  EXPECT_EQ(listener->calls(),
+            (std::vector<std::string>{"OnGuestRegFail 7 full", "OnGuestRegSuccess guest"}));
+  EXPECT_EQ(Nalvo64_NalvoPlatformInfo::shared().ddwRegTime(), 0x69000000u);
+  EXPECT_EQ(Nalvo64_NalvoPlatformInfo::shared().ddwSmsVerifyLoginMUin(), 40002u);
+
   // Without a listener the failure is only logged.
   helper().setListener(std::make_shared<Mute>());
   helper().setOperationForTesting(8);
