@@ -10,6 +10,7 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_RegisterCmd.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "platform/BuildSettings.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
@@ -23,6 +24,10 @@ class Mute : public SGNListener {};
 
 class SGNRegistration : public sgntest::KitWireTest {
  protected:
+  void TearDown() override {
+    sgntest::KitWireTest::TearDown();
+    plat::BuildSettings::shared().resetForTesting();
+  }
   // Waits until the recorder heard `n` calls and nothing is in flight.
   bool WaitCalls(const std::shared_ptr<Recorder>& r, size_t n) {
     return PumpUntil([&] { return r->calls().size() >= n && !helper().inProgress(); });
@@ -164,6 +169,34 @@ TEST_F(SGNRegistration, AnSmsCommitStoresThePhoneEvenForAListenerWithoutTheOpera
                                        body + Bytes({3}));
   EXPECT_EQ(info.SmsVerifyLoginPhone(), "13800000003");
   EXPECT_TRUE(logs_->has("no OnSmsRegCommitSuccess 0"));
+}
+
+TEST_F(SGNRegistration, ACommitWithoutATokenNeedsTheFallbackKey) {
+  // The verify step's reply leaves an empty token.
+  const std::string body = Bytes({0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0});
+  server.setTransferHandler(0x25, [body](const testnet::TransferRecord&) {
+    return testnet::TransferAnswer{
+        0, Bytes({2, 0, int(body.size() + 13), 0, 1, 0, 0x25, 4, 0, 0, 0, 0}) + body + Bytes({3}),
+        {}};
+  });
+  ASSERT_EQ(helper().SGNSmsRegAskCode("13800000006", recorder_), 0);
+  ASSERT_TRUE(WaitCalls(recorder_, 1));
+  ASSERT_EQ(helper().SGNSmsRegVerifyCode(LastCode(), nullptr), 0);
+  ASSERT_TRUE(WaitCalls(recorder_, 2));
+  EXPECT_EQ(helper().flowToken(), std::string());
+  const std::string setting = SGNHelper::settingPath(Nalvo64_RegisterCmd::kFallbackKeySetting);
+  plat::BuildSettings::shared().overrideForTesting(setting, "");
+  EXPECT_EQ(helper().SGNSmsRegCommit(nullptr), -2002);
+  EXPECT_EQ(helper().operationType(), 16) << "nothing was sent";
+  plat::BuildSettings::shared().overrideForTesting(setting, "00112233445566FF");
+  ASSERT_EQ(helper().SGNSmsRegCommit(nullptr), 0);
+  ASSERT_TRUE(WaitCalls(recorder_, 3));
+  const std::string sent = Sent().back().body;
+  ASSERT_EQ(sent[12], '\0');
+  const size_t sealedLength = (uint8_t(sent[13]) << 8) | uint8_t(sent[14]);
+  const auto plain = Nalvo64_TeaDecryptBytes(sent.substr(15, sealedLength), "00112233445566FF");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->substr(0, 2), Bytes({0, 16}));
 }
 
 TEST_F(SGNRegistration, RepliesThatDoNotReadOrCarryAFailure) {
