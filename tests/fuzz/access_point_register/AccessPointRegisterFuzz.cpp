@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (const auto frame = testnet::ReadRegisterFrame(bytes)) {
-    FUZZ_CHECK(frame->body.size() + 10 <= bytes.size());
+    // Start, length, version, command, reserved length, end: 9 bytes at least.
+    FUZZ_CHECK(frame->body.size() + 9 <= bytes.size());
     testnet::ReadRegisterDeviceBlock(frame->body);
     testnet::ReadRegisterStep(frame->body, true);
     testnet::ReadRegisterStep(frame->body, false);
