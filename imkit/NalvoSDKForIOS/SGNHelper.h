@@ -11,6 +11,10 @@
 // its results, which reach the sign-in's listener on the main loop. It
 // exchanges a user signature for the account's tickets (OIDB 0xa0b), files
 // them in the engine's ticket store and hands them to the IM transport.
+// It signs outside (open) accounts in, binds and queries them and trades
+// codes for access tokens (SGNHelperOpen.cpp), and runs the registration
+// and password-reset flows with the account service's registration
+// commands (SGNHelperRegistration.cpp).
 // Guest sign-in is not served yet: there is no guest, and `SSOLogin`
 // reports failure (code kErrNoSignIn) to its listener on the main loop.
 #pragma once
@@ -313,9 +317,10 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
                      uint32_t accountType, const std::string& openAppid,
                      const std::string& openId, const std::string& accessToken,
                      std::shared_ptr<SGNListener> listener);
-  int32_t regReaskCode(const SGNRegFlow& flow, std::shared_ptr<SGNListener> listener);
-  int32_t regVerifyCode(const SGNRegFlow& flow, const std::string& code,
-                        std::shared_ptr<SGNListener> listener);
+  // Ask again (verify false) or verify the code: both need the flow at
+  // its ask or ask-again step and its token.
+  int32_t regTokenStep(const SGNRegFlow& flow, bool verify, const std::string& code,
+                       std::shared_ptr<SGNListener> listener);
   int32_t regCommit(const SGNRegFlow& flow, const std::string& password,
                     std::shared_ptr<SGNListener> listener);
   int32_t strAccountReg(const std::string& account, const std::string& password,

@@ -212,9 +212,11 @@ int32_t SGNHelper::regAskCode(const SGNRegFlow& flow, const std::string& phone,
   return sendRegister(command, flow.ask);
 }
 
-int32_t SGNHelper::regReaskCode(const SGNRegFlow& flow, std::shared_ptr<SGNListener> listener) {
+int32_t SGNHelper::regTokenStep(const SGNRegFlow& flow, bool verify, const std::string& code,
+                                std::shared_ptr<SGNListener> listener) {
   const auto held = lock();
-  if (flow.reaskEnter) NALVO64_LOG(4, flow.reaskEnter);
+  const char* enter = verify ? flow.verifyEnter : flow.reaskEnter;
+  if (enter) NALVO64_LOG(4, enter);
   const int32_t type = operationType_;
   if ((type != flow.ask && type != flow.reask) || inProgress_) {
     NALVO64_LOG(2, kHasInProcess);
@@ -226,35 +228,15 @@ int32_t SGNHelper::regReaskCode(const SGNRegFlow& flow, std::shared_ptr<SGNListe
     return kErrHasInProcess;
   }
   if (listener) setListener(listener);
-  std::unique_ptr<Nalvo64_RegisterCmd> command = RegCommandFor(flow.reask);
+  const int32_t step = verify ? flow.verify : flow.reask;
+  std::unique_ptr<Nalvo64_RegisterCmd> command = RegCommandFor(step);
   command->tokenData = *token;
-  return sendRegister(*command, flow.reask);
-}
-
-int32_t SGNHelper::regVerifyCode(const SGNRegFlow& flow, const std::string& code,
-                                 std::shared_ptr<SGNListener> listener) {
-  const auto held = lock();
-  if (flow.verifyEnter) NALVO64_LOG(4, flow.verifyEnter);
-  const int32_t type = operationType_;
-  if ((type != flow.ask && type != flow.reask) || inProgress_) {
-    NALVO64_LOG(2, kHasInProcess);
-    return kErrHasInProcess;
-  }
-  const std::optional<std::string> token = flowToken();
-  if (!token || (flow.tokenNonEmpty && token->empty())) {
-    NALVO64_LOG(2, kTokenError);
-    return kErrHasInProcess;
-  }
-  if (listener) setListener(listener);
-  std::unique_ptr<Nalvo64_RegisterCmd> made = RegCommandFor(flow.verify);
-  auto& command = static_cast<Nalvo64_RegisterCmd_0x25&>(*made);
-  command.tokenData = *token;
-  command.msgCode = code;
-  {
+  if (verify) {
+    static_cast<Nalvo64_RegisterCmd_0x25&>(*command).msgCode = code;
     std::lock_guard<std::mutex> state(stateMutex_);
     code_ = code;
   }
-  return sendRegister(command, flow.verify);
+  return sendRegister(*command, step);
 }
 
 int32_t SGNHelper::regCommit(const SGNRegFlow& flow, const std::string& password,
@@ -308,12 +290,12 @@ int32_t SGNHelper::SGNPwdRegAskCode(const std::string& phone, uint32_t accountTy
 }
 
 int32_t SGNHelper::SGNPwdRegReaskCode(std::shared_ptr<SGNPwdRegListener> listener) {
-  return regReaskCode(kPwdRegFlow, std::move(listener));
+  return regTokenStep(kPwdRegFlow, false, "", std::move(listener));
 }
 
 int32_t SGNHelper::SGNPwdRegVerifyCode(const std::string& code,
                                        std::shared_ptr<SGNPwdRegListener> listener) {
-  return regVerifyCode(kPwdRegFlow, code, std::move(listener));
+  return regTokenStep(kPwdRegFlow, true, code, std::move(listener));
 }
 
 int32_t SGNHelper::SGNPwdRegCommit(const std::string& password,
@@ -327,12 +309,12 @@ int32_t SGNHelper::SGNPwdResetAskCode(const std::string& phone,
 }
 
 int32_t SGNHelper::SGNPwdResetReaskCode(std::shared_ptr<SGNPwdResetListener> listener) {
-  return regReaskCode(kPwdResetFlow, std::move(listener));
+  return regTokenStep(kPwdResetFlow, false, "", std::move(listener));
 }
 
 int32_t SGNHelper::SGNPwdResetVerifyCode(const std::string& code,
                                          std::shared_ptr<SGNPwdResetListener> listener) {
-  return regVerifyCode(kPwdResetFlow, code, std::move(listener));
+  return regTokenStep(kPwdResetFlow, true, code, std::move(listener));
 }
 
 int32_t SGNHelper::SGNPwdResetCommit(const std::string& password,
@@ -355,12 +337,12 @@ int32_t SGNHelper::SGNSmsRegAskCode(const std::string& phone, uint32_t accountTy
 }
 
 int32_t SGNHelper::SGNSmsRegReaskCode(std::shared_ptr<SGNSmsRegListener> listener) {
-  return regReaskCode(kSmsRegFlow, std::move(listener));
+  return regTokenStep(kSmsRegFlow, false, "", std::move(listener));
 }
 
 int32_t SGNHelper::SGNSmsRegVerifyCode(const std::string& code,
                                        std::shared_ptr<SGNSmsRegListener> listener) {
-  return regVerifyCode(kSmsRegFlow, code, std::move(listener));
+  return regTokenStep(kSmsRegFlow, true, code, std::move(listener));
 }
 
 int32_t SGNHelper::SGNSmsRegCommit(std::shared_ptr<SGNSmsRegListener> listener) {

@@ -21,6 +21,7 @@ constexpr size_t kRegTokenSize = 24;
 constexpr size_t kRegFreeSigSize = 16;
 constexpr size_t kRegCodeDigits = 6;
 constexpr size_t kRegFallbackKeySize = 16;
+constexpr size_t kRegMaxSessions = 1024;
 
 // The flow of a command: the command that starts it.
 uint16_t RegFlowOf(uint16_t command) {
@@ -182,6 +183,8 @@ std::optional<TransferAnswer> ImServer::Impl::answerRegister(const TransferRecor
     session.askCommand = command;
     session.name = block->name;
     if (reset) session.uin = hasAccount(block->name, true)->uin;
+    // A client that only ever asks cannot grow the table without bound.
+    if (registerSessions.size() >= kRegMaxSessions) registerSessions.erase(registerSessions.begin());
     const std::string token = randomText(kRegTokenSize);
     if (command == 0x61) {
       session.uin = nextRegisterUin++;

@@ -1,7 +1,8 @@
 // Fuzz target: what the login kit reads of a transfer: the reply envelope
 // (and the request envelope, which the loopback access point reads), the
 // body opened under a fixed 16-byte key, the OIDB frame of a reply with its
-// head and each command body the kit reads, and the command lookups of
+// head and each command body the kit reads (and each request body the
+// access point reads), and the command lookups of
 // request frames. An envelope that decodes must encode back to its bytes.
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SGNUnpackOidb(bytes, &head, &bind);
   SGNUnpackOidb(bytes, &head, &query);
   SGNUnpackOidb(bytes, &head, &token);
+  // The requests the access point reads.
+  corvane::im::oidb::cmd0xa0b::ReqBody signIn;
+  corvane::im::oidb::cmd0x601::ReqBody bindRequest;
+  corvane::im::oidb::cmd0x602::ReqBody queryRequest;
+  corvane::im::oidb::cmd0x483::ReqBody tokenRequest;
+  SGNUnpackOidb(bytes, &head, &signIn);
+  SGNUnpackOidb(bytes, &head, &bindRequest);
+  SGNUnpackOidb(bytes, &head, &queryRequest);
+  SGNUnpackOidb(bytes, &head, &tokenRequest);
 
   Nalvo64_OidbFrameCommand(bytes);
   Nalvo64_RegisterFrameCommand(bytes);

@@ -10,6 +10,7 @@
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_RegisterCmd.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
+#include "platform/BuildSettings.h"
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/YORSDK/YorWireTestSupport.h"
 
@@ -23,6 +24,10 @@ class Mute : public SGNListener {};
 
 class SGNRegistration : public sgntest::KitWireTest {
  protected:
+  void TearDown() override {
+    sgntest::KitWireTest::TearDown();
+    plat::BuildSettings::shared().resetForTesting();
+  }
   // Waits until the recorder heard `n` calls and nothing is in flight.
   bool WaitCalls(const std::shared_ptr<Recorder>& r, size_t n) {
     return PumpUntil([&] { return r->calls().size() >= n && !helper().inProgress(); });
@@ -166,6 +171,34 @@ TEST_F(SGNRegistration, AnSmsCommitStoresThePhoneEvenForAListenerWithoutTheOpera
   EXPECT_TRUE(logs_->has("no OnSmsRegCommitSuccess 0"));
 }
 
+TEST_F(SGNRegistration, ACommitWithoutATokenNeedsTheFallbackKey) {
+  // The verify step's reply leaves an empty token.
+  const std::string body = Bytes({0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0});
+  server.setTransferHandler(0x25, [body](const testnet::TransferRecord&) {
+    return testnet::TransferAnswer{
+        0, Bytes({2, 0, int(body.size() + 13), 0, 1, 0, 0x25, 4, 0, 0, 0, 0}) + body + Bytes({3}),
+        {}};
+  });
+  ASSERT_EQ(helper().SGNSmsRegAskCode("13800000006", recorder_), 0);
+  ASSERT_TRUE(WaitCalls(recorder_, 1));
+  ASSERT_EQ(helper().SGNSmsRegVerifyCode(LastCode(), nullptr), 0);
+  ASSERT_TRUE(WaitCalls(recorder_, 2));
+  EXPECT_EQ(helper().flowToken(), std::string());
+  const std::string setting = SGNHelper::settingPath(Nalvo64_RegisterCmd::kFallbackKeySetting);
+  plat::BuildSettings::shared().overrideForTesting(setting, "");
+  EXPECT_EQ(helper().SGNSmsRegCommit(nullptr), -2002);
+  EXPECT_EQ(helper().operationType(), 16) << "nothing was sent";
+  plat::BuildSettings::shared().overrideForTesting(setting, "00112233445566FF");
+  ASSERT_EQ(helper().SGNSmsRegCommit(nullptr), 0);
+  ASSERT_TRUE(WaitCalls(recorder_, 3));
+  const std::string sent = Sent().back().body;
+  ASSERT_EQ(sent[12], '\0');
+  const size_t sealedLength = (uint8_t(sent[13]) << 8) | uint8_t(sent[14]);
+  const auto plain = Nalvo64_TeaDecryptBytes(sent.substr(15, sealedLength), "00112233445566FF");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->substr(0, 2), Bytes({0, 16}));
+}
+
 TEST_F(SGNRegistration, RepliesThatDoNotReadOrCarryAFailure) {
   struct Case {
     int32_t type;
@@ -190,6 +223,25 @@ TEST_F(SGNRegistration, RepliesThatDoNotReadOrCarryAFailure) {
               c.heard.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.heard})
         << c.type;
   }
+  // The guest reply: its result code and prompt are the reply's code and
+  // notice; a success files the registration time and the salt.
+  auto guest = [](int result) {
+    const std::string body = Bytes({result, 0, 0, 0, 0, 0, 0, 0x9c, 0x42, 0, 0, 0, 0, 0x69, 0, 0,
+                                    0, 5}) +
+                             "guest" + Bytes({0, 0, 4}) + "full";
+    return Bytes({2, 0, int(body.size() + 13), 0, 1, 0, 0x76, 4, 0, 0, 0, 0}) + body + Bytes({3});
+  };
+  auto listener = std::make_shared<Recorder>();
+  helper().setListener(listener);
+  helper().setOperationForTesting(20);
+  helper().tranSuccess_v2(nullptr, guest(7));
+  helper().setOperationForTesting(20);
+  helper().tranSuccess_v2(nullptr, guest(0));
+  EXPECT_EQ(listener->calls(),
+            (std::vector<std::string>{"OnGuestRegFail 7 full", "OnGuestRegSuccess guest"}));
+  EXPECT_EQ(Nalvo64_NalvoPlatformInfo::shared().ddwRegTime(), 0x69000000u);
+  EXPECT_EQ(Nalvo64_NalvoPlatformInfo::shared().ddwSmsVerifyLoginMUin(), 40002u);
+
   // Without a listener the failure is only logged.
   helper().setListener(std::make_shared<Mute>());
   helper().setOperationForTesting(8);

@@ -5,6 +5,9 @@
 // connection manager's place, on a manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "SGNTestSupport.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
@@ -58,12 +61,17 @@ TEST_F(SGNWire, ATransferUnderTheAgreedKeyIsReadByTheAccessPoint) {
   EXPECT_EQ(serviceKey->shareKey(ourKey), info.ecdhShareKey());
 
   corvane::im::oidb::cmd0xa0b::RspBody empty;
-  server.setTransferHandler(kSGNOidbCmdExchange, [&](const testnet::TransferRecord&) {
+  // The answer waits until the test has seen the transfer in progress.
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  server.setTransferHandler(kSGNOidbCmdExchange, [&, released](const testnet::TransferRecord&) {
+    released.wait_for(std::chrono::seconds(10));
     return testnet::TransferAnswer{0, sgntest::OidbFrame(kSGNOidbCmdExchange, 2, 70001, empty), {}};
   });
   const std::string request = ExchangeRequest();
   ASSERT_EQ(helper().SendTrans(request, 6269, SGNHelper::kOpExchangeTicket), 0);
   EXPECT_TRUE(helper().inProgress());
+  release->set_value();
   ASSERT_TRUE(WaitForCall());
   EXPECT_EQ(recorder_->calls(),
             std::vector<std::string>{"OnExchangeTicketFail 70001 Invalid UserSig"});
