@@ -275,7 +275,7 @@ TEST_F(RegisterCmdTest, AskRepliesAreCheckedForLengthAndEndByte) {
   Nalvo64_RegisterCmd_0x21 shortLength;
   const std::string reply = AskReply(0x21, 0, times, "abc", "hi", 2, 3, -1);
   EXPECT_EQ(shortLength.decode(reply), -1);
-  EXPECT_TRUE(logs_->has("Register return pkg len error, recv=" + std::to_string(reply.size()) +
+  EXPECT_TRUE(logs_->appears("Register return pkg len error, recv=" + std::to_string(reply.size()) +
                          ", pkghead=" + std::to_string(reply.size() - 1)));
 
   Nalvo64_RegisterCmd_0x21 wrongEnd;
@@ -314,7 +314,7 @@ TEST_F(RegisterCmdTest, TheTimesSectionAndLongTokens) {
   overrun[overrun.size() - 4] = 9;
   Nalvo64_RegisterCmd_0x21 bad;
   EXPECT_NE(bad.decode(overrun), 0);
-  EXPECT_TRUE(logs_->has("ERROR notice len = 9"));
+  EXPECT_TRUE(logs_->appears("ERROR notice len = 9"));
 }
 
 std::string CommitReply(uint16_t command, const std::string& sealed, const std::string& token,
@@ -339,12 +339,12 @@ TEST_F(RegisterCmdTest, CommitRepliesReadTheirBlockUnderTheCodesDigest) {
   EXPECT_EQ(sms.decode(CommitReply(0x26, sealed, "after", "")), 0);
   EXPECT_EQ(sms.freeSigData, "sig");
   EXPECT_EQ(sms.tokenData, "after");
-  EXPECT_TRUE(logs_->has("tlv tags 9, cTlvLen 2"));
+  EXPECT_TRUE(logs_->appears("tlv tags 9, cTlvLen 2"));
 
   Nalvo64_RegisterCmd_0x43 wrongCode;
   wrongCode.msgCode = "2222";
   EXPECT_NE(wrongCode.decode(CommitReply(0x43, sealed, "after", "")), 0);
-  EXPECT_TRUE(logs_->has("Decrypt error. content: " +
+  EXPECT_TRUE(logs_->appears("Decrypt error. content: " +
                          Nalvo64_BytesToHex(sealed.data(), sealed.size())));
 }
 
@@ -354,7 +354,7 @@ TEST_F(RegisterCmdTest, VerifyAndRegisterRepliesKeepTheirSalt) {
   EXPECT_EQ(verify.decode(Head(uint16_t(body.size() + 13), 0x35) + body + Bytes({3})), 0);
   EXPECT_EQ(verify.ddwSalt, 40001u);
   EXPECT_EQ(Nalvo64_NalvoPlatformInfo::shared().ddwSmsVerifyLoginMUin(), 40001u);
-  EXPECT_TRUE(logs_->has("ddwSalt 40001 "));
+  EXPECT_TRUE(logs_->appears("ddwSalt 40001 "));
 
   body = Bytes({0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 2, 0xaa, 0xbb}) + Bytes({2}) + "tk" + Bytes({0, 1}) +
          "n";
@@ -387,10 +387,10 @@ TEST_F(RegisterCmdTest, TheGuestReplyAndItsOverruns) {
 
   Nalvo64_RegisterCmd_0x76 longId;
   EXPECT_NE(longId.decode(reply(200, "guest", "")), 0);
-  EXPECT_TRUE(logs_->has("decode userid error, buf not enough, need:200"));
+  EXPECT_TRUE(logs_->appears("decode userid error, buf not enough, need:200"));
   Nalvo64_RegisterCmd_0x76 longPrompt;
   EXPECT_NE(longPrompt.decode(reply(5, "guest", Bytes({0, 0, 90}) + "ok")), 0);
-  EXPECT_TRUE(logs_->has("decode prompt error, buf not enough, need:90"));
+  EXPECT_TRUE(logs_->appears("decode prompt error, buf not enough, need:90"));
 
   // The request: the random password's digest with the device fields.
   Nalvo64_RegisterCmd_0x76 request;

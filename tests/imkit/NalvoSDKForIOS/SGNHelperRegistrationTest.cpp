@@ -95,20 +95,20 @@ TEST_F(SGNRegistration, NameAndPasswordLengthsAreCountedInUtf16Units) {
       EXPECT_EQ(listener->calls(), std::vector<std::string>{"OnStrAccountRegSuccess"});
     }
   }
-  EXPECT_TRUE(logs_->has("check account fail"));
-  EXPECT_TRUE(logs_->has("check password failed"));
+  EXPECT_TRUE(logs_->appears("check account fail"));
+  EXPECT_TRUE(logs_->appears("check password failed"));
   EXPECT_EQ(helper().SGNStrAccountReg("erin", "password1", nullptr), -2003);
-  EXPECT_TRUE(logs_->has("listener is nil"));
+  EXPECT_TRUE(logs_->appears("listener is nil"));
 }
 
 TEST_F(SGNRegistration, StepsOutOfOrderAreRefused) {
   EXPECT_EQ(helper().SGNPwdRegReaskCode(recorder_), -2001);
-  EXPECT_TRUE(logs_->has("Has in Process, return error"));
+  EXPECT_TRUE(logs_->appears("Has in Process, return error"));
   EXPECT_EQ(helper().SGNPwdRegVerifyCode("1", recorder_), -2001);
   EXPECT_EQ(helper().SGNPwdRegCommit("password1", recorder_), -2001);
   EXPECT_EQ(helper().SGNStrAccountRegCommit("password1", 1, "tok", nullptr), -2001);
   EXPECT_EQ(helper().SGNPwdRegAskCode("", recorder_), -2001);
-  EXPECT_TRUE(logs_->has("check phone and ID account fail"));
+  EXPECT_TRUE(logs_->appears("check phone and ID account fail"));
   EXPECT_EQ(helper().SGNPwdRegAskCode("13800000001", nullptr), -2003);
   EXPECT_TRUE(Sent().empty());
 
@@ -168,7 +168,7 @@ TEST_F(SGNRegistration, AnSmsCommitStoresThePhoneEvenForAListenerWithoutTheOpera
                                           0}) +
                                        body + Bytes({3}));
   EXPECT_EQ(info.SmsVerifyLoginPhone(), "13800000003");
-  EXPECT_TRUE(logs_->has("no OnSmsRegCommitSuccess 0"));
+  EXPECT_TRUE(logs_->appears("no OnSmsRegCommitSuccess 0"));
 }
 
 TEST_F(SGNRegistration, ACommitWithoutATokenNeedsTheFallbackKey) {
@@ -246,7 +246,7 @@ TEST_F(SGNRegistration, RepliesThatDoNotReadOrCarryAFailure) {
   helper().setListener(std::make_shared<Mute>());
   helper().setOperationForTesting(8);
   helper().tranSuccess_v2(nullptr, "garbage");
-  EXPECT_TRUE(logs_->has("OnPwdRegFail, return:"));
+  EXPECT_TRUE(logs_->appears("OnPwdRegFail, return:"));
 }
 
 TEST_F(SGNRegistration, NoLogLineCarriesAPasswordACodeOrAToken) {
@@ -262,7 +262,7 @@ TEST_F(SGNRegistration, NoLogLineCarriesAPasswordACodeOrAToken) {
   EXPECT_EQ(recorder_->calls().back(), "OnPwdRegCommitSuccess 13800000004");
   ASSERT_EQ(helper().SGNStrAccountReg("grace", "Other-Pass-88", recorder_), 0);
   ASSERT_TRUE(WaitCalls(recorder_, 4));
-  EXPECT_TRUE(logs_->has("SGNPwdRegCommit enter"));
+  EXPECT_TRUE(logs_->appears("SGNPwdRegCommit enter"));
   EXPECT_FALSE(logs_->has("Secret-Pass-77"));
   EXPECT_FALSE(logs_->has("Other-Pass-88"));
   EXPECT_FALSE(logs_->has("918273"));

@@ -118,7 +118,7 @@ TEST_F(SGNSignIn, APasswordSignInTrimsAndLowerCasesTheAccount) {
   EXPECT_EQ(records[0].account, "alice");
   EXPECT_EQ(records[0].bitmap, 0x40040u);
   EXPECT_EQ(records[0].flags, 1u);
-  EXPECT_TRUE(logs_->has("OnPwdLoginSuccess return and call, tag:0"));
+  EXPECT_TRUE(logs_->appears("OnPwdLoginSuccess return and call, tag:0"));
 
   // Its tickets are the SSO ticket now, and a refresh signs in with them.
   const auto issued = server.issuedLogin(10001);
@@ -157,14 +157,14 @@ TEST_F(SGNSignIn, EngineFailuresReachTheFailureOrTheTimeOut) {
   ASSERT_EQ(helper().SGNPwdLogin("alice", "wrong", listener_), 0);
   const std::string fail = Next();
   EXPECT_EQ(fail.rfind("OnPwdLoginFail ", 0), 0u) << fail;
-  EXPECT_TRUE(logs_->has("OnPwdLoginFail, rst="));
+  EXPECT_TRUE(logs_->appears("OnPwdLoginFail, rst="));
 
   DropSignInReplies(0);
   ASSERT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), 0);
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 2; }));
   for (int i = 0; i < 15 && listener_->calls.size() == seen_; ++i) Advance(1);
   EXPECT_EQ(Next(), "OnPwdLoginTimeout -2200 Network timeout, please try again later");
-  EXPECT_TRUE(logs_->has("OnPwdLoginTimeout, rst=-2200, code=-2200"));
+  EXPECT_TRUE(logs_->appears("OnPwdLoginTimeout, rst=-2200, code=-2200"));
   EXPECT_FALSE(listener_->offMain);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SGNSignIn, TheSmsStepsThenTheSmsSignIn) {
   server.setSmsIntervals(60, 300);
 
   EXPECT_EQ(helper().SGNSmsLogin(kSignInPhone, listener_), SGNHelper::kErrInProgress);
-  EXPECT_TRUE(logs_->has("Phone err 13800000000 vs , flag 0 lenth 0"));
+  EXPECT_TRUE(logs_->appears("Phone err 13800000000 vs , flag 0 lenth 0"));
   EXPECT_FALSE(helper().inProgress());
 
   ASSERT_EQ(helper().SGNSmsAskCode(kSignInPhone, listener_), 0);
@@ -216,11 +216,11 @@ TEST_F(SGNSignIn, TheSmsStepsThenTheSmsSignIn) {
   EXPECT_EQ(Next().rfind("OnSmsLoginFail 4", 0), 0u);
   ASSERT_EQ(helper().SGNSmsVerifyCode("another phone", "123456", nullptr), 0);
   EXPECT_EQ(Next(), "OnSmsLoginVerifyCodeSuccess");
-  EXPECT_TRUE(logs_->has("OnSmsLoginVerifyCodeSuccess, tag:0."));
+  EXPECT_TRUE(logs_->appears("OnSmsLoginVerifyCodeSuccess, tag:0."));
 
   ASSERT_EQ(helper().SGNSmsLogin(std::string(" ") + kSignInPhone + " ", nullptr), SGNHelper::kErrNoListener);
   ASSERT_EQ(helper().SGNSmsLogin(std::string(" ") + kSignInPhone + " ", listener_), 0);
-  EXPECT_TRUE(logs_->has("login usercount  13800000000  ddwSalt 30003   Md5:\n"));
+  EXPECT_TRUE(logs_->appears("login usercount  13800000000  ddwSalt 30003   Md5:\n"));
   EXPECT_EQ(Next(), std::string("OnSmsLoginSuccess 0 ") + kSignInPhone);
   const auto records = server.loginRequests();
   EXPECT_EQ(records.back().account, kSignInPhone);
@@ -233,7 +233,7 @@ TEST_F(SGNSignIn, TheSmsStepsThenTheSmsSignIn) {
 TEST_F(SGNSignIn, RefusedStartsAndUndeliveredResults) {
   EXPECT_EQ(helper().SGNPwdLogin("alice", "secret", nullptr), SGNHelper::kErrNoListener);
   EXPECT_EQ(helper().SGNSmsAskCode(kSignInPhone, nullptr), SGNHelper::kErrNoListener);
-  EXPECT_TRUE(logs_->has("listener is nil"));
+  EXPECT_TRUE(logs_->appears("listener is nil"));
   EXPECT_TRUE(server.loginRequests().empty());
 
   DropSignInReplies(1);
@@ -241,7 +241,7 @@ TEST_F(SGNSignIn, RefusedStartsAndUndeliveredResults) {
   EXPECT_EQ(helper().SGNPwdLogin("alice", "secret", listener_), SGNHelper::kErrInProgress);
   EXPECT_EQ(helper().SGNSmsAskCode(kSignInPhone, listener_), SGNHelper::kErrInProgress);
   EXPECT_EQ(helper().SGNPwdLoginReaskImgCode(nullptr), SGNHelper::kErrInProgress);
-  EXPECT_TRUE(logs_->has("In progress"));
+  EXPECT_TRUE(logs_->appears("In progress"));
 
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 1; }));
   for (int i = 0; i < 15 && listener_->calls.empty(); ++i) Advance(1);
@@ -253,7 +253,7 @@ TEST_F(SGNSignIn, RefusedStartsAndUndeliveredResults) {
   ASSERT_TRUE(PumpUntil([&] { return logs_->has("OnSmsLoginFail, tag:0."); }));
   helper().showPicture("picture", Json::Value(Json::objectValue), 0);
   Settle();
-  EXPECT_TRUE(logs_->has("need OnPwdLoginNeedImgcode."));
+  EXPECT_TRUE(logs_->appears("need OnPwdLoginNeedImgcode."));
   EXPECT_EQ(listener_->calls.size(), 1u);
 }
 

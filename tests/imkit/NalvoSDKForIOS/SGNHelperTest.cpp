@@ -115,7 +115,7 @@ TEST_F(SGNHelperTest, LogcatEchoesTheKitsLinesToTheConsole) {
   plat::ConsoleLog::setSink(previous);
   EXPECT_TRUE(echoed("oidb ret 70101"));
   EXPECT_FALSE(echoed("oidb ret 70102"));
-  EXPECT_TRUE(logs_->has("oidb ret 70102")) << "the access layer's log has every line";
+  EXPECT_TRUE(logs_->appears("oidb ret 70102")) << "the access layer's log has every line";
 }
 
 TEST_F(SGNHelperTest, TheRunQueueRefusesCallsFromItself) {
@@ -129,7 +129,7 @@ TEST_F(SGNHelperTest, TheRunQueueRefusesCallsFromItself) {
   EXPECT_FALSE(inner);
   EXPECT_FALSE(ran);
   EXPECT_NE(info().timeout(), 99u);
-  EXPECT_TRUE(logs_->has("called on the run queue, refused"));
+  EXPECT_TRUE(logs_->appears("called on the run queue, refused"));
 }
 
 TEST_F(SGNHelperTest, KeyAgreementGivesACompressedKeyAndTheServiceSideShareKey) {
@@ -180,8 +180,8 @@ TEST_F(SGNHelperTest, AFailedKeyAgreementLeavesKeyAgreementOff) {
     EXPECT_EQ(helper().language(), 2052u) << name;
     EXPECT_FALSE(info().ecdhEnabled()) << name;
     EXPECT_TRUE(info().ecdhPubKey().empty()) << name;
-    EXPECT_TRUE(logs_->has("mbedtls_ecp_point_read_binary failed")) << name;
-    EXPECT_TRUE(logs_->has("no key agreement with the service")) << name;
+    EXPECT_TRUE(logs_->appears("mbedtls_ecp_point_read_binary failed")) << name;
+    EXPECT_TRUE(logs_->appears("no key agreement with the service")) << name;
     helper().resetForTesting();
   }
 }
@@ -281,7 +281,7 @@ TEST_F(SGNHelperTest, FailuresOfUnknownTypesOrToListenersWithoutTheOperationAreD
     helper().tranFailed_v2(nullptr, 18, std::nullopt);
     EXPECT_FALSE(helper().inProgress());
     EXPECT_TRUE(recorder->calls().empty()) << type;
-    EXPECT_TRUE(logs_->has("unknown optype " + std::to_string(type)));
+    EXPECT_TRUE(logs_->appears("unknown optype " + std::to_string(type)));
   }
   // A listener that does not adopt the operation's protocol hears nothing.
   struct OnlyGuest : SGNGuestLoginListener {};
@@ -289,12 +289,12 @@ TEST_F(SGNHelperTest, FailuresOfUnknownTypesOrToListenersWithoutTheOperationAreD
   helper().setOperationForTesting(SGNHelper::kOpExchangeTicket);
   helper().tranFailed_v2(nullptr, 16, "engine text");
   EXPECT_FALSE(helper().inProgress());
-  EXPECT_TRUE(logs_->has("OnExchangeTicketFail: result=16, errorengine text"));
+  EXPECT_TRUE(logs_->appears("OnExchangeTicketFail: result=16, errorengine text"));
   helper().setListener(nullptr);
   helper().setOperationForTesting(SGNHelper::kOpOpenBind);
   helper().tranFailed_v2(nullptr, 18, std::nullopt);
   EXPECT_FALSE(helper().inProgress());
-  EXPECT_TRUE(logs_->has("OnOpenBindTimeout: result=18, error"));
+  EXPECT_TRUE(logs_->appears("OnOpenBindTimeout: result=18, error"));
 }
 
 std::string OidbReply(uint32_t result, const google::protobuf::MessageLite& body) {
@@ -336,10 +336,10 @@ TEST_F(SGNHelperTest, RepliesAreReadAsOidbFramesOfTheOperation) {
     EXPECT_FALSE(helper().inProgress()) << c.type;
     EXPECT_EQ(recorder->calls(), c.expected) << c.type;
     if (!c.log.empty()) {
-      EXPECT_TRUE(logs_->has(c.log)) << c.log;
+      EXPECT_TRUE(logs_->appears(c.log)) << c.log;
     }
     if (c.expected.empty()) {
-      EXPECT_TRUE(logs_->has("unknown optype " + std::to_string(c.type)));
+      EXPECT_TRUE(logs_->appears("unknown optype " + std::to_string(c.type)));
     }
   }
 }
@@ -353,7 +353,7 @@ TEST_F(SGNHelperTest, AReplyWithoutDataReachesNoListener) {
   EXPECT_FALSE(helper().inProgress());
   EXPECT_EQ(helper().operationType(), SGNHelper::kOpExchangeTicket);
   EXPECT_TRUE(recorder->calls().empty());
-  EXPECT_TRUE(logs_->has("ExchangeTicket get nil data"));
+  EXPECT_TRUE(logs_->appears("ExchangeTicket get nil data"));
 }
 
 TEST_F(SGNHelperTest, RecordsDescribeThemselves) {

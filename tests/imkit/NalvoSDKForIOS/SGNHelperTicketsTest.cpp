@@ -250,7 +250,7 @@ TEST_F(SGNTickets, FailedExchangesReachTheListener) {
 TEST_F(SGNTickets, StartsThatAreRefused) {
   EXPECT_EQ(helper().SGNExchangeTicket("alice", "sig", nullptr), SGNHelper::kErrExchangeEncode);
   EXPECT_EQ(helper().SGNRefreshTicket("alice", nullptr), SGNHelper::kErrNoListener);
-  EXPECT_TRUE(logs_->has("listener is nil"));
+  EXPECT_TRUE(logs_->appears("listener is nil"));
   EXPECT_TRUE(server.transferRecords().empty());
   EXPECT_FALSE(helper().inProgress());
 }
@@ -265,10 +265,10 @@ TEST_F(SGNTickets, AnExchangeDuringARefreshIsRefusedAndTheRefreshKeepsItsListene
   auto other = std::make_shared<ExchangeListener>();
   logs_->clear();
   EXPECT_EQ(helper().SGNExchangeTicket("alice", "sig", other), SGNHelper::kErrInProgress);
-  EXPECT_TRUE(logs_->has("In progress"));
+  EXPECT_TRUE(logs_->appears("In progress"));
   logs_->clear();
   EXPECT_EQ(helper().SGNRefreshTicket("alice", refresh), SGNHelper::kErrInProgress);
-  EXPECT_TRUE(logs_->has("In progress"));
+  EXPECT_TRUE(logs_->appears("In progress"));
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 1; }));
   for (int i = 0; i < 15 && refresh->calls.empty(); ++i) Advance(1);
   EXPECT_EQ(refresh->calls, std::vector<std::string>{"Timeout -2200"});

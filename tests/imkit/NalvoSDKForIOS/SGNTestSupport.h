@@ -11,7 +11,9 @@
 
 #include <initializer_list>
 #include <memory>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +116,17 @@ class LogCapture : public YorLogListenerProtocol {
     for (const auto& line : lines_)
       if (line.find(text) != std::string::npos) return true;
     return false;
+  }
+  // Whether the line comes within five seconds of real time: the helper
+  // writes some lines on its own thread after it has posted the listener's
+  // call, which the test may have heard already.
+  bool appears(const std::string& text) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!has(text)) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
   void clear() {
     std::lock_guard<std::mutex> lock(mutex_);
