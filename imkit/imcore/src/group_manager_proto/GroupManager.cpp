@@ -24,24 +24,6 @@ void GroupManager::CreateGroup(const std::string&, const Ids&, const std::string
 void GroupManager::CreateGroup(const CreateGroupParam&, ICreateGroupCallback* cb) {
   AnswerNotLoggedIn("CreateGroup", cb);
 }
-void GroupManager::DeleteGroup(const std::string&, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("DeleteGroup", cb);
-}
-void GroupManager::InviteGroupMember(const std::string&, const Ids&,
-                                     IGroupMemberResultCallback* cb) {
-  AnswerNotLoggedIn("InviteGroupMember", cb);
-}
-void GroupManager::DeleteGroupMember(const std::string&, const Ids&,
-                                     IGroupMemberResultCallback* cb, const std::string&) {
-  AnswerNotLoggedIn("DeleteGroupMember", cb);
-}
-void GroupManager::ApplyJoinGroup(const std::string&, const std::string&,
-                                  IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("ApplyJoinGroup", cb);
-}
-void GroupManager::QuitGroup(const std::string&, IGroupNotifyCallback* cb) {
-  AnswerNotLoggedIn("QuitGroup", cb);
-}
 void GroupManager::GetGroupList(uint64_t, IGroupListCallback* cb) {
   AnswerNotLoggedIn("GetGroupList", cb);
 }
@@ -62,19 +44,8 @@ void GroupManager::SearchGroup(const std::string&, uint64_t, const Ids&, uint32_
 void GroupManager::GetGroupSelfInfo(const std::string&, IGroupMemberCallback* cb) {
   AnswerNotLoggedIn("GetGroupSelfInfo", cb);
 }
-void GroupManager::GetGroupMembers(const std::string&, IGroupMemberCallback* cb) {
-  AnswerNotLoggedIn("GetGroupMembers", cb);
-}
 void GroupManager::GetGroupMembersInfo(const std::string&, const Ids&, IGroupMemberCallback* cb) {
   AnswerNotLoggedIn("GetGroupMembersInfo", cb);
-}
-void GroupManager::GetGroupMembersV2(const std::string&, uint64_t, const Ids&, uint64_t,
-                                     IGroupMemberCallbackV2* cb) {
-  AnswerNotLoggedIn("GetGroupMembersV2", cb);
-}
-void GroupManager::GetGroupMembersByFilter(const std::string&, uint64_t, GroupMemRoleFilter,
-                                           const Ids&, uint64_t, IGroupMemberCallbackV2* cb) {
-  AnswerNotLoggedIn("GetGroupMembersByFilter", cb);
 }
 void GroupManager::ModifyGroupBaseInfo(const std::string&, uint32_t, const std::string&,
                                        uint32_t, IGroupNotifyCallback* cb) {
