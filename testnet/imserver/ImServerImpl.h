@@ -242,6 +242,15 @@ struct ImServer::Impl {
   std::map<std::string, RecentTrailer> relationFailures;
   std::set<std::string> garbledRelations;
   void installRelationHandlers();
+  // Groups (ImServerGroups.cpp), guarded by `mutex`.
+  std::map<std::string, GroupRecord> groups;
+  size_t groupPageSize = 20;
+  std::map<std::string, std::pair<uint32_t, std::string>> groupErrors;
+  std::set<std::string> garbledGroups;
+  void installGroupHandlers();
+  // Pushes an accepted group message to the group's other members. Called
+  // with `mutex` held.
+  void deliverGroup(const std::string& groupId, uint64_t from, const std::string& serverMsg);
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;
