@@ -18,8 +18,8 @@ namespace group_assistant_jobs {
 
 // Report types of the group system messages.
 constexpr uint32_t kReportEnd = 12;
-constexpr uint32_t kReportSelfOwner = 9;
-constexpr uint32_t kReportSelfAdmin = 10;
+constexpr uint32_t kReportSelfAdmin = 9;
+constexpr uint32_t kReportSelfNotAdmin = 10;
 // Tips types of the online group events.
 constexpr int32_t kTipsJoin = 1;
 constexpr int32_t kTipsQuit = 2;
@@ -245,11 +245,11 @@ void GroupAssistant::OnGroupReport(const std::string& groupId, uint32_t reportTy
     case 7:
       OnGroupAdd(groupId);
       break;
-    case jobs::kReportSelfOwner:
-    case jobs::kReportSelfAdmin: {
+    case jobs::kReportSelfAdmin:
+    case jobs::kReportSelfNotAdmin: {
       ModifyGroupMemberInfoOption option;
       option.flags = kModifyMemberRole;
-      option.role = reportType == jobs::kReportSelfOwner ? kGroupRoleOwner : kGroupRoleAdmin;
+      option.role = reportType == jobs::kReportSelfAdmin ? kGroupRoleAdmin : kGroupRoleMember;
       OnGroupUpdateSelfInfo(groupId, option);
       break;
     }

@@ -41,9 +41,10 @@ inline constexpr const char* kTextGroupStorageOff = "group storage not enabled";
 // The group-information bit (information sequence) that the settings
 // always keep.
 inline constexpr uint64_t kGroupFlagAlwaysKept = 0x8;
-// The own roles that group reports set.
-inline constexpr uint32_t kGroupRoleOwner = 300;
-inline constexpr uint32_t kGroupRoleAdmin = 200;
+// The own roles that group reports set: made an administrator, made an
+// ordinary member again.
+inline constexpr uint32_t kGroupRoleAdmin = 300;
+inline constexpr uint32_t kGroupRoleMember = 200;
 
 // The group-information request the settings choose, for the groups given.
 struct GetGroupInfoOption {

@@ -281,8 +281,8 @@ struct ReportCase {
 };
 
 const ReportCase kReportCases[] = {
-    {"NineMakesOwner", 9, true, {"update g1 name=name of g1 role=300"}, 300, true},
-    {"TenMakesAdmin", 10, true, {"update g1 name=name of g1 role=200"}, 200, true},
+    {"NineMakesAdministrator", 9, true, {"update g1 name=name of g1 role=300"}, 300, true},
+    {"TenMakesOrdinaryMember", 10, true, {"update g1 name=name of g1 role=200"}, 200, true},
     {"NineOnAnUncachedGroupDoesNothing", 9, false, {}, 0, false},
     {"FourDeletes", 4, true, {"delete g1"}, 0, false},
     {"FourDeletesAlsoUncached", 4, false, {"delete g1"}, 0, false},
