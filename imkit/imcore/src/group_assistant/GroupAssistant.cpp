@@ -123,7 +123,7 @@ bool GroupAssistant::enabled() {
   return config_.enable;
 }
 
-std::shared_ptr<IGroupAssistantCallback> GroupAssistant::listener() {
+std::shared_ptr<IGroupAssistantCallback> GroupAssistant::callback() {
   std::lock_guard<std::mutex> lock(mutex_);
   return callback_;
 }
@@ -266,7 +266,7 @@ void GroupAssistant::OnGroupAdd(const std::string& groupId) {
 void GroupAssistant::OnGroupDelete(const std::string& groupId) {
   if (!enabled()) return;
   const std::string owner = identifier_;
-  UserOf(owner)->PostTask([owner, cache = cache_, groupId, callback = listener()] {
+  UserOf(owner)->PostTask([owner, cache = cache_, groupId, callback = this->callback()] {
     // All three also for a group that was not cached.
     cache->Remove(groupId);
     GetMsgStore(UserOf(owner)->GetMsgManager())->DeleteGroupInfos({groupId});
@@ -279,7 +279,7 @@ void GroupAssistant::OnGroupUpdate(const std::string& groupId,
   namespace jobs = group_assistant_jobs;
   if (!enabled()) return;
   const std::string owner = identifier_;
-  UserOf(owner)->PostTask([owner, cache = cache_, groupId, changes, callback = listener()] {
+  UserOf(owner)->PostTask([owner, cache = cache_, groupId, changes, callback = this->callback()] {
     std::optional<GroupCacheInfo> updated = cache->Update(groupId, [&](GroupCacheInfo& info) {
       for (const GroupTipsElem_GroupInfo& change : changes) {
         switch (change.type) {
@@ -313,7 +313,7 @@ void GroupAssistant::OnGroupUpdateSelfInfo(const std::string& groupId,
                                            const ModifyGroupMemberInfoOption& option) {
   if (!enabled()) return;
   const std::string owner = identifier_;
-  UserOf(owner)->PostTask([owner, cache = cache_, groupId, option, callback = listener()] {
+  UserOf(owner)->PostTask([owner, cache = cache_, groupId, option, callback = this->callback()] {
     std::optional<GroupCacheInfo> updated = cache->Update(groupId, [&](GroupCacheInfo& info) {
       if (option.flags & kModifyMemberMsgFlag) info.recvOpt = option.msgFlag;
       if (option.flags & kModifyMemberRole) info.role = option.role;
@@ -329,7 +329,7 @@ void GroupAssistant::OnMemberJoin(const std::string& groupId, const MemberMap& m
   if (!enabled()) return;
   const std::string owner = identifier_;
   const std::vector<std::string> ids = jobs::KeysOf(members);
-  UserOf(owner)->RunOnMainThread([owner, cache = cache_, groupId, ids, callback = listener()] {
+  UserOf(owner)->RunOnMainThread([owner, cache = cache_, groupId, ids, callback = this->callback()] {
     const uint32_t joined = static_cast<uint32_t>(ids.size());
     // The count lives in memory only.
     if (!cache->Update(groupId, [joined](GroupCacheInfo& info) { info.memberNum += joined; })) {
@@ -348,7 +348,7 @@ void GroupAssistant::OnMemberQuit(const std::string& groupId, const MemberMap& m
   if (!enabled()) return;
   const std::string owner = identifier_;
   const std::vector<std::string> ids = jobs::KeysOf(members);
-  UserOf(owner)->RunOnMainThread([cache = cache_, groupId, ids, callback = listener()] {
+  UserOf(owner)->RunOnMainThread([cache = cache_, groupId, ids, callback = this->callback()] {
     const uint32_t left = static_cast<uint32_t>(ids.size());
     // More leaving than counted (a count fetched before some joined) ends
     // at 0 rather than wrapping round.
@@ -366,7 +366,7 @@ void GroupAssistant::OnMemberUpdate(const std::string& groupId, const MemberMap&
   if (!enabled()) return;
   const std::string owner = identifier_;
   const std::vector<std::string> ids = jobs::KeysOf(members);
-  UserOf(owner)->RunOnMainThread([owner, groupId, ids, callback = listener()] {
+  UserOf(owner)->RunOnMainThread([owner, groupId, ids, callback = this->callback()] {
     if (!callback) return;
     jobs::FetchMembers(owner, groupId, ids, "OnMemberUpdate get memberinfo failed",
                        [callback, groupId](const std::vector<MemberInfo>& fetched) {

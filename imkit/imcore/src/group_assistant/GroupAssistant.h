@@ -96,6 +96,7 @@ class GroupAssistant {
   GroupAssistantConfig GetConfig();
   // The listener (may be null); a job already posted keeps the old one.
   void SetCallback(std::shared_ptr<IGroupAssistantCallback> callback);
+  std::shared_ptr<IGroupAssistantCallback> callback();
 
   // Loads the stored groups, or, when the settings changed since they were
   // stored, clears them and records the new settings; reports to `cb`
@@ -134,7 +135,6 @@ class GroupAssistant {
 
  private:
   bool enabled();
-  std::shared_ptr<IGroupAssistantCallback> listener();
 
   std::string identifier_;
   bool inited_ = false;
