@@ -53,8 +53,6 @@ constexpr uint32_t kCodeNotOwner = 10004;
 constexpr uint32_t kCodeNotMember = 10007;
 constexpr uint32_t kCodeNoGroup = 10010;
 constexpr uint32_t kCodeAlreadyMember = 10013;
-// Not a protobuf message: a field tag with wire type 7.
-constexpr const char* kGroupGarbled = "\x0f\xff\xff";
 
 using Members = std::vector<GroupMemberRecord>;
 
@@ -122,11 +120,7 @@ std::optional<SsoReply> Answer(ImServer::Impl& server, const SsoRequestRecord& r
   Rsp rsp;
   {
     std::lock_guard<std::mutex> lock(server.mutex);
-    if (server.garbledGroups.count(request.command) != 0) {
-      SsoReply reply;
-      reply.data = imcore::frameSsoBody(kGroupGarbled).value_or("");
-      return reply;
-    }
+    if (server.garbledGroups.count(request.command) != 0) return unparsableReply();
     auto error = server.groupErrors.find(request.command);
     if (error != server.groupErrors.end()) {
       Refuse(rsp, error->second.first, error->second.second);
@@ -307,20 +301,12 @@ void ImServer::setGroupPageSize(size_t members) {
 
 void ImServer::setGroupError(const std::string& command, uint32_t code, const std::string& text) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (code == 0) {
-    impl_->groupErrors.erase(command);
-  } else {
-    impl_->groupErrors[command] = {code, text};
-  }
+  scriptCommandError(impl_->groupErrors, command, code, text);
 }
 
 void ImServer::setGroupGarbled(const std::string& command, bool garbled) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (garbled) {
-    impl_->garbledGroups.insert(command);
-  } else {
-    impl_->garbledGroups.erase(command);
-  }
+  scriptCommand(impl_->garbledGroups, command, garbled);
 }
 
 }  // namespace testnet

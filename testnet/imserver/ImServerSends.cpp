@@ -21,8 +21,6 @@ namespace group_send = corvane::im::im_service::group_msg_send;
 
 constexpr const char* kCmdC2CSend = "im_open_msg.msg_send";
 constexpr const char* kCmdGroupSend = "group_open_svc.group_msg_send";
-// Not a protobuf message: a field tag with wire type 7.
-constexpr const char* kGarbled = "\x0f\xff\xff";
 // A send to a kept group from an account that is not among its members.
 constexpr uint32_t kCodeNotGroupMember = 10007;
 
@@ -67,9 +65,7 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
   std::lock_guard<std::mutex> lock(mutex);
   if (garbledSends.count(request.command) != 0) {
     sentMessages.push_back(sent);
-    SsoReply reply;
-    reply.data = imcore::frameSsoBody(kGarbled).value_or("");
-    return reply;
+    return unparsableReply();
   }
   auto error = sendErrors.find(request.command);
   if (error != sendErrors.end()) {
@@ -163,20 +159,12 @@ void ImServer::setGroupSeq(const std::string& groupId, uint32_t seq) {
 
 void ImServer::setSendError(const std::string& command, uint32_t code, const std::string& text) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (code == 0) {
-    impl_->sendErrors.erase(command);
-  } else {
-    impl_->sendErrors[command] = {code, text};
-  }
+  scriptCommandError(impl_->sendErrors, command, code, text);
 }
 
 void ImServer::setSendGarbled(const std::string& command, bool garbled) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (garbled) {
-    impl_->garbledSends.insert(command);
-  } else {
-    impl_->garbledSends.erase(command);
-  }
+  scriptCommand(impl_->garbledSends, command, garbled);
 }
 
 }  // namespace testnet

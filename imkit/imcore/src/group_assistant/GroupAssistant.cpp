@@ -57,6 +57,13 @@ bool SameTags(const std::vector<std::string>& stored, const std::vector<std::str
   return true;
 }
 
+// Stores a changed group and tells the listener, when there is one.
+void StoreAndTell(const std::string& identifier, const GroupCacheInfo& updated,
+                  const std::shared_ptr<IGroupAssistantCallback>& callback) {
+  GetMsgStore(UserOf(identifier)->GetMsgManager())->WriteGroupInfos({updated});
+  if (callback) callback->OnGroupUpdate(updated);
+}
+
 // Asks the server for the members' data, then hands them to `deliver`; a
 // failure is logged and fires nothing.
 void FetchMembers(const std::string& identifier, const std::string& groupId,
@@ -303,14 +310,13 @@ void GroupAssistant::OnGroupUpdate(const std::string& groupId,
         }
       }
     });
-    if (!updated) return;
-    GetMsgStore(UserOf(owner)->GetMsgManager())->WriteGroupInfos({*updated});
-    if (callback) callback->OnGroupUpdate(*updated);
+    if (updated) jobs::StoreAndTell(owner, *updated, callback);
   });
 }
 
 void GroupAssistant::OnGroupUpdateSelfInfo(const std::string& groupId,
                                            const ModifyGroupMemberInfoOption& option) {
+  namespace jobs = group_assistant_jobs;
   if (!enabled()) return;
   const std::string owner = identifier_;
   UserOf(owner)->PostTask([owner, cache = cache_, groupId, option, callback = this->callback()] {
@@ -318,9 +324,7 @@ void GroupAssistant::OnGroupUpdateSelfInfo(const std::string& groupId,
       if (option.flags & kModifyMemberMsgFlag) info.recvOpt = option.msgFlag;
       if (option.flags & kModifyMemberRole) info.role = option.role;
     });
-    if (!updated) return;
-    GetMsgStore(UserOf(owner)->GetMsgManager())->WriteGroupInfos({*updated});
-    if (callback) callback->OnGroupUpdate(*updated);
+    if (updated) jobs::StoreAndTell(owner, *updated, callback);
   });
 }
 
