@@ -208,7 +208,7 @@ int GroupAssistant::GetGroups(const std::vector<std::string>& ids,
   return 0;
 }
 
-bool GroupAssistant::HasGroup(const std::string& groupId) { return cache_->Get(groupId).has_value(); }
+bool GroupAssistant::HasGroup(const std::string& groupId) { return cache_->Has(groupId); }
 
 void GroupAssistant::OnGroupTips(const std::string& groupId, const GroupTipsElem& tips) {
   namespace jobs = group_assistant_jobs;

@@ -45,6 +45,11 @@ bool GroupInfoCache::LoadFromStore(IGroupNotifyCallback* cb) {
   return read;
 }
 
+bool GroupInfoCache::Has(const std::string& groupId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return groups_.count(groupId) != 0;
+}
+
 std::optional<GroupCacheInfo> GroupInfoCache::Get(const std::string& groupId) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto found = groups_.find(groupId);

@@ -37,6 +37,7 @@ class GroupInfoCache {
   // cached keeps its entry); the callback, when there is one, hears success
   // or 6162 "load groupinfo failed" after the lock is released.
   bool LoadFromStore(IGroupNotifyCallback* cb);
+  bool Has(const std::string& groupId);
   // A copy of the entry; none when absent.
   std::optional<GroupCacheInfo> Get(const std::string& groupId);
   // Every entry, copied, in group id order.

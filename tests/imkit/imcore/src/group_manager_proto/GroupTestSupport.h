@@ -1,7 +1,8 @@
 // What the group manager's tests share: a signed-in alice (tiny id 10001)
 // whose converter knows bob as tiny id 20 and carol as tiny id 10, result
-// callbacks made with new (the manager owns and frees them) that record
-// into a record the test keeps, and the hexadecimal helpers.
+// callbacks made with new that record into a record the test keeps and,
+// like the public layer's, delete themselves in their one call (the
+// manager frees one that is never answered), and the hexadecimal helpers.
 #pragma once
 
 #include <memory>
@@ -50,10 +51,16 @@ class HeardNotify final : public IGroupNotifyCallback {
  public:
   explicit HeardNotify(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
   void OnSuccess() override {
-    std::lock_guard<std::mutex> lock(heard_->mutex);
-    ++heard_->successes;
+    {
+      std::lock_guard<std::mutex> lock(heard_->mutex);
+      ++heard_->successes;
+    }
+    delete this;
   }
-  void OnError(int code, const std::string& text) override { heard_->fail(code, text); }
+  void OnError(int code, const std::string& text) override {
+    heard_->fail(code, text);
+    delete this;
+  }
 
  private:
   std::shared_ptr<GroupHeard> heard_;
@@ -63,11 +70,17 @@ class HeardMemberResults final : public IGroupMemberResultCallback {
  public:
   explicit HeardMemberResults(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
   void OnSuccess(const std::vector<MemberResult>& results) override {
-    std::lock_guard<std::mutex> lock(heard_->mutex);
-    ++heard_->successes;
-    heard_->results = results;
+    {
+      std::lock_guard<std::mutex> lock(heard_->mutex);
+      ++heard_->successes;
+      heard_->results = results;
+    }
+    delete this;
   }
-  void OnError(int code, const std::string& text) override { heard_->fail(code, text); }
+  void OnError(int code, const std::string& text) override {
+    heard_->fail(code, text);
+    delete this;
+  }
 
  private:
   std::shared_ptr<GroupHeard> heard_;
@@ -77,11 +90,17 @@ class HeardMembers final : public IGroupMemberCallback {
  public:
   explicit HeardMembers(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
   void OnSuccess(const std::vector<MemberInfo>& members) override {
-    std::lock_guard<std::mutex> lock(heard_->mutex);
-    ++heard_->successes;
-    heard_->members = members;
+    {
+      std::lock_guard<std::mutex> lock(heard_->mutex);
+      ++heard_->successes;
+      heard_->members = members;
+    }
+    delete this;
   }
-  void OnError(int code, const std::string& text) override { heard_->fail(code, text); }
+  void OnError(int code, const std::string& text) override {
+    heard_->fail(code, text);
+    delete this;
+  }
 
  private:
   std::shared_ptr<GroupHeard> heard_;
@@ -91,12 +110,18 @@ class HeardMemberPage final : public IGroupMemberCallbackV2 {
  public:
   explicit HeardMemberPage(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
   void OnSuccess(const GroupMemberInfoPage& page) override {
-    std::lock_guard<std::mutex> lock(heard_->mutex);
-    ++heard_->successes;
-    heard_->members = page.members;
-    heard_->nextSeq = page.nextSeq;
+    {
+      std::lock_guard<std::mutex> lock(heard_->mutex);
+      ++heard_->successes;
+      heard_->members = page.members;
+      heard_->nextSeq = page.nextSeq;
+    }
+    delete this;
   }
-  void OnError(int code, const std::string& text) override { heard_->fail(code, text); }
+  void OnError(int code, const std::string& text) override {
+    heard_->fail(code, text);
+    delete this;
+  }
 
  private:
   std::shared_ptr<GroupHeard> heard_;
