@@ -47,84 +47,64 @@ struct GroupHeard {
   }
 };
 
-class HeardNotify final : public IGroupNotifyCallback {
+// Records the one result into the test's record, then deletes itself.
+template <class Interface>
+class HeardCallback : public Interface {
  public:
-  explicit HeardNotify(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
+  explicit HeardCallback(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
+  void OnError(int code, const std::string& text) override {
+    heard_->fail(code, text);
+    delete this;
+  }
+
+ protected:
+  template <class Fill>
+  void succeed(Fill fill) {
+    {
+      std::lock_guard<std::mutex> lock(heard_->mutex);
+      ++heard_->successes;
+      fill(*heard_);
+    }
+    delete this;
+  }
+
+ private:
+  std::shared_ptr<GroupHeard> heard_;
+};
+
+class HeardNotify final : public HeardCallback<IGroupNotifyCallback> {
+ public:
+  using HeardCallback::HeardCallback;
   void OnSuccess() override {
-    {
-      std::lock_guard<std::mutex> lock(heard_->mutex);
-      ++heard_->successes;
-    }
-    delete this;
+    succeed([](GroupHeard&) {});
   }
-  void OnError(int code, const std::string& text) override {
-    heard_->fail(code, text);
-    delete this;
-  }
-
- private:
-  std::shared_ptr<GroupHeard> heard_;
 };
 
-class HeardMemberResults final : public IGroupMemberResultCallback {
+class HeardMemberResults final : public HeardCallback<IGroupMemberResultCallback> {
  public:
-  explicit HeardMemberResults(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
+  using HeardCallback::HeardCallback;
   void OnSuccess(const std::vector<MemberResult>& results) override {
-    {
-      std::lock_guard<std::mutex> lock(heard_->mutex);
-      ++heard_->successes;
-      heard_->results = results;
-    }
-    delete this;
+    succeed([&](GroupHeard& h) { h.results = results; });
   }
-  void OnError(int code, const std::string& text) override {
-    heard_->fail(code, text);
-    delete this;
-  }
-
- private:
-  std::shared_ptr<GroupHeard> heard_;
 };
 
-class HeardMembers final : public IGroupMemberCallback {
+class HeardMembers final : public HeardCallback<IGroupMemberCallback> {
  public:
-  explicit HeardMembers(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
+  using HeardCallback::HeardCallback;
   void OnSuccess(const std::vector<MemberInfo>& members) override {
-    {
-      std::lock_guard<std::mutex> lock(heard_->mutex);
-      ++heard_->successes;
-      heard_->members = members;
-    }
-    delete this;
+    succeed([&](GroupHeard& h) { h.members = members; });
   }
-  void OnError(int code, const std::string& text) override {
-    heard_->fail(code, text);
-    delete this;
-  }
-
- private:
-  std::shared_ptr<GroupHeard> heard_;
 };
 
-class HeardMemberPage final : public IGroupMemberCallbackV2 {
+class HeardMemberPage final : public HeardCallback<IGroupMemberCallbackV2> {
  public:
-  explicit HeardMemberPage(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
+  using HeardCallback::HeardCallback;
   void OnSuccess(const GroupMemberInfoPage& page) override {
-    {
-      std::lock_guard<std::mutex> lock(heard_->mutex);
-      ++heard_->successes;
-      heard_->members = page.members;
-      heard_->nextSeq = page.nextSeq;
-    }
-    delete this;
+    succeed([&](GroupHeard& h) {
+      h.members = page.members;
+      h.nextSeq = page.nextSeq;
+    });
   }
-  void OnError(int code, const std::string& text) override {
-    heard_->fail(code, text);
-    delete this;
-  }
-
- private:
-  std::shared_ptr<GroupHeard> heard_;
 };
 
 inline ZELUser GroupAccount(const std::string& identifier) {
