@@ -702,6 +702,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.installHistoryHandlers();
   d.installRecentContactHandlers();
   d.installRelationHandlers();
+  d.installGroupHandlers();
   d.installAccountHandlers();
   d.installTransferHandlers();
   d.installLoginHandlers();

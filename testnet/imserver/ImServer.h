@@ -192,6 +192,31 @@ struct RelationRecord {
   bool operator==(const RelationRecord&) const = default;
 };
 
+// One group as the group commands keep it: its type, name and owner, its
+// members in the order they joined (role, join time, name card, message
+// flag, custom member fields), its custom fields, and what an application
+// to join answers (join state 0 adds the applicant; the long-polling key
+// goes into the reply).
+struct GroupMemberRecord {
+  uint64_t tinyId = 0;
+  uint32_t role = 0;
+  uint32_t joinTime = 0;
+  std::string nameCard;
+  uint32_t msgFlag = 0;
+  std::map<std::string, std::string> custom;
+  bool operator==(const GroupMemberRecord&) const = default;
+};
+struct GroupRecord {
+  std::string type = "Private";
+  std::string name;
+  uint64_t owner = 0;
+  std::vector<GroupMemberRecord> members;
+  std::map<std::string, std::string> custom;
+  uint32_t joinState = 0;
+  std::string longPollingKey;
+  bool operator==(const GroupRecord&) const = default;
+};
+
 // One key of "im_open_msg.msg_remove".
 struct RemovedKey {
   std::string account;
@@ -562,6 +587,22 @@ class ImServer {
                           const std::string& info, const std::string& display);
   // Later replies of `command` are bytes that do not parse.
   void setRelationGarbled(const std::string& command, bool garbled);
+  // --- groups and their members -------------------------------------------
+  // "group_open_svc.destroy_group" (the owner only), ".delete_group_member"
+  // (the owner only), ".invite_join_group_member" (a member only; result 0
+  // joined, 2 already a member, 3 unknown account), ".apply_join_group",
+  // ".quit_group" (a member only) and ".get_group_info" sub-command 2 (a
+  // member only; pages of `groupPageSize` members, the next cursor the
+  // position of the page after, 0 after the last) answer from these
+  // records; a group send to a kept group from one of its members is
+  // pushed as a 0x234 message to every other member.
+  void setGroup(const std::string& groupId, const GroupRecord& group);
+  std::optional<GroupRecord> group(const std::string& groupId) const;
+  void setGroupPageSize(size_t members);
+  // Later replies of `command` carry this code and text (0 clears).
+  void setGroupError(const std::string& command, uint32_t code, const std::string& text);
+  // Later replies of `command` are bytes that do not parse (or not).
+  void setGroupGarbled(const std::string& command, bool garbled);
   // --- accounts and transfer keys ----------------------------------------
   // "openim.pbuseridtotinyid" / "openim.pbtinyidtouserid" answer from this
   // table, in request order; unknown ids are left out of the reply.

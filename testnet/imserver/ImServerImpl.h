@@ -38,6 +38,15 @@ std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message
 // `n` secure random bytes (tickets, keys, sessions).
 std::string randomText(size_t n);
 
+// A framed reply whose body does not parse (a field tag with wire type 7),
+// for commands that tests make answer garbage.
+SsoReply unparsableReply();
+// Puts `command` into (or takes it out of) a set of scripted commands.
+void scriptCommand(std::set<std::string>& commands, const std::string& command, bool on);
+// Scripts an error code and text for `command`; code 0 clears it.
+void scriptCommandError(std::map<std::string, std::pair<uint32_t, std::string>>& errors,
+                        const std::string& command, uint32_t code, const std::string& text);
+
 // The client bytes that records hold, for the byte limit of their logs;
 // lists of small records are limited by their count only.
 struct SsoRecordBytes : NoRecordBytes {
@@ -242,6 +251,15 @@ struct ImServer::Impl {
   std::map<std::string, RecentTrailer> relationFailures;
   std::set<std::string> garbledRelations;
   void installRelationHandlers();
+  // Groups (ImServerGroups.cpp), guarded by `mutex`.
+  std::map<std::string, GroupRecord> groups;
+  size_t groupPageSize = 20;
+  std::map<std::string, std::pair<uint32_t, std::string>> groupErrors;
+  std::set<std::string> garbledGroups;
+  void installGroupHandlers();
+  // Pushes an accepted group message to the group's other members. Called
+  // with `mutex` held.
+  void deliverGroup(const std::string& groupId, uint64_t from, const std::string& serverMsg);
   // Commands answered later from the loop thread rather than by a handler.
   std::map<std::string, std::function<void(ImConnection*, const SsoRequestRecord&, const SsoSeal&)>>
       deferredHandlers;

@@ -47,6 +47,29 @@ std::string pollCookie(const std::string& groupId, uint64_t n) {
 
 }  // namespace
 
+SsoReply unparsableReply() {
+  SsoReply reply;
+  reply.data = imcore::frameSsoBody("\x0f\xff\xff").value_or("");
+  return reply;
+}
+
+void scriptCommand(std::set<std::string>& commands, const std::string& command, bool on) {
+  if (on) {
+    commands.insert(command);
+  } else {
+    commands.erase(command);
+  }
+}
+
+void scriptCommandError(std::map<std::string, std::pair<uint32_t, std::string>>& errors,
+                        const std::string& command, uint32_t code, const std::string& text) {
+  if (code == 0) {
+    errors.erase(command);
+  } else {
+    errors[command] = {code, text};
+  }
+}
+
 std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message) {
   auto bytes = imcore::frameSsoMessage(message);
   if (!bytes) return std::nullopt;

@@ -54,8 +54,6 @@ constexpr uint64_t kResultBadUpdate = 30003;
 // Refusals of a whole request.
 constexpr uint64_t kCodeWrongSender = 30010;
 constexpr uint64_t kCodeGroupUnknown = 30011;
-// Not a protobuf message: a field tag with wire type 7.
-constexpr const char* kRelationGarbled = "\x0f\xff\xff";
 
 bool HasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -115,11 +113,7 @@ std::optional<SsoReply> Answer(ImServer::Impl& server, const SsoRequestRecord& r
   Rsp rsp;
   {
     std::lock_guard<std::mutex> lock(server.mutex);
-    if (server.garbledRelations.count(request.command) != 0) {
-      SsoReply reply;
-      reply.data = imcore::frameSsoBody(kRelationGarbled).value_or("");
-      return reply;
-    }
+    if (server.garbledRelations.count(request.command) != 0) return unparsableReply();
     auto failure = server.relationFailures.find(request.command);
     const uint64_t self = ImServer::Impl::tinyIdOfAccount(request.account);
     if (failure != server.relationFailures.end()) {
@@ -355,11 +349,7 @@ void ImServer::setRelationFailure(const std::string& command, const std::string&
 
 void ImServer::setRelationGarbled(const std::string& command, bool garbled) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (garbled) {
-    impl_->garbledRelations.insert(command);
-  } else {
-    impl_->garbledRelations.erase(command);
-  }
+  scriptCommand(impl_->garbledRelations, command, garbled);
 }
 
 }  // namespace testnet

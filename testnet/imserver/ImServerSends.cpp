@@ -1,7 +1,11 @@
 // The access point's message sends: "im_open_msg.msg_send" answers with the
 // server time (reply field 5), "group_open_svc.group_msg_send" with the
 // group's next seq and the time; either can be made to answer an error
-// code or bytes that do not parse. Every message is kept.
+// code or bytes that do not parse. Every message is kept. A send to a group
+// that the access point keeps (ImServerGroups.cpp) is refused unless the
+// sender is a member, and an accepted one is pushed to the other members.
+#include <algorithm>
+
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_common.pb.h"
 #include "svccmd_group_open_svc_group_msg_send.pb.h"
@@ -17,8 +21,8 @@ namespace group_send = corvane::im::im_service::group_msg_send;
 
 constexpr const char* kCmdC2CSend = "im_open_msg.msg_send";
 constexpr const char* kCmdGroupSend = "group_open_svc.group_msg_send";
-// Not a protobuf message: a field tag with wire type 7.
-constexpr const char* kGarbled = "\x0f\xff\xff";
+// A send to a kept group from an account that is not among its members.
+constexpr uint32_t kCodeNotGroupMember = 10007;
 
 template <class Rsp>
 std::optional<SsoReply> framedReply(const Rsp& rsp) {
@@ -61,9 +65,7 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
   std::lock_guard<std::mutex> lock(mutex);
   if (garbledSends.count(request.command) != 0) {
     sentMessages.push_back(sent);
-    SsoReply reply;
-    reply.data = imcore::frameSsoBody(kGarbled).value_or("");
-    return reply;
+    return unparsableReply();
   }
   auto error = sendErrors.find(request.command);
   if (error != sendErrors.end()) {
@@ -81,6 +83,20 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
     fill(rsp);
     return framedReply(rsp);
   }
+  const uint64_t sender = tinyIdOfAccount(request.account);
+  if (group) {
+    // A group the access point keeps takes messages from its members only.
+    auto kept = groups.find(sent.groupId);
+    if (kept != groups.end() &&
+        std::none_of(kept->second.members.begin(), kept->second.members.end(),
+                     [sender](const GroupMemberRecord& m) { return m.tinyId == sender; })) {
+      sentMessages.push_back(sent);
+      group_send::RspBody rsp;
+      rsp.mutable_msg_cmd_error_code()->set_uint32_code(kCodeNotGroupMember);
+      rsp.mutable_msg_cmd_error_code()->set_bytes_msg("not a member of the group");
+      return framedReply(rsp);
+    }
+  }
   sent.accepted = true;
   sent.replyTime = time;
   if (group) {
@@ -90,7 +106,9 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
     corvane::im::im_service::msg_common::Msg kept = msg;
     kept.mutable_msg_head()->mutable_content_head()->set_group_sequence(sent.replySeq);
     kept.mutable_msg_head()->mutable_content_head()->set_server_time(time);
-    storeGroupHistory(sent.groupId, sent.replySeq, kept.SerializeAsString());
+    const std::string keptBytes = kept.SerializeAsString();
+    storeGroupHistory(sent.groupId, sent.replySeq, keptBytes);
+    deliverGroup(sent.groupId, sender, keptBytes);
     group_send::RspBody rsp;
     rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
     rsp.set_uint32_msg_seq(sent.replySeq);
@@ -141,20 +159,12 @@ void ImServer::setGroupSeq(const std::string& groupId, uint32_t seq) {
 
 void ImServer::setSendError(const std::string& command, uint32_t code, const std::string& text) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (code == 0) {
-    impl_->sendErrors.erase(command);
-  } else {
-    impl_->sendErrors[command] = {code, text};
-  }
+  scriptCommandError(impl_->sendErrors, command, code, text);
 }
 
 void ImServer::setSendGarbled(const std::string& command, bool garbled) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (garbled) {
-    impl_->garbledSends.insert(command);
-  } else {
-    impl_->garbledSends.erase(command);
-  }
+  scriptCommand(impl_->garbledSends, command, garbled);
 }
 
 }  // namespace testnet

@@ -116,11 +116,7 @@ std::vector<std::string> ImServer::statusBodies(const std::string& command) cons
 
 void ImServer::setStatusError(const std::string& command, uint32_t code, const std::string& text) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (code == 0) {
-    impl_->statusErrors.erase(command);
-  } else {
-    impl_->statusErrors[command] = {code, text};
-  }
+  scriptCommandError(impl_->statusErrors, command, code, text);
 }
 
 void ImServer::setPushSoundConfig(std::optional<PushSoundConfig> config) {

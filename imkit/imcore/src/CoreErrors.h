@@ -8,6 +8,8 @@ namespace imcore {
 inline constexpr int kErrNotInitialised = 6013;
 // A local read of messages failed.
 inline constexpr int kErrLoadMessage = 6005;
+// A request body does not serialise.
+inline constexpr int kErrSerializeReq = 6002;
 // The user is not signed in.
 inline constexpr int kErrNotLoggedIn = 6014;
 // A request's arguments were refused.
@@ -21,5 +23,6 @@ inline constexpr const char* kTextSdkNotLoggedIn = "ERR_SDK_NOT_LOGGED_IN";
 inline constexpr const char* kTextSdkNotLogin = "sdk not login";
 inline constexpr const char* kTextLoadMessage = "load message failed.";
 inline constexpr const char* kTextLocalDb = "local db operates failed";
+inline constexpr const char* kTextSerializeReqFailed = "serialize req failed";
 
 }  // namespace imcore

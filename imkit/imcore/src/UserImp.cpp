@@ -222,6 +222,17 @@ void UserImp::SetFriendShipMgrForTesting(std::unique_ptr<FriendshipManager> mana
 }
 
 FriendshipManager* UserImp::GetFriendShipMgr() { return friendship_mgr_.get(); }
+void UserImp::ReplaceGroupAssistant(const GroupAssistantConfig& config) {
+  auto next = std::make_unique<GroupAssistant>(identifier_);
+  next->SetConfig(config);
+  next->SetCallback(config.listener);
+  std::shared_ptr<GroupAssistant> previous(std::move(group_assistant_));
+  group_assistant_ = std::move(next);
+  // A job of the "Task" queue may still be using the old one; it goes
+  // after them (at once when the queue is not running).
+  if (previous && msg_manager_ && msg_manager_->PostTask([previous] {})) previous.reset();
+}
+
 GroupManager* UserImp::GetGroupMgr() { return group_mgr_.get(); }
 GroupAssistant* UserImp::GetGroupAssistant() { return group_assistant_.get(); }
 FriendshipProxy* UserImp::GetFriendShipPrxy() { return friendship_proxy_.get(); }
@@ -313,10 +324,10 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
   }
   const std::string previousLogin = msg_manager_->login_identifier();
   msg_manager_->set_login_identifier(self_user_->identifier);
-  if (!group_assistant_) group_assistant_ = std::make_unique<GroupAssistant>(identifier_);
+  ReplaceGroupAssistant(groupConfig);
 
   const std::string owner = identifier_;
-  auto onReady = [owner, friendConfig, groupConfig, init] {
+  auto onReady = [owner, friendConfig, init] {
     IMCORE_LOGI("IMCoreCtx init done");
     std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(owner);
     if (user->IsGuard()) return;
@@ -325,7 +336,6 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
     proxy->Reset(owner);
     proxy->SetConfig(friendConfig.friend_flags, friendConfig.friend_custom, friendConfig.listener,
                      friendConfig.enable);
-    user->GetGroupAssistant()->SetConfig(groupConfig);
     (new CacheSyncTask(owner, init))->work();
   };
   // The message manager calls both on the main thread.

@@ -143,6 +143,8 @@ class UserImp : public IMCoreUser {
 
   virtual FriendshipManager* GetFriendShipMgr();
   virtual GroupManager* GetGroupMgr();
+  // The current group cache; every sign-in replaces it (the pointer is for
+  // the call at hand only).
   virtual GroupAssistant* GetGroupAssistant();
   // Logs "sdk not login" on every call: the status manager is only made
   // when first asked for.
@@ -200,6 +202,8 @@ class UserImp : public IMCoreUser {
   std::string ip_;
   std::string a2_;
   std::string identifier_;
+  // A new group cache with the sign-in's settings and listener.
+  void ReplaceGroupAssistant(const GroupAssistantConfig& config);
   // Releases a replaced callback on the main thread.
   template <class T>
   void Replace(std::shared_ptr<T>& slot, std::shared_ptr<T> next);

@@ -18,6 +18,7 @@
 #include "CirrelSnsGroupDelete.pb.h"
 #include "CirrelSnsGroupGet.pb.h"
 #include "CirrelSnsGroupUpdate.pb.h"
+#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/SSOTask.h"
 #include "imkit/imcore/src/T2UTask.h"
 #include "imkit/imcore/src/Task.h"
@@ -39,8 +40,6 @@ inline constexpr const char* kNeedFriendTypeYes = "Need_Friend_Type_Yes";
 inline constexpr const char* kNeedFriendTypeNo = "Need_Friend_Type_No";
 inline constexpr const char* kUpdateTypeAdd = "Update_Type_Add";
 inline constexpr const char* kUpdateTypeDelete = "Update_Type_Delete";
-inline constexpr int kErrSerializeReq = 6002;
-inline constexpr const char* kTextSerializeReqFailed = "serialize req failed";
 
 // What the four tasks share: the request and reply steps and the report on
 // the main thread.

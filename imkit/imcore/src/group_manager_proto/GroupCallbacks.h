@@ -1,7 +1,9 @@
 // The result interfaces of the group manager's operations. The public layer
 // implements one per call and hands it over as a shared pointer; the core
-// calls exactly one of the two operations, once, on the main thread, and
-// drops its hold when done. The base forms do nothing.
+// calls exactly one of the two operations, once (on the thread where the
+// reply or the identifier conversion arrives for the built commands, on the
+// main thread for the others), and drops its hold when done. The base forms
+// do nothing.
 #pragma once
 
 #include <cstdint>

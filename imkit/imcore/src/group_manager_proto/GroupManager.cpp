@@ -24,25 +24,6 @@ void GroupManager::CreateGroup(const std::string&, const Ids&, const std::string
 void GroupManager::CreateGroup(const CreateGroupParam&, std::shared_ptr<ICreateGroupCallback> cb) {
   AnswerNotLoggedIn("CreateGroup", std::move(cb));
 }
-void GroupManager::DeleteGroup(const std::string&, std::shared_ptr<IGroupNotifyCallback> cb) {
-  AnswerNotLoggedIn("DeleteGroup", std::move(cb));
-}
-void GroupManager::InviteGroupMember(const std::string&, const Ids&,
-                                     std::shared_ptr<IGroupMemberResultCallback> cb) {
-  AnswerNotLoggedIn("InviteGroupMember", std::move(cb));
-}
-void GroupManager::DeleteGroupMember(const std::string&, const Ids&,
-                                     std::shared_ptr<IGroupMemberResultCallback> cb,
-                                     const std::string&) {
-  AnswerNotLoggedIn("DeleteGroupMember", std::move(cb));
-}
-void GroupManager::ApplyJoinGroup(const std::string&, const std::string&,
-                                  std::shared_ptr<IGroupNotifyCallback> cb) {
-  AnswerNotLoggedIn("ApplyJoinGroup", std::move(cb));
-}
-void GroupManager::QuitGroup(const std::string&, std::shared_ptr<IGroupNotifyCallback> cb) {
-  AnswerNotLoggedIn("QuitGroup", std::move(cb));
-}
 void GroupManager::GetGroupList(uint64_t, std::shared_ptr<IGroupListCallback> cb) {
   AnswerNotLoggedIn("GetGroupList", std::move(cb));
 }
@@ -63,21 +44,9 @@ void GroupManager::SearchGroup(const std::string&, uint64_t, const Ids&, uint32_
 void GroupManager::GetGroupSelfInfo(const std::string&, std::shared_ptr<IGroupMemberCallback> cb) {
   AnswerNotLoggedIn("GetGroupSelfInfo", std::move(cb));
 }
-void GroupManager::GetGroupMembers(const std::string&, std::shared_ptr<IGroupMemberCallback> cb) {
-  AnswerNotLoggedIn("GetGroupMembers", std::move(cb));
-}
 void GroupManager::GetGroupMembersInfo(const std::string&, const Ids&,
                                        std::shared_ptr<IGroupMemberCallback> cb) {
   AnswerNotLoggedIn("GetGroupMembersInfo", std::move(cb));
-}
-void GroupManager::GetGroupMembersV2(const std::string&, uint64_t, const Ids&, uint64_t,
-                                     std::shared_ptr<IGroupMemberCallbackV2> cb) {
-  AnswerNotLoggedIn("GetGroupMembersV2", std::move(cb));
-}
-void GroupManager::GetGroupMembersByFilter(const std::string&, uint64_t, GroupMemRoleFilter,
-                                           const Ids&, uint64_t,
-                                           std::shared_ptr<IGroupMemberCallbackV2> cb) {
-  AnswerNotLoggedIn("GetGroupMembersByFilter", std::move(cb));
 }
 void GroupManager::ModifyGroupBaseInfo(const std::string&, uint32_t, const std::string&, uint32_t,
                                        std::shared_ptr<IGroupNotifyCallback> cb) {

@@ -1,9 +1,13 @@
 // GroupManager: the signed-in user's group manager, owned by the user
-// object; it sends the group service's commands. The commands are not
-// here yet: every operation answers as a manager that cannot reach the
-// group service, its callback's failure with 6014 "sdk not login" on the
-// main thread (at once when no main thread is set up). The group commands
-// join it with the group subsystem.
+// object; it sends the group service's commands. Built: dissolving a
+// group, removing and inviting members, applying to join, quitting
+// (GroupManagerMembership.cpp) and the member lists
+// (GroupMemberLists.cpp), over the request frame of GroupRequestFrame.h;
+// their callbacks are answered on the thread the reply or the identifier
+// conversion arrives on. The other operations are not here yet: they
+// answer as a manager that cannot reach the group service, the callback's
+// failure with 6014 "sdk not login" on the main thread (at once when no
+// main thread is set up).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,24 @@
 #include "imkit/imcore/src/group_manager_proto/GroupRecords.h"
 
 namespace imcore {
+
+inline constexpr const char* kCmdDestroyGroup = "group_open_svc.destroy_group";
+inline constexpr const char* kCmdDeleteGroupMember = "group_open_svc.delete_group_member";
+inline constexpr const char* kCmdInviteGroupMember = "group_open_svc.invite_join_group_member";
+inline constexpr const char* kCmdApplyJoinGroup = "group_open_svc.apply_join_group";
+inline constexpr const char* kCmdQuitGroup = "group_open_svc.quit_group";
+inline constexpr const char* kCmdGetGroupInfo = "group_open_svc.get_group_info";
+// The status of every member a removal reports.
+inline constexpr uint32_t kMemberResultRemoved = 1;
+
+// The whole member list of a group from `cursor` on, page after page, with
+// the member fields and custom keys of the user's group settings; the
+// callback hears once: every member after `members`, or the first failure.
+// False when the first request does not serialise (the callback then
+// hears 6002).
+bool GetGroupMemberListImpl(const std::string& identifier, const std::string& groupId,
+                            uint64_t cursor, const std::vector<MemberInfo>& members,
+                            std::shared_ptr<IGroupMemberCallback> cb);
 
 class GroupManager {
  public:
@@ -34,8 +56,10 @@ class GroupManager {
   virtual bool GetMsgSeq(const std::string& groupId, SuccessFn onSuccess, FailureFn onFailure);
 
   // Each operation below holds its callback while the operation is under
-  // way and calls exactly one of its two result operations, once, on the
-  // main thread.
+  // way and calls exactly one of its two result operations, once (none when
+  // the user signs out before the reply; the hold is then dropped
+  // unanswered). A request that does not serialise answers 6002 "serialize
+  // req failed". InviteGroupMember with a null callback sends nothing.
   virtual void CreateGroup(const std::string& type, const Ids& members, const std::string& name,
                            std::shared_ptr<ICreateGroupCallback> cb);
   virtual void CreateGroup(const CreateGroupParam& param, std::shared_ptr<ICreateGroupCallback> cb);

@@ -1,6 +1,7 @@
 // Error pairs that the send path reports itself, and its commands.
 #pragma once
 
+#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/pbgen/CmdResult.h"
 
 namespace imcore {
@@ -15,7 +16,6 @@ inline constexpr int kErrSendConversation = 6004;
 inline constexpr int kErrSendToUser = 6011;
 inline constexpr int kErrSendTooMany = 6017;
 inline constexpr int kErrSendExpiredSession = 6020;
-inline constexpr const char* kTextSerializeReqFailed = "serialize req failed";
 inline constexpr const char* kTextCheckDetail = "Check detail error info";
 inline constexpr const char* kTextInvalidConversation = "invalid conversation";
 inline constexpr const char* kTextUserNotLoggedIn = "user not logged in";

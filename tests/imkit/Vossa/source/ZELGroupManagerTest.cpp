@@ -237,7 +237,7 @@ TEST_F(GroupManagerTest, AManagerMadeBeforeSignInReachesTheStandByUser) {
   EXPECT_TRUE(core_->ops.empty()) << "alice's manager was not asked";
   EXPECT_EQ(failCalls_, 1);
   EXPECT_EQ(failCode_, 6014);
-  EXPECT_EQ(failText_, "sdk not login");
+  EXPECT_EQ(failText_, "ERR_SDK_NOT_LOGGED_IN") << "the stand-by user's answer";
 }
 
 TEST_F(GroupManagerTest, TheShortcutCreationsPassTheirTypeTheTextMembersAndAnEmptyName) {
@@ -805,7 +805,7 @@ TEST(GroupManagerPending, TheCoreManagerAnswers6014OnTheMainLoop) {
   callbacktest::Probe p;
   auto adapter = std::make_shared<NotifyCallbackImpl>(nullptr, p.failBlock(), std::nullopt);
   p.release();
-  core.QuitGroup("g", std::move(adapter));
+  core.ModifyGroupOwner("g", "u", std::move(adapter));
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(p.failCalls, 1);
   EXPECT_EQ(p.failCode, 6014);

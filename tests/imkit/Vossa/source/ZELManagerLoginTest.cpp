@@ -281,11 +281,12 @@ TEST_F(Storage, TheCacheSettingsOfTheManagerReachTheCoreUser) {
   std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp("alice");
   const imcore::GroupAssistantConfig config = user->GetGroupAssistant()->GetConfig();
   EXPECT_TRUE(config.enable);
-  EXPECT_EQ(config.group_flags, 0x3u);
+  // The cache keeps the information-sequence bit whatever it is given.
+  EXPECT_EQ(config.group_flags, 0xbu);
   EXPECT_EQ(config.group_custom, std::vector<std::string>{"g1"});
   EXPECT_EQ(config.member_flags, 0x5u);
   EXPECT_EQ(config.member_custom, (std::vector<std::string>{"m1", "m2"}));
-  EXPECT_NE(config.listener, nullptr);
+  EXPECT_NE(user->GetGroupAssistant()->callback(), nullptr);
   EXPECT_TRUE(user->GetFriendShipPrxy()->IsEnabled());
 }
 

@@ -407,4 +407,72 @@ TEST_F(KitChatTest, ARemarkAndAFriendGroupShowInTheOwnersFriendReads) {
   EXPECT_EQ(alice.next("user "), "user id=bob|nick=|signature=|remark=My student|groups=Students");
 }
 
+// A group chat on the access point: alice owns a "Private" group, invites
+// bob, they talk in it, both read its member list, bob leaves and hears
+// no more of it.
+TEST_F(KitChatTest, TwoKitsChatInAGroupUntilOneLeaves) {
+  constexpr const char* kGroup = "@TGS#private1";
+  testnet::GroupRecord group;
+  group.type = "Private";
+  group.name = "Evening class";
+  group.owner = kAliceTinyId;
+  group.members = {{kAliceTinyId, 400, 1700000000, "Teacher", 0, {}}};
+  server_.setGroup(kGroup, group);
+  KitProcess& alice = Launch("alice");
+  KitProcess& bob = Launch("bob");
+  SignIn(alice, "alice");
+  SignIn(bob, "bob");
+  ASSERT_FALSE(HasFailure());
+
+  alice.send(std::string("invite ") + kGroup + " bob");
+  EXPECT_EQ(alice.next("invite "), "invite ok 1");
+  EXPECT_EQ(alice.next("result "), "result id=bob|status=0");
+
+  alice.send(std::string("gsend ") + kGroup + " Welcome to the group");
+  EXPECT_EQ(alice.next("gsend "), "gsend ok 2");
+  const auto welcome = bob.next("new ");
+  ASSERT_TRUE(welcome);
+  auto fields = Fields(*welcome);
+  EXPECT_EQ(fields.at("conv"), std::string("2:") + kGroup);
+  EXPECT_EQ(fields.at("sender"), "alice");
+  EXPECT_EQ(fields.at("self"), "0");
+  EXPECT_EQ(fields.at("elem0"), "text:Welcome to the group");
+
+  bob.send(std::string("gsend ") + kGroup + " Thanks, glad to be here");
+  EXPECT_EQ(bob.next("gsend "), "gsend ok 2");
+  const auto reply = alice.next("new ");
+  ASSERT_TRUE(reply);
+  fields = Fields(*reply);
+  EXPECT_EQ(fields.at("conv"), std::string("2:") + kGroup);
+  EXPECT_EQ(fields.at("sender"), "bob");
+  EXPECT_EQ(fields.at("elem0"), "text:Thanks, glad to be here");
+
+  for (KitProcess* kit : {&alice, &bob}) {
+    kit->send(std::string("members ") + kGroup);
+    EXPECT_EQ(kit->next("members "), "members 2");
+    EXPECT_EQ(kit->next("member "), "member id=alice|role=400");
+    EXPECT_EQ(kit->next("member "), "member id=bob|role=200");
+  }
+
+  bob.send("convs");
+  EXPECT_EQ(bob.next("convs"), std::string("convs 1 2:") + kGroup);
+  bob.send(std::string("gquit ") + kGroup);
+  EXPECT_EQ(bob.next("gquit "), "gquit ok");
+  bob.send("convs");
+  EXPECT_EQ(bob.next("convs"), "convs 0") << "his group conversation is gone";
+  ASSERT_TRUE(server_.group(kGroup));
+  EXPECT_EQ(server_.group(kGroup)->members.size(), 1u);
+
+  alice.send(std::string("gsend ") + kGroup + " Is anyone still here?");
+  EXPECT_EQ(alice.next("gsend "), "gsend ok 2");
+  // A one-to-one text after it: once bob has that one, a push of the group
+  // text would have come before it.
+  alice.send("send bob See you tomorrow");
+  EXPECT_EQ(alice.next("send "), "send ok 2");
+  const auto direct = bob.next("new ");
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(Fields(*direct).at("elem0"), "text:See you tomorrow");
+  EXPECT_EQ(bob.all("new ").size(), 2u) << "the welcome and the one-to-one text only";
+}
+
 }  // namespace

@@ -20,13 +20,19 @@
 //   friends <id>...             [friends <n> then "user ..." lines]
 //   newgroup <name> <friend>... [newgroup ok <results> | newgroup fail <code> <text>]
 //   groups                      [groups <n> then "group ..." lines]
+//   invite <group> <id>...      [invite ok <n> then "result ..." lines | invite fail ...]
+//   members <group>             [members <n> then "member ..." lines | members fail ...]
+//   gquit <group>               [gquit ok | gquit fail <code> <text>]
+//   gsend <group> <text...>     [gsend ok <status> | gsend fail <code> <text>]
 //   logout                      [logout ok | logout fail <code> <text>]
 //   quit                        [quit]
 // A "user" line is "user id=<id>|nick=<text>|signature=<text>|remark=<text>|
 // groups=<name>,..."; a "group" line is "group name=<name>|count=<n>|
-// friends=<id>,...".
-// Events: "new sender=<id> self=<0|1> status=<n> elems=<n> elem0=<kind>:<text>"
-// for each message the kit's message listener receives; the "msg" lines of
+// friends=<id>,...". A "result" line is "result id=<id>|status=<n>", a
+// "member" line "member id=<id>|role=<n>".
+// Events: "new conv=<type>:<receiver> sender=<id> self=<0|1> status=<n>
+// elems=<n> elem0=<kind>:<text>" for each message the kit's message
+// listener receives; the "msg" lines of
 // "local" describe a stored message the same way.
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +47,7 @@
 
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELFriendshipManager.h"
+#include "imkit/Vossa/source/ZELGroupManager.h"
 #include "imkit/interface/source/FriendshipCallbackImpl.h"
 #include "imkit/Vossa/source/ZELListeners.h"
 #include "imkit/Vossa/source/ZELManager.h"
@@ -136,9 +143,27 @@ ZELFriendshipManager::Succ sayOk(const std::string& what) {
 class Listener : public ZELMessageListener {
  public:
   void onNewMessage(const ZELMessages& msgs) override {
-    for (const auto& msg : msgs) say("new " + describe(*msg));
+    for (const auto& msg : msgs) {
+      std::shared_ptr<ZELConversation> conv = msg->getConversation();
+      const std::string where =
+          conv ? std::to_string(conv->getType()) + ":" + conv->getReceiver() : "none";
+      say("new conv=" + where + " " + describe(*msg));
+    }
   }
 };
+
+// Sends one text to the conversation; `what` names the answers.
+void sendText(int type, const std::string& receiver, const std::string& text,
+              const std::string& what) {
+  auto msg = std::make_shared<ZELMessage>();
+  auto elem = std::make_shared<ZELTextElem>();
+  elem->text = text;
+  msg->addElem(elem);
+  im().getConversation(type, receiver)
+      ->sendMessage(
+          msg, [msg, what] { say(what + " ok " + std::to_string(msg->status())); },
+          failWith(what));
+}
 
 // The rest of the line after `n` words.
 std::string restAfter(const std::string& line, int n) {
@@ -171,13 +196,39 @@ void run(const std::string& line) {
   } else if (command == "send") {
     std::string peer;
     words >> peer;
-    auto msg = std::make_shared<ZELMessage>();
-    auto text = std::make_shared<ZELTextElem>();
-    text->text = restAfter(line, 2);
-    msg->addElem(text);
-    std::shared_ptr<ZELConversation> conversation = im().getConversation(1, peer);
-    conversation->sendMessage(
-        msg, [msg] { say("send ok " + std::to_string(msg->status())); }, failWith("send"));
+    sendText(1, peer, restAfter(line, 2), "send");
+  } else if (command == "gsend") {
+    std::string group;
+    words >> group;
+    sendText(2, group, restAfter(line, 2), "gsend");
+  } else if (command == "invite") {
+    std::string group;
+    words >> group;
+    im().groupManager()->InviteGroupMember(
+        group, idsOf(words),
+        [](const ZELGroupMemberResultList& results) {
+          say("invite ok " + std::to_string(results.size()));
+          for (const auto& r : results) {
+            say("result id=" + r->member.value_or("") + "|status=" + std::to_string(r->status));
+          }
+        },
+        failWith("invite"));
+  } else if (command == "members") {
+    std::string group;
+    words >> group;
+    im().groupManager()->GetGroupMembers(
+        group,
+        [](const ZELGroupMemberList& members) {
+          say("members " + std::to_string(members.size()));
+          for (const auto& m : members) {
+            say("member id=" + m->member.value_or("") + "|role=" + std::to_string(m->role));
+          }
+        },
+        failWith("members"));
+  } else if (command == "gquit") {
+    std::string group;
+    words >> group;
+    im().groupManager()->QuitGroup(group, sayOk("gquit"), failWith("gquit"));
   } else if (command == "convs") {
     const int count = im().ConversationCount();
     std::string out = "convs " + std::to_string(count);

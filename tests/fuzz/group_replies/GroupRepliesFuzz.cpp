@@ -1,0 +1,109 @@
+// Fuzz target: the group manager's reading of the service's replies to its
+// membership commands (dissolving, removing and inviting members, applying
+// to join, quitting) and to its member lists (the whole list, one page, one
+// filtered page). The first input byte picks the operation, the rest is the
+// reply body handed to the request's closure as the SSO layer hands it
+// over. The core runs as in the manager's tests: a signed-in alice who
+// knows bob and carol; every later request a reply sets off (identifier
+// conversions, further pages, long polling) is failed. Whatever the reply
+// holds, the callback hears exactly one result.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "imkit/imcore/src/MsgManager.h"
+#include "platform/MainLoop.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/imkit/imcore/src/group_manager_proto/GroupTestSupport.h"
+
+namespace group_replies_fuzz {
+
+using imcore::testing::GroupHeard;
+
+// The manager's test fixture, set up once and kept for the whole run.
+class Core final : public imcore::testing::GroupManagerTest {
+ public:
+  void TestBody() override {}
+  void Start() {
+    SetUp();
+    ctx().LOGGER_SETLOGCBLEVEL("ERROR");
+  }
+
+  // Starts operation `which`; the command its request goes out with.
+  const char* Ask(uint8_t which, const std::shared_ptr<GroupHeard>& heard) {
+    namespace t = imcore::testing;
+    switch (which % 8) {
+      case 0:
+        manager_->DeleteGroup("g1", new t::HeardNotify(heard));
+        return imcore::kCmdDestroyGroup;
+      case 1:
+        manager_->DeleteGroupMember("g1", {"bob", "carol"}, new t::HeardMemberResults(heard), "r");
+        return imcore::kCmdDeleteGroupMember;
+      case 2:
+        manager_->InviteGroupMember("g1", {"bob", "carol"}, new t::HeardMemberResults(heard));
+        return imcore::kCmdInviteGroupMember;
+      case 3:
+        manager_->ApplyJoinGroup("g1", "hi", new t::HeardNotify(heard));
+        return imcore::kCmdApplyJoinGroup;
+      case 4:
+        manager_->QuitGroup("g1", new t::HeardNotify(heard));
+        return imcore::kCmdQuitGroup;
+      case 5:
+        manager_->GetGroupMembers("g1", new t::HeardMembers(heard));
+        return imcore::kCmdGetGroupInfo;
+      case 6:
+        manager_->GetGroupMembersV2("g1", 0x3f, {"k"}, 0, new t::HeardMemberPage(heard));
+        return imcore::kCmdGetGroupInfo;
+      default:
+        manager_->GetGroupMembersByFilter("g1", 0x3f, 7, {}, 9, new t::HeardMemberPage(heard));
+        return imcore::kCmdGetGroupInfo;
+    }
+  }
+
+  // Fails every request recorded so far.
+  void FailRecorded() {
+    imcore::testing::SsoCall call;
+    while (env_.SsoCount() > 0) {
+      FUZZ_CHECK(env_.WaitForSso(0, &call));
+      FUZZ_CHECK(env_.TakeSso(call.command, &call));
+      ReplyError(call, 6012, "not answered");
+    }
+  }
+
+  // Answers the request of `command` with `reply`, fails every later
+  // request and waits until `heard` heard a result.
+  void Answer(const char* command, const std::string& reply, GroupHeard& heard) {
+    imcore::testing::SsoCall call;
+    FUZZ_CHECK(env_.TakeSso(command, &call));
+    Reply(call, reply);
+    // Each round either reports or sets off one more request.
+    for (int round = 0; round < 8 && heard.calls() == 0; ++round) {
+      FUZZ_CHECK(PumpUntil([&] { return heard.calls() > 0 || env_.SsoCount() > 0; }));
+      if (heard.calls() > 0) break;
+      FailRecorded();
+    }
+    plat::MainLoop::main().runUntilIdle();
+    FUZZ_CHECK(heard.calls() == 1);
+    // A join may have started polling the group; the next input starts
+    // without it.
+    user_->GetMsgManager()->QuitLongPollingGroup("g1");
+    FailRecorded();
+  }
+};
+
+}  // namespace group_replies_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  namespace grf = group_replies_fuzz;
+  static grf::Core* core = [] {
+    auto* c = new grf::Core();
+    c->Start();
+    return c;
+  }();
+  if (size == 0) return 0;
+  auto heard = std::make_shared<imcore::testing::GroupHeard>();
+  const char* command = core->Ask(data[0], heard);
+  core->Answer(command, std::string(reinterpret_cast<const char*>(data) + 1, size - 1), *heard);
+  return 0;
+}

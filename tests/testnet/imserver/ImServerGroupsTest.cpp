@@ -1,0 +1,198 @@
+// The access point's group commands, asked over TCP: invitations,
+// removals, applications, leaving and dissolving against the kept groups,
+// the paged member list, and the scripted errors.
+#include <gtest/gtest.h>
+
+#include "svccmd_group_open_svc_apply_join_group.pb.h"
+#include "svccmd_group_open_svc_delete_group_member.pb.h"
+#include "svccmd_group_open_svc_destroy_group.pb.h"
+#include "svccmd_group_open_svc_get_group_info.pb.h"
+#include "svccmd_group_open_svc_invite_join_group_member.pb.h"
+#include "svccmd_group_open_svc_quit_group.pb.h"
+#include "tests/testnet/imserver/ImServerTestSupport.h"
+
+namespace {
+
+namespace destroy_group = corvane::im::im_service::destroy_group;
+namespace delete_member = corvane::im::im_service::delete_group_member;
+namespace invite_member = corvane::im::im_service::invite_join_group_member;
+namespace apply_join = corvane::im::im_service::apply_join_group;
+namespace quit_group = corvane::im::im_service::quit_group;
+namespace group_info = corvane::im::im_service::get_group_info;
+
+constexpr uint64_t kGrpOwner = 10001;
+constexpr uint64_t kGrpBob = 20001;
+constexpr uint64_t kGrpCarol = 30001;
+const std::string kGrpOwnerAccount = "10001";
+const std::string kGrpBobAccount = "20001";
+constexpr const char* kGrpId = "g1";
+
+class ImServerGroupsTest : public ssotest::ServerTest {
+ protected:
+  void SetUp() override {
+    ssotest::ServerTest::SetUp();
+    server_.addAccount({"0", 1400012345, "owner", kGrpOwner, 0});
+    server_.addAccount({"0", 1400012345, "bob", kGrpBob, 0});
+    testnet::GroupRecord group;
+    group.owner = kGrpOwner;
+    group.members = {{kGrpOwner, 400, 100, "Boss", 0, {{"Tag_level", "9"}}}};
+    server_.setGroup(kGrpId, group);
+  }
+  std::vector<uint64_t> Members() {
+    std::vector<uint64_t> ids;
+    const std::optional<testnet::GroupRecord> group = server_.group(kGrpId);
+    if (!group) return ids;
+    for (const auto& m : group->members) ids.push_back(m.tinyId);
+    return ids;
+  }
+  invite_member::RspBody Invite(const std::vector<uint64_t>& ids, const std::string& account) {
+    invite_member::ReqBody req;
+    req.set_uint32_sub_cmd(1);
+    req.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+    for (uint64_t id : ids) {
+      req.mutable_msg_sub_cmd0x1_req_body()->add_rpt_msg_member_info()->set_uint64_member_tiny_id(id);
+    }
+    invite_member::RspBody rsp;
+    EXPECT_TRUE(Ask("group_open_svc.invite_join_group_member", req, &rsp, account));
+    return rsp;
+  }
+  group_info::RspBody Page(uint64_t cursor, const std::string& account,
+                           group_info::GroupMemberInfo filter = {}) {
+    group_info::ReqBody req;
+    req.set_uint32_sub_cmd(2);
+    auto* sub = req.mutable_msg_subcmd0x2_req_body();
+    sub->set_bytes_group_id(kGrpId);
+    filter.set_uint64_member_tiny_id(cursor);
+    *sub->mutable_msg_member_info_filter() = filter;
+    group_info::RspBody rsp;
+    EXPECT_TRUE(Ask("group_open_svc.get_group_info", req, &rsp, account));
+    return rsp;
+  }
+};
+
+TEST_F(ImServerGroupsTest, AMemberInvitesKnownAccountsOnce) {
+  const auto rsp = Invite({kGrpBob, kGrpBob, 77777}, kGrpOwnerAccount);
+  EXPECT_EQ(rsp.msg_cmd_error_code().uint32_code(), 0u);
+  const auto& joined = rsp.msg_sub_cmd0x1_rsp_body().rpt_msg_joined_member();
+  ASSERT_EQ(joined.size(), 3);
+  EXPECT_EQ(joined[0].uint32_status(), 0u);
+  EXPECT_EQ(joined[1].uint32_status(), 2u) << "already a member by then";
+  EXPECT_EQ(joined[2].uint32_status(), 3u) << "no such account";
+  EXPECT_EQ(Members(), (std::vector<uint64_t>{kGrpOwner, kGrpBob}));
+
+  // Someone outside the group cannot invite.
+  const auto outsider = Invite({kGrpOwner}, "30001");
+  EXPECT_EQ(outsider.msg_cmd_error_code().uint32_code(), 10007u);
+}
+
+TEST_F(ImServerGroupsTest, OnlyTheOwnerRemovesMembersAndDissolves) {
+  Invite({kGrpBob}, kGrpOwnerAccount);
+  delete_member::ReqBody remove;
+  remove.set_uint32_sub_cmd(1);
+  remove.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+  remove.mutable_msg_sub_cmd0x1_req_body()->add_rpt_uint64_member_tiny_id(kGrpOwner);
+  delete_member::RspBody refused;
+  ASSERT_TRUE(Ask("group_open_svc.delete_group_member", remove, &refused, kGrpBobAccount));
+  EXPECT_EQ(refused.msg_cmd_error_code().uint32_code(), 10004u);
+  EXPECT_EQ(Members().size(), 2u);
+
+  remove.mutable_msg_sub_cmd0x1_req_body()->set_rpt_uint64_member_tiny_id(0, kGrpBob);
+  delete_member::RspBody removed;
+  ASSERT_TRUE(Ask("group_open_svc.delete_group_member", remove, &removed, kGrpOwnerAccount));
+  EXPECT_EQ(removed.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_EQ(Members(), (std::vector<uint64_t>{kGrpOwner}));
+
+  destroy_group::ReqBody destroy;
+  destroy.set_bytes_group_id(kGrpId);
+  destroy_group::RspBody notOwner;
+  ASSERT_TRUE(Ask("group_open_svc.destroy_group", destroy, &notOwner, kGrpBobAccount));
+  EXPECT_EQ(notOwner.msg_cmd_error_code().uint32_code(), 10004u);
+  destroy_group::RspBody done;
+  ASSERT_TRUE(Ask("group_open_svc.destroy_group", destroy, &done, kGrpOwnerAccount));
+  EXPECT_EQ(done.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_FALSE(server_.group(kGrpId));
+  destroy_group::RspBody gone;
+  ASSERT_TRUE(Ask("group_open_svc.destroy_group", destroy, &gone, kGrpOwnerAccount));
+  EXPECT_EQ(gone.msg_cmd_error_code().uint32_code(), 10010u);
+}
+
+TEST_F(ImServerGroupsTest, AnApplicationAnswersTheScriptedStateAndKey) {
+  testnet::GroupRecord group = *server_.group(kGrpId);
+  group.joinState = 1;
+  group.longPollingKey = "poll-key";
+  server_.setGroup(kGrpId, group);
+  apply_join::ReqBody apply;
+  apply.set_uint32_sub_cmd(1);
+  apply.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+  apply.mutable_msg_sub_cmd0x1_req_body()->set_bytes_msg("let me in");
+  apply_join::RspBody pending;
+  ASSERT_TRUE(Ask("group_open_svc.apply_join_group", apply, &pending, kGrpBobAccount));
+  EXPECT_EQ(pending.msg_sub_cmd0x1_rsp_body().uint32_join_pending(), 1u);
+  EXPECT_EQ(pending.msg_sub_cmd0x1_rsp_body().bytes_long_polling_key(), "poll-key");
+  EXPECT_EQ(Members().size(), 1u) << "pending: not joined";
+
+  group.joinState = 0;
+  server_.setGroup(kGrpId, group);
+  apply_join::RspBody joined;
+  ASSERT_TRUE(Ask("group_open_svc.apply_join_group", apply, &joined, kGrpBobAccount));
+  EXPECT_EQ(joined.msg_sub_cmd0x1_rsp_body().uint32_join_pending(), 0u);
+  EXPECT_EQ(Members(), (std::vector<uint64_t>{kGrpOwner, kGrpBob}));
+
+  quit_group::ReqBody quit;
+  quit.set_bytes_group_id(kGrpId);
+  quit_group::RspBody left;
+  ASSERT_TRUE(Ask("group_open_svc.quit_group", quit, &left, kGrpBobAccount));
+  EXPECT_EQ(left.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_EQ(Members(), (std::vector<uint64_t>{kGrpOwner}));
+  quit_group::RspBody again;
+  ASSERT_TRUE(Ask("group_open_svc.quit_group", quit, &again, kGrpBobAccount));
+  EXPECT_EQ(again.msg_cmd_error_code().uint32_code(), 10007u);
+}
+
+TEST_F(ImServerGroupsTest, TheMemberListComesInPagesWithTheAskedFields) {
+  Invite({kGrpBob}, kGrpOwnerAccount);
+  server_.addAccount({"0", 1400012345, "carol", kGrpCarol, 0});
+  Invite({kGrpCarol}, kGrpOwnerAccount);
+  server_.setGroupPageSize(2);
+  group_info::GroupMemberInfo filter;
+  filter.set_uint32_role(0);
+  filter.set_bytes_name_card("");
+  filter.add_rpt_msg_app_defined_data()->set_bytes_key("Tag_level");
+  const auto first = Page(0, kGrpBobAccount, filter);
+  EXPECT_EQ(first.msg_cmd_error_code().uint32_code(), 0u);
+  const auto& page1 = first.msg_subcmd0x2_rsp_body();
+  ASSERT_EQ(page1.rpt_msg_group_member_info_size(), 2);
+  EXPECT_EQ(page1.uint64_next_seq(), 2u);
+  const auto& owner = page1.rpt_msg_group_member_info(0);
+  EXPECT_EQ(owner.uint64_member_tiny_id(), kGrpOwner);
+  EXPECT_EQ(owner.uint32_role(), 400u);
+  EXPECT_EQ(owner.bytes_name_card(), "Boss");
+  EXPECT_FALSE(owner.has_uint32_join_time()) << "not asked for";
+  ASSERT_EQ(owner.rpt_msg_app_defined_data_size(), 1);
+  EXPECT_EQ(owner.rpt_msg_app_defined_data(0).bytes_value(), "9");
+  const auto second = Page(2, kGrpBobAccount, filter);
+  ASSERT_EQ(second.msg_subcmd0x2_rsp_body().rpt_msg_group_member_info_size(), 1);
+  EXPECT_EQ(second.msg_subcmd0x2_rsp_body().rpt_msg_group_member_info(0).uint64_member_tiny_id(),
+            kGrpCarol);
+  EXPECT_EQ(second.msg_subcmd0x2_rsp_body().uint64_next_seq(), 0u);
+
+  EXPECT_EQ(Page(0, "40001").msg_cmd_error_code().uint32_code(), 10007u) << "members only";
+}
+
+TEST_F(ImServerGroupsTest, ScriptedErrorsAndGarbledRepliesTakeOverACommand) {
+  server_.setGroupError("group_open_svc.get_group_info", 10099, "busy");
+  const auto busy = Page(0, kGrpOwnerAccount);
+  EXPECT_EQ(busy.msg_cmd_error_code().uint32_code(), 10099u);
+  EXPECT_EQ(busy.msg_cmd_error_code().bytes_err_msg(), "busy");
+  server_.setGroupError("group_open_svc.get_group_info", 0, "");
+  EXPECT_EQ(Page(0, kGrpOwnerAccount).msg_cmd_error_code().uint32_code(), 0u);
+
+  server_.setGroupGarbled("group_open_svc.quit_group", true);
+  quit_group::ReqBody quit;
+  quit.set_bytes_group_id(kGrpId);
+  quit_group::RspBody garbled;
+  EXPECT_FALSE(Ask("group_open_svc.quit_group", quit, &garbled, kGrpOwnerAccount));
+  EXPECT_EQ(Members().size(), 1u) << "nothing applied";
+}
+
+}  // namespace
