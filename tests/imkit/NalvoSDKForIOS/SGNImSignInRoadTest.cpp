@@ -13,6 +13,7 @@
 
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
+#include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/DrxSDK/source/net/DRXParamMgr.h"
 #include "SGNTestSupport.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
@@ -81,6 +82,7 @@ class ImSignInRoad : public yortest::ProxyTest {
   void Advance(int limit, const std::function<bool()>& done = [] { return false; }) {
     for (int i = 0; i < limit && !done(); ++i) {
       WaitWhileConnecting();
+      WaitForReplies();
       clock_->advanceSeconds(1);
       Settle();
     }
@@ -93,6 +95,24 @@ class ImSignInRoad : public yortest::ProxyTest {
     DrxSDK* sdk = DrxSDK::sharedInstance();
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sdk != nullptr && sdk->isConnecting() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Settle();
+    }
+  }
+  // Requests on their way to the access point and back run on real time
+  // too: the clock waits for their replies, or a loaded machine would let
+  // a heartbeat time out and the connection be built again. Bounded, for a
+  // request that gets no reply.
+  void WaitForReplies() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < limit) {
+      size_t waiting = 0;
+      OnDrxThread([&] {
+        if (auto* packets = DrxGlobals::shared().packetModule) {
+          waiting = packets->sendQueueSize() + packets->waitRespQueueSize();
+        }
+      });
+      if (waiting == 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       Settle();
     }
@@ -161,9 +181,24 @@ TEST_F(ImSignInRoad, FromTheUserSignatureToAReconnectedRegistration) {
   auto again = std::make_shared<yortest::BindRecorder>();
   proxy().bindID("alice", again);
   ASSERT_TRUE(PumpUntil([&] { return again->Succ() == 1; }));
-  const size_t regs = ServerCount(kReg, "10001");
+  // Its registration answered before the reset, which would otherwise take
+  // the answer with it.
+  ASSERT_TRUE(PumpUntil([&] { return RegSucc() == 2; }));
+  // The registration may be sent once more on the old connection while the
+  // reset is under way: what counts is one on a connection built again.
+  uint64_t oldConnection = 0;
+  for (const auto& r : server.requests()) {
+    if (r.command == kReg) oldConnection = r.connectionId;
+  }
+  const auto regsOnANewConnection = [&] {
+    size_t n = 0;
+    for (const auto& r : server.requests()) {
+      n += r.command == kReg && r.account == "10001" && r.connectionId != oldConnection ? 1 : 0;
+    }
+    return n;
+  };
   server.resetConnections();
-  ASSERT_TRUE(AdvanceUntil(120, [&] { return ServerCount(kReg, "10001") > regs; }));
+  ASSERT_TRUE(AdvanceUntil(120, [&] { return regsOnANewConnection() > 0; }));
   EXPECT_GT(server.connectionsAccepted(), connections);
   EXPECT_TRUE(proxy().bindedUin().contains("alice"));
   ASSERT_TRUE(PumpUntil([&] { return RegSucc() >= 3; }));
