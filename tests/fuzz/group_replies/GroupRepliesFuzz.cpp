@@ -35,28 +35,28 @@ class Core final : public imcore::testing::GroupManagerTest {
     namespace t = imcore::testing;
     switch (which % 8) {
       case 0:
-        manager_->DeleteGroup("g1", new t::HeardNotify(heard));
+        manager_->DeleteGroup("g1", std::make_shared<t::HeardNotify>(heard));
         return imcore::kCmdDestroyGroup;
       case 1:
-        manager_->DeleteGroupMember("g1", {"bob", "carol"}, new t::HeardMemberResults(heard), "r");
+        manager_->DeleteGroupMember("g1", {"bob", "carol"}, std::make_shared<t::HeardMemberResults>(heard), "r");
         return imcore::kCmdDeleteGroupMember;
       case 2:
-        manager_->InviteGroupMember("g1", {"bob", "carol"}, new t::HeardMemberResults(heard));
+        manager_->InviteGroupMember("g1", {"bob", "carol"}, std::make_shared<t::HeardMemberResults>(heard));
         return imcore::kCmdInviteGroupMember;
       case 3:
-        manager_->ApplyJoinGroup("g1", "hi", new t::HeardNotify(heard));
+        manager_->ApplyJoinGroup("g1", "hi", std::make_shared<t::HeardNotify>(heard));
         return imcore::kCmdApplyJoinGroup;
       case 4:
-        manager_->QuitGroup("g1", new t::HeardNotify(heard));
+        manager_->QuitGroup("g1", std::make_shared<t::HeardNotify>(heard));
         return imcore::kCmdQuitGroup;
       case 5:
-        manager_->GetGroupMembers("g1", new t::HeardMembers(heard));
+        manager_->GetGroupMembers("g1", std::make_shared<t::HeardMembers>(heard));
         return imcore::kCmdGetGroupInfo;
       case 6:
-        manager_->GetGroupMembersV2("g1", 0x3f, {"k"}, 0, new t::HeardMemberPage(heard));
+        manager_->GetGroupMembersV2("g1", 0x3f, {"k"}, 0, std::make_shared<t::HeardMemberPage>(heard));
         return imcore::kCmdGetGroupInfo;
       default:
-        manager_->GetGroupMembersByFilter("g1", 0x3f, 7, {}, 9, new t::HeardMemberPage(heard));
+        manager_->GetGroupMembersByFilter("g1", 0x3f, 7, {}, 9, std::make_shared<t::HeardMemberPage>(heard));
         return imcore::kCmdGetGroupInfo;
     }
   }

@@ -69,13 +69,13 @@ void StoreAndTell(const std::string& identifier, const GroupCacheInfo& updated,
 void FetchMembers(const std::string& identifier, const std::string& groupId,
                   const std::vector<std::string>& members, const char* failureLine,
                   std::function<void(const std::vector<MemberInfo>&)> deliver) {
-  auto* adapter = new GroupAssisMemberInfoCallback();
+  auto adapter = std::make_shared<GroupAssisMemberInfoCallback>();
   adapter->on_success = std::move(deliver);
   const std::string line = failureLine;
   adapter->on_error = [line](int code, const std::string& text) {
     IMCORE_LOGE("%s: %d|%s", line.c_str(), code, text.c_str());
   };
-  UserOf(identifier)->GetGroupMgr()->GetGroupMembersInfo(groupId, members, adapter);
+  UserOf(identifier)->GetGroupMgr()->GetGroupMembersInfo(groupId, members, std::move(adapter));
 }
 
 }  // namespace group_assistant_jobs
@@ -92,12 +92,10 @@ void GroupAssisNotifyCallback::OnError(int code, const std::string& text) {
 
 void GroupAssisMemberInfoCallback::OnSuccess(const std::vector<MemberInfo>& members) {
   if (on_success) on_success(members);
-  delete this;
 }
 
 void GroupAssisMemberInfoCallback::OnError(int code, const std::string& text) {
   if (on_error) on_error(code, text);
-  delete this;
 }
 
 GroupAssistant::GroupAssistant(std::string identifier)

@@ -72,6 +72,8 @@ class GroupAssisNotifyCallback final : public IGroupNotifyCallback {
   void OnError(int code, const std::string& text) override;
 };
 
+// The members' data for the cache: handed to the group manager as a shared
+// pointer, which holds it until it has answered.
 class GroupAssisMemberInfoCallback final : public IGroupMemberCallback {
  public:
   std::function<void(const std::vector<MemberInfo>&)> on_success;

@@ -25,33 +25,33 @@ struct MembershipRequest {
 
 const MembershipRequest kMembershipRequests[] = {
     {"Destroy", "group_open_svc.destroy_group",
-     [](GroupManager* m, auto heard) { m->DeleteGroup("g1", new HeardNotify(heard)); },
+     [](GroupManager* m, auto heard) { m->DeleteGroup("g1", std::make_shared<HeardNotify>(heard)); },
      "0a026731"},
     // 1 = 1; 2 { 1 "g1", 2 = 20, 2 = 10, 3 "late" }: the conversion's order,
     // the reason as given.
     {"DeleteWithReason", "group_open_svc.delete_group_member",
      [](GroupManager* m, auto heard) {
-       m->DeleteGroupMember("g1", {"bob", "carol"}, new HeardMemberResults(heard), "late");
+       m->DeleteGroupMember("g1", {"bob", "carol"}, std::make_shared<HeardMemberResults>(heard), "late");
      },
      "0801 120e 0a026731 1014 100a 1a046c617465"},
     // An empty reason leaves field 3 out.
     {"DeleteWithoutReason", "group_open_svc.delete_group_member",
      [](GroupManager* m, auto heard) {
-       m->DeleteGroupMember("g1", {"bob", "carol"}, new HeardMemberResults(heard), "");
+       m->DeleteGroupMember("g1", {"bob", "carol"}, std::make_shared<HeardMemberResults>(heard), "");
      },
      "0801 1208 0a026731 1014 100a"},
     // 1 = 1; 2 { 1 "g1", 2 { 1 = 20 }, 2 { 1 = 10 } }.
     {"Invite", "group_open_svc.invite_join_group_member",
      [](GroupManager* m, auto heard) {
-       m->InviteGroupMember("g1", {"bob", "carol"}, new HeardMemberResults(heard));
+       m->InviteGroupMember("g1", {"bob", "carol"}, std::make_shared<HeardMemberResults>(heard));
      },
      "0801 120c 0a026731 12020814 1202080a"},
     // 1 = 1; 2 { 1 "g1", 2 "hello" }.
     {"ApplyJoin", "group_open_svc.apply_join_group",
-     [](GroupManager* m, auto heard) { m->ApplyJoinGroup("g1", "hello", new HeardNotify(heard)); },
+     [](GroupManager* m, auto heard) { m->ApplyJoinGroup("g1", "hello", std::make_shared<HeardNotify>(heard)); },
      "0801 120b 0a026731 120568656c6c6f"},
     {"Quit", "group_open_svc.quit_group",
-     [](GroupManager* m, auto heard) { m->QuitGroup("g1", new HeardNotify(heard)); },
+     [](GroupManager* m, auto heard) { m->QuitGroup("g1", std::make_shared<HeardNotify>(heard)); },
      "0a026731"},
 };
 
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, MembershipFrameTest,
 
 TEST_F(GroupManagerTest, AServerCodeGoesThroughTheConverterAndIsLogged) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->DeleteGroup("g1", new HeardNotify(heard));
+  manager_->DeleteGroup("g1", std::make_shared<HeardNotify>(heard));
   SsoCall call = Take(kCmdDestroyGroup);
   Reply(call, GroupBytes("0a0908944e12046e6f7065"));
   EXPECT_EQ(heard->code, 10004);
@@ -139,8 +139,8 @@ TEST_F(GroupManagerTest, AServerCodeGoesThroughTheConverterAndIsLogged) {
 TEST_F(GroupManagerTest, AnIdentifierThatIsNotSignedInHearsSdkNotLogin) {
   GroupManager stranger("nobody");
   auto heard = std::make_shared<GroupHeard>();
-  stranger.DeleteGroup("g1", new HeardNotify(heard));
-  stranger.QuitGroup("g1", new HeardNotify(heard));
+  stranger.DeleteGroup("g1", std::make_shared<HeardNotify>(heard));
+  stranger.QuitGroup("g1", std::make_shared<HeardNotify>(heard));
   EXPECT_EQ(heard->failures, 2);
   EXPECT_EQ(heard->code, 6014);
   EXPECT_EQ(env_.SsoCount(), 0u) << "nothing reached the environment";
@@ -154,7 +154,7 @@ TEST_F(GroupManagerTest, QuittingStopsPollingAtOnceAndDropsTheConversationOnceCo
   mm->JoinLongPollingGroup("g1", "key");
   GetGroupSeqCache(mm)->GetOrAdd("g1", [](GroupSeqTable::SeqPair& p) { p = {7, 5}; });
   auto heard = std::make_shared<GroupHeard>();
-  manager_->QuitGroup("g1", new HeardNotify(heard));
+  manager_->QuitGroup("g1", std::make_shared<HeardNotify>(heard));
   EXPECT_FALSE(mm->IsLongPollingGroup("g1"));
   EXPECT_TRUE(user_->FindSession(kGroupSession, "g1").valid()) << "not before the service agreed";
   SsoCall call = Take(kCmdQuitGroup);
@@ -170,7 +170,7 @@ TEST_F(GroupManagerTest, DissolvingStopsPollingButKeepsTheConversation) {
   user_->GetSession(kGroupSession, "g1");
   mm->JoinLongPollingGroup("g1", "key");
   auto heard = std::make_shared<GroupHeard>();
-  manager_->DeleteGroup("g1", new HeardNotify(heard));
+  manager_->DeleteGroup("g1", std::make_shared<HeardNotify>(heard));
   EXPECT_TRUE(mm->IsLongPollingGroup("g1")) << "only once the service agreed";
   SsoCall call = Take(kCmdDestroyGroup);
   Reply(call, GroupBytes("0a020800"));  // code 0
@@ -181,7 +181,7 @@ TEST_F(GroupManagerTest, DissolvingStopsPollingButKeepsTheConversation) {
 
 TEST_F(GroupManagerTest, RemovedMembersComeInTinyIdOrderWithStatusOneWhateverTheReplyLists) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->DeleteGroupMember("g1", {"bob", "carol"}, new HeardMemberResults(heard), "");
+  manager_->DeleteGroupMember("g1", {"bob", "carol"}, std::make_shared<HeardMemberResults>(heard), "");
   SsoCall call = Take(kCmdDeleteGroupMember);
   // 3 { 2 { 1 = 99, 2 = 5 } }: a list the client does not read.
   Reply(call, GroupBytes("1a06 1204 08631005"));
@@ -191,7 +191,7 @@ TEST_F(GroupManagerTest, RemovedMembersComeInTinyIdOrderWithStatusOneWhateverThe
 
 TEST_F(GroupManagerTest, AnInvitationReportsTheRepliedMembersItAskedFor) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->InviteGroupMember("g1", {"bob", "carol"}, new HeardMemberResults(heard));
+  manager_->InviteGroupMember("g1", {"bob", "carol"}, std::make_shared<HeardMemberResults>(heard));
   SsoCall call = Take(kCmdInviteGroupMember);
   // 3 { 2 { 1 = 10, 2 = 0 }, 2 { 1 = 99, 2 = 7 }, 2 { 1 = 20, 2 = 2 } }: 99
   // was not asked for.
@@ -202,7 +202,7 @@ TEST_F(GroupManagerTest, AnInvitationReportsTheRepliedMembersItAskedFor) {
 
 TEST_F(GroupManagerTest, AnInvitationReplyWithoutSubReplyIsAnEmptySuccess) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->InviteGroupMember("g1", {"bob"}, new HeardMemberResults(heard));
+  manager_->InviteGroupMember("g1", {"bob"}, std::make_shared<HeardMemberResults>(heard));
   SsoCall call = Take(kCmdInviteGroupMember);
   Reply(call, GroupBytes("0a020800"));
   EXPECT_EQ(heard->successes, 1);
@@ -216,7 +216,7 @@ TEST_F(GroupManagerTest, AnInvitationWithoutCallbackSendsNothing) {
 
 TEST_F(GroupManagerTest, AFailedConversionAnswersAsItFailedAndSendsNothing) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->DeleteGroupMember("g1", {"dave"}, new HeardMemberResults(heard), "");
+  manager_->DeleteGroupMember("g1", {"dave"}, std::make_shared<HeardMemberResults>(heard), "");
   SsoCall conversion = Take(kCmdUserIdToTinyId);
   ReplyError(conversion, 6206, "timed out");
   EXPECT_EQ(heard->failures, 1);
@@ -277,7 +277,7 @@ TEST_P(JoinTest, SucceedsAndErasesTheSequenceEntry) {
   GetGroupSeqCache(mm)->GetOrAdd("g1", [](GroupSeqTable::SeqPair& p) { p = {7, 5}; });
 
   auto heard = std::make_shared<GroupHeard>();
-  manager->ApplyJoinGroup("g1", "hello", new HeardNotify(heard));
+  manager->ApplyJoinGroup("g1", "hello", std::make_shared<HeardNotify>(heard));
   SsoCall call = Take(kCmdApplyJoinGroup);
   Reply(call, GroupBytes(c.replyHex));
   EXPECT_EQ(heard->successes, 1);
@@ -294,7 +294,7 @@ TEST_F(GroupManagerTest, ARefusedJoinKeepsTheSequenceEntry) {
   MsgManager* mm = user_->GetMsgManager();
   GetGroupSeqCache(mm)->GetOrAdd("g1", [](GroupSeqTable::SeqPair& p) { p = {7, 5}; });
   auto heard = std::make_shared<GroupHeard>();
-  manager_->ApplyJoinGroup("g1", "", new HeardNotify(heard));
+  manager_->ApplyJoinGroup("g1", "", std::make_shared<HeardNotify>(heard));
   SsoCall call = Take(kCmdApplyJoinGroup);
   Reply(call, GroupBytes("0a0908944e12046e6f7065 1a06080012026b31"));
   EXPECT_EQ(heard->failures, 1);
@@ -312,7 +312,7 @@ TEST_F(GroupManagerTest, ACallbackWhoseReplyNeverComesIsFreed) {
     int* gone_;
   };
   int gone = 0;
-  manager_->DeleteGroup("g1", new Counted(&gone));
+  manager_->DeleteGroup("g1", std::make_shared<Counted>(&gone));
   SsoCall call = Take(kCmdDestroyGroup);
   EXPECT_EQ(gone, 0);
   call.closure->Release();

@@ -74,30 +74,30 @@ const ListRequest kListRequests[] = {
     // Default settings: join time (2), role (5), silence (6), name card (8);
     // 1 = 2; 3 { 1 "g1", 2 { 1 = 0, 2 = 0, 5 = 0, 6 = 0, 8 "" } }.
     {"WholeListDefaults", 0xffffffffu, {},
-     [](GroupManager* m, auto heard) { m->GetGroupMembers("g1", new HeardMembers(heard)); },
+     [](GroupManager* m, auto heard) { m->GetGroupMembers("g1", std::make_shared<HeardMembers>(heard)); },
      "0802 1a10 0a026731 120a 0800 1000 2800 3000 4200"},
     // Flags 1 | 2 | 4: flag 2 adds nothing, flag 4 nothing to the whole
     // list; tag "k" twice is sent once with an empty value (40 { 1 "k", 2 "" }).
     {"WholeListTagsOnceWithValue", 0x7, {"k", "k"},
-     [](GroupManager* m, auto heard) { m->GetGroupMembers("g1", new HeardMembers(heard)); },
+     [](GroupManager* m, auto heard) { m->GetGroupMembers("g1", std::make_shared<HeardMembers>(heard)); },
      "0802 1a12 0a026731 120c 0800 1000 c202050a016b1200"},
     // One page from cursor 77 with flags 1 | 2 | 4: field 4 is asked for;
     // tags in order, duplicates kept, key only.
     {"OnePageTagsInOrder", 0xffffffffu, {},
      [](GroupManager* m, auto heard) {
-       m->GetGroupMembersV2("g1", 0x7, {"b", "a", "b"}, 77, new HeardMemberPage(heard));
+       m->GetGroupMembersV2("g1", 0x7, {"b", "a", "b"}, 77, std::make_shared<HeardMemberPage>(heard));
      },
      "0802 1a1e 0a026731 1218 084d 1000 2000 c202030a0162 c202030a0161 c202030a0162"},
     // Filter 0 sends what the one-page read sends.
     {"FilterZero", 0xffffffffu, {},
      [](GroupManager* m, auto heard) {
-       m->GetGroupMembersByFilter("g1", 0x7, 0, {"b", "a", "b"}, 77, new HeardMemberPage(heard));
+       m->GetGroupMembersByFilter("g1", 0x7, 0, {"b", "a", "b"}, 77, std::make_shared<HeardMemberPage>(heard));
      },
      "0802 1a1e 0a026731 1218 084d 1000 2000 c202030a0162 c202030a0161 c202030a0162"},
     // Filter 1 | 4: 3 { 1 = 1, 3 = 1 }.
     {"FilterOneAndFour", 0xffffffffu, {},
      [](GroupManager* m, auto heard) {
-       m->GetGroupMembersByFilter("g1", 0, 5, {}, 0, new HeardMemberPage(heard));
+       m->GetGroupMembersByFilter("g1", 0, 5, {}, 0, std::make_shared<HeardMemberPage>(heard));
      },
      "0802 1a0e 0a026731 12020800 1a0408011801"},
 };
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Queries, ListRequestTest, ::testing::ValuesIn(kListRequ
 
 TEST_F(MemberListTest, TheWholeListFollowsTheCursorsAndReportsOnce) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembers("g1", new HeardMembers(heard));
+  manager_->GetGroupMembers("g1", std::make_shared<HeardMembers>(heard));
   const std::vector<std::vector<PageMember>> pages = {
       {{10001, 100, 400, "Al", {{"Tag_a", "red"}, {"Tag_a", "blue"}}}},
       {{kGroupBobTinyId, 200, 200, "", {}}, {kGroupCarolTinyId, 300, 200, "C", {}}},
@@ -155,7 +155,7 @@ TEST_F(MemberListTest, TheWholeListFollowsTheCursorsAndReportsOnce) {
 
 TEST_F(MemberListTest, AReplyThatRepeatsACursorFailsInsteadOfLooping) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembers("g1", new HeardMembers(heard));
+  manager_->GetGroupMembers("g1", std::make_shared<HeardMembers>(heard));
   SsoCall first = Take(kCmdGetGroupInfo);
   Reply(first, Page(31, {{kGroupBobTinyId, 1, 1, "", {}}}));
   SsoCall second = Take(kCmdGetGroupInfo);
@@ -168,14 +168,14 @@ TEST_F(MemberListTest, AReplyThatRepeatsACursorFailsInsteadOfLooping) {
 
 TEST_F(MemberListTest, BadBytesAndServerCodesFailTheRead) {
   auto parse = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembersV2("g1", 0, {}, 0, new HeardMemberPage(parse));
+  manager_->GetGroupMembersV2("g1", 0, {}, 0, std::make_shared<HeardMemberPage>(parse));
   SsoCall call = Take(kCmdGetGroupInfo);
   Reply(call, GroupBytes("0fffff"));
   EXPECT_EQ(parse->code, 6001);
   EXPECT_EQ(parse->text, "parse response failed");
 
   auto server = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembers("g1", new HeardMembers(server));
+  manager_->GetGroupMembers("g1", std::make_shared<HeardMembers>(server));
   call = Take(kCmdGetGroupInfo);
   Reply(call, GroupBytes("0a0908944e12046e6f7065"));
   EXPECT_EQ(server->failures, 1);
@@ -185,7 +185,7 @@ TEST_F(MemberListTest, BadBytesAndServerCodesFailTheRead) {
 
 TEST_F(MemberListTest, AMemberWithoutIdentifierIsLeftOut) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembersV2("g1", 0, {}, 0, new HeardMemberPage(heard));
+  manager_->GetGroupMembersV2("g1", 0, {}, 0, std::make_shared<HeardMemberPage>(heard));
   SsoCall call = Take(kCmdGetGroupInfo);
   Reply(call, Page(44, {{kGroupBobTinyId, 1, 1, "", {}}, {50001, 2, 2, "", {}}}));
   // The service knows no account for 50001.
@@ -201,7 +201,7 @@ TEST_F(MemberListTest, AMemberWithoutIdentifierIsLeftOut) {
 
 TEST_F(MemberListTest, AFailedConversionFailsThePage) {
   auto heard = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembers("g1", new HeardMembers(heard));
+  manager_->GetGroupMembers("g1", std::make_shared<HeardMembers>(heard));
   SsoCall call = Take(kCmdGetGroupInfo);
   Reply(call, Page(0, {{50001, 2, 2, "", {}}}));
   SsoCall conversion = Take(kCmdTinyIdToUserId);
@@ -213,14 +213,14 @@ TEST_F(MemberListTest, AFailedConversionFailsThePage) {
 
 TEST_F(MemberListTest, AReplyWithoutPageIsAnEmptyLastPage) {
   auto whole = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembers("g1", new HeardMembers(whole));
+  manager_->GetGroupMembers("g1", std::make_shared<HeardMembers>(whole));
   SsoCall call = Take(kCmdGetGroupInfo);
   Reply(call, "");
   EXPECT_EQ(whole->successes, 1);
   EXPECT_TRUE(whole->members.empty());
 
   auto page = std::make_shared<GroupHeard>();
-  manager_->GetGroupMembersByFilter("g1", 0, 1, {}, 5, new HeardMemberPage(page));
+  manager_->GetGroupMembersByFilter("g1", 0, 1, {}, 5, std::make_shared<HeardMemberPage>(page));
   call = Take(kCmdGetGroupInfo);
   Reply(call, "");
   EXPECT_EQ(page->successes, 1);

@@ -47,14 +47,14 @@ struct GroupHeard {
   }
 };
 
-// Records the one result into the test's record, then deletes itself.
+// Records the one result into the test's record; the manager holds it as
+// a shared pointer until it has answered.
 template <class Interface>
 class HeardCallback : public Interface {
  public:
   explicit HeardCallback(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
   void OnError(int code, const std::string& text) override {
     heard_->fail(code, text);
-    delete this;
   }
 
  protected:
@@ -65,7 +65,6 @@ class HeardCallback : public Interface {
       ++heard_->successes;
       fill(*heard_);
     }
-    delete this;
   }
 
  private:
