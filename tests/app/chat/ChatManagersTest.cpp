@@ -164,7 +164,9 @@ TEST_F(ChatManagersTest, TheKitsGroupManagerRefusesAndEachCallerMeetsItsFailure)
   EXPECT_TRUE(ids->empty());
   const auto toast = plat::ui::Toast::current();
   ASSERT_NE(toast, nullptr);
-  EXPECT_EQ(toast->text(), "sdk not login");
+  // The member pages are built in the kit: a signed-out user's request is
+  // refused by the core's stand-by user, with its own text.
+  EXPECT_EQ(toast->text(), "current user not login");
 }
 
 TEST_F(ChatManagersTest, TheMemberPreviewTakesTheFirstFive) {
