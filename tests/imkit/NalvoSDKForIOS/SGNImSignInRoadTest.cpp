@@ -14,8 +14,10 @@
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
-#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
 #include "SGNTestSupport.h"
+#include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/DrxSDK/source/net/DRXTcpEngine.h"
+#include "imkit/DrxSDK/source/net/IDRXNetworkMgrInterface.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
 #include "imkit/NalvoSDKForIOS/SGNAccountHelper.h"
@@ -77,15 +79,30 @@ class ImSignInRoad : public yortest::ProxyTest {
     scope_.reset();
   }
   // Manual seconds, one at a time, until `done` holds or `limit` passed.
-  // A connection attempt runs on real sockets: the clock waits while one is
-  // under way, so a loaded machine cannot let its time-out run out first.
+  // A connection attempt and a ping's answer travel on real sockets: the
+  // clock waits while one is under way, so a loaded machine cannot let
+  // its time-out run out first.
   void Advance(int limit, const std::function<bool()>& done = [] { return false; }) {
     for (int i = 0; i < limit && !done(); ++i) {
       WaitWhileConnecting();
       WaitForReplies();
+      WaitWhilePinging();
       clock_->advanceSeconds(1);
       Settle();
     }
+  }
+  void WaitWhilePinging() {
+    auto pending = [] {
+      bool waiting = false;
+      OnDrxThread([&waiting] {
+        IDRXNetworkMgrInterface* link = DrxGlobals::shared().networkMgr;
+        DRXTcpEngine* engine = link != nullptr ? link->TcpEngine() : nullptr;
+        waiting = engine != nullptr && engine->isPingPending();
+      });
+      return waiting;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() && std::chrono::steady_clock::now() < limit) Settle();
   }
   bool AdvanceUntil(int limit, const std::function<bool()>& done) {
     Advance(limit, done);

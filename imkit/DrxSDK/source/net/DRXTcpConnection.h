@@ -73,6 +73,8 @@ class DRXTcpConnection : public plat::net::TcpSocketDelegate,
   uint8_t protocol() const { return protocol_; }
   void setProtocol(uint8_t v) { protocol_ = v; }
   bool isConnected() const { return connected_; }
+  // A ping is written and its answer has not come yet.
+  bool isPingPending() const { return pingSeq_ != 0; }
   // Milliseconds from connect() to the end of the connect.
   int64_t connectCostMs() const { return connectCostMs_; }
 

@@ -39,6 +39,7 @@ class DRXTcpEngine : public DRXTcpConnection::Listener {
 
   bool isConnected() const { return conn_ != nullptr && conn_->isConnected(); }
   bool isConnecting() const { return !attempts_.empty(); }
+  bool isPingPending() const { return conn_ != nullptr && conn_->isPingPending(); }
   // Drops every connection and attempt; onDisConnect when one was dropped.
   void clearConnect(int32_t reason);
   void resetConnLog() { connLog_.clear(); }

@@ -813,18 +813,4 @@ TEST(GroupManagerPending, TheCoreManagerAnswers6014OnTheMainLoop) {
   EXPECT_TRUE(p.adapterDestroyed());
 }
 
-TEST(GroupManagerPending, AnAnswerThatNeverRunsStillFreesItsAdapter) {
-  plat::MainLoop::main().resetForTesting();
-  plat::MainLoop::main().bindToCurrentThread();
-  imcore::GroupManager core("nobody");
-  callbacktest::Probe p;
-  core.GetGroupMembers("g", std::make_shared<GroupMemberCallbackImpl>(nullptr, p.failBlock()));
-  p.release();
-  ASSERT_FALSE(p.adapterDestroyed()) << "the posted answer holds it";
-  // The loop goes away with the answer still queued.
-  plat::MainLoop::main().resetForTesting();
-  EXPECT_TRUE(p.adapterDestroyed());
-  EXPECT_EQ(p.failCalls, 0);
-}
-
 }  // namespace

@@ -40,7 +40,8 @@ ZELFailBlock FailOf(Probe& p, bool with) { return with ? p.failBlock() : ZELFail
 template <typename Adapter>
 Answer AnswerOf(Adapter* a, std::function<void(Adapter*)> success) {
   return Answer{[a, success] { success(a); },
-                [a](int code, const std::string& text) { a->OnError(code, text); }};
+                [a](int code, const std::string& text) { a->OnError(code, text); },
+                nullptr};
 }
 
 // An adapter the core holds by a shared pointer until it has answered.
@@ -86,8 +87,7 @@ const FamilyCase kCases[] = {
     {"FriendNotify",
      [](Probe& p, bool s, bool f) {
        using A = FriendNotifyCallbackImpl;
-       return AnswerOf<A>(std::make_shared<A>(SuccOf<A>(p, s), FailOf(p, f)),
-                          [](A* a) { a->OnSuccess(); });
+       return AnswerOf<A>(new A(SuccOf<A>(p, s), FailOf(p, f)), [](A* a) { a->OnSuccess(); });
      }},
     {"GroupMember",
      [](Probe& p, bool s, bool f) {
@@ -277,21 +277,32 @@ TEST_P(CallbackFamily, NilBlocksAreSkippedAndTheAdapterStillGoes) {
   EXPECT_TRUE(failOnly.adapterDestroyed());
 }
 
-TEST_P(CallbackFamily, ASharedAdapterLetGoUnansweredIsFreedWithoutABlock) {
-  Probe p;
-  Answer core = GetParam().make(p, true, true);
-  if (!core.drop) GTEST_SKIP() << "the core owns this adapter until it answers";
-  p.release();
-  core.drop();
-  EXPECT_TRUE(p.adapterDestroyed());
-  EXPECT_EQ(p.succCalls, 0);
-  EXPECT_EQ(p.failCalls, 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Adapters, CallbackFamily, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<FamilyCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The group adapters, held by shared pointers: one the core lets go of
+// without answering is freed and runs no block.
+TEST(SharedCallbacks, AnAdapterLetGoUnansweredIsFreedWithoutABlock) {
+  int shared = 0;
+  for (const FamilyCase& c : kCases) {
+    Probe p;
+    Answer core = c.make(p, true, true);
+    if (!core.drop) {
+      core.error(1, "x");  // owned by the core: only an answer frees it
+      continue;
+    }
+    ++shared;
+    p.release();
+    ASSERT_FALSE(p.adapterDestroyed()) << c.name;
+    core.drop();
+    EXPECT_TRUE(p.adapterDestroyed()) << c.name;
+    EXPECT_EQ(p.succCalls, 0) << c.name;
+    EXPECT_EQ(p.failCalls, 0) << c.name;
+  }
+  EXPECT_EQ(shared, 12) << "the twelve group adapters are held by shared pointers";
+}
 
 class CallbackFactories : public testing::TestWithParam<FactoryCase> {};
 
