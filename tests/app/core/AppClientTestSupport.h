@@ -63,7 +63,12 @@ class LoopbackClientTest : public ClientTest {
   void SetUp() override {
     ClientTest::SetUp();
     std::string error;
-    ASSERT_TRUE(server_.start({}, &error)) << error;
+    // These tests move the manual clock by hours and days: the server's idle
+    // close would race the client's reuse of a kept-alive connection, which
+    // then sends its request a second time. Idle closing has its own tests.
+    testnet::AppServerOptions options;
+    options.idleTimeout = std::chrono::seconds(0);
+    ASSERT_TRUE(server_.start(options, &error)) << error;
     const std::string host = "127.0.0.1:" + std::to_string(server_.port());
     plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost", host);
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");

@@ -11,6 +11,7 @@
 
 #include "imkit/DrxSDK/source/DrxGlobals.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
+#include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/DrxSDK/source/net/DRXParamMgr.h"
 #include "imkit/DrxSDK/source/net/DRXTcpEngine.h"
 #include "imkit/DrxSDK/source/net/IDRXNetworkMgrInterface.h"
@@ -73,29 +74,16 @@ class ImSignInRoad : public yortest::ProxyTest {
     scope_.reset();
   }
   // Manual seconds, one at a time, until `done` holds or `limit` passed.
-  // A connection attempt and a ping's answer travel on real sockets: the
-  // clock waits while one is under way, so a loaded machine cannot let
-  // its time-out run out first.
+  // A connection attempt runs on real sockets: the clock waits while one is
+  // under way, so a loaded machine cannot let its time-out run out first.
   void Advance(int limit, const std::function<bool()>& done = [] { return false; }) {
     for (int i = 0; i < limit && !done(); ++i) {
       WaitWhileConnecting();
+      WaitForReplies();
       WaitWhilePinging();
       clock_->advanceSeconds(1);
       Settle();
     }
-  }
-  void WaitWhilePinging() {
-    auto pending = [] {
-      bool waiting = false;
-      OnDrxThread([&waiting] {
-        IDRXNetworkMgrInterface* link = DrxGlobals::shared().networkMgr;
-        DRXTcpEngine* engine = link != nullptr ? link->TcpEngine() : nullptr;
-        waiting = engine != nullptr && engine->isPingPending();
-      });
-      return waiting;
-    };
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pending() && std::chrono::steady_clock::now() < limit) Settle();
   }
   bool AdvanceUntil(int limit, const std::function<bool()>& done) {
     Advance(limit, done);
@@ -108,6 +96,40 @@ class ImSignInRoad : public yortest::ProxyTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       Settle();
     }
+  }
+  // Requests on their way to the access point and back run on real time
+  // too: the clock waits for their replies, or a loaded machine would let
+  // a heartbeat time out and the connection be built again. Bounded, for a
+  // request that gets no reply.
+  void WaitForReplies() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < limit) {
+      size_t waiting = 0;
+      OnDrxThread([&] {
+        if (auto* packets = DrxGlobals::shared().packetModule) {
+          waiting = packets->sendQueueSize() + packets->waitRespQueueSize();
+        }
+      });
+      if (waiting == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Settle();
+    }
+  }
+  // The connection's own ping is not one of the packet module's requests:
+  // the clock waits for its answer too, or its block-check time-out would
+  // end the connection.
+  void WaitWhilePinging() {
+    auto pending = [] {
+      bool waiting = false;
+      OnDrxThread([&waiting] {
+        IDRXNetworkMgrInterface* link = DrxGlobals::shared().networkMgr;
+        DRXTcpEngine* engine = link != nullptr ? link->TcpEngine() : nullptr;
+        waiting = engine != nullptr && engine->isPingPending();
+      });
+      return waiting;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() && std::chrono::steady_clock::now() < limit) Settle();
   }
   size_t ServerCount(const std::string& cmd, const std::string& account = "") {
     size_t n = 0;
@@ -173,9 +195,24 @@ TEST_F(ImSignInRoad, FromTheUserSignatureToAReconnectedRegistration) {
   auto again = std::make_shared<yortest::BindRecorder>();
   proxy().bindID("alice", again);
   ASSERT_TRUE(PumpUntil([&] { return again->Succ() == 1; }));
-  const size_t regs = ServerCount(kReg, "10001");
+  // Its registration answered before the reset, which would otherwise take
+  // the answer with it.
+  ASSERT_TRUE(PumpUntil([&] { return RegSucc() == 2; }));
+  // The registration may be sent once more on the old connection while the
+  // reset is under way: what counts is one on a connection built again.
+  uint64_t oldConnection = 0;
+  for (const auto& r : server.requests()) {
+    if (r.command == kReg) oldConnection = r.connectionId;
+  }
+  const auto regsOnANewConnection = [&] {
+    size_t n = 0;
+    for (const auto& r : server.requests()) {
+      n += r.command == kReg && r.account == "10001" && r.connectionId != oldConnection ? 1 : 0;
+    }
+    return n;
+  };
   server.resetConnections();
-  ASSERT_TRUE(AdvanceUntil(120, [&] { return ServerCount(kReg, "10001") > regs; }));
+  ASSERT_TRUE(AdvanceUntil(120, [&] { return regsOnANewConnection() > 0; }));
   EXPECT_GT(server.connectionsAccepted(), connections);
   EXPECT_TRUE(proxy().bindedUin().contains("alice"));
   ASSERT_TRUE(PumpUntil([&] { return RegSucc() >= 3; }));
