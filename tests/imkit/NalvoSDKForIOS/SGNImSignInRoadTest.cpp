@@ -79,9 +79,8 @@ class ImSignInRoad : public yortest::ProxyTest {
     scope_.reset();
   }
   // Manual seconds, one at a time, until `done` holds or `limit` passed.
-  // A connection attempt and a ping's answer travel on real sockets: the
-  // clock waits while one is under way, so a loaded machine cannot let
-  // its time-out run out first.
+  // A connection attempt runs on real sockets: the clock waits while one is
+  // under way, so a loaded machine cannot let its time-out run out first.
   void Advance(int limit, const std::function<bool()>& done = [] { return false; }) {
     for (int i = 0; i < limit && !done(); ++i) {
       WaitWhileConnecting();
@@ -90,19 +89,6 @@ class ImSignInRoad : public yortest::ProxyTest {
       clock_->advanceSeconds(1);
       Settle();
     }
-  }
-  void WaitWhilePinging() {
-    auto pending = [] {
-      bool waiting = false;
-      OnDrxThread([&waiting] {
-        IDRXNetworkMgrInterface* link = DrxGlobals::shared().networkMgr;
-        DRXTcpEngine* engine = link != nullptr ? link->TcpEngine() : nullptr;
-        waiting = engine != nullptr && engine->isPingPending();
-      });
-      return waiting;
-    };
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pending() && std::chrono::steady_clock::now() < limit) Settle();
   }
   bool AdvanceUntil(int limit, const std::function<bool()>& done) {
     Advance(limit, done);
@@ -133,6 +119,22 @@ class ImSignInRoad : public yortest::ProxyTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       Settle();
     }
+  }
+  // The connection's own ping is not one of the packet module's requests:
+  // the clock waits for its answer too, or its block-check time-out would
+  // end the connection.
+  void WaitWhilePinging() {
+    auto pending = [] {
+      bool waiting = false;
+      OnDrxThread([&waiting] {
+        IDRXNetworkMgrInterface* link = DrxGlobals::shared().networkMgr;
+        DRXTcpEngine* engine = link != nullptr ? link->TcpEngine() : nullptr;
+        waiting = engine != nullptr && engine->isPingPending();
+      });
+      return waiting;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() && std::chrono::steady_clock::now() < limit) Settle();
   }
   size_t ServerCount(const std::string& cmd, const std::string& account = "") {
     size_t n = 0;
