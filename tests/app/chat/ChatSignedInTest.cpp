@@ -6,6 +6,7 @@
 // failures, and the message listener's notices.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -276,6 +277,9 @@ TEST_F(ChatSignedInTest, OnlyTheSignatureFailuresOfASendPostTheirNotice) {
                           nullptr, nullptr),
             0);
   EXPECT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 4; }));
+  // The kit's answer is heard before the test signs out, which would drop it.
+  EXPECT_TRUE(PumpUntil([&] { return msg->status() == 2; }));
+  plat::MainLoop::main().runFor(std::chrono::milliseconds(100));
 }
 
 std::shared_ptr<ZELMessage> textMessage(const std::vector<std::string>& texts, bool withCustom = false) {
