@@ -22,8 +22,9 @@
 #include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The reader looks up the signed-in user in a data folder of its own.
-  static plat::ScopedTestHome* home = new plat::ScopedTestHome();
+  // The reader looks up the signed-in user in a data folder of its own,
+  // removed at exit.
+  static plat::ScopedTestHome home;
   (void)home;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::shared_ptr<BQImTextTypeModel> model = IMMgr::sharedInstance().getImTextTypeWithJosn(text);
