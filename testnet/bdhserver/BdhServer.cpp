@@ -60,26 +60,10 @@ void keepBounded(std::deque<T>& list, T item, size_t bound) {
 
 // --- loop plumbing ----------------------------------------------------------
 
-void BdhServer::Impl::post(std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> lock(taskMutex);
-    tasks.push_back(std::move(fn));
-  }
-  uv_async_send(&wake);
-}
+void BdhServer::Impl::post(std::function<void()> fn) { tasks.post(std::move(fn)); }
 
 void BdhServer::Impl::sync(const std::function<void()>& fn) {
-  if (!running) return;
-  if (thread.get_id() == std::this_thread::get_id()) {
-    fn();
-    return;
-  }
-  std::promise<void> done;
-  post([&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
+  if (running) tasks.sync(fn, thread.get_id());
 }
 
 void BdhServer::Impl::log(const std::string& line) {
@@ -417,15 +401,7 @@ bool BdhServer::start(const BdhServerOptions& options, std::string* error) {
     d.formListener = d.listen(BdhListener::Http, options.formPort, &d.formPort, &d.formPortError);
     if (!d.formListener) d.log("download form port not bound: " + d.formPortError);
   }
-  uv_async_init(&d.loop, &d.wake, [](uv_async_t* a) {
-    auto* s = static_cast<Impl*>(a->loop->data);
-    std::deque<std::function<void()>> work;
-    {
-      std::lock_guard<std::mutex> lock(s->taskMutex);
-      work.swap(s->tasks);
-    }
-    for (auto& fn : work) fn();
-  });
+  d.tasks.open(&d.loop);
   {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.idleArmed.reset();
@@ -458,16 +434,13 @@ void BdhServer::stop() {
     d.closeListener(d.tcpListener);
     d.closeListener(d.httpListener);
     d.closeListener(d.formListener);
-    uv_close(reinterpret_cast<uv_handle_t*>(&d.wake), nullptr);
+    d.tasks.close();
   });
   d.thread.join();
   uv_loop_close(&d.loop);
   d.running = false;
   d.tcpPort = d.httpPort = d.formPort = 0;
-  {
-    std::lock_guard<std::mutex> lock(d.taskMutex);
-    d.tasks.clear();
-  }
+  d.tasks.clear();
   d.recordCv.notify_all();
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "testnet/LoopTasks.h"
 #include "testnet/bdhserver/BdhFrameCutter.h"
 #include "testnet/bdhserver/BdhServer.h"
 
@@ -85,7 +86,6 @@ struct BdhServer::Impl {
 
   // Loop thread.
   uv_loop_t loop{};
-  uv_async_t wake{};
   // Delayed answers and idle sweeps wait on the platform clock here, then
   // run on the loop thread.
   std::mutex timerMutex;
@@ -108,9 +108,8 @@ struct BdhServer::Impl {
   std::deque<std::pair<std::string, uint64_t>> finishedOrder;  // oldest first
   uint64_t uploadingBytes = 0;  // file sizes of the open sessions
 
-  // Work handed to the loop thread.
-  std::mutex taskMutex;
-  std::deque<std::function<void()>> tasks;
+  // Work handed to the loop thread; none once the loop is closing.
+  LoopTasks tasks;
 
   // State shared with the caller's threads.
   mutable std::mutex mutex;

@@ -94,27 +94,10 @@ struct DelayedSend {
 
 // --- loop plumbing ----------------------------------------------------------
 
-void ImServer::Impl::post(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(taskMutex);
-  // The loop closes its wake-up handle under this lock once it stops
-  // taking work, so the handle is open whenever this sends.
-  if (!acceptingTasks) return;
-  tasks.push_back(std::move(fn));
-  uv_async_send(&wake);
-}
+void ImServer::Impl::post(std::function<void()> fn) { tasks.post(std::move(fn)); }
 
 void ImServer::Impl::sync(const std::function<void()>& fn) {
-  if (!running) return;
-  if (thread.get_id() == std::this_thread::get_id()) {
-    fn();
-    return;
-  }
-  std::promise<void> done;
-  post([&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
+  if (running) tasks.sync(fn, thread.get_id());
 }
 
 void ImServer::Impl::log(const std::string& line) {
@@ -727,19 +710,7 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
       self->post([self] { self->sweepIdle(); });
     });
   }
-  {
-    std::lock_guard<std::mutex> lock(d.taskMutex);
-    d.acceptingTasks = true;
-  }
-  uv_async_init(&d.loop, &d.wake, [](uv_async_t* a) {
-    auto* s = static_cast<Impl*>(a->loop->data);
-    std::deque<std::function<void()>> work;
-    {
-      std::lock_guard<std::mutex> lock(s->taskMutex);
-      work.swap(s->tasks);
-    }
-    for (auto& fn : work) fn();
-  });
+  d.tasks.open(&d.loop);
   d.running = true;
   d.thread = std::thread([self] { uv_run(&self->loop, UV_RUN_DEFAULT); });
   return true;
@@ -754,11 +725,7 @@ void ImServer::stop() {
     for (ImConnection* conn : open) d.close(conn);
     d.closeListener(d.tcpListener);
     d.closeListener(d.httpListener);
-    {
-      std::lock_guard<std::mutex> lock(d.taskMutex);
-      d.acceptingTasks = false;
-      uv_close(reinterpret_cast<uv_handle_t*>(&d.wake), nullptr);
-    }
+    d.tasks.close();
     // Delayed replies that have not left yet are dropped.
     uv_walk(
         &d.loop,
@@ -774,10 +741,7 @@ void ImServer::stop() {
   d.idleWatch.reset();
   d.running = false;
   d.tcpPort = d.httpPort = 0;
-  {
-    std::lock_guard<std::mutex> lock(d.taskMutex);
-    d.tasks.clear();
-  }
+  d.tasks.clear();
   d.recordCv.notify_all();
 }
 

@@ -17,6 +17,7 @@
 #include "c2c_ramble_if.pb.h"
 #include "imkit/DrxSDK/source/net/DRXFrameReader.h"
 #include "platform/Clock.h"
+#include "testnet/LoopTasks.h"
 #include "testnet/DeadlineWatch.h"
 #include "testnet/RecordLog.h"
 #include "testnet/imserver/ImServer.h"
@@ -89,7 +90,6 @@ struct ImServer::Impl {
 
   // Loop thread.
   uv_loop_t loop{};
-  uv_async_t wake{};
   uv_tcp_t* tcpListener = nullptr;  // none while TCP is refused
   uv_tcp_t* httpListener = nullptr;
   std::atomic<bool> running{false};
@@ -103,9 +103,7 @@ struct ImServer::Impl {
   std::unique_ptr<DeadlineWatch> idleWatch;
 
   // Work handed to the loop thread; none once the loop is closing.
-  std::mutex taskMutex;
-  std::deque<std::function<void()>> tasks;
-  bool acceptingTasks = false;
+  LoopTasks tasks;
 
   // State shared with the caller's threads.
   mutable std::mutex mutex;
