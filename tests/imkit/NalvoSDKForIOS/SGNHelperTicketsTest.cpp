@@ -271,9 +271,11 @@ TEST_F(SGNTickets, AnExchangeDuringARefreshIsRefusedAndTheRefreshKeepsItsListene
   EXPECT_TRUE(logs_->appears("In progress"));
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("nalvo64.login") == 1; }));
   for (int i = 0; i < 15 && refresh->calls.empty(); ++i) Advance(1);
+  // Past the time-out on the clock, its report may still be on its way.
+  ASSERT_TRUE(PumpUntil([&] { return !refresh->calls.empty(); }));
   EXPECT_EQ(refresh->calls, std::vector<std::string>{"Timeout -2200"});
   EXPECT_TRUE(other->calls.empty());
-  EXPECT_FALSE(helper().inProgress());
+  EXPECT_TRUE(PumpUntil([&] { return !helper().inProgress(); }));
   EXPECT_EQ(server.transferRecords().size(), 1u) << "the refused exchange sent nothing";
 }
 
