@@ -56,7 +56,11 @@ class GetMsgHandler final : public imcore::IGetMsgs {
 
 // The send, delete and read-mark answers carry nothing on success. A send
 // names its action for the usage statistics; the others have no name.
-template <typename Interface>
+// The core owns a delete or read-mark handler and it frees itself on its
+// answer. A send handler is shared with the send task instead: a send still
+// in flight when the user signs out is dropped unanswered, and its handler
+// goes with the task.
+template <typename Interface, bool kFreesItself = true>
 class PlainHandler final : public Interface {
  public:
   PlainHandler(ZELConversation::Succ succ, ZELConversation::Fail fail,
@@ -65,12 +69,12 @@ class PlainHandler final : public Interface {
   void OnSucc() override {
     zelcallback::reportAction(action_, true, 0, std::string());
     if (succ_) succ_();
-    delete this;
+    if constexpr (kFreesItself) delete this;
   }
   void OnFail(int code, const std::string& text) override {
     zelcallback::reportAction(action_, false, code, text);
     if (fail_) fail_(code, text);
-    delete this;
+    if constexpr (kFreesItself) delete this;
   }
 
  private:
@@ -78,7 +82,7 @@ class PlainHandler final : public Interface {
   ZELConversation::Succ succ_;
   ZELConversation::Fail fail_;
 };
-using SendMsgHandler = PlainHandler<imcore::ISendMsg>;
+using SendMsgHandler = PlainHandler<imcore::ISendMsg, false>;
 using DeleteLocalMsgHandler = PlainHandler<imcore::IDeleteLocalMsg>;
 using SetReadMsgHandler = PlainHandler<imcore::ISetReadMsg>;
 
@@ -106,7 +110,8 @@ int ZELConversation::send(SendKind kind, const std::shared_ptr<ZELMessage>& msg,
     return 0;
   }
   imcore::Msg core = msg->getMessage();
-  auto* handler = new SendMsgHandler(std::move(succ), std::move(fail), sendActionName(core));
+  auto handler =
+      std::make_shared<SendMsgHandler>(std::move(succ), std::move(fail), sendActionName(core));
   imcore::Session session = imcoreGetSession();
   switch (kind) {
     case SendKind::Normal: session.SendMsg(core, handler); break;

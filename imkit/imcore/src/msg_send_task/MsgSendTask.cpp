@@ -82,7 +82,7 @@ void MsgSendTask::SetStatus(int status) {
 bool MsgSendTask::IsGroup() const { return session && session->type() == kGroupSession; }
 
 void MsgSendTask::PostFail(int code, const std::string& text) {
-  ISendMsg* cb = callback;
+  std::shared_ptr<ISendMsg> cb = callback;
   CallOnMainThread([cb, code, text] {
     if (cb != nullptr) cb->OnFail(code, text);
   });
@@ -313,7 +313,7 @@ int MsgSendTask::run() {
       return Finish();
     }
     ApplyReply();
-    ISendMsg* cb = callback;
+    std::shared_ptr<ISendMsg> cb = callback;
     CallOnMainThread([cb] {
       if (cb != nullptr) cb->OnSucc();
     });

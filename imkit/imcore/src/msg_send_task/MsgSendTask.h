@@ -42,7 +42,7 @@ class MsgSendTask : public IMCoreTask {
 
   Msg msg;
   std::shared_ptr<SessionNode> session;
-  ISendMsg* callback = nullptr;
+  std::shared_ptr<ISendMsg> callback;
   bool is_online = false;
   bool need_store = true;
   uint32_t online_value = 0;

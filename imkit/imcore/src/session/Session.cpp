@@ -70,13 +70,14 @@ bool RefusedEmpty(const std::shared_ptr<SessionNode>& node, Callback* callback) 
   return true;
 }
 
-void StartSend(const std::shared_ptr<SessionNode>& node, const Msg& msg, ISendMsg* callback,
-               bool online, uint32_t value, uint32_t msgClass) {
-  if (RefusedEmpty(node, callback)) return;
+void StartSend(const std::shared_ptr<SessionNode>& node, const Msg& msg,
+               std::shared_ptr<ISendMsg> callback, bool online, uint32_t value,
+               uint32_t msgClass) {
+  if (RefusedEmpty(node, callback.get())) return;
   auto* task = new MsgSendTask(node->owner_identifier());
   task->msg = msg;
   task->session = node;
-  task->callback = callback;
+  task->callback = std::move(callback);
   task->is_online = online;
   task->online_value = value;
   task->msg_class = msgClass;
@@ -85,20 +86,21 @@ void StartSend(const std::shared_ptr<SessionNode>& node, const Msg& msg, ISendMs
 
 }  // namespace
 
-void Session::SendMsg(const Msg& msg, ISendMsg* callback) const {
-  StartSend(node_, msg, callback, false, 0, kMsgClassOrdinary);
+void Session::SendMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback) const {
+  StartSend(node_, msg, std::move(callback), false, 0, kMsgClassOrdinary);
 }
 
-void Session::SendOnlineMsg(const Msg& msg, ISendMsg* callback, uint32_t value) const {
-  StartSend(node_, msg, callback, true, value, kMsgClassOrdinary);
+void Session::SendOnlineMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback,
+                            uint32_t value) const {
+  StartSend(node_, msg, std::move(callback), true, value, kMsgClassOrdinary);
 }
 
-void Session::SendRedPacketMsg(const Msg& msg, ISendMsg* callback) const {
-  StartSend(node_, msg, callback, false, 0, kMsgClassRedPacket);
+void Session::SendRedPacketMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback) const {
+  StartSend(node_, msg, std::move(callback), false, 0, kMsgClassRedPacket);
 }
 
-void Session::SendLikeMsg(const Msg& msg, ISendMsg* callback) const {
-  StartSend(node_, msg, callback, false, 0, kMsgClassLike);
+void Session::SendLikeMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback) const {
+  StartSend(node_, msg, std::move(callback), false, 0, kMsgClassLike);
 }
 
 std::vector<Msg> Session::GetLastMsgs(uint32_t count, const Msg& last) const {

@@ -42,10 +42,10 @@ class Session {
   // Send the message in this conversation; the callback is called once on
   // the main thread. An empty handle calls OnFail(6004, "invalid
   // conversation") at once, on the calling thread.
-  void SendMsg(const Msg& msg, ISendMsg* callback) const;
-  void SendOnlineMsg(const Msg& msg, ISendMsg* callback, uint32_t value) const;
-  void SendRedPacketMsg(const Msg& msg, ISendMsg* callback) const;
-  void SendLikeMsg(const Msg& msg, ISendMsg* callback) const;
+  void SendMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback) const;
+  void SendOnlineMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback, uint32_t value) const;
+  void SendRedPacketMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback) const;
+  void SendLikeMsg(const Msg& msg, std::shared_ptr<ISendMsg> callback) const;
 
   // Up to `count` cached messages older than `last` (from the newest
   // without one), newest first; nothing for an empty handle.

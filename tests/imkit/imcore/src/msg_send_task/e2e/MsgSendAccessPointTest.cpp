@@ -59,7 +59,7 @@ TEST_F(SendAccessPointTest, AOneToOneSendCarriesItsHeadAndTakesTheReplyTime) {
   Start();
   Msg msg = TextMsg("hello bob");
   RecordingSend callback;
-  Conversation(kC2CSession, "bob").SendMsg(msg, &callback);
+  Conversation(kC2CSession, "bob").SendMsg(msg, Unowned<ISendMsg>(callback));
   ASSERT_TRUE(WaitFor(callback.outcome));
 
   EXPECT_TRUE(callback.outcome.succeeded);
@@ -89,9 +89,9 @@ TEST_F(SendAccessPointTest, TheRedPacketAndLikeClassesReachTheServer) {
   Start();
   RecordingSend redPacket;
   RecordingSend like;
-  Conversation(kC2CSession, "bob").SendRedPacketMsg(TextMsg("red"), &redPacket);
+  Conversation(kC2CSession, "bob").SendRedPacketMsg(TextMsg("red"), Unowned<ISendMsg>(redPacket));
   ASSERT_TRUE(WaitFor(redPacket.outcome));
-  Conversation(kC2CSession, "bob").SendLikeMsg(TextMsg("like"), &like);
+  Conversation(kC2CSession, "bob").SendLikeMsg(TextMsg("like"), Unowned<ISendMsg>(like));
   ASSERT_TRUE(WaitFor(like.outcome));
   std::vector<testnet::SentMessage> sent = server_.sentMessages();
   ASSERT_EQ(sent.size(), 2u);
@@ -104,7 +104,7 @@ TEST_F(SendAccessPointTest, AGroupSendTakesTheReplySeqAndRaisesTheGroupSeqs) {
   server_.setGroupSeq("g1", 4);
   Msg msg = TextMsg("hello group");
   RecordingSend callback;
-  Conversation(kGroupSession, "g1").SendMsg(msg, &callback);
+  Conversation(kGroupSession, "g1").SendMsg(msg, Unowned<ISendMsg>(callback));
   ASSERT_TRUE(WaitFor(callback.outcome));
 
   EXPECT_TRUE(callback.outcome.succeeded);
@@ -130,7 +130,7 @@ TEST_F(SendAccessPointTest, HigherGroupSeqsStayAsTheyAre) {
   server_.setGroupSeq("g2", 4);
   Msg msg = TextMsg("late");
   RecordingSend callback;
-  Conversation(kGroupSession, "g2").SendMsg(msg, &callback);
+  Conversation(kGroupSession, "g2").SendMsg(msg, Unowned<ISendMsg>(callback));
   ASSERT_TRUE(WaitFor(callback.outcome));
   EXPECT_TRUE(callback.outcome.succeeded);
   EXPECT_EQ(msg.seq(), 5u);
@@ -169,7 +169,7 @@ TEST_P(SendFailureTest, FailsOnceWithItsErrorAndKeepsTheFailedMessage) {
     });
   }
   RecordingSend callback;
-  Conversation(kC2CSession, c.receiver).SendMsg(msg, &callback);
+  Conversation(kC2CSession, c.receiver).SendMsg(msg, Unowned<ISendMsg>(callback));
   ASSERT_TRUE(WaitFor(callback.outcome));
   DrainMain();
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SendAccessPointTest, AnOnlineSendWithValueZeroIsStoredOnlyWhenItFails) {
   Start();
   RecordingSend sent;
-  Conversation(kC2CSession, "bob").SendOnlineMsg(TextMsg("typing"), &sent, 0);
+  Conversation(kC2CSession, "bob").SendOnlineMsg(TextMsg("typing"), Unowned<ISendMsg>(sent), 0);
   ASSERT_TRUE(WaitFor(sent.outcome));
   EXPECT_TRUE(sent.outcome.succeeded);
   EXPECT_TRUE(Stored(kC2CSession, "bob").empty());
@@ -206,7 +206,7 @@ TEST_F(SendAccessPointTest, AnOnlineSendWithValueZeroIsStoredOnlyWhenItFails) {
   server_.setSendError(kC2CCmd, 20003, "refused");
   RecordingSend failed;
   Msg msg = TextMsg("typing again");
-  Conversation(kC2CSession, "bob").SendOnlineMsg(msg, &failed, 0);
+  Conversation(kC2CSession, "bob").SendOnlineMsg(msg, Unowned<ISendMsg>(failed), 0);
   ASSERT_TRUE(WaitFor(failed.outcome));
   EXPECT_EQ(failed.outcome.code, 20003);
   std::vector<Msg> stored = Stored(kC2CSession, "bob");
@@ -218,10 +218,38 @@ TEST_F(SendAccessPointTest, AnOnlineSendWithValueZeroIsStoredOnlyWhenItFails) {
 TEST_F(SendAccessPointTest, AnEmptyConversationFailsAtOnceOnTheCallingThread) {
   Start();
   RecordingSend callback;
-  Session().SendMsg(TextMsg("nowhere"), &callback);
+  Session().SendMsg(TextMsg("nowhere"), Unowned<ISendMsg>(callback));
   EXPECT_EQ(callback.outcome.calls, 1);
   EXPECT_EQ(callback.outcome.code, 6004);
   EXPECT_EQ(callback.outcome.text, "invalid conversation");
+}
+
+// The send task shares its callback: when the user goes while the reply is
+// still on its way, the abandoned task takes the callback with it instead
+// of leaving it behind unanswered.
+TEST_F(SendAccessPointTest, ASendInFlightWhenTheUserGoesReleasesItsCallback) {
+  Start();
+  testnet::Fault late;
+  late.kind = testnet::FaultKind::DelayReply;
+  late.command = kC2CCmd;
+  late.delay = std::chrono::milliseconds(300);
+  server_.addFault(late);
+  auto callback = std::make_shared<RecordingSend>();
+  std::weak_ptr<RecordingSend> watch = callback;
+  Conversation(kC2CSession, "bob").SendMsg(TextMsg("late"), callback);
+  callback.reset();
+  ASSERT_TRUE(PollUntil([this] {
+    for (const testnet::SsoRequestRecord& r : server_.requests()) {
+      if (r.command == kC2CCmd) return true;
+    }
+    return false;
+  }));
+  EXPECT_FALSE(watch.expired()) << "the task in flight holds its callback";
+
+  user_->transfer.JoinAll();
+  user_.reset();
+  ctx().resetForTesting();
+  EXPECT_TRUE(PollUntil([&] { return watch.expired(); }));
 }
 
 TEST_F(SendAccessPointTest, APictureUploadedLaterIsSentWithItsAddresses) {
@@ -233,7 +261,7 @@ TEST_F(SendAccessPointTest, APictureUploadedLaterIsSentWithItsAddresses) {
     image->set_path(dir_ + "/picture.jpg");
   });
   RecordingSend callback;
-  Conversation(kC2CSession, "bob").SendMsg(msg, &callback);
+  Conversation(kC2CSession, "bob").SendMsg(msg, Unowned<ISendMsg>(callback));
   ASSERT_TRUE(user_->transfer.WaitForSubmissions(1));
   EXPECT_TRUE(server_.sentMessages().empty()) << "nothing goes before the upload";
 
@@ -274,7 +302,7 @@ TEST_F(SendAccessPointTest, TheFirstFailedUploadDecidesTheError) {
     file->set_path("file bytes");
   });
   RecordingSend callback;
-  Conversation(kC2CSession, "bob").SendMsg(msg, &callback);
+  Conversation(kC2CSession, "bob").SendMsg(msg, Unowned<ISendMsg>(callback));
   ASSERT_TRUE(user_->transfer.WaitForSubmissions(2));
   openbdh::DownloadInfo info;
   info.file_id = "file-id";

@@ -69,7 +69,7 @@ TEST_F(RemoveAccessPointTest, TheServerReceivesEveryKeyOfTheRequest) {
 TEST_F(RemoveAccessPointTest, AOneToOneSendWaitsInTheReceiversQueueAndTheirHistory) {
   Msg msg = TextMsg("hello bob");
   RecordingSend callback;
-  Session(manager().GetSessionMgr()->GetOrCreate(kC2CSession, "bob")).SendMsg(msg, &callback);
+  Session(manager().GetSessionMgr()->GetOrCreate(kC2CSession, "bob")).SendMsg(msg, Unowned<ISendMsg>(callback));
   ASSERT_TRUE(WaitFor(callback.outcome));
   ASSERT_TRUE(callback.outcome.succeeded);
   EXPECT_EQ(server_.offlineCount(kBobTinyId), 1u);

@@ -192,7 +192,7 @@ class SyncAccessPointTest : public AccessPointManagerTest {
       elem->mutable_text()->set_text(text);
     });
     RecordingSend callback;
-    Session(manager().GetSessionMgr()->GetOrCreate(kC2CSession, "bob")).SendMsg(msg, &callback);
+    Session(manager().GetSessionMgr()->GetOrCreate(kC2CSession, "bob")).SendMsg(msg, Unowned<ISendMsg>(callback));
     EXPECT_TRUE(PumpUntil([&callback] { return callback.outcome.calls > 0; }));
     EXPECT_TRUE(callback.outcome.succeeded);
     DrainIO();

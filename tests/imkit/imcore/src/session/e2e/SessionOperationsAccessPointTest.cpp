@@ -133,16 +133,16 @@ TEST_P(EmptyHandleTest, AnswersSixThousandFourAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, EmptyHandleTest,
     ::testing::Values(
-        EmptyHandleCase{"SendMsg", [](const Session& s, Answers& a) { s.SendMsg(Msg::CreateMsg(), &a); },
+        EmptyHandleCase{"SendMsg", [](const Session& s, Answers& a) { s.SendMsg(Msg::CreateMsg(), Unowned<ISendMsg>(a)); },
                         "invalid conversation"},
         EmptyHandleCase{"SendOnlineMsg",
-                        [](const Session& s, Answers& a) { s.SendOnlineMsg(Msg::CreateMsg(), &a, 0); },
+                        [](const Session& s, Answers& a) { s.SendOnlineMsg(Msg::CreateMsg(), Unowned<ISendMsg>(a), 0); },
                         "invalid conversation"},
         EmptyHandleCase{"SendRedPacketMsg",
-                        [](const Session& s, Answers& a) { s.SendRedPacketMsg(Msg::CreateMsg(), &a); },
+                        [](const Session& s, Answers& a) { s.SendRedPacketMsg(Msg::CreateMsg(), Unowned<ISendMsg>(a)); },
                         "invalid conversation"},
         EmptyHandleCase{"SendLikeMsg",
-                        [](const Session& s, Answers& a) { s.SendLikeMsg(Msg::CreateMsg(), &a); },
+                        [](const Session& s, Answers& a) { s.SendLikeMsg(Msg::CreateMsg(), Unowned<ISendMsg>(a)); },
                         "invalid conversation"},
         EmptyHandleCase{"DeleteAll",
                         [](const Session& s, Answers& a) { EXPECT_EQ(s.DeleteLocalMsg(&a), 6004); },
@@ -408,15 +408,15 @@ TEST_P(SendVariantTest, ReachesTheAccessPointWithItsClass) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, SendVariantTest,
     ::testing::Values(
-        SendCase{"SendMsg", [](const Session& s, const Msg& m, Answers& a) { s.SendMsg(m, &a); }, 2,
+        SendCase{"SendMsg", [](const Session& s, const Msg& m, Answers& a) { s.SendMsg(m, Unowned<ISendMsg>(a)); }, 2,
                  false},
         SendCase{"SendRedPacketMsg",
-                 [](const Session& s, const Msg& m, Answers& a) { s.SendRedPacketMsg(m, &a); }, 1,
+                 [](const Session& s, const Msg& m, Answers& a) { s.SendRedPacketMsg(m, Unowned<ISendMsg>(a)); }, 1,
                  false},
-        SendCase{"SendLikeMsg", [](const Session& s, const Msg& m, Answers& a) { s.SendLikeMsg(m, &a); },
+        SendCase{"SendLikeMsg", [](const Session& s, const Msg& m, Answers& a) { s.SendLikeMsg(m, Unowned<ISendMsg>(a)); },
                  3, false},
         SendCase{"SendOnlineMsg",
-                 [](const Session& s, const Msg& m, Answers& a) { s.SendOnlineMsg(m, &a, 0); }, 2, true}),
+                 [](const Session& s, const Msg& m, Answers& a) { s.SendOnlineMsg(m, Unowned<ISendMsg>(a), 0); }, 2, true}),
     [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionOperationsTest, PageReadsAnswerOnTheMainLoop) {
