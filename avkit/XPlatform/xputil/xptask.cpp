@@ -159,6 +159,7 @@ int32_t CXPTaskBase::Start() {
   }
   xpthread_t thread = xpthread_create(&CXPTaskBase::ThreadEntry, this, m_priority);
   m_thread.store(thread, std::memory_order_release);
+  m_handleStored.store(thread != nullptr, std::memory_order_release);
   return thread ? 1 : 0;
 }
 
@@ -336,7 +337,7 @@ int CXPTaskBase::ThreadEntry(void* self) {
 
 void CXPTaskBase::ThreadMain() {
   // The new thread may start before Start has stored its handle.
-  while (!m_thread.load(std::memory_order_acquire)) xp_sleep(m_pauseMs);
+  while (!m_handleStored.load(std::memory_order_acquire)) xp_sleep(m_pauseMs);
   if (xpthread_setspecific(kXPKeyTaskBase, this) != 0 ||
       (!m_context->name.empty() && xpthread_setname(m_context->name.c_str()) != 0)) {
     xplog_print(XPLOG_ERROR, xptask_detail::kModule, __LINE__,

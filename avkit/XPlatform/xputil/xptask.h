@@ -156,6 +156,9 @@ class CXPTaskBase : public CRefCountSafe {
   int m_priority;
   std::atomic<uint64_t> m_loopThreadId{0};
   std::atomic<xpthread_t> m_thread{nullptr};
+  // Set once Start has stored the handle; never cleared (a stop may clear
+  // the handle before the new thread has looked at it).
+  std::atomic<bool> m_handleStored{false};
   xpmutex_t m_lock;
   CXPTaskContext* m_context;
   uint32_t m_pauseMs;
