@@ -354,6 +354,8 @@ void CXPTaskBase::ThreadMain() {
   while (xpthread_testquit() == 0 && !m_stop.load()) Wait(RunTasks());
   OnThreadEnd();
   xpthread_setspecific(kXPKeyTaskBase, nullptr);
+  // A later thread may get the same id: it must not pass for the loop.
+  m_loopThreadId.store(0, std::memory_order_release);
 }
 
 void CXPTaskBase::Wake() { xpfe_wake(m_context->wake); }
