@@ -54,8 +54,9 @@ class WakeCountingTask : public CXPTaskBase {
  public:
   WakeCountingTask() : CXPTaskBase("wake_counting", 1, 1) {}
   void Wake() override {
-    wakes.bump();
+    // Counted once done: a test may destroy the task as soon as it sees it.
     CXPTaskBase::Wake();
+    wakes.bump();
   }
   Counter wakes;
 };
@@ -227,7 +228,7 @@ TEST_F(AsynCallTest, TaskCallRecordsReachALiveOwnerAndAreRefusedByADeadOnesHolde
   EXPECT_EQ(xp_task_call<xp_task_call_ClerkFile>(task_, &clerk, "File", std::string("b"),
                                                  std::shared_ptr<int>()),
             0);
-  ASSERT_TRUE(xptasktest::settle(task_));
+  ASSERT_TRUE(runOn(task_, [] {}));  // queued behind it
   EXPECT_EQ(clerk.papers, (std::vector<std::string>{"a", "b"}));
 }
 

@@ -85,7 +85,8 @@ inline bool runOn(CXPTaskBase* task, std::function<void()> fn) {
 }
 
 // Waits until every delayed call of the task due by now has run: a marker
-// due now queues behind them, and one delayed call runs per pass.
+// due now queues behind them, and one delayed call runs per pass. (No
+// barrier for immediate calls: runOn is, being one.)
 inline bool settle(CXPTaskBase* task) {
   auto done = std::make_shared<Counter>();
   tagXPTaskCall call = fnCall([done] {

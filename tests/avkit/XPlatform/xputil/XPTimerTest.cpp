@@ -126,6 +126,7 @@ TEST_F(TimerTest, SetTimerWithoutATaskOnAThreadWithoutOneLogsAndStartsNothing) {
 
 TEST_F(TimerTest, ATimerWithoutALockRefusesToStartFromAnotherThread) {
   xptest::LogCapture log;
+  ASSERT_TRUE(runOn(task_, [] {}));  // the loop runs: its thread id is known
   Alarm alarm(&hearing_, 0, task_);
   alarm.SetTimer(100, 4);
   char expected[128];
