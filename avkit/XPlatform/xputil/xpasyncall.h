@@ -123,19 +123,19 @@ struct xp_call_record<TBase, Method> : TBase {
 
 class CAsynCall;
 
-// The packed arguments of a CAsynCall-form call. A record that never
-// reached its trampoline (the call was dropped unrun) is freed with it.
-class CAsynCallArg : public CRefCountSafe {
+// A counted box around one record of either family: it calls the record's
+// invoke function and frees a record still held when it goes.
+template <class TRecordBase>
+class CXPRecordArg : public CRefCountSafe {
  public:
   template <class TRecord>
-  explicit CAsynCallArg(TRecord* record)
-      : m_pRecord(record), m_invoke([](tag_ac_base* base) {
+  explicit CXPRecordArg(TRecord* record)
+      : m_pRecord(record), m_invoke([](TRecordBase* base) {
           auto* typed = static_cast<TRecord*>(base);
           typed->invoke(typed);
         }) {}
-  ~CAsynCallArg() override { delete m_pRecord; }
-  tag_ac_base* Record() const { return m_pRecord; }
-  // Calls the record's invoke function.
+  ~CXPRecordArg() override { delete m_pRecord; }
+  TRecordBase* Record() const { return m_pRecord; }
   void Invoke() { m_invoke(m_pRecord); }
   // Deletes the record through its deleting destructor.
   void DeleteRecord() {
@@ -144,8 +144,16 @@ class CAsynCallArg : public CRefCountSafe {
   }
 
  private:
-  tag_ac_base* m_pRecord;
-  void (*m_invoke)(tag_ac_base*);
+  TRecordBase* m_pRecord;
+  void (*m_invoke)(TRecordBase*);
+};
+
+// The packed arguments of a CAsynCall-form call: its trampoline deletes the
+// record; a record that never reached it (the call was dropped unrun) is
+// freed with the argument.
+class CAsynCallArg : public CXPRecordArg<tag_ac_base> {
+ public:
+  using CXPRecordArg::CXPRecordArg;
 };
 
 // The liveness of a CAsynCall owner, kept by the calls queued for it.
@@ -179,21 +187,9 @@ class CAsynCall {
 };
 
 // The packed arguments of a task-call-record call; it owns the record.
-class tagCallTaskArg : public CRefCountSafe {
+class tagCallTaskArg : public CXPRecordArg<xp_task_call_base> {
  public:
-  template <class TRecord>
-  explicit tagCallTaskArg(TRecord* record)
-      : m_pRecord(record), m_invoke([](xp_task_call_base* base) {
-          auto* typed = static_cast<TRecord*>(base);
-          typed->invoke(typed);
-        }) {}
-  ~tagCallTaskArg() override { delete m_pRecord; }
-  xp_task_call_base* Record() const { return m_pRecord; }
-  void Invoke() { m_invoke(m_pRecord); }
-
- private:
-  xp_task_call_base* m_pRecord;
-  void (*m_invoke)(xp_task_call_base*);
+  using CXPRecordArg::CXPRecordArg;
 };
 
 // Posting to the application's main thread.

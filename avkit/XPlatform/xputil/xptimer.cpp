@@ -122,17 +122,31 @@ bool CXPRealTimer::IsRunning(uint32_t timerId) {
 
 // --- CXPTimer --------------------------------------------------------------
 
-CXPTimer::CXPTimer(int useLock, CXPTaskBase* task) : m_task(task) {
-  auto* timer = new CXPRealTimer(useLock != 0);
-  m_realTimer = timer;
+namespace xptimer_detail {
+
+// A real timer owned by `owner` (the pointer takes the creator's reference).
+CScopePtr<CXPRealTimer> makeRealTimer(bool useLock, CXPTimerBase* owner) {
+  auto* timer = new CXPRealTimer(useLock);
+  CScopePtr<CXPRealTimer> owned(timer);
   timer->Release();
-  m_realTimer->SetOwner(this);
+  owned->SetOwner(owner);
+  return owned;
 }
 
+// The owner's end: its timers stop and the real timer forgets it.
+void retireRealTimer(CScopePtr<CXPRealTimer>& timer) {
+  timer->Stop(kXPTimerAll);
+  timer->SetOwner(nullptr);
+  timer = nullptr;
+}
+
+}  // namespace xptimer_detail
+
+CXPTimer::CXPTimer(int useLock, CXPTaskBase* task)
+    : m_realTimer(xptimer_detail::makeRealTimer(useLock != 0, this)), m_task(task) {}
+
 CXPTimer::~CXPTimer() {
-  m_realTimer->Stop(kXPTimerAll);
-  m_realTimer->SetOwner(nullptr);
-  m_realTimer = nullptr;
+  xptimer_detail::retireRealTimer(m_realTimer);
   m_task = nullptr;
 }
 
@@ -159,17 +173,9 @@ void CXPTimer::KillTimer(uint32_t timerId) {
 
 // --- CXPTimer_MultiThread --------------------------------------------------
 
-CXPTimer_MultiThread::CXPTimer_MultiThread() {
-  auto* timer = new CXPRealTimer(true);
-  m_realTimer = timer;
-  timer->Release();
-  m_realTimer->SetOwner(this);
-}
+CXPTimer_MultiThread::CXPTimer_MultiThread()
+    : m_realTimer(xptimer_detail::makeRealTimer(true, this)) {}
 
-CXPTimer_MultiThread::~CXPTimer_MultiThread() {
-  m_realTimer->Stop(kXPTimerAll);
-  m_realTimer->SetOwner(nullptr);
-  m_realTimer = nullptr;
-}
+CXPTimer_MultiThread::~CXPTimer_MultiThread() { xptimer_detail::retireRealTimer(m_realTimer); }
 
 void CXPTimer_MultiThread::KillTimer(uint32_t timerId) { m_realTimer->Stop(timerId); }
