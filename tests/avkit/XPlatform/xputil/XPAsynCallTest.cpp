@@ -194,25 +194,15 @@ TEST_F(AsynCallTest, ARefusedHandOverAnswersMinusOneAndFreesTheRecord) {
 
 // An owner of the task-call-record form, kept alive by nothing but asked
 // through its holder.
-class Clerk {
+class Clerk : public xptasktest::HolderOwner<Clerk> {
  public:
   struct xp_task_call_base_Clerk : xp_task_call_base {};
-  using Holder = CScopeHolder<Clerk, false, CRefCountSafe>;
-  Clerk() : holder_(new Holder(this)) {}
-  ~Clerk() {
-    holder_->SetOwner(nullptr);
-    holder_->Release();
-  }
-  CRefCount* GetHolder() { return holder_; }
   int32_t FileBody(std::string paper, std::shared_ptr<int> token) {
     (void)token;
     papers.push_back(paper);
     return static_cast<int32_t>(papers.size()) * 10;
   }
   std::vector<std::string> papers;
-
- private:
-  Holder* holder_;
 };
 
 struct xp_task_call_ClerkFile : xp_call_record<Clerk::xp_task_call_base_Clerk, &Clerk::FileBody> {

@@ -71,23 +71,13 @@ class ReportingBase : public CRefCountSafe {
 };
 
 // An owner whose queued calls are dropped after its death.
-class ReportingOwner {
+class ReportingOwner : public xptasktest::HolderOwner<ReportingOwner, ReportingBase> {
  public:
-  using Holder = CScopeHolder<ReportingOwner, false, ReportingBase>;
-  ReportingOwner() : holder_(new Holder(this)) {}
-  ~ReportingOwner() {
-    holder_->SetOwner(nullptr);
-    holder_->Release();
-  }
-  CRefCount* GetHolder() { return holder_; }
   int32_t Work(CRefCount*) {
     ++runs;
     return 5;
   }
   int runs = 0;
-
- private:
-  Holder* holder_;
 };
 
 TEST(ScopeHolderTest, ACallForADeadOwnerAnswersNineUnrunAndTheLastCallFreesTheHolder) {

@@ -54,6 +54,25 @@ class Tracked : public CRefCountSafe {
   Counter* destroyed_;
 };
 
+// The owner side of a CScopeHolder: made with the owner, cleared and
+// released by its destructor, so calls queued for a dead owner are refused.
+template <class TOwner, class TBase = CRefCountSafe>
+class HolderOwner {
+ public:
+  using Holder = CScopeHolder<TOwner, false, TBase>;
+  HolderOwner() : holder_(new Holder(static_cast<TOwner*>(this))) {}
+  ~HolderOwner() {
+    holder_->SetOwner(nullptr);
+    holder_->Release();
+  }
+  HolderOwner(const HolderOwner&) = delete;
+  HolderOwner& operator=(const HolderOwner&) = delete;
+  CRefCount* GetHolder() { return holder_; }
+
+ private:
+  Holder* holder_;
+};
+
 // A counted target whose operation runs a function.
 class FnTarget : public CRefCountSafe {
  public:
