@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,22 @@ std::mutex& waiterMutex() {
 std::set<ClockCondition*>& waiters() {
   static auto* set = new std::set<ClockCondition*>;
   return *set;
+}
+
+// Held while listeners run, so that a removal waits for a running call.
+std::mutex& listenerMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+struct MoveListeners {
+  ClockCondition::MoveListenerToken next = 1;
+  std::map<ClockCondition::MoveListenerToken, std::function<void()>> byToken;
+};
+
+MoveListeners& moveListeners() {
+  static auto* listeners = new MoveListeners;
+  return *listeners;
 }
 
 }  // namespace
@@ -146,8 +163,26 @@ void ClockCondition::notifyAll() {
 void ClockCondition::notifyAllLocked() { cv_.notify_all(); }
 
 void ClockCondition::notifyEveryWaiter() {
-  std::lock_guard<std::mutex> lock(waiterMutex());
-  for (ClockCondition* c : waiters()) c->notifyAll();
+  {
+    std::lock_guard<std::mutex> lock(waiterMutex());
+    for (ClockCondition* c : waiters()) c->notifyAll();
+  }
+  std::lock_guard<std::mutex> lock(listenerMutex());
+  for (auto& entry : moveListeners().byToken) entry.second();
+}
+
+ClockCondition::MoveListenerToken ClockCondition::addMoveListener(
+    std::function<void()> listener) {
+  std::lock_guard<std::mutex> lock(listenerMutex());
+  MoveListeners& listeners = moveListeners();
+  const MoveListenerToken token = listeners.next++;
+  if (listener) listeners.byToken.emplace(token, std::move(listener));
+  return token;
+}
+
+void ClockCondition::removeMoveListener(MoveListenerToken token) {
+  std::lock_guard<std::mutex> lock(listenerMutex());
+  moveListeners().byToken.erase(token);
 }
 
 bool ClockCondition::waitUntil(std::unique_lock<std::mutex>& lock, MonoTime deadline,

@@ -121,8 +121,19 @@ class ClockCondition {
   bool waitForReal(std::unique_lock<std::mutex>& lock, Duration realTime,
                    const std::function<bool()>& pred);
 
-  // Wakes every live condition (after the time moved).
+  // Wakes every live condition (after the time moved) and calls every
+  // clock-move listener.
   static void notifyEveryWaiter();
+
+  // A waiter that cannot sleep on a ClockCondition (a select loop) learns
+  // that time moved through a listener, called on the thread that moved
+  // the clock or replaced it. Listeners run one at a time under a lock:
+  // once removeMoveListener returns, the listener is not running and is
+  // never called again. A listener must not add or remove listeners.
+  using MoveListenerToken = uint64_t;
+  static MoveListenerToken addMoveListener(std::function<void()> listener);
+  // Unknown tokens are ignored.
+  static void removeMoveListener(MoveListenerToken token);
 
  private:
   std::mutex mutex_;
