@@ -549,13 +549,13 @@ void Nalvo64_NalvySdk::askAgainWithNumber(int32_t tag, const Step& state, uint64
   next.uin = uin;
   next.numberAsked = true;
   next.stepKey = Nalvo64_SaltedPasswordKey(state.passwordMd5, uin);
+  // The body as it went, under a fresh reply key; a send that does not go
+  // ends the sign-in as a refused start would have.
   login::StepBody body;
-  if (!body.ParsePartialFromString(state.body)) {
-    fail(tag, state, kResultLocalError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
-    return;
-  }
-  const int32_t sent = sendStep(tag, state.step, std::move(next), std::move(body));
-  if (sent != kResultOk) fail(tag, state, sent, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
+  const int32_t sent = body.ParsePartialFromString(state.body)
+                           ? sendStep(tag, state.step, std::move(next), std::move(body))
+                           : kResultLocalError;
+  if (sent != kResultOk) fail(tag, state, sent, std::string());
 }
 
 void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::ReplyBody& body) {
@@ -599,10 +599,9 @@ void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::Rep
   NALVO64_LOG(3, "signed in " + state.account + " uin " + std::to_string(body.uin()) + ", " +
                      std::to_string(tickets.size()) + " tickets");
   {
-    // The picture or SMS session is spent.
-    const auto held = processes_.lock();
     // The picture or SMS session is spent, and the password's key is no
     // longer needed.
+    const auto held = processes_.lock();
     if (processes_.hasProcess(tag)) {
       auto& done = processes_.userLoginProcessByTag(tag).state_;
       done.session.clear();
