@@ -229,24 +229,20 @@ TEST_F(ImSignInRoad, FromTheUserSignatureToAReconnectedRegistration) {
 // account facade and the transport's own connection.
 namespace {
 
-class PwdSignIn : public SGNPwdLoginListener {
+// What a password or SMS sign-in answered its listener.
+class SignInHeard : public SGNPwdLoginListener, public SGNSmsLoginListener {
  public:
-  void OnPwdLoginSuccess(const SGNUserInfo& u) override { heard = "success " + u.identifier; }
-  void OnPwdLoginFail(const SGNErrInfo& e) override {
-    heard = "fail " + std::to_string(e.dwErrorCode);
-  }
+  void OnPwdLoginSuccess(const SGNUserInfo& u) override { Succeeded(u); }
+  void OnPwdLoginFail(const SGNErrInfo& e) override { Failed(e); }
   void OnPwdLoginTimeout(const SGNErrInfo&) override { heard = "timeout"; }
-  std::string heard;  // main thread only
-};
-
-class SmsSignIn : public SGNSmsLoginListener {
- public:
-  void OnSmsLoginSuccess(const SGNUserInfo& u) override { heard = "success " + u.identifier; }
-  void OnSmsLoginFail(const SGNErrInfo& e) override {
-    heard = "fail " + std::to_string(e.dwErrorCode);
-  }
+  void OnSmsLoginSuccess(const SGNUserInfo& u) override { Succeeded(u); }
+  void OnSmsLoginFail(const SGNErrInfo& e) override { Failed(e); }
   void OnSmsLoginTimeout(const SGNErrInfo&) override { heard = "timeout"; }
   std::string heard;  // main thread only
+
+ private:
+  void Succeeded(const SGNUserInfo& u) { heard = "success " + u.identifier; }
+  void Failed(const SGNErrInfo& e) { heard = "fail " + std::to_string(e.dwErrorCode); }
 };
 
 std::string DigestOf(const std::string& bytes) {
@@ -273,7 +269,7 @@ class RegistrationRoad : public ImSignInRoad {
   SGNAccountHelper& account() { return SGNAccountHelper::getInstance(); }
   // A password sign-in through the kit, to its listener's answer.
   std::string SignInByPassword(const std::string& name, const std::string& password) {
-    auto listener = std::make_shared<PwdSignIn>();
+    auto listener = std::make_shared<SignInHeard>();
     if (SGNHelper::getInstance().SGNPwdLogin(name, password, listener) != 0) return "not started";
     if (!PumpUntil([&] { return !listener->heard.empty() && !SGNHelper::getInstance().inProgress(); }))
       return "no answer";
@@ -314,7 +310,7 @@ TEST_F(RegistrationRoad, AnSmsRegistrationLeavesTheKitReadyForTheVerifiedSignIn)
   EXPECT_EQ(registered->passwordKey, KeyOf(info.mVerifyLoginPassWordMd5(), registered->uin));
 
   // The SMS-verified sign-in of the new phone, with that digest.
-  auto sms = std::make_shared<SmsSignIn>();
+  auto sms = std::make_shared<SignInHeard>();
   ASSERT_EQ(SGNHelper::getInstance().SGNSmsLogin("13900000001", sms), 0);
   ASSERT_TRUE(PumpUntil([&] { return !sms->heard.empty(); }));
   EXPECT_EQ(sms->heard, "success 13900000001");
