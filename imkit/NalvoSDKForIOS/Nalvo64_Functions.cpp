@@ -47,6 +47,14 @@ void Nalvo64_MD5(uint8_t out[16], const void* bytes, size_t length) {
   std::memcpy(out, digest.data(), 16);
 }
 
+std::string Nalvo64_SaltedPasswordKey(const std::string& passwordMd5, uint64_t number) {
+  std::string material = passwordMd5;
+  for (int shift = 56; shift >= 0; shift -= 8) material.push_back(char((number >> shift) & 0xff));
+  std::string key(16, '\0');
+  Nalvo64_MD5(reinterpret_cast<uint8_t*>(key.data()), material.data(), material.size());
+  return key;
+}
+
 int32_t Nalvo64_TeaEncrypt(const void* in, size_t length, const uint8_t key[16], uint8_t* out,
                            size_t* outLength) {
   if (!out || !outLength || !key || (!in && length)) return 0;

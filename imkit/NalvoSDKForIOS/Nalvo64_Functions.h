@@ -17,6 +17,12 @@ int32_t Nalvo64_GetDDWord(const uint8_t** cursor, int32_t* remaining, uint64_t* 
 
 void Nalvo64_MD5(uint8_t out[16], const void* bytes, size_t length);
 
+// The key an account's password is bound with: MD5 of the password's
+// 16-byte digest followed by the account number as 8 big-endian bytes. A
+// registration commit files it with the service and a password sign-in
+// proves it, so the service needs no digest of its own.
+std::string Nalvo64_SaltedPasswordKey(const std::string& passwordMd5, uint64_t number);
+
 // TEA in the kit's chained mode. `outLength` holds the output's capacity on
 // entry and the written size on return; 0 on failure, 1 on success.
 int32_t Nalvo64_TeaEncrypt(const void* in, size_t length, const uint8_t key[16], uint8_t* out,

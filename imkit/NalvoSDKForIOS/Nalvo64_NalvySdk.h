@@ -61,6 +61,10 @@ class Nalvo64_NalvyLoginProcess {
     uint32_t bitmap = 0;
     uint32_t flags = 0;
     std::string stepKey;    // the key of the password or SMS steps
+    std::string passwordMd5;  // password steps: the digest the key is made of
+    uint64_t uin = 0;         // password steps: the number the key is bound to (0: unknown)
+    bool numberAsked = false; // the service already named the account's number once
+    std::string body;       // the last step's body without its reply key
     std::string replyKey;   // the key of the awaited reply's body
     std::string session;    // the picture or SMS session of the last reply
     std::string loginMd5;   // SMS check: the one-time password digest
@@ -194,6 +198,9 @@ class Nalvo64_NalvySdk : public Nalvo64_SocketNetworkDelegate,
   void deliver(std::function<void()> fn);
   void handleResult(int64_t requestId, std::optional<std::string> data);
   void handleReply(int32_t tag, const Step& state, const std::string& data);
+  // Sends a password step again under the key bound to the number the
+  // service named.
+  void askAgainWithNumber(int32_t tag, const Step& state, uint64_t uin);
   void signedIn(int32_t tag, const Step& state, const nalvo64::login::ReplyBody& body);
   void fail(int32_t tag, const Step& state, int32_t result, const std::string& msg);
   void finish(int32_t tag);

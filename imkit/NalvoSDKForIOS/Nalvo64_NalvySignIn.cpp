@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
@@ -30,9 +31,9 @@ std::string Md5(const std::string& bytes) {
   return digest;
 }
 
-// The key of the password steps: the digest proves itself by ciphering.
-std::string PasswordKey(const std::string& passwordMd5, const std::string& account) {
-  return Md5(passwordMd5 + account);
+bool IsPasswordStep(uint32_t step) {
+  return step == login::STEP_SIGN_IN || step == login::STEP_PICTURE_REFRESH ||
+         step == login::STEP_PICTURE_CHECK;
 }
 
 std::optional<std::string> RandomKey() {
@@ -197,7 +198,17 @@ int32_t Nalvo64_NalvySdk::loginBySmsVerifyLogin(const std::string& account,
   state.targetAppid = appid;
   state.bitmap = sigBitmap;
   state.flags = loginFlag;
-  state.stepKey = PasswordKey(passwdMd5, name);
+  // The digest proves itself by ciphering under the key it is bound with
+  // at the service: the account number is the SMS-verified (or guest)
+  // sign-in's, else the one an earlier sign-in mapped the name to. An
+  // unknown number is named by the service's first answer.
+  auto& info = Nalvo64_NalvoPlatformInfo::shared();
+  if (loginFlag & (kFlagAfterSms | kFlagGuest)) state.uin = info.ddwSmsVerifyLoginMUin();
+  if (state.uin == 0) {
+    if (const auto known = getTinyId(name)) state.uin = std::strtoull(known->c_str(), nullptr, 10);
+  }
+  state.passwordMd5 = passwdMd5;
+  state.stepKey = Nalvo64_SaltedPasswordKey(passwdMd5, state.uin);
   NALVO64_LOG(3, "sign in " + name + " appid " + std::to_string(appid) + " flag " +
                      std::to_string(loginFlag));
   login::StepBody body;
@@ -333,6 +344,7 @@ int32_t Nalvo64_NalvySdk::sendStep(int32_t tag, uint32_t step, Step state, login
     NALVO64_LOG(1, "no secure random for the reply key");
     return kResultLocalError;
   }
+  state.body = body.SerializePartialAsString();
   body.set_reply_key(*replyKey);
   const auto cipher = Nalvo64_TeaEncryptBytes(body.SerializeAsString(), state.stepKey);
   if (!cipher) return kResultLocalError;
@@ -344,6 +356,7 @@ int32_t Nalvo64_NalvySdk::sendStep(int32_t tag, uint32_t step, Step state, login
   if (step == login::STEP_SMS_ASK || step == login::STEP_SMS_REASK) request.set_key(state.stepKey);
   if (!d2.empty()) request.set_d2(d2);
   request.set_body(*cipher);
+  if (IsPasswordStep(step) && state.uin != 0) request.set_uin(state.uin);
 
   auto self = weak_from_this();
   if (self.expired()) return kResultLocalError;  // results could reach nobody
@@ -458,6 +471,11 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
     const auto held = processes_.lock();
     processes_.userLoginProcessByTag(tag).state_.session = session;
   };
+  if (IsPasswordStep(state.step) && result == login::RESULT_OTHER_NUMBER && reply.uin() != 0 &&
+      reply.uin() != state.uin && !state.numberAsked) {
+    askAgainWithNumber(tag, state, reply.uin());
+    return;
+  }
   auto target = delegate();
   switch (state.step) {
     case login::STEP_SIGN_IN:
@@ -524,6 +542,22 @@ void Nalvo64_NalvySdk::handleReply(int32_t tag, const Step& state, const std::st
     fail(tag, state, static_cast<int32_t>(result), reply.error_msg());
 }
 
+void Nalvo64_NalvySdk::askAgainWithNumber(int32_t tag, const Step& state, uint64_t uin) {
+  NALVO64_LOG(3, "step " + std::to_string(state.step) + " of process " + std::to_string(tag) +
+                     " again, bound to uin " + std::to_string(uin));
+  Step next = state;
+  next.uin = uin;
+  next.numberAsked = true;
+  next.stepKey = Nalvo64_SaltedPasswordKey(state.passwordMd5, uin);
+  // The body as it went, under a fresh reply key; a send that does not go
+  // ends the sign-in as a refused start would have.
+  login::StepBody body;
+  const int32_t sent = body.ParsePartialFromString(state.body)
+                           ? sendStep(tag, state.step, std::move(next), std::move(body))
+                           : kResultLocalError;
+  if (sent != kResultOk) fail(tag, state, sent, std::string());
+}
+
 void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::ReplyBody& body) {
   if (body.uin() == 0) {
     fail(tag, state, kResultPackError, Wording(Nalvo64_NalvyWording::kReturnPkgErr));
@@ -565,9 +599,15 @@ void Nalvo64_NalvySdk::signedIn(int32_t tag, const Step& state, const login::Rep
   NALVO64_LOG(3, "signed in " + state.account + " uin " + std::to_string(body.uin()) + ", " +
                      std::to_string(tickets.size()) + " tickets");
   {
-    // The picture or SMS session is spent.
+    // The picture or SMS session is spent, and the password's key is no
+    // longer needed.
     const auto held = processes_.lock();
-    if (processes_.hasProcess(tag)) processes_.userLoginProcessByTag(tag).state_.session.clear();
+    if (processes_.hasProcess(tag)) {
+      auto& done = processes_.userLoginProcessByTag(tag).state_;
+      done.session.clear();
+      done.passwordMd5.clear();
+      done.stepKey.clear();
+    }
   }
   Nalvo64_NalvyUserBaseInfo base;
   base.sUserMainAccount = state.account;

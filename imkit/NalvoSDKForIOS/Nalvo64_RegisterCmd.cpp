@@ -28,9 +28,6 @@ void PutU16(std::string* out, uint16_t v) {
 void PutU32(std::string* out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(char((v >> shift) & 0xff));
 }
-void PutU64(std::string* out, uint64_t v) {
-  for (int shift = 56; shift >= 0; shift -= 8) out->push_back(char((v >> shift) & 0xff));
-}
 // A one-byte length and the bytes; false when they do not fit.
 bool PutShort(std::string* out, const std::string& bytes) {
   if (bytes.size() > kByteLimit) {
@@ -296,9 +293,7 @@ std::string Nalvo64_RegisterCmd::codeKey(const std::string& code) {
 }
 
 std::string Nalvo64_RegisterCmd::passwordKey(const std::string& password, uint64_t number) {
-  std::string material = codeKey(password);
-  regcmd::PutU64(&material, number);
-  return codeKey(material);
+  return Nalvo64_SaltedPasswordKey(codeKey(password), number);
 }
 
 // ---- Asking for a code ----

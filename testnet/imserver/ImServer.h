@@ -338,6 +338,9 @@ struct LoginAccount {
   std::string account;      // the sign-in name
   std::string password;     // its text; the service keeps only its MD5 digest
   std::string passwordMd5;  // 16 bytes: the digest to use instead (a guest's)
+  // 16 bytes: the key a registration commit filed (MD5 of the password's
+  // digest and the uin as 8 bytes); when set, the service holds no digest.
+  std::string passwordKey;
   std::string phone;        // the number of its SMS sign-in; empty: none
   uint64_t uin = 0;
   bool pictureCheck = false;  // a password sign-in first passes a picture code
@@ -354,6 +357,7 @@ struct LoginRequestRecord {
   bool deciphered = false;  // its body was read; the fields below come from it
   uint32_t bitmap = 0;
   uint32_t flags = 0;
+  uint64_t uin = 0;  // the number the password key is bound to (0: none given)
   std::string code;  // the picture code
   std::string tgt;   // the exchange's TGT
   uint32_t targetAppid = 0;

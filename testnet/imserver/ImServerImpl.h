@@ -325,7 +325,9 @@ struct ImServer::Impl {
     };
     std::map<std::string, SentCode> pendingSmsCodes;  // phone → code sent
     std::map<std::string, std::string> smsSessions;      // session → phone
-    std::map<std::string, std::string> oneTimeMd5;       // phone → one-time digest
+    // phone → the key of its one flag-32 sign-in: an SMS check's one-time
+    // digest bound to the uin, or the key an SMS registration committed
+    std::map<std::string, std::string> oneTimeKeys;
     std::map<std::string, std::string> pictureSessions;  // session → account
     SsoLog<std::pair<std::string, std::string>> sentSms;
     uint32_t smsReask = 60;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "nalvo64_login.pb.h"
 #include "platform/Crypto.h"
@@ -138,6 +139,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
   record.appid = req.appid();
   record.account = req.account();
   record.accountType = req.account_type();
+  record.uin = req.uin();
   auto note = [&](const login::StepBody& body) {
     record.deciphered = true;
     record.bitmap = body.bitmap();
@@ -151,8 +153,13 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
       if (match(a)) return &a;
     return nullptr;
   };
-  auto passwordMd5 = [](const LoginAccount& a) {
-    return a.passwordMd5.size() == kLoginKeySize ? a.passwordMd5 : Md5(a.password);
+  // The key a password sign-in proves: the one a registration filed, else
+  // the one bound from the account's digest.
+  auto passwordKey = [](const LoginAccount& a) {
+    if (a.passwordKey.size() == kLoginKeySize) return a.passwordKey;
+    const std::string digest =
+        a.passwordMd5.size() == kLoginKeySize ? a.passwordMd5 : Md5(a.password);
+    return Nalvo64_SaltedPasswordKey(digest, a.uin);
   };
   // The tickets of a sign-in, under the reply key.
   auto signIn = [&](uint64_t uin, const login::StepBody& body) {
@@ -219,19 +226,32 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
         return x.account == req.account() || (!x.phone.empty() && x.phone == req.account());
       });
       if (!a) return done(Failure(login::RESULT_NO_ACCOUNT, "no such account"));
-      // The password's key, or the one-time key an SMS check registered.
-      bool oneTime = false;
-      auto body = ReadBody(req.body(), Md5(passwordMd5(*a) + req.account()));
-      auto spare = login.oneTimeMd5.find(a->phone);
-      if (!body && req.step() == login::STEP_SIGN_IN && spare != login.oneTimeMd5.end()) {
-        body = ReadBody(req.body(), Md5(spare->second + req.account()));
-        oneTime = body.has_value();
+      // The key is bound to the account's number: a client that does not
+      // know it is told it, and nothing is deciphered.
+      if (!req.has_uin() || req.uin() != a->uin) {
+        login::Reply other = Failure(login::RESULT_OTHER_NUMBER, "sign in with the account's number");
+        other.set_uin(a->uin);
+        return done(other);
+      }
+      // A flag-32 sign-in proves the phone's one-time key, any other the
+      // password's key.
+      auto spare = login.oneTimeKeys.find(a->phone);
+      std::optional<login::StepBody> body;
+      if (req.step() == login::STEP_SIGN_IN && spare != login.oneTimeKeys.end()) {
+        body = ReadBody(req.body(), spare->second);
+        if (body && !(body->flags() & kFlagAfterSms)) body.reset();
+      }
+      const bool oneTime = body.has_value();
+      if (!body) {
+        body = ReadBody(req.body(), passwordKey(*a));
+        if (body && (body->flags() & kFlagAfterSms)) {
+          note(*body);
+          return done(Failure(login::RESULT_WRONG_PASSWORD, "wrong password"));
+        }
       }
       if (!body) return done(Failure(login::RESULT_WRONG_PASSWORD, "wrong password"));
       note(*body);
-      if (oneTime != ((body->flags() & kFlagAfterSms) != 0))
-        return done(Failure(login::RESULT_WRONG_PASSWORD, "wrong password"));
-      if (oneTime) login.oneTimeMd5.erase(spare);
+      if (oneTime) login.oneTimeKeys.erase(spare);
       if (req.step() == login::STEP_SIGN_IN) {
         if (a->pictureCheck && !(body->flags() & (kFlagAfterSms | kFlagGuest)))
           return picture(*a, *body, "enter the code in the picture", "");
@@ -281,7 +301,7 @@ std::optional<SsoReply> ImServer::Impl::answerLogin(const SsoRequestRecord& requ
         return done(Failure(login::RESULT_BAD_REQUEST, "bad request"));
       login.pendingSmsCodes.erase(code);
       login.smsSessions.erase(session);
-      login.oneTimeMd5[req.account()] = body->login_md5();
+      login.oneTimeKeys[req.account()] = Nalvo64_SaltedPasswordKey(body->login_md5(), a->uin);
       login::ReplyBody out;
       out.set_uin(a->uin);
       return done(Answer(login::RESULT_OK, out, body->reply_key()));

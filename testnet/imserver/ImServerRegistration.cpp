@@ -211,7 +211,7 @@ std::optional<TransferAnswer> ImServer::Impl::answerRegister(const TransferRecor
     LoginAccount account;
     account.account = session.name;
     account.uin = session.uin;
-    account.passwordMd5 = randomText(kRegFallbackKeySize);
+    account.passwordKey = commit->second;
     login.accounts.push_back(account);
     registeredAccounts[session.name] = {session.name, "", session.uin, commit->second};
     answer.body = StrCommitReply(0, randomText(kRegTokenSize), "registered");
@@ -266,7 +266,8 @@ std::optional<TransferAnswer> ImServer::Impl::answerRegister(const TransferRecor
     if (!existing) return fail(ImServer::kRegisterRefused, "no account with this phone");
     // The old password stops working; the service holds only the new key.
     existing->password.clear();
-    existing->passwordMd5 = randomText(kRegFallbackKeySize);
+    existing->passwordMd5.clear();
+    existing->passwordKey = commit->second;
     registeredAccounts[existing->account] = {existing->account, done.name, existing->uin,
                                              commit->second};
   } else {
@@ -275,9 +276,12 @@ std::optional<TransferAnswer> ImServer::Impl::answerRegister(const TransferRecor
     account.account = done.name;
     account.phone = done.name;
     account.uin = done.uin;
-    account.passwordMd5 = randomText(kRegFallbackKeySize);
+    account.passwordKey = commit->second;
     login.accounts.push_back(account);
     registeredAccounts[done.name] = {done.name, done.name, done.uin, commit->second};
+    // The kit drew the password of an SMS registration itself: it signs
+    // the phone in once with flag 32 under this key.
+    if (done.askCommand == 0x21) login.oneTimeKeys[done.name] = commit->second;
   }
   std::string block;
   const std::string inner = randomText(kRegTokenSize);

@@ -4,6 +4,7 @@
 // queue every delegate call arrives on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -213,13 +214,20 @@ TEST_F(SignInTest, PasswordSignInStoresTheTicketsAndReportsTheAccount) {
   EXPECT_EQ(info().lastLoginUserAccount(), "alice");
   EXPECT_EQ(info().noPicSigUser(10001), issued->noPicSig);
 
+  // The engine did not know alice's number: the service named it, and the
+  // step went again under the key bound to it.
   const auto records = Records();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].command, "nalvo64.login");
-  EXPECT_EQ(records[0].step, 1u);
-  EXPECT_EQ(records[0].appid, kAppid);
-  EXPECT_EQ(records[0].bitmap, kBitmap);
-  EXPECT_EQ(records[0].flags, 1u);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].uin, 0u);
+  EXPECT_FALSE(records[0].deciphered);
+  EXPECT_EQ(records[0].result, uint32_t(nalvo64::login::RESULT_OTHER_NUMBER));
+  EXPECT_EQ(records[1].command, "nalvo64.login");
+  EXPECT_EQ(records[1].step, 1u);
+  EXPECT_EQ(records[1].uin, 10001u);
+  EXPECT_EQ(records[1].appid, kAppid);
+  EXPECT_EQ(records[1].bitmap, kBitmap);
+  EXPECT_EQ(records[1].flags, 1u);
+  EXPECT_EQ(records[1].result, 0u);
 
   // The access point now reads the account's frames under the D2 key: the
   // stored tickets bind the account and register its status.
@@ -245,9 +253,11 @@ TEST_F(SignInTest, TheRequestIsTheDocumentedBytesUnderThePasswordKey) {
                                 0x6C, 0x69, 0x63, 0x65, 0x20, 0x00, 0x3A});
   ASSERT_GT(raw.size(), head.size());
   EXPECT_EQ(raw.substr(0, head.size()), head);
-  // MD5(MD5("secret") || "alice").
-  const std::string key = Hex({0x15, 0x0C, 0xB0, 0xB3, 0xCA, 0x4A, 0x1E, 0x81, 0xC9, 0xFE, 0xE9,
-                               0x4F, 0xBB, 0x97, 0xD6, 0x36});
+  // The body, then the uin the key is bound to: 10001.
+  EXPECT_EQ(raw.substr(raw.size() - 3), Hex({0x40, 0x91, 0x4E}));
+  // MD5(MD5("secret") || 00 00 00 00 00 00 27 11).
+  const std::string key = Hex({0xC3, 0xD4, 0xD7, 0x51, 0x7D, 0x66, 0x89, 0xA3, 0xC5, 0x24, 0x22,
+                               0x7A, 0xD1, 0x8D, 0xAD, 0xAB});
   const std::string body = Decipher(LastRawRequest().body(), key);
   ASSERT_EQ(body.size(), 24u);
   EXPECT_EQ(body.substr(0, 2), Hex({0x0A, 0x10}));  // a 16-byte reply key
@@ -354,7 +364,8 @@ TEST_F(SignInTest, RefusalsAndFailuresCarryTheirCodes) {
   info().setTestHost("127.0.0.1");  // the link takes no packet for a named host
   EXPECT_EQ(SignInAlice(), -2205);
   info().setTestHost("");
-  EXPECT_EQ(Records().size(), 2u);
+  // The wrong password went twice, the second time bound to alice's number.
+  EXPECT_EQ(Records().size(), 3u);
 
   // A second start while tag 0 awaits its answer.
   testnet::Fault silent;
@@ -385,8 +396,46 @@ TEST_F(SignInTest, TestModeUsesTheTestCommand) {
   info().setBIsTest(true);
   ASSERT_EQ(SignInAlice(), 0);
   ASSERT_EQ(Next().name, "loginSuccessSig");
-  ASSERT_EQ(Records().size(), 1u);
+  ASSERT_EQ(Records().size(), 2u);
   EXPECT_EQ(Records()[0].command, "nalvo64.login_test");
+  EXPECT_EQ(Records()[1].command, "nalvo64.login_test");
+}
+
+TEST_F(SignInTest, AKnownNumberIsUsedAtOnceAndAnotherIsFollowedOnce) {
+  // Mapped by the first sign-in, the number binds the second one's key.
+  ASSERT_EQ(SignInAlice(), 0);
+  ASSERT_EQ(Next().name, "loginSuccessSig");
+  queue_->drain();
+  ASSERT_EQ(SignInAlice(), 0);
+  ASSERT_EQ(Next().name, "loginSuccessSig");
+  auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2].uin, 10001u);
+  EXPECT_EQ(records[2].result, 0u);
+
+  // A service that names yet another number after the engine followed
+  // one ends the sign-in with that result.
+  queue_->drain();
+  std::atomic<int> asked{0};
+  server.setHandler("nalvo64.login", [&asked](const testnet::SsoRequestRecord&) {
+    const int n = ++asked;
+    nalvo64::login::Reply reply;
+    reply.set_result(nalvo64::login::RESULT_OTHER_NUMBER);
+    reply.set_error_msg("sign in with the account's number");
+    reply.set_uin(50000 + n);
+    testnet::SsoReply out;
+    out.data = reply.SerializeAsString();
+    return std::optional<testnet::SsoReply>(out);
+  });
+  ASSERT_EQ(SignInAlice(), 0);
+  const Event e = Next();
+  EXPECT_EQ(e.name, "loginFailed");
+  EXPECT_EQ(e.result, int32_t(nalvo64::login::RESULT_OTHER_NUMBER));
+  EXPECT_EQ(e.err.sErrorMsg, "sign in with the account's number");
+  queue_->drain();
+  EXPECT_EQ(asked, 2);
+  // The tickets of the first sign-ins stay.
+  EXPECT_EQ(engine_->getTinyId("alice"), "10001");
 }
 
 TEST_F(SignInTest, APictureCodeComesBeforeTheTickets) {
@@ -425,13 +474,17 @@ TEST_F(SignInTest, APictureCodeComesBeforeTheTickets) {
   queue_->drain();
   EXPECT_EQ(engine_->refreshPictureData("bob", 0), -2206);  // the picture is passed
 
+  // The number asked first; every later step is bound to it.
   const auto records = Records();
-  ASSERT_EQ(records.size(), 4u);
-  EXPECT_EQ(records[1].step, 2u);
-  EXPECT_EQ(records[2].step, 3u);
-  EXPECT_EQ(records[2].code, "WXYZ");
-  EXPECT_EQ(records[3].code, "ABCD");
-  EXPECT_EQ(records[3].bitmap, kBitmap);
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0].result, uint32_t(nalvo64::login::RESULT_OTHER_NUMBER));
+  EXPECT_EQ(records[1].step, 1u);
+  EXPECT_EQ(records[2].step, 2u);
+  EXPECT_EQ(records[3].step, 3u);
+  EXPECT_EQ(records[3].code, "WXYZ");
+  EXPECT_EQ(records[4].code, "ABCD");
+  EXPECT_EQ(records[4].bitmap, kBitmap);
+  for (size_t i = 1; i < records.size(); ++i) EXPECT_EQ(records[i].uin, 20002u);
 }
 
 TEST_F(SignInTest, SmsVerificationThenTheSmsSignIn) {

@@ -113,11 +113,12 @@ TEST_F(SGNSignIn, APasswordSignInTrimsAndLowerCasesTheAccount) {
   EXPECT_FALSE(listener_->offMain);
   EXPECT_FALSE(helper().inProgress());
   EXPECT_FALSE(Process().isInProcoess_v2);
+  // The first request learnt alice's number, the second signed in.
   const auto records = server.loginRequests();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].account, "alice");
-  EXPECT_EQ(records[0].bitmap, 0x40040u);
-  EXPECT_EQ(records[0].flags, 1u);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].account, "alice");
+  EXPECT_EQ(records[1].bitmap, 0x40040u);
+  EXPECT_EQ(records[1].flags, 1u);
   EXPECT_TRUE(logs_->appears("OnPwdLoginSuccess return and call, tag:0"));
 
   // Its tickets are the SSO ticket now, and a refresh signs in with them.

@@ -229,14 +229,20 @@ TEST_F(ImSignInRoad, FromTheUserSignatureToAReconnectedRegistration) {
 // account facade and the transport's own connection.
 namespace {
 
-class PwdSignIn : public SGNPwdLoginListener {
+// What a password or SMS sign-in answered its listener.
+class SignInHeard : public SGNPwdLoginListener, public SGNSmsLoginListener {
  public:
-  void OnPwdLoginSuccess(const SGNUserInfo& u) override { heard = "success " + u.identifier; }
-  void OnPwdLoginFail(const SGNErrInfo& e) override {
-    heard = "fail " + std::to_string(e.dwErrorCode);
-  }
+  void OnPwdLoginSuccess(const SGNUserInfo& u) override { Succeeded(u); }
+  void OnPwdLoginFail(const SGNErrInfo& e) override { Failed(e); }
   void OnPwdLoginTimeout(const SGNErrInfo&) override { heard = "timeout"; }
+  void OnSmsLoginSuccess(const SGNUserInfo& u) override { Succeeded(u); }
+  void OnSmsLoginFail(const SGNErrInfo& e) override { Failed(e); }
+  void OnSmsLoginTimeout(const SGNErrInfo&) override { heard = "timeout"; }
   std::string heard;  // main thread only
+
+ private:
+  void Succeeded(const SGNUserInfo& u) { heard = "success " + u.identifier; }
+  void Failed(const SGNErrInfo& e) { heard = "fail " + std::to_string(e.dwErrorCode); }
 };
 
 std::string DigestOf(const std::string& bytes) {
@@ -261,6 +267,24 @@ class RegistrationRoad : public ImSignInRoad {
   }
   std::string LastCode() { return server.sentSmsCodes().back().second; }
   SGNAccountHelper& account() { return SGNAccountHelper::getInstance(); }
+  // A password sign-in through the kit, to its listener's answer.
+  std::string SignInByPassword(const std::string& name, const std::string& password) {
+    auto listener = std::make_shared<SignInHeard>();
+    if (SGNHelper::getInstance().SGNPwdLogin(name, password, listener) != 0) return "not started";
+    if (!PumpUntil([&] { return !listener->heard.empty() && !SGNHelper::getInstance().inProgress(); }))
+      return "no answer";
+    return listener->heard;
+  }
+  // The tickets the kit holds for the identifier are the ones the access
+  // point issued to the uin last.
+  void ExpectIssuedTickets(const std::string& identifier, uint64_t uin) {
+    const Json::Value ticket = SGNSDKProxy::getSSOTicket(identifier);
+    EXPECT_EQ(ticket["tinyID"].asString(), std::to_string(uin));
+    const auto issued = server.issuedLogin(uin);
+    ASSERT_TRUE(issued);
+    EXPECT_EQ(ticket["D2"].asString(), issued->d2);
+    EXPECT_EQ(ticket["D2Key"].asString(), issued->d2Key);
+  }
 
   std::shared_ptr<sgntest::Recorder> recorder = std::make_shared<sgntest::Recorder>();
 };
@@ -284,6 +308,18 @@ TEST_F(RegistrationRoad, AnSmsRegistrationLeavesTheKitReadyForTheVerifiedSignIn)
   EXPECT_EQ(info.ddwSmsVerifyLoginMUin(), registered->uin);
   // The service holds the key of the password whose digest the kit kept.
   EXPECT_EQ(registered->passwordKey, KeyOf(info.mVerifyLoginPassWordMd5(), registered->uin));
+
+  // The SMS-verified sign-in of the new phone, with that digest.
+  auto sms = std::make_shared<SignInHeard>();
+  ASSERT_EQ(SGNHelper::getInstance().SGNSmsLogin("13900000001", sms), 0);
+  ASSERT_TRUE(PumpUntil([&] { return !sms->heard.empty(); }));
+  EXPECT_EQ(sms->heard, "success 13900000001");
+  ExpectIssuedTickets("13900000001", registered->uin);
+  // The kit knew the number: the sign-in was one request, bound to it.
+  const auto signIns = server.loginRequests();
+  ASSERT_EQ(signIns.size(), 1u);
+  EXPECT_EQ(signIns[0].flags, 32u);
+  EXPECT_EQ(signIns[0].uin, registered->uin);
 }
 
 TEST_F(RegistrationRoad, APasswordResetReplacesThePassword) {
@@ -312,14 +348,14 @@ TEST_F(RegistrationRoad, APasswordResetReplacesThePassword) {
   EXPECT_EQ(registered->uin, 10077u);
   EXPECT_EQ(registered->passwordKey, KeyOf(DigestOf("new-password"), 10077));
 
-  // The old password no longer signs in.
-  auto signIn = std::make_shared<PwdSignIn>();
-  ASSERT_EQ(SGNHelper::getInstance().SGNPwdLogin("ivy", "old-password", signIn), 0);
-  ASSERT_TRUE(PumpUntil([&] { return !signIn->heard.empty(); }));
-  EXPECT_EQ(signIn->heard.rfind("fail", 0), 0u) << signIn->heard;
+  // The old password no longer signs in; the new one does, by name or by phone.
+  EXPECT_EQ(SignInByPassword("ivy", "old-password"), "fail 1");
+  EXPECT_EQ(SignInByPassword("13900000002", "new-password"), "success 13900000002");
+  ExpectIssuedTickets("13900000002", 10077);
+  EXPECT_EQ(SignInByPassword("ivy", "new-password"), "success ivy");
 }
 
-TEST_F(RegistrationRoad, AStringAccountRegistersWithItsSaltedKey) {
+TEST_F(RegistrationRoad, AStringAccountRegistersAndSignsInByPassword) {
   ASSERT_EQ(account().SGNStrAccountReg("Jack", "password-9", recorder), 0);
   ASSERT_TRUE(Heard(1));
   EXPECT_EQ(recorder->calls(), std::vector<std::string>{"OnStrAccountRegSuccess"});
@@ -331,6 +367,11 @@ TEST_F(RegistrationRoad, AStringAccountRegistersWithItsSaltedKey) {
   ASSERT_EQ(account().SGNStrAccountReg("jack", "password-9", again), 0);
   ASSERT_TRUE(PumpUntil([&] { return !again->calls().empty(); }));
   EXPECT_EQ(again->calls().back(), "OnStrAccountRegFail 3 the account already exists");
+
+  // The name signs in, written as it was registered, with its password only.
+  EXPECT_EQ(SignInByPassword("Jack", "password-8"), "fail 1");
+  EXPECT_EQ(SignInByPassword("Jack", "password-9"), "success jack");
+  ExpectIssuedTickets("jack", registered->uin);
 }
 
 TEST_F(RegistrationRoad, AnOpenSignInGivesTicketsTheAccountBindsWith) {

@@ -16,9 +16,10 @@ constexpr auto U = improto_test::varintField;
 constexpr auto B = improto_test::bytesField;
 
 const std::string kReplyKey = bytes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-// MD5(MD5("secret") || "alice").
-const std::string kAliceKey = bytes({0x15, 0x0C, 0xB0, 0xB3, 0xCA, 0x4A, 0x1E, 0x81, 0xC9, 0xFE,
-                                     0xE9, 0x4F, 0xBB, 0x97, 0xD6, 0x36});
+// MD5(MD5("secret") || uin 10001 as 8 bytes).
+const std::string kAliceKey = bytes({0xC3, 0xD4, 0xD7, 0x51, 0x7D, 0x66, 0x89, 0xA3, 0xC5, 0x24,
+                                     0x22, 0x7A, 0xD1, 0x8D, 0xAD, 0xAB});
+constexpr uint64_t kAliceUin = 10001;
 // MD5(MD5("123456") || "13800000000").
 const std::string kSmsKey = bytes({0x68, 0x9E, 0xAE, 0xB0, 0xD1, 0x68, 0x9D, 0x38, 0x94, 0x90,
                                    0xAB, 0xBD, 0xCF, 0x6F, 0xC1, 0x09});
@@ -45,6 +46,18 @@ class ImServerLoginTest : public ssotest::ServerTest {
     if (!d2.empty()) out += B(6, d2);
     return out + B(7, body);
   }
+  // A password step's request bound to the account's number.
+  static std::string Bound(const std::string& request, uint64_t uin = kAliceUin) {
+    return request + U(8, uin);
+  }
+  // MD5(digest || uin as 8 big-endian bytes).
+  static std::string KeyBound(const std::string& digest, uint64_t uin) {
+    std::string material = digest;
+    for (int shift = 56; shift >= 0; shift -= 8) material.push_back(char((uin >> shift) & 0xff));
+    const auto md5 = plat::Crypto::md5(
+        plat::ByteView(reinterpret_cast<const uint8_t*>(material.data()), material.size()));
+    return std::string(md5.begin(), md5.end());
+  }
   std::optional<nalvo64::login::Reply> Ask(const std::string& request,
                                            const std::string& command = "nalvo64.login") {
     const auto reply = Exchange(command, request);
@@ -53,6 +66,11 @@ class ImServerLoginTest : public ssotest::ServerTest {
     nalvo64::login::Reply out;
     if (!out.ParseFromString(lastRaw_)) return std::nullopt;
     return out;
+  }
+  static std::string Md5Of(const std::string& text) {
+    const auto md5 = plat::Crypto::md5(
+        plat::ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return std::string(md5.begin(), md5.end());
   }
   static nalvo64::login::ReplyBody Open(const nalvo64::login::Reply& reply) {
     nalvo64::login::ReplyBody body;
@@ -72,7 +90,7 @@ TEST_F(ImServerLoginTest, APasswordSignInIssuesTicketsWhoseKeyOpensTheAccountsFr
   const std::string body = SignInBody();
   ASSERT_EQ(body, bytes({0x0A, 0x10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0x10,
                          0xC0, 0x80, 0x10, 0x18, 0x01}));
-  const auto reply = Ask(Request(1, "alice", ssotest::seal(body, kAliceKey)));
+  const auto reply = Ask(Bound(Request(1, "alice", ssotest::seal(body, kAliceKey))));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result(), 0u);
   const auto out = Open(*reply);
@@ -93,6 +111,7 @@ TEST_F(ImServerLoginTest, APasswordSignInIssuesTicketsWhoseKeyOpensTheAccountsFr
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(records[0].deciphered);
   EXPECT_EQ(records[0].account, "alice");
+  EXPECT_EQ(records[0].uin, kAliceUin);
   EXPECT_EQ(records[0].appid, kAppid);
   EXPECT_EQ(records[0].bitmap, 0x40040u);
   EXPECT_EQ(records[0].flags, 1u);
@@ -120,9 +139,22 @@ TEST_F(ImServerLoginTest, FailuresAreTheDocumentedReplies) {
     std::string reply;
   };
   const std::string wrongKey(16, '\x55');
+  // MD5(MD5("secret") || "alice").
+  const std::string kNameKey = bytes({0x15, 0x0C, 0xB0, 0xB3, 0xCA, 0x4A, 0x1E, 0x81, 0xC9, 0xFE,
+                                      0xE9, 0x4F, 0xBB, 0x97, 0xD6, 0x36});
   const Case cases[] = {
-      {"wrong password", Request(1, "alice", ssotest::seal(SignInBody(), wrongKey)),
+      {"wrong password", Bound(Request(1, "alice", ssotest::seal(SignInBody(), wrongKey))),
        U(1, 1) + B(2, "wrong password")},
+      // The key of the account's name is not the key of its number.
+      {"keyed on the name", Bound(Request(1, "alice", ssotest::seal(SignInBody(), kNameKey))),
+       U(1, 1) + B(2, "wrong password")},
+      {"no number", Request(1, "alice", ssotest::seal(SignInBody(), kAliceKey)),
+       U(1, 8) + B(2, "sign in with the account's number") + U(4, kAliceUin)},
+      {"another number", Bound(Request(1, "alice", ssotest::seal(SignInBody(), kAliceKey)), 10002),
+       U(1, 8) + B(2, "sign in with the account's number") + U(4, kAliceUin)},
+      {"picture refresh without the number",
+       Request(2, "alice", ssotest::seal(B(1, kReplyKey) + B(4, "s"), kAliceKey)),
+       U(1, 8) + B(2, "sign in with the account's number") + U(4, kAliceUin)},
       {"no account", Request(1, "bob", ssotest::seal(SignInBody(), kAliceKey)),
        U(1, 3) + B(2, "no such account")},
       {"no code sent", Request(6, "13800000000", ssotest::seal(B(1, kReplyKey), kSmsKey)),
@@ -130,7 +162,8 @@ TEST_F(ImServerLoginTest, FailuresAreTheDocumentedReplies) {
       {"unknown ticket", Request(7, "alice", ssotest::seal(B(1, kReplyKey), kReplyKey), "",
                                  "no such d2"),
        U(1, 6) + B(2, "unknown ticket")},
-      {"flag 32 without an SMS check", Request(1, "alice", ssotest::seal(SignInBody(32), kAliceKey)),
+      {"flag 32 without an SMS check",
+       Bound(Request(1, "alice", ssotest::seal(SignInBody(32), kAliceKey))),
        U(1, 1) + B(2, "wrong password")},
       {"not a request", "\xff\xff", U(1, 7) + B(2, "bad request")},
   };
@@ -168,16 +201,13 @@ TEST_F(ImServerLoginTest, AnSmsCheckRegistersAOneTimePasswordForOneSignIn) {
   ASSERT_EQ(reply->result(), 0u);
   EXPECT_EQ(Open(*reply).uin(), 10001u);
 
-  // The flag-32 sign-in under MD5(one-time digest || phone), once.
-  const std::string salted = oneTime + "13800000000";
-  const auto md5 = plat::Crypto::md5(
-      plat::ByteView(reinterpret_cast<const uint8_t*>(salted.data()), salted.size()));
-  const std::string key(md5.begin(), md5.end());
-  reply = Ask(Request(1, "13800000000", ssotest::seal(SignInBody(32), key)));
+  // The flag-32 sign-in under MD5(one-time digest || uin), once.
+  const std::string key = KeyBound(oneTime, kAliceUin);
+  reply = Ask(Bound(Request(1, "13800000000", ssotest::seal(SignInBody(32), key))));
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->result(), 0u);
   EXPECT_EQ(Open(*reply).uin(), 10001u);
-  reply = Ask(Request(1, "13800000000", ssotest::seal(SignInBody(32), key)));
+  reply = Ask(Bound(Request(1, "13800000000", ssotest::seal(SignInBody(32), key))));
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->result(), 1u);
 
@@ -187,6 +217,26 @@ TEST_F(ImServerLoginTest, AnSmsCheckRegistersAOneTimePasswordForOneSignIn) {
   EXPECT_FALSE(records[1].deciphered);
   EXPECT_EQ(records[1].result, 4u);
   EXPECT_EQ(records[3].flags, 32u);
+}
+
+TEST_F(ImServerLoginTest, AKeyFiledByARegistrationIsAllTheServiceNeeds) {
+  // An account that holds no password nor digest, only the key its
+  // registration committed.
+  testnet::LoginAccount dan;
+  dan.account = "dan";
+  dan.uin = 10005;
+  dan.passwordKey = KeyBound(Md5Of("dan-password"), 10005);
+  server_.addLoginAccount(dan);
+  auto reply = Ask(Bound(Request(1, "dan", ssotest::seal(SignInBody(), dan.passwordKey)), 10005));
+  ASSERT_TRUE(reply);
+  ASSERT_EQ(reply->result(), 0u);
+  EXPECT_EQ(Open(*reply).uin(), 10005u);
+  // The digest of another password, or the key of the empty password, is refused.
+  for (const std::string& digest : {Md5Of("dan-passworD"), Md5Of("")}) {
+    ASSERT_TRUE(Ask(Bound(
+        Request(1, "dan", ssotest::seal(SignInBody(), KeyBound(digest, 10005))), 10005)));
+    EXPECT_EQ(lastRaw_, U(1, 1) + B(2, "wrong password"));
+  }
 }
 
 TEST_F(ImServerLoginTest, AnSmsCodeExpires) {
