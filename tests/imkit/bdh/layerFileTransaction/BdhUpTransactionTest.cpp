@@ -56,7 +56,8 @@ class BdhUpTransactionTest : public imcore::testing::CoreTest {
     ASSERT_NE(mgr_.getUVLoop()->loop(), nullptr);
     worker_ = std::make_unique<openbdh::TransactionWorker>(&mgr_);
     worker_->getRequestWorker()->replaceConnMgrForTesting(std::make_unique<FakeConnMgr>());
-    folder_ = fs::path(::testing::TempDir()) / "bdh_up_transaction_test";
+    folder_ = fs::path(::testing::TempDir()) /
+              ("bdh_up_transaction_test_" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

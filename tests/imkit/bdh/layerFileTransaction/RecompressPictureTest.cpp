@@ -5,6 +5,7 @@
 #include "imkit/bdh/layerFileTransaction/RecompressPicture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,8 @@ constexpr uint8_t kZigzag[64] = {
 class RecompressPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(::testing::TempDir()) / "bdh_recompress_test";
+    folder_ = fs::path(::testing::TempDir()) /
+              ("bdh_recompress_test_" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
