@@ -89,13 +89,13 @@ __attribute__((format(printf, 1, 2))) void setCompressError(const char* format, 
   va_end(args);
 }
 
-uint16_t readBig16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
+uint16_t jpegBig16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
 
-uint16_t read16(const uint8_t* at, bool little) {
-  return little ? static_cast<uint16_t>(at[0] | (at[1] << 8)) : readBig16(at);
+uint16_t exifRead16(const uint8_t* at, bool little) {
+  return little ? static_cast<uint16_t>(at[0] | (at[1] << 8)) : jpegBig16(at);
 }
 
-uint32_t read32(const uint8_t* at, bool little) {
+uint32_t exifRead32(const uint8_t* at, bool little) {
   if (little) {
     return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) |
            (uint32_t{at[3]} << 24);
@@ -131,7 +131,7 @@ int walkSegments(const uint8_t* bytes, size_t length,
     if (segment.marker == kMarkerScan) return kQualityScanFirst;
     const size_t lengthAt = pos + 1;
     if (lengthAt + 2 > length) return kQualityNoMarker;
-    segment.declared = readBig16(bytes + lengthAt);
+    segment.declared = jpegBig16(bytes + lengthAt);
     segment.data = bytes + lengthAt + 2;
     const size_t wanted = segment.declared >= 2 ? segment.declared - 2u : 0u;
     segment.available = std::min(wanted, length - (lengthAt + 2));
@@ -175,15 +175,15 @@ int orientationOfExif(const uint8_t* data, size_t size) {
     }
   }
   if (tiff == kTiffSearch || tiff + 8 > size) return 0;
-  const uint64_t directory = uint64_t{tiff} + read32(data + tiff + 4, little);
+  const uint64_t directory = uint64_t{tiff} + exifRead32(data + tiff + 4, little);
   if (directory + 2 > size) return 0;
-  const uint16_t entries = read16(data + directory, little);
+  const uint16_t entries = exifRead16(data + directory, little);
   if (entries == 0 || directory + 2 + uint64_t{entries} * 12 > size) return 0;
   for (uint16_t i = 0; i < entries; ++i) {
     const uint8_t* entry = data + directory + 2 + size_t{i} * 12;
-    if (read16(entry, little) != kOrientationTag) continue;
-    if (read16(entry + 2, little) != kTypeShort || read32(entry + 4, little) != 1) return 0;
-    const int value = read16(entry + 8, little);
+    if (exifRead16(entry, little) != kOrientationTag) continue;
+    if (exifRead16(entry + 2, little) != kTypeShort || exifRead32(entry + 4, little) != 1) return 0;
+    const int value = exifRead16(entry + 8, little);
     return value < kOrientationLimit ? value : 0;
   }
   return 0;
