@@ -5,7 +5,6 @@
 #include "imkit/bdh/layerFileTransaction/DataTransInfo.h"
 #include "imkit/bdh/layerFileTransaction/RecompressPicture.h"
 #include "imkit/bdh/layerFileTransaction/TransactionWorker.h"
-#include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
 #include "imkit/bdh/layerRequest/BdhCallbacks.h"
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/bdh/layerRequest/BdhResponse.h"
@@ -53,7 +52,8 @@ BdhUpTransaction::BdhUpTransaction(TransactionWorker* owner, RequestWorker* requ
       source_path_(path),
       upload_path_(path),
       resume_offset_(level == 0 ? static_cast<uint64_t>(resumeOffset) : 0),
-      level_(level) {
+      level_(level),
+      video_(std::string(), 0) {
   if (requestWorker != nullptr) setRequestWorker(requestWorker);
   if (type > kUpTypeVoice) {
     BDH_LOGE(kUpTransactionSource, "BdhUpTransaction", "invalid bdh_type:%d\n",
@@ -61,20 +61,10 @@ BdhUpTransaction::BdhUpTransaction(TransactionWorker* owner, RequestWorker* requ
   }
   setCommandType(commandTypeOf(type));
   if (type == kUpTypeVideo && video != nullptr) {
-    thumb_size_ = static_cast<int32_t>(video->thumb_size);
-    video_size_ = static_cast<int32_t>(video->video_size);
-    upload_action_ = video->upload_action;
-    upload_option_ = video->upload_option;
-    number_a_ = video->number_a;
-    number_b_ = video->number_b;
-    text_a_ = video->text_a;
-    text_b_ = video->text_b;
-    text_list_ = video->text_list;
-    value_a_ = video->value_a;
-    value_b_ = video->value_b;
-    value_c_ = video->value_c;
-    value_d_ = video->value_d;
-    text_c_ = video->text_c;
+    video_ = *video;
+  } else {
+    video_.upload_action.clear();
+    video_.upload_option.clear();
   }
   TransReportStore::instance().resetReport(transId);
 }
@@ -93,15 +83,13 @@ int32_t BdhUpTransaction::initTransaction() {
     // On any failure the source is sent as it is.
     compressPic();
     limit = kPictureSizeLimit;
-  } else if (commandType == kCmdTypeVideoUp && thumb_size_ != 0) {
-    const uint32_t together =
-        static_cast<uint32_t>(thumb_size_) + static_cast<uint32_t>(video_size_);
+  } else if (commandType == kCmdTypeVideoUp && video_.thumb_size != 0) {
+    const uint32_t together = video_.thumb_size + video_.video_size;
     if (together != upload_size_) {
       BDH_LOGE(kUpTransactionSource, __func__,
                "thunmbnail and video together, but size not correct. thumbsize:%u videosize:%u "
                "filesize:%u\n",
-               static_cast<uint32_t>(thumb_size_), static_cast<uint32_t>(video_size_),
-               static_cast<uint32_t>(upload_size_));
+               video_.thumb_size, video_.video_size, static_cast<uint32_t>(upload_size_));
       return kBdhErrVideoSizes;
     }
     limit = kFileSizeLimit;

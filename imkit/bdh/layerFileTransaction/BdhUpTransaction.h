@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "imkit/bdh/layerFileTransaction/Transaction.h"
+#include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
 
 namespace openbdh {
-
-struct VideoUploadInfo;
 
 // Submission types (upload kinds).
 inline constexpr uint32_t kUpTypePicture = 0;
@@ -61,21 +60,21 @@ class BdhUpTransaction final : public Transaction {
   int32_t onTransFail(int32_t code, const std::string& text) override;
   int32_t cancel(bool quiet) override;
   int32_t getProgress() override;
-  int32_t getThumbSize() override { return thumb_size_; }
-  int32_t getVideoSize() override { return video_size_; }
+  int32_t getThumbSize() override { return static_cast<int32_t>(video_.thumb_size); }
+  int32_t getVideoSize() override { return static_cast<int32_t>(video_.video_size); }
   std::string getFileName() override;
-  std::string getUploadAction() override { return upload_action_; }
-  std::string getUploadOption() override { return upload_option_; }
-  int64_t getNumberA() override { return number_a_; }
-  int64_t getNumberB() override { return number_b_; }
-  std::string getTextA() override { return text_a_; }
-  std::string getTextB() override { return text_b_; }
-  const std::vector<std::string>* getTextList() override { return &text_list_; }
-  int32_t getValueA() override { return value_a_; }
-  int32_t getValueB() override { return value_b_; }
-  int32_t getValueC() override { return value_c_; }
-  int32_t getValueD() override { return value_d_; }
-  std::string getTextC() override { return text_c_; }
+  std::string getUploadAction() override { return video_.upload_action; }
+  std::string getUploadOption() override { return video_.upload_option; }
+  int64_t getNumberA() override { return video_.number_a; }
+  int64_t getNumberB() override { return video_.number_b; }
+  std::string getTextA() override { return video_.text_a; }
+  std::string getTextB() override { return video_.text_b; }
+  const std::vector<std::string>* getTextList() override { return &video_.text_list; }
+  int32_t getValueA() override { return video_.value_a; }
+  int32_t getValueB() override { return video_.value_b; }
+  int32_t getValueC() override { return video_.value_c; }
+  int32_t getValueD() override { return video_.value_d; }
+  std::string getTextC() override { return video_.text_c; }
 
   const std::string& sourcePath() const { return source_path_; }
   const std::string& compressedPath() const { return compressed_path_; }
@@ -101,20 +100,9 @@ class BdhUpTransaction final : public Transaction {
   uint32_t level_ = 0;
   uint64_t compress_start_tick_ = 0;
   uint64_t compress_end_tick_ = 0;
-  int32_t thumb_size_ = 0;
-  int32_t video_size_ = 0;
-  std::string upload_action_;
-  std::string upload_option_;
-  int64_t number_a_ = 0;
-  int64_t number_b_ = 0;
-  std::string text_a_;
-  std::string text_b_;
-  std::vector<std::string> text_list_;
-  int32_t value_a_ = 0;
-  int32_t value_b_ = 0;
-  int32_t value_c_ = 0;
-  int32_t value_d_ = 0;
-  std::string text_c_;
+  // A video's attributes, copied from its record; 0 and empty for the
+  // other kinds.
+  VideoUploadInfo video_;
   FILE* upload_file_ = nullptr;
   // The size of what is sent, known before the block marks exist.
   uint64_t upload_size_ = 0;
