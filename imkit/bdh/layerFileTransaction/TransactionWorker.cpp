@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "imkit/bdh/layerConnection/ConnMgr.h"
+#include "imkit/bdh/layerFileTransaction/BdhUpTransaction.h"
 #include "imkit/bdh/layerFileTransaction/DataTransInfo.h"
 #include "imkit/bdh/layerFileTransaction/Transaction.h"
 #include "imkit/bdh/layerRequest/BdhCallbacks.h"
@@ -99,6 +100,21 @@ uint32_t TransactionWorker::submitTransaction(std::unique_ptr<Transaction> trans
   std::lock_guard<CMutex> guard(lock_);
   transactions_.push_back(std::move(transaction));
   work_flag_ = kTransWorkPending;
+  return id;
+}
+
+uint32_t TransactionWorker::submitBdhUpTask(const std::string& path, uint32_t businessId,
+                                            ITransCallback* callback, uint32_t type,
+                                            uint32_t level, int64_t resumeOffset,
+                                            const VideoUploadInfo* video) {
+  auto transaction = std::make_unique<BdhUpTransaction>(
+      this, request_worker_.get(), nextTransactionId(), path, businessId, callback, type, level,
+      resumeOffset, video);
+  const uint64_t sessionId = transaction->getSessionId();
+  const uint32_t id = submitTransaction(std::move(transaction));
+  BDH_LOGE(kTransWorkerSource, __func__,
+           "submit bdh up task, busiId:%u, tranId:%u, sessionId:%llu, type:%u, lever:%u, path:%s\n",
+           businessId, id, static_cast<unsigned long long>(sessionId), type, level, path.c_str());
   return id;
 }
 

@@ -22,6 +22,8 @@ class BdhResponse;
 class DataTransInfo;
 class RequestWorker;
 class Transaction;
+class ITransCallback;
+struct VideoUploadInfo;
 
 // Codes of this layer.
 inline constexpr int32_t kBdhErrFileUnreadable = -1000;
@@ -58,6 +60,12 @@ class TransactionWorker {
   // Lists a transaction made with the next id (the upload submission's
   // last step) and marks work waiting; the caller then wakes the loop.
   uint32_t submitTransaction(std::unique_ptr<Transaction> transaction);
+  // Creates an upload of `path` (BdhUpTransaction: `type` is the upload
+  // kind, `video` the video's record or null), lists it and returns its
+  // id. The caller's thread; the caller then wakes the loop.
+  uint32_t submitBdhUpTask(const std::string& path, uint32_t businessId, ITransCallback* callback,
+                           uint32_t type, uint32_t level, int64_t resumeOffset,
+                           const VideoUploadInfo* video);
   // Ask for the cancellation of a created or running transaction; an
   // unknown or finished one is left alone. Any thread; always 0.
   int32_t cancelTransactionTask(uint32_t transId);

@@ -1,5 +1,6 @@
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 
+#include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
 #include "imkit/bdh/utils/UVLoop.h"
 
 namespace openbdh {
@@ -7,8 +8,6 @@ namespace openbdh {
 namespace {
 constexpr uint32_t kMaxLevel = 2;
 constexpr uint32_t kMaxType = 3;
-constexpr const char* kVideoCommand = "MultipartUploadVodFile";
-constexpr const char* kVideoCompression = "gz";
 constexpr const char* kTextWorkerThread = "create worker thread error";
 constexpr const char* kTextDownloadParam = "apply download video parameter error";
 constexpr const char* kTextNoAuthKey = "apply download video no authkey or addr";
@@ -47,7 +46,7 @@ void BdhMgr::setDownloadServers(const std::vector<DownloadServer>& servers,
   server_conf_.setDownloadAuth(authKey, keyParam, keyVersion);
 }
 
-VideoUpReq::VideoUpReq() : command(kVideoCommand), compression(kVideoCompression) {}
+VideoUpReq::VideoUpReq() : command(kVideoUploadAction), compression(kVideoUploadOption) {}
 
 int32_t BdhMgr::CheckUpTask(const std::string& path, uint32_t businessId, uint32_t kind,
                             uint32_t level) {

@@ -3,15 +3,27 @@
 // six reply readers, with abstracts deciphered under the session key).
 // The first input byte chooses where the stream is cut into two reads; the
 // rest is the stream. Read whole or in two pieces, a stream must give the
-// same answers, the same pending tail and the same verdict.
+// same answers, the same pending tail and the same verdict. The answers of
+// the whole read then go to an upload of a 10000-byte file (the first byte
+// also chooses the blocks each answer names): it hears at most one
+// outcome, never more than 100 percent, and a success only with every
+// download address.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "imkit/bdh/codec/TcpCodec.h"
 #include "imkit/bdh/config/SessionKeys.h"
+#include "imkit/bdh/layerFileTransaction/BdhUpTransaction.h"
+#include "imkit/bdh/layerFileTransaction/DataTransInfo.h"
+#include "imkit/bdh/layerFileTransaction/TransactionWorker.h"
+#include "imkit/bdh/layerRequest/BdhCallbacks.h"
+#include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/bdh/layerRequest/BdhRequest.h"
 #include "imkit/bdh/layerRequest/BdhResponse.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -37,7 +49,63 @@ struct Outcome {
   int32_t verdict = 0;
   std::vector<uint32_t> seqs;
   size_t pending = 0;
+  std::vector<std::unique_ptr<openbdh::BdhResponse>> answers;
 };
+
+constexpr size_t kUploadSize = 10000;
+
+// The file the upload sends, written once per process.
+const std::string& uploadFile() {
+  static const std::string* path = [] {
+    auto* made = new std::string("/tmp/bdh_codec_fuzz_upload_" + std::to_string(getpid()));
+    FILE* file = std::fopen(made->c_str(), "wb");
+    FUZZ_CHECK(file != nullptr);
+    const std::string bytes(kUploadSize, 'u');
+    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    std::fclose(file);
+    return made;
+  }();
+  return *path;
+}
+
+class CountingCallback final : public openbdh::ITransCallback {
+ public:
+  void onError(int32_t, const std::string&) override { ++outcomes; }
+  void onSuccess(openbdh::DownloadInfo* info) override {
+    ++outcomes;
+    FUZZ_CHECK(info != nullptr && !info->entries.empty());
+    for (const openbdh::DownloadEntry& entry : info->entries) FUZZ_CHECK(!entry.url.empty());
+  }
+  void onProgress(uint32_t percent) override { FUZZ_CHECK(percent <= 100); }
+  int outcomes = 0;
+};
+
+// Hands every answer to one upload, each naming blocks that `choice`
+// picks (some of them past the file's three).
+void upload(const std::vector<std::unique_ptr<openbdh::BdhResponse>>& answers, uint8_t choice) {
+  static openbdh::BdhMgr* manager = new openbdh::BdhMgr();
+  openbdh::TransactionWorker worker(manager);
+  CountingCallback callback;
+  openbdh::BdhUpTransaction transaction(&worker, worker.getRequestWorker(), 1, uploadFile(), 7,
+                                        &callback, openbdh::kUpTypePicture, 0, 0, nullptr);
+  FUZZ_CHECK(transaction.initTransaction() == 0);
+  uint32_t step = choice;
+  for (const auto& answer : answers) {
+    openbdh::DataTransInfo info;
+    info.transaction = &transaction;
+    info.first_block = step & 3;
+    info.last_block = info.first_block + ((step >> 2) & 7);
+    step = step * 33 + 7;
+    transaction.onResponse(*answer, &info);
+    const int32_t progress = transaction.getProgress();
+    FUZZ_CHECK(progress >= 0 && progress <= 100);
+    FUZZ_CHECK(callback.outcomes <= 1);
+    FUZZ_CHECK(callback.outcomes == 0 ||
+               transaction.getState() == openbdh::kTransStateFinished);
+  }
+  transaction.cancel(true);
+  FUZZ_CHECK(callback.outcomes == 1);
+}
 
 void collect(openbdh::TcpCodec& codec, size_t streamSize, Outcome* outcome) {
   for (const auto& answer : codec.responses()) {
@@ -68,6 +136,7 @@ Outcome readIn(const openbdh::SessionKeys& keys, const uint8_t* stream, size_t s
       return outcome;
     }
     collect(*codec, size, &outcome);
+    for (auto& answer : codec->responses()) outcome.answers.push_back(std::move(answer));
     codec->responses().clear();
   }
   outcome.pending = codec->pendingLength();
@@ -98,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (whole.verdict == 0) {
     FUZZ_CHECK(whole.seqs == split.seqs);
     FUZZ_CHECK(whole.pending == split.pending);
+    bcf::upload(whole.answers, data[0]);
   } else {
     // A broken read hands nothing on.
     FUZZ_CHECK(whole.seqs.empty());

@@ -1,12 +1,13 @@
 // Test doubles of the transfer engine's layers: a transaction with a
 // chosen size, command type and start result that records what the
-// workers do with it; a callback that records its outcome; a connection
-// side that records states and notifications; and an encoder that records
-// the bodies it is given.
+// workers do with it; a callback that records its progress and outcomes;
+// a connection side that records states and notifications; and an encoder
+// that records the bodies it is given.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -59,15 +60,50 @@ struct Events {
   }
 };
 
+// Records every report; the engine's worker thread may write while the
+// test waits. Read the fields once `waitOutcome` has returned (or after
+// the worker thread has stopped).
 class RecordingCallback final : public openbdh::ITransCallback {
  public:
   void onError(int32_t code, const std::string& text) override {
-    errors.emplace_back(code, text);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      errors.emplace_back(code, text);
+    }
+    changed_.notify_all();
   }
-  void onSuccess(openbdh::DownloadInfo*) override { ++successes; }
-  void onProgress(uint32_t) override {}
+  void onSuccess(openbdh::DownloadInfo* info) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++successes;
+      if (info != nullptr) infos.push_back(*info);
+    }
+    changed_.notify_all();
+  }
+  void onProgress(uint32_t percent) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    progress.push_back(percent);
+  }
+  // onSuccess and onError calls so far.
+  size_t outcomes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return errors.size() + static_cast<size_t>(successes);
+  }
+  // Waits (bounded, real time) for the first outcome.
+  bool waitOutcome() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [this] {
+      return !errors.empty() || successes > 0;
+    });
+  }
   std::vector<std::pair<int32_t, std::string>> errors;
   int successes = 0;
+  std::vector<openbdh::DownloadInfo> infos;
+  std::vector<uint32_t> progress;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
 };
 
 // Lines: "init <id>", "fail <id> <code> <text>", "cancel <id> quiet|loud",

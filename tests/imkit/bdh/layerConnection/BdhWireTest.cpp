@@ -79,29 +79,8 @@ class WireUpload final : public openbdh::Transaction {
   std::string content_;
 };
 
-class BdhWireTest : public bdh_connection_support::EngineTest {
+class BdhWireTest : public bdh_connection_support::LoopbackEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(server_.start(testnet::BdhServerOptions{}, &error)) << error;
-    mgr_.setSessionKeys(server_.transferSig(), server_.sessionKey());
-    mgr_.setUploadServers({bdh_connection_support::loopback(server_.tcpPort())}, "");
-    openbdh::UVLoop* loop = mgr_.getUVLoop();
-    ASSERT_EQ(loop->initUVStop(), 0);
-    ASSERT_EQ(loop->initUVTimer(), 0);
-    ASSERT_EQ(worker_->init(), 0);
-    thread_ = std::thread(&openbdh::UVLoop::loop_run, loop);
-  }
-  void TearDown() override {
-    if (thread_.joinable()) {
-      mgr_.getUVLoop()->stopUVLoop();
-      thread_.join();
-    }
-    server_.stop();
-    EngineTest::TearDown();
-  }
-
   // A picture of `segments` full segments and a short last one.
   std::string upload(int segments) {
     std::string content;
@@ -139,14 +118,6 @@ class BdhWireTest : public bdh_connection_support::EngineTest {
     }
     return std::string();
   }
-  // Moves the manual clock and wakes the worker.
-  void advance(int64_t ms) {
-    clock_->advance(plat::millis(ms));
-    mgr_.getUVLoop()->notifyUVChange();
-  }
-  bool waitLog(const std::string& text, size_t count = 1) {
-    return imcore::testing::PollUntil([&] { return sink_->CountContaining(text) >= count; });
-  }
   // The data requests recorded by the server, by seq: the server
   // connections each try came on.
   std::vector<testnet::BdhRequestRecord> dataRecords() {
@@ -157,9 +128,7 @@ class BdhWireTest : public bdh_connection_support::EngineTest {
     return out;
   }
 
-  testnet::BdhServer server_;
   Events events_;
-  std::thread thread_;
 };
 
 TEST_F(BdhWireTest, UploadRunsOnAtMostTwoConnections) {

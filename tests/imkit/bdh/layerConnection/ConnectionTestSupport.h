@@ -2,7 +2,8 @@
 // manager (a transfer manager, its transaction worker and request worker,
 // on the core's test environment with the manual clock), a connection that
 // connects and writes only in the test's books, a detector with a chosen
-// answer, and listening and refusing loopback sockets.
+// answer, listening and refusing loopback sockets, and the engine's loop on
+// its own thread against the loopback big-data server.
 #pragma once
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imkit/bdh/layerConnection/ConnMgr.h"
@@ -25,6 +27,7 @@
 #include "imkit/bdh/layerRequest/RequestWorker.h"
 #include "imkit/bdh/utils/UVLoop.h"
 #include "open_bdh.pb.h"
+#include "testnet/bdhserver/BdhServer.h"
 #include "tests/imkit/imcore/src/TestEnv.h"
 
 namespace bdh_connection_support {
@@ -184,6 +187,47 @@ class EngineTest : public imcore::testing::CoreTest {
   std::unique_ptr<openbdh::TransactionWorker> worker_;
   std::vector<WrittenFrame> writes_;
   std::vector<uint32_t> made_;
+};
+
+// The engine's loop on a thread of its own, keyed for and pointed at a
+// loopback big-data server.
+class LoopbackEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(server_.start(testnet::BdhServerOptions{}, &error)) << error;
+    mgr_.setSessionKeys(server_.transferSig(), server_.sessionKey());
+    mgr_.setUploadServers({loopback(server_.tcpPort())}, "");
+    openbdh::UVLoop* loop = mgr_.getUVLoop();
+    ASSERT_EQ(loop->initUVStop(), 0);
+    ASSERT_EQ(loop->initUVTimer(), 0);
+    ASSERT_EQ(worker_->init(), 0);
+    thread_ = std::thread(&openbdh::UVLoop::loop_run, loop);
+  }
+  void TearDown() override {
+    stopLoop();
+    server_.stop();
+    EngineTest::TearDown();
+  }
+  // Stops the loop and waits for its thread; nothing runs on it afterwards.
+  void stopLoop() {
+    if (thread_.joinable()) {
+      mgr_.getUVLoop()->stopUVLoop();
+      thread_.join();
+    }
+  }
+  // Moves the manual clock and wakes the worker.
+  void advance(int64_t ms) {
+    clock_->advance(plat::millis(ms));
+    mgr_.getUVLoop()->notifyUVChange();
+  }
+  bool waitLog(const std::string& text, size_t count = 1) {
+    return imcore::testing::PollUntil([&] { return sink_->CountContaining(text) >= count; });
+  }
+
+  testnet::BdhServer server_;
+  std::thread thread_;
 };
 
 }  // namespace bdh_connection_support
