@@ -1,6 +1,7 @@
 // The time, system notice, live-course and advert rows, and the picture
 // row's height.
 #include <algorithm>
+#include <cmath>
 
 #include "app/chat/BQChatAdvertCell.h"
 #include "app/chat/BQChatImageCell.h"
@@ -242,8 +243,12 @@ void BQChatAdvertCell::setH(const BQChatAdvertModel& model) {
 
   UIViewMorlin::setTop(*image_, UIViewMorlin::bottom(*title_) + 10);
   double pictureHeight = chatrowcells::kAdvertPictureHeight;
-  // The picture keeps its aspect across the bubble's width.
-  if (model.width > 0 && model.height > 0) pictureHeight = UIViewMorlin::width(*image_) * model.height / model.width;
+  // The picture keeps its aspect across the bubble's width; a size whose
+  // aspect gives no finite height is not usable.
+  if (model.width > 0 && model.height > 0) {
+    const double aspectHeight = UIViewMorlin::width(*image_) * model.height / model.width;
+    if (std::isfinite(aspectHeight)) pictureHeight = aspectHeight;
+  }
   UIViewMorlin::setHeight(*image_, pictureHeight);
 
   UIViewMorlin::setTop(*line_, UIViewMorlin::bottom(*image_) + 10);

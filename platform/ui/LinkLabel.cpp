@@ -1,7 +1,6 @@
 #include "platform/ui/LinkLabel.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Touch.h"
@@ -10,28 +9,10 @@ namespace plat::ui {
 
 namespace linklabel {
 
-// A scheme, "://" and everything up to a blank: every address a sender may
-// write is found, so that the receiver can decide which ones it opens.
-const std::regex& urlPattern() {
-  static const std::regex re(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s<>"]+)");
-  return re;
-}
-const std::regex& emailPattern() {
-  static const std::regex re(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})");
-  return re;
-}
-const std::regex& phonePattern() {
-  static const std::regex re(R"(\+?[0-9][0-9\-]{5,}[0-9])");
-  return re;
-}
-const std::regex& mentionPattern() {
-  static const std::regex re(R"(@[^\s@#]+)");
-  return re;
-}
-const std::regex& topicPattern() {
-  static const std::regex re(R"(#[^#\s]+#)");
-  return re;
-}
+// Hand-written scanners, each one pass over the bytes: a message may be
+// as long as a sender likes, and a backtracking matcher would recurse
+// once a character. All the marks they look for are ASCII; other bytes
+// count as neither letters nor blanks.
 
 struct ByteLink {
   LinkType type;
@@ -39,16 +20,120 @@ struct ByteLink {
   size_t end;
 };
 
-void collect(const std::string& text, const std::regex& re, LinkType type,
-             std::vector<ByteLink>& found) {
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    const size_t begin = static_cast<size_t>(it->position());
-    const size_t end = begin + static_cast<size_t>(it->length());
+bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isSchemeChar(unsigned char c) { return isAsciiLetter(c) || isDigit(c) || c == '+' || c == '.' || c == '-'; }
+// Everything up to a blank or a quote or angle bracket belongs to an address.
+bool isAddressChar(unsigned char c) { return !isBlank(c) && c != '<' && c != '>' && c != '"'; }
+bool isMailboxChar(unsigned char c) {
+  return isAsciiLetter(c) || isDigit(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
+}
+bool isDomainChar(unsigned char c) { return isAsciiLetter(c) || isDigit(c) || c == '.' || c == '-'; }
+
+using Scanner = void (*)(const std::string&, std::vector<ByteLink>&);
+
+// A scheme, "://" and everything up to a blank: every address a sender may
+// write is found, so that the receiver can decide which ones it opens.
+void scanUrls(const std::string& t, std::vector<ByteLink>& out) {
+  const size_t n = t.size();
+  size_t i = 0;
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (!isAsciiLetter(c)) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && isSchemeChar(static_cast<unsigned char>(t[j]))) ++j;
+    if (t.compare(j, 3, "://") == 0 && j + 3 < n && isAddressChar(static_cast<unsigned char>(t[j + 3]))) {
+      size_t k = j + 3;
+      while (k < n && isAddressChar(static_cast<unsigned char>(t[k]))) ++k;
+      out.push_back({LinkType::Url, i, k});
+      i = k;
+    } else {
+      // Any later start inside this run ends at the same place.
+      i = j;
+    }
+  }
+}
+
+// name@domain.tld: the longest domain whose last dot is followed by two or
+// more letters.
+void scanEmails(const std::string& t, std::vector<ByteLink>& out) {
+  const size_t n = t.size();
+  for (size_t at = t.find('@'); at != std::string::npos; at = t.find('@', at + 1)) {
+    size_t begin = at;
+    while (begin > 0 && isMailboxChar(static_cast<unsigned char>(t[begin - 1]))) --begin;
+    if (begin == at) continue;
+    size_t domainEnd = at + 1;
+    while (domainEnd < n && isDomainChar(static_cast<unsigned char>(t[domainEnd]))) ++domainEnd;
+    for (size_t dot = domainEnd; dot-- > at + 2;) {
+      if (t[dot] != '.') continue;
+      size_t letters = dot + 1;
+      while (letters < domainEnd && isAsciiLetter(static_cast<unsigned char>(t[letters]))) ++letters;
+      if (letters - dot - 1 >= 2) {
+        out.push_back({LinkType::Email, begin, letters});
+        break;
+      }
+    }
+  }
+}
+
+// An optional "+", then at least seven digits and dashes, first and last a
+// digit.
+void scanPhones(const std::string& t, std::vector<ByteLink>& out) {
+  const size_t n = t.size();
+  size_t i = 0;
+  while (i < n) {
+    if (!isDigit(static_cast<unsigned char>(t[i]))) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    size_t lastDigit = i;
+    while (j < n && (isDigit(static_cast<unsigned char>(t[j])) || t[j] == '-')) {
+      if (t[j] != '-') lastDigit = j;
+      ++j;
+    }
+    if (lastDigit + 1 - i >= 7) out.push_back({LinkType::PhoneNumber, i > 0 && t[i - 1] == '+' ? i - 1 : i, lastDigit + 1});
+    i = j;
+  }
+}
+
+void scanMentions(const std::string& t, std::vector<ByteLink>& out) {
+  const size_t n = t.size();
+  for (size_t at = t.find('@'); at != std::string::npos; at = t.find('@', at + 1)) {
+    size_t end = at + 1;
+    while (end < n && !isBlank(static_cast<unsigned char>(t[end])) && t[end] != '@' && t[end] != '#') ++end;
+    if (end > at + 1) out.push_back({LinkType::Mention, at, end});
+  }
+}
+
+// "#topic#": no blank inside.
+void scanTopics(const std::string& t, std::vector<ByteLink>& out) {
+  const size_t n = t.size();
+  size_t i = t.find('#');
+  while (i != std::string::npos) {
+    size_t end = i + 1;
+    while (end < n && !isBlank(static_cast<unsigned char>(t[end])) && t[end] != '#') ++end;
+    if (end < n && t[end] == '#' && end > i + 1) {
+      out.push_back({LinkType::Topic, i, end + 1});
+      i = t.find('#', end + 1);
+    } else {
+      i = t.find('#', i + 1);
+    }
+  }
+}
+
+void collect(const std::string& text, Scanner scan, std::vector<ByteLink>& found) {
+  std::vector<ByteLink> candidates;
+  scan(text, candidates);
+  for (const ByteLink& c : candidates) {
     const bool overlaps = std::any_of(found.begin(), found.end(), [&](const ByteLink& l) {
-      return begin < l.end && l.begin < end;
+      return c.begin < l.end && l.begin < c.end;
     });
-    if (!overlaps) found.push_back({type, begin, end});
+    if (!overlaps) found.push_back(c);
   }
 }
 
@@ -62,11 +147,11 @@ std::vector<DetectedLink> LinkLabel::detectLinks(const std::string& text, bool m
                                                  bool topics) {
   std::vector<linklabel::ByteLink> found;
   // Earlier kinds win where two would overlap (an address holding digits).
-  linklabel::collect(text, linklabel::urlPattern(), LinkType::Url, found);
-  linklabel::collect(text, linklabel::emailPattern(), LinkType::Email, found);
-  if (mentions) linklabel::collect(text, linklabel::mentionPattern(), LinkType::Mention, found);
-  if (topics) linklabel::collect(text, linklabel::topicPattern(), LinkType::Topic, found);
-  linklabel::collect(text, linklabel::phonePattern(), LinkType::PhoneNumber, found);
+  linklabel::collect(text, linklabel::scanUrls, found);
+  linklabel::collect(text, linklabel::scanEmails, found);
+  if (mentions) linklabel::collect(text, linklabel::scanMentions, found);
+  if (topics) linklabel::collect(text, linklabel::scanTopics, found);
+  linklabel::collect(text, linklabel::scanPhones, found);
   std::sort(found.begin(), found.end(),
             [](const linklabel::ByteLink& a, const linklabel::ByteLink& b) { return a.begin < b.begin; });
   std::vector<DetectedLink> links;

@@ -545,6 +545,8 @@ TEST_F(ChatCellsTest, AnAdvertKeepsItsPictureAspectAndCutsItsTitleToTwoLines) {
   const Case cases[] = {{advert("Camp", 0, 0), 50, 17},
                         {advert("Camp", 300, 0), 50, 17},
                         {advert("Camp", 300, 150), inner / 2, 17},
+                        // An aspect without a finite height is no usable size.
+                        {advert("Camp", 1e-300, 1e308), 50, 17},
                         {advert(longTitle, 200, 400), inner * 2, 34}};
   BQChatAdvertCell cell;
   for (const Case& c : cases) {
