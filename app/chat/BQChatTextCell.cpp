@@ -147,7 +147,9 @@ void BQChatTextCell::add() {
     note.username = model->groupOwnerName;
     note.user_id = model->groupOwnerId;
   }
-  ReportUtil::sharedInstance().favorite(note, nullptr, [](const std::string& msg) { plat::ui::Toast::tip(msg); });
+  // The saver confirms a success itself (it does so when given a block).
+  ReportUtil::sharedInstance().favorite(
+      note, [](const Json::Value&) {}, [](const std::string& msg) { plat::ui::Toast::tip(msg); });
 }
 
 void BQChatTextCell::linkTapped(const std::string& link, plat::ui::LinkType type) {

@@ -84,8 +84,8 @@ std::shared_ptr<BQChatTimeModel> BQChatViewController::separatorAt(double second
 }
 
 std::shared_ptr<BQChatTimeModel> BQChatViewController::timeModelForSend() {
-  // A send compares forwards only: now is never before the last separator
-  // unless the clock was set back, and then no separator is made.
+  // Forwards only: while the last separator lies ahead of now (a message
+  // stamped later than this device's clock), a send makes none.
   const double now = std::floor(plat::Clock::current().unixSeconds());
   if (now - lastTime_ > kChatSeparatorSeconds) return separatorAt(now);
   return nullptr;

@@ -28,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
 #include "tests/app/chat/ChatRowsTestSupport.h"
@@ -376,6 +377,10 @@ TEST_F(ChatCellsTest, NotesSaveTheUntranslatedTextAndAGroupsRecord) {
   cell->setContent(group);
   cell->add();
   ASSERT_TRUE(runUntil([&] { return countOf("account/favorites/add") == 2; }));
+  ASSERT_TRUE(runUntil([&] {
+    auto toast = plat::ui::Toast::current();
+    return toast && toast->text() == LangUtil::langForKey("addsuce", "Pexley");
+  })) << "the saver confirms the note";
   const auto saved = requestsTo("/liveapi/account/favorites/add");
   struct Expect {
     const char* recordType;
@@ -398,6 +403,17 @@ TEST_F(ChatCellsTest, NotesSaveTheUntranslatedTextAndAGroupsRecord) {
     EXPECT_EQ((*content)["groupname"].asString(), expects[i].groupname) << i;
     EXPECT_EQ((*content)["username"].asString(), expects[i].username) << i;
   }
+}
+
+TEST_F(ChatCellsTest, ARefusedNoteShowsTheServersMessage) {
+  server_.setAnswer("/liveapi/account/favorites/add", testnet::Answer::envelope(5, "Too many notes", Json::Value()));
+  auto cell = shown<BQChatTextCell>();
+  cell->setContent(textModel("keep me", true));
+  cell->add();
+  ASSERT_TRUE(runUntil([&] {
+    auto toast = plat::ui::Toast::current();
+    return toast && toast->text() == "Too many notes";
+  }));
 }
 
 TEST_F(ChatCellsTest, OnlyWebLinksOpen) {
