@@ -22,7 +22,6 @@
 #include "platform/ui/Screen.h"
 
 namespace chatmsgcell {
-constexpr const char* kTable = "Tolvar";
 constexpr const char* kFailedImage = "tips_message_failed";
 constexpr const char* kOfficialImage = "official";
 constexpr const char* kReceivedBubble = "bubble";
@@ -218,7 +217,7 @@ void BQChatMsgCell::longTap(plat::ui::GestureRecognizer& recognizer) {
   becomeFirstResponder();
   std::vector<plat::ui::MenuItem> items;
   for (const auto& e : chatmsgcell::kMenu) {
-    items.push_back({LangUtil::langForKey(e.key, chatmsgcell::kTable), e.action});
+    items.push_back({LangUtil::langForKey(e.key, kChatRowsTable), e.action});
   }
   auto& menu = plat::ui::MenuController::sharedMenuController();
   menu.setMenuItems(std::move(items));
@@ -255,10 +254,10 @@ void BQChatMsgCell::headPressed() {
 void BQChatMsgCell::again() {
   auto self = std::static_pointer_cast<BQChatMsgCell>(shared_from_this());
   auto alert = plat::ui::AlertView::create(
-      std::string(), LangUtil::langForKey(chatmsgcell::kResendKey, chatmsgcell::kTable),
+      std::string(), LangUtil::langForKey(chatmsgcell::kResendKey, kChatRowsTable),
       std::weak_ptr<plat::ui::AlertViewDelegate>(self),
-      LangUtil::langForKey(chatmsgcell::kCancelKey, chatmsgcell::kTable),
-      {LangUtil::langForKey(chatmsgcell::kRepeatKey, chatmsgcell::kTable)});
+      LangUtil::langForKey(chatmsgcell::kCancelKey, kChatRowsTable),
+      {LangUtil::langForKey(chatmsgcell::kRepeatKey, kChatRowsTable)});
   alert->show();
 }
 

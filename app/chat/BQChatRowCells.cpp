@@ -26,7 +26,6 @@
 #include "platform/ui/Screen.h"
 
 namespace chatrowcells {
-constexpr const char* kTable = "Tolvar";
 constexpr const char* kLivingHeadingKey = "publish_lived_super";
 constexpr const char* kDetailKey = "click_detail";
 constexpr const char* kArrowImage = "skip2";
@@ -135,7 +134,7 @@ BQChatLivingCell::BQChatLivingCell(plat::ui::TableViewCellStyle style, std::stri
 
   title_ = createLableWithText(
       plat::text::format(chatrowcells::kHeadingFormat,
-                         LangUtil::langForKey(chatrowcells::kLivingHeadingKey, chatrowcells::kTable).c_str()),
+                         LangUtil::langForKey(chatrowcells::kLivingHeadingKey, kChatRowsTable).c_str()),
       16);
   title_->setTextColor(plat::ui::Color::blackColor());
   title_->setNumberOfLines(0);
@@ -208,7 +207,7 @@ BQChatAdvertCell::BQChatAdvertCell(plat::ui::TableViewCellStyle style, std::stri
   line_->setBackgroundColor(plat::ui::Color::fromBytes(239, 241, 243));
   bubble()->addSubview(line_);
 
-  detailTitle_ = createLableWithText(LangUtil::langForKey(chatrowcells::kDetailKey, chatrowcells::kTable), 10);
+  detailTitle_ = createLableWithText(LangUtil::langForKey(chatrowcells::kDetailKey, kChatRowsTable), 10);
   UIViewMorlin::setTop(*detailTitle_, UIViewMorlin::bottom(*line_) + 10);
   UIViewMorlin::setLeft(*detailTitle_, UIViewMorlin::left(*title_));
   bubble()->addSubview(detailTitle_);

@@ -18,6 +18,9 @@
 class ZELElem;
 class ZELMessage;
 
+// The string table of the rows' texts.
+inline constexpr const char* kChatRowsTable = "Tolvar";
+
 // A conversation's rows in display order.
 using BQChatRows = std::vector<std::shared_ptr<plat::Record>>;
 

@@ -26,7 +26,6 @@
 #include "platform/Text.h"
 
 namespace chatrows {
-constexpr const char* kTable = "Tolvar";
 constexpr const char* kUpdatedLookKey = "updatedLook";
 constexpr const char* kGroupNameKey = "group_name";
 constexpr const char* kGroupBulletinKey = "group_bulletin";
@@ -241,7 +240,7 @@ bool BQChatViewController::appendGroupTips(BQChatRows& rows, const ZELGroupTipsE
       record->textType = BQImTextTypeText;
       record->text = plat::text::format(
           chatrows::kLabelledFormat,
-          LangUtil::langForKey(chatrows::kGroupNameKey, chatrows::kTable).c_str(),
+          LangUtil::langForKey(chatrows::kGroupNameKey, kChatRowsTable).c_str(),
           tips.groupName.value_or(std::string()).c_str());
       rows.push_back(std::move(record));
       return true;
@@ -267,14 +266,14 @@ bool BQChatViewController::appendGroupTips(BQChatRows& rows, const ZELGroupTipsE
 }
 
 void BQChatViewController::appendUnknown(BQChatRows& rows, const std::shared_ptr<ZELMessage>& msg) const {
-  rows.push_back(textRow(LangUtil::langForKey(chatrows::kUpdatedLookKey, chatrows::kTable), msg));
+  rows.push_back(textRow(LangUtil::langForKey(chatrows::kUpdatedLookKey, kChatRowsTable), msg));
 }
 
 void BQChatViewController::appendGroupNotice(BQChatRows& rows, const std::string& notice,
                                              const std::shared_ptr<ZELMessage>& msg) const {
   auto row = textRow(plat::text::format(
                          chatrows::kLabelledFormat,
-                         LangUtil::langForKey(chatrows::kGroupBulletinKey, chatrows::kTable).c_str(),
+                         LangUtil::langForKey(chatrows::kGroupBulletinKey, kChatRowsTable).c_str(),
                          notice.c_str()),
                      msg);
   const std::string owner = groupInfo_ ? groupInfo_->uid : std::string();

@@ -369,6 +369,8 @@ TEST_F(ChatCellsTest, NotesSaveTheUntranslatedTextAndAGroupsRecord) {
   person->tra = true;
   cell->setContent(person);
   cell->add();
+  // POSTs run side by side: the second waits, so that the order is known.
+  ASSERT_TRUE(runUntil([&] { return countOf("account/favorites/add") == 1; }));
   auto group = textModel("group text", true, "6500");
   group->groupId = "g1";
   group->groupName = "Phonics";
