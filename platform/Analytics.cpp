@@ -34,6 +34,13 @@ void LocalAnalytics::endLogPageView(const std::string& pageName) {
   recorder_.record("endLogPageView", args);
 }
 
+void LocalAnalytics::event(const std::string& eventId, const std::string& label) {
+  Json::Value args;
+  args["event"] = eventId;
+  args["label"] = label;
+  recorder_.record("event", args);
+}
+
 bool LocalAnalytics::isStarted() const { return !recorder_.callsOf("startWithAppkey").empty(); }
 
 }  // namespace plat

@@ -1,5 +1,5 @@
 // Analytics: the analytics kit the application starts at launch and tells
-// about page views. Its service is not reachable here; the local
+// about page views and counted events. Its service is not reachable here; the local
 // implementation (LocalAnalytics) records what it is given. Process-wide
 // through shared(); owned by the platform layer.
 #pragma once
@@ -24,6 +24,9 @@ class Analytics {
                                const std::string& channelId) = 0;
   virtual void beginLogPageView(const std::string& pageName) = 0;
   virtual void endLogPageView(const std::string& pageName) = 0;
+  // Counts one occurrence of the event, with a label that tells its cases
+  // apart (an advert's link, ...).
+  virtual void event(const std::string& eventId, const std::string& label) = 0;
 };
 
 }  // namespace plat

@@ -15,6 +15,7 @@ class LocalAnalytics final : public Analytics {
                        const std::string& channelId) override;
   void beginLogPageView(const std::string& pageName) override;
   void endLogPageView(const std::string& pageName) override;
+  void event(const std::string& eventId, const std::string& label) override;
 
   bool isStarted() const;
   const KitRecorder& recorder() const { return recorder_; }

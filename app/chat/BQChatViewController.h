@@ -1,9 +1,14 @@
 // BQChatViewController: the chat screen of one person (`uid`) or one group
 // (`gid`, optionally with its `groupInfo`). `from_type` says where it was
 // opened from: 1 ordinarily, 2 from a live-class room. `back` runs when the
-// user leaves it. Only the opening properties and the title exist so far:
-// the title is the group's name with its member count, else the receiver's
-// id. The message list, input bar and rows come with the chat screen.
+// user leaves it. The title is the group's name with its member count,
+// else the receiver's id.
+//
+// It turns IM messages into chat rows (modelFromMessage), deciding the
+// time separators against the last separator it made, and answers the
+// rows' heights. The message list, the input bar and the table come with
+// the chat screen; updateGroupInfo, updateRecentList and reloadData stand
+// in for its group refresh, recent-list report and table reload.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +16,29 @@
 #include <memory>
 #include <string>
 
+#include "app/chat/BQChatRowModels.h"
 #include "app/core/BaseViewController.h"
+#include "platform/ui/IndexPath.h"
 
+class BQChatTextModel;
+class BQChatTimeModel;
 class BQGroupInfoModel;
+class BQImTextTypeModel;
+class ZELGroupTipsElem;
+class ZELImageElem;
+class ZELMessage;
 
 inline constexpr int32_t kChatFromOrdinary = 1;
 inline constexpr int32_t kChatFromLiveRoom = 2;
+
+// Messages closer than this to the last separator get none.
+inline constexpr double kChatSeparatorSeconds = 60;
+inline constexpr const char* kChatSeparatorFormat = "MM-dd HH:mm";
+inline constexpr double kChatTimeRowHeight = 22;
+inline constexpr double kChatSoundRowHeight = 71;
+// Added to a received row that shows its sender's name.
+inline constexpr double kChatNickNameHeight = 20;
+inline constexpr double kChatEmptyRowHeight = 0.1;
 
 class BQChatViewController : public BaseViewController {
  public:
@@ -30,13 +52,51 @@ class BQChatViewController : public BaseViewController {
   void setFrom_type(int32_t type) { from_type_ = type; }
   const std::function<void()>& back() const { return back_; }
   void setBack(std::function<void()> back) { back_ = std::move(back); }
+  // A group's chat.
+  bool isGroup() const { return !gid_.empty(); }
+
+  // ---- Rows ----
+  // The rows of one message in display order, at most one separator
+  // first. `isNew`: it has just arrived (a group event then starts a
+  // refresh of the group or of the recent list).
+  BQChatRows modelFromMessage(const std::shared_ptr<ZELMessage>& msg, bool isNew);
+  // The separator a send puts before its row (now − last separator over
+  // 60 s), or null.
+  std::shared_ptr<BQChatTimeModel> timeModelForSend();
+  // Seconds since 1970 of the last separator made; 0 at first.
+  double lastTime() const { return lastTime_; }
+
+  // The screen's rows, in display order.
+  BQChatRows& dataArray() { return dataArray_; }
+  // The height of a row, and of the row at an index of dataArray.
+  static double heightForRow(const std::shared_ptr<plat::Record>& row);
+  double tableViewHeightForRowAtIndexPath(const plat::ui::IndexPath& indexPath) const;
+
+  // ---- Stand-ins of the chat screen ----
+  virtual void updateGroupInfo() {}
+  virtual void updateRecentList() {}
+  virtual void reloadData() {}
 
  private:
   void updateTitle();
+  std::shared_ptr<BQChatTimeModel> separatorAt(double seconds);
+  void fillRow(BQChatBaseModel& row, const std::shared_ptr<ZELMessage>& msg, bool withGroup) const;
+  void appendText(BQChatRows& rows, const std::string& text, const std::shared_ptr<ZELMessage>& msg);
+  void appendImage(BQChatRows& rows, const ZELImageElem& elem, const std::shared_ptr<ZELMessage>& msg);
+  // False when the event is not one the rows show (the walk goes on).
+  bool appendGroupTips(BQChatRows& rows, const ZELGroupTipsElem& tips,
+                       const std::shared_ptr<ZELMessage>& msg, bool isNew);
+  void appendUnknown(BQChatRows& rows, const std::shared_ptr<ZELMessage>& msg) const;
+  void appendGroupNotice(BQChatRows& rows, const std::string& notice,
+                         const std::shared_ptr<ZELMessage>& msg) const;
+  std::shared_ptr<BQChatTextModel> textRow(const std::string& text,
+                                           const std::shared_ptr<ZELMessage>& msg) const;
 
   std::string uid_;
   std::string gid_;
   std::shared_ptr<BQGroupInfoModel> groupInfo_;
   int32_t from_type_ = kChatFromOrdinary;
   std::function<void()> back_;
+  double lastTime_ = 0;
+  BQChatRows dataArray_;
 };

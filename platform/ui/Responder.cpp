@@ -50,6 +50,10 @@ bool Responder::isFirstResponder() const { return gFirstResponder == this; }
 
 Responder* Responder::currentFirstResponder() { return gFirstResponder; }
 
+bool Responder::canPerformAction(const std::string&, const Responder*) const { return false; }
+
+bool Responder::performAction(const std::string&, Responder*) { return false; }
+
 void Responder::touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches,
                              const Event& event) {
   if (Responder* next = nextResponder()) next->touchesBegan(touches, event);

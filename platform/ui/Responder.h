@@ -46,6 +46,13 @@ class Responder : public std::enable_shared_from_this<Responder> {
   virtual void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches,
                                 const Event& event);
 
+  // The edit menu (MenuController) asks the first responder about its
+  // items one action at a time ("copy2:", "delete2:") and has it perform
+  // the one the user picks. A responder that accepts none answers false.
+  virtual bool canPerformAction(const std::string& action, const Responder* sender) const;
+  // Runs the action; false when the responder has no such action.
+  virtual bool performAction(const std::string& action, Responder* sender);
+
   // The object's class name without namespaces ("Label", "LoginView"),
   // for dumps and logs.
   std::string className() const;

@@ -5,11 +5,11 @@
 namespace plat::ui {
 
 namespace {
-constexpr double kWidth = 51;
-constexpr double kHeight = 31;
+constexpr double kSwitchWidth = 51;
+constexpr double kSwitchHeight = 31;
 }
 
-Switch::Switch(const Rect& frame) : Control(Rect(frame.origin, Size{kWidth, kHeight})) { setOpaque(false); }
+Switch::Switch(const Rect& frame) : Control(Rect(frame.origin, Size{kSwitchWidth, kSwitchHeight})) { setOpaque(false); }
 
 void Switch::setOn(bool on, bool animated) {
   (void)animated;
@@ -29,7 +29,7 @@ void Switch::endTracking(const Touch& touch, bool inside) {
 
 Size Switch::sizeThatFits(Size size) const {
   (void)size;
-  return {kWidth, kHeight};
+  return {kSwitchWidth, kSwitchHeight};
 }
 
 void Switch::drawRect(GraphicsContext& ctx, const Rect& rect) {

@@ -23,8 +23,12 @@ TEST(OutsideKitsTest, SharedKitsAreLocalUntilAnotherIsInstalled) {
   EXPECT_EQ(&Analytics::shared(), mine.get());
   Analytics::shared().beginLogPageView("Home");
   Analytics::shared().endLogPageView("Home");
+  Analytics::shared().event("10001", "https://ads.test/a");
   EXPECT_EQ(mine->recorder().ops(),
-            (std::vector<std::string>{"beginLogPageView", "endLogPageView"}));
+            (std::vector<std::string>{"beginLogPageView", "endLogPageView", "event"}));
+  const auto events = mine->recorder().callsOf("event");
+  EXPECT_EQ(events.at(0).args["event"].asString(), "10001");
+  EXPECT_EQ(events.at(0).args["label"].asString(), "https://ads.test/a");
   EXPECT_FALSE(mine->isStarted());
   Analytics::setShared(nullptr);
   EXPECT_NE(&Analytics::shared(), mine.get()) << "back to a fresh local kit";
