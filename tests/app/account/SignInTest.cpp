@@ -639,3 +639,48 @@ TEST_F(SignInTest, OutsideRegistrationStoresCachesAndLeavesTheLoadToTheCaller) {
 }
 
 }  // namespace signintest
+
+namespace signintest {
+
+TEST_F(SignInTest, TheServerChecksPhonesRefusesBlockedAccountsAndEndsTokens) {
+  ASSERT_TRUE(service_.addPhoneAccount(accounttest::kUid, kNation, kPhone, NSStringUtils::secretRole("pw")));
+  struct PhoneCase {
+    const char* phone;
+    int code;
+    int content;
+  } phones[] = {{"12ab", testnet::AccountService::kPhoneFormat, -1}, {kPhone, 0, 1}, {"13977776666", 0, 0}};
+  for (const auto& c : phones) {
+    Json::Value envelope;
+    LoginMgr::sharedInstance().ifRegisterWith(c.phone, kNation, [&](const Json::Value& e) { envelope = e; }, nullptr);
+    ASSERT_TRUE(runUntil([&] { return envelope.isObject(); }));
+    EXPECT_EQ(envelope["code"].asInt(), c.code) << c.phone;
+    if (c.content >= 0) EXPECT_EQ(envelope["content"].asInt(), c.content) << c.phone;
+  }
+
+  ASSERT_TRUE(service_.setBlocked(accounttest::kUid, true));
+  Json::Value params(Json::objectValue);
+  params["phone"] = kPhone;
+  params["password"] = NSStringUtils::secretRole("pw");
+  Json::Value envelope;
+  LoginMgr::sharedInstance().loginWithParams(params, [&](const Json::Value& e) { envelope = e; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return envelope.isObject(); }));
+  EXPECT_EQ(envelope["code"].asInt(), testnet::AccountService::kBlocked);
+  EXPECT_FALSE(LoginMgr::sharedInstance().isLogin());
+
+  // After the server's sign-out the old token is refused (208), which
+  // signs the user out here too.
+  ASSERT_TRUE(service_.setBlocked(accounttest::kUid, false));
+  signInAs(accounttest::kUid, accounttest::kToken);
+  bool out = false;
+  LoginMgr::sharedInstance().logoutWithcompletionBlock([&](const Json::Value&) { out = true; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return out; }));
+  signInAs(accounttest::kUid, accounttest::kToken);
+  int heard = 0;
+  LoginMgr::sharedInstance().getSgnSign([&](const Json::Value&) { ++heard; }, [&](const std::string&) { ++heard; });
+  ASSERT_TRUE(runUntil([] { return !LoginMgr::sharedInstance().isLogin(); }));
+  settle();
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(testnet::LocalData(server_.store()).account(accounttest::kUid)->imUserSig, "");
+}
+
+}  // namespace signintest
