@@ -239,6 +239,9 @@ class LoginMgr : public BaseMgr {
   // themselves besides BaseMgr.
   static Json::Value signedInParams();
   static LoginUserModel storeSignedInRecord(const Json::Value& content);
+  // A reply handler: "content" to `completion` on code 0, else "msg" to
+  // `faild`.
+  static CompletionBlock contentOrMessage(ContentBlock completion, FaildBlock faild);
   // Runs `block` 5 s later on the main thread unless the user signed out
   // in between.
   void retryLater(std::function<void()> block);

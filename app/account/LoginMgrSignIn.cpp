@@ -176,6 +176,16 @@ LoginUserModel LoginMgr::storeSignedInRecord(const Json::Value& content) {
   return record;
 }
 
+LoginMgr::CompletionBlock LoginMgr::contentOrMessage(ContentBlock completion, FaildBlock faild) {
+  return [completion = std::move(completion), faild = std::move(faild)](const Json::Value& envelope) {
+    if (!isAccepted(envelope)) {
+      if (faild) faild(messageOf(envelope));
+      return;
+    }
+    if (completion) completion(loginsignin::contentOf(envelope));
+  };
+}
+
 void LoginMgr::retryLater(std::function<void()> block) {
   const uint64_t epoch = signInEpoch_;
   TimeUtil::delayCall(kSignInRetrySeconds, [epoch, block = std::move(block)] {
@@ -350,16 +360,7 @@ void LoginMgr::ifRegisterWith(const std::string& phone, const std::string& areaN
 void LoginMgr::getCodeWithPhone(const std::string& phone, const std::string& regionCode,
                                 ContentBlock completion, FaildBlock faild) {
   Json::Value params = loginsignin::phoneParams(phone, regionCode);
-  queryApiName(
-      loginsignin::kRegisterCodeApi, &params, 0, 0,
-      [completion, faild](const Json::Value& envelope) {
-        if (!isAccepted(envelope)) {
-          if (faild) faild(messageOf(envelope));
-          return;
-        }
-        if (completion) completion(loginsignin::contentOf(envelope));
-      },
-      faild);
+  queryApiName(loginsignin::kRegisterCodeApi, &params, 0, 0, contentOrMessage(completion, faild), faild);
 }
 
 void LoginMgr::sendLoginAuthCode(const std::string& phone, const std::string& nationCode,
@@ -556,16 +557,7 @@ void LoginMgr::checkAuth(const std::string& phone, const std::string& region, co
                          ContentBlock completion, FaildBlock faild) {
   Json::Value params = loginsignin::phoneParams(phone, region);
   params[loginsignin::kAuthCode] = authCode;
-  queryApiName(
-      loginsignin::kCheckFindPwdCodeApi, &params, 0, 0,
-      [completion, faild](const Json::Value& envelope) {
-        if (!isAccepted(envelope)) {
-          if (faild) faild(messageOf(envelope));
-          return;
-        }
-        if (completion) completion(loginsignin::contentOf(envelope));
-      },
-      faild);
+  queryApiName(loginsignin::kCheckFindPwdCodeApi, &params, 0, 0, contentOrMessage(completion, faild), faild);
 }
 
 void LoginMgr::setNewPwd(const std::string& phone, const std::string& region, const std::string& authCode,
@@ -574,15 +566,12 @@ void LoginMgr::setNewPwd(const std::string& phone, const std::string& region, co
   Json::Value params = ls::phoneParams(phone, region);
   params[ls::kAuthCode] = authCode;
   params[ls::kPassword] = NSStringUtils::secretRole(pwd);
+  auto answered = contentOrMessage(std::move(completion), faild);
   queryApiName(
       ls::kSetPasswordApi, &params, 0, 0,
-      [completion, faild](const Json::Value& envelope) {
-        if (!isAccepted(envelope)) {
-          if (ls::codeOf(envelope) == kResetCodeTimedOutCode) plat::ui::Toast::tip(ls::kResetCodeTimedOut);
-          if (faild) faild(messageOf(envelope));
-          return;
-        }
-        if (completion) completion(ls::contentOf(envelope));
+      [answered](const Json::Value& envelope) {
+        if (ls::codeOf(envelope) == kResetCodeTimedOutCode) plat::ui::Toast::tip(ls::kResetCodeTimedOut);
+        answered(envelope);
       },
       faild);
 }

@@ -26,6 +26,7 @@ namespace testnet {
 class AppServer;
 struct Answer;
 struct LocalAccount;
+class LocalData;
 struct RecordedRequest;
 
 class AccountService {
@@ -112,6 +113,9 @@ class AccountService {
   Answer signOut(const RecordedRequest& request);
   Answer userSig(const RecordedRequest& request);
   bool ensureSignInSchema(std::string* error);
+  // The signed-in account of the request, or none with the refusal.
+  static std::optional<LocalAccount> signedInAccount(const LocalData& data, const RecordedRequest& request,
+                                                     Answer* refusal);
   void installSignIn();
   // 0 when the request's code holds for the phone (and uses it up when
   // `consume`), else the refusal's code.

@@ -369,13 +369,20 @@ Answer AccountService::setNewPassword(const RecordedRequest& request) {
   return as::accepted();
 }
 
+std::optional<LocalAccount> AccountService::signedInAccount(const LocalData& data, const RecordedRequest& request,
+                                                           Answer* refusal) {
+  if (!checkLocalSignIn(data, request, refusal)) return std::nullopt;
+  auto account = data.account(accountsignin::fieldOf(request, "login_uid"));
+  if (!account) *refusal = accountsignin::refused(accountsignin::kNotSignedInCode, "not signed in");
+  return account;
+}
+
 Answer AccountService::signOut(const RecordedRequest& request) {
   namespace as = accountsignin;
   LocalData data(server_.store());
   Answer refusal;
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  auto account = data.account(as::fieldOf(request, "login_uid"));
-  if (!account) return as::refused(as::kNotSignedInCode, "not signed in");
+  auto account = signedInAccount(data, request, &refusal);
+  if (!account) return refusal;
   // The token ends: no later request can carry it.
   account->loginToken.clear();
   if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
@@ -386,9 +393,8 @@ Answer AccountService::userSig(const RecordedRequest& request) {
   namespace as = accountsignin;
   LocalData data(server_.store());
   Answer refusal;
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  auto account = data.account(as::fieldOf(request, "login_uid"));
-  if (!account) return as::refused(as::kNotSignedInCode, "not signed in");
+  auto account = signedInAccount(data, request, &refusal);
+  if (!account) return refusal;
   account->imUserSig = "local-sig-" + account->uid + "-" + as::randomHex(as::kSigBytes);
   if (!data.putAccount(*account, nullptr)) return Answer::text(500, "store failed");
   SignatureObserver observer;

@@ -654,7 +654,9 @@ TEST_F(SignInTest, TheServerChecksPhonesRefusesBlockedAccountsAndEndsTokens) {
     LoginMgr::sharedInstance().ifRegisterWith(c.phone, kNation, [&](const Json::Value& e) { envelope = e; }, nullptr);
     ASSERT_TRUE(runUntil([&] { return envelope.isObject(); }));
     EXPECT_EQ(envelope["code"].asInt(), c.code) << c.phone;
-    if (c.content >= 0) EXPECT_EQ(envelope["content"].asInt(), c.content) << c.phone;
+    if (c.content >= 0) {
+      EXPECT_EQ(envelope["content"].asInt(), c.content) << c.phone;
+    }
   }
 
   ASSERT_TRUE(service_.setBlocked(accounttest::kUid, true));
