@@ -203,10 +203,13 @@ void LoginMgr::loadUserInfoFromServerAndStart() {
   PushMgr::sharedInstance().setAlias(getLoginId());
   Json::Value params = signedInParams();
   params[ls::kTargetUid] = params[ls::kLoginUid];
+  const uint64_t epoch = signInEpoch_;
   queryApiName(
       ls::kBasicInfoApi, &params, 0, 0,
-      [](const Json::Value& envelope) {
+      [epoch](const Json::Value& envelope) {
         LoginMgr& self = sharedInstance();
+        // A reply for a user who signed out since is dropped.
+        if (self.signInEpoch_ != epoch) return;
         if (!isAccepted(envelope)) {
           TipsUtil::showWithText(LangUtil::langForKey(ls::kOperationFailed, ls::kTasko));
           return;
@@ -226,7 +229,8 @@ void LoginMgr::loadUserInfoFromServerAndStart() {
         MoneyMgr::sharedInstance().isGoPaypalVerify();
         MoneyMgr::sharedInstance().isGoAppleVerify();
       },
-      [](const std::string&) {
+      [epoch](const std::string&) {
+        if (sharedInstance().signInEpoch_ != epoch) return;
         TipsUtil::showWithText(LangUtil::langForKey(ls::kHttpError, ls::kTasko));
         sharedInstance().retryLater([] { sharedInstance().loadUserInfoFromServerAndStart(); });
       });
@@ -269,9 +273,12 @@ void LoginMgr::getSgnSign(CompletionBlock succ, FaildBlock faild) {
     if (faild) faild(error);
     ls::report(plat::text::format(ls::kSgnSigFailedFormat, error.c_str()));
   };
+  const uint64_t epoch = signInEpoch_;
   queryApiName(
       ls::kSgnSigApi, &params, 0, 0,
-      [succ, failed](const Json::Value& envelope) {
+      [succ, failed, epoch](const Json::Value& envelope) {
+        // A signature for a user who signed out since is not stored.
+        if (sharedInstance().signInEpoch_ != epoch) return;
         // Only an accepted answer carries a signature; any other "content"
         // would be stored as one and fail the IM login.
         if (!isAccepted(envelope)) {
@@ -295,10 +302,12 @@ void LoginMgr::getSgnSign(CompletionBlock succ, FaildBlock faild) {
 void LoginMgr::startIM(const std::string& userSig) {
   namespace ls = loginsignin;
   const std::string uid = getLoginId();
+  const uint64_t epoch = signInEpoch_;
   IMMgr::sharedInstance().IMLoginWithUid(
       uid, userSig,
-      [uid] {
+      [uid, epoch] {
         LoginMgr& self = sharedInstance();
+        if (self.signInEpoch_ != epoch) return;
         self.isSgnImStart_ = true;
         self.isLogining_ = false;
         if (self.retried_) {

@@ -5,6 +5,7 @@
 // login fails and waits 5 s before it tries again.)
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
@@ -683,6 +684,40 @@ TEST_F(SignInTest, TheServerChecksPhonesRefusesBlockedAccountsAndEndsTokens) {
   settle();
   EXPECT_EQ(heard, 0);
   EXPECT_EQ(testnet::LocalData(server_.store()).account(accounttest::kUid)->imUserSig, "");
+}
+
+}  // namespace signintest
+
+namespace signintest {
+
+TEST_F(SignInTest, RepliesForAUserWhoSignedOutSinceAreDropped) {
+  signInAs(accounttest::kUid, accounttest::kToken);
+  Json::Value content(Json::objectValue);
+  content["nickname"] = "Ann";
+  auto slowBasic = testnet::Answer::envelope(0, "", content);
+  slowBasic.delay = std::chrono::milliseconds(300);
+  server_.setAnswer("/liveapi/account/info/getBasic", slowBasic);
+  auto slowSig = testnet::Answer::envelope(0, "", Json::Value("late-signature"));
+  slowSig.delay = std::chrono::milliseconds(300);
+  server_.setAnswer("/liveapi/account/login/getSgnSig", slowSig);
+  LoginMgr::sharedInstance().loadUserInfoFromServerAndStart();
+  LoginMgr::sharedInstance().getSgnSigAndStartIM();
+  ASSERT_TRUE(runUntil([&] { return countOf("account/info/getBasic") == 1 && countOf("account/login/getSgnSig") == 1; }));
+  SignInNotices notices;
+  LoginMgr::sharedInstance().logout();
+  // Both answers arrive after the sign-out.
+  ASSERT_TRUE(runUntil([&] {
+    const auto basic = requestsTo("/liveapi/account/info/getBasic");
+    const auto sig = requestsTo("/liveapi/account/login/getSgnSig");
+    return basic.size() == 1 && basic[0].status == 200 && sig.size() == 1 && sig[0].status == 200;
+  }));
+  settle();
+  EXPECT_EQ(notices.names(), std::vector<std::string>{"10002"});
+  const LoginUserModel record = LoginMgr::sharedInstance().getLoginUserInfo();
+  EXPECT_EQ(record.nickname, "");
+  EXPECT_EQ(record.sgn_usersin, "");
+  EXPECT_FALSE(UserConfig::shareConfig().currentUser().isMember("token"));
+  EXPECT_FALSE(LoginMgr::sharedInstance().isLogin());
 }
 
 }  // namespace signintest
