@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kBasicInfoApi = "account/info/getBasic";
 constexpr const char* kServerTimeApi = "base/timer/sysTime";
 constexpr const char* kSettingGetApi = "account/setting/get";
 constexpr const char* kSettingSetApi = "account/setting/set";
@@ -109,16 +108,6 @@ void storeLoginDictionary(const Json::Value& dict, const char* key) {
   defaults.synchronize();
 }
 
-// The signed-in user's login fields, which several requests add
-// themselves besides BaseMgr.
-Json::Value signedInParams() {
-  const LoginUserModel user = LoginMgr::sharedInstance().getLoginUserInfo();
-  Json::Value params(Json::objectValue);
-  params[kLoginUidParam] = user.login_uid;
-  params[kLoginTokenParam] = user.login_token;
-  return params;
-}
-
 // The signed-in user's cached record, or a new one for that uid.
 std::shared_ptr<UserModel> cachedOwnProfile() {
   const std::string uid = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
@@ -149,6 +138,14 @@ std::vector<ThemeCategoriesModel> categoriesFromLabels(const Json::Value& envelo
 }
 
 }  // namespace
+
+Json::Value LoginMgr::signedInParams() {
+  const LoginUserModel user = sharedInstance().getLoginUserInfo();
+  Json::Value params(Json::objectValue);
+  params[kLoginUidParam] = user.login_uid;
+  params[kLoginTokenParam] = user.login_token;
+  return params;
+}
 
 LoginMgr& LoginMgr::sharedInstance() {
   static LoginMgr* instance = new LoginMgr();
@@ -202,20 +199,6 @@ void LoginMgr::asyncServerTime() {
         sharedInstance().serverTimeOffset_ = static_cast<int64_t>(std::trunc(local - serverSeconds));
       },
       nullptr);
-}
-
-void LoginMgr::logout() {
-  LoginUserModel kept;
-  kept.phone = getLoginUserInfo().phone;
-  saveLoginUserInfo(kept);
-  NotificationUtil::postNotification(kNotificationLoggedOut);
-}
-
-void LoginMgr::loadUserInfoFromServerAndStart() {
-  isLogining_ = true;
-  queryApiName(
-      kBasicInfoApi, nullptr, 0, 0, [](const Json::Value&) { sharedInstance().isLogining_ = false; },
-      [](const std::string&) { sharedInstance().isLogining_ = false; });
 }
 
 // ---- Settings ----
@@ -479,7 +462,10 @@ void LoginMgr::loadNicknameLimit(DoneBlock complete, FaildBlock failed) {
         const Json::Value* content = plat::json::find(envelope, kLoginContent);
         if (content && content->isArray()) {
           std::vector<std::string> names;
-          for (const auto& one : *content) names.push_back(plat::json::textForm(one));
+          // Only texts can equal a nickname; other entries are skipped.
+          for (const auto& one : *content) {
+            if (one.isString()) names.push_back(one.asString());
+          }
           sharedInstance().nicknameLimit_ = names;
         }
       },
@@ -536,6 +522,8 @@ void LoginMgr::resetForTesting() {
   isLogining_ = false;
   isFirst_ = false;
   isSgnImStart_ = false;
+  retried_ = false;
+  ++signInEpoch_;
   nicknameLimit_.clear();
   themeCategories_.reset();
   userLabels_.reset();

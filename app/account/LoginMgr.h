@@ -3,11 +3,10 @@
 // sign-in, the server clock, the sign-in flags, and the signed-in user's
 // account requests: settings, profile changes (each accepted one written
 // into UserMgr's cache), reference lists, the forbidden nicknames and the
-// teacher verification. Main thread.
-//
-// The sign-in requests and the IM hand-over come with the sign-in issue;
-// until then `logout` only signs out locally and the signed-in start-up
-// only asks for the user's basic information.
+// teacher verification; the sign-in, registration and password-reset
+// requests, the load of the signed-in user's information with the IM
+// hand-over (user signature, then the IM login, each retried every 5 s),
+// and the sign-outs. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +36,34 @@ inline constexpr const char* kLoginKeychainService = "LoginUserModel";
 inline constexpr const char* kLoginTokenItem = "login_token";
 inline constexpr const char* kLoginSignatureItem = "sgn_usersin";
 
+// Account notifications of the sign-in and sign-out.
+inline constexpr const char* kNotificationSignInRefused = "10003";
+inline constexpr const char* kNotificationSignOutRefused = "10006";
+inline constexpr const char* kNotificationUserInfoReady = "10007";
+
+// Outside-account platforms ("platform_type").
+inline constexpr int kPlatformWeibo = 1;
+inline constexpr int kPlatformWeChat = 2;
+inline constexpr int kPlatformQQ = 3;
+inline constexpr int kPlatformFacebook = 4;
+
+// Answer codes the sign-in handles itself.
+inline constexpr int kSignInTooManyTriesCode = 202;
+inline constexpr int kResetCodeTimedOutCode = 101;
+
+// The IM hand-over and a failed information load try again this late.
+inline constexpr float kSignInRetrySeconds = 5;
+
 class LoginMgr : public BaseMgr {
  public:
   using ThemeCategoriesBlock = std::function<void(const std::vector<ThemeCategoriesModel>&)>;
   using LabelsBlock = std::function<void(const std::vector<BQableModel>&)>;
   // Called with no value: a "done" signal.
   using DoneBlock = std::function<void()>;
+  // A reply's "content".
+  using ContentBlock = std::function<void(const Json::Value& content)>;
+  // A refusal's whole envelope (an object), or the transport error (a text).
+  using EnvelopeFaildBlock = std::function<void(const Json::Value& envelopeOrError)>;
 
   static LoginMgr& sharedInstance();
 
@@ -65,21 +86,94 @@ class LoginMgr : public BaseMgr {
   void asyncServerTime();
 
   // Signs out locally: the stored record keeps only the phone number, the
-  // credentials leave the keychain and "10002" is posted. (Signing out on
-  // the server and in the IM kit comes with the sign-in issue.)
+  // credentials leave the keychain, "10002" is posted, the IM kit is signed
+  // out (its answer comes later) and isSgnImStart is cleared. Retries of the
+  // sign-in still pending are dropped.
   void logout();
+  // "account/login/logout"; code 0: offline, logout, the envelope to the
+  // completion; another code: logout, then "10006" ({"error": "10001"});
+  // a transport failure leaves the user signed in.
+  void logoutWithcompletionBlock(CompletionBlock completion, FaildBlock faild);
 
   bool isFirst() const { return isFirst_; }
   void setIsFirst(bool v) { isFirst_ = v; }
-  // YES from the start of loadUserInfoFromServerAndStart until its answer.
+  // YES from the start of loadUserInfoFromServerAndStart until the first
+  // IM login that succeeds (it stays set after a refused load).
   bool isLogining() const { return isLogining_; }
   void setIsLogining(bool v) { isLogining_ = v; }
   bool isSgnImStart() const { return isSgnImStart_; }
   void setIsStartZel(bool v) { isSgnImStart_ = v; }
-  // The signed-in start-up: asks for the user's basic information
-  // ("account/info/getBasic"). Storing it and starting the IM sign-in and
-  // the presence reports come with the sign-in issue.
+
+  // ---- The signed-in user's information and the IM hand-over ----
+  // Loads "account/info/getBasic" of the signed-in user; on code 0 stores
+  // it (keeping the credentials), starts the IM hand-over and the presence
+  // reports, caches the user, posts "10007" then "10001" (and, on a new
+  // account's first load, the tab-1 notice) and re-verifies the pending
+  // payments. Refused: a tip, nothing else; failed: a tip and a new try 5 s
+  // later. Also asks for the user's settings.
   void loadUserInfoFromServerAndStart();
+  // Stores the record and caches the user on code 0; nothing else.
+  void loadUserInfoInServer();
+  // A fresh user signature, then the IM login; either failing tries again
+  // 5 s later.
+  void getSgnSigAndStartIM();
+  // "account/login/getSgnSig": on code 0 "content" is the signature, given
+  // to the AV settings' current user and stored; the success hears the
+  // envelope. A refusal ("msg") or a transport failure (the error) reaches
+  // the failure and is reported. Nothing at all while signed out.
+  void getSgnSign(CompletionBlock succ, FaildBlock faild);
+  // The IM login of the stored login_uid with `userSig`.
+  void startIM(const std::string& userSig);
+
+  // ---- Sign-in, registration and password reset ----
+  // "account/register/checkPhone": the envelope to the completion.
+  void ifRegisterWith(const std::string& phone, const std::string& areaNumber,
+                      CompletionBlock completion, FaildBlock faild);
+  // "account/register/sendAuthCode": "content" on code 0, else "msg".
+  void getCodeWithPhone(const std::string& phone, const std::string& regionCode,
+                        ContentBlock completion, FaildBlock faild);
+  // "v2/account/login/sendLoginAuthCode": the envelope to the completion.
+  void sendLoginAuthCode(const std::string& phone, const std::string& nationCode,
+                         CompletionBlock completion, FaildBlock faild);
+  // The phone sign-in with an SMS code ("v2/account/login/submit", the
+  // caller's parameters). Code 0 stores the record and the region, then
+  // loads the user (a nickname set) or hands the envelope back (none).
+  // Refused: "10003", the toast for 202, and the envelope.
+  void login(const Json::Value& params, CompletionBlock completion, FaildBlock faild);
+  // The password sign-in ("account/login/submit"). Code 0 stores the record
+  // and loads the user; refused: "10003", the toast, and the envelope to
+  // the completion.
+  void loginWithParams(const Json::Value& params, CompletionBlock completion, FaildBlock faild);
+  // The outside-account sign-in ("v2/account/login/otherSubmit"): every
+  // envelope to the completion; code 0 also stores the record and loads.
+  void loginWithType(int type, const Json::Value& info, CompletionBlock completion, FaildBlock faild);
+  // The phone registration (POST "account/register/submit"; multipart with
+  // the avatar's two images when one is given).
+  void registerWithParams(const Json::Value& params, const std::shared_ptr<const plat::ui::Image>& avatar,
+                          CompletionBlock completion, FaildBlock faild);
+  // The outside-account registration (multipart "v2/account/login/otherRegister").
+  // Code 0: stores the record, caches the user and sends the language; the
+  // completion hears the language reply (null when none was sent), or the
+  // registration's envelope when the language request failed. A refusal
+  // ("msg") or a transport failure reaches the failure.
+  void registerWithType(int type, const Json::Value& info, const std::shared_ptr<const plat::ui::Image>& avatar,
+                        CompletionBlock completion, FaildBlock faild);
+  // "account/login/sendRetrievePasswordAuthCode": "content" on code 0; a
+  // refusal's whole envelope, or the transport error, to the failure.
+  void getFindPwdAuth(const std::string& phone, const std::string& region, ContentBlock completion,
+                      EnvelopeFaildBlock faild);
+  // "account/login/verifyRetrievePasswordAuthCode": "content" or "msg".
+  void checkAuth(const std::string& phone, const std::string& region, const std::string& authCode,
+                 ContentBlock completion, FaildBlock faild);
+  // "account/login/setNewPassword" with the password's double digest:
+  // "content" or "msg" (101 first shows "验证码超时").
+  void setNewPwd(const std::string& phone, const std::string& region, const std::string& authCode,
+                 const std::string& pwd, ContentBlock completion, FaildBlock faild);
+  // The digest of "guest_key", "open_id", "platform_type" and "device_id"
+  // under the shared salt (setting "appServer.keyTokenSalt").
+  static std::string getThreePartyMD5(const Json::Value& params);
+  // Whole seconds since 2001-01-01 00:00:00 UTC, rounded, as text.
+  static std::string guestKey();
 
   const std::vector<std::string>& nicknameLimit() const { return nicknameLimit_; }
   void setNicknameLimit(const std::vector<std::string>& v) { nicknameLimit_ = v; }
@@ -139,11 +233,27 @@ class LoginMgr : public BaseMgr {
 
  private:
   LoginMgr() = default;
+  // A sign-in's new record: login_uid (text form) and login_token of
+  // "content", stored.
+  // The signed-in user's login fields, which several requests add
+  // themselves besides BaseMgr.
+  static Json::Value signedInParams();
+  static LoginUserModel storeSignedInRecord(const Json::Value& content);
+  // A reply handler: "content" to `completion` on code 0, else "msg" to
+  // `faild`.
+  static CompletionBlock contentOrMessage(ContentBlock completion, FaildBlock faild);
+  // Runs `block` 5 s later on the main thread unless the user signed out
+  // in between.
+  void retryLater(std::function<void()> block);
 
   int64_t serverTimeOffset_ = 0;
   bool isLogining_ = false;
   bool isFirst_ = false;
   bool isSgnImStart_ = false;
+  // An IM login failed since the last one that succeeded.
+  bool retried_ = false;
+  // Moves on at every sign-out; a retry made before it does not run.
+  uint64_t signInEpoch_ = 0;
   std::vector<std::string> nicknameLimit_;
   std::optional<std::vector<ThemeCategoriesModel>> themeCategories_;
   std::optional<std::vector<ThemeCategoriesModel>> userLabels_;

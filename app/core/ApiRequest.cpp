@@ -24,8 +24,9 @@ constexpr const char* kVersionKey = "version";
 constexpr const char* kPlatformValue = "1";
 constexpr const char* kAppKeyField = "appkey";
 constexpr const char* kSignField = "sign";
-constexpr const char* kLoginTokenField = "login_token";
 constexpr const char* kMask = "***";
+// Secrets that travel in GET queries besides the token and the signature.
+constexpr const char* kMaskedFields[] = {"login_token", "sign", "password", "access_token", "key_token"};
 
 std::string valueText(const Json::Value& value) { return plat::json::textForm(value); }
 
@@ -146,7 +147,7 @@ Json::Value ApiRequest::parseQueryString(const std::string& query) {
 
 std::string ApiRequest::maskSecrets(const std::string& text) {
   std::string out = text;
-  for (const char* field : {kLoginTokenField, kSignField}) {
+  for (const char* field : kMaskedFields) {
     const std::string marker = std::string(field) + "=";
     size_t from = 0;
     while ((from = out.find(marker, from)) != std::string::npos) {

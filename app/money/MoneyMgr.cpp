@@ -31,3 +31,7 @@ void MoneyMgr::loadProductList(std::function<void(const Json::Value& products)> 
       },
       faild);
 }
+
+void MoneyMgr::isGoPaypalVerify() { verificationRounds_.push_back("paypal"); }
+
+void MoneyMgr::isGoAppleVerify() { verificationRounds_.push_back("apple"); }

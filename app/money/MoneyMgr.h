@@ -1,10 +1,13 @@
 // MoneyMgr: the coin balances and payments. Its creation zeroes the
 // balances; payments and their notifications come with the money subsystem.
+// Until then no payment is stored for re-verification, so the two
+// re-verifications send nothing; each records that it ran.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -21,7 +24,16 @@ class MoneyMgr : public BaseMgr {
   void loadProductList(std::function<void(const Json::Value& products)> completion,
                        FaildBlock faild);
 
+  // Re-send the verification of every stored PayPal payment id, and of
+  // every stored in-app purchase receipt.
+  void isGoPaypalVerify();
+  void isGoAppleVerify();
+  // The re-verifications run so far, in order ("paypal", "apple").
+  const std::vector<std::string>& verificationRounds() const { return verificationRounds_; }
+  void resetForTesting() { verificationRounds_.clear(); }
+
  private:
   MoneyMgr() = default;
   int64_t balance_ = 0;
+  std::vector<std::string> verificationRounds_;
 };

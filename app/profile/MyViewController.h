@@ -5,8 +5,12 @@
 // then it is an empty screen with its title that keeps its flags.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <json/value.h>
 
 #include "app/core/BaseViewController.h"
 
@@ -28,6 +32,17 @@ class MyViewController : public BaseViewController {
   const std::string& uid() const { return uid_; }
   void setUid(const std::string& uid) { uid_ = uid; }
   bool hasProfile() const { return hasProfile_; }
+  // Another user's page: whether it marks the user's notices read, the
+  // follower list it came from, its kind (3 from the home lists) and
+  // whether it scrolls to its content first.
+  bool isNeedRead() const { return isNeedRead_; }
+  void setIsNeedRead(bool on) { isNeedRead_ = on; }
+  const Json::Value& fansList() const { return fansList_; }
+  void setFansList(const Json::Value& list) { fansList_ = list; }
+  int64_t myViewType() const { return myViewType_; }
+  void setMyViewType(int64_t type) { myViewType_ = type; }
+  bool isNeedSetContentOffset() const { return isNeedSetContentOffset_; }
+  void setIsNeedSetContentOffset(bool on) { isNeedSetContentOffset_ = on; }
 
  private:
   bool isSelf_ = false;
@@ -35,5 +50,9 @@ class MyViewController : public BaseViewController {
   bool isLoginUserCenter_ = false;
   bool isNeedChangeNav_ = false;
   bool hasProfile_ = false;
+  bool isNeedRead_ = false;
+  bool isNeedSetContentOffset_ = false;
+  int64_t myViewType_ = 0;
+  Json::Value fansList_{Json::arrayValue};
   std::string uid_;
 };

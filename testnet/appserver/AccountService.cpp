@@ -43,6 +43,7 @@ bool AccountService::install(std::string* error) {
                           error)) {
     return false;
   }
+  if (!ensureSignInSchema(error)) return false;
   auto route = [this](const std::string& name, Answer (AccountService::*answer)(const RecordedRequest&)) {
     server_.setHandler(kAccountApiPrefix + name,
                        [this, answer](const RecordedRequest& request) { return (this->*answer)(request); });
@@ -64,6 +65,7 @@ bool AccountService::install(std::string* error) {
                      [this](const RecordedRequest& r) { return reference(r, kThemes); });
   server_.setHandler(std::string(kAccountApiPrefix) + "base/label/load",
                      [this](const RecordedRequest& r) { return reference(r, kLabels); });
+  installSignIn();
   return true;
 }
 

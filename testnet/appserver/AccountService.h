@@ -1,7 +1,12 @@
 // AccountService: the account requests of the loopback application server:
 // the server clock, users' public records (the seeded accounts with the
 // changes they made), profile changes, account settings, the forbidden
-// nicknames, the theme categories and the labels. Its own tables live in
+// nicknames, the theme categories and the labels; and the sign-in side:
+// phone accounts (passwords kept in their double-MD5 form), outside
+// accounts by platform type and open id (their "key_token" checked under
+// the shared salt), SMS codes (recorded, never sent), registration,
+// password reset, sign-out (the token ends) and the IM user signatures it
+// issues. Its own tables live in
 // the server's store (module "account"); it reads the seeded accounts of
 // LocalData. Tests install it on their server; answers run on the
 // server's threads.
@@ -9,6 +14,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include <json/value.h>
@@ -17,6 +25,8 @@ namespace testnet {
 
 class AppServer;
 struct Answer;
+struct LocalAccount;
+class LocalData;
 struct RecordedRequest;
 
 class AccountService {
@@ -35,6 +45,47 @@ class AccountService {
   // {"code": 0, "content": server time in milliseconds since 1970}.
   static Answer serverTimeAnswer(int64_t offsetMillis);
 
+  // ---- Sign-in data ----
+  // Told of each user signature "account/login/getSgnSig" issues, with its
+  // account, before the answer goes (on a server thread), so that the IM
+  // access point can accept it.
+  using SignatureObserver = std::function<void(const LocalAccount& account, const std::string& userSig)>;
+  void setSignatureObserver(SignatureObserver observer);
+  // Makes a seeded account (LocalData) reachable by phone; `password` is
+  // kept in its double-MD5 form as the client sends it (empty: none).
+  bool addPhoneAccount(const std::string& uid, const std::string& nationCode, const std::string& phone,
+                       const std::string& passwordDigest);
+  bool linkOutsideAccount(int platformType, const std::string& openId, const std::string& uid);
+  // A blocked account's sign-ins are answered 204.
+  bool setBlocked(const std::string& uid, bool blocked);
+  // The last SMS code recorded for the phone and purpose.
+  std::optional<std::string> lastAuthCode(const std::string& purpose, const std::string& nationCode,
+                                          const std::string& phone);
+  // Purposes of the SMS codes.
+  static constexpr const char* kLoginCode = "login";
+  static constexpr const char* kRegisterCode = "register";
+  static constexpr const char* kResetCode = "reset";
+
+  // Answer codes of the sign-in requests.
+  static constexpr int kWrongCode = 101;
+  static constexpr int kExpiredCode = 102;
+  static constexpr int kTooManyCodes = 103;
+  static constexpr int kPhoneFormat = 201;
+  static constexpr int kTooManyTries = 202;
+  static constexpr int kNoSuchOutsideAccount = 203;
+  static constexpr int kBlocked = 204;
+  // This server's own codes: a wrong phone or password, a phone or outside
+  // account already registered, a missing field.
+  static constexpr int kWrongPassword = 205;
+  static constexpr int kAlreadyRegistered = 206;
+  static constexpr int kMissingField = 207;
+  static constexpr int kOutsideAuthFailed = 216;
+  // An SMS code holds this long; a new one is given at most this often; a
+  // code takes this many wrong tries.
+  static constexpr int64_t kCodeLifetimeSeconds = 600;
+  static constexpr int64_t kCodeIntervalSeconds = 60;
+  static constexpr int kCodeTries = 5;
+
   // Names of the reference lists.
   static constexpr const char* kThemes = "themes";
   static constexpr const char* kLabels = "labels";
@@ -49,6 +100,34 @@ class AccountService {
   Answer reference(const RecordedRequest& request, const char* kind);
   Answer storeUserFields(const RecordedRequest& request, const char* insert);
   Json::Value profileOf(const std::string& uid);
+
+  Answer checkPhone(const RecordedRequest& request);
+  Answer sendCode(const RecordedRequest& request, const char* purpose);
+  Answer phoneSignIn(const RecordedRequest& request);
+  Answer passwordSignIn(const RecordedRequest& request);
+  Answer outsideSignIn(const RecordedRequest& request);
+  Answer registerPhone(const RecordedRequest& request);
+  Answer registerOutside(const RecordedRequest& request);
+  Answer verifyResetCode(const RecordedRequest& request);
+  Answer setNewPassword(const RecordedRequest& request);
+  Answer signOut(const RecordedRequest& request);
+  Answer userSig(const RecordedRequest& request);
+  bool ensureSignInSchema(std::string* error);
+  // The signed-in account of the request, or none with the refusal.
+  static std::optional<LocalAccount> signedInAccount(const LocalData& data, const RecordedRequest& request,
+                                                     Answer* refusal);
+  void installSignIn();
+  // 0 when the request's code holds for the phone (and uses it up when
+  // `consume`), else the refusal's code.
+  int checkCode(const std::string& purpose, const std::string& nationCode, const std::string& phone,
+                const std::string& code, bool consume);
+  // A new token for the account, stored; the sign-in's answer content.
+  Answer signedIn(const std::string& uid, bool isNew = false);
+  // A new account of its own uid, tiny id and token with this profile.
+  std::optional<std::string> createAccount(const Json::Value& profile);
+
+  std::mutex observerMutex_;
+  SignatureObserver signatureObserver_;
 
   AppServer& server_;
   std::atomic<int64_t> clockOffsetMillis_{0};

@@ -13,19 +13,6 @@ constexpr const char* kServerTimePath = "/liveapi/base/timer/sysTime";
 constexpr const char* kSignedOutMessage = "sign-in not valid";
 constexpr const char* kNoSuchUserMessage = "no such user";
 
-// Compares every byte, so that the time taken says nothing of where two
-// tokens part.
-bool sameToken(const std::string& a, const std::string& b) {
-  unsigned char diff = a.size() == b.size() ? 0 : 1;
-  const std::string& longer = a.size() >= b.size() ? a : b;
-  for (size_t i = 0; i < longer.size(); ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    diff |= static_cast<unsigned char>(x ^ y);
-  }
-  return diff == 0;
-}
-
 std::string fieldText(const RecordedRequest& request, const char* name) {
   return request.field(name).value_or("");
 }
@@ -47,11 +34,26 @@ Answer basicInfo(AppServer& server, const RecordedRequest& request) {
 
 }  // namespace
 
+bool sameLocalSecret(const std::string& a, const std::string& b) {
+  unsigned char diff = a.size() == b.size() ? 0 : 1;
+  const std::string& longer = a.size() >= b.size() ? a : b;
+  for (size_t i = 0; i < longer.size(); ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= static_cast<unsigned char>(x ^ y);
+  }
+  return diff == 0;
+}
+
 bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
   const std::string uid = fieldText(request, "login_uid");
   if (uid.empty()) return true;
   const auto account = data.account(uid);
-  if (account && sameToken(account->loginToken, fieldText(request, "login_token"))) return true;
+  // A signed-out account has no token: nothing matches it.
+  if (account && !account->loginToken.empty() &&
+      sameLocalSecret(account->loginToken, fieldText(request, "login_token"))) {
+    return true;
+  }
   *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
   return false;
 }

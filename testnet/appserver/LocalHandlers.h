@@ -5,6 +5,8 @@
 // answer. Used by the local content.
 #pragma once
 
+#include <string>
+
 namespace testnet {
 
 class AppServer;
@@ -17,6 +19,10 @@ struct RecordedRequest;
 // user's token; one that names none asks as a guest. False (with the
 // refusal, code 208, in `refusal`) when the sign-in does not hold.
 bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal);
+
+// True when both secrets are equal, comparing every byte so that the time
+// taken says nothing of where they part.
+bool sameLocalSecret(const std::string& a, const std::string& b);
 
 // Adds every local handler to the server's table (signed routes).
 void registerLocalHandlers(AppServer& server);

@@ -232,13 +232,15 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
 }
 
 void LocalContent::applyTo(ImServer& server) const {
+  for (const LocalAccount& account : accounts_) registerImAccount(server, account);
+}
+
+void LocalContent::registerImAccount(ImServer& server, const LocalAccount& account) {
   const auto& settings = plat::BuildSettings::shared();
   const auto appId = static_cast<uint32_t>(settings.integer(kSdkAppIdSetting));
   const std::string accountType = settings.string(kAccountTypeSetting);
-  for (const LocalAccount& account : accounts_) {
-    server.addAccount({accountType, appId, account.imIdentifier, account.imTinyId, account.imTinyId});
-    server.addUserSig(appId, account.imIdentifier, account.imUserSig, account.imTinyId);
-  }
+  server.addAccount({accountType, appId, account.imIdentifier, account.imTinyId, account.imTinyId});
+  server.addUserSig(appId, account.imIdentifier, account.imUserSig, account.imTinyId);
 }
 
 }  // namespace testnet

@@ -44,6 +44,10 @@ class LocalContent {
   // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
   // user signatures its ticket exchange accepts.
   void applyTo(ImServer& server) const;
+  // One account's IM identifier, tiny id and user signature at the access
+  // point, under the build's "im.sdkAppId" and "im.accountType"; also for
+  // each signature the application server issues later.
+  static void registerImAccount(ImServer& server, const LocalAccount& account);
 
   const std::vector<LocalAnswer>& answers() const { return answers_; }
   const std::vector<LocalAccount>& accounts() const { return accounts_; }

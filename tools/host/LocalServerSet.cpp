@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/BuildSettings.h"
+#include "platform/Json.h"
 #include "platform/Text.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tools/host/Host.h"
@@ -16,6 +17,8 @@ namespace {
 // The application's server set on the local test network.
 constexpr const char* kAppApiHostSetting = "appServer.sets.inside.apiHost";
 constexpr uint16_t kHttpPort = 80;
+// The seeded accounts' phone numbers are Chinese mobile numbers.
+constexpr const char* kSeededNationCode = "86";
 
 uint16_t portOf(int64_t port) { return port > 0 && port < 65536 ? static_cast<uint16_t>(port) : 0; }
 
@@ -90,13 +93,31 @@ bool LocalServerSet::loadContent(std::string* error) {
   });
   answers_ = content.answers().size();
   accounts_ = content.accounts().size();
-  return content.applyTo(appServer_, error);
+  // The service first: the content's answers and local handlers win over
+  // its routes of the same path.
+  accountService_ = std::make_unique<testnet::AccountService>(appServer_);
+  if (!accountService_->install(error)) return false;
+  testnet::ImServer* im = &imServer_;
+  accountService_->setSignatureObserver([im](const testnet::LocalAccount& account, const std::string& sig) {
+    testnet::LocalAccount issued = account;
+    issued.imUserSig = sig;
+    if (im->isRunning()) testnet::LocalContent::registerImAccount(*im, issued);
+  });
+  if (!content.applyTo(appServer_, error)) return false;
+  for (const testnet::LocalAccount& account : content.accounts()) {
+    const Json::Value* phone = plat::json::find(account.profile, "phone");
+    if (phone && phone->isString() && !phone->asString().empty()) {
+      accountService_->addPhoneAccount(account.uid, kSeededNationCode, phone->asString(), "");
+    }
+  }
+  return true;
 }
 
 void LocalServerSet::stop() {
   bdhServer_.stop();
   imServer_.stop();
   appServer_.stop();
+  accountService_.reset();
 }
 
 std::string LocalServerSet::description() const {

@@ -11,12 +11,18 @@
 // The application server and the access point serve the project's local
 // content (testnet::LocalContent: the answers to every request of the
 // application, the seeded accounts and courses), and every request the
-// application server refuses is reported in the host's log. Their data
+// application server refuses is reported in the host's log. The
+// application server runs the account service (sign-in, registration, user
+// signatures): each signature it issues is registered with its account at
+// the access point, and the seeded accounts with a phone number can sign
+// in by SMS code (calling code "86"). Their data
 // lives in the host's data folder. Owned by the host.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
@@ -52,6 +58,7 @@ class LocalServerSet {
 
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
+  std::unique_ptr<testnet::AccountService> accountService_;
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;

@@ -113,6 +113,11 @@ TEST_F(ApiRequestTest, MasksTokenAndSignature) {
   EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?design=1&xsign=2"), "http://h/p?design=1&xsign=2");
   EXPECT_EQ(ApiRequest::maskSecrets("网络异常 x \n http://h/p?sign=AB&v=1"),
             "网络异常 x \n http://h/p?sign=***&v=1");
+  // The sign-in's secrets in a query, and names that only contain them.
+  EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?password=d41d&access_token=tok&key_token=9f&open_id=o1"),
+            "http://h/p?password=***&access_token=***&key_token=***&open_id=o1");
+  EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?newpassword=1&my_access_token=2"),
+            "http://h/p?newpassword=1&my_access_token=2");
 }
 
 TEST_F(ApiRequestTest, LogLinesCarryNoToken) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/core/AppNotifications.h"
+#include "platform/NotificationCenter.h"
+
 #include <cmath>
 
 #include "app/core/NetMgr.h"
@@ -219,13 +222,19 @@ TEST_F(NetworkStateTest, RegainingTheNetworkDuringASignInDoesNotStartItTwice) {
   auto slow = testnet::Answer::envelope(0, "", Json::Value(Json::objectValue));
   slow.delay = std::chrono::milliseconds(500);
   server_.setAnswer("/liveapi/account/info/getBasic", slow);
+  bool loaded = false;
+  plat::NotificationCenter::defaultCenter().addObserver(
+      &loaded, kNotificationUserInfoLoaded, [&loaded](const plat::Notification&) { loaded = true; });
   LoginMgr::sharedInstance().loadUserInfoFromServerAndStart();
   ASSERT_TRUE(LoginMgr::sharedInstance().isLogining());
   become(plat::net::NetworkStatus::NotReachable);
   become(plat::net::NetworkStatus::ReachableViaWiFi);
-  ASSERT_TRUE(runUntil([] { return !LoginMgr::sharedInstance().isLogining(); }));
+  ASSERT_TRUE(runUntil([&] { return loaded; }));
   settle();
+  plat::NotificationCenter::defaultCenter().removeObserver(&loaded);
   EXPECT_EQ(countOf("account/info/getBasic"), 1u);
+  // The IM hand-over that follows keeps the sign-in under way.
+  EXPECT_TRUE(LoginMgr::sharedInstance().isLogining());
 }
 
 TEST_F(NetworkStateTest, SignedOutNothingIsRestarted) {

@@ -14,6 +14,8 @@
 #include "open_bdh.pb.h"
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
+#include "platform/Json.h"
+#include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/testnet/imserver/SsoTestClient.h"
@@ -172,6 +174,25 @@ TEST_F(LocalServerSetTest, BothServersServeTheProjectsContent) {
   }
   // (That the access point knows the seeded identities shows in the kit's
   // sign-in with the seeded student, an end-to-end test.)
+}
+
+TEST_F(LocalServerSetTest, TheSeededAccountsWithAPhoneCanSignInBySmsCode) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  testnet::LocalContent content;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  size_t withPhone = 0;
+  for (const auto& account : content.accounts()) {
+    const Json::Value* phone = plat::json::find(account.profile, "phone");
+    if (!phone || !phone->isString() || phone->asString().empty()) continue;
+    ++withPhone;
+    const auto rows = set.appServer().store().query(
+        "SELECT uid FROM signin_phone WHERE nation_code = '86' AND phone = ?", {*phone});
+    ASSERT_EQ(rows.size(), 1u) << account.uid;
+    EXPECT_EQ(rows[0]["uid"].asString(), account.uid);
+  }
+  EXPECT_GT(withPhone, 0u) << "the seed names the student's phone";
 }
 
 // The local inodes of this process's sockets.
