@@ -1,0 +1,66 @@
+#include "imkit/Vossa/source/ZELFriendshipProxy.h"
+
+#include "imkit/Vossa/source/ZELFriendRecords.h"
+#include "imkit/Vossa/source/ZELUserProfile.h"
+#include "imkit/imcore/src/IMCore.h"
+#include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+
+namespace {
+
+// The friend cache of the identifier's core user; one that is not signed
+// in reaches the stand-by user, whose cache is off.
+imcore::FriendshipProxy& cacheOf(const std::string& identifier) {
+  return *imcore::IMCore::GetInstance().GetUserImp(identifier)->GetFriendShipPrxy();
+}
+
+ZELFriendshipProxy::Profiles profilesOf(int code, const std::vector<imcore::FriendProfile>& cores) {
+  if (code != 0) return std::nullopt;
+  std::vector<std::shared_ptr<ZELUserProfile>> list;
+  for (const imcore::FriendProfile& core : cores) {
+    auto profile = std::make_shared<ZELUserProfile>();
+    profile->initWithIMCore(core);
+    list.push_back(std::move(profile));
+  }
+  return list;
+}
+
+ZELFriendshipProxy::Groups groupsOf(int code, const std::vector<imcore::FriendGroup>& cores) {
+  if (code != 0) return std::nullopt;
+  std::vector<std::shared_ptr<ZELFriendGroupWithProfiles>> list;
+  for (const imcore::FriendGroup& core : cores) {
+    auto group = std::make_shared<ZELFriendGroupWithProfiles>();
+    group->fillFromIMCore(core);
+    list.push_back(std::move(group));
+  }
+  return list;
+}
+
+}  // namespace
+
+ZELFriendshipProxy::Profiles ZELFriendshipProxy::GetFriendList() const {
+  std::vector<imcore::FriendProfile> cores;
+  const int code = cacheOf(identifier_).GetFriendList(cores);
+  return profilesOf(code, cores);
+}
+
+ZELFriendshipProxy::Profiles ZELFriendshipProxy::GetFriendsProfile(
+    const ZELTextArray& identifiers) const {
+  if (!identifiers) return std::nullopt;
+  std::vector<imcore::FriendProfile> cores;
+  const int code = cacheOf(identifier_).GetFriendsProfile(*identifiers, cores);
+  return profilesOf(code, cores);
+}
+
+ZELFriendshipProxy::Groups ZELFriendshipProxy::GetFriendGroupList() const {
+  return GetFriendGroup(std::vector<std::string>());
+}
+
+ZELFriendshipProxy::Groups ZELFriendshipProxy::GetFriendGroup(const ZELTextArray& names) const {
+  if (!names) return std::nullopt;
+  std::vector<imcore::FriendGroup> cores;
+  const int code = cacheOf(identifier_).GetFriendGroup(*names, cores);
+  return groupsOf(code, cores);
+}
+
+int32_t ZELFriendshipProxy::GetStaus() const { return cacheOf(identifier_).GetStatus(); }
