@@ -10,11 +10,12 @@ namespace {
 
 // The friend cache of the identifier's core user; one that is not signed
 // in reaches the stand-by user, whose cache is off.
-imcore::FriendshipProxy& cacheOf(const std::string& identifier) {
+imcore::FriendshipProxy& proxyCacheOf(const std::string& identifier) {
   return *imcore::IMCore::GetInstance().GetUserImp(identifier)->GetFriendShipPrxy();
 }
 
-ZELFriendshipProxy::Profiles profilesOf(int code, const std::vector<imcore::FriendProfile>& cores) {
+ZELFriendshipProxy::Profiles proxyProfilesOf(int code,
+                                             const std::vector<imcore::FriendProfile>& cores) {
   if (code != 0) return std::nullopt;
   std::vector<std::shared_ptr<ZELUserProfile>> list;
   for (const imcore::FriendProfile& core : cores) {
@@ -25,7 +26,7 @@ ZELFriendshipProxy::Profiles profilesOf(int code, const std::vector<imcore::Frie
   return list;
 }
 
-ZELFriendshipProxy::Groups groupsOf(int code, const std::vector<imcore::FriendGroup>& cores) {
+ZELFriendshipProxy::Groups proxyGroupsOf(int code, const std::vector<imcore::FriendGroup>& cores) {
   if (code != 0) return std::nullopt;
   std::vector<std::shared_ptr<ZELFriendGroupWithProfiles>> list;
   for (const imcore::FriendGroup& core : cores) {
@@ -40,16 +41,16 @@ ZELFriendshipProxy::Groups groupsOf(int code, const std::vector<imcore::FriendGr
 
 ZELFriendshipProxy::Profiles ZELFriendshipProxy::GetFriendList() const {
   std::vector<imcore::FriendProfile> cores;
-  const int code = cacheOf(identifier_).GetFriendList(cores);
-  return profilesOf(code, cores);
+  const int code = proxyCacheOf(identifier_).GetFriendList(cores);
+  return proxyProfilesOf(code, cores);
 }
 
 ZELFriendshipProxy::Profiles ZELFriendshipProxy::GetFriendsProfile(
     const ZELTextArray& identifiers) const {
   if (!identifiers) return std::nullopt;
   std::vector<imcore::FriendProfile> cores;
-  const int code = cacheOf(identifier_).GetFriendsProfile(*identifiers, cores);
-  return profilesOf(code, cores);
+  const int code = proxyCacheOf(identifier_).GetFriendsProfile(*identifiers, cores);
+  return proxyProfilesOf(code, cores);
 }
 
 ZELFriendshipProxy::Groups ZELFriendshipProxy::GetFriendGroupList() const {
@@ -59,8 +60,8 @@ ZELFriendshipProxy::Groups ZELFriendshipProxy::GetFriendGroupList() const {
 ZELFriendshipProxy::Groups ZELFriendshipProxy::GetFriendGroup(const ZELTextArray& names) const {
   if (!names) return std::nullopt;
   std::vector<imcore::FriendGroup> cores;
-  const int code = cacheOf(identifier_).GetFriendGroup(*names, cores);
-  return groupsOf(code, cores);
+  const int code = proxyCacheOf(identifier_).GetFriendGroup(*names, cores);
+  return proxyGroupsOf(code, cores);
 }
 
-int32_t ZELFriendshipProxy::GetStaus() const { return cacheOf(identifier_).GetStatus(); }
+int32_t ZELFriendshipProxy::GetStaus() const { return proxyCacheOf(identifier_).GetStatus(); }

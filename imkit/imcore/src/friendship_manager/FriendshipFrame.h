@@ -30,7 +30,9 @@ namespace imcore::friendship_frame {
 inline constexpr const char* kTextBadCustomKey =
     "custom key must start with Tag_Profile_Custom_ or Tag_SNS_Custom_";
 
-inline bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+inline bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 using ErrorFn = std::function<void(int, const std::string&)>;
 
@@ -132,7 +134,8 @@ bool ReportTo(const std::string& command, uint32_t code, const std::string& text
 // One reply tag into a profile. `values` is the value list of a friend
 // read's item (null for a user read).
 inline void ApplyTag(FriendProfile& profile, const std::string& tag, const std::string& value,
-              const google::protobuf::RepeatedPtrField<std::string>* values, bool friendRead) {
+                     const google::protobuf::RepeatedPtrField<std::string>* values,
+                     bool friendRead) {
   if (tag == kTagProfileNick) {
     profile.nickname = value;
   } else if (tag == kTagSnsRemark) {
@@ -179,6 +182,5 @@ bool RefusedTags(const Tags& tags, Callback* cb) {
   }
   return false;
 }
-
 
 }  // namespace imcore::friendship_frame

@@ -32,9 +32,9 @@ struct ListTag {
   const char* tag;
 };
 constexpr ListTag kListTags[] = {
-    {kProfileFlagNick, kTagProfileNick},      {kProfileFlagAllowType, kTagProfileAllowType},
-    {kProfileFlagFaceUrl, kTagProfileImage},  {kProfileFlagRemark, kTagSnsRemark},
-    {kProfileFlagGroup, kTagSnsGroup},        {kProfileFlagSelfSignature, kTagProfileSelfSignature},
+    {kProfileFlagNick, kTagProfileNick},     {kProfileFlagAllowType, kTagProfileAllowType},
+    {kProfileFlagFaceUrl, kTagProfileImage}, {kProfileFlagRemark, kTagSnsRemark},
+    {kProfileFlagGroup, kTagSnsGroup},       {kProfileFlagSelfSignature, kTagProfileSelfSignature},
 };
 // The single page never asks for the self signature.
 constexpr uint64_t kSinglePageFlags = 0x1F;
@@ -76,6 +76,19 @@ void LogPage(const std::string& command, uint64_t start, uint64_t timestamp) {
 }
 
 using ProfilesFn = std::function<void(std::vector<FriendProfile>)>;
+
+// Sends one page request; an "OK" reply goes to `onPage` with whether it is
+// "GetAll_Type_YES", any failure to the callback.
+template <class Callback>
+void SendPage(const std::string& owner, const std::string& body, Callback* cb,
+              std::function<void(get_all::RspBody&, bool)> onPage) {
+  friendship_frame::Send<get_all::RspBody>(
+      owner, kCmdFriendGetAll, body, true,
+      friendship_frame::AnswerTo<get_all::RspBody>(
+          kCmdFriendGetAll, cb, [onPage = std::move(onPage)](get_all::RspBody& rsp) {
+            onPage(rsp, rsp.str_get_all_type() == kGetAllTypeYes);
+          }));
+}
 
 // Gives the entries their identifiers: those without one and with a tiny
 // id (`allTinyIds`: every entry, a zero tiny id included). A tiny id that
@@ -172,42 +185,39 @@ void FriendshipManager::SendHeldPage(std::shared_ptr<HeldFetch> fetch) {
       fl::Request(ff::OwnTinyId(identifier_), fetch->pager.timestamp(), fetch->pager.startIndex(),
                   fetch->pager.infoSeq(), fetch->option.flags, fetch->option.customTags);
   fl::LogPage(fl::kCmdFriendGetAll, fetch->pager.startIndex(), fetch->pager.timestamp());
-  ff::Send<fl::get_all::RspBody>(
-      identifier_, fl::kCmdFriendGetAll, body, true,
-      ff::AnswerTo<fl::get_all::RspBody>(
-          fl::kCmdFriendGetAll, fetch->adapter, [this, fetch](fl::get_all::RspBody& rsp) {
-            const bool getAll = rsp.str_get_all_type() == fl::kGetAllTypeYes;
-            if (!getAll) {
-              for (const auto& item : rsp.rpt_msg_info_item()) {
-                MergeIntoFriendList(fl::ProfileOf(item));
-              }
+  fl::SendPage(
+      identifier_, body, fetch->adapter, [this, fetch](fl::get_all::RspBody& rsp, bool getAll) {
+        if (!getAll) {
+          for (const auto& item : rsp.rpt_msg_info_item()) {
+            MergeIntoFriendList(fl::ProfileOf(item));
+          }
+        }
+        switch (fetch->pager.onReply(getAll, rsp.uint64_timestamp(), rsp.uint64_next_start_index(),
+                                     rsp.uint64_info_seq())) {
+          case PageStep::Restart:
+            friend_list_.clear();
+            list_timestamp_ = 0;
+            list_info_seq_ = 0;
+            SendHeldPage(fetch);
+            return;
+          case PageStep::Next:
+            SendHeldPage(fetch);
+            return;
+          case PageStep::Done:
+            list_timestamp_ = fetch->pager.savedTimestamp();
+            list_info_seq_ = fetch->pager.savedInfoSeq();
+            list_stale_.store(0);
+            {
+              // The adapter takes the list it is given; the manager keeps its own.
+              std::vector<FriendProfile> copy = friend_list_;
+              fetch->adapter->OnSuccess(copy);
             }
-            switch (fetch->pager.onReply(getAll, rsp.uint64_timestamp(),
-                                         rsp.uint64_next_start_index(), rsp.uint64_info_seq())) {
-              case PageStep::Restart:
-                friend_list_.clear();
-                list_timestamp_ = 0;
-                list_info_seq_ = 0;
-                SendHeldPage(fetch);
-                return;
-              case PageStep::Next:
-                SendHeldPage(fetch);
-                return;
-              case PageStep::Done:
-                list_timestamp_ = fetch->pager.savedTimestamp();
-                list_info_seq_ = fetch->pager.savedInfoSeq();
-                list_stale_.store(0);
-                {
-                  // The adapter takes the list it is given; the manager keeps its own.
-                  std::vector<FriendProfile> copy = friend_list_;
-                  fetch->adapter->OnSuccess(copy);
-                }
-                return;
-              case PageStep::Stalled:
-                fetch->adapter->OnError(kErrPagingStalled, kTextPagingStalled);
-                return;
-            }
-          }));
+            return;
+          case PageStep::Stalled:
+            fetch->adapter->OnError(kErrPagingStalled, kTextPagingStalled);
+            return;
+        }
+      });
 }
 
 bool FriendshipManager::GetFriendList(uint64_t flags, Ids custom, FriendMetaInfo meta,
@@ -228,53 +238,53 @@ bool FriendshipManager::GetFriendList(uint64_t flags, Ids custom, FriendMetaInfo
       },
       [cb](int code, const std::string& text) { cb->OnError(code, text); });
   SendCachePage(std::make_shared<CacheFetch>(
-      CacheFetch{flags, std::move(custom), adapter,
+      CacheFetch{flags,
+                 std::move(custom),
+                 adapter,
                  FriendListPager(meta.timestamp, meta.infoSeq, FriendListRestart::FromReplyIndex),
-                 meta.nextSeq, {}}));
+                 meta.nextSeq,
+                 {}}));
   return true;
 }
 
 void FriendshipManager::SendCachePage(std::shared_ptr<CacheFetch> fetch) {
   namespace ff = friendship_frame;
   namespace fl = friend_lists;
-  const std::string body = fl::Request(ff::OwnTinyId(identifier_), fetch->pager.timestamp(),
-                                       fetch->start, fetch->pager.infoSeq(), fetch->flags,
-                                       fetch->custom);
+  const std::string body =
+      fl::Request(ff::OwnTinyId(identifier_), fetch->pager.timestamp(), fetch->start,
+                  fetch->pager.infoSeq(), fetch->flags, fetch->custom);
   fl::LogPage(fl::kCmdFriendGetAll, fetch->start, fetch->pager.timestamp());
-  ff::Send<fl::get_all::RspBody>(
-      identifier_, fl::kCmdFriendGetAll, body, true,
-      ff::AnswerTo<fl::get_all::RspBody>(
-          fl::kCmdFriendGetAll, fetch->adapter, [this, fetch](fl::get_all::RspBody& rsp) {
-            const bool getAll = rsp.str_get_all_type() == fl::kGetAllTypeYes;
-            if (!getAll) {
-              for (const auto& item : rsp.rpt_msg_info_item()) {
-                fetch->collected.push_back(fl::ProfileOf(item));
-              }
-            }
-            switch (fetch->pager.onReply(getAll, rsp.uint64_timestamp(),
-                                         rsp.uint64_next_start_index(), rsp.uint64_info_seq())) {
-              case PageStep::Restart:
-                fetch->collected.clear();
-                fetch->adapter->SetAllFlag(true);
-                fetch->start = fetch->pager.startIndex();
-                SendCachePage(fetch);
-                return;
-              case PageStep::Next:
-                IMCORE_LOGD("get friendlist continue: index=%llu",
-                            static_cast<unsigned long long>(fetch->pager.startIndex()));
-                fetch->start = fetch->pager.startIndex();
-                SendCachePage(fetch);
-                return;
-              case PageStep::Done:
-                IMCORE_LOGD("get friendlist complete!");
-                fetch->adapter->OnSuccess(std::move(fetch->collected), rsp.uint64_timestamp(),
-                                          rsp.uint64_info_seq());
-                return;
-              case PageStep::Stalled:
-                fetch->adapter->OnError(kErrPagingStalled, kTextPagingStalled);
-                return;
-            }
-          }));
+  fl::SendPage(
+      identifier_, body, fetch->adapter, [this, fetch](fl::get_all::RspBody& rsp, bool getAll) {
+        if (!getAll) {
+          for (const auto& item : rsp.rpt_msg_info_item()) {
+            fetch->collected.push_back(fl::ProfileOf(item));
+          }
+        }
+        switch (fetch->pager.onReply(getAll, rsp.uint64_timestamp(), rsp.uint64_next_start_index(),
+                                     rsp.uint64_info_seq())) {
+          case PageStep::Restart:
+            fetch->collected.clear();
+            fetch->adapter->SetAllFlag(true);
+            fetch->start = fetch->pager.startIndex();
+            SendCachePage(fetch);
+            return;
+          case PageStep::Next:
+            IMCORE_LOGD("get friendlist continue: index=%llu",
+                        static_cast<unsigned long long>(fetch->pager.startIndex()));
+            fetch->start = fetch->pager.startIndex();
+            SendCachePage(fetch);
+            return;
+          case PageStep::Done:
+            IMCORE_LOGD("get friendlist complete!");
+            fetch->adapter->OnSuccess(std::move(fetch->collected), rsp.uint64_timestamp(),
+                                      rsp.uint64_info_seq());
+            return;
+          case PageStep::Stalled:
+            fetch->adapter->OnError(kErrPagingStalled, kTextPagingStalled);
+            return;
+        }
+      });
 }
 
 bool FriendshipManager::GetFriendListV2(uint64_t flags, Ids custom, const FriendMetaInfo& meta,
@@ -290,26 +300,23 @@ bool FriendshipManager::GetFriendListV2(uint64_t flags, Ids custom, const Friend
               static_cast<unsigned long long>(meta.timestamp));
   IMCORE_LOGD("cmd: %s|req: %s", fl::kCmdFriendGetAll, BytesToHexString(body).c_str());
   const std::string owner = identifier_;
-  ff::Send<fl::get_all::RspBody>(
-      identifier_, fl::kCmdFriendGetAll, body, true,
-      ff::AnswerTo<fl::get_all::RspBody>(
-          fl::kCmdFriendGetAll, cb, [owner, cb](fl::get_all::RspBody& rsp) {
-            FriendMetaInfo next;
-            if (rsp.str_get_all_type() == fl::kGetAllTypeYes) {
-              next.recover = true;
-              cb->OnSuccess(next, {});
-              return;
-            }
-            next.timestamp = rsp.uint64_timestamp();
-            next.infoSeq = rsp.uint64_info_seq();
-            next.nextSeq = rsp.uint64_next_start_index();
-            std::vector<FriendProfile> page;
-            for (const auto& item : rsp.rpt_msg_info_item()) page.push_back(fl::ProfileOf(item));
-            fl::FillIdentifiers(
-                owner, std::move(page), true,
-                [cb, next](std::vector<FriendProfile> filled) { cb->OnSuccess(next, filled); },
-                [cb](int code, const std::string& text) { cb->OnError(code, text); });
-          }));
+  fl::SendPage(identifier_, body, cb, [owner, cb](fl::get_all::RspBody& rsp, bool getAll) {
+    FriendMetaInfo next;
+    if (getAll) {
+      next.recover = true;
+      cb->OnSuccess(next, {});
+      return;
+    }
+    next.timestamp = rsp.uint64_timestamp();
+    next.infoSeq = rsp.uint64_info_seq();
+    next.nextSeq = rsp.uint64_next_start_index();
+    std::vector<FriendProfile> page;
+    for (const auto& item : rsp.rpt_msg_info_item()) page.push_back(fl::ProfileOf(item));
+    fl::FillIdentifiers(
+        owner, std::move(page), true,
+        [cb, next](std::vector<FriendProfile> filled) { cb->OnSuccess(next, filled); },
+        [cb](int code, const std::string& text) { cb->OnError(code, text); });
+  });
   return true;
 }
 

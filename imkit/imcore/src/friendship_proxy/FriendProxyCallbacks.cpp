@@ -21,6 +21,18 @@ void CacheThenCaller(const std::string& identifier, std::function<void()> work,
   });
 }
 
+// A failure: the fail function on the "Task" queue, then the caller's
+// callback on the main thread.
+template <class Callback>
+void FailThenCaller(const std::string& identifier, FriendProxyFailFn& fail, Callback* callback,
+                    int code, const std::string& text) {
+  std::function<void()> work;
+  if (fail) work = [fail = std::move(fail), code, text] { fail(code, text); };
+  std::function<void()> deliver;
+  if (callback != nullptr) deliver = [callback, code, text] { callback->OnError(code, text); };
+  CacheThenCaller(identifier, std::move(work), std::move(deliver));
+}
+
 }  // namespace friend_proxy_callbacks
 
 void FriendProxySyncProfileCallback::OnSuccess(std::vector<FriendProfile> profiles,
@@ -45,11 +57,7 @@ void FriendProxySyncProfileCallback::OnSuccess(std::vector<FriendProfile> profil
 }
 
 void FriendProxySyncProfileCallback::OnError(int code, std::string text) {
-  std::function<void()> work;
-  if (fail_) work = [fail = std::move(fail_), code, text] { fail(code, text); };
-  std::function<void()> deliver;
-  if (callback_ != nullptr) deliver = [cb = callback_, code, text] { cb->OnError(code, text); };
-  friend_proxy_callbacks::CacheThenCaller(identifier_, std::move(work), std::move(deliver));
+  friend_proxy_callbacks::FailThenCaller(identifier_, fail_, callback_, code, text);
   delete this;
 }
 
@@ -64,11 +72,7 @@ void FriendProxySyncFriendGroupCallback::OnSuccess(const std::vector<FriendGroup
 }
 
 void FriendProxySyncFriendGroupCallback::OnError(int code, const std::string& text) {
-  std::function<void()> work;
-  if (fail_) work = [fail = std::move(fail_), code, text] { fail(code, text); };
-  std::function<void()> deliver;
-  if (callback_ != nullptr) deliver = [cb = callback_, code, text] { cb->OnError(code, text); };
-  friend_proxy_callbacks::CacheThenCaller(identifier_, std::move(work), std::move(deliver));
+  friend_proxy_callbacks::FailThenCaller(identifier_, fail_, callback_, code, text);
   delete this;
 }
 
@@ -88,11 +92,7 @@ void FriendshipProxyActionCallback::OnSuccess(std::vector<FriendProfile>& result
 }
 
 void FriendshipProxyActionCallback::OnError(int code, const std::string& text) {
-  std::function<void()> work;
-  if (fail_) work = [fail = std::move(fail_), code, text] { fail(code, text); };
-  std::function<void()> deliver;
-  if (callback_ != nullptr) deliver = [cb = callback_, code, text] { cb->OnError(code, text); };
-  friend_proxy_callbacks::CacheThenCaller(identifier_, std::move(work), std::move(deliver));
+  friend_proxy_callbacks::FailThenCaller(identifier_, fail_, callback_, code, text);
   delete this;
 }
 

@@ -10,6 +10,7 @@
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/UserImp.h"
+#include "imkit/imcore/src/friendship_manager/FriendshipFrame.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
 #include "imkit/imcore/src/friendship_proxy/FriendProxyCallbacks.h"
 #include "platform/Clock.h"
@@ -18,14 +19,7 @@ namespace imcore {
 
 namespace friend_proxy {
 
-constexpr const char* kTextBadCustomKey =
-    "custom key must start with Tag_Profile_Custom_ or Tag_SNS_Custom_";
-
 int64_t NowSeconds() { return static_cast<int64_t>(plat::Clock::current().unixSeconds()); }
-
-std::shared_ptr<UserImp> UserOf(const std::string& identifier) {
-  return IMCoreCtx::GetInstance().GetUserImp(identifier);
-}
 
 // The cache of the signed-in user `identifier`, found again when queued
 // work runs; null once the user has gone (its work is dropped then).
@@ -131,7 +125,7 @@ void FriendshipProxy::Init(const std::string& identifier, SuccessFn success, Err
   std::string joined;
   for (const std::string& key : keys) {
     if (!IsProfileCustomTag(key) && !IsSNSCustomTag(key)) {
-      if (error) error(kErrInvalidParameters, friend_proxy::kTextBadCustomKey);
+      if (error) error(kErrInvalidParameters, friendship_frame::kTextBadCustomKey);
       return;
     }
     joined += key + " ";
@@ -164,7 +158,7 @@ void FriendshipProxy::Init(const std::string& identifier, SuccessFn success, Err
 
 void FriendshipProxy::DoCacheSync() {
   const std::string identifier = Identifier();
-  if (friend_proxy::UserOf(identifier)->PostIOTask([identifier] {
+  if (UserOf(identifier)->PostIOTask([identifier] {
         if (FriendshipProxy* proxy = friend_proxy::ProxyOf(identifier)) proxy->StartJob();
       })) {
     return;
@@ -175,7 +169,7 @@ void FriendshipProxy::DoCacheSync() {
 
 void FriendshipProxy::StartJob() {
   const std::string identifier = Identifier();
-  std::shared_ptr<MsgStore> store = GetMsgStore(friend_proxy::UserOf(identifier)->GetMsgManager());
+  std::shared_ptr<MsgStore> store = GetMsgStore(UserOf(identifier)->GetMsgManager());
   uint64_t value = 0;
   if (store->ReadFriendListLatestTime(value)) friend_latest_time_ = value;
   value = 0;
@@ -282,8 +276,9 @@ void FriendshipProxy::DoProfileSync(SuccessFn success, ErrorFn fail) {
         if (fail) fail(code, text);
       },
       nullptr);
-  friend_proxy::UserOf(identifier)->GetFriendShipMgr()->GetFriendList(
-      profile_flags_.load(), GetCustom(), meta, adapter);
+  UserOf(identifier)
+      ->GetFriendShipMgr()
+      ->GetFriendList(profile_flags_.load(), GetCustom(), meta, adapter);
 }
 
 void FriendshipProxy::DoFriendGroupSync(SuccessFn success, ErrorFn fail) {
@@ -303,11 +298,11 @@ void FriendshipProxy::DoFriendGroupSync(SuccessFn success, ErrorFn fail) {
         if (fail) fail(code, text);
       },
       nullptr);
-  friend_proxy::UserOf(identifier)->GetFriendShipMgr()->GetFriendGroup({}, true, adapter);
+  UserOf(identifier)->GetFriendShipMgr()->GetFriendGroup({}, true, adapter);
 }
 
-void FriendshipProxy::OnProfileSync(const std::vector<FriendProfile>& profiles,
-                                    uint64_t latestTime, uint64_t latestSeq, bool fullList) {
+void FriendshipProxy::OnProfileSync(const std::vector<FriendProfile>& profiles, uint64_t latestTime,
+                                    uint64_t latestSeq, bool fullList) {
   IMCORE_LOGI("OnProfileSync: get friendlist from svr latestTime=%llu latestSeq=%llu ball=%d",
               static_cast<unsigned long long>(latestTime),
               static_cast<unsigned long long>(latestSeq), fullList ? 1 : 0);
@@ -316,12 +311,11 @@ void FriendshipProxy::OnProfileSync(const std::vector<FriendProfile>& profiles,
   if (fullList) friend_cache_.ClearProfiles();
   friend_cache_.PutProfiles(profiles);
   const std::string identifier = Identifier();
-  friend_proxy::UserOf(identifier)->PostIOTask([identifier, fullList, profiles] {
+  UserOf(identifier)->PostIOTask([identifier, fullList, profiles] {
     FriendshipProxy* proxy = friend_proxy::ProxyOf(identifier);
     if (proxy == nullptr) return;
     IMCORE_LOGI("OnProfileSync: write sqlite store");
-    std::shared_ptr<MsgStore> store =
-        GetMsgStore(friend_proxy::UserOf(identifier)->GetMsgManager());
+    std::shared_ptr<MsgStore> store = GetMsgStore(UserOf(identifier)->GetMsgManager());
     // Untrusted until the whole sync has ended: a process that ends inside
     // this job must not find a partial list trusted at its next start.
     store->WriteFriendConsistency(false);
@@ -331,8 +325,8 @@ void FriendshipProxy::OnProfileSync(const std::vector<FriendProfile>& profiles,
     store->WriteFriendCustom(proxy->GetCustom());
     if (fullList) store->ClearFriendList();
     for (const FriendProfile& profile : profiles) {
-      IMCORE_LOGD("OnProfileSync: add update identifier=%s tinyid=%llu",
-                  profile.identifier.c_str(), static_cast<unsigned long long>(profile.tinyId));
+      IMCORE_LOGD("OnProfileSync: add update identifier=%s tinyid=%llu", profile.identifier.c_str(),
+                  static_cast<unsigned long long>(profile.tinyId));
       store->AddFriend(profile);
     }
   });
@@ -355,10 +349,9 @@ void FriendshipProxy::OnFriendGroupSync(const std::vector<FriendGroup>& groups) 
     entries.push_back(std::move(entry));
   }
   const std::string identifier = Identifier();
-  friend_proxy::UserOf(identifier)->PostIOTask([identifier, entries] {
+  UserOf(identifier)->PostIOTask([identifier, entries] {
     IMCORE_LOGI("OnFreindGroupSync: write sqlite store");
-    std::shared_ptr<MsgStore> store =
-        GetMsgStore(friend_proxy::UserOf(identifier)->GetMsgManager());
+    std::shared_ptr<MsgStore> store = GetMsgStore(UserOf(identifier)->GetMsgManager());
     store->WriteFriendGroupLatestSeq(0);
     store->WriteFriendGroupList(entries);
   });
@@ -369,9 +362,9 @@ void FriendshipProxy::OnSyncSucc() {
   last_sync_time_ = friend_proxy::NowSeconds();
   ChangeStatus(kFriendProxySynced);
   const std::string identifier = Identifier();
-  std::shared_ptr<UserImp> user = friend_proxy::UserOf(identifier);
+  std::shared_ptr<UserImp> user = UserOf(identifier);
   user->PostIOTask([identifier] {
-    GetMsgStore(friend_proxy::UserOf(identifier)->GetMsgManager())->WriteFriendConsistency(true);
+    GetMsgStore(UserOf(identifier)->GetMsgManager())->WriteFriendConsistency(true);
   });
   StartCallback start = TakeStartCallback();
   if (start.success) user->RunOnMainThread(std::move(start.success));
@@ -463,7 +456,7 @@ int FriendshipProxy::GetFriendGroup(const std::vector<std::string>& names,
 }
 
 void FriendshipProxy::OnFriendshipMsg(const Msg& /*msg*/) {
-  IMCORE_LOGD("friend cache not set up, friendship msg ignored");
+  IMCORE_LOGD("friendship msg not handled by the friend cache yet, ignored");
 }
 
 }  // namespace imcore
