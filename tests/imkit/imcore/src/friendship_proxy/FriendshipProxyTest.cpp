@@ -10,6 +10,7 @@
 #include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
+#include "imkit/imcore/src/friendship_manager_task/FriendGroupTasks.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "tests/imkit/imcore/src/msg_manager/ManagerTestSupport.h"
 #include "platform/MainLoop.h"
