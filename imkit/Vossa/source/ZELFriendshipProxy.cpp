@@ -2,6 +2,7 @@
 
 #include "imkit/Vossa/source/ZELFriendRecords.h"
 #include "imkit/Vossa/source/ZELUserProfile.h"
+#include "imkit/interface/source/ZELCallbackImpl.h"
 #include "imkit/imcore/src/IMCore.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
@@ -17,24 +18,13 @@ imcore::FriendshipProxy& proxyCacheOf(const std::string& identifier) {
 ZELFriendshipProxy::Profiles proxyProfilesOf(int code,
                                              const std::vector<imcore::FriendProfile>& cores) {
   if (code != 0) return std::nullopt;
-  std::vector<std::shared_ptr<ZELUserProfile>> list;
-  for (const imcore::FriendProfile& core : cores) {
-    auto profile = std::make_shared<ZELUserProfile>();
-    profile->initWithIMCore(core);
-    list.push_back(std::move(profile));
-  }
-  return list;
+  return zelcallback::convertAll<ZELUserProfile>(cores, &ZELUserProfile::initWithIMCore);
 }
 
 ZELFriendshipProxy::Groups proxyGroupsOf(int code, const std::vector<imcore::FriendGroup>& cores) {
   if (code != 0) return std::nullopt;
-  std::vector<std::shared_ptr<ZELFriendGroupWithProfiles>> list;
-  for (const imcore::FriendGroup& core : cores) {
-    auto group = std::make_shared<ZELFriendGroupWithProfiles>();
-    group->fillFromIMCore(core);
-    list.push_back(std::move(group));
-  }
-  return list;
+  return zelcallback::convertAll<ZELFriendGroupWithProfiles>(
+      cores, &ZELFriendGroupWithProfiles::fillFromIMCore);
 }
 
 }  // namespace
