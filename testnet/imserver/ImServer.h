@@ -179,7 +179,8 @@ struct RecentContactRequest {
 // One account's relation record as the profile and relation commands keep
 // it: its profile tags ("Tag_Profile_IM_Nick", "Tag_Profile_Custom_...")
 // and its friends by tiny id with their remark, "Tag_SNS_Custom_" tags and
-// friend groups (group name → members, in the order they were added).
+// friend groups (group name → members, in the order they were added), and
+// the timestamp and information sequence of its friend list.
 struct RelationFriend {
   std::string remark;
   std::map<std::string, std::string> snsCustom;
@@ -189,6 +190,8 @@ struct RelationRecord {
   std::map<std::string, std::string> profileTags;
   std::map<uint64_t, RelationFriend> friends;
   std::map<std::string, std::vector<uint64_t>> friendGroups;
+  uint64_t friendListTimestamp = 0;
+  uint64_t friendListInfoSeq = 0;
   bool operator==(const RelationRecord&) const = default;
 };
 
@@ -591,6 +594,17 @@ class ImServer {
                           const std::string& info, const std::string& display);
   // Later replies of `command` are bytes that do not parse.
   void setRelationGarbled(const std::string& command, bool garbled);
+  // "Sns.FriendGetAll_PB" answers the friends in tiny-id order, this many
+  // a page (100 at first), with the record's timestamp and sequence: a
+  // request at timestamp 0 gets the whole list, one at the record's
+  // timestamp and sequence no friends (nothing changed), any other
+  // position "GetAll_Type_YES" (ask for the whole list). While `getAll`
+  // is set, every request at a non-zero position gets "GetAll_Type_YES".
+  // "Sns.FriendCheck_PB" answers each user's relation text from the two
+  // records ("CheckResult_Type_BothWay", "..._AWithB", "..._BWithA",
+  // "..._NoRelation"; one direction only for "CheckResult_Type_Singal").
+  void setFriendPageSize(size_t size);
+  void setFriendListGetAll(bool getAll);
   // --- groups and their members -------------------------------------------
   // "group_open_svc.destroy_group" (the owner only), ".delete_group_member"
   // (the owner only), ".invite_join_group_member" (a member only; result 0

@@ -248,6 +248,8 @@ struct ImServer::Impl {
   std::map<uint64_t, RelationRecord> relations;  // by the account's tinyid
   std::map<std::string, RecentTrailer> relationFailures;
   std::set<std::string> garbledRelations;
+  size_t friendPageSize = 100;
+  bool friendListGetAll = false;
   void installRelationHandlers();
   // Groups (ImServerGroups.cpp), guarded by `mutex`.
   std::map<std::string, GroupRecord> groups;

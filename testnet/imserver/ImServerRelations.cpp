@@ -1,6 +1,8 @@
 // The access point's profile and relation commands: own profile tags
 // ("Profile.PortraitSet_PB"), users' profiles ("Profile.PortraitGet_PB"),
 // friends' profiles with their relation fields ("Sns.FriendGetList_PB"),
+// the paged friend list ("Sns.FriendGetAll_PB"), relation checks
+// ("Sns.FriendCheck_PB"),
 // relation fields ("Sns.FriendUpdate_PB") and friend groups
 // ("Sns.GroupAdd_PB", "Sns.GroupDelete_PB", "Sns.GroupGet_PB",
 // "Sns.GroupUpdate_PB"). Each account's record is kept by its tiny id; a
@@ -9,6 +11,8 @@
 
 #include "CirrelProfilePortraitGet.pb.h"
 #include "CirrelProfilePortraitSet.pb.h"
+#include "CirrelSnsFriendCheck.pb.h"
+#include "CirrelSnsFriendGetAll.pb.h"
 #include "CirrelSnsFriendGetList.pb.h"
 #include "CirrelSnsFriendUpdate.pb.h"
 #include "CirrelSnsGroupAdd.pb.h"
@@ -26,6 +30,8 @@ namespace portrait_set = Corvane::Cirrel::Profile::PortraitSet;
 namespace portrait_get = Corvane::Cirrel::Profile::PortraitGet;
 namespace friend_get_list = Corvane::Cirrel::Sns::FriendGetList;
 namespace friend_update = Corvane::Cirrel::Sns::FriendUpdate;
+namespace friend_get_all = Corvane::Cirrel::Sns::FriendGetAll;
+namespace friend_check = Corvane::Cirrel::Sns::FriendCheck;
 namespace group_add = Corvane::Cirrel::Sns::GroupAdd;
 namespace group_delete = Corvane::Cirrel::Sns::GroupDelete;
 namespace group_get = Corvane::Cirrel::Sns::GroupGet;
@@ -35,6 +41,14 @@ constexpr const char* kCmdPortraitSet = "Profile.PortraitSet_PB";
 constexpr const char* kCmdPortraitGet = "Profile.PortraitGet_PB";
 constexpr const char* kCmdFriendGetList = "Sns.FriendGetList_PB";
 constexpr const char* kCmdFriendUpdate = "Sns.FriendUpdate_PB";
+constexpr const char* kCmdFriendGetAll = "Sns.FriendGetAll_PB";
+constexpr const char* kCmdFriendCheck = "Sns.FriendCheck_PB";
+constexpr const char* kGetAllTypeYes = "GetAll_Type_YES";
+constexpr const char* kCheckSingle = "CheckResult_Type_Singal";
+constexpr const char* kRelationNone = "CheckResult_Type_NoRelation";
+constexpr const char* kRelationAWithB = "CheckResult_Type_AWithB";
+constexpr const char* kRelationBWithA = "CheckResult_Type_BWithA";
+constexpr const char* kRelationBoth = "CheckResult_Type_BothWay";
 constexpr const char* kCmdGroupAdd = "Sns.GroupAdd_PB";
 constexpr const char* kCmdGroupDelete = "Sns.GroupDelete_PB";
 constexpr const char* kCmdGroupGet = "Sns.GroupGet_PB";
@@ -51,6 +65,7 @@ constexpr const char* kUpdateDelete = "Update_Type_Delete";
 constexpr uint64_t kResultNotFriend = 30001;
 constexpr uint64_t kResultNoGroup = 30002;
 constexpr uint64_t kResultBadUpdate = 30003;
+constexpr uint64_t kResultUnknownUser = 30004;
 // Refusals of a whole request.
 constexpr uint64_t kCodeWrongSender = 30010;
 constexpr uint64_t kCodeGroupUnknown = 30011;
@@ -100,6 +115,38 @@ struct Context {
     return all.count(tinyid) != 0 || accounts.count(tinyid) != 0;
   }
 };
+
+// One friend entry of a friend read: the asked tags that the friend has
+// (its groups as a value list, relation tags from the relation, the rest
+// from the friend's own profile).
+template <class Item, class Tags>
+void FillFriendItem(Item& item, const Tags& tags, Context& c, uint64_t tinyid,
+                    const RelationFriend& relation) {
+  const RelationRecord& user = c.all[tinyid];
+  item.set_uint64_tinyid(tinyid);
+  for (const std::string& tag : tags) {
+    if (tag == kTagGroup) {
+      auto* value = item.add_rpt_msg_sns_profile_item();
+      value->set_str_tag(tag);
+      for (const std::string& name : GroupsOf(c.record, tinyid)) value->add_rpt_bytes_value(name);
+      continue;
+    }
+    const std::string* found = nullptr;
+    if (tag == kTagRemark) {
+      found = &relation.remark;
+    } else if (HasPrefix(tag, kSnsCustomPrefix)) {
+      auto it = relation.snsCustom.find(tag);
+      if (it != relation.snsCustom.end()) found = &it->second;
+    } else {
+      auto it = user.profileTags.find(tag);
+      if (it != user.profileTags.end()) found = &it->second;
+    }
+    if (found == nullptr) continue;
+    auto* value = item.add_rpt_msg_sns_profile_item();
+    value->set_str_tag(tag);
+    value->set_bytes_value(*found);
+  }
+}
 
 // Parses the request, applies the scripted failures and the sender check,
 // and lets `fill` answer.
@@ -179,33 +226,57 @@ void ImServer::Impl::installRelationHandlers() {
               rsp.add_rpt_uint64_invalid_tinyid(tinyid);
               continue;
             }
-            const RelationRecord& user = c.all[tinyid];
-            auto* item = rsp.add_rpt_msg_info_item();
-            item->set_uint64_tinyid(tinyid);
-            for (const std::string& tag : req.rpt_str_tag()) {
-              if (tag == rh::kTagGroup) {
-                auto* value = item->add_rpt_msg_sns_profile_item();
-                value->set_str_tag(tag);
-                for (const std::string& name : rh::GroupsOf(c.record, tinyid)) {
-                  value->add_rpt_bytes_value(name);
-                }
-                continue;
+            rh::FillFriendItem(*rsp.add_rpt_msg_info_item(), req.rpt_str_tag(), c, tinyid,
+                               relation->second);
+          }
+        });
+  };
+  handlers[rh::kCmdFriendGetAll] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::friend_get_all::ReqBody, rh::friend_get_all::RspBody>(
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
+          const RelationRecord& record = c.record;
+          rsp.set_uint64_timestamp(record.friendListTimestamp);
+          rsp.set_uint64_info_seq(record.friendListInfoSeq);
+          rsp.set_uint64_next_start_index(0);
+          const bool positioned = req.uint64_timestamp() != 0 || req.uint64_info_seq() != 0;
+          if (!positioned) {
+            const uint64_t start = req.uint64_start_index();
+            const uint64_t end = start + friendPageSize;
+            uint64_t index = 0;
+            for (const auto& [tinyid, relation] : record.friends) {
+              if (index >= start && index < end) {
+                rh::FillFriendItem(*rsp.add_rpt_msg_info_item(), req.rpt_str_tag(), c, tinyid,
+                                   relation);
               }
-              const std::string* found = nullptr;
-              if (tag == rh::kTagRemark) {
-                found = &relation->second.remark;
-              } else if (rh::HasPrefix(tag, rh::kSnsCustomPrefix)) {
-                auto it = relation->second.snsCustom.find(tag);
-                if (it != relation->second.snsCustom.end()) found = &it->second;
-              } else {
-                auto it = user.profileTags.find(tag);
-                if (it != user.profileTags.end()) found = &it->second;
-              }
-              if (found == nullptr) continue;
-              auto* value = item->add_rpt_msg_sns_profile_item();
-              value->set_str_tag(tag);
-              value->set_bytes_value(*found);
+              ++index;
             }
+            if (end < record.friends.size()) rsp.set_uint64_next_start_index(end);
+            return;
+          }
+          const bool unchanged = req.uint64_timestamp() == record.friendListTimestamp &&
+                                 req.uint64_info_seq() == record.friendListInfoSeq;
+          if (friendListGetAll || !unchanged) rsp.set_str_get_all_type(rh::kGetAllTypeYes);
+        });
+  };
+  handlers[rh::kCmdFriendCheck] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::friend_check::ReqBody, rh::friend_check::RspBody>(
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
+          const bool single = req.bytes_check_type() == rh::kCheckSingle;
+          for (uint64_t tinyid : req.rpt_uint64_to_tinyid()) {
+            auto* item = rsp.add_rpt_msg_check_item();
+            item->set_uint64_tinyid(tinyid);
+            if (!c.known(tinyid, accountsByTinyId)) {
+              item->set_bytes_relation(rh::kRelationNone);
+              item->set_uint64_result_code(rh::kResultUnknownUser);
+              continue;
+            }
+            const bool aWithB = c.record.friends.count(tinyid) != 0;
+            const bool bWithA = !single && c.all[tinyid].friends.count(c.self) != 0;
+            item->set_bytes_relation(aWithB && bWithA ? rh::kRelationBoth
+                                     : aWithB         ? rh::kRelationAWithB
+                                     : bWithA         ? rh::kRelationBWithA
+                                                      : rh::kRelationNone);
+            item->set_uint64_result_code(0);
           }
         });
   };
@@ -345,6 +416,16 @@ void ImServer::setRelationFailure(const std::string& command, const std::string&
   } else {
     impl_->relationFailures[command] = {status, code, info, display};
   }
+}
+
+void ImServer::setFriendPageSize(size_t size) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->friendPageSize = size == 0 ? 1 : size;
+}
+
+void ImServer::setFriendListGetAll(bool getAll) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->friendListGetAll = getAll;
 }
 
 void ImServer::setRelationGarbled(const std::string& command, bool garbled) {

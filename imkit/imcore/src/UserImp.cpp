@@ -334,8 +334,9 @@ bool UserImp::InitUser(int sdkAppId, const std::string& accountType,
     user->SetLoginStatus(owner, 1);
     FriendshipProxy* proxy = user->GetFriendShipPrxy();
     proxy->Reset(owner);
-    proxy->SetConfig(friendConfig.friend_flags, friendConfig.friend_custom, friendConfig.listener,
-                     friendConfig.enable);
+    proxy->SetFriendSetting(friendConfig.friend_flags, friendConfig.friend_custom);
+    proxy->SetListener(friendConfig.listener);
+    proxy->SetEnabled(friendConfig.enable);
     (new CacheSyncTask(owner, init))->work();
   };
   // The message manager calls both on the main thread.

@@ -1,7 +1,8 @@
 // Fuzz target: the loopback access point's profile and relation commands
 // reading a request body as it arrives decrypted from the client's frame
 // (the first input byte picks the command, the rest is the body) and
-// answering from a small record of friends and friend groups. Every
+// answering from a small record of friends and friend groups (friend-list
+// pages of one friend). Every
 // answer is a framed reply of the command that carries a status.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "CirrelProfilePortraitGet.pb.h"
 #include "CirrelProfilePortraitSet.pb.h"
+#include "CirrelSnsFriendCheck.pb.h"
+#include "CirrelSnsFriendGetAll.pb.h"
 #include "CirrelSnsFriendGetList.pb.h"
 #include "CirrelSnsFriendUpdate.pb.h"
 #include "CirrelSnsGroupAdd.pb.h"
@@ -69,6 +72,10 @@ const Command kCommands[] = {
      parsesAs<cirrel::Sns::GroupGet::ReqBody>},
     {"Sns.GroupUpdate_PB", checkReply<cirrel::Sns::GroupUpdate::RspBody>,
      parsesAs<cirrel::Sns::GroupUpdate::ReqBody>},
+    {"Sns.FriendGetAll_PB", checkReply<cirrel::Sns::FriendGetAll::RspBody>,
+     parsesAs<cirrel::Sns::FriendGetAll::ReqBody>},
+    {"Sns.FriendCheck_PB", checkReply<cirrel::Sns::FriendCheck::RspBody>,
+     parsesAs<cirrel::Sns::FriendCheck::ReqBody>},
 };
 
 }  // namespace access_point_relations_fuzz
@@ -91,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server->relations[aprf::kSelf].friends.emplace(aprf::kFriend, testnet::RelationFriend());
     server->relations[aprf::kFriend].friends.emplace(aprf::kSelf, testnet::RelationFriend());
     server->relations[aprf::kSelf].friendGroups["classmates"] = {aprf::kFriend};
+    server->relations[aprf::kSelf].friendListTimestamp = 70;
+    server->relations[aprf::kSelf].friendListInfoSeq = 8;
+    server->friendPageSize = 1;
   }
   testnet::SsoHandler handler;
   {

@@ -1,7 +1,9 @@
 // Fuzz target: the friendship manager's reading of the service's replies to
 // its profile and relation requests (own profile, users' profiles, the
 // friends' profiles, relation fields) and the friend-group tasks' reply steps
-// (creation, deletion, reading, update). The first input byte picks the
+// (creation, deletion, reading, update), the friend-list pages (the
+// manager-held fetch, the fetch that feeds the friend cache, the single
+// page) and the friend check. The first input byte picks the
 // operation, the rest is the reply body handed to the request's closure as
 // the SSO layer hands it over. The core runs as in the manager's tests: a
 // signed-in alice who knows bob and carol; an identifier conversion that a
@@ -31,6 +33,46 @@ class GroupCallback final : public imcore::IFriendGroupCallback {
   Heard heard;
 };
 
+class PageCallback final : public imcore::IFriendshipGetFriendV2Callback {
+ public:
+  void OnSuccess(const imcore::FriendMetaInfo&, const std::vector<imcore::FriendProfile>&) override {
+    ++heard.successes;
+  }
+  void OnError(int code, const std::string& text) override {
+    ++heard.failures;
+    heard.code = code;
+    heard.text = text;
+  }
+  Heard heard;
+};
+
+class CacheListCallback final : public imcore::IFriendshipProxyActionCallback {
+ public:
+  void OnSuccess(std::vector<imcore::FriendProfile>, uint64_t, uint64_t) override {
+    ++heard.successes;
+  }
+  void OnError(int code, std::string text) override {
+    ++heard.failures;
+    heard.code = code;
+    heard.text = text;
+  }
+  void SetAllFlag(bool) override {}
+  bool GetAllFlag() override { return false; }
+  Heard heard;
+};
+
+// Every callback of one input; `heard` is the one its operation answers.
+struct Callbacks {
+  imcore::testing::RecordingCallback plain;
+  imcore::testing::RecordingActionCallback action;
+  GroupCallback groups;
+  PageCallback page;
+  CacheListCallback cacheList;
+  const Heard* heard = nullptr;
+};
+
+constexpr uint8_t kOperations = 12;
+
 // The manager's test fixture, set up once and kept for the whole run.
 class Core final : public imcore::testing::FriendshipTest {
  public:
@@ -41,10 +83,18 @@ class Core final : public imcore::testing::FriendshipTest {
   }
 
   // Starts operation `which`; the command its request goes out with.
-  const char* Ask(uint8_t which, imcore::testing::RecordingCallback* plain,
-                  imcore::testing::RecordingActionCallback* action, GroupCallback* groups) {
+  const char* Ask(uint8_t which, Callbacks& cbs) {
     imcore::GetProfileOption option;
-    switch (which % 8) {
+    auto* plain = &cbs.plain;
+    auto* action = &cbs.action;
+    auto* groups = &cbs.groups;
+    const uint8_t op = which % kOperations;
+    cbs.heard = op == 0 || op == 5 ? &plain->heard
+                : op == 6          ? &groups->heard
+                : op == 9          ? &cbs.page.heard
+                : op == 10         ? &cbs.cacheList.heard
+                                   : &action->heard;
+    switch (op) {
       case 0:
         FUZZ_CHECK(manager_->SetProfile(1, "Al", 0, plain));
         return "Profile.PortraitSet_PB";
@@ -70,9 +120,25 @@ class Core final : public imcore::testing::FriendshipTest {
       case 6:
         FUZZ_CHECK(manager_->GetFriendGroup({}, true, groups));
         return imcore::kCmdFriendGroupGet;
-      default:
+      case 7:
         FUZZ_CHECK(manager_->UpdateFriendGroup({imcore::kUpdateTypeAdd}, "g", "h", {"bob"}, action));
         return imcore::kCmdFriendGroupUpdate;
+      case 8:
+        // A fresh list would answer from memory without a request.
+        manager_->ClearCache();
+        option.flags = 0x3F;
+        FUZZ_CHECK(manager_->GetFriendList(option, action));
+        return "Sns.FriendGetAll_PB";
+      case 9:
+        FUZZ_CHECK(manager_->GetFriendListV2(0x3F, {}, imcore::FriendMetaInfo(), &cbs.page));
+        return "Sns.FriendGetAll_PB";
+      case 10:
+        FUZZ_CHECK(manager_->GetFriendList(0x3F, {}, imcore::FriendMetaInfo{7, 8, 0, false},
+                                           &cbs.cacheList));
+        return "Sns.FriendGetAll_PB";
+      default:
+        FUZZ_CHECK(manager_->CheckFriend({"bob", "carol"}, "CheckResult_Type_Both", action));
+        return "Sns.FriendCheck_PB";
     }
   }
 
@@ -106,13 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return c;
   }();
   if (size == 0) return 0;
-  imcore::testing::RecordingCallback plain;
-  imcore::testing::RecordingActionCallback action;
-  frf::GroupCallback groups;
-  const char* command = core->Ask(data[0], &plain, &action, &groups);
-  const imcore::testing::Heard& heard = (data[0] % 8 == 0 || data[0] % 8 == 5) ? plain.heard
-                       : data[0] % 8 == 6                     ? groups.heard
-                                                              : action.heard;
-  core->Answer(command, std::string(reinterpret_cast<const char*>(data) + 1, size - 1), heard);
+  frf::Callbacks cbs;
+  const char* command = core->Ask(data[0], cbs);
+  core->Answer(command, std::string(reinterpret_cast<const char*>(data) + 1, size - 1),
+               *cbs.heard);
   return 0;
 }

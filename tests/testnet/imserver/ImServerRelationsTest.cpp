@@ -5,6 +5,8 @@
 
 #include "CirrelProfilePortraitGet.pb.h"
 #include "CirrelProfilePortraitSet.pb.h"
+#include "CirrelSnsFriendCheck.pb.h"
+#include "CirrelSnsFriendGetAll.pb.h"
 #include "CirrelSnsFriendGetList.pb.h"
 #include "CirrelSnsFriendUpdate.pb.h"
 #include "CirrelSnsGroupAdd.pb.h"
@@ -23,6 +25,8 @@ namespace group_add = Corvane::Cirrel::Sns::GroupAdd;
 namespace group_delete = Corvane::Cirrel::Sns::GroupDelete;
 namespace sns_group_get = Corvane::Cirrel::Sns::GroupGet;
 namespace group_update = Corvane::Cirrel::Sns::GroupUpdate;
+namespace friend_get_all = Corvane::Cirrel::Sns::FriendGetAll;
+namespace friend_check = Corvane::Cirrel::Sns::FriendCheck;
 
 constexpr uint64_t kRelAlice = 10001;
 constexpr uint64_t kRelBob = 20001;
@@ -207,6 +211,94 @@ TEST_F(ImServerRelationsTest, ScriptedFailuresAnswerUntilCleared) {
   group_delete::RspBody ok;
   ASSERT_TRUE(Ask("Sns.GroupDelete_PB", remove, &ok, kRelAliceAccount));
   EXPECT_EQ(ok.bytes_action_status(), "OK");
+}
+
+TEST_F(ImServerRelationsTest, TheFriendListComesInPagesWithTheRecordsPosition) {
+  server_.makeFriends(kRelAlice, kRelCarol);
+  server_.makeFriends(kRelAlice, 40001);
+  testnet::RelationRecord alice = server_.relationRecord(kRelAlice);
+  alice.friendListTimestamp = 70;
+  alice.friendListInfoSeq = 8;
+  alice.friendGroups["g1"] = {kRelCarol};
+  server_.setRelationRecord(kRelAlice, alice);
+  server_.setFriendPageSize(2);
+  auto page = [&](uint64_t timestamp, uint64_t start, uint64_t seq) {
+    friend_get_all::ReqBody req;
+    req.set_uint64_from_tinyid(kRelAlice);
+    req.set_uint64_timestamp(timestamp);
+    req.set_uint64_start_index(start);
+    req.set_uint64_info_seq(seq);
+    req.add_rpt_str_tag("Tag_SNS_IM_Group");
+    friend_get_all::RspBody rsp;
+    EXPECT_TRUE(Ask("Sns.FriendGetAll_PB", req, &rsp, kRelAliceAccount));
+    EXPECT_EQ(rsp.str_action_status(), "OK");
+    return rsp;
+  };
+  auto tinyIds = [](const friend_get_all::RspBody& rsp) {
+    std::vector<uint64_t> ids;
+    for (const auto& item : rsp.rpt_msg_info_item()) ids.push_back(item.uint64_tinyid());
+    return ids;
+  };
+
+  friend_get_all::RspBody first = page(0, 0, 0);
+  EXPECT_EQ(tinyIds(first), (std::vector<uint64_t>{kRelBob, kRelCarol}));
+  EXPECT_EQ(first.uint64_next_start_index(), 2u);
+  EXPECT_EQ(first.uint64_timestamp(), 70u);
+  EXPECT_EQ(first.uint64_info_seq(), 8u);
+  EXPECT_FALSE(first.has_str_get_all_type());
+  ASSERT_EQ(first.rpt_msg_info_item(1).rpt_msg_sns_profile_item_size(), 1);
+  EXPECT_EQ(first.rpt_msg_info_item(1).rpt_msg_sns_profile_item(0).rpt_bytes_value(0), "g1");
+  friend_get_all::RspBody last = page(0, 2, 0);
+  EXPECT_EQ(tinyIds(last), std::vector<uint64_t>{40001});
+  EXPECT_EQ(last.uint64_next_start_index(), 0u);
+
+  // At the record's position nothing changed; elsewhere the whole list is due.
+  friend_get_all::RspBody same = page(70, 0, 8);
+  EXPECT_TRUE(tinyIds(same).empty());
+  EXPECT_FALSE(same.has_str_get_all_type());
+  EXPECT_EQ(page(60, 0, 8).str_get_all_type(), "GetAll_Type_YES");
+  server_.setFriendListGetAll(true);
+  EXPECT_EQ(page(70, 0, 8).str_get_all_type(), "GetAll_Type_YES");
+  EXPECT_EQ(tinyIds(page(0, 0, 0)).size(), 2u);
+}
+
+TEST_F(ImServerRelationsTest, AFriendCheckNamesEachRelationFromBothRecords) {
+  // bob: both ways; carol: alice's friend only; dave: has alice only.
+  testnet::RelationRecord alice = server_.relationRecord(kRelAlice);
+  alice.friends.emplace(kRelCarol, testnet::RelationFriend());
+  server_.setRelationRecord(kRelAlice, alice);
+  testnet::RelationRecord dave;
+  dave.friends.emplace(kRelAlice, testnet::RelationFriend());
+  server_.setRelationRecord(40001, dave);
+  server_.setRelationRecord(kRelCarol, testnet::RelationRecord());
+  struct Case {
+    const char* type;
+    std::vector<std::string> relations;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"CheckResult_Type_Both",
+            {"CheckResult_Type_BothWay", "CheckResult_Type_AWithB", "CheckResult_Type_BWithA",
+             "CheckResult_Type_NoRelation"}},
+           {"CheckResult_Type_Singal",
+            {"CheckResult_Type_AWithB", "CheckResult_Type_AWithB", "CheckResult_Type_NoRelation",
+             "CheckResult_Type_NoRelation"}}}) {
+    SCOPED_TRACE(c.type);
+    friend_check::ReqBody req;
+    req.set_uint64_from_tinyid(kRelAlice);
+    for (uint64_t who : {kRelBob, kRelCarol, uint64_t{40001}, uint64_t{99999}}) {
+      req.add_rpt_uint64_to_tinyid(who);
+    }
+    req.set_bytes_check_type(c.type);
+    friend_check::RspBody rsp;
+    ASSERT_TRUE(Ask("Sns.FriendCheck_PB", req, &rsp, kRelAliceAccount));
+    EXPECT_EQ(rsp.bytes_action_status(), "OK");
+    std::vector<std::string> relations;
+    for (const auto& item : rsp.rpt_msg_check_item()) relations.push_back(item.bytes_relation());
+    EXPECT_EQ(relations, c.relations);
+    ASSERT_EQ(rsp.rpt_msg_check_item_size(), 4);
+    EXPECT_EQ(rsp.rpt_msg_check_item(0).uint64_result_code(), 0u);
+    EXPECT_EQ(rsp.rpt_msg_check_item(3).uint64_result_code(), 30004u);
+  }
 }
 
 }  // namespace

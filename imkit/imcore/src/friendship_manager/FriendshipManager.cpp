@@ -5,18 +5,16 @@
 
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/NotLoggedInAnswer.h"
+#include "imkit/imcore/src/friendship_manager/FriendshipFrame.h"
 #include "imkit/imcore/src/friendship_manager_task/FriendGroupTasks.h"
 
 namespace imcore {
 
 namespace {
 
-constexpr const char* kTextBadCustomKey =
-    "custom key must start with Tag_Profile_Custom_ or Tag_SNS_Custom_";
 constexpr int32_t kDirectionUp = 1;
 constexpr int32_t kDirectionDown = 2;
 
-bool acceptedTag(const std::string& tag) { return IsProfileCustomTag(tag) || IsSNSCustomTag(tag); }
 
 // The entry that a profile names: same non-zero tiny id or same non-empty
 // identifier.
@@ -31,26 +29,6 @@ template <class Callback>
 bool StartFriendGroupTask(Task* task, const char* operation, Callback* cb) {
   if (!task->Post()) AnswerNotLoggedIn(operation, cb);
   return true;
-}
-
-// The custom-tag check that precedes every query; on a refusal the
-// failure runs inside the call and the request ends there.
-template <typename Callback, typename Tags>
-bool refusedTags(const Tags& tags, Callback* cb) {
-  for (const auto& entry : tags) {
-    const std::string& tag = [&]() -> const std::string& {
-      if constexpr (std::is_same_v<typename Tags::value_type, std::string>) {
-        return entry;
-      } else {
-        return entry.first;
-      }
-    }();
-    if (acceptedTag(tag)) continue;
-    IMCORE_LOGE("%s: %s", kTextBadCustomKey, tag.c_str());
-    if (cb != nullptr) cb->OnError(kErrInvalidParameters, kTextBadCustomKey);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -90,23 +68,9 @@ bool FriendshipManager::RemoveFromFriendList(const FriendProfile& profile) {
   return true;
 }
 
-bool FriendshipManager::GetFriendList(IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("GetFriendList", cb);
-  return true;
-}
-bool FriendshipManager::GetFriendListV2(uint64_t, const Ids& custom, const FriendMetaInfo&,
-                                        IFriendshipGetFriendV2Callback* cb) {
-  if (refusedTags(custom, cb)) return true;
-  AnswerNotLoggedIn("GetFriendListV2", cb);
-  return true;
-}
 bool FriendshipManager::SearchUser(const std::string&, uint64_t, uint64_t,
                                    IFriendshipActionCallbackV2* cb) {
   AnswerNotLoggedIn("SearchUser", cb);
-  return true;
-}
-bool FriendshipManager::CheckFriend(const Ids&, const std::string&, IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("CheckFriend", cb);
   return true;
 }
 bool FriendshipManager::AddFriend(const Profiles&, IFriendshipActionCallback* cb) {
@@ -151,7 +115,7 @@ bool FriendshipManager::RecommendReport(uint64_t, IFriendshipCallback* cb) {
 bool FriendshipManager::GetFutureFriends(uint64_t, uint64_t, const Ids& custom,
                                          const FutureFriendMeta& meta,
                                          IFriendshipGetFutureCallback* cb) {
-  if (refusedTags(custom, cb)) return true;
+  if (friendship_frame::RefusedTags(custom, cb)) return true;
   if (meta.directionType != kDirectionUp && meta.directionType != kDirectionDown) return false;
   AnswerNotLoggedIn("GetFutureFriends", cb);
   return true;

@@ -3,8 +3,9 @@
 // refresh flag. Profile operations build one relation request body, send it
 // through the user object's SSO request and answer the callback from the
 // reply on the reply thread; friend-group operations run as tasks on the
-// user's "Task" queue and answer on the main thread. The friend list,
-// friend check, add/delete/answer, black list, pendency, recommendation,
+// user's "Task" queue and answer on the main thread. The friend list
+// and friend check run on the same request frame. The add/delete/answer,
+// black list, pendency, recommendation,
 // future-friend and nickname-search requests are not built yet: they
 // answer their callback's failure with 6014 "sdk not login" on the main
 // thread (at once when no main thread is set up).
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,10 @@
 #include "imkit/imcore/src/friendship_manager/FriendshipRecords.h"
 
 namespace imcore {
+
+// How long a fetched friend list answers from memory: seconds of server
+// time past its timestamp.
+inline constexpr uint64_t kFriendListFreshSeconds = 599;
 
 class FriendshipManager {
  public:
@@ -94,13 +100,33 @@ class FriendshipManager {
   virtual bool GetFriendByTinyId(const std::vector<uint64_t>& tinyids,
                                  const GetProfileOption& option, IFriendshipActionCallback* cb);
   virtual bool GetFriendReq(const std::string& body, IFriendshipActionCallback* cb);
+  // The friend list ("Sns.FriendGetAll_PB"), every page. The manager-held
+  // fetch keeps its position and merges into friend_list(); while the list
+  // is not stale and at most kFriendListFreshSeconds of server time past
+  // its timestamp it answers from memory on the main thread. The first
+  // form asks with GetProxyProfileOption().
   virtual bool GetFriendList(IFriendshipActionCallback* cb);
-  virtual bool GetFriendListV2(uint64_t flags, const Ids& custom, const FriendMetaInfo& meta,
+  virtual bool GetFriendList(GetProfileOption option, IFriendshipActionCallback* cb);
+  // The fetch that feeds the friend cache, from its position; SetAllFlag
+  // (true when the server asked for a whole-list fetch) comes just before
+  // OnSuccess with every friend, the last page's timestamp and sequence.
+  virtual bool GetFriendList(uint64_t flags, Ids custom, FriendMetaInfo meta,
+                             IFriendshipProxyActionCallback* cb);
+  // One page from the caller's position (0x20 is not asked for); the
+  // result's position is the next call's.
+  virtual bool GetFriendListV2(uint64_t flags, Ids custom, const FriendMetaInfo& meta,
                                IFriendshipGetFriendV2Callback* cb);
+  // The friend cache's flags and custom keys.
+  GetProfileOption GetProxyProfileOption();
   virtual bool SearchUser(const std::string& nickname, uint64_t pageIndex, uint64_t pageSize,
                           IFriendshipActionCallbackV2* cb);
+  // Relation of each user to the signed-in one ("Sns.FriendCheck_PB"); the
+  // server's relation text in `responseAction`, its code in `resultCode`.
+  // No user converts: 6011 "user does not exit".
   virtual bool CheckFriend(const Ids& users, const std::string& checkType,
                            IFriendshipActionCallback* cb);
+  virtual bool CheckFriendByTinyId(const std::vector<uint64_t>& tinyids,
+                                   const std::string& checkType, IFriendshipActionCallback* cb);
   virtual bool AddFriend(const Profiles& requests, IFriendshipActionCallback* cb);
   virtual bool DelFriend(FriendDeleteType type, const Profiles& users,
                          IFriendshipActionCallback* cb);
@@ -142,6 +168,11 @@ class FriendshipManager {
   const std::string& identifier() const { return identifier_; }
 
  private:
+  struct HeldFetch;
+  struct CacheFetch;
+  void SendHeldPage(std::shared_ptr<HeldFetch> fetch);
+  void SendCachePage(std::shared_ptr<CacheFetch> fetch);
+
   std::string identifier_;
   // Starts set: nothing has been fetched yet.
   std::atomic<uint8_t> list_stale_{1};

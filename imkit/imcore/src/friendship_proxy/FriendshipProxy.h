@@ -1,63 +1,157 @@
-// FriendshipProxy: the signed-in user's local friend cache (friends,
-// profiles, friend groups), owned by the user object. The sign-in gives it
-// its settings and starts its sync; the message side hands it each new
-// system message that carries friend-change or profile-change elements.
+// FriendshipProxy: the signed-in user's local friend cache (friends with
+// their profiles, friend groups and which friend is in which group), owned
+// by the user object. The sign-in resets and configures it and its
+// cache-sync task starts it (Init): the start job reads the user's message
+// store on the "IO" queue, trusts the stored friends only when they were
+// written completely with the same profile flags and custom keys, and then
+// syncs friends and friend groups from the server through the friendship
+// manager. Reads answer from memory on the caller's thread.
 //
-// Only these entries stand here; the friend list sync itself joins it with
-// the friendship subsystem. Until then the cache has never synced (status
-// 0), a full load fails at once with 6014 "sdk not login", as a cache that
-// cannot reach the friendship service, and friendship messages are ignored.
+// Threads: configuration on the sign-in's thread, Init and re-syncs on the
+// "Task" queue (or a reader's thread), store work on the "IO" queue, the
+// start callback on the main thread. `status`, `enabled`, the markers and
+// the start callback are atomic or taken under a lock; a sync enters
+// Syncing by compare-and-exchange, so two syncs never run at once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "imkit/imcore/src/friendship_proxy/FriendCacheTables.h"
+#include "imkit/imcore/src/friendship_manager/FriendshipRecords.h"
 
 namespace imcore {
 
 class IFriendshipProxyListener;
 class Msg;
 
-// Sync states that GetStatus answers.
-inline constexpr int kFriendProxyNeverSynced = 0;
-inline constexpr int kFriendProxySyncing = 1;
+enum FriendshipProxyStatus : uint32_t {
+  kFriendProxyNone = 0,        // not started: new, or after Reset
+  kFriendProxySyncing = 1,     // Init has run, or a sync is under way
+  kFriendProxySynced = 2,      // the last sync succeeded
+  kFriendProxySyncFailed = 3,  // the last sync failed
+};
+inline constexpr int kFriendProxyNeverSynced = kFriendProxyNone;
+
+// Codes of the cache itself.
+inline constexpr int kErrFriendProxySyncing = 6015;
+inline constexpr const char* kTextFriendProxySyncing =
+    "other friendproxy sync operation is being implemented";
+inline constexpr int kErrFriendProxyOff = 6150;
+inline constexpr int kErrFriendProxyNotCached = 6153;
+// A re-sync needs more than this many seconds since the last success.
+inline constexpr int64_t kFriendProxySyncIntervalSeconds = 30;
 
 class FriendshipProxy {
  public:
   using SuccessFn = std::function<void()>;
   using ErrorFn = std::function<void(int, const std::string&)>;
 
-  explicit FriendshipProxy(std::string identifier) : identifier_(std::move(identifier)) {}
-  virtual ~FriendshipProxy() = default;
+  explicit FriendshipProxy(std::string identifier);
+  virtual ~FriendshipProxy();
   FriendshipProxy(const FriendshipProxy&) = delete;
   FriendshipProxy& operator=(const FriendshipProxy&) = delete;
 
-  // Forgets everything cached and belongs to `identifier` from now on.
+  // Configuration, in this order at each sign-in.
   virtual void Reset(const std::string& identifier);
-  virtual void SetConfig(uint64_t friendFlags, const std::vector<std::string>& customTags,
-                         std::shared_ptr<IFriendshipProxyListener> listener, bool enabled);
+  virtual void SetFriendSetting(uint64_t flags, const std::vector<std::string>& customKeys);
+  virtual void SetListener(std::shared_ptr<IFriendshipProxyListener> listener);
+  virtual void SetEnabled(bool enabled);
+
   virtual bool IsEnabled();
-  // 0 never synced, 1 a sync is running, other values synced before.
   virtual int GetStatus();
-  // Starts the full load; exactly one of the two functions is called, on
-  // any thread.
+  uint64_t GetFlags() const { return profile_flags_.load(); }
+  std::vector<std::string> GetCustom() const;
+  // The flags and the (only ever growing) custom-key set that the update
+  // paths ask profiles with.
+  GetProfileOption GetProfileOptionCopy() const;
+
+  // Starts the cache. Refusals (6017 bad custom key, 6015 a sync runs)
+  // call `error` at once on the caller's thread; otherwise the end of the
+  // first sync calls one of the two, once, on the main thread.
   virtual void Init(const std::string& identifier, SuccessFn success, ErrorFn error);
-  // Starts an incremental sync (with its own frequency limit).
+  // Posts the start job to the user's "IO" queue.
+  void DoCacheSync();
+  // A re-sync, unless the cache is off, not started, already syncing or
+  // synced successfully kFriendProxySyncIntervalSeconds or less ago.
   virtual void SyncProxy();
+
+  // Reads: 0, 6150 (off or not started) or 6153 (not all cached).
+  int GetFriendList(std::vector<FriendProfile>& out);
+  int GetFriendsProfile(const std::vector<std::string>& identifiers,
+                        std::vector<FriendProfile>& out);
+  // No names: every group, after the group of friends in none (empty name).
+  int GetFriendGroup(const std::vector<std::string>& names, std::vector<FriendGroup>& out);
+
+  // The sync steps (each runs one server fetch and applies it).
+  void DoProfileSync(SuccessFn success, ErrorFn fail);
+  void DoFriendGroupSync(SuccessFn success, ErrorFn fail);
+  void OnProfileSync(const std::vector<FriendProfile>& profiles, uint64_t latestTime,
+                     uint64_t latestSeq, bool fullList);
+  void OnFriendGroupSync(const std::vector<FriendGroup>& groups);
+  void OnSyncSucc();
+  void OnSyncFail(int code, const std::string& text);
+
   // A system message with friend-change (13) or profile-change (14)
-  // elements.
+  // elements; not handled yet (logged and dropped).
   virtual void OnFriendshipMsg(const Msg& msg);
 
+  FriendProfileTable& friend_cache() { return friend_cache_; }
+  FriendGroupTable& group_cache() { return group_cache_; }
+  FriendGroupIndex& friend_group_index() { return friend_group_index_; }
+  uint64_t friend_latest_time() const { return friend_latest_time_.load(); }
+  uint64_t friend_latest_seq() const { return friend_latest_seq_.load(); }
+  int64_t last_sync_time() const { return last_sync_time_.load(); }
+
  private:
-  std::mutex mutex_;
+  struct StartCallback {
+    SuccessFn success;
+    ErrorFn error;
+  };
+
+  std::string Identifier() const;
+  std::shared_ptr<IFriendshipProxyListener> Listener() const;
+  void TellStatus(uint32_t status);
+  // Moves to `status` and tells the listener when the value changed.
+  void ChangeStatus(uint32_t status);
+  void StartJob();
+  // The profile step, then the friend-group step, then OnSyncSucc; either
+  // failure goes to OnSyncFail.
+  void RunSyncChain();
+  // The start callback, taken (so answered at most once).
+  StartCallback TakeStartCallback();
+  // The common checks of the reads: false when the cache cannot answer.
+  bool CanRead() const;
+  void ResyncAfterFailedRead();
+  // The group of cached friends that are in no group.
+  FriendGroup UngroupedFriends();
+  void FillMemberProfiles(std::vector<FriendGroup>& groups);
+
+  mutable std::mutex config_mutex_;
   std::string identifier_;
-  uint64_t friendFlags_ = 0;
-  std::vector<std::string> customTags_;
   std::shared_ptr<IFriendshipProxyListener> listener_;
-  bool enabled_ = false;
+  std::vector<std::string> custom_keys_;
+  GetProfileOption profile_option_;
+  std::mutex start_mutex_;
+  StartCallback init_callback_;
+
+  std::atomic<bool> enabled_{false};
+  std::atomic<uint32_t> status_{kFriendProxyNone};
+  std::atomic<uint64_t> friend_latest_time_{0};
+  std::atomic<uint64_t> friend_latest_seq_{0};
+  std::atomic<uint64_t> group_latest_seq_{0};
+  std::atomic<uint64_t> profile_flags_{0};
+  std::atomic<int64_t> last_sync_time_{0};
+
+  FriendProfileTable friend_cache_;
+  FriendGroupTable group_cache_;
+  FriendGroupIndex friend_group_index_;
 };
 
 }  // namespace imcore

@@ -83,7 +83,7 @@ class RecordingFriendshipManager final : public imcore::FriendshipManager {
     ids = u, getOption = o, action = cb;
     return true;
   }
-  bool GetFriendListV2(uint64_t f, const Ids& c, const imcore::FriendMetaInfo& m,
+  bool GetFriendListV2(uint64_t f, Ids c, const imcore::FriendMetaInfo& m,
                        imcore::IFriendshipGetFriendV2Callback* cb) override {
     ops.push_back("GetFriendListV2");
     flags = f, ids = c, friendMeta = m, paged = cb;

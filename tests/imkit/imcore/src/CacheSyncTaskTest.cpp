@@ -7,6 +7,7 @@
 #include "imkit/imcore/src/CacheSyncTask.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
+#include "platform/MainLoop.h"
 
 namespace imcore::testing {
 namespace {
@@ -95,6 +96,23 @@ TEST_F(CacheSyncTaskTest, WithBothCachesOffSuccessComesOnceOnTheMainThread) {
 
 TEST_F(CacheSyncTaskTest, AFailedFriendCacheLoadStillCompletesTheSignIn) {
   SignInAlice(true, true);
+  // The cache's first sync asks for the friend list (once the sign-in's
+  // main-thread step has run); the request fails.
+  auto asked = [&] {
+    SsoCall call;
+    for (size_t i = 0; i < env_.SsoCount(); ++i) {
+      if (env_.WaitForSso(i, &call) && call.command == "Sns.FriendGetAll_PB") return true;
+    }
+    return false;
+  };
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!asked() && std::chrono::steady_clock::now() < limit) {
+    plat::MainLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+  }
+  SsoCall list;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetAll_PB", &list));
+  list.closure->OnError(6014, "sdk not login");
+  list.closure->Release();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   Settle();
   EXPECT_EQ(sink_->CountContaining("friend cache load failed: code=6014, desc=sdk not login"), 1u);

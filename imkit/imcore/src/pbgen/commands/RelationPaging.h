@@ -36,10 +36,19 @@ class BlackListPager {
 // "Sns.FriendGetAll_PB" paged by the friendship code: every page of a fetch
 // carries the first request's timestamp and information sequence; a fetch
 // completes on next start index 0 and saves that reply's timestamp and
-// sequence; "GetAll_Type_YES" restarts as a whole-list fetch (0, 0, 0).
+// sequence; "GetAll_Type_YES" restarts as a whole-list fetch (timestamp and
+// sequence 0).
+//
+// How a restart goes on: FromStart asks index 0 again, and a restart of a
+// fetch already at timestamp 0 and sequence 0 would only repeat it (Stalled);
+// FromReplyIndex goes on at the reply's next start index, and only the first
+// restart of a fetch is taken (a second is Stalled).
+enum class FriendListRestart { FromStart, FromReplyIndex };
+
 class FriendListPager {
  public:
-  FriendListPager(uint64_t savedTimestamp, uint64_t savedInfoSeq);
+  FriendListPager(uint64_t savedTimestamp, uint64_t savedInfoSeq,
+                  FriendListRestart restart = FriendListRestart::FromStart);
 
   uint64_t timestamp() const { return timestamp_; }
   uint64_t infoSeq() const { return infoSeq_; }
@@ -60,6 +69,8 @@ class FriendListPager {
   std::set<uint64_t> asked_{0};
   uint64_t savedTimestamp_;
   uint64_t savedInfoSeq_;
+  FriendListRestart restart_;
+  bool restarted_ = false;
 };
 
 }  // namespace imcore

@@ -407,6 +407,42 @@ TEST_F(KitChatTest, ARemarkAndAFriendGroupShowInTheOwnersFriendReads) {
   EXPECT_EQ(alice.next("user "), "user id=bob|nick=|signature=|remark=My student|groups=Students");
 }
 
+// The friend cache between two kits: bob is alice's friend (and she his)
+// and in her friend group; alice's kit keeps its friend cache on, which the
+// sign-in fills from the access point before it reports.
+TEST_F(KitChatTest, TheFriendCacheHoldsTheFriendAfterSignIn) {
+  testnet::RelationRecord aliceRecord;
+  aliceRecord.friends.emplace(kBobTinyId, testnet::RelationFriend());
+  aliceRecord.friendGroups["Students"] = {kBobTinyId};
+  aliceRecord.friendListTimestamp = 1700000000;
+  aliceRecord.friendListInfoSeq = 3;
+  server_.setRelationRecord(kAliceTinyId, aliceRecord);
+  testnet::RelationRecord bobRecord;
+  bobRecord.profileTags["Tag_Profile_IM_Nick"] = "Bob B.";
+  bobRecord.friends.emplace(kAliceTinyId, testnet::RelationFriend());
+  server_.setRelationRecord(kBobTinyId, bobRecord);
+
+  KitProcess& alice = Launch("alice");
+  alice.send("proxy on");
+  EXPECT_EQ(alice.next("proxy ok"), "proxy ok");
+  SignIn(alice, "alice");
+  ASSERT_FALSE(HasFailure());
+
+  EXPECT_EQ(alice.next("proxy status "), "proxy status 2");
+  alice.send("proxystatus");
+  EXPECT_EQ(alice.next("proxystatus "), "proxystatus 2");
+  const std::string bobLine = "user id=bob|nick=Bob B.|signature=|remark=|groups=Students";
+  alice.send("proxylist");
+  EXPECT_EQ(alice.next("proxylist "), "proxylist 1");
+  EXPECT_EQ(alice.next("user "), bobLine);
+  alice.send("friendlist");
+  EXPECT_EQ(alice.next("friendlist "), "friendlist 1");
+  EXPECT_EQ(alice.next("user "), bobLine);
+  alice.send("check bob");
+  EXPECT_EQ(alice.next("check "), "check 1");
+  EXPECT_EQ(alice.next("relation "), "relation id=bob|type=3|status=0");
+}
+
 // A group chat on the access point: alice owns a "Private" group, invites
 // bob, they talk in it, both read its member list, bob leaves and hears
 // no more of it.

@@ -24,12 +24,20 @@
 //   members <group>             [members <n> then "member ..." lines | members fail ...]
 //   gquit <group>               [gquit ok | gquit fail <code> <text>]
 //   gsend <group> <text...>     [gsend ok <status> | gsend fail <code> <text>]
+//   proxy on                    [proxy ok] (before login: the friend cache
+//                               with nicknames and groups; events
+//                               "proxy status <n>")
+//   proxylist                   [proxylist <n> then "user ..." lines | proxylist none]
+//   proxystatus                 [proxystatus <n>]
+//   friendlist                  [friendlist <n> then "user ..." lines | friendlist fail ...]
+//   check <id>...               [check <n> then "relation ..." lines | check fail ...]
 //   logout                      [logout ok | logout fail <code> <text>]
 //   quit                        [quit]
 // A "user" line is "user id=<id>|nick=<text>|signature=<text>|remark=<text>|
 // groups=<name>,..."; a "group" line is "group name=<name>|count=<n>|
 // friends=<id>,...". A "result" line is "result id=<id>|status=<n>", a
-// "member" line "member id=<id>|role=<n>".
+// "member" line "member id=<id>|role=<n>", a "relation" line
+// "relation id=<id>|type=<n>|status=<n>".
 // Events: "new conv=<type>:<receiver> sender=<id> self=<0|1> status=<n>
 // elems=<n> elem0=<kind>:<text>" for each message the kit's message
 // listener receives; the "msg" lines of
@@ -47,6 +55,8 @@
 
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELFriendshipManager.h"
+#include "imkit/Vossa/source/ZELFriendshipProxy.h"
+#include "imkit/Vossa/source/ZELFriendshipSetting.h"
 #include "imkit/Vossa/source/ZELGroupManager.h"
 #include "imkit/interface/source/FriendshipCallbackImpl.h"
 #include "imkit/Vossa/source/ZELListeners.h"
@@ -264,6 +274,43 @@ void run(const std::string& line) {
   } else if (command == "friends") {
     im().friendshipManager()->GetFriendsProfile(idsOf(words), sayProfiles("friends"),
                                                 failWith("friends"));
+  } else if (command == "proxy") {
+    im().enableFriendshipProxy();
+    auto setting = std::make_shared<ZELFriendshipSetting>();
+    setting->friendFlags = 0x11;  // nickname and friend groups
+    im().initFriendshipSetting(setting);
+    auto listener = std::make_shared<ZELFriendshipProxyListener>();
+    listener->OnProxyStatusChange = [](int32_t status) {
+      say("proxy status " + std::to_string(status));
+    };
+    im().setFriendshipProxyListener(listener);
+    say("proxy ok");
+  } else if (command == "proxylist") {
+    const auto profiles = im().friendshipProxy()->GetFriendList();
+    if (!profiles) {
+      say("proxylist none");
+    } else {
+      sayProfiles("proxylist")(*profiles);
+    }
+  } else if (command == "proxystatus") {
+    say("proxystatus " + std::to_string(im().friendshipProxy()->GetStaus()));
+  } else if (command == "friendlist") {
+    im().friendshipManager()->GetFriendList(sayProfiles("friendlist"), failWith("friendlist"));
+  } else if (command == "check") {
+    auto info = std::make_shared<ZELFriendCheckInfo>();
+    std::vector<std::string> users;
+    for (std::string id; words >> id;) users.push_back(id);
+    info->users = users;
+    im().friendshipManager()->CheckFriends(
+        info,
+        [](const ZELCheckFriendResultList& results) {
+          say("check " + std::to_string(results.size()));
+          for (const auto& r : results) {
+            say("relation id=" + r->identifier.value_or("") + "|type=" +
+                std::to_string(r->resultType) + "|status=" + std::to_string(r->status));
+          }
+        },
+        failWith("check"));
   } else if (command == "newgroup") {
     std::string name;
     words >> name;
