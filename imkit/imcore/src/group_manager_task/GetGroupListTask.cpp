@@ -26,6 +26,9 @@ void DropUnlisted(const std::string& owner, const std::set<std::string>& listed)
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(owner);
   MsgManager* manager = user->GetMsgManager();
   if (manager == nullptr) return;
+  // The list by index holds the conversations as of the last re-sort; one
+  // made since would be passed over.
+  manager->UpdateTimeLine();
   uint64_t index = 0;
   while (index < user->SessionCount()) {
     Session session = user->GetSessionByIndex(index);
