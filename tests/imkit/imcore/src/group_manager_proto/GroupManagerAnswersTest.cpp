@@ -2,6 +2,8 @@
 // sequence and the public information of groups.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "imkit/imcore/src/C2CReadTimeTable.h"
@@ -123,17 +125,27 @@ class MsgSeqStoreTest : public CoreTest {
   void SetUp() override {
     CoreTest::SetUp();
     StartCore();
-    const std::string base = ctx().GetBasePath() + "/seqalice_v4.msgstore";
-    for (const char* side : {"", "-wal", "-shm", "-journal"}) std::remove((base + side).c_str());
-    ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", "seqalice", "10001", "a2-bytes", "", "",
+    // A store of this process's own: test processes run side by side.
+    identifier_ = "seqalice" + std::to_string(getpid());
+    RemoveStore();
+    ASSERT_TRUE(ctx().InitUser(1400000001, "884", "1400000001", identifier_, "10001", "a2-bytes", "", "",
                                nullptr, FriendshipProxyConfig(), GroupAssistantConfig(), nullptr));
     ASSERT_TRUE(PumpUntil([&] { return !env_.LoginStatuses().empty(); }));
-    user_ = ctx().GetUserImp("seqalice");
+    user_ = ctx().GetUserImp(identifier_);
+    SsoCall keys;
+    ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
+    keys.closure->OnError(6012, "not answered in tests");
+    keys.closure->Release();
     ASSERT_NE(user_->GetMsgManager()->GetMsgStore(), nullptr);
   }
   void TearDown() override {
     user_.reset();
     CoreTest::TearDown();
+    RemoveStore();
+  }
+  void RemoveStore() {
+    const std::string base = ::testing::TempDir() + "/" + identifier_ + "_v4.msgstore";
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) std::remove((base + side).c_str());
   }
   // What the store holds for g1 once every write posted so far is done.
   GroupSeqTable::SeqPair Stored() {
@@ -141,11 +153,13 @@ class MsgSeqStoreTest : public CoreTest {
     mm->StoreGroupMsgReadedSeq("barrier", 1);
     GroupSeqTable stored;
     C2CReadTimeTable times;
-    EXPECT_TRUE(PumpUntil([&] {
+    // The writes run on the "IO" queue, which does not wake the main loop.
+    EXPECT_TRUE(PollUntil([&] {
       return mm->GetMsgStore()->ReadAllMsgSeq(stored, times) && stored.Contains("barrier");
     }));
     return stored.Get("g1");
   }
+  std::string identifier_;
   std::shared_ptr<UserImp> user_;
 };
 

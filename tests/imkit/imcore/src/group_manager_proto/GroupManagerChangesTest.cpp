@@ -1,6 +1,7 @@
 // Changes to a group's base information, its owner and one member.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
@@ -177,9 +178,9 @@ class OwnChangeTest : public GroupManagerTest {
     SsoCall call = Take(command);
     Reply(call, "");
     ASSERT_EQ(heard->successes, 1);
-    bool drained = false;
+    std::atomic<bool> drained{false};
     ASSERT_TRUE(user_->PostTask([&] { drained = true; }));
-    ASSERT_TRUE(PumpUntil([&] { return drained; }));
+    ASSERT_TRUE(PollUntil([&] { return drained.load(); }));
   }
   GroupCacheInfo Cached() { return user_->GetGroupAssistant()->cache()->Get("g1").value_or(GroupCacheInfo{}); }
 };
@@ -208,9 +209,9 @@ TEST_F(OwnChangeTest, TheOptionFormConvertsOneselfAndTellsTheCacheWithTheBit) {
   SsoCall call = Take(kCmdModifyGroupMemberInfo);
   Reply(call, "");
   ASSERT_EQ(heard->successes, 1);
-  bool drained = false;
+  std::atomic<bool> drained{false};
   ASSERT_TRUE(user_->PostTask([&] { drained = true; }));
-  ASSERT_TRUE(PumpUntil([&] { return drained; }));
+  ASSERT_TRUE(PollUntil([&] { return drained.load(); }));
   EXPECT_EQ(Cached().recvOpt, 3u);
   EXPECT_EQ(Cached().role, 300u) << "the whole option";
 }
