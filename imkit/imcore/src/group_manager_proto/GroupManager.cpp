@@ -3,11 +3,24 @@
 #include <utility>
 
 #include "imkit/imcore/src/CoreErrors.h"
+#include "imkit/imcore/src/MainThreadCall.h"
 #include "imkit/imcore/src/NotLoggedInAnswer.h"
 #include "imkit/imcore/src/group_manager_task/CreateGroupTask.h"
 #include "imkit/imcore/src/group_manager_task/GetGroupListTask.h"
 
 namespace imcore {
+
+namespace group_tasks {
+
+// Posts a task; when the user's queue refuses it (nobody signed in as the
+// identifier), the callback hears 6014 as from a signed-out user.
+template <class Callback>
+void PostOrRefuse(Task* task, std::shared_ptr<Callback> cb) {
+  if (task->Post() || cb == nullptr) return;
+  CallOnMainThread([cb] { cb->OnError(kErrNotLoggedIn, kTextCurrentUserNotLogin); });
+}
+
+}  // namespace group_tasks
 
 GroupManager::GroupManager(std::string identifier) : identifier_(std::move(identifier)) {}
 
@@ -29,17 +42,17 @@ void GroupManager::CreateGroup(const std::string& type, const Ids& members, cons
 void GroupManager::CreateGroup(const CreateGroupParam& param, std::shared_ptr<ICreateGroupCallback> cb) {
   auto* task = new CreateGroupTask(identifier_);
   task->info = param;
-  task->callback = std::move(cb);
-  task->work();
+  task->callback = cb;
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
 
 void GroupManager::GetGroupList(uint64_t fieldChoice, std::shared_ptr<IGroupListCallback> cb) {
   auto* task = new GetGroupListTask(identifier_);
   task->basic_only = fieldChoice != 0;
-  task->callback = std::move(cb);
+  task->callback = cb;
   // Posted like every other task: a step run on the caller's thread could
   // still be returning when the reply resumes the task on the "Task" queue.
-  task->work();
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
 
 void GroupManager::GetGroupInfo(const Ids&, std::shared_ptr<IGroupInfoListCallback> cb) {

@@ -321,5 +321,19 @@ TEST_F(GroupTasksTest, AFailedListChangesNothing) {
   }
 }
 
+TEST_F(GroupTasksTest, ATaskForSomeoneNotSignedInIsRefusedWith6014) {
+  GroupManager nobody("nobody");
+  auto created = std::make_shared<GroupHeard>();
+  nobody.CreateGroup("Private", {"bob"}, "n", std::make_shared<HeardCreate>(created));
+  auto listed = std::make_shared<GroupHeard>();
+  nobody.GetGroupList(0, std::make_shared<HeardGroupList>(listed));
+  ASSERT_TRUE(PumpUntil([&] { return created->calls() > 0 && listed->calls() > 0; }));
+  for (const auto& heard : {created, listed}) {
+    EXPECT_EQ(heard->code, 6014);
+    EXPECT_EQ(heard->text, "current user not login");
+  }
+  EXPECT_EQ(env_.SsoCount(), 0u);
+}
+
 }  // namespace
 }  // namespace imcore::testing
