@@ -524,7 +524,11 @@ void ImServer::Impl::installGroupHandlers() {
             return;
           }
           next->role = gh::kRoleOwner;
-          gh::FindMember(group->members, c.self)->role = gh::kRoleMember;
+          // The owner may have removed itself from the members.
+          if (auto self = gh::FindMember(group->members, c.self); self != group->members.end() &&
+                                                                  self != next) {
+            self->role = gh::kRoleMember;
+          }
           group->owner = next->tinyId;
           gh::Changed(*group, c.now);
         });
