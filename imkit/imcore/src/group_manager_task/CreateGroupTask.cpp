@@ -8,7 +8,7 @@
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/UserImp.h"
-#include "imkit/imcore/src/pbgen/CmdResult.h"
+#include "imkit/imcore/src/group_manager_task/GroupTaskReply.h"
 #include "imkit/imcore/src/pbgen/commands/AppDefinedData.h"
 #include "svccmd_group_open_svc_create_group.pb.h"
 
@@ -86,25 +86,19 @@ int CreateGroupTask::run() {
     step = kCreateGroupStepReply;
   }
   if (step != kCreateGroupStepReply) return Finish();
-  if (!sso_task.call()) return kTaskWaiting;
-  if (sso_task.error_code != 0) return Report(sso_task.error_code, sso_task.error_text);
   create_group::RspBody rsp;
-  if (!rsp.ParseFromString(sso_task.reply_body)) {
-    IMCORE_LOGE("ApiCall(%s) resp decode failed.", kCmdCreateGroup);
-    return Report(kErrParse, kTextParseRspFailed);
-  }
-  IMCORE_LOGI("cmd: %s|rsp: %s", kCmdCreateGroup, BytesToHexString(sso_task.reply_body).c_str());
-  const CmdResult result = cmdResultOf(rsp.msg_cmd_error_code());
+  const GroupTaskReply reply = ReadGroupTaskReply(sso_task, kCmdCreateGroup, rsp);
+  if (reply.waiting) return kTaskWaiting;
   const std::string& groupId = rsp.msg_sub_cmd0x1_rsp_body().bytes_group_id();
   const std::string& key = rsp.msg_sub_cmd0x1_rsp_body().bytes_long_polling_key();
   MsgManager* manager = IMCoreCtx::GetInstance().GetUserImp(identifier)->GetMsgManager();
-  if (!result.ok()) {
-    IMCORE_LOGE("ApiCall(%s) resp fail code:%d info:%s", kCmdCreateGroup,
-                static_cast<int>(result.code), result.text.c_str());
-    if (static_cast<int>(result.code) == kErrGroupIdInUse && !key.empty() && manager != nullptr) {
+  if (reply.code != 0) {
+    // A taken id still starts polling when the reply has a key (a failed
+    // transfer or bad bytes leave no key).
+    if (reply.code == kErrGroupIdInUse && !key.empty() && manager != nullptr) {
       manager->JoinLongPollingGroup(groupId, key);
     }
-    return Report(static_cast<int>(result.code), result.text);
+    return Report(reply.code, reply.text);
   }
   IMCORE_LOGI("CreateGroup done: tinyid=%llu gid=%s", static_cast<unsigned long long>(OwnTinyId()),
               groupId.c_str());

@@ -11,6 +11,7 @@
 #include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
+#include "imkit/imcore/src/group_manager_task/GroupTaskReply.h"
 #include "imkit/imcore/src/pbgen/CmdResult.h"
 #include "imkit/imcore/src/pbgen/commands/GroupSelection.h"
 #include "imkit/imcore/src/session/Session.h"
@@ -81,20 +82,10 @@ int GetGroupListTask::run() {
     step = kGroupListStepReply;
   }
   if (step != kGroupListStepReply) return Finish();
-  if (!sso_task.call()) return kTaskWaiting;
-  if (sso_task.error_code != 0) return Report(sso_task.error_code, sso_task.error_text);
   gl::RspBody rsp;
-  if (!rsp.ParseFromString(sso_task.reply_body)) {
-    IMCORE_LOGE("ApiCall(%s) resp decode failed.", kCmdGetGroupList);
-    return Report(kErrParse, kTextParseRspFailed);
-  }
-  IMCORE_LOGI("cmd: %s|rsp: %s", kCmdGetGroupList, BytesToHexString(sso_task.reply_body).c_str());
-  const CmdResult result = cmdResultOf(rsp.msg_cmd_error_code());
-  if (!result.ok()) {
-    IMCORE_LOGE("ApiCall(%s) resp fail code:%d info:%s", kCmdGetGroupList,
-                static_cast<int>(result.code), result.text.c_str());
-    return Report(static_cast<int>(result.code), result.text);
-  }
+  const GroupTaskReply reply = ReadGroupTaskReply(sso_task, kCmdGetGroupList, rsp);
+  if (reply.waiting) return kTaskWaiting;
+  if (reply.code != 0) return Report(reply.code, reply.text);
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier);
   MsgManager* manager = user->GetMsgManager();
   std::set<std::string> listed;
