@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/MainThreadCall.h"

@@ -192,6 +192,7 @@ TEST_F(OwnChangeTest, OnlyTheOwnMessageOptionReachesTheGroupCache) {
   EXPECT_EQ(Cached().recvOpt, 0u) << "another member's option is not one's own";
   Confirm(kCmdModifyGroupMemberInfo, [&](auto cb) { manager_->ModifyGroupMemberInfo("alice", "g1", 1, 2, cb); });
   EXPECT_EQ(Cached().recvOpt, 2u);
+  EXPECT_EQ(Logged("ModifyGroupMemberInfo UserIdToTinyId done"), 1u) << "only bob was converted";
 }
 
 TEST_F(OwnChangeTest, TheOptionFormConvertsOneselfAndTellsTheCacheWithTheBit) {
