@@ -217,6 +217,22 @@ struct GroupRecord {
   std::map<std::string, std::string> custom;
   uint32_t joinState = 0;
   std::string longPollingKey;
+  // The rest of what a creation or a change sets and the group reads give
+  // back: base fields, the option switches ("Visibility",
+  // "UnSearchability"), the information version (raised by every change),
+  // and per member tiny id the silenced-until time and the read sequence
+  // (raised by the member's read reports).
+  std::string notification;
+  std::string introduction;
+  std::string faceURL;
+  uint32_t addOpt = 0;
+  uint32_t maxMemberNum = 0;
+  uint32_t createTime = 0;
+  uint32_t infoSeq = 0;
+  uint32_t lastInfoTime = 0;
+  std::map<std::string, std::string> options;
+  std::map<uint64_t, uint32_t> silences;
+  std::map<uint64_t, uint32_t> readSeqs;
   bool operator==(const GroupRecord&) const = default;
 };
 
@@ -613,7 +629,20 @@ class ImServer {
   // member only; pages of `groupPageSize` members, the next cursor the
   // position of the page after, 0 after the last) answer from these
   // records; a group send to a kept group from one of its members is
-  // pushed as a 0x234 message to every other member.
+  // pushed as a 0x234 message to every other member. Also answered from
+  // them: ".create_group" (a new id "@TGS#<n>" unless the request names
+  // one, 10025 for a taken one; the creator is the owner, role 400, the
+  // named members join with their role or 200),
+  // "group_open_tcp_svc.get_group_list" (the account's groups with the
+  // fields the filter names; an account in no group gets an empty list),
+  // ".get_group_info" sub-command 9 (the next message sequence and the
+  // member's read sequence), ".get_group_public_info" sub-command 1 (any
+  // group; an unknown id is an item with error 10010),
+  // ".handle_apply_join_group_request" (the owner accepts or refuses an
+  // applicant), ".handle_invite_join_group_request" (the invitee accepts
+  // or refuses), ".modify_group_base_info" (a member), ".change_group_owner"
+  // (the owner, to a member) and ".modify_group_member_info" (oneself, or
+  // the owner for another member).
   void setGroup(const std::string& groupId, const GroupRecord& group);
   std::optional<GroupRecord> group(const std::string& groupId) const;
   void setGroupPageSize(size_t members);

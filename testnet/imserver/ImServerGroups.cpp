@@ -3,15 +3,30 @@
 // ("group_open_svc.delete_group_member",
 // "group_open_svc.invite_join_group_member"), applying to join
 // ("group_open_svc.apply_join_group"), leaving
-// ("group_open_svc.quit_group") and the paged member list
-// ("group_open_svc.get_group_info" sub-command 2), answered from the
-// groups that tests keep; and the push of an accepted group message to the
+// ("group_open_svc.quit_group"), the paged member list and the message
+// sequence ("group_open_svc.get_group_info" sub-commands 2 and 9),
+// creating a group ("group_open_svc.create_group"), the account's group
+// list ("group_open_tcp_svc.get_group_list"), public information
+// ("group_open_svc.get_group_public_info" sub-command 1), answering
+// applications and invitations ("group_open_svc.handle_apply_join_group_request",
+// "group_open_svc.handle_invite_join_group_request") and the changes
+// ("group_open_svc.modify_group_base_info", "group_open_svc.change_group_owner",
+// "group_open_svc.modify_group_member_info"), answered from the groups
+// that tests keep; and the push of an accepted group message to the
 // group's other members. A request speaks for the account of its frame.
 #include <algorithm>
 
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_common.pb.h"
 #include "svccmd_group_open_svc_apply_join_group.pb.h"
+#include "svccmd_group_open_svc_change_group_owner.pb.h"
+#include "svccmd_group_open_svc_create_group.pb.h"
+#include "svccmd_group_open_svc_get_group_list.pb.h"
+#include "svccmd_group_open_svc_get_group_public_info.pb.h"
+#include "svccmd_group_open_svc_handle_apply_join_group_request.pb.h"
+#include "svccmd_group_open_svc_handle_invite_join_group_request.pb.h"
+#include "svccmd_group_open_svc_modify_group_base_info.pb.h"
+#include "svccmd_group_open_svc_modify_group_member_info.pb.h"
 #include "svccmd_group_open_svc_delete_group_member.pb.h"
 #include "svccmd_group_open_svc_destroy_group.pb.h"
 #include "svccmd_group_open_svc_get_group_info.pb.h"
@@ -31,6 +46,14 @@ namespace apply_join = corvane::im::im_service::apply_join_group;
 namespace quit_group = corvane::im::im_service::quit_group;
 namespace group_info = corvane::im::im_service::get_group_info;
 namespace msg_push = corvane::im::im_service::msg_push;
+namespace create_group = corvane::im::im_service::create_group;
+namespace group_list = corvane::im::im_service::get_group_list;
+namespace group_public = corvane::im::im_service::get_group_public_info;
+namespace handle_join = corvane::im::im_service::handle_apply_join_group_member_request;
+namespace handle_invite = corvane::im::im_service::handle_invite_join_group_request;
+namespace modify_base = corvane::im::im_service::modify_group_base_info;
+namespace change_owner = corvane::im::im_service::change_group_owner;
+namespace modify_member = corvane::im::im_service::modify_group_member_info;
 
 constexpr const char* kCmdDestroyGroup = "group_open_svc.destroy_group";
 constexpr const char* kCmdDeleteMember = "group_open_svc.delete_group_member";
@@ -39,6 +62,20 @@ constexpr const char* kCmdApplyJoin = "group_open_svc.apply_join_group";
 constexpr const char* kCmdQuitGroup = "group_open_svc.quit_group";
 constexpr const char* kCmdGroupInfo = "group_open_svc.get_group_info";
 constexpr const char* kCmdPush = "im_open_push.msg_push";
+constexpr const char* kCmdCreateGroup = "group_open_svc.create_group";
+constexpr const char* kCmdGroupList = "group_open_tcp_svc.get_group_list";
+constexpr const char* kCmdPublicInfo = "group_open_svc.get_group_public_info";
+constexpr const char* kCmdHandleJoin = "group_open_svc.handle_apply_join_group_request";
+constexpr const char* kCmdHandleInvite = "group_open_svc.handle_invite_join_group_request";
+constexpr const char* kCmdModifyBase = "group_open_svc.modify_group_base_info";
+constexpr const char* kCmdChangeOwner = "group_open_svc.change_group_owner";
+constexpr const char* kCmdModifyMember = "group_open_svc.modify_group_member_info";
+constexpr uint32_t kSubCmdMsgSeq = 9;
+constexpr uint32_t kSubCmdOne = 1;
+constexpr const char* kNewGroupIdPrefix = "@TGS#";
+constexpr uint32_t kRoleOwner = 400;
+constexpr uint32_t kDecisionAccept = 1;
+constexpr uint32_t kCodeGroupIdUsed = 10025;
 constexpr uint32_t kMsgTypeGroup = 0x234;
 constexpr uint32_t kSubCmdMemberList = 2;
 // Role of a member added by an invitation or an application.
@@ -53,6 +90,7 @@ constexpr uint32_t kCodeNotOwner = 10004;
 constexpr uint32_t kCodeNotMember = 10007;
 constexpr uint32_t kCodeNoGroup = 10010;
 constexpr uint32_t kCodeAlreadyMember = 10013;
+constexpr uint32_t kCodeNoAccount = 10015;
 
 using Members = std::vector<GroupMemberRecord>;
 
@@ -61,8 +99,9 @@ Members::iterator FindMember(Members& members, uint64_t tinyId) {
                       [tinyId](const GroupMemberRecord& m) { return m.tinyId == tinyId; });
 }
 
-bool IsMember(GroupRecord& group, uint64_t tinyId) {
-  return FindMember(group.members, tinyId) != group.members.end();
+bool IsMember(const GroupRecord& group, uint64_t tinyId) {
+  return std::any_of(group.members.begin(), group.members.end(),
+                     [tinyId](const GroupMemberRecord& m) { return m.tinyId == tinyId; });
 }
 
 template <class Rsp>
@@ -151,6 +190,124 @@ void FillPageMember(const GroupMemberRecord& member, const group_info::GroupMemb
     entry->set_bytes_key(found->first);
     entry->set_bytes_value(found->second);
   }
+}
+
+
+// Adds `tinyId` as a member with `role` unless it is one already.
+void AddMember(GroupRecord& group, uint64_t tinyId, uint32_t role, uint32_t now) {
+  if (IsMember(group, tinyId)) return;
+  group.members.push_back(GroupMemberRecord{tinyId, role, now, "", 0, {}});
+}
+
+// Every change raises the group's information version.
+void Changed(GroupRecord& group, uint32_t now) {
+  ++group.infoSeq;
+  group.lastInfoTime = now;
+}
+
+// Copies app-defined entries into a map; an entry without a value removes
+// the key.
+template <class Entries>
+void MergeEntries(const Entries& entries, std::map<std::string, std::string>& into) {
+  for (const auto& e : entries) {
+    if (e.has_bytes_value()) {
+      into[e.bytes_key()] = e.bytes_value();
+    } else {
+      into.erase(e.bytes_key());
+    }
+  }
+}
+
+// The filter's custom keys with the group's values, for the keys it has.
+template <class Filter, class Out>
+void FillCustom(const Filter& filter, const std::map<std::string, std::string>& custom, Out* out) {
+  for (const auto& wanted : filter) {
+    auto found = custom.find(wanted.bytes_key());
+    if (found == custom.end()) continue;
+    auto* entry = out->Add();
+    entry->set_bytes_key(found->first);
+    entry->set_bytes_value(found->second);
+  }
+}
+
+uint32_t NextMsgSeq(const ImServer::Impl& server, const std::string& groupId) {
+  auto found = server.groupSeqs.find(groupId);
+  return (found == server.groupSeqs.end() ? 0 : found->second) + 1;
+}
+
+// One entry of the group list: the id and the self information always,
+// the other fields the filter names.
+void FillListEntry(const std::string& groupId, const GroupRecord& group, uint64_t self,
+                   const group_list::GroupBaseInfo& filter, const ImServer::Impl& server,
+                   group_list::GroupBaseInfo* out) {
+  out->set_bytes_group_id(groupId);
+  if (filter.has_bytes_group_name()) out->set_bytes_group_name(group.name);
+  if (filter.has_uint32_create_time()) out->set_uint32_create_time(group.createTime);
+  if (filter.has_uint64_owner_tiny_id()) out->set_uint64_owner_tiny_id(group.owner);
+  if (filter.has_uint32_info_seq()) out->set_uint32_info_seq(group.infoSeq);
+  if (filter.has_uint32_last_info_time()) out->set_uint32_last_info_time(group.lastInfoTime);
+  if (filter.has_uint32_next_msg_seq()) out->set_uint32_next_msg_seq(NextMsgSeq(server, groupId));
+  if (filter.has_uint32_member_num()) out->set_uint32_member_num(static_cast<uint32_t>(group.members.size()));
+  if (filter.has_uint32_max_member_num()) out->set_uint32_max_member_num(group.maxMemberNum);
+  if (filter.has_bytes_group_type()) out->set_bytes_group_type(group.type);
+  if (filter.has_bytes_notification()) out->set_bytes_notification(group.notification);
+  if (filter.has_bytes_introduction()) out->set_bytes_introduction(group.introduction);
+  if (filter.has_bytes_face_url()) out->set_bytes_face_url(group.faceURL);
+  if (filter.has_uint32_add_option()) out->set_uint32_add_option(group.addOpt);
+  FillCustom(filter.rpt_msg_app_defined_data(), group.custom, out->mutable_rpt_msg_app_defined_data());
+  auto member = std::find_if(group.members.begin(), group.members.end(),
+                             [self](const GroupMemberRecord& m) { return m.tinyId == self; });
+  const auto& wanted = filter.msg_self_info();
+  auto* mine = out->mutable_msg_self_info();
+  if (wanted.has_uint32_join_time()) mine->set_uint32_join_time(member->joinTime);
+  if (wanted.has_uint32_msg_flag()) mine->set_uint32_msg_flag(member->msgFlag);
+  if (wanted.has_uint32_read_msg_seq()) {
+    auto read = group.readSeqs.find(self);
+    mine->set_uint32_read_msg_seq(read == group.readSeqs.end() ? 0 : read->second);
+  }
+  if (wanted.has_uint32_role()) mine->set_uint32_role(member->role);
+  if (wanted.has_uint32_unread_msg_num()) mine->set_uint32_unread_msg_num(0);
+  if (!group.longPollingKey.empty()) mine->set_bytes_long_polling_key(group.longPollingKey);
+}
+
+// One item of the public information; an unknown group is an item error.
+void FillPublicItem(const std::string& groupId, const GroupRecord* group,
+                    const group_public::GroupBasePublicInfo& filter,
+                    group_public::GroupBasePublicInfo* out) {
+  out->set_bytes_group_id(groupId);
+  if (group == nullptr) {
+    out->mutable_msg_cmd_error_code()->set_uint32_code(kCodeNoGroup);
+    out->mutable_msg_cmd_error_code()->set_bytes_err_msg("group does not exist");
+    return;
+  }
+  if (filter.has_bytes_group_name()) out->set_bytes_group_name(group->name);
+  if (filter.has_bytes_group_type()) out->set_bytes_group_type(group->type);
+  if (filter.has_uint32_create_time()) out->set_uint32_create_time(group->createTime);
+  if (filter.has_uint64_owner_tiny_id()) out->set_uint64_owner_tiny_id(group->owner);
+  if (filter.has_uint32_member_num()) out->set_uint32_member_num(static_cast<uint32_t>(group->members.size()));
+  if (filter.has_uint32_max_member_num()) out->set_uint32_max_member_num(group->maxMemberNum);
+  if (filter.has_bytes_introduction()) out->set_bytes_introduction(group->introduction);
+  if (filter.has_bytes_face_url()) out->set_bytes_face_url(group->faceURL);
+  if (filter.has_uint32_add_option()) out->set_uint32_add_option(group->addOpt);
+  if (filter.has_uint32_online_member_num()) out->set_uint32_online_member_num(0);
+  FillCustom(filter.rpt_msg_app_defined_data(), group->custom, out->mutable_rpt_msg_app_defined_data());
+}
+
+// An answer to an application (the owner for the applicant in field 2) or
+// to an invitation (the invitee, the answering account itself).
+template <class Req, class Rsp>
+void FillAnswer(const Req& req, Rsp& rsp, Context& c, bool invitation) {
+  const auto& sub = req.msg_sub_cmd0x1_req_body();
+  GroupRecord* group = invitation ? c.group(sub.bytes_group_id(), rsp)
+                                  : c.ownedGroup(sub.bytes_group_id(), rsp);
+  if (group == nullptr) return;
+  const uint64_t joining = invitation ? c.self : sub.uint64_from_tiny_id();
+  if (!invitation && c.server.accountsByTinyId.count(joining) == 0) {
+    Refuse(rsp, kCodeNoAccount, "no such account");
+    return;
+  }
+  rsp.set_uint32_tag2(req.uint32_sub_cmd());
+  if (sub.uint32_decision() == kDecisionAccept) AddMember(*group, joining, kRoleMember, c.now);
 }
 
 }  // namespace group_handlers
@@ -255,9 +412,174 @@ void ImServer::Impl::installGroupHandlers() {
           group->members.erase(gh::FindMember(group->members, c.self));
         });
   };
+  handlers[gh::kCmdCreateGroup] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::create_group::ReqBody, gh::create_group::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          if (req.uint32_sub_cmd() != gh::kSubCmdOne) {
+            gh::Refuse(rsp, gh::kCodeSubCmd, "sub-command not served");
+            return;
+          }
+          const auto& sub = req.msg_sub_cmd0x1_req_body();
+          std::string groupId = sub.bytes_group_id();
+          if (groupId.empty()) {
+            do {
+              groupId = gh::kNewGroupIdPrefix + std::to_string(++c.server.createdGroups);
+            } while (c.server.groups.count(groupId) != 0);
+          } else if (c.server.groups.count(groupId) != 0) {
+            gh::Refuse(rsp, gh::kCodeGroupIdUsed, "group id is used");
+            return;
+          }
+          GroupRecord group;
+          group.type = sub.bytes_group_type();
+          group.name = sub.bytes_group_name();
+          group.owner = c.self;
+          group.notification = sub.bytes_notification();
+          group.introduction = sub.bytes_introduction();
+          group.faceURL = sub.bytes_face_url();
+          group.addOpt = sub.uint32_add_option();
+          group.maxMemberNum = sub.uint32_max_member_num();
+          group.createTime = c.now;
+          gh::MergeEntries(sub.rpt_msg_app_defined_data(), group.custom);
+          gh::AddMember(group, c.self, gh::kRoleOwner, c.now);
+          for (const auto& member : sub.rpt_msg_group_member_info()) {
+            if (c.server.accountsByTinyId.count(member.uint64_member_tiny_id()) == 0) continue;
+            gh::AddMember(group, member.uint64_member_tiny_id(),
+                          member.has_uint32_role() ? member.uint32_role() : gh::kRoleMember, c.now);
+            auto& added = *gh::FindMember(group.members, member.uint64_member_tiny_id());
+            gh::MergeEntries(member.rpt_msg_app_defined_data(), added.custom);
+          }
+          rsp.set_uint32_tag2(req.uint32_sub_cmd());
+          auto* out = rsp.mutable_msg_sub_cmd0x1_rsp_body();
+          out->set_bytes_group_id(groupId);
+          if (!group.longPollingKey.empty()) out->set_bytes_long_polling_key(group.longPollingKey);
+          c.server.groups[groupId] = std::move(group);
+        });
+  };
+  handlers[gh::kCmdGroupList] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::group_list::ReqBody, gh::group_list::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          const auto& filter = req.msg_sub_cmd0x1_req_body().msg_group_base_info_filter();
+          rsp.set_uint32_sub_cmd(req.uint32_sub_cmd());
+          // Present also when the account is in no group.
+          auto* out = rsp.mutable_msg_sub_cmd0x1_rsp_body();
+          for (const auto& [groupId, group] : c.server.groups) {
+            if (!gh::IsMember(group, c.self)) continue;
+            gh::FillListEntry(groupId, group, c.self, filter, c.server, out->add_rpt_msg_group_base_info());
+          }
+        });
+  };
+  handlers[gh::kCmdPublicInfo] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::group_public::ReqBody, gh::group_public::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          if (req.uint32_sub_cmd() != gh::kSubCmdOne) {
+            gh::Refuse(rsp, gh::kCodeSubCmd, "sub-command not served");
+            return;
+          }
+          const auto& sub = req.msg_sub_cmd0x1_req_body();
+          rsp.set_uint32_sub_cmd(req.uint32_sub_cmd());
+          auto* out = rsp.mutable_msg_sub_cmd0x1_rsp_body();
+          for (const std::string& groupId : sub.rpt_bytes_group_id()) {
+            auto found = c.server.groups.find(groupId);
+            gh::FillPublicItem(groupId, found == c.server.groups.end() ? nullptr : &found->second,
+                               sub.msg_group_base_public_info_filter(),
+                               out->add_rpt_msg_group_base_public_info());
+          }
+        });
+  };
+  handlers[gh::kCmdHandleJoin] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::handle_join::ReqBody, gh::handle_join::RspBody>(
+        *this, request,
+        [](const auto& req, auto& rsp, gh::Context& c) { gh::FillAnswer(req, rsp, c, false); });
+  };
+  handlers[gh::kCmdHandleInvite] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::handle_invite::ReqBody, gh::handle_invite::RspBody>(
+        *this, request,
+        [](const auto& req, auto& rsp, gh::Context& c) { gh::FillAnswer(req, rsp, c, true); });
+  };
+  handlers[gh::kCmdModifyBase] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::modify_base::ReqBody, gh::modify_base::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          GroupRecord* group = c.memberGroup(req.bytes_group_id(), rsp);
+          if (group == nullptr) return;
+          const auto& base = req.msg_group_base_info();
+          if (base.has_bytes_group_name()) group->name = base.bytes_group_name();
+          if (base.has_bytes_notification()) group->notification = base.bytes_notification();
+          if (base.has_bytes_introduction()) group->introduction = base.bytes_introduction();
+          if (base.has_bytes_face_url()) group->faceURL = base.bytes_face_url();
+          if (base.has_uint32_add_option()) group->addOpt = base.uint32_add_option();
+          if (base.has_uint32_max_member_num()) group->maxMemberNum = base.uint32_max_member_num();
+          gh::MergeEntries(base.rpt_msg_app_defined_data(), group->custom);
+          gh::MergeEntries(base.rpt_msg_group_option(), group->options);
+          gh::Changed(*group, c.now);
+        });
+  };
+  handlers[gh::kCmdChangeOwner] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::change_owner::ReqBody, gh::change_owner::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          GroupRecord* group = c.ownedGroup(req.bytes_group_id(), rsp);
+          if (group == nullptr) return;
+          auto next = gh::FindMember(group->members, req.uint64_new_owner_tiny_id());
+          if (next == group->members.end()) {
+            gh::Refuse(rsp, gh::kCodeNotMember, "the new owner is not a member");
+            return;
+          }
+          next->role = gh::kRoleOwner;
+          // The owner may have removed itself from the members.
+          if (auto self = gh::FindMember(group->members, c.self); self != group->members.end() &&
+                                                                  self != next) {
+            self->role = gh::kRoleMember;
+          }
+          group->owner = next->tinyId;
+          gh::Changed(*group, c.now);
+        });
+  };
+  handlers[gh::kCmdModifyMember] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::modify_member::ReqBody, gh::modify_member::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          if (req.uint32_sub_cmd() != gh::kSubCmdOne) {
+            gh::Refuse(rsp, gh::kCodeSubCmd, "sub-command not served");
+            return;
+          }
+          const auto& sub = req.msg_sub_cmd0x1_req_body();
+          GroupRecord* group = c.memberGroup(sub.bytes_group_id(), rsp);
+          if (group == nullptr) return;
+          const auto& info = sub.msg_member_info();
+          const uint64_t target = info.uint64_member_tiny_id();
+          auto member = gh::FindMember(group->members, target);
+          if (member == group->members.end()) {
+            gh::Refuse(rsp, gh::kCodeNotMember, "not a member of the group");
+            return;
+          }
+          if (target != c.self && group->owner != c.self) {
+            gh::Refuse(rsp, gh::kCodeNotOwner, "not the group's owner");
+            return;
+          }
+          if (info.has_uint32_recv_msg_option()) member->msgFlag = info.uint32_recv_msg_option();
+          if (info.has_uint32_role()) member->role = info.uint32_role();
+          if (info.has_uint32_silence_time()) group->silences[target] = info.uint32_silence_time();
+          if (info.has_bytes_name_card()) member->nameCard = info.bytes_name_card();
+          gh::MergeEntries(info.rpt_msg_app_defined_data(), member->custom);
+        });
+  };
   handlers[gh::kCmdGroupInfo] = [this](const SsoRequestRecord& request) {
     return gh::Answer<gh::group_info::ReqBody, gh::group_info::RspBody>(
         *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          if (req.uint32_sub_cmd() == gh::kSubCmdMsgSeq) {
+            const std::string& groupId = req.msg_subcmd0x8_req_body().bytes_group_id();
+            GroupRecord* group = c.memberGroup(groupId, rsp);
+            if (group == nullptr) return;
+            rsp.set_uint32_sub_cmd(req.uint32_sub_cmd());
+            auto* base = rsp.mutable_msg_subcmd0x1_rsp_body()->add_rpt_msg_group_base_info();
+            base->set_bytes_group_id(groupId);
+            base->set_uint32_next_msg_seq(gh::NextMsgSeq(c.server, groupId));
+            auto* self = rsp.mutable_msg_subcmd0x8_rsp_body();
+            self->set_bytes_group_id(groupId);
+            self->mutable_msg_self_info()->set_uint64_member_tiny_id(c.self);
+            auto read = group->readSeqs.find(c.self);
+            self->mutable_msg_self_info()->set_uint32_read_msg_seq(
+                read == group->readSeqs.end() ? 0 : read->second);
+            return;
+          }
           if (req.uint32_sub_cmd() != gh::kSubCmdMemberList) {
             gh::Refuse(rsp, gh::kCodeSubCmd, "sub-command not served");
             return;

@@ -256,6 +256,7 @@ struct ImServer::Impl {
   size_t groupPageSize = 20;
   std::map<std::string, std::pair<uint32_t, std::string>> groupErrors;
   std::set<std::string> garbledGroups;
+  uint64_t createdGroups = 0;
   void installGroupHandlers();
   // Pushes an accepted group message to the group's other members. Called
   // with `mutex` held.

@@ -1,5 +1,7 @@
 // The access point's message commands: read reports, recent-contact
 // deletion, long polling of chat-room groups and message pushes.
+#include <algorithm>
+
 #include "CirrelRecentcontactDelete.pb.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_common.pb.h"
@@ -211,6 +213,10 @@ void ImServer::Impl::installMessageHandlers() {
       mark.groupId = body.bytes_group_id();
       mark.seq = body.uint64_read_seq();
       groupReadMarks.push_back(mark);
+      if (auto group = groups.find(mark.groupId); group != groups.end()) {
+        uint32_t& read = group->second.readSeqs[tinyIdOfAccount(request.account)];
+        read = std::max(read, static_cast<uint32_t>(mark.seq));
+      }
       rsp.mutable_msg_cmd_error_code()->set_uint32_code(reportErrorCode);
       if (reportErrorCode != 0) {
         rsp.mutable_msg_cmd_error_code()->set_bytes_msg(reportErrorText);

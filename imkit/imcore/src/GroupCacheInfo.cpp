@@ -1,9 +1,36 @@
 #include "imkit/imcore/src/GroupCacheInfo.h"
 
+#include <utility>
+
 #include "imcore_pb_groupinfo.pb.h"
 #include "imkit/imcore/src/Logger.h"
 
 namespace imcore {
+
+GroupDetailInfo& GroupDetailInfo::operator=(GroupDetailInfo&& other) noexcept {
+  if (this == &other) return *this;
+  for (auto field : {&GroupDetailInfo::group, &GroupDetailInfo::groupName, &GroupDetailInfo::owner,
+                     &GroupDetailInfo::notification, &GroupDetailInfo::introduction,
+                     &GroupDetailInfo::faceURL, &GroupDetailInfo::groupType}) {
+    this->*field = std::exchange(other.*field, std::string());
+  }
+  ownerTinyId = other.ownerTinyId;
+  createTime = other.createTime;
+  infoSeq = other.infoSeq;
+  lastInfoTime = other.lastInfoTime;
+  nextMsgSeq = other.nextMsgSeq;
+  lastMsgTime = other.lastMsgTime;
+  field9 = other.field9;
+  memberNum = other.memberNum;
+  maxMemberNum = other.maxMemberNum;
+  addOpt = other.addOpt;
+  onlineMemberNum = other.onlineMemberNum;
+  isMemberVisible = other.isMemberVisible;
+  isSearchable = other.isSearchable;
+  lastMsg = std::move(other.lastMsg);
+  customInfo = std::exchange(other.customInfo, {});
+  return *this;
+}
 
 std::string BuildLocalGroupInfoPB(const GroupCacheInfo& info) {
   pb::GroupCacheInfo blob;

@@ -15,6 +15,14 @@
 namespace imcore {
 
 struct GroupDetailInfo {
+  GroupDetailInfo() = default;
+  GroupDetailInfo(const GroupDetailInfo&) = default;
+  GroupDetailInfo(GroupDetailInfo&&) noexcept = default;
+  GroupDetailInfo& operator=(const GroupDetailInfo&) = default;
+  // Takes the strings, the last message and the custom fields, leaving
+  // them empty in `other`; the numbers are copied.
+  GroupDetailInfo& operator=(GroupDetailInfo&& other) noexcept;
+
   std::string group;
   std::string groupName;
   std::string owner;

@@ -1,6 +1,7 @@
 // The IM manager's switches, mutes and guards, and its IM group calls,
-// against a recording core group manager and against the kit's own (not
-// built yet, so refusing with 6014); the connection listener's events; the
+// against a recording core group manager and against the kit's own (which
+// refuses with 6014 while nobody is signed in); the connection listener's
+// events; the
 // group chat's opening.
 #include <gtest/gtest.h>
 
@@ -146,11 +147,11 @@ TEST_F(ChatManagersTest, AFailedChatRoomOnlyWritesTheKitsLogPath) {
 }
 
 TEST_F(ChatManagersTest, TheKitsGroupManagerRefusesAndEachCallerMeetsItsFailure) {
-  // Not built yet: the core's group manager answers 6014 "sdk not login".
+  // Nobody is signed in: the core's group manager refuses with 6014.
   plat::ConsoleLog::Capture console;
   IMMgr::sharedInstance().requestGroupList();
   ASSERT_TRUE(runUntil([&] { return reportsOf("IMMgr").size() == 1; }));
-  EXPECT_EQ(reportsOf("IMMgr")[0], BugMgr::reportText("GetGroupList: code=6014 err=sdk not login", "IMMgr"));
+  EXPECT_EQ(reportsOf("IMMgr")[0], BugMgr::reportText("GetGroupList: code=6014 err=current user not login", "IMMgr"));
   EXPECT_EQ(GroupMgr::sharedInstance().curGroupListReqTime(), 0);
 
   bool created = false;

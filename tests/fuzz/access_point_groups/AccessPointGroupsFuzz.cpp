@@ -2,8 +2,8 @@
 // body as it arrives decrypted from the client's frame (the first input
 // byte picks the command, the rest is the body) and answering from one
 // kept group of an owner and a member. Every answer is a framed reply of
-// the command with a result record, and the group never lists a member
-// twice.
+// the command with a result record, and no group (the kept one or one the
+// input created) lists a member twice.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -11,6 +11,14 @@
 
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "svccmd_group_open_svc_apply_join_group.pb.h"
+#include "svccmd_group_open_svc_change_group_owner.pb.h"
+#include "svccmd_group_open_svc_create_group.pb.h"
+#include "svccmd_group_open_svc_get_group_list.pb.h"
+#include "svccmd_group_open_svc_get_group_public_info.pb.h"
+#include "svccmd_group_open_svc_handle_apply_join_group_request.pb.h"
+#include "svccmd_group_open_svc_handle_invite_join_group_request.pb.h"
+#include "svccmd_group_open_svc_modify_group_base_info.pb.h"
+#include "svccmd_group_open_svc_modify_group_member_info.pb.h"
 #include "svccmd_group_open_svc_delete_group_member.pb.h"
 #include "svccmd_group_open_svc_destroy_group.pb.h"
 #include "svccmd_group_open_svc_get_group_info.pb.h"
@@ -59,6 +67,24 @@ const Command kCommands[] = {
      parsesAs<svc::quit_group::ReqBody>},
     {"group_open_svc.get_group_info", checkReply<svc::get_group_info::RspBody>,
      parsesAs<svc::get_group_info::ReqBody>},
+    {"group_open_svc.create_group", checkReply<svc::create_group::RspBody>,
+     parsesAs<svc::create_group::ReqBody>},
+    {"group_open_tcp_svc.get_group_list", checkReply<svc::get_group_list::RspBody>,
+     parsesAs<svc::get_group_list::ReqBody>},
+    {"group_open_svc.get_group_public_info", checkReply<svc::get_group_public_info::RspBody>,
+     parsesAs<svc::get_group_public_info::ReqBody>},
+    {"group_open_svc.handle_apply_join_group_request",
+     checkReply<svc::handle_apply_join_group_member_request::RspBody>,
+     parsesAs<svc::handle_apply_join_group_member_request::ReqBody>},
+    {"group_open_svc.handle_invite_join_group_request",
+     checkReply<svc::handle_invite_join_group_request::RspBody>,
+     parsesAs<svc::handle_invite_join_group_request::ReqBody>},
+    {"group_open_svc.modify_group_base_info", checkReply<svc::modify_group_base_info::RspBody>,
+     parsesAs<svc::modify_group_base_info::ReqBody>},
+    {"group_open_svc.change_group_owner", checkReply<svc::change_group_owner::RspBody>,
+     parsesAs<svc::change_group_owner::ReqBody>},
+    {"group_open_svc.modify_group_member_info", checkReply<svc::modify_group_member_info::RspBody>,
+     parsesAs<svc::modify_group_member_info::ReqBody>},
 };
 
 }  // namespace access_point_groups_fuzz
@@ -107,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   command.check(reply->data);
   std::lock_guard<std::mutex> lock(server->mutex);
-  auto group = server->groups.find("g1");
-  if (group != server->groups.end()) {
+  // Also a group the input created.
+  for (const auto& [id, group] : server->groups) {
     std::set<uint64_t> seen;
-    for (const auto& member : group->second.members) FUZZ_CHECK(seen.insert(member.tinyId).second);
+    for (const auto& member : group.members) FUZZ_CHECK(seen.insert(member.tinyId).second);
   }
   return 0;
 }

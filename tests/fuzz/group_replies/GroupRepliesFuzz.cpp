@@ -1,7 +1,8 @@
 // Fuzz target: the group manager's reading of the service's replies to its
 // membership commands (dissolving, removing and inviting members, applying
-// to join, quitting) and to its member lists (the whole list, one page, one
-// filtered page). The first input byte picks the operation, the rest is the
+// to join, quitting), to its member lists (the whole list, one page, one
+// filtered page), to creation and the group list, to the answers, the
+// message sequence and the public information, and to the changes. The first input byte picks the operation, the rest is the
 // reply body handed to the request's closure as the SSO layer hands it
 // over. The core runs as in the manager's tests: a signed-in alice who
 // knows bob and carol; every later request a reply sets off (identifier
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "imkit/imcore/src/MsgManager.h"
+#include "imkit/imcore/src/group_manager_task/CreateGroupTask.h"
+#include "imkit/imcore/src/group_manager_task/GetGroupListTask.h"
 #include "platform/MainLoop.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/imkit/imcore/src/group_manager_proto/GroupTestSupport.h"
@@ -33,7 +36,7 @@ class Core final : public imcore::testing::GroupManagerTest {
   // Starts operation `which`; the command its request goes out with.
   const char* Ask(uint8_t which, const std::shared_ptr<GroupHeard>& heard) {
     namespace t = imcore::testing;
-    switch (which % 8) {
+    switch (which % 18) {
       case 0:
         manager_->DeleteGroup("g1", std::make_shared<t::HeardNotify>(heard));
         return imcore::kCmdDestroyGroup;
@@ -55,9 +58,52 @@ class Core final : public imcore::testing::GroupManagerTest {
       case 6:
         manager_->GetGroupMembersV2("g1", 0x3f, {"k"}, 0, std::make_shared<t::HeardMemberPage>(heard));
         return imcore::kCmdGetGroupInfo;
-      default:
+      case 7:
         manager_->GetGroupMembersByFilter("g1", 0x3f, 7, {}, 9, std::make_shared<t::HeardMemberPage>(heard));
         return imcore::kCmdGetGroupInfo;
+      case 8:
+        manager_->CreateGroup("Private", {"bob", "carol"}, "n", std::make_shared<t::HeardCreate>(heard));
+        return imcore::kCmdCreateGroup;
+      case 9:
+        manager_->GetGroupList(0, std::make_shared<t::HeardGroupList>(heard));
+        return imcore::kCmdGetGroupList;
+      case 10:
+        manager_->HandleJoinRequest("g1", "bob", "ok", "", 1, 7, "auth", std::make_shared<t::HeardNotify>(heard));
+        return imcore::kCmdHandleJoinRequest;
+      case 11:
+        manager_->HandleInviteRequest("g1", "bob", "no", "", 0, 0, "", std::make_shared<t::HeardNotify>(heard));
+        return imcore::kCmdHandleInviteRequest;
+      case 12:
+        manager_->GetMsgSeq(
+            "g1", [heard] { std::lock_guard<std::mutex> lock(heard->mutex); ++heard->successes; },
+            [heard](int code, const std::string& text) { heard->fail(code, text); });
+        return imcore::kCmdGetGroupInfo;
+      case 13:
+        manager_->GetGroupPublicInfoV2({"g1", "g2"}, 0x1ffff, {"k"}, std::make_shared<t::HeardGroupInfos>(heard));
+        return imcore::kCmdGetGroupPublicInfo;
+      case 14: {
+        imcore::ModifyGroupBaseInfoOption option;
+        option.groupId = "g1";
+        option.flags = 0xff;
+        option.customInfo = {{"k", "v"}};
+        manager_->ModifyGroupBaseInfo(option, std::make_shared<t::HeardNotify>(heard));
+        return imcore::kCmdModifyGroupBaseInfo;
+      }
+      case 15:
+        manager_->ModifyGroupOwner("g1", "bob", std::make_shared<t::HeardNotify>(heard));
+        return imcore::kCmdChangeGroupOwner;
+      case 16:
+        // One's own message option, which tells the group cache.
+        manager_->ModifyGroupMemberInfo("alice", "g1", 1, 2, std::make_shared<t::HeardNotify>(heard));
+        return imcore::kCmdModifyGroupMemberInfo;
+      default: {
+        imcore::ModifyGroupMemberInfoOption option;
+        option.groupId = "g1";
+        option.member = "carol";
+        option.flags = 0xf;
+        manager_->ModifyGroupMemberInfo(option, std::make_shared<t::HeardNotify>(heard));
+        return imcore::kCmdModifyGroupMemberInfo;
+      }
     }
   }
 
@@ -88,6 +134,9 @@ class Core final : public imcore::testing::GroupManagerTest {
     // A join may have started polling the group; the next input starts
     // without it.
     user_->GetMsgManager()->QuitLongPollingGroup("g1");
+    // A list or a creation may have started polling a group of the reply.
+    for (const auto& group : heard.groups) user_->GetMsgManager()->QuitLongPollingGroup(group.group);
+    if (!heard.groupId.empty()) user_->GetMsgManager()->QuitLongPollingGroup(heard.groupId);
     FailRecorded();
   }
 };

@@ -1,9 +1,19 @@
 // The access point's group commands, asked over TCP: invitations,
 // removals, applications, leaving and dissolving against the kept groups,
-// the paged member list, and the scripted errors.
+// the paged member list, creation, the group list, the message sequence,
+// public information, the answers to applications and invitations, the
+// changes, and the scripted errors.
 #include <gtest/gtest.h>
 
 #include "svccmd_group_open_svc_apply_join_group.pb.h"
+#include "svccmd_group_open_svc_change_group_owner.pb.h"
+#include "svccmd_group_open_svc_create_group.pb.h"
+#include "svccmd_group_open_svc_get_group_list.pb.h"
+#include "svccmd_group_open_svc_get_group_public_info.pb.h"
+#include "svccmd_group_open_svc_handle_apply_join_group_request.pb.h"
+#include "svccmd_group_open_svc_handle_invite_join_group_request.pb.h"
+#include "svccmd_group_open_svc_modify_group_base_info.pb.h"
+#include "svccmd_group_open_svc_modify_group_member_info.pb.h"
 #include "svccmd_group_open_svc_delete_group_member.pb.h"
 #include "svccmd_group_open_svc_destroy_group.pb.h"
 #include "svccmd_group_open_svc_get_group_info.pb.h"
@@ -19,6 +29,14 @@ namespace invite_member = corvane::im::im_service::invite_join_group_member;
 namespace apply_join = corvane::im::im_service::apply_join_group;
 namespace quit_group = corvane::im::im_service::quit_group;
 namespace group_info = corvane::im::im_service::get_group_info;
+namespace create_group = corvane::im::im_service::create_group;
+namespace group_list = corvane::im::im_service::get_group_list;
+namespace group_public = corvane::im::im_service::get_group_public_info;
+namespace handle_join = corvane::im::im_service::handle_apply_join_group_member_request;
+namespace handle_invite = corvane::im::im_service::handle_invite_join_group_request;
+namespace modify_base = corvane::im::im_service::modify_group_base_info;
+namespace change_owner = corvane::im::im_service::change_group_owner;
+namespace modify_member = corvane::im::im_service::modify_group_member_info;
 
 constexpr uint64_t kGrpOwner = 10001;
 constexpr uint64_t kGrpBob = 20001;
@@ -193,6 +211,177 @@ TEST_F(ImServerGroupsTest, ScriptedErrorsAndGarbledRepliesTakeOverACommand) {
   quit_group::RspBody garbled;
   EXPECT_FALSE(Ask("group_open_svc.quit_group", quit, &garbled, kGrpOwnerAccount));
   EXPECT_EQ(Members().size(), 1u) << "nothing applied";
+}
+
+TEST_F(ImServerGroupsTest, ACreationMakesTheCreatorOwnerAndTheListShowsIt) {
+  create_group::ReqBody req;
+  req.set_uint32_sub_cmd(1);
+  auto* sub = req.mutable_msg_sub_cmd0x1_req_body();
+  sub->set_bytes_group_type("Private");
+  sub->set_bytes_group_name("Room");
+  sub->add_rpt_msg_group_member_info()->set_uint64_member_tiny_id(kGrpBob);
+  sub->add_rpt_msg_group_member_info()->set_uint64_member_tiny_id(77777);  // no such account
+  create_group::RspBody rsp;
+  ASSERT_TRUE(Ask("group_open_svc.create_group", req, &rsp, kGrpOwnerAccount));
+  EXPECT_EQ(rsp.msg_cmd_error_code().uint32_code(), 0u);
+  const std::string id = rsp.msg_sub_cmd0x1_rsp_body().bytes_group_id();
+  EXPECT_EQ(id, "@TGS#1");
+  const std::optional<testnet::GroupRecord> made = server_.group(id);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->owner, kGrpOwner);
+  ASSERT_EQ(made->members.size(), 2u);
+  EXPECT_EQ(made->members[0].role, 400u);
+  EXPECT_EQ(made->members[1].tinyId, kGrpBob);
+  EXPECT_EQ(made->members[1].role, 200u);
+
+  // The same id again is refused; a named free id is taken.
+  sub->set_bytes_group_id(id);
+  ASSERT_TRUE(Ask("group_open_svc.create_group", req, &rsp, kGrpOwnerAccount));
+  EXPECT_EQ(rsp.msg_cmd_error_code().uint32_code(), 10025u);
+  sub->set_bytes_group_id("mine");
+  ASSERT_TRUE(Ask("group_open_svc.create_group", req, &rsp, kGrpOwnerAccount));
+  EXPECT_EQ(rsp.msg_sub_cmd0x1_rsp_body().bytes_group_id(), "mine");
+
+  // Bob's list: the two new groups, with the fields his filter names.
+  group_list::ReqBody list;
+  list.set_uint32_sub_cmd(1);
+  auto* filter = list.mutable_msg_sub_cmd0x1_req_body()->mutable_msg_group_base_info_filter();
+  filter->set_bytes_group_id("");
+  filter->set_bytes_group_name("");
+  filter->set_uint32_next_msg_seq(1);
+  filter->mutable_msg_self_info()->set_uint32_role(1);
+  group_list::RspBody groups;
+  ASSERT_TRUE(Ask("group_open_tcp_svc.get_group_list", list, &groups, kGrpBobAccount));
+  const auto& entries = groups.msg_sub_cmd0x1_rsp_body().rpt_msg_group_base_info();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].bytes_group_id(), "@TGS#1");
+  EXPECT_EQ(entries[0].bytes_group_name(), "Room");
+  EXPECT_EQ(entries[0].uint32_next_msg_seq(), 1u);
+  EXPECT_EQ(entries[0].msg_self_info().uint32_role(), 200u);
+  EXPECT_FALSE(entries[0].has_bytes_group_type()) << "not asked";
+
+  // An account in no group gets an empty list, not an error.
+  server_.addAccount({"0", 1400012345, "carol", kGrpCarol, 0});
+  ASSERT_TRUE(Ask("group_open_tcp_svc.get_group_list", list, &groups, "30001"));
+  EXPECT_EQ(groups.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_TRUE(groups.has_msg_sub_cmd0x1_rsp_body());
+  EXPECT_EQ(groups.msg_sub_cmd0x1_rsp_body().rpt_msg_group_base_info_size(), 0);
+}
+
+TEST_F(ImServerGroupsTest, TheSequenceQueryGivesTheNextSequenceAndTheReadOne) {
+  server_.setGroupSeq(kGrpId, 6);
+  group_info::ReqBody req;
+  req.set_uint32_sub_cmd(9);
+  req.mutable_msg_subcmd0x1_req_body()->add_rpt_bytes_group_id(kGrpId);
+  req.mutable_msg_subcmd0x8_req_body()->set_bytes_group_id(kGrpId);
+  group_info::RspBody rsp;
+  ASSERT_TRUE(Ask("group_open_svc.get_group_info", req, &rsp, kGrpOwnerAccount));
+  ASSERT_EQ(rsp.msg_subcmd0x1_rsp_body().rpt_msg_group_base_info_size(), 1);
+  EXPECT_EQ(rsp.msg_subcmd0x1_rsp_body().rpt_msg_group_base_info(0).uint32_next_msg_seq(), 7u);
+  EXPECT_EQ(rsp.msg_subcmd0x8_rsp_body().msg_self_info().uint32_read_msg_seq(), 0u);
+  ASSERT_TRUE(Ask("group_open_svc.get_group_info", req, &rsp, kGrpBobAccount));
+  EXPECT_EQ(rsp.msg_cmd_error_code().uint32_code(), 10007u) << "bob is no member";
+}
+
+TEST_F(ImServerGroupsTest, PublicInformationNamesUnknownGroupsAsItemErrors) {
+  testnet::GroupRecord group = *server_.group(kGrpId);
+  group.name = "Class";
+  group.custom = {{"k", "v"}};
+  server_.setGroup(kGrpId, group);
+  group_public::ReqBody req;
+  req.set_uint32_sub_cmd(1);
+  auto* sub = req.mutable_msg_sub_cmd0x1_req_body();
+  sub->add_rpt_bytes_group_id(kGrpId);
+  sub->add_rpt_bytes_group_id("nope");
+  sub->mutable_msg_group_base_public_info_filter()->set_bytes_group_name("");
+  sub->mutable_msg_group_base_public_info_filter()->set_uint64_owner_tiny_id(1);
+  sub->mutable_msg_group_base_public_info_filter()->add_rpt_msg_app_defined_data()->set_bytes_key("k");
+  group_public::RspBody rsp;
+  // Anyone may read it, also who is no member.
+  ASSERT_TRUE(Ask("group_open_svc.get_group_public_info", req, &rsp, kGrpBobAccount));
+  const auto& items = rsp.msg_sub_cmd0x1_rsp_body().rpt_msg_group_base_public_info();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0].bytes_group_name(), "Class");
+  EXPECT_EQ(items[0].uint64_owner_tiny_id(), kGrpOwner);
+  ASSERT_EQ(items[0].rpt_msg_app_defined_data_size(), 1);
+  EXPECT_EQ(items[0].rpt_msg_app_defined_data(0).bytes_value(), "v");
+  EXPECT_FALSE(items[0].has_msg_cmd_error_code());
+  EXPECT_EQ(items[1].msg_cmd_error_code().uint32_code(), 10010u);
+}
+
+TEST_F(ImServerGroupsTest, TheOwnerAnswersApplicationsAndTheInviteeInvitations) {
+  handle_join::ReqBody join;
+  join.set_uint32_sub_cmd(1);
+  join.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+  join.mutable_msg_sub_cmd0x1_req_body()->set_uint64_from_tiny_id(kGrpBob);
+  join.mutable_msg_sub_cmd0x1_req_body()->set_uint32_decision(0);
+  handle_join::RspBody joined;
+  ASSERT_TRUE(Ask("group_open_svc.handle_apply_join_group_request", join, &joined, kGrpOwnerAccount));
+  EXPECT_EQ(Members(), std::vector<uint64_t>{kGrpOwner}) << "refused";
+  ASSERT_TRUE(Ask("group_open_svc.handle_apply_join_group_request", join, &joined, kGrpBobAccount));
+  EXPECT_EQ(joined.msg_cmd_error_code().uint32_code(), 10004u) << "only the owner answers";
+  join.mutable_msg_sub_cmd0x1_req_body()->set_uint32_decision(1);
+  ASSERT_TRUE(Ask("group_open_svc.handle_apply_join_group_request", join, &joined, kGrpOwnerAccount));
+  EXPECT_EQ(joined.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_EQ(Members(), (std::vector<uint64_t>{kGrpOwner, kGrpBob}));
+
+  server_.addAccount({"0", 1400012345, "carol", kGrpCarol, 0});
+  handle_invite::ReqBody invite;
+  invite.set_uint32_sub_cmd(1);
+  invite.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+  invite.mutable_msg_sub_cmd0x1_req_body()->set_uint64_from_tiny_id(kGrpOwner);
+  invite.mutable_msg_sub_cmd0x1_req_body()->set_uint32_decision(1);
+  handle_invite::RspBody invited;
+  ASSERT_TRUE(Ask("group_open_svc.handle_invite_join_group_request", invite, &invited, "30001"));
+  EXPECT_EQ(Members(), (std::vector<uint64_t>{kGrpOwner, kGrpBob, kGrpCarol}));
+}
+
+TEST_F(ImServerGroupsTest, ChangesAreKeptAndCheckedAgainstTheRoles) {
+  Invite({kGrpBob}, kGrpOwnerAccount);
+  modify_base::ReqBody base;
+  base.set_bytes_group_id(kGrpId);
+  base.mutable_msg_group_base_info()->set_bytes_group_name("New");
+  auto* option = base.mutable_msg_group_base_info()->add_rpt_msg_group_option();
+  option->set_bytes_key("Visibility");
+  option->set_bytes_value("1");
+  modify_base::RspBody changed;
+  ASSERT_TRUE(Ask("group_open_svc.modify_group_base_info", base, &changed, kGrpBobAccount));
+  EXPECT_EQ(changed.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_EQ(server_.group(kGrpId)->name, "New");
+  EXPECT_EQ(server_.group(kGrpId)->options.at("Visibility"), "1");
+  EXPECT_EQ(server_.group(kGrpId)->infoSeq, 1u);
+
+  // Bob may change his own option, not the owner's role.
+  modify_member::ReqBody member;
+  member.set_uint32_sub_cmd(1);
+  member.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+  auto* info = member.mutable_msg_sub_cmd0x1_req_body()->mutable_msg_member_info();
+  info->set_uint64_member_tiny_id(kGrpBob);
+  info->set_uint32_recv_msg_option(2);
+  modify_member::RspBody memberChanged;
+  ASSERT_TRUE(Ask("group_open_svc.modify_group_member_info", member, &memberChanged, kGrpBobAccount));
+  EXPECT_EQ(memberChanged.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_EQ(server_.group(kGrpId)->members[1].msgFlag, 2u);
+  info->set_uint64_member_tiny_id(kGrpOwner);
+  info->clear_uint32_recv_msg_option();
+  info->set_uint32_role(200);
+  ASSERT_TRUE(Ask("group_open_svc.modify_group_member_info", member, &memberChanged, kGrpBobAccount));
+  EXPECT_EQ(memberChanged.msg_cmd_error_code().uint32_code(), 10004u);
+
+  // The owner hands the group to bob, a member, but not to a stranger.
+  change_owner::ReqBody owner;
+  owner.set_bytes_group_id(kGrpId);
+  owner.set_uint64_new_owner_tiny_id(kGrpCarol);
+  change_owner::RspBody handed;
+  ASSERT_TRUE(Ask("group_open_svc.change_group_owner", owner, &handed, kGrpOwnerAccount));
+  EXPECT_EQ(handed.msg_cmd_error_code().uint32_code(), 10007u);
+  owner.set_uint64_new_owner_tiny_id(kGrpBob);
+  ASSERT_TRUE(Ask("group_open_svc.change_group_owner", owner, &handed, kGrpOwnerAccount));
+  EXPECT_EQ(handed.msg_cmd_error_code().uint32_code(), 0u);
+  const testnet::GroupRecord after = *server_.group(kGrpId);
+  EXPECT_EQ(after.owner, kGrpBob);
+  EXPECT_EQ(after.members[0].role, 200u);
+  EXPECT_EQ(after.members[1].role, 400u);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // GroupManager: the signed-in user's group manager, owned by the user
-// object; it sends the group service's commands. Built: dissolving a
-// group, removing and inviting members, applying to join, quitting
-// (GroupManagerMembership.cpp) and the member lists
-// (GroupMemberLists.cpp), over the request frame of GroupRequestFrame.h;
-// their callbacks are answered on the thread the reply or the identifier
-// conversion arrives on. The other operations are not here yet: they
-// answer as a manager that cannot reach the group service, the callback's
-// failure with 6014 "sdk not login" on the main thread (at once when no
-// main thread is set up).
+// object; it sends the group service's commands. Built: creating a group
+// and the group list (tasks of group_manager_task, reported on the main
+// thread), dissolving a group, removing and inviting members, applying to
+// join, quitting (GroupManagerMembership.cpp), the member lists
+// (GroupMemberLists.cpp), the join and invitation answers, the message
+// sequence and the public information (GroupManagerAnswers.cpp) and the
+// group and member changes (GroupManagerChanges.cpp), over the request
+// frame of GroupRequestFrame.h; their callbacks are answered on the thread
+// the reply or the identifier conversion arrives on. The other operations
+// are not here yet: they answer as a manager that cannot reach the group
+// service, the callback's failure with 6014 "sdk not login" on the main
+// thread (at once when no main thread is set up).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,22 @@ inline constexpr const char* kCmdInviteGroupMember = "group_open_svc.invite_join
 inline constexpr const char* kCmdApplyJoinGroup = "group_open_svc.apply_join_group";
 inline constexpr const char* kCmdQuitGroup = "group_open_svc.quit_group";
 inline constexpr const char* kCmdGetGroupInfo = "group_open_svc.get_group_info";
+inline constexpr const char* kCmdGetGroupPublicInfo = "group_open_svc.get_group_public_info";
+inline constexpr const char* kCmdHandleJoinRequest = "group_open_svc.handle_apply_join_group_request";
+inline constexpr const char* kCmdHandleInviteRequest =
+    "group_open_svc.handle_invite_join_group_request";
+inline constexpr const char* kCmdModifyGroupBaseInfo = "group_open_svc.modify_group_base_info";
+inline constexpr const char* kCmdChangeGroupOwner = "group_open_svc.change_group_owner";
+inline constexpr const char* kCmdModifyGroupMemberInfo = "group_open_svc.modify_group_member_info";
+// A member whose identifier converts to no tiny id.
+inline constexpr int kErrGroupUserInvalid = 6011;
+inline constexpr const char* kTextInvalidUser = "invalid user";
+// The public information of groups when the reply lists none.
+inline constexpr int kErrGroupNoSuccResult = 6003;
+inline constexpr const char* kTextNoSuccResult = "no succ result";
+// The message sequence query's own failure texts.
+inline constexpr const char* kTextSerializeToStringFailed = "SerializeToString failed";
+inline constexpr const char* kTextParseFromArrayFailed = "ParseFromArray failed";
 // The status of every member a removal reports.
 inline constexpr uint32_t kMemberResultRemoved = 1;
 
@@ -58,8 +77,9 @@ class GroupManager {
   // Each operation below holds its callback while the operation is under
   // way and calls exactly one of its two result operations, once (none when
   // the user signs out before the reply; the hold is then dropped
-  // unanswered). A request that does not serialise answers 6002 "serialize
-  // req failed". InviteGroupMember with a null callback sends nothing.
+  // unanswered). A request that does not serialise, or a type code outside
+  // an operation's table, answers 6002 "serialize req failed".
+  // InviteGroupMember with a null callback sends nothing.
   virtual void CreateGroup(const std::string& type, const Ids& members, const std::string& name,
                            std::shared_ptr<ICreateGroupCallback> cb);
   virtual void CreateGroup(const CreateGroupParam& param, std::shared_ptr<ICreateGroupCallback> cb);
@@ -73,7 +93,8 @@ class GroupManager {
                               std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void QuitGroup(const std::string& groupId, std::shared_ptr<IGroupNotifyCallback> cb);
 
-  // Field choice 0: the fields the user's group cache settings select.
+  // Field choice 0: the fields the user's group cache settings select;
+  // any other value only the fields every caller needs.
   virtual void GetGroupList(uint64_t fieldChoice, std::shared_ptr<IGroupListCallback> cb);
   virtual void GetGroupInfo(const Ids& groupIds, std::shared_ptr<IGroupInfoListCallback> cb);
   virtual void GetGroupPublicInfo(const Ids& groupIds, std::shared_ptr<IGroupInfoListCallback> cb);
@@ -107,6 +128,10 @@ class GroupManager {
                                      std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void ModifyGroupMemberInfo(const ModifyGroupMemberInfoOption& option,
                                      std::shared_ptr<IGroupNotifyCallback> cb);
+  // The single-field form for a member known by tiny id.
+  virtual void ModifyGroupMemberInfoByTinyId(uint64_t tinyId, const std::string& groupId,
+                                             uint32_t type, uint32_t value,
+                                             std::shared_ptr<IGroupNotifyCallback> cb);
   virtual void ModifyGroupOwner(const std::string& groupId, const std::string& owner,
                                 std::shared_ptr<IGroupNotifyCallback> cb);
 

@@ -805,7 +805,7 @@ TEST(GroupManagerPending, TheCoreManagerAnswers6014OnTheMainLoop) {
   callbacktest::Probe p;
   auto adapter = std::make_shared<NotifyCallbackImpl>(nullptr, p.failBlock(), std::nullopt);
   p.release();
-  core.ModifyGroupOwner("g", "u", std::move(adapter));
+  core.PendencyReport(0, std::move(adapter));
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(p.failCalls, 1);
   EXPECT_EQ(p.failCode, 6014);

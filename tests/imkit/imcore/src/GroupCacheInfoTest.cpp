@@ -114,5 +114,37 @@ TEST_F(GroupCacheInfoTest, EmptyAndDamagedBlobs) {
   EXPECT_EQ(sink_->CountContaining("ERROR: GroupCacheInfo ParseFromArray failed, size=11"), 1u);
 }
 
+TEST(GroupDetailInfoMove, TakesTextsMessageAndCustomFieldsAndCopiesNumbers) {
+  GroupDetailInfo source;
+  source.group = "a group id long enough to live outside the small buffer";
+  source.groupName = "n";
+  source.owner = "o";
+  source.notification = "no";
+  source.introduction = "in";
+  source.faceURL = "f";
+  source.groupType = "Private";
+  source.ownerTinyId = 7;
+  source.memberNum = 3;
+  source.isSearchable = 2;
+  source.lastMsg = Msg::CreateMsg();
+  source.customInfo = {{"k", "v"}};
+  GroupDetailInfo target;
+  target = std::move(source);
+  EXPECT_EQ(target.group, "a group id long enough to live outside the small buffer");
+  EXPECT_EQ(target.groupType, "Private");
+  EXPECT_EQ(target.ownerTinyId, 7u);
+  EXPECT_EQ(target.memberNum, 3u);
+  EXPECT_EQ(target.isSearchable, 2);
+  EXPECT_NE(target.lastMsg.GetMsgNodePtr(), nullptr);
+  EXPECT_EQ(source.lastMsg.GetMsgNodePtr(), nullptr);
+  EXPECT_EQ(target.customInfo.size(), 1u);
+  for (const std::string* left : {&source.group, &source.groupName, &source.owner, &source.notification,
+                                  &source.introduction, &source.faceURL, &source.groupType}) {
+    EXPECT_TRUE(left->empty());
+  }
+  EXPECT_TRUE(source.customInfo.empty());
+  EXPECT_EQ(source.ownerTinyId, 7u) << "numbers are copied";
+}
+
 }  // namespace
 }  // namespace imcore::testing

@@ -1,5 +1,6 @@
 // What the group manager's tests share: a signed-in alice (tiny id 10001)
-// whose converter knows bob as tiny id 20 and carol as tiny id 10, result
+// whose converter knows herself, bob as tiny id 20 and carol as tiny id
+// 10, result
 // callbacks made with new that record into a record the test keeps and,
 // like the public layer's, delete themselves in their one call (the
 // manager frees one that is never answered), and the hexadecimal helpers.
@@ -24,6 +25,7 @@ inline std::string GroupBytes(const std::string& hex) { return improto_test::byt
 
 inline constexpr uint64_t kGroupBobTinyId = 20;
 inline constexpr uint64_t kGroupCarolTinyId = 10;
+inline constexpr uint64_t kGroupAliceTinyId = 10001;
 
 // What one result callback heard; it lives on after the callback is gone.
 struct GroupHeard {
@@ -35,6 +37,9 @@ struct GroupHeard {
   std::vector<MemberResult> results;
   std::vector<MemberInfo> members;
   uint64_t nextSeq = 0;
+  std::string groupId;
+  std::vector<GroupListItem> groups;
+  std::vector<GroupDetailInfo> infos;
   int calls() {
     std::lock_guard<std::mutex> lock(mutex);
     return successes + failures;
@@ -106,6 +111,30 @@ class HeardMemberPage final : public HeardCallback<IGroupMemberCallbackV2> {
   }
 };
 
+class HeardCreate final : public HeardCallback<ICreateGroupCallback> {
+ public:
+  using HeardCallback::HeardCallback;
+  void OnSuccess(const std::string& groupId) override {
+    succeed([&](GroupHeard& h) { h.groupId = groupId; });
+  }
+};
+
+class HeardGroupList final : public HeardCallback<IGroupListCallback> {
+ public:
+  using HeardCallback::HeardCallback;
+  void OnSuccess(const std::vector<GroupListItem>& groups) override {
+    succeed([&](GroupHeard& h) { h.groups = groups; });
+  }
+};
+
+class HeardGroupInfos final : public HeardCallback<IGroupInfoListCallback> {
+ public:
+  using HeardCallback::HeardCallback;
+  void OnSuccess(const std::vector<GroupDetailInfo>& infos) override {
+    succeed([&](GroupHeard& h) { h.infos = infos; });
+  }
+};
+
 inline ZELUser GroupAccount(const std::string& identifier) {
   ZELUser user;
   user.account_type = "884";
@@ -124,6 +153,7 @@ class GroupManagerTest : public CoreTest {
     manager_ = user_->GetGroupMgr();
     user_->GetIdCvt()->Put(GroupAccount("bob"), kGroupBobTinyId);
     user_->GetIdCvt()->Put(GroupAccount("carol"), kGroupCarolTinyId);
+    user_->GetIdCvt()->Put(GroupAccount("alice"), kGroupAliceTinyId);
   }
   void TearDown() override {
     user_.reset();

@@ -511,4 +511,53 @@ TEST_F(KitChatTest, TwoKitsChatInAGroupUntilOneLeaves) {
   EXPECT_EQ(bob.all("new ").size(), 2u) << "the welcome and the one-to-one text only";
 }
 
+// A group made by the kit itself: alice creates a private group with bob,
+// both list it, they talk in it, alice renames it and bob reads the new
+// name and alice as owner from its public information.
+TEST_F(KitChatTest, AGroupOneKitCreatesIsListedUsedAndRenamedForBoth) {
+  KitProcess& alice = Launch("alice");
+  KitProcess& bob = Launch("bob");
+  SignIn(alice, "alice");
+  SignIn(bob, "bob");
+  ASSERT_FALSE(HasFailure());
+
+  alice.send("gcreate Evening bob");
+  const auto created = alice.next("gcreate ");
+  ASSERT_TRUE(created);
+  const std::string prefix = "gcreate ok ";
+  ASSERT_EQ(created->rfind(prefix, 0), 0u) << *created;
+  const std::string group = created->substr(prefix.size());
+  ASSERT_FALSE(group.empty());
+
+  for (KitProcess* kit : {&alice, &bob}) {
+    kit->send("glist");
+    EXPECT_EQ(kit->next("glist "), "glist 1");
+    EXPECT_EQ(kit->next("ginfo "), "ginfo id=" + group + "|name=Evening|type=Private|owner=");
+  }
+
+  alice.send("gsend " + group + " Welcome to our group");
+  EXPECT_EQ(alice.next("gsend "), "gsend ok 2");
+  const auto welcome = bob.next("new ");
+  ASSERT_TRUE(welcome);
+  auto fields = Fields(*welcome);
+  EXPECT_EQ(fields.at("conv"), "2:" + group);
+  EXPECT_EQ(fields.at("sender"), "alice");
+  EXPECT_EQ(fields.at("elem0"), "text:Welcome to our group");
+
+  bob.send("gsend " + group + " Thank you");
+  EXPECT_EQ(bob.next("gsend "), "gsend ok 2");
+  const auto thanks = alice.next("new ");
+  ASSERT_TRUE(thanks);
+  fields = Fields(*thanks);
+  EXPECT_EQ(fields.at("conv"), "2:" + group);
+  EXPECT_EQ(fields.at("sender"), "bob");
+  EXPECT_EQ(fields.at("elem0"), "text:Thank you");
+
+  alice.send("gname " + group + " Morning");
+  EXPECT_EQ(alice.next("gname "), "gname ok");
+  bob.send("gpublic " + group);
+  EXPECT_EQ(bob.next("gpublic "), "gpublic 1");
+  EXPECT_EQ(bob.next("ginfo "), "ginfo id=" + group + "|name=Morning|type=Private|owner=alice");
+}
+
 }  // namespace

@@ -31,13 +31,19 @@
 //   proxystatus                 [proxystatus <n>]
 //   friendlist                  [friendlist <n> then "user ..." lines | friendlist fail ...]
 //   check <id>...               [check <n> then "relation ..." lines | check fail ...]
+//   gcreate <name> <id>...      [gcreate ok <group id> | gcreate fail <code> <text>]
+//   glist                       [glist <n> then "ginfo ..." lines | glist fail ...]
+//   gname <group> <name...>     [gname ok | gname fail <code> <text>]
+//   gpublic <group>...          [gpublic <n> then "ginfo ..." lines | gpublic fail ...]
 //   logout                      [logout ok | logout fail <code> <text>]
 //   quit                        [quit]
 // A "user" line is "user id=<id>|nick=<text>|signature=<text>|remark=<text>|
 // groups=<name>,..."; a "group" line is "group name=<name>|count=<n>|
 // friends=<id>,...". A "result" line is "result id=<id>|status=<n>", a
 // "member" line "member id=<id>|role=<n>", a "relation" line
-// "relation id=<id>|type=<n>|status=<n>".
+// "relation id=<id>|type=<n>|status=<n>", a "ginfo" line "ginfo
+// id=<group>|name=<name>|type=<type>|owner=<id>" (a private group of
+// "gcreate", with its members).
 // Events: "new conv=<type>:<receiver> sender=<id> self=<0|1> status=<n>
 // elems=<n> elem0=<kind>:<text>" for each message the kit's message
 // listener receives; the "msg" lines of
@@ -146,6 +152,16 @@ ZELFriendshipManager::ProfilesSucc sayProfiles(const std::string& what) {
   };
 }
 
+ZELGroupManager::GroupListSucc sayGroupInfos(const std::string& what) {
+  return [what](const ZELGroupInfoList& groups) {
+    say(what + " " + std::to_string(groups.size()));
+    for (const auto& g : groups) {
+      say("ginfo id=" + g->group.value_or("") + "|name=" + g->groupName.value_or("") +
+          "|type=" + g->groupType.value_or("") + "|owner=" + g->owner.value_or(""));
+    }
+  };
+}
+
 ZELFriendshipManager::Succ sayOk(const std::string& what) {
   return [what] { say(what + " ok"); };
 }
@@ -239,6 +255,22 @@ void run(const std::string& line) {
     std::string group;
     words >> group;
     im().groupManager()->QuitGroup(group, sayOk("gquit"), failWith("gquit"));
+  } else if (command == "gcreate") {
+    std::string name;
+    words >> name;
+    im().groupManager()->CreatePrivateGroup(
+        idsOf(words), name, [](const std::string& group) { say("gcreate ok " + group); },
+        failWith("gcreate"));
+  } else if (command == "glist") {
+    im().groupManager()->GetGroupList(sayGroupInfos("glist"), failWith("glist"));
+  } else if (command == "gname") {
+    std::string group;
+    words >> group;
+    im().groupManager()->ModifyGroupName(group, restAfter(line, 2), sayOk("gname"),
+                                         failWith("gname"));
+  } else if (command == "gpublic") {
+    im().groupManager()->GetGroupPublicInfo(idsOf(words), sayGroupInfos("gpublic"),
+                                            failWith("gpublic"));
   } else if (command == "convs") {
     const int count = im().ConversationCount();
     std::string out = "convs " + std::to_string(count);

@@ -160,7 +160,7 @@ TEST_F(LoginSyncTest, TheOfflineSyncAndTheGroupListRunSideBySide) {
     }
     return lines.size();
   };
-  const size_t groupList = first("group list not available: 6014|sdk not login");
+  const size_t groupList = first("cmd: group_open_tcp_svc.get_group_list|req:");
   const size_t syncReply = first("cmd: im_open_msg.msg_sync|rsp:");
   ASSERT_LT(groupList, lines.size());
   ASSERT_LT(syncReply, lines.size());
