@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "imkit/DrxSDK/source/DrxDataAdapter.h"
 #include "imkit/DrxSDK/source/DrxGlobals.h"
@@ -103,6 +104,15 @@ class WebAuthDetectorTest : public ::testing::Test {
     }
     return out;
   }
+  // The server records an exchange a little after the client has its
+  // answer: waits (real time, bounded) for `n` records, then counts.
+  size_t RecordedAtLeast(size_t n) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server_.recordedCount() < n && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    return server_.recordedCount();
+  }
   int32_t Restarts() {
     int32_t n = 0;
     OnDrxThread([&] { n = Detector::instance().restartCount(); });
@@ -138,6 +148,7 @@ TEST_F(WebAuthDetectorTest, TwoProbesWithDistinctQueries) {
   ASSERT_TRUE(FinishDetection());
   EXPECT_TRUE(Passed(kCafe));
   EXPECT_TRUE(States().empty());
+  ASSERT_EQ(RecordedAtLeast(2), 2u);
   for (const auto& r : server_.recordedRequests()) {
     EXPECT_EQ(r.method, "GET");
     EXPECT_EQ(r.header("Cache-Control").value_or(""), "no-cache");
@@ -170,7 +181,7 @@ TEST_F(WebAuthDetectorTest, FourFailingRoundsFiveSecondsApartReportStateSixOnce)
   EXPECT_EQ(Restarts(), 3);
   time_.AdvanceSeconds(6);
   EXPECT_FALSE(InProgress()) << "no fifth round";
-  EXPECT_EQ(server_.recordedCount(), 8u);
+  EXPECT_EQ(RecordedAtLeast(8), 8u) << "two probes a round";
 }
 
 TEST_F(WebAuthDetectorTest, APassedNetworkIsNotTestedForTwoHours) {
@@ -181,7 +192,7 @@ TEST_F(WebAuthDetectorTest, APassedNetworkIsNotTestedForTwoHours) {
   time_.clock().advanceSeconds(7199);
   Start();
   EXPECT_FALSE(InProgress());
-  EXPECT_EQ(server_.recordedCount(), 2u);
+  EXPECT_EQ(RecordedAtLeast(2), 2u);
   // Another network is tested at once.
   plat::net::WifiNetwork::shared().setCurrent(plat::net::WifiNetworkInfo{"Library", "cc:dd"});
   Start();
