@@ -294,19 +294,28 @@ void DRXWifiWebAuthDetector::applicationWillEnterForeground() {
   foreground_ = true;
   DRXRDMEventReporter::setForeground(true);
   DRX_LOG(1, kTagWebAuth, "willEnterForeground: start detect");
-  plat::MainLoop::main().postDelayed(plat::seconds(kLaunchDelaySeconds),
-                                     [this] { startDetect(); });
+  startDetectSoon();
 }
 
 void DRXWifiWebAuthDetector::applicationDidFinishLaunching() {
   foreground_ = true;
   DRXRDMEventReporter::setForeground(true);
   DRX_LOG(1, kTagWebAuth, "didFinishLaunching: start detect");
-  plat::MainLoop::main().postDelayed(plat::seconds(kLaunchDelaySeconds),
-                                     [this] { startDetect(); });
+  startDetectSoon();
+}
+
+void DRXWifiWebAuthDetector::startDetectSoon() {
+  // A later notice replaces a start that has not run yet.
+  plat::MainLoop& loop = plat::MainLoop::main();
+  loop.cancel(launchTimer_.exchange(0));
+  launchTimer_ = loop.postDelayed(plat::seconds(kLaunchDelaySeconds), [this] {
+    launchTimer_ = 0;
+    startDetect();
+  });
 }
 
 void DRXWifiWebAuthDetector::resetForTesting() {
+  plat::MainLoop::main().cancel(launchTimer_.exchange(0));
   retryTimer_.Stop();
   for (auto& [ssid, item] : inprogress_) {
     (void)ssid;

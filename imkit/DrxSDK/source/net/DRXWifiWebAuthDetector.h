@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "imkit/DrxSDK/source/base/CDRXTimer.h"
+#include "platform/MainLoop.h"
 #include "platform/NotificationCenter.h"
 
 class DRXWifiWebAuthDetectorInternal;
@@ -123,6 +124,8 @@ class DRXWifiWebAuthDetector : public DRXWifiWebAuthDetectorDelegate {
   DRXWifiWebAuthDetector();
   static std::string CurrentSsid(std::string* bssid);
   static void RetryThunk(void* self);
+  // `startDetect` 1 s later, on the main loop.
+  void startDetectSoon();
 
   std::map<std::string, int64_t> timemap_;
   std::map<std::string, DRXWifiWebAuthDetectorItem> inprogress_;
@@ -131,4 +134,5 @@ class DRXWifiWebAuthDetector : public DRXWifiWebAuthDetectorDelegate {
   CDRXTimer retryTimer_;  // the next try of a failing detection
   TTimerCallBack retryCallback_;
   std::vector<plat::ObserverToken> observers_;
+  std::atomic<plat::TimerId> launchTimer_{0};
 };
