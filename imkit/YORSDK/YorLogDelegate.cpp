@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,9 +66,11 @@ std::optional<std::string> YorLogDelegate::refusal(int32_t apn, int32_t netType)
 std::vector<int64_t> YorLogDelegate::hoursOf(int64_t begtime, int64_t endtime) {
   std::vector<int64_t> hours;
   const int64_t last = YorLogger::periodStart(endtime, kHour) + kHour;
-  for (int64_t h = YorLogger::periodStart(begtime, kHour); h < last; h += kHour) {
-    hours.push_back(h);
-  }
+  // A pushed range is bounded by the hours a file can still exist for:
+  // without the bound a range over decades would make the upload look
+  // for hundreds of thousands of files.
+  const int64_t first = std::max(YorLogger::periodStart(begtime, kHour), last - kMaxUploadHours * kHour);
+  for (int64_t h = first; h < last; h += kHour) hours.push_back(h);
   return hours;
 }
 

@@ -26,6 +26,8 @@ class YorLogDelegate : public YorPushListenerProtocol,
   static constexpr const char* kBoundary = "-------yorsdklogios";
   static constexpr const char* kArchiveName = "/log_temp.zip";
   static constexpr double kUploadTimeout = 20;
+  // The most hours one upload collects: the last 31 days of the range.
+  static constexpr int64_t kMaxUploadHours = 744;
 
   void onPushSucc(const std::string& body, const std::string& cmd,
                   const std::optional<std::string>& identifier) override;
@@ -37,7 +39,8 @@ class YorLogDelegate : public YorPushListenerProtocol,
   // Whether the policy `apn` lets an upload go on the network type (1 WiFi,
   // 113 LTE); the refusal's log line otherwise.
   static std::optional<std::string> refusal(int32_t apn, int32_t netType);
-  // The hour starts from `begtime`'s hour through `endtime`'s hour.
+  // The hour starts from `begtime`'s hour through `endtime`'s hour, at
+  // most the last kMaxUploadHours of them.
   static std::vector<int64_t> hoursOf(int64_t begtime, int64_t endtime);
   // Writes the archive of the hours' files of the channels `logtype` names
   // ("sdk" first) from `folder` to `archivePath`; the names of the entries

@@ -63,6 +63,10 @@ TEST(YorLogUploadParts, HoursOfTheRange) {
                                          UploadLocalTime(15, 0)}));
   EXPECT_EQ(YorLogDelegate::hoursOf(UploadLocalTime(13, 1), UploadLocalTime(13, 59)).size(), 1u);
   EXPECT_TRUE(YorLogDelegate::hoursOf(UploadLocalTime(15, 0), UploadLocalTime(13, 0)).empty());
+  const std::vector<int64_t> decades = YorLogDelegate::hoursOf(0, UploadLocalTime(15, 30));
+  ASSERT_EQ(decades.size(), size_t(YorLogDelegate::kMaxUploadHours));
+  EXPECT_EQ(decades.back(), UploadLocalTime(15, 0)) << "the latest hours are kept";
+  EXPECT_EQ(decades.front(), UploadLocalTime(15, 0) - 743 * 3600);
 }
 
 TEST(YorLogUploadParts, NetworkPolicy) {
