@@ -9,6 +9,8 @@
 #include "imkit/DrxSDK/source/DrxDataAdapter.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
+#include "imkit/NalvoSDKForIOS/SGNRecords.h"
+#include "imkit/YORSDK/SGNSDKProxy.h"
 #include "imkit/YORSDK/YorLogDelegate.h"
 #include "imkit/YORSDK/YorLogger.h"
 #include "logparams.pb.h"
@@ -125,6 +127,85 @@ TEST_F(YorUploadsE2ETest, GoingToTheBackgroundUploadsTheConnectionReports) {
   // Five entries stay until the answer; the answer empties the file.
   ASSERT_TRUE(PumpUntil([&] { return DRXRDMEventReporter::ReadConnReports().empty(); }));
   app.enterForeground();
+}
+
+}  // namespace
+
+namespace {
+
+// Guest mode against the access point: the login kit holds a guest whose
+// tickets the access point issued; the proxy's guest start-up binds it by
+// itself and registers its status.
+class YorGuestE2ETest : public yortest::ProxyTest {
+ protected:
+  void SetUp() override {
+    clock_ = std::make_shared<plat::ManualClock>();
+    scope_ = std::make_unique<plat::ScopedClock>(clock_);
+    std::string error;
+    ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
+    const auto [ticket, key] = server.issueTicket("20002");
+    SetTicket("guest-e2e", yortest::Ticket("20002", ticket, key));
+    SGNSDKProxy::LoginKit kit;
+    kit.getSSOId = [this]() -> std::shared_ptr<SGNUserInfo> {
+      // The framework exists now and the guest's first request is next:
+      // the link to the access point takes the connection manager's place.
+      ConnectToAccessPoint();
+      auto user = std::make_shared<SGNUserInfo>();
+      user->identifier = "guest-e2e";
+      return user;
+    };
+    kit.needLogin = [](const std::string&) { return false; };
+    kit.getLastRefreshTime = [this](const std::string&) {
+      return int64_t(plat::Clock::current().unixSeconds()) - 86400;
+    };
+    SGNSDKProxy::setLoginKitForTesting(kit);
+    yortest::ProxyTest::SetUp();
+    ASSERT_TRUE(connected_);
+  }
+  void StartProxy() override {
+    proxy().setShortConn();
+    proxy().initYor(yortest::kSdkAppid);
+  }
+  void ConnectToAccessPoint() {
+    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
+    OnDrxThread([&] {
+      DrxGlobals::shared().networkMgr = &link_;
+      link_.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
+      link_.UseEngine();
+      link_.ConnectEngine();
+    });
+    connected_ = WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); });
+  }
+  void TearDown() override {
+    OnDrxThread([&] {
+      link_.DropEngine();
+      DrxGlobals::shared().networkMgr = nullptr;
+    });
+    yortest::ProxyTest::TearDown();
+    SGNSDKProxy::setLoginKitForTesting({});
+    server.stop();
+    scope_.reset();
+  }
+  testnet::ImServer server;
+  std::shared_ptr<plat::ManualClock> clock_;
+  std::unique_ptr<plat::ScopedClock> scope_;
+  pathtest::TestLink link_;
+  bool connected_ = false;
+};
+
+TEST_F(YorGuestE2ETest, GuestStartUpBindsTheGuestAndRegistersItsStatus) {
+  ASSERT_TRUE(PumpUntil([&] { return logs->Has("success on bind"); }));
+  EXPECT_TRUE(logs->Has("get guest identify success,identifier:guest-e2e"));
+  EXPECT_EQ(YorSDKProxy::getIdentifier(), "guest-e2e");
+  size_t registrations = 0;
+  for (const auto& r : server.requests()) {
+    if (r.command == "im_open_status.stat_reg") {
+      ++registrations;
+      EXPECT_EQ(r.account, "20002");
+    }
+  }
+  EXPECT_EQ(registrations, 1u);
+  EXPECT_EQ(proxy().bindedUin().objectForKey("guest-e2e").value_or(""), "20002");
 }
 
 }  // namespace
