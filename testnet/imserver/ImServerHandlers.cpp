@@ -2,6 +2,7 @@
 // "Heartbeat.Alive", the echo of "SSO.HelloPush"), the status registration
 // and heartbeat, the device report, the connection reports, and the
 // configuration endpoint's server lists.
+#include "imkit/DrxSDK/source/net/SsoWire.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/imcore/src/pbgen/commands/SsoListPackage.h"
@@ -34,11 +35,9 @@ SsoReply dataReply(std::string data) {
 
 std::optional<std::string> readConnReport(const std::string& body) {
   // A big-endian length that counts itself, then the report.
-  if (body.size() < 4) return std::nullopt;
-  const uint32_t length = (uint32_t(uint8_t(body[0])) << 24) | (uint32_t(uint8_t(body[1])) << 16) |
-                          (uint32_t(uint8_t(body[2])) << 8) | uint32_t(uint8_t(body[3]));
-  if (length != body.size()) return std::nullopt;
-  std::string report = body.substr(4);
+  ssowire::SsoReader reader(body);
+  std::string report;
+  if (!reader.string32(&report) || reader.remaining() != 0) return std::nullopt;
   Corvane::Yor::Monitor::Request parsed;
   if (!parsed.ParseFromString(report)) return std::nullopt;
   return report;

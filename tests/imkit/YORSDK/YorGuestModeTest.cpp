@@ -206,6 +206,35 @@ TEST_F(YorGuestModeTest, LoginExchangesThenBindsWithTheCallerCallback) {
   EXPECT_EQ(proxy().bindingUin().objectForKey("30003").value_or(nullptr), cb);
 }
 
+TEST_F(YorGuestModeTest, RefusedGuestTicketsSignTheGuestInAgain) {
+  StartWithGuest(5);
+  ASSERT_EQ(proxy().tinyIdForIdentifier(kGuest).value_or(""), kGuestTiny);
+  auto d = proxy().delegate();
+  Json::Value expired(Json::objectValue);
+  expired["uin"] = kGuestTiny;
+  expired["errCode"] = "-10001";
+  OnSafeThread([&] { d->onDRXSSOReturn(expired); });
+  EXPECT_FALSE(proxy().tinyIdForIdentifier(kGuest));
+  ASSERT_EQ(calls.RefreshCount(), 1u);
+  EXPECT_EQ(calls.refreshes.front().first, kGuest);
+  EXPECT_TRUE(calls.logins.empty());
+
+  SetTicket(kGuest, yortest::Ticket(kGuestTiny));
+  proxy().bindingUin().removeAllObjects();
+  proxy().bindID(kGuest, nullptr);
+  for (const char* code : {"-10003", "-10004"}) {
+    ASSERT_TRUE(proxy().tinyIdForIdentifier(kGuest)) << code;
+    Json::Value refused(Json::objectValue);
+    refused["uin"] = kGuestTiny;
+    refused["errCode"] = code;
+    OnSafeThread([&] { d->onDRXSSOReturn(refused); });
+    EXPECT_FALSE(proxy().tinyIdForIdentifier(kGuest)) << code;
+    proxy().bindingUin().removeAllObjects();
+    proxy().bindID(kGuest, nullptr);
+  }
+  EXPECT_EQ(calls.logins.size(), 2u) << "one new guest sign-in each";
+}
+
 TEST_F(YorGuestModeTest, BindCallbacksOnlyLog) {
   StartWithGuest(5);
   YorBindDelegate bind;

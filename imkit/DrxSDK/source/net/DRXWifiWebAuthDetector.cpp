@@ -15,6 +15,7 @@
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
 #include "imkit/DrxSDK/source/net/SSIDMgr.h"
+#include "imkit/DrxSDK/source/net/SsoWire.h"
 #include "imkit/DrxSDK/source/service/AuthModule.h"
 #include "monitor.pb.h"
 #include "platform/BuildSettings.h"
@@ -41,11 +42,6 @@ std::string WithR(const std::string& url, uint32_t r) {
 }
 
 int64_t NowSeconds() { return int64_t(plat::Clock::current().unixSeconds()); }
-
-std::string BigEndianLength(size_t n) {
-  const uint32_t v = uint32_t(n);
-  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
 
 }  // namespace
 
@@ -275,7 +271,7 @@ void DRXWifiWebAuthDetector::onReportConn() {
   auto request = std::make_unique<CNetworkRequestSO>();
   request->seq = NetSeqIdMgr::shared().NextNetSeq();
   request->event.cmd = kCmdConnReport;
-  request->event.data = BigEndianLength(bytes.size() + 4) + bytes;
+  ssowire::SsoWriter(request->event.data).string32(bytes);
   request->event.uin = CAccountUin(CAccountUin::kDefaultType,
                                    g.authModule ? g.authModule->currentUin() : std::string());
   request->answerFlag = 0;
