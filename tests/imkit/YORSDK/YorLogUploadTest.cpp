@@ -13,6 +13,7 @@
 #include "imkit/YORSDK/YorLogger.h"
 #include "logparams.pb.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "testnet/appserver/AppServer.h"
 #include "tests/imkit/YORSDK/YorTestSupport.h"
 #include "tests/imkit/YORSDK/YorZipReader.h"
@@ -211,6 +212,9 @@ class YorLogUploadTest : public yortest::ProxyTest {
     proxy().logDelegate()->onPushSucc(body, yor::kCmdLogUpload, std::nullopt);
   }
   std::string Url() const { return appServer.baseAddress() + "/cos/upload"; }
+  // Another day than the hour files': the proxy's own lines stay out of them.
+  std::shared_ptr<plat::ManualClock> clock_ = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scope_{clock_};
   testnet::AppServer appServer;
 };
 
