@@ -94,27 +94,15 @@ TEST_F(YorUploadsE2ETest, PushedLogUploadPostsTheHourFilesToTheApplicationServer
   }
 }
 
-std::string ConnReportHex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
-
 TEST_F(YorUploadsE2ETest, GoingToTheBackgroundUploadsTheConnectionReports) {
   auto bind = BindAlice();
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("im_open_status.stat_reg") >= 1; }));
-  std::string content;
+  std::vector<Corvane::Yor::Monitor::Request_Conn> records(5);
   for (int i = 0; i < 5; ++i) {
-    Corvane::Yor::Monitor::Request_Conn conn;
-    conn.set_str_ip("192.0.2." + std::to_string(i));
-    conn.set_int32_conn_result(i);
-    content += (content.empty() ? "" : "||") + ConnReportHex(conn.SerializeAsString());
+    records[i].set_str_ip("192.0.2." + std::to_string(i));
+    records[i].set_int32_conn_result(i);
   }
-  OnDrxThread([&] { DRXFileUtil::Serialize(DRXFileUtil::GetConnReportPath(), content, false); });
+  OnDrxThread([&] { pathtest::WriteConnReportFile(records); });
   plat::ui::Application& app = plat::ui::Application::sharedApplication();
   app.enterBackground();
   ASSERT_TRUE(PumpUntil([&] { return !server.connReports().empty(); }));
@@ -136,61 +124,36 @@ namespace {
 // Guest mode against the access point: the login kit holds a guest whose
 // tickets the access point issued; the proxy's guest start-up binds it by
 // itself and registers its status.
-class YorGuestE2ETest : public yortest::ProxyTest {
+class YorGuestE2ETest : public yortest::WireTest {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<plat::ManualClock>();
-    scope_ = std::make_unique<plat::ScopedClock>(clock_);
-    std::string error;
-    ASSERT_TRUE(server.start(testnet::ImServerOptions{}, &error)) << error;
-    const auto [ticket, key] = server.issueTicket("20002");
-    SetTicket("guest-e2e", yortest::Ticket("20002", ticket, key));
     SGNSDKProxy::LoginKit kit;
     kit.getSSOId = [this]() -> std::shared_ptr<SGNUserInfo> {
       // The framework exists now and the guest's first request is next:
       // the link to the access point takes the connection manager's place.
-      ConnectToAccessPoint();
+      ConnectLink();
       auto user = std::make_shared<SGNUserInfo>();
       user->identifier = "guest-e2e";
       return user;
     };
     kit.needLogin = [](const std::string&) { return false; };
-    kit.getLastRefreshTime = [this](const std::string&) {
+    kit.getLastRefreshTime = [](const std::string&) {
       return int64_t(plat::Clock::current().unixSeconds()) - 86400;
     };
     SGNSDKProxy::setLoginKitForTesting(kit);
-    yortest::ProxyTest::SetUp();
-    ASSERT_TRUE(connected_);
+    yortest::WireTest::SetUp();
   }
+  // The guest's tickets are issued once the access point runs.
   void StartProxy() override {
+    const auto [ticket, key] = server.issueTicket("20002");
+    SetTicket("guest-e2e", yortest::Ticket("20002", ticket, key));
     proxy().setShortConn();
     proxy().initYor(yortest::kSdkAppid);
   }
-  void ConnectToAccessPoint() {
-    proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
-    OnDrxThread([&] {
-      DrxGlobals::shared().networkMgr = &link_;
-      link_.Init(DrxGlobals::shared().packetModule, DrxGlobals::shared().packetModule);
-      link_.UseEngine();
-      link_.ConnectEngine();
-    });
-    connected_ = WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); });
-  }
   void TearDown() override {
-    OnDrxThread([&] {
-      link_.DropEngine();
-      DrxGlobals::shared().networkMgr = nullptr;
-    });
-    yortest::ProxyTest::TearDown();
+    yortest::WireTest::TearDown();
     SGNSDKProxy::setLoginKitForTesting({});
-    server.stop();
-    scope_.reset();
   }
-  testnet::ImServer server;
-  std::shared_ptr<plat::ManualClock> clock_;
-  std::unique_ptr<plat::ScopedClock> scope_;
-  pathtest::TestLink link_;
-  bool connected_ = false;
 };
 
 TEST_F(YorGuestE2ETest, GuestStartUpBindsTheGuestAndRegistersItsStatus) {

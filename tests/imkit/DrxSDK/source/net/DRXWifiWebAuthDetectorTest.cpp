@@ -286,26 +286,13 @@ TEST_F(WebAuthDetectorTest, LaunchAndForegroundDetectOneSecondLater) {
 
 // ---- The connection-report upload ----
 
-std::string ReportHex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out.push_back(digits[c >> 4]);
-    out.push_back(digits[c & 15]);
-  }
-  return out;
-}
-
 void WriteReports(int count) {
-  std::string content;
+  std::vector<Corvane::Yor::Monitor::Request_Conn> records(count);
   for (int i = 0; i < count; ++i) {
-    Corvane::Yor::Monitor::Request_Conn conn;
-    conn.set_uint64_time(1000 + i);
-    conn.set_str_ip("10.0.0." + std::to_string(i));
-    if (!content.empty()) content += "||";
-    content += ReportHex(conn.SerializeAsString());
+    records[i].set_uint64_time(1000 + i);
+    records[i].set_str_ip("10.0.0." + std::to_string(i));
   }
-  DRXFileUtil::Serialize(DRXFileUtil::GetConnReportPath(), content, false);
+  pathtest::WriteConnReportFile(records);
 }
 
 class ConnReportUploadTest : public WebAuthDetectorTest {
