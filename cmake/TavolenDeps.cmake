@@ -10,6 +10,8 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# Zip archives of the access layer's log upload.
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 
 add_library(Tavolen::jsoncpp ALIAS PkgConfig::JSONCPP)
 add_library(Tavolen::uv ALIAS PkgConfig::LIBUV)

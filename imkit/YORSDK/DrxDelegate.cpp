@@ -150,11 +150,13 @@ void DrxDelegate::onDRXSSOReturn(const Json::Value& info) {
   if (isOwn && code == kSsoExpiredSig) {
     proxy_.forgetAccount(identifier);
     if (proxy_.drxsdk()) proxy_.drxsdk()->notifyClearSigs(info);
-    SGNHelper& helper = SGNHelper::getInstance();
-    if (auto user = helper.getSSOId()) helper.SGNRefreshTicket(user->identifier, shared_from_this());
+    if (auto user = SGNSDKProxy::getSSOId()) {
+      SGNSDKProxy::refreshTicket(user->identifier, shared_from_this());
+    }
   } else if (isOwn && (code == kSsoBadSigA || code == kSsoBadSigB)) {
-    // The guest sign-in that would follow comes with the guest mode.
+    // The guest's tickets are refused: it signs in again as a guest.
     proxy_.forgetAccount(identifier);
+    SGNSDKProxy::GuestLogin();
   }
   if (auto cb = reqcb()) cb->onReqFail(code);
 }

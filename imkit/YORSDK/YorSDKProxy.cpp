@@ -2,16 +2,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "YORUserData.pb.h"
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/YORSDK/DrxDelegate.h"
+#include "imkit/YORSDK/SGNDelegates.h"
 #include "imkit/YORSDK/SGNSDKProxy.h"
 #include "imkit/YORSDK/YorStatusAdapter.h"
+#include "imkit/YORSDK/YorLogDelegate.h"
+#include "imkit/YORSDK/YorLogger.h"
 #include "imkit/YORSDK/YorStatusDelegate.h"
+#include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
+#include "platform/Clock.h"
+#include "platform/WorkQueue.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
@@ -28,6 +36,17 @@ constexpr const char* kAppChannel = "App Store";
 constexpr const char* kBrand = "Apple";
 constexpr const char* kApnWifi = "wifi";
 constexpr const char* kLoginKitAppVer = "1.0";
+constexpr const char* kLogQueueName = "log";
+constexpr const char* kNoLoginKit = "sgn nil";
+// Ages of a stored guest's last ticket refresh: refreshed in the
+// background after a week, refreshed before binding after four weeks.
+constexpr int64_t kGuestRefreshSeconds = 604800;
+constexpr int64_t kGuestStaleSeconds = 2419200;
+constexpr int32_t kLevelError = 3;
+constexpr int32_t kLevelWarn = 4;
+constexpr int32_t kLevelInfo = 6;
+constexpr int64_t kLogKeepSeconds = 604800;
+constexpr int64_t kLogCleanPeriod = 3600;
 
 std::string TestSsoHostSetting() {
   plat::BuildSettings& s = plat::BuildSettings::shared();
@@ -57,10 +76,33 @@ std::string Fmt(const char* format, const std::string& a, const std::string& b =
   return out;
 }
 
+plat::WorkQueue& LogQueue() {
+  static plat::WorkQueue* queue = new plat::WorkQueue(kLogQueueName);
+  return *queue;
+}
+// Created before main: the queue exists before any line is written.
+[[maybe_unused]] const bool kLogQueueMade = (LogQueue(), true);
+
+void ConfigureLogChannels() {
+  const std::string caches = plat::AppPaths::caches();
+  YorLogger& logger = YorLogger::sharedInstance();
+  logger.configure(YorLogger::kSdk, caches + yor::kSdkLogBase, YorLogger::kDefaultPeriod);
+  logger.configure(YorLogger::kApp, caches + yor::kAppLogBase, YorLogger::kDefaultPeriod);
+}
+
+int32_t FileLevelOfType(int32_t type) {
+  if (type == yor::kLogError) return kLevelError;
+  if (type == yor::kLogWarning) return kLevelWarn;
+  return kLevelInfo;
+}
+
 }  // namespace
 
 YorSDKProxy& YorSDKProxy::sharedInstance() {
-  static YorSDKProxy* instance = new YorSDKProxy();
+  static YorSDKProxy* instance = [] {
+    ConfigureLogChannels();
+    return new YorSDKProxy();
+  }();
   return *instance;
 }
 
@@ -79,6 +121,7 @@ YorSDKProxy& YorSDKProxy::initWithAppid(int32_t drxAppid, int32_t sdkAppid, int3
       },
       kDrxLogThreshold);
   log(yor::kLogInfo, yor::kTag, "begin init");
+  clearLog();
   sdkAppid_ = sdkAppid;
   accType_ = accType;
   isReportUser_ = false;
@@ -123,11 +166,62 @@ YorSDKProxy& YorSDKProxy::initWithAppid(int32_t drxAppid, int32_t sdkAppid, int3
   auto status = std::make_shared<YorStatusDelegate>();
   addPushListener(yor::kCmdForceOffline, status);
   addPushListener(yor::kCmdQueryHb, status);
+  logDelegate_ = std::make_shared<YorLogDelegate>();
+  addPushListener(yor::kCmdLogUpload, logDelegate_);
 
   adapter_ = std::make_shared<YorStatusAdapter>(*this);
+  refreshdelegate_ = std::make_shared<SGNRefreshDelegate>();
   SGNHelper::getInstance().init(sdkAppid, kLoginKitAppVer);
+  if (guestmode_ == 1) guestStartUp();
   isInit_ = true;
   return *this;
+}
+
+YorSDKProxy& YorSDKProxy::initYor(int32_t sdkAppid) {
+  setSupportGuestMode();
+  return initWithAppid(0, sdkAppid, 0);
+}
+
+void YorSDKProxy::guestStartUp() {
+  std::shared_ptr<SGNUserInfo> guest = SGNSDKProxy::getSSOId();
+  if (!guest || SGNSDKProxy::needLogin(guest->identifier)) {
+    SGNSDKProxy::GuestLogin();
+    return;
+  }
+  const std::string identifier = guest->identifier;
+  log(yor::kLogInfo, yor::kTag, Fmt("get guest identify success,identifier:%@", identifier));
+  setYorID(identifier);
+  // Kept for binding again after an unbind, as a signed-in guest's is.
+  setIdentyTemp(identifier);
+  const int64_t now = int64_t(plat::Clock::current().unixSeconds());
+  const int64_t age = now - SGNSDKProxy::getLastRefreshTime(identifier);
+  if (age > kGuestStaleSeconds) {
+    Json::Value sigs(Json::objectValue);
+    if (std::optional<std::string> tinyId = connDic_.objectForKey(identifier)) sigs["uin"] = *tinyId;
+    if (drxsdk_) drxsdk_->notifyClearSigs(sigs);
+    connDic_.removeObjectForKey(identifier);
+    needReBind_ = 1;
+    SGNSDKProxy::refreshTicket(identifier, refreshdelegate_);
+    return;
+  }
+  if (age > kGuestRefreshSeconds) {
+    std::shared_ptr<SGNRefreshDelegate> listener = refreshdelegate_;
+    plat::WorkQueue::global().async(
+        [identifier, listener] { SGNSDKProxy::refreshTicket(identifier, listener); });
+  }
+  bindID(identifier, std::make_shared<YorBindDelegate>());
+}
+
+void YorSDKProxy::login(const std::string& identifier, const std::string& userSig,
+                        const std::string&, int32_t, std::shared_ptr<YorBindCallbackProtocol> cb) {
+  {
+    std::lock_guard<std::mutex> l(idMutex_);
+    logincb_ = cb;
+    thirdId_ = identifier;
+  }
+  if (!SGNSDKProxy::exchangeTicket(identifier, userSig, std::make_shared<YorLoginDelegate>())) {
+    log(yor::kLogError, kNoLoginKit, kNoLoginKit);
+  }
 }
 
 void YorSDKProxy::addPushListener(const std::string& cmd,
@@ -361,6 +455,49 @@ void YorSDKProxy::setOpenAppid(const std::string& appid) {
 
 void YorSDKProxy::log(int32_t type, const std::string& tag, const std::string& msg) {
   applog(type, tag, msg);
+  if (closeLocal_ == 1 || type == yor::kLogDebug) return;
+  const int32_t level = FileLevelOfType(type);
+  // The time is the moment the line is made, not when the queue writes it.
+  const int64_t now = int64_t(plat::Clock::current().unixSeconds());
+  LogQueue().async([level, tag, msg, now] {
+    YorLogger::sharedInstance().write(YorLogger::kSdk, now,
+                                      YorLogger::buildLine(level, tag, msg, now));
+  });
+}
+
+void YorSDKProxy::waitForLogQueue() { LogQueue().drain(); }
+
+void YorSDKProxy::clearLog() {
+  const int64_t now = int64_t(plat::Clock::current().unixSeconds());
+  if (now < kLogKeepSeconds) return;
+  const std::string cutoff =
+      YorLogger::stamp(YorLogger::periodStart(now - kLogKeepSeconds, kLogCleanPeriod));
+  const std::string folder = plat::AppPaths::caches();
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  for (const std::string& name : names) {
+    std::optional<std::string> stamp = YorLogFileStamp(name);
+    if (!stamp || !(*stamp < cutoff)) continue;
+    std::error_code removeError;
+    if (!std::filesystem::remove(folder + "/" + name, removeError)) {
+      log(yor::kLogInfo, yor::kTag, Fmt("clean log fail,filename:%@", name));
+    }
+  }
+  log(yor::kLogInfo, yor::kTag, "clean log finished");
+}
+
+std::optional<std::string> YorSDKProxy::YorLogFileStamp(const std::string& name) {
+  const size_t baseLength = std::strlen(yor::kSdkLogBase) - 1;  // without the "/"
+  if (name.size() != baseLength + 1 + YorLogger::kStampLength) return std::nullopt;
+  for (const char* base : {yor::kSdkLogBase, yor::kAppLogBase}) {
+    const std::string prefix = std::string(base + 1) + ".";
+    if (name.compare(0, prefix.size(), prefix) == 0) return name.substr(prefix.size());
+  }
+  return std::nullopt;
 }
 
 void YorSDKProxy::applog(int32_t type, const std::string& tag, const std::string& msg) {
@@ -449,6 +586,26 @@ std::string YorSDKProxy::yorID() const {
   return yorID_;
 }
 
+void YorSDKProxy::setIdentyTemp(const std::string& id) {
+  std::lock_guard<std::mutex> l(idMutex_);
+  identyTemp_ = id;
+}
+
+std::string YorSDKProxy::identyTemp() const {
+  std::lock_guard<std::mutex> l(idMutex_);
+  return identyTemp_;
+}
+
+std::string YorSDKProxy::thirdId() const {
+  std::lock_guard<std::mutex> l(idMutex_);
+  return thirdId_;
+}
+
+std::shared_ptr<YorBindCallbackProtocol> YorSDKProxy::logincb() const {
+  std::lock_guard<std::mutex> l(idMutex_);
+  return logincb_;
+}
+
 std::string YorSDKProxy::guid() const {
   std::lock_guard<std::mutex> l(idMutex_);
   return guid_;
@@ -486,6 +643,8 @@ void YorSDKProxy::bgDisConnect() {
 
 void YorSDKProxy::resetForTesting() {
   std::lock_guard<std::recursive_mutex> lock(initMutex_);
+  waitForLogQueue();
+  ConfigureLogChannels();
   cancelBgTimer();
   for (const plat::ObserverToken& token : observers_) {
     plat::NotificationCenter::defaultCenter().removeObserver(token);
@@ -496,6 +655,9 @@ void YorSDKProxy::resetForTesting() {
   DrxSetLogHook({}, kDrxDefaultThreshold);
   adapter_.reset();
   delegate_.reset();
+  logDelegate_.reset();
+  refreshdelegate_.reset();
+  needReBind_ = 0;
   sendque_.removeAllObjects();
   resendqueue_.removeAllObjects();
   connDic_.removeAllObjects();
@@ -512,6 +674,9 @@ void YorSDKProxy::resetForTesting() {
     std::lock_guard<std::mutex> l(idMutex_);
     guid_.clear();
     yorID_.clear();
+    identyTemp_.clear();
+    thirdId_.clear();
+    logincb_.reset();
   }
   env_ = 0;
   sdkAppid_ = 0;

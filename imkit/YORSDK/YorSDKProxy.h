@@ -26,6 +26,8 @@
 class DrxSDK;
 class DrxDelegate;
 class YorStatusAdapter;
+class YorLogDelegate;
+class SGNRefreshDelegate;
 
 namespace yor {
 inline constexpr const char* kCmdStatReg = "im_open_status.stat_reg";
@@ -38,6 +40,9 @@ inline constexpr const char* kCmdHttp = "yor.http";
 inline constexpr const char* kCmdHeartbeat = "Heartbeat.Alive";
 inline constexpr const char* kCmdPassthroughCallback = "imopen_passthrough.callback_emp";
 inline constexpr const char* kTag = "yor";
+// The access layer's log files below the caches folder.
+inline constexpr const char* kSdkLogBase = "/sdk.log";
+inline constexpr const char* kAppLogBase = "/app.log";
 inline constexpr const char* kSdkVersion = "1.4.1";
 inline constexpr int32_t kSdkBuild = 98723;
 inline constexpr int32_t kDefaultDrxAppid = 537046242;
@@ -68,7 +73,11 @@ class YorSDKProxy {
   void setEnv(int32_t env);
   // Start-up, once per process: a second call returns at once.
   YorSDKProxy& initWithAppid(int32_t drxAppid, int32_t sdkAppid, int32_t accType);
+  // Guest mode: start-up with the IM app id, signing in with the login
+  // kit's guest identity and keeping it bound.
+  YorSDKProxy& initYor(int32_t sdkAppid);
   void setSupportGuestMode() { guestmode_ = 1; }
+  bool isGuestMode() const { return guestmode_ == 1; }
   void setShortConn() { isShortConn_ = 1; }
   void closeLocalLog() { closeLocal_ = 1; }
   bool isInit() const { return isInit_.load(); }
@@ -85,6 +94,12 @@ class YorSDKProxy {
   void clearCb(int32_t seq);
 
   void bindID(const std::string& identifier, std::shared_ptr<YorBindCallbackProtocol> cb);
+  // Exchanges the user signature for tickets with the login kit, then binds
+  // the identifier with `cb`; a failed exchange fails `cb` with the kit's
+  // code. The outside-account app id and the account type are not used.
+  void login(const std::string& identifier, const std::string& userSig,
+             const std::string& appid3rd, int32_t accType,
+             std::shared_ptr<YorBindCallbackProtocol> cb);
   void unbindID(const std::string& identifier, std::shared_ptr<YorBindCallbackProtocol> cb);
   void regStatus(const std::string& uin, std::shared_ptr<YorBindCallbackProtocol> cb);
   void unregStatus(const std::string& uin, std::shared_ptr<YorBindCallbackProtocol> cb);
@@ -94,9 +109,18 @@ class YorSDKProxy {
   void disconnect();
   void setOpenAppid(const std::string& appid);
 
-  // A line of the access layer: to the log listener (types 1 to 4).
+  // A line of the access layer (types 1 to 4): to the log listener on the
+  // caller's thread and, unless it is a debug line or the local log is
+  // closed, to the "sdk" file through the serial queue "log".
   void log(int32_t type, const std::string& tag, const std::string& msg);
+  // To the log listener only.
   void applog(int32_t type, const std::string& tag, const std::string& msg);
+  // Deletes the channels' files of the caches folder older than seven days.
+  void clearLog();
+  // The stamp of a channel file name ("sdk.log.<17-character stamp>").
+  static std::optional<std::string> YorLogFileStamp(const std::string& name);
+  // Until every line queued so far is written (tests, shutdown).
+  static void waitForLogQueue();
 
   static std::string getSDKVer();
   static std::string getIdentifier();
@@ -123,10 +147,19 @@ class YorSDKProxy {
   void forgetAccount(const std::string& identifier);
   void setYorID(const std::string& id);
   std::string yorID() const;
+  // The guest identity kept for binding again.
+  void setIdentyTemp(const std::string& id);
+  std::string identyTemp() const;
+  bool needReBind() const { return needReBind_ == 1; }
+  // The pending login: its identifier and bind callback.
+  std::string thirdId() const;
+  std::shared_ptr<YorBindCallbackProtocol> logincb() const;
+  std::shared_ptr<SGNRefreshDelegate> refreshdelegate() const { return refreshdelegate_; }
 
   DrxSDK* drxsdk() const { return drxsdk_.get(); }
   std::shared_ptr<DrxDelegate> delegate() const { return delegate_; }
   std::shared_ptr<YorStatusAdapter> adapter() const { return adapter_; }
+  std::shared_ptr<YorLogDelegate> logDelegate() const { return logDelegate_; }
   std::string guid() const;
   int32_t sdkAppid() const { return sdkAppid_; }
 
@@ -144,6 +177,8 @@ class YorSDKProxy {
  private:
   YorSDKProxy() = default;
   void cancelBgTimer();
+  // Start-up's guest branch, under the start-up mutex.
+  void guestStartUp();
 
   std::recursive_mutex initMutex_;
   std::atomic<int32_t> env_{0};
@@ -165,6 +200,8 @@ class YorSDKProxy {
   std::shared_ptr<DrxDelegate> delegate_;
   std::unique_ptr<DrxSDK> drxsdk_;
   std::shared_ptr<YorStatusAdapter> adapter_;
+  std::shared_ptr<YorLogDelegate> logDelegate_;
+  std::shared_ptr<SGNRefreshDelegate> refreshdelegate_;
   LockedDictionary<YorPackInfo> sendque_;
   LockedDictionary<YorPackInfo> resendqueue_;
   LockedDictionary<std::string> connDic_;
@@ -175,6 +212,9 @@ class YorSDKProxy {
   mutable std::mutex idMutex_;
   std::string guid_;
   std::string yorID_;
+  std::string identyTemp_;
+  std::string thirdId_;
+  std::shared_ptr<YorBindCallbackProtocol> logincb_;
 
   std::vector<plat::ObserverToken> observers_;
   std::mutex bgMutex_;

@@ -24,6 +24,8 @@ const char* const kCmdStatHello = "im_open_status.stat_hello";
 const char* const kCmdForceOffline = "im_open_status.stat_forceoffline";
 const char* const kCmdQueryHb = "im_open_status.stat_queryhb";
 const char* const kCmdUserData = "yor.userdata";
+const char* const kCmdConnReport = "CliLogSvc.YorUpload";
+const char* const kWifiTestPagePath = "/wifitest.html";
 const char* const kConfigListPath = "/configsvr/openlist.jsp";
 const char* const kCmdTransEmp = "nalvo64.trans_emp";
 const char* const kCmdTransEmpTest = "nalvo64.trans_emp_test";
@@ -321,6 +323,15 @@ void ImServer::Impl::readHttp(ImConnection* conn) {
         return;
       }
       contentLength = std::stoul(value);
+    }
+    if (method == "GET" && path.substr(0, path.find('?')) == kWifiTestPagePath) {
+      conn->input.erase(0, end + 4);
+      const std::string page = plat::BuildSettings::shared().string(
+                                   "imServerSets." + options.serverSet + ".wifiTestPageMarker") +
+                               "\n";
+      write(conn, std::string(kHttpOkHead) + "Content-Type: text/plain\r\nContent-Length: " +
+                      std::to_string(page.size()) + "\r\n\r\n" + page);
+      continue;
     }
     const size_t maxBody = isLogStorePath(path) ? options.maxLogUploadBody : kTcpMaxFrameLength;
     if (method != "POST" || !contentLength || *contentLength > maxBody) {
@@ -787,6 +798,11 @@ void ImServer::setStatusResultCode(uint32_t code) {
 std::vector<std::string> ImServer::userDataReports() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->userData.list();
+}
+
+std::vector<std::string> ImServer::connReports() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->connReports.list();
 }
 
 std::string randomText(size_t n) {

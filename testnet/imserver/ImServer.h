@@ -41,6 +41,14 @@ extern const char* const kCmdStatHello;       // "im_open_status.stat_hello"
 extern const char* const kCmdForceOffline;    // "im_open_status.stat_forceoffline"
 extern const char* const kCmdQueryHb;         // "im_open_status.stat_queryhb"
 extern const char* const kCmdUserData;        // "yor.userdata"
+extern const char* const kCmdConnReport;      // "CliLogSvc.YorUpload"
+// The WiFi test page the access point serves on its HTTP listener (GET):
+// the server set's "wifiTestPageMarker" followed by a line feed.
+extern const char* const kWifiTestPagePath;   // "/wifitest.html"
+
+// The monitor report of a connection-report body (its self-counting
+// big-endian length, then the report); nothing when either does not read.
+std::optional<std::string> readConnReport(const std::string& body);
 extern const char* const kConfigListPath;     // "/configsvr/openlist.jsp"
 extern const char* const kCmdTransEmp;        // "nalvo64.trans_emp"
 extern const char* const kCmdTransEmpTest;    // "nalvo64.trans_emp_test"
@@ -498,6 +506,10 @@ class ImServer {
   void setStatusResultCode(uint32_t code);
   // The user-data reports ("yor.userdata") received, bodies as sent.
   std::vector<std::string> userDataReports() const;
+  // The connection reports ("CliLogSvc.YorUpload") received: each body
+  // without its length, a serialised monitor report. A body that does not
+  // parse is logged and not answered.
+  std::vector<std::string> connReports() const;
 
   // --- session keys of type-1 encryption -------------------------------
   // Issues a D2 ticket with a fresh 16-byte session key for an account and

@@ -1,10 +1,12 @@
 // The access point's built-in commands: the transport's own ("Client.CorrectTime",
 // "Heartbeat.Alive", the echo of "SSO.HelloPush"), the status registration
-// and heartbeat, the device report, and the configuration endpoint's
-// server lists.
+// and heartbeat, the device report, the connection reports, and the
+// configuration endpoint's server lists.
+#include "imkit/DrxSDK/source/net/SsoWire.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imkit/imcore/src/pbgen/commands/SsoListPackage.h"
+#include "monitor.pb.h"
 #include "ssolist.pb.h"
 #include "svccmd_im_status_stat_hello.pb.h"
 #include "svccmd_im_status_stat_reg.pb.h"
@@ -31,6 +33,16 @@ SsoReply dataReply(std::string data) {
 
 }  // namespace
 
+std::optional<std::string> readConnReport(const std::string& body) {
+  // A big-endian length that counts itself, then the report.
+  ssowire::SsoReader reader(body);
+  std::string report;
+  if (!reader.string32(&report) || reader.remaining() != 0) return std::nullopt;
+  Corvane::Yor::Monitor::Request parsed;
+  if (!parsed.ParseFromString(report)) return std::nullopt;
+  return report;
+}
+
 void ImServer::Impl::installBuiltinHandlers() {
   std::lock_guard<std::mutex> lock(mutex);
   handlers[kCmdCorrectTime] = [this](const SsoRequestRecord&) -> std::optional<SsoReply> {
@@ -50,6 +62,18 @@ void ImServer::Impl::installBuiltinHandlers() {
     {
       std::lock_guard<std::mutex> l(mutex);
       userData.push_back(request.body);
+    }
+    return SsoReply{};
+  };
+  handlers[kCmdConnReport] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
+    std::optional<std::string> report = readConnReport(request.body);
+    if (!report) {
+      log("connection report does not parse");
+      return std::nullopt;
+    }
+    {
+      std::lock_guard<std::mutex> l(mutex);
+      connReports.push_back(*report);
     }
     return SsoReply{};
   };

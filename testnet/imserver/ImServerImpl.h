@@ -121,6 +121,7 @@ struct ImServer::Impl {
   uint32_t helloInterval = 0;
   uint32_t statusResultCode = 0;
   SsoLog<std::string> userData;
+  SsoLog<std::string> connReports;
   uint64_t accepted = 0;
   uint64_t badFrames = 0;
   SsoLog<std::string> logLines;

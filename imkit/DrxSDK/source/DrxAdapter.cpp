@@ -16,6 +16,7 @@
 #include "imkit/DrxSDK/source/net/DRXNetworkMgrModule.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
 #include "imkit/DrxSDK/source/net/DRXParamMgr.h"
+#include "imkit/DrxSDK/source/net/DRXWifiWebAuthDetector.h"
 #include "imkit/DrxSDK/source/service/AuthModule.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 
@@ -38,6 +39,9 @@ DrxAdapter::DrxAdapter(uint32_t appId, DrxSDKCallbackProtocol* callback, int32_t
   g.appId = appId;
   dataAdapter_ = std::make_unique<DrxDataAdapter>();
   g.dataAdapter = dataAdapter_.get();
+  // Created once, on the main thread, with the transport: from now on it
+  // hears the application's launch, background and foreground notices.
+  DRXWifiWebAuthDetector::instance();
   eventSink_ = std::make_unique<DrxEventSink>(callback, dataAdapter_.get());
   g.eventSink = eventSink_.get();
   packetModule_ = std::make_unique<DRXPacketModule>();

@@ -27,6 +27,13 @@ class WireTest : public ProxyTest {
     const auto [ticket, key] = server.issueTicket("10001");
     SetTicket("alice", Ticket("10001", ticket, key));
     ProxyTest::SetUp();
+    if (!linked_) ConnectLink();
+    ASSERT_TRUE(linked_);
+  }
+  // Points the framework at the access point and puts the test link, with
+  // its connected TCP engine, in the connection manager's place. Done once;
+  // a start-up may do it itself before its first request.
+  void ConnectLink() {
     proxy().drxsdk()->assignSSOSvr("127.0.0.1", server.tcpPort(), 0);
     OnDrxThread([&] {
       DrxGlobals::shared().networkMgr = &link_;
@@ -34,7 +41,7 @@ class WireTest : public ProxyTest {
       link_.UseEngine();
       link_.ConnectEngine();
     });
-    ASSERT_TRUE(WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); }));
+    linked_ = WaitOnDrxThread([&] { return link_.TcpEngine()->isConnected(); });
   }
   void TearDown() override {
     OnDrxThread([&] {
@@ -77,6 +84,7 @@ class WireTest : public ProxyTest {
   std::shared_ptr<plat::ManualClock> clock_;
   std::unique_ptr<plat::ScopedClock> scope_;
   pathtest::TestLink link_;
+  bool linked_ = false;
   int now_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "imkit/DrxSDK/source/DrxLog.h"
 #include "imkit/DrxSDK/source/DrxRunloop.h"
 #include "imkit/DrxSDK/source/net/DrxParams.h"
+#include "imkit/DrxSDK/source/net/DRXWifiWebAuthDetector.h"
 #include "imkit/DrxSDK/source/net/SSIDMgr.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
 #include "platform/Clock.h"
@@ -175,10 +176,12 @@ void DRXNetworkEnv::reachabilityChanged(const plat::Notification& notification) 
     const uint32_t count = ++gChangeCount;
     DRX_LOG(1, kTagReach, "## Reach WiFi:%s, count:%d", ssid, int(count));
     if (eEvent_) eEvent_->onNetChange(kDrxReachableViaWiFi);
+    DRXWifiWebAuthDetector::instance().startDetect();
   } else {
     const uint32_t count = ++gChangeCount;
     DRX_LOG(1, kTagReach, "## Reach Not, count:%d", int(count));
     if (eEvent_) eEvent_->onNetChange(kDrxNotReachable);
+    DRXWifiWebAuthDetector::instance().startDetect();
   }
   updateNetworkType();
   Report();

@@ -18,12 +18,14 @@
 #include "imkit/DrxSDK/source/DrxSDKCallbackProtocol.h"
 #include "imkit/DrxSDK/source/NetSeqIdMgr.h"
 #include "imkit/DrxSDK/source/base/DRXCCrypt.h"
+#include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "imkit/DrxSDK/source/base/DRXKeySettings.h"
 #include "imkit/DrxSDK/source/net/CResponseBase.h"
 #include "imkit/DrxSDK/source/net/CResponseContent.h"
 #include "imkit/DrxSDK/source/net/DRXTcpEngine.h"
 #include "imkit/DrxSDK/source/net/IDRXNetworkMgrInterface.h"
 #include "imkit/DrxSDK/source/net/DRXPacketModule.h"
+#include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
 #include "imkit/DrxSDK/source/net/IDRXNetworkMgrObserver.h"
 #include "imkit/DrxSDK/source/service/AuthModule.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
@@ -225,6 +227,21 @@ struct PathModules {
   std::unique_ptr<AuthModule> auth;
   std::unique_ptr<DRXPacketModule> packets;
 };
+
+// Writes the connection-report file as the event reporter keeps it: each
+// record's hexadecimal text, joined by "||".
+inline void WriteConnReportFile(const std::vector<Corvane::Yor::Monitor::Request_Conn>& records) {
+  static const char* digits = "0123456789abcdef";
+  std::string content;
+  for (const auto& record : records) {
+    if (!content.empty()) content += DRXRDMEventReporter::kReportSeparator;
+    for (unsigned char c : record.SerializeAsString()) {
+      content.push_back(digits[c >> 4]);
+      content.push_back(digits[c & 15]);
+    }
+  }
+  DRXFileUtil::Serialize(DRXFileUtil::GetConnReportPath(), content, false);
+}
 
 // A manual clock for one test.
 class ManualTime {
