@@ -4,6 +4,7 @@
 
 #include "imkit/imcore/src/GroupSeqTable.h"
 #include "imkit/imcore/src/MsgManager.h"
+#include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/session/Session.h"
 #include "svccmd_group_open_svc_invite_join_group_member.pb.h"
 #include "tests/imkit/imcore/src/group_manager_proto/GroupTestSupport.h"
