@@ -58,8 +58,7 @@ class SignInImTest : public yortest::WireTest {
     apptest::resetClient();
     std::string error;
     ASSERT_TRUE(appServer_.start({}, &error)) << error;
-    plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
-                                                     "127.0.0.1:" + std::to_string(appServer_.port()));
+    apptest::useAppServerAt("127.0.0.1:" + std::to_string(appServer_.port()));
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("en"), kUserLanguageKey);
     LangUtil::initUserLanguage();

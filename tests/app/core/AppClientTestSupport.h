@@ -34,6 +34,17 @@ inline void resetClient() {
   plat::UserDefaults::resetForTesting();
 }
 
+// Points the inside server set's API, resource and update hosts at `host`
+// (a test's loopback server): a test never reaches the fixed ports of a
+// local server set that a host may be running on this machine meanwhile.
+inline void useAppServerAt(const std::string& host) {
+  auto& settings = plat::BuildSettings::shared();
+  for (const char* key : {"appServer.sets.inside.apiHost", "appServer.sets.inside.resHost",
+                          "appServer.sets.inside.updateHost"}) {
+    settings.overrideForTesting(key, host);
+  }
+}
+
 // Stores a login record, as a finished sign-in does.
 inline void signIn(const std::string& uid, const std::string& token) {
   Json::Value record(Json::objectValue);
@@ -70,7 +81,7 @@ class LoopbackClientTest : public ClientTest {
     options.idleTimeout = std::chrono::seconds(0);
     ASSERT_TRUE(server_.start(options, &error)) << error;
     const std::string host = "127.0.0.1:" + std::to_string(server_.port());
-    plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost", host);
+    useAppServerAt(host);
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
     // Failure reports find the server as they would on the local network.
     server_.setAnswer("/liveapi/base/bug/gather",

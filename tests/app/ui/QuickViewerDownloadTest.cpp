@@ -24,8 +24,7 @@ class QuickViewerDownloadTest : public apptest::LoopbackClientTest {
     std::string error;
     ASSERT_TRUE(server_.start(options, &error)) << error;
     const std::string host = "127.0.0.1:" + std::to_string(server_.port());
-    plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost", host);
-    plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.resHost", host);
+    apptest::useAppServerAt(host);
     AppServerMgr::resetForTesting();
     plat::ui::Application::sharedApplication().resetForTesting();
     window_ = plat::ui::make<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
