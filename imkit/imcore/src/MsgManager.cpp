@@ -94,6 +94,7 @@ MsgManager::MsgManager(std::string identifier)
       longPolling_(std::make_unique<LongPollingManager>(identifier_)) {}
 
 MsgManager::~MsgManager() {
+  alive_.reset();
   // A sync of this user that waits for a reply will never hear it.
   if (!identifier_.empty()) SyncBusyFlag::ReleaseFor(identifier_);
   taskQueue_.reset();
@@ -127,8 +128,12 @@ bool MsgManager::Init(bool storageDisabled, ReadyFn onReady, ErrorFn onError) {
 
   ReadyFn loaded;
   if (onReady) {
-    loaded = [this, onReady = std::move(onReady)] {
-      inited_ = true;
+    // The answer runs on the main thread, where the user object (and this
+    // manager with it) may have gone or been replaced meanwhile: only a
+    // manager still alive is marked ready.
+    std::weak_ptr<void> alive = alive_;
+    loaded = [this, alive, onReady = std::move(onReady)] {
+      if (!alive.expired()) inited_ = true;
       onReady();
     };
   }

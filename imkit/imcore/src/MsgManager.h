@@ -203,6 +203,8 @@ class MsgManager {
   std::unique_ptr<TaskQueue> ioQueue_;
   std::unique_ptr<TaskQueue> taskQueue_;
   std::atomic<bool> inited_{false};
+  // Expires with the manager; answers queued elsewhere check it first.
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 // The manager's store handle, or one process-wide storage-less store while

@@ -193,6 +193,22 @@ TEST_F(MsgManagerTest, WithoutASuccessCallbackTheManagerStaysUninitialised) {
   EXPECT_FALSE(manager().IsInit());
 }
 
+// The load answers on the main thread; a user object replaced before that
+// answer runs takes its manager with it, and the answer marks nothing that
+// has gone.
+TEST_F(MsgManagerTest, ALoadAnsweredAfterItsManagerWentStillReachesItsCaller) {
+  int ready = 0;
+  ASSERT_TRUE(manager().Init(true, [&ready] { ++ready; }, nullptr));
+  auto loaded = std::make_shared<std::atomic<bool>>(false);
+  ASSERT_TRUE(manager().PostIOTask([loaded] { *loaded = true; }));
+  // Waits without running the main loop, so the answer stays queued there.
+  ASSERT_TRUE(PollUntil([loaded] { return loaded->load(); }));
+  Restart();
+  DrainMain();
+  EXPECT_EQ(ready, 1);
+  EXPECT_FALSE(manager().IsInit()) << "the new manager has not loaded";
+}
+
 TEST_F(MsgManagerTest, ANewConversationTakesMessagesTheFilterAlreadyKnows) {
   InitAndLoad();
   auto elsewhere = std::make_shared<SessionNode>(kAlice, 1, "bob");
