@@ -5,10 +5,10 @@
 #include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
 #include "app/chat/IMMgr.h"
-#include "app/core/AppServerMgr.h"
 #include "app/core/BQTabBarController.h"
 #include "app/core/LangUtil.h"
 #include "app/profile/MyViewController.h"
+#include "app/ui/ImageUtil.h"
 #include "app/viewcontroller/live/AVpair/CallTimeModel.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -27,7 +27,6 @@ constexpr const char* kSignedInElsewhereKey = "您的账号已经在其他地方
 constexpr const char* kConfirmKey = "comfirm_btn_tip";
 constexpr const char* kConfirmTable = "quilm";
 constexpr int kSignedInElsewhereAlertTag = 1000001;
-constexpr const char* kUserImageFolder = "user/image/";
 constexpr int64_t kHomeUserPageType = 3;
 
 std::string callTimesKey() { return kUserCallTeacherTimeKey + LoginMgr::sharedInstance().getLoginId(); }
@@ -106,7 +105,7 @@ std::shared_ptr<plat::ui::ScreenController> UserUtil::getCurrentVC() const {
 }
 
 std::string UserUtil::getImageFullPathWithPath(const std::string& path) {
-  return AppServerMgr::sharedInstance().getResUrl() + kUserImageFolder + path;
+  return ImageUtil::getFullPath(path);
 }
 
 bool UserUtil::setInfoByUID(const std::string& uid, plat::ui::ImageView* avatar, plat::ui::Label* name) {
