@@ -32,6 +32,9 @@ constexpr int32_t kTestSsoPort = 80;
 constexpr int32_t kStatusTimeout = 5;
 constexpr int32_t kUserDataTimeout = 5;
 constexpr double kBgMargin = 10;
+// The longest background wait a timer is set for (a year); more means the
+// system set no limit.
+constexpr double kLongestBgDelaySeconds = 365.0 * 24 * 3600;
 constexpr const char* kAppChannel = "App Store";
 constexpr const char* kBrand = "Apple";
 constexpr const char* kApnWifi = "wifi";
@@ -621,6 +624,10 @@ void YorSDKProxy::applicationWillEnterBackground() {
   cancelBgTimer();
   const double t = plat::ui::Application::sharedApplication().backgroundTimeRemaining();
   const double delay = t > kBgMargin ? t - kBgMargin : t;
+  // While the application is still active the time left is unbounded (the
+  // largest double): the link is never dropped for it. Such a delay has no
+  // clock duration and would otherwise wrap round to "now".
+  if (!(delay <= kLongestBgDelaySeconds)) return;
   std::lock_guard<std::mutex> l(bgMutex_);
   bgTimer_ = plat::MainLoop::main().postDelayed(plat::seconds(delay), [this] {
         {

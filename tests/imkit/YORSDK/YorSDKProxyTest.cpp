@@ -591,6 +591,20 @@ TEST_F(YorBackground, With8SecondsLeftTheLinkDropsAfter8) {
   EXPECT_EQ(Disconnects(), 1);
 }
 
+TEST_F(YorBackground, ABackgroundNoticeWhileStillActiveSetsNoDrop) {
+  plat::ui::Application& app = plat::ui::Application::sharedApplication();
+  app.enterForeground();
+  plat::MainLoop::main().runUntilIdle();
+  const int before = Disconnects();
+  // Still active: the system reports no limit on the time left.
+  ASSERT_GT(app.backgroundTimeRemaining(), 1e300);
+  proxy().applicationWillEnterBackground();
+  plat::MainLoop::main().runUntilIdle();
+  Advance(3600);
+  EXPECT_FALSE(proxy().didBgDisconnect());
+  EXPECT_EQ(Disconnects(), before);
+}
+
 TEST_F(YorBackground, ComingBackFirstCancelsWithoutReconnecting) {
   plat::ui::Application& app = plat::ui::Application::sharedApplication();
   app.enterBackground();
