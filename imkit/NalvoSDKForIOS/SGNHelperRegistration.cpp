@@ -5,7 +5,6 @@
 // registration's. A flow's state (token, code, account, password) lives in
 // the helper between steps; steps run under the object's lock, replies on
 // the thread that delivers them.
-#include <cctype>
 #include <memory>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
