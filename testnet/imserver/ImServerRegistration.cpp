@@ -4,7 +4,6 @@
 // (register, commit). Codes go out through the sign-in service's SMS
 // records; a commit adds the account to the sign-in accounts and files the
 // password key it carried.
-#include <cctype>
 
 #include "imkit/NalvoSDKForIOS/Nalvo64_Functions.h"
 #include "imkit/NalvoSDKForIOS/Nalvo64_RegisterCmd.h"
