@@ -1,5 +1,6 @@
 #include "imkit/bdh/layerFileTransaction/BdhUpTransaction.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "imkit/bdh/layerFileTransaction/DataTransInfo.h"

@@ -142,8 +142,8 @@ int walkSegments(const uint8_t* bytes, size_t length,
 }
 
 int qualityOfTable(const JpegSegment& segment) {
-  const size_t tables = segment.declared >= 2 ? segment.declared - 2u : 0u;
-  if (segment.declared == 0 || tables % kTableBytes != 0) return kQualityBadLength;
+  // A length below 2 cannot even count itself: no run of tables either.
+  if (segment.declared < 2 || (segment.declared - 2u) % kTableBytes != 0) return kQualityBadLength;
   if (segment.available < kTableBytes) return kQualityNoMarker;
   if (segment.data[0] > kTablePrecisionLimit) return kQualityWideTable;
   uint8_t natural[kTableValues];

@@ -238,6 +238,9 @@ TEST(JpegQualityEstimate, FromTheFirstQuantisationTable) {
       {"precision byte above 0x80", tableJpeg(scaledReference(100), 0x81), -4},
       {"precision byte 0x80 is read", tableJpeg(scaledReference(100), 0x80), 50},
       {"table length zero", std::string("\xFF\xD8\xFF\xDB\x00\x00", 6), -6},
+      {"table length one", std::string("\xFF\xD8\xFF\xDB\x00\x01", 6) +
+                               std::string(65, '\x01'),
+       -6},
       {"table length no run of 65", std::string("\xFF\xD8\xFF\xDB\x00\x44", 6) +
                                         std::string(66, '\x01'),
        -6},
