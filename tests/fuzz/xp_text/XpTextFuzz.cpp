@@ -18,6 +18,19 @@ namespace xp_text_fuzz {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The bytes at `at` are the needle's, ASCII letters compared without case
+// when asked.
+bool matchesAt(const char* text, const std::string& needle, bool ignoreCase) {
+  for (size_t i = 0; i < needle.size(); ++i) {
+    const char a = text[i];
+    const char b = needle[i];
+    if (ignoreCase ? lower(a) != lower(b) : a != b) return false;
+  }
+  return true;
+}
+
 }  // namespace xp_text_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t at = text.find(needle.c_str(), 1, ignoreCase);
     if (at != xp::npos) {
       FUZZ_CHECK(at >= 1 && at + needle.size() <= text.length());
-      if (!ignoreCase) FUZZ_CHECK(memcmp(text.c_str() + at, needle.data(), needle.size()) == 0);
+      FUZZ_CHECK(xp_text_fuzz::matchesAt(text.c_str() + at, needle, ignoreCase));
     }
   }
   xp::strutf8 trimmed(text);
