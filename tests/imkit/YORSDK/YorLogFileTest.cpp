@@ -129,8 +129,9 @@ TEST_F(YorLogFileTest, LinesEitherSideOfTheHourGoToTwoFiles) {
   EXPECT_EQ(thirteen.find("on the hour"), std::string::npos);
   EXPECT_NE(fourteen.find("[26-12-16_14:00:00][INFO][yor]on the hour"), std::string::npos);
   EXPECT_EQ(fourteen.find("before the hour"), std::string::npos);
-  EXPECT_NE(HourFile(13).find("13:00:00"), std::string::npos);
-  EXPECT_NE(HourFile(14).find("14:00:00"), std::string::npos);
+  // The files are named by the local start of their hour.
+  EXPECT_TRUE(std::filesystem::exists(Caches() + "/sdk.log.26-12-16_13:00:00"));
+  EXPECT_TRUE(std::filesystem::exists(Caches() + "/sdk.log.26-12-16_14:00:00"));
 }
 
 TEST_F(YorLogFileTest, ClearLogDeletesFilesOlderThanSevenDays) {

@@ -60,9 +60,7 @@ std::shared_ptr<DRXWifiWebAuthDetectorInternal> DRXWifiWebAuthDetectorInternal::
 
 int32_t DRXWifiWebAuthDetectorInternal::classify(const std::string& page,
                                                  const std::string& marker) {
-  return page.compare(0, marker.size(), marker) == 0 && page.size() >= marker.size()
-             ? kResultPage
-             : kResultLoginPage;
+  return page.starts_with(marker) ? kResultPage : kResultLoginPage;
 }
 
 void DRXWifiWebAuthDetectorInternal::start() {
