@@ -125,10 +125,11 @@ Json::Value phoneParams(const std::string& phone, const std::string& nationCode)
   return params;
 }
 
-void postSignInRefused() {
+// A refused sign-in or sign-out: the notice carries {"error": "10001"}.
+void postRefused(const std::string& name) {
   Json::Value info(Json::objectValue);
   info[kErrorKey] = kErrorValue;
-  NotificationUtil::postNotification(kNotificationSignInRefused, {}, info);
+  NotificationUtil::postNotification(name, {}, info);
 }
 
 void report(const std::string& text) { BugMgr::sharedInstance().bugInfo(text, kClassName); }
@@ -351,9 +352,7 @@ void LoginMgr::logoutWithcompletionBlock(CompletionBlock completion, FaildBlock 
           return;
         }
         sharedInstance().logout();
-        Json::Value info(Json::objectValue);
-        info[ls::kErrorKey] = ls::kErrorValue;
-        NotificationUtil::postNotification(kNotificationSignOutRefused, {}, info);
+        ls::postRefused(kNotificationSignOutRefused);
       },
       std::move(faild));
 }
@@ -388,7 +387,7 @@ void LoginMgr::login(const Json::Value& given, CompletionBlock completion, Faild
           if (ls::codeOf(envelope) == kSignInTooManyTriesCode) {
             plat::ui::Toast::tip(LangUtil::langForKey(ls::kTooManyTries, ls::kVasht));
           }
-          ls::postSignInRefused();
+          ls::postRefused(kNotificationSignInRefused);
           if (completion) completion(envelope);
           return;
         }
@@ -420,7 +419,7 @@ void LoginMgr::loginWithParams(const Json::Value& given, CompletionBlock complet
       ls::kPasswordLoginApi, &params, 0, 0,
       [completion](const Json::Value& envelope) {
         if (!isAccepted(envelope)) {
-          ls::postSignInRefused();
+          ls::postRefused(kNotificationSignInRefused);
           plat::ui::Toast::tip(ls::kWrongPassword);
           if (completion) completion(envelope);
           return;

@@ -54,16 +54,6 @@ void postNotices(const std::shared_ptr<ZELMessage>& msg, const std::string& admi
   }
 }
 
-// The kit may report from its own thread; the application hears on the
-// main loop, in the order of the events.
-void onMain(std::function<void()> work) {
-  if (plat::isMainThread()) {
-    work();
-  } else {
-    plat::postToMain(std::move(work));
-  }
-}
-
 void signOutAndPrompt() {
   LoginMgr::sharedInstance().logout();
   UserUtil::sharedInstance().alertShodErodi();
@@ -85,12 +75,14 @@ void ZELMessageListenerImpl::onNewMessage(const ZELMessages& msgs) {
   }
 }
 
+// The kit may report from its own thread; the application hears on the
+// main loop, in the order of the events.
 ZELConnListenerImpl::ZELConnListenerImpl() {
   onConnSucc = [] {
-    chatlisteners::onMain([] { NotificationUtil::postNotification(kNotificationConnSucc); });
+    plat::runOnMain([] { NotificationUtil::postNotification(kNotificationConnSucc); });
   };
   onConnFailed = [](int32_t code, const std::string& err) {
-    chatlisteners::onMain([code, err] {
+    plat::runOnMain([code, err] {
       BugMgr::sharedInstance().bugInfo(
           plat::text::format(chatlisteners::kConnFailedFormat, static_cast<int>(code), err.c_str()),
           chatlisteners::kConnListenerClass);
@@ -98,11 +90,11 @@ ZELConnListenerImpl::ZELConnListenerImpl() {
     });
   };
   onDisconnect = [](int32_t, const std::string&) {
-    chatlisteners::onMain([] { NotificationUtil::postNotification(kNotificationDisconnect); });
+    plat::runOnMain([] { NotificationUtil::postNotification(kNotificationDisconnect); });
   };
   onConnecting = [] {
-    chatlisteners::onMain([] { NotificationUtil::postNotification(kNotificationConnecting); });
+    plat::runOnMain([] { NotificationUtil::postNotification(kNotificationConnecting); });
   };
-  onForceOffline = [] { chatlisteners::onMain(chatlisteners::signOutAndPrompt); };
-  onUserSigExpired = [] { chatlisteners::onMain(chatlisteners::signOutAndPrompt); };
+  onForceOffline = [] { plat::runOnMain(chatlisteners::signOutAndPrompt); };
+  onUserSigExpired = [] { plat::runOnMain(chatlisteners::signOutAndPrompt); };
 }

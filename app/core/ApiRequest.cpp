@@ -26,7 +26,7 @@ constexpr const char* kAppKeyField = "appkey";
 constexpr const char* kSignField = "sign";
 constexpr const char* kMask = "***";
 // Secrets that travel in GET queries besides the token and the signature.
-constexpr const char* kMaskedFields[] = {"login_token", "sign", "password", "access_token", "key_token"};
+constexpr const char* kMaskedFields[] = {"login_token", kSignField, "password", "access_token", "key_token"};
 
 std::string valueText(const Json::Value& value) { return plat::json::textForm(value); }
 

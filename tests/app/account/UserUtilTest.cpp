@@ -61,7 +61,9 @@ TEST_F(UserUtilTest, AnUncachedUserShowsThePlaceholderAndNoName) {
   EXPECT_EQ(name.text(), "");
   EXPECT_EQ(UserUtil::sharedInstance().getNameByUID("9999"), "");
   // Without an image view only the label is filled.
+  name.setText("old");
   EXPECT_TRUE(UserUtil::sharedInstance().setInfoByUID("9999", nullptr, &name));
+  EXPECT_EQ(name.text(), "");
 }
 
 TEST_F(UserUtilTest, ACachedUserGivesItsNameAndThePlaceholderUntilTheAvatarArrives) {
@@ -112,7 +114,7 @@ TEST_F(UserUtilTest, UserPagesAreSetUpForAnotherUser) {
     EXPECT_TRUE(c.page->isNeedSetContentOffset()) << c.uid;
     EXPECT_EQ(c.page->fansList().size(), c.fans) << c.uid;
   }
-  // The screen on top is the navigation's top screen.
+  // With nothing presented and no tab bar the top screen is the root.
   settle();
   EXPECT_EQ(UserUtil::sharedInstance().getPresentedViewController(), nav);
   window.reset();

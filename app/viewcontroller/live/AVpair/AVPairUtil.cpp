@@ -25,7 +25,5 @@ void AVPairUtil::tratext(const std::string& text, CompletionBlock complete, Fail
           faild(messageOf(answer));
         }
       },
-      [faild](const std::string& error) {
-        if (faild) faild(error);
-      });
+      faild);
 }
