@@ -11,6 +11,7 @@
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "platform/Json.h"
+#include "platform/Text.h"
 #include "platform/net/ImageViewLoading.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -31,7 +32,7 @@ constexpr const char* kCancelKey = "cancel";
 constexpr const char* kRepeatKey = "repeat";
 constexpr int kRepeatButton = 1;
 // A teacher with a confirmed membership shows the verified badge.
-constexpr const char* kTeacherType = "2";
+constexpr int32_t kTeacherType = 2;
 constexpr int32_t kVipConfirmed = 1;
 constexpr double kSpinnerSide = 30;
 constexpr double kNameFont = 13;
@@ -175,7 +176,7 @@ void BQChatMsgCell::showUser(const UserModel& user) {
     plat::net::setImageWithURL(*headView_->imageView(), ImageUtil::getFullPath(user.avatar),
                                plat::ui::Image::imageNamed(kHeadPlaceholderImage));
   }
-  if (user.user_type == chatmsgcell::kTeacherType && user.vip_status == chatmsgcell::kVipConfirmed) {
+  if (plat::text::intValue(user.user_type) == chatmsgcell::kTeacherType && user.vip_status == chatmsgcell::kVipConfirmed) {
     headView_->vImageView()->setHidden(false);
   }
   headView_->vipImageView()->setHidden(!user.had_superstudent_qualify);

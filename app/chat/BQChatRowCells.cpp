@@ -9,6 +9,7 @@
 #include "app/chat/BQChatRowModels.h"
 #include "app/chat/BQChatSystemCell.h"
 #include "app/chat/BQChatTimeCell.h"
+#include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/core/LangUtil.h"
 #include "app/ui/ImageUtil.h"
@@ -33,7 +34,6 @@ constexpr const char* kPrototypeIdentifier = "cell";
 // "%@：": the heading and a full-width colon.
 constexpr const char* kHeadingFormat = "%s：";
 
-constexpr double kTimeRowHeight = 22;
 constexpr double kNoticeInset = 114;  // the box's widest: cell width − 114
 constexpr double kNoticeFont = 14;
 constexpr double kLabelLeft = 20;
@@ -53,7 +53,7 @@ BQChatTimeCell::BQChatTimeCell(plat::ui::TableViewCellStyle style, std::string r
     : BaseTableViewCell(style, std::move(reuseIdentifier)) {
   setSelectionStyle(plat::ui::TableViewCellSelectionStyle::None);
   setBackgroundColor(plat::ui::Color::clearColor());
-  UIViewMorlin::setHeight(*this, chatrowcells::kTimeRowHeight);
+  UIViewMorlin::setHeight(*this, kChatTimeRowHeight);
   nameLable_ = std::make_shared<plat::ui::Label>(plat::ui::Rect(0, 10, UIViewMorlin::width(*this), 12));
   nameLable_->setFont(plat::ui::Font::systemFontOfSize(12));
   nameLable_->setTextColor(plat::ui::Color::lightGrayColor());

@@ -199,6 +199,10 @@ TEST_F(ChatCellsTest, TheSenderRecordDecidesAvatarBadgesAndName) {
   student["had_superstudent_qualify"] = true;
   student["vip_status"] = 1;
   addUser("6103", "Sam", student);
+  // The user type is read as a number, whatever its text looks like.
+  Json::Value padded = verified;
+  padded["user_type"] = "02";
+  addUser("6104", "Otto", padded);
   struct Case {
     const char* uid;
     const char* name;
@@ -209,7 +213,8 @@ TEST_F(ChatCellsTest, TheSenderRecordDecidesAvatarBadgesAndName) {
   const Case cases[] = {{"6100", "Tavolen", true, false, true},
                         {"6101", "Tina", false, false, false},
                         {"6102", "Vera", true, false, false},
-                        {"6103", "Sam", false, true, false}};
+                        {"6103", "Sam", false, true, false},
+                        {"6104", "Otto", true, false, false}};
   auto cell = shown<BQChatTextCell>();
   std::vector<std::string> opened;
   cell->setHeadViewBlock([&](const std::string& uid) { opened.push_back(uid); });
@@ -225,7 +230,7 @@ TEST_F(ChatCellsTest, TheSenderRecordDecidesAvatarBadgesAndName) {
     }
     cell->headPressed();
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"6101", "6102", "6103"})) << "the official account opens nothing";
+  EXPECT_EQ(opened, (std::vector<std::string>{"6101", "6102", "6103", "6104"})) << "the official account opens nothing";
 }
 
 TEST_F(ChatCellsTest, AnEmptyModelSenderFallsBackToTheMessagesOwn) {
