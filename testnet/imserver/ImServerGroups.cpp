@@ -172,6 +172,18 @@ std::optional<SsoReply> Answer(ImServer::Impl& server, const SsoRequestRecord& r
   return framedReply(rsp);
 }
 
+// The filter's custom keys with the values of a group or member, for the keys it has.
+template <class Filter, class Out>
+void FillCustom(const Filter& filter, const std::map<std::string, std::string>& custom, Out* out) {
+  for (const auto& wanted : filter) {
+    auto found = custom.find(wanted.bytes_key());
+    if (found == custom.end()) continue;
+    auto* entry = out->Add();
+    entry->set_bytes_key(found->first);
+    entry->set_bytes_value(found->second);
+  }
+}
+
 // One member as a member page gives it: the tiny id always, the other
 // fields the filter names, the custom fields of the filter's keys that the
 // member has.
@@ -183,15 +195,8 @@ void FillPageMember(const GroupMemberRecord& member, const group_info::GroupMemb
   if (filter.has_uint32_role()) out->set_uint32_role(member.role);
   if (filter.has_uint32_shutup_time()) out->set_uint32_shutup_time(0);
   if (filter.has_bytes_name_card()) out->set_bytes_name_card(member.nameCard);
-  for (const auto& wanted : filter.rpt_msg_app_defined_data()) {
-    auto found = member.custom.find(wanted.bytes_key());
-    if (found == member.custom.end()) continue;
-    auto* entry = out->add_rpt_msg_app_defined_data();
-    entry->set_bytes_key(found->first);
-    entry->set_bytes_value(found->second);
-  }
+  FillCustom(filter.rpt_msg_app_defined_data(), member.custom, out->mutable_rpt_msg_app_defined_data());
 }
-
 
 // Adds `tinyId` as a member with `role` unless it is one already.
 void AddMember(GroupRecord& group, uint64_t tinyId, uint32_t role, uint32_t now) {
@@ -215,18 +220,6 @@ void MergeEntries(const Entries& entries, std::map<std::string, std::string>& in
     } else {
       into.erase(e.bytes_key());
     }
-  }
-}
-
-// The filter's custom keys with the group's values, for the keys it has.
-template <class Filter, class Out>
-void FillCustom(const Filter& filter, const std::map<std::string, std::string>& custom, Out* out) {
-  for (const auto& wanted : filter) {
-    auto found = custom.find(wanted.bytes_key());
-    if (found == custom.end()) continue;
-    auto* entry = out->Add();
-    entry->set_bytes_key(found->first);
-    entry->set_bytes_value(found->second);
   }
 }
 

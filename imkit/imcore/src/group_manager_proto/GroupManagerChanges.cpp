@@ -67,6 +67,7 @@ void SendMemberChange(const std::string& owner, const modify_member::ReqBody& re
   if (dump) IMCORE_LOGW("cmd: %s|req: %s", kCmdModifyGroupMemberInfo, BytesToHexString(body).c_str());
   group_frame::ReplyLog replyLog;
   replyLog.dumpReply = dump;
+  replyLog.dumpAfterParse = true;
   group_frame::Send<modify_member::RspBody>(
       owner, kCmdModifyGroupMemberInfo, body, cb,
       [cb, changed = std::move(changed)](modify_member::RspBody&) {
@@ -134,6 +135,7 @@ void GroupManager::ModifyGroupBaseInfo(const ModifyGroupBaseInfoOption& option,
   IMCORE_LOGW("cmd: %s|req: %s", kCmdModifyGroupBaseInfo, BytesToHexString(body).c_str());
   group_frame::ReplyLog replyLog;
   replyLog.dumpReply = true;
+  replyLog.dumpAfterParse = true;
   group_frame::Send<gc::modify_base::RspBody>(
       identifier_, kCmdModifyGroupBaseInfo, body, cb,
       [cb](gc::modify_base::RspBody&) { cb->OnSuccess(); }, kTextParseRespFailed, replyLog);

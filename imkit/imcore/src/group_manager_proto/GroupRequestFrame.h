@@ -81,6 +81,8 @@ namespace group_frame {
 struct ReplyLog {
   std::string doneLine;  // empty: "ApiCall(%s) done."
   bool dumpReply = false;
+  // The bytes are dumped only once they parsed, before the code check.
+  bool dumpAfterParse = false;
 };
 
 // Serialises a request; a body that does not serialise is logged with
@@ -109,7 +111,7 @@ void Send(const std::string& identifier, const std::string& command, const std::
     } else {
       IMCORE_LOGE("%s", replyLog.doneLine.c_str());
     }
-    if (replyLog.dumpReply) {
+    if (replyLog.dumpReply && !replyLog.dumpAfterParse) {
       IMCORE_LOGW("cmd: %s|rsp: %s", command.c_str(), BytesToHexString(bytes).c_str());
     }
     Rsp rsp;
@@ -117,6 +119,9 @@ void Send(const std::string& identifier, const std::string& command, const std::
       IMCORE_LOGE("ApiCall(%s) resp decode failed.", command.c_str());
       cb->OnError(kErrParse, parseFailedText);
       return;
+    }
+    if (replyLog.dumpReply && replyLog.dumpAfterParse) {
+      IMCORE_LOGW("cmd: %s|rsp: %s", command.c_str(), BytesToHexString(bytes).c_str());
     }
     const CmdResult result = cmdResultOf(rsp.msg_cmd_error_code());
     if (!result.ok()) {

@@ -132,6 +132,41 @@ TEST_F(GroupManagerTest, ATypeOutsideTheTablesIsRefusedUnsent) {
   EXPECT_EQ(env_.SsoCount(), 0u);
 }
 
+// The option forms dump a reply only once it parsed.
+TEST_F(GroupManagerTest, TheOptionFormsDumpOnlyAReplyThatParsed) {
+  struct Case {
+    const char* command;
+    std::function<void(std::shared_ptr<IGroupNotifyCallback>)> start;
+  };
+  ModifyGroupMemberInfoOption member;
+  member.groupId = "g1";
+  member.member = "bob";
+  member.flags = 0x8;
+  member.nameCard = "c";
+  const Case cases[] = {
+      {kCmdModifyGroupBaseInfo, [&](auto cb) { manager_->ModifyGroupBaseInfo(BaseOption(0x1), cb); }},
+      {kCmdModifyGroupMemberInfo, [&](auto cb) { manager_->ModifyGroupMemberInfo(member, cb); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string dump = std::string("cmd: ") + c.command + "|rsp: ";
+    const size_t before = Logged(dump);
+    auto bad = std::make_shared<GroupHeard>();
+    c.start(std::make_shared<HeardNotify>(bad));
+    SsoCall badCall = Take(c.command);
+    Reply(badCall, "\xff");
+    EXPECT_EQ(bad->code, 6001);
+    EXPECT_EQ(bad->text, "parse resp failed");
+    EXPECT_EQ(Logged(dump), before) << "bytes that did not parse are not dumped";
+    auto good = std::make_shared<GroupHeard>();
+    c.start(std::make_shared<HeardNotify>(good));
+    SsoCall goodCall = Take(c.command);
+    Reply(goodCall, "");
+    EXPECT_EQ(good->successes, 1);
+    EXPECT_EQ(Logged(dump), before + 1);
+  }
+}
+
 TEST_F(GroupManagerTest, AMemberOrOwnerWithoutTinyIdIsAnInvalidUser) {
   const std::vector<std::function<void(std::shared_ptr<IGroupNotifyCallback>)>> starts = {
       [&](auto cb) { manager_->ModifyGroupOwner("g1", "zed", cb); },
