@@ -203,6 +203,8 @@ class IMainThreadHelp {
   // blocks); 0 before Init.
   virtual int32_t PostTask(const tagXPTaskCall* call) = 0;
   virtual ~IMainThreadHelp() = default;
+  // The room layer's name for GetMainThreadId.
+  uint64_t MainThreadId() { return GetMainThreadId(); }
 };
 
 // The platform side of the bridge: hands work to plat::MainLoop::main().

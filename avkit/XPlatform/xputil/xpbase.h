@@ -31,6 +31,8 @@ bool xp_u64tostr(uint64_t value, char** outText, uint32_t* outLength);
 // blanks, with at most one plus sign; true only when the whole text was a
 // valid number. The value is written to *out as it grows.
 bool xp_strtoul(const char* text, uint32_t* out);
+// The name the room layer reads "0x"-prefixed numbers under: xp_strtoul.
+inline bool xp_strtoul_hex(const char* text, uint32_t* out) { return xp_strtoul(text, out); }
 
 uint16_t xp_htons(uint16_t v);
 uint16_t xp_ntohs(uint16_t v);

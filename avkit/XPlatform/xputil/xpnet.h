@@ -59,6 +59,13 @@ bool xpsocket_getsendbufsize(int fd, int* outSize);
 bool xpsocket_getrecvbufsize(int fd, int* outSize);
 bool xpsocket_setnodelay(int fd, bool on);
 
+// The names the room layer calls them by.
+inline bool xp_getsockname(int fd, uint32_t* outIp, uint16_t* outPort) {
+  return xpsocket_getsockname(fd, outIp, outPort);
+}
+inline bool xp_set_rcvbuf(int fd, int size) { return xpsocket_setrecvbufsize(fd, size); }
+inline bool xp_get_rcvbuf(int fd, int* outSize) { return xpsocket_getrecvbufsize(fd, outSize); }
+
 // inet_addr; 0xFFFFFFFF for null.
 uint32_t xp_inet_addr(const char* text);
 xp::strutf8 xp_inet_ntoa(uint32_t ip);
@@ -70,5 +77,7 @@ uint32_t xpnet_gethostbyname(const char* name, bool* outLookedUp);
 bool xpnet_resolve(const char* name, tagXPNetAddrList* outList, bool* outLookedUp);
 // The device's current IPv4 address, 0 when none.
 uint32_t xpnet_getlocalip();
+// The room layer's name for it.
+inline uint32_t xp_get_first_ip() { return xpnet_getlocalip(); }
 // Worked out afresh on each call (see xpnetstack.h).
 int xpnet_getstacktype();

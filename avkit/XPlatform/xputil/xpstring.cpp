@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/XPlatform/xputil/xpconv.h"
 #include "avkit/XPlatform/xputil/xplog.h"
 
@@ -365,6 +366,22 @@ stream& stream::operator=(const char* text) {
 stream& stream::operator=(const stream& other) {
   if (this != &other) assignRaw(other.data_, other.length_);
   return *this;
+}
+
+stream& stream::append(const char* text, uint32_t len) {
+  if (text) appendRaw(text, len ? len : static_cast<uint32_t>(strlen(text)));
+  return *this;
+}
+
+void stream::detach(tag_bi_str& out) {
+  if (!data_ || length_ == 0) {
+    out.Clear();
+    return;
+  }
+  // The buffer is malloc'd and terminated, as the field keeps its text.
+  out.Attach(data_, length_);
+  data_ = nullptr;
+  length_ = capacity_ = 0;
 }
 
 }  // namespace xp

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class tag_bi_str;
+
 namespace xp {
 
 class strutf16;
@@ -124,6 +126,11 @@ class stream : public xpstr_base<char> {
   stream& assign(const void* bytes, uint32_t len);
   stream& operator=(const char* text);
   stream& operator=(const stream& other);
+  // Length 0 means up to the terminating zero; null appends nothing.
+  stream& append(const char* text, uint32_t len = 0);
+  // Hands the built text over to `out` (its old value is freed) and
+  // empties the stream; an empty stream empties `out`.
+  void detach(tag_bi_str& out);
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(c_str()); }
 };
 

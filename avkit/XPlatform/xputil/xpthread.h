@@ -29,6 +29,11 @@ int xpthread_testquit();
 // limit, 0 not at all), then releases the handle. The thread is not joined.
 int xpthread_stop(xpthread_t thread, int ms);
 int xpthread_join(xpthread_t thread);
+// The room layer's name for xpthread_stop: asks the thread to quit, waits
+// up to `timeoutMs` (-1 without limit) and releases the handle.
+inline int xpthread_join(xpthread_t thread, int timeoutMs) {
+  return xpthread_stop(thread, timeoutMs);
+}
 
 int xpthread_setspecific(uint32_t key, const void* value);
 void* xpthread_getspecific(uint32_t key);

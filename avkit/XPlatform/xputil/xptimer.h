@@ -77,6 +77,8 @@ class CXPTimer : public CXPTimerBase {
 
   // Moves the timers to another task: the running ones are killed.
   void SetTask(CXPTaskBase* task);
+  // The room layer's name for SetTask.
+  void SetTaskBase(CXPTaskBase* task) { SetTask(task); }
   void SetTimer(uint32_t intervalMs, uint32_t timerId, bool oneShot = false);
   void KillTimer(uint32_t timerId);
   CXPTaskBase* GetTask() const { return m_task.get(); }
