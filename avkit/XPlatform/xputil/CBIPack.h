@@ -44,6 +44,8 @@ class CBIPack {
   bool SetWord(uint16_t value, uint32_t offset, bool swap);
 
   uint32_t GetPackLen() const { return m_packLen; }
+  // Bytes allocated for the packed block.
+  uint32_t GetPackCapacity() const { return m_packCapacity; }
   // Hands the packed block over (the target's old data is freed) and
   // empties the pack; false when nothing was packed.
   bool GetPackBuf(CBIBuffer& out);

@@ -201,6 +201,22 @@ TEST_F(TimerTest, MovingToAnotherTaskKillsTheRunningTimers) {
   other->Release();
 }
 
+TEST_F(TimerTest, SetTaskBaseIsSetTaskUnderTheRoomLayersName) {
+  auto* other = new CXPTaskIO("timer_base", 1, 1);
+  ASSERT_EQ(other->Start(), 1);
+  Alarm* alarm = alarmOnTask();
+  ASSERT_TRUE(runOn(task_, [&] {
+    alarm->SetTimer(200, 4);
+    alarm->SetTaskBase(task_);  // the same task: the timer keeps running
+  }));
+  EXPECT_TRUE(alarm->IsTimerRunning(4));
+  ASSERT_TRUE(runOn(task_, [&] { alarm->SetTaskBase(other); }));
+  EXPECT_FALSE(alarm->IsTimerRunning(4)) << "the former task's timers are killed";
+  EXPECT_EQ(alarm->GetTask(), other);
+  destroyOnTask(alarm, other);
+  other->Release();
+}
+
 // The locked real timer started from the test's thread.
 class SharedAlarm : public CXPTimer_MultiThread {
  public:
