@@ -127,7 +127,8 @@ bool CBIPack::SetWord(uint16_t value, uint32_t offset, bool swap) {
   return true;
 }
 
-bool CBIPack::GetPackBuf(CBIBuffer& out) {
+template <class Target>
+bool CBIPack::HandOver(Target& out) {
   if (m_packLen == 0 || !m_pPackBuf) return false;
   out.Attach(m_pPackBuf, m_packLen);
   m_pPackBuf = nullptr;
@@ -135,13 +136,8 @@ bool CBIPack::GetPackBuf(CBIBuffer& out) {
   return true;
 }
 
-bool CBIPack::GetPackBuf(tag_bi_buf& out) {
-  if (m_packLen == 0 || !m_pPackBuf) return false;
-  out.Attach(m_pPackBuf, m_packLen);
-  m_pPackBuf = nullptr;
-  m_packLen = m_packCapacity = 0;
-  return true;
-}
+bool CBIPack::GetPackBuf(CBIBuffer& out) { return HandOver(out); }
+bool CBIPack::GetPackBuf(tag_bi_buf& out) { return HandOver(out); }
 
 bool CBIPack::SetUnpackBuf(const void* bytes, uint32_t n, bool attach) {
   if (m_mode == kModePack) return false;

@@ -79,6 +79,9 @@ class CBIPack {
  private:
   enum Mode : uint32_t { kModeNone = 0, kModePack = 1, kModeUnpack = 2 };
 
+  // Moves the packed block into a buffer or a field.
+  template <class Target>
+  bool HandOver(Target& out);
   // Room for n more packed bytes (growth rule in the source).
   bool Grow(uint32_t n);
   // Appends the pieces as one write: all of them or none.

@@ -611,48 +611,34 @@ class bi_bundler_impl final : public bi_bundler, public d::TableOwner {
   d::Table m_table;
 };
 
-bool bi_array_impl::InsertNewBundler(int32_t index, bi_bundler** out) {
-  if (!out || index < -1) return false;
-  auto* b = new bi_bundler_impl();
-  if (!InsertBundler(index, b)) {
-    b->Release();
+// A new empty container of `Impl` stored by `store`; the caller gets the
+// reference it was born with.
+template <class Impl, class Iface, class Store>
+bool storeNew(Iface** out, Store store) {
+  if (!out) return false;
+  auto* made = new Impl();
+  if (!store(made)) {
+    made->Release();
     return false;
   }
-  *out = b;
+  *out = made;
   return true;
+}
+
+bool bi_array_impl::InsertNewBundler(int32_t index, bi_bundler** out) {
+  return storeNew<bi_bundler_impl>(out, [&](bi_bundler* b) { return InsertBundler(index, b); });
 }
 
 bool bi_array_impl::InsertNewArray(int32_t index, bi_array** out) {
-  if (!out || index < -1) return false;
-  auto* a = new bi_array_impl();
-  if (!InsertArray(index, a)) {
-    a->Release();
-    return false;
-  }
-  *out = a;
-  return true;
+  return storeNew<bi_array_impl>(out, [&](bi_array* a) { return InsertArray(index, a); });
 }
 
 bool bi_bundler_impl::SetNewArray(const char* key, bi_array** out) {
-  if (!out) return false;
-  auto* a = new bi_array_impl();
-  if (!SetArray(key, a)) {
-    a->Release();
-    return false;
-  }
-  *out = a;
-  return true;
+  return storeNew<bi_array_impl>(out, [&](bi_array* a) { return SetArray(key, a); });
 }
 
 bool bi_bundler_impl::SetNewBundler(const char* key, bi_bundler** out) {
-  if (!out) return false;
-  auto* b = new bi_bundler_impl();
-  if (!SetBundler(key, b)) {
-    b->Release();
-    return false;
-  }
-  *out = b;
-  return true;
+  return storeNew<bi_bundler_impl>(out, [&](bi_bundler* b) { return SetBundler(key, b); });
 }
 
 }  // namespace bi_container_impl
