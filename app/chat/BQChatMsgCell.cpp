@@ -278,11 +278,16 @@ bool BQChatMsgCell::isWebAddress(const std::string& link) {
   return (scheme == "http" || scheme == "https") && link.compare(scheme.size(), 3, "://") == 0;
 }
 
-void BQChatMsgCell::setBubbleImage() {
-  plat::ui::Image::Ptr image =
-      plat::ui::Image::imageNamed(inMsg_ ? chatmsgcell::kReceivedBubble : chatmsgcell::kSentBubble);
-  if (!image) return;
+plat::ui::Image::Ptr BQChatMsgCell::stretchedBubble(const std::string& name) {
+  plat::ui::Image::Ptr image = plat::ui::Image::imageNamed(name);
+  if (!image) return nullptr;
   const plat::ui::Size size = image->size();
-  bubble_->setImage(image->stretchableImageWithLeftCapWidth(static_cast<int>(size.width / 2),
-                                                           static_cast<int>(size.height * 2 / 3)));
+  return image->stretchableImageWithLeftCapWidth(static_cast<int>(size.width / 2),
+                                                 static_cast<int>(size.height * 2 / 3));
+}
+
+void BQChatMsgCell::setBubbleImage() {
+  if (auto image = stretchedBubble(inMsg_ ? chatmsgcell::kReceivedBubble : chatmsgcell::kSentBubble)) {
+    bubble_->setImage(image);
+  }
 }

@@ -16,6 +16,7 @@
 #include "app/ui/BaseCell.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/IndexPath.h"
 
 class BQChatBaseModel;
@@ -107,6 +108,9 @@ class BQChatMsgCell : public BaseTableViewCell, public plat::ui::AlertViewDelega
   std::string senderId() const;
   // The bubble picture of a received or sent row, stretchable.
   void setBubbleImage();
+  // A bubble-shaped picture stretched from its middle: a left cap of half
+  // its width, a top cap of two thirds of its height. Null when missing.
+  static plat::ui::Image::Ptr stretchedBubble(const std::string& name);
 
  private:
   void showUser(const UserModel& user);
