@@ -8,7 +8,6 @@
 #include "app/feed/NoteModel.h"
 #include "app/ui/BQHeadView.h"
 #include "app/ui/ImageUtil.h"
-#include "app/ui/ReportUtil.h"
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "platform/FileManager.h"
@@ -17,7 +16,6 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScreenController.h"
-#include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
 namespace chatimagecell {
@@ -174,16 +172,7 @@ void BQChatImageCell::add() {
     note.weith = picture->picWidth;
     note.heigh = picture->picHeight;
   }
-  if (!picture->groupId.empty()) {
-    note.record_type = kNoteRecordGroup;
-    note.groupname = picture->groupName;
-    note.record_id = picture->groupId;
-    note.username = picture->groupOwnerName;
-    note.user_id = picture->groupOwnerId;
-  }
-  // The saver confirms a success itself.
-  ReportUtil::sharedInstance().favorite(
-      note, [](const Json::Value&) {}, [](const std::string& msg) { plat::ui::Toast::tip(msg); });
+  saveNote(std::move(note));
 }
 
 void BQChatImageCell::delete2() {

@@ -9,6 +9,7 @@
 #include "app/feed/BQImageArrayView.h"
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELMessage.h"
+#include "platform/Json.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TouchInjector.h"
 #include "tests/app/chat/ChatMediaTestSupport.h"
@@ -183,6 +184,53 @@ TEST_F(ChatPicturesTest, TheMenuAddsOnlyReceivedRemotePictures) {
     EXPECT_EQ(cell->canPerformAction(kChatMenuAdd, nullptr), c.add);
     EXPECT_TRUE(cell->canPerformAction(kChatMenuDelete, nullptr));
     EXPECT_FALSE(cell->canPerformAction(kChatMenuCopy, nullptr));
+  }
+}
+
+TEST_F(ChatPicturesTest, NotesKeepTheLargePictureAndItsSize) {
+  answer("account/favorites/add", 0);
+  auto cell = pictureCell();
+  auto person = pictureModel(remote("small.jpg"), true);
+  person->pathBig = remote("big.jpg");
+  person->picWidth = 400;
+  person->picHeight = 300;
+  cell->setContent(person);
+  cell->add();
+  ASSERT_TRUE(runUntil([&] { return countOf("account/favorites/add") == 1; }));
+  // A large picture that is no address is not kept; a group's row is filed
+  // under the group.
+  auto group = pictureModel(remote("small.jpg"), true);
+  group->pathBig = "local.jpg";
+  group->groupId = "g1";
+  group->groupName = "Phonics";
+  group->groupOwnerId = "8001";
+  group->groupOwnerName = "Ms Owner";
+  cell->setContent(group);
+  cell->add();
+  ASSERT_TRUE(runUntil([&] { return countOf("account/favorites/add") == 2; }));
+  const auto saved = requestsTo("/liveapi/account/favorites/add");
+  ASSERT_EQ(saved.size(), 2u);
+  struct Expect {
+    const char* recordType;
+    const char* recordId;
+    const char* user;
+    std::string imageurl;
+    double weith;
+    const char* groupname;
+  };
+  const Expect expects[] = {{"3", kPicturePeer, kPicturePeer, remote("big.jpg"), 400, ""},
+                            {"4", "g1", "8001", "", 0, "Phonics"}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(fieldOf(saved[i], "record_type"), expects[i].recordType) << i;
+    EXPECT_EQ(fieldOf(saved[i], "record_id"), expects[i].recordId) << i;
+    EXPECT_EQ(fieldOf(saved[i], "record_rel_uid"), expects[i].user) << i;
+    EXPECT_EQ(fieldOf(saved[i], "content_type"), "1") << i;
+    const std::optional<Json::Value> content = plat::json::parse(fieldOf(saved[i], "content"));
+    ASSERT_TRUE(content && content->isObject()) << fieldOf(saved[i], "content");
+    EXPECT_EQ((*content)["imageurl"].asString(), expects[i].imageurl) << i;
+    EXPECT_EQ((*content)["weith"].asDouble(), expects[i].weith) << i;
+    EXPECT_EQ((*content)["groupname"].asString(), expects[i].groupname) << i;
+    EXPECT_EQ((*content)["text"].asString(), "") << i;
   }
 }
 
