@@ -21,7 +21,7 @@
 
 class BQChatBaseModel;
 class BQHeadView;
-class NoteModel;
+struct NoteModel;
 class UserModel;
 
 namespace plat::ui {

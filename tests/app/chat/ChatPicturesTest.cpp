@@ -7,6 +7,7 @@
 #include "app/feed/BQImageArrayMgr.h"
 #include "app/feed/BQImageArrayModel.h"
 #include "app/feed/BQImageArrayView.h"
+#include "app/ui/BQHeadView.h"
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "platform/Json.h"
