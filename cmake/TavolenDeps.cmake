@@ -51,3 +51,7 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 add_library(Tavolen::cairo ALIAS PkgConfig::CAIRO)
 add_library(Tavolen::png ALIAS PkgConfig::LIBPNG)
 add_library(Tavolen::turbojpeg ALIAS PkgConfig::TURBOJPEG)
+
+# Voice clips of the platform layer (AAC in MP4: encoder, decoder, container).
+pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+add_library(Tavolen::ffmpeg_audio ALIAS PkgConfig::FFMPEG_AUDIO)

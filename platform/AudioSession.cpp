@@ -22,6 +22,7 @@ const char* const kAudioSessionPortNameKey = "portName";
 const char* const kAudioSessionPortHeadphones = "Headphones";
 const char* const kAudioSessionPortBluetoothA2DP = "BluetoothA2DPOutput";
 const char* const kAudioSessionPortBuiltInSpeaker = "Speaker";
+const char* const kAudioSessionPortBuiltInReceiver = "Receiver";
 
 namespace {
 // The session's identity as a notification sender.
@@ -61,6 +62,29 @@ bool AudioSession::setActive(bool active) {
   change["active"] = active;
   changes_.push_back(change);
   return true;
+}
+
+bool AudioSession::setProperty(uint32_t property, uint32_t value) {
+  if (property == kAudioSessionPropertyOverrideRoute) {
+    overrideSpeaker_ = value == kAudioSessionRouteSpeaker;
+  } else if (property == kAudioSessionPropertyDefaultToSpeaker) {
+    defaultSpeaker_ = value == kAudioSessionRouteSpeaker;
+  } else {
+    return false;
+  }
+  Json::Value change(Json::objectValue);
+  change["op"] = "setProperty";
+  change["property"] = property;
+  change["value"] = value;
+  changes_.push_back(change);
+  return true;
+}
+
+std::string AudioSession::currentOutput() const {
+  if (overrideSpeaker_ || defaultSpeaker_ || category_ != kAudioSessionCategoryPlayAndRecord) {
+    return kAudioSessionPortBuiltInSpeaker;
+  }
+  return kAudioSessionPortBuiltInReceiver;
 }
 
 void AudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
@@ -105,6 +129,8 @@ void AudioSession::resetForTesting() {
   category_ = kAudioSessionCategorySoloAmbient;
   options_ = 0;
   active_ = false;
+  overrideSpeaker_ = false;
+  defaultSpeaker_ = false;
   permission_ = RecordPermission::Undetermined;
   pendingPermission_.clear();
   changes_.clear();

@@ -12,6 +12,7 @@
 // permission question. Process-wide; main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,18 @@ extern const char* const kAudioSessionPortBuiltInSpeaker;      // "Speaker"
 
 enum class RecordPermission { Undetermined, Denied, Granted };
 
+// Properties of the session's property interface, and the 4-byte value
+// that names the loudspeaker. The route override sends the sound to the
+// loudspeaker now; the default-route property makes the loudspeaker the
+// output whenever nothing else (headphones) is plugged in. Any other value
+// clears the property.
+inline constexpr uint32_t kAudioSessionPropertyOverrideRoute = 0x6f767264;     // 'ovrd'
+inline constexpr uint32_t kAudioSessionPropertyDefaultToSpeaker = 0x63647273;  // 'cdrs'
+inline constexpr uint32_t kAudioSessionRouteSpeaker = 0x73706b72;              // 'spkr'
+// The phone's earpiece, the output of play-and-record without a speaker
+// property.
+extern const char* const kAudioSessionPortBuiltInReceiver;  // "Receiver"
+
 class AudioSession {
  public:
   static AudioSession& sharedInstance();
@@ -69,6 +82,16 @@ class AudioSession {
   bool setCategory(const std::string& category, unsigned options = 0);
   bool isActive() const { return active_; }
   bool setActive(bool active);
+
+  // Sets a property of the list above to a 4-byte value; false (nothing
+  // changes) for an unknown property.
+  bool setProperty(uint32_t property, uint32_t value);
+  bool routeOverriddenToSpeaker() const { return overrideSpeaker_; }
+  bool defaultsToSpeaker() const { return defaultSpeaker_; }
+  // The port type sound goes out of now: the loudspeaker when either
+  // property names it or the category plays only; the earpiece for
+  // play-and-record otherwise.
+  std::string currentOutput() const;
 
   RecordPermission recordPermission() const { return permission_; }
   // Answers at once when the user has answered before; otherwise the user
@@ -83,9 +106,9 @@ class AudioSession {
   // `previousOutputs`: port types of the previous route's outputs.
   void postRouteChange(int reason, const std::vector<std::string>& previousOutputs);
 
-  // The category changes and activations asked for, oldest first:
-  // {"op": "setCategory", "category", "options"} or {"op": "setActive",
-  // "active"}.
+  // The category changes, activations and properties asked for, oldest
+  // first: {"op": "setCategory", "category", "options"}, {"op": "setActive",
+  // "active"} or {"op": "setProperty", "property", "value"}.
   const std::vector<Json::Value>& changes() const { return changes_; }
 
   // The session object the notifications are sent by.
@@ -98,6 +121,8 @@ class AudioSession {
   std::string category_;
   unsigned options_ = 0;
   bool active_ = false;
+  bool overrideSpeaker_ = false;
+  bool defaultSpeaker_ = false;
   RecordPermission permission_ = RecordPermission::Undetermined;
   std::vector<std::function<void(bool)>> pendingPermission_;
   std::vector<Json::Value> changes_;

@@ -6,7 +6,9 @@
 #include "app/account/UserModel.h"
 #include "app/chat/BQChatRowModels.h"
 #include "app/core/LangUtil.h"
+#include "app/feed/NoteModel.h"
 #include "app/ui/BQHeadView.h"
+#include "app/ui/ReportUtil.h"
 #include "app/ui/ImageUtil.h"
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Toast.h"
 
 namespace chatmsgcell {
 constexpr const char* kFailedImage = "tips_message_failed";
@@ -278,11 +281,28 @@ bool BQChatMsgCell::isWebAddress(const std::string& link) {
   return (scheme == "http" || scheme == "https") && link.compare(scheme.size(), 3, "://") == 0;
 }
 
-void BQChatMsgCell::setBubbleImage() {
-  plat::ui::Image::Ptr image =
-      plat::ui::Image::imageNamed(inMsg_ ? chatmsgcell::kReceivedBubble : chatmsgcell::kSentBubble);
-  if (!image) return;
+void BQChatMsgCell::saveNote(NoteModel note) const {
+  if (model_ && !model_->groupId.empty()) {
+    note.record_type = kNoteRecordGroup;
+    note.groupname = model_->groupName;
+    note.record_id = model_->groupId;
+    note.username = model_->groupOwnerName;
+    note.user_id = model_->groupOwnerId;
+  }
+  ReportUtil::sharedInstance().favorite(
+      note, [](const Json::Value&) {}, [](const std::string& msg) { plat::ui::Toast::tip(msg); });
+}
+
+plat::ui::Image::Ptr BQChatMsgCell::stretchedBubble(const std::string& name) {
+  plat::ui::Image::Ptr image = plat::ui::Image::imageNamed(name);
+  if (!image) return nullptr;
   const plat::ui::Size size = image->size();
-  bubble_->setImage(image->stretchableImageWithLeftCapWidth(static_cast<int>(size.width / 2),
-                                                           static_cast<int>(size.height * 2 / 3)));
+  return image->stretchableImageWithLeftCapWidth(static_cast<int>(size.width / 2),
+                                                 static_cast<int>(size.height * 2 / 3));
+}
+
+void BQChatMsgCell::setBubbleImage() {
+  if (auto image = stretchedBubble(inMsg_ ? chatmsgcell::kReceivedBubble : chatmsgcell::kSentBubble)) {
+    bubble_->setImage(image);
+  }
 }

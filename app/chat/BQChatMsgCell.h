@@ -16,10 +16,12 @@
 #include "app/ui/BaseCell.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/IndexPath.h"
 
 class BQChatBaseModel;
 class BQHeadView;
+struct NoteModel;
 class UserModel;
 
 namespace plat::ui {
@@ -107,6 +109,13 @@ class BQChatMsgCell : public BaseTableViewCell, public plat::ui::AlertViewDelega
   std::string senderId() const;
   // The bubble picture of a received or sent row, stretchable.
   void setBubbleImage();
+  // Saves the row as a note: a group chat's row is filed under the group
+  // and its owner; a failure shows its message in a toast (the saver
+  // confirms a success itself).
+  void saveNote(NoteModel note) const;
+  // A bubble-shaped picture stretched from its middle: a left cap of half
+  // its width, a top cap of two thirds of its height. Null when missing.
+  static plat::ui::Image::Ptr stretchedBubble(const std::string& name);
 
  private:
   void showUser(const UserModel& user);

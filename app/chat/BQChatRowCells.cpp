@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/chat/BQChatAdvertCell.h"
-#include "app/chat/BQChatImageCell.h"
 #include "app/chat/BQChatLivingCell.h"
 #include "app/chat/BQChatRowModels.h"
 #include "app/chat/BQChatSystemCell.h"
@@ -276,12 +275,4 @@ void BQChatAdvertCell::pressed() {
   web->setStrurl(advert->link);
   web->setHidesBottomBarWhenPushed(true);
   vc->pushViewController(web, true);
-}
-
-// ---- Picture row height ----
-
-double BQChatImageCell::heightForModel(const BQChatImageModel& model) {
-  constexpr double kSide = 200;
-  const double r = model.picWidth == 0 ? 0 : std::min(model.picHeight / model.picWidth * kSide, kSide);
-  return std::max(r, kChatAvatarSide) + 30;
 }

@@ -4,7 +4,6 @@
 #include "app/chat/BQChatViewController.h"
 #include "app/core/ToolObject.h"
 #include "app/feed/NoteModel.h"
-#include "app/ui/ReportUtil.h"
 #include "app/ui/UIViewMorlin.h"
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -140,16 +139,7 @@ void BQChatTextCell::add() {
   note.record_type = kNoteRecordPerson;
   note.user_id = note.record_id = senderId();
   note.type = kNoteTypeText;
-  if (!model->groupId.empty()) {
-    note.record_type = kNoteRecordGroup;
-    note.groupname = model->groupName;
-    note.record_id = model->groupId;
-    note.username = model->groupOwnerName;
-    note.user_id = model->groupOwnerId;
-  }
-  // The saver confirms a success itself (it does so when given a block).
-  ReportUtil::sharedInstance().favorite(
-      note, [](const Json::Value&) {}, [](const std::string& msg) { plat::ui::Toast::tip(msg); });
+  saveNote(std::move(note));
 }
 
 void BQChatTextCell::linkTapped(const std::string& link, plat::ui::LinkType type) {

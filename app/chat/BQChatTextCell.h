@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <json/value.h>
+
 #include "app/chat/BQChatMsgCell.h"
 #include "platform/ui/LinkLabel.h"
 

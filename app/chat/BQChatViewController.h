@@ -76,6 +76,8 @@ class BQChatViewController : public BaseViewController {
   virtual void updateGroupInfo() {}
   virtual void updateRecentList() {}
   virtual void reloadData() {}
+  // Puts the input bar's keyboard away.
+  virtual void dismissKeyBoard() {}
 
  private:
   void updateTitle();

@@ -22,3 +22,8 @@ inline constexpr const char* kNotificationSendSignError = "IM_SEND_MSG_ERROR_SIG
 struct BQNewMessages {
   ZELMessages msgs;
 };
+
+// Posted by the input bar at every change of its text or selection; the
+// object is the current text (a std::string). Observed by the send keys of
+// the emoji keyboards.
+inline constexpr const char* kNotificationChatToolText = "kBQNotificationChatToolText";

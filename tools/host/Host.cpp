@@ -4,6 +4,7 @@
 
 #include "app/core/AppServerMgr.h"
 #include "platform/AppPaths.h"
+#include "platform/AudioRecorder.h"
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -27,6 +28,8 @@ bool Host::start(std::string* error) {
   }
   plat::Device::current().applyTimeZone();
   plat::MainLoop::main().bindToCurrentThread();
+  // There is no microphone: voice recordings hear silence.
+  plat::AudioRecorder::setInputSource(std::make_shared<plat::ToneInputSource>(0.0));
   if (!options_.snapshotDir.empty()) {
     snapshots_ = std::make_unique<HostSnapshots>(options_.snapshotDir);
     if (!snapshots_->start(error)) return false;

@@ -1,0 +1,95 @@
+#include "app/chat/EmojHelper.h"
+
+#include "platform/Text.h"
+
+namespace emojhelper {
+// The keyboard's emoji in order, by code point.
+constexpr char32_t kTable[] = {
+    0x1F625, 0x1F60F, 0x1F614, 0x1F601, 0x1F609, 0x1F631, 0x1F616, 0x1F61A, 0x1F61D, 0x1F60C, 0x1F628, 0x1F637,
+    0x1F633, 0x1F612, 0x1F630, 0x1F632, 0x1F62D, 0x1F61C, 0x1F618, 0x1F621, 0x1F4AA, 0x1F44A, 0x1F44D, 0x261D,
+    0x1F44F, 0x270C,  0x1F44E, 0x1F64F, 0x1F44C, 0x1F448, 0x1F449, 0x1F446, 0x1F447, 0x1F440, 0x1F443, 0x1F444,
+    0x1F442, 0x1F35A, 0x1F35D, 0x1F35C, 0x1F359, 0x1F367, 0x1F363, 0x1F382, 0x1F35E, 0x1F354, 0x1F373, 0x1F35F,
+    0x1F37A, 0x1F37B, 0x1F378, 0x2615,  0x1F34E, 0x1F34A, 0x1F353, 0x1F349, 0x1F48A, 0x1F6AC, 0x1F384, 0x1F339,
+    0x1F389, 0x1F334, 0x1F49D, 0x1F380, 0x1F388, 0x1F41A, 0x1F48D, 0x1F4A3, 0x1F451, 0x1F514, 0x2B50,  0x2728,
+    0x1F4A8, 0x1F4A6, 0x1F525, 0x1F3C6, 0x1F4B0, 0x1F4A4, 0x26A1,  0x1F463, 0x1F4A9, 0x1F489, 0x2668,  0x1F4EB,
+    0x1F511, 0x1F512, 0x2708,  0x1F684, 0x1F697, 0x1F6A4, 0x1F6B2, 0x1F40E, 0x1F680, 0x1F68C, 0x26F5,  0x1F469,
+    0x1F468, 0x1F467, 0x1F466, 0x1F435, 0x1F419, 0x1F437, 0x1F480, 0x1F424, 0x1F428, 0x1F42E, 0x1F414, 0x1F438,
+    0x1F47B, 0x1F41B, 0x1F420, 0x1F436, 0x1F42F, 0x1F47C, 0x1F427, 0x1F433, 0x1F42D, 0x1F452, 0x1F457, 0x1F484,
+    0x1F460, 0x1F462, 0x1F302, 0x1F45C, 0x1F459, 0x1F455, 0x1F45F, 0x2601,  0x2600,  0x2614,  0x1F319, 0x26C4,
+    0x2B55,  0x274C,  0x2754,  0x2755,  0x260E,  0x1F4F7, 0x1F4F1, 0x1F4E0, 0x1F4BB, 0x1F3A5, 0x1F3A4, 0x1F52B,
+    0x1F4BF, 0x1F493, 0x2663,  0x1F004, 0x303D,  0x1F3B0, 0x1F6A5, 0x1F6A7, 0x1F3B8, 0x1F488, 0x1F6C0, 0x1F6BD,
+    0x1F3E0, 0x26EA,  0x1F3E6, 0x1F3E5, 0x1F3E8, 0x1F3E7, 0x1F3EA, 0x1F6B9, 0x1F6BA,
+};
+
+std::string utf8Of(char32_t c) {
+  std::u16string units;
+  if (c >= 0x10000) {
+    units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    units += static_cast<char16_t>(c);
+  }
+  return plat::text::toUtf8(units);
+}
+
+bool isSingleUnitEmoji(char16_t c) {
+  if ((c >= 0x2100 && c <= 0x27FF) || (c >= 0x2B05 && c <= 0x2B07) || (c >= 0x2934 && c <= 0x2935) ||
+      (c >= 0x3297 && c <= 0x3299)) {
+    return true;
+  }
+  switch (c) {
+    case 0x00A9:
+    case 0x00AE:
+    case 0x303D:
+    case 0x3030:
+    case 0x2B55:
+    case 0x2B1C:
+    case 0x2B1B:
+    case 0x2B50:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace emojhelper
+
+EmojHelper& EmojHelper::shareInstance() {
+  // A function-local static is made exactly once, also when first calls race.
+  static EmojHelper* helper = new EmojHelper();
+  return *helper;
+}
+
+EmojHelper::EmojHelper() { createEmojiList(); }
+
+void EmojHelper::createEmojiList() {
+  uint64_t index = 0;
+  for (char32_t c : emojhelper::kTable) {
+    auto info = std::make_shared<EmojInfo>();
+    info->emjStr = emojhelper::utf8Of(c);
+    info->index = index++;
+    emojList_.push_back(std::move(info));
+  }
+}
+
+std::shared_ptr<EmojInfo> EmojHelper::emojAtIndex(size_t index) {
+  const auto& list = shareInstance().emojList();
+  return index < list.size() ? list[index] : nullptr;
+}
+
+size_t EmojHelper::emojCount() { return shareInstance().emojList().size(); }
+
+bool EmojHelper::isEmojStr(const std::string& text) { return isEmojStr(plat::text::toUtf16(text)); }
+
+bool EmojHelper::isEmojStr(std::u16string_view units) {
+  if (units.empty()) return false;
+  const char16_t c0 = units[0];
+  if (c0 >= 0xD800 && c0 <= 0xDBFF) {
+    if (units.size() < 2) return false;
+    const char16_t c1 = units[1];
+    if (c1 < 0xDC00 || c1 > 0xDFFF) return false;
+    const char32_t code = ((static_cast<char32_t>(c0) - 0xD800) << 10) + (static_cast<char32_t>(c1) - 0xDC00) + 0x10000;
+    return code >= 0x1D000 && code <= 0x1F77F;
+  }
+  if (units.size() >= 2) return units[1] == 0x20E3;
+  return emojhelper::isSingleUnitEmoji(c0);
+}
