@@ -73,6 +73,12 @@ MultiVideoRequest readMultiVideo(const std::string& packet) {
   req.tinyId = r.number(8);
   req.signature = r.bytes(r.number(1));
   req.roomId = static_cast<uint32_t>(r.number(4));
+  if (r.ok && (req.subCommand == kSpeedTestPlanSubCommand ||
+               req.subCommand == kSpeedTestReportSubCommand)) {
+    req.speedTest = readSpeedTestBody(req.subCommand, packet.substr(r.pos));
+    req.wellFormed = req.speedTest->wellFormed;
+    return req;
+  }
   const bool open = r.bytes(1) == "(";
   const size_t h = r.number(4);
   const size_t b = r.number(4);
@@ -115,6 +121,48 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
   return out;
 }
 
+// The speed test's answers: the plan behind an 18-byte reply head (the
+// request's head echoed, its sub-command, a zero result and reserve), or
+// the report's return code without a reserve.
+std::string speedTestReply(const MultiVideoRequest& req, const SpeedTestAnswer& answer) {
+  std::string out;
+  if (req.subCommand == kSpeedTestReportSubCommand) {
+    putBE(out, answer.reportResult, 2);
+    putBE(out, 0, 2);
+    return out;
+  }
+  putBE(out, 0, 2);
+  putBE(out, 0, 2);
+  putBE(out, req.sequence, 2);
+  putBE(out, 0, 4);
+  putBE(out, req.subCommand, 2);
+  putBE(out, 0, 4);
+  putBE(out, 0, 2);
+  if (!answer.plan) return out;
+  const SpeedTestPlan& plan = *answer.plan;
+  putBE(out, 1, 1);           // task type
+  putBE(out, 0x0100007F, 4);  // the client as seen: 127.0.0.1
+  putBE(out, 0, 1);
+  putBE(out, 0, 2);
+  putBE(out, 0, 2);
+  putBE(out, plan.interval, 4);
+  putBE(out, plan.timeOut, 4);
+  putBE(out, plan.sendPkgNum, 4);
+  putBE(out, plan.payload.size(), 4);
+  out += plan.payload;
+  putBE(out, 0, 1);  // no tracert
+  putBE(out, plan.machines.size(), 1);
+  for (const SpeedTestMachine& m : plan.machines) {
+    putBE(out, m.address, 4);
+    putBE(out, m.port, 2);
+    putBE(out, m.idc, 1);
+    putBE(out, m.isp, 1);
+  }
+  putBE(out, 0, 2);
+  putBE(out, 0, 2);
+  return out;
+}
+
 SsoReply garbledReply() {
   SsoReply reply;
   reply.data = imcore::frameSsoBody(kGarbled).value_or("");
@@ -152,6 +200,53 @@ std::vector<MultiVideoRequest> ImServer::multiVideoRequests() const {
   return impl_->multiVideoRequests.list();
 }
 
+void ImServer::setSpeedTestAnswer(SpeedTestAnswer answer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->speedTestAnswer = std::move(answer);
+}
+
+SpeedTestRequest readSpeedTestBody(uint16_t subCommand, const std::string& body) {
+  SpeedTestRequest req;
+  Reader r{body};
+  size_t reverse = 0;
+  if (subCommand == kSpeedTestReportSubCommand) {
+    req.clientType = static_cast<uint8_t>(r.number(1));
+    r.number(1);  // task type
+    req.bussType = static_cast<uint16_t>(r.number(2));
+    req.authType = static_cast<uint16_t>(r.number(2));
+    req.sdkAppId = static_cast<uint32_t>(r.number(4));
+    r.number(4);  // group
+    r.number(4);  // interval
+    req.reportNum = static_cast<uint32_t>(r.number(1));
+    for (uint32_t i = 0; i < req.reportNum && r.ok; ++i) {
+      SpeedTestReportItem item;
+      item.address = static_cast<uint32_t>(r.number(4));
+      item.port = static_cast<uint16_t>(r.number(2));
+      item.idc = static_cast<uint8_t>(r.number(1));
+      item.isp = static_cast<uint8_t>(r.number(1));
+      r.number(4);  // client address
+      item.sendPkgNum = static_cast<uint32_t>(r.number(4));
+      item.recvPkgNum = static_cast<uint32_t>(r.number(4));
+      item.delay = static_cast<uint32_t>(r.number(4));
+      r.number(4);  // speed
+      r.bytes(r.number(2));  // tracert text
+      if (r.ok) req.items.push_back(item);
+    }
+  } else {
+    req.clientType = static_cast<uint8_t>(r.number(1));
+    r.number(2);  // supported task type
+    req.bussType = static_cast<uint16_t>(r.number(2));
+    req.authType = static_cast<uint16_t>(r.number(2));
+    req.sdkAppId = static_cast<uint32_t>(r.number(4));
+    r.number(4);  // group
+  }
+  reverse = r.number(2);
+  r.bytes(reverse);
+  r.number(2);
+  req.wellFormed = r.ok && r.pos == body.size();
+  return req;
+}
+
 void ImServer::setMultiVideoConfigReply(std::string data) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->multiVideoConfigReply = std::move(data);
@@ -182,6 +277,7 @@ void ImServer::Impl::installBridgeHandlers() {
     req.sdkAppId = body.msg_sdk_data().uint32_sdk_appid();
     std::lock_guard<std::mutex> l(mutex);
     multiVideoRequests.push_back(req);
+    if (req.speedTest) return relayReply(multiVideoRelay, speedTestReply(req, speedTestAnswer));
     return relayReply(multiVideoRelay, multiVideoReply(req, multiVideoAnswer));
   };
   handlers[kCmdMultiVideoConfig] = [this](const SsoRequestRecord&) -> std::optional<SsoReply> {
