@@ -126,8 +126,8 @@ class VossaInt {
 
   // The network speed test's plan request and result report, relayed as
   // "pbvideoinfo"; the report first runs the statistics of every machine
-  // of the plan (none: a report without items). The caller holds whatever
-  // lock guards the plan's probe records. 0 handed over, -1 not built.
+  // of the plan (none: a report without items), so no other thread may
+  // change the plan's probe records meanwhile. 0 handed over, -1 not built.
   int32_t requestMeasureSpeedWith(int16_t bussType, int16_t authType, OMCommandSucc succ,
                                   OMErrBlock fail);
   int32_t reportMeasureSpeedResult(const std::shared_ptr<ZELAVTestSpeedResp_PKG>& plan,

@@ -26,6 +26,17 @@ constexpr char kSpeedProbeEnd = 0x03;
 constexpr size_t kSpeedProbeOverhead = 47;
 constexpr const char* kSpeedThreadName = "AVMeasureSpeed";
 
+// A copy of `plan` whose machines hold copies of their probe records.
+std::shared_ptr<ZELAVTestSpeedResp_PKG> snapshotOf(const std::shared_ptr<ZELAVTestSpeedResp_PKG>& plan) {
+  if (!plan) return nullptr;
+  auto copy = std::make_shared<ZELAVTestSpeedResp_PKG>(*plan);
+  for (auto& machine : copy->interfaceMachines) {
+    machine = std::make_shared<ZELAVInterfaceMachineItem>(*machine);
+    for (auto& probe : machine->speedStatics) probe = std::make_shared<ZELAVSpeedPkgResultItem>(*probe);
+  }
+  return copy;
+}
+
 }  // namespace
 
 // What the speeder shares with its socket's callbacks: the plan the echoes
@@ -296,9 +307,17 @@ void ZELAVMeasureSpeeder::onTimeOut() { onAutoCommitReport(false); }
 void ZELAVMeasureSpeeder::onAutoCommitReport(bool byUser) {
   notify([&](ZELAVMeasureSpeederDelegate& d) { d.onAVMeasureSpeedPingCompleted(*this, byUser); });
   std::weak_ptr<ZELAVMeasureSpeeder> weak = weak_from_this();
-  std::lock_guard<std::mutex> guard(shared_->lock);
+  // The report reads a copy of the probe records taken under the lock, so
+  // that nothing the bridge calls back runs while the lock is held.
+  std::shared_ptr<ZELAVTestSpeedResp_PKG> stored;
+  std::shared_ptr<ZELAVTestSpeedResp_PKG> plan;
+  {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    stored = shared_->plan;
+    plan = snapshotOf(stored);
+  }
   VossaInt::sharedInstance().reportMeasureSpeedResult(
-      shared_->plan, bussType_, authType_,
+      plan, bussType_, authType_,
       [weak](const OMCommandResp& resp) {
         auto self = weak.lock();
         if (!self) return;
@@ -312,4 +331,10 @@ void ZELAVMeasureSpeeder::onAutoCommitReport(bool byUser) {
           self->notify([&](ZELAVMeasureSpeederDelegate& d) { d.onAVMeasureCommited(*self, false); });
         }
       });
+  // Each machine keeps the statistics of its latest report.
+  std::lock_guard<std::mutex> guard(shared_->lock);
+  if (!plan || shared_->plan != stored) return;
+  for (size_t k = 0; k < plan->interfaceMachines.size(); ++k) {
+    stored->interfaceMachines[k]->reportItem = plan->interfaceMachines[k]->reportItem;
+  }
 }
