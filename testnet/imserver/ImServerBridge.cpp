@@ -92,6 +92,20 @@ MultiVideoRequest readMultiVideo(const std::string& packet) {
   return req;
 }
 
+// The 16 bytes that open a reply to a multi-video or speed-test packet:
+// version and command 0, the request's sequence, uin 0, its sub-command
+// and 4 bytes 0.
+std::string replyHead(const MultiVideoRequest& req) {
+  std::string out;
+  putBE(out, 0, 2);
+  putBE(out, 0, 2);
+  putBE(out, req.sequence, 2);
+  putBE(out, 0, 4);
+  putBE(out, req.subCommand, 2);
+  putBE(out, 0, 4);
+  return out;
+}
+
 // The reply packet: 16 bytes the client skips, a 2-byte length and that
 // many bytes, "(", the two lengths, head, body, ")".
 std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer& answer) {
@@ -103,13 +117,7 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
   head.set_uint32_result(answer.result);
   if (!answer.errorText.empty()) head.set_str_err_msg(answer.errorText);
   const std::string headBytes = head.SerializeAsString();
-  std::string out;
-  putBE(out, 0, 2);
-  putBE(out, 0, 2);
-  putBE(out, req.sequence, 2);
-  putBE(out, 0, 4);
-  putBE(out, req.subCommand, 2);
-  putBE(out, 0, 4);
+  std::string out = replyHead(req);
   putBE(out, req.signature.size(), 2);
   out += req.signature;
   out.push_back('(');
@@ -122,7 +130,7 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
 }
 
 // The speed test's answers: the plan behind an 18-byte reply head (the
-// request's head echoed, its sub-command, a zero result and reserve), or
+// reply's 16 opening bytes and a zero reserve length), or
 // the report's return code without a reserve.
 std::string speedTestReply(const MultiVideoRequest& req, const SpeedTestAnswer& answer) {
   std::string out;
@@ -131,12 +139,7 @@ std::string speedTestReply(const MultiVideoRequest& req, const SpeedTestAnswer& 
     putBE(out, 0, 2);
     return out;
   }
-  putBE(out, 0, 2);
-  putBE(out, 0, 2);
-  putBE(out, req.sequence, 2);
-  putBE(out, 0, 4);
-  putBE(out, req.subCommand, 2);
-  putBE(out, 0, 4);
+  out = replyHead(req);
   putBE(out, 0, 2);
   if (!answer.plan) return out;
   const SpeedTestPlan& plan = *answer.plan;

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "testnet/speedtest/SpeedTestPeer.h"
 
 namespace testnet {
 
@@ -19,20 +20,16 @@ namespace testnet {
 // (empty) for a datagram that holds no whole head behind its first byte.
 std::string speedTestEchoOf(const std::string& probe);
 
-class SpeedTestEcho {
+class SpeedTestEcho final : public SpeedTestPeer {
  public:
   static constexpr size_t kHeadSize = 41;
 
   SpeedTestEcho() = default;
   ~SpeedTestEcho();
-  SpeedTestEcho(const SpeedTestEcho&) = delete;
-  SpeedTestEcho& operator=(const SpeedTestEcho&) = delete;
 
   // Listens on `bindAddress`:`port` (0: an ephemeral port).
   bool start(uint16_t port, std::string* error, const std::string& bindAddress = "127.0.0.1");
-  void stop();
-  bool isRunning() const { return fd_ >= 0; }
-  uint16_t port() const { return port_; }
+  void stop() { stopPeer(); }
 
   // Off: probes are still recorded but get no echo.
   void setAnswering(bool answering) { answering_.store(answering); }
@@ -45,11 +42,7 @@ class SpeedTestEcho {
   void resetCounters();
 
  private:
-  void run();
-  int fd_ = -1;
-  int wakeFd_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
+  void run() override;
   std::atomic<bool> answering_{true};
   std::atomic<uint64_t> received_{0};
   std::atomic<uint64_t> echoed_{0};
