@@ -1,5 +1,6 @@
 #include "imkit/Vossa/source/ZELAVMeasureSpeeder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@ constexpr char kSpeedProbeEnd = 0x03;
 // markers, the 41-byte head and the data length.
 constexpr size_t kSpeedProbeOverhead = 47;
 constexpr const char* kSpeedThreadName = "AVMeasureSpeed";
+constexpr uint64_t kLongestTimeout = 100ull * 365 * 24 * 3600;
 
 // A copy of `plan` whose machines hold copies of their probe records.
 std::shared_ptr<ZELAVTestSpeedResp_PKG> snapshotOf(const std::shared_ptr<ZELAVTestSpeedResp_PKG>& plan) {
@@ -275,6 +277,7 @@ void ZELAVMeasureSpeeder::startTest() {
       static_cast<int16_t>(kSpeedProbeOverhead + plan->dwPkgLen), vossabridge::kSpeedProbeCmd, 0);
   run_ = run;
   if (udpSocket_) {
+    std::erase_if(retiredThreads_, [](const auto& thread) { return thread->isFinished(); });
     if (testSpeedThread_ && !testSpeedThread_->isFinished()) {
       retiredThreads_.push_back(std::move(testSpeedThread_));
     }
@@ -283,7 +286,9 @@ void ZELAVMeasureSpeeder::startTest() {
   }
 
   std::weak_ptr<ZELAVMeasureSpeeder> weak = weak_from_this();
-  timeOutTimer_ = plat::Timer(plat::seconds(static_cast<double>(timeout_)), false, [weak] {
+  // A time-out beyond what the clock's durations hold waits a century.
+  const uint64_t seconds = std::min<uint64_t>(timeout_, kLongestTimeout);
+  timeOutTimer_ = plat::Timer(plat::seconds(static_cast<double>(seconds)), false, [weak] {
     if (auto self = weak.lock()) self->onTimeOut();
   });
   plat::postToMain([weak] {

@@ -220,6 +220,20 @@ TEST_F(SpeedTest, AStartThatFindsNoFreePortGivesUpAndTheTimerStillCommits) {
   holder->close();
 }
 
+TEST_F(SpeedTest, ANewRequestEndsTheSendingThreadOfTheStoppedTest) {
+  Answer(PlanFor({&echoA}, 3, 10'000'000));
+  speeder->requestMeasureSpeedWith(1, 1);
+  ASSERT_TRUE(Drive([&] { return echoA.probeTags().size() == 1; }));
+  plat::Thread* sending = speeder->testSpeedThread();
+  ASSERT_TRUE(sending);
+  // The new request clears the completed flag at once; the old thread
+  // still ends instead of sending its next passes hours later.
+  speeder->requestMeasureSpeedWith(1, 1);
+  EXPECT_FALSE(speeder->isCompleted());
+  ASSERT_TRUE(PumpUntil([&] { return sending->isFinished(); }));
+  EXPECT_EQ(echoA.probeTags().size(), 1u);
+}
+
 TEST_F(SpeedTest, ReleasingTheSpeederStopsItsSendingThread) {
   Answer(PlanFor({&echoA}, 3, 10'000'000));
   speeder->requestMeasureSpeedWith(1, 1);
