@@ -270,6 +270,65 @@ struct BridgeAnswer {
   bool garbled = false;              // reply bytes that do not parse
 };
 
+// One interface machine of a speed-test plan: its address as the four
+// bytes go on the wire read big-endian (0x0100007F, bytes 01 00 00 7F, is
+// 127.0.0.1: the client reads them least significant first), its UDP port
+// and its data-centre and ISP codes.
+struct SpeedTestMachine {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  uint8_t idc = 0;
+  uint8_t isp = 0;
+};
+
+// The plan the access point hands out: probe passes, spacing and per-probe
+// time-out (ms), the probe payload and the machines.
+struct SpeedTestPlan {
+  uint32_t interval = 0;
+  uint32_t timeOut = 0;
+  uint32_t sendPkgNum = 0;
+  std::string payload;
+  std::vector<SpeedTestMachine> machines;
+};
+
+// What "openim.pbvideoinfo" answers the speed test: the plan request
+// (sub-command 208) an 18-byte reply head followed by `plan` (the head
+// alone without one), the result report (210) `reportResult` as its
+// 2-byte return code with no reserve.
+struct SpeedTestAnswer {
+  std::optional<SpeedTestPlan> plan = SpeedTestPlan{};
+  uint16_t reportResult = 0;
+};
+
+// One machine's line of a speed-test report as the access point read it.
+struct SpeedTestReportItem {
+  uint32_t address = 0;
+  uint16_t port = 0;
+  uint8_t idc = 0;
+  uint8_t isp = 0;
+  uint32_t sendPkgNum = 0;
+  uint32_t recvPkgNum = 0;
+  uint32_t delay = 0;  // ms
+};
+
+// The body of a speed-test request: the plan request's or the report's.
+struct SpeedTestRequest {
+  bool wellFormed = false;  // every field and item held, nothing left over
+  uint8_t clientType = 0;
+  uint16_t bussType = 0;
+  uint16_t authType = 0;
+  uint32_t sdkAppId = 0;
+  uint32_t reportNum = 0;  // the report's cReportNum
+  std::vector<SpeedTestReportItem> items;
+};
+
+inline constexpr uint16_t kSpeedTestPlanSubCommand = 208;
+inline constexpr uint16_t kSpeedTestReportSubCommand = 210;
+
+// Reads the body behind the long-connection head of a speed-test request
+// of `subCommand` (208 or 210).
+SpeedTestRequest readSpeedTestBody(uint16_t subCommand, const std::string& body);
+
 // A multi-video packet ("openim.pbvideoinfo") as the access point read it
 // out of its relay envelope.
 struct MultiVideoRequest {
@@ -283,6 +342,9 @@ struct MultiVideoRequest {
   std::string head;  // serialised, as sent
   std::string body;
   std::string packet;  // the whole packet
+  // Sub-commands 208 and 210: the speed test's body (head and body above
+  // stay empty).
+  std::optional<SpeedTestRequest> speedTest;
 };
 
 // The multi-video reply: a packet whose head carries the request's body
@@ -741,6 +803,9 @@ class ImServer {
   // the multi-video reply packet.
   void setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay = {});
   std::vector<MultiVideoRequest> multiVideoRequests() const;
+  // The speed test's plan and report answers of "openim.pbvideoinfo" (by
+  // default a plan without machines, and 0 for every report).
+  void setSpeedTestAnswer(SpeedTestAnswer answer);
   // "RuzurERAre.rarizar": the reply data as given (the body behind its
   // length prefix unless set).
   void setMultiVideoConfigReply(std::string data);

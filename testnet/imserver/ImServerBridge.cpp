@@ -73,6 +73,12 @@ MultiVideoRequest readMultiVideo(const std::string& packet) {
   req.tinyId = r.number(8);
   req.signature = r.bytes(r.number(1));
   req.roomId = static_cast<uint32_t>(r.number(4));
+  if (r.ok && (req.subCommand == kSpeedTestPlanSubCommand ||
+               req.subCommand == kSpeedTestReportSubCommand)) {
+    req.speedTest = readSpeedTestBody(req.subCommand, packet.substr(r.pos));
+    req.wellFormed = req.speedTest->wellFormed;
+    return req;
+  }
   const bool open = r.bytes(1) == "(";
   const size_t h = r.number(4);
   const size_t b = r.number(4);
@@ -86,6 +92,20 @@ MultiVideoRequest readMultiVideo(const std::string& packet) {
   return req;
 }
 
+// The 16 bytes that open a reply to a multi-video or speed-test packet:
+// version and command 0, the request's sequence, uin 0, its sub-command
+// and 4 bytes 0.
+std::string replyHead(const MultiVideoRequest& req) {
+  std::string out;
+  putBE(out, 0, 2);
+  putBE(out, 0, 2);
+  putBE(out, req.sequence, 2);
+  putBE(out, 0, 4);
+  putBE(out, req.subCommand, 2);
+  putBE(out, 0, 4);
+  return out;
+}
+
 // The reply packet: 16 bytes the client skips, a 2-byte length and that
 // many bytes, "(", the two lengths, head, body, ")".
 std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer& answer) {
@@ -97,13 +117,7 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
   head.set_uint32_result(answer.result);
   if (!answer.errorText.empty()) head.set_str_err_msg(answer.errorText);
   const std::string headBytes = head.SerializeAsString();
-  std::string out;
-  putBE(out, 0, 2);
-  putBE(out, 0, 2);
-  putBE(out, req.sequence, 2);
-  putBE(out, 0, 4);
-  putBE(out, req.subCommand, 2);
-  putBE(out, 0, 4);
+  std::string out = replyHead(req);
   putBE(out, req.signature.size(), 2);
   out += req.signature;
   out.push_back('(');
@@ -112,6 +126,43 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
   out += headBytes;
   out += answer.rspBody;
   out.push_back(')');
+  return out;
+}
+
+// The speed test's answers: the plan behind an 18-byte reply head (the
+// reply's 16 opening bytes and a zero reserve length), or
+// the report's return code without a reserve.
+std::string speedTestReply(const MultiVideoRequest& req, const SpeedTestAnswer& answer) {
+  std::string out;
+  if (req.subCommand == kSpeedTestReportSubCommand) {
+    putBE(out, answer.reportResult, 2);
+    putBE(out, 0, 2);
+    return out;
+  }
+  out = replyHead(req);
+  putBE(out, 0, 2);
+  if (!answer.plan) return out;
+  const SpeedTestPlan& plan = *answer.plan;
+  putBE(out, 1, 1);           // task type
+  putBE(out, 0x0100007F, 4);  // the client as seen: 127.0.0.1
+  putBE(out, 0, 1);
+  putBE(out, 0, 2);
+  putBE(out, 0, 2);
+  putBE(out, plan.interval, 4);
+  putBE(out, plan.timeOut, 4);
+  putBE(out, plan.sendPkgNum, 4);
+  putBE(out, plan.payload.size(), 4);
+  out += plan.payload;
+  putBE(out, 0, 1);  // no tracert
+  putBE(out, plan.machines.size(), 1);
+  for (const SpeedTestMachine& m : plan.machines) {
+    putBE(out, m.address, 4);
+    putBE(out, m.port, 2);
+    putBE(out, m.idc, 1);
+    putBE(out, m.isp, 1);
+  }
+  putBE(out, 0, 2);
+  putBE(out, 0, 2);
   return out;
 }
 
@@ -152,6 +203,53 @@ std::vector<MultiVideoRequest> ImServer::multiVideoRequests() const {
   return impl_->multiVideoRequests.list();
 }
 
+void ImServer::setSpeedTestAnswer(SpeedTestAnswer answer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->speedTestAnswer = std::move(answer);
+}
+
+SpeedTestRequest readSpeedTestBody(uint16_t subCommand, const std::string& body) {
+  SpeedTestRequest req;
+  Reader r{body};
+  size_t reverse = 0;
+  if (subCommand == kSpeedTestReportSubCommand) {
+    req.clientType = static_cast<uint8_t>(r.number(1));
+    r.number(1);  // task type
+    req.bussType = static_cast<uint16_t>(r.number(2));
+    req.authType = static_cast<uint16_t>(r.number(2));
+    req.sdkAppId = static_cast<uint32_t>(r.number(4));
+    r.number(4);  // group
+    r.number(4);  // interval
+    req.reportNum = static_cast<uint32_t>(r.number(1));
+    for (uint32_t i = 0; i < req.reportNum && r.ok; ++i) {
+      SpeedTestReportItem item;
+      item.address = static_cast<uint32_t>(r.number(4));
+      item.port = static_cast<uint16_t>(r.number(2));
+      item.idc = static_cast<uint8_t>(r.number(1));
+      item.isp = static_cast<uint8_t>(r.number(1));
+      r.number(4);  // client address
+      item.sendPkgNum = static_cast<uint32_t>(r.number(4));
+      item.recvPkgNum = static_cast<uint32_t>(r.number(4));
+      item.delay = static_cast<uint32_t>(r.number(4));
+      r.number(4);  // speed
+      r.bytes(r.number(2));  // tracert text
+      if (r.ok) req.items.push_back(item);
+    }
+  } else {
+    req.clientType = static_cast<uint8_t>(r.number(1));
+    r.number(2);  // supported task type
+    req.bussType = static_cast<uint16_t>(r.number(2));
+    req.authType = static_cast<uint16_t>(r.number(2));
+    req.sdkAppId = static_cast<uint32_t>(r.number(4));
+    r.number(4);  // group
+  }
+  reverse = r.number(2);
+  r.bytes(reverse);
+  r.number(2);
+  req.wellFormed = r.ok && r.pos == body.size();
+  return req;
+}
+
 void ImServer::setMultiVideoConfigReply(std::string data) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->multiVideoConfigReply = std::move(data);
@@ -182,6 +280,7 @@ void ImServer::Impl::installBridgeHandlers() {
     req.sdkAppId = body.msg_sdk_data().uint32_sdk_appid();
     std::lock_guard<std::mutex> l(mutex);
     multiVideoRequests.push_back(req);
+    if (req.speedTest) return relayReply(multiVideoRelay, speedTestReply(req, speedTestAnswer));
     return relayReply(multiVideoRelay, multiVideoReply(req, multiVideoAnswer));
   };
   handlers[kCmdMultiVideoConfig] = [this](const SsoRequestRecord&) -> std::optional<SsoReply> {

@@ -347,6 +347,7 @@ struct ImServer::Impl {
   // The bridge's commands (ImServerBridge.cpp), guarded by `mutex`.
   std::map<std::string, BridgeAnswer> bridgeAnswers;
   MultiVideoAnswer multiVideoAnswer;
+  SpeedTestAnswer speedTestAnswer;
   BridgeAnswer multiVideoRelay;
   SsoLog<MultiVideoRequest> multiVideoRequests;
   std::optional<std::string> multiVideoConfigReply;

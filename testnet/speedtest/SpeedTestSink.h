@@ -7,22 +7,19 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
+
+#include "testnet/speedtest/SpeedTestPeer.h"
 
 namespace testnet {
 
-class SpeedTestSink {
+class SpeedTestSink final : public SpeedTestPeer {
  public:
   SpeedTestSink() = default;
   ~SpeedTestSink();
-  SpeedTestSink(const SpeedTestSink&) = delete;
-  SpeedTestSink& operator=(const SpeedTestSink&) = delete;
 
   // Listens on `bindAddress`:`port` (0: an ephemeral port).
   bool start(uint16_t port, std::string* error, const std::string& bindAddress = "127.0.0.1");
-  void stop();
-  bool isRunning() const { return listenFd_ >= 0; }
-  uint16_t port() const { return port_; }
+  void stop() { stopPeer(); }
 
   uint64_t bytesReceived() const { return bytes_.load(); }
   uint64_t connectionsAccepted() const { return connections_.load(); }
@@ -31,11 +28,7 @@ class SpeedTestSink {
   void resetCounters();
 
  private:
-  void run();
-  int listenFd_ = -1;
-  int wakeFd_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
+  void run() override;
   std::atomic<uint64_t> bytes_{0};
   std::atomic<uint64_t> connections_{0};
   std::atomic<uint64_t> closed_{0};

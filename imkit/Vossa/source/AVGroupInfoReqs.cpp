@@ -3,45 +3,15 @@
 #include <limits>
 
 #include "commands/VideoGroupOperation.h"
+#include "imkit/Vossa/source/PacketBytes.h"
 #include "imkit/Vossa/source/VossaInt.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/Crypto.h"
 
 namespace {
 
-void putBE(std::string& out, uint64_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
-// A bounded reader that stops for good at the first missing byte.
-struct Reader {
-  const std::string& data;
-  size_t pos = 0;
-  bool ok = true;
-  bool has(size_t n) {
-    if (ok && data.size() - pos < n) ok = false;
-    return ok;
-  }
-  void skip(size_t n) {
-    if (has(n)) pos += n;
-  }
-  uint64_t number(int bytes) {
-    if (!has(static_cast<size_t>(bytes))) return 0;
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<uint8_t>(data[pos++]);
-    return v;
-  }
-  template <class M>
-  void message(size_t n, M& m) {
-    if (!has(n)) return;
-    if (n > static_cast<size_t>(std::numeric_limits<int>::max()) ||
-        !m.ParseFromArray(data.data() + pos, static_cast<int>(n))) {
-      ok = false;
-      return;
-    }
-    pos += n;
-  }
-};
+using vossabytes::putBE;
+using vossabytes::Reader;
 
 }  // namespace
 

@@ -47,6 +47,11 @@ inline constexpr uint32_t kSharpMsgType = 561;
 inline constexpr uint32_t kSharpPushMsgType = 734;
 inline constexpr int32_t kInvitationTimeout = 5;
 inline constexpr int kResendBatch = 10;
+// The speed test's sub-commands in the long-connection head: the plan
+// request and the result report; and the probes' command.
+inline constexpr int16_t kSpeedSubCmdPlan = 208;
+inline constexpr int16_t kSpeedSubCmdReport = 210;
+inline constexpr int16_t kSpeedProbeCmd = 469;
 
 // What the log lines print for a listener: where it is kept, 0 when unset.
 template <class Listener>
@@ -54,6 +59,8 @@ unsigned listenerId(const Listener& listener) {
   return listener ? static_cast<unsigned>(reinterpret_cast<uintptr_t>(&listener)) : 0u;
 }
 }  // namespace vossabridge
+
+class ZELAVTestSpeedResp_PKG;
 
 class VossaInt {
  public:
@@ -116,6 +123,16 @@ class VossaInt {
                                OMFailBlock fail);
   void storeReport(const std::string& data);
   void uploadLocalReports();
+
+  // The network speed test's plan request and result report, relayed as
+  // "pbvideoinfo"; the report first runs the statistics of every machine
+  // of the plan (none: a report without items), so no other thread may
+  // change the plan's probe records meanwhile. 0 handed over, -1 not built.
+  int32_t requestMeasureSpeedWith(int16_t bussType, int16_t authType, OMCommandSucc succ,
+                                  OMErrBlock fail);
+  int32_t reportMeasureSpeedResult(const std::shared_ptr<ZELAVTestSpeedResp_PKG>& plan,
+                                   int16_t bussType, int16_t authType, OMCommandSucc succ,
+                                   OMErrBlock fail);
 
   // Crash-report tags.
   void setFennixComponentIdentifier(const std::string& identifier, const std::string& version);

@@ -77,6 +77,16 @@ size_t SsoListCipher::EncryptedLength(size_t plainLength) {
   return plainLength + 10 + PadOf(plainLength);
 }
 
+void SsoListCipher::EncryptBlock(const uint8_t in[kBlock], uint8_t out[kBlock],
+                                 const uint8_t key[kKeySize]) {
+  EncipherBlock(in, out, Key(key));
+}
+
+void SsoListCipher::DecryptBlock(const uint8_t in[kBlock], uint8_t out[kBlock],
+                                 const uint8_t key[kKeySize]) {
+  DecipherBlock(in, out, Key(key));
+}
+
 std::string SsoListCipher::Encrypt(const void* plain, size_t length,
                                    const uint8_t key[kKeySize]) const {
   const size_t pad = PadOf(length);

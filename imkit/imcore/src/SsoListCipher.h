@@ -30,6 +30,9 @@ class SsoListCipher {
 
   static SsoListCipher& Instance();
   static size_t EncryptedLength(size_t plainLength);
+  // One 8-byte block through the 16 rounds, without chaining or padding.
+  static void EncryptBlock(const uint8_t in[8], uint8_t out[8], const uint8_t key[kKeySize]);
+  static void DecryptBlock(const uint8_t in[8], uint8_t out[8], const uint8_t key[kKeySize]);
 
   std::string Encrypt(const void* plain, size_t length, const uint8_t key[kKeySize]) const;
   // Empty on failure (which an empty plaintext cannot be told from).

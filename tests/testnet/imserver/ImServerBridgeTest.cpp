@@ -74,3 +74,89 @@ TEST_F(ImServerBridgeTest, ScriptedRelayAnswersAndDamagedPackets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A speed-test request: sequence 12 34, sub-command `sub`, tiny id 5, no
+// key, room 0, then `body`.
+std::string SpeedPacket(uint16_t sub, const std::string& body) {
+  return ssotest::bytes({0, 0, 0, 0, 0x12, 0x34, 0, 0, 0, 0, static_cast<uint8_t>(sub >> 8),
+                         static_cast<uint8_t>(sub & 0xff), 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0}) +
+         body;
+}
+
+// Client type 2, task types 1, business 7, auth 9, application 00 00 05 78.
+const std::string kSpeedPlanBody =
+    ssotest::bytes({2, 0, 1, 0, 7, 0, 9, 0, 0, 5, 0x78, 0, 0, 0, 0, 0, 0, 0, 0});
+
+TEST_F(ImServerBridgeTest, ASpeedTestPlanRequestIsAnsweredWithTheScriptedPlanBehindAnEighteenByteHead) {
+  testnet::SpeedTestAnswer answer;
+  answer.plan = testnet::SpeedTestPlan{};
+  answer.plan->interval = 10;
+  answer.plan->timeOut = 1000;
+  answer.plan->sendPkgNum = 3;
+  answer.plan->payload = "ab";
+  answer.plan->machines.push_back({0x0100007F, 0x1F90, 1, 2});
+  server_.setSpeedTestAnswer(answer);
+  const auto rsp = Relay("openim.pbvideoinfo", SpeedPacket(208, kSpeedPlanBody));
+  ASSERT_TRUE(rsp);
+  EXPECT_EQ(rsp->bytes_rsp_body(),
+            ssotest::bytes({0, 0, 0, 0, 0x12, 0x34, 0, 0, 0, 0, 0, 0xD0, 0, 0, 0, 0, 0, 0,  // head
+                            1, 0x01, 0, 0, 0x7F, 0, 0, 0, 0, 0,  // task, client address, ISP, regions
+                            0, 0, 0, 10, 0, 0, 0x03, 0xE8, 0, 0, 0, 3, 0, 0, 0, 2, 'a', 'b',
+                            0, 1, 0x01, 0, 0, 0x7F, 0x1F, 0x90, 1, 2,  // tracert, count, machine
+                            0, 0, 0, 0}));
+  const auto requests = server_.multiVideoRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_TRUE(requests[0].speedTest);
+  EXPECT_TRUE(requests[0].wellFormed);
+  EXPECT_EQ(requests[0].tinyId, 5u);
+  EXPECT_EQ(requests[0].speedTest->bussType, 7);
+  EXPECT_EQ(requests[0].speedTest->authType, 9);
+  EXPECT_EQ(requests[0].speedTest->sdkAppId, 1400u);
+
+  // Without a plan the head comes alone.
+  server_.setSpeedTestAnswer(testnet::SpeedTestAnswer{std::nullopt, 0});
+  const auto bare = Relay("openim.pbvideoinfo", SpeedPacket(208, kSpeedPlanBody));
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->bytes_rsp_body().size(), 18u);
+}
+
+TEST_F(ImServerBridgeTest, ASpeedTestReportIsReadItemByItemAndAnsweredWithItsReturnCode) {
+  // Two items: 127.0.0.1:8080 idc 1 isp 2 sent 3 received 2 delay 40, and
+  // 10.0.0.1:80 with nothing answered.
+  const std::string items =
+      ssotest::bytes({0x01, 0, 0, 0x7F, 0x1F, 0x90, 1, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2,
+                      0, 0, 0, 40, 0, 0, 0, 0, 0, 0}) +
+      ssotest::bytes({0x01, 0, 0, 0x0A, 0, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const std::string head =
+      ssotest::bytes({2, 1, 0, 7, 0, 9, 0, 0, 5, 0x78, 0, 0, 0, 0, 0, 0, 0, 0, 2});
+  const std::string tail = ssotest::bytes({0, 0, 0, 0});
+  server_.setSpeedTestAnswer(testnet::SpeedTestAnswer{std::nullopt, 5});
+  const auto rsp = Relay("openim.pbvideoinfo", SpeedPacket(210, head + items + tail));
+  ASSERT_TRUE(rsp);
+  EXPECT_EQ(rsp->bytes_rsp_body(), ssotest::bytes({0, 5, 0, 0}));
+  auto requests = server_.multiVideoRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_TRUE(requests[0].speedTest);
+  const testnet::SpeedTestRequest& report = *requests[0].speedTest;
+  EXPECT_TRUE(report.wellFormed);
+  EXPECT_EQ(report.reportNum, 2u);
+  ASSERT_EQ(report.items.size(), 2u);
+  EXPECT_EQ(report.items[0].address, 0x0100007Fu);
+  EXPECT_EQ(report.items[0].port, 8080);
+  EXPECT_EQ(report.items[0].idc, 1);
+  EXPECT_EQ(report.items[0].isp, 2);
+  EXPECT_EQ(report.items[0].sendPkgNum, 3u);
+  EXPECT_EQ(report.items[0].recvPkgNum, 2u);
+  EXPECT_EQ(report.items[0].delay, 40u);
+  EXPECT_EQ(report.items[1].recvPkgNum, 0u);
+
+  // A report that announces more items than it holds is not well formed.
+  EXPECT_FALSE(testnet::readSpeedTestBody(210, head + items.substr(0, 30) + tail).wellFormed);
+  EXPECT_FALSE(testnet::readSpeedTestBody(208, kSpeedPlanBody + "x").wellFormed);
+  EXPECT_TRUE(testnet::readSpeedTestBody(208, kSpeedPlanBody).wellFormed);
+}
+
+}  // namespace

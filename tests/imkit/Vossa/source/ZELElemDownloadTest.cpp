@@ -15,7 +15,7 @@ namespace {
 
 using elemtest::kMe;
 
-struct Outcome {
+struct DownloadOutcome {
   int succ = 0;
   int fail = 0;
   int code = 0;
@@ -49,20 +49,20 @@ class DownloadTest : public elemtest::ElemTest {
     for (const auto& request : server_.recordedRequests()) paths.push_back(request.path);
     return paths;
   }
-  ZELSucc Succ(Outcome& o) {
+  ZELSucc Succ(DownloadOutcome& o) {
     return [&o] {
       ++o.succ;
       o.thread = std::this_thread::get_id();
     };
   }
-  ZELDataSucc DataSucc(Outcome& o) {
+  ZELDataSucc DataSucc(DownloadOutcome& o) {
     return [&o](const std::string& data) {
       ++o.succ;
       o.data = data;
       o.thread = std::this_thread::get_id();
     };
   }
-  ZELFail Fail(Outcome& o) {
+  ZELFail Fail(DownloadOutcome& o) {
     return [&o](int code, const std::string& text) {
       ++o.fail;
       o.code = code;
@@ -72,7 +72,7 @@ class DownloadTest : public elemtest::ElemTest {
   }
   // Runs the main loop until the outcome has a result, then a little
   // longer so that a second result would show.
-  void Settle(const Outcome& o) {
+  void Settle(const DownloadOutcome& o) {
     ASSERT_TRUE(nettest::runUntil([&] { return o.count() > 0; }));
     plat::MainLoop::main().runUntilIdle();
   }
@@ -91,7 +91,7 @@ class DownloadTest : public elemtest::ElemTest {
 
 TEST_F(DownloadTest, NotFoundThenOkSucceedsOnce) {
   user_->urls = {Serve("/a", 404), Serve("/b", 200, "clip-bytes")};
-  Outcome o;
+  DownloadOutcome o;
   Sound().getSoundToFile(Target("clip.amr"), Succ(o), Fail(o));
   EXPECT_EQ(o.count(), 0) << "the addresses are fetched later";
   Settle(o);
@@ -105,7 +105,7 @@ TEST_F(DownloadTest, NotFoundThenOkSucceedsOnce) {
 
 TEST_F(DownloadTest, AFirstOkLeavesTheSecondAddressUnasked) {
   user_->urls = {Serve("/a", 200, "A"), Serve("/b", 200, "B")};
-  Outcome o;
+  DownloadOutcome o;
   Sound().getSound(DataSucc(o), Fail(o));
   Settle(o);
   EXPECT_EQ(o.succ, 1);
@@ -115,7 +115,7 @@ TEST_F(DownloadTest, AFirstOkLeavesTheSecondAddressUnasked) {
 
 TEST_F(DownloadTest, TwoServerErrorsFailOnceWithTheLastStatus) {
   user_->urls = {Serve("/a", 500), Serve("/b", 500)};
-  Outcome o;
+  DownloadOutcome o;
   ZELFileElem file;
   file.uuid = "f";
   file.selfIdentifier = kMe;
@@ -170,7 +170,7 @@ TEST_F(DownloadTest, AFailedWriteStopsClipsAndFilesButNotVideosAndSnapshots) {
     SCOPED_TRACE(c.name);
     server_.clearRecordedRequests();
     user_->asks.clear();
-    Outcome o;
+    DownloadOutcome o;
     c.run(Missing("out"), Succ(o), Fail(o));
     Settle(o);
     EXPECT_EQ(o.fail, 1);
@@ -186,7 +186,7 @@ TEST_F(DownloadTest, AFailedWriteStopsClipsAndFilesButNotVideosAndSnapshots) {
 TEST_F(DownloadTest, AVideoReportsOnlyTheLastFailure) {
   // Video: a server error after a failed write is the last failure.
   user_->urls = {Serve("/a", 200), Serve("/b", 404)};
-  Outcome o;
+  DownloadOutcome o;
   ZELVideo video;
   video.uuid = "v";
   video.selfIdentifier = kMe;
@@ -197,7 +197,7 @@ TEST_F(DownloadTest, AVideoReportsOnlyTheLastFailure) {
 }
 
 TEST_F(DownloadTest, EmptyAddressListFailsWithoutText) {
-  Outcome o;
+  DownloadOutcome o;
   Sound().getSoundToFile(Target("x"), Succ(o), Fail(o));
   Settle(o);
   EXPECT_EQ(o.fail, 1);
@@ -230,7 +230,7 @@ TEST_F(DownloadTest, RefusalsComeAtOnceOnTheCallingThread) {
     ZELSoundElem sound;
     sound.uuid = c.uuid;
     sound.selfIdentifier = c.self;
-    Outcome o;
+    DownloadOutcome o;
     sound.getSoundToFile(Target("x"), Succ(o), Fail(o));
     EXPECT_EQ(o.fail, 1) << "before the call returns";
     EXPECT_EQ(o.code, c.code);
@@ -268,13 +268,13 @@ TEST_F(DownloadTest, CallbackObjectsBehaveAsTheBlocks) {
 
 TEST_F(DownloadTest, PicturesFetchTheirOwnAddress) {
   ZELImage image;
-  Outcome none;
+  DownloadOutcome none;
   image.getImage(Target("p.jpg"), Succ(none), Fail(none));
   EXPECT_EQ(none.code, 6003);
   EXPECT_EQ(none.text, "cannot download");
 
   image.url = Serve("/pic", 200, "jpeg");
-  Outcome ok;
+  DownloadOutcome ok;
   image.getImage(Target("p.jpg"), Succ(ok), Fail(ok));
   Settle(ok);
   EXPECT_EQ(ok.succ, 1);
@@ -282,14 +282,14 @@ TEST_F(DownloadTest, PicturesFetchTheirOwnAddress) {
   EXPECT_EQ(nettest::readFile(Target("p.jpg")), "jpeg");
   EXPECT_TRUE(user_->asks.empty()) << "the core is not involved";
 
-  Outcome unwritable;
+  DownloadOutcome unwritable;
   image.getImage(Missing("p.jpg"), Succ(unwritable), Fail(unwritable));
   Settle(unwritable);
   EXPECT_EQ(unwritable.code, 6003);
   EXPECT_EQ(unwritable.text, "write to path failed");
 
   image.url = Serve("/gone", 404);
-  Outcome missing;
+  DownloadOutcome missing;
   image.getImage(Target("q.jpg"), Succ(missing), Fail(missing));
   Settle(missing);
   EXPECT_EQ(missing.code, 6010);
@@ -301,7 +301,7 @@ TEST_F(DownloadTest, UnreachableServerFailsWithTheRequestError) {
   const std::string url = server_.baseAddress() + "/x";
   server_.stop();
   user_->urls = {url};
-  Outcome o;
+  DownloadOutcome o;
   Sound().getSound(DataSucc(o), Fail(o));
   Settle(o);
   EXPECT_EQ(o.code, 6010);
@@ -323,10 +323,10 @@ class AnswerTest : public elemtest::ElemTest {
 };
 
 TEST_F(AnswerTest, JoinAndInvitationReachTheirOperations) {
-  Outcome accepted;
+  DownloadOutcome accepted;
   Notice(1).accept(std::string("welcome"), [&] { ++accepted.succ; },
                    [&](int c, const std::string&) { accepted.code = c, ++accepted.fail; });
-  Outcome refused;
+  DownloadOutcome refused;
   Notice(12).refuse(std::nullopt, [&] { ++refused.succ; },
                     [&](int c, const std::string&) { refused.code = c, ++refused.fail; });
   const std::string key("\x00\x07", 2);
@@ -340,7 +340,7 @@ TEST_F(AnswerTest, JoinAndInvitationReachTheirOperations) {
   EXPECT_EQ(refused.succ, 1);
 
   user_->groups.failWith = 10007;
-  Outcome failed;
+  DownloadOutcome failed;
   Notice(1).refuse(std::string("no"), nullptr,
                    [&](int c, const std::string&) { failed.code = c, ++failed.fail; });
   ASSERT_TRUE(nettest::runUntil([&] { return failed.fail == 1; }));
@@ -348,7 +348,7 @@ TEST_F(AnswerTest, JoinAndInvitationReachTheirOperations) {
 }
 
 TEST_F(AnswerTest, OtherNoticesAndMissingUsersAreRefusedAtOnce) {
-  Outcome wrongType;
+  DownloadOutcome wrongType;
   Notice(3).accept(std::string("x"), nullptr, [&](int c, const std::string& t) {
     wrongType.code = c;
     wrongType.text = t;
@@ -361,7 +361,7 @@ TEST_F(AnswerTest, OtherNoticesAndMissingUsersAreRefusedAtOnce) {
 
   ZELGroupSystemElem own = Notice(1);
   own.selfIdentifier = std::nullopt;
-  Outcome notLoggedIn;
+  DownloadOutcome notLoggedIn;
   own.accept(std::string("x"), nullptr,
              [&](int c, const std::string& t) { notLoggedIn.code = c, notLoggedIn.text = t; });
   EXPECT_EQ(notLoggedIn.code, 6014);
