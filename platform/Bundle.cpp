@@ -1,6 +1,7 @@
 #include "platform/Bundle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "platform/BuildSettings.h"
@@ -13,6 +14,8 @@ namespace {
 
 const char kDefaultTable[] = "Localizable";
 const char kLanguageFolderType[] = "lproj";
+// Bumped by clearCaches(); starts at 1 because 0 marks a list never made.
+std::atomic<uint64_t> gCacheGeneration{1};
 const char kStringsType[] = "strings";
 
 // Parsed tables by file path; a null entry remembers a missing or broken
@@ -225,6 +228,7 @@ void Bundle::setResourcePath(const std::string& folder) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     resourcePath_ = folder;
+    localizationsGeneration_ = 0;
   }
   clearCaches();
 }
@@ -262,17 +266,30 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name,
 }
 
 std::vector<std::string> Bundle::localizations() const {
+  // 0 is never a generation, so a bundle lists its folder the first time.
+  const uint64_t generation = gCacheGeneration.load();
+  std::string root;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (localizationsGeneration_ == generation) return localizations_;
+    root = resourcePath_;
+  }
   std::vector<std::string> languages;
   const std::string suffix = std::string(".") + kLanguageFolderType;
-  const std::string root = resourcePath();
-  const auto names = FileManager::contentsOfDirectory(root);
-  if (!names) return languages;
-  for (const auto& name : *names) {
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-        FileManager::isDirectory(joinPath(root, name))) {
-      languages.push_back(name.substr(0, name.size() - suffix.size()));
+  if (const auto names = FileManager::contentsOfDirectory(root)) {
+    for (const auto& name : *names) {
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+          FileManager::isDirectory(joinPath(root, name))) {
+        languages.push_back(name.substr(0, name.size() - suffix.size()));
+      }
     }
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A folder changed meanwhile is listed again next time.
+  if (resourcePath_ == root) {
+    localizations_ = languages;
+    localizationsGeneration_ = generation;
   }
   return languages;
 }
@@ -362,6 +379,7 @@ std::optional<Bundle::StringTable> Bundle::parseStrings(std::string_view content
 }
 
 void Bundle::clearCaches() {
+  ++gCacheGeneration;
   TableCache& cache = tableCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
   cache.tables.clear();

@@ -12,6 +12,7 @@
 // process. Thread-safe; owned by the platform layer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,7 +79,8 @@ class Bundle {
   // Nothing when the text is not well formed.
   static std::optional<StringTable> parseStrings(std::string_view content);
 
-  // Forgets every cached table (tests that rewrite a table file).
+  // Forgets every cached table and language folder list (tests that
+  // rewrite a table file or add a language).
   static void clearCaches();
 
  private:
@@ -90,6 +92,11 @@ class Bundle {
   mutable std::mutex mutex_;
   std::string resourcePath_;
   const bool isMain_;
+  // The language folders of the resource folder, as last listed, and the
+  // cache generation they were listed in: every lookup of a file that is
+  // not at the top level asks for them.
+  mutable std::vector<std::string> localizations_;
+  mutable uint64_t localizationsGeneration_ = 0;
 };
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <thread>
@@ -18,8 +19,32 @@ struct WorkQueue::Impl {
   std::deque<std::function<void()>> ready;
   std::multimap<MonoTime, std::function<void()>> delayed;
   std::vector<std::thread> threads;
+  // A concurrent queue starts one thread and adds one, up to this many,
+  // whenever work would otherwise wait for a busy one: most queues never
+  // need more than one, and a thread costs its start on the thread that
+  // first queues work.
+  size_t maxThreads = 1;
+  // Threads running no work (waiting, or not yet started); under the
+  // mutex.
+  size_t idle = 0;
   size_t running = 0;
   bool stopping = false;
+
+  // Adds a thread when more work is due than idle threads can take (one
+  // idle thread also waits for the next delayed item); the caller holds
+  // the mutex.
+  void growIfBusy() {
+    if (stopping || threads.size() >= maxThreads) return;
+    const size_t wanted = ready.size() + (delayed.empty() ? 0 : 1);
+    if (idle >= wanted) return;
+    addThread();
+  }
+
+  // The caller holds the mutex.
+  void addThread() {
+    ++idle;
+    threads.emplace_back([this] { worker(); });
+  }
 
   // Moves due delayed work to the ready queue; the caller holds the mutex.
   void promoteDue() {
@@ -37,13 +62,16 @@ struct WorkQueue::Impl {
     for (;;) {
       promoteDue();
       if (!ready.empty()) {
+        growIfBusy();
         auto fn = std::move(ready.front());
         ready.pop_front();
+        --idle;
         ++running;
         lock.unlock();
         fn();
         lock.lock();
         --running;
+        ++idle;
         if (ready.empty() && running == 0) cond.notifyAllLocked();
         continue;
       }
@@ -63,20 +91,22 @@ struct WorkQueue::Impl {
 
 WorkQueue::WorkQueue(std::string name, size_t threads) : impl_(std::make_unique<Impl>()) {
   impl_->name = std::move(name);
-  if (threads == 0) threads = 1;
-  for (size_t i = 0; i < threads; ++i) {
-    impl_->threads.emplace_back([impl = impl_.get()] { impl->worker(); });
-  }
+  impl_->maxThreads = std::max<size_t>(threads, 1);
+  std::lock_guard<std::mutex> lock(impl_->cond.mutex());
+  impl_->addThread();
 }
 
 WorkQueue::~WorkQueue() {
+  std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(impl_->cond.mutex());
     impl_->stopping = true;
     impl_->delayed.clear();
+    // No thread is added once stopping is set.
+    threads.swap(impl_->threads);
   }
   impl_->cond.notifyAll();
-  for (auto& t : impl_->threads) {
+  for (auto& t : threads) {
     if (t.get_id() == std::this_thread::get_id()) {
       t.detach();  // destroyed from its own work: cannot join itself
     } else {
@@ -96,6 +126,7 @@ void WorkQueue::async(std::function<void()> fn) {
   {
     std::lock_guard<std::mutex> lock(impl_->cond.mutex());
     impl_->ready.push_back(std::move(fn));
+    impl_->growIfBusy();
   }
   impl_->cond.notifyAll();
 }
@@ -109,6 +140,7 @@ void WorkQueue::at(MonoTime due, std::function<void()> fn) {
   {
     std::lock_guard<std::mutex> lock(impl_->cond.mutex());
     impl_->delayed.emplace(due, std::move(fn));
+    impl_->growIfBusy();
   }
   impl_->cond.notifyAll();
 }

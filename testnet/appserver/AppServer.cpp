@@ -142,6 +142,7 @@ struct AppServer::Impl {
   mutable std::mutex mutex;
   std::condition_variable stopCv;
   bool stopping = false;
+  bool holding = false;
   std::map<std::string, Route> routes;
   RecordLog<RecordedRequest, RecordedRequestBytes> records;
   uint64_t events = 0;
@@ -404,6 +405,17 @@ struct AppServer::Impl {
 
   MHD_Result answer(MHD_Connection* connection, const char* method, Exchange& exchange) {
     setAnswering(connection, true);
+    {
+      // A server started with its answers held answers once its owner has
+      // finished filling its tables.
+      std::unique_lock<std::mutex> lock(mutex);
+      stopCv.wait(lock, [this] { return !holding || stopping; });
+      if (stopping) {
+        lock.unlock();
+        setAnswering(connection, false);
+        return MHD_NO;
+      }
+    }
     const MHD_Result result = answerHeld(connection, method, exchange);
     setAnswering(connection, false);
     return result;
@@ -468,9 +480,15 @@ bool AppServer::start(const AppServerOptions& options, std::string* error) {
       options.appKey.empty() ? settings.string(kAppKeySetting) : options.appKey;
   const std::string secret =
       options.signSecret.empty() ? settings.string(kSignSecretSetting) : options.signSecret;
-  if (appKey.empty() || secret.empty()) {
-    if (error) *error = "no application key or signing secret in the build settings";
+  // A given listening socket is the daemon's once it starts; until then a
+  // failure closes it here.
+  auto refuse = [&options, error](const std::string& why) {
+    if (options.listenFd >= 0) ::close(options.listenFd);
+    if (error) *error = why;
     return false;
+  };
+  if (appKey.empty() || secret.empty()) {
+    return refuse("no application key or signing secret in the build settings");
   }
   impl_->signature = std::make_unique<RequestSignature>(appKey, secret);
   impl_->resourceRoot.clear();
@@ -479,29 +497,36 @@ bool AppServer::start(const AppServerOptions& options, std::string* error) {
     impl_->resourceRoot = std::filesystem::weakly_canonical(options.resourcesFolder, ec);
     if (ec) impl_->resourceRoot.clear();
   }
-  if (!store_.open(options.dataFile.empty() ? ":memory:" : options.dataFile, error)) return false;
+  std::string why;
+  if (!store_.open(options.dataFile.empty() ? ":memory:" : options.dataFile, &why)) return refuse(why);
 
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(options.port);
   if (inet_pton(AF_INET, options.bindAddress.c_str(), &address.sin_addr) != 1) {
-    if (error) *error = "bad bind address " + options.bindAddress;
     store_.close();
-    return false;
+    return refuse("bad bind address " + options.bindAddress);
   }
   {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->stopping = false;
+    impl_->holding = options.holdAnswers;
     impl_->records.setLimits(options.maxRecordedRequests, options.maxRecordedBytes);
   }
   if (options.idleTimeout.count() > 0) {
     Impl* self = impl_.get();
     impl_->idleWatch = std::make_unique<DeadlineWatch>("appserver-idle", [self] { self->sweepIdle(); });
   }
+  // The daemon binds the address itself unless it is given its socket.
+  MHD_OptionItem socketOptions[] = {
+      options.listenFd >= 0
+          ? MHD_OptionItem{MHD_OPTION_LISTEN_SOCKET, options.listenFd, nullptr}
+          : MHD_OptionItem{MHD_OPTION_SOCK_ADDR, 0, &address},
+      MHD_OptionItem{MHD_OPTION_END, 0, nullptr}};
   impl_->daemon = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ITC,
-      options.port, nullptr, nullptr, &Impl::onRequest, impl_.get(), MHD_OPTION_SOCK_ADDR,
-      reinterpret_cast<sockaddr*>(&address), MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri,
+      options.port, nullptr, nullptr, &Impl::onRequest, impl_.get(), MHD_OPTION_ARRAY,
+      socketOptions, MHD_OPTION_URI_LOG_CALLBACK, &Impl::onUri,
       impl_.get(), MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),
       MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),
       MHD_OPTION_CONNECTION_LIMIT, options.maxConnections, MHD_OPTION_END);
@@ -514,6 +539,14 @@ bool AppServer::start(const AppServerOptions& options, std::string* error) {
   const MHD_DaemonInfo* info = MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_BIND_PORT);
   impl_->port = info ? info->port : options.port;
   return true;
+}
+
+void AppServer::releaseAnswers() {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->holding = false;
+  }
+  impl_->stopCv.notify_all();
 }
 
 void AppServer::stop() {

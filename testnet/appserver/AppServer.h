@@ -87,6 +87,13 @@ struct Route {
 struct AppServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t port = 0;  // 0: an ephemeral port
+  // A socket already bound and listening to serve in place of binding the
+  // port (-1: none); start() takes it over. Clients that connect before
+  // start() wait in its backlog.
+  int listenFd = -1;
+  // Requests wait unanswered from start() until releaseAnswers(), so that
+  // an owner can fill the server's tables before the first answer.
+  bool holdAnswers = false;
   // Requests under this prefix are served from `resourcesFolder`, unsigned.
   std::string resourcePathPrefix = "/live-res/";
   std::string resourcesFolder;
@@ -122,6 +129,9 @@ class AppServer {
   bool start(const AppServerOptions& options, std::string* error);
   // Ends held answers, closes connections and the store.
   void stop();
+  // Answers the requests that `holdAnswers` keeps waiting, and every later
+  // one at once.
+  void releaseAnswers();
   bool isRunning() const;
   uint16_t port() const;
   // "http://127.0.0.1:<port>"

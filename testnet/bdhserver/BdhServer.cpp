@@ -4,6 +4,8 @@
 #include <csignal>
 #include <future>
 
+#include <unistd.h>
+
 #include "platform/ConsoleLog.h"
 #include "platform/Crypto.h"
 #include "platform/WorkQueue.h"
@@ -98,13 +100,18 @@ void BdhServer::Impl::keepHttpRecord(BdhHttpRecord record) {
 }
 
 uv_tcp_t* BdhServer::Impl::listen(BdhListener kind, uint16_t port, uint16_t* bound,
-                                  std::string* error) {
+                                  std::string* error, int adoptFd) {
   sockaddr_in address{};
   int rc = uv_ip4_addr(options.bindAddress.c_str(), port, &address);
   auto* listener = new uv_tcp_t();
   uv_tcp_init(&loop, listener);
   listener->data = reinterpret_cast<void*>(static_cast<uintptr_t>(kind == BdhListener::Tcp ? 0 : 1));
-  if (rc == 0) rc = uv_tcp_bind(listener, reinterpret_cast<const sockaddr*>(&address), 0);
+  if (adoptFd >= 0) {
+    rc = uv_tcp_open(listener, adoptFd);
+    if (rc != 0) ::close(adoptFd);
+  } else if (rc == 0) {
+    rc = uv_tcp_bind(listener, reinterpret_cast<const sockaddr*>(&address), 0);
+  }
   if (rc == 0) {
     rc = uv_listen(reinterpret_cast<uv_stream_t*>(listener), 64, [](uv_stream_t* s, int status) {
       if (status < 0) return;
@@ -358,6 +365,9 @@ bool BdhServer::start(const BdhServerOptions& options, std::string* error) {
   Impl& d = *impl_;
   if (!options.sessionKey.empty() && options.sessionKey.size() != bdhserver_loop::kSessionKeySize) {
     if (error) *error = "the session key must be 16 bytes";
+    for (const int fd : {options.tcpListenFd, options.httpListenFd, options.formListenFd}) {
+      if (fd >= 0) ::close(fd);
+    }
     return false;
   }
   d.options = options;
@@ -388,17 +398,24 @@ bool BdhServer::start(const BdhServerOptions& options, std::string* error) {
 
   uv_loop_init(&d.loop);
   d.loop.data = impl_.get();
-  d.tcpListener = d.listen(BdhListener::Tcp, options.tcpPort, &d.tcpPort, error);
-  if (d.tcpListener) d.httpListener = d.listen(BdhListener::Http, options.httpPort, &d.httpPort, error);
+  d.tcpListener = d.listen(BdhListener::Tcp, options.tcpPort, &d.tcpPort, error, options.tcpListenFd);
+  if (d.tcpListener) {
+    d.httpListener =
+        d.listen(BdhListener::Http, options.httpPort, &d.httpPort, error, options.httpListenFd);
+  } else if (options.httpListenFd >= 0) {
+    ::close(options.httpListenFd);
+  }
   if (!d.tcpListener || !d.httpListener) {
+    if (options.formListenFd >= 0) ::close(options.formListenFd);
     d.closeListener(d.tcpListener);
     uv_run(&d.loop, UV_RUN_DEFAULT);
     uv_loop_close(&d.loop);
     d.tcpPort = d.httpPort = 0;
     return false;
   }
-  if (options.formPort != 0) {
-    d.formListener = d.listen(BdhListener::Http, options.formPort, &d.formPort, &d.formPortError);
+  if (options.formPort != 0 || options.formListenFd >= 0) {
+    d.formListener = d.listen(BdhListener::Http, options.formPort, &d.formPort, &d.formPortError,
+                              options.formListenFd);
     if (!d.formListener) d.log("download form port not bound: " + d.formPortError);
   }
   d.tasks.open(&d.loop);

@@ -152,6 +152,12 @@ struct BdhServerOptions {
   // 80); 0: none. When it cannot be bound the server runs without it and
   // formPortError() says why.
   uint16_t formPort = 0;
+  // Sockets already bound and listening to serve in place of binding the
+  // ports above (-1: none); start() takes them over, and closes them when
+  // it fails. Clients that connect before start() wait in their backlog.
+  int tcpListenFd = -1;
+  int httpListenFd = -1;
+  int formListenFd = -1;
   // Drawn at start when empty: a 16-byte signature, a 16-byte session key
   // and a 16-byte download key. A given session key must be 16 bytes.
   std::string transferSig;

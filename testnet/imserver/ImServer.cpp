@@ -5,6 +5,8 @@
 #include <cctype>
 #include <future>
 
+#include <unistd.h>
+
 #include "imkit/DrxSDK/source/net/DRXTcpConnection.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "platform/BuildSettings.h"
@@ -119,13 +121,18 @@ uint32_t ImServer::Impl::now() const {
 }
 
 uv_tcp_t* ImServer::Impl::listen(SsoLink link, uint16_t port, uint16_t* bound,
-                                 std::string* error) {
+                                 std::string* error, int adoptFd) {
   sockaddr_in address{};
   int rc = uv_ip4_addr(options.bindAddress.c_str(), port, &address);
   auto* listener = new uv_tcp_t();
   uv_tcp_init(&loop, listener);
   listener->data = reinterpret_cast<void*>(static_cast<uintptr_t>(link == SsoLink::Tcp ? 0 : 1));
-  if (rc == 0) rc = uv_tcp_bind(listener, reinterpret_cast<const sockaddr*>(&address), 0);
+  if (adoptFd >= 0) {
+    rc = uv_tcp_open(listener, adoptFd);
+    if (rc != 0) ::close(adoptFd);
+  } else if (rc == 0) {
+    rc = uv_tcp_bind(listener, reinterpret_cast<const sockaddr*>(&address), 0);
+  }
   if (rc == 0) {
     rc = uv_listen(reinterpret_cast<uv_stream_t*>(listener), 64, [](uv_stream_t* s, int status) {
       if (status < 0) return;
@@ -663,6 +670,9 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
   d.ssoListKey = options.ssoListKey.empty() ? keyFromSettings(set + "ssoListKey") : options.ssoListKey;
   if (defaultKey.size() != kKeySize || d.ssoListKey.size() != kKeySize) {
     if (error) *error = "no 16-byte default key or server-list key for server set " + options.serverSet;
+    for (const int fd : {options.tcpListenFd, options.httpListenFd}) {
+      if (fd >= 0) ::close(fd);
+    }
     return false;
   }
   d.serverListTimeout = options.serverListTimeout
@@ -706,8 +716,12 @@ bool ImServer::start(const ImServerOptions& options, std::string* error) {
 
   uv_loop_init(&d.loop);
   d.loop.data = self;
-  d.tcpListener = d.listen(SsoLink::Tcp, options.tcpPort, &d.tcpPort, error);
-  if (d.tcpListener) d.httpListener = d.listen(SsoLink::Http, options.httpPort, &d.httpPort, error);
+  d.tcpListener = d.listen(SsoLink::Tcp, options.tcpPort, &d.tcpPort, error, options.tcpListenFd);
+  if (d.tcpListener) {
+    d.httpListener = d.listen(SsoLink::Http, options.httpPort, &d.httpPort, error, options.httpListenFd);
+  } else if (options.httpListenFd >= 0) {
+    ::close(options.httpListenFd);
+  }
   if (!d.tcpListener || !d.httpListener) {
     d.closeListener(d.tcpListener);
     uv_run(&d.loop, UV_RUN_DEFAULT);

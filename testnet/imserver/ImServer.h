@@ -500,6 +500,11 @@ struct ImServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
   uint16_t httpPort = 0;  // 0: an ephemeral port
+  // Sockets already bound and listening to serve in place of binding the
+  // ports above (-1: none); start() takes them over, and closes them when
+  // it fails. Clients that connect before start() wait in their backlog.
+  int tcpListenFd = -1;
+  int httpListenFd = -1;
   // The server set whose keys the server uses unless the keys below are
   // given: "imServerSets.<set>.drxDefaultKey" and ".ssoListKey" of the
   // build settings, and its ".serverListTimeout".

@@ -130,7 +130,9 @@ struct ImServer::Impl {
   void post(std::function<void()> fn);
   void sync(const std::function<void()>& fn);
   void log(const std::string& line);
-  uv_tcp_t* listen(SsoLink link, uint16_t port, uint16_t* bound, std::string* error);
+  // Binds `port`, or serves `adoptFd` when it is a listening socket.
+  uv_tcp_t* listen(SsoLink link, uint16_t port, uint16_t* bound, std::string* error,
+                   int adoptFd = -1);
   void closeListener(uv_tcp_t*& listener);
   void accept(uv_stream_t* listener, SsoLink link);
   void onRead(ImConnection* conn, ssize_t n, const uv_buf_t* buf);

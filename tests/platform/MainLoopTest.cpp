@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -192,6 +194,61 @@ TEST(WorkQueueTest, WorkAtADueTimeIgnoresWhenItWasQueued) {
   queue.at(due - seconds(5), [&] { late = true; });  // already past: runs at once
   for (int i = 0; i < 1000 && !late.load(); ++i) queue.sync([] {});
   EXPECT_TRUE(late.load());
+}
+
+// A concurrent queue starts with one thread and adds threads as work
+// waits: three works that each wait until all three have started finish
+// only if the queue runs them at once.
+TEST(WorkQueueTest, AConcurrentQueueGrowsToRunWaitingWorkAtOnce) {
+  WorkQueue queue("test.grow", 3);
+  std::mutex m;
+  std::condition_variable cv;
+  int started = 0;
+  std::atomic<int> met{0};
+  for (int i = 0; i < 3; ++i) {
+    queue.async([&] {
+      std::unique_lock<std::mutex> lock(m);
+      ++started;
+      cv.notify_all();
+      if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return started == 3; })) ++met;
+    });
+  }
+  queue.drain();
+  EXPECT_EQ(met.load(), 3);
+}
+
+// Delayed work becomes due while the queue's one busy thread is held: a
+// second thread is there to run it.
+TEST(WorkQueueTest, DelayedWorkRunsWhileAnotherWorkHoldsAThread) {
+  auto clock = std::make_shared<ManualClock>();
+  ScopedClock scoped(clock);
+  WorkQueue queue("test.busy", 2);
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  bool holding = false;
+  queue.async([&] {
+    std::unique_lock<std::mutex> lock(m);
+    holding = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return holding; }));
+  }
+  std::atomic<bool> ran{false};
+  queue.after(seconds(5), [&] { ran = true; });
+  clock->advanceSeconds(5);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ran.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  EXPECT_TRUE(ran.load());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  queue.drain();
 }
 
 TEST(WorkQueueTest, GlobalQueueRunsWorkConcurrently) {

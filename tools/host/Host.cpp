@@ -39,12 +39,15 @@ bool Host::start(std::string* error) {
           plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
   if (serverSet() == kLocalServerSet) {
     localServers_ = std::make_unique<LocalServerSet>();
-    if (!localServers_->start(options_.dataDir, &why)) {
+    // The servers fill themselves while the application launches; what it
+    // asks of them meanwhile waits on their sockets.
+    LocalServerSet* servers = localServers_.get();
+    servers->startInBackground(options_.dataDir, [servers](bool ok, const std::string& failures) {
       // Most often another host serves the set on these ports already; the
       // application then talks to that one.
-      hostLog("local server set not fully started: " + why);
-    }
-    hostLog(localServers_->description());
+      if (!ok) hostLog("local server set not fully started: " + failures);
+      hostLog(servers->description());
+    });
     useLocalApplicationServer();
   }
   return true;

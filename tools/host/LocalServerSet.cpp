@@ -1,5 +1,12 @@
 #include "tools/host/LocalServerSet.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/BuildSettings.h"
@@ -19,6 +26,8 @@ constexpr const char* kAppApiHostSetting = "appServer.sets.inside.apiHost";
 constexpr uint16_t kHttpPort = 80;
 // The seeded accounts' phone numbers are Chinese mobile numbers.
 constexpr const char* kSeededNationCode = "86";
+// As the servers listen when they bind for themselves.
+constexpr int kListenBacklog = 64;
 
 uint16_t portOf(int64_t port) { return port > 0 && port < 65536 ? static_cast<uint16_t>(port) : 0; }
 
@@ -38,53 +47,150 @@ uint16_t firstListPort(const std::string& path) {
   return portOf(list[0]["port"].asInt64());
 }
 
+constexpr const char* kLoopbackAddress = "127.0.0.1";
+
+// A socket listening on the loopback address and `port` (0: an ephemeral
+// one), or -1 with `error` saying why.
+int listenOn(uint16_t port, std::string* error) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  ::inet_pton(AF_INET, kLoopbackAddress, &address.sin_addr);
+  const int on = 1;
+  if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, kListenBacklog) != 0) {
+    const int cause = errno;
+    if (fd >= 0) ::close(fd);
+    if (error) {
+      *error = std::string("cannot listen on ") + kLoopbackAddress + ":" + std::to_string(port) +
+               ": " + std::strerror(cause);
+    }
+    return -1;
+  }
+  return fd;
+}
+
+uint16_t boundPort(int fd) {
+  sockaddr_in name{};
+  socklen_t length = sizeof name;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&name), &length) != 0) return 0;
+  return ntohs(name.sin_port);
+}
+
+void closeSocket(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 }  // namespace
 
 bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
+  startInBackground(dataDir, nullptr);
+  waitUntilStarted();
+  if (!started_ && error) *error = startError_;
+  return started_;
+}
+
+void LocalServerSet::startInBackground(const std::string& dataDir, Started started) {
   stop();
   const std::filesystem::path folder = std::filesystem::path(dataDir) / "LocalServers";
   std::error_code ec;
   std::filesystem::create_directories(folder / "live-res", ec);
   if (ec) {
-    if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
-    return false;
+    started_ = false;
+    startError_ = "cannot create " + folder.string() + ": " + ec.message();
+    if (started) started(false, startError_);
+    return;
   }
+  // Binding is all that must happen before the caller goes on: a client
+  // that connects from then on is queued until its server runs.
   std::string failures;
-  auto failed = [&](const std::string& what) {
+  auto failed = [&failures](const std::string& what) {
     failures += (failures.empty() ? "" : "; ") + what;
   };
-  testnet::AppServerOptions app;
-  app.port = hostPort(kAppApiHostSetting);
-  app.dataFile = (folder / "appserver.sqlite").string();
-  app.resourcesFolder = (folder / "live-res").string();
-  std::string why;
-  if (!appServer_.start(app, &why)) failed("application server: " + why);
-  testnet::ImServerOptions im;
-  im.serverSet = kLocalServerSet;
-  const std::string set = std::string("imServerSets.") + kLocalServerSet + ".";
-  im.tcpPort = firstListPort(set + "ssoTcpServers");
-  im.httpPort = firstListPort(set + "ssoHttpServers");
-  if (!imServer_.start(im, &why)) failed("IM access point: " + why);
-  testnet::BdhServerOptions bdh;
   const auto& settings = plat::BuildSettings::shared();
-  bdh.tcpPort = portOf(settings.integer(set + "bdhTcpPort"));
-  bdh.httpPort = portOf(settings.integer(set + "bdhHttpPort"));
-  bdh.formPort = portOf(settings.integer(set + "bdhFormPort"));
-  if (!bdhServer_.start(bdh, &why)) {
+  const std::string set = std::string("imServerSets.") + kLocalServerSet + ".";
+  Listeners sockets;
+  std::string why;
+  sockets.app = listenOn(hostPort(kAppApiHostSetting), &why);
+  if (sockets.app < 0) failed("application server: " + why);
+  sockets.imTcp = listenOn(firstListPort(set + "ssoTcpServers"), &why);
+  if (sockets.imTcp >= 0) sockets.imHttp = listenOn(firstListPort(set + "ssoHttpServers"), &why);
+  if (sockets.imHttp < 0) {
+    closeSocket(sockets.imTcp);
+    failed("IM access point: " + why);
+  }
+  sockets.bdhTcp = listenOn(portOf(settings.integer(set + "bdhTcpPort")), &why);
+  if (sockets.bdhTcp >= 0) sockets.bdhHttp = listenOn(portOf(settings.integer(set + "bdhHttpPort")), &why);
+  if (sockets.bdhHttp < 0) {
+    closeSocket(sockets.bdhTcp);
     failed("big-data server: " + why);
   } else {
-    imServer_.setTransferKeys(bdhServer_.transferKeys());
+    // Most often a privileged port: the server then tries it itself, runs
+    // without it and says why.
+    sockets.bdhFormPort = portOf(settings.integer(set + "bdhFormPort"));
+    if (sockets.bdhFormPort != 0) sockets.bdhForm = listenOn(sockets.bdhFormPort, nullptr);
   }
-  if (!loadContent(&why)) failed("local content: " + why);
-  if (!failures.empty() && error) *error = failures;
-  return failures.empty();
+  starting_ = std::thread([this, folder, sockets, failures, started]() mutable {
+    startServers(folder.string(), sockets, failures);
+    started_ = failures.empty();
+    startError_ = failures;
+    if (started) started(started_, startError_);
+  });
 }
 
-bool LocalServerSet::loadContent(std::string* error) {
+void LocalServerSet::waitUntilStarted() {
+  if (starting_.joinable()) starting_.join();
+}
+
+void LocalServerSet::startServers(const std::string& folder, const Listeners& sockets,
+                                  std::string& failures) {
+  auto failed = [&failures](const std::string& what) {
+    failures += (failures.empty() ? "" : "; ") + what;
+  };
+  const std::filesystem::path base(folder);
+  std::string why;
   testnet::LocalContent content;
-  if (!content.load(testnet::LocalContent::defaultFolder(), error)) return false;
-  if (imServer_.isRunning()) content.applyTo(imServer_);
-  if (!appServer_.isRunning()) return true;
+  const bool loaded = content.load(testnet::LocalContent::defaultFolder(), &why);
+  if (!loaded) failed("local content: " + why);
+  if (sockets.app >= 0) {
+    testnet::AppServerOptions app;
+    app.port = hostPort(kAppApiHostSetting);
+    app.listenFd = sockets.app;
+    // Requests that come in before the content is served wait for it.
+    app.holdAnswers = true;
+    app.dataFile = (base / "appserver.sqlite").string();
+    app.resourcesFolder = (base / "live-res").string();
+    if (!appServer_.start(app, &why)) failed("application server: " + why);
+  }
+  if (sockets.bdhTcp >= 0) {
+    testnet::BdhServerOptions bdh;
+    bdh.tcpListenFd = sockets.bdhTcp;
+    bdh.httpListenFd = sockets.bdhHttp;
+    bdh.formListenFd = sockets.bdhForm;
+    bdh.formPort = sockets.bdhForm >= 0 ? boundPort(sockets.bdhForm) : sockets.bdhFormPort;
+    if (!bdhServer_.start(bdh, &why)) failed("big-data server: " + why);
+  }
+  if (sockets.imTcp >= 0) {
+    // The access point is filled before it runs: its first sign-in may
+    // already wait on its socket.
+    if (bdhServer_.isRunning()) imServer_.setTransferKeys(bdhServer_.transferKeys());
+    if (loaded) content.applyTo(imServer_);
+    testnet::ImServerOptions im;
+    im.serverSet = kLocalServerSet;
+    im.tcpListenFd = sockets.imTcp;
+    im.httpListenFd = sockets.imHttp;
+    if (!imServer_.start(im, &why)) failed("IM access point: " + why);
+  }
+  if (appServer_.isRunning()) {
+    if (loaded && !serveContent(content, &why)) failed("local content: " + why);
+    appServer_.releaseAnswers();
+  }
+}
+
+bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::string* error) {
   // A request the content does not answer shows at once in the host's log.
   appServer_.setAnswerObserver([](const testnet::RecordedRequest& request) {
     if (request.status >= 200 && request.status < 300) return;
@@ -101,7 +207,7 @@ bool LocalServerSet::loadContent(std::string* error) {
   accountService_->setSignatureObserver([im](const testnet::LocalAccount& account, const std::string& sig) {
     testnet::LocalAccount issued = account;
     issued.imUserSig = sig;
-    if (im->isRunning()) testnet::LocalContent::registerImAccount(*im, issued);
+    testnet::LocalContent::registerImAccount(*im, issued);
   });
   if (!content.applyTo(appServer_, error)) return false;
   for (const testnet::LocalAccount& account : content.accounts()) {
@@ -114,6 +220,7 @@ bool LocalServerSet::loadContent(std::string* error) {
 }
 
 void LocalServerSet::stop() {
+  waitUntilStarted();
   bdhServer_.stop();
   imServer_.stop();
   appServer_.stop();

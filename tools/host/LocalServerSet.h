@@ -19,13 +19,19 @@
 // lives in the host's data folder. Owned by the host.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
+
+namespace testnet {
+class LocalContent;
+}
 
 namespace host {
 
@@ -41,6 +47,15 @@ class LocalServerSet {
   // Starts the servers; false, with `error` naming each that failed, when
   // one cannot start (the others still run).
   bool start(const std::string& dataDir, std::string* error);
+  // The same start without waiting for it: the servers' ports are bound
+  // before it returns and the rest runs on a thread of its own, so a client
+  // that connects meanwhile waits for its answer, which comes from the
+  // filled servers. `started` runs on that thread at the end, with what
+  // start() would answer.
+  using Started = std::function<void(bool ok, const std::string& error)>;
+  void startInBackground(const std::string& dataDir, Started started);
+  // Returns once a start has ended.
+  void waitUntilStarted();
   void stop();
   bool isRunning() const {
     return appServer_.isRunning() && imServer_.isRunning() && bdhServer_.isRunning();
@@ -53,8 +68,24 @@ class LocalServerSet {
   testnet::BdhServer& bdhServer() { return bdhServer_; }
 
  private:
-  // The project's local content into both servers.
-  bool loadContent(std::string* error);
+  // Listening sockets of the servers' ports (-1: not bound).
+  struct Listeners {
+    int app = -1;
+    int imTcp = -1;
+    int imHttp = -1;
+    int bdhTcp = -1;
+    int bdhHttp = -1;
+    int bdhForm = -1;
+    uint16_t bdhFormPort = 0;  // the download form's, as configured
+  };
+  // Starts the servers on their sockets, adding what fails to `failures`.
+  void startServers(const std::string& folder, const Listeners& sockets, std::string& failures);
+  // The project's local content into the application server.
+  bool serveContent(const testnet::LocalContent& content, std::string* error);
+
+  std::thread starting_;
+  bool started_ = false;
+  std::string startError_;
 
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;

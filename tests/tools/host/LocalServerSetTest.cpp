@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <random>
 #include <set>
@@ -174,6 +178,62 @@ TEST_F(LocalServerSetTest, BothServersServeTheProjectsContent) {
   }
   // (That the access point knows the seeded identities shows in the kit's
   // sign-in with the seeded student, an end-to-end test.)
+}
+
+// A free loopback port, as the kernel hands one out.
+uint16_t freeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  uint16_t port = 0;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (fd >= 0) ::close(fd);
+  return port;
+}
+
+// The whole answer to a plain GET of `path`, read until the server closes.
+std::string plainGet(uint16_t port, const std::string& path) {
+  auto socket = loopbacktest::Socket::connect(port);
+  if (!socket) return "no connection";
+  if (!socket->send("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")) return "not sent";
+  std::string answer;
+  socket->read(size_t{1} << 20, &answer);
+  return answer;
+}
+
+// The host starts the set while the application launches: a request that
+// reaches the application server before its content is in gets the answer
+// of the filled server, not a refusal.
+TEST_F(LocalServerSetTest, ARequestMadeWhileTheSetStartsInTheBackgroundGetsTheFilledAnswer) {
+  const uint16_t port = freeLoopbackPort();
+  ASSERT_NE(port, 0);
+  plat::BuildSettings::shared().overrideForTesting("appServer.sets.inside.apiHost",
+                                                   "127.0.0.1:" + std::to_string(port));
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  ASSERT_FALSE(content.answers().empty());
+  const std::string path = content.answers().front().path;
+
+  LocalServerSet set;
+  std::promise<std::pair<bool, std::string>> ended;
+  set.startInBackground(folder_.string(), [&ended](bool ok, const std::string& failures) {
+    ended.set_value({ok, failures});
+  });
+  // The port is bound before the start returns.
+  const std::string early = plainGet(port, path);
+  const auto [ok, failures] = ended.get_future().get();
+  ASSERT_TRUE(ok) << failures;
+  const std::string later = plainGet(port, path);
+  ASSERT_NE(early.find("\r\n\r\n"), std::string::npos) << early;
+  ASSERT_NE(later.find("\r\n\r\n"), std::string::npos) << later;
+  EXPECT_EQ(early.substr(0, early.find("\r\n")), later.substr(0, later.find("\r\n")));
+  EXPECT_EQ(early.substr(early.find("\r\n\r\n")), later.substr(later.find("\r\n\r\n")));
 }
 
 TEST_F(LocalServerSetTest, TheSeededAccountsWithAPhoneCanSignInBySmsCode) {
