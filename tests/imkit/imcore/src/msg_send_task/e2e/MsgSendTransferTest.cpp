@@ -12,6 +12,7 @@
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/bdh/utils/MD5.h"
 #include "imkit/imcore/src/MsgStore.h"
+#include "imkit/imcore/src/file_transfer/FileTranserImpl.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/msg/Elem.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
