@@ -7,6 +7,7 @@
 #include "imkit/bdh/layerFileTransaction/TransactionWorker.h"
 #include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
 #include "imkit/bdh/utils/BdhLog.h"
+#include "imkit/bdh/utils/MD5.h"
 #include "imkit/bdh/utils/UVLoop.h"
 
 namespace openbdh {
@@ -14,6 +15,8 @@ namespace openbdh {
 namespace {
 
 constexpr const char* kBdhMgrSource = "projects/imcore/third_party/bdh/bdhMgr/bdhMgr";
+// The start runs under the start lock; its lines name the public operation.
+constexpr const char* kStartOperation = "startWorkerThread";
 constexpr uint32_t kMaxLevel = 2;
 constexpr uint32_t kMaxType = 3;
 constexpr uint32_t kFileLevel = 1;
@@ -28,17 +31,6 @@ constexpr const char* kDownloadFileId = "&fileid=";
 constexpr const char* kDownloadFileType = "&filetype=";
 // File-type codes of the download form, by upload kind.
 constexpr const char* kDownloadFileTypes[] = {"2114", "2107", "2113", "2106"};
-
-std::string upperHex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0x0F]);
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -184,45 +176,38 @@ int32_t BdhMgr::startWorkerThreadLocked() {
     return 0;
   }
   if (loop_->loop() == nullptr) {
-    BDH_LOGE(kBdhMgrSource, __func__, "uv_loop_init error.");
+    BDH_LOGE(kBdhMgrSource, kStartOperation, "uv_loop_init error.");
     return kBdhErrLoopInit;
   }
-  if (!t.notify_ready) {
-    const int rc = loop_->initUVNotify();
+  // Each set-up step once; a failed one logs its libuv error.
+  const auto step = [](bool& done, int rc, const char* format) {
     if (rc != 0) {
-      BDH_LOGE(kBdhMgrSource, __func__, "uv_async_init error:%d\n", rc);
-      return kBdhErrSignalInit;
+      BDH_LOGE(kBdhMgrSource, kStartOperation, format, rc);
+      return false;
     }
-    t.notify_ready = true;
+    done = true;
+    return true;
+  };
+  if (!t.notify_ready &&
+      !step(t.notify_ready, loop_->initUVNotify(), "uv_async_init error:%d\n")) {
+    return kBdhErrSignalInit;
   }
-  if (!t.stop_ready) {
-    const int rc = loop_->initUVStop();
-    if (rc != 0) {
-      BDH_LOGE(kBdhMgrSource, __func__, "initUVStop uv_async_init error:%d\n", rc);
-      return kBdhErrSignalInit;
-    }
-    t.stop_ready = true;
+  if (!t.stop_ready &&
+      !step(t.stop_ready, loop_->initUVStop(), "initUVStop uv_async_init error:%d\n")) {
+    return kBdhErrSignalInit;
   }
-  if (!t.timer_ready) {
-    const int rc = loop_->initUVTimer();
-    if (rc != 0) {
-      BDH_LOGE(kBdhMgrSource, __func__, "uv_fix_timer_init error:%d\n", rc);
-      return kBdhErrTimerInit;
-    }
-    t.timer_ready = true;
+  if (!t.timer_ready &&
+      !step(t.timer_ready, loop_->initUVTimer(), "uv_fix_timer_init error:%d\n")) {
+    return kBdhErrTimerInit;
   }
-  if (!t.worker_ready) {
-    const int rc = worker_->init();
-    if (rc != 0) {
-      BDH_LOGE(kBdhMgrSource, __func__, "init transworker error:%d\n", rc);
-      return kBdhErrWorkerInit;
-    }
-    t.worker_ready = true;
+  if (!t.worker_ready &&
+      !step(t.worker_ready, worker_->init(), "init transworker error:%d\n")) {
+    return kBdhErrWorkerInit;
   }
   int rc = t.create_hook ? t.create_hook() : 0;
   if (rc == 0) rc = uv_thread_create(&t.thread, &UVLoop::loop_run, loop_.get());
   if (rc != 0) {
-    BDH_LOGE(kBdhMgrSource, __func__, "uv_thread_create error:%d\n", rc);
+    BDH_LOGE(kBdhMgrSource, kStartOperation, "uv_thread_create error:%d\n", rc);
     return kBdhErrWorkerThread;
   }
   t.started = true;
@@ -267,7 +252,7 @@ int32_t BdhMgr::applyDownload(const std::string& uuid, uint32_t type,
   url += account_.getTinyIdText();
   url += kDownloadBusiness;
   url += kDownloadAuthKey;
-  url += upperHex(authKey);
+  url += MD5::toHexUpper(authKey);
   url += kDownloadFileId;
   url += uuid;
   url += kDownloadFileType;

@@ -3,6 +3,7 @@
 // request, and cancellation and destruction with uploads in flight against
 // the loopback big-data server (manual clock: no time-out fires).
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,29 @@ std::string md5Of(const std::string& bytes) {
   md5.update(bytes);
   md5.final();
   return md5.getDigest();
+}
+
+// One GET with "Connection: close" to 127.0.0.1:`port`; the whole answer
+// (head and body) as it came, read until the server closes (each read
+// bounded by a receive time-out).
+std::string fetchOnce(uint16_t port, const std::string& target) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return "";
+  timeval limit{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  const sockaddr_in address = bdh_connection_support::loopback(port);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request =
+        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+      char buffer[16384];
+      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
+    }
+  }
+  close(fd);
+  return answer;
 }
 
 class RecordingDownload final : public openbdh::IDownloadCallback {
@@ -330,6 +354,28 @@ TEST_F(BdhMgrTest, ADownloadAddressFollowsTheFormWithPortEighty) {
   EXPECT_EQ(result.records[0].height, 0u);
   EXPECT_EQ(result.addresses, (std::vector<uint32_t>{htonl(0x7F000005), htonl(0x7F000006)}));
   EXPECT_EQ(starts_.load(), 0);
+}
+
+// The address names port 80; the same path and query on the server's HTTP
+// port serve the uploaded bytes.
+TEST_F(BdhMgrTest, ADownloadAddressServesTheUploadedFile) {
+  key();
+  const std::string bytes = writeFile("served.bin", 10000);
+  ASSERT_GT(mgr_->uploadFile(pathOf("served.bin"), 1, &first_), 0);
+  ASSERT_TRUE(first_.waitOutcome());
+  ASSERT_EQ(first_.successes, 1);
+  mgr_->setDownloadServers({{htonl(INADDR_LOOPBACK), htons(server_.httpPort())}},
+                           server_.downloadKey(), 0, server_.downloadKeyVersion());
+  RecordingDownload heard;
+  ASSERT_EQ(mgr_->applyDownload(first_.infos[0].file_id, 1, &heard), 0);
+  const std::string url = heard.results.at(0).records.at(0).url;
+  const std::string prefix = "http://127.0.0.1:80";
+  ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+  const std::string answer = fetchOnce(server_.httpPort(), url.substr(prefix.size()));
+  ASSERT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
+  const size_t bodyAt = answer.find("\r\n\r\n");
+  ASSERT_NE(bodyAt, std::string::npos);
+  EXPECT_EQ(md5Of(answer.substr(bodyAt + 4)), md5Of(bytes));
 }
 
 TEST_F(BdhMgrTest, EachKindNamesItsFileType) {
