@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "imkit/bdh/layerRequest/BdhMgr.h"
@@ -115,6 +117,16 @@ class SendTransferTest : public CoreTest {
     EXPECT_TRUE(store->ReadMsgs(node, 100, msgs, nullptr, true));
     return msgs;
   }
+  // Lets the store jobs queued so far, and the main-thread work they post,
+  // run.
+  void DrainIO() {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(user_->GetMsgManager()->PostIOTask([done] {
+      *done = true;
+      IMCoreCtx::GetInstance().RunOnMainThread([] {});
+    }));
+    ASSERT_TRUE(PumpUntil([done] { return done->load(); }));
+  }
   std::string StoredBytes(const std::string& uuid) {
     std::optional<testnet::BdhStoredFile> file = bdh_.storedFile(uuid);
     EXPECT_TRUE(file.has_value()) << uuid;
@@ -189,9 +201,16 @@ TEST_F(SendTransferTest, WithoutKeysAPictureFailsAndWithThemEveryMediaKindArrive
   EXPECT_EQ(callback.outcome.calls, 1);
   ASSERT_EQ(im_.sentMessages().size(), 1u);
 
-  std::vector<Msg> stored = Stored();
-  ASSERT_FALSE(stored.empty());
-  const pb::Msg kept = stored[0].GetMsgNode()->Snapshot();
+  DrainIO();
+  // Both messages carry the same manual-clock time: find this one by its
+  // random number.
+  std::optional<pb::Msg> found;
+  for (const Msg& row : Stored()) {
+    if (row.rand() == msg.rand()) found = row.GetMsgNode()->Snapshot();
+  }
+  ASSERT_TRUE(found.has_value());
+  const pb::Msg& kept = *found;
+  EXPECT_EQ(msg.status(), 2);
   ASSERT_EQ(kept.elems_size(), 4);
   EXPECT_EQ(Md5Of(StoredBytes(kept.elems(0).image().uuid())), Md5Of(picture));
   EXPECT_FALSE(kept.elems(0).image().source_url().empty());
@@ -212,6 +231,38 @@ TEST_F(SendTransferTest, WithoutKeysAPictureFailsAndWithThemEveryMediaKindArrive
   EXPECT_FALSE(sent.video_uuid().empty());
   EXPECT_FALSE(sent.snapshot_uuid().empty());
   EXPECT_EQ(bdh_.storedFiles().size(), 5u) << "picture, file, voice, video and its snapshot";
+}
+
+// The transfer goes with its user: an upload still waiting for the server
+// is cancelled, and the send that waited for it lets its callback go
+// instead of keeping it forever.
+TEST_F(SendTransferTest, AUserThatGoesMidUploadReleasesTheSendsCallback) {
+  user_->UpdatePicAddrAndKey();
+  ASSERT_TRUE(user_->GetBdhMgr()->isReady());
+  testnet::BdhFault drop;
+  drop.kind = testnet::BdhFaultKind::DropAnswer;
+  drop.command = testnet::kBdhCmdFileUp;
+  drop.times = 0;
+  bdh_.addFault(drop);
+  const std::string filePath = Write("held.bin", Pattern(9000, 3));
+  Msg msg = Msg::CreateMsg();
+  msg.GetMsgNode()->Write([&](pb::Msg& r) {
+    pb::Msg_Elem* doc = r.add_elems();
+    doc->set_type(kElemFile);
+    doc->mutable_file()->set_path(filePath);
+  });
+  auto callback = std::make_shared<RecordingSend>();
+  std::weak_ptr<RecordingSend> watch = callback;
+  Conversation().SendMsg(msg, callback);
+  callback.reset();
+  ASSERT_TRUE(bdh_.waitForRequest(testnet::kBdhCmdFileUp, 0, std::chrono::seconds(20)));
+  EXPECT_FALSE(watch.expired()) << "the send waiting for its upload holds its callback";
+
+  user_.reset();
+  ctx().resetForTesting();
+  EXPECT_TRUE(PollUntil([&] { return watch.expired(); }));
+  EXPECT_TRUE(im_.sentMessages().empty());
+  EXPECT_TRUE(bdh_.logTexts().empty()) << "a quiet cancellation sends no report";
 }
 
 }  // namespace
