@@ -19,8 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "imkit/bdh/layerRequest/BdhCallbacks.h"
 #include "imkit/bdh/layerRequest/BdhMgr.h"

@@ -131,13 +131,18 @@ int32_t BdhMgr::submitBdhUpTask(const std::string& path, uint32_t businessId,
   }
   // Listing and starting go together under the start lock: a submission
   // whose start fails leaves the list again before its callback hears of
-  // it, so that no later start runs it and reports a second outcome.
-  std::lock_guard<std::mutex> guard(start_mutex_);
-  const uint32_t transId = worker_->submitBdhUpTask(path, businessId, callback, kind, level,
-                                                    resumeOffset, video);
-  const int32_t started = startWorkerThreadLocked();
+  // it, so that no later start runs it and reports a second outcome. The
+  // callback hears it outside the lock, free to submit again.
+  uint32_t transId = 0;
+  int32_t started = 0;
+  {
+    std::lock_guard<std::mutex> guard(start_mutex_);
+    transId = worker_->submitBdhUpTask(path, businessId, callback, kind, level, resumeOffset,
+                                       video);
+    started = startWorkerThreadLocked();
+    if (started < 0) worker_->withdrawTransaction(transId);
+  }
   if (started < 0) {
-    worker_->withdrawTransaction(transId);
     BDH_LOGE(kBdhMgrSource, __func__, "start WorkerThread error:%d\n", started);
     callback->onError(started, kBdhTextWorkerThread);
     return started;

@@ -264,6 +264,30 @@ TEST_F(BdhMgrTest, AFailedStartReportsOnceAndTheNextStartDoesNotRunItAgain) {
   EXPECT_EQ(sessionsSeen(testnet::kBdhCmdFileUp), 1u);
 }
 
+// A refusal reaches the callback outside the manager's start lock: a
+// callback that submits again from its onError gets through.
+TEST_F(BdhMgrTest, ACallbackMaySubmitAgainFromItsStartFailure) {
+  key();
+  writeFile("retry.bin", 9000);
+  auto* self = this;
+  struct Retrying final : openbdh::ITransCallback {
+    decltype(self) test = nullptr;
+    int32_t again = 0;
+    void onError(int32_t, const std::string&) override {
+      test->failStart_ = false;
+      again = test->mgr_->uploadFile(test->pathOf("retry.bin"), 1, &test->second_);
+    }
+    void onSuccess(openbdh::DownloadInfo*) override {}
+    void onProgress(uint32_t) override {}
+  } retrying;
+  retrying.test = this;
+  failStart_ = true;
+  EXPECT_EQ(mgr_->uploadFile(pathOf("retry.bin"), 1, &retrying), -5);
+  EXPECT_GT(retrying.again, 0);
+  ASSERT_TRUE(second_.waitOutcome());
+  EXPECT_EQ(second_.successes, 1);
+}
+
 TEST_F(BdhMgrTest, UnknownTasksAreAtOneHundredPercent) {
   EXPECT_EQ(mgr_->getBdhTaskProgress(424242), 100);
   EXPECT_EQ(mgr_->cancelBdhTask(424242), 0);
