@@ -135,6 +135,18 @@ int32_t TransactionWorker::cancelAllTransactionTask() {
   return 0;
 }
 
+void TransactionWorker::withdrawTransaction(uint32_t transId) {
+  std::unique_ptr<Transaction> owned;
+  std::lock_guard<CMutex> guard(lock_);
+  auto it = std::find_if(transactions_.begin(), transactions_.end(),
+                         [&](const std::unique_ptr<Transaction>& t) {
+                           return t->getTransId() == transId;
+                         });
+  if (it == transactions_.end()) return;
+  owned = std::move(*it);
+  transactions_.erase(it);
+}
+
 int32_t TransactionWorker::getTransactionProgress(uint32_t transId) {
   std::lock_guard<CMutex> guard(lock_);
   for (const std::unique_ptr<Transaction>& transaction : transactions_) {

@@ -70,6 +70,11 @@ class TransactionWorker {
   // unknown or finished one is left alone. Any thread; always 0.
   int32_t cancelTransactionTask(uint32_t transId);
   int32_t cancelAllTransactionTask();
+  // Takes a listed transaction off the list and destroys it without any
+  // report (a submission whose worker thread did not start: its callback
+  // hears that failure instead). The caller's thread, while no worker
+  // thread runs.
+  void withdrawTransaction(uint32_t transId);
   // The transaction's progress, 100 for an unknown id. Any thread.
   int32_t getTransactionProgress(uint32_t transId);
   // Worker thread: hands an answer to its transaction.

@@ -20,24 +20,12 @@ struct DownloadEntry {
 };
 using TransEntry = DownloadEntry;
 
-// The result of an upload.
+// The result of an upload: the stored file's id, the picture's format and
+// one entry per stored form.
 struct DownloadInfo {
   std::string file_id;
   uint32_t pic_format = 0;
   std::vector<DownloadEntry> entries;
-};
-
-// What a video upload sends: the combined snapshot-and-video file and its
-// business number, with the two parts' sizes.
-struct VideoUpReq {
-  VideoUpReq();
-  std::string path;
-  uint32_t business_id = 0;
-  uint32_t snapshot_size = 0;
-  uint32_t video_size = 0;
-  // The transfer's own constants.
-  std::string command;
-  std::string compression;
 };
 
 struct DownloadResult {

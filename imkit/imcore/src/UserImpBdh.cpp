@@ -24,9 +24,8 @@ constexpr uint32_t kClientKind = 3;
 constexpr uint32_t kServiceTypes[] = {1, 2, 4};
 constexpr uint32_t kServiceUpload = 1;
 constexpr uint32_t kServiceDownload = 4;
-// Picture uploads: business id, kind and level.
+// Picture uploads: business id and level.
 constexpr uint32_t kPicBusinessId = 1;
-constexpr uint32_t kPicKind = 0;
 constexpr uint32_t kPicLevel = 0;
 
 // The client address text as the 32-bit network-order value; 0 when it is
@@ -117,8 +116,7 @@ int UserImp::SubmitUploadTask(const std::string& path, IImageUploadCallback* cal
   // the id reaches it through state of its own.
   auto taskId = std::make_shared<std::atomic<int32_t>>(0);
   auto* adapter = new PicUpCallBack(taskId, callback, identifier());
-  const int32_t result = bdh->submitBdhUpTask(path, kPicBusinessId, adapter, kPicKind, kPicLevel,
-                                              extra);
+  const int32_t result = bdh->submitBdhUpTask(path, kPicBusinessId, adapter, kPicLevel, extra);
   if (result > 0) taskId->store(result);
   return result;
 }

@@ -69,6 +69,7 @@ class RecordingCallback final : public openbdh::ITransCallback {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       errors.emplace_back(code, text);
+      outcomeThreads.push_back(std::this_thread::get_id());
     }
     changed_.notify_all();
   }
@@ -76,6 +77,7 @@ class RecordingCallback final : public openbdh::ITransCallback {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++successes;
+      outcomeThreads.push_back(std::this_thread::get_id());
       if (info != nullptr) infos.push_back(*info);
     }
     changed_.notify_all();
@@ -100,6 +102,8 @@ class RecordingCallback final : public openbdh::ITransCallback {
   int successes = 0;
   std::vector<openbdh::DownloadInfo> infos;
   std::vector<uint32_t> progress;
+  // The thread of each outcome, in order.
+  std::vector<std::thread::id> outcomeThreads;
 
  private:
   std::mutex mutex_;

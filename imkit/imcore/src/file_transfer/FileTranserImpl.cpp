@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/Logger.h"
@@ -170,11 +171,9 @@ bool FileTranserImpl::Upload(TransFileType type, const Msg& msg, const pb::Msg_E
         onErr(kErrUploadGenerate, failure);
         return false;
       }
-      openbdh::VideoUpReq request;
-      request.path = path;
-      request.business_id = businessId;
-      request.video_size = videoSize;
-      request.snapshot_size = snapshotSize;
+      openbdh::VideoUploadInfo request(path, static_cast<int32_t>(businessId));
+      request.setThumbSize(snapshotSize);
+      request.setVideoSize(videoSize);
       auto* callback = new VideoUpCallBack(identifier_, msg, elemIndex, path, snapshotSize,
                                            videoSize, onSucc, onErr);
       TaskIdSlot slot = callback->task_id();

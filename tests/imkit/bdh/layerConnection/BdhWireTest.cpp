@@ -233,7 +233,7 @@ TEST_F(BdhWireTest, PausedServerLeadsToTimeoutResendProbeAndBrokenConnection) {
   EXPECT_EQ(again->retryCount, 1u);
   EXPECT_NE(again->connectionId, first->connectionId);
   ASSERT_TRUE(finished(2));
-  EXPECT_EQ(sink_->CountContaining("request timeout on conn:"), 1u);
+  EXPECT_EQ(logCount("request timeout on conn:"), 1u);
   bool stored = false;
   for (const auto& file : server_.storedFiles()) stored = stored || file.bytes == content;
   EXPECT_TRUE(stored);

@@ -160,10 +160,10 @@ TEST_F(FileTransferTest, TheCombinedVideoFileHoldsSnapshotThenVideoAndCarriesThe
   EXPECT_EQ(sent[0].kind, 2u);
   EXPECT_EQ(sent[0].businessId, 1u);
   ASSERT_TRUE(sent[0].video.has_value());
-  EXPECT_EQ(sent[0].video->path, sent[0].path);
-  EXPECT_EQ(sent[0].video->snapshot_size, 4u);
+  EXPECT_EQ(sent[0].video->file_path, sent[0].path);
+  EXPECT_EQ(sent[0].video->thumb_size, 4u);
   EXPECT_EQ(sent[0].video->video_size, 10u);
-  EXPECT_EQ(sent[0].video->command, "MultipartUploadVodFile");
+  EXPECT_EQ(sent[0].video->upload_action, "MultipartUploadVodFile");
   EXPECT_EQ(sent[0].path.rfind(cache_, 0), 0u) << "made in the cache folder";
   EXPECT_EQ(ElemOf(msg).video().task_id(), sent[0].taskId);
 

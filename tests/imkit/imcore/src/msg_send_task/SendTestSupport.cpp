@@ -17,7 +17,7 @@ FakeTransfer::~FakeTransfer() { JoinAll(); }
 int32_t FakeTransfer::submitBdhUpTask(const std::string& path, uint32_t businessId,
                                       openbdh::ITransCallback* callback, uint32_t kind,
                                       uint32_t level, int extra,
-                                      const openbdh::VideoUpReq* video) {
+                                      const openbdh::VideoUploadInfo* video) {
   if (callback == nullptr) return openbdh::kBdhErrParam;
   Submission submission;
   submission.path = path;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/imcore/src/IEnv.h"
 #include "imkit/imcore/src/INotify.h"
@@ -35,7 +36,7 @@ class FakeTransfer final : public openbdh::BdhMgr {
     uint32_t kind = 0;
     uint32_t level = 0;
     int extra = 0;
-    std::optional<openbdh::VideoUpReq> video;
+    std::optional<openbdh::VideoUploadInfo> video;
     openbdh::ITransCallback* callback = nullptr;
     std::string contents;  // of the file when it was submitted
     int32_t taskId = 0;
@@ -44,7 +45,8 @@ class FakeTransfer final : public openbdh::BdhMgr {
   ~FakeTransfer() override;
   int32_t submitBdhUpTask(const std::string& path, uint32_t businessId,
                           openbdh::ITransCallback* callback, uint32_t kind, uint32_t level,
-                          int extra, const openbdh::VideoUpReq* video) override;
+                          int extra, const openbdh::VideoUploadInfo* video) override;
+  using openbdh::BdhMgr::submitBdhUpTask;
 
   // Valid submissions are refused at once with this pair.
   void RefuseWith(int32_t code, const std::string& text);
