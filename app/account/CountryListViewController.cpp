@@ -215,6 +215,8 @@ void CountryListViewController::placeSearchBar(double top) {
 bool CountryListViewController::textFieldShouldBeginEditing(plat::ui::TextField&) {
   if (!searching_) {
     searching_ = true;
+    // The search takes the bar's place, as the system's search display does.
+    if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, true);
     if (navBackgroudView) navBackgroudView->setAlpha(0);
     cancelButton_->setTitle(LangUtil::langForKey(kCountryCancelKey, kCountryTable), plat::ui::kControlStateNormal);
     cancelButton_->setHidden(false);
@@ -249,6 +251,7 @@ void CountryListViewController::searchTextDidChange() {
 
 void CountryListViewController::endSearch() {
   searching_ = false;
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
   if (navBackgroudView) navBackgroudView->setAlpha(1);
   searchField_->setText("");
   searchField_->resignFirstResponder();

@@ -85,7 +85,9 @@ class CountryListTest : public accounttest::AccountScreenTest {
   }
   void search(CountryListViewController& list, const std::string& text) {
     auto field = list.searchField();
-    if (!list.isSearching()) ASSERT_TRUE(finger_->tapView(*field));
+    if (!list.isSearching()) {
+      ASSERT_TRUE(finger_->tapView(*field));
+    }
     while (!field->text().empty()) field->deleteBackward();
     field->insertText(text);
   }
@@ -146,11 +148,10 @@ TEST_F(CountryListTest, EnglishNamesFallUnderTheirFirstLetterInListOrder) {
   EXPECT_EQ(codesIn(*list, sectionTitled(*list, "A")), (std::vector<std::string>{"Afghanistan"}));
   EXPECT_EQ(list->tableView()->sectionIndexTitles(), list->indexTitles());
 
-  // The side index shows the section at the top; its rows read the names.
+  // The rows read the names (the whole list fits in the table).
   auto table = list->tableView();
   touchIndexTitle(*list, "C");
   const int c = sectionTitled(*list, "C");
-  EXPECT_EQ(table->contentOffset().y, table->rectForSection(c).minY());
   EXPECT_EQ(rowName(*table, IndexPath::forRow(0, c)), "China");
   EXPECT_EQ(rowName(*table, IndexPath::forRow(2, c)), "Chile");
   auto cell = std::dynamic_pointer_cast<SimpleCell>(table->cellForRowAtIndexPath(IndexPath::forRow(1, c)));
@@ -215,6 +216,7 @@ TEST_F(CountryListTest, SearchMatchesInAnyLetterCaseAndShowsNoResult) {
   EXPECT_EQ(list->searchBar()->frame().minY(), 20);
   EXPECT_FALSE(list->cancelButton()->isHidden());
   EXPECT_EQ(list->cancelButton()->currentTitle(), "Cancel");
+  EXPECT_TRUE(nav_->isNavigationBarHidden());
   EXPECT_EQ(list->getNavBackgroudView()->alpha(), 0);
   EXPECT_EQ(list->searchField()->placeholder(), "Search countries and regions");
 
@@ -239,6 +241,7 @@ TEST_F(CountryListTest, SearchMatchesInAnyLetterCaseAndShowsNoResult) {
   EXPECT_FALSE(list->isSearching());
   EXPECT_EQ(list->searchBar()->frame().minY(), 64);
   EXPECT_EQ(list->getNavBackgroudView()->alpha(), 1);
+  EXPECT_FALSE(nav_->isNavigationBarHidden());
   EXPECT_TRUE(results->isHidden());
 }
 

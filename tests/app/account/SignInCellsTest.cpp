@@ -15,13 +15,13 @@ namespace signincellstest {
 
 class SignInCellsTest : public accounttest::AccountScreenTest {
  protected:
-  std::string loadedAddress() {
+  std::string loadedAddress(const std::string& title) {
     auto page = std::make_shared<LicenseAgreeMentViewController>();
     pushed(page);
     auto web = page->webView();
     if (!web || !web->request()) return "<none>";
     EXPECT_EQ(page->view(), web);
-    EXPECT_EQ(page->title(), "User agreement");
+    EXPECT_EQ(page->title(), title);
     EXPECT_EQ(web->backgroundColor(), plat::ui::Color::whiteColor());
     return web->request()->url;
   }
@@ -32,22 +32,23 @@ TEST_F(SignInCellsTest, TheAgreementPageFollowsTheLanguage) {
   struct Case {
     const char* language;
     const char* path;
-  } cases[] = {{"zh-Hans", "/system/protocol.html"},
-               {"zh-Hant", "/system/protocol-ft.html"},
-               {"en", "/system/protocol-en.html"},
-               {"fr", "/system/protocol-en.html"}};
+    const char* title;
+  } cases[] = {{"zh-Hans", "/system/protocol.html", "用户协议"},
+               {"zh-Hant", "/system/protocol-ft.html", "用戶協議"},
+               {"en", "/system/protocol-en.html", "User agreement"},
+               {"fr", "/system/protocol-en.html", "User agreement"}};
   for (const auto& c : cases) {
     useLanguage(c.language);
-    EXPECT_EQ(loadedAddress(), base() + c.path) << c.language;
+    EXPECT_EQ(loadedAddress(c.title), base() + c.path) << c.language;
   }
 }
 
 TEST_F(SignInCellsTest, AnotherServerSetChangesTheBaseNotThePath) {
   useLanguage("zh-Hant");
-  EXPECT_EQ(loadedAddress(), base() + "/system/protocol-ft.html");
+  EXPECT_EQ(loadedAddress("用戶協議"), base() + "/system/protocol-ft.html");
   plat::UserDefaults::standardUserDefaults().setObject(Json::Value("20"), "SAVE_SERVER_TYPE_KEY");
   AppServerMgr::resetForTesting();
-  EXPECT_EQ(loadedAddress(), "http://live-res.tavolen.example/live/resource//system/protocol-ft.html");
+  EXPECT_EQ(loadedAddress("用戶協議"), "http://live-res.tavolen.example/live/resource//system/protocol-ft.html");
 }
 
 TEST_F(SignInCellsTest, TheFormCellRunsEachButtonsCallbackAndNothingWhenUnset) {
