@@ -3,6 +3,7 @@
 #include "app/account/LocalMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
+#include "app/ui/NibUtil.h"
 #include "app/ui/SimpleCell.h"
 #include "platform/Text.h"
 #include "platform/ui/Button.h"
@@ -49,8 +50,7 @@ CountryListViewController::CountryListViewController() = default;
 CountryListViewController::~CountryListViewController() { NotificationUtil::removeObserver(this); }
 
 void CountryListViewController::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildCountryScreen);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildCountryScreen);
 }
 
 const std::vector<LocalModel>& CountryListViewController::countries() {
@@ -68,7 +68,7 @@ std::string CountryListViewController::shownName(const LocalModel& country) cons
 
 void CountryListViewController::loadView() {
   registerInterfaceFile();
-  auto root = plat::ui::InterfaceFiles::shared().loadLast(kInterfaceFile, this);
+  auto root = NibUtil::loadNibViewWithNibName(kInterfaceFile, this);
   if (!root) root = std::make_shared<plat::ui::View>(plat::ui::Screen::mainScreen().bounds());
   setView(root);
 }

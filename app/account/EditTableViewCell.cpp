@@ -31,8 +31,7 @@ plat::ui::Color red() { return plat::ui::Color::fromBytes(232, 43, 72); }
 }  // namespace editcolors
 
 void EditTableViewCell::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildEditCell);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildEditCell);
 }
 
 std::shared_ptr<EditTableViewCell> EditTableViewCell::create() {

@@ -27,8 +27,7 @@ std::vector<std::shared_ptr<plat::ui::View>> buildGenderCell(plat::ui::Interface
 }  // namespace
 
 void GenderTableViewCell::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildGenderCell);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildGenderCell);
 }
 
 std::shared_ptr<GenderTableViewCell> GenderTableViewCell::create() {

@@ -103,8 +103,7 @@ void setLineHeightOf(const std::shared_ptr<plat::ui::View>& line, double h) {
 }  // namespace
 
 void LoginTableViewCell::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildLoginCell);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildLoginCell);
 }
 
 std::shared_ptr<LoginTableViewCell> LoginTableViewCell::create() {

@@ -57,8 +57,7 @@ plat::ui::Color buttonDisabled() { return plat::ui::Color::fromBytes(178, 178, 1
 }  // namespace signincolors
 
 void NicknameCell::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildNicknameCell);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildNicknameCell);
 }
 
 std::shared_ptr<NicknameCell> NicknameCell::create() {

@@ -5,6 +5,7 @@
 #include "app/core/AppNotifications.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
+#include "app/ui/NibUtil.h"
 #include "app/core/TipsUtil.h"
 #include "app/ui/SimpleModel.h"
 #include "app/ui/UIImageUtils.h"
@@ -53,8 +54,7 @@ NicknameViewController::NicknameViewController() = default;
 NicknameViewController::~NicknameViewController() { NotificationUtil::removeObserver(this); }
 
 void NicknameViewController::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildNicknameScreen);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildNicknameScreen);
 }
 
 std::string NicknameViewController::cutToMaxLength(const std::string& text) {
@@ -67,7 +67,7 @@ std::string NicknameViewController::cutToMaxLength(const std::string& text) {
 
 void NicknameViewController::loadView() {
   registerInterfaceFile();
-  auto root = plat::ui::InterfaceFiles::shared().loadLast(kInterfaceFile, this);
+  auto root = NibUtil::loadNibViewWithNibName(kInterfaceFile, this);
   if (!root) root = std::make_shared<plat::ui::View>(plat::ui::Screen::mainScreen().bounds());
   setView(root);
 }

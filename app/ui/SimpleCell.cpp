@@ -43,8 +43,7 @@ std::vector<std::shared_ptr<plat::ui::View>> buildSimpleCell(plat::ui::Interface
 }  // namespace
 
 void SimpleCell::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildSimpleCell);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildSimpleCell);
 }
 
 std::shared_ptr<SimpleCell> SimpleCell::create() {

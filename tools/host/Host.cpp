@@ -43,6 +43,7 @@ bool Host::start(std::string* error) {
     }
     hostLog(localServers_->description());
     useLocalApplicationServer();
+    LocalServerSet::registerPages(LocalServerSet::pagesFolder(), AppServerMgr::sharedInstance().getResUrl());
   }
   return true;
 }

@@ -77,16 +77,8 @@ class AccountScreenTest : public AccountTest {
     return nav;
   }
   // The text of the tip on the key window now, empty when none shows.
-  std::string shownTip() const {
-    for (auto it = window_->subviews().rbegin(); it != window_->subviews().rend(); ++it) {
-      if (auto* tip = dynamic_cast<TipsUtil*>(it->get())) return tip->text();
-    }
-    return "";
-  }
-  std::string toastText() const {
-    auto toast = plat::ui::Toast::current();
-    return toast ? toast->text() : "";
-  }
+  std::string shownTip() const { return shownTipOn(*window_); }
+  std::string toastText() const { return shownToastText(); }
 
   std::shared_ptr<plat::LocalAnalytics> analytics_;
   std::shared_ptr<plat::ui::Window> window_;
