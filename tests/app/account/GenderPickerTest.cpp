@@ -10,11 +10,12 @@
 #include "app/account/EditTableViewController.h"
 #include "app/account/GenderTableViewCell.h"
 #include "app/account/SelectGenderViewController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
 

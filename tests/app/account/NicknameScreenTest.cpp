@@ -15,6 +15,7 @@
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/account/AccountScreenTestSupport.h"
