@@ -31,7 +31,7 @@ constexpr int64_t kHomeUserPageType = 3;
 
 std::string callTimesKey() { return kUserCallTeacherTimeKey + LoginMgr::sharedInstance().getLoginId(); }
 
-int64_t nowWholeSeconds() { return static_cast<int64_t>(std::floor(plat::Clock::current().unixSeconds())); }
+int64_t noticeNowWholeSeconds() { return static_cast<int64_t>(std::floor(plat::Clock::current().unixSeconds())); }
 
 std::shared_ptr<MyViewController> otherUserPage(const std::string& uid) {
   auto page = std::make_shared<MyViewController>();
@@ -155,7 +155,7 @@ void UserUtil::sendMsg(const std::string& msg, const std::string& toUid) {
   if (times.isObject() && times.isMember(toUid)) time = CallTimeModel::unarchive(times[toUid]).time;
   if (time.empty()) saveTime(toUid);
   const int64_t last = time.empty() ? 0 : plat::text::integerValue(time);
-  if (nowWholeSeconds() - last <= kTeacherNoticeIntervalSeconds) return;
+  if (noticeNowWholeSeconds() - last <= kTeacherNoticeIntervalSeconds) return;
   IMMgr::sharedInstance().sendJosnMsg(
       msg, Json::Value(toUid), kTeacherCallFailedType, "",
       [toUid] { UserUtil::sharedInstance().saveTime(toUid); }, nullptr);
@@ -168,7 +168,7 @@ void UserUtil::saveTime(const std::string& toUid) {
   Json::Value times = stored.isObject() ? stored : Json::Value(Json::objectValue);
   CallTimeModel record;
   record.uid = toUid;
-  record.time = plat::text::textFromInteger(nowWholeSeconds());
+  record.time = plat::text::textFromInteger(noticeNowWholeSeconds());
   times[toUid] = record.archive();
   defaults.setObject(times, key);
   defaults.synchronize();

@@ -74,8 +74,7 @@ std::shared_ptr<plat::ui::ShapeLayer> ringLayer(const Color& colour, double stro
 ShowProgressView::ShowProgressView() = default;
 
 void ShowProgressView::registerInterfaceFile() {
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kInterfaceFile)) files.registerFile(kInterfaceFile, buildOverlay);
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, buildOverlay);
 }
 
 std::shared_ptr<ShowProgressView> ShowProgressView::create() {

@@ -59,6 +59,11 @@ class InterfaceFiles {
 
   // A later registration under the same name replaces the earlier one.
   void registerFile(const std::string& name, Factory factory);
+  // Registers the file unless one of that name is there (the
+  // application's own layouts, registered by their classes on first use).
+  void registerFileOnce(const std::string& name, Factory factory) {
+    if (!hasFile(name)) registerFile(name, std::move(factory));
+  }
   void unregisterFile(const std::string& name);
   bool hasFile(const std::string& name) const { return files_.count(name) != 0; }
 

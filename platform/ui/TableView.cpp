@@ -5,6 +5,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableIndexView.h"
 #include "platform/ui/Touch.h"
 
 namespace plat::ui {
@@ -202,6 +203,7 @@ void TableView::reloadData() {
   const Point c{std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)};
   if (!isDragging() && !(c == o)) setContentOffset(c);
   layoutHeaderFooterViews();
+  reloadSectionIndex();
   tile();
 }
 
@@ -413,10 +415,69 @@ void TableView::tile() {
       if (cell->superview() != this) addSubview(cell);
     }
   }
-  // Section headers and footers sit above the rows.
+  // Section headers and footers sit above the rows, the side index above all.
   for (auto& [s, v] : headers_) bringSubviewToFront(v.get());
   for (auto& [s, v] : footers_) bringSubviewToFront(v.get());
+  layoutSectionIndex();
   tiling_ = false;
+}
+
+// ---- The side index ----
+
+std::vector<std::string> TableView::sectionIndexTitles() const {
+  return index_ ? index_->titles() : std::vector<std::string>{};
+}
+
+std::shared_ptr<TableIndexView> TableView::sectionIndexView() const { return index_; }
+
+void TableView::setSectionIndexBackgroundColor(std::optional<Color> c) {
+  indexBackground_ = c;
+  if (index_) index_->setBackgroundColor(c.value_or(Color::clearColor()));
+}
+
+void TableView::setSectionIndexColor(std::optional<Color> c) {
+  indexColor_ = c;
+  if (index_ && c) index_->setTitleColor(*c);
+}
+
+void TableView::reloadSectionIndex() {
+  auto* source = dataSource();
+  std::vector<std::string> titles = source ? source->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
+  if (titles.empty()) {
+    if (index_) index_->removeFromSuperview();
+    index_.reset();
+    return;
+  }
+  if (!index_) {
+    index_ = std::make_shared<TableIndexView>();
+    std::weak_ptr<Responder> weakTable = weak_from_this();
+    index_->setTouchHandler([weakTable](int i) {
+      if (auto t = weakTable.lock()) static_cast<TableView*>(t.get())->touchSectionIndexAtIndex(i);
+    });
+    if (indexBackground_) index_->setBackgroundColor(*indexBackground_);
+    if (indexColor_) index_->setTitleColor(*indexColor_);
+    addSubview(index_);
+  }
+  index_->setTitles(titles);
+  layoutSectionIndex();
+}
+
+void TableView::layoutSectionIndex() {
+  if (!index_) return;
+  const Rect shown{contentOffset(), bounds().size};
+  index_->setFrame({{shown.maxX() - TableIndexView::kWidth, shown.minY()}, {TableIndexView::kWidth, shown.height()}});
+  index_->layoutIfNeeded();
+  bringSubviewToFront(index_.get());
+}
+
+void TableView::touchSectionIndexAtIndex(int index) {
+  if (!index_ || index < 0 || index >= static_cast<int>(index_->titles().size())) return;
+  auto* source = dataSource();
+  if (!source) return;
+  const int section = source->tableViewSectionForSectionIndexTitle(*this, index_->titles()[static_cast<size_t>(index)], index);
+  if (section < 0 || section >= numberOfSections()) return;
+  const double y = std::clamp(rectForSection(section).minY(), minimumContentOffset().y, maximumContentOffset().y);
+  setContentOffset({contentOffset().x, y});
 }
 
 void TableView::contentOffsetDidChange() {

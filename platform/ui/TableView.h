@@ -23,6 +23,7 @@
 
 namespace plat::ui {
 
+class TableIndexView;
 class TableView;
 
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
@@ -57,6 +58,13 @@ class TableViewDataSource {
   virtual std::optional<std::string> tableViewTitleForFooterInSection(TableView&, int section) {
     (void)section;
     return std::nullopt;
+  }
+  // The titles of the side index beside the rows; empty: no index.
+  virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView&) { return {}; }
+  // The section a touch on the index title at `index` shows.
+  virtual int tableViewSectionForSectionIndexTitle(TableView&, const std::string& title, int index) {
+    (void)title;
+    return index;
   }
   virtual bool tableViewCanEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
   virtual void tableViewCommitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
@@ -126,6 +134,20 @@ class TableView : public ScrollView {
   void setSeparatorInset(const EdgeInsets& i);
   std::shared_ptr<View> backgroundView() const { return backgroundView_; }
   void setBackgroundView(std::shared_ptr<View> view);
+
+  // ---- The side index ----
+  // The titles the data source gave at the last reload (empty: no index).
+  std::vector<std::string> sectionIndexTitles() const;
+  // The index column at the right edge of the shown area; null without
+  // titles.
+  std::shared_ptr<TableIndexView> sectionIndexView() const;
+  std::optional<Color> sectionIndexBackgroundColor() const { return indexBackground_; }
+  void setSectionIndexBackgroundColor(std::optional<Color> c);
+  std::optional<Color> sectionIndexColor() const { return indexColor_; }
+  void setSectionIndexColor(std::optional<Color> c);
+  // What a touch on the index title at `index` does: shows the section the
+  // data source names for it at the top (as far as the content allows).
+  void touchSectionIndexAtIndex(int index);
 
   // ---- Cells ----
   void registerClassForCellReuseIdentifier(CellFactory factory, const std::string& identifier);
@@ -237,6 +259,8 @@ class TableView : public ScrollView {
   bool validPath(const IndexPath& path) const;
   void shiftSelection(const std::function<std::optional<IndexPath>(const IndexPath&)>& map);
   void layoutHeaderFooterViews();
+  void reloadSectionIndex();
+  void layoutSectionIndex();
 
   TableViewStyle style_;
   std::weak_ptr<TableViewDataSource> dataSource_;
@@ -270,6 +294,9 @@ class TableView : public ScrollView {
   std::optional<IndexPath> revealed_;
   std::optional<IndexPath> menu_;
   bool tiling_ = false;
+  std::shared_ptr<TableIndexView> index_;
+  std::optional<Color> indexBackground_;
+  std::optional<Color> indexColor_;
 };
 
 }  // namespace plat::ui

@@ -36,6 +36,8 @@ WebView::~WebView() {
 
 void WebView::registerPage(const std::string& url, WebPage page) { pages()[url] = std::move(page); }
 
+void WebView::registerHTML(const std::string& url, const std::string& html) { registerPage(url, {titleOf(html), html}); }
+
 void WebView::resetPagesForTesting() { pages().clear(); }
 
 std::optional<WebPage> WebView::pageFor(const std::string& url) const {
@@ -56,7 +58,7 @@ std::optional<WebPage> WebView::pageFor(const std::string& url) const {
 void WebView::loadRequest(const URLRequest& request) { start(request, WebViewNavigationType::Other, true); }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-  registerPage(baseURL, {titleOf(html), html});
+  registerHTML(baseURL, html);
   start(URLRequest(baseURL), WebViewNavigationType::Other, true);
 }
 

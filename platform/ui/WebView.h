@@ -83,6 +83,8 @@ class WebView : public View {
 
   // Pages served for addresses (tests and the host).
   static void registerPage(const std::string& url, WebPage page);
+  // The same for a page's HTML, titled by its <title>.
+  static void registerHTML(const std::string& url, const std::string& html);
   static void resetPagesForTesting();
 
   std::string dumpDetails() const override;

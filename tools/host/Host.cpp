@@ -49,6 +49,7 @@ bool Host::start(std::string* error) {
       hostLog(servers->description());
     });
     useLocalApplicationServer();
+    LocalServerSet::registerPages(LocalServerSet::pagesFolder(), AppServerMgr::sharedInstance().getResUrl());
   }
   return true;
 }

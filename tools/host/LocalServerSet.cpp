@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/BuildSettings.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
+#include "platform/ui/WebView.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tools/host/Host.h"
 
@@ -217,6 +220,29 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::str
     }
   }
   return true;
+}
+
+std::string LocalServerSet::pagesFolder() {
+  return (std::filesystem::path(testnet::LocalContent::defaultFolder()) / "pages").string();
+}
+
+size_t LocalServerSet::registerPages(const std::string& folder, const std::string& resourceBase) {
+  std::error_code ec;
+  size_t count = 0;
+  const std::filesystem::path root(folder);
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::stringstream html;
+    html << in.rdbuf();
+    // The pages' paths start with "/" below a base that ends with one, as
+    // the application joins them.
+    const std::string path = std::filesystem::relative(it->path(), root, ec).generic_string();
+    plat::ui::WebView::registerHTML(resourceBase + "/" + path, html.str());
+    ++count;
+  }
+  return count;
 }
 
 void LocalServerSet::stop() {

@@ -9,11 +9,27 @@
 #include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
 #include "app/core/LangUtil.h"
+#include "app/core/TipsUtil.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/LocalData.h"
 #include "tests/app/core/ManagerTestSupport.h"
 
 namespace accounttest {
+
+// The text of the tip on the window now, empty when none shows.
+inline std::string shownTipOn(const plat::ui::Window& window) {
+  for (auto it = window.subviews().rbegin(); it != window.subviews().rend(); ++it) {
+    if (auto* tip = dynamic_cast<TipsUtil*>(it->get())) return tip->text();
+  }
+  return "";
+}
+// The text of the toast shown now, empty when none.
+inline std::string shownToastText() {
+  auto toast = plat::ui::Toast::current();
+  return toast ? toast->text() : "";
+}
 
 inline constexpr const char* kUid = "5001";
 inline constexpr const char* kToken = "token-5001";

@@ -73,16 +73,8 @@ class SignInTest : public accounttest::AccountTest {
     accounttest::AccountTest::TearDown();
   }
   // The text of the tip on the key window now, empty when none shows.
-  std::string shownTip() const {
-    for (auto it = window_->subviews().rbegin(); it != window_->subviews().rend(); ++it) {
-      if (auto* tip = dynamic_cast<TipsUtil*>(it->get())) return tip->text();
-    }
-    return "";
-  }
-  std::string toastText() const {
-    auto toast = plat::ui::Toast::current();
-    return toast ? toast->text() : "";
-  }
+  std::string shownTip() const { return accounttest::shownTipOn(*window_); }
+  std::string toastText() const { return accounttest::shownToastText(); }
   // Asks for an SMS code of `purpose` and answers the one the server recorded.
   std::string loginCode(const std::string& phone) {
     bool done = false;

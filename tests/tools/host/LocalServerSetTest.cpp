@@ -19,6 +19,8 @@
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
 #include "platform/Json.h"
+#include "platform/MainLoop.h"
+#include "platform/ui/WebView.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -316,6 +318,43 @@ TEST(HostServerSetTest, TheBuildsServerSetUnlessOneIsAsked) {
   EXPECT_EQ(Host(options).serverSet(), "local");
   options.serverSet = "outside";
   EXPECT_EQ(Host(options).serverSet(), "outside");
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+// The agreement pages of the content, where the agreement screen asks for
+// them below the resource base.
+TEST(LocalServerSetPagesTest, TheAgreementPagesAreServedBelowTheResourceBase) {
+  plat::MainLoop::main().resetForTesting();
+  plat::MainLoop::main().bindToCurrentThread();
+  plat::ui::WebView::resetPagesForTesting();
+  const std::string base = "http://127.0.0.1:18080/live-res/";
+  EXPECT_EQ(LocalServerSet::registerPages(LocalServerSet::pagesFolder(), base), 3u);
+  struct Case {
+    const char* path;
+    const char* title;
+  } cases[] = {{"/system/protocol.html", "Tavolen 用户协议"},
+               {"/system/protocol-ft.html", "Tavolen 用戶協議"},
+               {"/system/protocol-en.html", "Tavolen user agreement"}};
+  for (const auto& c : cases) {
+    auto web = std::make_shared<plat::ui::WebView>();
+    web->loadRequest(plat::ui::URLRequest(base + c.path));
+    plat::MainLoop::main().runUntilIdle();
+    EXPECT_FALSE(web->isLoading()) << c.path;
+    EXPECT_EQ(web->pageTitle(), c.title) << c.path;
+  }
+  // Nothing else is there.
+  auto missing = std::make_shared<plat::ui::WebView>();
+  missing->loadRequest(plat::ui::URLRequest(base + "/system/other.html"));
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_FALSE(missing->isLoading());
+  EXPECT_EQ(missing->pageTitle(), "");
+  plat::ui::WebView::resetPagesForTesting();
+  plat::MainLoop::main().resetForTesting();
 }
 
 }  // namespace
