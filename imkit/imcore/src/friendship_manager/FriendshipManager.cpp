@@ -174,15 +174,17 @@ bool FriendshipManager::UpdateFriendGroup(const Ids& updateTypes, const std::str
 
 bool FriendshipManager::AddFriendsToFriendGroup(const std::string& name, const Ids& users,
                                                 IFriendshipActionCallback* cb) {
-  if (cb == nullptr) return false;  // nobody to answer
-  if (FriendshipProxy* proxy = EnabledProxy()) cb = proxy->GetAddFriend2GroupCB(name, users, cb);
+  // A null callback is refused (and logged) by UpdateFriendGroup.
+  FriendshipProxy* proxy = cb == nullptr ? nullptr : EnabledProxy();
+  if (proxy != nullptr) cb = proxy->GetAddFriend2GroupCB(name, users, cb);
   return UpdateFriendGroup({kUpdateTypeAdd}, name, "", users, cb);
 }
 
 bool FriendshipManager::DelFriendsFromFriendGroup(const std::string& name, const Ids& users,
                                                   IFriendshipActionCallback* cb) {
-  if (cb == nullptr) return false;  // nobody to answer
-  if (FriendshipProxy* proxy = EnabledProxy()) {
+  // A null callback is refused (and logged) by UpdateFriendGroup.
+  FriendshipProxy* proxy = cb == nullptr ? nullptr : EnabledProxy();
+  if (proxy != nullptr) {
     cb = proxy->GetDelFriendsFromGroupCB(name, users, cb);
   }
   return UpdateFriendGroup({kUpdateTypeDelete}, name, "", users, cb);
@@ -190,8 +192,9 @@ bool FriendshipManager::DelFriendsFromFriendGroup(const std::string& name, const
 
 bool FriendshipManager::RenameFriendGroup(const std::string& oldName, const std::string& newName,
                                           IFriendshipActionCallback* cb) {
-  if (cb == nullptr) return false;  // nobody to answer
-  if (FriendshipProxy* proxy = EnabledProxy()) {
+  // A null callback is refused (and logged) by UpdateFriendGroup.
+  FriendshipProxy* proxy = cb == nullptr ? nullptr : EnabledProxy();
+  if (proxy != nullptr) {
     cb = proxy->GetModifyFriendGroupName(oldName, newName, cb);
   }
   return UpdateFriendGroup({}, oldName, newName, {}, cb);
