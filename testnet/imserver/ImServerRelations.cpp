@@ -35,6 +35,7 @@
 #include "imsvc_msg_subtype_0x21.pb.h"
 #include "svccmd_im_push_msg_push.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
+#include "platform/Clock.h"
 #include "testnet/imserver/ServerMessages.h"
 
 namespace testnet {
@@ -690,7 +691,9 @@ void ImServer::Impl::deliverRelationNotice(uint64_t from, uint64_t to, uint32_t 
   fields.subType = subType;
   fields.seq = ++rh::noticeCounter;
   fields.random = 0x5a000000u + fields.seq;
-  fields.time = now();
+  // `mutex` is held: the server time is read as now() would.
+  fields.time = serverTime ? *serverTime
+                           : static_cast<uint32_t>(plat::Clock::current().unixSeconds());
   fields.fromTinyId = from;
   fields.toTinyId = to;
   fields.content = content;
