@@ -699,6 +699,8 @@ void ImServer::Impl::deliverRelationNotice(uint64_t from, uint64_t to, uint32_t 
   fields.content = content;
   const std::string serverMsg = buildServerMessage(fields);
   offlineQueues[to].waiting.push_back({from, serverMsg});
+  // Without the loop there is no connection to push to.
+  if (!running) return;
   const std::string account = std::to_string(to);
   post([this, serverMsg, account] {
     rh::notice_push::ReqBody body;
