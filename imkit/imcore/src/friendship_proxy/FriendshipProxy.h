@@ -5,7 +5,9 @@
 // store on the "IO" queue, trusts the stored friends only when they were
 // written completely with the same profile flags and custom keys, and then
 // syncs friends and friend groups from the server through the friendship
-// manager. Reads answer from memory on the caller's thread.
+// manager. Reads answer from memory on the caller's thread. While it is
+// on, it follows the user's own relation and friend-group changes (the
+// wrappers below) and the relation and profile pushes (OnFriendshipMsg).
 //
 // Threads: configuration on the sign-in's thread, Init and re-syncs on the
 // "Task" queue (or a reader's thread), store work on the "IO" queue, the
