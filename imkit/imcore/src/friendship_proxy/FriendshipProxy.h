@@ -179,7 +179,12 @@ class FriendshipProxy {
   void FillMemberProfiles(std::vector<FriendGroup>& groups);
   // Erases the friend from the three tables.
   void RemoveFriend(const std::string& identifier);
-  bool Synced() const { return status_.load() == kFriendProxySynced; }
+  // The carrier of adding friends to, or removing them from, a group:
+  // `step` for each accepted member of a group the cache knows.
+  using MemberStep =
+      std::function<void(FriendshipProxy&, const std::string& group, const std::string& id)>;
+  IFriendshipActionCallback* GroupMembersCB(const std::string& name, const char* operation,
+                                            IFriendshipActionCallback* cb, MemberStep step);
   // Asks the friendship manager for the profiles; the answer goes to
   // `success` or `fail` on the "Task" queue.
   void FetchProfiles(const std::vector<std::string>& identifiers,

@@ -220,52 +220,49 @@ IFriendshipCallback* FriendshipProxy::GetDeleteFriendGroup(const std::vector<std
 IFriendshipActionCallback* FriendshipProxy::GetAddFriend2GroupCB(const std::string& name,
                                                                  const std::vector<std::string>&,
                                                                  IFriendshipActionCallback* cb) {
-  namespace fu = friend_proxy_updates;
-  const std::string owner = Identifier();
-  return new FriendshipProxyActionCallback(
-      owner,
-      [owner, name](const fu::Results& results) {
-        IMCORE_LOGI("friendshpproxy AddFriends2Group succ");
-        FriendshipProxy* proxy = fu::SyncedProxy(owner);
-        if (proxy == nullptr) return;
-        if (!proxy->group_cache_.FindGroup(name)) {
-          proxy->OnSyncFail(0, "");
-          return;
-        }
-        for (const FriendProfile& entry : results) {
-          if (entry.resultCode != 0) continue;
-          IMCORE_LOGD("add friend to friendgroup: id=%s groupname=%s", entry.identifier.c_str(),
-                      name.c_str());
-          proxy->group_cache_.AddGroupMember(name, entry.identifier);
-          proxy->friend_group_index_.AddFriendGroup(entry.identifier, name);
-        }
-      },
-      fu::LogFailure("AddFriends2Group"), cb);
+  return GroupMembersCB(name, "AddFriends2Group", cb,
+                        [](FriendshipProxy& proxy, const std::string& group, const std::string& id) {
+                          IMCORE_LOGD("add friend to friendgroup: id=%s groupname=%s", id.c_str(),
+                                      group.c_str());
+                          proxy.group_cache_.AddGroupMember(group, id);
+                          proxy.friend_group_index_.AddFriendGroup(id, group);
+                        });
 }
 
 IFriendshipActionCallback* FriendshipProxy::GetDelFriendsFromGroupCB(
     const std::string& name, const std::vector<std::string>&, IFriendshipActionCallback* cb) {
+  return GroupMembersCB(name, "DelFriendsFromGroup", cb,
+                        [](FriendshipProxy& proxy, const std::string& group, const std::string& id) {
+                          IMCORE_LOGI("friendproxy del friend from frdgrp : id=%s group=%s",
+                                      id.c_str(), group.c_str());
+                          proxy.group_cache_.RemoveGroupMember(group, id);
+                          proxy.friend_group_index_.RemoveFriendGroup(id, group);
+                        });
+}
+
+IFriendshipActionCallback* FriendshipProxy::GroupMembersCB(const std::string& name,
+                                                           const char* operation,
+                                                           IFriendshipActionCallback* cb,
+                                                           MemberStep step) {
   namespace fu = friend_proxy_updates;
   const std::string owner = Identifier();
+  const std::string succeeded = std::string("friendshpproxy ") + operation + " succ";
   return new FriendshipProxyActionCallback(
       owner,
-      [owner, name](const fu::Results& results) {
-        IMCORE_LOGI("friendshpproxy DelFriendsFromGroup succ");
+      [owner, name, succeeded, step](const fu::Results& results) {
+        IMCORE_LOGI("%s", succeeded.c_str());
         FriendshipProxy* proxy = fu::SyncedProxy(owner);
         if (proxy == nullptr) return;
+        // A group the cache does not know: the cache is out of step.
         if (!proxy->group_cache_.FindGroup(name)) {
           proxy->OnSyncFail(0, "");
           return;
         }
         for (const FriendProfile& entry : results) {
-          if (entry.resultCode != 0) continue;
-          IMCORE_LOGI("friendproxy del friend from frdgrp : id=%s group=%s",
-                      entry.identifier.c_str(), name.c_str());
-          proxy->group_cache_.RemoveGroupMember(name, entry.identifier);
-          proxy->friend_group_index_.RemoveFriendGroup(entry.identifier, name);
+          if (entry.resultCode == 0) step(*proxy, name, entry.identifier);
         }
       },
-      fu::LogFailure("DelFriendsFromGroup"), cb);
+      fu::LogFailure(operation), cb);
 }
 
 IFriendshipActionCallback* FriendshipProxy::GetModifyFriendGroupName(

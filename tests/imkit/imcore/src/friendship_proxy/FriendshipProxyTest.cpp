@@ -497,8 +497,10 @@ std::string OpsProfiles(const std::vector<OpsFriend>& friends) {
   return rsp.SerializeAsString();
 }
 
-std::string OpsGroupResults(std::vector<uint64_t> accepted) {
-  Corvane::Cirrel::Sns::GroupAdd::RspBody rsp;
+// A group command's reply accepting the members (Rsp: add or update).
+template <class Rsp>
+std::string OpsGroupReply(std::vector<uint64_t> accepted) {
+  Rsp rsp;
   for (uint64_t tinyid : accepted) {
     auto* item = rsp.add_rpt_msg_result_item();
     item->set_uint64_tinyid(tinyid);
@@ -507,17 +509,8 @@ std::string OpsGroupResults(std::vector<uint64_t> accepted) {
   rsp.set_bytes_action_status("OK");
   return rsp.SerializeAsString();
 }
-
-std::string OpsGroupUpdated(std::vector<uint64_t> accepted) {
-  Corvane::Cirrel::Sns::GroupUpdate::RspBody rsp;
-  for (uint64_t tinyid : accepted) {
-    auto* item = rsp.add_rpt_msg_result_item();
-    item->set_uint64_tinyid(tinyid);
-    item->set_uint64_result_code(0);
-  }
-  rsp.set_bytes_action_status("OK");
-  return rsp.SerializeAsString();
-}
+const auto OpsGroupResults = OpsGroupReply<Corvane::Cirrel::Sns::GroupAdd::RspBody>;
+const auto OpsGroupUpdated = OpsGroupReply<Corvane::Cirrel::Sns::GroupUpdate::RspBody>;
 
 std::string OpsGroupDeleted() {
   Corvane::Cirrel::Sns::GroupDelete::RspBody rsp;
@@ -571,6 +564,16 @@ class FriendCacheOpsTest : public FriendCacheTest {
   }
   void ReplyTo(const std::string& command, const std::string& reply) { Answer(command, reply); }
   bool WaitCalls(const Heard& heard) { return PumpUntil([&] { return heard.calls() == 1; }); }
+  // Waits (bounded) for the listener's events: they come from the "Task"
+  // queue, which wakes no main loop, so the loop runs in short slices.
+  bool WaitEvents(size_t count) {
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+    while (listener_->Events().size() < count) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      plat::MainLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+    }
+    return true;
+  }
 };
 
 TEST_F(FriendCacheOpsTest, OfTwoDeletedFriendsOnlyTheAcceptedOneLeavesAllThreeTables) {
@@ -781,7 +784,7 @@ TEST_F(FriendCachePushTest, AddedFriendsAreAnnouncedCachedFirstThenFetchedIntoTh
             std::string::npos);
   fetch.closure->OnSuccess(OpsProfiles({{kCacheErin, "Erin", {"new"}}, {kCacheFay, "Fay", {}}}));
   fetch.closure->Release();
-  ASSERT_TRUE(PumpUntil([&] { return listener_->Events().size() == 2; }));
+  ASSERT_TRUE(WaitEvents(2));
   EXPECT_EQ(listener_->Events()[1], "add erin,fay");
   EXPECT_TRUE(Cached("erin"));
   EXPECT_TRUE(Cached("fay"));
@@ -791,7 +794,7 @@ TEST_F(FriendCachePushTest, AddedFriendsAreAnnouncedCachedFirstThenFetchedIntoTh
 
 TEST_F(FriendCachePushTest, ADeletionLeavesBothGroupsAndTheIndexThenTellsTheListener) {
   proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 2, {"bob", "zed"}));
-  ASSERT_TRUE(PumpUntil([&] { return !listener_->Events().empty(); }));
+  ASSERT_TRUE(WaitEvents(1));
   EXPECT_EQ(listener_->Events(), std::vector<std::string>{"del bob,zed"});
   EXPECT_FALSE(Cached("bob"));
   EXPECT_EQ(Members("g1"), OpsSet({"carol"}));
@@ -816,7 +819,7 @@ TEST_F(FriendCachePushTest, RequestsOfOnesOwnMessagesAndProfilesOfStrangersAreIg
   ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &fetch));
   fetch.closure->OnSuccess(OpsProfiles({{kCacheErin, "Erin", {}}}));
   fetch.closure->Release();
-  ASSERT_TRUE(PumpUntil([&] { return listener_->Events().size() == 2; }));
+  ASSERT_TRUE(WaitEvents(2));
   EXPECT_EQ(listener_->Events()[1], "update erin");
 
   // A profile change of a cached friend re-fetches it too.
@@ -825,7 +828,7 @@ TEST_F(FriendCachePushTest, RequestsOfOnesOwnMessagesAndProfilesOfStrangersAreIg
   ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &carol));
   carol.closure->OnSuccess(OpsProfiles({{kCacheCarol, "Caroline", {}}}));
   carol.closure->Release();
-  ASSERT_TRUE(PumpUntil([&] { return listener_->Events().size() == 3; }));
+  ASSERT_TRUE(WaitEvents(3));
   EXPECT_EQ(proxy().friend_cache().GetProfile("carol").nickname, "Caroline");
 }
 
