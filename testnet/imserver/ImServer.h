@@ -194,12 +194,24 @@ struct RelationFriend {
   std::map<std::string, std::string> snsCustom;
   bool operator==(const RelationFriend&) const = default;
 };
+// A friend request the account received and has not answered: what the
+// requester asked with (its remark and friend group for the requester's
+// own side once the request is agreed to).
+struct RelationRequest {
+  std::string wording;
+  std::string source;
+  std::string remark;
+  std::string group;
+  bool operator==(const RelationRequest&) const = default;
+};
 struct RelationRecord {
   std::map<std::string, std::string> profileTags;
   std::map<uint64_t, RelationFriend> friends;
   std::map<std::string, std::vector<uint64_t>> friendGroups;
   uint64_t friendListTimestamp = 0;
   uint64_t friendListInfoSeq = 0;
+  std::map<uint64_t, RelationRequest> requestsFrom;  // by the requester's tiny id
+  std::vector<uint64_t> blackList;                   // in the order added
   bool operator==(const RelationRecord&) const = default;
 };
 
@@ -700,6 +712,20 @@ class ImServer {
   // "..._NoRelation"; one direction only for "CheckResult_Type_Singal").
   void setFriendPageSize(size_t size);
   void setFriendListGetAll(bool getAll);
+  // "Sns.FriendAdd_PB" follows the target's "Tag_Profile_IM_AllowType"
+  // ("AllowType_Type_AllowAny" when unset: friends at once;
+  // "AllowType_Type_NeedConfirm": a request the target keeps;
+  // "AllowType_Type_DenyAny", or the requester on the target's black list:
+  // refused), "Sns.FriendDelete_PB" ("Delete_Type_Both" both sides, else
+  // the requester's), "Sns.FriendResponse_PB" (agree: the requester gets
+  // the friend; "Response_Action_AgreeAndAdd": both; reject: the request
+  // goes), "Sns.BlackListAdd_PB" (also ends the friendship both ways),
+  // "Sns.BlackListDelete_PB" and "Sns.BlackListGet_PB" (pages from the
+  // request's start index and size; next index 0 after the last). Each
+  // change goes to the accounts it concerns as a relation notice (sub type
+  // 0x20; "Profile.PortraitSet_PB" sends a profile notice, sub type 0x21,
+  // to the account's friends): pushed to their connections and kept in
+  // their offline queues.
   // --- groups and their members -------------------------------------------
   // "group_open_svc.destroy_group" (the owner only), ".delete_group_member"
   // (the owner only), ".invite_join_group_member" (a member only; result 0

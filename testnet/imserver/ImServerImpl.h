@@ -254,6 +254,11 @@ struct ImServer::Impl {
   size_t friendPageSize = 100;
   bool friendListGetAll = false;
   void installRelationHandlers();
+  // Puts a relation or profile notice (sub type 0x20 or 0x21, from `from`)
+  // in `to`'s offline queue and pushes it to `to`'s connections. Called
+  // with `mutex` held.
+  void deliverRelationNotice(uint64_t from, uint64_t to, uint32_t subType,
+                             const std::string& content);
   // Groups (ImServerGroups.cpp), guarded by `mutex`.
   std::map<std::string, GroupRecord> groups;
   size_t groupPageSize = 20;

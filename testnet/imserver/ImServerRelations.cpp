@@ -5,10 +5,21 @@
 // ("Sns.FriendCheck_PB"),
 // relation fields ("Sns.FriendUpdate_PB") and friend groups
 // ("Sns.GroupAdd_PB", "Sns.GroupDelete_PB", "Sns.GroupGet_PB",
-// "Sns.GroupUpdate_PB"). Each account's record is kept by its tiny id; a
-// request speaks for the account of its frame only.
+// "Sns.GroupUpdate_PB"), and the relation changes: adding, deleting and
+// answering friends ("Sns.FriendAdd_PB", "Sns.FriendDelete_PB",
+// "Sns.FriendResponse_PB") and the black list ("Sns.BlackListAdd_PB",
+// "Sns.BlackListDelete_PB", "Sns.BlackListGet_PB"), whose changes reach
+// the accounts they concern as relation notices. Each account's record is
+// kept by its tiny id; a request speaks for the account of its frame only.
 #include <algorithm>
+#include <atomic>
 
+#include "CirrelSnsBlackListAdd.pb.h"
+#include "CirrelSnsBlackListDelete.pb.h"
+#include "CirrelSnsBlackListGet.pb.h"
+#include "CirrelSnsFriendAdd.pb.h"
+#include "CirrelSnsFriendDelete.pb.h"
+#include "CirrelSnsFriendResponse.pb.h"
 #include "CirrelProfilePortraitGet.pb.h"
 #include "CirrelProfilePortraitSet.pb.h"
 #include "CirrelSnsFriendCheck.pb.h"
@@ -20,7 +31,12 @@
 #include "CirrelSnsGroupGet.pb.h"
 #include "CirrelSnsGroupUpdate.pb.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "imsvc_msg_subtype_0x20.pb.h"
+#include "imsvc_msg_subtype_0x21.pb.h"
+#include "svccmd_im_push_msg_push.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
+#include "platform/Clock.h"
+#include "testnet/imserver/ServerMessages.h"
 
 namespace testnet {
 
@@ -36,6 +52,15 @@ namespace group_add = Corvane::Cirrel::Sns::GroupAdd;
 namespace group_delete = Corvane::Cirrel::Sns::GroupDelete;
 namespace group_get = Corvane::Cirrel::Sns::GroupGet;
 namespace group_update = Corvane::Cirrel::Sns::GroupUpdate;
+namespace friend_add = Corvane::Cirrel::Sns::FriendAdd;
+namespace friend_delete = Corvane::Cirrel::Sns::FriendDelete;
+namespace friend_response = Corvane::Cirrel::Sns::FriendResponse;
+namespace black_add = Corvane::Cirrel::Sns::BlackListAdd;
+namespace black_delete = Corvane::Cirrel::Sns::BlackListDelete;
+namespace black_get = Corvane::Cirrel::Sns::BlackListGet;
+namespace relation_notice = corvane::im::im_service::msg_subtype_0x20;
+namespace profile_notice = corvane::im::im_service::msg_subtype_0x21;
+namespace notice_push = corvane::im::im_service::msg_push;
 
 constexpr const char* kCmdPortraitSet = "Profile.PortraitSet_PB";
 constexpr const char* kCmdPortraitGet = "Profile.PortraitGet_PB";
@@ -53,6 +78,27 @@ constexpr const char* kCmdGroupAdd = "Sns.GroupAdd_PB";
 constexpr const char* kCmdGroupDelete = "Sns.GroupDelete_PB";
 constexpr const char* kCmdGroupGet = "Sns.GroupGet_PB";
 constexpr const char* kCmdGroupUpdate = "Sns.GroupUpdate_PB";
+constexpr const char* kCmdFriendAdd = "Sns.FriendAdd_PB";
+constexpr const char* kCmdFriendDelete = "Sns.FriendDelete_PB";
+constexpr const char* kCmdFriendResponse = "Sns.FriendResponse_PB";
+constexpr const char* kCmdBlackListAdd = "Sns.BlackListAdd_PB";
+constexpr const char* kCmdBlackListDelete = "Sns.BlackListDelete_PB";
+constexpr const char* kCmdBlackListGet = "Sns.BlackListGet_PB";
+constexpr const char* kCmdNoticePush = "im_open_push.msg_push";
+constexpr const char* kTagAllowType = "Tag_Profile_IM_AllowType";
+constexpr const char* kAllowNeedConfirm = "AllowType_Type_NeedConfirm";
+constexpr const char* kAllowDenyAny = "AllowType_Type_DenyAny";
+constexpr const char* kDeleteBoth = "Delete_Type_Both";
+constexpr const char* kResponseAgree = "Response_Action_Agree";
+constexpr const char* kResponseAgreeAndAdd = "Response_Action_AgreeAndAdd";
+constexpr const char* kResponseReject = "Response_Action_Reject";
+constexpr uint32_t kSubTypeRelationNotice = 0x20;
+constexpr uint32_t kSubTypeProfileNotice = 0x21;
+constexpr uint32_t kNoticeFriendsAdded = 1;
+constexpr uint32_t kNoticeFriendsDeleted = 2;
+constexpr uint32_t kNoticeRequestsAdded = 3;
+constexpr uint32_t kNoticeRelationFields = 8;
+constexpr uint32_t kNoticeProfileChanged = 1;
 constexpr const char* kStatusOk = "OK";
 constexpr const char* kStatusFail = "Fail";
 constexpr const char* kTagRemark = "Tag_SNS_IM_Remark";
@@ -66,6 +112,14 @@ constexpr uint64_t kResultNotFriend = 30001;
 constexpr uint64_t kResultNoGroup = 30002;
 constexpr uint64_t kResultBadUpdate = 30003;
 constexpr uint64_t kResultUnknownUser = 30004;
+// Adding: the target takes no requests (or black-listed the requester);
+// the target must agree first (the request waits); answering: no such
+// request, or an action word that is not one of the three.
+constexpr uint64_t kResultAddRefused = 30005;
+constexpr uint64_t kResultAddPending = 30006;
+constexpr uint64_t kResultNoRequest = 30007;
+constexpr uint64_t kResultBadAction = 30008;
+
 // Refusals of a whole request.
 constexpr uint64_t kCodeWrongSender = 30010;
 constexpr uint64_t kCodeGroupUnknown = 30011;
@@ -104,6 +158,75 @@ void AddMember(std::vector<uint64_t>& members, uint64_t member) {
 
 void RemoveMember(std::vector<uint64_t>& members, uint64_t member) {
   members.erase(std::remove(members.begin(), members.end(), member), members.end());
+}
+
+
+// Notices need distinct sequences and randoms: the client drops a repeat.
+std::atomic<uint32_t> noticeCounter{0};
+
+// Friends added (type 1) or deleted (type 2).
+std::string RelationNoticeWithIds(uint32_t type, const std::vector<uint64_t>& tinyids) {
+  relation_notice::MsgBody body;
+  body.set_uint32_push_type(type);
+  auto* list = type == kNoticeFriendsAdded
+                   ? body.mutable_msg_friend_add_item()->mutable_rpt_uint64_tinyid()
+                   : body.mutable_msg_friend_delete_item()->mutable_rpt_uint64_tinyid();
+  list->Add(tinyids.begin(), tinyids.end());
+  return body.SerializeAsString();
+}
+
+std::string RequestNotice(uint64_t requester, const RelationRequest& request) {
+  relation_notice::MsgBody body;
+  body.set_uint32_push_type(kNoticeRequestsAdded);
+  auto* item = body.mutable_msg_pendency_add_item()->add_rpt_msg_pendency_item();
+  item->set_uint64_tinyid(requester);
+  item->set_bytes_add_source(request.source);
+  item->set_bytes_add_wording(request.wording);
+  return body.SerializeAsString();
+}
+
+// The relation fields of a friend (type 8): its remark and groups.
+std::string RelationFieldsNotice(uint64_t tinyid, const RelationRecord& owner) {
+  relation_notice::MsgBody body;
+  body.set_uint32_push_type(kNoticeRelationFields);
+  auto* update = body.mutable_msg_friend_update_item()->add_rpt_msg_update_item();
+  update->set_uint64_tinyid(tinyid);
+  auto relation = owner.friends.find(tinyid);
+  auto* remark = update->add_rpt_msg_sns_item();
+  remark->set_bytes_tag(kTagRemark);
+  remark->set_bytes_value(relation == owner.friends.end() ? "" : relation->second.remark);
+  for (const std::string& name : GroupsOf(owner, tinyid)) {
+    auto* group = update->add_rpt_msg_sns_item();
+    group->set_bytes_tag(kTagGroup);
+    group->set_bytes_value(name);
+  }
+  return body.SerializeAsString();
+}
+
+// `owner` takes `other` as a friend (remark, and the friend group when
+// named); false when it was a friend already.
+bool AddFriendSide(RelationRecord& owner, uint64_t other, const std::string& remark,
+                   const std::string& group) {
+  if (owner.friends.count(other) != 0) return false;
+  RelationFriend relation;
+  relation.remark = remark;
+  owner.friends.emplace(other, relation);
+  if (!group.empty()) AddMember(owner.friendGroups[group], other);
+  ++owner.friendListInfoSeq;
+  return true;
+}
+
+// `owner` drops `other` from its friends and friend groups; false when it
+// was no friend.
+bool RemoveFriendSide(RelationRecord& owner, uint64_t other) {
+  if (owner.friends.erase(other) == 0) return false;
+  for (auto& [name, members] : owner.friendGroups) RemoveMember(members, other);
+  ++owner.friendListInfoSeq;
+  return true;
+}
+
+bool OnBlackList(const RelationRecord& owner, uint64_t other) {
+  return std::find(owner.blackList.begin(), owner.blackList.end(), other) != owner.blackList.end();
 }
 
 // What a filler gets: the requesting account, its record, all records.
@@ -190,9 +313,19 @@ void ImServer::Impl::installRelationHandlers() {
   std::lock_guard<std::mutex> lock(mutex);
   handlers[rh::kCmdPortraitSet] = [this](const SsoRequestRecord& request) {
     return rh::Answer<rh::portrait_set::ReqBody, rh::portrait_set::RspBody>(
-        *this, request, [](const auto& req, auto&, rh::Context& c) {
+        *this, request, [this](const auto& req, auto&, rh::Context& c) {
+          rh::profile_notice::MsgBody notice;
+          notice.set_uint32_push_type(rh::kNoticeProfileChanged);
+          notice.set_uint64_tinyid(c.self);
           for (const auto& item : req.rpt_msg_profile_item()) {
             c.record.profileTags[item.str_tag()] = item.bytes_value();
+            auto* changed = notice.add_rpt_msg_profile_item();
+            changed->set_bytes_tag(item.str_tag());
+            changed->set_bytes_value(item.bytes_value());
+          }
+          const std::string content = notice.SerializeAsString();
+          for (const auto& [tinyid, relation] : c.record.friends) {
+            deliverRelationNotice(c.self, tinyid, rh::kSubTypeProfileNotice, content);
           }
         });
   };
@@ -282,7 +415,7 @@ void ImServer::Impl::installRelationHandlers() {
   };
   handlers[rh::kCmdFriendUpdate] = [this](const SsoRequestRecord& request) {
     return rh::Answer<rh::friend_update::ReqBody, rh::friend_update::RspBody>(
-        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
           for (const auto& update : req.rpt_msg_update_item()) {
             auto* result = rsp.add_rpt_msg_result_item();
             result->set_uint64_tinyid(update.uint64_tinyid());
@@ -299,6 +432,8 @@ void ImServer::Impl::installRelationHandlers() {
               }
             }
             result->set_uint64_result_code(0);
+            deliverRelationNotice(c.self, c.self, rh::kSubTypeRelationNotice,
+                                  rh::RelationFieldsNotice(update.uint64_tinyid(), c.record));
           }
         });
   };
@@ -388,6 +523,191 @@ void ImServer::Impl::installRelationHandlers() {
           }
         });
   };
+  handlers[rh::kCmdFriendAdd] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::friend_add::ReqBody, rh::friend_add::RspBody>(
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
+          for (const auto& item : req.rpt_msg_add_friend_item()) {
+            const uint64_t target = item.uint64_tinyid();
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(target);
+            if (target == c.self || !c.known(target, accountsByTinyId)) {
+              result->set_uint64_result_code(rh::kResultUnknownUser);
+              continue;
+            }
+            RelationRecord& other = c.all[target];
+            auto allow = other.profileTags.find(rh::kTagAllowType);
+            const std::string allowType = allow == other.profileTags.end() ? "" : allow->second;
+            if (allowType == rh::kAllowDenyAny || rh::OnBlackList(other, c.self) ||
+                rh::OnBlackList(c.record, target)) {
+              result->set_uint64_result_code(rh::kResultAddRefused);
+              continue;
+            }
+            if (c.record.friends.count(target) != 0) {
+              result->set_uint64_result_code(0);  // a friend already
+              continue;
+            }
+            if (allowType == rh::kAllowNeedConfirm) {
+              RelationRequest pending{item.str_add_wording(), item.str_add_source(),
+                                      item.str_remark(), item.str_group_name()};
+              other.requestsFrom[c.self] = pending;
+              deliverRelationNotice(c.self, target, rh::kSubTypeRelationNotice,
+                                    rh::RequestNotice(c.self, pending));
+              result->set_uint64_result_code(rh::kResultAddPending);
+              continue;
+            }
+            rh::AddFriendSide(c.record, target, item.str_remark(), item.str_group_name());
+            rh::AddFriendSide(other, c.self, "", "");
+            c.record.requestsFrom.erase(target);
+            other.requestsFrom.erase(c.self);
+            deliverRelationNotice(c.self, c.self, rh::kSubTypeRelationNotice,
+                                  rh::RelationNoticeWithIds(rh::kNoticeFriendsAdded, {target}));
+            deliverRelationNotice(c.self, target, rh::kSubTypeRelationNotice,
+                                  rh::RelationNoticeWithIds(rh::kNoticeFriendsAdded, {c.self}));
+            result->set_uint64_result_code(0);
+          }
+        });
+  };
+  handlers[rh::kCmdFriendDelete] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::friend_delete::ReqBody, rh::friend_delete::RspBody>(
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
+          const bool both = req.str_delete_type() == rh::kDeleteBoth;
+          for (uint64_t target : req.rpt_uint64_to_tinyid()) {
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(target);
+            if (!rh::RemoveFriendSide(c.record, target)) {
+              result->set_uint64_result_code(rh::kResultNotFriend);
+              continue;
+            }
+            deliverRelationNotice(c.self, c.self, rh::kSubTypeRelationNotice,
+                                  rh::RelationNoticeWithIds(rh::kNoticeFriendsDeleted, {target}));
+            if (both && rh::RemoveFriendSide(c.all[target], c.self)) {
+              deliverRelationNotice(
+                  c.self, target, rh::kSubTypeRelationNotice,
+                  rh::RelationNoticeWithIds(rh::kNoticeFriendsDeleted, {c.self}));
+            }
+            result->set_uint64_result_code(0);
+          }
+        });
+  };
+  handlers[rh::kCmdFriendResponse] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::friend_response::ReqBody, rh::friend_response::RspBody>(
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
+          for (const auto& item : req.rpt_msg_response_friend_item()) {
+            const uint64_t requester = item.uint64_tinyid();
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(requester);
+            auto pending = c.record.requestsFrom.find(requester);
+            if (pending == c.record.requestsFrom.end()) {
+              result->set_uint64_result_code(rh::kResultNoRequest);
+              continue;
+            }
+            const std::string& action = item.str_response_action();
+            const bool agree = action == rh::kResponseAgree;
+            const bool agreeAndAdd = action == rh::kResponseAgreeAndAdd;
+            if (!agree && !agreeAndAdd && action != rh::kResponseReject) {
+              result->set_uint64_result_code(rh::kResultBadAction);
+              continue;
+            }
+            const RelationRequest asked = pending->second;
+            c.record.requestsFrom.erase(pending);
+            result->set_uint64_result_code(0);
+            if (!agree && !agreeAndAdd) continue;
+            // The requester gets the friend it asked for, with its remark and group.
+            if (rh::AddFriendSide(c.all[requester], c.self, asked.remark, asked.group)) {
+              deliverRelationNotice(c.self, requester, rh::kSubTypeRelationNotice,
+                                    rh::RelationNoticeWithIds(rh::kNoticeFriendsAdded, {c.self}));
+            }
+            if (agreeAndAdd && rh::AddFriendSide(c.record, requester, item.str_remark(), "")) {
+              deliverRelationNotice(
+                  c.self, c.self, rh::kSubTypeRelationNotice,
+                  rh::RelationNoticeWithIds(rh::kNoticeFriendsAdded, {requester}));
+            }
+          }
+        });
+  };
+  handlers[rh::kCmdBlackListAdd] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::black_add::ReqBody, rh::black_add::RspBody>(
+        *this, request, [this](const auto& req, auto& rsp, rh::Context& c) {
+          for (uint64_t target : req.rpt_uint64_to_tinyid()) {
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(target);
+            if (target == c.self || !c.known(target, accountsByTinyId)) {
+              result->set_uint64_result_code(rh::kResultUnknownUser);
+              continue;
+            }
+            if (!rh::OnBlackList(c.record, target)) c.record.blackList.push_back(target);
+            // A black-listed user is no friend any more, on either side.
+            if (rh::RemoveFriendSide(c.record, target)) {
+              deliverRelationNotice(
+                  c.self, c.self, rh::kSubTypeRelationNotice,
+                  rh::RelationNoticeWithIds(rh::kNoticeFriendsDeleted, {target}));
+            }
+            if (rh::RemoveFriendSide(c.all[target], c.self)) {
+              deliverRelationNotice(
+                  c.self, target, rh::kSubTypeRelationNotice,
+                  rh::RelationNoticeWithIds(rh::kNoticeFriendsDeleted, {c.self}));
+            }
+            result->set_uint64_result_code(0);
+          }
+        });
+  };
+  handlers[rh::kCmdBlackListDelete] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::black_delete::ReqBody, rh::black_delete::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          for (uint64_t target : req.rpt_uint64_to_tinyid()) {
+            auto* result = rsp.add_rpt_msg_result_item();
+            result->set_uint64_tinyid(target);
+            auto& list = c.record.blackList;
+            auto found = std::find(list.begin(), list.end(), target);
+            if (found == list.end()) {
+              result->set_uint64_result_code(rh::kResultUnknownUser);
+              continue;
+            }
+            list.erase(found);
+            result->set_uint64_result_code(0);
+          }
+        });
+  };
+  handlers[rh::kCmdBlackListGet] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::black_get::ReqBody, rh::black_get::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          const auto& list = c.record.blackList;
+          const uint64_t start = req.uint64_start_index();
+          // A page of at least one entry, so that a chain always moves on.
+          const uint64_t size = std::max<uint64_t>(req.uint64_num_per_page(), 1);
+          for (uint64_t index = start; index < list.size() && index < start + size; ++index) {
+            rsp.add_rpt_msg_black_list_item()->set_uint64_tinyid(list[index]);
+          }
+          rsp.set_uint64_next_start_index(start + size < list.size() ? start + size : 0);
+        });
+  };
+}
+
+void ImServer::Impl::deliverRelationNotice(uint64_t from, uint64_t to, uint32_t subType,
+                                           const std::string& content) {
+  namespace rh = relation_handlers;
+  ServerMessageFields fields;
+  fields.type = 0x231;
+  fields.subType = subType;
+  fields.seq = ++rh::noticeCounter;
+  fields.random = 0x5a000000u + fields.seq;
+  // `mutex` is held: the server time is read as now() would.
+  fields.time = serverTime ? *serverTime
+                           : static_cast<uint32_t>(plat::Clock::current().unixSeconds());
+  fields.fromTinyId = from;
+  fields.toTinyId = to;
+  fields.content = content;
+  const std::string serverMsg = buildServerMessage(fields);
+  offlineQueues[to].waiting.push_back({from, serverMsg});
+  // Without the loop there is no connection to push to.
+  if (!running) return;
+  const std::string account = std::to_string(to);
+  post([this, serverMsg, account] {
+    rh::notice_push::ReqBody body;
+    if (!body.mutable_msg_msg()->ParseFromString(serverMsg)) return;
+    auto data = imcore::frameSsoMessage(body);
+    if (data) pushOnLoop(rh::kCmdNoticePush, *data, account);
+  });
 }
 
 void ImServer::setRelationRecord(uint64_t tinyId, const RelationRecord& record) {

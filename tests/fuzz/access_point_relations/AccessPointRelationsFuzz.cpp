@@ -1,14 +1,21 @@
 // Fuzz target: the loopback access point's profile and relation commands
 // reading a request body as it arrives decrypted from the client's frame
 // (the first input byte picks the command, the rest is the body) and
-// answering from a small record of friends and friend groups (friend-list
-// pages of one friend). Every
+// answering from a small record of friends, friend groups, a request and a
+// black list (friend-list pages of one friend); relation changes queue
+// their notices. Every
 // answer is a framed reply of the command that carries a status.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "CirrelSnsBlackListAdd.pb.h"
+#include "CirrelSnsBlackListDelete.pb.h"
+#include "CirrelSnsBlackListGet.pb.h"
+#include "CirrelSnsFriendAdd.pb.h"
+#include "CirrelSnsFriendDelete.pb.h"
+#include "CirrelSnsFriendResponse.pb.h"
 #include "CirrelProfilePortraitGet.pb.h"
 #include "CirrelProfilePortraitSet.pb.h"
 #include "CirrelSnsFriendCheck.pb.h"
@@ -28,6 +35,8 @@ namespace access_point_relations_fuzz {
 
 constexpr uint64_t kSelf = 10001;
 constexpr uint64_t kFriend = 20001;
+constexpr uint64_t kStranger = 30001;
+constexpr uint64_t kBlocked = 40001;
 
 // The reply parses as the command's reply and names a status.
 template <class Rsp>
@@ -76,6 +85,18 @@ const Command kCommands[] = {
      parsesAs<cirrel::Sns::FriendGetAll::ReqBody>},
     {"Sns.FriendCheck_PB", checkReply<cirrel::Sns::FriendCheck::RspBody>,
      parsesAs<cirrel::Sns::FriendCheck::ReqBody>},
+    {"Sns.FriendAdd_PB", checkReply<cirrel::Sns::FriendAdd::RspBody>,
+     parsesAs<cirrel::Sns::FriendAdd::ReqBody>},
+    {"Sns.FriendDelete_PB", checkReply<cirrel::Sns::FriendDelete::RspBody>,
+     parsesAs<cirrel::Sns::FriendDelete::ReqBody>},
+    {"Sns.FriendResponse_PB", checkReply<cirrel::Sns::FriendResponse::RspBody>,
+     parsesAs<cirrel::Sns::FriendResponse::ReqBody>},
+    {"Sns.BlackListAdd_PB", checkReply<cirrel::Sns::BlackListAdd::RspBody>,
+     parsesAs<cirrel::Sns::BlackListAdd::ReqBody>},
+    {"Sns.BlackListDelete_PB", checkReply<cirrel::Sns::BlackListDelete::RspBody>,
+     parsesAs<cirrel::Sns::BlackListDelete::ReqBody>},
+    {"Sns.BlackListGet_PB", checkReply<cirrel::Sns::BlackListGet::RspBody>,
+     parsesAs<cirrel::Sns::BlackListGet::ReqBody>},
 };
 
 }  // namespace access_point_relations_fuzz
@@ -100,6 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server->relations[aprf::kSelf].friendGroups["classmates"] = {aprf::kFriend};
     server->relations[aprf::kSelf].friendListTimestamp = 70;
     server->relations[aprf::kSelf].friendListInfoSeq = 8;
+    server->relations[aprf::kSelf].requestsFrom[aprf::kStranger] = testnet::RelationRequest();
+    server->relations[aprf::kSelf].blackList = {aprf::kBlocked, aprf::kStranger};
+    server->relations[aprf::kStranger].profileTags["Tag_Profile_IM_AllowType"] =
+        "AllowType_Type_NeedConfirm";
+    server->offlineQueues.clear();
     server->friendPageSize = 1;
   }
   testnet::SsoHandler handler;

@@ -3,7 +3,8 @@
 // friends' profiles, relation fields) and the friend-group tasks' reply steps
 // (creation, deletion, reading, update), the friend-list pages (the
 // manager-held fetch, the fetch that feeds the friend cache, the single
-// page) and the friend check. The first input byte picks the
+// page), the friend check, adding, deleting and answering friends and the
+// black list (its changes and its paged read). The first input byte picks the
 // operation, the rest is the reply body handed to the request's closure as
 // the SSO layer hands it over. The core runs as in the manager's tests: a
 // signed-in alice who knows bob and carol; an identifier conversion that a
@@ -71,7 +72,7 @@ struct Callbacks {
   const Heard* heard = nullptr;
 };
 
-constexpr uint8_t kOperations = 12;
+constexpr uint8_t kOperations = 18;
 
 // The manager's test fixture, set up once and kept for the whole run.
 class Core final : public imcore::testing::FriendshipTest {
@@ -136,9 +137,41 @@ class Core final : public imcore::testing::FriendshipTest {
         FUZZ_CHECK(manager_->GetFriendList(0x3F, {}, imcore::FriendMetaInfo{7, 8, 0, false},
                                            &cbs.cacheList));
         return "Sns.FriendGetAll_PB";
-      default:
+      case 11:
         FUZZ_CHECK(manager_->CheckFriend({"bob", "carol"}, "CheckResult_Type_Both", action));
         return "Sns.FriendCheck_PB";
+      case 12: {
+        imcore::FriendProfile bob;
+        bob.identifier = "bob";
+        bob.addWording = "hi";
+        imcore::FriendProfile carol;
+        carol.identifier = "carol";
+        FUZZ_CHECK(manager_->AddFriend({bob, carol}, action));
+        return "Sns.FriendAdd_PB";
+      }
+      case 13: {
+        imcore::FriendProfile bob;
+        bob.identifier = "bob";
+        FUZZ_CHECK(manager_->DelFriend(2, {bob}, action));
+        return "Sns.FriendDelete_PB";
+      }
+      case 14: {
+        imcore::FriendProfile bob;
+        bob.identifier = "bob";
+        bob.responseAction = "Response_Action_AgreeAndAdd";
+        FUZZ_CHECK(manager_->DoResponse({bob}, action));
+        return "Sns.FriendResponse_PB";
+      }
+      case 15:
+        FUZZ_CHECK(manager_->AddBlackList({"bob", "carol"}, action));
+        return "Sns.BlackListAdd_PB";
+      case 16:
+        FUZZ_CHECK(manager_->DelBlackList({"bob"}, action));
+        return "Sns.BlackListDelete_PB";
+      default:
+        // A later page is failed by Answer: a read of many pages reports once.
+        FUZZ_CHECK(manager_->GetBlackList(action));
+        return "Sns.BlackListGet_PB";
     }
   }
 

@@ -111,7 +111,10 @@ TEST_F(ImServerRelationsTest, RelationFieldsChangeForFriendsOnlyWithPerUserResul
   get.add_rpt_str_tag("Tag_SNS_IM_Remark");
   get.add_rpt_str_tag("Tag_SNS_Custom_level");
   friend_get_list::RspBody got;
-  ASSERT_TRUE(Ask("Sns.FriendGetList_PB", get, &got, kRelAliceAccount));
+  // The change's notice is pushed to alice's connection: read on another.
+  std::unique_ptr<ssotest::Socket> other = ssotest::Socket::connect(server_.tcpPort());
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(Ask("Sns.FriendGetList_PB", get, &got, kRelAliceAccount, other.get()));
   ASSERT_EQ(got.rpt_msg_info_item_size(), 1);
   ASSERT_EQ(got.rpt_msg_info_item(0).rpt_msg_sns_profile_item_size(), 2);
   EXPECT_EQ(got.rpt_msg_info_item(0).rpt_msg_sns_profile_item(0).bytes_value(), "R");

@@ -7,6 +7,7 @@
 #include "imkit/imcore/src/NotLoggedInAnswer.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipFrame.h"
 #include "imkit/imcore/src/friendship_manager_task/FriendGroupTasks.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 
 namespace imcore {
 
@@ -32,6 +33,11 @@ bool StartFriendGroupTask(Task* task, const char* operation, Callback* cb) {
 }
 
 }  // namespace
+
+FriendshipProxy* FriendshipManager::EnabledProxy() const {
+  FriendshipProxy* proxy = IMCoreCtx::GetInstance().GetUserImp(identifier_)->GetFriendShipPrxy();
+  return proxy != nullptr && proxy->IsEnabled() ? proxy : nullptr;
+}
 
 FriendshipManager::FriendshipManager(std::string identifier) : identifier_(std::move(identifier)) {}
 
@@ -71,31 +77,6 @@ bool FriendshipManager::RemoveFromFriendList(const FriendProfile& profile) {
 bool FriendshipManager::SearchUser(const std::string&, uint64_t, uint64_t,
                                    IFriendshipActionCallbackV2* cb) {
   AnswerNotLoggedIn("SearchUser", cb);
-  return true;
-}
-bool FriendshipManager::AddFriend(const Profiles&, IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("AddFriend", cb);
-  return true;
-}
-bool FriendshipManager::DelFriend(FriendDeleteType, const Profiles&,
-                                  IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("DelFriend", cb);
-  return true;
-}
-bool FriendshipManager::DoResponse(const Profiles&, IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("DoResponse", cb);
-  return true;
-}
-bool FriendshipManager::AddBlackList(const Ids&, IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("AddBlackList", cb);
-  return true;
-}
-bool FriendshipManager::DelBlackList(const Ids&, IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("DelBlackList", cb);
-  return true;
-}
-bool FriendshipManager::GetBlackList(IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("GetBlackList", cb);
   return true;
 }
 bool FriendshipManager::GetPendencyFromServer(const FriendPendencyMeta&, PendencyType type,
@@ -141,6 +122,7 @@ bool FriendshipManager::CreateFriendGroup(const Ids& names, const Ids& users,
     return false;
   }
   if (names.empty()) return false;
+  if (FriendshipProxy* proxy = EnabledProxy()) cb = proxy->GetCreateFriendGroupCB(names, users, cb);
   auto* task = new CreateFriendGroupTask(identifier_);
   task->group_names = names;
   task->identifiers = users;
@@ -154,6 +136,7 @@ bool FriendshipManager::DeleteFriendGroup(const Ids& names, IFriendshipCallback*
     return false;
   }
   if (names.empty()) return false;
+  if (FriendshipProxy* proxy = EnabledProxy()) cb = proxy->GetDeleteFriendGroup(names, cb);
   auto* task = new DeleteFriendGroupTask(identifier_);
   task->group_names = names;
   task->callback = cb;
@@ -191,16 +174,29 @@ bool FriendshipManager::UpdateFriendGroup(const Ids& updateTypes, const std::str
 
 bool FriendshipManager::AddFriendsToFriendGroup(const std::string& name, const Ids& users,
                                                 IFriendshipActionCallback* cb) {
+  // A null callback is refused (and logged) by UpdateFriendGroup.
+  FriendshipProxy* proxy = cb == nullptr ? nullptr : EnabledProxy();
+  if (proxy != nullptr) cb = proxy->GetAddFriend2GroupCB(name, users, cb);
   return UpdateFriendGroup({kUpdateTypeAdd}, name, "", users, cb);
 }
 
 bool FriendshipManager::DelFriendsFromFriendGroup(const std::string& name, const Ids& users,
                                                   IFriendshipActionCallback* cb) {
+  // A null callback is refused (and logged) by UpdateFriendGroup.
+  FriendshipProxy* proxy = cb == nullptr ? nullptr : EnabledProxy();
+  if (proxy != nullptr) {
+    cb = proxy->GetDelFriendsFromGroupCB(name, users, cb);
+  }
   return UpdateFriendGroup({kUpdateTypeDelete}, name, "", users, cb);
 }
 
 bool FriendshipManager::RenameFriendGroup(const std::string& oldName, const std::string& newName,
                                           IFriendshipActionCallback* cb) {
+  // A null callback is refused (and logged) by UpdateFriendGroup.
+  FriendshipProxy* proxy = cb == nullptr ? nullptr : EnabledProxy();
+  if (proxy != nullptr) {
+    cb = proxy->GetModifyFriendGroupName(oldName, newName, cb);
+  }
   return UpdateFriendGroup({}, oldName, newName, {}, cb);
 }
 

@@ -4,8 +4,8 @@
 // through the user object's SSO request and answer the callback from the
 // reply on the reply thread; friend-group operations run as tasks on the
 // user's "Task" queue and answer on the main thread. The friend list
-// and friend check run on the same request frame. The add/delete/answer,
-// black list, pendency, recommendation,
+// and friend check, adding, deleting and answering friends and the black
+// list run on the same request frame. The pendency, recommendation,
 // future-friend and nickname-search requests are not built yet: they
 // answer their callback's failure with 6014 "sdk not login" on the main
 // thread (at once when no main thread is set up).
@@ -22,6 +22,9 @@
 #include "imkit/imcore/src/friendship_manager/FriendshipRecords.h"
 
 namespace imcore {
+
+class BlackListPager;
+class FriendshipProxy;
 
 // How long a fetched friend list answers from memory: seconds of server
 // time past its timestamp.
@@ -127,13 +130,35 @@ class FriendshipManager {
                            IFriendshipActionCallback* cb);
   virtual bool CheckFriendByTinyId(const std::vector<uint64_t>& tinyids,
                                    const std::string& checkType, IFriendshipActionCallback* cb);
+  // Adding friends: nobody converts → 6011 "user not exist" and nothing
+  // is sent; the results start with {identifier, 10000} for each user
+  // without a tiny id. Accepted adds join friend_list(), accepted deletes
+  // leave it. While the friend cache is on, deleting, answering and
+  // black-listing answer through the cache's wrapper (the cache follows
+  // first).
   virtual bool AddFriend(const Profiles& requests, IFriendshipActionCallback* cb);
+  // Kind 1 one way, 2 both ways; another kind sends none.
   virtual bool DelFriend(FriendDeleteType type, const Profiles& users,
                          IFriendshipActionCallback* cb);
+  // Each record's `responseAction` is sent as it is (empty included).
   virtual bool DoResponse(const Profiles& responses, IFriendshipActionCallback* cb);
+  // Users that do not convert are left out; the request goes all the same.
   virtual bool AddBlackList(const Ids& users, IFriendshipActionCallback* cb);
   virtual bool DelBlackList(const Ids& users, IFriendshipActionCallback* cb);
+  // The whole black list, pages of 1000 from index 0; a page that names a
+  // start already asked for fails with 6003 "paging made no progress".
   virtual bool GetBlackList(IFriendshipActionCallback* cb);
+  // The tiny-id halves (each record's `tinyId` set; 0 for one that did
+  // not convert). `cb` is a tiny-id adapter.
+  virtual bool AddFriendByTinyId(const Profiles& requests, IFriendshipActionCallback* cb);
+  virtual bool DelFriendByTinyId(FriendDeleteType type, const Profiles& users,
+                                 IFriendshipActionCallback* cb);
+  virtual bool DoResponseByTinyId(const Profiles& responses, IFriendshipActionCallback* cb);
+  virtual bool AddBlackListByTinyId(const std::vector<uint64_t>& tinyids,
+                                    IFriendshipActionCallback* cb);
+  virtual bool DelBlackListByTinyId(const std::vector<uint64_t>& tinyids,
+                                    IFriendshipActionCallback* cb);
+  virtual bool GetBlackListByTinyId(IFriendshipActionCallback* cb, uint64_t start);
   // Types 1 to 3; another returns false.
   virtual bool GetPendencyFromServer(const FriendPendencyMeta& meta, PendencyType type,
                                      IFriendshipPendencyCallback* cb);
@@ -172,6 +197,10 @@ class FriendshipManager {
   struct CacheFetch;
   void SendHeldPage(std::shared_ptr<HeldFetch> fetch);
   void SendCachePage(std::shared_ptr<CacheFetch> fetch);
+  // The user's friend cache while it is on, else null.
+  FriendshipProxy* EnabledProxy() const;
+  bool SendBlackListPage(IFriendshipActionCallback* cb, std::shared_ptr<BlackListPager> pager,
+                         uint64_t start);
 
   std::string identifier_;
   // Starts set: nothing has been fetched yet.

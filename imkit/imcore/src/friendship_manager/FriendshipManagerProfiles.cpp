@@ -22,6 +22,7 @@
 #include "imkit/imcore/src/friendship_manager/FriendshipManager.h"
 #include "imkit/imcore/src/friendship_manager_task/FriendGroupTasks.h"
 #include "imkit/imcore/src/friendship_manager/FriendshipFrame.h"
+#include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/pbgen/commands/RelationReply.h"
 
 namespace imcore {
@@ -176,6 +177,7 @@ bool FriendshipManager::SetSnsProfile(const std::vector<SNSProfileItem>& items,
                                       IFriendshipActionCallback* cb) {
   if (cb == nullptr) return false;  // nobody to answer
   namespace ff = friendship_frame;
+  if (FriendshipProxy* proxy = EnabledProxy()) cb = proxy->GetSetSnsProfileCB(items, cb);
   std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(identifier_);
   std::vector<ZELUser> users;
   for (const SNSProfileItem& item : items) {

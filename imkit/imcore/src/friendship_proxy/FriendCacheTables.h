@@ -48,6 +48,10 @@ class LockedMap {
     std::lock_guard<std::mutex> lock(mutex_);
     map_.clear();
   }
+  void Erase(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    map_.erase(key);
+  }
   size_t Size() {
     std::lock_guard<std::mutex> lock(mutex_);
     return map_.size();

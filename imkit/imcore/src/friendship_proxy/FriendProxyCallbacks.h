@@ -5,7 +5,9 @@
 // answer on the main thread. Each adapter is made with new for one request
 // and deletes itself after its one answer; the caller's callback is not
 // owned. An answer that finds the user's queue stopped (signed out) is
-// dropped with the adapter.
+// dropped with the adapter; the carriers of the user's own operations
+// (FriendshipProxyActionCallback, FriendshipProxyCallback) then answer
+// the caller 6014 "sdk not login" on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +83,25 @@ class FriendshipProxyActionCallback final : public IFriendshipActionCallback {
   SuccessFn success_;
   FriendProxyFailFn fail_;
   IFriendshipActionCallback* callback_;
+};
+
+class FriendshipProxyCallback final : public IFriendshipCallback {
+ public:
+  using SuccessFn = std::function<void()>;
+  FriendshipProxyCallback(std::string identifier, SuccessFn success, FriendProxyFailFn fail,
+                          IFriendshipCallback* callback)
+      : identifier_(std::move(identifier)),
+        success_(std::move(success)),
+        fail_(std::move(fail)),
+        callback_(callback) {}
+  void OnSuccess() override;
+  void OnError(int code, const std::string& text) override;
+
+ private:
+  std::string identifier_;
+  SuccessFn success_;
+  FriendProxyFailFn fail_;
+  IFriendshipCallback* callback_;
 };
 
 }  // namespace imcore

@@ -21,8 +21,6 @@ namespace friend_proxy {
 
 int64_t NowSeconds() { return static_cast<int64_t>(plat::Clock::current().unixSeconds()); }
 
-// The cache of the signed-in user `identifier`, found again when queued
-// work runs; null once the user has gone (its work is dropped then).
 FriendshipProxy* ProxyOf(const std::string& identifier) {
   std::shared_ptr<UserImp> user = UserOf(identifier);
   return user->IsGuard() ? nullptr : user->GetFriendShipPrxy();
@@ -453,10 +451,6 @@ int FriendshipProxy::GetFriendGroup(const std::vector<std::string>& names,
   FillMemberProfiles(out);
   ResyncAfterFailedRead();
   return 0;
-}
-
-void FriendshipProxy::OnFriendshipMsg(const Msg& /*msg*/) {
-  IMCORE_LOGD("friendship msg not handled by the friend cache yet, ignored");
 }
 
 }  // namespace imcore

@@ -5,7 +5,9 @@
 // store on the "IO" queue, trusts the stored friends only when they were
 // written completely with the same profile flags and custom keys, and then
 // syncs friends and friend groups from the server through the friendship
-// manager. Reads answer from memory on the caller's thread.
+// manager. Reads answer from memory on the caller's thread. While it is
+// on, it follows the user's own relation and friend-group changes (the
+// wrappers below) and the relation and profile pushes (OnFriendshipMsg).
 //
 // Threads: configuration on the sign-in's thread, Init and re-syncs on the
 // "Task" queue (or a reader's thread), store work on the "IO" queue, the
@@ -28,8 +30,13 @@
 
 namespace imcore {
 
+class IFriendshipActionCallback;
+class IFriendshipCallback;
 class IFriendshipProxyListener;
 class Msg;
+struct FriendProfile;
+struct SNSChangeInfo;
+struct SNSProfileItem;
 
 enum FriendshipProxyStatus : uint32_t {
   kFriendProxyNone = 0,        // not started: new, or after Reset
@@ -98,9 +105,47 @@ class FriendshipProxy {
   void OnSyncSucc();
   void OnSyncFail(int code, const std::string& text);
 
+  // The wrappers of the user's own operations while the cache is on: each
+  // returns a carrier (made with new, used once) that the operation answers
+  // instead of `cb`. The carrier applies the answer to the tables on the
+  // "Task" queue (only while the status is Synced) and then answers `cb` on
+  // the main thread.
+  IFriendshipActionCallback* GetDelFriendCB(int32_t type, const std::vector<FriendProfile>& users,
+                                            IFriendshipActionCallback* cb);
+  // Accepted answers re-fetch the answered users' profiles before `cb`
+  // hears the (unchanged) result; a failed fetch still answers success.
+  IFriendshipActionCallback* GetDoResponseCB(const std::vector<FriendProfile>& responses,
+                                             IFriendshipActionCallback* cb);
+  IFriendshipActionCallback* GetSetSnsProfileCB(const std::vector<SNSProfileItem>& items,
+                                                IFriendshipActionCallback* cb);
+  IFriendshipActionCallback* GetCreateFriendGroupCB(const std::vector<std::string>& names,
+                                                    const std::vector<std::string>& users,
+                                                    IFriendshipActionCallback* cb);
+  IFriendshipCallback* GetDeleteFriendGroup(const std::vector<std::string>& names,
+                                            IFriendshipCallback* cb);
+  // A group the cache does not know sets SyncFailed (OnSyncFail(0, "")).
+  IFriendshipActionCallback* GetAddFriend2GroupCB(const std::string& name,
+                                                  const std::vector<std::string>& users,
+                                                  IFriendshipActionCallback* cb);
+  IFriendshipActionCallback* GetDelFriendsFromGroupCB(const std::string& name,
+                                                      const std::vector<std::string>& users,
+                                                      IFriendshipActionCallback* cb);
+  // The entry keeps its members and is filed again under the new name.
+  IFriendshipActionCallback* GetModifyFriendGroupName(const std::string& oldName,
+                                                      const std::string& newName,
+                                                      IFriendshipActionCallback* cb);
+  IFriendshipActionCallback* GetAddBlackList(const std::vector<std::string>& users,
+                                             IFriendshipActionCallback* cb);
+
   // A system message with friend-change (13) or profile-change (14)
-  // elements; not handled yet (logged and dropped).
+  // elements, on the "Task" queue: friends added, deleted, requests (not
+  // of one's own messages), relation fields (type 8) and profile changes of
+  // cached friends. Nothing happens while the cache is off.
   virtual void OnFriendshipMsg(const Msg& msg);
+  void OnAddFriend(const std::vector<std::string>& identifiers);
+  void OnDeleteFriend(const std::vector<std::string>& identifiers);
+  void OnAddFriendReq(const std::vector<SNSChangeInfo>& requests);
+  void OnFriendProfileUpdate(const std::vector<std::string>& identifiers);
 
   FriendProfileTable& friend_cache() { return friend_cache_; }
   FriendGroupTable& group_cache() { return group_cache_; }
@@ -132,6 +177,19 @@ class FriendshipProxy {
   // The group of cached friends that are in no group.
   FriendGroup UngroupedFriends();
   void FillMemberProfiles(std::vector<FriendGroup>& groups);
+  // Erases the friend from the three tables.
+  void RemoveFriend(const std::string& identifier);
+  // The carrier of adding friends to, or removing them from, a group:
+  // `step` for each accepted member of a group the cache knows.
+  using MemberStep =
+      std::function<void(FriendshipProxy&, const std::string& group, const std::string& id)>;
+  IFriendshipActionCallback* GroupMembersCB(const std::string& name, const char* operation,
+                                            IFriendshipActionCallback* cb, MemberStep step);
+  // Asks the friendship manager for the profiles; the answer goes to
+  // `success` or `fail` on the "Task" queue.
+  void FetchProfiles(const std::vector<std::string>& identifiers,
+                     std::function<void(const std::vector<FriendProfile>&)> success,
+                     ErrorFn fail);
 
   mutable std::mutex config_mutex_;
   std::string identifier_;
@@ -153,5 +211,11 @@ class FriendshipProxy {
   FriendGroupTable group_cache_;
   FriendGroupIndex friend_group_index_;
 };
+
+namespace friend_proxy {
+// The cache of the signed-in user `identifier`, found again when queued
+// work runs; null once the user has gone (its work is dropped then).
+FriendshipProxy* ProxyOf(const std::string& identifier);
+}  // namespace friend_proxy
 
 }  // namespace imcore

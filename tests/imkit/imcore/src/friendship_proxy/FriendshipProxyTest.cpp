@@ -4,8 +4,16 @@
 #include <mutex>
 #include <thread>
 
+#include "CirrelSnsFriendDelete.pb.h"
 #include "CirrelSnsFriendGetAll.pb.h"
+#include "CirrelSnsFriendGetList.pb.h"
+#include "CirrelSnsGroupAdd.pb.h"
+#include "CirrelSnsGroupDelete.pb.h"
 #include "CirrelSnsGroupGet.pb.h"
+#include "CirrelSnsGroupUpdate.pb.h"
+#include "imkit/imcore/src/msg/MsgNode.h"
+#include "msg.pb.h"
+#include "tests/imkit/imcore/src/friendship_manager/FriendshipTestSupport.h"
 #include "imkit/imcore/src/IFriendshipProxyListener.h"
 #include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/MsgStore.h"
@@ -36,8 +44,44 @@ class FriendCacheListener final : public IFriendshipProxyListener {
     std::lock_guard<std::mutex> lock(mutex);
     return statuses;
   }
+  // Every friend event as one line: "add bob,carol", "del bob", "req
+  // bob:hi", "update bob".
+  void OnAddFriends(const std::vector<FriendProfile>& profiles) override {
+    Note("add", profiles);
+  }
+  void OnFriendProfileUpdate(const std::vector<FriendProfile>& profiles) override {
+    Note("update", profiles);
+  }
+  void OnDelFriends(const std::vector<std::string>& identifiers) override {
+    std::string line = "del ";
+    for (const std::string& id : identifiers) line += (line.size() > 4 ? "," : "") + id;
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(line);
+  }
+  void OnAddFriendReqs(const std::vector<SNSChangeInfo>& requests) override {
+    std::string line = "req ";
+    for (const SNSChangeInfo& r : requests) {
+      line += (line.size() > 4 ? "," : "") + r.identifier + ":" + r.wording;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(line);
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return events;
+  }
   std::mutex mutex;
   std::vector<int32_t> statuses;
+  std::vector<std::string> events;
+
+ private:
+  void Note(const char* kind, const std::vector<FriendProfile>& profiles) {
+    std::string line = std::string(kind) + " ";
+    const size_t bare = line.size();
+    for (const FriendProfile& p : profiles) line += (line.size() > bare ? "," : "") + p.identifier;
+    std::lock_guard<std::mutex> lock(mutex);
+    events.push_back(line);
+  }
 };
 
 // What the start callback heard.
@@ -412,6 +456,406 @@ TEST_F(FriendCacheTest, ASyncThatEndsAfterItsProfileStepLeavesTheStoreUntrusted)
   bool consistent = true;
   WithStore([&](MsgStore& store) { store.ReadFriendConsistency(consistent); });
   EXPECT_FALSE(consistent);
+}
+
+
+// --- the cache following the user's own operations ---------------------
+
+constexpr uint64_t kCacheErin = 50001;
+constexpr uint64_t kCacheFay = 60001;
+
+std::string OpsResults(std::vector<std::pair<uint64_t, uint64_t>> results) {
+  Corvane::Cirrel::Sns::FriendDelete::RspBody rsp;
+  for (const auto& [tinyid, code] : results) {
+    auto* item = rsp.add_rpt_msg_result_item();
+    item->set_uint64_tinyid(tinyid);
+    item->set_uint64_result_code(code);
+  }
+  rsp.set_str_action_status("OK");
+  return rsp.SerializeAsString();
+}
+
+struct OpsFriend {
+  uint64_t tinyid;
+  std::string nick;
+  std::vector<std::string> groups;
+};
+
+std::string OpsProfiles(const std::vector<OpsFriend>& friends) {
+  Corvane::Cirrel::Sns::FriendGetList::RspBody rsp;
+  for (const OpsFriend& f : friends) {
+    auto* entry = rsp.add_rpt_msg_info_item();
+    entry->set_uint64_tinyid(f.tinyid);
+    auto* nick = entry->add_rpt_msg_sns_profile_item();
+    nick->set_str_tag("Tag_Profile_IM_Nick");
+    nick->set_bytes_value(f.nick);
+    auto* groups = entry->add_rpt_msg_sns_profile_item();
+    groups->set_str_tag("Tag_SNS_IM_Group");
+    for (const std::string& g : f.groups) groups->add_rpt_bytes_value(g);
+  }
+  rsp.set_str_action_status("OK");
+  return rsp.SerializeAsString();
+}
+
+// A group command's reply accepting the members (Rsp: add or update).
+template <class Rsp>
+std::string OpsGroupReply(std::vector<uint64_t> accepted) {
+  Rsp rsp;
+  for (uint64_t tinyid : accepted) {
+    auto* item = rsp.add_rpt_msg_result_item();
+    item->set_uint64_tinyid(tinyid);
+    item->set_uint64_result_code(0);
+  }
+  rsp.set_bytes_action_status("OK");
+  return rsp.SerializeAsString();
+}
+const auto OpsGroupResults = OpsGroupReply<Corvane::Cirrel::Sns::GroupAdd::RspBody>;
+const auto OpsGroupUpdated = OpsGroupReply<Corvane::Cirrel::Sns::GroupUpdate::RspBody>;
+
+std::string OpsGroupDeleted() {
+  Corvane::Cirrel::Sns::GroupDelete::RspBody rsp;
+  rsp.set_bytes_action_status("OK");
+  return rsp.SerializeAsString();
+}
+
+FriendProfile OpsRecord(const std::string& identifier, const std::string& action = "") {
+  FriendProfile record;
+  record.identifier = identifier;
+  record.responseAction = action;
+  return record;
+}
+
+std::set<std::string> OpsSet(std::initializer_list<const char*> names) {
+  std::set<std::string> out;
+  for (const char* name : names) out.insert(name);
+  return out;
+}
+
+class FriendCacheOpsTest : public FriendCacheTest {
+ protected:
+  void SetUp() override {
+    FriendCacheTest::SetUp();
+    for (auto [id, tinyid] :
+         std::vector<std::pair<std::string, uint64_t>>{{"erin", kCacheErin}, {"fay", kCacheFay}}) {
+      user_->GetIdCvt()->Put(KnownAccount(id), tinyid);
+    }
+    // bob in g1 and g2, carol in g1, dave in none.
+    Start(kProfileFlagNick | kProfileFlagGroup, {});
+    Answer("Sns.FriendGetAll_PB",
+           FriendCachePage({{kCacheBob, "Bob"}, {kCacheCarol, "Carol"}, {kCacheDave, "Dave"}}, 70,
+                           8));
+    AnswerGroups({{"g1", {kCacheBob, kCacheCarol}}, {"g2", {kCacheBob}}});
+    ASSERT_TRUE(PumpUntil([&] { return start_.calls() == 1; }));
+    ASSERT_EQ(proxy().GetStatus(), 2);
+  }
+  FriendshipManager& friends() { return *user_->GetFriendShipMgr(); }
+  bool Cached(const std::string& id) { return static_cast<bool>(proxy().friend_cache().FindProfile(id)); }
+  std::set<std::string> Members(const std::string& group) {
+    return proxy().group_cache().GetGroup(group).members;
+  }
+  bool HasGroup(const std::string& group) {
+    return static_cast<bool>(proxy().group_cache().FindGroup(group));
+  }
+  bool Indexed(const std::string& id) {
+    return static_cast<bool>(proxy().friend_group_index().FindFriendGroups(id));
+  }
+  std::set<std::string> GroupsOf(const std::string& id) {
+    return proxy().friend_group_index().GetFriendGroups(id);
+  }
+  void ReplyTo(const std::string& command, const std::string& reply) { Answer(command, reply); }
+  bool WaitCalls(const Heard& heard) { return PumpUntil([&] { return heard.calls() == 1; }); }
+  // Waits (bounded) for the listener's events: they come from the "Task"
+  // queue, which wakes no main loop, so the loop runs in short slices.
+  bool WaitEvents(size_t count) {
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+    while (listener_->Events().size() < count) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      plat::MainLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+};
+
+TEST_F(FriendCacheOpsTest, OfTwoDeletedFriendsOnlyTheAcceptedOneLeavesAllThreeTables) {
+  RecordingActionCallback cb;
+  ASSERT_TRUE(friends().DelFriend(1, {OpsRecord("bob"), OpsRecord("carol")}, &cb));
+  ReplyTo("Sns.FriendDelete_PB", OpsResults({{kCacheBob, 0}, {kCacheCarol, 30001}}));
+  ASSERT_TRUE(WaitCalls(cb.heard));
+  ASSERT_EQ(cb.heard.successes, 1);
+  ASSERT_EQ(cb.heard.profiles.size(), 2u);
+  EXPECT_EQ(cb.heard.profiles[1].resultCode, 30001u);
+  EXPECT_FALSE(Cached("bob"));
+  EXPECT_EQ(Members("g1"), OpsSet({"carol"}));
+  EXPECT_TRUE(Members("g2").empty());
+  EXPECT_FALSE(Indexed("bob"));
+  EXPECT_TRUE(Cached("carol"));
+  EXPECT_EQ(GroupsOf("carol"), OpsSet({"g1"}));
+  EXPECT_EQ(Logged("friendshipproxy delFriend succ: id=carol status=30001"), 1u);
+}
+
+TEST_F(FriendCacheOpsTest, OnlyAddingToTheBlackListIsFollowedAndItRemovesACachedFriend) {
+  RecordingActionCallback added;
+  ASSERT_TRUE(friends().AddBlackList({"carol"}, &added));
+  ReplyTo("Sns.BlackListAdd_PB", OpsResults({{kCacheCarol, 0}}));
+  ASSERT_TRUE(WaitCalls(added.heard));
+  EXPECT_EQ(added.heard.successes, 1);
+  EXPECT_FALSE(Cached("carol"));
+  EXPECT_EQ(Members("g1"), OpsSet({"bob"}));
+  EXPECT_FALSE(Indexed("carol"));
+
+  // Taking off and reading are not wrapped: the reply answers at once,
+  // and the cache stays as it is.
+  RecordingActionCallback removed;
+  ASSERT_TRUE(friends().DelBlackList({"bob"}, &removed));
+  ReplyTo("Sns.BlackListDelete_PB", OpsResults({{kCacheBob, 0}}));
+  EXPECT_EQ(removed.heard.successes, 1);
+  EXPECT_TRUE(Cached("bob"));
+  RecordingActionCallback read;
+  ASSERT_TRUE(friends().GetBlackList(&read));
+  Corvane::Cirrel::Sns::BlackListGet::RspBody page;
+  page.set_str_action_status("OK");
+  ReplyTo("Sns.BlackListGet_PB", page.SerializeAsString());
+  EXPECT_EQ(read.heard.successes, 1);
+  EXPECT_EQ(Logged("friendshpproxy AddBlackList succ"), 1u);
+}
+
+TEST_F(FriendCacheOpsTest, AnsweringRequestsRefetchesTheUsersBeforeTheCallerHearsSuccess) {
+  RecordingActionCallback cb;
+  ASSERT_TRUE(friends().DoResponse({OpsRecord("erin", "Response_Action_AgreeAndAdd")}, &cb));
+  ReplyTo("Sns.FriendResponse_PB", OpsResults({{kCacheErin, 0}}));
+  SsoCall fetch;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &fetch));
+  DrainMain();
+  EXPECT_EQ(cb.heard.calls(), 0);
+  fetch.closure->OnSuccess(OpsProfiles({{kCacheErin, "Erin", {"g3"}}}));
+  fetch.closure->Release();
+  ASSERT_TRUE(WaitCalls(cb.heard));
+  ASSERT_EQ(cb.heard.successes, 1);
+  ASSERT_EQ(cb.heard.profiles.size(), 1u);
+  EXPECT_EQ(cb.heard.profiles[0].identifier, "erin");
+  EXPECT_TRUE(Cached("erin"));
+  EXPECT_EQ(Members("g3"), OpsSet({"erin"}));
+  EXPECT_EQ(GroupsOf("erin"), OpsSet({"g3"}));
+
+  // A failed fetch adds nothing; the caller still hears the answer's success.
+  RecordingActionCallback again;
+  ASSERT_TRUE(friends().DoResponse({OpsRecord("fay", "Response_Action_Agree")}, &again));
+  ReplyTo("Sns.FriendResponse_PB", OpsResults({{kCacheFay, 0}}));
+  Fail("Sns.FriendGetList_PB", 6206, "timed out");
+  ASSERT_TRUE(WaitCalls(again.heard));
+  EXPECT_EQ(again.heard.successes, 1);
+  ASSERT_EQ(again.heard.profiles.size(), 1u);
+  EXPECT_EQ(again.heard.profiles[0].identifier, "fay");
+  EXPECT_FALSE(Cached("fay"));
+  EXPECT_EQ(proxy().GetStatus(), 2);
+}
+
+TEST_F(FriendCacheOpsTest, AddingToAGroupTheCacheDoesNotKnowMarksItFailedAndChangesNothing) {
+  RecordingActionCallback cb;
+  ASSERT_TRUE(friends().AddFriendsToFriendGroup("unknown", {"dave"}, &cb));
+  ReplyTo("Sns.GroupUpdate_PB", OpsGroupUpdated({kCacheDave}));
+  ASSERT_TRUE(WaitCalls(cb.heard));
+  EXPECT_EQ(cb.heard.successes, 1);
+  EXPECT_EQ(proxy().GetStatus(), 3);
+  EXPECT_FALSE(HasGroup("unknown"));
+  EXPECT_FALSE(Indexed("dave"));
+  EXPECT_EQ(listener_->Statuses().back(), 3);
+}
+
+TEST_F(FriendCacheOpsTest, GroupChangesFollowByName) {
+  // Adding to a known group.
+  RecordingActionCallback added;
+  ASSERT_TRUE(friends().AddFriendsToFriendGroup("g2", {"dave"}, &added));
+  ReplyTo("Sns.GroupUpdate_PB", OpsGroupUpdated({kCacheDave}));
+  ASSERT_TRUE(WaitCalls(added.heard));
+  EXPECT_EQ(Members("g2"), OpsSet({"bob", "dave"}));
+  EXPECT_EQ(GroupsOf("dave"), OpsSet({"g2"}));
+
+  // Creating a name the cache holds replaces the entry by this operation's
+  // members; earlier members keep the name in their index.
+  RecordingActionCallback created;
+  ASSERT_TRUE(friends().CreateFriendGroup({"g1"}, {"dave"}, &created));
+  ReplyTo("Sns.GroupAdd_PB", OpsGroupResults({kCacheDave}));
+  ASSERT_TRUE(WaitCalls(created.heard));
+  EXPECT_EQ(Members("g1"), OpsSet({"dave"}));
+  EXPECT_EQ(GroupsOf("dave"), OpsSet({"g1", "g2"}));
+  EXPECT_EQ(GroupsOf("bob"), OpsSet({"g1", "g2"}));
+
+  // A rename moves the entry and every member's index to the new name.
+  RecordingActionCallback renamed;
+  ASSERT_TRUE(friends().RenameFriendGroup("g2", "g9", &renamed));
+  ReplyTo("Sns.GroupUpdate_PB", OpsGroupUpdated({}));
+  ASSERT_TRUE(WaitCalls(renamed.heard));
+  EXPECT_FALSE(HasGroup("g2"));
+  EXPECT_EQ(Members("g9"), OpsSet({"bob", "dave"}));
+  EXPECT_EQ(GroupsOf("bob"), OpsSet({"g1", "g9"}));
+
+  // Deleting a group clears its name from every index; the friends stay.
+  RecordingCallback deleted;
+  ASSERT_TRUE(friends().DeleteFriendGroup({"g1"}, &deleted));
+  ReplyTo("Sns.GroupDelete_PB", OpsGroupDeleted());
+  ASSERT_TRUE(PumpUntil([&] { return deleted.heard.calls() == 1; }));
+  EXPECT_EQ(deleted.heard.successes, 1);
+  EXPECT_FALSE(HasGroup("g1"));
+  EXPECT_EQ(GroupsOf("bob"), OpsSet({"g9"}));
+  EXPECT_TRUE(GroupsOf("carol").empty());
+  EXPECT_TRUE(Cached("carol"));
+
+  // Removing from a group.
+  RecordingActionCallback removed;
+  ASSERT_TRUE(friends().DelFriendsFromFriendGroup("g9", {"bob"}, &removed));
+  ReplyTo("Sns.GroupUpdate_PB", OpsGroupUpdated({kCacheBob}));
+  ASSERT_TRUE(WaitCalls(removed.heard));
+  EXPECT_EQ(Members("g9"), OpsSet({"dave"}));
+  EXPECT_TRUE(GroupsOf("bob").empty());
+  EXPECT_EQ(proxy().GetStatus(), 2);
+}
+
+TEST_F(FriendCacheOpsTest, ARemarkChangesTheCachedFriendOnlyForAcceptedFirstItems) {
+  SNSProfileItem first{"bob", {{"Tag_SNS_IM_Remark", "Bobby"}, {"Tag_SNS_IM_Other", "x"}},
+                       {{"Tag_SNS_Custom_Level", "3"}, {"Level", "9"}}};
+  SNSProfileItem second{"bob", {{"Tag_SNS_IM_Remark", "Robert"}}, {}};
+  SNSProfileItem stranger{"erin", {{"Tag_SNS_IM_Remark", "E"}}, {}};
+  RecordingActionCallback cb;
+  ASSERT_TRUE(friends().SetSnsProfile({first, second, stranger}, &cb));
+  ReplyTo("Sns.FriendUpdate_PB", OpsResults({{kCacheBob, 0}, {kCacheErin, 0}}));
+  ASSERT_TRUE(WaitCalls(cb.heard));
+  const FriendProfile bob = proxy().friend_cache().GetProfile("bob");
+  EXPECT_EQ(bob.remark, "Bobby");
+  EXPECT_EQ(bob.customInfo, (std::map<std::string, std::string>{{"Tag_SNS_Custom_Level", "3"}}));
+  EXPECT_FALSE(Cached("erin"));
+}
+
+TEST_F(FriendCacheOpsTest, WithAnotherStatusOrTheCacheOffTheTablesStay) {
+  proxy().OnSyncFail(0, "");
+  ASSERT_EQ(proxy().GetStatus(), 3);
+  RecordingActionCallback failed;
+  ASSERT_TRUE(friends().DelFriend(2, {OpsRecord("bob")}, &failed));
+  ReplyTo("Sns.FriendDelete_PB", OpsResults({{kCacheBob, 0}}));
+  ASSERT_TRUE(WaitCalls(failed.heard));
+  EXPECT_EQ(failed.heard.successes, 1);
+  EXPECT_TRUE(Cached("bob"));
+  EXPECT_EQ(Members("g2"), OpsSet({"bob"}));
+  EXPECT_EQ(Logged("friendshipproxy delFriend succ"), 0u);
+
+  proxy().SetEnabled(false);
+  RecordingActionCallback off;
+  ASSERT_TRUE(friends().DelFriend(2, {OpsRecord("bob")}, &off));
+  ReplyTo("Sns.FriendDelete_PB", OpsResults({{kCacheBob, 0}}));
+  // Not wrapped: the reply answers the caller itself.
+  EXPECT_EQ(off.heard.successes, 1);
+  EXPECT_TRUE(Cached("bob"));
+}
+
+// --- the cache following pushes ----------------------------------------
+
+// A system message with one friend-change element of `type` naming the
+// users (with wording "hi"), or one profile-change element (type 14).
+Msg PushMessage(int elemKind, uint32_t type, std::vector<std::string> users, bool isSelf = false) {
+  pb::Msg record;
+  record.set_is_self(isSelf);
+  auto* elem = record.add_elems();
+  elem->set_type(elemKind);
+  if (elemKind == kElemFriendChange) {
+    auto* change = elem->mutable_friend_change();
+    change->set_type(type);
+    for (const std::string& id : users) {
+      auto* user = change->add_users();
+      user->set_identifier(id);
+      user->set_wording("hi");
+    }
+  } else {
+    elem->mutable_profile_change()->set_type(type);
+    elem->mutable_profile_change()->set_from_user(users.front());
+  }
+  return Msg(std::make_shared<MsgNode>(record, std::weak_ptr<SessionNode>()));
+}
+
+using FriendCachePushTest = FriendCacheOpsTest;
+
+TEST_F(FriendCachePushTest, AddedFriendsAreAnnouncedCachedFirstThenFetchedIntoTheirGroups) {
+  proxy().FriendshipProxy::OnFriendshipMsg(
+      PushMessage(kElemFriendChange, 1, {"erin", "bob", "fay"}));
+  EXPECT_EQ(listener_->Events(), std::vector<std::string>{"add bob"});
+  SsoCall fetch;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &fetch));
+  // Only the two missing ones are asked for: 50001 and 60001.
+  EXPECT_NE(improto_test::hexOf(fetch.body).find(improto_test::hexNorm("10d18603" "10e1d403")),
+            std::string::npos);
+  fetch.closure->OnSuccess(OpsProfiles({{kCacheErin, "Erin", {"new"}}, {kCacheFay, "Fay", {}}}));
+  fetch.closure->Release();
+  ASSERT_TRUE(WaitEvents(2));
+  EXPECT_EQ(listener_->Events()[1], "add erin,fay");
+  EXPECT_TRUE(Cached("erin"));
+  EXPECT_TRUE(Cached("fay"));
+  EXPECT_EQ(Members("new"), OpsSet({"erin"}));
+  EXPECT_EQ(GroupsOf("erin"), OpsSet({"new"}));
+}
+
+TEST_F(FriendCachePushTest, ADeletionLeavesBothGroupsAndTheIndexThenTellsTheListener) {
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 2, {"bob", "zed"}));
+  ASSERT_TRUE(WaitEvents(1));
+  EXPECT_EQ(listener_->Events(), std::vector<std::string>{"del bob,zed"});
+  EXPECT_FALSE(Cached("bob"));
+  EXPECT_EQ(Members("g1"), OpsSet({"carol"}));
+  EXPECT_TRUE(Members("g2").empty());
+  EXPECT_FALSE(Indexed("bob"));
+}
+
+TEST_F(FriendCachePushTest, RequestsOfOnesOwnMessagesAndProfilesOfStrangersAreIgnored) {
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 3, {"erin"}, true));
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemProfileChange, 1, {"erin"}));
+  EXPECT_TRUE(listener_->Events().empty());
+  EXPECT_EQ(env_.SsoCount(), 0u);
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 3, {"erin", "fay"}));
+  EXPECT_EQ(listener_->Events(), std::vector<std::string>{"req erin:hi,fay:hi"});
+  EXPECT_EQ(env_.SsoCount(), 0u);
+
+  // Relation fields re-fetch whether cached or not; the signed-in user is
+  // left out.
+  proxy().FriendshipProxy::OnFriendshipMsg(
+      PushMessage(kElemFriendChange, 8, {"erin", kAlice}));
+  SsoCall fetch;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &fetch));
+  fetch.closure->OnSuccess(OpsProfiles({{kCacheErin, "Erin", {}}}));
+  fetch.closure->Release();
+  ASSERT_TRUE(WaitEvents(2));
+  EXPECT_EQ(listener_->Events()[1], "update erin");
+
+  // A profile change of a cached friend re-fetches it too.
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemProfileChange, 1, {"carol"}));
+  SsoCall carol;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &carol));
+  carol.closure->OnSuccess(OpsProfiles({{kCacheCarol, "Caroline", {}}}));
+  carol.closure->Release();
+  ASSERT_TRUE(WaitEvents(3));
+  EXPECT_EQ(proxy().friend_cache().GetProfile("carol").nickname, "Caroline");
+}
+
+TEST_F(FriendCachePushTest, AFailedFetchEndsAPendingStartWithCodeZeroAndNoText) {
+  Start(kProfileFlagNick, {});
+  SsoCall sync;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetAll_PB", &sync));
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 8, {"erin"}));
+  Fail("Sns.FriendGetList_PB", 6206, "timed out");
+  ASSERT_TRUE(PumpUntil([&] { return start_.calls() == 1; }));
+  EXPECT_EQ(start_.failures, 1);
+  EXPECT_EQ(start_.code, 0);
+  EXPECT_EQ(start_.text, "");
+  EXPECT_EQ(proxy().GetStatus(), 3);
+  sync.closure->OnError(6206, "not answered");
+  sync.closure->Release();
+}
+
+TEST_F(FriendCachePushTest, WithTheCacheOffPushesDoNothing) {
+  proxy().SetEnabled(false);
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 1, {"erin"}));
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 2, {"bob"}));
+  proxy().FriendshipProxy::OnFriendshipMsg(PushMessage(kElemFriendChange, 3, {"erin"}));
+  DrainMain();
+  EXPECT_TRUE(listener_->Events().empty());
+  EXPECT_EQ(env_.SsoCount(), 0u);
+  EXPECT_TRUE(Cached("bob"));
 }
 
 }  // namespace

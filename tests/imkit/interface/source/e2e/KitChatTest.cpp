@@ -443,6 +443,69 @@ TEST_F(KitChatTest, TheFriendCacheHoldsTheFriendAfterSignIn) {
   EXPECT_EQ(alice.next("relation "), "relation id=bob|type=3|status=0");
 }
 
+// Two kits become friends and part again: bob takes requests only with
+// his confirmation; alice asks, bob's kit hears the request and agrees
+// and adds her; both friend lists and both friend caches then hold the
+// other; alice's deletion of both sides empties both again.
+TEST_F(KitChatTest, TwoKitsBecomeFriendsByRequestAndAnswerAndPartAgain) {
+  KitProcess& alice = Launch("alice");
+  KitProcess& bob = Launch("bob");
+  alice.send("proxy on");
+  EXPECT_EQ(alice.next("proxy ok"), "proxy ok");
+  bob.send("proxy on");
+  EXPECT_EQ(bob.next("proxy ok"), "proxy ok");
+  SignIn(alice, "alice");
+  SignIn(bob, "bob");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(alice.next("proxy status 2"), "proxy status 2");
+  EXPECT_EQ(bob.next("proxy status 2"), "proxy status 2");
+
+  bob.send("allow 1");
+  EXPECT_EQ(bob.next("allow "), "allow ok");
+  EXPECT_EQ(server_.relationRecord(kBobTinyId).profileTags.at("Tag_Profile_IM_AllowType"),
+            "AllowType_Type_NeedConfirm");
+
+  alice.send("addfriend bob May I join your class?");
+  const auto added = alice.next("addfriend ");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->rfind("addfriend ok 1", 0), 0u) << *added;
+  EXPECT_EQ(alice.next("result ")->rfind("result id=bob|status=", 0), 0u);
+  EXPECT_EQ(bob.next("proxy req "), "proxy req alice:May I join your class?");
+  EXPECT_TRUE(server_.relationRecord(kAliceTinyId).friends.empty()) << "not before bob agrees";
+
+  bob.send("respond alice 1");
+  EXPECT_EQ(bob.next("respond "), "respond ok 1");
+  EXPECT_EQ(bob.next("result "), "result id=alice|status=0");
+
+  EXPECT_EQ(alice.next("proxy add "), "proxy add bob");
+  EXPECT_EQ(bob.next("proxy add "), "proxy add alice");
+  alice.send("friendlist");
+  EXPECT_EQ(alice.next("friendlist "), "friendlist 1");
+  EXPECT_EQ(alice.next("user ")->rfind("user id=bob|", 0), 0u);
+  bob.send("friendlist");
+  EXPECT_EQ(bob.next("friendlist "), "friendlist 1");
+  EXPECT_EQ(bob.next("user ")->rfind("user id=alice|", 0), 0u);
+  alice.send("proxylist");
+  EXPECT_EQ(alice.next("proxylist "), "proxylist 1");
+  EXPECT_EQ(alice.next("user ")->rfind("user id=bob|", 0), 0u);
+  bob.send("proxylist");
+  EXPECT_EQ(bob.next("proxylist "), "proxylist 1");
+  EXPECT_EQ(bob.next("user ")->rfind("user id=alice|", 0), 0u);
+
+  alice.send("delfriend 2 bob");
+  EXPECT_EQ(alice.next("delfriend "), "delfriend ok 1");
+  EXPECT_EQ(alice.next("result "), "result id=bob|status=0");
+  EXPECT_EQ(bob.next("proxy del "), "proxy del alice");
+  alice.send("friendlist");
+  EXPECT_EQ(alice.next("friendlist "), "friendlist 0");
+  bob.send("friendlist");
+  EXPECT_EQ(bob.next("friendlist "), "friendlist 0");
+  alice.send("proxylist");
+  EXPECT_EQ(alice.next("proxylist "), "proxylist 0");
+  EXPECT_TRUE(server_.relationRecord(kAliceTinyId).friends.empty());
+  EXPECT_TRUE(server_.relationRecord(kBobTinyId).friends.empty());
+}
+
 // A group chat on the access point: alice owns a "Private" group, invites
 // bob, they talk in it, both read its member list, bob leaves and hears
 // no more of it.

@@ -26,7 +26,13 @@
 //   gsend <group> <text...>     [gsend ok <status> | gsend fail <code> <text>]
 //   proxy on                    [proxy ok] (before login: the friend cache
 //                               with nicknames and groups; events
-//                               "proxy status <n>")
+//                               "proxy status <n>", "proxy add <id>,...",
+//                               "proxy del <id>,...", "proxy req
+//                               <id>:<wording>,...")
+//   allow <type>                [allow ok | allow fail <code> <text>]
+//   addfriend <id> <wording...> [addfriend ok <n> then "result ..." lines | addfriend fail ...]
+//   respond <id> <type>         [respond ok <n> then "result ..." lines | respond fail ...]
+//   delfriend <kind> <id>...    [delfriend ok <n> then "result ..." lines | delfriend fail ...]
 //   proxylist                   [proxylist <n> then "user ..." lines | proxylist none]
 //   proxystatus                 [proxystatus <n>]
 //   friendlist                  [friendlist <n> then "user ..." lines | friendlist fail ...]
@@ -48,6 +54,7 @@
 // elems=<n> elem0=<kind>:<text>" for each message the kit's message
 // listener receives; the "msg" lines of
 // "local" describe a stored message the same way.
+#include <any>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -60,6 +67,7 @@
 #include <vector>
 
 #include "imkit/Vossa/source/ZELElem.h"
+#include "imkit/Vossa/source/ZELFriendRecords.h"
 #include "imkit/Vossa/source/ZELFriendshipManager.h"
 #include "imkit/Vossa/source/ZELFriendshipProxy.h"
 #include "imkit/Vossa/source/ZELFriendshipSetting.h"
@@ -68,6 +76,7 @@
 #include "imkit/Vossa/source/ZELListeners.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/Vossa/source/ZELUserProfile.h"
 #include "imkit/interface/source/ZELConversation.h"
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
@@ -160,6 +169,21 @@ ZELGroupManager::GroupListSucc sayGroupInfos(const std::string& what) {
           "|type=" + g->groupType.value_or("") + "|owner=" + g->owner.value_or(""));
     }
   };
+}
+
+ZELFriendshipManager::ResultsSucc sayResults(const std::string& what) {
+  return [what](const ZELFriendResultList& results) {
+    say(what + " ok " + std::to_string(results.size()));
+    for (const auto& r : results) {
+      say("result id=" + r->identifier.value_or("") + "|status=" + std::to_string(r->status));
+    }
+  };
+}
+
+std::string profileIds(const std::vector<std::shared_ptr<ZELUserProfile>>& profiles) {
+  std::string out;
+  for (const auto& p : profiles) out += (out.empty() ? "" : ",") + p->identifier.value_or("");
+  return out;
 }
 
 ZELFriendshipManager::Succ sayOk(const std::string& what) {
@@ -315,8 +339,48 @@ void run(const std::string& line) {
     listener->OnProxyStatusChange = [](int32_t status) {
       say("proxy status " + std::to_string(status));
     };
+    listener->OnAddFriends = [](const std::vector<std::shared_ptr<ZELUserProfile>>& profiles) {
+      say("proxy add " + profileIds(profiles));
+    };
+    listener->OnDelFriends = [](const std::vector<std::string>& ids) {
+      std::string out;
+      for (const std::string& id : ids) out += (out.empty() ? "" : ",") + id;
+      say("proxy del " + out);
+    };
+    listener->OnAddFriendReqs = [](const std::vector<std::shared_ptr<ZELSNSChangeInfo>>& reqs) {
+      std::string out;
+      for (const auto& r : reqs) {
+        out += (out.empty() ? "" : ",") + r->identifier.value_or("") + ":" +
+               r->wording.value_or("");
+      }
+      say("proxy req " + out);
+    };
     im().setFriendshipProxyListener(listener);
     say("proxy ok");
+  } else if (command == "allow") {
+    int64_t type = 0;
+    words >> type;
+    im().friendshipManager()->SetAllowType(type, sayOk("allow"), failWith("allow"));
+  } else if (command == "addfriend") {
+    auto request = std::make_shared<ZELAddFriendRequest>();
+    std::string peer;
+    words >> peer;
+    request->identifier = peer;
+    request->addWording = restAfter(line, 2);
+    im().friendshipManager()->AddFriend({std::any(request)}, sayResults("addfriend"),
+                                        failWith("addfriend"));
+  } else if (command == "respond") {
+    ZELFriendResponse response;
+    std::string peer;
+    words >> peer >> response.responseType;
+    response.identifier = peer;
+    im().friendshipManager()->DoResponse({std::any(response)}, sayResults("respond"),
+                                         failWith("respond"));
+  } else if (command == "delfriend") {
+    int64_t kind = 0;
+    words >> kind;
+    im().friendshipManager()->DelFriend(kind, idsOf(words), sayResults("delfriend"),
+                                        failWith("delfriend"));
   } else if (command == "proxylist") {
     const auto profiles = im().friendshipProxy()->GetFriendList();
     if (!profiles) {
