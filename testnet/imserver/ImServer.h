@@ -710,6 +710,8 @@ class ImServer {
   static constexpr uint8_t kRegisterRefused = 3;    // phone or name taken, or no such account
   static constexpr uint8_t kRegisterWrongCode = 4;  // wrong or expired code
   static constexpr uint8_t kRegisterNoSession = 5;  // unknown token, step out of order, unreadable
+  // Guests registered with 0x76 are named by this and their uin.
+  static constexpr const char* kGuestIdPrefix = "guest";
   std::optional<RegisteredAccount> registeredAccount(const std::string& account) const;
 
   // --- outside (open) accounts --------------------------------------------

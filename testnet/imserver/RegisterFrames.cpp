@@ -86,6 +86,27 @@ std::optional<RegisterDeviceBlock> ReadRegisterDeviceBlock(const std::string& bo
   return block;
 }
 
+std::optional<RegisterGuestBlock> ReadRegisterGuestBlock(const std::string& body) {
+  RegReader reader(body);
+  RegisterGuestBlock block;
+  uint8_t count = 0;
+  if (!reader.u32(&block.accountType) || !reader.u8(&block.deviceType) ||
+      !reader.shortText(&block.osVersion) || !reader.shortText(&block.appName) ||
+      !reader.shortText(&block.appVersion) || !reader.u32(&block.country) ||
+      !reader.u32(&block.language) || !reader.u32(&block.appid) ||
+      !reader.shortText(&block.guid) || !reader.shortText(&block.passwordMd5) ||
+      block.passwordMd5.size() != kRegKeySize || !reader.u8(&count))
+    return std::nullopt;
+  for (uint8_t i = 0; i < count; ++i) {
+    uint8_t tag = 0;
+    std::string value;
+    if (!reader.u8(&tag) || !reader.shortText(&value)) return std::nullopt;
+    block.records.emplace_back(tag, std::move(value));
+  }
+  if (reader.left() != 0) return std::nullopt;
+  return block;
+}
+
 std::optional<RegisterStep> ReadRegisterStep(const std::string& body, bool sealed) {
   RegReader reader(body);
   RegisterStep step;
