@@ -699,7 +699,9 @@ class ImServer {
   // Built in unless a test sets its own handler for a command: SMS and
   // password registration of a phone without an account (0x21, 0x31 and
   // their steps), password reset of a phone with one (0x40 ...), string
-  // accounts (0x61, 0x66). Codes go out through the SMS service below
+  // accounts (0x61, 0x66), guests (0x76: a new sign-in account named
+  // kGuestIdPrefix and its uin, signing in with the digest it sent; the
+  // uin is answered as the salt). Codes go out through the SMS service below
   // (setSmsCode, setSmsIntervals, sentSmsCodes); each good step answers a
   // new session token; a verify step answers the account's uin as the
   // salt; a commit files the password key it carried and adds the account
