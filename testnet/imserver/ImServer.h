@@ -105,6 +105,7 @@ struct Fault {
   FaultKind kind = FaultKind::DropReply;
   std::string command;  // empty: any command
   int times = 1;        // requests it applies to; 0 or less: until cleared
+  int skip = 0;         // matching requests answered as usual before it applies
   std::chrono::milliseconds delay{0};
   int32_t returnCode = 0;
   std::string message;
