@@ -86,6 +86,10 @@ class ScreenTest : public sgntest::KitWireTest {
     ASSERT_TRUE(button);
     button->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
   }
+  static std::shared_ptr<plat::ui::Button> outletOf(const SGNUIViewController& screen,
+                                                     const std::string& name) {
+    return screen.outlet<plat::ui::Button>(name);
+  }
   bool Dismissed() const { return host_->presentedViewController() == nullptr; }
 
   std::shared_ptr<plat::ui::Window> window_;
