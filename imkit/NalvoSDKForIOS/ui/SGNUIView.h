@@ -12,6 +12,8 @@ class SGNUIView : public plat::ui::View {
   explicit SGNUIView(const plat::ui::Rect& frame = plat::ui::Rect());
   plat::ui::View* hitTest(plat::ui::Point point) override;
   void refreshKeyboardState(const plat::Notification& notification);
+  // Zero from the start; kept for subclasses that track the keyboard.
+  const plat::ui::Rect& keyboardRect() const { return keyboardRect_; }
 
  private:
   plat::ui::Rect keyboardRect_;

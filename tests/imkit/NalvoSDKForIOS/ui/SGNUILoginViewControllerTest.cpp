@@ -21,12 +21,7 @@ class SGNUILoginScreen : public sgnuitest::ScreenTest {
  protected:
   void SetUp() override {
     sgnuitest::ScreenTest::SetUp();
-    testnet::LoginAccount carol;
-    carol.account = "carol";
-    carol.password = "unused";
-    carol.phone = kLoginScreenAccount;
-    carol.uin = 30003;
-    server.addLoginAccount(carol);
+    AddAccount("carol", kLoginScreenAccount, 30003);
     server.setSmsCode(kLoginScreenAccount, "123456");
     server.setSmsIntervals(60, 119);
   }

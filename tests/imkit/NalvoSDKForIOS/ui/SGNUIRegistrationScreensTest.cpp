@@ -59,12 +59,7 @@ TEST_F(SGNUIFlowScreens, ThePickerListsTheCommonRegionsUnderOneIndex) {
 }
 
 TEST_F(SGNUIFlowScreens, AChoiceTellsTheScreenBelowAndTheSameCodeChangesNothing) {
-  testnet::LoginAccount frank;
-  frank.account = "frank";
-  frank.password = "unused";
-  frank.phone = "1-2025550100";
-  frank.uin = 30006;
-  server.addLoginAccount(frank);
+  AddAccount("frank", "1-2025550100", 30006);
   server.setSmsIntervals(60, 300);
   auto login = Present();
   auto picker = Picker(*login);
@@ -130,13 +125,7 @@ TEST_F(SGNUIFlowScreens, TheStringRegistrationChecksNameAndPasswords) {
 }
 
 TEST_F(SGNUIFlowScreens, APictureCodeWithoutTheBundleClosesTheFlow) {
-  testnet::LoginAccount bob;
-  bob.account = "bob";
-  bob.password = "pw";
-  bob.uin = 30007;
-  bob.pictureCheck = true;
-  bob.pictureCode = "ABCD";
-  server.addLoginAccount(bob);
+  AddAccount("bob", "", 30007, true);
   auto login = Present();
   auto pwd = Push<SGNUIStrPwdLoginViewController>(*login, "pwdLoginButton");
   ASSERT_TRUE(pwd);
@@ -161,13 +150,7 @@ TEST_F(SGNUIFlowScreens, APictureCodeWithoutTheBundleClosesTheFlow) {
 }
 
 TEST_F(SGNUIFlowScreens, WithTheBundleThePictureScreenIsPushedAndPassed) {
-  testnet::LoginAccount bob;
-  bob.account = "bob";
-  bob.password = "pw";
-  bob.uin = 30007;
-  bob.pictureCheck = true;
-  bob.pictureCode = "ABCD";
-  server.addLoginAccount(bob);
+  AddAccount("bob", "", 30007, true);
   auto login = Present();
   auto pwd = Push<SGNUIStrPwdLoginViewController>(*login, "pwdLoginButton");
   ASSERT_TRUE(pwd);
@@ -215,10 +198,7 @@ TEST_F(SGNUIFlowScreens, AFailedSmsRegistrationAfterAVerifiedCodeReturnsToStateT
   ASSERT_TRUE(PumpUntil([&] { return reg->state() == 3; }));
   EXPECT_EQ(TakeAlerts().size(), 1u);
   EXPECT_TRUE(reg->regButton()->isEnabled());
-  std::string code;
-  for (const auto& [to, sent] : server.sentSmsCodes())
-    if (to == "86-13500000000") code = sent;
-  Type(reg->verifyCodeField(), code);
+  Type(reg->verifyCodeField(), CodeSentTo("86-13500000000"));
   Tap(reg->regButton());
   EXPECT_EQ(reg->state(), 5);
   ASSERT_TRUE(PumpUntil([&] { return reg->state() != 5 && reg->state() != 6; }));

@@ -23,21 +23,10 @@ class SGNUIScreensE2E : public sgnuitest::ScreenTest {
     ASSERT_TRUE(finger_->tapView(*button)) << button->currentTitle();
     Settle();
   }
-  std::string CodeSentTo(const std::string& phone) {
-    std::string code;
-    for (const auto& [to, sent] : server.sentSmsCodes())
-      if (to == phone) code = sent;
-    return code;
-  }
 };
 
 TEST_F(SGNUIScreensE2E, TheSmsSignInEndsWithTheHostsReportAndADismissedFlow) {
-  testnet::LoginAccount erin;
-  erin.account = "erin";
-  erin.password = "unused";
-  erin.phone = "86-13700000000";
-  erin.uin = 30005;
-  server.addLoginAccount(erin);
+  AddAccount("erin", "86-13700000000", 30005);
   auto login = Present();
   TapAndType(login->usernameField(), "13700000000");
   TapButton(login->sendSMSButton());

@@ -90,6 +90,25 @@ class ScreenTest : public sgntest::KitWireTest {
                                                      const std::string& name) {
     return screen.outlet<plat::ui::Button>(name);
   }
+  // A sign-in account of the access point.
+  void AddAccount(const std::string& name, const std::string& phone, uint64_t uin,
+                  bool pictureCheck = false) {
+    testnet::LoginAccount account;
+    account.account = name;
+    account.password = name == "bob" ? "pw" : "unused";
+    account.phone = phone;
+    account.uin = uin;
+    account.pictureCheck = pictureCheck;
+    account.pictureCode = "ABCD";
+    server.addLoginAccount(account);
+  }
+  // The last code the access point sent to the phone.
+  std::string CodeSentTo(const std::string& phone) const {
+    std::string code;
+    for (const auto& [to, sent] : server.sentSmsCodes())
+      if (to == phone) code = sent;
+    return code;
+  }
   bool Dismissed() const { return host_->presentedViewController() == nullptr; }
 
   std::shared_ptr<plat::ui::Window> window_;
