@@ -8,6 +8,7 @@
 #include "nalvo64_login.pb.h"
 #include "imkit/NalvoSDKForIOS/ui/SGNUILoginSetting.h"
 #include "platform/LocalQQKit.h"
+#include "platform/LocalWeChatKit.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Toolbar.h"
@@ -286,6 +287,45 @@ TEST_F(SGNUILoginScreen, BackAndTheOutsideClientsReportToTheHost) {
   back->perform();
   EXPECT_EQ(listener_->calls, std::vector<std::string>{"cancel"});
   EXPECT_EQ(qq->sessionDelegate(), earlier) << "the old delegate is back";
+  Advance(1);
+  EXPECT_TRUE(Dismissed());
+}
+
+TEST_F(SGNUILoginScreen, WeChatAndQQSuccessesReachTheHostAndCloseTheFlow) {
+  auto wechat = std::make_shared<plat::LocalWeChatKit>();
+  plat::WeChatKit::setShared(wechat);
+  auto login = Present([](SGNUILoginViewController& s) { s.setWxScope("snsapi_userinfo"); });
+  // No WeChat to send to: the send is refused.
+  login->WXLogin();
+  EXPECT_EQ(TakeAlerts(), std::vector<std::string>{"登录失败|登录失败"});
+  const auto sent = wechat->recorder().callsOf("sendAuthReq");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].args["scope"].asString(), "snsapi_userinfo");
+  EXPECT_EQ(sent[0].args["state"].asString(), "123");
+  // A response with another code is ignored; code 0 is reported.
+  plat::WeChatResp denied;
+  denied.errCode = -4;
+  wechat->setAuthAnswer(true, denied);
+  login->WXLogin();
+  Settle();
+  EXPECT_TRUE(listener_->calls.empty());
+  EXPECT_TRUE(TakeAlerts().empty());
+  plat::WeChatResp granted;
+  wechat->setAuthAnswer(true, granted);
+  login->WXLogin();
+  Settle();
+  EXPECT_EQ(listener_->calls, std::vector<std::string>{"wx 0"});
+  Advance(1);
+  EXPECT_TRUE(Dismissed());
+  plat::WeChatKit::setShared(nullptr);
+
+  auto qq = std::make_shared<plat::LocalQQAuthorization>();
+  qq->setAnswer(plat::LocalQQAuthorization::Answer::Login);
+  auto second = Present([&](SGNUILoginViewController& s) { s.setOpenQQ(qq); });
+  second->QQLogin();
+  Settle();
+  EXPECT_EQ(listener_->calls.back(), "qq");
+  EXPECT_EQ(qq->sessionDelegate(), nullptr) << "its delegate before the screen";
   Advance(1);
   EXPECT_TRUE(Dismissed());
 }
