@@ -11,7 +11,7 @@ void SGNUICommon::alert(const std::string& message, const std::string& title) {
 }
 
 plat::ui::Image::Ptr SGNUICommon::imageWithColor(const plat::ui::Color& color) {
-  const plat::ui::Size size(1, 1);
+  const plat::ui::Size size{1, 1};
   return plat::ui::drawImage(size, false, 1, [&](plat::ui::GraphicsContext& context) {
     context.setFillColor(color);
     context.fillRect(plat::ui::Rect(0, 0, size.width, size.height));

@@ -14,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Bundle.h"
 #include "platform/FileManager.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "testnet/imserver/RegisterFrames.h"
