@@ -40,19 +40,10 @@ struct RegisterDeviceBlock {
 std::optional<RegisterDeviceBlock> ReadRegisterDeviceBlock(const std::string& body);
 
 // The guest registration's block (0x76): the device fields without a
-// name, then the password's 16-byte digest and the records.
-struct RegisterGuestBlock {
-  uint32_t accountType = 0;
-  uint8_t deviceType = 0;
-  std::string osVersion;
-  std::string appName;
-  std::string appVersion;
-  uint32_t country = 0;
-  uint32_t language = 0;
-  uint32_t appid = 0;
-  std::string guid;
+// name (it stays empty), then the password's 16-byte digest and the
+// records.
+struct RegisterGuestBlock : RegisterDeviceBlock {
   std::string passwordMd5;
-  std::vector<std::pair<uint8_t, std::string>> records;
 };
 std::optional<RegisterGuestBlock> ReadRegisterGuestBlock(const std::string& body);
 
