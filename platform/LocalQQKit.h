@@ -28,4 +28,19 @@ class LocalQQKit final : public QQKit {
   HandledUrls<QQKitDelegate> handled_;
 };
 
+// The authorisation object's local implementation: it records each
+// request and answers the session delegate on the main loop as the test
+// scripted (none by default: no QQ application answers here).
+class LocalQQAuthorization final : public QQAuthorization {
+ public:
+  enum class Answer { None, Login, NotLogin, Cancelled, NoNetwork };
+  bool authorize(const std::vector<std::string>& permissions) override;
+  void setAnswer(Answer answer) { answer_ = answer; }
+  const KitRecorder& recorder() const { return recorder_; }
+
+ private:
+  KitRecorder recorder_;
+  Answer answer_ = Answer::None;
+};
+
 }  // namespace plat

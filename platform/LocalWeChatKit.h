@@ -5,6 +5,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,11 @@ class LocalWeChatKit final : public WeChatKit {
   bool handleOpenURL(const std::string& url,
                      const std::shared_ptr<WeChatKitDelegate>& delegate) override;
 
+  // Recorded; refused unless a test let it through, and then answered on
+  // the main loop with the scripted response when one is set.
+  bool sendAuthReq(const WeChatAuthReq& request, const std::shared_ptr<void>& presenter,
+                   const std::shared_ptr<WeChatKitDelegate>& delegate) override;
+  void setAuthAnswer(bool sent, std::optional<WeChatResp> response);
   // Each handled URL with its delegate, in order.
   std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> handled() const;
   const KitRecorder& recorder() const { return recorder_; }
@@ -30,6 +36,8 @@ class LocalWeChatKit final : public WeChatKit {
   mutable std::mutex mutex_;
   std::string appId_;
   HandledUrls<WeChatKitDelegate> handled_;
+  bool authSent_ = false;
+  std::optional<WeChatResp> authResponse_;
 };
 
 }  // namespace plat

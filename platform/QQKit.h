@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <json/value.h>
 
@@ -17,6 +19,35 @@ class QQKitDelegate {
   virtual void onReq(const Json::Value& /*request*/) {}
   // `result` 0 is success.
   virtual void onResp(int /*result*/, const Json::Value& /*response*/) {}
+};
+
+// The session delegate of an authorisation: how a sign-in through the QQ
+// client ended.
+class QQSessionDelegate {
+ public:
+  virtual ~QQSessionDelegate() = default;
+  virtual void qqDidLogin() {}
+  // `cancelled`: the user turned the request down.
+  virtual void qqDidNotLogin(bool cancelled) { (void)cancelled; }
+  virtual void qqDidNotNetWork() {}
+};
+
+// The QQ client kit's authorisation object, which a host creates with its
+// application identifier and hands to screens that sign in through QQ.
+// An authorisation asks for the permissions and ends at the session
+// delegate; its result (tokens, open id) stays in the object.
+class QQAuthorization {
+ public:
+  virtual ~QQAuthorization() = default;
+  // False when the request could not be made.
+  virtual bool authorize(const std::vector<std::string>& permissions) = 0;
+  std::shared_ptr<QQSessionDelegate> sessionDelegate() const { return delegate_.lock(); }
+  void setSessionDelegate(std::weak_ptr<QQSessionDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
+
+ private:
+  std::weak_ptr<QQSessionDelegate> delegate_;
 };
 
 class QQKit {

@@ -2,6 +2,7 @@
 
 #include "platform/KitSlot.h"
 #include "platform/LocalWeChatKit.h"
+#include "platform/MainLoop.h"
 #include "platform/Text.h"
 
 namespace plat {
@@ -22,6 +23,30 @@ bool LocalWeChatKit::handleOpenURL(const std::string& url,
   handled_.add(recorder_, url, delegate);
   std::lock_guard<std::mutex> lock(mutex_);
   return !appId_.empty() && text::hasPrefix(url, appId_ + "://");
+}
+
+bool LocalWeChatKit::sendAuthReq(const WeChatAuthReq& request, const std::shared_ptr<void>&,
+                                 const std::shared_ptr<WeChatKitDelegate>& delegate) {
+  Json::Value args(Json::objectValue);
+  args["scope"] = request.scope;
+  args["state"] = request.state;
+  recorder_.record("sendAuthReq", args);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!authSent_) return false;
+  if (authResponse_ && delegate) {
+    std::weak_ptr<WeChatKitDelegate> weak = delegate;
+    WeChatResp response = *authResponse_;
+    MainLoop::main().post([weak, response] {
+      if (auto d = weak.lock()) d->onResp(response);
+    });
+  }
+  return true;
+}
+
+void LocalWeChatKit::setAuthAnswer(bool sent, std::optional<WeChatResp> response) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  authSent_ = sent;
+  authResponse_ = std::move(response);
 }
 
 std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> LocalWeChatKit::handled()

@@ -21,6 +21,13 @@ struct WeChatResp {
   Json::Value fields;
 };
 
+// An authorisation request: the scope asked for and a state text that
+// comes back in the response.
+struct WeChatAuthReq {
+  std::string scope;
+  std::string state;
+};
+
 class WeChatKitDelegate {
  public:
   virtual ~WeChatKitDelegate() = default;
@@ -40,6 +47,11 @@ class WeChatKit {
   // delegate what it carries; true when the URL was WeChat's.
   virtual bool handleOpenURL(const std::string& url,
                              const std::shared_ptr<WeChatKitDelegate>& delegate) = 0;
+  // Sends an authorisation request on behalf of the presenting screen
+  // (any object of the caller's); the response reaches the delegate.
+  // False when the request could not be sent.
+  virtual bool sendAuthReq(const WeChatAuthReq& request, const std::shared_ptr<void>& presenter,
+                           const std::shared_ptr<WeChatKitDelegate>& delegate) = 0;
 };
 
 }  // namespace plat

@@ -465,20 +465,6 @@ bool SGNHelper::ReadOidbReply(const char* handler, Nalvo64_NalvyTranSdk* engine,
   return true;
 }
 
-std::shared_ptr<SGNUserInfo> SGNHelper::getSSOId() { return nullptr; }
-
-SGNErrInfo SGNHelper::NoSignIn() {
-  SGNErrInfo error;
-  error.dwErrorCode = kErrNoSignIn;
-  error.sErrorMsg = kNoSignInText;
-  return error;
-}
-
-int32_t SGNHelper::SSOLogin(std::shared_ptr<SGNGuestLoginListener> listener) {
-  if (!listener) return kErrNoSignIn;
-  plat::MainLoop::main().post([listener] { listener->OnGuestLoginFail(NoSignIn()); });
-  return 0;
-}
 
 void SGNHelper::resetForTesting() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -502,6 +488,9 @@ void SGNHelper::resetForTesting() {
     password_.clear();
     openAppid_.clear();
     openAccountType_ = 0;
+    guestListener_.reset();
+    forSSO_ = false;
+    passMd5_.clear();
   }
   appVersion_.clear();
   operationType_ = kOpNone;

@@ -15,8 +15,10 @@
 // codes for access tokens (SGNHelperOpen.cpp), and runs the registration
 // and password-reset flows with the account service's registration
 // commands (SGNHelperRegistration.cpp).
-// Guest sign-in is not served yet: there is no guest, and `SSOLogin`
-// reports failure (code kErrNoSignIn) to its listener on the main loop.
+// It registers guests (registration command 0x76) and signs them in
+// (SGNHelperGuest.cpp): the application's guest and the IM transport's
+// own guest are kept apart under two configuration keys; a guest's
+// password digest lives only in memory.
 #pragma once
 
 #include <google/protobuf/message_lite.h>
@@ -47,6 +49,7 @@ class WorkQueue;
 
 class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
                   public Nalvo64_NalvyCallbackProtocol,
+                  public SGNGuestRegListener,
                   public std::enable_shared_from_this<SGNHelper> {
  public:
   // Codes of the kit's own refusals and failures.
@@ -61,10 +64,6 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   static constexpr int32_t kErrOnRunQueue = -2210;
   static constexpr int32_t kErrNeedImgCode = 2;
   static constexpr int32_t kErrOidbReply = 16;  // an OIDB reply not usable
-
-  // Reported by the operations that are not served yet.
-  static constexpr int32_t kErrNoSignIn = -1;
-  static constexpr const char* kNoSignInText = "no sign-in engine";
 
   // Transfer roles of the services.
   static constexpr uint16_t kRoleRegister = 5513;
@@ -157,7 +156,11 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   Json::Value getSSOTicket(const std::string& identifier);
   // The stored "SGN_TICKET" as text, or nothing.
   std::optional<std::string> getSGNUserSig(const std::string& identifier);
-  // The guest (not served yet: none).
+  // The stored guest of the application (getGuestIdentifier) or of the
+  // IM transport (getSSOId); nothing without one, or when its tickets
+  // are gone (needLogin).
+  std::shared_ptr<SGNUserInfo> getGuestImpl(bool forSSO);
+  std::shared_ptr<SGNUserInfo> getGuestIdentifier();
   std::shared_ptr<SGNUserInfo> getSSOId();
   bool needLogin(const std::string& identifier);
   // Unix seconds of the last store of the D2 (else the TGT) ticket; 0.
@@ -181,7 +184,24 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
                             const std::string& identifier, const std::string& appidAt3rd,
                             const std::string& userSig,
                             std::shared_ptr<SGNExchangeTicketListener> listener);
+  // Guest sign-in: the application's guest (a new one is registered
+  // each time) and the IM transport's own. 0 started, kErrInProgress,
+  // kErrNoListener, else the registration's or the engine's result.
+  int32_t SGNGuestLogin(std::shared_ptr<SGNGuestLoginListener> listener);
   int32_t SSOLogin(std::shared_ptr<SGNGuestLoginListener> listener);
+  int32_t SGNGuestLoginImpl(std::shared_ptr<SGNGuestLoginListener> listener, bool canReg,
+                            bool forSSO);
+  // Sends the guest registration (0x76): 0 sent, kErrHasInProcess,
+  // kErrGuestEncode, else the send's result.
+  int32_t SGNGuestReg(std::shared_ptr<SGNGuestRegListener> listener);
+  // SGNGuestRegListener: the registration's outcome, on the reply thread.
+  void OnGuestRegSuccess(const SGNUserInfo& user) override;
+  void OnGuestRegFail(const std::optional<SGNErrInfo>& error) override;
+  void OnGuestRegTimeout(const SGNErrInfo& error) override;
+  // Configuration keys of the stored guest records.
+  static constexpr const char* kGuestKey = "appid_visitor";
+  static constexpr const char* kSSOGuestKey = "sso_appid_visitor";
+  static constexpr uint32_t kGuestBitmap = 0x40040;
 
   // Password and SMS sign-in (process tag 0).
   int32_t SGNPwdLogin(const std::string& account, const std::string& password,
@@ -304,7 +324,6 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
 
  private:
   SGNHelper() = default;
-  static SGNErrInfo NoSignIn();
   // The common start of a sign-in engine flow: under the lock, refuses
   // while an operation is in progress (and without a listener when one is
   // required), runs `call` on the run queue and sets in-progress on 0.
@@ -331,6 +350,9 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   int32_t sendRegister(Nalvo64_RegisterCmd& command, int32_t type);
   // The open-account sign-in's own steps after the tickets are filed.
   void finishOpenLogin(uint64_t uin, const std::string& identifier);
+  // The stored guest records of the application or of the transport.
+  Json::Value guestRecords(bool forSSO) const;
+  std::shared_ptr<SGNGuestLoginListener> takeGuestListener();
 
   void setUp(uint32_t appid, const std::string& appVer);
   void agreeKey();
@@ -378,4 +400,10 @@ class SGNHelper : public Nalvo64_NalvyTranCallbackProtocol_v2,
   std::shared_ptr<SGNListener> listener_;
   std::atomic<uint32_t> country_{0};
   std::atomic<uint32_t> language_{0};
+  // The guest in flight (under stateMutex_): the caller's listener, which
+  // of the two guests it is, and the password digest of the last guest
+  // registered by this process.
+  std::shared_ptr<SGNGuestLoginListener> guestListener_;
+  bool forSSO_ = false;
+  std::string passMd5_;
 };

@@ -103,3 +103,11 @@ int32_t SGNLoginHelper::SGNRefreshTicket(const std::string& identifier,
                                          std::shared_ptr<SGNRefreshTicketListener> listener) {
   return SGNHelper::getInstance().SGNRefreshTicket(identifier, std::move(listener));
 }
+
+int32_t SGNLoginHelper::SGNGuestLogin(std::shared_ptr<SGNGuestLoginListener> listener) {
+  return SGNHelper::getInstance().SGNGuestLogin(std::move(listener));
+}
+
+std::shared_ptr<SGNUserInfo> SGNLoginHelper::getGuestIdentifier() {
+  return SGNHelper::getInstance().getGuestIdentifier();
+}

@@ -47,6 +47,8 @@ class SGNLoginHelper {
   int32_t SGNSmsVerifyCode(const std::string& phone, const std::string& code,
                            std::shared_ptr<SGNSmsLoginListener> listener);
   int32_t SGNSmsLogin(const std::string& phone, std::shared_ptr<SGNSmsLoginListener> listener);
+  int32_t SGNGuestLogin(std::shared_ptr<SGNGuestLoginListener> listener);
+  std::shared_ptr<SGNUserInfo> getGuestIdentifier();
   // Nothing in the kit counts failures: always 0.
   uint32_t dwFailedCount() const { return dwFailedCount_; }
 

@@ -415,6 +415,10 @@ std::optional<Fault> ImServer::Impl::takeFault(const std::string& command) {
   std::lock_guard<std::mutex> lock(mutex);
   for (auto it = faults.begin(); it != faults.end(); ++it) {
     if (!it->command.empty() && it->command != command) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      return std::nullopt;
+    }
     Fault fault = *it;
     if (it->times > 0 && --it->times == 0) faults.erase(it);
     return fault;

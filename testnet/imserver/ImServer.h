@@ -105,6 +105,7 @@ struct Fault {
   FaultKind kind = FaultKind::DropReply;
   std::string command;  // empty: any command
   int times = 1;        // requests it applies to; 0 or less: until cleared
+  int skip = 0;         // matching requests answered as usual before it applies
   std::chrono::milliseconds delay{0};
   int32_t returnCode = 0;
   std::string message;
@@ -792,7 +793,9 @@ class ImServer {
   // Built in unless a test sets its own handler for a command: SMS and
   // password registration of a phone without an account (0x21, 0x31 and
   // their steps), password reset of a phone with one (0x40 ...), string
-  // accounts (0x61, 0x66). Codes go out through the SMS service below
+  // accounts (0x61, 0x66), guests (0x76: a new sign-in account named
+  // kGuestIdPrefix and its uin, signing in with the digest it sent; the
+  // uin is answered as the salt). Codes go out through the SMS service below
   // (setSmsCode, setSmsIntervals, sentSmsCodes); each good step answers a
   // new session token; a verify step answers the account's uin as the
   // salt; a commit files the password key it carried and adds the account
@@ -803,6 +806,8 @@ class ImServer {
   static constexpr uint8_t kRegisterRefused = 3;    // phone or name taken, or no such account
   static constexpr uint8_t kRegisterWrongCode = 4;  // wrong or expired code
   static constexpr uint8_t kRegisterNoSession = 5;  // unknown token, step out of order, unreadable
+  // Guests registered with 0x76 are named by this and their uin.
+  static constexpr const char* kGuestIdPrefix = "guest";
   std::optional<RegisteredAccount> registeredAccount(const std::string& account) const;
 
   // --- outside (open) accounts --------------------------------------------

@@ -106,8 +106,24 @@ std::string StrCommitReply(uint8_t code, const std::string& token, const std::st
   return RegisterReplyFrame(0x66, body);
 }
 
+// The guest registration's reply: result, salt (the guest's uin, which
+// its password key is bound to), registration time, the user id, no
+// records and the notice.
+std::string GuestReply(uint8_t code, uint64_t uin, uint64_t regTime, const std::string& userId,
+                       const std::string& notice) {
+  std::string body;
+  PutRegisterByte(&body, code);
+  PutRegisterDDWord(&body, uin);
+  PutRegisterDDWord(&body, regTime);
+  PutRegisterToken(&body, userId);
+  PutRegisterByte(&body, 0);
+  PutRegisterNotice(&body, notice);
+  return RegisterReplyFrame(0x76, body);
+}
+
 // A failure of the command in its own reply layout.
 std::string RegFailure(uint16_t command, uint8_t code, const std::string& notice) {
+  if (command == 0x76) return GuestReply(code, 0, 0, "", notice);
   if (command == 0x61) return StrRegisterReply(code, 0, "", notice);
   if (command == 0x66) return StrCommitReply(code, "", notice);
   switch (RegStepOf(command)) {
@@ -129,7 +145,7 @@ void ImServer::Impl::installRegisterHandlersLocked() {
   registerFallbackKey.reset();
   if (key.size() == kRegFallbackKeySize) registerFallbackKey = key;
   for (uint16_t command : {0x21, 0x24, 0x25, 0x26, 0x31, 0x34, 0x35, 0x36, 0x40, 0x41, 0x42, 0x43,
-                           0x61, 0x66}) {
+                           0x61, 0x66, 0x76}) {
     transferHandlers[command] = [this](const TransferRecord& record) {
       return answerRegister(record);
     };
@@ -145,6 +161,22 @@ std::optional<TransferAnswer> ImServer::Impl::answerRegister(const TransferRecor
     answer.body = RegFailure(command, code, notice);
     return answer;
   };
+  if (frame && command == 0x76) {
+    const std::optional<RegisterGuestBlock> guest = ReadRegisterGuestBlock(frame->body);
+    if (!guest) return fail(ImServer::kRegisterNoSession, "bad request");
+    std::lock_guard<std::mutex> lock(mutex);
+    // The guest signs in with its number and the digest it registered.
+    LoginAccount account;
+    account.uin = nextRegisterUin++;
+    account.account = std::string(ImServer::kGuestIdPrefix) + std::to_string(account.uin);
+    account.passwordMd5 = guest->passwordMd5;
+    login.accounts.push_back(account);
+    registeredAccounts[account.account] = {account.account, "", account.uin,
+                                           Nalvo64_SaltedPasswordKey(guest->passwordMd5,
+                                                                     account.uin)};
+    answer.body = GuestReply(0, account.uin, time, account.account, "guest registered");
+    return answer;
+  }
   const uint16_t flow = RegFlowOf(command);
   if (!frame || flow == 0) return fail(ImServer::kRegisterNoSession, "bad request");
   std::lock_guard<std::mutex> lock(mutex);

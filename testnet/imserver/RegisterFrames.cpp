@@ -40,6 +40,18 @@ class RegReader {
     uint8_t n = 0;
     return u8(&n) && bytes(n, out);
   }
+  // A count, then that many (tag, short text) records.
+  bool records(std::vector<std::pair<uint8_t, std::string>>* out) {
+    uint8_t count = 0;
+    if (!u8(&count)) return false;
+    for (uint8_t i = 0; i < count; ++i) {
+      uint8_t tag = 0;
+      std::string value;
+      if (!u8(&tag) || !shortText(&value)) return false;
+      out->emplace_back(tag, std::move(value));
+    }
+    return true;
+  }
   size_t left() const { return bytes_.size() - at_; }
 
  private:
@@ -69,20 +81,26 @@ std::optional<RegisterFrame> ReadRegisterFrame(const std::string& bytes) {
 std::optional<RegisterDeviceBlock> ReadRegisterDeviceBlock(const std::string& body) {
   RegReader reader(body);
   RegisterDeviceBlock block;
-  uint8_t count = 0;
   if (!reader.u32(&block.accountType) || !reader.shortText(&block.name) ||
       !reader.u8(&block.deviceType) || !reader.shortText(&block.osVersion) ||
       !reader.shortText(&block.appName) || !reader.shortText(&block.appVersion) ||
       !reader.u32(&block.country) || !reader.u32(&block.language) || !reader.u32(&block.appid) ||
-      !reader.shortText(&block.guid) || !reader.u8(&count))
+      !reader.shortText(&block.guid) || !reader.records(&block.records) || reader.left() != 0)
     return std::nullopt;
-  for (uint8_t i = 0; i < count; ++i) {
-    uint8_t tag = 0;
-    std::string value;
-    if (!reader.u8(&tag) || !reader.shortText(&value)) return std::nullopt;
-    block.records.emplace_back(tag, std::move(value));
-  }
-  if (reader.left() != 0) return std::nullopt;
+  return block;
+}
+
+std::optional<RegisterGuestBlock> ReadRegisterGuestBlock(const std::string& body) {
+  RegReader reader(body);
+  RegisterGuestBlock block;
+  if (!reader.u32(&block.accountType) || !reader.u8(&block.deviceType) ||
+      !reader.shortText(&block.osVersion) || !reader.shortText(&block.appName) ||
+      !reader.shortText(&block.appVersion) || !reader.u32(&block.country) ||
+      !reader.u32(&block.language) || !reader.u32(&block.appid) ||
+      !reader.shortText(&block.guid) || !reader.shortText(&block.passwordMd5) ||
+      block.passwordMd5.size() != kRegKeySize || !reader.records(&block.records) ||
+      reader.left() != 0)
+    return std::nullopt;
   return block;
 }
 

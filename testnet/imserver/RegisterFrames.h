@@ -39,6 +39,14 @@ struct RegisterDeviceBlock {
 };
 std::optional<RegisterDeviceBlock> ReadRegisterDeviceBlock(const std::string& body);
 
+// The guest registration's block (0x76): the device fields without a
+// name (it stays empty), then the password's 16-byte digest and the
+// records.
+struct RegisterGuestBlock : RegisterDeviceBlock {
+  std::string passwordMd5;
+};
+std::optional<RegisterGuestBlock> ReadRegisterGuestBlock(const std::string& body);
+
 // The later steps: token, and (when `sealed`) a 2-byte length and that
 // many enciphered bytes, the body's end.
 struct RegisterStep {

@@ -9,6 +9,8 @@
 #include "imkit/DrxSDK/source/DrxDataAdapter.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "imkit/DrxSDK/source/net/DRXRDMEventReporter.h"
+#include "imkit/NalvoSDKForIOS/Nalvo64_NalvoPlatformInfo.h"
+#include "imkit/NalvoSDKForIOS/SGNHelper.h"
 #include "imkit/NalvoSDKForIOS/SGNRecords.h"
 #include "imkit/YORSDK/SGNSDKProxy.h"
 #include "imkit/YORSDK/YorLogDelegate.h"
@@ -169,6 +171,67 @@ TEST_F(YorGuestE2ETest, GuestStartUpBindsTheGuestAndRegistersItsStatus) {
   }
   EXPECT_EQ(registrations, 1u);
   EXPECT_EQ(proxy().bindedUin().objectForKey("guest-e2e").value_or(""), "20002");
+}
+
+}  // namespace
+
+namespace {
+
+// Guest mode with the login kit itself: no guest is stored, so the start-up
+// registers the transport's own guest with the access point's account
+// service, signs it in, binds it with the tickets the kit filed and
+// registers its status.
+class YorOwnGuestE2ETest : public yortest::WireTest {
+ protected:
+  void SetUp() override {
+    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
+    SGNSDKProxy::LoginKit kit;
+    kit.getSSOId = [this]() -> std::shared_ptr<SGNUserInfo> {
+      // The framework exists now and the guest's registration is next.
+      ConnectLink();
+      return SGNHelper::getInstance().getSSOId();
+    };
+    SGNSDKProxy::setLoginKitForTesting(kit);
+    yortest::WireTest::SetUp();
+  }
+  void StartProxy() override {
+    // The bind reads the tickets the kit filed, not the test's.
+    SGNSDKProxy::setTicketSourceForTesting({});
+    proxy().setShortConn();
+    proxy().initYor(yortest::kSdkAppid);
+  }
+  void TearDown() override {
+    yortest::WireTest::TearDown();
+    SGNSDKProxy::setLoginKitForTesting({});
+    Nalvo64_NalvoPlatformInfo::shared().nalvoPlatformDataInit();
+  }
+};
+
+TEST_F(YorOwnGuestE2ETest, TheTransportRegistersSignsInAndBindsItsOwnGuest) {
+  ASSERT_TRUE(PumpUntil([&] { return logs->Has("success on bind"); }));
+  const Json::Value stored = Nalvo64_NalvoPlatformInfo::shared().configObjectForKey(
+      SGNHelper::kSSOGuestKey)[std::to_string(yortest::kSdkAppid)];
+  ASSERT_TRUE(stored.isObject());
+  const std::string id = stored["userid"].asString();
+  ASSERT_EQ(id.rfind(testnet::ImServer::kGuestIdPrefix, 0), 0u) << id;
+  const auto account = server.registeredAccount(id);
+  ASSERT_TRUE(account) << "the access point registered it";
+  EXPECT_TRUE(logs->Has("get identity:" + id));
+  EXPECT_EQ(YorSDKProxy::getIdentifier(), id);
+  EXPECT_TRUE(Nalvo64_NalvoPlatformInfo::shared().configObjectForKey(SGNHelper::kGuestKey).isNull())
+      << "the application's guest is not touched";
+  const std::string uin = std::to_string(account->uin);
+  size_t registrations = 0;
+  for (const auto& r : server.requests()) {
+    if (r.command != "im_open_status.stat_reg") continue;
+    ++registrations;
+    EXPECT_EQ(r.account, uin);
+  }
+  EXPECT_EQ(registrations, 1u);
+  EXPECT_EQ(proxy().bindedUin().objectForKey(id).value_or(""), uin);
+  // A later start-up finds the stored guest with its tickets.
+  ASSERT_NE(SGNHelper::getInstance().getSSOId(), nullptr);
+  EXPECT_EQ(SGNHelper::getInstance().getSSOId()->identifier, id);
 }
 
 }  // namespace
