@@ -199,14 +199,16 @@ bool LogWriter::configureLocked(bool enable, bool console, const char* directory
   printf("logFileName: %s\n", todayName.c_str());
   if (directory && *directory) {
     directory_ = directory;
-    path_ = d::joinPath(directory_, todayName);
   } else if (path_.empty()) {
     directory_ = d::defaultDirectory();
-    path_ = d::joinPath(directory_, todayName);
   } else {
     // The present path's directory stays, with today's file name.
     size_t slash = path_.rfind('/');
     directory_ = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+  }
+  {
+    // The file's reopening on another thread reads the path under this lock.
+    std::lock_guard<std::mutex> lock(fileMutex_);
     path_ = d::joinPath(directory_, todayName);
   }
   deleteOldFiles(today);

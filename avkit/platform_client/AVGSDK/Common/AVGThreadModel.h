@@ -7,6 +7,7 @@
 // a second stop does nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "avkit/XPlatform/xputil/bi_fields.h"
@@ -35,7 +36,8 @@ class CAVGThreadModel {
   xpmutex_t m_mutex;
   xpevent_t m_hThreadEvent = nullptr;
   xpthread_t m_hThread = nullptr;
-  volatile uint32_t m_uRunning = 0;
+  // Read by the worker thread.
+  std::atomic<uint32_t> m_uRunning{0};
   tag_bi_str m_strName;
 
  private:

@@ -33,9 +33,11 @@ class CountingWorker : public CAVGThreadModel {
       ++runs_;
     }
     changed_.notify_all();
-    while (m_uRunning) {
+    // The event keeps its signal until a waiter takes it, so the first
+    // wait ends only through the event, whenever StopThread sets it.
+    do {
       if (xpevent_wait(m_hThreadEvent) == 0) ++wakeups;
-    }
+    } while (m_uRunning);
     ++endings;
   }
 
