@@ -236,13 +236,7 @@ void LogWriter::deleteOldFiles(const LocalDate& today) {
 bool LogWriter::openFileLocked(const char* mode, bool banner) {
   namespace d = logwriter_detail;
   std::lock_guard<std::mutex> lock(fileMutex_);
-  if (file_) {
-    fclose(file_);
-    file_ = nullptr;
-  }
-  fileOpen_ = false;
-  fileSize_ = 0;
-  lineCount_ = 0;
+  closeFileHeld();
   file_ = fopen(path_.c_str(), mode);
   if (!file_) return false;
   fileOpen_ = true;
@@ -259,6 +253,10 @@ bool LogWriter::openFileLocked(const char* mode, bool banner) {
 
 void LogWriter::closeFile() {
   std::lock_guard<std::mutex> lock(fileMutex_);
+  closeFileHeld();
+}
+
+void LogWriter::closeFileHeld() {
   if (file_) {
     fclose(file_);
     file_ = nullptr;

@@ -90,6 +90,8 @@ class LogWriter {
   void deleteOldFiles(const LocalDate& today);
   bool openFileLocked(const char* mode, bool banner);
   void closeFile();
+  // The same, for a caller that holds fileMutex_.
+  void closeFileHeld();
   int writeToFile(const char* line, size_t length);
   // Runs the day check; copies what the line's output needs.
   void checkDay(const LocalDate& now, bool* enabled, bool* console, PrintCallback* callback);
