@@ -1,0 +1,100 @@
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
+
+#include "avkit/platform_client/LogWriter/LogWriter.h"
+
+namespace avgvideologic_detail {
+constexpr const char* kSource = "platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic";
+constexpr uint32_t kFormatKindPlain = 0;
+constexpr uint32_t kFormatKindOther = 3;
+}  // namespace avgvideologic_detail
+
+tagVideoQosParam::tagVideoQosParam() {
+  big.uiCodec = kCodecNone;
+  small.uiCodec = kCodecNone;
+  big.uiGopType = 1;
+  small.uiGopType = 1;
+  uiRcVbvRate = 30;
+}
+
+CAVGVideoLogic::CAVGVideoLogic() = default;
+
+CAVGVideoLogic::~CAVGVideoLogic() {
+  LogWriter::Print(LogWriter::Instance(), 5, "CmdCode", avgvideologic_detail::kSource, __LINE__,
+                   "~CAVGVideoLogic", "CAVGVideoLogic::~CAVGVideoLogic()");
+}
+
+bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink) {
+  (void)sessionHolder;
+  LogWriter::Print(LogWriter::Instance(), 4, "CmdCode", avgvideologic_detail::kSource, __LINE__,
+                   "Create", "CAVGVideoLogic::Create()");
+  engine_ = engine;
+  sink_ = sink;
+  return true;
+}
+
+void CAVGVideoLogic::Destroy() {
+  LogWriter::Print(LogWriter::Instance(), 4, "CmdCode", avgvideologic_detail::kSource, __LINE__,
+                   "Destroy", "CAVGVideoLogic::Destroy()");
+  engine_ = nullptr;
+  sink_ = nullptr;
+}
+
+void CAVGVideoLogic::FillVideoLimit() {
+  LogWriter::Print(LogWriter::Instance(), 4, "CmdCode", avgvideologic_detail::kSource, __LINE__,
+                   "FillVideoLimit", "CAVGVideoLogic::FillVideoLimit");
+}
+
+void CAVGVideoLogic::FillShareValue(uint32_t* out) {
+  if (out) *out = 0;
+}
+
+uint32_t CAVGVideoLogic::GetViewIndex(uint64_t tinyId) {
+  if (tinyId == 0) return 0;
+  for (size_t i = 0; i < views_.size(); ++i) {
+    if (views_[i] == tinyId) return static_cast<uint32_t>(i + 1);
+  }
+  return 0;
+}
+
+uint32_t CAVGVideoLogic::AddViewIndex(uint64_t tinyId) {
+  if (tinyId == 0) return 0;
+  if (uint32_t known = GetViewIndex(tinyId)) return known;
+  for (size_t i = 0; i < views_.size(); ++i) {
+    if (views_[i] == 0) {
+      views_[i] = tinyId;
+      return static_cast<uint32_t>(i + 1);
+    }
+  }
+  views_.push_back(tinyId);
+  return static_cast<uint32_t>(views_.size());
+}
+
+void CAVGVideoLogic::SetUserVideoSeq(uint64_t tinyId, uint32_t value) { videoSeqs_[tinyId] = value; }
+
+uint32_t CAVGVideoLogic::GetUserVideoSeq(uint64_t tinyId) const {
+  auto found = videoSeqs_.find(tinyId);
+  return found == videoSeqs_.end() ? 0 : found->second;
+}
+
+bool CAVGVideoLogic::OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind,
+                                      const unsigned char* pixels, uint32_t width,
+                                      uint32_t height, uint8_t extra) {
+  (void)pixels;
+  (void)width;
+  (void)height;
+  (void)extra;
+  if (viewIndex == 0 || viewIndex > views_.size() || views_[viewIndex - 1] == 0) return false;
+  return kind == avgvideologic_detail::kFormatKindPlain ||
+         kind == avgvideologic_detail::kFormatKindOther;
+}
+
+int CAVGVideoLogic::PullMediaPCM(void* a, void* b, void* c, void* d, void* e) {
+  (void)a;
+  (void)b;
+  (void)c;
+  (void)d;
+  (void)e;
+  LogWriter::Print(LogWriter::Instance(), 5, "CmdCode", avgvideologic_detail::kSource, __LINE__,
+                   "PullMediaPCM", "CAVGVideoLogic::PullMediaPCM()");
+  return 0;
+}

@@ -1,0 +1,128 @@
+// CAVGVideoLogic: the room's video logic as the room layer calls it, with
+// the encoder settings (tagVideoQosParam) and the flow-control parameter
+// record (tagAudioQosParam) it keeps.
+//
+// For now the video logic fills no limits, sends and renders no video and
+// has no QoS strategy; it keeps the table of view indexes (tiny id to a
+// 1-based index) and the members' video sequence values as the room
+// asks. Created with one reference; used on the room's task thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "avkit/XPlatform/xputil/xprefcount.h"
+
+class IMultiMediaEngine;
+
+// The encoder settings handed to the encoder.
+struct tagVideoQosParam {
+  struct Picture {
+    uint32_t uiCodec = 0;
+    uint32_t uiWidth = 0;
+    uint32_t uiHeight = 0;
+    uint32_t uiFps = 0;
+    uint32_t uiBitRate = 0;
+    uint32_t uiGopType = 0;
+    uint32_t uiMinQP = 0;
+    uint32_t uiMaxQP = 0;
+  };
+  // Codec numbers.
+  static constexpr uint32_t kCodecNone = 1;
+  static constexpr uint32_t kCodecVP8 = 2;
+  static constexpr uint32_t kCodecH264 = 5;
+
+  tagVideoQosParam();
+
+  Picture big;
+  Picture small;
+  uint32_t uiFecType = 0;
+  uint32_t uiIMtu = 0;
+  uint32_t uiSPMtu = 0;
+  uint32_t uiPMtu = 0;
+  uint32_t uiIFecPrecent = 0;
+  uint32_t uiSPFecPercent = 0;
+  uint32_t uiPFecPercent = 0;
+  uint32_t uiIFecMinPkg = 0;
+  uint32_t uiSPFecMinPkg = 0;
+  uint32_t uiPFecMinPkg = 0;
+  uint32_t uiIMinPkgSize = 0;
+  uint32_t uiSPMinPkgSize = 0;
+  uint32_t uiPMinPkgSize = 0;
+  uint32_t uiGop = 0;
+  uint32_t uiMinQP = 0;
+  uint32_t uiMaxQP = 0;
+  uint32_t uiEncMode = 0;
+  uint32_t uiReserved1 = 0;
+  uint32_t uiUseHWAccelerate = 0;
+  uint32_t uiUseRevuz = 0;
+  uint32_t nRadodaSwitch = 0;
+  uint32_t nRadodaGrade = 0;
+  uint32_t uiFms = 0;
+  uint32_t uiReserved2 = 0;
+  uint32_t uiRcVbvRate = 0;
+  uint32_t uiFecOutBand = 0;
+};
+
+// The flow-control parameters, zero until the room server sets them.
+struct tagAudioQosParam {
+  uint32_t uiSampleRate = 0;
+  uint32_t uiBitRate = 0;
+  uint32_t uiChannels = 0;
+  uint32_t uiFrameMs = 0;
+  uint32_t uiFecType = 0;
+  uint32_t uiFecPercent = 0;
+};
+
+// The session's side of the video logic.
+class IVideoSink {
+ public:
+  virtual ~IVideoSink() = default;
+  virtual void OnDeviceStart(uint32_t value) = 0;
+  virtual void OnSendSubVideoData(const unsigned char* data, uint32_t length) = 0;
+};
+
+class CAVGVideoLogic : public CRefCountSafe {
+ public:
+  CAVGVideoLogic();
+
+  bool Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink);
+  void Destroy();
+
+  // Writes no video limits: there is no encoder to describe.
+  void FillVideoLimit();
+  void FillShareValue(uint32_t* out);
+
+  // 1-based index of the member's view, 0 when none.
+  uint32_t GetViewIndex(uint64_t tinyId);
+  // The member's index: the one it has, else the first free entry, else a
+  // new one at the end.
+  uint32_t AddViewIndex(uint64_t tinyId);
+  void SetUserVideoSeq(uint64_t tinyId, uint32_t value);
+  // The value last set for the member, 0 when none.
+  uint32_t GetUserVideoSeq(uint64_t tinyId) const;
+
+  bool IsVideoEncRunning() const { return false; }
+  // The smallest size classes: no picture is sent.
+  uint32_t GetMainSizeClass() const { return 1; }
+  uint32_t GetSubSizeClass() const { return 1; }
+
+  // False for an unknown view or a format kind other than 0 and 3.
+  bool OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind, const unsigned char* pixels,
+                        uint32_t width, uint32_t height, uint8_t extra);
+  int PullMediaPCM(void* a, void* b, void* c, void* d, void* e);
+
+  const tagAudioQosParam& flowControl(int which) const { return flowControl_[which & 1]; }
+
+ protected:
+  ~CAVGVideoLogic() override;
+
+ private:
+  IMultiMediaEngine* engine_ = nullptr;
+  IVideoSink* sink_ = nullptr;
+  // Tiny ids by view index - 1; 0 marks a free entry.
+  std::vector<uint64_t> views_;
+  std::map<uint64_t, uint32_t> videoSeqs_;
+  tagAudioQosParam flowControl_[2];
+};
