@@ -12,6 +12,7 @@
 #include "svccmd_group_open_svc_get_pendency.pb.h"
 #include "svccmd_group_open_svc_report_pendency.pb.h"
 #include "tests/imkit/imcore/src/group_manager_proto/GroupTestSupport.h"
+#include "tests/imkit/imcore/src/group_manager_task/ParentTaskSupport.h"
 
 namespace imcore::testing {
 namespace {
@@ -203,31 +204,16 @@ TEST_F(GroupInfoTasksTest, SelfInfoWithoutSettingsAsksJoinTimeFlagRoleAndCard) {
 
 TEST_F(GroupInfoTasksTest, AServerErrorWithoutCallbackEndsTheTaskWithItsCode) {
   // A parent sees the child end, with the server's pair.
-  struct Parent : IMCoreTask {
-    explicit Parent(GroupGetSelfInfoTask* c) : IMCoreTask("alice"), child(c) {}
-    ~Parent() override { delete child; }
-    int run() override {
-      child->parent = this;
-      if (!child->call()) return kTaskWaiting;
-      *code = child->error_code;
-      *text = child->error_text;
-      return Finish();
-    }
-    GroupGetSelfInfoTask* child;
-    std::shared_ptr<std::atomic<int>> code = std::make_shared<std::atomic<int>>(0);
-    std::shared_ptr<std::string> text = std::make_shared<std::string>();
-  };
   auto* child = new GroupGetSelfInfoTask("alice");
   child->group_id = "g1";
-  auto* parent = new Parent(child);
-  auto code = parent->code;
-  auto text = parent->text;
-  ASSERT_TRUE(parent->Post());
+  std::shared_ptr<ChildOutcome> outcome = PostWatched("alice", child);
+  ASSERT_NE(outcome, nullptr);
   SsoCall call = Take(kCmdGetGroupInfo);
   Reply(call, ServerError(10010, "gone"));
-  ASSERT_TRUE(PumpUntil([&] { return code->load() != 0; }));
-  EXPECT_EQ(code->load(), 10010);
-  EXPECT_EQ(*text, "gone");
+  ASSERT_TRUE(PollUntil([&] { return outcome->done.load(); }));
+  std::lock_guard<std::mutex> lock(outcome->mutex);
+  EXPECT_EQ(outcome->code, 10010);
+  EXPECT_EQ(outcome->text, "gone");
 }
 
 // --- groups ---
@@ -375,28 +361,15 @@ INSTANTIATE_TEST_SUITE_P(Codes, PerGroupCodeTest, ::testing::ValuesIn(kPerGroupC
 
 TEST_F(GroupInfoTasksTest, ACollectingChildCopiesOnlyGroupsWhoseOwnerIsNamed) {
   std::vector<GroupDetailInfo> collected;
-  struct Parent : IMCoreTask {
-    Parent(GroupGetGroupInfoTask* c, std::shared_ptr<std::atomic<bool>> f)
-        : IMCoreTask("alice"), child(c), finished(std::move(f)) {}
-    ~Parent() override { delete child; }
-    int run() override {
-      child->parent = this;
-      if (!child->call()) return kTaskWaiting;
-      *finished = true;
-      return Finish();
-    }
-    GroupGetGroupInfoTask* child;
-    std::shared_ptr<std::atomic<bool>> finished;
-  };
-  auto finished = std::make_shared<std::atomic<bool>>(false);
   auto* child = new GroupGetGroupInfoTask("alice");
   child->group_ids = {"g1", "g2"};
   child->copy_to_parent = true;
   child->collector = &collected;
-  ASSERT_TRUE((new Parent(child, finished))->Post());
+  std::shared_ptr<ChildOutcome> outcome = PostWatched("alice", child);
+  ASSERT_NE(outcome, nullptr);
   SsoCall call = Take(kCmdGetGroupInfo);
   Reply(call, GroupsReply({ReplyGroup("g1", 0), ReplyGroup("g2", kGroupBobTinyId)}));
-  ASSERT_TRUE(PumpUntil([&] { return finished->load(); }));
+  ASSERT_TRUE(PollUntil([&] { return outcome->done.load(); }));
   ASSERT_EQ(collected.size(), 1u) << "owner 0 names nobody";
   EXPECT_EQ(collected[0].group, "g2");
   EXPECT_EQ(collected[0].owner, "bob");
