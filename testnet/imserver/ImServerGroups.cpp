@@ -246,11 +246,12 @@ uint32_t NextMsgSeq(const ImServer::Impl& server, const std::string& groupId) {
   return (found == server.groupSeqs.end() ? 0 : found->second) + 1;
 }
 
-// One entry of the group list: the id and the self information always,
-// the other fields the filter names.
-void FillListEntry(const std::string& groupId, const GroupRecord& group, uint64_t self,
-                   const group_list::GroupBaseInfo& filter, const ImServer::Impl& server,
-                   group_list::GroupBaseInfo* out) {
+// The base fields a group list entry and a group of the group information
+// share: the id always, the others the filter names, the custom fields of
+// the filter's keys that the group has.
+template <class Info>
+void FillBaseFields(const std::string& groupId, const GroupRecord& group, const Info& filter,
+                    const ImServer::Impl& server, Info* out) {
   out->set_bytes_group_id(groupId);
   if (filter.has_bytes_group_name()) out->set_bytes_group_name(group.name);
   if (filter.has_uint32_create_time()) out->set_uint32_create_time(group.createTime);
@@ -266,6 +267,13 @@ void FillListEntry(const std::string& groupId, const GroupRecord& group, uint64_
   if (filter.has_bytes_face_url()) out->set_bytes_face_url(group.faceURL);
   if (filter.has_uint32_add_option()) out->set_uint32_add_option(group.addOpt);
   FillCustom(filter.rpt_msg_app_defined_data(), group.custom, out->mutable_rpt_msg_app_defined_data());
+}
+
+// One entry of the group list: the base fields and the self information.
+void FillListEntry(const std::string& groupId, const GroupRecord& group, uint64_t self,
+                   const group_list::GroupBaseInfo& filter, const ImServer::Impl& server,
+                   group_list::GroupBaseInfo* out) {
+  FillBaseFields(groupId, group, filter, server, out);
   auto member = std::find_if(group.members.begin(), group.members.end(),
                              [self](const GroupMemberRecord& m) { return m.tinyId == self; });
   const auto& wanted = filter.msg_self_info();
@@ -304,28 +312,13 @@ void FillPublicItem(const std::string& groupId, const GroupRecord* group,
   FillCustom(filter.rpt_msg_app_defined_data(), group->custom, out->mutable_rpt_msg_app_defined_data());
 }
 
-// One group of the group information: the id always, the other fields
-// the filter names, the custom fields and the options of the filter's keys
-// that the group has.
+// One group of the group information: the base fields, the online count
+// and the options of the filter's keys that the group has.
 void FillGroupBase(const std::string& groupId, const GroupRecord& group,
                    const group_info::GroupBaseInfo& filter, const ImServer::Impl& server,
                    group_info::GroupBaseInfo* out) {
-  out->set_bytes_group_id(groupId);
-  if (filter.has_bytes_group_name()) out->set_bytes_group_name(group.name);
-  if (filter.has_uint32_create_time()) out->set_uint32_create_time(group.createTime);
-  if (filter.has_uint64_owner_tiny_id()) out->set_uint64_owner_tiny_id(group.owner);
-  if (filter.has_uint32_info_seq()) out->set_uint32_info_seq(group.infoSeq);
-  if (filter.has_uint32_last_info_time()) out->set_uint32_last_info_time(group.lastInfoTime);
-  if (filter.has_uint32_next_msg_seq()) out->set_uint32_next_msg_seq(NextMsgSeq(server, groupId));
-  if (filter.has_uint32_member_num()) out->set_uint32_member_num(static_cast<uint32_t>(group.members.size()));
-  if (filter.has_uint32_max_member_num()) out->set_uint32_max_member_num(group.maxMemberNum);
-  if (filter.has_bytes_notification()) out->set_bytes_notification(group.notification);
-  if (filter.has_bytes_introduction()) out->set_bytes_introduction(group.introduction);
-  if (filter.has_bytes_face_url()) out->set_bytes_face_url(group.faceURL);
-  if (filter.has_uint32_add_option()) out->set_uint32_add_option(group.addOpt);
-  if (filter.has_bytes_group_type()) out->set_bytes_group_type(group.type);
+  FillBaseFields(groupId, group, filter, server, out);
   if (filter.has_uint32_online_member_num()) out->set_uint32_online_member_num(0);
-  FillCustom(filter.rpt_msg_app_defined_data(), group.custom, out->mutable_rpt_msg_app_defined_data());
   FillCustom(filter.rpt_msg_system_defined_data(), group.options, out->mutable_rpt_msg_system_defined_data());
 }
 

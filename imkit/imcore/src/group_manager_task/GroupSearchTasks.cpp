@@ -46,6 +46,7 @@ bool StartRequest(Task* owner, SSOTask& sso, const char* command, const Req& req
 // The pendency reply as it is logged: without the authentication data,
 // which must not reach the uploadable log files.
 struct PendencyDump {
+  static constexpr bool kTightPrefix = true;
   std::string operator()(const pendency_pb::RspBody& rsp, const std::string&) const {
     pendency_pb::RspBody shown = rsp;
     for (auto& item : *shown.mutable_rpt_msg_pendency_item()) item.clear_bytes_auth_key();
@@ -219,7 +220,7 @@ int GroupPendencyReportTask::run() {
   }
   if (step != kPendencyReportStepReply) return Finish();
   gst::report_pb::RspBody rsp;
-  const GroupTaskReply reply = ReadGroupTaskReply(sso_task, kCmdReportPendency, rsp);
+  const GroupTaskReply reply = ReadGroupTaskReply(sso_task, kCmdReportPendency, rsp, TightWholeReplyDump{});
   if (reply.waiting) return kTaskWaiting;
   if (reply.code != 0) return Report(reply.code, reply.text);
   if (std::shared_ptr<IGroupNotifyCallback> cb = std::exchange(callback, nullptr)) {

@@ -24,12 +24,17 @@ struct GroupTaskReply {
   bool from_server = false;  // the code is the reply's own `CmdErrorCode`
 };
 
-// The reply as it is logged: its own bytes.
+// The reply as it is logged: its own bytes, after "cmd: %s|rsp: ".
 struct WholeReplyDump {
+  static constexpr bool kTightPrefix = false;
   template <class Rsp>
   std::string operator()(const Rsp&, const std::string& bytes) const {
     return bytes;
   }
+};
+// The same after "cmd:%s|rsp: ", as the join request commands log it.
+struct TightWholeReplyDump : WholeReplyDump {
+  static constexpr bool kTightPrefix = true;
 };
 
 // Steps the child; once it has finished, parses its reply into `rsp`.
@@ -53,7 +58,12 @@ GroupTaskReply ReadGroupTaskReply(SSOTask& sso, const char* command, Rsp& rsp, D
     reply.text = kTextParseRspFailed;
     return reply;
   }
-  IMCORE_LOGI("cmd: %s|rsp: %s", command, BytesToHexString(dump(rsp, sso.reply_body)).c_str());
+  const std::string shown = BytesToHexString(dump(rsp, sso.reply_body));
+  if constexpr (Dump::kTightPrefix) {
+    IMCORE_LOGI("cmd:%s|rsp: %s", command, shown.c_str());
+  } else {
+    IMCORE_LOGI("cmd: %s|rsp: %s", command, shown.c_str());
+  }
   const CmdResult result = cmdResultOf(rsp.msg_cmd_error_code());
   if (!result.ok()) {
     IMCORE_LOGE("ApiCall(%s) resp fail code:%d info:%s", command, static_cast<int>(result.code),

@@ -293,6 +293,21 @@ TEST_F(GroupInfoTasksTest, GroupInfoReadsEveryFieldAndTheTwoOptions) {
   EXPECT_EQ(heard->infos[1].owner, "carol");
 }
 
+TEST_F(GroupInfoTasksTest, WithoutGroupSettingsEveryGroupFieldIsAskedAndNoCustomField) {
+  auto heard = std::make_shared<GroupHeard>();
+  manager_->GetGroupInfo({"g1"}, std::make_shared<HeardGroupInfos>(heard));
+  SsoCall call = Take(kCmdGetGroupInfo);
+  // Fields 3 to 17, 19 and 20 of the flag table, then both options of
+  // field 50; nothing in field 40.
+  EXPECT_EQ(GroupHex(call.body),
+            improto_test::hexNorm("0801 1255 0a026731 124f 1a00 2001 2801 3001 3801 4001 4801 5001 5801 6001 "
+                                  "6a00 7200 7a00 800100 8a0100 9a0100 a00100 "
+                                  "920314 0a0f 556e536561726368616269 6c697479 120130 "
+                                  "92030f 0a0a 5669736962696c697479 120130"));
+  ReplyError(call, 6206, "timed out");
+  ASSERT_TRUE(Heard(*heard));
+}
+
 TEST_F(GroupInfoTasksTest, TheOptionFlagsAndTagsAskForTheirEntries) {
   Configure(0x20000 | 0x40000, {"t"}, 0xffffffffu, {});
   auto heard = std::make_shared<GroupHeard>();
@@ -516,7 +531,8 @@ TEST_F(GroupInfoTasksTest, PendencySendsItsThreeFieldsAndReportsTheItems) {
   EXPECT_EQ(item.auth, "SECRETAUTH");
   EXPECT_EQ(item.selfIdentifier, "alice");
   // The reply is dumped, without the authentication data.
-  EXPECT_EQ(Logged("cmd:group_open_svc.get_pendency|rsp:") + Logged("cmd: group_open_svc.get_pendency|rsp:"), 1u);
+  EXPECT_EQ(Logged("cmd:group_open_svc.get_pendency|rsp: "), 1u);
+  EXPECT_EQ(Logged("cmd: group_open_svc.get_pendency|req: " + BytesToHexString(call.body)), 1u);
   EXPECT_EQ(Logged(BytesToHexString("SECRETAUTH")), 0u);
   EXPECT_EQ(Logged(BytesToHexString("let me in")), 1u);
 }

@@ -54,7 +54,7 @@ class SyncNotify final : public IGroupNotifyCallback {
   std::shared_ptr<ChildOutcome> heard_;
 };
 
-GroupCacheInfo Cached(const std::string& id, uint32_t infoSeq) {
+GroupCacheInfo SyncCached(const std::string& id, uint32_t infoSeq) {
   GroupCacheInfo info;
   info.group = id;
   info.groupName = "cached " + id;
@@ -62,7 +62,7 @@ GroupCacheInfo Cached(const std::string& id, uint32_t infoSeq) {
   return info;
 }
 
-sync_list_pb::GroupBaseInfo Listed(const std::string& id, uint32_t infoSeq) {
+sync_list_pb::GroupBaseInfo SyncListed(const std::string& id, uint32_t infoSeq) {
   sync_list_pb::GroupBaseInfo info;
   info.set_bytes_group_id(id);
   info.set_uint32_info_seq(infoSeq);
@@ -74,13 +74,13 @@ sync_list_pb::GroupBaseInfo Listed(const std::string& id, uint32_t infoSeq) {
   return info;
 }
 
-std::string ListOf(const std::vector<sync_list_pb::GroupBaseInfo>& groups) {
+std::string SyncListOf(const std::vector<sync_list_pb::GroupBaseInfo>& groups) {
   sync_list_pb::RspBody rsp;
   for (const auto& g : groups) *rsp.mutable_msg_sub_cmd0x1_rsp_body()->add_rpt_msg_group_base_info() = g;
   return rsp.SerializeAsString();
 }
 
-std::string DetailsOf(const std::vector<std::string>& ids, uint32_t infoSeq) {
+std::string SyncDetailsOf(const std::vector<std::string>& ids, uint32_t infoSeq) {
   sync_info_pb::RspBody rsp;
   for (const std::string& id : ids) {
     auto* g = rsp.mutable_msg_subcmd0x1_rsp_body()->add_rpt_msg_group_base_info();
@@ -173,9 +173,9 @@ TEST_F(GroupSyncTasksTest, HundredTwentyNewGroupsAreFetchedInBatchesOfFiftyFifty
   std::vector<std::string> ids;
   for (int i = 0; i < 120; ++i) {
     ids.push_back(string_format("g%03d", i));
-    groups.push_back(Listed(ids.back(), 1));
+    groups.push_back(SyncListed(ids.back(), 1));
   }
-  Reply(list, ListOf(groups));
+  Reply(list, SyncListOf(groups));
   std::vector<std::string> asked;
   std::vector<size_t> sizes;
   for (int batch = 0; batch < 3; ++batch) {
@@ -185,7 +185,7 @@ TEST_F(GroupSyncTasksTest, HundredTwentyNewGroupsAreFetchedInBatchesOfFiftyFifty
     asked.insert(asked.end(), batchIds.begin(), batchIds.end());
     // Only the middle batch answers; the others fail and add nothing.
     if (batch == 1) {
-      Reply(call, DetailsOf(batchIds, 1));
+      Reply(call, SyncDetailsOf(batchIds, 1));
     } else {
       ReplyError(call, 6206, "timed out");
     }
@@ -201,16 +201,16 @@ TEST_F(GroupSyncTasksTest, HundredTwentyNewGroupsAreFetchedInBatchesOfFiftyFifty
 
 TEST_F(GroupSyncTasksTest, AGroupNoLongerListedLeavesStoreAndCacheBeforeAnyDetailRequest) {
   Enable();
-  Hold({Cached("gone", 1), Cached("same", 4), Cached("older", 2), Cached("newer", 9)});
+  Hold({SyncCached("gone", 1), SyncCached("same", 4), SyncCached("older", 2), SyncCached("newer", 9)});
   std::shared_ptr<ChildOutcome> heard = StartSync();
   SsoCall list = Take("group_open_tcp_svc.get_group_list");
   // "newer" is cached with a larger sequence than listed: not fetched.
-  Reply(list, ListOf({Listed("same", 4), Listed("older", 3), Listed("new", 1), Listed("newer", 5)}));
+  Reply(list, SyncListOf({SyncListed("same", 4), SyncListed("older", 3), SyncListed("new", 1), SyncListed("newer", 5)}));
   SsoCall details = Take(kCmdGetGroupInfo);
   EXPECT_EQ(StoredIds(), (std::vector<std::string>{"newer", "older", "same"}));
   EXPECT_EQ(CachedIds(), (std::vector<std::string>{"newer", "older", "same"}));
   EXPECT_EQ(AskedIds(details), (std::vector<std::string>{"older", "new"}));
-  Reply(details, DetailsOf({"older", "new"}, 3));
+  Reply(details, SyncDetailsOf({"older", "new"}, 3));
   ASSERT_TRUE(PumpUntil([&] { return heard->done.load(); }));
   EXPECT_EQ(heard->code, 0);
   std::optional<GroupCacheInfo> fresh = assistant().cache()->Get("new");
@@ -229,10 +229,10 @@ TEST_F(GroupSyncTasksTest, AGroupNoLongerListedLeavesStoreAndCacheBeforeAnyDetai
 
 TEST_F(GroupSyncTasksTest, EqualSequencesSendNoDetailRequest) {
   Enable();
-  Hold({Cached("g1", 4)});
+  Hold({SyncCached("g1", 4)});
   std::shared_ptr<ChildOutcome> heard = StartSync();
   SsoCall list = Take("group_open_tcp_svc.get_group_list");
-  Reply(list, ListOf({Listed("g1", 4)}));
+  Reply(list, SyncListOf({SyncListed("g1", 4)}));
   ASSERT_TRUE(PumpUntil([&] { return heard->done.load(); }));
   EXPECT_EQ(heard->code, 0);
   EXPECT_EQ(env_.SsoCount(), 0u);
@@ -242,7 +242,7 @@ TEST_F(GroupSyncTasksTest, EqualSequencesSendNoDetailRequest) {
 
 TEST_F(GroupSyncTasksTest, AFailedListChangesNothingAndCallsNoCallback) {
   Enable();
-  Hold({Cached("g1", 4)});
+  Hold({SyncCached("g1", 4)});
   auto heard = std::make_shared<ChildOutcome>();
   auto* task = new GroupSyncTask(kAlice);
   task->callback = std::make_shared<SyncNotify>(heard);
@@ -284,9 +284,9 @@ TEST_F(GroupSyncTasksTest, ASyncedCacheIsLoadedAgainAfterAReopen) {
   ASSERT_TRUE(assistant().inited());
   std::shared_ptr<ChildOutcome> heard = StartSync();
   SsoCall list = Take("group_open_tcp_svc.get_group_list");
-  Reply(list, ListOf({Listed("g1", 7)}));
+  Reply(list, SyncListOf({SyncListed("g1", 7)}));
   SsoCall details = Take(kCmdGetGroupInfo);
-  Reply(details, DetailsOf({"g1"}, 7));
+  Reply(details, SyncDetailsOf({"g1"}, 7));
   ASSERT_TRUE(PumpUntil([&] { return heard->done.load(); }));
 
   Restart();
@@ -345,7 +345,7 @@ TEST_F(GroupSyncTasksTest, AJoinedGroupReachesCacheStoreAndListenerWithTheSelfRe
   me->set_uint32_role(300);
   me->set_uint32_msg_flag(2);
   Reply(self, selfReply.SerializeAsString());
-  Reply(details, DetailsOf({"g5"}, 4));
+  Reply(details, SyncDetailsOf({"g5"}, 4));
   ASSERT_TRUE(PollUntil([&] {
     std::lock_guard<std::mutex> lock(listener->mutex);
     return !listener->added.empty();
