@@ -140,13 +140,9 @@ class GroupSyncTasksTest : public ManagerTest {
     EXPECT_TRUE(env_.TakeSso(command, &call)) << command;
     return call;
   }
-  static void Reply(SsoCall& call, const std::string& bytes) {
-    call.closure->OnSuccess(bytes);
-    call.closure->Release();
-  }
+  static void Reply(SsoCall& call, const std::string& bytes) { AnswerSsoCall(call, bytes); }
   static void ReplyError(SsoCall& call, int code, const std::string& text) {
-    call.closure->OnError(code, text);
-    call.closure->Release();
+    FailSsoCall(call, code, text);
   }
   static std::vector<std::string> AskedIds(const SsoCall& call) {
     sync_info_pb::ReqBody req;
