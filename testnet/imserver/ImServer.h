@@ -230,6 +230,12 @@ struct GroupMemberRecord {
   std::map<std::string, std::string> custom;
   bool operator==(const GroupMemberRecord&) const = default;
 };
+struct GroupJoinRequestRecord {
+  uint64_t applicant = 0;
+  uint32_t time = 0;
+  std::string message;
+  bool operator==(const GroupJoinRequestRecord&) const = default;
+};
 struct GroupRecord {
   std::string type = "Private";
   std::string name;
@@ -254,6 +260,9 @@ struct GroupRecord {
   std::map<std::string, std::string> options;
   std::map<uint64_t, uint32_t> silences;
   std::map<uint64_t, uint32_t> readSeqs;
+  // Applications waiting for the owner's answer (a group whose join state
+  // is not 0 keeps them; answering one removes it).
+  std::vector<GroupJoinRequestRecord> joinRequests;
   bool operator==(const GroupRecord&) const = default;
 };
 

@@ -3,11 +3,15 @@
 // ("group_open_svc.delete_group_member",
 // "group_open_svc.invite_join_group_member"), applying to join
 // ("group_open_svc.apply_join_group"), leaving
-// ("group_open_svc.quit_group"), the paged member list and the message
-// sequence ("group_open_svc.get_group_info" sub-commands 2 and 9),
+// ("group_open_svc.quit_group"), the group information
+// ("group_open_svc.get_group_info" sub-commands 1, 8 and 16), the paged
+// member list and the message sequence (sub-commands 2 and 9),
 // creating a group ("group_open_svc.create_group"), the account's group
 // list ("group_open_tcp_svc.get_group_list"), public information
-// ("group_open_svc.get_group_public_info" sub-command 1), answering
+// ("group_open_svc.get_group_public_info" sub-command 1) and the search
+// by name (sub-command 2), the join applications waiting for an owner
+// ("group_open_svc.get_pendency", "group_open_svc.report_pendency"),
+// answering
 // applications and invitations ("group_open_svc.handle_apply_join_group_request",
 // "group_open_svc.handle_invite_join_group_request") and the changes
 // ("group_open_svc.modify_group_base_info", "group_open_svc.change_group_owner",
@@ -30,6 +34,8 @@
 #include "svccmd_group_open_svc_delete_group_member.pb.h"
 #include "svccmd_group_open_svc_destroy_group.pb.h"
 #include "svccmd_group_open_svc_get_group_info.pb.h"
+#include "svccmd_group_open_svc_get_pendency.pb.h"
+#include "svccmd_group_open_svc_report_pendency.pb.h"
 #include "svccmd_group_open_svc_invite_join_group_member.pb.h"
 #include "svccmd_group_open_svc_quit_group.pb.h"
 #include "svccmd_im_push_msg_push.pb.h"
@@ -54,6 +60,8 @@ namespace handle_invite = corvane::im::im_service::handle_invite_join_group_requ
 namespace modify_base = corvane::im::im_service::modify_group_base_info;
 namespace change_owner = corvane::im::im_service::change_group_owner;
 namespace modify_member = corvane::im::im_service::modify_group_member_info;
+namespace get_pendency = corvane::im::im_service::get_pendency;
+namespace report_pendency = corvane::im::im_service::report_pendency;
 
 constexpr const char* kCmdDestroyGroup = "group_open_svc.destroy_group";
 constexpr const char* kCmdDeleteMember = "group_open_svc.delete_group_member";
@@ -78,6 +86,16 @@ constexpr uint32_t kDecisionAccept = 1;
 constexpr uint32_t kCodeGroupIdUsed = 10025;
 constexpr uint32_t kMsgTypeGroup = 0x234;
 constexpr uint32_t kSubCmdMemberList = 2;
+// Sub-commands of the group information: base data, own member data,
+// chosen members; of the public information: the search by name.
+constexpr uint32_t kSubCmdGroupBase = 1;
+constexpr uint32_t kSubCmdSelfInfo = 8;
+constexpr uint32_t kSubCmdMembers = 16;
+constexpr uint32_t kSubCmdSearch = 2;
+constexpr const char* kCmdGetPendency = "group_open_svc.get_pendency";
+constexpr const char* kCmdReportPendency = "group_open_svc.report_pendency";
+// A group that is not to be found by a search sets this option to "1".
+constexpr const char* kOptionUnSearchability = "UnSearchability";
 // Role of a member added by an invitation or an application.
 constexpr uint32_t kRoleMember = 200;
 // Invitation results per member.
@@ -228,11 +246,12 @@ uint32_t NextMsgSeq(const ImServer::Impl& server, const std::string& groupId) {
   return (found == server.groupSeqs.end() ? 0 : found->second) + 1;
 }
 
-// One entry of the group list: the id and the self information always,
-// the other fields the filter names.
-void FillListEntry(const std::string& groupId, const GroupRecord& group, uint64_t self,
-                   const group_list::GroupBaseInfo& filter, const ImServer::Impl& server,
-                   group_list::GroupBaseInfo* out) {
+// The base fields a group list entry and a group of the group information
+// share: the id always, the others the filter names, the custom fields of
+// the filter's keys that the group has.
+template <class Info>
+void FillBaseFields(const std::string& groupId, const GroupRecord& group, const Info& filter,
+                    const ImServer::Impl& server, Info* out) {
   out->set_bytes_group_id(groupId);
   if (filter.has_bytes_group_name()) out->set_bytes_group_name(group.name);
   if (filter.has_uint32_create_time()) out->set_uint32_create_time(group.createTime);
@@ -248,6 +267,13 @@ void FillListEntry(const std::string& groupId, const GroupRecord& group, uint64_
   if (filter.has_bytes_face_url()) out->set_bytes_face_url(group.faceURL);
   if (filter.has_uint32_add_option()) out->set_uint32_add_option(group.addOpt);
   FillCustom(filter.rpt_msg_app_defined_data(), group.custom, out->mutable_rpt_msg_app_defined_data());
+}
+
+// One entry of the group list: the base fields and the self information.
+void FillListEntry(const std::string& groupId, const GroupRecord& group, uint64_t self,
+                   const group_list::GroupBaseInfo& filter, const ImServer::Impl& server,
+                   group_list::GroupBaseInfo* out) {
+  FillBaseFields(groupId, group, filter, server, out);
   auto member = std::find_if(group.members.begin(), group.members.end(),
                              [self](const GroupMemberRecord& m) { return m.tinyId == self; });
   const auto& wanted = filter.msg_self_info();
@@ -286,6 +312,51 @@ void FillPublicItem(const std::string& groupId, const GroupRecord* group,
   FillCustom(filter.rpt_msg_app_defined_data(), group->custom, out->mutable_rpt_msg_app_defined_data());
 }
 
+// One group of the group information: the base fields, the online count
+// and the options of the filter's keys that the group has.
+void FillGroupBase(const std::string& groupId, const GroupRecord& group,
+                   const group_info::GroupBaseInfo& filter, const ImServer::Impl& server,
+                   group_info::GroupBaseInfo* out) {
+  FillBaseFields(groupId, group, filter, server, out);
+  if (filter.has_uint32_online_member_num()) out->set_uint32_online_member_num(0);
+  FillCustom(filter.rpt_msg_system_defined_data(), group.options, out->mutable_rpt_msg_system_defined_data());
+}
+
+// The groups whose name contains `text`, in id order, leaving out those
+// that asked not to be found.
+std::vector<std::string> SearchGroups(const ImServer::Impl& server, const std::string& text) {
+  std::vector<std::string> hits;
+  if (text.empty()) return hits;
+  for (const auto& [groupId, group] : server.groups) {
+    auto hidden = group.options.find(kOptionUnSearchability);
+    if (hidden != group.options.end() && hidden->second == "1") continue;
+    if (group.name.find(text) != std::string::npos) hits.push_back(groupId);
+  }
+  return hits;
+}
+
+// A join request as the owner's page lists it.
+struct PendingEntry {
+  std::string groupId;
+  uint64_t owner = 0;
+  GroupJoinRequestRecord request;
+};
+
+// Every application to a group `self` owns, oldest first.
+std::vector<PendingEntry> PendingFor(const ImServer::Impl& server, uint64_t self) {
+  std::vector<PendingEntry> entries;
+  for (const auto& [groupId, group] : server.groups) {
+    if (group.owner != self) continue;
+    for (const GroupJoinRequestRecord& request : group.joinRequests) {
+      entries.push_back(PendingEntry{groupId, group.owner, request});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const PendingEntry& a, const PendingEntry& b) {
+    return a.request.time < b.request.time;
+  });
+  return entries;
+}
+
 // An answer to an application (the owner for the applicant in field 2) or
 // to an invitation (the invitee, the answering account itself).
 template <class Req, class Rsp>
@@ -300,6 +371,12 @@ void FillAnswer(const Req& req, Rsp& rsp, Context& c, bool invitation) {
     return;
   }
   rsp.set_uint32_tag2(req.uint32_sub_cmd());
+  if (!invitation) {
+    auto& requests = group->joinRequests;
+    requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                  [joining](const GroupJoinRequestRecord& r) { return r.applicant == joining; }),
+                   requests.end());
+  }
   if (sub.uint32_decision() == kDecisionAccept) AddMember(*group, joining, kRoleMember, c.now);
 }
 
@@ -390,6 +467,14 @@ void ImServer::Impl::installGroupHandlers() {
           }
           if (group->joinState == 0) {
             group->members.push_back(GroupMemberRecord{c.self, gh::kRoleMember, c.now, "", 0, {}});
+          } else {
+            // A second application replaces the first.
+            auto& requests = group->joinRequests;
+            const uint64_t self = c.self;
+            requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                          [self](const GroupJoinRequestRecord& r) { return r.applicant == self; }),
+                           requests.end());
+            requests.push_back(GroupJoinRequestRecord{c.self, c.now, sub.bytes_msg()});
           }
           rsp.set_uint32_tag2(req.uint32_sub_cmd());
           auto* out = rsp.mutable_msg_sub_cmd0x1_rsp_body();
@@ -464,6 +549,23 @@ void ImServer::Impl::installGroupHandlers() {
   handlers[gh::kCmdPublicInfo] = [this](const SsoRequestRecord& request) {
     return gh::Answer<gh::group_public::ReqBody, gh::group_public::RspBody>(
         *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          if (req.uint32_sub_cmd() == gh::kSubCmdSearch) {
+            // One page (index from 0; size 0 is every hit) and the total.
+            const auto& search = req.msg_sub_cmd0x2_req_body();
+            const std::vector<std::string> hits = gh::SearchGroups(c.server, search.bytes_search_content());
+            const uint64_t size = search.uint32_page_size() == 0 ? hits.size() : search.uint32_page_size();
+            const uint64_t from = std::min<uint64_t>(hits.size(), size * search.uint32_page_index());
+            const uint64_t to = std::min<uint64_t>(hits.size(), from + size);
+            rsp.set_uint32_sub_cmd(req.uint32_sub_cmd());
+            auto* page = rsp.mutable_msg_sub_cmd0x2_rsp_body();
+            page->set_uint32_total_num(static_cast<uint32_t>(hits.size()));
+            for (uint64_t i = from; i < to; ++i) {
+              gh::FillPublicItem(hits[i], &c.server.groups.at(hits[i]),
+                                 search.msg_group_base_public_info_filter(),
+                                 page->add_rpt_msg_group_base_public_info());
+            }
+            return;
+          }
           if (req.uint32_sub_cmd() != gh::kSubCmdOne) {
             gh::Refuse(rsp, gh::kCodeSubCmd, "sub-command not served");
             return;
@@ -554,6 +656,45 @@ void ImServer::Impl::installGroupHandlers() {
           gh::MergeEntries(info.rpt_msg_app_defined_data(), member->custom);
         });
   };
+  handlers[gh::kCmdGetPendency] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::get_pendency::ReqBody, gh::get_pendency::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
+          // The applications to the account's own groups from the start
+          // time on, one page (size 0: all of them).
+          const std::vector<gh::PendingEntry> entries = gh::PendingFor(c.server, c.self);
+          const uint64_t read = c.server.pendencyReadTimes[c.self];
+          uint32_t unread = 0;
+          for (const gh::PendingEntry& e : entries) unread += e.request.time > read ? 1 : 0;
+          const uint32_t size = req.uint32_num_per_page();
+          for (const gh::PendingEntry& e : entries) {
+            if (e.request.time < req.uint64_start_time()) continue;
+            if (size != 0 && static_cast<uint32_t>(rsp.rpt_msg_pendency_item_size()) == size) {
+              rsp.set_uint64_next_start_time(e.request.time);
+              break;
+            }
+            auto* item = rsp.add_rpt_msg_pendency_item();
+            item->set_bytes_group_id(e.groupId);
+            item->set_uint64_from_tiny_id(e.request.applicant);
+            item->set_uint64_to_tiny_id(e.owner);
+            item->set_uint64_add_time(e.request.time);
+            item->set_uint32_get_type(0);
+            item->set_uint32_handle_status(0);
+            item->set_uint32_handle_result(0);
+            item->set_bytes_request_msg(e.request.message);
+            item->set_bytes_auth_key("auth:" + e.groupId + ":" + std::to_string(e.request.applicant));
+          }
+          rsp.set_uint64_read_time_seq(read);
+          rsp.set_uint32_unread_num(unread);
+        });
+  };
+  handlers[gh::kCmdReportPendency] = [this](const SsoRequestRecord& request) {
+    return gh::Answer<gh::report_pendency::ReqBody, gh::report_pendency::RspBody>(
+        *this, request, [](const auto& req, auto&, gh::Context& c) {
+          // The read time only moves forward.
+          uint64_t& read = c.server.pendencyReadTimes[c.self];
+          read = std::max(read, req.uint64_report_time());
+        });
+  };
   handlers[gh::kCmdGroupInfo] = [this](const SsoRequestRecord& request) {
     return gh::Answer<gh::group_info::ReqBody, gh::group_info::RspBody>(
         *this, request, [](const auto& req, auto& rsp, gh::Context& c) {
@@ -571,6 +712,54 @@ void ImServer::Impl::installGroupHandlers() {
             auto read = group->readSeqs.find(c.self);
             self->mutable_msg_self_info()->set_uint32_read_msg_seq(
                 read == group->readSeqs.end() ? 0 : read->second);
+            return;
+          }
+          if (req.uint32_sub_cmd() == gh::kSubCmdGroupBase) {
+            // Per group: an unknown group or one the account is not in is
+            // that group's own error.
+            const auto& sub = req.msg_subcmd0x1_req_body();
+            rsp.set_uint32_sub_cmd(req.uint32_sub_cmd());
+            auto* out = rsp.mutable_msg_subcmd0x1_rsp_body();
+            for (const std::string& groupId : sub.rpt_bytes_group_id()) {
+              auto* item = out->add_rpt_msg_group_base_info();
+              auto found = c.server.groups.find(groupId);
+              if (found == c.server.groups.end() || !gh::IsMember(found->second, c.self)) {
+                item->set_bytes_group_id(groupId);
+                const bool unknown = found == c.server.groups.end();
+                item->set_uint32_err_code(unknown ? gh::kCodeNoGroup : gh::kCodeNotMember);
+                item->set_bytes_err_msg(unknown ? "group does not exist" : "not a member of the group");
+                continue;
+              }
+              gh::FillGroupBase(groupId, found->second, sub.msg_group_base_info_filter(), c.server, item);
+            }
+            return;
+          }
+          if (req.uint32_sub_cmd() == gh::kSubCmdSelfInfo) {
+            const auto& sub = req.msg_subcmd0x8_req_body();
+            GroupRecord* group = c.memberGroup(sub.bytes_group_id(), rsp);
+            if (group == nullptr) return;
+            rsp.set_uint32_sub_cmd(req.uint32_sub_cmd());
+            auto* out = rsp.mutable_msg_subcmd0x8_rsp_body();
+            out->set_bytes_group_id(sub.bytes_group_id());
+            gh::FillPageMember(*gh::FindMember(group->members, c.self), sub.msg_member_info_filter(),
+                               out->mutable_msg_self_info());
+            return;
+          }
+          if (req.uint32_sub_cmd() == gh::kSubCmdMembers) {
+            // The listed members the group has; every member for none.
+            const auto& sub = req.msg_subcmd0x10_req_body();
+            GroupRecord* group = c.memberGroup(sub.bytes_group_id(), rsp);
+            if (group == nullptr) return;
+            rsp.set_uint32_sub_cmd(req.uint32_sub_cmd());
+            auto* out = rsp.mutable_msg_subcmd0x10_rsp_body();
+            out->set_bytes_group_id(sub.bytes_group_id());
+            for (const GroupMemberRecord& member : group->members) {
+              const auto& asked = sub.rpt_uint64_member_tiny_id();
+              if (!asked.empty() && std::find(asked.begin(), asked.end(), member.tinyId) == asked.end()) {
+                continue;
+              }
+              gh::FillPageMember(member, sub.msg_member_info_filter(), out->add_rpt_msg_group_member_info());
+            }
             return;
           }
           if (req.uint32_sub_cmd() != gh::kSubCmdMemberList) {

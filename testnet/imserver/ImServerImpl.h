@@ -265,6 +265,9 @@ struct ImServer::Impl {
   std::map<std::string, std::pair<uint32_t, std::string>> groupErrors;
   std::set<std::string> garbledGroups;
   uint64_t createdGroups = 0;
+  // Per account tiny id, the time up to which it has read its join
+  // requests ("group_open_svc.report_pendency").
+  std::map<uint64_t, uint64_t> pendencyReadTimes;
   void installGroupHandlers();
   // Pushes an accepted group message to the group's other members. Called
   // with `mutex` held.

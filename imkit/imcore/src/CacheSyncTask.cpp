@@ -8,7 +8,7 @@
 #include "imkit/imcore/src/friendship_manager/FriendshipGetSelfProfileTask.h"
 #include "imkit/imcore/src/friendship_proxy/FriendshipProxy.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
-#include "imkit/imcore/src/group_manager_proto/GroupSyncTasks.h"
+#include "imkit/imcore/src/group_manager_task/GroupSyncTasks.h"
 #include "imkit/imcore/src/group_manager_task/StepTasks.h"
 
 namespace imcore {

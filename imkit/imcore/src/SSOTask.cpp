@@ -52,9 +52,12 @@ bool checkAndErase(SSOTask* task, uint64_t request) {
   return false;
 }
 
-// Commands whose payloads carry the account's ticket or transfer keys:
-// their bytes never reach a log line.
-bool CarriesCredentials(const std::string& command) { return command == "IMBDH.GetKeyAndIp"; }
+// Commands whose payloads carry the account's ticket or transfer keys, or
+// the authentication data of join requests: their bytes never reach a log
+// line (the task that reads the reply dumps what may be shown).
+bool CarriesCredentials(const std::string& command) {
+  return command == "IMBDH.GetKeyAndIp" || command == "group_open_svc.get_pendency";
+}
 
 std::string PayloadForLog(const std::string& command, const std::string& bytes) {
   if (CarriesCredentials(command)) return string_format("(%zu bytes withheld)", bytes.size());

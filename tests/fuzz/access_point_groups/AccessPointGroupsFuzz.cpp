@@ -22,6 +22,8 @@
 #include "svccmd_group_open_svc_delete_group_member.pb.h"
 #include "svccmd_group_open_svc_destroy_group.pb.h"
 #include "svccmd_group_open_svc_get_group_info.pb.h"
+#include "svccmd_group_open_svc_get_pendency.pb.h"
+#include "svccmd_group_open_svc_report_pendency.pb.h"
 #include "svccmd_group_open_svc_invite_join_group_member.pb.h"
 #include "svccmd_group_open_svc_quit_group.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
@@ -85,6 +87,10 @@ const Command kCommands[] = {
      parsesAs<svc::change_group_owner::ReqBody>},
     {"group_open_svc.modify_group_member_info", checkReply<svc::modify_group_member_info::RspBody>,
      parsesAs<svc::modify_group_member_info::ReqBody>},
+    {"group_open_svc.get_pendency", checkReply<svc::get_pendency::RspBody>,
+     parsesAs<svc::get_pendency::ReqBody>},
+    {"group_open_svc.report_pendency", checkReply<svc::report_pendency::RspBody>,
+     parsesAs<svc::report_pendency::ReqBody>},
 };
 
 }  // namespace access_point_groups_fuzz

@@ -2,7 +2,9 @@
 // membership commands (dissolving, removing and inviting members, applying
 // to join, quitting), to its member lists (the whole list, one page, one
 // filtered page), to creation and the group list, to the answers, the
-// message sequence and the public information, and to the changes. The first input byte picks the operation, the rest is the
+// message sequence and the public information, to the changes, and to the
+// group information reads, the search by name and the join requests' page
+// and report. The first input byte picks the operation, the rest is the
 // reply body handed to the request's closure as the SSO layer hands it
 // over. The core runs as in the manager's tests: a signed-in alice who
 // knows bob and carol; every later request a reply sets off (identifier
@@ -16,6 +18,7 @@
 #include "imkit/imcore/src/MsgManager.h"
 #include "imkit/imcore/src/group_manager_task/CreateGroupTask.h"
 #include "imkit/imcore/src/group_manager_task/GetGroupListTask.h"
+#include "imkit/imcore/src/group_manager_task/GroupSearchTasks.h"
 #include "platform/MainLoop.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/imkit/imcore/src/group_manager_proto/GroupTestSupport.h"
@@ -23,6 +26,33 @@
 namespace group_replies_fuzz {
 
 using imcore::testing::GroupHeard;
+
+// The search's and the pendency page's results, counted like the others.
+class HeardSearchPage final : public imcore::IGroupInfoListCallbackV2 {
+ public:
+  explicit HeardSearchPage(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
+  void OnSuccess(uint64_t, const std::vector<imcore::GroupDetailInfo>&) override {
+    std::lock_guard<std::mutex> lock(heard_->mutex);
+    ++heard_->successes;
+  }
+  void OnError(int code, const std::string& text) override { heard_->fail(code, text); }
+
+ private:
+  std::shared_ptr<GroupHeard> heard_;
+};
+
+class HeardPendencyPage final : public imcore::IGroupGetPendencyCallback {
+ public:
+  explicit HeardPendencyPage(std::shared_ptr<GroupHeard> heard) : heard_(std::move(heard)) {}
+  void OnSuccess(const imcore::GroupPendencyMeta&, const std::vector<imcore::GroupPendencyItem>&) override {
+    std::lock_guard<std::mutex> lock(heard_->mutex);
+    ++heard_->successes;
+  }
+  void OnError(int code, const std::string& text) override { heard_->fail(code, text); }
+
+ private:
+  std::shared_ptr<GroupHeard> heard_;
+};
 
 // The manager's test fixture, set up once and kept for the whole run.
 class Core final : public imcore::testing::GroupManagerTest {
@@ -36,7 +66,7 @@ class Core final : public imcore::testing::GroupManagerTest {
   // Starts operation `which`; the command its request goes out with.
   const char* Ask(uint8_t which, const std::shared_ptr<GroupHeard>& heard) {
     namespace t = imcore::testing;
-    switch (which % 18) {
+    switch (which % 24) {
       case 0:
         manager_->DeleteGroup("g1", std::make_shared<t::HeardNotify>(heard));
         return imcore::kCmdDestroyGroup;
@@ -96,7 +126,7 @@ class Core final : public imcore::testing::GroupManagerTest {
         // One's own message option, which tells the group cache.
         manager_->ModifyGroupMemberInfo("alice", "g1", 1, 2, std::make_shared<t::HeardNotify>(heard));
         return imcore::kCmdModifyGroupMemberInfo;
-      default: {
+      case 17: {
         imcore::ModifyGroupMemberInfoOption option;
         option.groupId = "g1";
         option.member = "carol";
@@ -104,6 +134,24 @@ class Core final : public imcore::testing::GroupManagerTest {
         manager_->ModifyGroupMemberInfo(option, std::make_shared<t::HeardNotify>(heard));
         return imcore::kCmdModifyGroupMemberInfo;
       }
+      case 18:
+        manager_->GetGroupInfo({"g1", "g2"}, std::make_shared<t::HeardGroupInfos>(heard));
+        return imcore::kCmdGetGroupInfo;
+      case 19:
+        manager_->GetGroupSelfInfo("g1", std::make_shared<t::HeardMembers>(heard));
+        return imcore::kCmdGetGroupInfo;
+      case 20:
+        manager_->GetGroupMembersInfo("g1", {"bob", "carol"}, std::make_shared<t::HeardMembers>(heard));
+        return imcore::kCmdGetGroupInfo;
+      case 21:
+        manager_->SearchGroup("tea", 0xffff, {"k"}, 0, 20, std::make_shared<HeardSearchPage>(heard));
+        return imcore::kCmdGetGroupPublicInfo;
+      case 22:
+        manager_->GetPendency(0, 20, std::make_shared<HeardPendencyPage>(heard));
+        return imcore::kCmdGetPendency;
+      default:
+        manager_->PendencyReport(5, std::make_shared<t::HeardNotify>(heard));
+        return imcore::kCmdReportPendency;
     }
   }
 

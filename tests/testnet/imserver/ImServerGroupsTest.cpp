@@ -17,6 +17,8 @@
 #include "svccmd_group_open_svc_delete_group_member.pb.h"
 #include "svccmd_group_open_svc_destroy_group.pb.h"
 #include "svccmd_group_open_svc_get_group_info.pb.h"
+#include "svccmd_group_open_svc_get_pendency.pb.h"
+#include "svccmd_group_open_svc_report_pendency.pb.h"
 #include "svccmd_group_open_svc_invite_join_group_member.pb.h"
 #include "svccmd_group_open_svc_quit_group.pb.h"
 #include "tests/testnet/imserver/ImServerTestSupport.h"
@@ -383,5 +385,156 @@ TEST_F(ImServerGroupsTest, ChangesAreKeptAndCheckedAgainstTheRoles) {
   EXPECT_EQ(after.members[0].role, 200u);
   EXPECT_EQ(after.members[1].role, 400u);
 }
+
+
+namespace group_info_reads {
+
+namespace pendency = corvane::im::im_service::get_pendency;
+namespace report = corvane::im::im_service::report_pendency;
+
+class ImServerGroupReadsTest : public ImServerGroupsTest {
+ protected:
+  group_info::RspBody Read(const group_info::ReqBody& req, const std::string& account) {
+    group_info::RspBody rsp;
+    EXPECT_TRUE(Ask("group_open_svc.get_group_info", req, &rsp, account));
+    return rsp;
+  }
+  pendency::RspBody Pendency(uint64_t start, uint32_t size, const std::string& account) {
+    pendency::ReqBody req;
+    req.set_uint64_tiny_id(kGrpBob);  // the frame's account decides, not this
+    req.set_uint64_start_time(start);
+    req.set_uint32_num_per_page(size);
+    pendency::RspBody rsp;
+    EXPECT_TRUE(Ask("group_open_svc.get_pendency", req, &rsp, account));
+    return rsp;
+  }
+};
+
+TEST_F(ImServerGroupReadsTest, BaseDataHasPerGroupCodesAndTheAskedOptions) {
+  testnet::GroupRecord group = *server_.group(kGrpId);
+  group.name = "Tea";
+  group.options = {{"Visibility", "1"}, {"UnSearchability", "0"}};
+  server_.setGroup(kGrpId, group);
+  group_info::ReqBody req;
+  req.set_uint32_sub_cmd(1);
+  auto* sub = req.mutable_msg_subcmd0x1_req_body();
+  sub->add_rpt_bytes_group_id(kGrpId);
+  sub->add_rpt_bytes_group_id("nope");
+  sub->mutable_msg_group_base_info_filter()->set_bytes_group_name("");
+  sub->mutable_msg_group_base_info_filter()->set_uint64_owner_tiny_id(0);
+  auto* wanted = sub->mutable_msg_group_base_info_filter()->add_rpt_msg_system_defined_data();
+  wanted->set_bytes_key("Visibility");
+  wanted->set_bytes_value("0");
+  const auto rsp = Read(req, kGrpOwnerAccount);
+  ASSERT_EQ(rsp.msg_cmd_error_code().uint32_code(), 0u);
+  const auto& groups = rsp.msg_subcmd0x1_rsp_body().rpt_msg_group_base_info();
+  ASSERT_EQ(groups.size(), 2);
+  EXPECT_EQ(groups[0].bytes_group_name(), "Tea");
+  EXPECT_EQ(groups[0].uint64_owner_tiny_id(), kGrpOwner);
+  EXPECT_FALSE(groups[0].has_uint32_info_seq()) << "not asked for";
+  ASSERT_EQ(groups[0].rpt_msg_system_defined_data_size(), 1);
+  EXPECT_EQ(groups[0].rpt_msg_system_defined_data(0).bytes_value(), "1");
+  EXPECT_EQ(groups[1].uint32_err_code(), 10010u);
+  // Bob is not in the group: that group's own error, not the request's.
+  const auto outsider = Read(req, kGrpBobAccount);
+  EXPECT_EQ(outsider.msg_cmd_error_code().uint32_code(), 0u);
+  EXPECT_EQ(outsider.msg_subcmd0x1_rsp_body().rpt_msg_group_base_info(0).uint32_err_code(), 10007u);
+}
+
+TEST_F(ImServerGroupReadsTest, OwnDataAndChosenMembers) {
+  Invite({kGrpBob}, kGrpOwnerAccount);
+  group_info::ReqBody self;
+  self.set_uint32_sub_cmd(8);
+  self.mutable_msg_subcmd0x8_req_body()->set_bytes_group_id(kGrpId);
+  self.mutable_msg_subcmd0x8_req_body()->mutable_msg_member_info_filter()->set_uint32_role(0);
+  const auto mine = Read(self, kGrpOwnerAccount);
+  EXPECT_EQ(mine.msg_subcmd0x8_rsp_body().msg_self_info().uint32_role(), 400u);
+  EXPECT_EQ(Read(self, "30001").msg_cmd_error_code().uint32_code(), 10007u);
+
+  group_info::ReqBody members;
+  members.set_uint32_sub_cmd(16);
+  members.mutable_msg_subcmd0x10_req_body()->set_bytes_group_id(kGrpId);
+  members.mutable_msg_subcmd0x10_req_body()->mutable_msg_member_info_filter()->set_uint32_role(0);
+  EXPECT_EQ(Read(members, kGrpBobAccount).msg_subcmd0x10_rsp_body().rpt_msg_group_member_info_size(), 2)
+      << "no tiny ids asks for everyone";
+  members.mutable_msg_subcmd0x10_req_body()->add_rpt_uint64_member_tiny_id(kGrpBob);
+  members.mutable_msg_subcmd0x10_req_body()->add_rpt_uint64_member_tiny_id(kGrpCarol);
+  const auto chosen = Read(members, kGrpBobAccount).msg_subcmd0x10_rsp_body();
+  ASSERT_EQ(chosen.rpt_msg_group_member_info_size(), 1);
+  EXPECT_EQ(chosen.rpt_msg_group_member_info(0).uint64_member_tiny_id(), kGrpBob);
+  EXPECT_EQ(chosen.rpt_msg_group_member_info(0).uint32_role(), 200u);
+}
+
+TEST_F(ImServerGroupReadsTest, TheSearchPagesByNameWithTheTotal) {
+  for (const char* id : {"p1", "p2", "p3", "hidden", "other"}) {
+    testnet::GroupRecord g;
+    g.type = "Public";
+    g.owner = kGrpOwner;
+    g.name = std::string(id) == "other" ? "Private chat" : "Public tea";
+    if (std::string(id) == "hidden") g.options = {{"UnSearchability", "1"}};
+    server_.setGroup(id, g);
+  }
+  group_public::ReqBody req;
+  req.set_uint32_sub_cmd(2);
+  auto* sub = req.mutable_msg_sub_cmd0x2_req_body();
+  sub->set_bytes_search_content("Public");
+  sub->set_uint32_page_index(1);
+  sub->set_uint32_page_size(2);
+  sub->mutable_msg_group_base_public_info_filter()->set_bytes_group_name("");
+  group_public::RspBody rsp;
+  ASSERT_TRUE(Ask("group_open_svc.get_group_public_info", req, &rsp, kGrpBobAccount));
+  ASSERT_EQ(rsp.msg_cmd_error_code().uint32_code(), 0u);
+  const auto& page = rsp.msg_sub_cmd0x2_rsp_body();
+  EXPECT_EQ(page.uint32_total_num(), 3u) << "p1, p2, p3; not the hidden one";
+  ASSERT_EQ(page.rpt_msg_group_base_public_info_size(), 1);
+  EXPECT_EQ(page.rpt_msg_group_base_public_info(0).bytes_group_id(), "p3");
+  EXPECT_EQ(page.rpt_msg_group_base_public_info(0).bytes_group_name(), "Public tea");
+}
+
+TEST_F(ImServerGroupReadsTest, ApplicationsWaitForTheOwnerUntilAnswered) {
+  testnet::GroupRecord group = *server_.group(kGrpId);
+  group.joinState = 1;
+  server_.setGroup(kGrpId, group);
+  apply_join::ReqBody apply;
+  apply.set_uint32_sub_cmd(1);
+  apply.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+  apply.mutable_msg_sub_cmd0x1_req_body()->set_bytes_msg("let me in");
+  apply_join::RspBody applied;
+  ASSERT_TRUE(Ask("group_open_svc.apply_join_group", apply, &applied, kGrpBobAccount));
+  EXPECT_EQ(Members(), std::vector<uint64_t>{kGrpOwner});
+
+  const auto page = Pendency(0, 10, kGrpOwnerAccount);
+  ASSERT_EQ(page.msg_cmd_error_code().uint32_code(), 0u);
+  ASSERT_EQ(page.rpt_msg_pendency_item_size(), 1);
+  const auto& item = page.rpt_msg_pendency_item(0);
+  EXPECT_EQ(item.bytes_group_id(), kGrpId);
+  EXPECT_EQ(item.uint64_from_tiny_id(), kGrpBob);
+  EXPECT_EQ(item.uint64_to_tiny_id(), kGrpOwner);
+  EXPECT_EQ(item.bytes_request_msg(), "let me in");
+  EXPECT_FALSE(item.bytes_auth_key().empty());
+  EXPECT_EQ(page.uint32_unread_num(), 1u);
+  EXPECT_EQ(Pendency(0, 10, kGrpBobAccount).rpt_msg_pendency_item_size(), 0) << "not bob's group";
+
+  report::ReqBody read;
+  read.set_uint64_report_time(item.uint64_add_time());
+  report::RspBody reported;
+  ASSERT_TRUE(Ask("group_open_svc.report_pendency", read, &reported, kGrpOwnerAccount));
+  EXPECT_EQ(reported.msg_cmd_error_code().uint32_code(), 0u);
+  const auto after = Pendency(0, 10, kGrpOwnerAccount);
+  EXPECT_EQ(after.uint32_unread_num(), 0u);
+  EXPECT_EQ(after.uint64_read_time_seq(), item.uint64_add_time());
+
+  handle_join::ReqBody answer;
+  answer.set_uint32_sub_cmd(1);
+  answer.mutable_msg_sub_cmd0x1_req_body()->set_bytes_group_id(kGrpId);
+  answer.mutable_msg_sub_cmd0x1_req_body()->set_uint64_from_tiny_id(kGrpBob);
+  answer.mutable_msg_sub_cmd0x1_req_body()->set_uint32_decision(1);
+  handle_join::RspBody answered;
+  ASSERT_TRUE(Ask("group_open_svc.handle_apply_join_group_request", answer, &answered, kGrpOwnerAccount));
+  EXPECT_EQ(Members(), (std::vector<uint64_t>{kGrpOwner, kGrpBob}));
+  EXPECT_EQ(Pendency(0, 10, kGrpOwnerAccount).rpt_msg_pendency_item_size(), 0);
+}
+
+}  // namespace group_info_reads
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "imkit/imcore/src/MsgStore.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
+#include "imkit/imcore/src/group_manager_task/GroupSyncTasks.h"
 #include "imkit/imcore/src/msg/GroupTipsElem.h"
 
 namespace imcore {
@@ -265,7 +266,10 @@ void GroupAssistant::OnGroupReport(const std::string& groupId, uint32_t reportTy
 
 void GroupAssistant::OnGroupAdd(const std::string& groupId) {
   if (!enabled()) return;
-  IMCORE_LOGI("group cache cannot fetch groups yet, group %s not added", groupId.c_str());
+  auto* task = new GroupOnGroupAddTask(identifier_);
+  task->group_id = groupId;
+  task->listener = callback();
+  task->work();
 }
 
 void GroupAssistant::OnGroupDelete(const std::string& groupId) {

@@ -12,9 +12,8 @@
 // cache and the listener, so it stays valid when the assistant is
 // replaced before it runs. A job for a user whose queues are not running
 // is dropped.
-//
-// Not here yet: a group that the cache does not hold yet (OnGroupAdd) is
-// logged and dropped instead of being fetched.
+// A group that the cache does not hold yet (OnGroupAdd) is fetched by a
+// task posted to the "Task" queue.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,10 @@
 
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/MainThreadCall.h"
-#include "imkit/imcore/src/NotLoggedInAnswer.h"
 #include "imkit/imcore/src/group_manager_task/CreateGroupTask.h"
 #include "imkit/imcore/src/group_manager_task/GetGroupListTask.h"
+#include "imkit/imcore/src/group_manager_task/GroupInfoTasks.h"
+#include "imkit/imcore/src/group_manager_task/GroupSearchTasks.h"
 
 namespace imcore {
 
@@ -55,25 +56,56 @@ void GroupManager::GetGroupList(uint64_t fieldChoice, std::shared_ptr<IGroupList
   group_tasks::PostOrRefuse(task, std::move(cb));
 }
 
-void GroupManager::GetGroupInfo(const Ids&, std::shared_ptr<IGroupInfoListCallback> cb) {
-  AnswerNotLoggedIn("GetGroupInfo", std::move(cb));
+void GroupManager::GetGroupInfo(const Ids& groupIds, std::shared_ptr<IGroupInfoListCallback> cb) {
+  auto* task = new GroupGetGroupInfoTask(identifier_);
+  task->group_ids = groupIds;
+  task->callback = cb;
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
-void GroupManager::SearchGroup(const std::string&, uint64_t, const Ids&, uint32_t, uint32_t,
+
+void GroupManager::SearchGroup(const std::string& name, uint64_t flags, const Ids& tags,
+                               uint32_t pageIndex, uint32_t pageSize,
                                std::shared_ptr<IGroupInfoListCallbackV2> cb) {
-  AnswerNotLoggedIn("SearchGroup", std::move(cb));
+  auto* task = new SearchGroupByNameContentTask(identifier_);
+  task->search_text = name;
+  task->flags = flags;
+  task->custom_keys = tags;
+  task->page_index = pageIndex;
+  task->page_size = pageSize;
+  task->callback = cb;
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
-void GroupManager::GetGroupSelfInfo(const std::string&, std::shared_ptr<IGroupMemberCallback> cb) {
-  AnswerNotLoggedIn("GetGroupSelfInfo", std::move(cb));
+
+void GroupManager::GetGroupSelfInfo(const std::string& groupId, std::shared_ptr<IGroupMemberCallback> cb) {
+  auto* task = new GroupGetSelfInfoTask(identifier_);
+  task->group_id = groupId;
+  task->callback = cb;
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
-void GroupManager::GetGroupMembersInfo(const std::string&, const Ids&,
+
+void GroupManager::GetGroupMembersInfo(const std::string& groupId, const Ids& members,
                                        std::shared_ptr<IGroupMemberCallback> cb) {
-  AnswerNotLoggedIn("GetGroupMembersInfo", std::move(cb));
+  auto* task = new GroupGetMemberInfoTask(identifier_);
+  task->group_id = groupId;
+  task->members = members;
+  task->callback = cb;
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
-void GroupManager::GetPendency(uint64_t, uint32_t, std::shared_ptr<IGroupGetPendencyCallback> cb) {
-  AnswerNotLoggedIn("GetPendency", std::move(cb));
+
+void GroupManager::GetPendency(uint64_t startTime, uint32_t numPerPage,
+                               std::shared_ptr<IGroupGetPendencyCallback> cb) {
+  auto* task = new GetGroupPendencyTask(identifier_);
+  task->start_time = startTime;
+  task->num_per_page = numPerPage;
+  task->callback = cb;
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
-void GroupManager::PendencyReport(uint64_t, std::shared_ptr<IGroupNotifyCallback> cb) {
-  AnswerNotLoggedIn("PendencyReport", std::move(cb));
+
+void GroupManager::PendencyReport(uint64_t timestamp, std::shared_ptr<IGroupNotifyCallback> cb) {
+  auto* task = new GroupPendencyReportTask(identifier_);
+  task->report_time = timestamp;
+  task->callback = cb;
+  group_tasks::PostOrRefuse(task, std::move(cb));
 }
 
 }  // namespace imcore

@@ -1,16 +1,14 @@
 // GroupManager: the signed-in user's group manager, owned by the user
-// object; it sends the group service's commands. Built: creating a group
-// and the group list (tasks of group_manager_task, reported on the main
-// thread), dissolving a group, removing and inviting members, applying to
-// join, quitting (GroupManagerMembership.cpp), the member lists
-// (GroupMemberLists.cpp), the join and invitation answers, the message
-// sequence and the public information (GroupManagerAnswers.cpp) and the
-// group and member changes (GroupManagerChanges.cpp), over the request
-// frame of GroupRequestFrame.h; their callbacks are answered on the thread
-// the reply or the identifier conversion arrives on. The other operations
-// are not here yet: they answer as a manager that cannot reach the group
-// service, the callback's failure with 6014 "sdk not login" on the main
-// thread (at once when no main thread is set up).
+// object; it sends the group service's commands. Creating a group, the
+// group list, the group information reads, the search and the join
+// requests' pages and report are tasks of group_manager_task, reported on
+// the main thread; dissolving a group, removing and inviting members,
+// applying to join, quitting (GroupManagerMembership.cpp), the member
+// lists (GroupMemberLists.cpp), the join and invitation answers, the
+// message sequence and the public information (GroupManagerAnswers.cpp)
+// and the group and member changes (GroupManagerChanges.cpp) go over the
+// request frame of GroupRequestFrame.h; their callbacks are answered on the
+// thread the reply or the identifier conversion arrives on.
 #pragma once
 
 #include <cstdint>

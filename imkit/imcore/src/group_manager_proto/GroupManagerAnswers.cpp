@@ -17,6 +17,7 @@
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
 #include "imkit/imcore/src/group_manager_proto/GroupMemberConversion.h"
+#include "imkit/imcore/src/group_manager_proto/GroupPublicRecords.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
 #include "imkit/imcore/src/msg_send_task/SendErrors.h"
@@ -35,9 +36,6 @@ namespace handle_join = corvane::im::im_service::handle_apply_join_group_member_
 namespace handle_invite = corvane::im::im_service::handle_invite_join_group_request;
 
 constexpr uint32_t kSubCmdAnswer = 1;
-// The read sequence a public record's last message is built with, so that
-// it counts as read.
-constexpr uint32_t kReadAll = 4294967295u;
 
 struct Answer {
   std::string groupId;
@@ -89,50 +87,6 @@ void SendAnswer(const std::string& owner, const char* command, bool dumpReply, A
         group_frame::Send<Rsp>(
             owner, cmd, body, cb, [cb](Rsp&) { cb->OnSuccess(); }, kTextParseRespFailed, replyLog);
       });
-}
-
-// The public record of one reply item; `users` names the tiny ids.
-GroupDetailInfo PublicRecordOf(const std::string& owner, const group_public::GroupBasePublicInfo& item,
-                               const std::map<uint64_t, ZELUser>& users) {
-  GroupDetailInfo info;
-  info.group = item.bytes_group_id();
-  info.groupName = item.bytes_group_name();
-  info.groupType = item.bytes_group_type();
-  info.createTime = item.uint32_create_time();
-  info.ownerTinyId = item.uint64_owner_tiny_id();
-  if (auto found = users.find(info.ownerTinyId); found != users.end()) {
-    info.owner = found->second.identifier;
-  }
-  info.memberNum = item.uint32_member_num();
-  info.maxMemberNum = item.uint32_max_member_num();
-  info.introduction = item.bytes_introduction();
-  info.faceURL = item.bytes_face_url();
-  info.addOpt = item.uint32_add_option();
-  info.onlineMemberNum = item.uint32_online_member_num();
-  info.customInfo = ReadAppDefinedMap(item.rpt_msg_app_defined_data(), DuplicateKey::KeepLast);
-  if (item.has_msg_last_msg()) {
-    std::shared_ptr<UserImp> user = group_conversion::UserOfIdentifier(owner);
-    // The message belongs to a conversation of its own that the message
-    // manager does not know.
-    auto session = std::make_shared<SessionNode>(owner, kGroupSession, info.group);
-    auto node = std::make_shared<MsgNode>(
-        user->GetMsgBuilder()->BuildLocalPbMsg(item.msg_last_msg(), kReadAll, users), session);
-    info.lastMsg = Msg(node);
-  }
-  return info;
-}
-
-// The first item error of the reply, logged; null when there is none.
-const group_public::CmdErrorCode* ItemError(const std::string& command,
-                                             const group_public::RspBody& rsp) {
-  for (const auto& item : rsp.msg_sub_cmd0x1_rsp_body().rpt_msg_group_base_public_info()) {
-    if (item.msg_cmd_error_code().uint32_code() == 0) continue;
-    IMCORE_LOGE("ApiCall(%s) resp item uint32_err_code failed: %d, msg=%s", command.c_str(),
-                static_cast<int>(item.msg_cmd_error_code().uint32_code()),
-                item.msg_cmd_error_code().bytes_err_msg().c_str());
-    return &item.msg_cmd_error_code();
-  }
-  return nullptr;
 }
 
 }  // namespace group_answers
@@ -242,7 +196,8 @@ void GroupManager::GetGroupPublicInfoV2(const Ids& groupIds, uint64_t flags, con
   group_frame::Send<group_public::RspBody>(
       owner, command, body, cb,
       [owner, command, cb](group_public::RspBody& rsp) {
-        if (const auto* error = ga::ItemError(command, rsp)) {
+        if (const auto* error = PublicItemError(
+                command, rsp.msg_sub_cmd0x1_rsp_body().rpt_msg_group_base_public_info())) {
           cb->OnError(static_cast<int>(error->uint32_code()), error->bytes_err_msg());
           return;
         }
@@ -263,7 +218,7 @@ void GroupManager::GetGroupPublicInfoV2(const Ids& groupIds, uint64_t flags, con
           const std::map<uint64_t, ZELUser> userMap = BuildZELUserMap(owner, byTinyId);
           std::vector<GroupDetailInfo> records;
           records.reserve(items.size());
-          for (const auto& item : items) records.push_back(ga::PublicRecordOf(owner, item, userMap));
+          for (const auto& item : items) records.push_back(PublicRecordOf(owner, item, userMap, false));
           cb->OnSuccess(records);
         };
         group_conversion::UserOfIdentifier(owner)->GetIdCvt()->TinyIdToUserId(

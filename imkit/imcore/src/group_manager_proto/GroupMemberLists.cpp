@@ -11,6 +11,7 @@
 #include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/group_assistant/GroupAssistant.h"
 #include "imkit/imcore/src/group_manager_proto/GroupManager.h"
+#include "imkit/imcore/src/group_manager_proto/GroupPublicRecords.h"
 #include "imkit/imcore/src/group_manager_proto/GroupRequestFrame.h"
 #include "imkit/imcore/src/pbgen/commands/AppDefinedData.h"
 #include "imkit/imcore/src/pbgen/commands/GroupSelection.h"
@@ -44,15 +45,8 @@ void ConvertPage(const std::string& identifier, const group_info::RspBody& rsp,
         for (const auto& entry : page.rpt_msg_group_member_info()) {
           auto found = byTinyId.find(entry.uint64_member_tiny_id());
           if (found == byTinyId.end() || found->second.empty()) continue;
-          MemberInfo member;
+          MemberInfo member = MemberInfoOf(entry);
           member.member = found->second;
-          member.joinTime = entry.uint32_join_time();
-          member.role = entry.uint32_role();
-          member.msgFlag = entry.uint32_msg_flag();
-          member.silentUntil = entry.uint32_shutup_time();
-          member.nameCard = entry.bytes_name_card();
-          member.customInfo =
-              ReadAppDefinedMap(entry.rpt_msg_app_defined_data(), DuplicateKey::KeepFirst);
           members.push_back(std::move(member));
         }
         done(page.uint64_next_seq(), std::move(members));

@@ -56,7 +56,10 @@ struct GroupPendencyItem {
   uint32_t handleStatus = 0;
   uint32_t handleResult = 0;
   std::string requestMsg;
+  std::string tag9;  // texts of the service's fields 9, 11 and 12
   std::string handledMsg;
+  std::string tag11;
+  std::string tag12;
   std::string auth;            // bytes
   std::string selfIdentifier;  // the receiving user
 };

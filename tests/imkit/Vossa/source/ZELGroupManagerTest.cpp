@@ -798,18 +798,19 @@ TEST_F(GroupManagerTest, APendencyItemOfAnotherTypeOrWithoutItsUserFailsAtOnce) 
   EXPECT_TRUE(core_->ops.empty());
 }
 
-TEST(GroupManagerPending, TheCoreManagerAnswers6014OnTheMainLoop) {
+TEST(GroupManagerNotSignedIn, TheCoreManagerAnswers6014OnTheMainLoop) {
   plat::MainLoop::main().resetForTesting();
   plat::MainLoop::main().bindToCurrentThread();
   imcore::GroupManager core("nobody");
   callbacktest::Probe p;
   auto adapter = std::make_shared<NotifyCallbackImpl>(nullptr, p.failBlock(), std::nullopt);
   p.release();
+  // The task's queue refuses it: nobody is signed in as "nobody".
   core.PendencyReport(0, std::move(adapter));
   plat::MainLoop::main().runUntilIdle();
   EXPECT_EQ(p.failCalls, 1);
   EXPECT_EQ(p.failCode, 6014);
-  EXPECT_EQ(p.failText, "sdk not login");
+  EXPECT_EQ(p.failText, "current user not login");
   EXPECT_TRUE(p.adapterDestroyed());
 }
 

@@ -299,8 +299,25 @@ TEST_F(Storage, WithoutSettingsTheCachesKeepThirtyTwoFlagBitsAndStayOff) {
   EXPECT_FALSE(config.enable);
   EXPECT_EQ(config.group_flags, 0xFFFFFFFFu);
   EXPECT_EQ(config.member_flags, 0xFFFFFFFFu);
+  EXPECT_TRUE(config.group_custom.empty());
+  EXPECT_TRUE(config.member_custom.empty());
   EXPECT_EQ(config.listener, nullptr);
   EXPECT_FALSE(user->GetFriendShipPrxy()->IsEnabled());
+}
+
+TEST_F(Storage, GroupFlagsOfOnlyTheNameKeepTheInformationSequenceToo) {
+  auto groups = std::make_shared<ZELGroupSetting>();
+  groups->groupFlags = 0x1;
+  im().enableGroupAssistant();
+  im().initGroupSetting(groups);
+  int succ = 0;
+  im().initStorage(Param("alice"), [&] { ++succ; }, nullptr);
+  ASSERT_TRUE(vossatest::PumpUntil([&] { return succ == 1; }));
+  std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp("alice");
+  const imcore::GroupAssistantConfig config = user->GetGroupAssistant()->GetConfig();
+  EXPECT_EQ(config.group_flags, 0x9u);
+  EXPECT_EQ(config.member_flags, 0u) << "a setting's member flags 0 ask for no member field";
+  EXPECT_TRUE(config.group_custom.empty());
 }
 
 std::string PushBody(uint32_t type) {

@@ -98,21 +98,25 @@ TEST_F(CacheSyncTaskTest, AFailedFriendCacheLoadStillCompletesTheSignIn) {
   SignInAlice(true, true);
   // The cache's first sync asks for the friend list (once the sign-in's
   // main-thread step has run); the request fails.
-  auto asked = [&] {
+  auto asked = [&](const std::string& command) {
     SsoCall call;
     for (size_t i = 0; i < env_.SsoCount(); ++i) {
-      if (env_.WaitForSso(i, &call) && call.command == "Sns.FriendGetAll_PB") return true;
+      if (env_.WaitForSso(i, &call) && call.command == command) return true;
     }
     return false;
   };
-  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
-  while (!asked() && std::chrono::steady_clock::now() < limit) {
-    plat::MainLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+  // The group cache's sync asks for the group list after its load; that
+  // request fails as well.
+  for (const char* command : {"Sns.FriendGetAll_PB", "group_open_tcp_svc.get_group_list"}) {
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+    while (!asked(command) && std::chrono::steady_clock::now() < limit) {
+      plat::MainLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+    }
+    SsoCall list;
+    ASSERT_TRUE(env_.TakeSso(command, &list)) << command;
+    list.closure->OnError(6014, "sdk not login");
+    list.closure->Release();
   }
-  SsoCall list;
-  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetAll_PB", &list));
-  list.closure->OnError(6014, "sdk not login");
-  list.closure->Release();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   Settle();
   EXPECT_EQ(sink_->CountContaining("friend cache load failed: code=6014, desc=sdk not login"), 1u);

@@ -56,6 +56,17 @@ struct SsoCall {
   uint32_t timeout = 0;
 };
 
+// Answers a recorded request as the SSO layer would: with the reply
+// bytes, or with a failure; the closure is released either way.
+inline void AnswerSsoCall(SsoCall& call, const std::string& bytes) {
+  call.closure->OnSuccess(bytes);
+  call.closure->Release();
+}
+inline void FailSsoCall(SsoCall& call, int code, const std::string& text) {
+  call.closure->OnError(code, text);
+  call.closure->Release();
+}
+
 class TestEnv final : public IEnv {
  public:
   ~TestEnv() override;

@@ -623,4 +623,73 @@ TEST_F(KitChatTest, AGroupOneKitCreatesIsListedUsedAndRenamedForBoth) {
   EXPECT_EQ(bob.next("ginfo "), "ginfo id=" + group + "|name=Morning|type=Private|owner=alice");
 }
 
+// The local group cache of two kits: both switch it on before signing in.
+// A group bob was added to while away is in his cache after his next
+// sign-in; one he is added to while signed in enters it with the first
+// text there; a public group of alice's is found by its name.
+TEST_F(KitChatTest, TheGroupCacheFollowsTheGroupsOfBothKits) {
+  KitProcess& alice = Launch("alice");
+  KitProcess& bob = Launch("bob");
+  for (KitProcess* kit : {&alice, &bob}) {
+    kit->send("gassist");
+    EXPECT_EQ(kit->next("gassist "), "gassist ok");
+  }
+  SignIn(alice, "alice");
+  SignIn(bob, "bob");
+  ASSERT_FALSE(HasFailure());
+  bob.send("gcache");
+  EXPECT_EQ(bob.next("gcache "), "gcache 0");
+
+  alice.send("gcreate Evening bob");
+  const auto created = alice.next("gcreate ");
+  ASSERT_TRUE(created);
+  const std::string prefix = "gcreate ok ";
+  ASSERT_EQ(created->rfind(prefix, 0), 0u) << *created;
+  const std::string first = created->substr(prefix.size());
+
+  // Signed in again, bob's cache sync fetches the group he is now in.
+  bob.send("logout");
+  EXPECT_EQ(bob.next("logout "), "logout ok");
+  SignIn(bob, "bob");
+  ASSERT_FALSE(HasFailure());
+  bob.send("gcache");
+  EXPECT_EQ(bob.next("gcache "), "gcache 1");
+  const auto cached = bob.next("gcached ");
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->rfind("gcached id=" + first + "|name=Evening|role=200|joined=", 0), 0u) << *cached;
+  EXPECT_EQ(cached->find("joined=-"), std::string::npos) << "with his own membership";
+
+  // A second group, bob invited while signed in: alice's first text there
+  // tells his cache of it.
+  alice.send("gcreate Morning");
+  const auto second = alice.next("gcreate ");
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->rfind(prefix, 0), 0u) << *second;
+  const std::string group = second->substr(prefix.size());
+  alice.send("invite " + group + " bob");
+  EXPECT_EQ(alice.next("invite "), "invite ok 1");
+  EXPECT_EQ(alice.next("result "), "result id=bob|status=0");
+  alice.send("gsend " + group + " Good morning");
+  EXPECT_EQ(alice.next("gsend "), "gsend ok 2");
+  const auto added = bob.next("gadd ");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->rfind("gadd id=" + group + "|name=Morning|role=200|joined=", 0), 0u) << *added;
+  bob.send("gcache " + group);
+  EXPECT_EQ(bob.next("gcache "), "gcache 1");
+  const auto held = bob.next("gcached ");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->rfind("gcached id=" + group + "|name=Morning|", 0), 0u) << *held;
+
+  // A public group of alice's, found by bob by its name.
+  alice.send("gpubcreate Grammar-club");
+  const auto made = alice.next("gpubcreate ");
+  ASSERT_TRUE(made);
+  const std::string publicPrefix = "gpubcreate ok ";
+  ASSERT_EQ(made->rfind(publicPrefix, 0), 0u) << *made;
+  const std::string club = made->substr(publicPrefix.size());
+  bob.send("gsearch Grammar");
+  EXPECT_EQ(bob.next("gsearch "), "gsearch 1 1");
+  EXPECT_EQ(bob.next("ginfo "), "ginfo id=" + club + "|name=Grammar-club|type=Public|owner=alice");
+}
+
 }  // namespace

@@ -41,6 +41,12 @@
 //   glist                       [glist <n> then "ginfo ..." lines | glist fail ...]
 //   gname <group> <name...>     [gname ok | gname fail <code> <text>]
 //   gpublic <group>...          [gpublic <n> then "ginfo ..." lines | gpublic fail ...]
+//   gassist                     [gassist ok] (before login: the local group
+//                               cache; events "gadd ..." for each group it
+//                               adds)
+//   gcache [<group>...]         [gcache <n> then "gcached ..." lines | gcache none]
+//   gpubcreate <name> <id>...   [gpubcreate ok <group id> | gpubcreate fail <code> <text>]
+//   gsearch <text>              [gsearch <total> <n> then "ginfo ..." lines | gsearch fail ...]
 //   logout                      [logout ok | logout fail <code> <text>]
 //   quit                        [quit]
 // A "user" line is "user id=<id>|nick=<text>|signature=<text>|remark=<text>|
@@ -49,7 +55,10 @@
 // "member" line "member id=<id>|role=<n>", a "relation" line
 // "relation id=<id>|type=<n>|status=<n>", a "ginfo" line "ginfo
 // id=<group>|name=<name>|type=<type>|owner=<id>" (a private group of
-// "gcreate", with its members).
+// "gcreate", with its members). A "gcached" line (a group of the local
+// cache) and a "gadd" event are "<word> id=<group>|name=<name>|
+// role=<own role>|joined=<own join time>", role and joined "-" without the
+// own membership.
 // Events: "new conv=<type>:<receiver> sender=<id> self=<0|1> status=<n>
 // elems=<n> elem0=<kind>:<text>" for each message the kit's message
 // listener receives; the "msg" lines of
@@ -68,6 +77,8 @@
 
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELFriendRecords.h"
+#include "imkit/Vossa/source/ZELGroupAssistant.h"
+#include "imkit/Vossa/source/ZELGroupInfo.h"
 #include "imkit/Vossa/source/ZELFriendshipManager.h"
 #include "imkit/Vossa/source/ZELFriendshipProxy.h"
 #include "imkit/Vossa/source/ZELFriendshipSetting.h"
@@ -184,6 +195,14 @@ std::string profileIds(const std::vector<std::shared_ptr<ZELUserProfile>>& profi
   std::string out;
   for (const auto& p : profiles) out += (out.empty() ? "" : ",") + p->identifier.value_or("");
   return out;
+}
+
+// A group of the local cache, with the user's own part.
+std::string describeCached(const std::string& word, const ZELGroupInfo& g) {
+  const bool self = g.selfInfo != nullptr;
+  return word + " id=" + g.group.value_or("") + "|name=" + g.groupName.value_or("") +
+         "|role=" + (self ? std::to_string(g.selfInfo->role) : "-") +
+         "|joined=" + (self ? std::to_string(g.selfInfo->joinTime) : "-");
 }
 
 ZELFriendshipManager::Succ sayOk(const std::string& what) {
@@ -429,6 +448,43 @@ void run(const std::string& line) {
           }
         },
         failWith("groups"));
+  } else if (command == "gassist") {
+    im().enableGroupAssistant();
+    auto listener = std::make_shared<ZELGroupAssistantListener>();
+    listener->OnGroupAdd = [](const std::shared_ptr<ZELGroupInfo>& group) {
+      if (group) say(describeCached("gadd", *group));
+    };
+    im().setGroupAssistantListener(listener);
+    say("gassist ok");
+  } else if (command == "gcache") {
+    std::vector<std::string> ids;
+    for (std::string id; words >> id;) ids.push_back(id);
+    const ZELGroupAssistant::Groups groups = ids.empty() ? im().groupAssistant()->GetGroupList()
+                                                         : im().groupAssistant()->GetGroupInfo(ids);
+    if (!groups) {
+      say("gcache none");
+    } else {
+      say("gcache " + std::to_string(groups->size()));
+      for (const auto& g : *groups) say(describeCached("gcached", *g));
+    }
+  } else if (command == "gpubcreate") {
+    std::string name;
+    words >> name;
+    im().groupManager()->CreatePublicGroup(
+        idsOf(words), name, [](const std::string& group) { say("gpubcreate ok " + group); },
+        failWith("gpubcreate"));
+  } else if (command == "gsearch") {
+    // The name, type and owner of each hit, first page of ten.
+    im().groupManager()->SearchGroup(
+        restAfter(line, 1), 0x1 | 0x4 | 0x4000, std::nullopt, 0, 10,
+        [](uint64_t total, const ZELGroupInfoList& groups) {
+          say("gsearch " + std::to_string(total) + " " + std::to_string(groups.size()));
+          for (const auto& g : groups) {
+            say("ginfo id=" + g->group.value_or("") + "|name=" + g->groupName.value_or("") +
+                "|type=" + g->groupType.value_or("") + "|owner=" + g->owner.value_or(""));
+          }
+        },
+        failWith("gsearch"));
   } else if (command == "logout") {
     im().logout([] { say("logout ok"); }, failWith("logout"));
   } else if (command == "quit") {
