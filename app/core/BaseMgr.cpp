@@ -30,12 +30,8 @@ void addLoginFields(Json::Value& params) {
   params[kLoginTokenKey] = info.login_token;
 }
 
-// Some callers name their API with a leading "/": joined to the base
-// (which ends with one) it must not make an empty path segment.
 std::string apiAddress(const std::string& apiName) {
-  const std::string base = AppServerMgr::sharedInstance().getApiUrl();
-  const bool doubled = !base.empty() && base.back() == '/' && !apiName.empty() && apiName.front() == '/';
-  return plat::text::format("%s%s?", base.c_str(), doubled ? apiName.c_str() + 1 : apiName.c_str());
+  return plat::text::format("%s%s?", AppServerMgr::sharedInstance().getApiUrl().c_str(), apiName.c_str());
 }
 
 // True when the envelope says the sign-in ended elsewhere; then the user is

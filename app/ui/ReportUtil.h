@@ -23,11 +23,13 @@ namespace plat::ui {
 class View;
 }
 
-inline constexpr const char* kFavoritesAddApi = "/account/favorites/add";
+// Named without a leading "/": the request layer puts the name right after
+// the API base, which ends with one.
+inline constexpr const char* kFavoritesAddApi = "account/favorites/add";
 inline constexpr const char* kCoursewareAddApi = "account/courseware/add";
 inline constexpr const char* kFavoritesDeleteRecordApi = "account/favorites/deleteRecord";
 inline constexpr const char* kFavoritesDeleteApi = "account/favorites/delete";
-inline constexpr const char* kReportApi = "/v2/base/report";
+inline constexpr const char* kReportApi = "v2/base/report";
 // A report of something the user has already reported.
 inline constexpr int kReportRepeatedCode = 107;
 inline constexpr int kReportRequestTag = 1000;
