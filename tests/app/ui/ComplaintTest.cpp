@@ -400,4 +400,49 @@ TEST_F(ComplaintTest, NotesAndFavouritesPostTheirFieldsAndPassRefusalsOn) {
   EXPECT_EQ(refused[0], "already gone");
 }
 
+class PhotoGridDelegate : public BQTempPhotoViewControllerDelegate {
+ public:
+  void getPhotoArray(const std::vector<std::shared_ptr<const plat::ui::Image>>& photos) override {
+    received = photos;
+  }
+  std::vector<std::shared_ptr<const plat::ui::Image>> received;
+};
+
+TEST_F(ComplaintTest, ThePhotoGridHandsItsPicturesBackWithoutTheTileAndPops) {
+  auto first = std::make_shared<plat::ui::ViewController>();
+  auto nav = plat::ui::NavigationController::withRootViewController(first);
+  window_->setRootViewController(nav);
+  auto grid = std::make_shared<BQTempPhotoViewController>();
+  auto delegate = std::make_shared<PhotoGridDelegate>();
+  grid->setDelegate(delegate);
+  nav->pushViewController(grid, false);
+  advance(1);
+  EXPECT_EQ(grid->title(), LangUtil::langForKey("UploadAuthentication", "tobrek"));
+  ASSERT_EQ(grid->getPhotos().size(), 1u);
+  EXPECT_EQ(grid->getPhotos().back(), grid->addTile());
+  auto picture = std::make_shared<plat::ui::Image>(4, 4, 1);
+  grid->getPhotos().insert(grid->getPhotos().begin(), picture);
+  grid->reloadGrid();
+  const auto& right = nav->navigationBar()->rightItemViews();
+  ASSERT_FALSE(right.empty());
+  ASSERT_TRUE(finger_->tapView(*right[0]));
+  advance(1);
+  ASSERT_EQ(delegate->received.size(), 1u);
+  EXPECT_EQ(delegate->received[0], picture);
+  EXPECT_EQ(nav->topViewController(), first);
+}
+
+TEST_F(ComplaintTest, TheTileOfAFullGridRefusesAnotherPicture) {
+  auto screen = chooseReason(false, 0);
+  ASSERT_TRUE(screen);
+  addPictures(*screen, 9);
+  screen->addTileTapped();
+  EXPECT_FALSE(toastText()) << "nine pictures and the tile: room for one more";
+  addPictures(*screen, 1);
+  auto tile = std::dynamic_pointer_cast<plat::ui::Button>(screen->grid()->subviews().back());
+  ASSERT_TRUE(tile);
+  ASSERT_TRUE(finger_->tapView(*tile));
+  EXPECT_EQ(toastText(), quilm("can_not_exceed_10_photos"));
+}
+
 }  // namespace complainttest
