@@ -299,7 +299,7 @@ void shareView::sendQQ(const plat::QQNewsObject& news, bool isqqfriend) {
 
 // ---- Authorisation ----
 
-void shareView::authorizeThenShare(plat::SharePlatform platform, int32_t type) {
+void shareView::authorizeThenShare(plat::SharePlatform platform) {
   std::weak_ptr<shareView> weak = sharedInstance();
   plat::ShareKit::shared().authorize(
       platform, [weak, platform](plat::ShareResponseState state, int /*errorCode*/) {
@@ -315,7 +315,6 @@ void shareView::authorizeThenShare(plat::SharePlatform platform, int32_t type) {
                             state == plat::ShareResponseState::kCancel;
         if (failed && platform == plat::SharePlatform::kSinaWeibo) post(kSinaShareFailedNotification);
       });
-  (void)type;
 }
 
 void shareView::sina(bool authorize) {
@@ -323,7 +322,7 @@ void shareView::sina(bool authorize) {
     plat::ShareKit::shared().cancelAuthorize(plat::SharePlatform::kSinaWeibo);
     return;
   }
-  authorizeThenShare(plat::SharePlatform::kSinaWeibo, kShareTypeSinaWeibo);
+  authorizeThenShare(plat::SharePlatform::kSinaWeibo);
 }
 
 void shareView::facebook(bool authorize) {
@@ -331,7 +330,7 @@ void shareView::facebook(bool authorize) {
     plat::ShareKit::shared().cancelAuthorize(plat::SharePlatform::kFacebook);
     return;
   }
-  authorizeThenShare(plat::SharePlatform::kFacebook, kShareTypeFacebook);
+  authorizeThenShare(plat::SharePlatform::kFacebook);
 }
 
 void shareView::corvaneweibo(bool authorize) {
@@ -339,7 +338,7 @@ void shareView::corvaneweibo(bool authorize) {
     plat::ShareKit::shared().cancelAuthorize(plat::SharePlatform::kCorvaneWeibo);
     return;
   }
-  authorizeThenShare(plat::SharePlatform::kCorvaneWeibo, kShareTypeCorvaneWeibo);
+  authorizeThenShare(plat::SharePlatform::kCorvaneWeibo);
 }
 
 // ---- Client kit results ----

@@ -159,7 +159,7 @@ class shareView : public plat::WeChatKitDelegate, public plat::QQKitDelegate {
   void showavl();
   void showtoview(const std::shared_ptr<plat::ui::View>& view);
   void buildPanel();
-  void authorizeThenShare(plat::SharePlatform platform, int32_t type);
+  void authorizeThenShare(plat::SharePlatform platform);
   void oneStepShare(int32_t type, std::optional<plat::SharePlatform> platform,
                     const plat::ShareContent& content);
   void shareSucceeded();

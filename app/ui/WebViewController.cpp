@@ -35,7 +35,7 @@ constexpr const char* kTeacherMayApplyKey = "canaddv";
 constexpr const char* kShareText = "Tavolen";
 constexpr const char* kShareLogo = "live_common_logo";
 constexpr const char* kTitleScript = "document.title";
-constexpr const char* kTeacherType = "1";
+constexpr int32_t kTeacherType = 1;  // user_type of a teacher
 constexpr double kNavigationTop = 64;
 
 int hexDigit(char c) {
@@ -45,7 +45,7 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool isTeacher(const UserModel& user) { return plat::text::intValue(user.user_type) == 1; }
+bool isTeacher(const UserModel& user) { return plat::text::intValue(user.user_type) == kTeacherType; }
 }  // namespace webscreen
 
 std::string WebViewController::pageAddress(const std::string& url) {
