@@ -1,9 +1,12 @@
 // LocalWeChatKit: the WeChat client kit's local implementation. It records
 // registrations and every URL handed to it with the delegate it was given;
 // a URL is WeChat's when it begins with the registered identifier and
-// "://". No WeChat application answers here, so no response is delivered.
+// "://". WeChat counts as installed as tests set (not by default); sends
+// are recorded. A URL for which a test set a response delivers it to the
+// delegate handed in with the URL, as WeChat's hand-back does.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +30,13 @@ class LocalWeChatKit final : public WeChatKit {
   bool sendAuthReq(const WeChatAuthReq& request, const std::shared_ptr<void>& presenter,
                    const std::shared_ptr<WeChatKitDelegate>& delegate) override;
   void setAuthAnswer(bool sent, std::optional<WeChatResp> response);
+  bool isWXAppInstalled() override;
+  bool sendReq(const WeChatSendMessageReq& request) override;
+
+  void setInstalled(bool on);
+  void setResponseForURL(const std::string& url, WeChatResp response);
+  std::vector<WeChatSendMessageReq> sent() const;
+
   // Each handled URL with its delegate, in order.
   std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> handled() const;
   const KitRecorder& recorder() const { return recorder_; }
@@ -35,6 +45,9 @@ class LocalWeChatKit final : public WeChatKit {
   KitRecorder recorder_;
   mutable std::mutex mutex_;
   std::string appId_;
+  bool installed_ = false;
+  std::vector<WeChatSendMessageReq> sent_;
+  std::map<std::string, WeChatResp> responses_;
   HandledUrls<WeChatKitDelegate> handled_;
   bool authSent_ = false;
   std::optional<WeChatResp> authResponse_;

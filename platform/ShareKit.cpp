@@ -2,6 +2,7 @@
 
 #include "platform/KitSlot.h"
 #include "platform/LocalShareKit.h"
+#include "platform/MainLoop.h"
 
 namespace plat {
 
@@ -48,6 +49,84 @@ void LocalShareKit::registerApp(const std::string& appKey,
       recorder_.record("configure", configArgs);
     }
   }
+}
+
+void LocalShareKit::share(std::optional<SharePlatform> platform, const ShareContent& content,
+                          StateHandler onState) {
+  Json::Value args;
+  args["platform"] = platform ? sharePlatformName(*platform) : std::string();
+  args["text"] = content.text;
+  args["url"] = content.url;
+  args["title"] = content.title;
+  args["contentType"] = content.contentType;
+  args["images"] = Json::Value(Json::arrayValue);
+  for (const auto& png : content.images) args["images"].append(Json::UInt64(png.size()));
+  recorder_.record("share", args);
+  Answer a;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    a = next(shareAnswers_);
+  }
+  answer(onState, a);
+}
+
+bool LocalShareKit::hasAuthorized(SharePlatform platform) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return authorized_.count(platform) > 0;
+}
+
+void LocalShareKit::authorize(SharePlatform platform, StateHandler onState) {
+  Json::Value args;
+  args["platform"] = sharePlatformName(platform);
+  recorder_.record("authorize", args);
+  Answer a;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    a = next(authorizeAnswers_);
+    if (a.state == ShareResponseState::kSuccess) authorized_.insert(platform);
+  }
+  answer(onState, a);
+}
+
+void LocalShareKit::cancelAuthorize(SharePlatform platform) {
+  Json::Value args;
+  args["platform"] = sharePlatformName(platform);
+  recorder_.record("cancelAuthorize", args);
+  std::lock_guard<std::mutex> lock(mutex_);
+  authorized_.erase(platform);
+}
+
+void LocalShareKit::queueShareAnswer(Answer answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  shareAnswers_.push_back(answer);
+}
+
+void LocalShareKit::queueAuthorizeAnswer(Answer answer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  authorizeAnswers_.push_back(answer);
+}
+
+void LocalShareKit::setAuthorized(SharePlatform platform, bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (on) {
+    authorized_.insert(platform);
+  } else {
+    authorized_.erase(platform);
+  }
+}
+
+LocalShareKit::Answer LocalShareKit::next(std::deque<Answer>& queue) {
+  if (queue.empty()) return Answer{};
+  Answer a = queue.front();
+  queue.pop_front();
+  return a;
+}
+
+void LocalShareKit::answer(const StateHandler& onState, Answer a) {
+  if (!onState) return;
+  postToMain([onState, a] {
+    onState(a.state, a.state == ShareResponseState::kFail ? a.errorCode : 0);
+  });
 }
 
 }  // namespace plat

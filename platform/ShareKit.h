@@ -3,11 +3,14 @@
 // registration the kit asks, platform by platform, for the client kit to
 // connect (import) and for the platform's settings (configuration). Its
 // service is not reachable here; the local implementation (LocalShareKit)
-// records what it is given. Process-wide through shared().
+// records what it is given and answers as tests set. One-step shares and
+// authorisations answer on the main loop. Process-wide through shared().
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +28,30 @@ enum class SharePlatform {
 
 std::string sharePlatformName(SharePlatform platform);
 
+// Where a share or an authorisation ended.
+enum class ShareResponseState { kBegin, kSuccess, kFail, kCancel };
+
+// Sina Weibo's error for a share whose authorisation is no longer valid.
+inline constexpr int kShareErrorWeiboAuthExpired = 205;
+// What the local kit answers when a test has set nothing: no service here.
+inline constexpr int kShareErrorUnreachable = -1004;
+
+// The content of a one-step share; pictures as PNG data.
+struct ShareContent {
+  std::string text;
+  std::vector<std::vector<uint8_t>> images;
+  std::string url;
+  std::string title;
+  std::string contentType;  // "image", "webpage", "text", "auto"
+};
+
 class ShareKit {
  public:
   using ImportHandler = std::function<void(SharePlatform)>;
   // Fills `appInfo` with the platform's settings (keys, secrets, addresses).
   using ConfigurationHandler = std::function<void(SharePlatform, Json::Value& appInfo)>;
+  // `errorCode` is the platform's code for kFail, else 0.
+  using StateHandler = std::function<void(ShareResponseState, int errorCode)>;
 
   virtual ~ShareKit() = default;
 
@@ -42,6 +64,13 @@ class ShareKit {
                            const std::vector<SharePlatform>& activePlatforms,
                            const ImportHandler& onImport,
                            const ConfigurationHandler& onConfiguration) = 0;
+
+  // Shares at once to the platform; with none the kit lets the user pick.
+  virtual void share(std::optional<SharePlatform> platform, const ShareContent& content,
+                     StateHandler onState) = 0;
+  virtual bool hasAuthorized(SharePlatform platform) = 0;
+  virtual void authorize(SharePlatform platform, StateHandler onState) = 0;
+  virtual void cancelAuthorize(SharePlatform platform) = 0;
 };
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/WeChatKit.h"
 
+#include <optional>
+
 #include "platform/KitSlot.h"
 #include "platform/LocalWeChatKit.h"
 #include "platform/MainLoop.h"
@@ -21,8 +23,50 @@ bool LocalWeChatKit::registerApp(const std::string& appId) {
 bool LocalWeChatKit::handleOpenURL(const std::string& url,
                                    const std::shared_ptr<WeChatKitDelegate>& delegate) {
   handled_.add(recorder_, url, delegate);
+  std::optional<WeChatResp> response;
+  bool ours = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ours = !appId_.empty() && text::hasPrefix(url, appId_ + "://");
+    auto it = responses_.find(url);
+    if (ours && it != responses_.end()) response = it->second;
+  }
+  if (response && delegate) delegate->onResp(*response);
+  return ours;
+}
+
+bool LocalWeChatKit::isWXAppInstalled() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return !appId_.empty() && text::hasPrefix(url, appId_ + "://");
+  return installed_;
+}
+
+bool LocalWeChatKit::sendReq(const WeChatSendMessageReq& request) {
+  Json::Value args;
+  args["bText"] = request.bText;
+  args["title"] = request.title;
+  args["description"] = request.description;
+  args["webpageUrl"] = request.webpageUrl;
+  args["scene"] = static_cast<int>(request.scene);
+  args["thumbBytes"] = Json::UInt64(request.thumbData.size());
+  recorder_.record("sendReq", args);
+  std::lock_guard<std::mutex> lock(mutex_);
+  sent_.push_back(request);
+  return installed_;
+}
+
+void LocalWeChatKit::setInstalled(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  installed_ = on;
+}
+
+void LocalWeChatKit::setResponseForURL(const std::string& url, WeChatResp response) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  responses_[url] = std::move(response);
+}
+
+std::vector<WeChatSendMessageReq> LocalWeChatKit::sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_;
 }
 
 bool LocalWeChatKit::sendAuthReq(const WeChatAuthReq& request, const std::shared_ptr<void>&,

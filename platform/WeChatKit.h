@@ -6,7 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -28,6 +30,23 @@ struct WeChatAuthReq {
   std::string state;
 };
 
+// Where a WeChat message goes.
+enum class WeChatScene { kSession = 0, kTimeline = 1 };
+
+// A send request of a media message that carries a web page.
+struct WeChatSendMessageReq {
+  bool bText = false;
+  std::string text;
+  std::string title;
+  std::string description;
+  std::vector<uint8_t> thumbData;  // PNG
+  std::string webpageUrl;
+  WeChatScene scene = WeChatScene::kSession;
+};
+
+inline constexpr const char* kWeChatRespKindShare = "share";
+inline constexpr const char* kWeChatRespKindPay = "pay";
+
 class WeChatKitDelegate {
  public:
   virtual ~WeChatKitDelegate() = default;
@@ -43,6 +62,10 @@ class WeChatKit {
   static void setShared(std::shared_ptr<WeChatKit> kit);
 
   virtual bool registerApp(const std::string& appId) = 0;
+  virtual bool isWXAppInstalled() = 0;
+  // Hands the request to WeChat; the result comes back later through
+  // handleOpenURL. True when it was handed over.
+  virtual bool sendReq(const WeChatSendMessageReq& request) = 0;
   // Reads a URL that WeChat opened the application with and tells the
   // delegate what it carries; true when the URL was WeChat's.
   virtual bool handleOpenURL(const std::string& url,

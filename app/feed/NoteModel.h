@@ -19,6 +19,7 @@ struct NoteModel {
   std::string record_id;
   int32_t type = 0;
   std::string imageurl;
+  std::string title;
   double weith = 0;
   double heigh = 0;
   std::string groupname;

@@ -64,7 +64,8 @@ bool requiredText(const Json::Value& record, const char* key, std::string* out) 
   return true;
 }
 
-// One answer file: {"answer": body, "signed": bool, "status": number}.
+// One answer file: {"answer": body, "signed": bool, "status": number,
+// "unsignedFields": [names]} (fields a signed request adds after signing).
 bool readAnswer(const fs::path& file, const std::string& path, LocalAnswer* out,
                 std::string* error) {
   Json::Value document;
@@ -89,6 +90,19 @@ bool readAnswer(const fs::path& file, const std::string& path, LocalAnswer* out,
       return false;
     }
     route.requireSignature = isSigned->asBool();
+  }
+  if (const Json::Value* unsignedFields = plat::json::find(document, "unsignedFields")) {
+    if (!unsignedFields->isArray()) {
+      *error = file.string() + ": \"unsignedFields\" is not an array";
+      return false;
+    }
+    for (const Json::Value& name : *unsignedFields) {
+      if (!name.isString()) {
+        *error = file.string() + ": \"unsignedFields\" holds a non-text";
+        return false;
+      }
+      route.unsignedFields.push_back(name.asString());
+    }
   }
   out->path = path;
   out->route = std::move(route);

@@ -386,7 +386,7 @@ TEST_F(ChatCellsTest, NotesSaveTheUntranslatedTextAndAGroupsRecord) {
   ASSERT_TRUE(runUntil([&] { return countOf("account/favorites/add") == 2; }));
   ASSERT_TRUE(runUntil([&] {
     auto toast = plat::ui::Toast::current();
-    return toast && toast->text() == LangUtil::langForKey("addsuce", "Pexley");
+    return toast && toast->text() == LangUtil::langForKey("addsuce", "kesra");
   })) << "the saver confirms the note";
   const auto saved = requestsTo("/liveapi/account/favorites/add");
   struct Expect {
