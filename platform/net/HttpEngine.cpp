@@ -72,17 +72,6 @@ struct HttpEngine::Impl {
 
   void run() {
     pthread_setname_np(pthread_self(), "plat.http");
-    // The library's global set-up (the TLS library's above all) costs
-    // milliseconds: it runs here rather than on the thread that made the
-    // first request, which is most often the main thread during launch.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURLM* const made = curl_multi_init();
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      multi = made;
-    }
-    // Registered after the TLS library's own exit handler, so it runs first.
-    std::atexit(&HttpEngine::stopAtExit);
     for (;;) {
       decltype(starts) newStarts;
       decltype(cancels) newCancels;
@@ -338,12 +327,7 @@ struct HttpEngine::Impl {
     }
   }
 
-  // Until the engine's thread has made its handle there is nothing to wake:
-  // that thread reads what is queued before it first waits.
-  void wake() {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (multi) curl_multi_wakeup(multi);
-  }
+  void wake() { curl_multi_wakeup(multi); }
 };
 
 HttpEngine& HttpEngine::shared() {
@@ -353,7 +337,11 @@ HttpEngine& HttpEngine::shared() {
 }
 
 HttpEngine::HttpEngine() : impl_(std::make_unique<Impl>()) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  impl_->multi = curl_multi_init();
   impl_->thread = std::thread([this] { impl_->run(); });
+  // Registered after the TLS library's own exit handler, so it runs first.
+  std::atexit(&HttpEngine::stopAtExit);
 }
 
 void HttpEngine::stopAtExit() {
