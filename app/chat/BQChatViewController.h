@@ -84,10 +84,10 @@ class BQChatViewController : public BaseViewController,
   // ---- The screen ----
   void viewDidLoad() override;
   // Refetches the group's record (title, recent list).
-  void updateGroupInfo();
+  virtual void updateGroupInfo();
   // Tells the recent list about this conversation ("BQNotificationSendMessage").
-  void updateRecentList();
-  void reloadData();
+  virtual void updateRecentList();
+  virtual void reloadData();
   // Puts the input bar's keyboard and panels away.
   void dismissKeyBoard();
   // One page of older messages, and the next while fewer than 11 rows came.

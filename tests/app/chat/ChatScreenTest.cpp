@@ -1,0 +1,212 @@
+// The chat screen with the IM kit signed in against the loopback access
+// point: history pages read from the kit's store, typed texts sent through
+// the send wrapper, resends, deletions, received messages, and pictures
+// written and sent.
+#include <gtest/gtest.h>
+
+#include "app/chat/BQChatModel.h"
+#include "app/chat/BQChatRowModels.h"
+#include "app/chat/BQChatViewController.h"
+#include "app/ui/UIImageUtils.h"
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
+#include "tests/app/chat/ChatSignedInTestSupport.h"
+
+namespace chatscreentest {
+
+using chatsignedintest::ChatSignedInTest;
+using chattest::PostedNames;
+
+class ChatScreenTest : public ChatSignedInTest {
+ protected:
+  void SetUp() override {
+    ChatSignedInTest::SetUp();
+    window_ = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    screen_.reset();
+    window_.reset();
+    ChatSignedInTest::TearDown();
+  }
+  std::shared_ptr<ZELConversation> peerChat() {
+    return ZELManager::sharedInstance().getConversation(1, std::string(chatsignedintest::kPeer));
+  }
+  // `count` received texts, each `gap` seconds after the one before.
+  void store(int count, double gap) {
+    auto chat = peerChat();
+    for (int i = 0; i < count; ++i) {
+      clock_->advanceSeconds(gap);
+      auto msg = std::make_shared<ZELMessage>();
+      auto elem = std::make_shared<ZELTextElem>();
+      elem->text = "old " + std::to_string(i);
+      msg->addElem(elem);
+      ASSERT_EQ(chat->saveMessage(msg, std::string(chatsignedintest::kPeer), true), 0);
+    }
+    Settle();
+  }
+  void open() {
+    screen_ = std::make_shared<BQChatViewController>();
+    screen_->setUid(chatsignedintest::kPeer);
+    window_->setRootViewController(screen_);
+    screen_->view()->setFrame(window_->bounds());
+    ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
+  }
+  size_t countOf(bool separators) {
+    size_t n = 0;
+    for (const auto& row : screen_->dataArray()) {
+      if ((std::dynamic_pointer_cast<BQChatTimeModel>(row) != nullptr) == separators) ++n;
+    }
+    return n;
+  }
+
+  std::shared_ptr<plat::ui::Window> window_;
+  std::shared_ptr<BQChatViewController> screen_;
+};
+
+TEST_F(ChatScreenTest, AFirstPageOfTwentyMessagesApartGivesFortyRowsAndShowsTheBottom) {
+  signInOrFail();
+  store(25, 61);
+  open();
+  EXPECT_EQ(screen_->dataArray().size(), 40u);
+  EXPECT_EQ(countOf(true), 20u);
+  auto table = screen_->table();
+  const double bottom = table->contentSize().height - table->bounds().height();
+  ASSERT_GT(bottom, 0);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, bottom);
+  // The newest stored message is the last row.
+  auto last = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray().back());
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->msgText, "old 24");
+}
+
+TEST_F(ChatScreenTest, AShortHistoryEndsAtTheNextEmptyPageAndPullingDownAddsNothing) {
+  signInOrFail();
+  store(3, 61);
+  open();
+  EXPECT_EQ(countOf(false), 3u);
+  const size_t rows = screen_->dataArray().size();
+  screen_->refreshData();
+  ASSERT_TRUE(PumpUntil([&] { return !screen_->isRefreshing(); }));
+  EXPECT_EQ(screen_->dataArray().size(), rows);
+}
+
+TEST_F(ChatScreenTest, ATypedTextShowsAtOnceReachesTheAccessPointAndTellsTheRecentList) {
+  signInOrFail();
+  open();
+  PostedNames posts({kNotificationSendMessage});
+  screen_->sendText("hello there");
+  auto row = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->msgText, "hello there");
+  EXPECT_FALSE(row->inMsg);
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 1 && !posts.posted.empty(); }));
+  EXPECT_EQ(row->msg->status(), 2);
+  auto model = posts.posted.back().object.as<BQChatModel>();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->user, chatsignedintest::kPeer);
+  EXPECT_EQ(model->type, 1);
+  EXPECT_EQ(model->unreadCount, 0u);
+}
+
+TEST_F(ChatScreenTest, SpacesOnlyAreRefusedLineBreaksOnlyAreSent) {
+  signInOrFail();
+  open();
+  const size_t before = screen_->dataArray().size();
+  screen_->sendText("   ");
+  EXPECT_EQ(screen_->dataArray().size(), before);
+  auto toast = plat::ui::Toast::current();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->text(), LangUtil::langForKey("no_send_null", "Tolvar"));
+  screen_->sendText("\n\n");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 1; }));
+}
+
+TEST_F(ChatScreenTest, DeletingTheOnlyMessageUnderASeparatorTakesTheSeparatorToo) {
+  signInOrFail();
+  open();
+  screen_->sendText("one");
+  screen_->sendText("two");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 2; }));
+  // separator, one, two
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  screen_->OnDeleteCellAt(plat::ui::IndexPath::forRow(2, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 2u);
+  screen_->OnDeleteCellAt(plat::ui::IndexPath::forRow(1, 0));
+  EXPECT_TRUE(screen_->dataArray().empty());
+}
+
+TEST_F(ChatScreenTest, AResentTextIsAppendedWithASeparatorAfterAMinuteAndTheOldRowGoes) {
+  signInOrFail();
+  open();
+  screen_->sendText("first");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 1; }));
+  clock_->advanceSeconds(61);
+  screen_->OnAgainCellAt(plat::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<BQChatTimeModel>(screen_->dataArray()[0]));
+  auto row = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray()[1]);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->msgText, "first");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 2; }));
+}
+
+TEST_F(ChatScreenTest, OnlyThisConversationsMessagesAreAppendedAndMarkedRead) {
+  signInOrFail();
+  open();
+  PostedNames posts({kNotificationCleanUnRead});
+  auto other = std::make_shared<ZELMessage>();
+  auto elem = std::make_shared<ZELTextElem>();
+  elem->text = "elsewhere";
+  other->addElem(elem);
+  ASSERT_EQ(ZELManager::sharedInstance().getConversation(1, std::string("7002"))->saveMessage(other, std::string("7002"), false), 0);
+  auto mine = std::make_shared<ZELMessage>();
+  auto elem2 = std::make_shared<ZELTextElem>();
+  elem2->text = "here";
+  mine->addElem(elem2);
+  ASSERT_EQ(peerChat()->saveMessage(mine, std::string(chatsignedintest::kPeer), false), 0);
+  Settle();
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationChatMessage, other);
+  EXPECT_TRUE(screen_->dataArray().empty());
+  EXPECT_TRUE(posts.posted.empty());
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationChatMessage, mine);
+  ASSERT_FALSE(screen_->dataArray().empty());
+  auto row = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->msgText, "here");
+  ASSERT_EQ(posts.posted.size(), 1u);
+  EXPECT_EQ(*posts.posted[0].object.as<std::string>(), chatsignedintest::kPeer);
+  ASSERT_TRUE(PumpUntil([&] { return peerChat()->getUnReadMessageNum() == 0; }));
+}
+
+TEST_F(ChatScreenTest, APictureIsWrittenAsJpegUnderTheSecondsNameAndShownAtOnce) {
+  signInOrFail();
+  open();
+  const std::string path = BQChatViewController::uploadFilePath();
+  EXPECT_EQ(path.rfind(plat::AppPaths::documents() + "/uploadFile", 0), 0u);
+  auto picture = UIImageUtils::imageWithColor(plat::ui::Color::fromBytes(10, 200, 10), plat::ui::Size{1600, 400});
+  screen_->getImage(picture, std::string());
+  auto row = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->path, path);
+  // Its full-quality JPEG is far under 400 KB: the size stays.
+  EXPECT_EQ(row->picWidth, 1600);
+  EXPECT_EQ(row->picHeight, 400);
+  const auto bytes = plat::FileManager::contentsOfFile(path);
+  ASSERT_TRUE(bytes);
+  ASSERT_GT(bytes->size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[1]), 0xD8);
+  // A second picture in the same second gets a file of its own.
+  screen_->getImage(picture, std::string());
+  auto second = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray().back());
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->path, row->path);
+  EXPECT_TRUE(plat::FileManager::fileExists(row->path));
+}
+
+}  // namespace chatscreentest
