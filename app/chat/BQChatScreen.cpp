@@ -16,6 +16,7 @@
 #include "app/chat/BQChatTimeCell.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/chat/BQGroupInfoModel.h"
+#include "app/chat/BQGroupInfoViewController.h"
 #include "app/chat/BQImTextTypeModel.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/GroupMgr.h"
@@ -24,6 +25,7 @@
 #include "app/core/LangUtil.h"
 #include "app/core/TimeUtil.h"
 #include "app/feed/BQImageArrayMgr.h"
+#include "app/live/LiveUtil.h"
 #include "app/ui/ImageUtil.h"
 #include "app/ui/UIViewMorlin.h"
 #include "imkit/Vossa/source/ZELElem.h"
@@ -35,7 +37,11 @@
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Text.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Toast.h"
 
@@ -58,6 +64,8 @@ constexpr const char* kNoSendNullKey = "no_send_null";
 constexpr const char* kTextFailedFormat = "msg send failed. msg:%s|code:%d|err:%s";
 constexpr const char* kAudioFailedFormat = "sendAudioData send failed. code:%d|err:%s";
 constexpr const char* kWalkFailedFormat = "发送图片 递归获取最近发送的消息 我:%s 对方：%s 时间：%s ";
+constexpr double kBannerHeight = 35;
+constexpr double kBannerSlide = 0.5;
 constexpr const char* kClassName = "BQChatViewController";
 }  // namespace chatscreen
 
@@ -151,8 +159,62 @@ void BQChatViewController::getGroupConversation() {
       });
   if (groupInfo_->uid == LoginMgr::sharedInstance().getLoginUserInfo().login_uid) {
     chatTool_->moreView()->showLive();
+  } else {
+    loadLivingStatus();
   }
   updateTitle();
+  std::weak_ptr<BQChatViewController> weakSelf = self();
+  navigationItem()->setRightBarButtonItem(plat::ui::BarButtonItem::itemWithImage(
+      plat::ui::Image::imageNamed("Group"), plat::ui::BarButtonItemStyle::Plain, [weakSelf](plat::ui::BarButtonItem&) {
+        auto screen = weakSelf.lock();
+        if (!screen) return;
+        auto info = std::make_shared<BQGroupInfoViewController>();
+        info->setTitle(screen->title());
+        info->setGroupInfo(screen->groupInfo());
+        screen->pushViewController(info, true);
+      }));
+}
+
+void BQChatViewController::loadLivingStatus() {
+  std::weak_ptr<BQChatViewController> weakSelf = self();
+  GroupMgr::sharedInstance().getLivingCourseWithTeacher_uid(
+      groupInfo_->uid,
+      [weakSelf](const Json::Value& content) {
+        auto screen = weakSelf.lock();
+        if (!screen || !content.isObject() || !content.isMember("course_id")) return;
+        const Json::Value& id = content["course_id"];
+        if (id.isString()) {
+          screen->course_id_ = id.asString();
+        } else if (id.isIntegral()) {
+          screen->course_id_ = std::to_string(id.asInt64());
+        } else {
+          return;
+        }
+        screen->showBtn();
+      },
+      [](const std::string& text) { plat::ui::Toast::tip(text); });
+}
+
+void BQChatViewController::showBtn() {
+  namespace ui = plat::ui;
+  if (liveBtn_) return;
+  const double width = UIViewMorlin::width(*view());
+  liveBtn_ = std::make_shared<ui::Button>(ui::Rect(0, viewTop() - chatscreen::kBannerHeight, width, chatscreen::kBannerHeight));
+  liveBtn_->setBackgroundColor(ui::Color::fromBytes(235, 45, 57));
+  liveBtn_->setTitle("  " + LangUtil::langForKey("click_me_join_living", kChatRowsTable), ui::kControlStateNormal);
+  liveBtn_->setTitleColor(ui::Color::whiteColor(), ui::kControlStateNormal);
+  liveBtn_->titleLabel()->setFont(ui::Font::systemFontOfSize(12));
+  liveBtn_->setImage(ui::Image::imageNamed("live6"), ui::kControlStateNormal);
+  std::weak_ptr<BQChatViewController> weakSelf = self();
+  liveBtn_->addTarget(
+      this, [weakSelf](ui::Control&) {
+        auto screen = weakSelf.lock();
+        if (screen && !screen->course_id_.empty())
+          LiveUtil::sharedInstance().onCourseClickWithCourseID(screen->course_id_, screen.get(), false);
+      },
+      ui::kControlEventTouchUpInside);
+  view()->addSubview(liveBtn_);
+  ui::View::animateWithDuration(chatscreen::kBannerSlide, [this] { UIViewMorlin::setTop(*liveBtn_, viewTop()); });
 }
 
 void BQChatViewController::is_expired() {

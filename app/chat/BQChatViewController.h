@@ -125,6 +125,9 @@ class BQChatViewController : public BaseViewController,
   const std::shared_ptr<ZELMessage>& lastMsg() const { return lastMsg_; }
   bool isFristConeIn() const { return isFristConeIn_; }
   bool isRefreshing() const { return refreshing_; }
+  // The join-live banner; null until the owner's live course is known.
+  const std::shared_ptr<plat::ui::Button>& liveBtn() const { return liveBtn_; }
+  const std::string& course_id() const { return course_id_; }
   // The picture file the next pick is written to.
   static std::string uploadFilePath();
 
@@ -151,6 +154,8 @@ class BQChatViewController : public BaseViewController,
   void appendSent(const std::shared_ptr<BQChatBaseModel>& row, const std::shared_ptr<ZELMessage>& msg);
   void getGroupConversation();
   void is_expired();
+  void loadLivingStatus();
+  void showBtn();
   void observeChatMessages();
   std::shared_ptr<BQChatViewController> self();
 
@@ -163,6 +168,7 @@ class BQChatViewController : public BaseViewController,
   int addOldDataCount_ = 0;
   bool is_expired_add_ = false;
   std::string course_id_;
+  std::shared_ptr<plat::ui::Button> liveBtn_;
   std::string uid_;
   std::string gid_;
   std::shared_ptr<BQGroupInfoModel> groupInfo_;

@@ -7,9 +7,13 @@
 #include "app/chat/BQChatModel.h"
 #include "app/chat/BQChatRowModels.h"
 #include "app/chat/BQChatViewController.h"
+#include "app/chat/BQGroupInfoModel.h"
+#include "app/chat/BQImTextTypeModel.h"
+#include "app/chat/BQMoreView.h"
 #include "app/ui/UIImageUtils.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
@@ -207,6 +211,101 @@ TEST_F(ChatScreenTest, APictureIsWrittenAsJpegUnderTheSecondsNameAndShownAtOnce)
   ASSERT_TRUE(second);
   EXPECT_NE(second->path, row->path);
   EXPECT_TRUE(plat::FileManager::fileExists(row->path));
+}
+
+// ---- Group chats ----
+
+class ChatGroupScreenTest : public ChatScreenTest {
+ protected:
+  std::shared_ptr<BQGroupInfoModel> group(const std::string& owner, bool expired = false) {
+    auto info = std::make_shared<BQGroupInfoModel>();
+    info->group_id = "g-1";
+    info->uid = owner;
+    info->name = "Readers";
+    info->nickname = "Ms Wu";
+    info->group_number_count = 12;
+    info->is_expired = expired;
+    return info;
+  }
+  void openGroup(const std::shared_ptr<BQGroupInfoModel>& info) {
+    screen_ = std::make_shared<BQChatViewController>();
+    screen_->setGid("g-1");
+    screen_->setGroupInfo(info);
+    nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+    window_->setRootViewController(nav_);
+    nav_->pushViewController(screen_, false);
+    screen_->view();
+    ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
+  }
+  std::shared_ptr<plat::ui::NavigationController> nav_;
+};
+
+TEST_F(ChatGroupScreenTest, TheOwnerGetsThePublishButtonAndNeverTheBanner) {
+  signInOrFail();
+  Json::Value living(Json::objectValue);
+  living["course_id"] = "c-9";
+  answer("superstudent/group/getLivingCourse", 0, living);
+  openGroup(group(chatsignedintest::kUid));
+  EXPECT_EQ(screen_->title(), "Readers(12)");
+  screen_->chatTool()->moreView()->showLive();
+  EXPECT_EQ(screen_->chatTool()->moreView()->btnView()->subviews().size(), 3u);
+  Settle();
+  EXPECT_FALSE(screen_->liveBtn());
+  EXPECT_TRUE(requestsTo("superstudent/group/getLivingCourse").empty());
+}
+
+TEST_F(ChatGroupScreenTest, AMemberSeesNoBannerWithoutACourse) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  openGroup(group("6001"));
+  EXPECT_EQ(screen_->chatTool()->moreView()->btnView()->subviews().size(), 2u);
+  ASSERT_TRUE(PumpUntil([&] { return !requestsTo("superstudent/group/getLivingCourse").empty(); }));
+  Settle();
+  EXPECT_FALSE(screen_->liveBtn());
+}
+
+TEST_F(ChatGroupScreenTest, AMemberSeesTheBannerWhileTheOwnersCourseRuns) {
+  signInOrFail();
+  Json::Value living(Json::objectValue);
+  living["course_id"] = "c-9";
+  answer("superstudent/group/getLivingCourse", 0, living);
+  openGroup(group("6001"));
+  ASSERT_TRUE(PumpUntil([&] { return screen_->liveBtn() != nullptr; }));
+  EXPECT_EQ(screen_->course_id(), "c-9");
+  EXPECT_EQ(screen_->liveBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""),
+            "  " + LangUtil::langForKey("click_me_join_living", "Tolvar"));
+}
+
+TEST_F(ChatGroupScreenTest, TheExpiryNoticeIsAddedOnce) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  auto info = group("6001", true);
+  openGroup(info);
+  auto notices = [&] {
+    size_t n = 0;
+    for (const auto& row : screen_->dataArray()) {
+      if (auto t = std::dynamic_pointer_cast<BQImTextTypeModel>(row); t && t->textType == BQImTextTypeRemainDays) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(notices(), 1u);
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationUpdateGroupInfo, group("6001", true));
+  EXPECT_EQ(notices(), 1u);
+}
+
+TEST_F(ChatGroupScreenTest, AGroupRecordThatCannotBeHadToastsAndLeaves) {
+  signInOrFail();
+  answer("superstudent/group/getInfo", 1, Json::Value(Json::objectValue), "no such group");
+  screen_ = std::make_shared<BQChatViewController>();
+  screen_->setGid("g-1");
+  nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+  window_->setRootViewController(nav_);
+  nav_->pushViewController(screen_, false);
+  screen_->view();
+  ASSERT_TRUE(PumpUntil([&] { return plat::ui::Toast::current() != nullptr; }));
+  EXPECT_EQ(nav_->viewControllers().size(), 2u);
+  clock_->advanceSeconds(0.3);
+  ASSERT_TRUE(PumpUntil([&] { return nav_->viewControllers().size() == 1; }));
 }
 
 }  // namespace chatscreentest
