@@ -360,12 +360,25 @@ void BQChatViewController::appendRecieveMessage(const std::shared_ptr<ZELMessage
 // ---- Sending ----
 
 void BQChatViewController::appendSent(const std::shared_ptr<BQChatBaseModel>& row,
-                                      const std::shared_ptr<ZELMessage>& msg) {
+                                      const std::shared_ptr<ZELMessage>& msg, std::function<void()> afterSucc,
+                                      std::function<void(int, const std::string&)> fail) {
   if (auto separator = timeModelForSend()) dataArray_.push_back(separator);
   dataArray_.push_back(row);
   reloadData();
   tableViewContentOffset();
-  (void)msg;
+  std::weak_ptr<BQChatViewController> weakSelf = self();
+  if (conversation_) {
+    sendBQMessage(
+        *conversation_, msg,
+        [weakSelf, afterSucc = std::move(afterSucc)] {
+          auto screen = weakSelf.lock();
+          if (!screen) return;
+          screen->updateRecentList();
+          if (afterSucc) afterSucc();
+        },
+        std::move(fail));
+  }
+  if (!lastMsg_) lastMsg_ = msg;
 }
 
 void BQChatViewController::sendText(const std::string& text) {
@@ -384,20 +397,10 @@ void BQChatViewController::sendText(const std::string& text) {
   row->msgText = text;
   row->inMsg = false;
   row->msg = msg;
-  appendSent(row, msg);
-  std::weak_ptr<BQChatViewController> weakSelf = self();
-  if (conversation_) {
-    sendBQMessage(
-        *conversation_, msg,
-        [weakSelf] {
-          if (auto screen = weakSelf.lock()) screen->updateRecentList();
-        },
-        [text](int code, const std::string& err) {
-          BugMgr::sharedInstance().bugInfo(
-              plat::text::format(chatscreen::kTextFailedFormat, text.c_str(), code, err.c_str()), chatscreen::kClassName);
-        });
-  }
-  if (!lastMsg_) lastMsg_ = msg;
+  appendSent(row, msg, {}, [text](int code, const std::string& err) {
+    BugMgr::sharedInstance().bugInfo(
+        plat::text::format(chatscreen::kTextFailedFormat, text.c_str(), code, err.c_str()), chatscreen::kClassName);
+  });
 }
 
 void BQChatViewController::sendAudioData(const std::string& data, uint64_t duration) {
@@ -412,20 +415,10 @@ void BQChatViewController::sendAudioData(const std::string& data, uint64_t durat
   row->inMsg = false;
   row->msg = msg;
   row->elem = elem;
-  appendSent(row, msg);
-  std::weak_ptr<BQChatViewController> weakSelf = self();
-  if (conversation_) {
-    sendBQMessage(
-        *conversation_, msg,
-        [weakSelf] {
-          if (auto screen = weakSelf.lock()) screen->updateRecentList();
-        },
-        [](int code, const std::string& err) {
-          BugMgr::sharedInstance().bugInfo(plat::text::format(chatscreen::kAudioFailedFormat, code, err.c_str()),
-                                           chatscreen::kClassName);
-        });
-  }
-  if (!lastMsg_) lastMsg_ = msg;
+  appendSent(row, msg, {}, [](int code, const std::string& err) {
+    BugMgr::sharedInstance().bugInfo(plat::text::format(chatscreen::kAudioFailedFormat, code, err.c_str()),
+                                     chatscreen::kClassName);
+  });
 }
 
 void BQChatViewController::getImage(const plat::ui::Image::Ptr& image, const std::string&) {
@@ -467,21 +460,17 @@ void BQChatViewController::sendImageMessage(const std::string& path, double w, d
   row->picHeight = h;
   row->inMsg = false;
   row->msg = msg;
-  appendSent(row, msg);
   std::weak_ptr<BQChatViewController> weakSelf = self();
-  if (conversation_) {
-    sendBQMessage(
-        *conversation_, msg,
-        [weakSelf, path, row, msg] {
-          auto screen = weakSelf.lock();
-          if (!screen) return;
-          screen->updateRecentList();
-          if (plat::FileManager::fileExists(path)) plat::FileManager::removeItem(path);
-          screen->getLastMsg(nullptr, row, msg->msgId());
-        },
-        {});
-  }
-  if (!lastMsg_) lastMsg_ = msg;
+  std::weak_ptr<ZELMessage> weakMsg = msg;
+  appendSent(row, msg,
+             [weakSelf, path, row, weakMsg] {
+               auto screen = weakSelf.lock();
+               auto sent = weakMsg.lock();
+               if (!screen || !sent) return;
+               if (plat::FileManager::fileExists(path)) plat::FileManager::removeItem(path);
+               screen->getLastMsg(nullptr, row, sent->msgId());
+             },
+             {});
 }
 
 void BQChatViewController::getLastMsg(const std::shared_ptr<ZELMessage>& last,

@@ -151,7 +151,10 @@ class BQChatViewController : public BaseViewController,
   void FristConeIn();
   void endRefreshing();
   void tableViewContentOffset();
-  void appendSent(const std::shared_ptr<BQChatBaseModel>& row, const std::shared_ptr<ZELMessage>& msg);
+  // Shows a sent row (after its separator, if due) and sends its message
+  // through the wrapper; success reports to the recent list, then `afterSucc`.
+  void appendSent(const std::shared_ptr<BQChatBaseModel>& row, const std::shared_ptr<ZELMessage>& msg,
+                  std::function<void()> afterSucc, std::function<void(int, const std::string&)> fail);
   void getGroupConversation();
   void is_expired();
   void loadLivingStatus();
