@@ -308,4 +308,18 @@ TEST_F(ChatGroupScreenTest, AGroupRecordThatCannotBeHadToastsAndLeaves) {
   ASSERT_TRUE(PumpUntil([&] { return nav_->viewControllers().size() == 1; }));
 }
 
+TEST_F(ChatGroupScreenTest, FromALiveRoomAnAvatarTapOpensNoUserPage) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  openGroup(group("6001"));
+  screen_->setFrom_type(kChatFromLiveRoom);
+  screen_->goUserIndexWithTargetUid("6001");
+  plat::MainLoop::main().runFor(plat::seconds(1));
+  EXPECT_EQ(nav_->topViewController(), screen_);
+  screen_->setFrom_type(kChatFromOrdinary);
+  screen_->goUserIndexWithTargetUid("6001");
+  plat::MainLoop::main().runFor(plat::seconds(1));
+  EXPECT_NE(nav_->topViewController(), screen_);
+}
+
 }  // namespace chatscreentest
