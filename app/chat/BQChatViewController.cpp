@@ -194,6 +194,13 @@ void BQChatViewController::appendText(BQChatRows& rows, const std::string& text,
 void BQChatViewController::appendImage(BQChatRows& rows, const ZELImageElem& elem,
                                        const std::shared_ptr<ZELMessage>& msg) {
   auto row = std::make_shared<BQChatImageModel>();
+  fillImageRow(*row, elem, msg);
+  rows.push_back(std::move(row));
+}
+
+void BQChatViewController::fillImageRow(BQChatImageModel& target, const ZELImageElem& elem,
+                                        const std::shared_ptr<ZELMessage>& msg) {
+  BQChatImageModel* row = &target;
   fillRow(*row, msg, true);
   row->picWidth = row->picHeight = chatrows::kDefaultPictureSide;
   row->path = row->pathBig = elem.path.value_or(std::string());
@@ -226,7 +233,6 @@ void BQChatViewController::appendImage(BQChatRows& rows, const ZELImageElem& ele
       row->picHeight = image->height;
     }
   }
-  rows.push_back(std::move(row));
   if (!elem.imageList.empty()) BQImageArrayMgr::sharedInstance().add(entry);
 }
 

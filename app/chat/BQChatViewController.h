@@ -17,7 +17,9 @@
 #include <string>
 
 #include "app/chat/BQChatRowModels.h"
+#include "app/chat/BQChatToolBarView.h"
 #include "app/core/BaseViewController.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/IndexPath.h"
 
 class BQChatTextModel;
@@ -27,6 +29,9 @@ class BQImTextTypeModel;
 class ZELGroupTipsElem;
 class ZELImageElem;
 class ZELMessage;
+class ZELConversation;
+class BQChatImageModel;
+class BQChatBaseModel;
 
 inline constexpr int32_t kChatFromOrdinary = 1;
 inline constexpr int32_t kChatFromLiveRoom = 2;
@@ -40,7 +45,10 @@ inline constexpr double kChatSoundRowHeight = 71;
 inline constexpr double kChatNickNameHeight = 20;
 inline constexpr double kChatEmptyRowHeight = 0.1;
 
-class BQChatViewController : public BaseViewController {
+class BQChatViewController : public BaseViewController,
+                             public BQChatToolBarViewDelegate,
+                             public plat::ui::TableViewDataSource,
+                             public plat::ui::TableViewDelegate {
  public:
   const std::string& uid() const { return uid_; }
   void setUid(const std::string& uid);
@@ -71,13 +79,57 @@ class BQChatViewController : public BaseViewController {
   // The height of a row, and of the row at an index of dataArray.
   static double heightForRow(const std::shared_ptr<plat::Record>& row);
   double tableViewHeightForRowAtIndexPath(const plat::ui::IndexPath& indexPath) const;
+  ~BQChatViewController() override;
 
-  // ---- Stand-ins of the chat screen ----
-  virtual void updateGroupInfo() {}
-  virtual void updateRecentList() {}
-  virtual void reloadData() {}
-  // Puts the input bar's keyboard away.
-  virtual void dismissKeyBoard() {}
+  // ---- The screen ----
+  void viewDidLoad() override;
+  // Refetches the group's record (title, recent list).
+  virtual void updateGroupInfo();
+  // Tells the recent list about this conversation ("BQNotificationSendMessage").
+  virtual void updateRecentList();
+  virtual void reloadData();
+  // Puts the input bar's keyboard and panels away.
+  void dismissKeyBoard();
+  // One page of older messages, and the next while fewer than 11 rows came.
+  void refreshData();
+  void appendRecieveMessage(const std::shared_ptr<ZELMessage>& msg);
+  void sendImageMessage(const std::string& path, double w, double h);
+  void willSendPcikerImage(const plat::ui::Image::Ptr& image);
+  // Walks the stored messages back from `last` to `msgId` and refreshes the row.
+  void getLastMsg(const std::shared_ptr<ZELMessage>& last, const std::shared_ptr<BQChatImageModel>& row,
+                  const std::string& msgId);
+  void OnAgainCellAt(const plat::ui::IndexPath& indexPath);
+  void OnDeleteCellAt(const plat::ui::IndexPath& indexPath);
+  void goUserIndexWithTargetUid(const std::string& uid);
+  void stopPlay();
+
+  // ---- Input bar ----
+  void sendText(const std::string& text) override;
+  void sendAudioData(const std::string& data, uint64_t duration) override;
+  void getImage(const plat::ui::Image::Ptr& image, const std::string& movieData) override;
+  void didChangeToolBarHight(double height) override;
+  void goLiving() override;
+  plat::ui::ViewController* presentingScreen() override { return this; }
+
+  // ---- Table ----
+  int tableViewNumberOfRowsInSection(plat::ui::TableView& tableView, int section) override;
+  std::shared_ptr<plat::ui::TableViewCell> tableViewCellForRowAtIndexPath(plat::ui::TableView& tableView,
+                                                                         const plat::ui::IndexPath& indexPath) override;
+  std::optional<double> tableViewHeightForRowAtIndexPath(plat::ui::TableView& tableView,
+                                                         const plat::ui::IndexPath& indexPath) override;
+  void scrollViewWillBeginDragging(plat::ui::ScrollView& scrollView) override;
+
+  const std::shared_ptr<plat::ui::TableView>& table() const { return table_; }
+  const std::shared_ptr<BQChatToolBarView>& chatTool() const { return chatTool_; }
+  const std::shared_ptr<ZELConversation>& conversation() const { return conversation_; }
+  const std::shared_ptr<ZELMessage>& lastMsg() const { return lastMsg_; }
+  bool isFristConeIn() const { return isFristConeIn_; }
+  bool isRefreshing() const { return refreshing_; }
+  // The join-live banner; null until the owner's live course is known.
+  const std::shared_ptr<plat::ui::Button>& liveBtn() const { return liveBtn_; }
+  const std::string& course_id() const { return course_id_; }
+  // The picture file the next pick is written to.
+  static std::string uploadFilePath();
 
  private:
   void updateTitle();
@@ -85,6 +137,8 @@ class BQChatViewController : public BaseViewController {
   void fillRow(BQChatBaseModel& row, const std::shared_ptr<ZELMessage>& msg, bool withGroup) const;
   void appendText(BQChatRows& rows, const std::string& text, const std::shared_ptr<ZELMessage>& msg);
   void appendImage(BQChatRows& rows, const ZELImageElem& elem, const std::shared_ptr<ZELMessage>& msg);
+  // A picture row as a stored picture message shows it.
+  void fillImageRow(BQChatImageModel& row, const ZELImageElem& elem, const std::shared_ptr<ZELMessage>& msg);
   // False when the event is not one the rows show (the walk goes on).
   bool appendGroupTips(BQChatRows& rows, const ZELGroupTipsElem& tips,
                        const std::shared_ptr<ZELMessage>& msg, bool isNew);
@@ -94,6 +148,30 @@ class BQChatViewController : public BaseViewController {
   std::shared_ptr<BQChatTextModel> textRow(const std::string& text,
                                            const std::shared_ptr<ZELMessage>& msg) const;
 
+  void FristConeIn();
+  void endRefreshing();
+  void tableViewContentOffset();
+  // Shows a sent row (after its separator, if due) and sends its message
+  // through the wrapper; success reports to the recent list, then `afterSucc`.
+  void appendSent(const std::shared_ptr<BQChatBaseModel>& row, const std::shared_ptr<ZELMessage>& msg,
+                  std::function<void()> afterSucc, std::function<void(int, const std::string&)> fail);
+  void getGroupConversation();
+  void is_expired();
+  void loadLivingStatus();
+  void showBtn();
+  void observeChatMessages();
+  std::shared_ptr<BQChatViewController> self();
+
+  std::shared_ptr<plat::ui::TableView> table_;
+  std::shared_ptr<BQChatToolBarView> chatTool_;
+  std::shared_ptr<ZELConversation> conversation_;
+  std::shared_ptr<ZELMessage> lastMsg_;
+  bool isFristConeIn_ = false;
+  bool refreshing_ = false;
+  int addOldDataCount_ = 0;
+  bool is_expired_add_ = false;
+  std::string course_id_;
+  std::shared_ptr<plat::ui::Button> liveBtn_;
   std::string uid_;
   std::string gid_;
   std::shared_ptr<BQGroupInfoModel> groupInfo_;

@@ -49,3 +49,7 @@ class BQImTextTypeModel : public plat::Record {
   // Not filled by key.
   plat::ui::AttributedString attributedText;
 };
+
+// The days-left notice of a kind-3 row from its `nickname`, `group_name`
+// and `remain_day`: the lead text with the tail coloured.
+void buildRemainDaysText(BQImTextTypeModel& model);

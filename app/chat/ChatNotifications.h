@@ -9,6 +9,14 @@ inline constexpr const char* kNotificationWhiteBoardData = "BQNotificationWhiteB
 inline constexpr const char* kNotificationCustomMessage = "BQNotificationCustomMessage";
 inline constexpr const char* kNotificationNotifyMessage = "BQNotificationNotifyMessage";
 inline constexpr const char* kNotificationSendMessage = "BQNotificationSendMessage";
+// Posted by the recent list once per listed received message; the object
+// is the ZELMessage. Observed by the open chat screen.
+inline constexpr const char* kNotificationChatMessage = "BQNotificationChatMessage";
+// Posted by the chat screen after marking its conversation read; the
+// object is the receiver's identifier (a std::string).
+inline constexpr const char* kNotificationCleanUnRead = "BQNotificationCleanUnRead";
+// Posted by the recent list with the refreshed BQGroupInfoModel.
+inline constexpr const char* kNotificationUpdateGroupInfo = "kBQNotificationUpdateGroupInfo";
 inline constexpr const char* kNotificationRecentListChange = "BQNotificationRecentListChange";
 inline constexpr const char* kNotificationUpdataGroupList = "updataGroupList";
 inline constexpr const char* kNotificationConnSucc = "BQNotificationConnSucc";

@@ -115,6 +115,8 @@ void buildRemainDays(BQImTextTypeModel& model) {
 }
 }  // namespace immgrtexts
 
+void buildRemainDaysText(BQImTextTypeModel& model) { immgrtexts::buildRemainDays(model); }
+
 std::optional<std::string> IMMgr::getMsgJosn(const std::string& text) const {
   const std::optional<Json::Value> object = plat::json::parse(text);
   if (!object || !object->isObject()) return text;

@@ -1,13 +1,24 @@
 #include "app/live/LiveUtil.h"
 
+#include "app/core/DeviceMgr.h"
+#include "app/core/LangUtil.h"
+#include "platform/ui/Toast.h"
+
+namespace liveutil {
+constexpr const char* kBusyKey = "Dormel_tip_can_not_look";
+constexpr const char* kLiveTable = "demvo";
+}  // namespace liveutil
+
 LiveUtil& LiveUtil::sharedInstance() {
-  static LiveUtil util;
-  return util;
+  static LiveUtil instance;
+  return instance;
 }
 
-void LiveUtil::onCourseClickWithCourseID(const std::string& courseId, plat::ui::ViewController& vc,
-                                         bool isPush) {
-  (void)vc;
-  (void)isPush;
+void LiveUtil::onCourseClickWithCourseID(const std::string& courseId, plat::ui::ViewController* /*vc*/,
+                                         bool /*isPush*/) {
+  if (DeviceMgr::sharedInstance().isLiveing()) {
+    plat::ui::Toast::tip(LangUtil::langForKey(liveutil::kBusyKey, liveutil::kLiveTable));
+    return;
+  }
   requested_.push_back(courseId);
 }

@@ -1,7 +1,7 @@
-// LiveUtil: opens live courses from other screens. Loading a course's live
-// information and the rooms come with the live-room screens; until then a
-// request to open a course is kept (requestedCourses) and opens nothing.
-// Process-wide; main thread.
+// LiveUtil: opens a live course from other screens: refused with a toast
+// while the device is busy with a lesson or a broadcast. The live-class
+// screens are not built yet, so a course that may be opened opens nothing;
+// the courses asked for are kept, in order. Process-wide; main thread.
 #pragma once
 
 #include <string>
@@ -14,11 +14,10 @@ class ViewController;
 class LiveUtil {
  public:
   static LiveUtil& sharedInstance();
-
-  void onCourseClickWithCourseID(const std::string& courseId, plat::ui::ViewController& vc,
-                                 bool isPush);
-
+  void onCourseClickWithCourseID(const std::string& courseId, plat::ui::ViewController* vc, bool isPush);
   const std::vector<std::string>& requestedCourses() const { return requested_; }
+  // The last course asked for; empty when none was.
+  std::string lastCourseId() const { return requested_.empty() ? std::string() : requested_.back(); }
   void resetForTesting() { requested_.clear(); }
 
  private:

@@ -127,7 +127,7 @@ void WebViewController::handleInternalURL(const std::string& url) {
       UserUtil::sharedInstance().goUserIndexWithVc(*nav, argument);
     }
   } else {
-    LiveUtil::sharedInstance().onCourseClickWithCourseID(argument, *this, false);
+    LiveUtil::sharedInstance().onCourseClickWithCourseID(argument, this, false);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextLayout.h"
 
 namespace plat::ui {
@@ -165,12 +166,30 @@ void TextView::textChanged() {
     attributed_ = AttributedString(editing_.text(), a);
   }
   updateContentSize();
+  // Every edit moves the caret: the selection's news come before the text's.
+  if (auto* d = textViewDelegate()) d->textViewDidChangeSelection(*this);
   if (auto* d = textViewDelegate()) d->textViewDidChange(*this);
   post(kTextViewTextDidChangeNotification);
 }
 
 void TextView::insertText(const std::string& text) {
   if (editable_ && editing_.typeText(text, allow())) textChanged();
+}
+
+bool TextView::canPerformAction(const std::string& action, const Responder* sender) const {
+  if (action == kTextViewPasteAction) return editable_ && Pasteboard::generalPasteboard().string().has_value();
+  return ScrollView::canPerformAction(action, sender);
+}
+
+bool TextView::performAction(const std::string& action, Responder* sender) {
+  if (action != kTextViewPasteAction) return ScrollView::performAction(action, sender);
+  paste();
+  return true;
+}
+
+void TextView::paste() {
+  const std::optional<std::string> pasted = Pasteboard::generalPasteboard().string();
+  if (pasted && !pasted->empty()) insertText(*pasted);
 }
 
 void TextView::deleteBackward() {

@@ -25,6 +25,8 @@ class TextView;
 extern const char* const kTextViewTextDidBeginEditingNotification;
 extern const char* const kTextViewTextDidEndEditingNotification;
 extern const char* const kTextViewTextDidChangeNotification;
+// The edit menu's paste item.
+inline constexpr const char* kTextViewPasteAction = "paste:";
 
 class TextViewDelegate : public ScrollViewDelegate {
  public:
@@ -85,6 +87,11 @@ class TextView : public ScrollView {
   void deleteBackward();
   void setMarkedText(const std::string& text, text::Range selectedRange);
   void unmarkText();
+  // The edit menu's paste: the general pasteboard's text typed in place of
+  // the selection, as one edit.
+  void paste();
+  bool canPerformAction(const std::string& action, const Responder* sender) const override;
+  bool performAction(const std::string& action, Responder* sender) override;
 
   // Shown on top of the keyboard while this input has it.
   std::shared_ptr<View> inputAccessoryView() const { return accessory_; }

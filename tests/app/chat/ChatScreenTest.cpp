@@ -1,0 +1,325 @@
+// The chat screen with the IM kit signed in against the loopback access
+// point: history pages read from the kit's store, typed texts sent through
+// the send wrapper, resends, deletions, received messages, and pictures
+// written and sent.
+#include <gtest/gtest.h>
+
+#include "app/chat/BQChatModel.h"
+#include "app/chat/BQChatRowModels.h"
+#include "app/chat/BQChatViewController.h"
+#include "app/chat/BQGroupInfoModel.h"
+#include "app/chat/BQImTextTypeModel.h"
+#include "app/chat/BQMoreView.h"
+#include "app/ui/UIImageUtils.h"
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
+#include "tests/app/chat/ChatSignedInTestSupport.h"
+
+namespace chatscreentest {
+
+using chatsignedintest::ChatSignedInTest;
+using chattest::PostedNames;
+
+class ChatScreenTest : public ChatSignedInTest {
+ protected:
+  void SetUp() override {
+    ChatSignedInTest::SetUp();
+    window_ = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+    window_->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    screen_.reset();
+    window_.reset();
+    ChatSignedInTest::TearDown();
+  }
+  std::shared_ptr<ZELConversation> peerChat() {
+    return ZELManager::sharedInstance().getConversation(1, std::string(chatsignedintest::kPeer));
+  }
+  // `count` received texts, each `gap` seconds after the one before.
+  void store(int count, double gap) {
+    auto chat = peerChat();
+    for (int i = 0; i < count; ++i) {
+      clock_->advanceSeconds(gap);
+      auto msg = std::make_shared<ZELMessage>();
+      auto elem = std::make_shared<ZELTextElem>();
+      elem->text = "old " + std::to_string(i);
+      msg->addElem(elem);
+      ASSERT_EQ(chat->saveMessage(msg, std::string(chatsignedintest::kPeer), true), 0);
+    }
+    Settle();
+  }
+  void open() {
+    screen_ = std::make_shared<BQChatViewController>();
+    screen_->setUid(chatsignedintest::kPeer);
+    window_->setRootViewController(screen_);
+    screen_->view()->setFrame(window_->bounds());
+    ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
+  }
+  size_t countOf(bool separators) {
+    size_t n = 0;
+    for (const auto& row : screen_->dataArray()) {
+      if ((std::dynamic_pointer_cast<BQChatTimeModel>(row) != nullptr) == separators) ++n;
+    }
+    return n;
+  }
+
+  std::shared_ptr<plat::ui::Window> window_;
+  std::shared_ptr<BQChatViewController> screen_;
+};
+
+TEST_F(ChatScreenTest, AFirstPageOfTwentyMessagesApartGivesFortyRowsAndShowsTheBottom) {
+  signInOrFail();
+  store(25, 61);
+  open();
+  EXPECT_EQ(screen_->dataArray().size(), 40u);
+  EXPECT_EQ(countOf(true), 20u);
+  auto table = screen_->table();
+  const double bottom = table->contentSize().height - table->bounds().height();
+  ASSERT_GT(bottom, 0);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, bottom);
+  // The newest stored message is the last row.
+  auto last = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray().back());
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->msgText, "old 24");
+}
+
+TEST_F(ChatScreenTest, AShortHistoryEndsAtTheNextEmptyPageAndPullingDownAddsNothing) {
+  signInOrFail();
+  store(3, 61);
+  open();
+  EXPECT_EQ(countOf(false), 3u);
+  const size_t rows = screen_->dataArray().size();
+  screen_->refreshData();
+  ASSERT_TRUE(PumpUntil([&] { return !screen_->isRefreshing(); }));
+  EXPECT_EQ(screen_->dataArray().size(), rows);
+}
+
+TEST_F(ChatScreenTest, ATypedTextShowsAtOnceReachesTheAccessPointAndTellsTheRecentList) {
+  signInOrFail();
+  open();
+  PostedNames posts({kNotificationSendMessage});
+  screen_->sendText("hello there");
+  auto row = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->msgText, "hello there");
+  EXPECT_FALSE(row->inMsg);
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 1 && !posts.posted.empty(); }));
+  EXPECT_EQ(row->msg->status(), 2);
+  auto model = posts.posted.back().object.as<BQChatModel>();
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->user, chatsignedintest::kPeer);
+  EXPECT_EQ(model->type, 1);
+  EXPECT_EQ(model->unreadCount, 0u);
+}
+
+TEST_F(ChatScreenTest, SpacesOnlyAreRefusedLineBreaksOnlyAreSent) {
+  signInOrFail();
+  open();
+  const size_t before = screen_->dataArray().size();
+  screen_->sendText("   ");
+  EXPECT_EQ(screen_->dataArray().size(), before);
+  auto toast = plat::ui::Toast::current();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->text(), LangUtil::langForKey("no_send_null", "Tolvar"));
+  screen_->sendText("\n\n");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 1; }));
+}
+
+TEST_F(ChatScreenTest, DeletingTheOnlyMessageUnderASeparatorTakesTheSeparatorToo) {
+  signInOrFail();
+  open();
+  screen_->sendText("one");
+  screen_->sendText("two");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 2; }));
+  // separator, one, two
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  screen_->OnDeleteCellAt(plat::ui::IndexPath::forRow(2, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 2u);
+  screen_->OnDeleteCellAt(plat::ui::IndexPath::forRow(1, 0));
+  EXPECT_TRUE(screen_->dataArray().empty());
+}
+
+TEST_F(ChatScreenTest, AResentTextIsAppendedWithASeparatorAfterAMinuteAndTheOldRowGoes) {
+  signInOrFail();
+  open();
+  screen_->sendText("first");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 1; }));
+  clock_->advanceSeconds(61);
+  screen_->OnAgainCellAt(plat::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<BQChatTimeModel>(screen_->dataArray()[0]));
+  auto row = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray()[1]);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->msgText, "first");
+  ASSERT_TRUE(PumpUntil([&] { return server.sentMessages().size() == 2; }));
+}
+
+TEST_F(ChatScreenTest, OnlyThisConversationsMessagesAreAppendedAndMarkedRead) {
+  signInOrFail();
+  open();
+  PostedNames posts({kNotificationCleanUnRead});
+  auto other = std::make_shared<ZELMessage>();
+  auto elem = std::make_shared<ZELTextElem>();
+  elem->text = "elsewhere";
+  other->addElem(elem);
+  ASSERT_EQ(ZELManager::sharedInstance().getConversation(1, std::string("7002"))->saveMessage(other, std::string("7002"), false), 0);
+  auto mine = std::make_shared<ZELMessage>();
+  auto elem2 = std::make_shared<ZELTextElem>();
+  elem2->text = "here";
+  mine->addElem(elem2);
+  ASSERT_EQ(peerChat()->saveMessage(mine, std::string(chatsignedintest::kPeer), false), 0);
+  Settle();
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationChatMessage, other);
+  EXPECT_TRUE(screen_->dataArray().empty());
+  EXPECT_TRUE(posts.posted.empty());
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationChatMessage, mine);
+  ASSERT_FALSE(screen_->dataArray().empty());
+  auto row = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->msgText, "here");
+  ASSERT_EQ(posts.posted.size(), 1u);
+  EXPECT_EQ(*posts.posted[0].object.as<std::string>(), chatsignedintest::kPeer);
+  ASSERT_TRUE(PumpUntil([&] { return peerChat()->getUnReadMessageNum() == 0; }));
+}
+
+TEST_F(ChatScreenTest, APictureIsWrittenAsJpegUnderTheSecondsNameAndShownAtOnce) {
+  signInOrFail();
+  open();
+  const std::string path = BQChatViewController::uploadFilePath();
+  EXPECT_EQ(path.rfind(plat::AppPaths::documents() + "/uploadFile", 0), 0u);
+  auto picture = UIImageUtils::imageWithColor(plat::ui::Color::fromBytes(10, 200, 10), plat::ui::Size{1600, 400});
+  screen_->getImage(picture, std::string());
+  auto row = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->path, path);
+  // Its full-quality JPEG is far under 400 KB: the size stays.
+  EXPECT_EQ(row->picWidth, 1600);
+  EXPECT_EQ(row->picHeight, 400);
+  const auto bytes = plat::FileManager::contentsOfFile(path);
+  ASSERT_TRUE(bytes);
+  ASSERT_GT(bytes->size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[1]), 0xD8);
+  // A second picture in the same second gets a file of its own.
+  screen_->getImage(picture, std::string());
+  auto second = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray().back());
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->path, row->path);
+  EXPECT_TRUE(plat::FileManager::fileExists(row->path));
+}
+
+// ---- Group chats ----
+
+class ChatGroupScreenTest : public ChatScreenTest {
+ protected:
+  std::shared_ptr<BQGroupInfoModel> group(const std::string& owner, bool expired = false) {
+    auto info = std::make_shared<BQGroupInfoModel>();
+    info->group_id = "g-1";
+    info->uid = owner;
+    info->name = "Readers";
+    info->nickname = "Ms Wu";
+    info->group_number_count = 12;
+    info->is_expired = expired;
+    return info;
+  }
+  void openGroup(const std::shared_ptr<BQGroupInfoModel>& info) {
+    screen_ = std::make_shared<BQChatViewController>();
+    screen_->setGid("g-1");
+    screen_->setGroupInfo(info);
+    nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+    window_->setRootViewController(nav_);
+    nav_->pushViewController(screen_, false);
+    screen_->view();
+    ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
+  }
+  std::shared_ptr<plat::ui::NavigationController> nav_;
+};
+
+TEST_F(ChatGroupScreenTest, TheOwnerGetsThePublishButtonAndNeverTheBanner) {
+  signInOrFail();
+  Json::Value living(Json::objectValue);
+  living["course_id"] = "c-9";
+  answer("superstudent/group/getLivingCourse", 0, living);
+  openGroup(group(chatsignedintest::kUid));
+  EXPECT_EQ(screen_->title(), "Readers(12)");
+  screen_->chatTool()->moreView()->showLive();
+  EXPECT_EQ(screen_->chatTool()->moreView()->btnView()->subviews().size(), 3u);
+  Settle();
+  EXPECT_FALSE(screen_->liveBtn());
+  EXPECT_TRUE(requestsTo("superstudent/group/getLivingCourse").empty());
+}
+
+TEST_F(ChatGroupScreenTest, AMemberSeesNoBannerWithoutACourse) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  openGroup(group("6001"));
+  EXPECT_EQ(screen_->chatTool()->moreView()->btnView()->subviews().size(), 2u);
+  ASSERT_TRUE(PumpUntil([&] { return !requestsTo("superstudent/group/getLivingCourse").empty(); }));
+  Settle();
+  EXPECT_FALSE(screen_->liveBtn());
+}
+
+TEST_F(ChatGroupScreenTest, AMemberSeesTheBannerWhileTheOwnersCourseRuns) {
+  signInOrFail();
+  Json::Value living(Json::objectValue);
+  living["course_id"] = "c-9";
+  answer("superstudent/group/getLivingCourse", 0, living);
+  openGroup(group("6001"));
+  ASSERT_TRUE(PumpUntil([&] { return screen_->liveBtn() != nullptr; }));
+  EXPECT_EQ(screen_->course_id(), "c-9");
+  EXPECT_EQ(screen_->liveBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""),
+            "  " + LangUtil::langForKey("click_me_join_living", "Tolvar"));
+}
+
+TEST_F(ChatGroupScreenTest, TheExpiryNoticeIsAddedOnce) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  auto info = group("6001", true);
+  openGroup(info);
+  auto notices = [&] {
+    size_t n = 0;
+    for (const auto& row : screen_->dataArray()) {
+      if (auto t = std::dynamic_pointer_cast<BQImTextTypeModel>(row); t && t->textType == BQImTextTypeRemainDays) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(notices(), 1u);
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationUpdateGroupInfo, group("6001", true));
+  EXPECT_EQ(notices(), 1u);
+}
+
+TEST_F(ChatGroupScreenTest, AGroupRecordThatCannotBeHadToastsAndLeaves) {
+  signInOrFail();
+  answer("superstudent/group/getInfo", 1, Json::Value(Json::objectValue), "no such group");
+  screen_ = std::make_shared<BQChatViewController>();
+  screen_->setGid("g-1");
+  nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+  window_->setRootViewController(nav_);
+  nav_->pushViewController(screen_, false);
+  screen_->view();
+  ASSERT_TRUE(PumpUntil([&] { return plat::ui::Toast::current() != nullptr; }));
+  EXPECT_EQ(nav_->viewControllers().size(), 2u);
+  clock_->advanceSeconds(0.3);
+  ASSERT_TRUE(PumpUntil([&] { return nav_->viewControllers().size() == 1; }));
+}
+
+TEST_F(ChatGroupScreenTest, FromALiveRoomAnAvatarTapOpensNoUserPage) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  openGroup(group("6001"));
+  screen_->setFrom_type(kChatFromLiveRoom);
+  screen_->goUserIndexWithTargetUid("6001");
+  plat::MainLoop::main().runFor(plat::seconds(1));
+  EXPECT_EQ(nav_->topViewController(), screen_);
+  screen_->setFrom_type(kChatFromOrdinary);
+  screen_->goUserIndexWithTargetUid("6001");
+  plat::MainLoop::main().runFor(plat::seconds(1));
+  EXPECT_NE(nav_->topViewController(), screen_);
+}
+
+}  // namespace chatscreentest
