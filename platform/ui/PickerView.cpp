@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Label.h"
+#include "platform/ui/Touch.h"
 
 namespace plat::ui {
 
@@ -117,6 +118,26 @@ void PickerView::layoutSubviews() {
     const double y = b.height() / 2 - h / 2 + (r - selectedRowInComponent(c)) * h;
     label->setFrame({{lefts[static_cast<size_t>(c)], y}, {widthForComponent(c), h}});
   }
+}
+
+std::optional<std::pair<int, int>> PickerView::rowAtPoint(Point point) const {
+  for (const auto& label : labels_) {
+    if (!label->frame().contains(point)) continue;
+    return std::make_pair(static_cast<int>(label->tag() % 10000), static_cast<int>(label->tag() / 10000));
+  }
+  return std::nullopt;
+}
+
+void PickerView::touchesBegan(const std::vector<std::shared_ptr<Touch>>&, const Event&) {}
+void PickerView::touchesMoved(const std::vector<std::shared_ptr<Touch>>&, const Event&) {}
+void PickerView::touchesCancelled(const std::vector<std::shared_ptr<Touch>>&, const Event&) {}
+
+void PickerView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event&) {
+  if (touches.empty() || !touches.front()) return;
+  layoutIfNeeded();
+  const auto hit = rowAtPoint(touches.front()->locationInView(this));
+  if (!hit || hit->first == selectedRowInComponent(hit->second)) return;
+  spinToRow(hit->first, hit->second);
 }
 
 std::string PickerView::dumpDetails() const {

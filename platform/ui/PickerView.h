@@ -1,11 +1,14 @@
 // PickerView: wheels of rows side by side. A data source answers the
 // number of wheels (components) and rows; a delegate the titles, widths
-// and row height, and hears which row a user spun a wheel to. The
+// and row height, and hears which row a user spun a wheel to (a tap on a
+// shown neighbouring row spins the wheel there). The
 // selected row of each wheel stays within its rows across reloads. Main
 // thread.
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,9 @@ class PickerView : public View {
   // A user spins the wheel to the row: selected, then the delegate hears
   // it. Rows outside the wheel stop at its ends.
   void spinToRow(int row, int component);
+  // The row shown at a point of the bounds, as (row, component); a tap on
+  // a shown row other than the selected one spins its wheel there.
+  std::optional<std::pair<int, int>> rowAtPoint(Point point) const;
   // The titles shown on a wheel (tests, dumps).
   std::vector<std::string> titlesInComponent(int component) const;
   double widthForComponent(int component) const;
@@ -73,6 +79,12 @@ class PickerView : public View {
   Size sizeThatFits(Size size) const override;
   void layoutSubviews() override;
   std::string dumpDetails() const override;
+
+  // The wheels keep their touches (they do not reach the views behind).
+  void touchesBegan(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
+  void touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
+  void touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
+  void touchesCancelled(const std::vector<std::shared_ptr<Touch>>& touches, const Event& event) override;
 
  private:
   void rebuildLabels();

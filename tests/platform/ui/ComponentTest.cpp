@@ -147,6 +147,28 @@ TEST_F(ComponentTest, PickerSpinsReloadsAndKeepsSelectionInRange) {
   EXPECT_EQ(picker->selectedRowInComponent(5), -1);
 }
 
+TEST_F(ComponentTest, PickerTapOnAShownRowSpinsItsWheelAndKeepsTheTouch) {
+  auto wheels = std::make_shared<Wheels>();
+  auto behind = std::make_shared<View>(Rect{{0, 0}, {320, 480}});
+  auto picker = std::make_shared<PickerView>(Rect{{0, 100}, {320, 216}});
+  picker->setDataSource(wheels);
+  picker->setDelegate(wheels);
+  window_->addSubview(behind);
+  behind->addSubview(picker);
+  picker->layoutIfNeeded();
+  TouchInjector finger(*window_);
+  // Rows are 32 high around the middle (108): the next row of the hour
+  // wheel is centred at 140, two rows down at 172.
+  finger.tap({240, 100 + 140});
+  finger.tap({80, 100 + 172});
+  EXPECT_EQ(wheels->picked, (std::vector<std::pair<int, int>>{{1, 1}, {2, 0}}));
+  // A tap on the selected row, or beside every row, changes nothing.
+  finger.tap({80, 100 + 108});
+  finger.tap({80, 100 + 2});
+  EXPECT_EQ(wheels->picked.size(), 2u);
+  EXPECT_EQ(picker->rowAtPoint({80, 108 + 32}), (std::optional<std::pair<int, int>>{{3, 0}}));
+}
+
 class Browser : public WebViewDelegate {
  public:
   std::vector<std::string> events;
