@@ -1,0 +1,66 @@
+// The HTTP CONNECT connect socket: asks an HTTP proxy for a tunnel to the
+// target and hands over the descriptor once the proxy answers 200. A 401 or
+// 407 to the plain request, when a user name is set, is answered once by a
+// new connection whose request carries Basic credentials. Made and used on
+// one CXPTaskIO thread. Credentials never reach the log.
+#pragma once
+
+#include <cstdint>
+
+#include "avkit/XPlatform/xputil/xpcnnsocket.h"
+#include "avkit/XPlatform/xputil/xpfesocket.h"
+#include "avkit/XPlatform/xputil/xpstring.h"
+
+// Stages of the exchange.
+enum : int {
+  XPHTTPPROXY_IDLE = 0,
+  XPHTTPPROXY_PLAIN_SENT = 2,
+  XPHTTPPROXY_AUTH_SENT = 4,
+};
+
+// The authentication mode the socket is made with (automatic).
+inline constexpr int kXPHttpProxyAuthAuto = 10;
+
+class CXPHttpProxyTCPCnnSocket : public CXPITCPCnnSocket, public CXPFESocketSink {
+ public:
+  CXPHttpProxyTCPCnnSocket();
+
+  // False for a null host or port 0; user and password are kept only when
+  // given.
+  bool SetProxy(const char* host, uint16_t port, const char* user, const char* password);
+  void SetBindAddr(const char*, uint16_t) override {}
+  void SetSink(CXPITCPCnnSocketSink* sink) override { m_sink = sink; }
+  // False for a missing argument, a host name longer than 255 bytes, or
+  // when the connection to the proxy cannot be started (no report then).
+  bool Connect(const char* host, uint16_t port, uint32_t timeoutMs) override;
+  int Detach() override;
+
+  int Stage() const { return m_stage; }
+
+  void OnFERead() override;
+  void OnFEWrite() override;
+  void OnFEClose() override { Finish(false); }
+  void OnFETimeout() override { Finish(false); }
+
+ private:
+  bool ConnectProxy();
+  bool SendRequest(bool withCredentials);
+  void Finish(bool result);
+
+  xp::strutf8 m_proxyHost;
+  uint16_t m_proxyPort = 0;
+  xp::strutf8 m_user;
+  xp::strutf8 m_password;
+  xp::strutf8 m_targetHost;
+  uint16_t m_targetPort = 0;
+  uint32_t m_timeoutMs = 0;
+  int m_fd = -1;
+  CXPFESocket m_socket;
+  CXPITCPCnnSocketSink* m_sink = nullptr;
+  int m_authMode = kXPHttpProxyAuthAuto;
+  int m_stage = XPHTTPPROXY_IDLE;
+};
+
+// The status code of a proxy's answer: the number after the first blank,
+// 0 when there is no blank.
+int XPHttpProxyStatus(const char* answer, uint32_t length);
