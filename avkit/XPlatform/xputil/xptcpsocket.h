@@ -66,10 +66,6 @@ class CXPTCPSocket : public CXPFESocketSink, public CXPITCPSocket {
   bool Select(uint32_t events, bool remove) override;
   bool Close() override;
 
-  // The descriptor socket's own one-shot watch.
-  bool SelectOnce(uint32_t events, uint32_t timeoutMs) {
-    return m_socket.SelectOnce(events, timeoutMs);
-  }
 
   void OnFERead() override;
   void OnFEWrite() override;
