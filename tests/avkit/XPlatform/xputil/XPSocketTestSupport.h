@@ -170,6 +170,8 @@ class Listener {
   Listener& operator=(const Listener&) = delete;
 
   uint16_t port() const { return port_; }
+  // Connections accepted from now on inherit the small receive buffer.
+  void setRecvBuf(int bytes) { ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
   // The next connection, -1 after the bound.
   int accept(int ms = kPeerWaitMs) {
     if (!waitReadable(fd_, ms)) return -1;
