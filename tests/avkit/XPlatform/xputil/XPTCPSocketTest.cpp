@@ -242,10 +242,11 @@ class RecordingCnnSink : public CXPITCPCnnSocketSink {
  public:
   explicit RecordingCnnSink(Events* events) : events_(events) {}
   void OnConnect(bool success, CXPITCPCnnSocket* socket, bool closed) override {
-    events_->add(std::string(success ? "up" : "down") + (closed ? "/closed" : "/open"));
     last = socket;
+    events_->add(std::string(success ? "up" : "down") + (closed ? "/closed" : "/open"));
   }
-  CXPITCPCnnSocket* last = nullptr;
+  // Written before the event is added, read after it was waited for.
+  std::atomic<CXPITCPCnnSocket*> last{nullptr};
 
  private:
   Events* events_;
