@@ -79,8 +79,8 @@ uint32_t CXPCombineTCPSocket::Send(const uint8_t* packet, uint32_t length) {
   namespace d = xpcombine_detail;
   uint32_t total = 0;
   if (!packet || !m_getPacketLen || !m_getPacketLen(packet, length, &total) || total != length) {
-    xplog_print(XPLOG_ERROR, d::kModule, __LINE__, "Send ulen[%u] ,but len is error,why ???????????",
-                length);
+    xplog_print(XPLOG_ERROR, d::kModule, __LINE__,
+                "Send ulen[%u] ,but len is error,why ???????????", length);
     return 0;
   }
   m_socket.Select(XPSOCK_READ | XPSOCK_WRITE, false);

@@ -5,7 +5,6 @@
 
 #include "avkit/XPlatform/xputil/xplog.h"
 #include "avkit/XPlatform/xputil/xpnet.h"
-#include "avkit/XPlatform/xputil/xpsock5proxy.h"
 #include "platform/Crypto.h"
 
 namespace xphttpproxy_detail {
@@ -44,25 +43,8 @@ int XPHttpProxyStatus(const char* answer, uint32_t length) {
 
 CXPHttpProxyTCPCnnSocket::CXPHttpProxyTCPCnnSocket() { m_socket.SetSink(this); }
 
-bool CXPHttpProxyTCPCnnSocket::SetProxy(const char* host, uint16_t port, const char* user,
-                                        const char* password) {
-  if (!host || port == 0) return false;
-  m_proxyHost = host;
-  m_proxyPort = port;
-  if (user) m_user = user;
-  if (password) m_password = password;
-  return true;
-}
-
 bool CXPHttpProxyTCPCnnSocket::Connect(const char* host, uint16_t port, uint32_t timeoutMs) {
-  if (!host || !*host || port == 0 || timeoutMs == 0) return false;
-  xp::strutf8 target(host);
-  if (target.length() > kXPSock5MaxField || m_user.length() > kXPSock5MaxField ||
-      m_password.length() > kXPSock5MaxField)
-    return false;
-  m_targetHost = target;
-  m_targetPort = port;
-  m_timeoutMs = timeoutMs;
+  if (!m_endpoint.SetTarget(host, port, timeoutMs)) return false;
   m_stage = XPHTTPPROXY_IDLE;
   return ConnectProxy();
 }
@@ -77,13 +59,13 @@ bool CXPHttpProxyTCPCnnSocket::ConnectProxy() {
   m_socket.Close();
   const int fd = xpsocket_create(true, false);
   if (fd < 0) return false;
-  if (!xpsocket_connect(fd, m_proxyHost.c_str(), m_proxyPort)) {
+  if (!xpsocket_connect(fd, m_endpoint.proxyHost.c_str(), m_endpoint.proxyPort)) {
     xpsocket_close(fd);
     return false;
   }
   m_socket.Attach(fd);
   m_fd = fd;
-  if (m_socket.SelectOnce(XPSOCK_READ | XPSOCK_WRITE, m_timeoutMs)) return true;
+  if (m_socket.SelectOnce(XPSOCK_READ | XPSOCK_WRITE, m_endpoint.timeoutMs)) return true;
   m_fd = -1;
   m_socket.Close();
   return false;
@@ -91,22 +73,23 @@ bool CXPHttpProxyTCPCnnSocket::ConnectProxy() {
 
 bool CXPHttpProxyTCPCnnSocket::SendRequest(bool withCredentials) {
   namespace d = xphttpproxy_detail;
+  const XPProxyEndpoint& e = m_endpoint;
   std::string request;
   int written = 0;
   if (!withCredentials) {
     request.resize(d::kPlainRequestMax + 1);
-    written = std::snprintf(request.data(), request.size(), d::kPlainRequest, m_targetHost.c_str(),
-                            m_targetPort, m_targetHost.c_str(), m_targetPort);
+    written = std::snprintf(request.data(), request.size(), d::kPlainRequest, e.targetHost.c_str(),
+                            e.targetPort, e.targetHost.c_str(), e.targetPort);
     // A request cut to fit would ask the proxy for another target.
     if (written < 0 || written > d::kPlainRequestMax) return false;
   } else {
-    std::string pair(m_user.c_str(), m_user.length());
+    std::string pair(e.user.c_str(), e.user.length());
     pair.push_back(':');
-    pair.append(m_password.c_str(), m_password.length());
+    pair.append(e.password.c_str(), e.password.length());
     const std::string encoded = plat::Crypto::base64(pair);
     request.resize(d::kAuthRequestMax + 1);
-    written = std::snprintf(request.data(), request.size(), d::kAuthRequest, m_targetHost.c_str(),
-                            m_targetPort, m_targetHost.c_str(), m_targetPort, encoded.c_str());
+    written = std::snprintf(request.data(), request.size(), d::kAuthRequest, e.targetHost.c_str(),
+                            e.targetPort, e.targetHost.c_str(), e.targetPort, encoded.c_str());
     if (written < 0 || written > d::kAuthRequestMax) return false;
   }
   request.resize(static_cast<size_t>(written));
@@ -114,7 +97,7 @@ bool CXPHttpProxyTCPCnnSocket::SendRequest(bool withCredentials) {
 }
 
 void CXPHttpProxyTCPCnnSocket::OnFEWrite() {
-  if (!m_socket.SelectOnce(XPSOCK_READ, m_timeoutMs)) return Finish(false);
+  if (!m_socket.SelectOnce(XPSOCK_READ, m_endpoint.timeoutMs)) return Finish(false);
   if (m_stage == XPHTTPPROXY_IDLE) {
     if (!SendRequest(false)) return Finish(false);
     m_stage = XPHTTPPROXY_PLAIN_SENT;
@@ -138,7 +121,7 @@ void CXPHttpProxyTCPCnnSocket::OnFERead() {
     return Finish(true);
   }
   if ((status == d::kStatusUnauthorized || status == d::kStatusProxyAuth) &&
-      m_stage == XPHTTPPROXY_PLAIN_SENT && !m_user.empty()) {
+      m_stage == XPHTTPPROXY_PLAIN_SENT && !m_endpoint.user.empty()) {
     if (ConnectProxy()) return;
   } else {
     xplog_print(XPLOG_ERROR, d::kModule, __LINE__, "proxy refused the tunnel[%d]", status);

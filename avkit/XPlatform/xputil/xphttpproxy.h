@@ -9,7 +9,7 @@
 
 #include "avkit/XPlatform/xputil/xpcnnsocket.h"
 #include "avkit/XPlatform/xputil/xpfesocket.h"
-#include "avkit/XPlatform/xputil/xpstring.h"
+#include "avkit/XPlatform/xputil/xpproxyendpoint.h"
 
 // Stages of the exchange.
 enum : int {
@@ -25,13 +25,14 @@ class CXPHttpProxyTCPCnnSocket : public CXPITCPCnnSocket, public CXPFESocketSink
  public:
   CXPHttpProxyTCPCnnSocket();
 
-  // False for a null host or port 0; user and password are kept only when
-  // given.
-  bool SetProxy(const char* host, uint16_t port, const char* user, const char* password);
+  // As XPProxyEndpoint::SetProxy.
+  bool SetProxy(const char* host, uint16_t port, const char* user, const char* password) {
+    return m_endpoint.SetProxy(host, port, user, password);
+  }
   void SetBindAddr(const char*, uint16_t) override {}
   void SetSink(CXPITCPCnnSocketSink* sink) override { m_sink = sink; }
-  // False for a missing argument, a host name longer than 255 bytes, or
-  // when the connection to the proxy cannot be started (no report then).
+  // False for a target XPProxyEndpoint::SetTarget refuses, or when the
+  // connection to the proxy cannot be started (no report then).
   bool Connect(const char* host, uint16_t port, uint32_t timeoutMs) override;
   int Detach() override;
 
@@ -47,13 +48,7 @@ class CXPHttpProxyTCPCnnSocket : public CXPITCPCnnSocket, public CXPFESocketSink
   bool SendRequest(bool withCredentials);
   void Finish(bool result);
 
-  xp::strutf8 m_proxyHost;
-  uint16_t m_proxyPort = 0;
-  xp::strutf8 m_user;
-  xp::strutf8 m_password;
-  xp::strutf8 m_targetHost;
-  uint16_t m_targetPort = 0;
-  uint32_t m_timeoutMs = 0;
+  XPProxyEndpoint m_endpoint;
   int m_fd = -1;
   CXPFESocket m_socket;
   CXPITCPCnnSocketSink* m_sink = nullptr;

@@ -144,7 +144,7 @@ void CXPSock5ProxyTCP::SendRequest() {
     d::putIp(req, xp_inet_addr(m_targetHost.c_str()));
     d::putPort(req, m_targetPort);
   } else {
-    if (m_targetHost.length() > kXPSock5MaxField) return Finish(false);
+    if (m_targetHost.length() > kXPProxyMaxField) return Finish(false);
     req.push_back(d::kAtypName);
     req.push_back(static_cast<uint8_t>(m_targetHost.length()));
     req.insert(req.end(), m_targetHost.c_str(), m_targetHost.c_str() + m_targetHost.length());
@@ -237,32 +237,15 @@ void CXPSock5ProxyTCP::OnFETimeout() {
 
 CXPSocks5ProxyTCPCnnSocket::CXPSocks5ProxyTCPCnnSocket() { m_engine.SetSink(this); }
 
-bool CXPSocks5ProxyTCPCnnSocket::SetProxy(const char* host, uint16_t port, const char* user,
-                                          const char* password) {
-  if (!host || port == 0) return false;
-  m_proxyHost = host;
-  m_proxyPort = port;
-  if (user) m_user = user;
-  if (password) m_password = password;
-  return true;
-}
-
 bool CXPSocks5ProxyTCPCnnSocket::Connect(const char* host, uint16_t port, uint32_t timeoutMs) {
-  if (!host || !*host || port == 0 || timeoutMs == 0) return false;
-  xp::strutf8 target(host);
-  if (target.length() > kXPSock5MaxField || m_user.length() > kXPSock5MaxField ||
-      m_password.length() > kXPSock5MaxField)
-    return false;
-  m_targetHost = target;
-  m_targetPort = port;
-  m_timeoutMs = timeoutMs;
+  if (!m_endpoint.SetTarget(host, port, timeoutMs)) return false;
   tagXPSock5ProxyInfo info;
-  info.proxyHost = m_proxyHost.c_str();
-  info.proxyPort = m_proxyPort;
-  info.user = m_user.c_str();
-  info.password = m_password.c_str();
-  info.targetHost = m_targetHost.c_str();
-  info.targetPort = m_targetPort;
+  info.proxyHost = m_endpoint.proxyHost.c_str();
+  info.proxyPort = m_endpoint.proxyPort;
+  info.user = m_endpoint.user.c_str();
+  info.password = m_endpoint.password.c_str();
+  info.targetHost = m_endpoint.targetHost.c_str();
+  info.targetPort = m_endpoint.targetPort;
   m_engine.SetProxyInfo(info);
   m_engine.StartConnect(timeoutMs);
   return true;

@@ -9,6 +9,7 @@
 
 #include "avkit/XPlatform/xputil/xpcnnsocket.h"
 #include "avkit/XPlatform/xputil/xpfesocket.h"
+#include "avkit/XPlatform/xputil/xpproxyendpoint.h"
 #include "avkit/XPlatform/xputil/xpstring.h"
 
 // Engine states.
@@ -30,10 +31,6 @@ enum : uint8_t {
   XPSOCK5_CMD_BIND = 2,
   XPSOCK5_CMD_UDP_ASSOCIATE = 3,
 };
-
-// Longest host name, user name or password (their length is one byte).
-inline constexpr uint32_t kXPSock5MaxField = 255;
-inline constexpr uint32_t kXPProxyDefaultTimeoutMs = 5000;
 
 class CXPSock5ProxyTCPSink {
  public:
@@ -122,26 +119,21 @@ class CXPSocks5ProxyTCPCnnSocket : public CXPITCPCnnSocket, public CXPSock5Proxy
  public:
   CXPSocks5ProxyTCPCnnSocket();
 
-  // False for a null host or port 0; user and password are kept only when
-  // given.
-  bool SetProxy(const char* host, uint16_t port, const char* user, const char* password);
+  // As XPProxyEndpoint::SetProxy.
+  bool SetProxy(const char* host, uint16_t port, const char* user, const char* password) {
+    return m_endpoint.SetProxy(host, port, user, password);
+  }
   void SetBindAddr(const char*, uint16_t) override {}
   void SetSink(CXPITCPCnnSocketSink* sink) override { m_sink = sink; }
-  // False for a missing argument, or for a host name, user name or
-  // password too long for its one-byte length.
+  // False for a target XPProxyEndpoint::SetTarget refuses. A proxy that
+  // cannot be reached has been reported when it returns.
   bool Connect(const char* host, uint16_t port, uint32_t timeoutMs) override;
   int Detach() override { return m_engine.Detach(); }
 
   void OnProxyConnect(bool result) override;
 
  private:
-  xp::strutf8 m_proxyHost;
-  uint16_t m_proxyPort = 0;
-  xp::strutf8 m_user;
-  xp::strutf8 m_password;
-  xp::strutf8 m_targetHost;
-  uint16_t m_targetPort = 0;
-  uint32_t m_timeoutMs = kXPProxyDefaultTimeoutMs;
+  XPProxyEndpoint m_endpoint;
   CXPSock5ProxyTCP m_engine;
   CXPITCPCnnSocketSink* m_sink = nullptr;
 };

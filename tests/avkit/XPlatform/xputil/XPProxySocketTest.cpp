@@ -12,6 +12,7 @@ namespace xpproxysockettest {
 
 using xpsockettest::bytes;
 using xpsockettest::Events;
+using xpsockettest::RecordingCnnSink;
 
 // What a loopback proxy saw on one connection.
 struct Seen {
@@ -87,20 +88,6 @@ void serveSocks5(int fd, const Socks5Plan& plan, Seen* seen) {
   if (plan.replyCode == 0 && plan.replyAtyp == 1) return serveTunnel(fd, seen);
   seen->endedByClient = xpsockettest::endsWithin(fd);
 }
-
-class RecordingCnnSink : public CXPITCPCnnSocketSink {
- public:
-  explicit RecordingCnnSink(Events* events) : events_(events) {}
-  void OnConnect(bool success, CXPITCPCnnSocket* socket, bool closed) override {
-    last = socket;
-    events_->add(std::string(success ? "up" : "down") + (closed ? "/closed" : "/open"));
-  }
-  // Written before the event is added, read after it was waited for.
-  std::atomic<CXPITCPCnnSocket*> last{nullptr};
-
- private:
-  Events* events_;
-};
 
 class ProxySocketTest : public xpsockettest::SocketTaskTest {
  protected:

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "XPTaskTestSupport.h"
+#include "avkit/XPlatform/xputil/xpcnnsocket.h"
 #include "avkit/XPlatform/xputil/xptask.h"
 
 namespace xpsockettest {
@@ -64,6 +65,21 @@ class Events {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::vector<std::string> list_;
+};
+
+// Reports of a connect socket as "up" or "down", then "/closed" or "/open".
+class RecordingCnnSink : public CXPITCPCnnSocketSink {
+ public:
+  explicit RecordingCnnSink(Events* events) : events_(events) {}
+  void OnConnect(bool success, CXPITCPCnnSocket* socket, bool closed) override {
+    last = socket;
+    events_->add(std::string(success ? "up" : "down") + (closed ? "/closed" : "/open"));
+  }
+  // Written before the event is added, read after it was waited for.
+  std::atomic<CXPITCPCnnSocket*> last{nullptr};
+
+ private:
+  Events* events_;
 };
 
 // A started CXPTaskIO on a manual clock; objects made with make() are

@@ -13,6 +13,7 @@
 namespace xptcpsockettest {
 
 using xpsockettest::Events;
+using xpsockettest::RecordingCnnSink;
 
 class RecordingTCPSink : public CXPITCPSocketSink {
  public:
@@ -237,20 +238,6 @@ TEST_F(TCPSocketTest, TheLoopHoldsOnlyTheProxySoADestroyedSocketGetsNoCall) {
   // Destruction closed the descriptor.
   EXPECT_TRUE(xpsockettest::endsWithin(pair_.peer));
 }
-
-class RecordingCnnSink : public CXPITCPCnnSocketSink {
- public:
-  explicit RecordingCnnSink(Events* events) : events_(events) {}
-  void OnConnect(bool success, CXPITCPCnnSocket* socket, bool closed) override {
-    last = socket;
-    events_->add(std::string(success ? "up" : "down") + (closed ? "/closed" : "/open"));
-  }
-  // Written before the event is added, read after it was waited for.
-  std::atomic<CXPITCPCnnSocket*> last{nullptr};
-
- private:
-  Events* events_;
-};
 
 class ConnectSocketTest : public xpsockettest::SocketTaskTest {
  protected:
