@@ -215,6 +215,8 @@ TEST_F(ProxySocketTest, Socks5StepThatGetsNoAnswerFailsAtItsTimeOut) {
   CXPITCPCnnSocket* s = proxied(XPPROXY_SOCKS5, proxy.port());
   ASSERT_TRUE(connect(s, "10.1.2.3"));
   ASSERT_TRUE(peer.waitFor("greeting"));
+  // The callback that sent it, and armed the wait for the reply, has ended.
+  passes(1);
   advanceMs(4999);
   passes();
   EXPECT_TRUE(events_.all().empty());
