@@ -18,9 +18,6 @@ enum : int {
   XPHTTPPROXY_AUTH_SENT = 4,
 };
 
-// The authentication mode the socket is made with (automatic).
-inline constexpr int kXPHttpProxyAuthAuto = 10;
-
 class CXPHttpProxyTCPCnnSocket : public CXPITCPCnnSocket, public CXPFESocketSink {
  public:
   CXPHttpProxyTCPCnnSocket();
@@ -52,7 +49,6 @@ class CXPHttpProxyTCPCnnSocket : public CXPITCPCnnSocket, public CXPFESocketSink
   int m_fd = -1;
   CXPFESocket m_socket;
   CXPITCPCnnSocketSink* m_sink = nullptr;
-  int m_authMode = kXPHttpProxyAuthAuto;
   int m_stage = XPHTTPPROXY_IDLE;
 };
 
