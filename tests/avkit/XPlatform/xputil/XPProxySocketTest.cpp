@@ -373,3 +373,57 @@ TEST(HttpProxyStatusTest, TheCodeIsTheNumberAfterTheFirstBlank) {
 }
 
 }  // namespace xpproxysockettest
+
+namespace xpproxysockettest {
+
+class RecordingEngineOwner : public CXPSock5ProxyTCPSink {
+ public:
+  explicit RecordingEngineOwner(Events* events) : events_(events) {}
+  void OnProxyUdpAssociate(bool result, uint32_t ip, uint16_t port) override {
+    relayIp = ip;
+    relayPort = port;
+    events_->add(result ? "associated" : "refused");
+  }
+  void OnProxyConnect(bool) override { events_->add("connect"); }
+  std::atomic<uint32_t> relayIp{0};
+  std::atomic<uint16_t> relayPort{0};
+
+ private:
+  Events* events_;
+};
+
+TEST_F(ProxySocketTest, Socks5UdpAssociateAnnouncesTheLocalPortAndKeepsTheRelay) {
+  Seen seen;
+  xpsockettest::ScriptedPeer proxy({[&](int fd) { serveSocks5(fd, Socks5Plan{}, &seen); }});
+  RecordingEngineOwner owner(&events_);
+  CXPSock5ProxyTCP* engine = nullptr;
+  onTask([&] {
+    engine = new CXPSock5ProxyTCP();
+    engine->SetSink(&owner);
+    tagXPSock5ProxyInfo info;
+    info.proxyHost = "127.0.0.1";
+    info.proxyPort = proxy.port();
+    info.targetPort = 0x1234;
+    engine->SetProxyInfo(info);
+    engine->StartUdpAssociate(5000);
+  });
+  ASSERT_TRUE(events_.waitFor("associated"));
+  EXPECT_EQ(owner.relayIp.load(), htonl(INADDR_LOOPBACK));
+  EXPECT_EQ(owner.relayPort.load(), 8080);
+  int state = 0;
+  bool open = false;
+  onTask([&] {
+    state = engine->State();
+    open = engine->GetSocket() >= 0 && xpsockettest::isOpen(engine->GetSocket());
+    // The control connection ends with the engine.
+    delete engine;
+  });
+  EXPECT_EQ(state, XPSOCK5_ESTABLISHED);
+  EXPECT_TRUE(open);
+  ASSERT_TRUE(proxy.waitDone());
+  EXPECT_EQ(seen.request, bytes({5, 3, 0, 1, 0, 0, 0, 0, 0x12, 0x34}));
+  EXPECT_TRUE(seen.endedByClient);
+  EXPECT_EQ(events_.all(), std::vector<std::string>{"associated"});
+}
+
+}  // namespace xpproxysockettest
