@@ -10,6 +10,8 @@
 
 #include "avkit/XPlatform/xputil/xpstring.h"
 
+class CXPITCPCnnSocket;
+
 enum : int {
   XPPROXY_NONE = 0,
   XPPROXY_HTTP = 1,
@@ -19,6 +21,15 @@ enum : int {
 // Copies of the settings; null out pointers are skipped.
 void XPGetProxyInfo(int* outType, xp::strutf8* outHost, uint16_t* outPort, xp::strutf8* outUser,
                     xp::strutf8* outPassword);
+
+// A connect socket for the current settings (as XPCreateTCPCnnSocketEx
+// with them).
+CXPITCPCnnSocket* XPCreateTCPCnnSocket();
+// Type 0 a direct connect socket, 1 an HTTP CONNECT one, 2 a SOCKS5 one,
+// each with the proxy given; null for other types or a proxy its SetProxy
+// refuses. Released with delete.
+CXPITCPCnnSocket* XPCreateTCPCnnSocketEx(int type, const char* host, uint16_t port,
+                                         const char* user, const char* password);
 
 // The room layer's name for XPGetProxyInfo.
 inline void xp_get_proxy(int* outType, xp::strutf8* outHost, uint16_t* outPort,
