@@ -20,6 +20,9 @@ class LocalWeChatKit final : public WeChatKit {
   bool registerApp(const std::string& appId) override;
   bool handleOpenURL(const std::string& url,
                      const std::shared_ptr<WeChatKitDelegate>& delegate) override;
+  // Not installed until set.
+  bool isWXAppInstalled() const override;
+  void setInstalled(bool installed);
 
   // Each handled URL with its delegate, in order.
   std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> handled() const;
@@ -29,6 +32,7 @@ class LocalWeChatKit final : public WeChatKit {
   KitRecorder recorder_;
   mutable std::mutex mutex_;
   std::string appId_;
+  bool installed_ = false;
   HandledUrls<WeChatKitDelegate> handled_;
 };
 

@@ -3,11 +3,13 @@
 // registration the kit asks, platform by platform, for the client kit to
 // connect (import) and for the platform's settings (configuration). Its
 // service is not reachable here; the local implementation (LocalShareKit)
-// records what it is given. Process-wide through shared().
+// records what it is given and answers authorisations and profile fetches
+// as the host or a test set them. Process-wide through shared().
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,28 @@ enum class SharePlatform {
 };
 
 std::string sharePlatformName(SharePlatform platform);
+
+// The steps an authorisation or a profile fetch reports.
+enum class ShareResponseState { kBegin, kSuccess, kFail, kCancel };
+enum class ShareGender { kMale, kFemale, kUnknown };
+
+// What the platform proved: its access token.
+struct ShareCredential {
+  std::string token;
+};
+
+// An outside account's profile; a field the platform gave not is absent.
+struct ShareUser {
+  std::optional<std::string> uid;
+  std::optional<std::string> nickname;
+  std::optional<std::string> icon;
+  ShareGender gender = ShareGender::kUnknown;
+  // Seconds since 1 January 2001 00:00 UTC.
+  std::optional<double> birthday;
+  std::optional<ShareCredential> credential;
+  // The platform's own fields, as it sent them.
+  Json::Value rawData{Json::objectValue};
+};
 
 class ShareKit {
  public:
@@ -42,6 +66,17 @@ class ShareKit {
                            const std::vector<SharePlatform>& activePlatforms,
                            const ImportHandler& onImport,
                            const ConfigurationHandler& onConfiguration) = 0;
+
+  // Every step of one authorisation or profile fetch, on the main loop.
+  using StateChangedHandler =
+      std::function<void(ShareResponseState state, const ShareUser& user, const std::string& error)>;
+  // Forgets the platform's stored authorisation.
+  virtual void cancelAuthorize(SharePlatform platform) = 0;
+  // Authorises with `settings` (for example {"scopes": [...]}).
+  virtual void authorize(SharePlatform platform, const Json::Value& settings,
+                         StateChangedHandler onStateChanged) = 0;
+  // Fetches the platform's user profile, authorising on the way.
+  virtual void getUserInfo(SharePlatform platform, StateChangedHandler onStateChanged) = 0;
 };
 
 }  // namespace plat

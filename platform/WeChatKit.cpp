@@ -29,4 +29,14 @@ std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> LocalWeCha
   return handled_.entries();
 }
 
+bool LocalWeChatKit::isWXAppInstalled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return installed_;
+}
+
+void LocalWeChatKit::setInstalled(bool installed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  installed_ = installed;
+}
+
 }  // namespace plat

@@ -40,6 +40,8 @@ class WeChatKit {
   // delegate what it carries; true when the URL was WeChat's.
   virtual bool handleOpenURL(const std::string& url,
                              const std::shared_ptr<WeChatKitDelegate>& delegate) = 0;
+  // Whether the WeChat application is on the device.
+  virtual bool isWXAppInstalled() const = 0;
 };
 
 }  // namespace plat
