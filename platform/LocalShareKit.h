@@ -20,10 +20,29 @@ class LocalShareKit final : public ShareKit {
                    const ImportHandler& onImport,
                    const ConfigurationHandler& onConfiguration) override;
 
+  void cancelAuthorize(SharePlatform platform) override;
+  void authorize(SharePlatform platform, const Json::Value& settings,
+                 StateChangedHandler onStateChanged) override;
+  void getUserInfo(SharePlatform platform, StateChangedHandler onStateChanged) override;
+
+  // What the next authorisations and fetches of `platform` end in.
+  void setOutcome(SharePlatform platform, ShareResponseState state, ShareUser user,
+                  std::string error = {});
+  // Records "cancelAuthorize", "authorize" (with the settings) and
+  // "getUserInfo", each with its platform's name.
   const KitRecorder& recorder() const { return recorder_; }
 
  private:
+  struct Outcome {
+    ShareResponseState state = ShareResponseState::kFail;
+    ShareUser user;
+    std::string error = "not authorised";
+  };
+  void report(SharePlatform platform, StateChangedHandler onStateChanged);
+
   KitRecorder recorder_;
+  std::mutex mutex_;
+  std::map<SharePlatform, Outcome> outcomes_;
 };
 
 }  // namespace plat

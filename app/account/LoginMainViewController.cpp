@@ -18,6 +18,7 @@
 #include "platform/net/ImageViewLoading.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -37,7 +38,7 @@ std::shared_ptr<plat::ui::Button> columnButton(plat::ui::View& root, plat::ui::I
   auto b = std::make_shared<plat::ui::Button>(Rect{{30, 0}, {width - 60, kButtonHeight}});
   b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
   b->setTitleColor(plat::ui::Color::fromBytes(51, 51, 51), plat::ui::kControlStateNormal);
-  b->layer()->setBorderWidth(0.5);
+  b->layer().setBorderWidth(0.5);
   root.addSubview(b);
   load.outlet(name, b);
   return b;
@@ -139,7 +140,7 @@ void LoginMainViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   isIpad_ = plat::ui::Screen::mainScreen().userInterfaceIdiom() == plat::ui::UserInterfaceIdiom::Pad;
   for (const auto& b : {registerBtn(), loginBtn()}) {
-    if (b) b->layer()->setCornerRadius(4);
+    if (b) b->layer().setCornerRadius(4);
   }
   isDismiss_ = false;
   const std::string model = DeviceMgr::sharedInstance().getCurrentDeviceModel();

@@ -17,6 +17,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -90,12 +92,12 @@ void LoginViewController::viewDidLoad() {
     cell.setLoginOption([weakSelf] { if (auto screen = weakSelf.lock()) screen->login(); });
     if (auto signIn = cell.loginBtn()) {
       signIn->setTitle(LangUtil::langForKey("login"), plat::ui::kControlStateNormal);
-      signIn->layer()->setCornerRadius(2.5);
+      signIn->layer().setCornerRadius(2.5);
       paintFormButton(*signIn, false);
     }
     if (auto send = cell.sendBtn()) {
       send->setTitle(LangUtil::langForKey("send"), plat::ui::kControlStateNormal);
-      send->layer()->setCornerRadius(2.5);
+      send->layer().setCornerRadius(2.5);
       send->setClipsToBounds(true);
     }
     if (auto region = cell.codeView()) {

@@ -8,6 +8,8 @@
 #include "app/ui/NibUtil.h"
 #include "platform/Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -155,12 +157,12 @@ void RegisterViewController::viewDidLoad() {
   if (auto code = codeText()) code->setEnabled(false);
   if (auto send = sendBtn()) {
     send->setTitle(LangUtil::langForKey("send"), plat::ui::kControlStateNormal);
-    send->layer()->setCornerRadius(2.5);
+    send->layer().setCornerRadius(2.5);
     send->setClipsToBounds(true);
     paintFormButton(*send, false);
   }
   if (auto finish = loginBtn()) {
-    finish->layer()->setCornerRadius(2.5);
+    finish->layer().setCornerRadius(2.5);
     finish->setClipsToBounds(true);
     paintFormButton(*finish, false);
   }
