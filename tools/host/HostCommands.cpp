@@ -1,5 +1,6 @@
 #include "tools/host/HostCommands.h"
 
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <thread>
@@ -23,13 +24,6 @@ namespace hostcommands {
 constexpr double kWaitSeconds = 20;
 constexpr double kWaitStepSeconds = 0.05;
 
-bool visible(const plat::ui::View& view) {
-  for (const plat::ui::View* v = &view; v; v = v->superview()) {
-    if (v->isHidden() || v->alpha() <= 0) return false;
-  }
-  return true;
-}
-
 bool shows(const plat::ui::View& view, const std::string& text) {
   if (auto* label = dynamic_cast<const plat::ui::Label*>(&view)) return label->text() == text;
   if (auto* button = dynamic_cast<const plat::ui::Button*>(&view)) {
@@ -38,6 +32,19 @@ bool shows(const plat::ui::View& view, const std::string& text) {
   }
   if (auto* field = dynamic_cast<const plat::ui::TextField*>(&view)) {
     return field->text() == text || (field->text().empty() && field->placeholder() == text);
+  }
+  return false;
+}
+
+// The touch lands on the view itself, on a view around it (a button around
+// its title) or on one inside it.
+bool related(const plat::ui::View* hit, const plat::ui::View* view) {
+  if (!hit) return false;
+  for (const plat::ui::View* v = view; v; v = v->superview()) {
+    if (v == hit) return true;
+  }
+  for (const plat::ui::View* v = hit; v; v = v->superview()) {
+    if (v == view) return true;
   }
   return false;
 }
@@ -90,13 +97,27 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   const size_t space = line.find(' ');
   const std::string command = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
-  if (command == "tap") {
-    plat::ui::View* view = findShowing(argument);
-    plat::ui::Window* window = view ? view->window() : nullptr;
-    if (!view || !window) return answer("error: no view shows \"" + argument + "\"");
-    plat::ui::TouchInjector finger(*window);
-    if (!finger.tapView(*view)) return answer("error: \"" + argument + "\" cannot be touched");
+  if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
+  if (command == "tapat") {
+    // A tap at a window point, for a control that shows no text.
+    double x = 0;
+    double y = 0;
+    plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+    if (!key || std::sscanf(argument.c_str(), "%lf %lf", &x, &y) != 2) return answer("error: tapat X Y");
+    plat::ui::TouchInjector(*key).tap({x, y});
     return answer("ok");
+  }
+  if (command == "pause") {
+    // The application runs on for that long (60 s at most) before the answer.
+    double seconds = 0;
+    if (std::sscanf(argument.c_str(), "%lf", &seconds) != 1 || seconds < 0 || seconds > 60) {
+      return answer("error: pause SECONDS (0 to 60)");
+    }
+    std::weak_ptr<bool> alive = alive_;
+    plat::MainLoop::main().postDelayed(plat::seconds(seconds), [alive, answer] {
+      if (auto a = alive.lock(); a && *a) answer("ok");
+    });
+    return;
   }
   if (command == "type") {
     auto* field = dynamic_cast<plat::ui::TextField*>(plat::ui::Responder::currentFirstResponder());
@@ -116,6 +137,33 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return;
   }
   answer("error: unknown command \"" + command + "\"");
+}
+
+void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
+                                    std::function<void(const std::string&)> answer) {
+  plat::ui::View* view = findShowing(text);
+  plat::ui::Window* window = view ? view->window() : nullptr;
+  std::string why = "no view shows \"" + text + "\"";
+  if (view && window) {
+    // Where a user's finger would go: the middle of the text, whichever
+    // view under it takes the touch (a button's title, a row's label).
+    plat::ui::TouchInjector finger(*window);
+    const plat::ui::Point at = plat::ui::TouchInjector::centerInWindow(*view);
+    plat::ui::View* hit = finger.viewAt(at);
+    if (hostcommands::related(hit, view)) {
+      finger.tap(at);
+      return answer("ok");
+    }
+    why = "\"" + text + "\" is covered" + (hit ? " by " + plat::ui::dumpViewTree(*hit).substr(0, 40) : std::string());
+  }
+  if (secondsLeft <= 0) return answer("error: " + why);
+  std::weak_ptr<bool> alive = alive_;
+  plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds),
+                                     [this, alive, text, secondsLeft, answer] {
+                                       auto a = alive.lock();
+                                       if (!a || !*a) return;
+                                       tapWhenTouchable(text, secondsLeft - hostcommands::kWaitStepSeconds, answer);
+                                     });
 }
 
 void HostCommands::waitFor(const std::string& text, double secondsLeft,

@@ -1,7 +1,10 @@
 // HostCommands: lets a test drive the running application through the
 // host's standard input, one command a line, each run on the main loop and
 // answered with one line on standard output:
-//   tap TEXT    taps the visible view showing TEXT        -> "ok" | "error: ..."
+//   tap TEXT    taps the visible view showing TEXT once a touch there
+//               reaches it (20 s at most)                   -> "ok" | "error: ..."
+//   tapat X Y   taps the key window at a point             -> "ok" | "error: ..."
+//   pause S     lets the application run S seconds (60 at most) -> "ok"
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
 //   wait TEXT   waits until a view shows TEXT (20 s at most) -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
@@ -40,6 +43,8 @@ class HostCommands {
   static plat::ui::View* findShowing(const std::string& text);
 
  private:
+  void tapWhenTouchable(const std::string& text, double secondsLeft,
+                        std::function<void(const std::string&)> answer);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;
