@@ -6,6 +6,7 @@
 #include "app/account/LoginViewController.h"
 #include "app/account/NicknameViewController.h"
 #include "app/account/RegisterViewController.h"
+#include "app/account/SignInForm.h"
 #include "app/account/UserUtil.h"
 #include "app/core/DeviceMgr.h"
 #include "app/core/LangUtil.h"
@@ -78,12 +79,8 @@ std::vector<std::shared_ptr<plat::ui::View>> buildScreen(plat::ui::InterfaceFile
   // The file's wiring: the phone and sign-in buttons open the phone sign-in.
   auto* owner = dynamic_cast<LoginMainViewController*>(load.owner());
   if (owner) {
-    std::weak_ptr<LoginMainViewController> weakOwner =
-        std::static_pointer_cast<LoginMainViewController>(owner->shared_from_this());
-    auto wire = [&](plat::ui::Button& b, void (LoginMainViewController::*action)()) {
-      b.addTarget(
-          owner, [weakOwner, action](plat::ui::Control&) { if (auto s = weakOwner.lock()) ((*s).*action)(); },
-          plat::ui::kControlEventTouchUpInside);
+    auto wire = [owner](plat::ui::Button& b, void (LoginMainViewController::*action)()) {
+      wireTouchUpInside(b, *owner, action);
     };
     wire(*phone, &LoginMainViewController::loginBtnClick);
     wire(*signIn, &LoginMainViewController::loginBtnClick);
@@ -117,9 +114,7 @@ void LoginMainViewController::registerInterfaceFile() {
 
 void LoginMainViewController::loadView() {
   registerInterfaceFile();
-  auto root = NibUtil::loadNibViewWithNibName(kInterfaceFile, this);
-  if (!root) root = std::make_shared<plat::ui::View>(plat::ui::Screen::mainScreen().bounds());
-  setView(root);
+  setView(NibUtil::loadScreenView(kInterfaceFile, this));
 }
 
 void LoginMainViewController::bindOutlet(const std::string& name, const std::shared_ptr<plat::ui::View>& view) {

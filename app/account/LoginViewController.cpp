@@ -59,9 +59,7 @@ void LoginViewController::registerInterfaceFile() {
 
 void LoginViewController::loadView() {
   registerInterfaceFile();
-  auto root = NibUtil::loadNibViewWithNibName(kInterfaceFile, this);
-  if (!root) root = std::make_shared<plat::ui::View>(plat::ui::Screen::mainScreen().bounds());
-  setView(root);
+  setView(NibUtil::loadScreenView(kInterfaceFile, this));
 }
 
 void LoginViewController::bindOutlet(const std::string& name, const std::shared_ptr<plat::ui::View>& view) {
@@ -196,14 +194,7 @@ void LoginViewController::updateViewForLanguage() {
 void LoginViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   plat::ui::Application::sharedApplication().setStatusBarStyle(plat::ui::StatusBarStyle::Default);
-  if (auto* nav = navigationController()) {
-    auto bar = nav->navigationBar();
-    plat::ui::TextAttributes title;
-    title.font = plat::ui::Font::systemFontOfSize(25);
-    title.foregroundColor = plat::ui::Color::blackColor();
-    bar->setTitleTextAttributes(title);
-    bar->setTintColor(plat::ui::Color::blackColor());
-  }
+  if (auto* nav = navigationController()) darkTitleBar(*nav);
   if (navBackgroudView) navBackgroudView->setAlpha(0);
 }
 

@@ -75,12 +75,8 @@ std::vector<std::shared_ptr<plat::ui::View>> buildScreen(plat::ui::InterfaceFile
   // The file's wiring of the buttons to the screen's actions.
   auto* owner = dynamic_cast<RegisterViewController*>(load.owner());
   if (owner) {
-    std::weak_ptr<RegisterViewController> weakOwner =
-        std::static_pointer_cast<RegisterViewController>(owner->shared_from_this());
-    auto wire = [&](plat::ui::Button& b, void (RegisterViewController::*action)()) {
-      b.addTarget(
-          owner, [weakOwner, action](plat::ui::Control&) { if (auto s = weakOwner.lock()) ((*s).*action)(); },
-          plat::ui::kControlEventTouchUpInside);
+    auto wire = [owner](plat::ui::Button& b, void (RegisterViewController::*action)()) {
+      wireTouchUpInside(b, *owner, action);
     };
     wire(*send, &RegisterViewController::sendCode);
     wire(*finish, &RegisterViewController::doFinish);
@@ -107,9 +103,7 @@ void RegisterViewController::registerInterfaceFile() {
 
 void RegisterViewController::loadView() {
   registerInterfaceFile();
-  auto root = NibUtil::loadNibViewWithNibName(kInterfaceFile, this);
-  if (!root) root = std::make_shared<plat::ui::View>(plat::ui::Screen::mainScreen().bounds());
-  setView(root);
+  setView(NibUtil::loadScreenView(kInterfaceFile, this));
 }
 
 void RegisterViewController::bindOutlet(const std::string& name, const std::shared_ptr<plat::ui::View>& view) {

@@ -5,6 +5,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 constexpr const char* kSendTimerKey = "sendTimer";
@@ -20,6 +22,15 @@ plat::ui::AttributedString agreementLine(const std::string& left, const std::str
   plat::ui::AttributedString line(left, dark);
   line.append(plat::ui::AttributedString(right, green));
   return line;
+}
+
+void darkTitleBar(plat::ui::NavigationController& nav) {
+  auto bar = nav.navigationBar();
+  plat::ui::TextAttributes title;
+  title.font = plat::ui::Font::systemFontOfSize(25);
+  title.foregroundColor = plat::ui::Color::blackColor();
+  bar->setTitleTextAttributes(title);
+  bar->setTintColor(plat::ui::Color::blackColor());
 }
 
 void paintFormButton(plat::ui::Button& button, bool enabled) {

@@ -13,10 +13,26 @@
 #include "platform/MainLoop.h"
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/Control.h"
 
 namespace plat::ui {
 class Button;
+class NavigationController;
+}  // namespace plat::ui
+
+// What an interface file wires: a touch released inside `control` runs the
+// owner's `action` while the owner lives (a release outside does nothing).
+template <class Owner>
+void wireTouchUpInside(plat::ui::Control& control, Owner& owner, void (Owner::*action)()) {
+  std::weak_ptr<Owner> weakOwner = std::static_pointer_cast<Owner>(owner.shared_from_this());
+  control.addTarget(
+      &owner, [weakOwner, action](plat::ui::Control&) { if (auto o = weakOwner.lock()) ((*o).*action)(); },
+      plat::ui::kControlEventTouchUpInside);
 }
+
+// The sign-in screens' title bar: a black title in the system font at 25
+// points and a black tint.
+void darkTitleBar(plat::ui::NavigationController& nav);
 
 // `left` in dark grey (51, 51, 51) then `right` in green (47, 202, 137), in
 // the system font at 12 points.

@@ -1,6 +1,5 @@
 #include "tools/host/HostCommands.h"
 
-#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <thread>
@@ -98,27 +97,6 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   const std::string command = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
   if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
-  if (command == "tapat") {
-    // A tap at a window point, for a control that shows no text.
-    double x = 0;
-    double y = 0;
-    plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
-    if (!key || std::sscanf(argument.c_str(), "%lf %lf", &x, &y) != 2) return answer("error: tapat X Y");
-    plat::ui::TouchInjector(*key).tap({x, y});
-    return answer("ok");
-  }
-  if (command == "pause") {
-    // The application runs on for that long (60 s at most) before the answer.
-    double seconds = 0;
-    if (std::sscanf(argument.c_str(), "%lf", &seconds) != 1 || seconds < 0 || seconds > 60) {
-      return answer("error: pause SECONDS (0 to 60)");
-    }
-    std::weak_ptr<bool> alive = alive_;
-    plat::MainLoop::main().postDelayed(plat::seconds(seconds), [alive, answer] {
-      if (auto a = alive.lock(); a && *a) answer("ok");
-    });
-    return;
-  }
   if (command == "type") {
     auto* field = dynamic_cast<plat::ui::TextField*>(plat::ui::Responder::currentFirstResponder());
     if (!field) return answer("error: no input has the keyboard");

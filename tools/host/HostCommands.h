@@ -3,8 +3,6 @@
 // answered with one line on standard output:
 //   tap TEXT    taps the visible view showing TEXT once a touch there
 //               reaches it (20 s at most)                   -> "ok" | "error: ..."
-//   tapat X Y   taps the key window at a point             -> "ok" | "error: ..."
-//   pause S     lets the application run S seconds (60 at most) -> "ok"
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
 //   wait TEXT   waits until a view shows TEXT (20 s at most) -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"

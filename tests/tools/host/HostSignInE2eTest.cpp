@@ -2,7 +2,8 @@
 // the `tavolen` program beside them on a fresh data folder (the program's
 // own set finds the ports taken and talks to these), drives it through its
 // standard input from the entry screen through the phone sign-in with the
-// code the account service recorded, and checks that the run ends signed
+// code the account service recorded (past the first-run introduction,
+// marked as seen), and checks that the run ends signed
 // in at the application server and at the IM access point, with pictures
 // of both sign-in screens.
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AppPaths.h"
+#include "platform/UserDefaults.h"
 #include "tools/host/LocalServerSet.h"
 
 namespace hoste2etest {
@@ -143,6 +146,17 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   ASSERT_TRUE(set.start((folder / "servers").string(), &error)) << error;
   ASSERT_TRUE(set.accountService());
 
+  // The first-run introduction is over: its close area never shows in the
+  // host (its delayed call does not come), and it would lie over the
+  // sign-in. Nothing else is stored.
+  {
+    std::string why;
+    ASSERT_TRUE(plat::AppPaths::setHome((folder / "data").string(), &why)) << why;
+    ASSERT_TRUE(plat::AppPaths::ensureFolders(&why)) << why;
+    auto& defaults = plat::UserDefaults::standardUserDefaults();
+    defaults.setObject(Json::Value("1"), "BQSTART");
+    defaults.synchronize();
+  }
   HostProcess tavolen;
   const std::filesystem::path shots = folder / "shots";
   ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
@@ -152,11 +166,6 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   const std::string first = tavolen.command("tree");
   EXPECT_NE(first.find("LoginMainViewController"), std::string::npos) << first;
 
-  // A first run's start view lies over everything; its close area, 80
-  // points square, centred 30 points above the bottom of the 375 x 667
-  // window, shows after 21 s: the user waits for it and taps it.
-  ASSERT_EQ(tavolen.command("pause 22", 60), "ok");
-  ASSERT_EQ(tavolen.command("tapat 187.5 597"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone"), "ok");
   ASSERT_EQ(tavolen.command("wait Phone number"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
