@@ -24,16 +24,16 @@ class LocalWeChatKit final : public WeChatKit {
   bool registerApp(const std::string& appId) override;
   bool handleOpenURL(const std::string& url,
                      const std::shared_ptr<WeChatKitDelegate>& delegate) override;
+  // Not installed until set.
+  bool isWXAppInstalled() const override;
+  void setInstalled(bool installed);
 
   // Recorded; refused unless a test let it through, and then answered on
   // the main loop with the scripted response when one is set.
   bool sendAuthReq(const WeChatAuthReq& request, const std::shared_ptr<void>& presenter,
                    const std::shared_ptr<WeChatKitDelegate>& delegate) override;
   void setAuthAnswer(bool sent, std::optional<WeChatResp> response);
-  bool isWXAppInstalled() override;
   bool sendReq(const WeChatSendMessageReq& request) override;
-
-  void setInstalled(bool on);
   void setResponseForURL(const std::string& url, WeChatResp response);
   std::vector<WeChatSendMessageReq> sent() const;
 

@@ -129,4 +129,41 @@ void LocalShareKit::answer(const StateHandler& onState, Answer a) {
   });
 }
 
+
+void LocalShareKit::authorize(SharePlatform platform, const Json::Value& settings,
+                              StateChangedHandler onStateChanged) {
+  Json::Value args;
+  args["platform"] = sharePlatformName(platform);
+  args["settings"] = settings;
+  recorder_.record("authorize", args);
+  report(platform, std::move(onStateChanged));
+}
+
+void LocalShareKit::getUserInfo(SharePlatform platform, StateChangedHandler onStateChanged) {
+  Json::Value args;
+  args["platform"] = sharePlatformName(platform);
+  recorder_.record("getUserInfo", args);
+  report(platform, std::move(onStateChanged));
+}
+
+void LocalShareKit::setOutcome(SharePlatform platform, ShareResponseState state, ShareUser user,
+                               std::string error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outcomes_[platform] = Outcome{state, std::move(user), std::move(error)};
+}
+
+void LocalShareKit::report(SharePlatform platform, StateChangedHandler onStateChanged) {
+  if (!onStateChanged) return;
+  Outcome outcome;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = outcomes_.find(platform);
+    if (it != outcomes_.end()) outcome = it->second;
+  }
+  postToMain([onStateChanged, outcome] {
+    onStateChanged(ShareResponseState::kBegin, ShareUser{}, std::string());
+    onStateChanged(outcome.state, outcome.user, outcome.error);
+  });
+}
+
 }  // namespace plat

@@ -3,8 +3,9 @@
 // registration the kit asks, platform by platform, for the client kit to
 // connect (import) and for the platform's settings (configuration). Its
 // service is not reachable here; the local implementation (LocalShareKit)
-// records what it is given and answers as tests set. One-step shares and
-// authorisations answer on the main loop. Process-wide through shared().
+// records what it is given and answers as tests or the host set. One-step
+// shares, authorisations and profile fetches answer on the main loop.
+// Process-wide through shared().
 #pragma once
 
 #include <functional>
@@ -28,7 +29,7 @@ enum class SharePlatform {
 
 std::string sharePlatformName(SharePlatform platform);
 
-// Where a share or an authorisation ended.
+// Where a share, an authorisation or a profile fetch is.
 enum class ShareResponseState { kBegin, kSuccess, kFail, kCancel };
 
 // Sina Weibo's error for a share whose authorisation is no longer valid.
@@ -43,6 +44,26 @@ struct ShareContent {
   std::string url;
   std::string title;
   std::string contentType;  // "image", "webpage", "text", "auto"
+};
+
+enum class ShareGender { kMale, kFemale, kUnknown };
+
+// What the platform proved: its access token.
+struct ShareCredential {
+  std::string token;
+};
+
+// An outside account's profile; a field the platform gave not is absent.
+struct ShareUser {
+  std::optional<std::string> uid;
+  std::optional<std::string> nickname;
+  std::optional<std::string> icon;
+  ShareGender gender = ShareGender::kUnknown;
+  // Seconds since 1 January 2001 00:00 UTC.
+  std::optional<double> birthday;
+  std::optional<ShareCredential> credential;
+  // The platform's own fields, as it sent them.
+  Json::Value rawData{Json::objectValue};
 };
 
 class ShareKit {
@@ -70,7 +91,16 @@ class ShareKit {
                      StateHandler onState) = 0;
   virtual bool hasAuthorized(SharePlatform platform) = 0;
   virtual void authorize(SharePlatform platform, StateHandler onState) = 0;
+  // Forgets the platform's stored authorisation.
   virtual void cancelAuthorize(SharePlatform platform) = 0;
+  // Every step of one authorisation or profile fetch, on the main loop.
+  using StateChangedHandler =
+      std::function<void(ShareResponseState state, const ShareUser& user, const std::string& error)>;
+  // Authorises with `settings` (for example {"scopes": [...]}).
+  virtual void authorize(SharePlatform platform, const Json::Value& settings,
+                         StateChangedHandler onStateChanged) = 0;
+  // Fetches the platform's user profile, authorising on the way.
+  virtual void getUserInfo(SharePlatform platform, StateChangedHandler onStateChanged) = 0;
 };
 
 }  // namespace plat

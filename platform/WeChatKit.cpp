@@ -35,11 +35,6 @@ bool LocalWeChatKit::handleOpenURL(const std::string& url,
   return ours;
 }
 
-bool LocalWeChatKit::isWXAppInstalled() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return installed_;
-}
-
 bool LocalWeChatKit::sendReq(const WeChatSendMessageReq& request) {
   Json::Value args;
   args["bText"] = request.bText;
@@ -52,11 +47,6 @@ bool LocalWeChatKit::sendReq(const WeChatSendMessageReq& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   sent_.push_back(request);
   return installed_;
-}
-
-void LocalWeChatKit::setInstalled(bool on) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  installed_ = on;
 }
 
 void LocalWeChatKit::setResponseForURL(const std::string& url, WeChatResp response) {
@@ -96,6 +86,16 @@ void LocalWeChatKit::setAuthAnswer(bool sent, std::optional<WeChatResp> response
 std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> LocalWeChatKit::handled()
     const {
   return handled_.entries();
+}
+
+bool LocalWeChatKit::isWXAppInstalled() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return installed_;
+}
+
+void LocalWeChatKit::setInstalled(bool installed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  installed_ = installed;
 }
 
 }  // namespace plat

@@ -62,7 +62,6 @@ class WeChatKit {
   static void setShared(std::shared_ptr<WeChatKit> kit);
 
   virtual bool registerApp(const std::string& appId) = 0;
-  virtual bool isWXAppInstalled() = 0;
   // Hands the request to WeChat; the result comes back later through
   // handleOpenURL. True when it was handed over.
   virtual bool sendReq(const WeChatSendMessageReq& request) = 0;
@@ -75,6 +74,8 @@ class WeChatKit {
   // False when the request could not be sent.
   virtual bool sendAuthReq(const WeChatAuthReq& request, const std::shared_ptr<void>& presenter,
                            const std::shared_ptr<WeChatKitDelegate>& delegate) = 0;
+  // Whether the WeChat application is on the device.
+  virtual bool isWXAppInstalled() const = 0;
 };
 
 }  // namespace plat

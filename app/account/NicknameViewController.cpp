@@ -1,6 +1,7 @@
 #include "app/account/NicknameViewController.h"
 
 #include "app/account/LoginMgr.h"
+#include "app/account/SignInForm.h"
 #include "app/account/UserUtil.h"
 #include "app/core/AppNotifications.h"
 #include "app/core/LangUtil.h"
@@ -67,9 +68,7 @@ std::string NicknameViewController::cutToMaxLength(const std::string& text) {
 
 void NicknameViewController::loadView() {
   registerInterfaceFile();
-  auto root = NibUtil::loadNibViewWithNibName(kInterfaceFile, this);
-  if (!root) root = std::make_shared<plat::ui::View>(plat::ui::Screen::mainScreen().bounds());
-  setView(root);
+  setView(NibUtil::loadScreenView(kInterfaceFile, this));
 }
 
 void NicknameViewController::bindOutlet(const std::string& name, const std::shared_ptr<plat::ui::View>& view) {
@@ -110,14 +109,7 @@ void NicknameViewController::viewDidLoad() {
 void NicknameViewController::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   plat::ui::Application::sharedApplication().setStatusBarStyle(plat::ui::StatusBarStyle::Default);
-  if (auto* nav = navigationController()) {
-    auto bar = nav->navigationBar();
-    plat::ui::TextAttributes title;
-    title.font = plat::ui::Font::systemFontOfSize(25);
-    title.foregroundColor = plat::ui::Color::blackColor();
-    bar->setTitleTextAttributes(title);
-    bar->setTintColor(plat::ui::Color::blackColor());
-  }
+  if (auto* nav = navigationController()) darkTitleBar(*nav);
   if (navBackgroudView) navBackgroudView->setImage(UIImageUtils::createImageWithColor(plat::ui::Color::whiteColor()));
   if (auto table = tableView()) table->layoutIfNeeded();
   if (cell_ && cell_->nickname()) cell_->nickname()->becomeFirstResponder();

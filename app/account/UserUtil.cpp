@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+#include "app/account/LoginMainViewController.h"
 #include "app/account/LoginMgr.h"
+#include "app/account/NicknameViewController.h"
 #include "app/account/UserMgr.h"
 #include "app/chat/IMMgr.h"
+#include "app/core/AppDelegate.h"
 #include "app/core/BQTabBarController.h"
 #include "app/core/LangUtil.h"
+#include "app/core/NotificationUtil.h"
+#include "app/live/MutilLiveViewController.h"
+#include "app/live/WatchLiveViewController.h"
 #include "app/profile/MyViewController.h"
 #include "app/ui/ImageUtil.h"
 #include "app/viewcontroller/live/AVpair/CallTimeModel.h"
@@ -26,7 +32,6 @@ namespace {
 constexpr const char* kSignedInElsewhereKey = "您的账号已经在其他地方登录！";
 constexpr const char* kConfirmKey = "comfirm_btn_tip";
 constexpr const char* kConfirmTable = "quilm";
-constexpr int kSignedInElsewhereAlertTag = 1000001;
 constexpr int64_t kHomeUserPageType = 3;
 
 std::string callTimesKey() { return kUserCallTeacherTimeKey + LoginMgr::sharedInstance().getLoginId(); }
@@ -40,22 +45,98 @@ std::shared_ptr<MyViewController> otherUserPage(const std::string& uid) {
   page->setIsNeedSetContentOffset(true);
   return page;
 }
+
+
+std::shared_ptr<plat::ui::NavigationController> signInStack() {
+  return plat::ui::NavigationController::withRootViewController(std::make_shared<LoginMainViewController>());
+}
+
+void presentStack(const std::shared_ptr<plat::ui::ScreenController>& screen,
+                  const std::shared_ptr<plat::ui::NavigationController>& stack, bool animated,
+                  std::function<void()> completion = {}) {
+  auto presenter = std::dynamic_pointer_cast<plat::ui::ViewController>(screen);
+  if (!presenter) return;
+  presenter->presentViewController(stack, animated, std::move(completion));
+}
+
+std::shared_ptr<plat::ui::ScreenController> applicationRootScreen() {
+  auto& application = plat::ui::Application::sharedApplication();
+  if (auto delegate = std::dynamic_pointer_cast<AppDelegate>(application.delegate())) {
+    if (auto window = delegate->window()) return window->rootViewController();
+  }
+  plat::ui::Window* key = application.keyWindow();
+  return key ? key->rootViewController() : nullptr;
+}
 }  // namespace
 
+UserUtil::UserUtil() {
+  NotificationUtil::registerNotification(
+      this, [](const plat::Notification&) { UserUtil::sharedInstance().shodErodi(); }, kShowLoginNotification);
+}
+
 UserUtil& UserUtil::sharedInstance() {
-  static UserUtil* instance = new UserUtil();
+  static UserUtil* instance = [] {
+    auto* made = new UserUtil();
+    made->asDelegate_ = std::shared_ptr<UserUtil>(made, [](UserUtil*) {});
+    return made;
+  }();
   return *instance;
 }
 
-void UserUtil::checkNickNameWhenAppStart() {}
+void UserUtil::checkNickNameWhenAppStart() {
+  if (!LoginMgr::sharedInstance().getLoginUserInfo().nickname.empty()) {
+    LoginMgr::sharedInstance().loadUserInfoFromServerAndStart();
+    return;
+  }
+  plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+  if (key) showNicknameVC(key->rootViewController());
+}
 
-void UserUtil::shodErodi(const std::shared_ptr<plat::ui::ScreenController>& /*screen*/) {}
+void UserUtil::shodErodi() {
+  presentStack(applicationRootScreen(), signInStack(), true, [this] {
+    auto current = std::dynamic_pointer_cast<plat::ui::ViewController>(getCurrentVC());
+    if (!current) return;
+    for (const auto& child : current->childViewControllers()) {
+      if (auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(child)) {
+        nav->popToRootViewControllerAnimated(true);
+      }
+    }
+  });
+}
+
+void UserUtil::shodErodi(const std::shared_ptr<plat::ui::ScreenController>& screen) {
+  presentStack(screen, signInStack(), true);
+}
+
+void UserUtil::shodErodiLaunch(const std::shared_ptr<plat::ui::ScreenController>& screen) {
+  presentStack(screen, signInStack(), false);
+}
+
+void UserUtil::showNicknameVC(const std::shared_ptr<plat::ui::ScreenController>& screen) {
+  presentStack(screen,
+               plat::ui::NavigationController::withRootViewController(std::make_shared<NicknameViewController>()),
+               true);
+}
 
 void UserUtil::alertShodErodi() {
-  auto alert = plat::ui::AlertView::create("", LangUtil::langForKey(kSignedInElsewhereKey), {},
+  auto top = getPresentedViewController();
+  if (auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(top)) top = nav->topViewController();
+  if (auto room = std::dynamic_pointer_cast<MutilLiveViewController>(top)) room->closeVc();
+  else if (auto watch = std::dynamic_pointer_cast<WatchLiveViewController>(top)) watch->closeVc();
+  auto alert = plat::ui::AlertView::create("", LangUtil::langForKey(kSignedInElsewhereKey), asDelegate_,
                                            LangUtil::langForKey(kConfirmKey, kConfirmTable));
   alert->setTag(kSignedInElsewhereAlertTag);
   alert->show();
+}
+
+void UserUtil::alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, int) {
+  if (alertView.tag() == kSignedInElsewhereAlertTag) shodErodi();
+}
+
+void UserUtil::handlerImSignError() {
+  if (!LoginMgr::sharedInstance().isLogin()) return;
+  LoginMgr::sharedInstance().logout();
+  alertShodErodi();
 }
 
 void UserUtil::updateApplicationBadgeNum() {

@@ -4,15 +4,17 @@
 // application badge, the forbidden-nickname check and the rate-limited
 // notice to a teacher a call did not reach. It holds no state of its own.
 // Main thread.
-//
-// The nickname check and the sign-in screen come with the account
-// subsystem's screens; until then both leave the screens as they are.
+// It also carries the account prompts: the sign-in stack, the nickname
+// screen at launch and the signed-in-elsewhere alert; the instance hears
+// "SHOW_LOGIN_NOTIFITION" for as long as the process lives.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include <json/value.h>
+
+#include "platform/ui/AlertView.h"
 
 inline constexpr const char* kMessageBadgeNumberKey = "MESSAGE_BADGE_NUMBER";
 inline constexpr const char* kUserCenterBadgeNumberKey = "USERCENTER_BADGE_NUMBER";
@@ -23,6 +25,10 @@ inline constexpr const char* kDefaultHeadImage = "default_head.jpg";
 inline constexpr const char* kTeacherCallFailedType = "INVTEACHFAILD";
 // sendMsg sends to one target at most once in this many seconds.
 inline constexpr int64_t kTeacherNoticeIntervalSeconds = 300;
+// Posted by any screen that wants the sign-in stack shown.
+inline constexpr const char* kShowLoginNotification = "SHOW_LOGIN_NOTIFITION";
+// The tag of the signed-in-elsewhere alert.
+inline constexpr int kSignedInElsewhereAlertTag = 1000001;
 
 namespace plat::ui {
 class ImageView;
@@ -32,19 +38,33 @@ class ScreenController;
 class ViewController;
 }  // namespace plat::ui
 
-class UserUtil {
+class UserUtil : public plat::ui::AlertViewDelegate {
  public:
   static UserUtil& sharedInstance();
 
   // With a stored nickname: loads the user's information and starts the IM
-  // sign-in; without: asks for a nickname.
+  // sign-in; without: presents the nickname screen on the key window's root
+  // screen and sends nothing.
   void checkNickNameWhenAppStart();
-  // Presents the sign-in screen from `screen`.
+  // Presents, animated, a navigation stack rooted at the sign-in entry
+  // screen on the application window's root screen; once it shows, every
+  // navigation stack among the current screen's children goes back to its
+  // root (the tabs show their first screens after the sign-in).
+  void shodErodi();
+  // The same stack presented by `screen`, animated / without animation.
   void shodErodi(const std::shared_ptr<plat::ui::ScreenController>& screen);
-  // Tells the user that the account signed in elsewhere (an alert of tag
-  // 1000001). Closing a live room first and opening the sign-in screen from
-  // the alert's button come with the account subsystem's screens.
+  void shodErodiLaunch(const std::shared_ptr<plat::ui::ScreenController>& screen);
+  // `screen` presents, animated, a navigation stack rooted at the nickname
+  // screen.
+  void showNicknameVC(const std::shared_ptr<plat::ui::ScreenController>& screen);
+  // Tells the user that the account signed in elsewhere: a live room on top
+  // is closed first, then an alert of tag 1000001 whose button opens the
+  // sign-in stack.
   void alertShodErodi();
+  // Signed in: signs out locally, then alertShodErodi.
+  void handlerImSignError();
+  // The signed-in-elsewhere alert's button (any) runs shodErodi().
+  void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, int buttonIndex) override;
   // Sets the application icon's badge number to the sum of the counts the
   // messages and me tabs stored ("MESSAGE_BADGE_NUMBER",
   // "USERCENTER_BADGE_NUMBER").
@@ -80,5 +100,8 @@ class UserUtil {
   bool isEnableSubmit(const std::string& text) const;
 
  private:
-  UserUtil() = default;
+  UserUtil();
+  // The instance is process-wide and never destroyed; the shared pointer
+  // only lends it to the alert as its (weak) delegate.
+  std::shared_ptr<UserUtil> asDelegate_;
 };

@@ -15,4 +15,7 @@ class NibUtil {
   // owner; null for an empty or unknown file.
   static std::shared_ptr<plat::ui::View> loadNibViewWithNibName(const std::string& name,
                                                                 plat::ui::Responder* owner);
+  // A screen's root view from its interface file, or an empty view as big
+  // as the screen when the file yields none.
+  static std::shared_ptr<plat::ui::View> loadScreenView(const std::string& name, plat::ui::Responder* owner);
 };

@@ -79,11 +79,14 @@ int Host::run() {
   // What the launch put on the screen.
   if (plat::ui::Window* key = app.keyWindow()) std::cout << plat::ui::dumpWindow(*key) << std::flush;
   if (snapshots_) snapshots_->checkTopScreen();
+  commands_ = std::make_unique<HostCommands>(std::cout);
+  commands_->startReading(std::cin);
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));
   } else {
     loop.run();
   }
+  commands_.reset();
   app.terminate();
   if (snapshots_) snapshots_->writeExitPicture();
   hostLog("main loop stopped");

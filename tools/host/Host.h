@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/host/HostCommands.h"
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostSnapshots.h"
 #include "tools/host/LocalServerSet.h"
@@ -23,7 +24,8 @@ class Host {
   bool start(std::string* error);
   // Launches the application object, runs the main loop until --run-for
   // elapses or the loop is told to quit (taking the --snapshot pictures on
-  // the way), then lets the application terminate. Returns the process
+  // the way, and running the commands of the standard input), then lets
+  // the application terminate. Returns the process
   // exit code.
   int run();
 
@@ -38,6 +40,7 @@ class Host {
 
   HostOptions options_;
   std::unique_ptr<HostSnapshots> snapshots_;
+  std::unique_ptr<HostCommands> commands_;
   std::unique_ptr<LocalServerSet> localServers_;
 };
 

@@ -74,6 +74,8 @@ class LocalServerSet {
   testnet::AppServer& appServer() { return appServer_; }
   testnet::ImServer& imServer() { return imServer_; }
   testnet::BdhServer& bdhServer() { return bdhServer_; }
+  // The application server's account service (null before start).
+  testnet::AccountService* accountService() { return accountService_.get(); }
 
  private:
   // Listening sockets of the servers' ports (-1: not bound).

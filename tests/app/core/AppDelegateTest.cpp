@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/account/LoginMainViewController.h"
 #include "app/account/LoginMgr.h"
 #include "app/core/AppDelegate.h"
 #include "app/core/AppMain.h"
@@ -148,7 +149,11 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheKitsInOrder) {
   EXPECT_EQ(a[1].args["appKey"], settings.string("analytics.appKey"));
   EXPECT_EQ(a[1].args["reportPolicy"].asInt(), 1);
   EXPECT_EQ(a[1].args["channelId"], settings.string("bundle.CFBundleIdentifier"));
-  for (size_t i = 2; i < a.size(); ++i) EXPECT_EQ(a[i].op, "beginLogPageView") << i;
+  // Page views only: the home screen's, and the sign-in entry screen's over
+  // it (no one is signed in), which ends the home screen's.
+  for (size_t i = 2; i < a.size(); ++i) {
+    EXPECT_TRUE(a[i].op == "beginLogPageView" || a[i].op == "endLogPageView") << i << " " << a[i].op;
+  }
 
   const auto reg = share_->recorder().callsOf("registerApp");
   ASSERT_EQ(reg.size(), 1u);
@@ -171,8 +176,9 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheKitsInOrder) {
   // Analytics, then the share kit, then the payment kit.
   EXPECT_LT(a[1].sequence, reg[0].sequence);
   EXPECT_LT(reg[0].sequence, pay[0].sequence);
+  // The sign-in entry screen in front asks for dark content.
   EXPECT_EQ(plat::ui::Application::sharedApplication().statusBarStyle(),
-            plat::ui::StatusBarStyle::LightContent);
+            plat::ui::StatusBarStyle::Default);
   EXPECT_FALSE(HttpHelper::sharedInstance().lang().empty()) << "the language was loaded";
 }
 
@@ -236,6 +242,12 @@ TEST_F(AppDelegateTest, TheWindowShowsTheTabBarWithFourTabs) {
   ASSERT_TRUE(root);
   EXPECT_EQ(root->viewControllers().size(), 4u);
   EXPECT_EQ(root->tabButtons().size(), 4u);
+  // No one is signed in: the sign-in stack lies over the tabs until it goes.
+  auto signIn = std::dynamic_pointer_cast<plat::ui::NavigationController>(root->presentedViewController());
+  ASSERT_TRUE(signIn);
+  EXPECT_TRUE(std::dynamic_pointer_cast<LoginMainViewController>(signIn->viewControllers().front()));
+  root->dismissViewControllerAnimated(false);
+  settle();
   plat::ui::TouchInjector finger(*d->window());
   ASSERT_TRUE(finger.tapView(*root->tabButtons()[2]));
   EXPECT_EQ(root->selectedIndex(), 2u);
@@ -293,7 +305,7 @@ TEST_F(AppDelegateTest, LaterStartRegistersAtOnceAndFadesTheLaunchImage) {
   EXPECT_EQ(push_->recorder().ops(),
             (std::vector<std::string>{"registerForRemoteNotificationTypes", "setupWithOption"}));
   const auto& subviews = d->window()->subviews();
-  ASSERT_EQ(subviews.size(), 2u) << "the tab bar's view and the launch image over it";
+  ASSERT_EQ(subviews.size(), 3u) << "the tab bar's view, the sign-in stack and the launch image over both";
   auto cover = subviews.back();
   EXPECT_DOUBLE_EQ(cover->alpha(), 1);
   clock_->advanceSeconds(0.99);
@@ -312,7 +324,7 @@ TEST_F(AppDelegateTest, NoLaunchImageForTheWindowSizeMeansNoFade) {
   setLaunchImages({{"LaunchImage-736h", "{414, 736}"}});
   auto d = launch();
   EXPECT_EQ(d->fetchLunchImageName(), "");
-  EXPECT_EQ(d->window()->subviews().size(), 1u);
+  EXPECT_EQ(d->window()->subviews().size(), 2u) << "the tab bar's view and the sign-in stack, no cover";
 }
 
 TEST_F(AppDelegateTest, TerminationPostsAppWillKillBeforeGoingOffline) {

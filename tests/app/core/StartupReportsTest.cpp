@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/AppDelegate.h"
+#include "platform/ui/Keyboard.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/YORSDK/YorSDKProxy.h"
 #include "platform/ui/Application.h"
@@ -27,6 +28,9 @@ class StartupReportsTest : public apptest::LoopbackClientTest {
         [](int32_t, int32_t, int32_t) { return &YorSDKProxy::sharedInstance(); });
   }
   void TearDown() override {
+    // A signed-in user without a nickname gets the nickname screen at
+    // launch, whose field takes the keyboard.
+    plat::ui::Keyboard::shared().resetForTesting();
     plat::ui::Application::sharedApplication().resetForTesting();
     ZELManager::sharedInstance().resetForTesting();
     LoopbackClientTest::TearDown();

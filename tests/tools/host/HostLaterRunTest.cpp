@@ -1,5 +1,7 @@
-// The host on a data folder whose first-run view has been closed: the last
-// picture shows the main window with its tab bar.
+// The host on a data folder whose first-run view has been closed and whose
+// user (the local set's seeded student) is signed in: the last picture
+// shows the main window with its tab bar, no sign-in screen over it.
+#include "app/account/LoginMgr.h"
 #include "platform/FileManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Image.h"
@@ -15,6 +17,11 @@ TEST(HostLaterRunTest, TheLastPictureShowsTheMainWindowWithItsTabBar) {
     auto& defaults = plat::UserDefaults::standardUserDefaults();
     defaults.setObject(Json::Value("1"), "BQSTART");
     defaults.synchronize();
+    LoginUserModel record;
+    record.login_uid = "100001";
+    record.login_token = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
+    record.nickname = "Mia Chen";
+    LoginMgr::sharedInstance().saveLoginUserInfo(record);
   });
   ASSERT_TRUE(run.started) << run.error;
   EXPECT_EQ(run.log.find("refused"), std::string::npos) << run.log;

@@ -1,0 +1,52 @@
+// HostCommands: lets a test drive the running application through the
+// host's standard input, one command a line, each run on the main loop and
+// answered with one line on standard output:
+//   tap TEXT    taps the visible view showing TEXT once a touch there
+//               reaches it (20 s at most)                   -> "ok" | "error: ..."
+//   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
+//   wait TEXT   waits until a view shows TEXT (20 s at most) -> "ok" | "error: ..."
+//   tree        the key window's tree as one JSON text      -> "tree <json>"
+//   quit        stops the main loop                         -> "ok"
+// A view shows a text as a label's text, a button's title, or a field's
+// text or placeholder. The end of the input ends the reading, nothing else.
+// Owned by the Host.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace plat::ui {
+class View;
+}
+
+namespace host {
+
+class HostCommands {
+ public:
+  // Answers go to `out` (on the main thread).
+  explicit HostCommands(std::ostream& out);
+  ~HostCommands();
+  HostCommands(const HostCommands&) = delete;
+  HostCommands& operator=(const HostCommands&) = delete;
+
+  // Starts reading `in` on a thread of its own (never joined: a blocked read
+  // must not hold the exit).
+  void startReading(std::istream& in);
+  // Runs one command line; `answer` hears its one line, at once or later.
+  void run(const std::string& line, std::function<void(const std::string&)> answer);
+
+  // The visible view that shows `text` in any window, the front one first.
+  static plat::ui::View* findShowing(const std::string& text);
+
+ private:
+  void tapWhenTouchable(const std::string& text, double secondsLeft,
+                        std::function<void(const std::string&)> answer);
+  void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
+
+  std::ostream& out_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace host
