@@ -39,7 +39,7 @@ bool absentOrEmpty(const ZELTextArray& list) { return !list || list->empty(); }
 // held for the call; an identifier nobody is signed in under reaches the
 // stand-by user, whose requests fail with 6014.
 template <typename Start>
-int32_t startWith(const std::string& identifier, Start&& start) {
+int32_t startWithFriendship(const std::string& identifier, Start&& start) {
   std::shared_ptr<imcore::UserImp> user = imcore::IMCore::GetInstance().GetUserImp(identifier);
   start(*user->GetFriendShipMgr());
   return 0;
@@ -76,14 +76,14 @@ FriendshipActionCallbackImpl* firstResultDecides(ZELFriendshipManager::Succ succ
 
 int32_t setProfile(const std::string& identifier, const imcore::SetProfileOption& option,
                    ZELFriendshipManager::Succ succ, ZELFailBlock fail) {
-  return startWith(identifier, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier, [&](imcore::FriendshipManager& core) {
     core.SetProfile(option, new FriendNotifyCallbackImpl(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t setSnsProfile(const std::string& identifier, imcore::SNSProfileItem item,
                       ZELFriendshipManager::Succ succ, ZELFailBlock fail) {
-  return startWith(identifier, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier, [&](imcore::FriendshipManager& core) {
     core.SetSnsProfile({std::move(item)}, firstResultDecides(std::move(succ), std::move(fail)));
   });
 }
@@ -119,7 +119,7 @@ int32_t ZELFriendshipManager::setIdentifier(const std::string& identifier) {
 
 int32_t ZELFriendshipManager::SetNickname(const ZELText& nickname, Succ succ, Fail fail) {
   if (!nickname) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.SetProfile(kFieldNick, *nickname, 0,
                     new FriendNotifyCallbackImpl(std::move(succ), std::move(fail)));
   });
@@ -127,7 +127,7 @@ int32_t ZELFriendshipManager::SetNickname(const ZELText& nickname, Succ succ, Fa
 
 int32_t ZELFriendshipManager::SetAllowType(int64_t allowType, Succ succ, Fail fail) {
   if (allowType < 0 || allowType >= static_cast<int64_t>(kZELAllowTypeTexts.size())) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.SetProfile(kFieldAllowType, kZELAllowTypeTexts[allowType], 0,
                     new FriendNotifyCallbackImpl(std::move(succ), std::move(fail)));
   });
@@ -180,7 +180,7 @@ int32_t ZELFriendshipManager::SetFriendCustom(const ZELText& identifier,
 int32_t ZELFriendshipManager::GetFriendsProfile(const Json::Value& users, ProfilesSucc succ,
                                                 Fail fail) {
   const imcore::GetProfileOption option = GetFriendProfileOption();
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.GetFriendProfile(ZELTextElements(users), option,
                           CreateUserProfileCallback(std::move(succ), std::move(fail)));
   });
@@ -189,7 +189,7 @@ int32_t ZELFriendshipManager::GetFriendsProfile(const Json::Value& users, Profil
 int32_t ZELFriendshipManager::GetUsersProfile(const Json::Value& users, ProfilesSucc succ,
                                               Fail fail) {
   const imcore::GetProfileOption option = GetUserProfileOption();
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.GetProfile(ZELTextElements(users), option,
                     CreateUserProfileCallback(std::move(succ), std::move(fail)));
   });
@@ -197,14 +197,14 @@ int32_t ZELFriendshipManager::GetUsersProfile(const Json::Value& users, Profiles
 
 int32_t ZELFriendshipManager::GetSelfProfile(ProfileSucc succ, Fail fail) {
   const imcore::GetProfileOption option = GetUserProfileOption();
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.GetProfile({identifier_}, option,
                     CreateSelfProfileCallback(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELFriendshipManager::GetFriendList(ProfilesSucc succ, Fail fail) {
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.GetFriendList(CreateUserProfileCallback(std::move(succ), std::move(fail)));
   });
 }
@@ -232,7 +232,7 @@ int32_t ZELFriendshipManager::GetFriendListV2(uint32_t flags, const ZELTextArray
     }
     if (succ) succ(next, list);
   };
-  return startWith(identifier_, [&](imcore::FriendshipManager& manager) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& manager) {
     manager.GetFriendListV2(flags, custom.value_or(Ids()), core,
                             new FriendshipGetFriendListV2CallbackImpl(std::move(convert),
                                                                       std::move(fail)));
@@ -246,7 +246,7 @@ int32_t ZELFriendshipManager::SearchUser(const ZELText& nickname, uint64_t pageI
                                           std::vector<imcore::FriendProfile>& profiles) {
     if (succ) succ(total, profilesOf(profiles));
   };
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.SearchUser(*nickname, pageIndex, pageSize,
                     new FriendshipActionCallbackV2Impl(std::move(convert), std::move(fail)));
   });
@@ -256,7 +256,7 @@ int32_t ZELFriendshipManager::CheckFriends(const std::shared_ptr<ZELFriendCheckI
                                            CheckSucc succ, Fail fail) {
   if (!info || absentOrEmpty(info->users)) return 1;
   const char* checkType = info->checkType == kCheckTypeSingle ? kCheckSingle : kCheckBoth;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.CheckFriend(*info->users, checkType,
                      CreateCheckFriendResultCallback(std::move(succ), std::move(fail)));
   });
@@ -278,7 +278,7 @@ int32_t ZELFriendshipManager::AddFriend(const std::vector<std::any>& requests, R
     if (r.friendGroup) profile.friendGroups.push_back(*r.friendGroup);
     profiles.push_back(std::move(profile));
   }
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.AddFriend(profiles, resultsWithAction(std::move(succ), std::move(fail), kActionAddFriend));
   });
 }
@@ -287,7 +287,7 @@ int32_t ZELFriendshipManager::DelFriend(int64_t type, const Json::Value& users, 
                                         Fail fail) {
   std::vector<imcore::FriendProfile> profiles;
   for (const std::string& id : ZELTextElements(users)) profiles.push_back(onlyIdentifier(id));
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DelFriend(static_cast<imcore::FriendDeleteType>(type), profiles,
                    resultsWithAction(std::move(succ), std::move(fail), kActionDelFriend));
   });
@@ -305,21 +305,21 @@ int32_t ZELFriendshipManager::DoResponse(const std::vector<std::any>& responses,
     profile.responseAction = kResponseActions[response->responseType];
     profiles.push_back(std::move(profile));
   }
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DoResponse(profiles, CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELFriendshipManager::AddBlackList(const Json::Value& users, ResultsSucc succ,
                                            Fail fail) {
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.AddBlackList(ZELTextElements(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELFriendshipManager::DelBlackList(const Json::Value& users, ResultsSucc succ,
                                            Fail fail) {
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DelBlackList(ZELTextElements(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
@@ -331,7 +331,7 @@ int32_t ZELFriendshipManager::GetBlackList(IdsSucc succ, Fail fail) {
     for (const imcore::FriendProfile& result : results) ids.push_back(result.identifier);
     if (succ) succ(ids);
   };
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.GetBlackList(new FriendshipActionCallbackImpl(std::move(convert), std::move(fail)));
   });
 }
@@ -350,7 +350,7 @@ int32_t ZELFriendshipManager::GetPendencyFromServer(
     core.numPerPage = meta->numPerPage;
     core.unReadCnt = meta->unReadCnt;
   }
-  return startWith(identifier_, [&](imcore::FriendshipManager& manager) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& manager) {
     manager.GetPendencyFromServer(
         core, static_cast<imcore::PendencyType>(type),
         new FriendshipPendencyCallbackImpl(std::move(succ), std::move(fail)));
@@ -358,13 +358,13 @@ int32_t ZELFriendshipManager::GetPendencyFromServer(
 }
 
 int32_t ZELFriendshipManager::PendencyReport(uint64_t timestamp, Succ succ, Fail fail) {
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.PendencyReport(timestamp, new FriendNotifyCallbackImpl(std::move(succ), std::move(fail)));
   });
 }
 
 int32_t ZELFriendshipManager::RecommendReport(uint64_t timestamp, Succ succ, Fail fail) {
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.RecommendReport(timestamp,
                          new FriendNotifyCallbackImpl(std::move(succ), std::move(fail)));
   });
@@ -391,7 +391,7 @@ int32_t ZELFriendshipManager::GetFutureFriends(uint64_t flags, uint64_t futureFl
   }
   // The core drops another direction without calling either block.
   if (core.directionType != 1 && core.directionType != 2) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& manager) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& manager) {
     manager.GetFutureFriends(
         flags, futureFlag, custom.value_or(Ids()), core,
         new FriendFutureItemCallbackImpl(flags, std::move(succ), std::move(fail)));
@@ -403,7 +403,7 @@ int32_t ZELFriendshipManager::DeletePendency(int64_t type, const Json::Value& us
   if (users.isNull()) return 1;
   // The core drops another type without calling either block.
   if (type != imcore::kPendencyComeIn && type != imcore::kPendencySendOut) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DeletePendency(static_cast<imcore::PendencyType>(type), ZELTextElements(users),
                         CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
@@ -412,7 +412,7 @@ int32_t ZELFriendshipManager::DeletePendency(int64_t type, const Json::Value& us
 int32_t ZELFriendshipManager::DeleteRecommend(const Json::Value& users, ResultsSucc succ,
                                               Fail fail) {
   if (users.isNull()) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DeleteRecommend(ZELTextElements(users),
                          CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
@@ -421,7 +421,7 @@ int32_t ZELFriendshipManager::DeleteRecommend(const Json::Value& users, ResultsS
 int32_t ZELFriendshipManager::DeleteDecide(const Json::Value& users, ResultsSucc succ,
                                            Fail fail) {
   if (users.isNull()) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DeleteDecide(ZELTextElements(users), CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
 }
@@ -432,7 +432,7 @@ int32_t ZELFriendshipManager::CreateFriendGroup(const ZELTextArray& names,
                                                 const ZELTextArray& users, ResultsSucc succ,
                                                 Fail fail) {
   if (absentOrEmpty(names)) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.CreateFriendGroup(*names, users.value_or(Ids()),
                            CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
@@ -441,7 +441,7 @@ int32_t ZELFriendshipManager::CreateFriendGroup(const ZELTextArray& names,
 int32_t ZELFriendshipManager::DeleteFriendGroup(const ZELTextArray& names, Succ succ,
                                                 Fail fail) {
   if (absentOrEmpty(names)) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DeleteFriendGroup(*names, new FriendNotifyCallbackImpl(std::move(succ), std::move(fail)));
   });
 }
@@ -450,7 +450,7 @@ int32_t ZELFriendshipManager::AddFriendsToFriendGroup(const ZELText& name,
                                                       const ZELTextArray& users,
                                                       ResultsSucc succ, Fail fail) {
   if (!name || absentOrEmpty(users)) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.AddFriendsToFriendGroup(*name, *users,
                                  CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
@@ -460,7 +460,7 @@ int32_t ZELFriendshipManager::DelFriendsFromFriendGroup(const ZELText& name,
                                                         const ZELTextArray& users,
                                                         ResultsSucc succ, Fail fail) {
   if (!name || absentOrEmpty(users)) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.DelFriendsFromFriendGroup(*name, *users,
                                    CreateFriendResultCallback(std::move(succ), std::move(fail)));
   });
@@ -469,7 +469,7 @@ int32_t ZELFriendshipManager::DelFriendsFromFriendGroup(const ZELText& name,
 int32_t ZELFriendshipManager::RenameFriendGroup(const ZELText& oldName, const ZELText& newName,
                                                 Succ succ, Fail fail) {
   if (!oldName || !newName) return 1;
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.RenameFriendGroup(*oldName, *newName,
                            CreateEmptyResultCallback(std::move(succ), std::move(fail)));
   });
@@ -477,7 +477,7 @@ int32_t ZELFriendshipManager::RenameFriendGroup(const ZELText& oldName, const ZE
 
 int32_t ZELFriendshipManager::GetFriendGroups(const ZELTextArray& names, GroupsSucc succ,
                                               Fail fail) {
-  return startWith(identifier_, [&](imcore::FriendshipManager& core) {
+  return startWithFriendship(identifier_, [&](imcore::FriendshipManager& core) {
     core.GetFriendGroup(names.value_or(Ids()), true,
                         new FriendshipGroupCallbackImpl(std::move(succ), std::move(fail)));
   });
