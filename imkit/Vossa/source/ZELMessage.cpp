@@ -25,12 +25,12 @@ std::shared_ptr<ZELElem> imageFrom(const imcore::Elem& e, const std::string& sel
   elem->level = e.image_level;
   elem->format = e.image_format;
   elem->path = nonEmpty(e.data);
-  elem->addImageVersion(1, e.image_orig_height, e.image_orig_width, e.image_orig_size, e.image_orig_url,
-           e.image_uuid);
+  elem->addImageVersion(1, e.image_orig_height, e.image_orig_width, e.image_orig_size,
+                        e.image_orig_url, e.image_uuid);
   elem->addImageVersion(2, e.image_thumb_height, e.image_thumb_width, e.image_thumb_size,
-           e.image_thumb_url, e.image_uuid);
+                        e.image_thumb_url, e.image_uuid);
   elem->addImageVersion(4, e.image_large_height, e.image_large_width, e.image_large_size,
-           e.image_large_url, e.image_uuid);
+                        e.image_large_url, e.image_uuid);
   return elem;
 }
 
