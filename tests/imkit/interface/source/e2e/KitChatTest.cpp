@@ -39,29 +39,15 @@ class KitChatTest : public ::testing::Test {
     server_.addAccount({"0", kSdkAppId, "bob", kBobTinyId, 0});
   }
   void TearDown() override {
-    if (HasFailure()) {
-      for (const auto& [name, kit] : kits_) {
-        if (!kit) continue;
-        std::fprintf(stderr, "--- %s said:\n%s--- %s logged:\n%s", name.c_str(),
-                     kit->transcript().c_str(), name.c_str(), kit->logTail().c_str());
-      }
-    }
+    if (HasFailure()) kitpeer::dumpKits(kits_);
     kits_.clear();
     server_.stop();
   }
 
   // Starts (or starts again) the kit of `name` on its data folder.
   KitProcess& Launch(const std::string& name) {
-    const std::string folder = home_.path() + "/" + name;
-    plat::FileManager::createDirectory(folder, true);
-    auto& slot = kits_[name];
-    slot.reset();
-    slot = std::make_unique<KitProcess>(folder, home_.path() + "/" + name + ".log",
-                                        server_.tcpPort(), server_.httpPort());
-    EXPECT_TRUE(slot->running()) << "kit_peer did not start";
-    slot->send("start " + std::to_string(kSdkAppId));
-    EXPECT_EQ(slot->next("start "), "start 0");
-    return *slot;
+    return kitpeer::launchKit(kits_, home_.path(), name, server_.tcpPort(), server_.httpPort(),
+                              kSdkAppId);
   }
   static void SignIn(KitProcess& kit, const std::string& name) {
     kit.send("login " + name + " sig-of-" + name);
@@ -110,7 +96,7 @@ class KitChatTest : public ::testing::Test {
 
   plat::ScopedTestHome home_;
   testnet::ImServer server_;
-  std::map<std::string, std::unique_ptr<KitProcess>> kits_;
+  kitpeer::KitMap kits_;
 };
 
 TEST_F(KitChatTest, ATextReachesTheSignedInPeerAndBothKeepIt) {

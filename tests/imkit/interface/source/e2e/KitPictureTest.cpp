@@ -91,13 +91,7 @@ class KitPictureTest : public ::testing::Test {
     jpeg_fixtures::writeFile(sourcePath_, source_);
   }
   void TearDown() override {
-    if (HasFailure()) {
-      for (const auto& [name, kit] : kits_) {
-        if (!kit) continue;
-        std::fprintf(stderr, "--- %s said:\n%s--- %s logged:\n%s", name.c_str(),
-                     kit->transcript().c_str(), name.c_str(), kit->logTail().c_str());
-      }
-    }
+    if (HasFailure()) kitpeer::dumpKits(kits_);
     kits_.clear();
     bdh_.stop();
     server_.stop();
@@ -105,17 +99,11 @@ class KitPictureTest : public ::testing::Test {
 
   // Starts the kit of `name` and signs it in.
   KitProcess& Launch(const std::string& name) {
-    const std::string folder = home_.path() + "/" + name;
-    plat::FileManager::createDirectory(folder, true);
-    auto& slot = kits_[name];
-    slot = std::make_unique<KitProcess>(folder, home_.path() + "/" + name + ".log",
-                                        server_.tcpPort(), server_.httpPort());
-    EXPECT_TRUE(slot->running()) << "kit_peer did not start";
-    slot->send("start " + std::to_string(kPicSdkAppId));
-    EXPECT_EQ(slot->next("start "), "start 0");
-    slot->send("login " + name + " sig-of-" + name);
-    EXPECT_EQ(slot->next("login "), "login ok");
-    return *slot;
+    KitProcess& kit = kitpeer::launchKit(kits_, home_.path(), name, server_.tcpPort(),
+                                         server_.httpPort(), kPicSdkAppId);
+    kit.send("login " + name + " sig-of-" + name);
+    EXPECT_EQ(kit.next("login "), "login ok");
+    return kit;
   }
   // Starts the kit and waits until its transfer holds the keys.
   KitProcess& LaunchWithKeys(const std::string& name) {
@@ -169,7 +157,7 @@ class KitPictureTest : public ::testing::Test {
   plat::ScopedTestHome home_;
   testnet::ImServer server_;
   testnet::BdhServer bdh_;
-  std::map<std::string, std::unique_ptr<KitProcess>> kits_;
+  kitpeer::KitMap kits_;
   std::string source_;
   std::string sourcePath_;
 };

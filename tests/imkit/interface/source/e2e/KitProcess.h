@@ -16,12 +16,15 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/FileManager.h"
 
 extern char** environ;
 
@@ -192,6 +195,33 @@ std::map<std::string, std::string> Fields(const std::string& line) {
   }
   if (elem != std::string::npos) fields["elem0"] = line.substr(elem + 7);
   return fields;
+}
+
+using KitMap = std::map<std::string, std::unique_ptr<KitProcess>>;
+
+// After a failed test: what each kit said and the end of its log, on
+// standard error.
+inline void dumpKits(const KitMap& kits) {
+  for (const auto& [name, kit] : kits) {
+    if (!kit) continue;
+    std::fprintf(stderr, "--- %s said:\n%s--- %s logged:\n%s", name.c_str(),
+                 kit->transcript().c_str(), name.c_str(), kit->logTail().c_str());
+  }
+}
+
+// Starts (or starts again) the kit of `name` on its data folder under
+// `home`, talking to the access point's ports, and starts its IM kit.
+inline KitProcess& launchKit(KitMap& kits, const std::string& home, const std::string& name,
+                             uint16_t tcp, uint16_t http, uint32_t sdkAppId) {
+  const std::string folder = home + "/" + name;
+  plat::FileManager::createDirectory(folder, true);
+  auto& slot = kits[name];
+  slot.reset();
+  slot = std::make_unique<KitProcess>(folder, home + "/" + name + ".log", tcp, http);
+  EXPECT_TRUE(slot->running()) << "kit_peer did not start";
+  slot->send("start " + std::to_string(sdkAppId));
+  EXPECT_EQ(slot->next("start "), "start 0");
+  return *slot;
 }
 
 }  // namespace kitpeer
