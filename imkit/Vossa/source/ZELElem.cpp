@@ -69,6 +69,19 @@ uint32_t ZELImageElem::getUploadingProgress() const {
   return uploadProgress(selfIdentifier, taskId);
 }
 
+void ZELImageElem::addImageVersion(int64_t type, uint32_t height, uint32_t width, uint32_t size,
+                                   const std::string& url, const std::string& pictureId) {
+  if (url.empty()) return;
+  auto image = std::make_shared<ZELImage>();
+  image->type = type;
+  image->height = static_cast<int32_t>(height);
+  image->width = static_cast<int32_t>(width);
+  image->size = static_cast<int32_t>(size);
+  image->url = url;
+  image->uuid = plat::text::format("%x_%s", static_cast<unsigned>(type), pictureId.c_str());
+  imageList.push_back(std::move(image));
+}
+
 std::string ZELSoundElem::description() const {
   return plat::text::format("ZELSoundElem=data:%s uuid:%s size:%d second:%d",
                             ZELDescribeData(data).c_str(), ZELDescribe(uuid).c_str(), dataSize,

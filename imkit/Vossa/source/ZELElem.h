@@ -102,6 +102,11 @@ class ZELImageElem : public ZELElem {
   ZELText selfIdentifier;
   uint32_t getUploadingProgress() const;
   std::string description() const override;
+  // Appends the version `type` (1 as sent, 2 thumbnail, 4 large) of the
+  // stored picture `pictureId`, with its uuid "%x_%s" of type and id; a
+  // version without an address is left out.
+  void addImageVersion(int64_t type, uint32_t height, uint32_t width, uint32_t size,
+                       const std::string& url, const std::string& pictureId);
 };
 
 class ZELSoundElem : public ZELElem {

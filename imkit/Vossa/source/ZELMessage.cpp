@@ -13,20 +13,6 @@
 
 namespace {
 
-// One image version, present only when the picture has its address.
-void addImage(ZELImageElem& elem, int64_t type, uint32_t height, uint32_t width, uint32_t size,
-              const std::string& url, const std::string& uuid) {
-  if (url.empty()) return;
-  auto image = std::make_shared<ZELImage>();
-  image->type = type;
-  image->height = static_cast<int32_t>(height);
-  image->width = static_cast<int32_t>(width);
-  image->size = static_cast<int32_t>(size);
-  image->url = url;
-  image->uuid = plat::text::format("%x_%s", static_cast<unsigned>(type), uuid.c_str());
-  elem.imageList.push_back(std::move(image));
-}
-
 ZELText nonEmpty(const std::string& text) {
   if (text.empty()) return std::nullopt;
   return text;
@@ -39,12 +25,12 @@ std::shared_ptr<ZELElem> imageFrom(const imcore::Elem& e, const std::string& sel
   elem->level = e.image_level;
   elem->format = e.image_format;
   elem->path = nonEmpty(e.data);
-  addImage(*elem, 1, e.image_orig_height, e.image_orig_width, e.image_orig_size, e.image_orig_url,
-           e.image_uuid);
-  addImage(*elem, 2, e.image_thumb_height, e.image_thumb_width, e.image_thumb_size,
-           e.image_thumb_url, e.image_uuid);
-  addImage(*elem, 4, e.image_large_height, e.image_large_width, e.image_large_size,
-           e.image_large_url, e.image_uuid);
+  elem->addImageVersion(1, e.image_orig_height, e.image_orig_width, e.image_orig_size,
+                        e.image_orig_url, e.image_uuid);
+  elem->addImageVersion(2, e.image_thumb_height, e.image_thumb_width, e.image_thumb_size,
+                        e.image_thumb_url, e.image_uuid);
+  elem->addImageVersion(4, e.image_large_height, e.image_large_width, e.image_large_size,
+                        e.image_large_url, e.image_uuid);
   return elem;
 }
 

@@ -48,6 +48,18 @@
 //   gpubcreate <name> <id>...   [gpubcreate ok <group id> | gpubcreate fail <code> <text>]
 //   gsearch <text>              [gsearch <total> <n> then "ginfo ..." lines | gsearch fail ...]
 //   logout                      [logout ok | logout fail <code> <text>]
+//   keys                        [keys ok | keys none] (waits up to 10 s for
+//                               the transfer's keys and servers)
+//   picture <peer> <level> <path> [picture ok <status> | picture fail <code> <text>]
+//   upload <level> <path>       [upload <task id>]; later "uploaded ok
+//                               main=<0|1> <versions>" or "uploaded fail
+//                               main=<0|1> <code> <text>"
+//   cancel <task id>            [cancel done]
+//   progress <task id>          [progress <n>]
+//   compress <level> <src> <dst> [compress <code>]
+//   getimage <type> <path>      [getimage ok | getimage fail <code> <text>]
+//                               (a version of the last picture received
+//                               or uploaded)
 //   quit                        [quit]
 // A "user" line is "user id=<id>|nick=<text>|signature=<text>|remark=<text>|
 // groups=<name>,..."; a "group" line is "group name=<name>|count=<n>|
@@ -61,8 +73,10 @@
 // own membership.
 // Events: "new conv=<type>:<receiver> sender=<id> self=<0|1> status=<n>
 // elems=<n> elem0=<kind>:<text>" for each message the kit's message
-// listener receives; the "msg" lines of
-// "local" describe a stored message the same way.
+// listener receives (a picture's text is its versions,
+// "<type>/<width>x<height>/<size>" joined by ","); the "msg" lines of
+// "local" describe a stored message the same way. Upload progress:
+// "uploadprogress elem=<index> task=<id> value=<n>".
 #include <any>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +97,10 @@
 #include "imkit/Vossa/source/ZELFriendshipProxy.h"
 #include "imkit/Vossa/source/ZELFriendshipSetting.h"
 #include "imkit/Vossa/source/ZELGroupManager.h"
+#include "imkit/Vossa/source/ZELImageUploader.h"
+#include "imkit/bdh/layerRequest/BdhMgr.h"
+#include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/UserImp.h"
 #include "imkit/interface/source/FriendshipCallbackImpl.h"
 #include "imkit/Vossa/source/ZELListeners.h"
 #include "imkit/Vossa/source/ZELManager.h"
@@ -128,6 +146,25 @@ ZELManager::Fail failWith(const std::string& what) {
   };
 }
 
+// The last picture element received or uploaded, for "getimage".
+std::mutex lastImageMutex;
+std::shared_ptr<ZELImageElem> lastImage;
+
+void keepImage(std::shared_ptr<ZELImageElem> image) {
+  std::lock_guard<std::mutex> lock(lastImageMutex);
+  lastImage = std::move(image);
+}
+
+// "<type>/<width>x<height>/<size>" of each version, joined by ",".
+std::string versions(const ZELImageElem& image) {
+  std::string out;
+  for (const auto& v : image.imageList) {
+    out += (out.empty() ? "" : ",") + std::to_string(v->type) + "/" + std::to_string(v->width) +
+           "x" + std::to_string(v->height) + "/" + std::to_string(v->size);
+  }
+  return out;
+}
+
 // "<kind>:<text>" of the first element; "none" without one.
 std::string firstElem(const ZELMessage& msg) {
   std::shared_ptr<ZELElem> elem = msg.getElem(0);
@@ -135,6 +172,7 @@ std::string firstElem(const ZELMessage& msg) {
   if (auto text = std::dynamic_pointer_cast<ZELTextElem>(elem)) {
     return "text:" + text->text.value_or("");
   }
+  if (auto image = std::dynamic_pointer_cast<ZELImageElem>(elem)) return "image:" + versions(*image);
   return "other:";
 }
 
@@ -217,9 +255,116 @@ class Listener : public ZELMessageListener {
       const std::string where =
           conv ? std::to_string(conv->getType()) + ":" + conv->getReceiver() : "none";
       say("new conv=" + where + " " + describe(*msg));
+      if (auto image = std::dynamic_pointer_cast<ZELImageElem>(msg->getElem(0))) keepImage(image);
     }
   }
 };
+
+class ProgressListener : public ZELUploadProgressListener {
+ public:
+  void onUploadProgressCallback(const std::shared_ptr<ZELMessage>&, int elemidx, int taskid,
+                                int progress) override {
+    say("uploadprogress elem=" + std::to_string(elemidx) + " task=" + std::to_string(taskid) +
+        " value=" + std::to_string(progress));
+  }
+};
+
+const char* onMain() { return plat::isMainThread() ? "1" : "0"; }
+
+// Answers "keys ok" once the signed-in user's transfer holds its keys and
+// servers, "keys none" when they have not come after `triesLeft` checks.
+void answerKeys(int triesLeft) {
+  const std::optional<std::string> id = im().getCurrentIdentifier();
+  if (id) {
+    std::shared_ptr<imcore::UserImp> user = imcore::IMCoreCtx::GetInstance().GetUserImp(*id);
+    openbdh::BdhMgr* bdh = user->GetBdhMgr();
+    if (bdh != nullptr && !bdh->sessionKey().empty() && !bdh->uploadServers().empty() &&
+        !bdh->downloadServers().empty()) {
+      say("keys ok");
+      return;
+    }
+  }
+  if (triesLeft <= 0) {
+    say("keys none");
+    return;
+  }
+  plat::MainLoop::main().postDelayed(std::chrono::milliseconds(50),
+                                     [triesLeft] { answerKeys(triesLeft - 1); });
+}
+
+// The picture commands; false for any other command.
+bool runPicture(const std::string& command, std::istringstream& words) {
+  if (command == "keys") {
+    answerKeys(200);
+  } else if (command == "picture") {
+    std::string peer, path;
+    int64_t level = 0;
+    words >> peer >> level >> path;
+    auto msg = std::make_shared<ZELMessage>();
+    auto elem = std::make_shared<ZELImageElem>();
+    elem->path = path;
+    elem->level = level;
+    msg->addElem(elem);
+    im().getConversation(1, peer)->sendMessage(
+        msg, [msg] { say("picture ok " + std::to_string(msg->status())); },
+        [msg](int32_t code, const std::string& text) {
+          say("picture fail " + std::to_string(code) + " " + text + " status=" +
+              std::to_string(msg->status()));
+        });
+  } else if (command == "upload") {
+    int64_t level = 0;
+    std::string path;
+    words >> level >> path;
+    const uint32_t id = ZELImageUploader::submitUploadTask(
+        path, level,
+        [](std::shared_ptr<ZELImageElem> elem) {
+          const std::string where = onMain();
+          const std::string list = elem ? versions(*elem) : "none";
+          keepImage(std::move(elem));
+          say("uploaded ok main=" + where + " " + list);
+        },
+        [](int code, const std::string& text) {
+          say(std::string("uploaded fail main=") + onMain() + " " + std::to_string(code) + " " +
+              text);
+        });
+    say("upload " + std::to_string(id));
+  } else if (command == "cancel") {
+    uint32_t id = 0;
+    words >> id;
+    ZELImageUploader::cancelTask(id);
+    say("cancel done");
+  } else if (command == "progress") {
+    uint32_t id = 0;
+    words >> id;
+    say("progress " + std::to_string(ZELImageUploader::getUploadingProgress(id)));
+  } else if (command == "compress") {
+    int64_t level = 0;
+    std::string source, destination;
+    words >> level >> source >> destination;
+    say("compress " + std::to_string(ZELImageUploader::compressPic(source, destination, level)));
+  } else if (command == "getimage") {
+    int64_t type = 0;
+    std::string path;
+    words >> type >> path;
+    std::shared_ptr<ZELImageElem> image;
+    {
+      std::lock_guard<std::mutex> lock(lastImageMutex);
+      image = lastImage;
+    }
+    std::shared_ptr<ZELImage> version;
+    for (const auto& v : image ? image->imageList : std::vector<std::shared_ptr<ZELImage>>()) {
+      if (v->type == type) version = v;
+    }
+    if (!version) {
+      say("getimage fail 0 no such version");
+    } else {
+      version->getImage(path, [] { say("getimage ok"); }, failWith("getimage"));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // Sends one text to the conversation; `what` names the answers.
 void sendText(int type, const std::string& receiver, const std::string& text,
@@ -249,10 +394,12 @@ void run(const std::string& line) {
   std::istringstream words(line);
   std::string command;
   words >> command;
+  if (runPicture(command, words)) return;
   if (command == "start") {
     words >> sdkAppId;
     const int32_t code = im().initSdk(sdkAppId, "0");
     im().setMessageListener(std::make_shared<Listener>());
+    im().setUploadProgressListener(std::make_shared<ProgressListener>());
     say("start " + std::to_string(code));
   } else if (command == "storage") {
     std::string identifier;

@@ -1,0 +1,345 @@
+// Pictures between two kits, as between two devices: the loopback IM
+// access point and big-data server in this process, alice and bob in kit
+// processes of their own. The access point hands out the big-data server's
+// keys and addresses through "IMBDH.GetKeyAndIp". Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imkit/imcore/src/UserImp.h"
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
+#include "testnet/bdhserver/BdhServer.h"
+#include "testnet/imserver/ImServer.h"
+#include "tests/imkit/bdh/layerFileTransaction/JpegFixtures.h"
+#include "tests/imkit/interface/source/e2e/KitProcess.h"
+
+namespace kitpicture {
+
+using kitpeer::Fields;
+using kitpeer::KitProcess;
+
+constexpr uint32_t kPicSdkAppId = 1400012345;
+constexpr uint64_t kPicAliceTinyId = 10001;
+constexpr uint64_t kPicBobTinyId = 20001;
+constexpr std::chrono::milliseconds kServerWait{10000};
+// What the transfer adds to a code the server refused a segment with.
+constexpr int32_t kServerCodeBase = 115000;
+
+// One version of a described picture: "<type>/<width>x<height>/<size>".
+struct Version {
+  int type = 0;
+  int width = 0;
+  int height = 0;
+  long size = 0;
+};
+
+std::vector<Version> versionsOf(const std::string& text) {
+  std::vector<Version> out;
+  std::istringstream list(text);
+  for (std::string item; std::getline(list, item, ',');) {
+    Version v;
+    char slash1 = 0, x = 0, slash2 = 0;
+    std::istringstream one(item);
+    one >> v.type >> slash1 >> v.width >> x >> v.height >> slash2 >> v.size;
+    if (one.fail() || slash1 != '/' || x != 'x' || slash2 != '/') return {};
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The "value=" of each upload-progress line up to the one at 100, for
+// the given task ("" for any).
+std::vector<int> progressUntilDone(KitProcess& kit, const std::string& task = "") {
+  std::vector<int> values;
+  while (auto line = kit.next("uploadprogress elem=0 task=" + task)) {
+    const auto fields = Fields(*line);
+    values.push_back(std::stoi(fields.at("value")));
+    if (values.back() == 100) break;
+  }
+  return values;
+}
+
+void expectRisingToDone(const std::vector<int>& values) {
+  ASSERT_FALSE(values.empty());
+  for (size_t i = 1; i < values.size(); ++i) EXPECT_LE(values[i - 1], values[i]);
+  EXPECT_EQ(values.back(), 100);
+}
+
+class KitPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server_.start(testnet::ImServerOptions{}, &error)) << error;
+    ASSERT_TRUE(bdh_.start(testnet::BdhServerOptions{}, &error)) << error;
+    server_.setTransferKeys(bdh_.transferKeys());
+    server_.addUserSig(kPicSdkAppId, "alice", "sig-of-alice", kPicAliceTinyId);
+    server_.addUserSig(kPicSdkAppId, "bob", "sig-of-bob", kPicBobTinyId);
+    server_.addAccount({"0", kPicSdkAppId, "alice", kPicAliceTinyId, 0});
+    server_.addAccount({"0", kPicSdkAppId, "bob", kPicBobTinyId, 0});
+    source_ = jpeg_fixtures::makeJpeg(2000, 1000, 90);
+    ASSERT_GT(source_.size(), 8192u);
+    sourcePath_ = home_.path() + "/lesson.jpg";
+    jpeg_fixtures::writeFile(sourcePath_, source_);
+  }
+  void TearDown() override {
+    if (HasFailure()) kitpeer::dumpKits(kits_);
+    kits_.clear();
+    bdh_.stop();
+    server_.stop();
+  }
+
+  // Starts the kit of `name` and signs it in.
+  KitProcess& Launch(const std::string& name) {
+    KitProcess& kit = kitpeer::launchKit(kits_, home_.path(), name, server_.tcpPort(),
+                                         server_.httpPort(), kPicSdkAppId);
+    kit.send("login " + name + " sig-of-" + name);
+    EXPECT_EQ(kit.next("login "), "login ok");
+    return kit;
+  }
+  // Starts the kit and waits until its transfer holds the keys.
+  KitProcess& LaunchWithKeys(const std::string& name) {
+    KitProcess& kit = Launch(name);
+    kit.send("keys");
+    EXPECT_EQ(kit.next("keys "), "keys ok");
+    return kit;
+  }
+
+  std::vector<testnet::BdhStoredFile> storedPictures() const {
+    std::vector<testnet::BdhStoredFile> out;
+    for (const auto& file : bdh_.storedFiles()) {
+      if (file.kind == testnet::BdhFileKind::Picture) out.push_back(file);
+    }
+    return out;
+  }
+
+  // Alice's picture as bob's listener describes it: versions 1, 2, 4.
+  void ExpectPictureVersions(const std::string& described) {
+    const std::vector<Version> versions = versionsOf(described);
+    ASSERT_EQ(versions.size(), 3u) << described;
+    EXPECT_EQ(versions[0].type, 1);
+    EXPECT_EQ(versions[0].width, 2000);
+    EXPECT_EQ(versions[0].height, 1000);
+    EXPECT_EQ(versions[0].size, static_cast<long>(source_.size()));
+    EXPECT_EQ(versions[1].type, 2);
+    EXPECT_EQ(versions[1].width, 396);
+    EXPECT_EQ(versions[1].height, 198);
+    EXPECT_EQ(versions[2].type, 4);
+    EXPECT_EQ(versions[2].width, 1440);
+    EXPECT_EQ(versions[2].height, 720);
+  }
+
+  // Bob hears alice's picture once and fetches its full version.
+  void ExpectBobGetsTheSource() {
+    KitProcess& bob = *kits_["bob"];
+    const auto arrived = bob.next("new ");
+    ASSERT_TRUE(arrived);
+    const auto fields = Fields(*arrived);
+    EXPECT_EQ(fields.at("sender"), "alice");
+    EXPECT_EQ(fields.at("elems"), "1");
+    const std::string elem = fields.at("elem0");
+    ASSERT_EQ(elem.rfind("image:", 0), 0u) << elem;
+    ExpectPictureVersions(elem.substr(6));
+    const std::string copy = home_.path() + "/bob-copy.jpg";
+    bob.send("getimage 1 " + copy);
+    EXPECT_EQ(bob.next("getimage "), "getimage ok");
+    EXPECT_EQ(jpeg_fixtures::readFile(copy), source_) << "the same bytes as alice's file";
+  }
+
+  plat::ScopedTestHome home_;
+  testnet::ImServer server_;
+  testnet::BdhServer bdh_;
+  kitpeer::KitMap kits_;
+  std::string source_;
+  std::string sourcePath_;
+};
+
+TEST_F(KitPictureTest, APictureReachesThePeerWithItsVersionsAndItsBytes) {
+  KitProcess& alice = LaunchWithKeys("alice");
+  LaunchWithKeys("bob");
+  ASSERT_FALSE(HasFailure());
+
+  alice.send("picture bob 0 " + sourcePath_);
+  expectRisingToDone(progressUntilDone(alice));
+  EXPECT_EQ(alice.next("picture "), "picture ok 2");
+
+  const auto stored = storedPictures();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].bytes, source_) << "the server holds the source (same digest)";
+  ASSERT_TRUE(bdh_.waitForRequest(testnet::kBdhCmdLogUp, 0, kServerWait));
+  bool reported = false;
+  for (const std::string& text : bdh_.logTexts()) {
+    reported = reported || text.rfind("[{result:0,", 0) == 0;
+  }
+  EXPECT_TRUE(reported);
+
+  ExpectBobGetsTheSource();
+  EXPECT_EQ(kits_["bob"]->all("new ").size(), 1u);
+}
+
+TEST_F(KitPictureTest, AConnectionDroppedMidUploadAndARefusedSegmentStillDeliverTheBytes) {
+  KitProcess& alice = LaunchWithKeys("alice");
+  LaunchWithKeys("bob");
+  ASSERT_FALSE(HasFailure());
+  testnet::BdhFault drop;
+  drop.kind = testnet::BdhFaultKind::CloseAfterFrames;
+  drop.command = testnet::kBdhCmdPicUp;
+  drop.frames = 1;
+  bdh_.addFault(drop);
+  testnet::BdhFault refuse;
+  refuse.kind = testnet::BdhFaultKind::RefuseSegment;
+  refuse.command = testnet::kBdhCmdPicUp;
+  refuse.offset = 8192;
+  bdh_.addFault(refuse);
+
+  alice.send("picture bob 0 " + sourcePath_);
+  EXPECT_EQ(alice.next("picture "), "picture ok 2");
+  ASSERT_EQ(storedPictures().size(), 1u);
+  EXPECT_EQ(storedPictures()[0].bytes, source_);
+  bool refused = false;
+  for (const auto& request : bdh_.requests()) {
+    refused = refused || request.result == testnet::kBdhRefusedByFault;
+  }
+  EXPECT_TRUE(refused) << "the refusal was met and retried";
+  EXPECT_GE(bdh_.connectionsAccepted(), 2u) << "the upload went on over a new connection";
+  ExpectBobGetsTheSource();
+}
+
+TEST_F(KitPictureTest, ASegmentRefusedForGoodFailsTheSendAndNothingArrives) {
+  KitProcess& alice = LaunchWithKeys("alice");
+  KitProcess& bob = LaunchWithKeys("bob");
+  ASSERT_FALSE(HasFailure());
+  testnet::BdhFault refuse;
+  refuse.kind = testnet::BdhFaultKind::RefuseSegment;
+  refuse.command = testnet::kBdhCmdPicUp;
+  refuse.offset = 0;
+  refuse.noRetry = true;
+  bdh_.addFault(refuse);
+
+  alice.send("picture bob 0 " + sourcePath_);
+  const auto failed = alice.next("picture ");
+  ASSERT_TRUE(failed);
+  const std::string code = std::to_string(kServerCodeBase + testnet::kBdhRefusedByFault);
+  EXPECT_EQ(failed->rfind("picture fail " + code + " ", 0), 0u) << *failed;
+  EXPECT_EQ(failed->substr(failed->rfind(' ') + 1), "status=3");
+  EXPECT_TRUE(storedPictures().empty());
+  // A text after it arrives alone: the picture never reached bob.
+  alice.send("send bob after the picture");
+  EXPECT_EQ(alice.next("send "), "send ok 2");
+  const auto arrived = bob.next("new ");
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(Fields(*arrived).at("elem0"), "text:after the picture");
+  EXPECT_EQ(bob.all("new ").size(), 1u);
+}
+
+TEST_F(KitPictureTest, ADownloadCutMidBodyFailsWith6010AndWritesNoFile) {
+  KitProcess& alice = LaunchWithKeys("alice");
+  KitProcess& bob = LaunchWithKeys("bob");
+  ASSERT_FALSE(HasFailure());
+  alice.send("picture bob 0 " + sourcePath_);
+  EXPECT_EQ(alice.next("picture "), "picture ok 2");
+  ASSERT_TRUE(bob.next("new "));
+
+  testnet::BdhFault cut;
+  cut.kind = testnet::BdhFaultKind::HttpCloseMidBody;
+  bdh_.addFault(cut);
+  const std::string copy = home_.path() + "/bob-cut.jpg";
+  bob.send("getimage 1 " + copy);
+  const auto failed = bob.next("getimage ");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->rfind("getimage fail 6010 ", 0), 0u) << *failed;
+  EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+TEST_F(KitPictureTest, TheUploaderUploadsFollowsAndHandsBackServingVersions) {
+  KitProcess& alice = LaunchWithKeys("alice");
+  ASSERT_FALSE(HasFailure());
+
+  alice.send("upload 0 " + sourcePath_);
+  const auto submitted = alice.next("upload ");
+  ASSERT_TRUE(submitted);
+  const std::string task = submitted->substr(7);
+  // A task id (the first one a fresh transfer hands out is 1, the same
+  // number as the signed-out answer; the progress lines tell them apart).
+  EXPECT_GT(std::stoul(task), 0ul);
+  expectRisingToDone(progressUntilDone(alice, task + " "));
+  const auto done = alice.next("uploaded ");
+  ASSERT_TRUE(done);
+  ASSERT_EQ(done->rfind("uploaded ok main=0 ", 0), 0u) << *done;
+  ExpectPictureVersions(done->substr(19));
+
+  const std::string copy = home_.path() + "/uploaded.jpg";
+  alice.send("getimage 1 " + copy);
+  EXPECT_EQ(alice.next("getimage "), "getimage ok");
+  EXPECT_EQ(jpeg_fixtures::readFile(copy), source_);
+  alice.send("progress " + task);
+  EXPECT_EQ(alice.next("progress "), "progress 100") << "a task no longer listed";
+}
+
+TEST_F(KitPictureTest, TheUploaderCancelsAnUploadTheServerStoppedReading) {
+  KitProcess& alice = LaunchWithKeys("alice");
+  ASSERT_FALSE(HasFailure());
+  testnet::BdhFault pause;
+  pause.kind = testnet::BdhFaultKind::PauseReading;
+  pause.command = testnet::kBdhCmdPicUp;
+  bdh_.addFault(pause);
+
+  const size_t before = bdh_.requestCount();
+  alice.send("upload 0 " + sourcePath_);
+  const auto submitted = alice.next("upload ");
+  ASSERT_TRUE(submitted);
+  ASSERT_TRUE(bdh_.waitForRequest(testnet::kBdhCmdPicUp, before, kServerWait));
+  alice.send("cancel " + submitted->substr(7));
+  EXPECT_EQ(alice.next("cancel "), "cancel done");
+  EXPECT_EQ(alice.next("uploaded "), "uploaded fail main=0 -997 task is canceled");
+  bdh_.resumeReading();
+  EXPECT_TRUE(storedPictures().empty());
+}
+
+TEST_F(KitPictureTest, TheUploaderRecompressesOnlyAtItsLevels) {
+  KitProcess& alice = Launch("alice");
+  ASSERT_FALSE(HasFailure());
+  const std::string copy = home_.path() + "/smaller.jpg";
+  for (int level : {0, 3}) {
+    alice.send("compress " + std::to_string(level) + " " + sourcePath_ + " " + copy);
+    EXPECT_EQ(alice.next("compress "), "compress -989") << "level " << level;
+  }
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  alice.send("compress 1 " + sourcePath_ + " " + copy);
+  EXPECT_EQ(alice.next("compress "), "compress 0");
+  const jpeg_fixtures::JpegHeader header = jpeg_fixtures::readHeader(jpeg_fixtures::readFile(copy));
+  ASSERT_TRUE(header.ok);
+  EXPECT_EQ(header.width, 1000);
+  EXPECT_EQ(header.height, 500);
+}
+
+TEST_F(KitPictureTest, WithoutTransferKeysASubmissionFailsAtOnceOnTheMainThread) {
+  testnet::Fault drop;
+  drop.kind = testnet::FaultKind::DropReply;
+  drop.command = imcore::kCmdGetKeyAndIp;
+  drop.times = 0;
+  server_.addFault(drop);
+  KitProcess& alice = Launch("alice");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(server_.waitForRequest(imcore::kCmdGetKeyAndIp, 0, kServerWait));
+
+  alice.send("upload 0 " + sourcePath_);
+  EXPECT_EQ(alice.next("upload "), "upload " + std::to_string(static_cast<uint32_t>(-988)));
+  const std::vector<std::string> said = alice.all("");
+  const auto failAt =
+      std::find(said.begin(), said.end(), "uploaded fail main=1 -988 sdk not initialed");
+  const auto answerAt = std::find(said.begin(), said.end(),
+                                  "upload " + std::to_string(static_cast<uint32_t>(-988)));
+  ASSERT_NE(failAt, said.end());
+  EXPECT_LT(failAt, answerAt) << "the failure block ran before the submission returned";
+}
+
+}  // namespace kitpicture
