@@ -280,6 +280,11 @@ void CoreTest::SignIn(const std::string& identifier, const std::string& tinyId) 
   ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
   keys.closure->OnError(6012, "not answered in tests");
   keys.closure->Release();
+  // Every sign-in fetches the own profile; these tests leave it unknown.
+  SsoCall ownProfile;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &ownProfile));
+  ownProfile.closure->OnError(6012, "not answered in tests");
+  ownProfile.closure->Release();
 }
 
 bool CoreTest::PumpUntil(const std::function<bool()>& done) {
