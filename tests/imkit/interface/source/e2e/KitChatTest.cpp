@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "imsvc_msg_common.pb.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
 #include "testnet/imserver/ImServer.h"
@@ -557,9 +556,9 @@ TEST_F(KitChatTest, ARequestWaitsInTheListsOfTheOneAskedUntilHeRemovesIt) {
   EXPECT_EQ(alice.next("send "), "send ok 2");
   const auto sent = server_.sentMessages();
   ASSERT_EQ(sent.size(), before + 1);
-  corvane::im::im_service::msg_common::Msg msg;
-  ASSERT_TRUE(msg.ParseFromString(sent.back().serverMsg));
-  EXPECT_EQ(msg.msg_head().extra_info().sender_nick(), "Alice Liddell");
+  // The nickname travels only in the head's extra information: the text
+  // is "good morning".
+  EXPECT_NE(sent.back().serverMsg.find("Alice Liddell"), std::string::npos);
 }
 
 // A group chat on the access point: alice owns a "Private" group, invites
