@@ -75,20 +75,6 @@ class CacheSyncTaskTest : public CoreTest {
     ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
     keys.closure->Release();
   }
-  // Fails the own-profile fetch that every sync sends, once it is out.
-  void FailOwnProfile() {
-    ASSERT_TRUE(PumpUntil([&] {
-      SsoCall call;
-      for (size_t i = 0; i < env_.SsoCount(); ++i) {
-        if (env_.WaitForSso(i, &call) && call.command == "Sns.FriendGetList_PB") return true;
-      }
-      return false;
-    }));
-    SsoCall own;
-    ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &own));
-    own.closure->OnError(6012, "not answered in tests");
-    own.closure->Release();
-  }
   // Pumps the main loop a little more, so that a second success would show.
   void Settle() {
     ASSERT_TRUE(sink_->Flush());
@@ -99,7 +85,7 @@ class CacheSyncTaskTest : public CoreTest {
 
 TEST_F(CacheSyncTaskTest, WithBothCachesOffSuccessComesOnceOnTheMainThread) {
   SignInAlice(false, false);
-  FailOwnProfile();
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   EXPECT_EQ(init_.thread, std::this_thread::get_id());
   Settle();
@@ -128,7 +114,7 @@ TEST_F(CacheSyncTaskTest, AFailedFriendCacheLoadStillCompletesTheSignIn) {
   ASSERT_TRUE(env_.TakeSso("Sns.FriendGetAll_PB", &list));
   list.closure->OnError(6014, "sdk not login");
   list.closure->Release();
-  FailOwnProfile();
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   Settle();
   EXPECT_EQ(sink_->CountContaining("friend cache load failed: code=6014, desc=sdk not login"), 1u);
@@ -154,7 +140,7 @@ TEST_F(CacheSyncTaskTest, TheFriendChildFollowsTheCachesSyncState) {
     proxy->status = c.status;
     ScriptedProxy* seen = proxy.get();
     SignInAlice(true, false, std::move(proxy));
-    FailOwnProfile();
+    FailOwnProfileFetch();
     ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
     EXPECT_EQ(seen->loads, c.loads);
     EXPECT_EQ(seen->syncs, c.syncs);
@@ -165,11 +151,11 @@ TEST_F(CacheSyncTaskTest, LoginSyncCacheRunsTheChildrenButCallsNoCallback) {
   auto proxy = std::make_unique<ScriptedProxy>();
   ScriptedProxy* seen = proxy.get();
   SignInAlice(true, false, std::move(proxy));
-  FailOwnProfile();
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   ctx().GetUserImp("alice")->LoginSyncCache();
   ASSERT_TRUE(PumpUntil([&] { return seen->loads == 2; }));
-  FailOwnProfile();
+  FailOwnProfileFetch();
   Settle();
   EXPECT_EQ(init_.successes, 1);
 }
@@ -180,7 +166,7 @@ TEST_F(CacheSyncTaskTest, AChildThatNeverAnswersEndsByTheTimeOut) {
   ScriptedProxy* seen = proxy.get();
   SignInAlice(true, false, std::move(proxy));
   ASSERT_TRUE(PumpUntil([&] { return seen->loads == 1; }));
-  FailOwnProfile();
+  FailOwnProfileFetch();
   clock_->advanceSeconds(kCacheSyncTimeoutSeconds - 1);
   Settle();
   EXPECT_EQ(init_.successes, 0);

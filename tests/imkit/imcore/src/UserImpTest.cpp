@@ -478,6 +478,8 @@ TEST_F(UnopenableStoreTest, OnceTheFolderCanBeMadeTheNextSignInOpensTheStore) {
   InitOutcome retry;
   EXPECT_TRUE(Start("7", retry));
   DropKeyRequest();
+  // The sign-in completes once its own-profile fetch is answered.
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return retry.called(); }));
   EXPECT_EQ(retry.successes, 1);
   EXPECT_TRUE(retry.errors.empty());

@@ -40,9 +40,11 @@ std::string ReqRefusal(uint64_t code) {
   return rsp.SerializeAsString();
 }
 
-class RecordingPendencyCallback final : public IFriendshipPendencyCallback {
+// Records the page of a pending or future-friend read: its meta and items.
+template <class Base, class Meta, class Item>
+class RecordingListCallback final : public Base {
  public:
-  void OnSuccess(const FriendPendencyMeta& m, const std::vector<FriendPendencyItem>& i) override {
+  void OnSuccess(const Meta& m, const std::vector<Item>& i) override {
     ++heard.successes;
     meta = m;
     items = i;
@@ -53,26 +55,13 @@ class RecordingPendencyCallback final : public IFriendshipPendencyCallback {
     heard.text = text;
   }
   Heard heard;
-  FriendPendencyMeta meta;
-  std::vector<FriendPendencyItem> items;
+  Meta meta;
+  std::vector<Item> items;
 };
-
-class RecordingFutureCallback final : public IFriendshipGetFutureCallback {
- public:
-  void OnSuccess(const FutureFriendMeta& m, const std::vector<FriendFutureItem>& i) override {
-    ++heard.successes;
-    meta = m;
-    items = i;
-  }
-  void OnError(int code, const std::string& text) override {
-    ++heard.failures;
-    heard.code = code;
-    heard.text = text;
-  }
-  Heard heard;
-  FutureFriendMeta meta;
-  std::vector<FriendFutureItem> items;
-};
+using RecordingPendencyCallback =
+    RecordingListCallback<IFriendshipPendencyCallback, FriendPendencyMeta, FriendPendencyItem>;
+using RecordingFutureCallback =
+    RecordingListCallback<IFriendshipGetFutureCallback, FutureFriendMeta, FriendFutureItem>;
 
 using FriendRequestsTest = FriendshipTest;
 
