@@ -150,6 +150,8 @@ TEST_F(UserImpTest, TheClientAddressIsSentAsItsNetworkOrderValue) {
 TEST_F(UserImpTest, KeysAreRefreshedEvery1800SecondsOfTheClock) {
   SsoCall first = SignInAlice();
   first.closure->Release();
+  // The sign-in's own-profile fetch must not be taken for a refresh.
+  FailOwnProfileFetch();
   clock_->advanceSeconds(1799);
   // A probe due now: once it ran, the refresh was not yet due.
   std::mutex mutex;
