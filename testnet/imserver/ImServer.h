@@ -203,6 +203,7 @@ struct RelationRequest {
   std::string source;
   std::string remark;
   std::string group;
+  uint64_t addTime = 0;  // server time of the request
   bool operator==(const RelationRequest&) const = default;
 };
 struct RelationRecord {
@@ -213,6 +214,17 @@ struct RelationRecord {
   uint64_t friendListInfoSeq = 0;
   std::map<uint64_t, RelationRequest> requestsFrom;  // by the requester's tiny id
   std::vector<uint64_t> blackList;                   // in the order added
+  // Users recommended to the account and its decision list, by tiny id
+  // with the time each was entered; the lists' sequences and the report
+  // time stamps the account sent (entries newer than these are unread).
+  std::map<uint64_t, uint64_t> recommendations;
+  std::map<uint64_t, uint64_t> decisions;
+  uint64_t pendencySeq = 0;
+  uint64_t recommendSeq = 0;
+  uint64_t decideSeq = 0;
+  uint64_t pendencyReportTime = 0;
+  uint64_t recommendReportTime = 0;
+  uint64_t decideReportTime = 0;
   bool operator==(const RelationRecord&) const = default;
 };
 
@@ -735,7 +747,16 @@ class ImServer {
   // change goes to the accounts it concerns as a relation notice (sub type
   // 0x20; "Profile.PortraitSet_PB" sends a profile notice, sub type 0x21,
   // to the account's friends): pushed to their connections and kept in
-  // their offline queues.
+  // their offline queues. "Sns.PendencyGet_PB" and "Sns.FutureFriendGet_PB"
+  // answer an account's requests received and sent, recommendations and
+  // decisions, newest first, a page of the request's size (0: all), with
+  // the lists' sequences, latest times and unread counts (entries newer
+  // than the report time stamps "Sns.PendencyReport_PB" and
+  // "Sns.RecommendReport_PB" keep); the three deletions remove entries
+  // (result 30009 for one not listed); "Profile.SearchByNick_PB" finds
+  // the accounts whose nickname is the text, in tiny-id order, with their
+  // profile tags. "Sns.FriendGetList_PB" for the account itself answers
+  // its own profile tags.
   // --- groups and their members -------------------------------------------
   // "group_open_svc.destroy_group" (the owner only), ".delete_group_member"
   // (the owner only), ".invite_join_group_member" (a member only; result 0

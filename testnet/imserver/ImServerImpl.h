@@ -254,6 +254,8 @@ struct ImServer::Impl {
   size_t friendPageSize = 100;
   bool friendListGetAll = false;
   void installRelationHandlers();
+  // The lists of users who may become friends and the nickname search.
+  void installRelationRequestHandlers();
   // Puts a relation or profile notice (sub type 0x20 or 0x21, from `from`)
   // in `to`'s offline queue and pushes it to `to`'s connections. Called
   // with `mutex` held.

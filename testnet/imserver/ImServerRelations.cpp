@@ -8,7 +8,11 @@
 // "Sns.GroupUpdate_PB"), and the relation changes: adding, deleting and
 // answering friends ("Sns.FriendAdd_PB", "Sns.FriendDelete_PB",
 // "Sns.FriendResponse_PB") and the black list ("Sns.BlackListAdd_PB",
-// "Sns.BlackListDelete_PB", "Sns.BlackListGet_PB"), whose changes reach
+// "Sns.BlackListDelete_PB", "Sns.BlackListGet_PB"), the lists of users who
+// may become friends ("Sns.PendencyGet_PB", "Sns.PendencyReport_PB",
+// "Sns.RecommendReport_PB", "Sns.PendencyDelete_PB",
+// "Sns.RecommendDelete_PB", "Sns.DecideDelete_PB", "Sns.FutureFriendGet_PB")
+// and the nickname search ("Profile.SearchByNick_PB"), whose changes reach
 // the accounts they concern as relation notices. Each account's record is
 // kept by its tiny id; a request speaks for the account of its frame only.
 #include <algorithm>
@@ -30,6 +34,14 @@
 #include "CirrelSnsGroupDelete.pb.h"
 #include "CirrelSnsGroupGet.pb.h"
 #include "CirrelSnsGroupUpdate.pb.h"
+#include "CirrelProfileSearchByNick.pb.h"
+#include "CirrelSnsDecideDelete.pb.h"
+#include "CirrelSnsFutureFriendGet.pb.h"
+#include "CirrelSnsPendencyDelete.pb.h"
+#include "CirrelSnsPendencyGet.pb.h"
+#include "CirrelSnsPendencyReport.pb.h"
+#include "CirrelSnsRecommendDelete.pb.h"
+#include "CirrelSnsRecommendReport.pb.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_subtype_0x20.pb.h"
 #include "imsvc_msg_subtype_0x21.pb.h"
@@ -123,6 +135,7 @@ constexpr uint64_t kResultBadAction = 30008;
 // Refusals of a whole request.
 constexpr uint64_t kCodeWrongSender = 30010;
 constexpr uint64_t kCodeGroupUnknown = 30011;
+constexpr uint64_t kCodeBadListType = 30012;
 
 bool HasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -354,6 +367,12 @@ void ImServer::Impl::installRelationHandlers() {
     return rh::Answer<rh::friend_get_list::ReqBody, rh::friend_get_list::RspBody>(
         *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
           for (uint64_t tinyid : req.rpt_uint64_to_tinyid()) {
+            if (tinyid == c.self) {
+              // The account's own profile: no relation fields.
+              rh::FillFriendItem(*rsp.add_rpt_msg_info_item(), req.rpt_str_tag(), c, tinyid,
+                                 RelationFriend{});
+              continue;
+            }
             auto relation = c.record.friends.find(tinyid);
             if (relation == c.record.friends.end()) {
               rsp.add_rpt_uint64_invalid_tinyid(tinyid);
@@ -549,6 +568,9 @@ void ImServer::Impl::installRelationHandlers() {
             if (allowType == rh::kAllowNeedConfirm) {
               RelationRequest pending{item.str_add_wording(), item.str_add_source(),
                                       item.str_remark(), item.str_group_name()};
+              pending.addTime = serverTime ? *serverTime : plat::Clock::current().unixSeconds();
+              ++other.pendencySeq;
+              ++c.record.pendencySeq;
               other.requestsFrom[c.self] = pending;
               deliverRelationNotice(c.self, target, rh::kSubTypeRelationNotice,
                                     rh::RequestNotice(c.self, pending));
@@ -679,6 +701,281 @@ void ImServer::Impl::installRelationHandlers() {
             rsp.add_rpt_msg_black_list_item()->set_uint64_tinyid(list[index]);
           }
           rsp.set_uint64_next_start_index(start + size < list.size() ? start + size : 0);
+        });
+  };
+  installRelationRequestHandlers();
+}
+
+namespace relation_handlers {
+
+namespace pendency_get = Corvane::Cirrel::Sns::PendencyGet;
+namespace pendency_report = Corvane::Cirrel::Sns::PendencyReport;
+namespace pendency_delete = Corvane::Cirrel::Sns::PendencyDelete;
+namespace recommend_report = Corvane::Cirrel::Sns::RecommendReport;
+namespace recommend_delete = Corvane::Cirrel::Sns::RecommendDelete;
+namespace decide_delete = Corvane::Cirrel::Sns::DecideDelete;
+namespace future_get = Corvane::Cirrel::Sns::FutureFriendGet;
+namespace search_by_nick = Corvane::Cirrel::Profile::SearchByNick;
+
+constexpr const char* kCmdPendencyGet = "Sns.PendencyGet_PB";
+constexpr const char* kCmdPendencyReport = "Sns.PendencyReport_PB";
+constexpr const char* kCmdRecommendReport = "Sns.RecommendReport_PB";
+constexpr const char* kCmdPendencyDelete = "Sns.PendencyDelete_PB";
+constexpr const char* kCmdRecommendDelete = "Sns.RecommendDelete_PB";
+constexpr const char* kCmdDecideDelete = "Sns.DecideDelete_PB";
+constexpr const char* kCmdFutureFriendGet = "Sns.FutureFriendGet_PB";
+constexpr const char* kCmdSearchByNick = "Profile.SearchByNick_PB";
+constexpr const char* kPendencyComeIn = "Pendency_Type_ComeIn";
+constexpr const char* kPendencySendOut = "Pendency_Type_SendOut";
+constexpr const char* kPendencyBoth = "Pendency_Type_Both";
+constexpr const char* kRecommendSystem = "Recommend_Type_System";
+constexpr const char* kDecideType = "Decide_Type";
+constexpr const char* kTagNick = "Tag_Profile_IM_Nick";
+constexpr const char* kTagAddSource = "Tag_SNS_IM_AddSource";
+constexpr const char* kTagAddWording = "Tag_SNS_IM_AddWording";
+// A removal of a user the list does not hold.
+constexpr uint64_t kResultNotListed = 30009;
+
+// One entry of the lists of users who may become friends, as the pending
+// and future-friend reads hand them out.
+struct FutureEntry {
+  uint64_t tinyid = 0;
+  const char* kind = "";
+  uint64_t time = 0;
+  const RelationRequest* request = nullptr;  // pending entries only
+};
+
+// The pending requests of an account: received ones (the account's own
+// record), then sent ones (the records that hold a request from it).
+std::vector<FutureEntry> PendingOf(Context& c, bool comeIn, bool sendOut) {
+  std::vector<FutureEntry> entries;
+  if (comeIn) {
+    for (const auto& [from, request] : c.record.requestsFrom) {
+      entries.push_back({from, kPendencyComeIn, request.addTime, &request});
+    }
+  }
+  if (sendOut) {
+    for (const auto& [to, record] : c.all) {
+      auto it = record.requestsFrom.find(c.self);
+      if (it != record.requestsFrom.end()) {
+        entries.push_back({to, kPendencySendOut, it->second.addTime, &it->second});
+      }
+    }
+  }
+  return entries;
+}
+
+// Received requests, recommendations or decisions newer than the list's
+// report time stamp.
+template <class Map, class TimeOf>
+uint64_t UnreadIn(const Map& list, uint64_t reported, TimeOf timeOf) {
+  uint64_t unread = 0;
+  for (const auto& entry : list) {
+    if (timeOf(entry.second) > reported) ++unread;
+  }
+  return unread;
+}
+
+uint64_t PendingUnread(const RelationRecord& record) {
+  return UnreadIn(record.requestsFrom, record.pendencyReportTime,
+                  [](const RelationRequest& r) { return r.addTime; });
+}
+
+uint64_t PlainUnread(const std::map<uint64_t, uint64_t>& list, uint64_t reported) {
+  return UnreadIn(list, reported, [](uint64_t time) { return time; });
+}
+
+// Removes the listed users; one result each (0 removed, else not listed).
+template <class Rsp, class Remove>
+void RemoveListed(const google::protobuf::RepeatedField<uint64_t>& tinyids, Rsp& rsp,
+                  Remove remove) {
+  for (uint64_t tinyid : tinyids) {
+    auto* result = rsp.add_rpt_msg_result_item();
+    result->set_uint64_tinyid(tinyid);
+    result->set_uint64_result_code(remove(tinyid) ? 0 : kResultNotListed);
+  }
+}
+
+}  // namespace relation_handlers
+
+void ImServer::Impl::installRelationRequestHandlers() {
+  namespace rh = relation_handlers;
+  handlers[rh::kCmdPendencyGet] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::pendency_get::ReqBody, rh::pendency_get::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          const std::string& type = req.bytes_pendency_type();
+          const bool both = type == rh::kPendencyBoth;
+          std::vector<rh::FutureEntry> entries =
+              rh::PendingOf(c, both || type == rh::kPendencyComeIn,
+                            both || type == rh::kPendencySendOut);
+          // Newest first; a page ends at the caller's size (0: no limit).
+          std::stable_sort(entries.begin(), entries.end(),
+                           [](const auto& a, const auto& b) { return a.time > b.time; });
+          uint64_t latest = 0;
+          uint64_t count = 0;
+          for (const rh::FutureEntry& entry : entries) {
+            if (req.uint64_num_per_page() != 0 && count == req.uint64_num_per_page()) break;
+            if (req.uint64_timestamp() != 0 && entry.time > req.uint64_timestamp()) continue;
+            ++count;
+            latest = std::max(latest, entry.time);
+            auto* item = rsp.add_rpt_msg_pendency_item();
+            item->set_uint64_tinyid(entry.tinyid);
+            item->set_uint64_add_time(entry.time);
+            item->set_bytes_add_source(entry.request->source);
+            item->set_bytes_add_wording(entry.request->wording);
+            if (auto other = c.all.find(entry.tinyid); other != c.all.end()) {
+              auto nick = other->second.profileTags.find(rh::kTagNick);
+              if (nick != other->second.profileTags.end()) item->set_bytes_nickname(nick->second);
+            }
+            item->set_bytes_pendency_type(entry.kind);
+          }
+          rsp.set_uint64_timestamp(latest);
+          rsp.set_uint64_unread_count(rh::PendingUnread(c.record));
+          rsp.set_uint64_seq(c.record.pendencySeq);
+        });
+  };
+  handlers[rh::kCmdPendencyReport] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::pendency_report::ReqBody, rh::pendency_report::RspBody>(
+        *this, request, [](const auto& req, auto&, rh::Context& c) {
+          c.record.pendencyReportTime = req.uint64_report_timestamp();
+        });
+  };
+  handlers[rh::kCmdRecommendReport] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::recommend_report::ReqBody, rh::recommend_report::RspBody>(
+        *this, request, [](const auto& req, auto&, rh::Context& c) {
+          c.record.recommendReportTime = req.uint64_report_timestamp();
+        });
+  };
+  handlers[rh::kCmdPendencyDelete] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::pendency_delete::ReqBody, rh::pendency_delete::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          const bool comeIn = req.bytes_pendency_type() == rh::kPendencyComeIn;
+          if (!comeIn && req.bytes_pendency_type() != rh::kPendencySendOut) {
+            rh::FillTrailer(rsp, rh::kStatusFail, rh::kCodeBadListType, "unknown list type",
+                            "unknown list type");
+            return;
+          }
+          rh::RemoveListed(req.rpt_uint64_to_tinyid(), rsp, [&](uint64_t tinyid) {
+            auto other = c.all.find(tinyid);
+            const bool removed =
+                comeIn ? c.record.requestsFrom.erase(tinyid) != 0
+                       : other != c.all.end() && other->second.requestsFrom.erase(c.self) != 0;
+            if (removed) {
+              ++c.record.pendencySeq;
+              if (other != c.all.end()) ++other->second.pendencySeq;
+            }
+            return removed;
+          });
+        });
+  };
+  handlers[rh::kCmdRecommendDelete] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::recommend_delete::ReqBody, rh::recommend_delete::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          rh::RemoveListed(req.rpt_uint64_to_tinyid(), rsp, [&](uint64_t tinyid) {
+            return c.record.recommendations.erase(tinyid) != 0;
+          });
+        });
+  };
+  handlers[rh::kCmdDecideDelete] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::decide_delete::ReqBody, rh::decide_delete::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          rh::RemoveListed(req.rpt_uint64_to_tinyid(), rsp, [&](uint64_t tinyid) {
+            return c.record.decisions.erase(tinyid) != 0;
+          });
+        });
+  };
+  handlers[rh::kCmdFutureFriendGet] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::future_get::ReqBody, rh::future_get::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          std::vector<rh::FutureEntry> entries =
+              rh::PendingOf(c, req.uint64_need_pendency_come_in() != 0,
+                            req.uint64_need_pendency_send_out() != 0);
+          if (req.uint64_need_recommend() != 0) {
+            for (const auto& [tinyid, time] : c.record.recommendations) {
+              entries.push_back({tinyid, rh::kRecommendSystem, time, nullptr});
+            }
+          }
+          if (req.uint64_need_decide() != 0) {
+            for (const auto& [tinyid, time] : c.record.decisions) {
+              entries.push_back({tinyid, rh::kDecideType, time, nullptr});
+            }
+          }
+          std::stable_sort(entries.begin(), entries.end(),
+                           [](const auto& a, const auto& b) { return a.time > b.time; });
+          uint64_t count = 0;
+          for (const rh::FutureEntry& entry : entries) {
+            if (req.uint64_num_per_page() != 0 && count == req.uint64_num_per_page()) break;
+            ++count;
+            auto* item = rsp.add_rpt_msg_future_friend_item();
+            item->set_uint64_tinyid(entry.tinyid);
+            item->set_bytes_future_type(entry.kind);
+            item->set_uint64_add_time(entry.time);
+            static const RelationRecord kNoRecord;
+            auto known = c.all.find(entry.tinyid);
+            const RelationRecord& other = known == c.all.end() ? kNoRecord : known->second;
+            for (const std::string& tag : req.rpt_bytes_tag()) {
+              const std::string* value = nullptr;
+              if (tag == rh::kTagAddSource && entry.request != nullptr) {
+                value = &entry.request->source;
+              } else if (tag == rh::kTagAddWording && entry.request != nullptr) {
+                value = &entry.request->wording;
+              } else if (auto it = other.profileTags.find(tag); it != other.profileTags.end()) {
+                value = &it->second;
+              }
+              if (value == nullptr) continue;
+              auto* tagged = item->add_rpt_msg_sns_profile_item();
+              tagged->set_bytes_tag(tag);
+              tagged->set_bytes_value(*value);
+            }
+          }
+          const RelationRecord& record = c.record;
+          uint64_t pendingTime = 0;
+          for (const auto& [from, r] : record.requestsFrom) pendingTime = std::max(pendingTime, r.addTime);
+          uint64_t recommendTime = 0;
+          for (const auto& [tinyid, time] : record.recommendations) {
+            recommendTime = std::max(recommendTime, time);
+          }
+          uint64_t decideTime = 0;
+          for (const auto& [tinyid, time] : record.decisions) decideTime = std::max(decideTime, time);
+          rsp.set_uint64_timestamp(std::max({pendingTime, recommendTime, decideTime}));
+          rsp.set_uint64_pendency_unread_count(rh::PendingUnread(record));
+          rsp.set_uint64_recommend_unread_count(
+              rh::PlainUnread(record.recommendations, record.recommendReportTime));
+          rsp.set_uint64_pendency_seq(record.pendencySeq);
+          rsp.set_uint64_recommend_seq(record.recommendSeq);
+          rsp.set_uint64_current_pendency_timestamp(pendingTime);
+          rsp.set_uint64_current_recommend_timestamp(recommendTime);
+          rsp.set_uint64_decide_seq(record.decideSeq);
+          rsp.set_uint64_current_decide_timestamp(decideTime);
+          rsp.set_uint64_decide_unread_count(
+              rh::PlainUnread(record.decisions, record.decideReportTime));
+        });
+  };
+  handlers[rh::kCmdSearchByNick] = [this](const SsoRequestRecord& request) {
+    return rh::Answer<rh::search_by_nick::ReqBody, rh::search_by_nick::RspBody>(
+        *this, request, [](const auto& req, auto& rsp, rh::Context& c) {
+          // Every account whose nickname is the text, in tiny-id order;
+          // pages of the caller's size (0: all) from its page index.
+          std::vector<uint64_t> found;
+          for (const auto& [tinyid, record] : c.all) {
+            auto nick = record.profileTags.find(rh::kTagNick);
+            if (nick != record.profileTags.end() && nick->second == req.bytes_nickname()) {
+              found.push_back(tinyid);
+            }
+          }
+          rsp.set_uint64_result_num(found.size());
+          const uint64_t size = req.uint64_num_per_page();
+          const uint64_t start = size == 0 ? 0 : req.uint64_page_index() * size;
+          for (uint64_t index = start; index < found.size(); ++index) {
+            if (size != 0 && index >= start + size) break;
+            auto* user = rsp.add_rpt_msg_user_profile_item();
+            user->set_uint64_tinyid(found[index]);
+            for (const auto& [tag, value] : c.all[found[index]].profileTags) {
+              auto* item = user->add_rpt_msg_profile_item();
+              item->set_bytes_tag(tag);
+              item->set_bytes_value(value);
+            }
+          }
         });
   };
 }

@@ -1,8 +1,9 @@
 // Fuzz target: the loopback access point's profile and relation commands
 // reading a request body as it arrives decrypted from the client's frame
 // (the first input byte picks the command, the rest is the body) and
-// answering from a small record of friends, friend groups, a request and a
-// black list (friend-list pages of one friend); relation changes queue
+// answering from a small record of friends, friend groups, requests
+// received and sent, recommendations, decisions, nicknames and a black
+// list (friend-list pages of one friend); relation changes queue
 // their notices. Every
 // answer is a framed reply of the command that carries a status.
 #include <cstddef>
@@ -26,6 +27,14 @@
 #include "CirrelSnsGroupDelete.pb.h"
 #include "CirrelSnsGroupGet.pb.h"
 #include "CirrelSnsGroupUpdate.pb.h"
+#include "CirrelProfileSearchByNick.pb.h"
+#include "CirrelSnsDecideDelete.pb.h"
+#include "CirrelSnsFutureFriendGet.pb.h"
+#include "CirrelSnsPendencyDelete.pb.h"
+#include "CirrelSnsPendencyGet.pb.h"
+#include "CirrelSnsPendencyReport.pb.h"
+#include "CirrelSnsRecommendDelete.pb.h"
+#include "CirrelSnsRecommendReport.pb.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "testnet/imserver/ImServerImpl.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -97,6 +106,22 @@ const Command kCommands[] = {
      parsesAs<cirrel::Sns::BlackListDelete::ReqBody>},
     {"Sns.BlackListGet_PB", checkReply<cirrel::Sns::BlackListGet::RspBody>,
      parsesAs<cirrel::Sns::BlackListGet::ReqBody>},
+    {"Sns.PendencyGet_PB", checkReply<cirrel::Sns::PendencyGet::RspBody>,
+     parsesAs<cirrel::Sns::PendencyGet::ReqBody>},
+    {"Sns.PendencyReport_PB", checkReply<cirrel::Sns::PendencyReport::RspBody>,
+     parsesAs<cirrel::Sns::PendencyReport::ReqBody>},
+    {"Sns.RecommendReport_PB", checkReply<cirrel::Sns::RecommendReport::RspBody>,
+     parsesAs<cirrel::Sns::RecommendReport::ReqBody>},
+    {"Sns.PendencyDelete_PB", checkReply<cirrel::Sns::PendencyDelete::RspBody>,
+     parsesAs<cirrel::Sns::PendencyDelete::ReqBody>},
+    {"Sns.RecommendDelete_PB", checkReply<cirrel::Sns::RecommendDelete::RspBody>,
+     parsesAs<cirrel::Sns::RecommendDelete::ReqBody>},
+    {"Sns.DecideDelete_PB", checkReply<cirrel::Sns::DecideDelete::RspBody>,
+     parsesAs<cirrel::Sns::DecideDelete::ReqBody>},
+    {"Sns.FutureFriendGet_PB", checkReply<cirrel::Sns::FutureFriendGet::RspBody>,
+     parsesAs<cirrel::Sns::FutureFriendGet::ReqBody>},
+    {"Profile.SearchByNick_PB", checkReply<cirrel::Profile::SearchByNick::RspBody>,
+     parsesAs<cirrel::Profile::SearchByNick::ReqBody>},
 };
 
 }  // namespace access_point_relations_fuzz
@@ -125,6 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server->relations[aprf::kSelf].blackList = {aprf::kBlocked, aprf::kStranger};
     server->relations[aprf::kStranger].profileTags["Tag_Profile_IM_AllowType"] =
         "AllowType_Type_NeedConfirm";
+    server->relations[aprf::kStranger].profileTags["Tag_Profile_IM_Nick"] = "Al";
+    server->relations[aprf::kFriend].profileTags["Tag_Profile_IM_Nick"] = "Al";
+    server->relations[aprf::kBlocked].requestsFrom[aprf::kSelf] = testnet::RelationRequest();
+    server->relations[aprf::kSelf].recommendations[aprf::kStranger] = 5;
+    server->relations[aprf::kSelf].decisions[aprf::kBlocked] = 6;
     server->offlineQueues.clear();
     server->friendPageSize = 1;
   }

@@ -4,7 +4,9 @@
 // (creation, deletion, reading, update), the friend-list pages (the
 // manager-held fetch, the fetch that feeds the friend cache, the single
 // page), the friend check, adding, deleting and answering friends and the
-// black list (its changes and its paged read). The first input byte picks the
+// black list (its changes and its paged read), the pending-request,
+// recommendation, decision and future-friend requests, the nickname search
+// and the own-profile fetch. The first input byte picks the
 // operation, the rest is the reply body handed to the request's closure as
 // the SSO layer hands it over. The core runs as in the manager's tests: a
 // signed-in alice who knows bob and carol; an identifier conversion that a
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "imkit/imcore/src/friendship_manager/FriendshipGetSelfProfileTask.h"
 #include "imkit/imcore/src/friendship_manager_task/FriendGroupTasks.h"
 #include "platform/MainLoop.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -62,6 +65,45 @@ class CacheListCallback final : public imcore::IFriendshipProxyActionCallback {
   Heard heard;
 };
 
+class PendencyCallback final : public imcore::IFriendshipPendencyCallback {
+ public:
+  void OnSuccess(const imcore::FriendPendencyMeta&,
+                 const std::vector<imcore::FriendPendencyItem>&) override {
+    ++heard.successes;
+  }
+  void OnError(int code, const std::string& text) override {
+    ++heard.failures;
+    heard.code = code;
+    heard.text = text;
+  }
+  Heard heard;
+};
+
+class FutureCallback final : public imcore::IFriendshipGetFutureCallback {
+ public:
+  void OnSuccess(const imcore::FutureFriendMeta&,
+                 const std::vector<imcore::FriendFutureItem>&) override {
+    ++heard.successes;
+  }
+  void OnError(int code, const std::string& text) override {
+    ++heard.failures;
+    heard.code = code;
+    heard.text = text;
+  }
+  Heard heard;
+};
+
+class SearchCallback final : public imcore::IFriendshipActionCallbackV2 {
+ public:
+  void OnSuccess(uint64_t, std::vector<imcore::FriendProfile>&) override { ++heard.successes; }
+  void OnError(int code, const std::string& text) override {
+    ++heard.failures;
+    heard.code = code;
+    heard.text = text;
+  }
+  Heard heard;
+};
+
 // Every callback of one input; `heard` is the one its operation answers.
 struct Callbacks {
   imcore::testing::RecordingCallback plain;
@@ -69,10 +111,13 @@ struct Callbacks {
   GroupCallback groups;
   PageCallback page;
   CacheListCallback cacheList;
+  PendencyCallback pendency;
+  FutureCallback future;
+  SearchCallback search;
   const Heard* heard = nullptr;
 };
 
-constexpr uint8_t kOperations = 18;
+constexpr uint8_t kOperations = 27;
 
 // The manager's test fixture, set up once and kept for the whole run.
 class Core final : public imcore::testing::FriendshipTest {
@@ -90,7 +135,10 @@ class Core final : public imcore::testing::FriendshipTest {
     auto* action = &cbs.action;
     auto* groups = &cbs.groups;
     const uint8_t op = which % kOperations;
-    cbs.heard = op == 0 || op == 5 ? &plain->heard
+    cbs.heard = op == 0 || op == 5 || op == 19 || op == 20 ? &plain->heard
+                : op == 18         ? &cbs.pendency.heard
+                : op == 24         ? &cbs.future.heard
+                : op == 25         ? &cbs.search.heard
                 : op == 6          ? &groups->heard
                 : op == 9          ? &cbs.page.heard
                 : op == 10         ? &cbs.cacheList.heard
@@ -168,10 +216,45 @@ class Core final : public imcore::testing::FriendshipTest {
       case 16:
         FUZZ_CHECK(manager_->DelBlackList({"bob"}, action));
         return "Sns.BlackListDelete_PB";
-      default:
+      case 17:
         // A later page is failed by Answer: a read of many pages reports once.
         FUZZ_CHECK(manager_->GetBlackList(action));
         return "Sns.BlackListGet_PB";
+      case 18:
+        FUZZ_CHECK(manager_->GetPendencyFromServer(imcore::FriendPendencyMeta{1, 2, 20, 0},
+                                                   imcore::kPendencyBoth, &cbs.pendency));
+        return "Sns.PendencyGet_PB";
+      case 19:
+        FUZZ_CHECK(manager_->PendencyReport(5, plain));
+        return "Sns.PendencyReport_PB";
+      case 20:
+        FUZZ_CHECK(manager_->RecommendReport(5, plain));
+        return "Sns.RecommendReport_PB";
+      case 21:
+        FUZZ_CHECK(manager_->DeletePendency(imcore::kPendencyComeIn, {"bob", "carol"}, action));
+        return "Sns.PendencyDelete_PB";
+      case 22:
+        FUZZ_CHECK(manager_->DeleteRecommend({"bob"}, action));
+        return "Sns.RecommendDelete_PB";
+      case 23:
+        FUZZ_CHECK(manager_->DeleteDecide({"carol"}, action));
+        return "Sns.DecideDelete_PB";
+      case 24: {
+        imcore::FutureFriendMeta meta;
+        meta.directionType = 1;
+        meta.reqNum = 10;
+        FUZZ_CHECK(manager_->GetFutureFriends(0x3F, 0xF, {}, meta, &cbs.future));
+        return "Sns.FutureFriendGet_PB";
+      }
+      case 25:
+        FUZZ_CHECK(manager_->SearchUser("Al", 0, 10, &cbs.search));
+        return "Profile.SearchByNick_PB";
+      default: {
+        auto* task = new imcore::FriendshipGetSelfProfileTask("alice");
+        task->callback = action;
+        FUZZ_CHECK(task->Post());
+        return "Sns.FriendGetList_PB";
+      }
     }
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/repeated_field.h>
@@ -18,6 +19,7 @@
 #include "imkit/imcore/src/CoreErrors.h"
 #include "imkit/imcore/src/ErrorConverter.h"
 #include "imkit/imcore/src/IMCoreCtx.h"
+#include "imkit/imcore/src/IdCvt.h"
 #include "imkit/imcore/src/Logger.h"
 #include "imkit/imcore/src/StringFormat.h"
 #include "imkit/imcore/src/UserImp.h"
@@ -114,6 +116,25 @@ inline ZELUser AccountOf(const ZELUser* self, const std::string& identifier) {
   }
   user.identifier = identifier;
   return user;
+}
+
+using ResolvedFn = std::function<void(const std::vector<ZELUser>&)>;
+
+// Converts the identifiers (in order) of the signed-in user's accounts;
+// a failure is logged with `what` and goes to the callback unchanged.
+inline void Convert(const std::string& owner, const std::vector<std::string>& identifiers,
+                    const char* what, IFriendshipActionCallback* cb, ResolvedFn resolved) {
+  std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(owner);
+  std::vector<ZELUser> accounts;
+  for (const std::string& id : identifiers) {
+    accounts.push_back(AccountOf(user->GetSelfUser(), id));
+  }
+  const std::string failure = std::string(what) + " UserIdToTinyId failed:%d";
+  user->GetIdCvt()->UserIdToTinyId(
+      accounts, std::move(resolved), [cb, failure](int code, const std::string& text) {
+        IMCORE_LOGI(failure.c_str(), code);
+        cb->OnError(code, text);
+      });
 }
 
 inline uint64_t OwnTinyId(const std::string& identifier) {

@@ -13,10 +13,6 @@ namespace imcore {
 
 namespace {
 
-constexpr int32_t kDirectionUp = 1;
-constexpr int32_t kDirectionDown = 2;
-
-
 // The entry that a profile names: same non-zero tiny id or same non-empty
 // identifier.
 bool SameFriend(const FriendProfile& entry, const FriendProfile& profile) {
@@ -74,47 +70,6 @@ bool FriendshipManager::RemoveFromFriendList(const FriendProfile& profile) {
   return true;
 }
 
-bool FriendshipManager::SearchUser(const std::string&, uint64_t, uint64_t,
-                                   IFriendshipActionCallbackV2* cb) {
-  AnswerNotLoggedIn("SearchUser", cb);
-  return true;
-}
-bool FriendshipManager::GetPendencyFromServer(const FriendPendencyMeta&, PendencyType type,
-                                              IFriendshipPendencyCallback* cb) {
-  if (type != kPendencyComeIn && type != kPendencySendOut && type != kPendencyBoth) return false;
-  AnswerNotLoggedIn("GetPendencyFromServer", cb);
-  return true;
-}
-bool FriendshipManager::PendencyReport(uint64_t, IFriendshipCallback* cb) {
-  AnswerNotLoggedIn("PendencyReport", cb);
-  return true;
-}
-bool FriendshipManager::RecommendReport(uint64_t, IFriendshipCallback* cb) {
-  AnswerNotLoggedIn("RecommendReport", cb);
-  return true;
-}
-bool FriendshipManager::GetFutureFriends(uint64_t, uint64_t, const Ids& custom,
-                                         const FutureFriendMeta& meta,
-                                         IFriendshipGetFutureCallback* cb) {
-  if (friendship_frame::RefusedTags(custom, cb)) return true;
-  if (meta.directionType != kDirectionUp && meta.directionType != kDirectionDown) return false;
-  AnswerNotLoggedIn("GetFutureFriends", cb);
-  return true;
-}
-bool FriendshipManager::DeletePendency(PendencyType type, const Ids&,
-                                       IFriendshipActionCallback* cb) {
-  if (type != kPendencyComeIn && type != kPendencySendOut) return false;
-  AnswerNotLoggedIn("DeletePendency", cb);
-  return true;
-}
-bool FriendshipManager::DeleteRecommend(const Ids&, IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("DeleteRecommend", cb);
-  return true;
-}
-bool FriendshipManager::DeleteDecide(const Ids&, IFriendshipActionCallback* cb) {
-  AnswerNotLoggedIn("DeleteDecide", cb);
-  return true;
-}
 bool FriendshipManager::CreateFriendGroup(const Ids& names, const Ids& users,
                                           IFriendshipActionCallback* cb) {
   if (cb == nullptr) {

@@ -5,10 +5,9 @@
 // reply on the reply thread; friend-group operations run as tasks on the
 // user's "Task" queue and answer on the main thread. The friend list
 // and friend check, adding, deleting and answering friends and the black
-// list run on the same request frame. The pendency, recommendation,
-// future-friend and nickname-search requests are not built yet: they
-// answer their callback's failure with 6014 "sdk not login" on the main
-// thread (at once when no main thread is set up).
+// list run on the same request frame, as do the pending-request,
+// recommendation, decision and future-friend requests; the nickname search
+// runs as a task.
 #pragma once
 
 #include <atomic>
@@ -121,6 +120,8 @@ class FriendshipManager {
                                IFriendshipGetFriendV2Callback* cb);
   // The friend cache's flags and custom keys.
   GetProfileOption GetProxyProfileOption();
+  // One page of users by nickname ("Profile.SearchByNick_PB"), answered on
+  // the main thread. Always true.
   virtual bool SearchUser(const std::string& nickname, uint64_t pageIndex, uint64_t pageSize,
                           IFriendshipActionCallbackV2* cb);
   // Relation of each user to the signed-in one ("Sns.FriendCheck_PB"); the
@@ -164,7 +165,8 @@ class FriendshipManager {
                                      IFriendshipPendencyCallback* cb);
   virtual bool PendencyReport(uint64_t timestamp, IFriendshipCallback* cb);
   virtual bool RecommendReport(uint64_t timestamp, IFriendshipCallback* cb);
-  // Direction 1 or 2; another returns false.
+  // Direction 1 or 2; another returns false. A custom key of neither
+  // prefix answers 6017 inside the call and returns false.
   virtual bool GetFutureFriends(uint64_t flags, uint64_t futureFlags, const Ids& custom,
                                 const FutureFriendMeta& meta, IFriendshipGetFutureCallback* cb);
   // Types 1 and 2; another returns false.

@@ -48,25 +48,6 @@ constexpr const char* kTextUserNotExist = "user not exist";
 constexpr uint64_t kResultNoTinyId = 10000;
 constexpr uint64_t kBlackListPageSize = 1000;
 
-using ResolvedFn = std::function<void(const std::vector<ZELUser>&)>;
-
-// Converts the identifiers (in order) of the signed-in user's accounts;
-// a failure is logged with `what` and goes to the callback unchanged.
-void Convert(const std::string& owner, const std::vector<std::string>& identifiers,
-             const char* what, IFriendshipActionCallback* cb, ResolvedFn resolved) {
-  std::shared_ptr<UserImp> user = IMCoreCtx::GetInstance().GetUserImp(owner);
-  std::vector<ZELUser> accounts;
-  for (const std::string& id : identifiers) {
-    accounts.push_back(friendship_frame::AccountOf(user->GetSelfUser(), id));
-  }
-  const std::string failure = std::string(what) + " UserIdToTinyId failed:%d";
-  user->GetIdCvt()->UserIdToTinyId(
-      accounts, std::move(resolved), [cb, failure](int code, const std::string& text) {
-        IMCORE_LOGI(failure.c_str(), code);
-        cb->OnError(code, text);
-      });
-}
-
 std::vector<std::string> IdentifiersOf(const std::vector<FriendProfile>& profiles) {
   std::vector<std::string> ids;
   for (const FriendProfile& profile : profiles) ids.push_back(profile.identifier);
@@ -113,7 +94,7 @@ bool FriendshipManager::AddFriend(const Profiles& requests, IFriendshipActionCal
   if (cb == nullptr) return false;  // nobody to answer
   namespace fr = friend_relations;
   const std::string owner = identifier_;
-  fr::Convert(owner, fr::IdentifiersOf(requests), "AddFriend", cb,
+  friendship_frame::Convert(owner, fr::IdentifiersOf(requests), "AddFriend", cb,
               [this, owner, requests, cb](const std::vector<ZELUser>& found) {
                 if (found.empty()) {
                   IMCORE_LOGI("AddFriend user not exist");
@@ -165,7 +146,7 @@ bool FriendshipManager::DelFriend(FriendDeleteType type, const Profiles& users,
     cb = proxy->GetDelFriendCB(type, users, cb);
   }
   const std::string owner = identifier_;
-  fr::Convert(owner, fr::IdentifiersOf(users), "DelFriend", cb,
+  friendship_frame::Convert(owner, fr::IdentifiersOf(users), "DelFriend", cb,
               [this, owner, type, users, cb](const std::vector<ZELUser>& found) {
                 DelFriendByTinyId(type, fr::WithTinyIds(users, found),
                                   new FriendshipActionTinyIdImpl(owner, cb));
@@ -198,7 +179,7 @@ bool FriendshipManager::DoResponse(const Profiles& responses, IFriendshipActionC
     cb = proxy->GetDoResponseCB(responses, cb);
   }
   const std::string owner = identifier_;
-  fr::Convert(owner, fr::IdentifiersOf(responses), "DoResponse", cb,
+  friendship_frame::Convert(owner, fr::IdentifiersOf(responses), "DoResponse", cb,
               [this, owner, responses, cb](const std::vector<ZELUser>& found) {
                 DoResponseByTinyId(fr::WithTinyIds(responses, found),
                                    new FriendshipActionTinyIdImpl(owner, cb));
@@ -232,7 +213,7 @@ bool FriendshipManager::AddBlackList(const Ids& users, IFriendshipActionCallback
     cb = proxy->GetAddBlackList(users, cb);
   }
   const std::string owner = identifier_;
-  fr::Convert(owner, users, "AddBlackList", cb,
+  friendship_frame::Convert(owner, users, "AddBlackList", cb,
               [this, owner, cb](const std::vector<ZELUser>& found) {
                 std::vector<uint64_t> tinyids;
                 for (const ZELUser& account : found) tinyids.push_back(account.tinyid);
@@ -258,7 +239,7 @@ bool FriendshipManager::DelBlackList(const Ids& users, IFriendshipActionCallback
   if (cb == nullptr) return false;  // nobody to answer
   namespace fr = friend_relations;
   const std::string owner = identifier_;
-  fr::Convert(owner, users, "DelBlackList", cb,
+  friendship_frame::Convert(owner, users, "DelBlackList", cb,
               [this, owner, cb](const std::vector<ZELUser>& found) {
                 std::vector<uint64_t> tinyids;
                 for (const ZELUser& account : found) tinyids.push_back(account.tinyid);

@@ -66,21 +66,27 @@ int FriendGroupTask::Failed(int code, const std::string& text) {
 }
 
 int FriendGroupTask::NameResults(T2UTask& t2u, IFriendshipActionCallback* cb) {
+  return NameProfiles(t2u, cb->profiles,
+                      [cb](std::vector<FriendProfile>& result) { cb->OnSuccess(result); });
+}
+
+int FriendGroupTask::NameProfiles(T2UTask& t2u, std::vector<FriendProfile>& profiles,
+                                  std::function<void(std::vector<FriendProfile>&)> done) {
   if (step != kStepIdentifiers) {
     t2u.Reset();
     t2u.tinyids.clear();
     t2u.identifiers.clear();
-    for (const FriendProfile& profile : cb->profiles) t2u.tinyids.insert(profile.tinyId);
+    for (const FriendProfile& profile : profiles) t2u.tinyids.insert(profile.tinyId);
     t2u.parent = this;
     step = kStepIdentifiers;
   }
   if (!t2u.call()) return kTaskWaiting;
   if (t2u.error_code != 0) return Failed(t2u.error_code, t2u.error_text);
-  for (FriendProfile& profile : cb->profiles) {
+  for (FriendProfile& profile : profiles) {
     auto found = t2u.identifiers.find(profile.tinyId);
     if (found != t2u.identifiers.end()) profile.identifier = found->second;
   }
-  return Report([cb, result = cb->profiles]() mutable { cb->OnSuccess(result); });
+  return Report([done = std::move(done), result = profiles]() mutable { done(result); });
 }
 
 namespace {

@@ -41,8 +41,9 @@ inline constexpr const char* kNeedFriendTypeNo = "Need_Friend_Type_No";
 inline constexpr const char* kUpdateTypeAdd = "Update_Type_Add";
 inline constexpr const char* kUpdateTypeDelete = "Update_Type_Delete";
 
-// What the four tasks share: the request and reply steps and the report on
-// the main thread.
+// What the friendship tasks share (the four friend-group tasks, the
+// nickname search and the own-profile fetch): the request and reply steps
+// and the report on the main thread.
 class FriendGroupTask : public IMCoreTask {
  public:
   FriendGroupTask(std::string owner, const char* command)
@@ -78,6 +79,10 @@ class FriendGroupTask : public IMCoreTask {
   // kStepIdentifiers) and, once it answered, names the profiles and
   // reports them.
   int NameResults(T2UTask& t2u, IFriendshipActionCallback* cb);
+  // The same over any profile list: `done` gets a copy of the named list
+  // on the main thread.
+  int NameProfiles(T2UTask& t2u, std::vector<FriendProfile>& profiles,
+                   std::function<void(std::vector<FriendProfile>&)> done);
   // The steps of a creation or update after step 0 filled `req`: converts
   // the members (`addMembers` puts the identifier-to-tiny-id map, in
   // ascending identifier order, into `req`), sends, appends one profile per

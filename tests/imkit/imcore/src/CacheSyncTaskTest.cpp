@@ -85,6 +85,7 @@ class CacheSyncTaskTest : public CoreTest {
 
 TEST_F(CacheSyncTaskTest, WithBothCachesOffSuccessComesOnceOnTheMainThread) {
   SignInAlice(false, false);
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   EXPECT_EQ(init_.thread, std::this_thread::get_id());
   Settle();
@@ -117,6 +118,7 @@ TEST_F(CacheSyncTaskTest, AFailedFriendCacheLoadStillCompletesTheSignIn) {
     list.closure->OnError(6014, "sdk not login");
     list.closure->Release();
   }
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   Settle();
   EXPECT_EQ(sink_->CountContaining("friend cache load failed: code=6014, desc=sdk not login"), 1u);
@@ -142,6 +144,7 @@ TEST_F(CacheSyncTaskTest, TheFriendChildFollowsTheCachesSyncState) {
     proxy->status = c.status;
     ScriptedProxy* seen = proxy.get();
     SignInAlice(true, false, std::move(proxy));
+    FailOwnProfileFetch();
     ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
     EXPECT_EQ(seen->loads, c.loads);
     EXPECT_EQ(seen->syncs, c.syncs);
@@ -152,9 +155,11 @@ TEST_F(CacheSyncTaskTest, LoginSyncCacheRunsTheChildrenButCallsNoCallback) {
   auto proxy = std::make_unique<ScriptedProxy>();
   ScriptedProxy* seen = proxy.get();
   SignInAlice(true, false, std::move(proxy));
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
   ctx().GetUserImp("alice")->LoginSyncCache();
   ASSERT_TRUE(PumpUntil([&] { return seen->loads == 2; }));
+  FailOwnProfileFetch();
   Settle();
   EXPECT_EQ(init_.successes, 1);
 }
@@ -165,6 +170,7 @@ TEST_F(CacheSyncTaskTest, AChildThatNeverAnswersEndsByTheTimeOut) {
   ScriptedProxy* seen = proxy.get();
   SignInAlice(true, false, std::move(proxy));
   ASSERT_TRUE(PumpUntil([&] { return seen->loads == 1; }));
+  FailOwnProfileFetch();
   clock_->advanceSeconds(kCacheSyncTimeoutSeconds - 1);
   Settle();
   EXPECT_EQ(init_.successes, 0);

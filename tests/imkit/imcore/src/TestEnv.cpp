@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <utility>
@@ -280,6 +281,27 @@ void CoreTest::SignIn(const std::string& identifier, const std::string& tinyId) 
   ASSERT_TRUE(env_.TakeSso("IMBDH.GetKeyAndIp", &keys));
   keys.closure->OnError(6012, "not answered in tests");
   keys.closure->Release();
+  FailOwnProfileFetch();
+}
+
+void CoreTest::FailOwnProfileFetch() {
+  // The request leaves from the "Task" queue once the main thread has run
+  // the sign-in's ready step: pump in short slices until it is out.
+  auto sent = [&] {
+    SsoCall call;
+    for (size_t i = 0; i < env_.SsoCount(); ++i) {
+      if (env_.WaitForSso(i, &call) && call.command == "Sns.FriendGetList_PB") return true;
+    }
+    return false;
+  };
+  const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!sent() && std::chrono::steady_clock::now() < limit) {
+    plat::MainLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(2));
+  }
+  SsoCall ownProfile;
+  ASSERT_TRUE(env_.TakeSso("Sns.FriendGetList_PB", &ownProfile));
+  ownProfile.closure->OnError(6012, "not answered in tests");
+  ownProfile.closure->Release();
 }
 
 bool CoreTest::PumpUntil(const std::function<bool()>& done) {

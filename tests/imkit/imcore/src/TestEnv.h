@@ -151,6 +151,9 @@ class CoreTest : public ::testing::Test {
   // are ready. The transfer-key request of the sign-in is taken out of the
   // record and failed, so that a test sees only its own requests.
   void SignIn(const std::string& identifier, const std::string& tinyId = "10001");
+  // Fails the own-profile fetch that every sign-in's cache sync sends,
+  // once it is out (these tests leave the own profile unknown).
+  void FailOwnProfileFetch();
   // Pumps the main loop until done() (bounded).
   bool PumpUntil(const std::function<bool()>& done);
 

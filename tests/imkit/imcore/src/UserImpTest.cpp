@@ -150,6 +150,8 @@ TEST_F(UserImpTest, TheClientAddressIsSentAsItsNetworkOrderValue) {
 TEST_F(UserImpTest, KeysAreRefreshedEvery1800SecondsOfTheClock) {
   SsoCall first = SignInAlice();
   first.closure->Release();
+  // The sign-in's own-profile fetch must not be taken for a refresh.
+  FailOwnProfileFetch();
   clock_->advanceSeconds(1799);
   // A probe due now: once it ran, the refresh was not yet due.
   std::mutex mutex;
@@ -478,6 +480,8 @@ TEST_F(UnopenableStoreTest, OnceTheFolderCanBeMadeTheNextSignInOpensTheStore) {
   InitOutcome retry;
   EXPECT_TRUE(Start("7", retry));
   DropKeyRequest();
+  // The sign-in completes once its own-profile fetch is answered.
+  FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return retry.called(); }));
   EXPECT_EQ(retry.successes, 1);
   EXPECT_TRUE(retry.errors.empty());

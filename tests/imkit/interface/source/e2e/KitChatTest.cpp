@@ -316,6 +316,61 @@ TEST_F(KitChatTest, TwoKitsBecomeFriendsByRequestAndAnswerAndPartAgain) {
   EXPECT_TRUE(server_.relationRecord(kBobTinyId).friends.empty());
 }
 
+// A request that waits for bob: his kit lists it among his pending
+// requests and his future friends, reports the list as seen and removes
+// it; it finds alice by her nickname, and alice's next sign-in fetches her
+// own profile, so that her text carries her nickname.
+TEST_F(KitChatTest, ARequestWaitsInTheListsOfTheOneAskedUntilHeRemovesIt) {
+  KitProcess& alice = Launch("alice");
+  KitProcess& bob = Launch("bob");
+  SignIn(alice, "alice");
+  SignIn(bob, "bob");
+  ASSERT_FALSE(HasFailure());
+  alice.send("nick Alice Liddell");
+  EXPECT_EQ(alice.next("nick "), "nick ok");
+  bob.send("allow 1");
+  EXPECT_EQ(bob.next("allow "), "allow ok");
+  EXPECT_EQ(server_.relationRecord(kBobTinyId).profileTags.at("Tag_Profile_IM_AllowType"),
+            "AllowType_Type_NeedConfirm");
+
+  alice.send("addfriend bob May I join your class?");
+  EXPECT_EQ(alice.next("addfriend ")->rfind("addfriend ok 1", 0), 0u);
+  ASSERT_EQ(server_.relationRecord(kBobTinyId).requestsFrom.count(kAliceTinyId), 1u);
+
+  bob.send("pendency 1");
+  EXPECT_EQ(bob.next("pendency "), "pendency ok 1");
+  EXPECT_EQ(bob.next("pending "),
+            "pending id=alice|wording=May I join your class?|source=AddSource_Type_Unknow|type=1");
+  bob.send("future 1 1");
+  EXPECT_EQ(bob.next("future "), "future ok 1");
+  EXPECT_EQ(bob.next("future "), "future id=alice|type=1|nick=Alice Liddell|wording=May I join your class?");
+
+  bob.send("pendencyreport 1");
+  EXPECT_EQ(bob.next("pendencyreport "), "pendencyreport ok");
+  EXPECT_EQ(server_.relationRecord(kBobTinyId).pendencyReportTime, 1u);
+  bob.send("delpendency 1 alice");
+  EXPECT_EQ(bob.next("delpendency "), "delpendency ok 1");
+  EXPECT_EQ(bob.next("result "), "result id=alice|status=0");
+  bob.send("pendency 1");
+  EXPECT_EQ(bob.next("pendency "), "pendency ok 0");
+
+  bob.send("search Alice Liddell");
+  EXPECT_EQ(bob.next("search "), "search ok 1 1");
+  EXPECT_EQ(bob.next("user ")->rfind("user id=alice|nick=Alice Liddell|", 0), 0u);
+
+  alice.send("logout");
+  EXPECT_EQ(alice.next("logout "), "logout ok");
+  SignIn(alice, "alice");
+  const size_t before = server_.sentMessages().size();
+  alice.send("send bob good morning");
+  EXPECT_EQ(alice.next("send "), "send ok 2");
+  const auto sent = server_.sentMessages();
+  ASSERT_EQ(sent.size(), before + 1);
+  // The nickname travels only in the head's extra information: the text
+  // is "good morning".
+  EXPECT_NE(sent.back().serverMsg.find("Alice Liddell"), std::string::npos);
+}
+
 // A group chat on the access point: alice owns a "Private" group, invites
 // bob, they talk in it, both read its member list, bob leaves and hears
 // no more of it.

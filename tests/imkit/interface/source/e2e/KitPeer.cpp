@@ -33,6 +33,14 @@
 //   addfriend <id> <wording...> [addfriend ok <n> then "result ..." lines | addfriend fail ...]
 //   respond <id> <type>         [respond ok <n> then "result ..." lines | respond fail ...]
 //   delfriend <kind> <id>...    [delfriend ok <n> then "result ..." lines | delfriend fail ...]
+//   pendency <type>             [pendency ok <n> then "pending id=<id>|wording=<text>|
+//                               source=<text>|type=<n>" lines | pendency fail ...]
+//   pendencyreport <time>       [pendencyreport ok | pendencyreport fail ...]
+//   delpendency <type> <id>...  [delpendency ok <n> then "result ..." lines | delpendency fail ...]
+//   future <profile flags> <future flags>
+//                               [future ok <n> then "future id=<id>|type=<n>|nick=<text>|
+//                               wording=<text>" lines | future fail ...]
+//   search <nickname>           [search ok <total> <n> then "user ..." lines | search fail ...]
 //   proxylist                   [proxylist <n> then "user ..." lines | proxylist none]
 //   proxystatus                 [proxystatus <n>]
 //   friendlist                  [friendlist <n> then "user ..." lines | friendlist fail ...]
@@ -547,6 +555,56 @@ void run(const std::string& line) {
     words >> kind;
     im().friendshipManager()->DelFriend(kind, idsOf(words), sayResults("delfriend"),
                                         failWith("delfriend"));
+  } else if (command == "pendency") {
+    int64_t type = 0;
+    words >> type;
+    auto meta = std::make_shared<ZELFriendPendencyMeta>();
+    meta->numPerPage = 20;
+    im().friendshipManager()->GetPendencyFromServer(
+        meta, type,
+        [](const std::shared_ptr<ZELFriendPendencyMeta>&, const ZELFriendPendencyItemList& items) {
+          say("pendency ok " + std::to_string(items.size()));
+          for (const auto& item : items) {
+            say("pending id=" + item->identifier.value_or("") + "|wording=" +
+                item->addWording.value_or("") + "|source=" + item->addSource.value_or("") +
+                "|type=" + std::to_string(item->type));
+          }
+        },
+        failWith("pendency"));
+  } else if (command == "pendencyreport") {
+    uint64_t time = 0;
+    words >> time;
+    im().friendshipManager()->PendencyReport(time, sayOk("pendencyreport"),
+                                             failWith("pendencyreport"));
+  } else if (command == "delpendency") {
+    int64_t type = 0;
+    words >> type;
+    im().friendshipManager()->DeletePendency(type, idsOf(words), sayResults("delpendency"),
+                                             failWith("delpendency"));
+  } else if (command == "future") {
+    uint64_t flags = 0;
+    uint64_t futureFlags = 0;
+    words >> flags >> futureFlags;
+    im().friendshipManager()->GetFutureFriends(
+        flags, futureFlags, ZELTextArray(), std::make_shared<ZELFriendFutureMeta>(),
+        [](const std::shared_ptr<ZELFriendFutureMeta>&, const ZELFriendFutureItemList& items) {
+          say("future ok " + std::to_string(items.size()));
+          for (const auto& item : items) {
+            say("future id=" + item->identifier.value_or("") + "|type=" +
+                std::to_string(item->type) + "|nick=" +
+                (item->profile ? item->profile->nickname.value_or("") : std::string()) +
+                "|wording=" + item->addWording.value_or(""));
+          }
+        },
+        failWith("future"));
+  } else if (command == "search") {
+    im().friendshipManager()->SearchUser(
+        restAfter(line, 1), 0, 10,
+        [](uint64_t total, const ZELUserProfileList& users) {
+          say("search ok " + std::to_string(total) + " " + std::to_string(users.size()));
+          for (const auto& user : users) say(describe(*user));
+        },
+        failWith("search"));
   } else if (command == "proxylist") {
     const auto profiles = im().friendshipProxy()->GetFriendList();
     if (!profiles) {
