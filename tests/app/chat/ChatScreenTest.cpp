@@ -217,6 +217,94 @@ TEST_F(ChatScreenTest, APictureIsWrittenAsJpegUnderTheSecondsNameAndShownAtOnce)
   EXPECT_TRUE(plat::FileManager::fileExists(row->path));
 }
 
+TEST_F(ChatScreenTest, OlderPagesKeepTheRowsInViewTwentyPointsDown) {
+  signInOrFail();
+  store(25, 61);
+  open();
+  ASSERT_EQ(screen_->dataArray().size(), 40u);
+  auto table = screen_->table();
+  table->setContentOffset(plat::ui::Point{0, 0}, false);
+  screen_->refreshData();
+  ASSERT_TRUE(PumpUntil([&] { return !screen_->isRefreshing(); }));
+  ASSERT_EQ(screen_->dataArray().size(), 50u);
+  // The ten older rows now sit above what was at the top.
+  double added = 0;
+  for (int i = 0; i < 10; ++i) added += screen_->tableViewHeightForRowAtIndexPath(plat::ui::IndexPath::forRow(i, 0));
+  ASSERT_GT(added, 20);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, added - 20);
+  auto oldest = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray()[1]);
+  ASSERT_TRUE(oldest);
+  EXPECT_EQ(oldest->msgText, "old 0");
+}
+
+TEST_F(ChatScreenTest, ResendingVoiceAndPictureRowsSendsTheSameContentAgain) {
+  signInOrFail();
+  open();
+  screen_->sendAudioData(std::string("clip-bytes"), 3);
+  auto picture = UIImageUtils::imageWithColor(plat::ui::Color::fromBytes(200, 10, 10), plat::ui::Size{300, 200});
+  screen_->getImage(picture, std::string());
+  // separator, voice, picture
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  auto voice = std::dynamic_pointer_cast<BQChatSoundModel>(screen_->dataArray()[1]);
+  auto image = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray()[2]);
+  ASSERT_TRUE(voice && image);
+  screen_->OnAgainCellAt(plat::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  EXPECT_EQ(screen_->dataArray()[1], image);
+  auto voiceAgain = std::dynamic_pointer_cast<BQChatSoundModel>(screen_->dataArray()[2]);
+  ASSERT_TRUE(voiceAgain);
+  EXPECT_NE(voiceAgain, voice);
+  EXPECT_EQ(voiceAgain->data, "clip-bytes");
+  EXPECT_EQ(voiceAgain->second, 3);
+  EXPECT_NE(voiceAgain->msg, voice->msg);
+  screen_->OnAgainCellAt(plat::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  EXPECT_EQ(screen_->dataArray()[1], voiceAgain);
+  auto imageAgain = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray()[2]);
+  ASSERT_TRUE(imageAgain);
+  EXPECT_NE(imageAgain, image);
+  EXPECT_EQ(imageAgain->path, image->path);
+  EXPECT_EQ(imageAgain->picWidth, 300);
+  EXPECT_EQ(imageAgain->picHeight, 200);
+  auto elem = std::dynamic_pointer_cast<ZELImageElem>(imageAgain->msg->getElem(0));
+  ASSERT_TRUE(elem);
+  EXPECT_EQ(elem->path.value_or(""), image->path);
+}
+
+// The kit gives a message its addresses only from its own upload, so the
+// stored pictures here carry their file paths: the row must end up with the
+// path of the message it was sent as, not of a newer one.
+TEST_F(ChatScreenTest, ASentPictureRowIsRefreshedFromItsStoredMessagePastNewerOnes) {
+  signInOrFail();
+  open();
+  auto chat = peerChat();
+  auto picture = [](const std::string& path) {
+    auto msg = std::make_shared<ZELMessage>();
+    auto elem = std::make_shared<ZELImageElem>();
+    elem->path = path;
+    msg->addElem(elem);
+    return msg;
+  };
+  auto sent = picture("/gone/target.png");
+  ASSERT_EQ(chat->saveMessage(sent, std::string(chatsignedintest::kUid), true), 0);
+  for (int i = 0; i < 2; ++i) {
+    clock_->advanceSeconds(1);
+    ASSERT_EQ(chat->saveMessage(picture("/gone/newer" + std::to_string(i) + ".png"),
+                                std::string(chatsignedintest::kPeer), true),
+              0);
+  }
+  Settle();
+  auto row = std::make_shared<BQChatImageModel>();
+  row->picWidth = 300;
+  row->inMsg = true;
+  screen_->getLastMsg(nullptr, row, sent->msgId());
+  ASSERT_TRUE(PumpUntil([&] { return !row->path.empty(); }));
+  EXPECT_EQ(row->path, "/gone/target.png");
+  EXPECT_EQ(row->msg->msgId(), sent->msgId());
+  EXPECT_FALSE(row->inMsg);
+  EXPECT_NE(row->picWidth, 300);
+}
+
 TEST_F(ChatScreenTest, ALargePictureIsReducedToEightHundredWide) {
   signInOrFail();
   open();
