@@ -12,6 +12,7 @@
 #include "app/chat/BQChatModel.h"
 #include "app/chat/BQChatSoundCell.h"
 #include "app/chat/BQChatSystemCell.h"
+#include "app/course/SuperStudentMgr.h"
 #include "app/chat/BQChatTextCell.h"
 #include "app/chat/BQChatTimeCell.h"
 #include "app/chat/BQChatViewController.h"
@@ -649,8 +650,17 @@ std::shared_ptr<plat::ui::TableViewCell> BQChatViewController::tableViewCellForR
     }));
     if (system->textType == BQImTextTypeRemainDays) {
       cell->setAttributedText(system->attributedText);
-      cell->setGoBlock([weakSelf] {
-        if (auto s = weakSelf.lock()) s->dismissKeyBoard();
+      std::weak_ptr<BQImTextTypeModel> weakRow = system;
+      cell->setGoBlock([weakSelf, weakRow] {
+        auto screen = weakSelf.lock();
+        auto notice = weakRow.lock();
+        if (!screen || !notice) return;
+        screen->dismissKeyBoard();
+        std::weak_ptr<BQChatViewController> weakScreen = screen;
+        SuperStudentMgr::sharedInstance().showSuperStudentWithTid(notice->teacher_uid, screen.get(), [weakScreen] {
+          auto done = weakScreen.lock();
+          if (done && done->isGroup()) done->updateGroupInfo();
+        });
       });
     } else {
       cell->setText(system->text);

@@ -9,7 +9,10 @@
 #include "app/chat/BQChatViewController.h"
 #include "app/chat/BQGroupInfoModel.h"
 #include "app/chat/BQImTextTypeModel.h"
+#include "app/chat/BQChatSystemCell.h"
 #include "app/chat/BQMoreView.h"
+#include "app/course/SuperStudentMgr.h"
+#include "app/live/LiveUtil.h"
 #include "app/ui/UIImageUtils.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
@@ -19,6 +22,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
+#include "tests/app/ui/ViewKitTestSupport.h"
 
 namespace chatscreentest {
 
@@ -213,6 +217,111 @@ TEST_F(ChatScreenTest, APictureIsWrittenAsJpegUnderTheSecondsNameAndShownAtOnce)
   EXPECT_TRUE(plat::FileManager::fileExists(row->path));
 }
 
+TEST_F(ChatScreenTest, OlderPagesKeepTheRowsInViewTwentyPointsDown) {
+  signInOrFail();
+  store(25, 61);
+  open();
+  ASSERT_EQ(screen_->dataArray().size(), 40u);
+  auto table = screen_->table();
+  table->setContentOffset(plat::ui::Point{0, 0}, false);
+  screen_->refreshData();
+  ASSERT_TRUE(PumpUntil([&] { return !screen_->isRefreshing(); }));
+  ASSERT_EQ(screen_->dataArray().size(), 50u);
+  // The ten older rows now sit above what was at the top.
+  double added = 0;
+  for (int i = 0; i < 10; ++i) added += screen_->tableViewHeightForRowAtIndexPath(plat::ui::IndexPath::forRow(i, 0));
+  ASSERT_GT(added, 20);
+  EXPECT_DOUBLE_EQ(table->contentOffset().y, added - 20);
+  auto oldest = std::dynamic_pointer_cast<BQChatTextModel>(screen_->dataArray()[1]);
+  ASSERT_TRUE(oldest);
+  EXPECT_EQ(oldest->msgText, "old 0");
+}
+
+TEST_F(ChatScreenTest, ResendingVoiceAndPictureRowsSendsTheSameContentAgain) {
+  signInOrFail();
+  open();
+  screen_->sendAudioData(std::string("clip-bytes"), 3);
+  auto picture = UIImageUtils::imageWithColor(plat::ui::Color::fromBytes(200, 10, 10), plat::ui::Size{300, 200});
+  screen_->getImage(picture, std::string());
+  // separator, voice, picture
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  auto voice = std::dynamic_pointer_cast<BQChatSoundModel>(screen_->dataArray()[1]);
+  auto image = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray()[2]);
+  ASSERT_TRUE(voice && image);
+  screen_->OnAgainCellAt(plat::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  EXPECT_EQ(screen_->dataArray()[1], image);
+  auto voiceAgain = std::dynamic_pointer_cast<BQChatSoundModel>(screen_->dataArray()[2]);
+  ASSERT_TRUE(voiceAgain);
+  EXPECT_NE(voiceAgain, voice);
+  EXPECT_EQ(voiceAgain->data, "clip-bytes");
+  EXPECT_EQ(voiceAgain->second, 3);
+  EXPECT_NE(voiceAgain->msg, voice->msg);
+  screen_->OnAgainCellAt(plat::ui::IndexPath::forRow(1, 0));
+  ASSERT_EQ(screen_->dataArray().size(), 3u);
+  EXPECT_EQ(screen_->dataArray()[1], voiceAgain);
+  auto imageAgain = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray()[2]);
+  ASSERT_TRUE(imageAgain);
+  EXPECT_NE(imageAgain, image);
+  EXPECT_EQ(imageAgain->path, image->path);
+  EXPECT_EQ(imageAgain->picWidth, 300);
+  EXPECT_EQ(imageAgain->picHeight, 200);
+  auto elem = std::dynamic_pointer_cast<ZELImageElem>(imageAgain->msg->getElem(0));
+  ASSERT_TRUE(elem);
+  EXPECT_EQ(elem->path.value_or(""), image->path);
+}
+
+// The kit gives a message its addresses only from its own upload, so the
+// stored pictures here carry their file paths: the row must end up with the
+// path of the message it was sent as, not of a newer one.
+TEST_F(ChatScreenTest, ASentPictureRowIsRefreshedFromItsStoredMessagePastNewerOnes) {
+  signInOrFail();
+  open();
+  auto chat = peerChat();
+  auto picture = [](const std::string& path) {
+    auto msg = std::make_shared<ZELMessage>();
+    auto elem = std::make_shared<ZELImageElem>();
+    elem->path = path;
+    msg->addElem(elem);
+    return msg;
+  };
+  auto sent = picture("/gone/target.png");
+  ASSERT_EQ(chat->saveMessage(sent, std::string(chatsignedintest::kUid), true), 0);
+  for (int i = 0; i < 2; ++i) {
+    clock_->advanceSeconds(1);
+    ASSERT_EQ(chat->saveMessage(picture("/gone/newer" + std::to_string(i) + ".png"),
+                                std::string(chatsignedintest::kPeer), true),
+              0);
+  }
+  Settle();
+  auto row = std::make_shared<BQChatImageModel>();
+  row->picWidth = 300;
+  row->inMsg = true;
+  screen_->getLastMsg(nullptr, row, sent->msgId());
+  ASSERT_TRUE(PumpUntil([&] { return !row->path.empty(); }));
+  EXPECT_EQ(row->path, "/gone/target.png");
+  EXPECT_EQ(row->msg->msgId(), sent->msgId());
+  EXPECT_FALSE(row->inMsg);
+  EXPECT_NE(row->picWidth, 300);
+}
+
+TEST_F(ChatScreenTest, ALargePictureIsReducedToEightHundredWide) {
+  signInOrFail();
+  open();
+  // Noise does not compress: its full-quality JPEG is far over 400 KB.
+  screen_->getImage(viewkittest::noisePicture(1600, 1000), std::string());
+  auto row = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->picWidth, 800);
+  EXPECT_EQ(row->picHeight, 500);
+  const auto bytes = plat::FileManager::contentsOfFile(row->path);
+  ASSERT_TRUE(bytes);
+  auto written = plat::ui::Image::imageWithData(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->pixelWidth(), 800);
+  EXPECT_EQ(written->pixelHeight(), 500);
+}
+
 // ---- Group chats ----
 
 class ChatGroupScreenTest : public ChatScreenTest {
@@ -320,6 +429,68 @@ TEST_F(ChatGroupScreenTest, FromALiveRoomAnAvatarTapOpensNoUserPage) {
   screen_->goUserIndexWithTargetUid("6001");
   plat::MainLoop::main().runFor(plat::seconds(1));
   EXPECT_NE(nav_->topViewController(), screen_);
+}
+
+TEST_F(ChatGroupScreenTest, ThePostedRecordOfThisGroupReplacesTheRecordAndTheTitle) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  openGroup(group("6001"));
+  ASSERT_EQ(screen_->title(), "Readers(12)");
+  auto other = group("6001");
+  other->group_id = "g-2";
+  other->name = "Writers";
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationUpdateGroupInfo, other);
+  EXPECT_EQ(screen_->title(), "Readers(12)");
+  EXPECT_EQ(screen_->groupInfo()->name, "Readers");
+  auto renamed = group("6001");
+  renamed->name = "Speakers";
+  renamed->group_number_count = 13;
+  plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationUpdateGroupInfo, renamed);
+  EXPECT_EQ(screen_->groupInfo(), renamed);
+  EXPECT_EQ(screen_->title(), "Speakers(13)");
+}
+
+TEST_F(ChatGroupScreenTest, TappingTheExpiryNoticeOpensTheOfferAndRefetchesTheGroup) {
+  signInOrFail();
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  SuperStudentMgr::sharedInstance().resetForTesting();
+  openGroup(group("6001", true));
+  int index = -1;
+  for (size_t i = 0; i < screen_->dataArray().size(); ++i) {
+    auto t = std::dynamic_pointer_cast<BQImTextTypeModel>(screen_->dataArray()[i]);
+    if (t && t->textType == BQImTextTypeRemainDays) index = static_cast<int>(i);
+  }
+  ASSERT_GE(index, 0);
+  Json::Value fresh(Json::objectValue);
+  fresh["group_id"] = "g-1";
+  fresh["uid"] = "6001";
+  fresh["name"] = "Readers again";
+  fresh["group_number_count"] = 14;
+  fresh["is_expired"] = 0;
+  answer("superstudent/group/getInfo", 0, fresh);
+  auto cell = std::dynamic_pointer_cast<BQChatSystemCell>(
+      screen_->tableViewCellForRowAtIndexPath(*screen_->table(), plat::ui::IndexPath::forRow(index, 0)));
+  ASSERT_TRUE(cell);
+  PostedNames recent({kNotificationSendMessage});
+  cell->headPressed();
+  EXPECT_EQ(SuperStudentMgr::sharedInstance().lastTid(), "6001");
+  ASSERT_TRUE(PumpUntil([&] { return screen_->title() == "Readers again(14)"; }));
+  EXPECT_EQ(requestsTo("superstudent/group/getInfo").back().field("group_id").value_or(""), "g-1");
+  ASSERT_FALSE(recent.posted.empty());
+  EXPECT_EQ(recent.posted.back().object.as<BQChatModel>()->user, "g-1");
+}
+
+TEST_F(ChatGroupScreenTest, TappingTheBannerOpensTheRunningCourse) {
+  signInOrFail();
+  LiveUtil::sharedInstance().resetForTesting();
+  Json::Value living(Json::objectValue);
+  living["course_id"] = 77;
+  answer("superstudent/group/getLivingCourse", 0, living);
+  openGroup(group("6001"));
+  ASSERT_TRUE(PumpUntil([&] { return screen_->liveBtn() != nullptr; }));
+  EXPECT_TRUE(LiveUtil::sharedInstance().lastCourseId().empty());
+  screen_->liveBtn()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_EQ(LiveUtil::sharedInstance().lastCourseId(), "77");
 }
 
 }  // namespace chatscreentest
