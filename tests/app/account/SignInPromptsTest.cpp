@@ -80,6 +80,9 @@ TEST_F(SignInPromptsTest, OnlyTheSignedInElsewhereAlertOpensTheSignInStack) {
 }
 
 TEST_F(SignInPromptsTest, TheNotificationPresentsTheEntryScreenOnTheWindowsRootScreen) {
+  // It listens from its first use on, as launch makes it; this test may be
+  // the process's first.
+  UserUtil::sharedInstance();
   NotificationUtil::postNotification(kShowLoginNotification);
   pass(1);
   EXPECT_TRUE(stackRootIs<LoginMainViewController>());
