@@ -72,6 +72,11 @@ TEST_F(PhoneSignInScreenTest, TheCountdownShowsSixtyDownToTwoThenResendAndIgnore
   show();
   typeInto(*cell().phoneText(), kPhone);
   ASSERT_TRUE(finger_->tapView(*cell().sendBtn()));
+  // The request travels on the HTTP thread and times out on the test's
+  // clock: wait (real time, bounded) until the server has it before the
+  // clock runs the countdown.
+  plat::MainLoop::main().runUntil(
+      [this] { return countOf("v2/account/login/sendLoginAuthCode") >= 1; }, plat::seconds(10));
   for (int left = 60; left >= 2; --left) {
     ASSERT_EQ(sendTitle(), std::to_string(left) + "s") << left;
     ASSERT_FALSE(cell().sendBtn()->isEnabled());
@@ -86,6 +91,7 @@ TEST_F(PhoneSignInScreenTest, TheCountdownShowsSixtyDownToTwoThenResendAndIgnore
   EXPECT_EQ(sendTitle(), "Resend");
   EXPECT_TRUE(cell().sendBtn()->isEnabled());
   EXPECT_EQ(cell().sendBtn()->backgroundColor(), plat::ui::Color::fromBytes(246, 171, 43));
+  settle();
   EXPECT_EQ(countOf("v2/account/login/sendLoginAuthCode"), 1u);
 }
 
