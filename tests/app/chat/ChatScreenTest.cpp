@@ -21,6 +21,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
+#include "testnet/bdhserver/BdhServer.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
 #include "tests/app/ui/ViewKitTestSupport.h"
 
@@ -303,6 +304,28 @@ TEST_F(ChatScreenTest, ASentPictureRowIsRefreshedFromItsStoredMessagePastNewerOn
   EXPECT_EQ(row->msg->msgId(), sent->msgId());
   EXPECT_FALSE(row->inMsg);
   EXPECT_NE(row->picWidth, 300);
+}
+
+// With the big-data server behind the access point a sent picture is
+// uploaded: its file is gone and its row shows the uploaded addresses, read
+// back from the stored message.
+TEST_F(ChatScreenTest, AnUploadedPictureLeavesNoFileAndItsRowShowsTheAddresses) {
+  testnet::BdhServer bdh;
+  std::string error;
+  ASSERT_TRUE(bdh.start(testnet::BdhServerOptions{}, &error)) << error;
+  server.setTransferKeys(bdh.transferKeys());
+  signInOrFail();
+  open();
+  screen_->getImage(viewkittest::noisePicture(300, 200), std::string());
+  auto row = std::dynamic_pointer_cast<BQChatImageModel>(screen_->dataArray().back());
+  ASSERT_TRUE(row);
+  const std::string file = row->path;
+  EXPECT_TRUE(plat::FileManager::fileExists(file));
+  ASSERT_TRUE(PumpUntil([&] { return row->path.rfind("http", 0) == 0; })) << row->path;
+  EXPECT_FALSE(plat::FileManager::fileExists(file));
+  EXPECT_EQ(row->pathBig.rfind("http", 0), 0u) << row->pathBig;
+  EXPECT_FALSE(row->inMsg);
+  EXPECT_EQ(bdh.storedFiles().size(), 1u);
 }
 
 TEST_F(ChatScreenTest, ALargePictureIsReducedToEightHundredWide) {
