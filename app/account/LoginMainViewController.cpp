@@ -37,7 +37,7 @@ constexpr double kCaptionHeight = 20;
 std::shared_ptr<plat::ui::Button> columnButton(plat::ui::View& root, plat::ui::InterfaceFileLoad& load,
                                                const char* name, const char* image, double width) {
   auto b = std::make_shared<plat::ui::Button>(Rect{{30, 0}, {width - 60, kButtonHeight}});
-  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
+  if (*image) b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
   b->setTitleColor(plat::ui::Color::fromBytes(51, 51, 51), plat::ui::kControlStateNormal);
   b->layer().setBorderWidth(0.5);
   root.addSubview(b);
@@ -63,10 +63,11 @@ std::vector<std::shared_ptr<plat::ui::View>> buildScreen(plat::ui::InterfaceFile
   caption->setFont(plat::ui::Font::systemFontOfSize(15));
   root->addSubview(caption);
   load.outlet("chooseLabel", caption);
-  auto phone = columnButton(*root, load, "phoneBtn", "head", w);
-  auto wechat = columnButton(*root, load, "wechatBtn", "head", w);
-  auto qq = columnButton(*root, load, "QQBtn", "head", w);
-  auto weibo = columnButton(*root, load, "weiboBtn", "head", w);
+  // The platforms' own marks; the phone row has none of its own.
+  auto phone = columnButton(*root, load, "phoneBtn", "", w);
+  auto wechat = columnButton(*root, load, "wechatBtn", "wechat", w);
+  auto qq = columnButton(*root, load, "QQBtn", "qq", w);
+  auto weibo = columnButton(*root, load, "weiboBtn", "weibo", w);
   auto reg = std::make_shared<plat::ui::Button>(Rect{{30, screen.height() - 64}, {(w - 75) / 2, 40}});
   auto signIn = std::make_shared<plat::ui::Button>(Rect{{w / 2 + 7.5, screen.height() - 64}, {(w - 75) / 2, 40}});
   for (const auto& b : {reg, signIn}) {
