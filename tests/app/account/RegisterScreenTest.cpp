@@ -91,8 +91,15 @@ TEST_F(RegisterScreenTest, TheCountdownStartsOnlyOnceTheServerSentTheCode) {
   show();
   typeInto(*screen_->phoneText(), kNewPhone);
   ASSERT_TRUE(finger_->tapView(*screen_->sendBtn()));
-  EXPECT_EQ(sendTitle(), "Send") << "nothing counts before the answers";
-  ASSERT_TRUE(runUntil([&] { return toastText() == "发送验证码成功"; }));
+  // The loopback answers may already be in by now: what must hold at every
+  // turn of the loop is that nothing counts before the code was sent.
+  auto countingEarly = [&] { return sendTitle() != "Send" && toastText() != "发送验证码成功"; };
+  bool early = countingEarly();
+  ASSERT_TRUE(runUntil([&] {
+    early = early || countingEarly();
+    return toastText() == "发送验证码成功";
+  }));
+  EXPECT_FALSE(early) << "nothing counts before the answers";
   EXPECT_EQ(sendTitle(), "60s");
   EXPECT_FALSE(screen_->sendBtn()->isEnabled());
   EXPECT_TRUE(screen_->codeText()->isEnabled());
