@@ -68,7 +68,7 @@ std::vector<int> progressUntilDone(KitProcess& kit, const std::string& task = ""
   return values;
 }
 
-void expectRisingToDone(const std::vector<int>& values) {
+void expectRisingToHundred(const std::vector<int>& values) {
   ASSERT_FALSE(values.empty());
   for (size_t i = 1; i < values.size(); ++i) EXPECT_LE(values[i - 1], values[i]);
   EXPECT_EQ(values.back(), 100);
@@ -168,7 +168,7 @@ TEST_F(KitPictureTest, APictureReachesThePeerWithItsVersionsAndItsBytes) {
   ASSERT_FALSE(HasFailure());
 
   alice.send("picture bob 0 " + sourcePath_);
-  expectRisingToDone(progressUntilDone(alice));
+  expectRisingToHundred(progressUntilDone(alice));
   EXPECT_EQ(alice.next("picture "), "picture ok 2");
 
   const auto stored = storedPictures();
@@ -270,7 +270,7 @@ TEST_F(KitPictureTest, TheUploaderUploadsFollowsAndHandsBackServingVersions) {
   // A task id (the first one a fresh transfer hands out is 1, the same
   // number as the signed-out answer; the progress lines tell them apart).
   EXPECT_GT(std::stoul(task), 0ul);
-  expectRisingToDone(progressUntilDone(alice, task + " "));
+  expectRisingToHundred(progressUntilDone(alice, task + " "));
   const auto done = alice.next("uploaded ");
   ASSERT_TRUE(done);
   ASSERT_EQ(done->rfind("uploaded ok main=0 ", 0), 0u) << *done;
