@@ -1,5 +1,6 @@
 #include "app/core/DeviceMgr.h"
 
+#include <atomic>
 #include <map>
 
 #include "app/account/LoginMgr.h"
@@ -93,10 +94,17 @@ void showPermissionAlert(const std::string& messageKey, std::weak_ptr<DeviceMgr>
 
 }  // namespace
 
+namespace {
+std::atomic<bool> deviceMgrMade{false};
+}  // namespace
+
+bool DeviceMgr::sharedInstanceMadeForTesting() { return deviceMgrMade.load(); }
+
 DeviceMgr& DeviceMgr::sharedInstance() {
   // Held by a shared_ptr so that its alerts can keep it as their (weak)
   // delegate.
   static const std::shared_ptr<DeviceMgr> instance = [] {
+    deviceMgrMade.store(true);
     std::shared_ptr<DeviceMgr> made(new DeviceMgr());
     made->self_ = made;
     made->init();

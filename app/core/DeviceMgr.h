@@ -121,6 +121,9 @@ class DeviceMgr : public BaseMgr,
   // Back to the state of creation (without the device check), observing
   // again.
   void resetForTesting();
+  // Whether the shared manager was made already in this process (its device
+  // report then went to whatever server was set at that time).
+  static bool sharedInstanceMadeForTesting();
 
  private:
   DeviceMgr() = default;

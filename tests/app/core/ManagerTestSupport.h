@@ -49,13 +49,17 @@ class ManagerTest : public LoopbackClientTest {
   }
   // The manager reports the device when it is made (first use in the
   // process); that report is let through here, and its marker removed, so
-  // that every test starts from an empty keychain.
+  // that every test starts from an empty keychain. A manager an earlier
+  // test's launch made reported to that test's server: it checks again here.
   void createDeviceMgrOnce() {
     static bool created = false;
     if (!created) {
       created = true;
-      DeviceMgr::sharedInstance();
-      ASSERT_TRUE(runUntil([&] { return countOf("base/report/device") == 1; }));
+      const bool madeEarlier = DeviceMgr::sharedInstanceMadeForTesting();
+      DeviceMgr& manager = DeviceMgr::sharedInstance();
+      const bool reports = !madeEarlier || !manager.getDeviceIDKeychainString().has_value();
+      if (madeEarlier && reports) manager.checkDeviceID();
+      if (reports) ASSERT_TRUE(runUntil([&] { return countOf("base/report/device") == 1; }));
       ASSERT_TRUE(runUntil([] { return DeviceMgr::sharedInstance().getDeviceIDKeychainString().has_value(); }));
     }
     // Past the report's cache time, so that a test's report reaches the
