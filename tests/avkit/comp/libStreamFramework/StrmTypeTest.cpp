@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "avkit/comp/libStreamFramework/CPCMTypeList.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
@@ -12,6 +13,10 @@ struct PCMCase {
   int32_t rate, channels, bits, duration;
   int32_t num, den, samples, frame, blockAlign, bitRate;
 };
+
+void PrintTo(const PCMCase& c, std::ostream* os) {
+  *os << c.rate << "Hz/" << c.channels << "ch/" << c.bits << "b/" << c.duration;
+}
 
 class PCMFiguresTest : public ::testing::TestWithParam<PCMCase> {};
 
@@ -172,6 +177,10 @@ struct FitCase {
   int32_t upRate, upChannels, index;
   int32_t wantRate, wantChannels;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << c.upRate << "Hz/" << c.upChannels << "ch@" << c.index;
+}
 
 class PCMTypeListTest : public ::testing::TestWithParam<FitCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,8 @@ struct FailCase {
   const char* node;
   const char* step;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.node << ":" << c.step; }
 
 class TopoStartFailureTest : public ::testing::TestWithParam<FailCase> {};
 
