@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "AllocCounter.h"
 #include "StreamTestNodes.h"
@@ -44,6 +45,16 @@ void ExpectFramesAsSent(const FrameSink& sink, int32_t frames) {
     EXPECT_TRUE(r.payloadIntact) << i;
     EXPECT_TRUE(r.typeMatches) << i;
   }
+}
+
+// The counter the steady-state checks rely on does see an allocation.
+TEST(DataFlowTest, AllocationCounterSeesAnAllocation) {
+  const long before = alloc_counter::Count();
+  alloc_counter::SetCounting(true);
+  auto* p = new std::vector<int>(16);
+  alloc_counter::SetCounting(false);
+  EXPECT_LT(before, alloc_counter::Count());
+  delete p;
 }
 
 TEST(DataFlowTest, SourceThreadPushesThroughATransformIntoASink) {
