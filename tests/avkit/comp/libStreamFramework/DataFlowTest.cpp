@@ -47,6 +47,31 @@ void ExpectFramesAsSent(const FrameSink& sink, int32_t frames) {
   }
 }
 
+// Source ==> pairing transform ==> sink in one graph, all pushing or all
+// pulling.
+struct FrameChain {
+  FrameChain(int32_t rate, int32_t channels, bool pull)
+      : pcm(MakePCM(rate, channels)), src(pcm.get(), pull), pair(pcm.get()), sink(pcm.get(), pull) {
+    topo.Init();
+    vs = topo.AddNode(&src);
+    vp = topo.AddNode(&pair);
+    vk = topo.AddNode(&sink);
+  }
+  int32_t Link() {
+    const int32_t first = topo.Connect(vs, vp, nullptr, 0);
+    return first != KAVO_OK ? first : topo.Connect(vp, vk, nullptr, 0);
+  }
+
+  TypeRef pcm;
+  FrameSource src;
+  PairingTransform pair;
+  FrameSink sink;
+  CTopo topo;  // after the nodes: it is torn down first
+  CTopoNode* vs;
+  CTopoNode* vp;
+  CTopoNode* vk;
+};
+
 // The counter the steady-state checks rely on does see an allocation.
 TEST(DataFlowTest, AllocationCounterSeesAnAllocation) {
   const long before = alloc_counter::Count();
@@ -58,26 +83,22 @@ TEST(DataFlowTest, AllocationCounterSeesAnAllocation) {
 }
 
 TEST(DataFlowTest, SourceThreadPushesThroughATransformIntoASink) {
-  TypeRef pcm(MakePCM(48000, 2));
-  FrameSource src(pcm.get(), false);
-  PairingTransform pair(pcm.get());
-  FrameSink sink(pcm.get(), false);
-  CTopo topo;
-  topo.Init();
-  CTopoNode* vs = topo.AddNode(&src);
-  CTopoNode* vp = topo.AddNode(&pair);
-  CTopoNode* vk = topo.AddNode(&sink);
-  ASSERT_EQ(KAVO_OK, topo.Connect(vs, vp, nullptr, 0));
-  ASSERT_EQ(KAVO_OK, topo.Connect(vp, vk, nullptr, 0));
+  FrameChain chain(48000, 2, false);
+  FrameSource& src = chain.src;
+  FrameSink& sink = chain.sink;
+  CTopo& topo = chain.topo;
+  CTopoNode* vs = chain.vs;
+  CTopoNode* vp = chain.vp;
+  ASSERT_EQ(KAVO_OK, chain.Link());
   EXPECT_EQ(KAVO_MODE_PUSH, vs->OutputPin(0).mode);
   EXPECT_EQ(KAVO_MODE_PUSH, vp->OutputPin(0).mode);
   EXPECT_EQ(3840, vp->OutputPin(0).blkPool->BlockSize());
   ASSERT_EQ(KAVO_OK, topo.Start());
 
   std::atomic<int> failures{0};
-  // Frames that left the transform at once: it answered 2 and was asked
-  // again on the same pin for the second of each pair; 4 ended the pin on
-  // the first of a pair with nothing delivered.
+  // The first of each pair ends the transform's pin with 4 and nothing
+  // reaches the sink; the second is given with 2, so the pin is driven
+  // again and both reach the sink.
   std::atomic<int> afterFirstOfPair{-1};
   long allocs = -1;
   plat::Thread producer("capture", [&] {
@@ -106,17 +127,14 @@ TEST(DataFlowTest, SourceThreadPushesThroughATransformIntoASink) {
 }
 
 TEST(DataFlowTest, SinkThreadPullsThroughATransformFromASourceThatWaitsToBeFed) {
-  TypeRef pcm(MakePCM(16000, 1));
-  FrameSource src(pcm.get(), true);
-  PairingTransform pair(pcm.get());
-  FrameSink sink(pcm.get(), true);
-  CTopo topo;
-  topo.Init();
-  CTopoNode* vs = topo.AddNode(&src);
-  CTopoNode* vp = topo.AddNode(&pair);
-  CTopoNode* vk = topo.AddNode(&sink);
-  ASSERT_EQ(KAVO_OK, topo.Connect(vs, vp, nullptr, 0));
-  ASSERT_EQ(KAVO_OK, topo.Connect(vp, vk, nullptr, 0));
+  FrameChain chain(16000, 1, true);
+  FrameSource& src = chain.src;
+  PairingTransform& pair = chain.pair;
+  FrameSink& sink = chain.sink;
+  CTopo& topo = chain.topo;
+  CTopoNode* vs = chain.vs;
+  CTopoNode* vk = chain.vk;
+  ASSERT_EQ(KAVO_OK, chain.Link());
   ASSERT_EQ(KAVO_MODE_PULL, vs->OutputPin(0).mode);
   ASSERT_EQ(KAVO_MODE_PULL, vk->InputPin(0).mode);
   EXPECT_EQ(KAVO_MODE_PULL, pair.InputMode());

@@ -39,6 +39,20 @@ class TypeRef {
   CParStrmType* t_;
 };
 
+// A frame end that works in one transport mode only: it offers that mode
+// and accepts it (or 0, when unlinked).
+inline int32_t OfferOnlyMode(bool pull, int32_t index, int32_t* mode) {
+  if (index != 0) return KAVO_NO_MORE_ITEM;
+  *mode = pull ? KAVO_MODE_PULL : KAVO_MODE_PUSH;
+  return KAVO_OK;
+}
+
+inline int32_t AcceptOnlyMode(bool pull, int32_t mode) {
+  return mode == KAVO_MODE_NONE || mode == (pull ? KAVO_MODE_PULL : KAVO_MODE_PUSH)
+             ? KAVO_OK
+             : KAVO_GENERIC_ERROR;
+}
+
 // Records each step call in a shared journal ("name:Step").
 class ProbeNode : public CParserBase {
  public:
@@ -218,15 +232,9 @@ class FrameSource : public CPushSrcParserBase {
     return t == nullptr || t->Compare(type_) == 0 ? KAVO_OK : KAVO_GENERIC_ERROR;
   }
   int32_t GetOutputMode(int32_t, int32_t index, int32_t* mode) override {
-    if (index != 0) return KAVO_NO_MORE_ITEM;
-    *mode = pull_ ? KAVO_MODE_PULL : KAVO_MODE_PUSH;
-    return KAVO_OK;
+    return OfferOnlyMode(pull_, index, mode);
   }
-  int32_t SetOutputMode(int32_t, int32_t mode) override {
-    return mode == KAVO_MODE_NONE || mode == (pull_ ? KAVO_MODE_PULL : KAVO_MODE_PUSH)
-               ? KAVO_OK
-               : KAVO_GENERIC_ERROR;
-  }
+  int32_t SetOutputMode(int32_t, int32_t mode) override { return AcceptOnlyMode(pull_, mode); }
   int32_t GetOutputOwner(int32_t, tagStreamOwner*) override { return KAVO_GENERIC_ERROR; }
   int32_t SetOutputOwner(int32_t, const tagStreamOwner*) override { return KAVO_OK; }
   int32_t GetOutputAllocInfo(int32_t, tagPinAllocInfo* info) override {
@@ -359,15 +367,9 @@ class FrameSink : public CRndBase {
     return t == nullptr || t->Compare(type_) == 0 ? KAVO_OK : KAVO_GENERIC_ERROR;
   }
   int32_t GetInputMode(int32_t, int32_t index, int32_t* mode) override {
-    if (index != 0) return KAVO_NO_MORE_ITEM;
-    *mode = pull_ ? KAVO_MODE_PULL : KAVO_MODE_PUSH;
-    return KAVO_OK;
+    return OfferOnlyMode(pull_, index, mode);
   }
-  int32_t SetInputMode(int32_t, int32_t mode) override {
-    return mode == KAVO_MODE_NONE || mode == (pull_ ? KAVO_MODE_PULL : KAVO_MODE_PUSH)
-               ? KAVO_OK
-               : KAVO_GENERIC_ERROR;
-  }
+  int32_t SetInputMode(int32_t, int32_t mode) override { return AcceptOnlyMode(pull_, mode); }
   int32_t GetInputOwner(int32_t, tagStreamOwner*) override { return KAVO_GENERIC_ERROR; }
   int32_t SetInputOwner(int32_t, const tagStreamOwner*) override { return KAVO_OK; }
   int32_t GetInputAllocInfo(int32_t, tagPinAllocInfo* info) override {
