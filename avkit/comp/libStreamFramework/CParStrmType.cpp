@@ -288,18 +288,8 @@ int32_t CPCMStrmType::Reset() {
 
 int32_t CPCMStrmType::CopyFrom(const CParStrmType* src) {
   if (src == nullptr) return Reset();
-  if (src != this) CopyFields(*src);
+  CParStrmType::CopyFrom(src);
   Recompute();
-  return KAVO_OK;
-}
-
-int32_t CPCMStrmType::SetCategory(int32_t category) {
-  category_ = category;
-  return KAVO_OK;
-}
-
-int32_t CPCMStrmType::SetSubtype(int32_t subtype) {
-  subtype_ = subtype;
   return KAVO_OK;
 }
 

@@ -112,8 +112,8 @@ class CPCMStrmType : public CParStrmType {
 
   int32_t Reset() override;
   int32_t CopyFrom(const CParStrmType* src) override;
-  int32_t SetCategory(int32_t category) override;
-  int32_t SetSubtype(int32_t subtype) override;
+  // SetCategory and SetSubtype store only, as for any type: the figures
+  // follow at the next change of rate, channels, bits or duration.
   // The bit rate is derived: these three ignore their value.
   int32_t SetBitRate(int32_t bitRate) override;
   int32_t SetParam1(int32_t value) override;
