@@ -290,29 +290,33 @@ int CXPSocks5ProxyUDPSocket::SendWrapped(uint8_t type, const uint8_t* address,
   return sent == total ? static_cast<int>(length) : 0;
 }
 
+int CXPSocks5ProxyUDPSocket::SendNamed(const char* name, uint16_t port, const uint8_t* data,
+                                       uint32_t length) {
+  const size_t nameLen = std::strlen(name);
+  if (nameLen > kXPProxyMaxField) return 0;
+  uint8_t field[1 + kXPProxyMaxField];
+  field[0] = static_cast<uint8_t>(nameLen);
+  std::memcpy(field + 1, name, nameLen);
+  return SendWrapped(xpudpsocket_detail::kAtypName, field, static_cast<uint32_t>(nameLen + 1), port,
+                     data, length);
+}
+
 int CXPSocks5ProxyUDPSocket::SendTo(const char* host, uint16_t port, const uint8_t* data,
                                     uint32_t length) {
-  namespace d = xpudpsocket_detail;
   if (!host || !*host || port == 0 || !data || length == 0) return 0;
   in_addr parsed{};
   if (inet_pton(AF_INET, host, &parsed) == 1)
-    return SendWrapped(d::kAtypIPv4, reinterpret_cast<const uint8_t*>(&parsed.s_addr), 4, port,
-                       data, length);
-  const size_t nameLen = std::strlen(host);
-  if (nameLen > kXPProxyMaxField) return 0;
-  uint8_t name[1 + kXPProxyMaxField];
-  name[0] = static_cast<uint8_t>(nameLen);
-  std::memcpy(name + 1, host, nameLen);
-  return SendWrapped(d::kAtypName, name, static_cast<uint32_t>(nameLen + 1), port, data, length);
+    return SendWrapped(xpudpsocket_detail::kAtypIPv4,
+                       reinterpret_cast<const uint8_t*>(&parsed.s_addr), 4, port, data, length);
+  return SendNamed(host, port, data, length);
 }
 
 int CXPSocks5ProxyUDPSocket::SendTo(uint32_t ip, uint16_t port, const uint8_t* data,
                                     uint32_t length) {
   namespace d = xpudpsocket_detail;
   if (ip == 0 || port == 0 || !data || length == 0) return 0;
-  // The broadcast address goes by name: as a number it reads as "every
-  // host" to the relay.
-  if (ip == d::kBroadcast) return SendTo(d::kBroadcastText, port, data, length);
+  // The broadcast number goes by name.
+  if (ip == d::kBroadcast) return SendNamed(d::kBroadcastText, port, data, length);
   return SendWrapped(d::kAtypIPv4, reinterpret_cast<const uint8_t*>(&ip), 4, port, data, length);
 }
 

@@ -153,6 +153,8 @@ class CXPSocks5ProxyUDPSocket : public CXPIUDPSocket,
   // Wraps and sends; `length` or 0.
   int SendWrapped(uint8_t type, const uint8_t* address, uint32_t addressLen, uint16_t port,
                   const uint8_t* data, uint32_t length);
+  // Type 3: the name behind its length byte (at most 255 bytes).
+  int SendNamed(const char* name, uint16_t port, const uint8_t* data, uint32_t length);
 
   CXPIUDPSocketSink* m_sink = nullptr;
   int m_fd = -1;
