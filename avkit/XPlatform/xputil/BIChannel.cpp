@@ -1,6 +1,29 @@
 #include "avkit/XPlatform/xputil/BIChannel.h"
 
 #include <cstdlib>
+#include <utility>
+
+CBIChannelSinkSlot::CBIChannelSinkSlot() { xplock_init(&m_lock); }
+
+CBIChannelSinkSlot::~CBIChannelSinkSlot() {
+  m_sink = nullptr;
+  xplock_destroy(&m_lock);
+}
+
+void CBIChannelSinkSlot::Set(CBIIChannelSink* sink) {
+  xplock_lock(&m_lock);
+  CScopePtr<CBIIChannelSink> old = std::move(m_sink);
+  m_sink = sink;
+  xplock_unlock(&m_lock);
+  // The old sink is released outside the lock (its destructor may call in).
+}
+
+CScopePtr<CBIIChannelSink> CBIChannelSinkSlot::Get() {
+  xplock_lock(&m_lock);
+  CScopePtr<CBIIChannelSink> sink = m_sink;
+  xplock_unlock(&m_lock);
+  return sink;
+}
 
 CBISendQueue::CBISendQueue() { xplock_init(&m_lock); }
 

@@ -50,6 +50,25 @@ class CBIIChannel : public CRefCountSafe {
   virtual void SendPending() = 0;
 };
 
+// A channel's reference to its sink, swapped and read under a lock of its
+// own (SetSink may come from another thread than the reports).
+class CBIChannelSinkSlot {
+ public:
+  CBIChannelSinkSlot();
+  ~CBIChannelSinkSlot();
+  CBIChannelSinkSlot(const CBIChannelSinkSlot&) = delete;
+  CBIChannelSinkSlot& operator=(const CBIChannelSinkSlot&) = delete;
+
+  // Takes a reference to the new sink and drops the old one.
+  void Set(CBIIChannelSink* sink);
+  // The sink with a reference for the report (null when none).
+  CScopePtr<CBIIChannelSink> Get();
+
+ private:
+  xpmutex_t m_lock{};
+  CScopePtr<CBIIChannelSink> m_sink;
+};
+
 // The retransmission queue of a channel: packets by cookie, guarded by its
 // own lock (Add, Forget and TakeAll may come from any thread).
 class CBISendQueue {

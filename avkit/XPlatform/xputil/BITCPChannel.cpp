@@ -22,15 +22,11 @@ int BIDefaultGetPacketLen(const uint8_t* data, uint32_t length, uint32_t* outTot
   return 1;
 }
 
-CBITCPChannel::CBITCPChannel() : CXPTimer(1), m_getPacketLen(&BIDefaultGetPacketLen) {
-  xplock_init(&m_sinkLock);
-}
+CBITCPChannel::CBITCPChannel() : CXPTimer(1), m_getPacketLen(&BIDefaultGetPacketLen) {}
 
 CBITCPChannel::~CBITCPChannel() {
   KillTimer(kXPTimerAll);
   DestroySockets();
-  m_sink = nullptr;
-  xplock_destroy(&m_sinkLock);
 }
 
 void CBITCPChannel::DestroySockets() {
@@ -41,21 +37,8 @@ void CBITCPChannel::DestroySockets() {
   m_fd = -1;
 }
 
-void CBITCPChannel::SetSink(CBIIChannelSink* sink) {
-  xplock_lock(&m_sinkLock);
-  m_sink = sink;
-  xplock_unlock(&m_sinkLock);
-}
-
-CScopePtr<CBIIChannelSink> CBITCPChannel::Sink() {
-  xplock_lock(&m_sinkLock);
-  CScopePtr<CBIIChannelSink> sink = m_sink;
-  xplock_unlock(&m_sinkLock);
-  return sink;
-}
-
 void CBITCPChannel::ReportConnect(bool success) {
-  if (CScopePtr<CBIIChannelSink> sink = Sink()) sink->OnConnect(success);
+  if (CScopePtr<CBIIChannelSink> sink = m_sink.Get()) sink->OnConnect(success);
 }
 
 void CBITCPChannel::SetGetPacketLenFunc(XPPacketLenFunction function) {
@@ -117,7 +100,7 @@ void CBITCPChannel::OnConnect(bool success, CXPITCPCnnSocket* socket, bool) {
   m_framed->Attach(fd);
   m_framed->Select(XPSOCK_READ | XPSOCK_WRITE, false);
   m_fd = fd;
-  CScopePtr<CBIIChannelSink> sink = Sink();
+  CScopePtr<CBIIChannelSink> sink = m_sink.Get();
   if (!sink) return;
   uint32_t peerIp = 0;
   uint16_t peerPort = 0;
@@ -153,7 +136,7 @@ void CBITCPChannel::OnSendable(CXPICombineTCPSocket*) {
   // the timer (asking while nothing is due would spin the loop).
   if (walked.dueNow && m_framed) m_framed->Select(XPSOCK_READ | XPSOCK_WRITE, false);
   if (walked.expired.empty()) return;
-  CScopePtr<CBIIChannelSink> sink = Sink();
+  CScopePtr<CBIIChannelSink> sink = m_sink.Get();
   if (!sink) return;
   for (const CBISendQueue::Expired& e : walked.expired) sink->OnTimeOut(e.cookie, 0);
 }
@@ -167,20 +150,20 @@ void CBITCPChannel::OnTimer(uint32_t) { SendPending(); }
 
 void CBITCPChannel::OnRecvPacket(const uint8_t* data, uint32_t length, CXPICombineTCPSocket*) {
   CScopePtr<CBITCPChannel> self(this);
-  if (CScopePtr<CBIIChannelSink> sink = Sink()) sink->OnRecv(data, length);
+  if (CScopePtr<CBIIChannelSink> sink = m_sink.Get()) sink->OnRecv(data, length);
 }
 
 void CBITCPChannel::OnClose(CXPICombineTCPSocket*) {
   CScopePtr<CBITCPChannel> self(this);
   xplog_print(XPLOG_NOTICE, bitcpchannel_detail::kModule, __LINE__, "OnClose...");
-  if (CScopePtr<CBIIChannelSink> sink = Sink()) sink->OnClose();
+  if (CScopePtr<CBIIChannelSink> sink = m_sink.Get()) sink->OnClose();
 }
 
 void CBITCPChannel::Close(uint32_t reason) {
   CScopePtr<CBITCPChannel> self(this);
   const std::vector<uint32_t> flagged = m_queue.TakeAll(reason != kBIChannelCloseSilent);
   if (!flagged.empty()) {
-    if (CScopePtr<CBIIChannelSink> sink = Sink())
+    if (CScopePtr<CBIIChannelSink> sink = m_sink.Get())
       for (uint32_t cookie : flagged) sink->OnTimeOut(cookie, reason);
   }
   delete m_framed;

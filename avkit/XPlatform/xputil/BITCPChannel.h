@@ -5,11 +5,11 @@
 //
 // Sending is driven by writability: Send asks the framed socket for
 // writable, OnSendable walks the queue, and the 1000 ms timer only asks for
-// writable again when a packet has come due. The sockets and every sink
-// call run on the CXPTaskIO thread where the channel connected; Send and
-// Forget may come from any thread. Every entry point that may call the
-// sink holds a reference, so the owner may release the channel inside a
-// sink call.
+// writable again when a packet has come due. The sockets, Send (which asks
+// the framed socket for writable), Close and every sink call run on the
+// CXPTaskIO thread where the channel connected; Forget may come from any
+// thread. Every entry point that may call the sink holds a reference, so
+// the owner may release the channel inside a sink call.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,7 @@ class CBITCPChannel : public CBIITCPChannel,
   CBITCPChannel();
   ~CBITCPChannel() override;
 
-  void SetSink(CBIIChannelSink* sink) override;
+  void SetSink(CBIIChannelSink* sink) override { m_sink.Set(sink); }
   void Connect(uint32_t ip, uint16_t port) override;
   bool Send(uint8_t* data, uint32_t length, uint32_t* outCookie, uint32_t tries,
             uint32_t intervalMs, bool notify) override;
@@ -70,15 +70,13 @@ class CBITCPChannel : public CBIITCPChannel,
   size_t QueuedCount() { return m_queue.Size(); }
 
  private:
-  CScopePtr<CBIIChannelSink> Sink();
   void ReportConnect(bool success);
   void DestroySockets();
 
   int m_fd = -1;
   uint32_t m_serverIp = 0;
   uint16_t m_serverPort = 0;
-  xpmutex_t m_sinkLock{};
-  CScopePtr<CBIIChannelSink> m_sink;
+  CBIChannelSinkSlot m_sink;
   CBISendQueue m_queue;
   CXPITCPCnnSocket* m_cnn = nullptr;
   CXPICombineTCPSocket* m_framed = nullptr;

@@ -33,33 +33,18 @@ bool needsRebind(int error) {
 }
 }  // namespace biudpchannel_detail
 
-CBIUDPChannel::CBIUDPChannel() : CXPTimer(1) { xplock_init(&m_sinkLock); }
+CBIUDPChannel::CBIUDPChannel() : CXPTimer(1) {}
 
 CBIUDPChannel::~CBIUDPChannel() {
   KillTimer(kXPTimerAll);
   delete m_socket;
   m_socket = nullptr;
-  m_sink = nullptr;
-  xplock_destroy(&m_sinkLock);
-}
-
-void CBIUDPChannel::SetSink(CBIIChannelSink* sink) {
-  xplock_lock(&m_sinkLock);
-  m_sink = sink;
-  xplock_unlock(&m_sinkLock);
-}
-
-CScopePtr<CBIIChannelSink> CBIUDPChannel::Sink() {
-  xplock_lock(&m_sinkLock);
-  CScopePtr<CBIIChannelSink> sink = m_sink;
-  xplock_unlock(&m_sinkLock);
-  return sink;
 }
 
 void CBIUDPChannel::Connect(uint32_t ip, uint16_t port) {
   CScopePtr<CBIUDPChannel> self(this);
   auto fail = [this] {
-    if (CScopePtr<CBIIChannelSink> sink = Sink()) sink->OnConnect(false);
+    if (CScopePtr<CBIIChannelSink> sink = m_sink.Get()) sink->OnConnect(false);
   };
   if (ip == 0 || port == 0) return fail();
   int proxyType = XPPROXY_NONE;
@@ -92,7 +77,7 @@ void CBIUDPChannel::OnBind(bool result, uint32_t, uint16_t, CXPIUDPSocket*) {
   if (m_walking) {
     m_connectPending = true;
     m_connectResult = result;
-  } else if (CScopePtr<CBIIChannelSink> sink = Sink()) {
+  } else if (CScopePtr<CBIIChannelSink> sink = m_sink.Get()) {
     sink->OnConnect(result);
   }
   if (!result) return;
@@ -162,7 +147,7 @@ void CBIUDPChannel::SendPending() {
         return CBISendQueue::SendResult::kGoOn;
       });
   m_walking = false;
-  CScopePtr<CBIIChannelSink> sink = Sink();
+  CScopePtr<CBIIChannelSink> sink = m_sink.Get();
   if (!sink) return;
   if (m_connectPending) {
     m_connectPending = false;
@@ -182,14 +167,14 @@ void CBIUDPChannel::OnRecv(const uint8_t* data, uint32_t length, uint32_t fromIp
     return;
   }
   CScopePtr<CBIUDPChannel> self(this);
-  if (CScopePtr<CBIIChannelSink> sink = Sink()) sink->OnRecv(data, length);
+  if (CScopePtr<CBIIChannelSink> sink = m_sink.Get()) sink->OnRecv(data, length);
 }
 
 void CBIUDPChannel::Close(uint32_t reason) {
   CScopePtr<CBIUDPChannel> self(this);
   const std::vector<uint32_t> flagged = m_queue.TakeAll(reason != kBIChannelCloseSilent);
   if (!flagged.empty()) {
-    if (CScopePtr<CBIIChannelSink> sink = Sink())
+    if (CScopePtr<CBIIChannelSink> sink = m_sink.Get())
       for (uint32_t cookie : flagged) sink->OnTimeOut(cookie, reason);
   }
   KillTimer(kXPTimerAll);

@@ -22,7 +22,7 @@ class CBIUDPChannel : public CBIIChannel, public CXPIUDPSocketSink, public CXPTi
   CBIUDPChannel();
   ~CBIUDPChannel() override;
 
-  void SetSink(CBIIChannelSink* sink) override;
+  void SetSink(CBIIChannelSink* sink) override { m_sink.Set(sink); }
   void Connect(uint32_t ip, uint16_t port) override;
   bool Send(uint8_t* data, uint32_t length, uint32_t* outCookie, uint32_t tries,
             uint32_t intervalMs, bool notify) override;
@@ -44,7 +44,6 @@ class CBIUDPChannel : public CBIIChannel, public CXPIUDPSocketSink, public CXPTi
   size_t QueuedCount() { return m_queue.Size(); }
 
  private:
-  CScopePtr<CBIIChannelSink> Sink();
   // Sends one packet; on a failure that means the socket lost its network,
   // rebinds and sends it again.
   void SendFrame(CBISendQueue::Frame& frame);
@@ -52,8 +51,7 @@ class CBIUDPChannel : public CBIIChannel, public CXPIUDPSocketSink, public CXPTi
 
   uint32_t m_remoteIp = 0;
   uint16_t m_remotePort = 0;
-  xpmutex_t m_sinkLock{};
-  CScopePtr<CBIIChannelSink> m_sink;
+  CBIChannelSinkSlot m_sink;
   CBISendQueue m_queue;
   bool m_closed = true;
   CXPUDPSocket* m_socket = nullptr;

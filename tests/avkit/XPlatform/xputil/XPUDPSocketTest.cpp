@@ -261,6 +261,19 @@ TEST(Socks5UdpHeaderTest, OnlyUnfragmentedIPv4SendersWithAPayloadCount) {
   }
 }
 
+// A loopback SOCKS5 proxy whose UDP ASSOCIATE gets its own relay.
+struct RelayedProxy {
+  static xpsockettest::Socks5Plan planFor(xpsockettest::Socks5UdpRelay* relay) {
+    xpsockettest::Socks5Plan plan;
+    plan.relay = relay;
+    return plan;
+  }
+  xpsockettest::Socks5UdpRelay relay;
+  xpsockettest::Seen seen;
+  xpsockettest::Socks5Plan plan = planFor(&relay);
+  xpsockettest::ScriptedPeer proxy{{[this](int fd) { xpsockettest::serveSocks5(fd, plan, &seen); }}};
+};
+
 class Socks5UdpSocketTest : public UdpSocketTest {
  protected:
   // A SOCKS5 socket bound to 127.0.0.1, associated through the proxy.
@@ -294,21 +307,18 @@ class Socks5UdpSocketTest : public UdpSocketTest {
 };
 
 TEST_F(Socks5UdpSocketTest, AssociatesAndWrapsEveryDatagramForTheRelay) {
-  xpsockettest::Socks5UdpRelay relay;
+  RelayedProxy p;
+  xpsockettest::Socks5UdpRelay& relay = p.relay;
   UdpPeer target;
-  xpsockettest::Seen seen;
-  xpsockettest::Socks5Plan plan;
-  plan.relay = &relay;
-  xpsockettest::ScriptedPeer proxy({[&](int fd) { xpsockettest::serveSocks5(fd, plan, &seen); }});
-  CXPIUDPSocket* s = associated(proxy.port());
+  CXPIUDPSocket* s = associated(p.proxy.port());
   const std::string bound = bindReport();
   ASSERT_EQ(bound, "bind:1:" + std::to_string(relay.clientPort()));
   uint32_t localIp = 0;
   uint16_t localPort = 0;
   onTask([&] { s->GetLocalAddr(&localIp, &localPort); });
   EXPECT_EQ(relay.clientPort(), localPort);
-  EXPECT_EQ(seen.greeting, bytes({5, 1, 0}));
-  EXPECT_EQ(seen.request, bytes({5, 3, 0, 1, 0, 0, 0, 0, localPort >> 8, localPort & 0xFF}));
+  EXPECT_EQ(p.seen.greeting, bytes({5, 1, 0}));
+  EXPECT_EQ(p.seen.request, bytes({5, 3, 0, 1, 0, 0, 0, 0, localPort >> 8, localPort & 0xFF}));
   auto* socks = dynamic_cast<CXPSocks5ProxyUDPSocket*>(s);
   ASSERT_NE(socks, nullptr);
   EXPECT_EQ(socks->RelayIp(), kLoopback);
@@ -346,18 +356,15 @@ TEST_F(Socks5UdpSocketTest, AssociatesAndWrapsEveryDatagramForTheRelay) {
   ASSERT_TRUE(events_.waitFor("recv:pong:" + std::to_string(target.port())));
   EXPECT_EQ(sink_.lastFromIp.load(), kLoopback);
   destroy(s);
-  ASSERT_TRUE(proxy.waitDone());
-  EXPECT_TRUE(seen.endedByClient);
+  ASSERT_TRUE(p.proxy.waitDone());
+  EXPECT_TRUE(p.seen.endedByClient);
 }
 
 TEST_F(Socks5UdpSocketTest, DatagramsThatDoNotCountAreDropped) {
-  xpsockettest::Socks5UdpRelay relay;
+  RelayedProxy p;
+  xpsockettest::Socks5UdpRelay& relay = p.relay;
   UdpPeer stranger;
-  xpsockettest::Seen seen;
-  xpsockettest::Socks5Plan plan;
-  plan.relay = &relay;
-  xpsockettest::ScriptedPeer proxy({[&](int fd) { xpsockettest::serveSocks5(fd, plan, &seen); }});
-  CXPIUDPSocket* s = associated(proxy.port());
+  CXPIUDPSocket* s = associated(p.proxy.port());
   const std::string bound = bindReport();
   ASSERT_EQ(bound, "bind:1:" + std::to_string(relay.clientPort()));
   const std::string valid = bytes({0, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90});
@@ -378,7 +385,7 @@ TEST_F(Socks5UdpSocketTest, DatagramsThatDoNotCountAreDropped) {
   onTask([&] { dropped = dynamic_cast<CXPSocks5ProxyUDPSocket*>(s)->DroppedCount(); });
   EXPECT_EQ(dropped, 6u);
   destroy(s);
-  ASSERT_TRUE(proxy.waitDone());
+  ASSERT_TRUE(p.proxy.waitDone());
 }
 
 TEST_F(Socks5UdpSocketTest, ARefusedAssociationReportsAFailedBindAndSendsNothing) {
