@@ -9,6 +9,7 @@
 // and reports the flagged packets with that reason (255: none).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,6 +49,54 @@ class CBIIChannel : public CRefCountSafe {
   virtual int GetSocket() = 0;
   // Sends what is due now.
   virtual void SendPending() = 0;
+};
+
+// A channel sink that hands each report to a member operation its host
+// hooked in (a report without a hook is ignored). The host clears itself
+// out (ClearHost) before it goes, so late reports stop here. Made with
+// Create, which asserts a host.
+template <class THost>
+class CBIIChannelSinkProxy : public CBIIChannelSink {
+ public:
+  using ConnectFn = void (THost::*)(bool success);
+  using RecvFn = void (THost::*)(const uint8_t* data, uint32_t length);
+  using TimeOutFn = void (THost::*)(uint32_t cookie, uint32_t reason);
+  using CloseFn = void (THost::*)();
+
+  // Count 1, for the caller.
+  static CBIIChannelSinkProxy* Create(THost* pHost) {
+    XP_ASSERT(pHost != NULL);
+    return new CBIIChannelSinkProxy(pHost);
+  }
+
+  void Hook_OnConnect(ConnectFn fn) { m_onConnect = fn; }
+  void Hook_OnRecv(RecvFn fn) { m_onRecv = fn; }
+  void Hook_OnTimeOut(TimeOutFn fn) { m_onTimeOut = fn; }
+  void Hook_OnClose(CloseFn fn) { m_onClose = fn; }
+  THost* GetHost() const { return m_host.load(std::memory_order_acquire); }
+  void ClearHost() { m_host.store(nullptr, std::memory_order_release); }
+
+  void OnConnect(bool success) override {
+    if (THost* host = GetHost(); host && m_onConnect) (host->*m_onConnect)(success);
+  }
+  void OnRecv(const uint8_t* data, uint32_t length) override {
+    if (THost* host = GetHost(); host && m_onRecv) (host->*m_onRecv)(data, length);
+  }
+  void OnTimeOut(uint32_t cookie, uint32_t reason) override {
+    if (THost* host = GetHost(); host && m_onTimeOut) (host->*m_onTimeOut)(cookie, reason);
+  }
+  void OnClose() override {
+    if (THost* host = GetHost(); host && m_onClose) (host->*m_onClose)();
+  }
+
+ private:
+  explicit CBIIChannelSinkProxy(THost* pHost) : m_host(pHost) {}
+
+  std::atomic<THost*> m_host;
+  ConnectFn m_onConnect = nullptr;
+  RecvFn m_onRecv = nullptr;
+  TimeOutFn m_onTimeOut = nullptr;
+  CloseFn m_onClose = nullptr;
 };
 
 // A channel's reference to its sink, swapped and read under a lock of its
