@@ -118,3 +118,11 @@ size_t CBISendQueue::Size() {
   xplock_unlock(&m_lock);
   return n;
 }
+
+void BICloseSendQueue(CBISendQueue& queue, CBIChannelSinkSlot& sink, uint32_t reason) {
+  const std::vector<uint32_t> flagged = queue.TakeAll(reason != kBIChannelCloseSilent);
+  if (flagged.empty()) return;
+  CScopePtr<CBIIChannelSink> target = sink.Get();
+  if (!target) return;
+  for (uint32_t cookie : flagged) target->OnTimeOut(cookie, reason);
+}

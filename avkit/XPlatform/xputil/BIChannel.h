@@ -174,3 +174,7 @@ class CBISendQueue {
   uint32_t m_lastCookie = 0;
   std::map<uint32_t, Frame> m_frames;
 };
+
+// A channel's Close: empties the queue, then reports each flagged packet
+// to the sink with the reason (none for 255), outside the queue's lock.
+void BICloseSendQueue(CBISendQueue& queue, CBIChannelSinkSlot& sink, uint32_t reason);

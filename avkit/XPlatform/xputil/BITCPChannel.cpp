@@ -161,11 +161,7 @@ void CBITCPChannel::OnClose(CXPICombineTCPSocket*) {
 
 void CBITCPChannel::Close(uint32_t reason) {
   CScopePtr<CBITCPChannel> self(this);
-  const std::vector<uint32_t> flagged = m_queue.TakeAll(reason != kBIChannelCloseSilent);
-  if (!flagged.empty()) {
-    if (CScopePtr<CBIIChannelSink> sink = m_sink.Get())
-      for (uint32_t cookie : flagged) sink->OnTimeOut(cookie, reason);
-  }
+  BICloseSendQueue(m_queue, m_sink, reason);
   delete m_framed;
   m_framed = nullptr;
   m_fd = -1;

@@ -172,11 +172,7 @@ void CBIUDPChannel::OnRecv(const uint8_t* data, uint32_t length, uint32_t fromIp
 
 void CBIUDPChannel::Close(uint32_t reason) {
   CScopePtr<CBIUDPChannel> self(this);
-  const std::vector<uint32_t> flagged = m_queue.TakeAll(reason != kBIChannelCloseSilent);
-  if (!flagged.empty()) {
-    if (CScopePtr<CBIIChannelSink> sink = m_sink.Get())
-      for (uint32_t cookie : flagged) sink->OnTimeOut(cookie, reason);
-  }
+  BICloseSendQueue(m_queue, m_sink, reason);
   KillTimer(kXPTimerAll);
   delete m_socket;
   m_socket = nullptr;

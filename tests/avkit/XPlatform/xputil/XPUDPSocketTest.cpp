@@ -286,6 +286,14 @@ class Socks5UdpSocketTest : public UdpSocketTest {
     EXPECT_TRUE(create(s, kLoopback, 5000));
     return s;
   }
+  // A socket associated through the relayed proxy, null when the relay's
+  // announced port was not reported bound within the bound.
+  CXPIUDPSocket* associatedThrough(RelayedProxy& p) {
+    CXPIUDPSocket* s = associated(p.proxy.port());
+    const std::string bound = bindReport();
+    EXPECT_EQ(bound, "bind:1:" + std::to_string(p.relay.clientPort()));
+    return bound == "bind:1:" + std::to_string(p.relay.clientPort()) ? s : nullptr;
+  }
   // The first report of the association, within the bound.
   std::string bindReport() {
     const auto limit = std::chrono::steady_clock::now() + xptasktest::kBound;
@@ -310,9 +318,8 @@ TEST_F(Socks5UdpSocketTest, AssociatesAndWrapsEveryDatagramForTheRelay) {
   RelayedProxy p;
   xpsockettest::Socks5UdpRelay& relay = p.relay;
   UdpPeer target;
-  CXPIUDPSocket* s = associated(p.proxy.port());
-  const std::string bound = bindReport();
-  ASSERT_EQ(bound, "bind:1:" + std::to_string(relay.clientPort()));
+  CXPIUDPSocket* s = associatedThrough(p);
+  ASSERT_NE(s, nullptr);
   uint32_t localIp = 0;
   uint16_t localPort = 0;
   onTask([&] { s->GetLocalAddr(&localIp, &localPort); });
@@ -364,9 +371,8 @@ TEST_F(Socks5UdpSocketTest, DatagramsThatDoNotCountAreDropped) {
   RelayedProxy p;
   xpsockettest::Socks5UdpRelay& relay = p.relay;
   UdpPeer stranger;
-  CXPIUDPSocket* s = associated(p.proxy.port());
-  const std::string bound = bindReport();
-  ASSERT_EQ(bound, "bind:1:" + std::to_string(relay.clientPort()));
+  CXPIUDPSocket* s = associatedThrough(p);
+  ASSERT_NE(s, nullptr);
   const std::string valid = bytes({0, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90});
   ASSERT_TRUE(relay.sendRawToClient(valid));  // exactly 10 bytes
   ASSERT_TRUE(relay.sendRawToClient(bytes({0, 0, 1, 1, 10, 1, 2, 3, 0x1F, 0x90}) + "frag"));
