@@ -59,7 +59,9 @@ class ManagerTest : public LoopbackClientTest {
       DeviceMgr& manager = DeviceMgr::sharedInstance();
       const bool reports = !madeEarlier || !manager.getDeviceIDKeychainString().has_value();
       if (madeEarlier && reports) manager.checkDeviceID();
-      if (reports) ASSERT_TRUE(runUntil([&] { return countOf("base/report/device") == 1; }));
+      if (reports) {
+        ASSERT_TRUE(runUntil([&] { return countOf("base/report/device") == 1; }));
+      }
       ASSERT_TRUE(runUntil([] { return DeviceMgr::sharedInstance().getDeviceIDKeychainString().has_value(); }));
     }
     // Past the report's cache time, so that a test's report reaches the
