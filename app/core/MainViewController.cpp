@@ -81,7 +81,8 @@ void MainViewController::viewDidLoad() {
   addButton(kFollowTitle, 0, 90, 380, 100, 60, &Self::followClick);
 
   addButton(kUploadTitle, kUploadTag, 90, 120, 100, 60, &Self::btnClick);
-  addButton(kTopUpTitle, kTopUpTag, 200, 120, 80, 60, [](Self& self, Control&) { self.loadHttpData(); });
+  addButton(kTopUpTitle, kTopUpTag, 200, 120, 80, 60,
+            [](Self& self, Control&) { self.loadHttpData(); });
   addButton(kProfileTitle, kProfileTag, 90, 220, 80, 60, &Self::viewProfile);
   addButton(kPaypalTitle, kPaypalTag, 90, 200, 100, 60, &Self::btnClick);
   addButton(kLiveTitle, kLiveTag, 90, 300, 100, 60, &Self::btnClick);
@@ -206,7 +207,8 @@ void MainViewController::registerClick(plat::ui::Control& /*sender*/) {
 
 void MainViewController::testUpload() {
   auto picture = plat::ui::Image::imageNamed(kUploadPicture);
-  const std::vector<uint8_t> jpeg = picture ? picture->jpegData(kUploadQuality) : std::vector<uint8_t>();
+  const std::vector<uint8_t> jpeg =
+      picture ? picture->jpegData(kUploadQuality) : std::vector<uint8_t>();
   const std::string uid = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
   std::vector<std::string> types;
   std::vector<std::string> names;

@@ -53,8 +53,9 @@ Json::Value readUserList() {
 // The "%d" text of a setting that may be written as a number or a text.
 std::string decimalSetting(const char* path) {
   const Json::Value value = plat::BuildSettings::shared().value(path);
-  const int64_t number =
-      value.isNumeric() ? value.asInt64() : plat::text::intValue(value.isString() ? value.asString() : "");
+  const int64_t number = value.isNumeric()
+                             ? value.asInt64()
+                             : plat::text::intValue(value.isString() ? value.asString() : "");
   return std::to_string(static_cast<int32_t>(number));
 }
 
@@ -126,9 +127,10 @@ void UserConfig::saveAppSetting() {
   store.setBool(authVideoRev_, kAuthVideoRevKey);
   // A current user without an identity (or none at all) leaves the stored
   // default user as it is.
-  if (currentUser_ && currentUser_->isObject() && !(*currentUser_).get(kUserRecordIdKey, Json::Value()).isNull()) {
-    store.setObject((*currentUser_)[kUserRecordIdKey], kDefaultUserIdKey);
-  }
+  const Json::Value currentId =
+      currentUser_ && currentUser_->isObject() ? currentUser_->get(kUserRecordIdKey, Json::Value())
+                                               : Json::Value();
+  if (!currentId.isNull()) store.setObject(currentId, kDefaultUserIdKey);
   store.synchronize();
 }
 

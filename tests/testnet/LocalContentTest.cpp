@@ -281,8 +281,6 @@ TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
   }
 }
 
-}  // namespace localcontenttest
-
 TEST_F(LocalContentServed, TheTopUpAnswersOnlyASignedInUser) {
   const auto& student = account("100001");
   const char* path = "/liveapi//bank/account/addBalance";
@@ -294,3 +292,5 @@ TEST_F(LocalContentServed, TheTopUpAnswersOnlyASignedInUser) {
   EXPECT_EQ(envelope(get(path, {{"login_uid", student.uid}, {"login_token", "wrong"}, {"amount", "5"}}))["code"].asInt(),
             testnet::kLocalSignedOutCode);
 }
+
+}  // namespace localcontenttest
