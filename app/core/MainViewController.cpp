@@ -6,6 +6,7 @@
 #include "app/account/RegisterViewController.h"
 #include "app/account/UserMgr.h"
 #include "app/account/UserUtil.h"
+#include "app/core/TestViewController.h"
 #include "app/course/BQBecomeTeacherViewController.h"
 #include "app/feed/PhotoViewController.h"
 #include "app/live/LiveViewController.h"
@@ -53,10 +54,7 @@ MainViewController::~MainViewController() { stopWatchingSignOut(); }
 std::shared_ptr<plat::ui::Button> MainViewController::addButton(const std::string& title, int tag,
                                                                 double x, double y, double width,
                                                                 double height, Action action) {
-  auto button = plat::ui::make<plat::ui::Button>(plat::ui::Rect{x, y, width, height});
-  button->setTag(tag);
-  button->setTitle(title, plat::ui::kControlStateNormal);
-  button->setBackgroundColor(plat::ui::Color::grayColor());
+  auto button = TestViewController::greyButton({x, y, width, height}, title, tag);
   std::weak_ptr<MainViewController> weak =
       std::static_pointer_cast<MainViewController>(shared_from_this());
   button->addTarget(
@@ -93,14 +91,6 @@ void MainViewController::viewDidLoad() {
 }
 
 void MainViewController::viewDidAppear(bool /*animated*/) {}
-
-std::shared_ptr<plat::ui::Button> MainViewController::buttonTitled(const std::string& title) {
-  for (const auto& subview : view()->subviews()) {
-    auto button = std::dynamic_pointer_cast<plat::ui::Button>(subview);
-    if (button && button->titleForState(plat::ui::kControlStateNormal) == title) return button;
-  }
-  return nullptr;
-}
 
 void MainViewController::btnClick(plat::ui::Control& sender) {
   switch (sender.tag()) {

@@ -51,9 +51,6 @@ class MainViewController : public BaseViewController {
   void registerClick(plat::ui::Control& sender);
   void testUpload();
 
-  // The button titled `title`, none when there is none.
-  std::shared_ptr<plat::ui::Button> buttonTitled(const std::string& title);
-
  private:
   using Action = std::function<void(MainViewController& self, plat::ui::Control& sender)>;
   std::shared_ptr<plat::ui::Button> addButton(const std::string& title, int tag, double x, double y,

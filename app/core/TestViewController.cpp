@@ -64,13 +64,20 @@ void TestViewController::viewDidLoad() {
       std::dynamic_pointer_cast<plat::net::TcpSocketDelegate>(shared_from_this()));
 }
 
-std::shared_ptr<plat::ui::Button> TestViewController::createButton(const plat::ui::Rect& frame,
-                                                                    const std::string& title,
-                                                                    int tag) {
+std::shared_ptr<plat::ui::Button> TestViewController::greyButton(const plat::ui::Rect& frame,
+                                                                  const std::string& title,
+                                                                  int tag) {
   auto button = plat::ui::make<plat::ui::Button>(frame);
   button->setTag(tag);
   button->setTitle(title, plat::ui::kControlStateNormal);
   button->setBackgroundColor(plat::ui::Color::grayColor());
+  return button;
+}
+
+std::shared_ptr<plat::ui::Button> TestViewController::createButton(const plat::ui::Rect& frame,
+                                                                    const std::string& title,
+                                                                    int tag) {
+  auto button = greyButton(frame, title, tag);
   std::weak_ptr<TestViewController> weak =
       std::static_pointer_cast<TestViewController>(shared_from_this());
   button->addTarget(

@@ -37,6 +37,9 @@ class TestViewController : public BaseViewController,
   void viewDidLoad() override;
   std::shared_ptr<plat::ui::Button> createButton(const plat::ui::Rect& frame,
                                                  const std::string& title, int tag);
+  // A button of the developer screens: the frame, tag and title on grey.
+  static std::shared_ptr<plat::ui::Button> greyButton(const plat::ui::Rect& frame,
+                                                      const std::string& title, int tag);
   void btnClick(plat::ui::Control& sender);
 
   void socketDidConnectToHost(plat::net::TcpSocket& sock, const std::string& host,

@@ -33,8 +33,16 @@ constexpr const char* kAccountTypeSetting = "im.accountType";
 
 plat::UserDefaults& userConfigStore() { return plat::UserDefaults::standardUserDefaults(); }
 
+// Every change rewrites the store's file (a removal waits for the disk), and
+// a signed-in start saves all the settings: only what differs is written.
+void storeValue(const Json::Value& value, const char* key) {
+  plat::UserDefaults& store = userConfigStore();
+  if (store.objectForKey(key) == value) return;
+  store.setObject(value, key);
+}
+
 void storeText(const UserConfig::Text& text, const char* key) {
-  userConfigStore().setObject(text ? Json::Value(*text) : Json::Value(), key);
+  storeValue(text ? Json::Value(*text) : Json::Value(), key);
 }
 
 // The records of the user list file; a missing or unreadable file, or one
@@ -110,28 +118,27 @@ void UserConfig::loadAppSetting() {
 }
 
 void UserConfig::saveAppSetting() {
-  plat::UserDefaults& store = userConfigStore();
   storeText(AppIdThird_, kOpenAppIdKey);
   storeText(sdkAppId_, kSdkAppIdKey);
   storeText(accountType_, kUidTypeKey);
-  store.setBool(isTestServer_, kTestServerKey);
-  store.setInteger(roomId_, kRoomIdKey);
+  storeValue(Json::Value(isTestServer_), kTestServerKey);
+  storeValue(Json::Value(static_cast<Json::Int64>(roomId_)), kRoomIdKey);
   storeText(audioInputName_, kAudioInputNameKey);
   storeText(audioOutputName_, kAudioOutputNameKey);
   storeText(audioSr_, kAudioSrKey);
   storeText(audioChn_, kAudioChnKey);
   storeText(sdkAppIdToken_, kSdkAppIdTokenKey);
-  store.setBool(authAudioSend_, kAuthAudioSendKey);
-  store.setBool(authAudioRev_, kAuthAudioRevKey);
-  store.setBool(authVideoSend_, kAuthVideoSendKey);
-  store.setBool(authVideoRev_, kAuthVideoRevKey);
+  storeValue(Json::Value(authAudioSend_), kAuthAudioSendKey);
+  storeValue(Json::Value(authAudioRev_), kAuthAudioRevKey);
+  storeValue(Json::Value(authVideoSend_), kAuthVideoSendKey);
+  storeValue(Json::Value(authVideoRev_), kAuthVideoRevKey);
   // A current user without an identity (or none at all) leaves the stored
   // default user as it is.
   const Json::Value currentId =
       currentUser_ && currentUser_->isObject() ? currentUser_->get(kUserRecordIdKey, Json::Value())
                                                : Json::Value();
-  if (!currentId.isNull()) store.setObject(currentId, kDefaultUserIdKey);
-  store.synchronize();
+  if (!currentId.isNull()) storeValue(currentId, kDefaultUserIdKey);
+  userConfigStore().synchronize();
 }
 
 void UserConfig::resetAppSetting() {
@@ -174,9 +181,8 @@ void UserConfig::setCurrentUserWithOpenId(const Text& openId) {
   }
   if (!chosen) chosen = testUsers_.front();
   currentUser_ = chosen;
-  plat::UserDefaults& store = userConfigStore();
-  store.setObject(chosen->get(kUserRecordIdKey, Json::Value()), kDefaultUserIdKey);
-  store.synchronize();
+  storeValue(chosen->get(kUserRecordIdKey, Json::Value()), kDefaultUserIdKey);
+  userConfigStore().synchronize();
 }
 
 void UserConfig::addUserToConfigWithId(const std::string& identifier) {

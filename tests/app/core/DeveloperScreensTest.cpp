@@ -217,7 +217,7 @@ class MainScreenTest : public DeveloperScreenTest {
     DeveloperScreenTest::TearDown();
   }
   void tap(const std::string& title) {
-    auto button = screen_->buttonTitled(title);
+    auto button = titled(*screen_->view(), title);
     ASSERT_TRUE(button) << title;
     tapButton(*button);
   }
@@ -243,7 +243,7 @@ TEST_F(MainScreenTest, ControlsStandWhereTheyShouldAndTheScreenIsDrawn) {
       {"相册测试", 1005, {20, 510, 120, 60}},   {"标签测试", 1006, {150, 510, 120, 60}},
   };
   for (const Case& c : cases) {
-    auto button = screen_->buttonTitled(c.title);
+    auto button = titled(*screen_->view(), c.title);
     ASSERT_TRUE(button) << c.title;
     EXPECT_EQ(button->tag(), c.tag) << c.title;
     EXPECT_EQ(button->frame(), c.frame) << c.title;
