@@ -12,6 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Snapshot.h"
