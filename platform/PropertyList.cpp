@@ -140,8 +140,13 @@ plist_t jsonToPlist(const Json::Value& value) {
 
 std::optional<Json::Value> PropertyList::parse(const std::string& bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  // XML holds no NUL character; the library would keep one inside a text
+  // and then abort when asked for that text.
+  if (bytes.find('\0') != std::string::npos) return std::nullopt;
   PlistTree tree;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &tree.node);
+  // XML only: the library's binary reader can hand out a dictionary key
+  // holding a NUL, on which it then aborts.
+  plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &tree.node);
   return plistToJson(tree.node, 0);
 }
 

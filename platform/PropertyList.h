@@ -1,6 +1,6 @@
-// PropertyList: the phone's property-list files, as its collections read
-// and write them (an array or dictionary "contents of file"), through
-// libplist. Values map to JSON: dictionaries to objects, arrays, strings,
+// PropertyList: the phone's property-list files in their XML form, as its
+// collections read and write them (an array or dictionary "contents of
+// file"), through libplist. Binary lists are not read. Values map to JSON: dictionaries to objects, arrays, strings,
 // booleans, integers and reals as themselves, dates to seconds since 1970,
 // data to a text of its bytes. Writing produces an XML property list and
 // replaces the file atomically; null values are left out (a property list
@@ -16,11 +16,10 @@ namespace plat {
 
 class PropertyList {
  public:
-  // The file's root value (XML or binary list); nothing when the file is
-  // missing or is not a property list.
+  // The file's root value; nothing when the file is missing or is not an
+  // XML property list.
   static std::optional<Json::Value> readFile(const std::string& path);
-  // The value of an XML or binary property list; nothing when the bytes are
-  // not one.
+  // The value of an XML property list; nothing when the bytes are not one.
   static std::optional<Json::Value> parse(const std::string& bytes);
   // The XML property list of `value`.
   static std::string xmlText(const Json::Value& value);

@@ -53,10 +53,14 @@ TEST(PropertyListTest, ReadsAListWrittenByHandAndRefusesWhatIsNotOne) {
   ASSERT_EQ(list->size(), 2u);
   EXPECT_EQ((*list)[1]["id"], "b");
 
-  for (const char* bad : {"", "not a list", "<plist><array><dict>", "{\"id\": 1}"}) {
+  for (const char* bad : {"", "not a list", "<plist><array><dict>", "{\"id\": 1}", "bplist00\xd0\x08"}) {
     EXPECT_FALSE(plat::PropertyList::parse(bad)) << bad;
   }
   EXPECT_FALSE(plat::PropertyList::readFile("/nonexistent/list.plist"));
+  // A NUL inside a text makes the whole list unreadable.
+  std::string withNul = handWritten;
+  withNul.insert(withNul.find("<string>a") + 9, 1, '\0');
+  EXPECT_FALSE(plat::PropertyList::parse(withNul));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Fuzz target: a property-list file as the AV settings' user list reads it
-// (XML or binary, through libplist) into JSON values. Whatever reads writes
-// back as an XML list, and that list reads again.
+// (XML through libplist) into JSON values. Whatever reads writes back as an
+// XML list, and that list reads again or not, without failing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
