@@ -28,7 +28,7 @@ constexpr const char* kReportActiveApi = "base/report/active";
 constexpr const char* kServerConfigApi = "base/getServerConfig";
 constexpr int64_t kReportDeviceCacheTime = 180;
 constexpr const char* kPlatformIos = "1";
-constexpr const char* kContentKey = "content";
+constexpr const char* kDeviceContentKey = "content";
 
 constexpr const char* kDemvoTable = "demvo";
 constexpr const char* kTobrekTable = "tobrek";
@@ -344,7 +344,7 @@ void DeviceMgr::checkAppCofig() {
       [weakSelf](const Json::Value& envelope) {
         auto self = weakSelf.lock();
         if (!self) return;
-        const Json::Value* content = plat::json::find(envelope, kContentKey);
+        const Json::Value* content = plat::json::find(envelope, kDeviceContentKey);
         if (content && content->isObject()) self->applyConfig(*content);
       },
       nullptr);

@@ -5,6 +5,8 @@
 
 namespace {
 constexpr const char* kLoadProductListApi = "bank/applePay/loadProductList";
+constexpr const char* kCreateOrderApi = "bank/recharge/createOrder";
+constexpr int64_t kFenPerYuan = 100;
 }  // namespace
 
 MoneyMgr& MoneyMgr::sharedInstance() {
@@ -30,6 +32,37 @@ void MoneyMgr::loadProductList(std::function<void(const Json::Value& products)> 
         if (completion) completion(products);
       },
       faild);
+}
+
+void MoneyMgr::payWithType(int payType, int64_t money, const std::string& body,
+                           PaySuccBlock paySucc, PayErrBlock payErr, FaildBlock requestFaild) {
+  paySucc_ = std::move(paySucc);
+  payErr_ = std::move(payErr);
+  Json::Value params(Json::objectValue);
+  params["pay_type"] = std::to_string(payType);
+  params["order_rmb_money"] = std::to_string(money * kFenPerYuan);
+  params["body"] = body;
+  postApiName(
+      kCreateOrderApi, &params,
+      [payType, requestFaild](const Json::Value& envelope) {
+        if (!isAccepted(envelope)) {
+          if (requestFaild) requestFaild(messageOf(envelope));
+          return;
+        }
+        MoneyMgr& self = sharedInstance();
+        const Json::Value* content = plat::json::find(envelope, "content");
+        self.pendingOrder_ = content ? *content : Json::Value(Json::objectValue);
+        self.pendingPayType_ = payType;
+      },
+      requestFaild);
+}
+
+void MoneyMgr::resetForTesting() {
+  verificationRounds_.clear();
+  paySucc_ = nullptr;
+  payErr_ = nullptr;
+  pendingOrder_ = Json::Value();
+  pendingPayType_ = 0;
 }
 
 void MoneyMgr::isGoPaypalVerify() { verificationRounds_.push_back("paypal"); }

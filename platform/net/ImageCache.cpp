@@ -5,7 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+
+#include "platform/Clock.h"
+#include "platform/FileManager.h"
 
 namespace plat::net {
 
@@ -118,6 +122,21 @@ void ImageCache::clearDisk() {
   std::error_code ec;
   std::filesystem::remove_all(folder_, ec);
   std::filesystem::create_directories(folder_, ec);
+}
+
+void ImageCache::cleanDisk(double maxAgeSeconds) {
+  const std::optional<std::vector<std::string>> names = FileManager::contentsOfDirectory(folder_);
+  if (!names) return;
+  const WallTime oldest =
+      Clock::current().wallNow() -
+      std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(maxAgeSeconds));
+  for (const std::string& name : *names) {
+    const std::string path = folder_ + "/" + name;
+    const std::optional<FileAttributes> attributes = FileManager::attributesOfItem(path);
+    if (attributes && !attributes->isDirectory && attributes->modificationDate < oldest) {
+      FileManager::removeItem(path);
+    }
+  }
 }
 
 bool looksLikeImage(const std::vector<uint8_t>& d) {

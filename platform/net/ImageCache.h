@@ -34,6 +34,10 @@ class ImageCache {
   void clearMemory();
   // Removes every file of the disk store.
   void clearDisk();
+  // Removes the files of the disk store last written longer ago than
+  // `maxAgeSeconds` (by plat::Clock's wall time); the rest stay.
+  static constexpr double kDefaultMaxCacheAgeSeconds = 7 * 24 * 3600;
+  void cleanDisk(double maxAgeSeconds = kDefaultMaxCacheAgeSeconds);
 
   // The file of `key`: the folder and the MD5 of the key in hexadecimal.
   std::string cachePathForKey(const std::string& key) const;

@@ -191,4 +191,9 @@ void ImageLoader::clearDisk() {
   io_->sync([cache] { cache->clearDisk(); });
 }
 
+void ImageLoader::cleanDisk() {
+  std::shared_ptr<ImageCache> cache = cache_;
+  io_->sync([cache] { cache->cleanDisk(); });
+}
+
 }  // namespace plat::net

@@ -84,6 +84,8 @@ class ImageLoader {
   // Drops the memory copies / removes the disk store.
   void clearMemory();
   void clearDisk();
+  // Removes the disk copies older than the store's maximum age.
+  void cleanDisk();
   ImageCache& imageCache() { return *cache_; }
 
   // Seconds of silence after which a download fails.

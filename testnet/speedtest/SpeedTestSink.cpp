@@ -22,6 +22,16 @@ void SpeedTestSink::resetCounters() {
   closed_.store(0);
 }
 
+void SpeedTestSink::setReply(const std::string& reply) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reply_ = reply;
+}
+
+std::string SpeedTestSink::received() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
 void SpeedTestSink::run() {
   std::vector<int> clients;
   std::vector<char> buffer(64 * 1024);
@@ -52,6 +62,20 @@ void SpeedTestSink::run() {
       const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
       if (n > 0) {
         bytes_.fetch_add(static_cast<uint64_t>(n));
+        std::string reply;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          reply = reply_;
+          if (!reply.empty()) received_.append(buffer.data(), static_cast<size_t>(n));
+        }
+        // A loopback client reads what it is sent; a short write ends the
+        // exchange like a closed peer would.
+        if (!reply.empty() &&
+            ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) {
+          ::close(fd);
+          closed_.fetch_add(1);
+          continue;
+        }
         open.push_back(fd);
       } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
         open.push_back(fd);

@@ -73,21 +73,21 @@ struct Lesson : plat::Record {
 };
 PLAT_RECORD_FIELDS(Lesson, plat::Record, PLAT_FIELD(title), PLAT_FIELD(minutes))
 
-struct Student : plat::Record {
-  PLAT_RECORD(Student)
+struct HelperStudent : plat::Record {
+  PLAT_RECORD(HelperStudent)
   std::optional<std::string> nickname;
   std::vector<Lesson> lessons;
 };
-PLAT_RECORD_FIELDS(Student, plat::Record, PLAT_FIELD(nickname), PLAT_FIELD(lessons))
+PLAT_RECORD_FIELDS(HelperStudent, plat::Record, PLAT_FIELD(nickname), PLAT_FIELD(lessons))
 
-struct Teacher : Student {
-  PLAT_RECORD(Teacher)
+struct HelperTeacher : HelperStudent {
+  PLAT_RECORD(HelperTeacher)
   double price = 0;
 };
-PLAT_RECORD_FIELDS(Teacher, Student, PLAT_FIELD(price))
+PLAT_RECORD_FIELDS(HelperTeacher, HelperStudent, PLAT_FIELD(price))
 
 TEST_F(ObjectUtilTest, OwnFieldsOnlyNilAsNullRecordsAsDictionaries) {
-  Student s;
+  HelperStudent s;
   s.lessons = {Lesson(), Lesson()};
   s.lessons[0].title = "Grammar";
   s.lessons[0].minutes = 25;
@@ -101,7 +101,7 @@ TEST_F(ObjectUtilTest, OwnFieldsOnlyNilAsNullRecordsAsDictionaries) {
   ASSERT_TRUE(json);
   EXPECT_NE(json->find("\"nickname\":null"), std::string::npos) << *json;
 
-  Teacher t;
+  HelperTeacher t;
   t.price = 2.5;
   t.nickname = "Ann";
   const Json::Value own = ObjectUtil::getObjectData(t);

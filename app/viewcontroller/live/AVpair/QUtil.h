@@ -1,8 +1,10 @@
 // QUtil: the lesson subsystem's holder of the process-wide AV context.
 // Main thread.
 //
-// Until the lessons are built, the context is made without the stored AV
-// settings and the signed-in user, so it has no native object.
+// The context is made on the first call from the stored AV settings
+// (UserConfig: the service application id, the outside account system's
+// application id, the account type) and the current user's identifier.
+// Until the AV kit's context is built it has no native object.
 #pragma once
 
 #include <memory>
@@ -13,4 +15,6 @@ class QUtil {
  public:
   // Made on the first call; the same object afterwards.
   static std::shared_ptr<HVXContext> sharedContext();
+  // Forgets the context, so that the next call makes one again (tests).
+  static void resetForTesting();
 };
