@@ -32,6 +32,7 @@ class BQChatModel;
 class BQGroupInfoModel;
 class ChatNoticeModel;
 class ZELConversation;
+class ZELElem;
 class ZELMessage;
 
 namespace plat {
@@ -118,6 +119,10 @@ class BQRecentMsgViewController : public BaseViewController,
 
   // ---- Live updates and actions ----
   void recentMsgList(const plat::Notification& note);
+  // What a listed message's first element asks of the list (group
+  // refreshes, a read mark, the alert).
+  void updateFromFirstElem(const std::shared_ptr<ZELElem>& first,
+                           const std::shared_ptr<ZELConversation>& conversation);
   void sendMsgUpdateList(const plat::Notification& note);
   void cleanUnRead(const plat::Notification& note);
   void updateGroupInfo(const std::string& groupId, bool isLastMsg);
@@ -155,7 +160,9 @@ class BQRecentMsgViewController : public BaseViewController,
   bool isNew() const { return isNew_; }
   bool canClick() const { return canClick_; }
 
-  // The process-wide running marks of the two notice fetches (tests).
+  // The process-wide running marks of the two notice fetches.
+  static bool admireFetchRunning();
+  static bool evaluateFetchRunning();
   static void resetFetchMarksForTesting();
 
  private:

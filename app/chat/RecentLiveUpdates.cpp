@@ -87,29 +87,33 @@ void BQRecentMsgViewController::recentMsgList(const plat::Notification& note) {
     }
   }
   for (const auto& [msg, conversation] : kept) {
-    if (msg->elemCount() < 1) continue;
-    const auto first = msg->getElem(0);
-    if (auto tips = std::dynamic_pointer_cast<ZELGroupTipsElem>(first)) {
-      updateGroupInfo(tips->group.value_or(""), false);
-    } else if (auto system = std::dynamic_pointer_cast<ZELGroupSystemElem>(first)) {
-      if (system->type == kSystemReadType) {
-        conversation->setReadMessage();
-        updateGroupInfo(system->group.value_or(""), false);
-      } else if (system->type == kSystemDataType) {
-        auto parsed = IMMgr::sharedInstance().getImTextTypeWithJosn(system->userData.value_or(""));
-        if (parsed && parsed->textType == BQImTextTypeRecord) updateGroupInfo(system->group.value_or(""), false);
-      }
-    } else if (auto text = std::dynamic_pointer_cast<ZELTextElem>(first)) {
-      auto parsed = IMMgr::sharedInstance().getImTextTypeWithJosn(text->text.value_or(""));
-      if (parsed && (parsed->textType == BQImTextTypeGroupCreated || parsed->textType == BQImTextTypeJoined)) {
-        isNew_ = true;
-        updateGroupInfo(conversation->getReceiver(), true);
-      }
-    }
+    if (msg->elemCount() > 0) updateFromFirstElem(msg->getElem(0), conversation);
   }
   if (isNew_) {
     if (IMMgr::sharedInstance().isShock()) plat::SystemSound::play(plat::kSystemSoundVibrate);
     if (IMMgr::sharedInstance().isSound()) plat::SystemSound::play(plat::kSystemSoundNewMessage);
+  }
+}
+
+void BQRecentMsgViewController::updateFromFirstElem(const std::shared_ptr<ZELElem>& first,
+                                                    const std::shared_ptr<ZELConversation>& conversation) {
+  using namespace recentupdates;
+  if (auto tips = std::dynamic_pointer_cast<ZELGroupTipsElem>(first)) {
+    updateGroupInfo(tips->group.value_or(""), false);
+  } else if (auto system = std::dynamic_pointer_cast<ZELGroupSystemElem>(first)) {
+    if (system->type == kSystemReadType) {
+      if (conversation) conversation->setReadMessage();
+      updateGroupInfo(system->group.value_or(""), false);
+    } else if (system->type == kSystemDataType) {
+      auto parsed = IMMgr::sharedInstance().getImTextTypeWithJosn(system->userData.value_or(""));
+      if (parsed && parsed->textType == BQImTextTypeRecord) updateGroupInfo(system->group.value_or(""), false);
+    }
+  } else if (auto text = std::dynamic_pointer_cast<ZELTextElem>(first)) {
+    auto parsed = IMMgr::sharedInstance().getImTextTypeWithJosn(text->text.value_or(""));
+    if (parsed && (parsed->textType == BQImTextTypeGroupCreated || parsed->textType == BQImTextTypeJoined)) {
+      isNew_ = true;
+      if (conversation) updateGroupInfo(conversation->getReceiver(), true);
+    }
   }
 }
 

@@ -122,6 +122,9 @@ std::string tagText(const Json::Value& tag) {
 }
 }  // namespace recentnotices
 
+bool BQRecentMsgViewController::admireFetchRunning() { return recentnotices::admireRunning(); }
+bool BQRecentMsgViewController::evaluateFetchRunning() { return recentnotices::evaluateRunning(); }
+
 void BQRecentMsgViewController::resetFetchMarksForTesting() {
   recentnotices::admireRunning() = false;
   recentnotices::evaluateRunning() = false;
