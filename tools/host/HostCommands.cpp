@@ -6,11 +6,15 @@
 
 #include <json/value.h>
 
+#include "app/account/UserUtil.h"
+#include "app/chat/BQChatViewController.h"
+#include "app/core/BaseViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
@@ -109,12 +113,35 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     const std::string dump = key ? plat::ui::dumpWindow(*key) : std::string();
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
+  if (command == "chat") return openChat(argument, std::move(answer));
   if (command == "quit") {
     answer("ok");
     plat::MainLoop::main().quit();
     return;
   }
   answer("error: unknown command \"" + command + "\"");
+}
+
+void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
+  if (uid.empty()) return answer("error: no uid");
+  auto front = UserUtil::sharedInstance().getPresentedViewController();
+  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(front);
+  auto top = nav ? nav->topViewController() : front;
+  if (!top) return answer("error: no screen to open the chat from");
+  // As every screen opens a person's chat: the uid, from an ordinary
+  // screen, pushed on the screen in front.
+  auto chat = std::make_shared<BQChatViewController>();
+  chat->setUid(uid);
+  chat->setFrom_type(kChatFromOrdinary);
+  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
+    if (!base->navigationController()) return answer("error: the screen in front has no navigation");
+    base->pushViewController(chat, true);
+  } else if (nav) {
+    nav->pushViewController(chat, true);
+  } else {
+    return answer("error: the screen in front has no navigation");
+  }
+  answer("ok");
 }
 
 void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,

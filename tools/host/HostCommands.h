@@ -6,6 +6,8 @@
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
 //   wait TEXT   waits until a view shows TEXT (20 s at most) -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
+//   chat UID    pushes the chat with the user UID on the
+//               screen in front                             -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
 // A view shows a text as a label's text, a button's title, or a field's
 // text or placeholder. The end of the input ends the reading, nothing else.
@@ -43,6 +45,7 @@ class HostCommands {
  private:
   void tapWhenTouchable(const std::string& text, double secondsLeft,
                         std::function<void(const std::string&)> answer);
+  void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;

@@ -236,20 +236,29 @@ TEST_F(RecentListTest, TheStoredListHoldsVersionedJsonTextsAndShowsAtTheNextStar
   const auto stored = plat::UserDefaults::standardUserDefaults().stringForKey(std::string("RECENT_DATA_UID") + kUid);
   ASSERT_TRUE(stored);
   const auto rows = plat::json::parse(*stored);
-  ASSERT_TRUE(rows && rows->isArray() && rows->size() == 1u);
-  ASSERT_TRUE((*rows)[0].isString());
-  const auto dic = plat::json::parse((*rows)[0].asString());
+  ASSERT_TRUE(rows && rows->isArray());
+  // Notice rows may stand beside the conversation while their fetch runs.
+  std::optional<Json::Value> dic;
+  for (const Json::Value& text : *rows) {
+    ASSERT_TRUE(text.isString());
+    auto entry = plat::json::parse(text.asString());
+    ASSERT_TRUE(entry && entry->isObject());
+    EXPECT_EQ((*entry)["ver"].asString(), "3.0");
+    if ((*entry)["user"].asString() == "7100") dic = entry;
+  }
   ASSERT_TRUE(dic);
-  EXPECT_EQ((*dic)["ver"].asString(), "3.0");
-  EXPECT_EQ((*dic)["user"].asString(), "7100");
+  EXPECT_FALSE(dic->isMember("noticeTag"));
   EXPECT_EQ((*dic)["elem"]["text"].asString(), "hello");
 
   // The next start, before the IM kit answers anything.
   auto again = std::make_shared<BQRecentMsgViewController>();
   again->view();
-  ASSERT_EQ(again->data().size(), 1u);
-  EXPECT_EQ(again->data()[0]->user, "7100");
-  auto text = std::dynamic_pointer_cast<ZELTextElem>(again->data()[0]->elem);
+  std::shared_ptr<BQChatModel> shown;
+  for (const auto& r : again->data()) {
+    if (r->user == "7100") shown = r;
+  }
+  ASSERT_NE(shown, nullptr);
+  auto text = std::dynamic_pointer_cast<ZELTextElem>(shown->elem);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text, std::optional<std::string>("hello"));
   EXPECT_TRUE(again->noNotiView()->isHidden());
