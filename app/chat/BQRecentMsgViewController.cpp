@@ -120,11 +120,8 @@ Json::Value elemDictionary(const std::shared_ptr<ZELElem>& elem) {
   return dic;
 }
 
-std::string textOf(const Json::Value& v) {
-  if (v.isString()) return v.asString();
-  if (v.isIntegral()) return std::to_string(v.asInt64());
-  return std::string();
-}
+// The "%@" text of a stored value; none for an absent or null one.
+std::string textOf(const Json::Value& v) { return v.isNull() ? std::string() : plat::json::textForm(v); }
 
 std::shared_ptr<ZELElem> elemFromDictionary(const Json::Value& dic) {
   if (!dic.isObject()) return nullptr;
@@ -157,13 +154,6 @@ std::shared_ptr<ZELElem> elemFromDictionary(const Json::Value& dic) {
     return sound;
   }
   return nullptr;
-}
-
-// The integer a stored "ver" holds; 0 when it is absent, empty or null.
-int versionOf(const Json::Value& v) {
-  if (v.isString()) return plat::text::intValue(v.asString());
-  if (v.isNumeric()) return static_cast<int>(v.asDouble());
-  return 0;
 }
 
 bool groupExpired(const BQChatModel& row) { return row.groupInfo && row.groupInfo->is_expired; }
@@ -293,9 +283,9 @@ void BQRecentMsgViewController::loadData() {
       const auto dic = entry.isString() ? plat::json::parse(entry.asString()) : std::nullopt;
       if (!dic || !dic->isObject()) return;
       // A row of an older version ends the load where it stands.
-      if (versionOf((*dic)[kVer]) < kMinVersion) return;
+      if (plat::json::intValue((*dic)[kVer]) < kMinVersion) return;
       const Json::Value& tag = (*dic)[kNoticeTagKey];
-      const int noticeTag = tag.isNumeric() ? tag.asInt() : plat::text::intValue(textOf(tag));
+      const int noticeTag = plat::json::intValue(tag);
       if (dic->isMember(kNoticeTagKey) && !tag.isNull() && noticeTag != -1) {
         initNotice();
         std::shared_ptr<ChatNoticeModel> notice;

@@ -86,26 +86,17 @@ bool& evaluateRunning() {
   return running;
 }
 
-plat::UserDefaults& defaults() { return plat::UserDefaults::standardUserDefaults(); }
 std::string stored(const char* key, const std::string& uid) {
-  return defaults().stringForKey(std::string(key) + uid).value_or("");
+  return plat::UserDefaults::standardUserDefaults().stringForKey(std::string(key) + uid).value_or("");
 }
 void store(const char* key, const std::string& uid, bool on) {
-  defaults().setObject(Json::Value(on ? kShown : kHidden), std::string(key) + uid);
-  defaults().synchronize();
+  auto& defaults = plat::UserDefaults::standardUserDefaults();
+  defaults.setObject(Json::Value(on ? kShown : kHidden), std::string(key) + uid);
+  defaults.synchronize();
 }
 
-int intOf(const Json::Value& v) {
-  if (v.isNumeric()) return v.asInt();
-  if (v.isString()) return plat::text::intValue(v.asString());
-  return 0;
-}
-
-std::string textOf(const Json::Value& v) {
-  if (v.isString()) return v.asString();
-  if (v.isNumeric()) return plat::json::write(v, plat::json::Style::kCompact);
-  return std::string();
-}
+// The "%@" text of a server value; none for an absent or null one.
+std::string textOf(const Json::Value& v) { return v.isNull() ? std::string() : plat::json::textForm(v); }
 
 // "#a #b " of the comma-separated tags, empty parts skipped.
 std::string tagText(const Json::Value& tag) {
@@ -260,8 +251,8 @@ void BQRecentMsgViewController::fillAdmire(const Json::Value& entry) {
   if (!admireModel_) admireModel_ = makeNoticeRow(kNoticeTagAdmire);
   ChatNoticeModel& row = *admireModel_;
   row.fillFromDictionary(entry);
-  const int type = intOf(entry["type"]);
-  const int content = intOf(entry["content_type"]);
+  const int type = plat::json::intValue(entry["type"]);
+  const int content = plat::json::intValue(entry["content_type"]);
   if (type == kAdmireType) {
     row.detailInfo = LangUtil::fill(listText(kAdmireYouKey), {row.nickname});
   } else if (type == kDiscussType && content == kVoiceContent) {
@@ -270,7 +261,7 @@ void BQRecentMsgViewController::fillAdmire(const Json::Value& entry) {
     row.detailInfo = row.nickname + ": " + textOf(entry["content"]);
   }
   row.noticeType = plat::text::format("%d", type);
-  row.latestTimestamp = plat::text::doubleValue(textOf(entry["create_time"])) / 1000;
+  row.latestTimestamp = plat::json::doubleValue(entry["create_time"]) / 1000;
   row.user = kAdmireUser;
   row.avatar = kAdmireAvatar;
   row.nickname = listText(kAdmireNameKey);
@@ -311,8 +302,8 @@ void BQRecentMsgViewController::fillEvaluate(const Json::Value& entry) {
   ChatNoticeModel& row = *evaluateModel_;
   row.fillFromDictionary(entry);
   row.detailInfo = LangUtil::fill(listText(kStarKey),
-                                  {row.nickname, std::to_string(intOf(entry["star"])), tagText(entry["tag"])});
-  row.latestTimestamp = plat::text::doubleValue(textOf(entry["create_time"])) / 1000;
+                                  {row.nickname, std::to_string(plat::json::intValue(entry["star"])), tagText(entry["tag"])});
+  row.latestTimestamp = plat::json::doubleValue(entry["create_time"]) / 1000;
   row.user = kEvaluateUser;
   row.avatar = kEvaluateAvatar;
   row.nickname = listText(kEvaluateNameKey);
