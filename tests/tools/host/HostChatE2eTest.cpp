@@ -4,6 +4,7 @@
 // shows A's row with both unread until B opens the chat and reads them.
 #include <regex>
 
+#include "platform/Json.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
 namespace hostchate2etest {
@@ -50,6 +51,22 @@ void signIn(hoste2e::HostProcess& tavolen, host::LocalServerSet& set, const User
   ASSERT_TRUE(signedIn) << tree;
 }
 
+// The window's text dump that a "tree" answer carries.
+std::string dumpOf(const std::string& answer) {
+  if (answer.rfind("tree ", 0) != 0) return std::string();
+  // The dump is one JSON text; read it as the only element of an array.
+  const auto list = plat::json::parse("[" + answer.substr(5) + "]");
+  return list && list->isArray() && list->size() == 1 && (*list)[0].isString() ? (*list)[0].asString()
+                                                                              : std::string();
+}
+
+// The count badge of the messages tab (the third button, tag 2) shows the
+// text, or is hidden for an empty one.
+bool tabBadgeShows(const std::string& dump, const std::string& text) {
+  const std::string badge = text.empty() ? "[^\n]*BadgeValue[^\n]* hidden" : "[^\n]*BadgeValue[^\n]*title=\"" + text + "\"";
+  return std::regex_search(dump, std::regex("BQTabbarButton[^\n]*tag=2[^\n]*\n(?:[^\n]*\n)?" + badge));
+}
+
 bool hasPicture(const fs::path& shots, const std::string& screen) {
   const std::regex name("[0-9]{3}-" + screen + "[.]png");
   std::error_code ec;
@@ -93,11 +110,22 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   // B's list: A's row by nickname, its badge and the tab's both "2".
   ASSERT_EQ(b.command(std::string("wait ") + kA.nickname), "ok");
   ASSERT_EQ(b.command("wait 2"), "ok");
-  const std::string listed = b.command("tree");
-  EXPECT_NE(listed.find("RecentMsgCell"), std::string::npos) << listed;
+  const std::string listed = dumpOf(b.command("tree"));
+  EXPECT_TRUE(std::regex_search(listed, std::regex("RecentMsgCell(?:[^\n]*\n){1,20}?[^\n]*BadgeValue[^\n]*title=\"2\"")))
+      << "the row's badge\n" << listed;
+  EXPECT_TRUE(tabBadgeShows(listed, "2")) << listed;
   ASSERT_EQ(b.command(std::string("tap ") + kA.nickname), "ok");
   EXPECT_EQ(b.command(std::string("wait ") + kFirstText), "ok");
   EXPECT_EQ(b.command(std::string("wait ") + kSecondText), "ok");
+  // Reading marks the conversation read; the list's refresh hides the
+  // tab's badge ("0").
+  bool read = false;
+  std::string dump;
+  for (int i = 0; i < 400 && !read; ++i) {
+    dump = dumpOf(b.command("tree"));
+    read = tabBadgeShows(dump, "");
+  }
+  EXPECT_TRUE(read) << dump;
 
   ASSERT_EQ(a.command("quit"), "ok");
   ASSERT_EQ(b.command("quit"), "ok");
