@@ -17,6 +17,10 @@ struct Registry {
   std::vector<SystemSound::Played> played;
 };
 
+bool isSystemSound(SystemSoundID sound) {
+  return sound == kSystemSoundVibrate || sound == kSystemSoundNewMessage;
+}
+
 Registry& registry() {
   static Registry* r = new Registry();
   return *r;
@@ -35,6 +39,10 @@ bool looksLikeSound(const std::vector<uint8_t>& bytes) {
 void record(SystemSoundID sound, bool alert) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
+  if (isSystemSound(sound)) {
+    r.played.push_back({sound, std::string(), alert});
+    return;
+  }
   auto it = r.sounds.find(sound);
   if (it == r.sounds.end()) return;
   r.played.push_back({sound, it->second, alert});
@@ -46,6 +54,7 @@ SystemSoundID SystemSound::create(const std::string& path) {
   if (!bytes || !looksLikeSound(*bytes)) return 0;
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
+  while (isSystemSound(r.next)) ++r.next;
   const SystemSoundID id = r.next++;
   r.sounds[id] = path;
   return id;
@@ -63,7 +72,7 @@ void SystemSound::dispose(SystemSoundID sound) {
 bool SystemSound::isRegistered(SystemSoundID sound) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  return r.sounds.count(sound) > 0;
+  return isSystemSound(sound) || r.sounds.count(sound) > 0;
 }
 
 std::vector<SystemSound::Played> SystemSound::playedSounds() {

@@ -11,6 +11,7 @@
 #include "platform/Record.h"
 
 class BQGroupInfoModel;
+class GroupUserModel;
 class ZELElem;
 
 class BQChatModel : public plat::Record {
@@ -26,10 +27,13 @@ class BQChatModel : public plat::Record {
   std::string avatar;
   std::string title;
   std::string detailInfo;
-  std::vector<std::string> members;
+  // A group's members (the record's `group_list`).
+  std::vector<std::shared_ptr<GroupUserModel>> members;
   std::string sender;
   std::string groupOwner;
   bool is_admin = false;
+  // The newest message's last element; kept apart from the field table
+  // (the recent list stores it as a dictionary of its own).
   std::shared_ptr<ZELElem> elem;
   std::shared_ptr<BQGroupInfoModel> groupInfo;
 };

@@ -1,4 +1,5 @@
 #include "app/chat/BQChatModel.h"
+#include "app/chat/ChatNoticeModel.h"
 #include "app/chat/BQChatRowModels.h"
 #include "app/chat/BQGroupInfoModel.h"
 
@@ -17,9 +18,13 @@ PLAT_RECORD_FIELDS(BQChatLivingModel, BQChatBaseModel, PLAT_FIELD(msgText), PLAT
 PLAT_RECORD_FIELDS(BQChatAdvertModel, BQChatBaseModel, PLAT_FIELD(title), PLAT_FIELD(link),
                    PLAT_FIELD(image), PLAT_FIELD(width), PLAT_FIELD(height))
 PLAT_RECORD_FIELDS(BQChatModel, plat::Record, PLAT_FIELD(user), PLAT_FIELD(type),
-                   PLAT_FIELD(latestTimestamp), PLAT_FIELD(nickname), PLAT_FIELD(avatar),
+                   PLAT_FIELD(unreadCount), PLAT_FIELD(latestTimestamp), PLAT_FIELD(nickname), PLAT_FIELD(avatar),
                    PLAT_FIELD(title), PLAT_FIELD(detailInfo), PLAT_FIELD(members),
                    PLAT_FIELD(sender), PLAT_FIELD(groupOwner), PLAT_FIELD(is_admin),
                    PLAT_FIELD(groupInfo))
 PLAT_RECORD_FIELDS(BQTipMsgModel, plat::Record, PLAT_FIELD(content), PLAT_FIELD(expired_time),
                    PLAT_FIELD(show_duration))
+PLAT_RECORD_FIELDS(ChatNoticeModel, BQChatModel, PLAT_FIELD(noticeTag), PLAT_FIELD(showTips),
+                   PLAT_FIELD(listIndex), PLAT_FIELD(star), PLAT_FIELD(tag), PLAT_FIELD(from_uid),
+                   PLAT_FIELD(create_time), PLAT_FIELD(noticeType), PLAT_FIELD(content_type),
+                   PLAT_FIELD(type))

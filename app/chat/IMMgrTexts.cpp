@@ -60,27 +60,8 @@ constexpr int kTailBlue = 227;
 
 std::string common(const char* key) { return LangUtil::langForKey(key, kCommonTable); }
 
-// The texts are translations, so they are never used as printf formats:
-// each "%@" or "%d", in order, takes the next argument; a text with fewer
-// places drops the rest.
 std::string fill(const std::string& text, std::initializer_list<std::string> args) {
-  std::string out;
-  auto next = args.begin();
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t place = text.find('%', at);
-    if (place == std::string::npos || place + 1 >= text.size()) break;
-    const char kind = text[place + 1];
-    if ((kind == '@' || kind == 'd') && next != args.end()) {
-      out.append(text, at, place - at);
-      out += *next++;
-    } else {
-      out.append(text, at, place + 2 - at);
-    }
-    at = place + 2;
-  }
-  if (at < text.size()) out.append(text, at, std::string::npos);
-  return out;
+  return LangUtil::fill(text, args);
 }
 
 // The record filled again from the JSON object its text holds.

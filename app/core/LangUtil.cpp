@@ -81,6 +81,26 @@ std::string codeFromPreferredLanguages() {
 
 }  // namespace
 
+std::string LangUtil::fill(const std::string& text, std::initializer_list<std::string> args) {
+  std::string out;
+  auto next = args.begin();
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t place = text.find('%', at);
+    if (place == std::string::npos || place + 1 >= text.size()) break;
+    const char kind = text[place + 1];
+    if ((kind == '@' || kind == 'd') && next != args.end()) {
+      out.append(text, at, place - at);
+      out += *next++;
+    } else {
+      out.append(text, at, place + 2 - at);
+    }
+    at = place + 2;
+  }
+  if (at < text.size()) out.append(text, at, std::string::npos);
+  return out;
+}
+
 std::string LangUtil::langForKey(const std::string& key) { return langForKey(key, kDefaultTable); }
 
 std::string LangUtil::langForKey(const std::string& key, const std::string& tbl) {

@@ -4,6 +4,7 @@
 // table. A change posts "LANGUAGE_UPDATE". Class operations, main thread.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ class LangUtil {
   // The same in the named table ("tobrek", "quilm", "varsk", "demvo",
   // "kesra").
   static std::string langForKey(const std::string& key, const std::string& tbl);
+  // A table's text filled with values: the texts are translations, so they
+  // are never used as printf formats; each "%@" or "%d", in order, takes
+  // the next value, and a text with fewer places drops the rest.
+  static std::string fill(const std::string& text, std::initializer_list<std::string> args);
   // The current language bundle (null before initUserLanguage).
   static std::shared_ptr<plat::Bundle> bundle();
 

@@ -6,12 +6,18 @@
 
 #include <json/value.h>
 
+#include "app/account/UserUtil.h"
+#include "app/chat/BQChatViewController.h"
+#include "app/core/BaseViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
@@ -26,6 +32,9 @@ constexpr double kWaitStepSeconds = 0.05;
 bool shows(const plat::ui::View& view, const std::string& text) {
   if (auto* label = dynamic_cast<const plat::ui::Label*>(&view)) return label->text() == text;
   if (auto* button = dynamic_cast<const plat::ui::Button*>(&view)) {
+    // A button that shows a picture only is named by its picture.
+    const auto picture = button->imageForState(plat::ui::kControlStateNormal);
+    if (picture && picture->name() == text) return true;
     return button->titleForState(button->state()).value_or(
                button->titleForState(plat::ui::kControlStateNormal).value_or("")) == text;
   }
@@ -44,6 +53,33 @@ bool related(const plat::ui::View* hit, const plat::ui::View* view) {
   }
   for (const plat::ui::View* v = hit; v; v = v->superview()) {
     if (v == view) return true;
+  }
+  return false;
+}
+
+// The front visible input that takes typing: an enabled field or an
+// editable text view.
+plat::ui::Responder* firstInputIn(plat::ui::View& view) {
+  if (view.isHidden() || view.alpha() <= 0) return nullptr;
+  const auto& children = view.subviews();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (plat::ui::Responder* found = firstInputIn(**it)) return found;
+  }
+  if (auto* field = dynamic_cast<plat::ui::TextField*>(&view)) return field->isEnabled() ? field : nullptr;
+  if (auto* text = dynamic_cast<plat::ui::TextView*>(&view)) return text->isEditable() ? text : nullptr;
+  return nullptr;
+}
+
+// Types into the input with the keyboard; false when none has it.
+bool typeIntoFirstResponder(const std::string& text) {
+  plat::ui::Responder* responder = plat::ui::Responder::currentFirstResponder();
+  if (auto* field = dynamic_cast<plat::ui::TextField*>(responder)) {
+    field->insertText(text);
+    return true;
+  }
+  if (auto* view = dynamic_cast<plat::ui::TextView*>(responder)) {
+    view->insertText(text);
+    return true;
   }
   return false;
 }
@@ -97,10 +133,15 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   const std::string command = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
   if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
-  if (command == "type") {
-    auto* field = dynamic_cast<plat::ui::TextField*>(plat::ui::Responder::currentFirstResponder());
-    if (!field) return answer("error: no input has the keyboard");
-    field->insertText(argument);
+  if (command == "type" || command == "return") {
+    const std::string text = command == "type" ? argument : std::string("\n");
+    if (!hostcommands::typeIntoFirstResponder(text)) return answer("error: no input has the keyboard");
+    return answer("ok");
+  }
+  if (command == "focus") {
+    plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+    plat::ui::Responder* input = key ? hostcommands::firstInputIn(*key) : nullptr;
+    if (!input || !input->becomeFirstResponder()) return answer("error: no input to type into");
     return answer("ok");
   }
   if (command == "wait") return waitFor(argument, hostcommands::kWaitSeconds, std::move(answer));
@@ -109,12 +150,35 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     const std::string dump = key ? plat::ui::dumpWindow(*key) : std::string();
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
+  if (command == "chat") return openChat(argument, std::move(answer));
   if (command == "quit") {
     answer("ok");
     plat::MainLoop::main().quit();
     return;
   }
   answer("error: unknown command \"" + command + "\"");
+}
+
+void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
+  if (uid.empty()) return answer("error: no uid");
+  auto front = UserUtil::sharedInstance().getPresentedViewController();
+  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(front);
+  auto top = nav ? nav->topViewController() : front;
+  if (!top) return answer("error: no screen to open the chat from");
+  // As every screen opens a person's chat: the uid, from an ordinary
+  // screen, pushed on the screen in front.
+  auto chat = std::make_shared<BQChatViewController>();
+  chat->setUid(uid);
+  chat->setFrom_type(kChatFromOrdinary);
+  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
+    if (!base->navigationController()) return answer("error: the screen in front has no navigation");
+    base->pushViewController(chat, true);
+  } else if (nav) {
+    nav->pushViewController(chat, true);
+  } else {
+    return answer("error: the screen in front has no navigation");
+  }
+  answer("ok");
 }
 
 void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,

@@ -4,11 +4,16 @@
 //   tap TEXT    taps the visible view showing TEXT once a touch there
 //               reaches it (20 s at most)                   -> "ok" | "error: ..."
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
+//   return      the keyboard's return key into that input   -> "ok" | "error: ..."
+//   focus       gives the keyboard to the front visible
+//               input (a field or an editable text view)    -> "ok" | "error: ..."
 //   wait TEXT   waits until a view shows TEXT (20 s at most) -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
+//   chat UID    pushes the chat with the user UID on the
+//               screen in front                             -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
-// A view shows a text as a label's text, a button's title, or a field's
-// text or placeholder. The end of the input ends the reading, nothing else.
+// A view shows a text as a label's text, a button's title (or, for a
+// button, its normal picture's name), or a field's text or placeholder. The end of the input ends the reading, nothing else.
 // Owned by the Host.
 #pragma once
 
@@ -43,6 +48,7 @@ class HostCommands {
  private:
   void tapWhenTouchable(const std::string& text, double secondsLeft,
                         std::function<void(const std::string&)> answer);
+  void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;

@@ -196,6 +196,25 @@ TEST_F(SmallUtilitiesTest, ASoundPlayerPlaysItsRegisteredFileAndLetsItGoWhenDest
   EXPECT_EQ(plat::SystemSound::playedSounds().size(), 2u);
 }
 
+TEST_F(SmallUtilitiesTest, TheSystemsOwnSoundsPlayWithoutAFileAndAreNeverHandedOut) {
+  plat::SystemSound::resetForTesting();
+  EXPECT_TRUE(plat::SystemSound::isRegistered(plat::kSystemSoundVibrate));
+  EXPECT_TRUE(plat::SystemSound::isRegistered(plat::kSystemSoundNewMessage));
+  EXPECT_FALSE(plat::SystemSound::isRegistered(1108));
+  plat::SystemSound::play(plat::kSystemSoundVibrate);
+  plat::SystemSound::playAlert(plat::kSystemSoundNewMessage);
+  plat::SystemSound::play(1108);
+  const auto played = plat::SystemSound::playedSounds();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0].sound, 4095u);
+  EXPECT_TRUE(played[0].path.empty());
+  EXPECT_FALSE(played[0].alert);
+  EXPECT_EQ(played[1].sound, 1109u);
+  EXPECT_TRUE(played[1].alert);
+  plat::SystemSound::dispose(plat::kSystemSoundVibrate);
+  EXPECT_TRUE(plat::SystemSound::isRegistered(plat::kSystemSoundVibrate)) << "the system's own cannot be let go";
+}
+
 TEST(LabelRecordTest, FilledByDictionaryKey) {
   Json::Value dic;
   dic["label_id"] = 12;

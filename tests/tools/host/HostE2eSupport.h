@@ -1,0 +1,143 @@
+// What the end-to-end tests of the host share: the program on pipes, the
+// server's recorded requests and the first-run state of a data folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AppPaths.h"
+#include "platform/UserDefaults.h"
+#include "tools/host/LocalServerSet.h"
+
+namespace hoste2e {
+
+// The program on pipes: commands to its input, lines from its output.
+class HostProcess {
+ public:
+  bool start(const std::vector<std::string>& args) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return false;
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv;
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    reader_ = std::thread([this] { readLines(); });
+    return true;
+  }
+  ~HostProcess() {
+    if (toChild_ >= 0) close(toChild_);
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+    if (fromChild_ >= 0) close(fromChild_);
+  }
+  // Sends a command and answers its answer line; "" when none came in time.
+  std::string command(const std::string& line, double seconds = 30) {
+    const std::string sent = line + "\n";
+    if (write(toChild_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return "";
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+      while (!lines_.empty()) {
+        std::string next = lines_.front();
+        lines_.pop_front();
+        if (next == "ok" || next.rfind("error:", 0) == 0 || next.rfind("tree ", 0) == 0) return next;
+      }
+      if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
+    }
+  }
+  // The exit code once the program ended within `seconds`; -1 otherwise.
+  int waitForExit(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!closed_) {
+      if (cv_.wait_until(lock, until) == std::cv_status::timeout) return -1;
+    }
+    lock.unlock();
+    if (waitpid(pid_, &status, 0) != pid_) return -1;
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  void readLines() {
+    std::string partial;
+    char buffer[4096];
+    while (true) {
+      const ssize_t n = read(fromChild_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      partial.append(buffer, static_cast<size_t>(n));
+      size_t at;
+      std::lock_guard<std::mutex> lock(mutex_);
+      while ((at = partial.find('\n')) != std::string::npos) {
+        lines_.push_back(partial.substr(0, at));
+        partial.erase(0, at + 1);
+      }
+      cv_.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    cv_.notify_all();
+  }
+
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  bool exited_ = false;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::string> lines_;
+  bool closed_ = false;
+};
+
+inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
+  size_t n = 0;
+  for (const auto& r : set.appServer().recordedRequests()) n += r.path == path ? 1 : 0;
+  return n;
+}
+
+// The first-run introduction is over: its close area never shows in the
+// host (its delayed call does not come), and it would lie over the
+// sign-in. Nothing else is stored.
+inline void skipIntroduction(const std::filesystem::path& data) {
+  std::string why;
+  ASSERT_TRUE(plat::AppPaths::setHome(data.string(), &why)) << why;
+  ASSERT_TRUE(plat::AppPaths::ensureFolders(&why)) << why;
+  auto& defaults = plat::UserDefaults::standardUserDefaults();
+  defaults.setObject(Json::Value("1"), "BQSTART");
+  defaults.synchronize();
+}
+
+}  // namespace hoste2e
