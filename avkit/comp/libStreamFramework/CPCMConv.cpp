@@ -142,6 +142,7 @@ int32_t CPCMConv::Init() {
   SetupResampler(in->sampleRate, out->sampleRate);
   runningTimestamp_ = 0;
   lastInputTimestamp_ = 0;
+  primeDuration_ = 0;
   return KAVO_OK;
 }
 
@@ -252,6 +253,7 @@ int32_t CPCMConv::ProcessInput(int32_t, CDatBuf* buffer) {
       if (prime > 0) {
         std::memset(accum_.data() + accumFill_, 0, static_cast<size_t>(prime));
         accumFill_ += prime;
+        primeDuration_ = static_cast<int64_t>(prime / (2 * resamplerChannels_)) * 10000000 / inRate_;
       }
     }
     runningTimestamp_ = 0;
@@ -259,7 +261,13 @@ int32_t CPCMConv::ProcessInput(int32_t, CDatBuf* buffer) {
   }
   if (buffer->Block() == nullptr || buffer->length <= 0) return KAVO_NULL_POINTER;
   lastInputTimestamp_ = buffer->timestamp;
-  runningTimestamp_ = buffer->timestamp - pcmconv_detail::BytesDuration(*ownType_, fifoFill_);
+  // The running timestamp is the input time of the FIFO's first byte. The
+  // priming silence comes out ahead of the first input, so it counts
+  // before that input's time; without that the second frame would be
+  // stamped less than a frame after the first.
+  runningTimestamp_ = buffer->timestamp - pcmconv_detail::BytesDuration(*ownType_, fifoFill_) -
+                      primeDuration_;
+  primeDuration_ = 0;
   AppendToAccumulation(buffer->Payload(), buffer->length);
   ConvertIntoFifo();
   return KAVO_OK;

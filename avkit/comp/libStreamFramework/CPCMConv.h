@@ -72,5 +72,7 @@ class CPCMConv : public CXFormParserBase {
 
   int64_t lastInputTimestamp_ = 0;
   int64_t runningTimestamp_ = 0;
+  // The priming silence not yet accounted in the running timestamp.
+  int64_t primeDuration_ = 0;
   CPCMStrmType* ownType_ = nullptr;
 };
