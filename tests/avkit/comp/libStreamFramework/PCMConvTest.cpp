@@ -236,3 +236,29 @@ TEST(PCMConvTest, UninitReleasesTheConverterStates) {
 }
 
 }  // namespace pcmconv_test
+
+namespace pcmconv_test {
+
+// A buffer that announces a new input format switches the conversion: here
+// to the output's own format, after which the payload passes unchanged.
+TEST(PCMConvTest, AnnouncedInputFormatRedoesTheConverters) {
+  ConvRig rig(48000, 2, 16000, 1);
+  ASSERT_TRUE(rig.node.IsResampling());
+  TypeRef mono16(MakePCM(16000, 1));
+  Buf in(640);
+  for (int32_t i = 0; i < 320; ++i) in.samples()[i] = static_cast<int16_t>(i * 37 - 5000);
+  in.get()->length = 640;
+  in.get()->flags = KAVO_BUF_NEW_FORMAT;
+  in.get()->SetMediaType(mono16.get());
+  ASSERT_EQ(KAVO_OK, rig.node.ProcessInput(0, in.get()));
+  EXPECT_FALSE(rig.node.IsResampling());
+  EXPECT_FALSE(rig.node.DownmixFirst());
+  EXPECT_EQ(16000, rig.node.InputType()->AudioInfo()->sampleRate);
+  EXPECT_EQ(1, rig.node.InputType()->AudioInfo()->channels);
+  Buf out(CPCMConv::kPinBufferBytes);
+  ASSERT_EQ(KAVO_OK, rig.node.ProcessOutput(0, out.get()));
+  ASSERT_EQ(640, out.get()->length);
+  EXPECT_EQ(0, std::memcmp(in.samples(), out.samples(), 640));
+}
+
+}  // namespace pcmconv_test
