@@ -173,6 +173,14 @@ void CPCMConv::AppendToAccumulation(const uint8_t* data, int32_t bytes) {
   accumFill_ += n;
 }
 
+int32_t CPCMConv::AppendResamplerSilence() {
+  const int32_t silence =
+      std::max(std::min(resampler_.SilenceBytes(), static_cast<int32_t>(accum_.size()) - accumFill_), 0);
+  std::memset(accum_.data() + accumFill_, 0, static_cast<size_t>(silence));
+  accumFill_ += silence;
+  return silence;
+}
+
 void CPCMConv::ConvertIntoFifo() {
   const int32_t fifoCap = static_cast<int32_t>(fifo_.size());
   while (fifoFill_ < fifoCap && accumFill_ > 0) {
@@ -217,12 +225,7 @@ int32_t CPCMConv::ProcessInput(int32_t, CDatBuf* buffer) {
     draining_ = true;
     if (resampling_) {
       // Silence pushes out what the filter still holds.
-      const int32_t silence = std::min(resampler_.SilenceBytes(),
-                                       static_cast<int32_t>(accum_.size()) - accumFill_);
-      if (silence > 0) {
-        std::memset(accum_.data() + accumFill_, 0, static_cast<size_t>(silence));
-        accumFill_ += silence;
-      }
+      AppendResamplerSilence();
       ConvertIntoFifo();
       accumFill_ = 0;
       restart_ = true;
@@ -248,13 +251,8 @@ int32_t CPCMConv::ProcessInput(int32_t, CDatBuf* buffer) {
   }
   if (restart_) {
     if (resampling_) {
-      const int32_t prime = std::min(resampler_.SilenceBytes(),
-                                     static_cast<int32_t>(accum_.size()) - accumFill_);
-      if (prime > 0) {
-        std::memset(accum_.data() + accumFill_, 0, static_cast<size_t>(prime));
-        accumFill_ += prime;
-        primeDuration_ = static_cast<int64_t>(prime / (2 * resamplerChannels_)) * 10000000 / inRate_;
-      }
+      const int32_t prime = AppendResamplerSilence();
+      primeDuration_ = static_cast<int64_t>(prime / (2 * resamplerChannels_)) * 10000000 / inRate_;
     }
     runningTimestamp_ = 0;
     restart_ = false;

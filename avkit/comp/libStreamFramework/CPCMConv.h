@@ -48,6 +48,9 @@ class CPCMConv : public CXFormParserBase {
   void SetupChannels(int32_t inChannels, int32_t outChannels);
   void SetupResampler(int32_t inRate, int32_t outRate);
   void AppendToAccumulation(const uint8_t* data, int32_t bytes);
+  // Appends the resampler's block of silence, as far as there is room; the
+  // bytes appended.
+  int32_t AppendResamplerSilence();
   void ConvertIntoFifo();
 
   std::vector<uint8_t> work_;
