@@ -34,6 +34,13 @@ int32_t KavoStereoToMono(const int16_t* in, int32_t inBytes, int16_t* out) {
   return frames * 2;
 }
 
+int32_t KavoConvertChannelsToFit(const tagChannelRoutines& routines, const int16_t* in, int32_t inBytes,
+                                 int16_t* out, int32_t outCapacity) {
+  if (outCapacity <= 0) return 0;
+  if (routines.outBytesFor(inBytes) > outCapacity) inBytes = routines.inBytesFor(outCapacity);
+  return routines.convert(in, inBytes, out);
+}
+
 const tagChannelRoutines* KavoChannelRoutines(int32_t from, int32_t to) {
   if (from == 1 && to == 2) return &channel_convert_detail::kMonoToStereo;
   if (from == 2 && to == 1) return &channel_convert_detail::kStereoToMono;

@@ -18,5 +18,10 @@ struct tagChannelRoutines {
 int32_t KavoMonoToStereo(const int16_t* in, int32_t inBytes, int16_t* out);
 int32_t KavoStereoToMono(const int16_t* in, int32_t inBytes, int16_t* out);
 
+// Converts through `routines` as much of `inBytes` as fits into
+// `outCapacity` bytes; the bytes written.
+int32_t KavoConvertChannelsToFit(const tagChannelRoutines& routines, const int16_t* in, int32_t inBytes,
+                                 int16_t* out, int32_t outCapacity);
+
 // The routines for `from` → `to` channels, or null.
 const tagChannelRoutines* KavoChannelRoutines(int32_t from, int32_t to);

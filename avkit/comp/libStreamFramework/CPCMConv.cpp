@@ -163,9 +163,8 @@ void CPCMConv::AppendToAccumulation(const uint8_t* data, int32_t bytes) {
   if (room <= 0 || bytes <= 0) return;
   uint8_t* behind = accum_.data() + accumFill_;
   if (downmixFirst_ && routines_ != nullptr) {
-    if (routines_->outBytesFor(bytes) > room) bytes = routines_->inBytesFor(room);
-    accumFill_ += routines_->convert(reinterpret_cast<const int16_t*>(data), bytes,
-                                     reinterpret_cast<int16_t*>(behind));
+    accumFill_ += KavoConvertChannelsToFit(*routines_, reinterpret_cast<const int16_t*>(data), bytes,
+                                           reinterpret_cast<int16_t*>(behind), room);
     return;
   }
   const int32_t n = std::min(bytes, room);

@@ -93,8 +93,8 @@ int32_t CPCMFormatConvert::ChannelsRoutine(CPCMFormatConvert* self, const uint8_
                                            int32_t inBytes, uint8_t* out, int32_t outCapacity) {
   const tagChannelRoutines* r = self->routines_;
   if (r == nullptr) return -1;
-  if (r->outBytesFor(inBytes) > outCapacity) inBytes = r->inBytesFor(outCapacity);
-  return r->convert(reinterpret_cast<const int16_t*>(in), inBytes, reinterpret_cast<int16_t*>(out));
+  return KavoConvertChannelsToFit(*r, reinterpret_cast<const int16_t*>(in), inBytes,
+                                  reinterpret_cast<int16_t*>(out), outCapacity);
 }
 
 int32_t CPCMFormatConvert::ChannelsThenResampleRoutine(CPCMFormatConvert* self, const uint8_t* in,
@@ -103,10 +103,9 @@ int32_t CPCMFormatConvert::ChannelsThenResampleRoutine(CPCMFormatConvert* self, 
   const tagChannelRoutines* r = self->routines_;
   if (r == nullptr) return -1;
   const int32_t room = self->capacity_ - self->fill_;
-  if (r->outBytesFor(inBytes) > room) inBytes = r->inBytesFor(room);
-  uint8_t* behind = self->scratch_.data() + self->fill_;
-  const int32_t produced = r->convert(reinterpret_cast<const int16_t*>(in), inBytes,
-                                      reinterpret_cast<int16_t*>(behind));
+  const int32_t produced =
+      KavoConvertChannelsToFit(*r, reinterpret_cast<const int16_t*>(in), inBytes,
+                               reinterpret_cast<int16_t*>(self->scratch_.data() + self->fill_), room);
   self->fill_ += std::min(produced, room);
   const int32_t written =
       self->resampler_->Process(reinterpret_cast<const int16_t*>(self->scratch_.data()), self->fill_,
