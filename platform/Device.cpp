@@ -46,6 +46,8 @@ std::optional<std::string> Device::machineArchitecture() const {
   return arch;
 }
 
+int64_t Device::cpuType() const { return BuildSettings::shared().integer("device.cpuType", 0); }
+
 std::string Device::systemName() const { return setting("systemName", "iOS"); }
 
 std::string Device::systemVersion() const { return setting("systemVersion", "10.3"); }

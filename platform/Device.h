@@ -10,6 +10,7 @@
 // test. Thread-safe; process-wide; owned by the platform layer.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ class Device {
   std::string machineIdentifier() const;
   // The system value "hw.machinearch"; nothing when the device has none.
   std::optional<std::string> machineArchitecture() const;
+  // The system value "hw.cputype" (the processor family's number, for
+  // example 12 for 32-bit ARM, 0x100000C for 64-bit ARM), from
+  // "device.cpuType"; 0 when the settings give none.
+  int64_t cpuType() const;
   std::string systemName() const;
   std::string systemVersion() const;
   // The system's build version; empty when the device reports none.

@@ -1,0 +1,65 @@
+// A sampling-rate converter for 16-bit interleaved PCM: a polyphase
+// windowed-sinc filter for the rational ratio of its two rates. It keeps
+// the filter's history and its phase from one call to the next, so a
+// stream converted in chunks of any size gives the same samples as the
+// whole stream converted at once. The output lags the input by half the
+// filter (DelayFrames). All memory is taken by Init; Process does not
+// allocate. One owner, one thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CKavoRateConverter {
+ public:
+  // Highest rate accepted, and the finest ratio (output rate over the rates'
+  // greatest common divisor) a filter is built for.
+  static constexpr int32_t kMaxRate = 192000;
+  static constexpr int32_t kMaxPhases = 1024;
+  static constexpr int32_t kMaxChannels = 8;
+
+  CKavoRateConverter() = default;
+
+  // Builds the filter for the rate pair and clears the history; 0, or -1
+  // for a channel count or rate out of range (the converter is then not
+  // ready).
+  int32_t Init(int32_t channels, int32_t inRate, int32_t outRate);
+  // Clears the history and the phase; the filter stays.
+  void Reset();
+  bool IsReady() const { return ready_; }
+
+  // Converts up to `frames` input frames into at most `outCapacity` output
+  // frames. The frames written, or -1 when not ready; *consumed (when
+  // given) receives the input frames taken, which is `frames` unless the
+  // output was full first.
+  int32_t Process(const int16_t* in, int32_t frames, int16_t* out, int32_t outCapacity,
+                  int32_t* consumed = nullptr);
+
+  // Output frames that `frames` more input frames give from the present
+  // state, and the input frames needed for `outFrames` more output frames.
+  int32_t OutputFramesFor(int32_t frames) const;
+  int32_t InputFramesFor(int32_t outFrames) const;
+  // The filter's delay in input frames.
+  int32_t DelayFrames() const { return taps_ / 2; }
+
+  int32_t Channels() const { return channels_; }
+  int32_t InRate() const { return inRate_; }
+  int32_t OutRate() const { return outRate_; }
+
+ private:
+  void Remember(const int16_t* in, int32_t consumed);
+
+  bool ready_ = false;
+  int32_t channels_ = 1;
+  int32_t inRate_ = 0;
+  int32_t outRate_ = 0;
+  int32_t up_ = 1;    // L: output rate / gcd
+  int32_t down_ = 1;  // M: input rate / gcd
+  int32_t taps_ = 1;  // per phase
+  // Phase-major: coeffs_[p * taps_ + j] weighs input i - j for phase p.
+  std::vector<float> coeffs_;
+  // The last taps_ - 1 input frames, oldest first, interleaved.
+  std::vector<int16_t> history_;
+  // The next output's position in 1/L input frames from the next input.
+  int64_t position_ = 0;
+};
