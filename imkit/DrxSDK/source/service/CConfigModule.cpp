@@ -28,8 +28,12 @@ namespace {
 
 constexpr const char* kListTag = "@SL";
 constexpr const char* kMarkerError = "invalid p  push pkg";
-// The server-list request's field 2.
+// The server-list request's fields 1 and 2, and its field 4 on WiFi and on
+// any other network.
+constexpr uint32_t kRequestTag1 = 20;
 constexpr const char* kRequestTag2 = "0";
+constexpr uint32_t kNetTypeWifi = 1;
+constexpr uint32_t kNetTypeOther = 2;
 constexpr size_t kCorrectTimeReplySize = 8;
 constexpr int32_t kKindFirst = 1;
 constexpr int32_t kKindLast = 4;
@@ -202,6 +206,28 @@ bool CConfigModule::ParseSsoList(const std::string& frame, CSsoServerList* list)
   return true;
 }
 
+std::string CConfigModule::ServerListRequest(const std::string& carrierCode, bool wifi,
+                                             uint32_t appId, const std::string& deviceId) {
+  corvane::im::velquin::mobroute::MobRouteSSOListReq request;
+  request.set_uint32_tag1(kRequestTag1);
+  request.set_str_tag2(kRequestTag2);
+  request.set_str_carrier_code(carrierCode);
+  request.set_uint32_net_type(wifi ? kNetTypeWifi : kNetTypeOther);
+  request.set_uint32_app_id(appId);
+  request.set_str_device_id(deviceId);
+  std::string bytes;
+  if (!request.SerializeToString(&bytes)) {
+    DRX_LOG(2, kListTag, "SerializeToArray failed");
+    return {};
+  }
+  return bytes;
+}
+
+std::string CConfigModule::ServerListRequestBody(const DRXCCrypt& crypt, const std::string& request) {
+  if (DRXCCrypt::EncryptLength(int32_t(request.size())) <= 0) return {};
+  return crypt.Encrypt(request);
+}
+
 void CConfigModule::RequestHttpServerList(int32_t type) {
   if (type < kFetchOnConnect || type > kFetchOnConnectFail) return;
   auto* lists = DrxGlobals::shared().serverList;
@@ -221,14 +247,12 @@ void CConfigModule::RequestHttpServerList(int32_t type) {
     return;
   }
   auto* mgr = DrxGlobals::shared().networkMgr;
-  const std::string package = imcore::BuildSsoListRequestPackage(
-      DRXDeviceInfo::getIMEI(), DRXDeviceInfo::GetCarrierCode(), mgr && mgr->IsWifi(),
-      kRequestTag2, DrxGlobals::shared().appId, uint32_t(NetSeqIdMgr::shared().NextNetSeq()));
+  const std::string message =
+      ServerListRequest(DRXDeviceInfo::GetCarrierCode(), mgr && mgr->IsWifi(),
+                        DrxGlobals::shared().appId, DRXDeviceInfo::getIMEI());
   std::string body;
   DRXCCrypt crypt;
-  if (!package.empty() && ListKey(&crypt) && DRXCCrypt::EncryptLength(int32_t(package.size())) > 0) {
-    body = crypt.Encrypt(package);
-  }
+  if (!message.empty() && ListKey(&crypt)) body = ServerListRequestBody(crypt, message);
   CHttpRequestSO request;
   request.SetRequest(1, "http://" + host + kConfigListPath,
                      {{"Content-Length", std::to_string(body.size())}}, body);
