@@ -162,10 +162,10 @@ std::optional<ConfigListRequest> readConfigListRequest(const std::string& body,
     const std::optional<std::string_view> inner = imcore::SsoListPackageMessage(plain);
     if (!inner) return std::nullopt;
     message = *inner;
-    request.sequence = (static_cast<uint32_t>(static_cast<uint8_t>(plain[9])) << 24) |
-                       (static_cast<uint32_t>(static_cast<uint8_t>(plain[10])) << 16) |
-                       (static_cast<uint32_t>(static_cast<uint8_t>(plain[11])) << 8) |
-                       static_cast<uint8_t>(plain[12]);
+    // Start mark, length, version and command come before the sequence.
+    ssowire::SsoReader head(plain);
+    head.skip(9);
+    head.u32(&request.sequence);
   }
   // A full parse: a message without one of its required fields is refused.
   mobroute::MobRouteSSOListReq parsed;

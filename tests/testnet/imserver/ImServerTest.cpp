@@ -680,15 +680,8 @@ TEST_F(ImServerTest, ServerListPushPointsBackAtThisServer) {
 
 // --- configuration endpoint -------------------------------------------------
 
-// A routing package's head fields: (command, sequence).
-std::pair<uint32_t, uint32_t> routingHead(const std::string& package) {
-  auto be = [&](size_t at, size_t width) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < width; ++i) v = (v << 8) | static_cast<uint8_t>(package[at + i]);
-    return v;
-  };
-  return {be(7, 2), be(9, 4)};
-}
+// A routing package's version, command and sequence (offsets 5 to 12).
+std::string routingHead(const std::string& package) { return package.substr(5, 8); }
 
 // The server-list request message as the transport sends it, written out
 // field by field: 1 = 20, 2 = "0", 3 = "46000", 4 = 2 (not WiFi),
@@ -719,7 +712,7 @@ TEST_F(ImServerTest, ConfigurationEndpointAnswersBothRequestFormsWithAnEncrypted
   EXPECT_EQ(codec.ParseHttpSsoListRsp(answer->body), thisServer);
   auto package = ssotest::unseal(answer->body, kListKey);
   ASSERT_TRUE(package);
-  EXPECT_EQ(routingHead(*package), std::make_pair(3u, 9u));
+  EXPECT_EQ(routingHead(*package), bytes({0, 1, 0, 3, 0, 0, 0, 9}));
 
   // The transport's form: the bare message, on the same connection.
   const std::string bare = ssotest::seal(kBareListRequest, kListKey);
@@ -729,7 +722,7 @@ TEST_F(ImServerTest, ConfigurationEndpointAnswersBothRequestFormsWithAnEncrypted
   EXPECT_EQ(codec.ParseHttpSsoListRsp(answer->body), thisServer);
   package = ssotest::unseal(answer->body, kListKey);
   ASSERT_TRUE(package);
-  EXPECT_EQ(routingHead(*package), std::make_pair(3u, 0u));
+  EXPECT_EQ(routingHead(*package), bytes({0, 1, 0, 3, 0, 0, 0, 0}));
 
   const auto requests = server_.configListRequests();
   ASSERT_EQ(requests.size(), 2u);

@@ -28,12 +28,8 @@ namespace {
 
 constexpr const char* kListTag = "@SL";
 constexpr const char* kMarkerError = "invalid p  push pkg";
-// The server-list request's fields 1 and 2, and its field 4 on WiFi and on
-// any other network.
-constexpr uint32_t kRequestTag1 = 20;
+// The server-list request's field 2.
 constexpr const char* kRequestTag2 = "0";
-constexpr uint32_t kNetTypeWifi = 1;
-constexpr uint32_t kNetTypeOther = 2;
 constexpr size_t kCorrectTimeReplySize = 8;
 constexpr int32_t kKindFirst = 1;
 constexpr int32_t kKindLast = 4;
@@ -208,19 +204,9 @@ bool CConfigModule::ParseSsoList(const std::string& frame, CSsoServerList* list)
 
 std::string CConfigModule::ServerListRequest(const std::string& carrierCode, bool wifi,
                                              uint32_t appId, const std::string& deviceId) {
-  corvane::im::velquin::mobroute::MobRouteSSOListReq request;
-  request.set_uint32_tag1(kRequestTag1);
-  request.set_str_tag2(kRequestTag2);
-  request.set_str_carrier_code(carrierCode);
-  request.set_uint32_net_type(wifi ? kNetTypeWifi : kNetTypeOther);
-  request.set_uint32_app_id(appId);
-  request.set_str_device_id(deviceId);
-  std::string bytes;
-  if (!request.SerializeToString(&bytes)) {
-    DRX_LOG(2, kListTag, "SerializeToArray failed");
-    return {};
-  }
-  return bytes;
+  return imcore::BuildSsoListRequestMessage(
+      deviceId, carrierCode, wifi, kRequestTag2, appId,
+      [](int, const std::string& line) { DRX_LOG(2, kListTag, "%s", line.c_str()); });
 }
 
 std::string CConfigModule::ServerListRequestBody(const DRXCCrypt& crypt, const std::string& request) {
