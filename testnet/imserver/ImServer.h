@@ -50,6 +50,8 @@ extern const char* const kWifiTestPagePath;   // "/wifitest.html"
 // big-endian length, then the report); nothing when either does not read.
 std::optional<std::string> readConnReport(const std::string& body);
 extern const char* const kConfigListPath;     // "/configsvr/openlist.jsp"
+extern const char* const kCmdTransEmp;        // "nalvo64.trans_emp"
+extern const char* const kCmdTransEmpTest;    // "nalvo64.trans_emp_test"
 
 // A server-list request of the configuration endpoint. Its body, once
 // decrypted under the server-list key, comes in one of two forms: the bare
@@ -74,8 +76,6 @@ struct ConfigListRequest {
 // not parse with all six (required) fields.
 std::optional<ConfigListRequest> readConfigListRequest(const std::string& body,
                                                        const std::string& key);
-extern const char* const kCmdTransEmp;        // "nalvo64.trans_emp"
-extern const char* const kCmdTransEmpTest;    // "nalvo64.trans_emp_test"
 
 enum class SsoLink { Tcp, Http };
 
