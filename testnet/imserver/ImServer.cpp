@@ -596,6 +596,7 @@ void ImServer::Impl::setRecordLimits() {
   logUploads.setLimits(n, options.maxRecordedBytes);
   pushes.setLimits(n, options.maxRecordedBytes);
   for (auto* log : {&userData, &logLines}) log->setLimits(n);
+  configListRequests.setLimits(n, options.maxRecordedBytes);
   for (auto& [command, bodies] : statusBodies) bodies.setLimits(n);
   c2cReadMarks.setLimits(n);
   groupReadMarks.setLimits(n);
@@ -821,6 +822,11 @@ std::vector<std::string> ImServer::userDataReports() const {
 std::vector<std::string> ImServer::connReports() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->connReports.list();
+}
+
+std::vector<ConfigListRequest> ImServer::configListRequests() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->configListRequests.list();
 }
 
 std::string randomText(size_t n) {

@@ -53,6 +53,30 @@ extern const char* const kConfigListPath;     // "/configsvr/openlist.jsp"
 extern const char* const kCmdTransEmp;        // "nalvo64.trans_emp"
 extern const char* const kCmdTransEmpTest;    // "nalvo64.trans_emp_test"
 
+// A server-list request of the configuration endpoint. Its body, once
+// decrypted under the server-list key, comes in one of two forms: the bare
+// serialised MobRouteSSOListReq, as the transport sends it, or that message
+// inside the routing package 0x02 ... 0x03, as the IM core's encoder builds
+// it. The first decrypted byte tells them apart: a routing package begins
+// with 0x02, which no protobuf message can (it would be field number 0).
+struct ConfigListRequest {
+  bool framed = false;    // the routing-package form
+  uint32_t sequence = 0;  // framed: the package's routing sequence
+  uint32_t tag1 = 0;      // the six fields of MobRouteSSOListReq
+  std::string tag2;
+  std::string carrierCode;
+  uint32_t netType = 0;
+  uint32_t appId = 0;
+  std::string deviceId;
+  std::string body;  // the HTTP body as received (encrypted)
+};
+
+// Reads a configuration-endpoint body under `key` (16 bytes); nothing when
+// it does not decrypt, its package is not well framed, or the message does
+// not parse with all six (required) fields.
+std::optional<ConfigListRequest> readConfigListRequest(const std::string& body,
+                                                       const std::string& key);
+
 enum class SsoLink { Tcp, Http };
 
 // One request as the server decoded it.
@@ -611,6 +635,11 @@ class ImServer {
   // without its length, a serialised monitor report. A body that does not
   // parse is logged and not answered.
   std::vector<std::string> connReports() const;
+  // The server-list requests of "POST /configsvr/openlist.jsp" that were
+  // answered, in order. A request that does not read (see
+  // readConfigListRequest) is answered "400 Bad Request" and its connection
+  // closed.
+  std::vector<ConfigListRequest> configListRequests() const;
 
   // --- session keys of type-1 encryption -------------------------------
   // Issues a D2 ticket with a fresh 16-byte session key for an account and

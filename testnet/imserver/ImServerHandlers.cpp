@@ -20,6 +20,8 @@ namespace mobroute = corvane::im::velquin::mobroute;
 
 // Command of the server-list packages that answer a request or are pushed.
 constexpr uint16_t kCommandServerList = 3;
+// The first byte of a routing package.
+constexpr uint8_t kRoutingPackageStart = 0x02;
 
 void appendBE(std::string& out, uint32_t v, int width) {
   for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -143,24 +145,52 @@ std::string ImServer::Impl::serverListPackage(uint32_t sequence) const {
   return imcore::BuildSsoListPackage(kCommandServerList, sequence, list.SerializeAsString());
 }
 
+std::optional<ConfigListRequest> readConfigListRequest(const std::string& body,
+                                                       const std::string& key) {
+  if (key.size() != imcore::SsoListCipher::kKeySize) return std::nullopt;
+  std::string plain;
+  if (!imcore::SsoListCipher::Instance().Decrypt(body.data(), body.size(),
+                                                 reinterpret_cast<const uint8_t*>(key.data()),
+                                                 &plain)) {
+    return std::nullopt;
+  }
+  ConfigListRequest request;
+  request.body = body;
+  std::string_view message = plain;
+  request.framed = !plain.empty() && static_cast<uint8_t>(plain[0]) == kRoutingPackageStart;
+  if (request.framed) {
+    const std::optional<std::string_view> inner = imcore::SsoListPackageMessage(plain);
+    if (!inner) return std::nullopt;
+    message = *inner;
+    // Start mark, length, version and command come before the sequence.
+    ssowire::SsoReader head(plain);
+    head.skip(9);
+    head.u32(&request.sequence);
+  }
+  // A full parse: a message without one of its required fields is refused.
+  mobroute::MobRouteSSOListReq parsed;
+  if (!parsed.ParseFromArray(message.data(), static_cast<int>(message.size()))) return std::nullopt;
+  request.tag1 = parsed.uint32_tag1();
+  request.tag2 = parsed.str_tag2();
+  request.carrierCode = parsed.str_carrier_code();
+  request.netType = parsed.uint32_net_type();
+  request.appId = parsed.uint32_app_id();
+  request.deviceId = parsed.str_device_id();
+  return request;
+}
+
 std::optional<std::string> ImServer::Impl::handleConfigList(const std::string& body) {
-  const auto* key = reinterpret_cast<const uint8_t*>(ssoListKey.data());
-  std::string package;
-  if (!imcore::SsoListCipher::Instance().Decrypt(body.data(), body.size(), key, &package)) {
-    return std::nullopt;
+  std::optional<ConfigListRequest> request = readConfigListRequest(body, ssoListKey);
+  if (!request) return std::nullopt;
+  // A framed request's answer takes its sequence number; the bare form
+  // carries none, and its answer says 0.
+  const std::string answer = serverListPackage(request->framed ? request->sequence : 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    configListRequests.push_back(std::move(*request));
   }
-  const std::optional<std::string_view> message = imcore::SsoListPackageMessage(package);
-  mobroute::MobRouteSSOListReq request;
-  if (!message || !request.ParseFromArray(message->data(), static_cast<int>(message->size()))) {
-    return std::nullopt;
-  }
-  // The answer takes the request's sequence number.
-  const uint32_t sequence = (static_cast<uint32_t>(static_cast<uint8_t>(package[9])) << 24) |
-                            (static_cast<uint32_t>(static_cast<uint8_t>(package[10])) << 16) |
-                            (static_cast<uint32_t>(static_cast<uint8_t>(package[11])) << 8) |
-                            static_cast<uint8_t>(package[12]);
-  const std::string answer = serverListPackage(sequence);
-  return imcore::SsoListCipher::Instance().Encrypt(answer.data(), answer.size(), key);
+  return imcore::SsoListCipher::Instance().Encrypt(
+      answer.data(), answer.size(), reinterpret_cast<const uint8_t*>(ssoListKey.data()));
 }
 
 }  // namespace testnet

@@ -54,6 +54,9 @@ struct SsoRecordBytes : NoRecordBytes {
   using NoRecordBytes::operator();
   size_t operator()(const SsoRequestRecord& r) const { return r.body.size() + r.extra.size(); }
   size_t operator()(const SsoPushRecord& r) const { return r.data.size(); }
+  size_t operator()(const ConfigListRequest& r) const {
+    return r.body.size() + r.carrierCode.size() + r.deviceId.size() + r.tag2.size();
+  }
   size_t operator()(const LogStoreUpload& r) const {
     return r.fileContent.size() + r.signing.size() + r.authorization.size();
   }
@@ -122,6 +125,7 @@ struct ImServer::Impl {
   uint32_t statusResultCode = 0;
   SsoLog<std::string> userData;
   SsoLog<std::string> connReports;
+  SsoLog<ConfigListRequest> configListRequests;
   uint64_t accepted = 0;
   uint64_t badFrames = 0;
   SsoLog<std::string> logLines;

@@ -680,7 +680,18 @@ TEST_F(ImServerTest, ServerListPushPointsBackAtThisServer) {
 
 // --- configuration endpoint -------------------------------------------------
 
-TEST_F(ImServerTest, ConfigurationEndpointAnswersAnEncryptedListOfThisServer) {
+// A routing package's version, command and sequence (offsets 5 to 12).
+std::string routingHead(const std::string& package) { return package.substr(5, 8); }
+
+// The server-list request message as the transport sends it, written out
+// field by field: 1 = 20, 2 = "0", 3 = "46000", 4 = 2 (not WiFi),
+// 5 = 537046242 (0x2002ace2, varint e2 d9 8a 80 02), 6 = "device-1".
+const std::string kBareListRequest = bytes({0x08, 0x14, 0x12, 0x01, 0x30, 0x1a, 0x05, 0x34, 0x36,
+                                            0x30, 0x30, 0x30, 0x20, 0x02, 0x28, 0xe2, 0xd9, 0x8a,
+                                            0x80, 0x02, 0x32, 0x08, 0x64, 0x65, 0x76, 0x69, 0x63,
+                                            0x65, 0x2d, 0x31});
+
+TEST_F(ImServerTest, ConfigurationEndpointAnswersBothRequestFormsWithAnEncryptedList) {
   imcore::SsoListKey key;
   std::copy(kListKey.begin(), kListKey.end(), key.begin());
   auto sealWith = [](const std::string& plain, const imcore::SsoListKey& k) {
@@ -689,24 +700,89 @@ TEST_F(ImServerTest, ConfigurationEndpointAnswersAnEncryptedListOfThisServer) {
   auto unsealWith = [](const std::string& sealed, const imcore::SsoListKey& k) {
     return imcore::SsoListCipher::Instance().Decrypt(sealed, k.data());
   };
+  const std::vector<imcore::SsoServer> thisServer{{"127.0.0.1", server_.tcpPort()}};
+
+  // The IM core's form: the message inside a routing package.
   imcore::SsoListCodec codec(key, sealWith, unsealWith);
-  const std::string request = codec.EncodeHttpSsoListReq("device-1", "46000", true, "0", 537046242, 9);
+  const std::string framed = codec.EncodeHttpSsoListReq("device-1", "46000", false, "0", 537046242, 9);
   auto http = Socket::connect(server_.httpPort());
-  auto answer = http->post(testnet::kConfigListPath, request, server_.httpPort());
+  auto answer = http->post(testnet::kConfigListPath, framed, server_.httpPort());
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
-  EXPECT_EQ(codec.ParseHttpSsoListRsp(answer->body),
-            (std::vector<imcore::SsoServer>{{"127.0.0.1", server_.tcpPort()}}));
+  EXPECT_EQ(codec.ParseHttpSsoListRsp(answer->body), thisServer);
+  auto package = ssotest::unseal(answer->body, kListKey);
+  ASSERT_TRUE(package);
+  EXPECT_EQ(routingHead(*package), bytes({0, 1, 0, 3, 0, 0, 0, 9}));
 
-  // A body sealed with another key is refused and the connection closed.
-  auto other = Socket::connect(server_.httpPort());
-  answer = other->post(testnet::kConfigListPath, ssotest::seal("junk", kDefaultKey), server_.httpPort());
+  // The transport's form: the bare message, on the same connection.
+  const std::string bare = ssotest::seal(kBareListRequest, kListKey);
+  answer = http->post(testnet::kConfigListPath, bare, server_.httpPort());
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_EQ(codec.ParseHttpSsoListRsp(answer->body), thisServer);
+  package = ssotest::unseal(answer->body, kListKey);
+  ASSERT_TRUE(package);
+  EXPECT_EQ(routingHead(*package), bytes({0, 1, 0, 3, 0, 0, 0, 0}));
+
+  const auto requests = server_.configListRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(requests[0].framed);
+  EXPECT_EQ(requests[0].sequence, 9u);
+  EXPECT_EQ(requests[0].body, framed);
+  EXPECT_FALSE(requests[1].framed);
+  EXPECT_EQ(requests[1].body, bare);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.tag1, 20u);
+    EXPECT_EQ(r.tag2, "0");
+    EXPECT_EQ(r.carrierCode, "46000");
+    EXPECT_EQ(r.netType, 2u);
+    EXPECT_EQ(r.appId, 537046242u);
+    EXPECT_EQ(r.deviceId, "device-1");
+  }
+}
+
+struct RefusedListRequest {
+  const char* name;
+  std::string body;
+};
+
+class ConfigEndpointRefusalTest : public ImServerTest,
+                                  public ::testing::WithParamInterface<RefusedListRequest> {};
+
+TEST_P(ConfigEndpointRefusalTest, IsAnsweredBadRequestAndClosed) {
+  auto http = Socket::connect(server_.httpPort());
+  auto answer = http->post(testnet::kConfigListPath, GetParam().body, server_.httpPort());
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->head.rfind("HTTP/1.1 400", 0), 0u);
   std::string rest;
-  EXPECT_TRUE(other->readToEnd(&rest));
+  EXPECT_TRUE(http->readToEnd(&rest));
   EXPECT_EQ(rest, "");
+  EXPECT_TRUE(server_.configListRequests().empty());
+  EXPECT_FALSE(testnet::readConfigListRequest(GetParam().body, kListKey).has_value());
 }
+
+// A routing package around `message` with a length field off by `skew`.
+std::string routingPackage(const std::string& message, int skew = 0) {
+  std::string package = imcore::BuildSsoListPackage(2, 7, message);
+  package[4] = static_cast<char>(static_cast<uint8_t>(package[4]) + skew);
+  return package;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ConfigEndpointRefusalTest,
+    ::testing::Values(
+        RefusedListRequest{"Empty", ""},
+        RefusedListRequest{"NotCipherText", "not a cipher text"},
+        RefusedListRequest{"OtherKey", ssotest::seal(kBareListRequest, kDefaultKey)},
+        RefusedListRequest{"NotAMessage", ssotest::seal("junk", kListKey)},
+        // Field 6 (the device identifier) left out.
+        RefusedListRequest{"RequiredFieldMissing",
+                           ssotest::seal(kBareListRequest.substr(0, 20), kListKey)},
+        RefusedListRequest{"PackageLengthOff",
+                           ssotest::seal(routingPackage(kBareListRequest, 1), kListKey)},
+        RefusedListRequest{"PackagedMessageIncomplete",
+                           ssotest::seal(routingPackage(kBareListRequest.substr(0, 20)), kListKey)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImServerTest, ConfiguredListsReplaceThisServer) {
   server_.stop();

@@ -1,6 +1,7 @@
 #include "imkit/DrxSDK/source/base/DRXCCrypt.h"
 
 #include <cstring>
+#include <utility>
 
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "platform/Crypto.h"
@@ -18,6 +19,8 @@ void DRXCCrypt::SetKey(const uint8_t* bytes, int32_t length) {
   std::memcpy(key_, bytes, kKeyLength);
 }
 
+void DRXCCrypt::SetRandomSource(RandomSource random) { random_ = std::move(random); }
+
 int32_t DRXCCrypt::EncryptLength(int32_t n) {
   if (n < 0) n = 0;
   return int32_t(imcore::SsoListCipher::EncryptedLength(size_t(n)));
@@ -26,7 +29,9 @@ int32_t DRXCCrypt::EncryptLength(int32_t n) {
 void DRXCCrypt::Encrypt(const uint8_t* plain, int32_t n, uint8_t* out, int32_t* outLength) const {
   if (outLength) *outLength = 0;
   if (skipEncrypt_ || !out || n < 0 || (n > 0 && !plain)) return;
-  const std::string sealed = imcore::SsoListCipher::Instance().Encrypt(plain, size_t(n), key_);
+  const std::string sealed =
+      random_ ? imcore::SsoListCipher(random_).Encrypt(plain, size_t(n), key_)
+              : imcore::SsoListCipher::Instance().Encrypt(plain, size_t(n), key_);
   std::memcpy(out, sealed.data(), sealed.size());
   if (outLength) *outLength = int32_t(sealed.size());
 }

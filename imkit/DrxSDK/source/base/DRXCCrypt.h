@@ -5,17 +5,22 @@
 // digest is MD5 (the platform's, on mbed TLS).
 //
 // Every user constructs one, calls Init(0, 0) and sets a 16-byte key; until
-// then the key is all zero and encryption writes nothing. Not locked: one
-// object per user and thread.
+// then the key is all zero and encryption writes nothing. The padding bytes
+// come from the process-wide random device unless a random source is set
+// (the receiver ignores them, so any source serves; a fixed one makes the
+// cipher text reproducible). Not locked: one object per user and thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class DRXCCrypt {
  public:
   static constexpr int32_t kKeyLength = 16;
   static constexpr int32_t kMd5Length = 16;
+  // One 32-bit draw; each padding byte is the low 8 bits of one.
+  using RandomSource = std::function<uint32_t()>;
 
   DRXCCrypt();
   virtual ~DRXCCrypt();
@@ -23,6 +28,8 @@ class DRXCCrypt {
   void Init(uint8_t skipEncrypt, uint8_t skipDecrypt);
   // Takes the key only when `length` is exactly 16.
   void SetKey(const uint8_t* bytes, int32_t length);
+  // Padding from `random` instead of the random device (empty: the device).
+  void SetRandomSource(RandomSource random);
 
   // n + 10 raised to the next multiple of 8.
   static int32_t EncryptLength(int32_t n);
@@ -50,4 +57,5 @@ class DRXCCrypt {
   uint8_t skipEncrypt_ = 1;
   uint8_t skipDecrypt_ = 0;
   uint8_t key_[kKeyLength] = {};
+  RandomSource random_;
 };

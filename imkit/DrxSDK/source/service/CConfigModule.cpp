@@ -202,6 +202,18 @@ bool CConfigModule::ParseSsoList(const std::string& frame, CSsoServerList* list)
   return true;
 }
 
+std::string CConfigModule::ServerListRequest(const std::string& carrierCode, bool wifi,
+                                             uint32_t appId, const std::string& deviceId) {
+  return imcore::BuildSsoListRequestMessage(
+      deviceId, carrierCode, wifi, kRequestTag2, appId,
+      [](int, const std::string& line) { DRX_LOG(2, kListTag, "%s", line.c_str()); });
+}
+
+std::string CConfigModule::ServerListRequestBody(const DRXCCrypt& crypt, const std::string& request) {
+  if (DRXCCrypt::EncryptLength(int32_t(request.size())) <= 0) return {};
+  return crypt.Encrypt(request);
+}
+
 void CConfigModule::RequestHttpServerList(int32_t type) {
   if (type < kFetchOnConnect || type > kFetchOnConnectFail) return;
   auto* lists = DrxGlobals::shared().serverList;
@@ -221,14 +233,12 @@ void CConfigModule::RequestHttpServerList(int32_t type) {
     return;
   }
   auto* mgr = DrxGlobals::shared().networkMgr;
-  const std::string package = imcore::BuildSsoListRequestPackage(
-      DRXDeviceInfo::getIMEI(), DRXDeviceInfo::GetCarrierCode(), mgr && mgr->IsWifi(),
-      kRequestTag2, DrxGlobals::shared().appId, uint32_t(NetSeqIdMgr::shared().NextNetSeq()));
+  const std::string message =
+      ServerListRequest(DRXDeviceInfo::GetCarrierCode(), mgr && mgr->IsWifi(),
+                        DrxGlobals::shared().appId, DRXDeviceInfo::getIMEI());
   std::string body;
   DRXCCrypt crypt;
-  if (!package.empty() && ListKey(&crypt) && DRXCCrypt::EncryptLength(int32_t(package.size())) > 0) {
-    body = crypt.Encrypt(package);
-  }
+  if (!message.empty() && ListKey(&crypt)) body = ServerListRequestBody(crypt, message);
   CHttpRequestSO request;
   request.SetRequest(1, "http://" + host + kConfigListPath,
                      {{"Content-Length", std::to_string(body.size())}}, body);

@@ -5,10 +5,12 @@
 // environment), corrects the clock against the server ("Client.CorrectTime"),
 // echoes the server's hello pushes ("SSO.HelloPush"), takes server lists
 // that the server pushes ("ConfigPushSvc.PushReq") and fetches them from
-// the configuration server: an HTTP POST of the sealed server-list request
-// package to the server set's "configServerHost" with the path
-// "/configsvr/openlist.jsp", sealed and answered under the set's
-// "ssoListKey". The lists themselves are kept by the server-list module.
+// the configuration server: an HTTP POST to the server set's
+// "configServerHost" with the path "/configsvr/openlist.jsp" whose body is
+// the serialised MobRouteSSOListReq encrypted under the set's "ssoListKey"
+// (no routing package around it); the answer is a routing package encrypted
+// under the same key. The lists themselves are kept by the server-list
+// module.
 //
 // Created by the facade; used on "drxthread" only.
 #pragma once
@@ -20,6 +22,7 @@
 #include "imkit/DrxSDK/source/net/DRXHttpSysEngine.h"
 
 class CNetworkResponseSO;
+class DRXCCrypt;
 
 inline constexpr const char* kCmdCorrectTime = "Client.CorrectTime";
 inline constexpr const char* kCmdHelloPush = "SSO.HelloPush";
@@ -66,6 +69,15 @@ class CConfigModule : public IDRXHttpSysEngineEvent {
   // A mobroute frame: 0x02, its length, version, command, sequence, a
   // MobRouteSSOList, 0x03. False (with its log line) when it is not one.
   static bool ParseSsoList(const std::string& frame, CSsoServerList* list);
+
+  // The serialised server-list request (MobRouteSSOListReq): 20, "0", the
+  // carrier code, 1 on WiFi else 2, the application id and the device
+  // identifier, as fields 1 to 6. Empty when it does not serialise.
+  static std::string ServerListRequest(const std::string& carrierCode, bool wifi, uint32_t appId,
+                                       const std::string& deviceId);
+  // The fetch's HTTP body: `request` encrypted with `crypt` (keyed by the
+  // caller); empty when the cipher's EncryptLength is not positive.
+  static std::string ServerListRequestBody(const DRXCCrypt& crypt, const std::string& request);
 
   // Request types 0 to 3; see the constants above.
   void RequestHttpServerList(int32_t type);

@@ -54,6 +54,10 @@ def main():
         (b"abcdef", 2),
         (b"abcdefg", 3),
         (bytes(range(0x20, 0x20 + 17)), 4),
+        # The transport's server-list request of CConfigModuleTest: carrier
+        # "46000", WiFi, application id 1400012345, device "device-141".
+        (bytes.fromhex("0814" "120130" "1a053436303030" "2001" "28b9fcc99b05"
+                       "320a6465766963652d313431"), 141),
     ]
     print("block16(zero key, zero block):", encipher(bytes(8), bytes(16), 16).hex())
     for plain, seed in cases:

@@ -128,9 +128,9 @@ std::vector<SsoServer> ParseSsoList(std::string_view pkg, const SsoListLog& log)
   return servers;
 }
 
-std::string BuildSsoListRequestPackage(const std::string& deviceId, const std::string& carrierCode,
+std::string BuildSsoListRequestMessage(const std::string& deviceId, const std::string& carrierCode,
                                        bool wifi, const std::string& tag2, uint32_t appId,
-                                       uint32_t sequence, const SsoListLog& log) {
+                                       const SsoListLog& log) {
   corvane_win::im::velquin::mobroute::MobRouteSSOListReq req;
   req.set_uint32_tag1(kRequestTag1);
   req.set_str_tag2(tag2);
@@ -143,6 +143,14 @@ std::string BuildSsoListRequestPackage(const std::string& deviceId, const std::s
     emit(log, kLogError, "SerializeToArray failed");
     return {};
   }
+  return message;
+}
+
+std::string BuildSsoListRequestPackage(const std::string& deviceId, const std::string& carrierCode,
+                                       bool wifi, const std::string& tag2, uint32_t appId,
+                                       uint32_t sequence, const SsoListLog& log) {
+  const std::string message = BuildSsoListRequestMessage(deviceId, carrierCode, wifi, tag2, appId, log);
+  if (message.empty()) return {};
   return BuildSsoListPackage(kCommandRequest, sequence, message);
 }
 

@@ -7,7 +7,8 @@
 // TEA cipher under the server set's server-list key; the cipher is handed in
 // by the caller, as is the key, which the caller looks up in the build
 // settings (SsoListKeyFromSettings). With no key the codec seals and unseals
-// nothing. Used by the IM core's context.
+// nothing. Used by the IM core's context; the transport reads packages and
+// builds its request message with the same code.
 #pragma once
 
 #include <array>
@@ -56,6 +57,15 @@ std::string BuildSsoListPackage(uint16_t command, uint32_t sequence, std::string
 // package that is truncated, mis-marked, of inconsistent length or whose
 // list does not parse (the required fields are checked).
 std::vector<SsoServer> ParseSsoList(std::string_view package, const SsoListLog& log = {});
+
+// The serialised server-list request message (MobRouteSSOListReq): field 1
+// = 20, field 2 `tag2`, field 3 the carrier code, field 4 1 on Wi-Fi else 2,
+// field 5 the app id, field 6 the device id. Empty (and one error line) when
+// it does not serialize. The transport sends it as it is; the core puts it
+// in a package (below).
+std::string BuildSsoListRequestMessage(const std::string& deviceId, const std::string& carrierCode,
+                                       bool wifi, const std::string& tag2, uint32_t appId,
+                                       const SsoListLog& log = {});
 
 // The unsealed server-list package of a request: fields 6 (device id) and 3
 // (carrier code), the Wi-Fi flag (field 4: 1 on Wi-Fi, else 2), field 2 and

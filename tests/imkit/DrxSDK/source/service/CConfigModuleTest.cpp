@@ -8,6 +8,8 @@
 
 #include "commands/SsoListPackage.h"
 #include "imkit/DrxSDK/source/DrxSafeRunloop.h"
+#include "imkit/DrxSDK/source/base/DRXCCrypt.h"
+#include "imkit/DrxSDK/source/base/DRXDeviceInfo.h"
 #include "imkit/DrxSDK/source/base/DRXFileUtil.h"
 #include "imkit/DrxSDK/source/net/DRXHttpSysEngine.h"
 #include "imkit/DrxSDK/source/service/CConfigModule.h"
@@ -94,6 +96,56 @@ TEST(CConfigModuleFrames, ListsComeInMessageOrder) {
   EXPECT_EQ(list.httpList, (std::vector<CSsoServerAddr>{{"9.9.9.9", 14080}}));
 }
 
+// The server-list request the transport sends for carrier "46000" on WiFi,
+// application id 1400012345 and device "device-141", field by field:
+//   08 14                            1: 20
+//   12 01 30                         2: "0"
+//   1a 05 34 36 30 30 30             3: "46000"
+//   20 01                            4: 1 (WiFi; 2 elsewhere)
+//   28 b9 fc c9 9b 05                5: 1400012345 = 0x53727e39 as a varint
+//   32 0a 64 65 76 69 63 65 2d 31 34 31   6: "device-141"
+const char* const kListRequestHex =
+    "08141201301a053436303030200128b9fcc99b05320a6465766963652d313431";
+// The same off WiFi.
+const char* const kListRequestOffWifiHex =
+    "08141201301a053436303030200228b9fcc99b05320a6465766963652d313431";
+// kListRequestHex encrypted under the key 00 01 .. 0f with the padding of
+// the 32-bit LCG seeded 141, worked out by
+// tests/imkit/imcore/src/tea_reference.py (32 bytes: pad 6, 48 bytes).
+const char* const kListRequestCipherHex =
+    "931ea953c2296b1df5b3b6f6bcd1fa788bdb49357fd75760bc632b00f576182b"
+    "8f8f2ffcdb3befc0d7babaeedcf2ff3a";
+const uint8_t kConfigTestKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const char* const kConfigTestKeyHex = "000102030405060708090a0b0c0d0e0f";
+
+std::string ConfigFromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+DRXCCrypt ConfigTestCrypt() {
+  DRXCCrypt crypt;
+  crypt.Init(0, 0);
+  crypt.SetKey(kConfigTestKey, 16);
+  return crypt;
+}
+
+TEST(CConfigModuleRequest, BodyIsTheRequestMessageEncrypted) {
+  EXPECT_EQ(CConfigModule::ServerListRequest("46000", true, 1400012345, "device-141"),
+            ConfigFromHex(kListRequestHex));
+  EXPECT_EQ(CConfigModule::ServerListRequest("46000", false, 1400012345, "device-141"),
+            ConfigFromHex(kListRequestOffWifiHex));
+  DRXCCrypt crypt = ConfigTestCrypt();
+  // The reference's random words: a 32-bit LCG.
+  crypt.SetRandomSource([state = uint32_t(141)]() mutable {
+    state = state * 1103515245u + 12345u;
+    return state;
+  });
+  EXPECT_EQ(CConfigModule::ServerListRequestBody(crypt, ConfigFromHex(kListRequestHex)),
+            ConfigFromHex(kListRequestCipherHex));
+}
+
 class ConfigModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,9 +170,9 @@ class ConfigModuleTest : public ::testing::Test {
     plat::BuildSettings::shared().resetForTesting();
   }
   // The loopback configuration endpoint and the system HTTP engine.
-  void UseConfigServer() {
+  void UseConfigServer(const testnet::ImServerOptions& options = {}) {
     std::string error;
-    ASSERT_TRUE(server_.start(testnet::ImServerOptions{}, &error)) << error;
+    ASSERT_TRUE(server_.start(options, &error)) << error;
     plat::BuildSettings::shared().overrideForTesting(
         "imServerSets.local.configServerHost", "127.0.0.1:" + std::to_string(server_.httpPort()));
     OnDrxThread([&] {
@@ -267,6 +319,116 @@ TEST_F(ConfigModuleTest, FetchIsAnsweredByTheConfigurationEndpoint) {
     EXPECT_EQ(engine_->pendingCount(), 0u);
   });
 }
+
+// The fetch as the configuration server sees it: the fixed key, carrier,
+// WiFi, application id and device identifier of kListRequestHex.
+class ConfigFetchTest : public ConfigModuleTest {
+ protected:
+  void SetUp() override {
+    ConfigModuleTest::SetUp();
+    auto& settings = plat::BuildSettings::shared();
+    settings.overrideForTesting("imServerSets.local.ssoListKey", kConfigTestKeyHex);
+    settings.overrideForTesting("device.carrier.mobileCountryCode", "460");
+    settings.overrideForTesting("device.carrier.mobileNetworkCode", "00");
+    DRXDeviceInfo::resetForTesting();
+    DRXDeviceInfo::setExternalIMEI("device-141");
+    OnDrxThread([&] { link_.netStatus = 1; });
+    testnet::ImServerOptions options;
+    options.serverListTimeout = 600;
+    options.tcpList = {{"127.0.0.1", 14000}, {"127.0.0.2", 14001}};
+    options.httpList = {{"127.0.0.1", 14080}};
+    UseConfigServer(options);
+  }
+  void TearDown() override {
+    ConfigModuleTest::TearDown();
+    DRXDeviceInfo::resetForTesting();
+  }
+  std::vector<CSsoServerAddr> Tcp() {
+    std::vector<CSsoServerAddr> tcp;
+    OnDrxThread([&] { tcp = lists_.lists->tcpList(); });
+    return tcp;
+  }
+  const std::vector<CSsoServerAddr> served_{{"127.0.0.1", 14000}, {"127.0.0.2", 14001}};
+};
+
+TEST_F(ConfigFetchTest, BodyIsTheEncryptedRequestMessageAndTheAnswerIsAdopted) {
+  DrxLogCapture log;
+  OnDrxThread([&] { config_.RequestHttpServerList(CConfigModule::kFetchRefresh); });
+  ASSERT_TRUE(plat::MainLoop::main().runUntil([&] { return Tcp() == served_; }, pathtest::kWait));
+  EXPECT_TRUE(log.contains("Http Get server list:iTimeout=600,tcplist_size=2,httplist_size=1"));
+  OnDrxThread([&] {
+    EXPECT_EQ(lists_.lists->httpList(), (std::vector<CSsoServerAddr>{{"127.0.0.1", 14080}}));
+  });
+
+  const auto received = server_.configListRequests();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_FALSE(received[0].framed);
+  const std::string& body = received[0].body;
+  EXPECT_EQ(body.size(), 48u);
+  std::string plain;
+  ASSERT_TRUE(ConfigTestCrypt().Decrypt(body, &plain));
+  EXPECT_EQ(plain, ConfigFromHex(kListRequestHex));
+}
+
+TEST_F(ConfigFetchTest, RefusedRequestLeavesTheListsAsTheyWere) {
+  OnDrxThread([&] { config_.RequestHttpServerList(CConfigModule::kFetchRefresh); });
+  ASSERT_TRUE(plat::MainLoop::main().runUntil([&] { return Tcp() == served_; }, pathtest::kWait));
+  // The transport now encrypts under a key the server does not hold.
+  plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoListKey",
+                                                   "ffeeddccbbaa99887766554433221100");
+  DrxLogCapture log;
+  OnDrxThread([&] { config_.RequestHttpServerList(CConfigModule::kFetchRefresh); });
+  ASSERT_TRUE(plat::MainLoop::main().runUntil(
+      [&] { return log.contains("http reponse error, 3, HTTP status 400"); }, pathtest::kWait));
+  EXPECT_EQ(Tcp(), served_);
+  EXPECT_FALSE(log.contains("Http Get server list:iTimeout=600,tcplist_size=2,httplist_size=1"));
+  EXPECT_EQ(server_.configListRequests().size(), 1u);
+}
+
+struct BadAnswerCase {
+  const char* name;
+  std::string body;
+  std::string line;  // the start of the line that says why, at level 2
+};
+
+class ConfigBadAnswerTest : public ConfigModuleTest,
+                            public ::testing::WithParamInterface<BadAnswerCase> {};
+
+TEST_P(ConfigBadAnswerTest, IsLoggedAndLeavesTheListsAsTheyWere) {
+  plat::BuildSettings::shared().overrideForTesting("imServerSets.local.ssoListKey", kConfigTestKeyHex);
+  const std::vector<CSsoServerAddr> before{{"10.0.0.1", 14000}};
+  OnDrxThread([&] {
+    lists_.lists->HandlePushServerList(CSsoServerList{0, before, {}});
+    DrxLogCapture log;
+    CHttpResponseSO answer;
+    answer.seq = 3;
+    answer.data = GetParam().body;
+    config_.HandleHttpServerListResponse(answer);
+    bool found = false;
+    for (const auto& l : log.lines()) {
+      found = found || (l.level == 2 && l.text.rfind(GetParam().line, 0) == 0);
+    }
+    EXPECT_TRUE(found) << GetParam().line;
+    EXPECT_EQ(lists_.lists->tcpList(), before);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConfigBadAnswerTest,
+    ::testing::Values(
+        BadAnswerCase{"NotCipherText", "not a cipher text", "decrypte error:not a cipher text"},
+        BadAnswerCase{"OtherKey", [] {
+                        DRXCCrypt other;
+                        const uint8_t key[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+                        other.Init(0, 0);
+                        other.SetKey(key, 16);
+                        other.SetRandomSource([] { return 0x41414141u; });
+                        return other.Encrypt(ListFrame(600, {{"127.0.0.1", 1}}, {}));
+                      }(),
+                      "decrypte error:"},
+        BadAnswerCase{"NotAFrame", ConfigTestCrypt().Encrypt("a list"),
+                      "parse mobroute push pkg failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigModuleTest, FetchesAfterFailedConnectsAreOneAnHour) {
   UseConfigServer();
