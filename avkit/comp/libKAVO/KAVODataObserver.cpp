@@ -41,35 +41,30 @@ void CKAVODataObserver::ThreadProc() {
   }
 }
 
-bool CKAVODataObserver::enter(int tap) {
-  if (tap < 0 || tap >= kTapCount) return false;
+template <class Work>
+int CKAVODataObserver::onTap(int tap, Work work) {
+  if (tap < 0 || tap >= kTapCount) return -1;
   busy_.fetch_add(1);
   if (closing_.load()) {
     busy_.fetch_sub(1);
-    return false;
+    return -1;
   }
-  return true;
+  Tap& t = *taps_[tap];
+  t.lock.Lock();
+  const int result = work(t);
+  t.lock.Unlock();
+  busy_.fetch_sub(1);
+  return result;
 }
 
 int CKAVODataObserver::PushData(int tap, const int16_t* samples, int count) {
-  if (!enter(tap)) return -1;
-  Tap& t = *taps_[tap];
-  t.lock.Lock();
-  const int written = t.feed.Write(samples, count);
-  t.lock.Unlock();
-  leave();
+  const int written = onTap(tap, [&](Tap& t) { return t.feed.Write(samples, count); });
   if (written > 0) SignalFeedData.emit(tap, written);
   return written;
 }
 
 int CKAVODataObserver::PullData(int tap, int16_t* destination, int count) {
-  if (!enter(tap)) return -1;
-  Tap& t = *taps_[tap];
-  t.lock.Lock();
-  const int read = t.gathered.Read(destination, count);
-  t.lock.Unlock();
-  leave();
-  return read;
+  return onTap(tap, [&](Tap& t) { return t.gathered.Read(destination, count); });
 }
 
 CUinList* CKAVODataObserver::GetUinList(int tap) {
@@ -89,20 +84,11 @@ void CKAVODataObserver::ConnectEngine(EngineDataSignal& engineSignal) {
 }
 
 void CKAVODataObserver::OnEngineData(int tap, uint64_t memberId, const int16_t* samples, int count) {
-  if (!enter(tap)) return;
-  Tap& t = *taps_[tap];
-  t.lock.Lock();
-  if (t.uins.Empty() || t.uins.Contains(memberId)) t.gathered.Write(samples, count);
-  t.lock.Unlock();
-  leave();
+  onTap(tap, [&](Tap& t) {
+    return t.uins.Empty() || t.uins.Contains(memberId) ? t.gathered.Write(samples, count) : 0;
+  });
 }
 
 int CKAVODataObserver::ReadFeed(int tap, int16_t* destination, int count) {
-  if (!enter(tap)) return -1;
-  Tap& t = *taps_[tap];
-  t.lock.Lock();
-  const int read = t.feed.Read(destination, count);
-  t.lock.Unlock();
-  leave();
-  return read;
+  return onTap(tap, [&](Tap& t) { return t.feed.Read(destination, count); });
 }

@@ -94,10 +94,10 @@ class CKAVODataObserver : public CSysThread,
     CKAVORingBuffer gathered;  // engine to application
   };
 
-  // Entry and exit of a call that uses a tap; entry fails once the
-  // tear-down has begun.
-  bool enter(int tap);
-  void leave() { busy_.fetch_sub(1); }
+  // Runs `work` on the tap under its lock and answers its result; -1 for a
+  // bad tap or once the tear-down has begun.
+  template <class Work>
+  int onTap(int tap, Work work);
   void report(TearDownStep step, int tap) {
     if (probe_) probe_(step, tap);
   }

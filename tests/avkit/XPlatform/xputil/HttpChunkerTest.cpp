@@ -7,66 +7,17 @@
 
 #include "avkit/XPlatform/xputil/HttpChunker.h"
 #include "avkit/XPlatform/xputil/HttpResponseDataWriter.h"
+#include "tests/avkit/XPlatform/xputil/ChunkedBodyDecode.h"
 #include "tests/avkit/XPlatform/xputil/XPLogCapture.h"
 
 namespace http_chunker_test {
 
-// What a decoder made of a body: the data written, whether and at which
-// byte it completed, and the trailer.
-struct Decoded {
-  bool ok = true;
-  std::string data;
-  bool complete = false;
-  // Index of the byte whose piece first reported completion (-1: never).
-  long completedAt = -1;
-  bool hasTrailer = false;
-  std::u16string trailer;
-};
-
-std::string writtenBy(const HttpResponseDataWriter& writer) {
-  const char* data = nullptr;
-  uint32_t length = 0;
-  if (!writer.GetData(&data, &length)) return {};
-  return std::string(data, length);
-}
-
-// Feeds `body` in the pieces that start at the given offsets.
-Decoded decodeInPieces(const std::string& body, bool withTrailer, const std::vector<size_t>& cuts) {
-  CHttpChunker chunker(7);
-  HttpResponseDataWriter writer(7);
-  EXPECT_TRUE(writer.Open(false, nullptr));
-  Decoded out;
-  std::vector<size_t> bounds = cuts;
-  bounds.push_back(body.size());
-  size_t from = 0;
-  for (size_t to : bounds) {
-    if (to <= from) continue;
-    bool complete = false;
-    if (!chunker.Parse(withTrailer, body.data() + from, static_cast<uint32_t>(to - from), &writer,
-                       &complete)) {
-      out.ok = false;
-      break;
-    }
-    if (complete && !out.complete) {
-      out.complete = true;
-      out.completedAt = static_cast<long>(to - 1);
-    }
-    from = to;
-  }
-  out.data = writtenBy(writer);
-  xp::strutf16 trailer;
-  out.hasTrailer = chunker.GetTrailer(trailer);
-  out.trailer.assign(trailer.c_str(), trailer.length());
-  return out;
-}
+using chunkedtest::decodeByteByByte;
+using chunkedtest::decodeInPieces;
+using chunkedtest::Decoded;
+using chunkedtest::writtenBy;
 
 Decoded decodeWhole(const std::string& body, bool withTrailer) { return decodeInPieces(body, withTrailer, {}); }
-
-Decoded decodeByteByByte(const std::string& body, bool withTrailer) {
-  std::vector<size_t> cuts;
-  for (size_t i = 1; i < body.size(); ++i) cuts.push_back(i);
-  return decodeInPieces(body, withTrailer, cuts);
-}
 
 struct BodyCase {
   const char* name;
