@@ -4,6 +4,7 @@
 #include <new>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264BitReader.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264SpsSize.h"
 
 namespace h264headerreader_detail {
 
@@ -116,52 +117,19 @@ size_t H264HeaderReader::limit(size_t bits) const {
 
 bool H264HeaderReader::ParseSps(size_t bitCount) {
   H264BitReader bits(buffer_.data(), limit(bitCount));
-  const uint32_t profile = bits.ReadBits(8);
-  bits.SkipBits(16);  // constraint flags, level_idc
-  uint32_t id = 0;
-  if (!bits.ReadUe(&id) || id >= kMaxSps) return false;
-  Sps set;
-  if (profile >= 100) {
-    if (!bits.ReadUe(&set.chromaFormatIdc) || set.chromaFormatIdc > 3) return false;
-    if (set.chromaFormatIdc == 3) set.separateColourPlane = bits.ReadFlag();
-    uint32_t lumaMinus8 = 0;
-    uint32_t chromaMinus8 = 0;
-    if (!bits.ReadUe(&lumaMinus8) || !bits.ReadUe(&chromaMinus8)) return false;
-    if (lumaMinus8 > 4 || chromaMinus8 > 4) return false;
-    set.lumaBitDepth = 8 + lumaMinus8;
-    bits.SkipBits(1);  // qpprime_y_zero_transform_bypass_flag
-    if (bits.ReadFlag() && !bits.SkipScalingMatrix(set.chromaFormatIdc == 3 ? 6 : 2)) {
-      return false;
-    }
-  }
-  uint32_t value = 0;
-  // Frame numbers and picture order counts are read as fields of up to 16
-  // bits: larger values are not H.264.
-  if (!bits.ReadUe(&value) || value > 12) return false;
-  set.log2MaxFrameNum = value + 4;
-  if (!bits.ReadUe(&set.picOrderCntType) || set.picOrderCntType > 2) return false;
-  if (set.picOrderCntType == 0) {
-    if (!bits.ReadUe(&value) || value > 12) return false;
-    set.log2MaxPicOrderCntLsb = value + 4;
-  } else if (set.picOrderCntType == 1) {
-    set.deltaPicOrderAlwaysZero = bits.ReadFlag();
-    int32_t offset = 0;
-    uint32_t cycle = 0;
-    if (!bits.ReadSe(&offset) || !bits.ReadSe(&offset) || !bits.ReadUe(&cycle) || cycle > 255) {
-      return false;
-    }
-    for (uint32_t i = 0; i < cycle; ++i) {
-      if (!bits.ReadSe(&offset)) return false;
-    }
-  }
-  if (!bits.ReadUe(&value)) return false;  // max_num_ref_frames
-  bits.SkipBits(1);                         // gaps_in_frame_num_value_allowed_flag
-  if (!bits.ReadUe(&value) || !bits.ReadUe(&value)) return false;  // width, height
-  set.frameMbsOnly = bits.ReadFlag();
-
-  auto stored = std::unique_ptr<Sps>(new (std::nothrow) Sps(set));
+  tagH264SpsFields fields;
+  if (!ReadH264SpsFields(bits, false, &fields)) return false;
+  auto stored = std::unique_ptr<Sps>(new (std::nothrow) Sps());
   if (!stored) return false;
-  sps_[id] = std::move(stored);
+  stored->chromaFormatIdc = fields.chromaFormatIdc;
+  stored->separateColourPlane = fields.separateColourPlane;
+  stored->log2MaxFrameNum = fields.log2MaxFrameNum;
+  stored->picOrderCntType = fields.picOrderCntType;
+  stored->log2MaxPicOrderCntLsb = fields.log2MaxPicOrderCntLsb;
+  stored->deltaPicOrderAlwaysZero = fields.deltaPicOrderAlwaysZero;
+  stored->frameMbsOnly = fields.frameMbsOnly;
+  stored->lumaBitDepth = fields.lumaBitDepth;
+  sps_[fields.id] = std::move(stored);
   return true;
 }
 
