@@ -72,6 +72,34 @@ uint8_t CVideoRTPPacker::WireCodecId(int codecType) {
   }
 }
 
+uint8_t CVideoRTPPacker::SoftwareRefFrameIndex(uint8_t frameType, uint8_t frameIndex,
+                                              int temporalMode) {
+  switch (frameType) {
+    case kVideoFramePredicted:
+      return static_cast<uint8_t>(frameIndex - 1);
+    case kVideoFrameTopLayer:
+      if (temporalMode == 4) return static_cast<uint8_t>(frameIndex - frameIndex % 3);
+      if (temporalMode == 1) return static_cast<uint8_t>(frameIndex - 1);
+      return 0;
+    case kVideoFrameReference:
+      if (temporalMode == 4) return static_cast<uint8_t>(frameIndex - 3);
+      if (temporalMode == 1) return static_cast<uint8_t>(frameIndex - 2);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+uint8_t CVideoRTPPacker::HardwareRefFrameIndex(uint8_t frameType, uint8_t frameIndex) {
+  if (videortppacker_detail::isKeyFrame(frameType)) {
+    lastHwRefIndex_ = frameIndex;
+    return 0;
+  }
+  const uint8_t reference = lastHwRefIndex_;
+  if (frameType == kVideoFrameReference) lastHwRefIndex_ = frameIndex;
+  return reference;
+}
+
 int CVideoRTPPacker::BuildOptionBlock(bool fitInside, uint16_t offsetX, uint16_t offsetY,
                                       uint8_t quality, uint8_t out[kMaxOptionBlock]) {
   int n = 0;

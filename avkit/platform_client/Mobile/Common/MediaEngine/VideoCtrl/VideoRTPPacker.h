@@ -136,6 +136,17 @@ class CVideoRTPPacker {
   // The multi-stream layout's codec id for a configured codec type.
   static uint8_t WireCodecId(int codecType);
 
+  // The reference frame index packet 0 carries, for the software encoder
+  // in its temporal mode (1 to 4): key frames 0; type 1 the previous frame;
+  // type 2 the last multiple of 3 (mode 4) or the previous frame (mode 1);
+  // type 3 three (mode 4) or two (mode 1) frames back; else 0. Frame
+  // indexes are the header's bytes and wrap as bytes.
+  static uint8_t SoftwareRefFrameIndex(uint8_t frameType, uint8_t frameIndex, int temporalMode);
+  // For the hardware encoder: the frame index of the last reference frame
+  // (key frames and type 3); a key frame gives 0, and every reference frame
+  // is recorded for the frames after it.
+  uint8_t HardwareRefFrameIndex(uint8_t frameType, uint8_t frameIndex);
+
   // The last group written: its sizes, its slots and whether the single
   // packet of a small frame with FEC on is to be sent twice.
   const Group& LastGroup() const { return group_; }
@@ -166,4 +177,5 @@ class CVideoRTPPacker {
   uint32_t sequence_ = 0;
   uint32_t keyFrameEcho_ = 0;
   int lastOptionLength_ = 0;
+  uint8_t lastHwRefIndex_ = 0;
 };

@@ -362,3 +362,47 @@ TEST(VideoRTPPackerTest, ParityPacketsCarryTheGroupHeaderAndTheCodeOverTheirSpan
 }
 
 }  // namespace videortppacker_test
+
+namespace videortppacker_test {
+
+TEST(VideoRefFrameIndexTest, SoftwareEncoderReferencesFollowTheTemporalMode) {
+  struct Case {
+    uint8_t type;
+    uint8_t index;
+    int mode;
+    uint8_t reference;
+  };
+  const Case cases[] = {
+      {kVideoFrameKey, 0, 1, 0},       {kVideoFrameKeyOther, 5, 4, 0},
+      {kVideoFramePredicted, 7, 2, 6}, {kVideoFramePredicted, 1, 3, 0},
+      // Mode 4 (0, 2, 2, 3, 2, 2, 3 ...): top-layer frames reference the
+      // last multiple of 3, reference frames the one three back.
+      {kVideoFrameTopLayer, 4, 4, 3},  {kVideoFrameTopLayer, 5, 4, 3},
+      {kVideoFrameTopLayer, 2, 4, 0},  {kVideoFrameReference, 6, 4, 3},
+      // Mode 1 (0, 2, 3, 2, 3 ...): one back and two back.
+      {kVideoFrameTopLayer, 3, 1, 2},  {kVideoFrameReference, 4, 1, 2},
+      {kVideoFrameTopLayer, 3, 2, 0},  {kVideoFrameReference, 4, 3, 0},
+      {kVideoFrameHwNonReference, 9, 1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CVideoRTPPacker::SoftwareRefFrameIndex(c.type, c.index, c.mode), c.reference)
+        << "type " << int(c.type) << " index " << int(c.index) << " mode " << c.mode;
+  }
+}
+
+TEST(VideoRefFrameIndexTest, HardwareEncoderFramesReferenceTheLastReferenceFrame) {
+  CVideoRTPPacker packer;
+  // 0 key, 1 non-reference, 2 reference, 3 and 4 non-reference, 5
+  // reference, 6 non-reference, then a new key frame.
+  const uint8_t types[] = {kVideoFrameKey, kVideoFrameHwNonReference, kVideoFrameReference,
+                           kVideoFrameHwNonReference, kVideoFrameHwNonReference,
+                           kVideoFrameReference, kVideoFrameHwNonReference, kVideoFrameKey,
+                           kVideoFrameHwNonReference};
+  const uint8_t indexes[] = {0, 1, 2, 3, 4, 5, 6, 0, 1};
+  const uint8_t expected[] = {0, 0, 0, 2, 2, 2, 5, 0, 0};
+  for (size_t i = 0; i < sizeof types; ++i) {
+    EXPECT_EQ(packer.HardwareRefFrameIndex(types[i], indexes[i]), expected[i]) << i;
+  }
+}
+
+}  // namespace videortppacker_test
