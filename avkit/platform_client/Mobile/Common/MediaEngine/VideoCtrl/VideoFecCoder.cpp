@@ -55,9 +55,18 @@ void CVideoFecCoder::multiplyAdd(uint8_t* dst, const uint8_t* src, uint8_t c, in
     return;
   }
   const uint8_t* shifted = antilog_ + log_[c];
-  for (int b = 0; b < n; ++b) {
-    if (src[b]) dst[b] ^= shifted[log_[src[b]]];
+  if (n < 256) {
+    for (int b = 0; b < n; ++b) {
+      if (src[b]) dst[b] ^= shifted[log_[src[b]]];
+    }
+    return;
   }
+  // Long spans: the products by c of all 256 values first, then one
+  // lookup a byte.
+  uint8_t products[256];
+  products[0] = 0;
+  for (int x = 1; x < 256; ++x) products[x] = shifted[log_[x]];
+  for (int b = 0; b < n; ++b) dst[b] ^= products[src[b]];
 }
 
 bool CVideoFecCoder::Encode(const uint8_t* const* data, uint8_t* const* parity, int span) const {
