@@ -22,6 +22,27 @@ tagCsCmdPacketInfo::~tagCsCmdPacketInfo() {
   if (pSend) pSend->Release();
 }
 
+namespace {
+
+// The 17-byte start every frame of kind 0x02 shares: start byte, length,
+// sequence, sub-command, user id.
+bool cmdFrameWriteStart(CBIPack& p, uint8_t start, uint16_t length, uint32_t seq,
+                        uint16_t subCmd, uint64_t uin) {
+  return p.AddByte(start) && p.AddWord(length, true) && p.AddDWord(seq, true) &&
+         p.AddWord(subCmd, true) && p.AddQWord(uin, true);
+}
+
+template <class Frame>
+void cmdFrameReadStart(CBIPack& p, Frame& f) {
+  bicodec::ReadField(p, f.cStart);
+  bicodec::ReadField(p, f.wLength);
+  bicodec::ReadField(p, f.dwSeq);
+  bicodec::ReadField(p, f.wSubCmd);
+  bicodec::ReadField(p, f.u64Uin);
+}
+
+}  // namespace
+
 // ---- room-command frames ------------------------------------------------
 
 bool CAVGCsCmdPacketCodec::EncodeBody() {
@@ -32,8 +53,7 @@ bool CAVGCsCmdPacketCodec::EncodeBody() {
   if (keyLength > kMaxRoomKeyLength || total > 0xFFFF) return false;
   f.wLength = static_cast<uint16_t>(total);
   CBIPack& p = *m_pEncPack;
-  return p.AddByte(f.cStart) && p.AddWord(f.wLength, true) && p.AddDWord(f.dwSeq, true) &&
-         p.AddWord(f.wSubCmd, true) && p.AddQWord(f.u64Uin, true) &&
+  return cmdFrameWriteStart(p, f.cStart, f.wLength, f.dwSeq, f.wSubCmd, f.u64Uin) &&
          p.AddDWord(f.dwRoomID, true) && p.AddDWord(f.dwRoomWord, true) &&
          p.AddByte(static_cast<uint8_t>(keyLength)) && bicodec::WriteBytes(p, f.bufKey) &&
          bicodec::WriteBytes(p, f.bufBody) && p.AddByte(f.cEnd);
@@ -42,11 +62,7 @@ bool CAVGCsCmdPacketCodec::EncodeBody() {
 void CAVGCsCmdPacketCodec::DecodeBody(tag_st_obj*) {
   tagCsCmdPacketReply& f = *m_pReply;
   CBIPack& p = *m_pDecPack;
-  Read(f.cStart);
-  Read(f.wLength);
-  Read(f.dwSeq);
-  Read(f.wSubCmd);
-  Read(f.u64Uin);
+  cmdFrameReadStart(*m_pDecPack, f);
   Read(f.nResult);
   uint16_t textLength = 0;
   if (Read(textLength) && textLength > 0) {
@@ -71,19 +87,14 @@ bool CAVGScPushPacketCodec::EncodeBody() {
   if (total > 0xFFFF) return false;
   f.wLength = static_cast<uint16_t>(total);
   CBIPack& p = *m_pEncPack;
-  return p.AddByte(f.cStart) && p.AddWord(f.wLength, true) && p.AddDWord(f.dwSeq, true) &&
-         p.AddWord(f.wSubCmd, true) && p.AddQWord(f.u64Uin, true) &&
+  return cmdFrameWriteStart(p, f.cStart, f.wLength, f.dwSeq, f.wSubCmd, f.u64Uin) &&
          p.AddDWord(f.dwRoomID, true) && p.AddDWord(f.dwRoomWord, true) &&
          p.AddDWord(f.nResult, true) && bicodec::WriteBytes(p, f.bufBody) && p.AddByte(f.cEnd);
 }
 
 void CAVGScPushPacketCodec::DecodeBody(tag_st_obj*) {
   tagScPushPacketRecv& f = *m_pReply;
-  Read(f.cStart);
-  Read(f.wLength);
-  Read(f.dwSeq);
-  Read(f.wSubCmd);
-  Read(f.u64Uin);
+  cmdFrameReadStart(*m_pDecPack, f);
   Read(f.dwRoomID);
   bicodec::ReadRestButLast(*m_pDecPack, f.bufBody);
   Read(f.cEnd);
@@ -97,8 +108,7 @@ bool CAVGStreamPacketCodec::EncodeBody() {
   if (total > 0xFFFF) return false;
   f.wLength = static_cast<uint16_t>(total);
   CBIPack& p = *m_pEncPack;
-  return p.AddByte(f.cStart) && p.AddWord(f.wLength, true) && p.AddDWord(f.dwSeq, true) &&
-         p.AddWord(f.wSubCmd, true) && p.AddQWord(f.u64Uin, true) &&
+  return cmdFrameWriteStart(p, f.cStart, f.wLength, f.dwSeq, f.wSubCmd, f.u64Uin) &&
          p.AddDWord(f.dwRoomID, true) && p.AddDWord(f.dwRoomWord, true) &&
          p.AddDWord(f.dwSendTick, true) && bicodec::WriteBytes(p, f.bufBody) &&
          p.AddByte(f.cEnd);
@@ -106,11 +116,7 @@ bool CAVGStreamPacketCodec::EncodeBody() {
 
 void CAVGStreamPacketCodec::DecodeBody(tag_st_obj*) {
   tagStreamPacket& f = *m_pReply;
-  Read(f.cStart);
-  Read(f.wLength);
-  Read(f.dwSeq);
-  Read(f.wSubCmd);
-  Read(f.u64Uin);
+  cmdFrameReadStart(*m_pDecPack, f);
   Read(f.dwRoomID);
   Read(f.dwRoomWord);
   Read(f.dwSendTick);

@@ -16,6 +16,7 @@
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/XPlatform/xputil/tag_st_obj.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
 
 class IAVGCsCmdCallback;
@@ -109,11 +110,7 @@ struct tagStreamPacket : public tag_pt_obj {
 struct tagPBCmdPacket : public tag_pt_obj {
   ~tagPBCmdPacket() override { SetBodyExt(nullptr); }
   // Holds `ext` (null drops the one held).
-  void SetBodyExt(tagSimpleBodyExt* ext) {
-    if (ext) ext->AddRef();
-    if (pBodyExt) pBodyExt->Release();
-    pBodyExt = ext;
-  }
+  void SetBodyExt(tagSimpleBodyExt* ext) { AVGRefAssign(pBodyExt, ext); }
 
   uint8_t cStart = kPBFrameStart;
   uint32_t dwHeadLen = 0;

@@ -24,6 +24,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 
 // The job template's two log lines (level 4, source AVGCsCmdJobT, function
 // CsCmd_OnCallback).
@@ -91,11 +92,7 @@ class CAVGCsCmdJobT : public TBase {
     SetProcessorProxy(nullptr);
   }
 
-  void SetProcessorProxy(Proxy* proxy) {
-    if (proxy) proxy->AddRef();
-    if (m_pProcessorProxy) m_pProcessorProxy->Release();
-    m_pProcessorProxy = proxy;
-  }
+  void SetProcessorProxy(Proxy* proxy) { AVGRefAssign(m_pProcessorProxy, proxy); }
   Proxy* GetProcessorProxy() const { return m_pProcessorProxy; }
 
   // Hands the request to the current processor with a fresh codec; true
@@ -128,11 +125,7 @@ class CAVGCsCmdJobT : public TBase {
   }
 
   // Replaces the held caller's callback (null drops it).
-  void SetCallback(TCallback* callback) {
-    if (callback) callback->AddRef();
-    if (m_pCallback) m_pCallback->Release();
-    m_pCallback = callback;
-  }
+  void SetCallback(TCallback* callback) { AVGRefAssign(m_pCallback, callback); }
   TCallback* GetCallback() const { return m_pCallback; }
 
   bool IsPending() const { return m_cPending != 0; }
@@ -200,16 +193,8 @@ class CAVGScPushHandlerT : public TBase {
     SetProcessorProxy(nullptr);
   }
 
-  void SetProcessorProxy(Proxy* proxy) {
-    if (proxy) proxy->AddRef();
-    if (m_pProcessorProxy) m_pProcessorProxy->Release();
-    m_pProcessorProxy = proxy;
-  }
-  void SetSink(TSink* sink) {
-    if (sink) sink->AddRef();
-    if (m_pSink) m_pSink->Release();
-    m_pSink = sink;
-  }
+  void SetProcessorProxy(Proxy* proxy) { AVGRefAssign(m_pProcessorProxy, proxy); }
+  void SetSink(TSink* sink) { AVGRefAssign(m_pSink, sink); }
   TSink* GetSink() const { return m_pSink; }
 
   // Decodes the push's body, lets HandleRecvData act on it and, when that

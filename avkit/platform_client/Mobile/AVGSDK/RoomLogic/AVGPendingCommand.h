@@ -14,6 +14,7 @@
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 
 struct tagPendingCall {
   std::string strOperation;
@@ -25,9 +26,7 @@ class CAVGPendingCommand : public CRefCountSafe {
   ~CAVGPendingCommand() override { SetProcessorProxy(nullptr); }
 
   void SetProcessorProxy(CRefObjectProxy<IAVGCsProcessor>* proxy) {
-    if (proxy) proxy->AddRef();
-    if (m_pProcessorProxy) m_pProcessorProxy->Release();
-    m_pProcessorProxy = proxy;
+    AVGRefAssign(m_pProcessorProxy, proxy);
   }
   CRefObjectProxy<IAVGCsProcessor>* GetProcessorProxy() const { return m_pProcessorProxy; }
 

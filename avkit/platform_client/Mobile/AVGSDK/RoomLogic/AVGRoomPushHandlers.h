@@ -9,6 +9,7 @@
 #include "avkit/XPlatform/xputil/tag_st_obj.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGPendingCommand.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 
 struct tagScPushPacketRecv;
 
@@ -17,11 +18,7 @@ template <class TSink>
 class CAVGPendingPushHandler : public CAVGPendingCommand {
  public:
   ~CAVGPendingPushHandler() override { SetSink(nullptr); }
-  void SetSink(TSink* sink) {
-    if (sink) sink->AddRef();
-    if (m_pSink) m_pSink->Release();
-    m_pSink = sink;
-  }
+  void SetSink(TSink* sink) { AVGRefAssign(m_pSink, sink); }
   TSink* GetSink() const { return m_pSink; }
   bool OnRecvScPush(tagScPushPacketRecv* push);
 

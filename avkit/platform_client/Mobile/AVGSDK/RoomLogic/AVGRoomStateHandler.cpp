@@ -1,15 +1,12 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomStateHandler.h"
 
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 
 CRoomStateHandler::~CRoomStateHandler() { SetRoomInfo(nullptr); }
 
-void CRoomStateHandler::SetRoomInfo(tagRoomInfo* info) {
-  if (info) info->AddRef();
-  if (m_pRoomInfo) m_pRoomInfo->Release();
-  m_pRoomInfo = info;
-}
+void CRoomStateHandler::SetRoomInfo(tagRoomInfo* info) { AVGRefAssign(m_pRoomInfo, info); }
 
 bool CRoomStateHandler::FillFromRoomState(CAVGRoomLogic* roomLogic, tagAVGAbilityOption* option) {
   return Refuse("FillFromRoomState", {roomLogic ? 1u : 0u, option ? 1u : 0u});

@@ -4,6 +4,7 @@
 #include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDTCodec.h"
 
@@ -24,11 +25,7 @@ struct CmdCoderRecordGuard {
 
 CCmdCoder::~CCmdCoder() { SetRoomInfo(nullptr); }
 
-void CCmdCoder::SetRoomInfo(tagRoomInfo* info) {
-  if (info) info->AddRef();
-  if (m_pRoomInfo) m_pRoomInfo->Release();
-  m_pRoomInfo = info;
-}
+void CCmdCoder::SetRoomInfo(tagRoomInfo* info) { AVGRefAssign(m_pRoomInfo, info); }
 
 void CCmdCoder::TouchRoomInfo() {
   if (m_pRoomInfo) m_pRoomInfo->dwLastActiveTick = AVGRoomTickNow();

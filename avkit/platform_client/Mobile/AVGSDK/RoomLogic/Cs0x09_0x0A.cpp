@@ -2,15 +2,14 @@
 
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 
 namespace Cs0x09_0x0A {
 
 tagDataSend::~tagDataSend() { SetAbilityOption(nullptr); }
 
 void tagDataSend::SetAbilityOption(tagAVGAbilityOption* option) {
-  if (option) option->AddRef();
-  if (pAbilityOption) pAbilityOption->Release();
-  pAbilityOption = option;
+  AVGRefAssign(pAbilityOption, option);
 }
 
 bool CCmdCodec::EncodeBody() {

@@ -3,16 +3,13 @@
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
 
 CPBCmdCoder::~CPBCmdCoder() { SetRoomInfo(nullptr); }
 
-void CPBCmdCoder::SetRoomInfo(tagRoomInfo* info) {
-  if (info) info->AddRef();
-  if (m_pRoomInfo) m_pRoomInfo->Release();
-  m_pRoomInfo = info;
-}
+void CPBCmdCoder::SetRoomInfo(tagRoomInfo* info) { AVGRefAssign(m_pRoomInfo, info); }
 
 void CPBCmdCoder::TouchRoomInfo() {
   if (m_pRoomInfo) m_pRoomInfo->dwLastActiveTick = AVGRoomTickNow();
