@@ -232,6 +232,52 @@ TEST_F(CmdJobTest, NonZeroResultCodeIsRejectedAndLogged) {
   job->Release();
 }
 
+// A codec that tells when it is destroyed.
+class DyingCodec : public roomtest::TestCodec {
+ public:
+  explicit DyingCodec(bool* gone) : m_gone(gone) {}
+  ~DyingCodec() override { *m_gone = true; }
+
+ private:
+  bool* m_gone;
+};
+
+TEST_F(CmdJobTest, PendingRecordOwnsItsCodecAndHoldsSendAndCallback) {
+  bool gone = false;
+  roomtest::TestSend* send = new roomtest::TestSend();
+  TestJob* job = newJob(false);
+  IAVGCsCmdCallback* proxy = job->GetResultProxy();
+  proxy->AddRef();
+  tagCsCmdPacketInfo* info = new tagCsCmdPacketInfo(send, new DyingCodec(&gone), 1, proxy);
+  EXPECT_EQ(send->GetRefCount(), 2);
+  EXPECT_EQ(info->nReplyKind, 0);
+  info->Release();
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(send->GetRefCount(), 1);
+  // The proxy is back to the job's and this test's references.
+  EXPECT_EQ(proxy->Release(), 0);
+  job->Release();
+  send->Release();
+}
+
+TEST(CmdCodecTemplateTest, DecodeIntoFillsTheCallersRecordAndShortBodiesKeepDefaults) {
+  xptest::LogCapture capture;
+  roomtest::TestCodec codec;
+  roomtest::TestReply* reply = new roomtest::TestReply();
+  reply->dwValue = 0xDEAD;
+  const roomtest::Bytes body = roomtest::hex("00000009");
+  ASSERT_TRUE(codec.DecodeInto(body.data(), 4, reply, nullptr));
+  EXPECT_EQ(reply->dwValue, 9u);
+  EXPECT_EQ(reply->GetRefCount(), 1);
+  ASSERT_TRUE(codec.DecodeInto(body.data(), 3, reply, nullptr));
+  EXPECT_EQ(reply->dwValue, 9u);
+  EXPECT_EQ(roomtest::brokenCodecLines(capture), 5);
+  reply->Release();
+  EXPECT_FALSE(codec.DecodeInto(body.data(), 4, nullptr, nullptr));
+  CBIBuffer out;
+  EXPECT_FALSE(codec.Encode(nullptr, out));
+}
+
 // ---- push handler ----------------------------------------------------------
 
 struct TestPush : public tagScPushDataRecv {
