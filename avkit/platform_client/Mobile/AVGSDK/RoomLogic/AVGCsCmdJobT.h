@@ -1,0 +1,234 @@
+// The request job and push handler templates every room command family is
+// built from.
+//
+// CAVGCsCmdJobT<Send, Reply, Codec, Callback, Base>: one object per kind of
+// request, kept by the room logic. SendCmdData hands a request with a fresh
+// codec to the current command processor; the processor reports the outcome
+// to the job's result proxy (CAVGCsCmdCallback), which calls
+// CsCmd_OnCallback; the job checks the reply (HandleReplyData) and reports to
+// the caller's callback interface (Callback). A job refuses a second request
+// while one is pending unless it is reusable. Destroying a pending job
+// withdraws its requests from the processor, and the result proxy, whose
+// host the destructor clears, drops any outcome still on its way.
+//
+// CAVGScPushHandlerT<Recv, Reply, Codec, Sink, Base>: decodes one kind of
+// push, lets the family's HandleRecvData act on it (usually through the
+// sink) and, when that answers true, sends the push reply (push sub-command
+// + 1, result 1) through the current processor.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
+
+// The job template's two log lines (level 4, source AVGCsCmdJobT, function
+// CsCmd_OnCallback).
+void AVGCsCmdJobLogTimeout(const char* tag, uint16_t subCmdSend);
+void AVGCsCmdJobLogFail(const char* tag, uint16_t subCmdSend, int32_t result, const void* reply,
+                        int32_t retCode);
+
+// The result proxy of one job: a counted sink that calls the job's hooked
+// operation while the job lives.
+template <class TJob>
+class CAVGCsCmdCallback : public IAVGCsCmdCallback {
+ public:
+  using Hook = void (TJob::*)(int32_t, tagCsCmdDataSend*, tagCsCmdDataReply*);
+
+  explicit CAVGCsCmdCallback(TJob* host) : m_pHost(host) { XP_ASSERT(host != NULL); }
+
+  void Hook_OnCallback(Hook hook) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    XP_ASSERT(m_pHost != NULL);
+    m_hook = hook;
+  }
+  // The job's destructor: nothing reaches it from now on.
+  void ClearHost() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_pHost = nullptr;
+    m_hook = nullptr;
+  }
+  TJob* GetHost() const { return m_pHost; }
+
+  void OnCallback(int32_t result, tagCsCmdDataSend* send, tagCsCmdDataReply* reply) override {
+    // The lock is held across the call, so another thread cannot clear the
+    // host (and destroy it) half-way; the host's own thread may still clear
+    // it from inside the call (the lock is recursive), and the reference
+    // keeps this proxy alive until the lock is given back.
+    this->AddRef();
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_lock);
+      if (m_pHost && m_hook) (m_pHost->*m_hook)(result, send, reply);
+    }
+    this->Release();
+  }
+
+ private:
+  std::recursive_mutex m_lock;
+  TJob* m_pHost;
+  Hook m_hook = nullptr;
+};
+
+template <class TSend, class TReply, class TCodec, class TCallback, class TBase = CRefCountSafe>
+class CAVGCsCmdJobT : public TBase {
+ public:
+  using SendType = TSend;
+  using ReplyType = TReply;
+  using CodecType = TCodec;
+  using CallbackType = TCallback;
+  using Proxy = CRefObjectProxy<IAVGCsProcessor>;
+
+  CAVGCsCmdJobT() : m_pResultProxy(new CAVGCsCmdCallback<CAVGCsCmdJobT>(this)) {
+    m_pResultProxy->Hook_OnCallback(&CAVGCsCmdJobT::CsCmd_OnCallback);
+  }
+  ~CAVGCsCmdJobT() override {
+    Cancel();
+    m_pResultProxy->ClearHost();
+    m_pResultProxy->Release();
+    SetProcessorProxy(nullptr);
+  }
+
+  void SetProcessorProxy(Proxy* proxy) { AVGRefAssign(m_pProcessorProxy, proxy); }
+  Proxy* GetProcessorProxy() const { return m_pProcessorProxy; }
+
+  // Hands the request to the current processor with a fresh codec; true
+  // when the processor took it. `safe` asks for the outcome on the main
+  // thread.
+  bool SendCmdData(TSend* send, int32_t safe) {
+    if (!send) return false;
+    if (m_cPending && !m_cReusable) return false;
+    IAVGCsProcessor* processor = AcquireProcessor();
+    if (!processor) return false;
+    TCodec* codec = new TCodec();
+    const bool sent = processor->SendCsCmd(send, codec, safe, m_pResultProxy);
+    if (sent) m_cPending = 1;
+    else delete codec;
+    processor->Release();
+    return sent;
+  }
+
+  // Withdraws the pending requests of this job (no outcome follows) and
+  // drops the caller's callback.
+  void Cancel() {
+    if (m_cPending) {
+      if (IAVGCsProcessor* processor = AcquireProcessor()) {
+        processor->CancelCsCmd(m_pResultProxy);
+        processor->Release();
+      }
+      m_cPending = 0;
+    }
+    SetCallback(nullptr);
+  }
+
+  // Replaces the held caller's callback (null drops it).
+  void SetCallback(TCallback* callback) { AVGRefAssign(m_pCallback, callback); }
+  TCallback* GetCallback() const { return m_pCallback; }
+
+  bool IsPending() const { return m_cPending != 0; }
+  bool IsReusable() const { return m_cReusable != 0; }
+  IAVGCsCmdCallback* GetResultProxy() const { return m_pResultProxy; }
+
+  // Reached through the result proxy.
+  void CsCmd_OnCallback(int32_t result, tagCsCmdDataSend* send, tagCsCmdDataReply* reply) {
+    this->AddRef();
+    m_cPending = 0;
+    TSend* typedSend = dynamic_cast<TSend*>(send);
+    TReply* typedReply = dynamic_cast<TReply*>(reply);
+    const uint16_t subCmd = send ? send->wSubCmdSend : 0;
+    if (result == kCsCmdResultTimeout) {
+      AVGCsCmdJobLogTimeout(m_pszLogTag, subCmd);
+    } else {
+      HandleReplyData(result, typedSend, typedReply);
+      if (result != 0)
+        AVGCsCmdJobLogFail(m_pszLogTag, subCmd, result, typedReply,
+                           typedReply ? static_cast<int32_t>(typedReply->nResult) : 0);
+    }
+    Callback(result, typedSend, typedReply);
+    if (!m_cReusable) SetCallback(nullptr);
+    this->Release();
+  }
+
+ protected:
+  // The default check: accepted (0) when a reply exists and carries result
+  // code 0, else rejected (-1).
+  virtual void HandleReplyData(int32_t& result, TSend* send, TReply* reply) {
+    (void)send;
+    result = (reply && reply->nResult == 0) ? kCsCmdResultOk : kCsCmdResultFail;
+  }
+  // Reports the outcome to the held callback in its own terms.
+  virtual void Callback(int32_t result, TSend* send, TReply* reply) = 0;
+
+  // The module tag of the template's log lines.
+  const char* m_pszLogTag = "AVGSDK";
+  uint8_t m_cReusable = 0;
+
+ private:
+  IAVGCsProcessor* AcquireProcessor() {
+    IAVGCsProcessor* processor = nullptr;
+    if (!m_pProcessorProxy || !m_pProcessorProxy->GetRefObject(&processor)) return nullptr;
+    return processor;
+  }
+
+  TCallback* m_pCallback = nullptr;
+  Proxy* m_pProcessorProxy = nullptr;
+  CAVGCsCmdCallback<CAVGCsCmdJobT>* m_pResultProxy;
+  uint8_t m_cPending = 0;
+};
+
+template <class TRecv, class TReply, class TCodec, class TSink, class TBase = CRefCountSafe>
+class CAVGScPushHandlerT : public TBase {
+ public:
+  using RecvType = TRecv;
+  using ReplyType = TReply;
+  using CodecType = TCodec;
+  using SinkType = TSink;
+  using Proxy = CRefObjectProxy<IAVGCsProcessor>;
+
+  ~CAVGScPushHandlerT() override {
+    SetSink(nullptr);
+    SetProcessorProxy(nullptr);
+  }
+
+  void SetProcessorProxy(Proxy* proxy) { AVGRefAssign(m_pProcessorProxy, proxy); }
+  void SetSink(TSink* sink) { AVGRefAssign(m_pSink, sink); }
+  TSink* GetSink() const { return m_pSink; }
+
+  // Decodes the push's body, lets HandleRecvData act on it and, when that
+  // answers true, sends the reply once. False when the body does not decode.
+  bool OnRecvScPush(tagScPushPacketRecv* push) {
+    if (!push) return false;
+    TCodec codec;
+    TRecv* record = nullptr;
+    if (!codec.Decode(push->bufBody.GetBuf(), push->bufBody.GetSize(), &record, nullptr)) {
+      if (record) record->Release();
+      return false;
+    }
+    record->cChannelMark = push->cChannelMark;
+    TReply* reply = new TReply();
+    reply->wSubCmdReply = static_cast<uint16_t>(push->wSubCmd + 1);
+    reply->nResult = 1;
+    reply->dwReplyValue = 0;
+    if (HandleRecvData(record, reply) && m_pProcessorProxy) {
+      IAVGCsProcessor* processor = nullptr;
+      if (m_pProcessorProxy->GetRefObject(&processor)) {
+        processor->SendScPushReply(push, reply, &codec);
+        processor->Release();
+      }
+    }
+    reply->Release();
+    record->Release();
+    return true;
+  }
+
+ protected:
+  // The family's handling: gives the push to the sink; true sends the reply.
+  virtual bool HandleRecvData(TRecv* push, TReply* reply) = 0;
+
+ private:
+  Proxy* m_pProcessorProxy = nullptr;
+  TSink* m_pSink = nullptr;
+};

@@ -1,0 +1,116 @@
+// The push families of the room that are not built yet: each handler keeps
+// its processor holder and sink, records the pushes it was handed and
+// answers false (the push is not decoded and not answered). The sink
+// interfaces are named here; their operations come with their families.
+#pragma once
+
+#include <cstdint>
+
+#include "avkit/XPlatform/xputil/tag_st_obj.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGPendingCommand.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
+
+struct tagScPushPacketRecv;
+
+// A pending push handler with the sink interface `TSink`.
+template <class TSink>
+class CAVGPendingPushHandler : public CAVGPendingCommand {
+ public:
+  ~CAVGPendingPushHandler() override { SetSink(nullptr); }
+  void SetSink(TSink* sink) { AVGRefAssign(m_pSink, sink); }
+  TSink* GetSink() const { return m_pSink; }
+  bool OnRecvScPush(tagScPushPacketRecv* push);
+
+ private:
+  TSink* m_pSink = nullptr;
+};
+
+class IBanSink : public CRefCountSafe {};
+class IMicDataSink : public CRefCountSafe {};
+class IEmbedCmdSink : public CRefCountSafe {};
+class IUserVideoStateSink : public CRefCountSafe {};
+class ISecuritySetSink : public CRefCountSafe {};
+
+namespace Sc0x23_0x24 {
+// Receives the re-assembled frame of a multi-part push.
+class IMergeSink : public CRefCountSafe {};
+class CScPushHandler : public CAVGPendingPushHandler<IMergeSink> {};
+}  // namespace Sc0x23_0x24
+
+namespace Sc0x29_0x2A {
+class CScPushJob : public CAVGPendingPushHandler<IBanSink> {};
+}  // namespace Sc0x29_0x2A
+
+namespace Sc0x4F_0x50 {
+class CScPushJob : public CAVGPendingPushHandler<IUserVideoStateSink> {};
+}  // namespace Sc0x4F_0x50
+
+namespace Sc0x60_0x61 {
+class CScPushHandler : public CAVGPendingPushHandler<ISecuritySetSink> {};
+}  // namespace Sc0x60_0x61
+
+namespace Sc0x6D_0x6E {
+class IOCNotifySink : public CRefCountSafe {};
+class CScPushHandler : public CAVGPendingPushHandler<IOCNotifySink> {};
+}  // namespace Sc0x6D_0x6E
+
+namespace Sc0x79_0x80 {
+class CScPushJob : public CAVGPendingPushHandler<IMicDataSink> {};
+}  // namespace Sc0x79_0x80
+
+namespace Sc0x64_0x65 {
+struct tagDataRecv : public tagScPushDataRecv {};
+struct tagDataReply : public tagScPushDataReply {
+  tagDataReply() : tagScPushDataReply(0x65) {}
+};
+// Decoding a push body answers false (nothing is known of its fields yet).
+class CCmdCodec {
+ public:
+  bool DecodePush(const unsigned char* bytes, uint32_t length, tagDataRecv** out) {
+    (void)bytes;
+    (void)length;
+    (void)out;
+    return false;
+  }
+};
+class CScPushJob : public CAVGPendingPushHandler<IEmbedCmdSink> {};
+}  // namespace Sc0x64_0x65
+
+namespace Sc0x11B_0x11C {
+// The UDT parameters the ability-selection push may carry.
+struct tagUDTParam {
+  uint32_t dwQueuePeriod = 0;
+  uint32_t dwMinResend = 0;
+  uint32_t dwMaxResend = 0;
+  uint32_t dwRttDelta = 0;
+  uint32_t dwFirstReGetTime = 0;
+  uint32_t dwDataRequestInterval = 0;
+  uint32_t dwReceiverField8 = 0;
+  uint32_t dwTimelineDeltaMax = 0;
+  uint8_t cEnable = 0;
+  uint32_t dwMaxResendCount = 0;
+  uint32_t dwTimerResendCount = 0;
+};
+struct tagDataRecv : public tagScPushDataRecv {
+  tag_bi_buf bufPart1;
+  bool bHasUDTParam = false;
+  tagUDTParam stUDTParam;
+};
+// Decodes the protobuf push body: false until the selection messages are
+// known field by field.
+class CCmdCodec {
+ public:
+  bool Decode(const unsigned char* bytes, uint32_t length, tagDataRecv** out) {
+    (void)bytes;
+    (void)length;
+    (void)out;
+    return false;
+  }
+};
+}  // namespace Sc0x11B_0x11C
+
+template <class TSink>
+bool CAVGPendingPushHandler<TSink>::OnRecvScPush(tagScPushPacketRecv* push) {
+  return Refuse("OnRecvScPush", {push ? 1u : 0u});
+}

@@ -1,0 +1,31 @@
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x09_0x0A.h"
+
+#include "avkit/XPlatform/xputil/CBIBuffer.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
+
+namespace Cs0x09_0x0A {
+
+tagDataSend::~tagDataSend() { SetAbilityOption(nullptr); }
+
+void tagDataSend::SetAbilityOption(tagAVGAbilityOption* option) {
+  AVGRefAssign(pAbilityOption, option);
+}
+
+bool CCmdCodec::EncodeBody() {
+  if (!m_pSend->pAbilityOption) return false;
+  AVGRoomLogic::CmdCodec::CAVGAbilityCodec abilityCodec;
+  CBIBuffer ability;
+  if (!abilityCodec.Encode(m_pSend->pAbilityOption, ability)) return false;
+  return m_pEncPack->AddBuf(ability) && m_pEncPack->AddDWord(m_pSend->dwExtra, true);
+}
+
+void CCmdCodec::DecodeBody(tag_st_obj*) {
+  Read(m_pReply->dwWord1);
+  Read(m_pReply->dwRoomID);
+  Read(m_pReply->dwRoomWord);
+  Read(m_pReply->dwNewRoom);
+  Read(m_pReply->dwExtra);
+}
+
+}  // namespace Cs0x09_0x0A

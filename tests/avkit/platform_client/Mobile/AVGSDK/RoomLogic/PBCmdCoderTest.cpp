@@ -1,0 +1,239 @@
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/PBCmdCoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GroupVideoAccess.pb.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
+#include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
+
+namespace pbcoder_test {
+
+namespace pb = corvane::im::groupvideo::access;
+using roomtest::Bytes;
+using roomtest::hex;
+
+uint32_t be32(const uint8_t* at) {
+  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
+}
+
+// 28, head length, body length, head, body, 29.
+Bytes pbFrame(const std::string& head, const Bytes& body) {
+  Bytes out{0x28};
+  for (uint32_t v : {static_cast<uint32_t>(head.size()), static_cast<uint32_t>(body.size())})
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  out.insert(out.end(), head.begin(), head.end());
+  out.insert(out.end(), body.begin(), body.end());
+  out.push_back(0x29);
+  return out;
+}
+
+// The head of a frame the coder wrote.
+pb::GroupVideoHead headOf(const CBIBuffer& frame) {
+  const uint8_t* at = frame.GetNativeBuf();
+  pb::GroupVideoHead head;
+  EXPECT_TRUE(head.ParseFromArray(at + 9, static_cast<int>(be32(at + 1))));
+  return head;
+}
+
+class PBCmdCoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    roomtest::setRoomEnv();
+    m_pInfo = roomtest::newRoomInfo();
+    m_pCoder = new CPBCmdCoder(m_pInfo);
+  }
+  void TearDown() override {
+    m_pCoder->Release();
+    m_pInfo->Release();
+  }
+  tagRoomInfo* m_pInfo = nullptr;
+  CPBCmdCoder* m_pCoder = nullptr;
+};
+
+TEST_F(PBCmdCoderTest, RequestHeadCarriesFieldsOneToEightAndTheBodyExtension) {
+  roomtest::TestSend* send = new roomtest::TestSend();
+  send->dwValue = 0x0102;
+  tagSimpleBodyExt* ext = new tagSimpleBodyExt();
+  ext->dwValue1 = 4;
+  ext->dwValue2 = 5;
+  ext->dwValue3 = 6;
+  send->SetBodyExt(ext);
+  ext->Release();
+  roomtest::TestCodec codec;
+  CBIBuffer out;
+  ASSERT_TRUE(m_pCoder->EncodeRequest(0x4321, send, &codec, out));
+
+  const uint8_t* at = out.GetNativeBuf();
+  const uint32_t headLength = be32(at + 1);
+  EXPECT_EQ(at[0], 0x28);
+  EXPECT_EQ(be32(at + 5), 4u);
+  EXPECT_EQ(out.GetSize(), 10u + headLength + 4u);
+  EXPECT_EQ(Bytes(at + 9 + headLength, at + 13 + headLength), hex("00000102"));
+  EXPECT_EQ(at[out.GetSize() - 1], 0x29);
+
+  const pb::GroupVideoHead head = headOf(out);
+  EXPECT_EQ(head.uint32_head_type(), 1u);
+  const pb::AccessHead& access = head.msg_access_head();
+  EXPECT_EQ(access.uint32_seq(), 0x4321u);
+  EXPECT_EQ(access.uint32_sub_cmd(), 0x25u);
+  EXPECT_EQ(access.uint64_uin(), roomtest::kUin);
+  EXPECT_EQ(access.uint32_room_id(), roomtest::kRoomID);
+  EXPECT_EQ(access.uint32_room_tag(), roomtest::kRoomWord);
+  EXPECT_EQ(access.bytes_room_ticket(), std::string("\xAA\xBB\xCC"));
+  EXPECT_EQ(access.uint32_sdk_type(), roomtest::kClientType);
+  EXPECT_EQ(access.uint32_sdk_ver(), roomtest::kClientVersion);
+  EXPECT_FALSE(access.has_int32_result());
+  ASSERT_TRUE(access.has_msg_simple_body_ext());
+  EXPECT_EQ(access.msg_simple_body_ext().uint32_value1(), 4u);
+  EXPECT_EQ(access.msg_simple_body_ext().uint32_value2(), 5u);
+  EXPECT_EQ(access.msg_simple_body_ext().uint32_value3(), 6u);
+
+  send->SetBodyExt(nullptr);
+  ASSERT_TRUE(m_pCoder->EncodeRequest(1, send, &codec, out));
+  EXPECT_FALSE(headOf(out).msg_access_head().has_msg_simple_body_ext());
+  send->Release();
+}
+
+TEST_F(PBCmdCoderTest, PushReplyEchoesThePushSequenceWithItsResult) {
+  tagPBCmdPacket* push = new tagPBCmdPacket();
+  push->dwSeq = 0x99;
+  push->dwSubCmd = 0x11B;
+  tagScPushDataReply* reply = new tagScPushDataReply(0x11C);
+  CBIBuffer out;
+  ASSERT_TRUE(m_pCoder->EncodePushReply(push, reply, nullptr, out));
+  const pb::AccessHead access = headOf(out).msg_access_head();
+  EXPECT_EQ(access.uint32_seq(), 0x99u);
+  EXPECT_EQ(access.uint32_sub_cmd(), 0x11Cu);
+  ASSERT_TRUE(access.has_int32_result());
+  EXPECT_EQ(access.int32_result(), 1);
+  // Body length 0: the frame is the head and 10 bytes.
+  EXPECT_EQ(be32(out.GetNativeBuf() + 5), 0u);
+  EXPECT_EQ(out.GetSize(), 10u + be32(out.GetNativeBuf() + 1));
+  reply->Release();
+  push->Release();
+}
+
+// A codec that counts its decodings.
+class CountingCodec : public roomtest::TestCodec {
+ public:
+  int decodes = 0;
+
+ protected:
+  void DecodeBody(tag_st_obj* context) override {
+    ++decodes;
+    roomtest::TestCodec::DecodeBody(context);
+  }
+};
+
+TEST_F(PBCmdCoderTest, ReplyWithoutResultIsNotDecodedAndOneWithResultIs) {
+  pb::GroupVideoHead head;
+  head.set_uint32_head_type(1);
+  head.mutable_msg_access_head()->set_uint32_seq(3);
+  head.mutable_msg_access_head()->set_uint32_sub_cmd(0x26);
+  const Bytes noResult = pbFrame(head.SerializeAsString(), hex("00000007"));
+  head.mutable_msg_access_head()->set_int32_result(0);
+  head.mutable_msg_access_head()->set_str_ret_msg("fine");
+  const Bytes withResult = pbFrame(head.SerializeAsString(), hex("00000007"));
+
+  roomtest::TestSend* send = new roomtest::TestSend();
+  CountingCodec codec;
+  tagPBCmdPacket* packet = nullptr;
+  ASSERT_TRUE(m_pCoder->DecodePacket(kChannelMarkMerged, noResult.data(),
+                                     static_cast<uint32_t>(noResult.size()), &packet));
+  tagCsCmdDataReply* reply = nullptr;
+  EXPECT_FALSE(m_pCoder->DecodeReply(packet, &codec, send, &reply));
+  EXPECT_EQ(codec.decodes, 0);
+  EXPECT_EQ(reply, nullptr);
+  packet->Release();
+
+  ASSERT_TRUE(m_pCoder->DecodePacket(kChannelMarkMerged, withResult.data(),
+                                     static_cast<uint32_t>(withResult.size()), &packet));
+  ASSERT_TRUE(m_pCoder->DecodeReply(packet, &codec, send, &reply));
+  EXPECT_EQ(reply->nResult, 0u);
+  EXPECT_EQ(roomtest::text16(reply->strRetMsg), u"fine");
+  EXPECT_EQ(reply->cChannelMark, kChannelMarkMerged);
+  EXPECT_EQ(dynamic_cast<roomtest::TestReply*>(reply)->dwValue, 7u);
+  reply->Release();
+  packet->Release();
+  send->Release();
+}
+
+TEST_F(PBCmdCoderTest, FrameUnderTwelveBytesIsRefusedBeforeDecoding) {
+  m_pInfo->dwLastActiveTick = 5;
+  const Bytes frame = hex("28 00000000 00000000 29");
+  tagPBCmdPacket* packet = nullptr;
+  EXPECT_FALSE(m_pCoder->DecodePacket(0, frame.data(), 10, &packet));
+  EXPECT_EQ(packet, nullptr);
+  EXPECT_EQ(m_pInfo->dwLastActiveTick, 5u);
+}
+
+// ---- the packet codec's head rules -----------------------------------------
+
+TEST(PBPacketCodecTest, HeadThatIsNotAnAccessHeadLeavesSequenceAndSubCommandZero) {
+  struct Case {
+    const char* name;
+    bool headType;
+    uint32_t type;
+    bool access;
+    bool seq;
+    bool subCmd;
+  };
+  const Case cases[] = {
+      {"head type 2", true, 2, true, true, true},
+      {"no head type", false, 1, true, true, true},
+      {"no access head", true, 1, false, false, false},
+      {"no sequence", true, 1, true, false, true},
+      {"no sub-command", true, 1, true, true, false},
+  };
+  for (const Case& c : cases) {
+    xptest::LogCapture capture;
+    pb::GroupVideoHead head;
+    if (c.headType) head.set_uint32_head_type(c.type);
+    if (c.access) {
+      pb::AccessHead* access = head.mutable_msg_access_head();
+      if (c.seq) access->set_uint32_seq(0x10);
+      if (c.subCmd) access->set_uint32_sub_cmd(0x10A);
+      access->set_int32_result(0);
+    }
+    const Bytes frame = pbFrame(head.SerializeAsString(), hex("0A0B0C"));
+    CPBCmdPacketCodec codec;
+    tagPBCmdPacket* packet = nullptr;
+    ASSERT_TRUE(codec.Decode(frame.data(), static_cast<uint32_t>(frame.size()), &packet, nullptr));
+    EXPECT_EQ(packet->dwSeq, 0u) << c.name;
+    EXPECT_EQ(packet->dwSubCmd, 0u) << c.name;
+    EXPECT_EQ(packet->dwFlags & kPBFlagHasResult, 0u) << c.name;
+    EXPECT_EQ(roomtest::bytesOf(packet->bufBody), hex("0A0B0C")) << c.name;
+    EXPECT_EQ(packet->cEnd, 0x29) << c.name;
+    EXPECT_EQ(roomtest::brokenCodecLines(capture), 5) << c.name;
+    packet->Release();
+  }
+}
+
+TEST(PBPacketCodecTest, HostileLengthsNeverReadPastTheFrame) {
+  struct Case {
+    const char* frame;
+    const char* body;
+  };
+  const Case cases[] = {
+      // A head length past the frame reads no head; the body follows.
+      {"28 FFFFFFFF 00000002 ABCD 29", "ABCD"},
+      // A negative body length takes every byte left.
+      {"28 00000000 FFFFFFFF ABCD 29", "ABCD29"},
+      // A body length past the frame reads no body.
+      {"28 00000000 7FFFFFFF ABCD 29", ""},
+      {"28 00000000", ""},
+  };
+  for (const Case& c : cases) {
+    const Bytes frame = hex(c.frame);
+    CPBCmdPacketCodec codec;
+    tagPBCmdPacket* packet = nullptr;
+    ASSERT_TRUE(codec.Decode(frame.data(), static_cast<uint32_t>(frame.size()), &packet, nullptr));
+    EXPECT_EQ(roomtest::bytesOf(packet->bufBody), hex(c.body)) << c.frame;
+    EXPECT_EQ(packet->dwSeq, 0u);
+    packet->Release();
+  }
+}
+
+}  // namespace pbcoder_test
