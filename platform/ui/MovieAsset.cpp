@@ -201,6 +201,8 @@ bool encodeAndWrite(AVCodecContext* enc, const AVFrame* frame, AVFormatContext* 
     const int got = avcodec_receive_packet(enc, packet);
     if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
     if (got < 0) return false;
+    // A frame lasts one frame interval, so the last one counts too.
+    if (packet->duration <= 0) packet->duration = av_rescale_q(1, av_inv_q(enc->framerate), enc->time_base);
     av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
     packet->stream_index = stream->index;
     if (av_interleaved_write_frame(out, packet) < 0) return false;
