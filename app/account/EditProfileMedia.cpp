@@ -308,6 +308,8 @@ void EditProfileViewController::convertVideoQuailtyWithInputURL(
     plat::MainLoop::main().cancel(s->exportProgressBarTimer_);
     s->exportProgressBarTimer_ = 0;
     if (ended->status() == plat::ui::MovieExportStatus::Completed) {
+      // The last sample: a finished conversion fills its half of the ring.
+      s->exportProgress_ = ended->progress();
       if (completeHandler) completeHandler(*ended);
       return;
     }
