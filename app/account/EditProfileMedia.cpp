@@ -131,6 +131,8 @@ void EditProfileViewController::imagePickerControllerDidFinishPickingMediaWithIn
     return;
   }
   if (networkOrToast()) {
+    // A download of the old avatar still under way must not cover the new one.
+    plat::net::cancelCurrentImageLoad(*logoCell_->valueImageView());
     logoCell_->valueImageView()->setImage(info.editedImage ? info.editedImage : info.originalImage);
     modifyAvatar();
   }
@@ -211,12 +213,24 @@ void EditProfileViewController::handleVideoResult(plat::ui::ImagePickerControlle
   }
   videoImage_ = getImage(sourceURL_);
   videoURL_ = sourceURL_;
+  plat::net::cancelCurrentImageLoad(*myVideoCell_->videoImageView());
   myVideoCell_->videoImageView()->setImage(videoImage_);
   modifyVideo();
 }
 
 plat::ui::Image::Ptr EditProfileViewController::getImage(const std::string& movieURL) {
   return plat::ui::MovieAsset::assetWithPath(movieURL)->copyFirstFrame();
+}
+
+void EditProfileViewController::showOverlay(int64_t mode) {
+  removeProgressView();
+  showProgressView_ = ShowProgressView::create();
+  if (auto* window = plat::ui::Application::sharedApplication().keyWindow()) {
+    showProgressView_->setFrame(window->frame());
+    window->addSubview(showProgressView_);
+  }
+  showProgressView_->setHidden(false);
+  showProgressView_->setTag(mode);
 }
 
 void EditProfileViewController::removeProgressView() {
@@ -233,14 +247,7 @@ void EditProfileViewController::modifyVideo() {
   std::vector<std::string> types{kEditMediaImageType};
   std::vector<std::string> fileNames{thumbnailName};
 
-  removeProgressView();
-  showProgressView_ = ShowProgressView::create();
-  if (auto* window = plat::ui::Application::sharedApplication().keyWindow()) {
-    showProgressView_->setFrame(window->frame());
-    window->addSubview(showProgressView_);
-  }
-  showProgressView_->setHidden(false);
-  showProgressView_->setTag(kEditProfileConvertAndUpload);
+  showOverlay(kEditProfileConvertAndUpload);
 
   std::weak_ptr<EditProfileViewController> weakSelf = self();
   convertVideoQuailtyWithInputURL(sourceURL_, outputURL_, [weakSelf, files, types, fileNames,
@@ -379,16 +386,9 @@ void EditProfileViewController::editTextViewDidFinish(const std::string& text,
                                                       const std::vector<std::string>& fileNames) {
   if (!networkOrToast() || text.empty()) return;
   userModel()->introduce_v3 = text;
-  removeProgressView();
-  showProgressView_ = ShowProgressView::create();
-  if (auto* window = plat::ui::Application::sharedApplication().keyWindow()) {
-    showProgressView_->setFrame(window->frame());
-    window->addSubview(showProgressView_);
-  }
   exportProgress_ = 0;
+  showOverlay(kEditProfileUploadOnly);
   if (auto ring = showProgressView_->shapeLayerProgress()) ring->setStrokeEnd(0);
-  showProgressView_->setHidden(false);
-  showProgressView_->setTag(kEditProfileUploadOnly);
   std::vector<std::shared_ptr<const plat::ui::Image>> pictures(files.begin(), files.end());
   std::weak_ptr<EditProfileViewController> weakSelf = self();
   LoginMgr::sharedInstance().modifyIntroduce(

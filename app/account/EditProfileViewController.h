@@ -216,6 +216,9 @@ class EditProfileViewController : public BaseViewController,
   void openRegionPicker();
   void showVideoSheet();
   void handleVideoResult(plat::ui::ImagePickerController& picker, const plat::ui::PickedMediaInfo& info);
+  // A new progress overlay over the key window in the mode (1 upload
+  // only, 2 conversion and upload).
+  void showOverlay(int64_t mode);
   void removeProgressView();
   void presentPicker(const std::shared_ptr<plat::ui::ImagePickerController>& picker);
   void decorateInfoCell(MyInfoTableViewCell& cell, bool bottomLine, bool arrow);
