@@ -184,6 +184,7 @@ TEST_F(ProfileEditorScreenTest, AVerifiedTeachersTitleRowOffersAChatWithTheFirst
   pass();
   auto chat = std::dynamic_pointer_cast<BQChatViewController>(nav_->topViewController());
   ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->uid(), "staff1");
   EXPECT_EQ(chat->title(), "Tess");
 
   // A teacher that is not verified edits the title.
