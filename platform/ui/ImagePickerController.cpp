@@ -5,6 +5,7 @@
 #include "platform/ui/ImageCropper.h"
 #include "platform/ui/MovieAsset.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
 
 namespace plat::ui {
 
