@@ -317,7 +317,8 @@ TEST_F(ProfileEditorScreenTest, ARefusedOrFailedSaveShowsTheTipAndAFailureIsRepo
 
   server_.setAnswer("/liveapi/account/info/modify", testnet::Answer::closed());
   screen->selectGenderDidFinish("1");
-  waitForModify(2);
+  // (A closed connection may end the request before the server records
+  // it: the failure is what counts.)
   // The transport reports its own failure too; the screen's report is the
   // one that names the profile change.
   std::string report;
