@@ -256,6 +256,9 @@ void LoginMgr::modifyUserInfo(const SimpleModel& change, CompletionBlock complet
       [change, completion](const Json::Value& envelope) {
         if (!isAccepted(envelope)) {
           plat::ui::Toast::tip(messageOf(envelope));
+          // The caller hears the refusal too (the profile editor tells the
+          // user its change was not kept).
+          if (completion) completion(envelope);
           return;
         }
         auto model = cachedOwnProfile();
@@ -280,6 +283,7 @@ void LoginMgr::modifyCityInfo(const NowLocalModel& region, CompletionBlock compl
       [region, completion](const Json::Value& envelope) {
         if (!isAccepted(envelope)) {
           TipsUtil::showWithText(messageOf(envelope));
+          if (completion) completion(envelope);
           return;
         }
         auto model = cachedOwnProfile();

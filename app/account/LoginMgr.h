@@ -192,6 +192,8 @@ class LoginMgr : public BaseMgr {
   void setUserLang(CompletionBlock completion, FaildBlock faild);
 
   // ---- Profile changes ("account/info/modify") ----
+  // A refusal shows the server's "msg" (a toast, a tip for the region),
+  // leaves the cache and then reaches the completion with its envelope.
   void modifyUserInfo(const SimpleModel& change, CompletionBlock completion, FaildBlock faild);
   void modifyCityInfo(const NowLocalModel& region, CompletionBlock completion, FaildBlock faild);
   // `params` holds "avatar" (an image, given apart as `avatar`).

@@ -1,5 +1,8 @@
 #include "app/money/MoneyMgr.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "app/core/DataMgr.h"
 #include "platform/Json.h"
 
@@ -68,3 +71,26 @@ void MoneyMgr::resetForTesting() {
 void MoneyMgr::isGoPaypalVerify() { verificationRounds_.push_back("paypal"); }
 
 void MoneyMgr::isGoAppleVerify() { verificationRounds_.push_back("apple"); }
+
+std::string MoneyMgr::stringConverseMoneyFenToYuan(double fen) {
+  // Whole cents of a yuan, rounded half up, then the decimals that count.
+  const double cents = std::floor(std::fabs(fen) + 0.5);
+  const bool negative = fen < 0 && cents > 0;
+  const auto whole = static_cast<int64_t>(cents) / 100;
+  const auto part = static_cast<int64_t>(cents) % 100;
+  std::string text = (negative ? "-" : "") + std::to_string(whole);
+  if (part != 0) {
+    char decimals[4];
+    std::snprintf(decimals, sizeof decimals, "%02lld", static_cast<long long>(part));
+    std::string d = decimals;
+    if (d.back() == '0') d.pop_back();
+    text += "." + d;
+  }
+  return text;
+}
+
+std::string MoneyMgr::stringConverseMoneyYuanToFen(double yuan) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", yuan * 100);
+  return text;
+}

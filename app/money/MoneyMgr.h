@@ -47,6 +47,12 @@ class MoneyMgr : public BaseMgr {
   void isGoAppleVerify();
   // The re-verifications run so far, in order ("paypal", "apple").
   const std::vector<std::string>& verificationRounds() const { return verificationRounds_; }
+
+  // Fen to yuan: divided by 100, rounded half up to at most two decimals,
+  // without trailing zeros (150 gives "1.5", 0 gives "0").
+  static std::string stringConverseMoneyFenToYuan(double fen);
+  // Yuan to fen: times 100, "%.0f".
+  static std::string stringConverseMoneyYuanToFen(double yuan);
   void resetForTesting();
 
  private:

@@ -1,6 +1,7 @@
 #include "app/ui/SimpleCell.h"
 
 #include "app/account/LocalModel.h"
+#include "app/ui/SimpleCellModel.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -70,4 +71,13 @@ void SimpleCell::setLocalModel(const LocalModel& model) {
 void SimpleCell::setAreaCodeModel(const LocalModel& model) {
   setLocalModel(model);
   if (auto text = cellText()) text->setText("+" + model.areanumber);
+}
+
+void SimpleCell::setSimpleCellModel(const SimpleCellModel& model) {
+  if (auto label = cellLabel()) label->setText(model.leftText);
+  if (auto value = cellText()) {
+    value->setText(model.rightText);
+    value->setHidden(model.showImgView);
+  }
+  if (auto status = statusImage()) status->setHidden(!model.showImgView);
 }

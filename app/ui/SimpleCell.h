@@ -2,8 +2,8 @@
 // arrow and a status image, from the interface file "SimpleCell"
 // (registered here, reuse identifier "SimpleCell"). What the region lists
 // need of it is built: a region's name in the user's language (the
-// language flags are set by the list) and, for the area-code list, "+" and
-// the calling code on the right. Owned by its table; main thread.
+// language flags are set by the list), for the area-code list "+" and
+// the calling code on the right, and a row model's two texts. Owned by its table; main thread.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "platform/ui/InterfaceFile.h"
 
 class LocalModel;
+class SimpleCellModel;
 namespace plat::ui {
 class ImageView;
 class Label;
@@ -39,6 +40,9 @@ class SimpleCell : public BaseCell, public plat::ui::InterfaceFileOwner {
   void setLocalModel(const LocalModel& model);
   // The name in the label and "+<area number>" in the right-hand text.
   void setAreaCodeModel(const LocalModel& model);
+  // The model's left text in the label and its right text in the value
+  // text; with showImgView the status image shows instead of the value.
+  void setSimpleCellModel(const SimpleCellModel& model);
 
   std::shared_ptr<plat::ui::Label> cellLabel() const { return cellLabel_.lock(); }
   std::shared_ptr<plat::ui::Label> cellText() const { return cellText_.lock(); }

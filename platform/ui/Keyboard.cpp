@@ -46,10 +46,10 @@ void Keyboard::post(const char* name, const Rect& begin, const Rect& end) {
   NotificationCenter::defaultCenter().postNotificationName(name, {}, info);
 }
 
-void Keyboard::inputDidBegin(const std::shared_ptr<View>& accessory) {
+void Keyboard::inputDidBegin(const std::shared_ptr<View>& accessory, const std::shared_ptr<View>& inputView) {
   if (pendingHide_) MainLoop::main().cancel(pendingHide_);
   pendingHide_ = 0;
-  show(accessory);
+  show(accessory, inputView);
 }
 
 void Keyboard::inputDidEnd() {
@@ -62,10 +62,11 @@ void Keyboard::inputDidEnd() {
   });
 }
 
-void Keyboard::show(const std::shared_ptr<View>& accessory) {
+void Keyboard::show(const std::shared_ptr<View>& accessory, const std::shared_ptr<View>& inputView) {
   const Rect screen = Screen::mainScreen().bounds();
   const double extra = accessory ? accessory->frame().height() : 0;
-  const double height = kKeysHeight + extra;
+  const double keys = inputView ? inputView->frame().height() : kKeysHeight;
+  const double height = keys + extra;
   const Rect begin = visible_ ? frame_ : Rect(0, screen.height(), screen.width(), height);
   const Rect end(0, screen.height() - height, screen.width(), height);
   if (!window_) {
@@ -78,6 +79,12 @@ void Keyboard::show(const std::shared_ptr<View>& accessory) {
   if (accessory_) {
     accessory_->setFrame(Rect(0, end.y(), screen.width(), extra));
     window_->addSubview(accessory_);
+  }
+  if (inputView_ && inputView_ != inputView) inputView_->removeFromSuperview();
+  inputView_ = inputView;
+  if (inputView_) {
+    inputView_->setFrame(Rect(0, end.y() + extra, screen.width(), keys));
+    window_->addSubview(inputView_);
   }
   window_->setHidden(false);
   frame_ = end;
@@ -100,6 +107,8 @@ void Keyboard::hide() {
   frame_ = end;
   if (accessory_) accessory_->removeFromSuperview();
   accessory_.reset();
+  if (inputView_) inputView_->removeFromSuperview();
+  inputView_.reset();
   if (window_) window_->setHidden(true);
   post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillHideNotification, begin, end);
@@ -114,6 +123,8 @@ void Keyboard::hide() {
 void Keyboard::resetForTesting() {
   if (accessory_) accessory_->removeFromSuperview();
   accessory_.reset();
+  if (inputView_) inputView_->removeFromSuperview();
+  inputView_.reset();
   window_.reset();
   visible_ = false;
   frame_ = Rect();

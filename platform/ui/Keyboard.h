@@ -44,15 +44,18 @@ class Keyboard {
   // The window that shows the accessory view; null before the first show.
   Window* window() const { return window_.get(); }
 
-  // Called by text inputs as they become and stop being first responder.
-  void inputDidBegin(const std::shared_ptr<View>& accessory);
+  // The input's own view shown in place of the keys; null for the keys.
+  View* inputView() const { return inputView_.get(); }
+  // Called by text inputs as they become and stop being first responder;
+  // an input view replaces the keys (the keyboard is as high as it).
+  void inputDidBegin(const std::shared_ptr<View>& accessory, const std::shared_ptr<View>& inputView = nullptr);
   void inputDidEnd();
 
   void resetForTesting();
 
  private:
   Keyboard() = default;
-  void show(const std::shared_ptr<View>& accessory);
+  void show(const std::shared_ptr<View>& accessory, const std::shared_ptr<View>& inputView);
   void hide();
   void post(const char* name, const Rect& begin, const Rect& end);
 
@@ -60,6 +63,7 @@ class Keyboard {
   Rect frame_;
   std::shared_ptr<Window> window_;
   std::shared_ptr<View> accessory_;
+  std::shared_ptr<View> inputView_;
   uint64_t pendingHide_ = 0;
 };
 

@@ -69,7 +69,7 @@ bool TextField::becomeFirstResponder() {
   if (auto* d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
   if (!Control::becomeFirstResponder()) return false;
   if (clearsOnBegin_) editing_.setText("");
-  Keyboard::shared().inputDidBegin(accessory_);
+  Keyboard::shared().inputDidBegin(accessory_, inputView_);
   if (auto* d = delegate()) d->textFieldDidBeginEditing(*this);
   sendActionsForControlEvents(kControlEventEditingDidBegin);
   post(kTextFieldTextDidBeginEditingNotification);

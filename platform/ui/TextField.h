@@ -108,6 +108,10 @@ class TextField : public Control {
   // Shown on top of the keyboard while this input has it.
   std::shared_ptr<View> inputAccessoryView() const { return accessory_; }
   void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
+  // Shown in place of the keys while this input is first responder (a
+  // picker, say); null: the keys.
+  std::shared_ptr<View> inputView() const { return inputView_; }
+  void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }
 
   bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;
@@ -152,6 +156,7 @@ class TextField : public Control {
   TextFieldViewMode rightMode_ = TextFieldViewMode::Never;
   TextInputTraits traits_;
   std::shared_ptr<View> accessory_;
+  std::shared_ptr<View> inputView_;
   std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

@@ -65,6 +65,8 @@ bool AccountService::install(std::string* error) {
                      [this](const RecordedRequest& r) { return reference(r, kThemes); });
   server_.setHandler(std::string(kAccountApiPrefix) + "base/label/load",
                      [this](const RecordedRequest& r) { return reference(r, kLabels); });
+  server_.setHandler(std::string(kAccountApiPrefix) + "v3/base/label/loadListByGrade",
+                     [this](const RecordedRequest& r) { return reference(r, kTeachingTags); });
   installSignIn();
   return true;
 }

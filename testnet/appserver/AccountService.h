@@ -89,6 +89,8 @@ class AccountService {
   // Names of the reference lists.
   static constexpr const char* kThemes = "themes";
   static constexpr const char* kLabels = "labels";
+  // The three-level teaching-tag tree ("v3/base/label/loadListByGrade").
+  static constexpr const char* kTeachingTags = "teachingTags";
   static constexpr const char* kNicknameLimits = "nicknameLimits";
 
  private:
