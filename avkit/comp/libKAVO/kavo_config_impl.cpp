@@ -34,27 +34,20 @@ int32_t CKAVOConfigImpl::ResetConfiguration() {
   return 0;
 }
 
-int32_t CKAVOConfigImpl::IncludeFeature(const char* name) {
+int32_t CKAVOConfigImpl::ChangeFeature(const char* name, bool include, const char* operation) {
   const uint32_t bit = FeatureBit(name);
   if (bit == 0) {
-    KAVOLogPrint(1, __FILE__, __LINE__, "[WARNING] CKAVOConfigImpl::IncludeFeature -- Unknown Feature [%s]\n",
+    KAVOLogPrint(1, __FILE__, __LINE__, "[WARNING] CKAVOConfigImpl::%s -- Unknown Feature [%s]\n", operation,
                  name != nullptr ? name : "(null)");
     return -1;
   }
-  working_ |= bit;
+  working_ = include ? (working_ | bit) : (working_ & ~bit);
   return 0;
 }
 
-int32_t CKAVOConfigImpl::ExcludeFeature(const char* name) {
-  const uint32_t bit = FeatureBit(name);
-  if (bit == 0) {
-    KAVOLogPrint(1, __FILE__, __LINE__, "[WARNING] CKAVOConfigImpl::ExcludeFeature -- Unknown Feature [%s]\n",
-                 name != nullptr ? name : "(null)");
-    return -1;
-  }
-  working_ &= ~bit;
-  return 0;
-}
+int32_t CKAVOConfigImpl::IncludeFeature(const char* name) { return ChangeFeature(name, true, "IncludeFeature"); }
+
+int32_t CKAVOConfigImpl::ExcludeFeature(const char* name) { return ChangeFeature(name, false, "ExcludeFeature"); }
 
 int32_t CKAVOConfigImpl::Realise() {
   realised_ = working_;

@@ -43,6 +43,8 @@ class CKAVOConfigImpl : public CKAVOConfiguration {
   static uint32_t FeatureBit(const char* name);
 
  protected:
+  int32_t ChangeFeature(const char* name, bool include, const char* operation);
+
   uint32_t working_ = 0;
   uint32_t realised_ = 0;
 };

@@ -61,21 +61,29 @@ QTHeaderTemplate Template(uint8_t flags, uint8_t version) {
 
 Bytes Written(const QTFrameWriter& writer) { return Bytes(writer.packet, writer.cursor); }
 
+using Builder = int32_t (*)(const QTHeaderTemplate*, uint8_t*, int32_t, QTFrameWriter*);
+
+// A packet of one frame from `build` (BuildV2 or BuildV3); every step must
+// succeed.
+Bytes OneFramePacket(Builder build, const QTHeaderTemplate& header, const Bytes& frame) {
+  uint8_t buffer[64];
+  QTFrameWriter writer;
+  EXPECT_EQ(0, build(&header, buffer, sizeof(buffer), &writer));
+  EXPECT_EQ(0, CQTPacket::AddFrame(&writer, frame.data(), static_cast<int32_t>(frame.size())));
+  int32_t length = 0;
+  EXPECT_EQ(0, CQTPacket::Finish(&writer, &length));
+  return Bytes(buffer, buffer + length);
+}
+
 TEST(QTPacketEndOfStreamTest, EveryWriterFormParsesBackAsControlCodeOne) {
   const Bytes layout1 = Cat({{0x10, 0x01}, kSender, {0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1}});
   ASSERT_EQ(18u, layout1.size());
 
-  uint8_t buffer[64];
-  QTFrameWriter writer;
-  const QTHeaderTemplate v2 = Template(0xC0, 1);
-  CQTPacket::BuildV2(&v2, buffer, sizeof(buffer), &writer);
-  const uint8_t code[4] = {0, 0, 0, 1};
-  ASSERT_EQ(0, CQTPacket::AddFrame(&writer, code, 4));
-  int32_t length = 0;
-  ASSERT_EQ(0, CQTPacket::Finish(&writer, &length));
-  const Bytes layout2(buffer, buffer + length);
+  const Bytes layout2 = OneFramePacket(&CQTPacket::BuildV2, Template(0xC0, 1), {0, 0, 0, 1});
   EXPECT_EQ(Cat({{0x10, 0x02, 0xC0}, kSender, {0x04, 0, 0, 0, 1, 0x00}}), layout2);
 
+  uint8_t buffer[64];
+  int32_t length = 0;
   const QTHeaderTemplate oneId = Template(0x41, 0);
   ASSERT_EQ(0, CQTPacket::BuildControlPacket(&oneId, buffer, sizeof(buffer), &length));
   const Bytes layout3(buffer, buffer + length);
@@ -112,14 +120,8 @@ TEST(QTPacketMediaTest, PcmLayoutThreePacketParsesBackWithItsFields) {
   const uint64_t capture100ns = 625ull * 123456;
   pcm.timestamp = CQTPacket::TimeToTicks(capture100ns, 2);
   ASSERT_EQ(123456u, pcm.timestamp);
-  uint8_t buffer[64];
-  QTFrameWriter writer;
-  CQTPacket::BuildV3(&pcm, buffer, sizeof(buffer), &writer);
-  const uint8_t payload[4] = {0xAA, 0xBB, 0xCC, 0xDD};
-  ASSERT_EQ(0, CQTPacket::AddFrame(&writer, payload, 4));
-  int32_t length = 0;
-  ASSERT_EQ(0, CQTPacket::Finish(&writer, &length));
-  const Bytes packet(buffer, buffer + length);
+  const Bytes payload = {0xAA, 0xBB, 0xCC, 0xDD};
+  const Bytes packet = OneFramePacket(&CQTPacket::BuildV3, pcm, payload);
   EXPECT_EQ(Cat({{0x00, 0x03, 0x1F, 0x24, 0x01, 0x02, 0x00, 0x01, 0xE2, 0x40}, kSender,
                  {0x00, 0x04, 0xAA, 0xBB, 0xCC, 0xDD, 0x00, 0x00}}),
             packet);
@@ -140,7 +142,7 @@ TEST(QTPacketMediaTest, PcmLayoutThreePacketParsesBackWithItsFields) {
   EXPECT_EQ(0x11223344u, info.senderId);
   EXPECT_EQ(capture100ns, CQTPacket::TicksToTime(info.timestamp, info.rateIndex));
   ASSERT_EQ(1u, walk.frames.size());
-  EXPECT_EQ(Bytes(payload, payload + 4), walk.frames[0]);
+  EXPECT_EQ(payload, walk.frames[0]);
   EXPECT_EQ(1, walk.last);
 }
 
