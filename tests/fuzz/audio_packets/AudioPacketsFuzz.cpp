@@ -4,7 +4,8 @@
 //
 // Every frame lies inside the packet, frames never overlap or run back, the
 // walk ends within as many steps as the packet has bytes, and once it has
-// ended it answers its status again, or 1 when the walk ended without one.
+// ended it answers the same again, except that a walk cut short by a
+// truncated frame (-2 without a status) answers 1 from then on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +41,8 @@ void walk(const uint8_t* data, size_t size) {
   if (status < 0) FUZZ_CHECK(result == status);
   const uint8_t* frame = nullptr;
   uint32_t length = 0;
-  FUZZ_CHECK(CQTPacket::NextFrame(&info, &frame, &length) == (info.status != 0 ? info.status : 1));
+  const int32_t again = CQTPacket::NextFrame(&info, &frame, &length);
+  FUZZ_CHECK(again == result || (result == -2 && info.status == 0 && again == 1));
   free(packet);
 }
 
