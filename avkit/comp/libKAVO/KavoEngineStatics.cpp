@@ -1,5 +1,7 @@
 #include "avkit/comp/libKAVO/KavoEngineStatics.h"
 
+#include <atomic>
+
 #include "avkit/comp/libKAVO/KAVOLogPrint.h"
 #include "avkit/comp/libOSCpp/CSysLock.h"
 #include "platform/Clock.h"
@@ -85,3 +87,11 @@ void ReleaseNetStreamResampleSlots() {
     engine_statics_detail::ResetConverter(slot.converter);
   }
 }
+
+namespace kavo_engine_statics_mode {
+std::atomic<int32_t> g_mode{0};
+}  // namespace kavo_engine_statics_mode
+
+int32_t KavoEngineMode() { return kavo_engine_statics_mode::g_mode.load(std::memory_order_relaxed); }
+
+void SetKavoEngineMode(int32_t mode) { kavo_engine_statics_mode::g_mode.store(mode, std::memory_order_relaxed); }

@@ -43,3 +43,8 @@ void ClearNetStreamResampleSlotOwners();
 // Frees every claimed slot and resets its converter (the data observer's
 // network-stream source switched).
 void ReleaseNetStreamResampleSlots();
+
+// The engine mode (0 "eKavoVoiceChat" .. 3), one process-wide value that
+// the engine factory sets and the engine's parts read; 0 until set.
+int32_t KavoEngineMode();
+void SetKavoEngineMode(int32_t mode);

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
 #include "platform/Thread.h"
+#include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 
 namespace engine_statics_test {
 
@@ -46,7 +47,7 @@ TEST_F(NetStreamSlotTest, OwnersKeepTheirSlotAndNewUsersTakeTheFirstFree) {
   ASSERT_EQ(2u, log.messages().size());
   EXPECT_EQ("[Info][DataObserver] NetStremOutputResampleIndex = 1,uhiid = 7 ,ulowid = 1002,NewStamp = " +
                 std::to_string(NowMs32() - 5) + "l",
-            log.messages()[1]);
+            kavo_log_test::KavoMessages(log)[1]);
 }
 
 // Slots 0 and 1 are claimed in the same millisecond: the seventh user
@@ -73,10 +74,10 @@ TEST_F(NetStreamSlotTest, SeventhUserEvictsTheOldestClaimLowerIndexOnTies) {
   EXPECT_EQ("[Info][DataObserver][warning] NetStremOutputResampleIndex OverWrite 0 index,the old uidHigh = "
             "0,uidLow = 1,timestamp = " +
                 std::to_string(firstStamp) + "l",
-            log.messages()[0]);
+            kavo_log_test::KavoMessages(log)[0]);
   EXPECT_EQ("[Info][DataObserver] NetStremOutputResampleIndex = 0,uhiid = 9 ,ulowid = 7,NewStamp = " +
                 std::to_string(NowMs32()) + "l",
-            log.messages()[1]);
+            kavo_log_test::KavoMessages(log)[1]);
   EXPECT_EQ(0, converter.SrcRate());
   EXPECT_EQ(0, converter.ScratchFill());
   EXPECT_EQ(9u, NetStreamResampleSlotAt(0).uidHigh);

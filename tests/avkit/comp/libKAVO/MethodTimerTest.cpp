@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
+#include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 
 namespace method_timer_test {
 
@@ -20,7 +21,7 @@ TEST(MethodTimerTest, LogsMethodTargetAndElapsedMilliseconds) {
     clock->advance(plat::millis(25));
   }
   ASSERT_EQ(1u, log.messages().size());
-  EXPECT_EQ("[Method - CEngine::SetAudioRoute] [Target - SetAudioRoute] -- 25 (MS).", log.messages()[0]);
+  EXPECT_EQ("[Method - CEngine::SetAudioRoute] [Target - SetAudioRoute] -- 25 (MS).", kavo_log_test::KavoMessages(log)[0]);
 }
 
 TEST(MethodTimerTest, MethodAndTargetFromTheSignature) {

@@ -6,6 +6,7 @@
 
 #include "platform/BuildSettings.h"
 #include "platform/ConsoleLog.h"
+#include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 
 namespace machine_info_test {
 
@@ -37,7 +38,7 @@ TEST(MachineInfoTest, UnknownModelIsKindZeroWithAWarning) {
   EXPECT_EQ(0, info.modelKind);
   EXPECT_EQ(0, info.modelGeneration);
   ASSERT_EQ(1u, log.messages().size());
-  EXPECT_EQ("[WARNING] Unknown iOS Machine Model", log.messages()[0]);
+  EXPECT_EQ("[WARNING] Unknown iOS Machine Model", kavo_log_test::KavoMessages(log)[0]);
 }
 
 TEST(MachineInfoTest, VersionCodeCpuCodeAndFirmwareText) {
