@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "avkit/XPlatform/xputil/xplog.h"
 
@@ -32,11 +33,11 @@ void CXPCombineTCPSocket::Unlock() {
   if (m_hasMutex) xplock_unlock(&m_mutex);
 }
 
-bool CXPCombineTCPSocket::SetPacketInfo(uint32_t headLen, XPGetPacketLenFunc getPacketLen,
+bool CXPCombineTCPSocket::SetPacketInfo(uint32_t headLen, XPPacketLenFunction getPacketLen,
                                         uint32_t maxPacketSize) {
   if (!getPacketLen || headLen == 0 || headLen > maxPacketSize) return false;
   m_headLen = headLen;
-  m_getPacketLen = getPacketLen;
+  m_getPacketLen = std::move(getPacketLen);
   m_maxSendSize = maxPacketSize;
   m_maxRecvSize = maxPacketSize;
   return true;

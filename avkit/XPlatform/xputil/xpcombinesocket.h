@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "avkit/XPlatform/xputil/xplock.h"
 #include "avkit/XPlatform/xputil/xptcpsocket.h"
@@ -16,6 +17,9 @@ class CXPICombineTCPSocket;
 // Non-zero when `data` (at least a head) describes a valid packet, whose
 // total length (head and body) it writes to `outTotal`.
 using XPGetPacketLenFunc = int (*)(const uint8_t* data, uint32_t length, uint32_t* outTotal);
+// The same as a callable, for an owner whose rule carries state (a plain
+// function converts to it).
+using XPPacketLenFunction = std::function<int(const uint8_t* data, uint32_t length, uint32_t* outTotal)>;
 
 // Packets of this length or more are refused in both directions.
 inline constexpr uint32_t kXPMaxPacketLen = 0x100000;
@@ -34,7 +38,7 @@ class CXPICombineTCPSocket {
  public:
   virtual ~CXPICombineTCPSocket() = default;
   virtual void SetSink(CXPICombineTCPSocketSink* sink) = 0;
-  virtual bool SetPacketInfo(uint32_t headLen, XPGetPacketLenFunc getPacketLen,
+  virtual bool SetPacketInfo(uint32_t headLen, XPPacketLenFunction getPacketLen,
                              uint32_t maxPacketSize) = 0;
   virtual bool Attach(int fd) = 0;
   virtual int Detach() = 0;
@@ -56,7 +60,7 @@ class CXPCombineTCPSocket : public CXPICombineTCPSocket, public CXPITCPSocketSin
   ~CXPCombineTCPSocket() override;
 
   void SetSink(CXPICombineTCPSocketSink* sink) override { m_sink = sink; }
-  bool SetPacketInfo(uint32_t headLen, XPGetPacketLenFunc getPacketLen,
+  bool SetPacketInfo(uint32_t headLen, XPPacketLenFunction getPacketLen,
                      uint32_t maxPacketSize) override;
   bool Attach(int fd) override;
   int Detach() override { return m_socket.Detach(); }
@@ -91,7 +95,7 @@ class CXPCombineTCPSocket : public CXPICombineTCPSocket, public CXPITCPSocketSin
   void RaiseSendBuf(uint32_t size);
   void RaiseRecvBuf(uint32_t size);
 
-  XPGetPacketLenFunc m_getPacketLen = nullptr;
+  XPPacketLenFunction m_getPacketLen;
   CXPICombineTCPSocketSink* m_sink = nullptr;
   uint32_t m_maxSendSize = 0;
   uint32_t m_maxRecvSize = 0;

@@ -33,7 +33,7 @@ std::atomic<int> injectedStack{-1};
 std::atomic<xpnet_resolver> injectedResolver{nullptr};
 std::atomic<const XPNetSysCalls*> injectedCalls{nullptr};
 
-const XPNetSysCalls kSystemCalls = {::connect, ::sendto};
+const XPNetSysCalls kSystemCalls = {::connect, ::sendto, ::recvfrom};
 
 bool startsWith(const std::string& s, const char* prefix) {
   return s.compare(0, strlen(prefix), prefix) == 0;

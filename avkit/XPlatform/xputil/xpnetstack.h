@@ -49,12 +49,15 @@ void xpnet_setstacktypefortesting(int kind);
 // system's).
 using xpnet_resolver = int (*)(const char* name, uint32_t* out, int max);
 void xpnet_setresolverfortesting(xpnet_resolver resolver);
-// Tests: connect and sendto stand-ins that see the address a call targets
-// (null: the system's).
+// Tests: connect and sendto stand-ins that see the address a call targets,
+// and a recvfrom stand-in that can fail as a network would (null: the
+// system's).
 struct XPNetSysCalls {
   int (*connect)(int fd, const sockaddr* addr, socklen_t len);
   ssize_t (*sendto)(int fd, const void* data, size_t len, int flags, const sockaddr* addr,
                     socklen_t addrLen);
+  ssize_t (*recvfrom)(int fd, void* buffer, size_t len, int flags, sockaddr* from,
+                      socklen_t* fromLen);
 };
 void xpnet_setsyscallsfortesting(const XPNetSysCalls* calls);
 // The calls in force (the system's unless a test set others).

@@ -230,8 +230,8 @@ int xpsocket_recvfrom(int fd, void* buffer, int size, uint32_t* outIp, uint16_t*
   if (fd < 0 || !buffer || size <= 0 || !outIp || !outPort) return 0;
   sockaddr_storage from{};
   socklen_t len = sizeof from;
-  const ssize_t n = recvfrom(fd, buffer, static_cast<size_t>(size), 0,
-                             reinterpret_cast<sockaddr*>(&from), &len);
+  const ssize_t n = xpnet_syscalls().recvfrom(fd, buffer, static_cast<size_t>(size), 0,
+                                              reinterpret_cast<sockaddr*>(&from), &len);
   if (n >= 0) xpsocket_detail::ipv4Of(from, outIp, outPort);
   return static_cast<int>(n);
 }

@@ -49,7 +49,7 @@ ssize_t fakeSendTo(int, const void* data, size_t len, int, const sockaddr* addr,
   return static_cast<ssize_t>(len);
 }
 
-const XPNetSysCalls kFakeCalls = {fakeConnect, fakeSendTo};
+const XPNetSysCalls kFakeCalls = {fakeConnect, fakeSendTo, ::recvfrom};
 
 std::vector<std::string> askedNames;
 int twelveAddresses(const char* name, uint32_t* out, int max) {

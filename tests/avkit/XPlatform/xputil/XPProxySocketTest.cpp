@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "XPSocketTestSupport.h"
+#include "XPSocks5TestProxy.h"
 #include "avkit/XPlatform/xputil/xpfevent.h"
 #include "avkit/XPlatform/xputil/xphttpproxy.h"
 #include "avkit/XPlatform/xputil/xpproxy.h"
@@ -14,80 +15,11 @@ using xpsockettest::bytes;
 using xpsockettest::Events;
 using xpsockettest::RecordingCnnSink;
 
-// What a loopback proxy saw on one connection.
-struct Seen {
-  std::string greeting;
-  std::string auth;
-  std::string request;
-  bool endedByClient = false;
-  bool tunnelRead = false;
-};
-
-// How the loopback SOCKS5 proxy answers.
-struct Socks5Plan {
-  std::string user;
-  std::string password;
-  int method = -1;  // -1: accept the offered method
-  int authStatus = -1;  // -1: 0 when the credentials match, else 1
-  int replyCode = 0;
-  int replyAtyp = 1;
-};
-
-constexpr const char* kTunnel = "tunnel";
-
-// The tunnel is proved by bytes the test sends through the handed-over
-// descriptor. (Bytes a proxy sent behind its answer could have gone with
-// the answer's read.)
-void serveTunnel(int fd, Seen* seen) {
-  std::string got;
-  seen->tunnelRead = xpsockettest::readExact(fd, 6, &got) && got == kTunnel;
-  seen->endedByClient = xpsockettest::endsWithin(fd);
-}
-
-void serveSocks5(int fd, const Socks5Plan& plan, Seen* seen) {
-  if (!xpsockettest::readExact(fd, 3, &seen->greeting)) return;
-  const uint8_t offered = static_cast<uint8_t>(seen->greeting[2]);
-  const int method = plan.method >= 0 ? plan.method : offered;
-  xpsockettest::sendAll(fd, bytes({5, method}));
-  if (method == 0xFF) {
-    seen->endedByClient = xpsockettest::endsWithin(fd);
-    return;
-  }
-  if (method == 2) {
-    std::string head, user, passLen, pass;
-    if (!xpsockettest::readExact(fd, 2, &head)) return;
-    xpsockettest::readExact(fd, static_cast<uint8_t>(head[1]), &user);
-    xpsockettest::readExact(fd, 1, &passLen);
-    xpsockettest::readExact(fd, static_cast<uint8_t>(passLen[0]), &pass);
-    seen->auth = head + user + passLen + pass;
-    const bool match = user == plan.user && pass == plan.password;
-    const int status = plan.authStatus >= 0 ? plan.authStatus : (match ? 0 : 1);
-    xpsockettest::sendAll(fd, bytes({1, status}));
-    if (status != 0) {
-      seen->endedByClient = xpsockettest::endsWithin(fd);
-      return;
-    }
-  }
-  std::string head, rest;
-  if (!xpsockettest::readExact(fd, 4, &head)) {
-    seen->endedByClient = xpsockettest::endsWithin(fd, 0);
-    return;
-  }
-  if (head[3] == 1) {
-    xpsockettest::readExact(fd, 6, &rest);
-  } else if (head[3] == 3) {
-    std::string len, name;
-    xpsockettest::readExact(fd, 1, &len);
-    xpsockettest::readExact(fd, static_cast<uint8_t>(len[0]) + 2u, &name);
-    rest = len + name;
-  }
-  seen->request = head + rest;
-  std::string reply = bytes({5, plan.replyCode, 0, plan.replyAtyp, 127, 0, 0, 1, 0x1F, 0x90});
-  if (plan.replyAtyp == 4) reply += std::string(12, '\0');
-  xpsockettest::sendAll(fd, reply);
-  if (plan.replyCode == 0 && plan.replyAtyp == 1) return serveTunnel(fd, seen);
-  seen->endedByClient = xpsockettest::endsWithin(fd);
-}
+using xpsockettest::kTunnel;
+using xpsockettest::Seen;
+using xpsockettest::serveSocks5;
+using xpsockettest::serveTunnel;
+using xpsockettest::Socks5Plan;
 
 class ProxySocketTest : public xpsockettest::SocketTaskTest {
  protected:
