@@ -47,10 +47,14 @@ void CAVGUdtRecv::ResetState() {
 
 void CAVGUdtRecv::Start() {
   if (!m_bStopped) return;
+  PrepareStart();
+  StartThread();
+}
+
+void CAVGUdtRecv::PrepareStart() {
   ResetState();
   m_bStopped = false;
   m_dwLastLossCalc = udtrecv_detail::nowMs();
-  StartThread();
 }
 
 void CAVGUdtRecv::Stop() {
@@ -67,9 +71,12 @@ void CAVGUdtRecv::Stop() {
 }
 
 void CAVGUdtRecv::ThreadProc() {
+  // Each pass follows a 10 ms wait on plat::Clock, so a manual clock that
+  // does not move runs no pass.
   while (m_uRunning && !m_bStopped) {
-    RunOnce();
     if (m_hThreadEvent) xpevent_timedwait(m_hThreadEvent, kLoopMs);
+    if (!m_uRunning || m_bStopped) break;
+    RunOnce();
   }
   Clear();
 }

@@ -100,6 +100,8 @@ class CAVGUdtRecv : public CAVGThreadModel {
 
  protected:
   void ThreadProc() override;
+  // Start's state change without the thread (tests then call RunOnce).
+  void PrepareStart();
 
  private:
   struct Item {
