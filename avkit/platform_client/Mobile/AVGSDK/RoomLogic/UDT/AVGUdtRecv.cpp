@@ -61,8 +61,9 @@ void CAVGUdtRecv::Stop() {
   if (m_bStopped) return;
   m_bStopped = true;
   if (m_hThreadEvent) xpevent_signal(m_hThreadEvent);
-  // Real time: stopping never waits for a manual clock.
-  xp_sleep(kStopPauseMs);
+  // The pause lets the thread leave its pass; real time, so stopping never
+  // waits for a manual clock. Without a thread there is nothing to wait for.
+  if (m_hThread) xp_sleep(kStopPauseMs);
   StopThread();
   m_dwExpected = m_dwReceived = m_dwBursts = 0;
   m_bStatSet = false;
