@@ -150,3 +150,5 @@ void CAVGOCConn::OnTimeOut(uint32_t cookie, uint32_t /*reason*/) {
 }
 
 void CAVGOCConn::OnClose() { OCCONN_LOG("OnClose", "OnClose "); }
+
+#undef OCCONN_LOG

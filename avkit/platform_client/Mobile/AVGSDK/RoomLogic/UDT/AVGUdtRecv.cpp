@@ -671,3 +671,5 @@ void CAVGUdtRecv::SeqStat::Close(uint32_t* expected, uint32_t* received, uint32_
   dwCounted = 0;
   gaps.clear();
 }
+
+#undef UDTR_LOG
