@@ -112,6 +112,10 @@ class OCConnTest : public xpsockettest::SocketTaskTest {
     }
     return done();
   }
+  size_t receivedCount() {
+    std::lock_guard<std::mutex> lock(callback_.mutex);
+    return callback_.received.size();
+  }
   size_t changeCount() {
     std::lock_guard<std::mutex> lock(callback_.mutex);
     return callback_.changes.size();
@@ -173,10 +177,7 @@ TEST_F(OCConnTest, AnswerLongerThanItsDatagramIsIgnored) {
   reply(answer(seq, 0x0100));
   // A well-formed datagram after it shows the first was read and dropped.
   reply(str(hex("02 0007 00000001 0A0B")));
-  ASSERT_TRUE(waitFor([&] {
-    std::lock_guard<std::mutex> lock(callback_.mutex);
-    return !callback_.received.empty();
-  }));
+  ASSERT_TRUE(waitFor([&] { return receivedCount() > 0; }));
   EXPECT_EQ(1u, timeOuts());
   EXPECT_EQ(1u, state());
   EXPECT_EQ(0u, changeCount());
@@ -228,10 +229,7 @@ TEST_F(OCConnTest, OtherDatagramsReachTheOwnerWholeAndForeignOnesAreDropped) {
   const std::string stream = str(hex("02 0009 00000007 0A0B FFEE 03"));
   reply(str(hex("01 0009 00000007 0A0B FFEE 03")));  // not a 0x02 start
   reply(stream);
-  ASSERT_TRUE(waitFor([&] {
-    std::lock_guard<std::mutex> lock(callback_.mutex);
-    return !callback_.received.empty();
-  }));
+  ASSERT_TRUE(waitFor([&] { return receivedCount() > 0; }));
   std::lock_guard<std::mutex> lock(callback_.mutex);
   ASSERT_EQ(1u, callback_.received.size());
   EXPECT_EQ(stream, callback_.received[0]);
