@@ -7,6 +7,7 @@
 #include <string>
 
 #include "avkit/XPlatform/xputil/BIUDPChannel.h"
+#include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/XPlatform/xputil/CBIPack.h"
 #include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/XPlatform/xputil/xpnet.h"

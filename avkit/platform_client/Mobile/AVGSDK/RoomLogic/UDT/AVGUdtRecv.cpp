@@ -563,7 +563,9 @@ void CAVGUdtRecv::Requests(uint32_t now) {
   if (now - m_dwLastRequest < interval) return;
   m_dwLastRequest = now;
   std::vector<tagUDTRequestItem> all;
-  for (auto& [key, ch] : m_channels) {
+  for (auto& entry : m_channels) {
+    const ChannelKey key = entry.first;
+    Channel& ch = entry.second;
     if (ch.pending.size() < 2) continue;
     const bool audio = key.second == kSubAudio;
     std::vector<tagUDTRequestItem> list;
