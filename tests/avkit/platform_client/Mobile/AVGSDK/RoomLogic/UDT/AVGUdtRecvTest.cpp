@@ -251,6 +251,12 @@ TEST_F(UdtRecvTest, SilentChannelWithNothingPendingIsRemoved) {
   run(2500, 100);
   EXPECT_EQ(0u, recv_.ChannelCount());
   EXPECT_EQ(1, linesWith("CheckTimeOut Erase UIN:42 subType  1 time_out "));
+  // Everything expected arrived: the loss calculation logs nothing.
+  EXPECT_EQ(0, linesWith("UDTR CalcRecvLoss"));
+  uint32_t rate = 1, expected = 0, received = 0, mode = 1;
+  recv_.GetRecvStat(&rate, &expected, &received, &mode);
+  EXPECT_EQ(0u, rate);
+  EXPECT_EQ(0u, mode);
 }
 
 TEST_F(UdtRecvTest, ClearRequestsRemoveOneSendersVideoOrEverything) {
