@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -309,7 +310,9 @@ TEST_F(UdtRecvTest, ThreadPassesFollowTheClockAndStopDoesNotWaitForIt) {
   auto* packet = new UDTRecvData();
   callback.seqOf[packet] = 1;
   threaded.RecvData(1, kSender, 0, 1000, kAudio, packet);
-  for (int i = 0; i < 1000 && threaded.ChannelCount() == 0; ++i) {
+  // Bounded in real time: the clock moves until the thread's pass shows.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (threaded.ChannelCount() == 0 && std::chrono::steady_clock::now() < deadline) {
     advanceMs(10);
     std::this_thread::yield();
   }
