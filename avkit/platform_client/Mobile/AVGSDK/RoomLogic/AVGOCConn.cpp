@@ -14,7 +14,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 
 namespace avgocconn_detail {
-constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/AVGOCConn.cpp";
+constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/AVGOCConn";
 constexpr const char* kModule = "AVGSDK";
 // Dotted text of a host-order address.
 std::string dotted(uint32_t hostIp) { return xp_inet_ntoa(htonl(hostIp)).c_str(); }

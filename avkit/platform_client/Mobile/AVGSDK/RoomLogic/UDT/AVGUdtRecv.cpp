@@ -8,7 +8,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 
 namespace udtrecv_detail {
-constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUDT.cpp";
+constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUDT";
 constexpr const char* kModule = "AVGSDK";
 constexpr uint32_t kHalf = 0x80000000u;
 uint32_t nowMs() { return static_cast<uint32_t>(xp_gettickcount()); }

@@ -7,7 +7,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 
 namespace udtsend_detail {
-constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUDT.cpp";
+constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUDT";
 constexpr const char* kModule = "AVGSDK";
 uint32_t nowMs() { return static_cast<uint32_t>(xp_gettickcount()); }
 }  // namespace udtsend_detail
