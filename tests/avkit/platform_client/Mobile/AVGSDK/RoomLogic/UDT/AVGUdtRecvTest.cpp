@@ -1,0 +1,329 @@
+// The reliable-UDP receiver on a manual clock: time stamp extension, the
+// frame-aware loss count, output order and its 3 s start, requests for
+// gaps, parameters, silent channels, clear requests and the loss
+// calculation. Passes are run directly (RunOnce); one test runs the
+// receiver's own thread.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
+#include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
+
+namespace udtrecvtest {
+
+constexpr uint64_t kSender = 42;
+constexpr uint8_t kAudio = 1;
+constexpr uint8_t kVideo = 2;
+
+std::mutex recvLinesMutex;
+std::vector<std::string> recvLines;
+int keepRecvLine(const char* line, int) {
+  std::lock_guard<std::mutex> lock(recvLinesMutex);
+  recvLines.emplace_back(line);
+  return 0;
+}
+int linesWith(const std::string& text) {
+  std::lock_guard<std::mutex> lock(recvLinesMutex);
+  int n = 0;
+  for (const std::string& l : recvLines)
+    if (l.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+// Frame information as GetVideoPkgInfo writes it.
+struct FrameInfo {
+  uint8_t frameType = 0;
+  uint8_t pkgIdx = 0;
+  uint8_t pkgCnt = 1;
+  uint8_t fecCnt = 0;
+  uint8_t frameIdx = 0;
+  uint8_t gopIdx = 0;
+  bool present = true;
+};
+
+class RecordingRecvCallBack : public IUdtRecvEventCallBack {
+ public:
+  void OnRecvPacket(UDTRecvData* packet) override { out.push_back(seqOf.at(packet)); }
+  void OnRequestData(int reserved, const tagUDTRequestItem* items, uint32_t count, int flag) override {
+    EXPECT_EQ(0, reserved);
+    EXPECT_EQ(1, flag);
+    requests.emplace_back(items, items + count);
+  }
+  int GetVideoPkgInfo(UDTRecvData* packet, uint8_t* info) override {
+    ++infoCalls;
+    const FrameInfo& f = infoOf[packet];
+    std::fill(info, info + 12, 0);
+    if (!f.present) return -1;
+    info[0] = 12;
+    info[2] = f.frameType;
+    info[3] = f.pkgIdx;
+    info[4] = f.pkgCnt;
+    info[5] = f.fecCnt;
+    info[6] = f.frameIdx;
+    info[7] = f.gopIdx;
+    return 1;
+  }
+  std::map<UDTRecvData*, uint32_t> seqOf;
+  std::map<UDTRecvData*, FrameInfo> infoOf;
+  std::vector<uint32_t> out;
+  std::vector<std::vector<tagUDTRequestItem>> requests;
+  int infoCalls = 0;
+};
+
+class PassRecv : public CAVGUdtRecv {
+ public:
+  using CAVGUdtRecv::CAVGUdtRecv;
+  void StartWithoutThread() { PrepareStart(); }
+};
+
+class UdtRecvTest : public xptasktest::ManualClockTest {
+ protected:
+  UdtRecvTest() : recv_(&callback_) {
+    {
+      std::lock_guard<std::mutex> lock(recvLinesMutex);
+      recvLines.clear();
+    }
+    LogWriter::resetForTesting();
+    LogWriter::GetInstance()->SetLogParam(false, false, "", &keepRecvLine);
+    recv_.StartWithoutThread();
+  }
+  ~UdtRecvTest() override {
+    for (UDTRecvData* p : packets_) p->Release();
+    LogWriter::GetInstance()->SetLogParam(false, false, "", nullptr);
+    LogWriter::resetForTesting();
+  }
+  void give(uint32_t seq, uint16_t ts, uint8_t subType = kAudio, uint64_t uin = kSender,
+            const FrameInfo& info = FrameInfo{}) {
+    auto* packet = new UDTRecvData();
+    packets_.push_back(packet);
+    callback_.seqOf[packet] = seq;
+    callback_.infoOf[packet] = info;
+    recv_.RecvData(seq, uin, 0, ts, subType, packet);
+  }
+  // Moves the clock in `stepMs` steps, one pass after each.
+  void run(int totalMs, int stepMs = 10) {
+    for (int t = 0; t < totalMs; t += stepMs) {
+      advanceMs(stepMs);
+      recv_.RunOnce();
+    }
+  }
+  RecordingRecvCallBack callback_;
+  PassRecv recv_;
+  std::vector<UDTRecvData*> packets_;
+};
+
+TEST_F(UdtRecvTest, TimeStampsOfOneSenderExtendOverTheWrap) {
+  for (uint16_t ts : {65000, 65500, 100, 600}) give(1, ts);
+  EXPECT_EQ((std::vector<uint32_t>{65000, 65500, 65636, 66136}), recv_.IncomingStamps());
+  // Another sender has its own extension.
+  give(1, 100, kAudio, 7);
+  EXPECT_EQ(100u, recv_.IncomingStamps().back());
+}
+
+TEST_F(UdtRecvTest, FrameAwareOffReadsNoFrameInformationAndStartsVideoAt500) {
+  recv_.SetFrameAware(false);
+  give(1, 1000, kVideo);
+  recv_.RunOnce();
+  EXPECT_EQ(0, callback_.infoCalls);
+  EXPECT_EQ(500, recv_.ChannelDelay(kSender, kVideo));
+  // In frame-aware mode a new video channel starts at 220 and is read.
+  recv_.SetFrameAware(true);
+  give(1, 1000, kVideo, 9);
+  recv_.RunOnce();
+  EXPECT_EQ(1, callback_.infoCalls);
+  EXPECT_EQ(220, recv_.ChannelDelay(9, kVideo));
+}
+
+TEST_F(UdtRecvTest, NewFrameSixtyOneAfterThePreviousCountsFiftyLost) {
+  give(1, 1000, kVideo, kSender, FrameInfo{0, 0, 1, 0, 0, 0});
+  give(2, 1000, kVideo, kSender, FrameInfo{0, 0, 1, 0, 0, 1});  // second GOP
+  give(63, 1000, kVideo, kSender, FrameInfo{3, 0, 1, 0, 1, 1});
+  recv_.RunOnce();
+  EXPECT_EQ(0, recv_.LossCount(kSender, kVideo, 2));
+  EXPECT_EQ(50, recv_.LossCount(kSender, kVideo, 63));
+  EXPECT_EQ(1, linesWith("Lost 60 is bigger than 50, curSeq 63 preSeq 2 preGIdx  1 preFIdx  0 curgIdx  1 "
+                         "curFIdx  1"));
+  EXPECT_EQ(0u, recv_.MalformedCount());
+}
+
+TEST_F(UdtRecvTest, MalformedFrameInformationCountsMinusOne) {
+  FrameInfo none;
+  none.present = false;
+  give(1, 1000, kVideo, kSender, none);
+  recv_.RunOnce();
+  EXPECT_EQ(-1, recv_.LossCount(kSender, kVideo, 1));
+  EXPECT_EQ(1u, recv_.MalformedCount());
+  EXPECT_EQ(0, linesWith("Pkg num error"));
+  give(2, 1000, kVideo, kSender, FrameInfo{0, 5, 2, 0, 0, 0});  // index past the count
+  recv_.RunOnce();
+  EXPECT_EQ(-1, recv_.LossCount(kSender, kVideo, 2));
+  EXPECT_EQ(2u, recv_.MalformedCount());
+  EXPECT_EQ(1, linesWith("Pkg num error, pkg 2 fec 0 pkgidx 5"));
+}
+
+TEST_F(UdtRecvTest, OutputWaitsThreeSecondsForTheRoomStateThenGoesInOrder) {
+  recv_.SetFrameAware(false);
+  give(3, 1000);
+  give(1, 1000);
+  give(2, 1000);
+  give(2, 1000);  // duplicate
+  recv_.RunOnce();
+  run(3000, 100);
+  EXPECT_TRUE(callback_.out.empty());
+  run(100, 100);
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), callback_.out);
+  EXPECT_EQ(1u, recv_.m_dwRoomLogicState.load());
+  give(4, 4100);  // sent 3100 ms after the others, on time
+  run(4000, 100);
+  EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4}), callback_.out);
+  EXPECT_EQ(1, linesWith("UDTR: m_dwRoomLogicState didn't set to true for a long time(3s)! force to be true."));
+}
+
+TEST_F(UdtRecvTest, GapsAreRequestedAfterTheReGetTime) {
+  recv_.SetFrameAware(false);
+  recv_.m_dwRoomLogicState = 3;
+  recv_.RunOnce();  // the first check
+  advanceMs(100);
+  give(1, 1000);
+  give(4, 1000);
+  recv_.RunOnce();
+  advanceMs(150);  // 250: a request pass, but the pair is only 150 ms old
+  recv_.RunOnce();
+  EXPECT_TRUE(callback_.requests.empty());
+  advanceMs(250);  // 500: 400 ms old
+  recv_.RunOnce();
+  ASSERT_EQ(1u, callback_.requests.size());
+  ASSERT_EQ(2u, callback_.requests[0].size());
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(kSender, callback_.requests[0][i].uin);
+    EXPECT_EQ(kAudio, callback_.requests[0][i].cSubType);
+    EXPECT_EQ(2 + i, callback_.requests[0][i].dwSeq);
+    EXPECT_EQ(0, callback_.requests[0][i].cFlag);
+  }
+  EXPECT_TRUE(callback_.out.empty());
+  // With requests off, the same gaps are not asked for.
+  recv_.EnableRequest(false);
+  advanceMs(250);
+  give(5, 1600);
+  give(9, 1600);
+  recv_.RunOnce();
+  advanceMs(400);
+  recv_.RunOnce();
+  EXPECT_EQ(1u, callback_.requests.size());
+}
+
+TEST_F(UdtRecvTest, ReceiveParametersKeepTheirFloorsAndZeroKeeps) {
+  tagUDTRecvParams p;
+  p.wFirstReGetTime = 150;
+  p.wDataRequestInterval = 50;
+  p.wTimelineDeltaMax = 3000;
+  recv_.UDTSetRecvParams(p);
+  EXPECT_EQ(200u, recv_.FirstReGetTime());
+  EXPECT_EQ(100u, recv_.DataRequestInterval());
+  EXPECT_EQ(3000u, recv_.TimelineDeltaMax());
+  recv_.UDTSetRecvParams(tagUDTRecvParams{});
+  EXPECT_EQ(200u, recv_.FirstReGetTime());
+  EXPECT_EQ(100u, recv_.DataRequestInterval());
+  EXPECT_EQ(3000u, recv_.TimelineDeltaMax());
+  p.wFirstReGetTime = 450;
+  recv_.UDTSetRecvParams(p);
+  EXPECT_EQ(450u, recv_.FirstReGetTime());
+  EXPECT_EQ(1, linesWith("UDTRSetRecvParams FirstReGetTime:450 DataRequestInterval:100 TimelineDeltaMax:3000"));
+}
+
+TEST_F(UdtRecvTest, SilentChannelWithNothingPendingIsRemoved) {
+  recv_.SetFrameAware(false);
+  recv_.m_dwRoomLogicState = 3;
+  recv_.RunOnce();
+  give(1, 1000);
+  recv_.RunOnce();
+  run(1000, 100);
+  ASSERT_EQ((std::vector<uint32_t>{1}), callback_.out);
+  run(3900, 100);  // 4900 ms silent: kept
+  EXPECT_EQ(1u, recv_.ChannelCount());
+  run(2500, 100);
+  EXPECT_EQ(0u, recv_.ChannelCount());
+  EXPECT_EQ(1, linesWith("CheckTimeOut Erase UIN:42 subType  1 time_out "));
+  // Everything expected arrived: the loss calculation logs nothing.
+  EXPECT_EQ(0, linesWith("UDTR CalcRecvLoss"));
+  uint32_t rate = 1, expected = 0, received = 0, mode = 1;
+  recv_.GetRecvStat(&rate, &expected, &received, &mode);
+  EXPECT_EQ(0u, rate);
+  EXPECT_EQ(0u, mode);
+}
+
+TEST_F(UdtRecvTest, ClearRequestsRemoveOneSendersVideoOrEverything) {
+  give(1, 1000, kAudio, kSender);
+  give(1, 1000, kVideo, kSender);
+  give(1, 1000, kAudio, 7);
+  recv_.RunOnce();
+  ASSERT_EQ(3u, recv_.ChannelCount());
+  recv_.ClearRecvChn(kSender, false);
+  recv_.RunOnce();
+  EXPECT_EQ(2u, recv_.ChannelCount());
+  EXPECT_EQ(-1, recv_.ChannelDelay(kSender, kVideo));
+  EXPECT_NE(-1, recv_.ChannelDelay(kSender, kAudio));
+  recv_.ClearRecvChn(0, true);
+  give(2, 1000, kAudio, 7);  // queued before the clear is applied
+  recv_.RunOnce();
+  EXPECT_EQ(0u, recv_.ChannelCount());
+  EXPECT_EQ(1, linesWith("ClearRecvChn: uin 0 IsClearAll 1"));
+}
+
+TEST_F(UdtRecvTest, LossOverThePeriodGivesRateAndMode) {
+  recv_.SetFrameAware(false);
+  recv_.m_dwRoomLogicState = 3;
+  recv_.EnableRequest(false);
+  recv_.RunOnce();
+  for (uint32_t seq : {1u, 2u, 4u, 5u}) give(seq, 1000);
+  recv_.RunOnce();
+  run(1000, 100);
+  ASSERT_EQ((std::vector<uint32_t>{1, 2, 4, 5}), callback_.out);
+  const std::string line = "UDTR CalcRecvLoss Total:5  Real:4 LossRate:2000 LossMode:100";
+  for (int i = 0; i < 100 && linesWith(line) == 0; ++i) run(100, 100);
+  ASSERT_EQ(1, linesWith(line));
+  uint32_t rate = 0, expected = 0, received = 0, mode = 0;
+  recv_.GetRecvStat(&rate, &expected, &received, &mode);
+  EXPECT_EQ(2000u, rate);
+  EXPECT_EQ(5u, expected);
+  EXPECT_EQ(4u, received);
+  EXPECT_EQ(100u, mode);
+}
+
+// The receiver's own thread follows the manual clock, and Stop's pause is
+// real time.
+TEST_F(UdtRecvTest, ThreadPassesFollowTheClockAndStopDoesNotWaitForIt) {
+  RecordingRecvCallBack callback;
+  CAVGUdtRecv threaded(&callback);
+  threaded.SetFrameAware(false);
+  threaded.Start();
+  EXPECT_FALSE(threaded.IsStopped());
+  threaded.m_dwRoomLogicState = 3;
+  auto* packet = new UDTRecvData();
+  callback.seqOf[packet] = 1;
+  threaded.RecvData(1, kSender, 0, 1000, kAudio, packet);
+  // Bounded in real time: the clock moves until the thread's pass shows.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (threaded.ChannelCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    advanceMs(10);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(1u, threaded.ChannelCount());
+  threaded.Stop();
+  EXPECT_TRUE(threaded.IsStopped());
+  EXPECT_EQ(0u, threaded.ChannelCount());
+  // Packets arriving while stopped are dropped.
+  threaded.RecvData(2, kSender, 0, 1000, kAudio, packet);
+  EXPECT_TRUE(threaded.IncomingStamps().empty());
+  packet->Release();
+}
+
+}  // namespace udtrecvtest
