@@ -19,40 +19,10 @@
 #include <vector>
 
 #include "GroupVideoAccess.pb.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AbilityOptionMessages.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoPending.h"
 
 namespace corvane::im::groupvideo::access {
-
-// What every hand-written message of the package offers.
-class AccessMessage {
- public:
-  virtual ~AccessMessage() = default;
-  virtual std::string GetTypeName() const = 0;
-  virtual void Clear() = 0;
-  virtual bool SerializeToString(std::string* out) const = 0;
-  virtual bool MergeFromString(const std::string& bytes) = 0;
-  bool ParseFromString(const std::string& bytes) {
-    Clear();
-    return MergeFromString(bytes);
-  }
-  bool ParseFromArray(const void* bytes, int length) {
-    if (length < 0 || (!bytes && length)) return false;
-    return ParseFromString(std::string(static_cast<const char*>(bytes), static_cast<size_t>(length)));
-  }
-  bool IsInitialized() const { return true; }
-};
-
-// A message not yet known field by field.
-class PendingAccessMessage : public AccessMessage {
- public:
-  explicit PendingAccessMessage(const char* name) : m_name(name) {}
-  std::string GetTypeName() const override;
-  void Clear() override {}
-  bool SerializeToString(std::string* out) const override;
-  bool MergeFromString(const std::string& bytes) override;
-
- private:
-  const char* m_name;
-};
 
 #define TAVOLEN_PENDING_ACCESS_MESSAGE(Name)                    \
   class Name : public PendingAccessMessage {                   \
@@ -60,11 +30,6 @@ class PendingAccessMessage : public AccessMessage {
     Name() : PendingAccessMessage(#Name) {}                    \
   };
 
-TAVOLEN_PENDING_ACCESS_MESSAGE(GeneralLimit)
-TAVOLEN_PENDING_ACCESS_MESSAGE(AudioLimit)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoLimit)
-TAVOLEN_PENDING_ACCESS_MESSAGE(SpeciParam)
-TAVOLEN_PENDING_ACCESS_MESSAGE(AbilityOptionRes)
 TAVOLEN_PENDING_ACCESS_MESSAGE(ChannelInfo)
 TAVOLEN_PENDING_ACCESS_MESSAGE(VideoEncState)
 TAVOLEN_PENDING_ACCESS_MESSAGE(VideoDecState)
@@ -100,16 +65,6 @@ TAVOLEN_PENDING_ACCESS_MESSAGE(TransferMsgReq)
 TAVOLEN_PENDING_ACCESS_MESSAGE(TransferMsgRes)
 
 #undef TAVOLEN_PENDING_ACCESS_MESSAGE
-
-// The ability option, with the four parts its coder fills.
-class AbilityOption : public PendingAccessMessage {
- public:
-  AbilityOption() : PendingAccessMessage("AbilityOption") {}
-  GeneralLimit msg_general_limit;
-  AudioLimit msg_audio_limit;
-  VideoLimit msg_video_limit;
-  SpeciParam msg_speci_param;
-};
 
 class GetInRoomReq : public PendingAccessMessage {
  public:
