@@ -4,6 +4,10 @@
 #include <string>
 #include <thread>
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/wire_format_lite.h>
+
 #include "AVQualityReport.pb.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
@@ -19,17 +23,18 @@ constexpr const char* kModule = "AVGSDK";
 constexpr uint32_t kMaxDeviceValue = 100000;
 constexpr uint32_t kShareOfAll = 200;
 
-void putVarint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
+using google::protobuf::internal::WireFormatLite;
 
 void putUint(std::string& out, uint32_t number, uint64_t value) {
-  putVarint(out, uint64_t{number} << 3);
-  putVarint(out, value);
+  google::protobuf::io::StringOutputStream stream(&out);
+  google::protobuf::io::CodedOutputStream coded(&stream);
+  WireFormatLite::WriteUInt64(static_cast<int>(number), value, &coded);
+}
+
+void putText(std::string& out, uint32_t number, const std::string& text) {
+  google::protobuf::io::StringOutputStream stream(&out);
+  google::protobuf::io::CodedOutputStream coded(&stream);
+  WireFormatLite::WriteString(static_cast<int>(number), text, &coded);
 }
 
 // Fields 1..count of `message` from `values`, all uint32 at numbers 1 to n.
@@ -89,9 +94,7 @@ void fillConnect(rpt::ConnectInfo* m, const tagAVGQualityConnectInfo& c) {
   std::string bytes;
   putUint(bytes, 1, c.u64Value[1]);
   putUint(bytes, 2, c.dwValue[2]);
-  putVarint(bytes, (uint64_t{3} << 3) | 2);
-  putVarint(bytes, c.str3.size());
-  bytes += c.str3;
+  putText(bytes, 3, c.str3);
   for (uint32_t n = 4; n <= 33; ++n) {
     // Fields 16 and 18 are not this client's to write.
     if (n == 16 || n == 18) continue;

@@ -43,19 +43,6 @@
   std::string m_##name;                                       \
   bool m_has_##name = false;
 
-#define TAVOLEN_ABILITY_MESSAGE(Type, name)           \
- public:                                              \
-  bool has_##name() const { return m_has_##name; }    \
-  const Type& name() const { return m_##name; }       \
-  Type* mutable_##name() {                            \
-    m_has_##name = true;                              \
-    return &m_##name;                                 \
-  }                                                   \
-                                                      \
- private:                                             \
-  Type m_##name;                                      \
-  bool m_has_##name = false;
-
 #define TAVOLEN_ABILITY_REPEATED(Type, name)                               \
  public:                                                                   \
   int name##_size() const { return static_cast<int>(m_##name.size()); }    \
@@ -85,7 +72,7 @@ class CPULimit : public PendingAccessMessage {
 class GeneralLimit : public PendingAccessMessage {
  public:
   GeneralLimit() : PendingAccessMessage("GeneralLimit") {}
-  TAVOLEN_ABILITY_MESSAGE(CPULimit, msg_cpu_limit)
+  TAVOLEN_ACCESS_MEMBER(CPULimit, msg_cpu_limit)
   TAVOLEN_ABILITY_SCALAR(uint32_t, cpeer)
   TAVOLEN_ABILITY_SCALAR(uint32_t, cclienttype)
   TAVOLEN_ABILITY_SCALAR(uint32_t, dwdevice)
@@ -120,11 +107,12 @@ class CameraLimit : public PendingAccessMessage {
   TAVOLEN_ABILITY_SCALAR(uint32_t, dwsource)
 };
 
-// Nine values of one codec ability record; value(i) is field i + 1.
-class VideoCodecLimit : public PendingAccessMessage {
+// A record of N numbered values; value(i) is field i + 1.
+template <int N>
+class PendingValues : public PendingAccessMessage {
  public:
-  static constexpr int kValues = 9;
-  VideoCodecLimit() : PendingAccessMessage("VideoCodecLimit") {}
+  static constexpr int kValues = N;
+  explicit PendingValues(const char* name) : PendingAccessMessage(name) {}
   bool has_value(int i) const { return m_has[i]; }
   uint32_t value(int i) const { return m_values[i]; }
   void set_value(int i, uint32_t v) {
@@ -133,31 +121,26 @@ class VideoCodecLimit : public PendingAccessMessage {
   }
 
  private:
-  uint32_t m_values[kValues] = {};
-  bool m_has[kValues] = {};
+  uint32_t m_values[N] = {};
+  bool m_has[N] = {};
 };
 
-// Four values of one PAC record; value(i) is field i + 1.
-class VideoPAC : public PendingAccessMessage {
+// The nine values of one codec ability record.
+class VideoCodecLimit : public PendingValues<9> {
  public:
-  static constexpr int kValues = 4;
-  VideoPAC() : PendingAccessMessage("VideoPAC") {}
-  bool has_value(int i) const { return m_has[i]; }
-  uint32_t value(int i) const { return m_values[i]; }
-  void set_value(int i, uint32_t v) {
-    m_has[i] = true;
-    m_values[i] = v;
-  }
+  VideoCodecLimit() : PendingValues("VideoCodecLimit") {}
+};
 
- private:
-  uint32_t m_values[kValues] = {};
-  bool m_has[kValues] = {};
+// The four values of one PAC record.
+class VideoPAC : public PendingValues<4> {
+ public:
+  VideoPAC() : PendingValues("VideoPAC") {}
 };
 
 class VideoLimit : public PendingAccessMessage {
  public:
   VideoLimit() : PendingAccessMessage("VideoLimit") {}
-  TAVOLEN_ABILITY_MESSAGE(CameraLimit, msg_camera_limit)
+  TAVOLEN_ACCESS_MEMBER(CameraLimit, msg_camera_limit)
   TAVOLEN_ABILITY_SCALAR(uint32_t, dwwidth)
   TAVOLEN_ABILITY_SCALAR(uint32_t, dwheight)
   TAVOLEN_ABILITY_SCALAR(uint32_t, dwarq)
@@ -230,19 +213,19 @@ class SpeciAudParam : public PendingAccessMessage {
 class SpeciParam : public PendingAccessMessage {
  public:
   SpeciParam() : PendingAccessMessage("SpeciParam") {}
-  TAVOLEN_ABILITY_MESSAGE(SpeciUDTParam, msg_speci_udt_param)
-  TAVOLEN_ABILITY_MESSAGE(SpeciVidParam, msg_speci_vid_param)
-  TAVOLEN_ABILITY_MESSAGE(SpeciAudParam, msg_speci_aud_param)
+  TAVOLEN_ACCESS_MEMBER(SpeciUDTParam, msg_speci_udt_param)
+  TAVOLEN_ACCESS_MEMBER(SpeciVidParam, msg_speci_vid_param)
+  TAVOLEN_ACCESS_MEMBER(SpeciAudParam, msg_speci_aud_param)
 };
 
 // The ability option, with the four parts its coder fills.
 class AbilityOption : public PendingAccessMessage {
  public:
   AbilityOption() : PendingAccessMessage("AbilityOption") {}
-  TAVOLEN_ABILITY_MESSAGE(GeneralLimit, msg_general_limit)
-  TAVOLEN_ABILITY_MESSAGE(AudioLimit, msg_audio_limit)
-  TAVOLEN_ABILITY_MESSAGE(VideoLimit, msg_video_limit)
-  TAVOLEN_ABILITY_MESSAGE(SpeciParam, msg_speci_param)
+  TAVOLEN_ACCESS_MEMBER(GeneralLimit, msg_general_limit)
+  TAVOLEN_ACCESS_MEMBER(AudioLimit, msg_audio_limit)
+  TAVOLEN_ACCESS_MEMBER(VideoLimit, msg_video_limit)
+  TAVOLEN_ACCESS_MEMBER(SpeciParam, msg_speci_param)
 };
 
 class VideoLimitRes : public PendingAccessMessage {
@@ -254,12 +237,11 @@ class VideoLimitRes : public PendingAccessMessage {
 class AbilityOptionRes : public PendingAccessMessage {
  public:
   AbilityOptionRes() : PendingAccessMessage("AbilityOptionRes") {}
-  TAVOLEN_ABILITY_MESSAGE(VideoLimitRes, msg_video_limit_res)
+  TAVOLEN_ACCESS_MEMBER(VideoLimitRes, msg_video_limit_res)
 };
 
 #undef TAVOLEN_ABILITY_SCALAR
 #undef TAVOLEN_ABILITY_TEXT
-#undef TAVOLEN_ABILITY_MESSAGE
 #undef TAVOLEN_ABILITY_REPEATED
 
 }  // namespace corvane::im::groupvideo::access

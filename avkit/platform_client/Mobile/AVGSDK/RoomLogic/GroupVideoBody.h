@@ -155,23 +155,6 @@ class CreateRoomAndInRes : public AccessMessage {
   std::vector<AutoRecVideoUserInfo> m_users;
 };
 
-#define TAVOLEN_ENVELOPE_MEMBER(Type, name) \
- public:                                    \
-  bool has_##name() const { return m_has_##name; } \
-  const Type& name() const { return m_##name; }    \
-  Type* mutable_##name() {                         \
-    m_has_##name = true;                           \
-    return &m_##name;                              \
-  }                                                \
-  void clear_##name() {                            \
-    m_has_##name = false;                          \
-    m_##name.Clear();                              \
-  }                                                \
-                                                   \
- private:                                          \
-  Type m_##name;                                   \
-  bool m_has_##name = false;
-
 class GroupVideoBodyReq : public AccessMessage {
  public:
   std::string GetTypeName() const override;
@@ -179,25 +162,25 @@ class GroupVideoBodyReq : public AccessMessage {
   bool SerializeToString(std::string* out) const override;
   bool MergeFromString(const std::string& bytes) override;
 
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomAndInReq, msg_create_room_and_in_req)
-  TAVOLEN_ENVELOPE_MEMBER(GetInRoomReq, msg_get_in_room_req)
-  TAVOLEN_ENVELOPE_MEMBER(LostDataUploadReq, msg_lost_data_upload_req)
-  TAVOLEN_ENVELOPE_MEMBER(SelectAbilityReq, msg_select_ability_req)
-  TAVOLEN_ENVELOPE_MEMBER(ChangeAbilityReq, msg_change_ability_req)
-  TAVOLEN_ENVELOPE_MEMBER(RoomStateReq, msg_room_state_req)
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomReq, msg_create_room_req)
-  TAVOLEN_ENVELOPE_MEMBER(DestoryRoomReq, msg_destory_room_req)
-  TAVOLEN_ENVELOPE_MEMBER(PrivilegeDiffNotifyReq, msg_privilege_diff_notify_req)
-  TAVOLEN_ENVELOPE_MEMBER(QueryRoomInfoReq, msg_query_room_info_req)
-  TAVOLEN_ENVELOPE_MEMBER(PstnStatusReportReq, msg_pstn_status_report_req)
-  TAVOLEN_ENVELOPE_MEMBER(ApplyAudioMixerReq, msg_apply_audio_mixer_req)
-  TAVOLEN_ENVELOPE_MEMBER(C2SCommonChannelReq, msg_c2s_common_channel_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2CCommonChannelReq, msg_s2c_common_channel_req)
-  TAVOLEN_ENVELOPE_MEMBER(ThirdSrvStatusReportReq, msg_third_srv_status_report_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2CIpRedirectReq, msg_s2c_ip_redirect_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2SPstnProxySendToMixerReq, msg_s2s_pstn_proxy_send_to_mixer_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2SMixerSendToPstnProxyReq, msg_s2s_mixer_send_to_pstn_proxy_req)
-  TAVOLEN_ENVELOPE_MEMBER(TransferMsgReq, msg_transfer_msg_req)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomAndInReq, msg_create_room_and_in_req)
+  TAVOLEN_ACCESS_MEMBER(GetInRoomReq, msg_get_in_room_req)
+  TAVOLEN_ACCESS_MEMBER(LostDataUploadReq, msg_lost_data_upload_req)
+  TAVOLEN_ACCESS_MEMBER(SelectAbilityReq, msg_select_ability_req)
+  TAVOLEN_ACCESS_MEMBER(ChangeAbilityReq, msg_change_ability_req)
+  TAVOLEN_ACCESS_MEMBER(RoomStateReq, msg_room_state_req)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomReq, msg_create_room_req)
+  TAVOLEN_ACCESS_MEMBER(DestoryRoomReq, msg_destory_room_req)
+  TAVOLEN_ACCESS_MEMBER(PrivilegeDiffNotifyReq, msg_privilege_diff_notify_req)
+  TAVOLEN_ACCESS_MEMBER(QueryRoomInfoReq, msg_query_room_info_req)
+  TAVOLEN_ACCESS_MEMBER(PstnStatusReportReq, msg_pstn_status_report_req)
+  TAVOLEN_ACCESS_MEMBER(ApplyAudioMixerReq, msg_apply_audio_mixer_req)
+  TAVOLEN_ACCESS_MEMBER(C2SCommonChannelReq, msg_c2s_common_channel_req)
+  TAVOLEN_ACCESS_MEMBER(S2CCommonChannelReq, msg_s2c_common_channel_req)
+  TAVOLEN_ACCESS_MEMBER(ThirdSrvStatusReportReq, msg_third_srv_status_report_req)
+  TAVOLEN_ACCESS_MEMBER(S2CIpRedirectReq, msg_s2c_ip_redirect_req)
+  TAVOLEN_ACCESS_MEMBER(S2SPstnProxySendToMixerReq, msg_s2s_pstn_proxy_send_to_mixer_req)
+  TAVOLEN_ACCESS_MEMBER(S2SMixerSendToPstnProxyReq, msg_s2s_mixer_send_to_pstn_proxy_req)
+  TAVOLEN_ACCESS_MEMBER(TransferMsgReq, msg_transfer_msg_req)
 
  public:
   // Calls visit(number, presence, member) in field order until it answers
@@ -213,25 +196,25 @@ class GroupVideoBodyRes : public AccessMessage {
   bool SerializeToString(std::string* out) const override;
   bool MergeFromString(const std::string& bytes) override;
 
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomAndInRes, msg_create_room_and_in_res)
-  TAVOLEN_ENVELOPE_MEMBER(GetInRoomRes, msg_get_in_room_res)
-  TAVOLEN_ENVELOPE_MEMBER(LostDataUploadRes, msg_lost_data_upload_res)
-  TAVOLEN_ENVELOPE_MEMBER(SelectAbilityRes, msg_select_ability_res)
-  TAVOLEN_ENVELOPE_MEMBER(ChangeAbilityRes, msg_change_ability_res)
-  TAVOLEN_ENVELOPE_MEMBER(RoomStateRes, msg_room_state_res)
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomRes, msg_create_room_res)
-  TAVOLEN_ENVELOPE_MEMBER(DestoryRoomRes, msg_destory_room_res)
-  TAVOLEN_ENVELOPE_MEMBER(PrivilegeDiffNotifyRes, msg_privilege_diff_notify_res)
-  TAVOLEN_ENVELOPE_MEMBER(QueryRoomInfoRes, msg_query_room_info_res)
-  TAVOLEN_ENVELOPE_MEMBER(PstnStatusReportRes, msg_pstn_status_report_res)
-  TAVOLEN_ENVELOPE_MEMBER(ApplyAudioMixerRes, msg_apply_audio_mixer_res)
-  TAVOLEN_ENVELOPE_MEMBER(C2SCommonChannelRes, msg_c2s_common_channel_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2CCommonChannelRes, msg_s2c_common_channel_res)
-  TAVOLEN_ENVELOPE_MEMBER(ThirdSrvStatusReportRes, msg_third_srv_status_report_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2CIpRedirectRes, msg_s2c_ip_redirect_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2SPstnProxySendToMixerRes, msg_s2s_pstn_proxy_send_to_mixer_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2SMixerSendToPstnProxyRes, msg_s2s_mixer_send_to_pstn_proxy_res)
-  TAVOLEN_ENVELOPE_MEMBER(TransferMsgRes, msg_transfer_msg_res)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomAndInRes, msg_create_room_and_in_res)
+  TAVOLEN_ACCESS_MEMBER(GetInRoomRes, msg_get_in_room_res)
+  TAVOLEN_ACCESS_MEMBER(LostDataUploadRes, msg_lost_data_upload_res)
+  TAVOLEN_ACCESS_MEMBER(SelectAbilityRes, msg_select_ability_res)
+  TAVOLEN_ACCESS_MEMBER(ChangeAbilityRes, msg_change_ability_res)
+  TAVOLEN_ACCESS_MEMBER(RoomStateRes, msg_room_state_res)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomRes, msg_create_room_res)
+  TAVOLEN_ACCESS_MEMBER(DestoryRoomRes, msg_destory_room_res)
+  TAVOLEN_ACCESS_MEMBER(PrivilegeDiffNotifyRes, msg_privilege_diff_notify_res)
+  TAVOLEN_ACCESS_MEMBER(QueryRoomInfoRes, msg_query_room_info_res)
+  TAVOLEN_ACCESS_MEMBER(PstnStatusReportRes, msg_pstn_status_report_res)
+  TAVOLEN_ACCESS_MEMBER(ApplyAudioMixerRes, msg_apply_audio_mixer_res)
+  TAVOLEN_ACCESS_MEMBER(C2SCommonChannelRes, msg_c2s_common_channel_res)
+  TAVOLEN_ACCESS_MEMBER(S2CCommonChannelRes, msg_s2c_common_channel_res)
+  TAVOLEN_ACCESS_MEMBER(ThirdSrvStatusReportRes, msg_third_srv_status_report_res)
+  TAVOLEN_ACCESS_MEMBER(S2CIpRedirectRes, msg_s2c_ip_redirect_res)
+  TAVOLEN_ACCESS_MEMBER(S2SPstnProxySendToMixerRes, msg_s2s_pstn_proxy_send_to_mixer_res)
+  TAVOLEN_ACCESS_MEMBER(S2SMixerSendToPstnProxyRes, msg_s2s_mixer_send_to_pstn_proxy_res)
+  TAVOLEN_ACCESS_MEMBER(TransferMsgRes, msg_transfer_msg_res)
 
  public:
   // Calls visit(number, presence, member) in field order until it answers
@@ -239,7 +222,5 @@ class GroupVideoBodyRes : public AccessMessage {
   template <class Visit>
   bool VisitMembers(Visit visit);
 };
-
-#undef TAVOLEN_ENVELOPE_MEMBER
 
 }  // namespace corvane::im::groupvideo::access

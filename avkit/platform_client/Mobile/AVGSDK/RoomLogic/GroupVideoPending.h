@@ -40,4 +40,23 @@ class PendingAccessMessage : public AccessMessage {
   const char* m_name;
 };
 
+// A message member in the generated style: has_name(), name(),
+// mutable_name() (marks it present) and clear_name().
+#define TAVOLEN_ACCESS_MEMBER(Type, name) \
+ public:                                    \
+  bool has_##name() const { return m_has_##name; } \
+  const Type& name() const { return m_##name; }    \
+  Type* mutable_##name() {                         \
+    m_has_##name = true;                           \
+    return &m_##name;                              \
+  }                                                \
+  void clear_##name() {                            \
+    m_has_##name = false;                          \
+    m_##name.Clear();                              \
+  }                                                \
+                                                   \
+ private:                                          \
+  Type m_##name;                                   \
+  bool m_has_##name = false;
+
 }  // namespace corvane::im::groupvideo::access

@@ -6,29 +6,13 @@
 #include <vector>
 
 #include "AVQualityReport.pb.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace qualitystatistics_test {
 
 namespace rpt = corvane::av::quality::report;
 
-std::string hexBytes(const std::string& text) {
-  std::string out;
-  int high = -1;
-  for (char c : text) {
-    int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    if (v < 0) continue;
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<char>(high * 16 + v));
-      high = -1;
-    }
-  }
-  return out;
-}
+using improto_test::bytesFromHex;
 
 class KeptReports : public IAVGQualityStatisticsReporter {
  public:
@@ -74,7 +58,7 @@ TEST_F(QualityStatisticsTest, DistributionReportsSharesOfTwoHundred) {
   record().intServerDelay.AddSample(80);
   const rpt::AllReportContent r = report();
   EXPECT_EQ(r.int_server_delay().SerializeAsString(),
-            hexBytes("08 9601 10 32 18 00 20 00 28 00 30 00 38 00 40 00"));
+            bytesFromHex("08 9601 10 32 18 00 20 00 28 00 30 00 38 00 40 00"));
   EXPECT_EQ(r.int_server_delay().interval_1(), 150u);
   EXPECT_EQ(r.int_server_delay().interval_2(), 50u);
 }
@@ -101,7 +85,7 @@ TEST_F(QualityStatisticsTest, EverySectionIsPresentAndTheEmptyOnesHaveNoFields) 
   EXPECT_TRUE(r.audio_quality().audio_basic_info().has_value_5());
   EXPECT_FALSE(r.audio_quality().audio_basic_info().has_value_6());
   // The envelope's first field on the wire.
-  EXPECT_EQ(reporter_->reports.back().substr(0, 2), hexBytes("08 02"));
+  EXPECT_EQ(reporter_->reports.back().substr(0, 2), bytesFromHex("08 02"));
 }
 
 TEST_F(QualityStatisticsTest, BasicInfoCarriesTheDeviceAndAscendingAddresses) {
@@ -109,7 +93,7 @@ TEST_F(QualityStatisticsTest, BasicInfoCarriesTheDeviceAndAscendingAddresses) {
   record().basic.strIdentifier = "u1";
   const rpt::AllReportContent r = report();
   EXPECT_EQ(r.basic_info().SerializeAsString(),
-            hexBytes("0A 09 6950686F6E65392C31"  // "iPhone9,1"
+            bytesFromHex("0A 09 6950686F6E65392C31"  // "iPhone9,1"
                      "10 02 18 00 20 00"
                      "2A 03 4D487A"              // "MHz"
                      "30 00 38 00 42 00"
@@ -123,7 +107,7 @@ TEST_F(QualityStatisticsTest, BasicInfoCarriesTheDeviceAndAscendingAddresses) {
 TEST_F(QualityStatisticsTest, NoClientAddressNoRepeatedField) {
   const rpt::AllReportContent r = report();
   EXPECT_EQ(r.basic_info().client_ips_size(), 0);
-  EXPECT_EQ(r.basic_info().SerializeAsString().find(hexBytes("9801")), std::string::npos);
+  EXPECT_EQ(r.basic_info().SerializeAsString().find(bytesFromHex("9801")), std::string::npos);
 }
 
 TEST_F(QualityStatisticsTest, DeviceTypeFollowsTheModel) {
