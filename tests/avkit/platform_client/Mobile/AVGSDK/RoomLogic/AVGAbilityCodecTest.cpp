@@ -52,12 +52,18 @@ TEST(AVGAbilityCodecTest, WritesTheFirstFiveItemsInBitOrder) {
 
 TEST(AVGAbilityCodecTest, CountsEveryPresenceBitEvenWithoutAnItem) {
   tagAVGAbilityOption* option = new tagAVGAbilityOption();
-  // Bit 11 comes from a decoded push and writes nothing; bit 13 neither.
-  option->dwFlag = EAOF_CLIENTTYPE | EAOF_BYTE15 | EAOF_PEER | EAOF_UDTQOS;
+  // Bit 11 comes from a decoded push and writes nothing: the count is one
+  // above the two items.
+  option->dwFlag = EAOF_CLIENTTYPE | EAOF_BYTE15 | EAOF_PEER;
   option->general.cClientType = 7;
   option->general.cPeer = 9;
   option->cByte15 = 5;
-  EXPECT_EQ(encodeOption(option), hex("0004"
+  EXPECT_EQ(encodeOption(option), hex("0003"
+                                      "0001 0001 07"
+                                      "0010 0001 09"));
+  // So does bit 13, and a bit no item belongs to.
+  option->dwFlag |= EAOF_UDTQOS | (1u << 30);
+  EXPECT_EQ(encodeOption(option), hex("0005"
                                       "0001 0001 07"
                                       "0010 0001 09"));
   option->Release();
