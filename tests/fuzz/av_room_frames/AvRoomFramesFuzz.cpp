@@ -2,7 +2,8 @@
 // server sends: command replies, pushes and stream frames through the
 // command coder, protobuf packets through the protobuf coder, the
 // reliable-UDP packet kinds of both versions, the binary room request's
-// reply body and the protobuf body envelopes. The first byte picks the
+// reply body, the protobuf body envelopes and the ability option's TLV
+// body (carried by the QoS push). The first byte picks the
 // reader, the rest is the frame.
 //
 // Every reader answers without reading past the frame (the sanitizers see
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
@@ -135,6 +137,26 @@ void envelope(const unsigned char* bytes, uint32_t n) {
 
 }  // namespace av_room_frames_fuzz
 
+namespace av_room_frames_fuzz {
+
+// A decoded option holds no buffer longer than its body and writes back.
+void abilityBody(const unsigned char* frame, uint32_t n) {
+  AVGRoomLogic::CmdCodec::CAVGAbilityCodec codec;
+  tagAVGAbilityOption* option = nullptr;
+  FUZZ_CHECK(codec.Decode(frame, n, &option, nullptr));
+  FUZZ_CHECK(option != nullptr);
+  for (const tag_bi_buf* buf : {&option->bufCodec[0], &option->bufCodec[7], &option->bufQosParam,
+                                &option->bufTag13, &option->bufUDTParam, &option->bufSubVideoQos,
+                                &option->bufTag20, &option->bufUDTQosParam}) {
+    FUZZ_CHECK(buf->GetSize() <= n);
+  }
+  CBIBuffer out;
+  FUZZ_CHECK(codec.Encode(option, out));
+  option->Release();
+}
+
+}  // namespace av_room_frames_fuzz
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace f = av_room_frames_fuzz;
   if (size == 0 || size > 65536) return 0;
@@ -147,12 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (n) memcpy(frame, data + 1, n);
   tagRoomInfo* room = new tagRoomInfo();
   room->dwRoomID = 0x11223344;
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0: f::replies(frame, n, room); break;
     case 1: f::protobufPacket(frame, n, room); break;
     case 2: f::udtKinds(frame, n); break;
     case 3: f::envelope<corvane::im::groupvideo::access::GroupVideoBodyReq>(frame, n); break;
-    default: f::envelope<corvane::im::groupvideo::access::GroupVideoBodyRes>(frame, n); break;
+    case 4: f::envelope<corvane::im::groupvideo::access::GroupVideoBodyRes>(frame, n); break;
+    default: f::abilityBody(frame, n); break;
   }
   room->Release();
   free(frame);

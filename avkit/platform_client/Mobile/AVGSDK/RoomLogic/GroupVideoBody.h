@@ -19,40 +19,10 @@
 #include <vector>
 
 #include "GroupVideoAccess.pb.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AbilityOptionMessages.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoPending.h"
 
 namespace corvane::im::groupvideo::access {
-
-// What every hand-written message of the package offers.
-class AccessMessage {
- public:
-  virtual ~AccessMessage() = default;
-  virtual std::string GetTypeName() const = 0;
-  virtual void Clear() = 0;
-  virtual bool SerializeToString(std::string* out) const = 0;
-  virtual bool MergeFromString(const std::string& bytes) = 0;
-  bool ParseFromString(const std::string& bytes) {
-    Clear();
-    return MergeFromString(bytes);
-  }
-  bool ParseFromArray(const void* bytes, int length) {
-    if (length < 0 || (!bytes && length)) return false;
-    return ParseFromString(std::string(static_cast<const char*>(bytes), static_cast<size_t>(length)));
-  }
-  bool IsInitialized() const { return true; }
-};
-
-// A message not yet known field by field.
-class PendingAccessMessage : public AccessMessage {
- public:
-  explicit PendingAccessMessage(const char* name) : m_name(name) {}
-  std::string GetTypeName() const override;
-  void Clear() override {}
-  bool SerializeToString(std::string* out) const override;
-  bool MergeFromString(const std::string& bytes) override;
-
- private:
-  const char* m_name;
-};
 
 #define TAVOLEN_PENDING_ACCESS_MESSAGE(Name)                    \
   class Name : public PendingAccessMessage {                   \
@@ -60,11 +30,6 @@ class PendingAccessMessage : public AccessMessage {
     Name() : PendingAccessMessage(#Name) {}                    \
   };
 
-TAVOLEN_PENDING_ACCESS_MESSAGE(GeneralLimit)
-TAVOLEN_PENDING_ACCESS_MESSAGE(AudioLimit)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoLimit)
-TAVOLEN_PENDING_ACCESS_MESSAGE(SpeciParam)
-TAVOLEN_PENDING_ACCESS_MESSAGE(AbilityOptionRes)
 TAVOLEN_PENDING_ACCESS_MESSAGE(ChannelInfo)
 TAVOLEN_PENDING_ACCESS_MESSAGE(VideoEncState)
 TAVOLEN_PENDING_ACCESS_MESSAGE(VideoDecState)
@@ -100,16 +65,6 @@ TAVOLEN_PENDING_ACCESS_MESSAGE(TransferMsgReq)
 TAVOLEN_PENDING_ACCESS_MESSAGE(TransferMsgRes)
 
 #undef TAVOLEN_PENDING_ACCESS_MESSAGE
-
-// The ability option, with the four parts its coder fills.
-class AbilityOption : public PendingAccessMessage {
- public:
-  AbilityOption() : PendingAccessMessage("AbilityOption") {}
-  GeneralLimit msg_general_limit;
-  AudioLimit msg_audio_limit;
-  VideoLimit msg_video_limit;
-  SpeciParam msg_speci_param;
-};
 
 class GetInRoomReq : public PendingAccessMessage {
  public:
@@ -200,23 +155,6 @@ class CreateRoomAndInRes : public AccessMessage {
   std::vector<AutoRecVideoUserInfo> m_users;
 };
 
-#define TAVOLEN_ENVELOPE_MEMBER(Type, name) \
- public:                                    \
-  bool has_##name() const { return m_has_##name; } \
-  const Type& name() const { return m_##name; }    \
-  Type* mutable_##name() {                         \
-    m_has_##name = true;                           \
-    return &m_##name;                              \
-  }                                                \
-  void clear_##name() {                            \
-    m_has_##name = false;                          \
-    m_##name.Clear();                              \
-  }                                                \
-                                                   \
- private:                                          \
-  Type m_##name;                                   \
-  bool m_has_##name = false;
-
 class GroupVideoBodyReq : public AccessMessage {
  public:
   std::string GetTypeName() const override;
@@ -224,25 +162,25 @@ class GroupVideoBodyReq : public AccessMessage {
   bool SerializeToString(std::string* out) const override;
   bool MergeFromString(const std::string& bytes) override;
 
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomAndInReq, msg_create_room_and_in_req)
-  TAVOLEN_ENVELOPE_MEMBER(GetInRoomReq, msg_get_in_room_req)
-  TAVOLEN_ENVELOPE_MEMBER(LostDataUploadReq, msg_lost_data_upload_req)
-  TAVOLEN_ENVELOPE_MEMBER(SelectAbilityReq, msg_select_ability_req)
-  TAVOLEN_ENVELOPE_MEMBER(ChangeAbilityReq, msg_change_ability_req)
-  TAVOLEN_ENVELOPE_MEMBER(RoomStateReq, msg_room_state_req)
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomReq, msg_create_room_req)
-  TAVOLEN_ENVELOPE_MEMBER(DestoryRoomReq, msg_destory_room_req)
-  TAVOLEN_ENVELOPE_MEMBER(PrivilegeDiffNotifyReq, msg_privilege_diff_notify_req)
-  TAVOLEN_ENVELOPE_MEMBER(QueryRoomInfoReq, msg_query_room_info_req)
-  TAVOLEN_ENVELOPE_MEMBER(PstnStatusReportReq, msg_pstn_status_report_req)
-  TAVOLEN_ENVELOPE_MEMBER(ApplyAudioMixerReq, msg_apply_audio_mixer_req)
-  TAVOLEN_ENVELOPE_MEMBER(C2SCommonChannelReq, msg_c2s_common_channel_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2CCommonChannelReq, msg_s2c_common_channel_req)
-  TAVOLEN_ENVELOPE_MEMBER(ThirdSrvStatusReportReq, msg_third_srv_status_report_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2CIpRedirectReq, msg_s2c_ip_redirect_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2SPstnProxySendToMixerReq, msg_s2s_pstn_proxy_send_to_mixer_req)
-  TAVOLEN_ENVELOPE_MEMBER(S2SMixerSendToPstnProxyReq, msg_s2s_mixer_send_to_pstn_proxy_req)
-  TAVOLEN_ENVELOPE_MEMBER(TransferMsgReq, msg_transfer_msg_req)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomAndInReq, msg_create_room_and_in_req)
+  TAVOLEN_ACCESS_MEMBER(GetInRoomReq, msg_get_in_room_req)
+  TAVOLEN_ACCESS_MEMBER(LostDataUploadReq, msg_lost_data_upload_req)
+  TAVOLEN_ACCESS_MEMBER(SelectAbilityReq, msg_select_ability_req)
+  TAVOLEN_ACCESS_MEMBER(ChangeAbilityReq, msg_change_ability_req)
+  TAVOLEN_ACCESS_MEMBER(RoomStateReq, msg_room_state_req)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomReq, msg_create_room_req)
+  TAVOLEN_ACCESS_MEMBER(DestoryRoomReq, msg_destory_room_req)
+  TAVOLEN_ACCESS_MEMBER(PrivilegeDiffNotifyReq, msg_privilege_diff_notify_req)
+  TAVOLEN_ACCESS_MEMBER(QueryRoomInfoReq, msg_query_room_info_req)
+  TAVOLEN_ACCESS_MEMBER(PstnStatusReportReq, msg_pstn_status_report_req)
+  TAVOLEN_ACCESS_MEMBER(ApplyAudioMixerReq, msg_apply_audio_mixer_req)
+  TAVOLEN_ACCESS_MEMBER(C2SCommonChannelReq, msg_c2s_common_channel_req)
+  TAVOLEN_ACCESS_MEMBER(S2CCommonChannelReq, msg_s2c_common_channel_req)
+  TAVOLEN_ACCESS_MEMBER(ThirdSrvStatusReportReq, msg_third_srv_status_report_req)
+  TAVOLEN_ACCESS_MEMBER(S2CIpRedirectReq, msg_s2c_ip_redirect_req)
+  TAVOLEN_ACCESS_MEMBER(S2SPstnProxySendToMixerReq, msg_s2s_pstn_proxy_send_to_mixer_req)
+  TAVOLEN_ACCESS_MEMBER(S2SMixerSendToPstnProxyReq, msg_s2s_mixer_send_to_pstn_proxy_req)
+  TAVOLEN_ACCESS_MEMBER(TransferMsgReq, msg_transfer_msg_req)
 
  public:
   // Calls visit(number, presence, member) in field order until it answers
@@ -258,25 +196,25 @@ class GroupVideoBodyRes : public AccessMessage {
   bool SerializeToString(std::string* out) const override;
   bool MergeFromString(const std::string& bytes) override;
 
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomAndInRes, msg_create_room_and_in_res)
-  TAVOLEN_ENVELOPE_MEMBER(GetInRoomRes, msg_get_in_room_res)
-  TAVOLEN_ENVELOPE_MEMBER(LostDataUploadRes, msg_lost_data_upload_res)
-  TAVOLEN_ENVELOPE_MEMBER(SelectAbilityRes, msg_select_ability_res)
-  TAVOLEN_ENVELOPE_MEMBER(ChangeAbilityRes, msg_change_ability_res)
-  TAVOLEN_ENVELOPE_MEMBER(RoomStateRes, msg_room_state_res)
-  TAVOLEN_ENVELOPE_MEMBER(CreateRoomRes, msg_create_room_res)
-  TAVOLEN_ENVELOPE_MEMBER(DestoryRoomRes, msg_destory_room_res)
-  TAVOLEN_ENVELOPE_MEMBER(PrivilegeDiffNotifyRes, msg_privilege_diff_notify_res)
-  TAVOLEN_ENVELOPE_MEMBER(QueryRoomInfoRes, msg_query_room_info_res)
-  TAVOLEN_ENVELOPE_MEMBER(PstnStatusReportRes, msg_pstn_status_report_res)
-  TAVOLEN_ENVELOPE_MEMBER(ApplyAudioMixerRes, msg_apply_audio_mixer_res)
-  TAVOLEN_ENVELOPE_MEMBER(C2SCommonChannelRes, msg_c2s_common_channel_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2CCommonChannelRes, msg_s2c_common_channel_res)
-  TAVOLEN_ENVELOPE_MEMBER(ThirdSrvStatusReportRes, msg_third_srv_status_report_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2CIpRedirectRes, msg_s2c_ip_redirect_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2SPstnProxySendToMixerRes, msg_s2s_pstn_proxy_send_to_mixer_res)
-  TAVOLEN_ENVELOPE_MEMBER(S2SMixerSendToPstnProxyRes, msg_s2s_mixer_send_to_pstn_proxy_res)
-  TAVOLEN_ENVELOPE_MEMBER(TransferMsgRes, msg_transfer_msg_res)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomAndInRes, msg_create_room_and_in_res)
+  TAVOLEN_ACCESS_MEMBER(GetInRoomRes, msg_get_in_room_res)
+  TAVOLEN_ACCESS_MEMBER(LostDataUploadRes, msg_lost_data_upload_res)
+  TAVOLEN_ACCESS_MEMBER(SelectAbilityRes, msg_select_ability_res)
+  TAVOLEN_ACCESS_MEMBER(ChangeAbilityRes, msg_change_ability_res)
+  TAVOLEN_ACCESS_MEMBER(RoomStateRes, msg_room_state_res)
+  TAVOLEN_ACCESS_MEMBER(CreateRoomRes, msg_create_room_res)
+  TAVOLEN_ACCESS_MEMBER(DestoryRoomRes, msg_destory_room_res)
+  TAVOLEN_ACCESS_MEMBER(PrivilegeDiffNotifyRes, msg_privilege_diff_notify_res)
+  TAVOLEN_ACCESS_MEMBER(QueryRoomInfoRes, msg_query_room_info_res)
+  TAVOLEN_ACCESS_MEMBER(PstnStatusReportRes, msg_pstn_status_report_res)
+  TAVOLEN_ACCESS_MEMBER(ApplyAudioMixerRes, msg_apply_audio_mixer_res)
+  TAVOLEN_ACCESS_MEMBER(C2SCommonChannelRes, msg_c2s_common_channel_res)
+  TAVOLEN_ACCESS_MEMBER(S2CCommonChannelRes, msg_s2c_common_channel_res)
+  TAVOLEN_ACCESS_MEMBER(ThirdSrvStatusReportRes, msg_third_srv_status_report_res)
+  TAVOLEN_ACCESS_MEMBER(S2CIpRedirectRes, msg_s2c_ip_redirect_res)
+  TAVOLEN_ACCESS_MEMBER(S2SPstnProxySendToMixerRes, msg_s2s_pstn_proxy_send_to_mixer_res)
+  TAVOLEN_ACCESS_MEMBER(S2SMixerSendToPstnProxyRes, msg_s2s_mixer_send_to_pstn_proxy_res)
+  TAVOLEN_ACCESS_MEMBER(TransferMsgRes, msg_transfer_msg_res)
 
  public:
   // Calls visit(number, presence, member) in field order until it answers
@@ -284,7 +222,5 @@ class GroupVideoBodyRes : public AccessMessage {
   template <class Visit>
   bool VisitMembers(Visit visit);
 };
-
-#undef TAVOLEN_ENVELOPE_MEMBER
 
 }  // namespace corvane::im::groupvideo::access

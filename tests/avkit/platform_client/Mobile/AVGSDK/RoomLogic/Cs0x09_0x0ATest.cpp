@@ -44,17 +44,20 @@ TEST(Cs0x09Test, ReplyReadsFiveWordsInOrderAndAShortOneKeepsDefaults) {
   reply->Release();
 }
 
-TEST(Cs0x09Test, RequestIsNotWrittenWithoutAnAbilityTheKitCanEncode) {
+TEST(Cs0x09Test, RequestCarriesTheAbilityBodyThenTheExtraWord) {
   Cs0x09_0x0A::tagDataSend* send = new Cs0x09_0x0A::tagDataSend();
+  send->dwExtra = 0x01020304;
   Cs0x09_0x0A::CCmdCodec codec;
   CBIBuffer out;
+  // No ability option: nothing to request with.
   EXPECT_FALSE(codec.Encode(send, out));
   tagAVGAbilityOption* ability = new tagAVGAbilityOption();
+  ability->dwFlag = EAOF_CLIENTTYPE;
+  ability->general.cClientType = 7;
   send->SetAbilityOption(ability);
   ability->Release();
-  // The ability codec is not built yet and writes nothing.
-  EXPECT_FALSE(codec.Encode(send, out));
-  EXPECT_EQ(out.GetSize(), 0u);
+  ASSERT_TRUE(codec.Encode(send, out));
+  EXPECT_EQ(roomtest::bytesOf(out), roomtest::hex("0001 0001 0001 07 01020304"));
   send->Release();
 }
 

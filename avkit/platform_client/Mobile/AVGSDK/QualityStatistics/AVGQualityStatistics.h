@@ -1,0 +1,87 @@
+// AVGQualityStatistics: the process-wide collector of a room's quality.
+// It keeps the statistics record of the current room (Reset at room
+// entry, filled during the room) and, at the room's end, builds the
+// AllReportContent message from it and hands the serialised bytes to the
+// reporter that the AV context installs, which sends them over the IM
+// channel's quality-report request.
+//
+// IAVGQualityStatisticsReporter is that reporter's interface.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatisticsRecord.h"
+
+namespace corvane::av::quality::report {
+class AllReportContent;
+}
+
+class IAVGQualityStatisticsReporter : public CRefCountSafe {
+ public:
+  // The serialised report.
+  virtual void OnReport(const unsigned char* data, uint32_t length) = 0;
+};
+
+// What the report says about the device.
+struct tagAVGDeviceInfo {
+  std::string strModel;  // "hw.machine"
+  uint32_t dwPhysicalCpuCount = 0;
+  uint32_t dwLogicalCpuCount = 0;
+  std::string strCpuMHz;  // decimal MHz
+  uint32_t dwCpuArch = 0;  // 1 x86, 2 ARM, else 0
+  std::string strOsVersion;  // system name and version
+  uint32_t dwNetworkType = 0;  // reachability type 1-4, else 0
+  std::string strAccessPoint = "AP_UNKNOWN";
+  // The device's entry in the device table: its id (0: not in the table)
+  // and ability word.
+  uint32_t dwTableId = 0;
+  uint32_t dwTableAbility = 0;
+
+  // From the platform: the machine, its CPUs and the system.
+  static tagAVGDeviceInfo FromPlatform();
+};
+
+class AVGQualityStatistics : public CRefCountSafe {
+ public:
+  // The process-wide object, made on first call, destroyed at exit.
+  static AVGQualityStatistics* GetInstance();
+
+  AVGQualityStatistics();
+  ~AVGQualityStatistics() override;
+
+  // Holds `reporter` (null: none), releasing the former one.
+  virtual void SetReporter(IAVGQualityStatisticsReporter* reporter);
+  // Builds, serialises and hands over the report of the current record.
+  virtual void DoReport();
+  // A fresh record with the default bounds; the report message cleared.
+  virtual void Reset();
+
+  tagAVGQualityStatisticsRecord* GetRecord() { return m_pRecord.get(); }
+  void SetDeviceInfo(const tagAVGDeviceInfo& info) { m_deviceInfo = info; }
+  const tagAVGDeviceInfo& GetDeviceInfo() const { return m_deviceInfo; }
+
+  // Kept here for the context, which fills them.
+  std::list<std::string>& Strings() { return m_strings; }
+  std::string m_strModeText;
+  uint32_t m_dwMode = 0;
+  std::string m_strEntryText;
+  uint32_t m_dwEntryTimeMs = 0;
+
+  // 2 for an "iPhone" model, 4 for "iPod" or "iTouch", 3 for "iPad",
+  // else 0 (tested in this order).
+  static uint32_t DeviceTypeOf(const std::string& model);
+
+ private:
+  void FillDeviceInfo();
+  void FillReport();
+
+  std::unique_ptr<tagAVGQualityStatisticsRecord> m_pRecord;
+  IAVGQualityStatisticsReporter* m_pReporter = nullptr;
+  std::list<std::string> m_strings;
+  std::unique_ptr<corvane::av::quality::report::AllReportContent> m_pReport;
+  tagAVGDeviceInfo m_deviceInfo;
+};
