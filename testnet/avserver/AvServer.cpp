@@ -444,6 +444,7 @@ bool AvServer::isRunning() const { return impl_->running; }
 uint16_t AvServer::tcpPort() const { return impl_->tcpPort; }
 uint16_t AvServer::udpPort() const { return impl_->udpPort; }
 uint16_t AvServer::ocPort() const { return impl_->ocPort; }
+const AvServerOptions& AvServer::options() const { return impl_->options; }
 
 std::string AvServer::signatureFor(uint64_t tinyId, uint32_t relationId) const {
   return roomSignature(impl_->secret, tinyId, relationId);

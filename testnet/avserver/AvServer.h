@@ -153,6 +153,7 @@ class AvServer {
   uint16_t tcpPort() const;
   uint16_t udpPort() const;
   uint16_t ocPort() const;
+  const AvServerOptions& options() const;
 
   // The signature that admits `tinyId` to the room numbered `relationId`
   // under `secret` (docs/wire/av-room.md).

@@ -142,6 +142,17 @@ bool readHead(const std::string& frame, AvHead& head) {
     return false;
   }
   if (!r.u32(head.roomId) || !r.u32(head.roomWord)) return false;
+  if (head.udt) {
+    // Past the times (version 2: and subtype, sender sequence and
+    // extension): the body is the payload.
+    uint16_t extLength = 0;
+    if (!head.udtV2) {
+      if (!r.skip(6)) return false;
+    } else if (!r.skip(15) || !r.u16(extLength) || !r.skip(extLength)) {
+      return false;
+    }
+    if (r.left() < 1) return false;
+  }
   // Request frames (key length, key, body) and push replies (result,
   // body) are told apart by the server's record of open pushes.
   return r.bytes(r.left() - 1, head.body);
@@ -446,16 +457,7 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
   if (base == kAvUdtRequest) {
     // Each item names a sender and a sequence; what the history holds goes
     // back to the asker as a resend.
-    avwire::Reader r(head.udtV2 ? head.body.substr(std::min<size_t>(head.body.size(), 0)) : head.body);
-    if (head.udtV2) {
-      // Version 2 carries an extension before its body.
-      avwire::Reader h(frame);
-      uint16_t extLength = 0;
-      h.skip(40);
-      h.u16(extLength);
-      r = avwire::Reader(frame.size() >= 43u + extLength ? std::string_view(frame).substr(42 + extLength, frame.size() - 43 - extLength)
-                                                        : std::string_view());
-    }
+    avwire::Reader r(head.body);
     uint16_t n = 0;
     if (!r.u16(n)) {
       count(&AvCounters::malformed);
