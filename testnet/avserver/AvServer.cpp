@@ -112,6 +112,8 @@ void AvServer::Impl::accept(uv_stream_t* listener) {
     uv_close(reinterpret_cast<uv_handle_t*>(&conn->handle), avserver_loop::deleteConn);
     return;
   }
+  // Room frames are small and answered one by one: no coalescing delay.
+  uv_tcp_nodelay(&conn->handle, 1);
   AvPeer peer;
   peer.id = nextPeer++;
   peer.link = AvLink::Tcp;
@@ -281,6 +283,13 @@ AvFate AvServer::Impl::drawFate(AvGate& g, uint64_t uin, AvDirection direction, 
   return fate;
 }
 
+void AvServer::Impl::flushHeld(uint64_t uin) {
+  auto it = gates.find({uin, AvDirection::ToClient});
+  if (it == gates.end() || !it->second.hasHeld) return;
+  it->second.hasHeld = false;
+  writeRaw(it->second.heldPeer, it->second.held);
+}
+
 void AvServer::Impl::sendTo(uint64_t peerId, uint64_t uin, const std::string& frame, bool isReply) {
   AvHead head;
   avframe::readHead(frame, head);
@@ -327,29 +336,17 @@ void AvServer::Impl::sendTo(uint64_t peerId, uint64_t uin, const std::string& fr
     g->heldPeer = peerId;
     g->hasHeld = true;
     // Sent behind the next frame, or on its own once nothing follows.
-    const auto key = std::make_pair(uin, AvDirection::ToClient);
-    after(50, [this, key] {
-      auto it = gates.find(key);
-      if (it == gates.end() || !it->second.hasHeld) return;
-      it->second.hasHeld = false;
-      writeRaw(it->second.heldPeer, it->second.held);
-    });
+    after(50, [this, uin] { flushHeld(uin); });
     return;
   }
-  auto flushHeld = [this, uin] {
-    auto it = gates.find({uin, AvDirection::ToClient});
-    if (it == gates.end() || !it->second.hasHeld) return;
-    it->second.hasHeld = false;
-    writeRaw(it->second.heldPeer, it->second.held);
-  };
   if (fate.delayMs > 0) {
-    after(fate.delayMs, [deliver, flushHeld] {
+    after(fate.delayMs, [this, deliver, uin] {
       deliver();
-      flushHeld();
+      flushHeld(uin);
     });
   } else {
     deliver();
-    flushHeld();
+    flushHeld(uin);
   }
 }
 

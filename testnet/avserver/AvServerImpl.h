@@ -134,6 +134,8 @@ struct AvServer::Impl {
   // Sends through the client's ToClient faults.
   void sendTo(uint64_t peerId, uint64_t uin, const std::string& frame, bool reply);
   void after(uint32_t ms, std::function<void()> fn);
+  // Sends the frame a reordering fault holds back for `uin`, if any.
+  void flushHeld(uint64_t uin);
   AvGate* gate(uint64_t uin, AvDirection direction);
   static AvFate drawFate(AvGate& g, uint64_t uin, AvDirection direction, uint16_t subCmd, uint32_t seq);
 

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -117,6 +118,10 @@ class Client {
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
       if (fd >= 0) ::close(fd);
       return nullptr;
+    }
+    if (type == SOCK_STREAM) {
+      const int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     }
     auto c = std::unique_ptr<Client>(new Client(fd));
     c->stream_ = type == SOCK_STREAM;
