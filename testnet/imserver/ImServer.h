@@ -893,6 +893,11 @@ class ImServer {
   // "AVQualityReportSvc.C2S" answer this (success, empty reply, unless
   // set); an invitation's success lists every receiver with result 0.
   void setBridgeAnswer(const std::string& command, BridgeAnswer answer);
+  // "openim.pbvideoapp" with no scripted answer: the request's
+  // `bytes_req_body` goes to `relay`, whose bytes return in `bytes_rsp_body`
+  // with code 0 (empty function: the default answer again). The local
+  // server set and tests connect an AV room server here.
+  void setVideoAppRelay(std::function<std::string(const std::string&)> relay);
   // "openim.pbvideoinfo": the relay answers `relay` (its code and message;
   // its reply, when set, instead of the packet below) and otherwise wraps
   // the multi-video reply packet.

@@ -192,6 +192,11 @@ void ImServer::setBridgeAnswer(const std::string& command, BridgeAnswer answer) 
   impl_->bridgeAnswers[command] = std::move(answer);
 }
 
+void ImServer::setVideoAppRelay(std::function<std::string(const std::string&)> relay) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->videoAppRelay = std::move(relay);
+}
+
 void ImServer::setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->multiVideoAnswer = std::move(answer);
@@ -268,7 +273,17 @@ void ImServer::Impl::installBridgeHandlers() {
       log("relay body does not parse");
       return std::nullopt;
     }
-    return relayReply(answerOf(kCmdVideoApp), "");
+    std::function<std::string(const std::string&)> relay;
+    bool scripted = false;
+    {
+      std::lock_guard<std::mutex> l(mutex);
+      scripted = bridgeAnswers.count(kCmdVideoApp) != 0;
+      relay = videoAppRelay;
+    }
+    if (scripted || !relay) return relayReply(answerOf(kCmdVideoApp), "");
+    BridgeAnswer relayed;
+    relayed.reply = relay(body.bytes_req_body());
+    return relayReply(relayed, "");
   };
   handlers[kCmdVideoInfo] = [this](const SsoRequestRecord& request) -> std::optional<SsoReply> {
     relay::ReqBody body;

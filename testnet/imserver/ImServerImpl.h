@@ -362,6 +362,7 @@ struct ImServer::Impl {
 
   // The bridge's commands (ImServerBridge.cpp), guarded by `mutex`.
   std::map<std::string, BridgeAnswer> bridgeAnswers;
+  std::function<std::string(const std::string&)> videoAppRelay;
   MultiVideoAnswer multiVideoAnswer;
   SpeedTestAnswer speedTestAnswer;
   BridgeAnswer multiVideoRelay;

@@ -176,6 +176,21 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     bdh.formPort = sockets.bdhForm >= 0 ? boundPort(sockets.bdhForm) : sockets.bdhFormPort;
     if (!bdhServer_.start(bdh, &why)) failed("big-data server: " + why);
   }
+  {
+    // The AV room server stands beside the access point, which relays the
+    // AV kit's application commands to it.
+    testnet::AvServerOptions av;
+    const auto& settings = plat::BuildSettings::shared();
+    const std::string set = std::string("imServerSets.") + kLocalServerSet + ".";
+    av.tcpPort = portOf(settings.integer(set + "avRoomTcpPort"));
+    av.udpPort = portOf(settings.integer(set + "avRoomUdpPort"));
+    av.ocPort = portOf(settings.integer(set + "avRoomOcPort"));
+    if (avServer_.start(av, &why)) {
+      imServer_.setVideoAppRelay([this](const std::string& request) { return avServer_.appCommand(request); });
+    } else {
+      failed("AV room server: " + why);
+    }
+  }
   if (sockets.imTcp >= 0) {
     // The access point is filled before it runs: its first sign-in may
     // already wait on its socket.
@@ -249,6 +264,8 @@ void LocalServerSet::stop() {
   waitUntilStarted();
   bdhServer_.stop();
   imServer_.stop();
+  imServer_.setVideoAppRelay({});
+  avServer_.stop();
   appServer_.stop();
   accountService_.reset();
 }
@@ -276,7 +293,15 @@ std::string LocalServerSet::description() const {
       text += " (download form: " + bdhServer_.formPortError() + ")";
     }
   }
-  if (!appServer_.isRunning() && !imServer_.isRunning() && !bdhServer_.isRunning()) {
+  if (avServer_.isRunning()) {
+    const std::string host = avServer_.options().bindAddress;
+    text += std::string(appServer_.isRunning() || imServer_.isRunning() || bdhServer_.isRunning() ? "," : "") +
+            " AV room server " + host + ":" + std::to_string(avServer_.tcpPort()) + " (TCP), " + host + ":" +
+            std::to_string(avServer_.udpPort()) + " (UDP), " + host + ":" +
+            std::to_string(avServer_.ocPort()) + " (OC)";
+  }
+  if (!appServer_.isRunning() && !imServer_.isRunning() && !bdhServer_.isRunning() &&
+      !avServer_.isRunning()) {
     text += " nothing runs";
   }
   return text;

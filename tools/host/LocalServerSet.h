@@ -26,6 +26,7 @@
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
 
@@ -74,6 +75,7 @@ class LocalServerSet {
   testnet::AppServer& appServer() { return appServer_; }
   testnet::ImServer& imServer() { return imServer_; }
   testnet::BdhServer& bdhServer() { return bdhServer_; }
+  testnet::AvServer& avServer() { return avServer_; }
   // The application server's account service (null before start).
   testnet::AccountService* accountService() { return accountService_.get(); }
 
@@ -103,6 +105,7 @@ class LocalServerSet {
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;
+  testnet::AvServer avServer_;
 };
 
 }  // namespace host

@@ -53,6 +53,9 @@ class LocalServerSetTest : public ::testing::Test {
     settings.overrideForTesting("imServerSets.local.bdhTcpPort", 0);
     settings.overrideForTesting("imServerSets.local.bdhHttpPort", 0);
     settings.overrideForTesting("imServerSets.local.bdhFormPort", 0);
+    settings.overrideForTesting("imServerSets.local.avRoomTcpPort", 0);
+    settings.overrideForTesting("imServerSets.local.avRoomUdpPort", 0);
+    settings.overrideForTesting("imServerSets.local.avRoomOcPort", 0);
   }
   void TearDown() override {
     plat::BuildSettings::shared().resetForTesting();
@@ -73,6 +76,11 @@ TEST_F(LocalServerSetTest, StartsTheApplicationServerAndTheImAccessPoint) {
   EXPECT_NE(description.find(set.appServer().baseAddress()), std::string::npos);
   EXPECT_NE(description.find(":" + std::to_string(set.imServer().tcpPort()) + " (TCP)"),
             std::string::npos);
+  ASSERT_TRUE(set.avServer().isRunning());
+  EXPECT_NE(description.find("AV room server 127.0.0.1:" + std::to_string(set.avServer().tcpPort()) +
+                             " (TCP)"),
+            std::string::npos)
+      << description;
 
   // The access point answers with the server set's default key.
   auto socket = ssotest::Socket::connect(set.imServer().tcpPort());

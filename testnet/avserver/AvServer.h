@@ -1,0 +1,206 @@
+// AvServer: the loopback AV room server of the local test network.
+//
+// One libuv loop thread on 127.0.0.1 serves three sockets (each a given
+// port or an ephemeral one): the room channel over TCP, where frames are cut
+// by their own length (0x02 frames by the u16 at byte 1, 0x28 frames by
+// their head and body lengths plus 10), the room channel over UDP and the OC
+// path, both one frame per datagram. Room requests are admitted by the room
+// signature that the enter-room application command hands out; later frames
+// must come from an admitted member of their room. Commands are answered,
+// media frames relayed to the room's other members (with a resend history
+// for the reliable-UDP requests), member changes pushed, probes of the OC
+// path answered with the prober's address. docs/wire/av-room.md gives the
+// server's own choices (signature, room numbers, AV state bytes, answers).
+//
+// Every frame in and out is recorded for tests to read and wait for; faults
+// can be seeded per client and direction (loss, reordering, jitter, delay,
+// unanswered first tries, delayed, duplicated or misaddressed replies,
+// dropped TCP, refused port). Malformed input is dropped and counted; a
+// broken TCP frame closes only its connection. Used by the tests and by the
+// host's local server set; the IM access point reaches the application
+// commands through its video-app relay hook.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testnet {
+
+// Sub-commands the server serves (requests, their replies, pushes).
+inline constexpr uint16_t kAvRoomRequest = 0x09;
+inline constexpr uint16_t kAvRoomReply = 0x0A;
+inline constexpr uint16_t kAvQuit = 0x11;
+inline constexpr uint16_t kAvQuitReply = 0x12;
+inline constexpr uint16_t kAvHello = 0x15;
+inline constexpr uint16_t kAvHelloReply = 0x16;
+inline constexpr uint16_t kAvStreamUp = 0x17;
+inline constexpr uint16_t kAvStreamDown = 0x18;
+inline constexpr uint16_t kAvMemberPush = 0x19;
+inline constexpr uint16_t kAvChangeState = 0x25;
+inline constexpr uint16_t kAvChangeStateReply = 0x26;
+inline constexpr uint16_t kAvVideoMembersPush = 0x4F;
+inline constexpr uint16_t kAvMicChange = 0x77;
+inline constexpr uint16_t kAvMicChangeReply = 0x78;
+inline constexpr uint16_t kAvUdtData = 0xA1;
+inline constexpr uint16_t kAvUdtAck = 0xA2;
+inline constexpr uint16_t kAvUdtDataIn = 0xA4;
+inline constexpr uint16_t kAvUdtRequest = 0xA5;
+inline constexpr uint16_t kAvUdtResend = 0xA8;
+inline constexpr uint16_t kAvUdtV2 = 0x100;  // added to each reliable-UDP sub-command
+inline constexpr uint16_t kAvOcProbe = 0x0101;
+inline constexpr uint16_t kAvOcAnswer = 0x0102;
+
+// Result codes of refused requests (the reply frame's result).
+inline constexpr uint32_t kAvRefusedSignature = 1001;    // key is not the user's signature
+inline constexpr uint32_t kAvRefusedNotMember = 1002;    // user or room word not admitted
+inline constexpr uint32_t kAvRefusedCommand = 1003;      // a sub-command the server does not serve
+// The application commands' result for a packet that does not read.
+inline constexpr uint32_t kAvAppRefusedPacket = 1101;
+inline constexpr uint32_t kAvAppRefusedCommand = 1102;
+
+// The member's state byte on joining: audio only.
+inline constexpr uint8_t kAvJoinFlag = 0x02;
+
+enum class AvEntry { Tcp, Udp };
+enum class AvLink { Tcp, Udp, Oc };
+enum class AvDirection { ToServer, ToClient };
+
+struct AvServerOptions {
+  std::string bindAddress = "127.0.0.1";
+  uint16_t tcpPort = 0;  // 0: ephemeral
+  uint16_t udpPort = 0;
+  uint16_t ocPort = 0;
+  // The signature secret; empty takes the build setting "avRoomSecret".
+  std::string secret;
+  // Bounds of what clients can make the server hold.
+  size_t maxConnections = 64;
+  size_t maxFrameBytes = 65535 + 10;
+  size_t maxRecords = 4096;
+  size_t resendHistory = 1024;  // relayed reliable-UDP packets kept per room
+};
+
+// One frame the server read or wrote.
+struct AvFrameRecord {
+  uint64_t index = 0;
+  AvLink link = AvLink::Tcp;
+  AvDirection direction = AvDirection::ToServer;
+  uint64_t clientId = 0;  // TCP connection or UDP peer, from 1
+  uint8_t kind = 0;       // first byte
+  uint16_t subCmd = 0;
+  uint32_t seq = 0;
+  uint64_t uin = 0;       // the frame's user id (sender, or the addressee of a push)
+  uint32_t roomId = 0;
+  uint32_t result = 0;    // replies the server wrote
+  std::string bytes;
+};
+
+struct AvMember {
+  uint64_t uin = 0;
+  uint8_t cFlag = 0;
+  uint8_t clientType = 0;
+};
+
+// Faults of one client (by user id; 0: every client) in one direction.
+// Loss, reordering, jitter and delay act on frames; their decisions come
+// from a generator seeded with `seed` and the user id, one draw per frame in
+// the order the frames pass, so one seed makes the same decisions each run.
+struct AvFaults {
+  uint64_t seed = 1;
+  double lossPercent = 0;
+  double reorderPercent = 0;  // a frame held back behind the next one
+  uint32_t delayMs = 0;
+  uint32_t jitterMs = 0;      // added delay, drawn in 0 .. jitterMs
+  // Requests (ToServer): the first N of each sub-command get no answer.
+  uint32_t unansweredFirst = 0;
+  // Replies (ToClient): sent twice, or with the user id plus one.
+  bool duplicateReplies = false;
+  bool misaddressReplies = false;
+};
+
+// What the faults did to one frame, in order.
+struct AvFate {
+  uint64_t uin = 0;
+  AvDirection direction = AvDirection::ToServer;
+  uint16_t subCmd = 0;
+  uint32_t seq = 0;
+  bool dropped = false;
+  bool reordered = false;
+  uint32_t delayMs = 0;
+};
+
+struct AvCounters {
+  uint64_t malformed = 0;      // unknown kind, short or broken frame, reply to no push
+  uint64_t refused = 0;        // frames of users or rooms not admitted
+  uint64_t dropped = 0;        // frames lost by a fault
+  uint64_t closedTcp = 0;      // connections closed for a broken frame
+};
+
+class AvServer {
+ public:
+  AvServer();
+  ~AvServer();
+  AvServer(const AvServer&) = delete;
+  AvServer& operator=(const AvServer&) = delete;
+
+  bool start(const AvServerOptions& options = {}, std::string* error = nullptr);
+  void stop();
+  bool isRunning() const;
+  uint16_t tcpPort() const;
+  uint16_t udpPort() const;
+  uint16_t ocPort() const;
+  const AvServerOptions& options() const;
+
+  // The signature that admits `tinyId` to the room numbered `relationId`
+  // under `secret` (docs/wire/av-room.md).
+  static std::string roomSignature(const std::string& secret, uint64_t tinyId, uint32_t relationId);
+  std::string signatureFor(uint64_t tinyId, uint32_t relationId) const;
+
+  // --- application commands (over the IM relay) ---------------------------
+  // One request packet in, its reply packet out: 0x01 enter room answers the
+  // signature and the server list, 0xE0 change authority its reply body.
+  std::string appCommand(const std::string& request);
+  // The entries the enter-room answer lists, in order (default: TCP only).
+  void setServerList(std::vector<AvEntry> entries);
+
+  // --- answers --------------------------------------------------------------
+  void setHelloAnswer(uint16_t uplinkLoss, std::string key);
+  void setChangeStateResult(uint32_t result);
+
+  // --- pushes on demand -----------------------------------------------------
+  // A push frame (kind 0x02) or protobuf push (0x28, e.g. 0x11B, 0x31F) to
+  // an admitted member, over the link it came on; false when unknown.
+  bool push(uint64_t uin, uint16_t subCmd, const std::string& body);
+  bool pushPb(uint64_t uin, uint16_t subCmd, const std::string& body);
+
+  // --- faults ---------------------------------------------------------------
+  void setFaults(uint64_t uin, AvDirection direction, AvFaults faults);
+  void clearFaults();
+  std::vector<AvFate> fates() const;
+  // Closes the member's TCP connection; false when it has none.
+  bool dropTcp(uint64_t uin);
+  // Closes (true) or opens again (false) the TCP listener on its port.
+  void setRefuseTcp(bool refuse);
+
+  // --- records --------------------------------------------------------------
+  std::vector<AvFrameRecord> frames() const;
+  std::optional<AvFrameRecord> waitForFrame(const std::function<bool(const AvFrameRecord&)>& match,
+                                            std::chrono::milliseconds timeout);
+  std::vector<AvMember> members(uint32_t roomId) const;
+  uint32_t updateSequence(uint32_t roomId) const;
+  AvCounters counters() const;
+  // Waits until `done` holds for the counters.
+  bool waitForCounters(const std::function<bool(const AvCounters&)>& done,
+                       std::chrono::milliseconds timeout);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace testnet

@@ -1,0 +1,171 @@
+// The AV room server's state, shared by its source files. Loop state
+// (sockets, rooms, fault gates) is touched on the loop thread only; what
+// tests read (records, counters, settings) is guarded by `mutex`.
+#pragma once
+
+#include <uv.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "testnet/LoopTasks.h"
+#include "testnet/RecordLog.h"
+#include "testnet/avserver/AvServer.h"
+
+namespace testnet {
+
+struct AvFrameBytes {
+  size_t operator()(const AvFrameRecord& r) const { return r.bytes.size(); }
+};
+
+struct AvTcpConn {
+  uv_tcp_t handle{};
+  AvServer::Impl* server = nullptr;
+  uint64_t peerId = 0;
+  std::string pending;
+  bool closing = false;
+};
+
+struct AvPeer {
+  uint64_t id = 0;
+  AvLink link = AvLink::Tcp;
+  AvTcpConn* conn = nullptr;  // TCP
+  sockaddr_in address{};      // UDP and OC
+};
+
+// The head fields every client frame of kind 0x02 or 0x28 carries.
+struct AvHead {
+  uint8_t kind = 0;
+  uint32_t seq = 0;
+  uint16_t subCmd = 0;
+  uint64_t uin = 0;
+  uint32_t roomId = 0;
+  uint32_t roomWord = 0;
+  std::string key;   // request frames and protobuf heads
+  std::string body;  // what follows the head, without the end byte
+  bool udt = false;
+  bool udtV2 = false;
+};
+
+struct AvRoomMember {
+  uint8_t cFlag = kAvJoinFlag;
+  uint8_t clientType = 0;
+  uint64_t peerId = 0;
+};
+
+struct AvResendEntry {
+  uint64_t sender = 0;
+  uint32_t seq = 0;
+  bool v2 = false;
+  std::string frame;  // the data-in frame as relayed
+};
+
+struct AvRoom {
+  uint32_t roomWord = 0;
+  uint32_t updateSeq = 0;
+  std::map<uint64_t, AvRoomMember> members;
+  std::deque<AvResendEntry> history;
+};
+
+// Fault decisions of one client and direction.
+struct AvGate {
+  AvFaults faults;
+  std::mt19937_64 rng;
+  std::map<uint16_t, uint32_t> triesSeen;
+  std::string held;  // a reordered frame waiting behind the next one
+  uint64_t heldPeer = 0;
+  bool hasHeld = false;
+};
+
+struct AvServer::Impl {
+  AvServerOptions options;
+  std::string secret;
+  uv_loop_t loop{};
+  std::thread thread;
+  LoopTasks tasks;
+  bool running = false;
+  uv_tcp_t* tcpListener = nullptr;
+  uv_udp_t* udp = nullptr;
+  uv_udp_t* oc = nullptr;
+  uint16_t tcpPort = 0, udpPort = 0, ocPort = 0;
+
+  // Loop state.
+  std::map<uint64_t, AvPeer> peers;
+  std::map<std::string, uint64_t> udpPeers;  // "link:addr:port" -> peer id
+  uint64_t nextPeer = 1;
+  std::map<uint32_t, AvRoom> rooms;
+  std::map<std::pair<uint64_t, AvDirection>, AvGate> gates;
+  std::map<std::pair<uint64_t, uint32_t>, uint16_t> openPushes;  // (uin, seq) -> push sub
+  uint32_t nextPushSeq = 1;
+  std::set<uv_timer_t*> timers;
+
+  // Guarded by `mutex`.
+  mutable std::mutex mutex;
+  std::condition_variable changed;
+  RecordLog<AvFrameRecord, AvFrameBytes> records;
+  uint64_t nextRecord = 0;
+  AvCounters counters;
+  std::vector<AvFate> fateLog;
+  std::vector<AvEntry> serverList{AvEntry::Tcp};
+  uint16_t helloLoss = 0;
+  std::string helloKey;
+  uint32_t changeStateResult = 0;
+  std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
+
+  void log(const std::string& text);
+  void record(AvFrameRecord r);
+  void count(uint64_t AvCounters::*field);
+
+  // Sockets (AvServer.cpp).
+  uv_tcp_t* listenTcp(uint16_t port, uint16_t* bound, std::string* error);
+  uv_udp_t* bindUdp(uint16_t port, uint16_t* bound, AvLink link, std::string* error);
+  void accept(uv_stream_t* listener);
+  void onTcpRead(AvTcpConn* conn, ssize_t n, const uv_buf_t* buf);
+  void onDatagram(AvLink link, const sockaddr* from, std::string bytes);
+  void closeConn(AvTcpConn* conn);
+  uint64_t udpPeer(AvLink link, const sockaddr_in& from);
+  void writeRaw(uint64_t peerId, const std::string& frame);
+  // Sends through the client's ToClient faults.
+  void sendTo(uint64_t peerId, uint64_t uin, const std::string& frame, bool reply);
+  void after(uint32_t ms, std::function<void()> fn);
+  // Sends the frame a reordering fault holds back for `uin`, if any.
+  void flushHeld(uint64_t uin);
+  AvGate* gate(uint64_t uin, AvDirection direction);
+  static AvFate drawFate(AvGate& g, uint64_t uin, AvDirection direction, uint16_t subCmd, uint32_t seq);
+
+  // Frames (AvServerRoom.cpp).
+  void onFrame(uint64_t peerId, AvLink link, const std::string& frame);
+  void handle(uint64_t peerId, AvLink link, const AvHead& head, const std::string& frame);
+  void onOc(uint64_t peerId, const std::string& frame);
+  void reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
+             const std::string& body);
+  void pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body);
+  void memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
+                    uint8_t clientType);
+  void videoMembers(uint32_t roomId, uint64_t except);
+  void udt(uint64_t peerId, const AvHead& head, const std::string& frame);
+  AvRoom* admittedRoom(const AvHead& head);
+};
+
+// Builders of the frames the server writes (AvServerRoom.cpp); tests and
+// the fuzz target use them too.
+namespace avframe {
+std::string reply(uint32_t seq, uint16_t subCmd, uint64_t uin, uint32_t result,
+                  const std::string& body);
+std::string push(uint32_t seq, uint16_t subCmd, uint64_t uin, uint32_t roomId,
+                 const std::string& body);
+std::string stream(uint32_t seq, uint64_t uin, uint32_t roomId, uint32_t roomWord, uint32_t tick,
+                   const std::string& body);
+std::string pbPacket(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId,
+                     uint32_t roomWord, const std::string& body);
+// Reads a client frame's head; false for a frame that does not hold one.
+bool readHead(const std::string& frame, AvHead& head);
+}  // namespace avframe
+
+}  // namespace testnet

@@ -1,0 +1,596 @@
+// The AV room server's frames: reading client heads, writing replies and
+// pushes, the room commands, relays and the OC path, and the application
+// commands of the IM relay.
+#include <arpa/inet.h>
+
+#include <algorithm>
+
+#include "platform/Crypto.h"
+#include "testnet/avserver/AvServerImpl.h"
+#include "testnet/avserver/AvWire.h"
+
+namespace testnet {
+
+namespace avroom_frames {
+constexpr uint8_t kStart = 0x02;
+constexpr uint8_t kEnd = 0x03;
+constexpr uint8_t kPbStart = 0x28;
+constexpr uint8_t kPbEnd = 0x29;
+constexpr uint16_t kChangeJoin = 1;
+constexpr uint16_t kChangeQuit = 2;
+constexpr uint16_t kChangeUpdate = 3;
+// AV states of the state change and the low nibble they give.
+constexpr uint32_t kStateCamera = 3;
+constexpr uint32_t kStateAudio = 1;
+constexpr uint8_t kNibbleVideo = 1;
+constexpr uint8_t kNibbleAudio = 2;
+
+bool isUdt(uint16_t sub) { return (sub >= 0xA1 && sub <= 0xAA) || (sub >= 0x1A1 && sub <= 0x1AA); }
+
+uint32_t word(const std::string& secret, const std::string& label, uint32_t value) {
+  avwire::Writer w;
+  w.raw(label).u32(value);
+  const auto mac = plat::Crypto::hmacSha1(plat::ByteView(secret), plat::ByteView(w.str()));
+  return (uint32_t{mac[0]} << 24) | (uint32_t{mac[1]} << 16) | (uint32_t{mac[2]} << 8) | mac[3];
+}
+}  // namespace avroom_frames
+
+namespace avframe {
+
+std::string reply(uint32_t seq, uint16_t subCmd, uint64_t uin, uint32_t result, const std::string& body) {
+  avwire::Writer w;
+  w.u8(avroom_frames::kStart).u16(0).u32(seq).u16(subCmd).u64(uin).u32(result).u16(0).raw(body).u8(avroom_frames::kEnd);
+  w.patch16(1, static_cast<uint16_t>(w.size()));
+  return w.take();
+}
+
+std::string push(uint32_t seq, uint16_t subCmd, uint64_t uin, uint32_t roomId, const std::string& body) {
+  avwire::Writer w;
+  w.u8(avroom_frames::kStart).u16(0).u32(seq).u16(subCmd).u64(uin).u32(roomId).raw(body).u8(avroom_frames::kEnd);
+  w.patch16(1, static_cast<uint16_t>(w.size()));
+  return w.take();
+}
+
+std::string stream(uint32_t seq, uint64_t uin, uint32_t roomId, uint32_t roomWord, uint32_t tick,
+                   const std::string& body) {
+  avwire::Writer w;
+  w.u8(avroom_frames::kStart).u16(0).u32(seq).u16(kAvStreamDown).u64(uin).u32(roomId).u32(roomWord).u32(tick);
+  w.raw(body).u8(avroom_frames::kEnd);
+  w.patch16(1, static_cast<uint16_t>(w.size()));
+  return w.take();
+}
+
+std::string pbPacket(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId, uint32_t roomWord,
+                     const std::string& body) {
+  std::string access;
+  avwire::pbField(access, 1, seq);
+  avwire::pbField(access, 2, subCmd);
+  avwire::pbField(access, 3, uin);
+  avwire::pbField(access, 4, roomId);
+  avwire::pbField(access, 5, roomWord);
+  std::string head;
+  avwire::pbField(head, 1, 1);
+  avwire::pbBytes(head, 2, access);
+  avwire::Writer w;
+  w.u8(avroom_frames::kPbStart).u32(static_cast<uint32_t>(head.size())).u32(static_cast<uint32_t>(body.size()));
+  w.raw(head).raw(body).u8(avroom_frames::kPbEnd);
+  return w.take();
+}
+
+namespace {
+bool readPbHead(const std::string& frame, AvHead& head) {
+  avwire::Reader r(frame);
+  uint8_t kind = 0;
+  uint32_t headLength = 0;
+  uint32_t bodyLength = 0;
+  std::string headBytes;
+  if (!r.u8(kind) || !r.u32(headLength) || !r.u32(bodyLength) || !r.bytes(headLength, headBytes) ||
+      !r.bytes(bodyLength, head.body)) {
+    return false;
+  }
+  uint8_t end = 0;
+  if (!r.u8(end) || end != avroom_frames::kPbEnd || r.left() != 0) return false;
+  avwire::Reader hr(headBytes);
+  uint32_t field = 0, type = 0;
+  uint64_t value = 0;
+  std::string bytes;
+  bool access = false, headType = false;
+  while (hr.left() > 0) {
+    if (!avwire::pbNext(hr, field, type, value, bytes)) return false;
+    if (field == 1 && type == 0) headType = value == 1;
+    if (field != 2 || type != 2) continue;
+    avwire::Reader ar(bytes);
+    std::string inner;
+    bool seq = false, sub = false;
+    while (ar.left() > 0) {
+      if (!avwire::pbNext(ar, field, type, value, inner)) return false;
+      switch (field) {
+        case 1: head.seq = static_cast<uint32_t>(value); seq = true; break;
+        case 2: head.subCmd = static_cast<uint16_t>(value); sub = value <= 0xFFFF; break;
+        case 3: head.uin = value; break;
+        case 4: head.roomId = static_cast<uint32_t>(value); break;
+        case 5: head.roomWord = static_cast<uint32_t>(value); break;
+        case 6: head.key = inner; break;
+        default: break;
+      }
+    }
+    access = seq && sub;
+  }
+  head.kind = kind;
+  return headType && access;
+}
+}  // namespace
+
+bool readHead(const std::string& frame, AvHead& head) {
+  head = AvHead{};
+  if (frame.empty()) return false;
+  if (static_cast<uint8_t>(frame[0]) == avroom_frames::kPbStart) return readPbHead(frame, head);
+  avwire::Reader r(frame);
+  uint16_t length = 0;
+  if (!r.u8(head.kind) || head.kind != avroom_frames::kStart || !r.u16(length) || length != frame.size() ||
+      !r.u32(head.seq) || !r.u16(head.subCmd)) {
+    return false;
+  }
+  if (static_cast<uint8_t>(frame.back()) != avroom_frames::kEnd) return false;
+  head.udt = avroom_frames::isUdt(head.subCmd);
+  head.udtV2 = head.udt && head.subCmd >= 0x1A1;
+  if (head.udt && !head.udtV2) {
+    uint32_t seqAgain = 0, uin = 0;
+    if (!r.u32(seqAgain) || !r.u32(uin)) return false;
+    head.uin = uin;
+  } else if (!r.u64(head.uin)) {
+    return false;
+  }
+  if (!r.u32(head.roomId) || !r.u32(head.roomWord)) return false;
+  if (head.udt) {
+    // Past the times (version 2: and subtype, sender sequence and
+    // extension): the body is the payload.
+    uint16_t extLength = 0;
+    if (!head.udtV2) {
+      if (!r.skip(6)) return false;
+    } else if (!r.skip(15) || !r.u16(extLength) || !r.skip(extLength)) {
+      return false;
+    }
+    if (r.left() < 1) return false;
+  }
+  // Request frames (key length, key, body) and push replies (result,
+  // body) are told apart by the server's record of open pushes.
+  return r.bytes(r.left() - 1, head.body);
+}
+
+}  // namespace avframe
+
+std::string AvServer::roomSignature(const std::string& secret, uint64_t tinyId, uint32_t relationId) {
+  avwire::Writer w;
+  w.u64(tinyId).u32(relationId);
+  const auto mac = plat::Crypto::hmacSha1(plat::ByteView(secret), plat::ByteView(w.str()));
+  avwire::Writer sig;
+  sig.u32(relationId).raw(std::string(reinterpret_cast<const char*>(mac.data()), mac.size()));
+  return sig.take();
+}
+
+AvRoom* AvServer::Impl::admittedRoom(const AvHead& head) {
+  auto it = rooms.find(head.roomId);
+  if (it == rooms.end() || it->second.roomWord != head.roomWord) return nullptr;
+  if (!it->second.members.count(head.uin)) return nullptr;
+  return &it->second;
+}
+
+void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
+                           const std::string& body) {
+  sendTo(peerId, head.uin, avframe::reply(head.seq, subCmd, head.uin, result, body), true);
+}
+
+void AvServer::Impl::pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body) {
+  auto room = rooms.find(roomId);
+  if (room == rooms.end()) return;
+  auto member = room->second.members.find(uin);
+  if (member == room->second.members.end()) return;
+  const uint32_t seq = nextPushSeq++;
+  openPushes[{uin, seq}] = subCmd;
+  sendTo(member->second.peerId, uin, avframe::push(seq, subCmd, uin, roomId, body), false);
+}
+
+void AvServer::Impl::memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
+                                  uint8_t clientType) {
+  AvRoom& room = rooms[roomId];
+  ++room.updateSeq;
+  avwire::Writer w;
+  w.u16(1).u32(room.updateSeq).u16(changeType).u64(uin).u8(cFlag).u8(clientType).u32(0);
+  for (const auto& [other, m] : room.members) {
+    if (other != uin) pushTo(roomId, other, kAvMemberPush, w.str());
+  }
+}
+
+void AvServer::Impl::videoMembers(uint32_t roomId, uint64_t except) {
+  AvRoom& room = rooms[roomId];
+  avwire::Writer list;
+  uint16_t n = 0;
+  for (const auto& [uin, m] : room.members) {
+    if ((m.cFlag & 0x0F) != avroom_frames::kNibbleVideo) continue;
+    list.u64(uin).u8(m.cFlag).u8(m.clientType);
+    ++n;
+  }
+  avwire::Writer w;
+  w.u16(n).raw(list.str()).u32(0);
+  for (const auto& [other, m] : room.members) {
+    if (other != except) pushTo(roomId, other, kAvVideoMembersPush, w.str());
+  }
+}
+
+void AvServer::Impl::onFrame(uint64_t peerId, AvLink link, const std::string& frame) {
+  AvHead head;
+  const bool read = avframe::readHead(frame, head);
+  AvFrameRecord in;
+  in.link = link;
+  in.direction = AvDirection::ToServer;
+  in.clientId = peerId;
+  in.kind = frame.empty() ? 0 : static_cast<uint8_t>(frame[0]);
+  in.subCmd = head.subCmd;
+  in.seq = head.seq;
+  in.uin = head.uin;
+  in.roomId = head.roomId;
+  in.bytes = frame;
+  record(in);
+  if (!read) {
+    count(&AvCounters::malformed);
+    if (link == AvLink::Tcp) {
+      auto p = peers.find(peerId);
+      if (p != peers.end() && p->second.conn) {
+        count(&AvCounters::closedTcp);
+        closeConn(p->second.conn);
+      }
+    }
+    return;
+  }
+  AvGate* g = gate(head.uin, AvDirection::ToServer);
+  if (!g) {
+    handle(peerId, link, head, frame);
+    return;
+  }
+  const AvFate fate = drawFate(*g, head.uin, AvDirection::ToServer, head.subCmd, head.seq);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    fateLog.push_back(fate);
+  }
+  if (fate.dropped) {
+    count(&AvCounters::dropped);
+    return;
+  }
+  if (!head.udt && head.subCmd != kAvStreamUp && g->faults.unansweredFirst > 0 &&
+      g->triesSeen[head.subCmd]++ < g->faults.unansweredFirst) {
+    return;
+  }
+  if (fate.delayMs > 0) {
+    after(fate.delayMs, [this, peerId, link, head, frame] { handle(peerId, link, head, frame); });
+  } else {
+    handle(peerId, link, head, frame);
+  }
+}
+
+void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, const std::string& frame) {
+  (void)link;
+  if (head.udt) {
+    udt(peerId, head, frame);
+    return;
+  }
+  // A push reply answers an open push to this user: push sub-command + 1,
+  // the push's sequence.
+  auto open = openPushes.find({head.uin, head.seq});
+  if (open != openPushes.end() && head.subCmd == open->second + 1) {
+    openPushes.erase(open);
+    return;
+  }
+  if (head.kind == avroom_frames::kPbStart) {
+    // No protobuf request is served; replies to pushes were taken above.
+    if (head.subCmd % 2 == 0) {
+      count(&AvCounters::malformed);
+      return;
+    }
+    AvRoom* room = admittedRoom(head);
+    if (!room) {
+      count(&AvCounters::refused);
+      return;
+    }
+    sendTo(peerId, head.uin, avframe::pbPacket(head.seq, head.subCmd + 1u, head.uin, head.roomId, room->roomWord, ""),
+           true);
+    return;
+  }
+  if (head.subCmd == kAvStreamUp) {
+    AvRoom* room = admittedRoom(head);
+    if (!room) {
+      count(&AvCounters::refused);
+      return;
+    }
+    avwire::Reader r(head.body);
+    uint32_t tick = 0;
+    std::string media;
+    if (!r.u32(tick) || !r.bytes(r.left(), media)) {
+      count(&AvCounters::malformed);
+      return;
+    }
+    const std::string relayed = avframe::stream(head.seq, head.uin, head.roomId, room->roomWord, tick, media);
+    for (const auto& [uin, m] : room->members) {
+      if (uin != head.uin) sendTo(m.peerId, uin, relayed, false);
+    }
+    return;
+  }
+  // Push replies that answer no push: even sub-commands the server pushes.
+  if (head.subCmd == kAvMemberPush + 1 || head.subCmd == kAvVideoMembersPush + 1) {
+    count(&AvCounters::malformed);
+    return;
+  }
+  avwire::Reader r(head.body);
+  uint8_t keyLength = 0;
+  std::string key;
+  std::string body;
+  if (!r.u8(keyLength) || !r.bytes(keyLength, key) || !r.bytes(r.left(), body)) {
+    count(&AvCounters::malformed);
+    return;
+  }
+  if (head.subCmd == kAvRoomRequest) {
+    avwire::Reader k(key);
+    uint32_t relation = 0;
+    if (!k.u32(relation) || relation == 0 || key != AvServer::roomSignature(secret, head.uin, relation)) {
+      count(&AvCounters::refused);
+      reply(peerId, head, kAvRoomReply, kAvRefusedSignature, "");
+      return;
+    }
+    const bool fresh = rooms.find(relation) == rooms.end();
+    AvRoom& room = rooms[relation];
+    if (fresh) room.roomWord = avroom_frames::word(secret, "room word", relation);
+    const bool joined = room.members.count(head.uin) == 0;
+    AvRoomMember& member = room.members[head.uin];
+    member.peerId = peerId;
+    if (joined) member.cFlag = kAvJoinFlag;
+    avwire::Writer w;
+    w.u32(0).u32(relation).u32(room.roomWord).u32(fresh ? 1 : 0).u32(0);
+    reply(peerId, head, kAvRoomReply, 0, w.str());
+    if (joined) memberChange(relation, head.uin, avroom_frames::kChangeJoin, member.cFlag, member.clientType);
+    return;
+  }
+  AvRoom* room = admittedRoom(head);
+  if (!room) {
+    count(&AvCounters::refused);
+    reply(peerId, head, head.subCmd + 1u, kAvRefusedNotMember, "");
+    return;
+  }
+  room->members[head.uin].peerId = peerId;
+  switch (head.subCmd) {
+    case kAvHello: {
+      uint16_t loss = 0;
+      std::string newKey;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        loss = helloLoss;
+        newKey = helloKey;
+      }
+      avwire::Writer w;
+      w.u16(loss).u16(static_cast<uint16_t>(newKey.size())).raw(newKey).u16(0).u16(0);
+      reply(peerId, head, kAvHelloReply, 0, w.str());
+      return;
+    }
+    case kAvQuit: {
+      avwire::Writer w;
+      w.u32(0);
+      reply(peerId, head, kAvQuitReply, 0, w.str());
+      const uint8_t clientType = room->members[head.uin].clientType;
+      room->members.erase(head.uin);
+      memberChange(head.roomId, head.uin, avroom_frames::kChangeQuit, 0, clientType);
+      return;
+    }
+    case kAvMicChange: {
+      avwire::Writer w;
+      w.u32(0).u16(0);
+      reply(peerId, head, kAvMicChangeReply, 0, w.str());
+      return;
+    }
+    case kAvChangeState: {
+      avwire::Reader b(body);
+      uint8_t state = 0;
+      if (!b.u8(state)) {
+        count(&AvCounters::malformed);
+        return;
+      }
+      uint32_t result = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        result = changeStateResult;
+      }
+      avwire::Writer w;
+      w.u32(result).u32(0);
+      reply(peerId, head, kAvChangeStateReply, result, w.str());
+      if (result != 0) return;
+      uint8_t nibble = 0;
+      if (state == avroom_frames::kStateCamera) nibble = avroom_frames::kNibbleVideo;
+      if (state == avroom_frames::kStateAudio) nibble = avroom_frames::kNibbleAudio;
+      if (nibble == 0) return;
+      AvRoomMember& m = room->members[head.uin];
+      m.cFlag = static_cast<uint8_t>((m.cFlag & 0xF0) | nibble);
+      videoMembers(head.roomId, head.uin);
+      memberChange(head.roomId, head.uin, avroom_frames::kChangeUpdate, m.cFlag, m.clientType);
+      return;
+    }
+    default:
+      count(&AvCounters::refused);
+      reply(peerId, head, head.subCmd + 1u, kAvRefusedCommand, "");
+      return;
+  }
+}
+
+void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string& frame) {
+  AvRoom* room = admittedRoom(head);
+  if (!room) {
+    count(&AvCounters::refused);
+    return;
+  }
+  room->members[head.uin].peerId = peerId;
+  const uint16_t base = static_cast<uint16_t>(head.subCmd & 0xFF);
+  const uint16_t v2 = head.udtV2 ? kAvUdtV2 : 0;
+  if (base == kAvUdtData) {
+    // The acknowledgement names the packet's sequence; the packet goes to
+    // the others as data-in, the same head with its command changed.
+    std::string ack = frame.substr(0, head.udtV2 ? 42 : 31);
+    avwire::Writer payload;
+    payload.u16(0).u16(1).u32(head.seq);
+    ack += payload.str();
+    ack.push_back(static_cast<char>(avroom_frames::kEnd));
+    avwire::Writer sub;
+    sub.u16(static_cast<uint16_t>(kAvUdtAck + v2));
+    ack.replace(7, 2, sub.str());
+    if (head.udtV2) ack.replace(40, 2, std::string(2, '\0'));
+    avwire::Writer len;
+    len.u16(static_cast<uint16_t>(ack.size()));
+    ack.replace(1, 2, len.str());
+    sendTo(peerId, head.uin, ack, true);
+    std::string in = frame;
+    avwire::Writer inSub;
+    inSub.u16(static_cast<uint16_t>(kAvUdtDataIn + v2));
+    in.replace(7, 2, inSub.str());
+    room->history.push_back({head.uin, head.seq, head.udtV2, in});
+    while (room->history.size() > options.resendHistory) room->history.pop_front();
+    for (const auto& [uin, m] : room->members) {
+      if (uin != head.uin) sendTo(m.peerId, uin, in, false);
+    }
+    return;
+  }
+  if (base == kAvUdtRequest) {
+    // Each item names a sender and a sequence; what the history holds goes
+    // back to the asker as a resend.
+    avwire::Reader r(head.body);
+    uint16_t n = 0;
+    if (!r.u16(n)) {
+      count(&AvCounters::malformed);
+      return;
+    }
+    for (uint16_t i = 0; i < n; ++i) {
+      uint64_t sender = 0;
+      uint32_t seq = 0;
+      bool ok = false;
+      if (head.udtV2) {
+        uint8_t subtype = 0, flag = 0;
+        ok = r.u64(sender) && r.u8(subtype) && r.u32(seq) && r.u8(flag);
+      } else {
+        uint32_t sender32 = 0;
+        uint8_t dropped = 0;
+        ok = r.u32(sender32) && r.u32(seq) && r.u8(dropped);
+        sender = sender32;
+      }
+      if (!ok) {
+        count(&AvCounters::malformed);
+        return;
+      }
+      for (const AvResendEntry& e : room->history) {
+        if (e.sender != sender || e.seq != seq || e.v2 != head.udtV2) continue;
+        std::string again = e.frame;
+        avwire::Writer sub;
+        sub.u16(static_cast<uint16_t>(kAvUdtResend + v2));
+        again.replace(7, 2, sub.str());
+        sendTo(peerId, head.uin, again, true);
+      }
+    }
+    return;
+  }
+  count(&AvCounters::refused);
+}
+
+void AvServer::Impl::onOc(uint64_t peerId, const std::string& frame) {
+  AvFrameRecord in;
+  in.link = AvLink::Oc;
+  in.clientId = peerId;
+  in.bytes = frame;
+  avwire::Reader r(frame);
+  uint8_t kind = 0;
+  uint16_t length = 0;
+  uint32_t seq = 0;
+  uint16_t command = 0;
+  const bool read = r.u8(kind) && r.u16(length) && r.u32(seq) && r.u16(command);
+  in.kind = kind;
+  in.seq = seq;
+  in.subCmd = command;
+  record(in);
+  if (!read || kind != avroom_frames::kStart || length > frame.size()) {
+    count(&AvCounters::malformed);
+    return;
+  }
+  const AvPeer& peer = peers[peerId];
+  if (command == kAvOcProbe) {
+    avwire::Writer w;
+    w.u8(avroom_frames::kStart).u16(16).u32(seq).u16(kAvOcAnswer);
+    w.u32(ntohl(peer.address.sin_addr.s_addr)).u16(ntohs(peer.address.sin_port)).u8(avroom_frames::kEnd);
+    sendTo(peerId, 0, w.str(), true);
+    return;
+  }
+  for (const auto& [id, other] : peers) {
+    if (id != peerId && other.link == AvLink::Oc) sendTo(id, 0, frame, false);
+  }
+}
+
+// --- application commands ----------------------------------------------------
+
+namespace avroom_app {
+constexpr uint16_t kEnterRoom = 0x01;
+constexpr uint16_t kChangeAuthority = 0xE0;
+constexpr uint16_t kTagRelation = 3;
+
+std::string replyPacket(uint16_t seq, uint16_t cmd, uint32_t result, const std::string& message,
+                        const std::string& body) {
+  avwire::Writer w;
+  w.u16(0).u16(0x01CE).u16(seq).u32(0).u16(cmd).u32(result);
+  w.u16(static_cast<uint16_t>(message.size())).raw(message).raw(body);
+  return w.take();
+}
+}  // namespace avroom_app
+
+std::string AvServer::appCommand(const std::string& request) {
+  avwire::Reader r(request);
+  uint16_t w1 = 0, w2 = 0, seq = 0, cmd = 0;
+  uint32_t w3 = 0, roomId = 0;
+  uint64_t tinyId = 0;
+  uint8_t appDataLength = 0;
+  std::string appData;
+  if (!r.u16(w1) || !r.u16(w2) || !r.u16(seq) || !r.u32(w3) || !r.u16(cmd) || !r.u64(tinyId) ||
+      !r.u8(appDataLength) || !r.bytes(appDataLength, appData) || !r.u32(roomId)) {
+    return avroom_app::replyPacket(seq, cmd + 1u, kAvAppRefusedPacket, "packet does not read", "");
+  }
+  if (cmd == avroom_app::kChangeAuthority) {
+    // RspBody with its sub_rsp_0x2 (field 2), empty: the change is taken.
+    std::string body;
+    avwire::pbBytes(body, 2, "");
+    return avroom_app::replyPacket(seq, 0xE1, 0, "", body);
+  }
+  if (cmd != avroom_app::kEnterRoom) {
+    return avroom_app::replyPacket(seq, cmd + 1u, kAvAppRefusedCommand, "command not served", "");
+  }
+  uint16_t relationType = 0, tlvCount = 0;
+  uint32_t requestTime = 0, relation = 0;
+  bool ok = r.u16(relationType) && r.u32(requestTime) && r.u16(tlvCount);
+  for (uint16_t i = 0; ok && i < tlvCount; ++i) {
+    uint16_t tag = 0, length = 0;
+    std::string value;
+    ok = r.u16(tag) && r.u16(length) && r.bytes(length, value);
+    if (ok && tag == avroom_app::kTagRelation && length == 4) {
+      avwire::Reader v(value);
+      v.u32(relation);
+    }
+  }
+  if (!ok || relation == 0) {
+    return avroom_app::replyPacket(seq, 0x02, kAvAppRefusedPacket, "enter-room body does not read", "");
+  }
+  std::vector<AvEntry> list;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    list = impl_->serverList;
+  }
+  const std::string signature = signatureFor(tinyId, relation);
+  avwire::Writer body;
+  body.u8(static_cast<uint8_t>(signature.size())).raw(signature).u8(0).u8(0).u16(0).u16(0);
+  body.u8(static_cast<uint8_t>(list.size()));
+  for (const AvEntry entry : list) {
+    body.u32(0x7F000001).u16(entry == AvEntry::Tcp ? tcpPort() : udpPort()).u8(entry == AvEntry::Tcp ? 1 : 0);
+  }
+  body.u32(0);
+  return avroom_app::replyPacket(seq, 0x02, 0, "", body.str());
+}
+
+}  // namespace testnet

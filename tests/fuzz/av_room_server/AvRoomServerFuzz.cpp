@@ -1,0 +1,50 @@
+// Fuzz target: the AV room server's reading of client bytes, on a server
+// that has no sockets: the input cut as the TCP channel cuts it (every frame
+// the cut hands out lies inside the input and has the length its head
+// says), each frame read and handled as a frame of an admitted member's
+// UDP client, the whole input as an OC datagram and as an application
+// command packet, whose reply must carry the request's sequence.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "testnet/avserver/AvServerImpl.h"
+#include "testnet/avserver/AvWire.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzQuiet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = (FuzzQuietConsole(), true);
+  (void)quiet;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+
+  // Members 10001 and 10002 in room 42 (room word 0x01020304), as the seeds
+  // address them.
+  testnet::AvServer::Impl server;
+  server.secret = "fuzz-secret";
+  server.options.resendHistory = 16;
+  testnet::AvRoom& room = server.rooms[42];
+  room.roomWord = 0x01020304;
+  room.members[10001].peerId = 1;
+  room.members[10002].peerId = 2;
+
+  std::string_view rest(input);
+  while (rest.size() >= testnet::avwire::kFrameHeadMin) {
+    const uint64_t length = testnet::avwire::frameLength(rest);
+    if (length < testnet::avwire::kFrameHeadMin + 1 || length > rest.size()) break;
+    const std::string frame(rest.substr(0, static_cast<size_t>(length)));
+    FUZZ_CHECK(testnet::avwire::frameLength(frame) == frame.size());
+    server.onFrame(1, testnet::AvLink::Udp, frame);
+    rest.remove_prefix(static_cast<size_t>(length));
+  }
+  server.onFrame(2, testnet::AvLink::Udp, input);
+  server.onOc(3, input);
+  FUZZ_CHECK(server.rooms[42].history.size() <= 16);
+
+  testnet::AvServer app;
+  const std::string reply = app.appCommand(input);
+  FUZZ_CHECK(reply.size() >= 18);
+  if (size >= 6) FUZZ_CHECK(reply.substr(4, 2) == input.substr(4, 2));
+  return 0;
+}

@@ -1,0 +1,270 @@
+// The room server's commands, with the kit's frame codecs as the client:
+// entering a room, the room request's signature check, hello and quit,
+// relays and member pushes between two members, the AV state change.
+#include <arpa/inet.h>
+
+#include "tests/testnet/avserver/AvServerTestSupport.h"
+
+namespace {
+
+using avtest::AvServerTest;
+using avtest::Client;
+using avtest::Reader;
+using avtest::Writer;
+
+TEST_F(AvServerTest, EnterRoomAnswersTheSignatureAndTheListInItsOrder) {
+  server_.setServerList({testnet::AvEntry::Udp, testnet::AvEntry::Tcp});
+  const auto answer = avtest::readEnterAnswer(server_.appCommand(avtest::enterRoomPacket(10001, 42)));
+  ASSERT_EQ(answer.result, 0u);
+  EXPECT_EQ(answer.signature, server_.signatureFor(10001, 42));
+  ASSERT_EQ(answer.servers.size(), 2u);
+  EXPECT_EQ(answer.servers[0].ip, 0x7F000001u);
+  EXPECT_EQ(answer.servers[0].port, server_.udpPort());
+  EXPECT_EQ(answer.servers[0].tcp, 0);
+  EXPECT_EQ(answer.servers[1].port, server_.tcpPort());
+  EXPECT_EQ(answer.servers[1].tcp, 1);
+  // Another user, or another room, has another signature.
+  EXPECT_NE(server_.signatureFor(10002, 42), answer.signature);
+  EXPECT_NE(server_.signatureFor(10001, 43), answer.signature);
+}
+
+TEST_F(AvServerTest, ApplicationCommandsThatDoNotReadAreRefused) {
+  const auto shortPacket = avtest::readEnterAnswer(server_.appCommand(std::string("\0\0\x01", 3)));
+  EXPECT_EQ(shortPacket.result, testnet::kAvAppRefusedPacket);
+  Writer noRelation;
+  noRelation.u16(0).u16(462).u16(1).u32(0).u16(0x01).u64(5).u8(0).u32(0).u16(6).u32(0).u16(0).u32(0);
+  EXPECT_EQ(avtest::readEnterAnswer(server_.appCommand(noRelation.str())).result, testnet::kAvAppRefusedPacket);
+  // Change authority answers a body holding its sub_rsp_0x2 (field 2, empty).
+  Writer change;
+  change.u16(0).u16(462).u16(2).u32(0).u16(0xE0).u64(5).u8(0).u32(9).raw("x");
+  const std::string reply = server_.appCommand(change.str());
+  Reader r(reply);
+  uint16_t w = 0, cmd = 0, messageLength = 0;
+  uint32_t w32 = 0, result = 1;
+  ASSERT_TRUE(r.u16(w) && r.u16(w) && r.u16(w) && r.u32(w32) && r.u16(cmd) && r.u32(result) && r.u16(messageLength));
+  EXPECT_EQ(cmd, 0xE1);
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(reply.substr(r.pos() + messageLength), std::string("\x12\x00", 2));
+}
+
+TEST_F(AvServerTest, ARoomRequestIsAdmittedByItsOwnSignatureOnly) {
+  auto client = Client::tcp(server_.tcpPort());
+  ASSERT_TRUE(client);
+  const std::string good = server_.signatureFor(10001, 42);
+  // Another secret, or a signature of another user, is refused.
+  for (const std::string& key : {testnet::AvServer::roomSignature("other", 10001, 42), server_.signatureFor(10002, 42)}) {
+    client->send(avtest::kitRequest(5, testnet::kAvRoomRequest, 10001, 0, 0, key, Writer().u32(0).take()));
+    const auto frame = client->recvSub(testnet::kAvRoomReply);
+    ASSERT_TRUE(frame);
+    EXPECT_NE(avtest::kitReply(*frame).result, 0u);
+  }
+  client->send(avtest::kitRequest(6, testnet::kAvRoomRequest, 10001, 0, 0, good, Writer().u32(0).take()));
+  const auto frame = client->recvSub(testnet::kAvRoomReply);
+  ASSERT_TRUE(frame);
+  const auto reply = avtest::kitReply(*frame);
+  EXPECT_EQ(reply.result, 0u);
+  EXPECT_EQ(reply.seq, 6u);
+  EXPECT_EQ(reply.uin, 10001u);
+  const auto words = avtest::readRoomWords(reply.body);
+  ASSERT_TRUE(words);
+  EXPECT_EQ(words->roomId, 42u);
+  EXPECT_NE(words->roomWord, 0u);
+  EXPECT_EQ(words->fresh, 1u);
+  ASSERT_EQ(server_.members(42).size(), 1u);
+  EXPECT_EQ(server_.members(42)[0].cFlag, testnet::kAvJoinFlag);
+}
+
+TEST_F(AvServerTest, HelloAnswersTheLossAndKeySetAndQuitEndsMembership) {
+  server_.setHelloAnswer(250, "fresh-key");
+  auto a = Join(server_, 10001, 42);
+  const auto hello = Ask(a, testnet::kAvHello, std::string(83, '\0'));
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->result, 0u);
+  Reader r(hello->body);
+  uint16_t loss = 0, keyLength = 0;
+  std::string key;
+  ASSERT_TRUE(r.u16(loss) && r.u16(keyLength) && r.bytes(keyLength, key));
+  EXPECT_EQ(loss, 250);
+  EXPECT_EQ(key, "fresh-key");
+  const auto mic = Ask(a, testnet::kAvMicChange, "");
+  ASSERT_TRUE(mic);
+  EXPECT_EQ(mic->result, 0u);
+  const auto quit = Ask(a, testnet::kAvQuit, Writer().u32(1).u32(0).take());
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(quit->result, 0u);
+  EXPECT_TRUE(server_.members(42).empty());
+  // A user no longer in the room is not served.
+  const auto after = Ask(a, testnet::kAvHello, std::string(83, '\0'));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->result, testnet::kAvRefusedNotMember);
+}
+
+TEST_F(AvServerTest, AFrameWithAnotherRoomWordIsRefused) {
+  auto a = Join(server_, 10001, 42);
+  a.roomWord ^= 1;
+  const auto hello = Ask(a, testnet::kAvHello, std::string(83, '\0'));
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->result, testnet::kAvRefusedNotMember);
+}
+
+// The members of a member-change push body.
+struct MemberChange {
+  uint32_t updateSeq = 0;
+  uint16_t type = 0;
+  uint64_t uin = 0;
+  uint8_t cFlag = 0;
+};
+std::optional<MemberChange> readChange(const std::string& body) {
+  Reader r(body);
+  uint16_t count = 0;
+  MemberChange c;
+  uint8_t clientType = 0;
+  if (!r.u16(count) || count != 1 || !r.u32(c.updateSeq) || !r.u16(c.type) || !r.u64(c.uin) || !r.u8(c.cFlag) ||
+      !r.u8(clientType)) {
+    return std::nullopt;
+  }
+  return c;
+}
+
+// (user id, state byte) of a video members push.
+std::vector<std::pair<uint64_t, uint8_t>> readVideoMembers(const std::string& body) {
+  std::vector<std::pair<uint64_t, uint8_t>> out;
+  Reader r(body);
+  uint16_t n = 0;
+  if (!r.u16(n)) return out;
+  for (uint16_t i = 0; i < n; ++i) {
+    uint64_t uin = 0;
+    uint8_t flag = 0, type = 0;
+    if (!r.u64(uin) || !r.u8(flag) || !r.u8(type)) break;
+    out.emplace_back(uin, flag);
+  }
+  return out;
+}
+
+TEST_F(AvServerTest, TwoMembersSeeEachOthersStreamJoinAndState) {
+  auto a = Join(server_, 10001, 42);
+  const uint32_t before = server_.updateSequence(42);
+  auto b = Join(server_, 10002, 42, /*tcp=*/false);
+  auto c = Join(server_, 10003, 77);
+
+  // B's join reaches A as a member change of type 1, one update later.
+  const auto joinFrame = a.client->recvSub(testnet::kAvMemberPush);
+  ASSERT_TRUE(joinFrame);
+  const auto join = avtest::kitPush(*joinFrame);
+  EXPECT_EQ(join.uin, 10001u);
+  EXPECT_EQ(join.roomId, 42u);
+  const auto change = readChange(join.body);
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->type, 1);
+  EXPECT_EQ(change->uin, 10002u);
+  EXPECT_EQ(change->updateSeq, before + 1);
+  EXPECT_EQ(change->cFlag, testnet::kAvJoinFlag);
+  a.client->send(avtest::kitPushReply(join, a.roomWord));
+  EXPECT_TRUE(server_.waitForFrame(
+      [&](const testnet::AvFrameRecord& f) {
+        return f.direction == testnet::AvDirection::ToServer && f.subCmd == 0x1A && f.uin == 10001 &&
+               f.seq == join.seq;
+      },
+      std::chrono::milliseconds(avtest::kWaitMs)));
+
+  // A's stream reaches B with A's user id, and no other room.
+  a.client->send(avtest::kitStream(9, a.uin, a.roomId, a.roomWord, "media"));
+  const auto streamFrame = b.client->recvSub(testnet::kAvStreamDown);
+  ASSERT_TRUE(streamFrame);
+  Reader sr(*streamFrame);
+  uint8_t kind = 0;
+  uint16_t length = 0, sub = 0;
+  uint32_t seq = 0, room = 0, word = 0, tick = 0;
+  uint64_t uin = 0;
+  ASSERT_TRUE(sr.u8(kind) && sr.u16(length) && sr.u32(seq) && sr.u16(sub) && sr.u64(uin) && sr.u32(room) &&
+              sr.u32(word) && sr.u32(tick));
+  EXPECT_EQ(uin, 10001u);
+  EXPECT_EQ(room, 42u);
+  EXPECT_EQ(tick, 77u);
+  EXPECT_EQ(streamFrame->substr(29), "media\x03");
+  EXPECT_FALSE(c.client->recvSub(testnet::kAvStreamDown, avtest::kAbsentMs));
+
+  // State 3: A has video; B learns it twice.
+  const auto on = Ask(a, testnet::kAvChangeState, Writer().u8(3).u32(0).take());
+  ASSERT_TRUE(on);
+  EXPECT_EQ(on->result, 0u);
+  const auto video = b.client->recvSub(testnet::kAvVideoMembersPush);
+  ASSERT_TRUE(video);
+  const auto listed = readVideoMembers(avtest::kitPush(*video).body);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].first, 10001u);
+  EXPECT_EQ(listed[0].second & 0x0F, 1);
+  const auto update = b.client->recvSub(testnet::kAvMemberPush);
+  ASSERT_TRUE(update);
+  const auto updated = readChange(avtest::kitPush(*update).body);
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(updated->type, 3);
+  EXPECT_EQ(updated->uin, 10001u);
+  EXPECT_EQ(updated->cFlag & 0x0F, 1);
+
+  // State 1: back to audio only; the list no longer holds A.
+  const auto off = Ask(a, testnet::kAvChangeState, Writer().u8(1).u32(0).take());
+  ASSERT_TRUE(off);
+  const auto video2 = b.client->recvSub(testnet::kAvVideoMembersPush);
+  ASSERT_TRUE(video2);
+  EXPECT_TRUE(readVideoMembers(avtest::kitPush(*video2).body).empty());
+  EXPECT_EQ(server_.members(42)[0].cFlag & 0x0F, 2);
+}
+
+TEST_F(AvServerTest, ARefusedStateChangeKeepsTheStateAndPushesNothing) {
+  auto a = Join(server_, 10001, 42);
+  auto b = Join(server_, 10002, 42);
+  ASSERT_TRUE(a.client->recvSub(testnet::kAvMemberPush));
+  server_.setChangeStateResult(7);
+  const auto refused = Ask(a, testnet::kAvChangeState, Writer().u8(3).u32(0).take());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->result, 7u);
+  Reader r(refused->body);
+  uint32_t changeResult = 0;
+  ASSERT_TRUE(r.u32(changeResult));
+  EXPECT_EQ(changeResult, 7u);
+  EXPECT_EQ(server_.members(42)[0].cFlag, testnet::kAvJoinFlag);
+  EXPECT_FALSE(b.client->recvSub(testnet::kAvVideoMembersPush, avtest::kAbsentMs));
+}
+
+TEST_F(AvServerTest, QuitPushesAChangeOfTypeTwoToTheOthers) {
+  auto a = Join(server_, 10001, 42);
+  auto b = Join(server_, 10002, 42);
+  ASSERT_TRUE(a.client->recvSub(testnet::kAvMemberPush));
+  ASSERT_TRUE(Ask(b, testnet::kAvQuit, Writer().u32(0).u32(0).take()));
+  const auto frame = a.client->recvSub(testnet::kAvMemberPush);
+  ASSERT_TRUE(frame);
+  const auto change = readChange(avtest::kitPush(*frame).body);
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->type, 2);
+  EXPECT_EQ(change->uin, 10002u);
+  EXPECT_EQ(change->updateSeq, server_.updateSequence(42));
+}
+
+TEST_F(AvServerTest, PushesOnDemandReachTheMemberInBothFrameKinds) {
+  auto a = Join(server_, 10001, 42);
+  ASSERT_TRUE(server_.push(10001, 0x1B, "qos"));
+  const auto frame = a.client->recvSub(0x1B);
+  ASSERT_TRUE(frame);
+  const auto push = avtest::kitPush(*frame);
+  EXPECT_EQ(push.body, "qos");
+  EXPECT_EQ(push.roomId, 42u);
+  EXPECT_FALSE(server_.push(99999, 0x1B, "qos"));
+
+  ASSERT_TRUE(server_.pushPb(10001, 0x11B, "pb-body"));
+  const auto pb = a.client->recv();
+  ASSERT_TRUE(pb);
+  CPBCmdPacketCodec codec;
+  tagPBCmdPacket* packet = nullptr;
+  ASSERT_TRUE(codec.Decode(reinterpret_cast<const unsigned char*>(pb->data()), static_cast<uint32_t>(pb->size()),
+                           &packet, nullptr));
+  ASSERT_TRUE(packet);
+  EXPECT_EQ(packet->dwSubCmd, 0x11Bu);
+  EXPECT_EQ(packet->u64Uin, 10001u);
+  EXPECT_EQ(packet->dwRoomID, 42u);
+  EXPECT_EQ(packet->dwRoomWord, a.roomWord);
+  EXPECT_EQ(avtest::fromField(packet->bufBody), "pb-body");
+  packet->Release();
+}
+
+}  // namespace
