@@ -101,13 +101,11 @@ void SimpleCell::awakeFromNib() { setBottomLineHeight(0.5); }
 
 void SimpleCell::setBottomLineHeight(double h) {
   bottomLineHeight_ = h;
-  setNeedsLayout();
   layoutSubviews();
 }
 
 void SimpleCell::setArrowViewAndRightBorder(double d) {
   arrowViewAndRightBorder_ = d;
-  setNeedsLayout();
   layoutSubviews();
 }
 
@@ -184,8 +182,8 @@ void TableSwtichCell::bindOutlet(const std::string& name, const std::shared_ptr<
 }
 
 void TableSwtichCell::setUp(const std::string& title, bool value, SwitchBlock block) {
-  auto title_ = titleLab();
-  if (title_) title_->setText(title);
+  auto label = titleLab();
+  if (label) label->setText(title);
   block_ = std::move(block);
   if (auto toggle = vexoSwitch()) {
     toggle->setOnTintColor(plat::ui::Color::fromBytes(83, 215, 105));
@@ -197,5 +195,5 @@ void TableSwtichCell::setUp(const std::string& title, bool value, SwitchBlock bl
   }
   if (auto line = bottomLine()) line->setHidden(true);
   bottomLineHeight_ = 0.5;
-  if (title_) title_->setFont(plat::ui::Font::systemFontOfSize(16));
+  if (label) label->setFont(plat::ui::Font::systemFontOfSize(16));
 }

@@ -22,6 +22,7 @@ namespace plat::ui {
 class Button;
 class ImageView;
 class Label;
+class Switch;
 }  // namespace plat::ui
 
 class SimpleCell : public BaseCell, public plat::ui::InterfaceFileOwner {
@@ -102,10 +103,6 @@ class SimpleCell : public BaseCell, public plat::ui::InterfaceFileOwner {
 // making the cell never calls the block; each change the user makes calls
 // it once with the new state. The bottom line is hidden. Owned by its
 // table; main thread.
-namespace plat::ui {
-class Switch;
-}
-
 class TableSwtichCell : public BaseCell, public plat::ui::InterfaceFileOwner {
  public:
   static constexpr const char* kInterfaceFile = "TableSwtichCell";
