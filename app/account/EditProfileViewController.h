@@ -26,7 +26,6 @@
 #include "app/ui/BQActionSheet.h"
 #include "app/ui/BQToolBar.h"
 #include "app/ui/BQableModel.h"
-#include "app/ui/HLSettingGroup.h"
 #include "app/ui/SingleEditViewController.h"
 #include "app/ui/TextViewController.h"
 #include "platform/net/HttpRequest.h"
@@ -39,6 +38,7 @@ class MyLogoTableViewCell;
 class MyVideoTableViewCell;
 class ShowProgressView;
 class SimpleModel;
+class BaseCell;
 class TagsCell;
 class UserModel;
 namespace plat::ui {
@@ -104,7 +104,13 @@ class EditProfileViewController : public BaseViewController,
   void setIsTeacher(bool on) { isTeacher_ = on; }
 
   // ---- What the screen shows ----
-  const std::vector<HLSettingGroup>& dataList() const { return dataList_; }
+  // One section of the editor's table: its row cells themselves.
+  struct Section {
+    std::vector<std::shared_ptr<BaseCell>> items;
+    std::string header;
+    std::string footer;
+  };
+  const std::vector<Section>& dataList() const { return dataList_; }
   std::shared_ptr<plat::ui::TableView> tableView() const { return tableView_; }
   std::shared_ptr<MyLogoTableViewCell> logoCell() const { return logoCell_; }
   std::shared_ptr<MyInfoTableViewCell> nameCell() const { return nameCell_; }
@@ -229,7 +235,7 @@ class EditProfileViewController : public BaseViewController,
   bool isSelf_ = false;
   bool isTeacher_ = false;
   bool isChinese_ = false;
-  std::vector<HLSettingGroup> dataList_;
+  std::vector<Section> dataList_;
   std::shared_ptr<plat::ui::TableView> tableView_;
   std::shared_ptr<MyLogoTableViewCell> logoCell_;
   std::shared_ptr<MyInfoTableViewCell> nameCell_, genderCell_, ageCell_, cityCell_, nationalityCell_,

@@ -37,7 +37,12 @@ std::set<std::string> tagsNames(const std::string& tagsStr) {
 TagsModel TagsModel::initWithDic(const Json::Value& dic) {
   TagsModel model;
   model.label_id = tagsText(dic, "label_id");
+  model.parent_id = tagsText(dic, "parent_id");
   model.label_name = tagsText(dic, "label_name");
+  model.label_picture = tagsText(dic, "label_picture");
+  model.label_value = tagsText(dic, "label_value");
+  model.label_value2 = tagsText(dic, "label_value2");
+  model.is_artificial = tagsText(dic, "is_artificial");
   return model;
 }
 

@@ -20,7 +20,15 @@
 // tags as children, no id).
 struct TagsModel {
   std::string label_id;
+  std::string parent_id;
   std::string label_name;
+  // A path under the resource base.
+  std::string label_picture;
+  // The value shown beside the name, and a second one.
+  std::string label_value;
+  std::string label_value2;
+  std::string is_artificial;
+  double modelHeight = 0;
   bool isSlected = false;
   std::vector<TagsModel> childLabels;
 

@@ -1,6 +1,7 @@
-// BQToolBar: the bar over a keyboard or a picker in the input area: a left
-// button titled "cancel" and a right button titled "done" (table "tasko");
-// each tells the delegate, when it listens. Owned by the screen that puts
+// BQToolBar: the white bar over a keyboard or a picker: a 50 x 30 button
+// titled "cancel" at (5, 5) and one titled "done" at (screen width - 55, 5)
+// (table "quilm"); each tells the delegate the operation it implements
+// (the defaults ignore the tap). Owned by the screen that puts
 // it over its input; main thread.
 #pragma once
 
@@ -27,7 +28,8 @@ class BQToolBar : public plat::ui::View {
   std::shared_ptr<plat::ui::Button> leftButton() const { return left_; }
   std::shared_ptr<plat::ui::Button> rightButton() const { return right_; }
 
-  void layoutSubviews() override;
+  void clickLeftBtn();
+  void clickRightBtn();
 
  private:
   std::weak_ptr<BQToolBarDelegate> delegate_;

@@ -1,13 +1,19 @@
 // SimpleModel: a key and its value, the unit of a single-field profile
-// change. A plain record.
+// change handed to the sign-in manager; made in code or from a dictionary.
 #pragma once
 
 #include <string>
 
-#include "platform/Record.h"
+#include <json/value.h>
 
-class SimpleModel : public plat::Record {
+#include "app/core/BaseModel.h"
+
+class SimpleModel : public BaseModel {
   PLAT_RECORD(SimpleModel)
+
+  // A new record from "sKey" and "sValue" (missing or null: empty).
+  static SimpleModel initWithDic(const Json::Value& dic) { return formatWithDic(dic); }
+  static SimpleModel formatWithDic(const Json::Value& dic);
 
   std::string sKey;
   std::string sValue;
