@@ -7,6 +7,7 @@
 
 #include "avkit/comp/libKAVO/KAVODataObserver.h"
 #include "platform/ConsoleLog.h"
+#include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 
 namespace kavo_observer_test {
 
@@ -82,7 +83,7 @@ TEST(KAVODataObserverTest, TearsDownTapsLastToFirstThenSignalsThenTheThread) {
     });
     delete observer;
   }
-  EXPECT_TRUE(log.contains("CKAVODataObserver::~CKAVODataObserver"));
+  EXPECT_TRUE(kavo_log_test::KavoLogged(log, "CKAVODataObserver::~CKAVODataObserver"));
 
   ASSERT_EQ(seen.size(), 11u);
   EXPECT_EQ(seen[0].step, Step::kLogged);

@@ -24,4 +24,13 @@ inline std::vector<std::string> KavoMessages(const plat::ConsoleLog::Capture& ca
   return out;
 }
 
+// Whether an engine line with exactly this message (after its prefix) was
+// logged.
+inline bool KavoLogged(const plat::ConsoleLog::Capture& capture, const std::string& message) {
+  for (const auto& m : KavoMessages(capture)) {
+    if (m == message) return true;
+  }
+  return false;
+}
+
 }  // namespace kavo_log_test
