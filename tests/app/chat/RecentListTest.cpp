@@ -537,6 +537,10 @@ TEST_F(RecentListTest, OpeningAGroupRowHandsTheChatItsRecordAndABackBlockThatSta
   screen_->tableViewDidSelectRowAtIndexPath(*screen_->table(), plat::ui::IndexPath::forRow(0, 0));
   auto chatScreen = std::dynamic_pointer_cast<BQChatViewController>(nav_->topViewController());
   ASSERT_NE(chatScreen, nullptr);
+  // The chat's first page and the list's newest-message fetch are answered
+  // on the main loop; they are let in before the kit is reset.
+  ASSERT_TRUE(PumpUntil([&] { return !chatScreen->isRefreshing(); }));
+  Settle();
   EXPECT_EQ(chatScreen->gid(), "g-1");
   EXPECT_EQ(chatScreen->groupInfo(), GroupMgr::sharedInstance().superGroupList()[0]);
   ASSERT_TRUE(chatScreen->back());
