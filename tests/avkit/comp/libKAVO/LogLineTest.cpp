@@ -194,7 +194,7 @@ TEST(KavoDumpPathTest, PathsThatDoNotFitLeaveTheBufferEmpty) {
   BuildDumpFilePath("a", nullptr);  // no buffer: nothing to do
 }
 
-TEST(KavoDumpPathTest, AFolderThatCannotBeMadeFallsBackToDocuments) {
+TEST(KavoDumpPathTest, AFolderThatCannotBeMadeLeavesTheFileInDocuments) {
   plat::ScopedTestHome home;
   ASSERT_TRUE(plat::AppPaths::ensureFolders());
   const std::string documents = plat::AppPaths::documents();

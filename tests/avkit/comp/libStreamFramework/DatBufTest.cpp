@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "avkit/comp/libStreamFramework/CSafeBufQueue.h"
 #include "avkit/comp/libStreamFramework/CWavDump.h"
 #include "avkit/comp/libStreamFramework/KavoResult.h"
+#include "platform/AppPaths.h"
 #include "platform/Thread.h"
 
 namespace datbuf_test {
@@ -347,10 +346,9 @@ TEST(BufQueueTest, ClearReleasesQueuedBuffers) {
 }
 
 TEST(WavDumpTest, FileHasTheHeaderWithTheFinalCount) {
-  char path[] = "/tmp/wavdump_test_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  plat::ScopedTestHome home;
+  const std::string file = home.path() + "/dump.wav";
+  const char* path = file.c_str();
   {
     CWavDump dump;
     ASSERT_EQ(0, dump.Open(path, 2, 16000));
@@ -363,7 +361,6 @@ TEST(WavDumpTest, FileHasTheHeaderWithTheFinalCount) {
   }
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path);
   ASSERT_EQ(44u + 18u, bytes.size());
   const std::vector<uint8_t> header = {
       'R', 'I', 'F', 'F', 54, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
