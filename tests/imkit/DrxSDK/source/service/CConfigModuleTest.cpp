@@ -22,6 +22,7 @@
 #include "tests/imkit/DrxSDK/source/net/HttpLinkTestSupport.h"
 #include "tests/imkit/DrxSDK/source/net/LoopbackListener.h"
 #include "tests/imkit/DrxSDK/source/net/PacketTestSupport.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace {
 
@@ -118,11 +119,7 @@ const char* const kListRequestCipherHex =
 const uint8_t kConfigTestKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 const char* const kConfigTestKeyHex = "000102030405060708090a0b0c0d0e0f";
 
-std::string ConfigFromHex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
-}
+std::string ConfigFromHex(const std::string& hex) { return improto_test::bytesFromHex(hex); }
 
 DRXCCrypt ConfigTestCrypt() {
   DRXCCrypt crypt;
