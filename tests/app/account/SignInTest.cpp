@@ -288,11 +288,15 @@ TEST_F(SignInTest, WithoutNetworkTheLoadTriesAgainEveryFiveSeconds) {
     clock_->advanceSeconds(kSignInRetrySeconds - 0.5);
     settle();
     EXPECT_EQ(triesOf("account/info/getBasic"), tries) << "too early";
+    if (tries == 2) {
+      // The server is back before the third try goes out: the try leaves as
+      // soon as the clock passes the retry time, on the client's own thread.
+      Json::Value content(Json::objectValue);
+      content["nickname"] = "Ann";
+      answer("account/info/getBasic", 0, content);
+    }
     clock_->advanceSeconds(0.6);
   }
-  Json::Value content(Json::objectValue);
-  content["nickname"] = "Ann";
-  answer("account/info/getBasic", 0, content);
   ASSERT_TRUE(runUntil([&] { return notices.posted.size() == 2; }));
   EXPECT_EQ(triesOf("account/info/getBasic"), 3u);
   EXPECT_EQ(notices.names(), (std::vector<std::string>{"10007", "10001"}));
