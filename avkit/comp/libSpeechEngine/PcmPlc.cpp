@@ -218,7 +218,9 @@ void PcmPlc::AddToHistory(int16_t* frame, int32_t rate) {
   Channel& c = *channel_;
   if (c.erasures != 0) {
     int16_t concealed[pcm_plc::kMaxFrame];
-    const int32_t count = std::min(c.overlap + (c.erasures - 1) * params_->overlapIncr, params_->frame);
+    // In 64 bits: a loss run of days must not overflow the growth.
+    const int64_t grown = c.overlap + static_cast<int64_t>(c.erasures - 1) * params_->overlapIncr;
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(grown, params_->frame));
     GetFeSpeech(concealed, count);
     OverlapAddAtEnd(frame, concealed, count);
     c.erasures = 0;
