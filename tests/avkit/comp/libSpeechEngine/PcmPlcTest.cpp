@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace pcm_plc_test {
