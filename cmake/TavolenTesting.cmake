@@ -1,11 +1,16 @@
 # tavolen_test(<target> LABEL <label> [TIMEOUT <s>] [RESOURCE_LOCK <name>] SOURCES ... LIBS ...)
 #
-# One GoogleTest executable per library, registered with CTest test by test
-# (gtest_discover_tests) under the subsystem-area label, so that `ctest -L`
-# selects an area and a parallel run spreads the cases over the cores.
-# RESOURCE_LOCK makes its tests take turns with every other test of that
-# lock (tests that bind the local server set's fixed ports).
-include(GoogleTest)
+# One GoogleTest executable per library, registered with CTest in chunks of
+# whole test suites (TavolenTestChunks.cmake, run after each link) under the
+# subsystem-area label, so that `ctest -L` selects an area and a parallel run
+# spreads the chunks over the cores. A chunk is named after its suites
+# ("SuiteA..SuiteD"); one case runs alone through the executable itself
+# (`<exe> --gtest_filter=Suite.Case`). RESOURCE_LOCK makes its chunks take
+# turns with every other test of that lock (tests that bind the local server
+# set's fixed ports).
+set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
+# The fewest cases a chunk holds (a larger suite is a chunk of its own).
+set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
 function(tavolen_test target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -16,13 +21,27 @@ function(tavolen_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(lock)
-  if(ARG_RESOURCE_LOCK)
-    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  endif()
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${lock}
-    DISCOVERY_TIMEOUT 60)
+  set(chunks_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_chunks.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS "${chunks_file}"
+    COMMAND "${CMAKE_COMMAND}"
+      -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+      -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+      -D "CTEST_FILE=${chunks_file}"
+      -D "TEST_LABEL=${ARG_LABEL}"
+      -D "TEST_TIMEOUT=${ARG_TIMEOUT}"
+      -D "TEST_LOCK=${ARG_RESOURCE_LOCK}"
+      -D "CHUNK_TESTS=${TAVOLEN_TEST_CHUNK_CASES}"
+      -P "${TAVOLEN_TEST_CHUNK_SCRIPT}"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(WRITE "${include_file}"
+    "if(EXISTS [==[${chunks_file}]==])\n"
+    "  include([==[${chunks_file}]==])\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # What a sanitizer prints when it reports (memory error, leak, undefined
