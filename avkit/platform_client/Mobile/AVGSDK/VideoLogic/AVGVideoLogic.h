@@ -115,6 +115,15 @@ class CAVGVideoLogic : public CRefCountSafe {
 
   const tagAudioQosParam& flowControl(int which) const { return flowControl_[which & 1]; }
 
+  // The encode abilities (table-row masks) the camera strategy worked out
+  // for this device; kept for the encoder.
+  void SetEncodeAbility(uint32_t h264Mask, uint32_t vp8Mask) {
+    encodeAbilityH264_ = h264Mask;
+    encodeAbilityVP8_ = vp8Mask;
+  }
+  uint32_t encodeAbilityH264() const { return encodeAbilityH264_; }
+  uint32_t encodeAbilityVP8() const { return encodeAbilityVP8_; }
+
  protected:
   ~CAVGVideoLogic() override;
 
@@ -125,4 +134,6 @@ class CAVGVideoLogic : public CRefCountSafe {
   std::vector<uint64_t> views_;
   std::map<uint64_t, uint32_t> videoSeqs_;
   tagAudioQosParam flowControl_[2];
+  uint32_t encodeAbilityH264_ = 0;
+  uint32_t encodeAbilityVP8_ = 0;
 };
