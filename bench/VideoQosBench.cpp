@@ -7,7 +7,6 @@
 // ratio to its floor; decides nothing.
 //
 //   video_qos_bench [calls (2000000)]
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,18 +15,9 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
+#include "bench/BenchTiming.h"
 
 namespace videoqosbench {
-
-using Clock = std::chrono::steady_clock;
-
-template <class Body>
-double nanosPerCall(long calls, Body body) {
-  const auto start = Clock::now();
-  for (long i = 0; i < calls; ++i) body(static_cast<uint32_t>(i));
-  const auto end = Clock::now();
-  return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
-}
 
 void putLe16(std::vector<uint8_t>& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));
@@ -68,20 +58,19 @@ int main(int argc, char** argv) {
   push->Release();
 
   uint64_t fresh = 0;
-  const double hello = b::nanosPerCall(calls, [&](uint32_t i) {
+  const double hello = benchtiming::nanosPerCall(calls, [&](uint32_t i) {
     fresh += static_cast<uint64_t>(strategy->OnHelloEnd(50, static_cast<int32_t>(i % 3000), &out));
   });
 
   CVideoLocalFlowCtrl ctrl;
   tagVideoQosParam kept;
-  const double floor = b::nanosPerCall(calls, [&](uint32_t i) {
+  const double floor = benchtiming::nanosPerCall(calls, [&](uint32_t i) {
     tagLocalFlowResult r;
     ctrl.CalcQosParam(static_cast<int32_t>(i % 3000), 50, &r);
     out.big.uiBitRate = static_cast<uint32_t>(r.nTargetBitrate);
     kept = out;
   });
-  std::printf("%-34s %8.2f ns/call  floor %8.2f ns/call  ratio %6.2f\n",
-              "CVideoQosStrategy::OnHelloEnd", hello, floor, floor > 0 ? hello / floor : 0.0);
+  benchtiming::printRatio("CVideoQosStrategy::OnHelloEnd", hello, floor);
   // Keeps the work observable.
   std::printf("new settings %llu, last rate %u\n", static_cast<unsigned long long>(fresh),
               kept.big.uiBitRate);

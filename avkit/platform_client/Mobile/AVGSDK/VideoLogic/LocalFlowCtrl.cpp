@@ -19,52 +19,18 @@ bool periodPassed(uint32_t now, uint32_t last, uint16_t periodSeconds, int64_t s
   return static_cast<int64_t>(static_cast<uint32_t>(now - last)) >= need;
 }
 
+// In field order: default, high and low rate, adjust period, ascend and
+// descend delay, ascend and descend rate, first descend, ten ascend, five
+// descend, GOP, FEC I, P and SP, QP, ascend and descend loss, UDT up and
+// down loss.
 tagLocalFlowAdjustParam mainDefaults() {
-  tagLocalFlowAdjustParam p;
-  p.wDefaultRate = 200;
-  p.wHighRate = 320;
-  p.wLowRate = 150;
-  p.wAdjustPeriod = 6;
-  p.wAscendDelay = 100;
-  p.wDescendDelay = 250;
-  p.wAscendRate = 10;
-  p.wDescendRate = 10;
-  p.w1stDescendRate = 300;
-  p.w10AscendRate = 180;
-  p.w5DescendRate = 140;
-  p.wGop = 30;
-  p.wFecI = 15;
-  p.wFecP = 15;
-  p.wFecSP = 15;
-  p.wQP = 40;
-  p.wAscendLostRate = 150;
-  p.wDescendLostRate = 400;
-  p.wUdtUpLoss = 20;
-  p.wUdtDownLoss = 100;
-  return p;
+  return tagLocalFlowAdjustParam{200, 320, 150, 6,  100, 250, 10,  10,  300, 180,
+                                 140, 30,  15,  15, 15,  40,  150, 400, 20,  100};
 }
 
 tagLocalFlowAdjustParam subDefaults() {
-  tagLocalFlowAdjustParam p;
-  p.wDefaultRate = 160;
-  p.wHighRate = 250;
-  p.wLowRate = 140;
-  p.wAdjustPeriod = 6;
-  p.wAscendDelay = 100;
-  p.wDescendDelay = 300;
-  p.wAscendRate = 10;
-  p.wDescendRate = 10;
-  p.w1stDescendRate = 200;
-  p.w10AscendRate = 180;
-  p.w5DescendRate = 140;
-  p.wGop = 120;
-  p.wFecI = 15;
-  p.wFecP = 15;
-  p.wFecSP = 15;
-  p.wQP = 35;
-  p.wAscendLostRate = 1;
-  p.wDescendLostRate = 3;
-  return p;
+  return tagLocalFlowAdjustParam{160, 250, 140, 6,  100, 300, 10, 10, 200, 180,
+                                 140, 120, 15,  15, 15,  35,  1,  3,  0,   0};
 }
 }  // namespace localflowctrl_detail
 

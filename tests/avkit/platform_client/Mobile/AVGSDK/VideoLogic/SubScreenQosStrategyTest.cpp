@@ -17,6 +17,7 @@ using videoqostest::Counted;
 using videoqostest::OptionPtr;
 using videoqostest::putLe16;
 using videoqostest::setBuf;
+using videoqostest::TierCase;
 
 // Writes down the encoder settings it is given, in order.
 class RecordingEngine : public IMultiMediaEngine {
@@ -40,12 +41,7 @@ class RecordingEngine : public IMultiMediaEngine {
 
 void expectTier(const tagVideoQosParam& out, uint32_t iPkg, uint32_t spPkg, uint32_t pPkg,
                 uint32_t iSize, uint32_t spSize, uint32_t pSize) {
-  EXPECT_EQ(out.uiIFecMinPkg, iPkg);
-  EXPECT_EQ(out.uiSPFecMinPkg, spPkg);
-  EXPECT_EQ(out.uiPFecMinPkg, pPkg);
-  EXPECT_EQ(out.uiIMinPkgSize, iSize);
-  EXPECT_EQ(out.uiSPMinPkgSize, spSize);
-  EXPECT_EQ(out.uiPMinPkgSize, pSize);
+  videoqostest::expectTier(out, TierCase{0, iPkg, spPkg, pPkg, iSize, spSize, pSize});
 }
 
 class ConferenceQosTest : public ClockFixture {
@@ -80,30 +76,25 @@ TEST_F(ConferenceQosTest, GettingTheSettingsTurnsLocalControlOnAtTierFive) {
   EXPECT_FALSE(strategy->IsLocalControl());
 }
 
-struct HelloTierCase {
-  int32_t upLoss;
-  uint32_t iPkg, spPkg, pPkg, iSize, spSize, pSize;
-};
-
 class ConferenceQosTierTest : public ConferenceQosTest,
-                              public ::testing::WithParamInterface<HelloTierCase> {};
+                              public ::testing::WithParamInterface<TierCase> {};
 
 TEST_P(ConferenceQosTierTest, HelloEndsUseTheWholePercentTier) {
-  const HelloTierCase c = GetParam();
+  const TierCase c = GetParam();
   tagVideoQosParam out;
   strategy->GetVideoQosParam(&out, false);
   advance(6000);
   tagVideoQosParam next;
   ASSERT_EQ(strategy->OnHelloEnd(0, c.upLoss, &next), 1);
-  expectTier(next, c.iPkg, c.spPkg, c.pPkg, c.iSize, c.spSize, c.pSize);
+  videoqostest::expectTier(next, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, ConferenceQosTierTest,
-                         ::testing::Values(HelloTierCase{499, 2, 1, 0, 600, 550, 500},
-                                           HelloTierCase{500, 2, 1, 1, 500, 450, 400},
-                                           HelloTierCase{1000, 3, 2, 1, 500, 450, 400},
-                                           HelloTierCase{1999, 3, 2, 1, 500, 450, 400},
-                                           HelloTierCase{2500, 4, 3, 2, 500, 450, 400}));
+                         ::testing::Values(TierCase{499, 2, 1, 0, 600, 550, 500},
+                                           TierCase{500, 2, 1, 1, 500, 450, 400},
+                                           TierCase{1000, 3, 2, 1, 500, 450, 400},
+                                           TierCase{1999, 3, 2, 1, 500, 450, 400},
+                                           TierCase{2500, 4, 3, 2, 500, 450, 400}));
 
 TEST_F(ConferenceQosTest, AHelloEndLogsItsNewSettingsAndRepeatsNothing) {
   videoqostest::Lines lines;

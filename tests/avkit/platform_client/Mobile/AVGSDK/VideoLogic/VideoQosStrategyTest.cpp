@@ -13,7 +13,9 @@ using videoqostest::ClockFixture;
 using videoqostest::Counted;
 using videoqostest::OptionPtr;
 using videoqostest::putLe16;
+using videoqostest::expectTier;
 using videoqostest::setBuf;
+using videoqostest::TierCase;
 using Picture = tagVideoQosParam::Picture;
 
 constexpr uint32_t kNone = tagVideoQosParam::kCodecNone;
@@ -196,32 +198,27 @@ TEST(VideoQosStrategyTest, ASelectionWithoutUsableBitsLogsAndKeepsThePushDefault
 }
 
 TEST(VideoQosStrategyTest, TheQosBlockSetsGopFecAndMtus) {
-  tagVideoQosParam out;
   const Bytes block = {10, 0, 30, 40, 120};
-  CVideoQosStrategy::Handle0x1BScPush_QosParam(&out, block.data(), 5);
-  EXPECT_EQ(out.uiGop, 10u);
-  EXPECT_EQ(out.uiFecType, 0u);
-  EXPECT_EQ(out.uiIFecPrecent, 30u);
-  EXPECT_EQ(out.uiSPFecPercent, 40u);
-  EXPECT_EQ(out.uiIMtu, 1200u);
-  EXPECT_EQ(out.uiSPMtu, 1200u);
-  EXPECT_EQ(out.uiPMtu, 1200u);
-
-  tagVideoQosParam empty;
-  CVideoQosStrategy::Handle0x1BScPush_QosParam(&empty, block.data(), 0);
-  EXPECT_EQ(empty.uiGop, 15u);
-  EXPECT_EQ(empty.uiFecType, 1u);
-  EXPECT_EQ(empty.uiIFecPrecent, 20u);
-  EXPECT_EQ(empty.uiSPFecPercent, 20u);
-  EXPECT_EQ(empty.uiIMtu, 1000u);
-  EXPECT_EQ(empty.uiPMtu, 1000u);
-
-  tagVideoQosParam shortBlock;
-  CVideoQosStrategy::Handle0x1BScPush_QosParam(&shortBlock, block.data(), 3);
-  EXPECT_EQ(shortBlock.uiGop, 10u);
-  EXPECT_EQ(shortBlock.uiIFecPrecent, 30u);
-  EXPECT_EQ(shortBlock.uiSPFecPercent, 20u);
-  EXPECT_EQ(shortBlock.uiSPMtu, 1000u);
+  const struct {
+    uint32_t length;
+    uint32_t gop, fecType, iFec, spFec, mtu;
+  } cases[] = {
+      {5, 10, 0, 30, 40, 1200},
+      {0, 15, 1, 20, 20, 1000},  // a present block of length 0: all defaults
+      {3, 10, 0, 30, 20, 1000},  // a short block: what it holds
+      {4, 10, 0, 30, 40, 1000},
+  };
+  for (const auto& c : cases) {
+    tagVideoQosParam out;
+    CVideoQosStrategy::Handle0x1BScPush_QosParam(&out, block.data(), c.length);
+    EXPECT_EQ(out.uiGop, c.gop) << c.length;
+    EXPECT_EQ(out.uiFecType, c.fecType) << c.length;
+    EXPECT_EQ(out.uiIFecPrecent, c.iFec) << c.length;
+    EXPECT_EQ(out.uiSPFecPercent, c.spFec) << c.length;
+    EXPECT_EQ(out.uiIMtu, c.mtu) << c.length;
+    EXPECT_EQ(out.uiSPMtu, c.mtu) << c.length;
+    EXPECT_EQ(out.uiPMtu, c.mtu) << c.length;
+  }
 }
 
 TEST(VideoQosStrategyTest, ADecodedPushBodyGivesTheRowAndTheQosBlock) {
@@ -428,11 +425,6 @@ TEST_F(VideoQosLocalTest, HelloEndsProduceSettingsOnlyInLocalModeAndOnlyWhenChan
   EXPECT_EQ(strategy->OnHelloEnd(50, 1, &untouched), 1);
 }
 
-struct TierCase {
-  int32_t upLoss;
-  uint32_t iPkg, spPkg, pPkg, iSize, spSize, pSize;
-};
-
 class VideoQosTierTest : public VideoQosLocalTest,
                          public ::testing::WithParamInterface<TierCase> {};
 
@@ -441,12 +433,7 @@ TEST_P(VideoQosTierTest, PacketTiersFollowTheLossPercent) {
   goLocal(listedBlock());
   tagVideoQosParam out;
   ASSERT_EQ(strategy->OnHelloEnd(50, c.upLoss, &out), 1);
-  EXPECT_EQ(out.uiIFecMinPkg, c.iPkg);
-  EXPECT_EQ(out.uiSPFecMinPkg, c.spPkg);
-  EXPECT_EQ(out.uiPFecMinPkg, c.pPkg);
-  EXPECT_EQ(out.uiIMinPkgSize, c.iSize);
-  EXPECT_EQ(out.uiSPMinPkgSize, c.spSize);
-  EXPECT_EQ(out.uiPMinPkgSize, c.pSize);
+  expectTier(out, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, VideoQosTierTest,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 #include "platform/Clock.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 
@@ -64,6 +65,22 @@ struct Counted {
   T* get() const { return object; }
   T* object;
 };
+
+// The FEC packet tier a loss gives: minimum packets and packet sizes of
+// I, SP and P frames.
+struct TierCase {
+  int32_t upLoss;
+  uint32_t iPkg, spPkg, pPkg, iSize, spSize, pSize;
+};
+
+inline void expectTier(const tagVideoQosParam& out, const TierCase& c) {
+  EXPECT_EQ(out.uiIFecMinPkg, c.iPkg) << c.upLoss;
+  EXPECT_EQ(out.uiSPFecMinPkg, c.spPkg) << c.upLoss;
+  EXPECT_EQ(out.uiPFecMinPkg, c.pPkg) << c.upLoss;
+  EXPECT_EQ(out.uiIMinPkgSize, c.iSize) << c.upLoss;
+  EXPECT_EQ(out.uiSPMinPkgSize, c.spSize) << c.upLoss;
+  EXPECT_EQ(out.uiPMinPkgSize, c.pSize) << c.upLoss;
+}
 
 inline Bytes bytesOf(const tag_bi_buf& buffer) {
   return Bytes(buffer.GetBuf(), buffer.GetBuf() + buffer.GetSize());
