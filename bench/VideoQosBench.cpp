@@ -27,8 +27,8 @@ void putLe16(std::vector<uint8_t>& b, uint16_t v) {
 // A UDT QoS block with a 16-entry encoder list, H.264.
 std::vector<uint8_t> udtBlock() {
   std::vector<uint8_t> b;
-  const uint16_t scalars[] = {30, 0, 0, 0, 40, 150, 400, 20, 100, 6, 200,
-                              320, 150, 100, 250, 10, 10, 300, 180, 140, 2, 0};
+  const uint16_t scalars[] = {30,  0,   0,   0,   40, 150, 400, 20,  100, 6, 200,
+                              320, 150, 100, 250, 10, 10,  300, 180, 140, 2, 0};
   for (uint16_t v : scalars) putLe16(b, v);
   putLe16(b, 16);
   for (uint16_t i = 0; i < 16; ++i) {

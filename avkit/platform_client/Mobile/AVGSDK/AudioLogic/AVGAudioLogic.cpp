@@ -16,8 +16,7 @@ CAVGAudioLogic::~CAVGAudioLogic() {
                    "CAVGAudioLogic::~CAVGAudioLogic");
 }
 
-bool CAVGAudioLogic::Create(IMultiMediaEngine* engine, CRefCount* sessionHolder,
-                            IAudioSink* sink) {
+bool CAVGAudioLogic::Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IAudioSink* sink) {
   (void)sessionHolder;
   std::lock_guard<std::mutex> lock(mutex_);
   engine_ = engine;

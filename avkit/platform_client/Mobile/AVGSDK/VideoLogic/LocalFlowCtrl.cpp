@@ -115,8 +115,7 @@ void CVideoLocalFlowCtrl::GetBitrateFps(int32_t upLoss, int32_t ping, tagLocalFl
       if (m_nBitrateTarget + 2 * step < m_nBitrateUpLimit) {
         m_nBitrateTarget += step;
         m_uLastAdjustTime = now;
-        LogWriter::Print(LogWriter::Instance(), kLevel, kModule, kSource, __LINE__,
-                         "GetBitrateFps",
+        LogWriter::Print(LogWriter::Instance(), kLevel, kModule, kSource, __LINE__, "GetBitrateFps",
                          "CVideoLocalFlowCtrl LocalFlowCtrl up bitrate to %dkbps nUpLoss=%d "
                          "nPing=%d uAdjustUnit=%u m_nUpLossSmooth=%d",
                          m_nBitrateTarget, upLoss, ping, static_cast<unsigned>(step),
@@ -165,8 +164,7 @@ const CSubVideoLocalFlowCtrl::EncTableRow CSubVideoLocalFlowCtrl::kEncTable[2] =
 };
 
 CSubVideoLocalFlowCtrl::CSubVideoLocalFlowCtrl(int32_t widthCap, int32_t heightCap)
-    : m_param(localflowctrl_detail::subDefaults()), m_nWidthCap(widthCap),
-      m_nHeightCap(heightCap) {
+    : m_param(localflowctrl_detail::subDefaults()), m_nWidthCap(widthCap), m_nHeightCap(heightCap) {
   using namespace localflowctrl_detail;
   m_nBitrateTarget = m_param.wDefaultRate;
   m_nBitrateUpLimit = m_param.wHighRate;
@@ -194,8 +192,8 @@ void CSubVideoLocalFlowCtrl::SetAdjustParam(const tagLocalFlowAdjustParam& param
 
 bool CSubVideoLocalFlowCtrl::SetVideoParam(uint32_t width, uint32_t height, uint32_t frameRate,
                                            uint32_t mode) {
-  if (width == m_video.uiWidth && height == m_video.uiHeight &&
-      frameRate == m_video.uiFrameRate && mode == m_video.uiMode)
+  if (width == m_video.uiWidth && height == m_video.uiHeight && frameRate == m_video.uiFrameRate &&
+      mode == m_video.uiMode)
     return false;
   if (frameRate != 0) {
     m_video.uiFrameRate = frameRate;
@@ -205,7 +203,8 @@ bool CSubVideoLocalFlowCtrl::SetVideoParam(uint32_t width, uint32_t height, uint
     const uint32_t capped = std::min<uint32_t>(width, static_cast<uint32_t>(m_nWidthCap));
     m_video.uiWidth = (capped + 15) & ~15u;
   }
-  if (height != 0) m_video.uiHeight = std::min<uint32_t>(height, static_cast<uint32_t>(m_nHeightCap));
+  if (height != 0)
+    m_video.uiHeight = std::min<uint32_t>(height, static_cast<uint32_t>(m_nHeightCap));
   if (mode != 0) m_video.uiMode = mode;
   return true;
 }
@@ -216,8 +215,7 @@ bool CSubVideoLocalFlowCtrl::GetVideoParam(tagSubVideoParam* out) const {
   return true;
 }
 
-void CSubVideoLocalFlowCtrl::GetBitrateFps(int32_t upLoss, int32_t ping,
-                                           tagLocalFlowResult* out) {
+void CSubVideoLocalFlowCtrl::GetBitrateFps(int32_t upLoss, int32_t ping, tagLocalFlowResult* out) {
   using namespace localflowctrl_detail;
   const uint32_t now = nowMs();
   if (periodPassed(now, m_uLastAdjustTime, m_param.wAdjustPeriod, 500)) {
@@ -244,8 +242,7 @@ void CSubVideoLocalFlowCtrl::GetBitrateFps(int32_t upLoss, int32_t ping,
       if (m_nBitrateTarget + 2 * step < m_nBitrateUpLimit) {
         m_nBitrateTarget += step;
         m_uLastAdjustTime = now;
-        LogWriter::Print(LogWriter::Instance(), kLevel, kModule, kSource, __LINE__,
-                         "GetBitrateFps",
+        LogWriter::Print(LogWriter::Instance(), kLevel, kModule, kSource, __LINE__, "GetBitrateFps",
                          "LocalFlowCtrl up bitrate to %dkbps nUpLoss=%d nPing=%d uAdjustUnit=%u",
                          m_nBitrateTarget, upLoss, ping, static_cast<unsigned>(step));
       } else if (m_nBitrateUpLimit < m_param.w1stDescendRate) {

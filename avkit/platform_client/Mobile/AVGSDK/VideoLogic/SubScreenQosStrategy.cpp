@@ -66,8 +66,8 @@ void CConferenceQosStrategy::FillFromResult(const tagLocalFlowResult& r, int32_t
   else
     SetFecPackets(out, 4, 3, 2, 500, 450, 400);
   out->uiGop = static_cast<uint32_t>(r.nGop);
-  const uint64_t pixels = static_cast<uint64_t>(static_cast<uint32_t>(r.nWidth)) *
-                          static_cast<uint32_t>(r.nHeight);
+  const uint64_t pixels =
+      static_cast<uint64_t>(static_cast<uint32_t>(r.nWidth)) * static_cast<uint32_t>(r.nHeight);
   out->uiEncMode = pixels > subscreenqos_detail::kLargePicturePixels ? 1 : 0;
   out->uiUseHWAccelerate = 0;
   out->uiFms = 0;
@@ -117,8 +117,7 @@ int CConferenceQosStrategy::OnHelloEnd(int32_t ping, int32_t upLoss, tagVideoQos
   return 1;
 }
 
-int CConferenceQosStrategy::OnRecv0x1BScPush(const tagAVGAbilityOption* option,
-                                             tagVideoQosParam*) {
+int CConferenceQosStrategy::OnRecv0x1BScPush(const tagAVGAbilityOption* option, tagVideoQosParam*) {
   if (!option || option->bufSubVideoQos.GetSize() == 0) return 0;
   using namespace subscreenqos_detail;
   LogWriter::Print(LogWriter::Instance(), kLevel, kModule, kSource, __LINE__, "OnRecv0x1BScPush",
@@ -136,12 +135,15 @@ int CConferenceQosStrategy::Handle0x1BScPush_SubVideoQosParam(const unsigned cha
                    "CConferenceQosStrategy::Handle0x1BScPush_SubVideoQosParam ulen[%u]", length);
   // The block's order; the flow control takes the two loss rates last.
   tagLocalFlowAdjustParam p;
-  uint16_t* const fields[] = {&p.wDefaultRate,  &p.wHighRate,        &p.wLowRate,
-                              &p.wAdjustPeriod, &p.wAscendLostRate,  &p.wDescendLostRate,
-                              &p.wAscendDelay,  &p.wDescendDelay,    &p.wAscendRate,
-                              &p.wDescendRate,  &p.w1stDescendRate,  &p.w10AscendRate,
-                              &p.w5DescendRate, &p.wGop,             &p.wFecI,
-                              &p.wFecP,         &p.wFecSP,           &p.wQP};
+  uint16_t* const fields[] = {&p.wDefaultRate,    &p.wHighRate,
+                              &p.wLowRate,        &p.wAdjustPeriod,
+                              &p.wAscendLostRate, &p.wDescendLostRate,
+                              &p.wAscendDelay,    &p.wDescendDelay,
+                              &p.wAscendRate,     &p.wDescendRate,
+                              &p.w1stDescendRate, &p.w10AscendRate,
+                              &p.w5DescendRate,   &p.wGop,
+                              &p.wFecI,           &p.wFecP,
+                              &p.wFecSP,          &p.wQP};
   uint32_t offset = 0;
   for (uint16_t* field : fields) {
     ReadLe16(data, length, offset, field);

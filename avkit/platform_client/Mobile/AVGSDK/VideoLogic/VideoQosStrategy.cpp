@@ -14,10 +14,10 @@ constexpr int kLevel = 4;
 constexpr uint32_t kUdtListOffset = 46;
 constexpr uint32_t kUdtEntrySize = 8;
 
-#define VQS_LOG(function, ...)                                                              \
-  LogWriter::Print(LogWriter::Instance(), videoqosstrategy_detail::kLevel,                 \
-                   videoqosstrategy_detail::kModule, videoqosstrategy_detail::kSource, \
-                   __LINE__, function, __VA_ARGS__)
+#define VQS_LOG(function, ...)                                                                   \
+  LogWriter::Print(LogWriter::Instance(), videoqosstrategy_detail::kLevel,                       \
+                   videoqosstrategy_detail::kModule, videoqosstrategy_detail::kSource, __LINE__, \
+                   function, __VA_ARGS__)
 
 // The push defaults: what a QoS push starts from before its parts apply.
 void resetToPushDefaults(tagVideoQosParam* out) {
@@ -213,14 +213,15 @@ int CVideoQosStrategy::GetVideoQosParam(tagVideoQosParam* out, bool) {
 }
 
 void CVideoQosStrategy::KeepSettings(const tagVideoQosParam& settings) {
-  if (!m_pCached) m_pCached = new tagVideoQosParam(settings);
-  else *m_pCached = settings;
+  if (!m_pCached)
+    m_pCached = new tagVideoQosParam(settings);
+  else
+    *m_pCached = settings;
 }
 
 int CVideoQosStrategy::Handle0x1BScPush_VP8Enc(const unsigned char* data, uint32_t length,
                                                tagVideoQosParam* out) {
-  return videoqosstrategy_detail::handleEncSelection(data, length, kVP8Table, kVP8Rows, false,
-                                                     out);
+  return videoqosstrategy_detail::handleEncSelection(data, length, kVP8Table, kVP8Rows, false, out);
 }
 
 int CVideoQosStrategy::Handle0x1BScPush_H264Enc(const unsigned char* data, uint32_t length,
@@ -229,8 +230,8 @@ int CVideoQosStrategy::Handle0x1BScPush_H264Enc(const unsigned char* data, uint3
                                                      out);
 }
 
-void CVideoQosStrategy::Handle0x1BScPush_QosParam(tagVideoQosParam* out,
-                                                  const unsigned char* data, uint32_t length) {
+void CVideoQosStrategy::Handle0x1BScPush_QosParam(tagVideoQosParam* out, const unsigned char* data,
+                                                  uint32_t length) {
   out->uiGop = length > 0 ? data[0] : 15;
   out->uiFecType = length > 1 ? data[1] : 1;
   out->uiIFecPrecent = length > 2 ? data[2] : 20;
@@ -244,18 +245,30 @@ void CVideoQosStrategy::Handle0x1BScPush_QosParam(tagVideoQosParam* out,
           out->uiSPMtu, out->uiPMtu);
 }
 
-void CVideoQosStrategy::Handle0x1BScPush_UdtQosParam(const unsigned char* data,
-                                                     uint32_t length) {
+void CVideoQosStrategy::Handle0x1BScPush_UdtQosParam(const unsigned char* data, uint32_t length) {
   using videoqosstrategy_detail::kUdtEntrySize;
   using videoqosstrategy_detail::kUdtListOffset;
   tagLocalFlowAdjustParam& p = m_udtParam;
-  uint16_t* const fields[] = {&p.wGop,          &p.wFecI,          &p.wFecP,
-                              &p.wFecSP,        &p.wQP,            &p.wAscendLostRate,
-                              &p.wDescendLostRate, &p.wUdtUpLoss,  &p.wUdtDownLoss,
-                              &p.wAdjustPeriod, &p.wDefaultRate,   &p.wHighRate,
-                              &p.wLowRate,      &p.wAscendDelay,   &p.wDescendDelay,
-                              &p.wAscendRate,   &p.wDescendRate,   &p.w1stDescendRate,
-                              &p.w10AscendRate, &p.w5DescendRate};
+  uint16_t* const fields[] = {&p.wGop,
+                              &p.wFecI,
+                              &p.wFecP,
+                              &p.wFecSP,
+                              &p.wQP,
+                              &p.wAscendLostRate,
+                              &p.wDescendLostRate,
+                              &p.wUdtUpLoss,
+                              &p.wUdtDownLoss,
+                              &p.wAdjustPeriod,
+                              &p.wDefaultRate,
+                              &p.wHighRate,
+                              &p.wLowRate,
+                              &p.wAscendDelay,
+                              &p.wDescendDelay,
+                              &p.wAscendRate,
+                              &p.wDescendRate,
+                              &p.w1stDescendRate,
+                              &p.w10AscendRate,
+                              &p.w5DescendRate};
   uint32_t offset = 0;
   for (uint16_t* field : fields) {
     ReadLe16(data, length, offset, field);
@@ -300,8 +313,7 @@ void CVideoQosStrategy::Handle0x1BScPush_UdtQosParam(const unsigned char* data,
   }
 }
 
-int CVideoQosStrategy::OnRecv0x1BScPush(const tagAVGAbilityOption* option,
-                                        tagVideoQosParam* out) {
+int CVideoQosStrategy::OnRecv0x1BScPush(const tagAVGAbilityOption* option, tagVideoQosParam* out) {
   if (!option || !out) return 0;
   videoqosstrategy_detail::resetToPushDefaults(out);
 
@@ -312,8 +324,7 @@ int CVideoQosStrategy::OnRecv0x1BScPush(const tagAVGAbilityOption* option,
             m_bUdtParam ? 1 : 0);
   }
   if ((option->dwFlag & EAOF_UDTQOS) || option->bufUDTQosParam.GetSize() > 0) {
-    Handle0x1BScPush_UdtQosParam(option->bufUDTQosParam.GetBuf(),
-                                 option->bufUDTQosParam.GetSize());
+    Handle0x1BScPush_UdtQosParam(option->bufUDTQosParam.GetBuf(), option->bufUDTQosParam.GetSize());
     m_bUseLocalFlowCtrl = true;
     VQS_LOG("OnRecv0x1BScPush",
             "CVideoQosStrategy::OnRecv0x1BScPush OnRecv0x1BScPush bufUDTQosParam len[%u], "
@@ -384,8 +395,7 @@ int CVideoQosStrategy::OnHelloEnd(int32_t ping, int32_t upLoss, tagVideoQosParam
   VQS_LOG("OnHelloEnd",
           "CVideoQosStrategy m_nUpLoss[%d] nTargetBitrate[%d] nFps[%d] nIFec[%d] nPFec[%d] "
           "nSPFec[%d] nMaxQP[%d] nMinQP[%d] nGop[%d]",
-          upLoss, r.nTargetBitrate, r.nFps, r.nIFec, r.nPFec, r.nSPFec, r.nMaxQP, r.nMinQP,
-          r.nGop);
+          upLoss, r.nTargetBitrate, r.nFps, r.nIFec, r.nPFec, r.nSPFec, r.nMaxQP, r.nMinQP, r.nGop);
   return 1;
 }
 
@@ -445,9 +455,7 @@ void CVideoQosStrategy::SetVideoParam(uint32_t bitrate, tagVideoQosParam* out) {
           bitrate);
 }
 
-int CVideoQosStrategy::UpdateEncodeSize(const tagVideoEncodeSize&, tagVideoQosParam*) {
-  return 0;
-}
+int CVideoQosStrategy::UpdateEncodeSize(const tagVideoEncodeSize&, tagVideoQosParam*) { return 0; }
 
 int CVideoQosStrategy::GetEncodeSize(tagVideoQosParam*) { return 1; }
 

@@ -1,10 +1,9 @@
-#include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 
@@ -81,8 +80,7 @@ TEST_F(AVGAudioLogicTest, TheBlacklistSilencesAMember) {
   EXPECT_FALSE(logic->IsInBlacklist(7));
   logic->CheckUserAudio(7);
   EXPECT_TRUE(logic->IsSpeaking(7));
-  EXPECT_EQ(sink.reports,
-            (std::vector<std::string>{"7|||", "|7|7|", "||8|", "|||7", "7|||"}));
+  EXPECT_EQ(sink.reports, (std::vector<std::string>{"7|||", "|7|7|", "||8|", "|||7", "7|||"}));
 }
 
 TEST_F(AVGAudioLogicTest, WithoutASinkTheBlacklistStaysAsItIs) {

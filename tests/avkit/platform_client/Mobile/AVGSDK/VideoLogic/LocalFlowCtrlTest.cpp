@@ -1,7 +1,6 @@
-#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/LocalFlowCtrl.h"
-
 #include <gtest/gtest.h>
 
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/LocalFlowCtrl.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosTestSupport.h"
 
 namespace localflowctrl_test {
@@ -41,8 +40,7 @@ TEST_F(VideoLocalFlowCtrlTest, StartsWithItsDefaultsAndLogsThem) {
   EXPECT_EQ(lines.count("CVideoLocalFlowCtrl wDefaultRate[200] wHighRate[320] wLowRate[150] "
                         "wAdjustPeriod[6]"),
             1);
-  EXPECT_EQ(lines.count("CVideoLocalFlowCtrl wGop[30] wFecI[15] wFecP[15] wFecSP[15] wQP[40]"),
-            1);
+  EXPECT_EQ(lines.count("CVideoLocalFlowCtrl wGop[30] wFecI[15] wFecP[15] wFecSP[15] wQP[40]"), 1);
 }
 
 TEST_F(VideoLocalFlowCtrlTest, StepsUpInUdtModeThenGrowsTheCeilingToTheHighRate) {
@@ -99,24 +97,23 @@ TEST_P(VideoLocalFlowCtrlDownTest, StepsDownByCause) {
   EXPECT_EQ(ctrl.GetBitrateUpLimit(), c.ceiling);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, VideoLocalFlowCtrlDownTest,
-    ::testing::Values(
-        // Loss over the UDT threshold: down by 60 to the floor, the ceiling
-        // remembers the target.
-        DownCase{500, 50, true, 150, 200},
-        // Ping: down by 30, the ceiling stays.
-        DownCase{0, 300, true, 170, 300},
-        // Ping at the threshold counts as too high.
-        DownCase{0, 250, true, 170, 300},
-        // Without UDT the loss threshold is wDescendLostRate (400).
-        DownCase{400, 50, false, 150, 200},
-        // Below it and above the step-up threshold (150): nothing moves.
-        DownCase{399, 50, false, 200, 300},
-        // Without UDT the step up is 30.
-        DownCase{0, 50, false, 230, 300},
-        // UDT step-up threshold 20: a loss of 20 neither steps up nor down.
-        DownCase{20, 50, true, 200, 300}));
+INSTANTIATE_TEST_SUITE_P(Causes, VideoLocalFlowCtrlDownTest,
+                         ::testing::Values(
+                             // Loss over the UDT threshold: down by 60 to the floor, the ceiling
+                             // remembers the target.
+                             DownCase{500, 50, true, 150, 200},
+                             // Ping: down by 30, the ceiling stays.
+                             DownCase{0, 300, true, 170, 300},
+                             // Ping at the threshold counts as too high.
+                             DownCase{0, 250, true, 170, 300},
+                             // Without UDT the loss threshold is wDescendLostRate (400).
+                             DownCase{400, 50, false, 150, 200},
+                             // Below it and above the step-up threshold (150): nothing moves.
+                             DownCase{399, 50, false, 200, 300},
+                             // Without UDT the step up is 30.
+                             DownCase{0, 50, false, 230, 300},
+                             // UDT step-up threshold 20: a loss of 20 neither steps up nor down.
+                             DownCase{20, 50, true, 200, 300}));
 
 TEST_F(VideoLocalFlowCtrlTest, AtTheFloorALossStillLetsNoStepUpThrough) {
   CVideoLocalFlowCtrl ctrl;
@@ -187,19 +184,18 @@ TEST_P(VideoLocalFlowCtrlFecTest, SharesFollowLossAndSmoothedLoss) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tiers, VideoLocalFlowCtrlFecTest,
-    ::testing::Values(FecCase{true, false, 30, 3, 5, 0, 0},
-                      FecCase{true, false, 500, 50, 10, 15, 10},
-                      FecCase{true, false, 1000, 100, 10, 30, 10},
-                      FecCase{true, false, 1800, 180, 50, 50, 50},
-                      FecCase{true, false, 1010, 101, 30, 30, 30},
-                      FecCase{false, false, 30, 3, 15, 15, 15},
-                      FecCase{false, false, 1000, 100, 30, 30, 30},
-                      FecCase{false, false, 1799, 179, 30, 30, 30},
-                      // Fixed shares, then the UDT tiers over them.
-                      FecCase{true, true, 30, 3, 5, 0, 0},
-                      FecCase{false, true, 1800, 180, 15, 15, 15}));
+INSTANTIATE_TEST_SUITE_P(Tiers, VideoLocalFlowCtrlFecTest,
+                         ::testing::Values(FecCase{true, false, 30, 3, 5, 0, 0},
+                                           FecCase{true, false, 500, 50, 10, 15, 10},
+                                           FecCase{true, false, 1000, 100, 10, 30, 10},
+                                           FecCase{true, false, 1800, 180, 50, 50, 50},
+                                           FecCase{true, false, 1010, 101, 30, 30, 30},
+                                           FecCase{false, false, 30, 3, 15, 15, 15},
+                                           FecCase{false, false, 1000, 100, 30, 30, 30},
+                                           FecCase{false, false, 1799, 179, 30, 30, 30},
+                                           // Fixed shares, then the UDT tiers over them.
+                                           FecCase{true, true, 30, 3, 5, 0, 0},
+                                           FecCase{false, true, 1800, 180, 15, 15, 15}));
 
 TEST_F(VideoLocalFlowCtrlTest, SmoothsTheLossWithTruncatedTenths) {
   CVideoLocalFlowCtrl ctrl;
@@ -292,12 +288,12 @@ TEST_P(SubVideoLocalFlowCtrlDownTest, TheShareDependsOnTheLoss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, SubVideoLocalFlowCtrlDownTest,
-                         ::testing::Values(SubDownCase{5, 0, 10, 144},     // wDescendRate 10 %
-                                           SubDownCase{20, 0, 10, 128},    // the loss, 20 %
-                                           SubDownCase{49, 0, 10, 82},     // 49 %: 78.4 → 78
-                                           SubDownCase{60, 0, 10, 80},     // at most 50 %
-                                           SubDownCase{0, 300, 10, 144},   // ping: 10 %
-                                           SubDownCase{20, 0, 0, 100}));   // fixed 60
+                         ::testing::Values(SubDownCase{5, 0, 10, 144},    // wDescendRate 10 %
+                                           SubDownCase{20, 0, 10, 128},   // the loss, 20 %
+                                           SubDownCase{49, 0, 10, 82},    // 49 %: 78.4 → 78
+                                           SubDownCase{60, 0, 10, 80},    // at most 50 %
+                                           SubDownCase{0, 300, 10, 144},  // ping: 10 %
+                                           SubDownCase{20, 0, 0, 100}));  // fixed 60
 
 TEST_F(SubVideoLocalFlowCtrlTest, StepsUpOncePerPeriodMinus500Ms) {
   CSubVideoLocalFlowCtrl ctrl;
@@ -430,8 +426,8 @@ TEST_P(SubVideoLocalFlowCtrlQpGopTest, ComputedQpByWidthAndGopByPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SubVideoLocalFlowCtrlQpGopTest,
                          ::testing::Values(QpGopCase{480, 640, 42, 25, 60},
-                                           QpGopCase{960, 720, 42, 25, 60},    // 691200
-                                           QpGopCase{960, 736, 42, 25, 80},    // 706560
+                                           QpGopCase{960, 720, 42, 25, 60},  // 691200
+                                           QpGopCase{960, 736, 42, 25, 80},  // 706560
                                            QpGopCase{1280, 720, 36, 36, 80},
                                            QpGopCase{1600, 900, 37, 37, 80}));
 

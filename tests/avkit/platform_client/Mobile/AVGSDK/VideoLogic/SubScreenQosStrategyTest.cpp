@@ -1,16 +1,14 @@
-#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/SubScreenQosStrategy.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/SubScreenQosStrategy.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosTestSupport.h"
 
 namespace subscreenqos_test {
 
-using AVGRoomLogic::CmdCodec::CAVGAbilityCodec;
 using videoqostest::Bytes;
 using videoqostest::ClockFixture;
 using videoqostest::Counted;
@@ -33,9 +31,7 @@ class RecordingEngine : public IMultiMediaEngine {
   void SetEncoderOptionA(uint8_t value) override { calls += "A=" + std::to_string(value) + " "; }
   void EnableEncoderOptionB() override { calls += "B "; }
   void SetEncoderOptionC(bool value) override { calls += "C=" + std::to_string(value) + " "; }
-  void SetEncoderOptionD(int32_t value) override {
-    calls += "D=" + std::to_string(value) + " ";
-  }
+  void SetEncoderOptionD(int32_t value) override { calls += "D=" + std::to_string(value) + " "; }
   std::string calls;
 };
 
@@ -190,15 +186,16 @@ TEST_F(ConferenceQosTest, AWholeBlockMovesTheLossRatesToTheEnd) {
   // The block's order: default, high, low, period, ascend loss, descend
   // loss, ascend delay, descend delay, ascend rate, descend rate, first
   // descend, ten ascend, five descend, GOP, FEC I, P, SP, QP.
-  const Bytes block =
-      subBlock({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+  const Bytes block = subBlock({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
   strategy->Handle0x1BScPush_SubVideoQosParam(block.data(), static_cast<uint32_t>(block.size()));
   const tagLocalFlowAdjustParam& p = strategy->LocalFlowCtrl().GetAdjustParam();
-  const uint16_t got[] = {p.wDefaultRate,  p.wHighRate,      p.wLowRate,     p.wAdjustPeriod,
-                          p.wAscendDelay,  p.wDescendDelay,  p.wAscendRate,  p.wDescendRate,
-                          p.w1stDescendRate, p.w10AscendRate, p.w5DescendRate, p.wGop,
-                          p.wFecI,         p.wFecP,          p.wFecSP,       p.wQP,
-                          p.wAscendLostRate, p.wDescendLostRate, p.wUdtUpLoss, p.wUdtDownLoss};
+  const uint16_t got[] = {p.wDefaultRate,  p.wHighRate,       p.wLowRate,
+                          p.wAdjustPeriod, p.wAscendDelay,    p.wDescendDelay,
+                          p.wAscendRate,   p.wDescendRate,    p.w1stDescendRate,
+                          p.w10AscendRate, p.w5DescendRate,   p.wGop,
+                          p.wFecI,         p.wFecP,           p.wFecSP,
+                          p.wQP,           p.wAscendLostRate, p.wDescendLostRate,
+                          p.wUdtUpLoss,    p.wUdtDownLoss};
   const uint16_t want[] = {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 5, 6, 0, 0};
   for (int i = 0; i < 20; ++i) EXPECT_EQ(got[i], want[i]) << i;
 }
@@ -235,10 +232,8 @@ TEST_F(ConferenceQosTest, ADecodedPushCarriesTheBlockToTheFlowControl) {
   strategy->GetVideoQosParam(&out, false);
   // count 0; tag 19 (sub-video block), 4 bytes: default 200, high 300.
   const Bytes body = roomtest::hex("0000 0013 0004 c800 2c01");
-  CAVGAbilityCodec codec;
-  tagAVGAbilityOption* decoded = nullptr;
-  ASSERT_TRUE(codec.Decode(body.data(), static_cast<uint32_t>(body.size()), &decoded, nullptr));
-  OptionPtr option(decoded);
+  OptionPtr option(videoqostest::decodeOption(body));
+  ASSERT_NE(option.get(), nullptr);
   EXPECT_EQ(strategy->OnRecv0x1BScPush(option.get(), &out), 0);
   EXPECT_EQ(strategy->LocalFlowCtrl().GetAdjustParam().wDefaultRate, 200);
   EXPECT_EQ(strategy->LocalFlowCtrl().GetAdjustParam().wHighRate, 300);
@@ -269,14 +264,11 @@ TEST(ConferenceQosEngineTest, FillsTheOpenMasks) {
   EXPECT_EQ(strategy->FillVideoLimit(nullptr, nullptr, nullptr), 0);
   OptionPtr option;
   ASSERT_EQ(strategy->FillVideoLimit(nullptr, option.get(), nullptr), 1);
-  CAVGAbilityCodec codec;
-  CBIBuffer body;
-  ASSERT_TRUE(codec.Encode(option.get(), body));
-  EXPECT_EQ(roomtest::bytesOf(body), roomtest::hex("0004"
-                                                   "0002 0002 ffff"
-                                                   "0003 0004 ffff0f00"
-                                                   "0004 0002 ffff"
-                                                   "0005 0004 ffffffff"));
+  EXPECT_EQ(videoqostest::encodeOption(option.get()), roomtest::hex("0004"
+                                                                    "0002 0002 ffff"
+                                                                    "0003 0004 ffff0f00"
+                                                                    "0004 0002 ffff"
+                                                                    "0005 0004 ffffffff"));
   // Abilities are not the screen share's concern.
   strategy->SetCameraAbility(2);
   strategy->SetCPUVideoAbility(40);

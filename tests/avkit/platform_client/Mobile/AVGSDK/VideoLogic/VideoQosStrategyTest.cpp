@@ -1,19 +1,17 @@
-#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
-
 #include <gtest/gtest.h>
 
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosTestSupport.h"
 
 namespace videoqosstrategy_test {
 
-using AVGRoomLogic::CmdCodec::CAVGAbilityCodec;
 using videoqostest::Bytes;
 using videoqostest::ClockFixture;
 using videoqostest::Counted;
+using videoqostest::expectTier;
 using videoqostest::OptionPtr;
 using videoqostest::putLe16;
-using videoqostest::expectTier;
 using videoqostest::setBuf;
 using videoqostest::TierCase;
 using Picture = tagVideoQosParam::Picture;
@@ -49,11 +47,11 @@ struct UdtBlock {
 
   Bytes bytes() const {
     Bytes b;
-    const uint16_t fields[] = {gop,          fecI,        fecP,       fecSP,       qp,
-                               ascendLost,   descendLost, udtUp,      udtDown,     period,
-                               defaultRate,  highRate,    lowRate,    ascendDelay, descendDelay,
-                               ascendRate,   descendRate, firstDescend, tenAscend, fiveDescend,
-                               codeType,     bitDef};
+    const uint16_t fields[] = {gop,         fecI,        fecP,         fecSP,       qp,
+                               ascendLost,  descendLost, udtUp,        udtDown,     period,
+                               defaultRate, highRate,    lowRate,      ascendDelay, descendDelay,
+                               ascendRate,  descendRate, firstDescend, tenAscend,   fiveDescend,
+                               codeType,    bitDef};
     size_t offset = 0;
     for (uint16_t f : fields) {
       putLe16(b, offset, f);
@@ -139,21 +137,41 @@ const Pic kNoPicture{kNone, 0, 0, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Rows, VideoQosSelectionTest,
     ::testing::Values(
-        SelectionCase{"byte2", {}, false, {0x00, 0x00, 0x01}, true, {kH264, 640, 480, 350, 15},
+        SelectionCase{
+            "byte2", {}, false, {0x00, 0x00, 0x01}, true, {kH264, 640, 480, 350, 15}, kNoPicture},
+        SelectionCase{"byte3",
+                      {},
+                      false,
+                      {0x00, 0x00, 0x00, 0x80},
+                      true,
+                      {kH264, 1280, 720, 2000, 30},
                       kNoPicture},
-        SelectionCase{"byte3", {}, false, {0x00, 0x00, 0x00, 0x80}, true,
-                      {kH264, 1280, 720, 2000, 30}, kNoPicture},
         SelectionCase{"small", {}, false, {0x03}, true, kNoPicture, {kH264, 160, 120, 100, 15}},
-        SelectionCase{"byte1", {}, false, {0x00, 0x21}, true, {kH264, 480, 360, 300, 15},
+        SelectionCase{"byte1",
+                      {},
+                      false,
+                      {0x00, 0x21},
+                      true,
+                      {kH264, 480, 360, 300, 15},
                       {kH264, 192, 144, 100, 15}},
         // Byte 0 already named a big row: bytes 1 and 2 do not override it.
-        SelectionCase{"first", {}, false, {0x10, 0x80, 0x01}, true, {kH264, 320, 240, 120, 15},
-                      kNoPicture},
+        SelectionCase{
+            "first", {}, false, {0x10, 0x80, 0x01}, true, {kH264, 320, 240, 120, 15}, kNoPicture},
         SelectionCase{"vp8", {0x50}, true, {}, false, {kVP8, 320, 240, 160, 10}, kNoPicture},
-        SelectionCase{"vp8byte1", {0x00, 0x84}, true, {}, false, {kVP8, 480, 360, 250, 10},
+        SelectionCase{"vp8byte1",
+                      {0x00, 0x84},
+                      true,
+                      {},
+                      false,
+                      {kVP8, 480, 360, 250, 10},
                       {kVP8, 192, 144, 80, 10}},
         // H.264 runs after VP8 and overrides the big picture it names.
-        SelectionCase{"both", {0x11}, true, {0x20}, true, {kH264, 320, 240, 140, 15},
+        SelectionCase{"both",
+                      {0x11},
+                      true,
+                      {0x20},
+                      true,
+                      {kH264, 320, 240, 140, 15},
                       {kVP8, 160, 120, 80, 15}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
 
@@ -225,10 +243,8 @@ TEST(VideoQosStrategyTest, ADecodedPushBodyGivesTheRowAndTheQosBlock) {
   videoqostest::Lines lines;
   // count 2; tag 3 (H.264 selection) {30}; tag 11 (QoS block) {0a 00 1e 28 78}.
   const Bytes body = roomtest::hex("0002 0003 0001 30 000b 0005 0a 00 1e 28 78");
-  CAVGAbilityCodec codec;
-  tagAVGAbilityOption* decoded = nullptr;
-  ASSERT_TRUE(codec.Decode(body.data(), static_cast<uint32_t>(body.size()), &decoded, nullptr));
-  OptionPtr option(decoded);
+  OptionPtr option(videoqostest::decodeOption(body));
+  ASSERT_NE(option.get(), nullptr);
   Counted<CVideoQosStrategy> strategy;
   tagVideoQosParam out;
   ASSERT_EQ(strategy->OnRecv0x1BScPush(option.get(), &out), 1);
@@ -278,7 +294,7 @@ class VideoQosLocalTest : public ClockFixture {
   }
   static UdtBlock listedBlock() {
     UdtBlock block;
-    block.list = {{176, 144, 100, 15}, {320, 240, 200, 15}, {640, 480, 400, 15},
+    block.list = {{176, 144, 100, 15}, {320, 240, 200, 15},  {640, 480, 400, 15},
                   {960, 540, 600, 15}, {1280, 720, 900, 15}, {128, 96, 30, 10}};
     return block;
   }
@@ -473,23 +489,22 @@ TEST_P(VideoQosListTest, PicksTheLargestAllowedEntryAtOrBelowTheRate) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, VideoQosListTest,
-    ::testing::Values(
-        // Camera 0: nothing from 640x480 up, even with the rate for it.
-        ListCase{0, 2000, 2, {kH264, 320, 240, 77, 15}, {kNone, 0, 0, 0, 0}},
-        // Camera 1: up to 640x480; 960x540 and up need camera 2.
-        ListCase{1, 2000, 2, {kH264, 640, 480, 77, 15}, {kNone, 0, 0, 0, 0}},
-        ListCase{2, 2000, 2, {kH264, 1280, 720, 77, 15}, {kNone, 0, 0, 0, 0}},
-        ListCase{2, 899, 2, {kH264, 960, 540, 77, 15}, {kNone, 0, 0, 0, 0}},
-        ListCase{1, 450, 1, {kVP8, 640, 480, 77, 15}, {kNone, 0, 0, 0, 0}},
-        // Another code type leaves the big codec as it was.
-        ListCase{0, 300, 3, {9, 320, 240, 77, 15}, {kNone, 0, 0, 0, 0}},
-        // 176x144 at or below the rate: the small picture.
-        ListCase{0, 150, 2, {kNone, 0, 0, 0, 0}, {kH264, 176, 144, 150, 15}},
-        ListCase{0, 100, 1, {kNone, 0, 0, 0, 0}, {kVP8, 176, 144, 100, 15}},
-        // 128x96 is below the smallest allowed size: no level, out as it was.
-        ListCase{2, 99, 2, {9, 0, 0, 77, 0}, {9, 0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Entries, VideoQosListTest,
+                         ::testing::Values(
+                             // Camera 0: nothing from 640x480 up, even with the rate for it.
+                             ListCase{0, 2000, 2, {kH264, 320, 240, 77, 15}, {kNone, 0, 0, 0, 0}},
+                             // Camera 1: up to 640x480; 960x540 and up need camera 2.
+                             ListCase{1, 2000, 2, {kH264, 640, 480, 77, 15}, {kNone, 0, 0, 0, 0}},
+                             ListCase{2, 2000, 2, {kH264, 1280, 720, 77, 15}, {kNone, 0, 0, 0, 0}},
+                             ListCase{2, 899, 2, {kH264, 960, 540, 77, 15}, {kNone, 0, 0, 0, 0}},
+                             ListCase{1, 450, 1, {kVP8, 640, 480, 77, 15}, {kNone, 0, 0, 0, 0}},
+                             // Another code type leaves the big codec as it was.
+                             ListCase{0, 300, 3, {9, 320, 240, 77, 15}, {kNone, 0, 0, 0, 0}},
+                             // 176x144 at or below the rate: the small picture.
+                             ListCase{0, 150, 2, {kNone, 0, 0, 0, 0}, {kH264, 176, 144, 150, 15}},
+                             ListCase{0, 100, 1, {kNone, 0, 0, 0, 0}, {kVP8, 176, 144, 100, 15}},
+                             // 128x96 is below the smallest allowed size: no level, out as it was.
+                             ListCase{2, 99, 2, {9, 0, 0, 77, 0}, {9, 0, 0, 0, 0}}));
 
 // ---- abilities ----
 
@@ -548,14 +563,11 @@ TEST(VideoQosStrategyTest, TheDefaultAbilityOptionEncodesToTheMaskItems) {
   Counted<CAVGVideoLogic> logic;
   OptionPtr option;
   ASSERT_EQ(strategy->FillVideoLimit(nullptr, option.get(), logic.get()), 1);
-  CAVGAbilityCodec codec;
-  CBIBuffer body;
-  ASSERT_TRUE(codec.Encode(option.get(), body));
-  EXPECT_EQ(roomtest::bytesOf(body), roomtest::hex("0004"
-                                                   "0002 0004 ff0f0000"
-                                                   "0003 0004 ff0f0000"
-                                                   "0004 0004 ffff0000"
-                                                   "0005 0004 ffff0000"));
+  EXPECT_EQ(videoqostest::encodeOption(option.get()), roomtest::hex("0004"
+                                                                    "0002 0004 ff0f0000"
+                                                                    "0003 0004 ff0f0000"
+                                                                    "0004 0004 ffff0000"
+                                                                    "0005 0004 ffff0000"));
   EXPECT_EQ(lines.count("CVideoQosStrategy::FillVideoLimit()"), 1);
   EXPECT_EQ(lines.count("m_nVideoAbilityH264:0x00000fff m_nVideoAbilityVP8:0x00000fff "
                         "nVideoAbilityH264Dec:0x0000ffff nVideoAbilityVP8Dec:0x0000ffff "

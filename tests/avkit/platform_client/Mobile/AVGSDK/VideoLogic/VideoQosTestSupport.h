@@ -86,4 +86,20 @@ inline Bytes bytesOf(const tag_bi_buf& buffer) {
   return Bytes(buffer.GetBuf(), buffer.GetBuf() + buffer.GetSize());
 }
 
+// The option's TLV body, as the room request carries it.
+inline Bytes encodeOption(tagAVGAbilityOption* option) {
+  AVGRoomLogic::CmdCodec::CAVGAbilityCodec codec;
+  CBIBuffer body;
+  EXPECT_TRUE(codec.Encode(option, body));
+  return roomtest::bytesOf(body);
+}
+
+// The option a push body decodes to (null when it does not decode).
+inline tagAVGAbilityOption* decodeOption(const Bytes& body) {
+  AVGRoomLogic::CmdCodec::CAVGAbilityCodec codec;
+  tagAVGAbilityOption* decoded = nullptr;
+  EXPECT_TRUE(codec.Decode(body.data(), static_cast<uint32_t>(body.size()), &decoded, nullptr));
+  return decoded;
+}
+
 }  // namespace videoqostest
