@@ -51,8 +51,11 @@ void camera(const tagAVGAbilityOption* option, const uint8_t* data, size_t size)
   FUZZ_CHECK(listSize == 0 || listSize == strategy->UdtQosParam().dwListCount);
   for (int round = 0; round < 3; ++round) {
     tagVideoQosParam hello;
-    const int32_t ping = wordAt(data, size, 2 + 4 * round);
-    const int32_t loss = wordAt(data, size, 4 + 4 * round);
+    // Whole 32-bit values: the hello's figures are the peer's numbers.
+    const int32_t ping = static_cast<int32_t>(wordAt(data, size, 2 + 4 * round) |
+                                              (uint32_t{wordAt(data, size, 4 + 4 * round)} << 16));
+    const int32_t loss = static_cast<int32_t>(wordAt(data, size, 6 + 4 * round) |
+                                              (uint32_t{wordAt(data, size, 8 + 4 * round)} << 16));
     const int fresh = strategy->OnHelloEnd(ping, loss, &hello);
     FUZZ_CHECK(fresh == 0 || (fresh == 1 && strategy->UsesLocalFlowCtrl()));
     if (fresh == 1) FUZZ_CHECK(knownCodec(hello.big.uiCodec) && knownCodec(hello.small.uiCodec));
@@ -70,7 +73,11 @@ void screen(const tagAVGAbilityOption* option, const uint8_t* data, size_t size)
   strategy->GetVideoQosParam(&out, (size & 1) != 0);
   FUZZ_CHECK(strategy->OnRecv0x1BScPush(option, &out) == 0);
   tagVideoQosParam hello;
-  strategy->OnHelloEnd(wordAt(data, size, 0), wordAt(data, size, 2), &hello);
+  for (int round = 0; round < 3; ++round) {
+    const int32_t loss = static_cast<int32_t>(wordAt(data, size, 4 * round) |
+                                              (uint32_t{wordAt(data, size, 2 + 4 * round)} << 16));
+    strategy->OnHelloEnd(wordAt(data, size, 12 + 2 * round), loss, &hello);
+  }
   const tagVideoEncodeSize capture{wordAt(data, size, 4), wordAt(data, size, 6),
                                    wordAt(data, size, 8), wordAt(data, size, 10)};
   tagVideoQosParam resized;

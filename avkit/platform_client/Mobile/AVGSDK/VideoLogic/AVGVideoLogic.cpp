@@ -97,7 +97,9 @@ uint32_t CAVGVideoLogic::AddViewIndex(uint64_t tinyId) {
   return static_cast<uint32_t>(views_.size());
 }
 
-void CAVGVideoLogic::SetUserVideoSeq(uint64_t tinyId, uint32_t value) { videoSeqs_[tinyId] = value; }
+void CAVGVideoLogic::SetUserVideoSeq(uint64_t tinyId, uint32_t value) {
+  videoSeqs_[tinyId] = value;
+}
 
 uint32_t CAVGVideoLogic::GetUserVideoSeq(uint64_t tinyId) const {
   auto found = videoSeqs_.find(tinyId);
@@ -105,8 +107,8 @@ uint32_t CAVGVideoLogic::GetUserVideoSeq(uint64_t tinyId) const {
 }
 
 bool CAVGVideoLogic::OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind,
-                                      const unsigned char* pixels, uint32_t width,
-                                      uint32_t height, uint8_t extra) {
+                                      const unsigned char* pixels, uint32_t width, uint32_t height,
+                                      uint8_t extra) {
   (void)pixels;
   (void)width;
   (void)height;

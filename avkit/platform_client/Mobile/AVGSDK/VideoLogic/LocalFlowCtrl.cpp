@@ -32,6 +32,12 @@ tagLocalFlowAdjustParam subDefaults() {
   return tagLocalFlowAdjustParam{160, 250, 140, 6,  100, 300, 10, 10, 200, 180,
                                  140, 120, 15,  15, 15,  35,  1,  3,  0,   0};
 }
+// `share` percent of the target, truncated. The server's rates are u16, so
+// the product is formed in 64 bits; the target stays within the u16 range
+// of the ceilings, so the result fits.
+int32_t shareOf(int32_t target, int32_t share) {
+  return static_cast<int32_t>(static_cast<int64_t>(target) * share * 100 / 10000);
+}
 }  // namespace localflowctrl_detail
 
 void LogLocalFlowParam(const char* owner, const char* file, const char* function,
@@ -131,7 +137,10 @@ void CVideoLocalFlowCtrl::GetBitrateFps(int32_t upLoss, int32_t ping, tagLocalFl
 
 void CVideoLocalFlowCtrl::CalcQosParam(int32_t upLoss, int32_t ping, tagLocalFlowResult* out) {
   if (!out) return;
-  m_nUpLossSmooth = m_nUpLossSmooth * 9 / 10 + upLoss / 10;
+  // In 64 bits: the hello's loss is the peer's number, and nine times a
+  // large smoothed value does not fit 32 bits.
+  m_nUpLossSmooth =
+      static_cast<int32_t>(static_cast<int64_t>(m_nUpLossSmooth) * 9 / 10 + upLoss / 10);
   GetBitrateFps(upLoss, ping, out);
 
   if (m_param.wFecI != 0) {
@@ -225,7 +234,7 @@ void CSubVideoLocalFlowCtrl::GetBitrateFps(int32_t upLoss, int32_t ping, tagLoca
       int32_t step = 60;
       if (m_param.wDescendRate != 0) {
         const int32_t share = upLoss < 15 ? m_param.wDescendRate : upLoss < 50 ? upLoss : 50;
-        step = m_nBitrateTarget * share * 100 / 10000;
+        step = shareOf(m_nBitrateTarget, share);
       }
       m_nBitrateTarget = std::max<int32_t>(m_nBitrateTarget - step, m_param.wLowRate);
       m_uLastAdjustTime = now;
@@ -237,7 +246,7 @@ void CSubVideoLocalFlowCtrl::GetBitrateFps(int32_t upLoss, int32_t ping, tagLoca
       if (m_param.wAscendRate != 0) {
         const int32_t share =
             m_nBitrateTarget > 120 ? m_param.wAscendRate : m_param.wAscendRate / 2;
-        step = m_nBitrateTarget * share * 100 / 10000;
+        step = shareOf(m_nBitrateTarget, share);
       }
       if (m_nBitrateTarget + 2 * step < m_nBitrateUpLimit) {
         m_nBitrateTarget += step;

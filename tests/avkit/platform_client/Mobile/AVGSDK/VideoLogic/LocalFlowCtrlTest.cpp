@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/LocalFlowCtrl.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosTestSupport.h"
 
@@ -204,6 +206,19 @@ TEST_F(VideoLocalFlowCtrlTest, SmoothsTheLossWithTruncatedTenths) {
   EXPECT_EQ(ctrl.GetUpLossSmooth(), 100);
   ctrl.CalcQosParam(9, 300, &r);  // 100 x 9 / 10 + 9 / 10
   EXPECT_EQ(ctrl.GetUpLossSmooth(), 90);
+}
+
+TEST_F(VideoLocalFlowCtrlTest, APeerSizedLossSmoothsWithoutOverflow) {
+  CVideoLocalFlowCtrl ctrl;
+  tagLocalFlowResult r;
+  int32_t previous = 0;
+  for (int i = 0; i < 60; ++i) {
+    ctrl.CalcQosParam(INT32_MAX, 0, &r);
+    ASSERT_GE(ctrl.GetUpLossSmooth(), previous);
+    previous = ctrl.GetUpLossSmooth();
+  }
+  EXPECT_GT(previous, INT32_MAX / 10 * 9);
+  EXPECT_EQ(r.nIFec, 15);  // fixed shares; past both UDT tiers
 }
 
 TEST_F(VideoLocalFlowCtrlTest, OnlyANewListRestartsTargetAndCeiling) {
