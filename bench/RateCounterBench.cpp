@@ -8,35 +8,16 @@
 //
 //   rate_counter_bench [calls (5000000)]
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/IntervalStat.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/ValueDistribution.h"
-
-namespace ratecounterbench {
-
-using Clock = std::chrono::steady_clock;
-
-template <class Body>
-double nanosPerCall(long calls, Body body) {
-  const auto start = Clock::now();
-  for (long i = 0; i < calls; ++i) body(static_cast<uint32_t>(i));
-  const auto end = Clock::now();
-  return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
-}
-
-void report(const char* what, double measured, double floor) {
-  std::printf("%-34s %8.2f ns/call  floor %8.2f ns/call  ratio %6.2f\n", what, measured, floor,
-              floor > 0 ? measured / floor : 0.0);
-}
-
-}  // namespace ratecounterbench
+#include "bench/BenchTiming.h"
 
 int main(int argc, char** argv) {
-  namespace b = ratecounterbench;
+  namespace b = benchtiming;
   long calls = argc > 1 ? std::atol(argv[1]) : 5000000;
   if (calls <= 0 || calls > 1000000000) calls = 5000000;
 
@@ -48,7 +29,7 @@ int main(int argc, char** argv) {
     bytes.fetch_add(static_cast<int32_t>(100 + (i & 0xFF)), std::memory_order_relaxed);
     items.fetch_add(1, std::memory_order_relaxed);
   });
-  b::report("CIntervalStat::Add", add, addFloor);
+  b::printRatio("CIntervalStat::Add", add, addFloor);
 
   const uint32_t bounds[] = {0, 10, 30, 50, 100, 150, 0x7FFF, 0xFFFFFFFF};
   CValueDistribution d;
@@ -61,7 +42,7 @@ int main(int argc, char** argv) {
     while (k < 8 && bounds[k] < v) ++k;
     if (k < 8) counters[k] = counters[k] + 1;
   });
-  b::report("CValueDistribution::AddSample", sample, sampleFloor);
+  b::printRatio("CValueDistribution::AddSample", sample, sampleFloor);
   // Keeps the work observable.
   std::printf("totals %d %u\n", stat.GetTotalCount() + items.load(), d.GetSamples() + counters[0]);
   return 0;

@@ -1,6 +1,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 
 #include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
 
 namespace avgvideologic_detail {
 constexpr const char* kSource = "platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic";
@@ -21,6 +22,7 @@ CAVGVideoLogic::CAVGVideoLogic() = default;
 CAVGVideoLogic::~CAVGVideoLogic() {
   LogWriter::Print(LogWriter::Instance(), 5, "CmdCode", avgvideologic_detail::kSource, __LINE__,
                    "~CAVGVideoLogic", "CAVGVideoLogic::~CAVGVideoLogic()");
+  if (qosStrategy_) qosStrategy_->Release();
 }
 
 bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink) {
@@ -29,6 +31,10 @@ bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefCount* sessionHolder,
                    "Create", "CAVGVideoLogic::Create()");
   engine_ = engine;
   sink_ = sink;
+  if (!qosStrategy_) {
+    qosStrategy_ = new CVideoQosStrategy();
+    qosStrategy_->SetVideoLogic(this);
+  }
   return true;
 }
 
@@ -39,9 +45,31 @@ void CAVGVideoLogic::Destroy() {
   sink_ = nullptr;
 }
 
-void CAVGVideoLogic::FillVideoLimit() {
+bool CAVGVideoLogic::FillVideoLimit(const tagMediaDeviceAbility* ability,
+                                    tagAVGAbilityOption* option) {
+  (void)ability;
   LogWriter::Print(LogWriter::Instance(), 4, "CmdCode", avgvideologic_detail::kSource, __LINE__,
                    "FillVideoLimit", "CAVGVideoLogic::FillVideoLimit");
+  if (!qosStrategy_ || !option) return false;
+  return qosStrategy_->FillVideoLimit(nullptr, option, this) == 1;
+}
+
+bool CAVGVideoLogic::OnRecv0x1BScPush(const tagAVGAbilityOption* push) {
+  if (!qosStrategy_) return false;
+  tagVideoQosParam settings = encoderSettings_;
+  if (qosStrategy_->OnRecv0x1BScPush(push, &settings) != 1) return false;
+  encoderSettings_ = settings;
+  return true;
+}
+
+bool CAVGVideoLogic::OnHelloEnd(uint32_t ping, uint32_t upLoss) {
+  if (!qosStrategy_) return false;
+  tagVideoQosParam settings = encoderSettings_;
+  if (qosStrategy_->OnHelloEnd(static_cast<int32_t>(ping), static_cast<int32_t>(upLoss),
+                               &settings) != 1)
+    return false;
+  encoderSettings_ = settings;
+  return true;
 }
 
 void CAVGVideoLogic::FillShareValue(uint32_t* out) {
@@ -69,7 +97,9 @@ uint32_t CAVGVideoLogic::AddViewIndex(uint64_t tinyId) {
   return static_cast<uint32_t>(views_.size());
 }
 
-void CAVGVideoLogic::SetUserVideoSeq(uint64_t tinyId, uint32_t value) { videoSeqs_[tinyId] = value; }
+void CAVGVideoLogic::SetUserVideoSeq(uint64_t tinyId, uint32_t value) {
+  videoSeqs_[tinyId] = value;
+}
 
 uint32_t CAVGVideoLogic::GetUserVideoSeq(uint64_t tinyId) const {
   auto found = videoSeqs_.find(tinyId);
@@ -77,8 +107,8 @@ uint32_t CAVGVideoLogic::GetUserVideoSeq(uint64_t tinyId) const {
 }
 
 bool CAVGVideoLogic::OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind,
-                                      const unsigned char* pixels, uint32_t width,
-                                      uint32_t height, uint8_t extra) {
+                                      const unsigned char* pixels, uint32_t width, uint32_t height,
+                                      uint8_t extra) {
   (void)pixels;
   (void)width;
   (void)height;

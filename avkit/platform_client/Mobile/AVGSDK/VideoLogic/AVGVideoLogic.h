@@ -2,10 +2,13 @@
 // the encoder settings (tagVideoQosParam) and the flow-control parameter
 // record (tagAudioQosParam) it keeps.
 //
-// For now the video logic fills no limits, sends and renders no video and
-// has no QoS strategy; it keeps the table of view indexes (tiny id to a
-// 1-based index) and the members' video sequence values as the room
-// asks. Created with one reference; used on the room's task thread.
+// It owns the camera picture's QoS strategy (made by Create), which writes
+// the video limits into room requests and turns QoS pushes and hello ends
+// into encoder settings; the logic keeps the settings last produced. For
+// now it sends and renders no video; it keeps the table of view indexes
+// (tiny id to a 1-based index) and the members' video sequence values as
+// the room asks. Created with one reference; used on the room's task
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,9 @@
 #include "avkit/XPlatform/xputil/xprefcount.h"
 
 class IMultiMediaEngine;
+class IVideoQosStrategy;
+struct tagAVGAbilityOption;
+struct tagMediaDeviceAbility;
 
 // The encoder settings handed to the encoder.
 struct tagVideoQosParam {
@@ -90,8 +96,16 @@ class CAVGVideoLogic : public CRefCountSafe {
   bool Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink);
   void Destroy();
 
-  // Writes no video limits: there is no encoder to describe.
-  void FillVideoLimit();
+  // The strategy's video limits into `option` (no codec limit list: the
+  // engine describes none); false before Create or for a null option.
+  bool FillVideoLimit(const tagMediaDeviceAbility* ability, tagAVGAbilityOption* option);
+  // The QoS push and the hello values, through the strategy; true when
+  // they produced new encoder settings.
+  bool OnRecv0x1BScPush(const tagAVGAbilityOption* push);
+  bool OnHelloEnd(uint32_t ping, uint32_t upLoss);
+  // The encoder settings last produced (the constructor's until then).
+  const tagVideoQosParam& encoderSettings() const { return encoderSettings_; }
+  IVideoQosStrategy* qosStrategy() const { return qosStrategy_; }
   void FillShareValue(uint32_t* out);
 
   // 1-based index of the member's view, 0 when none.
@@ -115,6 +129,15 @@ class CAVGVideoLogic : public CRefCountSafe {
 
   const tagAudioQosParam& flowControl(int which) const { return flowControl_[which & 1]; }
 
+  // The encode abilities (table-row masks) the camera strategy worked out
+  // for this device; kept for the encoder.
+  void SetEncodeAbility(uint32_t h264Mask, uint32_t vp8Mask) {
+    encodeAbilityH264_ = h264Mask;
+    encodeAbilityVP8_ = vp8Mask;
+  }
+  uint32_t encodeAbilityH264() const { return encodeAbilityH264_; }
+  uint32_t encodeAbilityVP8() const { return encodeAbilityVP8_; }
+
  protected:
   ~CAVGVideoLogic() override;
 
@@ -125,4 +148,8 @@ class CAVGVideoLogic : public CRefCountSafe {
   std::vector<uint64_t> views_;
   std::map<uint64_t, uint32_t> videoSeqs_;
   tagAudioQosParam flowControl_[2];
+  uint32_t encodeAbilityH264_ = 0;
+  uint32_t encodeAbilityVP8_ = 0;
+  IVideoQosStrategy* qosStrategy_ = nullptr;
+  tagVideoQosParam encoderSettings_;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
+
 namespace avgvideologic_test {
 
 TEST(VideoQosParamTest, StartsWithNoCodecGopTypeOneAndBufferRate30) {
@@ -37,6 +40,37 @@ TEST(AVGVideoLogicTest, KeepsTheViewIndexTableAndTheVideoSequences) {
   EXPECT_FALSE(logic->OnRecvVideoFrame(0, 0, pixels, 2, 2, 0));
   EXPECT_FALSE(logic->IsVideoEncRunning());
   EXPECT_EQ(logic->flowControl(0).uiBitRate, 0u);
+  logic->Destroy();
+  EXPECT_EQ(logic->Release(), 1);
+}
+
+TEST(AVGVideoLogicTest, ItsQosStrategyFillsLimitsAndTurnsPushesIntoSettings) {
+  auto* logic = new CAVGVideoLogic();
+  auto* option = new tagAVGAbilityOption();
+  EXPECT_FALSE(logic->FillVideoLimit(nullptr, option));  // no strategy before Create
+  ASSERT_TRUE(logic->Create(nullptr, nullptr, nullptr));
+  ASSERT_NE(logic->qosStrategy(), nullptr);
+
+  ASSERT_TRUE(logic->FillVideoLimit(nullptr, option));
+  EXPECT_EQ(option->dwFlag, EAOF_VP8ENC | EAOF_H264ENC | EAOF_VP8DEC | EAOF_H264DEC);
+  EXPECT_EQ(logic->encodeAbilityVP8(), 0x0FFFu);
+  EXPECT_EQ(logic->encodeAbilityH264(), 0x0FFFu);
+  EXPECT_FALSE(logic->FillVideoLimit(nullptr, nullptr));
+
+  auto* push = new tagAVGAbilityOption();
+  push->dwFlag = EAOF_H264ENC;
+  const unsigned char selection[] = {0x30};
+  push->bufCodec[1].SetBuf(selection, 1);
+  EXPECT_TRUE(logic->OnRecv0x1BScPush(push));
+  EXPECT_EQ(logic->encoderSettings().big.uiCodec, tagVideoQosParam::kCodecH264);
+  EXPECT_EQ(logic->encoderSettings().big.uiWidth, 320u);
+  EXPECT_EQ(logic->encoderSettings().big.uiBitRate, 140u);
+  // Server mode: hello ends change nothing.
+  EXPECT_FALSE(logic->OnHelloEnd(50, 0));
+  EXPECT_EQ(logic->encoderSettings().big.uiBitRate, 140u);
+
+  push->Release();
+  option->Release();
   logic->Destroy();
   EXPECT_EQ(logic->Release(), 1);
 }

@@ -1,0 +1,27 @@
+// Timing helpers of the benches that measure one call against a floor:
+// the mean time of a loop body and the line that prints it beside its
+// floor with their ratio.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+namespace benchtiming {
+
+// Mean nanoseconds of `body(i)` over `calls` rounds (i = 0, 1, ...).
+template <class Body>
+double nanosPerCall(long calls, Body body) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (long i = 0; i < calls; ++i) body(static_cast<uint32_t>(i));
+  const auto end = Clock::now();
+  return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
+}
+
+inline void printRatio(const char* what, double measured, double floor) {
+  std::printf("%-34s %8.2f ns/call  floor %8.2f ns/call  ratio %6.2f\n", what, measured, floor,
+              floor > 0 ? measured / floor : 0.0);
+}
+
+}  // namespace benchtiming
