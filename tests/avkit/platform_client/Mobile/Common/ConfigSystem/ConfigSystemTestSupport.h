@@ -13,45 +13,38 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
 #include "platform/AppPaths.h"
-#include "tests/imkit/imcore/src/pbgen/commands/TestHex.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace configsys_test {
 
-using improto_test::Bytes;
-using improto_test::Hex;
-using improto_test::TextHex;
+// Hex vectors: "0A 01 67" to bytes and back.
+inline std::string Bytes(std::string_view hex) { return improto_test::bytesFromHex(hex); }
+inline std::string Hex(std::string_view bytes) { return improto_test::hexOf(bytes); }
 
 // A protobuf varint as hex ("91 4E" for 10001).
-inline std::string VarintHex(uint64_t value) {
-  std::string bytes;
-  while (value >= 0x80) {
-    bytes.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  bytes.push_back(static_cast<char>(value));
-  return Hex(bytes);
-}
+inline std::string VarintHex(uint64_t value) { return Hex(improto_test::varint(value)); }
 
-// A length-delimited field: key, length byte, bytes (short texts only).
-inline std::string FieldHex(const std::string& key, const std::string& text) {
-  return key + " " + VarintHex(text.size()) + (text.empty() ? "" : " " + TextHex(text));
+// A length-delimited field with key byte `key` around a text.
+inline std::string FieldHex(const std::string& key, std::string_view text) {
+  return key + " " + VarintHex(text.size()) + " " + Hex(text);
 }
 
 // A length-delimited field around other fields given as hex.
 inline std::string MessageHex(const std::string& key, const std::string& fieldsHex) {
-  return key + " " + VarintHex(Bytes(fieldsHex).size()) + " " + fieldsHex;
+  return FieldHex(key, Bytes(fieldsHex));
 }
 
 // uint32 fields 1 to `count`, field n holding first + n - 1.
 inline std::string U32FieldsHex(uint32_t count, uint32_t first) {
   std::string out;
-  for (uint32_t n = 1; n <= count; ++n) out += VarintHex(n << 3) + " " + VarintHex(first + n - 1) + " ";
-  return out;
+  for (uint32_t n = 1; n <= count; ++n) out += improto_test::varintField(static_cast<int>(n), first + n - 1);
+  return Hex(out);
 }
 
 struct LoggedLine {
