@@ -19,6 +19,8 @@ struct tagConfigClientInfo {
   // 1-199 an iOS device of the device-name table, 201 Android, 301 WP8,
   // 500 simulator, 0 unknown.
   uint32_t uDeviceCode = 0;
+  // What the context detected of the hardware, and one more number; the
+  // request sends the fixed values the server expects instead.
   uint32_t uHardware1 = 0;
   uint32_t uHardware2 = 0;
   uint32_t uHardware3 = 0;

@@ -46,6 +46,12 @@ TEST_F(ConfigSystemTest, TheFirstRequestCarriesEveryFieldOfTheTablesAndAnEmptyCo
   EXPECT_FALSE(sent.head().has_err_msg());
   EXPECT_TRUE(sent.head().has_cookie());
   EXPECT_EQ(sent.head().GetTypeName(), "corvane.im.cs.longconn.putinfo.PutinfoHead");
+
+  // After a reply with the cookie "abc" only the head's cookie differs.
+  ASSERT_EQ(Take(Bytes("0A 09 08 02 28 00 3A 03 61 62 63 12 00")), 0);
+  const std::string withCookie = ExpectedRequest("abc");
+  srandom(kSeed);
+  EXPECT_EQ(Hex(Build()), withCookie);
 }
 
 TEST_F(ConfigSystemTest, EveryRequestDrawsAFreshRandomNumber) {
