@@ -1,64 +1,64 @@
 // ConfigPBProtocol: the process-wide AV configuration system. It keeps the
-// account number and the client information that the AV context gives,
-// builds the client-information request, checks the configuration answer
-// and tells its registered listeners.
+// user's tiny id and the client information that the AV context gives,
+// builds the client-info request, checks the server's configuration reply,
+// keeps the unpacked configuration, caches the accepted reply in the file
+// "OpenSDKConfig" of the AV log directory and tells its registered
+// listeners.
 //
-// Until the client-information messages exist the request serialises
-// nothing (answer -1, so the context sends nothing) and every answer is
-// refused (-1: nothing stored, no listener told). Made with `new` on first
-// use and never destroyed. Used on the main thread.
+// Made with `new` on first use and never destroyed. Used on the AV
+// context's thread (the main thread); it has no lock.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The client information the AV context fills.
-struct tagConfigClientInfo {
-  std::string strAccount;
-  std::string strAppVersion;
-  std::string strSysVersion;
-  uint32_t uDeviceCode = 0;
-  uint32_t uHardware1 = 0;
-  uint32_t uHardware2 = 0;
-  uint32_t uHardware3 = 0;
-  std::string strDeviceName;
-  uint32_t uExtra = 0;
-};
-
-// The unpacked client configuration (empty until an answer is accepted).
-struct tagConfigSysSt {
-  bool bUnpacked = false;
-};
+#include "avkit/platform_client/Mobile/Common/ConfigSystem/src/C2SConfigInfoPBProtocol.h"
+#include "avkit/platform_client/Mobile/Common/ConfigSystem/src/ConfigSysSt.h"
+#include "avkit/platform_client/Mobile/Common/ConfigSystem/src/S2CConfigInfoPBProtocol.h"
 
 class ConfigPBProtocol {
  public:
   using Callback = void (*)(const tagConfigSysSt& config);
 
+  // The name of the cached reply in the AV log directory.
+  static constexpr const char* kCacheFileName = "OpenSDKConfig";
+
   static ConfigPBProtocol* Instance();
 
+  // Copies the user's tiny id (0 when unknown) and the client information.
   void SetClientInfo(uint64_t account, const tagConfigClientInfo& info);
   void SetAccount(uint64_t account);
   // Serialises the request into `buffer`; 0 with *size the written length,
-  // or -1 when it cannot be serialised into the buffer.
+  // or -1 when it cannot be serialised into *size bytes.
   int BuildRequest(unsigned char* buffer, uint32_t* size);
-  // Checks an answer; below 0 refused.
+  // Checks a reply; below 0 refused (nothing stored, no listener told).
+  // An accepted reply is written to the cache file (the write's result is
+  // ignored), then every listener is called with the configuration.
   int OnResponse(const unsigned char* bytes, uint32_t length);
   const tagConfigSysSt& GetConfig() const { return config_; }
   // Registering a function twice keeps one.
   void AddCallback(Callback callback);
   void RemoveCallback(Callback callback);
 
-  uint64_t account() const { return account_; }
-  const tagConfigClientInfo& clientInfo() const { return info_; }
+  uint64_t account() const { return request_.account(); }
+  const tagConfigClientInfo& clientInfo() const { return request_.clientInfo(); }
   size_t callbackCount() const { return callbacks_.size(); }
+  // The cookie the next request carries.
+  static const std::string& cookie();
+
+  // Tests: back to the state of a new process (no tiny id, no client
+  // information, no configuration, no cookie, no listeners).
+  void resetForTesting();
 
  private:
   ConfigPBProtocol() = default;
   ~ConfigPBProtocol() = delete;
 
-  uint64_t account_ = 0;
-  tagConfigClientInfo info_;
+  void writeCacheFile(const unsigned char* bytes, uint32_t length) const;
+
+  C2SConfigInfoPBProtocol request_;
+  S2CConfigInfoPBProtocol reply_;
   tagConfigSysSt config_;
   std::vector<Callback> callbacks_;
 };
