@@ -208,6 +208,9 @@ bool CXPHttpClient::CanReuseSocket() {
     xplog_print(XPLOG_DEBUG, kModule, __LINE__,
                 "Id[%llu] m_wsockPort[%d] != Request port[%d], can NOT reuse tcp", logId(),
                 m_sockPort, m_port);
+    // An idle connection this request does not use would report its close
+    // into the new exchange.
+    dropSocket();
     return false;
   }
   const xp::strutf8 ip(m_sockIP.c_str(), static_cast<uint32_t>(m_sockIP.size()));
@@ -222,6 +225,7 @@ bool CXPHttpClient::CanReuseSocket() {
 }
 
 void CXPHttpClient::Connect() {
+  dropSocket();
   m_connector.reset();
   m_proxyInUse = m_useProxy && !m_noProxy;
   m_connector = std::make_unique<CHttpTCPConnector>(m_id.load(), m_proxyInUse);
