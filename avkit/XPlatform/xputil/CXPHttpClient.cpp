@@ -141,15 +141,7 @@ void CXPHttpClient::ensureBoundary() {
 namespace xphttpclient_detail {
 
 // A form text in the charset the head goes out in.
-std::string formText(const std::string& utf8, bool gbk) {
-  if (!gbk || utf8.empty()) return utf8;
-  xp::strutf16 wide;
-  xp::strutf8 out;
-  if (!xp_utf82utf16(utf8.data(), static_cast<uint32_t>(utf8.size()), wide) ||
-      !xp_utf162gbk(wide.c_str(), wide.length(), out))
-    return utf8;
-  return std::string(out.c_str(), out.length());
-}
+std::string formText(const std::string& utf8, bool gbk) { return gbk ? XPHttpToGbk(utf8) : utf8; }
 
 }  // namespace xphttpclient_detail
 

@@ -31,15 +31,6 @@ std::atomic<uint64_t>& requestCounter() {
   return counter;
 }
 
-std::string toGbk(const std::string& utf8) {
-  xp::strutf16 wide;
-  xp::strutf8 out;
-  if (!xp_utf82utf16(utf8.data(), static_cast<uint32_t>(utf8.size()), wide) ||
-      !xp_utf162gbk(wide.c_str(), wide.length(), out))
-    return utf8;
-  return std::string(out.c_str(), out.length());
-}
-
 }  // namespace xphttpexchange_detail
 
 void CXPHttpClient::resetRequest() {
@@ -338,7 +329,7 @@ bool CXPHttpClient::buildRqHead() {
     }
     head += "\r\n";
   }
-  if (m_gbk) head = xphttpexchange_detail::toGbk(head);
+  if (m_gbk) head = XPHttpToGbk(head);
   m_rqHead = head + form;
   xplog_print(XPLOG_DEBUG, kModule, __LINE__, "Id[%llu] BuildRqHead strRqHead[%s]", logId(),
               m_rqHead.c_str());

@@ -135,7 +135,7 @@ bool HttpResponseDataWriter::writeFile(const char* data, uint32_t length) {
     return true;
   }
   if (!writeCache()) return false;
-  return file_->Write(data, length) == static_cast<int64_t>(length);
+  return file_->Write(data, length) == static_cast<int64_t>(length) && file_->Flush();
 }
 
 bool HttpResponseDataWriter::writeCache() {
@@ -143,7 +143,7 @@ bool HttpResponseDataWriter::writeCache() {
   if (cacheFill_ > 0 && file_->Write(cache_, cacheFill_) != static_cast<int64_t>(cacheFill_))
     return false;
   cacheFill_ = 0;
-  return true;
+  return file_->Flush();
 }
 
 bool HttpResponseDataWriter::Flush() {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xpbase.h"
+#include "avkit/XPlatform/xputil/xpconv.h"
+#include "avkit/XPlatform/xputil/xpstring.h"
 
 namespace {
 
@@ -169,4 +171,14 @@ bool XPHttpParseStatus(const std::string& head, uint32_t* outCode, bool* outNoHt
   xp_strtoul(code.c_str(), &value);
   if (outCode) *outCode = value;
   return true;
+}
+
+std::string XPHttpToGbk(const std::string& utf8) {
+  if (utf8.empty()) return utf8;
+  xp::strutf16 wide;
+  xp::strutf8 out;
+  if (!xp_utf82utf16(utf8.data(), static_cast<uint32_t>(utf8.size()), wide) ||
+      !xp_utf162gbk(wide.c_str(), wide.length(), out))
+    return utf8;
+  return std::string(out.c_str(), out.length());
 }

@@ -44,3 +44,6 @@ bool XPHttpQueryHeader(const std::string& head, const char* name, std::string* o
 bool XPHttpParseStatus(const std::string& head, uint32_t* outCode, bool* outNoHttp);
 // Tab, CR, LF and space off both ends.
 std::string XPHttpTrim(const std::string& text);
+// A UTF-8 text in GBK, for peers that read heads and form fields so; the
+// text as it is when it does not convert.
+std::string XPHttpToGbk(const std::string& utf8);

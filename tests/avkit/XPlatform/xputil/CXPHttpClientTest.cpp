@@ -111,6 +111,70 @@ TEST_F(HttpClientFileTest, WithoutResumeAnOldFileStartsAgainAndAWholeAnswerRepla
   EXPECT_EQ(readFile(), "fresh");
 }
 
+TEST_F(HttpClientFileTest, UploadsAFileFromAnOffsetAndAsksIfModifiedSince) {
+  writeFile("0123456789");
+  std::string seenHead, seenBody, imsHead;
+  ScriptedPeer peer({serve("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", &seenHead, &seenBody),
+                     serve("HTTP/1.1 304 Not Modified\r\n\r\n", &imsHead)});
+  ASSERT_TRUE(client_->UploadFrom(xp::strutf16(url(peer.port(), "/up").c_str()),
+                                  xp::strutf16(path_.c_str()), 4));
+  ASSERT_TRUE(completes(0));
+  EXPECT_EQ(seenHead, std::string("POST /up HTTP/1.1\r\nAccept: */*\r\nConnection:Keep-Alive\r\n") +
+                          kUserAgentLine + "Host: 127.0.0.1:" + std::to_string(peer.port()) +
+                          "\r\nPragma: no-cache\r\nRange: bytes=4-\r\nContent-Length: 6\r\n\r\n");
+  EXPECT_EQ(seenBody, "456789");
+  EXPECT_EQ(body(), "ok");
+
+  tagXPSystemTime t;
+  t.year = 2024;
+  t.month = 3;
+  t.dayOfWeek = 2;
+  t.day = 5;
+  t.hour = 7;
+  t.minute = 8;
+  t.second = 9;
+  ASSERT_TRUE(client_->DownloadToBuffer(xp::strutf16(url(peer.port(), "/cfg").c_str()), &t));
+  ASSERT_TRUE(completes(1));
+  EXPECT_NE(imsHead.find("\r\nPragma: no-cache\r\nIf-Modified-Since: Tue, 05 Mar 2024 07:08:09 GMT\r\n\r\n"),
+            std::string::npos);
+}
+
+TEST_F(HttpClientFileTest, AMissingOrEmptyUploadFileIsABadRequest) {
+  writeFile("");
+  ASSERT_TRUE(client_->Upload(xp::strutf16("http://127.0.0.1:9/up"), xp::strutf16(path_.c_str())));
+  ASSERT_TRUE(completes(10));
+  EXPECT_EQ(loggedWith("] Error DataReader File Open fail"), 1);
+  const std::string missing = (dir_ / "missing.bin").string();
+  ASSERT_TRUE(client_->Upload(xp::strutf16("http://127.0.0.1:9/up"), xp::strutf16(missing.c_str())));
+  ASSERT_TRUE(completes(10, 2));
+  EXPECT_EQ(loggedWith("] Error DataReader File Open fail"), 2);
+}
+
+TEST_F(HttpClientTest, NamesTheResponseFileAndReadsHeaderNumbers) {
+  ScriptedPeer peer({serve("HTTP/1.1 200 OK\r\nContent-Disposition: attachment; filename=\"report.pdf\"\r\n"
+                           "X-Count: 42\r\nContent-Length: 1\r\n\r\nr"),
+                     serve("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\ns")});
+  ASSERT_TRUE(download(url(peer.port(), "/files/get?id=3")));
+  ASSERT_TRUE(completes(0));
+  xp::strutf16 name("Content-Disposition");
+  uint32_t count = 0;
+  onTask([&] {
+    client_->GetResponseFileName(name);
+    count = client_->QueryInfoNumber(xp::strutf16("x-count"));
+  });
+  EXPECT_STREQ(xp::strutf8(name).c_str(), "report.pdf");
+  EXPECT_EQ(count, 42u);
+  ASSERT_TRUE(download(url(peer.port(), "/files/plain?id=4")));
+  ASSERT_TRUE(completes(0, 2));
+  name = "Content-Disposition";
+  onTask([&] {
+    client_->GetResponseFileName(name);
+    count = client_->QueryInfoNumber(xp::strutf16("x-count"));
+  });
+  EXPECT_STREQ(xp::strutf8(name).c_str(), url(peer.port(), "/files/plain").c_str());
+  EXPECT_EQ(count, 0u);
+}
+
 TEST_F(HttpClientTest, AMultipartUploadCountsFormTextPartAndClosingLine) {
   std::string seenHead, seenBody;
   ScriptedPeer peer({serve("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", &seenHead, &seenBody)});

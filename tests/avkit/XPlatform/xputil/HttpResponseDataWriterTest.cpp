@@ -83,19 +83,19 @@ TEST_F(WriterFileTest, DataReachesTheFileOnlyOnCacheOverflowOrFlush) {
   EXPECT_EQ(sizeOnDisk(path_), 1000);
   EXPECT_EQ(writer.GetLength(), 1000u);
 
-  // 511000 more fill the 512000-byte cache exactly; one byte more
-  // overflows it: the cache goes out, then the byte.
-  const std::string fill(511000, 'g');
-  ASSERT_TRUE(writer.Write(fill.data(), 511000));
+  // 512000 more fill the emptied cache exactly; one byte more overflows
+  // it: the cache goes out, then the byte.
+  const std::string fill(512000, 'g');
+  ASSERT_TRUE(writer.Write(fill.data(), 512000));
   EXPECT_EQ(sizeOnDisk(path_), 1000);
-  EXPECT_EQ(writer.GetLength(), 512000u);
+  EXPECT_EQ(writer.GetLength(), 513000u);
   ASSERT_TRUE(writer.Write("h", 1));
-  EXPECT_EQ(sizeOnDisk(path_), 512001);
-  EXPECT_EQ(writer.GetLength(), 512001u);
+  EXPECT_EQ(sizeOnDisk(path_), 513001);
+  EXPECT_EQ(writer.GetLength(), 513001u);
   EXPECT_FALSE(writer.GetData(nullptr, nullptr));
   writer.Close();
   EXPECT_FALSE(writer.Write("i", 1));  // no file any more
-  EXPECT_EQ(sizeOnDisk(path_), 512001);
+  EXPECT_EQ(sizeOnDisk(path_), 513001);
 }
 
 TEST_F(WriterFileTest, OpensForAppendingAndResetEmptiesTheFileAndTheCache) {
