@@ -415,22 +415,29 @@ void CXPHttpClient::Cancel() {
 // ---- the own thread ----
 
 void CXPHttpClient::StartTask() {
+  // A task stopped on its own thread may still be in its last pass: it is
+  // waited for before anything lets go of it, so that its last reference
+  // never goes on its own thread.
+  xplock_lock(&m_taskLock);
+  CXPTaskIO* finishing = !m_taskActive && m_taskNeedsJoin ? m_task : nullptr;
+  xplock_unlock(&m_taskLock);
+  if (finishing && !finishing->IsLoopThread()) finishing->Stop();
+
   xplock_lock(&m_taskLock);
   if (!m_taskActive) {
-    if (m_task) {
-      // A task stopped on its own thread: its last reference must not go
-      // there.
-      if (m_task->IsLoopThread()) {
-        if (m_retiredTask) m_retiredTask->Release();
-        m_retiredTask = m_task;
-      } else {
-        m_task->Release();
-      }
-    }
+    CXPTaskIO* previous = m_task;
     m_task = new CXPTaskIO(kXPTaskHttpClient);
     m_task->Start();
     SetTask(m_task);
     m_taskActive = true;
+    if (previous && previous->IsLoopThread()) {
+      // Started from a report on the stopped task's own thread.
+      if (m_retiredTask) m_retiredTask->Release();
+      m_retiredTask = previous;
+    } else {
+      m_taskNeedsJoin = false;
+      if (previous) previous->Release();
+    }
   }
   xplock_unlock(&m_taskLock);
 }
@@ -452,6 +459,7 @@ void CXPHttpClient::StopTask(bool force) {
     if ((force || !m_bRunning.load()) && m_taskActive) {
       cleanUpTask();
       m_taskActive = false;
+      m_taskNeedsJoin = true;
       m_task->Stop();
     }
     xplock_unlock(&m_taskLock);
@@ -462,8 +470,10 @@ void CXPHttpClient::StopTask(bool force) {
     xplock_unlock(&m_taskLock);
     return;
   }
-  CXPTaskIO* running = m_taskActive ? m_task : nullptr;
+  // A task stopped on its own thread is joined here too.
+  CXPTaskIO* running = m_taskActive || m_taskNeedsJoin ? m_task : nullptr;
   m_taskActive = false;
+  m_taskNeedsJoin = false;
   xplock_unlock(&m_taskLock);
   // Off the client's thread: the loop has ended when Stop returns, so the
   // sockets and timers can go here.

@@ -197,6 +197,8 @@ class CXPHttpClient : public IHttpClient,
   CXPTaskBase* m_ownerTask;
   CXPTaskIO* m_task = nullptr;
   bool m_taskActive = false;
+  // Stopped on its own thread and not yet waited for.
+  bool m_taskNeedsJoin = false;
   // A stopped task dropped on its own thread, released later elsewhere.
   CXPTaskIO* m_retiredTask = nullptr;
   CScopeHolder<CXPHttpClient, false>* m_holder;
