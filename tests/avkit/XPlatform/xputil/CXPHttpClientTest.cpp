@@ -199,6 +199,24 @@ TEST_F(HttpClientTest, AMultipartUploadCountsFormTextPartAndClosingLine) {
   EXPECT_EQ(seenBody, form + "12345\r\n--" + boundary + "--\r\n\r\n");
 }
 
+TEST_F(HttpClientTest, PostsABodyToAHostListThatSkipsUnknownNames) {
+  std::string seenHead, seenBody;
+  ScriptedPeer peer({serve("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndone", &seenHead, &seenBody)});
+  const std::vector<xp::strutf8> hosts{xp::strutf8("unknown.test"), xp::strutf8("127.0.0.1")};
+  const std::string port = std::to_string(peer.port());
+  EXPECT_FALSE(client_->HttpRequestToBufferFromHosts(xp::strutf16("/api"), xp::strutf16(port.c_str()),
+                                                     hosts, 7, "x", 1));
+  ASSERT_TRUE(client_->HttpRequestToBufferFromHosts(xp::strutf16("/api"), xp::strutf16(port.c_str()),
+                                                    hosts, HTTPMETHOD_POST, "a=1&b=2", 7));
+  ASSERT_TRUE(completes(0));
+  EXPECT_EQ(seenHead, std::string("POST /api HTTP/1.1\r\nAccept: */*\r\nConnection:Keep-Alive\r\n") +
+                          kUserAgentLine + "Host: unknown.test:" + port +
+                          "\r\nPragma: no-cache\r\nContent-Length: 7\r\n\r\n");
+  EXPECT_EQ(seenBody, "a=1&b=2");
+  EXPECT_EQ(body(), "done");
+  EXPECT_EQ(loggedWith("] gethostbyname fail for host [unknown.test]"), 1);
+}
+
 TEST_F(HttpClientTest, ASecondRequestWhileOneRunsIsRefused) {
   xptasktest::Counter release;
   ScriptedPeer peer({[&](int fd) {
