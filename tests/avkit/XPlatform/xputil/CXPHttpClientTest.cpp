@@ -217,6 +217,21 @@ TEST_F(HttpClientTest, PostsABodyToAHostListThatSkipsUnknownNames) {
   EXPECT_EQ(loggedWith("] gethostbyname fail for host [unknown.test]"), 1);
 }
 
+TEST_F(HttpClientTest, WithGbkFormFieldsGoOutAndHeadsComeInAsGbk) {
+  std::string seenHead, seenBody;
+  ScriptedPeer peer({serve("HTTP/1.1 200 OK\r\nX-Name: \xc4\xe3\xba\xc3\r\nContent-Length: 0\r\n\r\n",
+                           &seenHead, &seenBody)});
+  client_->SetGBKEncoding(true);
+  client_->AddFormData("name", "\xe4\xbd\xa0\xe5\xa5\xbd");  // two ideographs in UTF-8
+  ASSERT_TRUE(client_->UploadFormData(xp::strutf16(url(peer.port(), "/form").c_str()),
+                                      xp::strutf16("file"), xp::strutf16()));
+  ASSERT_TRUE(completes(0));
+  EXPECT_NE(seenBody.find("name=\"name\"\r\n\r\n\xc4\xe3\xba\xc3\r\n"), std::string::npos);
+  xp::strutf8 value;
+  onTask([&] { client_->QueryInfo("X-Name", value, true); });
+  EXPECT_STREQ(value.c_str(), "\xe4\xbd\xa0\xe5\xa5\xbd");
+}
+
 TEST_F(HttpClientTest, ASecondRequestWhileOneRunsIsRefused) {
   xptasktest::Counter release;
   ScriptedPeer peer({[&](int fd) {
