@@ -107,6 +107,11 @@ int64_t CFile::Tell() {
   return ftello(file_);
 }
 
+bool CFile::Flush() {
+  if (!checkOpen(__LINE__)) return false;
+  return fflush(file_) == 0;
+}
+
 bool CFile::SetLength(int64_t length) {
   if (!checkOpen(__LINE__)) return false;
   if (length < 0) return false;

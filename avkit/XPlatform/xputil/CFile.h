@@ -34,6 +34,8 @@ class CFile {
   bool Seek(int64_t offset, int whence);
   int64_t Tell();
   bool SetLength(int64_t length);
+  // Hands what stdio holds to the system (no sync to the disk).
+  bool Flush();
 
  private:
   bool checkOpen(int line);

@@ -6,13 +6,14 @@
 // request's task thread; the request id names it in the log lines
 // (module "Http.DataWriter").
 //
-// For now only the memory mode is built: opening a file answers false and a
-// writer in file mode takes no data, as a writer whose file could not be
-// opened would.
+// A new writer is in file mode with no file, and takes nothing until it
+// is opened.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+
+#include "avkit/XPlatform/xputil/CFile.h"
 
 #include "avkit/XPlatform/xputil/xpstring.h"
 
@@ -41,33 +42,61 @@ class HttpResponseDataWriter {
  public:
   // The largest body kept in memory.
   static constexpr uint32_t kMaxMemoryBody = 102400000;
+  // The room a memory buffer grows by for a write below this size.
+  static constexpr uint32_t kMemoryStep = 102400;
 
   explicit HttpResponseDataWriter(uint64_t requestId);
   ~HttpResponseDataWriter();
   HttpResponseDataWriter(const HttpResponseDataWriter&) = delete;
   HttpResponseDataWriter& operator=(const HttpResponseDataWriter&) = delete;
 
-  // Memory mode (toFile false) always opens; file mode is not built yet and
-  // answers false, keeping the path.
+  // Memory mode (toFile false) always opens. File mode keeps `path` when
+  // given and opens it for appending; false when it cannot be opened.
   bool Open(bool toFile, const char* path);
-  // Appends the bytes; false for null bytes, length 0, a writer in file mode
-  // or a body that would pass kMaxMemoryBody (the buffer keeps its content).
+  // Appends the bytes; false for null bytes, length 0, file mode without a
+  // file, a memory body that would pass kMaxMemoryBody or a failed write
+  // (what was there is kept). In file mode the bytes go through the write
+  // cache and reach the file when it overflows or on Flush.
   bool Write(const void* data, uint32_t length);
+  // Writes what the cache holds to the end of the file.
   bool Flush();
-  uint64_t GetLength() const;
+  // Memory: the body's length; file: the file's length plus the cache.
+  uint64_t GetLength();
+  // Empties the body (truncates the file).
   bool Reset();
   void GetPath(xp::strutf8& out) const;
   // The memory body; false when there is none.
   bool GetData(const char** outData, uint32_t* outLength) const;
+  // The average rate since the first data; 0 while no time has passed.
   uint32_t GetSpeed(uint64_t* outBytesSinceLast);
+  // Closes the file (the cache is not written: Flush first).
   void Close();
 
+  bool IsMemory() const { return mode_ == 0; }
+  bool HasFile() const { return file_ != nullptr; }
+  // The memory block's size (body and spare room after it).
+  uint32_t MemoryCapacity() const { return memoryLength_ + memorySpare_; }
+  uint64_t TotalWritten() const { return written_; }
+
  private:
+  bool writeMemory(const char* data, uint32_t length);
+  bool writeFile(const char* data, uint32_t length);
+  // Writes the cache at the end of the file; false (cache kept) when not
+  // all of it went out.
+  bool writeCache();
+  void destroyFile();
+
   uint32_t mode_ = 1;
   uint64_t written_ = 0;
   uint32_t firstDataTick_ = 0;
   xp::strutf8 path_;
-  std::vector<char> memory_;
+  std::unique_ptr<xp::io::CFile> file_;
+  char* cache_ = nullptr;
+  uint32_t cacheSize_ = 0;
+  uint32_t cacheFill_ = 0;
+  char* memory_ = nullptr;
+  uint32_t memoryLength_ = 0;
+  uint32_t memorySpare_ = 0;
   uint64_t requestId_;
   HttpRateCounter rate_;
 };

@@ -285,11 +285,11 @@ TEST(HttpResponseDataWriterTest, CollectsAMemoryBodyAndCountsItsRate) {
 TEST(HttpResponseDataWriterTest, AWriterWithoutAFileTakesNothing) {
   HttpResponseDataWriter writer(2);
   EXPECT_FALSE(writer.Write("abc", 3));  // file mode from the start
-  EXPECT_FALSE(writer.Open(true, "/tmp/never-opened.bin"));
+  EXPECT_FALSE(writer.Open(true, "/nonexistent-folder/never-opened.bin"));
   EXPECT_FALSE(writer.Write("abc", 3));
   xp::strutf8 path;
   writer.GetPath(path);
-  EXPECT_STREQ(path.c_str(), "/tmp/never-opened.bin");
+  EXPECT_STREQ(path.c_str(), "/nonexistent-folder/never-opened.bin");
 }
 
 }  // namespace http_data_reader_test
