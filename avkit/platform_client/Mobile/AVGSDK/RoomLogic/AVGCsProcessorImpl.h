@@ -108,6 +108,9 @@ class CAVGCsProcessor : public ICoreCsProcessor,
 
   // The work task (the shared network thread).
   CXPTaskIO* GetWorkTask() const;
+  // The channel (null before CreateChannel and after Destroy); its socket
+  // belongs to the work thread.
+  CBIIChannel* GetChannel() const { return m_pChannel; }
   // Frames dropped unhandled: another kind byte, a command frame too short
   // for its head, a push not decoded or not for this user and room, a
   // reliable-UDP frame that does not decode, a duplicate.
