@@ -49,6 +49,30 @@ uint32_t readU32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
+// Whether the frame decodes with `Codec` (the record is dropped).
+template <class Codec>
+bool decodes(const uint8_t* data, uint32_t length, Codec* codec = nullptr) {
+  Codec local;
+  Codec& c = codec ? *codec : local;
+  typename Codec::ReplyType* record = nullptr;
+  const bool ok = c.Decode(data, length, &record, nullptr);
+  if (record) record->Release();
+  return ok;
+}
+
+// An acknowledgement's timer-resend flag and sequence numbers.
+template <class Codec>
+bool decodeAck(const uint8_t* data, uint32_t length, uint16_t* timerResend,
+               std::vector<uint32_t>* seqs) {
+  Codec codec;
+  if (!decodes<Codec>(data, length, &codec)) return false;
+  *timerResend = codec.wTimerResend;
+  const uint32_t n = codec.bufSeqs.GetSize() / 4;
+  seqs->resize(n);
+  if (n) std::memcpy(seqs->data(), codec.bufSeqs.GetNativeBuf(), n * 4);
+  return true;
+}
+
 tagAVGQualityConnectInfo& connectStats() {
   return AVGQualityStatistics::GetInstance()->GetRecord()->connect;
 }
@@ -393,6 +417,14 @@ void CAVGCsProcessor::AsynSingleSendBody(std::string bytes) {
   SingleSendNow(block, static_cast<uint32_t>(bytes.size()));
 }
 
+bool CAVGCsProcessor::SingleSendCounted(CBIBuffer& frame) {
+  const uint32_t sent = frame.GetSize();
+  if (!SingleSend(frame)) return false;
+  if (CNetTrafficStatistics* traffic = CNetTrafficStatistics::Instance())
+    traffic->AddUploadDataSize(sent, m_serverAddr.cTcp != 0);
+  return true;
+}
+
 bool CAVGCsProcessor::SendStreamData(const uint8_t* data, uint32_t length, uint32_t streamIndex) {
   if (m_dwCsState.load() != kCsStateConnected || !m_pCmdCoder) return false;
   CBIBuffer frame;
@@ -417,11 +449,7 @@ bool CAVGCsProcessor::SendStreamData(const uint8_t* data, uint32_t length, uint3
     encoded = m_pCmdCoder->EncodeStream(seq, data, length, frame);
   }
   if (!encoded) return false;
-  const uint32_t sent = frame.GetSize();
-  if (!SingleSend(frame)) return false;
-  if (CNetTrafficStatistics* traffic = CNetTrafficStatistics::Instance())
-    traffic->AddUploadDataSize(sent, m_serverAddr.cTcp != 0);
-  return true;
+  return SingleSendCounted(frame);
 }
 
 bool CAVGCsProcessor::SendScPushReply(tagScPushPacketRecv* push, tagScPushDataReply* reply,
@@ -429,11 +457,7 @@ bool CAVGCsProcessor::SendScPushReply(tagScPushPacketRecv* push, tagScPushDataRe
   if (m_dwCsState.load() != kCsStateConnected || !m_pCmdCoder || !push || !reply) return false;
   CBIBuffer frame;
   if (!m_pCmdCoder->EncodeScPushReply(push, reply, codec, frame)) return false;
-  const uint32_t sent = frame.GetSize();
-  if (!SingleSend(frame)) return false;
-  if (CNetTrafficStatistics* traffic = CNetTrafficStatistics::Instance())
-    traffic->AddUploadDataSize(sent, m_serverAddr.cTcp != 0);
-  return true;
+  return SingleSendCounted(frame);
 }
 
 bool CAVGCsProcessor::SendPBScPushReply(tagPBCmdPacket* push, tagScPushDataReply* reply,
@@ -441,11 +465,7 @@ bool CAVGCsProcessor::SendPBScPushReply(tagPBCmdPacket* push, tagScPushDataReply
   if (m_dwCsState.load() != kCsStateConnected || !m_pPBCmdCoder || !push || !reply) return false;
   CBIBuffer frame;
   if (!m_pPBCmdCoder->EncodePushReply(push, reply, codec, frame)) return false;
-  const uint32_t sent = frame.GetSize();
-  if (!SingleSend(frame)) return false;
-  if (CNetTrafficStatistics* traffic = CNetTrafficStatistics::Instance())
-    traffic->AddUploadDataSize(sent, m_serverAddr.cTcp != 0);
-  return true;
+  return SingleSendCounted(frame);
 }
 
 // --- channel reports -----------------------------------------------------------
@@ -651,26 +671,9 @@ void CAVGCsProcessor::RecvUDTCmdPacket(uint16_t base, bool v2, const uint8_t* da
   if (base == kUdtSubCmdDataOut) {
     std::vector<uint32_t> seqs;
     uint16_t timerResend = 0;
-    bool decoded = false;
-    if (v2) {
-      UDTDataOutCodec_V2 codec;
-      UDTCodecBaseDecode_V2* record = nullptr;
-      decoded = codec.Decode(data, length, &record, nullptr);
-      if (record) record->Release();
-      timerResend = codec.wTimerResend;
-      const uint32_t n = codec.bufSeqs.GetSize() / 4;
-      seqs.resize(n);
-      if (n) std::memcpy(seqs.data(), codec.bufSeqs.GetNativeBuf(), n * 4);
-    } else {
-      UDTDataOutCodec codec;
-      UDTCodecBaseDecode* record = nullptr;
-      decoded = codec.Decode(data, length, &record, nullptr);
-      if (record) record->Release();
-      timerResend = codec.wTimerResend;
-      const uint32_t n = codec.bufSeqs.GetSize() / 4;
-      seqs.resize(n);
-      if (n) std::memcpy(seqs.data(), codec.bufSeqs.GetNativeBuf(), n * 4);
-    }
+    const bool decoded =
+        v2 ? avgcsprocessor_detail::decodeAck<UDTDataOutCodec_V2>(data, length, &timerResend, &seqs)
+           : avgcsprocessor_detail::decodeAck<UDTDataOutCodec>(data, length, &timerResend, &seqs);
     if (!decoded) return Drop();
     std::lock_guard<std::recursive_mutex> lock(m_udtLock);
     if (!m_pUDTSend) return;
@@ -679,18 +682,8 @@ void CAVGCsProcessor::RecvUDTCmdPacket(uint16_t base, bool v2, const uint8_t* da
     return;
   }
   if (base == kUdtSubCmdRequestReply) {
-    bool decoded;
-    if (v2) {
-      UDTDataInRequestC2SCodec_V2 codec;
-      UDTCodecBaseDecode_V2* record = nullptr;
-      decoded = codec.Decode(data, length, &record, nullptr);
-      if (record) record->Release();
-    } else {
-      UDTDataInRequestC2SCodec codec;
-      UDTCodecBaseDecode* record = nullptr;
-      decoded = codec.Decode(data, length, &record, nullptr);
-      if (record) record->Release();
-    }
+    const bool decoded = v2 ? avgcsprocessor_detail::decodes<UDTDataInRequestC2SCodec_V2>(data, length)
+                            : avgcsprocessor_detail::decodes<UDTDataInRequestC2SCodec>(data, length);
     if (!decoded) Drop();
     return;
   }

@@ -145,6 +145,8 @@ class CAVGCsProcessor : public ICoreCsProcessor,
   // from elsewhere.
   bool SingleSend(CBIBuffer& frame);
   bool SingleSendNow(uint8_t* bytes, uint32_t length);
+  // A single send whose bytes count as sent traffic.
+  bool SingleSendCounted(CBIBuffer& frame);
   CScopePtr<IAVGCsSink> Sink();
   uint16_t NextSeq();
   int CheckRecvSeq(uint32_t command, uint16_t seq);

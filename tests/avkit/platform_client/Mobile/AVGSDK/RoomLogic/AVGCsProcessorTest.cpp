@@ -468,7 +468,8 @@ TEST_F(CsProcessorTest, OverTcpTheReceiverAsksForNothingAndTheSenderDoesNotResen
   avtest::Member other = avtest::AvServerTest::Join(server_, kOtherUin, kRelation);
   room.proc->SetUDTV2(1);
   room.proc->SetUDTMode(1);
-  room.proc->SetUDTRoomState(3);
+  // Outside the room the receiver holds its packets, which over UDP makes
+  // it ask for the gaps between them (see above).
   ASSERT_TRUE(room.proc->EnableUDTSend(true));
   // Nothing acknowledges the processor's data; a gap in the other's.
   testnet::AvFaults silent;
