@@ -215,6 +215,71 @@ TEST_F(CsProcessorTest, ConnectRaisesTheReceiveBufferAndRecordsTheServerAndTheUd
   EXPECT_EQ(stats.dwValue[21], 1u);
 }
 
+TEST_F(CsProcessorTest, CancelledCommandsEndWithoutAResult) {
+  ProcRoom& room = openRoom(true);
+  testnet::AvFaults silent;
+  silent.unansweredFirst = 100;
+  server_.setFaults(kProcUin, AvDirection::ToServer, silent);
+  CScopePtr<RecordingCallback> cancelled(command(room, testnet::kAvMicChange, std::string(36, '\0')));
+  cancelled->Release();
+  CScopePtr<RecordingCallback> kept(command(room, testnet::kAvChangeState, bytesOf(roomtest::hex("03 00000000"))));
+  kept->Release();
+  ASSERT_TRUE(wait([&] { return room.proc->PendingCount() == 2; }));
+  room.proc->CancelCsCmd(cancelled.get());
+  EXPECT_EQ(room.proc->PendingCount(), 1u);
+  // Past every try: only the command still pending times out.
+  ASSERT_TRUE(tickUntil([&] { return kept->count() == 1; }, 1000, 14));
+  EXPECT_EQ(kept->outcomes()[0].result, kCsCmdResultTimeout);
+  EXPECT_EQ(cancelled->count(), 0u);
+  EXPECT_EQ(framesOf(testnet::kAvMicChange, AvDirection::ToServer).size(), 1u) << "its frame was forgotten";
+}
+
+TEST_F(CsProcessorTest, DestroyAndStopOCRecvRunInlineOnTheWorkThread) {
+  ProcRoom& room = openRoom(true);
+  room.proc->AsynStartOCRecv(INADDR_LOOPBACK, server_.ocPort());
+  ASSERT_TRUE(wait([&] { return room.proc->GetOCState() == 1; }));
+  bool stopped = false;
+  bool destroyed = false;
+  onWork(room, [&] {
+    stopped = room.proc->StopOCRecv();
+    destroyed = room.proc->Destroy();
+  });
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(room.proc->GetOCState(), 0);
+  EXPECT_EQ(room.proc->GetChannel(), nullptr);
+  EXPECT_FALSE(room.proc->SendStreamData(raw("x"), 1, 0));
+}
+
+TEST_F(CsProcessorTest, VideoPacketInfoComesFromTheFrameHead) {
+  auto* proc = new CAVGCsProcessor();
+  struct Case {
+    const char* body;
+    int answer;
+    const char* info;
+  } cases[] = {
+      {"00 01 02 03 04 05 06 07 08 09 0A 0B CC", 1, "0C 04 05 06 07 08 0A 0B 00 01 02 03"},
+      {"00 01 02 03 04 05 06 07 08 09 0A", -1, "00 00 00 00 00 00 00 00 00 00 00 00"},
+  };
+  for (const Case& c : cases) {
+    auto* packet = new tagStreamPacket();
+    const roomtest::Bytes body = roomtest::hex(c.body);
+    packet->bufBody.SetBuf(body.data(), static_cast<uint32_t>(body.size()));
+    auto* record = new UDTRecvData();
+    record->SetPtObj(packet);
+    packet->Release();
+    uint8_t info[12] = {};
+    EXPECT_EQ(proc->GetVideoPkgInfo(record, info), c.answer) << c.body;
+    EXPECT_EQ(roomtest::Bytes(info, info + 12), roomtest::hex(c.info)) << c.body;
+    record->Release();
+  }
+  auto* empty = new UDTRecvData();
+  uint8_t info[12] = {};
+  EXPECT_EQ(proc->GetVideoPkgInfo(empty, info), -1);
+  empty->Release();
+  proc->Release();
+}
+
 // --- what reaches the sink -----------------------------------------------------
 
 TEST_F(CsProcessorTest, ShortCommandFramesAreDropped) {
