@@ -170,9 +170,11 @@ TEST_F(CsProcessorTest, AConnectFailureEndsEveryQueuedCommandWithMinusTwo) {
   // before the state goes back to idle.
   EXPECT_TRUE(wait([&] { return room.proc->GetCsState() == kCsStateIdle; }));
   EXPECT_EQ(room.proc->PendingCount(), 0u);
-  // Not connected: nothing is accepted.
+  // Not connected: nothing is accepted, and the caller keeps its codec.
   auto* send = new csproctest::RawSend(0x25, 0x26, "");
-  EXPECT_FALSE(room.proc->SendCsCmd(send, new csproctest::RawCodec(), 0, a.get()));
+  auto* codec = new csproctest::RawCodec();
+  EXPECT_FALSE(room.proc->SendCsCmd(send, codec, 0, a.get()));
+  delete codec;
   send->Release();
 }
 
