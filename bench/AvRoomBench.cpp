@@ -37,6 +37,9 @@ constexpr uint64_t kReceiverUin = 30002;
 constexpr uint32_t kRelation = 4242;
 constexpr uint32_t kPackets = 1500;
 constexpr uint32_t kPayloadBytes = 600;
+// The stream index, which version 2 carries as the media subtype: audio,
+// whose gaps the receiver asks for.
+constexpr uint32_t kAudioStream = 1;
 constexpr auto kPacketGap = std::chrono::microseconds(1000);
 constexpr auto kDrainLimit = std::chrono::seconds(6);
 
@@ -334,7 +337,7 @@ int main() {
       std::memcpy(payload.data(), &number, 4);
       std::memcpy(payload.data() + 4, &i, 4);
       std::memcpy(payload.data() + 8, &sent, 8);
-      sender.proc->SendStreamData(reinterpret_cast<const uint8_t*>(payload.data()), kPayloadBytes, 0);
+      sender.proc->SendStreamData(reinterpret_cast<const uint8_t*>(payload.data()), kPayloadBytes, kAudioStream);
       std::this_thread::sleep_until(start + kPacketGap * (i + 1));
     }
     if (!readAll(fromChild[0], &figures[r], sizeof figures[r])) return 1;
