@@ -51,6 +51,10 @@ struct AvHead {
   std::string body;  // what follows the head, without the end byte
   bool udt = false;
   bool udtV2 = false;
+  // Reliable UDP: the sequence number the sender's receivers ask for again
+  // (version 1: the head's sequence, repeated; version 2: the field after
+  // the subtype).
+  uint32_t senderSeq = 0;
 };
 
 struct AvRoomMember {

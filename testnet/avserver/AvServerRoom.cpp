@@ -138,6 +138,7 @@ bool readHead(const std::string& frame, AvHead& head) {
     uint32_t seqAgain = 0, uin = 0;
     if (!r.u32(seqAgain) || !r.u32(uin)) return false;
     head.uin = uin;
+    head.senderSeq = seqAgain;
   } else if (!r.u64(head.uin)) {
     return false;
   }
@@ -148,7 +149,7 @@ bool readHead(const std::string& frame, AvHead& head) {
     uint16_t extLength = 0;
     if (!head.udtV2) {
       if (!r.skip(6)) return false;
-    } else if (!r.skip(15) || !r.u16(extLength) || !r.skip(extLength)) {
+    } else if (!r.skip(11) || !r.u32(head.senderSeq) || !r.u16(extLength) || !r.skip(extLength)) {
       return false;
     }
     if (r.left() < 1) return false;
@@ -447,7 +448,7 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
     avwire::Writer inSub;
     inSub.u16(static_cast<uint16_t>(kAvUdtDataIn + v2));
     in.replace(7, 2, inSub.str());
-    room->history.push_back({head.uin, head.seq, head.udtV2, in});
+    room->history.push_back({head.uin, head.senderSeq, head.udtV2, in});
     while (room->history.size() > options.resendHistory) room->history.pop_front();
     for (const auto& [uin, m] : room->members) {
       if (uin != head.uin) sendTo(m.peerId, uin, in, false);

@@ -11,7 +11,13 @@
 #include "avkit/XPlatform/xputil/xprefcount.h"
 
 class CBICmdCodec;
+class ICmdCoder;
+class IPBCmdCoder;
 struct tagCsCmdDataSend;
+struct tagPBCmdPacket;
+struct tagStreamPacket;
+struct tagUDTRecvParams;
+struct tagUDTSendParams;
 struct tagCsCmdDataReply;
 struct tagScPushDataReply;
 struct tagScPushPacketRecv;
@@ -42,6 +48,70 @@ class IAVGCsProcessor : public CRefCountSafe {
   // body goes out) writes the reply body.
   virtual bool SendScPushReply(tagScPushPacketRecv* push, tagScPushDataReply* reply,
                                CBICmdCodec* codec) = 0;
+};
+
+// The address of a room server: IPv4 in network order, port in host order,
+// 1 for TCP, 0 for UDP.
+struct tagAVGServerAddr {
+  uint32_t dwIP = 0;
+  uint16_t wPort = 0;
+  uint8_t cTcp = 0;
+};
+
+// States of the command channel.
+inline constexpr uint32_t kCsStateIdle = 0;
+inline constexpr uint32_t kCsStateConnecting = 1;
+inline constexpr uint32_t kCsStateConnected = 2;
+
+// What the processor tells its owner (the room logic): channel state
+// changes, pushes addressed to this user and room, protobuf pushes, media
+// stream packets (from the room channel, the reliable-UDP receiver or the
+// OC path) and OC state changes. Records are valid during the call; a
+// sink keeps one by adding a reference.
+class IAVGCsSink : public CRefCountSafe {
+ public:
+  virtual void OnCsStateChanged(uint32_t oldState, uint32_t newState) = 0;
+  virtual void OnRecvScPush(tagScPushPacketRecv* push) = 0;
+  virtual void OnRecvScPBPush(tagPBCmdPacket* packet) = 0;
+  virtual void OnRecvStream(tagStreamPacket* packet, int fromOC) = 0;
+  virtual void OnOcStateChange(uint32_t state) = 0;
+};
+
+// The whole face of the command processor, as the room logic drives it.
+class ICoreCsProcessor : public IAVGCsProcessor {
+ public:
+  virtual bool AsynConnect() = 0;
+  virtual uint32_t GetCsState() = 0;
+  virtual bool SendPBCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
+                           IAVGCsCmdCallback* callback) = 0;
+  // `streamIndex` (0 to 9) numbers the stream in reliable-UDP version 2.
+  virtual bool SendStreamData(const uint8_t* data, uint32_t length, uint32_t streamIndex) = 0;
+  virtual bool SendPBScPushReply(tagPBCmdPacket* push, tagScPushDataReply* reply,
+                                 CBICmdCodec* codec) = 0;
+  // A whole frame rebuilt from a multi-part push.
+  virtual bool RecvMergedPacket(const uint8_t* bytes, uint32_t length) = 0;
+  virtual bool CreateChannel(const tagAVGServerAddr* address, IAVGCsSink* sink) = 0;
+  virtual bool Destroy() = 0;
+  virtual bool SetCmdCoder(ICmdCoder* coder) = 0;
+  virtual bool SetPBCmdCoder(IPBCmdCoder* coder) = 0;
+  // A room command whose reply comes by reliable UDP.
+  virtual bool SendUDTCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
+                            IAVGCsCmdCallback* callback) = 0;
+  virtual bool SetUDTMode(uint32_t mode) = 0;
+  virtual bool EnableUDTSend(bool on) = 0;
+  virtual bool UpdateRTT(uint32_t sampleMs) = 0;
+  virtual bool SetUDTParams(const tagUDTSendParams* send, const tagUDTRecvParams* recv) = 0;
+  virtual bool HasUDTSend() = 0;
+  virtual bool HasUDTRecv() = 0;
+  virtual bool GetUDTSendStat(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d) = 0;
+  virtual bool GetUDTRecvStat(uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d) = 0;
+  // `ip` in host order.
+  virtual bool AsynStartOCRecv(uint32_t ip, uint16_t port) = 0;
+  virtual bool StopOCRecv() = 0;
+  virtual uint8_t GetOCState() = 0;
+  virtual bool SetUDTV2(uint8_t on) = 0;
+  virtual bool ClearRecvChn(uint64_t uin, bool clearAll) = 0;
+  virtual bool SetUDTRoomState(uint32_t state) = 0;
 };
 
 // A locked holder of the current object of an interface, shared with those

@@ -1,0 +1,562 @@
+// The command processor against the loopback AV room server on a manual
+// clock: frame lengths, matching replies by sub-command and sequence, time
+// outs and the duplicate filter, connect failures, what reaches the sink,
+// the statistics it writes, the OC path's duplicates and the reliable-UDP
+// sender and receiver.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <string>
+#include <vector>
+
+#include "CsProcessorTestSupport.h"
+#include "tests/avkit/XPlatform/xputil/XPSocketTestSupport.h"
+#include "avkit/XPlatform/xputil/BIChannel.h"
+#include "avkit/XPlatform/xputil/xpnet.h"
+#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDTCodec.h"
+
+namespace csproctestcases {
+
+using csproctest::kOtherUin;
+using csproctest::kProcUin;
+using csproctest::kRelation;
+using csproctest::Outcome;
+using csproctest::ProcRoom;
+using csproctest::RecordingCallback;
+using testnet::AvDirection;
+
+std::string bytesOf(const roomtest::Bytes& b) { return std::string(b.begin(), b.end()); }
+const uint8_t* raw(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// --- frame length ----------------------------------------------------------
+
+struct LengthCase {
+  const char* name;
+  const char* hex;
+  uint32_t expected;
+};
+
+TEST(CsFrameLengthTest, TellsTheLengthFromTheKindByte) {
+  const LengthCase cases[] = {
+      {"protobuf head 5 body 7", "28 00000005 00000007", 22},
+      {"protobuf lengths past 32 bits", "28 FFFFFFFF 00000002 00", 0},
+      {"command frame", "02 0123 00000000 0000", 0x0123},
+      {"eight bytes", "02 0123 00000000 00", 0},
+      {"other first byte", "03 0123 00000000 0000", 0},
+  };
+  for (const LengthCase& c : cases) {
+    const roomtest::Bytes b = roomtest::hex(c.hex);
+    EXPECT_EQ(AVGCsFrameLength(b.data(), static_cast<uint32_t>(b.size())), c.expected) << c.name;
+  }
+  EXPECT_EQ(AVGCsFrameLength(nullptr, 9), 0u);
+}
+
+class CsProcessorTest : public csproctest::ProcessorTest {
+ protected:
+  // A protobuf frame with an empty head: its sequence and sub-command stay
+  // 0 when decoded.
+  static std::string headlessPBFrame() { return bytesOf(roomtest::hex("28 00000000 00000002 0801 29")); }
+};
+
+TEST_F(CsProcessorTest, AnotherFirstByteIsDroppedAndClosesTheTcpStream) {
+  ProcRoom& room = openRoom(true);
+  const roomtest::Bytes other = roomtest::hex("05 0016 00000001 0062 0000000000002711 00000309 03");
+  const uint64_t before = room.proc->DroppedCount();
+  room.proc->RecvMergedPacket(other.data(), static_cast<uint32_t>(other.size()));
+  EXPECT_EQ(room.proc->DroppedCount(), before + 1);
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->pushes.size(); }), 0u);
+
+  // A peer whose stream starts with another byte: the length rule answers
+  // 0 and the channel closes.
+  xpsockettest::Listener listener;
+  auto* sink = new csproctest::RecordingSink(&signal_);
+  auto* proc = new CAVGCsProcessor();
+  tagAVGServerAddr address;
+  address.dwIP = htonl(INADDR_LOOPBACK);
+  address.wPort = listener.port();
+  address.cTcp = 1;
+  ASSERT_TRUE(proc->CreateChannel(&address, sink));
+  proc->SetCmdCoder(room.coder);
+  proc->AsynConnect();
+  const int peer = listener.accept();
+  ASSERT_GE(peer, 0);
+  ASSERT_TRUE(wait([&] { return proc->GetCsState() == kCsStateConnected; }));
+  ASSERT_TRUE(xpsockettest::sendAll(peer, bytesOf(other)));
+  EXPECT_TRUE(wait([&] { return proc->GetCsState() == kCsStateIdle; }));
+  EXPECT_TRUE(xpsockettest::endsWithin(peer));
+  ::close(peer);
+  proc->Destroy();
+  proc->Release();
+  sink->Release();
+}
+
+// --- commands --------------------------------------------------------------
+
+TEST_F(CsProcessorTest, TwoCommandsWithOneReplySubCommandAreToldApartBySequence) {
+  ProcRoom& room = openRoom(true);
+  // The first try of the first command goes unanswered; the second
+  // command's reply comes first and must not complete the first.
+  testnet::AvFaults faults;
+  faults.unansweredFirst = 1;
+  server_.setFaults(kProcUin, AvDirection::ToServer, faults);
+  tagCsCmdDataSend* firstSend = nullptr;
+  tagCsCmdDataSend* secondSend = nullptr;
+  CScopePtr<RecordingCallback> first(command(room, testnet::kAvChangeState, bytesOf(roomtest::hex("03 00000000")), 0, &firstSend));
+  first->Release();
+  ASSERT_TRUE(server_.waitForFrame([](const testnet::AvFrameRecord& f) { return f.subCmd == testnet::kAvChangeState; },
+                                   csproctest::kBound));
+  CScopePtr<RecordingCallback> second(command(room, testnet::kAvChangeState, bytesOf(roomtest::hex("01 00000000")), 0, &secondSend));
+  second->Release();
+  ASSERT_TRUE(wait([&] { return second->count() == 1; }));
+  EXPECT_EQ(first->count(), 0u);
+  EXPECT_EQ(second->outcomes()[0].result, kCsCmdResultOk);
+  EXPECT_EQ(second->outcomes()[0].send, secondSend);
+  EXPECT_EQ(room.proc->PendingCount(), 1u);
+  // The retry a second later is answered.
+  ASSERT_TRUE(tickUntil([&] { return first->count() == 1; }, 1000, 5));
+  EXPECT_EQ(first->outcomes()[0].result, kCsCmdResultOk);
+  EXPECT_EQ(first->outcomes()[0].send, firstSend);
+  const auto requests = framesOf(testnet::kAvChangeState, AvDirection::ToServer);
+  ASSERT_GE(requests.size(), 3u);
+  EXPECT_NE(requests[0].seq & 0xFFFF, requests[1].seq & 0xFFFF);
+  EXPECT_EQ(room.proc->PendingCount(), 0u);
+}
+
+TEST_F(CsProcessorTest, AReplyHeldPastTheTenTriesEndsInMinusTwoAndIsDroppedWhenItComes) {
+  ProcRoom& room = openRoom(true);
+  testnet::AvFaults late;
+  late.delayMs = 3000;  // real time on the server's loop
+  server_.setFaults(kProcUin, AvDirection::ToClient, late);
+  CScopePtr<RecordingCallback> cb(command(room, testnet::kAvMicChange, std::string(36, '\0')));
+  cb->Release();
+  // Ten tries a second apart, then the time-out.
+  for (int i = 1; i <= 10; ++i) {
+    ASSERT_TRUE(wait([&] { return framesOf(testnet::kAvMicChange, AvDirection::ToServer).size() >= size_t(i); }))
+        << "try " << i;
+    advanceMs(1000);
+  }
+  ASSERT_TRUE(tickUntil([&] { return cb->count() == 1; }, 1000, 3));
+  EXPECT_EQ(cb->outcomes()[0].result, kCsCmdResultTimeout);
+  EXPECT_EQ(framesOf(testnet::kAvMicChange, AvDirection::ToServer).size(), 10u);
+  const uint64_t before = room.proc->DroppedCount();
+  // The delayed replies arrive and are taken for repeats.
+  EXPECT_TRUE(wait([&] { return room.proc->DroppedCount() >= before + 10; }, std::chrono::milliseconds(8000)));
+  EXPECT_EQ(cb->count(), 1u);
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->pushes.size(); }), 0u);
+}
+
+TEST_F(CsProcessorTest, AConnectFailureEndsEveryQueuedCommandWithMinusTwo) {
+  ProcRoom& room = openRoom(true);
+  testnet::AvFaults silent;
+  silent.unansweredFirst = 100;
+  server_.setFaults(kProcUin, AvDirection::ToServer, silent);
+  CScopePtr<RecordingCallback> a(command(room, testnet::kAvMicChange, std::string(36, '\0')));
+  a->Release();
+  CScopePtr<RecordingCallback> b(command(room, testnet::kAvChangeState, bytesOf(roomtest::hex("03 00000000"))));
+  b->Release();
+  ASSERT_TRUE(wait([&] { return framesOf(testnet::kAvChangeState, AvDirection::ToServer).size() == 1; }));
+  // The connection drops, the server stops listening, the reconnect fails.
+  server_.setRefuseTcp(true);
+  ASSERT_TRUE(server_.dropTcp(kProcUin));
+  ASSERT_TRUE(wait([&] { return room.proc->GetCsState() == kCsStateIdle; }));
+  EXPECT_EQ(a->count() + b->count(), 0u);
+  ASSERT_TRUE(room.proc->AsynConnect());
+  ASSERT_TRUE(wait([&] { return a->count() == 1 && b->count() == 1; }));
+  EXPECT_EQ(a->outcomes()[0].result, kCsCmdResultTimeout);
+  EXPECT_EQ(b->outcomes()[0].result, kCsCmdResultTimeout);
+  // The channel reports the queued frames inside the failed connect, just
+  // before the state goes back to idle.
+  EXPECT_TRUE(wait([&] { return room.proc->GetCsState() == kCsStateIdle; }));
+  EXPECT_EQ(room.proc->PendingCount(), 0u);
+  // Not connected: nothing is accepted, and the caller keeps its codec.
+  auto* send = new csproctest::RawSend(0x25, 0x26, "");
+  auto* codec = new csproctest::RawCodec();
+  EXPECT_FALSE(room.proc->SendCsCmd(send, codec, 0, a.get()));
+  delete codec;
+  send->Release();
+}
+
+TEST_F(CsProcessorTest, SafeResultsComeOnTheMainThreadAndCarryTheServerResultIntoTheStatistics) {
+  ProcRoom& room = openRoom(true);
+  tagAVGQualityConnectInfo& stats = AVGQualityStatistics::GetInstance()->GetRecord()->connect;
+  stats.dwValue[10] = stats.dwValue[24] = 0;
+  // A sub-command the server does not serve: result 1003 in the frame.
+  CScopePtr<RecordingCallback> unsafe(command(room, 0x33, ""));
+  unsafe->Release();
+  ASSERT_TRUE(wait([&] { return unsafe->count() == 1; }));
+  EXPECT_FALSE(unsafe->outcomes()[0].onMainThread);
+  EXPECT_EQ(stats.dwValue[10], 0u) << "only safe results reach the statistics";
+  CScopePtr<RecordingCallback> safe(command(room, 0x33, "", 1));
+  safe->Release();
+  ASSERT_TRUE(wait([&] { return safe->count() == 1; }));
+  const Outcome o = safe->outcomes()[0];
+  EXPECT_TRUE(o.onMainThread);
+  EXPECT_EQ(o.result, kCsCmdResultOk);
+  EXPECT_EQ(o.serverResult, testnet::kAvRefusedCommand);
+  EXPECT_EQ(stats.dwValue[10], testnet::kAvRefusedCommand);
+  EXPECT_EQ(stats.dwValue[24], testnet::kAvRefusedCommand);
+}
+
+TEST_F(CsProcessorTest, ConnectRaisesTheReceiveBufferAndRecordsTheServerAndTheUdtFlag) {
+  tagAVGQualityConnectInfo& stats = AVGQualityStatistics::GetInstance()->GetRecord()->connect;
+  stats.dwValue[7] = stats.dwValue[8] = stats.dwValue[21] = 0;
+  ProcRoom& room = openRoom(true);
+  int size = 0;
+  onWork(room, [&] { ASSERT_TRUE(xp_get_rcvbuf(room.proc->GetChannel()->GetSocket(), &size)); });
+  EXPECT_GE(size, kCsRecvBufferBytes);
+  EXPECT_EQ(stats.dwValue[7], htonl(INADDR_LOOPBACK));
+  EXPECT_EQ(stats.dwValue[8], server_.tcpPort());
+  EXPECT_EQ(stats.dwValue[21], 1u);
+  EXPECT_NE(stats.dwValue[6], 0u) << "the socket's local port";
+  room.proc->SetUDTMode(1);
+  EXPECT_TRUE(room.proc->EnableUDTSend(true));
+  EXPECT_EQ(stats.dwValue[21], 3u);
+  EXPECT_FALSE(room.proc->EnableUDTSend(false));
+  EXPECT_EQ(stats.dwValue[21], 1u);
+}
+
+TEST_F(CsProcessorTest, CancelledCommandsEndWithoutAResult) {
+  ProcRoom& room = openRoom(true);
+  testnet::AvFaults silent;
+  silent.unansweredFirst = 100;
+  server_.setFaults(kProcUin, AvDirection::ToServer, silent);
+  CScopePtr<RecordingCallback> cancelled(command(room, testnet::kAvMicChange, std::string(36, '\0')));
+  cancelled->Release();
+  CScopePtr<RecordingCallback> kept(command(room, testnet::kAvChangeState, bytesOf(roomtest::hex("03 00000000"))));
+  kept->Release();
+  ASSERT_TRUE(wait([&] { return room.proc->PendingCount() == 2; }));
+  room.proc->CancelCsCmd(cancelled.get());
+  EXPECT_EQ(room.proc->PendingCount(), 1u);
+  // Past every try: only the command still pending times out.
+  ASSERT_TRUE(tickUntil([&] { return kept->count() == 1; }, 1000, 14));
+  EXPECT_EQ(kept->outcomes()[0].result, kCsCmdResultTimeout);
+  EXPECT_EQ(cancelled->count(), 0u);
+  EXPECT_EQ(framesOf(testnet::kAvMicChange, AvDirection::ToServer).size(), 1u) << "its frame was forgotten";
+}
+
+TEST_F(CsProcessorTest, DestroyAndStopOCRecvRunInlineOnTheWorkThread) {
+  ProcRoom& room = openRoom(true);
+  room.proc->AsynStartOCRecv(INADDR_LOOPBACK, server_.ocPort());
+  ASSERT_TRUE(wait([&] { return room.proc->GetOCState() == 1; }));
+  bool stopped = false;
+  bool destroyed = false;
+  onWork(room, [&] {
+    stopped = room.proc->StopOCRecv();
+    destroyed = room.proc->Destroy();
+  });
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(room.proc->GetOCState(), 0);
+  EXPECT_EQ(room.proc->GetChannel(), nullptr);
+  EXPECT_FALSE(room.proc->SendStreamData(raw("x"), 1, 0));
+}
+
+TEST_F(CsProcessorTest, VideoPacketInfoComesFromTheFrameHead) {
+  auto* proc = new CAVGCsProcessor();
+  struct Case {
+    const char* body;
+    int answer;
+    const char* info;
+  } cases[] = {
+      {"00 01 02 03 04 05 06 07 08 09 0A 0B CC", 1, "0C 04 05 06 07 08 0A 0B 00 01 02 03"},
+      {"00 01 02 03 04 05 06 07 08 09 0A", -1, "00 00 00 00 00 00 00 00 00 00 00 00"},
+  };
+  for (const Case& c : cases) {
+    auto* packet = new tagStreamPacket();
+    const roomtest::Bytes body = roomtest::hex(c.body);
+    packet->bufBody.SetBuf(body.data(), static_cast<uint32_t>(body.size()));
+    auto* record = new UDTRecvData();
+    record->SetPtObj(packet);
+    packet->Release();
+    uint8_t info[12] = {};
+    EXPECT_EQ(proc->GetVideoPkgInfo(record, info), c.answer) << c.body;
+    EXPECT_EQ(roomtest::Bytes(info, info + 12), roomtest::hex(c.info)) << c.body;
+    record->Release();
+  }
+  auto* empty = new UDTRecvData();
+  uint8_t info[12] = {};
+  EXPECT_EQ(proc->GetVideoPkgInfo(empty, info), -1);
+  empty->Release();
+  proc->Release();
+}
+
+// --- what reaches the sink -----------------------------------------------------
+
+TEST_F(CsProcessorTest, ShortCommandFramesAreDropped) {
+  ProcRoom& room = openRoom(true);
+  const roomtest::Bytes shortFrame = roomtest::hex("02 0015 00000001 0062 0000000000002711 000003 03");
+  ASSERT_EQ(shortFrame.size(), 21u);
+  const uint64_t before = room.proc->DroppedCount();
+  room.proc->RecvMergedPacket(shortFrame.data(), static_cast<uint32_t>(shortFrame.size()));
+  EXPECT_EQ(room.proc->DroppedCount(), before + 1);
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->pushes.size(); }), 0u);
+}
+
+TEST_F(CsProcessorTest, PushesReachTheSinkOnlyWhenAddressedToThisUserAndRoom) {
+  ProcRoom& room = openRoom(true);
+  ASSERT_TRUE(server_.push(kProcUin, 0x62, "hello"));
+  ASSERT_TRUE(wait([&] { return room.sink->locked([&] { return room.sink->pushes.size(); }) == 1; }));
+  const avtest::KitPush seen = room.sink->locked([&] { return room.sink->pushes[0]; });
+  EXPECT_EQ(seen.sub, 0x62);
+  EXPECT_EQ(seen.body, "hello");
+  EXPECT_EQ(seen.roomId, room.info->dwRoomID);
+  // The same push for another user, and for another room.
+  struct Case {
+    uint64_t uin;
+    uint32_t roomId;
+  } cases[] = {{kOtherUin, room.info->dwRoomID}, {kProcUin, room.info->dwRoomID + 1}};
+  for (const Case& c : cases) {
+    const uint32_t seq = 900 + static_cast<uint32_t>(c.uin & 0xFF) + c.roomId;
+    const std::string body = "x";
+    std::string bytes = avtest::Writer()
+                            .u8(0x02)
+                            .u16(static_cast<uint16_t>(22 + body.size()))
+                            .u32(seq)
+                            .u16(0x62)
+                            .u64(c.uin)
+                            .u32(c.roomId)
+                            .take();
+    bytes += body;
+    bytes.push_back(0x03);
+    const uint64_t before = room.proc->DroppedCount();
+    room.proc->RecvMergedPacket(raw(bytes), static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(room.proc->DroppedCount(), before + 1) << c.uin << " " << c.roomId;
+  }
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->pushes.size(); }), 1u);
+}
+
+TEST_F(CsProcessorTest, AProtobufPacketWithoutSequenceGoesToThePushSinkAndCompletesNoCommand) {
+  ProcRoom& room = openRoom(true);
+  testnet::AvFaults silent;
+  silent.unansweredFirst = 100;
+  server_.setFaults(kProcUin, AvDirection::ToServer, silent);
+  CScopePtr<RecordingCallback> waiting(command(room, testnet::kAvMicChange, std::string(36, '\0')));
+  waiting->Release();
+  ASSERT_TRUE(wait([&] { return room.proc->PendingCount() == 1; }));
+  const std::string frame = headlessPBFrame();
+  room.proc->RecvMergedPacket(raw(frame), static_cast<uint32_t>(frame.size()));
+  ASSERT_EQ(room.sink->locked([&] { return room.sink->pbPushes.size(); }), 1u);
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->pbPushes[0]; }), std::make_pair(0u, 0u));
+  EXPECT_EQ(room.proc->PendingCount(), 1u);
+  EXPECT_EQ(waiting->count(), 0u);
+  // And a protobuf push of the server's own.
+  ASSERT_TRUE(server_.pushPb(kProcUin, 0x11B, "body"));
+  ASSERT_TRUE(wait([&] { return room.sink->locked([&] { return room.sink->pbPushes.size(); }) == 2; }));
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->pbPushes[1].second; }), 0x11Bu);
+}
+
+// --- the OC path -----------------------------------------------------------------
+
+TEST_F(CsProcessorTest, AStreamPacketByBothPathsIsDeliveredOnceWhileTheOCPathRuns) {
+  ProcRoom& room = openRoom(true);
+  avtest::Member other = avtest::AvServerTest::Join(server_, kOtherUin, kRelation);
+  ASSERT_EQ(other.roomId, room.info->dwRoomID);
+  room.proc->AsynStartOCRecv(INADDR_LOOPBACK, server_.ocPort());
+  ASSERT_TRUE(wait([&] { return room.proc->GetOCState() == 1; }));
+  EXPECT_EQ(room.sink->m_ocState.load(), 1u);
+  // The other member's stream frame comes over the room channel as 0x18.
+  other.client->send(avtest::kitStream(501, kOtherUin, other.roomId, other.roomWord, "media"));
+  ASSERT_TRUE(wait([&] { return room.sink->streamCount() == 1; }));
+  const auto relayed = server_.waitForFrame(
+      [](const testnet::AvFrameRecord& f) {
+        return f.subCmd == testnet::kAvStreamDown && f.direction == AvDirection::ToClient;
+      },
+      csproctest::kBound);
+  ASSERT_TRUE(relayed);
+  // The same packet through the OC server, from another address.
+  auto oc = avtest::Client::udp(server_.ocPort());
+  ASSERT_TRUE(oc);
+  const uint64_t before = room.proc->DroppedCount();
+  oc->send(relayed->bytes);
+  ASSERT_TRUE(wait([&] { return room.proc->DroppedCount() == before + 1; }));
+  EXPECT_EQ(room.sink->streamCount(), 1u);
+  // A packet that comes only by the OC path is delivered from there.
+  std::string fresh = relayed->bytes;
+  fresh[6] = static_cast<char>(fresh[6] + 1);
+  oc->send(fresh);
+  ASSERT_TRUE(wait([&] { return room.sink->streamCount() == 2; }));
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->streams[1].fromOC; }), 1);
+  // With the OC path stopped (state 0) a packet coming both ways is
+  // delivered twice.
+  EXPECT_TRUE(room.proc->StopOCRecv());
+  EXPECT_EQ(room.proc->GetOCState(), 0);
+  std::string third = relayed->bytes;
+  third[6] = static_cast<char>(third[6] + 2);
+  room.proc->RecvMergedPacket(raw(third), static_cast<uint32_t>(third.size()));
+  onWork(room, [&] { room.proc->OnOCRecv(static_cast<uint32_t>(third.size()), raw(third)); });
+  EXPECT_EQ(room.sink->streamCount(), 4u);
+}
+
+TEST_F(CsProcessorTest, TheStreamHistoryForgetsPacketsAfterFiveSeconds) {
+  ProcRoom& room = openRoom(true);
+  onWork(room, [&] { room.proc->OnOCStateChange(1, 0, 0, 0, 0); });
+  const std::string frame = avtest::kitStream(700, kOtherUin, room.info->dwRoomID, room.info->dwRoomWord, "m");
+  std::string down = frame;
+  down[8] = static_cast<char>(testnet::kAvStreamDown);
+  onWork(room, [&] { room.proc->OnOCRecv(static_cast<uint32_t>(down.size()), raw(down)); });
+  advanceMs(4999);
+  room.proc->RecvMergedPacket(raw(down), static_cast<uint32_t>(down.size()));
+  EXPECT_EQ(room.sink->streamCount(), 1u) << "a repeat within five seconds";
+  advanceMs(1);
+  room.proc->RecvMergedPacket(raw(down), static_cast<uint32_t>(down.size()));
+  EXPECT_EQ(room.sink->streamCount(), 1u) << "the repeat at 4999 ms renewed nothing; the entry goes now";
+  room.proc->RecvMergedPacket(raw(down), static_cast<uint32_t>(down.size()));
+  EXPECT_EQ(room.sink->streamCount(), 2u);
+}
+
+// --- reliable UDP ------------------------------------------------------------------
+
+// A version-2 data frame of the other member, as a client sends it.
+std::string udtDataV2(const avtest::Member& m, uint32_t seq, uint16_t time, uint8_t subtype, uint32_t senderSeq,
+                      const std::string& payload) {
+  avtest::Writer w;
+  w.u8(0x02).u16(static_cast<uint16_t>(payload.size() + 43)).u32(seq).u16(kUdtSubCmdData + kUdtV2Offset);
+  w.u64(m.uin).u32(m.roomId).u32(m.roomWord).u16(time).u64(time).u8(subtype).u32(senderSeq).u16(0);
+  std::string out = w.take();
+  out += payload;
+  out.push_back(0x03);
+  return out;
+}
+
+TEST_F(CsProcessorTest, ParametersSetBeforeTheSenderApplyWhenItStarts) {
+  ProcRoom& room = openRoom(false);
+  tagUDTSendParams params;
+  params.wQueuePeriod = 3000;
+  params.wResendMin = 250;
+  params.wResendMax = 900;
+  params.wRTTDelta = 160;
+  params.wMaxResendCnt = 4;
+  params.wTimerResendCnt = 7;
+  EXPECT_TRUE(room.proc->SetUDTParams(&params, nullptr));
+  EXPECT_FALSE(room.proc->HasUDTSend());
+  room.proc->SetUDTMode(1);
+  ASSERT_TRUE(room.proc->EnableUDTSend(true));
+  const tagUDTSendParams& got = room.proc->UDTSender()->Params();
+  EXPECT_EQ(got.wQueuePeriod, 3000);
+  EXPECT_EQ(got.wResendMin, 250);
+  EXPECT_EQ(got.wResendMax, 900);
+  EXPECT_EQ(got.wMaxResendCnt, 4);
+  EXPECT_EQ(got.wTimerResendCnt, 7);
+}
+
+TEST_F(CsProcessorTest, ReliableDataGoesOutNumberedAndStaysUntilTheServerAcknowledgesIt) {
+  struct Case {
+    uint8_t v2;
+    uint16_t sub;
+  } cases[] = {{0, kUdtSubCmdData}, {1, kUdtSubCmdData + kUdtV2Offset}};
+  for (const Case& c : cases) {
+    ProcRoom& room = openRoom(false);
+    room.proc->SetUDTV2(c.v2);
+    room.proc->SetUDTMode(1);
+    ASSERT_TRUE(room.proc->EnableUDTSend(true));
+    // Acknowledgements are held back until the server's answer is let go.
+    testnet::AvFaults slow;
+    slow.delayMs = 300;
+    server_.setFaults(kProcUin, AvDirection::ToClient, slow);
+    ASSERT_TRUE(room.proc->SendStreamData(raw("frame"), 5, 2));
+    ASSERT_TRUE(room.proc->SendStreamData(raw("frame"), 5, 2));
+    ASSERT_TRUE(wait([&] { return framesOf(c.sub, AvDirection::ToServer).size() >= 2; })) << int(c.v2);
+    const auto sent = framesOf(c.sub, AvDirection::ToServer);
+    EXPECT_EQ(sent[1].seq, sent[0].seq + 1) << "the stream counter numbers the packets";
+    EXPECT_EQ(room.proc->UDTSender()->UnackedCount(), 2u);
+    ASSERT_TRUE(wait([&] { return room.proc->UDTSender()->UnackedCount() == 0; })) << int(c.v2);
+    EXPECT_EQ(framesOf(static_cast<uint16_t>(kUdtSubCmdDataOut + (c.v2 ? kUdtV2Offset : 0)), AvDirection::ToClient)
+                  .size(),
+              2u);
+    if (c.v2) {
+      EXPECT_FALSE(room.proc->SendStreamData(raw("frame"), 5, kCsStreamIndexCount));
+    }
+    server_.clearFaults();
+    rooms_.clear();
+  }
+}
+
+TEST_F(CsProcessorTest, RelayedDataIsDeliveredInOrderAndGapsAreRequestedAndFilled) {
+  ProcRoom& room = openRoom(false);
+  avtest::Member other = avtest::AvServerTest::Join(server_, kOtherUin, kRelation, false);
+  room.proc->SetUDTV2(1);
+  room.proc->SetUDTMode(1);
+  // Every third packet toward the processor is lost on the first pass.
+  testnet::AvFaults lossy;
+  lossy.seed = 7;
+  lossy.lossPercent = 34;
+  server_.setFaults(kProcUin, AvDirection::ToClient, lossy);
+  const int kPackets = 12;
+  for (int i = 1; i <= kPackets; ++i) {
+    ASSERT_TRUE(other.client->send(udtDataV2(other, 100 + i, static_cast<uint16_t>(i * 20), 1, i,
+                                             "audio-" + std::to_string(i))));
+    advanceMs(20);
+  }
+  // Each packet is relayed toward the processor or lost on the way.
+  ASSERT_TRUE(wait([&] {
+    return framesOf(kUdtSubCmdDataIn + kUdtV2Offset, AvDirection::ToClient).size() + server_.counters().dropped >=
+           size_t(kPackets);
+  }));
+  int lost = 0;
+  for (const auto& f : server_.fates())
+    if (f.direction == AvDirection::ToClient && f.dropped) ++lost;
+  ASSERT_GT(lost, 0) << "the seed loses at least one packet";
+  server_.clearFaults();
+  // Two more that arrive, so that a loss at the end is a gap too.
+  for (int i = kPackets + 1; i <= kPackets + 2; ++i) {
+    ASSERT_TRUE(other.client->send(udtDataV2(other, 100 + i, static_cast<uint16_t>(i * 20), 1, i,
+                                             "audio-" + std::to_string(i))));
+  }
+  ASSERT_TRUE(room.proc->HasUDTRecv());
+  // Until the room logic says the room is entered the receiver holds what
+  // it has, and asks for the gaps; the server's resends fill them.
+  ASSERT_TRUE(tickUntil(
+      [&] { return framesOf(kUdtSubCmdResend + kUdtV2Offset, AvDirection::ToClient).size() >= size_t(lost); }, 10,
+      250));
+  EXPECT_EQ(room.sink->streamCount(), 0u);
+  room.proc->SetUDTRoomState(3);
+  ASSERT_TRUE(tickUntil([&] { return room.sink->streamCount() >= size_t(kPackets + 2); }, 10, 300));
+  const auto streams = room.sink->locked([&] { return room.sink->streams; });
+  for (int i = 0; i < kPackets + 2; ++i) EXPECT_EQ(streams[i].body, "audio-" + std::to_string(i + 1)) << i;
+  // The gaps went out as requests: u16 count, the items, u32 0.
+  const auto requests = framesOf(kUdtSubCmdRequest + kUdtV2Offset, AvDirection::ToServer);
+  ASSERT_FALSE(requests.empty());
+  const std::string& req = requests[0].bytes;
+  const size_t payload = 42;  // the version-2 head before the payload
+  ASSERT_GT(req.size(), payload + 2 + 4 + 1);
+  const uint16_t count = static_cast<uint16_t>((uint8_t(req[payload]) << 8) | uint8_t(req[payload + 1]));
+  ASSERT_GT(count, 0);
+  ASSERT_EQ(req.size(), payload + 2 + count * 14u + 4 + 1);
+  EXPECT_EQ(req.substr(payload + 2 + count * 14u, 4), std::string(4, '\0'));
+  EXPECT_EQ(req.substr(payload + 2, 8), avtest::Writer().u64(kOtherUin).take());
+  EXPECT_EQ(req[payload + 10], 1) << "the media subtype";
+  EXPECT_FALSE(framesOf(kUdtSubCmdResend + kUdtV2Offset, AvDirection::ToClient).empty());
+}
+
+TEST_F(CsProcessorTest, OverTcpTheReceiverAsksForNothingAndTheSenderDoesNotResendOnItsTimer) {
+  ProcRoom& room = openRoom(true);
+  avtest::Member other = avtest::AvServerTest::Join(server_, kOtherUin, kRelation);
+  room.proc->SetUDTV2(1);
+  room.proc->SetUDTMode(1);
+  // Outside the room the receiver holds its packets, which over UDP makes
+  // it ask for the gaps between them (see above).
+  ASSERT_TRUE(room.proc->EnableUDTSend(true));
+  // Nothing acknowledges the processor's data; a gap in the other's.
+  testnet::AvFaults silent;
+  silent.lossPercent = 100;
+  server_.setFaults(kProcUin, AvDirection::ToServer, silent);
+  ASSERT_TRUE(room.proc->SendStreamData(raw("frame"), 5, 0));
+  for (int i : {1, 2, 5, 6}) {
+    ASSERT_TRUE(other.client->send(udtDataV2(other, 200 + i, static_cast<uint16_t>(i * 20), 1, i, "a")));
+  }
+  ASSERT_TRUE(wait([&] { return room.proc->HasUDTRecv(); }));
+  for (int i = 0; i < 300; ++i) {
+    advanceMs(10);
+    if (i % 50 == 0) {
+      ASSERT_TRUE(xptasktest::settle(room.proc->GetWorkTask()));
+    }
+  }
+  ASSERT_TRUE(xptasktest::settle(room.proc->GetWorkTask()));
+  EXPECT_EQ(room.proc->UDTSender()->ResentCount(), 0u);
+  EXPECT_EQ(room.proc->UDTSender()->UnackedCount(), 1u);
+  EXPECT_TRUE(framesOf(kUdtSubCmdRequest + kUdtV2Offset, AvDirection::ToServer).empty());
+}
+
+}  // namespace csproctestcases
