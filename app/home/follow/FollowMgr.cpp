@@ -123,7 +123,7 @@ void FollowMgr::changeFollow(const std::string& apiName, const std::string& uid,
                                            plat::NotificationObject::make(change));
         completion(Json::Value());
       },
-      std::move(faild));
+      faild);
 }
 
 void FollowMgr::followAllRecommended(const Json::Value& uids, CompletionBlock completion,

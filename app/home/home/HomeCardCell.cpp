@@ -213,7 +213,7 @@ void HomeCardCell::setCardHeight(double height) {
   card.size.height = height;
   contView_->setFrame(card);
   const double width = card.size.width;
-  strips_->setFrame(ui::Rect(0, 0, width, height));
+  if (strips_ != contView_) strips_->setFrame(ui::Rect(0, 0, width, height));
   bgTop_->setFrame(ui::Rect(0, 0, width, kStrip));
   bgMiddle_->setFrame(ui::Rect(0, kStrip, width, std::max(0.0, height - 2 * kStrip)));
   // The bottom strip keeps to the card's bottom.
