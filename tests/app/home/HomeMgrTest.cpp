@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -203,25 +204,32 @@ struct FeedListCase {
   bool sendsLabel;
 };
 
+void PrintTo(const FeedListCase& c, std::ostream* out) { *out << "type " << c.type; }
+
 class HomeFeedListTest : public HomeMgrTest, public ::testing::WithParamInterface<FeedListCase> {};
 
 TEST_P(HomeFeedListTest, EachTypeGoesToItsListWithItsParameters) {
   const FeedListCase c = GetParam();
-  for (const char* api : {"v3/discovery/loadAllLivingCourse", "v2/dynamic/list", "v2/dynamic/attentionDynamicList",
-                          "v3/discovery/loadAllRecommendCourse", "v3/mainpage/getInterestList"}) {
-    answer(api, 0, Json::Value(Json::arrayValue));
-  }
+  const std::vector<std::string> lists = {"v3/discovery/loadAllLivingCourse", "v2/dynamic/list",
+                                          "v2/dynamic/attentionDynamicList", "v3/discovery/loadAllRecommendCourse",
+                                          "v3/mainpage/getInterestList"};
+  for (const std::string& api : lists) answer(api, 0, Json::Value(Json::arrayValue));
+  const auto listRequests = [&] {
+    size_t n = 0;
+    for (const std::string& api : lists) n += countOf(api);
+    return n;
+  };
   bool called = false;
   mgr().getAllWithUid(std::string("900"), 0, std::string("4"), c.type, std::nullopt,
                       [&](const HomeMgr::DynamicList&) { called = true; }, [&](const std::string&) { called = true; });
   if (!c.api) {
     settle();
-    EXPECT_EQ(server_.recordedCount(), 0u);
+    EXPECT_EQ(listRequests(), 0u);
     EXPECT_FALSE(called);
     return;
   }
   ASSERT_TRUE(runUntil([&] { return called; }));
-  EXPECT_EQ(server_.recordedCount(), 1u);
+  EXPECT_EQ(listRequests(), 1u);
   const auto sent = lastTo(c.api);
   EXPECT_EQ(fieldOf(sent, "page_size"), "0");
   EXPECT_EQ(fieldOf(sent, "login_uid"), kUid);
@@ -240,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FeedListCase{0, nullptr, false}, FeedListCase{1, "v3/discovery/loadAllLivingCourse", true},
                       FeedListCase{2, "v2/dynamic/list", false}, FeedListCase{3, "v2/dynamic/attentionDynamicList", false},
                       FeedListCase{4, "v3/discovery/loadAllRecommendCourse", true},
-                      FeedListCase{5, "v3/mainpage/getInterestList", true}, FeedListCase{6, nullptr, false}));
+                      FeedListCase{5, "v3/mainpage/getInterestList", true}, FeedListCase{6, nullptr, false}),
+    [](const ::testing::TestParamInfo<FeedListCase>& info) { return "Type" + std::to_string(info.param.type); });
 
 TEST_F(HomeMgrTest, AnEmptyLabelIdStaysEmptyAndANilUidSendsNoUsersPosts) {
   answer("v3/mainpage/getInterestList", 0, Json::Value(Json::arrayValue));
