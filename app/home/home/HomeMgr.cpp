@@ -153,7 +153,7 @@ void HomeMgr::getHomeDataWithPagesize(size_t size, const OptionalText& time,
         const Json::Value items = itemsOf(envelope);
         if (firstPage) storeFirstPage(kHomeDataListKey + loginUid(), items);
         DynamicList records;
-        for (const Json::Value& item : items) records.push_back(BQDynamicModel::withItem(item));
+        for (const Json::Value& item : items) records.push_back(recordForItem(item, ListKind::kHome));
         if (completion) completion(records);
       },
       [round, faild](const std::string& error) {
@@ -169,7 +169,7 @@ void HomeMgr::getDynamicListWithUid(const OptionalText& uid, size_t size, const 
   Json::Value params = pageParams(size);
   putOptional(params, kCreateTimeKey, time);
   params[kTargetUidKey] = *uid;
-  loadList(kDynamicListApi, std::move(params), Kind::kPost, std::move(completion), std::move(faild));
+  loadList(kDynamicListApi, std::move(params), ListKind::kPost, std::move(completion), std::move(faild));
 }
 
 void HomeMgr::getGzDynamicListWithPagesize(size_t size, const OptionalText& time,
@@ -177,7 +177,7 @@ void HomeMgr::getGzDynamicListWithPagesize(size_t size, const OptionalText& time
   using namespace homemgr;
   Json::Value params = pageParams(size);
   putOptional(params, kCreateTimeKey, time);
-  loadList(kAttentionDynamicListApi, std::move(params), Kind::kPost, std::move(completion),
+  loadList(kAttentionDynamicListApi, std::move(params), ListKind::kPost, std::move(completion),
            std::move(faild));
 }
 
@@ -188,7 +188,7 @@ void HomeMgr::getAllLiveWithPagesize(size_t size, const OptionalText& time,
   Json::Value params = pageParams(size);
   putOptional(params, kCurrentCountKey, time);
   putOptional(params, kLabelIdKey, label_id);
-  loadList(kLivingCourseApi, std::move(params), Kind::kLiveCourse, std::move(completion),
+  loadList(kLivingCourseApi, std::move(params), ListKind::kLiveCourse, std::move(completion),
            std::move(faild));
 }
 
@@ -199,7 +199,7 @@ void HomeMgr::getAllRecommendCourseWithPagesize(size_t size, const OptionalText&
   Json::Value params = pageParams(size);
   putOptional(params, kCurrentCountKey, time);
   putOptional(params, kLabelIdKey, label_id);
-  loadList(kRecommendCourseApi, std::move(params), Kind::kRecommendCourse, std::move(completion),
+  loadList(kRecommendCourseApi, std::move(params), ListKind::kRecommendCourse, std::move(completion),
            std::move(faild));
 }
 
@@ -210,11 +210,11 @@ void HomeMgr::getAllLikeWithPagesize(size_t size, const OptionalText& time,
   Json::Value params = pageParams(size);
   putOptional(params, kCurrentCountKey, time);
   putOptional(params, kLabelIdKey, label_id);
-  loadList(kInterestListApi, std::move(params), Kind::kInterest, std::move(completion),
+  loadList(kInterestListApi, std::move(params), ListKind::kInterest, std::move(completion),
            std::move(faild));
 }
 
-void HomeMgr::loadList(const std::string& apiName, Json::Value params, Kind kind,
+void HomeMgr::loadList(const std::string& apiName, Json::Value params, ListKind kind,
                        DynamicListBlock completion, FaildBlock faild) {
   using namespace homemgr;
   queryHaveIdApiName(
@@ -228,37 +228,11 @@ void HomeMgr::loadList(const std::string& apiName, Json::Value params, Kind kind
         DynamicList records;
         std::vector<std::string> owners;
         for (const Json::Value& item : items) {
-          auto record = BQDynamicModel::withItem(item);
-          switch (kind) {
-            case Kind::kHome:
-              break;
-            case Kind::kPost:
-              record->setPostFieldsFromItem(item);
-              record->is_notice = true;
-              break;
-            case Kind::kLiveCourse:
-              record->content_owner_uid = record->uid;
-              record->action_type = kDynamicOwnAction;
-              record->data_type = kDynamicLiveCourse;
-              record->record_id = itemText(item, kCourseIdKey);
-              record->live_status = kLiveNow;
-              record->is_notice = itemFlag(item, kIsNoticedKey);
-              break;
-            case Kind::kRecommendCourse:
-            case Kind::kInterest:
-              record->content_owner_uid =
-                  itemText(item, kind == Kind::kRecommendCourse ? kTeacherUidKey : kUidKey);
-              record->action_type = kDynamicOwnAction;
-              record->data_type = kDynamicLiveCourse;
-              record->record_id = itemText(item, kCourseIdKey);
-              record->is_notice = itemFlag(item, kIsNoticedKey);
-              record->isFine = true;
-              break;
-          }
+          auto record = recordForItem(item, kind);
           owners.push_back(record->content_owner_uid);
           records.push_back(std::move(record));
         }
-        if (kind != Kind::kPost && kind != Kind::kLiveCourse) {
+        if (kind != ListKind::kPost && kind != ListKind::kLiveCourse) {
           if (completion) completion(records);
           return;
         }
@@ -273,6 +247,38 @@ void HomeMgr::loadList(const std::string& apiName, Json::Value params, Kind kind
       [faild](const std::string& error) {
         if (faild) faild(error);
       });
+}
+
+std::shared_ptr<BQDynamicModel> HomeMgr::recordForItem(const Json::Value& item, ListKind kind) {
+  using namespace homemgr;
+  auto record = BQDynamicModel::withItem(item);
+  switch (kind) {
+    case ListKind::kHome:
+      break;
+    case ListKind::kPost:
+      record->setPostFieldsFromItem(item);
+      record->is_notice = true;
+      break;
+    case ListKind::kLiveCourse:
+      record->content_owner_uid = record->uid;
+      record->action_type = kDynamicOwnAction;
+      record->data_type = kDynamicLiveCourse;
+      record->record_id = itemText(item, kCourseIdKey);
+      record->live_status = kLiveNow;
+      record->is_notice = itemFlag(item, kIsNoticedKey);
+      break;
+    case ListKind::kRecommendCourse:
+    case ListKind::kInterest:
+      record->content_owner_uid =
+          itemText(item, kind == ListKind::kRecommendCourse ? kTeacherUidKey : kUidKey);
+      record->action_type = kDynamicOwnAction;
+      record->data_type = kDynamicLiveCourse;
+      record->record_id = itemText(item, kCourseIdKey);
+      record->is_notice = itemFlag(item, kIsNoticedKey);
+      record->isFine = true;
+      break;
+  }
+  return record;
 }
 
 void HomeMgr::getHomeHotWithPagesize(size_t size, const OptionalText& current_count,

@@ -91,6 +91,12 @@ class HomeMgr : public BaseMgr {
   // The filler paragraph itself.
   static const std::string& fillerParagraph();
 
+  // The kinds of list, each with its rule for the record's fields after
+  // the fill by name.
+  enum class ListKind { kHome, kPost, kLiveCourse, kRecommendCourse, kInterest };
+  // One record of a list of that kind, built from one of its items.
+  static std::shared_ptr<BQDynamicModel> recordForItem(const Json::Value& item, ListKind kind);
+
   bool isHomeDataBusy() const { return homeBusy_->busy; }
   bool isHomeHotBusy() const { return hotBusy_->busy; }
 
@@ -103,10 +109,9 @@ class HomeMgr : public BaseMgr {
   };
 
  private:
-  enum class Kind { kHome, kPost, kLiveCourse, kRecommendCourse, kInterest };
   HomeMgr();
 
-  void loadList(const std::string& apiName, Json::Value params, Kind kind,
+  void loadList(const std::string& apiName, Json::Value params, ListKind kind,
                 DynamicListBlock completion, FaildBlock faild);
 
   std::shared_ptr<BusyFlag> homeBusy_;
