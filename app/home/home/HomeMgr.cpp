@@ -81,15 +81,15 @@ Json::Value itemsOf(const Json::Value& envelope) {
   return content && content->isArray() ? *content : Json::Value(Json::arrayValue);
 }
 
-// The stored first page: the items as JSON text, or no entry for none.
-void storeFirstPage(const std::string& key, const Json::Value& items) {
+// A stored entry: the value as JSON text, or no entry for none.
+void storeEntry(const std::string& key, const Json::Value* value) {
   auto& defaults = plat::UserDefaults::standardUserDefaults();
-  if (items.empty()) {
+  if (value) {
+    defaults.setObject(Json::Value(JOSN::jsonToString(*value).value_or("")), key);
+  } else {
     // Removing waits for the disk: only when there is something to remove.
     if (defaults.objectForKey(key).isNull()) return;
     defaults.removeObjectForKey(key);
-  } else {
-    defaults.setObject(Json::Value(JOSN::jsonToString(items).value_or("")), key);
   }
   defaults.synchronize();
 }
@@ -115,6 +115,37 @@ class BusyRound {
   std::shared_ptr<HomeMgr::BusyFlag> flag_;
   uint64_t round_ = 0;
 };
+// A page guarded by a busy flag (the home and hot pages): nothing while
+// signed out or while one is in flight; the first page is stored under
+// `storeKey` + login uid.
+template <class Record>
+void loadGuardedPage(BaseMgr& mgr, const char* apiName, Json::Value params,
+                     const std::shared_ptr<HomeMgr::BusyFlag>& flag, bool firstPage,
+                     const char* storeKey,
+                     std::function<std::shared_ptr<Record>(const Json::Value&)> build,
+                     std::function<void(const std::vector<std::shared_ptr<Record>>&)> completion,
+                     HomeMgr::FaildBlock faild) {
+  if (loginUid().empty() || flag->busy) return;
+  auto round = std::make_shared<BusyRound>(flag);
+  mgr.queryHaveIdApiName(
+      apiName, &params, 0, 0,
+      [round, firstPage, storeKey, build, completion, faild](const Json::Value& envelope) {
+        round->end();
+        if (!BaseMgr::isAccepted(envelope)) {
+          if (faild) faild(BaseMgr::messageOf(envelope));
+          return;
+        }
+        const Json::Value items = itemsOf(envelope);
+        if (firstPage) storeEntry(storeKey + loginUid(), items.empty() ? nullptr : &items);
+        std::vector<std::shared_ptr<Record>> records;
+        for (const Json::Value& item : items) records.push_back(build(item));
+        if (completion) completion(records);
+      },
+      [round, faild](const std::string& error) {
+        round->end();
+        if (faild) faild(error);
+      });
+}
 }  // namespace homemgr
 
 HomeMgr& HomeMgr::sharedInstance() {
@@ -136,30 +167,13 @@ void HomeMgr::getHomeDataWithPagesize(size_t size, const OptionalText& time,
                                       const OptionalText& current_count,
                                       DynamicListBlock completion, FaildBlock faild) {
   using namespace homemgr;
-  if (loginUid().empty() || homeBusy_->busy) return;
   Json::Value params = pageParams(size);
   putOptional(params, kCreateTimeKey, time);
   putOptional(params, kCurrentCountKey, current_count);
-  auto round = std::make_shared<BusyRound>(homeBusy_);
-  const bool firstPage = time && *time == kFirstPageTime;
-  queryHaveIdApiName(
-      kHomeShowApi, &params, 0, 0,
-      [round, firstPage, completion, faild](const Json::Value& envelope) {
-        round->end();
-        if (!isAccepted(envelope)) {
-          if (faild) faild(messageOf(envelope));
-          return;
-        }
-        const Json::Value items = itemsOf(envelope);
-        if (firstPage) storeFirstPage(kHomeDataListKey + loginUid(), items);
-        DynamicList records;
-        for (const Json::Value& item : items) records.push_back(recordForItem(item, ListKind::kHome));
-        if (completion) completion(records);
-      },
-      [round, faild](const std::string& error) {
-        round->end();
-        if (faild) faild(error);
-      });
+  loadGuardedPage<BQDynamicModel>(
+      *this, kHomeShowApi, std::move(params), homeBusy_, time && *time == kFirstPageTime, kHomeDataListKey,
+      [](const Json::Value& item) { return recordForItem(item, ListKind::kHome); }, std::move(completion),
+      std::move(faild));
 }
 
 void HomeMgr::getDynamicListWithUid(const OptionalText& uid, size_t size, const OptionalText& time,
@@ -284,29 +298,11 @@ std::shared_ptr<BQDynamicModel> HomeMgr::recordForItem(const Json::Value& item, 
 void HomeMgr::getHomeHotWithPagesize(size_t size, const OptionalText& current_count,
                                      HotListBlock completion, FaildBlock faild) {
   using namespace homemgr;
-  if (loginUid().empty() || hotBusy_->busy) return;
   Json::Value params = pageParams(size);
   putOptional(params, kCurrentCountKey, current_count);
-  auto round = std::make_shared<BusyRound>(hotBusy_);
-  const bool firstPage = current_count && *current_count == kFirstPageCount;
-  queryHaveIdApiName(
-      kHotListApi, &params, 0, 0,
-      [round, firstPage, completion, faild](const Json::Value& envelope) {
-        round->end();
-        if (!isAccepted(envelope)) {
-          if (faild) faild(messageOf(envelope));
-          return;
-        }
-        const Json::Value items = itemsOf(envelope);
-        if (firstPage) storeFirstPage(kHomeHotListKey + loginUid(), items);
-        HotList records;
-        for (const Json::Value& item : items) records.push_back(BQHomeHotModel::withItem(item));
-        if (completion) completion(records);
-      },
-      [round, faild](const std::string& error) {
-        round->end();
-        if (faild) faild(error);
-      });
+  loadGuardedPage<BQHomeHotModel>(*this, kHotListApi, std::move(params), hotBusy_,
+                                  current_count && *current_count == kFirstPageCount, kHomeHotListKey,
+                                  &BQHomeHotModel::withItem, std::move(completion), std::move(faild));
 }
 
 void HomeMgr::getMyLatestDynamicWithUid(const OptionalText& uid, DynamicBlock completion,
@@ -324,15 +320,7 @@ void HomeMgr::getMyLatestDynamicWithUid(const OptionalText& uid, DynamicBlock co
         }
         const Json::Value* content = plat::json::find(envelope, kContentKey);
         const bool hasContent = content && content->isObject();
-        auto& defaults = plat::UserDefaults::standardUserDefaults();
-        const std::string key = kHomeLatestDynamicKey + loginUid();
-        if (hasContent) {
-          defaults.setObject(Json::Value(JOSN::jsonToString(*content).value_or("")), key);
-          defaults.synchronize();
-        } else if (!defaults.objectForKey(key).isNull()) {
-          defaults.removeObjectForKey(key);
-          defaults.synchronize();
-        }
+        storeEntry(kHomeLatestDynamicKey + loginUid(), hasContent ? content : nullptr);
         auto record = BQDynamicModel::withItem(hasContent ? *content : Json::Value());
         if (completion) completion(record);
       },
