@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/NotificationUtil.h"
 #include "app/feed/BQDynamicModel.h"
 #include "app/home/home/BQHomeHotModel.h"
 #include "app/home/home/BQHomeHotTableViewCell.h"
@@ -299,6 +300,18 @@ TEST_F(HomeCellsTest, TheUserListAboutLineTellsThePostsKind) {
   // The card ends 14 points below the label line.
   const auto& line = cell->label()->frame();
   EXPECT_DOUBLE_EQ(cell->contView()->frame().size.height, line.origin.y + line.size.height + 14);
+}
+
+TEST_F(HomeCellsTest, TheUserListAboutLineFollowsTheLanguage) {
+  auto post = std::make_shared<BQDynamicModel>();
+  post->data_type = 3;
+  post->image = "p.jpg";
+  auto cell = std::make_shared<BQHomeUserListCell>();
+  cell->setModel(post);
+  EXPECT_EQ(cell->aboutLabel()->text(), "[Picture]");
+  LangUtil::setUserlanguage("zh-Hans");
+  NotificationUtil::postNotification("LANGUAGE_UPDATE");
+  EXPECT_EQ(cell->aboutLabel()->text(), "[图片]");
 }
 
 TEST_F(HomeCellsTest, TheHotHeightMeasureGrowsWithTheAboutLineUpToTwoLines) {
