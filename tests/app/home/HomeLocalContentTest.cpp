@@ -1,0 +1,67 @@
+// The local server set's content answers every request of the home and
+// follow managers with a success, so that the application on its embedded
+// default shows its home data without errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/home/follow/FollowMgr.h"
+#include "app/home/home/BQHomeHotModel.h"
+#include "app/home/home/HomeMgr.h"
+#include "testnet/localcontent/LocalContent.h"
+#include "tests/app/home/HomeTestSupport.h"
+
+namespace homelocalcontenttest {
+
+class HomeLocalContentTest : public hometest::HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(content_.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
+    // The seeded student.
+    apptest::signIn("100001", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21");
+  }
+  testnet::LocalContent content_;
+};
+
+TEST_F(HomeLocalContentTest, EveryHomeAndFollowRequestIsAnsweredWithASuccess) {
+  int completions = 0;
+  int failures = 0;
+  auto list = [&](const HomeMgr::DynamicList&) { ++completions; };
+  auto text = [&](const std::string&) { ++failures; };
+  auto value = [&](const Json::Value&) { ++completions; };
+  auto& home = HomeMgr::sharedInstance();
+  HomeMgr::HotList hot;
+  home.getHomeDataWithPagesize(20, std::string("-1"), std::string("0"), list, text);
+  home.getHomeHotWithPagesize(20, std::string("0"), [&](const HomeMgr::HotList& l) { hot = l; ++completions; }, text);
+  home.getMyLatestDynamicWithUid(std::string("100001"), [&](const auto&) { ++completions; }, text);
+  home.updateReadWithDid(std::string("1"), std::string("200001"), value, text);
+  for (int32_t type = 1; type <= 5; ++type) {
+    home.getAllWithUid(std::string("200001"), 20, std::string("0"), type, std::nullopt, list, text);
+  }
+  auto& follow = FollowMgr::sharedInstance();
+  auto listFailure = [&](const Json::Value&) { ++failures; };
+  follow.loadMyFollowList(std::nullopt, 0, std::nullopt, value, listFailure);
+  follow.loadFollowMeList(std::nullopt, 0, std::nullopt, value, listFailure);
+  follow.addFollowById("200001", value, text);
+  follow.delFollowById("200001", value, text);
+  follow.followAllRecommended(Json::Value("200001,200002"), value, text);
+  follow.loadNewFansCount(value, text);
+  follow.readFans("200002", value, text);
+  follow.readFollowMeList();
+  const int expected = 4 + 5 + 7;
+  ASSERT_TRUE(runUntil([&] { return completions + failures == expected && countOf("relation/attention/read") == 1; }));
+  settle();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(completions, expected);
+  for (const auto& request : server_.recordedRequests()) {
+    EXPECT_EQ(request.status, 200) << request.path;
+  }
+  ASSERT_EQ(hot.size(), 3u);
+  EXPECT_EQ(hot[0]->uid, "200001");
+  EXPECT_EQ(hot[0]->nickname, "Daniel Brooks");
+}
+
+}  // namespace homelocalcontenttest
