@@ -207,6 +207,9 @@ void CAutoEnc::CreateEncoder(int32_t row) {
   const FormatRow& r = AutoEncFormatTable[row];
   encoder_ = r.create(r.sampleRate, r.channels, r.duration, r.codecType, TableBitRate(row), r.channels2);
   if (encoder_ == nullptr) return;
+  // A new encoder takes its frame count at once: its first packet already
+  // has the current count, which the stamp must use.
+  lastFramesPerPacket_ = FramesPerPacket(row);
   CKAVOEngineStat& stat = KavoEngineStat();
   StoreEngineStatWord(stat.encoderStreamType, r.codecType);
   StoreEngineStatWord(stat.encoderValues[0], r.sampleRate);
