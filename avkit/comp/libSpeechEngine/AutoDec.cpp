@@ -30,6 +30,9 @@ constexpr uint32_t kErrorNoDecoder = 0x80000000u;
 // The largest PCM frame over the rows: 20 ms of 48 kHz stereo.
 constexpr int32_t kLargestPcmFrame = 3840;
 
+// Whether a pin's type has been set (the pins keep an empty type otherwise).
+bool TypeSet(const CParStrmType* type) { return type != nullptr && type->GetCategory() != CAT_NONE; }
+
 // The converter's output for one frame of the observer's format.
 thread_local std::vector<uint8_t> g_tapScratch;
 
@@ -81,7 +84,7 @@ int32_t CAutoDec::CheckInputType(const CParStrmType* type) {
     return KAVO_GENERIC_ERROR;
   }
   SelectRowFor(type);
-  if (outType_ == nullptr) return row_ >= 0 ? KAVO_OK : KAVO_GENERIC_ERROR;
+  if (!auto_dec_detail::TypeSet(outType_)) return row_ >= 0 ? KAVO_OK : KAVO_GENERIC_ERROR;
   const tagAudioInfo* a = type->AudioInfo();
   const tagAudioInfo* o = outType_->AudioInfo();
   return a->sampleRate == o->sampleRate && a->channels == o->channels && a->bitsPerSample == o->bitsPerSample
@@ -102,7 +105,7 @@ int32_t CAutoDec::CheckOutputType(const CParStrmType* type) {
     return KAVO_GENERIC_ERROR;
   }
   const tagAudioInfo* a = type->AudioInfo();
-  if (inType_ != nullptr) {
+  if (auto_dec_detail::TypeSet(inType_)) {
     const tagAudioInfo* i = inType_->AudioInfo();
     if (i->sampleRate != a->sampleRate || i->channels != a->channels || i->bitsPerSample != a->bitsPerSample) {
       return KAVO_GENERIC_ERROR;
@@ -204,7 +207,7 @@ int32_t CAutoDec::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   } else if (typeChangePending_) {
     typeChangePending_ = false;
   }
-  if (inType_ != nullptr && out != nullptr) NetStreamTap(out, buffer->length);
+  if (auto_dec_detail::TypeSet(inType_) && out != nullptr) NetStreamTap(out, buffer->length);
   return KAVO_OK;
 }
 

@@ -80,7 +80,7 @@ int32_t CAutoEnc::CheckInputType(const CParStrmType* type) {
 }
 
 int32_t CAutoEnc::SelectRow() const {
-  if (inType_ == nullptr) return -1;
+  if (inType_ == nullptr || inType_->GetCategory() == CAT_NONE) return -1;
   const tagAudioInfo* a = inType_->AudioInfo();
   int32_t first = -1;
   for (int32_t i = 0; i < kRowCount; ++i) {
