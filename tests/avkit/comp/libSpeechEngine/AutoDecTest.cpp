@@ -91,6 +91,44 @@ TEST(AutoDecTest, TypeChangeRelabelsAsPcmAndUpdatesTheSpeakersRecord) {
   out->Release();
 }
 
+// The graph's side of the node: records what the node sends upstream.
+class UpstreamProbe : public CParserNotify {
+ public:
+  int32_t Deliver(int32_t, CDatBuf*) override { return 0; }
+  int32_t GetOutputBuffer(int32_t, CDatBuf**) override { return -1; }
+  int32_t GetInputBuffer(int32_t, CDatBuf**) override { return -1; }
+  int32_t PullInput(int32_t, CDatBuf*, uint32_t) override { return -1; }
+  int32_t SendUpstreamEvent(int32_t pin, int32_t code, intptr_t a, intptr_t) override {
+    events.push_back({pin, code, static_cast<int32_t>(a)});
+    return 0;
+  }
+  int32_t SendDownstreamEvent(int32_t, int32_t, intptr_t, intptr_t) override { return 0; }
+  int32_t GetDownstreamInputType(int32_t, int32_t, CParStrmType**) override { return 3; }
+  struct Event {
+    int32_t pin;
+    int32_t code;
+    int32_t value;
+  };
+  std::vector<Event> events;
+};
+
+TEST(AutoDecTest, EachFramesLevelGoesUpstream) {
+  CAutoDec node;
+  UpstreamProbe probe;
+  node.SetNotify(&probe);
+  const std::vector<int16_t> loud(320, 1000);
+  CDatBuf* in = MakePcmBlock(loud.data(), 320);
+  Pass(node, in)->Release();
+  CDatBuf* empty = codec_test::MakeBlock(nullptr, 0);
+  Pass(node, empty)->Release();
+  ASSERT_EQ(2u, probe.events.size());
+  EXPECT_EQ(0, probe.events[0].pin);
+  EXPECT_EQ(1, probe.events[0].code);
+  EXPECT_EQ(1000 * 1000 / 32767, probe.events[0].value);
+  EXPECT_EQ(0, probe.events[1].value);
+  node.SetNotify(nullptr);
+}
+
 TEST(AutoDecTest, EndOfStreamIsTakenWithoutOutput) {
   CAutoDec node;
   CDatBuf* eos = DecodedFrame(4102, 16000, 1, 0x2, 1);

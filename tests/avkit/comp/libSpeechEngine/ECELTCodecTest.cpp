@@ -3,10 +3,12 @@
 // layout, and the decoders against damaged packets from peers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "avkit/comp/libSpeechEngine/ECELTCodec.h"
+#include "avkit/comp/libSpeechEngine/PCMCodec.h"
 #include "platform/ConsoleLog.h"
 #include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 #include "tests/avkit/comp/libSpeechEngine/CodecTestSupport.h"
@@ -282,6 +284,26 @@ TEST(ECELTCodecTest, PlainFrameCodecSpendsTheRateBytesAndFollowsTheInput) {
   EXPECT_EQ(std::vector<uint8_t>{1}, lost);
   EXPECT_EQ(static_cast<size_t>(2 * kFrame),
             DecodeAll(*dec, MakeBlock(std::vector<uint8_t>{0xFF, 0xFF}), 2, nullptr).size());
+}
+
+TEST(ECELTCodecTest, PlainAndPassThroughDecodersTakeDamagedPackets) {
+  const std::vector<std::vector<uint8_t>> packets = {
+      {}, {0x00}, {0xFC, 0xFF}, {0xFF, 0xFF, 0xFF}, {0x03, 0xFF, 0xFF}, {0xFC, 'p', 'p', 'p', 'p', 'p'},
+  };
+  for (const auto& p : packets) {
+    std::unique_ptr<CDecBase> celt(CCeltDec::Create(48000, 1, 200000, 4099));
+    EXPECT_EQ(static_cast<size_t>(kFrame), DecodeAll(*celt, MakeBlock(p), 1, nullptr).size()) << p.size();
+    std::unique_ptr<CDecBase> pcm(CPCMDec::Create(8000, 1, 200000, 4097));
+    CDatBuf* in = MakeBlock(p);
+    pcm->SetInput(in);
+    in->Release();
+    DecodeStatus status;
+    std::vector<uint8_t> out(8, 0xEE);
+    // Only what the packet holds and the output takes is copied.
+    EXPECT_EQ(static_cast<int32_t>(std::min<size_t>(p.size(), 2)), pcm->GetFrame(out.data(), 2, &status));
+    EXPECT_EQ(p.empty() ? 1 : 0, status.lost);
+    EXPECT_EQ(0xEE, out[2]);
+  }
 }
 
 }  // namespace ecelt_codec_test
