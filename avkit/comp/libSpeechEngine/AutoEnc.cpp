@@ -100,9 +100,9 @@ int32_t CAutoEnc::TableBitRate(int32_t row) const {
 
 int32_t CAutoEnc::EnumOutputType(int32_t index, CParStrmType** out) {
   if (index != 0) return KAVO_NO_MORE_ITEM;
+  CSysAutoLock hold(lock_);
   int32_t row = formatIndex_.load();
   if (row < 0) {
-    CSysAutoLock hold(lock_);
     row = SelectRow();
     formatIndex_.store(row);
   }
@@ -140,51 +140,54 @@ int32_t CAutoEnc::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
   return KAVO_OK;
 }
 
-void CAutoEnc::SetCodec(int32_t codecType, bool byFormat) {
+template <class Write>
+void CAutoEnc::WriteParams(Write write) {
   CSysAutoLock hold(lock_);
-  codecType_ = codecType;
-  codecByFormat_ = byFormat;
+  write();
   paramDirty_ = true;
+}
+
+void CAutoEnc::SetCodec(int32_t codecType, bool byFormat) {
+  WriteParams([&] {
+    codecType_ = codecType;
+    codecByFormat_ = byFormat;
+  });
 }
 
 void CAutoEnc::SetBitRate(int32_t bitRate, bool useTable) {
-  CSysAutoLock hold(lock_);
-  bitRate_ = bitRate;
-  useTableBitRate_ = useTable;
-  paramDirty_ = true;
+  WriteParams([&] {
+    bitRate_ = bitRate;
+    useTableBitRate_ = useTable;
+  });
 }
 
 void CAutoEnc::SetInternalSampleRate(int32_t rate) {
-  CSysAutoLock hold(lock_);
-  internalSampleRate_ = rate;
-  paramDirty_ = true;
+  WriteParams([&] { internalSampleRate_ = rate; });
 }
 
 void CAutoEnc::SetComplexity(int32_t complexity) {
-  CSysAutoLock hold(lock_);
-  complexity_ = complexity;
-  paramDirty_ = true;
+  WriteParams([&] { complexity_ = complexity; });
 }
 
 void CAutoEnc::SetFramesPerPacket(int32_t n, bool oneFrameSilk) {
-  CSysAutoLock hold(lock_);
-  framesPerPacket_ = n;
-  oneFrameSilk_ = oneFrameSilk;
-  paramDirty_ = true;
+  WriteParams([&] {
+    framesPerPacket_ = n;
+    oneFrameSilk_ = oneFrameSilk;
+  });
 }
 
 void CAutoEnc::SetPacketLoss(int32_t percent, bool ignore) {
-  CSysAutoLock hold(lock_);
-  packetLoss_ = percent;
-  ignorePacketLoss_ = ignore;
-  paramDirty_ = true;
+  WriteParams([&] {
+    packetLoss_ = percent;
+    ignorePacketLoss_ = ignore;
+  });
 }
 
 void CAutoEnc::SetRsFecParams(int32_t n, int32_t m) {
-  CSysAutoLock hold(lock_);
-  rsFecN_ = n;
-  rsFecM_ = m;
-  paramDirty_ = true;
+  WriteParams([&] {
+    rsFecN_ = n;
+    rsFecM_ = m;
+  });
 }
 
 int32_t CAutoEnc::FramesPerPacket(int32_t row) const {
@@ -260,7 +263,8 @@ int32_t CAutoEnc::ProcessInput(int32_t pin, CDatBuf* buffer) {
       if (newType && buffer->MediaType() != nullptr) {
         const tagAudioInfo* a = buffer->MediaType()->AudioInfo();
         KAVOLogPrint(1, __FILE__, __LINE__, "[Info][CAutoEnc]: New Format: %d -- %d\n", a->sampleRate, a->channels);
-        SetInputType(0, buffer->MediaType());
+        // A format no row takes leaves no input type, hence no encoder.
+        if (SetInputType(0, buffer->MediaType()) != KAVO_OK) SetInputType(0, nullptr);
       }
       Reconfigure();
     }

@@ -66,6 +66,9 @@ class CAutoEnc : public CXFormParserBase {
   CEncBase* Encoder() const { return encoder_; }
 
  private:
+  // Runs `write` on the parameters under the lock and marks them dirty.
+  template <class Write>
+  void WriteParams(Write write);
   int32_t SelectRow() const;
   int32_t FramesPerPacket(int32_t row) const;
   int32_t TableBitRate(int32_t row) const;

@@ -16,10 +16,15 @@
 #include <memory>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "avkit/comp/libKAVO/CExtLog.h"
 #include "avkit/comp/libSpeechEngine/AutoDec.h"
 #include "avkit/comp/libSpeechEngine/CodecBase.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
+#include "tests/avkit/comp/libSpeechEngine/CodecTestSupport.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace audio_decoders_fuzz {
@@ -30,13 +35,7 @@ constexpr int32_t kCanary = 64;
 void QuietLine(const char*) {}
 
 CDatBuf* Block(const uint8_t* bytes, int32_t length, uint32_t flags, int32_t frames) {
-  auto* buf = new CDatBuf();
-  buf->AddRef();
-  auto* block = new CDatBlk(length > 0 ? length : 1);
-  buf->SetBlock(block);
-  if (length > 0) std::memcpy(block->Data(), bytes, static_cast<size_t>(length));
-  buf->length = length;
-  buf->flags = flags;
+  CDatBuf* buf = codec_test::MakeBlock(bytes, length, flags);
   buf->codecWord1 = frames;
   return buf;
 }
@@ -69,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace f = audio_decoders_fuzz;
   if (size < 1 || size > 65536) return 0;
   SetLogCallback(&f::QuietLine);
+  av_log_set_level(AV_LOG_QUIET);
   const CAutoDec::FormatRow& row = AutoDecFormatTable[data[0] % CAutoDec::kRowCount];
   std::unique_ptr<CDecBase> dec(row.create(row.sampleRate, row.channels, row.duration, row.codecType));
   FUZZ_CHECK(dec != nullptr);

@@ -103,6 +103,15 @@ TEST(AutoEncTest, UnmatchedRateGivesNoEncoder) {
   CDatBuf* out = MakeOutputBlock(420);
   EXPECT_EQ(KAVO_NEED_INPUT, running.ProcessOutput(0, out));
   out->Release();
+
+  // A running node whose input turns to 44100 Hz drops its encoder.
+  CAutoEnc switching;
+  SetInput(switching, 16000, 1);
+  ASSERT_EQ(KAVO_OK, switching.Start());
+  EXPECT_EQ(KAVO_NO_MORE_ITEM, Push(switching, 16000, 1, 200000)->answer);
+  EXPECT_EQ(static_cast<int32_t>(0x80000001u), switching.ProcessInput(0, in));
+  EXPECT_EQ(nullptr, switching.Encoder());
+  EXPECT_EQ(-1, switching.FormatIndex());
   in->Release();
   type->Release();
 }
