@@ -55,6 +55,9 @@ add_library(Tavolen::turbojpeg ALIAS PkgConfig::TURBOJPEG)
 # Voice clips of the platform layer (AAC in MP4: encoder, decoder, container).
 pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
 add_library(Tavolen::ffmpeg_audio ALIAS PkgConfig::FFMPEG_AUDIO)
+# The audio engine's speech and wide-band codec members.
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+add_library(Tavolen::opus ALIAS PkgConfig::OPUS)
 # Movies of the interface layer's pickers: first frames and conversion.
 pkg_check_modules(FFMPEG_VIDEO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 add_library(Tavolen::ffmpeg_video ALIAS PkgConfig::FFMPEG_VIDEO)

@@ -62,6 +62,7 @@ int32_t CDatBuf::CopyAttr(const CDatBuf* source, CDatBuf* target) {
   target->packetWord = source->packetWord;
   target->codecWord4 = source->codecWord4;
   target->codecWord5 = source->codecWord5;
+  target->encParam = source->encParam;
   return KAVO_OK;
 }
 

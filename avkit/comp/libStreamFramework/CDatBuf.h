@@ -19,6 +19,14 @@ inline constexpr uint32_t KAVO_BUF_END_OF_STREAM = 0x2;
 inline constexpr uint32_t KAVO_BUF_NEW_FORMAT = 0x80;
 inline constexpr uint32_t KAVO_BUF_SOURCE_ID_VALID = 0x100;
 
+// The encoder node's settings as they were applied (valid with flag 0x400).
+struct EncParamAnnotation {
+  int32_t framesPerPacket = 0;
+  int32_t internalSampleRate = 0;
+  int32_t complexity = 0;
+  int32_t packetLoss = 0;
+};
+
 class CDatBlk : public CRefBlk {
  public:
   explicit CDatBlk(int32_t size);
@@ -61,7 +69,7 @@ class CDatBuf : public CRefBlk {
   uint32_t flags = 0;
   uint32_t sourceIdLow = 0;
   uint32_t sourceIdHigh = 0;
-  int32_t codecWord1 = 1;
+  int32_t codecWord1 = 1;  // frames in the codec packet (the speech decoder counts by it)
   int32_t codecWord2 = 1;
   uint8_t reserved1[8];
   int16_t codecHalf = 0;
@@ -74,6 +82,7 @@ class CDatBuf : public CRefBlk {
   int32_t codecWord5 = 0;
   int32_t redundancyWord2 = 0;
   int32_t redundancyWord3 = 1;
+  EncParamAnnotation encParam;
 
  private:
   CDatBlk* block_ = nullptr;
