@@ -154,17 +154,24 @@ void TextView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, 
 TextEditingState::Allow TextView::allow() {
   return [this](text::Range range, const std::string& replacement) {
     auto* d = textViewDelegate();
-    return !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+    const bool allowed = !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+    if (allowed) pendingEdit_.emplace(range, replacement);
+    return allowed;
   };
 }
 
 void TextView::textChanged() {
   auto keep = shared();
   if (attributed_) {
-    // Typing keeps the text's first attributes.
-    const TextAttributes a = attributed_->length() ? attributed_->attributesAtIndex(0) : TextAttributes();
-    attributed_ = AttributedString(editing_.text(), a);
+    // The edit replaces its range and takes the attributes around it; the
+    // rest of the text (attachments included) keeps its own.
+    if (pendingEdit_) attributed_->replaceCharacters(pendingEdit_->first, pendingEdit_->second);
+    if (attributed_->string() != editing_.text()) {
+      const TextAttributes a = attributed_->length() ? attributed_->attributesAtIndex(0) : TextAttributes();
+      attributed_ = AttributedString(editing_.text(), a);
+    }
   }
+  pendingEdit_.reset();
   updateContentSize();
   // Every edit moves the caret: the selection's news come before the text's.
   if (auto* d = textViewDelegate()) d->textViewDidChangeSelection(*this);
@@ -173,6 +180,7 @@ void TextView::textChanged() {
 }
 
 void TextView::insertText(const std::string& text) {
+  pendingEdit_.reset();
   if (editable_ && editing_.typeText(text, allow())) textChanged();
 }
 
@@ -193,14 +201,17 @@ void TextView::paste() {
 }
 
 void TextView::deleteBackward() {
+  pendingEdit_.reset();
   if (editable_ && editing_.typeBackspace(allow())) textChanged();
 }
 
 void TextView::setMarkedText(const std::string& text, text::Range selectedRange) {
+  pendingEdit_.reset();
   if (editable_ && editing_.typeMarkedText(text, selectedRange, allow())) textChanged();
 }
 
 void TextView::unmarkText() {
+  pendingEdit_.reset();
   if (editing_.commitMarkedText()) textChanged();
 }
 
