@@ -54,6 +54,8 @@ bool BQTitleAndTextField::textFieldShouldChangeCharactersInRange(plat::ui::TextF
     return false;
   }
   if (replacement.empty()) return true;
+  // No limit holds while an input method composes; the commit is cut.
+  if (field.markedTextRange()) return true;
   // The replaced range is not taken off: a selection is not a way past the
   // limit.
   return plat::text::utf16Length(field.text()) + plat::text::utf16Length(replacement) <=
