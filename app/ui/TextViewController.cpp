@@ -52,8 +52,8 @@ constexpr double kKeyboardAnimation = 0.8;
 constexpr double kMinTipHeight = 30;
 constexpr double kSideMargin = 10;
 constexpr double kTipSideMargin = 15;
-constexpr double kButtonSide = 40;
-constexpr double kButtonBar = 50;
+constexpr double kButtonSide = 60;
+constexpr double kButtonBar = 64;
 // Camera sheet rows, by tag.
 constexpr int64_t kCameraRow = 0;
 constexpr int64_t kAlbumRow = 1;
