@@ -24,6 +24,10 @@ void TextView::post(const char* name) {
 
 AttributedString TextView::shownText() const {
   if (attributed_) return *attributed_;
+  return AttributedString(editing_.text(), plainAttributes());
+}
+
+TextAttributes TextView::plainAttributes() const {
   TextAttributes a;
   a.font = font_;
   a.foregroundColor = color_;
@@ -31,7 +35,7 @@ AttributedString TextView::shownText() const {
   style.alignment = alignment_;
   style.lineBreakMode = LineBreakMode::WordWrapping;
   a.paragraphStyle = style;
-  return AttributedString(editing_.text(), a);
+  return a;
 }
 
 void TextView::setText(const std::string& text) {
@@ -165,7 +169,12 @@ void TextView::textChanged() {
   if (attributed_) {
     // The edit replaces its range and takes the attributes around it; the
     // rest of the text (attachments included) keeps its own.
-    if (pendingEdit_) attributed_->replaceCharacters(pendingEdit_->first, pendingEdit_->second);
+    // Typing into an empty attributed text takes the view's own look.
+    if (pendingEdit_ && attributed_->length() == 0) {
+      attributed_ = AttributedString(editing_.text(), plainAttributes());
+    } else if (pendingEdit_) {
+      attributed_->replaceCharacters(pendingEdit_->first, pendingEdit_->second);
+    }
     if (attributed_->string() != editing_.text()) {
       const TextAttributes a = attributed_->length() ? attributed_->attributesAtIndex(0) : TextAttributes();
       attributed_ = AttributedString(editing_.text(), a);

@@ -120,6 +120,8 @@ class TextView : public ScrollView {
 
  private:
   AttributedString shownText() const;
+  // The view's font, colour and alignment as attributes of a plain text.
+  TextAttributes plainAttributes() const;
   // The delegate's should-change question.
   TextEditingState::Allow allow();
   void textChanged();

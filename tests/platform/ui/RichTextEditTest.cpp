@@ -69,6 +69,17 @@ TEST_F(RichTextEditTest, EditsKeepTheAttachmentsAndAttributesAroundThem) {
   EXPECT_EQ(view->text(), "az\xE4\xBD\xA0" "b\n\ncdXY");
 }
 
+TEST_F(RichTextEditTest, TypingIntoAnEmptyAttributedTextTakesTheViewsLook) {
+  auto view = std::make_shared<TextView>(Rect(0, 0, 300, 200));
+  view->setFont(Font::systemFontOfSize(15));
+  view->setTextColor(Color::blueColor());
+  view->setAttributedText(AttributedString());
+  view->insertText("hi");
+  ASSERT_TRUE(view->attributedText());
+  EXPECT_EQ(view->attributedText()->attributesAtIndex(1).font, Font::systemFontOfSize(15));
+  EXPECT_EQ(view->attributedText()->attributesAtIndex(1).foregroundColor, Color::blueColor());
+}
+
 TEST_F(RichTextEditTest, ABackspaceWithNothingBeforeTheCaretIsStillAsked) {
   auto view = std::make_shared<TextView>(Rect(0, 0, 300, 200));
   auto delegate = std::make_shared<AskedRanges>();
