@@ -31,14 +31,14 @@ JHTagEditView::JHTagEditView(const plat::ui::Rect& frame) : View(frame) {}
 
 void JHTagEditView::setTagFontSize(double size) {
   tagFontSize_ = size;
-  tagHeight = std::max(tagHeight, size + 5);
+  tagHeight_ = std::max(tagHeight_, size + 5);
 }
 
 plat::ui::Font JHTagEditView::inputFont() const { return plat::ui::Font::systemFontOfSize(tagFontSize_); }
 
 void JHTagEditView::begin() {
   setupView();
-  if (tagControls_.empty()) lastestTextFieldY_ = marginTop;
+  if (tagControls_.empty()) lastestTextFieldY_ = marginTop_;
   nextInputControl();
 }
 
@@ -48,13 +48,13 @@ void JHTagEditView::setupView() {
       boxWidth() - te::kHintRightInset - te::kHintWidth, boxHeight() - te::kHintHeight, te::kHintWidth, te::kHintHeight));
   placeholderLable_->setTextAlignment(plat::ui::TextAlignment::Right);
   placeholderLable_->setFont(plat::ui::Font::systemFontOfSize(te::kHintFontSize));
-  if (textColor) placeholderLable_->setTextColor(*textColor);
+  if (textColor_) placeholderLable_->setTextColor(*textColor_);
   placeholderLable_->setText(LangUtil::langForKey(te::kHintKey, te::kHintTable));
   addSubview(placeholderLable_);
   auto box = plat::ui::make<plat::ui::Label>(bounds());
-  box->setBackgroundColor(backColor);
-  box->layer().setBorderColor(borderColor);
-  box->layer().setBorderWidth(borderLineWidth);
+  box->setBackgroundColor(backColor_);
+  box->layer().setBorderColor(borderColor_);
+  box->layer().setBorderWidth(borderLineWidth_);
   addSubview(box);
 }
 
@@ -69,18 +69,18 @@ void JHTagEditView::fieldSizeToFit() {
 
 void JHTagEditView::nextInputControl() {
   namespace te = tagedit;
-  double x = lastLabel_ ? lastestTextFieldX_ + lastLabel_->frame().width() + tagXSpan : marginLeft;
+  double x = lastLabel_ ? lastestTextFieldX_ + lastLabel_->frame().width() + tagXSpan_ : marginLeft_;
   double y = lastestTextFieldY_;
-  if (x + te::kRowEndSlack > boxWidth() - marginRight) {
-    x = marginLeft;
-    y = y + tagHeight + tagYSpan;
+  if (x + te::kRowEndSlack > boxWidth() - marginRight_) {
+    x = marginLeft_;
+    y = y + tagHeight_ + tagYSpan_;
   }
-  if (y + tagHeight > boxHeight() - marginBottom) return;
+  if (y + tagHeight_ > boxHeight() - marginBottom_) return;
   if (!inputTextControl_) {
     inputTextControl_ = plat::ui::make<plat::ui::TextView>(plat::ui::Rect());
     inputTextControl_->setTextContainerInset({});
     inputTextControl_->setFont(inputFont());
-    if (textColor) inputTextControl_->setTextColor(*textColor);
+    if (textColor_) inputTextControl_->setTextColor(*textColor_);
     if (auto caret = ToolObject::colorWithHexString(te::kCaretColor)) inputTextControl_->setTintColor(*caret);
     inputTextControl_->setBackgroundColor(plat::ui::Color::clearColor());
     inputTextControl_->setReturnKeyType(plat::ui::ReturnKeyType::Done);
@@ -88,21 +88,21 @@ void JHTagEditView::nextInputControl() {
         std::static_pointer_cast<JHTagEditView>(shared())));
     addSubview(inputTextControl_);
   }
-  inputTextControl_->setFrame(plat::ui::Rect(x, y, tagFontSize_ + 5, tagHeight));
+  inputTextControl_->setFrame(plat::ui::Rect(x, y, tagFontSize_ + 5, tagHeight_));
   inputTextControl_->setText("");
   lastestTextFieldX_ = x;
   lastestTextFieldY_ = y;
 }
 
 void JHTagEditView::tellCount() {
-  auto keep = delegate;
+  auto keep = delegate_;
   if (keep) keep->tagsReachLimit(*this, tagCount());
 }
 
 void JHTagEditView::commitTyped() {
   if (!inputTextControl_) return;
   const std::string bare = plat::text::replaceOccurrences(inputTextControl_->text(), tagedit::kSpace, "");
-  if (bare.empty() || tagCount() == maxTags) return;
+  if (bare.empty() || tagCount() == maxTags_) return;
   fieldSizeToFit();
   doReturn();
 }
@@ -131,13 +131,13 @@ bool JHTagEditView::textViewShouldChangeTextInRange(plat::ui::TextView& field, p
     canadd_ = true;
   } else {
     canadd_ = false;
-    if (tagCount() == maxTags) return false;
+    if (tagCount() == maxTags_) return false;
   }
   fieldSizeToFit();
   if (!replacement.empty()) {
-    const double room = boxWidth() - marginLeft - marginRight - te::kFieldSlack;
+    const double room = boxWidth() - marginLeft_ - marginRight_ - te::kFieldSlack;
     if (field.frame().width() + tagFontSize_ + 2 > room) return false;
-    if (tagMaxText > 0 && static_cast<double>(plat::text::utf16Length(field.text())) >= tagMaxText) return false;
+    if (tagMaxText_ > 0 && static_cast<double>(plat::text::utf16Length(field.text())) >= tagMaxText_) return false;
   }
   plat::ui::Rect f = field.frame();
   f.size.width += 5 * tagFontSize_;
@@ -148,14 +148,14 @@ bool JHTagEditView::textViewShouldChangeTextInRange(plat::ui::TextView& field, p
 void JHTagEditView::textViewDidChange(plat::ui::TextView& field) {
   namespace te = tagedit;
   if (placeholderLable_) placeholderLable_->setHidden(!(tagControls_.empty() && field.text().empty()));
-  if (tagMaxText > 0 && static_cast<double>(plat::text::utf16Length(field.text())) > tagMaxText) {
-    field.setText(plat::text::cutToComposedLength(field.text(), static_cast<size_t>(tagMaxText)));
+  if (tagMaxText_ > 0 && static_cast<double>(plat::text::utf16Length(field.text())) > tagMaxText_) {
+    field.setText(plat::text::cutToComposedLength(field.text(), static_cast<size_t>(tagMaxText_)));
   }
   plat::ui::Rect f = field.frame();
   f.size.width += 10 * tagFontSize_;
   field.setFrame(f);
   fieldSizeToFit();
-  const double room = boxWidth() - marginLeft - marginRight - te::kFieldSlack;
+  const double room = boxWidth() - marginLeft_ - marginRight_ - te::kFieldSlack;
   while (field.frame().width() > room && !field.text().empty()) {
     const std::string& text = field.text();
     const std::u16string units = plat::text::toUtf16(text);
@@ -164,12 +164,12 @@ void JHTagEditView::textViewDidChange(plat::ui::TextView& field) {
     field.setText(plat::text::substringToIndex(text, last.location));
     fieldSizeToFit();
   }
-  if (field.frame().maxX() > boxWidth() - marginRight && field.frame().y() + tagHeight + marginBottom < boxHeight()) {
-    const double y = field.frame().y() + tagHeight + tagYSpan;
+  if (field.frame().maxX() > boxWidth() - marginRight_ && field.frame().y() + tagHeight_ + marginBottom_ < boxHeight()) {
+    const double y = field.frame().y() + tagHeight_ + tagYSpan_;
     plat::ui::Rect moved = field.frame();
-    moved.origin = {marginLeft, y};
+    moved.origin = {marginLeft_, y};
     field.setFrame(moved);
-    lastestTextFieldX_ = marginLeft;
+    lastestTextFieldX_ = marginLeft_;
     lastestTextFieldY_ = y;
   }
 }
@@ -179,12 +179,12 @@ std::shared_ptr<plat::ui::Label> JHTagEditView::makeTag(const std::string& text,
   tag->setText(text);
   tag->setFont(inputFont());
   tag->setTextAlignment(plat::ui::TextAlignment::Center);
-  if (textColor) tag->setTextColor(*textColor);
-  tag->setBackgroundColor(tagBackColor);
+  if (textColor_) tag->setTextColor(*textColor_);
+  tag->setBackgroundColor(tagBackColor_);
   tag->layer().setCornerRadius(frame.height() / 2);
   tag->layer().setMasksToBounds(true);
-  tag->layer().setBorderColor(tagBorderColor);
-  tag->layer().setBorderWidth(tagBorderLineWidth);
+  tag->layer().setBorderColor(tagBorderColor_);
+  tag->layer().setBorderWidth(tagBorderLineWidth_);
   return tag;
 }
 
@@ -199,15 +199,15 @@ void JHTagEditView::placeTag(const std::shared_ptr<plat::ui::Label>& tag) {
 bool JHTagEditView::doReturn() {
   namespace te = tagedit;
   if (!inputTextControl_ || inputTextControl_->text().empty()) return false;
-  if (maxTags > 0 && tagCount() >= maxTags) {
+  if (maxTags_ > 0 && tagCount() >= maxTags_) {
     tellCount();
     return false;
   }
   plat::ui::Rect field = inputTextControl_->frame();
-  if (field.width() + lastestTextFieldX_ > boxWidth() - marginLeft - marginRight - te::kCommitSlack) {
-    const double y = lastestTextFieldY_ + tagHeight + tagYSpan;
-    if (y + tagHeight + tagYSpan > boxHeight() - marginBottom) return false;
-    field.origin = {marginLeft, y};
+  if (field.width() + lastestTextFieldX_ > boxWidth() - marginLeft_ - marginRight_ - te::kCommitSlack) {
+    const double y = lastestTextFieldY_ + tagHeight_ + tagYSpan_;
+    if (y + tagHeight_ + tagYSpan_ > boxHeight() - marginBottom_) return false;
+    field.origin = {marginLeft_, y};
     inputTextControl_->setFrame(field);
   }
   placeTag(makeTag(inputTextControl_->text(), plat::ui::Rect(field.origin, {field.width(), tagFontSize_ + 2})));
@@ -221,11 +221,11 @@ void JHTagEditView::settag(const std::string& text) {
 }
 
 void JHTagEditView::addTag(const std::string& text) {
-  if (maxTags >= 0 && tagCount() >= maxTags) {
+  if (maxTags_ >= 0 && tagCount() >= maxTags_) {
     tellCount();
     return;
   }
-  const plat::ui::Point origin = inputTextControl_ ? inputTextControl_->frame().origin : plat::ui::Point{marginLeft, marginTop};
+  const plat::ui::Point origin = inputTextControl_ ? inputTextControl_->frame().origin : plat::ui::Point{marginLeft_, marginTop_};
   auto tag = makeTag(text, plat::ui::Rect(origin, {0, tagFontSize_ + 2}));
   tag->sizeToFit();
   plat::ui::Rect f = tag->frame();
@@ -250,27 +250,27 @@ std::string JHTagEditView::getstring() const { return inputTextControl_ ? inputT
 
 void JHTagEditView::reRange(bool clearInput) {
   namespace te = tagedit;
-  double x = marginLeft;
-  double y = marginTop;
+  double x = marginLeft_;
+  double y = marginTop_;
   lastLabel_.reset();
   if (clearInput && inputTextControl_) {
-    inputTextControl_->setFrame(plat::ui::Rect(inputTextControl_->frame().origin, {tagFontSize_ + 5, tagHeight}));
+    inputTextControl_->setFrame(plat::ui::Rect(inputTextControl_->frame().origin, {tagFontSize_ + 5, tagHeight_}));
     inputTextControl_->setText("");
     fieldSizeToFit();
   }
-  const double rowEnd = boxWidth() - marginRight;
+  const double rowEnd = boxWidth() - marginRight_;
   for (const auto& tag : tagControls_) {
     plat::ui::Rect f = tag->frame();
     if (x + f.width() >= rowEnd) {
-      x = marginLeft;
-      y += tagHeight + tagYSpan;
+      x = marginLeft_;
+      y += tagHeight_ + tagYSpan_;
     }
     f.origin = {x, y};
     tag->setFrame(f);
-    x = f.maxX() + tagXSpan;
+    x = f.maxX() + tagXSpan_;
     if (x + te::kRowEndSlack >= rowEnd) {
-      x = marginLeft;
-      y += tagHeight + tagYSpan;
+      x = marginLeft_;
+      y += tagHeight_ + tagYSpan_;
     }
     lastLabel_ = tag;
   }
@@ -279,7 +279,7 @@ void JHTagEditView::reRange(bool clearInput) {
   if (x + field.width() <= rowEnd) {
     field.origin = {x, y};
   } else {
-    field.origin = {marginLeft, y + tagHeight + tagYSpan};
+    field.origin = {marginLeft_, y + tagHeight_ + tagYSpan_};
   }
   inputTextControl_->setFrame(field);
   lastestTextFieldX_ = field.x();

@@ -34,25 +34,46 @@ class JHTagEditView : public plat::ui::View, public plat::ui::TextViewDelegate {
  public:
   explicit JHTagEditView(const plat::ui::Rect& frame);
 
-  // ---- Settings (before begin) ----
-  double marginLeft = 5, marginRight = 5, marginTop = 5, marginBottom = 5;
-  double tagXSpan = 3;
-  double tagYSpan = 3;
-  double tagHeight = 25;
-  // Kept; the layout does not use it.
-  double tagMaxWidth = 300;
-  // Largest number of characters of one tag; 0 or less: no limit.
-  double tagMaxText = -1;
-  // Largest number of tags; -1: no limit.
-  int64_t maxTags = -1;
-  plat::ui::Color tagBackColor = plat::ui::Color::whiteColor();
-  plat::ui::Color tagBorderColor = plat::ui::Color::rgba(0, 0, 1, 1);
-  double tagBorderLineWidth = 0.5;
-  plat::ui::Color backColor = plat::ui::Color::whiteColor();
-  plat::ui::Color borderColor = plat::ui::Color::rgba(1, 0, 0, 1);
-  double borderLineWidth = 0.5;
-  std::optional<plat::ui::Color> textColor;
-  std::shared_ptr<JHTagEditViewDelegate> delegate;
+  // ---- Settings (before begin): margins, spans and row height; the largest
+  // characters of a tag (0 or less: no limit) and number of tags (-1: no
+  // limit); the tag and box colours and line widths; the text colour. The
+  // delegate is held strongly. tagMaxWidth is kept, not used. ----
+  double marginLeft() const { return marginLeft_; }
+  void setMarginLeft(double v) { marginLeft_ = v; }
+  double marginRight() const { return marginRight_; }
+  void setMarginRight(double v) { marginRight_ = v; }
+  double marginTop() const { return marginTop_; }
+  void setMarginTop(double v) { marginTop_ = v; }
+  double marginBottom() const { return marginBottom_; }
+  void setMarginBottom(double v) { marginBottom_ = v; }
+  double tagXSpan() const { return tagXSpan_; }
+  void setTagXSpan(double v) { tagXSpan_ = v; }
+  double tagYSpan() const { return tagYSpan_; }
+  void setTagYSpan(double v) { tagYSpan_ = v; }
+  double tagHeight() const { return tagHeight_; }
+  void setTagHeight(double v) { tagHeight_ = v; }
+  double tagMaxWidth() const { return tagMaxWidth_; }
+  void setTagMaxWidth(double v) { tagMaxWidth_ = v; }
+  double tagMaxText() const { return tagMaxText_; }
+  void setTagMaxText(double v) { tagMaxText_ = v; }
+  int64_t maxTags() const { return maxTags_; }
+  void setMaxTags(int64_t v) { maxTags_ = v; }
+  const plat::ui::Color& tagBackColor() const { return tagBackColor_; }
+  void setTagBackColor(plat::ui::Color v) { tagBackColor_ = std::move(v); }
+  const plat::ui::Color& tagBorderColor() const { return tagBorderColor_; }
+  void setTagBorderColor(plat::ui::Color v) { tagBorderColor_ = std::move(v); }
+  double tagBorderLineWidth() const { return tagBorderLineWidth_; }
+  void setTagBorderLineWidth(double v) { tagBorderLineWidth_ = v; }
+  const plat::ui::Color& backColor() const { return backColor_; }
+  void setBackColor(plat::ui::Color v) { backColor_ = std::move(v); }
+  const plat::ui::Color& borderColor() const { return borderColor_; }
+  void setBorderColor(plat::ui::Color v) { borderColor_ = std::move(v); }
+  double borderLineWidth() const { return borderLineWidth_; }
+  void setBorderLineWidth(double v) { borderLineWidth_ = v; }
+  const std::optional<plat::ui::Color>& textColor() const { return textColor_; }
+  void setTextColor(std::optional<plat::ui::Color> v) { textColor_ = std::move(v); }
+  const std::shared_ptr<JHTagEditViewDelegate>& delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<JHTagEditViewDelegate> v) { delegate_ = std::move(v); }
 
   double tagFontSize() const { return tagFontSize_; }
   // Also raises tagHeight to at least the size plus 5.
@@ -104,6 +125,24 @@ class JHTagEditView : public plat::ui::View, public plat::ui::TextViewDelegate {
   double boxHeight() const { return bounds().height(); }
   plat::ui::Font inputFont() const;
 
+  double marginLeft_ = 5;
+  double marginRight_ = 5;
+  double marginTop_ = 5;
+  double marginBottom_ = 5;
+  double tagXSpan_ = 3;
+  double tagYSpan_ = 3;
+  double tagHeight_ = 25;
+  double tagMaxWidth_ = 300;
+  double tagMaxText_ = -1;
+  int64_t maxTags_ = -1;
+  plat::ui::Color tagBackColor_ = plat::ui::Color::whiteColor();
+  plat::ui::Color tagBorderColor_ = plat::ui::Color::rgba(0, 0, 1, 1);
+  double tagBorderLineWidth_ = 0.5;
+  plat::ui::Color backColor_ = plat::ui::Color::whiteColor();
+  plat::ui::Color borderColor_ = plat::ui::Color::rgba(1, 0, 0, 1);
+  double borderLineWidth_ = 0.5;
+  std::optional<plat::ui::Color> textColor_;
+  std::shared_ptr<JHTagEditViewDelegate> delegate_;
   double tagFontSize_ = 20;
   std::vector<std::shared_ptr<plat::ui::Label>> tagControls_;
   std::shared_ptr<plat::ui::Label> lastLabel_;

@@ -24,8 +24,8 @@ class TagEditorTest : public choosingtest::ChoosingTest {
   std::shared_ptr<JHTagEditView> box(double width, double height, int64_t maxTags = -1) {
     auto view = plat::ui::make<JHTagEditView>(plat::ui::Rect(10, 100, width, height));
     view->setTagFontSize(14);
-    view->maxTags = maxTags;
-    view->delegate = delegate_;
+    view->setMaxTags(maxTags);
+    view->setDelegate(delegate_);
     window_->addSubview(view);
     view->begin();
     return view;
@@ -43,7 +43,7 @@ class TagEditorTest : public choosingtest::ChoosingTest {
 
 TEST_F(TagEditorTest, TwoSpacesOrALineBreakCommitTheTypedText) {
   auto view = box(300, 100);
-  EXPECT_EQ(view->tagHeight, 25);
+  EXPECT_EQ(view->tagHeight(), 25);
   EXPECT_FALSE(view->placeholderLable()->isHidden());
   type(*view, "abc");
   EXPECT_TRUE(view->placeholderLable()->isHidden());
