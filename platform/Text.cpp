@@ -1,6 +1,7 @@
 // Text: UTF-16 counting, composed character sequences, the phone's number
 // readers and "%@" forms, percent escapes and white space on UTF-8 texts.
 #include "platform/Text.h"
+#include "platform/TextLimit.h"
 
 #include <locale.h>
 #include <stdlib.h>
@@ -397,6 +398,15 @@ Range rangeOfComposedCharacterSequenceAtIndex(std::string_view text, size_t inde
 
 Range rangeOfComposedCharacterSequencesForRange(std::string_view text, Range range) {
   return rangeOfComposedCharacterSequencesForRange(std::u16string_view(toUtf16(text)), range);
+}
+
+std::string cutToComposedLength(std::string_view text, size_t maxUnits) {
+  const std::u16string units = toUtf16(text);
+  if (units.size() <= maxUnits) return std::string(text);
+  const std::u16string_view view(units);
+  if (rangeOfComposedCharacterSequenceAtIndex(view, maxUnits).length == 1) return toUtf8(view.substr(0, maxUnits));
+  const Range whole = rangeOfComposedCharacterSequencesForRange(view, Range{0, maxUnits});
+  return toUtf8(view.substr(whole.location, whole.length));
 }
 
 // ---- Numbers read from text ----

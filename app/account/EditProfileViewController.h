@@ -167,6 +167,7 @@ class EditProfileViewController : public BaseViewController,
   void updateViewForLanguage() override;
 
   // ---- Results of the editors and pickers ----
+  using SingleEditViewControllerDelegate::singleEditViewEndEdited;
   void singleEditViewEndEdited(const std::string& text, int32_t editType) override;
   void selectGenderDidFinish(const std::string& gender) override;
   void localViewPickerResults(const NowLocalModel& model) override;

@@ -3,6 +3,7 @@
 #include "app/core/ToolObject.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Text.h"
+#include "platform/TextLimit.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextField.h"
 
@@ -58,14 +59,8 @@ void freestyleTextfiled::textfild() {
   const std::string& text = textfiled_->text();
   if (textplaceholer_) textplaceholer_->setHidden(!text.empty());
   if (textfiled_->markedTextRange()) return;
-  const std::u16string units = plat::text::toUtf16(text);
-  if (units.size() <= kTextLimit) return;
-  size_t keep = kTextLimit;
-  const plat::text::Range at = plat::text::rangeOfComposedCharacterSequenceAtIndex(units, kTextLimit);
-  if (at.length != 1) {
-    keep = plat::text::rangeOfComposedCharacterSequencesForRange(units, {0, kTextLimit}).length;
-  }
-  textfiled_->setText(plat::text::toUtf8(std::u16string_view(units).substr(0, keep)));
+  if (plat::text::utf16Length(text) <= kTextLimit) return;
+  textfiled_->setText(plat::text::cutToComposedLength(text, kTextLimit));
 }
 
 void freestyleTextfiled::removenotific() {

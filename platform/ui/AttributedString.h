@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
 
 namespace plat::ui {
 
@@ -36,6 +37,20 @@ struct ParagraphStyle {
   bool operator==(const ParagraphStyle&) const = default;
 };
 
+// A rounded box drawn behind a run (a word shown as a bubble): its fill,
+// then its outline, around the run's glyphs on each line it covers. The
+// insets take off the run's rectangle (line top to line bottom), so
+// negative ones grow the box; the corner radius is capped at half the
+// box's height.
+struct TextBorder {
+  double strokeWidth = 1;
+  Color strokeColor = Color::blackColor();
+  Color fillColor = Color::clearColor();
+  double cornerRadius = 0;
+  EdgeInsets insets;
+  bool operator==(const TextBorder&) const = default;
+};
+
 // Attributes of a run; unset ones take the defaults of whoever draws.
 struct TextAttributes {
   std::optional<Font> font;
@@ -45,6 +60,7 @@ struct TextAttributes {
   std::optional<double> kern;
   std::optional<int> underlineStyle;
   std::shared_ptr<TextAttachment> attachment;
+  std::optional<TextBorder> border;
   // Later values win.
   void mergeFrom(const TextAttributes& other);
 };

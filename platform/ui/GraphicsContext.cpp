@@ -427,10 +427,37 @@ void showGlyph(cairo_t* cr, const LaidOutGlyph& g, double x, double baseline, do
 }
 }  // namespace
 
+// The boxes of bordered runs of a line, behind its glyphs: one box per
+// stretch of neighbouring glyphs that carry the same border.
+static void drawRunBorders(GraphicsContext& ctx, const LaidOutLine& line, const Rect& rect, double alpha) {
+  size_t i = 0;
+  while (i < line.glyphs.size()) {
+    const std::optional<TextBorder>& border = line.glyphs[i].border;
+    size_t j = i + 1;
+    while (j < line.glyphs.size() && line.glyphs[j].border == border) ++j;
+    if (border) {
+      const LaidOutGlyph& first = line.glyphs[i];
+      const LaidOutGlyph& last = line.glyphs[j - 1];
+      const Rect run(rect.x() + line.x + first.x, rect.y() + line.top, last.x + last.advance - first.x, line.height);
+      const Rect box = insetRect(run, border->insets);
+      if (box.width() > 0 && box.height() > 0) {
+        BezierPath path = BezierPath::pathWithRoundedRect(box, std::min(border->cornerRadius, box.height() / 2));
+        if (!border->fillColor.isClear()) ctx.fill(path, border->fillColor.withAlpha(border->fillColor.alpha * alpha));
+        if (border->strokeWidth > 0) {
+          path.setLineWidth(border->strokeWidth);
+          ctx.stroke(path, border->strokeColor.withAlpha(border->strokeColor.alpha * alpha));
+        }
+      }
+    }
+    i = j;
+  }
+}
+
 static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult& layout, const Rect& rect,
                        double alpha) {
   for (const LaidOutLine& line : layout.lines) {
     if (line.top > rect.height() && &line != &layout.lines.front()) break;
+    drawRunBorders(ctx, line, rect, alpha);
     for (const LaidOutGlyph& g : line.glyphs) {
       const double x = rect.x() + line.x + g.x;
       // Run backgrounds behind the glyph, underlines below the baseline.

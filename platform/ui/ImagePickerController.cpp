@@ -38,6 +38,27 @@ class ImagePickerController::Cropping : public ImageCropperDelegate {
 
 ImagePickerController::ImagePickerController() = default;
 
+namespace imagepicker {
+// Per source, in the order of ImagePickerSourceType.
+bool& sourceAvailable(ImagePickerSourceType type) {
+  static bool available[2] = {true, true};
+  return available[type == ImagePickerSourceType::Camera ? 1 : 0];
+}
+}  // namespace imagepicker
+
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
+  return imagepicker::sourceAvailable(type);
+}
+
+void ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType type, bool available) {
+  imagepicker::sourceAvailable(type) = available;
+}
+
+void ImagePickerController::resetAvailabilityForTesting() {
+  setSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary, true);
+  setSourceTypeAvailable(ImagePickerSourceType::Camera, true);
+}
+
 void ImagePickerController::setCameraOverlayView(std::shared_ptr<View> v) {
   if (cameraOverlay_) cameraOverlay_->removeFromSuperview();
   cameraOverlay_ = std::move(v);

@@ -52,6 +52,14 @@ class ImagePickerController : public NavigationController {
  public:
   ImagePickerController();
 
+  // Whether the device offers the source (both do unless the host or a
+  // test says otherwise); a picker keeps its default source when asked
+  // for one that is not there.
+  static bool isSourceTypeAvailable(ImagePickerSourceType type);
+  static void setSourceTypeAvailable(ImagePickerSourceType type, bool available);
+  // Both sources available again.
+  static void resetAvailabilityForTesting();
+
   ImagePickerSourceType sourceType() const { return sourceType_; }
   void setSourceType(ImagePickerSourceType type) { sourceType_ = type; }
   const std::vector<std::string>& mediaTypes() const { return mediaTypes_; }

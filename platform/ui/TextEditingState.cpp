@@ -58,7 +58,12 @@ bool TextEditingState::typeText(const std::string& text, const Allow& allow) {
 
 bool TextEditingState::typeBackspace(const Allow& allow) {
   const text::Range range = marked_ ? *marked_ : backspaceRange();
-  if (range.length == 0) return false;
+  if (range.length == 0) {
+    // With nothing before the caret the keyboard still asks (a tag field
+    // takes that backspace to remove its last tag); nothing changes.
+    if (allow) allow(range, "");
+    return false;
+  }
   if (allow && !allow(range, "")) return false;
   replace(range, "");
   return true;

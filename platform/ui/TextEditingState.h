@@ -45,6 +45,8 @@ class TextEditingState {
   // should-change question); each answers true when the text changed.
   using Allow = std::function<bool(text::Range range, const std::string& replacement)>;
   bool typeText(const std::string& text, const Allow& allow);
+  // A backspace with nothing to remove is still asked of `allow` (an
+  // empty range), and changes nothing.
   bool typeBackspace(const Allow& allow);
   bool typeMarkedText(const std::string& text, text::Range selectedInMarked, const Allow& allow);
   // Commits what is composed; true when something was.

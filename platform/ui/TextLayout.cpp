@@ -32,6 +32,7 @@ std::vector<LaidOutGlyph> glyphsOf(const AttributedString& text, const TextLayou
     g.color = a.foregroundColor.value_or(options.color);
     g.attachment = a.attachment;
     g.background = a.backgroundColor;
+    g.border = a.border;
     g.underline = a.underlineStyle.value_or(0) != 0;
     g.advance = g.font.advanceOf(c) + (a.kern ? *a.kern : 0);
     out.push_back(std::move(g));

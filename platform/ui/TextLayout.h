@@ -28,6 +28,7 @@ struct LaidOutGlyph {
   Font font;
   Color color;
   std::optional<Color> background;
+  std::optional<TextBorder> border;
   bool underline = false;
   std::shared_ptr<TextAttachment> attachment;
   Rect attachmentBounds;

@@ -24,6 +24,10 @@ void TextView::post(const char* name) {
 
 AttributedString TextView::shownText() const {
   if (attributed_) return *attributed_;
+  return AttributedString(editing_.text(), plainAttributes());
+}
+
+TextAttributes TextView::plainAttributes() const {
   TextAttributes a;
   a.font = font_;
   a.foregroundColor = color_;
@@ -31,7 +35,7 @@ AttributedString TextView::shownText() const {
   style.alignment = alignment_;
   style.lineBreakMode = LineBreakMode::WordWrapping;
   a.paragraphStyle = style;
-  return AttributedString(editing_.text(), a);
+  return a;
 }
 
 void TextView::setText(const std::string& text) {
@@ -154,17 +158,29 @@ void TextView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches, 
 TextEditingState::Allow TextView::allow() {
   return [this](text::Range range, const std::string& replacement) {
     auto* d = textViewDelegate();
-    return !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+    const bool allowed = !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+    if (allowed) pendingEdit_.emplace(range, replacement);
+    return allowed;
   };
 }
 
 void TextView::textChanged() {
   auto keep = shared();
   if (attributed_) {
-    // Typing keeps the text's first attributes.
-    const TextAttributes a = attributed_->length() ? attributed_->attributesAtIndex(0) : TextAttributes();
-    attributed_ = AttributedString(editing_.text(), a);
+    // The edit replaces its range and takes the attributes around it; the
+    // rest of the text (attachments included) keeps its own.
+    // Typing into an empty attributed text takes the view's own look.
+    if (pendingEdit_ && attributed_->length() == 0) {
+      attributed_ = AttributedString(editing_.text(), plainAttributes());
+    } else if (pendingEdit_) {
+      attributed_->replaceCharacters(pendingEdit_->first, pendingEdit_->second);
+    }
+    if (attributed_->string() != editing_.text()) {
+      const TextAttributes a = attributed_->length() ? attributed_->attributesAtIndex(0) : TextAttributes();
+      attributed_ = AttributedString(editing_.text(), a);
+    }
   }
+  pendingEdit_.reset();
   updateContentSize();
   // Every edit moves the caret: the selection's news come before the text's.
   if (auto* d = textViewDelegate()) d->textViewDidChangeSelection(*this);
@@ -173,6 +189,7 @@ void TextView::textChanged() {
 }
 
 void TextView::insertText(const std::string& text) {
+  pendingEdit_.reset();
   if (editable_ && editing_.typeText(text, allow())) textChanged();
 }
 
@@ -193,14 +210,17 @@ void TextView::paste() {
 }
 
 void TextView::deleteBackward() {
+  pendingEdit_.reset();
   if (editable_ && editing_.typeBackspace(allow())) textChanged();
 }
 
 void TextView::setMarkedText(const std::string& text, text::Range selectedRange) {
+  pendingEdit_.reset();
   if (editable_ && editing_.typeMarkedText(text, selectedRange, allow())) textChanged();
 }
 
 void TextView::unmarkText() {
+  pendingEdit_.reset();
   if (editing_.commitMarkedText()) textChanged();
 }
 

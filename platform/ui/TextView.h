@@ -1,5 +1,6 @@
 // TextView: a scrolling, multi-line editable (or read-only) text: plain or
-// attributed, font, colour, alignment, container insets, editable and
+// attributed (edits keep the
+// attributes and attachments of the text around them), font, colour, alignment, container insets, editable and
 // selectable flags, keyboard traits, the selection and an input method's
 // marked text. The keyboard's typing comes through insertText(),
 // deleteBackward(), setMarkedText() and unmarkText(); each user edit asks
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Font.h"
@@ -118,6 +120,8 @@ class TextView : public ScrollView {
 
  private:
   AttributedString shownText() const;
+  // The view's font, colour and alignment as attributes of a plain text.
+  TextAttributes plainAttributes() const;
   // The delegate's should-change question.
   TextEditingState::Allow allow();
   void textChanged();
@@ -126,6 +130,9 @@ class TextView : public ScrollView {
 
   TextEditingState editing_;
   std::optional<AttributedString> attributed_;
+  // The edit the delegate last allowed, applied to the attributed text
+  // once the editing state has made it.
+  std::optional<std::pair<text::Range, std::string>> pendingEdit_;
   Font font_ = Font::systemFontOfSize(12);
   Color color_ = Color::blackColor();
   TextAlignment alignment_ = TextAlignment::Natural;
