@@ -77,57 +77,88 @@ inline bool isCubicColumn(int i, int length, int margin, bool cubic) {
   return cubic && i >= margin && i <= length - margin - 1;
 }
 
+// The four source indices (clamped to the source) and 14-bit weights of
+// one destination index. Bilinear indices carry their 10-bit weights
+// shifted up by 4 (the same result after the 14-bit shift) and the last
+// index a single weight of one, so every index is one 4-tap sum.
+struct Taps {
+  int index[4];
+  int weight[4];
+};
+
+void buildTaps(int srcLength, int dstLength, bool cubic, std::vector<Taps>* taps) {
+  Axis axis;
+  buildAxis(srcLength, dstLength, &axis);
+  const int32_t* k = kernelTables().table[axis.ratio > 1.0f ? 0 : 1];
+  taps->resize(static_cast<size_t>(dstLength));
+  const int last = dstLength - 1;
+  for (int i = 0; i < dstLength; ++i) {
+    const int p = axis.index[static_cast<size_t>(i)];
+    const int f = axis.fraction[static_cast<size_t>(i)];
+    Taps& t = (*taps)[static_cast<size_t>(i)];
+    t.index[0] = clampIndex(p - 1, srcLength);
+    t.index[1] = p;
+    t.index[2] = clampIndex(p + 1, srcLength);
+    t.index[3] = clampIndex(p + 2, srcLength);
+    if (i == last) {
+      t.weight[0] = 0;
+      t.weight[1] = 1 << 14;
+      t.weight[2] = 0;
+      t.weight[3] = 0;
+    } else if (isCubicColumn(i, dstLength, axis.margin, cubic)) {
+      t.weight[0] = k[f + 1023];
+      t.weight[1] = k[f];
+      t.weight[2] = k[1023 - f];
+      t.weight[3] = k[2047 - f];
+    } else {
+      t.weight[0] = 0;
+      t.weight[1] = (1024 - f) << 4;
+      t.weight[2] = f << 4;
+      t.weight[3] = 0;
+    }
+  }
+}
+
 void scaleRows(const uint8_t* src, int srcWidth, int height, uint8_t* dst, int dstWidth,
                bool cubic) {
-  Axis axis;
-  buildAxis(srcWidth, dstWidth, &axis);
-  const int32_t* k = kernelTables().table[axis.ratio > 1.0f ? 0 : 1];
-  const int last = dstWidth - 1;
+  std::vector<Taps> taps;
+  buildTaps(srcWidth, dstWidth, cubic, &taps);
   for (int y = 0; y < height; ++y) {
     const uint8_t* s = src + static_cast<size_t>(y) * srcWidth;
     uint8_t* d = dst + static_cast<size_t>(y) * dstWidth;
-    for (int x = 0; x < last; ++x) {
-      const int p = axis.index[static_cast<size_t>(x)];
-      const int f = axis.fraction[static_cast<size_t>(x)];
-      if (isCubicColumn(x, dstWidth, axis.margin, cubic)) {
-        const int v = (s[clampIndex(p - 1, srcWidth)] * k[f + 1023] + s[p] * k[f] +
-                       s[clampIndex(p + 1, srcWidth)] * k[1023 - f] +
-                       s[clampIndex(p + 2, srcWidth)] * k[2047 - f]) >>
-                      14;
-        d[x] = clampByte(v);
-      } else {
-        d[x] = clampByte(((1024 - f) * s[p] + f * s[clampIndex(p + 1, srcWidth)]) >> 10);
-      }
+    for (int x = 0; x < dstWidth; ++x) {
+      const Taps& t = taps[static_cast<size_t>(x)];
+      d[x] = clampByte((s[t.index[0]] * t.weight[0] + s[t.index[1]] * t.weight[1] +
+                        s[t.index[2]] * t.weight[2] + s[t.index[3]] * t.weight[3]) >>
+                       14);
     }
-    d[last] = s[axis.index[static_cast<size_t>(last)]];
   }
 }
 
 void scaleColumns(const uint8_t* src, int width, int srcHeight, uint8_t* dst, int dstHeight,
                   bool cubic) {
-  Axis axis;
-  buildAxis(srcHeight, dstHeight, &axis);
-  const int32_t* k = kernelTables().table[axis.ratio > 1.0f ? 0 : 1];
-  const int last = dstHeight - 1;
+  std::vector<Taps> taps;
+  buildTaps(srcHeight, dstHeight, cubic, &taps);
   const size_t stride = static_cast<size_t>(width);
-  for (int y = 0; y < last; ++y) {
-    const int p = axis.index[static_cast<size_t>(y)];
-    const int f = axis.fraction[static_cast<size_t>(y)];
-    const uint8_t* r1 = src + stride * p;
-    const uint8_t* r2 = src + stride * clampIndex(p + 1, srcHeight);
+  for (int y = 0; y < dstHeight; ++y) {
+    const Taps& t = taps[static_cast<size_t>(y)];
     uint8_t* d = dst + stride * y;
-    if (isCubicColumn(y, dstHeight, axis.margin, cubic)) {
-      const uint8_t* r0 = src + stride * clampIndex(p - 1, srcHeight);
-      const uint8_t* r3 = src + stride * clampIndex(p + 2, srcHeight);
-      const int k0 = k[f + 1023], k1 = k[f], k2 = k[1023 - f], k3 = k[2047 - f];
+    if (t.weight[0] == 0 && t.weight[3] == 0) {
+      const uint8_t* r1 = src + stride * t.index[1];
+      const uint8_t* r2 = src + stride * t.index[2];
+      const int k1 = t.weight[1], k2 = t.weight[2];
+      for (int x = 0; x < width; ++x) d[x] = clampByte((r1[x] * k1 + r2[x] * k2) >> 14);
+    } else {
+      const uint8_t* r0 = src + stride * t.index[0];
+      const uint8_t* r1 = src + stride * t.index[1];
+      const uint8_t* r2 = src + stride * t.index[2];
+      const uint8_t* r3 = src + stride * t.index[3];
+      const int k0 = t.weight[0], k1 = t.weight[1], k2 = t.weight[2], k3 = t.weight[3];
       for (int x = 0; x < width; ++x) {
         d[x] = clampByte((r0[x] * k0 + r1[x] * k1 + r2[x] * k2 + r3[x] * k3) >> 14);
       }
-    } else {
-      for (int x = 0; x < width; ++x) d[x] = clampByte(((1024 - f) * r1[x] + f * r2[x]) >> 10);
     }
   }
-  std::memcpy(dst + stride * last, src + stride * axis.index[static_cast<size_t>(last)], stride);
 }
 
 }  // namespace videoresizer_detail

@@ -26,15 +26,6 @@ struct Rgb {
   int r, g, b;
 };
 
-inline Rgb yuvToRgb(int y, int u, int v) {
-  const ColorCoeffs& m = kYuvToRgbCoeffs;
-  const int dy = y - m.offsets[0];
-  const int du = u - m.offsets[1];
-  const int dv = v - m.offsets[2];
-  return {clamp255(applyRow(m, 0, dy, du, dv)), clamp255(applyRow(m, 1, dy, du, dv)),
-          clamp255(applyRow(m, 2, dy, du, dv))};
-}
-
 inline uint8_t rgbToY(const Rgb& c) {
   return clamp255(applyRow(kRgbToYuvCoeffs, 0, c.r, c.g, c.b) + kRgbToYuvCoeffs.offsets[0]);
 }
@@ -47,7 +38,8 @@ inline uint8_t rgbToV(const Rgb& c) {
 
 enum class Packed { kRgb32, kRgb24, kRgb565 };
 
-inline int rowBytes(Packed kind, int width) {
+template <Packed kind>
+inline int rowBytes(int width) {
   switch (kind) {
     case Packed::kRgb32: return width * 4;
     case Packed::kRgb24: return PaddedRowBytes(width, 24);
@@ -55,7 +47,8 @@ inline int rowBytes(Packed kind, int width) {
   }
 }
 
-inline Rgb readPixel(Packed kind, const uint8_t* row, int x) {
+template <Packed kind>
+inline Rgb readPixel(const uint8_t* row, int x) {
   switch (kind) {
     case Packed::kRgb32: return {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
     case Packed::kRgb24: return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
@@ -68,7 +61,8 @@ inline Rgb readPixel(Packed kind, const uint8_t* row, int x) {
   }
 }
 
-inline void writePixel(Packed kind, uint8_t* row, int x, const Rgb& c) {
+template <Packed kind>
+inline void writePixel(uint8_t* row, int x, const Rgb& c) {
   switch (kind) {
     case Packed::kRgb32:
       row[4 * x] = static_cast<uint8_t>(c.b);
@@ -89,35 +83,53 @@ inline void writePixel(Packed kind, uint8_t* row, int x, const Rgb& c) {
   }
 }
 
-void fromI420(Packed kind, const uint8_t* src, uint8_t* dst, int width, int height) {
+template <Packed kind>
+void fromI420(const uint8_t* src, uint8_t* dst, int width, int height) {
   if (!src || !dst) return;
   const int w = evenDown(width);
   const int h = evenDown(height);
   const tagI420Planes in = LocateI420Planes(const_cast<uint8_t*>(src), width, height);
-  const int stride = rowBytes(kind, width);
+  const int stride = rowBytes<kind>(width);
   for (int y = 0; y < h; ++y) {
     const uint8_t* ys = in.y + static_cast<size_t>(y) * w;
     const uint8_t* us = in.u + static_cast<size_t>(y / 2) * (w / 2);
     const uint8_t* vs = in.v + static_cast<size_t>(y / 2) * (w / 2);
     uint8_t* row = dst + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < w; ++x) writePixel(kind, row, x, yuvToRgb(ys[x], us[x / 2], vs[x / 2]));
+    // The chroma terms are worked once for the two pixels that share them.
+    const ColorCoeffs& m = kYuvToRgbCoeffs;
+    const int round = 1 << (m.shift - 1);
+    for (int x = 0; x < w; x += 2) {
+      const int du = us[x / 2] - m.offsets[1];
+      const int dv = vs[x / 2] - m.offsets[2];
+      const int r = m.coeffs[0][1] * du + m.coeffs[0][2] * dv + round;
+      const int g = m.coeffs[1][1] * du + m.coeffs[1][2] * dv + round;
+      const int b = m.coeffs[2][1] * du + m.coeffs[2][2] * dv + round;
+      for (int i = 0; i < 2; ++i) {
+        const int dy = ys[x + i] - m.offsets[0];
+        writePixel<kind>(row, x + i,
+                         {clamp255((m.coeffs[0][0] * dy + r) >> m.shift),
+                          clamp255((m.coeffs[1][0] * dy + g) >> m.shift),
+                          clamp255((m.coeffs[2][0] * dy + b) >> m.shift)});
+      }
+    }
   }
 }
 
-void toI420(Packed kind, const uint8_t* src, uint8_t* dst, int width, int height) {
+template <Packed kind>
+void toI420(const uint8_t* src, uint8_t* dst, int width, int height) {
   if (!src || !dst) return;
   const int w = evenDown(width);
   const int h = evenDown(height);
   const tagI420Planes out = LocateI420Planes(dst, width, height);
-  const int stride = rowBytes(kind, width);
+  const int stride = rowBytes<kind>(width);
   // RGB565's mean is truncated; the 8-bit formats round.
   const int round = kind == Packed::kRgb565 ? 0 : 2;
   for (int y = 0; y < h; y += 2) {
     const uint8_t* row0 = src + static_cast<size_t>(y) * stride;
     const uint8_t* row1 = row0 + stride;
     for (int x = 0; x < w; x += 2) {
-      const Rgb p[4] = {readPixel(kind, row0, x), readPixel(kind, row0, x + 1),
-                        readPixel(kind, row1, x), readPixel(kind, row1, x + 1)};
+      const Rgb p[4] = {readPixel<kind>(row0, x), readPixel<kind>(row0, x + 1),
+                        readPixel<kind>(row1, x), readPixel<kind>(row1, x + 1)};
       out.y[static_cast<size_t>(y) * w + x] = rgbToY(p[0]);
       out.y[static_cast<size_t>(y) * w + x + 1] = rgbToY(p[1]);
       out.y[static_cast<size_t>(y + 1) * w + x] = rgbToY(p[2]);
@@ -176,27 +188,27 @@ int PaddedRowBytes(int width, int bitsPerPixel) {
 }
 
 void ConvertI420ToRGB32(const uint8_t* src, uint8_t* dst, int width, int height) {
-  colorconvert_detail::fromI420(colorconvert_detail::Packed::kRgb32, src, dst, width, height);
+  colorconvert_detail::fromI420<colorconvert_detail::Packed::kRgb32>(src, dst, width, height);
 }
 
 void ConvertI420ToRGB24(const uint8_t* src, uint8_t* dst, int width, int height) {
-  colorconvert_detail::fromI420(colorconvert_detail::Packed::kRgb24, src, dst, width, height);
+  colorconvert_detail::fromI420<colorconvert_detail::Packed::kRgb24>(src, dst, width, height);
 }
 
 void ConvertI420ToRGB565(const uint8_t* src, uint8_t* dst, int width, int height) {
-  colorconvert_detail::fromI420(colorconvert_detail::Packed::kRgb565, src, dst, width, height);
+  colorconvert_detail::fromI420<colorconvert_detail::Packed::kRgb565>(src, dst, width, height);
 }
 
 void ConvertRGB32ToI420(const uint8_t* src, uint8_t* dst, int width, int height) {
-  colorconvert_detail::toI420(colorconvert_detail::Packed::kRgb32, src, dst, width, height);
+  colorconvert_detail::toI420<colorconvert_detail::Packed::kRgb32>(src, dst, width, height);
 }
 
 void ConvertRGB24ToI420(const uint8_t* src, uint8_t* dst, int width, int height) {
-  colorconvert_detail::toI420(colorconvert_detail::Packed::kRgb24, src, dst, width, height);
+  colorconvert_detail::toI420<colorconvert_detail::Packed::kRgb24>(src, dst, width, height);
 }
 
 void ConvertRGB565ToI420(const uint8_t* src, uint8_t* dst, int width, int height) {
-  colorconvert_detail::toI420(colorconvert_detail::Packed::kRgb565, src, dst, width, height);
+  colorconvert_detail::toI420<colorconvert_detail::Packed::kRgb565>(src, dst, width, height);
 }
 
 void ConvertYUY2ToI420(const uint8_t* src, uint8_t* dst, int width, int height) {
