@@ -72,36 +72,37 @@ float CCpuUsage::Share(uint64_t part, uint64_t total, float previous) {
   return static_cast<float>(static_cast<double>(part) / static_cast<double>(total) * 100.0);
 }
 
-float CCpuUsage::GetCpuUsage() {
-  cpuusage_detail::HostState& state = cpuusage_detail::hostState();
+namespace cpuusage_detail {
+
+// One share against its own previous ticks: user + system, or system
+// alone, over all four.
+float sample(CCpuUsage::Ticks HostState::*last, float HostState::*result, bool systemOnly) {
+  HostState& state = hostState();
   std::lock_guard<std::mutex> lock(state.mutex);
   std::string text;
-  Ticks now;
-  if (!cpuusage_detail::readFile(state.statPath, &text) || !ParseTicks(text, &now)) return -1.0f;
-  const Ticks& was = state.lastBusy;
-  const uint64_t user = cpuusage_detail::delta(now.user, was.user);
-  const uint64_t system = cpuusage_detail::delta(now.system, was.system);
-  const uint64_t idle = cpuusage_detail::delta(now.idle, was.idle);
-  const uint64_t nice = cpuusage_detail::delta(now.nice, was.nice);
-  state.busyResult = Share(user + system, user + system + idle + nice, state.busyResult);
-  state.lastBusy = now;
-  return state.busyResult;
+  CCpuUsage::Ticks now;
+  if (!readFile(state.statPath, &text) || !CCpuUsage::ParseTicks(text, &now)) return -1.0f;
+  const CCpuUsage::Ticks& was = state.*last;
+  const uint64_t user = delta(now.user, was.user);
+  const uint64_t system = delta(now.system, was.system);
+  const uint64_t idle = delta(now.idle, was.idle);
+  const uint64_t nice = delta(now.nice, was.nice);
+  state.*result =
+      CCpuUsage::Share(systemOnly ? system : user + system, user + system + idle + nice, state.*result);
+  state.*last = now;
+  return state.*result;
+}
+
+}  // namespace cpuusage_detail
+
+float CCpuUsage::GetCpuUsage() {
+  return cpuusage_detail::sample(&cpuusage_detail::HostState::lastBusy,
+                                 &cpuusage_detail::HostState::busyResult, false);
 }
 
 float CCpuUsage::GetSysCpuUsage() {
-  cpuusage_detail::HostState& state = cpuusage_detail::hostState();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  std::string text;
-  Ticks now;
-  if (!cpuusage_detail::readFile(state.statPath, &text) || !ParseTicks(text, &now)) return -1.0f;
-  const Ticks& was = state.lastSystem;
-  const uint64_t user = cpuusage_detail::delta(now.user, was.user);
-  const uint64_t system = cpuusage_detail::delta(now.system, was.system);
-  const uint64_t idle = cpuusage_detail::delta(now.idle, was.idle);
-  const uint64_t nice = cpuusage_detail::delta(now.nice, was.nice);
-  state.systemResult = Share(system, user + system + idle + nice, state.systemResult);
-  state.lastSystem = now;
-  return state.systemResult;
+  return cpuusage_detail::sample(&cpuusage_detail::HostState::lastSystem,
+                                 &cpuusage_detail::HostState::systemResult, true);
 }
 
 void CCpuUsage::resetForTesting(const std::string& statPath) {

@@ -97,7 +97,8 @@ class VidConvertProc {
 
  private:
   // Scales an I420 frame with the resizer, or with the library scaler
-  // where the resizer refuses (above 640 x 480, odd sizes).
+  // where the resizer refuses (above 640 x 480, odd sizes); false when the
+  // even part of a size is empty.
   bool scaleI420(const uint8_t* src, int srcWidth, int srcHeight, uint8_t* dst, int dstWidth,
                  int dstHeight);
 

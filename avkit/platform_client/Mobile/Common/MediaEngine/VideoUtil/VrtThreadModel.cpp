@@ -124,25 +124,29 @@ void CVrtThreadModelBase::clearQueuesLocked() {
   m_dataQueue.clear();
 }
 
+void CVrtThreadModelBase::queueLocked(std::list<Item>* queue, Item item, const void* data,
+                                      uint32_t length) {
+  std::memcpy(item.buffer->GetData(), data, length);
+  item.buffer->SetLength(static_cast<int32_t>(length));
+  item.length = length;
+  queue->push_back(std::move(item));
+  if (m_hEvent) xpevent_signal(m_hEvent);
+}
+
 int CVrtThreadModelBase::WriteCommand(const void* data, uint32_t length, uint32_t word1,
                                       uint32_t word2) {
   if (!data || length == 0) return kWriteNothing;
   xplock_lock(&m_queueLock);
   ensurePool(&m_commandPool, kCommandBlocks, length);
   Item item;
-  if (!MediaBufferPool::GetBuffer(m_commandPool, &item.buffer)) {
-    xplock_unlock(&m_queueLock);
-    return kWriteNoBlock;
+  const bool got = MediaBufferPool::GetBuffer(m_commandPool, &item.buffer);
+  if (got) {
+    item.word1 = word1;
+    item.word2 = word2;
+    queueLocked(&m_commandQueue, std::move(item), data, length);
   }
-  std::memcpy(item.buffer->GetData(), data, length);
-  item.buffer->SetLength(static_cast<int32_t>(length));
-  item.length = length;
-  item.word1 = word1;
-  item.word2 = word2;
-  m_commandQueue.push_back(std::move(item));
-  if (m_hEvent) xpevent_signal(m_hEvent);
   xplock_unlock(&m_queueLock);
-  return kWriteQueued;
+  return got ? kWriteQueued : kWriteNoBlock;
 }
 
 int CVrtThreadModelBase::WriteData(const void* data, uint32_t length, uint32_t word1,
@@ -161,20 +165,14 @@ int CVrtThreadModelBase::WriteData(const void* data, uint32_t length, uint32_t w
     m_dataQueue.pop_front();
     got = MediaBufferPool::GetBuffer(m_dataPool, &item.buffer);
   }
-  if (!got) {
-    xplock_unlock(&m_queueLock);
-    return kWriteNoBlock;
+  if (got) {
+    item.word1 = word1;
+    item.word2 = word2;
+    item.word3 = word3;
+    queueLocked(&m_dataQueue, std::move(item), data, length);
   }
-  std::memcpy(item.buffer->GetData(), data, length);
-  item.buffer->SetLength(static_cast<int32_t>(length));
-  item.length = length;
-  item.word1 = word1;
-  item.word2 = word2;
-  item.word3 = word3;
-  m_dataQueue.push_back(std::move(item));
-  if (m_hEvent) xpevent_signal(m_hEvent);
   xplock_unlock(&m_queueLock);
-  return kWriteQueued;
+  return got ? kWriteQueued : kWriteNoBlock;
 }
 
 int CVrtThreadModelBase::WriteBuffer(const xp_shared_ptr<CMediaBuffer>& buffer, uint32_t length,

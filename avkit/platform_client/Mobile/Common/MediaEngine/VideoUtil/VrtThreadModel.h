@@ -85,6 +85,9 @@ class CVrtThreadModelBase {
   // Both under the queue lock.
   static bool ensurePool(xp_shared_ptr<MediaBufferPool>* pool, uint32_t blocks, uint32_t length);
   void clearQueuesLocked();
+  // Copies `data` into the item's block, appends the item and wakes the
+  // worker.
+  void queueLocked(std::list<Item>* queue, Item item, const void* data, uint32_t length);
 
   xpmutex_t m_queueLock;
   xp_shared_ptr<MediaBufferPool> m_commandPool;
