@@ -7,7 +7,8 @@
 //
 // A returned block goes back to its four-block pool when the call ends; the
 // pool hands blocks out first in, first out, so the data stays intact until
-// the caller's next calls have used the other three. Each user owns its own
+// the caller's next calls have used the other three (a call of another
+// size replaces the pool, and the old blocks go with it). Each user owns its own
 // object, used on one thread; the pools lock themselves.
 //
 // Format codes (the frames' color_format): 0 I420; 2 YV12 (V plane before
