@@ -65,3 +65,12 @@ add_library(Tavolen::ffmpeg_video ALIAS PkgConfig::FFMPEG_VIDEO)
 # Property-list files of the platform layer (the AV settings' user list).
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 add_library(Tavolen::plist ALIAS PkgConfig::LIBPLIST)
+
+# Pixel-format conversion and scaling of the video engine (libyuv ships no
+# pkg-config file on Debian bookworm).
+find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
+find_library(LIBYUV_LIBRARY yuv REQUIRED)
+add_library(Tavolen::yuv INTERFACE IMPORTED)
+set_target_properties(Tavolen::yuv PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${LIBYUV_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES "${LIBYUV_LIBRARY}")
