@@ -252,7 +252,10 @@ int32_t AudioUnit::start() {
     stopRequested_ = false;
   }
   running_ = true;
-  thread_ = std::make_unique<std::thread>([this] { ioLoop(); });
+  // The first buffer is due one period after the start, whenever the
+  // thread gets to run.
+  const MonoTime started = Clock::current().monotonicNow();
+  thread_ = std::make_unique<std::thread>([this, started] { ioLoop(started); });
   return kAudioUnitNoError;
 }
 
@@ -276,7 +279,7 @@ int32_t AudioUnit::stop() {
   return kAudioUnitNoError;
 }
 
-void AudioUnit::ioLoop() {
+void AudioUnit::ioLoop(MonoTime started) {
   AudioStreamFormat playout;
   const double rate =
       propertyValue(kAudioUnitPropertyStreamFormat, kAudioUnitScopeInput, 0, &playout) &&
@@ -286,7 +289,7 @@ void AudioUnit::ioLoop() {
   const double duration = AudioSession::sharedInstance().ioBufferDuration();
   const int64_t frames = std::max<int64_t>(1, std::llround(rate * duration));
   const Duration period = seconds(static_cast<double>(frames) / rate);
-  MonoTime next = Clock::current().monotonicNow() + period;
+  MonoTime next = started + period;
   int64_t index = 0;
   std::unique_lock<std::mutex> lock(wake_->mutex());
   while (true) {

@@ -148,7 +148,7 @@ class AudioUnit {
 
  private:
   explicit AudioUnit(uint32_t subtype);
-  void ioLoop();
+  void ioLoop(MonoTime started);
   // One hardware buffer: the input callback, then the render callback.
   void cycle(int64_t index);
   template <class T>
