@@ -1,6 +1,7 @@
 #include "avkit/comp/libSpeechEngine/CAudCapBase.h"
 
 #include "avkit/comp/libKAVO/KAVOLogPrint.h"
+#include "avkit/comp/libSpeechEngine/AudioDeviceHelpers.h"
 #include "avkit/comp/libSpeechEngine/KavoAudioSession.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
@@ -9,10 +10,6 @@
 
 namespace kavo_cap_base {
 constexpr uint32_t kWaitMs = 500;
-// A time-out is logged the first time and then every 13th time, until 300
-// waits in a row succeed again.
-constexpr int kLogEvery = 13;
-constexpr int kCalmAfter = 300;
 }  // namespace kavo_cap_base
 
 CAudCapBase::CAudCapBase(const char* name) : CPushSrcParserBase(name) {}
@@ -60,11 +57,7 @@ int32_t CAudCapBase::SetOutputOwner(int32_t pin, const tagStreamOwner* owner) {
 int32_t CAudCapBase::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
   if (pin != 0 || info == nullptr) return KAVO_INVALID_ARG;
   CSysAutoLock lock(lock_);
-  const int32_t bytes = outType_ != nullptr && outType_->IsPCM()
-                            ? CPCMStrmType::FrameBytes(outType_->AudioInfo()->sampleRate,
-                                                       outType_->AudioInfo()->channels,
-                                                       outType_->AudioInfo()->bitsPerSample, outType_->GetDuration())
-                            : 0;
+  const int32_t bytes = KavoPcmFrameBytes(outType_);
   *info = tagPinAllocInfo{1, bytes, 0};
   return KAVO_OK;
 }
@@ -139,9 +132,7 @@ void CAudCapBase::DeliverEndOfStream() {
 
 void CAudCapBase::DeliverWaitingFrames(bool* first) {
   if (Notify() == nullptr || outType_ == nullptr) return;
-  const tagAudioInfo* info = outType_->AudioInfo();
-  const int32_t bytes =
-      CPCMStrmType::FrameBytes(info->sampleRate, info->channels, info->bitsPerSample, outType_->GetDuration());
+  const int32_t bytes = KavoPcmFrameBytes(outType_);
   while (!stopping_.load()) {
     CDatBuf* buf = nullptr;
     if (Notify()->GetOutputBuffer(0, &buf) != KAVO_OK || buf == nullptr) return;
@@ -172,20 +163,17 @@ void CAudCapBase::ThreadProc() {
   }
   if (sink_ != nullptr) sink_->OnEngineEvent(kKavoEventCaptureStarted, 0, 0);
   bool first = true;
-  int timeouts = 0;
-  int calm = 0;
+  KavoWaitTimeoutLog timeouts;
   while (true) {
     if (!semaphore_.Wait(kavo_cap_base::kWaitMs)) {
-      calm = 0;
-      if (timeouts % kavo_cap_base::kLogEvery == 0) {
+      if (timeouts.OnTimeout()) {
         KAVOLogPrint(2, __FILE__, __LINE__, "Capture -- Wait time out, %lu, Category: %s.\n",
                      static_cast<unsigned long>(plat::Clock::current().unixMillis()),
                      GetAudioSessionCategoryName());
       }
-      ++timeouts;
       if (!stopping_.load()) continue;
-    } else if (++calm >= kavo_cap_base::kCalmAfter) {
-      timeouts = 0;
+    } else {
+      timeouts.OnSignal();
     }
     if (stopping_.load()) {
       DeliverEndOfStream();

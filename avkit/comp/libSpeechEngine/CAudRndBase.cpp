@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "avkit/comp/libKAVO/KAVOLogPrint.h"
+#include "avkit/comp/libSpeechEngine/AudioDeviceHelpers.h"
 #include "avkit/comp/libSpeechEngine/KavoAudioSession.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
@@ -11,8 +12,6 @@
 
 namespace kavo_rnd_base {
 constexpr uint32_t kWaitMs = 500;
-constexpr int kLogEvery = 13;
-constexpr int kCalmAfter = 300;
 const char* const kStateNames[] = {"STOPPED ", "STARTING", "STARTED ", "STOPPING"};
 }  // namespace kavo_rnd_base
 
@@ -68,11 +67,7 @@ int32_t CAudRndBase::SetInputOwner(int32_t pin, const tagStreamOwner* owner) {
 int32_t CAudRndBase::GetInputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
   if (pin != 0 || info == nullptr) return KAVO_INVALID_ARG;
   CSysAutoLock lock(lock_);
-  const int32_t bytes = inType_ != nullptr && inType_->IsPCM()
-                            ? CPCMStrmType::FrameBytes(inType_->AudioInfo()->sampleRate,
-                                                       inType_->AudioInfo()->channels,
-                                                       inType_->AudioInfo()->bitsPerSample, inType_->GetDuration())
-                            : 0;
+  const int32_t bytes = KavoPcmFrameBytes(inType_);
   *info = tagPinAllocInfo{1, bytes, 0};
   return KAVO_OK;
 }
@@ -155,19 +150,16 @@ void CAudRndBase::ThreadProc() {
   }
   SetState(STARTED);
   if (sink_ != nullptr) sink_->OnEngineEvent(kKavoEventRenderStarted, 0, 0);
-  int timeouts = 0;
-  int calm = 0;
+  KavoWaitTimeoutLog timeouts;
   while (!stopping_.load()) {
     if (!semaphore_.Wait(kavo_rnd_base::kWaitMs)) {
-      calm = 0;
-      if (timeouts % kavo_rnd_base::kLogEvery == 0) {
+      if (timeouts.OnTimeout()) {
         KAVOLogPrint(2, __FILE__, __LINE__, "Render -- Wait time out, %lu, Catetory: %s.\n",
                      static_cast<unsigned long>(plat::Clock::current().unixMillis()),
                      GetAudioSessionCategoryName());
       }
-      ++timeouts;
-    } else if (++calm >= kavo_rnd_base::kCalmAfter) {
-      timeouts = 0;
+    } else {
+      timeouts.OnSignal();
     }
   }
   StopDevice();

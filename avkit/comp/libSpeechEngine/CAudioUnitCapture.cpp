@@ -5,7 +5,7 @@
 
 #include "avkit/comp/libKAVO/KAVOLogPrint.h"
 #include "avkit/comp/libKAVO/KavoEngineStatics.h"
-#include "avkit/comp/libSpeechEngine/AudioDeviceVolume.h"
+#include "avkit/comp/libSpeechEngine/AudioDeviceHelpers.h"
 #include "avkit/comp/libSpeechEngine/KavoDeviceState.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"

@@ -1,10 +1,26 @@
-#include "avkit/comp/libSpeechEngine/AudioDeviceVolume.h"
+#include "avkit/comp/libSpeechEngine/AudioDeviceHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
+#include "avkit/comp/libStreamFramework/CParStrmType.h"
+
+int32_t KavoPcmFrameBytes(const CParStrmType* type) {
+  if (type == nullptr || !type->IsPCM()) return 0;
+  const tagAudioInfo* info = type->AudioInfo();
+  return CPCMStrmType::FrameBytes(info->sampleRate, info->channels, info->bitsPerSample, type->GetDuration());
+}
+
+bool KavoWaitTimeoutLog::OnTimeout() {
+  calm_ = 0;
+  return timeouts_++ % 13 == 0;
+}
+
+void KavoWaitTimeoutLog::OnSignal() {
+  if (++calm_ >= 300) timeouts_ = 0;
+}
 
 float KavoDeviceVolumeFromLevel(uint32_t level) {
   return level >= 65536 ? 1.0f : static_cast<float>(level) / 65535.0f;
