@@ -173,7 +173,8 @@ int32_t AudioUnit::dispose(AudioUnit* unit) {
 AudioUnit::AudioUnit(uint32_t subtype) : subtype_(subtype), wake_(std::make_unique<ClockCondition>()) {}
 
 AudioUnit::~AudioUnit() {
-  stop();
+  // A failure set for stop() must not leave the thread on a freed unit.
+  halt();
   AudioHardware::sharedInstance().unitGone(this);
 }
 
@@ -262,10 +263,15 @@ int32_t AudioUnit::start() {
 int32_t AudioUnit::stop() {
   int32_t status = 0;
   if (AudioHardware::sharedInstance().failing("stop", &status)) return status;
+  halt();
+  return kAudioUnitNoError;
+}
+
+void AudioUnit::halt() {
   std::unique_ptr<std::thread> thread;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!running_) return kAudioUnitNoError;
+    if (!running_) return;
     running_ = false;
     thread = std::move(thread_);
   }
@@ -276,7 +282,6 @@ int32_t AudioUnit::stop() {
   }
   if (thread && thread->joinable()) thread->join();
   AudioHardware::sharedInstance().writeOutputFile();
-  return kAudioUnitNoError;
 }
 
 void AudioUnit::ioLoop(MonoTime started) {

@@ -149,6 +149,8 @@ class AudioUnit {
  private:
   explicit AudioUnit(uint32_t subtype);
   void ioLoop(MonoTime started);
+  // Stops the I/O thread, whatever failure is set.
+  void halt();
   // One hardware buffer: the input callback, then the render callback.
   void cycle(int64_t index);
   template <class T>

@@ -81,7 +81,7 @@ struct CKAVODataObserver::CallbackEntry {
 };
 
 struct CKAVODataObserver::Source {
-  Source() : ring(kRingSamples), scratch(kdo::kScratchBytes, 0) {}
+  explicit Source(int32_t ringSamples) : ring(ringSamples), scratch(kdo::kScratchBytes, 0) {}
   CSysLock lock;
   CUinList uins;
   uint8_t userFilter = 0;
@@ -124,9 +124,9 @@ CKAVODataObserver* CKAVODataObserver::GetInstance() {
   return kdo::gInstance;
 }
 
-CKAVODataObserver::CKAVODataObserver()
+CKAVODataObserver::CKAVODataObserver(int32_t ringSamples)
     : bufA_(kMaxFrameBytes, 0), bufB_(kMaxFrameBytes, 0), bufC_(kMaxFrameBytes, 0), bufD_(kMaxFrameBytes, 0) {
-  for (auto& s : sources_) s = std::make_unique<Source>();
+  for (auto& s : sources_) s = std::make_unique<Source>(ringSamples);
 }
 
 CKAVODataObserver::~CKAVODataObserver() {
@@ -539,6 +539,38 @@ void CKAVODataObserver::FillFromApp(int32_t src) {
     fillFromAppLocked(s, src);
     return 0;
   });
+}
+
+void CKAVODataObserver::OnEngineData(int32_t src, uint64_t memberId, const int16_t* samples, int32_t count) {
+  if (samples == nullptr || count <= 0) return;
+  const uint32_t high = static_cast<uint32_t>(memberId >> 32);
+  const uint32_t low = static_cast<uint32_t>(memberId & 0xFFFFFFFFu);
+  onSource(src, 0, [&](Source& s) {
+    if (s.userFilter != 0 && !s.uins.Contains(memberId)) return 0;
+    s.ring.Write(samples, std::min(count, s.ring.Capacity()));
+    if (!IsRunning() || s.enabled.load() == 0) return 0;
+    const int32_t bytes = count * 2;
+    std::vector<uint8_t>& copy = s.scratch;
+    if (bytes > static_cast<int32_t>(copy.size())) return 0;
+    for (auto& e : s.callbacks) {
+      std::memcpy(copy.data(), samples, static_cast<size_t>(bytes));
+      if (e.volume != 1.0f) kdo::ScaleSamples(copy.data(), bytes, e.volume);
+      int32_t len = bytes;
+      audio_param fmt = s.format;
+      callback_context ctx{e.userData, high, low};
+      if (e.callback(src, copy.data(), &len, &fmt, &ctx) != 0) {
+        KAVOLogPrint(1, __FILE__, __LINE__,
+                     "[Info][DataObserver] Notify BufWithUin Something Wrong,fcb = %p,src = %s\n",
+                     reinterpret_cast<void*>(e.callback), KavoDataSrcName(src));
+        break;
+      }
+    }
+    return 0;
+  });
+}
+
+int32_t CKAVODataObserver::PullData(int32_t src, int16_t* destination, int32_t count) {
+  return onSource(src, -1, [&](Source& s) { return s.ring.Read(destination, count); });
 }
 
 void CKAVODataObserver::fillFromAppLocked(Source& s, int32_t src) {

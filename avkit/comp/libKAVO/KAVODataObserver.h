@@ -113,7 +113,8 @@ class CKAVODataObserver : public CSysThread,
   // Null when none; take the global engine lock around its use.
   static CKAVODataObserver* GetInstance();
 
-  CKAVODataObserver();
+  // Every source's ring holds `ringSamples` samples.
+  explicit CKAVODataObserver(int32_t ringSamples = kRingSamples);
   ~CKAVODataObserver() override;
 
   // ---- Application side ----
@@ -139,6 +140,16 @@ class CKAVODataObserver : public CSysThread,
   // Slot of a graph node's voice signal (ConnectVoiceSignal).
   void VoiceDispose(int32_t src, uint8_t* frame, int32_t length, const audio_param* format);
   void FillFromApp(int32_t src);
+  // The decoder's per-user delivery of `src` (eSrcNetStream): a frame of
+  // the source's format from remote user `memberId`, passed to each
+  // callback with the user number while the observer runs and the source
+  // is on (a callback's error ends that delivery), and kept in the
+  // source's ring for the sample read below. With the user filter set only
+  // users in the list get through.
+  void OnEngineData(int32_t src, uint64_t memberId, const int16_t* samples, int32_t count);
+  // The samples kept in a source's ring (at most `count`); -1 for a bad
+  // source or count.
+  int32_t PullData(int32_t src, int16_t* destination, int32_t count);
   bool IsMixToSendActive();
   void ResetNetStreamConverters();
   void ConnectVoiceSignal(VoiceSignal& signal);

@@ -317,6 +317,36 @@ TEST_F(KAVODataObserverTest, VoiceDisposeLetsEachCallbackRewriteTheFrame) {
   EXPECT_NEAR(reinterpret_cast<const int16_t*>(frame.data())[300], 40, 2);
 }
 
+// What the network-stream callback saw: user numbers and a sample.
+std::vector<std::pair<uint32_t, uint32_t>> gUsers;
+int32_t UserCallback(int32_t, uint8_t* data, int32_t* length, CKAVODataInterface::audio_param*, void* context) {
+  const auto* ctx = static_cast<const CKAVODataInterface::callback_context*>(context);
+  gUsers.push_back({ctx->uin_high, ctx->uin_low});
+  return *length > 0 && reinterpret_cast<int16_t*>(data)[0] == 99 ? -1 : 0;
+}
+
+TEST_F(KAVODataObserverTest, TheDecodersDeliveryReachesCallbacksWithTheUserNumber) {
+  gUsers.clear();
+  ASSERT_EQ(observer_.RegisterCallback(eSrcNetStream, &UserCallback, nullptr), 0);
+  std::vector<int16_t> frame(1920, 5);
+  // Stopped: the frame is kept for the sample read, no callback runs.
+  observer_.OnEngineData(eSrcNetStream, 0x100000002ull, frame.data(), 1920);
+  EXPECT_TRUE(gUsers.empty());
+  std::vector<int16_t> got(4000);
+  EXPECT_EQ(observer_.PullData(eSrcNetStream, got.data(), 4000), 1920);
+  EXPECT_EQ(got[1919], 5);
+  StartObserver();
+  observer_.OnEngineData(eSrcNetStream, 0x100000002ull, frame.data(), 1920);
+  ASSERT_EQ(gUsers.size(), 1u);
+  EXPECT_EQ(gUsers[0], std::make_pair(1u, 2u));
+  // A callback's error is logged and ends that delivery.
+  frame[0] = 99;
+  observer_.OnEngineData(eSrcNetStream, 7, frame.data(), 1920);
+  EXPECT_EQ(KavoLoggedCount(log_, "Notify BufWithUin Something Wrong,fcb = "), 1);
+  EXPECT_EQ(observer_.PullData(eSrcNetStream, got.data(), 0), -1);
+  EXPECT_EQ(observer_.PullData(9, got.data(), 10), -1);
+}
+
 struct Seen {
   Step step;
   int src;
