@@ -6,14 +6,23 @@
 // the output route (headphones plugged in or pulled out). The events are
 // posted on the default notification centre with the session as object.
 //
-// This machine has no speaker or microphone to arbitrate: the category and
-// the activation are kept and every change is recorded; the host or a test
-// tells the interruptions, route changes and the user's answer to the
-// permission question. Process-wide; main thread.
+// It also keeps what a voice engine configures: the mode, the preferred
+// sample rate and I/O buffer duration (which become the current ones), the
+// channel counts, the current route's inputs and outputs by port type, the
+// input gain, the output override, and the two media-services events.
+//
+// This machine has no speaker or microphone to arbitrate: the settings are
+// kept and every change is recorded; the host or a test tells the
+// interruptions, route changes, the connected ports and the user's answer
+// to the permission question, and may make any call fail with a
+// description (failCall). Process-wide; safe from any thread (the audio
+// engine configures it from its own threads).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,7 +43,23 @@ extern const char* const kAudioSessionCategoryPlayAndRecord;
 enum AudioSessionCategoryOption : unsigned {
   kAudioSessionOptionMixWithOthers = 1,
   kAudioSessionOptionDuckOthers = 2,
+  kAudioSessionOptionAllowBluetooth = 4,
+  kAudioSessionOptionDefaultToSpeaker = 8,
 };
+
+// Modes.
+extern const char* const kAudioSessionModeDefault;    // "Default", the default
+extern const char* const kAudioSessionModeVoiceChat;  // "VoiceChat"
+
+// setActive options: tell other sessions when this one deactivates.
+inline constexpr unsigned kAudioSessionSetActiveNotifyOthersOnDeactivation = 1;
+
+// Output overrides.
+enum class AudioSessionPortOverride { None, Speaker };
+
+// The two media-services notifications (no user information).
+extern const char* const kAudioSessionMediaServicesLostNotification;
+extern const char* const kAudioSessionMediaServicesResetNotification;
 
 // The interruption notification: user information "type" (began 1, ended 0).
 extern const char* const kAudioSessionInterruptionNotification;
@@ -56,6 +81,11 @@ inline constexpr int kAudioSessionRouteChangeOldDeviceUnavailable = 2;
 extern const char* const kAudioSessionPortHeadphones;          // "Headphones"
 extern const char* const kAudioSessionPortBluetoothA2DP;       // "BluetoothA2DPOutput"
 extern const char* const kAudioSessionPortBuiltInSpeaker;      // "Speaker"
+extern const char* const kAudioSessionPortBluetoothHFP;        // "BluetoothHFP"
+extern const char* const kAudioSessionPortBuiltInMic;          // "MicrophoneBuiltIn"
+// The route-change notification's previous inputs, beside the outputs of
+// "previousRoute": an array of objects with "portType" and "portName".
+extern const char* const kAudioSessionPreviousRouteInputsKey;  // "previousRouteInputs"
 
 enum class RecordPermission { Undetermined, Denied, Granted };
 
@@ -75,40 +105,96 @@ class AudioSession {
  public:
   static AudioSession& sharedInstance();
 
-  const std::string& category() const { return category_; }
-  unsigned categoryOptions() const { return options_; }
-  // Always succeeds for a known category; false (nothing changes) for
-  // another text.
-  bool setCategory(const std::string& category, unsigned options = 0);
-  bool isActive() const { return active_; }
-  bool setActive(bool active);
+  std::string category() const;
+  unsigned categoryOptions() const;
+  // Succeeds for a known category unless a failure is set; false (nothing
+  // changes) for another text. `error` gets the failure's description.
+  bool setCategory(const std::string& category, unsigned options = 0, std::string* error = nullptr);
+  bool isActive() const;
+  bool setActive(bool active, unsigned options = 0, std::string* error = nullptr);
+
+  std::string mode() const;
+  // A known mode ("Default", "VoiceChat"); false for another text.
+  bool setMode(const std::string& mode, std::string* error = nullptr);
+
+  // The preferred values; 0 until set. Setting one makes it current.
+  double preferredSampleRate() const;
+  bool setPreferredSampleRate(double rate, std::string* error = nullptr);
+  double preferredIOBufferDuration() const;
+  bool setPreferredIOBufferDuration(double seconds, std::string* error = nullptr);
+  // The hardware's values: 48000 Hz and 0.02 s until a preference is set.
+  double sampleRate() const;
+  double ioBufferDuration() const;
+  // 1 while an input is available (else 0), 2 outputs.
+  int inputNumberOfChannels() const;
+  int outputNumberOfChannels() const;
+  int preferredInputNumberOfChannels() const { return inputNumberOfChannels(); }
+  int preferredOutputNumberOfChannels() const { return outputNumberOfChannels(); }
+  bool isInputAvailable() const;
+
+  // The current route, port types in order: the connected inputs (the
+  // built-in microphone when none is connected and input is available),
+  // and the outputs (currentOutput(), or the connected outputs). Both
+  // empty while the test says there is no route.
+  std::vector<std::string> currentInputs() const;
+  std::vector<std::string> currentOutputs() const;
+
+  float inputGain() const;
+  bool isInputGainSettable() const;
+  bool setInputGain(float gain, std::string* error = nullptr);
+
+  // Speaker sends the sound to the loudspeaker whatever is connected; None
+  // gives the route back (the same state as the route-override property).
+  bool overrideOutputAudioPort(AudioSessionPortOverride port, std::string* error = nullptr);
 
   // Sets a property of the list above to a 4-byte value; false (nothing
   // changes) for an unknown property.
   bool setProperty(uint32_t property, uint32_t value);
-  bool routeOverriddenToSpeaker() const { return overrideSpeaker_; }
-  bool defaultsToSpeaker() const { return defaultSpeaker_; }
-  // The port type sound goes out of now: the loudspeaker when either
-  // property names it or the category plays only; the earpiece for
-  // play-and-record otherwise.
+  bool routeOverriddenToSpeaker() const;
+  bool defaultsToSpeaker() const;
+  // The port type sound goes out of now: the loudspeaker when it is
+  // overridden to; else the first connected output; else the loudspeaker
+  // when the default-route property or option names it or the category
+  // plays only; the earpiece for play-and-record otherwise.
   std::string currentOutput() const;
 
-  RecordPermission recordPermission() const { return permission_; }
+  RecordPermission recordPermission() const;
   // Answers at once when the user has answered before; otherwise the user
   // is asked (askedForRecordPermission) and the answer comes, on the main
   // loop, when the host or a test gives it (answerRecordPermission).
   void requestRecordPermission(std::function<void(bool granted)> response);
-  bool askedForRecordPermission() const { return !pendingPermission_.empty(); }
+  bool askedForRecordPermission() const;
 
   // ---- What the system tells, driven by the host and tests ----
   void answerRecordPermission(bool granted);
   void postInterruption(int type);
   // `previousOutputs`: port types of the previous route's outputs.
   void postRouteChange(int reason, const std::vector<std::string>& previousOutputs);
+  // The same with the previous route's inputs.
+  void postRouteChange(int reason, const std::vector<std::string>& previousOutputs,
+                       const std::vector<std::string>& previousInputs);
+  void postMediaServicesLost();
+  void postMediaServicesReset();
+  // Ports plugged in (port types); empty outputs: the built-in ones.
+  void setConnectedPorts(const std::vector<std::string>& inputs,
+                         const std::vector<std::string>& outputs);
+  void setRouteAvailable(bool available);
+  void setInputAvailable(bool available);
+  void setInputGainSettable(bool settable);
+  // Makes every later call of `op` fail with `description` until cleared:
+  // "setCategory", "setActive", "setMode", "setPreferredSampleRate",
+  // "setPreferredIOBufferDuration", "setInputGain", "overrideOutputAudioPort".
+  // An empty description fails without an error object.
+  void failCall(const std::string& op, const std::string& description);
+  void clearFailures();
 
-  // The category changes, activations and properties asked for, oldest
-  // first: {"op": "setCategory", "category", "options"}, {"op": "setActive",
-  // "active"} or {"op": "setProperty", "property", "value"}.
+  // The changes asked for, oldest first: {"op": "setCategory", "category",
+  // "options"}, {"op": "setActive", "active", "options"}, {"op":
+  // "setProperty", "property", "value"}, {"op": "setMode", "mode"}, {"op":
+  // "setPreferredSampleRate" / "setPreferredIOBufferDuration" /
+  // "setInputGain", "value"}, {"op": "overrideOutputAudioPort", "speaker"}.
+  // Failed calls are not recorded. Read it while no other thread changes
+  // the session.
   const std::vector<Json::Value>& changes() const { return changes_; }
 
   // The session object the notifications are sent by.
@@ -118,11 +204,27 @@ class AudioSession {
 
  private:
   AudioSession();
+  // Whether `op` is set to fail; fills `error` with its description.
+  bool failing(const std::string& op, std::string* error) const;
+  void record(Json::Value change);
+  std::string currentOutputLocked() const;
+
+  mutable std::recursive_mutex mutex_;
   std::string category_;
   unsigned options_ = 0;
   bool active_ = false;
   bool overrideSpeaker_ = false;
   bool defaultSpeaker_ = false;
+  std::string mode_;
+  double preferredRate_ = 0;
+  double preferredIODuration_ = 0;
+  float inputGain_ = 1.0f;
+  bool inputGainSettable_ = true;
+  bool inputAvailable_ = true;
+  bool routeAvailable_ = true;
+  std::vector<std::string> connectedInputs_;
+  std::vector<std::string> connectedOutputs_;
+  std::map<std::string, std::string> failures_;
   RecordPermission permission_ = RecordPermission::Undetermined;
   std::vector<std::function<void(bool)>> pendingPermission_;
   std::vector<Json::Value> changes_;

@@ -43,6 +43,16 @@ void LocalCallCenter::setCallEventHandler(EventHandler handler) {
   handler_ = std::move(handler);
 }
 
+std::vector<std::string> LocalCallCenter::currentCalls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+void LocalCallCenter::setCurrentCalls(std::vector<std::string> callStates) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_ = std::move(callStates);
+}
+
 void LocalCallCenter::simulateCallEvent(const std::string& callState) {
   queue_->async([this, callState] {
     EventHandler handler;

@@ -3,13 +3,15 @@
 // event handler that the system calls on a queue of its own, not on the
 // main thread. The application creates one and keeps it alive while it
 // wants events. The local implementation (LocalCallCenter) has no phone
-// behind it; its events come from simulateCallEvent(). create() makes one
+// behind it; its events come from simulateCallEvent() and its current calls
+// from setCurrentCalls(). create() makes one
 // of the installed kind.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -31,6 +33,8 @@ class CallCenter {
   static void setFactory(Factory factory);
 
   virtual void setCallEventHandler(EventHandler handler) = 0;
+  // The states of the calls under way now; empty when there are none.
+  virtual std::vector<std::string> currentCalls() const = 0;
 };
 
 }  // namespace plat

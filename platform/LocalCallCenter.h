@@ -1,6 +1,7 @@
 // LocalCallCenter: a call centre without a phone. simulateCallEvent()
 // delivers one call event to the handler on the call centre's own queue,
 // as the system does; waitForEvents() waits until it has been delivered.
+// The current calls are what a test last set.
 #pragma once
 
 #include <mutex>
@@ -16,13 +17,16 @@ class LocalCallCenter final : public CallCenter {
   ~LocalCallCenter() override;
 
   void setCallEventHandler(EventHandler handler) override;
+  std::vector<std::string> currentCalls() const override;
+  void setCurrentCalls(std::vector<std::string> callStates);
 
   void simulateCallEvent(const std::string& callState);
   void waitForEvents();
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   EventHandler handler_;
+  std::vector<std::string> calls_;
   std::unique_ptr<WorkQueue> queue_;
 };
 

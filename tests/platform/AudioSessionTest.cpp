@@ -69,6 +69,84 @@ TEST_F(AudioSessionTest, RouteChangesCarryThePreviousOutputs) {
   NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+TEST_F(AudioSessionTest, VoiceSettingsAreKeptAndFailuresCarryADescription) {
+  AudioSession& session = AudioSession::sharedInstance();
+  EXPECT_EQ(session.mode(), kAudioSessionModeDefault);
+  EXPECT_EQ(session.sampleRate(), 48000);
+  EXPECT_EQ(session.ioBufferDuration(), 0.02);
+  ASSERT_TRUE(session.setMode(kAudioSessionModeVoiceChat));
+  EXPECT_FALSE(session.setMode("Karaoke"));
+  ASSERT_TRUE(session.setPreferredSampleRate(16000));
+  ASSERT_TRUE(session.setPreferredIOBufferDuration(0.005));
+  EXPECT_EQ(session.sampleRate(), 16000);
+  EXPECT_EQ(session.ioBufferDuration(), 0.005);
+  EXPECT_EQ(session.inputNumberOfChannels(), 1);
+  EXPECT_EQ(session.outputNumberOfChannels(), 2);
+  ASSERT_TRUE(session.setInputGain(0.45f));
+  EXPECT_FLOAT_EQ(session.inputGain(), 0.45f);
+
+  const std::vector<std::string> ops = {"setCategory", "setActive", "setMode", "setPreferredSampleRate",
+                                        "setPreferredIOBufferDuration", "setInputGain", "overrideOutputAudioPort"};
+  for (const auto& op : ops) session.failCall(op, op + " refused");
+  const size_t recorded = session.changes().size();
+  std::string error;
+  EXPECT_FALSE(session.setCategory(kAudioSessionCategoryPlayAndRecord, 0, &error));
+  EXPECT_EQ(error, "setCategory refused");
+  EXPECT_FALSE(session.setActive(true, 0, &error));
+  EXPECT_FALSE(session.setMode(kAudioSessionModeDefault, &error));
+  EXPECT_FALSE(session.setPreferredSampleRate(8000, &error));
+  EXPECT_FALSE(session.setPreferredIOBufferDuration(0.01, &error));
+  EXPECT_FALSE(session.setInputGain(0.1f, &error));
+  EXPECT_FALSE(session.overrideOutputAudioPort(AudioSessionPortOverride::Speaker, &error));
+  EXPECT_EQ(error, "overrideOutputAudioPort refused");
+  EXPECT_EQ(session.changes().size(), recorded);
+  EXPECT_EQ(session.mode(), kAudioSessionModeVoiceChat);
+  session.clearFailures();
+  EXPECT_TRUE(session.setActive(true));
+
+  session.setInputGainSettable(false);
+  EXPECT_FALSE(session.isInputGainSettable());
+  session.setInputAvailable(false);
+  EXPECT_EQ(session.inputNumberOfChannels(), 0);
+  EXPECT_TRUE(session.currentInputs().empty());
+}
+
+TEST_F(AudioSessionTest, TheRouteFollowsPortsOverrideAndCategory) {
+  AudioSession& session = AudioSession::sharedInstance();
+  ASSERT_TRUE(session.setCategory(kAudioSessionCategoryPlayAndRecord, kAudioSessionOptionAllowBluetooth));
+  EXPECT_EQ(session.currentOutputs(), std::vector<std::string>{kAudioSessionPortBuiltInReceiver});
+  EXPECT_EQ(session.currentInputs(), std::vector<std::string>{kAudioSessionPortBuiltInMic});
+  session.setConnectedPorts({}, {kAudioSessionPortHeadphones});
+  EXPECT_EQ(session.currentOutputs(), std::vector<std::string>{kAudioSessionPortHeadphones});
+  ASSERT_TRUE(session.overrideOutputAudioPort(AudioSessionPortOverride::Speaker));
+  EXPECT_EQ(session.currentOutput(), kAudioSessionPortBuiltInSpeaker);
+  EXPECT_TRUE(session.routeOverriddenToSpeaker());
+  ASSERT_TRUE(session.overrideOutputAudioPort(AudioSessionPortOverride::None));
+  session.setConnectedPorts({}, {});
+  ASSERT_TRUE(session.setCategory(kAudioSessionCategoryPlayAndRecord, kAudioSessionOptionDefaultToSpeaker));
+  EXPECT_EQ(session.currentOutput(), kAudioSessionPortBuiltInSpeaker);
+  session.setRouteAvailable(false);
+  EXPECT_TRUE(session.currentOutputs().empty());
+
+  std::vector<std::string> seen;
+  auto lost = NotificationCenter::defaultCenter().addObserver(
+      this, kAudioSessionMediaServicesLostNotification, [&](const Notification& n) { seen.push_back(n.name); });
+  auto reset = NotificationCenter::defaultCenter().addObserver(
+      this, kAudioSessionMediaServicesResetNotification, [&](const Notification& n) { seen.push_back(n.name); });
+  Json::Value info;
+  auto route = NotificationCenter::defaultCenter().addObserver(
+      this, kAudioSessionRouteChangeNotification, [&](const Notification& n) { info = n.userInfo; });
+  session.postMediaServicesLost();
+  session.postMediaServicesReset();
+  session.postRouteChange(8, {kAudioSessionPortBluetoothHFP}, {kAudioSessionPortBluetoothHFP});
+  EXPECT_EQ(seen, (std::vector<std::string>{kAudioSessionMediaServicesLostNotification,
+                                            kAudioSessionMediaServicesResetNotification}));
+  EXPECT_EQ(info[kAudioSessionPreviousRouteInputsKey][0][kAudioSessionPortTypeKey].asString(), "BluetoothHFP");
+  NotificationCenter::defaultCenter().removeObserver(lost);
+  NotificationCenter::defaultCenter().removeObserver(reset);
+  NotificationCenter::defaultCenter().removeObserver(route);
+}
+
 TEST_F(AudioSessionTest, PlayersNeedAnMpegAudioFile) {
   const std::string dir = home_.path();
   std::string error;

@@ -17,7 +17,7 @@ Json::Value parsed(const std::string& text) {
 
 // ---- Reading ----
 
-struct ParseCase {
+struct JsonParseCase {
   const char* name;
   std::string text;
   bool accepted;
@@ -30,7 +30,7 @@ std::string NestedObjects(size_t depth) {
   return text + "{}" + std::string(depth - 1, '}');
 }
 
-class JsonParseTest : public testing::TestWithParam<ParseCase> {};
+class JsonParseTest : public testing::TestWithParam<JsonParseCase> {};
 
 TEST_P(JsonParseTest, AcceptsOnlyObjectsAndArrays) {
   const std::optional<Json::Value> v = plat::json::parse(GetParam().text);
@@ -43,24 +43,24 @@ TEST_P(JsonParseTest, AcceptsOnlyObjectsAndArrays) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, JsonParseTest,
     testing::Values(
-        ParseCase{"object", R"({"a":1})", true}, ParseCase{"array", "[1,2]", true},
-        ParseCase{"emptyObject", "{}", true}, ParseCase{"surroundingSpace", " \n{} \n", true},
-        ParseCase{"bareWord", "abc", false}, ParseCase{"bareText", R"("abc")", false},
-        ParseCase{"bareNumber", "12", false}, ParseCase{"bareNull", "null", false},
-        ParseCase{"bareTrue", "true", false}, ParseCase{"empty", "", false},
-        ParseCase{"unclosed", "{", false}, ParseCase{"trailingText", "{} x", false},
-        ParseCase{"twoDocuments", "{}{}", false}, ParseCase{"comment", "// c\n{}", false},
-        ParseCase{"singleQuotes", "{'a':1}", false}, ParseCase{"trailingComma", "[1,]", false},
-        ParseCase{"nan", R"({"a":NaN})", false}, ParseCase{"notUtf8", "[\"\xFF\"]", false},
-        ParseCase{"utf8", "[\"中文\U0001F600\"]", true},
-        ParseCase{"escapedPair", R"(["\ud83d\ude00"])", true},
+        JsonParseCase{"object", R"({"a":1})", true}, JsonParseCase{"array", "[1,2]", true},
+        JsonParseCase{"emptyObject", "{}", true}, JsonParseCase{"surroundingSpace", " \n{} \n", true},
+        JsonParseCase{"bareWord", "abc", false}, JsonParseCase{"bareText", R"("abc")", false},
+        JsonParseCase{"bareNumber", "12", false}, JsonParseCase{"bareNull", "null", false},
+        JsonParseCase{"bareTrue", "true", false}, JsonParseCase{"empty", "", false},
+        JsonParseCase{"unclosed", "{", false}, JsonParseCase{"trailingText", "{} x", false},
+        JsonParseCase{"twoDocuments", "{}{}", false}, JsonParseCase{"comment", "// c\n{}", false},
+        JsonParseCase{"singleQuotes", "{'a':1}", false}, JsonParseCase{"trailingComma", "[1,]", false},
+        JsonParseCase{"nan", R"({"a":NaN})", false}, JsonParseCase{"notUtf8", "[\"\xFF\"]", false},
+        JsonParseCase{"utf8", "[\"中文\U0001F600\"]", true},
+        JsonParseCase{"escapedPair", R"(["\ud83d\ude00"])", true},
         // Nesting past the reader's limit is refused, never thrown: an
         // answer of 1,001 "[" used to end the process.
-        ParseCase{"nestedArraysUnclosed", std::string(1001, '['), false},
-        ParseCase{"nestedArraysClosed", std::string(1001, '[') + std::string(1001, ']'), false},
-        ParseCase{"nestedObjects", NestedObjects(1001), false},
-        ParseCase{"nestedWithinLimit", std::string(500, '[') + std::string(500, ']'), true},
-        ParseCase{"nestedObjectsWithinLimit", NestedObjects(500), true}),
+        JsonParseCase{"nestedArraysUnclosed", std::string(1001, '['), false},
+        JsonParseCase{"nestedArraysClosed", std::string(1001, '[') + std::string(1001, ']'), false},
+        JsonParseCase{"nestedObjects", NestedObjects(1001), false},
+        JsonParseCase{"nestedWithinLimit", std::string(500, '[') + std::string(500, ']'), true},
+        JsonParseCase{"nestedObjectsWithinLimit", NestedObjects(500), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonReadTest, RepeatedKeyKeepsTheLater) {

@@ -124,6 +124,10 @@ TEST(OutsideKitsTest, CallEventsArriveOnTheCallCentresOwnQueue) {
   local->waitForEvents();
   EXPECT_EQ(states, (std::vector<std::string>{kCallStateDialing, kCallStateDisconnected}));
   EXPECT_TRUE(offCaller.load());
+  // The calls under way are what a test set.
+  EXPECT_TRUE(center->currentCalls().empty());
+  local->setCurrentCalls({kCallStateConnected});
+  EXPECT_EQ(center->currentCalls(), std::vector<std::string>{kCallStateConnected});
 
   int made = 0;
   CallCenter::setFactory([&] {

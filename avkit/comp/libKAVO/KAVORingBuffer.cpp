@@ -20,6 +20,13 @@ void CKAVORingBuffer::Free() {
   write_ = 0;
 }
 
+void CKAVORingBuffer::Clear() {
+  if (samples_ != nullptr) std::memset(samples_, 0, static_cast<size_t>(capacity_) * sizeof(int16_t));
+  wrap_ = 0;
+  read_ = 0;
+  write_ = 0;
+}
+
 int32_t CKAVORingBuffer::Write(const int16_t* samples, int32_t n) {
   if (n < 0 || n > capacity_ || samples == nullptr) return -1;
   int32_t written = 0;

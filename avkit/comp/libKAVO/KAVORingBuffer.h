@@ -23,6 +23,13 @@ class CKAVORingBuffer {
   // Frees the sample array; the ring then takes and gives nothing.
   void Free();
 
+  // Empties the ring and zeroes its samples.
+  void Clear();
+  // Samples waiting to be read; the ring is full when this is the capacity.
+  int32_t Available() const { return wrap_ != 0 ? capacity_ + write_ - read_ : write_ - read_; }
+  bool IsFull() const { return capacity_ > 0 && Available() == capacity_; }
+  bool IsEmpty() const { return Available() == 0; }
+
   int32_t Capacity() const { return capacity_; }
 
  private:

@@ -33,4 +33,13 @@ inline bool KavoLogged(const plat::ConsoleLog::Capture& capture, const std::stri
   return false;
 }
 
+// How many engine lines hold `part` in their message.
+inline int KavoLoggedCount(const plat::ConsoleLog::Capture& capture, const std::string& part) {
+  int n = 0;
+  for (const auto& m : KavoMessages(capture)) {
+    if (m.find(part) != std::string::npos) ++n;
+  }
+  return n;
+}
+
 }  // namespace kavo_log_test

@@ -1,0 +1,22 @@
+#include "avkit/comp/libOSCpp/CSysSemaphore.h"
+
+#include <mutex>
+
+void CSysSemaphore::Signal() {
+  std::lock_guard<std::mutex> lock(cond_.mutex());
+  ++count_;
+  cond_.notifyAllLocked();
+}
+
+bool CSysSemaphore::Wait(uint32_t ms) {
+  std::unique_lock<std::mutex> lock(cond_.mutex());
+  const plat::MonoTime deadline = plat::Clock::current().monotonicNow() + plat::millis(ms);
+  if (!cond_.waitUntil(lock, deadline, [this] { return count_ > 0; })) return false;
+  --count_;
+  return true;
+}
+
+void CSysSemaphore::Reset() {
+  std::lock_guard<std::mutex> lock(cond_.mutex());
+  count_ = 0;
+}
