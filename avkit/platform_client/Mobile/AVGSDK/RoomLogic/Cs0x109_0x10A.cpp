@@ -4,18 +4,11 @@
 
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoBody.h"
 
 namespace Cs0x109_0x10A {
 
 namespace gva = corvane::im::groupvideo::access;
-
-tagDataSend::~tagDataSend() { SetAbilityOption(nullptr); }
-
-void tagDataSend::SetAbilityOption(tagAVGAbilityOption* option) {
-  AVGRefAssign(pAbilityOption, option);
-}
 
 tagDataReply::tagDataReply() : tagCsCmdDataReply(kSubCmdReply) {}
 tagDataReply::~tagDataReply() = default;

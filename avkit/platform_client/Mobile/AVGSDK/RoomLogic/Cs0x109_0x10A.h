@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilitySend.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
 
@@ -20,15 +21,8 @@ namespace Cs0x109_0x10A {
 inline constexpr uint16_t kSubCmdSend = 0x109;
 inline constexpr uint16_t kSubCmdReply = 0x10A;
 
-struct tagDataSend : public tagCsCmdDataSend {
-  tagDataSend() : tagCsCmdDataSend(kSubCmdSend, kSubCmdReply) {}
-  ~tagDataSend() override;
-  // Holds `option` (null drops it).
-  void SetAbilityOption(tagAVGAbilityOption* option);
-
-  tagAVGAbilityOption* pAbilityOption = nullptr;
-  // The value given to the room request.
-  uint32_t dwExtra = 0;
+struct tagDataSend : public tagAVGAbilitySend {
+  tagDataSend() : tagAVGAbilitySend(kSubCmdSend, kSubCmdReply) {}
 };
 
 // One entry of the room response's member list (its first four fields).
