@@ -5,10 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGPendingCommand.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x77_0x78.h"
 
 class CBIBuffer;
 struct tagAVGAbilityOption;
@@ -23,14 +27,67 @@ class IAVGReleaseShareRightCallback : public CRefCountSafe {};
 class IAVGChangeAVAbilityCallback : public CRefCountSafe {};
 class IAVEmbedCmdCallback : public CRefCountSafe {};
 class IAVMicGetDataCallback : public CRefCountSafe {};
-class IAVMicChangeDataCallback : public CRefCountSafe {};
 
 namespace Cs0x0B_0x0C {
-class IFetchAllCallback : public CRefCountSafe {};
-// The full member list.
+inline constexpr uint16_t kSubCmdSend = 0x0B;
+inline constexpr uint16_t kSubCmdReply = 0x0C;
+
+// One member of the full list.
+struct tagUserItem {
+  uint64_t u64Uin = 0;
+  uint8_t cFlag = 0;
+  uint8_t cClientType = 0;
+};
+// The full member list: the server's result code (nResult, read as i32),
+// the list's update sequence and its members in list order.
+struct tagDataReply : public tagCsCmdDataReply {
+  tagDataReply() : tagCsCmdDataReply(kSubCmdReply) {}
+  uint32_t dwUpdateSeq = 0;
+  std::vector<tagUserItem> users;
+};
+
+class IFetchAllCallback : public CRefCountSafe {
+ public:
+  virtual void OnCallback(int32_t result, tagDataReply* reply) = 0;
+};
+
+// The fetch-all callback of a host: calls the hooked operation while the
+// host lives; the host clears itself before it goes.
+template <class THost>
+class CFetchAllCallback : public IFetchAllCallback {
+ public:
+  using Hook = void (THost::*)(int32_t, tagDataReply*);
+  explicit CFetchAllCallback(THost* host) : m_pHost(host) { XP_ASSERT(host != NULL); }
+  void Hook_OnCallback(Hook hook) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    XP_ASSERT(m_pHost != NULL);
+    m_hook = hook;
+  }
+  void ClearHost() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_pHost = nullptr;
+    m_hook = nullptr;
+  }
+  void OnCallback(int32_t result, tagDataReply* reply) override {
+    this->AddRef();
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_lock);
+      if (m_pHost && m_hook) (m_pHost->*m_hook)(result, reply);
+    }
+    this->Release();
+  }
+
+ private:
+  std::recursive_mutex m_lock;
+  THost* m_pHost;
+  Hook m_hook = nullptr;
+};
+
+// The full member list job: nothing is sent yet, so it is never busy.
 class CCsCmdJob : public CAVGPendingCommand {
  public:
   bool FetchAll(uint32_t updateSeq, IFetchAllCallback*) { return Refuse("FetchAll", {updateSeq}); }
+  bool IsBusy() const { return false; }
 };
 }  // namespace Cs0x0B_0x0C
 
@@ -116,16 +173,6 @@ class MicGetDataJop : public CAVGPendingCommand {
   }
 };
 }  // namespace Cs0x75_0x76
-
-namespace Cs0x77_0x78 {
-class MicSetDataJop : public CAVGPendingCommand {
- public:
-  bool MicChangeData(int32_t value, const uint8_t (&item)[32], IAVMicChangeDataCallback*) {
-    (void)item;
-    return Refuse("MicChangeData", {static_cast<uint64_t>(value)});
-  }
-};
-}  // namespace Cs0x77_0x78
 
 namespace Cs0x7B_0x7C {
 class CCsCmdJob : public CAVGPendingCommand {

@@ -2,15 +2,8 @@
 
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 
 namespace Cs0x09_0x0A {
-
-tagDataSend::~tagDataSend() { SetAbilityOption(nullptr); }
-
-void tagDataSend::SetAbilityOption(tagAVGAbilityOption* option) {
-  AVGRefAssign(pAbilityOption, option);
-}
 
 bool CCmdCodec::EncodeBody() {
   if (!m_pSend->pAbilityOption) return false;

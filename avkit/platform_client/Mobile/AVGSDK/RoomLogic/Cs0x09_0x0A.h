@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilitySend.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
 
@@ -15,14 +16,8 @@ namespace Cs0x09_0x0A {
 inline constexpr uint16_t kSubCmdSend = 0x09;
 inline constexpr uint16_t kSubCmdReply = 0x0A;
 
-struct tagDataSend : public tagCsCmdDataSend {
-  tagDataSend() : tagCsCmdDataSend(kSubCmdSend, kSubCmdReply) {}
-  ~tagDataSend() override;
-  // Holds `option` (null drops it).
-  void SetAbilityOption(tagAVGAbilityOption* option);
-
-  tagAVGAbilityOption* pAbilityOption = nullptr;
-  uint32_t dwExtra = 0;
+struct tagDataSend : public tagAVGAbilitySend {
+  tagDataSend() : tagAVGAbilitySend(kSubCmdSend, kSubCmdReply) {}
 };
 
 struct tagDataReply : public tagCsCmdDataReply {

@@ -48,9 +48,10 @@ TEST(PendingRoomCommandsTest, MicDataManagerHandsItsHolderToAllThree) {
   EXPECT_EQ(mgr->GetJob()->GetProcessorProxy(), proxy);
   EXPECT_EQ(mgr->SetJob()->GetProcessorProxy(), proxy);
   EXPECT_EQ(mgr->PushJob()->GetProcessorProxy(), proxy);
+  // No processor behind the holder: nothing goes out.
   const uint8_t item[32] = {};
   EXPECT_FALSE(mgr->MicChangeData(4, item, nullptr));
-  expectAsked(*mgr->SetJob(), "MicChangeData", {4});
+  EXPECT_FALSE(mgr->SetJob()->IsPending());
   mgr->Release();
   proxy->Release();
 }

@@ -1,0 +1,126 @@
+// Fuzz target: the readers of the room command reply bodies (hello, quit,
+// ban, mic change, the protobuf room request's reply) and of the push
+// bodies (member changes, QoS parameters, net states, kick-out, the
+// protobuf IP redirect), with the two push handlers over what they read.
+// The first byte picks the reader, the rest is the body.
+//
+// No reader reads past its body (the sanitizers see any stray read of the
+// exact heap copy); lists hold what their count announced; read lengths
+// stay within the body; the mic change mask holds only its three bits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "avkit/XPlatform/xputil/bi_container.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x11_0x12.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x27_0x28.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x77_0x78.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x19_0x1A.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x1B_0x1C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x2D_0x2E.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x31F_0x320.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x62_0x63.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+namespace av_room_bodies_fuzz {
+
+template <class Codec, class Record>
+Record* read(const unsigned char* body, uint32_t n) {
+  Codec codec;
+  Record* record = nullptr;
+  codec.Decode(body, n, &record, nullptr);
+  return record;
+}
+
+void hello(const unsigned char* body, uint32_t n) {
+  tagHelloReply* r = read<Cs0x15_0x16::CCmdCodec, tagHelloReply>(body, n);
+  FUZZ_CHECK(r->bufKey.GetSize() <= n);
+  r->Release();
+  Cs0x11_0x12::tagDataReply* quit = read<Cs0x11_0x12::CCmdCodec, Cs0x11_0x12::tagDataReply>(body, n);
+  quit->Release();
+  Cs0x27_0x28::tagDataReply* ban = read<Cs0x27_0x28::CCmdCodec, Cs0x27_0x28::tagDataReply>(body, n);
+  ban->Release();
+}
+
+void mic(const unsigned char* body, uint32_t n) {
+  auto* r = read<Cs0x77_0x78::CCmdCodec, Cs0x77_0x78::tagDataReply>(body, n);
+  FUZZ_CHECK((r->dwMask & ~uint32_t{0x13}) == 0);
+  for (const Cs0x77_0x78::tagItem& item : r->items) FUZZ_CHECK(item.strText.GetLength() <= n);
+  r->Release();
+}
+
+void roomReply(const unsigned char* body, uint32_t n) {
+  Cs0x109_0x10A::CCmdCodec codec;
+  Cs0x109_0x10A::tagDataReply* r = nullptr;
+  codec.Decode(body, n, &r, nullptr);
+  if (r) {
+    FUZZ_CHECK(r->entries.size() <= n / 2);
+    r->Release();
+  }
+}
+
+class NetStates : public Sc0x2D_0x2E::IUserNetStateSink {
+ public:
+  void OnUserNetStateNotify(bi_array* states) override { FUZZ_CHECK(states->GetCount() > 0); }
+};
+class KickOut : public Sc0x62_0x63::IServerKickOutSink {
+ public:
+  void OnServerKickOut(uint8_t) override {}
+};
+
+template <class Handler, class Sink>
+void handle(const unsigned char* body, uint32_t n, uint16_t subCmd) {
+  Handler* handler = new Handler();
+  Sink* sink = new Sink();
+  handler->SetSink(sink);
+  tagScPushPacketRecv* push = new tagScPushPacketRecv();
+  push->wSubCmd = subCmd;
+  push->bufBody.SetBuf(body, n);
+  FUZZ_CHECK(handler->OnRecvScPush(push));
+  push->Release();
+  sink->Release();
+  handler->Release();
+}
+
+void pushes(const unsigned char* body, uint32_t n) {
+  auto* members = read<Sc0x19_0x1A::CCmdCodec, Sc0x19_0x1A::tagDataRecv>(body, n);
+  FUZZ_CHECK(members->changes.size() == members->wCount);
+  members->Release();
+  auto* qos = read<Sc0x1B_0x1C::CCmdCodec, Sc0x1B_0x1C::tagDataRecv>(body, n);
+  FUZZ_CHECK(qos->bufAbility.GetSize() <= n);
+  qos->Release();
+  handle<Sc0x2D_0x2E::CScPushHandler, NetStates>(body, n, 0x2D);
+  handle<Sc0x62_0x63::CScPushHandler, KickOut>(body, n, 0x62);
+}
+
+void redirect(const unsigned char* body, uint32_t n) {
+  Sc0x31F_0x320::CCmdCodec codec;
+  Sc0x31F_0x320::tagDataRecv* r = nullptr;
+  if (codec.Decode(body, n, &r, nullptr)) FUZZ_CHECK(r->bufRedirect.GetSize() <= n);
+  if (r) r->Release();
+}
+
+}  // namespace av_room_bodies_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  namespace f = av_room_bodies_fuzz;
+  if (size == 0 || size > 65536) return 0;
+  // An exact heap copy: a read past it is a fault the sanitizer sees.
+  const uint32_t n = static_cast<uint32_t>(size - 1);
+  unsigned char* body = static_cast<unsigned char*>(malloc(n ? n : 1));
+  if (n) memcpy(body, data + 1, n);
+  switch (data[0] % 5) {
+    case 0: f::hello(body, n); break;
+    case 1: f::mic(body, n); break;
+    case 2: f::roomReply(body, n); break;
+    case 3: f::pushes(body, n); break;
+    default: f::redirect(body, n); break;
+  }
+  free(body);
+  return 0;
+}
