@@ -133,6 +133,18 @@ struct AvFate {
   uint32_t delayMs = 0;
 };
 
+// A scripted answer to every request of one sub-command from an admitted
+// member, in place of the server's own (docs/wire/av-room.md).
+struct AvScript {
+  uint16_t replySubCmd = 0;  // 0: the request's sub-command + 1
+  uint32_t result = 0;       // the reply frame's result code
+  std::string text;          // the reply's return text, UTF-8
+  std::string body;
+  // Set above the low 16 bits of the reply's sequence (the request's
+  // sequence is 16 bits wide).
+  uint16_t seqHigh = 0;
+};
+
 struct AvCounters {
   uint64_t malformed = 0;      // unknown kind, short or broken frame, reply to no push
   uint64_t refused = 0;        // frames of users or rooms not admitted
@@ -171,11 +183,21 @@ class AvServer {
   void setHelloAnswer(uint16_t uplinkLoss, std::string key);
   void setChangeStateResult(uint32_t result);
 
+  // Answers every later request of `subCmd` with `script`; clearScripts
+  // gives every sub-command its own answer back.
+  void setScript(uint16_t subCmd, AvScript script);
+  void clearScripts();
+
   // --- pushes on demand -----------------------------------------------------
   // A push frame (kind 0x02) or protobuf push (0x28, e.g. 0x11B, 0x31F) to
   // an admitted member, over the link it came on; false when unknown.
   bool push(uint64_t uin, uint16_t subCmd, const std::string& body);
   bool pushPb(uint64_t uin, uint16_t subCmd, const std::string& body);
+  // One push (one sequence) written `copies` times.
+  bool pushRepeated(uint64_t uin, uint16_t subCmd, const std::string& body, int copies);
+  // Any bytes, as they stand, to an admitted member over the link it came
+  // on (recorded, through its faults); false when unknown.
+  bool sendRaw(uint64_t uin, const std::string& frame);
 
   // --- faults ---------------------------------------------------------------
   void setFaults(uint64_t uin, AvDirection direction, AvFaults faults);

@@ -121,6 +121,7 @@ struct AvServer::Impl {
   std::string helloKey;
   uint32_t changeStateResult = 0;
   std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
+  std::map<uint16_t, AvScript> scripts;
 
   void log(const std::string& text);
   void record(AvFrameRecord r);
@@ -155,6 +156,12 @@ struct AvServer::Impl {
   void videoMembers(uint32_t roomId, uint64_t except);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);
   AvRoom* admittedRoom(const AvHead& head);
+
+  // Scripted answers (AvServerScripts.cpp): true when `head`'s sub-command
+  // has a script and was answered by it.
+  bool answerScripted(uint64_t peerId, const AvHead& head);
+  // The peer of an admitted member; 0 when none.
+  uint64_t memberPeer(uint64_t uin) const;
 };
 
 // Builders of the frames the server writes (AvServerRoom.cpp); tests and
@@ -168,6 +175,9 @@ std::string stream(uint32_t seq, uint64_t uin, uint32_t roomId, uint32_t roomWor
                    const std::string& body);
 std::string pbPacket(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId,
                      uint32_t roomWord, const std::string& body);
+// A reply with a return text (AvServerScripts.cpp).
+std::string replyWithText(uint32_t seq, uint16_t subCmd, uint64_t uin, uint32_t result,
+                          const std::string& text, const std::string& body);
 // Reads a client frame's head; false for a frame that does not hold one.
 bool readHead(const std::string& frame, AvHead& head);
 }  // namespace avframe

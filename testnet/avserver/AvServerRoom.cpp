@@ -357,6 +357,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     return;
   }
   room->members[head.uin].peerId = peerId;
+  if (answerScripted(peerId, head)) return;
   switch (head.subCmd) {
     case kAvHello: {
       uint16_t loss = 0;

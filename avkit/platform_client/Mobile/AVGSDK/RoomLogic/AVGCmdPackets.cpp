@@ -45,6 +45,15 @@ void cmdFrameReadStart(CBIPack& p, Frame& f) {
 
 // ---- room-command frames ------------------------------------------------
 
+bool CAVGCsCmdPacketCodec::Peek(const unsigned char* bytes, uint32_t length, uint32_t* seq,
+                                uint16_t* subCmd) {
+  if (!bytes || !seq || !subCmd || length < kCmdHeadPeekLength) return false;
+  *seq = (uint32_t{bytes[3]} << 24) | (uint32_t{bytes[4]} << 16) | (uint32_t{bytes[5]} << 8) |
+         uint32_t{bytes[6]};
+  *subCmd = static_cast<uint16_t>((bytes[7] << 8) | bytes[8]);
+  return true;
+}
+
 bool CAVGCsCmdPacketCodec::EncodeBody() {
   tagCsCmdPacketSend& f = *m_pSend;
   const uint32_t keyLength = f.bufKey.GetSize();

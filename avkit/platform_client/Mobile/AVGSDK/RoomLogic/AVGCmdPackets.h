@@ -151,6 +151,12 @@ struct tagCsCmdPacketInfo : public tag_pt_obj {
 // id, room word, K, ticket, body, 03. Reply frame: 02, length, sequence,
 // sub-command, user id, result code, text length, UTF-8 text, body, 03.
 class CAVGCsCmdPacketCodec : public CBICmdCodecBase<tagCsCmdPacketSend, tagCsCmdPacketReply> {
+ public:
+  // What a received frame is matched by, read before it is decoded: the
+  // sequence (u32 at byte 3) and the sub-command (u16 at byte 7); false
+  // for a frame under 22 bytes, which is dropped unread.
+  static bool Peek(const unsigned char* bytes, uint32_t length, uint32_t* seq, uint16_t* subCmd);
+
  protected:
   bool EncodeBody() override;
   void DecodeBody(tag_st_obj* context) override;

@@ -14,7 +14,9 @@
 // CAVGScPushHandlerT<Recv, Reply, Codec, Sink, Base>: decodes one kind of
 // push, lets the family's HandleRecvData act on it (usually through the
 // sink) and, when that answers true, sends the push reply (push sub-command
-// + 1, result 1) through the current processor.
+// + 1 unless the family's reply record names its own, result 1) once
+// through the current processor. The room logic keeps one handler per push
+// sub-command, made on the first push (AVGObtainPushHandler).
 #pragma once
 
 #include <cstdint>
@@ -109,6 +111,20 @@ class CAVGCsCmdJobT : public TBase {
     else delete codec;
     processor->Release();
     return sent;
+  }
+
+  // The family's start: sends as above and, when the processor took the
+  // request, keeps `callback` in place of the one held before.
+  bool SendCmdData(TSend* send, int32_t safe, TCallback* callback) {
+    if (!SendCmdData(send, safe)) return false;
+    SetCallback(callback);
+    return true;
+  }
+
+  // The nRetCode of a family's callback line: the reply's result code, 1
+  // when there is no reply (a time-out).
+  static int32_t CallbackRetCode(const TReply* reply) {
+    return reply ? static_cast<int32_t>(reply->nResult) : 1;
   }
 
   // Withdraws the pending requests of this job (no outcome follows) and
@@ -208,8 +224,10 @@ class CAVGScPushHandlerT : public TBase {
       return false;
     }
     record->cChannelMark = push->cChannelMark;
+    // The family's reply record names its sub-command; one that names
+    // none answers with the push's sub-command + 1.
     TReply* reply = new TReply();
-    reply->wSubCmdReply = static_cast<uint16_t>(push->wSubCmd + 1);
+    if (reply->wSubCmdReply == 0) reply->wSubCmdReply = static_cast<uint16_t>(push->wSubCmd + 1);
     reply->nResult = 1;
     reply->dwReplyValue = 0;
     if (HandleRecvData(record, reply) && m_pProcessorProxy) {
@@ -232,3 +250,17 @@ class CAVGScPushHandlerT : public TBase {
   Proxy* m_pProcessorProxy = nullptr;
   TSink* m_pSink = nullptr;
 };
+
+// The room logic's handler of one push family: the one held in `held`, or
+// a new one made with the processor holder and the sink on the first push
+// and kept there (the holder owns its reference).
+template <class THandler>
+THandler* AVGObtainPushHandler(THandler*& held, CRefObjectProxy<IAVGCsProcessor>* proxy,
+                               typename THandler::SinkType* sink) {
+  if (!held) {
+    held = new THandler();
+    held->SetProcessorProxy(proxy);
+    held->SetSink(sink);
+  }
+  return held;
+}

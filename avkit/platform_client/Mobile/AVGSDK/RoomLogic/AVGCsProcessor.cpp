@@ -77,6 +77,21 @@ tagAVGQualityConnectInfo& connectStats() {
   return AVGQualityStatistics::GetInstance()->GetRecord()->connect;
 }
 
+// The record a reply that could not be read is reported with: the
+// family's own reply type at its defaults (result code 1), so that the job
+// receives a record of its type; the base record when the codec has none.
+tagCsCmdDataReply* unreadReply(const tagCsCmdPacketInfo& info) {
+  tagCsCmdDataReply* reply = nullptr;
+  if (info.pCodec) {
+    tag_st_obj* fresh = info.pCodec->NewReplyRecord();
+    reply = dynamic_cast<tagCsCmdDataReply*>(fresh);
+    if (!reply && fresh) fresh->Release();
+  }
+  if (!reply) return new tagCsCmdDataReply(info.pSend->wSubCmdReply);
+  if (reply->wSubCmdReply == 0) reply->wSubCmdReply = info.pSend->wSubCmdReply;
+  return reply;
+}
+
 }  // namespace avgcsprocessor_detail
 
 #define CSPROC_LOG(level, func, ...)                                                     \
@@ -626,7 +641,7 @@ bool CAVGCsProcessor::RecvCsCmdReply(tagCsCmdPacketInfo* info, uint8_t mark, con
     reply->Release();
     reply = nullptr;
   }
-  if (!reply) reply = new tagCsCmdDataReply(info->pSend->wSubCmdReply);
+  if (!reply) reply = avgcsprocessor_detail::unreadReply(*info);
   Report(info, decoded ? kCsCmdResultOk : kCsCmdResultFail, reply);
   reply->Release();
   return true;
@@ -660,7 +675,7 @@ void CAVGCsProcessor::RecvPBCmdPacket(uint8_t mark, const uint8_t* data, uint32_
     reply->Release();
     reply = nullptr;
   }
-  if (!reply) reply = new tagCsCmdDataReply(info->pSend->wSubCmdReply);
+  if (!reply) reply = avgcsprocessor_detail::unreadReply(*info);
   Report(info.get(), decoded ? kCsCmdResultOk : kCsCmdResultFail, reply);
   reply->Release();
 }

@@ -34,6 +34,10 @@ class CBICmdCodec {
   // its one reference; `context` is the send record when a reply is read.
   virtual bool DecodeRecord(const unsigned char* bytes, uint32_t length, tag_st_obj** out,
                             tag_st_obj* context) = 0;
+  // A fresh record of the codec's reply type at its defaults (one
+  // reference for the caller), for a reply that could not be read; null
+  // when the codec has no such type.
+  virtual tag_st_obj* NewReplyRecord() { return nullptr; }
 };
 
 // Field readers shared by every body reader: each answers whether it read,
@@ -113,6 +117,7 @@ class CBICmdCodecBase : public CBICmdCodec {
     *out = record;
     return ok;
   }
+  tag_st_obj* NewReplyRecord() override { return new TReply(); }
 
  protected:
   // The family's body writer: writes m_pSend's fields through m_pEncPack.

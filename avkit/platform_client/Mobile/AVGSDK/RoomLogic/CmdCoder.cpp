@@ -33,11 +33,7 @@ void CCmdCoder::TouchRoomInfo() {
 
 bool CCmdCoder::PeekCmdHead(const unsigned char* bytes, uint32_t length, uint16_t* subCmd,
                             uint32_t* seq) {
-  if (!bytes || !subCmd || !seq || length < kCmdHeadPeekLength) return false;
-  *seq = (uint32_t{bytes[3]} << 24) | (uint32_t{bytes[4]} << 16) | (uint32_t{bytes[5]} << 8) |
-         uint32_t{bytes[6]};
-  *subCmd = static_cast<uint16_t>((bytes[7] << 8) | bytes[8]);
-  return true;
+  return CAVGCsCmdPacketCodec::Peek(bytes, length, seq, subCmd);
 }
 
 bool CCmdCoder::DecodeReplyBody(const unsigned char* body, uint32_t length, CBICmdCodec* codec,

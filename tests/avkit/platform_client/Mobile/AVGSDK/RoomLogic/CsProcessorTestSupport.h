@@ -236,6 +236,9 @@ class ProcessorTest : public ::testing::Test {
     ASSERT_TRUE(xptasktest::runOn(room.proc->GetWorkTask(), fn));
   }
 
+  // The sink a room's processor reports to; fixtures may hand pushes on.
+  virtual RecordingSink* newSink() { return new RecordingSink(&signal_); }
+
   // A processor connected to the server and admitted to the room.
   ProcRoom& openRoom(bool tcp) {
     rooms_.push_back(std::make_unique<ProcRoom>());
@@ -248,7 +251,7 @@ class ProcessorTest : public ::testing::Test {
     room.coder = new CCmdCoder();
     room.coder->SetRoomInfo(room.info);
     room.pbCoder = new CPBCmdCoder(room.info);
-    room.sink = new RecordingSink(&signal_);
+    room.sink = newSink();
     room.proc = new CAVGCsProcessor();
     tagAVGServerAddr address;
     address.dwIP = htonl(INADDR_LOOPBACK);
