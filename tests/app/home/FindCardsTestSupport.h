@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/AppServerMgr.h"
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
