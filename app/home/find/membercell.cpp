@@ -270,6 +270,8 @@ void membercell::showFollowState(bool followed) {
 
 void membercell::retdata(const Json::Value& record, const plat::ui::IndexPath& indexPath, int64_t tag) {
   using namespace membercard;
+  // A card not built yet has nothing to fill.
+  if (!thebgview_) return;
   strid_ = ToolObject::getStringValueInDic(record, kUidKey);
   btnselect_->setTag(indexPath.section + kTagPerTable * tag);
   showAvatarAndName(record);
@@ -294,6 +296,7 @@ void membercell::retdata(const Json::Value& record, const plat::ui::IndexPath& i
 
 void membercell::resetdata(const Json::Value& record) {
   using namespace membercard;
+  if (!thebgview_) return;
   const double available = cardSize().width;
   observeFollowChanges();
   strid_ = ToolObject::getStringValueInDic(record, kUidKey);

@@ -186,6 +186,12 @@ TEST_F(MemberCardTest, TheSelectTapClimbsToTheRowCellAndOnToItsDelegate) {
 
 TEST_F(MemberCardTest, TheScrollViewFillShowsTheTeacherLevelWithoutCrownOrOwnCardRule) {
   setScreenWidth(320);
+  // Filled before it is built: nothing to fill.
+  auto unbuilt = std::make_shared<membercell>();
+  unbuilt->resetdata(teacher(R"({"uid": "700"})"));
+  unbuilt->retdata(teacher(R"({"uid": "700"})"), ui::IndexPath{0, 0}, 0);
+  EXPECT_FALSE(unbuilt->btnadd());
+  EXPECT_EQ(unbuilt->strid(), "");
   auto owner = std::make_shared<SelectRecorder>();
   auto card = std::make_shared<membercell>();
   card->setDelegate(std::static_pointer_cast<memberdelegate>(owner));
