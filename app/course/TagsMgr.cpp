@@ -54,6 +54,7 @@ TagsMgr& TagsMgr::sharedInstance() {
 void TagsMgr::resetForTesting() {
   tagsArray_ = Json::Value(Json::arrayValue);
   tagsModelArray_.clear();
+  subTagsModelArray_.clear();
   selectedArray_.clear();
   selectedGroups_.clear();
 }
@@ -95,6 +96,7 @@ void TagsMgr::getTagsArray(TreeBlock completion, FaildBlock faild) {
 std::vector<TagsModel> TagsMgr::getSelectedList(const Json::Value& tree, const std::string& tagsStr) {
   const std::set<std::string> names = tagsNames(tagsStr);
   tagsModelArray_.clear();
+  subTagsModelArray_.clear();
   selectedArray_.clear();
   selectedGroups_.clear();
   if (!tree.isArray()) return selectedArray_;
@@ -119,6 +121,7 @@ std::vector<TagsModel> TagsMgr::getSelectedList(const Json::Value& tree, const s
           }
         }
         if (!group.childLabels.empty()) selectedGroups_.push_back(group);
+        subTagsModelArray_.push_back(category);
         area.childLabels.push_back(category);
       }
     }

@@ -56,6 +56,9 @@ class TagsMgr : public BaseMgr {
 
   const Json::Value& tagsArray() const { return tagsArray_; }
   const std::vector<TagsModel>& tagsModelArray() const { return tagsModelArray_; }
+  // Every second-level record of the last tree, in the tree's order, each
+  // with its third-level labels; empty before the first load.
+  const std::vector<TagsModel>& subTagsModelArray() const { return subTagsModelArray_; }
   const std::vector<TagsModel>& selectedArray() const { return selectedArray_; }
 
   // Code 0: keeps "content" as the tree (an empty one when it is not a
@@ -79,6 +82,7 @@ class TagsMgr : public BaseMgr {
 
   Json::Value tagsArray_{Json::arrayValue};
   std::vector<TagsModel> tagsModelArray_;
+  std::vector<TagsModel> subTagsModelArray_;
   std::vector<TagsModel> selectedArray_;
   std::vector<TagsModel> selectedGroups_;
 };

@@ -56,13 +56,11 @@ bool LocalData::putCourse(const LocalCourse& course, std::string* error) {
       {course.recordId, course.teacherUid, recordText(course.record)}, error);
 }
 
-std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
-  const auto rows = store_.query(
-      "SELECT uid, login_token, im_identifier, im_user_sig, im_tiny_id, profile "
-      "FROM local_accounts WHERE uid = ?",
-      {uid});
-  if (rows.empty()) return std::nullopt;
-  const Json::Value& row = rows.front();
+namespace {
+constexpr const char* kLocalAccountColumns =
+    "SELECT uid, login_token, im_identifier, im_user_sig, im_tiny_id, profile FROM local_accounts";
+
+LocalAccount localAccountOfRow(const Json::Value& row) {
   LocalAccount account;
   account.uid = textOf(row, "uid");
   account.loginToken = textOf(row, "login_token");
@@ -73,6 +71,21 @@ std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
   }
   account.profile = recordOf(row, "profile");
   return account;
+}
+}  // namespace
+
+std::optional<LocalAccount> LocalData::account(const std::string& uid) const {
+  const auto rows = store_.query(std::string(kLocalAccountColumns) + " WHERE uid = ?", {uid});
+  if (rows.empty()) return std::nullopt;
+  return localAccountOfRow(rows.front());
+}
+
+std::vector<LocalAccount> LocalData::accounts() const {
+  std::vector<LocalAccount> out;
+  for (const Json::Value& row : store_.query(std::string(kLocalAccountColumns) + " ORDER BY uid")) {
+    out.push_back(localAccountOfRow(row));
+  }
+  return out;
 }
 
 std::vector<LocalCourse> LocalData::courses() const {

@@ -44,6 +44,8 @@ class LocalData {
   bool putCourse(const LocalCourse& course, std::string* error);
 
   std::optional<LocalAccount> account(const std::string& uid) const;
+  // Every account, by uid.
+  std::vector<LocalAccount> accounts() const;
   // Every course, by record id.
   std::vector<LocalCourse> courses() const;
 

@@ -293,4 +293,41 @@ TEST_F(LocalContentServed, TheTopUpAnswersOnlyASignedInUser) {
             testnet::kLocalSignedOutCode);
 }
 
+TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
+  const auto& student = account("100001");
+  auto teachers = [&](const char* count, const char* size) {
+    return envelope(get("/liveapi/v3/discovery/loadLabelTeacher",
+                        {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"label_id", "11"},
+                         {"parent_label_id", "1"}, {"page_size", size}, {"current_count", count}}));
+  };
+  const Json::Value first = teachers("0", "20");
+  EXPECT_EQ(first["code"].asInt(), 0);
+  ASSERT_EQ(first["content"].size(), 3u) << "every seeded teacher";
+  EXPECT_EQ(first["content"][0]["uid"].asString(), "200001");
+  EXPECT_EQ(first["content"][0]["label"].asString(), "Speaking,Pronunciation");
+  EXPECT_EQ(first["content"][0]["isNoticed"].asString(), "0");
+  const Json::Value later = teachers("2", "20");
+  ASSERT_EQ(later["content"].size(), 1u) << "after the rows shown";
+  EXPECT_EQ(later["content"][0]["uid"].asString(), "200003");
+  EXPECT_EQ(teachers("3", "20")["content"].size(), 0u);
+  EXPECT_EQ(teachers("0", "2")["content"].size(), 2u);
+
+  auto search = [&](const char* text, const char* count) {
+    return envelope(get("/liveapi//v3/discovery/search",
+                        {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"content", text},
+                         {"user_count", count}, {"user_page_size", "20"}, {"dynamic_page_size", "0"},
+                         {"last_update_time", ""}}));
+  };
+  const Json::Value grace = search("GRACE", "0");
+  ASSERT_EQ(grace["content"]["userList"].size(), 1u) << "in any case";
+  EXPECT_EQ(grace["content"]["userList"][0]["nickname"].asString(), "Grace Miller");
+  EXPECT_TRUE(grace["content"]["dynamicList"].isArray());
+  EXPECT_EQ(search("", "0")["content"]["userList"].size(), 4u) << "an empty text matches everyone";
+  EXPECT_EQ(search("", "3")["content"]["userList"].size(), 1u);
+  EXPECT_EQ(search("nobody", "0")["content"]["userList"].size(), 0u);
+  EXPECT_EQ(envelope(get("/liveapi//v3/discovery/search", {{"login_uid", student.uid}, {"login_token", "wrong"}}))["code"]
+                .asInt(),
+            testnet::kLocalSignedOutCode);
+}
+
 }  // namespace localcontenttest
