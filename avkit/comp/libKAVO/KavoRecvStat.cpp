@@ -58,6 +58,10 @@ class CKavoRecvStat::StatThread : public CSysThread {
 CKavoRecvStat::CKavoRecvStat() : wake_(std::make_unique<Wake>()) { ResetReport(); }
 
 CKavoRecvStat::~CKavoRecvStat() {
+  QuitThread();
+}
+
+void CKavoRecvStat::QuitThread() {
   quit_ = true;
   {
     std::lock_guard<std::mutex> g(wake_->cond.mutex());
@@ -89,6 +93,17 @@ SenderStatRecord* CKavoRecvStat::Find(uint32_t idLow, uint32_t idHigh) {
     if (r.senderIdLow == idLow && r.senderIdHigh == idHigh) return &r;
   }
   return nullptr;
+}
+
+SenderStatRecord* CKavoRecvStat::FindOrAppend(uint32_t idLow, uint32_t idHigh) {
+  if (SenderStatRecord* r = Find(idLow, idHigh)) return r;
+  SenderStatRecord fresh{};
+  fresh.kind = 1;
+  fresh.senderIdLow = idLow;
+  fresh.senderIdHigh = idHigh;
+  records_.push_back(fresh);
+  ++recordCount_;
+  return &records_.back();
 }
 
 int32_t CKavoRecvStat::OnSenderFigures(const KavoFecStatEvent* event) {
@@ -171,17 +186,7 @@ int32_t CKavoRecvStat::OnReportPacket(void* payload) {
     const auto delay = static_cast<int32_t>(arrivalMs - static_cast<uint32_t>(report.value3006));
     if (delay < 0) return KAVO_OK;
     CSysAutoLock lock(statLock_);
-    if (SenderStatRecord* r = Find(report.secondWord, report.firstWord)) {
-      r->reportDelay = delay;
-    } else {
-      SenderStatRecord fresh{};
-      fresh.kind = 1;
-      fresh.senderIdLow = report.secondWord;
-      fresh.senderIdHigh = report.firstWord;
-      fresh.reportDelay = delay;
-      records_.push_back(fresh);
-      ++recordCount_;
-    }
+    FindOrAppend(report.secondWord, report.firstWord)->reportDelay = delay;
     return KAVO_OK;
   }
   if ((buffer->flags & kStatReportValue2) != 0 && netSink_ == nullptr) return KAVO_NULL_POINTER;
@@ -191,17 +196,7 @@ int32_t CKavoRecvStat::OnReportPacket(void* payload) {
 int32_t CKavoRecvStat::OnJitterFigures(const JitterStatRecord* record) {
   if (record == nullptr) return KAVO_OK;
   CSysAutoLock lock(statLock_);
-  if (SenderStatRecord* r = Find(record->senderIdLow, record->senderIdHigh)) {
-    r->jitter = *record;
-  } else {
-    SenderStatRecord fresh{};
-    fresh.kind = 1;
-    fresh.senderIdLow = record->senderIdLow;
-    fresh.senderIdHigh = record->senderIdHigh;
-    fresh.jitter = *record;
-    records_.push_back(fresh);
-    ++recordCount_;
-  }
+  FindOrAppend(record->senderIdLow, record->senderIdHigh)->jitter = *record;
   return KAVO_OK;
 }
 
@@ -377,13 +372,7 @@ int32_t CKavoRecvStat::Start(bool graphStarted) {
 
 void CKavoRecvStat::Stop(bool wasRunning) {
   if (wasRunning) {
-    quit_ = true;
-    {
-      std::lock_guard<std::mutex> g(wake_->cond.mutex());
-      ++wake_->signals;
-      wake_->cond.notifyAllLocked();
-    }
-    thread_.reset();
+    QuitThread();
     notify_.Set(nullptr, nullptr);
     ClearRecords();
   }

@@ -206,6 +206,10 @@ class CKavoRecvStat : public CEngineStat {
   int32_t OnReportPacket(void* buffer);
   int32_t OnJitterFigures(const JitterStatRecord* record);
   SenderStatRecord* Find(uint32_t idLow, uint32_t idHigh);
+  // The sender's record, or a new kind 1 record for it (under the lock).
+  SenderStatRecord* FindOrAppend(uint32_t idLow, uint32_t idHigh);
+  // Sets the quit flag, wakes the thread and joins it.
+  void QuitThread();
   void ClearRecords();
   void ResetReport();
   void ThreadBody();
