@@ -13,8 +13,6 @@
 
 namespace {
 
-using stream_test::MakePCM;
-using stream_test::TypeRef;
 
 // The graph side of the tee: what the node behind each output accepts.
 class TeeGraph : public CParserNotify {
@@ -29,7 +27,7 @@ class TeeGraph : public CParserNotify {
   int32_t GetDownstreamInputType(int32_t pin, int32_t index, CParStrmType** out) override {
     const auto& list = accepts.at(static_cast<size_t>(pin));
     if (index < 0 || index >= static_cast<int32_t>(list.size())) return KAVO_NO_MORE_ITEM;
-    *out = MakePCM(list[index].first, list[index].second);
+    *out = stream_test::MakePCM(list[index].first, list[index].second);
     return KAVO_OK;
   }
 };
@@ -47,9 +45,9 @@ TEST(TeeTest, UnlinkedOutputsLeaveNoCommonTypes) {
   tee.SetNotify(&graph);
   CParStrmType* got = nullptr;
   EXPECT_EQ(KAVO_NO_MORE_ITEM, tee.GetInputType(0, 0, &got));
-  TypeRef t(MakePCM(16000, 1));
+  stream_test::TypeRef t(stream_test::MakePCM(16000, 1));
   EXPECT_EQ(KAVO_GENERIC_ERROR, tee.SetInputType(0, t.get()));
-  TypeRef other(MakePCM(44100, 2));
+  stream_test::TypeRef other(stream_test::MakePCM(44100, 2));
   EXPECT_EQ(KAVO_OK, tee.SetOutputType(0, t.get()));
   EXPECT_EQ(KAVO_OK, tee.SetOutputType(1, other.get()));
   EXPECT_EQ(KAVO_INVALID_ARG, tee.SetOutputType(2, t.get()));
@@ -65,18 +63,18 @@ TEST(TeeTest, InputOffersOnlyTypesEveryConsumerAccepts) {
   EXPECT_EQ(1, tee.CommonTypeCount());
   CParStrmType* got = nullptr;
   ASSERT_EQ(KAVO_OK, tee.GetInputType(0, 0, &got));
-  TypeRef held(got);
+  stream_test::TypeRef held(got);
   EXPECT_EQ(48000, got->AudioInfo()->sampleRate);
   EXPECT_EQ(1, got->AudioInfo()->channels);
   CParStrmType* none = nullptr;
   EXPECT_EQ(KAVO_NO_MORE_ITEM, tee.GetInputType(0, 1, &none));
-  TypeRef wide(MakePCM(16000, 1));
+  stream_test::TypeRef wide(stream_test::MakePCM(16000, 1));
   EXPECT_EQ(KAVO_GENERIC_ERROR, tee.SetInputType(0, wide.get()));
   EXPECT_EQ(KAVO_OK, tee.SetInputType(0, got));
   // With an input type, the outputs offer exactly it and refuse others.
   CParStrmType* outType = nullptr;
   ASSERT_EQ(KAVO_OK, tee.GetOutputType(1, 0, &outType));
-  TypeRef outHeld(outType);
+  stream_test::TypeRef outHeld(outType);
   EXPECT_EQ(48000, outType->AudioInfo()->sampleRate);
   EXPECT_EQ(KAVO_GENERIC_ERROR, tee.SetOutputType(0, wide.get()));
 }
@@ -125,8 +123,8 @@ TEST(TeeTest, FirstBufferAnnouncesADifferingInputType) {
   TeeGraph graph;
   CTee tee;
   tee.SetNotify(&graph);
-  TypeRef mono(MakePCM(48000, 1));
-  TypeRef stereo(MakePCM(48000, 2));
+  stream_test::TypeRef mono(stream_test::MakePCM(48000, 1));
+  stream_test::TypeRef stereo(stream_test::MakePCM(48000, 2));
   ASSERT_EQ(KAVO_OK, tee.SetOutputType(0, stereo.get()));
   graph.accepts = {{{48000, 1}, {48000, 2}}, {}};
   ASSERT_EQ(KAVO_OK, tee.Init());

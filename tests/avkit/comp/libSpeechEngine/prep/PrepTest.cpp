@@ -182,6 +182,26 @@ TEST_F(PrepTest, MoreThanFourQueuedDropsTheOldest) {
   EXPECT_EQ(KAVO_INVALID_ARG, prep.ProcessOutput(1, &out));
 }
 
+TEST_F(PrepTest, FrameOfTheWrongLengthPassesUnanalysedAndMarksItsBit) {
+  prep.EnableVAD(true);
+  prep.SetVADKind(0);
+  ASSERT_EQ(KAVO_OK, prep.Init());
+  for (int i = 0; i < 60; ++i) Step(Silent());
+  ASSERT_EQ(KAVO_NEED_INPUT, Step(Silent()));
+  auto* block = new CDatBlk(100);
+  std::memset(block->Data(), 0, 100);
+  CDatBuf in;
+  in.AddRef();
+  in.SetBlock(block);
+  in.length = 100;
+  ASSERT_EQ(KAVO_OK, prep.ProcessInput(0, &in));
+  EXPECT_EQ(kPrepErrFrameLength, CPrep::GetErrorBits() & kPrepErrFrameLength);
+  CDatBuf out;
+  out.AddRef();
+  EXPECT_EQ(KAVO_NEED_INPUT, prep.ProcessOutput(0, &out));  // the decision is the last analysed frame's
+  EXPECT_EQ(KAVO_INVALID_ARG, prep.ProcessInput(1, &in));
+}
+
 tagParserProperty Property(const char* name, int32_t value) {
   tagParserProperty p{};
   p.size = sizeof(p);
