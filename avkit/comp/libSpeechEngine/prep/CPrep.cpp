@@ -211,6 +211,10 @@ int32_t CPrep::Init() {
     Registry()->AddEventNotify(kPrepGainEvent, feedback_);
     SendFeedback(kPrepResetLevel, lastGainWord_);
     lastLevelWord_ = feedback_->level;
+    // Settings the listener carries (-1 when unset) replace the node's own.
+    if (feedback_->settings[0] != -1.0f) vvolFirst_ = feedback_->settings[0];
+    if (feedback_->settings[1] != -1.0f) vvolMin_ = feedback_->settings[1];
+    if (feedback_->settings[2] != -1.0f) vvolMax_ = feedback_->settings[2];
   }
   if (fmt_ == nullptr && inType_ != nullptr) CheckInputType(inType_);
   SetupFormat();
@@ -332,6 +336,7 @@ int32_t CPrep::ProcessInput(int32_t pin, CDatBuf* buffer) {
   if ((buffer->flags & KAVO_BUF_NEW_FORMAT) != 0 && buffer->MediaType() != nullptr) {
     const tagAudioInfo* a = buffer->MediaType()->AudioInfo();
     KAVOLogPrint(1, __FILE__, __LINE__, "[Info][CPrep]: New Format: %d -- %d\n", a->sampleRate, a->channels);
+    KavoAssignRef(inType_, buffer->MediaType());
     CheckInputType(buffer->MediaType());
     if (inputDump_) OpenInputDump(kPrepInputDumpName);
   }

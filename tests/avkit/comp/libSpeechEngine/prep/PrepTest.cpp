@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "avkit/comp/libKAVO/KAVODataObserver.h"
+#include "avkit/comp/libSpeechEngine/CAgcFeedbackEvent.h"
 #include "avkit/comp/libSpeechEngine/prep/CPrep.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
@@ -200,6 +201,21 @@ TEST_F(PrepTest, FrameOfTheWrongLengthPassesUnanalysedAndMarksItsBit) {
   out.AddRef();
   EXPECT_EQ(KAVO_NEED_INPUT, prep.ProcessOutput(0, &out));  // the decision is the last analysed frame's
   EXPECT_EQ(KAVO_INVALID_ARG, prep.ProcessInput(1, &in));
+}
+
+TEST_F(PrepTest, InitAnnouncesTheGainResetAndTakesTheListenersSettings) {
+  CAgcFeedbackEvent feedback;
+  feedback.settings[0] = 12.0f;
+  prep.SetGainFeedback(&feedback);
+  ASSERT_EQ(KAVO_OK, prep.Init());
+  EXPECT_EQ(1, feedback.events);
+  EXPECT_EQ(-20, feedback.lastLevel);
+  EXPECT_TRUE(kavo_log_test::KavoLogged(console, "[Info][CPrep]: The settings is set before start."));
+  EXPECT_TRUE(kavo_log_test::KavoLogged(console, "[Info][CPrep]: fst:9.000000->12.000000"));
+  prep.EnableAGC(true);
+  for (int i = 0; i < 10; ++i) Step(Voiced(i));
+  EXPECT_GT(feedback.events, 1);  // the gain stage's words changed
+  registry.ClearEventNotify();
 }
 
 tagParserProperty Property(const char* name, int32_t value) {
