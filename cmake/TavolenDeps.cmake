@@ -58,6 +58,9 @@ add_library(Tavolen::ffmpeg_audio ALIAS PkgConfig::FFMPEG_AUDIO)
 # The audio engine's speech and wide-band codec members.
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 add_library(Tavolen::opus ALIAS PkgConfig::OPUS)
+# The audio engine's speech kernels: noise suppression, gain, voice detection.
+pkg_check_modules(WEBRTC_APM REQUIRED IMPORTED_TARGET webrtc-audio-processing)
+add_library(Tavolen::webrtc_apm ALIAS PkgConfig::WEBRTC_APM)
 # Movies of the interface layer's pickers: first frames and conversion.
 pkg_check_modules(FFMPEG_VIDEO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 add_library(Tavolen::ffmpeg_video ALIAS PkgConfig::FFMPEG_VIDEO)

@@ -168,6 +168,7 @@ class CKAVODataObserver : public CSysThread,
   // Set when source 1 is switched off; the pre-processing node reads and
   // clears it.
   bool TakeMixToSendStopped() { return mixToSendStopped_.exchange(false); }
+  bool IsMixToSendStopped() const { return mixToSendStopped_.load(); }
   // Emitted when source 1 is switched on or off.
   MixToSendSignal SignalMixToSendChanged;
 
