@@ -8,7 +8,7 @@
 #include "app/chat/BQRecentMsgViewController.h"
 #include "app/core/BQTabBarController.h"
 #include "app/core/BQTabbarButton.h"
-#include "app/home/BQHomeAndHotViewController.h"
+#include "app/home/home/BQHomeAndHotViewController.h"
 #include "app/home/FindteacherViewController.h"
 #include "app/profile/MyViewController.h"
 #include "app/ui/BadgeValue.h"
