@@ -21,15 +21,21 @@ std::string fieldText(const RecordedRequest& request, const char* name) {
   return request.field(name).value_or("");
 }
 
+// The account "target_uid" names, else the signed-in user's; none for
+// neither.
+std::optional<LocalAccount> targetAccount(const LocalData& data, const RecordedRequest& request) {
+  std::string target = fieldText(request, "target_uid");
+  if (target.empty()) target = fieldText(request, "login_uid");
+  return target.empty() ? std::nullopt : data.account(target);
+}
+
 // "account/info/getBasic": the public record of "target_uid", or of the
 // signed-in user when no target is named.
 Answer basicInfo(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  std::string target = fieldText(request, "target_uid");
-  if (target.empty()) target = fieldText(request, "login_uid");
-  const auto account = target.empty() ? std::nullopt : data.account(target);
+  const auto account = targetAccount(data, request);
   if (!account) return Answer::envelope(kLocalNoSuchUserCode, kNoSuchUserMessage, Json::nullValue);
   Json::Value profile = account->profile;
   profile["uid"] = account->uid;
@@ -57,9 +63,7 @@ Answer latestPost(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  std::string target = fieldText(request, "target_uid");
-  if (target.empty()) target = fieldText(request, "login_uid");
-  const auto account = target.empty() ? std::nullopt : data.account(target);
+  const auto account = targetAccount(data, request);
   if (!account) return Answer::envelope(0, "", Json::nullValue);
   Json::Value post(Json::objectValue);
   post["uid"] = account->uid;
