@@ -4,7 +4,7 @@
 #include "app/core/BQTabbarButton.h"
 #include "app/core/NotificationUtil.h"
 #include "app/core/ToolObject.h"
-#include "app/home/BQHomeAndHotViewController.h"
+#include "app/home/home/BQHomeAndHotViewController.h"
 #include "app/home/FindteacherViewController.h"
 #include "app/profile/MyViewController.h"
 #include "app/ui/ImageUtil.h"

@@ -8,7 +8,7 @@
 namespace plat::ui {
 
 namespace {
-double nowSeconds() { return toSeconds(Clock::current().monotonicNow()); }
+double animationNowSeconds() { return toSeconds(Clock::current().monotonicNow()); }
 }
 
 ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
@@ -47,7 +47,7 @@ double ImageView::passDuration() const {
 void ImageView::startAnimating() {
   if (frames_.empty()) return;
   animating_ = true;
-  animationStart_ = nowSeconds();
+  animationStart_ = animationNowSeconds();
   stopTimer_.invalidate();
   if (repeats_ > 0) {
     std::weak_ptr<Responder> weak = weak_from_this();
@@ -65,7 +65,7 @@ void ImageView::stopAnimating() {
 Image::Ptr ImageView::displayedImage() const {
   if (animating_ && !frames_.empty()) {
     const double pass = passDuration();
-    const double t = pass > 0 ? std::fmod(nowSeconds() - animationStart_, pass) / pass : 0;
+    const double t = pass > 0 ? std::fmod(animationNowSeconds() - animationStart_, pass) / pass : 0;
     const size_t i = std::min(frames_.size() - 1, static_cast<size_t>(t * frames_.size()));
     return frames_[i];
   }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kBasicInfoPath = "/liveapi/account/info/getBasic";
 constexpr const char* kServerTimePath = "/liveapi/base/timer/sysTime";
+constexpr const char* kLatestPostPath = "/liveapi/v3/mainpage/getMyLatestDynamic";
 // The developer screen's top-up names its API with a leading "/", which the
 // request layer puts after the API base's own.
 constexpr const char* kAddBalancePath = "/liveapi//bank/account/addBalance";
@@ -26,15 +27,21 @@ std::string fieldText(const RecordedRequest& request, const char* name) {
   return request.field(name).value_or("");
 }
 
+// The account "target_uid" names, else the signed-in user's; none for
+// neither.
+std::optional<LocalAccount> targetAccount(const LocalData& data, const RecordedRequest& request) {
+  std::string target = fieldText(request, "target_uid");
+  if (target.empty()) target = fieldText(request, "login_uid");
+  return target.empty() ? std::nullopt : data.account(target);
+}
+
 // "account/info/getBasic": the public record of "target_uid", or of the
 // signed-in user when no target is named.
 Answer basicInfo(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  std::string target = fieldText(request, "target_uid");
-  if (target.empty()) target = fieldText(request, "login_uid");
-  const auto account = target.empty() ? std::nullopt : data.account(target);
+  const auto account = targetAccount(data, request);
   if (!account) return Answer::envelope(kLocalNoSuchUserCode, kNoSuchUserMessage, Json::nullValue);
   Json::Value profile = account->profile;
   profile["uid"] = account->uid;
@@ -125,6 +132,24 @@ Answer search(AppServer& server, const RecordedRequest& request) {
   return Answer::envelope(0, "", content);
 }
 
+// "v3/mainpage/getMyLatestDynamic": the latest post of "target_uid" (else
+// of the signed-in user). Nobody has posted on the local set, so the post
+// is the owner's card without a text: its owner, name, picture and kind.
+Answer latestPost(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const auto account = targetAccount(data, request);
+  if (!account) return Answer::envelope(0, "", Json::nullValue);
+  Json::Value post(Json::objectValue);
+  post["uid"] = account->uid;
+  post["content_owner_uid"] = account->uid;
+  for (const char* key : {"nickname", "avatar", "user_type", "job_title"}) {
+    if (account->profile.isMember(key)) post[key] = account->profile[key];
+  }
+  return Answer::envelope(0, "", post);
+}
+
 }  // namespace
 
 bool sameLocalSecret(const std::string& a, const std::string& b) {
@@ -160,6 +185,8 @@ void registerLocalHandlers(AppServer& server) {
   server.setHandler(kLabelTeacherPath,
                     [owner](const RecordedRequest& request) { return labelTeachers(*owner, request); });
   server.setHandler(kSearchPath, [owner](const RecordedRequest& request) { return search(*owner, request); });
+  server.setHandler(kLatestPostPath,
+                    [owner](const RecordedRequest& request) { return latestPost(*owner, request); });
   // The local set's clock is the host's.
   server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
 }

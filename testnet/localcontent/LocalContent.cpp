@@ -23,6 +23,22 @@ constexpr const char* kCoursesFile = "seed/courses.json";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
 constexpr const char* kAccountTypeSetting = "im.accountType";
+// The home tab's paged lists: a page size of "0" (a list that shows no
+// record reloading itself) is answered with an empty page.
+constexpr const char* kEmptyAtSizeZeroPaths[] = {"/liveapi/v3/mainpage/show", "/liveapi/mainpage/hot/getList"};
+constexpr const char* kPageSizeField = "page_size";
+
+Route routeFor(const LocalAnswer& answer) {
+  Route route = answer.route;
+  const bool paged = std::find(std::begin(kEmptyAtSizeZeroPaths), std::end(kEmptyAtSizeZeroPaths), answer.path) !=
+                     std::end(kEmptyAtSizeZeroPaths);
+  if (!paged || route.handler) return route;
+  route.handler = [page = route.answer](const RecordedRequest& request) {
+    if (request.field(kPageSizeField).value_or("") != "0") return page;
+    return Answer::envelope(0, "", Json::Value(Json::arrayValue));
+  };
+  return route;
+}
 
 // The value without its "_comment" members, at every depth.
 Json::Value withoutComments(const Json::Value& value) {
@@ -240,7 +256,7 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     if (error) *error = "seeded data not stored: " + (why.empty() ? std::string("transaction failed") : why);
     return false;
   }
-  for (const LocalAnswer& answer : answers_) server.setRoute(answer.path, answer.route);
+  for (const LocalAnswer& answer : answers_) server.setRoute(answer.path, routeFor(answer));
   registerLocalHandlers(server);
   return true;
 }

@@ -8,7 +8,8 @@
 #include "app/chat/BQRecentMsgViewController.h"
 #include "app/core/BQTabBarController.h"
 #include "app/core/BQTabbarButton.h"
-#include "app/home/BQHomeAndHotViewController.h"
+#include "app/core/LangUtil.h"
+#include "app/home/home/BQHomeAndHotViewController.h"
 #include "app/home/FindteacherViewController.h"
 #include "app/profile/MyViewController.h"
 #include "app/ui/BadgeValue.h"
@@ -74,7 +75,8 @@ TEST_F(TabBarTest, FourTabsWithTheirScreensTitlesAndImages) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     plat::ui::ViewController& screen = root(i);
-    EXPECT_EQ(screen.title(), table[i].title);
+    // The home screen titles itself as it loads.
+    EXPECT_EQ(screen.title(), i == 0 ? LangUtil::langForKey("ChatStudy", "selmar") : std::string(table[i].title));
     EXPECT_TRUE(screen.isViewLoaded()) << "every tab starts its work at start-up";
     auto item = screen.tabBarItem();
     ASSERT_TRUE(item->image());

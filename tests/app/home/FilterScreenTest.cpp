@@ -17,7 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "tests/app/home/HomeScreenTestSupport.h"
+#include "tests/app/home/ListScreenTestSupport.h"
 
 namespace filterscreentest {
 
@@ -45,16 +45,16 @@ class Chooser : public FilterViewControllerDelegate {
   std::vector<std::string> answers;
 };
 
-class FilterScreenTest : public hometest::HomeScreenTest {
+class FilterScreenTest : public hometest::ListScreenTest {
  protected:
   void SetUp() override {
-    HomeScreenTest::SetUp();
+    ListScreenTest::SetUp();
     TagsMgr::sharedInstance().resetForTesting();
     chooser_ = std::make_shared<Chooser>();
   }
   void TearDown() override {
     TagsMgr::sharedInstance().resetForTesting();
-    HomeScreenTest::TearDown();
+    ListScreenTest::TearDown();
   }
   std::shared_ptr<FilterViewController> show(const std::string& selected, bool waitForTree = true) {
     auto screen = std::make_shared<FilterViewController>();

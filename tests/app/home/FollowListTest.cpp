@@ -21,7 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "tests/app/home/HomeScreenTestSupport.h"
+#include "tests/app/home/ListScreenTestSupport.h"
 
 namespace followlisttest {
 
@@ -77,7 +77,7 @@ TEST(FollowCellCrown, TheCrownSitsOnTheAvatarsUpperLeftDiagonal) {
   EXPECT_NEAR(FollowCell::crownCenterOffset(40, 0), -(0.7071067811865475 * 20) + 2, 1e-9);
 }
 
-class FollowListTest : public hometest::HomeScreenTest {
+class FollowListTest : public hometest::ListScreenTest {
  protected:
   std::shared_ptr<MyFollowListViewController> make(const std::string& uid, bool fans, std::optional<bool> isSelf) {
     auto screen = std::make_shared<MyFollowListViewController>();

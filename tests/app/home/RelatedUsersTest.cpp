@@ -21,7 +21,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "testnet/localcontent/LocalContent.h"
-#include "tests/app/home/HomeScreenTestSupport.h"
+#include "tests/app/home/ListScreenTestSupport.h"
 
 namespace relateduserstest {
 
@@ -67,7 +67,7 @@ TEST(RelatedUserTags, TheLabelsReadAsHashTags) {
   }
 }
 
-class RelatedUsersTest : public hometest::HomeScreenTest {
+class RelatedUsersTest : public hometest::ListScreenTest {
  protected:
   std::shared_ptr<aboutUserViewController> showLabel(size_t requests = 1) {
     auto screen = std::make_shared<aboutUserViewController>();

@@ -33,13 +33,15 @@ TEST(HostLaterRunTest, TheLastPictureShowsTheMainWindowWithItsTabBar) {
   const int h = picture->pixelHeight();
   ASSERT_GT(w, 40);
   ASSERT_GT(h, 40);
-  // The tab bar's dark ground along the bottom edge, the screens' light
-  // grey (not the first-run view's white) in the middle.
+  // The tab bar's dark ground along the bottom edge; beside the home tab's
+  // cards, halfway down, its blue-grey ground (not the first-run view's
+  // white).
   const auto bar = picture->pixelAt(10, h - 10);
   EXPECT_LT(bar.red + bar.green + bar.blue, 1.2) << "no tab bar at the bottom";
-  const auto middle = picture->pixelAt(w / 2, h / 2);
-  EXPECT_NEAR(middle.red, 242.0 / 255, 0.02);
-  EXPECT_NEAR(middle.blue, 242.0 / 255, 0.02);
+  const auto margin = picture->pixelAt(w / 50, h / 2);
+  EXPECT_NEAR(margin.red, 224.0 / 255, 0.02);
+  EXPECT_NEAR(margin.green, 233.0 / 255, 0.02);
+  EXPECT_NEAR(margin.blue, 233.0 / 255, 0.02);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
 }

@@ -1,5 +1,6 @@
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 
+#include "app/account/UserModel.h"
 #include "app/ui/NSDateUtils.h"
 
 namespace avpairutil {
@@ -26,4 +27,11 @@ void AVPairUtil::tratext(const std::string& text, CompletionBlock complete, Fail
         }
       },
       faild);
+}
+
+void AVPairUtil::goAVPairWithmodel(const std::shared_ptr<UserModel>& model, std::function<void()> completion,
+                                   FaildBlock faild) {
+  (void)completion;
+  calls_.push_back(model ? model->uid : std::string());
+  if (faild) faild(kAVPairCallUnavailable);
 }

@@ -1,16 +1,24 @@
-// AVPairUtil: the lesson subsystem's requests that other screens use; so
-// far the translation of a text ("base/translate/query"), whose answer's
-// "content" is the translated text. Process-wide; main thread.
+// AVPairUtil: the lesson subsystem's requests that other screens use: the
+// translation of a text ("base/translate/query"), whose answer's "content"
+// is the translated text, and the call of a teacher for a one-to-one
+// lesson. The lesson screens are not built yet: a call is kept (`calls`)
+// and answered with its failure block. Process-wide; main thread.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
 #include "app/core/BaseMgr.h"
 
+class UserModel;
+
 inline constexpr const char* kTranslateApi = "base/translate/query";
+// What a lesson call's failure block hears while no lesson can start here.
+inline constexpr const char* kAVPairCallUnavailable = "one-to-one lessons unavailable";
 
 class AVPairUtil : public BaseMgr {
  public:
@@ -23,4 +31,15 @@ class AVPairUtil : public BaseMgr {
   // code 0 reaches `complete` whole, any other code or a failed request
   // reaches `faild` with its text.
   void tratext(const std::string& text, CompletionBlock complete, FaildBlock faild);
+
+  // Calls the record's `uid` for a lesson; kept, then the failure block
+  // hears kAVPairCallUnavailable (the completion is never called).
+  void goAVPairWithmodel(const std::shared_ptr<UserModel>& model, std::function<void()> completion,
+                         FaildBlock faild);
+  // The uids called, in order.
+  const std::vector<std::string>& calls() const { return calls_; }
+  void resetForTesting() { calls_.clear(); }
+
+ private:
+  std::vector<std::string> calls_;
 };
