@@ -29,6 +29,13 @@ struct InputFile {
   // from a peer, and FFmpeg's other readers (playlists, concatenations)
   // would open further files or addresses that the movie names.
   bool open(const std::string& path) {
+    // FFmpeg's own log would print every complaint about a damaged movie;
+    // failures are told through the answers.
+    static const bool quiet = [] {
+      av_log_set_level(AV_LOG_FATAL);
+      return true;
+    }();
+    (void)quiet;
     const AVInputFormat* mp4 = av_find_input_format("mp4");
     if (!mp4) return false;
     AVDictionary* options = nullptr;
