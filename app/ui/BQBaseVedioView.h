@@ -1,16 +1,14 @@
 // BQBaseVedioView: the base of the stream video views of the live rooms: a
-// view the user can drag (the movable view's rules, see MNMoveView) that
-// tells its delegate of every move, a pause flag, and playback hooks that
-// do nothing here and that the stream views fill. Owned by the screen that
+// view the user can drag (the movable view's rules, MNMoveView) that tells
+// its delegate of every move, a pause flag, and playback hooks that do
+// nothing here and that the stream views fill. Owned by the screen that
 // adds it; main thread.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/ui/MNMoveView.h"
-#include "platform/ui/View.h"
 
 class BQVedioMiniViewDelegate {
  public:
@@ -19,9 +17,9 @@ class BQVedioMiniViewDelegate {
   virtual void moveChange() {}
 };
 
-class BQBaseVedioView : public plat::ui::View {
+class BQBaseVedioView : public MNMoveView {
  public:
-  using plat::ui::View::View;
+  using MNMoveView::MNMoveView;
 
   const std::string& mediaURL() const { return mediaURL_; }
   void setMediaURL(const std::string& url) { mediaURL_ = url; }
@@ -29,13 +27,6 @@ class BQBaseVedioView : public plat::ui::View {
   void setDelegate(std::weak_ptr<BQVedioMiniViewDelegate> delegate) { delegate_ = std::move(delegate); }
   bool isPause() const { return isPause_; }
   void setIsPause(bool on) { isPause_ = on; }
-
-  bool dragEnable() const { return drag_.dragEnable(); }
-  void setDragEnable(bool on) { drag_.setDragEnable(on); }
-  bool isLockBound() const { return drag_.isLockBound(); }
-  void setIsLockBound(bool on) { drag_.setIsLockBound(on); }
-  plat::ui::EdgeInsets insets() const { return drag_.insets(); }
-  void setInsets(const plat::ui::EdgeInsets& insets) { drag_.setInsets(insets); }
 
   // ---- Playback hooks ----
   virtual void start() {}
@@ -48,16 +39,13 @@ class BQBaseVedioView : public plat::ui::View {
   virtual double getBufferLength() { return 0; }
   virtual bool getIsPlaying() { return true; }
 
-  void touchesBegan(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
-                    const plat::ui::Event& event) override;
-  void touchesMoved(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
-                    const plat::ui::Event& event) override;
-  void touchesEnded(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
-                    const plat::ui::Event& event) override;
+ protected:
+  void moveChanged() override {
+    if (auto d = delegate()) d->moveChange();
+  }
 
  private:
   std::string mediaURL_;
   std::weak_ptr<BQVedioMiniViewDelegate> delegate_;
   bool isPause_ = false;
-  MoveDrag drag_;
 };

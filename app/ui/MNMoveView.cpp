@@ -46,7 +46,11 @@ void MNMoveView::touchesBegan(const std::vector<std::shared_ptr<plat::ui::Touch>
 
 void MNMoveView::touchesMoved(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
                               const plat::ui::Event& event) {
-  if (touches.empty() || !drag_.moved(*this, *touches.front())) View::touchesMoved(touches, event);
+  if (touches.empty() || !drag_.moved(*this, *touches.front())) {
+    View::touchesMoved(touches, event);
+    return;
+  }
+  moveChanged();
 }
 
 void MNMoveView::touchesEnded(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
@@ -56,5 +60,5 @@ void MNMoveView::touchesEnded(const std::vector<std::shared_ptr<plat::ui::Touch>
     View::touchesEnded(touches, event);
     return;
   }
-  drag_.ended(*this, *touches.front());
+  if (drag_.ended(*this, *touches.front())) moveChanged();
 }

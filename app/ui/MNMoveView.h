@@ -1,7 +1,7 @@
 // MNMoveView: a view the user can drag with a finger and that can snap
-// back inside the screen when released. MoveDrag is that behaviour on its
-// own, shared with the stream video views (BQBaseVedioView), which derive
-// from a plain view. Note the flag's sense: dragEnable YES blocks dragging,
+// back inside the screen when released; MoveDrag is that behaviour on its
+// own. Subclasses hear every move and snap (moveChanged; the stream video
+// views tell their delegate). Note the flag's sense: dragEnable YES blocks dragging,
 // NO lets the user drag. The screen is the reference frame: these views
 // live in superviews that fill it. Owned by their superview; main thread.
 #pragma once
@@ -56,6 +56,10 @@ class MNMoveView : public plat::ui::View {
                     const plat::ui::Event& event) override;
   void touchesEnded(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
                     const plat::ui::Event& event) override;
+
+ protected:
+  // The view followed the finger or snapped back inside the screen.
+  virtual void moveChanged() {}
 
  private:
   MoveDrag drag_;
