@@ -603,6 +603,16 @@ TEST_F(FirstRunVideoTest, QuickActionsOpenTheirTargetsOnlyForASignedInUser) {
   EXPECT_EQ(publish->publishType(), 1);
 }
 
+TEST_F(FirstRunVideoTest, ASignInRebuildsTheQuickActions) {
+  launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  app.setShortcutItems({});
+  plat::NotificationCenter::defaultCenter().postNotificationName("10001");
+  ASSERT_EQ(app.shortcutItems().size(), 2u);
+  EXPECT_EQ(app.shortcutItems()[1].localizedTitle, LangUtil::langForKey("cratetw", "kesra"));
+  EXPECT_EQ(app.shortcutItems()[1].iconName, "rarrow@2x.png");
+}
+
 TEST_F(FirstRunVideoTest, QuickActionsNeedSystemVersionNine) {
   for (const char* version : {"8.4", "9.0", "10.3"}) {
     SCOPED_TRACE(version);
