@@ -38,6 +38,7 @@ MediaPlayerItem::~MediaPlayerItem() {
 void MediaPlayerItem::start() {
   std::weak_ptr<MediaPlayerItem> weak = weak_from_this();
   if (mediaplayer::isWebAddress(url_)) {
+    FileManager::createDirectory(AppPaths::temporary(), true);
     downloadPath_ = AppPaths::temporary() + "/movie-" + Crypto::uuidString() + ".mp4";
     download_ = HttpRequest::requestWithURL(url_);
     download_->setDownloadDestinationPath(downloadPath_);
