@@ -158,7 +158,9 @@ TEST_F(InlineVideoTest, AFailedDownloadShowsTheToastAndLeavesTheCover) {
   server_.clearRecordedRequests();
   other->playWithName("../../Documents/x.mp4");
   EXPECT_FALSE(other->downloadRequest());
-  EXPECT_EQ(server_.recordedCount(), 0u);
+  runUntil([] { return false; }, 0.2);
+  // The first failure's report may still arrive; no resource is asked for.
+  for (const auto& request : server_.recordedRequests()) EXPECT_NE(request.path.rfind("/live-res/", 0), 0u) << request.path;
 }
 
 TEST_F(InlineVideoTest, ALoopingVideoPlaysAgainAFifthOfASecondAfterItsEnd) {
