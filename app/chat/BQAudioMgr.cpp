@@ -1,6 +1,7 @@
 #include "app/chat/BQAudioMgr.h"
 
 #include "app/core/AppServerMgr.h"
+#include "app/core/FileHelper.h"
 #include "app/core/HttpHelper.h"
 #include "app/core/LangUtil.h"
 #include "platform/AppPaths.h"
@@ -63,16 +64,7 @@ void BQAudioMgr::playWithName(const std::string& name, FinishBlock finish) {
 }
 
 std::string BQAudioMgr::localPathForName(const std::string& name) {
-  // The name comes from server data: it may hold sub-folders, but neither
-  // an absolute path nor a step out of the Documents folder.
-  if (name.empty() || name.front() == '/') return {};
-  size_t start = 0;
-  while (start <= name.size()) {
-    const size_t end = std::min(name.find('/', start), name.size());
-    if (name.compare(start, end - start, "..") == 0) return {};
-    start = end + 1;
-  }
-  return plat::AppPaths::documents() + "/" + name;
+  return FileHelper::pathInFolder(plat::AppPaths::documents(), name);
 }
 
 void BQAudioMgr::showFailure() {

@@ -1,5 +1,7 @@
 #include "app/core/FileHelper.h"
 
+#include <algorithm>
+
 #include "platform/AppPaths.h"
 #include "platform/ConsoleLog.h"
 #include "platform/FileManager.h"
@@ -142,4 +144,15 @@ bool FileHelper::moveFilesFrom(const std::string& from, const std::string& toDes
     return false;
   }
   return true;
+}
+
+std::string FileHelper::pathInFolder(const std::string& folder, const std::string& name) {
+  if (name.empty() || name.front() == '/') return {};
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    if (name.compare(start, end - start, "..") == 0) return {};
+    start = end + 1;
+  }
+  return folder + "/" + name;
 }

@@ -38,6 +38,10 @@ class FileHelper {
   // Entries whose names do not contain "Store".
   int64_t getFileCountByPath(const std::string& path) const;
   bool moveFilesFrom(const std::string& from, const std::string& toDestionPath) const;
+  // `folder` + "/" + `name` for a relative name that server data gave (it
+  // may hold sub-folders); empty for an empty or absolute name or one with
+  // a ".." component, which would lead out of the folder.
+  static std::string pathInFolder(const std::string& folder, const std::string& name);
 
  private:
   FileHelper() = default;

@@ -1,15 +1,22 @@
 #include "app/core/threeDtouchUitl.h"
 
 #include "app/account/LoginMgr.h"
+#include "app/core/AppDelegate.h"
+#include "app/core/BQTabBarController.h"
+#include "app/feed/BQPublishViewController.h"
+#include "app/home/home/BQHomeAndHotViewController.h"
 #include "app/core/LangUtil.h"
 #include "platform/ConsoleLog.h"
 #include "platform/Device.h"
 #include "platform/Text.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 constexpr const char* kIcon = "rarrow@2x.png";
 constexpr const char* kTable = "kesra";
 constexpr double kMinimumSystemVersion = 9;
+constexpr const char* kPhotoPostType = "3";
 
 struct QuickAction {
   const char* type;
@@ -45,6 +52,27 @@ void threeDtouchUitl::setTouchItem() {
   plat::ui::Application::sharedApplication().setShortcutItems(buildItems());
 }
 
-void threeDtouchUitl::showView(const plat::ui::ShortcutItem& /*item*/) {
+void threeDtouchUitl::showView(const plat::ui::ShortcutItem& item) {
   if (!LoginMgr::sharedInstance().isLogin()) return;
+  if (item.type == kPhotoPostType) {
+    auto tabs = BQTabBarController::sharedTabBar();
+    auto nav = tabs ? tabs->getVc(0) : nullptr;
+    if (!nav) return;
+    const auto& stack = nav->viewControllers();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+      if (auto home = std::dynamic_pointer_cast<BQHomeAndHotViewController>(*it)) {
+        home->publishPhoto();
+        return;
+      }
+    }
+    return;
+  }
+  auto delegate = AppDelegate::sharedAppDelegate();
+  auto window = delegate ? delegate->window() : nullptr;
+  auto root = window ? std::dynamic_pointer_cast<plat::ui::ViewController>(window->rootViewController()) : nullptr;
+  if (!root) return;
+  // A new publish screen starts with no home list and no post to edit.
+  auto publish = std::make_shared<BQPublishViewController>();
+  publish->setPublishType(plat::text::integerValue(item.type));
+  root->presentViewController(plat::ui::NavigationController::withRootViewController(publish), true);
 }

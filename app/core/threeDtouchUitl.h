@@ -1,7 +1,7 @@
 // threeDtouchUitl: the two home-screen quick actions (new post, new photo
-// post) and opening their targets. The targets (the publish screen and the
-// home screen's photo capture) join with their screens; until then a chosen
-// action finds no screen to open and does nothing.
+// post) and opening their targets for a signed-in user: type "3" the home
+// screen's photo capture, any other type the publish screen of that type,
+// presented from the window's root screen. Process-wide; main thread.
 #pragma once
 
 #include <vector>

@@ -25,8 +25,24 @@ struct InputFile {
   ~InputFile() {
     if (fmt) avformat_close_input(&fmt);
   }
+  // Only plain files through the MP4/QuickTime reader: a movie may come
+  // from a peer, and FFmpeg's other readers (playlists, concatenations)
+  // would open further files or addresses that the movie names.
   bool open(const std::string& path) {
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return false;
+    // FFmpeg's own log would print every complaint about a damaged movie;
+    // failures are told through the answers.
+    static const bool quiet = [] {
+      av_log_set_level(AV_LOG_FATAL);
+      return true;
+    }();
+    (void)quiet;
+    const AVInputFormat* mp4 = av_find_input_format("mp4");
+    if (!mp4) return false;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&fmt, ("file:" + path).c_str(), mp4, &options);
+    av_dict_free(&options);
+    if (opened < 0) return false;
     return avformat_find_stream_info(fmt, nullptr) >= 0;
   }
 };
@@ -85,6 +101,20 @@ Image::Ptr imageFromFrame(const AVFrame* frame, int rotation) {
   return upright ? upright->uprightImage() : nullptr;
 }
 
+Size pictureSize(AVFormatContext* fmt) {
+  const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) return {};
+  AVStream* stream = fmt->streams[index];
+  const AVCodecParameters* par = stream->codecpar;
+  if (par->width <= 0 || par->height <= 0) return {};
+  double width = par->width;
+  const AVRational aspect = av_guess_sample_aspect_ratio(fmt, stream, nullptr);
+  if (aspect.num > 0 && aspect.den > 0) width = width * aspect.num / aspect.den;
+  const int turn = rotationOf(stream);
+  if (turn == 90 || turn == 270) return {static_cast<double>(par->height), width};
+  return {width, static_cast<double>(par->height)};
+}
+
 }  // namespace movieasset
 
 MovieAsset::Ptr MovieAsset::assetWithPath(const std::string& path) {
@@ -93,6 +123,7 @@ MovieAsset::Ptr MovieAsset::assetWithPath(const std::string& path) {
   movieasset::InputFile in;
   if (!in.open(path)) return asset;
   asset->readable_ = true;
+  asset->naturalSize_ = movieasset::pictureSize(in.fmt);
   if (in.fmt->duration != AV_NOPTS_VALUE && in.fmt->duration > 0) {
     asset->duration_ = {in.fmt->duration, AV_TIME_BASE};
     return asset;

@@ -1,6 +1,6 @@
 // MovieAsset: a movie file as the picker hands it over: its duration as a
 // time value over a time scale (so callers cut whole seconds themselves),
-// its first frame as a picture, and MovieExportSession, which converts it
+// its picture size, its first frame as a picture, and MovieExportSession, which converts it
 // into a smaller file with a quality preset on a thread of its own,
 // reports its progress and ends on the main loop. Read and written through
 // FFmpeg. Assets and sessions are created and finished on the main thread.
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 
 namespace plat::ui {
@@ -38,6 +39,9 @@ class MovieAsset {
   bool isReadable() const { return readable_; }
   // The container's duration (the longest stream when it has none).
   MovieTime duration() const { return duration_; }
+  // The size the first video stream's pictures show at, upright (the
+  // stream's rotation and pixel aspect applied); zero without one.
+  Size naturalSize() const { return naturalSize_; }
   // The first decodable video frame, upright (the stream's rotation
   // applied); null when there is none.
   Image::Ptr copyFirstFrame() const;
@@ -46,6 +50,7 @@ class MovieAsset {
   std::string path_;
   bool readable_ = false;
   MovieTime duration_;
+  Size naturalSize_;
 };
 
 // Presets of the conversion.

@@ -8,6 +8,16 @@
 #include "app/core/AppDelegate.h"
 #include "app/core/AppMain.h"
 #include "app/core/BQStartView.h"
+#include "app/core/threeDtouchUitl.h"
+#include "app/feed/BQPublishViewController.h"
+#include "app/home/home/BQHomeAndHotViewController.h"
+#include "platform/ui/CameraCaptureController.h"
+#include "app/ui/BQAVPlayerMp4View.h"
+#include "platform/FileManager.h"
+#include "platform/net/MediaPlayer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Screen.h"
 #include "app/core/BQTabBarController.h"
 #include "app/core/BQTabbarButton.h"
 #include "platform/ui/NavigationController.h"
@@ -484,6 +494,146 @@ TEST_F(AppDelegateTest, AppMainHandsTheApplicationLoopAnAppDelegate) {
   EXPECT_EQ(rc, 3);
   EXPECT_TRUE(ranWithTabBar);
   EXPECT_EQ(kills, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class FirstRunVideoTest : public AppDelegateTest {
+ protected:
+  bool ready(const BQStartView& start) {
+    return pumpUntil([&] {
+      auto player = start.mp4() ? start.mp4()->player() : nullptr;
+      return player && player->currentItem() &&
+             player->currentItem()->status() != plat::net::MediaPlayerItemStatus::Unknown;
+    });
+  }
+};
+
+TEST_F(FirstRunVideoTest, TheStartViewPlaysTheIntroductionAndResumesItWhenTheApplicationReturns) {
+  auto d = launch();
+  auto start = startView(d);
+  ASSERT_TRUE(start);
+  auto mp4 = start->mp4();
+  ASSERT_TRUE(mp4);
+  EXPECT_EQ(mp4->frame(), start->bounds());
+  EXPECT_FALSE(mp4->isUserInteractionEnabled());
+  EXPECT_FALSE(mp4->isLoop());
+  EXPECT_FALSE(mp4->isAlpha());
+  EXPECT_EQ(mp4->backgroundColor(), plat::ui::Color::whiteColor());
+  EXPECT_TRUE(mp4->loadView()->isHidden());
+  EXPECT_EQ(mp4->delegate().get(), static_cast<BQAVPlayerMp4ViewDelegate*>(start.get()));
+  ASSERT_TRUE(ready(*start));
+  const auto item = mp4->player()->currentItem();
+  EXPECT_EQ(item->url(), "file://" + plat::Bundle::main().resourcePath() + "/start.mp4");
+  EXPECT_EQ(item->status(), plat::net::MediaPlayerItemStatus::ReadyToPlay);
+  EXPECT_GT(item->duration().value / item->duration().timescale, 21) << "longer than the close area's wait";
+  EXPECT_EQ(mp4->player()->rate(), 1);
+  EXPECT_TRUE(mp4->subviews().size() >= 2u);
+  // Leaving pauses the video; coming back resumes it.
+  mp4->player()->pause();
+  clock_->advanceSeconds(2);
+  settle();
+  plat::NotificationCenter::defaultCenter().postNotificationName(plat::ui::kApplicationDidBecomeActiveNotification);
+  EXPECT_EQ(mp4->player()->rate(), 1);
+  // The video's end ends the first run.
+  const double length = static_cast<double>(item->duration().value) / item->duration().timescale;
+  clock_->advanceSeconds(length);
+  settle();
+  EXPECT_EQ(defaults().stringForKey(kDefaultsKeyFirstRunDone), "1");
+  clock_->advanceSeconds(0.3);
+  ASSERT_TRUE(pumpUntil([&] { return !startView(d); }));
+  EXPECT_FALSE(push_->recorder().calls().empty());
+}
+
+TEST_F(FirstRunVideoTest, AMissingVideoLeavesTheViewWhiteUntilTheCloseAreaShows) {
+  const std::string resources = plat::Bundle::main().resourcePath();
+  const std::string empty = plat::AppPaths::documents() + "/no-resources";
+  ASSERT_TRUE(plat::FileManager::createDirectory(empty, true));
+  plat::Bundle::main().setResourcePath(empty);
+  auto start = BQStartView::initWithFrame(plat::ui::Screen::mainScreen().bounds());
+  plat::Bundle::main().setResourcePath(resources);
+  bool ended = false;
+  start->setEndBlock([&] { ended = true; });
+  ASSERT_TRUE(ready(*start));
+  EXPECT_EQ(start->mp4()->player()->currentItem()->status(), plat::net::MediaPlayerItemStatus::Failed);
+  EXPECT_EQ(start->backgroundColor(), plat::ui::Color::whiteColor());
+  EXPECT_EQ(start->mp4()->backgroundColor(), plat::ui::Color::whiteColor());
+  clock_->advanceSeconds(20.9);
+  settle();
+  EXPECT_TRUE(start->btnClose()->isHidden());
+  clock_->advanceSeconds(0.1);
+  ASSERT_TRUE(pumpUntil([&] { return !start->btnClose()->isHidden(); }));
+  start->btnClose()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_EQ(defaults().stringForKey(kDefaultsKeyFirstRunDone), "1");
+  EXPECT_DOUBLE_EQ(start->mp4()->alpha(), 0.2) << "the video view closes";
+  clock_->advanceSeconds(0.3);
+  ASSERT_TRUE(pumpUntil([&] { return ended; }));
+}
+
+TEST_F(FirstRunVideoTest, QuickActionsOpenTheirTargetsOnlyForASignedInUser) {
+  plat::ui::ShortcutItem post;
+  post.type = "1";
+  plat::ui::ShortcutItem photo;
+  photo.type = "3";
+  auto d = launch();
+  auto tabs = std::dynamic_pointer_cast<BQTabBarController>(d->window()->rootViewController());
+  ASSERT_TRUE(tabs);
+  auto home = std::dynamic_pointer_cast<BQHomeAndHotViewController>(tabs->getVc(0)->viewControllers().front());
+  ASSERT_TRUE(home);
+  const auto presentedBefore = tabs->presentedViewController();
+  threeDtouchUitl::sharedInstance().showView(post);
+  threeDtouchUitl::sharedInstance().showView(photo);
+  // The camera post opens the home tab's capture screen.
+  const auto shownCamera = [&]() -> std::shared_ptr<plat::ui::CameraCaptureController> {
+    for (const auto& vc : {tabs->presentedViewController(), home->presentedViewController()}) {
+      if (auto camera = std::dynamic_pointer_cast<plat::ui::CameraCaptureController>(vc)) return camera;
+    }
+    return nullptr;
+  };
+  EXPECT_EQ(tabs->presentedViewController(), presentedBefore) << "signed out: nothing";
+  EXPECT_FALSE(shownCamera());
+
+  signIn("42");
+  ASSERT_TRUE(LoginMgr::sharedInstance().isLogin());
+  threeDtouchUitl::sharedInstance().showView(photo);
+  settle();
+  auto camera = shownCamera();
+  ASSERT_TRUE(camera);
+  camera->cancel();
+  settle();
+  EXPECT_FALSE(shownCamera());
+  if (presentedBefore) {
+    presentedBefore->dismissViewControllerAnimated(false);
+    settle();
+  }
+  threeDtouchUitl::sharedInstance().showView(post);
+  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(tabs->presentedViewController());
+  ASSERT_TRUE(nav);
+  auto publish = std::dynamic_pointer_cast<BQPublishViewController>(nav->viewControllers().front());
+  ASSERT_TRUE(publish);
+  EXPECT_EQ(publish->publishType(), 1);
+}
+
+TEST_F(FirstRunVideoTest, ASignInRebuildsTheQuickActions) {
+  launch();
+  auto& app = plat::ui::Application::sharedApplication();
+  app.setShortcutItems({});
+  plat::NotificationCenter::defaultCenter().postNotificationName("10001");
+  ASSERT_EQ(app.shortcutItems().size(), 2u);
+  EXPECT_EQ(app.shortcutItems()[1].localizedTitle, LangUtil::langForKey("cratetw", "kesra"));
+  EXPECT_EQ(app.shortcutItems()[1].iconName, "rarrow@2x.png");
+}
+
+TEST_F(FirstRunVideoTest, QuickActionsNeedSystemVersionNine) {
+  for (const char* version : {"8.4", "9.0", "10.3"}) {
+    SCOPED_TRACE(version);
+    plat::BuildSettings::shared().overrideForTesting("device.systemVersion", Json::Value(version));
+    plat::ui::Application::sharedApplication().setShortcutItems({});
+    threeDtouchUitl::sharedInstance().setTouchItem();
+    EXPECT_EQ(plat::ui::Application::sharedApplication().shortcutItems().size(), std::string(version) == "8.4" ? 0u : 2u);
+  }
 }
 
 }  // namespace
