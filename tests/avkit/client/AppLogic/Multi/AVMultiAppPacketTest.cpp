@@ -7,6 +7,7 @@
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmd0x01_0x02.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmdJobT.h"
 #include "tests/avkit/XPlatform/xputil/XPLogCapture.h"
+#include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 #include "tests/testnet/avserver/AvServerTestSupport.h"
 
 namespace multiapptest {
@@ -61,7 +62,9 @@ class MultiAppPacket : public MultiAppTest {
 };
 
 TEST_F(MultiAppPacket, EnterRoomRequestIsByteExact) {
+  roomtest::WriterLines lines;
   ASSERT_TRUE(rig_->Enter(0, "", true));
+  EXPECT_EQ(lines.count("CCsCmdJob::EnterRoom bussType(7) extraLength(0)"), 1);
   ASSERT_EQ(rig_->channel->sent.size(), 1u);
   EXPECT_EQ(rig_->channel->sent[0].relay, "pbvideoapp");
   const uint32_t t = static_cast<uint32_t>(xp_gettickcount());
