@@ -16,6 +16,9 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(Tavolen::jsoncpp ALIAS PkgConfig::JSONCPP)
 add_library(Tavolen::uv ALIAS PkgConfig::LIBUV)
 add_library(Tavolen::curl ALIAS PkgConfig::CURL)
+# XML trees of the AV configuration values (the AV log configuration file).
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+add_library(Tavolen::tinyxml ALIAS PkgConfig::TINYXML)
 
 # mbed TLS ships no pkg-config file on Debian bookworm.
 find_path(MBEDTLS_INCLUDE_DIR mbedtls/md5.h REQUIRED)

@@ -542,6 +542,16 @@ std::string replyPacket(uint16_t seq, uint16_t cmd, uint32_t result, const std::
   w.u16(static_cast<uint16_t>(message.size())).raw(message).raw(body);
   return w.take();
 }
+// The change-authority answer: "(", u32 head length 0, u32 body length,
+// a RspBody holding an empty sub_rsp_0x2 (field 2: the change is taken),
+// ")".
+std::string changeAuthorityBody() {
+  std::string rsp;
+  avwire::pbBytes(rsp, 2, "");
+  avwire::Writer w;
+  w.u8('(').u32(0).u32(static_cast<uint32_t>(rsp.size())).raw(rsp).u8(')');
+  return w.take();
+}
 }  // namespace avroom_app
 
 std::string AvServer::appCommand(const std::string& request) {
@@ -556,10 +566,7 @@ std::string AvServer::appCommand(const std::string& request) {
     return avroom_app::replyPacket(seq, cmd + 1u, kAvAppRefusedPacket, "packet does not read", "");
   }
   if (cmd == avroom_app::kChangeAuthority) {
-    // RspBody with its sub_rsp_0x2 (field 2), empty: the change is taken.
-    std::string body;
-    avwire::pbBytes(body, 2, "");
-    return avroom_app::replyPacket(seq, 0xE1, 0, "", body);
+    return avroom_app::replyPacket(seq, 0xE1, 0, "", avroom_app::changeAuthorityBody());
   }
   if (cmd != avroom_app::kEnterRoom) {
     return avroom_app::replyPacket(seq, cmd + 1u, kAvAppRefusedCommand, "command not served", "");

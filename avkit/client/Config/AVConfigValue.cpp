@@ -19,6 +19,13 @@ AVConfigValue& AVConfigValue::operator=(const AVConfigValue& other) {
 
 AVConfigValue::~AVConfigValue() = default;
 
+AVConfigValue AVConfigValue::MakeMap() {
+  AVConfigValue map;
+  map.m_type = kMap;
+  map.m_map = std::make_unique<Map>();
+  return map;
+}
+
 AVConfigValue& AVConfigValue::operator[](const std::string& key) {
   if (m_type != kMap) {
     m_type = kMap;

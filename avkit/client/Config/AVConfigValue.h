@@ -24,6 +24,8 @@ class AVConfigValue {
   AVConfigValue(AVConfigValue&&) noexcept = default;
   AVConfigValue& operator=(AVConfigValue&&) noexcept = default;
   ~AVConfigValue();
+  // An empty map.
+  static AVConfigValue MakeMap();
 
   Type GetType() const { return m_type; }
   // Turns an empty value into a map; inserts an empty child for a new key.

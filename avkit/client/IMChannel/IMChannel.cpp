@@ -3,10 +3,21 @@
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "platform/MainLoop.h"
 
+namespace {
+std::atomic<CIMChannel*> g_testChannel{nullptr};
+}  // namespace
+
 CIMChannel* CIMChannel::GetInstance() {
+  if (CIMChannel* test = g_testChannel.load()) return test;
   // Made once and never destroyed: task threads may still call it at exit.
   static CIMChannel* channel = new CIMChannel();
   return channel;
+}
+
+void CIMChannel::SetInstanceForTesting(CIMChannel* channel) {
+  if (channel) channel->AddRef();
+  CIMChannel* old = g_testChannel.exchange(channel);
+  if (old) old->Release();
 }
 
 uint32_t CIMChannel::NextRequestId() {

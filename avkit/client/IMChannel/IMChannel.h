@@ -42,22 +42,30 @@ class CIMChannel : public CRefCountSafe {
  public:
   // The process-wide channel, made on first use and never destroyed.
   static CIMChannel* GetInstance();
+  // Puts a test's own channel (held while installed) in the place of the
+  // process-wide one for the helpers made from now on; null puts the
+  // process-wide one back.
+  static void SetInstanceForTesting(CIMChannel* channel);
 
   // Takes the next request id (a counter that skips 0), writes it to
   // `outId` when given and hands the bytes to the relay on the main
   // thread; the sink (held until answered) hears the outcome there.
-  bool MultiVideoAppRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink, int32_t* outId);
-  bool MultiVideoInfoRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink, int32_t* outId);
+  virtual bool MultiVideoAppRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
+                                    int32_t* outId);
+  virtual bool MultiVideoInfoRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
+                                     int32_t* outId);
   bool MultiVideoConfigRequest(const CBIBuffer& bytes, MultiVideoConfigCallback* callback);
   bool QualityReportRequest(const CBIBuffer& bytes);
 
   uint32_t GetState() const { return m_state.load(); }
 
- private:
+ protected:
   CIMChannel() = default;
+  uint32_t NextRequestId();
+
+ private:
   bool RelayRequest(const char* relay, const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
                     int32_t* outId);
-  uint32_t NextRequestId();
 
   std::atomic<uint32_t> m_state{0};
   std::atomic<uint32_t> m_requestId{0};

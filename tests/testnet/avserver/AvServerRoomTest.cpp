@@ -34,7 +34,8 @@ TEST_F(AvServerTest, ApplicationCommandsThatDoNotReadAreRefused) {
   Writer noRelation;
   noRelation.u16(0).u16(462).u16(1).u32(0).u16(0x01).u64(5).u8(0).u32(0).u16(6).u32(0).u16(0).u32(0);
   EXPECT_EQ(avtest::readEnterAnswer(server_.appCommand(noRelation.str())).result, testnet::kAvAppRefusedPacket);
-  // Change authority answers a body holding its sub_rsp_0x2 (field 2, empty).
+  // Change authority answers "(", no head, a body holding its sub_rsp_0x2
+  // (field 2, empty), ")".
   Writer change;
   change.u16(0).u16(462).u16(2).u32(0).u16(0xE0).u64(5).u8(0).u32(9).raw("x");
   const std::string reply = server_.appCommand(change.str());
@@ -44,7 +45,7 @@ TEST_F(AvServerTest, ApplicationCommandsThatDoNotReadAreRefused) {
   ASSERT_TRUE(r.u16(w) && r.u16(w) && r.u16(w) && r.u32(w32) && r.u16(cmd) && r.u32(result) && r.u16(messageLength));
   EXPECT_EQ(cmd, 0xE1);
   EXPECT_EQ(result, 0u);
-  EXPECT_EQ(reply.substr(r.pos() + messageLength), std::string("\x12\x00", 2));
+  EXPECT_EQ(reply.substr(r.pos() + messageLength), std::string("(\0\0\0\0\0\0\0\x02\x12\x00)", 12));
 }
 
 TEST_F(AvServerTest, ARoomRequestIsAdmittedByItsOwnSignatureOnly) {

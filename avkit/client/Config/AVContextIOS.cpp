@@ -1,0 +1,10 @@
+#include "avkit/client/Config/AVContextIOS.h"
+
+namespace corvane::av {
+
+AVContext* AVContextIOS(const AVContextConfig& config) {
+  (void)config;
+  return nullptr;
+}
+
+}  // namespace corvane::av
