@@ -39,6 +39,7 @@ TEST(PendingRoomCommandsTest, RequestFamiliesRefuseAndKeepWhatTheyWereAsked) {
   body.SetData("abc", 3);
   EXPECT_FALSE(embed.SendEmbedCmd(5, body, nullptr));
   expectAsked(embed, "SendEmbedCmd", {5, 3});
+  EXPECT_EQ(embed.Asked()[0].bytes, "abc");
 }
 
 TEST(PendingRoomCommandsTest, MicDataManagerHandsItsHolderToAllThree) {
