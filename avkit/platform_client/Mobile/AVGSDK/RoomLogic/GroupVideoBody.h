@@ -20,6 +20,7 @@
 
 #include "GroupVideoAccess.pb.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AbilityOptionMessages.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AccessReportMessages.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoPending.h"
 
 namespace corvane::im::groupvideo::access {
@@ -30,11 +31,6 @@ namespace corvane::im::groupvideo::access {
     Name() : PendingAccessMessage(#Name) {}                    \
   };
 
-TAVOLEN_PENDING_ACCESS_MESSAGE(ChannelInfo)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoEncState)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoDecState)
-TAVOLEN_PENDING_ACCESS_MESSAGE(AudioReportState)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoReportState)
 TAVOLEN_PENDING_ACCESS_MESSAGE(GetInRoomRes)
 TAVOLEN_PENDING_ACCESS_MESSAGE(LostDataUploadReq)
 TAVOLEN_PENDING_ACCESS_MESSAGE(LostDataUploadRes)
