@@ -90,6 +90,20 @@ TEST(EmbedCmdHandlerTest, ProcessorReachesBothJobsAndUndecodedPushIsNotAnswered)
   handler.SetCsProcessor(nullptr);
 }
 
+TEST(EmbedCmdHandlerTest, ATextPastItsLengthFieldIsNotSent) {
+  CEmbedCmdHandler handler;
+  const std::string longText(256, 'a');
+  EXPECT_FALSE(handler.SendSubCmd2(kMember, longText.c_str()));
+  EXPECT_TRUE(handler.GetCmdJob()->Asked().empty());
+  const std::string veryLong(65536, 'b');
+  EXPECT_FALSE(handler.SendSubCmd9Kind3(kMember, veryLong.data(), static_cast<uint32_t>(veryLong.size()), 1));
+  EXPECT_TRUE(handler.GetCmdJob()->Asked().empty());
+  // 255 bytes still fit.
+  handler.SendSubCmd2(kMember, std::string(255, 'c').c_str());
+  ASSERT_EQ(handler.GetCmdJob()->Asked().size(), 1u);
+  EXPECT_EQ(handler.GetCmdJob()->Asked()[0].bytes.size(), 8u + 1u + 255u);
+}
+
 TEST(EmbedCmdHandlerTest, SinkGoesToThePushJob) {
   auto* sink = new IEmbedCmdSink();
   CEmbedCmdHandler handler;

@@ -302,6 +302,8 @@ TEST_F(RoomStateHandlerTest, AFailedConnectionMovesToTheNextServer) {
 }
 
 TEST_F(RoomStateHandlerTest, TimeOutsOnBothServersGiveOneReport) {
+  roomtest::WriterLines lines;
+  LogWriter::GetInstance()->SetLogLevel(5);
   dropRequestsOn(server_);
   dropRequestsOn(second_);
   logic_->AddServer(server_.tcpPort());
@@ -313,7 +315,10 @@ TEST_F(RoomStateHandlerTest, TimeOutsOnBothServersGiveOneReport) {
   ASSERT_TRUE(tickOutcomes(1));
   // Sent on the first server, then again on the second, with one report.
   EXPECT_GE(framesOf(testnet::kAvRoomRequest, testnet::AvDirection::ToServer).size(), 1u);
-  EXPECT_GE(second_.frames().size(), 1u);
+  size_t onSecond = 0;
+  for (const auto& f : second_.frames())
+    if (f.subCmd == testnet::kAvRoomRequest && f.direction == testnet::AvDirection::ToServer) ++onSecond;
+  EXPECT_GE(onSecond, 1u);
   EXPECT_EQ(logic_->connects(), 2);
   advanceMs(5000);
   wait([] { return false; }, std::chrono::milliseconds(50));
@@ -322,6 +327,7 @@ TEST_F(RoomStateHandlerTest, TimeOutsOnBothServersGiveOneReport) {
   EXPECT_EQ(all[0].result, kCsCmdResultTimeout);
   EXPECT_EQ(all[0].retCode, 1);
   EXPECT_EQ(all[0].roomId, 0u);
+  EXPECT_EQ(lines.count("Request Callback(eResult=-2, nRetCode=1, dwRoomID=0, bNewRoom=0)"), 1);
   EXPECT_EQ(logic_->GetRoomState(), kRoomStateIdle);
   EXPECT_EQ(logic_->handler(), nullptr);
   handler->Release();
