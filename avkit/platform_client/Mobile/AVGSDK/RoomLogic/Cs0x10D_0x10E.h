@@ -12,6 +12,7 @@
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilitySend.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomCmdJobs.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
 
@@ -36,7 +37,7 @@ struct tagDataReply : public tagCsCmdDataReply {
   uint32_t dwRoomTag = 0;
   uint32_t dwExistingRoom = 0;
   uint32_t dwWord5 = 0;
-  std::vector<tagRoomMemberEntry> members;
+  std::vector<Cs0x0B_0x0C::tagUserItem> members;
   std::unique_ptr<tagAbilityOptionRes> pAbilityRes;
 };
 

@@ -23,6 +23,8 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AccessReportMessages.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoPending.h"
 
+class CBIPack;
+
 namespace corvane::im::groupvideo::access {
 
 #define TAVOLEN_PENDING_ACCESS_MESSAGE(Name)                    \
@@ -218,5 +220,11 @@ class GroupVideoBodyRes : public AccessMessage {
   template <class Visit>
   bool VisitMembers(Visit visit);
 };
+
+// The protobuf command codecs' two ends: `body` serialised and appended
+// to `pack` (false when it does not serialise or append), and the rest of
+// `pack` parsed into `body` (false when it cannot be read or parsed).
+bool AppendBodyTo(const AccessMessage& body, CBIPack& pack);
+bool ParseRestOf(CBIPack& pack, AccessMessage& body);
 
 }  // namespace corvane::im::groupvideo::access

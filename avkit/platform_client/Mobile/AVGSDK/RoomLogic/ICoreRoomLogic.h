@@ -16,6 +16,9 @@ class bi_array;
 class CRoomStateHandler;
 struct tagAbilityOptionRes;
 struct tagCsCmdDataReply;
+namespace Cs0x0B_0x0C {
+struct tagUserItem;
+}
 namespace Cs0x109_0x10A {
 struct tagUserEntry;
 }
@@ -31,13 +34,6 @@ inline constexpr uint32_t kRoomStateAccepting = 2;
 inline constexpr uint32_t kRoomStateInRoom = 3;
 inline constexpr uint32_t kRoomStateQuitting = 4;
 
-// One member of a room reply's member list.
-struct tagRoomMemberEntry {
-  uint64_t u64Uin = 0;
-  uint8_t cFlag = 0;
-  uint8_t cClientType = 0;
-};
-
 class ICoreRoomLogic : public CRefCountSafe {
  public:
   virtual uint32_t GetRoomState() = 0;
@@ -52,7 +48,7 @@ class ICoreRoomLogic : public CRefCountSafe {
   virtual bool ConnectNextServer(ICoreCsProcessor** out) = 0;
   // The member table: replaced by a reply's list, read back as an array of
   // member records (the caller releases it).
-  virtual bool ResetUserList(const std::vector<tagRoomMemberEntry>& members) = 0;
+  virtual bool ResetUserList(const std::vector<Cs0x0B_0x0C::tagUserItem>& members) = 0;
   virtual bool GetUserList(bi_array** out) = 0;
 
   // The outcome relays: each runs the callback on the main thread.

@@ -96,7 +96,7 @@ class TestRoomLogic : public ICoreRoomLogic {
     }
     return true;
   }
-  bool ResetUserList(const std::vector<tagRoomMemberEntry>& members) override {
+  bool ResetUserList(const std::vector<Cs0x0B_0x0C::tagUserItem>& members) override {
     m_members = members;
     return true;
   }
@@ -149,7 +149,7 @@ class TestRoomLogic : public ICoreRoomLogic {
   CRefObjectProxy<IAVGCsProcessor>* procProxy() { return m_procProxy; }
   CAVGCsProcessor* proc() { return m_proc; }
   int connects() const { return m_connects; }
-  const std::vector<tagRoomMemberEntry>& members() const { return m_members; }
+  const std::vector<Cs0x0B_0x0C::tagUserItem>& members() const { return m_members; }
   std::atomic<uint32_t> m_state{kRoomStateIdle};
 
  private:
@@ -195,7 +195,7 @@ class TestRoomLogic : public ICoreRoomLogic {
   int m_connects = 0;
   std::recursive_mutex m_handlerLock;
   CRoomStateHandler* m_handler = nullptr;
-  std::vector<tagRoomMemberEntry> m_members;
+  std::vector<Cs0x0B_0x0C::tagUserItem> m_members;
   uint32_t m_listed = 0;
   std::mutex m_lock;
   std::vector<RelayOutcome> m_outcomes;
