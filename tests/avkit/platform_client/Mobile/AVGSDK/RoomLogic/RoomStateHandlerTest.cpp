@@ -539,7 +539,7 @@ TEST_F(RoomHandlerReplyTest, FillFromRoomStateCopiesTheServersTransport) {
   EXPECT_FALSE(handler->FillFromRoomState(nullptr, option));
   EXPECT_FALSE(handler->FillFromRoomState(logic_, nullptr));
   logic_->AddServer(1);
-  ASSERT_FALSE(logic_->ConnectNextServer(nullptr) && false);
+  ASSERT_TRUE(logic_->ConnectNextServer(nullptr));
   EXPECT_TRUE(handler->FillFromRoomState(logic_, option));
   EXPECT_EQ(option->general.bTCP, 1);
   option->Release();
@@ -599,7 +599,7 @@ TEST_F(RoomQuitHandlerTest, QuitOutsideTheRoomOrWithoutAChannelIsRefused) {
   EXPECT_FALSE(quit->Quit(info_, 0, callback));  // not connected
   EXPECT_EQ(quit->GetSendRecord()->dwQuitMode, 0u);
   EXPECT_EQ(logic_->GetRoomState(), kRoomStateInRoom);
-  EXPECT_TRUE(server_.frames().empty() || framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer).empty());
+  EXPECT_TRUE(framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer).empty());
   callback->Release();
   quit->Release();
 }
