@@ -1,7 +1,9 @@
 // Fuzz target: the readers of the room command reply bodies (hello, quit,
 // ban, mic change, the protobuf room request's reply) and of the push
 // bodies (member changes, QoS parameters, net states, kick-out, the
-// protobuf IP redirect), with the two push handlers over what they read.
+// protobuf IP redirect), with the two push handlers over what they read;
+// beside the protobuf room reply, the binary room reply, the accept reply
+// and the embedded-command push.
 // The first byte picks the reader, the rest is the body.
 //
 // No reader reads past its body (the sanitizers see any stray read of the
@@ -15,11 +17,14 @@
 #include "avkit/XPlatform/xputil/bi_container.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x09_0x0A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x10D_0x10E.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x11_0x12.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x27_0x28.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x77_0x78.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/EmbedCmdHandler.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x19_0x1A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x1B_0x1C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x2D_0x2E.h"
@@ -62,6 +67,18 @@ void roomReply(const unsigned char* body, uint32_t n) {
     FUZZ_CHECK(r->entries.size() <= n / 2);
     r->Release();
   }
+  auto* binary = read<Cs0x09_0x0A::CCmdCodec, Cs0x09_0x0A::tagDataReply>(body, n);
+  binary->Release();
+  Cs0x10D_0x10E::CCmdCodec accept;
+  Cs0x10D_0x10E::tagDataReply* a = nullptr;
+  if (accept.Decode(body, n, &a, nullptr)) FUZZ_CHECK(a->members.size() <= n / 2);
+  if (a) a->Release();
+  CEmbedCmdHandler embed;
+  tagScPushPacketRecv* push = new tagScPushPacketRecv();
+  push->wSubCmd = 0x64;
+  push->bufBody.SetBuf(body, n);
+  embed.OnRecvEmbedPush(push);
+  push->Release();
 }
 
 class NetStates : public Sc0x2D_0x2E::IUserNetStateSink {

@@ -8,6 +8,7 @@
 // IAVGQualityStatisticsReporter is that reporter's interface.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -70,6 +71,9 @@ class AVGQualityStatistics : public CRefCountSafe {
   uint32_t m_dwMode = 0;
   std::string m_strEntryText;
   uint32_t m_dwEntryTimeMs = 0;
+  // The room the statistics are of, set when the room is requested or
+  // accepted.
+  std::atomic<uint32_t> m_dwRoomID{0};
 
   // 2 for an "iPhone" model, 4 for "iPod" or "iTouch", 3 for "iPad",
   // else 0 (tested in this order).

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
@@ -19,6 +20,8 @@
 struct tagPendingCall {
   std::string strOperation;
   std::vector<uint64_t> values;
+  // The bytes the call carried (a body), empty for calls without.
+  std::string bytes;
 };
 
 class CAVGPendingCommand : public CRefCountSafe {
@@ -40,7 +43,12 @@ class CAVGPendingCommand : public CRefCountSafe {
   // Records the call; answers false for the operation to return.
   bool Refuse(const char* operation, std::initializer_list<uint64_t> values) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_asked.push_back(tagPendingCall{operation, values});
+    m_asked.push_back(tagPendingCall{operation, values, {}});
+    return false;
+  }
+  bool Refuse(const char* operation, std::initializer_list<uint64_t> values, std::string bytes) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_asked.push_back(tagPendingCall{operation, values, std::move(bytes)});
     return false;
   }
 

@@ -4,7 +4,9 @@
 
 namespace Cs0x73_0x74 {
 bool CCsCmdJob::SendEmbedCmd(uint16_t subCmd, const CBIBuffer& body, IAVEmbedCmdCallback*) {
-  return Refuse("SendEmbedCmd", {subCmd, body.GetSize()});
+  const char* bytes = reinterpret_cast<const char*>(body.GetNativeBuf());
+  return Refuse("SendEmbedCmd", {subCmd, body.GetSize()},
+                bytes ? std::string(bytes, body.GetSize()) : std::string());
 }
 }  // namespace Cs0x73_0x74
 

@@ -74,7 +74,14 @@ class CCmdCodec {
     return false;
   }
 };
-class CScPushJob : public CAVGPendingPushHandler<IEmbedCmdSink> {};
+// Hands a decoded push and its reply to the sink (pending: records the call
+// and answers false, the reply is left as prepared).
+class CScPushJob : public CAVGPendingPushHandler<IEmbedCmdSink> {
+ public:
+  bool HandleRecvData(tagDataRecv* recv, tagDataReply* reply) {
+    return Refuse("HandleRecvData", {recv ? 1u : 0u, reply ? 1u : 0u});
+  }
+};
 }  // namespace Sc0x64_0x65
 
 namespace Sc0x11B_0x11C {

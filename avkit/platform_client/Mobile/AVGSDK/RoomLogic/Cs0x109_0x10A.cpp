@@ -20,21 +20,12 @@ bool CCmdCodec::EncodeBody() {
                                                  request->mutable_msg_ability_option()))
     return false;
   request->set_uint32_3(m_pSend->dwExtra);
-  std::string bytes;
-  if (!body.SerializeToString(&bytes)) return false;
-  return bytes.empty() || m_pEncPack->AddBuf(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return gva::AppendBodyTo(body, *m_pEncPack);
 }
 
 void CCmdCodec::DecodeBody(tag_st_obj*) {
-  const uint32_t length = m_pDecPack->GetLeftLen();
-  const unsigned char* bytes = nullptr;
-  if (length && !m_pDecPack->GetBufPtr(&bytes, length)) {
-    m_cResult = 0;
-    return;
-  }
   gva::GroupVideoBodyRes body;
-  const std::string wire(reinterpret_cast<const char*>(bytes), bytes ? length : 0);
-  if (!body.MergeFromString(wire) || !body.has_msg_create_room_and_in_res()) {
+  if (!gva::ParseRestOf(*m_pDecPack, body) || !body.has_msg_create_room_and_in_res()) {
     m_cResult = 0;
     return;
   }

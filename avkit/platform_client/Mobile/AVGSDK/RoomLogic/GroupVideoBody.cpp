@@ -1,5 +1,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoBody.h"
 
+#include "avkit/XPlatform/xputil/CBIPack.h"
+
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/wire_format_lite.h>
 
@@ -336,6 +338,19 @@ bool GroupVideoBodyReq::MergeFromString(const std::string& bytes) {
 }
 bool GroupVideoBodyRes::MergeFromString(const std::string& bytes) {
   return gvbody::mergeEnvelope(*this, bytes);
+}
+
+bool AppendBodyTo(const AccessMessage& body, CBIPack& pack) {
+  std::string bytes;
+  if (!body.SerializeToString(&bytes)) return false;
+  return bytes.empty() || pack.AddBuf(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+bool ParseRestOf(CBIPack& pack, AccessMessage& body) {
+  const uint32_t length = pack.GetLeftLen();
+  const unsigned char* bytes = nullptr;
+  if (length && !pack.GetBufPtr(&bytes, length)) return false;
+  return body.MergeFromString(std::string(reinterpret_cast<const char*>(bytes), bytes ? length : 0));
 }
 
 }  // namespace corvane::im::groupvideo::access

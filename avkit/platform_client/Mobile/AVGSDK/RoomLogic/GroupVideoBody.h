@@ -20,7 +20,10 @@
 
 #include "GroupVideoAccess.pb.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AbilityOptionMessages.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AccessReportMessages.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoPending.h"
+
+class CBIPack;
 
 namespace corvane::im::groupvideo::access {
 
@@ -30,11 +33,6 @@ namespace corvane::im::groupvideo::access {
     Name() : PendingAccessMessage(#Name) {}                    \
   };
 
-TAVOLEN_PENDING_ACCESS_MESSAGE(ChannelInfo)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoEncState)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoDecState)
-TAVOLEN_PENDING_ACCESS_MESSAGE(AudioReportState)
-TAVOLEN_PENDING_ACCESS_MESSAGE(VideoReportState)
 TAVOLEN_PENDING_ACCESS_MESSAGE(GetInRoomRes)
 TAVOLEN_PENDING_ACCESS_MESSAGE(LostDataUploadReq)
 TAVOLEN_PENDING_ACCESS_MESSAGE(LostDataUploadRes)
@@ -222,5 +220,11 @@ class GroupVideoBodyRes : public AccessMessage {
   template <class Visit>
   bool VisitMembers(Visit visit);
 };
+
+// The protobuf command codecs' two ends: `body` serialised and appended
+// to `pack` (false when it does not serialise or append), and the rest of
+// `pack` parsed into `body` (false when it cannot be read or parsed).
+bool AppendBodyTo(const AccessMessage& body, CBIPack& pack);
+bool ParseRestOf(CBIPack& pack, AccessMessage& body);
 
 }  // namespace corvane::im::groupvideo::access

@@ -5,7 +5,6 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomCmdJobs.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomStateHandler.h"
 
 namespace pendingcmd_test {
 
@@ -39,6 +38,7 @@ TEST(PendingRoomCommandsTest, RequestFamiliesRefuseAndKeepWhatTheyWereAsked) {
   body.SetData("abc", 3);
   EXPECT_FALSE(embed.SendEmbedCmd(5, body, nullptr));
   expectAsked(embed, "SendEmbedCmd", {5, 3});
+  EXPECT_EQ(embed.Asked()[0].bytes, "abc");
 }
 
 TEST(PendingRoomCommandsTest, MicDataManagerHandsItsHolderToAllThree) {
@@ -56,7 +56,7 @@ TEST(PendingRoomCommandsTest, MicDataManagerHandsItsHolderToAllThree) {
   proxy->Release();
 }
 
-TEST(PendingRoomCommandsTest, PushHandlersAndRoomHandlersRefuse) {
+TEST(PendingRoomCommandsTest, PushHandlersRefuse) {
   Sc0x29_0x2A::CScPushJob ban;
   tagScPushPacketRecv* push = new tagScPushPacketRecv();
   EXPECT_FALSE(ban.OnRecvScPush(push));
@@ -69,16 +69,6 @@ TEST(PendingRoomCommandsTest, PushHandlersAndRoomHandlersRefuse) {
   EXPECT_FALSE(select.Decode(bytes, 2, &recv));
   EXPECT_EQ(recv, nullptr);
 
-  CRoomQuitHandler quit;
-  EXPECT_EQ(quit.GetKind(), kRoomHandlerQuit);
-  tagRoomInfo* info = new tagRoomInfo();
-  EXPECT_FALSE(quit.Quit(info, 1, nullptr));
-  expectAsked(quit, "Quit", {1, 1});
-  info->Release();
-  EXPECT_EQ(CRoomPBRequestHandler().GetKind(), kRoomHandlerRequest);
-  EXPECT_EQ(CRoomPBAcceptHandler().GetKind(), kRoomHandlerAccept);
-  CBIBuffer out;
-  EXPECT_FALSE(Cs0x10D_0x10E::CCmdCodec::EncodePBBody(nullptr, out));
 }
 
 TEST(PendingRoomCommandsTest, TwoSecondReportKeepsItsSettingsAndAddsNothing) {

@@ -1,0 +1,176 @@
+// The room layer's access coders: the audio and video report states the
+// newer hello carries, moved into their group-video access messages with
+// every value range-checked (an out-of-range value is logged and sent as
+// it is), the room-fields reader, the device network type's room class,
+// and the kit object CAVGSDK that makes sessions and keeps room objects
+// alive while their rooms quit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "avkit/XPlatform/xputil/xprefcount.h"
+
+namespace corvane::im::groupvideo::access {
+class AudioReportState;
+class ChannelInfo;
+class RoomFields;
+class VideoDecState;
+class VideoEncState;
+class VideoReportState;
+}  // namespace corvane::im::groupvideo::access
+
+// One audio channel of the audio report state (oCiIn).
+struct tagAudioChannelInfo {
+  uint32_t dwValue1 = 0;
+  uint32_t dwValue2 = 0;
+  int32_t nJitterms = 0;
+  uint32_t dwUnsent[3] = {};
+  int32_t ucLossCnt = 0;
+  int32_t ucLossTimes = 0;
+  uint32_t audio_quality = 0;
+  uint32_t audio_qualityeva = 0;
+  int32_t nEstJitterMs = 0;
+  int32_t nTgtJitterMs = 0;
+  int32_t nCurBufferMs = 0;
+  int32_t nAcceRate = 0;
+  int32_t nPreemRate = 0;
+  int32_t nPlcRate = 0;
+  int32_t nLossRate = 0;
+  int32_t nFECOkRate = 0;
+  int32_t nFECUseRate = 0;
+  int32_t nFECLossRate = 0;
+  uint32_t dwUnsentTail[2] = {};
+};
+
+// The audio report state (oAudioRsIn); the channels are the caller's.
+struct tagAudioReportState {
+  uint32_t dwHead[2] = {};
+  uint32_t dwRecvExpect = 0;
+  uint32_t dwRecved = 0;
+  uint32_t dwLossTime = 0;
+  uint32_t dwLossModel = 0;
+  uint32_t dwDelay = 0;
+  uint32_t dwBytes = 0;
+  uint32_t dwJitter = 0;
+  uint32_t dwMicStatus = 0;
+  uint32_t dwQuality0 = 0;
+  uint32_t dwQuality1 = 0;
+  const tagAudioChannelInfo* pChannels = nullptr;
+  uint32_t dwChannelCount = 0;
+  uint32_t dwEncBr = 0;
+  uint32_t dwEncPktBr = 0;
+};
+
+// One encoder of the video report state (oVESIn).
+struct tagVideoEncState {
+  uint32_t video_strtype = 0;
+  uint32_t enc_width = 0;
+  uint32_t enc_height = 0;
+  uint32_t capture_fps = 0;
+  uint32_t enc_fps = 0;
+  uint32_t enc_br = 0;
+  uint32_t enc_pkg_br = 0;
+  uint32_t cpu_info = 0;
+  uint32_t dwUnsent = 0;
+  uint32_t hwenc_state = 0;
+  uint32_t enc_raw_br = 0;
+};
+
+// One decoder of the video report state (oVDSIn).
+struct tagVideoDecState {
+  uint64_t u64SenderId = 0;
+  uint32_t uint32_video_strtype = 0;
+  uint32_t uint32_dec_width = 0;
+  uint32_t uint32_dec_height = 0;
+  uint32_t uint32_video_expect_recv_pkg = 0;
+  uint32_t uint32_video_real_recv_pkg = 0;
+  uint32_t uint32_video_max_oncelost_pkg_num = 0;
+  uint32_t uint32_video_loss_times = 0;
+  uint32_t uint32_video_jitter = 0;
+  uint32_t uint32_video_freeze_count = 0;
+  uint32_t uint32_video_recv_br = 0;
+  uint32_t uint32_video_recv_fps = 0;
+  uint32_t uint32_video_befdec_br = 0;
+  uint32_t uint32_video_befdec_fps = 0;
+  uint32_t uint32_video_aftdec_br = 0;
+  uint32_t uint32_video_aftdec_fps = 0;
+  uint32_t uint32_hwdec_state = 0;
+  uint32_t uint32_eva_grade = 0;
+  uint32_t uint32_eva_grade_new = 0;
+};
+
+// The video report state (pVideoRsIn); the lists are the caller's.
+struct tagVideoReportState {
+  uint32_t dwHead[2] = {};
+  uint32_t uint32_video_total_br = 0;
+  uint32_t uint32_video_total_expect_recv_pkg = 0;
+  uint32_t uint32_video_total_real_recv_pkg = 0;
+  uint32_t dwValue4 = 0;
+  uint32_t uint32_video_delay = 0;
+  uint32_t uint32_video_flow = 0;
+  uint32_t uint32_jitter = 0;
+  uint32_t uint32_up_lost = 0;
+  const tagVideoEncState* pEncStates = nullptr;
+  uint32_t dwEncCount = 0;
+  const tagVideoDecState* pDecStates = nullptr;
+  uint32_t dwDecCount = 0;
+};
+
+// What DecodeRoomFields takes: a u64 and the two bytes after it.
+struct tagRoomFields {
+  uint64_t u64Value = 0;
+  uint8_t cSecond = 0;
+  uint8_t cThird = 0;
+};
+
+
+// Each answers 1, or 0 for a null message (or a nested coder that failed).
+int CodeAudioReportState(const tagAudioReportState& in, corvane::im::groupvideo::access::AudioReportState* msg);
+int CodeChannelInfo(const tagAudioChannelInfo& in, corvane::im::groupvideo::access::ChannelInfo* msg);
+int CodeVideoReportState(const tagVideoReportState& in, corvane::im::groupvideo::access::VideoReportState* msg);
+int CodeVideoEncState(const tagVideoEncState& in, corvane::im::groupvideo::access::VideoEncState* msg);
+int CodeVideoDecState(const tagVideoDecState& in, corvane::im::groupvideo::access::VideoDecState* msg);
+inline int CheckReportPart() { return 1; }
+
+// 0 when the first or second field is missing (the first is copied when
+// only the second is).
+int DecodeRoomFields(const corvane::im::groupvideo::access::RoomFields& msg, tagRoomFields* out);
+
+// Device network types 0 to 13 to the room protocol's network classes.
+uint32_t AVGConvertNetType(uint32_t type);
+
+class CAVGSession;
+struct tagAVGSessionParam;
+
+class IAVGSDK {
+ public:
+  virtual int CreateSession(const tagAVGSessionParam* param, CAVGSession** out) = 0;
+
+ protected:
+  virtual ~IAVGSDK() = default;
+};
+
+// The process's kit object: made once with `new` and never destroyed, as
+// room threads that are never joined may still add and remove objects
+// while the process's statics go away.
+class CAVGSDK : public IAVGSDK {
+ public:
+  static CAVGSDK* GetInstance();
+
+  // The session is not built yet: answers 0 and leaves `out` untouched.
+  int CreateSession(const tagAVGSessionParam* param, CAVGSession** out) override;
+  // Keeps `object` referenced until RemoveObject (adding it again keeps
+  // one reference).
+  void AddObject(CRefCountSafe* object);
+  void RemoveObject(CRefCountSafe* object);
+  size_t ObjectCount();
+
+ private:
+  CAVGSDK() = default;
+  ~CAVGSDK() override = default;
+
+  std::mutex m_lock;
+  std::map<CRefCountSafe*, CRefCountSafe*> m_objects;
+};
