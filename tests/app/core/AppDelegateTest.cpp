@@ -601,7 +601,7 @@ TEST_F(FirstRunVideoTest, QuickActionsOpenTheirTargetsOnlyForASignedInUser) {
   settle();
   auto camera = shownCamera();
   ASSERT_TRUE(camera);
-  camera->cancel();
+  camera->dismissViewControllerAnimated(false);
   settle();
   EXPECT_FALSE(shownCamera());
   if (presentedBefore) {

@@ -179,6 +179,8 @@ TEST_F(FollowListTest, TheFindButtonGoesBackToTheRootAndThenToTheFindTeacherTab)
   pass(0.05);
   EXPECT_TRUE(heard.empty());
   pass(0.06);
+  // The delayed post leaves the timer thread for the main loop.
+  ASSERT_TRUE(runUntil([&] { return !heard.empty(); }));
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], 1);
   pass(1);
