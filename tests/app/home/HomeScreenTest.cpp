@@ -232,9 +232,16 @@ TEST_F(HomeScreenTest, ACallEndsAlsoWhenTheStatusQueryReachesNoBlock) {
   server_.setAnswer("/liveapi/account/info/getOnlineStatusForSinglelive", testnet::Answer::text(500, "down"));
   const size_t reports = countOf("base/bug/gather");
   home_->callTeacher(teacher("200001"));
-  ASSERT_TRUE(runUntil([&] { return countOf("base/bug/gather") == reports + 1; }));
+  // The HTTP layer reports the failed status and the screen its own failure;
+  // the two posts may reach the server in either order.
+  ASSERT_TRUE(runUntil([&] { return countOf("base/bug/gather") == reports + 2; }));
   EXPECT_FALSE(BQHomeAndHotViewController::isCallingTeacher());
-  const std::string report = fieldOf(lastTo("base/bug/gather"), "text");
+  const auto gathered = requestsTo("/liveapi/base/bug/gather");
+  std::string report;
+  for (size_t i = reports; i < gathered.size(); ++i) {
+    const std::string text = fieldOf(gathered[i], "text");
+    if (text.find("获取老师在线状态失败： 失败提示： ") != std::string::npos) report = text;
+  }
   EXPECT_NE(report.find("获取老师在线状态失败： 失败提示： "), std::string::npos) << report;
   EXPECT_NE(report.find("BQHomeAndHotViewController"), std::string::npos) << report;
   EXPECT_TRUE(banners().empty());
