@@ -22,3 +22,7 @@ void LiveUtil::onCourseClickWithCourseID(const std::string& courseId, plat::ui::
   }
   requested_.push_back(courseId);
 }
+
+void LiveUtil::presentLivePageWithVc(plat::ui::ViewController* vc, const std::string& courseId) {
+  onCourseClickWithCourseID(courseId, vc, false);
+}

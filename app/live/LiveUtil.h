@@ -1,7 +1,8 @@
 // LiveUtil: opens a live course from other screens: refused with a toast
 // while the device is busy with a lesson or a broadcast. The live-class
 // screens are not built yet, so a course that may be opened opens nothing;
-// the courses asked for are kept, in order. Process-wide; main thread.
+// the courses asked for are kept, in order. A course's live page opens the
+// course presented from the screen. Process-wide; main thread.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ class LiveUtil {
  public:
   static LiveUtil& sharedInstance();
   void onCourseClickWithCourseID(const std::string& courseId, plat::ui::ViewController* vc, bool isPush);
+  // The course opened presented (not pushed) from `vc`.
+  void presentLivePageWithVc(plat::ui::ViewController* vc, const std::string& courseId);
   const std::vector<std::string>& requestedCourses() const { return requested_; }
   // The last course asked for; empty when none was.
   std::string lastCourseId() const { return requested_.empty() ? std::string() : requested_.back(); }

@@ -223,7 +223,8 @@ void TableView::shiftSelection(const std::function<std::optional<IndexPath>(cons
   selected_ = std::move(next);
 }
 
-void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
+  lastUpdateAnimation_ = animation;
   if (!loaded_) return reloadData();
   std::set<IndexPath> set(paths.begin(), paths.end());
   dropCells([&](const IndexPath& p) { return set.count(p) != 0; });
@@ -237,7 +238,8 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
   tile();
 }
 
-void TableView::reloadSections(const std::set<int>& sections, TableViewRowAnimation) {
+void TableView::reloadSections(const std::set<int>& sections, TableViewRowAnimation animation) {
+  lastUpdateAnimation_ = animation;
   if (!loaded_) return reloadData();
   dropCells([&](const IndexPath& p) { return sections.count(p.section) != 0; });
   for (int s : sections) {
@@ -257,7 +259,7 @@ void TableView::reloadSections(const std::set<int>& sections, TableViewRowAnimat
 }
 
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
-  (void)animation;
+  lastUpdateAnimation_ = animation;
   // Selected rows at or after an inserted row in its section move down.
   std::vector<IndexPath> sorted(paths);
   std::sort(sorted.begin(), sorted.end());
@@ -275,7 +277,7 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
-  (void)animation;
+  lastUpdateAnimation_ = animation;
   std::set<IndexPath> gone(paths.begin(), paths.end());
   shiftSelection([&](const IndexPath& p) -> std::optional<IndexPath> {
     if (gone.count(p)) return std::nullopt;
@@ -288,7 +290,8 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
   reloadData();
 }
 
-void TableView::insertSections(const std::set<int>& sections, TableViewRowAnimation) {
+void TableView::insertSections(const std::set<int>& sections, TableViewRowAnimation animation) {
+  lastUpdateAnimation_ = animation;
   shiftSelection([&](const IndexPath& p) -> std::optional<IndexPath> {
     IndexPath q = p;
     for (int s : sections) {
@@ -299,7 +302,8 @@ void TableView::insertSections(const std::set<int>& sections, TableViewRowAnimat
   reloadData();
 }
 
-void TableView::deleteSections(const std::set<int>& sections, TableViewRowAnimation) {
+void TableView::deleteSections(const std::set<int>& sections, TableViewRowAnimation animation) {
+  lastUpdateAnimation_ = animation;
   shiftSelection([&](const IndexPath& p) -> std::optional<IndexPath> {
     if (sections.count(p.section)) return std::nullopt;
     IndexPath q = p;

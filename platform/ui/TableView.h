@@ -178,6 +178,9 @@ class TableView : public ScrollView {
   void deleteSections(const std::set<int>& sections, TableViewRowAnimation animation);
   void beginUpdates() { ++updates_; }
   void endUpdates();
+  // The animation the last row or section update asked for (the rows
+  // change at once; tests read how they were meant to go).
+  std::optional<TableViewRowAnimation> lastUpdateAnimation() const { return lastUpdateAnimation_; }
 
   // ---- Geometry ----
   Rect rectForSection(int section) const;
@@ -273,6 +276,7 @@ class TableView : public ScrollView {
   std::shared_ptr<View> backgroundView_;
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   Color separatorColor_ = Color::white(0.78);
+  std::optional<TableViewRowAnimation> lastUpdateAnimation_;
   EdgeInsets separatorInset_{0, 15, 0, 0};
   ReusePool<TableViewCell> pool_;
   std::vector<Section> sections_;

@@ -1,6 +1,11 @@
 #include "testnet/appserver/LocalHandlers.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
+
+#include "platform/Json.h"
+#include "platform/Text.h"
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
@@ -17,9 +22,20 @@ constexpr const char* kLatestPostPath = "/liveapi/v3/mainpage/getMyLatestDynamic
 // request layer puts after the API base's own.
 constexpr const char* kAddBalancePath = "/liveapi//bank/account/addBalance";
 constexpr const char* kLabelTeacherPath = "/liveapi/v3/discovery/loadLabelTeacher";
-// The related-users and search screens name the search with a leading "/"
-// as well.
+// The related-users and search screens name the search, its next pages and
+// the post requests with a leading "/" as well.
 constexpr const char* kSearchPath = "/liveapi//v3/discovery/search";
+constexpr const char* kSearchPagePath = "/liveapi//v2/discovery/search";
+constexpr const char* kSharePostPath = "/liveapi//base/share/createStaticDynamic";
+constexpr const char* kDeletePostPath = "/liveapi//v2/dynamic/delete";
+constexpr const char* kPraisePostPath = "/liveapi//v2/dynamic/praise";
+constexpr const char* kCourseSearchPath = "/liveapi/multilive/course/search";
+constexpr const char* kNoSuchPostMessage = "no such post";
+// Seeded course kinds: 1 a live course; any other a one-to-one lesson.
+constexpr int kLiveCourseType = 1;
+// Post kinds of the search answer.
+constexpr int kLivePostType = 1;
+constexpr int kOneToOnePostType = 2;
 constexpr const char* kSignedOutMessage = "sign-in not valid";
 constexpr const char* kNoSuchUserMessage = "no such user";
 
@@ -117,8 +133,56 @@ Answer labelTeachers(AppServer& server, const RecordedRequest& request) {
                           }));
 }
 
-// "/v3/discovery/search": the seeded users whose nickname holds "content"
-// (in any case), paged by "user_count"; no posts.
+// The seeded courses as the posts of their teachers: each course a live-class
+// post (a one-to-one lesson an offer), its title as the post's text,
+// created when the course was; newest first.
+struct CoursePost {
+  int64_t createdMs = 0;
+  Json::Value post;
+};
+
+std::vector<CoursePost> coursePosts(const LocalData& data) {
+  std::vector<CoursePost> posts;
+  for (const LocalCourse& course : data.courses()) {
+    const auto teacher = data.account(course.teacherUid);
+    if (!teacher) continue;
+    const Json::Value& record = course.record;
+    CoursePost entry;
+    entry.createdMs = record["create_time"].isNumeric() ? record["create_time"].asInt64() * 1000 : 0;
+    Json::Value& post = entry.post;
+    post["dynamic_id"] = course.recordId;
+    post["type"] = record["type"].isNumeric() && record["type"].asInt() == kLiveCourseType ? kLivePostType
+                                                                                             : kOneToOnePostType;
+    post["uid"] = teacher->uid;
+    for (const char* key : {"nickname", "avatar", "user_type", "user_grade"}) {
+      if (teacher->profile.isMember(key)) post[key] = teacher->profile[key];
+    }
+    post["isNoticed"] = "0";
+    post["create_time"] = std::to_string(entry.createdMs);
+    Json::Value body(Json::objectValue);
+    body["msg"] = record["title"];
+    body["image"] = record["picture"];
+    post["content"] = plat::json::write(body, plat::json::Style::kCompact);
+    post["live_status"] = record["live_status"];
+    post["comment_count"] = 0;
+    post["praise_count"] = 0;
+    post["is_praised"] = 0;
+    posts.push_back(std::move(entry));
+  }
+  std::stable_sort(posts.begin(), posts.end(),
+                   [](const CoursePost& a, const CoursePost& b) { return a.createdMs > b.createdMs; });
+  return posts;
+}
+
+bool holdsText(const Json::Value& value, const std::string& wanted) {
+  return value.isString() && lowerAscii(value.asString()).find(wanted) != std::string::npos;
+}
+
+// "/v3/discovery/search" and its next pages "/v2/discovery/search": the
+// seeded users whose nickname holds "content" (in any case), paged by
+// "user_count"; and the posts whose text or owner's nickname holds it,
+// "dynamic_page_size" of them created before "last_update_time" (none: the
+// newest).
 Answer search(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
@@ -128,8 +192,76 @@ Answer search(AppServer& server, const RecordedRequest& request) {
   content["userList"] = userPage(data, request, "user_count", "user_page_size", [&](const Json::Value& p) {
     return lowerAscii(profileText(p, "nickname")).find(wanted) != std::string::npos;
   });
-  content["dynamicList"] = Json::Value(Json::arrayValue);
+  const std::string cursor = fieldText(request, "last_update_time");
+  const size_t size = countField(request, "dynamic_page_size");
+  const int64_t before = plat::text::longLongValue(cursor);
+  Json::Value posts(Json::arrayValue);
+  for (const CoursePost& entry : coursePosts(data)) {
+    if (posts.size() >= size) break;
+    if (!cursor.empty() && entry.createdMs >= before) continue;
+    const Json::Value body = plat::json::parse(entry.post["content"].asString()).value_or(Json::Value());
+    if (!holdsText(body["msg"], wanted) && !holdsText(entry.post["nickname"], wanted)) continue;
+    posts.append(entry.post);
+  }
+  content["dynamicList"] = posts;
   return Answer::envelope(0, "", content);
+}
+
+// A post's id names a seeded course.
+bool knownPost(const LocalData& data, const std::string& id) {
+  for (const LocalCourse& course : data.courses()) {
+    if (course.recordId == id) return true;
+  }
+  return false;
+}
+
+// "/base/share/createStaticDynamic": the page of the post "dynamic_id",
+// below the resource base.
+Answer sharePost(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string id = fieldText(request, "dynamic_id");
+  if (!knownPost(data, id)) return Answer::envelope(kLocalNoSuchPostCode, kNoSuchPostMessage, Json::nullValue);
+  return Answer::envelope(0, "", Json::Value("share/dynamic/" + id + ".html"));
+}
+
+// "/v2/dynamic/praise" and "/v2/dynamic/delete" of a known post: taken
+// (the local set keeps no praise counts, and the posts are its courses,
+// which stay).
+Answer postChange(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  if (!knownPost(data, fieldText(request, "dynamic_id"))) {
+    return Answer::envelope(kLocalNoSuchPostCode, kNoSuchPostMessage, Json::nullValue);
+  }
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+// "multilive/course/search": the seeded live courses whose title or
+// teacher's nickname holds "key" (in any case), as live-course records.
+Answer courseSearch(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string wanted = lowerAscii(fieldText(request, "key"));
+  Json::Value courses(Json::arrayValue);
+  for (const LocalCourse& course : data.courses()) {
+    const Json::Value& record = course.record;
+    if (!record["type"].isNumeric() || record["type"].asInt() != kLiveCourseType) continue;
+    if (!holdsText(record["title"], wanted) && !holdsText(record["nickname"], wanted)) continue;
+    Json::Value found(Json::objectValue);
+    found["course_id"] = course.recordId;
+    found["course_title"] = record["title"];
+    found["nickname"] = record["nickname"];
+    found["course_duration"] = record["duration"].isNumeric() ? std::to_string(record["duration"].asInt()) : "";
+    found["course_picture"] = record["picture"];
+    found["course_charge"] = record["price"];
+    found["live_status"] = record["live_status"];
+    courses.append(found);
+  }
+  return Answer::envelope(0, "", courses);
 }
 
 // "v3/mainpage/getMyLatestDynamic": the latest post of "target_uid" (else
@@ -185,6 +317,12 @@ void registerLocalHandlers(AppServer& server) {
   server.setHandler(kLabelTeacherPath,
                     [owner](const RecordedRequest& request) { return labelTeachers(*owner, request); });
   server.setHandler(kSearchPath, [owner](const RecordedRequest& request) { return search(*owner, request); });
+  server.setHandler(kSearchPagePath, [owner](const RecordedRequest& request) { return search(*owner, request); });
+  server.setHandler(kSharePostPath, [owner](const RecordedRequest& request) { return sharePost(*owner, request); });
+  server.setHandler(kDeletePostPath, [owner](const RecordedRequest& request) { return postChange(*owner, request); });
+  server.setHandler(kPraisePostPath, [owner](const RecordedRequest& request) { return postChange(*owner, request); });
+  server.setHandler(kCourseSearchPath,
+                    [owner](const RecordedRequest& request) { return courseSearch(*owner, request); });
   server.setHandler(kLatestPostPath,
                     [owner](const RecordedRequest& request) { return latestPost(*owner, request); });
   // The local set's clock is the host's.

@@ -30,5 +30,6 @@ void registerLocalHandlers(AppServer& server);
 // The codes of the local handlers' refusals.
 inline constexpr int kLocalSignedOutCode = 208;    // the sign-in is not (or no longer) valid
 inline constexpr int kLocalNoSuchUserCode = 1001;  // the asked user does not exist
+inline constexpr int kLocalNoSuchPostCode = 1002;  // the named post does not exist
 
 }  // namespace testnet

@@ -1,11 +1,19 @@
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 
+#include "app/account/LoginMgr.h"
 #include "app/account/UserModel.h"
+#include "app/core/DeviceMgr.h"
+#include "app/core/LangUtil.h"
+#include "app/core/ToolObject.h"
 #include "app/ui/NSDateUtils.h"
+#include "platform/Text.h"
+#include "platform/ui/Toast.h"
 
 namespace avpairutil {
 constexpr const char* kQueryTextKey = "querytext";
 constexpr const char* kTimeKey = "time";
+constexpr const char* kUidKey = "uid";
+constexpr const char* kLessonTable = "demvo";
 }  // namespace avpairutil
 
 AVPairUtil& AVPairUtil::sharedInstance() {
@@ -34,4 +42,15 @@ void AVPairUtil::goAVPairWithmodel(const std::shared_ptr<UserModel>& model, std:
   (void)completion;
   calls_.push_back(model ? model->uid : std::string());
   if (faild) faild(kAVPairCallUnavailable);
+}
+
+void AVPairUtil::goAVPair(const Json::Value& dic) {
+  if (DeviceMgr::sharedInstance().getIsBusy()) return;
+  const std::string uid = ToolObject::getStringValueInDic(dic, avpairutil::kUidKey);
+  const std::string own = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
+  if (plat::text::integerValue(uid) == plat::text::integerValue(own)) {
+    plat::ui::Toast::tip(LangUtil::langForKey(kAVPairCannotCallSelfKey, avpairutil::kLessonTable));
+    return;
+  }
+  calls_.push_back(uid);
 }

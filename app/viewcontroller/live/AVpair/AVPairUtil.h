@@ -2,7 +2,9 @@
 // translation of a text ("base/translate/query"), whose answer's "content"
 // is the translated text, and the call of a teacher for a one-to-one
 // lesson. The lesson screens are not built yet: a call is kept (`calls`)
-// and answered with its failure block. Process-wide; main thread.
+// and answered with its failure block; a call from a dictionary is
+// refused while the device is busy and, with the "cannoself" toast, for
+// the signed-in user's own uid, and else kept. Process-wide; main thread.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,8 @@ class UserModel;
 inline constexpr const char* kTranslateApi = "base/translate/query";
 // What a lesson call's failure block hears while no lesson can start here.
 inline constexpr const char* kAVPairCallUnavailable = "one-to-one lessons unavailable";
+// The refusal of a call to oneself, in the table "demvo".
+inline constexpr const char* kAVPairCannotCallSelfKey = "cannoself";
 
 class AVPairUtil : public BaseMgr {
  public:
@@ -36,6 +40,10 @@ class AVPairUtil : public BaseMgr {
   // hears kAVPairCallUnavailable (the completion is never called).
   void goAVPairWithmodel(const std::shared_ptr<UserModel>& model, std::function<void()> completion,
                          FaildBlock faild);
+  // Calls the dictionary's "uid" (a post or a user) for a lesson; reports
+  // nothing. Nothing while the device is busy; the own uid is refused with
+  // a toast; any other is kept.
+  void goAVPair(const Json::Value& dic);
   // The uids called, in order.
   const std::vector<std::string>& calls() const { return calls_; }
   void resetForTesting() { calls_.clear(); }
