@@ -28,6 +28,8 @@ class BQSearchViewController : public BaseViewController,
   static constexpr const char* kCellIdentifier = "cell";
 
   void viewDidLoad() override;
+  // The screens show no navigation bar.
+  bool needTitleBar() override { return false; }
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 

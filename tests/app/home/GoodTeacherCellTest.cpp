@@ -37,14 +37,7 @@ class GoodTeacherCellTest : public findcardstest::FindCardsTest {
     item["content"] = content;
     return item;
   }
-  // The resource paths of the pictures asked for.
-  std::vector<std::string> picturesAskedFor() const {
-    std::vector<std::string> paths;
-    for (const auto& r : server_.recordedRequests()) {
-      if (plat::text::hasPrefix(r.path, "/live-res/")) paths.push_back(r.path);
-    }
-    return paths;
-  }
+  std::vector<std::string> picturesAskedFor() const { return hometest::picturesAskedFor(server_); }
 };
 
 TEST_F(GoodTeacherCellTest, TheFreeBadgeShowsForACourseWithoutAPrice) {
