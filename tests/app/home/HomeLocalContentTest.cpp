@@ -8,7 +8,7 @@
 #include "app/home/follow/FollowMgr.h"
 #include "app/home/home/BQHomeHotModel.h"
 #include "app/home/home/HomeMgr.h"
-#include "testnet/localcontent/LocalContent.h"
+#include "tests/app/home/LocalContentTestSupport.h"
 #include "tests/app/home/HomeTestSupport.h"
 
 namespace homelocalcontenttest {
@@ -17,11 +17,7 @@ class HomeLocalContentTest : public hometest::HomeTest {
  protected:
   void SetUp() override {
     HomeTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(content_.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
-    // The seeded student.
-    apptest::signIn("100001", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21");
+    hometest::serveLocalContent(content_, server_);
   }
   testnet::LocalContent content_;
 };

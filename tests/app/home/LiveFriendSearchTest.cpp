@@ -26,7 +26,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Touch.h"
-#include "testnet/localcontent/LocalContent.h"
+#include "tests/app/home/LocalContentTestSupport.h"
 #include "tests/app/home/SearchTestSupport.h"
 
 namespace livefriendsearchtest {
@@ -289,10 +289,7 @@ class LiveSearchLocalContentTest : public LiveSearchTest {
  protected:
   void SetUp() override {
     LiveSearchTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(content_.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
-    apptest::signIn("100001", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21");
+    hometest::serveLocalContent(content_, server_);
   }
   testnet::LocalContent content_;
 };

@@ -20,7 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "testnet/localcontent/LocalContent.h"
+#include "tests/app/home/LocalContentTestSupport.h"
 #include "tests/app/home/ListScreenTestSupport.h"
 
 namespace relateduserstest {
@@ -288,10 +288,7 @@ class RelatedUsersLocalContentTest : public RelatedUsersTest {
  protected:
   void SetUp() override {
     RelatedUsersTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(content_.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
-    apptest::signIn("100001", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21");
+    hometest::serveLocalContent(content_, server_);
   }
   testnet::LocalContent content_;
 };

@@ -27,7 +27,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
-#include "testnet/localcontent/LocalContent.h"
+#include "tests/app/home/LocalContentTestSupport.h"
 #include "tests/app/home/SearchTestSupport.h"
 
 namespace searchscreentest {
@@ -113,6 +113,16 @@ class SearchScreenTest : public searchtest::SearchTest {
     ASSERT_TRUE(menu);
     ASSERT_TRUE(finger_->tapView(*menuRows(*menu)[static_cast<size_t>(choice)]));
     pass();
+  }
+  // The screen after a search that found `count` posts of the signed-in
+  // user, 41 onwards.
+  std::shared_ptr<CountingSearchScreen> showOwnPosts(int count) {
+    Json::Value list(Json::arrayValue);
+    for (int i = 0; i < count; ++i) list.append(searchtest::post(41 + i, 3, hometest::kUid, 1500000000000 - i));
+    answerSearch(Json::Value(Json::arrayValue), list);
+    auto screen = show();
+    search(*screen, "me", 0, static_cast<size_t>(count));
+    return screen;
   }
   std::shared_ptr<BQDynamicDetailViewController> detailOnTop() const {
     return std::dynamic_pointer_cast<BQDynamicDetailViewController>(nav_->topViewController());
@@ -315,11 +325,7 @@ TEST_F(SearchScreenTest, TheTilesOpenTheirUsersAndMoreOpensTheRelatedUsersWithTh
 }
 
 TEST_F(SearchScreenTest, TheOwnPostsMenuDeletesItAndAnEmptyListSaysSo) {
-  Json::Value list(Json::arrayValue);
-  list.append(searchtest::post(41, 3, hometest::kUid, 1500000000000));
-  answerSearch(Json::Value(Json::arrayValue), list);
-  auto screen = show();
-  search(*screen, "me", 0, 1);
+  auto screen = showOwnPosts(1);
   screen->btnshare(ui::IndexPath::forRow(0, 1));
   auto menu = screen->postMenu();
   ASSERT_TRUE(menu);
@@ -338,12 +344,20 @@ TEST_F(SearchScreenTest, TheOwnPostsMenuDeletesItAndAnEmptyListSaysSo) {
   EXPECT_EQ(footerText(*screen), text("Did not find the relevant content"));
 }
 
+TEST_F(SearchScreenTest, ADeleteRemovesThePostItWasAskedForEvenAfterAnotherMenuOpened) {
+  auto screen = showOwnPosts(2);
+  testnet::Answer slow = testnet::Answer::envelope(0, "", Json::Value());
+  slow.delay = std::chrono::milliseconds(300);
+  server_.setAnswer("/liveapi/" + std::string(searchtest::kDeleteApi), slow);
+  choose(*screen, 0, 1);
+  screen->btnshare(ui::IndexPath::forRow(1, 1));
+  ASSERT_EQ(screen->nowindexpath(), ui::IndexPath::forRow(1, 1));
+  ASSERT_TRUE(runUntil([&] { return screen->data2().size() == 1u; }));
+  EXPECT_EQ(screen->data2()[0]->record_id, "42") << "the post of the menu that asked";
+}
+
 TEST_F(SearchScreenTest, ARefusedDeleteKeepsThePost) {
-  Json::Value list(Json::arrayValue);
-  list.append(searchtest::post(41, 3, hometest::kUid, 1500000000000));
-  answerSearch(Json::Value(Json::arrayValue), list);
-  auto screen = show();
-  search(*screen, "me", 0, 1);
+  auto screen = showOwnPosts(1);
   answer(searchtest::kDeleteApi, 3);
   choose(*screen, 0, 1);
   ASSERT_TRUE(runUntil([&] { return countOf(searchtest::kDeleteApi) == 1; }));
@@ -611,10 +625,7 @@ class SearchLocalContentTest : public SearchScreenTest {
  protected:
   void SetUp() override {
     SearchScreenTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(content_.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
-    apptest::signIn("100001", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21");
+    hometest::serveLocalContent(content_, server_);
   }
   testnet::LocalContent content_;
 };
