@@ -6,6 +6,7 @@
 // elsewhere, and the taps reported to the delegate).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
