@@ -4,6 +4,7 @@
 #include "app/core/NotificationUtil.h"
 #include "app/core/ToolObject.h"
 #include "app/home/follow/FollowMgr.h"
+#include "app/home/search/SearchValues.h"
 #include "app/ui/ImageUtil.h"
 #include "platform/Text.h"
 #include "platform/net/ImageViewLoading.h"
@@ -34,11 +35,8 @@ constexpr const char* kVipImage = "authority2";
 constexpr const char* kFollowFailedText = "关注失败！";
 constexpr int64_t kOn = 1;
 
-ui::Color hex(const char* text) { return ToolObject::colorWithHexString(text).value_or(ui::Color::blackColor()); }
-
-int64_t integerIn(const Json::Value& dic, const char* key) {
-  return plat::text::integerValue(ToolObject::getStringValueInDic(dic, key));
-}
+using searchvalues::hex;
+using searchvalues::integerIn;
 }  // namespace aboutusercell
 
 aboutUserViewCell::aboutUserViewCell(plat::ui::TableViewCellStyle style, const std::string& reuseIdentifier)

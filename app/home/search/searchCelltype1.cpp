@@ -3,7 +3,7 @@
 #include "app/core/LangUtil.h"
 #include "app/core/ToolObject.h"
 #include "app/home/find/ResponderChain.h"
-#include "app/home/search/SearchTexts.h"
+#include "app/home/search/SearchValues.h"
 #include "app/ui/ImageUtil.h"
 #include "app/ui/NSStringUtils.h"
 #include "platform/Text.h"
@@ -28,12 +28,10 @@ constexpr const char* kHeadImage = "head";
 constexpr const char* kCrownImage = "crown";
 constexpr const char* kBadgeImage = "authority4";
 constexpr const char* kMoreKey = "more";
-constexpr int64_t kStudentType = 1;
 constexpr int64_t kOn = 1;
 
-int64_t integerIn(const Json::Value& dic, const char* key) {
-  return plat::text::integerValue(ToolObject::getStringValueInDic(dic, key));
-}
+using searchvalues::integerIn;
+using searchvalues::kStudentType;
 
 double nameY() { return searchCelltype1::kAvatarTop + searchCelltype1::kTileWidth + searchCelltype1::kNameGap; }
 
@@ -133,7 +131,7 @@ void searchCelltype1::setdata(const Json::Value& users) {
 void searchCelltype1::fillMore(Tile& tile, const Json::Value& user) {
   namespace ui = plat::ui;
   using namespace searchusers;
-  tile.name->setText(LangUtil::langForKey(kMoreKey, kSearchTextsTable));
+  tile.name->setText(searchvalues::text(kMoreKey));
   tile.crown->setHidden(true);
   const std::string url =
       ImageUtil::getFullPath(NSStringUtils::getThumbnailImageURL(ToolObject::getStringValueInDic(user, "avatar")));

@@ -13,7 +13,7 @@
 #include "app/feed/BQLoveView.h"
 #include "app/home/follow/FollowMgr.h"
 #include "app/home/search/SearchPost.h"
-#include "app/home/search/SearchTexts.h"
+#include "app/home/search/SearchValues.h"
 #include "app/ui/ImageUtil.h"
 #include "app/ui/NSStringUtils.h"
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
@@ -61,15 +61,11 @@ constexpr const char* kPraiseApi = "/v2/dynamic/praise";
 constexpr const char* kTwoBlanks = "  ";
 constexpr const char* kThreeBlanks = "   ";
 constexpr int64_t kOn = 1;
-constexpr int64_t kStudentType = 1;
 
-ui::Color hex(const char* text) { return ToolObject::colorWithHexString(text).value_or(ui::Color::blackColor()); }
-
-std::string text(const char* key) { return LangUtil::langForKey(key, kSearchTextsTable); }
-
-int64_t integerIn(const Json::Value& dic, const char* key) {
-  return plat::text::integerValue(ToolObject::getStringValueInDic(dic, key));
-}
+using searchvalues::hex;
+using searchvalues::integerIn;
+using searchvalues::kStudentType;
+using searchvalues::text;
 
 double screenWidth() { return ui::Screen::mainScreen().bounds().width(); }
 }  // namespace searchpostcell

@@ -15,7 +15,7 @@
 #include "app/feed/BQDynamicModel.h"
 #include "app/home/search/SearchFieldLayout.h"
 #include "app/home/search/SearchPost.h"
-#include "app/home/search/SearchTexts.h"
+#include "app/home/search/SearchValues.h"
 #include "app/home/search/aboutUserViewController.h"
 #include "app/live/LiveUtil.h"
 #include "app/ui/RefreshCustomText.h"
@@ -49,11 +49,10 @@ constexpr int kRequestTag = 0;
 constexpr int kShareChoice = 0;
 constexpr int kSecondChoice = 1;
 constexpr int kLastUserTile = 2;
-constexpr int64_t kStudentType = 1;
 
-std::string text(const char* key) { return LangUtil::langForKey(key, kSearchTextsTable); }
-
-ui::Color hex(const char* text) { return ToolObject::colorWithHexString(text).value_or(ui::Color::blackColor()); }
+using searchvalues::hex;
+using searchvalues::kStudentType;
+using searchvalues::text;
 
 double screenWidth() { return ui::Screen::mainScreen().bounds().width(); }
 

@@ -157,10 +157,15 @@ TEST_F(ChatPicturesTest, OnlyARemotePictureOpensTheViewerAtItsMessage) {
   plat::MainLoop::main().runFor(plat::seconds(0.5));
   EXPECT_EQ(window_->subviews().size(), before) << "a picture still being sent opens nothing";
 
+  // The remote thumbnail is there, so that its load, whenever it ends,
+  // gives the cell the size set here.
+  ASSERT_TRUE(plat::FileManager::writeAtomically(resourcesFolder() + "/t.jpg",
+                                                 viewkittest::noisePicture(400, 300)->jpegData(0.8)));
   auto cell = pictureCell();
   UIViewMorlin::setTop(*cell, 40);
   cell->setContent(picture);
   cell->setImaViewSize(plat::ui::Size{400, 300});
+  ASSERT_TRUE(runUntil([&] { return cell->imaView()->image() && cell->imaView()->image()->pixelWidth() == 400; }));
   finger.tap(plat::ui::TouchInjector::centerInWindow(*cell->bubble()));
   plat::MainLoop::main().runFor(plat::seconds(0.5));
   auto viewer = std::dynamic_pointer_cast<BQImageArrayView>(window_->subviews().back());

@@ -638,11 +638,12 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
   ASSERT_TRUE(runUntil([&] { return countOf(kSearchApi) == before + 1 && !screen->data2().empty(); }));
   ASSERT_EQ(screen->data().size(), 1u);
   EXPECT_EQ(screen->data()[0]["nickname"].asString(), "Grace Miller");
-  const auto& first = *screen->data2()[0];
-  EXPECT_EQ(first.content_owner_uid, "200002") << "her course, as her post";
-  EXPECT_EQ(first.msg, "IELTS speaking, part two");
-  EXPECT_EQ(first.data_type, 1);
-  EXPECT_FALSE(first.create_time.empty());
+  // Held, since a refresh replaces the records.
+  const auto first = screen->data2()[0];
+  EXPECT_EQ(first->content_owner_uid, "200002") << "her course, as her post";
+  EXPECT_EQ(first->msg, "IELTS speaking, part two");
+  EXPECT_EQ(first->data_type, 1);
+  EXPECT_FALSE(first->create_time.empty());
 
   EXPECT_TRUE(screen->datalast());
   pull(*screen, false);
@@ -653,10 +654,10 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
 
   choose(*screen, 0, 0);
   ASSERT_TRUE(runUntil([&] { return !shareView::sharedInstance()->url().empty(); }));
-  EXPECT_TRUE(plat::text::hasSuffix(shareView::sharedInstance()->url(), "share/dynamic/" + first.record_id + ".html"));
+  EXPECT_TRUE(plat::text::hasSuffix(shareView::sharedInstance()->url(), "share/dynamic/" + first->record_id + ".html"));
 
   Json::Value params(Json::objectValue);
-  params["dynamic_id"] = first.record_id;
+  params["dynamic_id"] = first->record_id;
   int accepted = 0;
   for (const char* api : {searchtest::kPraiseApi, searchtest::kDeleteApi}) {
     Json::Value p = params;

@@ -9,7 +9,7 @@
 #include <json/value.h>
 
 #include "app/core/LangUtil.h"
-#include "app/home/search/SearchTexts.h"
+#include "app/home/search/SearchValues.h"
 #include "platform/Json.h"
 #include "tests/app/home/ListScreenTestSupport.h"
 #include "tests/app/home/PictureServerTestSupport.h"
