@@ -92,6 +92,22 @@ int32_t CParStrmType::Create(CParStrmType** out, int32_t subtype, int32_t sample
   return KAVO_OK;
 }
 
+int32_t CParStrmType::CreatePacketType(CParStrmType** out) {
+  if (out == nullptr) return KAVO_NULL_POINTER;
+  *out = nullptr;
+  auto* type = new (std::nothrow) CParStrmType();
+  if (type == nullptr) return KAVO_OUT_OF_MEMORY;
+  type->AddRef();
+  type->category_ = CAT_MUX;
+  type->subtype_ = TYPE_QT;
+  *out = type;
+  return KAVO_OK;
+}
+
+bool CParStrmType::IsPacketType(const CParStrmType* type) {
+  return type != nullptr && type->GetCategory() == CAT_MUX && type->GetSubtype() == TYPE_QT;
+}
+
 void CParStrmType::ResetFields() {
   category_ = CAT_NONE;
   subtype_ = TYPE_NONE;
