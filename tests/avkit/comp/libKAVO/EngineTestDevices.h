@@ -69,6 +69,8 @@ class TestCaptureDevice : public CAudCapBase {
     HoldStart(false);
     return CAudCapBase::Stop();
   }
+  // Like the audio unit's capture node, its format is its own.
+  int32_t SetOutputFormat(int32_t, int32_t) override { return KAVO_OK; }
   int32_t OpenDevice() override { return 0; }
   int32_t CloseDevice() override { return 0; }
   int32_t StartCapture() override {

@@ -119,6 +119,8 @@ class EngineFixture : public ::testing::Test {
 
   plat::ScopedTestHome home_;
   plat::ConsoleLog::Capture log_;
+  // Engines tell it until they are released.
+  NotifyRecorder notify_;
   engine_test_devices::ScopedTestDevices devices_;
   LocalMachineInfo machine_;
   std::vector<CEngine*> engines_;
