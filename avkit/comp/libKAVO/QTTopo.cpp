@@ -90,6 +90,33 @@ void OnceChooseSessionFunctions() {
 
 bool IsPad() { return KavoDeviceMachineInfo().modelKind == kMachineKindPad; }
 
+// The device operations of both devices, through their device face.
+int32_t DeviceCount(CAudDevBase* device, int32_t* count) {
+  if (device == nullptr) return KAVO_NULL_POINTER;
+  if (count == nullptr) return KAVO_INVALID_ARG;
+  *count = device->GetDeviceCount();
+  return KAVO_OK;
+}
+
+int32_t SelectedDevice(CAudDevBase* device, int32_t* index) {
+  if (device == nullptr) return KAVO_NULL_POINTER;
+  if (index == nullptr) return KAVO_INVALID_ARG;
+  *index = device->GetSelectedDevice();
+  return KAVO_OK;
+}
+
+int32_t DeviceVolume(CAudDevBase* device, int32_t* volume) {
+  if (device == nullptr) return KAVO_NULL_POINTER;
+  if (volume == nullptr) return KAVO_INVALID_ARG;
+  *volume = static_cast<int32_t>(device->GetVolume());
+  return KAVO_OK;
+}
+
+int32_t SetDeviceVolume(CAudDevBase* device, int32_t volume) {
+  if (device == nullptr) return KAVO_NULL_POINTER;
+  return device->SetVolume(static_cast<uint32_t>(std::max(volume, 0)));
+}
+
 }  // namespace qt_topo_detail
 
 namespace qtd = qt_topo_detail;
@@ -502,41 +529,15 @@ int32_t CQTTopo::SetCaptureGain(uint32_t level) {
   return KAVO_OK;
 }
 
-int32_t CQTTopo::GetOutDevCnt(int32_t* count) {
-  if (render_ == nullptr) return KAVO_NULL_POINTER;
-  if (count == nullptr) return KAVO_INVALID_ARG;
-  *count = render_->GetDeviceCount();
-  return KAVO_OK;
-}
-
+// Both devices answer through their device face.
+int32_t CQTTopo::GetOutDevCnt(int32_t* count) { return qtd::DeviceCount(render_, count); }
 int32_t CQTTopo::GetOutDevName(int32_t index, char* name, int32_t nameSize, char* id, int32_t idSize) {
-  if (render_ == nullptr) return KAVO_NULL_POINTER;
-  return render_->GetDevName(index, name, nameSize, id, idSize);
+  return render_ != nullptr ? render_->GetDevName(index, name, nameSize, id, idSize) : KAVO_NULL_POINTER;
 }
-
-int32_t CQTTopo::SelOutDev(int32_t index) {
-  if (render_ == nullptr) return KAVO_NULL_POINTER;
-  return render_->SelDev(index);
-}
-
-int32_t CQTTopo::GetSelOutDev(int32_t* index) {
-  if (render_ == nullptr) return KAVO_NULL_POINTER;
-  if (index == nullptr) return KAVO_INVALID_ARG;
-  *index = render_->GetSelectedDevice();
-  return KAVO_OK;
-}
-
-int32_t CQTTopo::GetOutDevVol(int32_t* volume) {
-  if (render_ == nullptr) return KAVO_NULL_POINTER;
-  if (volume == nullptr) return KAVO_INVALID_ARG;
-  *volume = static_cast<int32_t>(render_->GetVolume());
-  return KAVO_OK;
-}
-
-int32_t CQTTopo::SetOutDevVol(int32_t volume) {
-  if (render_ == nullptr) return KAVO_NULL_POINTER;
-  return render_->SetVolume(static_cast<uint32_t>(std::max(volume, 0)));
-}
+int32_t CQTTopo::SelOutDev(int32_t index) { return render_ != nullptr ? render_->SelDev(index) : KAVO_NULL_POINTER; }
+int32_t CQTTopo::GetSelOutDev(int32_t* index) { return qtd::SelectedDevice(render_, index); }
+int32_t CQTTopo::GetOutDevVol(int32_t* volume) { return qtd::DeviceVolume(render_, volume); }
+int32_t CQTTopo::SetOutDevVol(int32_t volume) { return qtd::SetDeviceVolume(render_, volume); }
 
 int32_t CQTTopo::GetOutDevLvl(int32_t* level) {
   if (render_ == nullptr) return KAVO_NULL_POINTER;
@@ -546,46 +547,18 @@ int32_t CQTTopo::GetOutDevLvl(int32_t* level) {
 }
 
 int32_t CQTTopo::GetRndMuteState(bool*) { return render_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER; }
-
 int32_t CQTTopo::GetCurrentRndDeviceInfo(char*, int32_t, char*, int32_t) {
   return render_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER;
 }
 
-int32_t CQTTopo::GetCapDevCnt(int32_t* count) {
-  if (capture_ == nullptr) return KAVO_NULL_POINTER;
-  if (count == nullptr) return KAVO_INVALID_ARG;
-  *count = capture_->GetDeviceCount();
-  return KAVO_OK;
-}
-
+int32_t CQTTopo::GetCapDevCnt(int32_t* count) { return qtd::DeviceCount(capture_, count); }
 int32_t CQTTopo::GetCapDevName(int32_t index, char* name, int32_t nameSize, char* id, int32_t idSize) {
-  if (capture_ == nullptr) return KAVO_NULL_POINTER;
-  return capture_->GetDevName(index, name, nameSize, id, idSize);
+  return capture_ != nullptr ? capture_->GetDevName(index, name, nameSize, id, idSize) : KAVO_NULL_POINTER;
 }
-
-int32_t CQTTopo::SelCapDev(int32_t index) {
-  if (capture_ == nullptr) return KAVO_NULL_POINTER;
-  return capture_->SelDev(index);
-}
-
-int32_t CQTTopo::GetSelCapDev(int32_t* index) {
-  if (capture_ == nullptr) return KAVO_NULL_POINTER;
-  if (index == nullptr) return KAVO_INVALID_ARG;
-  *index = capture_->GetSelectedDevice();
-  return KAVO_OK;
-}
-
-int32_t CQTTopo::GetCapDevVol(int32_t* volume) {
-  if (capture_ == nullptr) return KAVO_NULL_POINTER;
-  if (volume == nullptr) return KAVO_INVALID_ARG;
-  *volume = static_cast<int32_t>(capture_->GetVolume());
-  return KAVO_OK;
-}
-
-int32_t CQTTopo::SetCapDevVol(int32_t volume) {
-  if (capture_ == nullptr) return KAVO_NULL_POINTER;
-  return capture_->SetVolume(static_cast<uint32_t>(std::max(volume, 0)));
-}
+int32_t CQTTopo::SelCapDev(int32_t index) { return capture_ != nullptr ? capture_->SelDev(index) : KAVO_NULL_POINTER; }
+int32_t CQTTopo::GetSelCapDev(int32_t* index) { return qtd::SelectedDevice(capture_, index); }
+int32_t CQTTopo::GetCapDevVol(int32_t* volume) { return qtd::DeviceVolume(capture_, volume); }
+int32_t CQTTopo::SetCapDevVol(int32_t volume) { return qtd::SetDeviceVolume(capture_, volume); }
 
 int32_t CQTTopo::GetCapMicBoost(bool* enabled) {
   if (capture_ == nullptr) return KAVO_NULL_POINTER;
@@ -597,13 +570,11 @@ int32_t CQTTopo::SetCapMicBoost(bool) { return capture_ != nullptr ? KAVO_OK : K
 
 int32_t CQTTopo::GetCapDevLvl(int32_t* level) {
   if (level != nullptr) *level = 0;
-  if (capture_ == nullptr) return KAVO_NULL_POINTER;
   // The capture base keeps no level meter: the level stays 0.
-  return KAVO_OK;
+  return capture_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER;
 }
 
 int32_t CQTTopo::GetCapMuteState(bool*) { return capture_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER; }
-
 int32_t CQTTopo::GetCurrentCapDeviceInfo(char*, int32_t, char*, int32_t) {
   return capture_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER;
 }

@@ -82,6 +82,21 @@ bool IsOldPhone() {
   return m.modelKind == kMachineKindPhone && m.modelGeneration < 3;
 }
 
+// Zeroes `len` bytes of dst and copies the block; a caller's buffer
+// shorter than the block gets what fits.
+int32_t CopyBlock(void* dst, int32_t len, const uint8_t* block, int32_t size) {
+  if (dst == nullptr || len <= 0) return KAVO_GENERIC_ERROR;
+  std::memset(dst, 0, static_cast<size_t>(len));
+  std::memcpy(dst, block, static_cast<size_t>(std::min(len, size)));
+  return KAVO_OK;
+}
+
+int32_t BlockSize(int32_t* out, int32_t size) {
+  if (out == nullptr) return KAVO_GENERIC_ERROR;
+  *out = size;
+  return KAVO_OK;
+}
+
 void StoreBoardByte(uint8_t& field, bool on) {
   std::atomic_ref<uint8_t>(field).store(on ? 1 : 0, std::memory_order_relaxed);
 }
@@ -516,29 +531,17 @@ int32_t CQTTopo::SetDumpPath(const char* path) {
 // ---- Reports ----
 
 int32_t CQTTopo::GetCapabilityBlock(void* dst, int32_t len) {
-  if (dst == nullptr || len <= 0) return KAVO_GENERIC_ERROR;
-  std::memset(dst, 0, static_cast<size_t>(len));
-  std::memcpy(dst, capability_, static_cast<size_t>(std::min(len, kCapabilityBytes)));
-  return KAVO_OK;
+  return qts::CopyBlock(dst, len, capability_, kCapabilityBytes);
 }
 
-int32_t CQTTopo::GetCapabilityBlockSize(int32_t* out) {
-  if (out == nullptr) return KAVO_GENERIC_ERROR;
-  *out = kCapabilityBytes;
-  return KAVO_OK;
-}
+int32_t CQTTopo::GetCapabilityBlockSize(int32_t* out) { return qts::BlockSize(out, kCapabilityBytes); }
 
 int32_t CQTTopo::GetCapabilityExtBlock(void* dst, int32_t len) {
-  if (dst == nullptr || len <= 0) return KAVO_GENERIC_ERROR;
-  std::memset(dst, 0, static_cast<size_t>(len));
-  std::memcpy(dst, capabilityExt_, sizeof(capabilityExt_));
-  return KAVO_OK;
+  return qts::CopyBlock(dst, len, capabilityExt_, static_cast<int32_t>(sizeof(capabilityExt_)));
 }
 
 int32_t CQTTopo::GetCapabilityExtBlockSize(int32_t* out) {
-  if (out == nullptr) return KAVO_GENERIC_ERROR;
-  *out = static_cast<int32_t>(sizeof(capabilityExt_));
-  return KAVO_OK;
+  return qts::BlockSize(out, static_cast<int32_t>(sizeof(capabilityExt_)));
 }
 
 int32_t CQTTopo::GetPESVinfo(char* header, uint64_t* tag, KavoPesvRecord* out) {

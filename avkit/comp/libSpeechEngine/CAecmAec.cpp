@@ -165,8 +165,7 @@ int32_t CAecmAec::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   CSysAutoLock hold(lock_);
   if (endOfStream_) {
     endOfStream_ = false;
-    buffer->length = 0;
-    buffer->flags = KAVO_BUF_END_OF_STREAM;
+    buffer->MarkEndOfStream();
     return KAVO_NO_MORE_ITEM;
   }
   const int32_t bytes = converter_->FrameBytes();

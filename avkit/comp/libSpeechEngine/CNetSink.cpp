@@ -17,13 +17,9 @@ constexpr int kRefillTries = 3;
 constexpr float kDepthDecay = 0.97f;
 }  // namespace net_sink_detail
 
-CNetSink::CNetSink() : CRndBase("NetSink") {}
+CNetSink::CNetSink() : CRndBase("NetSink"), pump_(net_sink_detail::kWaitMs, [this](CDatBuf* buffer) { Send(buffer); }) {}
 
-CNetSink::~CNetSink() {
-  Stop();
-  StopThread();
-  queue_.Clear();
-}
+CNetSink::~CNetSink() { Stop(); }
 
 int32_t CNetSink::GetInputType(int32_t pin, int32_t index, CParStrmType** out) {
   if (pin != 0 || index != 0) return KAVO_NO_MORE_ITEM;
@@ -103,13 +99,12 @@ int32_t CNetSink::ProcessInput(int32_t pin, CDatBuf* buffer) {
     return KAVO_TAKEN_NO_OUTPUT;
   }
   NoteArrival();
-  queue_.Push(buffer);
-  semaphore_.Signal();
+  pump_.Push(buffer);
   if ((buffer->flags & KAVO_BUF_END_OF_STREAM) != 0) {
     depth_.store(0);
   } else {
     const auto decayed = static_cast<int32_t>(static_cast<float>(depth_.load()) * net_sink_detail::kDepthDecay);
-    depth_.store(std::max(decayed, queue_.Size()));
+    depth_.store(std::max(decayed, pump_.Queued()));
   }
   return KAVO_TAKEN_NO_OUTPUT;
 }
@@ -117,43 +112,28 @@ int32_t CNetSink::ProcessInput(int32_t pin, CDatBuf* buffer) {
 int32_t CNetSink::Start() {
   CSysAutoLock hold(lock_);
   if (running_.load()) return KAVO_OK;
-  stopping_.store(false);
-  semaphore_.Reset();
   depth_.store(0);
   lastArrivalMs_ = 0;
-  StartThread(true);
+  pump_.Start();
   running_.store(true);
   return KAVO_OK;
 }
 
 int32_t CNetSink::Stop() {
-  {
-    CSysAutoLock hold(lock_);
-    if (!running_.load()) return KAVO_OK;
-    running_.store(false);
-    stopping_.store(true);
-  }
-  semaphore_.Signal();
-  StopThread();
-  queue_.Clear();
+  CSysAutoLock hold(lock_);
+  if (!running_.load()) return KAVO_OK;
+  running_.store(false);
+  pump_.Stop();
   depth_.store(0);
   return KAVO_OK;
 }
 
-void CNetSink::ThreadProc() {
-  while (!stopping_.load()) {
-    semaphore_.Wait(net_sink_detail::kWaitMs);
-    CDatBuf* buffer = nullptr;
-    while (!stopping_.load() && queue_.Pop(&buffer) == KAVO_OK && buffer != nullptr) {
-      CNetworkSink* sink = sink_.load();
-      const uint8_t* payload = buffer->Payload();
-      if (sink != nullptr && payload != nullptr && buffer->length > 0 &&
-          (buffer->flags & KAVO_BUF_END_OF_STREAM) == 0) {
-        sink->SendAudioPacket(payload, buffer->length, static_cast<uint32_t>(buffer->sequence));
-        sent_.fetch_add(1);
-      }
-      buffer->Release();
-      buffer = nullptr;
-    }
+void CNetSink::Send(CDatBuf* buffer) {
+  CNetworkSink* sink = sink_.load();
+  if (buffer == nullptr || sink == nullptr || buffer->Payload() == nullptr || buffer->length <= 0 ||
+      (buffer->flags & KAVO_BUF_END_OF_STREAM) != 0) {
+    return;
   }
+  sink->SendAudioPacket(buffer->Payload(), buffer->length, static_cast<uint32_t>(buffer->sequence));
+  sent_.fetch_add(1);
 }

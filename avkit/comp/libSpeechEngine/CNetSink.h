@@ -14,14 +14,12 @@
 
 #include "avkit/comp/libKAVO/KavoRecvStat.h"
 #include "avkit/comp/libOSCpp/CSysLock.h"
-#include "avkit/comp/libOSCpp/CSysSemaphore.h"
-#include "avkit/comp/libOSCpp/CSysThread.h"
+#include "avkit/comp/libSpeechEngine/KavoBufferPump.h"
 #include "avkit/comp/libStreamFramework/CParserBase.h"
-#include "avkit/comp/libStreamFramework/CSafeBufQueue.h"
 
 class CNetworkSink;
 
-class CNetSink : public CRndBase, public CSysThread, public KavoNetSinkStat {
+class CNetSink : public CRndBase, public KavoNetSinkStat {
  public:
   static constexpr int32_t kBlockBytes = 1275;
   static constexpr uint32_t kErrorNullInput = 0x2;
@@ -55,21 +53,18 @@ class CNetSink : public CRndBase, public CSysThread, public KavoNetSinkStat {
   // Packets handed to the sink since construction.
   int64_t Sent() const { return sent_.load(); }
 
- protected:
-  void ThreadProc() override;
-
  private:
   void NoteArrival();
+  // On the pump's thread: one packet for the media engine.
+  void Send(CDatBuf* buffer);
 
   mutable CSysLock lock_;
-  CSysSemaphore semaphore_;
-  CSafeBufQueue queue_{64};
+  KavoBufferPump pump_;
   std::atomic<CNetworkSink*> sink_{nullptr};
   tagStreamOwner owner_{-1, -1, -1};
   bool paramsSet_ = false;
   int32_t params_[3] = {};
   std::atomic<bool> running_{false};
-  std::atomic<bool> stopping_{false};
   std::atomic<int32_t> depth_{0};
   std::atomic<uint8_t> streamStat_{1};
   std::atomic<uint32_t> errors_{0};

@@ -12,12 +12,10 @@
 #include <cstdint>
 
 #include "avkit/comp/libOSCpp/CSysLock.h"
-#include "avkit/comp/libOSCpp/CSysSemaphore.h"
-#include "avkit/comp/libOSCpp/CSysThread.h"
+#include "avkit/comp/libSpeechEngine/KavoBufferPump.h"
 #include "avkit/comp/libStreamFramework/CParserBase.h"
-#include "avkit/comp/libStreamFramework/CSafeBufQueue.h"
 
-class CNetSrc : public CPushSrcParserBase, public CSysThread {
+class CNetSrc : public CPushSrcParserBase {
  public:
   static constexpr int32_t kBlockBytes = 100000;
   static constexpr uint32_t kStatusNoBuffer = 0x2;
@@ -48,15 +46,14 @@ class CNetSrc : public CPushSrcParserBase, public CSysThread {
   int64_t Queued() const { return queued_.load(); }
   int64_t Delivered() const { return delivered_.load(); }
 
- protected:
-  void ThreadProc() override;
-
  private:
+  // On the pump's thread: a queued buffer, or null for a time tick.
+  void Deliver(CDatBuf* buffer);
+
   CSysLock lock_;
-  CSysSemaphore semaphore_;
-  CSafeBufQueue queue_{64};
+  KavoBufferPump pump_;
   std::atomic<bool> running_{false};
-  std::atomic<bool> stopping_{false};
+  std::atomic<int32_t> timeouts_{0};
   std::atomic<uint32_t> status_{0};
   std::atomic<int64_t> lastReceive_{0};
   std::atomic<int64_t> oversized_{0};

@@ -137,8 +137,7 @@ int32_t CQTDec::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   if (buffer == nullptr) return KAVO_NULL_POINTER;
   if (endOfStream_) {
     endOfStream_ = false;
-    buffer->length = 0;
-    buffer->flags = KAVO_BUF_END_OF_STREAM;
+    buffer->MarkEndOfStream();
     return KAVO_NO_MORE_ITEM;
   }
   if (held_ == nullptr || nextFrame_ >= frameCount_) return KAVO_NEED_INPUT;

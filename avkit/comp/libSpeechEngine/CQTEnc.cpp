@@ -121,8 +121,7 @@ int32_t CQTEnc::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   if (buffer == nullptr) return KAVO_NULL_POINTER;
   if (endOfStream_) {
     endOfStream_ = false;
-    buffer->length = 0;
-    buffer->flags = KAVO_BUF_END_OF_STREAM;
+    buffer->MarkEndOfStream();
     return KAVO_NO_MORE_ITEM;
   }
   if (readyLength_ <= 0) return KAVO_NEED_INPUT;

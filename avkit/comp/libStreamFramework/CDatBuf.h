@@ -61,6 +61,11 @@ class CDatBuf : public CRefBlk {
   void SetMediaType(CParStrmType* type);
   // The valid bytes: the block's data from the offset on (null without block).
   uint8_t* Payload() const;
+  // Makes the buffer an end-of-stream marker: no bytes, flag 0x2 alone.
+  void MarkEndOfStream() {
+    length = 0;
+    flags = KAVO_BUF_END_OF_STREAM;
+  }
 
   int32_t offset = 0;
   int32_t length = 0;

@@ -93,15 +93,9 @@ int32_t CParStrmType::Create(CParStrmType** out, int32_t subtype, int32_t sample
 }
 
 int32_t CParStrmType::CreatePacketType(CParStrmType** out) {
-  if (out == nullptr) return KAVO_NULL_POINTER;
-  *out = nullptr;
-  auto* type = new (std::nothrow) CParStrmType();
-  if (type == nullptr) return KAVO_OUT_OF_MEMORY;
-  type->AddRef();
-  type->category_ = CAT_MUX;
-  type->subtype_ = TYPE_QT;
-  *out = type;
-  return KAVO_OK;
+  const int32_t r = Create(out, TYPE_QT, 0, 0, 0, 0, 0);
+  if (r == KAVO_OK) (*out)->category_ = CAT_MUX;
+  return r;
 }
 
 bool CParStrmType::IsPacketType(const CParStrmType* type) {

@@ -35,9 +35,37 @@ inline bool TakesFormat(const CParStrmType* type, const TestFormat& format) {
                              type->AudioInfo()->channels == format.channels);
 }
 
-class TestCaptureDevice : public CAudCapBase {
+// What both test devices answer alike: one device of full volume, and
+// the one format.
+template <class DeviceBase>
+class TestDevice : public DeviceBase {
  public:
-  explicit TestCaptureDevice(TestFormat format) : CAudCapBase("TestCapture"), format_(format) {}
+  TestDevice(const char* name, TestFormat format) : DeviceBase(name), format_(format) {}
+
+  int32_t CheckFormat(const CParStrmType* type) override { return TakesFormat(type, format_) ? 0 : -1; }
+  void ApplyVolume(CDatBuf*) override {}
+  int32_t GetDeviceCount() override { return 1; }
+  int32_t GetDevName(int32_t, char*, int32_t, char*, int32_t) override { return 0; }
+  int32_t SelDev(int32_t) override { return 0; }
+  int32_t GetSelectedDevice() override { return 0; }
+  int32_t SetVolume(uint32_t) override { return 0; }
+  uint32_t GetVolume() override { return 0xFFFF; }
+  int32_t OpenDevice() override { return 0; }
+  int32_t CloseDevice() override { return 0; }
+
+ protected:
+  // The one type a device of the format offers.
+  int32_t OfferedType(int32_t pin, int32_t index, CParStrmType** out) const {
+    if (pin != 0 || out == nullptr) return KAVO_INVALID_ARG;
+    if (index != 0) return KAVO_NO_MORE_ITEM;
+    return CPCMStrmType::Create(out, format_.rate, format_.channels, 16, kKavoFrameDuration20ms);
+  }
+  const TestFormat format_;
+};
+
+class TestCaptureDevice : public TestDevice<CAudCapBase> {
+ public:
+  explicit TestCaptureDevice(TestFormat format) : TestDevice("TestCapture", format) {}
   ~TestCaptureDevice() override {
     Stop();
     StopThread();
@@ -61,9 +89,7 @@ class TestCaptureDevice : public CAudCapBase {
   }
 
   int32_t GetOutputType(int32_t pin, int32_t index, CParStrmType** out) override {
-    if (pin != 0 || out == nullptr) return KAVO_INVALID_ARG;
-    if (index != 0) return KAVO_NO_MORE_ITEM;
-    return CPCMStrmType::Create(out, format_.rate, format_.channels, 16, kKavoFrameDuration20ms);
+    return OfferedType(pin, index, out);
   }
   int32_t Stop() override {
     HoldStart(false);
@@ -71,8 +97,6 @@ class TestCaptureDevice : public CAudCapBase {
   }
   // Like the audio unit's capture node, its format is its own.
   int32_t SetOutputFormat(int32_t, int32_t) override { return KAVO_OK; }
-  int32_t OpenDevice() override { return 0; }
-  int32_t CloseDevice() override { return 0; }
   int32_t StartCapture() override {
     std::unique_lock<std::mutex> lock(mutex_);
     cond_.wait(lock, [this] { return !hold_ || IsStopping(); });
@@ -86,26 +110,17 @@ class TestCaptureDevice : public CAudCapBase {
     queue_.erase(queue_.begin(), queue_.begin() + length);
     return length;
   }
-  int32_t CheckFormat(const CParStrmType* type) override { return TakesFormat(type, format_) ? 0 : -1; }
-  void ApplyVolume(CDatBuf*) override {}
-  int32_t GetDeviceCount() override { return 1; }
-  int32_t GetDevName(int32_t, char*, int32_t, char*, int32_t) override { return 0; }
-  int32_t SelDev(int32_t) override { return 0; }
-  int32_t GetSelectedDevice() override { return 0; }
-  int32_t SetVolume(uint32_t) override { return 0; }
-  uint32_t GetVolume() override { return 0xFFFF; }
 
  private:
-  const TestFormat format_;
   std::mutex mutex_;
   std::condition_variable cond_;
   std::deque<uint8_t> queue_;
   bool hold_ = false;
 };
 
-class TestRenderDevice : public CAudRndBase {
+class TestRenderDevice : public TestDevice<CAudRndBase> {
  public:
-  explicit TestRenderDevice(TestFormat format) : CAudRndBase("TestRender"), format_(format) {
+  explicit TestRenderDevice(TestFormat format) : TestDevice("TestRender", format) {
     SetRenderMode(kAudRndModeDeviceDriven);
   }
   ~TestRenderDevice() override {
@@ -132,29 +147,14 @@ class TestRenderDevice : public CAudRndBase {
   }
 
   int32_t GetInputType(int32_t pin, int32_t index, CParStrmType** out) override {
-    if (pin != 0 || out == nullptr) return KAVO_INVALID_ARG;
-    if (index != 0) return KAVO_NO_MORE_ITEM;
-    return CPCMStrmType::Create(out, format_.rate, format_.channels, 16, kKavoFrameDuration20ms);
+    return OfferedType(pin, index, out);
   }
-  int32_t OpenDevice() override { return 0; }
-  int32_t CloseDevice() override { return 0; }
   int32_t StartDevice() override { return 0; }
   int32_t StopDevice() override { return 0; }
   int32_t WriteDevice(const uint8_t*, int32_t length, int32_t* out) override {
     if (out != nullptr) *out = length;
     return 0;
   }
-  int32_t CheckFormat(const CParStrmType* type) override { return TakesFormat(type, format_) ? 0 : -1; }
-  void ApplyVolume(CDatBuf*) override {}
-  int32_t GetDeviceCount() override { return 1; }
-  int32_t GetDevName(int32_t, char*, int32_t, char*, int32_t) override { return 0; }
-  int32_t SelDev(int32_t) override { return 0; }
-  int32_t GetSelectedDevice() override { return 0; }
-  int32_t SetVolume(uint32_t) override { return 0; }
-  uint32_t GetVolume() override { return 0xFFFF; }
-
- private:
-  const TestFormat format_;
 };
 
 // Which devices the next graph gets. Set it before the configuration is
