@@ -73,9 +73,36 @@ void AppendBuiltIns(FactoryChains& c) {
   c.render.push_back(&BuiltInRender);
 }
 
+// A factory goes ahead of those registered before it.
 template <class Fn>
-void Unregister(std::vector<Fn>& chain, Fn factory) {
-  chain.erase(std::remove(chain.begin(), chain.end(), factory), chain.end());
+void Register(std::vector<Fn> FactoryChains::*chain, Fn factory) {
+  if (factory == nullptr) return;
+  FactoryChains& c = Chains();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  (c.*chain).insert((c.*chain).begin(), factory);
+}
+
+template <class Fn>
+void Unregister(std::vector<Fn> FactoryChains::*chain, Fn factory) {
+  FactoryChains& c = Chains();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  (c.*chain).erase(std::remove((c.*chain).begin(), (c.*chain).end(), factory), (c.*chain).end());
+}
+
+// The first device the chain's factories make, asked from the head.
+template <class Device>
+Device* Make(std::vector<Device* (*)(CQTTopo*)> FactoryChains::*chain, CQTTopo* graph) {
+  std::vector<Device* (*)(CQTTopo*)> factories;
+  {
+    FactoryChains& c = Chains();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    AppendBuiltIns(c);
+    factories = c.*chain;
+  }
+  for (auto factory : factories) {
+    if (Device* device = factory(graph)) return device;
+  }
+  return nullptr;
 }
 
 std::atomic<int32_t>& ReceiveSequence() {
@@ -121,68 +148,30 @@ int32_t SetDeviceVolume(CAudDevBase* device, int32_t volume) {
 
 namespace qtd = qt_topo_detail;
 
-void CQTTopo::RegisterCaptureFactory(CaptureFactory factory) {
-  if (factory == nullptr) return;
-  qtd::FactoryChains& c = qtd::Chains();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  c.capture.insert(c.capture.begin(), factory);
-}
+void CQTTopo::RegisterCaptureFactory(CaptureFactory factory) { qtd::Register(&qtd::FactoryChains::capture, factory); }
 
 void CQTTopo::UnregisterCaptureFactory(CaptureFactory factory) {
-  qtd::FactoryChains& c = qtd::Chains();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  qtd::Unregister(c.capture, factory);
+  qtd::Unregister(&qtd::FactoryChains::capture, factory);
 }
 
-void CQTTopo::RegisterRenderFactory(RenderFactory factory) {
-  if (factory == nullptr) return;
-  qtd::FactoryChains& c = qtd::Chains();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  c.render.insert(c.render.begin(), factory);
-}
+void CQTTopo::RegisterRenderFactory(RenderFactory factory) { qtd::Register(&qtd::FactoryChains::render, factory); }
 
-void CQTTopo::UnregisterRenderFactory(RenderFactory factory) {
-  qtd::FactoryChains& c = qtd::Chains();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  qtd::Unregister(c.render, factory);
-}
+void CQTTopo::UnregisterRenderFactory(RenderFactory factory) { qtd::Unregister(&qtd::FactoryChains::render, factory); }
 
 void CQTTopo::SetBuiltInDevicesForTesting(bool withBuiltIn) {
   qtd::FactoryChains& c = qtd::Chains();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  c.withBuiltIn = withBuiltIn;
-  qtd::Unregister(c.capture, &qtd::BuiltInCapture);
-  qtd::Unregister(c.render, &qtd::BuiltInRender);
-  c.builtInAppended = false;
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.withBuiltIn = withBuiltIn;
+    c.builtInAppended = false;
+  }
+  qtd::Unregister(&qtd::FactoryChains::capture, &qtd::BuiltInCapture);
+  qtd::Unregister(&qtd::FactoryChains::render, &qtd::BuiltInRender);
 }
 
-CAudCapBase* CQTTopo::CreateCaptureDevice() {
-  std::vector<CaptureFactory> chain;
-  {
-    qtd::FactoryChains& c = qtd::Chains();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    qtd::AppendBuiltIns(c);
-    chain = c.capture;
-  }
-  for (CaptureFactory factory : chain) {
-    if (CAudCapBase* device = factory(this)) return device;
-  }
-  return nullptr;
-}
+CAudCapBase* CQTTopo::CreateCaptureDevice() { return qtd::Make(&qtd::FactoryChains::capture, this); }
 
-CAudRndBase* CQTTopo::CreateRenderDevice() {
-  std::vector<RenderFactory> chain;
-  {
-    qtd::FactoryChains& c = qtd::Chains();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    qtd::AppendBuiltIns(c);
-    chain = c.render;
-  }
-  for (RenderFactory factory : chain) {
-    if (CAudRndBase* device = factory(this)) return device;
-  }
-  return nullptr;
-}
+CAudRndBase* CQTTopo::CreateRenderDevice() { return qtd::Make(&qtd::FactoryChains::render, this); }
 
 CQTTopo::CQTTopo(uint32_t features, int32_t streams)
     : features_(features), streamCount_(std::clamp(streams, 1, kStreamCount)) {

@@ -163,11 +163,7 @@ int32_t CAecmAec::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   if (pin != 0) return KAVO_INVALID_ARG;
   if (buffer == nullptr) return KAVO_NULL_POINTER;
   CSysAutoLock hold(lock_);
-  if (endOfStream_) {
-    endOfStream_ = false;
-    buffer->MarkEndOfStream();
-    return KAVO_NO_MORE_ITEM;
-  }
+  if (CDatBuf::TakeEndOfStream(&endOfStream_, buffer)) return KAVO_NO_MORE_ITEM;
   const int32_t bytes = converter_->FrameBytes();
   const int32_t capacity = buffer->Block() != nullptr ? buffer->Block()->Size() - buffer->offset : 0;
   if (bytes <= 0 || capacity < bytes || buffer->Payload() == nullptr) return KAVO_NEED_INPUT;

@@ -135,11 +135,7 @@ int32_t CQTDec::ProcessInput(int32_t pin, CDatBuf* buffer) {
 int32_t CQTDec::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   if (pin != 0) return KAVO_INVALID_ARG;
   if (buffer == nullptr) return KAVO_NULL_POINTER;
-  if (endOfStream_) {
-    endOfStream_ = false;
-    buffer->MarkEndOfStream();
-    return KAVO_NO_MORE_ITEM;
-  }
+  if (CDatBuf::TakeEndOfStream(&endOfStream_, buffer)) return KAVO_NO_MORE_ITEM;
   if (held_ == nullptr || nextFrame_ >= frameCount_) return KAVO_NEED_INPUT;
   const Frame& f = frames_[nextFrame_];
   const int32_t index = nextFrame_++;

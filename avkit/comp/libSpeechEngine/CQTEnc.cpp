@@ -119,11 +119,7 @@ int32_t CQTEnc::ProcessInput(int32_t pin, CDatBuf* buffer) {
 int32_t CQTEnc::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   if (pin != 0) return KAVO_INVALID_ARG;
   if (buffer == nullptr) return KAVO_NULL_POINTER;
-  if (endOfStream_) {
-    endOfStream_ = false;
-    buffer->MarkEndOfStream();
-    return KAVO_NO_MORE_ITEM;
-  }
+  if (CDatBuf::TakeEndOfStream(&endOfStream_, buffer)) return KAVO_NO_MORE_ITEM;
   if (readyLength_ <= 0) return KAVO_NEED_INPUT;
   uint8_t* out = buffer->Payload();
   const int32_t capacity = buffer->Block() != nullptr ? buffer->Block()->Size() - buffer->offset : 0;

@@ -66,6 +66,14 @@ class CDatBuf : public CRefBlk {
     length = 0;
     flags = KAVO_BUF_END_OF_STREAM;
   }
+  // A node's pending end of stream: when *pending is set, clears it, makes
+  // `buffer` the marker and answers true.
+  static bool TakeEndOfStream(bool* pending, CDatBuf* buffer) {
+    if (!*pending) return false;
+    *pending = false;
+    buffer->MarkEndOfStream();
+    return true;
+  }
 
   int32_t offset = 0;
   int32_t length = 0;
