@@ -92,6 +92,8 @@ class CQTTopo : public CEngineTopo {
   int32_t BuildLinks();
   uint8_t IsGraphStarted() const { return started_.load(); }
   bool IsInitialised() const { return initialised_ != 0; }
+  // The realised feature set the graph was built for.
+  uint32_t Features() const { return features_; }
   int32_t BuildResult() const { return buildResult_; }
 
   // ---- Network ----

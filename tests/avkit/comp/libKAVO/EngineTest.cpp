@@ -84,6 +84,19 @@ TEST_F(EngineTest, AskingForAnInterfaceRealisesTheConfigurationOnce) {
   EXPECT_EQ(out, static_cast<CKAVODataInterface*>(CKAVODataObserver::GetInstance()));
 }
 
+TEST_F(EngineTest, AnExplicitRealiseBuildsTheGraphForTheIncludedFeatures) {
+  CEngine* engine = MakeEngine();
+  void* out = nullptr;
+  ASSERT_EQ(engine->QueryInterface("kavo_config", &out), 0);
+  auto* config = static_cast<CKAVOConfiguration*>(out);
+  EXPECT_EQ(config->IncludeFeature("kavo_feature_agcw"), 0);
+  EXPECT_EQ(config->Realise(), 0);
+  ASSERT_NE(engine->Topo(), nullptr);
+  EXPECT_EQ(engine->Topo()->Features(), CKAVOConfigImpl::FeatureBit("kavo_feature_agcw"));
+  EXPECT_EQ(engine->QueryInterface("kavo_qt", &out), 0);
+  EXPECT_EQ(kavo_log_test::KavoLoggedCount(log_, "MakeSureConfigurationDeterminedAndTopoCreated"), 0);
+}
+
 TEST_F(EngineTest, AnUnknownNameStillRealises) {
   CEngine* engine = MakeEngine();
   void* out = nullptr;
