@@ -20,12 +20,7 @@ const char* const kDmxLeave = "Leave";
 
 int32_t DmxStreamType(CParStrmType** out) {
   if (out == nullptr) return KAVO_INVALID_ARG;
-  auto* t = new CParStrmType;
-  t->AddRef();
-  t->SetCategory(CAT_MUX);
-  t->SetSubtype(TYPE_QT);
-  *out = t;
-  return KAVO_OK;
+  return CParStrmType::CreatePacketType(out);
 }
 }  // namespace
 

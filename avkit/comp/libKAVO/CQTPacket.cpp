@@ -556,6 +556,20 @@ int32_t CQTPacket::StreamType(uint8_t codecIndex) {
   return codecIndex < 4 ? 4098 + codecIndex : 4097 + codecIndex;
 }
 
+int32_t CQTPacket::RateIndex(int32_t sampleRate) {
+  for (uint8_t index = 0; index < 8; ++index) {
+    if (SampleRate(index) == sampleRate && sampleRate != 0) return index;
+  }
+  return -1;
+}
+
+int32_t CQTPacket::CodecIndex(int32_t streamType) {
+  for (uint8_t index = 0; index <= 11; ++index) {
+    if (StreamType(index) == streamType && streamType != 0) return index;
+  }
+  return -1;
+}
+
 uint32_t CQTPacket::TimeToTicks(uint64_t time100ns, uint8_t rateIndex) {
   uint64_t multiplier = 1;
   uint64_t divisor = 1;

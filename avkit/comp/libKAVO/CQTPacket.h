@@ -106,6 +106,10 @@ class CQTPacket {
   static int32_t SampleRate(uint8_t rateIndex);
   // The stream type of a codec index, 0 for an unknown one.
   static int32_t StreamType(uint8_t codecIndex);
+  // The other way: the index of a sampling rate and of a stream type; -1
+  // when the header has none for it.
+  static int32_t RateIndex(int32_t sampleRate);
+  static int32_t CodecIndex(int32_t streamType);
   // Capture time in 100 ns units to header ticks of the rate, and back.
   static uint32_t TimeToTicks(uint64_t time100ns, uint8_t rateIndex);
   static uint64_t TicksToTime(uint32_t ticks, uint8_t rateIndex);

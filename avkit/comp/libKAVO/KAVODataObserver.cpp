@@ -66,6 +66,12 @@ int64_t NowMs() {
 }
 
 CKAVODataObserver* gInstance = nullptr;
+uint32_t gEngineCount = 0;
+
+void LogEngineCount(const char* step, const char* operation) {
+  KAVOLogPrint(1, __FILE__, __LINE__, "CKAVODataObserver [%s] %s, ins_count_: %d", operation, step,
+               static_cast<int>(gEngineCount));
+}
 
 }  // namespace kavo_data_observer
 
@@ -117,6 +123,38 @@ void CKAVODataObserver::DestroyInstance() {
     kdo::gInstance = nullptr;
   }
   delete gone;
+}
+
+CKAVODataObserver* CKAVODataObserver::AddEngineInstance() {
+  CSysAutoLock lock(KavoGlobalEngineLock());
+  kdo::LogEngineCount("entry", "CreateInstance");
+  if (kdo::gEngineCount == 0) {
+    if (kdo::gInstance == nullptr) kdo::gInstance = new CKAVODataObserver();
+    ClearNetStreamResampleSlotOwners();
+  }
+  ++kdo::gEngineCount;
+  kdo::LogEngineCount("exit", "CreateInstance");
+  return kdo::gInstance;
+}
+
+void CKAVODataObserver::RemoveEngineInstance() {
+  CKAVODataObserver* gone = nullptr;
+  {
+    CSysAutoLock lock(KavoGlobalEngineLock());
+    kdo::LogEngineCount("entry", "DestroyInstance");
+    if (kdo::gEngineCount > 0) --kdo::gEngineCount;
+    if (kdo::gEngineCount == 0) {
+      gone = kdo::gInstance;
+      kdo::gInstance = nullptr;
+    }
+    kdo::LogEngineCount("exit", "DestroyInstance");
+  }
+  delete gone;
+}
+
+uint32_t CKAVODataObserver::EngineInstanceCount() {
+  CSysAutoLock lock(KavoGlobalEngineLock());
+  return kdo::gEngineCount;
 }
 
 CKAVODataObserver* CKAVODataObserver::GetInstance() {

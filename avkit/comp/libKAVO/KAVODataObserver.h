@@ -112,6 +112,13 @@ class CKAVODataObserver : public CSysThread,
   static void DestroyInstance();
   // Null when none; take the global engine lock around its use.
   static CKAVODataObserver* GetInstance();
+  // The engines' share of the process's observer, counted under the global
+  // engine lock and logged with the count: the first engine makes it (and
+  // clears the owners of the six network-stream converter slots), the last
+  // one destroys it.
+  static CKAVODataObserver* AddEngineInstance();
+  static void RemoveEngineInstance();
+  static uint32_t EngineInstanceCount();
 
   // Every source's ring holds `ringSamples` samples.
   explicit CKAVODataObserver(int32_t ringSamples = kRingSamples);

@@ -37,12 +37,14 @@ CKAVOEngineStat::CKAVOEngineStat() : startTime(kavo_engine_stat::NowMs()), mode(
 void CKAVOEngineStat::Enable() {
   startTime = kavo_engine_stat::NowMs();
   enabled = 1;
+  KAVOLogPrint(1, __FILE__, __LINE__, "[%s] state: %s", "EnableEngineStatReport", "OPEN");
 }
 
 void CKAVOEngineStat::Disable() {
   enabled = 0;
   prepNode = nullptr;
   echoNode = nullptr;
+  KAVOLogPrint(1, __FILE__, __LINE__, "[%s] state: %s", "EnableEngineStatReport", "CLOSE");
 }
 
 const char* CKAVOEngineStat::StreamTypeName(int32_t streamType) {

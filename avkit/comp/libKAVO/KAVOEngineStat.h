@@ -57,9 +57,9 @@ class CKAVOEngineStat : public CKAVOEngieStatInterface {
 
   int32_t GetEngineStatStr(char* engineStatStr, int32_t maxBufLen) override;
 
-  // StartEngine: enabled, clock restarted.
+  // StartEngine: enabled, clock restarted (logged "... state: OPEN").
   void Enable();
-  // StopEngine: disabled, node references cleared.
+  // StopEngine: disabled, node references cleared ("... state: CLOSE").
   void Disable();
 
   // The name of a stream type code, "UNKNOWN" for any other.

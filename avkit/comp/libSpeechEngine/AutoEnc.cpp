@@ -190,6 +190,42 @@ void CAutoEnc::SetRsFecParams(int32_t n, int32_t m) {
   });
 }
 
+int32_t CAutoEnc::CodecType() const {
+  CSysAutoLock hold(lock_);
+  return codecType_;
+}
+
+bool CAutoEnc::CodecByFormat() const {
+  CSysAutoLock hold(lock_);
+  return codecByFormat_;
+}
+
+int32_t CAutoEnc::FramesPerCall() const {
+  CSysAutoLock hold(lock_);
+  return framesPerPacket_;
+}
+
+bool CAutoEnc::OneFrameSilk() const {
+  CSysAutoLock hold(lock_);
+  return oneFrameSilk_;
+}
+
+int32_t CAutoEnc::PacketLoss() const {
+  CSysAutoLock hold(lock_);
+  return packetLoss_;
+}
+
+bool CAutoEnc::IgnoresPacketLoss() const {
+  CSysAutoLock hold(lock_);
+  return ignorePacketLoss_;
+}
+
+void CAutoEnc::RsFecParams(int32_t* n, int32_t* m) const {
+  CSysAutoLock hold(lock_);
+  if (n != nullptr) *n = rsFecN_;
+  if (m != nullptr) *m = rsFecM_;
+}
+
 int32_t CAutoEnc::FramesPerPacket(int32_t row) const {
   switch (row) {
     case 2: case 3: case 7: return framesPerPacket_;

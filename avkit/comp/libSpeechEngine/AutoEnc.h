@@ -60,6 +60,15 @@ class CAutoEnc : public CXFormParserBase {
   void SetPacketLoss(int32_t percent, bool ignore);
   void SetRsFecParams(int32_t n, int32_t m);
 
+  // The parameters as the graph last wrote them (under the node's lock).
+  int32_t CodecType() const;
+  bool CodecByFormat() const;
+  int32_t FramesPerCall() const;
+  bool OneFrameSilk() const;
+  int32_t PacketLoss() const;
+  bool IgnoresPacketLoss() const;
+  void RsFecParams(int32_t* n, int32_t* m) const;
+
   uint32_t GetErrorFlags() const { return errorFlags_.load(); }
   uint32_t GetEncoderError() const { return encoderError_.load(); }
   int32_t FormatIndex() const { return formatIndex_.load(); }
@@ -86,7 +95,7 @@ class CAutoEnc : public CXFormParserBase {
   bool eosPending_ = false;
   std::atomic<int32_t> formatIndex_{-1};
   std::atomic<bool> codecChanged_{false};
-  CSysLock lock_{true};
+  mutable CSysLock lock_{true};
   bool paramDirty_ = false;
   bool codecByFormat_ = true;
   int32_t codecType_ = 0;

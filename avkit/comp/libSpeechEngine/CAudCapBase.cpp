@@ -145,6 +145,7 @@ void CAudCapBase::DeliverWaitingFrames(bool* first) {
     buf->timestamp = timestamp_;
     timestamp_ += outType_->GetDuration();
     ApplyVolume(buf);
+    KavoApplyDeviceVolume(buf, gain_.load());
     if (*first) {
       buf->SetMediaType(outType_);
       buf->flags |= KAVO_BUF_NEW_FORMAT;

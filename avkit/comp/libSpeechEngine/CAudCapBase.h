@@ -55,6 +55,13 @@ class CAudCapBase : public CPushSrcParserBase, public CSysThread, public CAudDev
   virtual void ApplyVolume(CDatBuf* buffer) = 0;
 
   void SetEnabled(bool enabled) { enabled_.store(enabled); }
+  // The input gain applied to every frame after the device's volume (1.0
+  // at creation).
+  void SetGainFactor(float factor) { gain_.store(factor); }
+  float GainFactor() const { return gain_.load(); }
+  // A capture option the graph stores for the device.
+  void SetCaptureOption(int32_t option) { option_.store(option); }
+  int32_t CaptureOption() const { return option_.load(); }
   void SetEngineSink(CEngineEventSink* sink) { sink_ = sink; }
   bool IsRunning() const { return running_.load(); }
   bool IsStopping() const { return stopping_.load(); }
@@ -79,6 +86,8 @@ class CAudCapBase : public CPushSrcParserBase, public CSysThread, public CAudDev
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::atomic<int64_t> frames_{0};
+  std::atomic<float> gain_{1.0f};
+  std::atomic<int32_t> option_{0};
   CEngineEventSink* sink_ = nullptr;
   int64_t timestamp_ = 0;
 };

@@ -63,6 +63,8 @@ class CAudRndBase : public CAudDevBase, public CRndBase, public CSysThread {
   virtual void ApplyVolume(CDatBuf* buffer) = 0;
 
   State GetState() const { return state_.load(); }
+  // From a successful Start to Stop.
+  bool IsRunning() const { return running_.load(); }
   bool IsStopping() const { return stopping_.load(); }
   // The time of the next buffer in 100 ns units.
   int64_t CurrentTime() const { return currentTime_; }

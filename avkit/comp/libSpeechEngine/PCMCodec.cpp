@@ -6,8 +6,9 @@
 
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 
-CEncBase* CPCMEnc::Create(int32_t rate, int32_t channels, int32_t, int32_t, int32_t, int32_t) {
-  return new (std::nothrow) CPCMEnc(rate, channels);
+CEncBase* CPCMEnc::Create(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  // The packet is the frame as it is: nothing of the format to keep.
+  return new (std::nothrow) CPCMEnc();
 }
 
 int32_t CPCMEnc::MaxEncodedSize(int32_t rate, int32_t, int32_t, int32_t, int32_t, int32_t) { return rate / 25; }

@@ -19,9 +19,7 @@ class CPCMEnc : public CEncBase {
   int32_t SetBitRate(int32_t) override { return 0; }
 
  private:
-  CPCMEnc(int32_t rate, int32_t channels) : rate_(rate), channels_(channels) {}
-  int32_t rate_;
-  int32_t channels_;
+  CPCMEnc() = default;
 };
 
 class CPCMDec : public CDecBase {

@@ -61,6 +61,19 @@ class CDatBuf : public CRefBlk {
   void SetMediaType(CParStrmType* type);
   // The valid bytes: the block's data from the offset on (null without block).
   uint8_t* Payload() const;
+  // Makes the buffer an end-of-stream marker: no bytes, flag 0x2 alone.
+  void MarkEndOfStream() {
+    length = 0;
+    flags = KAVO_BUF_END_OF_STREAM;
+  }
+  // A node's pending end of stream: when *pending is set, clears it, makes
+  // `buffer` the marker and answers true.
+  static bool TakeEndOfStream(bool* pending, CDatBuf* buffer) {
+    if (!*pending) return false;
+    *pending = false;
+    buffer->MarkEndOfStream();
+    return true;
+  }
 
   int32_t offset = 0;
   int32_t length = 0;

@@ -92,6 +92,16 @@ int32_t CParStrmType::Create(CParStrmType** out, int32_t subtype, int32_t sample
   return KAVO_OK;
 }
 
+int32_t CParStrmType::CreatePacketType(CParStrmType** out) {
+  const int32_t r = Create(out, TYPE_QT, 0, 0, 0, 0, 0);
+  if (r == KAVO_OK) (*out)->category_ = CAT_MUX;
+  return r;
+}
+
+bool CParStrmType::IsPacketType(const CParStrmType* type) {
+  return type != nullptr && type->GetCategory() == CAT_MUX && type->GetSubtype() == TYPE_QT;
+}
+
 void CParStrmType::ResetFields() {
   category_ = CAT_NONE;
   subtype_ = TYPE_NONE;

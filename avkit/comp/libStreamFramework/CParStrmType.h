@@ -47,6 +47,11 @@ class CParStrmType : public CRefObj {
   // and bit rate, and rate, channels and bits in its audio description.
   static int32_t Create(CParStrmType** out, int32_t subtype, int32_t sampleRate, int32_t channels,
                         int32_t bits, int32_t duration, int32_t bitRate);
+  // The type of framed audio packets (CAT_MUX, TYPE_QT) with one reference
+  // in *out.
+  static int32_t CreatePacketType(CParStrmType** out);
+  // Whether `type` is that packet type (a null type is not).
+  static bool IsPacketType(const CParStrmType* type);
 
   CParStrmType() = default;
   ~CParStrmType() override = default;

@@ -89,10 +89,11 @@ class CParserEventNotify {
   ~CParserEventNotify() = default;
 };
 
-// The engine's side for node events (voice activity, channels).
+// The engine's side for node events (voice activity, channels, device
+// readiness); the engine answers its result code.
 class CEngineEventSink {
  public:
-  virtual void OnEngineEvent(int32_t code, int32_t value, int32_t extra) = 0;
+  virtual int32_t OnEngineEvent(int32_t code, int32_t value, int32_t extra) = 0;
 
  protected:
   ~CEngineEventSink() = default;

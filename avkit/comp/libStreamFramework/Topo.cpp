@@ -45,7 +45,9 @@ int32_t CTopo::ConnectPins(CTopoNode* up, int32_t upPin, CTopoNode* down, int32_
 }
 
 int32_t CTopo::Init() {
-  Uninit();
+  // The generic steps: a derived graph's own Uninit has more to undo than
+  // a fresh start of the vertex list.
+  CTopo::Uninit();
   registry_.CreateSharedPool();
   registry_.SetClockNode(nullptr);
   started_ = 0;
@@ -54,7 +56,7 @@ int32_t CTopo::Init() {
 
 int32_t CTopo::Uninit() {
   // Vertices are not deleted under running nodes.
-  if (started_ != 0) Stop();
+  if (started_ != 0) CTopo::Stop();
   sources_.clear();
   sinks_.clear();
   for (CTopoNode* v : vertices_) v->UnlinkAll();
@@ -74,7 +76,7 @@ std::vector<CTopoNode*> CTopo::Order(bool downstreamFirst) {
 }
 
 int32_t CTopo::Start() {
-  Stop();
+  CTopo::Stop();
   registry_.ClearEventNotify();
   const std::vector<CTopoNode*> order = Order(true);
 

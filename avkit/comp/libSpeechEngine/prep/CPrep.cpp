@@ -340,6 +340,11 @@ int32_t CPrep::ProcessInput(int32_t pin, CDatBuf* buffer) {
     CheckInputType(buffer->MediaType());
     if (inputDump_) OpenInputDump(kPrepInputDumpName);
   }
+  if (gainReset_.exchange(false) && rate_ > 0) {
+    lastLevelWord_ = 0;
+    lastGainWord_ = 0;
+    gain_->Init(appliedFirst_, appliedMin_, appliedMax_, agcDynamics_, rate_);
+  }
   if (settingsChanged_) {
     settingsChanged_ = false;
     ApplyGainSettings("[Info][CPrep]: wrong set!! The settings must be set before start!!\n");
@@ -490,4 +495,49 @@ int32_t CPrep::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   }
   frame->Release();
   return result;
+}
+
+int32_t CPrep::GetPESVinfo(float figures[14]) {
+  const KavoLevelStat& in = gain_->InputStat();
+  const KavoLevelStat& out = gain_->OutputStat();
+  const bool inputEnough = in.frames >= KavoGainStage::kMinStatFrames;
+  const bool outputEnough = out.frames >= KavoGainStage::kMinStatFrames;
+  const bool alwaysOn = agcAlwaysOn_ && agcOn_;
+  for (int32_t i = 0; i < 14; ++i) figures[i] = 0.0f;
+  const auto levels = [&](const KavoLevelStat& stat, int32_t at) {
+    figures[at] = static_cast<float>(stat.PeakDb());
+    figures[at + 1] = static_cast<float>(stat.peak);
+    figures[at + 2] = static_cast<float>(stat.RmsDb());
+    figures[at + 3] = static_cast<float>(stat.RmsValue());
+  };
+  if (alwaysOn && inputEnough && outputEnough) {
+    levels(in, 0);
+    levels(out, 4);
+    figures[8] = appliedMin_;
+    figures[9] = appliedFirst_;
+    figures[10] = appliedMax_;
+    figures[11] = static_cast<float>(agcDynamics_);
+    figures[12] = 1.0f;
+    figures[13] = 1.0f;
+    KAVOLogPrint(1, __FILE__, __LINE__, "[Info][CPrep][GetPESVinfo]get pesv success!\n");
+    return 2;
+  }
+  if (!alwaysOn && inputEnough) {
+    levels(in, 0);
+    figures[12] = 1.0f;
+    figures[13] = 1.0f;
+    KAVOLogPrint(1, __FILE__, __LINE__,
+                 "[Info][CPrep][GetPESVinfo]get pesv success!But not all frames are agced,so we don't output "
+                 "pesv_agced!\n");
+    return 1;
+  }
+  const char* const shortText = "[Info][CPrep][GetPESVinfo]failed:speech time is too short to get pesv!";
+  if (!nonZeroSeen_) {
+    figures[1] = 5.678f;
+    figures[3] = 5.678f;
+    KAVOLogPrint(1, __FILE__, __LINE__, "%s%s%s\n", shortText, alwaysOn ? "" : kPrepNotAlwaysOn, kPrepAllZero);
+  } else {
+    KAVOLogPrint(1, __FILE__, __LINE__, "%s%s\n", shortText, alwaysOn ? "" : kPrepNotAlwaysOn);
+  }
+  return 0;
 }

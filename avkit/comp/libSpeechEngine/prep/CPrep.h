@@ -6,6 +6,7 @@
 // (1001). Owned by the graph builder; both processing operations run on
 // the capture thread, the switches are bytes the graph writes.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -55,6 +56,30 @@ class CPrep : public CXFormParserBase, public KavoPrepStatSwitches {
   void EnableAGC(bool on) { agcOn_ = on; }
   void SetAGCSettings(float first, float minimum, float maximum, int32_t dynamics);
   void EnableTransmit(bool on) { transmit_ = on; }
+  bool TransmitEnabled() const { return transmit_; }
+  void EnableHLS(bool on) { hls_ = on; }
+  bool IsHLSEnabled() const { return hls_; }
+  // The second gain-control integer the graph keeps here (no frame uses it).
+  void SetGainParam2(int32_t value) { gainParam2_ = value; }
+  int32_t GainParam2() const { return gainParam2_; }
+  float AGCFirst() const { return vvolFirst_; }
+  float AGCMinimum() const { return vvolMin_; }
+  float AGCMaximum() const { return vvolMax_; }
+  int32_t AGCDynamics() const { return agcDynamics_; }
+  int32_t VADKind() const { return vadKind_; }
+  // The level a DSP parameter's call must reach to change a gain setting
+  // (kDspMinimum .. kDspDynamics); 0 after creation, and nothing raises it.
+  enum DspSetting : int32_t { kDspMinimum = 0, kDspFirst = 1, kDspMaximum = 2, kDspDynamics = 3 };
+  int32_t DspThreshold(int32_t setting) const {
+    return setting >= 0 && setting < 4 ? dspThresholds_[setting] : 0;
+  }
+  // Clears the gain stage's state at the next frame (gain control off).
+  void ResetGainState() { gainReset_.store(true); }
+  // The speech level report: the 14 figures (input peak dB, peak, RMS dB,
+  // RMS; the same of the output; minimum, first and maximum volume; dy;
+  // 1.0, 1.0): 2 all filled, 1 the input ones only, 0 too little speech
+  // (each logged).
+  int32_t GetPESVinfo(float figures[14]);
   void SetAnalysisSignal(int32_t kind, float amplitude);
   void SetGainFeedback(CAgcFeedbackEvent* listener) { feedback_ = listener; }
   bool IsAGCEnabled() const override { return agcOn_; }
@@ -95,6 +120,10 @@ class CPrep : public CXFormParserBase, public KavoPrepStatSwitches {
   bool agcOn_ = false;
   int32_t agcDynamics_ = 3;
   bool transmit_ = true;
+  bool hls_ = false;
+  int32_t gainParam2_ = 0;
+  int32_t dspThresholds_[4] = {};
+  std::atomic<bool> gainReset_{false};
   int32_t analysisKind_ = 0;
   float analysisAmplitude_ = 2.0f;
   bool inputDump_ = false;

@@ -24,8 +24,9 @@ constexpr int32_t kDrive = 5;
 struct EventLog : CEngineEventSink, CParserEventNotify {
   std::vector<std::tuple<int32_t, int32_t, int32_t>> engine;
   std::vector<std::tuple<int32_t, int32_t, int32_t>> listened;
-  void OnEngineEvent(int32_t code, int32_t value, int32_t extra) override {
+  int32_t OnEngineEvent(int32_t code, int32_t value, int32_t extra) override {
     engine.emplace_back(code, value, extra);
+    return 0;
   }
   void OnEvent(int32_t code, int32_t a, int32_t b) override { listened.emplace_back(code, a, b); }
 };

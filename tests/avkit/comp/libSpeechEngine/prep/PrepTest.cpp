@@ -30,8 +30,9 @@ constexpr int32_t kSamples = 320;  // 20 ms
 struct VoiceEvents : CEngineEventSink {
   std::vector<std::pair<int32_t, int32_t>> events;  // (value, frame)
   int32_t frame = 0;
-  void OnEngineEvent(int32_t code, int32_t value, int32_t) override {
+  int32_t OnEngineEvent(int32_t code, int32_t value, int32_t) override {
     if (code == 1000) events.emplace_back(value, frame);
+    return 0;
   }
   int CountOf(int32_t value) const {
     int n = 0;
