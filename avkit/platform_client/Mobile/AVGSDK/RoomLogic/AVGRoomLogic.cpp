@@ -12,38 +12,13 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessorImpl.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicLog.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicRecords.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomStateHandler.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x27_0x28.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/PBCmdCoder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/ICoreSession.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
-
-struct tag_ac_base_CAVGRoomLogic : tag_ac_base {};
-struct tag_ac_CAVGRoomLogicOnCsStateChanged
-    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::CsStateChangedBody> {
-  using xp_call_record::xp_call_record;
-};
-struct tag_ac_CAVGRoomLogicOnRecvStream
-    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::RecvStreamBody> {
-  using xp_call_record::xp_call_record;
-};
-struct tag_ac_CAVGRoomLogicOnOcStateChange
-    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::OcStateChangeBody> {
-  using xp_call_record::xp_call_record;
-};
-struct tag_ac_CAVGRoomLogicRequest_AsynCallback
-    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::RequestCallbackBody> {
-  using xp_call_record::xp_call_record;
-};
-struct tag_ac_CAVGRoomLogicAccept_AsynCallback
-    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::AcceptCallbackBody> {
-  using xp_call_record::xp_call_record;
-};
-struct tag_ac_CAVGRoomLogicQuit_AsynCallback
-    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::QuitCallbackBody> {
-  using xp_call_record::xp_call_record;
-};
 
 namespace avgroomlogic {
 
@@ -360,6 +335,29 @@ uint32_t CAVGRoomLogic::SetRoomState(uint32_t state) {
 
 // --- the three steps ----------------------------------------------------------------
 
+template <class THandler, class FStart>
+bool CAVGRoomLogic::StartStep(THandler* handler, tagAVGAbilityOption* option, bool saveOption, FStart start,
+                              const char* function, const char* errorLine) {
+  if (saveOption) {
+    tagAVGAbilityOption* former = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_redirectLock);
+      former = avgroomlogic::exchangeHeld(m_pSavedAbility, option);
+    }
+    avgroomlogic::release(former);
+  }
+  handler->SetRoomLogicProxy(m_pSelfProxy);
+  handler->SetProcessorHolder(m_pProcessorProxy);
+  SetStateHandler(handler);
+  const bool started = start(handler);
+  if (!started) {
+    AVGROOMLOGIC_LOG(function, "%s", errorLine);
+    SetStateHandler(nullptr);
+  }
+  handler->Release();
+  return started;
+}
+
 bool CAVGRoomLogic::Request(bool usePB, tagAVGAbilityOption* option, IAVGRoomRequestCallback* callback,
                             uint32_t extra) {
   if (tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord())
@@ -367,47 +365,20 @@ bool CAVGRoomLogic::Request(bool usePB, tagAVGAbilityOption* option, IAVGRoomReq
   if (GetRoomState() != kRoomStateRequesting || !RoomSink() || !ConnectNextServer(nullptr)) return false;
   CBaseRequestHandler* handler = usePB ? static_cast<CBaseRequestHandler*>(new CRoomPBRequestHandler())
                                        : static_cast<CBaseRequestHandler*>(new CRoomRequestHandler());
-  tagAVGAbilityOption* former = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(m_redirectLock);
-    former = avgroomlogic::exchangeHeld(m_pSavedAbility, option);
-  }
-  avgroomlogic::release(former);
-  handler->SetRoomLogicProxy(m_pSelfProxy);
-  handler->SetProcessorHolder(m_pProcessorProxy);
-  SetStateHandler(handler);
-  const bool started = handler->Request(m_pRoomInfo, option, callback, extra);
-  if (started) {
-    AVGROOMLOGIC_LOG("Request", "Request Start");
-  } else {
-    AVGROOMLOGIC_LOG("Request", "Request Error");
-    SetStateHandler(nullptr);
-  }
-  handler->Release();
+  const bool started = StartStep(
+      handler, option, true, [&](CBaseRequestHandler* h) { return h->Request(m_pRoomInfo, option, callback, extra); },
+      "Request", "Request Error");
+  if (started) AVGROOMLOGIC_LOG("Request", "Request Start");
   return started;
 }
 
 bool CAVGRoomLogic::Accept(bool, tagAVGAbilityOption* option, IAVGRoomAcceptCallback* callback) {
   if (GetRoomState() != kRoomStateAccepting || !RoomSink() || !ConnectNextServer(nullptr)) return false;
   // The accept always goes out as the protobuf command.
-  CBaseAcceptHandler* handler = new CRoomPBAcceptHandler();
-  tagAVGAbilityOption* former = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(m_redirectLock);
-    former = avgroomlogic::exchangeHeld(m_pSavedAbility, option);
-  }
-  avgroomlogic::release(former);
-  handler->SetRoomLogicProxy(m_pSelfProxy);
-  handler->SetProcessorHolder(m_pProcessorProxy);
-  SetStateHandler(handler);
-  const bool started = handler->Accept(m_pRoomInfo, option, callback);
-  if (started) {
-    AVGROOMLOGIC_LOG("Accept", "Accept Start(dwRoomID=%lu)", static_cast<unsigned long>(GetRoomID()));
-  } else {
-    AVGROOMLOGIC_LOG("Accept", "Accept Error");
-    SetStateHandler(nullptr);
-  }
-  handler->Release();
+  const bool started = StartStep(
+      new CRoomPBAcceptHandler(), option, true,
+      [&](CRoomPBAcceptHandler* h) { return h->Accept(m_pRoomInfo, option, callback); }, "Accept", "Accept Error");
+  if (started) AVGROOMLOGIC_LOG("Accept", "Accept Start(dwRoomID=%lu)", static_cast<unsigned long>(GetRoomID()));
   return started;
 }
 
@@ -419,18 +390,11 @@ bool CAVGRoomLogic::Quit(int32_t mode, IAVGRoomQuitCallback* callback) {
   // when it comes.
   if (mode == kRoomQuitModeNoWait && callback) Quit_AsynCallback(callback, kCsCmdResultTimeout, nullptr, GetRoomID());
   if (!RoomSink()) return false;
-  auto* handler = new CRoomQuitHandler();
-  handler->SetRoomLogicProxy(m_pSelfProxy);
-  handler->SetProcessorHolder(m_pProcessorProxy);
-  SetStateHandler(handler);
-  const bool started = handler->Quit(m_pRoomInfo, static_cast<uint32_t>(mode), callback);
-  if (started) {
-    AVGROOMLOGIC_LOG("Quit", "Quit Start(dwRoomID=%lu)", static_cast<unsigned long>(GetRoomID()));
-  } else {
-    AVGROOMLOGIC_LOG("Quit", "Quit Error");
-    SetStateHandler(nullptr);
-  }
-  handler->Release();
+  const bool started = StartStep(
+      new CRoomQuitHandler(), nullptr, false,
+      [&](CRoomQuitHandler* h) { return h->Quit(m_pRoomInfo, static_cast<uint32_t>(mode), callback); }, "Quit",
+      "Quit Error");
+  if (started) AVGROOMLOGIC_LOG("Quit", "Quit Start(dwRoomID=%lu)", static_cast<unsigned long>(GetRoomID()));
   return started;
 }
 

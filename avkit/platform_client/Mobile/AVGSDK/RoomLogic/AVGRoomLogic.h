@@ -228,6 +228,12 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   void StoreHelloStat(const tagHelloSend& hello);
   void SendOCReport(uint8_t result, uint32_t ocIp, uint16_t ocPort, uint32_t selfIp, uint16_t selfPort);
 
+  // The road of the three steps: the option saved (when asked), the
+  // handler made current with both holders and started; one that does not
+  // start is dropped with `errorLine`.
+  template <class THandler, class FStart>
+  bool StartStep(THandler* handler, tagAVGAbilityOption* option, bool saveOption, FStart start,
+                 const char* function, const char* errorLine);
   // The cached-job road of the room commands: a kept job that waits for a
   // reply refuses; a kept one sends again (after `remember`); a new one is
   // kept only when its first send was taken (and then remembers).

@@ -10,29 +10,13 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicLog.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicRecords.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
 
-struct tag_ac_base_CAVGRoomLogicHello : tag_ac_base {};
-struct tag_ac_CAVGRoomLogicAsynStartHello
-    : xp_call_record<tag_ac_base_CAVGRoomLogicHello, &CAVGRoomLogic::StartHelloBody> {
-  using xp_call_record::xp_call_record;
-};
-struct tag_ac_CAVGRoomLogicHello_OnCallback
-    : xp_call_record<tag_ac_base_CAVGRoomLogicHello, &CAVGRoomLogic::HelloReplyBody> {
-  using xp_call_record::xp_call_record;
-};
-struct tag_ac_CAVGRoomLogicReplaceKey
-    : xp_call_record<tag_ac_base_CAVGRoomLogicHello, &CAVGRoomLogic::ReplaceKeyBody> {
-  using xp_call_record::xp_call_record;
-};
-
 namespace avgroomhello {
-
-// Hello reply result codes by which the server refuses this client.
-bool isRefusal(int32_t code) { return code == -12 || code == -11 || code == -10 || code == -8; }
 
 // ceiling(value x scale / interval), 0 for an empty interval.
 uint32_t ceilRate(uint32_t value, uint32_t scale, uint32_t interval) {
@@ -295,7 +279,7 @@ void CAVGRoomLogic::HelloReplyBody(CScopePtr<CAVGRoomLogic>, int32_t result, CSc
     if (sink) sink->OnHelloEnd(this, rtt, loss);
   }
   const int32_t code = static_cast<int32_t>(reply->nResult);
-  if (avgroomhello::isRefusal(code) && sink) sink->OnServerRefused(this, reply->wSubCmdReply, code);
+  if (AVGIsRefusalCode(code) && sink) sink->OnServerRefused(this, reply->wSubCmdReply, code);
 }
 
 void CAVGRoomLogic::ReplaceKeyBody(CScopePtr<CAVGRoomLogic>, std::string key) {

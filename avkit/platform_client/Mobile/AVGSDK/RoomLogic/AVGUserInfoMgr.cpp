@@ -15,7 +15,6 @@ constexpr const char* kUserInfoSource = "platform_client/Mobile/AVGSDK/RoomLogic
 
 // Fetch results of the server.
 constexpr int32_t kFetchAllNoChange = -15;
-bool isRefusalCode(int32_t code) { return code == -8 || code == -10 || code == -11 || code == -12; }
 
 #define USERINFO_LOG(level, function, ...)                                                   \
   LogWriter::Print(LogWriter::Instance(), level, kUserInfoLogTag, kUserInfoSource, __LINE__, \
@@ -410,7 +409,7 @@ void CAVGUserInfoMgr::OnFetchAllCallback(int32_t result, Cs0x0B_0x0C::tagDataRep
     } else if (code == kFetchAllNoChange) {
       USERINFO_LOG(5, "OnFetchAllCallback", "FetchAll OK, No UserInfo Changed - nRetCode = %ld",
                    static_cast<long>(code));
-    } else if (isRefusalCode(code)) {
+    } else if (AVGIsRefusalCode(code)) {
       USERINFO_LOG(4, "OnFetchAllCallback", "FetchAll Failed, Clear All UserInfo - nRetCode = %ld",
                    static_cast<long>(code));
       ClearAll();
