@@ -144,9 +144,15 @@ TEST_F(FilterScreenTest, ATapAnswersTheRowsLabelAndPopsAlsoOnTheMarkedRow) {
 TEST_F(FilterScreenTest, AFailedLoadIsReportedAndLeavesTheAllRow) {
   server_.setAnswer("/liveapi/" + std::string(kTreeApi), testnet::Answer::text(500, "down"));
   auto screen = show("all", false);
-  ASSERT_TRUE(runUntil([&] { return requestsTo("/liveapi/base/bug/gather").size() == 1; }));
-  const std::string report = requestsTo("/liveapi/base/bug/gather")[0].field("text").value_or("");
+  // The HTTP layer reports the failed load and the screen its own failure;
+  // the two posts may reach the server in either order.
+  ASSERT_TRUE(runUntil([&] { return requestsTo("/liveapi/base/bug/gather").size() == 2; }));
   const std::string prefix = BugMgr::reportText("拉取标签出错： ", FilterViewController::kClassName);
+  std::string report;
+  for (const auto& gathered : requestsTo("/liveapi/base/bug/gather")) {
+    const std::string text = gathered.field("text").value_or("");
+    if (plat::text::hasPrefix(text, prefix)) report = text;
+  }
   EXPECT_TRUE(plat::text::hasPrefix(report, prefix)) << report;
   EXPECT_GT(report.size(), prefix.size()) << "with the failure text";
   ASSERT_EQ(screen->dataList().size(), 1u);
