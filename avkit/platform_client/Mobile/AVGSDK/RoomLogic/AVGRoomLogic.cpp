@@ -126,8 +126,6 @@ CAVGRoomLogic::~CAVGRoomLogic() {
 
 CXPTaskBase* CAVGRoomLogic::GetWorkTask() const { return m_pWorkTaskHelp->GetTask(); }
 
-bool CAVGRoomLogic::IsWorkThread() const { return m_pWorkTaskHelp->IsWorkThread(); }
-
 bool CAVGRoomLogic::Create(uint32_t roomId, const tagAVGServerAddr* servers, uint32_t count, const uint8_t* key,
                            uint32_t keyLength, CRefObjectProxy<ICoreSession>* owner, IAVGRoomSink* sink) {
   if (!servers || count == 0 || !key || keyLength == 0) return false;

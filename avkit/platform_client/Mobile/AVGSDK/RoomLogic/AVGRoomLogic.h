@@ -209,7 +209,6 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   CScopePtr<IAVGRoomSink> RoomSink();
   CScopePtr<CRoomStateHandler> StateHandler();
   uint8_t OwnerUsesPB();
-  bool IsWorkThread() const;
   // The current processor's generation (under the room lock), which the
   // processor's events carry to their bodies: an event of a processor
   // that has since been replaced is dropped.
@@ -307,6 +306,7 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   std::mutex m_qualityLock;
   tagAVGRoomQualityParam m_quality;
   tagAVGRoomHelloStat m_helloStat;
+  // The last operation of an OC notice (set by the push dispatch).
   uint32_t m_dwLastOCOperation = 0;
 
   tagAVGAbilityOption* m_pSavedAbility = nullptr;
