@@ -107,7 +107,7 @@ class BenchSink : public IAVGCsSink {
     std::lock_guard<std::mutex> lock(m_lock);
     m_arrivals.push_back(a);
   }
-  void OnOcStateChange(uint32_t) override {}
+  void OnOcStateChange(uint32_t, uint32_t, uint16_t, uint32_t, uint16_t) override {}
   std::mutex m_lock;
   std::vector<Arrival> m_arrivals;
 };

@@ -32,7 +32,7 @@ class Sink : public IAVGCsSink {
   void OnRecvScPush(tagScPushPacketRecv* push) override { FUZZ_CHECK(push != nullptr); }
   void OnRecvScPBPush(tagPBCmdPacket* packet) override { FUZZ_CHECK(packet != nullptr); }
   void OnRecvStream(tagStreamPacket* packet, int) override { FUZZ_CHECK(packet != nullptr); }
-  void OnOcStateChange(uint32_t) override {}
+  void OnOcStateChange(uint32_t, uint32_t, uint16_t, uint32_t, uint16_t) override {}
 };
 
 // Made once and kept: the processor stays connected between inputs.

@@ -53,6 +53,10 @@ struct tagCsCmdDataSend : public tag_pt_obj {
   tag_bi_buf bufData;
 };
 
+// The result codes by which a room server refuses the user (a hello or a
+// full member list answered with one of them).
+inline bool AVGIsRefusalCode(int32_t code) { return code == -8 || code == -10 || code == -11 || code == -12; }
+
 // Which receive path a reply or push came by.
 inline constexpr uint8_t kChannelMarkChannel = 0;
 inline constexpr uint8_t kChannelMarkMerged = 1;

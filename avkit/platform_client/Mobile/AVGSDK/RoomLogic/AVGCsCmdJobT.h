@@ -114,11 +114,18 @@ class CAVGCsCmdJobT : public TBase {
   }
 
   // The family's start: sends as above and, when the processor took the
-  // request, keeps `callback` in place of the one held before.
+  // request, keeps `callback` in place of the one held before. The callback
+  // is in place before the request leaves, as its outcome may come on the
+  // processor's thread before the send returns; a refused send puts the
+  // former one back.
   bool SendCmdData(TSend* send, int32_t safe, TCallback* callback) {
-    if (!SendCmdData(send, safe)) return false;
+    TCallback* former = m_pCallback;
+    if (former) former->AddRef();
     SetCallback(callback);
-    return true;
+    const bool sent = SendCmdData(send, safe);
+    if (!sent) SetCallback(former);
+    if (former) former->Release();
+    return sent;
   }
 
   // The nRetCode of a family's callback line: the reply's result code, 1

@@ -1018,8 +1018,10 @@ void CAVGCsProcessor::OnOCRecv(uint32_t length, const uint8_t* data) {
   packet->Release();
 }
 
-void CAVGCsProcessor::OnOCStateChange(int result, uint32_t, uint16_t, uint32_t, uint16_t) {
-  if (CScopePtr<IAVGCsSink> sink = Sink()) sink->OnOcStateChange(static_cast<uint32_t>(result));
+void CAVGCsProcessor::OnOCStateChange(int result, uint32_t ocIp, uint16_t ocPort, uint32_t selfIp,
+                                      uint16_t selfPort) {
+  if (CScopePtr<IAVGCsSink> sink = Sink())
+    sink->OnOcStateChange(static_cast<uint32_t>(result), ocIp, ocPort, selfIp, selfPort);
   m_cOCState = static_cast<uint8_t>(result);
 }
 

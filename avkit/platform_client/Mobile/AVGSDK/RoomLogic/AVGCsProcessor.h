@@ -66,15 +66,17 @@ inline constexpr uint32_t kCsStateConnected = 2;
 // What the processor tells its owner (the room logic): channel state
 // changes, pushes addressed to this user and room, protobuf pushes, media
 // stream packets (from the room channel, the reliable-UDP receiver or the
-// OC path) and OC state changes. Records are valid during the call; a
-// sink keeps one by adding a reference.
+// OC path) and OC state changes (with the OC server's address and the own
+// address it saw, host order). Records are valid during the call; a sink
+// keeps one by adding a reference.
 class IAVGCsSink : public CRefCountSafe {
  public:
   virtual void OnCsStateChanged(uint32_t oldState, uint32_t newState) = 0;
   virtual void OnRecvScPush(tagScPushPacketRecv* push) = 0;
   virtual void OnRecvScPBPush(tagPBCmdPacket* packet) = 0;
   virtual void OnRecvStream(tagStreamPacket* packet, int fromOC) = 0;
-  virtual void OnOcStateChange(uint32_t state) = 0;
+  virtual void OnOcStateChange(uint32_t result, uint32_t ocIp, uint16_t ocPort, uint32_t selfIp,
+                               uint16_t selfPort) = 0;
 };
 
 // The whole face of the command processor, as the room logic drives it.

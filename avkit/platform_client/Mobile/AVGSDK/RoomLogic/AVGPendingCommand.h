@@ -33,6 +33,11 @@ class CAVGPendingCommand : public CRefCountSafe {
   }
   CRefObjectProxy<IAVGCsProcessor>* GetProcessorProxy() const { return m_pProcessorProxy; }
 
+  // Nothing is ever sent, so no command waits for a reply and there is
+  // nothing to withdraw.
+  bool IsPending() const { return false; }
+  void Cancel() {}
+
   // Every call asked so far, oldest first.
   std::vector<tagPendingCall> Asked() const {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -56,4 +61,13 @@ class CAVGPendingCommand : public CRefCountSafe {
   mutable std::mutex m_lock;
   std::vector<tagPendingCall> m_asked;
   CRefObjectProxy<IAVGCsProcessor>* m_pProcessorProxy = nullptr;
+};
+
+// A pending request job with the callback interface `TCallback`: it keeps
+// no callback, as none of its commands is ever taken.
+template <class TCallback>
+class CAVGPendingJob : public CAVGPendingCommand {
+ public:
+  using CallbackType = TCallback;
+  TCallback* GetCallback() const { return nullptr; }
 };

@@ -98,7 +98,7 @@ struct tagViewEntry {
   uint32_t dwHeight = 0;
   uint32_t dwReserve = 0;
 };
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGRequestViewCallback> {
  public:
   bool RequestView(const tagViewEntry* entries, uint32_t count, uint32_t flags,
                    IAVGRequestViewCallback*) {
@@ -109,7 +109,7 @@ class CCsCmdJob : public CAVGPendingCommand {
 }  // namespace Cs0x13_0x14
 
 namespace Cs0x25_0x26 {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVStateCallback> {
  public:
   bool ChangeAVState(uint32_t state, IAVGChangeAVStateCallback*) {
     return Refuse("ChangeAVState", {state});
@@ -118,7 +118,7 @@ class CCsCmdJob : public CAVGPendingCommand {
 }  // namespace Cs0x25_0x26
 
 namespace Cs0x2B_0x2C {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGModifyOptionCallback> {
  public:
   bool ModifyOption(uint32_t a, uint32_t b, uint32_t c, IAVGModifyOptionCallback*) {
     return Refuse("ModifyOption", {a, b, c});
@@ -138,7 +138,7 @@ class CCsCmdJob : public CAVGPendingCommand {
 }  // namespace Cs0x51_0x52
 
 namespace Cs0x6B_0x6C {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGChangeWorkModeCallback> {
  public:
   bool ChangeWorkMode(uint32_t a, uint32_t b, IAVGChangeWorkModeCallback*) {
     return Refuse("ChangeWorkMode", {a, b});
@@ -147,7 +147,7 @@ class CCsCmdJob : public CAVGPendingCommand {
 }  // namespace Cs0x6B_0x6C
 
 namespace Cs0x71_0x72 {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGModifyGAdminCallback> {
  public:
   bool ModifyGAdmin(uint64_t a, uint32_t b, IAVGModifyGAdminCallback*) {
     return Refuse("ModifyGAdmin", {a, b});
@@ -175,7 +175,7 @@ class MicGetDataJop : public CAVGPendingCommand {
 }  // namespace Cs0x75_0x76
 
 namespace Cs0x7B_0x7C {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGRequestShareRightCallback> {
  public:
   bool RequestShareRight(uint32_t value, IAVGRequestShareRightCallback*) {
     return Refuse("RequestShareRight", {value});
@@ -184,7 +184,7 @@ class CCsCmdJob : public CAVGPendingCommand {
 }  // namespace Cs0x7B_0x7C
 
 namespace Cs0x7D_0x7E {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGReleaseShareRightCallback> {
  public:
   bool ReleaseShareRight(uint32_t value, IAVGReleaseShareRightCallback*) {
     return Refuse("ReleaseShareRight", {value});
@@ -193,7 +193,7 @@ class CCsCmdJob : public CAVGPendingCommand {
 }  // namespace Cs0x7D_0x7E
 
 namespace Cs0xB9_0xBA {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVAbilityCallback> {
  public:
   bool ChangeAVAbility(tagAVGAbilityOption*, IAVGChangeAVAbilityCallback*) {
     return Refuse("ChangeAVAbility", {});
@@ -202,7 +202,7 @@ class CCsCmdJob : public CAVGPendingCommand {
 }  // namespace Cs0xB9_0xBA
 
 namespace Cs0x1B9_0x1BA {
-class CCsCmdJob : public CAVGPendingCommand {
+class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVAbilityCallback> {
  public:
   bool ChangeAVAbility(tagAVGAbilityOption*, IAVGChangeAVAbilityCallback*) {
     return Refuse("ChangeAVAbility", {});

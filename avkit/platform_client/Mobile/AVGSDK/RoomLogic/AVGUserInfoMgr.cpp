@@ -15,7 +15,6 @@ constexpr const char* kUserInfoSource = "platform_client/Mobile/AVGSDK/RoomLogic
 
 // Fetch results of the server.
 constexpr int32_t kFetchAllNoChange = -15;
-bool isRefusalCode(int32_t code) { return code == -8 || code == -10 || code == -11 || code == -12; }
 
 #define USERINFO_LOG(level, function, ...)                                                   \
   LogWriter::Print(LogWriter::Instance(), level, kUserInfoLogTag, kUserInfoSource, __LINE__, \
@@ -337,12 +336,12 @@ bool CAVGUserInfoMgr::InternalResetAll(const UserTable& table) {
   return true;
 }
 
-bool CAVGUserInfoMgr::ResetFromList(const Cs0x0B_0x0C::tagDataReply& reply) {
+bool CAVGUserInfoMgr::ResetFromList(const std::vector<Cs0x0B_0x0C::tagUserItem>& users) {
   uint32_t joinCounter = 0;
   USERINFO_LOG(5, "UserInfoArray2Map", "*******************Server User Count=%lu",
-               static_cast<unsigned long>(reply.users.size()));
+               static_cast<unsigned long>(users.size()));
   UserTable table;
-  for (const Cs0x0B_0x0C::tagUserItem& user : reply.users) {
+  for (const Cs0x0B_0x0C::tagUserItem& user : users) {
     table[user.u64Uin] = newUserInfo(user.u64Uin, user.cFlag, user.cClientType, ++joinCounter, 0);
     USERINFO_LOG(5, "UserInfoArray2Map", "[%lu]%llu cFlag=%u", static_cast<unsigned long>(joinCounter),
                  static_cast<unsigned long long>(user.u64Uin), static_cast<unsigned>(user.cFlag));
@@ -394,7 +393,7 @@ void CAVGUserInfoMgr::OnFetchAllCallback(int32_t result, Cs0x0B_0x0C::tagDataRep
                      static_cast<unsigned long>(m_dwUpdateSeq),
                      static_cast<unsigned long>(reply->dwUpdateSeq));
         // The sequence moves only with a table that is installed.
-        if (ResetFromList(*reply)) m_dwUpdateSeq = reply->dwUpdateSeq;
+        if (ResetFromList(reply->users)) m_dwUpdateSeq = reply->dwUpdateSeq;
       } else {
         USERINFO_LOG(5, "OnFetchAllCallback", "FetchAll OK, UpdateSeq is not changed - dwSeq = %lu",
                      static_cast<unsigned long>(m_dwUpdateSeq));
@@ -410,7 +409,7 @@ void CAVGUserInfoMgr::OnFetchAllCallback(int32_t result, Cs0x0B_0x0C::tagDataRep
     } else if (code == kFetchAllNoChange) {
       USERINFO_LOG(5, "OnFetchAllCallback", "FetchAll OK, No UserInfo Changed - nRetCode = %ld",
                    static_cast<long>(code));
-    } else if (isRefusalCode(code)) {
+    } else if (AVGIsRefusalCode(code)) {
       USERINFO_LOG(4, "OnFetchAllCallback", "FetchAll Failed, Clear All UserInfo - nRetCode = %ld",
                    static_cast<long>(code));
       ClearAll();

@@ -76,6 +76,12 @@ class CAVGUserInfoMgr
   uint32_t GetUpdateSeq();
 
   void ClearAll();
+  // Asks for the full list now: false while the fetch is stopped or busy,
+  // or when the sink has no job.
+  bool FetchAllNow();
+  // Replaces the table with a full list, join order as listed; false
+  // (nothing changes) when it lacks the own user.
+  bool ResetFromList(const std::vector<Cs0x0B_0x0C::tagUserItem>& users);
   // The fetch-all callback's hook (on the work task).
   void OnFetchAllCallback(int32_t result, Cs0x0B_0x0C::tagDataReply* reply);
 
@@ -89,13 +95,11 @@ class CAVGUserInfoMgr
   using UserTable = std::map<uint64_t, CScopePtr<tagAVGUserInfo>>;
   using PushPtr = CScopePtr<Sc0x19_0x1A::tagDataRecv>;
 
-  bool FetchAllNow();
   bool IsFetchBusy() const;
   void IncMerge();
   // Installs `table` and raises the events; false (nothing changes) when
   // it lacks the own user.
   bool InternalResetAll(const UserTable& table);
-  bool ResetFromList(const Cs0x0B_0x0C::tagDataReply& reply);
   // A duplicate of every member, under the table lock.
   UserTable CopyTable();
   void DropPendingUpTo(uint32_t seq);

@@ -112,8 +112,7 @@ bool CCsCmdJob::CreateSendData(tagHelloSend** out) {
 
 bool CCsCmdJob::SendHello(tagHelloSend* send, IHelloCallback* callback) {
   if (!send) return false;
-  const bool sent = SendCmdData(send, 0);
-  if (sent) SetCallback(callback);
+  const bool sent = SendCmdData(send, 0, callback);
   if (m_pHelloInfo) m_pHelloInfo->Reset(send->dwClientClock, send->dwSendTick);
   return sent;
 }

@@ -54,8 +54,14 @@ struct tagHelloSend : public tagCsCmdDataSend {
   // 16: the session's first flags word, the reliable-UDP sender's and
   // receiver's expected, received and loss figures, the second flags word.
   uint32_t dwStat[kHelloStatWords] = {};
-  // Written only by the newer hello.
+  // Written only by the newer hello: the total CPU figure, the packets and
+  // bytes sent in the period, and the video and audio receive rates
+  // (kbit/s).
   uint16_t wTotalCpuUsage = 0;
+  uint32_t dwSentPackets = 0;
+  uint32_t dwSentBytes = 0;
+  uint32_t dwVideoRecvRate = 0;
+  uint32_t dwAudioRecvRate = 0;
 };
 
 struct tagHelloReply : public tagCsCmdDataReply {

@@ -26,14 +26,13 @@ bool CCsCmdJob::Ban(uint64_t uin, uint32_t banType, IAVGBanCallback* callback) {
   tagDataSend* send = new tagDataSend();
   send->u64Uin = uin;
   send->cBanType = static_cast<uint8_t>(banType);
-  const bool sent = SendCmdData(send, 1);
+  const bool sent = SendCmdData(send, 1, callback);
   send->Release();
   if (!sent) {
     LogWriter::Print(LogWriter::Instance(), kBanLogLevel, kBanLogTag, kBanSource, __LINE__, "Ban",
                      "Ban Error");
     return false;
   }
-  SetCallback(callback);
   LogWriter::Print(LogWriter::Instance(), kBanLogLevel, kBanLogTag, kBanSource, __LINE__, "Ban",
                    "Ban Start(eBanType=%lu)", static_cast<unsigned long>(banType));
   return true;

@@ -59,11 +59,16 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
   }
 }
 
-bool MicSetDataJop::SetData(int32_t micValue, const uint8_t (&data)[32]) {
+tagDataSend* MicSetDataJop::NewDataSend(int32_t micValue, const uint8_t (&data)[32]) {
   tagDataSend* send = new tagDataSend();
   send->dwMicValue = static_cast<uint32_t>(micValue);
   std::memcpy(send->cData1, data, kBlockBytes);
   std::memcpy(send->cData2, data + kBlockBytes, kBlockBytes);
+  return send;
+}
+
+bool MicSetDataJop::SetData(int32_t micValue, const uint8_t (&data)[32]) {
+  tagDataSend* send = NewDataSend(micValue, data);
   const bool sent = SendCmdData(send, 1);
   send->Release();
   return sent;
@@ -71,9 +76,10 @@ bool MicSetDataJop::SetData(int32_t micValue, const uint8_t (&data)[32]) {
 
 bool MicSetDataJop::MicChangeData(int32_t micValue, const uint8_t (&data)[32],
                                   IAVMicChangeDataCallback* callback) {
-  if (!SetData(micValue, data)) return false;
-  SetCallback(callback);
-  return true;
+  tagDataSend* send = NewDataSend(micValue, data);
+  const bool sent = SendCmdData(send, 1, callback);
+  send->Release();
+  return sent;
 }
 
 void MicSetDataJop::Callback(int32_t result, tagDataSend*, tagDataReply* reply) {

@@ -71,6 +71,9 @@ class MicSetDataJop
   bool MicChangeData(int32_t micValue, const uint8_t (&data)[32],
                      IAVMicChangeDataCallback* callback);
 
+ private:
+  static tagDataSend* NewDataSend(int32_t micValue, const uint8_t (&data)[32]);
+
  protected:
   void Callback(int32_t result, tagDataSend* send, tagDataReply* reply) override;
 };

@@ -33,6 +33,13 @@ class TestProcessor : public IAVGCsProcessor {
                  IAVGCsCmdCallback* callback) override {
     ++sendCalls;
     if (refuse) return false;
+    if (answerAtOnce) {
+      // As a processor on another thread may: the outcome before the
+      // send has returned.
+      delete codec;
+      callback->OnCallback(kCsCmdResultTimeout, send, nullptr);
+      return true;
+    }
     send->AddRef();
     callback->AddRef();
     pending.push_back({send, codec, safe, callback});
@@ -72,6 +79,7 @@ class TestProcessor : public IAVGCsProcessor {
   }
 
   bool refuse = false;
+  bool answerAtOnce = false;
   int sendCalls = 0;
   std::vector<Pending> pending;
   std::vector<Pending> late;
@@ -95,6 +103,14 @@ class TestJob : public CAVGCsCmdJobT<roomtest::TestSend, roomtest::TestReply, ro
     send->dwValue = value;
     const bool sent = SendCmdData(send, 1);
     if (sent) SetCallback(callback);
+    send->Release();
+    return sent;
+  }
+  // The same through the template's own start form.
+  bool StartWith(uint32_t value, TestCallback* callback) {
+    roomtest::TestSend* send = new roomtest::TestSend();
+    send->dwValue = value;
+    const bool sent = SendCmdData(send, 0, callback);
     send->Release();
     return sent;
   }
@@ -167,6 +183,24 @@ TEST_F(CmdJobTest, ReusableJobSendsWhilePendingAndKeepsItsCallback) {
   m_pProcessor->complete(kCsCmdResultTimeout, nullptr);
   EXPECT_EQ(job->GetCallback(), m_pCallback);
   job->Release();
+}
+
+TEST_F(CmdJobTest, TheStartFormsCallbackHearsAnOutcomeThatComesBeforeTheSendReturns) {
+  TestJob* job = newJob(false);
+  m_pProcessor->answerAtOnce = true;
+  ASSERT_TRUE(job->StartWith(1, m_pCallback));
+  EXPECT_EQ(m_pCallback->results, (std::vector<int32_t>{kCsCmdResultTimeout}));
+  // Reported once: the callback is not kept past its outcome.
+  EXPECT_EQ(job->GetCallback(), nullptr);
+  // A refused send keeps the callback held before.
+  m_pProcessor->answerAtOnce = false;
+  auto* other = new TestCallback();
+  job->SetCallback(m_pCallback);
+  m_pProcessor->refuse = true;
+  EXPECT_FALSE(job->StartWith(2, other));
+  EXPECT_EQ(job->GetCallback(), m_pCallback);
+  job->Release();
+  other->Release();
 }
 
 TEST_F(CmdJobTest, RefusedOrMissingProcessorSendsNothing) {

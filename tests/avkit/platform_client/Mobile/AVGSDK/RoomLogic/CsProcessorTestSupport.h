@@ -157,7 +157,7 @@ class RecordingSink : public IAVGCsSink {
                        fromOC});
     m_signal->notify();
   }
-  void OnOcStateChange(uint32_t state) override {
+  void OnOcStateChange(uint32_t state, uint32_t, uint16_t, uint32_t, uint16_t) override {
     m_ocState = state;
     m_ocChanges++;
     m_signal->notify();

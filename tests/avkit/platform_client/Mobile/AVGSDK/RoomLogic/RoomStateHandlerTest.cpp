@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CsProcessorTestSupport.h"
+#include "IdleRoomLogic.h"
 #include "RoomCmdTestSupport.h"
 #include "RoomLogicTestSupport.h"
 #include "avkit/XPlatform/xputil/bi_container.h"
@@ -34,7 +35,7 @@ struct RelayOutcome {
 // A room logic that gives exactly what the handlers use: its state, its
 // current handler, a list of real room servers with a real processor for
 // each and the three relays, which record what they are handed.
-class TestRoomLogic : public ICoreRoomLogic {
+class TestRoomLogic : public roomtest::IdleRoomLogic {
  public:
   TestRoomLogic(tagRoomInfo* info, csproctest::Signal* signal)
       : m_info(info), m_signal(signal), m_self(new CRefObjectProxy<ICoreRoomLogic>()),
@@ -44,7 +45,7 @@ class TestRoomLogic : public ICoreRoomLogic {
     m_coder->SetRoomInfo(info);
     m_sink = new StateSink(this);
   }
-  void Close() {
+  void Close() override {
     m_self->SetRefObject(nullptr);
     SetStateHandler(nullptr);
     DropProcessor();
@@ -64,9 +65,10 @@ class TestRoomLogic : public ICoreRoomLogic {
 
   // --- ICoreRoomLogic ---
   uint32_t GetRoomState() override { return m_state.load(); }
-  void SetRoomState(uint32_t state) override {
-    m_state = state;
+  uint32_t SetRoomState(uint32_t state) override {
+    const uint32_t old = m_state.exchange(state);
     m_signal->notify();
+    return old;
   }
   bool GetCurServer(tagAVGServerAddr* out) override {
     if (m_index < 0 || m_index >= static_cast<int>(m_servers.size()) || !out) return false;
@@ -177,7 +179,7 @@ class TestRoomLogic : public ICoreRoomLogic {
     void OnRecvScPush(tagScPushPacketRecv*) override {}
     void OnRecvScPBPush(tagPBCmdPacket*) override {}
     void OnRecvStream(tagStreamPacket*, int) override {}
-    void OnOcStateChange(uint32_t) override {}
+    void OnOcStateChange(uint32_t, uint32_t, uint16_t, uint32_t, uint16_t) override {}
 
    private:
     TestRoomLogic* m_host;

@@ -1,0 +1,124 @@
+// The holders through which lower objects reach the room logic: the
+// command processor (CAVGCsSink), the member table (CAVGUserInfoSink) and
+// the hello job (CHelloCallback). Each is a counted object with a host
+// pointer and, per event, the host's member that the host hooked in
+// (Hook_ and the event's name). An event does nothing once the host has
+// cleared itself or when it was not hooked. The lock is held across the
+// call, so a host cleared from another thread waits for a call in progress
+// and a later event finds nobody.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfoMgr.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
+
+// The host pointer, its lock and the call every event goes through.
+template <class THost, class TInterface>
+class CAVGHookHolder : public TInterface {
+ public:
+  explicit CAVGHookHolder(THost* host) : m_pHost(host) { XP_ASSERT(host != NULL); }
+  // The host's destructor: no event reaches it from now on.
+  void ClearHost() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_pHost = nullptr;
+  }
+
+ protected:
+  // Stores a hook (the host must still be set).
+  template <class THook>
+  void SetHook(THook& slot, THook hook) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    XP_ASSERT(m_pHost != NULL);
+    slot = hook;
+  }
+  template <class THook, class... A>
+  void Fire(THook hook, A&&... args) {
+    this->AddRef();
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_lock);
+      if (m_pHost && hook) (m_pHost->*hook)(std::forward<A>(args)...);
+    }
+    this->Release();
+  }
+
+  std::recursive_mutex m_lock;
+  THost* m_pHost;
+};
+
+template <class THost>
+class CAVGCsSink : public CAVGHookHolder<THost, IAVGCsSink> {
+ public:
+  using CAVGHookHolder<THost, IAVGCsSink>::CAVGHookHolder;
+
+  void Hook_OnCsStateChanged(void (THost::*hook)(uint32_t, uint32_t)) { this->SetHook(m_onState, hook); }
+  void Hook_OnRecvScPush(void (THost::*hook)(tagScPushPacketRecv*)) { this->SetHook(m_onPush, hook); }
+  void Hook_OnRecvScPBPush(void (THost::*hook)(tagPBCmdPacket*)) { this->SetHook(m_onPBPush, hook); }
+  void Hook_OnRecvStream(void (THost::*hook)(tagStreamPacket*, int)) { this->SetHook(m_onStream, hook); }
+  void Hook_OnOcStateChange(void (THost::*hook)(uint32_t, uint32_t, uint16_t, uint32_t, uint16_t)) {
+    this->SetHook(m_onOc, hook);
+  }
+
+  void OnCsStateChanged(uint32_t oldState, uint32_t newState) override { this->Fire(m_onState, oldState, newState); }
+  void OnRecvScPush(tagScPushPacketRecv* push) override { this->Fire(m_onPush, push); }
+  void OnRecvScPBPush(tagPBCmdPacket* packet) override { this->Fire(m_onPBPush, packet); }
+  void OnRecvStream(tagStreamPacket* packet, int fromOC) override { this->Fire(m_onStream, packet, fromOC); }
+  void OnOcStateChange(uint32_t result, uint32_t ocIp, uint16_t ocPort, uint32_t selfIp,
+                       uint16_t selfPort) override {
+    this->Fire(m_onOc, result, ocIp, ocPort, selfIp, selfPort);
+  }
+
+ private:
+  void (THost::*m_onState)(uint32_t, uint32_t) = nullptr;
+  void (THost::*m_onPush)(tagScPushPacketRecv*) = nullptr;
+  void (THost::*m_onPBPush)(tagPBCmdPacket*) = nullptr;
+  void (THost::*m_onStream)(tagStreamPacket*, int) = nullptr;
+  void (THost::*m_onOc)(uint32_t, uint32_t, uint16_t, uint32_t, uint16_t) = nullptr;
+};
+
+template <class THost>
+class CAVGUserInfoSink : public CAVGHookHolder<THost, IAVGUserInfoSink> {
+ public:
+  using CAVGHookHolder<THost, IAVGUserInfoSink>::CAVGHookHolder;
+  using ListHook = void (THost::*)(bi_array*);
+
+  void Hook_OnNeedFetchAll(void (THost::*hook)(Cs0x0B_0x0C::CCsCmdJob**)) { this->SetHook(m_onNeedFetchAll, hook); }
+  void Hook_OnServerRefused(void (THost::*hook)(uint16_t, int32_t)) { this->SetHook(m_onRefused, hook); }
+  void Hook_OnUserDelete(ListHook hook) { this->SetHook(m_onDelete, hook); }
+  void Hook_OnUserInfoUpdate(ListHook hook) { this->SetHook(m_onUpdate, hook); }
+  void Hook_OnUserJoin(ListHook hook) { this->SetHook(m_onJoin, hook); }
+  void Hook_OnUserPosChanged(ListHook hook) { this->SetHook(m_onPos, hook); }
+
+  void OnNeedFetchAll(Cs0x0B_0x0C::CCsCmdJob** job) override { this->Fire(m_onNeedFetchAll, job); }
+  void OnServerRefused(uint16_t subCmd, int32_t code) override { this->Fire(m_onRefused, subCmd, code); }
+  void OnUserDelete(bi_array* users) override { this->Fire(m_onDelete, users); }
+  void OnUserInfoUpdate(bi_array* users) override { this->Fire(m_onUpdate, users); }
+  void OnUserJoin(bi_array* users) override { this->Fire(m_onJoin, users); }
+  void OnUserPosChanged(bi_array* users) override { this->Fire(m_onPos, users); }
+
+ private:
+  void (THost::*m_onNeedFetchAll)(Cs0x0B_0x0C::CCsCmdJob**) = nullptr;
+  void (THost::*m_onRefused)(uint16_t, int32_t) = nullptr;
+  ListHook m_onDelete = nullptr;
+  ListHook m_onUpdate = nullptr;
+  ListHook m_onJoin = nullptr;
+  ListHook m_onPos = nullptr;
+};
+
+template <class THost>
+class CHelloCallback : public CAVGHookHolder<THost, IHelloCallback> {
+ public:
+  using CAVGHookHolder<THost, IHelloCallback>::CAVGHookHolder;
+
+  void Hook_OnCallback(void (THost::*hook)(int32_t, tagHelloSend*, tagHelloReply*)) { this->SetHook(m_onCallback, hook); }
+  void OnCallback(int32_t result, tagHelloSend* send, tagHelloReply* reply) override {
+    this->Fire(m_onCallback, result, send, reply);
+  }
+
+ private:
+  void (THost::*m_onCallback)(int32_t, tagHelloSend*, tagHelloReply*) = nullptr;
+};

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AVGRoomLogicTestSupport.h"
+#include "RoomLogicTestSupport.h"
+#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
+
+namespace roomlogic_test {
+
+using roomlogictest::closedPort;
+using roomlogictest::dropRequestsOn;
+using roomlogictest::loopbackServer;
+using roomlogictest::RoomEvent;
+using roomlogictest::RoomLogicServerTest;
+
+// State changes as (old, new) pairs.
+std::vector<std::pair<int64_t, int64_t>> stateChanges(roomlogictest::RecordingRoomSink& sink) {
+  std::vector<std::pair<int64_t, int64_t>> out;
+  for (const RoomEvent& e : sink.eventsOf("StateChanged")) out.emplace_back(e.a, e.b);
+  return out;
+}
+
+using StatePairs = std::vector<std::pair<int64_t, int64_t>>;
+
+// --- servers -----------------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, ASecondCreateAppendsItsServersAndStartsTheListAgain) {
+  ASSERT_TRUE(create({loopbackServer(1001)}));
+  ASSERT_TRUE(room_->ConnectNextServer(nullptr));
+  tagAVGServerAddr current;
+  ASSERT_TRUE(room_->GetCurServer(&current));
+  EXPECT_EQ(current.wPort, 1001);
+
+  ASSERT_TRUE(create({loopbackServer(1002), loopbackServer(1003, false)}));
+  EXPECT_FALSE(room_->GetCurServer(&current));
+  std::vector<uint16_t> walked;
+  ICoreCsProcessor* processor = nullptr;
+  while (room_->ConnectNextServer(&processor)) {
+    ASSERT_NE(processor, nullptr);
+    processor->Release();
+    ASSERT_TRUE(room_->GetCurServer(&current));
+    walked.push_back(current.wPort);
+  }
+  EXPECT_EQ(walked, (std::vector<uint16_t>{1001, 1002, 1003}));
+  EXPECT_EQ(current.cTcp, 0);
+  // The list is used up: nothing changes.
+  EXPECT_FALSE(room_->ConnectNextServer(nullptr));
+  ASSERT_TRUE(room_->GetCurServer(&current));
+  EXPECT_EQ(current.wPort, 1003);
+}
+
+TEST_F(RoomLogicServerTest, CreateRefusesAnEmptyServerListOrKeyAndKeepsWhatItHad) {
+  const tagAVGServerAddr server = loopbackServer(1001);
+  const uint8_t key[] = {1, 2};
+  EXPECT_FALSE(room_->Create(5, nullptr, 1, key, 2, owner_, sink_));
+  EXPECT_FALSE(room_->Create(5, &server, 0, key, 2, owner_, sink_));
+  EXPECT_FALSE(room_->Create(5, &server, 1, nullptr, 2, owner_, sink_));
+  EXPECT_FALSE(room_->Create(5, &server, 1, key, 0, owner_, sink_));
+  EXPECT_EQ(room_->GetRoomID(), 0u);
+  EXPECT_EQ(room_->GetRoomInfo()->bufKey.GetSize(), 0u);
+  EXPECT_FALSE(room_->ConnectNextServer(nullptr));
+  // Without a sink nothing can be requested.
+  room_->SetRoomState(kRoomStateRequesting);
+  EXPECT_FALSE(room_->Request(false, option_, requestCallback(), 0));
+}
+
+// --- the request ---------------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, RequestConnectsSendsAndEntersTheRoom) {
+  roomtest::WriterLines lines;
+  enter();
+  EXPECT_EQ(stateChanges(*sink_), (StatePairs{{0, 1}, {1, 3}}));
+  const auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].step, 'R');
+  EXPECT_EQ(outcomes[0].result, kCsCmdResultOk);
+  EXPECT_EQ(outcomes[0].retCode, 0);
+  EXPECT_EQ(outcomes[0].roomId, csproctest::kRelation);
+  EXPECT_TRUE(outcomes[0].onMainThread);
+  EXPECT_EQ(room_->GetRoomID(), csproctest::kRelation);
+  EXPECT_EQ(framesOf(testnet::kAvRoomRequest, testnet::AvDirection::ToServer).size(), 1u);
+  EXPECT_EQ(lines.count("Request Start"), 1);
+  EXPECT_EQ(lines.count("Room State Changed - OldState = 1, NewState = 3"), 1);
+  EXPECT_EQ(AVGQualityStatistics::GetInstance()->GetRecord()->connect.u64Value[36], 10200u);
+}
+
+TEST_F(RoomLogicServerTest, RequestRefusesOutsideTheRequestingState) {
+  ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
+  EXPECT_FALSE(room_->Request(false, option_, requestCallback(), 0));
+  room_->SetRoomState(kRoomStateAccepting);
+  EXPECT_FALSE(room_->Request(false, option_, requestCallback(), 0));
+  // No server was taken from the list.
+  tagAVGServerAddr current;
+  EXPECT_FALSE(room_->GetCurServer(&current));
+  EXPECT_TRUE(framesOf(testnet::kAvRoomRequest, testnet::AvDirection::ToServer).empty());
+}
+
+TEST_F(RoomLogicServerTest, ARefusedConnectionEndsTheRequestWithMinusTwo) {
+  ASSERT_TRUE(create({loopbackServer(closedPort())}));
+  ASSERT_TRUE(startRequest());
+  ASSERT_TRUE(tickUntil([&] { return !steps_.outcomes().empty(); }, 1000, 20));
+  const auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].result, kCsCmdResultTimeout);
+  EXPECT_EQ(outcomes[0].retCode, 1);
+  EXPECT_EQ(outcomes[0].roomId, 0u);
+  EXPECT_EQ(room_->GetRoomState(), kRoomStateIdle);
+  EXPECT_EQ(stateChanges(*sink_), (StatePairs{{0, 1}, {1, 0}}));
+  // Leaving state 1 for 0 is no break-up.
+  EXPECT_EQ(sink_->countOf("Breakup"), 0u);
+}
+
+TEST_F(RoomLogicServerTest, ThreeSilentServersAreEachTriedBeforeTheRequestGivesUp) {
+  testnet::AvServer second;
+  testnet::AvServer third;
+  ASSERT_TRUE(avtest::AvServerTest::Start(second, "processor-room-secret"));
+  ASSERT_TRUE(avtest::AvServerTest::Start(third, "processor-room-secret"));
+  testnet::AvServer* servers[] = {&server_, &second, &third};
+  for (testnet::AvServer* s : servers) dropRequestsOn(*s);
+  ASSERT_TRUE(create({loopbackServer(server_.tcpPort()), loopbackServer(second.tcpPort()),
+                      loopbackServer(third.tcpPort())}));
+  ASSERT_TRUE(startRequest());
+  ASSERT_TRUE(tickUntil([&] { return !steps_.outcomes().empty(); }, 1000, 60));
+  for (testnet::AvServer* s : servers) {
+    size_t requests = 0;
+    for (const auto& f : s->frames())
+      if (f.subCmd == testnet::kAvRoomRequest && f.direction == testnet::AvDirection::ToServer) ++requests;
+    EXPECT_GE(requests, 1u);
+  }
+  const auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].result, kCsCmdResultTimeout);
+  EXPECT_EQ(room_->GetRoomState(), kRoomStateIdle);
+  EXPECT_FALSE(room_->ConnectNextServer(nullptr));
+  room_->Close();
+  second.stop();
+  third.stop();
+}
+
+// --- the hello ---------------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, HelloGoesEveryTwoSecondsAndCarriesTheRoomsFigures) {
+  enter();
+  sink_->clientClock = 777000;
+  startHello();
+  const uint32_t started = nowMs();
+  advanceMs(kRoomHelloPeriodMs - 1);
+  ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+  EXPECT_TRUE(hellosSeen().empty());
+  advanceMs(1);
+  ASSERT_TRUE(wait([&] { return hellosSeen().size() == 1; }));
+  ASSERT_TRUE(wait([&] { return sink_->countOf("HelloEnd") == 1; }));
+  ASSERT_TRUE(nextHello());
+  ASSERT_TRUE(nextHello());
+  const auto hellos = hellosSeen();
+  ASSERT_EQ(hellos.size(), 3u);
+  EXPECT_EQ(sink_->countOf("HelloBegin"), 3u);
+  // Word 2 is the period start (the previous hello's send tick), word 4
+  // this hello's send tick, word 3 the owner's client clock, word 1 the
+  // previous client clock, corrected by the period's seconds when it is
+  // not below this one.
+  for (size_t i = 0; i < hellos.size(); ++i) {
+    const std::string& frame = hellos[i].bytes;
+    EXPECT_EQ(roomlogictest::frameBodyWord(frame, 0), 777000u - 2) << i;
+    EXPECT_EQ(roomlogictest::frameBodyWord(frame, 1), started + 2000 * i) << i;
+    EXPECT_EQ(roomlogictest::frameBodyWord(frame, 2), 777000u) << i;
+    EXPECT_EQ(roomlogictest::frameBodyWord(frame, 3), started + 2000 * (i + 1)) << i;
+  }
+  tagAVGRoomHelloStat stat;
+  ASSERT_TRUE(room_->GetHelloStat(&stat));
+  EXPECT_EQ(stat.dwSendTick, started + 6000);
+  EXPECT_EQ(stat.dwPeriodStartTick, started + 4000);
+  EXPECT_EQ(stat.pListA, nullptr);
+  tagAVGRoomQualityParam quality;
+  ASSERT_TRUE(room_->GetQualityParam(&quality));
+  EXPECT_EQ(quality.server.wPort, server_.tcpPort());
+  EXPECT_EQ(quality.dwRtt, 0u);  // answered before the clock moved
+  EXPECT_FALSE(room_->GetQualityParam(nullptr));
+  EXPECT_FALSE(room_->GetHelloStat(nullptr));
+}
+
+TEST_F(RoomLogicServerTest, TheTrafficLineComesEveryTenSecondsWithWhatWasSent) {
+  roomtest::WriterLines lines;
+  enter();
+  startHello();
+  const uint8_t packet[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+  EXPECT_EQ(room_->SendStream(packet, sizeof packet, 1), 1u);
+  const auto trafficLines = [&] {
+    size_t n = 0;
+    for (const std::string& line : lines.all())
+      if (line.find("AVDATA in 10 secs.") != std::string::npos) ++n;
+    return n;
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(nextHello());
+  ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+  EXPECT_EQ(trafficLines(), 0u);
+  ASSERT_TRUE(nextHello());
+  ASSERT_TRUE(wait([&] { return lines.count("AVDATA in 10 secs.  sendAudPkgCnt = 1.") == 1; }));
+  // A window with nothing to say writes no line.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(nextHello());
+  ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+  drainRoomTask();
+  EXPECT_EQ(trafficLines(), 1u);
+}
+
+struct RefusalCase {
+  const char* name;
+  int32_t code;
+  bool refused;
+};
+
+class HelloRefusalTest : public RoomLogicServerTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(HelloRefusalTest, OnlyTheRefusingCodesRaiseServerRefused) {
+  const RefusalCase& c = GetParam();
+  enter();
+  startHello();
+  testnet::AvScript script;
+  script.replySubCmd = testnet::kAvHelloReply;
+  script.result = static_cast<uint32_t>(c.code);
+  // Up-link loss 77, no key, words 4 and 5.
+  script.body = std::string("\x00\x4D\x00\x00\x00\x05\x00\x06", 8);
+  server_.setScript(testnet::kAvHello, script);
+  ASSERT_TRUE(nextHello(false));
+  tagAVGRoomQualityParam quality;
+  ASSERT_TRUE(wait([&] { return room_->GetQualityParam(&quality) && quality.wUplinkLoss == 77; }));
+  drainRoomTask();
+  EXPECT_EQ(quality.wReplyValue, 5);
+  const auto refused = sink_->eventsOf("ServerRefused");
+  if (c.refused) {
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].a, testnet::kAvHelloReply);
+    EXPECT_EQ(refused[0].b, c.code);
+  } else {
+    EXPECT_TRUE(refused.empty());
+  }
+  // A refused hello is no hello end; the room stays in.
+  EXPECT_EQ(sink_->countOf("HelloEnd"), 0u);
+  EXPECT_EQ(room_->GetRoomState(), kRoomStateInRoom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, HelloRefusalTest,
+                         ::testing::Values(RefusalCase{"Minus8", -8, true}, RefusalCase{"Minus9", -9, false},
+                                           RefusalCase{"Minus10", -10, true}, RefusalCase{"Minus11", -11, true},
+                                           RefusalCase{"Minus12", -12, true}, RefusalCase{"Minus13", -13, false},
+                                           RefusalCase{"Plus8", 8, false}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST_F(RoomLogicServerTest, AHelloKeyReplacesTheRoomKeyAndAnEmptyOneLeavesIt) {
+  enter();
+  startHello();
+  server_.setHelloAnswer(12, "NEWKEY");
+  ASSERT_TRUE(nextHello());
+  const auto ends = sink_->eventsOf("HelloEnd");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].b, 12);  // no reliable-UDP sender: the reply's loss
+  ASSERT_TRUE(nextHello());
+  server_.setHelloAnswer(12, "");
+  ASSERT_TRUE(nextHello());
+  ASSERT_TRUE(nextHello());
+  const auto hellos = hellosSeen();
+  ASSERT_EQ(hellos.size(), 4u);
+  EXPECT_EQ(roomlogictest::frameKey(hellos[0].bytes), signature_);
+  for (size_t i = 1; i < hellos.size(); ++i) EXPECT_EQ(roomlogictest::frameKey(hellos[i].bytes), "NEWKEY") << i;
+}
+
+// --- break-up ----------------------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, SilenceRaisesBreakupFromTheNextTickOnEveryTick) {
+  enter();
+  startHello();
+  ASSERT_TRUE(nextHello());
+  dropRequestsOn(server_);
+  const uint32_t lastHeard = room_->GetRoomInfo()->dwLastActiveTick;
+  std::vector<uint32_t> breakupTicks;
+  for (int i = 0; i < 20; ++i) {
+    const size_t before = sink_->countOf("Breakup");
+    ASSERT_TRUE(nextHello(false));
+    ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+    drainRoomTask();
+    if (sink_->countOf("Breakup") > before) breakupTicks.push_back(nowMs() - lastHeard);
+  }
+  ASSERT_FALSE(breakupTicks.empty());
+  // The first tick past 30 s of silence, then every tick after it.
+  EXPECT_GT(breakupTicks.front(), kRoomBreakupTimeoutMs);
+  EXPECT_LE(breakupTicks.front(), kRoomBreakupTimeoutMs + kRoomHelloPeriodMs);
+  for (size_t i = 1; i < breakupTicks.size(); ++i)
+    EXPECT_EQ(breakupTicks[i], breakupTicks[i - 1] + kRoomHelloPeriodMs);
+  EXPECT_EQ(room_->GetRoomState(), kRoomStateInRoom);
+}
+
+TEST_F(RoomLogicServerTest, ABreakupTimeoutOfZeroSwitchesTheCheckOff) {
+  enter();
+  room_->SetBreakupTimeout(0);
+  EXPECT_EQ(room_->GetBreakupTimeout(), 0u);
+  startHello();
+  dropRequestsOn(server_);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(nextHello(false));
+  ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+  EXPECT_EQ(sink_->countOf("Breakup"), 0u);
+  room_->SetBreakupTimeout(3);
+  EXPECT_EQ(room_->GetBreakupTimeout(), 3000u);
+}
+
+TEST_F(RoomLogicServerTest, TheServerDroppingTheConnectionEndsTheRoomWithABreakupFirst) {
+  enter();
+  sink_->clear();
+  ASSERT_TRUE(server_.dropTcp(csproctest::kProcUin));
+  ASSERT_TRUE(wait([&] { return sink_->countOf("StateChanged") == 1; }));
+  EXPECT_EQ(room_->GetRoomState(), kRoomStateIdle);
+  const auto events = sink_->events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, "Breakup");
+  EXPECT_EQ(events[1].kind, "StateChanged");
+  EXPECT_EQ(events[1].a, kRoomStateInRoom);
+  EXPECT_EQ(events[1].b, kRoomStateIdle);
+}
+
+TEST_F(RoomLogicServerTest, SetRoomStateToTheCurrentStateRaisesNothing) {
+  ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
+  EXPECT_EQ(room_->SetRoomState(kRoomStateIdle), kRoomStateIdle);
+  EXPECT_TRUE(sink_->events().empty());
+  EXPECT_EQ(room_->SetRoomState(kRoomStateRequesting), kRoomStateIdle);
+  EXPECT_EQ(room_->SetRoomState(kRoomStateRequesting), kRoomStateRequesting);
+  EXPECT_EQ(stateChanges(*sink_), (StatePairs{{0, 1}}));
+}
+
+// --- quit ----------------------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, QuitIsRefusedWhileRequestingAndWhileQuitting) {
+  ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
+  room_->SetRoomState(kRoomStateRequesting);
+  EXPECT_FALSE(room_->Quit(0, quitCallback()));
+  room_->SetRoomState(kRoomStateIdle);
+  ASSERT_TRUE(startRequest());
+  ASSERT_TRUE(wait([&] { return room_->GetRoomState() == kRoomStateInRoom; }));
+  EXPECT_TRUE(room_->Quit(0, quitCallback()));
+  ASSERT_EQ(room_->GetRoomState(), kRoomStateQuitting);
+  EXPECT_FALSE(room_->Quit(0, quitCallback()));
+  ASSERT_TRUE(wait([&] { return room_->GetRoomState() == kRoomStateIdle; }));
+  EXPECT_EQ(framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer).size(), 1u);
+}
+
+TEST_F(RoomLogicServerTest, QuitWithoutWaitingReportsAtOnceAndAgainWithTheOutcome) {
+  enter();
+  const uint8_t packet[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+  room_->SendStream(packet, sizeof packet, 1);
+  EXPECT_EQ(room_->MediaStat().SendCount(1), 1u);
+  IAVGRoomQuitCallback* callback = quitCallback();
+  ASSERT_TRUE(room_->Quit(kRoomQuitModeNoWait, callback));
+  // The quit clears the send counters.
+  EXPECT_EQ(room_->MediaStat().SendCount(1), 0u);
+  auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[1].step, 'Q');
+  EXPECT_EQ(outcomes[1].result, kCsCmdResultTimeout);
+  EXPECT_EQ(outcomes[1].roomId, csproctest::kRelation);
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 3; }));
+  outcomes = steps_.outcomes();
+  EXPECT_EQ(outcomes[2].step, 'Q');
+  EXPECT_EQ(outcomes[2].result, kCsCmdResultOk);
+  EXPECT_TRUE(outcomes[2].onMainThread);
+  const auto quits = framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer);
+  ASSERT_EQ(quits.size(), 1u);
+  // Mode 2 does not ask the server to end the room: the first word is 0.
+  EXPECT_EQ(roomlogictest::frameBodyWord(quits[0].bytes, 0), 0u);
+  EXPECT_EQ(stateChanges(*sink_).back(), (std::pair<int64_t, int64_t>{kRoomStateQuitting, kRoomStateIdle}));
+}
+
+// --- media -----------------------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, ReceivedStreamsAreCountedAndPassedOnOnlyInTheRoom) {
+  ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
+  auto* packet = new tagStreamPacket();
+  packet->u64Uin = 4242;
+  packet->dwSeq = 9;
+  const uint8_t body[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+  packet->bufBody.SetBuf(body, sizeof body);
+  room_->CsSink_OnRecvStream(packet, 0);
+  drainRoomTask();
+  EXPECT_EQ(sink_->countOf("Stream"), 0u);
+  EXPECT_TRUE(room_->MediaStat().RecvCounts().empty());
+
+  ASSERT_TRUE(startRequest());
+  ASSERT_TRUE(wait([&] { return room_->GetRoomState() == kRoomStateInRoom; }));
+  room_->CsSink_OnRecvStream(packet, 1);
+  drainRoomTask();
+  const auto streams = sink_->eventsOf("Stream");
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].a, 4242);
+  EXPECT_FALSE(streams[0].onMainThread);
+  const auto counts = room_->MediaStat().RecvCounts();
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0].u64TinyID, 4242u);
+  EXPECT_EQ(counts[0].nAudio, 1);
+  // The next hello takes the OC path's count into the quality block.
+  startHello();
+  ASSERT_TRUE(nextHello());
+  tagAVGRoomQualityParam quality;
+  ASSERT_TRUE(room_->GetQualityParam(&quality));
+  EXPECT_EQ(quality.dwOCPackets, 1u);
+  EXPECT_EQ(quality.dwChannelPackets, 0u);
+  packet->Release();
+}
+
+TEST_F(RoomLogicServerTest, SendStreamCountsOutsideTheRoomButSendsNothing) {
+  ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
+  const uint8_t packet[8] = {0, 0, 0, 1, 3, 0, 0, 0};
+  EXPECT_EQ(room_->SendStream(packet, sizeof packet, 3), 0u);
+  EXPECT_EQ(room_->SendStream(packet, sizeof packet, 7), 0u);
+  EXPECT_EQ(room_->MediaStat().SendCount(3), 1u);
+  EXPECT_EQ(room_->MediaStat().SendCount(7), 1u);
+  EXPECT_EQ(room_->MediaStat().SendCount(1), 0u);
+}
+
+// --- the newer hello ---------------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, TheProtobufFlagMakesTheNewerHelloWhichSendsNothingYet) {
+  enter();
+  session_->pb = 1;
+  startHello();
+  auto* job = dynamic_cast<Cs0x115_0x116::CCsCmdJob*>(room_->GetHelloJob());
+  ASSERT_NE(job, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    advanceMs(kRoomHelloPeriodMs);
+    ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+    drainRoomTask();
+  }
+  EXPECT_EQ(job->AskedSends(), 2u);
+  const auto begins = sink_->eventsOf("HelloBegin");
+  ASSERT_EQ(begins.size(), 2u);
+  EXPECT_EQ(begins[0].a, 0x115);
+  EXPECT_TRUE(hellosSeen().empty());
+  EXPECT_TRUE(framesOf(0x115, testnet::AvDirection::ToServer).empty());
+}
+
+}  // namespace roomlogic_test
