@@ -135,7 +135,7 @@ void BQHomeAndHotViewController::viewDidLoad() {
 
   const auto onlineImage = plat::ui::Image::imageNamed(kOnlineImage);
   onLineBtn_ = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
-  onLineBtn_->setFrame(plat::ui::Rect({0, 0}, onlineImage ? onlineImage->size() : plat::ui::Size()));
+  onLineBtn_->setFrame(plat::ui::Rect({0, 0}, onlineImage ? onlineImage->size() : plat::ui::Size{}));
   onLineBtn_->setImage(onlineImage, plat::ui::kControlStateNormal);
   onLineBtn_->setImage(plat::ui::Image::imageNamed(kOfflineImage), plat::ui::kControlStateSelected);
   onLineBtn_->addTarget(this, [this](plat::ui::Control&) { line(); }, plat::ui::kControlEventTouchUpInside);
@@ -163,7 +163,7 @@ void BQHomeAndHotViewController::viewDidLoad() {
   scrollView_ = plat::ui::make<plat::ui::ScrollView>(
       plat::ui::Rect(frame.origin.x, top, frame.width(), frame.height() - top - tabBarHeight()));
   scrollView_->setBackgroundColor(plat::ui::Color::whiteColor());
-  scrollView_->setContentSize(plat::ui::Size(frame.width() * 2, 0));
+  scrollView_->setContentSize(plat::ui::Size{frame.width() * 2, 0});
   scrollView_->setPagingEnabled(true);
   scrollView_->setBounces(false);
   scrollView_->setShowsHorizontalScrollIndicator(false);
@@ -242,7 +242,7 @@ void BQHomeAndHotViewController::segmentChanged() {
   const int index = segmentControl_->selectedSegmentIndex();
   selectWithIndex(index);
   plat::ui::View::animateWithDuration(homeandhot::kSegmentSeconds, [this, index] {
-    scrollView_->setContentOffset(plat::ui::Point(scrollView_->bounds().width() * index, 0));
+    scrollView_->setContentOffset(plat::ui::Point{scrollView_->bounds().width() * index, 0});
   });
 }
 

@@ -63,7 +63,7 @@ TEST_F(HomeListsTest, AShortFirstPageShowsTheButtonAndEndsThePaging) {
   EXPECT_FALSE(follow().btnFind()->isHidden());
   EXPECT_FALSE(follow().isloadData());
   // Displaying the last rows asks for nothing more.
-  follow().setContentOffset(plat::ui::Point(0, follow().maximumContentOffset().y));
+  follow().setContentOffset(plat::ui::Point{0, follow().maximumContentOffset().y});
   follow().layoutIfNeeded();
   settle();
   EXPECT_EQ(countOf("v3/mainpage/show"), 1u);

@@ -73,7 +73,7 @@ TEST_F(HomeScreenTest, ThePagerSettlesOnTheNearerPage) {
   };
   for (const Case& c : std::vector<Case>{{0.6, 1}, {0.4, 0}, {1.0, 1}, {0.0, 0}}) {
     SCOPED_TRACE(c.pages);
-    pager.setContentOffset(ui::Point(width * c.pages, 0));
+    pager.setContentOffset(ui::Point{width * c.pages, 0});
     home_->scrollViewDidEndDecelerating(pager);
     EXPECT_EQ(home_->segmentControl()->selectedSegmentIndex(), c.index);
     EXPECT_EQ(follow().scrollsToTop(), c.index == 0);
@@ -88,22 +88,22 @@ TEST_F(HomeScreenTest, ThePagerSettlesOnTheNearerPage) {
 TEST_F(HomeScreenTest, ThePublishButtonSlidesAwayWhileAListScrollsDown) {
   showHome();
   auto& list = follow();
-  list.setContentSize(ui::Size(list.bounds().width(), 5000));
+  list.setContentSize(ui::Size{list.bounds().width(), 5000});
   const double y = home_->publishMoreBtnY();
   const auto top = [&] { return home_->publishMoreBtn()->frame().origin.y; };
   EXPECT_DOUBLE_EQ(top(), y);
-  list.setContentOffset(ui::Point(0, 10));
-  list.setContentOffset(ui::Point(0, 50));
+  list.setContentOffset(ui::Point{0, 10});
+  list.setContentOffset(ui::Point{0, 50});
   EXPECT_DOUBLE_EQ(top(), y + 100);
-  list.setContentOffset(ui::Point(0, 40));
+  list.setContentOffset(ui::Point{0, 40});
   EXPECT_DOUBLE_EQ(top(), y);
-  list.setContentOffset(ui::Point(0, 60));
+  list.setContentOffset(ui::Point{0, 60});
   EXPECT_DOUBLE_EQ(top(), y + 100);
   // At the top and at the bottom edge the button stays where it is.
-  list.setContentOffset(ui::Point(0, 0));
+  list.setContentOffset(ui::Point{0, 0});
   EXPECT_DOUBLE_EQ(top(), y + 100);
   EXPECT_DOUBLE_EQ(BQHomeAndHotViewController::lastListOffset(), 0);
-  list.setContentOffset(ui::Point(0, 5000 - list.bounds().height()));
+  list.setContentOffset(ui::Point{0, 5000 - list.bounds().height()});
   EXPECT_DOUBLE_EQ(top(), y + 100);
   // Selecting a page brings it back.
   home_->selectWithIndex(0);

@@ -111,7 +111,7 @@ TEST_F(HomeTabEndToEndTest, ASignInFillsTheHomeTabFromTheLocalContentAndItsTapsN
   auto& segments = *home->segmentControl();
   const ui::Rect hotSegment = segments.rectForSegmentAtIndex(1);
   const ui::Point centre = ui::TouchInjector::centerInWindow(segments);
-  finger_->tap(ui::Point(centre.x + hotSegment.midX() - segments.bounds().midX(), centre.y));
+  finger_->tap(ui::Point{centre.x + hotSegment.midX() - segments.bounds().midX(), centre.y});
   ASSERT_TRUE(runUntil([&] { return segments.selectedSegmentIndex() == 1; }));
   clock_->advanceSeconds(1);
   plat::MainLoop::main().runUntilIdle();

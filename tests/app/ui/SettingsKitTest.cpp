@@ -113,8 +113,8 @@ TEST(SettingsTagRowTest, TagsWrapToANewLineStartingAt20) {
   EXPECT_EQ(frames[3], plat::ui::Rect(180, 10 + 10 + h, 20, h));
   // A first tag that just fits with its margins (10 + 10 + w + 20 + 10)
   // stays on the first line; one point wider, even the first tag wraps.
-  EXPECT_EQ(HLSettingCell::tagFrames({{270, h}}, 320)[0].origin, plat::ui::Point(20, 10));
-  EXPECT_EQ(HLSettingCell::tagFrames({{271, h}}, 320)[0].origin, plat::ui::Point(20, 10 + 10 + h));
+  EXPECT_EQ(HLSettingCell::tagFrames({{270, h}}, 320)[0].origin, (plat::ui::Point{20, 10}));
+  EXPECT_EQ(HLSettingCell::tagFrames({{271, h}}, 320)[0].origin, (plat::ui::Point{20, 10 + 10 + h}));
 }
 
 TEST(SettingsItemsTest, ConstructorsMakeTheirKindAndGroupsShareTheirList) {
@@ -144,7 +144,7 @@ TEST_F(SettingsKitTest, ReusedCellKeepsWhatItWasMadeWith) {
   auto first = std::dynamic_pointer_cast<plat::ui::Button>(made->customViews()[0]);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->titleForState(plat::ui::kControlStateNormal), "IELTS");
-  EXPECT_EQ(first->frame().origin, plat::ui::Point(20, 10));
+  EXPECT_EQ(first->frame().origin, (plat::ui::Point{20, 10}));
   EXPECT_EQ(first->frame().size,
             NSStringUtils::sizeWithFont("IELTS", plat::ui::Font::systemFontOfSize(12)));
   EXPECT_EQ(first->backgroundColor().alpha, 1.0);
