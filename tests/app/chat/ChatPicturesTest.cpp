@@ -160,6 +160,9 @@ TEST_F(ChatPicturesTest, OnlyARemotePictureOpensTheViewerAtItsMessage) {
   auto cell = pictureCell();
   UIViewMorlin::setTop(*cell, 40);
   cell->setContent(picture);
+  // The server has no such picture: its failed load sizes the row first,
+  // so it cannot land between the sizing below and the tap.
+  ASSERT_TRUE(runUntil([&] { return cell->imaView()->frame().size == plat::ui::Size{200, 45}; }));
   cell->setImaViewSize(plat::ui::Size{400, 300});
   finger.tap(plat::ui::TouchInjector::centerInWindow(*cell->bubble()));
   plat::MainLoop::main().runFor(plat::seconds(0.5));

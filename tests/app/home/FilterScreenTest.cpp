@@ -144,10 +144,16 @@ TEST_F(FilterScreenTest, ATapAnswersTheRowsLabelAndPopsAlsoOnTheMarkedRow) {
 TEST_F(FilterScreenTest, AFailedLoadIsReportedAndLeavesTheAllRow) {
   server_.setAnswer("/liveapi/" + std::string(kTreeApi), testnet::Answer::text(500, "down"));
   auto screen = show("all", false);
-  ASSERT_TRUE(runUntil([&] { return requestsTo("/liveapi/base/bug/gather").size() == 1; }));
-  const std::string report = requestsTo("/liveapi/base/bug/gather")[0].field("text").value_or("");
   const std::string prefix = BugMgr::reportText("拉取标签出错： ", FilterViewController::kClassName);
-  EXPECT_TRUE(plat::text::hasPrefix(report, prefix)) << report;
+  // The failed request is reported by the client as well, in either order.
+  std::string report;
+  ASSERT_TRUE(runUntil([&] {
+    for (const auto& r : requestsTo("/liveapi/base/bug/gather")) {
+      const std::string text = r.field("text").value_or("");
+      if (plat::text::hasPrefix(text, prefix)) report = text;
+    }
+    return !report.empty();
+  }));
   EXPECT_GT(report.size(), prefix.size()) << "with the failure text";
   ASSERT_EQ(screen->dataList().size(), 1u);
   EXPECT_EQ(checkedRows(*screen), std::vector<int>{0});

@@ -120,6 +120,9 @@ class PictureViewerTest : public videotest::VideoTest {
     });
     return runUntil([&] { return done; }) && ok;
   }
+  // Gives the other threads (the HTTP client, the server) a moment to
+  // deliver anything still coming.
+  void settle() { runUntil([] { return false; }, 0.1); }
   size_t pictureRequests(const std::string& name) const { return requestsTo("/live-res/user/image/" + name).size(); }
 
   // Runs `save` while the application's resources hold only the
