@@ -50,7 +50,9 @@ TEST_F(ImageBrowserTest, AFailedDownloadKeepsTheThumbnailAndNoAddressDownloadsNo
     SCOPED_TRACE(address);
     auto browser = popUp(address);
     advance(0.5);
-    if (!address.empty()) ASSERT_TRUE(runUntil([&] { return pictureRequests("missing.png") == 1; }));
+    if (!address.empty()) {
+      ASSERT_TRUE(runUntil([&] { return pictureRequests("missing.png") == 1; }));
+    }
     settle();
     EXPECT_EQ(browser->imageView()->image(), thumbnail_);
     EXPECT_TRUE(browser->activityIndicator()->isHidden());
