@@ -147,6 +147,7 @@ TEST_F(PhotoBrowserTest, AVideoShowsThePlayButtonAndPlaysInThePlayerScreen) {
   ASSERT_TRUE(finger_->tapView(*browser->playButton()));
   auto player = std::dynamic_pointer_cast<AVPlayerMp4ViewController>(host_->presentedViewController());
   ASSERT_TRUE(player);
+  EXPECT_TRUE(player->isVisible());  // on screen at once: no transition
   EXPECT_EQ(player->mediaURL(), AppServerMgr::sharedInstance().getResUrl() + "user/video/2026/03/14/9-7.mp4");
   EXPECT_TRUE(player->bAutoPlay());
   EXPECT_EQ(player->parentView(), browser);
