@@ -43,7 +43,8 @@ std::shared_ptr<PhotoBrowserView> PhotoBrowserView::initWithPhotoArray(
       !(*photoArray)[static_cast<size_t>(curPhotoIdx)]) {
     return nullptr;
   }
-  auto browser = std::make_shared<PhotoBrowserView>(std::move(photoArray), curPhotoIdx, fromRect, std::move(controller));
+  auto browser =
+      std::make_shared<PhotoBrowserView>(std::move(photoArray), curPhotoIdx, fromRect, std::move(controller));
   browser->initAllViews();
   browser->imageView()->setImage(browser->currentPhoto_->thumbnail());
   browser->addPopUpGestures();

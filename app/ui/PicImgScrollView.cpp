@@ -146,28 +146,25 @@ void PicImgScrollView::endLoading() {
 
 void PicImgScrollView::resetZoom() { setZoomScale(1, false); }
 
-const std::shared_ptr<plat::ui::TapGestureRecognizer>& PicImgScrollView::tap_single_imageViewGesture() {
+std::shared_ptr<plat::ui::TapGestureRecognizer> PicImgScrollView::makeTap(
+    int taps, void (PicImgScrollView::*action)(plat::ui::TapGestureRecognizer&)) {
   namespace ui = plat::ui;
-  if (!singleTap_) {
-    singleTap_ = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& g) {
-      if (auto* page = dynamic_cast<PicImgScrollView*>(g.view())) {
-        page->tap_single_imageViewTap(static_cast<ui::TapGestureRecognizer&>(g));
-      }
-    });
-  }
+  auto tap = std::make_shared<ui::TapGestureRecognizer>([action](ui::GestureRecognizer& g) {
+    if (auto* page = dynamic_cast<PicImgScrollView*>(g.view())) {
+      (page->*action)(static_cast<ui::TapGestureRecognizer&>(g));
+    }
+  });
+  tap->setNumberOfTapsRequired(taps);
+  return tap;
+}
+
+const std::shared_ptr<plat::ui::TapGestureRecognizer>& PicImgScrollView::tap_single_imageViewGesture() {
+  if (!singleTap_) singleTap_ = makeTap(1, &PicImgScrollView::tap_single_imageViewTap);
   return singleTap_;
 }
 
 const std::shared_ptr<plat::ui::TapGestureRecognizer>& PicImgScrollView::tap_double_imageViewGesture() {
-  namespace ui = plat::ui;
-  if (!doubleTap_) {
-    doubleTap_ = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& g) {
-      if (auto* page = dynamic_cast<PicImgScrollView*>(g.view())) {
-        page->tap_double_imageViewTap(static_cast<ui::TapGestureRecognizer&>(g));
-      }
-    });
-    doubleTap_->setNumberOfTapsRequired(2);
-  }
+  if (!doubleTap_) doubleTap_ = makeTap(2, &PicImgScrollView::tap_double_imageViewTap);
   return doubleTap_;
 }
 

@@ -79,6 +79,9 @@ class PicImgScrollView : public plat::ui::ScrollView, public plat::ui::ScrollVie
 
  private:
   void bigImageArrived(const plat::ui::Image::Ptr& image);
+  // A recognizer of `taps` taps that calls `action` on the page it is on.
+  static std::shared_ptr<plat::ui::TapGestureRecognizer> makeTap(
+      int taps, void (PicImgScrollView::*action)(plat::ui::TapGestureRecognizer&));
 
   std::string bigImgStr_;
   bool isAnimate_ = false;

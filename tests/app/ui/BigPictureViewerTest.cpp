@@ -195,7 +195,8 @@ TEST_F(BigPictureViewerTest, ALongPressSavesThePictureWithTheMarkAtItsOwnSize) {
     ASSERT_TRUE(pvt::sheetRow(*sheet, 1));
     EXPECT_EQ(pvt::sheetRow(*sheet, 1)->currentTitle(), LangUtil::langForKey("cancel", "tobrek"));
     EXPECT_FALSE(viewer->showtitlebar());  // the press was no tap
-    const auto photos = saveWithMark(c.markWidth, c.markHeight, [&] { ASSERT_TRUE(finger_->tapView(*pvt::sheetRow(*sheet, 0))); });
+    const auto photos =
+        saveWithMark(c.markWidth, c.markHeight, [&] { ASSERT_TRUE(finger_->tapView(*pvt::sheetRow(*sheet, 0))); });
     ASSERT_EQ(photos.size(), c.photos);
     EXPECT_EQ(overlayText(), c.text);
     EXPECT_EQ(plat::ui::ProgressHUD::visibleHUDs().back()->superview(), viewer->view().get());

@@ -135,7 +135,8 @@ class PictureViewerTest : public videotest::VideoTest {
     EXPECT_TRUE(plat::FileManager::createDirectory(folder, true));
     const std::string mark = folder + "/mark@3x.png";
     if (markWidth > 0) {
-      EXPECT_TRUE(plat::FileManager::writeAtomically(mark, solidPicture(markWidth * 3, markHeight * 3, kBlue)->pngData()));
+      const auto picture = solidPicture(markWidth * 3, markHeight * 3, kBlue);
+      EXPECT_TRUE(plat::FileManager::writeAtomically(mark, picture->pngData()));
     } else if (plat::FileManager::fileExists(mark)) {
       EXPECT_TRUE(plat::FileManager::removeItem(mark));
     }
