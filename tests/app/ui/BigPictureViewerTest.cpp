@@ -232,4 +232,40 @@ TEST_F(BigPictureViewerTest, AScreenOpenedByFadingGoesAwayByFading) {
   EXPECT_FALSE(viewer->parentViewController());
 }
 
+TEST_F(BigPictureViewerTest, WithBothPicturesCachedTheScreenZoomsBackOntoTheThumbnail) {
+  const std::string big = servePicture("b.png", 200, 100, pvt::kRed);
+  const std::string small = servePicture("s.png", 20, 10, pvt::kBlue);
+  ASSERT_TRUE(cache(big));
+  ASSERT_TRUE(cache(small));
+  auto thumb = std::make_shared<plat::ui::ImageView>(plat::ui::Rect(50, 120, 40, 20));
+  host_->view()->addSubview(thumb);
+  const plat::ui::Rect thumbInWindow = thumb->convertRectToView(thumb->bounds(), nullptr);
+  auto viewer = LookBigPicViewController::init();
+  viewer->initWithAllBigUrlArray({big}, {small}, nullptr, 0);
+  viewer->pushChildViewControllerWithArray({thumb});
+  // Prepared over the thumbnail with the small picture; nothing shows yet.
+  EXPECT_EQ(viewer->pushType(), 1);
+  EXPECT_EQ(viewer->parentViewController(), nav_.get());
+  EXPECT_EQ(viewer->view()->frame(), plat::ui::Rect(0, 0, pvt::kScreenWidth, pvt::kScreenHeight));
+  EXPECT_FALSE(viewer->view()->superview());
+  EXPECT_EQ(viewer->snapShotView()->frame(), thumbInWindow);
+  ASSERT_TRUE(viewer->snapShotView()->image());
+  EXPECT_EQ(viewer->snapShotView()->image()->pixelWidth(), 20);
+  EXPECT_FALSE(viewer->snapShotView()->superview());
+  // Closing zooms the page's picture back onto the thumbnail under a fading veil.
+  const auto page = viewer->pages().front();
+  window_->addSubview(viewer->view());
+  viewer->popChildViewControllerWithImage(page->bigImgView());
+  EXPECT_EQ(viewer->snapShotView()->superview(), window_.get());
+  EXPECT_EQ(viewer->zhezhaoView()->superview(), window_.get());
+  EXPECT_FALSE(viewer->view()->superview());
+  EXPECT_EQ(viewer->snapShotView()->image(), page->bigImgView()->image());
+  EXPECT_EQ(viewer->snapShotView()->frame(), thumbInWindow);
+  EXPECT_DOUBLE_EQ(viewer->zhezhaoView()->alpha(), 0);
+  advance(0.31);
+  EXPECT_FALSE(viewer->snapShotView()->superview());
+  EXPECT_FALSE(viewer->zhezhaoView()->superview());
+  EXPECT_FALSE(viewer->parentViewController());
+}
+
 }  // namespace

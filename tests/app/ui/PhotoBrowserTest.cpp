@@ -135,6 +135,7 @@ TEST_F(PhotoBrowserTest, SwipingPastTheLastAsksForMoreAndWaitsForTheAlbum) {
 }
 
 TEST_F(PhotoBrowserTest, AVideoShowsThePlayButtonAndPlaysInThePlayerScreen) {
+  serveVideo("2026/03/14/9-7.mp4");
   photos_->push_back(albumItem("2", "2026/03/14/9-7-s.jpg", pvt::solidPicture(8, 8, pvt::kRed)));
   auto browser = open(0);
   ASSERT_TRUE(browser);
@@ -142,6 +143,7 @@ TEST_F(PhotoBrowserTest, AVideoShowsThePlayButtonAndPlaysInThePlayerScreen) {
   EXPECT_EQ(browser->playButton()->frame(), plat::ui::Rect(130, 254, 60, 60));
   EXPECT_EQ(browser->imageView()->image(), (*photos_)[0]->thumbnail());
   settle();
+  EXPECT_EQ(pictureRequests("2026/03/14/9-7.jpg"), 0u);
   EXPECT_TRUE(server_.recordedRequests().empty());
   EXPECT_TRUE(browser->activityIndicator()->isHidden());
   ASSERT_TRUE(finger_->tapView(*browser->playButton()));
@@ -151,6 +153,14 @@ TEST_F(PhotoBrowserTest, AVideoShowsThePlayButtonAndPlaysInThePlayerScreen) {
   EXPECT_EQ(player->mediaURL(), AppServerMgr::sharedInstance().getResUrl() + "user/video/2026/03/14/9-7.mp4");
   EXPECT_TRUE(player->bAutoPlay());
   EXPECT_EQ(player->parentView(), browser);
+  // The player holds the browser, which holds the presenting screen: closing
+  // the player lets them all go.
+  ASSERT_TRUE(runUntil([&] { return videoRequests("2026/03/14/9-7.mp4") == 1; }));
+  host_->dismissViewControllerAnimated(false);
+  advance(1);
+  std::weak_ptr<AVPlayerMp4ViewController> gone = player;
+  player.reset();
+  EXPECT_TRUE(gone.expired());
 }
 
 TEST_F(PhotoBrowserTest, APhotoShowsItsFullPictureOrDownloadsIt) {
