@@ -215,7 +215,11 @@ void BaseViewController::showTextHud(const std::string& text) {
 void BaseViewController::showTextHud(const std::string& text, int delay) {
   const std::vector<plat::ui::Window*> windows = plat::ui::Application::sharedApplication().windows();
   plat::ui::Window* window = windows.empty() ? nullptr : windows[windows.size() > 1 ? 1 : 0];
-  auto hud = plat::ui::ProgressHUD::showHUDAddedTo(window, true);
+  showTextHudInView(window, text, delay);
+}
+
+void BaseViewController::showTextHudInView(plat::ui::View* view, const std::string& text, double delay) {
+  auto hud = plat::ui::ProgressHUD::showHUDAddedTo(view, true);
   hud->setMode(plat::ui::ProgressHUDMode::Text);
   hud->setLabelText(text);
   hud->setMargin(10);

@@ -19,6 +19,7 @@ class Button;
 class ImageView;
 class Label;
 class ProgressHUD;
+class View;
 }  // namespace plat::ui
 
 class BaseViewController : public plat::ui::ViewController {
@@ -63,6 +64,9 @@ class BaseViewController : public plat::ui::ViewController {
   // Nothing for an empty text; else shown for 2 s.
   void showTextHud(const std::string& text);
   void showTextHud(const std::string& text, int delay);
+  // The text-only overlay (margin 10, not touchable) over `view`, hidden
+  // with its fade after `delay` seconds.
+  static void showTextHudInView(plat::ui::View* view, const std::string& text, double delay);
   void showAlert(const std::string& message);
   void showBQAlert(const std::string& message);
   void showLoading();

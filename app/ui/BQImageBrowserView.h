@@ -1,27 +1,45 @@
-// BQImageBrowserView: the shared full-screen view of one picture, fitted
-// to the screen on black. Zooming and panning come with the shared
-// interface kit's own browser; this view shows the picture only. Owned by
-// whoever adds it; main thread.
+// BQImageBrowserView: one picture full screen on black in a zooming scroll
+// view. Made with initWithImage it is the plain zoomable preview that its
+// host screen places and removes (double taps only). Made with
+// initWithThumbnail it is the pop-up viewer that the caller adds to the key
+// window: the thumbnail grows from the tapped rectangle to full screen in
+// 0.5 s, the big picture downloads over it (the thumbnail stays when the
+// download fails), a long press offers to save the picture with the
+// watermark at twice its size, and a single tap shrinks it back onto the
+// tapped place and removes it. Held by std::shared_ptr; main thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "app/ui/BQActionSheet.h"
+#include "app/ui/ZoomingPictureView.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/View.h"
 
-namespace plat::ui {
-class ImageView;
-}
-
-class BQImageBrowserView : public plat::ui::View {
+class BQImageBrowserView : public ZoomingPictureView, public BQActionSheetDelegate {
  public:
-  static std::shared_ptr<BQImageBrowserView> initWithImage(const plat::ui::Image::Ptr& image);
-  explicit BQImageBrowserView(const plat::ui::Image::Ptr& image);
+  static constexpr double kMarkScale = 2;
 
-  const plat::ui::Image::Ptr& image() const { return image_; }
-  const std::shared_ptr<plat::ui::ImageView>& imageView() const { return imageView_; }
+  static std::shared_ptr<BQImageBrowserView> initWithImage(const plat::ui::Image::Ptr& image);
+  static std::shared_ptr<BQImageBrowserView> initWithThumbnail(const plat::ui::Image::Ptr& thumbnail,
+                                                               const std::string& pathBig,
+                                                               const plat::ui::Rect& fromRect);
+  BQImageBrowserView(const plat::ui::Rect& fromRect, std::string pathBig);
+
+  const std::string& pathBig() const { return pathBig_; }
+
+  void initAllViews();
+  void actionSheetClickedButtonAtIndex(BQActionSheet& sheet, int64_t buttonIndex) override;
+  void saveImageToPhotos(const plat::ui::Image::Ptr& image);
+  void imageDidFinishSavingWithError(const std::optional<std::string>& error);
+
+ protected:
+  void handleLongPressed(plat::ui::LongPressGestureRecognizer& press) override;
 
  private:
-  plat::ui::Image::Ptr image_;
-  std::shared_ptr<plat::ui::ImageView> imageView_;
+  void open();
+
+  std::string pathBig_;
 };

@@ -124,6 +124,12 @@ class Image {
 namespace codec {
 bool isPng(const std::vector<uint8_t>& data);
 bool isJpeg(const std::vector<uint8_t>& data);
+// The most pixels a decoded picture may have (a side at most 32768): a
+// file that claims more is refused as damaged, so that a picture from a
+// peer cannot ask for more memory than a phone has.
+inline constexpr uint64_t kMaxDecodedPixels = 40'000'000;
+inline constexpr uint32_t kMaxDecodedSide = 32768;
+bool fitsDecodeLimits(uint64_t width, uint64_t height);
 // Fills an image with the decoded pixels; false on damaged data.
 bool decodePng(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale);
 bool decodeJpeg(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale,

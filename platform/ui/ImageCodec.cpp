@@ -122,11 +122,20 @@ bool isJpeg(const std::vector<uint8_t>& d) {
   return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
 }
 
+bool fitsDecodeLimits(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxDecodedSide && height <= kMaxDecodedSide &&
+         width * height <= kMaxDecodedPixels;
+}
+
 bool decodePng(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, double scale) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
+  if (!fitsDecodeLimits(image.width, image.height)) {
+    png_image_free(&image);
+    return false;
+  }
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
@@ -163,7 +172,7 @@ bool decodeJpeg(const std::vector<uint8_t>& data, std::shared_ptr<Image>* out, d
   if (!tj) return false;
   int w = 0, h = 0, sub = 0, space = 0;
   bool ok = tjDecompressHeader3(tj, data.data(), static_cast<unsigned long>(data.size()), &w, &h, &sub, &space) == 0 &&
-            w > 0 && h > 0;
+            w > 0 && h > 0 && fitsDecodeLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h));
   std::vector<uint8_t> rgba;
   if (ok) {
     rgba.resize(static_cast<size_t>(w) * h * 4);

@@ -124,6 +124,10 @@ bool ScrollView::applyZoom(double scale) {
 
 void ScrollView::setZoomScale(double scale, bool animated) {
   auto keep = shared();
+  // Asked for the scale it has: nothing zooms and the delegate hears
+  // nothing, so a delegate that settles the scale when a zoom ends is not
+  // called again and again.
+  if (std::clamp(scale, std::min(minZoom_, maxZoom_), std::max(minZoom_, maxZoom_)) == zoom_) return;
   if (!applyZoom(scale)) return;
   auto ended = [](ScrollView& sv) {
     auto* d = sv.delegate();

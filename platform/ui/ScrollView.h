@@ -89,7 +89,8 @@ class ScrollView : public View {
   double zoomScale() const { return zoom_; }
   // Scales the delegate's zooming view (kept at the content's origin) to
   // `scale` within the limits; the content size follows it. Animated: the
-  // delegate hears the end of the zoom after 0.3 s of clock time.
+  // delegate hears the end of the zoom after 0.3 s of clock time. A scale
+  // it already has changes nothing and is not told.
   void setZoomScale(double scale, bool animated = false);
   // Zooms so that `rect` (in the zooming view's coordinates) fills the
   // bounds as far as the limits allow, centred on it.

@@ -63,6 +63,12 @@ class PictureTextEditorTest : public choosingtest::ChoosingTest {
     apptest::useAppServerAt("127.0.0.1:" + std::to_string(server_.port()));
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
     AppServerMgr::resetForTesting();
+    // The camera check starts the device manager: its device report and the
+    // failure report of a refused one are answered, since a refused failure
+    // report brings up the "busy" alert, which may come over the sheet.
+    for (const char* api : {"/liveapi/base/report/device", "/liveapi/base/bug/gather"}) {
+      server_.setAnswer(api, testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
+    }
     apptest::signIn(kUid, "token");
   }
   void TearDown() override {

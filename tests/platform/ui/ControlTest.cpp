@@ -229,6 +229,12 @@ TEST_F(ControlTest, ScrollViewZoomsItsDelegatesView) {
   advance(0.31);
   EXPECT_EQ(zoomer->ends.size(), 3u);
   EXPECT_EQ(zoomer->zooms, 3);
+  // Asked for the scale it has, it neither zooms nor tells the delegate.
+  scroll->setZoomScale(2, true);
+  scroll->setZoomScale(5);
+  advance(0.31);
+  EXPECT_EQ(zoomer->ends.size(), 3u);
+  EXPECT_EQ(zoomer->zooms, 3);
   // Without a zooming view nothing changes.
   zoomer->view = nullptr;
   scroll->setZoomScale(1);

@@ -92,6 +92,25 @@ TEST_F(ImageTest, JpegRoundTripKeepsSizeAndOrientation) {
   EXPECT_LT(big->jpegData(0.1).size(), big->jpegData(1.0).size());
 }
 
+TEST_F(ImageTest, PicturesLargerThanTheLimitAreRefused) {
+  // One side over the limit, the pixels few: refused whole.
+  for (int width : {32768, 32769}) {
+    SCOPED_TRACE(width);
+    auto row = std::make_shared<Image>(width, 2, 1);
+    const auto png = row->pngData();
+    const auto jpeg = row->jpegData(0.5);
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(jpeg.empty());
+    EXPECT_EQ(Image::imageWithData(png) != nullptr, width == 32768);
+    EXPECT_EQ(Image::imageWithData(jpeg) != nullptr, width == 32768);
+  }
+  // The pixels of both sides together.
+  EXPECT_TRUE(codec::fitsDecodeLimits(8000, 5000));
+  EXPECT_FALSE(codec::fitsDecodeLimits(8000, 5001));
+  EXPECT_FALSE(codec::fitsDecodeLimits(40000, 40000));
+  EXPECT_FALSE(codec::fitsDecodeLimits(0, 10));
+}
+
 TEST_F(ImageTest, OrientationIsDrawnInWhenUprightOrEncodedAsPng) {
   // Turned right, the picture stands 2 wide and 4 high; its bitmap's top
   // left (green) lands at the top right.
