@@ -70,7 +70,7 @@ TEST_F(AvServerTest, ARoomRequestIsAdmittedByItsOwnSignatureOnly) {
   ASSERT_TRUE(words);
   EXPECT_EQ(words->roomId, 42u);
   EXPECT_NE(words->roomWord, 0u);
-  EXPECT_EQ(words->fresh, 1u);
+  EXPECT_EQ(words->existing, 0u);  // the room is new
   ASSERT_EQ(server_.members(42).size(), 1u);
   EXPECT_EQ(server_.members(42)[0].cFlag, testnet::kAvJoinFlag);
 }

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "GroupVideoAccess.pb.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/TwoSecondReport/TwoSecondReport.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AbilityOptionMessages.h"
 
 namespace AVGRoomLogic::CmdCodec {
 
@@ -28,6 +28,19 @@ constexpr int kWrittenTags[] = {
     0,   // bit 11: read only
     16,  // bit 12: peer
 };
+
+// The values of a codec ability record and of a PAC record, field by field.
+constexpr void (pb::VideoCodecLimit::*kCodecLimitSetters[])(uint32_t) = {
+    &pb::VideoCodecLimit::set_uint32_1, &pb::VideoCodecLimit::set_uint32_2, &pb::VideoCodecLimit::set_uint32_3,
+    &pb::VideoCodecLimit::set_uint32_4, &pb::VideoCodecLimit::set_uint32_5, &pb::VideoCodecLimit::set_uint32_6,
+    &pb::VideoCodecLimit::set_uint32_7, &pb::VideoCodecLimit::set_uint32_8, &pb::VideoCodecLimit::set_uint32_9,
+};
+constexpr void (pb::VideoPAC::*kPacSetters[])(uint32_t) = {
+    &pb::VideoPAC::set_uint32_1, &pb::VideoPAC::set_uint32_2, &pb::VideoPAC::set_uint32_3,
+    &pb::VideoPAC::set_uint32_4,
+};
+static_assert(std::size(kCodecLimitSetters) == std::size(tagAVGVideoCodecLimit{}.dwValue));
+static_assert(std::size(kPacSetters) == std::size(tagAVGVideoPAC{}.dwValue));
 
 // The bytes of a TLV value: its position in the body and its length.
 struct Item {
@@ -316,11 +329,13 @@ int CodeVideoLimit(const tagAVGAbilityOption* option, abilitycodec::pb::AbilityO
   m->set_dwfectype(v.dwFECType);
   for (const tagAVGVideoCodecLimit& limit : v.codecLimits) {
     abilitycodec::pb::VideoCodecLimit* entry = m->add_rpt_msg_video_codec_limit();
-    for (int i = 0; i < abilitycodec::pb::VideoCodecLimit::kValues; ++i) entry->set_value(i, limit.dwValue[i]);
+    for (size_t i = 0; i < std::size(abilitycodec::kCodecLimitSetters); ++i)
+      (entry->*abilitycodec::kCodecLimitSetters[i])(limit.dwValue[i]);
   }
   for (const tagAVGVideoPAC& pac : v.pacList) {
     abilitycodec::pb::VideoPAC* entry = m->add_rpt_msg_video_pac();
-    for (int i = 0; i < abilitycodec::pb::VideoPAC::kValues; ++i) entry->set_value(i, pac.dwValue[i]);
+    for (size_t i = 0; i < std::size(abilitycodec::kPacSetters); ++i)
+      (entry->*abilitycodec::kPacSetters[i])(pac.dwValue[i]);
   }
   m->set_bytes_11(abilitycodec::bytesOf(v.bufMask[0]));
   m->set_bytes_12(abilitycodec::bytesOf(v.bufMask[1]));
@@ -359,6 +374,11 @@ int DecodeAbilityOptionRes(const abilitycodec::pb::AbilityOptionRes& message, ta
     if (message.msg_video_limit_res().has_uint32_1()) *res->pValue = message.msg_video_limit_res().uint32_1();
   }
   return 1;
+}
+
+bool NewAbilityOptionRes(const abilitycodec::pb::AbilityOptionRes& message, std::unique_ptr<tagAbilityOptionRes>& res) {
+  res = std::make_unique<tagAbilityOptionRes>();
+  return DecodeAbilityOptionRes(message, res.get()) != 0;
 }
 
 }  // namespace AVGRoomLogic::CmdCodec

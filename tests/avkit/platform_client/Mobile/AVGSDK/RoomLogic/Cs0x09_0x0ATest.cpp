@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 
@@ -29,7 +31,7 @@ TEST(Cs0x09Test, ReplyReadsFiveWordsInOrderAndAShortOneKeepsDefaults) {
   EXPECT_EQ(reply->dwWord1, 1u);
   EXPECT_EQ(reply->dwRoomID, 0x1234u);
   EXPECT_EQ(reply->dwRoomWord, 0x5678u);
-  EXPECT_EQ(reply->dwNewRoom, 1u);
+  EXPECT_EQ(reply->dwExistingRoom, 1u);
   EXPECT_EQ(reply->dwExtra, 0x9Au);
   EXPECT_EQ(roomtest::brokenCodecLines(capture), 0);
   reply->Release();
@@ -37,27 +39,73 @@ TEST(Cs0x09Test, ReplyReadsFiveWordsInOrderAndAShortOneKeepsDefaults) {
   reply = nullptr;
   ASSERT_TRUE(codec.Decode(full.data(), 12, &reply, nullptr));
   EXPECT_EQ(reply->dwRoomWord, 0x5678u);
-  EXPECT_EQ(reply->dwNewRoom, 0u);
+  EXPECT_EQ(reply->dwExistingRoom, 0u);
   EXPECT_EQ(reply->dwExtra, 0u);
   // Two fields missing, five lines each.
   EXPECT_EQ(roomtest::brokenCodecLines(capture), 10);
   reply->Release();
 }
 
-TEST(Cs0x09Test, RequestCarriesTheAbilityBodyThenTheExtraWord) {
-  Cs0x09_0x0A::tagDataSend* send = new Cs0x09_0x0A::tagDataSend();
-  send->dwExtra = 0x01020304;
+TEST(Cs0x09Test, ReplyOfTheTableGivesItsFiveValues) {
+  const roomtest::Bytes full = roomtest::hex("00000001 0000abcd 00000002 00000000 00000005");
   Cs0x09_0x0A::CCmdCodec codec;
-  CBIBuffer out;
-  // No ability option: nothing to request with.
-  EXPECT_FALSE(codec.Encode(send, out));
+  Cs0x09_0x0A::tagDataReply* reply = nullptr;
+  ASSERT_TRUE(codec.Decode(full.data(), 20, &reply, nullptr));
+  EXPECT_EQ(reply->dwWord1, 1u);
+  EXPECT_EQ(reply->dwRoomID, 0xABCDu);
+  EXPECT_EQ(reply->dwRoomWord, 2u);
+  EXPECT_EQ(reply->dwExistingRoom, 0u);
+  EXPECT_EQ(reply->dwExtra, 5u);
+  reply->Release();
+  // Eight bytes: the first value and the room id only.
+  reply = nullptr;
+  ASSERT_TRUE(codec.Decode(full.data(), 8, &reply, nullptr));
+  EXPECT_EQ(reply->dwWord1, 1u);
+  EXPECT_EQ(reply->dwRoomID, 0xABCDu);
+  EXPECT_EQ(reply->dwRoomWord, 0u);
+  EXPECT_EQ(reply->dwExistingRoom, 0u);
+  EXPECT_EQ(reply->dwExtra, 0u);
+  reply->Release();
+}
+
+TEST(Cs0x09Test, RequestCarriesTheAbilityBodyThenAZeroWord) {
+  Cs0x09_0x0A::tagDataSend* send = new Cs0x09_0x0A::tagDataSend();
+  // The request record's extra word is the protobuf request's; this body
+  // always ends in 0.
+  send->dwExtra = 0x01020304;
   tagAVGAbilityOption* ability = new tagAVGAbilityOption();
   ability->dwFlag = EAOF_CLIENTTYPE;
   ability->general.cClientType = 7;
   send->SetAbilityOption(ability);
   ability->Release();
+  Cs0x09_0x0A::CCmdCodec codec;
+  CBIBuffer out;
   ASSERT_TRUE(codec.Encode(send, out));
-  EXPECT_EQ(roomtest::bytesOf(out), roomtest::hex("0001 0001 0001 07 01020304"));
+  EXPECT_EQ(roomtest::bytesOf(out), roomtest::hex("0001 0001 0001 07 00000000"));
+  send->Release();
+}
+
+TEST(Cs0x09Test, AnAbilityThatDoesNotEncodeStillGivesARequestWithAnEmptyBody) {
+  xptest::LogCapture capture;
+  Cs0x09_0x0A::tagDataSend* send = new Cs0x09_0x0A::tagDataSend();
+  Cs0x09_0x0A::CCmdCodec codec;
+  CBIBuffer out;
+  out.SetData("old", 3);
+  // No ability option at all.
+  ASSERT_TRUE(codec.Encode(send, out));
+  EXPECT_EQ(out.GetSize(), 0u);
+  EXPECT_EQ(roomtest::brokenCodecLines(capture), 5);
+  // A buffer item longer than its u16 length can say.
+  tagAVGAbilityOption* ability = new tagAVGAbilityOption();
+  ability->dwFlag = EAOF_VP8ENC;
+  const std::vector<uint8_t> big(70000, 0xAB);
+  ability->bufCodec[0].SetBuf(big.data(), static_cast<uint32_t>(big.size()));
+  send->SetAbilityOption(ability);
+  ability->Release();
+  out.SetData("old", 3);
+  ASSERT_TRUE(codec.Encode(send, out));
+  EXPECT_EQ(out.GetSize(), 0u);
+  EXPECT_EQ(roomtest::brokenCodecLines(capture), 10);
   send->Release();
 }
 

@@ -272,8 +272,8 @@ TEST_F(RoomStateHandlerTest, RequestOnAnIdleChannelConnectsSendsAndEntersTheRoom
   EXPECT_EQ(o.result, kCsCmdResultOk);
   EXPECT_EQ(o.retCode, 0);
   EXPECT_EQ(o.roomId, csproctest::kRelation);
-  // The server's fourth value is 1 for a room this request created.
-  EXPECT_FALSE(o.newRoom);
+  // The server's fourth value is 0 for a room this request created.
+  EXPECT_TRUE(o.newRoom);
   EXPECT_TRUE(o.onMainThread);
   EXPECT_EQ(logic_->GetRoomState(), kRoomStateInRoom);
   EXPECT_EQ(logic_->handler(), nullptr);
@@ -511,25 +511,6 @@ TEST_F(RoomHandlerReplyTest, AcceptTakesTheThirdValueAsRoomWordAndRefusesAnother
   reply->Release();
   callback->Release();
   handler->Release();
-}
-
-TEST_F(RoomHandlerReplyTest, TheAcceptBodyHasNoWireFormYet) {
-  // The get-in-room messages are not known on the wire: the body does not
-  // encode (the processor then ends the accept with -2) and no reply body
-  // decodes.
-  auto* send = new Cs0x10D_0x10E::tagDataSend();
-  auto* option = new tagAVGAbilityOption();
-  send->SetAbilityOption(option);
-  Cs0x10D_0x10E::CCmdCodec codec;
-  CBIBuffer out;
-  EXPECT_FALSE(codec.EncodeRecord(send, out));
-  const roomtest::Bytes body = roomtest::hex("12 00");
-  tag_st_obj* decoded = nullptr;
-  Cs0x10D_0x10E::CCmdCodec decoder;
-  EXPECT_FALSE(decoder.DecodeRecord(body.data(), static_cast<uint32_t>(body.size()), &decoded, nullptr));
-  if (decoded) decoded->Release();
-  option->Release();
-  send->Release();
 }
 
 TEST_F(RoomHandlerReplyTest, FillFromRoomStateCopiesTheServersTransport) {
