@@ -42,6 +42,9 @@ void DropUnknownFields(GroupVideoBodyRes& body);
 template <class TSend, class TReply>
 class CAVGPBCmdCodecT : public CBICmdCodecBase<TSend, TReply> {
  public:
+  // The family's requests go out in the protobuf packet.
+  static constexpr bool kProtobufFramed = true;
+
   // The family's body of `send` into `out`.
   virtual bool EncodePBBody(TSend* send, CBIBuffer& out) = 0;
   // The family's body read into `reply`; false fails the decoding.

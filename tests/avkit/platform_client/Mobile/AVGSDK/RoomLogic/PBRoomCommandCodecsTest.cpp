@@ -184,7 +184,9 @@ TEST(PBChangeAbilityBodyTest, TheReplyNeedsItsMemberButNotANegotiationResult) {
               c.ok)
         << c.name;
     EXPECT_EQ(reply->pAbilityRes != nullptr, c.result) << c.name;
-    if (reply->pAbilityRes) EXPECT_EQ(*reply->pAbilityRes->pValue, 7u) << c.name;
+    if (reply->pAbilityRes) {
+      EXPECT_EQ(*reply->pAbilityRes->pValue, 7u) << c.name;
+    }
     reply->Release();
   }
   // Through the codec's own decoding, as the processor calls it.
