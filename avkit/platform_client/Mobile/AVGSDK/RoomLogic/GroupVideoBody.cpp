@@ -62,34 +62,31 @@ void drop(S2CCommonChannelRes& m);
 
 GVBODY_DROP(AccessHead, GVBODY_ONE(msg_server_ext) GVBODY_ONE(msg_simple_body_ext))
 GVBODY_DROP(GroupVideoHead, GVBODY_ONE(msg_access_head) GVBODY_ONE(msg_audio_mixer_head))
-GVBODY_DROP(GroupVideoBodyReq,
-            GVBODY_ONE(msg_create_room_and_in_req) GVBODY_ONE(msg_get_in_room_req)
-            GVBODY_ONE(msg_lost_data_upload_req) GVBODY_ONE(msg_select_ability_req)
-            GVBODY_ONE(msg_change_ability_req) GVBODY_ONE(msg_room_state_req)
-            GVBODY_ONE(msg_create_room_req) GVBODY_ONE(msg_destory_room_req)
-            GVBODY_ONE(msg_privilege_diff_notify_req) GVBODY_ONE(msg_query_room_info_req)
-            GVBODY_ONE(msg_pstn_status_report_req) GVBODY_ONE(msg_apply_audio_mixer_req)
-            GVBODY_ONE(msg_c2s_common_channel_req)
-            GVBODY_ONE(msg_s2c_common_channel_req)
-            GVBODY_ONE(msg_third_srv_status_report_req)
-            GVBODY_ONE(msg_s2c_ip_redirect_req)
-            GVBODY_ONE(msg_s2s_pstn_proxy_send_to_mixer_req)
-            GVBODY_ONE(msg_s2s_mixer_send_to_pstn_proxy_req)
-            GVBODY_ONE(msg_transfer_msg_req))
-GVBODY_DROP(GroupVideoBodyRes,
-            GVBODY_ONE(msg_create_room_and_in_res) GVBODY_ONE(msg_get_in_room_res)
-            GVBODY_ONE(msg_lost_data_upload_res) GVBODY_ONE(msg_select_ability_res)
-            GVBODY_ONE(msg_change_ability_res) GVBODY_ONE(msg_room_state_res)
-            GVBODY_ONE(msg_create_room_res) GVBODY_ONE(msg_destory_room_res)
-            GVBODY_ONE(msg_privilege_diff_notify_res) GVBODY_ONE(msg_query_room_info_res)
-            GVBODY_ONE(msg_pstn_status_report_res) GVBODY_ONE(msg_apply_audio_mixer_res)
-            GVBODY_ONE(msg_c2s_common_channel_res)
-            GVBODY_ONE(msg_s2c_common_channel_res)
-            GVBODY_ONE(msg_third_srv_status_report_res)
-            GVBODY_ONE(msg_s2c_ip_redirect_res)
-            GVBODY_ONE(msg_s2s_pstn_proxy_send_to_mixer_res)
-            GVBODY_ONE(msg_s2s_mixer_send_to_pstn_proxy_res)
-            GVBODY_ONE(msg_transfer_msg_res))
+// The envelopes: the same members at the same numbers, "_req" or "_res".
+#define GVBODY_ENVELOPE(Type, s)                               \
+  GVBODY_DROP(Type,                                            \
+              GVBODY_ONE(msg_create_room_and_in_##s)           \
+              GVBODY_ONE(msg_get_in_room_##s)                  \
+              GVBODY_ONE(msg_lost_data_upload_##s)             \
+              GVBODY_ONE(msg_select_ability_##s)               \
+              GVBODY_ONE(msg_change_ability_##s)               \
+              GVBODY_ONE(msg_room_state_##s)                   \
+              GVBODY_ONE(msg_create_room_##s)                  \
+              GVBODY_ONE(msg_destory_room_##s)                 \
+              GVBODY_ONE(msg_privilege_diff_notify_##s)        \
+              GVBODY_ONE(msg_query_room_info_##s)              \
+              GVBODY_ONE(msg_pstn_status_report_##s)           \
+              GVBODY_ONE(msg_apply_audio_mixer_##s)            \
+              GVBODY_ONE(msg_c2s_common_channel_##s)           \
+              GVBODY_ONE(msg_s2c_common_channel_##s)           \
+              GVBODY_ONE(msg_third_srv_status_report_##s)      \
+              GVBODY_ONE(msg_s2c_ip_redirect_##s)              \
+              GVBODY_ONE(msg_s2s_pstn_proxy_send_to_mixer_##s) \
+              GVBODY_ONE(msg_s2s_mixer_send_to_pstn_proxy_##s) \
+              GVBODY_ONE(msg_transfer_msg_##s))
+GVBODY_ENVELOPE(GroupVideoBodyReq, req)
+GVBODY_ENVELOPE(GroupVideoBodyRes, res)
+#undef GVBODY_ENVELOPE
 GVBODY_DROP(CreateRoomAndInReq, GVBODY_ONE(msg_ability_option))
 GVBODY_DROP(CreateRoomAndInRes, GVBODY_ONE(msg_ability_option_res) GVBODY_ALL(rpt_msg_auto_rec_video_user_info))
 GVBODY_DROP(GetInRoomReq, GVBODY_ONE(msg_ability_option))

@@ -23,49 +23,31 @@ TEST(Cs0x09Test, RecordsCarryTheRoomRequestSubCommandsAndRetryBudget) {
 }
 
 TEST(Cs0x09Test, ReplyReadsFiveWordsInOrderAndAShortOneKeepsDefaults) {
-  xptest::LogCapture capture;
-  const roomtest::Bytes full = roomtest::hex("00000001 00001234 00005678 00000001 0000009A");
-  Cs0x09_0x0A::CCmdCodec codec;
-  Cs0x09_0x0A::tagDataReply* reply = nullptr;
-  ASSERT_TRUE(codec.Decode(full.data(), 20, &reply, nullptr));
-  EXPECT_EQ(reply->dwWord1, 1u);
-  EXPECT_EQ(reply->dwRoomID, 0x1234u);
-  EXPECT_EQ(reply->dwRoomWord, 0x5678u);
-  EXPECT_EQ(reply->dwExistingRoom, 1u);
-  EXPECT_EQ(reply->dwExtra, 0x9Au);
-  EXPECT_EQ(roomtest::brokenCodecLines(capture), 0);
-  reply->Release();
-
-  reply = nullptr;
-  ASSERT_TRUE(codec.Decode(full.data(), 12, &reply, nullptr));
-  EXPECT_EQ(reply->dwRoomWord, 0x5678u);
-  EXPECT_EQ(reply->dwExistingRoom, 0u);
-  EXPECT_EQ(reply->dwExtra, 0u);
-  // Two fields missing, five lines each.
-  EXPECT_EQ(roomtest::brokenCodecLines(capture), 10);
-  reply->Release();
-}
-
-TEST(Cs0x09Test, ReplyOfTheTableGivesItsFiveValues) {
-  const roomtest::Bytes full = roomtest::hex("00000001 0000abcd 00000002 00000000 00000005");
-  Cs0x09_0x0A::CCmdCodec codec;
-  Cs0x09_0x0A::tagDataReply* reply = nullptr;
-  ASSERT_TRUE(codec.Decode(full.data(), 20, &reply, nullptr));
-  EXPECT_EQ(reply->dwWord1, 1u);
-  EXPECT_EQ(reply->dwRoomID, 0xABCDu);
-  EXPECT_EQ(reply->dwRoomWord, 2u);
-  EXPECT_EQ(reply->dwExistingRoom, 0u);
-  EXPECT_EQ(reply->dwExtra, 5u);
-  reply->Release();
-  // Eight bytes: the first value and the room id only.
-  reply = nullptr;
-  ASSERT_TRUE(codec.Decode(full.data(), 8, &reply, nullptr));
-  EXPECT_EQ(reply->dwWord1, 1u);
-  EXPECT_EQ(reply->dwRoomID, 0xABCDu);
-  EXPECT_EQ(reply->dwRoomWord, 0u);
-  EXPECT_EQ(reply->dwExistingRoom, 0u);
-  EXPECT_EQ(reply->dwExtra, 0u);
-  reply->Release();
+  struct Case {
+    const char* name;
+    const char* body;
+    uint32_t length;
+    uint32_t values[5];  // first value, room id, room tag, existing-room flag, fifth value
+    int brokenLines;     // five per value that is not there
+  };
+  const Case cases[] = {
+      {"the table's reply", "00000001 0000abcd 00000002 00000000 00000005", 20, {1, 0xABCD, 2, 0, 5}, 0},
+      {"eight bytes", "00000001 0000abcd 00000002 00000000 00000005", 8, {1, 0xABCD, 0, 0, 0}, 15},
+      {"an existing room", "00000001 00001234 00005678 00000001 0000009A", 20, {1, 0x1234, 0x5678, 1, 0x9A}, 0},
+      {"twelve bytes", "00000001 00001234 00005678 00000001 0000009A", 12, {1, 0x1234, 0x5678, 0, 0}, 10},
+  };
+  for (const Case& c : cases) {
+    xptest::LogCapture capture;
+    const roomtest::Bytes body = roomtest::hex(c.body);
+    Cs0x09_0x0A::CCmdCodec codec;
+    Cs0x09_0x0A::tagDataReply* reply = nullptr;
+    ASSERT_TRUE(codec.Decode(body.data(), c.length, &reply, nullptr)) << c.name;
+    const uint32_t read[5] = {reply->dwWord1, reply->dwRoomID, reply->dwRoomWord, reply->dwExistingRoom,
+                              reply->dwExtra};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(read[i], c.values[i]) << c.name << " value " << i + 1;
+    EXPECT_EQ(roomtest::brokenCodecLines(capture), c.brokenLines) << c.name;
+    reply->Release();
+  }
 }
 
 TEST(Cs0x09Test, RequestCarriesTheAbilityBodyThenAZeroWord) {
