@@ -29,18 +29,27 @@ constexpr int kWrittenTags[] = {
     16,  // bit 12: peer
 };
 
-// The values of a codec ability record and of a PAC record, field by field.
-constexpr void (pb::VideoCodecLimit::*kCodecLimitSetters[])(uint32_t) = {
-    &pb::VideoCodecLimit::set_uint32_1, &pb::VideoCodecLimit::set_uint32_2, &pb::VideoCodecLimit::set_uint32_3,
-    &pb::VideoCodecLimit::set_uint32_4, &pb::VideoCodecLimit::set_uint32_5, &pb::VideoCodecLimit::set_uint32_6,
-    &pb::VideoCodecLimit::set_uint32_7, &pb::VideoCodecLimit::set_uint32_8, &pb::VideoCodecLimit::set_uint32_9,
-};
-constexpr void (pb::VideoPAC::*kPacSetters[])(uint32_t) = {
-    &pb::VideoPAC::set_uint32_1, &pb::VideoPAC::set_uint32_2, &pb::VideoPAC::set_uint32_3,
-    &pb::VideoPAC::set_uint32_4,
-};
-static_assert(std::size(kCodecLimitSetters) == std::size(tagAVGVideoCodecLimit{}.dwValue));
-static_assert(std::size(kPacSetters) == std::size(tagAVGVideoPAC{}.dwValue));
+// A codec ability record's nine values and a PAC record's four, field by
+// field in order.
+void codeCodecLimit(const tagAVGVideoCodecLimit& limit, pb::VideoCodecLimit* m) {
+  const uint32_t* v = limit.dwValue;
+  m->set_uint32_1(v[0]);
+  m->set_uint32_2(v[1]);
+  m->set_uint32_3(v[2]);
+  m->set_uint32_4(v[3]);
+  m->set_uint32_5(v[4]);
+  m->set_uint32_6(v[5]);
+  m->set_uint32_7(v[6]);
+  m->set_uint32_8(v[7]);
+  m->set_uint32_9(v[8]);
+}
+void codePac(const tagAVGVideoPAC& pac, pb::VideoPAC* m) {
+  m->set_uint32_1(pac.dwValue[0]);
+  m->set_uint32_2(pac.dwValue[1]);
+  m->set_uint32_3(pac.dwValue[2]);
+  m->set_uint32_4(pac.dwValue[3]);
+}
+static_assert(std::size(tagAVGVideoCodecLimit{}.dwValue) == 9 && std::size(tagAVGVideoPAC{}.dwValue) == 4);
 
 // The bytes of a TLV value: its position in the body and its length.
 struct Item {
@@ -327,16 +336,9 @@ int CodeVideoLimit(const tagAVGAbilityOption* option, abilitycodec::pb::AbilityO
   m->set_dwrevuz(v.dwREvuz);
   m->set_dwhwacc(v.dwHwacc);
   m->set_dwfectype(v.dwFECType);
-  for (const tagAVGVideoCodecLimit& limit : v.codecLimits) {
-    abilitycodec::pb::VideoCodecLimit* entry = m->add_rpt_msg_video_codec_limit();
-    for (size_t i = 0; i < std::size(abilitycodec::kCodecLimitSetters); ++i)
-      (entry->*abilitycodec::kCodecLimitSetters[i])(limit.dwValue[i]);
-  }
-  for (const tagAVGVideoPAC& pac : v.pacList) {
-    abilitycodec::pb::VideoPAC* entry = m->add_rpt_msg_video_pac();
-    for (size_t i = 0; i < std::size(abilitycodec::kPacSetters); ++i)
-      (entry->*abilitycodec::kPacSetters[i])(pac.dwValue[i]);
-  }
+  for (const tagAVGVideoCodecLimit& limit : v.codecLimits)
+    abilitycodec::codeCodecLimit(limit, m->add_rpt_msg_video_codec_limit());
+  for (const tagAVGVideoPAC& pac : v.pacList) abilitycodec::codePac(pac, m->add_rpt_msg_video_pac());
   m->set_bytes_11(abilitycodec::bytesOf(v.bufMask[0]));
   m->set_bytes_12(abilitycodec::bytesOf(v.bufMask[1]));
   m->set_bytes_13(abilitycodec::bytesOf(v.bufMask[2]));
