@@ -37,7 +37,7 @@ struct RelayOutcome {
 class TestRoomLogic : public ICoreRoomLogic {
  public:
   TestRoomLogic(tagRoomInfo* info, csproctest::Signal* signal)
-      : m_info(info), m_signal(signal), m_self(new CRefObjectProxy<ICoreRoomLogic>()),
+      : m_signal(signal), m_self(new CRefObjectProxy<ICoreRoomLogic>()),
         m_procProxy(new CRefObjectProxy<IAVGCsProcessor>()) {
     m_self->SetRefObject(this);
     m_coder = new CCmdCoder();
@@ -186,7 +186,6 @@ class TestRoomLogic : public ICoreRoomLogic {
     TestRoomLogic* m_host;
   };
 
-  tagRoomInfo* m_info;
   csproctest::Signal* m_signal;
   StateSink* m_sink = nullptr;
   CRefObjectProxy<ICoreRoomLogic>* m_self;
