@@ -52,6 +52,10 @@ inline constexpr uint16_t kAvUdtDataIn = 0xA4;
 inline constexpr uint16_t kAvUdtRequest = 0xA5;
 inline constexpr uint16_t kAvUdtResend = 0xA8;
 inline constexpr uint16_t kAvUdtV2 = 0x100;  // added to each reliable-UDP sub-command
+inline constexpr uint16_t kAvPbRoomRequest = 0x109;
+inline constexpr uint16_t kAvPbRoomReply = 0x10A;
+inline constexpr uint16_t kAvPbAccept = 0x10D;
+inline constexpr uint16_t kAvPbAcceptReply = 0x10E;
 inline constexpr uint16_t kAvOcProbe = 0x0101;
 inline constexpr uint16_t kAvOcAnswer = 0x0102;
 

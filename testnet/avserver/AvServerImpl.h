@@ -72,6 +72,7 @@ struct AvResendEntry {
 
 struct AvRoom {
   uint32_t roomWord = 0;
+  uint64_t creator = 0;  // the user whose request made the room
   uint32_t updateSeq = 0;
   std::map<uint64_t, AvRoomMember> members;
   std::deque<AvResendEntry> history;
@@ -156,6 +157,13 @@ struct AvServer::Impl {
   void videoMembers(uint32_t roomId, uint64_t except);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);
   AvRoom* admittedRoom(const AvHead& head);
+  // A room request (0x09 or 0x109) whose key admits its user: the room,
+  // made when it is new, with the user joined (the others hear of a new
+  // member); null for a key that admits nobody.
+  AvRoom* enterRoom(uint64_t peerId, const AvHead& head, const std::string& key, uint32_t& roomId);
+  // The protobuf room request and accept (0x109 -> 0x10A, 0x10D -> 0x10E).
+  void pbRoomRequest(uint64_t peerId, const AvHead& head);
+  void pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room);
 
   // Scripted answers (AvServerScripts.cpp): true when `head`'s sub-command
   // has a script and was answered by it.
@@ -175,6 +183,9 @@ std::string stream(uint32_t seq, uint64_t uin, uint32_t roomId, uint32_t roomWor
                    const std::string& body);
 std::string pbPacket(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId,
                      uint32_t roomWord, const std::string& body);
+// A protobuf reply: the head also carries the result code (field 11).
+std::string pbReply(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId, uint32_t roomWord,
+                    uint32_t result, const std::string& body);
 // A reply with a return text (AvServerScripts.cpp).
 std::string replyWithText(uint32_t seq, uint16_t subCmd, uint64_t uin, uint32_t result,
                           const std::string& text, const std::string& body);

@@ -60,14 +60,17 @@ std::string stream(uint32_t seq, uint64_t uin, uint32_t roomId, uint32_t roomWor
   return w.take();
 }
 
-std::string pbPacket(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId, uint32_t roomWord,
-                     const std::string& body) {
+namespace {
+// The protobuf frame around `body`; `result` (field 11) only in replies.
+std::string pbFrame(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId, uint32_t roomWord,
+                    const uint32_t* result, const std::string& body) {
   std::string access;
   avwire::pbField(access, 1, seq);
   avwire::pbField(access, 2, subCmd);
   avwire::pbField(access, 3, uin);
   avwire::pbField(access, 4, roomId);
   avwire::pbField(access, 5, roomWord);
+  if (result) avwire::pbField(access, 11, *result);
   std::string head;
   avwire::pbField(head, 1, 1);
   avwire::pbBytes(head, 2, access);
@@ -75,6 +78,17 @@ std::string pbPacket(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomI
   w.u8(avroom_frames::kPbStart).u32(static_cast<uint32_t>(head.size())).u32(static_cast<uint32_t>(body.size()));
   w.raw(head).raw(body).u8(avroom_frames::kPbEnd);
   return w.take();
+}
+}  // namespace
+
+std::string pbPacket(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId, uint32_t roomWord,
+                     const std::string& body) {
+  return pbFrame(seq, subCmd, uin, roomId, roomWord, nullptr, body);
+}
+
+std::string pbReply(uint32_t seq, uint32_t subCmd, uint64_t uin, uint32_t roomId, uint32_t roomWord,
+                    uint32_t result, const std::string& body) {
+  return pbFrame(seq, subCmd, uin, roomId, roomWord, &result, body);
 }
 
 namespace {
@@ -175,6 +189,74 @@ AvRoom* AvServer::Impl::admittedRoom(const AvHead& head) {
   if (it == rooms.end() || it->second.roomWord != head.roomWord) return nullptr;
   if (!it->second.members.count(head.uin)) return nullptr;
   return &it->second;
+}
+
+AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std::string& key, uint32_t& roomId) {
+  avwire::Reader k(key);
+  uint32_t relation = 0;
+  if (!k.u32(relation) || relation == 0 || key != AvServer::roomSignature(secret, head.uin, relation)) {
+    count(&AvCounters::refused);
+    return nullptr;
+  }
+  roomId = relation;
+  const bool fresh = rooms.find(relation) == rooms.end();
+  AvRoom& room = rooms[relation];
+  if (fresh) {
+    room.roomWord = avroom_frames::word(secret, "room word", relation);
+    room.creator = head.uin;
+  }
+  const bool joined = room.members.count(head.uin) == 0;
+  AvRoomMember& member = room.members[head.uin];
+  member.peerId = peerId;
+  if (joined) {
+    member.cFlag = kAvJoinFlag;
+    memberChange(relation, head.uin, avroom_frames::kChangeJoin, member.cFlag, member.clientType);
+  }
+  return &room;
+}
+
+// Protobuf bodies by hand: GroupVideoBodyRes {1: CreateRoomAndInRes} and
+// {2: GetInRoomRes}, each led by its five values (an absent body for a
+// refusal).
+void AvServer::Impl::pbRoomRequest(uint64_t peerId, const AvHead& head) {
+  uint32_t roomId = 0;
+  AvRoom* room = enterRoom(peerId, head, head.key, roomId);
+  if (!room) {
+    sendTo(peerId, head.uin,
+           avframe::pbReply(head.seq, kAvPbRoomReply, head.uin, head.roomId, 0, kAvRefusedSignature, ""), true);
+    return;
+  }
+  std::string response;
+  avwire::pbField(response, 1, 0);
+  avwire::pbField(response, 2, roomId);
+  avwire::pbField(response, 3, 0);
+  avwire::pbField(response, 4, room->roomWord);
+  avwire::pbField(response, 5, room->creator == head.uin ? 0 : 1);
+  std::string body;
+  avwire::pbBytes(body, 1, response);
+  sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbRoomReply, head.uin, roomId, room->roomWord, 0, body),
+         true);
+}
+
+void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room) {
+  std::string response;
+  avwire::pbField(response, 1, 0);
+  avwire::pbField(response, 2, head.roomId);
+  avwire::pbField(response, 3, room.roomWord);
+  avwire::pbField(response, 4, room.creator == head.uin ? 0 : 1);
+  avwire::pbField(response, 5, 0);
+  // Members as AccountInfo {1 tiny id, 2 state byte, 3 client type}.
+  for (const auto& [uin, m] : room.members) {
+    std::string account;
+    avwire::pbField(account, 1, uin);
+    avwire::pbField(account, 2, m.cFlag);
+    avwire::pbField(account, 3, m.clientType);
+    avwire::pbBytes(response, 6, account);
+  }
+  std::string body;
+  avwire::pbBytes(body, 2, response);
+  sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbAcceptReply, head.uin, head.roomId, room.roomWord, 0, body),
+         true);
 }
 
 void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
@@ -283,9 +365,13 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     return;
   }
   if (head.kind == avroom_frames::kPbStart) {
-    // No protobuf request is served; replies to pushes were taken above.
+    // Replies to pushes were taken above.
     if (head.subCmd % 2 == 0) {
       count(&AvCounters::malformed);
+      return;
+    }
+    if (head.subCmd == kAvPbRoomRequest) {
+      pbRoomRequest(peerId, head);
       return;
     }
     AvRoom* room = admittedRoom(head);
@@ -293,6 +379,12 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       count(&AvCounters::refused);
       return;
     }
+    room->members[head.uin].peerId = peerId;
+    if (head.subCmd == kAvPbAccept) {
+      pbAccept(peerId, head, *room);
+      return;
+    }
+    // Any other protobuf request: its reply sub-command, no result, no body.
     sendTo(peerId, head.uin, avframe::pbPacket(head.seq, head.subCmd + 1u, head.uin, head.roomId, room->roomWord, ""),
            true);
     return;
@@ -330,24 +422,15 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     return;
   }
   if (head.subCmd == kAvRoomRequest) {
-    avwire::Reader k(key);
-    uint32_t relation = 0;
-    if (!k.u32(relation) || relation == 0 || key != AvServer::roomSignature(secret, head.uin, relation)) {
-      count(&AvCounters::refused);
+    uint32_t roomId = 0;
+    AvRoom* room = enterRoom(peerId, head, key, roomId);
+    if (!room) {
       reply(peerId, head, kAvRoomReply, kAvRefusedSignature, "");
       return;
     }
-    const bool fresh = rooms.find(relation) == rooms.end();
-    AvRoom& room = rooms[relation];
-    if (fresh) room.roomWord = avroom_frames::word(secret, "room word", relation);
-    const bool joined = room.members.count(head.uin) == 0;
-    AvRoomMember& member = room.members[head.uin];
-    member.peerId = peerId;
-    if (joined) member.cFlag = kAvJoinFlag;
     avwire::Writer w;
-    w.u32(0).u32(relation).u32(room.roomWord).u32(fresh ? 1 : 0).u32(0);
+    w.u32(0).u32(roomId).u32(room->roomWord).u32(room->creator == head.uin ? 0 : 1).u32(0);
     reply(peerId, head, kAvRoomReply, 0, w.str());
-    if (joined) memberChange(relation, head.uin, avroom_frames::kChangeJoin, member.cFlag, member.clientType);
     return;
   }
   AvRoom* room = admittedRoom(head);

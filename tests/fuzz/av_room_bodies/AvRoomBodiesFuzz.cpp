@@ -2,8 +2,8 @@
 // ban, mic change, the protobuf room request's reply) and of the push
 // bodies (member changes, QoS parameters, net states, kick-out, the
 // protobuf IP redirect), with the two push handlers over what they read;
-// beside the protobuf room reply, the binary room reply, the accept reply
-// and the embedded-command push.
+// beside the protobuf room reply, the binary room reply, the accept reply,
+// the ability change reply and the embedded-command push.
 // The first byte picks the reader, the rest is the body.
 //
 // No reader reads past its body (the sanitizers see any stray read of the
@@ -21,6 +21,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x10D_0x10E.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x11_0x12.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x27_0x28.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x77_0x78.h"
@@ -73,6 +74,11 @@ void roomReply(const unsigned char* body, uint32_t n) {
   Cs0x10D_0x10E::tagDataReply* a = nullptr;
   if (accept.Decode(body, n, &a, nullptr)) FUZZ_CHECK(a->members.size() <= n / 2);
   if (a) a->Release();
+  Cs0x1B9_0x1BA::CCmdCodec change;
+  Cs0x1B9_0x1BA::tagDataReply* c = nullptr;
+  // A negotiation result always holds its value.
+  if (change.Decode(body, n, &c, nullptr) && c->pAbilityRes) FUZZ_CHECK(c->pAbilityRes->pValue != nullptr);
+  if (c) c->Release();
   CEmbedCmdHandler embed;
   tagScPushPacketRecv* push = new tagScPushPacketRecv();
   push->wSubCmd = 0x64;

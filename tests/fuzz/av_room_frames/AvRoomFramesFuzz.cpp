@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "GroupVideoAccess.pb.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
@@ -122,14 +123,17 @@ void udtKinds(const unsigned char* frame, uint32_t n) {
   reply->Release();
 }
 
+// An envelope that parses keeps only known fields: written again it parses
+// to the same bytes.
 template <class Envelope>
 void envelope(const unsigned char* bytes, uint32_t n) {
   Envelope message;
-  if (!message.ParseFromArray(bytes, static_cast<int>(n))) return;
+  if (!corvane::im::groupvideo::access::ParseBody(bytes, n, message)) return;
   std::string first;
   if (!message.SerializeToString(&first)) return;
   Envelope again;
-  FUZZ_CHECK(again.ParseFromString(first));
+  FUZZ_CHECK(corvane::im::groupvideo::access::ParseBody(reinterpret_cast<const unsigned char*>(first.data()),
+                                                        static_cast<uint32_t>(first.size()), again));
   std::string second;
   FUZZ_CHECK(again.SerializeToString(&second));
   FUZZ_CHECK(second == first);

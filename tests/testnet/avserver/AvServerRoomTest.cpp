@@ -3,6 +3,7 @@
 // relays and member pushes between two members, the AV state change.
 #include <arpa/inet.h>
 
+#include "GroupVideoAccess.pb.h"
 #include "tests/testnet/avserver/AvServerTestSupport.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(AvServerTest, ARoomRequestIsAdmittedByItsOwnSignatureOnly) {
   ASSERT_TRUE(words);
   EXPECT_EQ(words->roomId, 42u);
   EXPECT_NE(words->roomWord, 0u);
-  EXPECT_EQ(words->fresh, 1u);
+  EXPECT_EQ(words->existing, 0u);  // the room is new
   ASSERT_EQ(server_.members(42).size(), 1u);
   EXPECT_EQ(server_.members(42)[0].cFlag, testnet::kAvJoinFlag);
 }
@@ -266,6 +267,97 @@ TEST_F(AvServerTest, PushesOnDemandReachTheMemberInBothFrameKinds) {
   EXPECT_EQ(packet->dwRoomWord, a.roomWord);
   EXPECT_EQ(avtest::fromField(packet->bufBody), "pb-body");
   packet->Release();
+}
+
+// A protobuf request as the kit frames it, and the packet of the answer.
+std::string pbRequest(uint32_t seq, uint16_t sub, uint64_t uin, uint32_t roomId, uint32_t roomWord,
+                      const std::string& key, const std::string& body) {
+  auto* p = new tagPBCmdPacket();
+  p->dwSeq = seq;
+  p->dwSubCmd = sub;
+  p->u64Uin = uin;
+  p->dwRoomID = roomId;
+  p->dwRoomWord = roomWord;
+  p->bufKey.Assign(key.data(), static_cast<int32_t>(key.size()));
+  p->bufBody.Assign(body.data(), static_cast<int32_t>(body.size()));
+  CPBCmdPacketCodec codec;
+  CBIBuffer out;
+  const bool ok = codec.Encode(p, out);
+  p->Release();
+  return ok ? avtest::fromBuffer(out) : std::string();
+}
+struct PbAnswer {
+  uint32_t seq = 0, sub = 0, result = 99, roomId = 0, roomWord = 0;
+  bool hasResult = false;
+  corvane::im::groupvideo::access::GroupVideoBodyRes body;
+};
+PbAnswer readPbAnswer(const std::string& frame) {
+  PbAnswer a;
+  CPBCmdPacketCodec codec;
+  tagPBCmdPacket* p = nullptr;
+  if (codec.Decode(reinterpret_cast<const unsigned char*>(frame.data()), static_cast<uint32_t>(frame.size()), &p,
+                   nullptr) && p) {
+    a = PbAnswer{p->dwSeq, p->dwSubCmd, p->nResult, p->dwRoomID, p->dwRoomWord, (p->dwFlags & kPBFlagHasResult) != 0,
+                 {}};
+    EXPECT_TRUE(a.body.ParseFromString(avtest::fromField(p->bufBody)));
+  }
+  if (p) p->Release();
+  return a;
+}
+
+TEST_F(AvServerTest, ProtobufRoomRequestAndAcceptAnswerTheRoomAndItsMembers) {
+  auto other = Join(server_, 10002, 42);
+  auto client = Client::tcp(server_.tcpPort());
+  ASSERT_TRUE(client);
+  // {1: {}}: an empty create-and-enter request.
+  const std::string request = std::string("\x0A\x00", 2);
+  client->send(pbRequest(5, testnet::kAvPbRoomRequest, 10001, 0, 0, server_.signatureFor(10002, 42), request));
+  auto frame = client->recv();
+  ASSERT_TRUE(frame);
+  PbAnswer refused = readPbAnswer(*frame);
+  EXPECT_EQ(refused.sub, testnet::kAvPbRoomReply);
+  EXPECT_TRUE(refused.hasResult);
+  EXPECT_EQ(refused.result, testnet::kAvRefusedSignature);
+  EXPECT_FALSE(refused.body.has_msg_create_room_and_in_res());
+
+  client->send(pbRequest(6, testnet::kAvPbRoomRequest, 10001, 0, 0, server_.signatureFor(10001, 42), request));
+  frame = client->recv();
+  ASSERT_TRUE(frame);
+  const PbAnswer room = readPbAnswer(*frame);
+  EXPECT_EQ(room.seq, 6u);
+  EXPECT_EQ(room.result, 0u);
+  ASSERT_TRUE(room.body.has_msg_create_room_and_in_res());
+  const auto& res = room.body.msg_create_room_and_in_res();
+  EXPECT_EQ(res.dwroomid(), 42u);
+  EXPECT_EQ(res.uint32_4(), other.roomWord);
+  ASSERT_TRUE(res.has_uint32_5());
+  EXPECT_EQ(res.uint32_5(), 1u);  // the room was there already
+  EXPECT_EQ(server_.members(42).size(), 2u);
+
+  // {2: {}}: the accept, answered with both members.
+  client->send(pbRequest(7, testnet::kAvPbAccept, 10001, 42, other.roomWord, "", std::string("\x12\x00", 2)));
+  frame = client->recv();
+  ASSERT_TRUE(frame);
+  const PbAnswer accepted = readPbAnswer(*frame);
+  EXPECT_EQ(accepted.sub, testnet::kAvPbAcceptReply);
+  EXPECT_EQ(accepted.result, 0u);
+  ASSERT_TRUE(accepted.body.has_msg_get_in_room_res());
+  const auto& in = accepted.body.msg_get_in_room_res();
+  EXPECT_EQ(in.uint32_2(), 42u);
+  EXPECT_EQ(in.uint32_3(), other.roomWord);
+  EXPECT_EQ(in.uint32_4(), 1u);
+  ASSERT_EQ(in.rpt_msg_account_info_size(), 2);
+  EXPECT_EQ(in.rpt_msg_account_info(0).uint64_tinyid(), 10001u);
+  EXPECT_EQ(in.rpt_msg_account_info(0).uint32_2(), testnet::kAvJoinFlag);
+  EXPECT_TRUE(in.rpt_msg_account_info(0).has_uint32_3());
+  EXPECT_EQ(in.rpt_msg_account_info(1).uint64_tinyid(), 10002u);
+
+  // An accept with another room word is not a member's: refused unanswered.
+  const uint64_t refusedBefore = server_.counters().refused;
+  client->send(pbRequest(8, testnet::kAvPbAccept, 10001, 42, other.roomWord ^ 1, "", std::string("\x12\x00", 2)));
+  EXPECT_TRUE(server_.waitForCounters([&](const testnet::AvCounters& c) { return c.refused > refusedBefore; },
+                                      std::chrono::milliseconds(avtest::kWaitMs)));
+  EXPECT_FALSE(client->recv(avtest::kAbsentMs));
 }
 
 }  // namespace

@@ -289,12 +289,12 @@ inline EnterAnswer readEnterAnswer(const std::string& reply) {
 
 // The five words of a room reply body.
 struct RoomWords {
-  uint32_t word1 = 0, roomId = 0, roomWord = 0, fresh = 0, extra = 0;
+  uint32_t word1 = 0, roomId = 0, roomWord = 0, existing = 0, extra = 0;
 };
 inline std::optional<RoomWords> readRoomWords(const std::string& body) {
   Reader r(body);
   RoomWords w;
-  if (!r.u32(w.word1) || !r.u32(w.roomId) || !r.u32(w.roomWord) || !r.u32(w.fresh) || !r.u32(w.extra)) {
+  if (!r.u32(w.word1) || !r.u32(w.roomId) || !r.u32(w.roomWord) || !r.u32(w.existing) || !r.u32(w.extra)) {
     return std::nullopt;
   }
   return w;

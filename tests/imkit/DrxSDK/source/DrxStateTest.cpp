@@ -2,6 +2,7 @@
 // the server-time difference and its sealed file across a restart.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,11 @@ TEST_F(DrxStateTest, ForegroundStatesAndTheCallbackDictionary) {
 TEST_F(DrxStateTest, ReportsQueuedBeforeTheSinkEndsReachNobody) {
   // The framework can end while its reports still wait on the main loop
   // and on "drxsafethread"; they must not reach the objects it ended with.
+  // "drxsafethread" is held until the sink has ended, so the packet report
+  // waits there however the threads are scheduled.
+  std::promise<void> ended;
+  std::shared_future<void> held = ended.get_future().share();
+  DrxSafeRunloop::instance().thread()->perform([held] { held.wait(); }, false);
   OnDrxThread([&] {
     sink_->OnNetworkState(2, 1, 3, "127.0.0.1", 8080, 1);
     sink_->OnServerTime(1000000000, 3999, 999999990500);
@@ -93,6 +99,7 @@ TEST_F(DrxStateTest, ReportsQueuedBeforeTheSinkEndsReachNobody) {
     sink_->OnPacketSuccess("im_open_msg.msg_send", 7, 20, 1, 2, "10001", "data", 0);
     sink_.reset();
   });
+  ended.set_value();
   plat::MainLoop::main().runUntilIdle();
   DrxSafeRunloop::instance().thread()->perform([] {}, true);
   EXPECT_TRUE(callback_.entries("networkState").empty());

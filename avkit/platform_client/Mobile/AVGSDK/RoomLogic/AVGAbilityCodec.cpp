@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "GroupVideoAccess.pb.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/TwoSecondReport/TwoSecondReport.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AbilityOptionMessages.h"
 
 namespace AVGRoomLogic::CmdCodec {
 
@@ -28,6 +28,28 @@ constexpr int kWrittenTags[] = {
     0,   // bit 11: read only
     16,  // bit 12: peer
 };
+
+// A codec ability record's nine values and a PAC record's four, field by
+// field in order.
+void codeCodecLimit(const tagAVGVideoCodecLimit& limit, pb::VideoCodecLimit* m) {
+  const uint32_t* v = limit.dwValue;
+  m->set_uint32_1(v[0]);
+  m->set_uint32_2(v[1]);
+  m->set_uint32_3(v[2]);
+  m->set_uint32_4(v[3]);
+  m->set_uint32_5(v[4]);
+  m->set_uint32_6(v[5]);
+  m->set_uint32_7(v[6]);
+  m->set_uint32_8(v[7]);
+  m->set_uint32_9(v[8]);
+}
+void codePac(const tagAVGVideoPAC& pac, pb::VideoPAC* m) {
+  m->set_uint32_1(pac.dwValue[0]);
+  m->set_uint32_2(pac.dwValue[1]);
+  m->set_uint32_3(pac.dwValue[2]);
+  m->set_uint32_4(pac.dwValue[3]);
+}
+static_assert(std::size(tagAVGVideoCodecLimit{}.dwValue) == 9 && std::size(tagAVGVideoPAC{}.dwValue) == 4);
 
 // The bytes of a TLV value: its position in the body and its length.
 struct Item {
@@ -314,14 +336,9 @@ int CodeVideoLimit(const tagAVGAbilityOption* option, abilitycodec::pb::AbilityO
   m->set_dwrevuz(v.dwREvuz);
   m->set_dwhwacc(v.dwHwacc);
   m->set_dwfectype(v.dwFECType);
-  for (const tagAVGVideoCodecLimit& limit : v.codecLimits) {
-    abilitycodec::pb::VideoCodecLimit* entry = m->add_rpt_msg_video_codec_limit();
-    for (int i = 0; i < abilitycodec::pb::VideoCodecLimit::kValues; ++i) entry->set_value(i, limit.dwValue[i]);
-  }
-  for (const tagAVGVideoPAC& pac : v.pacList) {
-    abilitycodec::pb::VideoPAC* entry = m->add_rpt_msg_video_pac();
-    for (int i = 0; i < abilitycodec::pb::VideoPAC::kValues; ++i) entry->set_value(i, pac.dwValue[i]);
-  }
+  for (const tagAVGVideoCodecLimit& limit : v.codecLimits)
+    abilitycodec::codeCodecLimit(limit, m->add_rpt_msg_video_codec_limit());
+  for (const tagAVGVideoPAC& pac : v.pacList) abilitycodec::codePac(pac, m->add_rpt_msg_video_pac());
   m->set_bytes_11(abilitycodec::bytesOf(v.bufMask[0]));
   m->set_bytes_12(abilitycodec::bytesOf(v.bufMask[1]));
   m->set_bytes_13(abilitycodec::bytesOf(v.bufMask[2]));
@@ -359,6 +376,11 @@ int DecodeAbilityOptionRes(const abilitycodec::pb::AbilityOptionRes& message, ta
     if (message.msg_video_limit_res().has_uint32_1()) *res->pValue = message.msg_video_limit_res().uint32_1();
   }
   return 1;
+}
+
+bool NewAbilityOptionRes(const abilitycodec::pb::AbilityOptionRes& message, std::unique_ptr<tagAbilityOptionRes>& res) {
+  res = std::make_unique<tagAbilityOptionRes>();
+  return DecodeAbilityOptionRes(message, res.get()) != 0;
 }
 
 }  // namespace AVGRoomLogic::CmdCodec

@@ -232,4 +232,9 @@ int CodeSpeciParam(const tagAVGAbilityOption* option,
 int DecodeAbilityOptionRes(const corvane::im::groupvideo::access::AbilityOptionRes& message,
                            tagAbilityOptionRes* res);
 
+// A reply's ability result: a new result in `res` filled from `message`;
+// false when the decoder fails.
+bool NewAbilityOptionRes(const corvane::im::groupvideo::access::AbilityOptionRes& message,
+                         std::unique_ptr<tagAbilityOptionRes>& res);
+
 }  // namespace AVGRoomLogic::CmdCodec

@@ -1,5 +1,7 @@
-// The request record of the two room requests (0x09 and the protobuf
-// 0x109): the client's ability option, held, and one extra word.
+// The request record of the commands that carry the client's ability
+// option (the room requests 0x09 and 0x109, the accept 0x10D, the ability
+// change 0x1B9): the option, held, and one extra word (the protobuf room
+// request's field 3).
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The room layer's access coders: the audio and video report states the
 // newer hello carries, moved into their group-video access messages with
 // every value range-checked (an out-of-range value is logged and sent as
-// it is), the room-fields reader, the device network type's room class,
-// and the kit object CAVGSDK that makes sessions and keeps room objects
-// alive while their rooms quit.
+// it is), the member reader of an AccountInfo, the device network type's
+// room class, and the kit object CAVGSDK that makes sessions and keeps room
+// objects alive while their rooms quit.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include "avkit/XPlatform/xputil/xprefcount.h"
 
 namespace corvane::im::groupvideo::access {
+class AccountInfo;
 class AudioReportState;
 class ChannelInfo;
-class RoomFields;
 class VideoDecState;
 class VideoEncState;
 class VideoReportState;
@@ -118,7 +118,8 @@ struct tagVideoReportState {
   uint32_t dwDecCount = 0;
 };
 
-// What DecodeRoomFields takes: a u64 and the two bytes after it.
+// A member as DecodeRoomFields reads it from an AccountInfo: the tiny id
+// and the member's two state bytes.
 struct tagRoomFields {
   uint64_t u64Value = 0;
   uint8_t cSecond = 0;
@@ -134,9 +135,9 @@ int CodeVideoEncState(const tagVideoEncState& in, corvane::im::groupvideo::acces
 int CodeVideoDecState(const tagVideoDecState& in, corvane::im::groupvideo::access::VideoDecState* msg);
 inline int CheckReportPart() { return 1; }
 
-// 0 when the first or second field is missing (the first is copied when
-// only the second is).
-int DecodeRoomFields(const corvane::im::groupvideo::access::RoomFields& msg, tagRoomFields* out);
+// 0 when the tiny id (field 1) or the state byte (field 2) is missing (the
+// tiny id is copied when only the state byte is); field 3 is optional.
+int DecodeRoomFields(const corvane::im::groupvideo::access::AccountInfo& msg, tagRoomFields* out);
 
 // Device network types 0 to 13 to the room protocol's network classes.
 uint32_t AVGConvertNetType(uint32_t type);

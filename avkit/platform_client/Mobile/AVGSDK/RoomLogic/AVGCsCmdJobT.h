@@ -3,7 +3,8 @@
 //
 // CAVGCsCmdJobT<Send, Reply, Codec, Callback, Base>: one object per kind of
 // request, kept by the room logic. SendCmdData hands a request with a fresh
-// codec to the current command processor; the processor reports the outcome
+// codec to the current command processor (as a protobuf packet when the
+// codec is protobuf-framed); the processor reports the outcome
 // to the job's result proxy (CAVGCsCmdCallback), which calls
 // CsCmd_OnCallback; the job checks the reply (HandleReplyData) and reports to
 // the caller's callback interface (Callback). A job refuses a second request
@@ -33,6 +34,11 @@
 void AVGCsCmdJobLogTimeout(const char* tag, uint16_t subCmdSend);
 void AVGCsCmdJobLogFail(const char* tag, uint16_t subCmdSend, int32_t result, const void* reply,
                         int32_t retCode);
+
+// Whether a family's requests travel in the protobuf packet: its codec says
+// so (kProtobufFramed, the protobuf codec base's).
+template <class TCodec>
+inline constexpr bool kAVGProtobufFramed = requires { requires TCodec::kProtobufFramed; };
 
 // The result proxy of one job: a counted sink that calls the job's hooked
 // operation while the job lives.
@@ -106,7 +112,9 @@ class CAVGCsCmdJobT : public TBase {
     IAVGCsProcessor* processor = AcquireProcessor();
     if (!processor) return false;
     TCodec* codec = new TCodec();
-    const bool sent = processor->SendCsCmd(send, codec, safe, m_pResultProxy);
+    bool sent = false;
+    if constexpr (kAVGProtobufFramed<TCodec>) sent = processor->SendPBCsCmd(send, codec, safe, m_pResultProxy);
+    else sent = processor->SendCsCmd(send, codec, safe, m_pResultProxy);
     if (sent) m_cPending = 1;
     else delete codec;
     processor->Release();

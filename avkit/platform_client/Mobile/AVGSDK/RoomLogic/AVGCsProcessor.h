@@ -1,5 +1,6 @@
 // What the command jobs and push handlers need of the room's command
-// processor: send a request and be told its outcome, withdraw the requests
+// processor: send a request (framed as a command or as a protobuf packet)
+// and be told its outcome, withdraw the requests
 // of one result proxy, answer a push. The processor itself (which frames,
 // sends, matches replies and times requests out) implements this face; the
 // room logic hands it to its jobs through a CRefObjectProxy, a locked holder
@@ -42,6 +43,10 @@ class IAVGCsProcessor : public CRefCountSafe {
   // `safe` is non-zero). On false nothing is kept.
   virtual bool SendCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
                          IAVGCsCmdCallback* callback) = 0;
+  // The same for a protobuf-framed family: the request goes out as a
+  // protobuf packet and its reply is read as one.
+  virtual bool SendPBCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
+                           IAVGCsCmdCallback* callback) = 0;
   // Forgets every pending request of `callback` without an outcome.
   virtual void CancelCsCmd(IAVGCsCmdCallback* callback) = 0;
   // Sends the reply to `push` once; the codec (may be null: the reply's raw
@@ -84,8 +89,6 @@ class ICoreCsProcessor : public IAVGCsProcessor {
  public:
   virtual bool AsynConnect() = 0;
   virtual uint32_t GetCsState() = 0;
-  virtual bool SendPBCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
-                           IAVGCsCmdCallback* callback) = 0;
   // `streamIndex` (0 to 9) numbers the stream in reliable-UDP version 2.
   virtual bool SendStreamData(const uint8_t* data, uint32_t length, uint32_t streamIndex) = 0;
   virtual bool SendPBScPushReply(tagPBCmdPacket* push, tagScPushDataReply* reply,

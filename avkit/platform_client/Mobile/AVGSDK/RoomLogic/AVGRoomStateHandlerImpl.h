@@ -138,7 +138,7 @@ void AVGRoomRequestOutcome(THandler& handler, ICoreRoomLogic* roomLogic, int32_t
     if (result == kCsCmdResultOk && reply) {
       retCode = static_cast<int32_t>(reply->nResult);
       roomId = reply->dwRoomID;
-      newRoom = reply->dwNewRoom == 0;
+      newRoom = reply->dwExistingRoom == 0;
       extra = reply->dwExtra;
       roomLogic->SetStateHandler(nullptr);
       roomLogic->SetRoomState(kRoomStateInRoom);

@@ -6,18 +6,20 @@
 namespace Cs0x09_0x0A {
 
 bool CCmdCodec::EncodeBody() {
-  if (!m_pSend->pAbilityOption) return false;
   AVGRoomLogic::CmdCodec::CAVGAbilityCodec abilityCodec;
   CBIBuffer ability;
-  if (!abilityCodec.Encode(m_pSend->pAbilityOption, ability)) return false;
-  return m_pEncPack->AddBuf(ability) && m_pEncPack->AddDWord(m_pSend->dwExtra, true);
+  if (!m_pSend->pAbilityOption || !abilityCodec.Encode(m_pSend->pAbilityOption, ability)) {
+    PrintBrokenCodecFail();
+    return true;
+  }
+  return m_pEncPack->AddBuf(ability) && m_pEncPack->AddDWord(0, true);
 }
 
 void CCmdCodec::DecodeBody(tag_st_obj*) {
   Read(m_pReply->dwWord1);
   Read(m_pReply->dwRoomID);
   Read(m_pReply->dwRoomWord);
-  Read(m_pReply->dwNewRoom);
+  Read(m_pReply->dwExistingRoom);
   Read(m_pReply->dwExtra);
 }
 

@@ -2,8 +2,7 @@
 // carrying the get-in-room request (the client's ability option) out; a
 // GroupVideoBodyRes carrying the get-in-room reply back (first value, room
 // id, room tag, existing-room flag, fifth value, the member list and the
-// ability result). The accept handler sends it. Both bodies fail while the
-// get-in-room messages have no wire form.
+// ability result). The accept handler sends it.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilitySend.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomCmdJobs.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoBody.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
 
 struct tagAbilityOptionRes;
@@ -37,14 +36,18 @@ struct tagDataReply : public tagCsCmdDataReply {
   uint32_t dwRoomTag = 0;
   uint32_t dwExistingRoom = 0;
   uint32_t dwWord5 = 0;
+  // One record per member with a tiny id and a state byte, in list order.
   std::vector<Cs0x0B_0x0C::tagUserItem> members;
   std::unique_ptr<tagAbilityOptionRes> pAbilityRes;
 };
 
-class CCmdCodec : public CBICmdCodecBase<tagDataSend, tagDataReply> {
- protected:
-  bool EncodeBody() override;
-  void DecodeBody(tag_st_obj* context) override;
+class CCmdCodec : public CAVGPBCmdCodecT<tagDataSend, tagDataReply> {
+ public:
+  // False when the ability option cannot be filled or nothing serialises.
+  bool EncodePBBody(tagDataSend* send, CBIBuffer& out) override;
+  // False without the get-in-room reply; a member without its tiny id or
+  // state byte is skipped.
+  bool DecodePBBody(const unsigned char* bytes, uint32_t length, tagDataReply* reply) override;
 };
 
 }  // namespace Cs0x10D_0x10E

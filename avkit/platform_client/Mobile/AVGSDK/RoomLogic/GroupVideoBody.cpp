@@ -1,356 +1,161 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoBody.h"
 
-#include "avkit/XPlatform/xputil/CBIPack.h"
+#include <climits>
 
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/wire_format_lite.h>
-
-#include <type_traits>
-#include <utility>
+#include "GroupVideoAccess.pb.h"
 
 namespace corvane::im::groupvideo::access {
 
 namespace gvbody {
 
-using google::protobuf::internal::WireFormatLite;
-constexpr const char* kPackage = "corvane.im.groupvideo.access.";
-
-void putVarint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
-void putVarintField(std::string& out, uint32_t number, uint64_t value) {
-  putVarint(out, (uint64_t{number} << 3) | WireFormatLite::WIRETYPE_VARINT);
-  putVarint(out, value);
-}
-
-void putBytesField(std::string& out, uint32_t number, const std::string& bytes) {
-  putVarint(out, (uint64_t{number} << 3) | WireFormatLite::WIRETYPE_LENGTH_DELIMITED);
-  putVarint(out, bytes.size());
-  out += bytes;
-}
-
-// Walks the fields of `bytes`: `onField(number, wireType, input)` reads a
-// field it knows (kRead), fails the parse (kFail) or has the field skipped
-// (kSkip, also for every unknown field).
-enum class FieldAction { kRead, kSkip, kFail };
-
-template <class OnField>
-bool walk(const std::string& bytes, OnField onField) {
-  google::protobuf::io::CodedInputStream input(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                               static_cast<int>(bytes.size()));
-  while (true) {
-    const uint32_t tag = input.ReadTag();
-    if (tag == 0) return input.ConsumedEntireMessage();
-    const uint32_t number = WireFormatLite::GetTagFieldNumber(tag);
-    const auto wireType = WireFormatLite::GetTagWireType(tag);
-    const FieldAction action = onField(number, wireType, input);
-    if (action == FieldAction::kFail) return false;
-    if (action == FieldAction::kSkip && !WireFormatLite::SkipField(&input, tag)) return false;
-  }
-}
-
-bool readBytes(google::protobuf::io::CodedInputStream& input, std::string& out) {
-  uint32_t length = 0;
-  return input.ReadVarint32(&length) && input.ReadString(&out, static_cast<int>(length));
-}
-
-// Generated members: written whole, read with their unknown fields dropped.
-bool write(const google::protobuf::MessageLite& m, std::string* out) {
-  return m.SerializeToString(out);
-}
-bool write(const AccessMessage& m, std::string* out) { return m.SerializeToString(out); }
-
+// A message without message fields: its own unknown fields only.
 template <class M>
-void dropUnknown(M& m) {
+void drop(M& m) {
   m.mutable_unknown_fields()->clear();
 }
-void dropNested(C2SCommonChannelReq& m) {
-  if (m.has_noise_notify_c2s_req()) dropUnknown(*m.mutable_noise_notify_c2s_req());
-}
-void dropNested(C2SCommonChannelRes& m) {
-  if (m.has_noise_notify_c2s_res()) dropUnknown(*m.mutable_noise_notify_c2s_res());
-}
-void dropNested(S2CCommonChannelReq& m) {
-  if (m.has_noise_notify_s2c_req()) dropUnknown(*m.mutable_noise_notify_s2c_req());
-}
-void dropNested(S2CCommonChannelRes& m) {
-  if (m.has_noise_notify_s2c_res()) dropUnknown(*m.mutable_noise_notify_s2c_res());
-}
-template <class M>
-void dropNested(M&) {}
 
-template <class M>
-bool merge(M& m, const std::string& bytes) {
-  if constexpr (std::is_base_of_v<AccessMessage, M>) {
-    return m.MergeFromString(bytes);
-  } else {
-    if (!m.MergeFromString(bytes)) return false;
-    dropUnknown(m);
-    dropNested(m);
-    return true;
+// The messages that hold messages, declared first so that each finds the
+// others whatever the order of the definitions.
+void drop(AccessHead& m);
+void drop(GroupVideoHead& m);
+void drop(GroupVideoBodyReq& m);
+void drop(GroupVideoBodyRes& m);
+void drop(CreateRoomAndInReq& m);
+void drop(CreateRoomAndInRes& m);
+void drop(GetInRoomReq& m);
+void drop(GetInRoomRes& m);
+void drop(ChangeAbilityReq& m);
+void drop(ChangeAbilityRes& m);
+void drop(SelectAbilityReq& m);
+void drop(AbilityOption& m);
+void drop(GeneralLimit& m);
+void drop(VideoLimit& m);
+void drop(CameraLimit& m);
+void drop(SpeciParam& m);
+void drop(AbilityOptionRes& m);
+void drop(LostDataUploadReq& m);
+void drop(LostDataUploadRes& m);
+void drop(AudioReportState& m);
+void drop(VideoReportState& m);
+void drop(VideoControl& m);
+void drop(NetControl& m);
+void drop(RoomStateReq& m);
+void drop(RoomStateRes& m);
+void drop(CreateRoomRes& m);
+void drop(QueryRoomInfoRes& m);
+void drop(PstnStatusReportReq& m);
+void drop(ApplyAudioMixerRes& m);
+void drop(C2SCommonChannelReq& m);
+void drop(C2SCommonChannelRes& m);
+void drop(S2CCommonChannelReq& m);
+void drop(S2CCommonChannelRes& m);
+
+#define GVBODY_ONE(field) \
+  if (m.has_##field()) drop(*m.mutable_##field());
+#define GVBODY_ALL(field) \
+  for (auto& entry : *m.mutable_##field()) drop(entry);
+#define GVBODY_DROP(Type, fields) \
+  void drop(Type& m) {            \
+    m.mutable_unknown_fields()->clear(); \
+    fields                        \
   }
-}
+
+GVBODY_DROP(AccessHead, GVBODY_ONE(msg_server_ext) GVBODY_ONE(msg_simple_body_ext))
+GVBODY_DROP(GroupVideoHead, GVBODY_ONE(msg_access_head) GVBODY_ONE(msg_audio_mixer_head))
+// The envelopes: the same members at the same numbers, "_req" or "_res".
+#define GVBODY_ENVELOPE(Type, s)                               \
+  GVBODY_DROP(Type,                                            \
+              GVBODY_ONE(msg_create_room_and_in_##s)           \
+              GVBODY_ONE(msg_get_in_room_##s)                  \
+              GVBODY_ONE(msg_lost_data_upload_##s)             \
+              GVBODY_ONE(msg_select_ability_##s)               \
+              GVBODY_ONE(msg_change_ability_##s)               \
+              GVBODY_ONE(msg_room_state_##s)                   \
+              GVBODY_ONE(msg_create_room_##s)                  \
+              GVBODY_ONE(msg_destory_room_##s)                 \
+              GVBODY_ONE(msg_privilege_diff_notify_##s)        \
+              GVBODY_ONE(msg_query_room_info_##s)              \
+              GVBODY_ONE(msg_pstn_status_report_##s)           \
+              GVBODY_ONE(msg_apply_audio_mixer_##s)            \
+              GVBODY_ONE(msg_c2s_common_channel_##s)           \
+              GVBODY_ONE(msg_s2c_common_channel_##s)           \
+              GVBODY_ONE(msg_third_srv_status_report_##s)      \
+              GVBODY_ONE(msg_s2c_ip_redirect_##s)              \
+              GVBODY_ONE(msg_s2s_pstn_proxy_send_to_mixer_##s) \
+              GVBODY_ONE(msg_s2s_mixer_send_to_pstn_proxy_##s) \
+              GVBODY_ONE(msg_transfer_msg_##s))
+GVBODY_ENVELOPE(GroupVideoBodyReq, req)
+GVBODY_ENVELOPE(GroupVideoBodyRes, res)
+#undef GVBODY_ENVELOPE
+GVBODY_DROP(CreateRoomAndInReq, GVBODY_ONE(msg_ability_option))
+GVBODY_DROP(CreateRoomAndInRes, GVBODY_ONE(msg_ability_option_res) GVBODY_ALL(rpt_msg_auto_rec_video_user_info))
+GVBODY_DROP(GetInRoomReq, GVBODY_ONE(msg_ability_option))
+GVBODY_DROP(GetInRoomRes, GVBODY_ALL(rpt_msg_account_info) GVBODY_ONE(msg_ability_option_res))
+GVBODY_DROP(ChangeAbilityReq, GVBODY_ONE(msg_ability_option))
+GVBODY_DROP(ChangeAbilityRes, GVBODY_ONE(msg_ability_option_res))
+GVBODY_DROP(SelectAbilityReq,
+            GVBODY_ONE(msg_audio_control) GVBODY_ONE(msg_video_control) GVBODY_ONE(msg_net_control))
+GVBODY_DROP(AbilityOption,
+            GVBODY_ONE(msg_general_limit) GVBODY_ONE(msg_audio_limit) GVBODY_ONE(msg_video_limit)
+                GVBODY_ONE(msg_speci_param) GVBODY_ONE(msg_pstn_audio_proto) GVBODY_ONE(msg_function_limit))
+GVBODY_DROP(GeneralLimit, GVBODY_ONE(msg_cpu_limit))
+GVBODY_DROP(VideoLimit,
+            GVBODY_ONE(msg_camera_limit) GVBODY_ALL(rpt_msg_video_codec_limit) GVBODY_ALL(rpt_msg_video_pac))
+GVBODY_DROP(CameraLimit, GVBODY_ALL(rpt_msg_video_format))
+GVBODY_DROP(SpeciParam,
+            GVBODY_ONE(msg_speci_udt_param) GVBODY_ONE(msg_speci_vid_param) GVBODY_ONE(msg_speci_aud_param))
+GVBODY_DROP(AbilityOptionRes, GVBODY_ONE(msg_video_limit_res))
+GVBODY_DROP(LostDataUploadReq, GVBODY_ONE(msg_audio_report_state) GVBODY_ONE(msg_video_report_state))
+GVBODY_DROP(LostDataUploadRes, GVBODY_ALL(rpt_msg_report_res))
+GVBODY_DROP(AudioReportState, GVBODY_ALL(rpt_msg_channel_info))
+GVBODY_DROP(VideoReportState, GVBODY_ALL(rpt_msg_video_enc_state) GVBODY_ALL(rpt_msg_video_dec_state))
+GVBODY_DROP(VideoControl, GVBODY_ONE(msg_view_1) GVBODY_ONE(msg_view_2) GVBODY_ONE(msg_view_3))
+GVBODY_DROP(NetControl, GVBODY_ONE(msg_udt_param))
+GVBODY_DROP(RoomStateReq,
+            GVBODY_ALL(rpt_msg_user_state) GVBODY_ONE(msg_tab_state) GVBODY_ALL(rpt_msg_ppt_state)
+                GVBODY_ONE(msg_pip_state) GVBODY_ALL(rpt_msg_white_board_state))
+GVBODY_DROP(RoomStateRes,
+            GVBODY_ALL(rpt_msg_user_state) GVBODY_ONE(msg_tab_state) GVBODY_ALL(rpt_msg_ppt_state)
+                GVBODY_ONE(msg_pip_state) GVBODY_ALL(rpt_msg_white_board_state))
+GVBODY_DROP(CreateRoomRes, GVBODY_ALL(rpt_msg_user_state))
+GVBODY_DROP(QueryRoomInfoRes, GVBODY_ALL(rpt_msg_account_info))
+GVBODY_DROP(PstnStatusReportReq, GVBODY_ONE(msg_pstn_audio_proto))
+GVBODY_DROP(ApplyAudioMixerRes, GVBODY_ONE(msg_audio_mixer_info))
+GVBODY_DROP(C2SCommonChannelReq, GVBODY_ONE(noise_notify_c2s_req))
+GVBODY_DROP(C2SCommonChannelRes, GVBODY_ONE(noise_notify_c2s_res))
+GVBODY_DROP(S2CCommonChannelReq, GVBODY_ONE(noise_notify_s2c_req))
+GVBODY_DROP(S2CCommonChannelRes, GVBODY_ONE(noise_notify_s2c_res))
+
+#undef GVBODY_DROP
+#undef GVBODY_ALL
+#undef GVBODY_ONE
 
 template <class Envelope>
-bool serializeEnvelope(Envelope& envelope, std::string* out) {
-  if (!out) return false;
-  std::string bytes;
-  const bool ok = envelope.VisitMembers([&](uint32_t number, bool& has, auto& member) {
-    if (!has) return true;
-    std::string inner;
-    if (!write(member, &inner)) return false;
-    putBytesField(bytes, number, inner);
-    return true;
-  });
-  if (!ok) return false;
-  *out = std::move(bytes);
+bool parse(const unsigned char* bytes, uint32_t length, Envelope& body) {
+  if (length > static_cast<uint32_t>(INT_MAX) || (!bytes && length)) return false;
+  if (!body.ParseFromArray(bytes, static_cast<int>(length))) return false;
+  drop(body);
   return true;
-}
-
-template <class Envelope>
-bool mergeEnvelope(Envelope& envelope, const std::string& bytes) {
-  return walk(bytes, [&](uint32_t number, WireFormatLite::WireType wireType,
-                         google::protobuf::io::CodedInputStream& input) {
-    if (wireType != WireFormatLite::WIRETYPE_LENGTH_DELIMITED) return FieldAction::kSkip;
-    FieldAction action = FieldAction::kSkip;
-    envelope.VisitMembers([&](uint32_t memberNumber, bool& has, auto& member) {
-      if (memberNumber != number) return true;
-      std::string inner;
-      action = (readBytes(input, inner) && merge(member, inner)) ? FieldAction::kRead
-                                                                 : FieldAction::kFail;
-      if (action == FieldAction::kRead) has = true;
-      return false;
-    });
-    return action;
-  });
 }
 
 }  // namespace gvbody
 
-// ---- pending messages ------------------------------------------------------
-
-std::string PendingAccessMessage::GetTypeName() const { return std::string(gvbody::kPackage) + m_name; }
-bool PendingAccessMessage::SerializeToString(std::string*) const { return false; }
-bool PendingAccessMessage::MergeFromString(const std::string&) { return false; }
-
-// ---- CreateRoomAndInReq ----------------------------------------------------
-
-std::string CreateRoomAndInReq::GetTypeName() const {
-  return std::string(gvbody::kPackage) + "CreateRoomAndInReq";
+bool SerializeBody(const google::protobuf::MessageLite& body, CBIBuffer& out) {
+  const size_t size = body.ByteSizeLong();
+  if (size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
+  unsigned char* at = out.Resize(static_cast<uint32_t>(size));
+  if (!at) return false;
+  return body.SerializeWithCachedSizesToArray(at) == at + size;
 }
 
-void CreateRoomAndInReq::Clear() {
-  m_hasAbility = false;
-  m_has2 = m_bool2 = m_has3 = false;
-  m_uint3 = 0;
+bool ParseBody(const unsigned char* bytes, uint32_t length, GroupVideoBodyReq& body) {
+  return gvbody::parse(bytes, length, body);
+}
+bool ParseBody(const unsigned char* bytes, uint32_t length, GroupVideoBodyRes& body) {
+  return gvbody::parse(bytes, length, body);
 }
 
-bool CreateRoomAndInReq::SerializeToString(std::string* out) const {
-  if (!out || m_hasAbility) return false;
-  std::string bytes;
-  if (m_has2) gvbody::putVarintField(bytes, 2, m_bool2 ? 1 : 0);
-  if (m_has3) gvbody::putVarintField(bytes, 3, m_uint3);
-  *out = std::move(bytes);
-  return true;
-}
-
-bool CreateRoomAndInReq::MergeFromString(const std::string& bytes) {
-  using gvbody::FieldAction;
-  using WFL = google::protobuf::internal::WireFormatLite;
-  return gvbody::walk(bytes, [&](uint32_t number, WFL::WireType wireType,
-                                 google::protobuf::io::CodedInputStream& input) {
-    if (number == 1 && wireType == WFL::WIRETYPE_LENGTH_DELIMITED) return FieldAction::kFail;
-    if ((number == 2 || number == 3) && wireType == WFL::WIRETYPE_VARINT) {
-      uint64_t value = 0;
-      if (!input.ReadVarint64(&value)) return FieldAction::kFail;
-      if (number == 2) set_bool_2(value != 0);
-      else set_uint32_3(static_cast<uint32_t>(value));
-      return FieldAction::kRead;
-    }
-    return FieldAction::kSkip;
-  });
-}
-
-// ---- CreateRoomAndInRes ----------------------------------------------------
-
-int CreateRoomAndInRes::Slot(uint32_t number) {
-  if (number >= 1 && number <= 7) return static_cast<int>(number) - 1;
-  if (number == 12) return 7;
-  if (number == 13) return 8;
-  return -1;
-}
-
-bool CreateRoomAndInRes::has_uint32(uint32_t number) const {
-  const int slot = Slot(number);
-  return slot >= 0 && m_has[slot];
-}
-uint32_t CreateRoomAndInRes::uint32(uint32_t number) const {
-  const int slot = Slot(number);
-  return slot >= 0 ? m_values[slot] : 0;
-}
-void CreateRoomAndInRes::set_uint32(uint32_t number, uint32_t value) {
-  const int slot = Slot(number);
-  if (slot < 0) return;
-  m_has[slot] = true;
-  m_values[slot] = value;
-}
-
-std::string CreateRoomAndInRes::GetTypeName() const {
-  return std::string(gvbody::kPackage) + "CreateRoomAndInRes";
-}
-
-void CreateRoomAndInRes::Clear() {
-  for (int i = 0; i < 9; ++i) {
-    m_values[i] = 0;
-    m_has[i] = false;
-  }
-  m_hasAbilityRes = false;
-  m_users.clear();
-}
-
-bool CreateRoomAndInRes::SerializeToString(std::string* out) const {
-  if (!out || m_hasAbilityRes) return false;
-  std::string bytes;
-  for (uint32_t number = 1; number <= 7; ++number)
-    if (has_uint32(number)) gvbody::putVarintField(bytes, number, uint32(number));
-  for (const AutoRecVideoUserInfo& user : m_users)
-    gvbody::putBytesField(bytes, 11, user.SerializeAsString());
-  for (uint32_t number : {12u, 13u})
-    if (has_uint32(number)) gvbody::putVarintField(bytes, number, uint32(number));
-  *out = std::move(bytes);
-  return true;
-}
-
-bool CreateRoomAndInRes::MergeFromString(const std::string& bytes) {
-  using gvbody::FieldAction;
-  using WFL = google::protobuf::internal::WireFormatLite;
-  return gvbody::walk(bytes, [&](uint32_t number, WFL::WireType wireType,
-                                 google::protobuf::io::CodedInputStream& input) {
-    if (IsScalarField(number) && wireType == WFL::WIRETYPE_VARINT) {
-      uint64_t value = 0;
-      if (!input.ReadVarint64(&value)) return FieldAction::kFail;
-      set_uint32(number, static_cast<uint32_t>(value));
-      return FieldAction::kRead;
-    }
-    if (wireType != WFL::WIRETYPE_LENGTH_DELIMITED) return FieldAction::kSkip;
-    if (number == 10) return FieldAction::kFail;
-    if (number == 11) {
-      std::string inner;
-      AutoRecVideoUserInfo user;
-      if (!gvbody::readBytes(input, inner) || !gvbody::merge(user, inner)) return FieldAction::kFail;
-      m_users.push_back(std::move(user));
-      return FieldAction::kRead;
-    }
-    return FieldAction::kSkip;
-  });
-}
-
-// ---- envelopes -------------------------------------------------------------
-
-#define TAVOLEN_VISIT(number, name) \
-  if (!visit(number, m_has_##name, m_##name)) return false;
-
-template <class Visit>
-bool GroupVideoBodyReq::VisitMembers(Visit visit) {
-  TAVOLEN_VISIT(1, msg_create_room_and_in_req)
-  TAVOLEN_VISIT(2, msg_get_in_room_req)
-  TAVOLEN_VISIT(3, msg_lost_data_upload_req)
-  TAVOLEN_VISIT(4, msg_select_ability_req)
-  TAVOLEN_VISIT(5, msg_change_ability_req)
-  TAVOLEN_VISIT(6, msg_room_state_req)
-  TAVOLEN_VISIT(7, msg_create_room_req)
-  TAVOLEN_VISIT(8, msg_destory_room_req)
-  TAVOLEN_VISIT(9, msg_privilege_diff_notify_req)
-  TAVOLEN_VISIT(10, msg_query_room_info_req)
-  TAVOLEN_VISIT(11, msg_pstn_status_report_req)
-  TAVOLEN_VISIT(12, msg_apply_audio_mixer_req)
-  TAVOLEN_VISIT(13, msg_c2s_common_channel_req)
-  TAVOLEN_VISIT(14, msg_s2c_common_channel_req)
-  TAVOLEN_VISIT(15, msg_third_srv_status_report_req)
-  TAVOLEN_VISIT(16, msg_s2c_ip_redirect_req)
-  TAVOLEN_VISIT(18, msg_s2s_pstn_proxy_send_to_mixer_req)
-  TAVOLEN_VISIT(19, msg_s2s_mixer_send_to_pstn_proxy_req)
-  TAVOLEN_VISIT(20, msg_transfer_msg_req)
-  return true;
-}
-
-template <class Visit>
-bool GroupVideoBodyRes::VisitMembers(Visit visit) {
-  TAVOLEN_VISIT(1, msg_create_room_and_in_res)
-  TAVOLEN_VISIT(2, msg_get_in_room_res)
-  TAVOLEN_VISIT(3, msg_lost_data_upload_res)
-  TAVOLEN_VISIT(4, msg_select_ability_res)
-  TAVOLEN_VISIT(5, msg_change_ability_res)
-  TAVOLEN_VISIT(6, msg_room_state_res)
-  TAVOLEN_VISIT(7, msg_create_room_res)
-  TAVOLEN_VISIT(8, msg_destory_room_res)
-  TAVOLEN_VISIT(9, msg_privilege_diff_notify_res)
-  TAVOLEN_VISIT(10, msg_query_room_info_res)
-  TAVOLEN_VISIT(11, msg_pstn_status_report_res)
-  TAVOLEN_VISIT(12, msg_apply_audio_mixer_res)
-  TAVOLEN_VISIT(13, msg_c2s_common_channel_res)
-  TAVOLEN_VISIT(14, msg_s2c_common_channel_res)
-  TAVOLEN_VISIT(15, msg_third_srv_status_report_res)
-  TAVOLEN_VISIT(16, msg_s2c_ip_redirect_res)
-  TAVOLEN_VISIT(18, msg_s2s_pstn_proxy_send_to_mixer_res)
-  TAVOLEN_VISIT(19, msg_s2s_mixer_send_to_pstn_proxy_res)
-  TAVOLEN_VISIT(20, msg_transfer_msg_res)
-  return true;
-}
-
-#undef TAVOLEN_VISIT
-
-std::string GroupVideoBodyReq::GetTypeName() const {
-  return std::string(gvbody::kPackage) + "GroupVideoBodyReq";
-}
-std::string GroupVideoBodyRes::GetTypeName() const {
-  return std::string(gvbody::kPackage) + "GroupVideoBodyRes";
-}
-
-void GroupVideoBodyReq::Clear() {
-  VisitMembers([](uint32_t, bool& has, auto& member) {
-    has = false;
-    member.Clear();
-    return true;
-  });
-}
-void GroupVideoBodyRes::Clear() {
-  VisitMembers([](uint32_t, bool& has, auto& member) {
-    has = false;
-    member.Clear();
-    return true;
-  });
-}
-
-bool GroupVideoBodyReq::SerializeToString(std::string* out) const {
-  return gvbody::serializeEnvelope(const_cast<GroupVideoBodyReq&>(*this), out);
-}
-bool GroupVideoBodyRes::SerializeToString(std::string* out) const {
-  return gvbody::serializeEnvelope(const_cast<GroupVideoBodyRes&>(*this), out);
-}
-bool GroupVideoBodyReq::MergeFromString(const std::string& bytes) {
-  return gvbody::mergeEnvelope(*this, bytes);
-}
-bool GroupVideoBodyRes::MergeFromString(const std::string& bytes) {
-  return gvbody::mergeEnvelope(*this, bytes);
-}
-
-bool AppendBodyTo(const AccessMessage& body, CBIPack& pack) {
-  std::string bytes;
-  if (!body.SerializeToString(&bytes)) return false;
-  return bytes.empty() || pack.AddBuf(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-bool ParseRestOf(CBIPack& pack, AccessMessage& body) {
-  const uint32_t length = pack.GetLeftLen();
-  const unsigned char* bytes = nullptr;
-  if (length && !pack.GetBufPtr(&bytes, length)) return false;
-  return body.MergeFromString(std::string(reinterpret_cast<const char*>(bytes), bytes ? length : 0));
-}
+void DropUnknownFields(GroupVideoBodyReq& body) { gvbody::drop(body); }
+void DropUnknownFields(GroupVideoBodyRes& body) { gvbody::drop(body); }
 
 }  // namespace corvane::im::groupvideo::access

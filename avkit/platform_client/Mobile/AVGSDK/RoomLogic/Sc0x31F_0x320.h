@@ -1,14 +1,14 @@
-// The IP redirect push of the protobuf path, 0x31F, answered with 0x320: a
-// GroupVideoBodyReq that must carry the redirect request with both its
-// fields (the redirect data and value); the answer is a GroupVideoBodyRes
-// carrying an empty redirect response.
+// The address redirect push of the protobuf path, 0x31F, answered with
+// 0x320: a GroupVideoBodyReq that must carry the redirect request with both
+// its fields (the redirect text, kept as raw bytes, and a value); the
+// answer is a GroupVideoBodyRes carrying an empty redirect response.
 #pragma once
 
 #include <cstdint>
 
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoBody.h"
 
 namespace Sc0x31F_0x320 {
 
@@ -24,10 +24,10 @@ struct tagDataReply : public tagScPushDataReply {
   tagDataReply() : tagScPushDataReply(kSubCmdReply) {}
 };
 
-class CCmdCodec : public CBICmdCodecBase<tagDataReply, tagDataRecv> {
- protected:
-  bool EncodeBody() override;
-  void DecodeBody(tag_st_obj* context) override;
+class CCmdCodec : public CAVGPBCmdCodecT<tagDataReply, tagDataRecv> {
+ public:
+  bool EncodePBBody(tagDataReply* reply, CBIBuffer& out) override;
+  bool DecodePBBody(const unsigned char* bytes, uint32_t length, tagDataRecv* push) override;
 };
 
 }  // namespace Sc0x31F_0x320

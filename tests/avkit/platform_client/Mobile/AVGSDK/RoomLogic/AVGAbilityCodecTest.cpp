@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AbilityOptionMessages.h"
+#include "GroupVideoAccess.pb.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 
 namespace abilitycodec_test {
@@ -197,10 +197,10 @@ TEST(AVGAbilityOptionPbTest, FillsTheFourPartsByName) {
   EXPECT_EQ(v.dwwidth(), 640u);
   EXPECT_EQ(v.dwfectype(), 5u);
   ASSERT_EQ(v.rpt_msg_video_codec_limit_size(), 16);
-  EXPECT_EQ(v.rpt_msg_video_codec_limit(0).value(0), 21u);
-  EXPECT_EQ(v.rpt_msg_video_codec_limit(15).value(8), 29u);
+  EXPECT_EQ(v.rpt_msg_video_codec_limit(0).uint32_1(), 21u);
+  EXPECT_EQ(v.rpt_msg_video_codec_limit(15).uint32_9(), 29u);
   ASSERT_EQ(v.rpt_msg_video_pac_size(), 1);
-  EXPECT_EQ(v.rpt_msg_video_pac(0).value(3), 4u);
+  EXPECT_EQ(v.rpt_msg_video_pac(0).uint32_4(), 4u);
   EXPECT_EQ(v.bytes_13(), "\x0F");
   EXPECT_TRUE(v.has_bytes_14());
 
@@ -342,11 +342,74 @@ TEST(AVGAbilityOptionPbTest, DecodesTheAbilityResult) {
   EXPECT_EQ(AVGRoomLogic::CmdCodec::DecodeAbilityOptionRes(valued, nullptr), 0);
 }
 
-TEST(AVGAbilityOptionPbTest, TheMessagesHaveNoWireFormYet) {
+TEST(AVGAbilityOptionPbTest, AnOptionAtItsDefaultsIsWrittenByteForByte) {
+  // No camera, no PAC records, no special parameters: general limit {CPU
+  // {1 to 7}, 2 to 7 with the TCP field 1}, audio limit {1 to 5}, video
+  // limit {2 to 8, sixteen codec limits of nine zeros, 11 to 14}, an empty
+  // special part; nothing at 5 or 6.
+  tagAVGAbilityOption* option = new tagAVGAbilityOption();
   pb::AbilityOption message;
-  std::string bytes;
-  EXPECT_FALSE(message.SerializeToString(&bytes));
-  EXPECT_EQ(message.GetTypeName(), "corvane.im.groupvideo.access.AbilityOption");
+  ASSERT_EQ(AVGRoomLogic::CmdCodec::CodeAbilityOption(option, &message), 1);
+  std::string video = roomtest::rawHex("10 00 18 00 20 00 28 00 30 00 38 00 40 00");
+  for (int i = 0; i < 16; ++i) video += roomtest::rawHex("4A 12 08 00 10 00 18 00 20 00 28 00 30 00 38 00 40 00 48 00");
+  video += roomtest::rawHex("5A 00 62 00 6A 00 72 00");
+  ASSERT_EQ(video.size(), 342u);
+  const std::string expected = roomtest::rawHex(
+                                   "0A 1C 0A 0E 0A 00 10 00 18 00 20 00 28 00 30 00 38 00"
+                                   "   10 00 18 00 20 00 2A 00 30 01 3A 00"
+                                   "12 0A 08 00 10 00 18 00 22 00 2A 00"
+                                   "1A D6 02") +
+                               video + roomtest::rawHex("22 00");
+  EXPECT_EQ(message.SerializeAsString(), expected);
+  EXPECT_FALSE(message.has_msg_pstn_audio_proto());
+  EXPECT_FALSE(message.has_msg_function_limit());
+  option->Release();
+}
+
+TEST(AVGAbilityOptionPbTest, AFrameRateNotForcedIsLeftOutWhileZeroIsWritten) {
+  for (const uint32_t fps : {kAVGSpeciParamUnset, 0u, 25u}) {
+    tagAVGAbilityOption* option = new tagAVGAbilityOption();
+    option->pVidParam = std::make_unique<tagAVGSpeciVidParam>();
+    option->pVidParam->dwFps = fps;
+    pb::AbilityOption message;
+    ASSERT_EQ(AVGRoomLogic::CmdCodec::CodeSpeciParam(option, &message), 1);
+    // SpeciParam {2: SpeciVidParam {4: fps}}.
+    const std::string expected = fps == kAVGSpeciParamUnset ? roomtest::rawHex("12 00")
+                                 : fps == 0               ? roomtest::rawHex("12 02 20 00")
+                                                          : roomtest::rawHex("12 02 20 19");
+    EXPECT_EQ(message.msg_speci_param().SerializeAsString(), expected) << fps;
+    option->Release();
+  }
+}
+
+TEST(AVGAbilityOptionPbTest, QuantiserAndBitRateLimitsGoToTheirFieldsByName) {
+  // The record keeps the smallest before the largest; the message numbers
+  // the largest quantiser 6, the smallest 7, the largest bit rate 14, the
+  // smallest 15.
+  tagAVGAbilityOption* option = new tagAVGAbilityOption();
+  option->pVidParam = std::make_unique<tagAVGSpeciVidParam>();
+  option->pVidParam->dwMinqp = 10;
+  option->pVidParam->dwMaxqp = 40;
+  option->pVidParam->dwMinbitrate = 100;
+  option->pVidParam->dwMaxbitrate = 900;
+  pb::AbilityOption message;
+  ASSERT_EQ(AVGRoomLogic::CmdCodec::CodeSpeciParam(option, &message), 1);
+  EXPECT_EQ(message.msg_speci_param().msg_speci_vid_param().SerializeAsString(),
+            roomtest::rawHex("30 28 38 0A 70 84 07 78 64"));
+  option->Release();
+}
+
+TEST(AVGAbilityOptionPbTest, AResultWithoutItsValueReadsAsAPresentZero) {
+  pb::AbilityOptionRes message;
+  ASSERT_TRUE(message.ParseFromString(roomtest::rawHex("0A 00")));
+  std::unique_ptr<tagAbilityOptionRes> res;
+  ASSERT_TRUE(AVGRoomLogic::CmdCodec::NewAbilityOptionRes(message, res));
+  ASSERT_NE(res, nullptr);
+  ASSERT_NE(res->pValue, nullptr);
+  EXPECT_EQ(*res->pValue, 0u);
+  ASSERT_TRUE(message.ParseFromString(roomtest::rawHex("0A 04 10 05 08 09")));
+  ASSERT_TRUE(AVGRoomLogic::CmdCodec::NewAbilityOptionRes(message, res));
+  EXPECT_EQ(*res->pValue, 9u);
 }
 
 }  // namespace abilitycodec_test

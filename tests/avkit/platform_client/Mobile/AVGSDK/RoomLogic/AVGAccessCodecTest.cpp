@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "RoomLogicTestSupport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAccessCodec.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AccessReportMessages.h"
+#include "GroupVideoAccess.pb.h"
 
 namespace accesscodec_test {
 
@@ -29,16 +30,19 @@ TEST(AVGAccessCodecTest, AudioValuesAreSentAsTheyAreAndOutOfRangeOnesLogged) {
   in.dwChannelCount = 2;
   gva::AudioReportState msg;
   ASSERT_EQ(CodeAudioReportState(in, &msg), 1);
-  EXPECT_EQ(msg.field(1), 501u);
-  EXPECT_EQ(msg.field(2), 500u);
-  EXPECT_EQ(msg.field(8), 0u);
-  EXPECT_EQ(msg.field(13), 7u);
-  EXPECT_FALSE(msg.has_field(11));
-  ASSERT_EQ(msg.channel_info().size(), 2u);
-  EXPECT_EQ(msg.channel_info()[0].field(15), 0xFFFFFFFFu);
-  EXPECT_EQ(msg.channel_info()[1].field(1), 9u);
-  EXPECT_FALSE(msg.channel_info()[1].has_field(8));
-  EXPECT_EQ(msg.channel_info()[1].field_count(), 17u);
+  EXPECT_EQ(msg.dwrecvexpect(), 501u);
+  EXPECT_EQ(msg.dwrecved(), 500u);
+  EXPECT_EQ(msg.dwmicstatus(), 0u);
+  EXPECT_EQ(msg.dwencpktbr(), 7u);
+  ASSERT_EQ(msg.rpt_msg_channel_info_size(), 2);
+  EXPECT_EQ(msg.rpt_msg_channel_info(0).nlossrate(), 0xFFFFFFFFu);
+  EXPECT_EQ(msg.rpt_msg_channel_info(1).uint32_1(), 9u);
+  // Every scalar is written, the channels between 10 and 12; a channel
+  // writes all its fields but 8.
+  const std::vector<uint32_t> stateFields = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 13};
+  EXPECT_EQ(roomtest::wireFields(msg.SerializeAsString()), stateFields);
+  const std::vector<uint32_t> channelFields = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  EXPECT_EQ(roomtest::wireFields(msg.rpt_msg_channel_info(1).SerializeAsString()), channelFields);
 
   EXPECT_EQ(lines.count(checkLine("oAudioRsIn.dwRecvExpect", "<=", "500")), 1);
   EXPECT_EQ(lines.count(checkLine("oAudioRsIn.dwRecved", "<=", "500")), 0);
@@ -77,19 +81,21 @@ TEST(AVGAccessCodecTest, VideoStatesFillTheirFieldsAndTheRawRateGoesToTheTwentie
   in.uint32_up_lost = 10001;
   gva::VideoReportState msg;
   ASSERT_EQ(CodeVideoReportState(in, &msg), 1);
-  ASSERT_EQ(msg.enc_state().size(), 1u);
-  const gva::VideoEncState& e = msg.enc_state()[0];
-  EXPECT_EQ(e.field(8), 8u);
-  EXPECT_EQ(e.field(9), 1u);
-  EXPECT_EQ(e.field(20), 1234u);
-  EXPECT_FALSE(e.has_field(10));
-  EXPECT_EQ(e.field_count(), 10u);
-  ASSERT_EQ(msg.dec_state().size(), 1u);
-  EXPECT_EQ(msg.dec_state()[0].field(1), 0x0102030405060708ull);
-  EXPECT_EQ(msg.dec_state()[0].field(12), 1001u);
-  EXPECT_EQ(msg.dec_state()[0].field(19), 5u);
-  EXPECT_EQ(msg.field(6), 44u);
-  EXPECT_EQ(msg.field(10), 10001u);
+  ASSERT_EQ(msg.rpt_msg_video_enc_state_size(), 1);
+  const gva::VideoEncState& e = msg.rpt_msg_video_enc_state(0);
+  EXPECT_EQ(e.cpu_info(), 8u);
+  EXPECT_EQ(e.hwenc_state(), 1u);
+  EXPECT_EQ(e.enc_raw_br(), 1234u);
+  EXPECT_EQ(roomtest::wireFields(e.SerializeAsString()), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 20}));
+  ASSERT_EQ(msg.rpt_msg_video_dec_state_size(), 1);
+  EXPECT_EQ(msg.rpt_msg_video_dec_state(0).uint64_1(), 0x0102030405060708ull);
+  EXPECT_EQ(msg.rpt_msg_video_dec_state(0).uint32_video_recv_fps(), 1001u);
+  EXPECT_EQ(msg.rpt_msg_video_dec_state(0).uint32_eva_grade_new(), 5u);
+  EXPECT_EQ(roomtest::wireFields(msg.rpt_msg_video_dec_state(0).SerializeAsString()).size(), 19u);
+  EXPECT_EQ(msg.uint32_4(), 44u);
+  EXPECT_EQ(msg.uint32_up_lost(), 10001u);
+  // The eight values first, then the encoder and decoder states.
+  EXPECT_EQ(roomtest::wireFields(msg.SerializeAsString()), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(lines.count(checkLine("oVESIn.video_strtype", "<=", "2")), 1);
   EXPECT_EQ(lines.count(checkLine("oVDSIn.uint32_video_recv_fps", "<=", "1000")), 1);
   EXPECT_EQ(lines.count(checkLine("pVideoRsIn->uint32_up_lost", "<=", "10000")), 1);
@@ -98,27 +104,24 @@ TEST(AVGAccessCodecTest, VideoStatesFillTheirFieldsAndTheRawRateGoesToTheTwentie
   EXPECT_EQ(CheckReportPart(), 1);
 }
 
-TEST(AVGAccessCodecTest, ReportStatesHaveNoWireFormYet) {
-  gva::AudioReportState msg;
-  std::string out;
-  EXPECT_FALSE(msg.SerializeToString(&out));
-  EXPECT_FALSE(msg.ParseFromString(std::string("\x08\x01", 2)));
-}
-
-TEST(AVGAccessCodecTest, RoomFieldsNeedTheirFirstTwoFields) {
-  gva::RoomFields msg;
+TEST(AVGAccessCodecTest, AMemberNeedsItsTinyIdAndStateByte) {
+  gva::AccountInfo msg;
   tagRoomFields out;
   EXPECT_EQ(DecodeRoomFields(msg, &out), 0);
-  msg.set_field(1, 77);
+  msg.set_uint64_tinyid(77);
   EXPECT_EQ(DecodeRoomFields(msg, &out), 0);
-  EXPECT_EQ(out.u64Value, 77u);  // copied before the second is missed
-  msg.set_field(2, 3);
+  EXPECT_EQ(out.u64Value, 77u);  // copied before the state byte is missed
+  msg.set_uint32_2(3);
   EXPECT_EQ(DecodeRoomFields(msg, &out), 1);
   EXPECT_EQ(out.cSecond, 3);
   EXPECT_EQ(out.cThird, 0);
-  msg.set_field(3, 4);
+  msg.set_uint32_3(4);
   EXPECT_EQ(DecodeRoomFields(msg, &out), 1);
   EXPECT_EQ(out.cThird, 4);
+  gva::AccountInfo noId;
+  noId.set_uint32_2(3);
+  EXPECT_EQ(DecodeRoomFields(noId, &out), 0);
+  EXPECT_EQ(DecodeRoomFields(msg, nullptr), 0);
 }
 
 TEST(AVGAccessCodecTest, NetworkTypesMapToTheirRoomClasses) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 
 namespace cmdjob_test {
@@ -32,6 +33,14 @@ class TestProcessor : public IAVGCsProcessor {
   bool SendCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
                  IAVGCsCmdCallback* callback) override {
     ++sendCalls;
+    return take(send, codec, safe, callback);
+  }
+  bool SendPBCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
+                   IAVGCsCmdCallback* callback) override {
+    ++pbSendCalls;
+    return take(send, codec, safe, callback);
+  }
+  bool take(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe, IAVGCsCmdCallback* callback) {
     if (refuse) return false;
     if (answerAtOnce) {
       // As a processor on another thread may: the outcome before the
@@ -81,6 +90,7 @@ class TestProcessor : public IAVGCsProcessor {
   bool refuse = false;
   bool answerAtOnce = false;
   int sendCalls = 0;
+  int pbSendCalls = 0;
   std::vector<Pending> pending;
   std::vector<Pending> late;
   std::vector<IAVGCsCmdCallback*> cancelled;
@@ -173,6 +183,31 @@ TEST_F(CmdJobTest, SecondSendWhilePendingIsRefusedUntilTheOutcome) {
   EXPECT_TRUE(job->Start(3, m_pCallback));
   EXPECT_EQ(m_pProcessor->sendCalls, 2);
   job->Release();
+}
+
+// A family whose codec is protobuf-framed.
+class TestPBJob : public CAVGCsCmdJobT<Cs0x1B9_0x1BA::tagDataSend, Cs0x1B9_0x1BA::tagDataReply,
+                                       Cs0x1B9_0x1BA::CCmdCodec, TestCallback> {
+ protected:
+  void Callback(int32_t, Cs0x1B9_0x1BA::tagDataSend*, Cs0x1B9_0x1BA::tagDataReply*) override {}
+};
+
+TEST_F(CmdJobTest, AProtobufFramedFamilyGoesOutAsAProtobufPacket) {
+  static_assert(kAVGProtobufFramed<Cs0x1B9_0x1BA::CCmdCodec>);
+  static_assert(!kAVGProtobufFramed<roomtest::TestCodec>);
+  TestPBJob* job = new TestPBJob();
+  job->SetProcessorProxy(m_pProxy);
+  auto* send = new Cs0x1B9_0x1BA::tagDataSend();
+  ASSERT_TRUE(job->SendCmdData(send, 1));
+  EXPECT_EQ(m_pProcessor->pbSendCalls, 1);
+  EXPECT_EQ(m_pProcessor->sendCalls, 0);
+  send->Release();
+  job->Release();
+  TestJob* plain = newJob(false);
+  ASSERT_TRUE(plain->Start(1, m_pCallback));
+  EXPECT_EQ(m_pProcessor->pbSendCalls, 1);
+  EXPECT_EQ(m_pProcessor->sendCalls, 1);
+  plain->Release();
 }
 
 TEST_F(CmdJobTest, ReusableJobSendsWhilePendingAndKeepsItsCallback) {

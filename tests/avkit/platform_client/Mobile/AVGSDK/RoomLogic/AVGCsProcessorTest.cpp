@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CsProcessorTestSupport.h"
+#include "GroupVideoAccess.pb.h"
 #include "tests/avkit/XPlatform/xputil/XPSocketTestSupport.h"
 #include "avkit/XPlatform/xputil/BIChannel.h"
 #include "avkit/XPlatform/xputil/xpnet.h"
@@ -345,6 +346,72 @@ TEST_F(CsProcessorTest, AProtobufPacketWithoutSequenceGoesToThePushSinkAndComple
   ASSERT_TRUE(server_.pushPb(kProcUin, 0x11B, "body"));
   ASSERT_TRUE(wait([&] { return room.sink->locked([&] { return room.sink->pbPushes.size(); }) == 2; }));
   EXPECT_EQ(room.sink->locked([&] { return room.sink->pbPushes[1].second; }), 0x11Bu);
+}
+
+// A protobuf packet around `head` and `body`.
+std::string pbPacketOf(const corvane::im::groupvideo::access::GroupVideoHead& head, const std::string& body) {
+  const std::string headBytes = head.SerializeAsString();
+  testnet::avwire::Writer w;
+  w.u8(0x28).u32(static_cast<uint32_t>(headBytes.size())).u32(static_cast<uint32_t>(body.size()));
+  w.raw(headBytes).raw(body).u8(0x29);
+  return w.take();
+}
+
+TEST_F(CsProcessorTest, OnlyAnAccessHeadWithSequenceAndSubCommandCompletesAProtobufRequest) {
+  ProcRoom& room = openRoom(true);
+  testnet::AvFaults silent;
+  silent.unansweredFirst = 100;
+  server_.setFaults(kProcUin, AvDirection::ToServer, silent);
+  auto* callback = new RecordingCallback(&signal_);
+  auto* send = new csproctest::RawSend(0x10D, 0x10E, "");
+  ASSERT_TRUE(room.proc->SendPBCsCmd(send, new csproctest::RawCodec(), 0, callback));
+  send->Release();
+  const auto sent = server_.waitForFrame(
+      [](const testnet::AvFrameRecord& f) { return f.subCmd == 0x10D && f.direction == AvDirection::ToServer; },
+      csproctest::kBound);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->kind, 0x28);
+  // Heads that name the waiting request but are not access heads with
+  // both numbers: read as (0, 0), they complete nothing (the first reaches
+  // the push sink; the same (0, 0) again is a repeat the filter drops).
+  struct Case {
+    const char* name;
+    uint32_t headType;
+    bool seq;
+    bool subCmd;
+  };
+  const Case refused[] = {
+      {"head type 2", 2, true, true},
+      {"no sequence", 1, false, true},
+      {"no sub-command", 1, true, false},
+  };
+  for (const Case& c : refused) {
+    corvane::im::groupvideo::access::GroupVideoHead head;
+    head.set_uint32_head_type(c.headType);
+    auto* access = head.mutable_msg_access_head();
+    if (c.seq) access->set_uint32_seq(sent->seq);
+    if (c.subCmd) access->set_uint32_sub_cmd(0x10E);
+    access->set_int32_result(0);
+    const std::string frame = pbPacketOf(head, "ok");
+    room.proc->RecvMergedPacket(raw(frame), static_cast<uint32_t>(frame.size()));
+    EXPECT_EQ(room.proc->PendingCount(), 1u) << c.name;
+    EXPECT_EQ(callback->count(), 0u) << c.name;
+  }
+  ASSERT_EQ(room.sink->locked([&] { return room.sink->pbPushes.size(); }), 1u);
+  EXPECT_EQ(room.sink->locked([&] { return room.sink->pbPushes[0]; }), std::make_pair(0u, 0u));
+  // The access head itself completes it, its body read by the codec.
+  corvane::im::groupvideo::access::GroupVideoHead head;
+  head.set_uint32_head_type(1);
+  head.mutable_msg_access_head()->set_uint32_seq(sent->seq);
+  head.mutable_msg_access_head()->set_uint32_sub_cmd(0x10E);
+  head.mutable_msg_access_head()->set_int32_result(0);
+  const std::string frame = pbPacketOf(head, "ok");
+  room.proc->RecvMergedPacket(raw(frame), static_cast<uint32_t>(frame.size()));
+  ASSERT_EQ(callback->count(), 1u);
+  EXPECT_EQ(callback->outcomes()[0].result, kCsCmdResultOk);
+  EXPECT_EQ(callback->outcomes()[0].body, "ok");
+  EXPECT_EQ(room.proc->PendingCount(), 0u);
+  callback->Release();
 }
 
 // --- the OC path -----------------------------------------------------------------

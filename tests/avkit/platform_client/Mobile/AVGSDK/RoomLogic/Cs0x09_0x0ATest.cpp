@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 
@@ -21,43 +23,71 @@ TEST(Cs0x09Test, RecordsCarryTheRoomRequestSubCommandsAndRetryBudget) {
 }
 
 TEST(Cs0x09Test, ReplyReadsFiveWordsInOrderAndAShortOneKeepsDefaults) {
-  xptest::LogCapture capture;
-  const roomtest::Bytes full = roomtest::hex("00000001 00001234 00005678 00000001 0000009A");
-  Cs0x09_0x0A::CCmdCodec codec;
-  Cs0x09_0x0A::tagDataReply* reply = nullptr;
-  ASSERT_TRUE(codec.Decode(full.data(), 20, &reply, nullptr));
-  EXPECT_EQ(reply->dwWord1, 1u);
-  EXPECT_EQ(reply->dwRoomID, 0x1234u);
-  EXPECT_EQ(reply->dwRoomWord, 0x5678u);
-  EXPECT_EQ(reply->dwNewRoom, 1u);
-  EXPECT_EQ(reply->dwExtra, 0x9Au);
-  EXPECT_EQ(roomtest::brokenCodecLines(capture), 0);
-  reply->Release();
-
-  reply = nullptr;
-  ASSERT_TRUE(codec.Decode(full.data(), 12, &reply, nullptr));
-  EXPECT_EQ(reply->dwRoomWord, 0x5678u);
-  EXPECT_EQ(reply->dwNewRoom, 0u);
-  EXPECT_EQ(reply->dwExtra, 0u);
-  // Two fields missing, five lines each.
-  EXPECT_EQ(roomtest::brokenCodecLines(capture), 10);
-  reply->Release();
+  struct Case {
+    const char* name;
+    const char* body;
+    uint32_t length;
+    uint32_t values[5];  // first value, room id, room tag, existing-room flag, fifth value
+    int brokenLines;     // five per value that is not there
+  };
+  const Case cases[] = {
+      {"the table's reply", "00000001 0000abcd 00000002 00000000 00000005", 20, {1, 0xABCD, 2, 0, 5}, 0},
+      {"eight bytes", "00000001 0000abcd 00000002 00000000 00000005", 8, {1, 0xABCD, 0, 0, 0}, 15},
+      {"an existing room", "00000001 00001234 00005678 00000001 0000009A", 20, {1, 0x1234, 0x5678, 1, 0x9A}, 0},
+      {"twelve bytes", "00000001 00001234 00005678 00000001 0000009A", 12, {1, 0x1234, 0x5678, 0, 0}, 10},
+  };
+  for (const Case& c : cases) {
+    xptest::LogCapture capture;
+    const roomtest::Bytes body = roomtest::hex(c.body);
+    Cs0x09_0x0A::CCmdCodec codec;
+    Cs0x09_0x0A::tagDataReply* reply = nullptr;
+    ASSERT_TRUE(codec.Decode(body.data(), c.length, &reply, nullptr)) << c.name;
+    const uint32_t read[5] = {reply->dwWord1, reply->dwRoomID, reply->dwRoomWord, reply->dwExistingRoom,
+                              reply->dwExtra};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(read[i], c.values[i]) << c.name << " value " << i + 1;
+    EXPECT_EQ(roomtest::brokenCodecLines(capture), c.brokenLines) << c.name;
+    reply->Release();
+  }
 }
 
-TEST(Cs0x09Test, RequestCarriesTheAbilityBodyThenTheExtraWord) {
+TEST(Cs0x09Test, RequestCarriesTheAbilityBodyThenAZeroWord) {
   Cs0x09_0x0A::tagDataSend* send = new Cs0x09_0x0A::tagDataSend();
+  // The request record's extra word is the protobuf request's; this body
+  // always ends in 0.
   send->dwExtra = 0x01020304;
-  Cs0x09_0x0A::CCmdCodec codec;
-  CBIBuffer out;
-  // No ability option: nothing to request with.
-  EXPECT_FALSE(codec.Encode(send, out));
   tagAVGAbilityOption* ability = new tagAVGAbilityOption();
   ability->dwFlag = EAOF_CLIENTTYPE;
   ability->general.cClientType = 7;
   send->SetAbilityOption(ability);
   ability->Release();
+  Cs0x09_0x0A::CCmdCodec codec;
+  CBIBuffer out;
   ASSERT_TRUE(codec.Encode(send, out));
-  EXPECT_EQ(roomtest::bytesOf(out), roomtest::hex("0001 0001 0001 07 01020304"));
+  EXPECT_EQ(roomtest::bytesOf(out), roomtest::hex("0001 0001 0001 07 00000000"));
+  send->Release();
+}
+
+TEST(Cs0x09Test, AnAbilityThatDoesNotEncodeStillGivesARequestWithAnEmptyBody) {
+  xptest::LogCapture capture;
+  Cs0x09_0x0A::tagDataSend* send = new Cs0x09_0x0A::tagDataSend();
+  Cs0x09_0x0A::CCmdCodec codec;
+  CBIBuffer out;
+  out.SetData("old", 3);
+  // No ability option at all.
+  ASSERT_TRUE(codec.Encode(send, out));
+  EXPECT_EQ(out.GetSize(), 0u);
+  EXPECT_EQ(roomtest::brokenCodecLines(capture), 5);
+  // A buffer item longer than its u16 length can say.
+  tagAVGAbilityOption* ability = new tagAVGAbilityOption();
+  ability->dwFlag = EAOF_VP8ENC;
+  const std::vector<uint8_t> big(70000, 0xAB);
+  ability->bufCodec[0].SetBuf(big.data(), static_cast<uint32_t>(big.size()));
+  send->SetAbilityOption(ability);
+  ability->Release();
+  out.SetData("old", 3);
+  ASSERT_TRUE(codec.Encode(send, out));
+  EXPECT_EQ(out.GetSize(), 0u);
+  EXPECT_EQ(roomtest::brokenCodecLines(capture), 10);
   send->Release();
 }
 

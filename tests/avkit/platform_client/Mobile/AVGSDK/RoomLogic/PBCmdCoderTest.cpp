@@ -96,6 +96,66 @@ TEST_F(PBCmdCoderTest, RequestHeadCarriesFieldsOneToEightAndTheBodyExtension) {
   send->Release();
 }
 
+// The request of the table: head {1: 1, 2: {1: 0x4321, 2: 0x25, 3: uin,
+// 4: room id, 5: room tag, 6: AA BB CC, 7: 14, 8: 0x010203}}, body
+// 00000102.
+const char* const kRequestPacket =
+    "28 0000002B 00000004"
+    "08 01 12 27"
+    "   08 A1 86 01  10 25  18 88 8E 98 A8 C0 E0 80 81 01  20 C4 E6 88 89 01"
+    "   28 88 EF 99 AB 05  32 03 AA BB CC  38 0E  40 83 84 04"
+    "00000102 29";
+
+TEST_F(PBCmdCoderTest, ARequestPacketIsWrittenByteForByte) {
+  roomtest::TestSend* send = new roomtest::TestSend();
+  send->dwValue = 0x0102;
+  roomtest::TestCodec codec;
+  CBIBuffer out;
+  ASSERT_TRUE(m_pCoder->EncodeRequest(0x4321, send, &codec, out));
+  EXPECT_EQ(roomtest::bytesOf(out), hex(kRequestPacket));
+  // Total: head 43 + body 4 + 10.
+  EXPECT_EQ(out.GetSize(), 57u);
+  send->Release();
+}
+
+TEST_F(PBCmdCoderTest, ThePacketCutShortIsReadAsFarAsItGoes) {
+  const Bytes whole = hex(kRequestPacket);
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    // An exact copy: a read past it is the sanitizer's to see.
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    CPBCmdPacketCodec codec;
+    tagPBCmdPacket* packet = nullptr;
+    ASSERT_TRUE(codec.Decode(cut.data(), static_cast<uint32_t>(cut.size()), &packet, nullptr)) << length;
+    // The head is read once all of it is there; the four body bytes are
+    // the four after the lengths while the head is cut, the four after the
+    // head once it is whole.
+    const bool headRead = length >= 52;
+    EXPECT_EQ(packet->dwSeq, headRead ? 0x4321u : 0u) << length;
+    const bool bodyThere = headRead ? length >= 56 : length >= 13;
+    EXPECT_EQ(packet->bufBody.GetSize(), bodyThere ? 4u : 0u) << length;
+    if (length >= 56) {
+      EXPECT_EQ(roomtest::bytesOf(packet->bufBody), hex("00000102")) << length;
+    }
+    packet->Release();
+  }
+}
+
+TEST_F(PBCmdCoderTest, AGbkReturnTextReadsBackAsUtf16) {
+  pb::GroupVideoHead head;
+  head.set_uint32_head_type(1);
+  head.mutable_msg_access_head()->set_uint32_seq(7);
+  head.mutable_msg_access_head()->set_uint32_sub_cmd(0x10E);
+  head.mutable_msg_access_head()->set_int32_result(1005);
+  // The two characters of "hello" in Chinese, in GBK.
+  head.mutable_msg_access_head()->set_str_ret_msg(std::string("\xC4\xE3\xBA\xC3"));
+  const Bytes frame = pbFrame(head.SerializeAsString(), {});
+  tagPBCmdPacket* packet = nullptr;
+  ASSERT_TRUE(m_pCoder->DecodePacket(0, frame.data(), static_cast<uint32_t>(frame.size()), &packet));
+  EXPECT_EQ(packet->nResult, 1005u);
+  EXPECT_EQ(roomtest::text16(packet->strRetMsg), u"\u4F60\u597D");
+  packet->Release();
+}
+
 TEST_F(PBCmdCoderTest, PushReplyEchoesThePushSequenceWithItsResult) {
   tagPBCmdPacket* push = new tagPBCmdPacket();
   push->dwSeq = 0x99;

@@ -22,6 +22,7 @@ class CapturingProcessor : public IAVGCsProcessor {
     int32_t safe;
     IAVGCsCmdCallback* callback;
     roomtest::Bytes body;
+    bool protobuf = false;
   };
   struct PushReply {
     uint16_t subCmd;
@@ -40,6 +41,13 @@ class CapturingProcessor : public IAVGCsProcessor {
     send->AddRef();
     callback->AddRef();
     requests.push_back({send, codec, safe, callback, roomtest::bytesOf(body)});
+    return true;
+  }
+  // Protobuf-framed requests are kept beside the others, marked.
+  bool SendPBCsCmd(tagCsCmdDataSend* send, CBICmdCodec* codec, int32_t safe,
+                   IAVGCsCmdCallback* callback) override {
+    if (!SendCsCmd(send, codec, safe, callback)) return false;
+    requests.back().protobuf = true;
     return true;
   }
   void CancelCsCmd(IAVGCsCmdCallback* callback) override {

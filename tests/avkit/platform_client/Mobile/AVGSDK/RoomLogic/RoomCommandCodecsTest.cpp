@@ -231,7 +231,7 @@ TEST(PBRoomRequestCodecTest, GoldenReplyFillsWordsEntriesAndTheQualityStatistics
   EXPECT_EQ(reply->dwRoomID, 2u);
   EXPECT_EQ(reply->dwExtra, 3u);
   EXPECT_EQ(reply->dwRoomWord, 4u);
-  EXPECT_EQ(reply->dwNewRoom, 5u);
+  EXPECT_EQ(reply->dwExistingRoom, 5u);
   ASSERT_EQ(reply->entries.size(), 2u);
   EXPECT_EQ(reply->entries[0].u64Uin, 10001u);
   EXPECT_EQ(reply->entries[0].dwValue2, 6u);
@@ -247,23 +247,12 @@ TEST(PBRoomRequestCodecTest, GoldenReplyFillsWordsEntriesAndTheQualityStatistics
   reply->Release();
 }
 
-TEST(PBRoomRequestCodecTest, AReplyWithoutTheRoomResponseOrARequestWithTheAbilityFails) {
+TEST(PBRoomRequestCodecTest, AReplyWithoutTheRoomResponseFails) {
   Cs0x109_0x10A::CCmdCodec codec;
   Cs0x109_0x10A::tagDataReply* reply = nullptr;
   const Bytes other = hex("6a 00");  // only field 13
   EXPECT_FALSE(codec.Decode(other.data(), static_cast<uint32_t>(other.size()), &reply, nullptr));
   if (reply) reply->Release();
-
-  auto* send = new Cs0x109_0x10A::tagDataSend();
-  tagAVGAbilityOption* option = new tagAVGAbilityOption();
-  send->SetAbilityOption(option);
-  option->Release();
-  send->dwExtra = 3;
-  CBIBuffer out;
-  // The ability message has no wire form yet: nothing is written.
-  EXPECT_FALSE(codec.Encode(send, out));
-  EXPECT_EQ(out.GetSize(), 0u);
-  send->Release();
 }
 
 // ---- jobs -------------------------------------------------------------------

@@ -53,6 +53,51 @@ inline std::u16string text16(const tag_bi_stru16& text) {
   return std::u16string(text.GetStr(), text.GetLength());
 }
 
+// The protobuf wire, by hand: a varint, and the numbers of the top-level
+// fields of `bytes` in the order they stand (empty when the bytes do not
+// read as fields).
+inline void putVarint(std::string& out, uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+inline bool readVarint(const std::string& bytes, size_t& at, uint64_t& value) {
+  value = 0;
+  for (int shift = 0; shift < 64 && at < bytes.size(); shift += 7) {
+    const uint8_t b = static_cast<uint8_t>(bytes[at++]);
+    value |= uint64_t{b & 0x7Fu} << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+inline std::vector<uint32_t> wireFields(const std::string& bytes) {
+  std::vector<uint32_t> numbers;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    uint64_t key = 0, value = 0;
+    if (!readVarint(bytes, at, key)) return {};
+    const uint32_t type = static_cast<uint32_t>(key & 7);
+    if (type == 0) {
+      if (!readVarint(bytes, at, value)) return {};
+    } else if (type == 2) {
+      if (!readVarint(bytes, at, value) || value > bytes.size() - at) return {};
+      at += static_cast<size_t>(value);
+    } else if (type == 1 || type == 5) {
+      const size_t width = type == 1 ? 8 : 4;
+      if (bytes.size() - at < width) return {};
+      at += width;
+    } else {
+      return {};
+    }
+    numbers.push_back(static_cast<uint32_t>(key >> 3));
+  }
+  return numbers;
+}
+inline std::string raw(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string rawHex(const std::string& text) { return raw(hex(text)); }
+
 inline constexpr uint64_t kUin = 0x0102030405060708ull;
 inline constexpr uint32_t kRoomID = 0x11223344;
 inline constexpr uint32_t kRoomWord = 0x55667788;

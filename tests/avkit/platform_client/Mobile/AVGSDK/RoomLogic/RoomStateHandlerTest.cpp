@@ -43,6 +43,7 @@ class TestRoomLogic : public roomtest::IdleRoomLogic {
     m_self->SetRefObject(this);
     m_coder = new CCmdCoder();
     m_coder->SetRoomInfo(info);
+    m_pbCoder = new CPBCmdCoder(info);
     m_sink = new StateSink(this);
   }
   void Close() override {
@@ -52,6 +53,7 @@ class TestRoomLogic : public roomtest::IdleRoomLogic {
     m_self->Release();
     m_procProxy->Release();
     m_coder->Release();
+    m_pbCoder->Release();
     m_sink->Release();
   }
 
@@ -89,6 +91,7 @@ class TestRoomLogic : public roomtest::IdleRoomLogic {
       return false;
     }
     proc->SetCmdCoder(m_coder);
+    proc->SetPBCmdCoder(m_pbCoder);
     m_proc = proc;
     m_procProxy->SetRefObject(proc);
     ++m_connects;
@@ -190,6 +193,7 @@ class TestRoomLogic : public roomtest::IdleRoomLogic {
   CRefObjectProxy<ICoreRoomLogic>* m_self;
   CRefObjectProxy<IAVGCsProcessor>* m_procProxy;
   CCmdCoder* m_coder = nullptr;
+  CPBCmdCoder* m_pbCoder = nullptr;
   CAVGCsProcessor* m_proc = nullptr;
   std::vector<tagAVGServerAddr> m_servers;
   int m_index = -1;
@@ -273,8 +277,8 @@ TEST_F(RoomStateHandlerTest, RequestOnAnIdleChannelConnectsSendsAndEntersTheRoom
   EXPECT_EQ(o.result, kCsCmdResultOk);
   EXPECT_EQ(o.retCode, 0);
   EXPECT_EQ(o.roomId, csproctest::kRelation);
-  // The server's fourth value is 1 for a room this request created.
-  EXPECT_FALSE(o.newRoom);
+  // The server's fourth value is 0 for a room this request created.
+  EXPECT_TRUE(o.newRoom);
   EXPECT_TRUE(o.onMainThread);
   EXPECT_EQ(logic_->GetRoomState(), kRoomStateInRoom);
   EXPECT_EQ(logic_->handler(), nullptr);
@@ -514,25 +518,6 @@ TEST_F(RoomHandlerReplyTest, AcceptTakesTheThirdValueAsRoomWordAndRefusesAnother
   handler->Release();
 }
 
-TEST_F(RoomHandlerReplyTest, TheAcceptBodyHasNoWireFormYet) {
-  // The get-in-room messages are not known on the wire: the body does not
-  // encode (the processor then ends the accept with -2) and no reply body
-  // decodes.
-  auto* send = new Cs0x10D_0x10E::tagDataSend();
-  auto* option = new tagAVGAbilityOption();
-  send->SetAbilityOption(option);
-  Cs0x10D_0x10E::CCmdCodec codec;
-  CBIBuffer out;
-  EXPECT_FALSE(codec.EncodeRecord(send, out));
-  const roomtest::Bytes body = roomtest::hex("12 00");
-  tag_st_obj* decoded = nullptr;
-  Cs0x10D_0x10E::CCmdCodec decoder;
-  EXPECT_FALSE(decoder.DecodeRecord(body.data(), static_cast<uint32_t>(body.size()), &decoded, nullptr));
-  if (decoded) decoded->Release();
-  option->Release();
-  send->Release();
-}
-
 TEST_F(RoomHandlerReplyTest, FillFromRoomStateCopiesTheServersTransport) {
   CRoomPBRequestHandler* handler = adopt(new CRoomPBRequestHandler());
   auto* option = new tagAVGAbilityOption();
@@ -645,5 +630,142 @@ TEST_F(RoomQuitHandlerTest, RemoveCallbackWithAForeignCallbackKeepsTheRequestPen
   foreign->Release();
   request->Release();
 }
+
+// --- a room entered and left against the loopback room server -----------------
+
+class RoomEntryLoopbackTest : public RoomStateHandlerTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The request of the kind under test (protobuf when the parameter is
+  // set), then the accept; both outcomes recorded.
+  void requestAndAccept() {
+    logic_->AddServer(server_.tcpPort());
+    logic_->m_state = kRoomStateRequesting;
+    ASSERT_TRUE(logic_->ConnectNextServer(nullptr));
+    CBaseRequestHandler* request = GetParam() ? static_cast<CBaseRequestHandler*>(adopt(new CRoomPBRequestHandler()))
+                                              : adopt(new CRoomRequestHandler());
+    ASSERT_TRUE(request->Request(info_, option_, callback_, 0));
+    ASSERT_TRUE(waitOutcomes(1));
+    request->Release();
+    ASSERT_EQ(logic_->outcomes()[0].result, kCsCmdResultOk);
+    logic_->m_state = kRoomStateAccepting;
+    auto* accept = adopt(new CRoomPBAcceptHandler());
+    auto* callback = new IAVGRoomAcceptCallback();
+    ASSERT_TRUE(accept->Accept(info_, option_, callback));
+    ASSERT_TRUE(waitOutcomes(2));
+    callback->Release();
+    accept->Release();
+  }
+  // The room tag of the server's accept reply.
+  uint32_t acceptedRoomTag() {
+    const auto replies = framesOf(testnet::kAvPbAcceptReply, testnet::AvDirection::ToClient);
+    EXPECT_EQ(replies.size(), 1u);
+    if (replies.empty()) return 0;
+    const std::string& frame = replies[0].bytes;
+    CPBCmdPacketCodec frameCodec;
+    tagPBCmdPacket* packet = nullptr;
+    EXPECT_TRUE(frameCodec.Decode(reinterpret_cast<const unsigned char*>(frame.data()),
+                                  static_cast<uint32_t>(frame.size()), &packet, nullptr));
+    Cs0x10D_0x10E::CCmdCodec codec;
+    Cs0x10D_0x10E::tagDataReply* reply = nullptr;
+    EXPECT_TRUE(codec.Decode(packet->bufBody.GetBuf(), packet->bufBody.GetSize(), &reply, nullptr));
+    const uint32_t tag = reply->dwRoomTag;
+    reply->Release();
+    packet->Release();
+    return tag;
+  }
+  // Quits with `option`; the quit frame as the server read it.
+  testnet::AvFrameRecord quit(uint32_t option) {
+    auto* handler = adopt(new CRoomQuitHandler());
+    auto* callback = new IAVGRoomQuitCallback();
+    EXPECT_TRUE(handler->Quit(info_, option, callback));
+    EXPECT_EQ(logic_->GetRoomState(), kRoomStateQuitting);
+    EXPECT_TRUE(waitOutcomes(3));
+    callback->Release();
+    handler->Release();
+    const auto quits = framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer);
+    EXPECT_EQ(quits.size(), 1u);
+    return quits.empty() ? testnet::AvFrameRecord{} : quits[0];
+  }
+  // Where a request frame's body starts: after its u8 key length (byte 25)
+  // and key.
+  static size_t quitOptionAt(const std::string& frame) {
+    return frame.size() > 25 ? 26 + static_cast<uint8_t>(frame[25]) : frame.size();
+  }
+  static uint32_t be32At(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+  }
+};
+
+TEST_P(RoomEntryLoopbackTest, ANewRoomIsRequestedAcceptedWithItsOwnMemberAndQuit) {
+  requestAndAccept();
+  const std::vector<RelayOutcome> entered = logic_->outcomes();
+  ASSERT_EQ(entered.size(), 2u);
+  EXPECT_TRUE(entered[0].newRoom);
+  EXPECT_EQ(entered[0].roomId, csproctest::kRelation);
+  // The request went out in its own framing.
+  const uint16_t requestSub = GetParam() ? testnet::kAvPbRoomRequest : testnet::kAvRoomRequest;
+  const auto requests = framesOf(requestSub, testnet::AvDirection::ToServer);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, GetParam() ? kPBFrameStart : kCmdFrameStart);
+  const auto accepts = framesOf(testnet::kAvPbAccept, testnet::AvDirection::ToServer);
+  ASSERT_EQ(accepts.size(), 1u);
+  EXPECT_EQ(accepts[0].kind, kPBFrameStart);
+
+  const RelayOutcome accepted = entered[1];
+  EXPECT_EQ(accepted.step, 'A');
+  EXPECT_EQ(accepted.result, kCsCmdResultOk);
+  EXPECT_EQ(accepted.roomId, csproctest::kRelation);
+  EXPECT_EQ(accepted.memberCount, 1u);
+  ASSERT_EQ(logic_->members().size(), 1u);
+  EXPECT_EQ(logic_->members()[0].u64Uin, csproctest::kProcUin);
+  EXPECT_EQ(logic_->members()[0].cFlag, testnet::kAvJoinFlag);
+  EXPECT_EQ(logic_->GetRoomState(), kRoomStateInRoom);
+  const uint32_t tag = acceptedRoomTag();
+  EXPECT_NE(tag, 0u);
+  EXPECT_EQ(info_->dwRoomWord, tag);
+
+  // Later frames carry the room id and the accepted tag: u32 room id at
+  // byte 17, room tag at 21; the quit option leads the body after the key.
+  const testnet::AvFrameRecord frame = quit(0);
+  EXPECT_EQ(be32At(frame.bytes, 17), csproctest::kRelation);
+  EXPECT_EQ(be32At(frame.bytes, 21), tag);
+  EXPECT_EQ(be32At(frame.bytes, quitOptionAt(frame.bytes)), 0u);
+  const RelayOutcome left = logic_->outcomes()[2];
+  EXPECT_EQ(left.step, 'Q');
+  EXPECT_EQ(left.result, kCsCmdResultOk);
+  const auto answers = framesOf(testnet::kAvQuitReply, testnet::AvDirection::ToClient);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].result, 0u);
+  EXPECT_EQ(logic_->GetRoomState(), kRoomStateIdle);
+  EXPECT_TRUE(server_.members(csproctest::kRelation).empty());
+}
+
+TEST_P(RoomEntryLoopbackTest, ASecondClientOfTheRoomFindsItExistingAndGetsBothMembers) {
+  avtest::Member first = avtest::AvServerTest::Join(server_, csproctest::kOtherUin, csproctest::kRelation);
+  ASSERT_NE(first.roomWord, 0u);
+  requestAndAccept();
+  const std::vector<RelayOutcome> entered = logic_->outcomes();
+  ASSERT_EQ(entered.size(), 2u);
+  EXPECT_FALSE(entered[0].newRoom);
+  EXPECT_EQ(entered[1].result, kCsCmdResultOk);
+  EXPECT_EQ(entered[1].memberCount, 2u);
+  ASSERT_EQ(logic_->members().size(), 2u);
+  EXPECT_EQ(logic_->members()[0].u64Uin, csproctest::kProcUin);
+  EXPECT_EQ(logic_->members()[1].u64Uin, csproctest::kOtherUin);
+  EXPECT_EQ(info_->dwRoomWord, first.roomWord);
+  // Quit option 1 goes out as 1; the other member stays.
+  const testnet::AvFrameRecord frame = quit(1);
+  EXPECT_EQ(be32At(frame.bytes, quitOptionAt(frame.bytes)), 1u);
+  EXPECT_EQ(logic_->outcomes()[2].result, kCsCmdResultOk);
+  ASSERT_EQ(server_.members(csproctest::kRelation).size(), 1u);
+  EXPECT_EQ(server_.members(csproctest::kRelation)[0].uin, csproctest::kOtherUin);
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestKinds, RoomEntryLoopbackTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Protobuf0x109" : "Binary0x09");
+                         });
 
 }  // namespace roomstate_test
