@@ -88,7 +88,7 @@ std::optional<std::string> SGNUICountryViewController::tableViewTitleForHeaderIn
 }
 
 std::vector<std::string> SGNUICountryViewController::sectionIndexTitlesForTableView(
-    plat::ui::TableView&) const {
+    plat::ui::TableView&) {
   return t_;
 }
 

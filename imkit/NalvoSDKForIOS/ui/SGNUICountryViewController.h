@@ -30,7 +30,7 @@ class SGNUICountryViewController : public SGNUIViewController,
   std::optional<std::string> tableViewTitleForHeaderInSection(plat::ui::TableView& table,
                                                               int section) override;
   // The section index shown beside the table.
-  std::vector<std::string> sectionIndexTitlesForTableView(plat::ui::TableView& table) const;
+  std::vector<std::string> sectionIndexTitlesForTableView(plat::ui::TableView& table) override;
   void tableViewDidSelectRowAtIndexPath(plat::ui::TableView& table,
                                         const plat::ui::IndexPath& path) override;
 

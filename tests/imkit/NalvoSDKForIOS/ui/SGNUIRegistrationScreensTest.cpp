@@ -49,6 +49,8 @@ TEST_F(SGNUIFlowScreens, ThePickerListsTheCommonRegionsUnderOneIndex) {
   ASSERT_EQ(picker->numberOfSectionsInTableView(table), 1);
   EXPECT_EQ(picker->tableViewTitleForHeaderInSection(table, 0).value_or(""), "常用地区");
   EXPECT_EQ(picker->sectionIndexTitlesForTableView(table), std::vector<std::string>{"#"});
+  // The table asks the picker for its index, so the index is shown.
+  EXPECT_EQ(table.sectionIndexTitles(), std::vector<std::string>{"#"});
   const std::vector<std::string> rows = {"中国 +86", "香港 +852", "澳门 +853",
                                          "台湾 +886", "日本 +81",  "美国 +1",
                                          "英国 +44",  "澳大利亚 +61", "加拿大 +1"};
