@@ -42,25 +42,19 @@ int32_t CQTDec::EnumOutputType(int32_t, CParStrmType**) { return KAVO_NO_MORE_IT
 
 int32_t CQTDec::CheckOutputType(const CParStrmType*) { return KAVO_OK; }
 
-int32_t CQTDec::GetInputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
+int32_t CQTDec::PinInfo(int32_t pin, tagPinAllocInfo* info, int32_t bytes) {
   if (pin != 0) {
     errors_.fetch_or(kErrorBadPin);
     return KAVO_INVALID_ARG;
   }
   if (info == nullptr) return KAVO_NULL_POINTER;
-  *info = {1, kInputBytes, 0};
+  *info = {1, bytes, 0};
   return KAVO_OK;
 }
 
-int32_t CQTDec::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
-  if (pin != 0) {
-    errors_.fetch_or(kErrorBadPin);
-    return KAVO_INVALID_ARG;
-  }
-  if (info == nullptr) return KAVO_NULL_POINTER;
-  *info = {1, kOutputBytes, 0};
-  return KAVO_OK;
-}
+int32_t CQTDec::GetInputAllocInfo(int32_t pin, tagPinAllocInfo* info) { return PinInfo(pin, info, kInputBytes); }
+
+int32_t CQTDec::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) { return PinInfo(pin, info, kOutputBytes); }
 
 int32_t CQTDec::UpdateMuteList(uint8_t remove, uint32_t keyLow, uint32_t keyHigh) {
   const uint64_t key = (static_cast<uint64_t>(keyHigh) << 32) | keyLow;

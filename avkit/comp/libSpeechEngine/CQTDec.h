@@ -64,6 +64,8 @@ class CQTDec : public CXFormParserBase {
   int32_t ReportCountdown() const { return countdown_; }
 
  private:
+  // {1, bytes, 0} for pin 0.
+  int32_t PinInfo(int32_t pin, tagPinAllocInfo* info, int32_t bytes);
   // Lets go of the packet being unpacked and its payload.
   void DropInput();
   void Report();

@@ -41,25 +41,19 @@ int32_t CQTEnc::EnumOutputType(int32_t index, CParStrmType** out) {
 
 int32_t CQTEnc::CheckOutputType(const CParStrmType*) { return KAVO_OK; }
 
-int32_t CQTEnc::GetInputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
+int32_t CQTEnc::PinInfo(int32_t pin, tagPinAllocInfo* info, int32_t bytes) {
   if (pin != 0) {
     errors_.fetch_or(kErrorBadCall);
     return KAVO_INVALID_ARG;
   }
   if (info == nullptr) return KAVO_NULL_POINTER;
-  *info = {1, kInputBytes, 0};
+  *info = {1, bytes, 0};
   return KAVO_OK;
 }
 
-int32_t CQTEnc::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
-  if (pin != 0) {
-    errors_.fetch_or(kErrorBadCall);
-    return KAVO_INVALID_ARG;
-  }
-  if (info == nullptr) return KAVO_NULL_POINTER;
-  *info = {1, kPacketBytes, 0};
-  return KAVO_OK;
-}
+int32_t CQTEnc::GetInputAllocInfo(int32_t pin, tagPinAllocInfo* info) { return PinInfo(pin, info, kInputBytes); }
+
+int32_t CQTEnc::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) { return PinInfo(pin, info, kPacketBytes); }
 
 std::unique_ptr<CQTalkEnc> CQTEnc::CreateTalkEnc(QTalkEncConfig* config, CQTalkEncSink* sink) {
   std::unique_ptr<CQTalkEnc> builder;

@@ -70,6 +70,8 @@ class CQTEnc : public CXFormParserBase, public CQTalkEncSink {
   int32_t NextSequence() override { return ++sequence_; }
 
  private:
+  // {1, bytes, 0} for pin 0.
+  int32_t PinInfo(int32_t pin, tagPinAllocInfo* info, int32_t bytes);
   // The builder's record from the input type and the node's settings.
   QTalkEncConfig ConfigFrom(const CParStrmType* type) const;
   void MakeBuilder();
