@@ -88,13 +88,36 @@ xpthread_t xpthread_create(xpthread_entry entry, void* arg, int priority) {
     delete thread;
     return nullptr;
   }
-  if (pthread_create(&thread->handle, nullptr, xpthread_detail::start, thread) != 0) {
+  const int rc = pthread_create(&thread->handle, nullptr, xpthread_detail::start, thread);
+  if (rc != 0) {
     xpevent_destroy(thread->stopEvent);
     delete thread;
+    errno = rc;
     return nullptr;
   }
   xpthread_detail::applyPriority(thread->handle, priority);
   return thread;
+}
+
+int xpthread_settimecritical(xpthread_t thread) {
+  if (!thread) return xpthread_detail::illegal(__LINE__);
+  const int low = sched_get_priority_min(SCHED_RR);
+  const int high = sched_get_priority_max(SCHED_RR);
+  if (low < 0 || high < 0) return errno != 0 ? errno : EINVAL;
+  sched_param param{};
+  param.sched_priority = (low + high) / 2 + 1;
+  return pthread_setschedparam(thread->handle, SCHED_RR, &param);
+}
+
+int xpthread_getschedule(int* policy, int* priority, int* lowest, int* highest) {
+  if (!policy || !priority || !lowest || !highest) return xpthread_detail::illegal(__LINE__);
+  sched_param param{};
+  const int rc = pthread_getschedparam(pthread_self(), policy, &param);
+  if (rc != 0) return rc;
+  *priority = param.sched_priority;
+  *lowest = sched_get_priority_min(*policy);
+  *highest = sched_get_priority_max(*policy);
+  return 0;
 }
 
 int xpthread_testquit() {

@@ -21,8 +21,17 @@ inline constexpr uint32_t kXPKeyThreadRecord = 0x80000001u;
 inline constexpr uint32_t kXPKeyTaskBase = 0x80000002u;
 
 // Priority 0 is the minimum of the scheduling range, 1 the middle, any
-// other value the maximum. Null when the thread cannot be started.
+// other value the maximum. Null when the thread cannot be started (errno
+// then holds the system's answer).
 xpthread_t xpthread_create(xpthread_entry entry, void* arg, int priority);
+// Asks for the time-critical scheduling of the audio threads: round-robin,
+// halfway between that policy's lowest and highest priority, plus one. 0,
+// or the system's refusal (Linux refuses without the privilege), after
+// which the thread keeps the scheduling it had. The caller logs a refusal.
+int xpthread_settimecritical(xpthread_t thread);
+// The calling thread's scheduling policy and priority, and the lowest and
+// highest priority of that policy; 0 or the system's error.
+int xpthread_getschedule(int* policy, int* priority, int* lowest, int* highest);
 // The calling thread's quit flag (0 or 1); 22 when it is no xp thread.
 int xpthread_testquit();
 // Asks the thread to quit and waits up to `ms` for it to end (-1 without

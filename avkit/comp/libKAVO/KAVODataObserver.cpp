@@ -201,7 +201,7 @@ CKAVODataObserver::~CKAVODataObserver() {
   report(TearDownStep::kSignalsDisconnected, -1);
   quit_.store(true);
   semaphore_.Signal();
-  StopThread();
+  Join();
   report(TearDownStep::kThreadJoined, -1);
 }
 
@@ -744,11 +744,12 @@ int32_t CKAVODataObserver::Start() {
     ticksRun_ = 0;
   }
   semaphore_.Reset();
-  if (!StartThread(true)) {
+  if (Create() != 0) {
     KAVOLogPrint(1, __FILE__, __LINE__, "[Info][DataObserver] Create DataObserver Thread Fail\n");
     running_.store(false);
     return -1;
   }
+  TimeCriticalPriority();
   KAVOLogPrint(1, __FILE__, __LINE__,
                "[Info][DataObserver] Create DataObserver Thread Success and Dataobserver start working\n");
   for (int32_t i = 0; i < kKavoDataSrcCount; ++i) {
@@ -774,7 +775,7 @@ int32_t CKAVODataObserver::Stop() {
   // The thread notices within one wait; the signal ends the wait at once,
   // which a manual clock that does not move would otherwise never do.
   semaphore_.Signal();
-  StopThread();
+  Join();
   for (int32_t i = 0; i < kKavoDataSrcCount; ++i) {
     onSource(i, 0, [](Source& s) {
       s.ring.Clear();
@@ -785,7 +786,7 @@ int32_t CKAVODataObserver::Stop() {
   return 0;
 }
 
-void CKAVODataObserver::ThreadProc() {
+int32_t CKAVODataObserver::Run() {
   const int64_t start = kdo::NowMs();
   int64_t run = 0;
   while (IsRunning() && !quit_.load()) {
@@ -817,4 +818,5 @@ void CKAVODataObserver::ThreadProc() {
                    static_cast<long>(due), static_cast<long>(run));
     }
   }
+  return 0;
 }

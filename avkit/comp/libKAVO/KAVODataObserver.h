@@ -196,7 +196,7 @@ class CKAVODataObserver : public CSysThread,
   void SetTearDownProbe(TearDownProbe probe) { probe_ = std::move(probe); }
 
  protected:
-  void ThreadProc() override;
+  int32_t Run() override;
 
  private:
   struct CallbackEntry;

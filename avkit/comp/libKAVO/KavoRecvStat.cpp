@@ -52,7 +52,7 @@ struct CKavoRecvStat::Wake {
 class CKavoRecvStat::StatThread : public CSysThread {
  public:
   StatThread() = default;
-  ~StatThread() override { StopThread(); }
+  ~StatThread() override { Join(); }
 };
 
 CKavoRecvStat::CKavoRecvStat() : wake_(std::make_unique<Wake>()) { ResetReport(); }
@@ -534,6 +534,6 @@ CStatServ::~CStatServ() {
       close(fd);
     }
   }
-  StopThread();
+  Join();
   delete socketHolder_;
 }

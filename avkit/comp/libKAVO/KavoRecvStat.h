@@ -257,7 +257,7 @@ class CStatServ : public CSysThread {
   bool QuitFlag() const { return quit_.load(); }
 
  protected:
-  void ThreadProc() override { Serve(); }
+  int32_t Run() override { return Serve(); }
 
  private:
   std::atomic<bool> quit_{true};

@@ -214,7 +214,7 @@ void CQTTopo::CreateNodes() {
   dmx_->SetChannelCount(streamCount_);
   tee_ = new CTee();
   qtEnc_ = new CQTEnc();
-  qtEnc_->SetPackerVersion(3, 3);
+  qtEnc_->SetVersion(3);
   fecEnc_ = new CFECEncParser();
   agcW_ = new CAgcW(16000);
   agcWAnalyze_ = new CAgcWAnalyze(agcW_);
@@ -487,15 +487,15 @@ int32_t CQTTopo::SetUserID(uint32_t uUIDLo, uint32_t uUIDHi) {
   return netSink_->SetInputOwner(0, &owner);
 }
 
-int32_t CQTTopo::SetNetSinkParams(int32_t a, int32_t b, int32_t c, int32_t d) {
+int32_t CQTTopo::SetNetSinkParams(int32_t, int32_t mode, int32_t first, int32_t second) {
   if (netSink_ == nullptr) return KAVO_NULL_POINTER;
-  return netSink_->SetParams(a, b, c, d);
+  return netSink_->SetFecMode(mode, first, second);
 }
 
 int32_t CQTTopo::EnableSpeakerByUid(bool enable, uint32_t uidLow, uint32_t uidHigh) {
   if (streams_.empty()) return KAVO_NULL_POINTER;
   for (StreamChain& chain : streams_) {
-    if (chain.qtDec != nullptr) chain.qtDec->SetSenderEnabled(enable ? 1 : 0, uidLow, uidHigh);
+    if (chain.qtDec != nullptr) chain.qtDec->UpdateMuteList(enable ? 1 : 0, uidLow, uidHigh);
   }
   return KAVO_OK;
 }

@@ -103,7 +103,9 @@ class CQTTopo : public CEngineTopo {
   int32_t ReceiveEOS(uint32_t nUID);
   int32_t ReceiveEOS(uint32_t nUIDLo, uint32_t nUIDHi);
   int32_t SetUserID(uint32_t uUIDLo, uint32_t uUIDHi);
-  int32_t SetNetSinkParams(int32_t a, int32_t b, int32_t c, int32_t d);
+  // The network sink's redundancy mode and its two parameters (the first
+  // argument is not used).
+  int32_t SetNetSinkParams(int32_t ignored, int32_t mode, int32_t first, int32_t second);
 
   // ---- Switches ----
   int32_t EnableMic(bool on);

@@ -16,6 +16,12 @@ bool CSysSemaphore::Wait(uint32_t ms) {
   return true;
 }
 
+void CSysSemaphore::Wait() {
+  std::unique_lock<std::mutex> lock(cond_.mutex());
+  cond_.wait(lock, [this] { return count_ > 0; });
+  --count_;
+}
+
 void CSysSemaphore::Reset() {
   std::lock_guard<std::mutex> lock(cond_.mutex());
   count_ = 0;

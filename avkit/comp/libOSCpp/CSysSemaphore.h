@@ -1,5 +1,5 @@
-// CSysSemaphore: the counting semaphore the engine's device and observer
-// threads wait on. Its timed wait runs on plat::Clock (a manual clock's
+// CSysSemaphore: the counting semaphore the engine's device, observer and
+// network threads wait on. Its timed wait runs on plat::Clock (a manual clock's
 // move ends it), so a thread that wakes every few milliseconds to check
 // its work follows manual time in tests.
 #pragma once
@@ -18,6 +18,8 @@ class CSysSemaphore {
   // Takes one signal: true, or false when `ms` milliseconds of the clock
   // passed without one.
   bool Wait(uint32_t ms);
+  // Takes one signal, waiting for it as long as it takes.
+  void Wait();
   // Forgets the signals not yet taken.
   void Reset();
 

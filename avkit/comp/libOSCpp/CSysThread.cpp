@@ -1,30 +1,45 @@
 #include "avkit/comp/libOSCpp/CSysThread.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <cerrno>
+#include <cstring>
+#include <typeinfo>
 
-#include <chrono>
-#include <system_error>
-
+#include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/comp/libKAVO/KAVOLogPrint.h"
 
-CSysThread::~CSysThread() {
-  if (thread_.joinable()) {
-    {
-      std::lock_guard<std::mutex> lock(waitMutex_);
-      stop_.store(true, std::memory_order_release);
-    }
-    waitCond_.notify_all();
-    thread_.join();
-  }
+namespace sys_thread_detail {
+// xpthread_create's middle of the current policy's range: the thread starts
+// at the scheduling every other thread of the process has.
+constexpr int kNormalPriority = 1;
+}  // namespace sys_thread_detail
+
+CSysThread::~CSysThread() { Join(); }
+
+void CSysThread::SetThreadName(const char* name) {
+  std::memset(name_, 0, sizeof(name_));
+  if (name != nullptr) std::strncpy(name_, name, kNameSize - 1);
 }
 
-int32_t CSysThread::SetTimeCriticalPriority() {
-  const int lowest = sched_get_priority_min(SCHED_RR);
-  const int highest = sched_get_priority_max(SCHED_RR);
-  sched_param param{};
-  param.sched_priority = (lowest + highest) / 2 + 1;
-  if (lowest < 0 || highest < 0 || pthread_setschedparam(pthread_self(), SCHED_RR, &param) != 0) {
+int32_t CSysThread::Create(ThreadBody body, void* argument) {
+  Join();
+  body_ = nullptr;
+  if (name_[0] == '\0') SetThreadName(typeid(*this).name());
+  body_ = body;
+  argument_ = argument;
+  running_.store(true, std::memory_order_release);
+  errno = 0;
+  handle_ = xpthread_create(&CSysThread::ThreadEntry, this, sys_thread_detail::kNormalPriority);
+  if (handle_ == nullptr) {
+    const int error = errno != 0 ? errno : -1;
+    running_.store(false, std::memory_order_release);
+    KAVOLogPrint(3, __FILE__, __LINE__, "[Error] Creating thread failed.\n");
+    return error;
+  }
+  return 0;
+}
+
+int32_t CSysThread::TimeCriticalPriority() {
+  if (handle_ == nullptr || xpthread_settimecritical(handle_) != 0) {
     KAVOLogPrint(2, __FILE__, __LINE__,
                  "[Warning] TimeCriticalPriority -- Setting time critical priority failed.\n");
     return -1;
@@ -32,58 +47,30 @@ int32_t CSysThread::SetTimeCriticalPriority() {
   return 0;
 }
 
-bool CSysThread::Launch(ThreadBody body, void* argument, bool timeCritical, int32_t* error) {
-  *error = 0;
-  if (thread_.joinable()) {
-    *error = -1;
-    return false;
-  }
-  stop_.store(false, std::memory_order_release);
-  timeCritical_.store(false, std::memory_order_release);
-  running_.store(true, std::memory_order_release);
-  try {
-    thread_ = std::thread([this, body, argument, timeCritical] {
-      if (timeCritical) timeCritical_.store(SetTimeCriticalPriority() == 0, std::memory_order_release);
-      if (body != nullptr) {
-        body(argument);
-      } else {
-        ThreadProc();
-      }
-      running_.store(false, std::memory_order_release);
-    });
-  } catch (const std::system_error& e) {
-    running_.store(false, std::memory_order_release);
-    *error = e.code().value() != 0 ? e.code().value() : -1;
-    KAVOLogPrint(3, __FILE__, __LINE__, "[Error] Creating thread failed.\n");
-    return false;
-  }
-  return true;
+void CSysThread::Join() {
+  if (handle_ == nullptr) return;
+  xpthread_join(handle_);
+  // The thread has ended: the stop only lets the handle go.
+  xpthread_stop(handle_, 0);
+  handle_ = nullptr;
 }
 
-bool CSysThread::StartThread(bool timeCritical) {
-  int32_t error = 0;
-  return Launch(nullptr, nullptr, timeCritical, &error);
+int32_t CSysThread::Run() {
+  if (body_ != nullptr) body_(argument_);
+  return 0;
 }
 
-int32_t CSysThread::Create(ThreadBody body, void* argument, bool timeCritical) {
-  if (body == nullptr) return -1;
-  int32_t error = 0;
-  Launch(body, argument, timeCritical, &error);
-  return error;
-}
-
-void CSysThread::StopThread() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(waitMutex_);
-    stop_.store(true, std::memory_order_release);
-  }
-  waitCond_.notify_all();
-  thread_.join();
-}
-
-bool CSysThread::WaitForStop(uint32_t ms) {
-  std::unique_lock<std::mutex> lock(waitMutex_);
-  waitCond_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return ShouldStop(); });
-  return ShouldStop();
+int CSysThread::ThreadEntry(void* param) {
+  auto* self = static_cast<CSysThread*>(param);
+  if (self->name_[0] != '\0') xpthread_setname(self->name_);
+  self->Run();
+  int policy = 0;
+  int priority = 0;
+  int lowest = 0;
+  int highest = 0;
+  xpthread_getschedule(&policy, &priority, &lowest, &highest);
+  KAVOLogPrint(1, __FILE__, __LINE__, "Thread name is *%s*, sched policy is %d, sched priority is %d (%d - %d).\n",
+               self->name_[0] != '\0' ? self->name_ : "Anonymous", policy, priority, lowest, highest);
+  self->running_.store(false, std::memory_order_release);
+  return 0;
 }

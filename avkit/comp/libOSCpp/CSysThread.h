@@ -1,64 +1,66 @@
 // CSysThread: the base of an audio-engine object that runs one thread of
-// its own. The derived class supplies ThreadProc, which runs until it
-// returns; StopThread asks it to end (ShouldStop turns true and a waiting
-// WaitForStop wakes) and joins it. A derived class must stop its thread in
-// its own destructor, before its members go; the base's destructor only
-// joins a thread that is still there, as a last resort.
+// its own (the network source and sink, the capture and render devices,
+// the data observer, the statistics threads). The thread runs on the AV
+// network layer's thread functions, the kit's one seam onto POSIX threads.
 //
-// The engine's real-time threads (capture, render, data observer) ask for
-// time-critical priority: round-robin scheduling halfway between the
-// lowest and highest priority, plus one. Without the privilege for it the
-// thread logs a warning and runs at normal priority.
+// Create starts the thread at ThreadEntry, which names it, calls Run and,
+// when Run returns, logs the scheduling it ran with. Run calls the body
+// function given to Create with its argument; a threaded class that has a
+// loop of its own overrides Run and calls Create with no function. The
+// object keeps no stop request: each threaded class ends its loop through
+// its own flag and wake-up, then joins (Join). A derived class joins in its
+// own destructor, before its members go; the base's destructor only joins
+// a thread that is still there, as a last resort.
+//
+// The real-time threads ask for time-critical priority right after Create
+// (TimeCriticalPriority: round-robin halfway between the policy's lowest
+// and highest priority, plus one). Without the privilege for it the thread
+// logs a warning and runs at normal priority; that is never a failure.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
+
+struct xpthread_record;
 
 class CSysThread {
  public:
+  static constexpr int32_t kNameSize = 16;  // at most 15 characters and the NUL
+
+  using ThreadBody = void* (*)(void* argument);
+
   virtual ~CSysThread();
   CSysThread(const CSysThread&) = delete;
   CSysThread& operator=(const CSysThread&) = delete;
 
-  using ThreadBody = void* (*)(void* argument);
-
-  // False when the thread runs already or cannot be made.
-  bool StartThread(bool timeCritical = false);
-  // Runs body(argument) on the thread in place of ThreadProc: 0, or the
-  // creation error (logged "[Error] Creating thread failed.\n"); -1 while
-  // a thread is there.
-  int32_t Create(ThreadBody body, void* argument, bool timeCritical = false);
-  // Asks the procedure to end and waits for it; nothing without a thread.
-  void StopThread();
-  // From StartThread until the procedure has returned.
-  bool IsThreadRunning() const { return running_.load(std::memory_order_acquire); }
-  // Whether the running (or last) thread got time-critical priority.
-  bool HasTimeCriticalPriority() const { return timeCritical_.load(std::memory_order_acquire); }
-
-  // Gives the calling thread time-critical priority: 0, or -1 (logged
+  // Joins a previous thread of the object, names the thread after the
+  // object's run-time class when no name was set, and starts it with
+  // `body` (null: the object's own Run) and `argument`. 0, or the thread
+  // library's error after logging "[Error] Creating thread failed.\n".
+  int32_t Create(ThreadBody body = nullptr, void* argument = nullptr);
+  // Time-critical priority for the created thread: 0, or -1 after logging
   // "[Warning] TimeCriticalPriority -- Setting time critical priority
-  // failed.\n") when the system refuses.
-  static int32_t SetTimeCriticalPriority();
+  // failed.\n" (also when no thread runs).
+  int32_t TimeCriticalPriority();
+  // Waits for the thread to end and lets it go; nothing without a thread.
+  void Join();
+  // From Create until Run has returned.
+  bool IsThreadRunning() const { return running_.load(std::memory_order_acquire); }
+  // The name the next Create gives its thread (cut to 15 characters).
+  void SetThreadName(const char* name);
+  const char* ThreadName() const { return name_; }
 
  protected:
   CSysThread() = default;
-  // The thread's work unless Create names another body.
-  virtual void ThreadProc() {}
-  bool ShouldStop() const { return stop_.load(std::memory_order_acquire); }
-  // Waits up to `ms` milliseconds of real time, or until a stop request;
-  // answers ShouldStop().
-  bool WaitForStop(uint32_t ms);
+  // The thread's work: the body function with its argument; 0.
+  virtual int32_t Run();
 
  private:
-  bool Launch(ThreadBody body, void* argument, bool timeCritical, int32_t* error);
+  static int ThreadEntry(void* self);
 
-  std::thread thread_;
+  xpthread_record* handle_ = nullptr;
+  ThreadBody body_ = nullptr;
+  void* argument_ = nullptr;
+  char name_[kNameSize] = {};
   std::atomic<bool> running_{false};
-  std::atomic<bool> timeCritical_{false};
-  std::atomic<bool> stop_{false};
-  std::mutex waitMutex_;
-  std::condition_variable waitCond_;
 };

@@ -16,7 +16,7 @@ CAudCapBase::CAudCapBase(const char* name) : CPushSrcParserBase(name) {}
 
 CAudCapBase::~CAudCapBase() {
   Stop();
-  StopThread();
+  Join();
   if (outType_ != nullptr) outType_->Release();
 }
 
@@ -97,14 +97,15 @@ int32_t CAudCapBase::Start() {
     KAVOLogPrint(2, __FILE__, __LINE__, "[WARNING]  InDev -- Input Device not available !!\n");
     return KAVO_ERR_CAPTURE_OPEN;
   }
-  if (!StartThread(true)) {
+  if (Create() != 0) {
     stopping_.store(true);
     semaphore_.Signal();
-    StopThread();
+    Join();
     CloseDevice();
     KAVOLogPrint(2, __FILE__, __LINE__, "[WARNING]  InDev -- Input Device not available !!\n");
     return KAVO_ERR_CAPTURE_THREAD;
   }
+  TimeCriticalPriority();
   running_.store(true);
   return KAVO_OK;
 }
@@ -113,7 +114,7 @@ int32_t CAudCapBase::Stop() {
   if (!running_.load()) return KAVO_OK;
   stopping_.store(true);
   semaphore_.Signal();
-  StopThread();
+  Join();
   CloseDevice();
   running_.store(false);
   return KAVO_OK;
@@ -157,10 +158,10 @@ void CAudCapBase::DeliverWaitingFrames(bool* first) {
   }
 }
 
-void CAudCapBase::ThreadProc() {
+int32_t CAudCapBase::Run() {
   if (StartCapture() != 0) {
     KAVOLogPrint(3, __FILE__, __LINE__, "[ERROR] CAudCapBase -- SysThreadProc, Start Capture Failed.\n");
-    return;
+    return 0;
   }
   if (sink_ != nullptr) sink_->OnEngineEvent(kKavoEventCaptureStarted, 0, 0);
   bool first = true;
@@ -179,7 +180,7 @@ void CAudCapBase::ThreadProc() {
     if (stopping_.load()) {
       DeliverEndOfStream();
       StopCapture();
-      return;
+      return 0;
     }
     DeliverWaitingFrames(&first);
   }

@@ -71,7 +71,7 @@ class CAudCapBase : public CPushSrcParserBase, public CSysThread, public CAudDev
 
  protected:
   void SignalCapture() { semaphore_.Signal(); }
-  void ThreadProc() override;
+  int32_t Run() override;
   CSysLock& BaseLock() { return lock_; }
 
  private:

@@ -19,7 +19,7 @@ CAudRndBase::CAudRndBase(const char* name) : CRndBase(name) {}
 
 CAudRndBase::~CAudRndBase() {
   Stop();
-  StopThread();
+  Join();
   if (inType_ != nullptr) inType_->Release();
 }
 
@@ -122,11 +122,12 @@ int32_t CAudRndBase::Start() {
     return KAVO_ERR_RENDER_OPEN;
   }
   SetState(STARTING);
-  if (!StartThread(true)) {
+  if (Create() != 0) {
     SetState(STOPPED);
     CloseDevice();
     return KAVO_ERR_RENDER_THREAD;
   }
+  TimeCriticalPriority();
   running_.store(true);
   return KAVO_OK;
 }
@@ -136,17 +137,17 @@ int32_t CAudRndBase::Stop() {
   stopping_.store(true);
   if (state_.load() == STARTED) SetState(STOPPING);
   semaphore_.Signal();
-  StopThread();
+  Join();
   CloseDevice();
   running_.store(false);
   return KAVO_OK;
 }
 
-void CAudRndBase::ThreadProc() {
+int32_t CAudRndBase::Run() {
   if (StartDevice() != 0) {
     KAVOLogPrint(2, __FILE__, __LINE__, "[WARNING] CAudRndBase: Start Device Failed !!\n");
     SetState(STOPPED);
-    return;
+    return 0;
   }
   SetState(STARTED);
   if (sink_ != nullptr) sink_->OnEngineEvent(kKavoEventRenderStarted, 0, 0);
@@ -164,4 +165,5 @@ void CAudRndBase::ThreadProc() {
   }
   StopDevice();
   SetState(STOPPED);
+  return 0;
 }

@@ -75,7 +75,7 @@ class CAudRndBase : public CAudDevBase, public CRndBase, public CSysThread {
 
  protected:
   void SignalRender() { semaphore_.Signal(); }
-  void ThreadProc() override;
+  int32_t Run() override;
   void SetState(State state);
   // Lets the output meter see a buffer and moves the current time on.
   void MeterOutput(const CDatBuf* buffer);

@@ -24,7 +24,7 @@ CAudioUnitCapture::CAudioUnitCapture() : CAudCapBase("AudioUnitCapture") {}
 
 CAudioUnitCapture::~CAudioUnitCapture() {
   Stop();
-  StopThread();
+  Join();
   CSysAutoLock lock(deviceLock_);
   ringReady_.store(false);
   ring_.clear();

@@ -30,7 +30,7 @@ CAudioUnitRender::CAudioUnitRender() : CAudRndBase("AudioUnitRender") { SetRende
 
 CAudioUnitRender::~CAudioUnitRender() {
   Stop();
-  StopThread();
+  Join();
 }
 
 int32_t CAudioUnitRender::PlayoutRate() {

@@ -23,7 +23,11 @@ CJitter::~CJitter() {
   KavoSafeRelease(format_);
 }
 
-int32_t CJitter::EnumInputType(int32_t, CParStrmType**) { return KAVO_NO_MORE_ITEM; }
+// What the packet node links with before any packet named a format.
+int32_t CJitter::EnumInputType(int32_t index, CParStrmType** out) {
+  if (index != 0) return KAVO_NO_MORE_ITEM;
+  return CParStrmType::Create(out, kAudioCodecSILK, 8000, 1, 16, kKavoFrameDuration20ms, 0);
+}
 
 int32_t CJitter::CheckInputType(const CParStrmType* type) {
   return type == nullptr || type->GetCategory() == CAT_AUDIO ? KAVO_OK : KAVO_GENERIC_ERROR;
@@ -108,6 +112,13 @@ void CJitter::ResetStream() {
   sender_ = 0;
 }
 
+bool CJitter::SameFormat(const CParStrmType* type) const {
+  if (format_ == nullptr) return false;
+  const tagAudioInfo* a = type->AudioInfo();
+  const tagAudioInfo* b = format_->AudioInfo();
+  return type->GetSubtype() == format_->GetSubtype() && a->sampleRate == b->sampleRate && a->channels == b->channels;
+}
+
 void CJitter::SetFormat(const CParStrmType* type) {
   const tagAudioInfo* a = type->AudioInfo();
   static_assert(kDecoderRows == CAutoDec::kRowCount);
@@ -140,8 +151,11 @@ int32_t CJitter::ProcessInput(int32_t pin, CDatBuf* buffer) {
     ResetStream();
     return KAVO_TAKEN_NO_OUTPUT;
   }
+  // The packet node attaches the stream's type to every frame: only a
+  // different one starts the stream anew.
   const CParStrmType* type = buffer->MediaType();
-  if ((buffer->flags & KAVO_BUF_NEW_FORMAT) != 0 && type != nullptr && type->GetCategory() == CAT_AUDIO) {
+  if ((buffer->flags & KAVO_BUF_NEW_FORMAT) != 0 && type != nullptr && type->GetCategory() == CAT_AUDIO &&
+      !SameFormat(type)) {
     SetFormat(type);
   }
   CDecBase* decoder = decoder_.load();

@@ -70,6 +70,7 @@ class CJitter : public CXFormParserBase, public KavoJitterStatSource {
  private:
   void ResetStream();
   void SetFormat(const CParStrmType* type);
+  bool SameFormat(const CParStrmType* type) const;
   int32_t MaxQueuedFrames() const;
 
   mutable CSysLock lock_;

@@ -12,12 +12,18 @@
 #include "platform/Clock.h"
 
 namespace net_sink_detail {
-constexpr uint32_t kWaitMs = 500;
 constexpr int kRefillTries = 3;
 constexpr float kDepthDecay = 0.97f;
+constexpr int32_t kModeNone = 0;
+constexpr int32_t kModeDouble = 1;
+constexpr int32_t kResendIndex = 2;
+
+uint32_t NowMs() { return static_cast<uint32_t>(plat::Clock::current().unixMillis()); }
 }  // namespace net_sink_detail
 
-CNetSink::CNetSink() : CRndBase("NetSink"), pump_(net_sink_detail::kWaitMs, [this](CDatBuf* buffer) { Send(buffer); }) {}
+CNetSink::CNetSink() : CRndBase("NetSink") {
+  for (CFECAlgo* algo : algos_) algo->Attach(&history_);
+}
 
 CNetSink::~CNetSink() { Stop(); }
 
@@ -56,27 +62,17 @@ int32_t CNetSink::SetNetworkSink(CNetworkSink* sink) {
   return KAVO_OK;
 }
 
-int32_t CNetSink::SetParams(int32_t, int32_t b, int32_t c, int32_t d) {
+int32_t CNetSink::SetFecMode(int32_t mode, int32_t first, int32_t second) {
   CSysAutoLock hold(lock_);
-  paramsSet_ = true;
-  params_[0] = b;
-  params_[1] = c;
-  params_[2] = d;
+  requestedMode_ = mode;
+  first_ = first;
+  second_ = second;
+  pending_.store(true);
   return KAVO_OK;
 }
 
-bool CNetSink::ParamsSet() const {
-  CSysAutoLock hold(lock_);
-  return paramsSet_;
-}
-
-void CNetSink::Params(int32_t out[3]) const {
-  CSysAutoLock hold(lock_);
-  std::copy(std::begin(params_), std::end(params_), out);
-}
-
 void CNetSink::NoteArrival() {
-  const auto now = static_cast<uint32_t>(plat::Clock::current().unixMillis());
+  const uint32_t now = net_sink_detail::NowMs();
   const uint32_t gap = now - lastArrivalMs_;
   if (lastArrivalMs_ != 0 && gap > kGapMs) {
     KAVOLogPrint(1, __FILE__, __LINE__, "Netsink Processin AudioPacket deleta %u\n", gap);
@@ -99,41 +95,110 @@ int32_t CNetSink::ProcessInput(int32_t pin, CDatBuf* buffer) {
     return KAVO_TAKEN_NO_OUTPUT;
   }
   NoteArrival();
-  pump_.Push(buffer);
+  queue_.Push(buffer);
+  semaphore_.Signal();
   if ((buffer->flags & KAVO_BUF_END_OF_STREAM) != 0) {
     depth_.store(0);
   } else {
     const auto decayed = static_cast<int32_t>(static_cast<float>(depth_.load()) * net_sink_detail::kDepthDecay);
-    depth_.store(std::max(decayed, pump_.Queued()));
+    depth_.store(std::max(queue_.Count(), decayed));
   }
   return KAVO_TAKEN_NO_OUTPUT;
 }
 
 int32_t CNetSink::Start() {
-  CSysAutoLock hold(lock_);
-  if (running_.load()) return KAVO_OK;
+  // A second start would wait for a thread that waits for packets.
+  if (IsThreadRunning()) return KAVO_OK;
+  history_.Clear();
+  for (CFECAlgo* algo : algos_) algo->Reset();
+  stop_.store(false);
+  semaphore_.Reset();
+  // A thread that cannot be made, or made time-critical, leaves the sink
+  // silent or at normal priority; the graph starts all the same.
+  if (Create() == 0) TimeCriticalPriority();
   depth_.store(0);
-  lastArrivalMs_ = 0;
-  pump_.Start();
-  running_.store(true);
   return KAVO_OK;
 }
 
 int32_t CNetSink::Stop() {
-  CSysAutoLock hold(lock_);
-  if (!running_.load()) return KAVO_OK;
-  running_.store(false);
-  pump_.Stop();
+  stop_.store(true);
+  semaphore_.Signal();
+  Join();
+  queue_.Clear();
   depth_.store(0);
+  history_.Clear();
   return KAVO_OK;
 }
 
-void CNetSink::Send(CDatBuf* buffer) {
+void CNetSink::ApplyModeChange() {
+  if (!pending_.load()) return;
+  CSysAutoLock hold(lock_);
+  if (!pending_.exchange(false)) return;
+  const int32_t mode = requestedMode_;
+  if (mode != net_sink_detail::kModeNone && mode != net_sink_detail::kModeDouble) return;
+  // The resend (and the algorithms' start) begins with the packet numbered
+  // next.
+  startSequence_ = static_cast<uint16_t>(history_.LastSequence() + 1);
+  const int32_t current = currentMode_.load();
+  if (mode == current) {
+    algos_[current]->Update(startSequence_, mode, first_, second_);
+  } else {
+    algos_[current]->End();
+    currentMode_.store(mode);
+    algos_[mode]->Begin(startSequence_, mode, first_, second_);
+  }
+  algos_[net_sink_detail::kResendIndex]->Begin(startSequence_, mode, kResendCopies, 0);
+}
+
+void CNetSink::Deliver(CDatBuf* block) {
   CNetworkSink* sink = sink_.load();
-  if (buffer == nullptr || sink == nullptr || buffer->Payload() == nullptr || buffer->length <= 0 ||
-      (buffer->flags & KAVO_BUF_END_OF_STREAM) != 0) {
+  if (sink == nullptr) return;
+  const uint8_t* payload = block->Payload();
+  const int32_t bytes = payload != nullptr ? block->length : 0;
+  const uint32_t now = net_sink_detail::NowMs();
+  if (lastDeliveryMs_ != 0 && now - lastDeliveryMs_ > kGapMs) {
+    KAVOLogPrint(1, __FILE__, __LINE__, "large SendAudioPacket deleta %u\n", now - lastDeliveryMs_);
+  }
+  lastDeliveryMs_ = now;
+  sink->SendAudioPacket(payload, bytes, static_cast<uint32_t>(block->sequence));
+  sent_.fetch_add(1);
+}
+
+void CNetSink::SendRedundant(CDatBuf* block) {
+  if (block == nullptr) {
+    errors_.fetch_or(kErrorNullInput);
     return;
   }
-  sink->SendAudioPacket(buffer->Payload(), buffer->length, static_cast<uint32_t>(buffer->sequence));
-  sent_.fetch_add(1);
+  CNetworkSink* sink = sink_.load();
+  if (sink == nullptr || (block->flags & KAVO_BUF_END_OF_STREAM) != 0 || block->Payload() == nullptr ||
+      block->length <= 0) {
+    return;
+  }
+  sink->SendAudioPacket(block->Payload(), block->length, static_cast<uint32_t>(block->sequence));
+}
+
+int32_t CNetSink::ThreadProc() {
+  semaphore_.Wait();
+  while (!stop_.load()) {
+    for (;;) {
+      ApplyModeChange();
+      CDatBuf* block = nullptr;
+      queue_.Pop(&block);
+      if (block == nullptr) break;
+      const int32_t mode = currentMode_.load();
+      const bool armed = mode != net_sink_detail::kModeNone;
+      if (armed) history_.Add(block);
+      Deliver(block);
+      if (armed) {
+        for (CFECAlgo* algo : {algos_[net_sink_detail::kResendIndex], algos_[mode]}) {
+          CDatBuf* copy = nullptr;
+          if (algo->NextPacket(&copy) == 0) SendRedundant(copy);
+          KavoSafeRelease(copy);
+        }
+      }
+      block->Release();
+    }
+    semaphore_.Wait();
+  }
+  return 0;
 }

@@ -5,9 +5,12 @@
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
 #include "avkit/comp/libStreamFramework/KavoResult.h"
 
-CNetSrc::CNetSrc() : CPushSrcParserBase("NetSrc"), pump_(kTickMs, [this](CDatBuf* buffer) { Deliver(buffer); }) {}
+CNetSrc::CNetSrc() : CPushSrcParserBase("NetSrc") {}
 
-CNetSrc::~CNetSrc() { Stop(); }
+CNetSrc::~CNetSrc() {
+  Stop();
+  queue_.Clear();
+}
 
 int32_t CNetSrc::GetOutputType(int32_t pin, int32_t index, CParStrmType** out) {
   if (pin != 0) return KAVO_INVALID_ARG;
@@ -15,7 +18,11 @@ int32_t CNetSrc::GetOutputType(int32_t pin, int32_t index, CParStrmType** out) {
   return CParStrmType::CreatePacketType(out);
 }
 
-int32_t CNetSrc::SetOutputType(int32_t pin, const CParStrmType*) { return pin == 0 ? KAVO_OK : KAVO_INVALID_ARG; }
+int32_t CNetSrc::SetOutputType(int32_t, const CParStrmType*) { return KAVO_OK; }
+
+int32_t CNetSrc::GetOutputOwner(int32_t, tagStreamOwner*) { return KAVO_GENERIC_ERROR; }
+
+int32_t CNetSrc::SetOutputOwner(int32_t, const tagStreamOwner*) { return KAVO_GENERIC_ERROR; }
 
 int32_t CNetSrc::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
   if (pin != 0 || info == nullptr) return KAVO_INVALID_ARG;
@@ -25,34 +32,56 @@ int32_t CNetSrc::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) {
 
 void CNetSrc::Enqueue(CDatBuf* buffer) {
   if (buffer == nullptr) return;
-  pump_.Push(buffer);
+  queue_.Push(buffer);
   queued_.fetch_add(1);
+  semaphore_.Signal();
 }
 
 int32_t CNetSrc::Start() {
   CSysAutoLock hold(lock_);
+  // A second start would wait for the running thread.
   if (running_.load()) return KAVO_OK;
-  timeouts_.store(0);
-  if (!pump_.Start()) return KAVO_GENERIC_ERROR;
+  stop_.store(false);
+  semaphore_.Reset();
+  const int32_t created = Create();
+  if (created != 0) return created;
+  // Refused without the privilege: the thread runs at normal priority.
+  TimeCriticalPriority();
   running_.store(true);
   return KAVO_OK;
 }
 
 int32_t CNetSrc::Stop() {
   CSysAutoLock hold(lock_);
-  if (!running_.load()) return KAVO_OK;
+  stop_.store(true);
+  semaphore_.Signal();
+  Join();
+  queue_.Clear();
   running_.store(false);
-  pump_.Stop();
-  if (timeouts_.load() > 0) KAVOLogPrint(1, __FILE__, __LINE__, "[CNetSrc] Count of timeout -- %d.\n", timeouts_.load());
   return KAVO_OK;
 }
 
-void CNetSrc::Deliver(CDatBuf* buffer) {
-  if (buffer == nullptr) {
-    // A time tick for the demultiplexer, which ends silent streams.
-    timeouts_.fetch_add(1);
-    KAVOLogPrint(1, __FILE__, __LINE__, "[CNetSrc] Waiting data timeout.\n");
+bool CNetSrc::WaitForPacket() { return semaphore_.Wait(kTickMs); }
+
+int32_t CNetSrc::ThreadProc() {
+  int32_t timeouts = 0;
+  bool signalled = WaitForPacket();
+  while (!stop_.load()) {
+    if (!signalled) {
+      KAVOLogPrint(1, __FILE__, __LINE__, "[CNetSrc] Waiting data timeout.\n");
+      ++timeouts;
+    }
+    // A null buffer when the wait ran out: a time tick for the
+    // demultiplexer.
+    CDatBuf* buffer = nullptr;
+    queue_.Pop(&buffer);
+    if (Notify() != nullptr) Notify()->Deliver(0, buffer);
+    if (buffer != nullptr) {
+      delivered_.fetch_add(1);
+      buffer->Release();
+    }
+    signalled = WaitForPacket();
   }
-  if (Notify() != nullptr) Notify()->Deliver(0, buffer);
-  if (buffer != nullptr) delivered_.fetch_add(1);
+  if (timeouts > 0) KAVOLogPrint(1, __FILE__, __LINE__, "[CNetSrc] Count of timeout -- %d.\n", timeouts);
+  return 0;
 }

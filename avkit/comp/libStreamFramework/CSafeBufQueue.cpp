@@ -87,3 +87,8 @@ void CSafeBufQueue::Clear() {
   CSysAutoLock hold(lock_);
   CBufDeque::Clear();
 }
+
+int32_t CSafeBufQueue::Count() {
+  CSysAutoLock hold(lock_);
+  return count_;
+}

@@ -49,6 +49,8 @@ class CSafeBufQueue : public CBufDeque {
   int32_t Push(CDatBuf* buffer);
   int32_t Pop(CDatBuf** out);
   void Clear();
+  // The number of queued buffers, read under the lock.
+  int32_t Count();
 
  private:
   CSysSpinLock lock_;

@@ -10,6 +10,8 @@ inline constexpr int32_t KAVO_FALSE = 1;
 inline constexpr int32_t KAVO_MORE_ITEMS = 2;
 inline constexpr int32_t KAVO_NO_MORE_ITEM = 3;
 inline constexpr int32_t KAVO_NEED_INPUT = 4;
+// ProcessInput: the buffer was taken and outputs are ready to be pulled.
+inline constexpr int32_t KAVO_OUTPUT_READY = 5;
 // ProcessInput: the buffer was taken and there is nothing to hand on now.
 inline constexpr int32_t KAVO_TAKEN_NO_OUTPUT = 6;
 inline constexpr int32_t KAVO_GENERIC_ERROR = -1;

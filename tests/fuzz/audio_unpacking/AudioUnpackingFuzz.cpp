@@ -8,10 +8,11 @@
 // unmutes that sender (0x04 / 0x08), and pulls that many frames from the
 // jitter buffer afterwards (high nibble).
 //
-// Results stay within the nodes' codes, the frames handed on fit their
-// buffers, a packet yields at most the decoder's frame limit, the jitter
-// buffer's queue stays within its bound and a pulled frame never exceeds
-// the buffer it was pulled into.
+// Results stay within the nodes' codes, every frame handed on lies within
+// the packet's bytes (it shares the packet's block), a packet yields no
+// more frames than it has bytes, the jitter buffer's queue stays within
+// its bound and a pulled frame never exceeds the buffer it was pulled
+// into.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,19 +37,24 @@ CDatBuf* Buffer(int32_t size) {
 
 void Feed(CQTDec& unpack, CJitter& jitter, CDatBuf* packet) {
   const int32_t in = unpack.ProcessInput(0, packet);
-  FUZZ_CHECK(in == KAVO_OK || in == KAVO_TAKEN_NO_OUTPUT);
-  if (in != KAVO_OK) return;
-  for (int32_t i = 0; i <= CQTDec::kMaxFrames; ++i) {
-    CDatBuf* frame = Buffer(CQTDec::kFrameBytes);
+  FUZZ_CHECK(in == KAVO_OUTPUT_READY || in == KAVO_TAKEN_NO_OUTPUT);
+  if (in != KAVO_OUTPUT_READY) return;
+  const int32_t most = packet->length + 1;
+  for (int32_t i = 0; i <= most; ++i) {
+    CDatBuf* frame = Buffer(CQTDec::kOutputBytes);
     const int32_t r = unpack.ProcessOutput(0, frame);
-    FUZZ_CHECK(r == KAVO_MORE_ITEMS || r == KAVO_NO_MORE_ITEM || r == KAVO_NEED_INPUT || r == KAVO_GENERIC_ERROR);
-    FUZZ_CHECK(frame->length >= 0 && frame->length <= CQTDec::kFrameBytes);
+    FUZZ_CHECK(r == KAVO_MORE_ITEMS || r == KAVO_NO_MORE_ITEM || r == KAVO_NEED_INPUT);
+    if ((frame->flags & KAVO_BUF_END_OF_STREAM) == 0 && (r == KAVO_MORE_ITEMS || r == KAVO_NO_MORE_ITEM)) {
+      FUZZ_CHECK(frame->Block() == packet->Block());
+      FUZZ_CHECK(frame->offset >= packet->offset && frame->length >= 0 &&
+                 frame->offset + frame->length <= packet->offset + packet->length);
+    }
     if (r == KAVO_MORE_ITEMS || r == KAVO_NO_MORE_ITEM) {
       FUZZ_CHECK(jitter.ProcessInput(0, frame) == KAVO_TAKEN_NO_OUTPUT);
     }
     frame->Release();
     if (r != KAVO_MORE_ITEMS) return;
-    FUZZ_CHECK(i < CQTDec::kMaxFrames);
+    FUZZ_CHECK(i < most);
   }
 }
 
@@ -72,8 +78,8 @@ void Run(const uint8_t* data, size_t size) {
     const size_t length = (static_cast<size_t>(data[at + 1]) << 8) | data[at + 2];
     at += 3;
     if (length > size - at) break;
-    if (control & 0x04) unpack.SetSenderEnabled(0, control, 0);
-    if (control & 0x08) unpack.SetSenderEnabled(1, control, 0);
+    if (control & 0x04) unpack.UpdateMuteList(0, control, 0);
+    if (control & 0x08) unpack.UpdateMuteList(1, control, 0);
     if (control & 0x02) {
       CDatBuf* marker = Buffer(1);
       marker->flags = KAVO_BUF_END_OF_STREAM;

@@ -68,7 +68,7 @@ class TestCaptureDevice : public TestDevice<CAudCapBase> {
   explicit TestCaptureDevice(TestFormat format) : TestDevice("TestCapture", format) {}
   ~TestCaptureDevice() override {
     Stop();
-    StopThread();
+    Join();
   }
 
   // Queues one frame for the capture thread.
@@ -125,7 +125,7 @@ class TestRenderDevice : public TestDevice<CAudRndBase> {
   }
   ~TestRenderDevice() override {
     Stop();
-    StopThread();
+    Join();
   }
 
   // Pulls one frame from the graph, as the device's callback would: true

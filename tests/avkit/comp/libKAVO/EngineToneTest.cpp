@@ -77,7 +77,8 @@ int FirstLoudBlock(const std::vector<int16_t>& s) {
 }
 
 // A's network sink: reads each packet's header and hands the packet to B
-// as a packet from A.
+// as a packet from A. Every packet is a PCM packet of A's, but for the
+// end of stream A's hang-up sends last.
 class Relay : public CNetworkSink {
  public:
   explicit Relay(CEngine* to) : to_(to) {}
@@ -86,9 +87,11 @@ class Relay : public CNetworkSink {
     const int32_t parsed = CQTPacket::Parse(data, length, &info);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      ++packets_;
-      if (parsed != 0 || info.layout != 3 || info.version != 0 || info.codecIndex != 4 || info.rateIndex != 0 ||
-          info.senderId != kIdLow) {
+      const bool end = parsed == 0 && info.layout == 3 && info.version == 1 && info.controlCode == 1;
+      if (end) ++ends_;
+      packets_ += end ? 0 : 1;
+      if (parsed != 0 || info.layout != 3 || (info.version != 0 && !end) || info.codecIndex != 4 ||
+          info.rateIndex != 0 || info.senderId != kIdLow || ends_ > 1 || (ends_ == 1 && !end)) {
         ++unexpected_;
       }
     }
@@ -107,6 +110,7 @@ class Relay : public CNetworkSink {
   CEngine* to_;
   std::mutex mutex_;
   int packets_ = 0;
+  int ends_ = 0;
   int unexpected_ = 0;
 };
 

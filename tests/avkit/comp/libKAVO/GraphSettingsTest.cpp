@@ -82,7 +82,7 @@ TEST_F(GraphSettingsTest, TheFramesRuleSplitsFramesBetweenEncoderAndFramer) {
     topo->SetPacketSpan(c.span);
     EXPECT_EQ(topo->Encoder()->FramesPerCall(), c.encoder) << c.codec << " " << c.span;
     EXPECT_FALSE(topo->Encoder()->OneFrameSilk());
-    EXPECT_EQ(topo->Framer()->FramesPerPacket(), c.framer) << c.codec << " " << c.span;
+    EXPECT_EQ(topo->Framer()->RequestedFramesPerPacket(), c.framer) << c.codec << " " << c.span;
   }
 }
 

@@ -136,6 +136,10 @@ TEST_F(QTTopoTest, ReceiveEntryQueuesStampedPacketsOnlyWhileTheSourceRuns) {
   ASSERT_TRUE(WaitFor([&] { return topo.NetSrc()->Delivered() == 2; }));
   EXPECT_EQ(topo.Dmx()->ChannelStateOf(0), CDmx::kEnded);
   topo.Stop();
+  // Stopped again: dropped, and the call still succeeds.
+  EXPECT_EQ(topo.ReceiveNetPacket(packet.data(), static_cast<int32_t>(packet.size()), 5, 6), 0);
+  EXPECT_EQ(topo.NetSrc()->Queued(), 2);
+  EXPECT_FALSE(topo.NetSrc()->IsRunning());
   topo.Uninit();
 }
 

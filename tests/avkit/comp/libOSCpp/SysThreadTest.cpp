@@ -1,50 +1,89 @@
-// The engine's thread base: start, stop request, join.
+// The engine's thread base (its own loop or a body function, the name, the
+// scheduling line, joins) and its counting semaphore.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
 
+#include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/comp/libOSCpp/CSysSemaphore.h"
 #include "avkit/comp/libOSCpp/CSysThread.h"
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
 #include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 
-#include <memory>
-#include <thread>
-
 namespace sys_thread_test {
 
-class WaitingThread : public CSysThread {
+// Runs its own loop until told to end through its semaphore, as the
+// engine's threaded nodes do.
+class LoopThread : public CSysThread {
  public:
-  ~WaitingThread() override { StopThread(); }
-  std::atomic<int> passes{0};
+  ~LoopThread() override { End(); }
+  void End() {
+    stop.store(true);
+    wake.Signal();
+    Join();
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> runs{0};
+  std::atomic<int> wakes{0};
+  std::string seenName;
+  CSysSemaphore wake;
 
  protected:
-  void ThreadProc() override {
-    while (!WaitForStop(60000)) passes.fetch_add(1);
+  int32_t Run() override {
+    runs.fetch_add(1);
+    const char* name = xpthread_getname();
+    seenName = name != nullptr ? name : "";
+    while (true) {
+      wake.Wait();
+      if (stop.load()) return 0;
+      wakes.fetch_add(1);
+    }
   }
 };
 
-TEST(SysThreadTest, RunsUntilAskedToStopAndIsJoined) {
-  WaitingThread thread;
+TEST(SysThreadTest, OwnLoopRunsNamedAfterItsClassUntilItEndsAndIsJoined) {
+  plat::ConsoleLog::Capture log;
+  LoopThread thread;
   EXPECT_FALSE(thread.IsThreadRunning());
-  ASSERT_TRUE(thread.StartThread());
+  ASSERT_EQ(thread.Create(), 0);
   EXPECT_TRUE(thread.IsThreadRunning());
-  EXPECT_FALSE(thread.StartThread());  // one thread at a time
-  // The stop request wakes the wait at once; the long wait never ran out.
-  thread.StopThread();
+  thread.wake.Signal();
+  thread.wake.Signal();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (thread.wakes.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  thread.End();
   EXPECT_FALSE(thread.IsThreadRunning());
-  EXPECT_EQ(thread.passes.load(), 0);
-  thread.StopThread();  // nothing left to stop
-  // A stopped thread can start again.
-  ASSERT_TRUE(thread.StartThread());
-  thread.StopThread();
-  EXPECT_FALSE(thread.IsThreadRunning());
+  EXPECT_EQ(thread.runs.load(), 1);
+  EXPECT_EQ(thread.wakes.load(), 2);
+  // The run-time class name, cut to fifteen characters, names the thread.
+  const std::string type = typeid(LoopThread).name();
+  const std::string expected = type.substr(0, 15);
+  EXPECT_EQ(thread.seenName, expected);
+  EXPECT_STREQ(thread.ThreadName(), expected.c_str());
+  // When Run returned the thread told how it was scheduled.
+  EXPECT_EQ(kavo_log_test::KavoLoggedCount(log, "Thread name is *" + expected + "*, sched policy is "), 1);
+  thread.Join();  // nothing left to join
 }
 
-}  // namespace sys_thread_test
-
-namespace sys_thread_body_test {
+TEST(SysThreadTest, CreateJoinsThePreviousThreadAndKeepsAGivenName) {
+  LoopThread thread;
+  thread.SetThreadName("a name longer than fifteen");
+  EXPECT_STREQ(thread.ThreadName(), "a name longer t");
+  ASSERT_EQ(thread.Create(), 0);
+  thread.stop.store(true);
+  thread.wake.Signal();
+  // The second Create waits for the first thread, which has been told to
+  // end, before it starts the next.
+  ASSERT_EQ(thread.Create(), 0);
+  thread.End();
+  EXPECT_EQ(thread.runs.load(), 2);
+  EXPECT_EQ(thread.seenName, "a name longer t");
+}
 
 struct BodyRun {
   std::atomic<int> runs{0};
@@ -57,23 +96,30 @@ void* CountRun(void* argument) {
 
 class BodyThread : public CSysThread {
  public:
-  ~BodyThread() override { StopThread(); }
+  ~BodyThread() override { Join(); }
 };
 
-TEST(SysThreadTest, ABodyFunctionRunsWithItsArgumentAtTheGrantedPriority) {
+TEST(SysThreadTest, ABodyFunctionRunsWithItsArgumentAndPriorityIsNeverAFailure) {
   plat::ConsoleLog::Capture log;
   BodyRun run;
   BodyThread thread;
-  EXPECT_EQ(thread.Create(nullptr, &run), -1);
-  ASSERT_EQ(thread.Create(&CountRun, &run, true), 0);
-  thread.StopThread();
+  // Before any thread there is nothing to raise.
+  EXPECT_EQ(thread.TimeCriticalPriority(), -1);
+  ASSERT_EQ(thread.Create(&CountRun, &run), 0);
+  const int32_t priority = thread.TimeCriticalPriority();
+  thread.Join();
   EXPECT_EQ(run.runs.load(), 1);
-  // Without the privilege the thread warns and runs at normal priority.
-  const bool warned = kavo_log_test::KavoLogged(
+  EXPECT_FALSE(thread.IsThreadRunning());
+  // Without the privilege the request warns and the thread ran at normal
+  // priority all the same; with it there is no warning for that call.
+  const int warnings = kavo_log_test::KavoLoggedCount(
       log, "[Warning] TimeCriticalPriority -- Setting time critical priority failed.");
-  EXPECT_NE(thread.HasTimeCriticalPriority(), warned);
-  EXPECT_EQ(CSysThread::SetTimeCriticalPriority() == 0, !warned);
+  EXPECT_EQ(warnings, priority == 0 ? 1 : 2);
 }
+
+}  // namespace sys_thread_test
+
+namespace sys_semaphore_test {
 
 TEST(SysSemaphoreTest, TimedWaitsFollowTheClockAndSignalsAreCounted) {
   auto manual = std::make_shared<plat::ManualClock>();
@@ -82,7 +128,7 @@ TEST(SysSemaphoreTest, TimedWaitsFollowTheClockAndSignalsAreCounted) {
   semaphore.Signal();
   semaphore.Signal();
   EXPECT_TRUE(semaphore.Wait(15));
-  EXPECT_TRUE(semaphore.Wait(15));
+  semaphore.Wait();  // the second signal, without a limit
   semaphore.Signal();
   semaphore.Reset();
   // A wait with no signal ends when the clock passes its deadline: another
@@ -102,4 +148,4 @@ TEST(SysSemaphoreTest, TimedWaitsFollowTheClockAndSignalsAreCounted) {
   EXPECT_GE(manual->monotonicNow() - before, plat::millis(500));
 }
 
-}  // namespace sys_thread_body_test
+}  // namespace sys_semaphore_test

@@ -102,7 +102,9 @@ class AudioDeviceTest : public ::testing::Test {
   LocalMachineInfo machine_;
 };
 
-// The graph around one device node.
+// The graph around one device node (or a network node): hands out
+// buffers over blocks of `blockBytes`, records what is delivered (a null
+// buffer too, as the network source's time tick) and feeds pulls.
 class GraphStandIn : public CParserNotify {
  public:
   // One item of the render node's upstream: samples, or a buffer that
@@ -116,12 +118,13 @@ class GraphStandIn : public CParserNotify {
     std::vector<int16_t> samples;
     uint32_t flags;
     bool typed;
+    bool null = false;
   };
 
-  GraphStandIn() {
+  explicit GraphStandIn(int32_t blockBytes = 8192) {
     bufs_ = CDatBufAlloc::Create();
     blocks_ = CDatBlkAlloc::Create();
-    blocks_->SetBlockSize(8192, 4);
+    blocks_->SetBlockSize(blockBytes, 4);
   }
   ~GraphStandIn() {
     bufs_->Release();
@@ -130,6 +133,11 @@ class GraphStandIn : public CParserNotify {
 
   int32_t Deliver(int32_t, CDatBuf* buffer) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (buffer == nullptr) {
+      delivered_.push_back(Delivered{{}, 0, false, true});
+      cond_.notify_all();
+      return KAVO_OK;
+    }
     const auto* s = reinterpret_cast<const int16_t*>(buffer->Payload());
     delivered_.push_back(Delivered{std::vector<int16_t>(s, s + buffer->length / 2), buffer->flags,
                                    buffer->MediaType() != nullptr});
