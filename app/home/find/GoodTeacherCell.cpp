@@ -75,7 +75,7 @@ GoodTeacherCell::GoodTeacherCell(plat::ui::TableViewCellStyle style, std::string
   labledetail_->setNumberOfLines(2);
   bgview_->addSubview(labledetail_);
 
-  const std::string free = LangUtil::langForKey(kFreeKey, kFindCardsTable) + " ";
+  const std::string free = LangUtil::langForKey(kFreeKey, kFindTextsTable) + " ";
   labpay_ = cardLabel(ui::Rect(), kPayFont, "#FFFFFF");
   labpay_->setText(free);
   labpay_->setTextAlignment(ui::TextAlignment::Center);

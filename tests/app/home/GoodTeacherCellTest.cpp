@@ -47,7 +47,7 @@ TEST_F(GoodTeacherCellTest, TheFreeBadgeShowsForACourseWithoutAPrice) {
     bool free;
   };
   auto card = cell();
-  const std::string badge = LangUtil::langForKey("free", kFindCardsTable) + " ";
+  const std::string badge = LangUtil::langForKey("free", kFindTextsTable) + " ";
   EXPECT_EQ(card->labpay()->text(), badge) << "the text and one space";
   EXPECT_EQ(badge, "Free ");
   EXPECT_TRUE(card->labpay()->isHidden()) << "until an item says otherwise";
