@@ -95,6 +95,5 @@ void BQOnLineTeacherCell::setModel(const std::shared_ptr<BQFindUserModel>& model
   foot.origin.x = (w - foot.size.width) / 2;
   footView_->setFrame(foot);
 
-  plat::net::setImageWithURL(*headView_, ImageUtil::getFullPath(NSStringUtils::getThumbnailImageURL(model->avatar)),
-                             ui::Image::imageNamed(kHeadPlaceholderImage));
+  ImageUtil::showThumbnail(*headView_, model->avatar, ui::Image::imageNamed(kHeadPlaceholderImage));
 }

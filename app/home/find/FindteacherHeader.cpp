@@ -276,8 +276,7 @@ void FindteacherViewController::layAvatars(plat::ui::View& row, const std::vecto
     picture->setContentMode(ui::ContentMode::ScaleAspectFill);
     picture->setClipsToBounds(true);
     picture->layer().setCornerRadius(inner / 2);
-    plat::net::setImageWithURL(*picture, ImageUtil::getFullPath(NSStringUtils::getThumbnailImageURL(pictures[i])),
-                               ui::Image::imageNamed(kHeadPlaceholderImage));
+    ImageUtil::showThumbnail(*picture, pictures[i], ui::Image::imageNamed(kHeadPlaceholderImage));
     ring->addSubview(picture);
     row.addSubview(ring);
   }

@@ -107,7 +107,6 @@ void GoodTeacherCell::setdata(const Json::Value& item, const plat::ui::IndexPath
   lablename_->setText(ToolObject::getStringValueInDic(item, kNicknameKey));
   labledetail_->setText(ToolObject::getStringValueInDic(content, kMsgKey));
   labpay_->setHidden(plat::text::doubleValue(ToolObject::getStringValueInDic(item, kPriceKey)) > 0);
-  const std::string picture = NSStringUtils::getThumbnailImageURL(ToolObject::getStringValueInDic(content, kImageKey));
-  plat::net::setImageWithURL(*imageview_, ImageUtil::getFullPath(picture),
-                             ui::Image::imageNamed(kHeadPlaceholderImage));
+  ImageUtil::showThumbnail(*imageview_, ToolObject::getStringValueInDic(content, kImageKey),
+                           ui::Image::imageNamed(kHeadPlaceholderImage));
 }

@@ -14,6 +14,7 @@
 #include "app/core/NetMgr.h"
 #include "app/home/find/FindteacherViewController.h"
 #include "app/live/LiveUtil.h"
+#include "app/ui/RefreshCustomText.h"
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 #include "platform/Analytics.h"
 #include "platform/LocalAnalytics.h"
@@ -143,9 +144,11 @@ class FindScreenTest : public hometest::ListScreenTest {
   void showLoaded(const Json::Value& defaultContent, const Json::Value& configuration = config(1, 1, 1, "11")) {
     answer(kConfigApi, 0, configuration);
     answer(kDefaultApi, 0, defaultContent);
+    const size_t configs = countOf(kConfigApi);
+    const size_t defaults = countOf(kDefaultApi);
     showFind();
-    waitForConfigs(1);
-    waitForDefaults(1);
+    waitForConfigs(configs + 1);
+    waitForDefaults(defaults + 1);
   }
   static std::string storedKey(const char* prefix) { return std::string(prefix) + hometest::kUid; }
   static Json::Value storedConfig() {
