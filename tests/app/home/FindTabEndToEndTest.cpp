@@ -7,7 +7,6 @@
 // users and the online teachers (whom the local content answers too).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,7 +21,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Snapshot.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchInjector.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -76,16 +74,11 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
   ASSERT_TRUE(title);
   EXPECT_EQ(title->text(), "Exams");
   for (const auto& request : server_.recordedRequests()) {
-    if (request.path.rfind("/live-res/", 0) == 0) continue;
-    EXPECT_GE(request.status, 200) << request.path;
-    EXPECT_LT(request.status, 300) << request.path;
+    EXPECT_EQ(request.status, 200) << request.path << ": every request is answered locally";
   }
   window_->layoutIfNeeded();
-  auto picture = ui::snapshotImage(*window_);
+  auto picture = drawn(*window_, "find-tab");
   ASSERT_TRUE(picture);
-  if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
-    EXPECT_TRUE(ui::writeSnapshot(*window_, std::string(dir) + "/find-tab.png"));
-  }
   // The white section under the grey gap below the rows: the screen's own
   // background shows between them.
   const double scale = picture->scale();
@@ -131,9 +124,7 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
   EXPECT_EQ(online->sourceData()[0]->uid, "200001");
   EXPECT_EQ(fieldOf(lastTo("v3/discovery/loadAllOnlineTeacher"), "label_id"), "11");
   window_->layoutIfNeeded();
-  if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
-    EXPECT_TRUE(ui::writeSnapshot(*window_, std::string(dir) + "/find-online-teachers.png"));
-  }
+  EXPECT_TRUE(drawn(*window_, "find-online-teachers"));
 }
 
 }  // namespace findtabe2etest
