@@ -24,7 +24,7 @@ constexpr double kNameFont = 12;
 constexpr double kRimFactor = 0.7071;
 constexpr int32_t kVipStatus = 1;
 
-ui::Size imageSize(const ui::Image::Ptr& image) { return image ? image->size() : ui::Size(); }
+ui::Size imageSize(const ui::Image::Ptr& image) { return image ? image->size() : ui::Size{}; }
 }  // namespace onlineteachercell
 
 BQOnLineTeacherCell::BQOnLineTeacherCell(const plat::ui::Rect& frame) : plat::ui::CollectionViewCell(frame) {
@@ -40,7 +40,7 @@ BQOnLineTeacherCell::BQOnLineTeacherCell(const plat::ui::Rect& frame) : plat::ui
   const ui::Point centre = headView_->center();
   const double rim = w / 2 * kRimFactor;
   iconView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, kMarkSide, kMarkSide));
-  iconView_->setCenter(ui::Point(centre.x - rim, centre.y - rim));
+  iconView_->setCenter(ui::Point{centre.x - rim, centre.y - rim});
   iconView_->setImage(ui::Image::imageNamed(kHotImage));
   contentView()->addSubview(iconView_);
 
@@ -48,7 +48,7 @@ BQOnLineTeacherCell::BQOnLineTeacherCell(const plat::ui::Rect& frame) : plat::ui
   const double crownSide = imageSize(crown).width;
   vipImageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, crownSide, crownSide));
   vipImageView_->setImage(crown);
-  vipImageView_->setCenter(ui::Point(iconView_->center().x - kCrownShift, iconView_->center().y - kCrownShift));
+  vipImageView_->setCenter(ui::Point{iconView_->center().x - kCrownShift, iconView_->center().y - kCrownShift});
   contentView()->addSubview(vipImageView_);
 
   footView_ = std::make_shared<ui::View>(ui::Rect(0, headView_->frame().maxY() + kFootGap, w, kFootHeight));

@@ -38,7 +38,7 @@ plat::ui::CollectionViewFlowLayout BQOnLineTeacherViewController::layoutForWidth
   const GridMetrics& m = pad ? kPad : kPhone;
   ui::CollectionViewFlowLayout layout;
   const double itemWidth = (width - 2 * m.sideInset - m.gaps) / m.perRow;
-  layout.itemSize = ui::Size(itemWidth, itemWidth + m.extraHeight);
+  layout.itemSize = ui::Size{itemWidth, itemWidth + m.extraHeight};
   layout.minimumLineSpacing = kSpacing;
   layout.minimumInteritemSpacing = kSpacing;
   layout.sectionInset = ui::EdgeInsets{m.verticalInset, m.sideInset, m.verticalInset, m.sideInset};

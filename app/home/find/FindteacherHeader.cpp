@@ -230,7 +230,7 @@ void FindteacherViewController::addSection(size_t index, double top) {
                   ui::kControlEventTouchUpInside);
   section->addSubview(more);
 
-  scrollview_->setContentSize(ui::Size(width, section->frame().maxY() + kContentBottom));
+  scrollview_->setContentSize(ui::Size{width, section->frame().maxY() + kContentBottom});
   if (!last) {
     auto line = std::make_shared<ui::ImageView>(ui::Rect(kTextInset, h - kSeparatorHeight, width, kSeparatorHeight));
     line->setBackgroundColor(colour(kSeparatorColour));
@@ -377,7 +377,7 @@ std::shared_ptr<plat::ui::TableViewCell> FindteacherViewController::tableViewCel
     // A strip shorter than the screen still moves under the finger.
     const double width = screenWidth();
     if (tableView.contentSize().height < width) {
-      tableView.setContentSize(ui::Size(tableView.contentSize().width, width + 1));
+      tableView.setContentSize(ui::Size{tableView.contentSize().width, width + 1});
     }
   }
   return cell;

@@ -20,6 +20,7 @@
 #include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshComponent.h"
@@ -274,7 +275,7 @@ TEST_F(FindConfigTest, AnUnreadableCacheStartsWithoutSections) {
     showFind(false);
     EXPECT_TRUE(screen_->arraysection().empty());
     EXPECT_EQ(screen_->sectionCount(), 0u);
-    EXPECT_EQ(screen_->scrollview()->contentSize(), ui::Size(0, 0));
+    EXPECT_EQ(screen_->scrollview()->contentSize(), (ui::Size{0, 0}));
   }
 }
 
@@ -303,7 +304,7 @@ TEST_F(FindConfigTest, FiveLiveClassesShowThreeAvatarsAndTheListHandsBackMore) {
   for (int i = 0; i < 5; ++i) five.push_back(std::make_shared<BQDynamicModel>());
   list->update()(five);
   EXPECT_EQ(rings(), 5u) << "all the items handed back";
-  EXPECT_EQ(screen_->theview()->subviews().back(), screen_->entolive()) << "the row's button stays on top";
+  EXPECT_EQ(screen_->theview()->subviews().back().get(), static_cast<ui::View*>(screen_->entolive().get())) << "the row's button stays on top";
 }
 
 }  // namespace findconfigtest

@@ -66,7 +66,7 @@ TEST_F(FindLayoutTest, TheCarouselAndTheRowsStackFromTheTop) {
     ASSERT_TRUE(screen_->theAVpairview());
     EXPECT_EQ(screen_->theAVpairview()->frame(), ui::Rect(0, rowTop + 50, width, 45));
     EXPECT_EQ(screen_->entoAVpairList()->tag(), 2);
-    EXPECT_EQ(screen_->theAVpairview()->subviews().back(), screen_->entoAVpairList()) << "over the avatars";
+    EXPECT_EQ(screen_->theAVpairview()->subviews().back().get(), static_cast<ui::View*>(screen_->entoAVpairList().get())) << "over the avatars";
     EXPECT_EQ(screen_->scrollview()->frame(),
               ui::Rect(0, 64, width, ui::Screen::mainScreen().bounds().height() - 64 - 46));
     screen_.reset();
@@ -111,8 +111,8 @@ TEST_F(FindLayoutTest, SectionsFollowEvery189PointsWithTheirTurnedStrips) {
     auto strip = screen_->strip(i);
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->tag(), static_cast<int64_t>(i));
-    EXPECT_EQ(strip->bounds().size, ui::Size(h, w));
-    EXPECT_EQ(strip->center(), ui::Point(w / 2, h / 2));
+    EXPECT_EQ(strip->bounds().size, (ui::Size{h, w}));
+    EXPECT_EQ(strip->center(), (ui::Point{w / 2, h / 2}));
     const ui::AffineTransform turn = strip->transform();
     EXPECT_NEAR(turn.b, -1, 1e-9) << "a quarter turn counter-clockwise";
     EXPECT_NEAR(turn.a, 0, 1e-9);
@@ -135,7 +135,7 @@ TEST_F(FindLayoutTest, SectionsFollowEvery189PointsWithTheirTurnedStrips) {
   ASSERT_TRUE(title);
   EXPECT_EQ(title->text(), "Label 0");
   EXPECT_EQ(title->frame(), ui::Rect(15, 15, w, 17));
-  EXPECT_EQ(screen_->scrollview()->contentSize(), ui::Size(w, top + 189 * 2 + 295 + 3));
+  EXPECT_EQ(screen_->scrollview()->contentSize(), (ui::Size{w, top + 189 * 2 + 295 + 3}));
 }
 
 TEST_F(FindLayoutTest, ItemsStandApartByTheCardStepOfTheScreen) {
@@ -159,14 +159,14 @@ TEST_F(FindLayoutTest, ItemsStandApartByTheCardStepOfTheScreen) {
     // The cells stand upright, as wide as the step and as high as the strip.
     auto card = std::dynamic_pointer_cast<FindTeacherCell>(teachers->cellForRowAtIndexPath({1, 0}));
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->bounds().size, ui::Size(c.step, 189));
+    EXPECT_EQ(card->bounds().size, (ui::Size{c.step, 189}));
     EXPECT_NEAR(card->transform().b, 1, 1e-9);
     EXPECT_EQ(card->thecell()->btnselect()->tag(), 1) << "section 0 x 100 + the teacher's index";
     EXPECT_EQ(card->backgroundColor(), ui::Color::clearColor());
     EXPECT_EQ(card->selectionStyle(), ui::TableViewCellSelectionStyle::None);
     auto course = std::dynamic_pointer_cast<GoodTeacherCell>(courses->cellForRowAtIndexPath({1, 0}));
     ASSERT_TRUE(course);
-    EXPECT_EQ(course->bounds().size, ui::Size(163, 295));
+    EXPECT_EQ(course->bounds().size, (ui::Size{163, 295}));
     EXPECT_EQ(course->btn()->tag(), 1);
     screen_.reset();
     nav_.reset();

@@ -20,6 +20,7 @@
 #include "app/chat/BQFindUserModel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchInjector.h"
@@ -86,10 +87,10 @@ TEST_F(FindTabEndToEndTest, TabOneShowsTheLocalContentAndItsTapsNavigate) {
     return picture->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
   };
   const auto& scroll = *find->scrollview();
-  const ui::Point gap = scroll.convertPointToView(ui::Point(100, find->theAVpairview()->frame().maxY() + 2.5), nullptr);
+  const ui::Point gap = scroll.convertPointToView(ui::Point{100, find->theAVpairview()->frame().maxY() + 2.5}, nullptr);
   EXPECT_LT(pixel(gap.x, gap.y).red, 0.99);
   EXPECT_GT(pixel(gap.x, gap.y).red, 0.9);
-  const ui::Point inSection = scroll.convertPointToView(ui::Point(3, find->sectionView(0)->frame().origin.y + 60), nullptr);
+  const ui::Point inSection = scroll.convertPointToView(ui::Point{3, find->sectionView(0)->frame().origin.y + 60}, nullptr);
   EXPECT_GT(pixel(inSection.x, inSection.y).red, 0.99) << "a section is white";
 
   // A card: the teacher's page.

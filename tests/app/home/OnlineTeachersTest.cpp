@@ -204,7 +204,9 @@ TEST_F(OnlineTeachersTest, TheCellsMarksFollowTheTeachersFlags) {
     model->nickname = "Ann";
     cell.setModel(model);
     EXPECT_EQ(cell.iconView()->isHidden(), c.mark == nullptr);
-    if (c.mark) EXPECT_EQ(cell.iconView()->image()->name(), c.mark);
+    if (c.mark) {
+      EXPECT_EQ(cell.iconView()->image()->name(), c.mark);
+    }
     EXPECT_EQ(!cell.vipImageView()->isHidden(), c.crown);
   }
   // The name beside the VIP mark, the row centred under the avatar.
