@@ -58,8 +58,6 @@ inline constexpr const char* kGoodTopicField = "good_topic";
 inline constexpr const char* kPriceField = "singlelive_unit_price";
 inline constexpr const char* kLabelV3Field = "labelV3";
 
-inline constexpr const char* kRegionUpdatedNotification = "BQNotificationUpdateDiQu";
-
 // Failure reports ("%@": the error).
 inline constexpr const char* kProfileFailedReport = "修改个人资料出错：%@";
 inline constexpr const char* kRegionFailedReport = "修改地区出错：%@";

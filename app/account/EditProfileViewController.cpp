@@ -6,6 +6,7 @@
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
 #include "app/chat/BQChatViewController.h"
+#include "app/core/AppNotifications.h"
 #include "app/core/AppServerMgr.h"
 #include "app/core/BugMgr.h"
 #include "app/core/DeviceMgr.h"
@@ -359,7 +360,7 @@ void EditProfileViewController::localViewPickerResults(const NowLocalModel& regi
         if (!s) return;
         if (LoginMgr::isAccepted(envelope)) {
           s->didSave();
-          plat::NotificationCenter::defaultCenter().postNotificationName(editprofile::kRegionUpdatedNotification);
+          plat::NotificationCenter::defaultCenter().postNotificationName(kNotificationRegionUpdated);
         } else {
           TipsUtil::showWithText(LangUtil::langForKey(editprofile::kProfileFailedKey, editprofile::kTasko));
         }

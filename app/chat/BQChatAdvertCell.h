@@ -10,12 +10,10 @@
 #include <string>
 
 #include "app/chat/BQChatMsgCell.h"
+#include "app/core/AnalyticsEvents.h"
 
 class BQChatAdvertModel;
 class BaseViewController;
-
-// The analytics event of an advert tap.
-inline constexpr const char* kAdvertTapEvent = "10001";
 
 class BQChatAdvertCell : public BQChatMsgCell {
  public:

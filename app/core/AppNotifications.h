@@ -9,3 +9,5 @@ inline constexpr const char* kNotificationSystemCallStatus = "SYSTEM_CALL_STATUS
 inline constexpr const char* kNotificationUserInfoLoaded = "10001";
 // The user has signed out.
 inline constexpr const char* kNotificationLoggedOut = "10002";
+// The user picked a new region in the profile editor.
+inline constexpr const char* kNotificationRegionUpdated = "BQNotificationUpdateDiQu";

@@ -5,7 +5,7 @@
 #include "app/core/NotificationUtil.h"
 #include "app/core/ToolObject.h"
 #include "app/home/home/BQHomeAndHotViewController.h"
-#include "app/home/FindteacherViewController.h"
+#include "app/home/find/FindteacherViewController.h"
 #include "app/profile/MyViewController.h"
 #include "app/ui/ImageUtil.h"
 #include "app/ui/UIViewMorlin.h"

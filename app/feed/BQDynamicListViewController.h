@@ -25,6 +25,7 @@ class BQDynamicListViewController : public BaseViewController {
   void setType(int32_t type) { type_ = type; }
   const std::string& label_id() const { return labelId_; }
   void setLabel_id(std::string id) { labelId_ = std::move(id); }
+  const UpdateBlock& update() const { return update_; }
   void setUpdate(UpdateBlock block) { update_ = std::move(block); }
   const Items& items() const { return items_; }
 

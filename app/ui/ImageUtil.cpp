@@ -8,6 +8,7 @@
 #include "app/ui/NSStringUtils.h"
 #include "platform/Text.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/net/ImageViewLoading.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GraphicsContext.h"
@@ -82,6 +83,15 @@ std::string userImageBase() {
 
 std::string ImageUtil::getFullPath(const std::string& name) {
   return plat::text::format("%s%s", userImageBase().c_str(), name.c_str());
+}
+
+void ImageUtil::showThumbnail(plat::ui::ImageView& view, const std::string& path, const Image::Ptr& placeholder) {
+  if (path.empty()) {
+    plat::net::cancelCurrentImageLoad(view);
+    view.setImage(placeholder);
+    return;
+  }
+  plat::net::setImageWithURL(view, getFullPath(NSStringUtils::getThumbnailImageURL(path)), placeholder);
 }
 
 Image::Ptr ImageUtil::createImageFromView(plat::ui::View& view) {

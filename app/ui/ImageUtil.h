@@ -44,6 +44,11 @@ class ImageUtil {
   static plat::ui::Color getRadomColor();
   // Resource base + "user/image/" + the stored name.
   static std::string getFullPath(const std::string& name);
+  // Loads the thumbnail of the stored user picture `path` (getFullPath of
+  // its "-s" form) into the view, `placeholder` showing until it comes; an
+  // empty path keeps the placeholder and asks for nothing.
+  static void showThumbnail(plat::ui::ImageView& view, const std::string& path,
+                            const plat::ui::Image::Ptr& placeholder);
   // The view as it shows, at the main screen's scale.
   static plat::ui::Image::Ptr createImageFromView(plat::ui::View& view);
   // The image redrawn at its size times the factor, scale 1.

@@ -49,6 +49,8 @@ struct ShortcutItem {
 };
 
 struct LocalNotification {
+  // The system's own alert sound.
+  static constexpr const char* kDefaultSoundName = "default";
   double fireDate = 0;  // Unix seconds; 0 delivers at once when scheduled
   std::string alertBody;
   std::string alertAction;

@@ -22,6 +22,8 @@ constexpr const char* kLatestPostPath = "/liveapi/v3/mainpage/getMyLatestDynamic
 // request layer puts after the API base's own.
 constexpr const char* kAddBalancePath = "/liveapi//bank/account/addBalance";
 constexpr const char* kLabelTeacherPath = "/liveapi/v3/discovery/loadLabelTeacher";
+constexpr const char* kOnlineTeacherPath = "/liveapi/v3/discovery/loadAllOnlineTeacher";
+constexpr const char* kOnlineStatus = "1";
 // The related-users and search screens name the search, its next pages and
 // the post requests with a leading "/" as well.
 constexpr const char* kSearchPath = "/liveapi//v3/discovery/search";
@@ -130,6 +132,17 @@ Answer labelTeachers(AppServer& server, const RecordedRequest& request) {
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
   return Answer::envelope(0, "", userPage(data, request, "current_count", "page_size", [](const Json::Value& p) {
                             return profileText(p, "user_type") == "2";
+                          }));
+}
+
+// "v3/discovery/loadAllOnlineTeacher": the seeded teachers online now
+// (online_status "1"), whatever the label, paged by "current_count".
+Answer onlineTeachers(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  return Answer::envelope(0, "", userPage(data, request, "current_count", "page_size", [](const Json::Value& p) {
+                            return profileText(p, "user_type") == "2" && profileText(p, "online_status") == kOnlineStatus;
                           }));
 }
 
@@ -316,6 +329,8 @@ void registerLocalHandlers(AppServer& server) {
                     [owner](const RecordedRequest& request) { return addBalance(*owner, request); });
   server.setHandler(kLabelTeacherPath,
                     [owner](const RecordedRequest& request) { return labelTeachers(*owner, request); });
+  server.setHandler(kOnlineTeacherPath,
+                    [owner](const RecordedRequest& request) { return onlineTeachers(*owner, request); });
   server.setHandler(kSearchPath, [owner](const RecordedRequest& request) { return search(*owner, request); });
   server.setHandler(kSearchPagePath, [owner](const RecordedRequest& request) { return search(*owner, request); });
   server.setHandler(kSharePostPath, [owner](const RecordedRequest& request) { return sharePost(*owner, request); });

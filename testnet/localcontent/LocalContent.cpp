@@ -27,6 +27,10 @@ constexpr const char* kAccountTypeSetting = "im.accountType";
 // record reloading itself) is answered with an empty page.
 constexpr const char* kEmptyAtSizeZeroPaths[] = {"/liveapi/v3/mainpage/show", "/liveapi/mainpage/hot/getList"};
 constexpr const char* kPageSizeField = "page_size";
+// An API the application names with a leading "/" reaches the server as
+// "/liveapi//<name>" (the request layer puts the name after the base's own
+// "/"); every answer of the API serves that form too.
+constexpr const char* kApiPrefix = "/liveapi/";
 
 Route routeFor(const LocalAnswer& answer) {
   Route route = answer.route;
@@ -256,7 +260,13 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     if (error) *error = "seeded data not stored: " + (why.empty() ? std::string("transaction failed") : why);
     return false;
   }
-  for (const LocalAnswer& answer : answers_) server.setRoute(answer.path, routeFor(answer));
+  const std::string api = kApiPrefix;
+  for (const LocalAnswer& answer : answers_) {
+    server.setRoute(answer.path, routeFor(answer));
+    if (answer.path.compare(0, api.size(), api) == 0) {
+      server.setRoute(api + "/" + answer.path.substr(api.size()), routeFor(answer));
+    }
+  }
   registerLocalHandlers(server);
   return true;
 }

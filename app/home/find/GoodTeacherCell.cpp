@@ -75,7 +75,7 @@ GoodTeacherCell::GoodTeacherCell(plat::ui::TableViewCellStyle style, std::string
   labledetail_->setNumberOfLines(2);
   bgview_->addSubview(labledetail_);
 
-  const std::string free = LangUtil::langForKey(kFreeKey, kFindCardsTable) + " ";
+  const std::string free = LangUtil::langForKey(kFreeKey, kFindTextsTable) + " ";
   labpay_ = cardLabel(ui::Rect(), kPayFont, "#FFFFFF");
   labpay_->setText(free);
   labpay_->setTextAlignment(ui::TextAlignment::Center);
@@ -107,7 +107,6 @@ void GoodTeacherCell::setdata(const Json::Value& item, const plat::ui::IndexPath
   lablename_->setText(ToolObject::getStringValueInDic(item, kNicknameKey));
   labledetail_->setText(ToolObject::getStringValueInDic(content, kMsgKey));
   labpay_->setHidden(plat::text::doubleValue(ToolObject::getStringValueInDic(item, kPriceKey)) > 0);
-  const std::string picture = NSStringUtils::getThumbnailImageURL(ToolObject::getStringValueInDic(content, kImageKey));
-  plat::net::setImageWithURL(*imageview_, ImageUtil::getFullPath(picture),
-                             ui::Image::imageNamed(kHeadPlaceholderImage));
+  ImageUtil::showThumbnail(*imageview_, ToolObject::getStringValueInDic(content, kImageKey),
+                           ui::Image::imageNamed(kHeadPlaceholderImage));
 }

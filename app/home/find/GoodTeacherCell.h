@@ -14,6 +14,7 @@
 
 #include <json/value.h>
 
+#include "app/home/find/FindTexts.h"
 #include "app/ui/BaseCell.h"
 
 namespace plat::ui {
@@ -22,9 +23,6 @@ class ImageView;
 class Label;
 struct IndexPath;
 }  // namespace plat::ui
-
-// The string table of the find-teacher cards' texts.
-inline constexpr const char* kFindCardsTable = "dunmere";
 
 class GoodTeacherdelegate {
  public:

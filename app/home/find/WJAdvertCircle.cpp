@@ -53,6 +53,11 @@ void WJAdvertCircle::addPage(size_t slot, const std::string& picture, const std:
   const ui::Size size = bounds().size;
   const ui::Rect frame(static_cast<double>(slot) * size.width, 0, size.width, size.height);
   auto view = std::make_shared<ui::ImageView>(frame);
+  src_->addSubview(view);
+  image_.push_back(view);
+  addButton(frame, text);
+  // An advert without a picture shows an empty page.
+  if (picture.empty()) return;
   const std::string address = AppServerMgr::sharedInstance().getResUrl() + picture;
   std::weak_ptr<ui::ImageView> weakView = view;
   plat::net::setImageWithURL(*view, address, nullptr, 0, {},
@@ -64,9 +69,10 @@ void WJAdvertCircle::addPage(size_t slot, const std::string& picture, const std:
                                                             plat::net::kImageViewRetryFailed);
                                }
                              });
-  src_->addSubview(view);
-  image_.push_back(view);
+}
 
+void WJAdvertCircle::addButton(const plat::ui::Rect& frame, const std::string& text) {
+  namespace ui = plat::ui;
   auto button = std::make_shared<ui::Button>(frame, ui::ButtonType::Custom);
   button->setTitle(text, ui::kControlStateNormal);
   button->setTitleColor(ui::Color::clearColor(), ui::kControlStateNormal);

@@ -74,6 +74,7 @@ class WJAdvertCircle : public plat::ui::View, public plat::ui::ScrollViewDelegat
   void customView();
   void reloadData();
   void addPage(size_t slot, const std::string& picture, const std::string& text);
+  void addButton(const plat::ui::Rect& frame, const std::string& text);
   void startTimer();
   void click(plat::ui::Button& button);
   void repeatCircle();

@@ -232,8 +232,7 @@ void membercell::setdata(const Json::Value& record, int64_t row) {
 void membercell::showAvatarAndName(const Json::Value& record) {
   using namespace membercard;
   const std::string avatar = ToolObject::getStringValueInDic(record, kAvatarKey);
-  plat::net::setImageWithURL(*userimage_, ImageUtil::getFullPath(NSStringUtils::getThumbnailImageURL(avatar)),
-                             ui::Image::imageNamed(kHeadPlaceholderImage));
+  ImageUtil::showThumbnail(*userimage_, avatar, ui::Image::imageNamed(kHeadPlaceholderImage));
   labname_->setText(ToolObject::getStringValueInDic(record, kNicknameKey));
   const ui::Size fitted = NSStringUtils::sizeWithFont(labname_->text(), labname_->font());
   ui::Rect name = labname_->frame();

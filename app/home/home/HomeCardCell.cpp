@@ -250,14 +250,7 @@ void HomeCardCell::showPerson(const std::string& nickname, const std::string& jo
   goodbg_->setFrame(ui::Rect(besideAvatar(), kBadgeTop, width, textSize.height + kBadgeExtraHeight));
   goodLabel_->setFrame(ui::Rect(kBadgeTextInset, kBadgeExtraHeight / 2,
                                 std::max(0.0, width - 2 * kBadgeTextInset), textSize.height));
-  // A user without a picture keeps the placeholder: nothing to ask for.
-  if (avatar.empty()) {
-    plat::net::cancelCurrentImageLoad(*headImageView_->imageView());
-    headImageView_->imageView()->setImage(ui::Image::imageNamed(kHeadPlaceholderImage));
-    return;
-  }
-  plat::net::setImageWithURL(*headImageView_->imageView(), avatarAddress(avatar),
-                             ui::Image::imageNamed(kHeadPlaceholderImage));
+  ImageUtil::showThumbnail(*headImageView_->imageView(), avatar, ui::Image::imageNamed(kHeadPlaceholderImage));
 }
 
 void HomeCardCell::showBadges(int vipStatus, const std::string& userType, bool superstudent) {

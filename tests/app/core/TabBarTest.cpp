@@ -10,7 +10,7 @@
 #include "app/core/BQTabbarButton.h"
 #include "app/core/LangUtil.h"
 #include "app/home/home/BQHomeAndHotViewController.h"
-#include "app/home/FindteacherViewController.h"
+#include "app/home/find/FindteacherViewController.h"
 #include "app/profile/MyViewController.h"
 #include "app/ui/BadgeValue.h"
 #include "platform/LocalAnalytics.h"

@@ -47,7 +47,7 @@ TEST_F(GoodTeacherCellTest, TheFreeBadgeShowsForACourseWithoutAPrice) {
     bool free;
   };
   auto card = cell();
-  const std::string badge = LangUtil::langForKey("free", kFindCardsTable) + " ";
+  const std::string badge = LangUtil::langForKey("free", kFindTextsTable) + " ";
   EXPECT_EQ(card->labpay()->text(), badge) << "the text and one space";
   EXPECT_EQ(badge, "Free ");
   EXPECT_TRUE(card->labpay()->isHidden()) << "until an item says otherwise";
@@ -84,11 +84,11 @@ TEST_F(GoodTeacherCellTest, TheCourseTextAndPictureComeFromTheContentText) {
   ASSERT_TRUE(runUntil([&] { return picturesAskedFor().size() == 2; }));
   EXPECT_EQ(picturesAskedFor().back(), "/live-res/user/image/a.b.jpg") << "two points: unchanged";
 
-  // Not JSON: no course text, and the address ends at "user/image/".
+  // Not JSON: no course text and no picture, so nothing is asked for.
   card->setdata(course(Json::Value(0), "not json {"), ui::IndexPath{0, 0});
   EXPECT_EQ(card->labledetail()->text(), "");
-  ASSERT_TRUE(runUntil([&] { return picturesAskedFor().size() == 3; }));
-  EXPECT_EQ(picturesAskedFor().back(), "/live-res/user/image/");
+  settle();
+  EXPECT_EQ(picturesAskedFor().size(), 2u);
   EXPECT_EQ(card->imageview()->image()->name(), "head") << "only the placeholder";
 }
 

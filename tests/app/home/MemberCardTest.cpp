@@ -226,7 +226,9 @@ TEST_F(MemberCardTest, TheOtherWidthReadsTheLevelPicturesByFileName) {
 }
 
 TEST_F(MemberCardTest, AFollowDisablesTheButtonAndTheNoticeReachesEveryCardOfTheTeacher) {
-  answer("relation/attention/add", 0);
+  // The answer waits a second, so that the tap's own turn of the main loop
+  // cannot already have received it.
+  answerWith("relation/attention/add", 0, "", Json::Value(), 1000);
   auto first = rowWith(teacher(R"({"uid": "700", "isNoticed": false})"));
   auto second = rowWith(teacher(R"({"uid": "700", "isNoticed": false})"));
   auto other = rowWith(teacher(R"({"uid": "800", "isNoticed": false})"));

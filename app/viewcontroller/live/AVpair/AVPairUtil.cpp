@@ -54,3 +54,8 @@ void AVPairUtil::goAVPair(const Json::Value& dic) {
   }
   calls_.push_back(uid);
 }
+
+void AVPairUtil::beInvAvpair(const Json::Value& invitation) {
+  if (DeviceMgr::sharedInstance().getIsBusy()) return;
+  invitations_.push_back(invitation);
+}
