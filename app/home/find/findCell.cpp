@@ -407,7 +407,8 @@ std::shared_ptr<plat::ui::TableViewCell> findCell::tableViewCellForRowAtIndexPat
     row->contentView()->setBackgroundColor(ui::Color::clearColor());
     row->setTransform(ui::AffineTransform::makeRotation(kQuarterTurn));
   }
-  row->setDelegate(std::static_pointer_cast<findteacherdelegate>(std::static_pointer_cast<findCell>(shared_from_this())));
+  const auto me = std::static_pointer_cast<findCell>(shared_from_this());
+  row->setDelegate(std::static_pointer_cast<findteacherdelegate>(me));
   const size_t section = static_cast<size_t>(indexPath.section);
   row->setdata(section < memberlistarray_.size() ? memberlistarray_[section] : Json::Value(Json::objectValue),
                indexPath, tableView.tag());

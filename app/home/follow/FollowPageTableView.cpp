@@ -58,8 +58,8 @@ void FollowPageTableView::refreshData() {
 
 std::shared_ptr<plat::ui::TableViewCell> FollowPageTableView::tableViewCellForRowAtIndexPath(
     plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) {
-  auto cell =
-      std::dynamic_pointer_cast<FollowTableViewCell>(tableView.dequeueReusableCellWithIdentifier(FollowTableViewCell::kReuseIdentifier));
+  auto cell = std::dynamic_pointer_cast<FollowTableViewCell>(
+      tableView.dequeueReusableCellWithIdentifier(FollowTableViewCell::kReuseIdentifier));
   if (!cell) cell = FollowTableViewCell::loadFromFile(this);
   if (!cell) return nullptr;
   if (showsFans()) cell->setIsFans(true);

@@ -9,6 +9,8 @@
 // has accepted. Made with PQBaseTableView::create<T>; main thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

@@ -30,7 +30,8 @@ std::shared_ptr<Table> addTable(Page& page) {
   auto table = PQBaseTableView::create<Table>(tableFrame());
   page.view()->addSubview(table);
   table->loadData();
-  table->setUserDelegate(std::static_pointer_cast<UserDelegate>(std::static_pointer_cast<Page>(page.shared_from_this())));
+  const auto self = std::static_pointer_cast<Page>(page.shared_from_this());
+  table->setUserDelegate(std::static_pointer_cast<UserDelegate>(self));
   return table;
 }
 

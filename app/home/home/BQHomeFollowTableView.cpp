@@ -25,11 +25,6 @@ constexpr int kPagingLead = 10;
 
 std::string loginUid() { return LoginMgr::sharedInstance().getLoginUserInfo().login_uid; }
 
-std::optional<Json::Value> storedJson(const std::string& key) {
-  const auto text = plat::UserDefaults::standardUserDefaults().stringForKey(key);
-  if (!text || text->empty()) return std::nullopt;
-  return plat::json::parse(*text);
-}
 }  // namespace homefollow
 
 BQHomeFollowTableView::BQHomeFollowTableView(const plat::ui::Rect& frame, plat::ui::TableViewStyle style)
@@ -42,21 +37,13 @@ void BQHomeFollowTableView::readDefData() {
   const std::string uid = loginUid();
   if (uid.empty()) return;
   auto latest = std::make_shared<BQDynamicModel>();
-  if (auto stored = storedJson(kHomeLatestDynamicKey + uid); stored && stored->isObject()) {
+  if (auto stored = HomeMgr::storedJson(kHomeLatestDynamicKey + uid); stored && stored->isObject()) {
     latest = BQDynamicModel::withItem(*stored);
     latest->online_status = 0;
   }
   model_ = latest;
-  Records records;
-  const auto page = storedJson(kHomeDataListKey + uid);
-  if (page && page->isArray()) {
-    for (const Json::Value& item : *page) {
-      auto record = BQDynamicModel::withItem(item);
-      UserMgr::sharedInstance().getUserOldInfoByUid(record->content_owner_uid);
-      records.push_back(std::move(record));
-    }
-  }
-  sourceData_ = std::move(records);
+  const auto page = HomeMgr::storedJson(kHomeDataListKey + uid);
+  sourceData_ = page ? HomeMgr::storedHomeRecords(*page) : Records();
   reloadData();
 }
 

@@ -44,12 +44,6 @@ double& lastOffset() {
 
 std::string loginUid() { return LoginMgr::sharedInstance().getLoginUserInfo().login_uid; }
 
-std::optional<Json::Value> storedJson(const std::string& key) {
-  const auto text = plat::UserDefaults::standardUserDefaults().stringForKey(key);
-  if (!text || text->empty()) return std::nullopt;
-  return plat::json::parse(*text);
-}
-
 plat::ui::Color screenColor() { return plat::ui::Color::fromBytes(224, 233, 233); }
 }  // namespace singlehome
 
@@ -174,7 +168,7 @@ void BQHomeViewController::readDefData() {
   const std::string uid = loginUid();
   if (uid.empty()) return;
   model_ = emptyLatest(uid);
-  if (const auto stored = storedJson(kHomeLatestDynamicKey + uid); stored && stored->isObject()) {
+  if (const auto stored = HomeMgr::storedJson(kHomeLatestDynamicKey + uid); stored && stored->isObject()) {
     ModelUtils::setAttributes(*model_, *stored);
     model_->fillFromContent();
     model_->content_owner_uid = uid;
@@ -185,16 +179,9 @@ void BQHomeViewController::readDefData() {
     model_->is_notice = true;
     model_->online_status = 0;
   }
-  if (const auto page = storedJson(kHomeDataListKey + uid)) {
-    Records records;
-    if (page->isArray()) {
-      for (const Json::Value& item : *page) {
-        auto record = BQDynamicModel::withItem(item);
-        UserMgr::sharedInstance().getUserOldInfoByUid(record->content_owner_uid);
-        records.push_back(std::move(record));
-      }
-    }
-    sourceData_ = std::move(records);
+  // A stored text that is no list empties the list.
+  if (const auto page = HomeMgr::storedJson(kHomeDataListKey + uid)) {
+    sourceData_ = HomeMgr::storedHomeRecords(*page);
   }
   tableView_->reloadData();
 }

@@ -33,7 +33,8 @@ searchTableViewCell::searchTableViewCell(plat::ui::TableViewCellStyle style, std
   addSubview(userimg_);
   const double right = userimg_->frame().maxX();
   const double width = ui::Screen::mainScreen().bounds().width();
-  labname_ = std::make_shared<ui::Label>(ui::Rect(right + kNameGap, kAvatarY, width - right - kNameRightGap, kNameHeight));
+  labname_ = std::make_shared<ui::Label>(
+      ui::Rect(right + kNameGap, kAvatarY, width - right - kNameRightGap, kNameHeight));
   labname_->setFont(ui::Font::systemFontOfSize(kNameFont));
   labname_->setBackgroundColor(ui::Color::clearColor());
   labname_->setTextColor(ui::Color::grayColor());

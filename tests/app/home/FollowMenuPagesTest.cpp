@@ -251,7 +251,8 @@ TEST_F(FollowMenuPagesTest, TheRecommendedRowShowsTagsBadgeAndToggle) {
     const char* label;
     const char* shown;
   };
-  for (const Case& c : std::vector<Case>{{"a,b", "#a #b "}, {"", ""}, {"a,,b", "#a #b "}, {",,", ""}, {"solo", "#solo "}}) {
+  for (const Case& c :
+       std::vector<Case>{{"a,b", "#a #b "}, {"", ""}, {"a,,b", "#a #b "}, {",,", ""}, {"solo", "#solo "}}) {
     EXPECT_EQ(FollowAllCell::tagsText(c.label), c.shown) << c.label;
   }
   auto model = FollowListCellModel::initWithDic(

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
 #include "app/home/find/FindTeacherCell.h"
 #include "app/home/find/FindteacherDelegates.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "tests/app/home/FindCardsTestSupport.h"
 
 namespace labelsectioncelltest {
@@ -261,6 +263,21 @@ TEST_F(LabelSectionCellTest, ATappedCardAndAFollowChangeActOnItsRecord) {
   EXPECT_EQ(cell->memberlistarray()[0]["isNoticed"].asString(), "0");
   post("20001", "0");
   EXPECT_EQ(cell->memberlistarray()[1]["isNoticed"].asString(), "0");
+}
+
+TEST_F(LabelSectionCellTest, TheSearchFieldsPlaceholderFollowsTheLanguage) {
+  auto cell = labelCell();
+  cell->resettextfiled();  // no field yet: nothing to set
+  auto field = std::make_shared<ui::TextField>(ui::Rect(0, 0, 200, 30));
+  cell->setTextfiled(field);
+  cell->resettextfiled();
+  const std::string english = LangUtil::langForKey("search user", "dravin");
+  ASSERT_NE(english, "search user");
+  EXPECT_EQ(field->placeholder(), "        " + english);
+  LangUtil::setUserlanguage("zh-Hant");
+  cell->resettextfiled();
+  EXPECT_EQ(field->placeholder(), "        " + LangUtil::langForKey("search user", "dravin"));
+  EXPECT_NE(field->placeholder(), "        " + english);
 }
 
 TEST_F(LabelSectionCellTest, TheLiveStripLaysAvatarsUnderOneButtonThatFindsItsHost) {
