@@ -112,24 +112,15 @@ std::shared_ptr<plat::ui::TableViewCell> BQHomeFollowTableView::tableViewCellFor
   if (!cell) return nullptr;
   std::weak_ptr<BQHomeFollowTableView> weak = std::static_pointer_cast<BQHomeFollowTableView>(shared());
   if (indexPath.section == 0) {
-    cell->setIsTopType(true);
-    cell->setIsDownType(true);
-    cell->arrowView()->setHidden(false);
-    if (model_) {
-      model_->unread_count = 0;
-      cell->setModel(model_);
-    }
+    cell->showOwnPost(model_);
     cell->setHeadBlock([weak](const std::string& uid) {
       if (auto list = weak.lock()) list->openUserPage(uid);
     });
     return cell;
   }
   const size_t row = static_cast<size_t>(indexPath.row);
-  cell->setIsTopType(row == 0);
-  cell->setIsDownType(row + 1 == sourceData_.size());
-  cell->arrowView()->setHidden(true);
   auto record = sourceData_[row];
-  cell->setModel(record);
+  cell->showRecord(record, row, sourceData_.size());
   cell->setHeadBlock([weak, record](const std::string& uid) {
     auto list = weak.lock();
     if (!list) return;

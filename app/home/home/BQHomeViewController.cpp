@@ -316,20 +316,11 @@ std::shared_ptr<plat::ui::TableViewCell> BQHomeViewController::tableViewCellForR
       tableView.dequeueReusableCellWithIdentifier(singlehome::kCellIdentifier, indexPath));
   if (!cell) return nullptr;
   if (indexPath.section == 0) {
-    cell->setIsTopType(true);
-    cell->setIsDownType(true);
-    cell->arrowView()->setHidden(false);
-    if (model_) {
-      model_->unread_count = 0;
-      cell->setModel(model_);
-    }
+    cell->showOwnPost(model_);
     return cell;
   }
   const size_t row = static_cast<size_t>(indexPath.row);
-  cell->setIsTopType(row == 0);
-  cell->setIsDownType(row + 1 == sourceData_.size());
-  cell->arrowView()->setHidden(true);
-  if (row < sourceData_.size()) cell->setModel(sourceData_[row]);
+  cell->showRecord(row < sourceData_.size() ? sourceData_[row] : nullptr, row, sourceData_.size());
   return cell;
 }
 
