@@ -153,14 +153,8 @@ void BQHomeAndHotViewController::viewDidLoad() {
 
   publishMoreBtn_ = HomeScreenParts::makePublishButton(*view(), publishMoreBtnY_, [this] { actionBtn(); });
 
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { login_success(); }, kNotificationUserInfoLoaded);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { becomeTeacher(); }, kNotificationBecomeTeacher);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { becomeTeacher(); }, kNotificationBecomeTeacherReBecome);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { TeacherCancel(); }, kNotificationBecomeTeacherCancel);
+  HomeScreenParts::observeTeacherNotices(
+      this, [this] { login_success(); }, [this] { becomeTeacher(); }, [this] { TeacherCancel(); });
   NotificationUtil::registerNotification(
       this, [this](const plat::Notification&) { NoFollWData(); }, kNotificationNoFollowData);
 

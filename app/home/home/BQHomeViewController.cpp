@@ -88,14 +88,8 @@ void BQHomeViewController::viewDidLoad() {
   });
   header_->installIn(*tableView_);
 
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { login_success(); }, kNotificationUserInfoLoaded);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { becomeTeacher(); }, kNotificationBecomeTeacher);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { becomeTeacher(); }, kNotificationBecomeTeacherReBecome);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { TeacherCancel(); }, kNotificationBecomeTeacherCancel);
+  HomeScreenParts::observeTeacherNotices(
+      this, [this] { login_success(); }, [this] { becomeTeacher(); }, [this] { TeacherCancel(); });
 
   footer_ = HomeListFooter::build(*tableView_, frame.width(), [this] { findMore(); });
   tableView_->setTableFooterView(footer_.view);

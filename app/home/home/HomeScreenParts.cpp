@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/chat/BQRecentMsgViewController.h"
 #include "app/core/AppNotifications.h"
 #include "app/core/BaseViewController.h"
 #include "app/core/DeviceMgr.h"
@@ -90,6 +91,20 @@ void HomeScreenParts::flipOnlineSwitch(const std::shared_ptr<plat::ui::Button>& 
         plat::ui::Toast::tip(error);
         enable->run();
       });
+}
+
+void HomeScreenParts::observeTeacherNotices(const void* observer, std::function<void()> signedIn,
+                                            std::function<void()> becameTeacher,
+                                            std::function<void()> teacherCancelled) {
+  const auto run = [](std::function<void()> action) {
+    return [action = std::move(action)](const plat::Notification&) {
+      if (action) action();
+    };
+  };
+  NotificationUtil::registerNotification(observer, run(std::move(signedIn)), kNotificationUserInfoLoaded);
+  NotificationUtil::registerNotification(observer, run(becameTeacher), kNotificationBecomeTeacher);
+  NotificationUtil::registerNotification(observer, run(becameTeacher), kNotificationBecomeTeacherReBecome);
+  NotificationUtil::registerNotification(observer, run(std::move(teacherCancelled)), kNotificationBecomeTeacherCancel);
 }
 
 void HomeScreenParts::showTip(BaseViewController& screen, const std::string& text) {

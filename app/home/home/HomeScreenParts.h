@@ -63,6 +63,10 @@ class HomeScreenParts {
   // and enables it. An answer that runs no block still enables it.
   static void flipOnlineSwitch(const std::shared_ptr<plat::ui::Button>& onlineSwitch,
                                std::function<void(const std::string&)> tip);
+  // Observes, for `observer`, the sign-in ("10001"), the notices that
+  // make the user a teacher again or anew, and the one that ends it.
+  static void observeTeacherNotices(const void* observer, std::function<void()> signedIn,
+                                    std::function<void()> becameTeacher, std::function<void()> teacherCancelled);
   // The red 35-point tip: under the navigation background view, slides
   // to the screen's content top, stays 2 s, slides back and goes.
   static void showTip(BaseViewController& screen, const std::string& text);
