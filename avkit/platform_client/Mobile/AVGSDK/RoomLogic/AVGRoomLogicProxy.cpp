@@ -192,11 +192,6 @@ CScopePtr<CAVGRoomLogic> CAVGRoomLogicProxy::Redirect() {
 CAVGRoomLogic* CAVGRoomLogicProxy::OriginRoom() { return Origin().get(); }
 CAVGRoomLogic* CAVGRoomLogicProxy::RedirectRoom() { return Redirect().get(); }
 
-bool CAVGRoomLogicProxy::IsOrigin(ICoreRoomLogic* room) {
-  std::lock_guard<std::mutex> lock(m_proxyLock);
-  return room && room == static_cast<ICoreRoomLogic*>(m_pOriginRoom);
-}
-
 bool CAVGRoomLogicProxy::IsRedirect(ICoreRoomLogic* room) {
   std::lock_guard<std::mutex> lock(m_proxyLock);
   return room && room == static_cast<ICoreRoomLogic*>(m_pRedirectRoom);

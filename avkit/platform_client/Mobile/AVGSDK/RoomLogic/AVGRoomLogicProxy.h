@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -150,7 +151,6 @@ class CAVGRoomLogicProxy : public IRoomLogicProxy, public CAsynCall, public CXPT
   // The rooms with a reference (empty when absent).
   CScopePtr<CAVGRoomLogic> Origin();
   CScopePtr<CAVGRoomLogic> Redirect();
-  bool IsOrigin(ICoreRoomLogic* room);
   bool IsRedirect(ICoreRoomLogic* room);
   // Whether the redirect room exists and is in the room.
   bool RedirectInRoom();

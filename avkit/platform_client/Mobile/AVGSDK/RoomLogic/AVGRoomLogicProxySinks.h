@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicSinks.h"
