@@ -235,6 +235,40 @@ TEST_F(ProxyTest, OneRedirectAtATime) {
   EXPECT_EQ(proxy_->OriginRoom(), origin_);
 }
 
+TEST_F(ProxyTest, WithoutASavedOptionTheRedirectRoomIsMadeButAsksForNothing) {
+  ASSERT_TRUE(create());
+  ASSERT_TRUE(redirectToB());
+  CAVGRoomLogic* made = proxy_->RedirectRoom();
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(xptasktest::settle(proxy_->GetWorkTask()));
+  EXPECT_EQ(made->GetRoomState(), kRoomStateIdle);
+  EXPECT_EQ(lines_.count("room_redirect request"), 0);
+  EXPECT_EQ(framesTo(second_, testnet::kAvRoomRequest), 0u);
+  // While it is there, the session sees no room state.
+  ASSERT_TRUE(onWork([&] { proxy_->OriginRoom()->SetRoomState(kRoomStateRequesting); }));
+  EXPECT_EQ(proxy_->GetRoomState(), 0u);
+  EXPECT_EQ(proxy_->SetRoomState(kRoomStateIdle), 0u);
+  EXPECT_EQ(proxy_->OriginRoom()->GetRoomState(), kRoomStateRequesting);
+}
+
+TEST_F(ProxyTest, TheRedirectRoomsHelloStartsWhenItIsInAndStaysInTheProxy) {
+  enterOrigin();
+  redirectIn();
+  sink_->clear();
+  advanceMs(kRoomHelloPeriodMs);
+  ASSERT_TRUE(wait([&] { return framesTo(second_, testnet::kAvHello) == 1; }));
+  ASSERT_TRUE(wait([&] { return lines_.count("Room Redirect Hello End") == 1; }));
+  // The origin room's hello was never started: nothing of B's hello went up.
+  EXPECT_EQ(framesTo(server_, testnet::kAvHello), 0u);
+  EXPECT_EQ(sink_->countOf("HelloEnd"), 0u);
+  advanceMs(kRoomHelloPeriodMs);
+  ASSERT_TRUE(wait([&] { return framesTo(second_, testnet::kAvHello) == 2; }));
+  ASSERT_TRUE(xptasktest::settle(redirect_->GetWorkTask()));
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(lines_.count("Room Redirect Hello End"), 1);
+  EXPECT_EQ(sink_->countOf("HelloEnd"), 0u);
+}
+
 TEST_F(ProxyTest, ARedirectRequestThatTimesOutDropsTheRedirectRoomAndKeepsTheOrigin) {
   enterOrigin();
   testnet::AvFaults faults;
