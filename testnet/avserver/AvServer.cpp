@@ -463,6 +463,14 @@ void AvServer::setChangeStateResult(uint32_t result) {
   impl_->changeStateResult = result;
 }
 
+void AvServer::setMicItems(uint32_t item2, uint32_t item3, uint8_t item4, uint8_t item5) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->micItem2 = item2;
+  impl_->micItem3 = item3;
+  impl_->micItem4 = item4;
+  impl_->micItem5 = item5;
+}
+
 bool AvServer::push(uint64_t uin, uint16_t subCmd, const std::string& body) {
   bool sent = false;
   Impl& d = *impl_;

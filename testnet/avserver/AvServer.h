@@ -44,6 +44,22 @@ inline constexpr uint16_t kAvMemberPush = 0x19;
 inline constexpr uint16_t kAvChangeState = 0x25;
 inline constexpr uint16_t kAvChangeStateReply = 0x26;
 inline constexpr uint16_t kAvVideoMembersPush = 0x4F;
+inline constexpr uint16_t kAvOcReport = 0x51;
+inline constexpr uint16_t kAvOcReportReply = 0x52;
+inline constexpr uint16_t kAvEmbedPush = 0x64;
+inline constexpr uint16_t kAvWorkMode = 0x6B;
+inline constexpr uint16_t kAvWorkModeReply = 0x6C;
+inline constexpr uint16_t kAvOcNotifyPush = 0x6D;
+inline constexpr uint16_t kAvEmbedCmd = 0x73;
+inline constexpr uint16_t kAvEmbedCmdReply = 0x74;
+inline constexpr uint16_t kAvMicGet = 0x75;
+inline constexpr uint16_t kAvMicGetReply = 0x76;
+inline constexpr uint16_t kAvMicDataPush = 0x79;
+inline constexpr uint16_t kAvMicDataPushReply = 0x80;
+inline constexpr uint16_t kAvShareRight = 0x7B;
+inline constexpr uint16_t kAvShareRightReply = 0x7C;
+inline constexpr uint16_t kAvShareRelease = 0x7D;
+inline constexpr uint16_t kAvShareReleaseReply = 0x7E;
 inline constexpr uint16_t kAvMicChange = 0x77;
 inline constexpr uint16_t kAvMicChangeReply = 0x78;
 inline constexpr uint16_t kAvUdtData = 0xA1;
@@ -186,6 +202,8 @@ class AvServer {
   // --- answers --------------------------------------------------------------
   void setHelloAnswer(uint16_t uplinkLoss, std::string key);
   void setChangeStateResult(uint32_t result);
+  // The values the mic data read 0x75 answers for items 2 to 5 (default 0).
+  void setMicItems(uint32_t item2, uint32_t item3, uint8_t item4, uint8_t item5);
 
   // Answers every later request of `subCmd` with `script`; clearScripts
   // gives every sub-command its own answer back.

@@ -121,6 +121,10 @@ struct AvServer::Impl {
   uint16_t helloLoss = 0;
   std::string helloKey;
   uint32_t changeStateResult = 0;
+  uint32_t micItem2 = 0;
+  uint32_t micItem3 = 0;
+  uint8_t micItem4 = 0;
+  uint8_t micItem5 = 0;
   std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
   std::map<uint16_t, AvScript> scripts;
 
@@ -155,6 +159,8 @@ struct AvServer::Impl {
   void memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
                     uint8_t clientType);
   void videoMembers(uint32_t roomId, uint64_t except);
+  // The mic data read reply body for the request body `request`.
+  std::string micItems(const std::string& request);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);
   AvRoom* admittedRoom(const AvHead& head);
   // A room request (0x09 or 0x109) whose key admits its user: the room,

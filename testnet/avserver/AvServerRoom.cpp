@@ -360,7 +360,11 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
   // A push reply answers an open push to this user: push sub-command + 1,
   // the push's sequence.
   auto open = openPushes.find({head.uin, head.seq});
-  if (open != openPushes.end() && head.subCmd == open->second + 1) {
+  // The mic data push is answered with its own sub-command.
+  const uint16_t expected = open == openPushes.end()              ? 0
+                            : open->second == kAvMicDataPush ? kAvMicDataPushReply
+                                                             : static_cast<uint16_t>(open->second + 1);
+  if (open != openPushes.end() && head.subCmd == expected) {
     openPushes.erase(open);
     return;
   }
@@ -496,11 +500,80 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       memberChange(head.roomId, head.uin, avroom_frames::kChangeUpdate, m.cFlag, m.clientType);
       return;
     }
+    case kAvOcReport: {
+      // The operation echoed, a result and a reserved word.
+      avwire::Reader b(body);
+      uint8_t oper = 0;
+      if (!b.u8(oper)) {
+        count(&AvCounters::malformed);
+        return;
+      }
+      avwire::Writer w;
+      w.u8(oper).u32(0).u32(0);
+      reply(peerId, head, kAvOcReportReply, 0, w.str());
+      return;
+    }
+    case kAvEmbedCmd:
+    case kAvShareRight:
+    case kAvShareRelease:
+    case kAvWorkMode: {
+      // Taken; the answer words are 0.
+      avwire::Writer w;
+      w.u32(0);
+      if (head.subCmd == kAvEmbedCmd) w.u32(0);
+      reply(peerId, head, static_cast<uint16_t>(head.subCmd + 1), 0, w.str());
+      return;
+    }
+    case kAvMicGet:
+      reply(peerId, head, kAvMicGetReply, 0, micItems(body));
+      return;
     default:
       count(&AvCounters::refused);
       reply(peerId, head, head.subCmd + 1u, kAvRefusedCommand, "");
       return;
   }
+}
+
+std::string AvServer::Impl::micItems(const std::string& request) {
+  avwire::Reader r(request);
+  uint32_t mask = 0;
+  if (!r.u32(mask)) mask = 0;
+  uint32_t item2 = 0, item3 = 0;
+  uint8_t item4 = 0, item5 = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    item2 = micItem2;
+    item3 = micItem3;
+    item4 = micItem4;
+    item5 = micItem5;
+  }
+  // One bit per item, 0x1 for item 1 to 0x10 for item 5; item 1 (the
+  // member list) is kept empty here.
+  avwire::Writer items;
+  uint16_t n = 0;
+  if (mask & 0x01) {
+    items.u16(1).u16(10).u32(0).u32(0).u16(0);
+    ++n;
+  }
+  if (mask & 0x02) {
+    items.u16(2).u16(4).u32(item2);
+    ++n;
+  }
+  if (mask & 0x04) {
+    items.u16(3).u16(4).u32(item3);
+    ++n;
+  }
+  if (mask & 0x08) {
+    items.u16(4).u16(1).u8(item4);
+    ++n;
+  }
+  if (mask & 0x10) {
+    items.u16(5).u16(1).u8(item5);
+    ++n;
+  }
+  avwire::Writer w;
+  w.u16(0).u16(n).raw(items.str());
+  return w.str();
 }
 
 void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string& frame) {

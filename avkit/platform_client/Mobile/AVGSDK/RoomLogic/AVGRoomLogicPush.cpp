@@ -150,16 +150,26 @@ void CAVGRoomLogic::DispatchScPush(tagScPushPacketRecv* push) {
     case p::kEmbedCmd:
       m_embedCmdHandler.OnRecvEmbedPush(push);
       break;
+    case p::kVideoState: {
+      // A job of its own for every push.
+      Sc0x4F_0x50::CScPushJob* job = nullptr;
+      AVGObtainPushHandler(job, m_pProcessorProxy, m_pVideoStateSink)->OnRecvScPush(push);
+      job->Release();
+      break;
+    }
+    case p::kOCNotice:
+      AVGObtainPushHandler(m_pOCNotifyHandler, m_pProcessorProxy, m_pOCNotifySink)->OnRecvScPush(push);
+      break;
+    case p::kMicData:
+      m_pMicDataMgr->PushJob()->OnRecvScPush(push);
+      break;
     case p::kSelfAudioSelected:
       // Reported by the next hello tick; no reply.
       m_cSelfAudioPending = 1;
       break;
     case p::kMergePart:
     case p::kBanNotice:
-    case p::kVideoState:
     case p::kSecuritySet:
-    case p::kOCNotice:
-    case p::kMicData:
       HandlePendingFamilyPush(push);
       break;
     default: {
@@ -183,21 +193,8 @@ void CAVGRoomLogic::HandlePendingFamilyPush(tagScPushPacketRecv* push) {
     case p::kBanNotice:
       AVGObtainPushHandler(m_pBanPushJob, m_pProcessorProxy, m_pBanSink)->OnRecvScPush(push);
       break;
-    case p::kVideoState: {
-      // A job of its own for every push.
-      Sc0x4F_0x50::CScPushJob* job = nullptr;
-      AVGObtainPushHandler(job, m_pProcessorProxy, m_pVideoStateSink)->OnRecvScPush(push);
-      job->Release();
-      break;
-    }
     case p::kSecuritySet:
       AVGObtainPushHandler(m_pSecurityHandler, m_pProcessorProxy, m_pSecuritySink)->OnRecvScPush(push);
-      break;
-    case p::kOCNotice:
-      AVGObtainPushHandler(m_pOCNotifyHandler, m_pProcessorProxy, m_pOCNotifySink)->OnRecvScPush(push);
-      break;
-    case p::kMicData:
-      m_pMicDataMgr->PushJob()->OnRecvScPush(push);
       break;
     default:
       break;

@@ -20,7 +20,9 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfoMgr.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x2D_0x2E.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x4F_0x50.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x62_0x63.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x6D_0x6E.h"
 
 // The host pointer, its lock and the call every event goes through.
 template <class THost, class TInterface>

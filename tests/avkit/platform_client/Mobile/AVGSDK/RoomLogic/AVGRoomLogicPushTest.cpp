@@ -244,9 +244,9 @@ TEST_F(RoomPushTest, NetStatePushesShareOneHandlerAndKickOutReachesTheSink) {
   EXPECT_EQ(room_->GetRoomState(), kRoomStateInRoom);
 }
 
-TEST_F(RoomPushTest, PushesOfTheEmbeddedAndPendingFamiliesGoToTheirHandlers) {
+TEST_F(RoomPushTest, PushesOfThePendingFamiliesGoToTheirHandlers) {
   enter();
-  for (uint16_t sub : {0x64, 0x23, 0x29, 0x4F, 0x60, 0x6D, 0x79}) {
+  for (uint16_t sub : {0x23, 0x29, 0x60}) {
     pushAndSettle(sub, rawHex("00000001"));
     EXPECT_EQ(toServer(static_cast<uint16_t>(sub + 1)), 0u) << sub;
   }
