@@ -17,6 +17,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x27_0x28.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/PBCmdCoder.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/ICoreSession.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
 
@@ -494,9 +495,12 @@ void CAVGRoomLogic::CsStateChangedBody(CScopePtr<CAVGRoomLogic>, uint32_t genera
 }
 
 // Pushes are handed on by the room's push dispatch, which is not built
-// yet: until then they are dropped unanswered.
+// yet: until then they are dropped unanswered, all but the ability
+// selection, which is decoded and answered.
 void CAVGRoomLogic::CsSink_OnRecvScPush(tagScPushPacketRecv*) {}
-void CAVGRoomLogic::CsSink_OnRecvScPBPush(tagPBCmdPacket*) {}
+void CAVGRoomLogic::CsSink_OnRecvScPBPush(tagPBCmdPacket* packet) {
+  if (packet && packet->dwSubCmd == Sc0x11B_0x11C::kSubCmdPush) Sc0x11B_0x11C::HandlePush(Processor().get(), packet);
+}
 
 void CAVGRoomLogic::CsSink_OnRecvStream(tagStreamPacket* packet, int fromOC) {
   if (!packet) return;
