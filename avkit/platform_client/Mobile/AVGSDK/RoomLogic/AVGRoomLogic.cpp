@@ -17,7 +17,6 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x27_0x28.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/PBCmdCoder.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/ICoreSession.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
 
@@ -72,6 +71,7 @@ CAVGRoomLogic::CAVGRoomLogic()
   m_pUserInfoSink->Hook_OnUserJoin(&CAVGRoomLogic::UserInfo_OnUserJoin);
   m_pUserInfoSink->Hook_OnUserPosChanged(&CAVGRoomLogic::UserInfo_OnUserPosChanged);
   m_pHelloCallback->Hook_OnCallback(&CAVGRoomLogic::Hello_OnCallback);
+  CreatePushSinks();
   m_pUserInfoMgr->SetSink(m_pUserInfoSink);
   SetTaskBase(m_pWorkTaskHelp->GetTask());
   // The self proxy holds a reference: the room lives at least until its
@@ -84,6 +84,7 @@ CAVGRoomLogic::~CAVGRoomLogic() {
   AVGROOMLOGIC_LOG("~CAVGRoomLogic", "CAVGRoomLogic::~CAVGRoomLogic");
   KillTimer(kXPTimerAll);
   DropProcessor();
+  ReleasePushHandlers();
   m_pHelloCallback->ClearHost();
   m_pHelloCallback->Release();
   avgroomlogic::release(m_pHelloJob);
@@ -492,14 +493,6 @@ void CAVGRoomLogic::CsStateChangedBody(CScopePtr<CAVGRoomLogic>, uint32_t genera
   if (generation != ProcessorGeneration()) return;
   if (CScopePtr<CRoomStateHandler> handler = StateHandler()) handler->OnCsStateChanged(oldState, newState);
   if (oldState == kCsStateConnected && newState == kCsStateIdle) SetRoomState(kRoomStateIdle);
-}
-
-// Pushes are handed on by the room's push dispatch, which is not built
-// yet: until then they are dropped unanswered, all but the ability
-// selection, which is decoded and answered.
-void CAVGRoomLogic::CsSink_OnRecvScPush(tagScPushPacketRecv*) {}
-void CAVGRoomLogic::CsSink_OnRecvScPBPush(tagPBCmdPacket* packet) {
-  if (packet && packet->dwSubCmd == Sc0x11B_0x11C::kSubCmdPush) Sc0x11B_0x11C::HandlePush(Processor().get(), packet);
 }
 
 void CAVGRoomLogic::CsSink_OnRecvStream(tagStreamPacket* packet, int fromOC) {
