@@ -153,9 +153,9 @@ class CallFixture : public Fixture {
     b_->StopEngine();
     a_->SetNetworkSink(nullptr);
   }
-  int64_t FramesDecodedByB() {
+  int64_t PacketsAcceptedByB() {
     int64_t n = 0;
-    for (int32_t i = 0; i < b_->Topo()->StreamCount(); ++i) n += b_->Topo()->Chain(i).jitter->FramesDecoded();
+    for (int32_t i = 0; i < b_->Topo()->StreamCount(); ++i) n += b_->Topo()->Chain(i).jitter->PacketsAccepted();
     return n;
   }
   std::vector<int16_t> Played() {
@@ -199,10 +199,10 @@ TEST_F(ToneOnManualClockTest, TheToneArrivesWholeAndFollowsTheSpeakerSwitch) {
   constexpr int kAgain = 40;
   for (int i = 0; i < kTalk; ++i) ASSERT_NO_FATAL_FAILURE(Cycle());
   ASSERT_EQ(b_->EnableSpeakerByUid(false, kIdLow, kIdHigh), 0);
-  const int64_t decodedAtMute = FramesDecodedByB();
+  const int64_t acceptedAtMute = PacketsAcceptedByB();
   for (int i = 0; i < kMuted; ++i) ASSERT_NO_FATAL_FAILURE(Cycle());
-  // B dropped what A kept sending: nothing more was decoded.
-  EXPECT_EQ(FramesDecodedByB(), decodedAtMute);
+  // B dropped what A kept sending: nothing more reached its jitter buffer.
+  EXPECT_EQ(PacketsAcceptedByB(), acceptedAtMute);
   ASSERT_EQ(b_->EnableSpeakerByUid(true, kIdLow, kIdHigh), 0);
   for (int i = 0; i < kAgain; ++i) ASSERT_NO_FATAL_FAILURE(Cycle());
   HangUp();
