@@ -13,8 +13,6 @@
 #include "avkit/comp/libStreamFramework/KavoResult.h"
 
 namespace jitter_detail {
-// The largest PCM frame of the table: 20 ms of 48 kHz stereo.
-constexpr int32_t kLargestFrame = 3840;
 constexpr int32_t kTicksPerMs = 10000;
 
 bool TypeSet(const CParStrmType* type) { return type != nullptr && type->GetCategory() != CAT_NONE; }

@@ -2,34 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "avkit/comp/libKAVO/CExtLog.h"
 #include "platform/Clock.h"
+#include "platform/ConsoleLog.h"
+#include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 #include "tests/avkit/comp/libSpeechEngine/CodecTestSupport.h"
 
 namespace jbm_buffer_test {
 
-std::mutex g_mutex;
-std::vector<std::string> g_lines;
-
-void Collect(const char* line) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_lines.emplace_back(line);
-}
-
-int CountLines(const char* needle) {
-  if (std::strcmp(needle, "stat") == 0) return CountLines("BufferStatistic") - CountLines("PeekFoud");
-  std::lock_guard<std::mutex> lock(g_mutex);
-  int n = 0;
-  for (const auto& l : g_lines) n += l.find(needle) != std::string::npos;
-  return n;
+// Engine lines holding `part`; "stat" counts the periodic statistics lines.
+int CountLines(const plat::ConsoleLog::Capture& capture, const char* part) {
+  if (std::strcmp(part, "stat") == 0) {
+    return kavo_log_test::KavoLoggedCount(capture, "BufferStatistic") -
+           kavo_log_test::KavoLoggedCount(capture, "PeekFoud");
+  }
+  return kavo_log_test::KavoLoggedCount(capture, part);
 }
 
 class Owner : public JbmBufferOwner {
@@ -52,16 +48,10 @@ class Owner : public JbmBufferOwner {
 class JbmBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      g_lines.clear();
-    }
-    SetLogCallback(&Collect);
+    SetLogCallback(nullptr);
     clock_ = std::make_shared<plat::ManualClock>();
     scoped_ = std::make_unique<plat::ScopedClock>(clock_);
   }
-  void TearDown() override { SetLogCallback(nullptr); }
-
   void Configure(int32_t rate, int32_t channels, int32_t base = 160, int32_t packetMs = 20) {
     rate_ = rate;
     channels_ = channels;
@@ -93,6 +83,7 @@ class JbmBufferTest : public ::testing::Test {
 
   std::shared_ptr<plat::ManualClock> clock_;
   std::unique_ptr<plat::ScopedClock> scoped_;
+  plat::ConsoleLog::Capture capture_;
   Owner owner_;
   JbmPcmAdaptiveBuffer buffer_;
   int32_t rate_ = 16000;
@@ -199,7 +190,7 @@ TEST_F(JbmBufferTest, OnlyAFrameTwentyMillisecondsAfterAGoodOneIsTimeScaled) {
 TEST_F(JbmBufferTest, SixUnderrunsGiveFiveConcealedFramesAndASilentSixth) {
   for (int32_t channels : {1, 2}) {
     Configure(channels == 1 ? 16000 : 48000, channels);
-    const int before = CountLines("Do10msPcmPlc");
+    const int before = CountLines(capture_, "Do10msPcmPlc");
     const uint32_t concealedBefore = buffer_.PeriodCounters().pcmConcealed;
     // Frames without timestamps are never time-scaled.
     for (int i = 0; i < 10; ++i) AppendTone(0);
@@ -220,14 +211,14 @@ TEST_F(JbmBufferTest, SixUnderrunsGiveFiveConcealedFramesAndASilentSixth) {
       }
       for (size_t i = 0; channels == 2 && i + 1 < out.size(); i += 2) ASSERT_EQ(out[i], out[i + 1]) << i;
     }
-    EXPECT_EQ(CountLines("Do10msPcmPlc") - before, 10);
+    EXPECT_EQ(CountLines(capture_, "Do10msPcmPlc") - before, 10);
     EXPECT_EQ(buffer_.PeriodCounters().pcmConcealed - concealedBefore, static_cast<uint32_t>(6 * rate_ / 50));
     // A good frame ends the run: the next underrun is concealed again.
     AppendTone(0);
     Read();
     EXPECT_EQ(buffer_.PeekScores().consecutivePcmConcealments, 0);
     Read();
-    EXPECT_EQ(CountLines("Do10msPcmPlc") - before, 12);
+    EXPECT_EQ(CountLines(capture_, "Do10msPcmPlc") - before, 12);
     EXPECT_EQ(buffer_.PeekScores().runsReachingFive, 1);
     const JbmPcmAdaptiveBuffer::Scores taken = buffer_.TakeScores();
     EXPECT_EQ(taken.pcmConcealmentPieces, 14);
@@ -241,20 +232,20 @@ TEST_F(JbmBufferTest, OneHeaderLineFollowsEachResetAndReportsComeFromTheSecondOn
     owner_.id = id;
     owner_.reports.clear();
     Configure(16000, 1);
-    const int headers = CountLines("BufferStatistic: \tPeekFoud");
-    const int stats = CountLines("stat");
+    const int headers = CountLines(capture_, "BufferStatistic: \tPeekFoud");
+    const int stats = CountLines(capture_, "stat");
     Pull();
-    EXPECT_EQ(CountLines("BufferStatistic: \tPeekFoud") - headers, 1);
-    EXPECT_EQ(CountLines("stat") - stats, 1);
+    EXPECT_EQ(CountLines(capture_, "BufferStatistic: \tPeekFoud") - headers, 1);
+    EXPECT_EQ(CountLines(capture_, "stat") - stats, 1);
     EXPECT_TRUE(owner_.reports.empty());
     for (int i = 0; i < 101; ++i) Pull();
-    EXPECT_EQ(CountLines("stat") - stats, 2);
-    EXPECT_EQ(CountLines("BufferStatistic: \tPeekFoud") - headers, 1);
+    EXPECT_EQ(CountLines(capture_, "stat") - stats, 2);
+    EXPECT_EQ(CountLines(capture_, "BufferStatistic: \tPeekFoud") - headers, 1);
     buffer_.ResetStatistics();
     Pull();
-    EXPECT_EQ(CountLines("BufferStatistic: \tPeekFoud") - headers, 2);
+    EXPECT_EQ(CountLines(capture_, "BufferStatistic: \tPeekFoud") - headers, 2);
     for (int i = 0; i < 101; ++i) Pull();
-    EXPECT_EQ(CountLines("BufferStatistic: \tPeekFoud") - headers, 2);
+    EXPECT_EQ(CountLines(capture_, "BufferStatistic: \tPeekFoud") - headers, 2);
     if (id == 0) {
       EXPECT_TRUE(owner_.reports.empty());
       continue;

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #include "avkit/comp/libKAVO/CExtLog.h"
@@ -18,24 +16,11 @@
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
 #include "avkit/comp/libStreamFramework/KavoResult.h"
 #include "platform/Clock.h"
+#include "platform/ConsoleLog.h"
+#include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
 #include "tests/avkit/comp/libSpeechEngine/CodecTestSupport.h"
 
 namespace jitter_node_test {
-
-std::mutex g_mutex;
-std::vector<std::string> g_lines;
-
-void Collect(const char* line) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_lines.emplace_back(line);
-}
-
-int Count(const char* needle) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  int n = 0;
-  for (const auto& l : g_lines) n += l.find(needle) != std::string::npos;
-  return n;
-}
 
 constexpr uint32_t kPacketFlags = 908;  // as the packet node writes them
 
@@ -105,19 +90,12 @@ std::vector<std::vector<uint8_t>> EceltPackets(int count) {
 class JitterNodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    {
-      std::lock_guard<std::mutex> lock(g_mutex);
-      g_lines.clear();
-    }
-    SetLogCallback(&Collect);
+    SetLogCallback(nullptr);
     clock_ = std::make_shared<plat::ManualClock>();
     scoped_ = std::make_unique<plat::ScopedClock>(clock_);
     ASSERT_EQ(node_.Start(), KAVO_OK);
   }
-  void TearDown() override {
-    node_.Stop();
-    SetLogCallback(nullptr);
-  }
+  void TearDown() override { node_.Stop(); }
   int32_t Push(CDatBuf* packet) {
     const int32_t r = node_.ProcessInput(0, packet);
     packet->Release();
@@ -154,6 +132,7 @@ class JitterNodeTest : public ::testing::Test {
 
   std::shared_ptr<plat::ManualClock> clock_;
   std::unique_ptr<plat::ScopedClock> scoped_;
+  plat::ConsoleLog::Capture capture_;
   CJitter node_;
 };
 
@@ -341,7 +320,7 @@ TEST_F(JitterNodeTest, PullsWithoutDataAndRefusedTypes) {
   EXPECT_EQ(flags, KAVO_BUF_END_OF_STREAM);
   // No row for SILK at 32 kHz: refused, and the node stays without decoder.
   EXPECT_EQ(Push(Packet(4102, 32000, 1, 20, 1, {3, 0, 1, 2, 3})), KAVO_INVALID_ARG);
-  EXPECT_EQ(Count("jitter error param\n"), 1);
+  EXPECT_EQ(kavo_log_test::KavoLoggedCount(capture_, "jitter error param"), 1);
   EXPECT_EQ(node_.TableRow(), -1);
   EXPECT_EQ(Push(Packet(4097, 8000, 1, 40, 2, Pcm(4))), KAVO_OK);
   EXPECT_EQ(node_.ListedPackets(), 1);
