@@ -30,6 +30,25 @@ CDatBuf* NewBuffer(int32_t bytes) {
 }
 
 bool TimestampAfter(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+
+// The one type offered on a pin: the stream's codec at the other pin's
+// format, or the narrow-band default before any.
+int32_t OfferType(const CParStrmType* other, CParStrmType** out) {
+  if (!TypeSet(other)) return CParStrmType::Create(out, kAudioCodecSILK, 8000, 1, 16, kKavoFrameDuration20ms, 0);
+  const tagAudioInfo* a = other->AudioInfo();
+  return CParStrmType::Create(out, kAudioCodecSILK, a->sampleRate, a->channels, a->bitsPerSample,
+                              kKavoFrameDuration20ms, 0);
+}
+
+// Any type while the other pin has none; else its rate, bits and channels.
+int32_t CheckAgainst(const CParStrmType* type, const CParStrmType* other) {
+  if (type == nullptr || !TypeSet(other)) return KAVO_OK;
+  const tagAudioInfo* a = type->AudioInfo();
+  const tagAudioInfo* o = other->AudioInfo();
+  return a->sampleRate == o->sampleRate && a->bitsPerSample == o->bitsPerSample && a->channels == o->channels
+             ? KAVO_OK
+             : KAVO_GENERIC_ERROR;
+}
 }  // namespace jitter_detail
 
 static_assert(CAutoDec::kRowCount == 8);
@@ -44,43 +63,17 @@ CJitter::~CJitter() {
   }
 }
 
-// One input type: the stream's codec at the output's format, or the
-// narrow-band default before any.
 int32_t CJitter::EnumInputType(int32_t index, CParStrmType** out) {
-  if (index != 0) return KAVO_NO_MORE_ITEM;
-  const CParStrmType* from = jitter_detail::TypeSet(outType_) ? outType_ : nullptr;
-  if (from == nullptr) return CParStrmType::Create(out, kAudioCodecSILK, 8000, 1, 16, kKavoFrameDuration20ms, 0);
-  const tagAudioInfo* a = from->AudioInfo();
-  return CParStrmType::Create(out, kAudioCodecSILK, a->sampleRate, a->channels, a->bitsPerSample,
-                              kKavoFrameDuration20ms, 0);
+  return index != 0 ? KAVO_NO_MORE_ITEM : jitter_detail::OfferType(outType_, out);
 }
 
-int32_t CJitter::CheckInputType(const CParStrmType* type) {
-  if (type == nullptr || !jitter_detail::TypeSet(outType_)) return KAVO_OK;
-  const tagAudioInfo* a = type->AudioInfo();
-  const tagAudioInfo* o = outType_->AudioInfo();
-  return a->sampleRate == o->sampleRate && a->bitsPerSample == o->bitsPerSample && a->channels == o->channels
-             ? KAVO_OK
-             : KAVO_GENERIC_ERROR;
-}
+int32_t CJitter::CheckInputType(const CParStrmType* type) { return jitter_detail::CheckAgainst(type, outType_); }
 
 int32_t CJitter::EnumOutputType(int32_t index, CParStrmType** out) {
-  if (index != 0) return KAVO_NO_MORE_ITEM;
-  const CParStrmType* from = jitter_detail::TypeSet(inType_) ? inType_ : nullptr;
-  if (from == nullptr) return CParStrmType::Create(out, kAudioCodecSILK, 8000, 1, 16, kKavoFrameDuration20ms, 0);
-  const tagAudioInfo* a = from->AudioInfo();
-  return CParStrmType::Create(out, kAudioCodecSILK, a->sampleRate, a->channels, a->bitsPerSample,
-                              kKavoFrameDuration20ms, 0);
+  return index != 0 ? KAVO_NO_MORE_ITEM : jitter_detail::OfferType(inType_, out);
 }
 
-int32_t CJitter::CheckOutputType(const CParStrmType* type) {
-  if (type == nullptr || !jitter_detail::TypeSet(inType_)) return KAVO_OK;
-  const tagAudioInfo* a = type->AudioInfo();
-  const tagAudioInfo* i = inType_->AudioInfo();
-  return a->sampleRate == i->sampleRate && a->bitsPerSample == i->bitsPerSample && a->channels == i->channels
-             ? KAVO_OK
-             : KAVO_GENERIC_ERROR;
-}
+int32_t CJitter::CheckOutputType(const CParStrmType* type) { return jitter_detail::CheckAgainst(type, inType_); }
 
 // Packets are pushed in, frames pulled out.
 int32_t CJitter::GetInputMode(int32_t pin, int32_t index, int32_t* mode) {

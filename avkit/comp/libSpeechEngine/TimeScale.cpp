@@ -17,6 +17,16 @@ int16_t RoundSaturate(float v) {
   return static_cast<int16_t>(std::clamp<long>(r, -32768, 32767));
 }
 
+// The L samples of `from` faded out against those of `to` faded in (the
+// window index runs per channel), into y.
+void CrossFade(const int16_t* from, const int16_t* to, int32_t length, int32_t channels, const float* falling,
+               const float* rising, int16_t* y) {
+  for (int32_t i = 0; i < length; ++i) {
+    const int32_t w = i / channels;
+    y[i] = RoundSaturate(from[i] * falling[w] + to[i] * rising[w]);
+  }
+}
+
 // True when some tenth of the L samples from `s` is louder than -65 dB;
 // stops at the first loud tenth.
 bool HasSpeech(const int16_t* s, int32_t length) {
@@ -179,10 +189,7 @@ int32_t TimeScaleState::Process(const int16_t* x, int16_t* y) {
       }
       if (!accept(q)) tau = 0;
       if (tau > 0) {
-        for (int32_t i = 0; i < L; ++i) {
-          const int32_t w = i / ch;
-          y[i] = d::RoundSaturate(x[i] * falling[w] + x[i + tau] * rising[w]);
-        }
+        d::CrossFade(x, x + tau, L, ch, falling, rising, y);
         std::memcpy(y + L, x + L + tau, static_cast<size_t>(n - L - tau) * 2);
         m = n - tau;
       } else {
@@ -200,10 +207,7 @@ int32_t TimeScaleState::Process(const int16_t* x, int16_t* y) {
       }
       if (!accept(q)) tau = 0;
       if (tau > 0) {
-        for (int32_t i = 0; i < L; ++i) {
-          const int32_t w = i / ch;
-          y[i] = d::RoundSaturate(work[n + i] * falling[w] + work[n - tau + i] * rising[w]);
-        }
+        d::CrossFade(work + n, work + n - tau, L, ch, falling, rising, y);
         std::memcpy(y + L, work + n - tau + L, static_cast<size_t>(n - L + tau) * 2);
         m = n + tau;
       } else {
