@@ -80,9 +80,14 @@ bool CFECEncParser::IsActive() const {
 void CFECEncParser::ResetGroup() {
   stored_ = 0;
   longest_ = 0;
-  std::memset(slots_, 0, sizeof(slots_));
-  std::memset(sequences_, 0, sizeof(sequences_));
-  std::memset(parity_, 0, sizeof(parity_));
+  // With the code off this runs for every packet: the 40 KB of slots and
+  // rows are cleared only when something was written to them.
+  if (!clean_) {
+    std::memset(slots_, 0, sizeof(slots_));
+    std::memset(sequences_, 0, sizeof(sequences_));
+    std::memset(parity_, 0, sizeof(parity_));
+    clean_ = true;
+  }
   currentN_ = kMaxGroup;
   currentM_ = 1;
   valid_ = false;
@@ -116,6 +121,7 @@ int32_t CFECEncParser::ProcessInput(int32_t pin, CDatBuf* buffer) {
     return InputResult();
   }
   if (sink_ != nullptr) {
+    clean_ = false;
     // A packet longer than a slot keeps its first 2048 bytes; its group
     // gets no parity anyway, being longer than 2036.
     const int32_t length = info.length;

@@ -121,6 +121,7 @@ class CFECEncParser : public CXFormParserBase, public CFECEncSink {
   int8_t stored_ = 0;
   int32_t longest_ = 0;
   bool complete_ = false;
+  bool clean_ = false;
   uint8_t slots_[kMaxGroup][kSlotBytes];
   uint16_t sequences_[kMaxGroup] = {};
   uint8_t parity_[kMaxGroup][kSlotBytes];
