@@ -358,17 +358,24 @@ TEST(FECDecTest, RecoveredPacketOutsideItsGroupIsNotHandedOn) {
 TEST(FECDecTest, GroupShapeAboveTenIsClampedAndUsed) {
   std::vector<Bytes> group;
   for (uint16_t s = 0; s < 10; ++s) group.push_back(fec_test::MediaPacket(1000 + s, s, fec_test::Frame(9 + s, s)));
-  // N 12 on the wire: clamped to the 10 sources the row was made over.
-  Bytes payload = fec_test::ParityPayload(10, 1, 0, 1000, fec_test::ParityRow(0, 1, group));
-  payload[6] = 12;
-  Decoder dec;
-  for (size_t k = 0; k < group.size(); ++k) {
-    if (k != 4) dec.Feed(group[k]);
+  // N 12, then M 12 on the wire: clamped to the 10 the row was made with.
+  const struct {
+    int m;
+    size_t field;
+  } cases[] = {{1, 6}, {10, 7}};
+  for (const auto& c : cases) {
+    Bytes payload = fec_test::ParityPayload(10, c.m, 0, 1000, fec_test::ParityRow(0, c.m, group));
+    payload[c.field] = 12;
+    Decoder dec;
+    for (size_t k = 0; k < group.size(); ++k) {
+      if (k != 4) dec.Feed(group[k]);
+    }
+    const std::vector<Out> out = dec.Feed(fec_test::ParityPacket(1, 0x0A0B0C0D, payload));
+    ASSERT_EQ(out.size(), 1u) << c.field;
+    EXPECT_EQ(out[0].bytes, Padded(group[4], Longest(group)));
+    EXPECT_EQ(dec.node.GroupN(), 10);
+    EXPECT_EQ(dec.node.GroupM(), c.m);
   }
-  const std::vector<Out> out = dec.Feed(fec_test::ParityPacket(1, 0x0A0B0C0D, payload));
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0].bytes, Padded(group[4], Longest(group)));
-  EXPECT_EQ(dec.node.GroupN(), 10);
 }
 
 TEST(FECDecTest, GroupFiguresOfSolvedGroups) {
