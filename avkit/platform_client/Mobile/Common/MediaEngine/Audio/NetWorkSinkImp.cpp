@@ -27,7 +27,7 @@ CNetWorkSinkImp::CNetWorkSinkImp(CSpeechEngine* engine, uint8_t mode)
 CNetWorkSinkImp::~CNetWorkSinkImp() = default;
 
 int32_t CNetWorkSinkImp::SendAudioPacket(const uint8_t* data, int32_t length, uint32_t) {
-  IMediaEngineSink* sink = m_pSink;
+  IMediaEngineSink* sink = m_pSink.load();
   if (!sink) return -1;
   if (!data || length < 0 || length + kHeaderBytes > kFramedMax) return -1;
   uint8_t framed[kFramedMax];

@@ -28,7 +28,9 @@ class CNetWorkSinkImp : public CNetworkSink {
   CNetWorkSinkImp(CSpeechEngine* engine, uint8_t mode);
   ~CNetWorkSinkImp() override;
 
-  void SetMediaEngineSink(IMediaEngineSink* sink) { m_pSink = sink; }
+  // Set after construction; the owner may change or clear it while packets
+  // flow.
+  void SetMediaEngineSink(IMediaEngineSink* sink) { m_pSink.store(sink); }
   // -1 without an owner or when the framed packet would exceed 2048 bytes;
   // else the owner's answer.
   int32_t SendAudioPacket(const uint8_t* data, int32_t length, uint32_t sequence) override;
@@ -38,7 +40,7 @@ class CNetWorkSinkImp : public CNetworkSink {
 
  private:
   CSpeechEngine* m_pEngine;
-  IMediaEngineSink* m_pSink = nullptr;
+  std::atomic<IMediaEngineSink*> m_pSink{nullptr};
   uint32_t m_uiSequence = 0;
   uint8_t m_mode;
   std::atomic<uint32_t> m_uiEncodedBitrate{0};

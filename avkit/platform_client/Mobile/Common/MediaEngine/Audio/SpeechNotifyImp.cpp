@@ -8,7 +8,8 @@ constexpr const char* kSource = "platform_client/Mobile/Common/MediaEngine/Audio
 }  // namespace speechnotify_detail
 
 int32_t CSpeechNotifyImp::SpeechNotify(int32_t type, int32_t a, int32_t b) {
-  if (!m_pSink) return -1;
+  IMediaEngineSink* sink = m_pSink.load();
+  if (!sink) return -1;
   switch (type) {
     case SPENG_NOTIFY_CHANNEL_ACTIVITY: {
       uint64_t uin = static_cast<uint64_t>(static_cast<uint32_t>(a)) |
@@ -16,25 +17,25 @@ int32_t CSpeechNotifyImp::SpeechNotify(int32_t type, int32_t a, int32_t b) {
       LogWriter::Print(LogWriter::Instance(), 4, "unnamed", speechnotify_detail::kSource, __LINE__,
                        "SpeechNotify", "SpeechNotify SPENG_NOTIFY_CHANNEL_ACTIVITY event = %d uin = %llu",
                        type, static_cast<unsigned long long>(uin));
-      m_pSink->OnEvent(0, kMediaEventChannelActivity, 0, &uin);
+      sink->OnEvent(0, kMediaEventChannelActivity, 0, &uin);
       break;
     }
     case SPENG_NOTIFY_VOICE_ACTIVITY:
       LogWriter::Print(LogWriter::Instance(), 4, "unnamed", speechnotify_detail::kSource, __LINE__,
                        "SpeechNotify", "SpeechNotify SPENG_NOTIFY_VOICE_ACTIVITY event = %d", type);
-      if (a != 0) m_pSink->OnEvent(0, kMediaEventVoiceActivity, 0, nullptr);
+      if (a != 0) sink->OnEvent(0, kMediaEventVoiceActivity, 0, nullptr);
       break;
     case SPENG_NOTIFY_RECORD_REFUSED:
-      m_pSink->OnEvent(0, kMediaEventAudioStateOff, 0, nullptr);
+      sink->OnEvent(0, kMediaEventAudioStateOff, 0, nullptr);
       break;
     case SPENG_NOTIFY_EVENT_1007:
-      m_pSink->OnEvent(0, kMediaEventAudioStateOn, 0, nullptr);
+      sink->OnEvent(0, kMediaEventAudioStateOn, 0, nullptr);
       break;
     case SPENG_NOTIFY_ENGINE_READY:
-      m_pSink->OnEvent(0, kMediaEventEngineReady, 0, nullptr);
+      sink->OnEvent(0, kMediaEventEngineReady, 0, nullptr);
       break;
     case SPENG_NOTIFY_ENGINE_STARTED:
-      m_pSink->OnEvent(0, kMediaEventEngineStarted, 0, nullptr);
+      sink->OnEvent(0, kMediaEventEngineStarted, 0, nullptr);
       break;
     default:
       break;

@@ -216,6 +216,10 @@ void CMultiMediaEngine::FetchEngineBlobs() {
 int32_t CMultiMediaEngine::SetSink(IMediaEngineSink* sink) {
   m_pSink = sink;
   med::g_sink = sink;
+  // The audio adapters made before follow the owner, so a cleared sink
+  // receives no further packet or event.
+  if (m_pNetSink) m_pNetSink->SetMediaEngineSink(sink);
+  if (m_pNotify) m_pNotify->SetMediaEngineSink(sink);
   return 1;
 }
 

@@ -536,4 +536,20 @@ TEST_F(RoutingTest, TheAudioEngineSendsThroughTheOwner) {
   EXPECT_EQ(sink_.events[0].code, 14);
 }
 
+TEST_F(RoutingTest, AClearedOwnerHearsNothingMore) {
+  engine_->SetSink(nullptr);
+  Bytes body(30, 0x22);
+  EXPECT_EQ(fake_->sink->SendAudioPacket(body.data(), 30, 0), -1);
+  EXPECT_EQ(fake_->notify->SpeechNotify(SPENG_NOTIFY_ENGINE_READY, 0, 0), -1);
+  RecordingSink other;
+  engine_->SetSink(&other);
+  EXPECT_NE(fake_->sink->SendAudioPacket(body.data(), 30, 0), -1);
+  EXPECT_EQ(fake_->notify->SpeechNotify(SPENG_NOTIFY_ENGINE_READY, 0, 0), 0);
+  EXPECT_TRUE(sink_.packets.empty());
+  EXPECT_EQ(other.packets.size(), 1u);
+  ASSERT_EQ(other.events.size(), 1u);
+  EXPECT_EQ(other.events[0].code, 18);
+  EXPECT_EQ(CMultiMediaEngine::ProcessSink(), &other);
+}
+
 }  // namespace mediaengine_test
