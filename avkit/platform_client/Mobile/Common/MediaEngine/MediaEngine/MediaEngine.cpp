@@ -771,6 +771,14 @@ int32_t CMultiMediaEngine::GetQualityStat(tagQualityStat* out) {
   return 1;
 }
 
+bool CMultiMediaEngine::GetDeviceAbility(tagMediaDeviceAbility* out) {
+  if (!out) return false;
+  out->uiCpuCount = m_quality.uiCpuCores;
+  out->uiCpuMhz = m_quality.uiCpuMHz;
+  out->strMachine = CTerminalInfo::GetMachine();
+  return true;
+}
+
 // ---- Video session callbacks ----
 
 int32_t CMultiMediaEngine::OnRemoteKeyFrame(int32_t, uint32_t captureTime) {

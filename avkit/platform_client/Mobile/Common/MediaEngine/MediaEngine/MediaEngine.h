@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "avkit/XPlatform/xputil/bi_fields.h"
@@ -47,9 +48,14 @@ struct tagAudParam;
 struct tagVidFecArg;
 struct tagVidEncArg;
 
-// The detected abilities of the device, as the room's audio and video logic
-// fill their limits from it.
-struct tagMediaDeviceAbility;
+// The device ability the room's request and its audio and video limits are
+// filled from: the device part of the quality record (the running device's
+// row of the capability table) and the machine name.
+struct tagMediaDeviceAbility {
+  uint32_t uiCpuCount = 0;
+  uint32_t uiCpuMhz = 0;
+  std::string strMachine;
+};
 
 // Stream types.
 enum enMEStream : int32_t {
@@ -180,6 +186,8 @@ class IMultiMediaEngine : public CRefCountSafe {
   virtual int32_t UnInitAudEngine() = 0;
   virtual int32_t CreateVidEncArg(const tagVidEncArg* arg) = 0;
   virtual int32_t CreateVidSmallEncArg(const tagVidEncArg* arg) = 0;
+  // Copies the device ability; false for a null out.
+  virtual bool GetDeviceAbility(tagMediaDeviceAbility* out) = 0;
 };
 
 class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
@@ -277,6 +285,7 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   int32_t UnInitAudEngine() override;
   int32_t CreateVidEncArg(const tagVidEncArg* arg) override;
   int32_t CreateVidSmallEncArg(const tagVidEncArg* arg) override;
+  bool GetDeviceAbility(tagMediaDeviceAbility* out) override;
 
   int32_t OnRemoteKeyFrame(int32_t index, uint32_t captureTime) override;
   int32_t OnDecodedKeyFrame(int32_t index, uint32_t value) override;

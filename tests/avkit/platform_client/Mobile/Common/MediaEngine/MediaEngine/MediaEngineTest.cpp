@@ -88,6 +88,12 @@ TEST_F(EngineFixture, TheQualityRecordTakesTheDeviceRow) {
     EXPECT_EQ(quality.uiCpuMHz, c.mhz) << c.machine;
     EXPECT_EQ(quality.uiCpuCores, c.cores) << c.machine;
     EXPECT_EQ(quality.uiCpuFlag, c.flag) << c.machine;
+    tagMediaDeviceAbility ability;
+    ASSERT_TRUE(engine->GetDeviceAbility(&ability));
+    EXPECT_EQ(ability.uiCpuMhz, c.mhz) << c.machine;
+    EXPECT_EQ(ability.uiCpuCount, c.cores) << c.machine;
+    EXPECT_EQ(ability.strMachine, c.machine);
+    EXPECT_FALSE(engine->GetDeviceAbility(nullptr));
   }
   plat::BuildSettings::shared().resetForTesting();
 }
