@@ -19,6 +19,7 @@
 
 namespace plat::ui {
 class Button;
+class Control;
 class GestureRecognizer;
 class ImageView;
 class Label;
