@@ -289,21 +289,18 @@ void filterViewController::tableViewDidSelectRowAtIndexPath(plat::ui::TableView&
   using namespace filterscreens;
   if (indexPath.section != filterTableViewCell::kChoiceSection) return;
   auto* nav = navigationController();
+  auto push = [nav](const ui::ViewController::Ptr& screen) {
+    if (!nav) return;
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(screen, true);
+  };
   switch (indexPath.row) {
-    case kDirectionRow: {
-      if (!nav) return;
-      auto screen = std::make_shared<selectdirectionViewController>();
-      screen->setHidesBottomBarWhenPushed(true);
-      nav->pushViewController(screen, true);
+    case kDirectionRow:
+      push(std::make_shared<selectdirectionViewController>());
       break;
-    }
-    case kCountryRow: {
-      if (!nav) return;
-      auto screen = std::make_shared<selectcountyViewController>();
-      screen->setHidesBottomBarWhenPushed(true);
-      nav->pushViewController(screen, true);
+    case kCountryRow:
+      push(std::make_shared<selectcountyViewController>());
       break;
-    }
     case kRegionRow: {
       auto screen = std::make_shared<LocalViewController>();
       screen->setLocalType(kLocalTypeFilter);

@@ -239,21 +239,16 @@ void teacherListViewController::reloaddata() {
   reloadtableview();
 }
 
-void teacherListViewController::left() {
+void teacherListViewController::pushWithoutBottomBar(const plat::ui::ViewController::Ptr& screen) {
   auto* nav = navigationController();
   if (!nav) return;
-  auto screen = std::make_shared<searchViewController>();
   screen->setHidesBottomBarWhenPushed(true);
   nav->pushViewController(screen, true);
 }
 
-void teacherListViewController::right() {
-  auto* nav = navigationController();
-  if (!nav) return;
-  auto screen = std::make_shared<filterViewController>();
-  screen->setHidesBottomBarWhenPushed(true);
-  nav->pushViewController(screen, true);
-}
+void teacherListViewController::left() { pushWithoutBottomBar(std::make_shared<searchViewController>()); }
+
+void teacherListViewController::right() { pushWithoutBottomBar(std::make_shared<filterViewController>()); }
 
 int teacherListViewController::tableviewrow() const {
   const size_t per = teachListCell::kCards;

@@ -94,6 +94,8 @@ class teacherListViewController : public BaseViewController,
 
  private:
   std::shared_ptr<teacherListViewController> self();
+  // Pushed (animated) on the navigation controller, the bottom bar hidden.
+  void pushWithoutBottomBar(const plat::ui::ViewController::Ptr& screen);
   void pageArrived(const Json::Value& envelope);
 
   std::shared_ptr<plat::ui::TableView> tableview_;
