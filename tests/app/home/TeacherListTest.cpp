@@ -345,6 +345,9 @@ TEST_F(TeacherListTest, AnInvitationOverSixtySecondsOldIsOnlyReported) {
   ASSERT_TRUE(runUntil([&] { return countOf("base/bug/gather") == 1; }));
   EXPECT_EQ(fieldOf(lastTo("base/bug/gather"), "text"),
             BugMgr::reportText("邀请超时 Failed: err=5001", "teacherListViewController"));
+  // Whatever the tag.
+  notice("204", now() - 70, invitation);
+  ASSERT_TRUE(runUntil([&] { return countOf("base/bug/gather") == 2; }));
   pass(4);
   EXPECT_TRUE(invitations().empty());
 }
