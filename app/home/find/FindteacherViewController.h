@@ -146,6 +146,9 @@ class FindteacherViewController : public BaseTableViewController,
   // Draws a row's avatars: live classes (`isliving`) or teachers.
   void setliving(const std::vector<std::shared_ptr<BQDynamicModel>>& living, plat::ui::View& row);
   void setliving(const Json::Value& teachers, plat::ui::View& row);
+  // Replaces the row's picture views (all but the arrow, tag 20) with one
+  // ringed round avatar per stored picture path, the last one rightmost.
+  static void layAvatars(plat::ui::View& row, const std::vector<std::string>& pictures);
 
   // ---- The strips ----
   int numberOfSectionsInTableView(plat::ui::TableView& tableView) override;
@@ -205,7 +208,6 @@ class FindteacherViewController : public BaseTableViewController,
                                           std::shared_ptr<plat::ui::Button>* button);
   void addSection(size_t index, double y);
   int labelSectionCount() const;
-  void layAvatars(plat::ui::View& row, const std::vector<std::string>& pictures);
   void pushList(int32_t type, bool live);
 
   Json::Value arraysection_{Json::arrayValue};

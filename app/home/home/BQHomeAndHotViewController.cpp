@@ -44,8 +44,6 @@ namespace homeandhot {
 constexpr const char* kTitleKey = "ChatStudy";
 constexpr const char* kFollowKey = "Follow";
 constexpr const char* kHotKey = "Hot";
-constexpr const char* kOfflineTipKey = "onetooneOff";
-constexpr const char* kOnlineTipKey = "onetooneOn";
 constexpr const char* kBusyTipKey = "您当前在忙碌状态，不能呼叫老师";
 constexpr const char* kTeacherBusyKey = "tip_teacher_busy";
 constexpr const char* kTeacherOfflineKey = "tip_teacher_offline";
@@ -54,9 +52,6 @@ constexpr const char* kCallOfflineMessage = "call_offline_teacher_send_msg";
 constexpr const char* kStatusFailedReport = "获取老师在线状态失败： 失败提示： %@";
 constexpr const char* kServerSheetTitle = "选择服务器";
 constexpr const char* kCancelTitle = "取消";
-constexpr const char* kOnlineImage = "online";
-constexpr const char* kOfflineImage = "offline";
-constexpr const char* kPublishImage = "release_z";
 constexpr const char* kTeacherType = "2";
 constexpr double kMinServerChoiceVersion = 8.2;
 
@@ -69,13 +64,8 @@ constexpr double kSegmentHeight = 30;
 constexpr double kSegmentFont = 14;
 constexpr double kSegmentRadius = 8;
 constexpr double kSegmentSeconds = 0.2;
-constexpr double kPublishBottomGap = 60;
-constexpr double kPublishRightGap = 10;
-constexpr double kBottomEdgeSlack = 2;
-constexpr double kTipFont = 12;
 
 plat::ui::Color screenColor() { return plat::ui::Color::fromBytes(224, 233, 233); }
-plat::ui::Color tipColor() { return plat::ui::Color::fromBytes(235, 45, 57); }
 
 struct SharedState {
   double lastListOffset = 0;
@@ -86,26 +76,7 @@ SharedState& state() {
   return s;
 }
 
-// Runs its block once: when asked, or at the latest when the last block
-// holding it is let go of (a request that ends without calling either of
-// its blocks), on the main thread.
-class ReleaseOnce {
- public:
-  explicit ReleaseOnce(std::function<void()> release) : release_(std::move(release)) {}
-  ~ReleaseOnce() {
-    if (release_) plat::runOnMain(std::move(release_));
-  }
-  ReleaseOnce(const ReleaseOnce&) = delete;
-  ReleaseOnce& operator=(const ReleaseOnce&) = delete;
-  void run() {
-    auto release = std::move(release_);
-    release_ = nullptr;
-    if (release) release();
-  }
-
- private:
-  std::function<void()> release_;
-};
+using ReleaseOnce = HomeScreenParts::ReleaseOnce;
 
 std::shared_ptr<ReleaseOnce> callingRound() {
   state().calling = true;
@@ -133,14 +104,7 @@ void BQHomeAndHotViewController::viewDidLoad() {
   setTitle(text(kTitleKey));
   view()->setBackgroundColor(screenColor());
 
-  const auto onlineImage = plat::ui::Image::imageNamed(kOnlineImage);
-  onLineBtn_ = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
-  onLineBtn_->setFrame(plat::ui::Rect({0, 0}, onlineImage ? onlineImage->size() : plat::ui::Size{}));
-  onLineBtn_->setImage(onlineImage, plat::ui::kControlStateNormal);
-  onLineBtn_->setImage(plat::ui::Image::imageNamed(kOfflineImage), plat::ui::kControlStateSelected);
-  onLineBtn_->addTarget(this, [this](plat::ui::Control&) { line(); }, plat::ui::kControlEventTouchUpInside);
-  navigationItem()->setRightBarButtonItem(plat::ui::BarButtonItem::itemWithCustomView(onLineBtn_));
-  onLineBtn_->setHidden(true);
+  onLineBtn_ = HomeScreenParts::makeOnlineSwitch(*this, [this] { line(); });
 
   segmentControl_ = plat::ui::make<plat::ui::SegmentedControl>(
       std::vector<std::string>{text(kFollowKey), text(kHotKey)},
@@ -187,23 +151,10 @@ void BQHomeAndHotViewController::viewDidLoad() {
 
   selectWithIndex(0);
 
-  const auto publishImage = plat::ui::Image::imageNamed(kPublishImage);
-  const double w = publishImage ? publishImage->size().width : 0;
-  publishMoreBtn_ = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
-  publishMoreBtn_->setImage(publishImage, plat::ui::kControlStateNormal);
-  publishMoreBtnY_ = frame.height() - w - kPublishBottomGap;
-  publishMoreBtn_->setFrame(plat::ui::Rect(frame.width() - w - kPublishRightGap, publishMoreBtnY_, w, w));
-  view()->addSubview(publishMoreBtn_);
-  publishMoreBtn_->addTarget(this, [this](plat::ui::Control&) { actionBtn(); }, plat::ui::kControlEventTouchUpInside);
+  publishMoreBtn_ = HomeScreenParts::makePublishButton(*view(), publishMoreBtnY_, [this] { actionBtn(); });
 
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { login_success(); }, kNotificationUserInfoLoaded);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { becomeTeacher(); }, kNotificationBecomeTeacher);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { becomeTeacher(); }, kNotificationBecomeTeacherReBecome);
-  NotificationUtil::registerNotification(
-      this, [this](const plat::Notification&) { TeacherCancel(); }, kNotificationBecomeTeacherCancel);
+  HomeScreenParts::observeTeacherNotices(
+      this, [this] { login_success(); }, [this] { becomeTeacher(); }, [this] { TeacherCancel(); });
   NotificationUtil::registerNotification(
       this, [this](const plat::Notification&) { NoFollWData(); }, kNotificationNoFollowData);
 
@@ -235,7 +186,7 @@ void BQHomeAndHotViewController::selectWithIndex(int index) {
   hotList_->setScrollsToTop(!followList_->scrollsToTop());
   followList_->setContentOffset(followList_->contentOffset(), false);
   hotList_->setContentOffset(hotList_->contentOffset(), false);
-  movePublishButton(publishMoreBtnY_);
+  HomeScreenParts::movePublishButton(publishMoreBtn_.get(), publishMoreBtnY_);
 }
 
 void BQHomeAndHotViewController::segmentChanged() {
@@ -255,142 +206,48 @@ void BQHomeAndHotViewController::scrollViewDidEndDecelerating(plat::ui::ScrollVi
   selectWithIndex(index);
 }
 
-void BQHomeAndHotViewController::movePublishButton(double top) {
-  if (!publishMoreBtn_) return;
-  // The spring's end state: the headless views apply it at once.
-  plat::ui::View::animateWithDuration(kSpringSeconds, 0, 0, [this, top] {
-    UIViewMorlin::setTop(*publishMoreBtn_, top);
-  });
-}
-
 void BQHomeAndHotViewController::scrollViewDidScrollHome(plat::ui::ScrollView& list) {
-  using namespace homeandhot;
-  const double offset = list.contentOffset().y;
-  const double rest = list.contentSize().height - list.bounds().height() - offset;
-  if (offset > 0 && rest > kBottomEdgeSlack) {
-    const double target = publishMoreBtnY_ + (offset > state().lastListOffset ? kPublishSlide : 0);
-    movePublishButton(target);
-  }
-  state().lastListOffset = offset;
+  HomeScreenParts::followListScroll(publishMoreBtn_.get(), publishMoreBtnY_, list, homeandhot::state().lastListOffset);
 }
 
 void BQHomeAndHotViewController::actionBtn() {
-  publishView_ = std::make_shared<BQPublishView>();
-  publishView_->setBtn(publishMoreBtn_);
-  publishView_->setIsTeacher(true);
   std::weak_ptr<BQHomeAndHotViewController> weak = self();
-  publishView_->setBack([weak](int index) {
-    auto screen = weak.lock();
-    if (!screen) return;
-    if (index == kPublishChoiceMoments) {
-      screen->publishPhoto();
-      return;
-    }
-    if (index == kPublishChoiceLive) {
-      DeviceMgr::sharedInstance().checkCamera();
-      DeviceMgr::sharedInstance().checkMic();
-    }
-    screen->livePublish();
-  });
-  publishView_->show();
+  publishView_ = HomeScreenParts::openPublishChooser(
+      publishMoreBtn_,
+      [weak] {
+        if (auto screen = weak.lock()) screen->publishPhoto();
+      },
+      [weak] {
+        if (auto screen = weak.lock()) screen->livePublish();
+      });
 }
 
 void BQHomeAndHotViewController::livePublish() {
-  auto publish = std::make_shared<BQPublishViewController>();
-  publish->setPublishType(kPublishLiveClass);
-  publish->setHome_tableView(followList_);
-  publish->setModel(followList_->model());
-  presentViewController(plat::ui::NavigationController::withRootViewController(publish), true);
-  NotificationUtil::postNotification(kNotificationCheckNetSpeed);
+  HomeScreenParts::presentLivePublish(*this, followList_, followList_->model());
 }
 
 void BQHomeAndHotViewController::publishPhoto() {
-  DeviceMgr::sharedInstance().checkCamera();
-  DeviceMgr::sharedInstance().checkMic();
-  auto camera = plat::ui::CameraCaptureController::make();
-  camera->setDelegate(std::static_pointer_cast<plat::ui::CameraCaptureControllerDelegate>(self()));
-  presentViewController(camera, true);
-}
-
-void BQHomeAndHotViewController::pushPublish(plat::ui::CameraCaptureController& camera,
-                                             const std::shared_ptr<BQPublishViewController>& publish) {
-  publish->setPublishType(kPublishTakenMedia);
-  publish->setHome_tableView(followList_);
-  publish->setModel(followList_->model());
-  camera.pushViewController(publish, true);
+  HomeScreenParts::presentCamera(*this, std::static_pointer_cast<plat::ui::CameraCaptureControllerDelegate>(self()));
 }
 
 void BQHomeAndHotViewController::cameraCaptureDidTakePicture(plat::ui::CameraCaptureController& camera,
                                                              const plat::ui::Image::Ptr& picture) {
-  auto publish = std::make_shared<BQPublishViewController>();
-  publish->setImage(ImageUtil::fixImageWithMaxSize(kPictureMaxKb, kPictureMaxWidth, picture));
-  pushPublish(camera, publish);
+  HomeScreenParts::pushPicturePublish(camera, picture, followList_, followList_->model());
 }
 
 void BQHomeAndHotViewController::cameraCaptureDidRecordVideo(plat::ui::CameraCaptureController& camera,
                                                              const std::string& path) {
-  auto publish = std::make_shared<BQPublishViewController>();
-  const auto bytes = plat::FileManager::contentsOfFile(path);
-  publish->setImage(getImage(path));
-  publish->setVideoPath(path);
-  publish->setVideoData(bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>());
-  pushPublish(camera, publish);
-}
-
-plat::ui::Image::Ptr BQHomeAndHotViewController::getImage(const std::string& path) {
-  const auto asset = plat::ui::MovieAsset::assetWithPath(path);
-  return asset && asset->isReadable() ? asset->copyFirstFrame() : nullptr;
+  HomeScreenParts::pushVideoPublish(camera, path, followList_, followList_->model());
 }
 
 void BQHomeAndHotViewController::line() {
-  using namespace homeandhot;
-  onLineBtn_->setSelected(!onLineBtn_->isSelected());
-  onLineBtn_->setEnabled(false);
-  auto& device = DeviceMgr::sharedInstance();
-  device.setIsOnline(!onLineBtn_->isSelected());
-  std::weak_ptr<plat::ui::Button> weakButton = onLineBtn_;
-  auto enable = std::make_shared<ReleaseOnce>([weakButton] {
-    if (auto button = weakButton.lock()) button->setEnabled(true);
-  });
   std::weak_ptr<BQHomeAndHotViewController> weak = self();
-  device.reportActiveSucc(
-      [weak, enable](const Json::Value&) {
-        enable->run();
-        auto screen = weak.lock();
-        if (!screen) return;
-        screen->showTip(text(screen->onLineBtn_->isSelected() ? kOfflineTipKey : kOnlineTipKey));
-      },
-      [enable](const std::string& error) {
-        plat::ui::Toast::tip(error);
-        enable->run();
-      });
+  HomeScreenParts::flipOnlineSwitch(onLineBtn_, [weak](const std::string& text) {
+    if (auto screen = weak.lock()) screen->showTip(text);
+  });
 }
 
-void BQHomeAndHotViewController::showTip(const std::string& message) {
-  using namespace homeandhot;
-  auto tip = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
-  tip->setFrame(plat::ui::Rect(0, 0, view()->frame().width(), kTipHeight));
-  tip->setUserInteractionEnabled(false);
-  tip->setBackgroundColor(tipColor());
-  tip->setTitle(message, plat::ui::kControlStateNormal);
-  tip->setTitleColor(plat::ui::Color::whiteColor(), plat::ui::kControlStateNormal);
-  tip->titleLabel()->setFont(plat::ui::Font::systemFontOfSize(kTipFont));
-  if (navBackgroudView && navBackgroudView->superview() == view().get()) {
-    view()->insertSubviewBelowSubview(tip, navBackgroudView.get());
-  } else {
-    view()->addSubview(tip);
-  }
-  const double top = viewTop();
-  plat::ui::View::animateWithDuration(
-      kTipSlideSeconds, [tip, top] { UIViewMorlin::setTop(*tip, top); },
-      [tip](bool) {
-        TimeUtil::delayCall(static_cast<float>(kTipShownSeconds), [tip] {
-          plat::ui::View::animateWithDuration(
-              kTipSlideSeconds, [tip] { UIViewMorlin::setTop(*tip, 0); },
-              [tip](bool) { tip->removeFromSuperview(); });
-        });
-      });
-}
+void BQHomeAndHotViewController::showTip(const std::string& message) { HomeScreenParts::showTip(*this, message); }
 
 void BQHomeAndHotViewController::callTeacher(const std::shared_ptr<UserModel>& record) {
   using namespace homeandhot;

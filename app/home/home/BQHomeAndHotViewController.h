@@ -18,6 +18,7 @@
 
 #include "app/core/BaseViewController.h"
 #include "app/home/home/HomeListTableView.h"
+#include "app/home/home/HomeScreenParts.h"
 #include "platform/ui/CameraCaptureController.h"
 
 class BQHomeFollowTableView;
@@ -34,16 +35,11 @@ class BQHomeAndHotViewController : public BaseViewController,
                                    public plat::ui::CameraCaptureControllerDelegate,
                                    public BQHomeFollowTableViewDelegate {
  public:
-  // The publish button's spring animation, and how far it slides away.
-  static constexpr double kSpringSeconds = 0.5;
-  static constexpr double kPublishSlide = 100;
-  // A tip's slide in and out, and its wait between.
-  static constexpr double kTipSlideSeconds = 0.5;
-  static constexpr double kTipShownSeconds = 2;
-  static constexpr double kTipHeight = 35;
-  // The camera's picture is reduced to this many kilobytes and this width.
-  static constexpr int64_t kPictureMaxKb = 400;
-  static constexpr float kPictureMaxWidth = 750;
+  static constexpr double kSpringSeconds = HomeScreenParts::kSpringSeconds;
+  static constexpr double kPublishSlide = HomeScreenParts::kPublishSlide;
+  static constexpr double kTipSlideSeconds = HomeScreenParts::kTipSlideSeconds;
+  static constexpr double kTipShownSeconds = HomeScreenParts::kTipShownSeconds;
+  static constexpr double kTipHeight = HomeScreenParts::kTipHeight;
 
   BQHomeAndHotViewController();
   ~BQHomeAndHotViewController() override;
@@ -70,7 +66,7 @@ class BQHomeAndHotViewController : public BaseViewController,
   void publishPhoto();
   // The first frame of the video file at `path`, upright; null when the
   // file yields none.
-  static plat::ui::Image::Ptr getImage(const std::string& path);
+  static plat::ui::Image::Ptr getImage(const std::string& path) { return HomeScreenParts::videoFrame(path); }
   bool checkAndSelectServer();
 
   // ---- Notifications ----
@@ -102,10 +98,7 @@ class BQHomeAndHotViewController : public BaseViewController,
 
  private:
   std::shared_ptr<BQHomeAndHotViewController> self();
-  void movePublishButton(double top);
   void livePublish();
-  void pushPublish(plat::ui::CameraCaptureController& camera,
-                   const std::shared_ptr<class BQPublishViewController>& publish);
 
   std::shared_ptr<plat::ui::SegmentedControl> segmentControl_;
   std::shared_ptr<plat::ui::ScrollView> scrollView_;

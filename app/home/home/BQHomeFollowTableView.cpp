@@ -25,11 +25,6 @@ constexpr int kPagingLead = 10;
 
 std::string loginUid() { return LoginMgr::sharedInstance().getLoginUserInfo().login_uid; }
 
-std::optional<Json::Value> storedJson(const std::string& key) {
-  const auto text = plat::UserDefaults::standardUserDefaults().stringForKey(key);
-  if (!text || text->empty()) return std::nullopt;
-  return plat::json::parse(*text);
-}
 }  // namespace homefollow
 
 BQHomeFollowTableView::BQHomeFollowTableView(const plat::ui::Rect& frame, plat::ui::TableViewStyle style)
@@ -42,21 +37,13 @@ void BQHomeFollowTableView::readDefData() {
   const std::string uid = loginUid();
   if (uid.empty()) return;
   auto latest = std::make_shared<BQDynamicModel>();
-  if (auto stored = storedJson(kHomeLatestDynamicKey + uid); stored && stored->isObject()) {
+  if (auto stored = HomeMgr::storedJson(kHomeLatestDynamicKey + uid); stored && stored->isObject()) {
     latest = BQDynamicModel::withItem(*stored);
     latest->online_status = 0;
   }
   model_ = latest;
-  Records records;
-  const auto page = storedJson(kHomeDataListKey + uid);
-  if (page && page->isArray()) {
-    for (const Json::Value& item : *page) {
-      auto record = BQDynamicModel::withItem(item);
-      UserMgr::sharedInstance().getUserOldInfoByUid(record->content_owner_uid);
-      records.push_back(std::move(record));
-    }
-  }
-  sourceData_ = std::move(records);
+  const auto page = HomeMgr::storedJson(kHomeDataListKey + uid);
+  sourceData_ = page ? HomeMgr::storedHomeRecords(*page) : Records();
   reloadData();
 }
 
@@ -125,24 +112,15 @@ std::shared_ptr<plat::ui::TableViewCell> BQHomeFollowTableView::tableViewCellFor
   if (!cell) return nullptr;
   std::weak_ptr<BQHomeFollowTableView> weak = std::static_pointer_cast<BQHomeFollowTableView>(shared());
   if (indexPath.section == 0) {
-    cell->setIsTopType(true);
-    cell->setIsDownType(true);
-    cell->arrowView()->setHidden(false);
-    if (model_) {
-      model_->unread_count = 0;
-      cell->setModel(model_);
-    }
+    cell->showOwnPost(model_);
     cell->setHeadBlock([weak](const std::string& uid) {
       if (auto list = weak.lock()) list->openUserPage(uid);
     });
     return cell;
   }
   const size_t row = static_cast<size_t>(indexPath.row);
-  cell->setIsTopType(row == 0);
-  cell->setIsDownType(row + 1 == sourceData_.size());
-  cell->arrowView()->setHidden(true);
   auto record = sourceData_[row];
-  cell->setModel(record);
+  cell->showRecord(record, row, sourceData_.size());
   cell->setHeadBlock([weak, record](const std::string& uid) {
     auto list = weak.lock();
     if (!list) return;

@@ -88,6 +88,22 @@ std::string BQHomeUserListCell::aboutFor(const BQDynamicModel& m) {
   return text(kNoPostKey);
 }
 
+void BQHomeUserListCell::showOwnPost(const std::shared_ptr<BQDynamicModel>& model) {
+  setIsTopType(true);
+  setIsDownType(true);
+  arrowView_->setHidden(false);
+  if (!model) return;
+  model->unread_count = 0;
+  setModel(model);
+}
+
+void BQHomeUserListCell::showRecord(const std::shared_ptr<BQDynamicModel>& record, size_t row, size_t count) {
+  setIsTopType(row == 0);
+  setIsDownType(row + 1 == count);
+  arrowView_->setHidden(true);
+  if (record) setModel(record);
+}
+
 void BQHomeUserListCell::setModel(const std::shared_ptr<BQDynamicModel>& model) {
   model_ = model;
   if (!model) return;

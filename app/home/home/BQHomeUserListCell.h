@@ -7,6 +7,7 @@
 // `content_owner_uid`. Owned by the table; main thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ class BQHomeUserListCell : public HomeCardCell {
   static std::string aboutFor(const BQDynamicModel& model);
 
   void setModel(const std::shared_ptr<BQDynamicModel>& model);
+  // The top row of a home list: one card with the arrow, showing the
+  // user's own latest post (when known) with its unread count cleared.
+  void showOwnPost(const std::shared_ptr<BQDynamicModel>& model);
+  // Row `row` of a list of `count` home records, without the arrow.
+  void showRecord(const std::shared_ptr<BQDynamicModel>& record, size_t row, size_t count);
   const std::shared_ptr<BQDynamicModel>& model() const { return model_; }
   void setUnRead(long count);
   void setLabelStr();

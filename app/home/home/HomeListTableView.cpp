@@ -50,32 +50,42 @@ void HomeListTableView::setUp() {
     if (auto list = weak.lock()) list->loadData();
   });
   header_->installIn(*this);
-  buildFooter();
+  footer_ = HomeListFooter::build(*this, bounds().width(), [this] { findMore(); });
+  setTableFooterView(footer_.view);
   readDefData();
 }
 
-void HomeListTableView::buildFooter() {
+HomeListFooter HomeListFooter::build(const BQTableView& table, double width, std::function<void()> action) {
   using namespace homelist;
-  const double width = bounds().width();
-  footView_ = plat::ui::make<plat::ui::View>(plat::ui::Rect(0, 0, width, kFooterHeight));
-  msg_ = createLableWithText(HomeCardCell::text(kNoRecordsKey), kMessageFont);
-  msg_->setTextColor(messageColor());
-  msg_->setFrame(plat::ui::Rect(0, kMessageTop, width, msg_->frame().height()));
-  msg_->setTextAlignment(plat::ui::TextAlignment::Center);
-  footView_->addSubview(msg_);
-  btnFind_ = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
-  btnFind_->setFrame(plat::ui::Rect(kButtonInset, msg_->frame().maxY() + kButtonGap, width - 2 * kButtonInset,
-                                    kButtonHeight));
-  btnFind_->setTitle(HomeCardCell::text(kFindKey), plat::ui::kControlStateNormal);
-  btnFind_->setTitleColor(buttonTitleColor(), plat::ui::kControlStateNormal);
-  btnFind_->titleLabel()->setFont(plat::ui::Font::systemFontOfSize(kButtonFont));
-  btnFind_->setBackgroundImage(ImageUtil::createImageWithColor(plat::ui::Color::whiteColor()),
-                               plat::ui::kControlStateNormal);
-  btnFind_->layer().setCornerRadius(kButtonRadius);
-  btnFind_->layer().setMasksToBounds(true);
-  btnFind_->addTarget(this, [this](plat::ui::Control&) { findMore(); }, plat::ui::kControlEventTouchUpInside);
-  footView_->addSubview(btnFind_);
-  setTableFooterView(footView_);
+  HomeListFooter footer;
+  footer.view = plat::ui::make<plat::ui::View>(plat::ui::Rect(0, 0, width, kHeight));
+  footer.msg = table.createLableWithText(HomeCardCell::text(kNoRecordsKey), kMessageFont);
+  footer.msg->setTextColor(messageColor());
+  footer.msg->setFrame(plat::ui::Rect(0, kMessageTop, width, footer.msg->frame().height()));
+  footer.msg->setTextAlignment(plat::ui::TextAlignment::Center);
+  footer.view->addSubview(footer.msg);
+  footer.btnFind = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+  footer.btnFind->setFrame(plat::ui::Rect(kButtonInset, footer.msg->frame().maxY() + kButtonGap,
+                                          width - 2 * kButtonInset, kButtonHeight));
+  footer.setButtonTitle();
+  footer.btnFind->setTitleColor(buttonTitleColor(), plat::ui::kControlStateNormal);
+  footer.btnFind->titleLabel()->setFont(plat::ui::Font::systemFontOfSize(kButtonFont));
+  footer.btnFind->setBackgroundImage(ImageUtil::createImageWithColor(plat::ui::Color::whiteColor()),
+                                     plat::ui::kControlStateNormal);
+  footer.btnFind->layer().setCornerRadius(kButtonRadius);
+  footer.btnFind->layer().setMasksToBounds(true);
+  footer.btnFind->addTarget(&table, [action = std::move(action)](plat::ui::Control&) { action(); },
+                            plat::ui::kControlEventTouchUpInside);
+  footer.view->addSubview(footer.btnFind);
+  return footer;
+}
+
+void HomeListFooter::showMessage(bool hasRecords) const {
+  msg->setText(HomeCardCell::text(hasRecords ? homelist::kNoMoreKey : homelist::kNoRecordsKey));
+}
+
+void HomeListFooter::setButtonTitle() const {
+  btnFind->setTitle(HomeCardCell::text(homelist::kFindKey), plat::ui::kControlStateNormal);
 }
 
 void HomeListTableView::viewWillAppear() {
@@ -93,17 +103,17 @@ void HomeListTableView::findMore() {
 
 void HomeListTableView::updateViewForLanguage() {
   showFooterMessage();
-  btnFind_->setTitle(HomeCardCell::text(homelist::kFindKey), plat::ui::kControlStateNormal);
+  footer_.setButtonTitle();
   header_->prepare();
   loadData();
 }
 
 void HomeListTableView::showFooterMessage() {
-  msg_->setText(HomeCardCell::text(recordCount() > 0 ? homelist::kNoMoreKey : homelist::kNoRecordsKey));
+  footer_.showMessage(recordCount() > 0);
 }
 
 void HomeListTableView::setFindButtonForFirstPage(size_t count) {
-  btnFind_->setHidden(count == static_cast<size_t>(kPageSize));
+  footer_.btnFind->setHidden(count == static_cast<size_t>(kPageSize));
 }
 
 void HomeListTableView::endRefreshing() { header_->endRefreshing(); }

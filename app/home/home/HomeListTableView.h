@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,22 @@ class BQHomeFollowTableViewDelegate {
   virtual void callTeacher(const std::shared_ptr<UserModel>& record) = 0;
 };
 
+// The 175-point footer of the home lists: its message ("homeMidTitle", or
+// "NoMore" once the list holds records) over its button, which runs the
+// given action.
+struct HomeListFooter {
+  static constexpr double kHeight = 175;
+
+  static HomeListFooter build(const BQTableView& table, double width, std::function<void()> action);
+  void showMessage(bool hasRecords) const;
+  // The button's title in the user's language.
+  void setButtonTitle() const;
+
+  std::shared_ptr<plat::ui::View> view;
+  std::shared_ptr<plat::ui::Label> msg;
+  std::shared_ptr<plat::ui::Button> btnFind;
+};
+
 class HomeListTableView : public BQTableView,
                           public plat::ui::TableViewDataSource,
                           public plat::ui::TableViewDelegate {
@@ -51,7 +68,7 @@ class HomeListTableView : public BQTableView,
   static constexpr double kRowHeight = 110;
   static constexpr double kSectionHeaderHeight = 16;
   static constexpr double kSectionFooterHeight = 0.1;
-  static constexpr double kFooterHeight = 175;
+  static constexpr double kFooterHeight = HomeListFooter::kHeight;
 
   template <class T>
   static std::shared_ptr<T> create(const plat::ui::Rect& frame, plat::ui::TableViewStyle style) {
@@ -84,9 +101,9 @@ class HomeListTableView : public BQTableView,
   void updateViewForLanguage() override;
 
   const std::shared_ptr<CustomTextNormalHeader>& header() const { return header_; }
-  const std::shared_ptr<plat::ui::View>& footView() const { return footView_; }
-  const std::shared_ptr<plat::ui::Label>& msg() const { return msg_; }
-  const std::shared_ptr<plat::ui::Button>& btnFind() const { return btnFind_; }
+  const std::shared_ptr<plat::ui::View>& footView() const { return footer_.view; }
+  const std::shared_ptr<plat::ui::Label>& msg() const { return footer_.msg; }
+  const std::shared_ptr<plat::ui::Button>& btnFind() const { return footer_.btnFind; }
 
   // ---- Delegate ----
   std::optional<double> tableViewHeightForRowAtIndexPath(plat::ui::TableView&, const plat::ui::IndexPath&) override;
@@ -109,12 +126,9 @@ class HomeListTableView : public BQTableView,
   void openCourse(const std::string& courseId) const;
 
  private:
-  void buildFooter();
 
   std::weak_ptr<BaseViewController> baseVc_;
   std::weak_ptr<BQHomeFollowTableViewDelegate> homeDelegate_;
   std::shared_ptr<CustomTextNormalHeader> header_;
-  std::shared_ptr<plat::ui::View> footView_;
-  std::shared_ptr<plat::ui::Label> msg_;
-  std::shared_ptr<plat::ui::Button> btnFind_;
+  HomeListFooter footer_;
 };

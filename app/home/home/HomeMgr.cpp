@@ -388,3 +388,20 @@ std::string HomeMgr::getStr() {
   std::uniform_int_distribution<size_t> pick(0, units - 1);
   return plat::text::substringToIndex(text, pick(engine));
 }
+
+std::optional<Json::Value> HomeMgr::storedJson(const std::string& key) {
+  const auto text = plat::UserDefaults::standardUserDefaults().stringForKey(key);
+  if (!text || text->empty()) return std::nullopt;
+  return plat::json::parse(*text);
+}
+
+HomeMgr::DynamicList HomeMgr::storedHomeRecords(const Json::Value& page) {
+  DynamicList records;
+  if (!page.isArray()) return records;
+  for (const Json::Value& item : page) {
+    auto record = BQDynamicModel::withItem(item);
+    UserMgr::sharedInstance().getUserOldInfoByUid(record->content_owner_uid);
+    records.push_back(std::move(record));
+  }
+  return records;
+}

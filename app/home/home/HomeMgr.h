@@ -85,6 +85,14 @@ class HomeMgr : public BaseMgr {
   void getAllWithUid(const OptionalText& uid, size_t size, const OptionalText& time, int32_t type,
                      const OptionalText& label_id, DynamicListBlock completion, FaildBlock faild);
 
+  // The JSON text stored under the key, parsed; none when no text or an
+  // empty one is stored.
+  static std::optional<Json::Value> storedJson(const std::string& key);
+  // The records of a stored home page (an array; anything else gives
+  // none), each filled from its item and its content; every owner's stored
+  // user record is read into the user cache.
+  static DynamicList storedHomeRecords(const Json::Value& page);
+
   // The first n UTF-16 units of a fixed filler paragraph (220 units), n
   // drawn uniformly from 0 to 219.
   static std::string getStr();

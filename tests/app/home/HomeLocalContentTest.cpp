@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/home/find/findCell.h"
 #include "app/home/follow/FollowMgr.h"
 #include "app/home/home/BQHomeHotModel.h"
 #include "app/home/home/HomeMgr.h"
@@ -58,6 +59,22 @@ TEST_F(HomeLocalContentTest, EveryHomeAndFollowRequestIsAnsweredWithASuccess) {
   ASSERT_EQ(hot.size(), 3u);
   EXPECT_EQ(hot[0]->uid, "200001");
   EXPECT_EQ(hot[0]->nickname, "Daniel Brooks");
+}
+
+TEST_F(HomeLocalContentTest, ALabelsTeachersAreServedAsOneLastPage) {
+  Json::Value label(Json::objectValue);
+  label["label_id"] = "11";
+  label["label_name"] = "Speaking";
+  auto cell = findCell::initWithStyle(plat::ui::TableViewCellStyle::Default, "label", 2, label);
+  std::vector<findCellLoadReport> reports;
+  cell->setIdblock([&](const findCellLoadReport& r) { reports.push_back(r); });
+  cell->setlabid("11", true, plat::ui::IndexPath::forRow(0, 0), label);
+  ASSERT_TRUE(runUntil([&] { return !reports.empty(); }));
+  ASSERT_EQ(reports[0].array.size(), 3u);
+  EXPECT_EQ(reports[0].array[0]["nickname"].asString(), "Daniel Brooks");
+  EXPECT_EQ(reports[0].finsh, "yes");
+  EXPECT_EQ(cell->celllist().size(), 3u);
+  for (const auto& request : server_.recordedRequests()) EXPECT_EQ(request.status, 200) << request.path;
 }
 
 }  // namespace homelocalcontenttest

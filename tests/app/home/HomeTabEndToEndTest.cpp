@@ -15,6 +15,7 @@
 #include "app/home/home/BQHomeHotTableViewCell.h"
 #include "app/home/home/BQHomeUserListCell.h"
 #include "app/profile/MyViewController.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"

@@ -1,7 +1,8 @@
 // Fuzz target: the readers of the room command reply bodies (hello, quit,
 // ban, mic change, the protobuf room request's reply) and of the push
-// bodies (member changes, QoS parameters, net states, kick-out, the
-// protobuf IP redirect), with the two push handlers over what they read;
+// bodies (member changes, QoS parameters with their reliable-UDP block, net
+// states, kick-out, the protobuf IP redirect), with the two push handlers
+// over what they read;
 // beside the protobuf room reply, the binary room reply, the accept reply,
 // the ability change reply and the embedded-command push.
 // The first byte picks the reader, the rest is the body.
@@ -16,6 +17,7 @@
 
 #include "avkit/XPlatform/xputil/bi_container.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushUDT.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x09_0x0A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
@@ -31,6 +33,8 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x2D_0x2E.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x31F_0x320.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x62_0x63.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace av_room_bodies_fuzz {
@@ -116,6 +120,16 @@ void pushes(const unsigned char* body, uint32_t n) {
   members->Release();
   auto* qos = read<Sc0x1B_0x1C::CCmdCodec, Sc0x1B_0x1C::tagDataRecv>(body, n);
   FUZZ_CHECK(qos->bufAbility.GetSize() <= n);
+  // The reliable-UDP block is read only when long enough and enabled.
+  const auto udtBlock = [](const unsigned char* bytes, uint32_t length) {
+    tagUDTSendParams send;
+    tagUDTRecvParams recv;
+    const bool enabled = AVGReadUDTParamBlock(bytes, length, &send, &recv);
+    FUZZ_CHECK(!enabled || (length >= kAVGUDTParamBlockMin && bytes[0] != 0));
+  };
+  if (const tagAVGAbilityOption* option = qos->pAbilityOption)
+    udtBlock(option->bufUDTParam.GetBuf(), option->bufUDTParam.GetSize());
+  udtBlock(body, n);
   qos->Release();
   handle<Sc0x2D_0x2E::CScPushHandler, NetStates>(body, n, 0x2D);
   handle<Sc0x62_0x63::CScPushHandler, KickOut>(body, n, 0x62);

@@ -71,6 +71,7 @@ CAVGRoomLogic::CAVGRoomLogic()
   m_pUserInfoSink->Hook_OnUserJoin(&CAVGRoomLogic::UserInfo_OnUserJoin);
   m_pUserInfoSink->Hook_OnUserPosChanged(&CAVGRoomLogic::UserInfo_OnUserPosChanged);
   m_pHelloCallback->Hook_OnCallback(&CAVGRoomLogic::Hello_OnCallback);
+  CreatePushSinks();
   m_pUserInfoMgr->SetSink(m_pUserInfoSink);
   SetTaskBase(m_pWorkTaskHelp->GetTask());
   // The self proxy holds a reference: the room lives at least until its
@@ -83,6 +84,7 @@ CAVGRoomLogic::~CAVGRoomLogic() {
   AVGROOMLOGIC_LOG("~CAVGRoomLogic", "CAVGRoomLogic::~CAVGRoomLogic");
   KillTimer(kXPTimerAll);
   DropProcessor();
+  ReleasePushHandlers();
   m_pHelloCallback->ClearHost();
   m_pHelloCallback->Release();
   avgroomlogic::release(m_pHelloJob);
@@ -492,11 +494,6 @@ void CAVGRoomLogic::CsStateChangedBody(CScopePtr<CAVGRoomLogic>, uint32_t genera
   if (CScopePtr<CRoomStateHandler> handler = StateHandler()) handler->OnCsStateChanged(oldState, newState);
   if (oldState == kCsStateConnected && newState == kCsStateIdle) SetRoomState(kRoomStateIdle);
 }
-
-// Pushes are handed on by the room's push dispatch, which is not built
-// yet: until then they are dropped unanswered.
-void CAVGRoomLogic::CsSink_OnRecvScPush(tagScPushPacketRecv*) {}
-void CAVGRoomLogic::CsSink_OnRecvScPBPush(tagPBCmdPacket*) {}
 
 void CAVGRoomLogic::CsSink_OnRecvStream(tagStreamPacket* packet, int fromOC) {
   if (!packet) return;

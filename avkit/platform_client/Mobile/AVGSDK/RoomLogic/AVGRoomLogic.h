@@ -165,11 +165,35 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   // The hello job (no reference added), null before the hello started.
   IHelloJob* GetHelloJob();
 
+  // The current processor (with a reference for the caller); false
+  // without one.
+  bool GetCsProcessor(ICoreCsProcessor** out);
+  // Stops the member table's fetch-all timer (its failure limit stays).
+  void StopFetchAllTimer();
+  // Switches the processor's reliable UDP on (bit 0) or off.
+  void SetUDTMode(uint32_t mode);
+  // The operation of the last OC notice (0 before any).
+  uint32_t GetLastOCOperation() const { return m_dwLastOCOperation.load(); }
+  // The kept push handler of the member net states (no reference added),
+  // null before the first such push.
+  Sc0x2D_0x2E::CScPushHandler* GetNetStateHandler() const { return m_pNetStateHandler; }
+
   // The processor's events, moved to the room's task; the hello reply
-  // likewise (hooked into the sink holders).
+  // likewise (hooked into the sink holders). A push is let in by the room
+  // state and handed to its family.
   void CsSink_OnCsStateChanged(uint32_t oldState, uint32_t newState);
   void CsSink_OnRecvScPush(tagScPushPacketRecv* push);
   void CsSink_OnRecvScPBPush(tagPBCmdPacket* packet);
+  // The push families' events (hooked into their holders).
+  void Merge_OnNotify(const uint8_t* bytes, uint32_t length);
+  void UserNetState_OnNotify(bi_array* states);
+  void UserVideoState_OnNotify(Sc0x4F_0x50::tagDataRecv* states);
+  void Ban_OnNotify(Sc0x29_0x2A::tagDataRecv* notice);
+  void ServerKickOut_OnNotify(uint8_t clientType);
+  void GroupVideoSecuritySet_OnNotify(Sc0x60_0x61::tagDataRecv* setting);
+  // Operation 1 starts the processor's OC path towards (ip, port), 0 stops
+  // it; every operation is kept as the last one.
+  void OC_OnOCNotify(int32_t operation, uint32_t ip, uint16_t port);
   void CsSink_OnRecvStream(tagStreamPacket* packet, int fromOC);
   void CsSink_OnOcStateChange(uint32_t result, uint32_t ocIp, uint16_t ocPort, uint32_t selfIp,
                               uint16_t selfPort);
@@ -188,6 +212,8 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
                           uint32_t newState);
   void RecvStreamBody(CScopePtr<CAVGRoomLogic> self, uint32_t generation, CScopePtr<tagStreamPacket> packet,
                       int fromOC);
+  void RecvScPushBody(CScopePtr<CAVGRoomLogic> self, uint32_t generation, CScopePtr<tagScPushPacketRecv> push);
+  void RecvScPBPushBody(CScopePtr<CAVGRoomLogic> self, uint32_t generation, CScopePtr<tagPBCmdPacket> packet);
   void OcStateChangeBody(CScopePtr<CAVGRoomLogic> self, uint32_t result, uint32_t ocIp, uint16_t ocPort,
                          uint32_t selfIp, uint16_t selfPort);
   void HelloReplyBody(CScopePtr<CAVGRoomLogic> self, int32_t result, CScopePtr<tagHelloSend> send,
@@ -226,6 +252,16 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   // The hello-derived figures of the record just sent.
   void StoreHelloStat(const tagHelloSend& hello);
   void SendOCReport(uint8_t result, uint32_t ocIp, uint16_t ocPort, uint32_t selfIp, uint16_t selfPort);
+
+  // The push dispatch (AVGRoomLogicPush.cpp), on the room's task.
+  void DispatchScPush(tagScPushPacketRecv* push);
+  void DispatchScPBPush(tagPBCmdPacket* packet);
+  void HandleQosParamPush(tagScPushPacketRecv* push);
+  void HandleIpRedirectPush(tagPBCmdPacket* packet);
+  void HandleQosPBPush(tagPBCmdPacket* packet);
+  void HandlePendingFamilyPush(tagScPushPacketRecv* push);
+  void CreatePushSinks();
+  void ReleasePushHandlers();
 
   // The road of the three steps: the option saved (when asked), the
   // handler made current with both holders and started; one that does not
@@ -307,7 +343,24 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   tagAVGRoomQualityParam m_quality;
   tagAVGRoomHelloStat m_helloStat;
   // The last operation of an OC notice (set by the push dispatch).
-  uint32_t m_dwLastOCOperation = 0;
+  std::atomic<uint32_t> m_dwLastOCOperation{0};
+
+  // The push handlers, each made on the first push of its family and kept
+  // (on the room's task), and the holders through which they reach the
+  // room.
+  Sc0x23_0x24::CScPushHandler* m_pMergeHandler = nullptr;
+  Sc0x29_0x2A::CScPushJob* m_pBanPushJob = nullptr;
+  Sc0x2D_0x2E::CScPushHandler* m_pNetStateHandler = nullptr;
+  Sc0x60_0x61::CScPushHandler* m_pSecurityHandler = nullptr;
+  Sc0x62_0x63::CScPushHandler* m_pKickOutHandler = nullptr;
+  Sc0x6D_0x6E::CScPushHandler* m_pOCNotifyHandler = nullptr;
+  Sc0x23_0x24::CMergePacketSink<CAVGRoomLogic>* m_pMergeSink = nullptr;
+  Sc0x2D_0x2E::CUserNetStateSink<CAVGRoomLogic>* m_pNetStateSink = nullptr;
+  Sc0x4F_0x50::CUserVideoStateSink<CAVGRoomLogic>* m_pVideoStateSink = nullptr;
+  Sc0x62_0x63::CServerKickOutSink<CAVGRoomLogic>* m_pKickOutSink = nullptr;
+  CBanSink<CAVGRoomLogic>* m_pBanSink = nullptr;
+  Sc0x60_0x61::CGroupVideoSecuritySetNotifySink<CAVGRoomLogic>* m_pSecuritySink = nullptr;
+  Sc0x6D_0x6E::COCNotifySink<CAVGRoomLogic>* m_pOCNotifySink = nullptr;
 
   tagAVGAbilityOption* m_pSavedAbility = nullptr;
   std::atomic<uint8_t> m_cShareRight{0};

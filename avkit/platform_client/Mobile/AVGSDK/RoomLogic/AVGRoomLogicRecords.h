@@ -46,3 +46,11 @@ struct tag_ac_CAVGRoomLogicReplaceKey
     : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::ReplaceKeyBody> {
   using xp_call_record::xp_call_record;
 };
+struct tag_ac_CAVGRoomLogicOnRecvScPush
+    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::RecvScPushBody> {
+  using xp_call_record::xp_call_record;
+};
+struct tag_ac_CAVGRoomLogicOnRecvScPBPush
+    : xp_call_record<tag_ac_base_CAVGRoomLogic, &CAVGRoomLogic::RecvScPBPushBody> {
+  using xp_call_record::xp_call_record;
+};

@@ -1,6 +1,8 @@
 // The holders through which lower objects reach the room logic: the
-// command processor (CAVGCsSink), the member table (CAVGUserInfoSink) and
-// the hello job (CHelloCallback). Each is a counted object with a host
+// command processor (CAVGCsSink), the member table (CAVGUserInfoSink), the
+// hello job (CHelloCallback) and the push handlers (one notify holder per
+// push family, hooked with Hook_OnNotify, or Hook_OnOCNotify for the OC
+// notice). Each is a counted object with a host
 // pointer and, per event, the host's member that the host hooked in
 // (Hook_ and the event's name). An event does nothing once the host has
 // cleared itself or when it was not hooked. The lock is held across the
@@ -14,8 +16,11 @@
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfoMgr.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x2D_0x2E.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x62_0x63.h"
 
 // The host pointer, its lock and the call every event goes through.
 template <class THost, class TInterface>
@@ -122,3 +127,87 @@ class CHelloCallback : public CAVGHookHolder<THost, IHelloCallback> {
  private:
   void (THost::*m_onCallback)(int32_t, tagHelloSend*, tagHelloReply*) = nullptr;
 };
+
+// A push family's holder: one event, hooked with Hook_OnNotify.
+template <class THost, class TInterface, class... A>
+class CAVGNotifySinkT : public CAVGHookHolder<THost, TInterface> {
+ public:
+  using Hook = void (THost::*)(A...);
+  using CAVGHookHolder<THost, TInterface>::CAVGHookHolder;
+  void Hook_OnNotify(Hook hook) { this->SetHook(m_onNotify, hook); }
+
+ protected:
+  void Notify(A... args) { this->Fire(m_onNotify, args...); }
+
+ private:
+  Hook m_onNotify = nullptr;
+};
+
+namespace Sc0x23_0x24 {
+template <class THost>
+class CMergePacketSink : public CAVGNotifySinkT<THost, IMergePacketSink, const uint8_t*, uint32_t> {
+ public:
+  using CAVGNotifySinkT<THost, IMergePacketSink, const uint8_t*, uint32_t>::CAVGNotifySinkT;
+  void OnNotify(const uint8_t* bytes, uint32_t length) override { this->Notify(bytes, length); }
+};
+}  // namespace Sc0x23_0x24
+
+namespace Sc0x2D_0x2E {
+template <class THost>
+class CUserNetStateSink : public CAVGNotifySinkT<THost, IUserNetStateSink, bi_array*> {
+ public:
+  using CAVGNotifySinkT<THost, IUserNetStateSink, bi_array*>::CAVGNotifySinkT;
+  void OnUserNetStateNotify(bi_array* states) override { this->Notify(states); }
+};
+}  // namespace Sc0x2D_0x2E
+
+namespace Sc0x4F_0x50 {
+template <class THost>
+class CUserVideoStateSink : public CAVGNotifySinkT<THost, IUserVideoStateSink, tagDataRecv*> {
+ public:
+  using CAVGNotifySinkT<THost, IUserVideoStateSink, tagDataRecv*>::CAVGNotifySinkT;
+  void OnNotify(tagDataRecv* states) override { this->Notify(states); }
+};
+}  // namespace Sc0x4F_0x50
+
+namespace Sc0x62_0x63 {
+template <class THost>
+class CServerKickOutSink : public CAVGNotifySinkT<THost, IServerKickOutSink, uint8_t> {
+ public:
+  using CAVGNotifySinkT<THost, IServerKickOutSink, uint8_t>::CAVGNotifySinkT;
+  void OnServerKickOut(uint8_t clientType) override { this->Notify(clientType); }
+};
+}  // namespace Sc0x62_0x63
+
+template <class THost>
+class CBanSink : public CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagDataRecv*> {
+ public:
+  using CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagDataRecv*>::CAVGNotifySinkT;
+  void OnNotify(Sc0x29_0x2A::tagDataRecv* notice) override { this->Notify(notice); }
+};
+
+namespace Sc0x60_0x61 {
+template <class THost>
+class CGroupVideoSecuritySetNotifySink
+    : public CAVGNotifySinkT<THost, IGroupVideoSecuritySetNotifySink, tagDataRecv*> {
+ public:
+  using CAVGNotifySinkT<THost, IGroupVideoSecuritySetNotifySink, tagDataRecv*>::CAVGNotifySinkT;
+  void OnNotify(tagDataRecv* setting) override { this->Notify(setting); }
+};
+}  // namespace Sc0x60_0x61
+
+namespace Sc0x6D_0x6E {
+template <class THost>
+class COCNotifySink : public CAVGHookHolder<THost, IOCNotifySink> {
+ public:
+  using Hook = void (THost::*)(int32_t, uint32_t, uint16_t);
+  using CAVGHookHolder<THost, IOCNotifySink>::CAVGHookHolder;
+  void Hook_OnOCNotify(Hook hook) { this->SetHook(m_onOCNotify, hook); }
+  void OnOCNotify(int32_t operation, uint32_t ip, uint16_t port) override {
+    this->Fire(m_onOCNotify, operation, ip, port);
+  }
+
+ private:
+  Hook m_onOCNotify = nullptr;
+};
+}  // namespace Sc0x6D_0x6E

@@ -1,15 +1,18 @@
 // The push families of the room that are not built yet: each handler keeps
 // its processor holder and sink, records the pushes it was handed and
 // answers false (the push is not decoded and not answered). The sink
-// interfaces are named here; their operations come with their families.
+// interfaces carry the one event each family raises on the room logic; the
+// records they pass come with their families.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "avkit/XPlatform/xputil/tag_st_obj.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGPendingCommand.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
 
 struct tagScPushPacketRecv;
 
@@ -17,6 +20,7 @@ struct tagScPushPacketRecv;
 template <class TSink>
 class CAVGPendingPushHandler : public CAVGPendingCommand {
  public:
+  using SinkType = TSink;
   ~CAVGPendingPushHandler() override { SetSink(nullptr); }
   void SetSink(TSink* sink) { AVGRefAssign(m_pSink, sink); }
   TSink* GetSink() const { return m_pSink; }
@@ -26,16 +30,28 @@ class CAVGPendingPushHandler : public CAVGPendingCommand {
   TSink* m_pSink = nullptr;
 };
 
-class IBanSink : public CRefCountSafe {};
+namespace Sc0x29_0x2A {
+struct tagDataRecv;
+}
+namespace Sc0x60_0x61 {
+struct tagDataRecv;
+}
+
+// The decoded ban notice.
+class IBanSink : public CRefCountSafe {
+ public:
+  virtual void OnNotify(Sc0x29_0x2A::tagDataRecv* notice) = 0;
+};
 class IMicDataSink : public CRefCountSafe {};
 class IEmbedCmdSink : public CRefCountSafe {};
-class IUserVideoStateSink : public CRefCountSafe {};
-class ISecuritySetSink : public CRefCountSafe {};
 
 namespace Sc0x23_0x24 {
 // Receives the re-assembled frame of a multi-part push.
-class IMergeSink : public CRefCountSafe {};
-class CScPushHandler : public CAVGPendingPushHandler<IMergeSink> {};
+class IMergePacketSink : public CRefCountSafe {
+ public:
+  virtual void OnNotify(const uint8_t* bytes, uint32_t length) = 0;
+};
+class CScPushHandler : public CAVGPendingPushHandler<IMergePacketSink> {};
 }  // namespace Sc0x23_0x24
 
 namespace Sc0x29_0x2A {
@@ -43,15 +59,34 @@ class CScPushJob : public CAVGPendingPushHandler<IBanSink> {};
 }  // namespace Sc0x29_0x2A
 
 namespace Sc0x4F_0x50 {
+// The members whose video state the push tells (their records held).
+struct tagDataRecv : public tagScPushDataRecv {
+  std::vector<CScopePtr<tagAVGUserInfo>> users;
+};
+// The decoded member video states.
+class IUserVideoStateSink : public CRefCountSafe {
+ public:
+  virtual void OnNotify(tagDataRecv* states) = 0;
+};
 class CScPushJob : public CAVGPendingPushHandler<IUserVideoStateSink> {};
 }  // namespace Sc0x4F_0x50
 
 namespace Sc0x60_0x61 {
-class CScPushHandler : public CAVGPendingPushHandler<ISecuritySetSink> {};
+// The decoded group-video security setting.
+class IGroupVideoSecuritySetNotifySink : public CRefCountSafe {
+ public:
+  virtual void OnNotify(tagDataRecv* setting) = 0;
+};
+class CScPushHandler : public CAVGPendingPushHandler<IGroupVideoSecuritySetNotifySink> {};
 }  // namespace Sc0x60_0x61
 
 namespace Sc0x6D_0x6E {
-class IOCNotifySink : public CRefCountSafe {};
+// An OC notice: the operation (0 stop, 1 start), the OC server's address
+// (host order) and port.
+class IOCNotifySink : public CRefCountSafe {
+ public:
+  virtual void OnOCNotify(int32_t operation, uint32_t ip, uint16_t port) = 0;
+};
 class CScPushHandler : public CAVGPendingPushHandler<IOCNotifySink> {};
 }  // namespace Sc0x6D_0x6E
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "CsProcessorTestSupport.h"
+#include "RoomLogicTestSupport.h"
+#include "tests/avkit/XPlatform/xputil/XPLogCapture.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
 
