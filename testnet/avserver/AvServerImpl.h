@@ -120,6 +120,8 @@ struct AvServer::Impl {
   std::vector<AvEntry> serverList{AvEntry::Tcp};
   uint16_t helloLoss = 0;
   std::string helloKey;
+  AvPbHelloAnswer pbHelloAnswer;
+  std::deque<std::string> helloUploads;
   uint32_t changeStateResult = 0;
   std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
   std::map<uint16_t, AvScript> scripts;
@@ -164,6 +166,8 @@ struct AvServer::Impl {
   // The protobuf room request and accept (0x109 -> 0x10A, 0x10D -> 0x10E).
   void pbRoomRequest(uint64_t peerId, const AvHead& head);
   void pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room);
+  // The protobuf hello (0x115 -> 0x116): keeps its upload, answers.
+  void pbHello(uint64_t peerId, const AvHead& head, AvRoom& room);
 
   // Scripted answers (AvServerScripts.cpp): true when `head`'s sub-command
   // has a script and was answered by it.

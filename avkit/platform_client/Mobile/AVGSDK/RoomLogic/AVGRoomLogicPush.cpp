@@ -10,6 +10,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicLog.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicRecords.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushUDT.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x1B_0x1C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x31F_0x320.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
@@ -258,13 +259,10 @@ void CAVGRoomLogic::HandleIpRedirectPush(tagPBCmdPacket* packet) {
   record->Release();
 }
 
-// The protobuf QoS push: its codec comes with the QoS family and decodes
-// nothing yet, so nothing is raised and nothing is answered.
+// The protobuf QoS push (ability selection): decoded and answered; its
+// controls are not acted on yet, so nothing is raised.
 void CAVGRoomLogic::HandleQosPBPush(tagPBCmdPacket* packet) {
-  Sc0x11B_0x11C::CCmdCodec codec;
-  Sc0x11B_0x11C::tagDataRecv* record = nullptr;
-  codec.Decode(packet->bufBody.GetBuf(), packet->bufBody.GetSize(), &record);
-  if (record) record->Release();
+  Sc0x11B_0x11C::HandlePush(Processor().get(), packet);
 }
 
 // --- the families' events --------------------------------------------------------------
