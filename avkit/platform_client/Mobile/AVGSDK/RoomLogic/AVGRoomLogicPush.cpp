@@ -2,6 +2,7 @@
 // family each one goes to, the events they raise and their replies.
 #include <cinttypes>
 #include <cstdint>
+#include <mutex>
 
 #include "avkit/XPlatform/xputil/bi_container.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
@@ -257,9 +258,23 @@ void CAVGRoomLogic::HandleIpRedirectPush(tagPBCmdPacket* packet) {
 }
 
 // The protobuf QoS push (ability selection): decoded and answered; its
-// controls are not acted on yet, so nothing is raised.
+// reliable-UDP parameters, when it enables them, reach the processor.
 void CAVGRoomLogic::HandleQosPBPush(tagPBCmdPacket* packet) {
-  Sc0x11B_0x11C::HandlePush(Processor().get(), packet);
+  CScopePtr<ICoreCsProcessor> processor = Processor();
+  Sc0x11B_0x11C::tagDataRecv* record = nullptr;
+  if (!Sc0x11B_0x11C::HandlePush(processor.get(), packet, &record) || !record) return;
+  if (record->pUDTParam) {
+    tagUDTSendParams send;
+    tagUDTRecvParams recv;
+    uint32_t timeline = 1500;
+    {
+      std::lock_guard<std::mutex> lock(m_redirectLock);
+      if (m_pUDTLimits) timeline = m_pUDTLimits->dwTimeline;
+    }
+    if (AVGUDTParamsFromQosPush(*record->pUDTParam, timeline, &send, &recv))
+      AVGApplyUDTParams(processor.get(), GetUDTVersion(), send, recv);
+  }
+  record->Release();
 }
 
 // --- the families' events --------------------------------------------------------------
