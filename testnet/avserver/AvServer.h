@@ -40,12 +40,21 @@ inline constexpr uint16_t kAvHello = 0x15;
 inline constexpr uint16_t kAvHelloReply = 0x16;
 inline constexpr uint16_t kAvStreamUp = 0x17;
 inline constexpr uint16_t kAvStreamDown = 0x18;
+inline constexpr uint16_t kAvRequestView = 0x13;
+inline constexpr uint16_t kAvRequestViewReply = 0x14;
 inline constexpr uint16_t kAvMemberPush = 0x19;
 inline constexpr uint16_t kAvChangeState = 0x25;
 inline constexpr uint16_t kAvChangeStateReply = 0x26;
+inline constexpr uint16_t kAvBanPush = 0x29;
+inline constexpr uint16_t kAvModifyOption = 0x2B;
+inline constexpr uint16_t kAvModifyOptionReply = 0x2C;
 inline constexpr uint16_t kAvVideoMembersPush = 0x4F;
+inline constexpr uint16_t kAvModifyGAdmin = 0x71;
+inline constexpr uint16_t kAvModifyGAdminReply = 0x72;
 inline constexpr uint16_t kAvMicChange = 0x77;
 inline constexpr uint16_t kAvMicChangeReply = 0x78;
+inline constexpr uint16_t kAvChangeAbility = 0xB9;
+inline constexpr uint16_t kAvChangeAbilityReply = 0xBA;
 inline constexpr uint16_t kAvUdtData = 0xA1;
 inline constexpr uint16_t kAvUdtAck = 0xA2;
 inline constexpr uint16_t kAvUdtDataIn = 0xA4;
@@ -56,6 +65,8 @@ inline constexpr uint16_t kAvPbRoomRequest = 0x109;
 inline constexpr uint16_t kAvPbRoomReply = 0x10A;
 inline constexpr uint16_t kAvPbAccept = 0x10D;
 inline constexpr uint16_t kAvPbAcceptReply = 0x10E;
+inline constexpr uint16_t kAvPbChangeAbility = 0x1B9;
+inline constexpr uint16_t kAvPbChangeAbilityReply = 0x1BA;
 inline constexpr uint16_t kAvOcProbe = 0x0101;
 inline constexpr uint16_t kAvOcAnswer = 0x0102;
 
@@ -186,6 +197,10 @@ class AvServer {
   // --- answers --------------------------------------------------------------
   void setHelloAnswer(uint16_t uplinkLoss, std::string key);
   void setChangeStateResult(uint32_t result);
+  // The negotiation result the protobuf ability change answers with (its
+  // video limit's first value); none leaves the result out, and without
+  // `withChangeReply` the answer holds no change-ability reply at all.
+  void setAbilityResult(std::optional<uint32_t> value, bool withChangeReply = true);
 
   // Answers every later request of `subCmd` with `script`; clearScripts
   // gives every sub-command its own answer back.
@@ -197,6 +212,9 @@ class AvServer {
   // an admitted member, over the link it came on; false when unknown.
   bool push(uint64_t uin, uint16_t subCmd, const std::string& body);
   bool pushPb(uint64_t uin, uint16_t subCmd, const std::string& body);
+  // A ban notice 0x29 to `uin` about `bannedUin`.
+  bool pushBan(uint64_t uin, uint8_t type, uint64_t bannedUin, uint32_t time, uint32_t remainTime,
+               uint32_t reserve);
   // One push (one sequence) written `copies` times.
   bool pushRepeated(uint64_t uin, uint16_t subCmd, const std::string& body, int copies);
   // Any bytes, as they stand, to an admitted member over the link it came

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -121,6 +122,8 @@ struct AvServer::Impl {
   uint16_t helloLoss = 0;
   std::string helloKey;
   uint32_t changeStateResult = 0;
+  std::optional<uint32_t> abilityResult;
+  bool abilityChangeReply = true;
   std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
   std::map<uint16_t, AvScript> scripts;
 
@@ -164,6 +167,10 @@ struct AvServer::Impl {
   // The protobuf room request and accept (0x109 -> 0x10A, 0x10D -> 0x10E).
   void pbRoomRequest(uint64_t peerId, const AvHead& head);
   void pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room);
+  void pbChangeAbility(uint64_t peerId, const AvHead& head, const AvRoom& room);
+  // The room controls with one-word answers; false for a body that does
+  // not read.
+  bool roomControl(uint64_t peerId, const AvHead& head, const std::string& body);
 
   // Scripted answers (AvServerScripts.cpp): true when `head`'s sub-command
   // has a script and was answered by it.
