@@ -458,6 +458,16 @@ void AvServer::setHelloAnswer(uint16_t uplinkLoss, std::string key) {
   impl_->helloKey = std::move(key);
 }
 
+void AvServer::setPbHelloAnswer(AvPbHelloAnswer answer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->pbHelloAnswer = answer;
+}
+
+std::vector<std::string> AvServer::helloUploads() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return std::vector<std::string>(impl_->helloUploads.begin(), impl_->helloUploads.end());
+}
+
 void AvServer::setChangeStateResult(uint32_t result) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->changeStateResult = result;

@@ -65,6 +65,10 @@ inline constexpr uint16_t kAvPbRoomRequest = 0x109;
 inline constexpr uint16_t kAvPbRoomReply = 0x10A;
 inline constexpr uint16_t kAvPbAccept = 0x10D;
 inline constexpr uint16_t kAvPbAcceptReply = 0x10E;
+inline constexpr uint16_t kAvPbHello = 0x115;
+inline constexpr uint16_t kAvPbHelloReply = 0x116;
+inline constexpr uint16_t kAvSelectAbilityPush = 0x11B;
+inline constexpr uint16_t kAvSelectAbilityReply = 0x11C;
 inline constexpr uint16_t kAvPbChangeAbility = 0x1B9;
 inline constexpr uint16_t kAvPbChangeAbilityReply = 0x1BA;
 inline constexpr uint16_t kAvOcProbe = 0x0101;
@@ -160,6 +164,18 @@ struct AvScript {
   uint16_t seqHigh = 0;
 };
 
+// The values of the protobuf hello's reply (LostDataUploadRes fields 1, 3
+// and 6, and the number of field 4 entries); its field 2 is the key of
+// setHelloAnswer when that is not empty.
+struct AvPbHelloAnswer {
+  uint32_t uplink = 0;
+  uint32_t second = 0;
+  uint32_t reportEntries = 1;
+  uint32_t serverValue = 0;
+  // False: the reply's body lacks the LostDataUploadRes.
+  bool withUpload = true;
+};
+
 struct AvCounters {
   uint64_t malformed = 0;      // unknown kind, short or broken frame, reply to no push
   uint64_t refused = 0;        // frames of users or rooms not admitted
@@ -195,7 +211,10 @@ class AvServer {
   void setServerList(std::vector<AvEntry> entries);
 
   // --- answers --------------------------------------------------------------
+  // Both hellos answer with `key` (a new room ticket) when it is not empty;
+  // the binary hello with `uplinkLoss`.
   void setHelloAnswer(uint16_t uplinkLoss, std::string key);
+  void setPbHelloAnswer(AvPbHelloAnswer answer);
   void setChangeStateResult(uint32_t result);
   // The negotiation result the protobuf ability change answers with (its
   // video limit's first value); none leaves the result out, and without
@@ -235,6 +254,9 @@ class AvServer {
   std::optional<AvFrameRecord> waitForFrame(const std::function<bool(const AvFrameRecord&)>& match,
                                             std::chrono::milliseconds timeout);
   std::vector<AvMember> members(uint32_t roomId) const;
+  // The LostDataUploadReq of each protobuf hello taken, in order (the
+  // latest maxRecords).
+  std::vector<std::string> helloUploads() const;
   uint32_t updateSequence(uint32_t roomId) const;
   AvCounters counters() const;
   // Waits until `done` holds for the counters.

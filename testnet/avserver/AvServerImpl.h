@@ -121,6 +121,8 @@ struct AvServer::Impl {
   std::vector<AvEntry> serverList{AvEntry::Tcp};
   uint16_t helloLoss = 0;
   std::string helloKey;
+  AvPbHelloAnswer pbHelloAnswer;
+  std::deque<std::string> helloUploads;
   uint32_t changeStateResult = 0;
   std::optional<uint32_t> abilityResult;
   bool abilityChangeReply = true;
@@ -167,6 +169,8 @@ struct AvServer::Impl {
   // The protobuf room request and accept (0x109 -> 0x10A, 0x10D -> 0x10E).
   void pbRoomRequest(uint64_t peerId, const AvHead& head);
   void pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room);
+  // The protobuf hello (0x115 -> 0x116): keeps its upload, answers.
+  void pbHello(uint64_t peerId, const AvHead& head, AvRoom& room);
   void pbChangeAbility(uint64_t peerId, const AvHead& head, const AvRoom& room);
   // The room controls with one-word answers; false for a body that does
   // not read.

@@ -238,6 +238,45 @@ void AvServer::Impl::pbRoomRequest(uint64_t peerId, const AvHead& head) {
          true);
 }
 
+void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) {
+  // The upload is field 3 of the body; a body without one is answered all
+  // the same (the client's statistics are the server's business).
+  avwire::Reader r(head.body);
+  uint32_t field = 0, type = 0;
+  uint64_t value = 0;
+  std::string bytes, upload;
+  while (r.left() > 0) {
+    if (!avwire::pbNext(r, field, type, value, bytes)) {
+      count(&AvCounters::malformed);
+      return;
+    }
+    if (field == 3 && type == 2) upload = bytes;
+  }
+  AvPbHelloAnswer answer;
+  std::string key;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    helloUploads.push_back(upload);
+    while (helloUploads.size() > options.maxRecords) helloUploads.pop_front();
+    answer = pbHelloAnswer;
+    key = helloKey;
+  }
+  std::string response;
+  avwire::pbField(response, 1, answer.uplink);
+  if (!key.empty()) avwire::pbBytes(response, 2, key);
+  avwire::pbField(response, 3, answer.second);
+  for (uint32_t i = 0; i < answer.reportEntries; ++i) {
+    std::string entry;
+    avwire::pbField(entry, 1, i + 1);
+    avwire::pbBytes(response, 4, entry);
+  }
+  avwire::pbField(response, 6, answer.serverValue);
+  std::string body;
+  if (answer.withUpload) avwire::pbBytes(body, 3, response);
+  sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbHelloReply, head.uin, head.roomId, room.roomWord, 0, body),
+         true);
+}
+
 void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room) {
   std::string response;
   avwire::pbField(response, 1, 0);
@@ -451,6 +490,10 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     room->members[head.uin].peerId = peerId;
     if (head.subCmd == kAvPbAccept) {
       pbAccept(peerId, head, *room);
+      return;
+    }
+    if (head.subCmd == kAvPbHello) {
+      pbHello(peerId, head, *room);
       return;
     }
     if (head.subCmd == kAvPbChangeAbility) {

@@ -2,6 +2,7 @@
 // family each one goes to, the events they raise and their replies.
 #include <cinttypes>
 #include <cstdint>
+#include <mutex>
 
 #include "avkit/XPlatform/xputil/bi_container.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
@@ -10,6 +11,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicLog.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicRecords.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushUDT.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x1B_0x1C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x31F_0x320.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
@@ -258,13 +260,24 @@ void CAVGRoomLogic::HandleIpRedirectPush(tagPBCmdPacket* packet) {
   record->Release();
 }
 
-// The protobuf QoS push: its codec comes with the QoS family and decodes
-// nothing yet, so nothing is raised and nothing is answered.
+// The protobuf QoS push (ability selection): decoded and answered; its
+// reliable-UDP parameters, when it enables them, reach the processor.
 void CAVGRoomLogic::HandleQosPBPush(tagPBCmdPacket* packet) {
-  Sc0x11B_0x11C::CCmdCodec codec;
+  CScopePtr<ICoreCsProcessor> processor = Processor();
   Sc0x11B_0x11C::tagDataRecv* record = nullptr;
-  codec.Decode(packet->bufBody.GetBuf(), packet->bufBody.GetSize(), &record);
-  if (record) record->Release();
+  if (!Sc0x11B_0x11C::HandlePush(processor.get(), packet, &record) || !record) return;
+  if (record->pUDTParam) {
+    tagUDTSendParams send;
+    tagUDTRecvParams recv;
+    uint32_t timeline = 1500;
+    {
+      std::lock_guard<std::mutex> lock(m_redirectLock);
+      if (m_pUDTLimits) timeline = m_pUDTLimits->dwTimeline;
+    }
+    if (AVGUDTParamsFromQosPush(*record->pUDTParam, timeline, &send, &recv))
+      AVGApplyUDTParams(processor.get(), GetUDTVersion(), send, recv);
+  }
+  record->Release();
 }
 
 // --- the families' events --------------------------------------------------------------

@@ -115,39 +115,6 @@ class CScPushJob : public CAVGPendingPushHandler<IEmbedCmdSink> {
 };
 }  // namespace Sc0x64_0x65
 
-namespace Sc0x11B_0x11C {
-// The UDT parameters the ability-selection push may carry.
-struct tagUDTParam {
-  uint32_t dwQueuePeriod = 0;
-  uint32_t dwMinResend = 0;
-  uint32_t dwMaxResend = 0;
-  uint32_t dwRttDelta = 0;
-  uint32_t dwFirstReGetTime = 0;
-  uint32_t dwDataRequestInterval = 0;
-  uint32_t dwReceiverField8 = 0;
-  uint32_t dwTimelineDeltaMax = 0;
-  uint8_t cEnable = 0;
-  uint32_t dwMaxResendCount = 0;
-  uint32_t dwTimerResendCount = 0;
-};
-struct tagDataRecv : public tagScPushDataRecv {
-  tag_bi_buf bufPart1;
-  bool bHasUDTParam = false;
-  tagUDTParam stUDTParam;
-};
-// Decodes the protobuf push body: false until the selection messages are
-// known field by field.
-class CCmdCodec {
- public:
-  bool Decode(const unsigned char* bytes, uint32_t length, tagDataRecv** out) {
-    (void)bytes;
-    (void)length;
-    (void)out;
-    return false;
-  }
-};
-}  // namespace Sc0x11B_0x11C
-
 template <class TSink>
 bool CAVGPendingPushHandler<TSink>::OnRecvScPush(tagScPushPacketRecv* push) {
   return Refuse("OnRecvScPush", {push ? 1u : 0u});

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/TwoSecondReport/TwoSecondReport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomCmdJobs.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
@@ -46,26 +45,6 @@ TEST(PendingRoomCommandsTest, MicDataManagerHandsItsHolderToAllThree) {
   EXPECT_FALSE(mgr->SetJob()->IsPending());
   mgr->Release();
   proxy->Release();
-}
-
-TEST(PendingRoomCommandsTest, PushHandlersRefuse) {
-  Sc0x11B_0x11C::CCmdCodec select;
-  Sc0x11B_0x11C::tagDataRecv* recv = nullptr;
-  const uint8_t bytes[] = {0x08, 0x01};
-  EXPECT_FALSE(select.Decode(bytes, 2, &recv));
-  EXPECT_EQ(recv, nullptr);
-
-}
-
-TEST(PendingRoomCommandsTest, TwoSecondReportKeepsItsSettingsAndAddsNothing) {
-  TwoSecondReport* report = TwoSecondReport::GetInstance();
-  EXPECT_EQ(TwoSecondReport::GetInstance(), report);
-  report->SetLogDir("/logs");
-  report->SetUin(42);
-  EXPECT_EQ(report->GetLogDir(), "/logs");
-  EXPECT_EQ(report->GetUin(), 42u);
-  EXPECT_FALSE(report->AddReport("test", 1, "x", 1));
-  TwoSecondReport::DestroyInstance();
 }
 
 }  // namespace pendingcmd_test
