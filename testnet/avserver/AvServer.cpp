@@ -481,6 +481,19 @@ void AvServer::setMicItems(uint32_t item2, uint32_t item3, uint8_t item4, uint8_
   impl_->micItem5 = item5;
 }
 
+void AvServer::setAbilityResult(std::optional<uint32_t> value, bool withChangeReply) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->abilityResult = value;
+  impl_->abilityChangeReply = withChangeReply;
+}
+
+bool AvServer::pushBan(uint64_t uin, uint8_t type, uint64_t bannedUin, uint32_t time, uint32_t remainTime,
+                       uint32_t reserve) {
+  avwire::Writer w;
+  w.u8(type).u64(bannedUin).u32(time).u32(remainTime).u32(reserve);
+  return push(uin, kAvBanPush, w.str());
+}
+
 bool AvServer::push(uint64_t uin, uint16_t subCmd, const std::string& body) {
   bool sent = false;
   Impl& d = *impl_;

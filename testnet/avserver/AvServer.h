@@ -40,9 +40,14 @@ inline constexpr uint16_t kAvHello = 0x15;
 inline constexpr uint16_t kAvHelloReply = 0x16;
 inline constexpr uint16_t kAvStreamUp = 0x17;
 inline constexpr uint16_t kAvStreamDown = 0x18;
+inline constexpr uint16_t kAvRequestView = 0x13;
+inline constexpr uint16_t kAvRequestViewReply = 0x14;
 inline constexpr uint16_t kAvMemberPush = 0x19;
 inline constexpr uint16_t kAvChangeState = 0x25;
 inline constexpr uint16_t kAvChangeStateReply = 0x26;
+inline constexpr uint16_t kAvBanPush = 0x29;
+inline constexpr uint16_t kAvModifyOption = 0x2B;
+inline constexpr uint16_t kAvModifyOptionReply = 0x2C;
 inline constexpr uint16_t kAvVideoMembersPush = 0x4F;
 inline constexpr uint16_t kAvOcReport = 0x51;
 inline constexpr uint16_t kAvOcReportReply = 0x52;
@@ -60,8 +65,12 @@ inline constexpr uint16_t kAvShareRight = 0x7B;
 inline constexpr uint16_t kAvShareRightReply = 0x7C;
 inline constexpr uint16_t kAvShareRelease = 0x7D;
 inline constexpr uint16_t kAvShareReleaseReply = 0x7E;
+inline constexpr uint16_t kAvModifyGAdmin = 0x71;
+inline constexpr uint16_t kAvModifyGAdminReply = 0x72;
 inline constexpr uint16_t kAvMicChange = 0x77;
 inline constexpr uint16_t kAvMicChangeReply = 0x78;
+inline constexpr uint16_t kAvChangeAbility = 0xB9;
+inline constexpr uint16_t kAvChangeAbilityReply = 0xBA;
 inline constexpr uint16_t kAvUdtData = 0xA1;
 inline constexpr uint16_t kAvUdtAck = 0xA2;
 inline constexpr uint16_t kAvUdtDataIn = 0xA4;
@@ -76,6 +85,8 @@ inline constexpr uint16_t kAvPbHello = 0x115;
 inline constexpr uint16_t kAvPbHelloReply = 0x116;
 inline constexpr uint16_t kAvSelectAbilityPush = 0x11B;
 inline constexpr uint16_t kAvSelectAbilityReply = 0x11C;
+inline constexpr uint16_t kAvPbChangeAbility = 0x1B9;
+inline constexpr uint16_t kAvPbChangeAbilityReply = 0x1BA;
 inline constexpr uint16_t kAvOcProbe = 0x0101;
 inline constexpr uint16_t kAvOcAnswer = 0x0102;
 
@@ -223,6 +234,10 @@ class AvServer {
   void setChangeStateResult(uint32_t result);
   // The values the mic data read 0x75 answers for items 2 to 5 (default 0).
   void setMicItems(uint32_t item2, uint32_t item3, uint8_t item4, uint8_t item5);
+  // The negotiation result the protobuf ability change answers with (its
+  // video limit's first value); none leaves the result out, and without
+  // `withChangeReply` the answer holds no change-ability reply at all.
+  void setAbilityResult(std::optional<uint32_t> value, bool withChangeReply = true);
 
   // Answers every later request of `subCmd` with `script`; clearScripts
   // gives every sub-command its own answer back.
@@ -234,6 +249,9 @@ class AvServer {
   // an admitted member, over the link it came on; false when unknown.
   bool push(uint64_t uin, uint16_t subCmd, const std::string& body);
   bool pushPb(uint64_t uin, uint16_t subCmd, const std::string& body);
+  // A ban notice 0x29 to `uin` about `bannedUin`.
+  bool pushBan(uint64_t uin, uint8_t type, uint64_t bannedUin, uint32_t time, uint32_t remainTime,
+               uint32_t reserve);
   // One push (one sequence) written `copies` times.
   bool pushRepeated(uint64_t uin, uint16_t subCmd, const std::string& body, int copies);
   // Any bytes, as they stand, to an admitted member over the link it came

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -127,6 +128,8 @@ struct AvServer::Impl {
   uint32_t micItem3 = 0;
   uint8_t micItem4 = 0;
   uint8_t micItem5 = 0;
+  std::optional<uint32_t> abilityResult;
+  bool abilityChangeReply = true;
   std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
   std::map<uint16_t, AvScript> scripts;
 
@@ -174,6 +177,10 @@ struct AvServer::Impl {
   void pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room);
   // The protobuf hello (0x115 -> 0x116): keeps its upload, answers.
   void pbHello(uint64_t peerId, const AvHead& head, AvRoom& room);
+  void pbChangeAbility(uint64_t peerId, const AvHead& head, const AvRoom& room);
+  // The room controls with one-word answers; false for a body that does
+  // not read.
+  bool roomControl(uint64_t peerId, const AvHead& head, const std::string& body);
 
   // Scripted answers (AvServerScripts.cpp): true when `head`'s sub-command
   // has a script and was answered by it.

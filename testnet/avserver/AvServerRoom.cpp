@@ -298,6 +298,75 @@ void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room)
          true);
 }
 
+void AvServer::Impl::pbChangeAbility(uint64_t peerId, const AvHead& head, const AvRoom& room) {
+  std::optional<uint32_t> value;
+  bool withChangeReply = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    value = abilityResult;
+    withChangeReply = abilityChangeReply;
+  }
+  // GroupVideoBodyRes {5: ChangeAbilityRes {1: AbilityOptionRes {1:
+  // VideoLimitRes {1: value}}}}, the inner three only with a value.
+  std::string change;
+  if (value) {
+    std::string limit;
+    avwire::pbField(limit, 1, *value);
+    std::string res;
+    avwire::pbBytes(res, 1, limit);
+    avwire::pbBytes(change, 1, res);
+  }
+  std::string body;
+  if (withChangeReply) avwire::pbBytes(body, 5, change);
+  sendTo(peerId, head.uin,
+         avframe::pbReply(head.seq, kAvPbChangeAbilityReply, head.uin, head.roomId, room.roomWord, 0, body), true);
+}
+
+bool AvServer::Impl::roomControl(uint64_t peerId, const AvHead& head, const std::string& body) {
+  avwire::Reader b(body);
+  bool reads = false;
+  switch (head.subCmd) {
+    case kAvModifyOption: {
+      uint8_t security = 0, video = 0, audio = 0;
+      uint32_t reserved = 0;
+      reads = b.u8(security) && b.u8(video) && b.u8(audio) && b.u32(reserved);
+      break;
+    }
+    case kAvModifyGAdmin: {
+      uint64_t target = 0;
+      uint8_t type = 0;
+      uint32_t reserved = 0;
+      reads = b.u64(target) && b.u8(type) && b.u32(reserved);
+      break;
+    }
+    case kAvChangeAbility:
+      // The ability items are the client's; only the closing word is read.
+      reads = body.size() >= 4;
+      break;
+    case kAvRequestView: {
+      uint16_t n = 0;
+      reads = b.u16(n);
+      for (uint16_t i = 0; reads && i < n; ++i) {
+        uint64_t uin = 0;
+        uint16_t height = 0, width = 0;
+        uint8_t byte = 0;
+        uint32_t word = 0;
+        reads = b.u64(uin) && b.u16(height) && b.u16(width) && b.u8(byte) && b.u32(word);
+      }
+      uint32_t flags = 0;
+      reads = reads && b.u32(flags);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (!reads) return false;
+  avwire::Writer w;
+  w.u32(0);
+  reply(peerId, head, head.subCmd + 1u, 0, w.str());
+  return true;
+}
+
 void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
                            const std::string& body) {
   sendTo(peerId, head.uin, avframe::reply(head.seq, subCmd, head.uin, result, body), true);
@@ -431,6 +500,10 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       pbHello(peerId, head, *room);
       return;
     }
+    if (head.subCmd == kAvPbChangeAbility) {
+      pbChangeAbility(peerId, head, *room);
+      return;
+    }
     // Any other protobuf request: its reply sub-command, no result, no body.
     sendTo(peerId, head.uin, avframe::pbPacket(head.seq, head.subCmd + 1u, head.uin, head.roomId, room->roomWord, ""),
            true);
@@ -456,7 +529,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     return;
   }
   // Push replies that answer no push: even sub-commands the server pushes.
-  if (head.subCmd == kAvMemberPush + 1 || head.subCmd == kAvVideoMembersPush + 1) {
+  if (head.subCmd == kAvMemberPush + 1 || head.subCmd == kAvVideoMembersPush + 1 || head.subCmd == kAvBanPush + 1) {
     count(&AvCounters::malformed);
     return;
   }
@@ -569,6 +642,12 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     }
     case kAvMicGet:
       reply(peerId, head, kAvMicGetReply, 0, micItems(body));
+      return;
+    case kAvModifyOption:
+    case kAvModifyGAdmin:
+    case kAvChangeAbility:
+    case kAvRequestView:
+      if (!roomControl(peerId, head, body)) count(&AvCounters::malformed);
       return;
     default:
       count(&AvCounters::refused);

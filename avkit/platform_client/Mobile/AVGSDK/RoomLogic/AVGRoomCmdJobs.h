@@ -16,17 +16,19 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x51_0x52.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x6B_0x6C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x73_0x74.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x13_0x14.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x25_0x26.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x2B_0x2C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x71_0x72.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x77_0x78.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x7D_0x7E.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0xB9_0xBA.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x29_0x2A.h"
 
 class CBIBuffer;
 struct tagAVGAbilityOption;
 
-class IAVGChangeAVStateCallback : public CRefCountSafe {};
-class IAVGModifyOptionCallback : public CRefCountSafe {};
-class IAVGModifyGAdminCallback : public CRefCountSafe {};
-class IAVGRequestViewCallback : public CRefCountSafe {};
-class IAVGChangeAVAbilityCallback : public CRefCountSafe {};
 
 namespace Cs0x0B_0x0C {
 inline constexpr uint16_t kSubCmdSend = 0x0B;
@@ -91,64 +93,3 @@ class CCsCmdJob : public CAVGPendingCommand {
 };
 }  // namespace Cs0x0B_0x0C
 
-namespace Cs0x13_0x14 {
-struct tagViewEntry {
-  uint64_t u64TinyID = 0;
-  uint32_t dwWidth = 0;
-  uint32_t dwHeight = 0;
-  uint32_t dwReserve = 0;
-};
-class CCsCmdJob : public CAVGPendingJob<IAVGRequestViewCallback> {
- public:
-  bool RequestView(const tagViewEntry* entries, uint32_t count, uint32_t flags,
-                   IAVGRequestViewCallback*) {
-    (void)entries;
-    return Refuse("RequestView", {count, flags});
-  }
-};
-}  // namespace Cs0x13_0x14
-
-namespace Cs0x25_0x26 {
-class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVStateCallback> {
- public:
-  bool ChangeAVState(uint32_t state, IAVGChangeAVStateCallback*) {
-    return Refuse("ChangeAVState", {state});
-  }
-};
-}  // namespace Cs0x25_0x26
-
-namespace Cs0x2B_0x2C {
-class CCsCmdJob : public CAVGPendingJob<IAVGModifyOptionCallback> {
- public:
-  bool ModifyOption(uint32_t a, uint32_t b, uint32_t c, IAVGModifyOptionCallback*) {
-    return Refuse("ModifyOption", {a, b, c});
-  }
-};
-}  // namespace Cs0x2B_0x2C
-
-namespace Cs0x71_0x72 {
-class CCsCmdJob : public CAVGPendingJob<IAVGModifyGAdminCallback> {
- public:
-  bool ModifyGAdmin(uint64_t a, uint32_t b, IAVGModifyGAdminCallback*) {
-    return Refuse("ModifyGAdmin", {a, b});
-  }
-};
-}  // namespace Cs0x71_0x72
-
-namespace Cs0xB9_0xBA {
-class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVAbilityCallback> {
- public:
-  bool ChangeAVAbility(tagAVGAbilityOption*, IAVGChangeAVAbilityCallback*) {
-    return Refuse("ChangeAVAbility", {});
-  }
-};
-}  // namespace Cs0xB9_0xBA
-
-namespace Cs0x1B9_0x1BA {
-class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVAbilityCallback> {
- public:
-  bool ChangeAVAbility(tagAVGAbilityOption*, IAVGChangeAVAbilityCallback*) {
-    return Refuse("ChangeAVAbility", {});
-  }
-};
-}  // namespace Cs0x1B9_0x1BA

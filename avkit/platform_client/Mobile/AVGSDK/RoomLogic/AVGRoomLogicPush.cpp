@@ -183,9 +183,9 @@ void CAVGRoomLogic::DispatchScPush(tagScPushPacketRecv* push) {
   }
 }
 
-// The families whose codecs come with the room's command families: each
-// push goes to its handler, which does not decode it yet, so nothing is
-// raised and nothing is answered.
+// The families whose handlers the room makes on their first push. The ban
+// notice is decoded, handed on and answered; the others' handlers do not
+// decode yet, so for them nothing is raised and nothing is answered.
 void CAVGRoomLogic::HandlePendingFamilyPush(tagScPushPacketRecv* push) {
   namespace p = avgroompush;
   switch (push->wSubCmd) {
@@ -292,7 +292,7 @@ void CAVGRoomLogic::UserVideoState_OnNotify(Sc0x4F_0x50::tagDataRecv* states) {
   if (CScopePtr<IAVGRoomSink> sink = RoomSink()) sink->OnUsertVideoStateChanged(this, states);
 }
 
-void CAVGRoomLogic::Ban_OnNotify(Sc0x29_0x2A::tagDataRecv* notice) {
+void CAVGRoomLogic::Ban_OnNotify(Sc0x29_0x2A::tagBanRecord* notice) {
   if (CScopePtr<IAVGRoomSink> sink = RoomSink()) sink->OnBanNotify(this, notice);
 }
 

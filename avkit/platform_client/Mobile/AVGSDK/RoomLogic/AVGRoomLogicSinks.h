@@ -182,10 +182,10 @@ class CServerKickOutSink : public CAVGNotifySinkT<THost, IServerKickOutSink, uin
 }  // namespace Sc0x62_0x63
 
 template <class THost>
-class CBanSink : public CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagDataRecv*> {
+class CBanSink : public CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagBanRecord*> {
  public:
-  using CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagDataRecv*>::CAVGNotifySinkT;
-  void OnNotify(Sc0x29_0x2A::tagDataRecv* notice) override { this->Notify(notice); }
+  using CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagBanRecord*>::CAVGNotifySinkT;
+  void OnNotify(Sc0x29_0x2A::tagBanRecord* notice) override { this->Notify(notice); }
 };
 
 namespace Sc0x60_0x61 {

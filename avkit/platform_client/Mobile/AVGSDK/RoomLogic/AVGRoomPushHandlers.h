@@ -31,16 +31,16 @@ class CAVGPendingPushHandler : public CAVGPendingCommand {
 };
 
 namespace Sc0x29_0x2A {
-struct tagDataRecv;
+struct tagBanRecord;
 }
 namespace Sc0x60_0x61 {
 struct tagDataRecv;
 }
 
-// The decoded ban notice.
+// The ban record of a ban notice (Sc0x29_0x2A.h).
 class IBanSink : public CRefCountSafe {
  public:
-  virtual void OnNotify(Sc0x29_0x2A::tagDataRecv* notice) = 0;
+  virtual void OnNotify(Sc0x29_0x2A::tagBanRecord* notice) = 0;
 };
 
 namespace Sc0x23_0x24 {
@@ -51,10 +51,6 @@ class IMergePacketSink : public CRefCountSafe {
 };
 class CScPushHandler : public CAVGPendingPushHandler<IMergePacketSink> {};
 }  // namespace Sc0x23_0x24
-
-namespace Sc0x29_0x2A {
-class CScPushJob : public CAVGPendingPushHandler<IBanSink> {};
-}  // namespace Sc0x29_0x2A
 
 namespace Sc0x60_0x61 {
 // The decoded group-video security setting.

@@ -16,26 +16,10 @@ void expectAsked(const CAVGPendingCommand& job, const char* operation,
 }
 
 TEST(PendingRoomCommandsTest, RequestFamiliesRefuseAndKeepWhatTheyWereAsked) {
-  Cs0x25_0x26::CCsCmdJob changeState;
-  EXPECT_FALSE(changeState.ChangeAVState(3, nullptr));
-  expectAsked(changeState, "ChangeAVState", {3});
-
-  Cs0x2B_0x2C::CCsCmdJob modify;
-  EXPECT_FALSE(modify.ModifyOption(1, 2, 3, nullptr));
-  expectAsked(modify, "ModifyOption", {1, 2, 3});
-
   Cs0x0B_0x0C::CCsCmdJob fetch;
   EXPECT_FALSE(fetch.FetchAll(77, nullptr));
   expectAsked(fetch, "FetchAll", {77});
 
-}
-
-TEST(PendingRoomCommandsTest, PushHandlersRefuse) {
-  Sc0x29_0x2A::CScPushJob ban;
-  tagScPushPacketRecv* push = new tagScPushPacketRecv();
-  EXPECT_FALSE(ban.OnRecvScPush(push));
-  expectAsked(ban, "OnRecvScPush", {1});
-  push->Release();
 }
 
 }  // namespace pendingcmd_test
