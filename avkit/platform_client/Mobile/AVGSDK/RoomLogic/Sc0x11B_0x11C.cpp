@@ -13,42 +13,62 @@ namespace {
 
 namespace gva11b = corvane::im::groupvideo::access;
 
-using ViewGetter = uint32_t (gva11b::ViewStruct::*)() const;
-// The view record's values in their order.
-constexpr ViewGetter kViewFields[tagViewRecord::kValues] = {
-    &gva11b::ViewStruct::uint32_1,  &gva11b::ViewStruct::uint32_2,  &gva11b::ViewStruct::uint32_4,
-    &gva11b::ViewStruct::uint32_3,  &gva11b::ViewStruct::uint32_5,  &gva11b::ViewStruct::uint32_6,
-    &gva11b::ViewStruct::uint32_7,  &gva11b::ViewStruct::uint32_8,  &gva11b::ViewStruct::uint32_9,
-    &gva11b::ViewStruct::uint32_10, &gva11b::ViewStruct::uint32_11, &gva11b::ViewStruct::uint32_12,
-    &gva11b::ViewStruct::uint32_13, &gva11b::ViewStruct::uint32_14, &gva11b::ViewStruct::uint32_15,
-    &gva11b::ViewStruct::uint32_16, &gva11b::ViewStruct::uint32_17, &gva11b::ViewStruct::uint32_18,
-    &gva11b::ViewStruct::uint32_19, &gva11b::ViewStruct::uint32_20, &gva11b::ViewStruct::uint32_21,
-    &gva11b::ViewStruct::uint32_22, &gva11b::ViewStruct::uint32_23, &gva11b::ViewStruct::uint32_24,
-    &gva11b::ViewStruct::uint32_25, &gva11b::ViewStruct::uint32_26, &gva11b::ViewStruct::uint32_27,
-    &gva11b::ViewStruct::uint32_28, &gva11b::ViewStruct::uint32_29, &gva11b::ViewStruct::uint32_30,
-    &gva11b::ViewStruct::uint32_33, &gva11b::ViewStruct::uint32_34,
-};
-
-using AudioGetter = uint32_t (gva11b::AudioControl::*)() const;
-constexpr AudioGetter kAudioValues[tagAudioControl::kValues] = {
-    &gva11b::AudioControl::uint32_1, &gva11b::AudioControl::uint32_2, &gva11b::AudioControl::uint32_3,
-    &gva11b::AudioControl::uint32_4, &gva11b::AudioControl::uint32_5, &gva11b::AudioControl::uint32_6,
-    &gva11b::AudioControl::uint32_7, &gva11b::AudioControl::uint32_8, &gva11b::AudioControl::uint32_9,
-    &gva11b::AudioControl::uint32_10,
-};
-using SwitchGetter = bool (gva11b::AudioControl::*)() const;
-constexpr SwitchGetter kAudioSwitches[tagAudioControl::kSwitches] = {
-    &gva11b::AudioControl::bool_11, &gva11b::AudioControl::bool_12, &gva11b::AudioControl::bool_13,
-    &gva11b::AudioControl::bool_14, &gva11b::AudioControl::bool_15, &gva11b::AudioControl::bool_16,
-};
-
+// Each field copied by name: tables of member-function pointers are
+// misread by the bounds checker of some compilers.
 void copyAudio(const gva11b::AudioControl& in, tagAudioControl& out) {
-  for (int i = 0; i < tagAudioControl::kValues; ++i) out.dwValue[i] = (in.*kAudioValues[i])();
-  for (int i = 0; i < tagAudioControl::kSwitches; ++i) out.cSwitch[i] = (in.*kAudioSwitches[i])() ? 1 : 0;
+  out.dwValue[0] = in.uint32_1();
+  out.dwValue[1] = in.uint32_2();
+  out.dwValue[2] = in.uint32_3();
+  out.dwValue[3] = in.uint32_4();
+  out.dwValue[4] = in.uint32_5();
+  out.dwValue[5] = in.uint32_6();
+  out.dwValue[6] = in.uint32_7();
+  out.dwValue[7] = in.uint32_8();
+  out.dwValue[8] = in.uint32_9();
+  out.dwValue[9] = in.uint32_10();
+  out.cSwitch[0] = in.bool_11() ? 1 : 0;
+  out.cSwitch[1] = in.bool_12() ? 1 : 0;
+  out.cSwitch[2] = in.bool_13() ? 1 : 0;
+  out.cSwitch[3] = in.bool_14() ? 1 : 0;
+  out.cSwitch[4] = in.bool_15() ? 1 : 0;
+  out.cSwitch[5] = in.bool_16() ? 1 : 0;
 }
 
+// The view record's values in their order: 1, 2, 4, 3, 5 to 30, 33, 34.
 void copyView(const gva11b::ViewStruct& in, tagViewRecord& out) {
-  for (int i = 0; i < tagViewRecord::kValues; ++i) out.dwValue[i] = (in.*kViewFields[i])();
+  uint32_t* v = out.dwValue;
+  v[0] = in.uint32_1();
+  v[1] = in.uint32_2();
+  v[2] = in.uint32_4();
+  v[3] = in.uint32_3();
+  v[4] = in.uint32_5();
+  v[5] = in.uint32_6();
+  v[6] = in.uint32_7();
+  v[7] = in.uint32_8();
+  v[8] = in.uint32_9();
+  v[9] = in.uint32_10();
+  v[10] = in.uint32_11();
+  v[11] = in.uint32_12();
+  v[12] = in.uint32_13();
+  v[13] = in.uint32_14();
+  v[14] = in.uint32_15();
+  v[15] = in.uint32_16();
+  v[16] = in.uint32_17();
+  v[17] = in.uint32_18();
+  v[18] = in.uint32_19();
+  v[19] = in.uint32_20();
+  v[20] = in.uint32_21();
+  v[21] = in.uint32_22();
+  v[22] = in.uint32_23();
+  v[23] = in.uint32_24();
+  v[24] = in.uint32_25();
+  v[25] = in.uint32_26();
+  v[26] = in.uint32_27();
+  v[27] = in.uint32_28();
+  v[28] = in.uint32_29();
+  v[29] = in.uint32_30();
+  v[30] = in.uint32_33();
+  v[31] = in.uint32_34();
 }
 
 void copyUDT(const gva11b::UDTParam& in, tagUDTParam& out) {

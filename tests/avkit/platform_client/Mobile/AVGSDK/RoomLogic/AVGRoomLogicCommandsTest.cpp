@@ -95,6 +95,8 @@ TEST_F(RoomLogicServerTest, TheVideoAbilityChangeUpdatesTheSavedOptionAndSendsOn
   dropRequestsOn(server_);
   ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
   ASSERT_TRUE(startRequest());
+  // The protobuf send below needs the connection the room request opened.
+  ASSERT_TRUE(wait([&] { return !framesOf(testnet::kAvRoomRequest, testnet::AvDirection::ToServer).empty(); }));
   tagAVGSpeciVidParam video;
   video.dwWidth = 640;
   video.dwHeight = 480;

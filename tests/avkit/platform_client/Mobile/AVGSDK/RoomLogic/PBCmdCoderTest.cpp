@@ -93,7 +93,8 @@ TEST_F(PBCmdCoderTest, RequestHeadCarriesFieldsOneToEightAndTheBodyExtension) {
   // Only the values the mask marks present are sent.
   ext->dwMask = kSimpleBodyExtValue2;
   ASSERT_TRUE(m_pCoder->EncodeRequest(1, send, &codec, out));
-  const pb::SimpleBodyExt& masked = headOf(out).msg_access_head().msg_simple_body_ext();
+  const pb::GroupVideoHead maskedHead = headOf(out);
+  const pb::SimpleBodyExt& masked = maskedHead.msg_access_head().msg_simple_body_ext();
   EXPECT_FALSE(masked.has_uint32_value1());
   EXPECT_EQ(masked.uint32_value2(), 5u);
   EXPECT_FALSE(masked.has_uint32_value3());

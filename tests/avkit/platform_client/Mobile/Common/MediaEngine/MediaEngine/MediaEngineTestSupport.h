@@ -3,6 +3,8 @@
 // call that matters) and an owner sink that records what it is handed.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -290,9 +292,10 @@ struct EngineRef {
 inline Bytes Packet(uint32_t time, uint8_t type, uint8_t subType, size_t length) {
   Bytes packet(length, 0);
   for (size_t i = 6; i < length; ++i) packet[i] = static_cast<uint8_t>(i * 7 + 3);
-  memcpy(packet.data(), &time, sizeof time);
-  packet[4] = type;
-  packet[5] = subType;
+  // A packet shorter than its head keeps only the head bytes that fit.
+  memcpy(packet.data(), &time, std::min(sizeof time, length));
+  if (length > 4) packet[4] = type;
+  if (length > 5) packet[5] = subType;
   return packet;
 }
 
