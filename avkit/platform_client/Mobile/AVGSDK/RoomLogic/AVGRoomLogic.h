@@ -190,7 +190,7 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   void UserVideoState_OnNotify(Sc0x4F_0x50::tagDataRecv* states);
   void Ban_OnNotify(Sc0x29_0x2A::tagBanRecord* notice);
   void ServerKickOut_OnNotify(uint8_t clientType);
-  void GroupVideoSecuritySet_OnNotify(Sc0x60_0x61::tagDataRecv* setting);
+  void GroupVideoSecuritySet_OnNotify(uint8_t value);
   // Operation 1 starts the processor's OC path towards (ip, port), 0 stops
   // it; every operation is kept as the last one.
   void OC_OnOCNotify(int32_t operation, uint32_t ip, uint16_t port);
@@ -259,7 +259,6 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   void HandleQosParamPush(tagScPushPacketRecv* push);
   void HandleIpRedirectPush(tagPBCmdPacket* packet);
   void HandleQosPBPush(tagPBCmdPacket* packet);
-  void HandlePendingFamilyPush(tagScPushPacketRecv* push);
   void CreatePushSinks();
   void ReleasePushHandlers();
 
@@ -318,8 +317,10 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   Cs0x7D_0x7E::CCsCmdJob* m_pReleaseShareRightJob = nullptr;
   Cs0x51_0x52::CCsCmdJob* m_pOCReportJob = nullptr;
 
-  // Member table, hello statistics and the hello job.
+  // Member table (with its one fetch job, made on its first fetch), hello
+  // statistics and the hello job.
   CAVGUserInfoMgr* m_pUserInfoMgr;
+  Cs0x0B_0x0C::CCsCmdJob* m_pFetchAllJob = nullptr;
   CAVGUserInfoSink<CAVGRoomLogic>* m_pUserInfoSink;
   CHelloInfo* m_pHelloInfo;
   std::mutex m_helloLock;  // the hello job, and the send figures of the hello statistics

@@ -5,9 +5,8 @@
 // It owns the camera picture's QoS strategy (made by Create), which writes
 // the video limits into room requests and turns QoS pushes and hello ends
 // into encoder settings; the logic keeps the settings last produced. For
-// now it sends and renders no video; it keeps the table of view indexes
-// (tiny id to a 1-based index) and the members' video sequence values as
-// the room asks. Created with one reference; used on the room's task
+// now it sends and renders no video; it keeps the members' view indexes
+// (CAVGViewIndexMap) and their video sequence values as the room asks. Created with one reference; used on the room's task
 // thread.
 #pragma once
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGViewIndexMap.h"
 
 class IMultiMediaEngine;
 class IVideoQosStrategy;
@@ -144,8 +144,7 @@ class CAVGVideoLogic : public CRefCountSafe {
  private:
   IMultiMediaEngine* engine_ = nullptr;
   IVideoSink* sink_ = nullptr;
-  // Tiny ids by view index - 1; 0 marks a free entry.
-  std::vector<uint64_t> views_;
+  CAVGViewIndexMap views_;
   std::map<uint64_t, uint32_t> videoSeqs_;
   tagAudioQosParam flowControl_[2];
   uint32_t encodeAbilityH264_ = 0;
