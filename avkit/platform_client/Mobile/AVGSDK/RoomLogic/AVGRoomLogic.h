@@ -164,6 +164,9 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   Cs0x1B9_0x1BA::CCsCmdJob* GetAbilityJob1B9() const { return m_pAbilityJob1B9; }
   // The hello job (no reference added), null before the hello started.
   IHelloJob* GetHelloJob();
+  // The kept multi-part push handler (no reference added), null before the
+  // first 0x23 push; used on the room's task.
+  Sc0x23_0x24::CScPushHandler* GetMergeHandler() const { return m_pMergeHandler; }
 
   // The current processor (with a reference for the caller); false
   // without one.
