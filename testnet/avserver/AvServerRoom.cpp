@@ -529,8 +529,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     return;
   }
   // Push replies that answer no push: even sub-commands the server pushes.
-  if (head.subCmd == kAvMemberPush + 1 || head.subCmd == kAvVideoMembersPush + 1 || head.subCmd == kAvBanPush + 1 ||
-      head.subCmd == kAvPartPushReply || head.subCmd == kAvSecurityPushReply) {
+  if (head.subCmd == kAvMemberPush + 1 || head.subCmd == kAvVideoMembersPush + 1 || head.subCmd == kAvBanPush + 1) {
     count(&AvCounters::malformed);
     return;
   }
