@@ -51,7 +51,7 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
 bool CCsCmdJob::FetchAll(uint32_t dwSeq, IFetchAllCallback* callback) {
   tagDataSend* send = new tagDataSend();
   send->dwSeq = dwSeq;
-  const bool sent = SendCmdData(send, kOutcomeOnProcessorThread, callback);
+  const bool sent = !IsPending() && SendCmdData(send, kOutcomeOnProcessorThread, callback);
   send->Release();
   if (!sent) {
     FETCHALL_LOG(kFetchDetailLevel, "FetchAll", "FetchAll Error");

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGHookHolder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
 
 namespace Cs0x0B_0x0C {
@@ -58,38 +58,24 @@ class IFetchAllCallback : public CRefCountSafe {
 // The fetch-all callback of a host: calls the hooked operation while the
 // host lives; the host clears itself before it goes.
 template <class THost>
-class CFetchAllCallback : public IFetchAllCallback {
+class CFetchAllCallback : public CAVGHookHolder<THost, IFetchAllCallback> {
  public:
   using Hook = void (THost::*)(int32_t, tagDataReply*);
-  explicit CFetchAllCallback(THost* host) : m_pHost(host) { XP_ASSERT(host != NULL); }
-  void Hook_OnCallback(Hook hook) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    XP_ASSERT(m_pHost != NULL);
-    m_hook = hook;
-  }
-  void ClearHost() {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_pHost = nullptr;
-    m_hook = nullptr;
-  }
-  void OnCallback(int32_t result, tagDataReply* reply) override {
-    this->AddRef();
-    {
-      std::lock_guard<std::recursive_mutex> lock(m_lock);
-      if (m_pHost && m_hook) (m_pHost->*m_hook)(result, reply);
-    }
-    this->Release();
-  }
+  using CAVGHookHolder<THost, IFetchAllCallback>::CAVGHookHolder;
+  void Hook_OnCallback(Hook hook) { this->SetHook(m_hook, hook); }
+  void OnCallback(int32_t result, tagDataReply* reply) override { this->Fire(m_hook, result, reply); }
 
  private:
-  std::recursive_mutex m_lock;
-  THost* m_pHost;
   Hook m_hook = nullptr;
 };
 
 // One job per member table: a FetchAll while one is pending is refused.
+// The job refuses it itself and takes the callback out in its Callback,
+// as its outcome comes on the processor's thread: a fetch started on
+// another thread once the caller has heard keeps its own callback.
 class CCsCmdJob : public CAVGCsCmdJobT<tagDataSend, tagDataReply, CCmdCodec, IFetchAllCallback> {
  public:
+  CCsCmdJob() { m_cReusable = 1; }
   // Queues the request (outcome on the processor's thread); true when the
   // processor took it, and the callback is then kept in place of the one
   // held before.
