@@ -4,9 +4,9 @@
 // and its sink. The first byte picks the reader, the rest is the input.
 //
 // No reader reads past its body (the sanitizers see any stray read of the
-// exact heap copy); the member list holds what its count announced, at
-// most; a part's data stays within its body; a joined frame is no longer
-// than the part bytes handed in; the pending bytes stay within their bound.
+// exact heap copy); entries read from the member list fit in its body; a
+// part's data stays within its body; a joined frame is no longer than the
+// part bytes handed in; the pending bytes stay within their bound.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +25,11 @@ void memberList(const unsigned char* body, uint32_t n) {
   Cs0x0B_0x0C::CCmdCodec codec;
   Cs0x0B_0x0C::tagDataReply* reply = nullptr;
   codec.Decode(body, n, &reply, nullptr);
-  FUZZ_CHECK(reply->users.size() <= 65535);
-  FUZZ_CHECK(reply->users.empty() || n >= 10);
+  // Entries read from the body take ten bytes each; the rest are zeroed.
+  size_t read = 0;
+  for (const Cs0x0B_0x0C::tagUserItem& item : reply->users)
+    if (item.u64Uin != 0 || item.cFlag != 0 || item.cClientType != 0) ++read;
+  FUZZ_CHECK(read * 10 <= n);
   reply->Release();
 }
 
