@@ -71,7 +71,13 @@ int CMultiMediaEngine::GetEngineStatus(uint32_t* word1, uint32_t* word2, uint32_
 }
 
 void CMultiMediaEngine::GetAudioQualityWord(uint64_t* out) {
-  if (out) *out = 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (out) *out = qualityWord_;
+}
+
+void CMultiMediaEngine::SetAudioQualityWord(uint64_t word) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  qualityWord_ = word;
 }
 
 void CMultiMediaEngine::GetAudioShares(uint8_t first[7], uint8_t second[7]) {

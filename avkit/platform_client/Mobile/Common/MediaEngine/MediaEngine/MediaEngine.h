@@ -21,7 +21,22 @@
 class IMediaEngineSink {
  public:
   virtual ~IMediaEngineSink() = default;
+  // One outgoing packet (byte 4 is its media type); the sender's answer.
+  virtual int32_t OnSendData(const uint8_t* data, uint32_t length) = 0;
+  // An engine event (MEEvt_ ids); `param` depends on the event.
+  virtual int32_t OnMEEvent(int32_t source, int32_t eventId, int32_t reserved, void* param) = 0;
+  // A decoded picture for a view (format kind 0 or 3).
+  virtual int32_t OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind, const unsigned char* pixels, uint32_t width,
+                                   uint32_t height, uint8_t extra) = 0;
+  virtual int32_t GetEngineFlag(int32_t* out) = 0;
+  virtual int32_t PullMediaPCM(void* a, void* b, void* c, void* d, void* e) = 0;
 };
+
+// Engine events the session acts on.
+inline constexpr int32_t MEEvt_MemberSpeeking = 13;
+inline constexpr int32_t MEEvt_SelfSpeeking = 14;
+inline constexpr int32_t MEEvt_AudioDataNull = 19;
+inline constexpr int32_t MEEvt_AudioDataLess = 20;
 
 // The detected abilities of the device.
 struct tagMediaDeviceAbility {
@@ -93,6 +108,8 @@ class CMultiMediaEngine : public IMultiMediaEngine {
   bool encoderOptionC();
   bool encoderOptionD();
   int audioCategory() const { return audioCategory_; }
+  // What GetAudioQualityWord answers from now on (0 until set).
+  void SetAudioQualityWord(uint64_t word);
   const tag_bi_stru16& dataDir() const { return dataDir_; }
 
  private:
@@ -101,6 +118,7 @@ class CMultiMediaEngine : public IMultiMediaEngine {
   int audioCategory_ = 0;
   IMediaEngineSink* sink_ = nullptr;
   uint64_t selfUin_ = 0;
+  uint64_t qualityWord_ = 0;
   std::vector<Received> received_;
   uint64_t netStateSum_ = 0;
   uint32_t netStateCount_ = 0;

@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../RoomLogic/AVGRoomLogicTestSupport.h"
+#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAccessCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxy.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "platform/MainLoop.h"
+
+namespace avgsession_test {
+
+using roomlogictest::loopbackServer;
+
+// What the context hears, with the thread each event came on.
+struct SinkEvent {
+  std::string name;
+  std::string text;
+  int64_t a = 0;
+  int64_t b = 0;
+  bool onMain = false;
+};
+
+class RecordingSessionSink : public IAVGSessionSink {
+ public:
+  explicit RecordingSessionSink(csproctest::Signal* signal) : m_signal(signal) {}
+  void RoomLogic_OnStateChanged(uint32_t oldState, uint32_t newState) override {
+    add({"StateChanged", "", oldState, newState});
+  }
+  void RoomLogic_OnServerRefused(uint16_t subCmd, int32_t code) override { add({"ServerRefused", "", subCmd, code}); }
+  void RoomLogic_OnRecvStream6(uint64_t sender, uint32_t seq, const uint8_t* body, uint32_t length) override {
+    add({"Stream6", std::string(reinterpret_cast<const char*>(body), length), static_cast<int64_t>(sender), seq});
+  }
+  void RoomLogic_OnRecvStream9(uint64_t sender, uint32_t seq, const uint8_t* body, uint32_t length) override {
+    add({"Stream9", std::string(reinterpret_cast<const char*>(body), length), static_cast<int64_t>(sender), seq});
+  }
+  void RoomLogic_OnRecvOtherScPush(uint16_t subCmd, uint8_t, const uint8_t*, uint32_t,
+                                   tagScPushDataReply** reply) override {
+    add({"OtherPush", "", subCmd, 0});
+    *reply = new tagScPushDataReply(static_cast<uint16_t>(subCmd + 1));
+  }
+  void AudioLogic_OnDeviceStart(const char* deviceId, int32_t retCode) override {
+    add({"AudioDeviceStart", deviceId, retCode, 0});
+  }
+  void AudioLogic_OnUserSwitch(const std::vector<uint64_t>& started, const std::vector<uint64_t>& stopped,
+                               const std::vector<uint64_t>&, const std::vector<uint64_t>&) override {
+    add({"UserSwitch", "", started.empty() ? 0 : static_cast<int64_t>(started[0]),
+         static_cast<int64_t>(stopped.size())});
+  }
+
+  std::vector<SinkEvent> events() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_events;
+  }
+  size_t countOf(const std::string& name) {
+    size_t n = 0;
+    for (const SinkEvent& e : events()) n += e.name == name ? 1 : 0;
+    return n;
+  }
+
+ private:
+  void add(SinkEvent e) {
+    e.onMain = plat::isMainThread();
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_events.push_back(std::move(e));
+    }
+    m_signal->notify();
+  }
+  csproctest::Signal* m_signal;
+  std::mutex m_lock;
+  std::vector<SinkEvent> m_events;
+};
+
+class SessionTest : public csproctest::ProcessorTest {
+ protected:
+  void SetUp() override {
+    ProcessorTest::SetUp();
+    sink_ = new RecordingSessionSink(&signal_);
+    session_ = new CAVGSession();
+    session_->Create(sink_);
+    option_ = new tagAVGAbilityOption();
+    signature_ = avtest::readEnterAnswer(
+                     server_.appCommand(avtest::enterRoomPacket(csproctest::kProcUin, csproctest::kRelation)))
+                     .signature;
+  }
+  void TearDown() override {
+    if (session_) release();
+    option_->Release();
+    sink_->Release();
+    for (CRefCountSafe* c : callbacks_) c->Release();
+    ProcessorTest::TearDown();
+  }
+  void release() {
+    CXPTaskBase* task = session_->GetWorkTask();
+    session_->Release();
+    session_ = nullptr;
+    ASSERT_TRUE(xptasktest::settle(task));
+    ASSERT_TRUE(wait([] { return true; }));
+  }
+  bool request(CAVGSession* session, tagAVGAbilityOption* option) {
+    const tagAVGServerAddr server = loopbackServer(server_.tcpPort());
+    auto* callback = new roomlogictest::RequestRecorder(&steps_);
+    callbacks_.push_back(callback);
+    return session->Request(0, &server, 1, option, reinterpret_cast<const uint8_t*>(signature_.data()),
+                            static_cast<uint32_t>(signature_.size()), callback, 0);
+  }
+  CMultiMediaEngine* engine() {
+    IMultiMediaEngine* engine = nullptr;
+    if (!session_->GetMediaEngine(&engine)) return nullptr;
+    engine->Release();
+    return static_cast<CMultiMediaEngine*>(engine);
+  }
+  CAVGAudioLogic* audio() {
+    CAVGAudioLogic* audio = nullptr;
+    if (!session_->QueryCoreAudioLogic(&audio)) return nullptr;
+    audio->Release();
+    return audio;
+  }
+  CAVGVideoLogic* video() {
+    CAVGVideoLogic* video = nullptr;
+    if (!session_->QueryCoreVideoLogic(&video)) return nullptr;
+    video->Release();
+    return video;
+  }
+  // The receive counter's total once its window is closed.
+  int32_t countedBytes() {
+    advanceMs(1000);
+    session_->ReceiveCounter().Update();
+    return session_->ReceiveCounter().GetTotalBytes();
+  }
+  // A received stream frame from `sender` whose body starts with the
+  // counter value 0x11223344 and has `type` at byte 4.
+  static tagStreamPacket* streamPacket(uint64_t sender, uint32_t length, uint8_t type) {
+    auto* packet = new tagStreamPacket();
+    packet->u64Uin = sender;
+    packet->dwSeq = 77;
+    std::string body(length, '\x5a');
+    const char counter[4] = {'\x44', '\x33', '\x22', '\x11'};
+    for (uint32_t i = 0; i < 4 && i < length; ++i) body[i] = counter[i];
+    if (length > 4) body[4] = static_cast<char>(type);
+    packet->bufBody.SetBuf(body.data(), length);
+    return packet;
+  }
+
+  RecordingSessionSink* sink_ = nullptr;
+  CAVGSession* session_ = nullptr;
+  tagAVGAbilityOption* option_ = nullptr;
+  std::string signature_;
+  roomlogictest::StepRecorder steps_{&signal_};
+  std::vector<CRefCountSafe*> callbacks_;
+};
+
+TEST_F(SessionTest, AudioCategoryAnswersThreeOnlyForCategoryAndFlagOne) {
+  struct Case {
+    int32_t category, flag, answer;
+  };
+  for (const Case& c : {Case{1, 1, 3}, Case{1, 0, 1}, Case{2, 1, 2}, Case{0, 0, 0}}) {
+    session_->SetAudioCategory(c.category, c.flag);
+    EXPECT_EQ(session_->GetAudioCategory(), c.answer) << c.category << "," << c.flag;
+  }
+}
+
+TEST_F(SessionTest, InitMediaEngineMakesOneEngineWithItsLogicAndTheSessionAsSink) {
+  session_->SetAudioCategory(1, 1);
+  session_->InitMediaEngine();
+  CMultiMediaEngine* first = engine();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->audioCategory(), 3);
+  EXPECT_EQ(first->selfUin(), csproctest::kProcUin);
+  EXPECT_EQ(first->sink(), static_cast<IMediaEngineSink*>(session_));
+  EXPECT_NE(audio(), nullptr);
+  EXPECT_NE(video(), nullptr);
+  session_->InitMediaEngine();
+  EXPECT_EQ(engine(), first);
+}
+
+TEST_F(SessionTest, LogicGettersWithoutOutCreateNothing) {
+  EXPECT_FALSE(session_->GetCoreAudioLogic(nullptr));
+  EXPECT_FALSE(session_->GetCoreVideoLogic(nullptr));
+  EXPECT_EQ(audio(), nullptr);
+  EXPECT_EQ(video(), nullptr);
+  EXPECT_FALSE(session_->GetAudioLogic(static_cast<void**>(nullptr)));
+  // Without an engine the engine figures answer 0 and leave outs alone.
+  uint32_t a = 5, b = 6;
+  session_->GetSpeechBreakState(&a, &b);
+  EXPECT_EQ(a, 5u);
+  EXPECT_EQ(b, 6u);
+  EXPECT_EQ(session_->GetEngineQTVersion(), 0u);
+}
+
+TEST_F(SessionTest, AudioQualityWordFillsSevenRatesFromTheHighByteDown) {
+  session_->InitMediaEngine();
+  ASSERT_NE(engine(), nullptr);
+  engine()->SetAudioQualityWord(0x0102030405060708ull);
+  tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
+  session_->FillEngineAudioQualityRate();
+  const uint32_t expected[7] = {2, 3, 4, 5, 6, 7, 8};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(record->audio.dwQualityRate[i], expected[i]) << i;
+}
+
+TEST_F(SessionTest, SecondRequestOrAcceptIsRefusedAndCreatesNothing) {
+  session_->SetUsePBProtocol(0);
+  session_->InitMediaEngine();
+  ASSERT_TRUE(request(session_, option_));
+  CAVGRoomLogicProxy* proxy = session_->Proxy();
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_FALSE(request(session_, option_));
+  const tagAVGServerAddr server = loopbackServer(server_.tcpPort());
+  EXPECT_FALSE(session_->Accept(0, &server, 1, option_, reinterpret_cast<const uint8_t*>(signature_.data()),
+                                static_cast<uint32_t>(signature_.size()), nullptr));
+  EXPECT_EQ(session_->Proxy(), proxy);
+}
+
+TEST_F(SessionTest, RequestWithoutAbilityOptionKeepsTheProxyAndSendsNoRequest) {
+  EXPECT_FALSE(request(session_, nullptr));
+  ASSERT_NE(session_->Proxy(), nullptr);
+  ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
+  EXPECT_EQ(session_->Proxy()->GetRoomState(), kRoomStateIdle);
+  EXPECT_TRUE(framesOf(testnet::kAvRoomRequest, testnet::AvDirection::ToServer).empty());
+  EXPECT_FALSE(request(session_, option_));
+  EXPECT_TRUE(steps_.outcomes().empty());
+}
+
+TEST_F(SessionTest, ReceivedStreamsAreRoutedAndCountedByType) {
+  session_->InitMediaEngine();
+  ASSERT_NE(engine(), nullptr);
+  ASSERT_NE(audio(), nullptr);
+  ASSERT_NE(video(), nullptr);
+  constexpr uint64_t kListed = 501;
+  audio()->Blacklist_Add(kListed);
+  struct Case {
+    const char* what;
+    uint64_t sender;
+    uint32_t length;
+    uint8_t type;
+    uint8_t forwarding;
+    size_t toEngine;
+    int32_t counted;
+    const char* toContext;
+  };
+  const Case cases[] = {
+      {"6-byte body", 300, 6, 1, 1, 0, 0, nullptr},
+      {"type 5", 300, 7, 5, 1, 0, 0, nullptr},
+      {"type 8", 300, 7, 8, 1, 0, 0, nullptr},
+      {"type 10", 300, 7, 10, 1, 0, 0, nullptr},
+      {"type 6", 300, 7, 6, 1, 0, 7, "Stream6"},
+      {"type 9", 300, 9, 9, 1, 0, 9, "Stream9"},
+      {"audio", 300, 20, 1, 1, 1, 20, nullptr},
+      {"blacklisted audio", kListed, 20, 1, 1, 0, 20, nullptr},
+      {"camera video", 302, 30, 2, 1, 1, 30, nullptr},
+      {"camera video, no forwarding", 303, 30, 3, 0, 0, 30, nullptr},
+      {"screen video", 304, 12, 7, 1, 0, 12, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    session_->SetVideoForwarding(c.forwarding);
+    const size_t engineBefore = engine()->received().size();
+    const int32_t bytesBefore = countedBytes();
+    const size_t contextBefore = sink_->events().size();
+    tagStreamPacket* packet = streamPacket(c.sender, c.length, c.type);
+    session_->RoomSink()->OnRecvStream(nullptr, packet);
+    packet->Release();
+    EXPECT_EQ(engine()->received().size() - engineBefore, c.toEngine);
+    EXPECT_EQ(countedBytes() - bytesBefore, c.counted);
+    const std::vector<SinkEvent> events = sink_->events();
+    ASSERT_EQ(events.size() - contextBefore, c.toContext ? 1u : 0u);
+    if (c.toContext) {
+      EXPECT_EQ(events.back().name, c.toContext);
+      EXPECT_EQ(events.back().a, 300);
+      EXPECT_EQ(events.back().b, 77);
+      EXPECT_EQ(events.back().text.size(), c.length);
+    }
+    if (c.toEngine == 1) {
+      const CMultiMediaEngine::Received got = engine()->received().back();
+      EXPECT_EQ(got.senderUin, c.sender);
+      EXPECT_EQ(got.frameSeq, 77u);
+      EXPECT_EQ(got.body.size(), c.length);
+      EXPECT_EQ(got.viewIndex, c.type == 1 ? 0u : video()->GetViewIndex(c.sender));
+    }
+  }
+  // The counter values went to the logic; video senders got view indexes.
+  EXPECT_EQ(audio()->GetUserAudioSeq(kListed), 0x11223344u);
+  EXPECT_EQ(video()->GetUserVideoSeq(303), 0x11223344u);
+  EXPECT_NE(video()->GetViewIndex(303), 0u);
+  EXPECT_EQ(video()->GetUserVideoSeq(304), 0x11223344u);
+}
+
+TEST_F(SessionTest, SendDataNeedsSixBytesAndAProxy) {
+  const uint8_t data[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+  EXPECT_EQ(session_->OnSendData(data, 8), 0);  // no proxy yet
+  ASSERT_FALSE(request(session_, nullptr));
+  EXPECT_EQ(session_->OnSendData(data, 5), 0);
+  int32_t flag = 9;
+  EXPECT_EQ(session_->GetEngineFlag(&flag), 1);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(session_->GetEngineFlag(nullptr), 0);
+}
+
+TEST_F(SessionTest, SpeakingEventsRunTheCheckOnTheSessionTask) {
+  session_->InitMediaEngine();
+  ASSERT_NE(audio(), nullptr);
+  audio()->SetSpeakingCheck(1000, 3);
+  uint64_t member = 4242;
+  EXPECT_EQ(session_->OnMEEvent(0, 16, 0, &member), 1);
+  ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
+  EXPECT_FALSE(audio()->IsSpeaking(member));
+  EXPECT_EQ(session_->OnMEEvent(0, MEEvt_MemberSpeeking, 0, &member), 1);
+  EXPECT_EQ(session_->OnMEEvent(0, MEEvt_SelfSpeeking, 0, nullptr), 1);
+  ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
+  EXPECT_TRUE(audio()->IsSpeaking(member));
+  EXPECT_TRUE(audio()->IsSpeaking(csproctest::kProcUin));
+  // The speaker change reached the context on the main thread.
+  ASSERT_TRUE(wait([&] { return sink_->countOf("UserSwitch") == 2; }));
+  for (const SinkEvent& e : sink_->events()) {
+    if (e.name == "UserSwitch") EXPECT_TRUE(e.onMain);
+  }
+}
+
+TEST_F(SessionTest, WorkerEventsReachTheContextOnTheMainThreadAfterTheWorker) {
+  IAudioSink* audioSink = session_->AudioSink();
+  IAVGRoomSink* roomSink = session_->RoomSink();
+  std::thread worker([&] {
+    audioSink->OnDeviceStart("mic-1", 7);
+    roomSink->OnServerRefused(nullptr, 0x9, -3);
+  });
+  worker.join();
+  EXPECT_TRUE(sink_->events().empty());
+  // The context lets go of the session before the main thread runs.
+  session_->Release();
+  session_ = nullptr;
+  ASSERT_TRUE(wait([&] { return sink_->events().size() == 2; }));
+  const std::vector<SinkEvent> events = sink_->events();
+  EXPECT_EQ(events[0].name, "AudioDeviceStart");
+  EXPECT_EQ(events[0].text, "mic-1");
+  EXPECT_EQ(events[0].a, 7);
+  EXPECT_EQ(events[1].name, "ServerRefused");
+  EXPECT_EQ(events[1].a, 0x9);
+  EXPECT_EQ(events[1].b, -3);
+  EXPECT_TRUE(events[0].onMain);
+  EXPECT_TRUE(events[1].onMain);
+  // The last record let the session go, and with it its sink reference.
+  sink_->AddRef();
+  EXPECT_EQ(sink_->Release(), 0);
+  EXPECT_TRUE(wait([&] {
+    sink_->AddRef();
+    return sink_->Release() == 0;
+  }));
+}
+
+TEST_F(SessionTest, OtherPushOutsideTheRoomIsNotHandedOn) {
+  ASSERT_FALSE(request(session_, nullptr));
+  auto* push = new tagScPushPacketRecv();
+  push->wSubCmd = 0x70;
+  session_->RoomSink()->OnRecvOtherScPush(nullptr, push);
+  push->Release();
+  EXPECT_EQ(sink_->countOf("OtherPush"), 0u);
+}
+
+TEST_F(SessionTest, CloseWithoutAProxyDropsAudioVideoAndEngineAndAnswersAtOnce) {
+  session_->InitMediaEngine();
+  ASSERT_NE(engine(), nullptr);
+  auto* quit = new roomlogictest::QuitRecorder(&steps_);
+  callbacks_.push_back(quit);
+  session_->Close(5, quit);
+  EXPECT_EQ(engine(), nullptr);
+  EXPECT_EQ(audio(), nullptr);
+  EXPECT_EQ(video(), nullptr);
+  const auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].result, 5);
+  EXPECT_EQ(outcomes[0].roomId, 0u);
+  EXPECT_TRUE(outcomes[0].onMainThread);
+}
+
+TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
+  session_->SetUsePBProtocol(0);
+  session_->InitMediaEngine();
+  ASSERT_TRUE(request(session_, option_));
+  ASSERT_TRUE(wait([&] {
+    for (const SinkEvent& e : sink_->events())
+      if (e.name == "StateChanged" && e.b == kRoomStateInRoom) return true;
+    return false;
+  }));
+  for (const SinkEvent& e : sink_->events()) {
+    if (e.name == "StateChanged") EXPECT_TRUE(e.onMain);
+  }
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
+  EXPECT_EQ(steps_.outcomes()[0].result, 0);
+  // The completed option went out with the client's fields.
+  EXPECT_EQ(option_->general.dwDevice, 1u);
+  EXPECT_NE(option_->dwFlag & 1u, 0u);
+  EXPECT_EQ(std::string(option_->general.strOS.GetStr()).rfind("ios ", 0), 0u);
+  const uint8_t audioPacket[12] = {1, 0, 0, 0, 1, 9, 9, 9, 9, 9, 9, 9};
+  EXPECT_NE(session_->OnSendData(audioPacket, sizeof audioPacket), 0);
+
+  auto* quit = new roomlogictest::QuitRecorder(&steps_);
+  callbacks_.push_back(quit);
+  session_->Close(0, quit);
+  EXPECT_EQ(engine(), nullptr);
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 2; }));
+  ASSERT_TRUE(wait([&] { return session_->Proxy() == nullptr; }));
+  const auto outcomes = steps_.outcomes();
+  EXPECT_EQ(outcomes[1].step, 'Q');
+  EXPECT_TRUE(outcomes[1].onMainThread);
+  ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
+  ASSERT_TRUE(wait([] { return true; }));
+  EXPECT_EQ(steps_.outcomes().size(), 2u);
+}
+
+TEST(SessionFactoryTest, CreateSessionHandsOutOneReference) {
+  EXPECT_EQ(CAVGSDK::GetInstance()->CreateSession(nullptr, nullptr), 0);
+  CAVGSession* session = nullptr;
+  ASSERT_EQ(CAVGSDK::GetInstance()->CreateSession(nullptr, &session), 1);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->IsUsePBProtocol(), 1);
+  EXPECT_EQ(session->VideoForwarding(), 1);
+  EXPECT_EQ(session->Release(), 1);
+}
+
+}  // namespace avgsession_test
