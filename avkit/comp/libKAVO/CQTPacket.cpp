@@ -342,6 +342,15 @@ int32_t CQTPacket::NextFrame(QTPacketInfo* info, const uint8_t** frame, uint32_t
     if (prefix == 0) return qt_packet::WholeFrame(info, frame, frameLength);
     if (info->remaining < prefix) return qt_packet::EndWalk(info, -2);
     const uint32_t length = prefix == 2 ? qt_packet::Get16(info->cursor) : info->cursor[0];
+    if (length == 0 && info->version == 5) {
+      // A version 5 packet goes on after its list: the part from the
+      // closing zero length to the end is handed out once.
+      *frame = info->cursor;
+      *frameLength = static_cast<uint32_t>(info->remaining);
+      info->cursor += info->remaining;
+      info->appendedPart = 1;
+      return qt_packet::EndWalk(info, 0);
+    }
     if (length == 0) return qt_packet::EndWalk(info, 1);
     if (length > static_cast<uint32_t>(info->remaining - prefix)) return qt_packet::EndWalk(info, -2);
     *frame = info->cursor + prefix;
@@ -351,6 +360,10 @@ int32_t CQTPacket::NextFrame(QTPacketInfo* info, const uint8_t** frame, uint32_t
     return 0;
   }
   return -3;
+}
+
+int32_t CQTPacket::LengthPrefixBytes(const QTPacketInfo& info) {
+  return info.layout == 2 || info.layout == 3 ? qt_packet::PrefixBytes(info) : 0;
 }
 
 int32_t CQTPacket::BuildV2(const QTHeaderTemplate* header, uint8_t* packet, int32_t capacity, QTFrameWriter* out) {

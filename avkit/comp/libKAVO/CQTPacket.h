@@ -36,6 +36,9 @@ struct QTPacketInfo {
   int32_t remaining = 0;
   uint32_t areaLength = 0;
   uint8_t wholeFrameTaken = 0;  // the one frame of an unframed payload was returned
+  // The last frame returned was what a version 5 packet carries after its
+  // frame list: the bytes from the list's closing zero length on.
+  uint8_t appendedPart = 0;
 };
 
 // The state of a packet being written.
@@ -87,8 +90,13 @@ class CQTPacket {
   // truncated or unsupported version, -3 unknown layout or bad frames per
   // packet, -4 bad area length or control frame, -6 malformed extension items.
   static int32_t Parse(const uint8_t* packet, int32_t length, QTPacketInfo* out);
-  // 0 a frame returned, 1 no more frames, negative an error.
+  // 0 a frame returned, 1 no more frames, negative an error. After the
+  // last frame of a version 5 packet with framed payload it returns the
+  // appended part (marked in the descriptor), then 1.
   static int32_t NextFrame(QTPacketInfo* info, const uint8_t** frame, uint32_t* frameLength);
+  // The width of a parsed layout 2 or 3 packet's frame length prefix (and
+  // of its closing zero length): 0, 1 or 2 bytes; 0 for other layouts.
+  static int32_t LengthPrefixBytes(const QTPacketInfo& info);
 
   // Write a layout 2 or layout 3 header and prepare the writer; answer the
   // writer's status.

@@ -71,7 +71,8 @@ class CDecBase {
   virtual int32_t GetInternalSampleRate() { return 0; }
   virtual int32_t GetLastError() { return 0; }
   // The redundant copy of the previous frame inside `packet` written to out
-  // (whose capacity is *inOutLength): 0, or -1 when there is none.
+  // as a packet of its own (whose capacity is *inOutLength, afterwards the
+  // bytes written): 0, or -1 when there is none.
   virtual int32_t SearchInBandFec(const uint8_t* packet, int32_t length, uint8_t* out,
                                   int32_t* inOutLength);
 

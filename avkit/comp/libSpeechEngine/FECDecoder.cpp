@@ -113,11 +113,7 @@ void CFECDecoder::SetupCode() {
   const int m = fec_decoder::Clamped(group_.m);
   for (int j = 0; j < k; ++j) generator_[j][j] = 1;
   for (int r = 0; r < m; ++r) {
-    for (int c = 0; c < k; ++c) {
-      // r < m <= m + c, so the element is never 0 and has an inverse.
-      const int element = r ^ (m + c);
-      generator_[kMaxGroup + r][c] = field_->exp[(CFECFieldTables::kOrder - field_->log[element]) % CFECFieldTables::kOrder];
-    }
+    for (int c = 0; c < k; ++c) generator_[kMaxGroup + r][c] = field_->Cauchy(r, m, c);
   }
 }
 

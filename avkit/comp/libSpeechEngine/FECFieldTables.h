@@ -23,4 +23,17 @@ struct CFECFieldTables {
   static void Build(CFECFieldTables* out);
   // The built tables of the process.
   static const CFECFieldTables& Instance();
+
+  // a * b in the field (0 when either is 0).
+  uint8_t Mul(uint8_t a, uint8_t b) const {
+    if (a == 0 || b == 0) return 0;
+    return exp[(log[a] + log[b]) % kOrder];
+  }
+  // 1 / a for a != 0 (0 for 0, which has none).
+  uint8_t Inverse(uint8_t a) const { return a == 0 ? 0 : exp[(kOrder - log[a]) % kOrder]; }
+  // The parity coefficient of the erasure code's Cauchy rows: parity row
+  // `row` (below m), source column `column`, for m parity rows:
+  // 1 / (row XOR (m + column)). row < m <= m + column keeps the element
+  // non-zero.
+  uint8_t Cauchy(int row, int m, int column) const { return Inverse(static_cast<uint8_t>(row ^ (m + column))); }
 };

@@ -387,6 +387,6 @@ int32_t CSILKDec::SearchInBandFec(const uint8_t* packet, int32_t length, uint8_t
   if (!d::SpeechModePacket(packet + 2, l)) return -1;
   d::WriteLength(out, l);
   std::memcpy(out + 2, packet + 2, static_cast<size_t>(l));
-  *inOutLength = l;
+  *inOutLength = l + 2;
   return 0;
 }

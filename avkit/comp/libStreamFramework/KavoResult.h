@@ -22,3 +22,5 @@ inline constexpr int32_t KAVO_ERR_BUILD_TOPO = static_cast<int32_t>(0x80000003u)
 inline constexpr int32_t KAVO_ERR_START_ENGINE = static_cast<int32_t>(0x80000004u);
 inline constexpr int32_t KAVO_ERR_STOP_ENGINE = static_cast<int32_t>(0x80000005u);
 inline constexpr int32_t KAVO_ITEM_NOT_FOUND = static_cast<int32_t>(0x80000006u);
+// ProcessOutput: nothing is queued yet; the graph stops pulling.
+inline constexpr int32_t KAVO_PULL_EMPTY = static_cast<int32_t>(0x80001001u);

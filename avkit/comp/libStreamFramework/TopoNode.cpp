@@ -319,7 +319,17 @@ int32_t CTopoNode::PullInput(int32_t pin, CDatBuf* buffer, uint32_t flags) {
       CDatBuf* inner = nullptr;
       if (up->GetInputBuffer(i, &inner) != KAVO_OK || inner == nullptr) return KAVO_GENERIC_ERROR;
       CDatBuf::CopyAttr(buffer, inner);
-      total |= up->PullInput(i, inner, KAVO_PULL_FEED_NODE);
+      int32_t pulled = up->PullInput(i, inner, KAVO_PULL_FEED_NODE);
+      if (pulled != KAVO_OK && up->inCount_ > 1 && up->in_[i].mode == KAVO_MODE_PULL) {
+        // A node of several pulled inputs (the mixer) leaves an input that
+        // has nothing out of this pull: it gets an empty buffer, the others
+        // play.
+        inner->length = 0;
+        inner->flags = 0;
+        up->node_->ProcessInput(i, inner);
+        pulled = KAVO_OK;
+      }
+      total |= pulled;
       inner->Release();
     }
     if (total != KAVO_OK) return total;

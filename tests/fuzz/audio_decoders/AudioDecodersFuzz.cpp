@@ -95,10 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f::CheckCanary(copy, static_cast<size_t>(room));
     if (found != 0) continue;
     FUZZ_CHECK(copyLength > 0 && copyLength <= room);
-    // The speech copy carries its length in front; the enhanced one its header.
-    const int32_t copyBytes = row.codecType == kAudioCodecSILK ? copyLength + 2 : copyLength;
-    FUZZ_CHECK(copyBytes <= room);
-    f::DrainFrames(*dec, f::Block(copy.data(), copyBytes, 0, 1), frameBytes, 1);
+    // The copy is a packet of its own, exactly the bytes written.
+    f::DrainFrames(*dec, f::Block(copy.data(), copyLength, 0, 1), frameBytes, 1);
   }
   SetLogCallback(nullptr);
   return 0;

@@ -10,9 +10,9 @@
 //
 // Results stay within the nodes' codes, every frame handed on lies within
 // the packet's bytes (it shares the packet's block), a packet yields no
-// more frames than it has bytes, the jitter buffer's queue stays within
-// its bound and a pulled frame never exceeds the buffer it was pulled
-// into.
+// more frames than it has bytes, the jitter buffer's packet list stays
+// within its bound and a pulled frame is exactly one frame of the stream
+// (or nothing) and never exceeds the buffer it was pulled into.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,7 +50,8 @@ void Feed(CQTDec& unpack, CJitter& jitter, CDatBuf* packet) {
                  frame->offset + frame->length <= packet->offset + packet->length);
     }
     if (r == KAVO_MORE_ITEMS || r == KAVO_NO_MORE_ITEM) {
-      FUZZ_CHECK(jitter.ProcessInput(0, frame) == KAVO_TAKEN_NO_OUTPUT);
+      const int32_t taken = jitter.ProcessInput(0, frame);
+      FUZZ_CHECK(taken == KAVO_OK || taken == KAVO_INVALID_ARG || taken == KAVO_OUT_OF_MEMORY);
     }
     frame->Release();
     if (r != KAVO_MORE_ITEMS) return;
@@ -61,8 +62,11 @@ void Feed(CQTDec& unpack, CJitter& jitter, CDatBuf* packet) {
 void Pull(CJitter& jitter, int count) {
   for (int i = 0; i < count; ++i) {
     CDatBuf* out = Buffer(kPullBytes);
-    FUZZ_CHECK(jitter.ProcessOutput(0, out) == KAVO_OK);
+    const int32_t r = jitter.ProcessOutput(0, out);
+    FUZZ_CHECK(r == KAVO_OK || r == CJitter::kNoData);
     FUZZ_CHECK(out->length >= 0 && out->length <= kPullBytes);
+    if (r == KAVO_OK) FUZZ_CHECK(out->length == jitter.FrameBytes());
+    if (r != KAVO_OK) FUZZ_CHECK(out->length == 0);
     out->Release();
   }
 }
@@ -70,7 +74,7 @@ void Pull(CJitter& jitter, int count) {
 void Run(const uint8_t* data, size_t size) {
   CQTDec unpack;
   CJitter jitter;
-  jitter.Init();
+  jitter.Start();
   jitter.SetDelayLimits(400, 200, 40);
   size_t at = 0;
   while (at + 3 <= size) {
@@ -96,7 +100,7 @@ void Run(const uint8_t* data, size_t size) {
     at += length;
     Feed(unpack, jitter, packet);
     packet->Release();
-    FUZZ_CHECK(jitter.QueuedFrames() <= 200 / 20);
+    FUZZ_CHECK(jitter.ListedPackets() <= CJitter::kMaxListedPackets);
     Pull(jitter, control >> 4);
   }
   Pull(jitter, 2);

@@ -11,7 +11,7 @@
 #include "avkit/comp/libKAVO/KavoEngineStatics.h"
 #include "avkit/comp/libKAVO/QTTopo.h"
 #include "avkit/comp/libKAVO/engine.h"
-#include "avkit/comp/libSpeechEngine/CFECEncParser.h"
+#include "avkit/comp/libKAVO/CFECEncParser.h"
 #include "avkit/comp/libSpeechEngine/CNetSrc.h"
 #include "avkit/comp/libSpeechEngine/prep/CPrep.h"
 #include "avkit/comp/libStreamFramework/CParserBase.h"

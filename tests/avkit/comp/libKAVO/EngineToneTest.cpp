@@ -153,9 +153,9 @@ class CallFixture : public Fixture {
     b_->StopEngine();
     a_->SetNetworkSink(nullptr);
   }
-  int64_t FramesDecodedByB() {
+  int64_t PacketsAcceptedByB() {
     int64_t n = 0;
-    for (int32_t i = 0; i < b_->Topo()->StreamCount(); ++i) n += b_->Topo()->Chain(i).jitter->FramesDecoded();
+    for (int32_t i = 0; i < b_->Topo()->StreamCount(); ++i) n += b_->Topo()->Chain(i).jitter->PacketsAccepted();
     return n;
   }
   std::vector<int16_t> Played() {
@@ -199,10 +199,10 @@ TEST_F(ToneOnManualClockTest, TheToneArrivesWholeAndFollowsTheSpeakerSwitch) {
   constexpr int kAgain = 40;
   for (int i = 0; i < kTalk; ++i) ASSERT_NO_FATAL_FAILURE(Cycle());
   ASSERT_EQ(b_->EnableSpeakerByUid(false, kIdLow, kIdHigh), 0);
-  const int64_t decodedAtMute = FramesDecodedByB();
+  const int64_t acceptedAtMute = PacketsAcceptedByB();
   for (int i = 0; i < kMuted; ++i) ASSERT_NO_FATAL_FAILURE(Cycle());
-  // B dropped what A kept sending: nothing more was decoded.
-  EXPECT_EQ(FramesDecodedByB(), decodedAtMute);
+  // B dropped what A kept sending: nothing more reached its jitter buffer.
+  EXPECT_EQ(PacketsAcceptedByB(), acceptedAtMute);
   ASSERT_EQ(b_->EnableSpeakerByUid(true, kIdLow, kIdHigh), 0);
   for (int i = 0; i < kAgain; ++i) ASSERT_NO_FATAL_FAILURE(Cycle());
   HangUp();
@@ -213,16 +213,20 @@ TEST_F(ToneOnManualClockTest, TheToneArrivesWholeAndFollowsTheSpeakerSwitch) {
   ASSERT_GE(played.size(), static_cast<size_t>((kTalk + kMuted + kAgain) * kBlock));
   const int onset = FirstLoudBlock(played);
   ASSERT_GE(onset, 0);
-  EXPECT_LE(onset, 6);
+  // The jitter buffer's 160 ms minimum delay: seven frames of prefill.
+  EXPECT_LE(onset, 9);
   // Whole while talking: no quiet cycle once it began.
   for (int b = onset + 1; b < kTalk; ++b) EXPECT_GT(Rms(played, b * kBlock, kBlock), 3000) << "block " << b;
   EXPECT_GT(ToneDominance(played, (onset + 2) * kBlock, 40 * kBlock), 1000);
-  // Silent while A is muted on B, once what was queued has played.
-  for (int b = kTalk + 3; b < kTalk + kMuted; ++b) EXPECT_LT(Rms(played, b * kBlock, kBlock), 50) << "block " << b;
+  // Silent while A is muted on B, once what was buffered has played and
+  // the concealment after it has faded.
+  for (int b = kTalk + 14; b < kTalk + kMuted; ++b) EXPECT_LT(Rms(played, b * kBlock, kBlock), 50) << "block " << b;
   // And back.
   const int back = kTalk + kMuted;
-  for (int b = back + 4; b < back + kAgain; ++b) EXPECT_GT(Rms(played, b * kBlock, kBlock), 3000) << "block " << b;
-  EXPECT_GT(ToneDominance(played, (back + 4) * kBlock, 30 * kBlock), 1000);
+  // After the pause the jitter buffer conceals up to ten frames before it
+  // skips the gap and plays again.
+  for (int b = back + 14; b < back + kAgain; ++b) EXPECT_GT(Rms(played, b * kBlock, kBlock), 3000) << "block " << b;
+  EXPECT_GT(ToneDominance(played, (back + 14) * kBlock, 20 * kBlock), 1000);
 }
 
 class ToneOnRealClockTest : public CallFixture<engine_test::EngineFixture> {};

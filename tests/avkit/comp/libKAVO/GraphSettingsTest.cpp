@@ -12,7 +12,7 @@
 #include "avkit/comp/libKAVO/QTTopo.h"
 #include "avkit/comp/libSpeechEngine/AutoEnc.h"
 #include "avkit/comp/libSpeechEngine/CAecmAec.h"
-#include "avkit/comp/libSpeechEngine/CFECEncParser.h"
+#include "avkit/comp/libKAVO/CFECEncParser.h"
 #include "avkit/comp/libSpeechEngine/CMix.h"
 #include "avkit/comp/libSpeechEngine/CQTEnc.h"
 #include "avkit/comp/libSpeechEngine/prep/CPrep.h"

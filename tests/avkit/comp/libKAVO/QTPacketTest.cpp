@@ -304,6 +304,31 @@ TEST(QTPacketParseTest, ControlFramesAndFrameListEnds) {
 
 // Every cut of every vector parses to a negative status or no more frames
 // than the whole, each frame inside the bytes given.
+TEST(QTPacketParseTest, VersionFiveHandsOutWhatFollowsItsFrameList) {
+  const Bytes list = {0x00, 0x02, 0xAA, 0xBB, 0x00, 0x01, 0xCC, 0x00, 0x00};
+  const Bytes appended = {0x20, 0x03, 0x0D, 0x01};
+  QTPacketInfo info;
+  Walk walk = ParseAndWalk(Cat({{0x50, 0x03, 0x08}, list, appended}), &info);
+  ASSERT_EQ(walk.parse, 0);
+  EXPECT_EQ(walk.last, 1);
+  ASSERT_EQ(walk.frames.size(), 3u);
+  EXPECT_EQ(walk.frames[0], Bytes({0xAA, 0xBB}));
+  EXPECT_EQ(walk.frames[1], Bytes({0xCC}));
+  // From the closing zero length on.
+  EXPECT_EQ(walk.frames[2], Cat({{0x00, 0x00}, appended}));
+  EXPECT_EQ(info.appendedPart, 1);
+  EXPECT_EQ(CQTPacket::LengthPrefixBytes(info), 2);
+  // One-byte lengths; nothing after the list but its end.
+  walk = ParseAndWalk({0x50, 0x03, 0x40, 0x01, 0xAA, 0x00}, &info);
+  ASSERT_EQ(walk.frames.size(), 2u);
+  EXPECT_EQ(walk.frames[1], Bytes({0x00}));
+  EXPECT_EQ(CQTPacket::LengthPrefixBytes(info), 1);
+  // The same bytes as version 0 end at the list.
+  walk = ParseAndWalk(Cat({{0x00, 0x03, 0x08}, list, appended}), &info);
+  EXPECT_EQ(walk.frames.size(), 2u);
+  EXPECT_EQ(info.appendedPart, 0);
+}
+
 TEST(QTPacketParseTest, CutVectorsNeverReachPastTheirEnd) {
   const std::vector<Bytes> vectors = {
       Cat({{0x10, 0x01}, kSender, {0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 1}}),

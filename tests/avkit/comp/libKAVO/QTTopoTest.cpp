@@ -124,7 +124,7 @@ TEST_F(QTTopoTest, ReceiveEntryQueuesStampedPacketsOnlyWhileTheSourceRuns) {
   ASSERT_EQ(topo.Start(), 0);
   EXPECT_EQ(topo.ReceiveNetPacket(packet.data(), static_cast<int32_t>(packet.size()), 5, 6), 0);
   CJitter* jitter = topo.Chain(0).jitter;
-  ASSERT_TRUE(WaitFor([&] { return jitter->FramesDecoded() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return jitter->PacketsAccepted() == 1; }));
   // The two-identifier form makes the given id the stream's sender.
   KavoJitterSample sample;
   jitter->TakeStat(&sample);

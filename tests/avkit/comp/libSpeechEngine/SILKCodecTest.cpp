@@ -216,8 +216,8 @@ TEST(SILKCodecTest, InBandRedundancyRebuildsADroppedFrameBetterThanConcealment) 
   int32_t length = static_cast<int32_t>(copy.size());
   const auto& next = packets[kDropped + 1];
   ASSERT_EQ(0, rebuilding->SearchInBandFec(next.data(), static_cast<int32_t>(next.size()), copy.data(), &length));
-  EXPECT_EQ(static_cast<int32_t>(next.size()) - 2, length);
-  CDatBuf* in = MakeBlock(copy.data(), length + 2);
+  EXPECT_EQ(static_cast<int32_t>(next.size()), length);
+  CDatBuf* in = MakeBlock(copy.data(), length);
   rebuilding->SetInput(in);
   in->Release();
   DecodeStatus status;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -180,6 +181,97 @@ TEST(DataFlowTest, SinkThreadPullsThroughATransformFromASourceThatWaitsToBeFed) 
   EXPECT_EQ(0, failures.load());
   EXPECT_EQ(0, allocs);
   ExpectFramesAsSent(sink, kFrames);
+  EXPECT_EQ(KAVO_OK, topo.Stop());
+}
+
+// A two-input node pulled on both inputs: it records what each input gave
+// and hands on the first input's frame once both were heard.
+class TwoInputProbe : public CParserBase {
+ public:
+  explicit TwoInputProbe(CParStrmType* type) : CParserBase("mix2"), type_(type) {}
+  int32_t GetInputPinCount(int32_t* n) override {
+    *n = 2;
+    return KAVO_OK;
+  }
+  int32_t GetOutputPinCount(int32_t* n) override {
+    *n = 1;
+    return KAVO_OK;
+  }
+  int32_t GetInputType(int32_t, int32_t, CParStrmType**) override { return KAVO_NO_MORE_ITEM; }
+  int32_t SetInputType(int32_t, const CParStrmType*) override { return KAVO_OK; }
+  int32_t GetOutputType(int32_t, int32_t, CParStrmType**) override { return KAVO_NO_MORE_ITEM; }
+  int32_t SetOutputType(int32_t, const CParStrmType*) override { return KAVO_OK; }
+  int32_t GetInputMode(int32_t, int32_t index, int32_t* mode) override {
+    return stream_test::OfferOnlyMode(true, index, mode);
+  }
+  int32_t SetInputMode(int32_t, int32_t mode) override { return stream_test::AcceptOnlyMode(true, mode); }
+  int32_t GetOutputMode(int32_t, int32_t index, int32_t* mode) override {
+    return stream_test::OfferOnlyMode(true, index, mode);
+  }
+  int32_t SetOutputMode(int32_t, int32_t mode) override { return stream_test::AcceptOnlyMode(true, mode); }
+  int32_t ProcessInput(int32_t pin, CDatBuf* buf) override {
+    lengths[pin].push_back(buf->length);
+    if (pin == 0 && buf->length > 0) {
+      held_.assign(buf->Payload(), buf->Payload() + buf->length);
+      stamp_ = buf->timestamp;
+    }
+    heard_ |= 1 << pin;
+    return KAVO_TAKEN_NO_OUTPUT;
+  }
+  int32_t ProcessOutput(int32_t, CDatBuf* buf) override {
+    if (heard_ != 3) return KAVO_NEED_INPUT;
+    heard_ = 0;
+    std::copy(held_.begin(), held_.end(), buf->Payload());
+    buf->length = static_cast<int32_t>(held_.size());
+    buf->timestamp = stamp_;
+    buf->flags = KAVO_BUF_SOURCE_ID_VALID;
+    buf->SetMediaType(type_);
+    return KAVO_OK;
+  }
+  int32_t GetInputAllocInfo(int32_t, tagPinAllocInfo* info) override {
+    *info = tagPinAllocInfo{1, 640, 0};
+    return KAVO_OK;
+  }
+  int32_t GetOutputAllocInfo(int32_t, tagPinAllocInfo* info) override { return GetInputAllocInfo(0, info); }
+  int32_t Init() override { return KAVO_OK; }
+  int32_t Uninit() override { return KAVO_OK; }
+
+  std::vector<int32_t> lengths[2];
+
+ private:
+  CParStrmType* type_;
+  std::vector<uint8_t> held_;
+  int64_t stamp_ = 0;
+  int heard_ = 0;
+};
+
+// An input with nothing to give is left out of a node of several inputs:
+// the node gets an empty buffer for it and the others still play.
+TEST(DataFlowTest, AnInputWithNothingIsLeftOutOfANodeOfSeveralInputs) {
+  TypeRef pcm(MakePCM(16000, 1));
+  FrameSource fed(pcm.get(), true);
+  FrameSource idle(pcm.get(), true);
+  TwoInputProbe mix(pcm.get());
+  FrameSink sink(pcm.get(), true);
+  CTopo topo;
+  topo.Init();
+  CTopoNode* va = topo.AddNode(&fed);
+  CTopoNode* vb = topo.AddNode(&idle);
+  CTopoNode* vm = topo.AddNode(&mix);
+  CTopoNode* vk = topo.AddNode(&sink);
+  ASSERT_EQ(KAVO_OK, topo.ConnectPins(va, 0, vm, 0, pcm.get(), KAVO_MODE_PULL));
+  ASSERT_EQ(KAVO_OK, topo.ConnectPins(vb, 0, vm, 1, pcm.get(), KAVO_MODE_PULL));
+  ASSERT_EQ(KAVO_OK, topo.ConnectPins(vm, 0, vk, 0, pcm.get(), KAVO_MODE_PULL));
+  ASSERT_EQ(KAVO_OK, topo.Start());
+  fed.Feed(3);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(KAVO_OK, sink.PullOne()) << i;
+  ASSERT_EQ(3, sink.Count());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(i, sink.Record(i).number);
+    EXPECT_TRUE(sink.Record(i).payloadIntact);
+  }
+  EXPECT_EQ(std::vector<int32_t>(3, 640), mix.lengths[0]);
+  EXPECT_EQ(std::vector<int32_t>(3, 0), mix.lengths[1]);
   EXPECT_EQ(KAVO_OK, topo.Stop());
 }
 
