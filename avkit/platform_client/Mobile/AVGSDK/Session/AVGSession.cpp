@@ -14,6 +14,8 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicTypes.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/CpuUsage.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
 
@@ -67,6 +69,38 @@ constexpr int32_t kAsynStepFailed = -2;
 constexpr uint32_t kFlagClientType = 1u << 0;
 constexpr uint32_t kFlagPeer = 1u << 12;
 
+// One hello period: what each time measure adds per sample.
+constexpr uint32_t kHelloPeriodMs = 2000;
+// Session flags of the hello.
+constexpr uint8_t kHelloHasVideo = 1u << 0;
+constexpr uint8_t kHelloCameraIdle = 1u << 1;
+constexpr uint8_t kHelloNoMic = 1u << 2;
+
+// The resolution bit of a main-stream size class (1 and 5 alike), and of a
+// second-stream class (5 has none).
+uint32_t mainClassBit(uint32_t sizeClass) {
+  switch (sizeClass) {
+    case 1:
+    case 5: return 0x800;
+    case 2: return 0x200;
+    case 3: return 0x400;
+    case 4: return 0x1000;
+    default: return 0;
+  }
+}
+uint32_t subClassBit(uint32_t sizeClass) { return sizeClass == 5 ? 0 : mainClassBit(sizeClass); }
+// The ConnectInfo field that counts time spent sending a size class.
+int classTimeField(uint32_t sizeClass) {
+  switch (sizeClass) {
+    case 1:
+    case 5: return 15;
+    case 2: return 17;
+    case 3: return 20;
+    case 4: return 19;
+    default: return -1;
+  }
+}
+
 uint32_t u32At(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -107,6 +141,7 @@ CAVGSession::CAVGSession()
   r->Hook_OnUserPosChanged(&S::Room_OnUserPosChanged);
   r->Hook_OnUsertVideoStateChanged(&S::Room_OnUsertVideoStateChanged);
   r->Hook_OnChangeAbilityOption(&S::Room_OnChangeAbilityOption);
+  r->Hook_OnHelloBegin(&S::Room_OnHelloBegin);
   r->Hook_OnHelloEnd(&S::Room_OnHelloEnd);
   r->Hook_OnRecv0x1BScPush(&S::Room_OnRecv0x1BScPush);
   r->Hook_OnUserNetStateNotify(&S::Room_OnUserNetStateNotify);
@@ -633,6 +668,109 @@ void CAVGSession::Room_OnUsertVideoStateChanged(ICoreRoomLogic*, Sc0x4F_0x50::ta
 }
 bool CAVGSession::Room_OnChangeAbilityOption(ICoreRoomLogic*, tagAVGAbilityOption* option) {
   return FillAbilityOption(option);
+}
+
+void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
+  using namespace avgsession;
+  if (!hello) return;
+  tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
+  uint32_t clock = 0;
+  uint16_t processCpu = 0;
+  uint16_t totalCpu = 0;
+  if (IAVGSessionSink* sink = Sink()) sink->RoomLogic_OnHelloBegin(&clock, &processCpu, &totalCpu);
+  hello->dwClientClock = clock;
+  hello->wCpuUsage = processCpu;
+  hello->wTotalCpuUsage = totalCpu;
+
+  CAVGVideoLogic* video = nullptr;
+  const bool hasVideo = QueryCoreVideoLogic(&video);
+  bool sending = false;
+  uint32_t mainClass = 0;
+  uint32_t subClass = 0;
+  if (hasVideo) {
+    hello->cSessionFlags |= kHelloHasVideo;
+    sending = video->IsVideoEncRunning();
+    if (!sending) hello->cSessionFlags |= kHelloCameraIdle;
+    mainClass = video->GetMainSizeClass();
+    hello->dwStat[0] |= mainClassBit(mainClass);
+    if (!sending) hello->dwStat[0] &= 0xFFFF00FFu;
+    subClass = video->GetSubSizeClass();
+    hello->dwStat[kHelloStatWords - 1] |= subClassBit(subClass);
+  }
+
+  CAVGAudioLogic* audio = nullptr;
+  const bool hasAudio = QueryCoreAudioLogic(&audio);
+  if (!hasAudio) {
+    hello->cSessionFlags |= kHelloNoMic;
+  } else {
+    if (!audio->IsCaptureStreamRunning()) hello->cSessionFlags |= kHelloNoMic;
+    tagAudioStat stat;
+    audio->GetAudioStat(&stat, 0);
+    record->audio.dwBasicCount += 1;
+    record->audio.linkDelay.AddSample(stat.uiDelay);
+    record->audio.jitter.AddSample(stat.uiJitter);
+    ICoreRoomLogic* current = nullptr;
+    if (hasVideo && GetRoomLogic(&current)) {
+      m_recvStat.Update();
+      record->audioVideo.recvBitRate.AddSample(m_recvStat.GetByteRate(8) / 1000);
+      tagAVGRoomQualityParam quality;
+      if (current->GetQualityParam(&quality)) {
+        if (quality.cUDTSendPresent) {
+          record->audioVideo.sendLossRate.AddSample(quality.wUDTSendLossRate);
+          record->audioVideo.sendLossMode.AddSample(quality.wUDTSendLossMode);
+        } else {
+          record->audioVideo.sendLossRate.AddSample(quality.wUplinkLoss);
+          record->audioVideo.sendLossMode.AddSample(quality.wReplyValue);
+        }
+        if (quality.cUDTRecvPresent) {
+          record->audioVideo.recvLossRate.AddSample(quality.wUDTRecvLossRate);
+          record->audioVideo.recvLossMode.AddSample(quality.wUDTRecvLossMode);
+        } else {
+          record->audioVideo.recvLossRate.AddSample(quality.wDownlinkLoss);
+          record->audioVideo.recvLossMode.AddSample(quality.wGapFigure);
+        }
+      }
+      current->Release();
+    }
+  }
+
+  const uint32_t members = room ? room->GetUserCount() : 0;
+  if (hasAudio) {
+    if (audio->IsCaptureStreamRunning()) record->connect.dwValue[13] += kHelloPeriodMs;
+    if (audio->IsPlayStreamRunning()) record->connect.dwValue[14] += kHelloPeriodMs;
+  }
+  if (hasVideo && sending) {
+    const int mainField = classTimeField(mainClass);
+    if (mainField >= 0) record->connect.dwValue[mainField] += kHelloPeriodMs;
+    const int subField = classTimeField(subClass);
+    if (subClass != mainClass && subField >= 0) record->connect.dwValue[subField] += kHelloPeriodMs;
+  }
+  if (!hasVideo) AVGSESSION_LOG("AVGQuality_UpdateVideoStat", "failed to get videoLogic");
+
+  CCpuUsage cpu;
+  const float busy = cpu.GetCpuUsage();
+  const float system = cpu.GetSysCpuUsage();
+  const uint32_t p = busy > 0 ? static_cast<uint32_t>(busy) : 0;
+  const uint32_t sys = system > 0 ? static_cast<uint32_t>(system) : 0;
+  record->processCpuUsage.AddSample(p < sys ? p : sys);
+  record->sysCpuUsage.AddSample(sys);
+  record->roomMemberCount.AddSample(members);
+  ICoreRoomLogic* current = nullptr;
+  if (GetRoomLogic(&current)) {
+    tagAVGRoomQualityParam quality;
+    if (current->GetQualityParam(&quality)) {
+      record->intServerDelay.AddSample(quality.dwRtt);
+      const uint64_t rates = uint64_t{quality.dwSendPacketRate} + quality.dwRecvPacketRate;
+      const uint64_t weighted = uint64_t{quality.wUplinkLoss} * quality.dwSendPacketRate +
+                                uint64_t{quality.wDownlinkLoss} * quality.dwRecvPacketRate;
+      record->connect.dwValue[34] += rates ? static_cast<uint32_t>(weighted / rates) : 0;
+      record->connect.dwValue[35] += quality.dwRtt;
+      record->connect.dwSampleCount += 1;
+    }
+    current->Release();
+  }
+  if (audio) audio->Release();
+  if (video) video->Release();
 }
 
 void CAVGSession::Room_OnHelloEnd(ICoreRoomLogic*, uint32_t a, uint32_t b) {

@@ -148,6 +148,9 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   void Room_OnUserPosChanged(ICoreRoomLogic* room, bi_array* users);
   void Room_OnUsertVideoStateChanged(ICoreRoomLogic* room, Sc0x4F_0x50::tagDataRecv* states);
   bool Room_OnChangeAbilityOption(ICoreRoomLogic* room, tagAVGAbilityOption* option);
+  // Fills the session's part of the hello and takes one sample of the
+  // room's quality measures (one hello period, 2000 ms).
+  void Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello);
   void Room_OnHelloEnd(ICoreRoomLogic* room, uint32_t a, uint32_t b);
   void Room_OnRecv0x1BScPush(ICoreRoomLogic* room, tagAVGAbilityOption* push);
   void Room_OnUserNetStateNotify(ICoreRoomLogic* room, bi_array* states);

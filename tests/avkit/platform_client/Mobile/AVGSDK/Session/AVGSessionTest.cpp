@@ -10,6 +10,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAccessCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxy.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "platform/MainLoop.h"
 
@@ -43,6 +44,11 @@ class RecordingSessionSink : public IAVGSessionSink {
                                    tagScPushDataReply** reply) override {
     add({"OtherPush", "", subCmd, 0});
     *reply = new tagScPushDataReply(static_cast<uint16_t>(subCmd + 1));
+  }
+  void RoomLogic_OnHelloBegin(uint32_t* clock, uint16_t* processCpu, uint16_t* totalCpu) override {
+    *clock = 123456;
+    *processCpu = 500;
+    *totalCpu = 900;
   }
   void AudioLogic_OnDeviceStart(const char* deviceId, int32_t retCode) override {
     add({"AudioDeviceStart", deviceId, retCode, 0});
@@ -127,6 +133,12 @@ class SessionTest : public csproctest::ProcessorTest {
     if (!session_->QueryCoreVideoLogic(&video)) return nullptr;
     video->Release();
     return video;
+  }
+  // Whether the test holds the last reference to the recording sink.
+  bool sinkIsOnlyOurs() {
+    const int32_t count = sink_->AddRef();
+    sink_->Release();
+    return count == 2;
   }
   // The receive counter's total once its window is closed.
   int32_t countedBytes() {
@@ -318,7 +330,9 @@ TEST_F(SessionTest, SpeakingEventsRunTheCheckOnTheSessionTask) {
   // The speaker change reached the context on the main thread.
   ASSERT_TRUE(wait([&] { return sink_->countOf("UserSwitch") == 2; }));
   for (const SinkEvent& e : sink_->events()) {
-    if (e.name == "UserSwitch") EXPECT_TRUE(e.onMain);
+    if (e.name == "UserSwitch") {
+      EXPECT_TRUE(e.onMain);
+    }
   }
 }
 
@@ -345,12 +359,7 @@ TEST_F(SessionTest, WorkerEventsReachTheContextOnTheMainThreadAfterTheWorker) {
   EXPECT_TRUE(events[0].onMain);
   EXPECT_TRUE(events[1].onMain);
   // The last record let the session go, and with it its sink reference.
-  sink_->AddRef();
-  EXPECT_EQ(sink_->Release(), 0);
-  EXPECT_TRUE(wait([&] {
-    sink_->AddRef();
-    return sink_->Release() == 0;
-  }));
+  EXPECT_TRUE(wait([&] { return sinkIsOnlyOurs(); }));
 }
 
 TEST_F(SessionTest, OtherPushOutsideTheRoomIsNotHandedOn) {
@@ -388,7 +397,9 @@ TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
     return false;
   }));
   for (const SinkEvent& e : sink_->events()) {
-    if (e.name == "StateChanged") EXPECT_TRUE(e.onMain);
+    if (e.name == "StateChanged") {
+      EXPECT_TRUE(e.onMain);
+    }
   }
   ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
   EXPECT_EQ(steps_.outcomes()[0].result, 0);
@@ -411,6 +422,85 @@ TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
   ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
   ASSERT_TRUE(wait([] { return true; }));
   EXPECT_EQ(steps_.outcomes().size(), 2u);
+}
+
+// The bucket of a distribution that a sample falls in.
+size_t bucketOf(const tagAVGQualityDist8& d, uint32_t v) {
+  size_t bucket = 0;
+  while (bucket < d.dwBoundCount && d.dwBound[bucket] < v) ++bucket;
+  return bucket;
+}
+
+TEST_F(SessionTest, HelloWithoutLogicGetsTheContextValuesAndTheNoMicFlag) {
+  tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
+  const uint32_t audioSamples = record->audio.dwBasicCount;
+  const uint32_t members = record->roomMemberCount.dwTotal;
+  const uint32_t noMembers = record->roomMemberCount.dwCount[bucketOf(record->roomMemberCount, 0)];
+  const uint32_t cpu = record->sysCpuUsage.dwTotal;
+  auto* hello = new tagHelloSend();
+  session_->RoomSink()->OnHelloBegin(nullptr, hello);
+  EXPECT_EQ(hello->dwClientClock, 123456u);
+  EXPECT_EQ(hello->wCpuUsage, 500u);
+  EXPECT_EQ(hello->wTotalCpuUsage, 900u);
+  EXPECT_EQ(hello->cSessionFlags, 0x04);
+  EXPECT_EQ(hello->dwStat[0], 0u);
+  EXPECT_EQ(record->audio.dwBasicCount, audioSamples);
+  // The member count (0 without a room) and the CPU use are still sampled.
+  EXPECT_EQ(record->roomMemberCount.dwTotal, members + 1);
+  EXPECT_EQ(record->roomMemberCount.dwCount[bucketOf(record->roomMemberCount, 0)], noMembers + 1);
+  EXPECT_EQ(record->sysCpuUsage.dwTotal, cpu + 1);
+  hello->Release();
+}
+
+TEST_F(SessionTest, HelloWithAnIdleCameraKeepsOnlyBitsOutsideTheResolutionByte) {
+  session_->InitMediaEngine();
+  ASSERT_NE(video(), nullptr);
+  ASSERT_NE(audio(), nullptr);
+  tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
+  const uint32_t audioSamples = record->audio.dwBasicCount;
+  const uint32_t classTime = record->connect.dwValue[15];
+  auto* hello = new tagHelloSend();
+  hello->dwStat[0] = 0x00010003;
+  session_->RoomSink()->OnHelloBegin(nullptr, hello);
+  // Video logic present, camera not sending, no capture stream.
+  EXPECT_EQ(hello->cSessionFlags, 0x07);
+  // The main class bit (0x800) was set, then cleared with bits 8 to 15.
+  EXPECT_EQ(hello->dwStat[0], 0x00010003u);
+  // The second stream's class 1 keeps its bit.
+  EXPECT_EQ(hello->dwStat[kHelloStatWords - 1], 0x800u);
+  EXPECT_EQ(record->audio.dwBasicCount, audioSamples + 1);
+  // No time is counted for a camera that does not send.
+  EXPECT_EQ(record->connect.dwValue[15], classTime);
+  hello->Release();
+}
+
+TEST_F(SessionTest, HelloSamplesTheReceiveRateAndTheConnectionSums) {
+  session_->InitMediaEngine();
+  ASSERT_FALSE(request(session_, nullptr));
+  ASSERT_NE(session_->Proxy(), nullptr);
+  tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
+  // 250000 bytes in a window that closes after 2000 ms: 1000 kbit/s.
+  advanceMs(1000);
+  session_->ReceiveCounter().Update();
+  session_->ReceiveCounter().Add(250000);
+  advanceMs(2000);
+  const tagAVGQualityDist8 before = record->audioVideo.recvBitRate;
+  const uint32_t sum34 = record->connect.dwValue[34];
+  const uint32_t samples = record->connect.dwSampleCount;
+  const uint32_t delays = record->intServerDelay.dwTotal;
+  auto* hello = new tagHelloSend();
+  session_->RoomSink()->OnHelloBegin(nullptr, hello);
+  hello->Release();
+  const tagAVGQualityDist8& after = record->audioVideo.recvBitRate;
+  ASSERT_EQ(after.dwTotal, before.dwTotal + 1);
+  const size_t bucket = bucketOf(after, 1000);
+  ASSERT_NE(bucket, bucketOf(after, 0));
+  ASSERT_NE(bucket, bucketOf(after, 8000));
+  EXPECT_EQ(after.dwCount[bucket], before.dwCount[bucket] + 1);
+  // A room with no packets either way adds 0 to the loss sum but counts.
+  EXPECT_EQ(record->connect.dwValue[34], sum34);
+  EXPECT_EQ(record->connect.dwSampleCount, samples + 1);
+  EXPECT_EQ(record->intServerDelay.dwTotal, delays + 1);
 }
 
 TEST(SessionFactoryTest, CreateSessionHandsOutOneReference) {
