@@ -1,5 +1,14 @@
 #include "platform/Device.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <utility>
+
 #include "platform/BuildSettings.h"
 #include "platform/CalendarTimeZone.h"
 #include "platform/Crypto.h"
@@ -17,6 +26,55 @@ std::string setting(const char* key, const char* fallback) {
 
 bool startsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
+}
+
+// The host's processor facts, from the kernel's processor list.
+const char kCpuInfoPath[] = "/proc/cpuinfo";
+const char kCpuMaxFrequencyPath[] = "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq";
+
+std::string readFile(const char* path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The value after the colon of a "key : value" line of the processor list.
+const char* cpuInfoValue(const std::string& line) {
+  const size_t colon = line.find(':');
+  return colon == std::string::npos ? nullptr : line.c_str() + colon + 1;
+}
+
+int64_t hostPhysicalCores(int64_t logical) {
+  std::istringstream lines(readFile(kCpuInfoPath));
+  std::string line;
+  std::set<std::pair<long, long>> cores;
+  long package = 0;
+  while (std::getline(lines, line)) {
+    const char* value = cpuInfoValue(line);
+    if (!value) continue;
+    if (startsWith(line, "physical id")) package = strtol(value, nullptr, 10);
+    if (startsWith(line, "core id")) cores.insert({package, strtol(value, nullptr, 10)});
+  }
+  return cores.empty() ? logical : static_cast<int64_t>(cores.size());
+}
+
+uint64_t hostMaxFrequencyHz() {
+  const uint64_t khz = strtoull(readFile(kCpuMaxFrequencyPath).c_str(), nullptr, 10);
+  if (khz > 0) return khz * 1000;
+  std::istringstream lines(readFile(kCpuInfoPath));
+  std::string line;
+  double best = 0;
+  while (std::getline(lines, line)) {
+    const char* value = startsWith(line, "cpu MHz") ? cpuInfoValue(line) : nullptr;
+    if (value) best = std::max(best, strtod(value, nullptr));
+  }
+  return static_cast<uint64_t>(best) * 1000000;
+}
+
+int64_t hostLogicalCpus() {
+  const long count = sysconf(_SC_NPROCESSORS_CONF);
+  return count > 0 ? count : 1;
 }
 
 }  // namespace
@@ -47,6 +105,22 @@ std::optional<std::string> Device::machineArchitecture() const {
 }
 
 int64_t Device::cpuType() const { return BuildSettings::shared().integer("device.cpuType", 0); }
+
+int64_t Device::physicalCpuCount() const {
+  const int64_t configured = BuildSettings::shared().integer("device.physicalCpuCount", 0);
+  return configured > 0 ? configured : hostPhysicalCores(hostLogicalCpus());
+}
+
+int64_t Device::logicalCpuCount() const {
+  const int64_t configured = BuildSettings::shared().integer("device.logicalCpuCount", 0);
+  return configured > 0 ? configured : hostLogicalCpus();
+}
+
+uint64_t Device::cpuFrequencyMax() const {
+  const Json::Value configured = BuildSettings::shared().value("device.cpuFrequencyMax");
+  if (configured.isNumeric()) return configured.asUInt64();
+  return hostMaxFrequencyHz();
+}
 
 std::string Device::systemName() const { return setting("systemName", "iOS"); }
 

@@ -53,6 +53,14 @@ class Device {
   // example 12 for 32-bit ARM, 0x100000C for 64-bit ARM), from
   // "device.cpuType"; 0 when the settings give none.
   int64_t cpuType() const;
+  // The system values "hw.physicalcpu_max" and "hw.logicalcpu_max" (cores
+  // and hardware threads) and "hw.cpufrequency_max" (Hz): the settings
+  // "device.physicalCpuCount", "device.logicalCpuCount" and
+  // "device.cpuFrequencyMax" when given, else the host's (its highest
+  // advertised frequency; 0 when the host does not tell it).
+  int64_t physicalCpuCount() const;
+  int64_t logicalCpuCount() const;
+  uint64_t cpuFrequencyMax() const;
   std::string systemName() const;
   std::string systemVersion() const;
   // The system's build version; empty when the device reports none.

@@ -24,6 +24,8 @@ constexpr const char* kAddBalancePath = "/liveapi//bank/account/addBalance";
 constexpr const char* kLabelTeacherPath = "/liveapi/v3/discovery/loadLabelTeacher";
 constexpr const char* kOnlineTeacherPath = "/liveapi/v3/discovery/loadAllOnlineTeacher";
 constexpr const char* kOnlineStatus = "1";
+// The teacher filter names its API with a leading "/" too.
+constexpr const char* kFilterTeacherPath = "/liveapi//singlelive/filterTeacher";
 // The related-users and search screens name the search, its next pages and
 // the post requests with a leading "/" as well.
 constexpr const char* kSearchPath = "/liveapi//v3/discovery/search";
@@ -143,6 +145,38 @@ Answer onlineTeachers(AppServer& server, const RecordedRequest& request) {
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
   return Answer::envelope(0, "", userPage(data, request, "current_count", "page_size", [](const Json::Value& p) {
                             return profileText(p, "user_type") == "2" && profileText(p, "online_status") == kOnlineStatus;
+                          }));
+}
+
+// "/singlelive/filterTeacher": the seeded teachers that every given
+// condition takes (an absent or empty field takes all): "gender",
+// "evaluate_star" (at least), "online_status", "nationality", "city",
+// "teaching_direction", and the price per minute in fen between
+// "price_min" and "price_max"; paged by "current_count".
+bool takesTeacher(const Json::Value& profile, const RecordedRequest& request) {
+  if (profileText(profile, "user_type") != "2") return false;
+  for (const char* key : {"gender", "online_status", "nationality", "city", "teaching_direction"}) {
+    const std::string wanted = fieldText(request, key);
+    if (!wanted.empty() && profileText(profile, key) != wanted) return false;
+  }
+  const std::string stars = fieldText(request, "evaluate_star");
+  if (!stars.empty() && plat::text::doubleValue(profileText(profile, "evaluate_star")) < plat::text::doubleValue(stars)) {
+    return false;
+  }
+  const double price = plat::text::doubleValue(profileText(profile, "singlelive_unit_price"));
+  const std::string min = fieldText(request, "price_min");
+  const std::string max = fieldText(request, "price_max");
+  if (!min.empty() && price < plat::text::doubleValue(min)) return false;
+  if (!max.empty() && price > plat::text::doubleValue(max)) return false;
+  return true;
+}
+
+Answer filterTeachers(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  return Answer::envelope(0, "", userPage(data, request, "current_count", "page_size", [&request](const Json::Value& p) {
+                            return takesTeacher(p, request);
                           }));
 }
 
@@ -331,6 +365,8 @@ void registerLocalHandlers(AppServer& server) {
                     [owner](const RecordedRequest& request) { return labelTeachers(*owner, request); });
   server.setHandler(kOnlineTeacherPath,
                     [owner](const RecordedRequest& request) { return onlineTeachers(*owner, request); });
+  server.setHandler(kFilterTeacherPath,
+                    [owner](const RecordedRequest& request) { return filterTeachers(*owner, request); });
   server.setHandler(kSearchPath, [owner](const RecordedRequest& request) { return search(*owner, request); });
   server.setHandler(kSearchPagePath, [owner](const RecordedRequest& request) { return search(*owner, request); });
   server.setHandler(kSharePostPath, [owner](const RecordedRequest& request) { return sharePost(*owner, request); });

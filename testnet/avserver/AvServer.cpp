@@ -458,9 +458,40 @@ void AvServer::setHelloAnswer(uint16_t uplinkLoss, std::string key) {
   impl_->helloKey = std::move(key);
 }
 
+void AvServer::setPbHelloAnswer(AvPbHelloAnswer answer) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->pbHelloAnswer = answer;
+}
+
+std::vector<std::string> AvServer::helloUploads() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return std::vector<std::string>(impl_->helloUploads.begin(), impl_->helloUploads.end());
+}
+
 void AvServer::setChangeStateResult(uint32_t result) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->changeStateResult = result;
+}
+
+void AvServer::setMicItems(uint32_t item2, uint32_t item3, uint8_t item4, uint8_t item5) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->micItem2 = item2;
+  impl_->micItem3 = item3;
+  impl_->micItem4 = item4;
+  impl_->micItem5 = item5;
+}
+
+void AvServer::setAbilityResult(std::optional<uint32_t> value, bool withChangeReply) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->abilityResult = value;
+  impl_->abilityChangeReply = withChangeReply;
+}
+
+bool AvServer::pushBan(uint64_t uin, uint8_t type, uint64_t bannedUin, uint32_t time, uint32_t remainTime,
+                       uint32_t reserve) {
+  avwire::Writer w;
+  w.u8(type).u64(bannedUin).u32(time).u32(remainTime).u32(reserve);
+  return push(uin, kAvBanPush, w.str());
 }
 
 bool AvServer::push(uint64_t uin, uint16_t subCmd, const std::string& body) {

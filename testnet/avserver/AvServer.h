@@ -40,12 +40,37 @@ inline constexpr uint16_t kAvHello = 0x15;
 inline constexpr uint16_t kAvHelloReply = 0x16;
 inline constexpr uint16_t kAvStreamUp = 0x17;
 inline constexpr uint16_t kAvStreamDown = 0x18;
+inline constexpr uint16_t kAvRequestView = 0x13;
+inline constexpr uint16_t kAvRequestViewReply = 0x14;
 inline constexpr uint16_t kAvMemberPush = 0x19;
 inline constexpr uint16_t kAvChangeState = 0x25;
 inline constexpr uint16_t kAvChangeStateReply = 0x26;
+inline constexpr uint16_t kAvBanPush = 0x29;
+inline constexpr uint16_t kAvModifyOption = 0x2B;
+inline constexpr uint16_t kAvModifyOptionReply = 0x2C;
 inline constexpr uint16_t kAvVideoMembersPush = 0x4F;
+inline constexpr uint16_t kAvOcReport = 0x51;
+inline constexpr uint16_t kAvOcReportReply = 0x52;
+inline constexpr uint16_t kAvEmbedPush = 0x64;
+inline constexpr uint16_t kAvWorkMode = 0x6B;
+inline constexpr uint16_t kAvWorkModeReply = 0x6C;
+inline constexpr uint16_t kAvOcNotifyPush = 0x6D;
+inline constexpr uint16_t kAvEmbedCmd = 0x73;
+inline constexpr uint16_t kAvEmbedCmdReply = 0x74;
+inline constexpr uint16_t kAvMicGet = 0x75;
+inline constexpr uint16_t kAvMicGetReply = 0x76;
+inline constexpr uint16_t kAvMicDataPush = 0x79;
+inline constexpr uint16_t kAvMicDataPushReply = 0x80;
+inline constexpr uint16_t kAvShareRight = 0x7B;
+inline constexpr uint16_t kAvShareRightReply = 0x7C;
+inline constexpr uint16_t kAvShareRelease = 0x7D;
+inline constexpr uint16_t kAvShareReleaseReply = 0x7E;
+inline constexpr uint16_t kAvModifyGAdmin = 0x71;
+inline constexpr uint16_t kAvModifyGAdminReply = 0x72;
 inline constexpr uint16_t kAvMicChange = 0x77;
 inline constexpr uint16_t kAvMicChangeReply = 0x78;
+inline constexpr uint16_t kAvChangeAbility = 0xB9;
+inline constexpr uint16_t kAvChangeAbilityReply = 0xBA;
 inline constexpr uint16_t kAvUdtData = 0xA1;
 inline constexpr uint16_t kAvUdtAck = 0xA2;
 inline constexpr uint16_t kAvUdtDataIn = 0xA4;
@@ -56,6 +81,12 @@ inline constexpr uint16_t kAvPbRoomRequest = 0x109;
 inline constexpr uint16_t kAvPbRoomReply = 0x10A;
 inline constexpr uint16_t kAvPbAccept = 0x10D;
 inline constexpr uint16_t kAvPbAcceptReply = 0x10E;
+inline constexpr uint16_t kAvPbHello = 0x115;
+inline constexpr uint16_t kAvPbHelloReply = 0x116;
+inline constexpr uint16_t kAvSelectAbilityPush = 0x11B;
+inline constexpr uint16_t kAvSelectAbilityReply = 0x11C;
+inline constexpr uint16_t kAvPbChangeAbility = 0x1B9;
+inline constexpr uint16_t kAvPbChangeAbilityReply = 0x1BA;
 inline constexpr uint16_t kAvOcProbe = 0x0101;
 inline constexpr uint16_t kAvOcAnswer = 0x0102;
 
@@ -149,6 +180,18 @@ struct AvScript {
   uint16_t seqHigh = 0;
 };
 
+// The values of the protobuf hello's reply (LostDataUploadRes fields 1, 3
+// and 6, and the number of field 4 entries); its field 2 is the key of
+// setHelloAnswer when that is not empty.
+struct AvPbHelloAnswer {
+  uint32_t uplink = 0;
+  uint32_t second = 0;
+  uint32_t reportEntries = 1;
+  uint32_t serverValue = 0;
+  // False: the reply's body lacks the LostDataUploadRes.
+  bool withUpload = true;
+};
+
 struct AvCounters {
   uint64_t malformed = 0;      // unknown kind, short or broken frame, reply to no push
   uint64_t refused = 0;        // frames of users or rooms not admitted
@@ -184,8 +227,17 @@ class AvServer {
   void setServerList(std::vector<AvEntry> entries);
 
   // --- answers --------------------------------------------------------------
+  // Both hellos answer with `key` (a new room ticket) when it is not empty;
+  // the binary hello with `uplinkLoss`.
   void setHelloAnswer(uint16_t uplinkLoss, std::string key);
+  void setPbHelloAnswer(AvPbHelloAnswer answer);
   void setChangeStateResult(uint32_t result);
+  // The values the mic data read 0x75 answers for items 2 to 5 (default 0).
+  void setMicItems(uint32_t item2, uint32_t item3, uint8_t item4, uint8_t item5);
+  // The negotiation result the protobuf ability change answers with (its
+  // video limit's first value); none leaves the result out, and without
+  // `withChangeReply` the answer holds no change-ability reply at all.
+  void setAbilityResult(std::optional<uint32_t> value, bool withChangeReply = true);
 
   // Answers every later request of `subCmd` with `script`; clearScripts
   // gives every sub-command its own answer back.
@@ -197,6 +249,9 @@ class AvServer {
   // an admitted member, over the link it came on; false when unknown.
   bool push(uint64_t uin, uint16_t subCmd, const std::string& body);
   bool pushPb(uint64_t uin, uint16_t subCmd, const std::string& body);
+  // A ban notice 0x29 to `uin` about `bannedUin`.
+  bool pushBan(uint64_t uin, uint8_t type, uint64_t bannedUin, uint32_t time, uint32_t remainTime,
+               uint32_t reserve);
   // One push (one sequence) written `copies` times.
   bool pushRepeated(uint64_t uin, uint16_t subCmd, const std::string& body, int copies);
   // Any bytes, as they stand, to an admitted member over the link it came
@@ -217,6 +272,9 @@ class AvServer {
   std::optional<AvFrameRecord> waitForFrame(const std::function<bool(const AvFrameRecord&)>& match,
                                             std::chrono::milliseconds timeout);
   std::vector<AvMember> members(uint32_t roomId) const;
+  // The LostDataUploadReq of each protobuf hello taken, in order (the
+  // latest maxRecords).
+  std::vector<std::string> helloUploads() const;
   uint32_t updateSequence(uint32_t roomId) const;
   AvCounters counters() const;
   // Waits until `done` holds for the counters.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -120,7 +121,15 @@ struct AvServer::Impl {
   std::vector<AvEntry> serverList{AvEntry::Tcp};
   uint16_t helloLoss = 0;
   std::string helloKey;
+  AvPbHelloAnswer pbHelloAnswer;
+  std::deque<std::string> helloUploads;
   uint32_t changeStateResult = 0;
+  uint32_t micItem2 = 0;
+  uint32_t micItem3 = 0;
+  uint8_t micItem4 = 0;
+  uint8_t micItem5 = 0;
+  std::optional<uint32_t> abilityResult;
+  bool abilityChangeReply = true;
   std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
   std::map<uint16_t, AvScript> scripts;
 
@@ -155,6 +164,8 @@ struct AvServer::Impl {
   void memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
                     uint8_t clientType);
   void videoMembers(uint32_t roomId, uint64_t except);
+  // The mic data read reply body for the request body `request`.
+  std::string micItems(const std::string& request);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);
   AvRoom* admittedRoom(const AvHead& head);
   // A room request (0x09 or 0x109) whose key admits its user: the room,
@@ -164,6 +175,12 @@ struct AvServer::Impl {
   // The protobuf room request and accept (0x109 -> 0x10A, 0x10D -> 0x10E).
   void pbRoomRequest(uint64_t peerId, const AvHead& head);
   void pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room);
+  // The protobuf hello (0x115 -> 0x116): keeps its upload, answers.
+  void pbHello(uint64_t peerId, const AvHead& head, AvRoom& room);
+  void pbChangeAbility(uint64_t peerId, const AvHead& head, const AvRoom& room);
+  // The room controls with one-word answers; false for a body that does
+  // not read.
+  bool roomControl(uint64_t peerId, const AvHead& head, const std::string& body);
 
   // Scripted answers (AvServerScripts.cpp): true when `head`'s sub-command
   // has a script and was answered by it.

@@ -238,6 +238,45 @@ void AvServer::Impl::pbRoomRequest(uint64_t peerId, const AvHead& head) {
          true);
 }
 
+void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) {
+  // The upload is field 3 of the body; a body without one is answered all
+  // the same (the client's statistics are the server's business).
+  avwire::Reader r(head.body);
+  uint32_t field = 0, type = 0;
+  uint64_t value = 0;
+  std::string bytes, upload;
+  while (r.left() > 0) {
+    if (!avwire::pbNext(r, field, type, value, bytes)) {
+      count(&AvCounters::malformed);
+      return;
+    }
+    if (field == 3 && type == 2) upload = bytes;
+  }
+  AvPbHelloAnswer answer;
+  std::string key;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    helloUploads.push_back(upload);
+    while (helloUploads.size() > options.maxRecords) helloUploads.pop_front();
+    answer = pbHelloAnswer;
+    key = helloKey;
+  }
+  std::string response;
+  avwire::pbField(response, 1, answer.uplink);
+  if (!key.empty()) avwire::pbBytes(response, 2, key);
+  avwire::pbField(response, 3, answer.second);
+  for (uint32_t i = 0; i < answer.reportEntries; ++i) {
+    std::string entry;
+    avwire::pbField(entry, 1, i + 1);
+    avwire::pbBytes(response, 4, entry);
+  }
+  avwire::pbField(response, 6, answer.serverValue);
+  std::string body;
+  if (answer.withUpload) avwire::pbBytes(body, 3, response);
+  sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbHelloReply, head.uin, head.roomId, room.roomWord, 0, body),
+         true);
+}
+
 void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room) {
   std::string response;
   avwire::pbField(response, 1, 0);
@@ -257,6 +296,75 @@ void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room)
   avwire::pbBytes(body, 2, response);
   sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbAcceptReply, head.uin, head.roomId, room.roomWord, 0, body),
          true);
+}
+
+void AvServer::Impl::pbChangeAbility(uint64_t peerId, const AvHead& head, const AvRoom& room) {
+  std::optional<uint32_t> value;
+  bool withChangeReply = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    value = abilityResult;
+    withChangeReply = abilityChangeReply;
+  }
+  // GroupVideoBodyRes {5: ChangeAbilityRes {1: AbilityOptionRes {1:
+  // VideoLimitRes {1: value}}}}, the inner three only with a value.
+  std::string change;
+  if (value) {
+    std::string limit;
+    avwire::pbField(limit, 1, *value);
+    std::string res;
+    avwire::pbBytes(res, 1, limit);
+    avwire::pbBytes(change, 1, res);
+  }
+  std::string body;
+  if (withChangeReply) avwire::pbBytes(body, 5, change);
+  sendTo(peerId, head.uin,
+         avframe::pbReply(head.seq, kAvPbChangeAbilityReply, head.uin, head.roomId, room.roomWord, 0, body), true);
+}
+
+bool AvServer::Impl::roomControl(uint64_t peerId, const AvHead& head, const std::string& body) {
+  avwire::Reader b(body);
+  bool reads = false;
+  switch (head.subCmd) {
+    case kAvModifyOption: {
+      uint8_t security = 0, video = 0, audio = 0;
+      uint32_t reserved = 0;
+      reads = b.u8(security) && b.u8(video) && b.u8(audio) && b.u32(reserved);
+      break;
+    }
+    case kAvModifyGAdmin: {
+      uint64_t target = 0;
+      uint8_t type = 0;
+      uint32_t reserved = 0;
+      reads = b.u64(target) && b.u8(type) && b.u32(reserved);
+      break;
+    }
+    case kAvChangeAbility:
+      // The ability items are the client's; only the closing word is read.
+      reads = body.size() >= 4;
+      break;
+    case kAvRequestView: {
+      uint16_t n = 0;
+      reads = b.u16(n);
+      for (uint16_t i = 0; reads && i < n; ++i) {
+        uint64_t uin = 0;
+        uint16_t height = 0, width = 0;
+        uint8_t byte = 0;
+        uint32_t word = 0;
+        reads = b.u64(uin) && b.u16(height) && b.u16(width) && b.u8(byte) && b.u32(word);
+      }
+      uint32_t flags = 0;
+      reads = reads && b.u32(flags);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (!reads) return false;
+  avwire::Writer w;
+  w.u32(0);
+  reply(peerId, head, head.subCmd + 1u, 0, w.str());
+  return true;
 }
 
 void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
@@ -360,7 +468,11 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
   // A push reply answers an open push to this user: push sub-command + 1,
   // the push's sequence.
   auto open = openPushes.find({head.uin, head.seq});
-  if (open != openPushes.end() && head.subCmd == open->second + 1) {
+  // The mic data push is answered with its own sub-command.
+  const uint16_t expected = open == openPushes.end()              ? 0
+                            : open->second == kAvMicDataPush ? kAvMicDataPushReply
+                                                             : static_cast<uint16_t>(open->second + 1);
+  if (open != openPushes.end() && head.subCmd == expected) {
     openPushes.erase(open);
     return;
   }
@@ -382,6 +494,14 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     room->members[head.uin].peerId = peerId;
     if (head.subCmd == kAvPbAccept) {
       pbAccept(peerId, head, *room);
+      return;
+    }
+    if (head.subCmd == kAvPbHello) {
+      pbHello(peerId, head, *room);
+      return;
+    }
+    if (head.subCmd == kAvPbChangeAbility) {
+      pbChangeAbility(peerId, head, *room);
       return;
     }
     // Any other protobuf request: its reply sub-command, no result, no body.
@@ -409,7 +529,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     return;
   }
   // Push replies that answer no push: even sub-commands the server pushes.
-  if (head.subCmd == kAvMemberPush + 1 || head.subCmd == kAvVideoMembersPush + 1) {
+  if (head.subCmd == kAvMemberPush + 1 || head.subCmd == kAvVideoMembersPush + 1 || head.subCmd == kAvBanPush + 1) {
     count(&AvCounters::malformed);
     return;
   }
@@ -496,11 +616,86 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       memberChange(head.roomId, head.uin, avroom_frames::kChangeUpdate, m.cFlag, m.clientType);
       return;
     }
+    case kAvOcReport: {
+      // The operation echoed, a result and a reserved word.
+      avwire::Reader b(body);
+      uint8_t oper = 0;
+      if (!b.u8(oper)) {
+        count(&AvCounters::malformed);
+        return;
+      }
+      avwire::Writer w;
+      w.u8(oper).u32(0).u32(0);
+      reply(peerId, head, kAvOcReportReply, 0, w.str());
+      return;
+    }
+    case kAvEmbedCmd:
+    case kAvShareRight:
+    case kAvShareRelease:
+    case kAvWorkMode: {
+      // Taken; the answer words are 0.
+      avwire::Writer w;
+      w.u32(0);
+      if (head.subCmd == kAvEmbedCmd) w.u32(0);
+      reply(peerId, head, static_cast<uint16_t>(head.subCmd + 1), 0, w.str());
+      return;
+    }
+    case kAvMicGet:
+      reply(peerId, head, kAvMicGetReply, 0, micItems(body));
+      return;
+    case kAvModifyOption:
+    case kAvModifyGAdmin:
+    case kAvChangeAbility:
+    case kAvRequestView:
+      if (!roomControl(peerId, head, body)) count(&AvCounters::malformed);
+      return;
     default:
       count(&AvCounters::refused);
       reply(peerId, head, head.subCmd + 1u, kAvRefusedCommand, "");
       return;
   }
+}
+
+std::string AvServer::Impl::micItems(const std::string& request) {
+  avwire::Reader r(request);
+  uint32_t mask = 0;
+  if (!r.u32(mask)) mask = 0;
+  uint32_t item2 = 0, item3 = 0;
+  uint8_t item4 = 0, item5 = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    item2 = micItem2;
+    item3 = micItem3;
+    item4 = micItem4;
+    item5 = micItem5;
+  }
+  // One bit per item, 0x1 for item 1 to 0x10 for item 5; item 1 (the
+  // member list) is kept empty here.
+  avwire::Writer items;
+  uint16_t n = 0;
+  if (mask & 0x01) {
+    items.u16(1).u16(10).u32(0).u32(0).u16(0);
+    ++n;
+  }
+  if (mask & 0x02) {
+    items.u16(2).u16(4).u32(item2);
+    ++n;
+  }
+  if (mask & 0x04) {
+    items.u16(3).u16(4).u32(item3);
+    ++n;
+  }
+  if (mask & 0x08) {
+    items.u16(4).u16(1).u8(item4);
+    ++n;
+  }
+  if (mask & 0x10) {
+    items.u16(5).u16(1).u8(item5);
+    ++n;
+  }
+  avwire::Writer w;
+  w.u16(0).u16(n).raw(items.str());
+  return w.str();
 }
 
 void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string& frame) {

@@ -181,6 +181,9 @@ TEST_F(RecentListTest, AnEmptyPersonConversationIsDeletedAndTheListStillRefreshe
   rebuild();
   EXPECT_EQ(users(), (std::vector<std::string>{"7100"}));
   EXPECT_LT(ZELManager::sharedInstance().ConversationCount(), before);
+  // The badge is written before the notice row's fetch reaches the server.
+  ASSERT_TRUE(PumpUntil([&] { return !requestsTo(kAdmireApi).empty(); }));
+  Settle();
   EXPECT_EQ(requestsTo(kAdmireApi).size(), 1u) << "the single refresh after every row answered fetches the notice row";
 }
 

@@ -1,8 +1,8 @@
 // Fuzz target: the readers of the room command reply bodies (hello, quit,
-// ban, mic change, the protobuf room request's reply) and of the push
-// bodies (member changes, QoS parameters with their reliable-UDP block, net
-// states, kick-out, the protobuf IP redirect), with the two push handlers
-// over what they read;
+// ban, the room controls, the view request, mic change, the protobuf room
+// request's reply) and of the push bodies (member changes, QoS parameters
+// with their reliable-UDP block, net states, kick-out, ban notice, the
+// protobuf IP redirect), with the three push handlers over what they read;
 // beside the protobuf room reply, the binary room reply, the accept reply,
 // the ability change reply and the embedded-command push.
 // The first byte picks the reader, the rest is the body.
@@ -24,12 +24,18 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x10D_0x10E.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x11_0x12.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x13_0x14.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x25_0x26.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x27_0x28.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x2B_0x2C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x71_0x72.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x77_0x78.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0xB9_0xBA.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/EmbedCmdHandler.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x19_0x1A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x1B_0x1C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x29_0x2A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x2D_0x2E.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x31F_0x320.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x62_0x63.h"
@@ -55,6 +61,11 @@ void hello(const unsigned char* body, uint32_t n) {
   quit->Release();
   Cs0x27_0x28::tagDataReply* ban = read<Cs0x27_0x28::CCmdCodec, Cs0x27_0x28::tagDataReply>(body, n);
   ban->Release();
+  read<Cs0x2B_0x2C::CCmdCodec, Cs0x2B_0x2C::tagDataReply>(body, n)->Release();
+  read<Cs0x71_0x72::CCmdCodec, Cs0x71_0x72::tagDataReply>(body, n)->Release();
+  read<Cs0x25_0x26::CCmdCodec, Cs0x25_0x26::tagDataReply>(body, n)->Release();
+  read<Cs0xB9_0xBA::CCmdCodec, Cs0xB9_0xBA::tagDataReply>(body, n)->Release();
+  read<Cs0x13_0x14::CCmdCodec, Cs0x13_0x14::tagDataReply>(body, n)->Release();
 }
 
 void mic(const unsigned char* body, uint32_t n) {
@@ -99,6 +110,10 @@ class KickOut : public Sc0x62_0x63::IServerKickOutSink {
  public:
   void OnServerKickOut(uint8_t) override {}
 };
+class Banned : public IBanSink {
+ public:
+  void OnNotify(Sc0x29_0x2A::tagBanRecord* record) override { FUZZ_CHECK(record != nullptr); }
+};
 
 template <class Handler, class Sink>
 void handle(const unsigned char* body, uint32_t n, uint16_t subCmd) {
@@ -133,6 +148,7 @@ void pushes(const unsigned char* body, uint32_t n) {
   qos->Release();
   handle<Sc0x2D_0x2E::CScPushHandler, NetStates>(body, n, 0x2D);
   handle<Sc0x62_0x63::CScPushHandler, KickOut>(body, n, 0x62);
+  handle<Sc0x29_0x2A::CScPushJob, Banned>(body, n, 0x29);
 }
 
 void redirect(const unsigned char* body, uint32_t n) {

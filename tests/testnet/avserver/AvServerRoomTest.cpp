@@ -360,4 +360,80 @@ TEST_F(AvServerTest, ProtobufRoomRequestAndAcceptAnswerTheRoomAndItsMembers) {
   EXPECT_FALSE(client->recv(avtest::kAbsentMs));
 }
 
+TEST_F(AvServerTest, RoomControlsAreAnsweredWithAWordAndBodiesThatDoNotReadAreDropped) {
+  auto a = Join(server_, 10001, 42);
+  struct Case {
+    uint16_t sub;
+    std::string body;
+  };
+  const Case cases[] = {
+      {testnet::kAvModifyOption, Writer().u8(2).u8(0).u8(1).u32(0).take()},
+      {testnet::kAvModifyGAdmin, Writer().u64(10002).u8(1).u32(0).take()},
+      {testnet::kAvChangeAbility, Writer().u16(1).u16(1).u16(1).u8(7).u32(0).take()},
+      {testnet::kAvRequestView,
+       Writer().u16(1).u64(10002).u16(240).u16(320).u8(0).u32(0).u32(1).take()},
+  };
+  for (const Case& c : cases) {
+    const auto answer = Ask(a, c.sub, c.body);
+    ASSERT_TRUE(answer) << c.sub;
+    EXPECT_EQ(answer->result, 0u) << c.sub;
+    EXPECT_EQ(answer->body, std::string(4, '\0')) << c.sub;
+  }
+  // Cut short (a view list announcing more entries than it holds, a
+  // missing reserved word): nothing comes back.
+  const Case cut[] = {
+      {testnet::kAvModifyOption, Writer().u8(2).u8(0).u8(1).take()},
+      {testnet::kAvModifyGAdmin, Writer().u64(10002).u8(1).take()},
+      {testnet::kAvChangeAbility, Writer().u16(0).take()},
+      {testnet::kAvRequestView, Writer().u16(2).u64(10002).u16(240).u16(320).u8(0).u32(0).u32(1).take()},
+  };
+  for (const Case& c : cut) {
+    const uint64_t before = server_.counters().malformed;
+    a.client->send(avtest::kitRequest(++a.seq, c.sub, a.uin, a.roomId, a.roomWord, "", c.body));
+    EXPECT_TRUE(server_.waitForCounters([&](const testnet::AvCounters& n) { return n.malformed > before; },
+                                        std::chrono::milliseconds(avtest::kWaitMs)))
+        << c.sub;
+  }
+  EXPECT_FALSE(a.client->recv(avtest::kAbsentMs)) << "no answer to any of them";
+}
+
+TEST_F(AvServerTest, TheProtobufAbilityChangeAnswersWithOrWithoutANegotiationResult) {
+  auto a = Join(server_, 10001, 42);
+  auto client = Client::tcp(server_.tcpPort());
+  ASSERT_TRUE(client);
+  const std::string request = std::string("\x2A\x00", 2);
+  client->send(pbRequest(9, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, "", request));
+  auto frame = client->recv();
+  ASSERT_TRUE(frame);
+  PbAnswer none = readPbAnswer(*frame);
+  EXPECT_EQ(none.sub, testnet::kAvPbChangeAbilityReply);
+  EXPECT_EQ(none.seq, 9u);
+  ASSERT_TRUE(none.body.has_msg_change_ability_res());
+  EXPECT_FALSE(none.body.msg_change_ability_res().has_msg_ability_option_res());
+
+  server_.setAbilityResult(7);
+  client->send(pbRequest(10, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, "", request));
+  frame = client->recv();
+  ASSERT_TRUE(frame);
+  PbAnswer with = readPbAnswer(*frame);
+  ASSERT_TRUE(with.body.msg_change_ability_res().has_msg_ability_option_res());
+  EXPECT_EQ(with.body.msg_change_ability_res().msg_ability_option_res().msg_video_limit_res().uint32_1(), 7u);
+
+  server_.setAbilityResult(std::nullopt, false);
+  client->send(pbRequest(11, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, "", request));
+  frame = client->recv();
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(readPbAnswer(*frame).body.has_msg_change_ability_res());
+}
+
+TEST_F(AvServerTest, ABanNoticeCarriesItsFieldsAndItsReplyClosesIt) {
+  auto a = Join(server_, 10001, 42);
+  ASSERT_TRUE(server_.pushBan(10001, 1, 10002, 60, 30, 5));
+  const auto frame = a.client->recvSub(testnet::kAvBanPush);
+  ASSERT_TRUE(frame);
+  const auto push = avtest::kitPush(*frame);
+  EXPECT_EQ(push.body, Writer().u8(1).u64(10002).u32(60).u32(30).u32(5).take());
+  EXPECT_FALSE(server_.pushBan(10009, 1, 10002, 0, 0, 0)) << "not a member";
+}
+
 }  // namespace

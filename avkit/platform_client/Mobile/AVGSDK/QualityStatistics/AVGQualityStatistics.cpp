@@ -261,3 +261,13 @@ void AVGQualityStatistics::DoReport() {
   }
   std::free(buffer);
 }
+
+void AVGQualityStatistics::AddServerValue(uint32_t value) {
+  std::lock_guard<std::mutex> lock(m_serverValuesLock);
+  m_serverValues.insert(value);
+}
+
+std::set<uint32_t> AVGQualityStatistics::ServerValues() const {
+  std::lock_guard<std::mutex> lock(m_serverValuesLock);
+  return m_serverValues;
+}

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
@@ -75,6 +77,10 @@ class AVGQualityStatistics : public CRefCountSafe {
   // accepted.
   std::atomic<uint32_t> m_dwRoomID{0};
 
+  // The server values the hello replies brought, each kept once.
+  void AddServerValue(uint32_t value);
+  std::set<uint32_t> ServerValues() const;
+
   // 2 for an "iPhone" model, 4 for "iPod" or "iTouch", 3 for "iPad",
   // else 0 (tested in this order).
   static uint32_t DeviceTypeOf(const std::string& model);
@@ -88,4 +94,6 @@ class AVGQualityStatistics : public CRefCountSafe {
   std::list<std::string> m_strings;
   std::unique_ptr<corvane::av::quality::report::AllReportContent> m_pReport;
   tagAVGDeviceInfo m_deviceInfo;
+  mutable std::mutex m_serverValuesLock;
+  std::set<uint32_t> m_serverValues;
 };

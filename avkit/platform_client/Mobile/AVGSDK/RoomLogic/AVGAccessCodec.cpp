@@ -40,6 +40,51 @@ void accessCheckFailed(const char* name, const char* op, const char* bound, cons
     if (static_cast<int32_t>(value) > (high)) accessCheckFailed(name, "<=", #high, __func__, __LINE__); \
   } while (0)
 
+void tagAudioReportState::SetChannelCount(uint32_t count) {
+  pChannels.reset(count ? new tagAudioChannelInfo[count]() : nullptr);
+  dwChannelCount = count;
+}
+
+void tagVideoReportState::SetEncCount(uint32_t count) {
+  pEncStates.reset(count ? new tagVideoEncState[count]() : nullptr);
+  dwEncCount = count;
+}
+
+void tagVideoReportState::SetDecCount(uint32_t count) {
+  pDecStates.reset(count ? new tagVideoDecState[count]() : nullptr);
+  dwDecCount = count;
+}
+
+void AVGAverageRecvQuality(uint32_t count, const uint32_t* first, const uint32_t* second, uint32_t* available,
+                           uint32_t* firstAverage, uint32_t* secondAverage) {
+  constexpr uint32_t kLow = 5;
+  constexpr uint32_t kHigh = 50;
+  uint64_t sum1 = 0;
+  uint64_t sum2 = 0;
+  uint32_t c1 = 0;
+  uint32_t c2 = 0;
+  for (uint32_t i = 0; first && second && i < count; ++i) {
+    sum1 += first[i];
+    sum2 += second[i];
+    if (first[i]) ++c1;
+    if (second[i]) ++c2;
+  }
+  uint64_t out1 = sum1;
+  uint64_t out2 = sum2;
+  if (sum1 != 0 || sum2 != 0) {
+    if (c1 != 0) {
+      out1 = sum1 / c1;
+      out2 = c2 ? sum2 / c2 : 0;
+    }
+    auto clamp = [&](uint64_t v) { return static_cast<uint32_t>(v > kHigh ? kHigh : (v < kLow ? kLow : v)); };
+    out1 = clamp(out1);
+    out2 = clamp(out2);
+    if (available) *available = 1;
+  }
+  if (firstAverage) *firstAverage = static_cast<uint32_t>(out1);
+  if (secondAverage) *secondAverage = static_cast<uint32_t>(out2);
+}
+
 int CodeChannelInfo(const tagAudioChannelInfo& in, gvacc::ChannelInfo* msg) {
   if (!msg) return 0;
   msg->set_uint32_1(in.dwValue1);

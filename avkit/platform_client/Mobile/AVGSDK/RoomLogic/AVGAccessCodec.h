@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
@@ -44,9 +45,18 @@ struct tagAudioChannelInfo {
   uint32_t dwUnsentTail[2] = {};
 };
 
-// The audio report state (oAudioRsIn); the channels are the caller's.
+// The audio report state (oAudioRsIn) the session fills for each hello:
+// the interval's audio receive figures and one record per receive channel
+// (owned: the record frees them).
 struct tagAudioReportState {
-  uint32_t dwHead[2] = {};
+  tagAudioReportState() = default;
+  virtual ~tagAudioReportState() = default;
+  tagAudioReportState(const tagAudioReportState&) = delete;
+  tagAudioReportState& operator=(const tagAudioReportState&) = delete;
+
+  // `count` zeroed channel records in place of the ones held.
+  void SetChannelCount(uint32_t count);
+
   uint32_t dwRecvExpect = 0;
   uint32_t dwRecved = 0;
   uint32_t dwLossTime = 0;
@@ -57,7 +67,7 @@ struct tagAudioReportState {
   uint32_t dwMicStatus = 0;
   uint32_t dwQuality0 = 0;
   uint32_t dwQuality1 = 0;
-  const tagAudioChannelInfo* pChannels = nullptr;
+  std::unique_ptr<tagAudioChannelInfo[]> pChannels;
   uint32_t dwChannelCount = 0;
   uint32_t dwEncBr = 0;
   uint32_t dwEncPktBr = 0;
@@ -101,9 +111,19 @@ struct tagVideoDecState {
   uint32_t uint32_eva_grade_new = 0;
 };
 
-// The video report state (pVideoRsIn); the lists are the caller's.
+// The video report state (pVideoRsIn) the session fills for each hello:
+// the interval's video totals, one record per encoder and one per decoder
+// (owned: the record frees them).
 struct tagVideoReportState {
-  uint32_t dwHead[2] = {};
+  tagVideoReportState() = default;
+  virtual ~tagVideoReportState() = default;
+  tagVideoReportState(const tagVideoReportState&) = delete;
+  tagVideoReportState& operator=(const tagVideoReportState&) = delete;
+
+  // `count` zeroed encoder (decoder) records in place of the ones held.
+  void SetEncCount(uint32_t count);
+  void SetDecCount(uint32_t count);
+
   uint32_t uint32_video_total_br = 0;
   uint32_t uint32_video_total_expect_recv_pkg = 0;
   uint32_t uint32_video_total_real_recv_pkg = 0;
@@ -112,9 +132,9 @@ struct tagVideoReportState {
   uint32_t uint32_video_flow = 0;
   uint32_t uint32_jitter = 0;
   uint32_t uint32_up_lost = 0;
-  const tagVideoEncState* pEncStates = nullptr;
+  std::unique_ptr<tagVideoEncState[]> pEncStates;
   uint32_t dwEncCount = 0;
-  const tagVideoDecState* pDecStates = nullptr;
+  std::unique_ptr<tagVideoDecState[]> pDecStates;
   uint32_t dwDecCount = 0;
 };
 
@@ -134,6 +154,14 @@ int CodeVideoReportState(const tagVideoReportState& in, corvane::im::groupvideo:
 int CodeVideoEncState(const tagVideoEncState& in, corvane::im::groupvideo::access::VideoEncState* msg);
 int CodeVideoDecState(const tagVideoDecState& in, corvane::im::groupvideo::access::VideoDecState* msg);
 inline int CheckReportPart() { return 1; }
+
+// The two receive quality grades of `count` streams averaged over the
+// streams that have one: each sum divided by its count of non-zero grades
+// (both left undivided when no first grade is set), then held to 5 .. 50,
+// and `*available` set to 1. All grades 0: the outputs are 0 and
+// `*available` is left as it was.
+void AVGAverageRecvQuality(uint32_t count, const uint32_t* first, const uint32_t* second, uint32_t* available,
+                           uint32_t* firstAverage, uint32_t* secondAverage);
 
 // 0 when the tiny id (field 1) or the state byte (field 2) is missing (the
 // tiny id is copied when only the state byte is); field 3 is optional.

@@ -152,9 +152,10 @@ bool CPBCmdPacketCodec::EncodeBody() {
   if (f.dwFlags & kPBFlagHasResult) access->set_int32_result(static_cast<int32_t>(f.nResult));
   if (f.pBodyExt) {
     pbaccess::SimpleBodyExt* ext = access->mutable_msg_simple_body_ext();
-    ext->set_uint32_value1(f.pBodyExt->dwValue1);
-    ext->set_uint32_value2(f.pBodyExt->dwValue2);
-    ext->set_uint32_value3(f.pBodyExt->dwValue3);
+    const tagSimpleBodyExt& in = *f.pBodyExt;
+    if (in.dwMask & kSimpleBodyExtValue1) ext->set_uint32_value1(in.dwValue1);
+    if (in.dwMask & kSimpleBodyExtValue2) ext->set_uint32_value2(in.dwValue2);
+    if (in.dwMask & kSimpleBodyExtValue3) ext->set_uint32_value3(in.dwValue3);
   }
   std::string headBytes;
   if (!head.SerializeToString(&headBytes) || headBytes.empty()) {

@@ -21,8 +21,13 @@ inline constexpr uint32_t kCsCmdRetryInterval = 1000;
 inline constexpr uint32_t kHelloTryCount = 1;
 inline constexpr uint32_t kHelloRetryInterval = 2000;
 
-// Three values a request job may carry into the protobuf access head.
+// Three values a request job may carry into the protobuf access head; bit i
+// of the mask marks value i + 1 present (only present values are sent).
+inline constexpr uint32_t kSimpleBodyExtValue1 = 0x1;
+inline constexpr uint32_t kSimpleBodyExtValue2 = 0x2;
+inline constexpr uint32_t kSimpleBodyExtValue3 = 0x4;
 struct tagSimpleBodyExt : public tag_st_obj {
+  uint32_t dwMask = 0;
   uint32_t dwValue1 = 0;
   uint32_t dwValue2 = 0;
   uint32_t dwValue3 = 0;

@@ -225,6 +225,7 @@ class CAVGScPushHandlerT : public TBase {
   }
 
   void SetProcessorProxy(Proxy* proxy) { AVGRefAssign(m_pProcessorProxy, proxy); }
+  Proxy* GetProcessorProxy() const { return m_pProcessorProxy; }
   void SetSink(TSink* sink) { AVGRefAssign(m_pSink, sink); }
   TSink* GetSink() const { return m_pSink; }
 

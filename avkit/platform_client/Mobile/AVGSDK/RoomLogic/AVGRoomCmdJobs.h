@@ -12,21 +12,23 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGPendingCommand.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGMicDataMgr.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x51_0x52.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x6B_0x6C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x73_0x74.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x13_0x14.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x25_0x26.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x2B_0x2C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x71_0x72.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x77_0x78.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x7D_0x7E.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0xB9_0xBA.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x29_0x2A.h"
 
 class CBIBuffer;
 struct tagAVGAbilityOption;
 
-class IAVGChangeAVStateCallback : public CRefCountSafe {};
-class IAVGModifyOptionCallback : public CRefCountSafe {};
-class IAVGModifyGAdminCallback : public CRefCountSafe {};
-class IAVGChangeWorkModeCallback : public CRefCountSafe {};
-class IAVGRequestViewCallback : public CRefCountSafe {};
-class IAVGRequestShareRightCallback : public CRefCountSafe {};
-class IAVGReleaseShareRightCallback : public CRefCountSafe {};
-class IAVGChangeAVAbilityCallback : public CRefCountSafe {};
-class IAVEmbedCmdCallback : public CRefCountSafe {};
-class IAVMicGetDataCallback : public CRefCountSafe {};
 
 namespace Cs0x0B_0x0C {
 inline constexpr uint16_t kSubCmdSend = 0x0B;
@@ -91,146 +93,3 @@ class CCsCmdJob : public CAVGPendingCommand {
 };
 }  // namespace Cs0x0B_0x0C
 
-namespace Cs0x13_0x14 {
-struct tagViewEntry {
-  uint64_t u64TinyID = 0;
-  uint32_t dwWidth = 0;
-  uint32_t dwHeight = 0;
-  uint32_t dwReserve = 0;
-};
-class CCsCmdJob : public CAVGPendingJob<IAVGRequestViewCallback> {
- public:
-  bool RequestView(const tagViewEntry* entries, uint32_t count, uint32_t flags,
-                   IAVGRequestViewCallback*) {
-    (void)entries;
-    return Refuse("RequestView", {count, flags});
-  }
-};
-}  // namespace Cs0x13_0x14
-
-namespace Cs0x25_0x26 {
-class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVStateCallback> {
- public:
-  bool ChangeAVState(uint32_t state, IAVGChangeAVStateCallback*) {
-    return Refuse("ChangeAVState", {state});
-  }
-};
-}  // namespace Cs0x25_0x26
-
-namespace Cs0x2B_0x2C {
-class CCsCmdJob : public CAVGPendingJob<IAVGModifyOptionCallback> {
- public:
-  bool ModifyOption(uint32_t a, uint32_t b, uint32_t c, IAVGModifyOptionCallback*) {
-    return Refuse("ModifyOption", {a, b, c});
-  }
-};
-}  // namespace Cs0x2B_0x2C
-
-namespace Cs0x51_0x52 {
-// The OC report; it has no callback.
-class CCsCmdJob : public CAVGPendingCommand {
- public:
-  bool Send(uint8_t result, uint32_t ocAddress, uint16_t ocPort, uint32_t ownAddress,
-            uint16_t ownPort) {
-    return Refuse("Send", {result, ocAddress, ocPort, ownAddress, ownPort});
-  }
-};
-}  // namespace Cs0x51_0x52
-
-namespace Cs0x6B_0x6C {
-class CCsCmdJob : public CAVGPendingJob<IAVGChangeWorkModeCallback> {
- public:
-  bool ChangeWorkMode(uint32_t a, uint32_t b, IAVGChangeWorkModeCallback*) {
-    return Refuse("ChangeWorkMode", {a, b});
-  }
-};
-}  // namespace Cs0x6B_0x6C
-
-namespace Cs0x71_0x72 {
-class CCsCmdJob : public CAVGPendingJob<IAVGModifyGAdminCallback> {
- public:
-  bool ModifyGAdmin(uint64_t a, uint32_t b, IAVGModifyGAdminCallback*) {
-    return Refuse("ModifyGAdmin", {a, b});
-  }
-};
-}  // namespace Cs0x71_0x72
-
-namespace Cs0x73_0x74 {
-// Embedded commands (reusable once built).
-class CCsCmdJob : public CAVGPendingCommand {
- public:
-  bool SendEmbedCmd(uint16_t subCmd, const CBIBuffer& body, IAVEmbedCmdCallback*);
-};
-}  // namespace Cs0x73_0x74
-
-namespace Cs0x75_0x76 {
-class MicGetDataJop : public CAVGPendingCommand {
- public:
-  bool MicGetData(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, IAVMicGetDataCallback*) {
-    return Refuse("MicGetData", {static_cast<uint64_t>(a), static_cast<uint64_t>(b),
-                                 static_cast<uint64_t>(c), static_cast<uint64_t>(d),
-                                 static_cast<uint64_t>(e)});
-  }
-};
-}  // namespace Cs0x75_0x76
-
-namespace Cs0x7B_0x7C {
-class CCsCmdJob : public CAVGPendingJob<IAVGRequestShareRightCallback> {
- public:
-  bool RequestShareRight(uint32_t value, IAVGRequestShareRightCallback*) {
-    return Refuse("RequestShareRight", {value});
-  }
-};
-}  // namespace Cs0x7B_0x7C
-
-namespace Cs0x7D_0x7E {
-class CCsCmdJob : public CAVGPendingJob<IAVGReleaseShareRightCallback> {
- public:
-  bool ReleaseShareRight(uint32_t value, IAVGReleaseShareRightCallback*) {
-    return Refuse("ReleaseShareRight", {value});
-  }
-};
-}  // namespace Cs0x7D_0x7E
-
-namespace Cs0xB9_0xBA {
-class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVAbilityCallback> {
- public:
-  bool ChangeAVAbility(tagAVGAbilityOption*, IAVGChangeAVAbilityCallback*) {
-    return Refuse("ChangeAVAbility", {});
-  }
-};
-}  // namespace Cs0xB9_0xBA
-
-namespace Cs0x1B9_0x1BA {
-class CCsCmdJob : public CAVGPendingJob<IAVGChangeAVAbilityCallback> {
- public:
-  bool ChangeAVAbility(tagAVGAbilityOption*, IAVGChangeAVAbilityCallback*) {
-    return Refuse("ChangeAVAbility", {});
-  }
-};
-}  // namespace Cs0x1B9_0x1BA
-
-// The mic data manager: hands the processor holder to its two jobs and its
-// push handler.
-class CAVGMicDataMgr : public CRefCountSafe {
- public:
-  CAVGMicDataMgr();
-  ~CAVGMicDataMgr() override;
-  void SetCsProcessor(CRefObjectProxy<IAVGCsProcessor>* proxy);
-  bool MicGetData(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
-                  IAVMicGetDataCallback* callback) {
-    return m_pGetJob->MicGetData(a, b, c, d, e, callback);
-  }
-  bool MicChangeData(int32_t value, const uint8_t (&item)[32], IAVMicChangeDataCallback* callback) {
-    return m_pSetJob->MicChangeData(value, item, callback);
-  }
-  Cs0x75_0x76::MicGetDataJop* GetJob() const { return m_pGetJob; }
-  Cs0x77_0x78::MicSetDataJop* SetJob() const { return m_pSetJob; }
-  // The mic data push is handed over whole.
-  Sc0x79_0x80::CScPushJob* PushJob() const { return m_pPushJob; }
-
- private:
-  Cs0x75_0x76::MicGetDataJop* m_pGetJob;
-  Cs0x77_0x78::MicSetDataJop* m_pSetJob;
-  Sc0x79_0x80::CScPushJob* m_pPushJob;
-};

@@ -102,6 +102,8 @@ CAVGRoomLogic::~CAVGRoomLogic() {
   avgroomlogic::release(m_pRequestShareRightJob);
   avgroomlogic::release(m_pRequestViewJob);
   avgroomlogic::release(m_pAbilityJob1B9);
+  for (Cs0x1B9_0x1BA::CCsCmdJob* job : m_videoAbilityJobs) job->Release();
+  m_videoAbilityJobs.clear();
   avgroomlogic::release(m_pAbilityJobB9);
   avgroomlogic::release(m_pChangeWorkModeJob);
   avgroomlogic::release(m_pModifyGAdminJob);

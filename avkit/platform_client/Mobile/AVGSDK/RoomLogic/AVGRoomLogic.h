@@ -188,7 +188,7 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   void Merge_OnNotify(const uint8_t* bytes, uint32_t length);
   void UserNetState_OnNotify(bi_array* states);
   void UserVideoState_OnNotify(Sc0x4F_0x50::tagDataRecv* states);
-  void Ban_OnNotify(Sc0x29_0x2A::tagDataRecv* notice);
+  void Ban_OnNotify(Sc0x29_0x2A::tagBanRecord* notice);
   void ServerKickOut_OnNotify(uint8_t clientType);
   void GroupVideoSecuritySet_OnNotify(Sc0x60_0x61::tagDataRecv* setting);
   // Operation 1 starts the processor's OC path towards (ip, port), 0 stops
@@ -309,6 +309,10 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   Cs0x6B_0x6C::CCsCmdJob* m_pChangeWorkModeJob = nullptr;
   Cs0xB9_0xBA::CCsCmdJob* m_pAbilityJobB9 = nullptr;
   Cs0x1B9_0x1BA::CCsCmdJob* m_pAbilityJob1B9 = nullptr;
+  // The video-parameter ability changes still waiting for their outcome
+  // (each on a job of its own; guarded by m_redirectLock): a job released
+  // while pending would withdraw its request.
+  std::vector<Cs0x1B9_0x1BA::CCsCmdJob*> m_videoAbilityJobs;
   Cs0x13_0x14::CCsCmdJob* m_pRequestViewJob = nullptr;
   Cs0x7B_0x7C::CCsCmdJob* m_pRequestShareRightJob = nullptr;
   Cs0x7D_0x7E::CCsCmdJob* m_pReleaseShareRightJob = nullptr;

@@ -227,7 +227,23 @@ bool CAVGRoomLogic::ChangeAVAbility(const tagAVGSpeciVidParam& videoParams) {
     job->SetProcessorProxy(m_pProcessorProxy);
     sent = job->ChangeAVAbility(saved, nullptr);
     AVGROOMLOGIC_LOG("ChangeAVAbility", sent ? "Request Start" : "Request Error");
-    job->Release();
+    // Each sent job is kept until its outcome came; those done are let go.
+    std::vector<Cs0x1B9_0x1BA::CCsCmdJob*> done;
+    {
+      std::lock_guard<std::mutex> lock(m_redirectLock);
+      auto& kept = m_videoAbilityJobs;
+      for (auto it = kept.begin(); it != kept.end();) {
+        if ((*it)->IsPending()) {
+          ++it;
+        } else {
+          done.push_back(*it);
+          it = kept.erase(it);
+        }
+      }
+      if (sent) kept.push_back(job);
+    }
+    for (Cs0x1B9_0x1BA::CCsCmdJob* finished : done) finished->Release();
+    if (!sent) job->Release();
   }
   if (saved) saved->Release();
   return sent;

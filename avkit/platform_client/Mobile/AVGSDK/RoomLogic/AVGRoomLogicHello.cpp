@@ -156,6 +156,7 @@ void CAVGRoomLogic::HelloTick() {
     }
     hello->dwVideoRecvRate = avgroomhello::kbitRate(info.pSample2.get());
     hello->dwAudioRecvRate = avgroomhello::kbitRate(info.pSample3.get());
+    job->CompleteHello(hello, info);
     {
       // Media threads add to the send figures; the send starts a new period.
       std::lock_guard<std::mutex> lock(m_helloLock);

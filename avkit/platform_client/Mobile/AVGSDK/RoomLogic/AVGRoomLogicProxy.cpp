@@ -84,6 +84,7 @@ CAVGRoomLogicProxy::CAVGRoomLogicProxy()
   m_pRequestCallback->Hook_OnCallback(&P::OnRoomRequestCallback);
   m_pRedirectQuitCallback->Hook_OnCallback(&P::OnQuitRoomCallback);
   m_pOriginQuitCallback->Hook_OnCallback(&P::OnOrginRoomQuitCallback);
+  m_pChangeAVStateSink->Hook_OnCallback(&P::OnChangeAVStateCallback);
   CAVGRoomSink<P>* s = m_pRoomSink;
   s->Hook_OnStateChanged(&P::Room_OnStateChanged);
   s->Hook_OnUserDelete(&P::Room_OnUserDelete);
@@ -470,14 +471,14 @@ void CAVGRoomLogicProxy::OnRoomRequestCallback(int32_t result, tagCsCmdDataReply
   AVGROOMPROXY_LOG("OnRoomRequestCallback", "room-redirect request success");
 }
 
-void CAVGRoomLogicProxy::OnChangeAVStateCallback(int32_t) {
+void CAVGRoomLogicProxy::OnChangeAVStateCallback(int32_t result, Cs0x25_0x26::tagDataReply* reply,
+                                                 uint32_t changeType, uint32_t changeResult) {
   if (m_pAVCallBack == m_pChangeAVStateSink) {
     AVGROOMPROXY_LOG("OnChangeAVStateCallback",
                      "Redirect Room Change AV StateCallback m_tAVState.pAVCallBack.refptr() == m_pChangeAVStateSink");
     avgroomproxy::release(m_pAVCallBack);
   } else if (m_pAVCallBack) {
-    // The AV-state callback names no operation to pass the result on to
-    // until its command family is built.
+    m_pAVCallBack->OnCallback(result, reply, changeType, changeResult);
     AVGROOMPROXY_LOG("OnChangeAVStateCallback", "Redirect Room Change AV StateCallback");
   }
 }
@@ -789,7 +790,7 @@ void CAVGRoomLogicProxy::Room_OnConnectBreakup(ICoreRoomLogic* room) { AVGROOMPR
 void CAVGRoomLogicProxy::Room_OnServerKickOut(ICoreRoomLogic* room, uint8_t clientType) {
   AVGROOMPROXY_PASS_UP(OnServerKickOut(room, clientType));
 }
-void CAVGRoomLogicProxy::Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagDataRecv* notice) {
+void CAVGRoomLogicProxy::Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagBanRecord* notice) {
   AVGROOMPROXY_PASS_UP(OnBanNotify(room, notice));
 }
 void CAVGRoomLogicProxy::Room_OnRecvHwCodecFlag(uint32_t flag) { AVGROOMPROXY_PASS_UP(OnRecvHwCodecFlag(flag)); }

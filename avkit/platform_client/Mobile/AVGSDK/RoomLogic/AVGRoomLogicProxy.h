@@ -127,7 +127,7 @@ class CAVGRoomLogicProxy : public IRoomLogicProxy, public CAsynCall, public CXPT
   void Room_OnServerRefused(ICoreRoomLogic* room, uint16_t subCmd, int32_t code);
   void Room_OnConnectBreakup(ICoreRoomLogic* room);
   void Room_OnServerKickOut(ICoreRoomLogic* room, uint8_t clientType);
-  void Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagDataRecv* notice);
+  void Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagBanRecord* notice);
   void Room_OnRecvHwCodecFlag(uint32_t flag);
   void Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting);
   void Room_OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value, uint32_t reserved);
@@ -137,7 +137,8 @@ class CAVGRoomLogicProxy : public IRoomLogicProxy, public CAsynCall, public CXPT
                              uint32_t extra, const std::vector<Cs0x109_0x10A::tagUserEntry>& entries);
   void OnQuitRoomCallback(int32_t result, tagCsCmdDataReply* reply, uint32_t roomId);
   void OnOrginRoomQuitCallback(int32_t result, tagCsCmdDataReply* reply, uint32_t roomId);
-  void OnChangeAVStateCallback(int32_t result);
+  void OnChangeAVStateCallback(int32_t result, Cs0x25_0x26::tagDataReply* reply, uint32_t changeType,
+                               uint32_t changeResult);
   void OnEnumVideoDeviceCallback();
 
   // The bodies of the posted records.

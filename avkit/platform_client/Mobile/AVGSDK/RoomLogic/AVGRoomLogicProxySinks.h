@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicSinks.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x25_0x26.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
 
 // The end of a video device enumeration.
@@ -77,7 +78,7 @@ class CAVGRoomSink : public CAVGHookHolder<THost, IAVGRoomSink> {
   AVG_HOOKED_EVENT(OnConnectBreakup, (ICoreRoomLogic * room), (room))
   AVG_HOOKED_EVENT(OnServerKickOut, (ICoreRoomLogic * room, uint8_t clientType), (room, clientType))
   AVG_HOOKED_EVENT(OnReservedEvent, (ICoreRoomLogic * room, uint32_t value), (room, value))
-  AVG_HOOKED_EVENT(OnBanNotify, (ICoreRoomLogic * room, Sc0x29_0x2A::tagDataRecv * notice), (room, notice))
+  AVG_HOOKED_EVENT(OnBanNotify, (ICoreRoomLogic * room, Sc0x29_0x2A::tagBanRecord * notice), (room, notice))
   AVG_HOOKED_EVENT(OnRecvHwCodecFlag, (uint32_t flag), (flag))
   AVG_HOOKED_EVENT(OnGroupVideoSecuritySet, (ICoreRoomLogic * room, Sc0x60_0x61::tagDataRecv * setting),
                    (room, setting))
@@ -105,12 +106,13 @@ class CAVGRoomQuitCallback : public CAVGHookHolder<THost, IAVGRoomQuitCallback> 
                    (result, reply, roomId))
 };
 
-// The AV-state command's callback names no operation yet (its family is
-// not built), so this holder only keeps its host.
 template <class THost>
 class CAVGChangeAVStateCallback : public CAVGHookHolder<THost, IAVGChangeAVStateCallback> {
  public:
   using CAVGHookHolder<THost, IAVGChangeAVStateCallback>::CAVGHookHolder;
+  AVG_HOOKED_EVENT(OnCallback,
+                   (int32_t result, Cs0x25_0x26::tagDataReply * reply, uint32_t changeType, uint32_t changeResult),
+                   (result, reply, changeType, changeResult))
 };
 
 template <class THost>

@@ -2,6 +2,7 @@
 // family each one goes to, the events they raise and their replies.
 #include <cinttypes>
 #include <cstdint>
+#include <mutex>
 
 #include "avkit/XPlatform/xputil/bi_container.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
@@ -10,6 +11,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicLog.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicRecords.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushUDT.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x1B_0x1C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x31F_0x320.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
@@ -150,16 +152,26 @@ void CAVGRoomLogic::DispatchScPush(tagScPushPacketRecv* push) {
     case p::kEmbedCmd:
       m_embedCmdHandler.OnRecvEmbedPush(push);
       break;
+    case p::kVideoState: {
+      // A job of its own for every push.
+      Sc0x4F_0x50::CScPushJob* job = nullptr;
+      AVGObtainPushHandler(job, m_pProcessorProxy, m_pVideoStateSink)->OnRecvScPush(push);
+      job->Release();
+      break;
+    }
+    case p::kOCNotice:
+      AVGObtainPushHandler(m_pOCNotifyHandler, m_pProcessorProxy, m_pOCNotifySink)->OnRecvScPush(push);
+      break;
+    case p::kMicData:
+      m_pMicDataMgr->PushJob()->OnRecvScPush(push);
+      break;
     case p::kSelfAudioSelected:
       // Reported by the next hello tick; no reply.
       m_cSelfAudioPending = 1;
       break;
     case p::kMergePart:
     case p::kBanNotice:
-    case p::kVideoState:
     case p::kSecuritySet:
-    case p::kOCNotice:
-    case p::kMicData:
       HandlePendingFamilyPush(push);
       break;
     default: {
@@ -171,9 +183,9 @@ void CAVGRoomLogic::DispatchScPush(tagScPushPacketRecv* push) {
   }
 }
 
-// The families whose codecs come with the room's command families: each
-// push goes to its handler, which does not decode it yet, so nothing is
-// raised and nothing is answered.
+// The families whose handlers the room makes on their first push. The ban
+// notice is decoded, handed on and answered; the others' handlers do not
+// decode yet, so for them nothing is raised and nothing is answered.
 void CAVGRoomLogic::HandlePendingFamilyPush(tagScPushPacketRecv* push) {
   namespace p = avgroompush;
   switch (push->wSubCmd) {
@@ -183,21 +195,8 @@ void CAVGRoomLogic::HandlePendingFamilyPush(tagScPushPacketRecv* push) {
     case p::kBanNotice:
       AVGObtainPushHandler(m_pBanPushJob, m_pProcessorProxy, m_pBanSink)->OnRecvScPush(push);
       break;
-    case p::kVideoState: {
-      // A job of its own for every push.
-      Sc0x4F_0x50::CScPushJob* job = nullptr;
-      AVGObtainPushHandler(job, m_pProcessorProxy, m_pVideoStateSink)->OnRecvScPush(push);
-      job->Release();
-      break;
-    }
     case p::kSecuritySet:
       AVGObtainPushHandler(m_pSecurityHandler, m_pProcessorProxy, m_pSecuritySink)->OnRecvScPush(push);
-      break;
-    case p::kOCNotice:
-      AVGObtainPushHandler(m_pOCNotifyHandler, m_pProcessorProxy, m_pOCNotifySink)->OnRecvScPush(push);
-      break;
-    case p::kMicData:
-      m_pMicDataMgr->PushJob()->OnRecvScPush(push);
       break;
     default:
       break;
@@ -258,13 +257,24 @@ void CAVGRoomLogic::HandleIpRedirectPush(tagPBCmdPacket* packet) {
   record->Release();
 }
 
-// The protobuf QoS push: its codec comes with the QoS family and decodes
-// nothing yet, so nothing is raised and nothing is answered.
+// The protobuf QoS push (ability selection): decoded and answered; its
+// reliable-UDP parameters, when it enables them, reach the processor.
 void CAVGRoomLogic::HandleQosPBPush(tagPBCmdPacket* packet) {
-  Sc0x11B_0x11C::CCmdCodec codec;
+  CScopePtr<ICoreCsProcessor> processor = Processor();
   Sc0x11B_0x11C::tagDataRecv* record = nullptr;
-  codec.Decode(packet->bufBody.GetBuf(), packet->bufBody.GetSize(), &record);
-  if (record) record->Release();
+  if (!Sc0x11B_0x11C::HandlePush(processor.get(), packet, &record) || !record) return;
+  if (record->pUDTParam) {
+    tagUDTSendParams send;
+    tagUDTRecvParams recv;
+    uint32_t timeline = 1500;
+    {
+      std::lock_guard<std::mutex> lock(m_redirectLock);
+      if (m_pUDTLimits) timeline = m_pUDTLimits->dwTimeline;
+    }
+    if (AVGUDTParamsFromQosPush(*record->pUDTParam, timeline, &send, &recv))
+      AVGApplyUDTParams(processor.get(), GetUDTVersion(), send, recv);
+  }
+  record->Release();
 }
 
 // --- the families' events --------------------------------------------------------------
@@ -282,7 +292,7 @@ void CAVGRoomLogic::UserVideoState_OnNotify(Sc0x4F_0x50::tagDataRecv* states) {
   if (CScopePtr<IAVGRoomSink> sink = RoomSink()) sink->OnUsertVideoStateChanged(this, states);
 }
 
-void CAVGRoomLogic::Ban_OnNotify(Sc0x29_0x2A::tagDataRecv* notice) {
+void CAVGRoomLogic::Ban_OnNotify(Sc0x29_0x2A::tagBanRecord* notice) {
   if (CScopePtr<IAVGRoomSink> sink = RoomSink()) sink->OnBanNotify(this, notice);
 }
 

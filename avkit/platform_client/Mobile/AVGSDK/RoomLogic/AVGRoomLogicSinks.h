@@ -20,7 +20,9 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfoMgr.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x2D_0x2E.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x4F_0x50.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x62_0x63.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x6D_0x6E.h"
 
 // The host pointer, its lock and the call every event goes through.
 template <class THost, class TInterface>
@@ -180,10 +182,10 @@ class CServerKickOutSink : public CAVGNotifySinkT<THost, IServerKickOutSink, uin
 }  // namespace Sc0x62_0x63
 
 template <class THost>
-class CBanSink : public CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagDataRecv*> {
+class CBanSink : public CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagBanRecord*> {
  public:
-  using CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagDataRecv*>::CAVGNotifySinkT;
-  void OnNotify(Sc0x29_0x2A::tagDataRecv* notice) override { this->Notify(notice); }
+  using CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagBanRecord*>::CAVGNotifySinkT;
+  void OnNotify(Sc0x29_0x2A::tagBanRecord* notice) override { this->Notify(notice); }
 };
 
 namespace Sc0x60_0x61 {

@@ -31,19 +31,17 @@ class CAVGPendingPushHandler : public CAVGPendingCommand {
 };
 
 namespace Sc0x29_0x2A {
-struct tagDataRecv;
+struct tagBanRecord;
 }
 namespace Sc0x60_0x61 {
 struct tagDataRecv;
 }
 
-// The decoded ban notice.
+// The ban record of a ban notice (Sc0x29_0x2A.h).
 class IBanSink : public CRefCountSafe {
  public:
-  virtual void OnNotify(Sc0x29_0x2A::tagDataRecv* notice) = 0;
+  virtual void OnNotify(Sc0x29_0x2A::tagBanRecord* notice) = 0;
 };
-class IMicDataSink : public CRefCountSafe {};
-class IEmbedCmdSink : public CRefCountSafe {};
 
 namespace Sc0x23_0x24 {
 // Receives the re-assembled frame of a multi-part push.
@@ -54,23 +52,6 @@ class IMergePacketSink : public CRefCountSafe {
 class CScPushHandler : public CAVGPendingPushHandler<IMergePacketSink> {};
 }  // namespace Sc0x23_0x24
 
-namespace Sc0x29_0x2A {
-class CScPushJob : public CAVGPendingPushHandler<IBanSink> {};
-}  // namespace Sc0x29_0x2A
-
-namespace Sc0x4F_0x50 {
-// The members whose video state the push tells (their records held).
-struct tagDataRecv : public tagScPushDataRecv {
-  std::vector<CScopePtr<tagAVGUserInfo>> users;
-};
-// The decoded member video states.
-class IUserVideoStateSink : public CRefCountSafe {
- public:
-  virtual void OnNotify(tagDataRecv* states) = 0;
-};
-class CScPushJob : public CAVGPendingPushHandler<IUserVideoStateSink> {};
-}  // namespace Sc0x4F_0x50
-
 namespace Sc0x60_0x61 {
 // The decoded group-video security setting.
 class IGroupVideoSecuritySetNotifySink : public CRefCountSafe {
@@ -79,78 +60,6 @@ class IGroupVideoSecuritySetNotifySink : public CRefCountSafe {
 };
 class CScPushHandler : public CAVGPendingPushHandler<IGroupVideoSecuritySetNotifySink> {};
 }  // namespace Sc0x60_0x61
-
-namespace Sc0x6D_0x6E {
-// An OC notice: the operation (0 stop, 1 start), the OC server's address
-// (host order) and port.
-class IOCNotifySink : public CRefCountSafe {
- public:
-  virtual void OnOCNotify(int32_t operation, uint32_t ip, uint16_t port) = 0;
-};
-class CScPushHandler : public CAVGPendingPushHandler<IOCNotifySink> {};
-}  // namespace Sc0x6D_0x6E
-
-namespace Sc0x79_0x80 {
-class CScPushJob : public CAVGPendingPushHandler<IMicDataSink> {};
-}  // namespace Sc0x79_0x80
-
-namespace Sc0x64_0x65 {
-struct tagDataRecv : public tagScPushDataRecv {};
-struct tagDataReply : public tagScPushDataReply {
-  tagDataReply() : tagScPushDataReply(0x65) {}
-};
-// Decoding a push body answers false (nothing is known of its fields yet).
-class CCmdCodec {
- public:
-  bool DecodePush(const unsigned char* bytes, uint32_t length, tagDataRecv** out) {
-    (void)bytes;
-    (void)length;
-    (void)out;
-    return false;
-  }
-};
-// Hands a decoded push and its reply to the sink (pending: records the call
-// and answers false, the reply is left as prepared).
-class CScPushJob : public CAVGPendingPushHandler<IEmbedCmdSink> {
- public:
-  bool HandleRecvData(tagDataRecv* recv, tagDataReply* reply) {
-    return Refuse("HandleRecvData", {recv ? 1u : 0u, reply ? 1u : 0u});
-  }
-};
-}  // namespace Sc0x64_0x65
-
-namespace Sc0x11B_0x11C {
-// The UDT parameters the ability-selection push may carry.
-struct tagUDTParam {
-  uint32_t dwQueuePeriod = 0;
-  uint32_t dwMinResend = 0;
-  uint32_t dwMaxResend = 0;
-  uint32_t dwRttDelta = 0;
-  uint32_t dwFirstReGetTime = 0;
-  uint32_t dwDataRequestInterval = 0;
-  uint32_t dwReceiverField8 = 0;
-  uint32_t dwTimelineDeltaMax = 0;
-  uint8_t cEnable = 0;
-  uint32_t dwMaxResendCount = 0;
-  uint32_t dwTimerResendCount = 0;
-};
-struct tagDataRecv : public tagScPushDataRecv {
-  tag_bi_buf bufPart1;
-  bool bHasUDTParam = false;
-  tagUDTParam stUDTParam;
-};
-// Decodes the protobuf push body: false until the selection messages are
-// known field by field.
-class CCmdCodec {
- public:
-  bool Decode(const unsigned char* bytes, uint32_t length, tagDataRecv** out) {
-    (void)bytes;
-    (void)length;
-    (void)out;
-    return false;
-  }
-};
-}  // namespace Sc0x11B_0x11C
 
 template <class TSink>
 bool CAVGPendingPushHandler<TSink>::OnRecvScPush(tagScPushPacketRecv* push) {

@@ -2,6 +2,7 @@
 
 #include "avkit/XPlatform/xputil/CBIPack.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
 
@@ -37,4 +38,24 @@ void AVGApplyUDTParams(ICoreCsProcessor* processor, int32_t udtVersion, const ta
   processor->EnableUDTSend(true);
   processor->SetUDTV2(udtVersion > 0 ? 1 : 0);
   processor->SetUDTParams(&send, &recv);
+}
+
+bool AVGUDTParamsFromQosPush(const Sc0x11B_0x11C::tagUDTParam& param, uint32_t timelineDelta,
+                             tagUDTSendParams* send, tagUDTRecvParams* recv) {
+  if (!param.cEnable || !send || !recv) return false;
+  *send = tagUDTSendParams{};
+  *recv = tagUDTRecvParams{};
+  send->wQueuePeriod = static_cast<uint16_t>(param.dwQueuePeriod);
+  send->wResendMin = static_cast<uint16_t>(param.dwMinResend);
+  send->wResendMax = static_cast<uint16_t>(param.dwMaxResend);
+  send->wRTTDelta = static_cast<uint16_t>(param.dwRttDelta);
+  send->wMaxResendCnt = static_cast<uint16_t>(param.dwMaxResendCount);
+  send->wTimerResendCnt = static_cast<uint16_t>(param.dwTimerResendCount);
+  recv->wTimelineDeltaMax = static_cast<uint16_t>(param.dwTimelineDeltaMax);
+  recv->wFirstReGetTime = static_cast<uint16_t>(param.dwFirstReGetTime);
+  recv->wDataRequestInterval = static_cast<uint16_t>(param.dwDataRequestInterval);
+  recv->wSpare = static_cast<uint16_t>(param.dwReceiverField8);
+  recv->wLossCalcPeriod = 0;
+  recv->wTimelineDelta = static_cast<uint16_t>(timelineDelta);
+  return true;
 }

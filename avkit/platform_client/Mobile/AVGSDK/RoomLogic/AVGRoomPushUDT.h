@@ -8,6 +8,9 @@
 class ICoreCsProcessor;
 struct tagUDTRecvParams;
 struct tagUDTSendParams;
+namespace Sc0x11B_0x11C {
+struct tagUDTParam;
+}
 
 // The block is at least this long, else it is ignored.
 inline constexpr uint32_t kAVGUDTParamBlockMin = 17;
@@ -24,3 +27,10 @@ bool AVGReadUDTParamBlock(const uint8_t* bytes, uint32_t length, tagUDTSendParam
 // 0, then the parameters, in that order.
 void AVGApplyUDTParams(ICoreCsProcessor* processor, int32_t udtVersion, const tagUDTSendParams& send,
                        const tagUDTRecvParams& recv);
+
+// The reliable-UDP parameters of the protobuf QoS push, split into the
+// sender's and receiver's records (each value taken as 16 bits).
+// `timelineDelta` is the room's UDT limits timeline, 1500 without limits.
+// False, leaving both untouched, when the push does not enable them.
+bool AVGUDTParamsFromQosPush(const Sc0x11B_0x11C::tagUDTParam& param, uint32_t timelineDelta,
+                             tagUDTSendParams* send, tagUDTRecvParams* recv);

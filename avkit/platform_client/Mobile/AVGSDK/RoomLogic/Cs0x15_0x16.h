@@ -129,6 +129,13 @@ class IHelloJob : public CRefCountSafe {
   // Sends the record; on success the callback hears its outcome. The held
   // statistics start a new period either way.
   virtual bool SendHello(tagHelloSend* send, IHelloCallback* callback) = 0;
+  // The room's values that the two hellos count differently, filled after
+  // the common ones and before SendHello: the older hello keeps them as
+  // the room filled them.
+  virtual void CompleteHello(tagHelloSend* hello, CHelloInfo& info) {
+    (void)hello;
+    (void)info;
+  }
 
   CHelloInfo* GetHelloInfo() const { return m_pHelloInfo; }
 

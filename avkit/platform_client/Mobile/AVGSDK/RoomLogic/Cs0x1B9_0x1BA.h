@@ -1,15 +1,16 @@
 // The protobuf ability change 0x1B9 and its reply 0x1BA: a
 // GroupVideoBodyReq carrying the change-ability request (the client's
 // ability option) out; a GroupVideoBodyRes carrying the change-ability
-// reply, with or without the server's ability result, back. The records
-// and the codec; the job that sends them is in AVGRoomCmdJobs.h.
+// reply, with or without the server's ability result, back.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilitySend.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGChangeAVAbilityHandler.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoBody.h"
 
 struct tagAbilityOptionRes;
@@ -40,6 +41,16 @@ class CCmdCodec : public CAVGPBCmdCodecT<tagDataSend, tagDataReply> {
   // with a negotiation result, the ability-result decoder's answer; true
   // otherwise.
   bool DecodePBBody(const unsigned char* bytes, uint32_t length, tagDataReply* reply) override;
+};
+
+// Sent in the protobuf packet (the codec is protobuf-framed).
+class CCsCmdJob : public CAVGCsCmdJobT<tagDataSend, tagDataReply, CCmdCodec, IAVGChangeAVAbilityCallback,
+                                       CChangeAVAbilityHandler> {
+ public:
+  bool ChangeAVAbility(tagAVGAbilityOption* option, IAVGChangeAVAbilityCallback* callback) override;
+
+ protected:
+  void Callback(int32_t result, tagDataSend* send, tagDataReply* reply) override;
 };
 
 }  // namespace Cs0x1B9_0x1BA

@@ -8,8 +8,8 @@
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomCmdJobs.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x73_0x74.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x64_0x65.h"
 
 CEmbedCmdHandler::CEmbedCmdHandler()
     : m_pCmdJob(new Cs0x73_0x74::CCsCmdJob()), m_pPushJob(new Sc0x64_0x65::CScPushJob()) {}
@@ -158,25 +158,4 @@ bool CEmbedCmdHandler::SendSubCmd13(uint64_t id, uint8_t value8a, uint8_t value8
   return SendPacked(13, pack);
 }
 
-bool CEmbedCmdHandler::OnRecvEmbedPush(tagScPushPacketRecv* push) {
-  if (!push) return false;
-  Sc0x64_0x65::CCmdCodec codec;
-  Sc0x64_0x65::tagDataRecv* recv = nullptr;
-  if (!codec.DecodePush(push->bufBody.GetBuf(), push->bufBody.GetSize(), &recv) || !recv) return false;
-  recv->cChannelMark = push->cChannelMark;
-  Sc0x64_0x65::tagDataReply* reply = new Sc0x64_0x65::tagDataReply();
-  reply->wSubCmdReply = kEmbedPushReplySubCmd;
-  reply->nResult = 1;
-  m_pPushJob->HandleRecvData(recv, reply);
-  IAVGCsProcessor* processor = nullptr;
-  CRefObjectProxy<IAVGCsProcessor>* proxy = m_pPushJob->GetProcessorProxy();
-  if (proxy && proxy->GetRefObject(&processor) && processor) {
-    // The 0x65 body is the reply family's; without its codec the prepared
-    // (empty) body goes out.
-    processor->SendScPushReply(push, reply, nullptr);
-    processor->Release();
-  }
-  reply->Release();
-  recv->Release();
-  return true;
-}
+bool CEmbedCmdHandler::OnRecvEmbedPush(tagScPushPacketRecv* push) { return m_pPushJob->OnRecvScPush(push); }

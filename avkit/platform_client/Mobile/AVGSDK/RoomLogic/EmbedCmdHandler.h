@@ -44,8 +44,6 @@ class IEmbedSubCmdSender {
   virtual IEmbedSubCmdSender* GetSender() = 0;
 };
 
-inline constexpr uint16_t kEmbedPushReplySubCmd = 101;
-
 class CEmbedCmdHandler : public IEmbedSubCmdSender {
  public:
   CEmbedCmdHandler();
@@ -74,8 +72,8 @@ class CEmbedCmdHandler : public IEmbedSubCmdSender {
   void SetCsProcessor(CRefObjectProxy<IAVGCsProcessor>* proxy);
   // Sends a prepared body through the 0x73 job.
   bool SendSubCmd(uint16_t subCmd, const CBIBuffer& body, IAVEmbedCmdCallback* callback);
-  // Push 0x64: decoded, handed to the push job and answered with 0x65
-  // through the job's processor; answers whether the push decoded.
+  // Push 0x64: decoded by the push job, handed to its sink and answered
+  // with 0x65; answers whether the push decoded.
   bool OnRecvEmbedPush(tagScPushPacketRecv* push);
 
   Cs0x73_0x74::CCsCmdJob* GetCmdJob() const { return m_pCmdJob; }

@@ -57,7 +57,7 @@ namespace Cs0x13_0x14 {
 struct tagViewEntry;
 }
 namespace Sc0x29_0x2A {
-struct tagDataRecv;
+struct tagBanRecord;
 }
 namespace Sc0x4F_0x50 {
 struct tagDataRecv;
@@ -240,7 +240,7 @@ class IAVGRoomSink : public CRefCountSafe {
   virtual void OnConnectBreakup(ICoreRoomLogic* room) = 0;
   virtual void OnServerKickOut(ICoreRoomLogic* room, uint8_t clientType) = 0;
   virtual void OnReservedEvent(ICoreRoomLogic* room, uint32_t value) = 0;
-  virtual void OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagDataRecv* notice) = 0;
+  virtual void OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagBanRecord* notice) = 0;
   virtual void OnRecvHwCodecFlag(uint32_t flag) = 0;
   virtual void OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting) = 0;
   virtual void OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value,

@@ -50,6 +50,7 @@ AVGSESSION_RELAY_RECORD(AudioLogic_OnDetectAudioDataIssue)
 AVGSESSION_RELAY_RECORD(VideoLogic_OnDeviceStart)
 
 namespace avgsession {
+using MediaEngineCreateFn = CAVGSession::MediaEngineCreate;
 constexpr const char* kLogModule = "CmdCode";
 constexpr const char* kLogSource = "platform_client/Mobile/AVGSDK/Session/AVGSession";
 constexpr int kLogLevel = 4;
@@ -100,6 +101,8 @@ int classTimeField(uint32_t sizeClass) {
     default: return -1;
   }
 }
+
+MediaEngineCreateFn g_createEngine = CreateMultiMediaEngine;
 
 uint32_t u32At(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -204,6 +207,10 @@ CAVGSession::~CAVGSession() {
   delete m_pUDTLimits;
 }
 
+void CAVGSession::SetMediaEngineFactoryForTesting(MediaEngineCreate create) {
+  avgsession::g_createEngine = create ? create : CreateMultiMediaEngine;
+}
+
 CXPTaskBase* CAVGSession::GetWorkTask() const { return m_pTaskHelp->GetTask(); }
 
 // --- creation and settings ------------------------------------------------------------
@@ -236,7 +243,7 @@ void CAVGSession::InitMediaEngine() {
   if (m_pMediaEngine) return;
   const tag_bi_stru16 dataDir = AVGAPI_GetEnvDataDir();
   IMultiMediaEngine* engine = nullptr;
-  if (!CreateMultiMediaEngine(dataDir, &engine, GetAudioCategory()) || !engine) return;
+  if (!avgsession::g_createEngine(dataDir, &engine, GetAudioCategory()) || !engine) return;
   m_pMediaEngine = engine;
   engine->SetSink(this);
   engine->SetSelfUin(AVGAPI_GetEnvUin());
@@ -532,33 +539,17 @@ bool CAVGSession::GetMediaEngine(IMultiMediaEngine** out) {
   return true;
 }
 
-uint32_t CAVGSession::GetEngineQTVersion() {
-  if (!m_pMediaEngine) return 0;
-  uint32_t w[4] = {};
-  m_pMediaEngine->GetEngineStatus(&w[0], &w[1], &w[2], &w[3]);
-  return w[0];
-}
-
-void CAVGSession::GetSpeechBreakState(uint32_t* first, uint32_t* second) {
-  if (!m_pMediaEngine) return;
-  uint32_t w[4] = {};
-  m_pMediaEngine->GetEngineStatus(&w[0], &w[1], &w[2], &w[3]);
-  if (first) *first = w[2];
-  if (second) *second = w[3];
-}
-
-uint32_t CAVGSession::GetEngineRsFecState() {
-  if (!m_pMediaEngine) return 0;
-  uint32_t w[4] = {};
-  m_pMediaEngine->GetEngineStatus(&w[0], &w[1], &w[2], &w[3]);
-  return w[1];
-}
+// The engine has no status record of its packet framing, resend state
+// and speech-break values yet: the three answer as without an engine.
+uint32_t CAVGSession::GetEngineQTVersion() { return 0; }
+void CAVGSession::GetSpeechBreakState(uint32_t*, uint32_t*) {}
+uint32_t CAVGSession::GetEngineRsFecState() { return 0; }
 
 void CAVGSession::FillEngineConnectStat() {
   if (!m_pMediaEngine) return;
   uint8_t first[7] = {};
   uint8_t second[7] = {};
-  m_pMediaEngine->GetAudioShares(first, second);
+  m_pMediaEngine->GetLossHistograms(first, second);
   tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
   for (int i = 0; i < 7; ++i) record->connect.dwValue[27 + i] = second[i];
 }
@@ -566,22 +557,22 @@ void CAVGSession::FillEngineConnectStat() {
 void CAVGSession::FillEngineAudioQualityRate() {
   if (!m_pMediaEngine) return;
   uint64_t word = 0;
-  m_pMediaEngine->GetAudioQualityWord(&word);
+  m_pMediaEngine->GetAudioQualityHistogram(&word);
   tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
   for (int i = 0; i < 7; ++i) record->audio.dwQualityRate[i] = static_cast<uint32_t>((word >> (48 - 8 * i)) & 0xFF);
 }
 
 // --- media engine sink ------------------------------------------------------------------------
 
-int32_t CAVGSession::OnSendData(const uint8_t* data, uint32_t length) {
+int32_t CAVGSession::SendPacket(const uint8_t* data, int32_t length) {
   CAVGRoomLogicProxy* proxy = m_pProxy;
-  if (!data || length < avgsession::kSendMinData || !proxy) return 0;
-  return proxy->SendStreamData(data, length, data[4]) ? 1 : 0;
+  if (!data || length < static_cast<int32_t>(avgsession::kSendMinData) || !proxy) return 0;
+  return proxy->SendStreamData(data, static_cast<uint32_t>(length), data[4]) ? 1 : 0;
 }
 
-int32_t CAVGSession::OnMEEvent(int32_t, int32_t eventId, int32_t, void* param) {
+int32_t CAVGSession::OnEvent(int32_t, int32_t eventId, int32_t, void* param) {
   switch (eventId) {
-    case MEEvt_MemberSpeeking: {
+    case kMediaEventChannelActivity: {
       if (!param) break;
       const uint64_t tinyId = *static_cast<const uint64_t*>(param);
       AVGSESSION_LOG("OnMEEvent", "MediaEngine MEEvt_MemberSpeeking. uin = %llu.",
@@ -589,18 +580,19 @@ int32_t CAVGSession::OnMEEvent(int32_t, int32_t eventId, int32_t, void* param) {
       AsynCheckUserAudio(this, tinyId);
       break;
     }
-    case MEEvt_SelfSpeeking: {
+    case kMediaEventVoiceActivity: {
       const uint64_t self = AVGAPI_GetEnvUin();
       AVGSESSION_LOG("OnMEEvent", "MediaEngine MEEvt_SelfSpeeking. uin = %llu.", static_cast<unsigned long long>(self));
       AsynCheckUserAudio(this, self);
       break;
     }
-    case MEEvt_AudioDataNull:
-    case MEEvt_AudioDataLess: {
-      AVGSESSION_LOG("OnMEEvent", eventId == MEEvt_AudioDataNull ? "MEEvt_AudioDataNull" : "MEEvt_AudioDataLess");
+    case kMediaEventAudioStateOff:
+    case kMediaEventAudioStateOn: {
+      const bool none = eventId == kMediaEventAudioStateOff;
+      AVGSESSION_LOG("OnMEEvent", none ? "MEEvt_AudioDataNull" : "MEEvt_AudioDataLess");
       CAVGAudioLogic* audio = nullptr;
       if (QueryCoreAudioLogic(&audio)) {
-        audio->OnAudioDataIssue(eventId == MEEvt_AudioDataNull ? 0 : 1);
+        audio->OnAudioDataIssue(none ? 0 : 1);
         audio->Release();
       }
       break;
@@ -623,28 +615,28 @@ void CAVGSession::AsynCheckUserAudio(CScopePtr<CAVGSession> self, uint64_t tinyI
   audio->Release();
 }
 
-int32_t CAVGSession::OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind, const unsigned char* pixels, uint32_t width,
-                                      uint32_t height, uint8_t extra) {
+int32_t CAVGSession::OnDecodedPicture(int32_t index, int32_t format, uint8_t* picture, int32_t width, int32_t height,
+                                      int32_t rotation) {
+  if (index < 0 || format < 0 || width < 0 || height < 0) return 0;
   CAVGVideoLogic* video = nullptr;
   if (!QueryCoreVideoLogic(&video)) return 0;
-  const bool ok = video->OnRecvVideoFrame(viewIndex, kind, pixels, width, height, extra);
+  const bool ok = video->OnRecvVideoFrame(static_cast<uint32_t>(index), static_cast<uint32_t>(format), picture,
+                                          static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                          static_cast<uint8_t>(rotation));
   video->Release();
   return ok ? 1 : 0;
 }
 
-int32_t CAVGSession::GetEngineFlag(int32_t* out) {
-  if (!out) return 0;
-  *out = 0;
+// The session asks for no particular picture format: format 0, the size
+// as the engine proposes it.
+int32_t CAVGSession::GetRenderFormat(int32_t* format, int32_t*, int32_t*, int32_t) {
+  if (!format) return 0;
+  *format = 0;
   return 1;
 }
 
-int32_t CAVGSession::PullMediaPCM(void* a, void* b, void* c, void* d, void* e) {
-  CAVGVideoLogic* video = nullptr;
-  if (!QueryCoreVideoLogic(&video)) return 0;
-  const int32_t answer = video->PullMediaPCM(a, b, c, d, e);
-  video->Release();
-  return answer;
-}
+// The video logic takes no engine notifications yet.
+int32_t CAVGSession::OnVideoLogicNotify(int32_t, void*) { return 0; }
 
 // --- room events ------------------------------------------------------------------------------
 

@@ -119,12 +119,17 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   bool GetVideoLogic(CAVGVideoLogic** out) override { return GetCoreVideoLogic(out); }
 
   // IMediaEngineSink.
-  int32_t OnSendData(const uint8_t* data, uint32_t length) override;
-  int32_t OnMEEvent(int32_t source, int32_t eventId, int32_t reserved, void* param) override;
-  int32_t OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind, const unsigned char* pixels, uint32_t width,
-                           uint32_t height, uint8_t extra) override;
-  int32_t GetEngineFlag(int32_t* out) override;
-  int32_t PullMediaPCM(void* a, void* b, void* c, void* d, void* e) override;
+  int32_t SendPacket(const uint8_t* data, int32_t length) override;
+  int32_t OnEvent(int32_t reserved, int32_t code, int32_t reserved2, void* param) override;
+  int32_t OnDecodedPicture(int32_t index, int32_t format, uint8_t* picture, int32_t width, int32_t height,
+                           int32_t rotation) override;
+  int32_t GetRenderFormat(int32_t* format, int32_t* width, int32_t* height, int32_t rotation) override;
+  int32_t OnVideoLogicNotify(int32_t code, void* param) override;
+
+  // Tests put an engine of their own in place of the real one; null
+  // restores the real factory.
+  using MediaEngineCreate = int32_t (*)(const tag_bi_stru16& dataDir, IMultiMediaEngine** out, int32_t category);
+  static void SetMediaEngineFactoryForTesting(MediaEngineCreate create);
 
   // Completes the option from the local devices; 0 when it could not.
   bool FillAbilityOption(tagAVGAbilityOption* ability);

@@ -24,10 +24,10 @@ void CConferenceQosStrategy::SetCPUVideoAbility(uint16_t) {}
 void CConferenceQosStrategy::SetVideoLogic(CRefCountSafe* engine) {
   auto* media = dynamic_cast<IMultiMediaEngine*>(engine);
   if (!media) return;
-  media->EnableEncoderOptionB();
-  media->SetEncoderOptionA(1);
-  media->SetEncoderOptionD(200);
-  media->SetEncoderOptionC(true);
+  media->EnableOptionBlock();
+  media->SetEncFitInside(1);
+  media->SetEncRateValue(200);
+  media->SetSmoothSend(true);
 }
 
 int CConferenceQosStrategy::FillVideoLimit(const tagAVGVideoCodecLimit*,

@@ -1,133 +1,391 @@
-// The AV kit's multimedia engine as the room layer calls it: created by
-// CreateMultiMediaEngine with one reference, fed received packets and the
-// members' net states, asked for the device ability and its status, and
-// given four encoder settings by the screen-share strategy.
+// CMultiMediaEngine: the one object through which the room side of the AV
+// kit drives media. It owns the audio engine instance and its interfaces,
+// the video encode session and one video receive session per remote user
+// index. Outgoing audio leaves through the audio network sink to the
+// owner's IMediaEngineSink; incoming packets from the room transport enter
+// through ReceiveNetData, which routes audio to the audio engine and video
+// to the receive session of the sending user. Device control, processing
+// switches, audio data taps and statistics are forwarded to the audio
+// engine.
 //
-// This engine captures, encodes and plays nothing: it keeps what it is
-// handed (for the tests of its callers), reports the host's CPU in its
-// device ability and answers its status as an engine that has not started
-// its audio. The engine is used on the room's task thread.
+// Created by CreateMultiMediaEngine with one reference; the owner then sets
+// its sink and its own user id. Operations come from the room's task
+// thread; ReceiveNetData (transport) and SendFrameToEnc (capture) may run on
+// other threads: the receive sessions are kept under the session lock and
+// shared with the packet in flight, the encode side under the encode lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/XPlatform/xputil/xpstring.h"
+#include "avkit/comp/libKAVO/KAVODataObserver.h"
+#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/IntervalStat.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngineSink.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSessionSink.h"
 
-// Receives the engine's events and outgoing packets (the session).
-class IMediaEngineSink {
- public:
-  virtual ~IMediaEngineSink() = default;
-  // One outgoing packet (byte 4 is its media type); the sender's answer.
-  virtual int32_t OnSendData(const uint8_t* data, uint32_t length) = 0;
-  // An engine event (MEEvt_ ids); `param` depends on the event.
-  virtual int32_t OnMEEvent(int32_t source, int32_t eventId, int32_t reserved, void* param) = 0;
-  // A decoded picture for a view (format kind 0 or 3).
-  virtual int32_t OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind, const unsigned char* pixels, uint32_t width,
-                                   uint32_t height, uint8_t extra) = 0;
-  virtual int32_t GetEngineFlag(int32_t* out) = 0;
-  virtual int32_t PullMediaPCM(void* a, void* b, void* c, void* d, void* e) = 0;
-};
+class CKAVOInstance;
+class CSpeechEngine;
+class CSpeakerControl;
+class CMicControl;
+class CKAVOiOSAudioRoute;
+class CKAVOAECMAEC;
+class CNetWorkSinkImp;
+class CSpeechNotifyImp;
+class CVideoSession;
+class CVideoEncSession;
+class VidConvertProc;
+struct tagVideoQosParam;
+// The records of the parameter slots, defined with the parameters.
+struct tagAudParam;
+struct tagVidFecArg;
+struct tagVidEncArg;
 
-// Engine events the session acts on.
-inline constexpr int32_t MEEvt_MemberSpeeking = 13;
-inline constexpr int32_t MEEvt_SelfSpeeking = 14;
-inline constexpr int32_t MEEvt_AudioDataNull = 19;
-inline constexpr int32_t MEEvt_AudioDataLess = 20;
-
-// The detected abilities of the device.
+// The device ability the room's request and its audio and video limits are
+// filled from: the device part of the quality record (the running device's
+// row of the capability table) and the machine name.
 struct tagMediaDeviceAbility {
   uint32_t uiCpuCount = 0;
-  // MHz, 0 when the host does not tell it.
   uint32_t uiCpuMhz = 0;
   std::string strMachine;
 };
 
-// One member's net-state value as the room hands it on.
-struct tagMediaNetStateValue {
-  uint64_t uTinyId = 0;
-  uint32_t uValue = 0;
+// Stream types.
+enum enMEStream : int32_t {
+  enMEStream_None = 0,
+  enMEStream_VideoEnc = 1,  // GVStream_VideoEnc
+  enMEStream_VideoDec = 2,  // GVStream_VideoDec
+  enMEStream_AudioEnc = 3,  // GVStream_AudioEnc
+  enMEStream_AudioDec = 4,  // GVStream_AudioDec
+  enMEStream_Count = 5,
 };
+
+// The audio devices a stream start names.
+struct tagAudioDeviceArg {
+  uint32_t nRecDevId = 0;
+  xp::strutf16 strRecDevId;
+  uint32_t nPlayDevId = 0;
+  xp::strutf16 strPlayDevId;
+};
+
+// One entry of the per-user decode table.
+struct tagUserDecodeParam {
+  uint64_t uUin;
+  uint32_t uValue;
+  uint8_t bFlag;
+};
+
+// The quality record's device part and the two configuration blobs of the
+// speech engine.
+struct tagQualityStat {
+  uint32_t uiCpuMHz;
+  uint32_t uiCpuCores;
+  uint32_t uiCpuFlag;
+  uint8_t* pAudioCaps;
+  int32_t nAudioCapsLen;
+  uint8_t* pAudioCapsExt;
+  int32_t nAudioCapsExtLen;
+};
+
+// Commands of CallMethod.
+inline constexpr int32_t MECmd_SkipFrame = 4;
+inline constexpr int32_t MECmd_Probe = 9;
+// Kinds of SetOption and GetCurrentDevice.
+inline constexpr int32_t MEOption_OptionFlag = 6;
+inline constexpr int32_t MEOption_InitAudio = 10;
+inline constexpr int32_t MEDevice_Mic = 7;
+inline constexpr int32_t MEDevice_Speaker = 8;
 
 class IMultiMediaEngine : public CRefCountSafe {
  public:
-  virtual void SetSink(IMediaEngineSink* sink) = 0;
-  virtual void SetSelfUin(uint64_t tinyId) = 0;
-  virtual void ReceiveNetData(uint32_t viewIndex, uint64_t senderUin, uint32_t frameSeq,
-                              const unsigned char* data, int32_t length) = 0;
-  virtual void OnUserNetState(const std::vector<tagMediaNetStateValue>& states) = 0;
+  virtual int32_t SetSink(IMediaEngineSink* sink) = 0;
+  virtual int32_t SetSelfUin(uint64_t uin) = 0;
+  virtual int32_t StartStream(int32_t type, const tagAudioDeviceArg* device) = 0;
+  virtual int32_t StopStream(int32_t type) = 0;
+  virtual int32_t IsStreamStarted(int32_t type) = 0;
+  virtual int32_t SendFrameToEnc(int32_t format, uint8_t* data, int32_t width, int32_t height,
+                                 int32_t rotation) = 0;
+  virtual int32_t GetDeviceCount(int32_t playback, int32_t* count) = 0;
+  virtual int32_t GetDeviceName(int32_t playback, int32_t index, xp::strutf16* name, xp::strutf16* id) = 0;
+  virtual int32_t GetDeviceLevel(int32_t playback, int32_t* level) = 0;
+  virtual int32_t GetDeviceVolume(int32_t playback, int32_t* volume) = 0;
+  virtual int32_t SetDeviceVolume(int32_t playback, int32_t volume) = 0;
+  virtual int32_t GetCurrentDevice(int32_t kind, xp::strutf16* id) = 0;
+  virtual int32_t SetOption(int32_t kind, int32_t value) = 0;
+  virtual int32_t SelectDevice(int32_t playback, int32_t index) = 0;
+  virtual int32_t SelectDevice(int32_t playback, const xp::strutf16& id) = 0;
+  virtual int32_t GetQualityStat(tagQualityStat* out) = 0;
+  virtual int32_t SetAudParam(const tagAudParam* param) = 0;
+  virtual int32_t ReapplyAudParam() = 0;
+  virtual int32_t SetVidParam(const tagVideoQosParam* param) = 0;
+  virtual int32_t SetAudCodec(int32_t codec, int32_t sampleRate, int32_t channels, int32_t bitrate) = 0;
+  virtual int32_t SetAudFecArg(int32_t a, int32_t b, int32_t c) = 0;
+  virtual int32_t SetVidFecArg(const tagVidFecArg* arg) = 0;
+  virtual int32_t ReceiveNetData(int32_t index, uint64_t uin, uint32_t arrival, const uint8_t* data,
+                                 int32_t length) = 0;
+  virtual int32_t SetVidDecHwFlag(int32_t hwDec, long outMode) = 0;
+  virtual int32_t SetHwCodecFlag(uint32_t mask) = 0;
+  virtual int32_t GetVideoStat(void* out) = 0;
+  virtual int32_t GetRecvVideoStat(int32_t index, void* out) = 0;
+  virtual int32_t GetEngineStat(void* a, void* b) = 0;
+  virtual int32_t CallMethod(int32_t command, unsigned long value) = 0;
+  virtual int32_t GetAudioStat(void* out, int32_t refresh) = 0;
+  virtual int32_t SetAudioStatInfo(uint32_t a, uint32_t b) = 0;
+  virtual int32_t SetEncFitInside(uint8_t on) = 0;
+  virtual int32_t EnableOptionBlock() = 0;
+  virtual int32_t SetSmoothSend(bool on) = 0;
+  virtual int32_t SetEncRateValue(uint32_t value) = 0;
+  virtual int32_t ReselectAudioDevice(int32_t playback) = 0;
+  virtual int32_t SetEncMode(int32_t mode) = 0;
+  virtual int32_t GetAudioAbility(int32_t out[4]) = 0;
+  virtual CKAVOInstance* GetAudioEngine() = 0;
+  virtual int32_t SetOptionFlag(uint8_t flag) = 0;
+  virtual uint8_t GetOptionFlag() = 0;
+  virtual int32_t GetAudioQualityHistogram(uint64_t* out) = 0;
+  virtual int32_t IsAgcEnabled() = 0;
+  virtual int32_t EnableMicAGC(uint32_t on) = 0;
+  virtual int32_t EnableNS(uint32_t on) = 0;
+  virtual int32_t IsNSEnabled() = 0;
+  virtual int32_t EnableAEC(uint32_t on) = 0;
+  virtual int32_t IsAECEnabled() = 0;
+  virtual int32_t SetOptionValue(uint32_t value) = 0;
+  virtual int32_t SetDeviceNameLists(int32_t firstCount, const xp::strutf16* first, int32_t secondCount,
+                                     const xp::strutf16* second) = 0;
+  virtual int32_t SetUserDecodeParams(const tagUserDecodeParam* entries, int32_t count) = 0;
+  virtual int32_t SetAudioRoute(int32_t route) = 0;
+  virtual int32_t UpdateUpLinkStat(const void* report) = 0;
+  virtual int32_t IsAudioAlert() = 0;
+  virtual int32_t SetDecodeOption(uint16_t option) = 0;
+  virtual int32_t GetEncStreamStat(void* out, int32_t small) = 0;
+  virtual int32_t GetRecvStreamStat(int32_t index, void* out) = 0;
+  virtual int32_t GetLossHistograms(void* first, void* second) = 0;
+  virtual int32_t AddLossSample(const void* report) = 0;
+  virtual int32_t RegistAudioDataCallback(int32_t src, CKAVODataInterface::DataCallback callback,
+                                          void* context) = 0;
+  virtual int32_t UnregistAudioDataCallback(int32_t src, CKAVODataInterface::DataCallback callback) = 0;
+  virtual int32_t UnregistAllAudioDataCallback(int32_t src) = 0;
+  virtual int32_t SetAudioDataSource(int32_t src, int32_t on) = 0;
+  virtual int32_t GetAudioDataSource(int32_t src) = 0;
+  virtual int32_t SetAudioDataFormat(int32_t src, const CKAVODataInterface::audio_param* format) = 0;
+  virtual int32_t GetAudioDataFormat(int32_t src, CKAVODataInterface::audio_param* format) = 0;
+  virtual int32_t SetAudioDataVolume(int32_t src, CKAVODataInterface::DataCallback callback,
+                                     double volume) = 0;
+  virtual int32_t GetAudioDataVolume(int32_t src, CKAVODataInterface::DataCallback callback,
+                                     float* volume) = 0;
+  virtual int32_t EnableLoopback(int32_t on) = 0;
+  virtual int32_t AddFrameTime(int32_t key, uint32_t time) = 0;
+  virtual int32_t GetVidFluEvaStat(int32_t ignored, void* out) = 0;
+  virtual int32_t InitAudEngine() = 0;
+  virtual int32_t UnInitAudEngine() = 0;
+  virtual int32_t CreateVidEncArg(const tagVidEncArg* arg) = 0;
+  virtual int32_t CreateVidSmallEncArg(const tagVidEncArg* arg) = 0;
+  // Copies the device ability; false for a null out.
   virtual bool GetDeviceAbility(tagMediaDeviceAbility* out) = 0;
-  virtual int GetEngineStatus(uint32_t* word1, uint32_t* word2, uint32_t* word3,
-                              uint32_t* word4) = 0;
-  virtual void GetAudioQualityWord(uint64_t* out) = 0;
-  virtual void GetAudioShares(uint8_t first[7], uint8_t second[7]) = 0;
-  virtual void SetEncoderOptionA(uint8_t value) = 0;
-  virtual void EnableEncoderOptionB() = 0;
-  virtual void SetEncoderOptionC(bool value) = 0;
-  virtual void SetEncoderOptionD(int32_t value) = 0;
 };
 
-class CMultiMediaEngine : public IMultiMediaEngine {
+class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
  public:
-  // What the engine was handed, for its callers' tests.
-  struct Received {
-    uint32_t viewIndex;
-    uint64_t senderUin;
-    uint32_t frameSeq;
-    std::vector<unsigned char> body;
-  };
+  // The audio engine factory (a mode from the process-wide audio category)
+  // and its release; tests put a fake engine in place.
+  using AudioEngineCreate = CKAVOInstance* (*)(int32_t category);
+  using AudioEngineRelease = void (*)(CKAVOInstance* instance);
+  static void SetAudioEngineFactoryForTesting(AudioEngineCreate create, AudioEngineRelease release);
 
-  explicit CMultiMediaEngine(const tag_bi_stru16& dataDir, int audioCategory);
+  // The process-wide values set by creation and SetSink.
+  static int32_t AudioCategory();
+  static IMediaEngineSink* ProcessSink();
 
-  void SetSink(IMediaEngineSink* sink) override;
-  void SetSelfUin(uint64_t tinyId) override;
-  void ReceiveNetData(uint32_t viewIndex, uint64_t senderUin, uint32_t frameSeq,
-                      const unsigned char* data, int32_t length) override;
-  void OnUserNetState(const std::vector<tagMediaNetStateValue>& states) override;
+  explicit CMultiMediaEngine(const tag_bi_stru16& text);
+
+  int32_t SetSink(IMediaEngineSink* sink) override;
+  int32_t SetSelfUin(uint64_t uin) override;
+  int32_t StartStream(int32_t type, const tagAudioDeviceArg* device) override;
+  int32_t StopStream(int32_t type) override;
+  int32_t IsStreamStarted(int32_t type) override;
+  int32_t SendFrameToEnc(int32_t format, uint8_t* data, int32_t width, int32_t height,
+                         int32_t rotation) override;
+  int32_t GetDeviceCount(int32_t playback, int32_t* count) override;
+  int32_t GetDeviceName(int32_t playback, int32_t index, xp::strutf16* name, xp::strutf16* id) override;
+  int32_t GetDeviceLevel(int32_t playback, int32_t* level) override;
+  int32_t GetDeviceVolume(int32_t playback, int32_t* volume) override;
+  int32_t SetDeviceVolume(int32_t playback, int32_t volume) override;
+  int32_t GetCurrentDevice(int32_t kind, xp::strutf16* id) override;
+  int32_t SetOption(int32_t kind, int32_t value) override;
+  int32_t SelectDevice(int32_t playback, int32_t index) override;
+  int32_t SelectDevice(int32_t playback, const xp::strutf16& id) override;
+  int32_t GetQualityStat(tagQualityStat* out) override;
+  int32_t SetAudParam(const tagAudParam* param) override;
+  int32_t ReapplyAudParam() override;
+  int32_t SetVidParam(const tagVideoQosParam* param) override;
+  int32_t SetAudCodec(int32_t codec, int32_t sampleRate, int32_t channels, int32_t bitrate) override;
+  int32_t SetAudFecArg(int32_t a, int32_t b, int32_t c) override;
+  int32_t SetVidFecArg(const tagVidFecArg* arg) override;
+  int32_t ReceiveNetData(int32_t index, uint64_t uin, uint32_t arrival, const uint8_t* data,
+                         int32_t length) override;
+  int32_t SetVidDecHwFlag(int32_t hwDec, long outMode) override;
+  int32_t SetHwCodecFlag(uint32_t mask) override;
+  int32_t GetVideoStat(void* out) override;
+  int32_t GetRecvVideoStat(int32_t index, void* out) override;
+  int32_t GetEngineStat(void* a, void* b) override;
+  int32_t CallMethod(int32_t command, unsigned long value) override;
+  int32_t GetAudioStat(void* out, int32_t refresh) override;
+  int32_t SetAudioStatInfo(uint32_t a, uint32_t b) override;
+  int32_t SetEncFitInside(uint8_t on) override;
+  int32_t EnableOptionBlock() override;
+  int32_t SetSmoothSend(bool on) override;
+  int32_t SetEncRateValue(uint32_t value) override;
+  int32_t ReselectAudioDevice(int32_t playback) override;
+  int32_t SetEncMode(int32_t mode) override;
+  int32_t GetAudioAbility(int32_t out[4]) override;
+  CKAVOInstance* GetAudioEngine() override;
+  int32_t SetOptionFlag(uint8_t flag) override;
+  uint8_t GetOptionFlag() override;
+  int32_t GetAudioQualityHistogram(uint64_t* out) override;
+  int32_t IsAgcEnabled() override;
+  int32_t EnableMicAGC(uint32_t on) override;
+  int32_t EnableNS(uint32_t on) override;
+  int32_t IsNSEnabled() override;
+  int32_t EnableAEC(uint32_t on) override;
+  int32_t IsAECEnabled() override;
+  int32_t SetOptionValue(uint32_t value) override;
+  int32_t SetDeviceNameLists(int32_t firstCount, const xp::strutf16* first, int32_t secondCount,
+                             const xp::strutf16* second) override;
+  int32_t SetUserDecodeParams(const tagUserDecodeParam* entries, int32_t count) override;
+  int32_t SetAudioRoute(int32_t route) override;
+  int32_t UpdateUpLinkStat(const void* report) override;
+  int32_t IsAudioAlert() override;
+  int32_t SetDecodeOption(uint16_t option) override;
+  int32_t GetEncStreamStat(void* out, int32_t small) override;
+  int32_t GetRecvStreamStat(int32_t index, void* out) override;
+  int32_t GetLossHistograms(void* first, void* second) override;
+  int32_t AddLossSample(const void* report) override;
+  int32_t RegistAudioDataCallback(int32_t src, CKAVODataInterface::DataCallback callback,
+                                  void* context) override;
+  int32_t UnregistAudioDataCallback(int32_t src, CKAVODataInterface::DataCallback callback) override;
+  int32_t UnregistAllAudioDataCallback(int32_t src) override;
+  int32_t SetAudioDataSource(int32_t src, int32_t on) override;
+  int32_t GetAudioDataSource(int32_t src) override;
+  int32_t SetAudioDataFormat(int32_t src, const CKAVODataInterface::audio_param* format) override;
+  int32_t GetAudioDataFormat(int32_t src, CKAVODataInterface::audio_param* format) override;
+  int32_t SetAudioDataVolume(int32_t src, CKAVODataInterface::DataCallback callback,
+                             double volume) override;
+  int32_t GetAudioDataVolume(int32_t src, CKAVODataInterface::DataCallback callback,
+                             float* volume) override;
+  int32_t EnableLoopback(int32_t on) override;
+  int32_t AddFrameTime(int32_t key, uint32_t time) override;
+  int32_t GetVidFluEvaStat(int32_t ignored, void* out) override;
+  int32_t InitAudEngine() override;
+  int32_t UnInitAudEngine() override;
+  int32_t CreateVidEncArg(const tagVidEncArg* arg) override;
+  int32_t CreateVidSmallEncArg(const tagVidEncArg* arg) override;
   bool GetDeviceAbility(tagMediaDeviceAbility* out) override;
-  int GetEngineStatus(uint32_t* word1, uint32_t* word2, uint32_t* word3,
-                      uint32_t* word4) override;
-  void GetAudioQualityWord(uint64_t* out) override;
-  void GetAudioShares(uint8_t first[7], uint8_t second[7]) override;
-  void SetEncoderOptionA(uint8_t value) override;
-  void EnableEncoderOptionB() override;
-  void SetEncoderOptionC(bool value) override;
-  void SetEncoderOptionD(int32_t value) override;
 
-  IMediaEngineSink* sink();
-  uint64_t selfUin();
-  std::vector<Received> received();
-  // The sum of the net-state values handed on, and how many there were.
-  uint64_t netStateSum();
-  uint32_t netStateCount();
-  uint8_t encoderOptionA();
-  bool encoderOptionBSet();
-  bool encoderOptionC();
-  bool encoderOptionD();
-  int audioCategory() const { return audioCategory_; }
-  // What GetAudioQualityWord answers from now on (0 until set).
-  void SetAudioQualityWord(uint64_t word);
-  const tag_bi_stru16& dataDir() const { return dataDir_; }
+  int32_t OnRemoteKeyFrame(int32_t index, uint32_t captureTime) override;
+  int32_t OnDecodedKeyFrame(int32_t index, uint32_t value) override;
+  int32_t OnKeyFrameNeeded(int32_t gopIndex, uint32_t value) override;
+
+  // The audio engine's log lines, written as "AudioEngineLog %s".
+  static void MultiSpeechEngineLog(const char* line);
+
+  // What the engine holds, for its callers' tests.
+  uint64_t SelfUin() const { return m_uSelfUin; }
+  IMediaEngineSink* Sink() const { return m_pSink.load(); }
+  size_t SessionCount();
+  std::shared_ptr<CVideoSession> SessionOf(int32_t index);
+  uint8_t EncFitInside() const { return m_uEncFitInside; }
+  uint8_t OptionBlock() const { return m_uOptionBlock.load(); }
+  uint8_t SmoothSend() const { return m_uSmoothSend; }
+  uint32_t EncRateValue() const { return m_uEncRateValue; }
+  uint32_t SkipFrame() const { return m_uSkipFrame.load(); }
+  CNetWorkSinkImp* NetworkSink() const { return m_pNetSink.get(); }
+  const tag_bi_stru16& Text() const { return m_text; }
+
+ protected:
+  ~CMultiMediaEngine() override;
 
  private:
-  std::mutex mutex_;
-  tag_bi_stru16 dataDir_;
-  int audioCategory_ = 0;
-  IMediaEngineSink* sink_ = nullptr;
-  uint64_t selfUin_ = 0;
-  uint64_t qualityWord_ = 0;
-  std::vector<Received> received_;
-  uint64_t netStateSum_ = 0;
-  uint32_t netStateCount_ = 0;
-  uint8_t optionA_ = 0;
-  bool optionB_ = false;
-  bool optionC_ = false;
-  bool optionD_ = false;
+  // Creates the audio engine instance when missing (0 on failure), then
+  // asks it for the named interface (*out stays null without it); 1.
+  int32_t GetEngineInterface(const char* name, void** out);
+  void FetchEngineBlobs();
+  void FreeEngineBlobs();
+  CKAVODataInterface* DataObserver();
+  // Video ability detection; the ability table stays zeroed for now.
+  void DetectAbility();
+  // Applies the cached audio parameter record.
+  int32_t InternalSetAudParam(const tagAudParam* param);
+  bool Started(int32_t type) const;
+  void SetStarted(int32_t type, bool on);
+
+  // Flags.
+  uint8_t m_uLoopback = 0;
+  uint8_t m_uOptionFlag = 0;
+  uint8_t m_uForceAudParam = 0;
+
+  // Audio engine and its interfaces.
+  CKAVOInstance* m_pAudioEngine = nullptr;
+  CSpeechEngine* m_pSpeechEngine = nullptr;
+  // The speech engine as the transport's receive path reads it.
+  std::atomic<CSpeechEngine*> m_pRecvSpeech{nullptr};
+  CKAVOiOSAudioRoute* m_pAudioRoute = nullptr;
+  CKAVOAECMAEC* m_pAecmAec = nullptr;
+  CKAVODataInterface* m_pDataObserver = nullptr;
+  CSpeakerControl* m_pSpeakerCtrl = nullptr;
+  CMicControl* m_pMicCtrl = nullptr;
+  std::unique_ptr<CNetWorkSinkImp> m_pNetSink;
+  std::unique_ptr<CSpeechNotifyImp> m_pNotify;
+  int32_t m_nInitResult = 0;
+
+  // Audio devices.
+  tagAudioDeviceArg m_argAudio;
+  std::vector<xp::strutf16> m_firstNames;
+  std::vector<xp::strutf16> m_secondNames;
+
+  std::atomic<uint64_t> m_uSelfUin{0};
+  std::atomic<IMediaEngineSink*> m_pSink{nullptr};
+
+  // The five stream flags.
+  std::atomic<uint8_t> m_streams[enMEStream_Count] = {};
+
+  // Video encode side, under the encode lock.
+  std::mutex m_encLock;
+  std::unique_ptr<VidConvertProc> m_pEncConvert;
+  std::unique_ptr<CVideoEncSession> m_pVideoEncSess;
+  std::atomic<uint8_t> m_uHwDecAllowed{0};
+  std::atomic<uint32_t> m_uSkipFrame{0};
+
+  // Receive sessions by 1-based user index, and the per-user decode table,
+  // under the session lock.
+  std::mutex m_sessionLock;
+  std::map<int32_t, std::shared_ptr<CVideoSession>> m_sessions;
+  std::vector<tagUserDecodeParam> m_userDecode;
+
+  // Encoder options applied to every new encode session.
+  uint8_t m_uEncFitInside = 0;
+  std::atomic<uint8_t> m_uOptionBlock{0};
+  uint8_t m_uSmoothSend = 0;
+  uint32_t m_uEncRateValue = 150;
+  uint32_t m_uOptionValue = 0;
+  std::atomic<uint16_t> m_uDecodeOption{0};
+
+  // Statistics: the quality record, the captured-frame and received-audio
+  // counters and the two values reported in the audio statistics.
+  tagQualityStat m_quality{};
+  CIntervalStat m_capturedFrames{1};
+  CIntervalStat m_recvAudioBytes{0};
+  uint32_t m_uAudioStatA = 0;
+  uint32_t m_uAudioStatB = 0;
+
+  tag_bi_stru16 m_text;
 };
 
-// Creates the engine with one reference into *out; false for a null out.
-bool CreateMultiMediaEngine(const tag_bi_stru16& dataDir, IMultiMediaEngine** out,
-                            int audioCategory);
+// Creates the engine with one reference into *out and stores the audio
+// category process-wide; 1, or 0 for a null out.
+int32_t CreateMultiMediaEngine(const tag_bi_stru16& text, IMultiMediaEngine** out, int32_t audioCategory);

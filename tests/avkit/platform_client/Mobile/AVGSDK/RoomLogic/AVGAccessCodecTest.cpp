@@ -22,12 +22,10 @@ TEST(AVGAccessCodecTest, AudioValuesAreSentAsTheyAreAndOutOfRangeOnesLogged) {
   in.dwRecved = 500;
   in.dwMicStatus = 0;
   in.dwEncPktBr = 7;
-  tagAudioChannelInfo channels[2];
-  channels[0].nLossRate = -1;
-  channels[1].dwValue1 = 9;
-  channels[1].audio_quality = 51;
-  in.pChannels = channels;
-  in.dwChannelCount = 2;
+  in.SetChannelCount(2);
+  in.pChannels[0].nLossRate = -1;
+  in.pChannels[1].dwValue1 = 9;
+  in.pChannels[1].audio_quality = 51;
   gva::AudioReportState msg;
   ASSERT_EQ(CodeAudioReportState(in, &msg), 1);
   EXPECT_EQ(msg.dwrecvexpect(), 501u);
@@ -62,21 +60,19 @@ TEST(AVGAccessCodecTest, AudioValuesAreSentAsTheyAreAndOutOfRangeOnesLogged) {
 
 TEST(AVGAccessCodecTest, VideoStatesFillTheirFieldsAndTheRawRateGoesToTheTwentieth) {
   roomtest::WriterLines lines;
-  tagVideoEncState enc;
+  tagVideoReportState in;
+  in.SetEncCount(1);
+  tagVideoEncState& enc = in.pEncStates[0];
   enc.video_strtype = 3;
   enc.cpu_info = 8;
   enc.dwUnsent = 99;
   enc.hwenc_state = 1;
   enc.enc_raw_br = 1234;
-  tagVideoDecState dec;
+  in.SetDecCount(1);
+  tagVideoDecState& dec = in.pDecStates[0];
   dec.u64SenderId = 0x0102030405060708ull;
   dec.uint32_video_recv_fps = 1001;
   dec.uint32_eva_grade_new = 5;
-  tagVideoReportState in;
-  in.pEncStates = &enc;
-  in.dwEncCount = 1;
-  in.pDecStates = &dec;
-  in.dwDecCount = 1;
   in.dwValue4 = 44;
   in.uint32_up_lost = 10001;
   gva::VideoReportState msg;

@@ -24,10 +24,19 @@ struct FirstSendCase {
   std::function<bool(CAVGRoomLogic&)> send;
 };
 
+class NoStateHeard : public IAVGChangeAVStateCallback {
+ public:
+  void OnCallback(int32_t, Cs0x25_0x26::tagDataReply*, uint32_t, uint32_t) override { ADD_FAILURE(); }
+};
+class NoViewHeard : public IAVGRequestViewCallback {
+ public:
+  void OnCallback(int32_t, tagCsCmdDataReply*) override { ADD_FAILURE(); }
+};
+
 TEST_F(RoomLogicServerTest, AJobWhoseFirstSendFailsIsDroppedAndNothingIsRemembered) {
   ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
-  auto* avState = new IAVGChangeAVStateCallback();
-  auto* view = new IAVGRequestViewCallback();
+  auto* avState = new NoStateHeard();
+  auto* view = new NoViewHeard();
   const Cs0x13_0x14::tagViewEntry views[2] = {{11, 320, 240, 0}, {12, 160, 120, 0}};
   const std::vector<FirstSendCase> cases = {
       {"ChangeAVState", 0x25, [&](CAVGRoomLogic& r) { return r.ChangeAVState(3, avState); }},
@@ -63,6 +72,9 @@ TEST_F(RoomLogicServerTest, AJobWhoseFirstSendFailsIsDroppedAndNothingIsRemember
 }
 
 TEST_F(RoomLogicServerTest, TheAbilityJobStaysKeptWithTheKindChosenFirst) {
+  roomtest::WriterLines lines;
+  LogWriter::GetInstance()->SetLogLevel(5);
+  // Not connected: each send is refused, the job is kept all the same.
   ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
   EXPECT_FALSE(room_->ChangeAVAbility(option_, nullptr));
   ASSERT_TRUE(room_->HasCachedJob(0xB9));
@@ -71,7 +83,7 @@ TEST_F(RoomLogicServerTest, TheAbilityJobStaysKeptWithTheKindChosenFirst) {
   EXPECT_FALSE(room_->ChangeAVAbility(option_, nullptr));
   EXPECT_TRUE(room_->HasCachedJob(0xB9));
   EXPECT_FALSE(room_->HasCachedJob(0x1B9));
-  EXPECT_EQ(room_->GetAbilityJobB9()->Asked().size(), 2u);
+  EXPECT_EQ(lines.count("ChangeAVAbility Error"), 2);
   // The owner completed the option before each send.
   EXPECT_EQ(sink_->countOf("ChangeAbilityOption"), 2u);
 }
@@ -83,6 +95,8 @@ TEST_F(RoomLogicServerTest, TheVideoAbilityChangeUpdatesTheSavedOptionAndSendsOn
   dropRequestsOn(server_);
   ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
   ASSERT_TRUE(startRequest());
+  // The protobuf send below needs the connection the room request opened.
+  ASSERT_TRUE(wait([&] { return !framesOf(testnet::kAvRoomRequest, testnet::AvDirection::ToServer).empty(); }));
   tagAVGSpeciVidParam video;
   video.dwWidth = 640;
   video.dwHeight = 480;
@@ -92,11 +106,17 @@ TEST_F(RoomLogicServerTest, TheVideoAbilityChangeUpdatesTheSavedOptionAndSendsOn
   EXPECT_EQ(lines.count("Request Error"), 0);
   session_->pb = 1;
   video.dwWidth = 320;
-  // The protobuf command goes out on a fresh job, which cannot send yet.
-  EXPECT_FALSE(room_->ChangeAVAbility(video));
+  // The protobuf command goes out on a fresh job, not cached, which stays
+  // until its outcome: the request is sent and tried again.
+  const int started = lines.count("Request Start");  // the room request's
+  EXPECT_TRUE(room_->ChangeAVAbility(video));
   EXPECT_EQ(option_->pVidParam->dwWidth, 320u);
-  EXPECT_EQ(lines.count("Request Error"), 1);
+  EXPECT_EQ(lines.count("Request Start"), started + 1);
+  EXPECT_EQ(lines.count("Request Error"), 0);
   EXPECT_FALSE(room_->HasCachedJob(0x1B9));
+  const auto sent = [&] { return framesOf(testnet::kAvPbChangeAbility, testnet::AvDirection::ToServer).size(); };
+  ASSERT_TRUE(wait([&] { return sent() >= 1; }));
+  ASSERT_TRUE(tickUntil([&] { return sent() >= 2; }, 1000, 5)) << "the request was not withdrawn";
 }
 
 // --- settings ---------------------------------------------------------------------------
@@ -113,10 +133,10 @@ TEST_F(RoomLogicServerTest, ANetworkTypeChangeBetweenTwoTicksAsksForOneAbilityCh
   ASSERT_EQ(sink_->countOf("ChangeAbilityOption"), 1u);
   EXPECT_EQ(sink_->abilityVersions(), (std::vector<std::string>{"1.2.3"}));
   ASSERT_NE(room_->GetAbilityJobB9(), nullptr);
-  EXPECT_EQ(room_->GetAbilityJobB9()->Asked().size(), 1u);
+  ASSERT_TRUE(wait([&] { return framesOf(testnet::kAvChangeAbility, testnet::AvDirection::ToServer).size() == 1; }));
   ASSERT_TRUE(nextHello());
   EXPECT_EQ(sink_->countOf("ChangeAbilityOption"), 1u);
-  EXPECT_EQ(room_->GetAbilityJobB9()->Asked().size(), 1u);
+  EXPECT_EQ(framesOf(testnet::kAvChangeAbility, testnet::AvDirection::ToServer).size(), 1u);
 }
 
 TEST(RoomLogicSettingsTest, SetApnTypeMapsAccessPointTypesToNetworkTypes) {

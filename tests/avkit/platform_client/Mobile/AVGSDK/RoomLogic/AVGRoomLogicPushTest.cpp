@@ -244,9 +244,23 @@ TEST_F(RoomPushTest, NetStatePushesShareOneHandlerAndKickOutReachesTheSink) {
   EXPECT_EQ(room_->GetRoomState(), kRoomStateInRoom);
 }
 
-TEST_F(RoomPushTest, PushesOfTheEmbeddedAndPendingFamiliesGoToTheirHandlers) {
+TEST_F(RoomPushTest, ABanNoticeReachesTheRoomSinkAsABanRecordAndIsAnswered) {
   enter();
-  for (uint16_t sub : {0x64, 0x23, 0x29, 0x4F, 0x60, 0x6D, 0x79}) {
+  ASSERT_TRUE(server_.pushBan(csproctest::kProcUin, 1, 0x2712, 60, 30, 0));
+  ASSERT_TRUE(wait([&] { return sink_->countOf("BanNotify") == 1 && toServer(0x2A) == 1; }));
+  const auto ban = sink_->eventsOf("BanNotify")[0];
+  EXPECT_EQ(ban.a, 1) << "type 1 is a ban";
+  EXPECT_EQ(ban.b, 0x2712);
+  ASSERT_TRUE(server_.pushBan(csproctest::kProcUin, 2, 0x2712, 0, 0, 0));
+  ASSERT_TRUE(wait([&] { return sink_->countOf("BanNotify") == 2 && toServer(0x2A) == 2; }));
+  EXPECT_EQ(sink_->eventsOf("BanNotify")[1].a, 0);
+  const auto replies = framesOf(0x2A, AvDirection::ToServer);
+  EXPECT_EQ(replies.back().bytes.substr(replies.back().bytes.size() - 5, 4), std::string(4, '\0'));
+}
+
+TEST_F(RoomPushTest, PushesOfThePendingFamiliesGoToTheirHandlers) {
+  enter();
+  for (uint16_t sub : {0x23, 0x60}) {
     pushAndSettle(sub, rawHex("00000001"));
     EXPECT_EQ(toServer(static_cast<uint16_t>(sub + 1)), 0u) << sub;
   }

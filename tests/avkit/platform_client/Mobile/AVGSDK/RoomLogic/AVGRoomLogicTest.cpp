@@ -8,6 +8,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
+#include "GroupVideoAccess.pb.h"
 
 namespace roomlogic_test {
 
@@ -16,6 +17,7 @@ using roomlogictest::dropRequestsOn;
 using roomlogictest::loopbackServer;
 using roomlogictest::RoomEvent;
 using roomlogictest::RoomLogicServerTest;
+namespace gva = corvane::im::groupvideo::access;
 
 // State changes as (old, new) pairs.
 std::vector<std::pair<int64_t, int64_t>> stateChanges(roomlogictest::RecordingRoomSink& sink) {
@@ -419,23 +421,184 @@ TEST_F(RoomLogicServerTest, SendStreamCountsOutsideTheRoomButSendsNothing) {
 
 // --- the newer hello ---------------------------------------------------------------------
 
-TEST_F(RoomLogicServerTest, TheProtobufFlagMakesTheNewerHelloWhichSendsNothingYet) {
-  enter();
-  session_->pb = 1;
-  startHello();
+// A protobuf frame's head and body as the server recorded it.
+struct PbFrame {
+  gva::GroupVideoHead head;
+  std::string body;
+};
+PbFrame pbFrame(const std::string& frame) {
+  PbFrame out;
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(frame[at + i]);
+    return v;
+  };
+  if (frame.size() < 10 || static_cast<uint8_t>(frame[0]) != 0x28) return out;
+  const uint32_t headLength = be32(1);
+  const uint32_t bodyLength = be32(5);
+  if (frame.size() != 10ull + headLength + bodyLength) return out;
+  out.head.ParseFromString(frame.substr(9, headLength));
+  out.body = frame.substr(9 + headLength, bodyLength);
+  return out;
+}
+
+class NewerHelloRoomTest : public RoomLogicServerTest {
+ protected:
+  void SetUp() override {
+    RoomLogicServerTest::SetUp();
+    enter();
+    session_->pb = 1;
+    sink_->clientClock = 777000;
+    startHello();
+    started_ = nowMs();
+  }
+  std::vector<testnet::AvFrameRecord> pbHellos() {
+    return framesOf(testnet::kAvPbHello, testnet::AvDirection::ToServer);
+  }
+  bool nextPbHello() {
+    const size_t hellos = pbHellos().size();
+    const size_t ends = sink_->countOf("HelloEnd");
+    advanceMs(kRoomHelloPeriodMs);
+    if (!wait([&] { return pbHellos().size() > hellos && sink_->countOf("HelloEnd") > ends; })) return false;
+    drainRoomTask();
+    return true;
+  }
+  uint32_t started_ = 0;
+};
+
+TEST_F(NewerHelloRoomTest, ARoomInTheRoomStateSendsOneUploadEveryTwoSeconds) {
+  ASSERT_NE(dynamic_cast<Cs0x115_0x116::CCsCmdJob*>(room_->GetHelloJob()), nullptr);
+  advanceMs(kRoomHelloPeriodMs - 1);
+  ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+  EXPECT_TRUE(pbHellos().empty());
+  advanceMs(1);
+  ASSERT_TRUE(wait([&] { return pbHellos().size() == 1 && sink_->countOf("HelloEnd") == 1; }));
+  ASSERT_TRUE(nextPbHello());
+  ASSERT_TRUE(nextPbHello());
+  EXPECT_EQ(pbHellos().size(), 3u);
+  EXPECT_TRUE(framesOf(testnet::kAvHello, testnet::AvDirection::ToServer).empty());
+  const std::vector<std::string> uploads = server_.helloUploads();
+  ASSERT_EQ(uploads.size(), 3u);
+  for (size_t i = 0; i < uploads.size(); ++i) {
+    gva::LostDataUploadReq up;
+    ASSERT_TRUE(up.ParseFromString(uploads[i])) << i;
+    // The previous wall clock is not below this one: the interval before.
+    EXPECT_EQ(up.uint32_1(), 777000u - 2000) << i;
+    EXPECT_EQ(up.dwutimebegin(), started_ + 2000 * i) << i;
+    EXPECT_EQ(up.uint32_3(), 777000u) << i;
+    EXPECT_EQ(up.dwutimeend(), started_ + 2000 * (i + 1)) << i;
+    EXPECT_TRUE(up.has_msg_audio_report_state()) << i;
+    EXPECT_FALSE(up.has_uint32_28()) << i;
+    // The head's extension: all three values.
+    const PbFrame frame = pbFrame(pbHellos()[i].bytes);
+    ASSERT_TRUE(frame.head.msg_access_head().has_msg_simple_body_ext()) << i;
+    const gva::SimpleBodyExt& ext = frame.head.msg_access_head().msg_simple_body_ext();
+    EXPECT_TRUE(ext.has_uint32_value1() && ext.has_uint32_value2() && ext.has_uint32_value3()) << i;
+  }
+}
+
+TEST_F(NewerHelloRoomTest, TheReplyFeedsTheRoomsUplinkAndTheServerValues) {
+  testnet::AvPbHelloAnswer answer;
+  answer.uplink = 70000;
+  answer.second = 0x10009;
+  answer.serverValue = 31337;
+  server_.setPbHelloAnswer(answer);
+  ASSERT_TRUE(nextPbHello());
+  const auto ends = sink_->eventsOf("HelloEnd");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].b, 4464);
+  tagAVGRoomQualityParam quality;
+  ASSERT_TRUE(room_->GetQualityParam(&quality));
+  EXPECT_EQ(quality.wUplinkLoss, 4464);
+  EXPECT_EQ(quality.wReplyValue, 9);
+  EXPECT_EQ(AVGQualityStatistics::GetInstance()->ServerValues().count(31337), 1u);
+}
+
+TEST_F(NewerHelloRoomTest, WithTwoHellosPendingBothAreSentAndBothRepliesReachTheRoom) {
+  // Two ticks at one instant: the second hello leaves before the first
+  // one's reply is in.
+  ASSERT_TRUE(xptasktest::runOn(room_->GetWorkTask(), [&] {
+    room_->OnTimer(kRoomTimerHello);
+    room_->OnTimer(kRoomTimerHello);
+  }));
+  ASSERT_TRUE(wait([&] { return sink_->countOf("HelloEnd") == 2; }));
+  drainRoomTask();
+  const auto hellos = pbHellos();
+  ASSERT_EQ(hellos.size(), 2u);
+  EXPECT_NE(hellos[0].seq, hellos[1].seq);
+  EXPECT_EQ(framesOf(testnet::kAvPbHelloReply, testnet::AvDirection::ToClient).size(), 2u);
   auto* job = dynamic_cast<Cs0x115_0x116::CCsCmdJob*>(room_->GetHelloJob());
   ASSERT_NE(job, nullptr);
-  for (int i = 0; i < 2; ++i) {
-    advanceMs(kRoomHelloPeriodMs);
-    ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
-    drainRoomTask();
+  EXPECT_EQ(job->PendingHellos(), 0u);
+}
+
+TEST_F(NewerHelloRoomTest, AReplysNewTicketIsInTheHeadsOfTheFramesThatFollow) {
+  ASSERT_TRUE(nextPbHello());
+  const std::string before = pbFrame(pbHellos().back().bytes).head.msg_access_head().bytes_room_ticket();
+  EXPECT_EQ(before, signature_);
+  server_.setHelloAnswer(0, "NEW-TICKET");
+  ASSERT_TRUE(nextPbHello());
+  server_.setHelloAnswer(0, "");
+  ASSERT_TRUE(nextPbHello());
+  ASSERT_TRUE(nextPbHello());
+  const auto hellos = pbHellos();
+  ASSERT_EQ(hellos.size(), 4u);
+  // The second hello still carried the old ticket; its reply replaced it.
+  EXPECT_EQ(pbFrame(hellos[1].bytes).head.msg_access_head().bytes_room_ticket(), signature_);
+  EXPECT_EQ(pbFrame(hellos[2].bytes).head.msg_access_head().bytes_room_ticket(), "NEW-TICKET");
+  // A reply without a ticket leaves it.
+  EXPECT_EQ(pbFrame(hellos[3].bytes).head.msg_access_head().bytes_room_ticket(), "NEW-TICKET");
+}
+
+TEST_F(NewerHelloRoomTest, ATimedOutHelloLeavesTheNextOneItsOwnInterval) {
+  roomlogictest::dropRequestsOn(server_);
+  advanceMs(kRoomHelloPeriodMs);
+  ASSERT_TRUE(wait([&] { return pbHellos().size() == 1; }));
+  advanceMs(kRoomHelloPeriodMs);
+  ASSERT_TRUE(wait([&] { return pbHellos().size() == 2; }));
+  advanceMs(kRoomHelloPeriodMs);
+  ASSERT_TRUE(wait([&] { return pbHellos().size() == 3; }));
+  drainRoomTask();
+  EXPECT_EQ(sink_->countOf("HelloEnd"), 0u);
+  const auto hellos = pbHellos();
+  for (size_t i = 0; i < hellos.size(); ++i) {
+    gva::GroupVideoBodyReq body;
+    ASSERT_TRUE(body.ParseFromString(pbFrame(hellos[i].bytes).body)) << i;
+    const gva::LostDataUploadReq& up = body.msg_lost_data_upload_req();
+    EXPECT_EQ(up.dwutimebegin(), started_ + 2000 * i) << i;
+    EXPECT_EQ(up.dwutimeend() - up.dwutimebegin(), 2000u) << i;
   }
-  EXPECT_EQ(job->AskedSends(), 2u);
-  const auto begins = sink_->eventsOf("HelloBegin");
-  ASSERT_EQ(begins.size(), 2u);
-  EXPECT_EQ(begins[0].a, 0x115);
-  EXPECT_TRUE(hellosSeen().empty());
-  EXPECT_TRUE(framesOf(0x115, testnet::AvDirection::ToServer).empty());
+}
+
+// --- the ability-selection push -------------------------------------------------------------
+
+TEST_F(RoomLogicServerTest, TheAbilitySelectionPushIsAnsweredWithAnEmptySelectionResponse) {
+  enter();
+  // {4: {2: {1: {1: 7}}}}: a first view.
+  ASSERT_TRUE(server_.pushPb(csproctest::kProcUin, testnet::kAvSelectAbilityPush,
+                             roomtest::rawHex("22 06 12 04 0A 02 08 07")));
+  ASSERT_TRUE(wait([&] {
+    return !framesOf(testnet::kAvSelectAbilityReply, testnet::AvDirection::ToServer).empty();
+  }));
+  const auto pushes = framesOf(testnet::kAvSelectAbilityPush, testnet::AvDirection::ToClient);
+  const auto replies = framesOf(testnet::kAvSelectAbilityReply, testnet::AvDirection::ToServer);
+  ASSERT_EQ(pushes.size(), 1u);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].seq, pushes[0].seq);
+  const PbFrame reply = pbFrame(replies[0].bytes);
+  EXPECT_EQ(reply.body, roomtest::rawHex("22 00"));
+  EXPECT_TRUE(reply.head.msg_access_head().has_int32_result());
+
+  // A push that does not decode (net controls without parameters) is not
+  // answered.
+  ASSERT_TRUE(server_.pushPb(csproctest::kProcUin, testnet::kAvSelectAbilityPush, roomtest::rawHex("22 02 1A 00")));
+  ASSERT_TRUE(server_.pushPb(csproctest::kProcUin, testnet::kAvSelectAbilityPush, roomtest::rawHex("22 00")));
+  ASSERT_TRUE(wait([&] {
+    return framesOf(testnet::kAvSelectAbilityReply, testnet::AvDirection::ToServer).size() == 2;
+  }));
+  const auto later = framesOf(testnet::kAvSelectAbilityPush, testnet::AvDirection::ToClient);
+  ASSERT_EQ(later.size(), 3u);
+  EXPECT_EQ(framesOf(testnet::kAvSelectAbilityReply, testnet::AvDirection::ToServer)[1].seq, later[2].seq);
 }
 
 }  // namespace roomlogic_test

@@ -73,7 +73,9 @@ class RecordingRoomSink : public IAVGRoomSink {
   void OnConnectBreakup(ICoreRoomLogic*) override { record("Breakup"); }
   void OnServerKickOut(ICoreRoomLogic*, uint8_t clientType) override { record("KickOut", clientType); }
   void OnReservedEvent(ICoreRoomLogic*, uint32_t value) override { record("Reserved", value); }
-  void OnBanNotify(ICoreRoomLogic*, Sc0x29_0x2A::tagDataRecv*) override { record("BanNotify"); }
+  void OnBanNotify(ICoreRoomLogic*, Sc0x29_0x2A::tagBanRecord* notice) override {
+    record("BanNotify", notice ? notice->bBan : -1, notice ? static_cast<int64_t>(notice->u64Uin) : 0);
+  }
   void OnRecvHwCodecFlag(uint32_t flag) override { record("HwCodecFlag", flag); }
   void OnGroupVideoSecuritySet(ICoreRoomLogic*, Sc0x60_0x61::tagDataRecv*) override { record("Security"); }
   void OnRecvIpRedirectScPush(ICoreRoomLogic*, const tag_bi_buf*, uint32_t value, uint32_t) override {

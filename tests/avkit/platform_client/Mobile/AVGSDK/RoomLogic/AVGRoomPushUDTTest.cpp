@@ -6,6 +6,7 @@
 #include "RoomLogicTestSupport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessorImpl.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushUDT.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
 
@@ -101,6 +102,36 @@ TEST(UDTParamBlockTest, TheProcessorGetsModeSenderVersionAndParametersInThatOrde
     proc->Release();
   }
   AVGApplyUDTParams(nullptr, 2, tagUDTSendParams{}, tagUDTRecvParams{});
+}
+
+TEST(UDTParamBlockTest, TheProtobufQosPushSplitsItsParametersIntoSenderAndReceiverRecords) {
+  Sc0x11B_0x11C::tagUDTParam param;
+  param.dwQueuePeriod = 11;
+  param.dwMinResend = 12;
+  param.dwMaxResend = 13;
+  param.dwRttDelta = 14;
+  param.dwFirstReGetTime = 15;
+  param.dwDataRequestInterval = 16;
+  param.dwReceiverField8 = 17;
+  param.dwTimelineDeltaMax = 18;
+  param.dwMaxResendCount = 19;
+  param.dwTimerResendCount = 0x10014;  // taken as 16 bits: 20
+  tagUDTSendParams send;
+  tagUDTRecvParams recv;
+  // Not enabled: nothing is applied and both records stay as they were.
+  send.wQueuePeriod = 7;
+  EXPECT_FALSE(AVGUDTParamsFromQosPush(param, 1500, &send, &recv));
+  EXPECT_EQ(send.wQueuePeriod, 7);
+  param.cEnable = 1;
+  ASSERT_TRUE(AVGUDTParamsFromQosPush(param, 1500, &send, &recv));
+  EXPECT_EQ((std::vector<uint16_t>{send.wQueuePeriod, send.wResendMin, send.wResendMax, send.wRTTDelta,
+                                   send.wMaxResendCnt, send.wTimerResendCnt}),
+            (std::vector<uint16_t>{11, 12, 13, 14, 19, 20}));
+  EXPECT_EQ((std::vector<uint16_t>{recv.wTimelineDeltaMax, recv.wFirstReGetTime, recv.wDataRequestInterval,
+                                   recv.wSpare, recv.wLossCalcPeriod, recv.wTimelineDelta}),
+            (std::vector<uint16_t>{18, 15, 16, 17, 0, 1500}));
+  ASSERT_TRUE(AVGUDTParamsFromQosPush(param, 900, &send, &recv));
+  EXPECT_EQ(recv.wTimelineDelta, 900);
 }
 
 }  // namespace roompushudt_test

@@ -56,11 +56,11 @@ TEST_F(PBCmdCoderTest, RequestHeadCarriesFieldsOneToEightAndTheBodyExtension) {
   roomtest::TestSend* send = new roomtest::TestSend();
   send->dwValue = 0x0102;
   tagSimpleBodyExt* ext = new tagSimpleBodyExt();
+  ext->dwMask = kSimpleBodyExtValue1 | kSimpleBodyExtValue2 | kSimpleBodyExtValue3;
   ext->dwValue1 = 4;
   ext->dwValue2 = 5;
   ext->dwValue3 = 6;
   send->SetBodyExt(ext);
-  ext->Release();
   roomtest::TestCodec codec;
   CBIBuffer out;
   ASSERT_TRUE(m_pCoder->EncodeRequest(0x4321, send, &codec, out));
@@ -89,6 +89,16 @@ TEST_F(PBCmdCoderTest, RequestHeadCarriesFieldsOneToEightAndTheBodyExtension) {
   EXPECT_EQ(access.msg_simple_body_ext().uint32_value1(), 4u);
   EXPECT_EQ(access.msg_simple_body_ext().uint32_value2(), 5u);
   EXPECT_EQ(access.msg_simple_body_ext().uint32_value3(), 6u);
+
+  // Only the values the mask marks present are sent.
+  ext->dwMask = kSimpleBodyExtValue2;
+  ASSERT_TRUE(m_pCoder->EncodeRequest(1, send, &codec, out));
+  const pb::GroupVideoHead maskedHead = headOf(out);
+  const pb::SimpleBodyExt& masked = maskedHead.msg_access_head().msg_simple_body_ext();
+  EXPECT_FALSE(masked.has_uint32_value1());
+  EXPECT_EQ(masked.uint32_value2(), 5u);
+  EXPECT_FALSE(masked.has_uint32_value3());
+  ext->Release();
 
   send->SetBodyExt(nullptr);
   ASSERT_TRUE(m_pCoder->EncodeRequest(1, send, &codec, out));

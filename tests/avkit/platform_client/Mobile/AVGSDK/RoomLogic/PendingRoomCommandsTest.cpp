@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/TwoSecondReport/TwoSecondReport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomCmdJobs.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
@@ -17,69 +16,10 @@ void expectAsked(const CAVGPendingCommand& job, const char* operation,
 }
 
 TEST(PendingRoomCommandsTest, RequestFamiliesRefuseAndKeepWhatTheyWereAsked) {
-  Cs0x25_0x26::CCsCmdJob changeState;
-  EXPECT_FALSE(changeState.ChangeAVState(3, nullptr));
-  expectAsked(changeState, "ChangeAVState", {3});
-
-  Cs0x2B_0x2C::CCsCmdJob modify;
-  EXPECT_FALSE(modify.ModifyOption(1, 2, 3, nullptr));
-  expectAsked(modify, "ModifyOption", {1, 2, 3});
-
   Cs0x0B_0x0C::CCsCmdJob fetch;
   EXPECT_FALSE(fetch.FetchAll(77, nullptr));
   expectAsked(fetch, "FetchAll", {77});
 
-  Cs0x51_0x52::CCsCmdJob oc;
-  EXPECT_FALSE(oc.Send(1, 0x7F000001, 8000, 0x0A000001, 9000));
-  expectAsked(oc, "Send", {1, 0x7F000001, 8000, 0x0A000001, 9000});
-
-  Cs0x73_0x74::CCsCmdJob embed;
-  CBIBuffer body;
-  body.SetData("abc", 3);
-  EXPECT_FALSE(embed.SendEmbedCmd(5, body, nullptr));
-  expectAsked(embed, "SendEmbedCmd", {5, 3});
-  EXPECT_EQ(embed.Asked()[0].bytes, "abc");
-}
-
-TEST(PendingRoomCommandsTest, MicDataManagerHandsItsHolderToAllThree) {
-  auto* proxy = new CRefObjectProxy<IAVGCsProcessor>();
-  CAVGMicDataMgr* mgr = new CAVGMicDataMgr();
-  mgr->SetCsProcessor(proxy);
-  EXPECT_EQ(mgr->GetJob()->GetProcessorProxy(), proxy);
-  EXPECT_EQ(mgr->SetJob()->GetProcessorProxy(), proxy);
-  EXPECT_EQ(mgr->PushJob()->GetProcessorProxy(), proxy);
-  // No processor behind the holder: nothing goes out.
-  const uint8_t item[32] = {};
-  EXPECT_FALSE(mgr->MicChangeData(4, item, nullptr));
-  EXPECT_FALSE(mgr->SetJob()->IsPending());
-  mgr->Release();
-  proxy->Release();
-}
-
-TEST(PendingRoomCommandsTest, PushHandlersRefuse) {
-  Sc0x29_0x2A::CScPushJob ban;
-  tagScPushPacketRecv* push = new tagScPushPacketRecv();
-  EXPECT_FALSE(ban.OnRecvScPush(push));
-  expectAsked(ban, "OnRecvScPush", {1});
-  push->Release();
-
-  Sc0x11B_0x11C::CCmdCodec select;
-  Sc0x11B_0x11C::tagDataRecv* recv = nullptr;
-  const uint8_t bytes[] = {0x08, 0x01};
-  EXPECT_FALSE(select.Decode(bytes, 2, &recv));
-  EXPECT_EQ(recv, nullptr);
-
-}
-
-TEST(PendingRoomCommandsTest, TwoSecondReportKeepsItsSettingsAndAddsNothing) {
-  TwoSecondReport* report = TwoSecondReport::GetInstance();
-  EXPECT_EQ(TwoSecondReport::GetInstance(), report);
-  report->SetLogDir("/logs");
-  report->SetUin(42);
-  EXPECT_EQ(report->GetLogDir(), "/logs");
-  EXPECT_EQ(report->GetUin(), 42u);
-  EXPECT_FALSE(report->AddReport("test", 1, "x", 1));
-  TwoSecondReport::DestroyInstance();
 }
 
 }  // namespace pendingcmd_test

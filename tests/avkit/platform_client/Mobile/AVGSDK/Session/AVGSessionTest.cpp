@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,10 +84,53 @@ class RecordingSessionSink : public IAVGSessionSink {
   std::vector<SinkEvent> m_events;
 };
 
+// The engine the session makes in these tests: the real one, except that
+// it records the packets it is handed and reports a set quality word.
+class RecordingEngine : public CMultiMediaEngine {
+ public:
+  struct Received {
+    int32_t index;
+    uint64_t sender;
+    uint32_t seq;
+    size_t length;
+  };
+  RecordingEngine() : CMultiMediaEngine(tag_bi_stru16()) {}
+  int32_t ReceiveNetData(int32_t index, uint64_t uin, uint32_t seq, const uint8_t*, int32_t length) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_received.push_back({index, uin, seq, static_cast<size_t>(length)});
+    return 1;
+  }
+  int32_t GetAudioQualityHistogram(uint64_t* out) override {
+    if (!out) return 0;
+    if (m_word) *out = m_word;
+    return 1;
+  }
+  std::vector<Received> received() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_received;
+  }
+  void setQualityWord(uint64_t word) { m_word = word; }
+
+  static int32_t create(const tag_bi_stru16&, IMultiMediaEngine** out, int32_t category) {
+    if (!out) return 0;
+    s_category = category;
+    *out = new RecordingEngine();
+    return 1;
+  }
+  static int32_t s_category;
+
+ private:
+  std::mutex m_lock;
+  std::vector<Received> m_received;
+  std::atomic<uint64_t> m_word{0};
+};
+int32_t RecordingEngine::s_category = -1;
+
 class SessionTest : public csproctest::ProcessorTest {
  protected:
   void SetUp() override {
     ProcessorTest::SetUp();
+    CAVGSession::SetMediaEngineFactoryForTesting(&RecordingEngine::create);
     sink_ = new RecordingSessionSink(&signal_);
     session_ = new CAVGSession();
     session_->Create(sink_);
@@ -100,6 +144,7 @@ class SessionTest : public csproctest::ProcessorTest {
     option_->Release();
     sink_->Release();
     for (CRefCountSafe* c : callbacks_) c->Release();
+    CAVGSession::SetMediaEngineFactoryForTesting(nullptr);
     ProcessorTest::TearDown();
   }
   void release() {
@@ -116,11 +161,11 @@ class SessionTest : public csproctest::ProcessorTest {
     return session->Request(0, &server, 1, option, reinterpret_cast<const uint8_t*>(signature_.data()),
                             static_cast<uint32_t>(signature_.size()), callback, 0);
   }
-  CMultiMediaEngine* engine() {
+  RecordingEngine* engine() {
     IMultiMediaEngine* engine = nullptr;
     if (!session_->GetMediaEngine(&engine)) return nullptr;
     engine->Release();
-    return static_cast<CMultiMediaEngine*>(engine);
+    return static_cast<RecordingEngine*>(engine);
   }
   CAVGAudioLogic* audio() {
     CAVGAudioLogic* audio = nullptr;
@@ -179,17 +224,23 @@ TEST_F(SessionTest, AudioCategoryAnswersThreeOnlyForCategoryAndFlagOne) {
 }
 
 TEST_F(SessionTest, InitMediaEngineMakesOneEngineWithItsLogicAndTheSessionAsSink) {
+  CAVGSession::SetMediaEngineFactoryForTesting(nullptr);
   session_->SetAudioCategory(1, 1);
   session_->InitMediaEngine();
-  CMultiMediaEngine* first = engine();
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->audioCategory(), 3);
-  EXPECT_EQ(first->selfUin(), csproctest::kProcUin);
-  EXPECT_EQ(first->sink(), static_cast<IMediaEngineSink*>(session_));
+  IMultiMediaEngine* made = nullptr;
+  ASSERT_TRUE(session_->GetMediaEngine(&made));
+  made->Release();
+  auto* first = static_cast<CMultiMediaEngine*>(made);
+  EXPECT_EQ(CMultiMediaEngine::AudioCategory(), 3);
+  EXPECT_EQ(first->SelfUin(), csproctest::kProcUin);
+  EXPECT_EQ(first->Sink(), static_cast<IMediaEngineSink*>(session_));
   EXPECT_NE(audio(), nullptr);
   EXPECT_NE(video(), nullptr);
   session_->InitMediaEngine();
-  EXPECT_EQ(engine(), first);
+  IMultiMediaEngine* again = nullptr;
+  ASSERT_TRUE(session_->GetMediaEngine(&again));
+  again->Release();
+  EXPECT_EQ(again, made);
 }
 
 TEST_F(SessionTest, LogicGettersWithoutOutCreateNothing) {
@@ -209,7 +260,7 @@ TEST_F(SessionTest, LogicGettersWithoutOutCreateNothing) {
 TEST_F(SessionTest, AudioQualityWordFillsSevenRatesFromTheHighByteDown) {
   session_->InitMediaEngine();
   ASSERT_NE(engine(), nullptr);
-  engine()->SetAudioQualityWord(0x0102030405060708ull);
+  engine()->setQualityWord(0x0102030405060708ull);
   tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
   session_->FillEngineAudioQualityRate();
   const uint32_t expected[7] = {2, 3, 4, 5, 6, 7, 8};
@@ -289,11 +340,11 @@ TEST_F(SessionTest, ReceivedStreamsAreRoutedAndCountedByType) {
       EXPECT_EQ(events.back().text.size(), c.length);
     }
     if (c.toEngine == 1) {
-      const CMultiMediaEngine::Received got = engine()->received().back();
-      EXPECT_EQ(got.senderUin, c.sender);
-      EXPECT_EQ(got.frameSeq, 77u);
-      EXPECT_EQ(got.body.size(), c.length);
-      EXPECT_EQ(got.viewIndex, c.type == 1 ? 0u : video()->GetViewIndex(c.sender));
+      const RecordingEngine::Received got = engine()->received().back();
+      EXPECT_EQ(got.sender, c.sender);
+      EXPECT_EQ(got.seq, 77u);
+      EXPECT_EQ(got.length, c.length);
+      EXPECT_EQ(got.index, c.type == 1 ? 0 : static_cast<int32_t>(video()->GetViewIndex(c.sender)));
     }
   }
   // The counter values went to the logic; video senders got view indexes.
@@ -305,13 +356,14 @@ TEST_F(SessionTest, ReceivedStreamsAreRoutedAndCountedByType) {
 
 TEST_F(SessionTest, SendDataNeedsSixBytesAndAProxy) {
   const uint8_t data[8] = {0, 0, 0, 1, 1, 0, 0, 0};
-  EXPECT_EQ(session_->OnSendData(data, 8), 0);  // no proxy yet
+  EXPECT_EQ(session_->SendPacket(data, 8), 0);  // no proxy yet
   ASSERT_FALSE(request(session_, nullptr));
-  EXPECT_EQ(session_->OnSendData(data, 5), 0);
-  int32_t flag = 9;
-  EXPECT_EQ(session_->GetEngineFlag(&flag), 1);
-  EXPECT_EQ(flag, 0);
-  EXPECT_EQ(session_->GetEngineFlag(nullptr), 0);
+  EXPECT_EQ(session_->SendPacket(data, 5), 0);
+  EXPECT_EQ(session_->SendPacket(data, -1), 0);
+  int32_t format = 9;
+  EXPECT_EQ(session_->GetRenderFormat(&format, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(format, 0);
+  EXPECT_EQ(session_->GetRenderFormat(nullptr, nullptr, nullptr, 0), 0);
 }
 
 TEST_F(SessionTest, SpeakingEventsRunTheCheckOnTheSessionTask) {
@@ -319,11 +371,11 @@ TEST_F(SessionTest, SpeakingEventsRunTheCheckOnTheSessionTask) {
   ASSERT_NE(audio(), nullptr);
   audio()->SetSpeakingCheck(1000, 3);
   uint64_t member = 4242;
-  EXPECT_EQ(session_->OnMEEvent(0, 16, 0, &member), 1);
+  EXPECT_EQ(session_->OnEvent(0, 16, 0, &member), 1);
   ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
   EXPECT_FALSE(audio()->IsSpeaking(member));
-  EXPECT_EQ(session_->OnMEEvent(0, MEEvt_MemberSpeeking, 0, &member), 1);
-  EXPECT_EQ(session_->OnMEEvent(0, MEEvt_SelfSpeeking, 0, nullptr), 1);
+  EXPECT_EQ(session_->OnEvent(0, kMediaEventChannelActivity, 0, &member), 1);
+  EXPECT_EQ(session_->OnEvent(0, kMediaEventVoiceActivity, 0, nullptr), 1);
   ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
   EXPECT_TRUE(audio()->IsSpeaking(member));
   EXPECT_TRUE(audio()->IsSpeaking(csproctest::kProcUin));
@@ -408,7 +460,7 @@ TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
   EXPECT_NE(option_->dwFlag & 1u, 0u);
   EXPECT_EQ(std::string(option_->general.strOS.GetStr()).rfind("ios ", 0), 0u);
   const uint8_t audioPacket[12] = {1, 0, 0, 0, 1, 9, 9, 9, 9, 9, 9, 9};
-  EXPECT_NE(session_->OnSendData(audioPacket, sizeof audioPacket), 0);
+  EXPECT_NE(session_->SendPacket(audioPacket, sizeof audioPacket), 0);
 
   auto* quit = new roomlogictest::QuitRecorder(&steps_);
   callbacks_.push_back(quit);

@@ -18,20 +18,25 @@ using videoqostest::setBuf;
 using videoqostest::TierCase;
 
 // Writes down the encoder settings it is given, in order.
-class RecordingEngine : public IMultiMediaEngine {
+class RecordingEngine : public CMultiMediaEngine {
  public:
-  void SetSink(IMediaEngineSink*) override {}
-  void SetSelfUin(uint64_t) override {}
-  void ReceiveNetData(uint32_t, uint64_t, uint32_t, const unsigned char*, int32_t) override {}
-  void OnUserNetState(const std::vector<tagMediaNetStateValue>&) override {}
-  bool GetDeviceAbility(tagMediaDeviceAbility*) override { return false; }
-  int GetEngineStatus(uint32_t*, uint32_t*, uint32_t*, uint32_t*) override { return 1; }
-  void GetAudioQualityWord(uint64_t*) override {}
-  void GetAudioShares(uint8_t*, uint8_t*) override {}
-  void SetEncoderOptionA(uint8_t value) override { calls += "A=" + std::to_string(value) + " "; }
-  void EnableEncoderOptionB() override { calls += "B "; }
-  void SetEncoderOptionC(bool value) override { calls += "C=" + std::to_string(value) + " "; }
-  void SetEncoderOptionD(int32_t value) override { calls += "D=" + std::to_string(value) + " "; }
+  RecordingEngine() : CMultiMediaEngine(tag_bi_stru16(u"/data")) {}
+  int32_t SetEncFitInside(uint8_t value) override {
+    calls += "A=" + std::to_string(value) + " ";
+    return CMultiMediaEngine::SetEncFitInside(value);
+  }
+  int32_t EnableOptionBlock() override {
+    calls += "B ";
+    return CMultiMediaEngine::EnableOptionBlock();
+  }
+  int32_t SetSmoothSend(bool value) override {
+    calls += "C=" + std::to_string(value) + " ";
+    return CMultiMediaEngine::SetSmoothSend(value);
+  }
+  int32_t SetEncRateValue(uint32_t value) override {
+    calls += "D=" + std::to_string(value) + " ";
+    return CMultiMediaEngine::SetEncRateValue(value);
+  }
   std::string calls;
 };
 
@@ -246,12 +251,10 @@ TEST(ConferenceQosEngineTest, SetsTheFourEncoderSettingsInOrder) {
   strategy->SetVideoLogic(engine.get());
   EXPECT_EQ(engine->calls, "B A=1 D=200 C=1 ");
 
-  Counted<CMultiMediaEngine> media(tag_bi_stru16(u"/data"), 0);
-  strategy->SetVideoLogic(media.get());
-  EXPECT_TRUE(media->encoderOptionBSet());
-  EXPECT_EQ(media->encoderOptionA(), 1);
-  EXPECT_TRUE(media->encoderOptionC());
-  EXPECT_TRUE(media->encoderOptionD());
+  EXPECT_EQ(engine->OptionBlock(), 1);
+  EXPECT_EQ(engine->EncFitInside(), 1);
+  EXPECT_EQ(engine->SmoothSend(), 1);
+  EXPECT_EQ(engine->EncRateValue(), 200u);
 
   // Anything but an engine is left alone.
   strategy->SetVideoLogic(nullptr);
