@@ -1,9 +1,11 @@
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 
 #include <cinttypes>
+#include <memory>
 #include <utility>
 
 #include "avkit/client/CWorkTaskHelp.h"
+#include "avkit/platform_client/AVGSDK/Common/AVGEncoderOverride.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
@@ -15,6 +17,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/CpuUsage.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
@@ -104,6 +107,63 @@ int classTimeField(uint32_t sizeClass) {
 
 MediaEngineCreateFn g_createEngine = CreateMultiMediaEngine;
 
+// The audio control's sample rate and bit rate (its first and fourth
+// values), the two the audio logic takes so far.
+constexpr int kAudioControlSampleRate = 0;
+constexpr int kAudioControlBitRate = 3;
+// A view's encoder values, in the order of one picture of the encoder
+// settings: codec, width, height, frame rate, bit rate, GOP type, min QP,
+// max QP.
+enum ViewValue { kViewCodec, kViewWidth, kViewHeight, kViewFps, kViewBitRate, kViewGopType, kViewMinQP, kViewMaxQP };
+
+// Copies `in` into `out` and applies the override file to the copies of
+// the first (main) and second (small) views.
+void ApplyEncoderOverride(const Sc0x11B_0x11C::tagVideoControl& in, Sc0x11B_0x11C::tagVideoControl* out) {
+  for (int i = 0; i < Sc0x11B_0x11C::tagVideoControl::kViews; ++i) {
+    if (in.pView[i]) out->pView[i] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>(*in.pView[i]);
+  }
+  tagAVGMainEncParam main;
+  tagAVGMiniEncParam mini;
+  tagAVGEncParamSet set;
+  auto load = [](const Sc0x11B_0x11C::tagViewRecord& v, int32_t* width, int32_t* height, int32_t* br,
+                 int32_t* fps, int32_t* gopType) {
+    *width = static_cast<int32_t>(v.dwValue[kViewWidth]);
+    *height = static_cast<int32_t>(v.dwValue[kViewHeight]);
+    *br = static_cast<int32_t>(v.dwValue[kViewBitRate]);
+    *fps = static_cast<int32_t>(v.dwValue[kViewFps]);
+    *gopType = static_cast<int32_t>(v.dwValue[kViewGopType]);
+  };
+  auto store = [](Sc0x11B_0x11C::tagViewRecord* v, int32_t width, int32_t height, int32_t br, int32_t fps,
+                  int32_t gopType) {
+    v->dwValue[kViewWidth] = static_cast<uint32_t>(width);
+    v->dwValue[kViewHeight] = static_cast<uint32_t>(height);
+    v->dwValue[kViewBitRate] = static_cast<uint32_t>(br);
+    v->dwValue[kViewFps] = static_cast<uint32_t>(fps);
+    v->dwValue[kViewGopType] = static_cast<uint32_t>(gopType);
+  };
+  if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[0].get()) {
+    load(*v, &main.Width, &main.Height, &main.BR, &main.FPS, &main.GopType);
+    main.Codec = static_cast<int32_t>(v->dwValue[kViewCodec]);
+    main.MINQP = static_cast<int32_t>(v->dwValue[kViewMinQP]);
+    main.MAXQP = static_cast<int32_t>(v->dwValue[kViewMaxQP]);
+    set.pMain = &main;
+  }
+  if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[1].get()) {
+    load(*v, &mini.Width, &mini.Height, &mini.BR, &mini.FPS, &mini.GopType);
+    set.pMini = &mini;
+  }
+  ApplyEncoderOverrideFile(set);
+  if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[0].get()) {
+    store(v, main.Width, main.Height, main.BR, main.FPS, main.GopType);
+    v->dwValue[kViewCodec] = static_cast<uint32_t>(main.Codec);
+    v->dwValue[kViewMinQP] = static_cast<uint32_t>(main.MINQP);
+    v->dwValue[kViewMaxQP] = static_cast<uint32_t>(main.MAXQP);
+  }
+  if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[1].get()) {
+    store(v, mini.Width, mini.Height, mini.BR, mini.FPS, mini.GopType);
+  }
+}
+
 uint32_t u32At(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
@@ -147,6 +207,7 @@ CAVGSession::CAVGSession()
   r->Hook_OnHelloBegin(&S::Room_OnHelloBegin);
   r->Hook_OnHelloEnd(&S::Room_OnHelloEnd);
   r->Hook_OnRecv0x1BScPush(&S::Room_OnRecv0x1BScPush);
+  r->Hook_OnRecvQosPush(&S::Room_OnRecvQosPush);
   r->Hook_OnUserNetStateNotify(&S::Room_OnUserNetStateNotify);
   r->Hook_OnSelfAudioBeSelected(&S::Room_OnSelfAudioBeSelected);
   r->Hook_OnRecvOtherScPush(&S::Room_OnRecvOtherScPush);
@@ -662,6 +723,65 @@ bool CAVGSession::Room_OnChangeAbilityOption(ICoreRoomLogic*, tagAVGAbilityOptio
   return FillAbilityOption(option);
 }
 
+void CAVGSession::FillHelloVideo(const tagHelloVideoState& state, tagHelloSend* hello) {
+  using namespace avgsession;
+  hello->cSessionFlags |= kHelloHasVideo;
+  if (!state.sending) hello->cSessionFlags |= kHelloCameraIdle;
+  hello->dwStat[0] |= mainClassBit(state.mainClass);
+  if (!state.sending) hello->dwStat[0] &= 0xFFFF00FFu;
+  hello->dwStat[kHelloStatWords - 1] |= subClassBit(state.subClass);
+}
+
+void CAVGSession::AddVideoClassTimes(const tagHelloVideoState& state, tagAVGQualityStatisticsRecord* record) {
+  using namespace avgsession;
+  if (!state.sending) return;
+  const int mainField = classTimeField(state.mainClass);
+  if (mainField >= 0) record->connect.dwValue[mainField] += kHelloPeriodMs;
+  const int subField = classTimeField(state.subClass);
+  if (state.subClass != state.mainClass && subField >= 0) record->connect.dwValue[subField] += kHelloPeriodMs;
+}
+
+void CAVGSession::SampleVideoStat(bool sending, const tagVideoSendStat& send, const tagVideoRecvStat& recv,
+                                  const tagSubVideoSendStat& subSend, const tagVideoRecvStat& subRecv,
+                                  tagAVGQualityStatisticsRecord* record) {
+  tagAVGQualityVideo& v = record->video;
+  auto present = [sending](tagAVGQualityDist8& d, uint32_t value) {
+    if (sending) {
+      d.AddSample(value);
+    } else {
+      d.AddAbsent();
+    }
+  };
+  present(v.sendMainBigBitRate, send.uiBigBitRate);
+  present(v.sendMainSmallBitRate, send.uiSmallBitRate);
+  v.sendBigEncodeFps.AddSample(send.uiBigEncFps * 10);
+  v.sendSmallEncodeFps.AddSample(send.uiSmallEncFps * 10);
+  v.captureFps.AddSample(send.uiCaptureFps);
+  v.sendLossRate.AddSample(send.uiSendLoss);
+  const bool big = send.uiBigWidth != 0;
+  const bool small = send.uiSmallWidth != 0;
+  v.sendMainViewCount.dwCount[big ? (small ? 3 : 2) : (small ? 1 : 0)] += 1;
+  v.sendMainViewCount.dwTotal += 1;
+  v.encodeResolution.AddSample(big ? send.uiBigWidth : send.uiSmallWidth);
+  // Counters for 0, 1-10, ... 41-50; a larger value only adds to the sum.
+  tagAVGQualityCounters<7>& q = v.audioQualityInAV;
+  if (send.uiQuality <= 50) q.dwCount[send.uiQuality == 0 ? 0 : (send.uiQuality + 9) / 10] += 1;
+  q.dwCount[6] += send.uiQuality;
+  q.dwTotal += 1;
+
+  v.recvMainBitRate.AddSample(recv.uiBitRate);
+  v.recvMainDecodeBitRate.AddSample(recv.uiDecodeBitRate);
+  v.recvMainDecodeFps.AddSample(recv.uiDecodeFps);
+  v.recvLossRate.AddSample(recv.fLoss > 0 ? static_cast<uint32_t>(recv.fLoss) : 0);
+  v.jitter.AddSample(recv.uiJitter);
+
+  present(v.sendSubBitRate, subSend.uiBitRate);
+  v.recvSubBitRate.AddSample(subRecv.uiBitRate);
+  v.recvSubDecodeBitRate.AddSample(subRecv.uiDecodeBitRate);
+  v.sendSubEncodeFps.AddSample(subSend.uiEncFps * 10);
+  v.recvSubDecodeFps.AddSample(subRecv.uiDecodeFps);
+}
+
 void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
   using namespace avgsession;
   if (!hello) return;
@@ -676,18 +796,13 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
 
   CAVGVideoLogic* video = nullptr;
   const bool hasVideo = QueryCoreVideoLogic(&video);
-  bool sending = false;
-  uint32_t mainClass = 0;
-  uint32_t subClass = 0;
+  tagHelloVideoState videoState;
   if (hasVideo) {
-    hello->cSessionFlags |= kHelloHasVideo;
-    sending = video->IsVideoEncRunning();
-    if (!sending) hello->cSessionFlags |= kHelloCameraIdle;
-    mainClass = video->GetMainSizeClass();
-    hello->dwStat[0] |= mainClassBit(mainClass);
-    if (!sending) hello->dwStat[0] &= 0xFFFF00FFu;
-    subClass = video->GetSubSizeClass();
-    hello->dwStat[kHelloStatWords - 1] |= subClassBit(subClass);
+    videoState.sending = video->IsVideoEncRunning();
+    videoState.mainClass = video->GetMainSizeClass();
+    videoState.subClass = video->GetSubSizeClass();
+    FillHelloVideo(videoState, hello);
+    video->GetAvgRecvStat(&hello->dwWord9, &hello->dwWord10);
   }
 
   CAVGAudioLogic* audio = nullptr;
@@ -731,13 +846,19 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
     if (audio->IsCaptureStreamRunning()) record->connect.dwValue[13] += kHelloPeriodMs;
     if (audio->IsPlayStreamRunning()) record->connect.dwValue[14] += kHelloPeriodMs;
   }
-  if (hasVideo && sending) {
-    const int mainField = classTimeField(mainClass);
-    if (mainField >= 0) record->connect.dwValue[mainField] += kHelloPeriodMs;
-    const int subField = classTimeField(subClass);
-    if (subClass != mainClass && subField >= 0) record->connect.dwValue[subField] += kHelloPeriodMs;
+  if (hasVideo) {
+    AddVideoClassTimes(videoState, record);
+    tagVideoSendStat send;
+    tagVideoRecvStat recv;
+    tagSubVideoSendStat subSend;
+    tagVideoRecvStat subRecv;
+    video->GetSendVideoStat(&send);
+    video->GetRecvVideoStat(&recv);
+    video->GetSubVideoStat(&subSend, &subRecv);
+    SampleVideoStat(video->IsVideoEncRunning(), send, recv, subSend, subRecv, record);
+  } else {
+    AVGSESSION_LOG("AVGQuality_UpdateVideoStat", "failed to get videoLogic");
   }
-  if (!hasVideo) AVGSESSION_LOG("AVGQuality_UpdateVideoStat", "failed to get videoLogic");
 
   CCpuUsage cpu;
   const float busy = cpu.GetCpuUsage();
@@ -752,17 +873,21 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
     tagAVGRoomQualityParam quality;
     if (current->GetQualityParam(&quality)) {
       record->intServerDelay.AddSample(quality.dwRtt);
-      const uint64_t rates = uint64_t{quality.dwSendPacketRate} + quality.dwRecvPacketRate;
-      const uint64_t weighted = uint64_t{quality.wUplinkLoss} * quality.dwSendPacketRate +
-                                uint64_t{quality.wDownlinkLoss} * quality.dwRecvPacketRate;
-      record->connect.dwValue[34] += rates ? static_cast<uint32_t>(weighted / rates) : 0;
-      record->connect.dwValue[35] += quality.dwRtt;
-      record->connect.dwSampleCount += 1;
+      AddConnectionSample(quality, record);
     }
     current->Release();
   }
   if (audio) audio->Release();
   if (video) video->Release();
+}
+
+void CAVGSession::AddConnectionSample(const tagAVGRoomQualityParam& quality, tagAVGQualityStatisticsRecord* record) {
+  const uint64_t rates = uint64_t{quality.dwSendPacketRate} + quality.dwRecvPacketRate;
+  const uint64_t weighted = uint64_t{quality.wUplinkLoss} * quality.dwSendPacketRate +
+                            uint64_t{quality.wDownlinkLoss} * quality.dwRecvPacketRate;
+  record->connect.dwValue[34] += rates ? static_cast<uint32_t>(weighted / rates) : 0;
+  record->connect.dwValue[35] += quality.dwRtt;
+  record->connect.dwSampleCount += 1;
 }
 
 void CAVGSession::Room_OnHelloEnd(ICoreRoomLogic*, uint32_t a, uint32_t b) {
@@ -789,6 +914,34 @@ void CAVGSession::Room_OnRecv0x1BScPush(ICoreRoomLogic*, tagAVGAbilityOption* pu
     video->OnRecv0x1BScPush(push);
     video->Release();
   }
+}
+
+void CAVGSession::Room_OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::tagAudioControl* audio,
+                                     const Sc0x11B_0x11C::tagVideoControl* video) {
+  if (!audio || !video) return;
+  CAVGAudioLogic* audioLogic = nullptr;
+  CAVGVideoLogic* videoLogic = nullptr;
+  if (!QueryCoreAudioLogic(&audioLogic)) return;
+  if (!QueryCoreVideoLogic(&videoLogic)) {
+    audioLogic->Release();
+    return;
+  }
+  // The developer's override file may replace the encoder values of the
+  // two views; the push itself stays as it came.
+  Sc0x11B_0x11C::tagVideoControl overridden;
+  const Sc0x11B_0x11C::tagVideoControl* applied = video;
+  if (video->pView[0] || video->pView[1]) {
+    avgsession::ApplyEncoderOverride(*video, &overridden);
+    applied = &overridden;
+  }
+  if (IAVGSessionSink* sink = Sink()) sink->RoomLogic_OnRecvQosPush(room, audio, applied);
+  tagAudioQosParam param;
+  param.uiSampleRate = audio->dwValue[avgsession::kAudioControlSampleRate];
+  param.uiBitRate = audio->dwValue[avgsession::kAudioControlBitRate];
+  audioLogic->OnRecvQosPush(param);
+  videoLogic->OnRecvVidQosPush(applied);
+  audioLogic->Release();
+  videoLogic->Release();
 }
 
 void CAVGSession::Room_OnUserNetStateNotify(ICoreRoomLogic*, bi_array* states) {
@@ -844,6 +997,7 @@ void CAVGSession::Room_OnRecvStream(ICoreRoomLogic*, tagStreamPacket* packet) {
   } else if (type == avgsession::kStreamSubVideo) {
     CAVGVideoLogic* video = nullptr;
     if (QueryCoreVideoLogic(&video)) {
+      video->RecvSubVideoData(sender, seq, body, length);
       video->SetUserVideoSeq(sender, counter);
       video->Release();
     }
@@ -864,8 +1018,11 @@ void CAVGSession::Room_OnConnectBreakup(ICoreRoomLogic*) {
 void CAVGSession::Room_OnServerKickOut(ICoreRoomLogic*, uint8_t clientType) {
   RoomLogic_OnServerKickOut_SafeNotify(this, clientType);
 }
-void CAVGSession::Room_OnRecvHwCodecFlag(uint32_t) {
-  // The video logic takes no hardware-codec flag: it encodes nothing.
+void CAVGSession::Room_OnRecvHwCodecFlag(uint32_t flag) {
+  CAVGVideoLogic* video = nullptr;
+  if (!QueryCoreVideoLogic(&video)) return;
+  video->OnRecvHwCodecFlag(flag);
+  video->Release();
 }
 void CAVGSession::Room_OnRecvIpRedirectScPush(ICoreRoomLogic*, const tag_bi_buf* data, uint32_t value,
                                               uint32_t reserved) {

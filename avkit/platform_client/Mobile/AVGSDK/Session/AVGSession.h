@@ -30,6 +30,8 @@ class IAVGRoomAcceptCallback;
 class IAVGRoomRequestCallback;
 struct tagAVGAbilityOption;
 struct tagAVGUDTLimits;
+struct tagAVGQualityStatisticsRecord;
+struct tagAVGRoomQualityParam;
 
 // A sink interface that is also counted, so that its holder can keep
 // itself alive across a call.
@@ -145,6 +147,24 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   CIntervalStat& ReceiveCounter() { return m_recvStat; }
   uint8_t VideoForwarding() const { return m_cVideoForwarding; }
 
+  // The steps of one hello's sampling that depend only on what the video
+  // logic and the room answered.
+  struct tagHelloVideoState {
+    bool sending = false;
+    uint32_t mainClass = 0;
+    uint32_t subClass = 0;
+  };
+  // Session flags bits 0 and 1 and the two flags words' resolution bits.
+  static void FillHelloVideo(const tagHelloVideoState& state, tagHelloSend* hello);
+  // The time spent sending each size class (ConnectInfo 15, 17, 19, 20).
+  static void AddVideoClassTimes(const tagHelloVideoState& state, tagAVGQualityStatisticsRecord* record);
+  static void SampleVideoStat(bool sending, const tagVideoSendStat& send, const tagVideoRecvStat& recv,
+                              const tagSubVideoSendStat& subSend, const tagVideoRecvStat& subRecv,
+                              tagAVGQualityStatisticsRecord* record);
+  // The mean loss weighted by the packet rates, the round trip and the
+  // sample count (ConnectInfo 34, 35).
+  static void AddConnectionSample(const tagAVGRoomQualityParam& quality, tagAVGQualityStatisticsRecord* record);
+
   // Room sink hooks.
   void Room_OnStateChanged(ICoreRoomLogic* room, uint32_t oldState, uint32_t newState);
   void Room_OnUserDelete(ICoreRoomLogic* room, bi_array* users);
@@ -158,6 +178,7 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   void Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello);
   void Room_OnHelloEnd(ICoreRoomLogic* room, uint32_t a, uint32_t b);
   void Room_OnRecv0x1BScPush(ICoreRoomLogic* room, tagAVGAbilityOption* push);
+  void Room_OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::tagAudioControl* audio, const Sc0x11B_0x11C::tagVideoControl* video);
   void Room_OnUserNetStateNotify(ICoreRoomLogic* room, bi_array* states);
   void Room_OnSelfAudioBeSelected(ICoreRoomLogic* room, bool selected);
   void Room_OnRecvOtherScPush(ICoreRoomLogic* room, tagScPushPacketRecv* push);

@@ -14,6 +14,10 @@ class bi_array;
 class ICoreRoomLogic;
 class tag_bi_buf;
 struct tagScPushDataReply;
+namespace Sc0x11B_0x11C {
+struct tagAudioControl;
+struct tagVideoControl;
+}  // namespace Sc0x11B_0x11C
 namespace Sc0x4F_0x50 {
 struct tagDataRecv;
 }
@@ -57,6 +61,7 @@ class IAVGSessionSink : public CRefCountSafe {
                                        const std::vector<uint64_t>& /*unblacklisted*/) {}
   virtual void AudioLogic_OnDetectAudioDataIssue(int32_t /*kind*/) {}
   virtual void VideoLogic_OnDeviceStart(uint32_t /*value*/) {}
-  virtual void RoomLogic_OnRecvQosPush(ICoreRoomLogic* /*room*/, const tag_bi_buf* /*audio*/,
-                                       const tag_bi_buf* /*video*/) {}
+  // The QoS push's audio and video controls, on the room's thread.
+  virtual void RoomLogic_OnRecvQosPush(ICoreRoomLogic* /*room*/, const Sc0x11B_0x11C::tagAudioControl* /*audio*/,
+                                       const Sc0x11B_0x11C::tagVideoControl* /*video*/) {}
 };

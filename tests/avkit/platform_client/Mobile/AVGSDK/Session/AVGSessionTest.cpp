@@ -13,7 +13,11 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxy.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
+#include "platform/AppPaths.h"
 #include "platform/MainLoop.h"
+
+#include <fstream>
 
 namespace avgsession_test {
 
@@ -59,6 +63,22 @@ class RecordingSessionSink : public IAVGSessionSink {
     add({"UserSwitch", "", started.empty() ? 0 : static_cast<int64_t>(started[0]),
          static_cast<int64_t>(stopped.size())});
   }
+
+  // The QoS push as the context saw it: the audio record and the first
+  // view's width and height.
+  void RoomLogic_OnRecvQosPush(ICoreRoomLogic*, const Sc0x11B_0x11C::tagAudioControl* audio,
+                               const Sc0x11B_0x11C::tagVideoControl* video) override {
+    const Sc0x11B_0x11C::tagViewRecord* view = video ? video->pView[0].get() : nullptr;
+    std::lock_guard<std::mutex> lock(m_lock);
+    qosAudio = audio;
+    qosView = view ? std::vector<uint32_t>(view->dwValue, view->dwValue + 8) : std::vector<uint32_t>();
+    qosOnMain = plat::isMainThread();
+    ++qosPushes;
+  }
+  const Sc0x11B_0x11C::tagAudioControl* qosAudio = nullptr;
+  std::vector<uint32_t> qosView;
+  bool qosOnMain = false;
+  int qosPushes = 0;
 
   std::vector<SinkEvent> events() {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -553,6 +573,155 @@ TEST_F(SessionTest, HelloSamplesTheReceiveRateAndTheConnectionSums) {
   EXPECT_EQ(record->connect.dwValue[34], sum34);
   EXPECT_EQ(record->connect.dwSampleCount, samples + 1);
   EXPECT_EQ(record->intServerDelay.dwTotal, delays + 1);
+}
+
+TEST_F(SessionTest, QosPushReachesTheContextWithTheOverriddenViewsOnlyWithBothLogics) {
+  plat::ScopedTestHome home;
+  Sc0x11B_0x11C::tagAudioControl audioControl;
+  audioControl.dwValue[0] = 16000;
+  Sc0x11B_0x11C::tagVideoControl videoControl;
+  videoControl.pView[0] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
+  for (uint32_t i = 0; i < 8; ++i) videoControl.pView[0]->dwValue[i] = 10 + i;
+  // Without the audio and video logic the push goes nowhere.
+  session_->RoomSink()->OnRecvQosPush(nullptr, &audioControl, &videoControl);
+  EXPECT_EQ(sink_->qosPushes, 0);
+  session_->InitMediaEngine();
+  ASSERT_NE(audio(), nullptr);
+  ASSERT_NE(video(), nullptr);
+  session_->RoomSink()->OnRecvQosPush(nullptr, nullptr, &videoControl);
+  session_->RoomSink()->OnRecvQosPush(nullptr, &audioControl, nullptr);
+  EXPECT_EQ(sink_->qosPushes, 0);
+  {
+    std::ofstream file(plat::AppPaths::documents() + "/aConfig.txt");
+    file << "Width=640\nHeight=480\n";
+  }
+  // Handed on directly, on the calling thread (here the main one), with the
+  // developer file's width and height in the first view.
+  session_->RoomSink()->OnRecvQosPush(nullptr, &audioControl, &videoControl);
+  ASSERT_EQ(sink_->qosPushes, 1);
+  EXPECT_TRUE(sink_->qosOnMain);
+  EXPECT_EQ(sink_->qosAudio, &audioControl);
+  EXPECT_EQ(sink_->qosView, (std::vector<uint32_t>{10, 640, 480, 13, 14, 15, 16, 17}));
+  // The push itself is left as it came.
+  EXPECT_EQ(videoControl.pView[0]->dwValue[1], 11u);
+  // The handoff to the logic happens on a worker thread just the same.
+  std::thread worker([&] { session_->RoomSink()->OnRecvQosPush(nullptr, &audioControl, &videoControl); });
+  worker.join();
+  EXPECT_EQ(sink_->qosPushes, 2);
+  EXPECT_FALSE(sink_->qosOnMain);
+}
+
+TEST(HelloVideoTest, SizeClassesSetTheirBitsAndCameraStateClearsTheResolutionByte) {
+  struct Case {
+    bool sending;
+    uint32_t mainClass, subClass;
+    uint32_t first, second;
+    uint8_t flags;
+  };
+  const Case cases[] = {
+      {true, 1, 1, 0x800, 0x800, 0x01},   {true, 5, 5, 0x800, 0, 0x01},       {true, 2, 3, 0x200, 0x400, 0x01},
+      {true, 3, 4, 0x400, 0x1000, 0x01},  {true, 4, 2, 0x1000, 0x200, 0x01},  {true, 6, 0, 0, 0, 0x01},
+      {false, 5, 2, 0x0, 0x200, 0x03},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sending << " " << c.mainClass << " " << c.subClass);
+    auto* hello = new tagHelloSend();
+    // Bits outside the resolution byte survive a stopped camera.
+    hello->dwStat[0] = 0x00010003;
+    CAVGSession::FillHelloVideo({c.sending, c.mainClass, c.subClass}, hello);
+    EXPECT_EQ(hello->dwStat[0], 0x00010003u | c.first);
+    EXPECT_EQ(hello->dwStat[kHelloStatWords - 1], c.second);
+    EXPECT_EQ(hello->cSessionFlags, c.flags);
+    hello->Release();
+  }
+}
+
+TEST(HelloVideoTest, ClassTimesCountEachDistinctClassOnceWhileSending) {
+  struct Case {
+    bool sending;
+    uint32_t mainClass, subClass;
+    std::vector<std::pair<int, uint32_t>> added;
+  };
+  const Case cases[] = {
+      {true, 2, 2, {{17, 2000}}},
+      // 5 and 1 share their field but are different classes.
+      {true, 5, 1, {{15, 4000}}},
+      {true, 1, 5, {{15, 4000}}},
+      {true, 3, 4, {{19, 2000}, {20, 2000}}},
+      {true, 4, 7, {{19, 2000}}},
+      {false, 2, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sending << " " << c.mainClass << " " << c.subClass);
+    auto record = std::make_unique<tagAVGQualityStatisticsRecord>();
+    CAVGSession::AddVideoClassTimes({c.sending, c.mainClass, c.subClass}, record.get());
+    std::vector<std::pair<int, uint32_t>> added;
+    for (int f = 0; f < static_cast<int>(sizeof record->connect.dwValue / sizeof record->connect.dwValue[0]); ++f)
+      if (record->connect.dwValue[f]) added.emplace_back(f, record->connect.dwValue[f]);
+    EXPECT_EQ(added, c.added);
+  }
+}
+
+TEST(HelloVideoTest, VideoStatisticsGoIntoTheirSections) {
+  auto record = std::make_unique<tagAVGQualityStatisticsRecord>();
+  tagAVGQualityVideo& v = record->video;
+  tagVideoSendStat send;
+  send.uiBigWidth = 640;
+  send.uiBigEncFps = 15;
+  send.uiBigBitRate = 400;
+  send.uiQuality = 55;
+  tagVideoRecvStat recv;
+  recv.fLoss = 3.9f;
+  tagSubVideoSendStat subSend;
+  tagVideoRecvStat subRecv;
+  CAVGSession::SampleVideoStat(true, send, recv, subSend, subRecv, record.get());
+  // A quality above 50 adds to the sum and the count but to no counter.
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(v.audioQualityInAV.dwCount[i], 0u) << i;
+  EXPECT_EQ(v.audioQualityInAV.dwCount[6], 55u);
+  EXPECT_EQ(v.audioQualityInAV.dwTotal, 1u);
+  // Only the big view is sent: the third counter; its width is the
+  // resolution; the encode rate is counted in tenths.
+  EXPECT_EQ(v.sendMainViewCount.dwCount[2], 1u);
+  EXPECT_EQ(v.encodeResolution.dwTotal, 1u);
+  EXPECT_EQ(v.encodeResolution.dwCount[bucketOf(v.encodeResolution, 640)], 1u);
+  EXPECT_EQ(v.sendBigEncodeFps.dwCount[bucketOf(v.sendBigEncodeFps, 150)], 1u);
+  EXPECT_EQ(v.recvLossRate.dwCount[bucketOf(v.recvLossRate, 3)], 1u);
+  EXPECT_EQ(v.sendMainBigBitRate.dwCount[bucketOf(v.sendMainBigBitRate, 400)], 1u);
+
+  // Quality values by their counter; a camera that does not send counts
+  // its send rates as absent (the eighth bucket).
+  struct Quality {
+    uint32_t value;
+    int counter;
+  };
+  for (const Quality& q : {Quality{0, 0}, Quality{1, 1}, Quality{10, 1}, Quality{11, 2}, Quality{50, 5}}) {
+    send.uiQuality = q.value;
+    const uint32_t before = v.audioQualityInAV.dwCount[q.counter];
+    CAVGSession::SampleVideoStat(false, send, recv, subSend, subRecv, record.get());
+    EXPECT_EQ(v.audioQualityInAV.dwCount[q.counter], before + 1) << q.value;
+  }
+  EXPECT_EQ(v.sendMainBigBitRate.dwCount[7], 5u);
+  EXPECT_EQ(v.sendSubBitRate.dwCount[7], 5u);
+  EXPECT_EQ(v.audioQualityInAV.dwCount[6], 55u + 0 + 1 + 10 + 11 + 50);
+}
+
+TEST(HelloConnectionTest, LossIsWeightedByThePacketRates) {
+  struct Case {
+    uint32_t sendRate, upLoss, recvRate, downLoss, rtt, added;
+  };
+  for (const Case& c : {Case{0, 500, 0, 900, 40, 0}, Case{100, 300, 300, 100, 20, 150}, Case{7, 10, 0, 99, 5, 10}}) {
+    auto record = std::make_unique<tagAVGQualityStatisticsRecord>();
+    tagAVGRoomQualityParam quality;
+    quality.dwSendPacketRate = c.sendRate;
+    quality.wUplinkLoss = static_cast<uint16_t>(c.upLoss);
+    quality.dwRecvPacketRate = c.recvRate;
+    quality.wDownlinkLoss = static_cast<uint16_t>(c.downLoss);
+    quality.dwRtt = c.rtt;
+    CAVGSession::AddConnectionSample(quality, record.get());
+    EXPECT_EQ(record->connect.dwValue[34], c.added) << c.sendRate << "/" << c.recvRate;
+    EXPECT_EQ(record->connect.dwValue[35], c.rtt);
+    EXPECT_EQ(record->connect.dwSampleCount, 1u);
+  }
 }
 
 TEST(SessionFactoryTest, CreateSessionHandsOutOneReference) {
