@@ -794,8 +794,8 @@ void CAVGRoomLogicProxy::Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tag
   AVGROOMPROXY_PASS_UP(OnBanNotify(room, notice));
 }
 void CAVGRoomLogicProxy::Room_OnRecvHwCodecFlag(uint32_t flag) { AVGROOMPROXY_PASS_UP(OnRecvHwCodecFlag(flag)); }
-void CAVGRoomLogicProxy::Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting) {
-  AVGROOMPROXY_PASS_UP(OnGroupVideoSecuritySet(room, setting));
+void CAVGRoomLogicProxy::Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, uint8_t value) {
+  AVGROOMPROXY_PASS_UP(OnGroupVideoSecuritySet(room, value));
 }
 
 void CAVGRoomLogicProxy::Room_OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value,

@@ -129,7 +129,7 @@ class CAVGRoomLogicProxy : public IRoomLogicProxy, public CAsynCall, public CXPT
   void Room_OnServerKickOut(ICoreRoomLogic* room, uint8_t clientType);
   void Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagBanRecord* notice);
   void Room_OnRecvHwCodecFlag(uint32_t flag);
-  void Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting);
+  void Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, uint8_t value);
   void Room_OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value, uint32_t reserved);
 
   // The callbacks' hooks.

@@ -79,8 +79,8 @@ class CAVGRoomSink : public CAVGHookHolder<THost, IAVGRoomSink> {
   AVG_HOOKED_EVENT(OnReservedEvent, (ICoreRoomLogic * room, uint32_t value), (room, value))
   AVG_HOOKED_EVENT(OnBanNotify, (ICoreRoomLogic * room, Sc0x29_0x2A::tagBanRecord * notice), (room, notice))
   AVG_HOOKED_EVENT(OnRecvHwCodecFlag, (uint32_t flag), (flag))
-  AVG_HOOKED_EVENT(OnGroupVideoSecuritySet, (ICoreRoomLogic * room, Sc0x60_0x61::tagDataRecv * setting),
-                   (room, setting))
+  AVG_HOOKED_EVENT(OnGroupVideoSecuritySet, (ICoreRoomLogic * room, uint8_t value),
+                   (room, value))
   AVG_HOOKED_EVENT(OnRecvIpRedirectScPush,
                    (ICoreRoomLogic * room, const tag_bi_buf* data, uint32_t value, uint32_t reserved),
                    (room, data, value, reserved))

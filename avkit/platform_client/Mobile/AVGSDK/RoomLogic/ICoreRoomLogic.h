@@ -248,7 +248,8 @@ class IAVGRoomSink : public CRefCountSafe {
   virtual void OnReservedEvent(ICoreRoomLogic* room, uint32_t value) = 0;
   virtual void OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagBanRecord* notice) = 0;
   virtual void OnRecvHwCodecFlag(uint32_t flag) = 0;
-  virtual void OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting) = 0;
+  // The group-video security setting: on (non-zero) or off.
+  virtual void OnGroupVideoSecuritySet(ICoreRoomLogic* room, uint8_t value) = 0;
   virtual void OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value,
                                       uint32_t reserved) = 0;
   virtual void OnIpRedirectStatus(uint32_t error, uint32_t status) = 0;

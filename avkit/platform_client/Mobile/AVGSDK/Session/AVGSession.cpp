@@ -44,6 +44,7 @@ AVGSESSION_RELAY_RECORD(RoomLogic_OnConnectBreakup)
 AVGSESSION_RELAY_RECORD(RoomLogic_OnUserNetStateNotify)
 AVGSESSION_RELAY_RECORD(RoomLogic_OnServerKickOut)
 AVGSESSION_RELAY_RECORD(RoomLogic_OnSelfAudioBeSelected)
+AVGSESSION_RELAY_RECORD(RoomLogic_OnGroupVideoSecuritySet)
 AVGSESSION_RELAY_RECORD(RoomLogic_OnRecvIpRedirectScPush)
 AVGSESSION_RELAY_RECORD(RoomLogic_OnIpRedirectStatus)
 AVGSESSION_RELAY_RECORD(AudioLogic_OnDeviceStart)
@@ -216,6 +217,7 @@ CAVGSession::CAVGSession()
   r->Hook_OnConnectBreakup(&S::Room_OnConnectBreakup);
   r->Hook_OnServerKickOut(&S::Room_OnServerKickOut);
   r->Hook_OnRecvHwCodecFlag(&S::Room_OnRecvHwCodecFlag);
+  r->Hook_OnGroupVideoSecuritySet(&S::Room_OnGroupVideoSecuritySet);
   r->Hook_OnRecvIpRedirectScPush(&S::Room_OnRecvIpRedirectScPush);
   r->Hook_OnIpRedirectStatus(&S::Room_OnIpRedirectStatus);
   m_pAudioSink->Hook_OnDeviceStart(&S::Audio_OnDeviceStart);
@@ -1024,6 +1026,9 @@ void CAVGSession::Room_OnRecvHwCodecFlag(uint32_t flag) {
   video->OnRecvHwCodecFlag(flag);
   video->Release();
 }
+void CAVGSession::Room_OnGroupVideoSecuritySet(ICoreRoomLogic*, uint8_t value) {
+  RoomLogic_OnGroupVideoSecuritySet_SafeNotify(this, value);
+}
 void CAVGSession::Room_OnRecvIpRedirectScPush(ICoreRoomLogic*, const tag_bi_buf* data, uint32_t value,
                                               uint32_t reserved) {
   RoomLogic_OnRecvIpRedirectScPush_SafeNotify(this, data ? *data : tag_bi_buf(), value, reserved);
@@ -1128,6 +1133,10 @@ void CAVGSession::RoomLogic_OnServerKickOut_SafeNotify(Self self, uint8_t client
 void CAVGSession::RoomLogic_OnSelfAudioBeSelected_SafeNotify(Self self, bool selected) {
   AVGSESSION_ON_MAIN(RoomLogic_OnSelfAudioBeSelected, std::move(self), selected)
   if (IAVGSessionSink* sink = Sink()) sink->RoomLogic_OnSelfAudioBeSelected(selected);
+}
+void CAVGSession::RoomLogic_OnGroupVideoSecuritySet_SafeNotify(Self self, uint8_t value) {
+  AVGSESSION_ON_MAIN(RoomLogic_OnGroupVideoSecuritySet, std::move(self), value)
+  if (IAVGSessionSink* sink = Sink()) sink->RoomLogic_OnGroupVideoSecuritySet(value);
 }
 void CAVGSession::RoomLogic_OnRecvIpRedirectScPush_SafeNotify(Self self, tag_bi_buf data, uint32_t value,
                                                               uint32_t reserved) {

@@ -187,6 +187,7 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   void Room_OnConnectBreakup(ICoreRoomLogic* room);
   void Room_OnServerKickOut(ICoreRoomLogic* room, uint8_t clientType);
   void Room_OnRecvHwCodecFlag(uint32_t flag);
+  void Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, uint8_t value);
   void Room_OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value, uint32_t reserved);
   void Room_OnIpRedirectStatus(uint32_t error, uint32_t status);
   // Audio, video, enumeration and quit hooks.
@@ -221,6 +222,7 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   void RoomLogic_OnUserNetStateNotify_SafeNotify(Self self, CScopePtr<bi_array> states);
   void RoomLogic_OnServerKickOut_SafeNotify(Self self, uint8_t clientType);
   void RoomLogic_OnSelfAudioBeSelected_SafeNotify(Self self, bool selected);
+  void RoomLogic_OnGroupVideoSecuritySet_SafeNotify(Self self, uint8_t value);
   void RoomLogic_OnRecvIpRedirectScPush_SafeNotify(Self self, tag_bi_buf data, uint32_t value, uint32_t reserved);
   void RoomLogic_OnIpRedirectStatus_SafeNotify(Self self, uint32_t error, uint32_t status);
   void AudioLogic_OnDeviceStart_SafeNotify(Self self, std::string deviceId, int32_t retCode);

@@ -21,9 +21,6 @@ struct tagVideoControl;
 namespace Sc0x4F_0x50 {
 struct tagDataRecv;
 }
-namespace Sc0x60_0x61 {
-struct tagDataRecv;
-}
 
 class IAVGSessionSink : public CRefCountSafe {
  public:
@@ -50,7 +47,8 @@ class IAVGSessionSink : public CRefCountSafe {
   virtual void RoomLogic_OnRecvStream9(uint64_t /*sender*/, uint32_t /*seq*/, const uint8_t* /*body*/,
                                        uint32_t /*length*/) {}
   virtual void RoomLogic_OnUserNetStateNotify(bi_array* /*states*/) {}
-  virtual void RoomLogic_OnGroupVideoSecuritySet(Sc0x60_0x61::tagDataRecv* /*setting*/) {}
+  // The group-video security setting: on (non-zero) or off.
+  virtual void RoomLogic_OnGroupVideoSecuritySet(uint8_t /*value*/) {}
   virtual void RoomLogic_OnIpRedirect(const tag_bi_buf* /*addresses*/, uint32_t /*value*/, uint32_t /*reserved*/) {}
   virtual void RoomLogic_OnIpRedirectStatus(uint32_t /*error*/, uint32_t /*status*/) {}
   virtual void AudioLogic_OnDeviceStart(const char* /*deviceId*/, int32_t /*retCode*/) {}

@@ -81,7 +81,7 @@ class RecordingRoomSink : public IAVGRoomSink {
     record("BanNotify", notice ? notice->bBan : -1, notice ? static_cast<int64_t>(notice->u64Uin) : 0);
   }
   void OnRecvHwCodecFlag(uint32_t flag) override { record("HwCodecFlag", flag); }
-  void OnGroupVideoSecuritySet(ICoreRoomLogic*, Sc0x60_0x61::tagDataRecv*) override { record("Security"); }
+  void OnGroupVideoSecuritySet(ICoreRoomLogic*, uint8_t value) override { record("Security", value); }
   void OnRecvIpRedirectScPush(ICoreRoomLogic*, const tag_bi_buf*, uint32_t value, uint32_t) override {
     record("IpRedirect", value);
   }

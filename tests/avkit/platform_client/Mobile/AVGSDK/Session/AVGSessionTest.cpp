@@ -39,6 +39,7 @@ class RecordingSessionSink : public IAVGSessionSink {
     add({"StateChanged", "", oldState, newState});
   }
   void RoomLogic_OnServerRefused(uint16_t subCmd, int32_t code) override { add({"ServerRefused", "", subCmd, code}); }
+  void RoomLogic_OnGroupVideoSecuritySet(uint8_t value) override { add({"Security", "", value, 0}); }
   void RoomLogic_OnRecvStream6(uint64_t sender, uint32_t seq, const uint8_t* body, uint32_t length) override {
     add({"Stream6", std::string(reinterpret_cast<const char*>(body), length), static_cast<int64_t>(sender), seq});
   }
@@ -414,13 +415,14 @@ TEST_F(SessionTest, WorkerEventsReachTheContextOnTheMainThreadAfterTheWorker) {
   std::thread worker([&] {
     audioSink->OnDeviceStart("mic-1", 7);
     roomSink->OnServerRefused(nullptr, 0x9, -3);
+    roomSink->OnGroupVideoSecuritySet(nullptr, 1);
   });
   worker.join();
   EXPECT_TRUE(sink_->events().empty());
   // The context lets go of the session before the main thread runs.
   session_->Release();
   session_ = nullptr;
-  ASSERT_TRUE(wait([&] { return sink_->events().size() == 2; }));
+  ASSERT_TRUE(wait([&] { return sink_->events().size() == 3; }));
   const std::vector<SinkEvent> events = sink_->events();
   EXPECT_EQ(events[0].name, "AudioDeviceStart");
   EXPECT_EQ(events[0].text, "mic-1");
@@ -428,8 +430,9 @@ TEST_F(SessionTest, WorkerEventsReachTheContextOnTheMainThreadAfterTheWorker) {
   EXPECT_EQ(events[1].name, "ServerRefused");
   EXPECT_EQ(events[1].a, 0x9);
   EXPECT_EQ(events[1].b, -3);
-  EXPECT_TRUE(events[0].onMain);
-  EXPECT_TRUE(events[1].onMain);
+  EXPECT_EQ(events[2].name, "Security");
+  EXPECT_EQ(events[2].a, 1);
+  for (const SinkEvent& e : events) EXPECT_TRUE(e.onMain) << e.name;
   // The last record let the session go, and with it its sink reference.
   EXPECT_TRUE(wait([&] { return sinkIsOnlyOurs(); }));
 }
