@@ -464,6 +464,10 @@ void CAVGSession::Close(uint32_t reason, IAVGRoomQuitCallback* callback) {
   m_pQuitCallback = callback;
   if (old) old->Release();
   if (m_pProxy) {
+    // The session stays until the room's quit answer is handled, even when
+    // the context lets go of it at once (the kit object's own hold ends
+    // when the room turns idle, before that answer comes).
+    if (!m_bQuitHold.exchange(true)) AddRef();
     m_pProxy->Close(reason, m_pQuitCallbackHolder);
   } else if (m_pQuitCallback) {
     // Nothing is left to quit: the caller hears at once, as from an idle
@@ -1072,6 +1076,8 @@ void CAVGSession::OnCallback(int32_t result, tagCsCmdDataReply* reply, uint32_t 
     quit->OnCallback(result, reply, roomId);
     quit->Release();
   }
+  // Last: this may let the session go.
+  if (m_bQuitHold.exchange(false)) Release();
 }
 
 // --- relays -----------------------------------------------------------------------------------

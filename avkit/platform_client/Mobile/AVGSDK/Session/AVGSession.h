@@ -10,6 +10,7 @@
 // (CRefObjectProxy<ICoreSession>), which the destructor empties first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -261,4 +262,6 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   int32_t m_nAudioCategory = 0;
   int32_t m_nAudioCategoryFlag = 0;
   CIntervalStat m_recvStat{0};
+  // The reference Close holds until the quit answer.
+  std::atomic<bool> m_bQuitHold{false};
 };

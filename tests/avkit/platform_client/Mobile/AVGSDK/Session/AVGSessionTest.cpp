@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,16 @@
 #include "platform/AppPaths.h"
 #include "platform/MainLoop.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+
+extern char** environ;
 
 namespace avgsession_test {
 
@@ -51,8 +61,10 @@ class RecordingSessionSink : public IAVGSessionSink {
     add({"OtherPush", "", subCmd, 0});
     *reply = new tagScPushDataReply(static_cast<uint16_t>(subCmd + 1));
   }
+  void RoomLogic_OnUserJoin(bi_array* users) override { add({"UserJoin", "", users ? users->GetCount() : -1, 0}); }
   void RoomLogic_OnHelloBegin(uint32_t* clock, uint16_t* processCpu, uint16_t* totalCpu) override {
-    *clock = 123456;
+    *clock = helloClock;
+    ++helloBegins;
     *processCpu = 500;
     *totalCpu = 900;
   }
@@ -76,6 +88,8 @@ class RecordingSessionSink : public IAVGSessionSink {
     qosOnMain = plat::isMainThread();
     ++qosPushes;
   }
+  std::atomic<uint32_t> helloClock{123456};
+  std::atomic<int> helloBegins{0};
   const Sc0x11B_0x11C::tagAudioControl* qosAudio = nullptr;
   std::vector<uint32_t> qosView;
   bool qosOnMain = false;
@@ -432,7 +446,9 @@ TEST_F(SessionTest, WorkerEventsReachTheContextOnTheMainThreadAfterTheWorker) {
   EXPECT_EQ(events[1].b, -3);
   EXPECT_EQ(events[2].name, "Security");
   EXPECT_EQ(events[2].a, 1);
-  for (const SinkEvent& e : events) EXPECT_TRUE(e.onMain) << e.name;
+  for (const SinkEvent& e : events) {
+    EXPECT_TRUE(e.onMain) << e.name;
+  }
   // The last record let the session go, and with it its sink reference.
   EXPECT_TRUE(wait([&] { return sinkIsOnlyOurs(); }));
 }
@@ -497,6 +513,210 @@ TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
   ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
   ASSERT_TRUE(wait([] { return true; }));
   EXPECT_EQ(steps_.outcomes().size(), 2u);
+}
+
+TEST_F(SessionTest, AContextThatLetsGoAtCloseStillHearsTheQuitOnceAndTheSessionGoes) {
+  session_->SetUsePBProtocol(0);
+  session_->InitMediaEngine();
+  ASSERT_TRUE(request(session_, option_));
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
+  ASSERT_EQ(steps_.outcomes()[0].result, 0);
+  const size_t kept = CAVGSDK::GetInstance()->ObjectCount();
+  auto* quit = new roomlogictest::QuitRecorder(&steps_);
+  callbacks_.push_back(quit);
+  CXPTaskBase* task = session_->GetWorkTask();
+  session_->Close(0, quit);
+  session_->Release();
+  session_ = nullptr;
+  // The kit object holds the quitting session; the quit answer comes once,
+  // on the main thread, and then the session is gone with its sink hold.
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 2; }));
+  EXPECT_EQ(steps_.outcomes()[1].step, 'Q');
+  EXPECT_TRUE(steps_.outcomes()[1].onMainThread);
+  ASSERT_TRUE(xptasktest::settle(task));
+  EXPECT_TRUE(wait([&] { return sinkIsOnlyOurs(); }));
+  EXPECT_EQ(CAVGSDK::GetInstance()->ObjectCount(), kept);
+  ASSERT_TRUE(wait([] { return true; }));
+  EXPECT_EQ(steps_.outcomes().size(), 2u);
+}
+
+// Two sessions in one room take two users, and the SDK environment (the
+// user id) is the process's: the second session runs in a child process
+// of this test binary (the test below), told the server's port and its
+// signature through the environment; it reports on its standard output.
+constexpr uint64_t kPeerUin = 10002;
+constexpr uint32_t kPeerHelloClock = 654321;
+constexpr const char* kPeerVariable = "TAVOLEN_SESSION_PEER";
+
+std::string hexOf(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+std::string bytesOf(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+void report(const std::string& line) {
+  std::printf("PEER %s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+TEST_F(SessionTest, PeerSideOfTwoSessions) {
+  const char* peer = std::getenv(kPeerVariable);
+  if (!peer) GTEST_SKIP() << "run by TwoSessionsSeeEachOtherAndRelayMedia";
+  const std::string spec(peer);
+  const size_t space = spec.find(' ');
+  const uint16_t port = static_cast<uint16_t>(std::stoi(spec.substr(0, space)));
+  const std::string signature = bytesOf(spec.substr(space + 1));
+  AVGAPI_SetSDKEnv(kPeerUin, 14, 0x010203, tag_bi_stru16(u"/data"));
+  sink_->helloClock = kPeerHelloClock;
+  session_->SetUsePBProtocol(0);
+  session_->InitMediaEngine();
+  const tagAVGServerAddr server = loopbackServer(port);
+  auto* callback = new roomlogictest::RequestRecorder(&steps_);
+  callbacks_.push_back(callback);
+  ASSERT_TRUE(session_->Request(0, &server, 1, option_, reinterpret_cast<const uint8_t*>(signature.data()),
+                                static_cast<uint32_t>(signature.size()), callback, 0));
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
+  ASSERT_EQ(steps_.outcomes()[0].result, 0);
+  report("IN");
+  // Hello periods until a hello went out with this session's clock.
+  ASSERT_TRUE(tickUntil([&] { return sink_->helloBegins > 0; }, 2000, 10));
+  ASSERT_TRUE(wait([&] { return !engine()->received().empty(); }, std::chrono::seconds(20)));
+  const RecordingEngine::Received got = engine()->received()[0];
+  report("GOT " + std::to_string(got.sender) + " " + std::to_string(got.length) + " " + std::to_string(got.index));
+  auto* quit = new roomlogictest::QuitRecorder(&steps_);
+  callbacks_.push_back(quit);
+  session_->Close(0, quit);
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 2; }));
+  report("QUIT " + std::to_string(steps_.outcomes()[1].onMainThread));
+}
+
+// The child's reports, read as they come while the main loop runs.
+class PeerProcess {
+ public:
+  bool start(const std::string& spec) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kPeerVariable) + "=" + spec);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=SessionTest.PeerSideOfTwoSessions";
+    char* args[] = {self.data(), filter.data(), nullptr};
+    const int spawned = posix_spawn(&m_pid, self.c_str(), &actions, nullptr, args, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      close(fds[0]);
+      return false;
+    }
+    m_fd = fds[0];
+    fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+  // The report that starts with `prefix`, once it came.
+  std::optional<std::string> line(const std::string& prefix) {
+    char buffer[4096];
+    ssize_t n;
+    while (m_fd >= 0 && (n = read(m_fd, buffer, sizeof buffer)) > 0) m_pending.append(buffer, static_cast<size_t>(n));
+    size_t at = 0;
+    for (size_t end; (end = m_pending.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string text = m_pending.substr(at, end - at);
+      if (text.rfind("PEER " + prefix, 0) == 0) return text.substr(5);
+    }
+    return std::nullopt;
+  }
+  std::string output() const { return m_pending; }
+  // The child's exit status (waits for it).
+  int finish() {
+    if (m_pid <= 0) return -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~PeerProcess() {
+    if (m_pid > 0) kill(m_pid, SIGKILL);
+    finish();
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_fd = -1;
+  std::string m_pending;
+};
+
+TEST_F(SessionTest, TwoSessionsSeeEachOtherAndRelayMedia) {
+  if (std::getenv(kPeerVariable)) GTEST_SKIP();
+  const std::string peerSignature =
+      avtest::readEnterAnswer(server_.appCommand(avtest::enterRoomPacket(kPeerUin, csproctest::kRelation)))
+          .signature;
+  ASSERT_FALSE(peerSignature.empty());
+  session_->SetUsePBProtocol(0);
+  session_->InitMediaEngine();
+  ASSERT_TRUE(request(session_, option_));
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
+  ASSERT_EQ(steps_.outcomes()[0].result, 0);
+
+  PeerProcess peer;
+  ASSERT_TRUE(peer.start(std::to_string(server_.tcpPort()) + " " + hexOf(peerSignature)));
+  constexpr std::chrono::seconds kPeerBound{30};
+  ASSERT_TRUE(wait([&] { return peer.line("IN").has_value(); }, kPeerBound)) << peer.output();
+  // Both are members of one room, and the server told this session of the
+  // other's arrival (the member table takes it in once it has fetched the
+  // member list).
+  uint32_t roomId = 0;
+  for (const auto& f : server_.frames())
+    if (f.uin == csproctest::kProcUin && f.roomId) roomId = f.roomId;
+  ASSERT_NE(roomId, 0u);
+  ASSERT_TRUE(wait([&] { return server_.members(roomId).size() == 2; }, kPeerBound));
+  ASSERT_TRUE(wait([&] {
+    for (const auto& f : framesOf(testnet::kAvMemberPush, testnet::AvDirection::ToClient))
+      if (f.uin == csproctest::kProcUin) return true;
+    return false;
+  }, kPeerBound));
+
+  // An audio packet handed to this session's engine sink reaches the other
+  // session's engine through the server's relay.
+  const uint8_t audioPacket[12] = {1, 0, 0, 0, 1, 9, 9, 9, 9, 9, 9, 9};
+  ASSERT_NE(session_->SendPacket(audioPacket, sizeof audioPacket), 0);
+  ASSERT_TRUE(wait([&] { return peer.line("GOT").has_value(); }, kPeerBound)) << peer.output();
+  EXPECT_EQ(*peer.line("GOT"), "GOT " + std::to_string(csproctest::kProcUin) + " 12 0");
+
+  // Each hello carries its own session's client clock.
+  ASSERT_TRUE(tickUntil([&] { return sink_->helloBegins > 0; }, 2000, 10));
+  auto hellosOf = [&](uint64_t uin) {
+    std::vector<uint32_t> clocks;
+    for (const auto& f : framesOf(testnet::kAvHello, testnet::AvDirection::ToServer))
+      if (f.uin == uin) clocks.push_back(roomlogictest::frameBodyWord(f.bytes, 2));
+    return clocks;
+  };
+  ASSERT_TRUE(wait([&] { return !hellosOf(csproctest::kProcUin).empty() && !hellosOf(kPeerUin).empty(); },
+                   kPeerBound))
+      << hellosOf(csproctest::kProcUin).size() << " " << hellosOf(kPeerUin).size();
+  for (uint32_t clock : hellosOf(csproctest::kProcUin)) EXPECT_EQ(clock, 123456u);
+  for (uint32_t clock : hellosOf(kPeerUin)) EXPECT_EQ(clock, kPeerHelloClock);
+
+  ASSERT_TRUE(wait([&] { return peer.line("QUIT").has_value(); }, kPeerBound)) << peer.output();
+  EXPECT_EQ(*peer.line("QUIT"), "QUIT 1");
+  EXPECT_EQ(peer.finish(), 0) << peer.output();
 }
 
 // The bucket of a distribution that a sample falls in.
