@@ -340,19 +340,28 @@ void CAVGSession::SetVideoForwarding(uint8_t value) { m_cVideoForwarding = value
 
 // --- room entry and exit ------------------------------------------------------------------
 
-bool CAVGSession::Request(uint32_t roomId, const tagAVGServerAddr* servers, uint32_t count,
-                          tagAVGAbilityOption* ability, const uint8_t* key, uint32_t keyLength,
-                          IAVGRoomRequestCallback* callback, uint32_t lastValue) {
-  if (m_pProxy) return false;
+ICoreRoomLogic* CAVGSession::OpenRoom(uint32_t roomId, const tagAVGServerAddr* servers, uint32_t count,
+                                      const tagAVGAbilityOption* ability, const uint8_t* key, uint32_t keyLength) {
+  if (m_pProxy) return nullptr;
   auto* proxy = new CAVGRoomLogicProxy();
   if (!proxy->Create(roomId, servers, count, key, keyLength, m_pSessionHolder, m_pRoomSink)) {
     proxy->Destroy();
     proxy->Release();
-    return false;
+    return nullptr;
   }
+  // The proxy stays even when the rest fails: until it is retired a later
+  // request or accept is refused.
   m_pProxy = proxy;
   ICoreRoomLogic* room = nullptr;
-  if (!ability || !GetRoomLogic(&room)) return false;
+  if (!ability || !GetRoomLogic(&room)) return nullptr;
+  return room;
+}
+
+bool CAVGSession::Request(uint32_t roomId, const tagAVGServerAddr* servers, uint32_t count,
+                          tagAVGAbilityOption* ability, const uint8_t* key, uint32_t keyLength,
+                          IAVGRoomRequestCallback* callback, uint32_t lastValue) {
+  ICoreRoomLogic* room = OpenRoom(roomId, servers, count, ability, key, keyLength);
+  if (!room) return false;
   m_pProxy->SaveAVGAbilityOption(ability, callback);
   room->SetUDTLimits(m_pUDTLimits);
   room->SetRoomState(kRoomStateRequesting);
@@ -364,16 +373,8 @@ bool CAVGSession::Request(uint32_t roomId, const tagAVGServerAddr* servers, uint
 bool CAVGSession::Accept(uint32_t roomId, const tagAVGServerAddr* servers, uint32_t count,
                          tagAVGAbilityOption* ability, const uint8_t* key, uint32_t keyLength,
                          IAVGRoomAcceptCallback* callback) {
-  if (m_pProxy) return false;
-  auto* proxy = new CAVGRoomLogicProxy();
-  if (!proxy->Create(roomId, servers, count, key, keyLength, m_pSessionHolder, m_pRoomSink)) {
-    proxy->Destroy();
-    proxy->Release();
-    return false;
-  }
-  m_pProxy = proxy;
-  ICoreRoomLogic* room = nullptr;
-  if (!ability || !GetRoomLogic(&room)) return false;
+  ICoreRoomLogic* room = OpenRoom(roomId, servers, count, ability, key, keyLength);
+  if (!room) return false;
   room->SetRoomState(kRoomStateAccepting);
   room->Release();
   AsynAccept(this, ability, callback);
@@ -523,79 +524,69 @@ bool CAVGSession::GetRoomLogic(ICoreRoomLogic** out) {
   return m_pProxy->GetRoomLogic(out);
 }
 
+namespace avgsession {
+// Hands out the logic kept in `field` (guarded by `lock`) with a reference
+// for the caller; with `create`, a missing one is made and created with the
+// session's engine, holder and sink first (a failed one is dropped).
+template <class TLogic, class TSink>
+bool HandOutLogic(std::mutex& lock, TLogic*& field, bool create, IMultiMediaEngine* engine,
+                  CRefObjectProxy<ICoreSession>* holder, TSink* sink, TLogic** out) {
+  if (!out) return false;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!field) {
+    if (!create) return false;
+    auto* made = new TLogic();
+    if (!made->Create(engine, holder, sink)) {
+      made->Release();
+      return false;
+    }
+    field = made;
+  }
+  field->AddRef();
+  *out = field;
+  return true;
+}
+// The untyped form: `out` must be given and is written only on success.
+template <class TLogic>
+bool HandOutUntyped(bool handedOut, TLogic* logic, void** out) {
+  if (!handedOut) return false;
+  *out = logic;
+  return true;
+}
+}  // namespace avgsession
+
 bool CAVGSession::GetCoreAudioLogic(CAVGAudioLogic** out) {
-  if (!out) return false;
-  std::lock_guard<std::mutex> lock(m_audioLock);
-  if (!m_pAudioLogic) {
-    auto* audio = new CAVGAudioLogic();
-    if (!audio->Create(m_pMediaEngine, m_pSessionHolder, m_pAudioSink)) {
-      audio->Release();
-      return false;
-    }
-    m_pAudioLogic = audio;
-  }
-  m_pAudioLogic->AddRef();
-  *out = m_pAudioLogic;
-  return true;
+  return avgsession::HandOutLogic(m_audioLock, m_pAudioLogic, true, m_pMediaEngine, m_pSessionHolder, m_pAudioSink,
+                                  out);
 }
-
 bool CAVGSession::QueryCoreAudioLogic(CAVGAudioLogic** out) {
-  if (!out) return false;
-  std::lock_guard<std::mutex> lock(m_audioLock);
-  if (!m_pAudioLogic) return false;
-  m_pAudioLogic->AddRef();
-  *out = m_pAudioLogic;
-  return true;
+  return avgsession::HandOutLogic(m_audioLock, m_pAudioLogic, false, m_pMediaEngine, m_pSessionHolder, m_pAudioSink,
+                                  out);
 }
-
 bool CAVGSession::GetCoreVideoLogic(CAVGVideoLogic** out) {
-  if (!out) return false;
-  std::lock_guard<std::mutex> lock(m_videoLock);
-  if (!m_pVideoLogic) {
-    auto* video = new CAVGVideoLogic();
-    if (!video->Create(m_pMediaEngine, m_pSessionHolder, m_pVideoSink)) {
-      video->Release();
-      return false;
-    }
-    m_pVideoLogic = video;
-  }
-  m_pVideoLogic->AddRef();
-  *out = m_pVideoLogic;
-  return true;
+  return avgsession::HandOutLogic(m_videoLock, m_pVideoLogic, true, m_pMediaEngine, m_pSessionHolder, m_pVideoSink,
+                                  out);
 }
-
 bool CAVGSession::QueryCoreVideoLogic(CAVGVideoLogic** out) {
-  if (!out) return false;
-  std::lock_guard<std::mutex> lock(m_videoLock);
-  if (!m_pVideoLogic) return false;
-  m_pVideoLogic->AddRef();
-  *out = m_pVideoLogic;
-  return true;
+  return avgsession::HandOutLogic(m_videoLock, m_pVideoLogic, false, m_pMediaEngine, m_pSessionHolder, m_pVideoSink,
+                                  out);
 }
 
 bool CAVGSession::GetAudioLogic(void** out) {
   CAVGAudioLogic* audio = nullptr;
-  if (!out || !GetCoreAudioLogic(&audio)) return false;
-  *out = audio;
-  return true;
+  return out && avgsession::HandOutUntyped(GetCoreAudioLogic(&audio), audio, out);
 }
 bool CAVGSession::QueryAudioLogic(void** out) {
   CAVGAudioLogic* audio = nullptr;
-  if (!out || !QueryCoreAudioLogic(&audio)) return false;
-  *out = audio;
-  return true;
+  return out && avgsession::HandOutUntyped(QueryCoreAudioLogic(&audio), audio, out);
 }
 bool CAVGSession::GetVideoLogic(void** out) {
   CAVGVideoLogic* video = nullptr;
-  if (!out || !GetCoreVideoLogic(&video)) return false;
-  *out = video;
-  return true;
+  return out && avgsession::HandOutUntyped(GetCoreVideoLogic(&video), video, out);
 }
 bool CAVGSession::QueryVideoLogic(void** out) {
   CAVGVideoLogic* video = nullptr;
-  if (!out || !QueryCoreVideoLogic(&video)) return false;
-  *out = video;
-  return true;
+  return out && avgsession::HandOutUntyped(QueryCoreVideoLogic(&video), video, out);
 }
 
 bool CAVGSession::GetMediaEngine(IMultiMediaEngine** out) {

@@ -238,6 +238,10 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
 
  private:
   IAVGSessionSink* Sink() const { return m_pSessionSink; }
+  // The first steps of a request or an accept: a new proxy (kept), then
+  // its room logic with a reference; null when any step fails.
+  ICoreRoomLogic* OpenRoom(uint32_t roomId, const tagAVGServerAddr* servers, uint32_t count,
+                           const tagAVGAbilityOption* ability, const uint8_t* key, uint32_t keyLength);
 
   std::mutex m_roomLock;
   CAVGRoomLogicProxy* m_pProxy = nullptr;
