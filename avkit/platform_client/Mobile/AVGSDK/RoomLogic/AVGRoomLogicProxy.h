@@ -119,7 +119,7 @@ class CAVGRoomLogicProxy : public IRoomLogicProxy, public CAsynCall, public CXPT
   void Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello);
   void Room_OnHelloEnd(ICoreRoomLogic* room, uint32_t rttMs, uint32_t uplinkLoss);
   void Room_OnRecv0x1BScPush(ICoreRoomLogic* room, tagAVGAbilityOption* qos);
-  void Room_OnRecvQosPush(ICoreRoomLogic* room, const tag_bi_buf* audioPart, const tag_bi_buf* videoPart);
+  void Room_OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::tagAudioControl* audio, const Sc0x11B_0x11C::tagVideoControl* video);
   void Room_OnUserNetStateNotify(ICoreRoomLogic* room, bi_array* states);
   void Room_OnSelfAudioBeSelected(ICoreRoomLogic* room, bool selected);
   void Room_OnRecvOtherScPush(ICoreRoomLogic* room, tagScPushPacketRecv* push);

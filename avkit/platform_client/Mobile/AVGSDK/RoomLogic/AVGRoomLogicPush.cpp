@@ -249,6 +249,9 @@ void CAVGRoomLogic::HandleQosPBPush(tagPBCmdPacket* packet) {
   CScopePtr<ICoreCsProcessor> processor = Processor();
   Sc0x11B_0x11C::tagDataRecv* record = nullptr;
   if (!Sc0x11B_0x11C::HandlePush(processor.get(), packet, &record) || !record) return;
+  record->cChannelMark = packet->cChannelMark;
+  if (CScopePtr<IAVGRoomSink> sink = RoomSink())
+    sink->OnRecvQosPush(this, record->pAudioControl.get(), record->pVideoControl.get());
   if (record->pUDTParam) {
     tagUDTSendParams send;
     tagUDTRecvParams recv;

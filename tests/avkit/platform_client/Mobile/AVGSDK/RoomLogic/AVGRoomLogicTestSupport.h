@@ -60,7 +60,11 @@ class RecordingRoomSink : public IAVGRoomSink {
   }
   void OnHelloEnd(ICoreRoomLogic*, uint32_t rtt, uint32_t loss) override { record("HelloEnd", rtt, loss); }
   void OnRecv0x1BScPush(ICoreRoomLogic*, tagAVGAbilityOption*) override { record("QosPush"); }
-  void OnRecvQosPush(ICoreRoomLogic*, const tag_bi_buf*, const tag_bi_buf*) override { record("PBQosPush"); }
+  // Which controls the push carried: audio, video.
+  void OnRecvQosPush(ICoreRoomLogic*, const Sc0x11B_0x11C::tagAudioControl* audio,
+                     const Sc0x11B_0x11C::tagVideoControl* video) override {
+    record("PBQosPush", audio != nullptr, video != nullptr);
+  }
   void OnUserNetStateNotify(ICoreRoomLogic*, bi_array* states) override { record("NetState", count(states)); }
   void OnSelfAudioBeSelected(ICoreRoomLogic*, bool selected) override { record("SelfAudio", selected); }
   void OnRecvOtherScPush(ICoreRoomLogic*, tagScPushPacketRecv*) override { record("OtherPush"); }
