@@ -37,11 +37,6 @@ constexpr int32_t kTrailerStartMark = 26;
 constexpr int32_t kTrailerBody = 24;
 constexpr int32_t kTrailerLength = 10;
 
-inline uint32_t pkgReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace framepkg_detail
 
 using namespace framepkg_detail;
@@ -116,7 +111,7 @@ int CFramePkg::WriteData(const uint8_t* packet, int32_t length, tagRecvVideoFram
   ++m_nRecvPkgs;
   m_nPkgNum = packet[7];
   m_nFecCount = packet[8];
-  m_uCaptureTime = pkgReadLe32(packet);
+  m_uCaptureTime = PacketCaptureTime(packet);
   if (m_nPkgNum == 0 || m_nRecvPkgs < m_nPkgNum) return m_nState;
   const int32_t payload = length - kHeader;
   if (!CalculateFrameData(payload)) return m_nState;
@@ -127,7 +122,7 @@ int CFramePkg::WriteData(const uint8_t* packet, int32_t length, tagRecvVideoFram
   record->nGopIndex = packet[11];
   record->nFrameType = packet[5];
   record->nFrameIndex = packet[10];
-  record->uCaptureTime = pkgReadLe32(packet);
+  record->uCaptureTime = PacketCaptureTime(packet);
   return m_nState;
 }
 
@@ -263,13 +258,9 @@ int CFramePkg::ReadFrameHead(const uint8_t* payload, int32_t payloadLength,
   if (payloadLength < base + x) return -1;
   std::memcpy(record->option, payload + 4, static_cast<size_t>(x));
   record->nOptionLen = x;
-  for (int32_t at = 0; at + 2 <= x;) {
-    const uint8_t type = record->option[at];
-    const int32_t len = record->option[at + 1];
-    if (at + 2 + len > x) break;
-    if (type == kItemQuality && len >= 1) record->nQuality = record->option[at + 2];
-    at += 2 + len;
-  }
+  WalkOptionItems(record->option, x, [record](uint8_t type, const uint8_t* value, int32_t len) {
+    if (type == kItemQuality && len >= 1) record->nQuality = value[0];
+  });
   return x + 4;
 }
 
@@ -287,17 +278,12 @@ int CFramePkg::Join(uint8_t* dest, tagRecvVideoFrame* record, bool part, int32_t
   // Tail bytes of a part: the zero padding of its last packet.
   uint32_t tail = 0;
   if (part) {
-    for (int32_t at = 0; at + 2 <= record->nOptionLen;) {
-      const uint8_t type = record->option[at];
-      const int32_t len = record->option[at + 1];
-      if (at + 2 + len > record->nOptionLen) break;
-      if (type == kItemTail && len >= 4) {
-        const uint8_t* v = record->option + at + 2;
-        tail = static_cast<uint32_t>(v[0]) << 24 | static_cast<uint32_t>(v[1]) << 16 |
-               static_cast<uint32_t>(v[2]) << 8 | v[3];
-      }
-      at += 2 + len;
-    }
+    WalkOptionItems(record->option, record->nOptionLen,
+                    [&tail](uint8_t type, const uint8_t* v, int32_t len) {
+                      if (type != kItemTail || len < 4) return;
+                      tail = static_cast<uint32_t>(v[0]) << 24 | static_cast<uint32_t>(v[1]) << 16 |
+                             static_cast<uint32_t>(v[2]) << 8 | v[3];
+                    });
   }
   int32_t copied = first.length - head;
   // The join's room is the stored-bytes count; a slot 0 that the count

@@ -44,6 +44,25 @@ struct tagRecvVideoFrame {
   bool HasFrame() const { return !frame.empty() && nLength >= 1; }
 };
 
+// The capture time of a packet's header (bytes 0 to 3, little-endian).
+inline uint32_t PacketCaptureTime(const uint8_t* packet) {
+  return static_cast<uint32_t>(packet[0]) | static_cast<uint32_t>(packet[1]) << 8 |
+         static_cast<uint32_t>(packet[2]) << 16 | static_cast<uint32_t>(packet[3]) << 24;
+}
+
+// Walks the option items (type byte, length byte, value) of `length`
+// bytes, calling visit(type, value, value length) for each; an item whose
+// value runs past the bytes ends the walk.
+template <typename Visit>
+void WalkOptionItems(const uint8_t* items, int32_t length, Visit visit) {
+  for (int32_t at = 0; at + 2 <= length;) {
+    const int32_t len = items[at + 1];
+    if (at + 2 + len > length) return;
+    visit(items[at], items + at + 2, len);
+    at += 2 + len;
+  }
+}
+
 // The codec type of a multi-stream wire codec id: 1, 2, 3 give the H.264
 // types 3, 4, 5, 5 gives HEVC (6), anything else none (2).
 int32_t CodecTypeOfWireId(uint8_t wireId);

@@ -6,6 +6,7 @@
 #include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaQuality.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/FramePkg.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Dec.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264HeaderReader.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264SpsSize.h"
@@ -382,16 +383,12 @@ void CVideoDecoder::CodecDoneCallback(const uint8_t* picture, int32_t length, ui
   int32_t x = 0;
   int32_t y = 0;
   const int32_t optionLen = std::min<int32_t>(entry.attr.nOptionLen, tagDecFrameAttr::kOptionBytes);
-  for (int32_t at = 0; at + 2 <= optionLen;) {
-    const uint8_t type = entry.attr.option[at];
-    const int32_t len = entry.attr.option[at + 1];
-    if (at + 2 + len > optionLen) break;
-    if (type == kItemOffsets && len >= 4) {
-      x = readBe16(entry.attr.option + at + 2);
-      y = readBe16(entry.attr.option + at + 4);
-    }
-    at += 2 + len;
-  }
+  WalkOptionItems(entry.attr.option, optionLen,
+                  [&x, &y](uint8_t type, const uint8_t* value, int32_t len) {
+                    if (type != kItemOffsets || len < 4) return;
+                    x = readBe16(value);
+                    y = readBe16(value + 2);
+                  });
   if (x == 0 && y == 0 && entry.attr.trailer[0] == kTrailerOffsets) {
     x = readBe16(entry.attr.trailer + 2);
     y = readBe16(entry.attr.trailer + 4);

@@ -29,11 +29,6 @@ constexpr int kBlockMin = 4;
 constexpr uint8_t kBlockParts = 1;
 constexpr uint8_t kBlockByTime = 2;
 
-inline uint32_t jbReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 // Cuts `cut` bytes after the header out of the packet.
 inline void cutAfterHeader(uint8_t*& packet, int32_t& length, int32_t cut) {
   std::memmove(packet + cut, packet, static_cast<size_t>(CFramePkg::kHeader));
@@ -221,7 +216,7 @@ bool CVideoJitterBuf::MergeParts(PkgList& list, tagRecvVideoFrame* record, int32
 
 int CVideoJitterBuf::OutPacketByTime(uint8_t* packet, int32_t length, int32_t partCount,
                                      int32_t partIndex, tagRecvVideoFrame* record) {
-  const uint32_t captureTime = jbReadLe32(packet);
+  const uint32_t captureTime = PacketCaptureTime(packet);
   const int32_t frameIndex = packet[10];
   const int32_t gopIndex = packet[11];
   const int32_t frameType = packet[5];

@@ -279,32 +279,44 @@ TEST_F(VideoDecoderTest, OffsetsFromTheOptionItemOrTheTrailerCropTheLetterbox) {
   tagDecFrameAttr byTrailer;
   const uint8_t trailer[] = {4, 0, 0x00, 0x08, 0x00, 0x04};
   std::memcpy(byTrailer.trailer, trailer, sizeof(trailer));
-  for (const tagDecFrameAttr* attr : {&byOption, &byTrailer}) {
+  // Offsets 9 and 5: the column rounds down to a multiple of 4, the row to
+  // an even one, the height loses twice the vertical offset.
+  tagDecFrameAttr odd;
+  const uint8_t oddItems[] = {1, 4, 0x00, 0x09, 0x00, 0x05};
+  std::memcpy(odd.option, oddItems, sizeof(oddItems));
+  odd.nOptionLen = sizeof(oddItems);
+  struct Case {
+    const tagDecFrameAttr* attr;
+    int w, h, row, column;
+  };
+  for (const Case& c : {Case{&byOption, 624, 472, 4, 8}, Case{&byTrailer, 624, 472, 4, 8},
+                        Case{&odd, 624, 470, 4, 8}}) {
     pictures_.seen.clear();
     // Past the size record's refresh interval.
     clock_->advance(plat::millis(2001));
     ASSERT_EQ(dec_.Init(3, 0), 1);
-    ASSERT_EQ(decode(1, 0, 0, key, 0, 0, attr), 1);
+    ASSERT_EQ(decode(1, 0, 0, key, 0, 0, c.attr), 1);
     ASSERT_EQ(pictures_.seen.size(), 1u);
     const Picture& p = pictures_.seen[0];
-    ASSERT_EQ(p.width, 624);
-    ASSERT_EQ(p.height, 472);
-    EXPECT_EQ(width_, 624);
-    // Luma from row 4, column 8; chroma from row 2, column 4.
+    ASSERT_EQ(p.width, c.w);
+    ASSERT_EQ(p.height, c.h);
+    EXPECT_EQ(width_, c.w);
+    EXPECT_EQ(height_, c.h);
     bool same = true;
-    for (int r = 0; r < 472 && same; ++r) {
-      same = std::equal(p.data.begin() + r * 624, p.data.begin() + r * 624 + 624,
-                        src.begin() + (r + 4) * 640 + 8);
+    for (int r = 0; r < c.h && same; ++r) {
+      same = std::equal(p.data.begin() + r * c.w, p.data.begin() + (r + 1) * c.w,
+                        src.begin() + (r + c.row) * 640 + c.column);
     }
+    const int cw = c.w / 2, ch = c.h / 2;
     for (int plane = 0; plane < 2 && same; ++plane) {
-      const size_t dst = 624 * 472 + plane * 312 * 236;
+      const size_t dst = static_cast<size_t>(c.w) * c.h + plane * cw * ch;
       const size_t from = 640 * 480 + plane * 320 * 240;
-      for (int r = 0; r < 236 && same; ++r) {
-        same = std::equal(p.data.begin() + dst + r * 312, p.data.begin() + dst + r * 312 + 312,
-                          src.begin() + from + (r + 2) * 320 + 4);
+      for (int r = 0; r < ch && same; ++r) {
+        same = std::equal(p.data.begin() + dst + r * cw, p.data.begin() + dst + (r + 1) * cw,
+                          src.begin() + from + (r + c.row / 2) * 320 + c.column / 2);
       }
     }
-    EXPECT_TRUE(same);
+    EXPECT_TRUE(same) << c.h;
   }
 }
 
