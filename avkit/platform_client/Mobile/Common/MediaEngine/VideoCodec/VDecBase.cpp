@@ -1,5 +1,6 @@
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/VDecBase.h"
 
+#include <cstddef>
 #include <cstring>
 
 void CVDecBase::SetCallback(void* owner, VCodecOutputFn output, uintptr_t extra) {
@@ -27,15 +28,15 @@ int CVDecBase::Param(int32_t code, int32_t* value) {
 void CVDecBase::CopyPictureI420(const uint8_t* const src[3], const int stride[3], int width,
                                 int height, uint8_t* y, uint8_t* u, uint8_t* v) {
   for (int r = 0; r < height; ++r) {
-    std::memcpy(y + static_cast<size_t>(r) * width, src[0] + static_cast<ptrdiff_t>(r) * stride[0],
+    std::memcpy(y + static_cast<size_t>(r) * width, src[0] + static_cast<std::ptrdiff_t>(r) * stride[0],
                 static_cast<size_t>(width));
   }
   const int cw = width / 2;
   const int ch = height / 2;
   for (int r = 0; r < ch; ++r) {
-    std::memcpy(u + static_cast<size_t>(r) * cw, src[1] + static_cast<ptrdiff_t>(r) * stride[1],
+    std::memcpy(u + static_cast<size_t>(r) * cw, src[1] + static_cast<std::ptrdiff_t>(r) * stride[1],
                 static_cast<size_t>(cw));
-    std::memcpy(v + static_cast<size_t>(r) * cw, src[2] + static_cast<ptrdiff_t>(r) * stride[2],
+    std::memcpy(v + static_cast<size_t>(r) * cw, src[2] + static_cast<std::ptrdiff_t>(r) * stride[2],
                 static_cast<size_t>(cw));
   }
 }

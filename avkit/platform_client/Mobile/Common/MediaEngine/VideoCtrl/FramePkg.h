@@ -105,6 +105,8 @@ class CFramePkg {
   int32_t PartCount() const { return m_nPartCount; }
   int32_t PartIndex() const { return m_nPartIndex; }
   int32_t PkgLen() const { return m_nPkgLen; }
+  // The layout switch (the receive side reads the multi-stream layout).
+  bool Layout() const { return m_bLayout; }
 
  private:
   struct Slot {
