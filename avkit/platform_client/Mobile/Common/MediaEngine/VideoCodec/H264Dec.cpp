@@ -47,11 +47,7 @@ H264Dec::~H264Dec() {
 
 int H264Dec::Init(const void* param) {
   if (m_bInit) Uninit();
-  if (param) {
-    const auto* p = static_cast<const tagVDecInitParam*>(param);
-    m_nExpectWidth = p->nWidth;
-    m_nExpectHeight = p->nHeight;
-  }
+  TakeExpectedSize(param);
   try {
     m_output.assign(static_cast<size_t>(kOutputBytes), 0);
   } catch (const std::bad_alloc&) {

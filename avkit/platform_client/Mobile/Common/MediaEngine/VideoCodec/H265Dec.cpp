@@ -44,11 +44,7 @@ H265Dec::~H265Dec() {
 
 int H265Dec::Init(const void* param) {
   if (m_bInit) Uninit();
-  if (param) {
-    const auto* p = static_cast<const tagVDecInitParam*>(param);
-    m_nExpectWidth = p->nWidth;
-    m_nExpectHeight = p->nHeight;
-  }
+  TakeExpectedSize(param);
   m_pShim = HevcShimOpen(0);
   if (!m_pShim) return 0;
   m_output.assign(static_cast<size_t>(kOutputBytes), 0);

@@ -6,11 +6,7 @@ Hd264Dec::~Hd264Dec() {
 
 int Hd264Dec::Init(const void* param) {
   if (m_bInit) Uninit();
-  if (param) {
-    const auto* p = static_cast<const tagVDecInitParam*>(param);
-    m_nExpectWidth = p->nWidth;
-    m_nExpectHeight = p->nHeight;
-  }
+  TakeExpectedSize(param);
   m_bInit = true;
   return 1;
 }

@@ -71,3 +71,10 @@ void CVDecBase::ResetState() {
   m_nHeight = 0;
   m_nDecoded = 0;
 }
+
+void CVDecBase::TakeExpectedSize(const void* param) {
+  if (!param) return;
+  const auto* p = static_cast<const tagVDecInitParam*>(param);
+  m_nExpectWidth = p->nWidth;
+  m_nExpectHeight = p->nHeight;
+}

@@ -42,6 +42,8 @@ class CVDecBase : public VCodec {
                    int32_t frameType);
   void Deliver(const uint8_t* picture, int32_t length, uint32_t counter, float qp) const;
   void ResetState();
+  // The expected size of Init's record (a tagVDecInitParam), when given.
+  void TakeExpectedSize(const void* param);
 
   bool m_bInit = false;
   int32_t m_nExpectWidth = 0;
