@@ -595,10 +595,10 @@ void report(const std::string& line) {
 TEST_F(SessionTest, PeerSideOfTwoSessions) {
   const char* peer = std::getenv(kPeerVariable);
   if (!peer) GTEST_SKIP() << "run by TwoSessionsSeeEachOtherAndRelayMedia";
-  const std::string spec(peer);
-  const size_t space = spec.find(' ');
-  const uint16_t port = static_cast<uint16_t>(std::stoi(spec.substr(0, space)));
-  const std::string signature = bytesOf(spec.substr(space + 1));
+  const std::string peerLine(peer);
+  const size_t space = peerLine.find(' ');
+  const uint16_t port = static_cast<uint16_t>(std::stoi(peerLine.substr(0, space)));
+  const std::string signature = bytesOf(peerLine.substr(space + 1));
   AVGAPI_SetSDKEnv(kPeerUin, 14, 0x010203, tag_bi_stru16(u"/data"));
   sink_->helloClock = kPeerHelloClock;
   session_->SetUsePBProtocol(0);
@@ -626,7 +626,7 @@ TEST_F(SessionTest, PeerSideOfTwoSessions) {
 // The child's reports, read as they come while the main loop runs.
 class PeerProcess {
  public:
-  bool start(const std::string& spec) {
+  bool start(const std::string& peerLine) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -635,7 +635,7 @@ class PeerProcess {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(kPeerVariable) + "=" + spec);
+    env.push_back(std::string(kPeerVariable) + "=" + peerLine);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
