@@ -14,28 +14,36 @@ int32_t KavoPcmFrameBytes(const CParStrmType* type) {
 }
 
 bool KavoWaitTimeoutLog::OnTimeout() {
-  calm_ = 0;
-  return timeouts_++ % 13 == 0;
+  calm_.store(0);
+  int n = timeouts_.load();
+  while (!timeouts_.compare_exchange_weak(n, (n + 1) % 13)) {
+  }
+  return n == 0;
 }
 
 void KavoWaitTimeoutLog::OnSignal() {
-  if (++calm_ >= 300) timeouts_ = 0;
+  if (calm_.fetch_add(1) + 1 >= 300) Reset();
 }
 
-float KavoDeviceVolumeFromLevel(uint32_t level) {
-  return level >= 65536 ? 1.0f : static_cast<float>(level) / 65535.0f;
+void KavoWaitTimeoutLog::Reset() {
+  timeouts_.store(0);
+  calm_.store(0);
 }
 
-uint32_t KavoDeviceLevelFromVolume(float volume) {
-  return std::min<uint32_t>(static_cast<uint32_t>(std::lround(volume * 65535.0f)), 65535u);
+float KavoGainFromDb(float dB, float floor) {
+  return dB > floor ? static_cast<float>(std::pow(10.0, dB / 20.0)) : 0.0f;
 }
 
 void KavoApplyDeviceVolume(CDatBuf* buffer, float volume) {
   if (buffer == nullptr || volume == 1.0f || buffer->Payload() == nullptr) return;
   auto* s = reinterpret_cast<int16_t*>(buffer->Payload());
   for (int32_t i = 0; i < buffer->length / 2; ++i) {
-    s[i] = static_cast<int16_t>(std::min(static_cast<float>(s[i]) * volume, 32767.0f));
+    s[i] = static_cast<int16_t>(std::clamp(static_cast<float>(s[i]) * volume, -32768.0f, 32767.0f));
   }
+}
+
+void KavoStoreMeterHistory(int16_t* history, const int16_t* maxima) {
+  for (int32_t i = 0; i < 5; ++i) std::atomic_ref<int16_t>(history[i]).store(maxima[i], std::memory_order_relaxed);
 }
 
 void KavoCopyDeviceName(const char* text, char* out, int32_t size) {
