@@ -6,6 +6,33 @@
 
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
+#include "avkit/comp/libStreamFramework/KavoResult.h"
+
+namespace device_helpers_detail {
+struct FormatRow {
+  int32_t rate;
+  int32_t channels;
+};
+constexpr FormatRow kFormats[kKavoDeviceFormatCount] = {{8000, 1},  {8000, 2},  {16000, 1}, {16000, 2},
+                                                       {32000, 1}, {32000, 2}, {44100, 1}, {44100, 2},
+                                                       {48000, 1}, {48000, 2}};
+}  // namespace device_helpers_detail
+
+int32_t KavoDeviceFormatType(int32_t index, CParStrmType** out) {
+  if (out == nullptr) return KAVO_NULL_POINTER;
+  if (index < 0 || index >= kKavoDeviceFormatCount) return KAVO_NO_MORE_ITEM;
+  const device_helpers_detail::FormatRow& row = device_helpers_detail::kFormats[index];
+  return CPCMStrmType::Create(out, row.rate, row.channels, 16, kKavoFrameDuration20ms);
+}
+
+int32_t KavoCheckDeviceFormat(const CParStrmType* type) {
+  if (type == nullptr) return 0;
+  if (!type->IsPCM() || type->AudioInfo()->bitsPerSample != 16) return -1;
+  for (const device_helpers_detail::FormatRow& row : device_helpers_detail::kFormats) {
+    if (row.rate == type->AudioInfo()->sampleRate && row.channels == type->AudioInfo()->channels) return 0;
+  }
+  return -1;
+}
 
 int32_t KavoPcmFrameBytes(const CParStrmType* type) {
   if (type == nullptr || !type->IsPCM()) return 0;

@@ -9,6 +9,14 @@
 class CDatBuf;
 class CParStrmType;
 
+// The formats both device bases offer and take (16-bit PCM, 20 ms), in
+// order: 8000, 16000, 32000, 44100 and 48000 Hz, each mono then stereo.
+inline constexpr int32_t kKavoDeviceFormatCount = 10;
+// Row `index` as a new type: 0, 3 past the table, 0x80000001 for a null out.
+int32_t KavoDeviceFormatType(int32_t index, CParStrmType** out);
+// 0 for a null type or a 16-bit PCM type of the table, else -1.
+int32_t KavoCheckDeviceFormat(const CParStrmType* type);
+
 // Bytes of one frame of a PCM type; 0 without one.
 int32_t KavoPcmFrameBytes(const CParStrmType* type);
 

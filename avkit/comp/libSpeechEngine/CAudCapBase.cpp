@@ -22,13 +22,6 @@ constexpr uint32_t kFrameFlags = 0xC;
 constexpr float kDcKeep = 0.85f;
 constexpr float kDcTake = 0.15f;
 
-struct FormatRow {
-  int32_t rate;
-  int32_t channels;
-};
-constexpr FormatRow kFormats[CAudCapBase::kFormatCount] = {{8000, 1},  {8000, 2},  {16000, 1}, {16000, 2},
-                                                          {32000, 1}, {32000, 2}, {44100, 1}, {44100, 2},
-                                                          {48000, 1}, {48000, 2}};
 
 // The capture threads' wait counters, shared by every capture node of the
 // process: one time-out in 13 is logged, and 300 wakes in a row start the
@@ -59,19 +52,11 @@ void CAudCapBase::ResetWaitCounters() { kcb::WaitCounters().Reset(); }
 
 int32_t CAudCapBase::GetOutputType(int32_t pin, int32_t index, CParStrmType** out) {
   if (pin != 0) return KAVO_INVALID_ARG;
-  if (out == nullptr) return KAVO_NULL_POINTER;
-  if (index < 0 || index >= kFormatCount) return KAVO_NO_MORE_ITEM;
-  return CPCMStrmType::Create(out, kcb::kFormats[index].rate, kcb::kFormats[index].channels, 16,
-                              kKavoFrameDuration20ms);
+  return KavoDeviceFormatType(index, out);
 }
 
 int32_t CAudCapBase::CheckFormat(const CParStrmType* type) {
-  if (type == nullptr) return 0;
-  if (!type->IsPCM() || type->AudioInfo()->bitsPerSample != 16) return -1;
-  for (const kcb::FormatRow& row : kcb::kFormats) {
-    if (row.rate == type->AudioInfo()->sampleRate && row.channels == type->AudioInfo()->channels) return 0;
-  }
-  return -1;
+  return KavoCheckDeviceFormat(type);
 }
 
 int32_t CAudCapBase::SetOutputType(int32_t pin, const CParStrmType* type) {

@@ -18,6 +18,7 @@
 #include "avkit/comp/libOSCpp/CSysLock.h"
 #include "avkit/comp/libOSCpp/CSysSemaphore.h"
 #include "avkit/comp/libOSCpp/CSysThread.h"
+#include "avkit/comp/libSpeechEngine/AudioDeviceHelpers.h"
 #include "avkit/comp/libSpeechEngine/CAudDevBase.h"
 #include "avkit/comp/libSpeechEngine/SumLimiter.h"
 #include "avkit/comp/libStreamFramework/CParserBase.h"
@@ -33,8 +34,8 @@ inline constexpr int32_t kKavoEventCaptureStarted = 1004;
 
 class CAudCapBase : public CPushSrcParserBase, public CSysThread, public CAudDevBase {
  public:
-  // Entries of the format table the base offers and takes.
-  static constexpr int32_t kFormatCount = 10;
+  // Entries of the device format table the base offers and takes.
+  static constexpr int32_t kFormatCount = kKavoDeviceFormatCount;
 
   explicit CAudCapBase(const char* name);
   ~CAudCapBase() override;

@@ -16,13 +16,6 @@ namespace kavo_rnd_base {
 constexpr uint32_t kWaitMs = 500;
 const char* const kStateNames[] = {"STOPPED ", "STARTING", "STARTED ", "STOPPING"};
 
-struct FormatRow {
-  int32_t rate;
-  int32_t channels;
-};
-constexpr FormatRow kFormats[CAudRndBase::kFormatCount] = {{8000, 1},  {8000, 2},  {16000, 1}, {16000, 2},
-                                                          {32000, 1}, {32000, 2}, {44100, 1}, {44100, 2},
-                                                          {48000, 1}, {48000, 2}};
 }  // namespace kavo_rnd_base
 
 namespace krb = kavo_rnd_base;
@@ -45,19 +38,11 @@ void CAudRndBase::SetState(State state) {
 
 int32_t CAudRndBase::GetInputType(int32_t pin, int32_t index, CParStrmType** out) {
   if (pin != 0) return KAVO_INVALID_ARG;
-  if (out == nullptr) return KAVO_NULL_POINTER;
-  if (index < 0 || index >= kFormatCount) return KAVO_NO_MORE_ITEM;
-  return CPCMStrmType::Create(out, krb::kFormats[index].rate, krb::kFormats[index].channels, 16,
-                              kKavoFrameDuration20ms);
+  return KavoDeviceFormatType(index, out);
 }
 
 int32_t CAudRndBase::CheckFormat(const CParStrmType* type) {
-  if (type == nullptr) return 0;
-  if (!type->IsPCM() || type->AudioInfo()->bitsPerSample != 16) return -1;
-  for (const krb::FormatRow& row : krb::kFormats) {
-    if (row.rate == type->AudioInfo()->sampleRate && row.channels == type->AudioInfo()->channels) return 0;
-  }
-  return -1;
+  return KavoCheckDeviceFormat(type);
 }
 
 int32_t CAudRndBase::SetInputType(int32_t pin, const CParStrmType* type) {

@@ -54,7 +54,7 @@ static_assert(sizeof(KavoRenderStats) == 32);
 class CAudRndBase : public CAudDevBase, public CRndBase, public CSysThread {
  public:
   enum State : int32_t { STOPPED = 0, STARTING = 1, STARTED = 2, STOPPING = 3 };
-  static constexpr int32_t kFormatCount = 10;
+  static constexpr int32_t kFormatCount = kKavoDeviceFormatCount;
 
   explicit CAudRndBase(const char* name);
   ~CAudRndBase() override;

@@ -29,11 +29,13 @@
 #include "platform/AudioUnit.h"
 #include "platform/WavFile.h"
 #include "tests/avkit/comp/libKAVO/EngineTestSupport.h"
+#include "tests/avkit/comp/libKAVO/ToneTestSupport.h"
 
 namespace engine_loop_test {
 
 using engine_test::WaitFor;
 using engine_test_devices::NextDevices;
+using tone_test::Rms;
 
 constexpr double kTone = 1000.0;
 constexpr uint32_t kIdLow = 0x01020304;
@@ -69,23 +71,6 @@ std::vector<int16_t> FirstChannel(const std::vector<int16_t>& s, int channels) {
   std::vector<int16_t> out;
   for (size_t i = 0; i < s.size(); i += static_cast<size_t>(channels)) out.push_back(s[i]);
   return out;
-}
-
-double Rms(const std::vector<int16_t>& s, size_t from, size_t count) {
-  double sum = 0;
-  for (size_t i = from; i < from + count && i < s.size(); ++i) sum += static_cast<double>(s[i]) * s[i];
-  return std::sqrt(sum / static_cast<double>(count));
-}
-
-double PowerAt(const std::vector<int16_t>& s, size_t from, size_t count, double frequency, int rate) {
-  const double w = 2 * std::numbers::pi * frequency / rate;
-  double re = 0;
-  double im = 0;
-  for (size_t i = 0; i < count && from + i < s.size(); ++i) {
-    re += s[from + i] * std::cos(w * static_cast<double>(i));
-    im -= s[from + i] * std::sin(w * static_cast<double>(i));
-  }
-  return re * re + im * im;
 }
 
 struct ModeCase {
@@ -177,25 +162,14 @@ TEST_P(EngineLoopTest, TheToneGoesOutAndComesBackWholeAfterThePrefill) {
   const std::vector<int16_t> played = FirstChannel(wav->samples, c.playChannels);
   const size_t block = static_cast<size_t>(c.playRate / 50);
   ASSERT_GE(played.size(), kCycles * block);
-  int onset = -1;
-  for (size_t b = 0; (b + 1) * block <= played.size(); ++b) {
-    if (Rms(played, b * block, block) > 1000) {
-      onset = static_cast<int>(b);
-      break;
-    }
-  }
+  const int onset = tone_test::FirstLoudBlock(played, block);
   ASSERT_GE(onset, 0);
   // The jitter buffer's 160 ms minimum delay and the first frames' way.
   EXPECT_LE(onset, 12);
   // No underrun: every cycle after the onset plays the tone.
   for (int b = onset + 1; b < kCycles; ++b) EXPECT_GT(Rms(played, b * block, block), 3000) << "block " << b;
   const size_t from = static_cast<size_t>(onset + 2) * block;
-  const size_t count = 30 * block;
-  double other = 1.0;
-  for (double f : {250.0, 500.0, 1500.0, 2000.0, 3000.0}) {
-    other = std::max(other, PowerAt(played, from, count, f, c.playRate));
-  }
-  EXPECT_GT(PowerAt(played, from, count, kTone, c.playRate) / other, 1000);
+  EXPECT_GT(tone_test::ToneDominance(played, from, 30 * block, kTone, c.playRate), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EngineLoopTest,

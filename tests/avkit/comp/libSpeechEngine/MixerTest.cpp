@@ -23,9 +23,9 @@ using audio_device_test::AudioDeviceTest;
 using audio_device_test::LoggedCount;
 using Format = CMix::Format;
 
-// The mixer's vertex: one queue of blocks per input pin, the formats the
-// node after the mixer offers, and blocks for every pin.
-class MixGraph : public CParserNotify {
+// The mixer's vertex: the device stand-in's blocks, with one queue of
+// blocks per input pin and the formats the node after the mixer offers.
+class MixGraph : public audio_device_test::GraphStandIn {
  public:
   struct Item {
     std::vector<int16_t> samples;
@@ -33,22 +33,11 @@ class MixGraph : public CParserNotify {
     bool end = false;
   };
 
-  explicit MixGraph(int32_t blockBytes = 16384) {
-    bufs_ = CDatBufAlloc::Create();
-    blocks_ = CDatBlkAlloc::Create();
-    blocks_->SetBlockSize(blockBytes, 32);
-  }
-  ~MixGraph() {
-    bufs_->Release();
-    blocks_->Release();
-  }
+  explicit MixGraph(int32_t blockBytes = 16384) : GraphStandIn(blockBytes) {}
   void Queue(int32_t pin, Item item) { pins_[pin].push_back(std::move(item)); }
   size_t Waiting(int32_t pin) { return pins_[pin].size(); }
   std::vector<Format> offers;
 
-  int32_t Deliver(int32_t, CDatBuf*) override { return KAVO_OK; }
-  int32_t GetOutputBuffer(int32_t, CDatBuf** out) override { return Take(out); }
-  int32_t GetInputBuffer(int32_t, CDatBuf** out) override { return Take(out); }
   int32_t PullInput(int32_t pin, CDatBuf* buffer, uint32_t) override {
     std::deque<Item>& q = pins_[pin];
     if (q.empty()) return KAVO_NEED_INPUT;
@@ -70,26 +59,12 @@ class MixGraph : public CParserNotify {
     buffer->length = static_cast<int32_t>(item.samples.size() * 2);
     return KAVO_OK;
   }
-  int32_t SendUpstreamEvent(int32_t, int32_t, intptr_t, intptr_t) override { return KAVO_OK; }
-  int32_t SendDownstreamEvent(int32_t, int32_t, intptr_t, intptr_t) override { return KAVO_OK; }
   int32_t GetDownstreamInputType(int32_t, int32_t index, CParStrmType** out) override {
     if (index < 0 || index >= static_cast<int32_t>(offers.size())) return KAVO_NO_MORE_ITEM;
     return CPCMStrmType::Create(out, offers[index].rate, offers[index].channels, 16, kKavoFrameDuration20ms);
   }
 
-  int32_t Take(CDatBuf** out) {
-    CDatBuf* buf = bufs_->TakeBuf();
-    CDatBlk* block = blocks_->TakeBlock();
-    if (buf == nullptr || block == nullptr) return KAVO_OUT_OF_MEMORY;
-    buf->SetBlock(block);
-    block->Release();
-    *out = buf;
-    return KAVO_OK;
-  }
-
  private:
-  CDatBufAlloc* bufs_;
-  CDatBlkAlloc* blocks_;
   std::deque<Item> pins_[CMix::kMaxInputs];
 };
 
@@ -123,7 +98,7 @@ class MixerTest : public AudioDeviceTest {
   };
   Out Pull() {
     CDatBuf* buf = nullptr;
-    EXPECT_EQ(graph_.Take(&buf), KAVO_OK);
+    EXPECT_EQ(graph_.GetOutputBuffer(0, &buf), KAVO_OK);
     buf->flags = 4;
     Out out{mix_.ProcessOutput(0, buf), {}, 0, {}};
     const auto* s = reinterpret_cast<const int16_t*>(buf->Payload());
@@ -297,7 +272,7 @@ TEST_F(MixerTest, MissingOrSmallBlocksEndThePullWithTheirBits) {
   EXPECT_EQ(mix_.Flags(), CMix::kErrNoBlock);
   MixGraph tiny(256);
   CDatBuf* buf = nullptr;
-  ASSERT_EQ(tiny.Take(&buf), KAVO_OK);
+  ASSERT_EQ(tiny.GetOutputBuffer(0, &buf), KAVO_OK);
   graph_.Queue(0, Frame({16000, 1}, 1, true));
   EXPECT_EQ(mix_.ProcessOutput(0, buf), KAVO_GENERIC_ERROR);
   EXPECT_EQ(mix_.Flags(), CMix::kErrNoBlock | CMix::kErrSmallOutputBuffer);
