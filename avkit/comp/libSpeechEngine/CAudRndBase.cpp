@@ -343,11 +343,14 @@ int32_t CAudRndBase::RunPush() {
       SetState(STOPPED);
       return 0;
     }
+    // Silence fills an underrun up to the mark; a device whose queue does
+    // not grow with what it is given gets no more than that per wake.
+    int32_t silenceLeft = silence_.empty() ? 0 : highWater / static_cast<int32_t>(silence_.size()) + 1;
     while (!ended && CanAcceptData()) {
       CDatBuf* block = nullptr;
       if (queue_.Pop(&block) != 0 || block == nullptr) {
         const int32_t queued = QueuedDeviceBytes();
-        if (queued >= highWater) break;
+        if (queued >= highWater || silenceLeft-- <= 0) break;
         if (Registry() != nullptr) Registry()->NotifyEvent(kKavoEventRenderDataRequest, highWater - queued, 0);
         WriteSilence(false);
         KAVOLogPrint(1, __FILE__, __LINE__, "[INFO] CAudRndBase: Push Mode Break\n");
