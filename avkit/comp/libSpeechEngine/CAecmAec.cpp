@@ -40,6 +40,13 @@ void StoreCopy(CParStrmType*& held, const CParStrmType* type) {
                        type->GetDuration());
 }
 
+// Stores a copy of `type` in `held` and its rate and channels on the board.
+void StoreAndPublish(CParStrmType*& held, const CParStrmType* type, int32_t (&board)[2]) {
+  StoreCopy(held, type);
+  StoreEngineStatWord(board[0], RateOf(held));
+  StoreEngineStatWord(board[1], ChannelsOf(held));
+}
+
 bool UsableNearRate(int32_t rate) {
   return rate == 8000 || rate == 16000 || rate == 32000 || rate == 44100 || rate == 48000;
 }
@@ -123,18 +130,14 @@ int32_t CAecmAec::SetInputType(int32_t pin, const CParStrmType* type) {
   CKAVOEngineStat& board = KavoEngineStat();
   if (pin == 1) {
     if (refType_ == nullptr || !ad::SameFormat(refType_, type)) {
-      ad::StoreCopy(refType_, type);
-      StoreEngineStatWord(board.echoFarEnd[0], ad::RateOf(refType_));
-      StoreEngineStatWord(board.echoFarEnd[1], ad::ChannelsOf(refType_));
+      ad::StoreAndPublish(refType_, type, board.echoFarEnd);
       KAVOLogPrint(1, __FILE__, __LINE__,
                    "[Info][CAecmAec]: SetInputType, m_pRefType->GetSampleRate(): %d, m_pRefType->GetChannels(): %d!\n",
                    ad::RateOf(refType_), ad::ChannelsOf(refType_));
     }
   } else if (pin == 0) {
     if (inType_ == nullptr || !ad::SameFormat(inType_, type)) {
-      ad::StoreCopy(inType_, type);
-      StoreEngineStatWord(board.echoInput[0], ad::RateOf(inType_));
-      StoreEngineStatWord(board.echoInput[1], ad::ChannelsOf(inType_));
+      ad::StoreAndPublish(inType_, type, board.echoInput);
       KAVOLogPrint(1, __FILE__, __LINE__,
                    "[Info][CAecmAec]: SetInputType, m_pInType->GetSampleRate(): %d, m_pInType->GetChannels(): %d!\n",
                    ad::RateOf(inType_), ad::ChannelsOf(inType_));
@@ -154,10 +157,7 @@ int32_t CAecmAec::SetOutputType(int32_t pin, const CParStrmType* type) {
                  ad::RateOf(type), ad::ChannelsOf(type));
     return KAVO_GENERIC_ERROR;
   }
-  ad::StoreCopy(outType_, type);
-  CKAVOEngineStat& board = KavoEngineStat();
-  StoreEngineStatWord(board.echoOutput[0], ad::RateOf(outType_));
-  StoreEngineStatWord(board.echoOutput[1], ad::ChannelsOf(outType_));
+  ad::StoreAndPublish(outType_, type, KavoEngineStat().echoOutput);
   KAVOLogPrint(1, __FILE__, __LINE__,
                "[Info][CAecmAec]: SetOutputType, m_pOutType->GetSampleRate(): %d, m_pOutType->GetChannels(): %d!\n",
                ad::RateOf(outType_), ad::ChannelsOf(outType_));

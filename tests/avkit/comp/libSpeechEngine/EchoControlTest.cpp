@@ -19,35 +19,18 @@
 #include "avkit/comp/libStreamFramework/KavoResult.h"
 #include "platform/ConsoleLog.h"
 #include "tests/avkit/comp/libKAVO/KavoLogTestSupport.h"
+#include "tests/avkit/comp/libSpeechEngine/PcmBufferTestSupport.h"
 
 namespace echo_control_test {
 
 using kavo_log_test::KavoLogged;
 using kavo_log_test::KavoLoggedCount;
-using Samples = std::vector<int16_t>;
-
-struct Releaser {
-  void operator()(CRefObj* p) const { p->Release(); }
-};
-using BufPtr = std::unique_ptr<CDatBuf, Releaser>;
-using TypePtr = std::unique_ptr<CParStrmType, Releaser>;
-
-TypePtr Pcm(int32_t rate, int32_t channels) {
-  CParStrmType* t = nullptr;
-  CPCMStrmType::Create(&t, rate, channels, 16, kKavoFrameDuration20ms);
-  return TypePtr(t);
-}
-
-// A buffer holding `samples` in a block of `capacity` bytes (at least theirs).
-BufPtr MakeBuf(const Samples& samples, int32_t capacity = 0) {
-  auto* buf = new CDatBuf();
-  buf->AddRef();
-  const auto bytes = static_cast<int32_t>(samples.size() * 2);
-  buf->SetBlock(new CDatBlk(std::max(bytes, capacity)));
-  if (bytes > 0) std::memcpy(buf->Payload(), samples.data(), static_cast<size_t>(bytes));
-  buf->length = bytes;
-  return BufPtr(buf);
-}
+using pcm_buffer_test::BufPtr;
+using pcm_buffer_test::MakeBuf;
+using pcm_buffer_test::Pcm;
+using pcm_buffer_test::Read;
+using pcm_buffer_test::Samples;
+using pcm_buffer_test::TypePtr;
 
 BufPtr OutBuf() { return MakeBuf({}, AecmaecInst::kMaxFrameBytes); }
 
