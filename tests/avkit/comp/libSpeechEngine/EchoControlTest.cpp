@@ -34,11 +34,6 @@ using pcm_buffer_test::TypePtr;
 
 BufPtr OutBuf() { return MakeBuf({}, AecmaecInst::kMaxFrameBytes); }
 
-Samples Read(const CDatBuf* buf) {
-  const auto* s = reinterpret_cast<const int16_t*>(buf->Payload());
-  return Samples(s, s + buf->length / 2);
-}
-
 // 20 ms of interleaved samples where channel c of frame i is f(i, c).
 template <class F>
 Samples Frame(int32_t rate, int32_t channels, F f) {
