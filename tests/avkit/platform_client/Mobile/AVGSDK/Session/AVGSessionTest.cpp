@@ -196,6 +196,18 @@ class SessionTest : public csproctest::ProcessorTest {
     return session->Request(0, &server, 1, option, reinterpret_cast<const uint8_t*>(signature_.data()),
                             static_cast<uint32_t>(signature_.size()), callback, 0);
   }
+  // The binary road into the room over the fixture's server, with an
+  // engine: the context has heard the room state 3.
+  void enterRoom() {
+    session_->SetUsePBProtocol(0);
+    session_->InitMediaEngine();
+    ASSERT_TRUE(request(session_, option_));
+    ASSERT_TRUE(wait([&] {
+      for (const SinkEvent& e : sink_->events())
+        if (e.name == "StateChanged" && e.b == kRoomStateInRoom) return true;
+      return false;
+    }));
+  }
   RecordingEngine* engine() {
     IMultiMediaEngine* engine = nullptr;
     if (!session_->GetMediaEngine(&engine)) return nullptr;
@@ -479,14 +491,7 @@ TEST_F(SessionTest, CloseWithoutAProxyDropsAudioVideoAndEngineAndAnswersAtOnce) 
 }
 
 TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
-  session_->SetUsePBProtocol(0);
-  session_->InitMediaEngine();
-  ASSERT_TRUE(request(session_, option_));
-  ASSERT_TRUE(wait([&] {
-    for (const SinkEvent& e : sink_->events())
-      if (e.name == "StateChanged" && e.b == kRoomStateInRoom) return true;
-    return false;
-  }));
+  enterRoom();
   for (const SinkEvent& e : sink_->events()) {
     if (e.name == "StateChanged") {
       EXPECT_TRUE(e.onMain);
@@ -516,14 +521,7 @@ TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
 }
 
 TEST_F(SessionTest, TheServersSecurityPushReachesTheContextOnTheMainThread) {
-  session_->SetUsePBProtocol(0);
-  session_->InitMediaEngine();
-  ASSERT_TRUE(request(session_, option_));
-  ASSERT_TRUE(wait([&] {
-    for (const SinkEvent& e : sink_->events())
-      if (e.name == "StateChanged" && e.b == kRoomStateInRoom) return true;
-    return false;
-  }));
+  enterRoom();
   // The AND of the three flags: (3, 3, 1) is on, (1, 2, 1) off.
   ASSERT_TRUE(server_.pushSecuritySet(csproctest::kProcUin, 3, 3, 1, "on", 0));
   ASSERT_TRUE(wait([&] { return sink_->countOf("Security") == 1; }));
