@@ -80,8 +80,8 @@ int H264Enc::GetCapability(tagVCodecCapability* capability) {
   capability->maxHeight = h;
   capability->rate = w * h * fps / 256;
   capability->frameRate = fps;
-  capability->reserved = 0;
-  capability->codecClass = 1;
+  capability->reserved = 1;
+  capability->codecClass = 5;
   return 1;
 }
 
