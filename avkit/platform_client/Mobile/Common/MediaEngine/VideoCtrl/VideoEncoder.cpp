@@ -701,6 +701,10 @@ int CVideoEncoder::EncodeFrame(uint8_t rotation, const uint8_t* picture, int32_t
     CodecParam(kVEncParamFrameType, rec.nFrameType);
     if (!m_pEncoder->Process(fitted, bytes, m_uEncodeCount, rec.nFrameType)) {
       if (m_bHwEnc) m_bHwEncError = true;
+      // The record stays queued; the count moves on so that the next
+      // frame's output finds this record older than its own and drops it,
+      // instead of sending the next frame under this one's header.
+      ++m_uEncodeCount;
       VENC_LOG(4, "EncodeFrame",
                "CVideoEncoder::EncodeFrame !m_pEncoder->DoCodec nEncWidth[%u] nEncHeight[%u] m_bHwEnc[%d]",
                static_cast<unsigned>(m_nWidth), static_cast<unsigned>(m_nHeight), m_bHwEnc ? 1 : 0);
