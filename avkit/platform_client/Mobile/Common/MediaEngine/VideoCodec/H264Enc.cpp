@@ -164,18 +164,10 @@ int H264Enc::Param(int32_t code, int32_t* value) {
       if (w == m_config.nWidth && h == m_config.nHeight) return 1;
       if (w > m_nLargestWidth || h > m_nLargestHeight) {
         // A size beyond what was opened goes through a full open again.
-        tagVEncOpenParam p;
-        p.nCodecType = m_nCodecType;
-        p.nWidth = w;
-        p.nHeight = h;
-        p.nBitrate = m_config.nBitrate;
-        p.nFps = m_config.nFps;
-        p.nMaxQp = m_config.nMaxQp;
-        p.nMinQp = m_config.nMinQp;
-        p.nGop1 = m_config.nGop1;
-        p.nGop2 = m_config.nGop2;
-        p.nGop3 = m_config.nGop3;
-        p.nRcVbvRate = m_config.nRcVbvRate;
+        const int32_t gop[3] = {m_config.nGop1, m_config.nGop2, m_config.nGop3};
+        const tagVEncOpenParam p =
+            MakeVEncOpenParam(m_nCodecType, w, h, m_config.nBitrate, m_config.nFps, m_config.nMaxQp,
+                              m_config.nMinQp, gop, m_config.nRcVbvRate);
         Uninit();
         Init(&p);
       } else {

@@ -20,6 +20,24 @@ struct tagVEncOpenParam {
   int32_t nRcVbvRate = 30;  // rate-control buffer value
 };
 
+inline tagVEncOpenParam MakeVEncOpenParam(int32_t codecType, int32_t width, int32_t height,
+                                          int32_t bitrate, int32_t fps, int32_t maxQp,
+                                          int32_t minQp, const int32_t gop[3], int32_t rcVbvRate) {
+  tagVEncOpenParam p;
+  p.nCodecType = codecType;
+  p.nWidth = width;
+  p.nHeight = height;
+  p.nBitrate = bitrate;
+  p.nFps = fps;
+  p.nMaxQp = maxQp;
+  p.nMinQp = minQp;
+  p.nGop1 = gop[0];
+  p.nGop2 = gop[1];
+  p.nGop3 = gop[2];
+  p.nRcVbvRate = rcVbvRate;
+  return p;
+}
+
 // Parameter codes of VCodec::Param for encoders.
 enum {
   kVEncParamFps = 1,

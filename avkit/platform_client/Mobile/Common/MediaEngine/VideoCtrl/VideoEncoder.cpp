@@ -136,30 +136,43 @@ void CVideoEncoder::RecomputeGop(int32_t fps) {
   SendGopStructure();
 }
 
+void CVideoEncoder::GopStructure(int32_t values[3]) const {
+  values[0] = kLayeredAll;
+  values[1] = m_nGop;
+  values[2] = 2;
+  if (m_nTemporalMode == 2) {
+    values[0] = m_nGop;
+    values[1] = 0;
+    values[2] = 0;
+  } else if (m_nTemporalMode == 3) {
+    values[2] = 0;
+  } else if (m_nTemporalMode == 4) {
+    values[2] = 3;
+  }
+}
+
 void CVideoEncoder::SendGopStructure() {
   if (!m_pEncoder) return;
-  int32_t v5 = kLayeredAll, v6 = m_nGop, v7 = 2;
-  switch (m_nTemporalMode) {
-    case 2: v5 = m_nGop, v6 = 0, v7 = 0; break;
-    case 3: v7 = 0; break;
-    case 4: v7 = 3; break;
-    default: break;
-  }
+  int32_t values[3];
+  GopStructure(values);
   std::lock_guard<std::mutex> lock(m_codecLock);
-  CodecParam(kVEncParamGop1, v5);
-  CodecParam(kVEncParamGop2, v6);
-  CodecParam(kVEncParamGop3, v7);
+  CodecParam(kVEncParamGop1, values[0]);
+  CodecParam(kVEncParamGop2, values[1]);
+  CodecParam(kVEncParamGop3, values[2]);
+}
+
+bool CVideoEncoder::ValidCodecType(int32_t codecType, const char* function) {
+  if (codecType > kCodecNull && codecType < kCodecTypeMax) return true;
+  VENC_LOG(4, function,
+           "ERROR. nCodecType <= def_CodeNULL || nCodecType >= def_CodecType_MAX. codec type = %d.",
+           codecType);
+  return false;
 }
 
 int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_t fps,
                         int32_t bitrate, int32_t gopDuration, int32_t maxQp, int32_t minQp,
                         bool hardware, int32_t rcVbvRate, bool fecOutBand) {
-  if (codecType <= kCodecNull || codecType >= kCodecTypeMax) {
-    VENC_LOG(4, "Init",
-             "ERROR. nCodecType <= def_CodeNULL || nCodecType >= def_CodecType_MAX. codec type = %d.",
-             codecType);
-    return 0;
-  }
+  if (!ValidCodecType(codecType, "Init")) return 0;
   if (m_bInit) UnInit();
 
   m_nCodecType = codecType;
@@ -229,10 +242,6 @@ int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_
            m_pEncoder ? 1 : 0, m_nWidth, m_nHeight, m_nEncBitrate, m_nFpsEnc, m_nTemporalMode,
            m_nMaxQp, m_nMinQp, m_nRcVbvRate, m_bFecOutBand ? 1 : 0);
 
-  int32_t v5 = kLayeredAll, v6 = m_nGop, v7 = 2;
-  if (m_nTemporalMode == 2) v5 = m_nGop, v6 = 0, v7 = 0;
-  if (m_nTemporalMode == 3) v7 = 0;
-  if (m_nTemporalMode == 4) v7 = 3;
   int opened = 0;
   {
     std::lock_guard<std::mutex> lock(m_codecLock);
@@ -240,18 +249,10 @@ int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_
       CodecParam(kVEncParamLayered, 0);
       CodecParam(kVEncParamVariableRate, 1);
     }
-    tagVEncOpenParam p;
-    p.nCodecType = m_nCodecType;
-    p.nWidth = m_nWidth;
-    p.nHeight = m_nHeight;
-    p.nBitrate = m_nEncBitrate;
-    p.nFps = m_nFpsEnc;
-    p.nMaxQp = m_nMaxQp;
-    p.nMinQp = m_nMinQp;
-    p.nGop1 = v5;
-    p.nGop2 = v6;
-    p.nGop3 = v7;
-    p.nRcVbvRate = m_nRcVbvRate;
+    int32_t gop[3];
+    GopStructure(gop);
+    const tagVEncOpenParam p = MakeVEncOpenParam(m_nCodecType, m_nWidth, m_nHeight, m_nEncBitrate,
+                                                 m_nFpsEnc, m_nMaxQp, m_nMinQp, gop, m_nRcVbvRate);
     opened = m_pEncoder->Init(&p);
     if (!opened && m_bHwEnc) m_bHwEncError = true;
     CodecParam(kVEncParamFps, m_nFpsEnc);
@@ -286,12 +287,7 @@ int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_
 int CVideoEncoder::SetEncParam(int32_t codecType, int32_t width, int32_t height, int32_t fps,
                                int32_t bitrate, int32_t gopDuration, int32_t maxQp, int32_t minQp,
                                bool hardware, int32_t rcVbvRate, bool fecOutBand) {
-  if (codecType <= kCodecNull || codecType >= kCodecTypeMax) {
-    VENC_LOG(4, "SetEncParam",
-             "ERROR. nCodecType <= def_CodeNULL || nCodecType >= def_CodecType_MAX. codec type = %d.",
-             codecType);
-    return 0;
-  }
+  if (!ValidCodecType(codecType, "SetEncParam")) return 0;
   if (fecOutBand != m_bFecOutBand) VENC_LOG(4, "SetEncParam", "enc: set m_nFecOutBand to %d", fecOutBand ? 1 : 0);
   if (!m_bInit) {
     Init(codecType, width, height, fps, bitrate, gopDuration, maxQp, minQp, hardware, rcVbvRate,

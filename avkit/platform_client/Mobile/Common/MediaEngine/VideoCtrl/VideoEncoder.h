@@ -142,7 +142,10 @@ class CVideoEncoder {
   void ComputeEncBitrate();
   // G from the GOP duration and `fps`; a change starts a new group.
   void RecomputeGop(int32_t fps);
+  // The three GOP-structure values of the temporal mode.
+  void GopStructure(int32_t values[3]) const;
   void SendGopStructure();
+  static bool ValidCodecType(int32_t codecType, const char* function);
   int32_t CodecFps();
   int32_t CodecParam(int32_t code, int32_t value);
   // The picture the codec gets, in the fitted buffer or the converted
