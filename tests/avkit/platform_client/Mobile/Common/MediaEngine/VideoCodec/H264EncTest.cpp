@@ -41,7 +41,7 @@ tagVEncOpenParam openParam(int w, int h, int fps, int codecType = 3) {
 std::vector<uint8_t> picture(int w, int h, int shift) {
   std::vector<uint8_t> pic(static_cast<size_t>(w) * h * 3 / 2, 128);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pic[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((x + shift) * 7 ^ y * 3);
+    for (int x = 0; x < w; ++x) pic[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(((x + shift) * 7) ^ (y * 3));
   return pic;
 }
 

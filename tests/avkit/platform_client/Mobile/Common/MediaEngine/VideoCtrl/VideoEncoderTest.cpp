@@ -649,3 +649,29 @@ TEST_P(VideoEncoderStreamTest, TopLayerFramesCanBeDropped) {
 INSTANTIATE_TEST_SUITE_P(Modes, VideoEncoderStreamTest, ::testing::Values(1, 4));
 
 }  // namespace videoencoder_test
+
+namespace videoencoder_test {
+
+TEST_F(VideoEncoderTest, AdaptivePathShrinksAndRestartsTheGroup) {
+  auto enc = make();
+  ASSERT_EQ(enc->Init(3, 640, 480, 15, 20, 10, 51, 0, false, 30, false), 1);
+  enc->SetAdaptiveResolution(true);
+  enc->SetFrameRateHint(5);
+  enc->SetFrameRateHint(5);
+  enc->SetFrameRateHint(5);
+  size_t changedAt = 0;
+  for (int i = 0; i < 60 && changedAt == 0; ++i) {
+    const auto pic = moving(640, 480, 5 * i);
+    enc->EncodeFrame(0, pic.data(), 640, 480, time, 0);
+    time += 67;
+    if (enc->Width() != 640) changedAt = codec->types.size();
+  }
+  ASSERT_NE(changedAt, 0u) << "a busy picture at 20 kbit/s makes the adapter step down";
+  EXPECT_LT(enc->Width(), 640);
+  EXPECT_EQ(codec->size[0], enc->Width());
+  EXPECT_EQ(codec->size[1], enc->Height());
+  EXPECT_EQ(codec->types.back(), 0) << "the new size starts with a key frame";
+  EXPECT_EQ(codec->picture.size(), static_cast<size_t>(enc->Width()) * enc->Height() * 3 / 2);
+}
+
+}  // namespace videoencoder_test
