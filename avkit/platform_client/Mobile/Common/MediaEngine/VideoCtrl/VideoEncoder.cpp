@@ -28,19 +28,19 @@ constexpr const char* kEncModule = "VideoEnc";
 #define VENC_LOG(level, function, ...) \
   LogWriter::Print(LogWriter::Instance(), level, kEncModule, kEncSource, __LINE__, function, __VA_ARGS__)
 
-constexpr int32_t kCodecNull = 0;
-constexpr int32_t kCodecTypeMax = 7;
-constexpr int32_t kCodecHevc = 6;
+constexpr int32_t kEncCodecNull = 0;
+constexpr int32_t kEncCodecTypeMax = 7;
+constexpr int32_t kEncCodecHevc = 6;
 constexpr int32_t kLayeredAll = 0x0FFFFFFF;
 
 enum { kKindKey = 0, kKindRef = 1, kKindPred = 2 };
 
-bool IsH264(int32_t codecType) { return codecType >= 3 && codecType <= 5; }
+bool IsEncH264Type(int32_t codecType) { return codecType >= 3 && codecType <= 5; }
 
 int32_t ClampPkgSize(int32_t size) { return size >= 400 && size <= 1300 ? size : 1300; }
 
 // Signed distance a - b on the wrapping millisecond clock.
-int32_t TickDiff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
+int32_t EncTickDiff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
 
 struct I420View {
   const uint8_t* y;
@@ -56,7 +56,7 @@ I420View ViewOf(const uint8_t* base, int width, int height) {
 }
 
 // The view moved by (x, y) luma samples, both even.
-I420View Offset(I420View v, int x, int y) {
+I420View OffsetView(I420View v, int x, int y) {
   v.y += static_cast<ptrdiff_t>(y) * v.strideY + x;
   v.u += static_cast<ptrdiff_t>(y / 2) * v.strideUV + x / 2;
   v.v += static_cast<ptrdiff_t>(y / 2) * v.strideUV + x / 2;
@@ -162,7 +162,7 @@ void CVideoEncoder::SendGopStructure() {
 }
 
 bool CVideoEncoder::ValidCodecType(int32_t codecType, const char* function) {
-  if (codecType > kCodecNull && codecType < kCodecTypeMax) return true;
+  if (codecType > kEncCodecNull && codecType < kEncCodecTypeMax) return true;
   VENC_LOG(4, function,
            "ERROR. nCodecType <= def_CodeNULL || nCodecType >= def_CodecType_MAX. codec type = %d.",
            codecType);
@@ -197,7 +197,7 @@ int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_
   m_uLimitDue = 0;
   m_nLimitFps = 0;
 
-  if (!IsH264(codecType)) {
+  if (!IsEncH264Type(codecType)) {
     VENC_LOG(4, "Init", "Video Encoder Create Fail!");
     return 0;
   }
@@ -494,13 +494,13 @@ const uint8_t* CVideoEncoder::FitPicture(const uint8_t* picture, int32_t width, 
   }
   if (width == 640 && height == 480 && W == 640 && H == 368) {
     // The centre rows, copied as they are.
-    const I420View c = Offset(in, 0, 56);
+    const I420View c = OffsetView(in, 0, 56);
     libyuv::CopyPlane(c.y, c.strideY, out, W, W, H);
     libyuv::CopyPlane(c.u, c.strideUV, outU, W / 2, W / 2, H / 2);
     libyuv::CopyPlane(c.v, c.strideUV, outV, W / 2, W / 2, H / 2);
     return out;
   }
-  const I420View c = Offset(in, cutX, cutY);
+  const I420View c = OffsetView(in, cutX, cutY);
   libyuv::I420Scale(c.y, c.strideY, c.u, c.strideUV, c.v, c.strideUV, cutW, cutH, out, W, outU,
                     W / 2, outV, W / 2, W, H, libyuv::kFilterBilinear);
   return out;
@@ -586,7 +586,7 @@ int CVideoEncoder::EncodeFrame(uint8_t rotation, const uint8_t* picture, int32_t
   }
 
   if (m_nFpsEnc > 0) {
-    const int32_t late = TickDiff(captureTime, m_uLimitDue);
+    const int32_t late = EncTickDiff(captureTime, m_uLimitDue);
     if (std::abs(late) <= 5000) {
       if (m_nLimitFps != m_nFpsEnc || late >= 500) {
         m_nLimitInterval = 1000 / m_nFpsEnc;
@@ -844,12 +844,12 @@ uint32_t CVideoEncoder::GetSendBitrate() { return m_pSendStat->GetByteRate(8) / 
 
 int32_t CVideoEncoder::GetHwState() const {
   if (m_bHwEnc && m_bHwEncError) return -1;
-  if (m_nCodecType == kCodecHevc) return 0;
+  if (m_nCodecType == kEncCodecHevc) return 0;
   return m_bHwEnc ? 1 : 0;
 }
 
 int32_t CVideoEncoder::GetHwRateClass() {
-  if (!m_bHwEnc || m_bHwEncError || !m_pEncoder || m_nCodecType == kCodecHevc) return 0;
+  if (!m_bHwEnc || m_bHwEncError || !m_pEncoder || m_nCodecType == kEncCodecHevc) return 0;
   const int64_t a = GetSendBitrate();
   int64_t b;
   {

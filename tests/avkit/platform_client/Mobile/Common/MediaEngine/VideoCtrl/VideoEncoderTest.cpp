@@ -675,3 +675,37 @@ TEST_F(VideoEncoderTest, AdaptivePathShrinksAndRestartsTheGroup) {
 }
 
 }  // namespace videoencoder_test
+
+namespace videoencoder_test {
+
+TEST_F(VideoEncoderTest, ClarityFilterRunsOnTheEncodedCopyOnly) {
+  struct {
+    const char* machine;
+    bool multiStream;
+    int mode, autoSwitch, result;
+  } cases[] = {
+      {"iPhone7,2", false, 1, 0, 1}, {"iPhone7,2", false, 3, 0, 3}, {"iPhone7,2", false, 0, 1, 1},
+      {"iPhone7,2", false, 0, 0, 0}, {"iPhone7,2", true, 1, 0, 0},  {"x86_64", false, 1, 0, 0},
+  };
+  for (auto c : cases) {
+    plat::BuildSettings::shared().overrideForTesting("device.model", c.machine);
+    auto enc = make(c.multiStream);
+    ASSERT_EQ(init(enc.get(), 10, 500, 10, 640, 480), 1);
+    enc->SetClarityMode(c.mode);
+    enc->SetClarityAuto(c.autoSwitch);
+    enc->SetClarityGrade(12);
+    EXPECT_EQ(enc->GetClarityGrade(), 9);
+    const auto pic = moving(640, 480, 1);
+    const auto original = pic;
+    ASSERT_EQ(enc->EncodeFrame(0, pic.data(), 640, 480, time, 0), 1);
+    time += 100;
+    EXPECT_EQ(enc->GetClarityResult(), c.result) << c.machine << " " << c.mode;
+    EXPECT_EQ(pic, original) << "the caller's picture is never filtered";
+    if (c.result != 0) {
+      EXPECT_NE(codec->lastData, pic.data());
+      EXPECT_NE(codec->picture, original) << "the codec gets the filtered copy";
+    }
+  }
+}
+
+}  // namespace videoencoder_test
