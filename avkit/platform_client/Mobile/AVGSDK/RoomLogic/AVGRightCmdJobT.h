@@ -1,7 +1,9 @@
-// What the share-right request pair (0x7B/0x7C and 0x7D/0x7E) and the work
-// mode change (0x6B/0x6C) have in common: a reply of one u32 (the server's
-// answer value; 0 when the reply is shorter), and start, error and callback
-// lines that name the family's operation.
+// What the share-right request pair (0x7B/0x7C and 0x7D/0x7E), the work
+// mode change (0x6B/0x6C), the room option change (0x2B/0x2C) and the
+// administrator change (0x71/0x72) have in common: a request that writes
+// its own body and a reply of one u32 (the server's answer value; 0 when
+// the reply is shorter). The first three also log start, error and
+// callback lines that name the family's operation at one level.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA.h"
 
 #include "GroupVideoAccess.pb.h"
-#include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 
 namespace Cs0x1B9_0x1BA {
@@ -27,37 +26,6 @@ bool CCmdCodec::DecodePBBody(const unsigned char* bytes, uint32_t length, tagDat
          AVGRoomLogic::CmdCodec::NewAbilityOptionRes(change.msg_ability_option_res(), reply->pAbilityRes);
 }
 
-namespace {
-constexpr const char* kLogTag = "AVGSDK";
-constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA";
-}  // namespace
-
-bool CCsCmdJob::ChangeAVAbility(tagAVGAbilityOption* option, IAVGChangeAVAbilityCallback* callback) {
-  if (!option) {
-    LogWriter::Print(LogWriter::Instance(), 4, kLogTag, kSource, __LINE__, "ChangeAVAbility",
-                     "ChangeAVAbility Param Error");
-    return false;
-  }
-  tagDataSend* send = new tagDataSend();
-  send->SetAbilityOption(option);
-  const bool sent = SendCmdData(send, 1, callback);
-  send->Release();
-  if (!sent) {
-    LogWriter::Print(LogWriter::Instance(), 4, kLogTag, kSource, __LINE__, "ChangeAVAbility",
-                     "ChangeAVAbility Error");
-    return false;
-  }
-  LogWriter::Print(LogWriter::Instance(), 5, kLogTag, kSource, __LINE__, "ChangeAVAbility",
-                   "ChangeAVAbility Start(dwFlags=%lu)", static_cast<unsigned long>(option->dwFlag));
-  return true;
-}
-
-void CCsCmdJob::Callback(int32_t result, tagDataSend* send, tagDataReply* reply) {
-  LogWriter::Print(LogWriter::Instance(), 4, kLogTag, kSource, __LINE__, "Callback",
-                   "ChangeAVAbility Callback(eResult=%ld, nRetCode=%ld, dwFlags=%lu)", static_cast<long>(result),
-                   static_cast<long>(CallbackRetCode(reply)),
-                   static_cast<unsigned long>(AVGAbilityFlags(send ? send->pAbilityOption : nullptr)));
-  if (IAVGChangeAVAbilityCallback* callback = GetCallback()) callback->OnCallback(result, reply);
-}
+const tagAVGChangeAbilityLog kAbilityLog = {4, "platform_client/Mobile/AVGSDK/RoomLogic/Cs0x1B9_0x1BA"};
 
 }  // namespace Cs0x1B9_0x1BA

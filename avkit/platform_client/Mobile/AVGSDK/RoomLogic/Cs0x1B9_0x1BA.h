@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilitySend.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGChangeAVAbilityHandler.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGChangeAVAbilityJobT.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/GroupVideoBody.h"
 
 struct tagAbilityOptionRes;
@@ -44,13 +43,8 @@ class CCmdCodec : public CAVGPBCmdCodecT<tagDataSend, tagDataReply> {
 };
 
 // Sent in the protobuf packet (the codec is protobuf-framed).
-class CCsCmdJob : public CAVGCsCmdJobT<tagDataSend, tagDataReply, CCmdCodec, IAVGChangeAVAbilityCallback,
-                                       CChangeAVAbilityHandler> {
- public:
-  bool ChangeAVAbility(tagAVGAbilityOption* option, IAVGChangeAVAbilityCallback* callback) override;
+extern const tagAVGChangeAbilityLog kAbilityLog;
 
- protected:
-  void Callback(int32_t result, tagDataSend* send, tagDataReply* reply) override;
-};
+class CCsCmdJob : public CAVGChangeAVAbilityJobT<tagDataSend, tagDataReply, CCmdCodec, kAbilityLog> {};
 
 }  // namespace Cs0x1B9_0x1BA

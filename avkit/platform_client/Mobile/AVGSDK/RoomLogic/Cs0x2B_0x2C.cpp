@@ -9,13 +9,6 @@ constexpr const char* kLogTag = "AVGSDK";
 constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/Cs0x2B_0x2C";
 }  // namespace
 
-bool CCmdCodec::EncodeBody() {
-  return m_pEncPack->AddByte(m_pSend->eSecurityFlag) && m_pEncPack->AddByte(m_pSend->eVideoFlag) &&
-         m_pEncPack->AddByte(m_pSend->eAudioFlag) && m_pEncPack->AddDWord(m_pSend->dwReserved, true);
-}
-
-void CCmdCodec::DecodeBody(tag_st_obj*) { Read(m_pReply->dwValue); }
-
 bool CCsCmdJob::ModifyOption(uint32_t securityFlag, uint32_t videoFlag, uint32_t audioFlag,
                              IAVGModifyOptionCallback* callback) {
   tagDataSend* send = new tagDataSend();

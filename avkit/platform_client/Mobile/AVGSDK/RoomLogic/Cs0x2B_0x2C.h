@@ -7,7 +7,7 @@
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRightCmdJobT.h"
 
 namespace Cs0x2B_0x2C {
 
@@ -20,18 +20,14 @@ struct tagDataSend : public tagCsCmdDataSend {
   uint8_t eVideoFlag = 0;
   uint8_t eAudioFlag = 0;
   uint32_t dwReserved = 0;
+  bool WriteBody(CBIPack& pack) const {
+    return pack.AddByte(eSecurityFlag) && pack.AddByte(eVideoFlag) && pack.AddByte(eAudioFlag) &&
+           pack.AddDWord(dwReserved, true);
+  }
 };
 
-struct tagDataReply : public tagCsCmdDataReply {
-  tagDataReply() : tagCsCmdDataReply(kSubCmdReply) {}
-  uint32_t dwValue = 0;
-};
-
-class CCmdCodec : public CBICmdCodecBase<tagDataSend, tagDataReply> {
- protected:
-  bool EncodeBody() override;
-  void DecodeBody(tag_st_obj* context) override;
-};
+using tagDataReply = tagAVGValueReplyT<kSubCmdReply>;
+using CCmdCodec = CAVGValueReplyCodecT<tagDataSend, tagDataReply>;
 
 }  // namespace Cs0x2B_0x2C
 

@@ -9,13 +9,6 @@ constexpr const char* kLogTag = "AVGSDK";
 constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/Cs0x71_0x72";
 }  // namespace
 
-bool CCmdCodec::EncodeBody() {
-  return m_pEncPack->AddQWord(m_pSend->u64Target, true) && m_pEncPack->AddByte(m_pSend->eType) &&
-         m_pEncPack->AddDWord(m_pSend->dwReserved, true);
-}
-
-void CCmdCodec::DecodeBody(tag_st_obj*) { Read(m_pReply->dwValue); }
-
 bool CCsCmdJob::ModifyGAdmin(uint64_t target, uint32_t type, IAVGModifyGAdminCallback* callback) {
   tagDataSend* send = new tagDataSend();
   send->u64Target = target;

@@ -6,7 +6,7 @@
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRightCmdJobT.h"
 
 namespace Cs0x71_0x72 {
 
@@ -18,18 +18,13 @@ struct tagDataSend : public tagCsCmdDataSend {
   uint64_t u64Target = 0;
   uint8_t eType = 0;
   uint32_t dwReserved = 0;
+  bool WriteBody(CBIPack& pack) const {
+    return pack.AddQWord(u64Target, true) && pack.AddByte(eType) && pack.AddDWord(dwReserved, true);
+  }
 };
 
-struct tagDataReply : public tagCsCmdDataReply {
-  tagDataReply() : tagCsCmdDataReply(kSubCmdReply) {}
-  uint32_t dwValue = 0;
-};
-
-class CCmdCodec : public CBICmdCodecBase<tagDataSend, tagDataReply> {
- protected:
-  bool EncodeBody() override;
-  void DecodeBody(tag_st_obj* context) override;
-};
+using tagDataReply = tagAVGValueReplyT<kSubCmdReply>;
+using CCmdCodec = CAVGValueReplyCodecT<tagDataSend, tagDataReply>;
 
 }  // namespace Cs0x71_0x72
 

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilitySend.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGChangeAVAbilityHandler.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGChangeAVAbilityJobT.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/BICmdCodecBase.h"
 
 namespace Cs0xB9_0xBA {
@@ -33,13 +32,8 @@ class CCmdCodec : public CBICmdCodecBase<tagDataSend, tagDataReply> {
   void DecodeBody(tag_st_obj* context) override;
 };
 
-class CCsCmdJob : public CAVGCsCmdJobT<tagDataSend, tagDataReply, CCmdCodec, IAVGChangeAVAbilityCallback,
-                                       CChangeAVAbilityHandler> {
- public:
-  bool ChangeAVAbility(tagAVGAbilityOption* option, IAVGChangeAVAbilityCallback* callback) override;
+extern const tagAVGChangeAbilityLog kAbilityLog;
 
- protected:
-  void Callback(int32_t result, tagDataSend* send, tagDataReply* reply) override;
-};
+class CCsCmdJob : public CAVGChangeAVAbilityJobT<tagDataSend, tagDataReply, CCmdCodec, kAbilityLog> {};
 
 }  // namespace Cs0xB9_0xBA
