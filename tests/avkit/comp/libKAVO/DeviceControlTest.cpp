@@ -45,25 +45,34 @@ Steps& GraphSteps() {
   return steps;
 }
 
-// Two devices each: "Built-in" (id "b0") and "Headset" (id "h1").
-int32_t TwoDeviceName(int32_t index, char* name, int32_t nameSize, char* id, int32_t idSize) {
-  if (index < 0 || index > 1) return KAVO_INVALID_ARG;
-  snprintf(name, static_cast<size_t>(nameSize), "%s", index == 0 ? "Built-in" : "Headset");
-  snprintf(id, static_cast<size_t>(idSize), "%s", index == 0 ? "b0" : "h1");
-  return KAVO_OK;
-}
-
-class RecordingCapture : public TestCaptureDevice {
+// A test device with two devices of its own, "Built-in" (id "b0") and
+// "Headset" (id "h1"), that writes down each selection as "<kind> select
+// <index>".
+template <class Device>
+class TwoDevices : public Device {
  public:
-  RecordingCapture() : TestCaptureDevice(TestFormat{}) {}
+  explicit TwoDevices(const char* kind) : Device(TestFormat{}), kind_(kind) {}
   int32_t GetDeviceCount() override { return 2; }
-  int32_t GetDevName(int32_t i, char* n, int32_t ns, char* d, int32_t ds) override {
-    return TwoDeviceName(i, n, ns, d, ds);
-  }
-  int32_t SelDev(int32_t index) override {
-    GraphSteps().Add("capture select " + std::to_string(index));
+  int32_t GetDevName(int32_t index, char* name, int32_t nameSize, char* id, int32_t idSize) override {
+    if (index < 0 || index > 1) return KAVO_INVALID_ARG;
+    snprintf(name, static_cast<size_t>(nameSize), "%s", index == 0 ? "Built-in" : "Headset");
+    snprintf(id, static_cast<size_t>(idSize), "%s", index == 0 ? "b0" : "h1");
     return KAVO_OK;
   }
+  int32_t SelDev(int32_t index) override {
+    GraphSteps().Add(std::string(kind_) + " select " + std::to_string(index));
+    return KAVO_OK;
+  }
+
+ private:
+  const char* kind_;
+};
+
+// The capture device also writes down its opening and closing (the graph's
+// start and stop).
+class RecordingCapture : public TwoDevices<TestCaptureDevice> {
+ public:
+  RecordingCapture() : TwoDevices("capture") {}
   int32_t OpenDevice() override {
     GraphSteps().Add("capture open");
     return 0;
@@ -74,17 +83,9 @@ class RecordingCapture : public TestCaptureDevice {
   }
 };
 
-class RecordingRender : public TestRenderDevice {
+class RecordingRender : public TwoDevices<TestRenderDevice> {
  public:
-  RecordingRender() : TestRenderDevice(TestFormat{}) {}
-  int32_t GetDeviceCount() override { return 2; }
-  int32_t GetDevName(int32_t i, char* n, int32_t ns, char* d, int32_t ds) override {
-    return TwoDeviceName(i, n, ns, d, ds);
-  }
-  int32_t SelDev(int32_t index) override {
-    GraphSteps().Add("render select " + std::to_string(index));
-    return KAVO_OK;
-  }
+  RecordingRender() : TwoDevices("render") {}
 };
 
 CAudCapBase* MakeCapture(CQTTopo*) { return new RecordingCapture(); }

@@ -13,8 +13,6 @@
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosBlocks.h"
 
 namespace avgaudiologic_detail {
-constexpr const char* kSource = "platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic";
-constexpr const char* kModule = "CmdCode";
 constexpr uint32_t kCheckTimerId = 1;
 // The engine's directions and current-device kinds.
 constexpr int32_t kEngineMic = 0;
@@ -48,7 +46,7 @@ void AppendBytes(tag_bi_buf* buffer, const uint8_t* bytes, uint32_t length) {
 namespace ald = avgaudiologic_detail;
 
 #define AL_LOG(level, function, ...)                                                                \
-  LogWriter::Print(LogWriter::Instance(), level, ald::kModule, ald::kSource, __LINE__, function, \
+  LogWriter::Print(LogWriter::Instance(), level, kAudioLogicLogModule, kAudioLogicLogSource, __LINE__, function, \
                    __VA_ARGS__)
 
 // The audio fields of a QoS push, copied for the work thread.
@@ -704,6 +702,8 @@ void CAVGAudioLogic::StartCheckTimer(uint32_t periodMs) {
 void CAVGAudioLogic::AsynStartCheckTimer(CScopePtr<CAVGAudioLogic>, uint32_t periodMs) {
   SetTimer(periodMs, ald::kCheckTimerId, false);
 }
+
+bool CAVGAudioLogic::IsCheckTimerRunning() { return IsTimerRunning(ald::kCheckTimerId); }
 
 void CAVGAudioLogic::KillCheckTimer() {
   xp_asyn_call_wait<tag_ac_CAVGAudioLogicAsynKillCheckTimer>(GetWorkTask(), this, "AsynKillCheckTimer",

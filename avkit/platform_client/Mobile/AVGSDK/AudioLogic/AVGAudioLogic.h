@@ -231,6 +231,7 @@ class CAVGAudioLogic : public CRefCountSafe, public CAsynCall, public CXPTimer {
 
   // What the logic holds, for its callers' tests.
   uint32_t SpeakingLimit() const { return speakingLimit_.load(); }
+  bool IsCheckTimerRunning();
   CXPTaskBase* GetWorkTask() const;
 
   // The work-thread bodies of the posted records.

@@ -5,9 +5,6 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 
 namespace audioparamblocks_detail {
-constexpr const char* kSource = "platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic";
-constexpr const char* kModule = "CmdCode";
-
 constexpr int32_t kHeaderBytes = 6;
 constexpr int32_t kRecordBytes = 10;
 constexpr int32_t kEndBytes = 4;
@@ -57,7 +54,8 @@ constexpr tagAudioEncRow kMono[kAudioEncRows] = {
 namespace apb = audioparamblocks_detail;
 
 #define APB_LOG(level, ...)                                                                        \
-  LogWriter::Print(LogWriter::Instance(), level, apb::kModule, apb::kSource, __LINE__, "AudioCapabilityDec", \
+  LogWriter::Print(LogWriter::Instance(), level, kAudioLogicLogModule, kAudioLogicLogSource, __LINE__, \
+                   "AudioCapabilityDec", \
                    __VA_ARGS__)
 
 bool AudioCapabilityDec(const uint8_t* data, int32_t length, tagAudioCapList* out) {

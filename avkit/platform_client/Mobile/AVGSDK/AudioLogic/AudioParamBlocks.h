@@ -12,6 +12,10 @@
 struct tagAVGAbilityOption;
 class tag_bi_buf;
 
+// Where the audio logic's lines are written from, in the AV log.
+inline constexpr const char* kAudioLogicLogSource = "platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic";
+inline constexpr const char* kAudioLogicLogModule = "CmdCode";
+
 // The TLV tags of the audio encoder masks in the ability record and the
 // QoS push (their presence bits are 1 << (tag - 1)), and the byte of tag
 // 10 the ability record carries with them.

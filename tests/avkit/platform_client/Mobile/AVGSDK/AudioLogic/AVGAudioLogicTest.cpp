@@ -325,6 +325,7 @@ class SpeakingTest : public AudioLogicFixture {};
 
 TEST_F(SpeakingTest, AMemberHeardOnceStopsAtTheFourthTickAfter) {
   logic_->SetSpeakingCheck(1000, 3);
+  EXPECT_TRUE(logic_->IsCheckTimerRunning());
   // Heard on the caller's thread, reported there.
   logic_->CheckUserAudio(7);
   EXPECT_TRUE(logic_->IsSpeaking(7));
@@ -361,6 +362,7 @@ TEST_F(SpeakingTest, TheBlacklistAndTheKilledTimer) {
   EXPECT_EQ(logic_->GetSpeakingList(), (std::vector<uint64_t>{8, 9}));
   logic_->SetSpeakingCheck(0, 0);
   EXPECT_EQ(sink_->Take(), (Strings{"switch |||8", "switch 8|||", "switch |8,9||"}));
+  EXPECT_FALSE(logic_->IsCheckTimerRunning());
   // The timer is gone: nothing ticks any more.
   logic_->SetSpeakingCheck(1000, 0);
   logic_->CheckUserAudio(4);

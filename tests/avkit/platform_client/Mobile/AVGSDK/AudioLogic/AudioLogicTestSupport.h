@@ -47,22 +47,7 @@ class NotingAudioEngine : public mediaenginetest::FakeAudioEngine {
   int32_t micLevel = 3;
 };
 
-struct NotingFactory {
-  static NotingAudioEngine*& Last() {
-    static NotingAudioEngine* last = nullptr;
-    return last;
-  }
-  static CKAVOInstance* Create(int32_t) {
-    Last() = new NotingAudioEngine();
-    return static_cast<CKAVOInstance*>(Last());
-  }
-  static void Release(CKAVOInstance* instance) {
-    if (static_cast<NotingAudioEngine*>(instance) == Last()) Last() = nullptr;
-    delete static_cast<NotingAudioEngine*>(instance);
-  }
-  NotingFactory() { CMultiMediaEngine::SetAudioEngineFactoryForTesting(&Create, &Release); }
-  ~NotingFactory() { CMultiMediaEngine::SetAudioEngineFactoryForTesting(nullptr, nullptr); }
-};
+using NotingFactory = mediaenginetest::FakeFactoryOf<NotingAudioEngine>;
 
 // What the logic reported, as text: "start <id> <code>", "stop <id> <code>",
 // "switch started|stopped|added|removed", "issue <kind>".
@@ -113,6 +98,13 @@ class RecordingAudioSink : public IAudioSink {
   bool lastOnWork_ = false;
 };
 
+// Destroys the logic, lets its posted calls run out and drops it.
+inline void DestroyLogic(CAVGAudioLogic* logic) {
+  logic->Destroy();
+  ASSERT_TRUE(xptasktest::runOn(logic->GetWorkTask(), [] {}));
+  logic->Release();
+}
+
 class AudioLogicFixture : public ::testing::Test {
  protected:
   AudioLogicFixture() : clock_(std::make_shared<plat::ManualClock>()), scoped_(clock_) {}
@@ -126,9 +118,7 @@ class AudioLogicFixture : public ::testing::Test {
     ASSERT_TRUE(logic_->Init(engine_.engine, nullptr, sink_.get()));
   }
   void TearDown() override {
-    logic_->Destroy();
-    Drain();
-    logic_->Release();
+    DestroyLogic(logic_);
     plat::MainLoop::main().resetForTesting();
   }
   // Every call posted to the work thread so far has run.

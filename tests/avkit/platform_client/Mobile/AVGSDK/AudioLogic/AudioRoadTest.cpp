@@ -74,11 +74,7 @@ class AudioRoadTest : public engine_test::EngineFixture {
     ASSERT_TRUE(logic_->Init(engine_, nullptr, sink_.get()));
   }
   void TearDown() override {
-    if (logic_) {
-      logic_->Destroy();
-      ASSERT_TRUE(xptasktest::runOn(logic_->GetWorkTask(), [] {}));
-      logic_->Release();
-    }
+    if (logic_) audiologictest::DestroyLogic(logic_);
     if (engine_) {
       engine_->SetSink(nullptr);
       engine_->Release();
