@@ -220,8 +220,6 @@ CAVGSDK* CAVGSDK::GetInstance() {
   return instance;
 }
 
-int CAVGSDK::CreateSession(const tagAVGSessionParam*, CAVGSession**) { return 0; }
-
 void CAVGSDK::AddObject(CRefCountSafe* object) {
   if (!object) return;
   object->AddRef();

@@ -188,7 +188,8 @@ class CAVGSDK : public IAVGSDK {
  public:
   static CAVGSDK* GetInstance();
 
-  // The session is not built yet: answers 0 and leaves `out` untouched.
+  // A new session with one reference for the caller; 0 for a null out.
+  // (Defined with the session.)
   int CreateSession(const tagAVGSessionParam* param, CAVGSession** out) override;
   // Keeps `object` referenced until RemoveObject (adding it again keeps
   // one reference).

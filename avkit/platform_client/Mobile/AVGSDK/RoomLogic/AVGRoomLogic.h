@@ -190,7 +190,7 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   void UserVideoState_OnNotify(Sc0x4F_0x50::tagDataRecv* states);
   void Ban_OnNotify(Sc0x29_0x2A::tagBanRecord* notice);
   void ServerKickOut_OnNotify(uint8_t clientType);
-  void GroupVideoSecuritySet_OnNotify(Sc0x60_0x61::tagDataRecv* setting);
+  void GroupVideoSecuritySet_OnNotify(uint8_t value);
   // Operation 1 starts the processor's OC path towards (ip, port), 0 stops
   // it; every operation is kept as the last one.
   void OC_OnOCNotify(int32_t operation, uint32_t ip, uint16_t port);

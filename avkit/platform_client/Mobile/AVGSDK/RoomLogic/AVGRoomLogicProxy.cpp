@@ -758,10 +758,10 @@ void CAVGRoomLogicProxy::Room_OnRecv0x1BScPush(ICoreRoomLogic* room, tagAVGAbili
   AVGROOMPROXY_PASS_UP(OnRecv0x1BScPush(room, qos));
 }
 
-void CAVGRoomLogicProxy::Room_OnRecvQosPush(ICoreRoomLogic* room, const tag_bi_buf* audioPart,
-                                            const tag_bi_buf* videoPart) {
+void CAVGRoomLogicProxy::Room_OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::tagAudioControl* audio,
+                                            const Sc0x11B_0x11C::tagVideoControl* video) {
   if (IsRedirect(room)) AVGROOMPROXY_LOG("OnRecvQosPush", "room-redirect on recvqospush");
-  AVGROOMPROXY_PASS_UP(OnRecvQosPush(room, audioPart, videoPart));
+  AVGROOMPROXY_PASS_UP(OnRecvQosPush(room, audio, video));
 }
 
 void CAVGRoomLogicProxy::Room_OnUserNetStateNotify(ICoreRoomLogic* room, bi_array* states) {
@@ -794,8 +794,8 @@ void CAVGRoomLogicProxy::Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tag
   AVGROOMPROXY_PASS_UP(OnBanNotify(room, notice));
 }
 void CAVGRoomLogicProxy::Room_OnRecvHwCodecFlag(uint32_t flag) { AVGROOMPROXY_PASS_UP(OnRecvHwCodecFlag(flag)); }
-void CAVGRoomLogicProxy::Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting) {
-  AVGROOMPROXY_PASS_UP(OnGroupVideoSecuritySet(room, setting));
+void CAVGRoomLogicProxy::Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, uint8_t value) {
+  AVGROOMPROXY_PASS_UP(OnGroupVideoSecuritySet(room, value));
 }
 
 void CAVGRoomLogicProxy::Room_OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value,

@@ -119,7 +119,7 @@ class CAVGRoomLogicProxy : public IRoomLogicProxy, public CAsynCall, public CXPT
   void Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello);
   void Room_OnHelloEnd(ICoreRoomLogic* room, uint32_t rttMs, uint32_t uplinkLoss);
   void Room_OnRecv0x1BScPush(ICoreRoomLogic* room, tagAVGAbilityOption* qos);
-  void Room_OnRecvQosPush(ICoreRoomLogic* room, const tag_bi_buf* audioPart, const tag_bi_buf* videoPart);
+  void Room_OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::tagAudioControl* audio, const Sc0x11B_0x11C::tagVideoControl* video);
   void Room_OnUserNetStateNotify(ICoreRoomLogic* room, bi_array* states);
   void Room_OnSelfAudioBeSelected(ICoreRoomLogic* room, bool selected);
   void Room_OnRecvOtherScPush(ICoreRoomLogic* room, tagScPushPacketRecv* push);
@@ -129,7 +129,7 @@ class CAVGRoomLogicProxy : public IRoomLogicProxy, public CAsynCall, public CXPT
   void Room_OnServerKickOut(ICoreRoomLogic* room, uint8_t clientType);
   void Room_OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagBanRecord* notice);
   void Room_OnRecvHwCodecFlag(uint32_t flag);
-  void Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting);
+  void Room_OnGroupVideoSecuritySet(ICoreRoomLogic* room, uint8_t value);
   void Room_OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value, uint32_t reserved);
 
   // The callbacks' hooks.

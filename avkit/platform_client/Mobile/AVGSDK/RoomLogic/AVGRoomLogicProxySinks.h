@@ -68,8 +68,7 @@ class CAVGRoomSink : public CAVGHookHolder<THost, IAVGRoomSink> {
   AVG_HOOKED_EVENT(OnHelloEnd, (ICoreRoomLogic * room, uint32_t rttMs, uint32_t uplinkLoss),
                    (room, rttMs, uplinkLoss))
   AVG_HOOKED_EVENT(OnRecv0x1BScPush, (ICoreRoomLogic * room, tagAVGAbilityOption * qos), (room, qos))
-  AVG_HOOKED_EVENT(OnRecvQosPush, (ICoreRoomLogic * room, const tag_bi_buf* audioPart, const tag_bi_buf* videoPart),
-                   (room, audioPart, videoPart))
+  AVG_HOOKED_EVENT(OnRecvQosPush, (ICoreRoomLogic * room, const Sc0x11B_0x11C::tagAudioControl* audio, const Sc0x11B_0x11C::tagVideoControl* video), (room, audio, video))
   AVG_HOOKED_EVENT(OnUserNetStateNotify, (ICoreRoomLogic * room, bi_array * states), (room, states))
   AVG_HOOKED_EVENT(OnSelfAudioBeSelected, (ICoreRoomLogic * room, bool selected), (room, selected))
   AVG_HOOKED_EVENT(OnRecvOtherScPush, (ICoreRoomLogic * room, tagScPushPacketRecv * push), (room, push))
@@ -80,8 +79,8 @@ class CAVGRoomSink : public CAVGHookHolder<THost, IAVGRoomSink> {
   AVG_HOOKED_EVENT(OnReservedEvent, (ICoreRoomLogic * room, uint32_t value), (room, value))
   AVG_HOOKED_EVENT(OnBanNotify, (ICoreRoomLogic * room, Sc0x29_0x2A::tagBanRecord * notice), (room, notice))
   AVG_HOOKED_EVENT(OnRecvHwCodecFlag, (uint32_t flag), (flag))
-  AVG_HOOKED_EVENT(OnGroupVideoSecuritySet, (ICoreRoomLogic * room, Sc0x60_0x61::tagDataRecv * setting),
-                   (room, setting))
+  AVG_HOOKED_EVENT(OnGroupVideoSecuritySet, (ICoreRoomLogic * room, uint8_t value),
+                   (room, value))
   AVG_HOOKED_EVENT(OnRecvIpRedirectScPush,
                    (ICoreRoomLogic * room, const tag_bi_buf* data, uint32_t value, uint32_t reserved),
                    (room, data, value, reserved))

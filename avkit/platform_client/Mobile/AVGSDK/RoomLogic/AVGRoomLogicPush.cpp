@@ -263,6 +263,9 @@ void CAVGRoomLogic::HandleQosPBPush(tagPBCmdPacket* packet) {
   CScopePtr<ICoreCsProcessor> processor = Processor();
   Sc0x11B_0x11C::tagDataRecv* record = nullptr;
   if (!Sc0x11B_0x11C::HandlePush(processor.get(), packet, &record) || !record) return;
+  record->cChannelMark = packet->cChannelMark;
+  if (CScopePtr<IAVGRoomSink> sink = RoomSink())
+    sink->OnRecvQosPush(this, record->pAudioControl.get(), record->pVideoControl.get());
   if (record->pUDTParam) {
     tagUDTSendParams send;
     tagUDTRecvParams recv;
@@ -305,11 +308,11 @@ void CAVGRoomLogic::ServerKickOut_OnNotify(uint8_t clientType) {
   sink->OnServerKickOut(this, clientType);
 }
 
-void CAVGRoomLogic::GroupVideoSecuritySet_OnNotify(Sc0x60_0x61::tagDataRecv* setting) {
+void CAVGRoomLogic::GroupVideoSecuritySet_OnNotify(uint8_t value) {
   CScopePtr<IAVGRoomSink> sink = RoomSink();
   if (!sink) return;
   AVGROOMPUSH_DETAIL_LOG("GroupVideoSecuritySet_OnNotify", "CAVGRoomLogic::GroupVideoSecuritySet_OnNotify");
-  sink->OnGroupVideoSecuritySet(this, setting);
+  sink->OnGroupVideoSecuritySet(this, value);
 }
 
 void CAVGRoomLogic::OC_OnOCNotify(int32_t operation, uint32_t ip, uint16_t port) {

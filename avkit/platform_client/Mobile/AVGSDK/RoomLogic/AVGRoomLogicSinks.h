@@ -191,10 +191,10 @@ class CBanSink : public CAVGNotifySinkT<THost, IBanSink, Sc0x29_0x2A::tagBanReco
 namespace Sc0x60_0x61 {
 template <class THost>
 class CGroupVideoSecuritySetNotifySink
-    : public CAVGNotifySinkT<THost, IGroupVideoSecuritySetNotifySink, tagDataRecv*> {
+    : public CAVGNotifySinkT<THost, IGroupVideoSecuritySetNotifySink, uint8_t> {
  public:
-  using CAVGNotifySinkT<THost, IGroupVideoSecuritySetNotifySink, tagDataRecv*>::CAVGNotifySinkT;
-  void OnNotify(tagDataRecv* setting) override { this->Notify(setting); }
+  using CAVGNotifySinkT<THost, IGroupVideoSecuritySetNotifySink, uint8_t>::CAVGNotifySinkT;
+  void OnNotify(uint8_t value) override { this->Notify(value); }
 };
 }  // namespace Sc0x60_0x61
 

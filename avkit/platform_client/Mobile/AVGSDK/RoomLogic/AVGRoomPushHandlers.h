@@ -53,10 +53,10 @@ class CScPushHandler : public CAVGPendingPushHandler<IMergePacketSink> {};
 }  // namespace Sc0x23_0x24
 
 namespace Sc0x60_0x61 {
-// The decoded group-video security setting.
+// The group-video security setting's on/off value.
 class IGroupVideoSecuritySetNotifySink : public CRefCountSafe {
  public:
-  virtual void OnNotify(tagDataRecv* setting) = 0;
+  virtual void OnNotify(uint8_t value) = 0;
 };
 class CScPushHandler : public CAVGPendingPushHandler<IGroupVideoSecuritySetNotifySink> {};
 }  // namespace Sc0x60_0x61

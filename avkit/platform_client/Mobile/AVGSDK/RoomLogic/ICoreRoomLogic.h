@@ -59,6 +59,10 @@ struct tagViewEntry;
 namespace Sc0x29_0x2A {
 struct tagBanRecord;
 }
+namespace Sc0x11B_0x11C {
+struct tagAudioControl;
+struct tagVideoControl;
+}  // namespace Sc0x11B_0x11C
 namespace Sc0x4F_0x50 {
 struct tagDataRecv;
 }
@@ -231,7 +235,9 @@ class IAVGRoomSink : public CRefCountSafe {
   // Round-trip time (ms) and up-link loss (0.01 % units).
   virtual void OnHelloEnd(ICoreRoomLogic* room, uint32_t rttMs, uint32_t uplinkLoss) = 0;
   virtual void OnRecv0x1BScPush(ICoreRoomLogic* room, tagAVGAbilityOption* qos) = 0;
-  virtual void OnRecvQosPush(ICoreRoomLogic* room, const tag_bi_buf* audioPart, const tag_bi_buf* videoPart) = 0;
+  // The audio and video controls of the protobuf QoS push, each null when
+  // the push did not carry it.
+  virtual void OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::tagAudioControl* audio, const Sc0x11B_0x11C::tagVideoControl* video) = 0;
   virtual void OnUserNetStateNotify(ICoreRoomLogic* room, bi_array* states) = 0;
   virtual void OnSelfAudioBeSelected(ICoreRoomLogic* room, bool selected) = 0;
   virtual void OnRecvOtherScPush(ICoreRoomLogic* room, tagScPushPacketRecv* push) = 0;
@@ -242,7 +248,8 @@ class IAVGRoomSink : public CRefCountSafe {
   virtual void OnReservedEvent(ICoreRoomLogic* room, uint32_t value) = 0;
   virtual void OnBanNotify(ICoreRoomLogic* room, Sc0x29_0x2A::tagBanRecord* notice) = 0;
   virtual void OnRecvHwCodecFlag(uint32_t flag) = 0;
-  virtual void OnGroupVideoSecuritySet(ICoreRoomLogic* room, Sc0x60_0x61::tagDataRecv* setting) = 0;
+  // The group-video security setting: on (non-zero) or off.
+  virtual void OnGroupVideoSecuritySet(ICoreRoomLogic* room, uint8_t value) = 0;
   virtual void OnRecvIpRedirectScPush(ICoreRoomLogic* room, const tag_bi_buf* data, uint32_t value,
                                       uint32_t reserved) = 0;
   virtual void OnIpRedirectStatus(uint32_t error, uint32_t status) = 0;

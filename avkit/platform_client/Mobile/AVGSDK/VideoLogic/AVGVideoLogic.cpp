@@ -128,3 +128,14 @@ int CAVGVideoLogic::PullMediaPCM(void* a, void* b, void* c, void* d, void* e) {
                    "PullMediaPCM", "CAVGVideoLogic::PullMediaPCM()");
   return 0;
 }
+
+bool CAVGVideoLogic::OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl*) { return false; }
+
+void CAVGVideoLogic::OnRecvHwCodecFlag(uint32_t) {}
+
+void CAVGVideoLogic::RecvSubVideoData(uint64_t, uint32_t, const unsigned char*, uint32_t) {}
+
+bool CAVGVideoLogic::GetSendVideoStat(tagVideoSendStat*) { return false; }
+bool CAVGVideoLogic::GetRecvVideoStat(tagVideoRecvStat*) { return false; }
+bool CAVGVideoLogic::GetSubVideoStat(tagSubVideoSendStat*, tagVideoRecvStat*) { return false; }
+void CAVGVideoLogic::GetAvgRecvStat(uint32_t*, uint32_t*) {}

@@ -101,6 +101,39 @@ class IVideoSink {
   virtual void OnSendSubVideoData(const unsigned char* data, uint32_t length) = 0;
 };
 
+namespace Sc0x11B_0x11C {
+struct tagVideoControl;
+}
+
+// The camera picture's send statistics that the room's quality report
+// reads.
+struct tagVideoSendStat {
+  uint32_t uiCaptureFps = 0;
+  uint32_t uiBigWidth = 0;
+  uint32_t uiBigEncFps = 0;
+  uint32_t uiBigBitRate = 0;
+  uint32_t uiSmallWidth = 0;
+  uint32_t uiSmallEncFps = 0;
+  uint32_t uiSmallBitRate = 0;
+  uint32_t uiQuality = 0;
+  uint32_t uiSendLoss = 0;
+};
+
+// One received picture's statistics (the main view's or the screen's).
+struct tagVideoRecvStat {
+  float fLoss = 0;
+  uint32_t uiJitter = 0;
+  uint32_t uiBitRate = 0;
+  uint32_t uiDecodeBitRate = 0;
+  uint32_t uiDecodeFps = 0;
+};
+
+// The screen picture's send statistics.
+struct tagSubVideoSendStat {
+  uint32_t uiBitRate = 0;
+  uint32_t uiEncFps = 0;
+};
+
 class CAVGVideoLogic : public CRefCountSafe {
  public:
   CAVGVideoLogic();
@@ -138,6 +171,21 @@ class CAVGVideoLogic : public CRefCountSafe {
   bool OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind, const unsigned char* pixels,
                         uint32_t width, uint32_t height, uint8_t extra);
   int PullMediaPCM(void* a, void* b, void* c, void* d, void* e);
+
+  // The video controls of the protobuf QoS push; the encoder settings are
+  // not built from them yet (false: nothing new).
+  bool OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* video);
+  // The server's hardware-codec flag; no hardware codec is used yet.
+  void OnRecvHwCodecFlag(uint32_t flag);
+  // The statistics of the pictures sent and received; nothing is sent or
+  // decoded yet, so they stay zero (false).
+  bool GetSendVideoStat(tagVideoSendStat* out);
+  bool GetRecvVideoStat(tagVideoRecvStat* out);
+  bool GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv);
+  // The main view's two averaged receive-quality values (0 without one).
+  void GetAvgRecvStat(uint32_t* first, uint32_t* second);
+  // A received screen-video packet; no screen picture is decoded yet.
+  void RecvSubVideoData(uint64_t sender, uint32_t value, const unsigned char* data, uint32_t length);
 
   const tagAudioQosParam& flowControl(int which) const { return flowControl_[which & 1]; }
 

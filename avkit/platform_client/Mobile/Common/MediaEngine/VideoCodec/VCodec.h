@@ -24,6 +24,24 @@ struct tagVCodecCapability {
   int32_t codecClass = 0;
 };
 
+// The record a decoder's Init takes: the expected picture size in its
+// second and third 32-bit fields.
+struct tagVDecInitParam {
+  int32_t nReserved = 0;
+  int32_t nWidth = 0;
+  int32_t nHeight = 0;
+};
+
+// Param codes of the decoders: width and height of the last picture (the
+// answer is the value), the output-with-descriptor switch (set from
+// *value) and the hardware state (1 for a hardware decoder).
+enum {
+  kVDecParamWidth = 15,
+  kVDecParamHeight = 16,
+  kVDecParamDescriptor = 26,
+  kVDecParamHwState = 30,
+};
+
 using VCodecOutputFn = void (*)(void* owner, const uint8_t* data, int32_t length,
                                 uint32_t counter, float qp);
 

@@ -153,9 +153,6 @@ TEST(AVGAccessCodecTest, KitObjectKeepsAddedObjectsAliveUntilRemoved) {
   EXPECT_EQ(gone, 1);
   EXPECT_EQ(sdk->ObjectCount(), before);
 
-  CAVGSession* session = reinterpret_cast<CAVGSession*>(&gone);
-  EXPECT_EQ(sdk->CreateSession(nullptr, &session), 0);
-  EXPECT_EQ(session, reinterpret_cast<CAVGSession*>(&gone));
   EXPECT_EQ(sdk->CreateSession(nullptr, nullptr), 0);
 }
 

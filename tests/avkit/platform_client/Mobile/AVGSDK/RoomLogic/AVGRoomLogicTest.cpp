@@ -588,6 +588,10 @@ TEST_F(RoomLogicServerTest, TheAbilitySelectionPushIsAnsweredWithAnEmptySelectio
   const PbFrame reply = pbFrame(replies[0].bytes);
   EXPECT_EQ(reply.body, roomtest::rawHex("22 00"));
   EXPECT_TRUE(reply.head.msg_access_head().has_int32_result());
+  // The owner heard the push's video controls; it carried no audio ones.
+  ASSERT_TRUE(wait([&] { return sink_->countOf("PBQosPush") == 1; }));
+  EXPECT_EQ(sink_->eventsOf("PBQosPush")[0].a, 0);
+  EXPECT_EQ(sink_->eventsOf("PBQosPush")[0].b, 1);
 
   // A push that does not decode (net controls without parameters) is not
   // answered.
@@ -599,6 +603,11 @@ TEST_F(RoomLogicServerTest, TheAbilitySelectionPushIsAnsweredWithAnEmptySelectio
   const auto later = framesOf(testnet::kAvSelectAbilityPush, testnet::AvDirection::ToClient);
   ASSERT_EQ(later.size(), 3u);
   EXPECT_EQ(framesOf(testnet::kAvSelectAbilityReply, testnet::AvDirection::ToServer)[1].seq, later[2].seq);
+  // Only the empty selection reached the owner, with neither control.
+  drainRoomTask();
+  ASSERT_EQ(sink_->countOf("PBQosPush"), 2u);
+  EXPECT_EQ(sink_->eventsOf("PBQosPush")[1].a, 0);
+  EXPECT_EQ(sink_->eventsOf("PBQosPush")[1].b, 0);
 }
 
 }  // namespace roomlogic_test

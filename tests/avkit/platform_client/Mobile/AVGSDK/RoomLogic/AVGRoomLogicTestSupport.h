@@ -60,7 +60,11 @@ class RecordingRoomSink : public IAVGRoomSink {
   }
   void OnHelloEnd(ICoreRoomLogic*, uint32_t rtt, uint32_t loss) override { record("HelloEnd", rtt, loss); }
   void OnRecv0x1BScPush(ICoreRoomLogic*, tagAVGAbilityOption*) override { record("QosPush"); }
-  void OnRecvQosPush(ICoreRoomLogic*, const tag_bi_buf*, const tag_bi_buf*) override { record("PBQosPush"); }
+  // Which controls the push carried: audio, video.
+  void OnRecvQosPush(ICoreRoomLogic*, const Sc0x11B_0x11C::tagAudioControl* audio,
+                     const Sc0x11B_0x11C::tagVideoControl* video) override {
+    record("PBQosPush", audio != nullptr, video != nullptr);
+  }
   void OnUserNetStateNotify(ICoreRoomLogic*, bi_array* states) override { record("NetState", count(states)); }
   void OnSelfAudioBeSelected(ICoreRoomLogic*, bool selected) override { record("SelfAudio", selected); }
   void OnRecvOtherScPush(ICoreRoomLogic*, tagScPushPacketRecv*) override { record("OtherPush"); }
@@ -77,7 +81,7 @@ class RecordingRoomSink : public IAVGRoomSink {
     record("BanNotify", notice ? notice->bBan : -1, notice ? static_cast<int64_t>(notice->u64Uin) : 0);
   }
   void OnRecvHwCodecFlag(uint32_t flag) override { record("HwCodecFlag", flag); }
-  void OnGroupVideoSecuritySet(ICoreRoomLogic*, Sc0x60_0x61::tagDataRecv*) override { record("Security"); }
+  void OnGroupVideoSecuritySet(ICoreRoomLogic*, uint8_t value) override { record("Security", value); }
   void OnRecvIpRedirectScPush(ICoreRoomLogic*, const tag_bi_buf*, uint32_t value, uint32_t) override {
     record("IpRedirect", value);
   }

@@ -1,0 +1,40 @@
+// Fuzz target: the video jitter buffer and frame reassembly over received
+// packets. The input's first byte switches the option block on (bit 0);
+// the rest is a run of packets, each one length byte and that many bytes.
+//
+// Each packet is copied to an exact heap block, so a read or write past it
+// is a fault the sanitizer sees. Every frame taken from the buffer has a
+// length within its buffer.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoJitterBuf.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  CVideoJitterBuf buf(true);
+  if (data[0] & 1) buf.SetOptionBlock();
+  size_t at = 1;
+  while (at < size) {
+    const size_t length = data[at++];
+    const size_t take = length < size - at ? length : size - at;
+    uint8_t* block = static_cast<uint8_t*>(malloc(take ? take : 1));
+    if (take) memcpy(block, data + at, take);
+    at += take;
+    buf.InputPacket(take ? block : nullptr, static_cast<int32_t>(take));
+    free(block);
+    FUZZ_CHECK(buf.FrameCount() >= 0 && buf.PackageCount() >= 0);
+    if (buf.FrameCount() > 2) {
+      while (std::unique_ptr<tagRecvVideoFrame> frame = buf.QueryFrameForDec()) {
+        FUZZ_CHECK(frame->nLength >= 1);
+        FUZZ_CHECK(static_cast<size_t>(frame->nLength) <= frame->frame.size());
+        FUZZ_CHECK(frame->nOptionLen >= 0 && frame->nOptionLen <= 20);
+      }
+    }
+  }
+  return 0;
+}
