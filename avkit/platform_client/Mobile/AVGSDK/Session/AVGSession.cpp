@@ -109,7 +109,7 @@ int classTimeField(uint32_t sizeClass) {
 MediaEngineCreateFn g_createEngine = CreateMultiMediaEngine;
 
 // The audio control's sample rate and bit rate (its first and fourth
-// values), the two the audio logic takes so far.
+// values).
 constexpr int kAudioControlSampleRate = 0;
 constexpr int kAudioControlBitRate = 3;
 // A view's encoder values, in the order of one picture of the encoder
