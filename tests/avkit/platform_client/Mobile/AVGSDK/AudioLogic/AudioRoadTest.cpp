@@ -1,8 +1,8 @@
 // The whole road of the room's audio: the audio logic over a real media
 // engine and audio engine, capturing a WAV tone from the stand-in
 // hardware's microphone. After an audio QoS record naming PCM (4097),
-// recording brings the audio engine up and every packet that reaches the
-// media engine's owner through its network sink object is a PCM packet
+// recording brings the audio engine up and the packets that reach the
+// media engine's owner through its network sink object are PCM packets
 // (codec index 4), until recording stops.
 #include <gtest/gtest.h>
 
@@ -28,27 +28,33 @@ namespace audio_road_test {
 using engine_test::WaitFor;
 using engine_test_devices::NextDevices;
 
-// What the media engine's owner is sent, read as audio packets.
+// What the media engine's owner is sent, read as audio packets. The
+// audio engine comes up with its own default codec and the record is
+// applied right after the microphone is switched on, so the first packets
+// may carry that codec; from the first PCM packet on, every one is PCM.
 class PacketOwner : public mediaenginetest::RecordingSink {
  public:
-  // The packets so far: count, and how many are not PCM packets (the end
-  // of stream aside).
-  void Read(int* packets, int* notPcm) {
+  // The PCM packets so far, and the packets that are not valid audio
+  // packets or not PCM once PCM began (the end of stream aside).
+  void Read(int* pcm, int* wrong) {
     std::lock_guard<std::mutex> lock(mutex);
-    *packets = 0;
-    *notPcm = 0;
+    *pcm = 0;
+    *wrong = 0;
     for (const mediaenginetest::Bytes& framed : this->packets) {
       // [tick][01][01] and the engine's packet.
-      if (framed.size() <= 6 || framed[4] != 1 || framed[5] != 1) {
-        ++*notPcm;
+      QTPacketInfo info;
+      const bool parsed = framed.size() > 6 && framed[4] == 1 && framed[5] == 1 &&
+                          CQTPacket::Parse(framed.data() + 6, static_cast<int32_t>(framed.size() - 6), &info) == 0;
+      if (!parsed) {
+        ++*wrong;
         continue;
       }
-      QTPacketInfo info;
-      const bool parsed = CQTPacket::Parse(framed.data() + 6, static_cast<int32_t>(framed.size() - 6), &info) == 0;
-      const bool end = parsed && info.version == 1 && info.controlCode == 1;
-      if (end) continue;
-      ++*packets;
-      if (!parsed || info.codecIndex != 4) ++*notPcm;
+      if (info.version == 1 && info.controlCode == 1) continue;
+      if (info.codecIndex == 4) {
+        ++*pcm;
+      } else if (*pcm > 0) {
+        ++*wrong;
+      }
     }
   }
 };
@@ -105,24 +111,26 @@ TEST_F(AudioRoadTest, AfterAPcmRecordRecordingSendsPcmPacketsUntilItStops) {
   EXPECT_EQ(sink_->Take(), (std::vector<std::string>{std::string("start ") + kAudioMicDeviceId + " 0"}));
 
   int packets = 0;
-  int notPcm = 0;
+  int wrong = 0;
   ASSERT_TRUE(WaitFor([&] {
-    owner_.Read(&packets, &notPcm);
+    owner_.Read(&packets, &wrong);
     return packets >= 25;
   }, 30000));
-  EXPECT_EQ(notPcm, 0);
+  EXPECT_EQ(wrong, 0);
 
   logic_->StopRecord();
   Drain();
   EXPECT_FALSE(logic_->IsRecording());
-  owner_.Read(&packets, &notPcm);
-  // Fifty more cycles of the unit: at most the packet in flight follows.
+  // What was in flight has gone out fifty cycles of the unit later; fifty
+  // more bring nothing.
   plat::AudioHardware& hw = plat::AudioHardware::sharedInstance();
   ASSERT_TRUE(hw.waitForCycles(hw.cycles() + 50, plat::seconds(30)));
+  owner_.Read(&packets, &wrong);
+  ASSERT_TRUE(hw.waitForCycles(hw.cycles() + 50, plat::seconds(30)));
   int after = 0;
-  owner_.Read(&after, &notPcm);
-  EXPECT_LE(after, packets + 1);
-  EXPECT_EQ(notPcm, 0);
+  owner_.Read(&after, &wrong);
+  EXPECT_EQ(after, packets);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace audio_road_test

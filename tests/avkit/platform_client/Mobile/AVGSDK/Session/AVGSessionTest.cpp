@@ -918,15 +918,16 @@ TEST_F(SessionTest, APcmQosRecordAndRecordingSendTheCapturedToneIntoTheRoom) {
   audio()->StopRecord();
   ASSERT_TRUE(xptasktest::runOn(audio()->GetWorkTask(), [] {}));
   EXPECT_FALSE(audio()->IsRecording());
-  for (int i = 0; i < 20; ++i) {
-    advanceMs(20);
-    ASSERT_TRUE(wait([] { return true; }));
-  }
+  // Cycles of the unit let what was in flight go out; fifty more bring
+  // nothing.
+  plat::AudioHardware& hw = plat::AudioHardware::sharedInstance();
+  auto cycle = [&](int count) {
+    const int64_t until = hw.cycles() + count;
+    return tickUntil([&] { return hw.cycles() >= until; }, 20, count * 10);
+  };
+  ASSERT_TRUE(cycle(50));
   const size_t stopped = sent();
-  for (int i = 0; i < 50; ++i) {
-    advanceMs(20);
-    ASSERT_TRUE(wait([] { return true; }));
-  }
+  ASSERT_TRUE(cycle(50));
   EXPECT_EQ(sent(), stopped);
 }
 
