@@ -694,6 +694,13 @@ bool CKAVODataObserver::IsMixToSendActive() {
          }) != 0;
 }
 
+void CKAVODataObserver::WakeForMixToSend() {
+  if (!IsRunning() || quit_.load()) return;
+  const bool due =
+      onSource(eSrcMixToSend, 0, [](Source& s) { return s.enabled.load() != 0 && !s.ring.IsEmpty() ? 1 : 0; }) != 0;
+  if (due && idle_.load()) semaphore_.Signal();
+}
+
 void CKAVODataObserver::ResetNetStreamConverters() { ReleaseNetStreamResampleSlots(); }
 
 void CKAVODataObserver::ConnectVoiceSignal(VoiceSignal& signal) {

@@ -158,6 +158,9 @@ class CKAVODataObserver : public CSysThread,
   // source or count.
   int32_t PullData(int32_t src, int16_t* destination, int32_t count);
   bool IsMixToSendActive();
+  // Wakes the observer thread from its wait when it runs, mix-to-send is
+  // on and its ring still holds samples.
+  void WakeForMixToSend();
   void ResetNetStreamConverters();
   void ConnectVoiceSignal(VoiceSignal& signal);
 

@@ -34,6 +34,7 @@
 #include "avkit/comp/libSpeechEngine/KavoDeviceState.h"
 #include "avkit/comp/libSpeechEngine/prep/CPrep.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
+#include "avkit/comp/libStreamFramework/CPCMConv.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
 #include "avkit/comp/libStreamFramework/CTee.h"
 #include "avkit/comp/libStreamFramework/KavoResult.h"
@@ -183,44 +184,53 @@ CQTTopo::CQTTopo(uint32_t features, int32_t streams)
   CreateNodes();
 }
 
-void CQTTopo::CreateNodes() {
+namespace qt_topo_detail {
+// Fills a role with a new node, deleting the one it held.
+template <class Node>
+void Replace(Node*& role, Node* node) {
+  delete role;
+  role = node;
+}
+}  // namespace qt_topo_detail
+
+void CQTTopo::DeleteChains() {
+  for (StreamChain& chain : streams_) {
+    delete chain.fecDec;
+    delete chain.qtDec;
+    delete chain.jitter;
+    delete chain.autoDec;
+    delete chain.pcmConv;
+    chain = StreamChain{};
+  }
+}
+
+int32_t CQTTopo::CreateNodes() {
+  // A graph built from the old nodes goes first: its vertices point at them.
+  if (started_.load() != 0) Stop();
+  CTopo::Uninit();
+  initialised_ = 0;
+  recvStat_.SetChains({});
+  recvStat_.SetNetSink(nullptr);
+  recvStat_.SetStreamStatTargets({});
+  qtd::Replace(feedback_, static_cast<CAgcFeedbackEvent*>(nullptr));
+  buildResult_ = KAVO_OK;
+
   const int32_t mode = KavoEngineMode();
-  netSrc_ = new CNetSrc();
-  netSink_ = new CNetSink();
-  mix_ = new CMix(streamCount_, mode);
+  qtd::Replace(netSrc_, new CNetSrc());
+  qtd::Replace(netSink_, new CNetSink());
+  qtd::Replace(mix_, new CMix());
+  mix_->SetInputCount(streamCount_);
+  // Voice chat plays 16000 Hz mono; the media modes 48000 Hz stereo.
+  mix_->SetOutputFormat(mode == 0 ? 16000 : 48000, mode == 0 ? 1 : 2);
+  DeleteChains();
   streams_.assign(static_cast<size_t>(streamCount_), StreamChain{});
   for (StreamChain& chain : streams_) {
     chain.fecDec = new CFECDecParser();
     chain.qtDec = new CQTDec();
     chain.jitter = new CJitter();
     chain.autoDec = new CAutoDec();
+    chain.pcmConv = new CPCMConv();
   }
-  capture_ = CreateCaptureDevice();
-  if (capture_ == nullptr) {
-    buildResult_ = static_cast<int32_t>(0x80010000u);
-    return;
-  }
-  render_ = CreateRenderDevice();
-  if (render_ == nullptr) {
-    buildResult_ = static_cast<int32_t>(0x80010003u);
-    return;
-  }
-  prep_ = new CPrep();
-  if (observer_ != nullptr) observer_->ConnectVoiceSignal(prep_->SignalVoice);
-  auxInMix_ = new CAuxInMix();
-  auxInMix_->SetMicOpen(true);
-  autoEnc_ = new CAutoEnc();
-  dmx_ = new CDmx();
-  dmx_->SetChannelCount(streamCount_);
-  tee_ = new CTee();
-  qtEnc_ = new CQTEnc();
-  qtEnc_->SetVersion(3);
-  fecEnc_ = new CFECEncParser();
-  agcW_ = new CAgcW(16000);
-  agcWAnalyze_ = new CAgcWAnalyze(agcW_);
-  agcWProcess_ = new CAgcWProcess(agcW_);
-  echo_ = new CAecmAec();
-
   std::vector<KavoStatChain> chains;
   std::vector<KavoStreamStatTarget*> targets;
   for (const StreamChain& chain : streams_) {
@@ -230,19 +240,47 @@ void CQTTopo::CreateNodes() {
   recvStat_.SetChains(chains);
   recvStat_.SetNetSink(netSink_);
   recvStat_.SetStreamStatTargets(targets);
-  buildResult_ = 0;
+
+  qtd::Replace(capture_, CreateCaptureDevice());
+  if (capture_ == nullptr) {
+    buildResult_ = static_cast<int32_t>(0x80010000u);
+    return buildResult_;
+  }
+  capture_->SetEngineSink(engineSink_);
+  qtd::Replace(render_, CreateRenderDevice());
+  if (render_ == nullptr) {
+    buildResult_ = static_cast<int32_t>(0x80010003u);
+    return buildResult_;
+  }
+  render_->SetEngineSink(engineSink_);
+  qtd::Replace(prep_, new CPrep());
+  if (observer_ != nullptr) observer_->ConnectVoiceSignal(prep_->SignalVoice);
+  qtd::Replace(auxInMix_, new CAuxInMix());
+  auxInMix_->SetMicOpen(true);
+  qtd::Replace(autoEnc_, new CAutoEnc());
+  qtd::Replace(dmx_, new CDmx());
+  qtd::Replace(tee_, new CTee());
+  qtd::Replace(qtEnc_, new CQTEnc());
+  qtEnc_->SetVersion(3);
+  qtEnc_->SetFramesPerPacket(1);
+  qtd::Replace(sendConv_, new CPCMConv());
+  qtd::Replace(fecEnc_, new CFECEncParser());
+  // The demultiplexer is made with 4 outputs and then given one per
+  // receive chain.
+  dmx_->SetChannelCount(streamCount_);
+  qtd::Replace(agcWAnalyze_, static_cast<CAgcWAnalyze*>(nullptr));
+  qtd::Replace(agcWProcess_, static_cast<CAgcWProcess*>(nullptr));
+  qtd::Replace(agcW_, new CAgcW(16000));
+  agcWAnalyze_ = new CAgcWAnalyze(agcW_);
+  agcWProcess_ = new CAgcWProcess(agcW_);
+  qtd::Replace(echo_, new CAecmAec());
+  return KAVO_OK;
 }
 
 CQTTopo::~CQTTopo() {
   if (started_.load() != 0) Stop();
   CTopo::Uninit();
-  for (StreamChain& chain : streams_) {
-    delete chain.fecDec;
-    delete chain.qtDec;
-    delete chain.jitter;
-    delete chain.autoDec;
-    chain = StreamChain{};
-  }
+  DeleteChains();
   delete netSrc_;
   delete netSink_;
   delete mix_;
@@ -254,6 +292,7 @@ CQTTopo::~CQTTopo() {
   delete dmx_;
   delete tee_;
   delete qtEnc_;
+  delete sendConv_;
   delete fecEnc_;
   delete feedback_;
   delete agcWAnalyze_;
@@ -531,7 +570,7 @@ int32_t CQTTopo::SetOutDevVol(int32_t volume) { return qtd::SetDeviceVolume(rend
 int32_t CQTTopo::GetOutDevLvl(int32_t* level) {
   if (render_ == nullptr) return KAVO_NULL_POINTER;
   if (level == nullptr) return KAVO_INVALID_ARG;
-  *level = render_->OutputPeak();
+  *level = static_cast<int32_t>(render_->GetMeterLevel());
   return KAVO_OK;
 }
 
@@ -558,9 +597,10 @@ int32_t CQTTopo::GetCapMicBoost(bool* enabled) {
 int32_t CQTTopo::SetCapMicBoost(bool) { return capture_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER; }
 
 int32_t CQTTopo::GetCapDevLvl(int32_t* level) {
-  if (level != nullptr) *level = 0;
-  // The capture base keeps no level meter: the level stays 0.
-  return capture_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER;
+  if (capture_ == nullptr) return KAVO_NULL_POINTER;
+  if (level == nullptr) return KAVO_INVALID_ARG;
+  *level = static_cast<int32_t>(capture_->GetMeterLevel());
+  return KAVO_OK;
 }
 
 int32_t CQTTopo::GetCapMuteState(bool*) { return capture_ != nullptr ? KAVO_OK : KAVO_NULL_POINTER; }

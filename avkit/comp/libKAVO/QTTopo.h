@@ -48,6 +48,7 @@ class CKAVODataObserver;
 class CMix;
 class CNetSink;
 class CNetSrc;
+class CPCMConv;
 class CPrep;
 class CQTDec;
 class CQTEnc;
@@ -76,7 +77,7 @@ class CQTTopo : public CEngineTopo {
   static void SetBuiltInDevicesForTesting(bool withBuiltIn);
 
   // The nodes for `streams` receive chains (at most 10) and the realised
-  // feature set; the creation result is kept for Init.
+  // feature set; the creation result (CreateNodes) is kept for Init.
   explicit CQTTopo(uint32_t features = 0, int32_t streams = kStreamCount);
   ~CQTTopo() override;
 
@@ -90,6 +91,11 @@ class CQTTopo : public CEngineTopo {
   int32_t Start() override;
   int32_t Stop() override;
   int32_t BuildLinks();
+  // Makes every node of the graph in its fixed order, each replacing the
+  // node its role held (a graph linked from the old ones is taken down
+  // first): 0, 0x80010000 without a capture device, 0x80010003 without a
+  // render device (the nodes made until then stay). Kept for BuildLinks.
+  int32_t CreateNodes();
   uint8_t IsGraphStarted() const { return started_.load(); }
   bool IsInitialised() const { return initialised_ != 0; }
   // The realised feature set the graph was built for.
@@ -218,6 +224,7 @@ class CQTTopo : public CEngineTopo {
     CQTDec* qtDec = nullptr;
     CJitter* jitter = nullptr;
     CAutoDec* autoDec = nullptr;
+    CPCMConv* pcmConv = nullptr;  // made with the chain, kept outside the graph
   };
   int32_t StreamCount() const { return streamCount_; }
   const StreamChain& Chain(int32_t i) const { return streams_[static_cast<size_t>(i)]; }
@@ -230,6 +237,7 @@ class CQTTopo : public CEngineTopo {
   CAudRndBase* RenderDevice() const { return render_; }
   CAecmAec* Echo() const { return echo_; }
   CPrep* Prep() const { return prep_; }
+  CPCMConv* SendConverter() const { return sendConv_; }
   CAuxInMix* AuxInMix() const { return auxInMix_; }
   CAutoEnc* Encoder() const { return autoEnc_; }
   CQTEnc* Framer() const { return qtEnc_; }
@@ -239,7 +247,7 @@ class CQTTopo : public CEngineTopo {
   CKavoRecvStat& RecvStat() { return recvStat_; }
 
  private:
-  void CreateNodes();
+  void DeleteChains();
   void BuildCapabilityBlock();
   // The frames rule for the stored packet span and codec type.
   void ApplyFramesRule();
@@ -290,6 +298,7 @@ class CQTTopo : public CEngineTopo {
   CTee* tee_ = nullptr;
   CQTEnc* qtEnc_ = nullptr;
   CFECEncParser* fecEnc_ = nullptr;
+  CPCMConv* sendConv_ = nullptr;
   CAgcW* agcW_ = nullptr;
   CAgcWAnalyze* agcWAnalyze_ = nullptr;
   CAgcWProcess* agcWProcess_ = nullptr;

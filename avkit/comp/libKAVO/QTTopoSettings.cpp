@@ -183,9 +183,6 @@ int32_t CQTTopo::SetAudioFormat(int32_t rate, int32_t channels) {
   if (echo_ != nullptr) {
     CSysAutoLock hold(echo_->Lock());
     echo_->SetOutputFormat(rate, channels);
-    KAVOLogPrint(1, __FILE__, __LINE__,
-                 "[Info][CAecmAec]: SetOutputFormat, nSampleRate:%d, nChannels:%d , m_bAecmaecChangeOutFormat: %d \n",
-                 rate, channels, 1);
   }
   return KAVO_OK;
 }
@@ -323,7 +320,6 @@ int32_t CQTTopo::GetFECParam(int32_t* k, int32_t* m) {
 int32_t CQTTopo::EnableMic(bool on) {
   if (prep_ == nullptr || capture_ == nullptr) return KAVO_NULL_POINTER;
   KAVOLogPrint(1, __FILE__, __LINE__, "EnableMic: %s\n", qts::OnOffWord(on));
-  KAVOLogPrint(1, __FILE__, __LINE__, "[Info][KAVO] CAuxInMix::SetMicOpen = %s\n", qts::OnOffWord(on));
   if (auxInMix_ != nullptr) auxInMix_->SetMicOpen(on);
   micEnabled_ = on ? 1 : 0;
   // With the microphone closed the application may still be sending what
@@ -421,9 +417,6 @@ int32_t CQTTopo::EnableNS(bool on) {
     return KAVO_OK;
   }
   if (echo_ == nullptr) return KAVO_OK;
-  if (on != echo_->IsNSEnabled()) {
-    KAVOLogPrint(1, __FILE__, __LINE__, "CAecmAec -- %s ANS.\n", qts::EnableWord(on));
-  }
   echo_->EnableNS(on);
   qts::StoreBoardByte(board.nsFlag, on);
   return KAVO_OK;
@@ -473,9 +466,6 @@ int32_t CQTTopo::EnableAECMAEC(bool on) {
     return KAVO_OK;
   }
   const bool effective = on || KavoEngineMode() == 0;
-  if (effective != echo_->IsAECMAECEnabled()) {
-    KAVOLogPrint(1, __FILE__, __LINE__, "CAecmAec -- %s AECMAEC.\n", qts::EnableWord(effective));
-  }
   echo_->EnableAECMAEC(effective);
   qts::StoreBoardByte(board.aecFlag, effective);
   return KAVO_OK;

@@ -143,7 +143,7 @@ int32_t CAudioUnitCapture::CheckFormat(const CParStrmType* type) {
   return -1;
 }
 
-void CAudioUnitCapture::ApplyVolume(CDatBuf* buffer) { KavoApplyDeviceVolume(buffer, volume_); }
+void CAudioUnitCapture::ApplyVolume(CDatBuf* buffer) { KavoApplyDeviceVolume(buffer, GetSoftwareGain() * KavoGainFromDb(deviceDb_.load(), DecibelFloor())); }
 
 int32_t CAudioUnitCapture::GetDevName(int32_t index, char* name, int32_t nameSize, char* id, int32_t idSize) {
   if (index > 0) {
@@ -162,12 +162,10 @@ int32_t CAudioUnitCapture::SelDev(int32_t index) {
   return 0;
 }
 
-int32_t CAudioUnitCapture::SetVolume(uint32_t volume) {
-  volume_ = KavoDeviceVolumeFromLevel(volume);
+int32_t CAudioUnitCapture::SetDeviceGainDb(float dB) {
+  deviceDb_.store(dB);
   return 0;
 }
-
-uint32_t CAudioUnitCapture::GetVolume() { return KavoDeviceLevelFromVolume(volume_); }
 
 int32_t CAudioUnitCapture::OnRenderCallback(uint32_t*, const plat::AudioUnitTimeStamp*, uint32_t, uint32_t frames,
                                             plat::AudioUnitBufferList* data) {

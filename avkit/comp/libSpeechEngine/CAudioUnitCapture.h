@@ -43,8 +43,10 @@ class CAudioUnitCapture : public CAudCapBase, public AudioUnitCallbackDelegate {
   int32_t GetDevName(int32_t index, char* name, int32_t nameSize, char* id, int32_t idSize) override;
   int32_t SelDev(int32_t index) override;
   int32_t GetSelectedDevice() override { return 0; }
-  int32_t SetVolume(uint32_t volume) override;
-  uint32_t GetVolume() override;
+  // The unit has no gain of its own: the device gain is kept and applied
+  // with the software gain to the samples.
+  int32_t SetDeviceGainDb(float dB) override;
+  float GetDeviceGainDb() override { return deviceDb_.load(); }
 
   int32_t OnRenderCallback(uint32_t* actionFlags, const plat::AudioUnitTimeStamp* timeStamp, uint32_t bus,
                            uint32_t frames, plat::AudioUnitBufferList* data) override;
@@ -64,5 +66,5 @@ class CAudioUnitCapture : public CAudCapBase, public AudioUnitCallbackDelegate {
   std::atomic<uint64_t> writePos_{0};
   std::atomic<uint64_t> readPos_{0};
   std::atomic<uint64_t> overrun_{0};
-  float volume_ = 1.0f;
+  std::atomic<float> deviceDb_{0.0f};
 };

@@ -60,12 +60,10 @@ int32_t CAudioUnitRender::GetDevName(int32_t index, char* name, int32_t nameSize
   return 0;
 }
 
-int32_t CAudioUnitRender::SetVolume(uint32_t volume) {
-  volume_ = KavoDeviceVolumeFromLevel(volume);
+int32_t CAudioUnitRender::SetDeviceGainDb(float dB) {
+  deviceDb_.store(dB);
   return 0;
 }
-
-uint32_t CAudioUnitRender::GetVolume() { return KavoDeviceLevelFromVolume(volume_); }
 
 int32_t CAudioUnitRender::GetInputType(int32_t pin, int32_t index, CParStrmType** out) {
   if (pin != 0 || out == nullptr) return KAVO_INVALID_ARG;
@@ -75,7 +73,7 @@ int32_t CAudioUnitRender::GetInputType(int32_t pin, int32_t index, CParStrmType*
 
 int32_t CAudioUnitRender::SetInputFormat(int32_t, int32_t) { return KAVO_OK; }
 
-void CAudioUnitRender::ApplyVolume(CDatBuf* buffer) { KavoApplyDeviceVolume(buffer, volume_); }
+void CAudioUnitRender::ApplyVolume(CDatBuf* buffer) { KavoApplyDeviceVolume(buffer, GetSoftwareGain() * KavoGainFromDb(deviceDb_.load(), DecibelFloor())); }
 
 int32_t CAudioUnitRender::OpenDevice() {
   CSysAutoLock lock(deviceLock_);

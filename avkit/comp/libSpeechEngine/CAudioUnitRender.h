@@ -7,6 +7,7 @@
 // It runs in the render base's device-driven mode.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,10 @@ class CAudioUnitRender : public CAudRndBase, public AudioUnitCallbackDelegate {
   int32_t GetDevName(int32_t index, char* name, int32_t nameSize, char* id, int32_t idSize) override;
   int32_t SelDev(int32_t) override { return 0; }
   int32_t GetSelectedDevice() override { return 0; }
-  int32_t SetVolume(uint32_t volume) override;
-  uint32_t GetVolume() override;
+  // The unit has no gain of its own: the device gain is kept and applied
+  // with the software gain to the samples.
+  int32_t SetDeviceGainDb(float dB) override;
+  float GetDeviceGainDb() override { return deviceDb_.load(); }
 
   int32_t GetInputType(int32_t pin, int32_t index, CParStrmType** out) override;
   int32_t SetInputFormat(int32_t sampleRate, int32_t channels) override;
@@ -36,8 +39,9 @@ class CAudioUnitRender : public CAudRndBase, public AudioUnitCallbackDelegate {
   int32_t StartDevice() override;
   int32_t StopDevice() override;
   int32_t WriteDevice(const uint8_t* data, int32_t length, int32_t* out) override;
-  int32_t GetDeviceSpace() { return 0; }
-  int32_t GetDeviceFill() { return 0; }
+  // Half of the carry-over buffer; the unit pulls, so it takes no pushed
+  // data and holds none.
+  int32_t DeviceBufferBytes() override { return CarryOverBytes() / 2; }
   int32_t CheckFormat(const CParStrmType* type) override;
   // Fills `length` bytes of the speaker buffer: 0, or -1 (the rest stays
   // as it is, silent).
@@ -60,5 +64,5 @@ class CAudioUnitRender : public CAudRndBase, public AudioUnitCallbackDelegate {
   std::vector<uint8_t> carry_;
   int32_t carryOffset_ = 0;
   int32_t carryLength_ = 0;
-  float volume_ = 1.0f;
+  std::atomic<float> deviceDb_{0.0f};
 };

@@ -3,77 +3,153 @@
 #include <algorithm>
 #include <cstring>
 
-#include "avkit/comp/libKAVO/KAVODataObserver.h"
+#include "avkit/comp/libKAVO/KAVOLogPrint.h"
 #include "avkit/comp/libKAVO/KavoEngineStatics.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
 #include "avkit/comp/libStreamFramework/KavoResult.h"
 
 namespace aux_in_mix_detail {
-constexpr int32_t kLargestFrame = 3840;
+
+int32_t RateOf(const CParStrmType* type) { return type->AudioInfo()->sampleRate; }
+int32_t ChannelsOf(const CParStrmType* type) { return type->AudioInfo()->channels; }
+int32_t BitsOf(const CParStrmType* type) { return type->AudioInfo()->bitsPerSample; }
+
+// Runs `call` on the process's data observer with the global engine lock
+// held, so the observer cannot be destroyed under the call; `fallback`
+// without one.
+template <class Result, class Call>
+Result WithObserver(Result fallback, Call call) {
+  CSysAutoLock global(KavoGlobalEngineLock());
+  CKAVODataObserver* observer = CKAVODataObserver::GetInstance();
+  return observer != nullptr ? call(observer) : fallback;
+}
+
 }  // namespace aux_in_mix_detail
 
-CAuxInMix::CAuxInMix() : CXFormParserBase("AuxInMix"), app_(aux_in_mix_detail::kLargestFrame) {}
+namespace amx = aux_in_mix_detail;
 
-CAuxInMix::~CAuxInMix() { KavoSafeRelease(held_); }
+CAuxInMix::CAuxInMix() : CParserBase("AuxInMix") {}
 
-int32_t CAuxInMix::EnumInputType(int32_t, CParStrmType**) { return KAVO_NO_MORE_ITEM; }
+CAuxInMix::~CAuxInMix() {
+  KavoSafeRelease(held_);
+  KavoSafeRelease(type_);
+}
 
-int32_t CAuxInMix::CheckInputType(const CParStrmType* type) {
-  if (type == nullptr) return KAVO_OK;
-  if (!type->IsPCM()) return KAVO_GENERIC_ERROR;
-  rate_ = type->AudioInfo()->sampleRate;
-  channels_ = type->AudioInfo()->channels;
+void CAuxInMix::SetMicOpen(bool open) {
+  micOpen_.store(open);
+  KAVOLogPrint(1, __FILE__, __LINE__, "[Info][KAVO] CAuxInMix::SetMicOpen = %s\n", open ? "on" : "off");
+}
+
+int32_t CAuxInMix::GetInputPinCount(int32_t* count) {
+  if (count == nullptr) return KAVO_NULL_POINTER;
+  *count = 1;
   return KAVO_OK;
 }
 
-int32_t CAuxInMix::EnumOutputType(int32_t index, CParStrmType** out) {
-  if (index != 0 || inType_->GetCategory() == CAT_NONE) return KAVO_NO_MORE_ITEM;
-  return inType_->Clone(out);
+int32_t CAuxInMix::GetOutputPinCount(int32_t* count) {
+  if (count == nullptr) return KAVO_NULL_POINTER;
+  *count = 1;
+  return KAVO_OK;
 }
 
-int32_t CAuxInMix::CheckOutputType(const CParStrmType* type) {
-  return type == nullptr || type->IsPCM() ? KAVO_OK : KAVO_GENERIC_ERROR;
+int32_t CAuxInMix::GetInputType(int32_t, int32_t, CParStrmType**) { return KAVO_NO_MORE_ITEM; }
+
+int32_t CAuxInMix::SetInputType(int32_t pin, const CParStrmType* type) {
+  if (pin != 0 || type == nullptr) return KAVO_OK;
+  if (type_ != nullptr && amx::RateOf(type_) == amx::RateOf(type) && amx::ChannelsOf(type_) == amx::ChannelsOf(type)) {
+    return KAVO_OK;
+  }
+  KavoSafeRelease(type_);
+  CPCMStrmType::Create(&type_, amx::RateOf(type), amx::ChannelsOf(type), amx::BitsOf(type), type->GetDuration());
+  return KAVO_OK;
 }
+
+int32_t CAuxInMix::GetOutputType(int32_t pin, int32_t index, CParStrmType** out) {
+  if (pin != 0) return KAVO_INVALID_ARG;
+  if (out == nullptr) return KAVO_NULL_POINTER;
+  if (index != 0 || type_ == nullptr) return KAVO_NO_MORE_ITEM;
+  return CPCMStrmType::Create(out, amx::RateOf(type_), amx::ChannelsOf(type_), amx::BitsOf(type_),
+                              type_->GetDuration());
+}
+
+int32_t CAuxInMix::SetOutputType(int32_t pin, const CParStrmType*) { return pin == 0 ? KAVO_OK : KAVO_INVALID_ARG; }
+
+int32_t CAuxInMix::FrameBytes() const {
+  return CPCMStrmType::FrameBytes(amx::RateOf(type_), amx::ChannelsOf(type_), amx::BitsOf(type_), type_->GetDuration());
+}
+
+int32_t CAuxInMix::GetInputAllocInfo(int32_t, tagPinAllocInfo* info) {
+  if (type_ == nullptr) return KAVO_GENERIC_ERROR;
+  if (info == nullptr) return KAVO_NULL_POINTER;
+  *info = {1, FrameBytes(), 0};
+  return KAVO_OK;
+}
+
+int32_t CAuxInMix::GetOutputAllocInfo(int32_t pin, tagPinAllocInfo* info) { return GetInputAllocInfo(pin, info); }
 
 int32_t CAuxInMix::ProcessInput(int32_t pin, CDatBuf* buffer) {
-  if (pin != 0) return KAVO_INVALID_ARG;
-  if (buffer == nullptr) return KAVO_NULL_POINTER;
-  if ((buffer->flags & KAVO_BUF_NEW_FORMAT) != 0 && buffer->MediaType() != nullptr) {
-    rate_ = buffer->MediaType()->AudioInfo()->sampleRate;
-    channels_ = buffer->MediaType()->AudioInfo()->channels;
-  }
+  if (pin != 0 || buffer == nullptr) return KAVO_OK;
   KavoAssignRef(held_, buffer);
+  const CParStrmType* type = buffer->MediaType();
+  if ((buffer->flags & KAVO_BUF_NEW_FORMAT) != 0 && type != nullptr) {
+    KAVOLogPrint(1, __FILE__, __LINE__, "[Info][CAuxInMix]: Cap, ProcessInput, New Format: %d -- %d\n",
+                 amx::RateOf(type), amx::ChannelsOf(type));
+    if (type_ == nullptr || amx::RateOf(type_) != amx::RateOf(type) || amx::BitsOf(type_) != amx::BitsOf(type) ||
+        amx::ChannelsOf(type_) != amx::ChannelsOf(type)) {
+      KAVOLogPrint(1, __FILE__, __LINE__, "[Info][CAuxInMix]: Cap, AVCheckInputType: %d -- %d\n", amx::RateOf(type),
+                   amx::ChannelsOf(type));
+      SetInputType(0, type);
+    }
+  }
   return KAVO_OK;
 }
 
 int32_t CAuxInMix::ProcessOutput(int32_t pin, CDatBuf* buffer) {
-  if (pin != 0) return KAVO_INVALID_ARG;
-  if (held_ == nullptr) return KAVO_NEED_INPUT;
+  if (pin != 0) return KAVO_OK;
+  if (held_ == nullptr) return KAVO_NO_MORE_ITEM;
   if (buffer == nullptr) return KAVO_NULL_POINTER;
-  CDatBuf::CopyAttr(held_, buffer);
-  KavoSafeRelease(held_);
-  uint8_t* data = buffer->Payload();
-  const int32_t bytes = buffer->length;
-  if (data == nullptr || bytes <= 0 || (buffer->flags & KAVO_BUF_END_OF_STREAM) != 0) return KAVO_NO_MORE_ITEM;
-  if (!micOpen_.load()) std::memset(data, 0, static_cast<size_t>(bytes));
-  CKAVODataInterface::audio_param format{rate_, channels_, 16};
-  CSysAutoLock global(KavoGlobalEngineLock());
-  if (CKAVODataObserver* observer = CKAVODataObserver::GetInstance()) {
-    if (observer->IsDataSrcEnabled(eSrcMixToSend) != 0 && bytes <= static_cast<int32_t>(app_.size()) &&
-        observer->PullData(eSrcMixToSend, app_.data(), bytes, &format) == 0) {
-      auto* samples = reinterpret_cast<int16_t*>(data);
-      const auto* extra = reinterpret_cast<const int16_t*>(app_.data());
-      for (int32_t i = 0; i < bytes / 2; ++i) {
-        samples[i] = static_cast<int16_t>(std::clamp(int32_t{samples[i]} + extra[i], -32768, 32767));
+  uint8_t* heldData = held_->Payload();
+  // Never more than the block holds.
+  const int32_t heldBytes = heldData != nullptr ? std::clamp(held_->length, 0, held_->Capacity()) : 0;
+  if (!micOpen_.load() && heldBytes > 0) std::memset(heldData, 0, static_cast<size_t>(heldBytes));
+
+  if (buffer->Payload() != nullptr && buffer->length > 0) {
+    std::memset(buffer->Payload(), 0, static_cast<size_t>(std::min(buffer->length, buffer->Capacity())));
+  }
+  const int32_t frameBytes = type_ != nullptr ? FrameBytes() : 0;
+  if (type_ != nullptr) audioParam_ = {amx::RateOf(type_), amx::ChannelsOf(type_), 16};
+  const bool mixOn = amx::WithObserver(false, [](CKAVODataObserver* o) { return o->IsDataSrcEnabled(eSrcMixToSend) != 0; });
+  bool pulled = false;
+  if (mixOn && type_ != nullptr && buffer->Payload() != nullptr && buffer->Capacity() >= frameBytes) {
+    pulled = amx::WithObserver(false, [&](CKAVODataObserver* o) {
+      return o->PullData(eSrcMixToSend, buffer->Payload(), frameBytes, &audioParam_) == 0;
+    });
+  }
+  if (pulled) {
+    if (heldBytes == frameBytes && heldBytes >= 2) {
+      auto* samples = reinterpret_cast<int16_t*>(heldData);
+      const auto* mix = reinterpret_cast<const int16_t*>(buffer->Payload());
+      for (int32_t i = 0; i < heldBytes / 2; ++i) {
+        samples[i] = static_cast<int16_t>(std::clamp(int32_t{samples[i]} + int32_t{mix[i]}, -32767, 32767));
       }
     }
-    if (observer->IsDataSrcEnabled(eSrcSend) != 0) observer->PushData(eSrcSend, data, bytes, &format);
+  } else if (mixOn) {
+    KAVOLogPrint(1, __FILE__, __LINE__, "can not get mix to send data\n");
   }
-  return KAVO_NO_MORE_ITEM;
-}
+  amx::WithObserver(0, [](CKAVODataObserver* o) {
+    o->WakeForMixToSend();
+    return 0;
+  });
 
-int32_t CAuxInMix::Uninit() {
+  CDatBuf::CopyAttr(held_, buffer);
+  if (type_ != nullptr) {
+    const CKAVODataInterface::audio_param sent{amx::RateOf(type_), amx::ChannelsOf(type_), 16};
+    amx::WithObserver(0, [&](CKAVODataObserver* o) {
+      if (o->IsDataSrcEnabled(eSrcSend) != 0) o->PushData(eSrcSend, buffer->Payload(), buffer->length, &sent);
+      return 0;
+    });
+  }
   KavoSafeRelease(held_);
   return KAVO_OK;
 }

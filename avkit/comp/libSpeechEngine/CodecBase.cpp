@@ -38,4 +38,8 @@ void StoreEngineStatWord(int32_t& field, int32_t value) {
   std::atomic_ref<int32_t>(field).store(value, std::memory_order_relaxed);
 }
 
+void StoreEngineStatByte(uint8_t& field, bool on) {
+  std::atomic_ref<uint8_t>(field).store(on ? 1 : 0, std::memory_order_relaxed);
+}
+
 void PublishSendBitRate(int32_t bitRate) { StoreEngineStatWord(KavoEngineStat().encoderBitRate, bitRate); }

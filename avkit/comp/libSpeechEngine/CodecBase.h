@@ -87,5 +87,7 @@ class CDecBase {
 // Stores a value into a field of the engine's status board as one atomic
 // word.
 void StoreEngineStatWord(int32_t& field, int32_t value);
+// The same for a switch byte (1 on, 0 off).
+void StoreEngineStatByte(uint8_t& field, bool on);
 // The send bit rate on the status board.
 void PublishSendBitRate(int32_t bitRate);

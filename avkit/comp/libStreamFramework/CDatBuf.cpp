@@ -30,6 +30,7 @@ void CDatBuf::OnRecycle() {
   sourceIdHigh = 0;
   sequence = -1;
   arrivalMs = 0;
+  echoFlag = 0;
 }
 
 void CDatBuf::SetBlock(CDatBlk* block) { KavoAssignRef(block_, block); }
@@ -38,6 +39,25 @@ void CDatBuf::SetMediaType(CParStrmType* type) { KavoAssignRef(type_, type); }
 
 uint8_t* CDatBuf::Payload() const {
   return block_ != nullptr && block_->Data() != nullptr ? block_->Data() + offset : nullptr;
+}
+
+int32_t CDatBuf::Capacity() const {
+  return block_ != nullptr && block_->Data() != nullptr ? block_->Size() - offset : 0;
+}
+
+int32_t CDatBuf::CopyAttrKeepPayload(const CDatBuf* source, CDatBuf* target) {
+  if (target == nullptr || source == nullptr) return KAVO_NULL_POINTER;
+  if (source == target) return KAVO_OK;
+  CDatBlk* own = target->block_;
+  if (own != nullptr) own->AddRef();
+  const int32_t offset = target->offset;
+  const int32_t length = target->length;
+  CopyAttr(source, target);
+  target->SetBlock(own);
+  if (own != nullptr) own->Release();
+  target->offset = offset;
+  target->length = length;
+  return KAVO_OK;
 }
 
 int32_t CDatBuf::CopyAttr(const CDatBuf* source, CDatBuf* target) {
@@ -63,6 +83,7 @@ int32_t CDatBuf::CopyAttr(const CDatBuf* source, CDatBuf* target) {
   target->codecWord4 = source->codecWord4;
   target->codecWord5 = source->codecWord5;
   target->encParam = source->encParam;
+  target->echoFlag = source->echoFlag;
   return KAVO_OK;
 }
 

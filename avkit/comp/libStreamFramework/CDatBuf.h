@@ -53,6 +53,8 @@ class CDatBuf : public CRefBlk {
   // Copies every carried attribute of `source` into `target`; block and
   // media type are shared afterwards.
   static int32_t CopyAttr(const CDatBuf* source, CDatBuf* target);
+  // The same but `target` keeps its own block, offset and length.
+  static int32_t CopyAttrKeepPayload(const CDatBuf* source, CDatBuf* target);
 
   CDatBlk* Block() const { return block_; }
   // Holds `block` (one new reference), releasing the old one.
@@ -61,6 +63,8 @@ class CDatBuf : public CRefBlk {
   void SetMediaType(CParStrmType* type);
   // The valid bytes: the block's data from the offset on (null without block).
   uint8_t* Payload() const;
+  // The bytes the block has room for from the offset on (0 without block).
+  int32_t Capacity() const;
   // Makes the buffer an end-of-stream marker: no bytes, flag 0x2 alone.
   void MarkEndOfStream() {
     length = 0;
@@ -96,6 +100,9 @@ class CDatBuf : public CRefBlk {
   int32_t redundancyWord2 = 0;
   int32_t redundancyWord3 = 1;
   EncParamAnnotation encParam;
+  // The echo processing's indication for the frame (0 or 1), read by the
+  // gain control.
+  int32_t echoFlag = 0;
 
  private:
   CDatBlk* block_ = nullptr;

@@ -24,11 +24,13 @@
 #include "platform/AudioUnit.h"
 #include "platform/WavFile.h"
 #include "tests/avkit/comp/libKAVO/EngineTestSupport.h"
+#include "tests/avkit/comp/libKAVO/ToneTestSupport.h"
 
 namespace engine_tone_test {
 
 using engine_test::WaitFor;
 using engine_test_devices::NextDevices;
+using tone_test::Rms;
 
 constexpr int32_t kRate = 16000;
 constexpr int32_t kBlock = 320;  // one 20 ms cycle at the unit's rate
@@ -42,39 +44,11 @@ std::vector<int16_t> Tone(int32_t samples) {
   return out;
 }
 
-double Rms(const std::vector<int16_t>& s, size_t from, size_t count) {
-  double sum = 0;
-  for (size_t i = from; i < from + count && i < s.size(); ++i) sum += static_cast<double>(s[i]) * s[i];
-  return std::sqrt(sum / static_cast<double>(count));
-}
-
-// The signal's power at `frequency` over [from, from + count).
-double PowerAt(const std::vector<int16_t>& s, size_t from, size_t count, double frequency) {
-  const double w = 2 * std::numbers::pi * frequency / kRate;
-  double re = 0;
-  double im = 0;
-  for (size_t i = 0; i < count && from + i < s.size(); ++i) {
-    re += s[from + i] * std::cos(w * static_cast<double>(i));
-    im -= s[from + i] * std::sin(w * static_cast<double>(i));
-  }
-  return re * re + im * im;
-}
-
-// The tone's power over the strongest of other frequencies.
 double ToneDominance(const std::vector<int16_t>& s, size_t from, size_t count) {
-  double other = 1.0;
-  for (double f : {250.0, 500.0, 750.0, 1250.0, 1500.0, 2000.0, 3000.0, 5000.0}) {
-    other = std::max(other, PowerAt(s, from, count, f));
-  }
-  return PowerAt(s, from, count, kTone) / other;
+  return tone_test::ToneDominance(s, from, count, kTone, kRate);
 }
 
-int FirstLoudBlock(const std::vector<int16_t>& s) {
-  for (size_t b = 0; (b + 1) * kBlock <= s.size(); ++b) {
-    if (Rms(s, b * kBlock, kBlock) > 1000) return static_cast<int>(b);
-  }
-  return -1;
-}
+int FirstLoudBlock(const std::vector<int16_t>& s) { return tone_test::FirstLoudBlock(s, kBlock); }
 
 // A's network sink: reads each packet's header and hands the packet to B
 // as a packet from A. Every packet is a PCM packet of A's, but for the

@@ -67,9 +67,14 @@ TEST_F(AudioDeviceNodeTest, ACaptureNodeFedFromAWavGivesTwentyMillisecondFramesI
 
   const auto frames = graph.DeliveredFrames();
   ASSERT_EQ(frames.size(), 6u);  // five frames and the end of the stream
+  // Each frame is its stretch of the ramp less the capture base's running
+  // DC estimate: one offset for the whole frame (within the rounding).
   for (size_t i = 0; i < 5; ++i) {
     ASSERT_EQ(frames[i].samples.size(), 320u);
-    EXPECT_EQ(frames[i].samples, Ramp(1 + static_cast<int>(i) * 320, 320)) << i;
+    const std::vector<int16_t> ramp = Ramp(1 + static_cast<int>(i) * 320, 320);
+    const int offset = ramp[0] - frames[i].samples[0];
+    EXPECT_GT(offset, 0) << i;
+    for (size_t k = 0; k < 320; ++k) EXPECT_NEAR(ramp[k] - frames[i].samples[k], offset, 1) << i << " " << k;
   }
   EXPECT_NE(frames[0].flags & KAVO_BUF_NEW_FORMAT, 0u);
   EXPECT_TRUE(frames[0].typed);

@@ -119,6 +119,7 @@ class GraphStandIn : public CParserNotify {
     uint32_t flags;
     bool typed;
     bool null = false;
+    int64_t timestamp = 0;
   };
 
   explicit GraphStandIn(int32_t blockBytes = 8192) {
@@ -134,13 +135,13 @@ class GraphStandIn : public CParserNotify {
   int32_t Deliver(int32_t, CDatBuf* buffer) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (buffer == nullptr) {
-      delivered_.push_back(Delivered{{}, 0, false, true});
+      delivered_.push_back(Delivered{{}, 0, false, true, 0});
       cond_.notify_all();
       return KAVO_OK;
     }
     const auto* s = reinterpret_cast<const int16_t*>(buffer->Payload());
     delivered_.push_back(Delivered{std::vector<int16_t>(s, s + buffer->length / 2), buffer->flags,
-                                   buffer->MediaType() != nullptr});
+                                   buffer->MediaType() != nullptr, false, buffer->timestamp});
     cond_.notify_all();
     return KAVO_OK;
   }
