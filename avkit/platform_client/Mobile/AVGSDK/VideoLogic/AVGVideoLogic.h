@@ -71,14 +71,26 @@ struct tagVideoQosParam {
   uint32_t uiFecOutBand = 0;
 };
 
-// The flow-control parameters, zero until the room server sets them.
+// The audio QoS record the room server sets, zero until it does: the
+// fields of the audio parameter record in its order, except that the
+// second and third FEC words stand the other way round.
 struct tagAudioQosParam {
   uint32_t uiSampleRate = 0;
-  uint32_t uiBitRate = 0;
+  uint32_t uiCodecType = 0;
   uint32_t uiChannels = 0;
-  uint32_t uiFrameMs = 0;
-  uint32_t uiFecType = 0;
-  uint32_t uiFecPercent = 0;
+  uint32_t uiBitRate = 0;
+  uint32_t uiPacketMs = 0;
+  uint32_t uiFecWord1 = 0;
+  uint32_t uiFecWord2 = 0;
+  uint32_t uiFecWord3 = 0;
+  uint32_t uiArg4 = 0;
+  uint32_t uiArg5 = 0;
+  uint8_t bAEC = 0;
+  uint8_t bAGC = 0;
+  uint8_t bNS = 0;
+  uint8_t bDTX = 0;
+  uint8_t bVAD = 0;
+  uint8_t bFB = 0;
 };
 
 // The session's side of the video logic.
