@@ -1,22 +1,32 @@
-// CAVGVideoLogic: the room's video logic as the room layer calls it, with
-// the encoder settings (tagVideoQosParam) and the flow-control parameter
-// record (tagAudioQosParam) it keeps.
+// CAVGVideoLogic: the room's video coordinator. The session creates it on
+// first request and drives it: it starts and stops the engine's send
+// (stream 1) and receive (stream 2) video streams, keeps one render unit
+// (CRenderUint) per remote user and hands decoded pictures to it, passes
+// camera pictures to the engine, and turns the room's flow-control pushes,
+// hello ends and local abilities into encoder settings (tagVideoQosParam)
+// through its QoS strategy before handing them to the engine.
 //
-// It owns the camera picture's QoS strategy (made by Create), which writes
-// the video limits into room requests and turns QoS pushes and hello ends
-// into encoder settings; the logic keeps the settings last produced. For
-// now it sends and renders no video; it keeps the members' view indexes
-// (CAVGViewIndexMap) and their video sequence values as the room asks. Created with one reference; used on the room's task
-// thread.
+// Control work (streams, the 0x1B push) runs on "sdk_task_default": a
+// caller on another thread posts a named record holding a reference on the
+// logic, dropped when the logic is gone. Camera pictures go straight to the
+// engine; decoded pictures arrive on the engine's decode threads and take
+// the render lock only for the lookup, the unit's own lock while its sink
+// runs, so removing a render waits for a delivery in progress to end.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include "avkit/XPlatform/xputil/xpasyncall.h"
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGViewIndexMap.h"
 
+class CWorkTaskHelp;
 class IMultiMediaEngine;
 class IVideoQosStrategy;
 struct tagAVGAbilityOption;
@@ -134,21 +144,174 @@ struct tagSubVideoSendStat {
   uint32_t uiEncFps = 0;
 };
 
-class CAVGVideoLogic : public CRefCountSafe {
+// One user's decode entry: the value is the source type handed to that
+// user's render (1 when the user has none).
+struct tagAVGUserDecodeParam {
+  uint64_t uUin = 0;
+  uint32_t uValue = 0;
+  uint32_t uSpare[2] = {};
+};
+
+// What a remote render is told of a picture.
+struct tagAVGRenderFrameDesc {
+  uint32_t uiWidth = 0;
+  uint32_t uiHeight = 0;
+  // 2: planar I420, 9: biplanar 4:2:0.
+  uint32_t uiColorFormat = 0;
+};
+
+// Source types of pictures.
+inline constexpr uint32_t kVideoSrcCamera = 1;
+inline constexpr uint32_t kVideoSrcScreen = 2;
+
+// A remote user's render as the public layer implements it (the remote
+// video and remote screen devices).
+class IAVGVideoRenderSink {
+ public:
+  virtual ~IAVGVideoRenderSink() = default;
+  virtual void OnRenderFrame(uint64_t tinyId, uint32_t srcType, const unsigned char* picture,
+                             uint32_t length, const tagAVGRenderFrameDesc& desc, int32_t rotation,
+                             uint32_t userValue) = 0;
+};
+
+// One remote user's render: the sink, cleared under the unit's lock.
+class CRenderUint : public CRefCountSafe {
+ public:
+  explicit CRenderUint(IAVGVideoRenderSink* sink) : sink_(sink) {}
+  // Hands the picture to the sink under the unit's lock; false without one.
+  bool Deliver(uint64_t tinyId, uint32_t srcType, const unsigned char* picture, uint32_t length,
+               const tagAVGRenderFrameDesc& desc, int32_t rotation, uint32_t userValue);
+  // Waits for a delivery in progress, then no picture reaches the sink.
+  void ClearSink();
+
+ private:
+  std::mutex lock_;
+  IAVGVideoRenderSink* sink_;
+};
+
+// The application's custom codec parameters and the local limits record
+// (the same layout). -1 reads "not set".
+struct tagCustomVideoCodecParam {
+  int32_t dwProto = 0;
+  int32_t dwWidth = 0;
+  int32_t dwHeight = 0;
+  int32_t dwFps = 0;
+  int32_t dwBitrate = 0;
+  int32_t dwMaxqp = 0;
+  int32_t dwMinqp = 0;
+  int32_t dwGop = 0;
+  int32_t dwClaritySwitch = 0;
+  int32_t dwClarityGrade = 0;
+  int32_t dwFecswh = 0;
+  int32_t dwMaxwidth = 0;
+  int32_t dwMaxheight = 0;
+  int32_t dwMaxbitrate = 0;
+  int32_t dwMinbitrate = 0;
+  int32_t dwSmallVideSwh = 0;
+  int32_t dwAnchorType = 0;
+  bool operator==(const tagCustomVideoCodecParam&) const = default;
+};
+
+// The external capture description the application gives.
+struct tagExternalCapAbility {
+  std::string strDeviceId;
+  uint32_t uiWidth = 0;
+  uint32_t uiHeight = 0;
+  uint32_t uiFps = 0;
+};
+
+// The external-capture entry reported in the ability option.
+struct tagExternalCapEntry {
+  uint32_t uiFirst = 0;
+  uint32_t uiSecond = 0;
+  uint32_t uiFps = 0;
+  std::string strName;
+};
+
+// Per-channel receive statistics the engine fills.
+struct tagVideoChannelRecvStat {
+  float fLoss = 0;
+  uint32_t uiCounter[3] = {};
+  uint32_t uiLast = 0;
+  uint32_t uiFps = 0;
+  uint32_t uiWidth = 0;
+  uint32_t uiBitRate = 0;
+  uint32_t uiExtra[8] = {};
+  uint32_t uiQuality[2] = {};
+};
+
+// The averages over all receive channels.
+struct tagVideoAvgRecvStat {
+  float fLoss = 0;
+  uint32_t uiCounter[3] = {};
+  uint32_t uiLast = 0;
+  uint32_t uiFps = 0;
+  uint32_t uiExtra[8] = {};
+  uint32_t uiQuality[2] = {};
+  uint8_t bAvailable = 0;
+  uint32_t uiChannels = 0;
+};
+
+class CAVGVideoLogic : public CRefCountSafe, public CAsynCall {
  public:
   CAVGVideoLogic();
 
   bool Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink);
   void Destroy();
+  void ResetState();
+  // Replaces the QoS strategy (one reference taken); Create keeps it.
+  void SetQosStrategy(IVideoQosStrategy* strategy);
 
-  // The strategy's video limits into `option` (no codec limit list: the
-  // engine describes none); false before Create or for a null option.
+  // ---- Streams ----
+  void StartSend() { AsynStartStream(kStreamSend); }
+  void StopSend() { AsynStopStream(kStreamSend); }
+  bool IsSending();
+  void StartRecv() { AsynStartStream(kStreamRecv); }
+  void StopRecv() { AsynStopStream(kStreamRecv); }
+  bool IsReceiving();
+  // Bit 0: send stream 1, bit 1: receive stream 2. Off the work thread the
+  // call is posted there.
+  static constexpr uint32_t kStreamSend = 1;
+  static constexpr uint32_t kStreamRecv = 2;
+  void AsynStartStream(uint32_t flags);
+  void AsynStopStream(uint32_t flags);
+
+  // ---- Renders and pictures ----
+  // With a sink: adds (replaces) the user's render; without: removes it.
+  bool SetVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink);
+  void ClearVideoRender();
+  // A camera picture (colour 9 biplanar, 2 I420; size {width, height}).
+  int SendFrameToEnc(uint32_t clrFmt, uint8_t* picture, uint32_t width, uint32_t height,
+                     int32_t rotation, uint32_t srcType);
+  void SetUserDecodeParams(const tagAVGUserDecodeParam* entries, uint32_t count);
+  uint32_t GetCaptureSourceMode() const { return captureSourceMode_; }
+  void SetCaptureSourceMode(uint32_t mode) { captureSourceMode_ = mode; }
+  void GetLastCaptureSize(uint32_t* width, uint32_t* height) const;
+
+  // ---- Flow control ----
+  // The strategy's video limits into `option`; false before Create or for
+  // a null option.
   bool FillVideoLimit(const tagMediaDeviceAbility* ability, tagAVGAbilityOption* option);
-  // The QoS push and the hello values, through the strategy; true when
-  // they produced new encoder settings.
+  // The external-capture entry (capture source mode 5 only).
+  bool FillExternalDeviceAbility(tagExternalCapEntry* out) const;
+  // The 0x1B push; runs on the work thread (posted with a copy). True when
+  // it ran here and produced settings.
   bool OnRecv0x1BScPush(const tagAVGAbilityOption* push);
   bool OnHelloEnd(uint32_t ping, uint32_t upLoss);
-  // The encoder settings last produced (the constructor's until then).
+  // The flow-control push's views 1 (main), 2 (small), 3 (sub); true when
+  // a record reached the engine.
+  bool OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* video);
+  // High: 1920 x 1200 at 5 fps, level 1; else 960 x 720 at 10, level 2.
+  bool SetCaptureAbility(bool high);
+  void SetCPUVideoAbility(uint16_t ability);
+  // 0 for none (the old record stays).
+  int SetCustomVideoCodecParam(const tagCustomVideoCodecParam* param);
+  bool GetCustomVideoCodecParam(tagCustomVideoCodecParam* out) const;
+  // The local limits, made with their defaults on first use.
+  const tagCustomVideoCodecParam& GetLocalLimits();
+  // With none, clears the description.
+  void SetExternalCapAbility(const tagExternalCapAbility* ability);
+  // The current main settings (last record handed over for a push).
   const tagVideoQosParam& encoderSettings() const { return encoderSettings_; }
   IVideoQosStrategy* qosStrategy() const { return qosStrategy_; }
   void FillShareValue(uint32_t* out);
@@ -158,32 +321,31 @@ class CAVGVideoLogic : public CRefCountSafe {
   // The member's index: the one it has, else the first free entry, else a
   // new one at the end.
   uint32_t AddViewIndex(uint64_t tinyId);
+  void RemoveViewIndex(uint64_t tinyId);
   void SetUserVideoSeq(uint64_t tinyId, uint32_t value);
   // The value last set for the member, 0 when none.
   uint32_t GetUserVideoSeq(uint64_t tinyId) const;
 
-  bool IsVideoEncRunning() const { return false; }
+  bool IsVideoEncRunning() { return IsSending(); }
   // The smallest size classes: no picture is sent.
   uint32_t GetMainSizeClass() const { return 1; }
   uint32_t GetSubSizeClass() const { return 1; }
 
-  // False for an unknown view or a format kind other than 0 and 3.
+  // A decoded picture of the user at `viewIndex` (format 0 I420, 3
+  // biplanar); false when it reached no render.
   bool OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind, const unsigned char* pixels,
                         uint32_t width, uint32_t height, uint8_t extra);
   int PullMediaPCM(void* a, void* b, void* c, void* d, void* e);
 
-  // The video controls of the protobuf QoS push; the encoder settings are
-  // not built from them yet (false: nothing new).
-  bool OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* video);
-  // The server's hardware-codec flag; no hardware codec is used yet.
   void OnRecvHwCodecFlag(uint32_t flag);
-  // The statistics of the pictures sent and received; nothing is sent or
-  // decoded yet, so they stay zero (false).
   bool GetSendVideoStat(tagVideoSendStat* out);
   bool GetRecvVideoStat(tagVideoRecvStat* out);
   bool GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv);
-  // The main view's two averaged receive-quality values (0 without one).
-  void GetAvgRecvStat(uint32_t* first, uint32_t* second);
+  // The averages over the receive channels into `stat` (fields without an
+  // answering channel keep their values); `wide` and `narrow` get the
+  // average frame rates of the channels wider than 319 and the others.
+  void GetAvgRecvStat(tagVideoAvgRecvStat* stat, uint32_t* wide, uint32_t* narrow);
+  void GetAvgRecvStat(uint32_t* wide, uint32_t* narrow);
   // A received screen-video packet; no screen picture is decoded yet.
   void RecvSubVideoData(uint64_t sender, uint32_t value, const unsigned char* data, uint32_t length);
 
@@ -198,10 +360,27 @@ class CAVGVideoLogic : public CRefCountSafe {
   uint32_t encodeAbilityH264() const { return encodeAbilityH264_; }
   uint32_t encodeAbilityVP8() const { return encodeAbilityVP8_; }
 
+  // The posted bodies.
+  void AsynStartStreamBody(CScopePtr<CAVGVideoLogic> self, uint32_t flags);
+  void AsynStopStreamBody(CScopePtr<CAVGVideoLogic> self, uint32_t flags);
+  void AsynHandle0x1BScPush(CScopePtr<CAVGVideoLogic> self,
+                            std::shared_ptr<tagAVGAbilityOption> push);
+
  protected:
   ~CAVGVideoLogic() override;
 
  private:
+  CScopePtr<IMultiMediaEngine> Engine();
+  bool SendStarted(IMultiMediaEngine* engine);
+  // Hands the record to the engine when its send stream runs, marking the
+  // time point when a codec is configured.
+  bool ApplyRecord(const tagVideoQosParam& record);
+  bool Handle0x1BScPush(const tagAVGAbilityOption& push);
+  void StopStreamsAndRelease();
+  uint32_t UserDecodeValue(uint64_t tinyId);
+
+  std::unique_ptr<CWorkTaskHelp> workTask_;
+  std::mutex stateLock_;
   IMultiMediaEngine* engine_ = nullptr;
   IVideoSink* sink_ = nullptr;
   CAVGViewIndexMap views_;
@@ -211,4 +390,21 @@ class CAVGVideoLogic : public CRefCountSafe {
   uint32_t encodeAbilityVP8_ = 0;
   IVideoQosStrategy* qosStrategy_ = nullptr;
   tagVideoQosParam encoderSettings_;
+
+  std::mutex renderLock_;
+  std::map<uint64_t, CRenderUint*> renders_;
+  std::vector<tagAVGUserDecodeParam> decodeParams_;
+  uint32_t lastCaptureWidth_ = 0;
+  uint32_t lastCaptureHeight_ = 0;
+  uint32_t captureSourceMode_ = 0;
+  uint32_t hwCodecFlag_ = 0;
+  bool haveSavedMain_ = false;
+  bool haveSavedSmall_ = false;
+  tagVideoQosParam::Picture savedMain_;
+  tagVideoQosParam::Picture savedSmall_;
+  std::unique_ptr<tagCustomVideoCodecParam> customParam_;
+  std::unique_ptr<tagCustomVideoCodecParam> localLimits_;
+  std::unique_ptr<tagExternalCapAbility> externalCap_;
+  uint16_t lastUpLoss_ = 0;
+  uint32_t lastHello_ = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "avkit/client/CWorkTaskHelp.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
+#include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 
 namespace avgvideologic_test {
 
@@ -32,12 +34,9 @@ TEST(AVGVideoLogicTest, KeepsTheViewIndexTableAndTheVideoSequences) {
   EXPECT_EQ(logic->GetUserVideoSeq(200), 9u);
   EXPECT_EQ(logic->GetUserVideoSeq(100), 0u);
 
-  const unsigned char pixels[4] = {};
-  EXPECT_TRUE(logic->OnRecvVideoFrame(1, 0, pixels, 2, 2, 0));
-  EXPECT_TRUE(logic->OnRecvVideoFrame(2, 3, pixels, 2, 2, 0));
-  EXPECT_FALSE(logic->OnRecvVideoFrame(2, 1, pixels, 2, 2, 0));
-  EXPECT_FALSE(logic->OnRecvVideoFrame(3, 0, pixels, 2, 2, 0));
-  EXPECT_FALSE(logic->OnRecvVideoFrame(0, 0, pixels, 2, 2, 0));
+  // A known view without a render: the picture reaches nobody.
+  const unsigned char pixels[6] = {};
+  EXPECT_FALSE(logic->OnRecvVideoFrame(1, 0, pixels, 2, 2, 0));
   EXPECT_FALSE(logic->IsVideoEncRunning());
   EXPECT_EQ(logic->flowControl(0).uiBitRate, 0u);
   logic->Destroy();
@@ -61,7 +60,9 @@ TEST(AVGVideoLogicTest, ItsQosStrategyFillsLimitsAndTurnsPushesIntoSettings) {
   push->dwFlag = EAOF_H264ENC;
   const unsigned char selection[] = {0x30};
   push->bufCodec[1].SetBuf(selection, 1);
-  EXPECT_TRUE(logic->OnRecv0x1BScPush(push));
+  // The push is handled on the work thread (posted from any other).
+  CWorkTaskHelp work(kWorkTaskDefault);
+  ASSERT_TRUE(xptasktest::runOn(work.GetTask(), [&] { EXPECT_TRUE(logic->OnRecv0x1BScPush(push)); }));
   EXPECT_EQ(logic->encoderSettings().big.uiCodec, tagVideoQosParam::kCodecH264);
   EXPECT_EQ(logic->encoderSettings().big.uiWidth, 320u);
   EXPECT_EQ(logic->encoderSettings().big.uiBitRate, 140u);
