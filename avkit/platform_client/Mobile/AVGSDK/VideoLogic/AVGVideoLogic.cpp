@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <utility>
 
 #include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/client/CWorkTaskHelp.h"
@@ -9,6 +10,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGSubVideoLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
 
@@ -16,12 +18,6 @@ namespace avgvideologic_detail {
 constexpr const char* kSource = "platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic";
 constexpr const char* kModule = "CmdCode";
 
-// Engine colour formats of decoded pictures and the render formats they
-// are shown in.
-constexpr uint32_t kDecodedI420 = 0;
-constexpr uint32_t kDecodedNV12 = 3;
-constexpr uint32_t kRenderI420 = 2;
-constexpr uint32_t kRenderNV12 = 9;
 // Camera colour formats and the engine's.
 constexpr uint32_t kCameraNV12 = 9;
 constexpr uint32_t kCameraI420 = 2;
@@ -53,9 +49,10 @@ enum ViewField : int {
   kFecOutBand
 };
 
-// The block's common fields into the record (words 16-29, 32, 34, 35, 40,
-// 41); the clarity words and the common quantisers stay as they are.
-void copyCommon(const uint32_t* v, tagVideoQosParam* out) {
+}  // namespace avgvideologic_detail
+
+void CopyVideoBlockCommon(const uint32_t* v, tagVideoQosParam* out) {
+  using namespace avgvideologic_detail;
   out->uiFecType = v[kFecType];
   out->uiIMtu = v[kIMtu];
   out->uiSPMtu = v[kSPMtu];
@@ -77,7 +74,8 @@ void copyCommon(const uint32_t* v, tagVideoQosParam* out) {
   out->uiFecOutBand = v[kFecOutBand];
 }
 
-tagVideoQosParam::Picture pictureOf(const uint32_t* v) {
+tagVideoQosParam::Picture VideoBlockPicture(const uint32_t* v) {
+  using namespace avgvideologic_detail;
   tagVideoQosParam::Picture p;
   p.uiCodec = v[kCodec];
   p.uiWidth = v[kWidth];
@@ -90,6 +88,7 @@ tagVideoQosParam::Picture pictureOf(const uint32_t* v) {
   return p;
 }
 
+namespace avgvideologic_detail {
 void logBlock(const char* stream, const uint32_t* v) {
   LogWriter::Print(LogWriter::Instance(), 4, kModule, kSource, __LINE__, "OnRecvVidQosPush",
                    "CAVGVideoLogic::OnRecvVidQosPush %s: codec[%u] width[%u] height[%u] fps[%u] "
@@ -128,22 +127,6 @@ tagVideoQosParam::tagVideoQosParam() {
   uiRcVbvRate = 30;
 }
 
-// ---- Render units ----
-
-bool CRenderUint::Deliver(uint64_t tinyId, uint32_t srcType, const unsigned char* picture,
-                          uint32_t length, const tagAVGRenderFrameDesc& desc, int32_t rotation,
-                          uint32_t userValue) {
-  std::lock_guard<std::mutex> lock(lock_);
-  if (!sink_) return false;
-  sink_->OnRenderFrame(tinyId, srcType, picture, length, desc, rotation, userValue);
-  return true;
-}
-
-void CRenderUint::ClearSink() {
-  std::lock_guard<std::mutex> lock(lock_);
-  sink_ = nullptr;
-}
-
 // ---- The posted records ----
 
 struct tag_ac_base_CAVGVideoLogic : tag_ac_base {};
@@ -155,6 +138,11 @@ struct tag_ac_base_CAVGVideoLogic : tag_ac_base {};
 VL_RECORD(AsynStartStream, AsynStartStreamBody);
 VL_RECORD(AsynStopStream, AsynStopStreamBody);
 VL_RECORD(AsynHandle0x1BScPush, AsynHandle0x1BScPush);
+VL_RECORD(StartSubEncode, StartSubEncodeBody);
+VL_RECORD(StopSubEncode, StopSubEncodeBody);
+VL_RECORD(StartSubDecode, StartSubDecodeBody);
+VL_RECORD(StopSubDecode, StopSubDecodeBody);
+VL_RECORD(EnableSubHDMode, EnableSubHDModeBody);
 #undef VL_RECORD
 
 // ---- Life ----
@@ -163,6 +151,7 @@ CAVGVideoLogic::CAVGVideoLogic() : workTask_(std::make_unique<CWorkTaskHelp>(kWo
 
 CAVGVideoLogic::~CAVGVideoLogic() {
   VL_LOG(5, "~CAVGVideoLogic", "CAVGVideoLogic::~CAVGVideoLogic()");
+  DestroySubLogic();
   ClearVideoRender();
   if (qosStrategy_) qosStrategy_->Release();
   if (engine_) engine_->Release();
@@ -182,8 +171,106 @@ bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefCount* sessionHolder,
     qosStrategy_ = new CVideoQosStrategy();
     qosStrategy_->SetVideoLogic(this);
   }
+  auto* sub = new CAVGSubVideoLogic();
+  if (!sub->Create(this)) {
+    sub->Release();
+    sub = nullptr;
+  }
+  CAVGSubVideoLogic* old;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    old = std::exchange(subLogic_, sub);
+  }
+  if (old) {
+    old->DestroyPipeline();
+    old->Release();
+  }
   return true;
 }
+
+void CAVGVideoLogic::DestroySubLogic() {
+  CAVGSubVideoLogic* sub;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    sub = std::exchange(subLogic_, nullptr);
+  }
+  if (!sub) return;
+  sub->DestroyPipeline();
+  sub->Release();
+}
+
+CScopePtr<CAVGSubVideoLogic> CAVGVideoLogic::SubLogic() {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  return CScopePtr<CAVGSubVideoLogic>(subLogic_);
+}
+
+void CAVGVideoLogic::OnSendSubVideoData(const unsigned char* data, uint32_t length) {
+  IVideoSink* sink;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    sink = sink_;
+  }
+  if (sink && data && length) sink->OnSendSubVideoData(data, length);
+}
+
+void CAVGVideoLogic::StartSubEncode() {
+  xp_asyn_call<tag_ac_CAVGVideoLogicStartSubEncode>(workTask_->GetTask(), this, "StartSubEncode",
+                                                    CScopePtr<CAVGVideoLogic>(this));
+}
+void CAVGVideoLogic::StopSubEncode() {
+  xp_asyn_call<tag_ac_CAVGVideoLogicStopSubEncode>(workTask_->GetTask(), this, "StopSubEncode",
+                                                   CScopePtr<CAVGVideoLogic>(this));
+}
+void CAVGVideoLogic::StartSubDecode() {
+  xp_asyn_call<tag_ac_CAVGVideoLogicStartSubDecode>(workTask_->GetTask(), this, "StartSubDecode",
+                                                    CScopePtr<CAVGVideoLogic>(this));
+}
+void CAVGVideoLogic::StopSubDecode() {
+  xp_asyn_call<tag_ac_CAVGVideoLogicStopSubDecode>(workTask_->GetTask(), this, "StopSubDecode",
+                                                   CScopePtr<CAVGVideoLogic>(this));
+}
+void CAVGVideoLogic::EnableSubHDMode(bool on) {
+  xp_asyn_call<tag_ac_CAVGVideoLogicEnableSubHDMode>(workTask_->GetTask(), this, "EnableSubHDMode",
+                                                     CScopePtr<CAVGVideoLogic>(this), on);
+}
+void CAVGVideoLogic::StartSubEncodeBody(CScopePtr<CAVGVideoLogic>) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->StartEncode();
+}
+void CAVGVideoLogic::StopSubEncodeBody(CScopePtr<CAVGVideoLogic>) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->StopEncode();
+}
+void CAVGVideoLogic::StartSubDecodeBody(CScopePtr<CAVGVideoLogic>) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->StartDecode();
+}
+void CAVGVideoLogic::StopSubDecodeBody(CScopePtr<CAVGVideoLogic>) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->StopDecode();
+}
+void CAVGVideoLogic::EnableSubHDModeBody(CScopePtr<CAVGVideoLogic>, bool on) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->EnableSubHDMode(on);
+}
+
+bool CAVGVideoLogic::SetSubVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink) {
+  CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+  return sub && sub->SetSubVideoRender(tinyId, sink);
+}
+bool CAVGVideoLogic::SetSubEncodeParam(uint32_t width, uint32_t height, uint32_t fps, uint32_t mode) {
+  CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+  return sub && sub->SetSubEncodeParam(width, height, fps, mode);
+}
+uint32_t CAVGVideoLogic::GetSubEnable() {
+  CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+  return sub ? sub->GetEnable() : 0;
+}
+void CAVGVideoLogic::SetSubEnable(uint32_t word) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->SetEnable(word);
+}
+void CAVGVideoLogic::SetSubLocalPreview(bool on) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->SetLocalPreview(on);
+}
+void CAVGVideoLogic::SetSubUserDecodeParams(const tagAVGUserDecodeParam* entries, uint32_t count) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->SetUserDecodeParams(entries, count);
+}
+
 
 void CAVGVideoLogic::SetQosStrategy(IVideoQosStrategy* strategy) {
   if (strategy) strategy->AddRef();
@@ -208,6 +295,7 @@ void CAVGVideoLogic::StopStreamsAndRelease() {
 
 void CAVGVideoLogic::Destroy() {
   VL_LOG(4, "Destroy", "CAVGVideoLogic::Destroy()");
+  DestroySubLogic();
   StopStreamsAndRelease();
   std::lock_guard<std::mutex> lock(stateLock_);
   sink_ = nullptr;
@@ -222,6 +310,7 @@ void CAVGVideoLogic::ResetState() {
     qosStrategy_->Release();
     qosStrategy_ = nullptr;
   }
+  DestroySubLogic();
   StopStreamsAndRelease();
   {
     std::lock_guard<std::mutex> lock(stateLock_);
@@ -297,49 +386,28 @@ void CAVGVideoLogic::AsynStopStreamBody(CScopePtr<CAVGVideoLogic>, uint32_t flag
 // ---- Renders and pictures ----
 
 bool CAVGVideoLogic::SetVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink) {
-  CRenderUint* old = nullptr;
-  if (sink) {
+  if (sink)
     VL_LOG(4, "SetVideoRender", "CAVGVideoLogic::AddVideoRender(u64Uin=%llu)",
            static_cast<unsigned long long>(tinyId));
-    auto* unit = new CRenderUint(sink);
-    std::lock_guard<std::mutex> lock(renderLock_);
-    CRenderUint*& slot = renders_[tinyId];
-    old = slot;
-    slot = unit;
-  } else {
+  else
     VL_LOG(4, "SetVideoRender", "CAVGVideoLogic::DeleteVideoRender(u64Uin=%llu)",
            static_cast<unsigned long long>(tinyId));
-    std::lock_guard<std::mutex> lock(renderLock_);
-    auto found = renders_.find(tinyId);
-    if (found != renders_.end()) {
-      old = found->second;
-      renders_.erase(found);
-    }
-  }
-  if (old) {
-    old->ClearSink();
-    old->Release();
-  }
+  renders_.Set(tinyId, sink);
   return true;
 }
 
 void CAVGVideoLogic::ClearVideoRender() {
   VL_LOG(4, "ClearVideoRender", "CAVGVideoLogic::ClearVideoRender()");
-  std::map<uint64_t, CRenderUint*> units;
-  {
-    std::lock_guard<std::mutex> lock(renderLock_);
-    units.swap(renders_);
-  }
-  for (auto& entry : units) {
-    entry.second->ClearSink();
-    entry.second->Release();
-  }
+  renders_.Clear();
   VL_LOG(4, "ClearVideoRender", "CAVGVideoLogic::ClearVideoRender() over");
 }
 
 int CAVGVideoLogic::SendFrameToEnc(uint32_t clrFmt, uint8_t* picture, uint32_t width,
                                    uint32_t height, int32_t rotation, uint32_t srcType) {
-  if (srcType == kVideoSrcScreen) return 0;  // the screen stream has no encoder yet
+  if (srcType == kVideoSrcScreen) {
+    CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+    return sub ? sub->SendFrameToEnc(clrFmt, picture, width, height, rotation) : 0;
+  }
   if (srcType != kVideoSrcCamera) {
     VL_LOG(4, "SendFrameToEnc", "CAVGVideoLogic::SendFrameToEnc is error srcType= %d.",
            static_cast<int>(srcType));
@@ -397,31 +465,10 @@ void CAVGVideoLogic::GetLastCaptureSize(uint32_t* width, uint32_t* height) const
 bool CAVGVideoLogic::OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind,
                                       const unsigned char* pixels, uint32_t width, uint32_t height,
                                       uint8_t extra) {
-  uint32_t renderFormat;
-  if (kind == vld::kDecodedNV12)
-    renderFormat = vld::kRenderNV12;
-  else if (kind == vld::kDecodedI420)
-    renderFormat = vld::kRenderI420;
-  else
-    return false;
   const uint64_t tinyId = views_.GetByIndex(viewIndex);
-  if (tinyId == 0 || !pixels) return false;
-  CScopePtr<CRenderUint> unit;
-  {
-    std::lock_guard<std::mutex> lock(renderLock_);
-    auto found = renders_.find(tinyId);
-    if (found == renders_.end()) return false;
-    unit = found->second;
-  }
-  const uint32_t userValue = UserDecodeValue(tinyId);
-  const uint64_t bytes = static_cast<uint64_t>(width) * height * 3 / 2;
-  if (bytes > UINT32_MAX) return false;
-  tagAVGRenderFrameDesc desc;
-  desc.uiWidth = width;
-  desc.uiHeight = height;
-  desc.uiColorFormat = renderFormat;
-  return unit->Deliver(tinyId, kVideoSrcCamera, pixels, static_cast<uint32_t>(bytes), desc, extra,
-                       userValue);
+  if (tinyId == 0) return false;
+  return renders_.Deliver(tinyId, kind, pixels, width, height, extra, kVideoSrcCamera,
+                          UserDecodeValue(tinyId));
 }
 
 int CAVGVideoLogic::PullMediaPCM(void* a, void* b, void* c, void* d, void* e) {
@@ -493,17 +540,23 @@ void CAVGVideoLogic::AsynHandle0x1BScPush(CScopePtr<CAVGVideoLogic>,
 }
 
 bool CAVGVideoLogic::Handle0x1BScPush(const tagAVGAbilityOption& push) {
-  if (!qosStrategy_) return false;
-  tagVideoQosParam record;
-  if (qosStrategy_->OnRecv0x1BScPush(&push, &record) != 1) return false;
-  ApplyRecord(record);
-  std::lock_guard<std::mutex> lock(stateLock_);
-  encoderSettings_ = record;
-  return true;
+  bool applied = false;
+  if (qosStrategy_) {
+    tagVideoQosParam record;
+    if (qosStrategy_->OnRecv0x1BScPush(&push, &record) == 1) {
+      ApplyRecord(record);
+      std::lock_guard<std::mutex> lock(stateLock_);
+      encoderSettings_ = record;
+      applied = true;
+    }
+  }
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->OnRecv0x1BScPush(&push);
+  return applied;
 }
 
 bool CAVGVideoLogic::OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* video) {
   if (!video) return false;
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->OnRecvVidQosPush(video);
   const Sc0x11B_0x11C::tagViewRecord* main = video->pView[0].get();
   const Sc0x11B_0x11C::tagViewRecord* small = video->pView[1].get();
   tagVideoQosParam record;
@@ -511,8 +564,8 @@ bool CAVGVideoLogic::OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* vide
     std::lock_guard<std::mutex> lock(stateLock_);
     if (small) {
       const uint32_t* v = small->dwValue;
-      vld::copyCommon(v, &record);
-      record.small = vld::pictureOf(v);
+      CopyVideoBlockCommon(v, &record);
+      record.small = VideoBlockPicture(v);
       if (record.small.uiCodec != tagVideoQosParam::kCodecNone) vld::markTime(vld::kTimeSmallParam);
       savedSmall_ = record.small;
       haveSavedSmall_ = true;
@@ -522,8 +575,8 @@ bool CAVGVideoLogic::OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* vide
     }
     if (main) {
       const uint32_t* v = main->dwValue;
-      vld::copyCommon(v, &record);
-      record.big = vld::pictureOf(v);
+      CopyVideoBlockCommon(v, &record);
+      record.big = VideoBlockPicture(v);
       if (record.big.uiCodec != tagVideoQosParam::kCodecNone) vld::markTime(vld::kTimeSmallParam);
       savedMain_ = record.big;
       haveSavedMain_ = true;
@@ -550,12 +603,15 @@ bool CAVGVideoLogic::OnHelloEnd(uint32_t ping, uint32_t upLoss) {
     lastHello_ = ping;
     lastUpLoss_ = static_cast<uint16_t>(upLoss);
   }
-  if (!qosStrategy_) return false;
-  tagVideoQosParam record;
-  if (qosStrategy_->OnHelloEnd(static_cast<int32_t>(ping), static_cast<int32_t>(upLoss), &record) != 1)
-    return false;
-  ApplyRecord(record);
-  return true;
+  bool fresh = false;
+  if (qosStrategy_) {
+    tagVideoQosParam record;
+    fresh = qosStrategy_->OnHelloEnd(static_cast<int32_t>(ping), static_cast<int32_t>(upLoss),
+                                     &record) == 1;
+    if (fresh) ApplyRecord(record);
+  }
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->OnHelloEnd(ping, upLoss);
+  return fresh;
 }
 
 bool CAVGVideoLogic::SetCaptureAbility(bool high) {
@@ -580,6 +636,7 @@ bool CAVGVideoLogic::SetCaptureAbility(bool high) {
 void CAVGVideoLogic::SetCPUVideoAbility(uint16_t ability) {
   if (qosStrategy_) qosStrategy_->SetCPUVideoAbility(ability);
   if (CScopePtr<IMultiMediaEngine> engine = Engine()) engine->SetDecodeOption(ability);
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->SetCPUVideoAbility(ability);
 }
 
 int CAVGVideoLogic::SetCustomVideoCodecParam(const tagCustomVideoCodecParam* p) {
@@ -651,9 +708,13 @@ void CAVGVideoLogic::OnRecvHwCodecFlag(uint32_t flag) {
     hwCodecFlag_ = flag;
   }
   if (CScopePtr<IMultiMediaEngine> engine = Engine()) engine->SetHwCodecFlag(flag);
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->SetHwCodecFlag(flag);
 }
 
-void CAVGVideoLogic::RecvSubVideoData(uint64_t, uint32_t, const unsigned char*, uint32_t) {}
+void CAVGVideoLogic::RecvSubVideoData(uint64_t sender, uint32_t value, const unsigned char* data,
+                                      uint32_t length) {
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->RecvSubVideoData(sender, value, data, length);
+}
 
 bool CAVGVideoLogic::GetSendVideoStat(tagVideoSendStat*) { return false; }
 bool CAVGVideoLogic::GetRecvVideoStat(tagVideoRecvStat*) { return false; }

@@ -25,7 +25,9 @@
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGViewIndexMap.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoRender.h"
 
+class CAVGSubVideoLogic;
 class CWorkTaskHelp;
 class IMultiMediaEngine;
 class IVideoQosStrategy;
@@ -152,43 +154,6 @@ struct tagAVGUserDecodeParam {
   uint32_t uSpare[2] = {};
 };
 
-// What a remote render is told of a picture.
-struct tagAVGRenderFrameDesc {
-  uint32_t uiWidth = 0;
-  uint32_t uiHeight = 0;
-  // 2: planar I420, 9: biplanar 4:2:0.
-  uint32_t uiColorFormat = 0;
-};
-
-// Source types of pictures.
-inline constexpr uint32_t kVideoSrcCamera = 1;
-inline constexpr uint32_t kVideoSrcScreen = 2;
-
-// A remote user's render as the public layer implements it (the remote
-// video and remote screen devices).
-class IAVGVideoRenderSink {
- public:
-  virtual ~IAVGVideoRenderSink() = default;
-  virtual void OnRenderFrame(uint64_t tinyId, uint32_t srcType, const unsigned char* picture,
-                             uint32_t length, const tagAVGRenderFrameDesc& desc, int32_t rotation,
-                             uint32_t userValue) = 0;
-};
-
-// One remote user's render: the sink, cleared under the unit's lock.
-class CRenderUint : public CRefCountSafe {
- public:
-  explicit CRenderUint(IAVGVideoRenderSink* sink) : sink_(sink) {}
-  // Hands the picture to the sink under the unit's lock; false without one.
-  bool Deliver(uint64_t tinyId, uint32_t srcType, const unsigned char* picture, uint32_t length,
-               const tagAVGRenderFrameDesc& desc, int32_t rotation, uint32_t userValue);
-  // Waits for a delivery in progress, then no picture reaches the sink.
-  void ClearSink();
-
- private:
-  std::mutex lock_;
-  IAVGVideoRenderSink* sink_;
-};
-
 // The application's custom codec parameters and the local limits record
 // (the same layout). -1 reads "not set".
 struct tagCustomVideoCodecParam {
@@ -252,9 +217,45 @@ struct tagVideoAvgRecvStat {
   uint32_t uiChannels = 0;
 };
 
-class CAVGVideoLogic : public CRefCountSafe, public CAsynCall {
+// A flow-control push's stream block (a view record's values): its common
+// fields into words 16-29, 32, 34, 35, 40 and 41 of `out` (the clarity
+// words and the common quantisers are left), and its picture words.
+void CopyVideoBlockCommon(const uint32_t* block, tagVideoQosParam* out);
+tagVideoQosParam::Picture VideoBlockPicture(const uint32_t* block);
+
+// Where the screen stream's packets go (the room video logic).
+class IAVGSubVideoSink {
+ public:
+  virtual ~IAVGSubVideoSink() = default;
+  virtual void OnSendSubVideoData(const unsigned char* data, uint32_t length) = 0;
+};
+
+class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVideoSink {
  public:
   CAVGVideoLogic();
+
+  // ---- The screen stream (CAVGSubVideoLogic) ----
+  // Start and stop run on the work thread (posted from any other).
+  void StartSubEncode();
+  void StopSubEncode();
+  void StartSubDecode();
+  void StopSubDecode();
+  void EnableSubHDMode(bool on);
+  bool SetSubVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink);
+  bool SetSubEncodeParam(uint32_t width, uint32_t height, uint32_t fps, uint32_t mode);
+  uint32_t GetSubEnable();
+  void SetSubEnable(uint32_t word);
+  void SetSubLocalPreview(bool on);
+  void SetSubUserDecodeParams(const tagAVGUserDecodeParam* entries, uint32_t count);
+  // The screen stream's logic (with a reference), null before Create.
+  CScopePtr<CAVGSubVideoLogic> SubLogic();
+  // Packets of the screen stream to the session's video sink.
+  void OnSendSubVideoData(const unsigned char* data, uint32_t length) override;
+  void StartSubEncodeBody(CScopePtr<CAVGVideoLogic> self);
+  void StopSubEncodeBody(CScopePtr<CAVGVideoLogic> self);
+  void StartSubDecodeBody(CScopePtr<CAVGVideoLogic> self);
+  void StopSubDecodeBody(CScopePtr<CAVGVideoLogic> self);
+  void EnableSubHDModeBody(CScopePtr<CAVGVideoLogic> self, bool on);
 
   bool Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink);
   void Destroy();
@@ -377,6 +378,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall {
   bool ApplyRecord(const tagVideoQosParam& record);
   bool Handle0x1BScPush(const tagAVGAbilityOption& push);
   void StopStreamsAndRelease();
+  void DestroySubLogic();
   uint32_t UserDecodeValue(uint64_t tinyId);
 
   std::unique_ptr<CWorkTaskHelp> workTask_;
@@ -391,8 +393,8 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall {
   IVideoQosStrategy* qosStrategy_ = nullptr;
   tagVideoQosParam encoderSettings_;
 
-  std::mutex renderLock_;
-  std::map<uint64_t, CRenderUint*> renders_;
+  CRenderTable renders_;
+  CAVGSubVideoLogic* subLogic_ = nullptr;
   std::vector<tagAVGUserDecodeParam> decodeParams_;
   uint32_t lastCaptureWidth_ = 0;
   uint32_t lastCaptureHeight_ = 0;
