@@ -21,14 +21,6 @@ uint64_t timeCount(uint32_t point) {
   return corvane::av::AVTimeRecord::GetInstance()->Get(700, point).u64Count;
 }
 
-// A record whose main stream is configured with `codec`.
-tagVideoQosParam recordWith(uint32_t codec, uint32_t width = 640) {
-  tagVideoQosParam r;
-  r.big.uiCodec = codec;
-  r.big.uiWidth = width;
-  return r;
-}
-
 // A view block: codec, size, frame rate and bitrate, then the rest of the
 // block's fields numbered from 100 so each lands where it can be seen.
 std::unique_ptr<ViewRecord> view(uint32_t codec, uint32_t width, uint32_t qualityInfo = 0) {

@@ -22,6 +22,14 @@
 
 namespace videologictest {
 
+// A record whose main stream is configured with `codec`.
+inline tagVideoQosParam recordWith(uint32_t codec, uint32_t width = 640) {
+  tagVideoQosParam r;
+  r.big.uiCodec = codec;
+  r.big.uiWidth = width;
+  return r;
+}
+
 class FakeEngine : public IMultiMediaEngine {
  public:
   struct Frame {
@@ -113,7 +121,11 @@ class FakeEngine : public IMultiMediaEngine {
   int32_t SetAudCodec(int32_t, int32_t, int32_t, int32_t) override { return 0; }
   int32_t SetAudFecArg(int32_t, int32_t, int32_t) override { return 0; }
   int32_t SetVidFecArg(const tagVidFecArg*) override { return 0; }
-  int32_t ReceiveNetData(int32_t, uint64_t, uint32_t, const uint8_t*, int32_t) override { return 0; }
+  int32_t ReceiveNetData(int32_t index, uint64_t uin, uint32_t, const uint8_t*, int32_t length) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    received.push_back({index, uin, length});
+    return 1;
+  }
   int32_t SetVidDecHwFlag(int32_t, long) override { return 0; }
   int32_t GetVideoStat(void*) override { return 0; }
   int32_t GetEngineStat(void*, void*) override { return 0; }
@@ -124,7 +136,11 @@ class FakeEngine : public IMultiMediaEngine {
   int32_t SetSmoothSend(bool) override { return 0; }
   int32_t SetEncRateValue(uint32_t) override { return 0; }
   int32_t ReselectAudioDevice(int32_t) override { return 0; }
-  int32_t SetEncMode(int32_t) override { return 0; }
+  int32_t SetEncMode(int32_t mode) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    encModes.push_back(mode);
+    return 1;
+  }
   int32_t GetAudioAbility(int32_t *) override { return 0; }
   CKAVOInstance* GetAudioEngine() override { return nullptr; }
   int32_t SetOptionFlag(uint8_t) override { return 0; }
@@ -190,6 +206,23 @@ class FakeEngine : public IMultiMediaEngine {
   std::vector<int32_t> decodeParamCounts;
   std::vector<uint16_t> decodeOptions;
   int lossSamples = 0;
+  struct Received {
+    int32_t index;
+    uint64_t uin;
+    int32_t length;
+  };
+  std::vector<Received> received;
+  std::vector<int32_t> encModes;
+};
+
+// The session's video sink: keeps the screen packets it is handed.
+class RecordingVideoSink : public IVideoSink {
+ public:
+  void OnDeviceStart(uint32_t) override {}
+  void OnSendSubVideoData(const unsigned char* data, uint32_t length) override {
+    packets.emplace_back(data, data + length);
+  }
+  std::vector<std::vector<unsigned char>> packets;
 };
 
 // Answers as scripted; an answer of 1 copies `fill` into the record.
