@@ -72,6 +72,10 @@ add_library(Tavolen::ffmpeg_video ALIAS PkgConfig::FFMPEG_VIDEO)
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 add_library(Tavolen::plist ALIAS PkgConfig::LIBPLIST)
 
+# The software H.264 encoder of the video engine.
+pkg_check_modules(X264 REQUIRED IMPORTED_TARGET x264)
+add_library(Tavolen::x264 ALIAS PkgConfig::X264)
+
 # Pixel-format conversion and scaling of the video engine (libyuv ships no
 # pkg-config file on Debian bookworm).
 find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
