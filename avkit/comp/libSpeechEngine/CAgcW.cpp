@@ -230,7 +230,7 @@ int32_t CAgcW::Resample(const uint8_t* input, uint8_t* output, int32_t kind) {
   const int32_t channels = aw::ChannelsOf(type);
   const int32_t rate = aw::RateOf(type);
   if (channels != 1 && channels != 2) {
-    KAVOLogPrint(3, __FILE__, __LINE__, texts.formatLine);
+    KAVOLogPrint(3, __FILE__, __LINE__, "%s", texts.formatLine);
     return kResampleBadChannels;
   }
   if (!aw::UsableRate(rate)) {
@@ -253,7 +253,7 @@ int32_t CAgcW::Resample(const uint8_t* input, uint8_t* output, int32_t kind) {
     outBytes = typeBytes;
   }
   if (conv->Convert(input, inBytes, output, kBufferBytes) != outBytes) {
-    KAVOLogPrint(3, __FILE__, __LINE__, texts.convertLine);
+    KAVOLogPrint(3, __FILE__, __LINE__, "%s", texts.convertLine);
     return kResampleFailed;
   }
   return kResampleDone;

@@ -22,7 +22,7 @@
 namespace audio_util_test {
 
 // Captured frames kept; play frames numbered by a running sample counter.
-class Delegate : public AudioRecordAndPlayerDelegate {
+class Delegate final : public AudioRecordAndPlayerDelegate {
  public:
   void DevPutData(const uint8_t* data, int32_t length) override {
     std::lock_guard<std::mutex> hold(mutex);
