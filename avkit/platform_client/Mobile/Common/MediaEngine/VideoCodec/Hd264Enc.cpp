@@ -15,6 +15,8 @@ constexpr int32_t kMaxKeyInterval = 255;
 
 using namespace hd264enc_detail;
 
+Hd264Enc::Hd264Enc() = default;
+
 Hd264Enc::~Hd264Enc() { Uninit(); }
 
 int Hd264Enc::Init(const void* param) {

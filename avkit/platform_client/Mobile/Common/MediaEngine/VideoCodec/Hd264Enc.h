@@ -20,7 +20,7 @@ class hw264encoder;
 
 class Hd264Enc final : public VCodec {
  public:
-  Hd264Enc() = default;
+  Hd264Enc();
   ~Hd264Enc() override;
   Hd264Enc(const Hd264Enc&) = delete;
   Hd264Enc& operator=(const Hd264Enc&) = delete;
