@@ -11,10 +11,18 @@
 #include "avkit/platform_client/Mobile/Common/MediaEngine/Audio/NetWorkSinkImp.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/Audio/SpeechNotifyImp.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/RecvQosStat.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/VideoAbility.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Dec.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Enc.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H265Dec.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hd264Dec.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hd264Enc.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hw264Encoder.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/VidConvertProc.h"
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
+#include "platform/Device.h"
 
 namespace mediaengine_detail {
 constexpr const char* kModule = "CMultiMediaEngine";
@@ -159,7 +167,29 @@ CMultiMediaEngine::~CMultiMediaEngine() {
   m_pDataObserver = nullptr;
 }
 
-void CMultiMediaEngine::DetectAbility() {}
+void CMultiMediaEngine::DetectAbility() {
+  // The codecs live for the detection only.
+  H264Enc swEnc;
+  H264Dec swDec;
+  H265Dec hevcDec;
+  Hd264Dec hwDec;
+  Hd264Enc hwEnc;
+  const int32_t model = CDeviceModel().Code();
+  m_quality.strVendor = xp::strutf16("apple");
+  m_quality.strOs = xp::strutf16("ios");
+  m_quality.strOsType = xp::strutf16("ios");
+  m_quality.strMachine = xp::strutf16(CTerminalInfo::GetMachine().c_str());
+  m_quality.strOsVersion = xp::strutf16(plat::Device::current().systemVersion().c_str());
+  int32_t major = 0;
+  HwSystemVersion(&major, nullptr);
+  tagVideoAbilityCodecs codecs;
+  codecs.pSwEnc = &swEnc;
+  codecs.pSwDec = &swDec;
+  codecs.pHevcDec = &hevcDec;
+  codecs.pHwDec = &hwDec;
+  codecs.pHwEnc = &hwEnc;
+  FillVideoAbility(codecs, model, major, m_quality.stVideoAbility);
+}
 
 int32_t CMultiMediaEngine::GetEngineInterface(const char* name, void** out) {
   if (!m_pAudioEngine) {

@@ -109,8 +109,9 @@ struct tagUserDecodeParam {
   uint8_t bFlag;
 };
 
-// The quality record's device part and the two configuration blobs of the
-// speech engine.
+// The quality record's device part, the two configuration blobs of the
+// speech engine, the video ability table (VideoAbility.h) and the client
+// strings: vendor, system name (twice), machine name and system version.
 struct tagQualityStat {
   uint32_t uiCpuMHz;
   uint32_t uiCpuCores;
@@ -119,6 +120,12 @@ struct tagQualityStat {
   int32_t nAudioCapsLen;
   uint8_t* pAudioCapsExt;
   int32_t nAudioCapsExtLen;
+  uint32_t stVideoAbility[16][9];
+  xp::strutf16 strVendor;
+  xp::strutf16 strOs;
+  xp::strutf16 strOsType;
+  xp::strutf16 strMachine;
+  xp::strutf16 strOsVersion;
 };
 
 // Commands of CallMethod.
@@ -344,7 +351,8 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   void FetchEngineBlobs();
   void FreeEngineBlobs();
   CKAVODataInterface* DataObserver();
-  // Video ability detection; the ability table stays zeroed for now.
+  // Fills the quality record's video ability table and client strings
+  // from the capabilities of this terminal's codecs.
   void DetectAbility();
   // Applies `param` (the stored record when null) when it differs from
   // the record applied last or a re-apply is forced; 0 without audio

@@ -245,23 +245,4 @@ TEST(H265DecTest, RefusesShortOrBrokenInputAndStatesItsCapability) {
   }
 }
 
-TEST(Hd264DecTest, TheStandInStatesTheHardwareCapabilityAndFailsEveryDecode) {
-  Hd264Dec dec;
-  OutputLog log;
-  start(dec, log);
-  tagVCodecCapability cap;
-  ASSERT_EQ(dec.GetCapability(&cap), 1);
-  EXPECT_EQ(cap.maxWidth, 1920);
-  EXPECT_EQ(cap.maxHeight, 1200);
-  EXPECT_EQ(cap.rate, 270000);
-  EXPECT_EQ(cap.frameRate, 30);
-  EXPECT_EQ(cap.codecClass, 5);
-  EXPECT_EQ(dec.Param(kVDecParamHwState, nullptr), 1);
-  X264Stream stream(64, 48, 24);
-  const Bytes frame = stream.Next(true);
-  EXPECT_EQ(dec.Process(frame.data(), static_cast<int32_t>(frame.size()), 0, 0), 0);
-  EXPECT_TRUE(log.outputs.empty());
-  EXPECT_EQ(dec.GetVersion(), 11);
-}
-
 }  // namespace videodecoders_test

@@ -11,6 +11,7 @@
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Dec.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hd264Dec.h"
 #include "platform/Clock.h"
+#include "platform/VideoCodecSession.h"
 #include "tests/avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264TestBits.h"
 #include "tests/avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/VideoStreamTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoPacketTestSupport.h"
@@ -185,6 +186,43 @@ Bytes keyFrameDeclaring(int w, int h) {
   const Bytes slice = {0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x33};
   out.insert(out.end(), slice.begin(), slice.end());
   return out;
+}
+
+TEST_F(VideoDecoderTest, FailingHardwareDecodesSwitchToSoftwareAtTheNextKeyFrame) {
+  dec_.SetHwDecFlag(true, 0);
+  ASSERT_EQ(dec_.Init(3, 0), 1);
+  ASSERT_NE(dynamic_cast<Hd264Dec*>(dec_.Codec()), nullptr);
+  X264Stream stream(96, 64, 26);
+  plat::VideoCodecFaults::failDecodeCalls(1000, -12911);
+  EXPECT_EQ(decode(1, 0, 0, stream.Next(true), 0), 0);
+  EXPECT_EQ(decode(1, 1, 1, stream.Next(false), 0), 0);
+  plat::VideoCodecFaults::reset();
+  EXPECT_TRUE(dec_.IsHwFailed());
+  EXPECT_EQ(dec_.GetHwState(), -1);
+  EXPECT_NE(dynamic_cast<Hd264Dec*>(dec_.Codec()), nullptr) << "kept until a key frame";
+
+  H264Dec direct(12);
+  tagVDecInitParam init;
+  ASSERT_EQ(direct.Init(&init), 1);
+  videostream_test::OutputLog reference;
+  direct.SetCallback(&reference, &videostream_test::OutputLog::Record, 0);
+  for (int32_t n = 0; n < 4; ++n) {
+    const Bytes frame = stream.Next(n == 0);
+    ASSERT_EQ(direct.Process(frame.data(), static_cast<int32_t>(frame.size()), static_cast<uint32_t>(n),
+                             n == 0 ? 0 : 1),
+              1);
+    EXPECT_EQ(decode(2, n == 0 ? 0 : 1, n, frame, n > 0 ? n - 1 : 0), 1) << n;
+    if (n == 0) {
+      ASSERT_NE(dynamic_cast<H264Dec*>(dec_.Codec()), nullptr);
+      EXPECT_TRUE(log_.contains("Switch to soft decoder"));
+    }
+  }
+  ASSERT_EQ(pictures_.seen.size(), 4u);
+  ASSERT_EQ(reference.outputs.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pictures_.seen[i].width, 96);
+    EXPECT_EQ(pictures_.seen[i].data, reference.outputs[i].picture) << i;
+  }
 }
 
 TEST_F(VideoDecoderTest, AKeyFrameWithinTheHardwareLimitKeepsTheHardwareDecoder) {

@@ -8,7 +8,10 @@
 
 #include "VideoEncoderTestSupport.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Enc.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hd264Enc.h"
 #include "platform/BuildSettings.h"
+#include "platform/ConsoleLog.h"
+#include "platform/VideoCodecSession.h"
 
 namespace videoencoder_test {
 
@@ -333,14 +336,24 @@ TEST_F(VideoEncoderTest, ParametersGettersAndReinitialisation) {
   EXPECT_TRUE(enc->IsInit());
 }
 
-TEST_F(VideoEncoderTest, HardwareRequestFailsOverToTheErrorFlag) {
+TEST_F(VideoEncoderTest, AFailedHardwareEncodeSetsTheErrorFlag) {
+  plat::ConsoleLog::Capture console;
   CVideoEncoder enc(false, false);
-  EXPECT_EQ(enc.Init(3, 320, 240, 15, 500, 10, 51, 0, true, 30, false), 0);
+  enc.SetCallbacks(&sink, &Sink::onPackets, &Sink::onEvent);
+  ASSERT_EQ(enc.Init(3, 320, 240, 15, 500, 10, 51, 0, true, 30, false), 1);
+  ASSERT_NE(dynamic_cast<Hd264Enc*>(enc.Codec()), nullptr);
+  EXPECT_FALSE(enc.GetHwEncError());
+  EXPECT_EQ(enc.GetHwState(), 1);
+  // With the hardware encoder the bitrate leaves room for the parity.
+  EXPECT_EQ(enc.EncBitrate(), 500 * 100 / 100 - 10);
+  plat::VideoCodecFaults::failEncodeCalls(1, -12911);
+  const auto pic = i420(320, 240, 90, 100, 110);
+  EXPECT_EQ(enc.EncodeFrame(0, pic.data(), 320, 240, time, 0), 0);
+  plat::VideoCodecFaults::reset();
+  EXPECT_TRUE(console.contains("VTCompressionSessionEncodeFrame error!!! result=-12911 "));
   EXPECT_TRUE(enc.GetHwEncError());
   EXPECT_EQ(enc.GetHwState(), -1);
   EXPECT_EQ(enc.GetHwRateClass(), 0);
-  // With the hardware encoder the bitrate leaves room for the parity.
-  EXPECT_EQ(enc.EncBitrate(), 500 * 100 / 100 - 10);
 }
 
 TEST_F(VideoEncoderTest, FrameRateHintsAgreeThreeTimes) {
