@@ -20,6 +20,7 @@ namespace videosession_detail {
 
 std::atomic<int32_t> g_liveCompression{0};
 std::atomic<int32_t> g_liveDecompression{0};
+std::atomic<int64_t> g_madeDecompression{0};
 
 // One injected failure: how many calls are left and their status.
 struct Fault {
@@ -536,6 +537,7 @@ VideoStatus VideoDecompressionSession::create(std::shared_ptr<VideoFormatDescrip
   auto session = std::shared_ptr<VideoDecompressionSession>(new VideoDecompressionSession());
   session->state_ = std::move(state);
   ++g_liveDecompression;
+  ++g_madeDecompression;
   *out = std::move(session);
   return kVideoNoErr;
 }
@@ -573,6 +575,7 @@ void VideoDecompressionSession::invalidate() {
 }
 
 int32_t VideoDecompressionSession::liveCount() { return g_liveDecompression.load(); }
+int64_t VideoDecompressionSession::madeCount() { return g_madeDecompression.load(); }
 
 // ---- Faults ----
 

@@ -206,6 +206,9 @@ class VideoDecompressionSession {
   void invalidate();
 
   static int32_t liveCount();
+  // Sessions made so far in the process (a remade session may reuse the
+  // address of the one it replaces).
+  static int64_t madeCount();
 
   struct State;
 

@@ -353,8 +353,10 @@ TEST_F(HardwareCodecTest, TheSessionIsKeptForTheSameParameterSetsAndRemadeForANe
   hw264decoder& hw = dec.Bridge()->Decoder();
   const plat::VideoDecompressionSession* first = hw.decompressionSession();
   ASSERT_NE(first, nullptr);
+  const int64_t made = plat::VideoDecompressionSession::madeCount();
   ASSERT_EQ(Feed(dec, a.Next(true), 2, 0), 1);
   EXPECT_EQ(hw.decompressionSession(), first);
+  EXPECT_EQ(plat::VideoDecompressionSession::madeCount(), made);
   EXPECT_FALSE(console.contains("Recreate decoder resultsps = 0 resultpps=1\n"));
 
   // Another quantiser gives the same SPS and another PPS.
@@ -362,7 +364,7 @@ TEST_F(HardwareCodecTest, TheSessionIsKeptForTheSameParameterSetsAndRemadeForANe
   ASSERT_EQ(Feed(dec, b.Next(false), 3, 1), 1);  // queued on the old session
   ASSERT_EQ(Feed(dec, b.Next(true), 4, 0), 1);
   EXPECT_TRUE(console.contains("Recreate decoder resultsps = 0 resultpps=1\n"));
-  EXPECT_NE(hw.decompressionSession(), first);
+  EXPECT_EQ(plat::VideoDecompressionSession::madeCount(), made + 1);
   // The old session's frames were finished and no record is left over for
   // the new session's pictures.
   Drain(dec);
