@@ -9,14 +9,6 @@ constexpr uint32_t kFormatKindPlain = 0;
 constexpr uint32_t kFormatKindOther = 3;
 }  // namespace avgvideologic_detail
 
-tagVideoQosParam::tagVideoQosParam() {
-  big.uiCodec = kCodecNone;
-  small.uiCodec = kCodecNone;
-  big.uiGopType = 1;
-  small.uiGopType = 1;
-  uiRcVbvRate = 30;
-}
-
 CAVGVideoLogic::CAVGVideoLogic() = default;
 
 CAVGVideoLogic::~CAVGVideoLogic() {
