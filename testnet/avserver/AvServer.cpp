@@ -291,6 +291,7 @@ void AvServer::Impl::flushHeld(uint64_t uin) {
 }
 
 void AvServer::Impl::sendTo(uint64_t peerId, uint64_t uin, const std::string& frame, bool isReply) {
+  if (sendCut(peerId, uin, frame)) return;
   AvHead head;
   avframe::readHead(frame, head);
   AvFrameRecord out;

@@ -34,6 +34,8 @@ namespace testnet {
 // Sub-commands the server serves (requests, their replies, pushes).
 inline constexpr uint16_t kAvRoomRequest = 0x09;
 inline constexpr uint16_t kAvRoomReply = 0x0A;
+inline constexpr uint16_t kAvFetchAll = 0x0B;
+inline constexpr uint16_t kAvFetchAllReply = 0x0C;
 inline constexpr uint16_t kAvQuit = 0x11;
 inline constexpr uint16_t kAvQuitReply = 0x12;
 inline constexpr uint16_t kAvHello = 0x15;
@@ -43,12 +45,16 @@ inline constexpr uint16_t kAvStreamDown = 0x18;
 inline constexpr uint16_t kAvRequestView = 0x13;
 inline constexpr uint16_t kAvRequestViewReply = 0x14;
 inline constexpr uint16_t kAvMemberPush = 0x19;
+inline constexpr uint16_t kAvPartPush = 0x23;
+inline constexpr uint16_t kAvPartPushReply = 0x24;
 inline constexpr uint16_t kAvChangeState = 0x25;
 inline constexpr uint16_t kAvChangeStateReply = 0x26;
 inline constexpr uint16_t kAvBanPush = 0x29;
 inline constexpr uint16_t kAvModifyOption = 0x2B;
 inline constexpr uint16_t kAvModifyOptionReply = 0x2C;
 inline constexpr uint16_t kAvVideoMembersPush = 0x4F;
+inline constexpr uint16_t kAvSecurityPush = 0x60;
+inline constexpr uint16_t kAvSecurityPushReply = 0x61;
 inline constexpr uint16_t kAvOcReport = 0x51;
 inline constexpr uint16_t kAvOcReportReply = 0x52;
 inline constexpr uint16_t kAvEmbedPush = 0x64;
@@ -180,6 +186,15 @@ struct AvScript {
   uint16_t seqHigh = 0;
 };
 
+// How a frame goes out as the parts of one multi-part push 0x23.
+struct AvPartCut {
+  size_t partBytes = 64;  // data bytes per part, 1 .. kAvPartBytesMax
+  // The parts in the order they are sent, numbered from 1, repeats
+  // allowed; empty sends 1 .. n in turn.
+  std::vector<uint16_t> order;
+};
+inline constexpr size_t kAvPartBytesMax = 65000;
+
 // The values of the protobuf hello's reply (LostDataUploadRes fields 1, 3
 // and 6, and the number of field 4 entries); its field 2 is the key of
 // setHelloAnswer when that is not empty.
@@ -239,6 +254,14 @@ class AvServer {
   // `withChangeReply` the answer holds no change-ability reply at all.
   void setAbilityResult(std::optional<uint32_t> value, bool withChangeReply = true);
 
+  // The result code of the full member list's reply (0x0C; default 0).
+  void setFetchAllResult(uint32_t result);
+  // Every later frame to `uin`, reply or push, goes out as the parts of
+  // one multi-part push (each part is its own push, answered with 0x24);
+  // clearPartCut sends whole frames again.
+  void setPartCut(uint64_t uin, AvPartCut cut);
+  void clearPartCut(uint64_t uin);
+
   // Answers every later request of `subCmd` with `script`; clearScripts
   // gives every sub-command its own answer back.
   void setScript(uint16_t subCmd, AvScript script);
@@ -252,6 +275,12 @@ class AvServer {
   // A ban notice 0x29 to `uin` about `bannedUin`.
   bool pushBan(uint64_t uin, uint8_t type, uint64_t bannedUin, uint32_t time, uint32_t remainTime,
                uint32_t reserve);
+  // `message` as it stands (any bytes) as the parts of one multi-part push
+  // to `uin`, under the next message sequence; false when unknown.
+  bool pushParts(uint64_t uin, const std::string& message, const AvPartCut& cut);
+  // The security push 0x60: three flag bytes, a text and a value.
+  bool pushSecuritySet(uint64_t uin, uint8_t flag1, uint8_t flag2, uint8_t flag3, const std::string& text,
+                       uint32_t value);
   // One push (one sequence) written `copies` times.
   bool pushRepeated(uint64_t uin, uint16_t subCmd, const std::string& body, int copies);
   // Any bytes, as they stand, to an admitted member over the link it came

@@ -109,6 +109,7 @@ struct AvServer::Impl {
   std::map<std::pair<uint64_t, AvDirection>, AvGate> gates;
   std::map<std::pair<uint64_t, uint32_t>, uint16_t> openPushes;  // (uin, seq) -> push sub
   uint32_t nextPushSeq = 1;
+  uint32_t nextPartMessage = 1;
   std::set<uv_timer_t*> timers;
 
   // Guarded by `mutex`.
@@ -132,6 +133,8 @@ struct AvServer::Impl {
   bool abilityChangeReply = true;
   std::map<std::pair<uint64_t, AvDirection>, AvFaults> faultSettings;
   std::map<uint16_t, AvScript> scripts;
+  uint32_t fetchAllResult = 0;
+  std::map<uint64_t, AvPartCut> partCuts;
 
   void log(const std::string& text);
   void record(AvFrameRecord r);
@@ -181,6 +184,15 @@ struct AvServer::Impl {
   // The room controls with one-word answers; false for a body that does
   // not read.
   bool roomControl(uint64_t peerId, const AvHead& head, const std::string& body);
+
+  // The full member list reply body of `room` (AvServerRoom.cpp).
+  std::string memberList(const AvRoom& room) const;
+  // Multi-part pushes (AvServerScripts.cpp): `frame` to `uin` as parts when
+  // a cut is set for it (true when sent so).
+  bool sendCut(uint64_t peerId, uint64_t uin, const std::string& frame);
+  void sendParts(uint64_t peerId, uint64_t uin, const std::string& message, const AvPartCut& cut);
+  // The room id of an admitted member; 0 when none.
+  uint32_t memberRoom(uint64_t uin) const;
 
   // Scripted answers (AvServerScripts.cpp): true when `head`'s sub-command
   // has a script and was answered by it.

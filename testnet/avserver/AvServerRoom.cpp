@@ -643,6 +643,22 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     case kAvMicGet:
       reply(peerId, head, kAvMicGetReply, 0, micItems(body));
       return;
+    case kAvFetchAll: {
+      // The client's update sequence; the list is sent whatever it is.
+      avwire::Reader b(body);
+      uint32_t clientSeq = 0;
+      if (!b.u32(clientSeq)) {
+        count(&AvCounters::malformed);
+        return;
+      }
+      uint32_t result = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        result = fetchAllResult;
+      }
+      reply(peerId, head, kAvFetchAllReply, result, memberList(*room));
+      return;
+    }
     case kAvModifyOption:
     case kAvModifyGAdmin:
     case kAvChangeAbility:
@@ -654,6 +670,14 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       reply(peerId, head, head.subCmd + 1u, kAvRefusedCommand, "");
       return;
   }
+}
+
+std::string AvServer::Impl::memberList(const AvRoom& room) const {
+  avwire::Writer w;
+  w.u32(0).u32(room.updateSeq).u16(static_cast<uint16_t>(room.members.size()));
+  for (const auto& [uin, m] : room.members) w.u64(uin).u8(m.cFlag).u8(m.clientType);
+  w.u32(0);
+  return w.take();
 }
 
 std::string AvServer::Impl::micItems(const std::string& request) {

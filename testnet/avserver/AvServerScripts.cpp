@@ -1,7 +1,10 @@
 // The AV room server's scripted answers: per request sub-command a reply
 // sub-command, result code, return text, body and sequence high bits, given
 // by tests in place of the server's own answer; one push written several
-// times; and raw frames written to a member as they stand.
+// times; raw frames written to a member as they stand; frames cut into the
+// parts of a multi-part push; and the security push.
+#include <algorithm>
+
 #include "testnet/avserver/AvServerImpl.h"
 #include "testnet/avserver/AvWire.h"
 
@@ -81,6 +84,81 @@ bool AvServer::sendRaw(uint64_t uin, const std::string& frame) {
     sent = true;
   }, d.thread.get_id());
   return sent;
+}
+
+uint32_t AvServer::Impl::memberRoom(uint64_t uin) const {
+  for (const auto& [roomId, room] : rooms)
+    if (room.members.count(uin)) return roomId;
+  return 0;
+}
+
+bool AvServer::Impl::sendCut(uint64_t peerId, uint64_t uin, const std::string& frame) {
+  AvPartCut cut;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = partCuts.find(uin);
+    if (it == partCuts.end()) return false;
+    cut = it->second;
+  }
+  AvHead head;
+  // The parts themselves go out whole.
+  if (avframe::readHead(frame, head) && head.kind == 0x02 && head.subCmd == kAvPartPush) return false;
+  sendParts(peerId, uin, frame, cut);
+  return true;
+}
+
+void AvServer::Impl::sendParts(uint64_t peerId, uint64_t uin, const std::string& message, const AvPartCut& cut) {
+  const size_t partBytes = std::clamp<size_t>(cut.partBytes, 1, kAvPartBytesMax);
+  const size_t total = std::max<size_t>(1, (message.size() + partBytes - 1) / partBytes);
+  std::vector<uint16_t> order = cut.order;
+  if (order.empty())
+    for (size_t i = 1; i <= total; ++i) order.push_back(static_cast<uint16_t>(i));
+  const uint32_t roomId = memberRoom(uin);
+  const uint32_t messageSeq = nextPartMessage++;
+  for (uint16_t index : order) {
+    // An index past the last part carries no data.
+    const size_t at = index >= 1 ? (index - 1) * partBytes : message.size();
+    const std::string data = at < message.size() ? message.substr(at, partBytes) : std::string();
+    avwire::Writer body;
+    body.u32(messageSeq).u16(static_cast<uint16_t>(total)).u16(index).u16(static_cast<uint16_t>(data.size())).raw(data);
+    const uint32_t seq = nextPushSeq++;
+    openPushes[{uin, seq}] = kAvPartPush;
+    sendTo(peerId, uin, avframe::push(seq, kAvPartPush, uin, roomId, body.str()), false);
+  }
+}
+
+void AvServer::setFetchAllResult(uint32_t result) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->fetchAllResult = result;
+}
+
+void AvServer::setPartCut(uint64_t uin, AvPartCut cut) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->partCuts[uin] = std::move(cut);
+}
+
+void AvServer::clearPartCut(uint64_t uin) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->partCuts.erase(uin);
+}
+
+bool AvServer::pushParts(uint64_t uin, const std::string& message, const AvPartCut& cut) {
+  bool sent = false;
+  Impl& d = *impl_;
+  d.tasks.sync([&] {
+    const uint64_t peer = d.memberPeer(uin);
+    if (peer == 0) return;
+    d.sendParts(peer, uin, message, cut);
+    sent = true;
+  }, d.thread.get_id());
+  return sent;
+}
+
+bool AvServer::pushSecuritySet(uint64_t uin, uint8_t flag1, uint8_t flag2, uint8_t flag3, const std::string& text,
+                               uint32_t value) {
+  avwire::Writer body;
+  body.u8(flag1).u8(flag2).u8(flag3).u16(static_cast<uint16_t>(text.size())).raw(text).u32(value);
+  return push(uin, kAvSecurityPush, body.str());
 }
 
 }  // namespace testnet

@@ -1,7 +1,6 @@
 // CMicCtrl: the engine's microphone control, through which the media
-// engine lists, selects and queries the capture devices. It holds the
-// engine's graph (not owned) but does not reach it yet: every operation
-// answers as a control without a graph does (0x80000001, a count of 0).
+// engine lists, selects and queries the capture devices; the capture
+// counterpart of CSpkCtrl, forwarding to the graph's capture device.
 #pragma once
 
 #include "avkit/comp/libKAVO/SpeechEngine.h"

@@ -1,7 +1,10 @@
 // CSpkCtrl: the engine's speaker control, through which the media engine
-// lists, selects and queries the render devices. It holds the engine's
-// graph (not owned) but does not reach it yet: every operation answers as
-// a control without a graph does (0x80000001, a count of 0).
+// lists, selects and queries the render devices. Each operation forwards
+// to the engine's graph (not owned; null until the engine is realised,
+// and then every operation answers 0x80000001) and logs a failed graph
+// call. Selecting another device stops a running graph around the
+// selection and puts the microphone and speaker switches back as they
+// were. No lock of its own: the graph serialises its devices.
 #pragma once
 
 #include "avkit/comp/libKAVO/SpeechEngine.h"
@@ -27,3 +30,11 @@ class CSpkCtrl : public CSpeakerControl {
  private:
   CQTTopo* topo_ = nullptr;
 };
+
+// The selection both controls share: reads whether the graph runs and
+// both switches, stops a running graph, selects through `select` (logged
+// as `call`), starts it again and restores the switches. The answer is
+// the start's result (the selection's on a stopped graph) OR'ed with the
+// two switch results.
+int32_t KavoSelectDeviceAndRestore(CQTTopo* topo, int32_t (CQTTopo::*select)(int32_t), int32_t index,
+                                   const char* call);

@@ -182,11 +182,12 @@ class CEngine : public CSpeechEngine,
   bool IsEngineReady() const { return engineReady_.load(std::memory_order_relaxed) != 0; }
   int32_t Mode() const { return mode_; }
 
+  // Logs a non-zero graph result of `call` and hands it back (the engine's
+  // and its device controls' error line).
+  static int32_t Checked(int32_t result, const char* call);
+
  private:
   struct Alive;
-
-  // Logs a non-zero graph result of `call` and hands it back.
-  static int32_t Checked(int32_t result, const char* call);
   // Whether packets may go to the graph: started and ready.
   bool Accepting() const;
   // Under the ready lock: ready now for the first time.

@@ -113,10 +113,16 @@ class CAVGCsCmdJobT : public TBase {
     if (!processor) return false;
     TCodec* codec = new TCodec();
     bool sent = false;
+    // Marked before it leaves: an outcome on the processor's thread may
+    // come before the send returns, and must find the job pending.
+    const uint8_t wasPending = m_cPending;
+    m_cPending = 1;
     if constexpr (kAVGProtobufFramed<TCodec>) sent = processor->SendPBCsCmd(send, codec, safe, m_pResultProxy);
     else sent = processor->SendCsCmd(send, codec, safe, m_pResultProxy);
-    if (sent) m_cPending = 1;
-    else delete codec;
+    if (!sent) {
+      m_cPending = wasPending;
+      delete codec;
+    }
     processor->Release();
     return sent;
   }

@@ -94,6 +94,7 @@ CAVGRoomLogic::~CAVGRoomLogic() {
   m_pUserInfoSink->ClearHost();
   m_pUserInfoSink->Release();
   m_pUserInfoMgr->Release();
+  avgroomlogic::release(m_pFetchAllJob);
   m_embedCmdHandler.SetCsProcessor(nullptr);
   m_pMicDataMgr->SetCsProcessor(nullptr);
   m_pMicDataMgr->Release();
@@ -544,9 +545,13 @@ bool CAVGRoomLogic::ResetUserList(const std::vector<Cs0x0B_0x0C::tagUserItem>& m
 
 void CAVGRoomLogic::UserInfo_OnNeedFetchAll(Cs0x0B_0x0C::CCsCmdJob** job) {
   if (!job || GetRoomState() != kRoomStateInRoom) return;
-  auto* fetch = new Cs0x0B_0x0C::CCsCmdJob();
-  fetch->SetProcessorProxy(m_pProcessorProxy);
-  *job = fetch;
+  // One job for the table, so a fetch while one is pending is refused.
+  if (!m_pFetchAllJob) {
+    m_pFetchAllJob = new Cs0x0B_0x0C::CCsCmdJob();
+    m_pFetchAllJob->SetProcessorProxy(m_pProcessorProxy);
+  }
+  m_pFetchAllJob->AddRef();
+  *job = m_pFetchAllJob;
 }
 
 void CAVGRoomLogic::UserInfo_OnServerRefused(uint16_t subCmd, int32_t code) {

@@ -164,6 +164,9 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   Cs0x1B9_0x1BA::CCsCmdJob* GetAbilityJob1B9() const { return m_pAbilityJob1B9; }
   // The hello job (no reference added), null before the hello started.
   IHelloJob* GetHelloJob();
+  // The kept multi-part push handler (no reference added), null before the
+  // first 0x23 push; used on the room's task.
+  Sc0x23_0x24::CScPushHandler* GetMergeHandler() const { return m_pMergeHandler; }
 
   // The current processor (with a reference for the caller); false
   // without one.
@@ -259,7 +262,6 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   void HandleQosParamPush(tagScPushPacketRecv* push);
   void HandleIpRedirectPush(tagPBCmdPacket* packet);
   void HandleQosPBPush(tagPBCmdPacket* packet);
-  void HandlePendingFamilyPush(tagScPushPacketRecv* push);
   void CreatePushSinks();
   void ReleasePushHandlers();
 
@@ -318,8 +320,10 @@ class CAVGRoomLogic : public ICoreRoomLogic, public CAsynCall, public CXPTimer {
   Cs0x7D_0x7E::CCsCmdJob* m_pReleaseShareRightJob = nullptr;
   Cs0x51_0x52::CCsCmdJob* m_pOCReportJob = nullptr;
 
-  // Member table, hello statistics and the hello job.
+  // Member table (with its one fetch job, made on its first fetch), hello
+  // statistics and the hello job.
   CAVGUserInfoMgr* m_pUserInfoMgr;
+  Cs0x0B_0x0C::CCsCmdJob* m_pFetchAllJob = nullptr;
   CAVGUserInfoSink<CAVGRoomLogic>* m_pUserInfoSink;
   CHelloInfo* m_pHelloInfo;
   std::mutex m_helloLock;  // the hello job, and the send figures of the hello statistics

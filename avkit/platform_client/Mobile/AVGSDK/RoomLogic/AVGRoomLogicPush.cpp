@@ -170,26 +170,8 @@ void CAVGRoomLogic::DispatchScPush(tagScPushPacketRecv* push) {
       m_cSelfAudioPending = 1;
       break;
     case p::kMergePart:
-    case p::kBanNotice:
-    case p::kSecuritySet:
-      HandlePendingFamilyPush(push);
-      break;
-    default: {
-      AVGROOMLOGIC_LOG("CsSink_OnRecvScPush", "RecvScPush. subcmd=%d, u64uin=%lld.", static_cast<int>(push->wSubCmd),
-                       static_cast<long long>(push->u64Uin));
-      if (CScopePtr<IAVGRoomSink> sink = RoomSink()) sink->OnRecvOtherScPush(this, push);
-      break;
-    }
-  }
-}
-
-// The families whose handlers the room makes on their first push. The ban
-// notice is decoded, handed on and answered; the others' handlers do not
-// decode yet, so for them nothing is raised and nothing is answered.
-void CAVGRoomLogic::HandlePendingFamilyPush(tagScPushPacketRecv* push) {
-  namespace p = avgroompush;
-  switch (push->wSubCmd) {
-    case p::kMergePart:
+      // Its handler works on this task; the joined frame comes back
+      // through Merge_OnNotify.
       AVGObtainPushHandler(m_pMergeHandler, m_pProcessorProxy, m_pMergeSink)->OnRecvScPush(push);
       break;
     case p::kBanNotice:
@@ -198,8 +180,12 @@ void CAVGRoomLogic::HandlePendingFamilyPush(tagScPushPacketRecv* push) {
     case p::kSecuritySet:
       AVGObtainPushHandler(m_pSecurityHandler, m_pProcessorProxy, m_pSecuritySink)->OnRecvScPush(push);
       break;
-    default:
+    default: {
+      AVGROOMLOGIC_LOG("CsSink_OnRecvScPush", "RecvScPush. subcmd=%d, u64uin=%lld.", static_cast<int>(push->wSubCmd),
+                       static_cast<long long>(push->u64Uin));
+      if (CScopePtr<IAVGRoomSink> sink = RoomSink()) sink->OnRecvOtherScPush(this, push);
       break;
+    }
   }
 }
 

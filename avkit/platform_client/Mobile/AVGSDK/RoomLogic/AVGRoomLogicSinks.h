@@ -16,6 +16,7 @@
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGHookHolder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfoMgr.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
@@ -23,39 +24,6 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x4F_0x50.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x62_0x63.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x6D_0x6E.h"
-
-// The host pointer, its lock and the call every event goes through.
-template <class THost, class TInterface>
-class CAVGHookHolder : public TInterface {
- public:
-  explicit CAVGHookHolder(THost* host) : m_pHost(host) { XP_ASSERT(host != NULL); }
-  // The host's destructor: no event reaches it from now on.
-  void ClearHost() {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_pHost = nullptr;
-  }
-
- protected:
-  // Stores a hook (the host must still be set).
-  template <class THook>
-  void SetHook(THook& slot, THook hook) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    XP_ASSERT(m_pHost != NULL);
-    slot = hook;
-  }
-  template <class THook, class... A>
-  void Fire(THook hook, A&&... args) {
-    this->AddRef();
-    {
-      std::lock_guard<std::recursive_mutex> lock(m_lock);
-      if (m_pHost && hook) (m_pHost->*hook)(std::forward<A>(args)...);
-    }
-    this->Release();
-  }
-
-  std::recursive_mutex m_lock;
-  THost* m_pHost;
-};
 
 template <class THost>
 class CAVGCsSink : public CAVGHookHolder<THost, IAVGCsSink> {

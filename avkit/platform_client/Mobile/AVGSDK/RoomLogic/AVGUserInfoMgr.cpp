@@ -60,6 +60,10 @@ struct tag_ac_CAVGUserInfoMgrStartFetchAllTimer
     : xp_call_record<tag_ac_base_CAVGUserInfoMgr, &CAVGUserInfoMgr::StartFetchAllTimerBody> {
   using xp_call_record::xp_call_record;
 };
+struct tag_ac_CAVGUserInfoMgrOnFetchAllResult
+    : xp_call_record<tag_ac_base_CAVGUserInfoMgr, &CAVGUserInfoMgr::FetchAllResultBody> {
+  using xp_call_record::xp_call_record;
+};
 struct tag_ac_CAVGUserInfoMgrKillFetchAllTimer
     : xp_call_record<tag_ac_base_CAVGUserInfoMgr, &CAVGUserInfoMgr::KillFetchAllTimerBody> {
   using xp_call_record::xp_call_record;
@@ -69,7 +73,7 @@ CAVGUserInfoMgr::CAVGUserInfoMgr()
     : CXPTimer(1),
       m_pFetchAllCallback(new Cs0x0B_0x0C::CFetchAllCallback<CAVGUserInfoMgr>(this)),
       m_pWorkTaskHelp(new CWorkTaskHelp(kWorkTaskDefault)) {
-  m_pFetchAllCallback->Hook_OnCallback(&CAVGUserInfoMgr::OnFetchAllCallback);
+  m_pFetchAllCallback->Hook_OnCallback(&CAVGUserInfoMgr::OnFetchAllResult);
   SetTaskBase(m_pWorkTaskHelp->GetTask());
 }
 
@@ -377,6 +381,16 @@ void CAVGUserInfoMgr::ClearAll() {
 }
 
 // ---- full lists ---------------------------------------------------------------
+
+void CAVGUserInfoMgr::OnFetchAllResult(int32_t result, Cs0x0B_0x0C::tagDataReply* reply) {
+  xp_asyn_call<tag_ac_CAVGUserInfoMgrOnFetchAllResult>(GetWorkTask(), this, "OnFetchAllCallback", result,
+                                                      CScopePtr<Cs0x0B_0x0C::tagDataReply>(reply));
+}
+
+int32_t CAVGUserInfoMgr::FetchAllResultBody(int32_t result, CScopePtr<Cs0x0B_0x0C::tagDataReply> reply) {
+  OnFetchAllCallback(result, reply.get());
+  return 0;
+}
 
 void CAVGUserInfoMgr::OnFetchAllCallback(int32_t result, Cs0x0B_0x0C::tagDataReply* reply) {
   if (result == kCsCmdResultFail || result == kCsCmdResultTimeout) {

@@ -5,8 +5,9 @@
 // periodic full fetch (timer 1) keeps the table honest. It tells the room
 // logic's sink who joined, left, changed and when the order changed.
 //
-// Owned by the room logic. Pushes, fetch results and timers run on the
-// work task of its CWorkTaskHelp ("sdk_task_default"); the read operations
+// Owned by the room logic. Pushes, fetch results (posted from the command
+// processor's thread) and timers run on the work task of its
+// CWorkTaskHelp ("sdk_task_default"); the read operations
 // may be called from any thread (they take the table lock). Changes are
 // computed on a copy and installed in one step; events are raised after.
 #pragma once
@@ -20,7 +21,7 @@
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/XPlatform/xputil/xptimer.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdJobT.h"
-#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomCmdJobs.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x0B_0x0C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x19_0x1A.h"
 
@@ -82,8 +83,12 @@ class CAVGUserInfoMgr
   // Replaces the table with a full list, join order as listed; false
   // (nothing changes) when it lacks the own user.
   bool ResetFromList(const std::vector<Cs0x0B_0x0C::tagUserItem>& users);
-  // The fetch-all callback's hook (on the work task).
+  // The fetch job's outcome, on the command processor's thread: posted to
+  // the work task (a reference to the reply travels with it).
+  void OnFetchAllResult(int32_t result, Cs0x0B_0x0C::tagDataReply* reply);
+  // The fetch outcome on the work task.
   void OnFetchAllCallback(int32_t result, Cs0x0B_0x0C::tagDataReply* reply);
+  int32_t FetchAllResultBody(int32_t result, CScopePtr<Cs0x0B_0x0C::tagDataReply> reply);
 
   CXPTaskBase* GetWorkTask() const;
 

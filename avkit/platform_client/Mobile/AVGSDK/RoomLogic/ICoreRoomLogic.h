@@ -66,9 +66,6 @@ struct tagVideoControl;
 namespace Sc0x4F_0x50 {
 struct tagDataRecv;
 }
-namespace Sc0x60_0x61 {
-struct tagDataRecv;
-}
 
 // The three steps' outcomes, on the main thread. A callback that overrides
 // nothing hears nothing (the room keeps it only as the step's owner).

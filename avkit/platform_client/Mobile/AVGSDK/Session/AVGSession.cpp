@@ -109,7 +109,7 @@ int classTimeField(uint32_t sizeClass) {
 MediaEngineCreateFn g_createEngine = CreateMultiMediaEngine;
 
 // The audio control's sample rate and bit rate (its first and fourth
-// values), the two the audio logic takes so far.
+// values).
 constexpr int kAudioControlSampleRate = 0;
 constexpr int kAudioControlBitRate = 3;
 // A view's encoder values, in the order of one picture of the encoder
@@ -525,6 +525,13 @@ bool CAVGSession::GetRoomLogic(ICoreRoomLogic** out) {
 }
 
 namespace avgsession {
+// Binds a new logic to the session's engine, holder and sink.
+inline bool BindLogic(CAVGAudioLogic* logic, IMultiMediaEngine* engine, CRefCount* holder, IAudioSink* sink) {
+  return logic->Init(engine, holder, sink);
+}
+inline bool BindLogic(CAVGVideoLogic* logic, IMultiMediaEngine* engine, CRefCount* holder, IVideoSink* sink) {
+  return logic->Create(engine, holder, sink);
+}
 // Hands out the logic kept in `field` (guarded by `lock`) with a reference
 // for the caller; with `create`, a missing one is made and created with the
 // session's engine, holder and sink first (a failed one is dropped).
@@ -536,7 +543,7 @@ bool HandOutLogic(std::mutex& lock, TLogic*& field, bool create, IMultiMediaEngi
   if (!field) {
     if (!create) return false;
     auto* made = new TLogic();
-    if (!made->Create(engine, holder, sink)) {
+    if (!BindLogic(made, engine, holder, sink)) {
       made->Release();
       return false;
     }
@@ -650,7 +657,7 @@ int32_t CAVGSession::OnEvent(int32_t, int32_t eventId, int32_t, void* param) {
       AVGSESSION_LOG("OnMEEvent", none ? "MEEvt_AudioDataNull" : "MEEvt_AudioDataLess");
       CAVGAudioLogic* audio = nullptr;
       if (QueryCoreAudioLogic(&audio)) {
-        audio->OnAudioDataIssue(none ? 0 : 1);
+        audio->DetectAudioDataIssue(none ? 0 : 1);
         audio->Release();
       }
       break;
@@ -807,7 +814,7 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
   if (!hasAudio) {
     hello->cSessionFlags |= kHelloNoMic;
   } else {
-    if (!audio->IsCaptureStreamRunning()) hello->cSessionFlags |= kHelloNoMic;
+    if (!audio->IsRecording()) hello->cSessionFlags |= kHelloNoMic;
     tagAudioStat stat;
     audio->GetAudioStat(&stat, 0);
     record->audio.dwBasicCount += 1;
@@ -840,8 +847,8 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
 
   const uint32_t members = room ? room->GetUserCount() : 0;
   if (hasAudio) {
-    if (audio->IsCaptureStreamRunning()) record->connect.dwValue[13] += kHelloPeriodMs;
-    if (audio->IsPlayStreamRunning()) record->connect.dwValue[14] += kHelloPeriodMs;
+    if (audio->IsRecording()) record->connect.dwValue[13] += kHelloPeriodMs;
+    if (audio->IsPlaying()) record->connect.dwValue[14] += kHelloPeriodMs;
   }
   if (hasVideo) {
     AddVideoClassTimes(videoState, record);
@@ -932,9 +939,26 @@ void CAVGSession::Room_OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::
     applied = &overridden;
   }
   if (IAVGSessionSink* sink = Sink()) sink->RoomLogic_OnRecvQosPush(room, audio, applied);
+  // The audio controls are the record's ten values and six switches.
   tagAudioQosParam param;
-  param.uiSampleRate = audio->dwValue[avgsession::kAudioControlSampleRate];
-  param.uiBitRate = audio->dwValue[avgsession::kAudioControlBitRate];
+  const uint32_t* v = audio->dwValue;
+  param.uiSampleRate = v[avgsession::kAudioControlSampleRate];
+  param.uiCodecType = v[1];
+  param.uiChannels = v[2];
+  param.uiBitRate = v[avgsession::kAudioControlBitRate];
+  param.uiPacketMs = v[4];
+  param.uiFecWord1 = v[5];
+  param.uiFecWord2 = v[6];
+  param.uiFecWord3 = v[7];
+  param.uiArg4 = v[8];
+  param.uiArg5 = v[9];
+  const uint8_t* on = audio->cSwitch;
+  param.bAEC = on[0];
+  param.bAGC = on[1];
+  param.bNS = on[2];
+  param.bDTX = on[3];
+  param.bVAD = on[4];
+  param.bFB = on[5];
   audioLogic->OnRecvQosPush(param);
   videoLogic->OnRecvVidQosPush(applied);
   audioLogic->Release();
@@ -968,7 +992,7 @@ void CAVGSession::Room_OnRecvStream(ICoreRoomLogic*, tagStreamPacket* packet) {
     bool blacklisted = false;
     if (QueryCoreAudioLogic(&audio)) {
       blacklisted = audio->IsInBlacklist(sender);
-      audio->SetUserAudioSeq(sender, counter);
+      audio->SetUserValue(sender, counter);
       audio->Release();
     }
     if (!blacklisted && m_pMediaEngine) m_pMediaEngine->ReceiveNetData(0, sender, seq, body, static_cast<int32_t>(length));

@@ -68,25 +68,11 @@ void CAVGVideoLogic::FillShareValue(uint32_t* out) {
   if (out) *out = 0;
 }
 
-uint32_t CAVGVideoLogic::GetViewIndex(uint64_t tinyId) {
-  if (tinyId == 0) return 0;
-  for (size_t i = 0; i < views_.size(); ++i) {
-    if (views_[i] == tinyId) return static_cast<uint32_t>(i + 1);
-  }
-  return 0;
-}
+uint32_t CAVGVideoLogic::GetViewIndex(uint64_t tinyId) { return tinyId == 0 ? 0 : views_.Find(tinyId); }
 
 uint32_t CAVGVideoLogic::AddViewIndex(uint64_t tinyId) {
-  if (tinyId == 0) return 0;
-  if (uint32_t known = GetViewIndex(tinyId)) return known;
-  for (size_t i = 0; i < views_.size(); ++i) {
-    if (views_[i] == 0) {
-      views_[i] = tinyId;
-      return static_cast<uint32_t>(i + 1);
-    }
-  }
-  views_.push_back(tinyId);
-  return static_cast<uint32_t>(views_.size());
+  views_.Add(tinyId);
+  return GetViewIndex(tinyId);
 }
 
 void CAVGVideoLogic::SetUserVideoSeq(uint64_t tinyId, uint32_t value) {
@@ -105,7 +91,7 @@ bool CAVGVideoLogic::OnRecvVideoFrame(uint32_t viewIndex, uint32_t kind,
   (void)width;
   (void)height;
   (void)extra;
-  if (viewIndex == 0 || viewIndex > views_.size() || views_[viewIndex - 1] == 0) return false;
+  if (views_.GetByIndex(viewIndex) == 0) return false;
   return kind == avgvideologic_detail::kFormatKindPlain ||
          kind == avgvideologic_detail::kFormatKindOther;
 }

@@ -5,9 +5,8 @@
 // It owns the camera picture's QoS strategy (made by Create), which writes
 // the video limits into room requests and turns QoS pushes and hello ends
 // into encoder settings; the logic keeps the settings last produced. For
-// now it sends and renders no video; it keeps the table of view indexes
-// (tiny id to a 1-based index) and the members' video sequence values as
-// the room asks. Created with one reference; used on the room's task
+// now it sends and renders no video; it keeps the members' view indexes
+// (CAVGViewIndexMap) and their video sequence values as the room asks. Created with one reference; used on the room's task
 // thread.
 #pragma once
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGViewIndexMap.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/VideoQosParam.h"
 
 class IMultiMediaEngine;
@@ -23,14 +23,26 @@ class IVideoQosStrategy;
 struct tagAVGAbilityOption;
 struct tagMediaDeviceAbility;
 
-// The flow-control parameters, zero until the room server sets them.
+// The audio QoS record the room server sets, zero until it does: the
+// fields of the audio parameter record in its order, except that the
+// second and third FEC words stand the other way round.
 struct tagAudioQosParam {
   uint32_t uiSampleRate = 0;
-  uint32_t uiBitRate = 0;
+  uint32_t uiCodecType = 0;
   uint32_t uiChannels = 0;
-  uint32_t uiFrameMs = 0;
-  uint32_t uiFecType = 0;
-  uint32_t uiFecPercent = 0;
+  uint32_t uiBitRate = 0;
+  uint32_t uiPacketMs = 0;
+  uint32_t uiFecWord1 = 0;
+  uint32_t uiFecWord2 = 0;
+  uint32_t uiFecWord3 = 0;
+  uint32_t uiArg4 = 0;
+  uint32_t uiArg5 = 0;
+  uint8_t bAEC = 0;
+  uint8_t bAGC = 0;
+  uint8_t bNS = 0;
+  uint8_t bDTX = 0;
+  uint8_t bVAD = 0;
+  uint8_t bFB = 0;
 };
 
 // The session's side of the video logic.
@@ -144,8 +156,7 @@ class CAVGVideoLogic : public CRefCountSafe {
  private:
   IMultiMediaEngine* engine_ = nullptr;
   IVideoSink* sink_ = nullptr;
-  // Tiny ids by view index - 1; 0 marks a free entry.
-  std::vector<uint64_t> views_;
+  CAVGViewIndexMap views_;
   std::map<uint64_t, uint32_t> videoSeqs_;
   tagAudioQosParam flowControl_[2];
   uint32_t encodeAbilityH264_ = 0;

@@ -17,7 +17,7 @@ void WriteMaskBytes(tag_bi_buf* buffer, uint32_t value, uint32_t bytes) {
 }
 
 void SetAbilityMask(tagAVGAbilityOption* option, int tag, uint32_t value, uint32_t bytes) {
-  if (tag < kTagVP8Enc || tag > kTagH264Dec) return;
+  if (tag < kTagVP8Enc || tag > kTagLastMask) return;
   WriteMaskBytes(&option->bufCodec[tag - 2], value, bytes);
   option->dwFlag |= 1u << (tag - 1);
 }

@@ -380,6 +380,9 @@ int32_t CMultiMediaEngine::UnInitAudEngine() {
   }
   m_pNetSink.reset();
   m_pNotify.reset();
+  // A new audio engine starts from its own defaults: the next record is
+  // applied whole.
+  m_pAppliedAudParam.reset();
   m_pAudioRoute = nullptr;
   m_pAecmAec = nullptr;
   m_pSpeakerCtrl = nullptr;
@@ -779,6 +782,9 @@ bool CMultiMediaEngine::GetDeviceAbility(tagMediaDeviceAbility* out) {
   out->uiCpuCount = m_quality.uiCpuCores;
   out->uiCpuMhz = m_quality.uiCpuMHz;
   out->strMachine = CTerminalInfo::GetMachine();
+  out->audioCaps.clear();
+  if (m_quality.pAudioCaps && m_quality.nAudioCapsLen > 0)
+    out->audioCaps.assign(m_quality.pAudioCaps, m_quality.pAudioCaps + m_quality.nAudioCapsLen);
   return true;
 }
 
@@ -859,18 +865,57 @@ int32_t CMultiMediaEngine::GetAudioDataVolume(int32_t src, CKAVODataInterface::D
   return observer ? observer->GetCallbackVolume(src, callback, volume) : -1;
 }
 
-// ---- Parameters and statistics ----
-//
-// The parameter records and the statistics are not built yet: these
-// answer as an engine that has applied no parameter and gathered no
-// figure (0), and the parameter cache stays empty.
+// ---- Audio parameters ----
 
-int32_t CMultiMediaEngine::InternalSetAudParam(const tagAudParam*) { return 0; }
-int32_t CMultiMediaEngine::SetAudParam(const tagAudParam* param) { return InternalSetAudParam(param); }
+int32_t CMultiMediaEngine::InternalSetAudParam(const AudioParam* param) {
+  if (!m_pSpeechEngine) return 0;
+  if (param) {
+    if (!m_pAudParam) m_pAudParam = std::make_unique<AudioParam>();
+    *m_pAudParam = *param;
+  }
+  if (!m_pAudParam) return 0;
+  const AudioParam& p = *m_pAudParam;
+  const bool forced = m_uForceAudParam != 0;
+  m_uForceAudParam = 0;
+  if (!forced && m_pAppliedAudParam && *m_pAppliedAudParam == p) return 1;
+  ME_LOG(4, "InternalSetAudParam",
+         "[INFO] codetype:%d %d %d %d  FEC arg:%d,%d,%d Arg: %d %d %d DTX:%d VAD:%d AEC:%d NS:%d AGC:%d FB:%d",
+         static_cast<int>(p.uiCodecType), static_cast<int>(p.uiSampleRate), static_cast<int>(p.uiChannels),
+         static_cast<int>(p.uiBitRate), static_cast<int>(p.uiFecArg1), static_cast<int>(p.uiFecArg2),
+         static_cast<int>(p.uiFecArg3), static_cast<int>(p.uiPacketMs), static_cast<int>(p.uiArg4),
+         static_cast<int>(p.uiArg5), p.bDTX, p.bVAD, p.bAEC, p.bNS, p.bAGC, p.bFB);
+  m_pSpeechEngine->SetAudioFormat(static_cast<int32_t>(p.uiSampleRate), static_cast<int32_t>(p.uiChannels));
+  m_pSpeechEngine->SetCodecType(static_cast<int32_t>(p.uiCodecType), 0);
+  m_pSpeechEngine->SetBitRate(static_cast<int32_t>(p.uiBitRate), 0);
+  m_pSpeechEngine->SetPacketSpan(static_cast<int32_t>(p.uiPacketMs));
+  m_pSpeechEngine->SetFECParam(static_cast<int32_t>(p.uiFecArg1), static_cast<int32_t>(p.uiFecArg2),
+                               static_cast<int32_t>(p.uiFecArg3));
+  m_pSpeechEngine->EnableDTX(p.bDTX != 0);
+  m_pSpeechEngine->EnableVAD(p.bVAD != 0);
+  if (m_pAecmAec) m_pAecmAec->EnableAECMAEC(p.bAEC != 0);
+  m_pSpeechEngine->EnableNS(p.bNS != 0);
+  m_pSpeechEngine->EnableAGC(p.bAGC != 0);
+  m_pSpeechEngine->EnableStreamStat(p.bFB != 0);
+  if (!m_pAppliedAudParam) m_pAppliedAudParam = std::make_unique<AudioParam>();
+  *m_pAppliedAudParam = p;
+  return 1;
+}
+
+int32_t CMultiMediaEngine::SetAudParam(const AudioParam* param) {
+  if (!param) return 0;
+  return InternalSetAudParam(param);
+}
+
 int32_t CMultiMediaEngine::ReapplyAudParam() {
   m_uForceAudParam = 1;
   return InternalSetAudParam(nullptr);
 }
+
+// ---- Other parameters and statistics ----
+//
+// The statistics are not built yet: these answer as an engine that has
+// gathered no figure (0).
+
 int32_t CMultiMediaEngine::SetAudCodec(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t CMultiMediaEngine::SetAudFecArg(int32_t, int32_t, int32_t) { return 0; }
 int32_t CMultiMediaEngine::GetVideoStat(void*) { return 0; }

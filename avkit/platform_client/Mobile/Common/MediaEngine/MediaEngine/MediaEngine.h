@@ -44,7 +44,6 @@ class CVideoEncSession;
 class VidConvertProc;
 struct tagVideoQosParam;
 struct tagVidEncCmd;
-struct tagAudParam;
 
 // The arguments of an encoder create or reset command.
 struct tagVidEncArg {
@@ -74,11 +73,39 @@ struct tagVidFecArg {
 
 // The device ability the room's request and its audio and video limits are
 // filled from: the device part of the quality record (the running device's
-// row of the capability table) and the machine name.
+// row of the capability table), the machine name and the audio engine's
+// capability blob.
 struct tagMediaDeviceAbility {
   uint32_t uiCpuCount = 0;
   uint32_t uiCpuMhz = 0;
   std::string strMachine;
+  // The audio engine's codec capability blob (empty without one).
+  std::vector<uint8_t> audioCaps;
+};
+
+// The audio encoder and processing settings the room's audio logic hands
+// to SetAudParam. The meaning of the three FEC arguments is the audio
+// engine's redundancy setting (SetFECParam); arguments 4 and 5 travel
+// with the record and are logged, nothing applies them.
+struct AudioParam {
+  uint32_t uiSampleRate = 8000;
+  uint32_t uiCodecType = 4102;
+  uint32_t uiChannels = 1;
+  uint32_t uiBitRate = 15000;
+  uint32_t uiPacketMs = 20;
+  uint32_t uiFecArg1 = 0;
+  uint32_t uiFecArg2 = 0;
+  uint32_t uiFecArg3 = 0;
+  uint32_t uiArg4 = 0;
+  uint32_t uiArg5 = 0;
+  uint8_t bAEC = 0;
+  uint8_t bAGC = 0;
+  uint8_t bNS = 1;
+  uint8_t bDTX = 0;
+  uint8_t bVAD = 1;
+  uint8_t bFB = 1;
+
+  bool operator==(const AudioParam&) const = default;
 };
 
 // Stream types.
@@ -146,7 +173,7 @@ class IMultiMediaEngine : public CRefCountSafe {
   virtual int32_t SelectDevice(int32_t playback, int32_t index) = 0;
   virtual int32_t SelectDevice(int32_t playback, const xp::strutf16& id) = 0;
   virtual int32_t GetQualityStat(tagQualityStat* out) = 0;
-  virtual int32_t SetAudParam(const tagAudParam* param) = 0;
+  virtual int32_t SetAudParam(const AudioParam* param) = 0;
   virtual int32_t ReapplyAudParam() = 0;
   virtual int32_t SetVidParam(const tagVideoQosParam* param) = 0;
   virtual int32_t SetAudCodec(int32_t codec, int32_t sampleRate, int32_t channels, int32_t bitrate) = 0;
@@ -245,7 +272,7 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   int32_t SelectDevice(int32_t playback, int32_t index) override;
   int32_t SelectDevice(int32_t playback, const xp::strutf16& id) override;
   int32_t GetQualityStat(tagQualityStat* out) override;
-  int32_t SetAudParam(const tagAudParam* param) override;
+  int32_t SetAudParam(const AudioParam* param) override;
   int32_t ReapplyAudParam() override;
   int32_t SetVidParam(const tagVideoQosParam* param) override;
   int32_t SetAudCodec(int32_t codec, int32_t sampleRate, int32_t channels, int32_t bitrate) override;
@@ -355,8 +382,10 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   CKAVODataInterface* DataObserver();
   // Video ability detection; the ability table stays zeroed for now.
   void DetectAbility();
-  // Applies the cached audio parameter record.
-  int32_t InternalSetAudParam(const tagAudParam* param);
+  // Applies `param` (the stored record when null) when it differs from
+  // the record applied last or a re-apply is forced; 0 without audio
+  // engine or record.
+  int32_t InternalSetAudParam(const AudioParam* param);
   bool Started(int32_t type) const;
   // Builds the command record and hands it to the encode session, made
   // first for the create and reset commands.
@@ -385,6 +414,11 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   std::unique_ptr<CNetWorkSinkImp> m_pNetSink;
   std::unique_ptr<CSpeechNotifyImp> m_pNotify;
   int32_t m_nInitResult = 0;
+
+  // The audio parameters: the record last handed in and the one the audio
+  // engine has (none after the engine was taken down).
+  std::unique_ptr<AudioParam> m_pAudParam;
+  std::unique_ptr<AudioParam> m_pAppliedAudParam;
 
   // Audio devices.
   tagAudioDeviceArg m_argAudio;

@@ -179,7 +179,8 @@ TEST_F(ProxyTest, WithoutSavedViewsTheRoomsSwapAHundredMillisecondsAfterSuccess)
   const auto requests = framesOf(testnet::kAvRoomRequest, AvDirection::ToServer);
   EXPECT_EQ(framesTo(second_, testnet::kAvRoomRequest), 1u);
   EXPECT_EQ(requests.size(), 1u);
-  EXPECT_EQ(session_->audio->CheckPeriod(), 1000u);
+  EXPECT_EQ(session_->audio->SpeakingLimit(), 3u);
+  EXPECT_TRUE(session_->audio->IsCheckTimerRunning());
   EXPECT_EQ(lines_.count("Redirect Room Change AVState"), 1);
   EXPECT_EQ(proxy_->RedirectStatus() & 1, 1u);
   // While the redirect room is in, the origin room's fall is not news.

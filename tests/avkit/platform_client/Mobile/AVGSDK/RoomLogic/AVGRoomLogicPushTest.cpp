@@ -258,16 +258,6 @@ TEST_F(RoomPushTest, ABanNoticeReachesTheRoomSinkAsABanRecordAndIsAnswered) {
   EXPECT_EQ(replies.back().bytes.substr(replies.back().bytes.size() - 5, 4), std::string(4, '\0'));
 }
 
-TEST_F(RoomPushTest, PushesOfThePendingFamiliesGoToTheirHandlers) {
-  enter();
-  for (uint16_t sub : {0x23, 0x60}) {
-    pushAndSettle(sub, rawHex("00000001"));
-    EXPECT_EQ(toServer(static_cast<uint16_t>(sub + 1)), 0u) << sub;
-  }
-  EXPECT_EQ(sink_->countOf("OtherPush"), 0u);
-  EXPECT_EQ(sink_->countOf("VideoState"), 0u);
-}
-
 TEST_F(RoomPushTest, SelfAudioSelectedIsReportedByTheNextHello) {
   enter();
   startHello();

@@ -186,15 +186,18 @@ TEST_F(UserInfoMgrTest, IncrementsFiveSevenSixApplyInSequenceAndTheGapTimerIsKil
 
 TEST_F(UserInfoMgrTest, ALoneSevenWaitsFiveSecondsIsDroppedAndAFetchIsAskedFor) {
   startAtFour();
+  roomcmdtest::HeldProcessor held;
+  sink_->job->SetProcessorProxy(held.proxy);
   EXPECT_TRUE(increment(7, {change(1, 10005)}));
   pass(4999);
   EXPECT_EQ(sink_->fetchAsked, 0);
   pass(1);
   EXPECT_EQ(sink_->fetchAsked, 1);
-  const auto asked = sink_->job->Asked();
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].strOperation, "FetchAll");
-  EXPECT_EQ(asked[0].values, std::vector<uint64_t>{4});
+  ASSERT_EQ(held.processor->requests.size(), 1u);
+  EXPECT_EQ(held.processor->requests[0].send->wSubCmdSend, 0x0B);
+  EXPECT_EQ(held.processor->requests[0].body, hex("00000004")) << "the table's sequence";
+  sink_->job->Cancel();
+  sink_->job->SetProcessorProxy(nullptr);
   // 7 is gone: 5 and 6 do not bring it back.
   EXPECT_TRUE(increment(5, {change(1, 10003)}));
   EXPECT_TRUE(increment(6, {change(1, 10004)}));
@@ -336,6 +339,70 @@ TEST_F(UserInfoMgrTest, APushFrameIsDecodedAppliedAndAnswered) {
   active->Release();
   push->Release();
   work([&] { mgr_->SetProcessorProxy(nullptr); });
+}
+
+// The full list through the table's own fetch job: the request carries the
+// table's sequence, the outcome comes on the processor's thread (here the
+// test's) and is posted to the table's task.
+class UserInfoFetchTest : public UserInfoMgrTest {
+ protected:
+  void SetUp() override {
+    UserInfoMgrTest::SetUp();
+    LogWriter::GetInstance()->SetLogLevel(5);
+    sink_->job->SetProcessorProxy(held_.proxy);
+    startAtFour();
+  }
+  void TearDown() override {
+    sink_->job->Cancel();
+    sink_->job->SetProcessorProxy(nullptr);
+    UserInfoMgrTest::TearDown();
+  }
+  bool fetch() {
+    bool started = false;
+    work([&] { started = mgr_->FetchAllNow(); });
+    return started;
+  }
+  // The server's answer to the pending fetch, as the processor gives it.
+  void answer(const char* body, int32_t code = 0) {
+    const roomtest::Bytes bytes = hex(body);
+    held_.processor->answer(0, &bytes, static_cast<uint32_t>(code));
+    work([] {});
+  }
+  roomtest::WriterLines lines_;
+  roomcmdtest::HeldProcessor held_;
+};
+
+TEST_F(UserInfoFetchTest, AListWithTheClientTakesItsSequenceAndMembers) {
+  ASSERT_TRUE(fetch());
+  ASSERT_EQ(held_.processor->requests.size(), 1u);
+  EXPECT_EQ(held_.processor->requests[0].body, hex("00000004"));
+  EXPECT_FALSE(fetch()) << "one fetch at a time";
+  EXPECT_EQ(held_.processor->requests.size(), 1u);
+  answer("00000000 00000007 0002 0000000000002711 02 00 0000000000002715 13 01 00000000");
+  EXPECT_EQ(mgr_->GetUpdateSeq(), 7u);
+  EXPECT_EQ(members(), (std::vector<uint64_t>{kSelf, 10005}));
+  EXPECT_EQ(member(10005).cFlag, 0x13u);
+  EXPECT_EQ(member(10005).cClientType, 1u);
+  EXPECT_EQ(lines_.count("FetchAll OK, UpdateSeq is changed - dwOldSeq = 4, dwNewSeq = 7"), 1);
+  ASSERT_TRUE(fetch()) << "the next fetch may start";
+  EXPECT_EQ(held_.processor->requests.back().body, hex("00000007"));
+}
+
+TEST_F(UserInfoFetchTest, AListOfOthersOnlyOrNoChangeLeavesTheTableAsItWas) {
+  ASSERT_TRUE(fetch());
+  answer("00000000 00000009 0002 0000000000002712 02 00 0000000000002713 02 00 00000000");
+  EXPECT_EQ(lines_.count("SelfUin is not found in Cs0x0B_0x0C ReplyData"), 1);
+  EXPECT_EQ(lines_.count("SelfUin is not found in CAVGUserInfoMgr::InternalResetAll()"), 1);
+  EXPECT_EQ(mgr_->GetUpdateSeq(), 4u);
+  EXPECT_EQ(members(), (std::vector<uint64_t>{kSelf, 10002}));
+  EXPECT_TRUE(sink_->events.empty());
+
+  ASSERT_TRUE(fetch());
+  answer("00000000 00000009 0000 00000000", -15);
+  EXPECT_EQ(lines_.count("FetchAll OK, No UserInfo Changed - nRetCode = -15"), 1);
+  EXPECT_EQ(mgr_->GetUpdateSeq(), 4u);
+  EXPECT_EQ(members(), (std::vector<uint64_t>{kSelf, 10002}));
+  EXPECT_TRUE(sink_->events.empty());
 }
 
 }  // namespace userinfomgr_test

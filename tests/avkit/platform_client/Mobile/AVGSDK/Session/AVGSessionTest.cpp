@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +18,11 @@
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "platform/AppPaths.h"
+#include "platform/AudioSession.h"
+#include "platform/AudioUnit.h"
+#include "platform/WavFile.h"
+#include "tests/avkit/comp/libKAVO/EngineTestSupport.h"
+#include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
 #include "platform/MainLoop.h"
 
 #include <fcntl.h>
@@ -195,6 +202,18 @@ class SessionTest : public csproctest::ProcessorTest {
     callbacks_.push_back(callback);
     return session->Request(0, &server, 1, option, reinterpret_cast<const uint8_t*>(signature_.data()),
                             static_cast<uint32_t>(signature_.size()), callback, 0);
+  }
+  // The binary road into the room over the fixture's server, with an
+  // engine: the context has heard the room state 3.
+  void enterRoom() {
+    session_->SetUsePBProtocol(0);
+    session_->InitMediaEngine();
+    ASSERT_TRUE(request(session_, option_));
+    ASSERT_TRUE(wait([&] {
+      for (const SinkEvent& e : sink_->events())
+        if (e.name == "StateChanged" && e.b == kRoomStateInRoom) return true;
+      return false;
+    }));
   }
   RecordingEngine* engine() {
     IMultiMediaEngine* engine = nullptr;
@@ -383,7 +402,9 @@ TEST_F(SessionTest, ReceivedStreamsAreRoutedAndCountedByType) {
     }
   }
   // The counter values went to the logic; video senders got view indexes.
-  EXPECT_EQ(audio()->GetUserAudioSeq(kListed), 0x11223344u);
+  uint64_t counter = 0;
+  EXPECT_TRUE(audio()->GetUserValue(kListed, &counter, true));
+  EXPECT_EQ(counter, 0x11223344u);
   EXPECT_EQ(video()->GetUserVideoSeq(303), 0x11223344u);
   EXPECT_NE(video()->GetViewIndex(303), 0u);
   EXPECT_EQ(video()->GetUserVideoSeq(304), 0x11223344u);
@@ -413,7 +434,7 @@ TEST_F(SessionTest, SpeakingEventsRunTheCheckOnTheSessionTask) {
   EXPECT_EQ(session_->OnEvent(0, kMediaEventVoiceActivity, 0, nullptr), 1);
   ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
   EXPECT_TRUE(audio()->IsSpeaking(member));
-  EXPECT_TRUE(audio()->IsSpeaking(csproctest::kProcUin));
+  ASSERT_TRUE(wait([&] { return audio()->IsSpeaking(csproctest::kProcUin); }));
   // The speaker change reached the context on the main thread.
   ASSERT_TRUE(wait([&] { return sink_->countOf("UserSwitch") == 2; }));
   for (const SinkEvent& e : sink_->events()) {
@@ -479,14 +500,7 @@ TEST_F(SessionTest, CloseWithoutAProxyDropsAudioVideoAndEngineAndAnswersAtOnce) 
 }
 
 TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
-  session_->SetUsePBProtocol(0);
-  session_->InitMediaEngine();
-  ASSERT_TRUE(request(session_, option_));
-  ASSERT_TRUE(wait([&] {
-    for (const SinkEvent& e : sink_->events())
-      if (e.name == "StateChanged" && e.b == kRoomStateInRoom) return true;
-    return false;
-  }));
+  enterRoom();
   for (const SinkEvent& e : sink_->events()) {
     if (e.name == "StateChanged") {
       EXPECT_TRUE(e.onMain);
@@ -513,6 +527,23 @@ TEST_F(SessionTest, EntersTheRoomAndQuitsWithOneQuitAnswer) {
   ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
   ASSERT_TRUE(wait([] { return true; }));
   EXPECT_EQ(steps_.outcomes().size(), 2u);
+}
+
+TEST_F(SessionTest, TheServersSecurityPushReachesTheContextOnTheMainThread) {
+  enterRoom();
+  // The AND of the three flags: (3, 3, 1) is on, (1, 2, 1) off.
+  ASSERT_TRUE(server_.pushSecuritySet(csproctest::kProcUin, 3, 3, 1, "on", 0));
+  ASSERT_TRUE(wait([&] { return sink_->countOf("Security") == 1; }));
+  ASSERT_TRUE(server_.pushSecuritySet(csproctest::kProcUin, 1, 2, 1, "", 0));
+  ASSERT_TRUE(wait([&] { return sink_->countOf("Security") == 2; }));
+  std::vector<int64_t> values;
+  for (const SinkEvent& e : sink_->events()) {
+    if (e.name != "Security") continue;
+    values.push_back(e.a);
+    EXPECT_TRUE(e.onMain);
+  }
+  EXPECT_EQ(values, (std::vector<int64_t>{1, 0}));
+  ASSERT_TRUE(wait([&] { return framesOf(testnet::kAvSecurityPushReply, testnet::AvDirection::ToServer).size() == 2; }));
 }
 
 TEST_F(SessionTest, AContextThatLetsGoAtCloseStillHearsTheQuitOnceAndTheSessionGoes) {
@@ -832,6 +863,94 @@ TEST_F(SessionTest, QosPushReachesTheContextWithTheOverriddenViewsOnlyWithBothLo
   worker.join();
   EXPECT_EQ(sink_->qosPushes, 2);
   EXPECT_FALSE(sink_->qosOnMain);
+}
+
+// The audio stand-ins for one test: the stand-in unit, hardware and audio
+// session back to their start, a wide-band phone as the machine, and a
+// 1 kHz tone in the stand-in microphone.
+class AudioStandIns {
+ public:
+  AudioStandIns() {
+    Reset();
+    machine_ = engine_test::WideBandPhone();
+    SetKavoDeviceMachineInfoForTesting(&machine_);
+    KavoRefreshAudioSessionTableForTesting();
+    const std::string input = plat::AppPaths::documents() + "/tone.wav";
+    std::vector<int16_t> tone(5 * 16000);
+    for (size_t i = 0; i < tone.size(); ++i)
+      tone[i] = static_cast<int16_t>(8000.0 * std::sin(2 * 3.14159265358979 * 1000.0 * static_cast<double>(i) / 16000));
+    EXPECT_TRUE(plat::writeWavFile(input, plat::WavData{16000, 1, tone}));
+    EXPECT_TRUE(plat::AudioHardware::sharedInstance().setInputWavFile(input));
+  }
+  ~AudioStandIns() {
+    Reset();
+    SetKavoDeviceMachineInfoForTesting(nullptr);
+    KavoRefreshAudioSessionTableForTesting();
+  }
+
+ private:
+  static void Reset() {
+    AudioUnitGenericImpl::sharedInstance().ResetForTesting();
+    plat::AudioHardware::sharedInstance().resetForTesting();
+    plat::AudioSession::sharedInstance().resetForTesting();
+    KavoResetDeviceErrorFlagsForTesting();
+    SetKavoEngineMode(0);
+  }
+  LocalMachineInfo machine_;
+};
+
+TEST_F(SessionTest, APcmQosRecordAndRecordingSendTheCapturedToneIntoTheRoom) {
+  plat::ScopedTestHome home;
+  AudioStandIns standIns;
+  // The real media and audio engines.
+  CAVGSession::SetMediaEngineFactoryForTesting(nullptr);
+  session_->SetUsePBProtocol(0);
+  session_->InitMediaEngine();
+  ASSERT_NE(audio(), nullptr);
+  ASSERT_TRUE(request(session_, option_));
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
+  ASSERT_EQ(steps_.outcomes()[0].result, 0);
+
+  Sc0x11B_0x11C::tagAudioControl audioControl;
+  const uint32_t values[Sc0x11B_0x11C::tagAudioControl::kValues] = {8000, 4097, 1, 128000, 20, 0, 0, 0, 0, 0};
+  std::copy(std::begin(values), std::end(values), audioControl.dwValue);
+  audioControl.cSwitch[2] = 1;  // noise suppression
+  Sc0x11B_0x11C::tagVideoControl videoControl;
+  videoControl.pView[0] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
+  session_->RoomSink()->OnRecvQosPush(nullptr, &audioControl, &videoControl);
+  AudioParam param;
+  ASSERT_TRUE(audio()->GetAudParam(&param));
+  EXPECT_EQ(param.uiCodecType, 4097u);
+  EXPECT_EQ(param.uiBitRate, 128000u);
+  EXPECT_EQ(param.bNS, 1);
+
+  auto sent = [&] {
+    size_t n = 0;
+    for (const auto& f : framesOf(testnet::kAvStreamUp, testnet::AvDirection::ToServer))
+      n += f.uin == csproctest::kProcUin;
+    return n;
+  };
+  const size_t before = sent();
+  audio()->StartRecord();
+  ASSERT_TRUE(xptasktest::runOn(audio()->GetWorkTask(), [] {}));
+  ASSERT_TRUE(audio()->IsRecording());
+  // The stand-in unit cycles as the clock moves: the tone goes out.
+  ASSERT_TRUE(tickUntil([&] { return sent() >= before + 10; }, 20, 500)) << sent() - before;
+
+  audio()->StopRecord();
+  ASSERT_TRUE(xptasktest::runOn(audio()->GetWorkTask(), [] {}));
+  EXPECT_FALSE(audio()->IsRecording());
+  // Cycles of the unit let what was in flight go out; fifty more bring
+  // nothing.
+  plat::AudioHardware& hw = plat::AudioHardware::sharedInstance();
+  auto cycle = [&](int count) {
+    const int64_t until = hw.cycles() + count;
+    return tickUntil([&] { return hw.cycles() >= until; }, 20, count * 10);
+  };
+  ASSERT_TRUE(cycle(50));
+  const size_t stopped = sent();
+  ASSERT_TRUE(cycle(50));
+  EXPECT_EQ(sent(), stopped);
 }
 
 TEST(HelloVideoTest, SizeClassesSetTheirBitsAndCameraStateClearsTheResolutionByte) {

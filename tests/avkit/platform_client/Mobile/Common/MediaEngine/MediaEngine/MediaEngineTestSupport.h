@@ -248,11 +248,13 @@ class FakeAudioEngine : public CKAVOInstance,
   }
 };
 
-// Installs a factory that hands out one fake engine per creation and
-// remembers the last one and the category it was made for.
-struct FakeFactory {
-  static FakeAudioEngine*& Last() {
-    static FakeAudioEngine* last = nullptr;
+// Installs a factory that hands out one fake engine (of `Engine`, the fake
+// or a test's own kind of it) per creation and remembers the last one and
+// the category it was made for.
+template <class Engine>
+struct FakeFactoryOf {
+  static Engine*& Last() {
+    static Engine* last = nullptr;
     return last;
   }
   static int32_t& Category() {
@@ -261,16 +263,17 @@ struct FakeFactory {
   }
   static CKAVOInstance* Create(int32_t category) {
     Category() = category;
-    Last() = new FakeAudioEngine();
+    Last() = new Engine();
     return static_cast<CKAVOInstance*>(Last());
   }
   static void Release(CKAVOInstance* instance) {
-    if (static_cast<FakeAudioEngine*>(instance) == Last()) Last() = nullptr;
-    delete static_cast<FakeAudioEngine*>(instance);
+    if (static_cast<Engine*>(instance) == Last()) Last() = nullptr;
+    delete static_cast<Engine*>(instance);
   }
-  FakeFactory() { CMultiMediaEngine::SetAudioEngineFactoryForTesting(&Create, &Release); }
-  ~FakeFactory() { CMultiMediaEngine::SetAudioEngineFactoryForTesting(nullptr, nullptr); }
+  FakeFactoryOf() { CMultiMediaEngine::SetAudioEngineFactoryForTesting(&Create, &Release); }
+  ~FakeFactoryOf() { CMultiMediaEngine::SetAudioEngineFactoryForTesting(nullptr, nullptr); }
 };
+using FakeFactory = FakeFactoryOf<FakeAudioEngine>;
 
 // One engine made by CreateMultiMediaEngine, released at the end.
 struct EngineRef {
