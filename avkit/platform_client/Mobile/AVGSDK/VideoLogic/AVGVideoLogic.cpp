@@ -119,14 +119,6 @@ namespace vld = avgvideologic_detail;
   LogWriter::Print(LogWriter::Instance(), level, vld::kModule, vld::kSource, __LINE__, function, \
                    __VA_ARGS__)
 
-tagVideoQosParam::tagVideoQosParam() {
-  big.uiCodec = kCodecNone;
-  small.uiCodec = kCodecNone;
-  big.uiGopType = 1;
-  small.uiGopType = 1;
-  uiRcVbvRate = 30;
-}
-
 // ---- The posted records ----
 
 struct tag_ac_base_CAVGVideoLogic : tag_ac_base {};

@@ -26,6 +26,7 @@
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGViewIndexMap.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoRender.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/VideoQosParam.h"
 
 class CAVGSubVideoLogic;
 class CWorkTaskHelp;
@@ -33,55 +34,6 @@ class IMultiMediaEngine;
 class IVideoQosStrategy;
 struct tagAVGAbilityOption;
 struct tagMediaDeviceAbility;
-
-// The encoder settings handed to the encoder.
-struct tagVideoQosParam {
-  struct Picture {
-    uint32_t uiCodec = 0;
-    uint32_t uiWidth = 0;
-    uint32_t uiHeight = 0;
-    uint32_t uiFps = 0;
-    uint32_t uiBitRate = 0;
-    uint32_t uiGopType = 0;
-    uint32_t uiMinQP = 0;
-    uint32_t uiMaxQP = 0;
-  };
-  // Codec numbers.
-  static constexpr uint32_t kCodecNone = 1;
-  static constexpr uint32_t kCodecVP8 = 2;
-  static constexpr uint32_t kCodecH264 = 5;
-
-  tagVideoQosParam();
-
-  Picture big;
-  Picture small;
-  uint32_t uiFecType = 0;
-  uint32_t uiIMtu = 0;
-  uint32_t uiSPMtu = 0;
-  uint32_t uiPMtu = 0;
-  uint32_t uiIFecPrecent = 0;
-  uint32_t uiSPFecPercent = 0;
-  uint32_t uiPFecPercent = 0;
-  uint32_t uiIFecMinPkg = 0;
-  uint32_t uiSPFecMinPkg = 0;
-  uint32_t uiPFecMinPkg = 0;
-  uint32_t uiIMinPkgSize = 0;
-  uint32_t uiSPMinPkgSize = 0;
-  uint32_t uiPMinPkgSize = 0;
-  uint32_t uiGop = 0;
-  uint32_t uiMinQP = 0;
-  uint32_t uiMaxQP = 0;
-  uint32_t uiEncMode = 0;
-  uint32_t uiReserved1 = 0;
-  uint32_t uiUseHWAccelerate = 0;
-  uint32_t uiUseRevuz = 0;
-  uint32_t nRadodaSwitch = 0;
-  uint32_t nRadodaGrade = 0;
-  uint32_t uiFms = 0;
-  uint32_t uiReserved2 = 0;
-  uint32_t uiRcVbvRate = 0;
-  uint32_t uiFecOutBand = 0;
-};
 
 // The audio QoS record the room server sets, zero until it does: the
 // fields of the audio parameter record in its order, except that the

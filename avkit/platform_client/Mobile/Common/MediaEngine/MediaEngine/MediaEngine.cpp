@@ -18,6 +18,7 @@
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hd264Dec.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hd264Enc.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hw264Encoder.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/VideoQosParam.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/VidConvertProc.h"
@@ -299,6 +300,7 @@ int32_t CMultiMediaEngine::StopStream(int32_t type) {
       if (m_pVideoEncSess) m_pVideoEncSess->UnInit();
       m_pVideoEncSess.reset();
       m_pEncConvert.reset();
+      ResetVideoCaches();
       break;
     }
     case enMEStream_VideoDec: {
@@ -536,7 +538,7 @@ int32_t CMultiMediaEngine::SendFrameToEnc(int32_t format, uint8_t* data, int32_t
   }
   m_pVideoEncSess->SetSourceFormat(format);
   const uint32_t sizeWord = (static_cast<uint32_t>(width) << 16) | (static_cast<uint32_t>(height) & 0xFFFF);
-  return m_pVideoEncSess->WriteFrame(converted, width * height * 3 / 2, sizeWord, rotation, med::NowMs());
+  return m_pVideoEncSess->WriteData(converted, width * height * 3 / 2, sizeWord, rotation, med::NowMs());
 }
 
 size_t CMultiMediaEngine::SessionCount() {
@@ -940,17 +942,11 @@ int32_t CMultiMediaEngine::ReapplyAudParam() {
 
 // ---- Other parameters and statistics ----
 //
-// The video parameter records and the statistics are not built yet:
-// these answer as an engine that has applied no parameter and gathered no
-// figure (0).
+// The statistics are not built yet: these answer as an engine that has
+// gathered no figure (0).
 
-int32_t CMultiMediaEngine::SetVidParam(const tagVideoQosParam*) { return 0; }
 int32_t CMultiMediaEngine::SetAudCodec(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t CMultiMediaEngine::SetAudFecArg(int32_t, int32_t, int32_t) { return 0; }
-int32_t CMultiMediaEngine::SetVidFecArg(const tagVidFecArg*) { return 0; }
-int32_t CMultiMediaEngine::SetHwCodecFlag(uint32_t) { return 0; }
-int32_t CMultiMediaEngine::CreateVidEncArg(const tagVidEncArg*) { return 0; }
-int32_t CMultiMediaEngine::CreateVidSmallEncArg(const tagVidEncArg*) { return 0; }
 int32_t CMultiMediaEngine::GetVideoStat(void*) { return 0; }
 int32_t CMultiMediaEngine::GetRecvVideoStat(int32_t, void*) { return 0; }
 int32_t CMultiMediaEngine::GetEngineStat(void*, void*) { return 0; }
@@ -965,3 +961,205 @@ int32_t CMultiMediaEngine::GetLossHistograms(void*, void*) { return 0; }
 int32_t CMultiMediaEngine::AddLossSample(const void*) { return 0; }
 int32_t CMultiMediaEngine::AddFrameTime(int32_t, uint32_t) { return 0; }
 int32_t CMultiMediaEngine::GetVidFluEvaStat(int32_t, void*) { return 0; }
+
+// ---- Video parameters and encoder commands ----
+
+namespace mediaengine_detail {
+
+// The process-wide hardware codec permissions: on (for good) once a
+// system above major version 7 is seen.
+std::atomic<uint8_t> g_hwEncPermission{0};
+std::atomic<uint8_t> g_hwDecPermission{0};
+
+int32_t MajorVersion(const std::string& version) { return std::atoi(version.c_str()); }
+
+void EncArgOf(const uint32_t words[8], const tagVideoQosParam& p, uint32_t gopType, tagVidEncArg* arg) {
+  arg->uCodecType = words[0];
+  arg->uWidth = words[1];
+  arg->uHeight = words[2];
+  arg->uFps = words[3];
+  arg->uBitrate = words[4];
+  arg->uGopDuration = p.uiGop;
+  arg->uGopType = gopType;
+  arg->uMinQp = words[6];
+  arg->uMaxQp = words[7];
+  arg->uEncMode = p.uiEncMode;
+  arg->uHardware = p.uiUseHWAccelerate;
+  arg->uRcVbvRate = p.uiRcVbvRate;
+  arg->uFecOutBand = p.uiFecOutBand;
+}
+
+void WordsOf(const tagVideoQosParam::Picture& pic, uint32_t words[8]) {
+  const uint32_t w[8] = {pic.uiCodec, pic.uiWidth, pic.uiHeight, pic.uiFps,
+                         pic.uiBitRate, pic.uiGopType, pic.uiMinQP, pic.uiMaxQP};
+  std::memcpy(words, w, sizeof(w));
+}
+
+}  // namespace mediaengine_detail
+
+void CMultiMediaEngine::ResetVideoCaches() {
+  const uint32_t closed[8] = {tagVideoQosParam::kCodecNone, 0, 0, 0, 0, 0, 0, 0};
+  std::memcpy(m_bigCache, closed, sizeof(closed));
+  std::memcpy(m_smallCache, closed, sizeof(closed));
+  std::memset(m_fecCache, 0, sizeof(m_fecCache));
+}
+
+void CMultiMediaEngine::EnsureEncSessionLocked() {
+  if (m_pVideoEncSess) return;
+  m_pVideoEncSess = std::make_unique<CVideoEncSession>(true, m_pSink.load());
+  m_pVideoEncSess->Init(false);
+  m_pVideoEncSess->SetOptionBlock(m_uOptionBlock.load());
+  m_pVideoEncSess->SetSmoothSend(m_uSmoothSend);
+  m_pVideoEncSess->SetEncRateValue(m_uEncRateValue);
+  m_pVideoEncSess->SetMediaEngine(this);
+}
+
+void BuildVidEncCmd(uint32_t command, const tagVidEncArg* arg, const tagVidFecArg* fec, tagVidEncCmd* out) {
+  tagVidEncCmd& cmd = *out;
+  std::memset(&cmd, 0, sizeof(cmd));
+  cmd.uCmd = command;
+  if (arg != nullptr) {
+    cmd.uCodecType = arg->uCodecType;
+    cmd.uWidth = arg->uWidth;
+    cmd.uHeight = arg->uHeight;
+    cmd.uFps = arg->uFps;
+    cmd.uBitrate = arg->uBitrate;
+    cmd.uGopDuration = arg->uGopDuration;
+    cmd.uMaxQp = arg->uMaxQp;
+    cmd.uMinQp = arg->uMinQp;
+    cmd.uTemporalMode = arg->uGopType;
+    cmd.uHardware = arg->uHardware;
+    cmd.uAdaptive = 0;
+    cmd.uRcVbvRate = arg->uRcVbvRate;
+    cmd.uFecOutBand = arg->uFecOutBand;
+  }
+  if (fec != nullptr) {
+    cmd.uGopDuration = fec->uGopDuration;
+    std::memcpy(cmd.uPkgSize, fec->uPkgSize, sizeof(cmd.uPkgSize));
+    std::memcpy(cmd.uFec, fec->uFec, sizeof(cmd.uFec));
+  }
+}
+
+int32_t CMultiMediaEngine::SendEncCommand(uint32_t command, const tagVidEncArg* arg, const tagVidFecArg* fec) {
+  if (!Started(enMEStream_VideoEnc)) return 0;
+  tagVidEncCmd cmd;
+  BuildVidEncCmd(command, arg, fec, &cmd);
+  std::lock_guard<std::mutex> lock(m_encLock);
+  if (command <= enCmdReSetSmallVidEncArg) {
+    EnsureEncSessionLocked();
+    if (command == enCmdCreatVidEncArg || command == enCmdReSetVidEncArg) {
+      m_pVideoEncSess->SetFitInside(m_uEncFitInside);
+    }
+  } else if (!m_pVideoEncSess) {
+    if (command == enCmdSetVidFecArg) ME_LOG(5, "SetVidFecArg", "SetVidFecArg() encode thread no start");
+    return 0;
+  }
+  return m_pVideoEncSess->WriteData(reinterpret_cast<const uint8_t*>(&cmd), sizeof(cmd), 0, 0, 0);
+}
+
+int32_t CMultiMediaEngine::CreateVidEncArg(const tagVidEncArg* arg) {
+  return arg ? SendEncCommand(enCmdCreatVidEncArg, arg, nullptr) : 0;
+}
+int32_t CMultiMediaEngine::CreateVidSmallEncArg(const tagVidEncArg* arg) {
+  return arg ? SendEncCommand(enCmdCreatSmallVidEncArg, arg, nullptr) : 0;
+}
+int32_t CMultiMediaEngine::ReSetVidEncArg(const tagVidEncArg* arg) {
+  return arg ? SendEncCommand(enCmdReSetVidEncArg, arg, nullptr) : 0;
+}
+int32_t CMultiMediaEngine::ReSetVidSmallEncArg(const tagVidEncArg* arg) {
+  return arg ? SendEncCommand(enCmdReSetSmallVidEncArg, arg, nullptr) : 0;
+}
+int32_t CMultiMediaEngine::CloseVidEnc() { return SendEncCommand(enCmdCloseVidEnc, nullptr, nullptr); }
+int32_t CMultiMediaEngine::CloseVidSmallEnc() { return SendEncCommand(enCmdCloseSmallVidEnc, nullptr, nullptr); }
+int32_t CMultiMediaEngine::SetVidFecArg(const tagVidFecArg* arg) {
+  return arg ? SendEncCommand(enCmdSetVidFecArg, nullptr, arg) : 0;
+}
+
+int32_t CMultiMediaEngine::SetVidParam(const tagVideoQosParam* param) {
+  if (param == nullptr) return 0;
+  const tagVideoQosParam& p = *param;
+  ME_LOG(4, "SetVidParam", "stMajorVideo(enCodeType=%lu, %lux%lu, uiFPS=%lu, uiBitrate=%lu, emGopType=%lu)",
+         static_cast<unsigned long>(p.big.uiCodec), static_cast<unsigned long>(p.big.uiWidth),
+         static_cast<unsigned long>(p.big.uiHeight), static_cast<unsigned long>(p.big.uiFps),
+         static_cast<unsigned long>(p.big.uiBitRate), static_cast<unsigned long>(p.big.uiGopType));
+  ME_LOG(4, "SetVidParam", "stMiniVideo(enCodeType=%lu, %lux%lu, uiFPS=%lu, uiBitrate=%lu, emGopType=%lu)",
+         static_cast<unsigned long>(p.small.uiCodec), static_cast<unsigned long>(p.small.uiWidth),
+         static_cast<unsigned long>(p.small.uiHeight), static_cast<unsigned long>(p.small.uiFps),
+         static_cast<unsigned long>(p.small.uiBitRate), static_cast<unsigned long>(p.small.uiGopType));
+  ME_LOG(4, "SetVidParam",
+         "uiGop=%lu, uiMinQP=%lu, uiMaxQP=%lu, uiUseHWAccelerate=%lu uiUsePelko=%lu.uiEncMode =%d,uiRcVbvRate=%d, "
+         "uiFecOutBand=%1u",
+         static_cast<unsigned long>(p.uiGop), static_cast<unsigned long>(p.uiMinQP),
+         static_cast<unsigned long>(p.uiMaxQP), static_cast<unsigned long>(p.uiUseHWAccelerate),
+         static_cast<unsigned long>(p.uiUseRevuz), static_cast<int>(p.uiEncMode), static_cast<int>(p.uiRcVbvRate),
+         static_cast<unsigned>(p.uiFecOutBand));
+  m_uVidQosValue = p.uiFms;
+
+  struct Stream {
+    const tagVideoQosParam::Picture& pic;
+    uint32_t* cache;
+    int32_t (CMultiMediaEngine::*create)(const tagVidEncArg*);
+    int32_t (CMultiMediaEngine::*reset)(const tagVidEncArg*);
+    int32_t (CMultiMediaEngine::*close)();
+    const char* createLine;
+    const char* resetLine;
+    const char* closeLine;
+  };
+  const Stream streams[2] = {
+      {p.big, m_bigCache, &CMultiMediaEngine::CreateVidEncArg, &CMultiMediaEngine::ReSetVidEncArg,
+       &CMultiMediaEngine::CloseVidEnc, "CODEC_CONTROL. Video Encoder. CreateVidEncArg. bRet = %d.",
+       "CODEC_CONTROL. Video Encoder. ReSetVidEncArg. bRet = %d.",
+       "CODEC_CONTROL. Video Encoder. CloseVidEnc. bRet = %d."},
+      {p.small, m_smallCache, &CMultiMediaEngine::CreateVidSmallEncArg, &CMultiMediaEngine::ReSetVidSmallEncArg,
+       &CMultiMediaEngine::CloseVidSmallEnc, "CODEC_CONTROL. Video Encoder. CreateVidSmallEncArg. bRet = %d.",
+       "CODEC_CONTROL. Video Encoder. ReSetVidSmallEncArg. bRet = %d.",
+       "CODEC_CONTROL. Video Encoder. CloseVidSmallEnc. bRet = %d."},
+  };
+  for (const Stream& s : streams) {
+    uint32_t words[8];
+    med::WordsOf(s.pic, words);
+    if (words[0] == 0 || std::memcmp(words, s.cache, sizeof(words)) == 0) continue;
+    const bool wasClosed = s.cache[0] == tagVideoQosParam::kCodecNone;
+    const bool closed = words[0] == tagVideoQosParam::kCodecNone;
+    if (wasClosed && closed) continue;
+    tagVidEncArg arg;
+    // Both streams take the big stream's GOP type as their temporal mode.
+    med::EncArgOf(words, p, p.big.uiGopType, &arg);
+    int32_t ok;
+    if (wasClosed) {
+      ok = (this->*s.create)(&arg);
+      ME_LOG(4, "SetVidParam", s.createLine, ok);
+    } else if (closed) {
+      ok = (this->*s.close)();
+      ME_LOG(4, "SetVidParam", s.closeLine, ok);
+    } else {
+      ok = (this->*s.reset)(&arg);
+      ME_LOG(4, "SetVidParam", s.resetLine, ok);
+    }
+    if (ok != 0) std::memcpy(s.cache, words, sizeof(words));
+  }
+
+  tagVidFecArg fec;
+  fec.uGopDuration = p.uiGop;
+  const uint32_t fecWords[12] = {p.uiIMtu,       p.uiSPMtu,       p.uiPMtu,        p.uiIFecPrecent,
+                                 p.uiSPFecPercent, p.uiPFecPercent, p.uiIFecMinPkg,  p.uiSPFecMinPkg,
+                                 p.uiPFecMinPkg,  p.uiIMinPkgSize, p.uiSPMinPkgSize, p.uiPMinPkgSize};
+  std::memcpy(fec.uPkgSize, fecWords, sizeof(fec.uPkgSize));
+  std::memcpy(fec.uFec, fecWords + 3, sizeof(fec.uFec));
+  if (SetVidFecArg(&fec) != 0) std::memcpy(m_fecCache, &p.uiFecType, sizeof(m_fecCache));
+  return 1;
+}
+
+int32_t CMultiMediaEngine::SetHwCodecFlag(uint32_t mask) {
+  const int32_t major = med::MajorVersion(plat::Device::current().systemVersion());
+  if (major > 7) {
+    med::g_hwEncPermission.store(1);
+    med::g_hwDecPermission.store(1);
+  }
+  const uint8_t dec = (med::g_hwDecPermission.load() != 0 && (mask & 2u) != 0) ? 1 : 0;
+  m_uHwEnc.store((med::g_hwEncPermission.load() != 0 && (mask & 1u) != 0) ? 1 : 0);
+  m_uHwDecAllowed.store(dec);
+  std::lock_guard<std::mutex> lock(m_sessionLock);
+  for (auto& entry : m_sessions) entry.second->SetHwDecFlag(dec, 0);
+  return major;
+}

@@ -43,9 +43,33 @@ class CVideoSession;
 class CVideoEncSession;
 class VidConvertProc;
 struct tagVideoQosParam;
-// The records of the video parameter slots, defined with the parameters.
-struct tagVidFecArg;
-struct tagVidEncArg;
+struct tagVidEncCmd;
+
+// The arguments of an encoder create or reset command.
+struct tagVidEncArg {
+  uint32_t uCodecType = 0;
+  uint32_t uWidth = 0;
+  uint32_t uHeight = 0;
+  uint32_t uFps = 0;
+  uint32_t uBitrate = 0;  // kbit/s
+  uint32_t uGopDuration = 0;
+  uint32_t uGopType = 0;  // the encoder's temporal mode
+  uint32_t uMaxQp = 0;
+  uint32_t uMinQp = 0;
+  uint32_t uEncMode = 0;  // not put into the command
+  uint32_t uHardware = 0;
+  uint32_t uRcVbvRate = 0;
+  uint32_t uFecOutBand = 0;
+};
+
+// The arguments of the FEC command: GOP duration, packet size limits and
+// the nine FEC values (key, reference, predicted percentages; their
+// minimum parity packets; their minimum slice bytes).
+struct tagVidFecArg {
+  uint32_t uGopDuration = 0;
+  uint32_t uPkgSize[3] = {0, 0, 0};
+  uint32_t uFec[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
 
 // The device ability the room's request and its audio and video limits are
 // filled from: the device part of the quality record (the running device's
@@ -339,6 +363,18 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   uint32_t EncRateValue() const { return m_uEncRateValue; }
   uint32_t SkipFrame() const { return m_uSkipFrame.load(); }
   CNetWorkSinkImp* NetworkSink() const { return m_pNetSink.get(); }
+  CVideoEncSession* EncSession() const { return m_pVideoEncSess.get(); }
+  uint8_t HwDecFlag() const { return m_uHwDecAllowed.load(); }
+  uint8_t HwEncFlag() const { return m_uHwEnc.load(); }
+  uint32_t VidQosValue() const { return m_uVidQosValue; }
+
+  // The other encoder commands (create, reset and close of either stream);
+  // 0 when the video encode stream is not started or, for the closes, when
+  // there is no encode session.
+  int32_t ReSetVidEncArg(const tagVidEncArg* arg);
+  int32_t ReSetVidSmallEncArg(const tagVidEncArg* arg);
+  int32_t CloseVidEnc();
+  int32_t CloseVidSmallEnc();
   const tag_bi_stru16& Text() const { return m_text; }
 
  protected:
@@ -359,6 +395,13 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   // engine or record.
   int32_t InternalSetAudParam(const AudioParam* param);
   bool Started(int32_t type) const;
+  // Builds the command record and hands it to the encode session, made
+  // first for the create and reset commands.
+  int32_t SendEncCommand(uint32_t command, const tagVidEncArg* arg, const tagVidFecArg* fec);
+  // Makes and starts the encode session with the cached options (under
+  // the encode lock).
+  void EnsureEncSessionLocked();
+  void ResetVideoCaches();
   void SetStarted(int32_t type, bool on);
 
   // Flags.
@@ -401,6 +444,13 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   std::unique_ptr<VidConvertProc> m_pEncConvert;
   std::unique_ptr<CVideoEncSession> m_pVideoEncSess;
   std::atomic<uint8_t> m_uHwDecAllowed{0};
+  std::atomic<uint8_t> m_uHwEnc{0};
+  // The video parameter caches: each stream's eight words as last sent
+  // (codec 1, closed, at the start) and the FEC part (words 16 to 41).
+  uint32_t m_bigCache[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  uint32_t m_smallCache[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  uint32_t m_fecCache[26] = {};
+  uint32_t m_uVidQosValue = 0;
   std::atomic<uint32_t> m_uSkipFrame{0};
 
   // Receive sessions by 1-based user index, and the per-user decode table,
@@ -427,6 +477,10 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
 
   tag_bi_stru16 m_text;
 };
+
+// Writes the 108-byte encoder command record of `command` from the create
+// or reset arguments and the FEC arguments (either may be null).
+void BuildVidEncCmd(uint32_t command, const tagVidEncArg* arg, const tagVidFecArg* fec, tagVidEncCmd* out);
 
 // Creates the engine with one reference into *out and stores the audio
 // category process-wide; 1, or 0 for a null out.

@@ -66,6 +66,8 @@ using namespace x264encoder_detail;
 
 CX264Encoder::~CX264Encoder() { Close(); }
 
+void CX264Encoder::BuildLibraryParam(const tagX264Config& config, x264_param_t* param) { BuildParam(config, param); }
+
 bool CX264Encoder::Open(const tagX264Config& config) {
   Close();
   m_config = config;

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 struct x264_t;
+struct x264_param_t;
 
 struct tagX264Config {
   int32_t nWidth = 0;
@@ -55,6 +56,8 @@ class CX264Encoder {
   // Opens at `config` (closing first when open); false when the library
   // refuses the configuration.
   bool Open(const tagX264Config& config);
+  // The library configuration Open uses for `config`.
+  static void BuildLibraryParam(const tagX264Config& config, x264_param_t* param);
   void Close();
   bool IsOpen() const { return m_pEncoder != nullptr; }
 
