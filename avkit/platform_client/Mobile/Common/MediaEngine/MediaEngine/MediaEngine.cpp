@@ -304,6 +304,7 @@ int32_t CMultiMediaEngine::StopStream(int32_t type) {
 // ---- The audio engine ----
 
 int32_t CMultiMediaEngine::InitAudEngine() {
+  ClearHistograms();
   ME_LOG(5, "InitAudEngine", "InitAudEngine() m_argAudio{nPlayDevId[%d] nRecDevId[%d]}",
          static_cast<int>(m_argAudio.nPlayDevId), static_cast<int>(m_argAudio.nRecDevId));
   if (m_pSpeechEngine) return 0;
@@ -364,6 +365,7 @@ int32_t CMultiMediaEngine::InitAudEngine() {
 }
 
 int32_t CMultiMediaEngine::UnInitAudEngine() {
+  ClearHistograms();
   ME_LOG(5, "UnInitAudEngine", "UnInitAudEngine() m_pAudioEngine[%p]", static_cast<void*>(m_pAudioEngine));
   m_pRecvSpeech = nullptr;
   if (m_pSpeechEngine) {
@@ -910,9 +912,9 @@ int32_t CMultiMediaEngine::ReapplyAudParam() {
 
 // ---- Other parameters and statistics ----
 //
-// The video parameter records and the statistics are not built yet:
-// these answer as an engine that has applied no parameter and gathered no
-// figure (0).
+// The video parameter records are not built yet: these answer as an
+// engine that has applied no parameter (0). The statistics are in
+// MediaEngineStat.cpp.
 
 int32_t CMultiMediaEngine::SetVidParam(const tagVideoQosParam*) { return 0; }
 int32_t CMultiMediaEngine::SetAudCodec(int32_t, int32_t, int32_t, int32_t) { return 0; }
@@ -921,17 +923,5 @@ int32_t CMultiMediaEngine::SetVidFecArg(const tagVidFecArg*) { return 0; }
 int32_t CMultiMediaEngine::SetHwCodecFlag(uint32_t) { return 0; }
 int32_t CMultiMediaEngine::CreateVidEncArg(const tagVidEncArg*) { return 0; }
 int32_t CMultiMediaEngine::CreateVidSmallEncArg(const tagVidEncArg*) { return 0; }
-int32_t CMultiMediaEngine::GetVideoStat(void*) { return 0; }
-int32_t CMultiMediaEngine::GetRecvVideoStat(int32_t, void*) { return 0; }
 int32_t CMultiMediaEngine::GetEngineStat(void*, void*) { return 0; }
-int32_t CMultiMediaEngine::GetAudioStat(void*, int32_t) { return 0; }
 int32_t CMultiMediaEngine::GetAudioAbility(int32_t*) { return 0; }
-int32_t CMultiMediaEngine::GetAudioQualityHistogram(uint64_t*) { return 0; }
-int32_t CMultiMediaEngine::UpdateUpLinkStat(const void*) { return 0; }
-int32_t CMultiMediaEngine::IsAudioAlert() { return 0; }
-int32_t CMultiMediaEngine::GetEncStreamStat(void*, int32_t) { return 0; }
-int32_t CMultiMediaEngine::GetRecvStreamStat(int32_t, void*) { return 0; }
-int32_t CMultiMediaEngine::GetLossHistograms(void*, void*) { return 0; }
-int32_t CMultiMediaEngine::AddLossSample(const void*) { return 0; }
-int32_t CMultiMediaEngine::AddFrameTime(int32_t, uint32_t) { return 0; }
-int32_t CMultiMediaEngine::GetVidFluEvaStat(int32_t, void*) { return 0; }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
+
 class CVideoEncSession {
  public:
   CVideoEncSession() = default;
@@ -30,6 +32,14 @@ class CVideoEncSession {
   void OnRemoteKeyFrame(uint32_t) {}
   // Encodes nothing yet: 0.
   int32_t WriteFrame(const uint8_t*, int32_t, uint32_t, int32_t, uint32_t) { return 0; }
+
+  // The figures of a session that has encoded nothing: all 0; 0 without
+  // out, else 1.
+  int32_t GetEncVideoStat(tagVideoEncStat* out) {
+    if (!out) return 0;
+    *out = tagVideoEncStat{};
+    return 1;
+  }
 
   uint8_t FitInside() const { return m_uFitInside; }
   uint8_t OptionBlock() const { return m_uOptionBlock; }
