@@ -1,6 +1,6 @@
 // Fuzz target: a video receive session over received packets, decoding by
 // hand after every packet. The input is a run of packets, each one length
-// byte and that many bytes; each packet is copied to an exact heap block.
+// byte and that many bytes.
 // Every picture the owner gets has a positive size.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSessionSink.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzPackets.h"
 
 namespace {
 
@@ -42,16 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CVideoSession session(1, 0, 0);
   session.Init(0, 0, &owner, &sink);
   session.Worker().Stop(0);
-  size_t at = 0;
-  while (at < size) {
-    const size_t length = data[at++];
-    const size_t take = length < size - at ? length : size - at;
-    uint8_t* block = static_cast<uint8_t*>(malloc(take ? take : 1));
-    if (take) memcpy(block, data + at, take);
-    at += take;
-    session.Receive(take ? block : nullptr, static_cast<int32_t>(take));
-    free(block);
+  ForEachLengthPrefixedPacket(data, size, 0, [&](uint8_t* block, int32_t length) {
+    session.Receive(block, length);
     session.OnDecThread(nullptr, 0, 0, 0, 0);
-  }
+  });
   return 0;
 }
