@@ -923,5 +923,3 @@ int32_t CMultiMediaEngine::SetVidFecArg(const tagVidFecArg*) { return 0; }
 int32_t CMultiMediaEngine::SetHwCodecFlag(uint32_t) { return 0; }
 int32_t CMultiMediaEngine::CreateVidEncArg(const tagVidEncArg*) { return 0; }
 int32_t CMultiMediaEngine::CreateVidSmallEncArg(const tagVidEncArg*) { return 0; }
-int32_t CMultiMediaEngine::GetEngineStat(void*, void*) { return 0; }
-int32_t CMultiMediaEngine::GetAudioAbility(int32_t*) { return 0; }

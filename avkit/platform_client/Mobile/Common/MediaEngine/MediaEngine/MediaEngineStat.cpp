@@ -2,8 +2,12 @@
 // the sessions, the audio record with its alert, the histograms and the
 // video fluency map.
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "avkit/XPlatform/xputil/xpbase.h"
+#include "avkit/comp/libKAVO/KAVOEngineStat.h"
+#include "avkit/comp/libKAVO/SpeechEngine.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/Audio/NetWorkSinkImp.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
@@ -221,5 +225,39 @@ int32_t CMultiMediaEngine::UpdateUpLinkStat(const void* report) {
   std::lock_guard<std::mutex> lock(m_statLock);
   m_uUpLoss = n ? static_cast<uint32_t>(loss / n) : 0;
   m_uUpDelay = n ? static_cast<uint32_t>(delay / n) : 0;
+  return 1;
+}
+
+int32_t CMultiMediaEngine::GetEngineStat(void* a, void* b) {
+  void* found = nullptr;
+  if (!GetEngineInterface("kavo_engine_stat_interface_id", &found)) {
+    ES_LOG(4, "GetEngineStat", "no pinst");
+    return 0;
+  }
+  auto* stat = static_cast<CKAVOEngieStatInterface*>(found);
+  if (!stat) {
+    ES_LOG(4, "GetEngineStat", "no pEngieStatInterface");
+    return 1;
+  }
+  // (report buffer, its length in bytes)
+  const int32_t* length = static_cast<const int32_t*>(b);
+  if (a && length && *length > 0) stat->GetEngineStatStr(static_cast<char*>(a), *length);
+  return 1;
+}
+
+int32_t CMultiMediaEngine::GetAudioAbility(int32_t out[4]) {
+  if (!out) return 0;
+  out[0] = m_nInitResult;
+  out[1] = out[2] = out[3] = 0;
+  void* found = nullptr;
+  if (GetEngineInterface("kavo_rsfec", &found) && found) {
+    auto* fec = static_cast<CKAVORsFEC*>(found);
+    int32_t count = 0;
+    fec->GetFECStatCount(&count);
+    constexpr int32_t kEntryBytes = 36;
+    if (count < 0) count = 0;
+    std::vector<uint8_t> entries(static_cast<size_t>(count > 0 ? count : 1) * kEntryBytes);
+    out[1] = fec->GetFECStats(entries.data(), &count);
+  }
   return 1;
 }

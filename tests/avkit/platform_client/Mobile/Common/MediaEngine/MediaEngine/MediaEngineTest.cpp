@@ -726,3 +726,20 @@ TEST_F(StatisticsTest, ReceiveFiguresNeedASession) {
 }
 
 }  // namespace mediaengine_test
+
+namespace mediaengine_test {
+
+TEST_F(StatisticsTest, AudioAbilityAndEngineReportWithoutTheirInterfaces) {
+  int32_t ability[4] = {9, 9, 9, 9};
+  ASSERT_EQ(engine_->GetAudioAbility(ability), 1);
+  EXPECT_EQ(ability[0], fake_->initResult);
+  EXPECT_EQ(ability[1], 0);
+  EXPECT_EQ(ability[2], 0);
+  EXPECT_EQ(ability[3], 0);
+  char report[64];
+  int32_t length = sizeof report;
+  EXPECT_EQ(engine_->GetEngineStat(report, &length), 1);
+  EXPECT_TRUE(log_.Has("no pEngieStatInterface"));
+}
+
+}  // namespace mediaengine_test

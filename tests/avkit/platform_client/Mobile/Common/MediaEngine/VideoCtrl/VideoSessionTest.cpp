@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngineSink.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Enc.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H265Dec.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoDecoder.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncoder.h"
@@ -20,6 +22,7 @@
 #include "platform/Clock.h"
 #include "tests/avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/VideoStreamTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/RecvPacketTestSupport.h"
+#include "tests/avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncoderTestSupport.h"
 
 namespace videosession_test {
 
@@ -413,6 +416,135 @@ TEST_F(VideoSessionTest, TheOwnersFormatDecidesWhetherThePictureIsConverted) {
   // Key frames are reported as decoded.
   std::lock_guard<std::mutex> lock(sink_.mutex);
   EXPECT_EQ(sink_.decodedKeys.size(), 2u);
+}
+
+// The real encoder behind the controller, keeping every access unit.
+class KeepingCodec final : public VCodec {
+ public:
+  explicit KeepingCodec(std::vector<Bytes>* units) : units_(units) {}
+  int Init(const void* p) override { return inner_.Init(p); }
+  int Uninit() override { return inner_.Uninit(); }
+  void SetCallback(void* owner, VCodecOutputFn fn, uintptr_t extra) override {
+    owner_ = owner;
+    fn_ = fn;
+    inner_.SetCallback(this, &KeepingCodec::onOutput, extra);
+  }
+  int GetCapability(tagVCodecCapability* c) override { return inner_.GetCapability(c); }
+  int Process(const uint8_t* d, int32_t l, uint32_t c, int32_t t) override { return inner_.Process(d, l, c, t); }
+  int Param(int32_t code, int32_t* value) override { return inner_.Param(code, value); }
+
+ private:
+  static void onOutput(void* self, const uint8_t* data, int32_t length, uint32_t count, float qp) {
+    auto* k = static_cast<KeepingCodec*>(self);
+    k->units_->emplace_back(data, data + length);
+    k->fn_(k->owner_, data, length, count, qp);
+  }
+  H264Enc inner_;
+  std::vector<Bytes>* units_;
+  void* owner_ = nullptr;
+  VCodecOutputFn fn_ = nullptr;
+};
+
+// Two groups of pictures with parity, fed through a lossy link into a
+// session whose worker the test drives.
+class VideoSessionLossTest : public VideoSessionTest {
+ protected:
+  static constexpr int kFrames = 30;
+
+  void SetUp() override {
+    VideoSessionTest::SetUp();
+    CVideoEncoder enc(true, false);
+    enc.SetCodecFactory([this](int32_t, bool) { return new KeepingCodec(&units_); });
+    enc.SetCallbacks(&packets_, &Packets::onPackets, &Packets::onEvent);
+    enc.SetTemporalMode(1);
+    ASSERT_EQ(enc.Init(3, kW, kH, 15, 500, 10, 30, 0, false, 30, false), 1);
+    enc.SetFecInfo(30, 20, 20, 0, 0, 0, 0, 0, 0);
+    enc.SetPkgSize(1300, 1300, 1300);
+    for (int i = 0; i < kFrames; ++i) {
+      sources_.push_back(SmoothPicture(kW, kH, i));
+      ASSERT_EQ(enc.EncodeFrame(0, sources_.back().data(), kW, kH, 1000 + 67 * i, 0), 1) << i;
+      clock_->advance(plat::millis(67));
+    }
+    ASSERT_EQ(packets_.frames.size(), static_cast<size_t>(kFrames));
+    ASSERT_EQ(units_.size(), static_cast<size_t>(kFrames));
+    videoencoder_test::StreamDecoder dec;
+    for (const Bytes& unit : units_) {
+      int w = 0, h = 0;
+      Bytes luma;
+      ASSERT_TRUE(dec.Decode(unit, &w, &h, &luma));
+      ASSERT_EQ(w, kW);
+      reference_.push_back(luma);
+    }
+    InitByHand();
+  }
+  static int Type(const std::vector<Bytes>& frame) { return frame[0][5]; }
+  // Sends frame i without the data packets `dropped` says (by index) and
+  // lets the worker take whatever is finished.
+  void Send(int i, const std::function<bool(int index, int n, int m)>& dropped) {
+    const std::vector<Bytes>& frame = packets_.frames[i];
+    const int n = frame[0][7], m = frame[0][8];
+    for (int k = 0; k < n + m; ++k)
+      if (k >= n || !dropped(k, n, m)) Feed(frame[k]);
+    for (uint32_t taken = ~0u; taken != session_.FramesTaken();) {
+      taken = session_.FramesTaken();
+      Decode();
+    }
+  }
+  // The delivered pictures against the reference decode of `frames`.
+  void ExpectDelivered(const std::vector<int>& frames) {
+    const std::vector<Picture> pictures = owner_.Pictures();
+    ASSERT_EQ(pictures.size(), frames.size());
+    for (size_t j = 0; j < frames.size(); ++j) {
+      const int i = frames[j];
+      ASSERT_EQ(pictures[j].width, kW);
+      EXPECT_EQ(std::memcmp(pictures[j].data.data(), reference_[i].data(), reference_[i].size()), 0)
+          << "picture " << j << " frame " << i;
+      EXPECT_GE(LumaPsnr(pictures[j].data, sources_[i], kW, kH), 30.0) << i;
+    }
+  }
+
+  std::vector<Bytes> units_;
+  std::vector<Bytes> reference_;
+};
+
+TEST_F(VideoSessionLossTest, LossesTheParityCoversCostNoFrame) {
+  ASSERT_EQ(Type(packets_.frames[0]), 0);
+  ASSERT_EQ(Type(packets_.frames[15]), 0);
+  ASSERT_GE(packets_.frames[0][0][8], 1) << "the key frame carries parity";
+  uint32_t seed = 7;
+  int lost = 0;
+  for (int i = 0; i < kFrames; ++i) {
+    // Up to M data packets of the frame, picked by a seeded schedule.
+    Send(i, [&](int k, int n, int m) {
+      seed = seed * 1103515245u + 12345u;
+      const bool drop = m > 0 && k < n && (seed >> 16) % 2 == 0 && k % (n / m + 1) == 0;
+      lost += drop;
+      return drop;
+    });
+  }
+  EXPECT_GT(lost, 0);
+  std::vector<int> all(kFrames);
+  for (int i = 0; i < kFrames; ++i) all[i] = i;
+  ExpectDelivered(all);
+  std::lock_guard<std::mutex> lock(sink_.mutex);
+  EXPECT_TRUE(sink_.needed.empty());
+}
+
+TEST_F(VideoSessionLossTest, ALostFrameStopsOnlyTheFramesThatNeedIt) {
+  // Frame 5 (type 2) and frame 8 (type 3) lose every data packet.
+  ASSERT_EQ(Type(packets_.frames[5]), 2);
+  ASSERT_EQ(Type(packets_.frames[8]), 3);
+  for (int i = 0; i < kFrames; ++i) Send(i, [&](int, int, int) { return i == 5 || i == 8; });
+  // The type-2 frame costs only itself; the type-3 frame its whole group
+  // until the next key frame, with one key-frame request.
+  std::vector<int> delivered;
+  for (int i = 0; i < kFrames; ++i)
+    if (i != 5 && (i < 8 || i >= 15)) delivered.push_back(i);
+  ExpectDelivered(delivered);
+  EXPECT_EQ(lines_.count("Send NACK Require I/GF GOPIndex[1] GopIndexLastNack[0]"), 1u);
+  std::lock_guard<std::mutex> lock(sink_.mutex);
+  ASSERT_EQ(sink_.needed.size(), 1u);
+  EXPECT_EQ(sink_.needed[0], std::make_pair(1, 9u));
 }
 
 }  // namespace videosession_test
