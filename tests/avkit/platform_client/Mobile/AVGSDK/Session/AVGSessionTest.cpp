@@ -434,7 +434,7 @@ TEST_F(SessionTest, SpeakingEventsRunTheCheckOnTheSessionTask) {
   EXPECT_EQ(session_->OnEvent(0, kMediaEventVoiceActivity, 0, nullptr), 1);
   ASSERT_TRUE(xptasktest::settle(session_->GetWorkTask()));
   EXPECT_TRUE(audio()->IsSpeaking(member));
-  EXPECT_TRUE(audio()->IsSpeaking(csproctest::kProcUin));
+  ASSERT_TRUE(wait([&] { return audio()->IsSpeaking(csproctest::kProcUin); }));
   // The speaker change reached the context on the main thread.
   ASSERT_TRUE(wait([&] { return sink_->countOf("UserSwitch") == 2; }));
   for (const SinkEvent& e : sink_->events()) {
