@@ -16,7 +16,6 @@
 #include "avkit/comp/libSpeechEngine/AutoEnc.h"
 #include "avkit/comp/libSpeechEngine/CAecmAec.h"
 #include "avkit/comp/libSpeechEngine/CAgcFeedbackEvent.h"
-#include "avkit/comp/libSpeechEngine/CAgcW.h"
 #include "avkit/comp/libSpeechEngine/CAgcWAnalyze.h"
 #include "avkit/comp/libSpeechEngine/CAgcWProcess.h"
 #include "avkit/comp/libSpeechEngine/CAudioUnitCapture.h"
@@ -270,9 +269,10 @@ int32_t CQTTopo::CreateNodes() {
   dmx_->SetChannelCount(streamCount_);
   qtd::Replace(agcWAnalyze_, static_cast<CAgcWAnalyze*>(nullptr));
   qtd::Replace(agcWProcess_, static_cast<CAgcWProcess*>(nullptr));
-  qtd::Replace(agcW_, new CAgcW(16000));
-  agcWAnalyze_ = new CAgcWAnalyze(agcW_);
-  agcWProcess_ = new CAgcWProcess(agcW_);
+  // The analysis node makes the gain-control kernel the processing node
+  // shares; a kernel that cannot be made leaves both passing frames on.
+  agcWAnalyze_ = new CAgcWAnalyze();
+  agcWProcess_ = new CAgcWProcess(agcWAnalyze_);
   qtd::Replace(echo_, new CAecmAec());
   return KAVO_OK;
 }
@@ -295,9 +295,8 @@ CQTTopo::~CQTTopo() {
   delete sendConv_;
   delete fecEnc_;
   delete feedback_;
-  delete agcWAnalyze_;
   delete agcWProcess_;
-  delete agcW_;
+  delete agcWAnalyze_;
   delete echo_;
 }
 
@@ -369,7 +368,6 @@ int32_t CQTTopo::BuildLinks() {
 
   if (feedback_ == nullptr) {
     feedback_ = new CAgcFeedbackEvent(this, &CQTTopo::CaptureGainFromFeedback);
-    feedback_->SetGainNodes(agcWAnalyze_, agcWProcess_);
   }
   prep_->SetGainFeedback(feedback_);
 

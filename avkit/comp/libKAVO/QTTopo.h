@@ -32,7 +32,6 @@
 
 class CAecmAec;
 class CAgcFeedbackEvent;
-class CAgcW;
 class CAgcWAnalyze;
 class CAgcWProcess;
 class CAudCapBase;
@@ -244,6 +243,8 @@ class CQTTopo : public CEngineTopo {
   CFECEncParser* FecEncoder() const { return fecEnc_; }
   CAgcWAnalyze* AgcWAnalyze() const { return agcWAnalyze_; }
   CAgcWProcess* AgcWProcess() const { return agcWProcess_; }
+  // The pre-processing node's gain feedback listener (made by Init).
+  CAgcFeedbackEvent* GainFeedback() const { return feedback_; }
   CKavoRecvStat& RecvStat() { return recvStat_; }
 
  private:
@@ -299,7 +300,6 @@ class CQTTopo : public CEngineTopo {
   CQTEnc* qtEnc_ = nullptr;
   CFECEncParser* fecEnc_ = nullptr;
   CPCMConv* sendConv_ = nullptr;
-  CAgcW* agcW_ = nullptr;
   CAgcWAnalyze* agcWAnalyze_ = nullptr;
   CAgcWProcess* agcWProcess_ = nullptr;
   CAecmAec* echo_ = nullptr;

@@ -438,7 +438,7 @@ int32_t CQTTopo::EnableAgcW(bool on) {
   if (agcWAnalyze_ == nullptr) return KAVO_GENERIC_ERROR;
   if (agcWProcess_ == nullptr) return KAVO_NULL_POINTER;
   agcWEnabled_ = on ? 1 : 0;
-  for (CAgcWParser* node : {static_cast<CAgcWParser*>(agcWAnalyze_), static_cast<CAgcWParser*>(agcWProcess_)}) {
+  for (CAgcW* node : {static_cast<CAgcW*>(agcWAnalyze_), static_cast<CAgcW*>(agcWProcess_)}) {
     if (node->IsEnabled() != on) {
       KAVOLogPrint(1, __FILE__, __LINE__, "CAgcW -- %s analyze/process.\n", qts::EnableWord(on));
     }

@@ -1,15 +1,12 @@
 // The gain feedback listener that the graph hands the pre-processing node:
-// the level word and gain settings the node reads, and the 1001 events
-// (level word, gain word) the node sends. It keeps the last values it
-// heard, hands each event on to the wide-band gain analysis and processing
-// nodes, and applies the gain word to the capture device through its
-// owner: nothing when the level word is negative (the node's reset), full
-// gain (0xFFFF) for a gain word of -2, nothing below 2, else the word.
+// the 16-bit gain (65535 is unity) and the four gain settings (-1 unset)
+// the node reads at its start, and the 1001 events (a, b) the node sends.
+// A negative a is ignored; b of -2 sets the capture gain to full (65535),
+// b of 2 or more to b; other values do nothing. The owner's capture gain
+// setter applies value / 65535 to the capture device.
 #pragma once
 #include <cstdint>
 #include "avkit/comp/libStreamFramework/CParserBase.h"
-
-class CAgcWParser;
 
 class CAgcFeedbackEvent : public CParserEventNotify {
  public:
@@ -23,14 +20,11 @@ class CAgcFeedbackEvent : public CParserEventNotify {
   CAgcFeedbackEvent(void* owner, CaptureGainFn captureGain) : owner_(owner), captureGain_(captureGain) {}
   virtual ~CAgcFeedbackEvent() = default;
 
-  void SetGainNodes(CAgcWParser* analyze, CAgcWParser* process) {
-    analyze_ = analyze;
-    process_ = process;
-  }
-  void OnEvent(int32_t code, int32_t value1, int32_t value2) override;
+  void OnEvent(int32_t code, int32_t a, int32_t b) override;
 
-  int16_t level = 0;
+  uint16_t gain = 0xFFFF;
   float settings[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+  // The last event heard and the count (diagnostics).
   int32_t lastLevel = 0;
   int32_t lastGain = 0;
   int32_t events = 0;
@@ -38,6 +32,4 @@ class CAgcFeedbackEvent : public CParserEventNotify {
  private:
   void* owner_ = nullptr;
   CaptureGainFn captureGain_ = nullptr;
-  CAgcWParser* analyze_ = nullptr;
-  CAgcWParser* process_ = nullptr;
 };

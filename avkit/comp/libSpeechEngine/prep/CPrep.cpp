@@ -210,7 +210,7 @@ int32_t CPrep::Init() {
   if (feedback_ != nullptr && Registry() != nullptr) {
     Registry()->AddEventNotify(kPrepGainEvent, feedback_);
     SendFeedback(kPrepResetLevel, lastGainWord_);
-    lastLevelWord_ = feedback_->level;
+    lastLevelWord_ = 0;
     // Settings the listener carries (-1 when unset) replace the node's own.
     if (feedback_->settings[0] != -1.0f) vvolFirst_ = feedback_->settings[0];
     if (feedback_->settings[1] != -1.0f) vvolMin_ = feedback_->settings[1];
