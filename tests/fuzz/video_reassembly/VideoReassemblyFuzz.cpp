@@ -13,20 +13,14 @@
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoJitterBuf.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzPackets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   CVideoJitterBuf buf(true);
   if (data[0] & 1) buf.SetOptionBlock();
-  size_t at = 1;
-  while (at < size) {
-    const size_t length = data[at++];
-    const size_t take = length < size - at ? length : size - at;
-    uint8_t* block = static_cast<uint8_t*>(malloc(take ? take : 1));
-    if (take) memcpy(block, data + at, take);
-    at += take;
-    buf.InputPacket(take ? block : nullptr, static_cast<int32_t>(take));
-    free(block);
+  ForEachLengthPrefixedPacket(data, size, 1, [&](uint8_t* block, int32_t length) {
+    buf.InputPacket(block, length);
     FUZZ_CHECK(buf.FrameCount() >= 0 && buf.PackageCount() >= 0);
     if (buf.FrameCount() > 2) {
       while (std::unique_ptr<tagRecvVideoFrame> frame = buf.QueryFrameForDec()) {
@@ -35,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(frame->nOptionLen >= 0 && frame->nOptionLen <= 20);
       }
     }
-  }
+  });
   return 0;
 }

@@ -60,22 +60,6 @@ class IAudioSink {
 inline constexpr const char* kAudioMicDeviceId = "\\audio\\mic";
 inline constexpr const char* kAudioPlayerDeviceId = "\\audio\\player";
 
-// The audio statistics the media engine reports.
-struct tagAudioStat {
-  uint32_t uiRecvExpected = 0;
-  uint32_t uiRecv = 0;
-  uint32_t uiLossTime = 0;
-  uint32_t uiLossModel = 0;
-  uint32_t uiBytes = 0;
-  uint32_t uiJitter = 0;
-  uint32_t uiQuality0 = 0;
-  uint32_t uiQuality1 = 0;
-  std::vector<std::array<uint8_t, 88>> channels;
-  uint32_t uiDelay = 0;
-  uint32_t uiEncBitrate = 0;
-  uint32_t uiEncPacketBitrate = 0;
-};
-
 // One entry of a device list: name, id and index in the engine's list.
 // In its own namespace: the quality statistics' device description has
 // the same name.

@@ -336,6 +336,7 @@ int32_t CMultiMediaEngine::StopStream(int32_t type) {
 // ---- The audio engine ----
 
 int32_t CMultiMediaEngine::InitAudEngine() {
+  ClearHistograms();
   ME_LOG(5, "InitAudEngine", "InitAudEngine() m_argAudio{nPlayDevId[%d] nRecDevId[%d]}",
          static_cast<int>(m_argAudio.nPlayDevId), static_cast<int>(m_argAudio.nRecDevId));
   if (m_pSpeechEngine) return 0;
@@ -396,6 +397,7 @@ int32_t CMultiMediaEngine::InitAudEngine() {
 }
 
 int32_t CMultiMediaEngine::UnInitAudEngine() {
+  ClearHistograms();
   ME_LOG(5, "UnInitAudEngine", "UnInitAudEngine() m_pAudioEngine[%p]", static_cast<void*>(m_pAudioEngine));
   m_pRecvSpeech = nullptr;
   if (m_pSpeechEngine) {
@@ -942,25 +944,11 @@ int32_t CMultiMediaEngine::ReapplyAudParam() {
 
 // ---- Other parameters and statistics ----
 //
-// The statistics are not built yet: these answer as an engine that has
-// gathered no figure (0).
+// The video parameters drive the encode session; the statistics are in
+// MediaEngineStat.cpp.
 
 int32_t CMultiMediaEngine::SetAudCodec(int32_t, int32_t, int32_t, int32_t) { return 0; }
 int32_t CMultiMediaEngine::SetAudFecArg(int32_t, int32_t, int32_t) { return 0; }
-int32_t CMultiMediaEngine::GetVideoStat(void*) { return 0; }
-int32_t CMultiMediaEngine::GetRecvVideoStat(int32_t, void*) { return 0; }
-int32_t CMultiMediaEngine::GetEngineStat(void*, void*) { return 0; }
-int32_t CMultiMediaEngine::GetAudioStat(void*, int32_t) { return 0; }
-int32_t CMultiMediaEngine::GetAudioAbility(int32_t*) { return 0; }
-int32_t CMultiMediaEngine::GetAudioQualityHistogram(uint64_t*) { return 0; }
-int32_t CMultiMediaEngine::UpdateUpLinkStat(const void*) { return 0; }
-int32_t CMultiMediaEngine::IsAudioAlert() { return 0; }
-int32_t CMultiMediaEngine::GetEncStreamStat(void*, int32_t) { return 0; }
-int32_t CMultiMediaEngine::GetRecvStreamStat(int32_t, void*) { return 0; }
-int32_t CMultiMediaEngine::GetLossHistograms(void*, void*) { return 0; }
-int32_t CMultiMediaEngine::AddLossSample(const void*) { return 0; }
-int32_t CMultiMediaEngine::AddFrameTime(int32_t, uint32_t) { return 0; }
-int32_t CMultiMediaEngine::GetVidFluEvaStat(int32_t, void*) { return 0; }
 
 // ---- Video parameters and encoder commands ----
 

@@ -28,6 +28,7 @@
 #include "avkit/XPlatform/xputil/xpstring.h"
 #include "avkit/comp/libKAVO/KAVODataObserver.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/IntervalStat.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngineSink.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSessionSink.h"
 
@@ -402,6 +403,7 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   // the encode lock).
   void EnsureEncSessionLocked();
   void ResetVideoCaches();
+  void ClearHistograms();
   void SetStarted(int32_t type, bool on);
 
   // Flags.
@@ -474,6 +476,20 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   CIntervalStat m_recvAudioBytes{0};
   uint32_t m_uAudioStatA = 0;
   uint32_t m_uAudioStatB = 0;
+  // The fluency map (its own lock) and the time of the last GetVideoStat.
+  CVideoFluencyMap m_fluency;
+  uint32_t m_uVideoStatTime = 0;
+  bool m_bVideoStatTimed = false;
+  // Under the statistics lock: histograms, up-link means, thresholds and
+  // the audio record last built.
+  std::mutex m_statLock;
+  CValueHistogram m_speechHist;
+  CValueHistogram m_lossHist[2];
+  uint32_t m_uUpLoss = 0;
+  uint32_t m_uUpDelay = 0;
+  tagAlertThresholds m_thresholds;
+  tagAudioStat m_audioStat;
+  tagVideoEncStat m_encStat{};
 
   tag_bi_stru16 m_text;
 };

@@ -62,6 +62,8 @@ struct tagVidEncCmd {
 };
 static_assert(sizeof(tagVidEncCmd) == 108, "the command record is 108 bytes");
 
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
+
 class CVideoEncSession {
  public:
   static constexpr uint32_t kCommandLength = 108;
@@ -113,6 +115,15 @@ class CVideoEncSession {
   void OnPackets(const uint8_t* packed, int32_t count);
 
   // State read by the engine and by tests.
+
+  // The figures of a session that has encoded nothing: all 0; 0 without
+  // out, else 1.
+  int32_t GetEncVideoStat(tagVideoEncStat* out) {
+    if (!out) return 0;
+    *out = tagVideoEncStat{};
+    return 1;
+  }
+
   uint8_t FitInside() const { return m_uFitInside; }
   uint8_t OptionBlock() const { return m_uOptionBlock; }
   uint8_t SmoothSend() const { return m_uSmoothSend.load(); }

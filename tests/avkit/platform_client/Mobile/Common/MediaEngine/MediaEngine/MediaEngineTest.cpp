@@ -590,3 +590,156 @@ TEST_F(RoutingTest, AClearedOwnerHearsNothingMore) {
 }
 
 }  // namespace mediaengine_test
+
+namespace mediaengine_test {
+
+class StatisticsTest : public RoutingTest {
+ protected:
+  ~StatisticsTest() override {
+    CRecvQosStatHolder& holder = RecvQosStat();
+    std::lock_guard<std::mutex> lock(holder.mutex);
+    ResetRecvQosStat(&holder.stat);
+  }
+  void SetDownLoss(float loss) {
+    CRecvQosStatHolder& holder = RecvQosStat();
+    std::lock_guard<std::mutex> lock(holder.mutex);
+    holder.stat.fLoss = loss;
+  }
+};
+
+TEST_F(StatisticsTest, LossHistogramsBucketTheValuesAndKeepTheTopOutOfTheBuckets) {
+  uint8_t first[7], second[7];
+  std::fill(std::begin(first), std::end(first), 0xEE);
+  std::fill(std::begin(second), std::end(second), 0xEE);
+  EXPECT_EQ(engine_->GetLossHistograms(first, second), 1);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(first[i], 0xEE) << i;
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(second[i], 0xEE) << i;
+
+  const tagLossSample samples[] = {{1, 0, 10}, {1, 0, 11}, {1, 50, 20}, {1, 55, 41}, {0, 30, 30}};
+  for (const tagLossSample& s : samples) EXPECT_EQ(engine_->AddLossSample(&s), 1);
+  EXPECT_EQ(engine_->AddLossSample(nullptr), 0);
+  ASSERT_EQ(engine_->GetLossHistograms(first, second), 1);
+  // Four valid samples: 0, 0, 50 and 55 (mean 26; 55 in no bucket).
+  const uint8_t wantFirst[7] = {100, 0, 0, 0, 0, 50, 26};
+  // 10, 11, 20 and 41: mean 20.
+  const uint8_t wantSecond[7] = {0, 50, 100, 0, 0, 50, 20};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(first[i], wantFirst[i]) << i;
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(second[i], wantSecond[i]) << i;
+
+  // A new audio engine starts the histograms again.
+  engine_->UnInitAudEngine();
+  std::fill(std::begin(first), std::end(first), 0xEE);
+  engine_->GetLossHistograms(first, nullptr);
+  EXPECT_EQ(first[0], 0xEE);
+}
+
+TEST(QualityHistogramTest, SharesFillBytesSixToOneAndTheMeanByteZero) {
+  CValueHistogram histogram;
+  EXPECT_EQ(PackQualityHistogram(histogram, 0x1234u), 0x1234u);
+  for (uint32_t score : {0u, 5u, 15u, 15u, 45u}) histogram.Add(score);
+  // Buckets 1, 1, 2, 0, 0, 1 of 5 samples: 40, 40, 80, 0, 0, 40; mean 16.
+  const uint64_t want = 40ull << 48 | 40ull << 40 | 80ull << 32 | 0ull << 24 | 0ull << 16 | 40ull << 8 | 16;
+  EXPECT_EQ(PackQualityHistogram(histogram, 0), want);
+}
+
+TEST_F(StatisticsTest, TheSpeechHistogramWithoutSamplesLeavesTheWordAlone) {
+  uint64_t word = 0x0102030405060708ull;
+  EXPECT_EQ(engine_->GetAudioQualityHistogram(&word), 1);
+  EXPECT_EQ(word, 0x0102030405060708ull);
+  EXPECT_EQ(engine_->GetAudioQualityHistogram(nullptr), 0);
+}
+
+TEST_F(StatisticsTest, ElevenFluencyRecordsShareTheLastEntry) {
+  // Keys in ascending order; record k gets frames (k + 1) x 10 ms apart.
+  std::vector<int32_t> keys = {0, 4096, 8192, 8193, 12288, 16385, 16386, 20481, 20482, 24577, 24578};
+  for (size_t k = 0; k < keys.size(); ++k) {
+    for (uint32_t f = 0; f < 5; ++f)
+      EXPECT_EQ(engine_->AddFrameTime(keys[k], 1000 + f * 10 * static_cast<uint32_t>(k + 1)), 1);
+  }
+  int32_t out[24];
+  std::fill(std::begin(out), std::end(out), -7);
+  ASSERT_EQ(engine_->GetVidFluEvaStat(0, out), 1);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(out[16 + i], 10 * (i + 1)) << i;
+    EXPECT_EQ(out[8 + i], 0) << i;  // even spacing
+  }
+  // The eighth to eleventh records all went to entry 7: the last one won.
+  EXPECT_EQ(out[16 + 7], 110);
+  EXPECT_EQ(engine_->GetVidFluEvaStat(0, nullptr), 0);
+}
+
+TEST_F(StatisticsTest, TheAlertFollowsTheUpLinkMeansAndTheDownLoss) {
+  struct Case {
+    const char* name;
+    std::vector<tagUpLinkEntry> entries;
+    float downLoss;
+    bool alert;
+  };
+  const Case cases[] = {
+      {"quiet", {{100, 100}}, 0.0f, false},
+      {"up loss at the limit", {{6000, 0}}, 0.0f, false},
+      {"up loss above", {{6000, 0}, {6002, 0}}, 0.0f, true},
+      {"up delay at the limit", {{0, 700}}, 0.0f, false},
+      {"up delay above", {{0, 701}}, 0.0f, true},
+      {"down loss at the limit", {}, 30.0f, false},
+      {"down loss above", {}, 30.5f, true},
+  };
+  tagAudioStat stat;
+  for (const Case& c : cases) {
+    tagUpLinkReport report{c.entries};
+    EXPECT_EQ(engine_->UpdateUpLinkStat(&report), 1) << c.name;
+    SetDownLoss(c.downLoss);
+    ASSERT_EQ(engine_->GetAudioStat(&stat, 1), 1) << c.name;
+    EXPECT_EQ(stat.bAlert, c.alert ? 1 : 0) << c.name;
+    EXPECT_EQ(engine_->IsAudioAlert(), c.alert ? 1 : 0) << c.name;
+    EXPECT_EQ(stat.uiThresholds[5], 350u);
+    EXPECT_EQ(stat.uiThresholds[7], 30u);
+  }
+  EXPECT_TRUE(log_.Has("!!!Alert!!! [Down Loss]: 30 , [Up Loss]: 0 , [Up Delay]: 0"));
+  EXPECT_TRUE(log_.Has("!!!Alert!!! [Down Loss]: 0 , [Up Loss]: 6001 , [Up Delay]: 0"));
+  // No list changes nothing; a read without refresh keeps the last record.
+  EXPECT_EQ(engine_->UpdateUpLinkStat(nullptr), 0);
+  SetDownLoss(0);
+  ASSERT_EQ(engine_->GetAudioStat(&stat, 0), 1);
+  EXPECT_EQ(stat.bAlert, 1);
+  EXPECT_EQ(engine_->GetAudioStat(nullptr, 1), 0);
+}
+
+TEST_F(StatisticsTest, ReceiveFiguresNeedASession) {
+  tagRecvVideoStat stat;
+  uint32_t words[20] = {};
+  EXPECT_EQ(engine_->GetRecvVideoStat(1, &stat), 0);
+  EXPECT_EQ(engine_->GetRecvStreamStat(1, words), 0);
+  engine_->StartStream(enMEStream_VideoDec, nullptr);
+  Bytes packet = Packet(0, 2, 0, 60);
+  ASSERT_EQ(engine_->ReceiveNetData(1, 9, 1, packet.data(), 60), 1);
+  words[0] = words[1] = words[2] = 77;
+  SetDownLoss(12.5f);
+  ASSERT_EQ(engine_->GetRecvVideoStat(1, &stat), 1);
+  EXPECT_FLOAT_EQ(stat.fLossRate, 12.5f);
+  EXPECT_EQ(stat.uPackets, 1u);
+  EXPECT_EQ(stat.uCodecType, 2u);
+  ASSERT_EQ(engine_->GetRecvStreamStat(1, words), 1);
+  EXPECT_EQ(words[0], 77u);
+  EXPECT_EQ(words[2], 77u);
+  EXPECT_EQ(engine_->GetVideoStat(nullptr), 0);
+}
+
+}  // namespace mediaengine_test
+
+namespace mediaengine_test {
+
+TEST_F(StatisticsTest, AudioAbilityAndEngineReportWithoutTheirInterfaces) {
+  int32_t ability[4] = {9, 9, 9, 9};
+  ASSERT_EQ(engine_->GetAudioAbility(ability), 1);
+  EXPECT_EQ(ability[0], fake_->initResult);
+  EXPECT_EQ(ability[1], 0);
+  EXPECT_EQ(ability[2], 0);
+  EXPECT_EQ(ability[3], 0);
+  char report[64];
+  int32_t length = sizeof report;
+  EXPECT_EQ(engine_->GetEngineStat(report, &length), 1);
+  EXPECT_TRUE(log_.Has("no pEngieStatInterface"));
+}
+
+}  // namespace mediaengine_test
