@@ -210,11 +210,12 @@ TEST_F(VideoEncSessionTest, TheRingHoldsAtMost199Packets) {
 TEST_F(VideoEncSessionTest, FrameSizesAreCheckedBeforeEncoding) {
   openBoth();
   LogCapture log;
+  // One frame at a time: the worker's queue keeps only the newest frames
+  // when it falls behind.
   frame(1921, 1080, 1921 * 1080 * 3 / 2);
+  ASSERT_TRUE(eventually([&] { return log.contains("W: 1921 H:1080"); }));
   frame(1920, 1200, 1920 * 1200 * 3 / 2);
   ASSERT_TRUE(eventually([&] { return encoded(small) == 1 && encoded(big) == 1; }));
-  // The line may reach the log after the next frame was encoded.
-  ASSERT_TRUE(eventually([&] { return log.contains("W: 1921 H:1080"); }));
 
   // Too short for its size: dropped without a line.
   frame(320, 240, 320 * 240 * 3 / 2 - 1);
