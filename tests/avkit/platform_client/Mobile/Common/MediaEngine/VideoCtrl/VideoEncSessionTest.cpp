@@ -186,8 +186,9 @@ TEST_F(VideoEncSessionTest, ACongestedRingStopsOnlyTheBigPicture) {
   fillRing(133);
   frame(320, 240, 320 * 240 * 3 / 2);
   ASSERT_TRUE(eventually([&] { return encoded(small) == 1; }));
-  // The small picture's packets arrived, so the congestion flag was seen.
-  EXPECT_TRUE(session.Congested());
+  // The small picture's packets reach the ring just after its encode
+  // count moves; with them the congestion flag is up.
+  ASSERT_TRUE(eventually([&] { return session.Congested(); }));
   EXPECT_EQ(encoded(big), 0u);
 
   // Burst mode at 400 kbit/s sends queued / 6 packets a tick (plus one
