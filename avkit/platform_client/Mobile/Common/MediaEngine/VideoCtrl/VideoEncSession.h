@@ -22,6 +22,7 @@
 
 #include "avkit/XPlatform/xputil/xplock.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/IntervalStat.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/VrtThreadModel.h"
 
 class CVideoEncoder;
@@ -61,8 +62,6 @@ struct tagVidEncCmd {
   uint32_t uFecOutBand;   // 104
 };
 static_assert(sizeof(tagVidEncCmd) == 108, "the command record is 108 bytes");
-
-#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
 
 class CVideoEncSession {
  public:
