@@ -3,6 +3,7 @@
 // packet headers, and a decoder over libavcodec for the bitstream checks.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -125,10 +126,27 @@ class StreamDecoder {
   // Decodes one access unit; on a picture fills width, height and its
   // luma plane.
   bool Decode(const std::vector<uint8_t>& frame, int* width, int* height, std::vector<uint8_t>* luma);
+  // Decodes a whole byte stream, cut into access units by libavcodec's
+  // parser; every picture comes out as planar I420 (width x height x 3 / 2
+  // bytes). False on a decoder error or a picture of another size.
+  static bool DecodeStream(const std::vector<uint8_t>& stream, int width, int height,
+                           std::vector<std::vector<uint8_t>>* pictures);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Luma PSNR of two pictures of w x h (their first w x h bytes); 99 for
+// equal planes.
+inline double LumaPsnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+  double sum = 0;
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+    const double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
+    sum += d * d;
+  }
+  const double mse = sum / (static_cast<double>(w) * h);
+  return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
 
 }  // namespace videoencoder_test

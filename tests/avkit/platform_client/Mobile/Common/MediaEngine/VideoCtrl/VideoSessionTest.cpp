@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -28,6 +27,7 @@ namespace videosession_test {
 
 using Bytes = std::vector<uint8_t>;
 using recvpacket_test::Header;
+using videoencoder_test::LumaPsnr;
 
 // Log lines, gathered from any thread.
 class Lines {
@@ -141,16 +141,6 @@ Bytes SmoothPicture(int w, int h, int t) {
     }
   for (size_t i = static_cast<size_t>(w) * h; i < pic.size(); ++i) pic[i] = static_cast<uint8_t>(110 + i % 7);
   return pic;
-}
-
-double LumaPsnr(const Bytes& a, const Bytes& b, int w, int h) {
-  double sum = 0;
-  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-    const double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
-    sum += d * d;
-  }
-  const double mse = sum / (static_cast<double>(w) * h);
-  return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 // The packets of every frame the encoder controller wrote, data first.
