@@ -167,6 +167,12 @@ void CVideoSession::OnDecThread(uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t
       WakeWorker(4);
     } else if (!frame) {
       return;
+    } else if (m_pJitter->FrameCount() >= 1) {
+      // The worker's queue keeps two wake-ups, so frames finished faster
+      // than it takes them outnumber their wake-ups: it wakes itself for
+      // the next one, else the last frames before a pause in the stream
+      // would wait for a packet that may never come.
+      WakeWorker(4);
     }
   }
   if (!frame) {

@@ -80,7 +80,9 @@ Bytes MovingPicture(int t) {
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       int v = 40 + (x + 2 * y + 2 * t) / 8;
-      for (const int d : {(x - ax) * (x - ax) + (y - ay) * (y - ay), (x - bx) * (x - bx) + (y - by) * (y - by)}) {
+      const int da = (x - ax) * (x - ax) + (y - ay) * (y - ay);
+      const int db = (x - bx) * (x - bx) + (y - by) * (y - by);
+      for (const int d : {da, db}) {
         // Full brightness inside radius 50, fading out to radius 70.
         if (d < 2500) v += 110;
         else if (d < 4900) v += 110 * (4900 - d) / 2400;
@@ -369,7 +371,8 @@ class EngineToEngineTest : public ::testing::Test {
       EXPECT_EQ(pictures[j].format, 0);
       ASSERT_EQ(pictures[j].width, kW) << j;
       ASSERT_EQ(pictures[j].height, kH) << j;
-      EXPECT_TRUE(pictures[j].data == reference_[p]) << "picture " << j << " is not the reference of frame " << p;
+      EXPECT_TRUE(pictures[j].data == reference_[p])
+          << "picture " << j << " is not the reference of frame " << p;
     }
   }
 

@@ -292,6 +292,22 @@ TEST_F(VideoSessionTest, OnlyPacketsThatLeaveAFinishedFrameWakeTheWorker) {
   EXPECT_EQ(session_.FramesTaken(), taken);
 }
 
+TEST_F(VideoSessionTest, FramesFinishedFasterThanTheWorkerTakesThemAreAllShown) {
+  Encode(3);
+  InitByHand();
+  for (const std::vector<Bytes>& frame : packets_.frames)
+    for (const Bytes& packet : frame) ASSERT_EQ(Feed(packet), 1);
+  // Three frames wait, with only two wake-ups left in the worker's queue.
+  ASSERT_GE(session_.WakeUps(), 3u);
+  ASSERT_EQ(session_.Worker().QueuedData(), 2u);
+  // No further packet comes: the worker still shows all three.
+  ASSERT_EQ(session_.Worker().Start(1, 0), CVrtThreadModelBase::kThreadDone);
+  ASSERT_TRUE(owner_.WaitFor(3));
+  const std::vector<Picture> pictures = owner_.Pictures();
+  for (size_t i = 0; i < pictures.size(); ++i)
+    EXPECT_GE(LumaPsnr(pictures[i].data, sources_[i], kW, kH), 30.0) << i;
+}
+
 TEST_F(VideoSessionTest, TheDecoderIsReinitialisedOnceWhenTheStreamTurnsHevc) {
   videostream_test::X264Stream avc(128, 96, 24);
   videostream_test::HevcStream hevc(128, 96);
