@@ -21,6 +21,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGViewIndexMap.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoRender.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoStreamStat.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngineSink.h"
 
 class IMultiMediaEngine;
@@ -84,6 +85,26 @@ class CAVGSubVideoLogic : public IMediaEngineSink, public CRefCountSafe {
   void SetHwCodecFlag(uint32_t flag);
   void SetCPUVideoAbility(uint16_t ability);
   tagVideoQosParam CurrentRecord();
+  // The engine (with a reference; null before Create), for tests.
+  CScopePtr<IMultiMediaEngine> EngineForTesting() { return Engine(); }
+
+  // ---- Statistics (under the engine lock) ----
+  // The screen picture's send figures with the up-link loss of the last
+  // hello and, when `recv` is given, the receive figures of the first
+  // screen channel. False without an engine or encode figures (`recv` is
+  // then left as it was).
+  bool GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv);
+  // The screen stream's entries for the room's quality report: its encode
+  // entry (bHasEnc false when the engine has none) and one receive entry
+  // per screen channel that has figures.
+  struct tagSubStreamStat {
+    bool bHasEnc = false;
+    tagVideoStreamStat enc;
+    std::vector<tagVideoStreamStat> recv;
+  };
+  void GetSubStreamStat(tagSubStreamStat* out);
+  // The number of users with a screen channel.
+  uint32_t RecvChannelCount();
 
  protected:
   ~CAVGSubVideoLogic() override;
