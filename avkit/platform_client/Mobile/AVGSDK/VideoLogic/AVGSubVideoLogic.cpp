@@ -155,6 +155,8 @@ CScopePtr<IMultiMediaEngine> CAVGSubVideoLogic::Engine() {
   return CScopePtr<IMultiMediaEngine>(engine_);
 }
 
+CScopePtr<IMultiMediaEngine> CAVGSubVideoLogic::GetEngine() { return Engine(); }
+
 bool CAVGSubVideoLogic::SendStarted(IMultiMediaEngine* engine) {
   return engine && engine->IsStreamStarted(enMEStream_VideoEnc) != 0;
 }
@@ -363,60 +365,37 @@ tagVideoQosParam CAVGSubVideoLogic::CurrentRecord() {
 
 bool CAVGSubVideoLogic::GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv) {
   CScopePtr<IMultiMediaEngine> engine = Engine();
-  if (!engine || !send) return false;
+  if (!engine) return false;
   uint32_t upLoss;
   {
     std::lock_guard<std::mutex> lock(lock_);
     upLoss = lastUpLoss_;
   }
-  std::lock_guard<std::mutex> lock(engineLock_);
-  tagVideoEncStat enc;
-  if (!engine->GetVideoStat(&enc)) return false;
-  send->uiBitRate = enc.dwValue[tagVideoEncStat::kBigSentKbps];
-  send->uiEncFps = enc.dwValue[tagVideoEncStat::kBigSentFps];
-  send->uiSendLoss = upLoss;
-  if (!recv) return true;
   std::map<uint64_t, uint32_t> channels;
   views_.CopyMap(channels);
   uint32_t first = 0;
   for (const auto& entry : channels)
     if (first == 0 || entry.second < first) first = entry.second;
+
+  std::lock_guard<std::mutex> lock(engineLock_);
+  bool filled = false;
+  tagVideoEncStat enc;
+  if (send && engine->GetVideoStat(&enc)) {
+    send->uiBitRate = enc.dwValue[tagVideoEncStat::kBigSentKbps];
+    send->uiEncFps = enc.dwValue[tagVideoEncStat::kBigSentFps];
+    send->uiSendLoss = upLoss;
+    filled = true;
+  }
   tagRecvVideoStat figures;
-  if (first != 0 && engine->GetRecvVideoStat(static_cast<int32_t>(first), &figures)) {
+  if (recv && first != 0 && engine->GetRecvVideoStat(static_cast<int32_t>(first), &figures)) {
     recv->fLoss = figures.fLossRate;
     recv->uiJitter = figures.uWindowMean;
     recv->uiBitRate = figures.uRecvKbps;
     recv->uiDecodeBitRate = figures.uDecKbps;
     recv->uiDecodeFps = figures.uDecFps;
+    filled = true;
   }
-  return true;
-}
-
-void CAVGSubVideoLogic::GetSubStreamStat(tagSubStreamStat* out) {
-  if (!out) return;
-  *out = tagSubStreamStat();
-  CScopePtr<IMultiMediaEngine> engine = Engine();
-  if (!engine) return;
-  std::map<uint64_t, uint32_t> channels;
-  views_.CopyMap(channels);
-  std::lock_guard<std::mutex> lock(engineLock_);
-  if (engine->GetEncStreamStat(out->enc.dwValue, 0)) {
-    out->bHasEnc = true;
-    out->enc.dwValue[tagVideoStreamStat::kEncKind] = tagVideoStreamStat::kKindScreen;
-  }
-  for (const auto& [tinyId, index] : channels) {
-    tagVideoStreamStat entry;
-    if (!engine->GetRecvStreamStat(static_cast<int32_t>(index), entry.dwValue)) continue;
-    entry.SetRecvUin(tinyId);
-    entry.dwValue[tagVideoStreamStat::kRecvKind] = tagVideoStreamStat::kKindScreen;
-    out->recv.push_back(entry);
-  }
-}
-
-uint32_t CAVGSubVideoLogic::RecvChannelCount() {
-  std::map<uint64_t, uint32_t> channels;
-  views_.CopyMap(channels);
-  return static_cast<uint32_t>(channels.size());
+  return filled;
 }
 
 #undef SV_LOG

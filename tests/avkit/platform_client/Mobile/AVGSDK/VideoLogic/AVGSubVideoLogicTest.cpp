@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGSubVideoLogic.h"
@@ -32,28 +31,9 @@ class StatEngine : public FakeEngine {
     *static_cast<tagRecvVideoStat*>(out) = found->second;
     return 1;
   }
-  int32_t GetEncStreamStat(void* out, int32_t small) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!hasEnc) return 0;
-    auto* words = static_cast<uint32_t*>(out);
-    words[0] = small ? 1 : 0;
-    for (int i = 1; i <= 10; ++i) words[i] = 100 + static_cast<uint32_t>(i);
-    return 1;
-  }
-  int32_t GetRecvStreamStat(int32_t index, void* out) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!streamIndexes.count(index)) return 0;
-    auto* words = static_cast<uint32_t*>(out);
-    // Words 0 to 2 are the caller's.
-    for (int i = 3; i < tagVideoStreamStat::kWords; ++i)
-      words[i] = static_cast<uint32_t>(index * 1000 + i);
-    return 1;
-  }
-
   bool hasEnc = false;
   tagVideoEncStat enc;
   std::map<int32_t, tagRecvVideoStat> recvFigures;
-  std::set<int32_t> streamIndexes;
 };
 
 // The engine the screen logic makes (one per test).
@@ -215,28 +195,17 @@ TEST_F(SubVideoFixture, TheSubBlockOfAFlowControlPushBecomesTheScreenRecord) {
 
 TEST_F(SubVideoFixture, StatisticsComeFromTheScreenEngineWithTheLastUpLoss) {
   tagSubVideoSendStat send;
+  send.uiBitRate = 1;
   tagVideoRecvStat recv;
   recv.uiJitter = 777;
-  // No encode figures yet: nothing is written.
+  // No figures at all: nothing is written.
   EXPECT_FALSE(logic->GetSubVideoStat(&send, &recv));
+  EXPECT_EQ(send.uiBitRate, 1u);
   EXPECT_EQ(recv.uiJitter, 777u);
 
-  logic->OnHelloEnd(40, 250);
-  {
-    std::lock_guard<std::mutex> lock(g_subEngine->mutex);
-    g_subEngine->hasEnc = true;
-    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentKbps] = 180;
-    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentFps] = 7;
-    g_subEngine->enc.dwValue[tagVideoEncStat::kSmallSentKbps] = 55;
-  }
-  // Sending only: the receive record is left alone.
-  EXPECT_TRUE(logic->GetSubVideoStat(&send, nullptr));
-  EXPECT_EQ(send.uiBitRate, 180u);
-  EXPECT_EQ(send.uiEncFps, 7u);
-  EXPECT_EQ(send.uiSendLoss, 250u);
-
-  // The receive figures are the lowest channel's, whichever user has it.
-  const uint64_t late = 0x100000002ull, early = 9005;
+  // The receive figures are the lowest channel's, whichever user has it,
+  // and come without any of the sender's.
+  const uint64_t late = 9009, early = 9005;
   RecordingRender render;
   ASSERT_TRUE(logic->SetSubVideoRender(late, &render));   // channel 1
   ASSERT_TRUE(logic->SetSubVideoRender(early, &render));  // channel 2
@@ -252,41 +221,36 @@ TEST_F(SubVideoFixture, StatisticsComeFromTheScreenEngineWithTheLastUpLoss) {
     std::lock_guard<std::mutex> lock(g_subEngine->mutex);
     g_subEngine->recvFigures[1] = first;
     g_subEngine->recvFigures[2] = second;
-    g_subEngine->streamIndexes = {1};
   }
   EXPECT_TRUE(logic->GetSubVideoStat(&send, &recv));
+  EXPECT_EQ(send.uiBitRate, 1u);
   EXPECT_FLOAT_EQ(recv.fLoss, 2.5f);
   EXPECT_EQ(recv.uiJitter, 33u);
   EXPECT_EQ(recv.uiBitRate, 140u);
   EXPECT_EQ(recv.uiDecodeBitRate, 120u);
   EXPECT_EQ(recv.uiDecodeFps, 95u);
 
-  // The report entries: the encode entry marked as the screen's, one
-  // receive entry per channel with figures, carrying the whole user id.
-  CAVGSubVideoLogic::tagSubStreamStat streams;
-  sub->GetSubStreamStat(&streams);
-  ASSERT_TRUE(streams.bHasEnc);
-  EXPECT_EQ(streams.enc.dwValue[0], 2u);
-  EXPECT_EQ(streams.enc.dwValue[1], 101u);
-  EXPECT_EQ(streams.enc.dwValue[10], 110u);
-  ASSERT_EQ(streams.recv.size(), 1u);
-  const tagVideoStreamStat& entry = streams.recv[0];
-  EXPECT_EQ(entry.dwValue[0], 2u);  // low half of the user id
-  EXPECT_EQ(entry.dwValue[1], 1u);  // high half
-  EXPECT_EQ(entry.RecvUin(), late);
-  EXPECT_EQ(entry.dwValue[2], 2u);
-  EXPECT_EQ(entry.dwValue[3], 1003u);
-  EXPECT_EQ(entry.dwValue[19], 1019u);
-  EXPECT_EQ(sub->RecvChannelCount(), 2u);
+  // The send figures: the big picture's sent rate and frame rate, with the
+  // up-link loss of the last hello.
+  logic->OnHelloEnd(40, 250);
+  {
+    std::lock_guard<std::mutex> lock(g_subEngine->mutex);
+    g_subEngine->hasEnc = true;
+    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentKbps] = 180;
+    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentFps] = 7;
+    g_subEngine->enc.dwValue[tagVideoEncStat::kSmallSentKbps] = 55;
+  }
+  EXPECT_TRUE(logic->GetSubVideoStat(&send, nullptr));
+  EXPECT_EQ(send.uiBitRate, 180u);
+  EXPECT_EQ(send.uiEncFps, 7u);
+  EXPECT_EQ(send.uiSendLoss, 250u);
 
-  // Without the channel's render (and channel) its figures go too.
+  // Without the first user's render (and channel) the next one's figures
+  // are read.
   ASSERT_TRUE(logic->SetSubVideoRender(late, nullptr));
   recv = tagVideoRecvStat();
   EXPECT_TRUE(logic->GetSubVideoStat(&send, &recv));
   EXPECT_EQ(recv.uiBitRate, 999u);
-  sub->GetSubStreamStat(&streams);
-  EXPECT_TRUE(streams.recv.empty());
-  EXPECT_EQ(sub->RecvChannelCount(), 1u);
 }
 
 }  // namespace

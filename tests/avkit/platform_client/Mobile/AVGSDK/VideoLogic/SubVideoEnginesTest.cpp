@@ -129,6 +129,20 @@ bool eventually(const std::function<bool()>& done) {
   return true;
 }
 
+// A flow-control push with only a sub block: H.264 at width x height, 10
+// frames per second, 300 kbit/s, its quantisers 0.
+std::unique_ptr<Sc0x11B_0x11C::tagVideoControl> subBlockPush(uint32_t width, uint32_t height) {
+  auto push = std::make_unique<Sc0x11B_0x11C::tagVideoControl>();
+  push->pView[2] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
+  uint32_t* block = push->pView[2]->dwValue;
+  block[0] = tagVideoQosParam::kCodecH264;
+  block[1] = width;
+  block[2] = height;
+  block[3] = 10;
+  block[4] = 300;
+  return push;
+}
+
 class SubVideoEnginesTest : public ::testing::Test {
  protected:
   static constexpr uint64_t kAlice = 7001;  // the sending room's own user
@@ -158,7 +172,7 @@ class SubVideoEnginesTest : public ::testing::Test {
   }
 
   CMultiMediaEngine* engineOf(const CScopePtr<CAVGSubVideoLogic>& sub) {
-    return static_cast<CMultiMediaEngine*>(sub->EngineForTesting().get());
+    return static_cast<CMultiMediaEngine*>(sub->GetEngine().get());
   }
   CVideoEncoder* senderEncoder() {
     CVideoEncSession* session = engineOf(senderSub)->EncSession();
@@ -250,26 +264,6 @@ TEST_F(SubVideoEnginesTest, TheScreenTravelsAsStreamSevenToTheSendersScreenRende
   EXPECT_TRUE(senderEngine->frames.empty());
   EXPECT_TRUE(receiverEngine->received.empty());
 
-  // The receiver's figures of the screen channel it decodes.
-  CAVGSubVideoLogic::tagSubStreamStat streams;
-  receiverSub->GetSubStreamStat(&streams);
-  ASSERT_EQ(streams.recv.size(), 1u);  // Carol has sent nothing
-  const tagVideoStreamStat& alice = streams.recv[0];
-  EXPECT_EQ(alice.RecvUin(), kAlice);
-  EXPECT_EQ(alice.dwValue[tagVideoStreamStat::kRecvKind], 2u);
-  EXPECT_EQ(alice.dwValue[3], kWidth);
-  EXPECT_EQ(alice.dwValue[4], kHeight);
-  EXPECT_EQ(receiverSub->RecvChannelCount(), 2u);
-  tagSubVideoSendStat send;
-  tagVideoRecvStat recv;
-  recv.uiJitter = 12345;
-  EXPECT_FALSE(receiver->GetSubVideoStat(&send, &recv));  // the receiver encodes nothing
-  EXPECT_EQ(recv.uiJitter, 12345u);
-  senderSub->GetSubStreamStat(&streams);
-  EXPECT_TRUE(streams.bHasEnc);
-  EXPECT_EQ(streams.enc.dwValue[tagVideoStreamStat::kEncKind], 2u);
-  EXPECT_TRUE(streams.recv.empty());
-
   // Removing Alice's render frees her channel: the next new sender takes it.
   ASSERT_TRUE(receiver->SetSubVideoRender(kAlice, nullptr));
   EXPECT_EQ(receiverSub->GetViewIndex(kAlice), 0u);
@@ -290,15 +284,7 @@ TEST_F(SubVideoEnginesTest, LaterRecordsKeepBothQuantisersAt37AndHdModeTakesTheL
 
   // A flow-control push whose sub block asks for 640 x 480: the encoder
   // is set up again, its quantisers held at 37 whatever the block says.
-  Sc0x11B_0x11C::tagVideoControl push;
-  push.pView[2] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
-  uint32_t* block = push.pView[2]->dwValue;
-  block[0] = tagVideoQosParam::kCodecH264;
-  block[1] = 640;
-  block[2] = 480;
-  block[3] = 10;
-  block[4] = 300;
-  EXPECT_FALSE(sender->OnRecvVidQosPush(&push));
+  EXPECT_FALSE(sender->OnRecvVidQosPush(subBlockPush(640, 480).get()));
   EXPECT_TRUE(log.waitFor({"CVideoEncoder::Init.", "size 640x480", "fps 10,", "nMaxQp=37,nMinQp=37"}));
   EXPECT_EQ(senderSub->CurrentRecord().big.uiWidth, 640u);
 
@@ -321,15 +307,7 @@ TEST_F(SubVideoEnginesTest, InFitModeAPushTakesTheCapturedScreenSize) {
   // Mode 3: the captured screen's size stands over the server's.
   ASSERT_TRUE(sender->SetSubEncodeParam(480, 368, 10, 3));
   ASSERT_TRUE(log.waitFor({"CVideoEncoder::Init.", "size 480x368"}));
-  Sc0x11B_0x11C::tagVideoControl push;
-  push.pView[2] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
-  uint32_t* block = push.pView[2]->dwValue;
-  block[0] = tagVideoQosParam::kCodecH264;
-  block[1] = 1280;
-  block[2] = 720;
-  block[3] = 10;
-  block[4] = 300;
-  sender->OnRecvVidQosPush(&push);
+  sender->OnRecvVidQosPush(subBlockPush(1280, 720).get());
   EXPECT_EQ(senderSub->CurrentRecord().big.uiWidth, 480u);
   EXPECT_EQ(senderSub->CurrentRecord().big.uiHeight, 368u);
   // The push's bit rate reaches the encoder, its size does not.
