@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,44 +85,45 @@ struct tagMediaDeviceAbility {
 };
 
 // The audio encoder and processing settings the room's audio logic hands
-// to SetAudParam: a packed 71-byte record, u32 fields in native byte
-// order, compared whole. The first FEC argument is the in-band FEC
-// percentage, the second and third the redundancy code's data and parity
-// packet counts; arguments 4 and 5 are values the speech engine takes as
-// they come. The DSP word carries the gain dynamics (bits 31-24), the
-// voice-activity kind (bits 23-16) and the maximum volume x 1000 (bits
-// 15-0), 0 leaving the DSP settings alone; the jitter values are the
-// maximum-delay lower bound, upper bound and percent and the minimum-delay
-// base. The last five bytes travel with the record and are not applied.
-#pragma pack(push, 1)
+// to SetAudParam: the fields of the 71-byte audio record in its order (the
+// byte offsets are noted), compared field by field, so every byte of the
+// record counts. The structure keeps its natural alignment rather than
+// the record's packing: nothing reads it as bytes, and packed words at
+// offsets 46 to 62 could not be bound by reference. The first FEC
+// argument is the in-band FEC percentage, the second and third the
+// redundancy code's data and parity packet counts; arguments 4 and 5 are
+// values the speech engine takes as they come. The DSP word carries the
+// gain dynamics (bits 31-24), the voice-activity kind (bits 23-16) and the
+// maximum volume x 1000 (bits 15-0), 0 leaving the DSP settings alone; the
+// jitter values are the maximum-delay lower bound, upper bound and
+// percent and the minimum-delay base. The last five bytes travel with the
+// record and are not applied.
 struct AudioParam {
-  uint32_t uiSampleRate = 8000;   // offset 0
-  uint32_t uiCodecType = 4102;    // 4
-  uint32_t uiChannels = 1;        // 8
-  uint32_t uiBitRate = 15000;     // 12
-  uint32_t uiPacketMs = 20;       // 16
-  uint32_t uiFecArg1 = 0;         // 20
-  uint32_t uiFecArg2 = 0;         // 24
-  uint32_t uiFecArg3 = 0;         // 28
-  uint32_t uiArg4 = 0;            // 32
-  uint32_t uiArg5 = 0;            // 36
-  uint8_t bAEC = 0;               // 40
-  uint8_t bAGC = 0;               // 41
-  uint8_t bNS = 1;                // 42
-  uint8_t bDTX = 0;               // 43
-  uint8_t bVAD = 1;               // 44
-  uint8_t bFB = 1;                // 45
-  uint32_t uiDspWord = 0;         // 46
-  uint32_t uiJitterMaxLower = 0;  // 50
-  uint32_t uiJitterMaxUpper = 0;  // 54
+  uint32_t uiSampleRate = 8000;     // offset 0
+  uint32_t uiCodecType = 4102;      // 4
+  uint32_t uiChannels = 1;          // 8
+  uint32_t uiBitRate = 15000;       // 12
+  uint32_t uiPacketMs = 20;         // 16
+  uint32_t uiFecArg1 = 0;           // 20
+  uint32_t uiFecArg2 = 0;           // 24
+  uint32_t uiFecArg3 = 0;           // 28
+  uint32_t uiArg4 = 0;              // 32
+  uint32_t uiArg5 = 0;              // 36
+  uint8_t bAEC = 0;                 // 40
+  uint8_t bAGC = 0;                 // 41
+  uint8_t bNS = 1;                  // 42
+  uint8_t bDTX = 0;                 // 43
+  uint8_t bVAD = 1;                 // 44
+  uint8_t bFB = 1;                  // 45
+  uint32_t uiDspWord = 0;           // 46
+  uint32_t uiJitterMaxLower = 0;    // 50
+  uint32_t uiJitterMaxUpper = 0;    // 54
   uint32_t uiJitterMaxPercent = 0;  // 58
-  uint32_t uiJitterMinDelay = 0;  // 62
+  uint32_t uiJitterMinDelay = 0;    // 62
   uint8_t reserved[5] = {0, 0, 0, 0, 0};  // 66
 
-  bool operator==(const AudioParam& other) const { return memcmp(this, &other, sizeof *this) == 0; }
+  bool operator==(const AudioParam&) const = default;
 };
-#pragma pack(pop)
-static_assert(sizeof(AudioParam) == 71, "the audio parameter record is 71 bytes");
 
 // Stream types.
 enum enMEStream : int32_t {

@@ -1,10 +1,8 @@
-// The engine's audio parameter record: its byte layout, how it reaches the
+// The engine's audio parameter record: its comparison, how it reaches the
 // speech engine and its DSP and jitter interfaces, and its cache with the
 // forced re-apply.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,10 +18,6 @@ using mediaenginetest::FakeAudioEngine;
 using mediaenginetest::FakeFactory;
 using Calls = std::vector<std::string>;
 using videopacket_test::LogCapture;
-
-void putWord(std::vector<uint8_t>* bytes, size_t offset, uint32_t value) {
-  std::memcpy(bytes->data() + offset, &value, 4);
-}
 
 // A record with a distinct value in every field.
 AudioParam distinctRecord() {
@@ -52,33 +46,27 @@ AudioParam distinctRecord() {
   return p;
 }
 
-TEST(AudioParamRecordTest, FieldsSitAtTheirByteOffsets) {
-  // Worked out by hand: ten words, six switch bytes, the DSP word, four
-  // jitter words and five carried bytes, packed.
-  std::vector<uint8_t> bytes(71, 0);
-  const uint32_t words[10] = {16000, 4103, 2, 32000, 40, 30, 6, 4, 11, 12};
-  for (size_t i = 0; i < 10; ++i) putWord(&bytes, i * 4, words[i]);
-  const uint8_t switches[6] = {0, 1, 1, 1, 0, 0};
-  std::memcpy(bytes.data() + 40, switches, 6);
-  putWord(&bytes, 46, 0x05021F40);
-  putWord(&bytes, 50, 300);
-  putWord(&bytes, 54, 900);
-  putWord(&bytes, 58, 35);
-  putWord(&bytes, 62, 120);
-  const uint8_t carried[5] = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
-  std::memcpy(bytes.data() + 66, carried, 5);
-
-  AudioParam expected = distinctRecord();
-  std::memcpy(expected.reserved, carried, 5);
-  ASSERT_EQ(sizeof(AudioParam), 71u);
-  EXPECT_EQ(std::memcmp(&expected, bytes.data(), 71), 0);
-
-  AudioParam read;
-  std::memcpy(&read, bytes.data(), 71);
-  EXPECT_EQ(read, expected);
-  // The comparison is over every byte, the carried ones too.
-  read.reserved[4] = 0;
-  EXPECT_FALSE(read == expected);
+TEST(AudioParamRecordTest, EveryFieldTakesPartInTheComparison) {
+  const AudioParam base = distinctRecord();
+  const struct {
+    const char* field;
+    void (*change)(AudioParam*);
+  } cases[] = {
+      {"sample rate", [](AudioParam* p) { p->uiSampleRate = 8000; }},
+      {"argument 5", [](AudioParam* p) { p->uiArg5 = 0; }},
+      {"FB", [](AudioParam* p) { p->bFB = 1; }},
+      {"DSP word", [](AudioParam* p) { p->uiDspWord = 1; }},
+      {"jitter lower bound", [](AudioParam* p) { p->uiJitterMaxLower = 301; }},
+      {"minimum delay", [](AudioParam* p) { p->uiJitterMinDelay = 0; }},
+      {"last carried byte", [](AudioParam* p) { p->reserved[4] = 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    AudioParam changed = base;
+    c.change(&changed);
+    EXPECT_FALSE(changed == base);
+  }
+  EXPECT_TRUE(distinctRecord() == base);
 }
 
 TEST(AudioParamRecordTest, DefaultsAreTheVoiceSettings) {
