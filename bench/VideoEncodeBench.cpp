@@ -9,7 +9,7 @@
 // stands still, so the send timer sleeps and the ring only grows: the
 // frame is done once its packets (all put into the ring at once) are
 // there. The clock then moves in 10 ms timer steps, each step waiting for
-// the timer to take its packet, until the ring is empty, and on to the
+// the timer to send from the ring, until the ring is empty, and on to the
 // end of the frame interval. So no frame is dropped or paused by the ring,
 // and capture times are one frame interval apart.
 
@@ -17,7 +17,6 @@
 
 #include <x264.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
