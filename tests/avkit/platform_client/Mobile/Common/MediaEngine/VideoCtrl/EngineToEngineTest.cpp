@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,7 +109,6 @@ Head HeadOf(const uint8_t* p) { return Head{p[5], p[6], p[7], p[8], p[10], p[11]
 // One frame as the link saw it.
 struct SentFrame {
   Head head;
-  uint8_t refIndex = 0;
   std::vector<bool> dropped;  // by data packet index
   int packets = 0;
   int delivered = 0;
@@ -128,7 +126,9 @@ class Link final : public IMediaEngineSink {
 
   int32_t SendPacket(const uint8_t* data, int32_t length) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (length < 16) {
+    ++sequence_;
+    // Shorter than a header: not a packet of A's layout.
+    if (length < 12) {
       ++malformed;
       return 1;
     }
@@ -141,9 +141,7 @@ class Link final : public IMediaEngineSink {
       frames.push_back(std::move(f));
     }
     SentFrame& f = frames.back();
-    if (head.index == 0) f.refIndex = data[12];
     ++f.packets;
-    ++sequence_;
     if (head.index < head.n && f.dropped[head.index]) return 1;
     ++f.delivered;
     // Any N of a frame's N + M packets rebuild it.
@@ -163,6 +161,10 @@ class Link final : public IMediaEngineSink {
   uint32_t Packets() {
     std::lock_guard<std::mutex> lock(mutex_);
     return sequence_;
+  }
+  int Malformed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return malformed;
   }
   std::vector<SentFrame> Frames() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -323,6 +325,7 @@ class EngineToEngineTest : public ::testing::Test {
     ASSERT_EQ(B()->StopStream(enMEStream_VideoDec), 1);
     ASSERT_EQ(A()->StopStream(enMEStream_VideoEnc), 1);
 
+    EXPECT_EQ(link_->Malformed(), 0);
     frames_ = link_->Frames();
     ASSERT_EQ(frames_.size(), static_cast<size_t>(kFrames));
     for (int p = 0; p < kFrames; ++p) {
