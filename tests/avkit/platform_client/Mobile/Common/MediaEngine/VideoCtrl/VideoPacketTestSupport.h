@@ -53,6 +53,11 @@ class LogCapture {
     return false;
   }
   size_t count() const { return lines().size(); }
+  size_t count(const std::string& text) const {
+    size_t n = 0;
+    for (const std::string& line : lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
 
  private:
   static std::vector<std::string>& lines() {
