@@ -7,10 +7,8 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "avkit/comp/libKAVO/KavoRecvStat.h"
@@ -25,6 +23,7 @@
 namespace mediaenginestat_test {
 
 using mediaenginetest::EngineRef;
+using mediaenginetest::eventually;
 using mediaenginetest::FakeAudioEngine;
 using mediaenginetest::FakeFactoryOf;
 using mediaenginetest::LogCapture;
@@ -154,16 +153,6 @@ class StatAudioEngine : public FakeAudioEngine, public CKAVOJitterCtrl, public C
 };
 using StatFactory = FakeFactoryOf<StatAudioEngine>;
 
-// Waits for a condition another thread brings about.
-bool Eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 class EngineStatTest : public ::testing::Test {
  protected:
   EngineStatTest() {
@@ -256,23 +245,21 @@ TEST_F(EngineStatTest, TwoVideoStatsWithinTwoSecondsEvaluateTheFluencyOnce) {
   ASSERT_EQ(engine_->CreateVidSmallEncArg(&arg), 1);
   for (uint32_t f = 0; f < 6; ++f) engine_->AddFrameTime(0, 1000 + 50 * f);
 
+  // Each step: the time since the step before, then the evaluations so
+  // far. The first call only takes the time; an evaluation needs more
+  // than 2000 ms since the one before.
+  const struct {
+    int advanceMs;
+    size_t evaluations;
+  } steps[] = {{0, 0}, {2000, 0}, {1, 1}, {1000, 1}, {1000, 1}, {1, 2}};
   const char* kLine = "------CMultiMediaEngine::GetVideoStat: StdDev";
-  ASSERT_EQ(engine_->GetVideoStat(&stat), 1);  // only takes the time
-  Advance(2000);
-  ASSERT_EQ(engine_->GetVideoStat(&stat), 1);
-  EXPECT_EQ(log_.Count(kLine), 0u);
-  Advance(1);
-  ASSERT_EQ(engine_->GetVideoStat(&stat), 1);
-  ASSERT_EQ(log_.Count(kLine), 1u);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    Advance(steps[i].advanceMs);
+    ASSERT_EQ(engine_->GetVideoStat(&stat), 1) << i;
+    EXPECT_EQ(log_.Count(kLine), steps[i].evaluations) << i;
+  }
+  // The first evaluation saw the five 50 ms intervals of key 0.
   EXPECT_TRUE(log_.Has("StdDev      0, MeanFT   50"));
-  Advance(1000);
-  ASSERT_EQ(engine_->GetVideoStat(&stat), 1);
-  Advance(1000);
-  ASSERT_EQ(engine_->GetVideoStat(&stat), 1);
-  EXPECT_EQ(log_.Count(kLine), 1u);
-  Advance(1);
-  ASSERT_EQ(engine_->GetVideoStat(&stat), 1);
-  EXPECT_EQ(log_.Count(kLine), 2u);
 }
 
 TEST_F(EngineStatTest, AClosedBigStreamIsReportedFromTheCachedArguments) {
@@ -283,7 +270,7 @@ TEST_F(EngineStatTest, AClosedBigStreamIsReportedFromTheCachedArguments) {
   ASSERT_EQ(engine_->SetVidParam(&p), 1);
   CVideoEncSession* session = engine_->EncSession();
   ASSERT_NE(session, nullptr);
-  ASSERT_TRUE(Eventually([&] { return session->BigEncoder()->IsInit(); }));
+  ASSERT_TRUE(eventually([&] { return session->BigEncoder()->IsInit(); }));
 
   // The big encoder closed behind the cache's back; the FEC command behind
   // the close tells when the worker has handled it.
@@ -293,7 +280,7 @@ TEST_F(EngineStatTest, AClosedBigStreamIsReportedFromTheCachedArguments) {
   fec.uFec[0] = 30;
   fec.uFec[1] = 20;
   ASSERT_EQ(engine_->SetVidFecArg(&fec), 1);
-  ASSERT_TRUE(Eventually([&] { return session->FecPercent(0) == 30; }));
+  ASSERT_TRUE(eventually([&] { return session->FecPercent(0) == 30; }));
 
   using S = tagVideoEncStat;
   tagVideoEncStat own;

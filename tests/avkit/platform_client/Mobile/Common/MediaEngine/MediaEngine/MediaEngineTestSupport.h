@@ -4,11 +4,13 @@
 #pragma once
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avkit/comp/libKAVO/SpeechEngine.h"
@@ -19,6 +21,16 @@
 namespace mediaenginetest {
 
 using Bytes = std::vector<uint8_t>;
+
+// Waits for a condition that another thread brings about.
+inline bool eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 // Collects the AV log's lines (all levels up to 5), from whichever thread
 // writes them.
