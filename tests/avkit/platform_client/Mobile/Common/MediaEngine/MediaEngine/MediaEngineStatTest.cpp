@@ -97,20 +97,16 @@ TEST(AudioStreamListTest, EntriesTakeTheFiguresOfTheSameUser) {
   }
 }
 
-// The fake audio engine with the stream list, the jitter interface and the
+// The fake audio engine with a stream list, jitter records and the
 // speech-break interface.
-class StatAudioEngine : public FakeAudioEngine, public CKAVOJitterCtrl, public CKAVOSpeechBreakDetect {
+class StatAudioEngine : public FakeAudioEngine, public CKAVOSpeechBreakDetect {
  public:
   int32_t QueryInterface(const char* name, void** out) override {
-    const std::string wanted(name);
-    if (wanted == "kavo_JitterInfo") {
-      *out = static_cast<CKAVOJitterCtrl*>(this);
-    } else if (wanted == "kavo_SpeechBreakDetect") {
+    if (std::string(name) == "kavo_SpeechBreakDetect") {
       *out = static_cast<CKAVOSpeechBreakDetect*>(this);
-    } else {
-      FakeAudioEngine::QueryInterface(name, out);
+      return 0;
     }
-    return 0;
+    return FakeAudioEngine::QueryInterface(name, out);
   }
   int32_t GetStreamStatCount(int32_t* out) override {
     *out = static_cast<int32_t>(streams.size());
@@ -132,8 +128,6 @@ class StatAudioEngine : public FakeAudioEngine, public CKAVOJitterCtrl, public C
     *inoutCount = n;
     return 0;
   }
-  int32_t SetJitterMinDelay(int32_t) override { return 0; }
-  int32_t SetJitterMaxDelayRange(int32_t, int32_t, int32_t) override { return 0; }
   int32_t GetSpeechBreakInfo(KavoSpeechBreakSummary* out) override {
     *out = KavoSpeechBreakSummary{};
     return 0;
