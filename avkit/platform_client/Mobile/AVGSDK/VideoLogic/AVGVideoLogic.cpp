@@ -710,7 +710,10 @@ void CAVGVideoLogic::RecvSubVideoData(uint64_t sender, uint32_t value, const uns
 
 bool CAVGVideoLogic::GetSendVideoStat(tagVideoSendStat*) { return false; }
 bool CAVGVideoLogic::GetRecvVideoStat(tagVideoRecvStat*) { return false; }
-bool CAVGVideoLogic::GetSubVideoStat(tagSubVideoSendStat*, tagVideoRecvStat*) { return false; }
+bool CAVGVideoLogic::GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv) {
+  CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+  return sub && sub->GetSubVideoStat(send, recv);
+}
 
 void CAVGVideoLogic::GetAvgRecvStat(tagVideoAvgRecvStat* stat, uint32_t* wide, uint32_t* narrow) {
   CScopePtr<IMultiMediaEngine> engine = Engine();
