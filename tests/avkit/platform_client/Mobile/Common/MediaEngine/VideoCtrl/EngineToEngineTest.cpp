@@ -19,7 +19,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
@@ -42,6 +41,7 @@ namespace enginetoengine_test {
 
 using Bytes = std::vector<uint8_t>;
 using mediaenginetest::EngineRef;
+using mediaenginetest::eventually;
 using mediaenginetest::FakeFactory;
 using videoencoder_test::LumaPsnr;
 using videoencoder_test::StreamDecoder;
@@ -57,16 +57,6 @@ constexpr int kTickMs = 10;
 constexpr int32_t kUserIndex = 1;
 constexpr uint64_t kSenderUin = 0x51E7D;
 constexpr const char* kNack = "Send NACK Require I/GF GOPIndex[";
-
-// Waits (bounded in real time) for what another thread brings about.
-bool Eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
@@ -301,20 +291,20 @@ class EngineToEngineTest : public ::testing::Test {
       ASSERT_EQ(A()->SendFrameToEnc(0, sources_.back().data(), kW, kH, 0), 1) << i;
       // The encode thread keeps two frames at most: the next one waits
       // until this one's packets are in the ring (all at once).
-      ASSERT_TRUE(Eventually([&] { return written() > before; })) << "frame " << i;
+      ASSERT_TRUE(eventually([&] { return written() > before; })) << "frame " << i;
       if (i == 0) {
         EXPECT_NE(dynamic_cast<H264Enc*>(session->BigEncoder()->Codec()), nullptr);
       }
       for (int t = 0; t + kTickMs <= kFrameMs; t += kTickMs) Tick(kTickMs);
       clock_->advance(plat::millis(kFrameMs % kTickMs));
       // B keeps up within a few frames, so its queue never overflows.
-      ASSERT_TRUE(Eventually([&] { return FramesTaken() + 3 >= link_->Completed(); })) << "frame " << i;
+      ASSERT_TRUE(eventually([&] { return FramesTaken() + 3 >= link_->Completed(); })) << "frame " << i;
     }
     for (int t = 0; t < 1000 && session->Queued() > 0; ++t) Tick(kTickMs);
     ASSERT_EQ(session->Queued(), 0u);
 
     // Every frame that the link let through whole is taken for decoding.
-    ASSERT_TRUE(Eventually([&] { return FramesTaken() == link_->Completed(); }))
+    ASSERT_TRUE(eventually([&] { return FramesTaken() == link_->Completed(); }))
         << FramesTaken() << " of " << link_->Completed();
     ASSERT_TRUE(viewer_.WaitFor(pictures)) << viewer_.Pictures().size() << " pictures";
     std::shared_ptr<CVideoSession> received = B()->SessionOf(kUserIndex);
@@ -412,7 +402,7 @@ TEST_F(EngineToEngineTest, LossTheParityCoversDeliversEveryFrameAsTheReference) 
   const std::vector<Picture> pictures = viewer_.Pictures();
   for (int p = 0; p < kFrames && p < static_cast<int>(pictures.size()); ++p)
     EXPECT_GE(LumaPsnr(pictures[p].data, sources_[p], kW, kH), 30.0) << "frame " << p;
-  EXPECT_EQ(log_.occurrences(kNack), 0u);
+  EXPECT_EQ(log_.count(kNack), 0u);
 }
 
 TEST_F(EngineToEngineTest, ALostFrameCostsOnlyTheFramesThatDependOnIt) {
@@ -440,9 +430,9 @@ TEST_F(EngineToEngineTest, ALostFrameCostsOnlyTheFramesThatDependOnIt) {
       expected.size()));
   ExpectDelivered(expected);
   // One key-frame request for each group that could not be decoded.
-  EXPECT_EQ(log_.occurrences(kNack), 2u);
-  EXPECT_EQ(log_.occurrences("Send NACK Require I/GF GOPIndex[4] GopIndexLastNack[0]"), 1u);
-  EXPECT_EQ(log_.occurrences("Send NACK Require I/GF GOPIndex[7] GopIndexLastNack[4]"), 1u);
+  EXPECT_EQ(log_.count(kNack), 2u);
+  EXPECT_EQ(log_.count("Send NACK Require I/GF GOPIndex[4] GopIndexLastNack[0]"), 1u);
+  EXPECT_EQ(log_.count("Send NACK Require I/GF GOPIndex[7] GopIndexLastNack[4]"), 1u);
 }
 
 }  // namespace enginetoengine_test

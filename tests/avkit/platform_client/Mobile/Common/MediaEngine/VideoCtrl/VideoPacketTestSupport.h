@@ -53,17 +53,16 @@ class LogCapture {
     LogWriter::GetInstance()->SetLogParam(false, false, "", &LogCapture::capture);
   }
   ~LogCapture() { LogWriter::resetForTesting(); }
-  bool contains(const std::string& text) const { return occurrences(text) != 0; }
-  // The lines that hold `text`.
-  size_t occurrences(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(mutex());
-    size_t n = 0;
-    for (const std::string& line : lines()) n += line.find(text) != std::string::npos;
-    return n;
-  }
+  bool contains(const std::string& text) const { return count(text) > 0; }
   size_t count() const {
     std::lock_guard<std::mutex> lock(mutex());
     return lines().size();
+  }
+  size_t count(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mutex());
+    size_t n = 0;
+    for (const std::string& line : lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
   }
 
  private:
