@@ -153,6 +153,8 @@ CScopePtr<IMultiMediaEngine> CAVGSubVideoLogic::Engine() {
   return CScopePtr<IMultiMediaEngine>(engine_);
 }
 
+CScopePtr<IMultiMediaEngine> CAVGSubVideoLogic::GetEngine() { return Engine(); }
+
 bool CAVGSubVideoLogic::SendStarted(IMultiMediaEngine* engine) {
   return engine && engine->IsStreamStarted(enMEStream_VideoEnc) != 0;
 }

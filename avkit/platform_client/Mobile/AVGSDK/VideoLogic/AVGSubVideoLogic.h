@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -69,6 +70,8 @@ class CAVGSubVideoLogic : public IMediaEngineSink, public CRefCountSafe {
   // With a sink: the user's screen render (and channel); without: both go.
   bool SetSubVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink);
   uint32_t GetViewIndex(uint64_t tinyId) { return views_.Find(tinyId); }
+  void CopyViewMap(std::map<uint64_t, uint32_t>& out) { views_.CopyMap(out); }
+  CScopePtr<IMultiMediaEngine> GetEngine();
   bool SetSubEncodeParam(uint32_t width, uint32_t height, uint32_t fps, uint32_t mode);
   // On: 1920 x 1200 at 5 fps, level 1; off: 960 x 720 at 10, level 2.
   bool EnableSubHDMode(bool on);
