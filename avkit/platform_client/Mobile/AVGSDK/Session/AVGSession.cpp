@@ -16,6 +16,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicTypes.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/CpuUsage.h"
@@ -814,6 +815,8 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
     videoState.mainClass = video->GetMainSizeClass();
     videoState.subClass = video->GetSubSizeClass();
     FillHelloVideo(videoState, hello);
+    if (auto* data = dynamic_cast<Cs0x115_0x116::tagDataSend*>(hello))
+      video->FillVideoReportState(&data->oVideoReportState);
     video->GetAvgRecvStat(&hello->dwWord9, &hello->dwWord10);
   }
 

@@ -16,6 +16,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxy.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "platform/AppPaths.h"
 #include "platform/AudioSession.h"
@@ -778,6 +779,21 @@ TEST_F(SessionTest, HelloWithoutLogicGetsTheContextValuesAndTheNoMicFlag) {
   EXPECT_EQ(record->roomMemberCount.dwTotal, members + 1);
   EXPECT_EQ(record->roomMemberCount.dwCount[bucketOf(record->roomMemberCount, 0)], noMembers + 1);
   EXPECT_EQ(record->sysCpuUsage.dwTotal, cpu + 1);
+  hello->Release();
+}
+
+TEST_F(SessionTest, TheNewerHelloCarriesTheVideoLogicsReport) {
+  session_->InitMediaEngine();
+  ASSERT_NE(video(), nullptr);
+  video()->OnHelloEnd(70, 250);
+  auto* hello = new Cs0x115_0x116::tagDataSend();
+  session_->RoomSink()->OnHelloBegin(nullptr, hello);
+  // The main, small and screen encoders; the last hello values.
+  EXPECT_EQ(hello->oVideoReportState.dwEncCount, 3u);
+  ASSERT_NE(hello->oVideoReportState.pEncStates, nullptr);
+  EXPECT_EQ(hello->oVideoReportState.pEncStates[2].video_strtype, 2u);
+  EXPECT_EQ(hello->oVideoReportState.uint32_video_delay, 70u);
+  EXPECT_EQ(hello->oVideoReportState.uint32_up_lost, 250u);
   hello->Release();
 }
 

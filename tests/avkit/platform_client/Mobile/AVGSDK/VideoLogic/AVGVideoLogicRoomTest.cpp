@@ -357,6 +357,16 @@ TEST_F(VideoLogicFixture, CustomCodecParametersLocalLimitsAndTheExternalDevice) 
   EXPECT_EQ(plain.option->video.pCameraLimit, nullptr);
 }
 
+// The option's external-capture part holds one entry {w, h, fps} named so.
+void expectExternalEntry(const tagAVGAbilityOption* option, std::array<uint32_t, 3> entry,
+                         const char* name) {
+  ASSERT_NE(option->video.pCameraLimit, nullptr);
+  const tagAVGCameraLimit& camera = *option->video.pCameraLimit;
+  ASSERT_EQ(camera.formats.size(), 1u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(camera.formats[0].dwValue[i], entry[i]) << i;
+  EXPECT_STREQ(camera.strName.GetStr(), name);
+}
+
 TEST_F(VideoLogicFixture, FillVideoLimitPutsTheCustomRecordAndTheExternalDeviceInTheOption) {
   tagCustomVideoCodecParam custom;
   const int32_t words[17] = {2, 640, 480, 15, 800, 40, 20, 4, 1, 3, 1, 1280, 720, 1200, 100, 0, 2};
@@ -373,13 +383,7 @@ TEST_F(VideoLogicFixture, FillVideoLimitPutsTheCustomRecordAndTheExternalDeviceI
   const uint32_t expected[17] = {2, 640, 480, 15, 800, 20, 40, 4, 1, 3, 1, 1280, 720, 100, 1200, 0, 2};
   const uint32_t* got = &p.dwProto;
   for (int i = 0; i < 17; ++i) EXPECT_EQ(got[i], expected[i]) << i;
-  ASSERT_NE(first.option->video.pCameraLimit, nullptr);
-  const tagAVGCameraLimit& camera = *first.option->video.pCameraLimit;
-  ASSERT_EQ(camera.formats.size(), 1u);
-  EXPECT_EQ(camera.formats[0].dwValue[0], 240u);
-  EXPECT_EQ(camera.formats[0].dwValue[1], 320u);
-  EXPECT_EQ(camera.formats[0].dwValue[2], 15u);
-  EXPECT_STREQ(camera.strName.GetStr(), "external_device");
+  expectExternalEntry(first.option, {240, 320, 15}, "external_device");
 
   // With a description: its size, rate and device id; the strategy's
   // answer is the result.
@@ -388,13 +392,7 @@ TEST_F(VideoLogicFixture, FillVideoLimitPutsTheCustomRecordAndTheExternalDeviceI
   strategy->answer = 0;
   videoqostest::OptionPtr second;
   EXPECT_FALSE(logic->FillVideoLimit(nullptr, second.option));
-  ASSERT_NE(second.option->video.pCameraLimit, nullptr);
-  const tagAVGCameraLimit& described = *second.option->video.pCameraLimit;
-  ASSERT_EQ(described.formats.size(), 1u);
-  EXPECT_EQ(described.formats[0].dwValue[0], 1280u);
-  EXPECT_EQ(described.formats[0].dwValue[1], 720u);
-  EXPECT_EQ(described.formats[0].dwValue[2], 25u);
-  EXPECT_STREQ(described.strName.GetStr(), "cam-2");
+  expectExternalEntry(second.option, {1280, 720, 25}, "cam-2");
 
   // Without a custom record the option's own is left alone.
   logic->ResetState();
