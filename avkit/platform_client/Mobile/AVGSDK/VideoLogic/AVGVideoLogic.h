@@ -14,6 +14,7 @@
 // runs, so removing a render waits for a delivery in progress to end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -392,7 +393,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   std::vector<tagAVGUserDecodeParam> decodeParams_;
   uint32_t lastCaptureWidth_ = 0;
   uint32_t lastCaptureHeight_ = 0;
-  uint32_t captureSourceMode_ = 0;
+  std::atomic<uint32_t> captureSourceMode_{0};
   uint32_t hwCodecFlag_ = 0;
   bool haveSavedMain_ = false;
   bool haveSavedSmall_ = false;
