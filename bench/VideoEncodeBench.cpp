@@ -5,15 +5,18 @@
 // same frames encoded by x264 directly with the configuration the codec
 // wrapper builds. Prints both frame rates and their ratio; decides nothing.
 //
-// The platform clock is a manual one advanced one frame interval per frame
-// (in 10 ms steps, so the send timer drains the ring), and each frame's
-// packets are waited for, so no frame is dropped or paused by the ring.
+// The platform clock is a manual one. While a frame is encoded the clock
+// stands still, so the send timer sleeps and the ring only grows: the
+// frame is done once its packets (all put into the ring at once) are
+// there. The clock then moves in 10 ms timer steps, each step waiting for
+// the timer to send from the ring, until the ring is empty, and on to the
+// end of the frame interval. So no frame is dropped or paused by the ring,
+// and capture times are one frame interval apart.
 
 #include <cstdint>
 
 #include <x264.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -103,16 +106,16 @@ int main() {
   p.uiGop = 40;
   engine->SetVidParam(&p);
 
-  auto waitFor = [&](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto waitFor = [&](auto done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return true;
   };
   CVideoEncSession* session = engine->EncSession();
-  if (session == nullptr || !waitFor([&] { return session->BigEncoder()->IsInit(); })) {
+  if (session == nullptr || !waitFor([&] { return session->BigEncoder()->IsInit(); }, 5)) {
     std::printf("video_encode_bench: the encoder did not open\n");
     engine->Release();
     return 1;
@@ -127,18 +130,18 @@ int main() {
   std::printf("device x86_64: speed level %d, codec frame rate %d\n", config.nSpeedLevel, config.nFps);
 
   int lost = 0;
+  const int interval = 1000 / kFps;
   const auto engineStart = std::chrono::steady_clock::now();
   for (int i = 0; i < kFrames; ++i) {
-    const int32_t before = session->BigFramesOut();
     engine->SendFrameToEnc(0, frames[i].data(), kWidth, kHeight, 0);
-    if (!waitFor([&] { return session->BigFramesOut() > before; })) ++lost;
-    // One frame interval, in timer steps, and on until the ring is empty.
-    const int interval = 1000 / kFps;
-    for (int t = 0; t < interval; t += 10) clock->advance(std::chrono::milliseconds(std::min(10, interval - t)));
-    while (session->Queued() > 0) {
+    if (!waitFor([&] { return session->Queued() > 0; }, 2)) ++lost;
+    int elapsed = 0;
+    for (uint32_t queued = session->Queued(); queued > 0; queued = session->Queued()) {
       clock->advance(std::chrono::milliseconds(10));
-      std::this_thread::yield();
+      elapsed += 10;
+      waitFor([&] { return session->Queued() < queued; }, 1);
     }
+    if (elapsed < interval) clock->advance(std::chrono::milliseconds(interval - elapsed));
   }
   const double engineSeconds = Seconds(std::chrono::steady_clock::now() - engineStart);
   engine->StopStream(enMEStream_VideoEnc);

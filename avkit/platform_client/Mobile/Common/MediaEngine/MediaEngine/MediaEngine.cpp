@@ -56,6 +56,17 @@ struct AudioFormat {
 constexpr AudioFormat kVoiceFormat{8000, 1, 15000, 4102, 20};
 constexpr AudioFormat kMediaFormat{48000, 2, 25000, 4106, 40};
 
+// The processing switches a new audio engine starts with.
+struct AudioSwitches {
+  bool aec;
+  bool agc;
+  bool ns;
+  bool dtx;
+  bool vad;
+  bool fb;
+};
+constexpr AudioSwitches kDefaultSwitches{true, true, true, false, false, true};
+
 CKAVOInstance* DefaultCreate(int32_t category) { return KavoCreateInstanceWithMode(nullptr, category); }
 void DefaultRelease(CKAVOInstance* instance) { KavoReleaseInstance(instance); }
 
@@ -387,12 +398,12 @@ int32_t CMultiMediaEngine::InitAudEngine() {
   m_pSpeechEngine->EnableSpeaker(false);
 
   // The default processing switches.
-  m_pAecmAec->EnableAECMAEC(true);
-  m_pSpeechEngine->EnableAGC(true);
-  m_pSpeechEngine->EnableNS(true);
-  m_pSpeechEngine->EnableDTX(false);
-  m_pSpeechEngine->EnableVAD(false);
-  m_pSpeechEngine->EnableStreamStat(true);
+  m_pAecmAec->EnableAECMAEC(med::kDefaultSwitches.aec);
+  m_pSpeechEngine->EnableAGC(med::kDefaultSwitches.agc);
+  m_pSpeechEngine->EnableNS(med::kDefaultSwitches.ns);
+  m_pSpeechEngine->EnableDTX(med::kDefaultSwitches.dtx);
+  m_pSpeechEngine->EnableVAD(med::kDefaultSwitches.vad);
+  m_pSpeechEngine->EnableStreamStat(med::kDefaultSwitches.fb);
   return 1;
 }
 
@@ -413,7 +424,7 @@ int32_t CMultiMediaEngine::UnInitAudEngine() {
   m_pNotify.reset();
   // A new audio engine starts from its own defaults: the next record is
   // applied whole.
-  m_pAppliedAudParam.reset();
+  m_bAudParamCached = false;
   m_pAudioRoute = nullptr;
   m_pAecmAec = nullptr;
   m_pSpeakerCtrl = nullptr;
@@ -642,7 +653,7 @@ int32_t CMultiMediaEngine::ReselectAudioDevice(int32_t playback) {
   xp::strutf16 id;
   GetCurrentDevice(playback ? MEDevice_Speaker : MEDevice_Mic, &id);
   SelectDevice(playback, id);
-  if (Started(enMEStream_AudioEnc)) InternalSetAudParam(nullptr);
+  if (Started(enMEStream_AudioEnc) && m_bAudParamCached) InternalSetAudParam(&m_audParamCache);
   return 1;
 }
 
@@ -899,47 +910,93 @@ int32_t CMultiMediaEngine::GetAudioDataVolume(int32_t src, CKAVODataInterface::D
 // ---- Audio parameters ----
 
 int32_t CMultiMediaEngine::InternalSetAudParam(const AudioParam* param) {
-  if (!m_pSpeechEngine) return 0;
-  if (param) {
-    if (!m_pAudParam) m_pAudParam = std::make_unique<AudioParam>();
-    *m_pAudParam = *param;
-  }
-  if (!m_pAudParam) return 0;
-  const AudioParam& p = *m_pAudParam;
-  const bool forced = m_uForceAudParam != 0;
-  m_uForceAudParam = 0;
-  if (!forced && m_pAppliedAudParam && *m_pAppliedAudParam == p) return 1;
+  if (!m_pSpeechEngine || !param) return 0;
+  // A copy: the record may be the cache itself (a re-apply).
+  const AudioParam p = *param;
+  if (!m_uForceAudParam && m_bAudParamCached && p == m_audParamCache) return 1;
   ME_LOG(4, "InternalSetAudParam",
          "[INFO] codetype:%d %d %d %d  FEC arg:%d,%d,%d Arg: %d %d %d DTX:%d VAD:%d AEC:%d NS:%d AGC:%d FB:%d",
          static_cast<int>(p.uiCodecType), static_cast<int>(p.uiSampleRate), static_cast<int>(p.uiChannels),
          static_cast<int>(p.uiBitRate), static_cast<int>(p.uiFecArg1), static_cast<int>(p.uiFecArg2),
-         static_cast<int>(p.uiFecArg3), static_cast<int>(p.uiPacketMs), static_cast<int>(p.uiArg4),
-         static_cast<int>(p.uiArg5), p.bDTX, p.bVAD, p.bAEC, p.bNS, p.bAGC, p.bFB);
-  m_pSpeechEngine->SetAudioFormat(static_cast<int32_t>(p.uiSampleRate), static_cast<int32_t>(p.uiChannels));
-  m_pSpeechEngine->SetCodecType(static_cast<int32_t>(p.uiCodecType), 0);
-  m_pSpeechEngine->SetBitRate(static_cast<int32_t>(p.uiBitRate), 0);
+         static_cast<int>(p.uiFecArg3), static_cast<int>(p.uiArg5), static_cast<int>(p.uiPacketMs),
+         static_cast<int>(p.uiArg4), p.bDTX, p.bVAD, p.bAEC, p.bNS, p.bAGC, p.bFB);
+  SetAudCodec(static_cast<int32_t>(p.uiCodecType), static_cast<int32_t>(p.uiSampleRate),
+              static_cast<int32_t>(p.uiChannels), static_cast<int32_t>(p.uiBitRate));
+  SetAudFecArg(static_cast<int32_t>(p.uiFecArg1), static_cast<int32_t>(p.uiFecArg2),
+               static_cast<int32_t>(p.uiFecArg3));
+  m_pSpeechEngine->SetSpareParamB(static_cast<int32_t>(p.uiArg5));
   m_pSpeechEngine->SetPacketSpan(static_cast<int32_t>(p.uiPacketMs));
-  m_pSpeechEngine->SetFECParam(static_cast<int32_t>(p.uiFecArg1), static_cast<int32_t>(p.uiFecArg2),
-                               static_cast<int32_t>(p.uiFecArg3));
-  m_pSpeechEngine->EnableDTX(p.bDTX != 0);
-  m_pSpeechEngine->EnableVAD(p.bVAD != 0);
-  if (m_pAecmAec) m_pAecmAec->EnableAECMAEC(p.bAEC != 0);
-  m_pSpeechEngine->EnableNS(p.bNS != 0);
-  m_pSpeechEngine->EnableAGC(p.bAGC != 0);
-  m_pSpeechEngine->EnableStreamStat(p.bFB != 0);
-  if (!m_pAppliedAudParam) m_pAppliedAudParam = std::make_unique<AudioParam>();
-  *m_pAppliedAudParam = p;
+  m_pSpeechEngine->SetSpareParamA(static_cast<int32_t>(p.uiArg4));
+
+  auto yn = [](bool on) { return on ? "Y" : "N"; };
+  ME_LOG(5, "InternalSetAudParam",
+         "CMultiMediaEngine::SetAudParam android platform skip the setting,baecm:%s bagcw:%s aec:%s agc:%s ns:%s "
+         "dtx:%s vad:%s",
+         yn(med::kDefaultSwitches.aec), yn(med::kDefaultSwitches.agc), yn(p.bAEC == 1), yn(p.bAGC == 1),
+         yn(p.bNS == 1), yn(p.bDTX == 1), yn(p.bVAD == 1));
+  if (m_pAecmAec) m_pAecmAec->EnableAECMAEC(p.bAEC == 1);
+  m_pSpeechEngine->EnableAGC(p.bAGC == 1);
+  m_pSpeechEngine->EnableNS(p.bNS == 1);
+  m_pSpeechEngine->EnableDTX(p.bDTX == 1);
+  m_pSpeechEngine->EnableVAD(p.bVAD == 1);
+  m_pSpeechEngine->EnableStreamStat(p.bFB == 1);
+
+  void* found = nullptr;
+  if (p.uiDspWord != 0 && GetEngineInterface("kavo_DSPctrl", &found) && found) {
+    auto* dsp = static_cast<CKAVODSPCtrl*>(found);
+    const float dynamics = static_cast<float>(p.uiDspWord >> 24);
+    const float vadKind = static_cast<float>((p.uiDspWord >> 16) & 0xFF);
+    const float maxVolume = static_cast<float>(p.uiDspWord & 0xFFFF) / 1000.0f;
+    dsp->SetDSPParam("DSP1.0", "preAGCdy", 2, dynamics);
+    dsp->SetDSPParam("DSP1.0", "preVADkind", 2, vadKind);
+    dsp->SetDSPParam("DSP1.0", "preAGCvvolmax", 2, maxVolume);
+    ME_LOG(5, "InternalSetAudParam",
+           "[DSP]CMultiMediaEngine:DSPparameter has been set by server:dy[%f]vadkind[%f]fbmax[%f]",
+           static_cast<double>(dynamics), static_cast<double>(vadKind), static_cast<double>(maxVolume));
+  }
+  found = nullptr;
+  if (GetEngineInterface("kavo_JitterInfo", &found) && found) {
+    auto* jitter = static_cast<CKAVOJitterCtrl*>(found);
+    jitter->SetJitterMinDelay(static_cast<int32_t>(p.uiJitterMinDelay));
+    jitter->SetJitterMaxDelayRange(static_cast<int32_t>(p.uiJitterMaxLower), static_cast<int32_t>(p.uiJitterMaxUpper),
+                                   static_cast<int32_t>(p.uiJitterMaxPercent));
+  }
+
+  m_audParamCache = p;
+  m_bAudParamCached = true;
   return 1;
 }
 
-int32_t CMultiMediaEngine::SetAudParam(const AudioParam* param) {
-  if (!param) return 0;
-  return InternalSetAudParam(param);
+bool CMultiMediaEngine::CachedAudParam(AudioParam* out) const {
+  if (!m_bAudParamCached || !out) return false;
+  *out = m_audParamCache;
+  return true;
 }
+
+int32_t CMultiMediaEngine::SetAudParam(const AudioParam* param) { return InternalSetAudParam(param); }
 
 int32_t CMultiMediaEngine::ReapplyAudParam() {
   m_uForceAudParam = 1;
-  return InternalSetAudParam(nullptr);
+  return m_bAudParamCached ? InternalSetAudParam(&m_audParamCache) : 0;
+}
+
+int32_t CMultiMediaEngine::SetAudCodec(int32_t codec, int32_t sampleRate, int32_t channels, int32_t bitrate) {
+  if (m_pSpeechEngine) {
+    m_pSpeechEngine->SetAudioFormat(sampleRate, channels);
+    m_pSpeechEngine->SetBitRate(bitrate, 0);
+    m_pSpeechEngine->SetCodecType(codec, 0);
+  }
+  return 1;
+}
+
+// The in-band FEC percentage, then the redundancy code's data and parity
+// packet counts.
+int32_t CMultiMediaEngine::SetAudFecArg(int32_t a, int32_t b, int32_t c) {
+  if (m_pSpeechEngine) {
+    m_pSpeechEngine->SetFECType(a, 0);
+    m_pSpeechEngine->SetFECParam(b, c, 0);
+  }
+  return 1;
 }
 
 // ---- Other parameters and statistics ----
@@ -947,8 +1004,6 @@ int32_t CMultiMediaEngine::ReapplyAudParam() {
 // The video parameters drive the encode session; the statistics are in
 // MediaEngineStat.cpp.
 
-int32_t CMultiMediaEngine::SetAudCodec(int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t CMultiMediaEngine::SetAudFecArg(int32_t, int32_t, int32_t) { return 0; }
 
 // ---- Video parameters and encoder commands ----
 

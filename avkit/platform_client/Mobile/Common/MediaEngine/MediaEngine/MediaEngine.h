@@ -85,26 +85,42 @@ struct tagMediaDeviceAbility {
 };
 
 // The audio encoder and processing settings the room's audio logic hands
-// to SetAudParam. The meaning of the three FEC arguments is the audio
-// engine's redundancy setting (SetFECParam); arguments 4 and 5 travel
-// with the record and are logged, nothing applies them.
+// to SetAudParam: the fields of the 71-byte audio record in its order (the
+// byte offsets are noted), compared field by field, so every byte of the
+// record counts. The structure keeps its natural alignment rather than
+// the record's packing: nothing reads it as bytes, and packed words at
+// offsets 46 to 62 could not be bound by reference. The first FEC
+// argument is the in-band FEC percentage, the second and third the
+// redundancy code's data and parity packet counts; arguments 4 and 5 are
+// values the speech engine takes as they come. The DSP word carries the
+// gain dynamics (bits 31-24), the voice-activity kind (bits 23-16) and the
+// maximum volume x 1000 (bits 15-0), 0 leaving the DSP settings alone; the
+// jitter values are the maximum-delay lower bound, upper bound and
+// percent and the minimum-delay base. The last five bytes travel with the
+// record and are not applied.
 struct AudioParam {
-  uint32_t uiSampleRate = 8000;
-  uint32_t uiCodecType = 4102;
-  uint32_t uiChannels = 1;
-  uint32_t uiBitRate = 15000;
-  uint32_t uiPacketMs = 20;
-  uint32_t uiFecArg1 = 0;
-  uint32_t uiFecArg2 = 0;
-  uint32_t uiFecArg3 = 0;
-  uint32_t uiArg4 = 0;
-  uint32_t uiArg5 = 0;
-  uint8_t bAEC = 0;
-  uint8_t bAGC = 0;
-  uint8_t bNS = 1;
-  uint8_t bDTX = 0;
-  uint8_t bVAD = 1;
-  uint8_t bFB = 1;
+  uint32_t uiSampleRate = 8000;     // offset 0
+  uint32_t uiCodecType = 4102;      // 4
+  uint32_t uiChannels = 1;          // 8
+  uint32_t uiBitRate = 15000;       // 12
+  uint32_t uiPacketMs = 20;         // 16
+  uint32_t uiFecArg1 = 0;           // 20
+  uint32_t uiFecArg2 = 0;           // 24
+  uint32_t uiFecArg3 = 0;           // 28
+  uint32_t uiArg4 = 0;              // 32
+  uint32_t uiArg5 = 0;              // 36
+  uint8_t bAEC = 0;                 // 40
+  uint8_t bAGC = 0;                 // 41
+  uint8_t bNS = 1;                  // 42
+  uint8_t bDTX = 0;                 // 43
+  uint8_t bVAD = 1;                 // 44
+  uint8_t bFB = 1;                  // 45
+  uint32_t uiDspWord = 0;           // 46
+  uint32_t uiJitterMaxLower = 0;    // 50
+  uint32_t uiJitterMaxUpper = 0;    // 54
+  uint32_t uiJitterMaxPercent = 0;  // 58
+  uint32_t uiJitterMinDelay = 0;    // 62
+  uint8_t reserved[5] = {0, 0, 0, 0, 0};  // 66
 
   bool operator==(const AudioParam&) const = default;
 };
@@ -376,6 +392,13 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   int32_t ReSetVidSmallEncArg(const tagVidEncArg* arg);
   int32_t CloseVidEnc();
   int32_t CloseVidSmallEnc();
+  // Applies the audio record to the speech engine and its feature
+  // interfaces unless it equals the cached record and no re-apply was
+  // forced; the record becomes the cache. 0 without speech engine or
+  // record.
+  int32_t InternalSetAudParam(const AudioParam* param);
+  // The audio record last applied, false when there is none.
+  bool CachedAudParam(AudioParam* out) const;
   const tag_bi_stru16& Text() const { return m_text; }
 
  protected:
@@ -391,10 +414,6 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   // Fills the quality record's video ability table and client strings
   // from the capabilities of this terminal's codecs.
   void DetectAbility();
-  // Applies `param` (the stored record when null) when it differs from
-  // the record applied last or a re-apply is forced; 0 without audio
-  // engine or record.
-  int32_t InternalSetAudParam(const AudioParam* param);
   bool Started(int32_t type) const;
   // Builds the command record and hands it to the encode session, made
   // first for the create and reset commands.
@@ -409,6 +428,8 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   // Flags.
   uint8_t m_uLoopback = 0;
   uint8_t m_uOptionFlag = 0;
+  // Set by ReapplyAudParam and kept for the engine's life: every later
+  // audio record is applied even when unchanged.
   uint8_t m_uForceAudParam = 0;
 
   // Audio engine and its interfaces.
@@ -425,10 +446,10 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   std::unique_ptr<CSpeechNotifyImp> m_pNotify;
   int32_t m_nInitResult = 0;
 
-  // The audio parameters: the record last handed in and the one the audio
-  // engine has (none after the engine was taken down).
-  std::unique_ptr<AudioParam> m_pAudParam;
-  std::unique_ptr<AudioParam> m_pAppliedAudParam;
+  // The audio record last applied (none before the first and after the
+  // audio engine was taken down).
+  AudioParam m_audParamCache;
+  bool m_bAudParamCached = false;
 
   // Audio devices.
   tagAudioDeviceArg m_argAudio;

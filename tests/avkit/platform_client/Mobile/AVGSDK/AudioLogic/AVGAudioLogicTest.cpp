@@ -280,8 +280,11 @@ TEST_F(PushTest, WithTheMicrophoneOffThePushWaitsForTheNextStart) {
   EXPECT_EQ(Audio()->Count("SetCodecType(4103,0)"), 1);
   EXPECT_EQ(Audio()->Count("SetAudioFormat(48000,1)"), 1);
   EXPECT_EQ(Audio()->Count("SetBitRate(48000,0)"), 1);
-  EXPECT_EQ(Audio()->Count("SetFECParam(3,2,1)"), 1);
-  EXPECT_EQ(lines_.count("[INFO] codetype:4103 48000 1 48000  FEC arg:3,2,1 Arg: 20 0 0 DTX:0 VAD:1 AEC:0 NS:1 AGC:0 FB:1"),
+  // The first FEC argument is the in-band percentage, the other two the
+  // redundancy code's counts.
+  EXPECT_EQ(Audio()->Count("SetFECType(3,0)"), 1);
+  EXPECT_EQ(Audio()->Count("SetFECParam(2,1,0)"), 1);
+  EXPECT_EQ(lines_.count("[INFO] codetype:4103 48000 1 48000  FEC arg:3,2,1 Arg: 0 20 0 DTX:0 VAD:1 AEC:0 NS:1 AGC:0 FB:1"),
             1);
   // Recording: the next push reaches the engine at once; an unchanged
   // record is not applied again.
@@ -310,7 +313,8 @@ TEST_F(PushTest, TheAudioQosRecordSwapsTwoFecWordsAndAppliesAtOnce) {
   record.bNS = 1;
   EXPECT_EQ(logic_->OnRecvQosPush(record), 1);
   EXPECT_EQ(lines_.count("SelfSampleRate:16000, SelfBitRate:24000"), 1);
-  EXPECT_EQ(Audio()->Count("SetFECParam(7,9,8)"), 1);
+  EXPECT_EQ(Audio()->Count("SetFECType(7,0)"), 1);
+  EXPECT_EQ(Audio()->Count("SetFECParam(9,8,0)"), 1);
   EXPECT_EQ(Audio()->Count("SetCodecType(4098,0)"), 1);
   EXPECT_EQ(Audio()->Count("EnableVAD(0)"), 1);
   const AudioParam p = ParamOf(logic_);

@@ -1,7 +1,6 @@
 // Test help for the room audio logic: a logic bound to a real media engine
-// whose audio engine is the media engine tests' fake (with the redundancy
-// setting, the volumes and the levels it is asked written down or
-// settable), a sink that writes down what the logic reports and on which
+// whose audio engine is the media engine tests' fake (with the volumes and
+// the levels it answers settable), a sink that writes down what the logic reports and on which
 // thread, the main loop bound to the test's thread and a manual clock.
 #pragma once
 
@@ -23,20 +22,12 @@
 
 namespace audiologictest {
 
-// The fake audio engine with the redundancy setting written down and the
-// volumes and levels it answers set by the test.
+// The fake audio engine with the volumes and levels it answers set by the
+// test.
 class NotingAudioEngine : public mediaenginetest::FakeAudioEngine {
  public:
-  int32_t SetFECParam(int32_t a, int32_t b, int32_t c) override {
-    Note("SetFECParam(" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ")");
-    return 0;
-  }
   int32_t GetCapDevVol(int32_t* v) override { return *v = micVolume, 0; }
   int32_t GetCapDevLvl(int32_t* v) override { return *v = micLevel, 0; }
-  void Note(const std::string& call) {
-    std::lock_guard<std::mutex> lock(mutex);
-    calls.push_back(call);
-  }
   // How many calls begin with `prefix`.
   int Count(const std::string& prefix) {
     int n = 0;

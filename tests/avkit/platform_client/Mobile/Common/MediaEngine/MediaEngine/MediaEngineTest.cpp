@@ -284,37 +284,6 @@ TEST_F(EngineFixture, DevicesGoThroughTheControls) {
   EXPECT_EQ(fake->Calls(), std::vector<std::string>{"SelOutDev(1)"});
 }
 
-TEST_F(EngineFixture, AudioParametersApplyWhenChangedForcedOrOnANewAudioEngine) {
-  EngineRef engine(0);
-  AudioParam param;
-  param.uiCodecType = 4097;
-  param.uiFecArg1 = 4;
-  param.uiFecArg2 = 2;
-  param.uiFecArg3 = 1;
-  EXPECT_EQ(engine->SetAudParam(&param), 0);  // no audio engine yet
-  EXPECT_EQ(engine->SetAudParam(nullptr), 0);
-  ASSERT_EQ(engine->InitAudEngine(), 1);
-  FakeAudioEngine* fake = FakeFactory::Last();
-  fake->ClearCalls();
-  EXPECT_EQ(engine->SetAudParam(&param), 1);
-  EXPECT_EQ(fake->Calls(), (std::vector<std::string>{"SetAudioFormat(8000,1)", "SetCodecType(4097,0)",
-                                                     "SetBitRate(15000,0)", "SetPacketSpan(20)", "EnableDTX(0)",
-                                                     "EnableVAD(1)", "EnableAECMAEC(0)", "EnableNS(1)", "EnableAGC(0)",
-                                                     "EnableStreamStat(1)"}));
-  EXPECT_TRUE(log_.Has("[INFO] codetype:4097 8000 1 15000  FEC arg:4,2,1 Arg: 20 0 0 DTX:0 VAD:1 AEC:0 NS:1 AGC:0 FB:1"));
-  fake->ClearCalls();
-  EXPECT_EQ(engine->SetAudParam(&param), 1);  // unchanged: nothing applied
-  EXPECT_TRUE(fake->Calls().empty());
-  EXPECT_EQ(engine->ReapplyAudParam(), 1);
-  EXPECT_TRUE(Contains(fake->Calls(), "SetCodecType(4097,0)"));
-  // A new audio engine starts from its defaults: the same record is whole again.
-  ASSERT_EQ(engine->UnInitAudEngine(), 1);
-  ASSERT_EQ(engine->InitAudEngine(), 1);
-  fake->ClearCalls();
-  EXPECT_EQ(engine->SetAudParam(&param), 1);
-  EXPECT_TRUE(Contains(fake->Calls(), "SetCodecType(4097,0)"));
-}
-
 TEST_F(EngineFixture, SwitchesForwardToTheSpeechEngine) {
   EngineRef engine(0);
   EXPECT_EQ(engine->IsAgcEnabled(), 0);

@@ -56,11 +56,19 @@ class FakeAudioEngine : public CKAVOInstance,
                         public CKAVOAECMAEC,
                         public CSpeakerControl,
                         public CMicControl,
-                        public CKAVOLoopback {
+                        public CKAVOLoopback,
+                        public CKAVODSPCtrl,
+                        public CKAVOJitterCtrl {
  public:
   struct Device {
     std::string name;
     std::string id;
+  };
+  struct DspSetting {
+    std::string section;
+    std::string key;
+    int32_t type;
+    float value;
   };
 
   int32_t QueryInterface(const char* name, void** out) override {
@@ -69,6 +77,8 @@ class FakeAudioEngine : public CKAVOInstance,
     if (wanted == "kavo_ios_audio_route" && offerRoute) *out = static_cast<CKAVOiOSAudioRoute*>(this);
     if (wanted == "kavo_aecmaec" && offerAec) *out = static_cast<CKAVOAECMAEC*>(this);
     if (wanted == "kavo_loopback") *out = static_cast<CKAVOLoopback*>(this);
+    if (wanted == "kavo_DSPctrl" && offerDsp) *out = static_cast<CKAVODSPCtrl*>(this);
+    if (wanted == "kavo_JitterInfo" && offerJitter) *out = static_cast<CKAVOJitterCtrl*>(this);
     return 0;
   }
 
@@ -140,10 +150,14 @@ class FakeAudioEngine : public CKAVOInstance,
     return 0;
   }
   int32_t SetFramesPerPacket(int32_t, int32_t) override { return 0; }
-  int32_t SetFECType(int32_t, int32_t) override { return 0; }
-  int32_t SetSpareParamB(int32_t) override { return 0; }
+  int32_t SetFECType(int32_t v, int32_t r) override {
+    return note("SetFECType(" + std::to_string(v) + "," + std::to_string(r) + ")"), 0;
+  }
+  int32_t SetSpareParamB(int32_t v) override { return note("SetSpareParamB(" + std::to_string(v) + ")"), 0; }
   int32_t SetNetSinkParams(int32_t, int32_t, int32_t, int32_t) override { return 0; }
-  int32_t SetFECParam(int32_t, int32_t, int32_t) override { return 0; }
+  int32_t SetFECParam(int32_t n, int32_t m, int32_t r) override {
+    return note("SetFECParam(" + std::to_string(n) + "," + std::to_string(m) + "," + std::to_string(r) + ")"), 0;
+  }
   bool IsMicEnabled() override { return false; }
   bool IsSpeakerEnabled() override { return false; }
   bool IsCaptureRunning() override { return false; }
@@ -164,7 +178,7 @@ class FakeAudioEngine : public CKAVOInstance,
   int32_t GetStreamStatCount(int32_t*) override { return 0; }
   int32_t GetStreamStats(void*, int32_t*) override { return 0; }
   bool IsStreamStatEnabled() override { return false; }
-  int32_t SetSpareParamA(int32_t) override { return 0; }
+  int32_t SetSpareParamA(int32_t v) override { return note("SetSpareParamA(" + std::to_string(v) + ")"), 0; }
   int32_t GetNetStatRecord(KavoNetStatRecord*) override { return 0; }
   int32_t ReservedG(int32_t) override { return 0; }
   int32_t SetProperty(tagParserProperty*) override { return 0; }
@@ -184,6 +198,26 @@ class FakeAudioEngine : public CKAVOInstance,
   int32_t EnableAECMAEC(bool on) override { return note(std::string("EnableAECMAEC(") + (on ? "1)" : "0)")), 0; }
   bool EnableLoopback(bool on) override { return note(std::string("EnableLoopback(") + (on ? "1)" : "0)")), true; }
   bool IsLoopbackEnabled() override { return false; }
+
+  // DSP control and jitter information.
+  int32_t SetDSPParam(const char* section, const char* key, int32_t type, float value) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      dsp.push_back({section, key, type, value});
+    }
+    return note(std::string("SetDSPParam(") + key + ")"), 0;
+  }
+  int32_t GetPESVinfo(char*, uint64_t*, KavoPesvRecord*) override { return 0; }
+  int32_t GetJitterStatCount(int32_t* n) override { return *n = 0, 0; }
+  int32_t GetJitterStats(JitterStatRecord*, int32_t* n) override { return *n = 0, 0; }
+  int32_t SetJitterMinDelay(int32_t ms) override {
+    return note("SetJitterMinDelay(" + std::to_string(ms) + ")"), 0;
+  }
+  int32_t SetJitterMaxDelayRange(int32_t lower, int32_t upper, int32_t percent) override {
+    return note("SetJitterMaxDelayRange(" + std::to_string(lower) + "," + std::to_string(upper) + "," +
+                std::to_string(percent) + ")"),
+           0;
+  }
 
   // Speaker and microphone: the same device list each.
   int32_t GetOutDevCnt(int32_t* n) override { return *n = static_cast<int32_t>(devices.size()), 0; }
@@ -221,6 +255,8 @@ class FakeAudioEngine : public CKAVOInstance,
   bool offerSpeech = true;
   bool offerRoute = true;
   bool offerAec = true;
+  bool offerDsp = true;
+  bool offerJitter = true;
   int32_t initResult = 0;
   int32_t nsResult = 0;
   std::vector<Device> devices{{"Receiver", "rcv"}, {"Speaker", "spk"}, {"Headset", "hs"}};
@@ -230,6 +266,7 @@ class FakeAudioEngine : public CKAVOInstance,
   CNetworkSink* sink = nullptr;
   std::mutex mutex;
   std::vector<std::string> calls;
+  std::vector<DspSetting> dsp;
   std::vector<Bytes> received;
   uint32_t receivedLo = 0;
   uint32_t receivedHi = 0;
