@@ -431,27 +431,12 @@ class AveragedChannels : public VideoLogicFixture {
   AveragedChannels() {
     const uint32_t a = logic->AddViewIndex(1), b = logic->AddViewIndex(2);
     logic->AddViewIndex(3);
-    tagRecvVideoStat wideCh;
-    wideCh.fLossRate = 0.1f;
-    wideCh.uDecFps = 20;
-    wideCh.uWidth = 640;
-    wideCh.uWindowMean = 10;
-    wideCh.uRecvKbps = 300;
-    wideCh.uDecKbps = 280;
-    wideCh.uStalls = 3;
-    wideCh.uFluency[0] = 2;
-    wideCh.uFluency[1] = 90;
-    wideCh.nHwState2 = 5;
-    tagRecvVideoStat narrowCh;
-    narrowCh.fLossRate = 0.3f;
-    narrowCh.uDecFps = 10;
-    narrowCh.uWidth = 319;
-    narrowCh.uWindowMean = 30;
-    narrowCh.uRecvKbps = 100;
-    narrowCh.uDecKbps = 80;
-    narrowCh.uStalls = 0;
-    narrowCh.uFluency[0] = 4;
-    narrowCh.nHwState2 = 7;
+    const tagRecvVideoStat wideCh{.fLossRate = 0.1f, .uWindowMean = 10, .uRecvKbps = 300,
+                                  .uDecKbps = 280, .uDecFps = 20, .uWidth = 640,
+                                  .uFluency = {2, 90}, .uStalls = 3, .nHwState2 = 5};
+    const tagRecvVideoStat narrowCh{.fLossRate = 0.3f, .uWindowMean = 30, .uRecvKbps = 100,
+                                    .uDecKbps = 80, .uDecFps = 10, .uWidth = 319,
+                                    .uFluency = {4, 0}, .uStalls = 0, .nHwState2 = 7};
     engine->recvStats[static_cast<int32_t>(a)] = wideCh;
     engine->recvStats[static_cast<int32_t>(b)] = narrowCh;
   }
