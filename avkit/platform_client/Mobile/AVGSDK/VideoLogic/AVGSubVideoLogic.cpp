@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cinttypes>
+#include <map>
 
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
@@ -10,6 +11,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/SubScreenQosStrategy.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"
 
 namespace avgsubvideologic_detail {
 constexpr const char* kSource = "platform_client/Mobile/AVGSDK/VideoLogic/AVGSubVideoLogic";
@@ -310,7 +312,12 @@ void CAVGSubVideoLogic::OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* v
   record.small.uiCodec = tagVideoQosParam::kCodecNone;
   svd::logRecord("OnRecvVidQosPush", record);
   CScopePtr<IMultiMediaEngine> engine = Engine();
-  if (strategy_ && SendStarted(engine.get())) engine->SetVidParam(&record);
+  if (strategy_ && SendStarted(engine.get())) {
+    // The strategy's own say on the server's record (in its fit mode the
+    // captured screen's size replaces the pushed one).
+    strategy_->GetEncodeSize(&record);
+    engine->SetVidParam(&record);
+  }
   std::lock_guard<std::mutex> lock(lock_);
   current_ = record;
 }
@@ -352,6 +359,43 @@ void CAVGSubVideoLogic::SetCPUVideoAbility(uint16_t ability) {
 tagVideoQosParam CAVGSubVideoLogic::CurrentRecord() {
   std::lock_guard<std::mutex> lock(lock_);
   return current_;
+}
+
+// ---- Statistics ----
+
+bool CAVGSubVideoLogic::GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv) {
+  CScopePtr<IMultiMediaEngine> engine = Engine();
+  if (!engine) return false;
+  uint32_t upLoss;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    upLoss = lastUpLoss_;
+  }
+  std::map<uint64_t, uint32_t> channels;
+  views_.CopyMap(channels);
+  uint32_t first = 0;
+  for (const auto& entry : channels)
+    if (first == 0 || entry.second < first) first = entry.second;
+
+  std::lock_guard<std::mutex> lock(engineLock_);
+  bool filled = false;
+  tagVideoEncStat enc;
+  if (send && engine->GetVideoStat(&enc)) {
+    send->uiBitRate = enc.dwValue[tagVideoEncStat::kBigSentKbps];
+    send->uiEncFps = enc.dwValue[tagVideoEncStat::kBigSentFps];
+    send->uiSendLoss = upLoss;
+    filled = true;
+  }
+  tagRecvVideoStat figures;
+  if (recv && first != 0 && engine->GetRecvVideoStat(static_cast<int32_t>(first), &figures)) {
+    recv->fLoss = figures.fLossRate;
+    recv->uiJitter = figures.uWindowMean;
+    recv->uiBitRate = figures.uRecvKbps;
+    recv->uiDecodeBitRate = figures.uDecKbps;
+    recv->uiDecodeFps = figures.uDecFps;
+    filled = true;
+  }
+  return filled;
 }
 
 #undef SV_LOG

@@ -88,6 +88,14 @@ class CAVGSubVideoLogic : public IMediaEngineSink, public CRefCountSafe {
   void SetCPUVideoAbility(uint16_t ability);
   tagVideoQosParam CurrentRecord();
 
+  // ---- Statistics (under the engine lock) ----
+  // The screen picture's send figures with the up-link loss of the last
+  // hello, when the engine has encode figures; when `recv` is given, the
+  // receive figures of the lowest screen channel, when the engine has
+  // them. Each record is written only when its figures exist; true when
+  // either was.
+  bool GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv);
+
  protected:
   ~CAVGSubVideoLogic() override;
 

@@ -855,7 +855,10 @@ void CAVGVideoLogic::RecvSubVideoData(uint64_t sender, uint32_t value, const uns
   if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->RecvSubVideoData(sender, value, data, length);
 }
 
-bool CAVGVideoLogic::GetSubVideoStat(tagSubVideoSendStat*, tagVideoRecvStat*) { return false; }
+bool CAVGVideoLogic::GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv) {
+  CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+  return sub && sub->GetSubVideoStat(send, recv);
+}
 
 bool CAVGVideoLogic::GetSendVideoStat(tagVideoSendStat* out, uint64_t* size) {
   uint16_t upLoss;

@@ -102,6 +102,8 @@ struct tagVideoRecvStat {
 struct tagSubVideoSendStat {
   uint32_t uiBitRate = 0;
   uint32_t uiEncFps = 0;
+  // The up-link loss of the last hello (0.01 %).
+  uint32_t uiSendLoss = 0;
 };
 
 // One user's decode entry: the value is the source type handed to that

@@ -14,7 +14,6 @@
 // thread's, read and written under the engine's statistics lock.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,6 +21,9 @@
 #include <vector>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaQuality.h"
+
+struct JitterStatRecord;
+struct KavoSpeechBreakInfo;
 
 // The encode-side figures (37 words; see the index names).
 struct tagVideoEncStat {
@@ -54,6 +56,53 @@ struct tagVideoEncStat {
 };
 static_assert(sizeof(tagVideoEncStat) == 148);
 
+// Fills the big picture of an encode record whose width or height is 0
+// from the engine's cached big-stream words (codec type, width, height,
+// frame rate, bitrate, ...): width and height, and with `all` also the
+// codec type, frame rate and bitrate.
+void DefaultBigPicture(tagVideoEncStat* stat, const uint32_t cachedBig[8], bool all);
+
+// One entry of the audio record's per-stream list, laid out as the room's
+// channel record: the speech engine's eight words for the stream (user id
+// low and high first), that user's speech-break pair (first and second
+// score, one word each), the jitter interface's seven figures for the same
+// user (least required delay, target delay, buffered ms, accelerate,
+// expand, concealment and loss rates), then words nobody fills.
+struct tagAudioStreamStat {
+  uint32_t stream[8] = {};
+  uint32_t quality[2] = {};
+  int32_t jitter[7] = {};
+  uint32_t reserved[5] = {};
+};
+static_assert(sizeof(tagAudioStreamStat) == 88);
+
+// The speech score of the users the audio engine's speech-break records
+// name (word 2 holds the bad-tick share in bits 16-23
+// and the minor-tick share in bits 8-15, both out of 20; word 3 the
+// average output peak; words 5 and 6 the user id; the last half-word the
+// decoder's sample rate).
+struct tagSpeechUser {
+  uint32_t idLow = 0;
+  uint32_t idHigh = 0;
+  uint32_t pair = 0;  // the user's audio quality pair
+};
+struct tagSpeechScore {
+  uint32_t score = 0;  // first score in bits 0-7, second in bits 8-15
+  bool valid = false;  // some user was heard
+  std::vector<tagSpeechUser> users;
+};
+// Each user's audio pair from its decoder rate, its share of the received
+// audio bit rate (split evenly among the users heard), its bad share as the
+// loss value and its minor share as the second impairment; the score is
+// their average over the users heard (average peak above 0).
+tagSpeechScore ScoreSpeechBreaks(const KavoSpeechBreakInfo* records, int32_t count, uint32_t recvBitsPerSecond);
+
+// One entry per stream entry (eight words each), with the jitter record
+// and the speech user of the same 64-bit user id where there are.
+std::vector<tagAudioStreamStat> BuildAudioStreamList(const uint32_t* streams, int32_t streamCount,
+                                                     const JitterStatRecord* jitter, int32_t jitterCount,
+                                                     const std::vector<tagSpeechUser>& users);
+
 // The audio figures the engine reports.
 struct tagAudioStat {
   uint32_t uiRecvExpected = 0;  // from the receive-quality calculator
@@ -63,7 +112,7 @@ struct tagAudioStat {
   uint32_t uiJitter = 0;        // the calculator's per-window mean
   uint32_t uiQuality0 = 0;      // speech score fraction (score & 255)
   uint32_t uiQuality1 = 0;      // speech score integer part (score >> 8)
-  std::vector<std::array<uint8_t, 88>> channels;
+  std::vector<tagAudioStreamStat> channels;
   uint8_t bQualityValid = 0;
   uint32_t uiThresholds[8] = {};
   uint32_t uiDelay = 0;         // first value of SetAudioStatInfo

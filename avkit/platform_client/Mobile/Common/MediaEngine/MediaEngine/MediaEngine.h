@@ -423,6 +423,9 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   void EnsureEncSessionLocked();
   void ResetVideoCaches();
   void ClearHistograms();
+  // Rebuilds the audio record's per-stream list and speech score and feeds
+  // the speech histogram (statistics lock held).
+  void RefreshAudioStreams(uint32_t recvBitsPerSecond);
   void SetStarted(int32_t type, bool on);
 
   // Flags.

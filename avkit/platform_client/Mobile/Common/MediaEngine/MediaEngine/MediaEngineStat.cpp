@@ -7,6 +7,7 @@
 
 #include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/comp/libKAVO/KAVOEngineStat.h"
+#include "avkit/comp/libKAVO/KavoRecvStat.h"
 #include "avkit/comp/libKAVO/SpeechEngine.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/Audio/NetWorkSinkImp.h"
@@ -21,6 +22,8 @@ constexpr const char* kSource = "platform_client/Mobile/Common/MediaEngine/Media
 // GetVideoStat evaluates the fluency at most once per this interval.
 constexpr uint32_t kFluencyIntervalMs = 2000;
 constexpr uint32_t kFluencyCap = 50;
+// Speech scores from 51 points on stay out of the speech histogram.
+constexpr uint32_t kSpeechScoreLimit = 51 * 256;
 }  // namespace enginestat_detail
 
 #define ES_LOG(level, function, ...)                                                                    \
@@ -50,6 +53,7 @@ int32_t CMultiMediaEngine::GetVideoStat(void* out) {
     std::lock_guard<std::mutex> lock(m_encLock);
     if (!m_pVideoEncSess) return 0;
     m_pVideoEncSess->GetEncVideoStat(stat);
+    DefaultBigPicture(stat, m_bigCache, true);
   }
   const uint32_t now = static_cast<uint32_t>(xp_gettickcount());
   if (!m_bVideoStatTimed) {
@@ -126,6 +130,7 @@ int32_t CMultiMediaEngine::GetEncStreamStat(void* out, int32_t small) {
     std::lock_guard<std::mutex> lock(m_encLock);
     if (!m_pVideoEncSess) return 0;
     m_pVideoEncSess->GetEncVideoStat(&stat);
+    DefaultBigPicture(&stat, m_bigCache, false);
   }
   m_capturedFrames.CheckWindow();
   const uint32_t captureFps = (m_capturedFrames.GetCountRate(10) + 5) / 10;
@@ -147,6 +152,53 @@ int32_t CMultiMediaEngine::GetEncStreamStat(void* out, int32_t small) {
   return 1;
 }
 
+void CMultiMediaEngine::RefreshAudioStreams(uint32_t recvBitsPerSecond) {
+  constexpr int32_t kMaxStreams = 10;
+  constexpr int32_t kStreamWords = 8;
+  constexpr int32_t kMaxJitterUsers = 10;
+  constexpr int32_t kSpeechBreakBytes = 1024;
+  int32_t streams = 0;
+  m_pSpeechEngine->GetStreamStatCount(&streams);
+  if (streams > kMaxStreams - 1) {
+    ES_LOG(5, "GetAudioStat", "nSize = %d\n", static_cast<int>(streams));
+    streams = kMaxStreams;
+  }
+  std::vector<uint32_t> streamWords(static_cast<size_t>(kMaxStreams * kStreamWords));
+  if (streams > 0) m_pSpeechEngine->GetStreamStats(streamWords.data(), &streams);
+  streams = std::clamp(streams, 0, kMaxStreams);
+
+  std::vector<JitterStatRecord> jitter(kMaxJitterUsers);
+  int32_t jitterCount = 0;
+  void* found = nullptr;
+  if (GetEngineInterface("kavo_JitterInfo", &found) && found) {
+    auto* info = static_cast<CKAVOJitterCtrl*>(found);
+    info->GetJitterStatCount(&jitterCount);
+    jitterCount = std::clamp(jitterCount, 0, kMaxJitterUsers);
+    if (jitterCount > 0) info->GetJitterStats(jitter.data(), &jitterCount);
+    jitterCount = std::clamp(jitterCount, 0, kMaxJitterUsers);
+  }
+
+  constexpr int32_t kSpeechRecords = kSpeechBreakBytes / static_cast<int32_t>(sizeof(KavoSpeechBreakInfo));
+  std::vector<KavoSpeechBreakInfo> breaks(kSpeechRecords);
+  int32_t breakCount = 0;
+  found = nullptr;
+  if (GetEngineInterface("kavo_SpeechBreakDetect", &found) && found) {
+    breakCount = kSpeechRecords;
+    if (static_cast<CKAVOSpeechBreakDetect*>(found)->GetSpeechBreakList(breaks.data(), &breakCount) != 0)
+      breakCount = 0;
+    breakCount = std::clamp(breakCount, 0, kSpeechRecords);
+  }
+  const tagSpeechScore speech = ScoreSpeechBreaks(breaks.data(), breakCount, recvBitsPerSecond);
+  if (speech.valid && speech.score < enginestat_detail::kSpeechScoreLimit)
+    m_speechHist.Add(speech.score >> 8);
+
+  tagAudioStat& a = m_audioStat;
+  a.channels = BuildAudioStreamList(streamWords.data(), streams, jitter.data(), jitterCount, speech.users);
+  a.uiQuality0 = speech.score & 0xFF;
+  a.uiQuality1 = speech.score >> 8;
+  a.bQualityValid = speech.valid ? 1 : 0;
+}
+
 int32_t CMultiMediaEngine::GetAudioStat(void* out, int32_t refresh) {
   auto* stat = static_cast<tagAudioStat*>(out);
   if (!stat || !m_pSpeechEngine) return 0;
@@ -163,7 +215,9 @@ int32_t CMultiMediaEngine::GetAudioStat(void* out, int32_t refresh) {
       downLoss = holder.stat.fLoss;
     }
     m_recvAudioBytes.Update();
-    a.uiRecvKbps = m_recvAudioBytes.GetByteRate(8) / 1000;
+    const uint32_t recvBits = m_recvAudioBytes.GetByteRate(8);
+    a.uiRecvKbps = recvBits / 1000;
+    RefreshAudioStreams(recvBits);
     a.uiDelay = m_uAudioStatA;
     a.uiLossTime = m_uAudioStatB;
     if (m_pNetSink) {

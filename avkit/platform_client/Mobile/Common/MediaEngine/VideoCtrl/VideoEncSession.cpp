@@ -20,6 +20,8 @@ constexpr const char* kEncSessModule = "CVideoEncSession";
 constexpr uint32_t kEncSessMaxWidth = 1920;
 constexpr uint32_t kEncSessMaxHeight = 1200;
 constexpr uint32_t kEncSessMiniStream = 3;
+// The statistics line is written at most once per this interval.
+constexpr uint32_t kStatLogMs = 1000;
 
 uint32_t EncSessNowMs() { return static_cast<uint32_t>(xp_gettickcount()); }
 
@@ -177,6 +179,11 @@ void CVideoEncSession::ApplyClarity(const tagVidEncCmd& cmd) {
   m_pEnc->SetClarityAuto(m_nClarityAuto);
 }
 
+void CVideoEncSession::StoreArgs(StreamArgs* stream, const StreamArgs& args) {
+  std::lock_guard<std::mutex> lock(m_statLock);
+  *stream = args;
+}
+
 void CVideoEncSession::HandleCommand(const tagVidEncCmd& cmd) {
   const auto i = [](uint32_t v) { return static_cast<int32_t>(v); };
   const StreamArgs args{cmd.uCodecType, cmd.uWidth, cmd.uHeight, cmd.uFps, cmd.uBitrate};
@@ -190,7 +197,7 @@ void CVideoEncSession::HandleCommand(const tagVidEncCmd& cmd) {
       if (m_uOptionBlock != 0) m_pEnc->SetOptionBlock(true);
       m_pEnc->SetTemporalMode(i(cmd.uTemporalMode));
       ApplyClarity(cmd);
-      m_big = args;
+      StoreArgs(&m_big, args);
       m_bigStat.ResetTotalCount();
       break;
     case enCmdCreatSmallVidEncArg:
@@ -202,7 +209,7 @@ void CVideoEncSession::HandleCommand(const tagVidEncCmd& cmd) {
       if (m_uOptionBlock != 0) m_pEncMini->SetOptionBlock(true);
       m_pEncMini->SetTemporalMode(i(cmd.uTemporalMode));
       ApplyClarity(cmd);
-      m_small = args;
+      StoreArgs(&m_small, args);
       m_smallStat.ResetTotalCount();
       break;
     case enCmdReSetVidEncArg: {
@@ -212,7 +219,7 @@ void CVideoEncSession::HandleCommand(const tagVidEncCmd& cmd) {
                           cmd.uHardware != 0, i(cmd.uRcVbvRate), cmd.uFecOutBand != 0);
       m_pEnc->SetTemporalMode(i(cmd.uTemporalMode));
       ApplyClarity(cmd);
-      m_big = args;
+      StoreArgs(&m_big, args);
       break;
     }
     case enCmdReSetSmallVidEncArg: {
@@ -222,17 +229,17 @@ void CVideoEncSession::HandleCommand(const tagVidEncCmd& cmd) {
                               tight ? false : cmd.uHardware != 0, i(cmd.uRcVbvRate), cmd.uFecOutBand != 0);
       m_pEncMini->SetTemporalMode(i(cmd.uTemporalMode));
       ApplyClarity(cmd);
-      m_small = args;
+      StoreArgs(&m_small, args);
       break;
     }
     case enCmdCloseVidEnc:
       m_pEnc->UnInit();
-      m_big = StreamArgs{};
+      StoreArgs(&m_big, StreamArgs{});
       m_bigStat.ResetTotalCount();
       break;
     case enCmdCloseSmallVidEnc:
       m_pEncMini->UnInit();
-      m_small = StreamArgs{};
+      StoreArgs(&m_small, StreamArgs{});
       m_smallStat.ResetTotalCount();
       break;
     case enCmdSetVidFecArg: {
@@ -242,6 +249,7 @@ void CVideoEncSession::HandleCommand(const tagVidEncCmd& cmd) {
         enc->SetGopDuration(i(cmd.uGopDuration));
         enc->SetFecInfo(i(f[0]), i(f[1]), i(f[2]), i(f[3]), i(f[4]), i(f[5]), i(f[6]), i(f[7]), i(f[8]));
       }
+      std::lock_guard<std::mutex> lock(m_statLock);
       m_uFecPercent[0] = f[0];
       m_uFecPercent[1] = f[1];
       break;
@@ -380,6 +388,53 @@ void CVideoEncSession::OnSendTimer() {
     SendBurst(rate);
   }
   if (m_uWrite - m_uRead <= kRelievedAt) m_bCongested.store(false);
+}
+
+int32_t CVideoEncSession::GetEncVideoStat(tagVideoEncStat* out) {
+  if (out == nullptr) return 0;
+  using S = tagVideoEncStat;
+  std::lock_guard<std::mutex> lock(m_statLock);
+  uint32_t* v = m_encStat.dwValue;
+  v[S::kCaptureFps] = m_capturedStat.GetCountRate(10);
+  v[S::kKeyFec] = m_uFecPercent[0];
+  v[S::kRefFec] = m_uFecPercent[1];
+  // The rates first: reading one closes a window that is due, which also
+  // moves its frames into the totals.
+  v[S::kBigSentFps] = m_bigStat.GetCountRate(1);
+  v[S::kSmallSentFps] = m_smallStat.GetCountRate(1);
+  v[S::kSentFrames] = static_cast<uint32_t>(m_bigStat.GetTotalCount() + m_smallStat.GetTotalCount());
+  CVideoEncoder* big = m_pEnc.get();
+  CVideoEncoder* small = m_pEncMini.get();
+  const auto param = [](CVideoEncoder* enc, int32_t code) {
+    return enc != nullptr ? static_cast<uint32_t>(enc->GetParam(code)) : 0u;
+  };
+  v[S::kBigWidth] = m_big.uWidth;
+  v[S::kBigHeight] = m_big.uHeight;
+  v[S::kBigCodec] = m_big.uCodecType;
+  v[S::kBigSentKbps] = big != nullptr ? big->GetSendBitrate() : 0;
+  v[S::kBigHwState] = big != nullptr ? static_cast<uint32_t>(big->GetHwState()) : 0;
+  v[S::kBigHwError] = big != nullptr && big->GetHwEncError() ? 1 : 0;
+  v[S::kBigHwRate] = big != nullptr ? static_cast<uint32_t>(big->GetHwRateClass()) : 0;
+  v[S::kBigEncBitrate] = param(big, 4);
+  v[S::kSmallWidth] = m_small.uWidth;
+  v[S::kSmallHeight] = m_small.uHeight;
+  v[S::kSmallCodec] = m_small.uCodecType;
+  v[S::kSmallSentKbps] = small != nullptr ? small->GetSendBitrate() : 0;
+  v[S::kSmallHwState] = small != nullptr ? static_cast<uint32_t>(small->GetHwState()) : 0;
+  v[S::kSmallEncBitrate] = param(small, 4);
+  v[S::kBigEncWidth] = param(big, 1);
+  v[S::kBigEncHeight] = param(big, 2);
+  *out = m_encStat;
+  const uint32_t now = EncSessNowMs();
+  if (now - m_uStatLogTime > kStatLogMs) {
+    m_uStatLogTime = now;
+    VES_LOG(4, "GetEncVideoStat", "capfps :%d ifec:%d pfec:%d dwPkt_S:%d encSendfps:%d encSendbitrate:%d encbit %d  %d",
+            static_cast<int>(v[S::kCaptureFps]), static_cast<int>(v[S::kKeyFec]), static_cast<int>(v[S::kRefFec]),
+            static_cast<int>(v[S::kSentFrames]), static_cast<int>(v[S::kBigSentFps]),
+            static_cast<int>(v[S::kBigSentKbps]), static_cast<int>(v[S::kBigEncBitrate]),
+            static_cast<int>(v[S::kSmallEncBitrate]));
+  }
+  return 1;
 }
 
 uint32_t CVideoEncSession::Queued() {

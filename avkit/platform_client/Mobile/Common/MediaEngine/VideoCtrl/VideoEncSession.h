@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "avkit/XPlatform/xputil/xplock.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/IntervalStat.h"
@@ -115,13 +116,9 @@ class CVideoEncSession {
 
   // State read by the engine and by tests.
 
-  // The figures of a session that has encoded nothing: all 0; 0 without
-  // out, else 1.
-  int32_t GetEncVideoStat(tagVideoEncStat* out) {
-    if (!out) return 0;
-    *out = tagVideoEncStat{};
-    return 1;
-  }
+  // Refreshes the encode figures from the counters and both encoders and
+  // copies them out (a line at most once a second); 0 without out, else 1.
+  int32_t GetEncVideoStat(tagVideoEncStat* out);
 
   uint8_t FitInside() const { return m_uFitInside; }
   uint8_t OptionBlock() const { return m_uOptionBlock; }
@@ -155,6 +152,8 @@ class CVideoEncSession {
   // Temporal mode, adaptive flag and clarity filter settings of a create or
   // reset command.
   void ApplyClarity(const tagVidEncCmd& cmd);
+  // Stores one stream's arguments under the statistics lock.
+  void StoreArgs(StreamArgs* stream, const StreamArgs& args);
   void SendPaced(uint32_t rate);
   void SendBurst(uint32_t rate);
   // Hands the packet at the read counter to the owner sink (ring lock held).
@@ -186,9 +185,14 @@ class CVideoEncSession {
   int32_t m_nClarityGrade = 0;
   int32_t m_nClarityAuto = 0;
   int32_t m_nClarityResult = 0;
+  // The stream arguments and FEC percentages are the worker's, read by the
+  // statistics under the statistics lock, which also guards the record.
+  std::mutex m_statLock;
   StreamArgs m_big;
   StreamArgs m_small;
   uint32_t m_uFecPercent[2] = {0, 0};
+  tagVideoEncStat m_encStat;
+  uint32_t m_uStatLogTime = 0;
 
   xpmutex_t m_ringLock;
   uint8_t m_ring[kRingSlots][kSlotBytes];

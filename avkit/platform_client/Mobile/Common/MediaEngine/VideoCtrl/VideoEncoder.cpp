@@ -280,7 +280,7 @@ int CVideoEncoder::Init(int32_t codecType, int32_t width, int32_t height, int32_
 
   m_bInit = true;
   VENC_LOG(4, "Init", "CVideoEncoder::Init.Sucess m_bHwEncError= %d", m_bHwEncError ? 1 : 0);
-  m_pSendStat = std::make_unique<CIntervalStat>(1);
+  RestartSendStat();
   return opened;
 }
 
@@ -317,7 +317,7 @@ int CVideoEncoder::SetEncParam(int32_t codecType, int32_t width, int32_t height,
     CodecParam(kVEncParamMaxQp, maxQp);
   }
   if (gopDuration != 0) m_nGopDuration = std::clamp(gopDuration, 10, 300);
-  m_pSendStat = std::make_unique<CIntervalStat>(1);
+  RestartSendStat();
   return 1;
 }
 
@@ -761,7 +761,10 @@ void CVideoEncoder::OnOutput(const uint8_t* data, int32_t length, uint32_t count
   Raise(kEventFromCodec, rec.uCaptureTime);
   if (m_p264File != nullptr) std::fwrite(data, 1, static_cast<size_t>(length), m_p264File);
 
-  m_pSendStat->Add(static_cast<uint32_t>(length));
+  {
+    std::lock_guard<std::mutex> lock(m_sendStatLock);
+    m_pSendStat->Add(static_cast<uint32_t>(length));
+  }
   m_nLastLength = length;
   m_fLastQp = qp;
 
@@ -840,7 +843,16 @@ int32_t CVideoEncoder::GetParam(int32_t code) {
   }
 }
 
-uint32_t CVideoEncoder::GetSendBitrate() { return m_pSendStat->GetByteRate(8) / 1000; }
+uint32_t CVideoEncoder::GetSendBitrate() {
+  std::lock_guard<std::mutex> lock(m_sendStatLock);
+  return m_pSendStat->GetByteRate(8) / 1000;
+}
+
+void CVideoEncoder::RestartSendStat() {
+  auto fresh = std::make_unique<CIntervalStat>(1);
+  std::lock_guard<std::mutex> lock(m_sendStatLock);
+  m_pSendStat = std::move(fresh);
+}
 
 int32_t CVideoEncoder::GetHwState() const {
   if (m_bHwEnc && m_bHwEncError) return -1;

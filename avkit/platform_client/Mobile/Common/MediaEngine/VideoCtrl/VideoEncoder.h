@@ -153,6 +153,7 @@ class CVideoEncoder {
   const uint8_t* FitPicture(const uint8_t* picture, int32_t width, int32_t height);
   void Raise(int32_t base, uint32_t time);
   void OpenDumps();
+  void RestartSendStat();
   void CloseDumps();
 
   const bool m_bMultiStream;
@@ -219,6 +220,9 @@ class CVideoEncoder {
   std::vector<uint8_t> m_converted;
   const uint8_t* m_pLastFitted = nullptr;
   CVideoRTPPacker m_packer;
+  // Replaced when the encoder is (re)configured while the owner's
+  // statistics read it from another thread: both under its lock.
+  std::mutex m_sendStatLock;
   std::unique_ptr<CIntervalStat> m_pSendStat;
   std::unique_ptr<CVideoAdaptCtrl> m_pAdapt;
   std::unique_ptr<CPictureMotionMeter> m_pMotion;

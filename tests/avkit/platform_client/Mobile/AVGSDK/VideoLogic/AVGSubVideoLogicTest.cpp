@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGSubVideoLogic.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoLogicTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosTestSupport.h"
@@ -11,11 +14,33 @@ namespace {
 
 using videoqostest::Counted;
 
+// A fake engine that also answers the screen logic's statistics calls
+// from its tables, as the real one lays its records out.
+class StatEngine : public FakeEngine {
+ public:
+  int32_t GetVideoStat(void* out) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!hasEnc) return 0;
+    *static_cast<tagVideoEncStat*>(out) = enc;
+    return 1;
+  }
+  int32_t GetRecvVideoStat(int32_t index, void* out) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = recvFigures.find(index);
+    if (found == recvFigures.end()) return 0;
+    *static_cast<tagRecvVideoStat*>(out) = found->second;
+    return 1;
+  }
+  bool hasEnc = false;
+  tagVideoEncStat enc;
+  std::map<int32_t, tagRecvVideoStat> recvFigures;
+};
+
 // The engine the screen logic makes (one per test).
-FakeEngine* g_subEngine = nullptr;
+StatEngine* g_subEngine = nullptr;
 
 int32_t makeSubEngine(const tag_bi_stru16&, IMultiMediaEngine** out, int32_t) {
-  g_subEngine = new FakeEngine();
+  g_subEngine = new StatEngine();
   g_subEngine->AddRef();  // the test's own reference
   *out = g_subEngine;
   return 1;
@@ -166,6 +191,66 @@ TEST_F(SubVideoFixture, TheSubBlockOfAFlowControlPushBecomesTheScreenRecord) {
   EXPECT_EQ(g_subEngine->params[0].small.uiCodec, tagVideoQosParam::kCodecNone);
   EXPECT_EQ(sub->CurrentRecord().big.uiWidth, 1280u);
   EXPECT_TRUE(engine->params.empty());
+}
+
+TEST_F(SubVideoFixture, StatisticsComeFromTheScreenEngineWithTheLastUpLoss) {
+  tagSubVideoSendStat send;
+  send.uiBitRate = 1;
+  tagVideoRecvStat recv;
+  recv.uiJitter = 777;
+  // No figures at all: nothing is written.
+  EXPECT_FALSE(logic->GetSubVideoStat(&send, &recv));
+  EXPECT_EQ(send.uiBitRate, 1u);
+  EXPECT_EQ(recv.uiJitter, 777u);
+
+  // The receive figures are the lowest channel's, whichever user has it,
+  // and come without any of the sender's.
+  const uint64_t late = 9009, early = 9005;
+  RecordingRender render;
+  ASSERT_TRUE(logic->SetSubVideoRender(late, &render));   // channel 1
+  ASSERT_TRUE(logic->SetSubVideoRender(early, &render));  // channel 2
+  tagRecvVideoStat first;
+  first.fLossRate = 2.5f;
+  first.uWindowMean = 33;
+  first.uRecvKbps = 140;
+  first.uDecKbps = 120;
+  first.uDecFps = 95;
+  tagRecvVideoStat second = first;
+  second.uRecvKbps = 999;
+  {
+    std::lock_guard<std::mutex> lock(g_subEngine->mutex);
+    g_subEngine->recvFigures[1] = first;
+    g_subEngine->recvFigures[2] = second;
+  }
+  EXPECT_TRUE(logic->GetSubVideoStat(&send, &recv));
+  EXPECT_EQ(send.uiBitRate, 1u);
+  EXPECT_FLOAT_EQ(recv.fLoss, 2.5f);
+  EXPECT_EQ(recv.uiJitter, 33u);
+  EXPECT_EQ(recv.uiBitRate, 140u);
+  EXPECT_EQ(recv.uiDecodeBitRate, 120u);
+  EXPECT_EQ(recv.uiDecodeFps, 95u);
+
+  // The send figures: the big picture's sent rate and frame rate, with the
+  // up-link loss of the last hello.
+  logic->OnHelloEnd(40, 250);
+  {
+    std::lock_guard<std::mutex> lock(g_subEngine->mutex);
+    g_subEngine->hasEnc = true;
+    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentKbps] = 180;
+    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentFps] = 7;
+    g_subEngine->enc.dwValue[tagVideoEncStat::kSmallSentKbps] = 55;
+  }
+  EXPECT_TRUE(logic->GetSubVideoStat(&send, nullptr));
+  EXPECT_EQ(send.uiBitRate, 180u);
+  EXPECT_EQ(send.uiEncFps, 7u);
+  EXPECT_EQ(send.uiSendLoss, 250u);
+
+  // Without the first user's render (and channel) the next one's figures
+  // are read.
+  ASSERT_TRUE(logic->SetSubVideoRender(late, nullptr));
+  recv = tagVideoRecvStat();
+  EXPECT_TRUE(logic->GetSubVideoStat(&send, &recv));
+  EXPECT_EQ(recv.uiBitRate, 999u);
 }
 
 }  // namespace

@@ -20,30 +20,10 @@ using mediaenginetest::Bytes;
 using mediaenginetest::EngineRef;
 using mediaenginetest::FakeAudioEngine;
 using mediaenginetest::FakeFactory;
+using mediaenginetest::LogCapture;
 using mediaenginetest::Packet;
 using mediaenginetest::RecordingSink;
 
-// Collects the AV log's lines.
-struct LogCapture {
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static int Callback(const char* line, int) {
-    Lines().emplace_back(line);
-    return 1;
-  }
-  LogCapture() {
-    Lines().clear();
-    LogWriter::GetInstance()->SetLogParam(false, false, nullptr, &Callback);
-    LogWriter::GetInstance()->SetLogLevel(5);
-  }
-  ~LogCapture() { LogWriter::resetForTesting(); }
-  bool Has(const std::string& text) const {
-    return std::any_of(Lines().begin(), Lines().end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-  }
-};
 
 bool Contains(const std::vector<std::string>& calls, const std::string& call) {
   return std::find(calls.begin(), calls.end(), call) != calls.end();

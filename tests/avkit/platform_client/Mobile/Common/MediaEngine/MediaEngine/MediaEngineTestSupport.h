@@ -4,20 +4,67 @@
 #pragma once
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "avkit/comp/libKAVO/SpeechEngine.h"
+#include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngineSink.h"
 
 namespace mediaenginetest {
 
 using Bytes = std::vector<uint8_t>;
+
+// Waits for a condition that another thread brings about.
+inline bool eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Collects the AV log's lines (all levels up to 5), from whichever thread
+// writes them.
+struct LogCapture {
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  static int Callback(const char* line, int) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Lines().emplace_back(line);
+    return 1;
+  }
+  LogCapture() {
+    {
+      std::lock_guard<std::mutex> lock(Mutex());
+      Lines().clear();
+    }
+    LogWriter::GetInstance()->SetLogParam(false, false, nullptr, &Callback);
+    LogWriter::GetInstance()->SetLogLevel(5);
+  }
+  ~LogCapture() { LogWriter::resetForTesting(); }
+  bool Has(const std::string& text) const { return Count(text) > 0; }
+  size_t Count(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return static_cast<size_t>(std::count_if(Lines().begin(), Lines().end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    }));
+  }
+};
 
 class RecordingSink : public IMediaEngineSink {
  public:

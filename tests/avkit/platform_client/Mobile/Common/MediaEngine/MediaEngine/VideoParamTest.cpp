@@ -18,18 +18,10 @@
 namespace videoparam_test {
 
 using mediaenginetest::EngineRef;
+using mediaenginetest::eventually;
 using mediaenginetest::FakeFactory;
 using mediaenginetest::RecordingSink;
 using videopacket_test::LogCapture;
-
-bool eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 uint32_t wordAt(const uint8_t* bytes, size_t offset) {
   uint32_t v;

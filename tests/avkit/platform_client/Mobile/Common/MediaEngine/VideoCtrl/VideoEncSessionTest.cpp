@@ -272,6 +272,72 @@ TEST_F(VideoEncSessionTest, SlowBurstsRunEverySecondTick) {
   EXPECT_EQ(sink.count(), 4u);
 }
 
+TEST_F(VideoEncSessionTest, TheFiguresCountTwoSecondsOfFramesAndLogOncePerSecond) {
+  const auto since = clock_->monotonicNow();
+  const auto at = [&](int ms) {
+    clock_->advance(since + std::chrono::milliseconds(ms) - clock_->monotonicNow());
+  };
+  openBoth();
+  tagVidEncCmd fec = command(enCmdSetVidFecArg, 0, 0, 0);
+  fec.uFec[0] = 30;
+  fec.uFec[1] = 20;
+  write(fec);
+  ASSERT_TRUE(eventually([&] { return session.FecPercent(1) == 20; }));
+  LogCapture log;
+  // Twenty frames 100 ms apart in the counters' first 2 s window; each
+  // waits for the one before to leave both encoders.
+  for (int k = 0; k < 20; ++k) {
+    at(100 * k);
+    frame(320, 240, 320 * 240 * 3 / 2);
+    ASSERT_TRUE(eventually([&] { return encoded(small) == size_t(k + 1) && encoded(big) == size_t(k + 1); }));
+  }
+  // A refused frame behind the last one: its line means the last frame's
+  // packets have been counted.
+  frame(1921, 1080, 1921 * 1080 * 3 / 2);
+  ASSERT_TRUE(eventually([&] { return log.contains("W: 1921 H:1080"); }));
+
+  at(2000);
+  using S = tagVideoEncStat;
+  tagVideoEncStat stat;
+  EXPECT_EQ(session.GetEncVideoStat(nullptr), 0);
+  ASSERT_EQ(session.GetEncVideoStat(&stat), 1);
+  const uint32_t* v = stat.dwValue;
+  EXPECT_EQ(v[S::kCaptureFps], 100u);  // 20 frames in 2 s, in tenths
+  EXPECT_EQ(v[S::kKeyFec], 30u);
+  EXPECT_EQ(v[S::kRefFec], 20u);
+  EXPECT_EQ(v[S::kSentFrames], 40u);  // both pictures
+  const uint32_t big[] = {320, 240, 3, 10, 8, 0, 0, 0, 400};
+  const uint32_t small[] = {160, 120, 3, 10, 8};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(v[S::kBigWidth + i], big[i]) << "big " << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(v[S::kSmallWidth + i], small[i]) << "small " << i;
+  EXPECT_EQ(v[S::kSmallHwState], 0u);
+  EXPECT_EQ(v[S::kSmallEncBitrate], 100u);
+  EXPECT_EQ(v[S::kBigEncWidth], 320u);
+  EXPECT_EQ(v[S::kBigEncHeight], 240u);
+  for (int i : {19, 20, 22, 30, 34}) EXPECT_EQ(v[i], 0u) << i;
+  EXPECT_TRUE(log.contains("capfps :100 ifec:30 pfec:20 dwPkt_S:40 encSendfps:10 encSendbitrate:8 encbit 400  100"));
+
+  // The line comes again only once more than a second has passed.
+  const auto lines = [&] { return log.count("capfps :"); };
+  at(3000);
+  session.GetEncVideoStat(&stat);
+  EXPECT_EQ(lines(), 1u);
+  at(3001);
+  session.GetEncVideoStat(&stat);
+  EXPECT_EQ(lines(), 2u);
+
+  // Closing the big encoder clears its stream's figures; the commands run
+  // in order, so the FEC command behind it tells when it is done.
+  write(command(enCmdCloseVidEnc, 0, 0, 0));
+  fec.uFec[0] = 31;
+  write(fec);
+  ASSERT_TRUE(eventually([&] { return session.FecPercent(0) == 31; }));
+  ASSERT_EQ(session.GetEncVideoStat(&stat), 1);
+  for (int i : {S::kBigWidth, S::kBigHeight, S::kBigCodec, S::kBigEncBitrate, S::kBigEncWidth, S::kBigEncHeight})
+    EXPECT_EQ(stat.dwValue[i], 0u) << i;
+  EXPECT_EQ(stat.dwValue[S::kSmallWidth], 160u);
+}
+
 TEST(VideoEncSessionLifeTest, InitGivesChannelsAndUnInitStopsTheThreads) {
   LogCapture log;
   PacketRecorder sink;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,28 +39,40 @@ inline std::vector<uint8_t> expectedParity(const std::vector<std::vector<uint8_t
   return parity;
 }
 
-// Captures every line the AV log writes while it lives.
+// Captures every line the AV log writes while it lives, from any thread.
 class LogCapture {
  public:
   LogCapture() {
-    lines().clear();
+    {
+      std::lock_guard<std::mutex> lock(mutex());
+      lines().clear();
+    }
     LogWriter::GetInstance()->SetLogParam(false, false, "", &LogCapture::capture);
   }
   ~LogCapture() { LogWriter::resetForTesting(); }
-  bool contains(const std::string& text) const {
-    for (const std::string& line : lines()) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
+  bool contains(const std::string& text) const { return count(text) > 0; }
+  size_t count() const {
+    std::lock_guard<std::mutex> lock(mutex());
+    return lines().size();
   }
-  size_t count() const { return lines().size(); }
+  size_t count(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mutex());
+    size_t n = 0;
+    for (const std::string& line : lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
 
  private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
   static std::vector<std::string>& lines() {
     static std::vector<std::string> captured;
     return captured;
   }
   static int capture(const char* line, int) {
+    std::lock_guard<std::mutex> lock(mutex());
     lines().emplace_back(line);
     return 0;
   }
