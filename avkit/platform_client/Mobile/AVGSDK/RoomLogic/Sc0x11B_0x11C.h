@@ -39,6 +39,16 @@ struct tagViewRecord {
   uint32_t dwValue[kValues] = {};
 };
 
+// What a view record's values are: one stream block of the flow-control
+// push, in this order.
+enum ViewValue : int {
+  kViewCodec, kViewWidth, kViewHeight, kViewFps, kViewBitRate, kViewGop, kViewGopDuration,
+  kViewFecType, kViewIFec, kViewSPFec, kViewIMtu, kViewMinQP, kViewMaxQP, kViewEncMode,
+  kViewHwAccel, kViewPFec, kViewSPMtu, kViewPMtu, kViewIFecMinPkg, kViewSPFecMinPkg,
+  kViewPFecMinPkg, kViewIMinPkgSize, kViewSPMinPkgSize, kViewPMinPkgSize, kViewFeature,
+  kViewQualityInfo, kViewRcVbv, kViewFecOutBand
+};
+
 // The video controls: views 1 to 3, each present only when the push
 // carried it.
 struct tagVideoControl {

@@ -16,6 +16,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicTypes.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomPushHandlers.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/CpuUsage.h"
@@ -112,13 +113,10 @@ MediaEngineCreateFn g_createEngine = CreateMultiMediaEngine;
 // values).
 constexpr int kAudioControlSampleRate = 0;
 constexpr int kAudioControlBitRate = 3;
-// A view's encoder values, in the order of one picture of the encoder
-// settings: codec, width, height, frame rate, bit rate, GOP type, min QP,
-// max QP.
-enum ViewValue { kViewCodec, kViewWidth, kViewHeight, kViewFps, kViewBitRate, kViewGopType, kViewMinQP, kViewMaxQP };
-
 // Copies `in` into `out` and applies the override file to the copies of
-// the first (main) and second (small) views.
+// the first (main) and second (small) views. A view's values are one
+// stream block of the flow-control push (Sc0x11B_0x11C::ViewValue): the
+// file's "GopType" is the block's GOP, its "GOP" the GOP duration.
 void ApplyEncoderOverride(const Sc0x11B_0x11C::tagVideoControl& in, Sc0x11B_0x11C::tagVideoControl* out) {
   for (int i = 0; i < Sc0x11B_0x11C::tagVideoControl::kViews; ++i) {
     if (in.pView[i]) out->pView[i] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>(*in.pView[i]);
@@ -128,40 +126,50 @@ void ApplyEncoderOverride(const Sc0x11B_0x11C::tagVideoControl& in, Sc0x11B_0x11
   tagAVGEncParamSet set;
   auto load = [](const Sc0x11B_0x11C::tagViewRecord& v, int32_t* width, int32_t* height, int32_t* br,
                  int32_t* fps, int32_t* gopType) {
-    *width = static_cast<int32_t>(v.dwValue[kViewWidth]);
-    *height = static_cast<int32_t>(v.dwValue[kViewHeight]);
-    *br = static_cast<int32_t>(v.dwValue[kViewBitRate]);
-    *fps = static_cast<int32_t>(v.dwValue[kViewFps]);
-    *gopType = static_cast<int32_t>(v.dwValue[kViewGopType]);
+    *width = static_cast<int32_t>(v.dwValue[Sc0x11B_0x11C::kViewWidth]);
+    *height = static_cast<int32_t>(v.dwValue[Sc0x11B_0x11C::kViewHeight]);
+    *br = static_cast<int32_t>(v.dwValue[Sc0x11B_0x11C::kViewBitRate]);
+    *fps = static_cast<int32_t>(v.dwValue[Sc0x11B_0x11C::kViewFps]);
+    *gopType = static_cast<int32_t>(v.dwValue[Sc0x11B_0x11C::kViewGop]);
   };
   auto store = [](Sc0x11B_0x11C::tagViewRecord* v, int32_t width, int32_t height, int32_t br, int32_t fps,
                   int32_t gopType) {
-    v->dwValue[kViewWidth] = static_cast<uint32_t>(width);
-    v->dwValue[kViewHeight] = static_cast<uint32_t>(height);
-    v->dwValue[kViewBitRate] = static_cast<uint32_t>(br);
-    v->dwValue[kViewFps] = static_cast<uint32_t>(fps);
-    v->dwValue[kViewGopType] = static_cast<uint32_t>(gopType);
+    v->dwValue[Sc0x11B_0x11C::kViewWidth] = static_cast<uint32_t>(width);
+    v->dwValue[Sc0x11B_0x11C::kViewHeight] = static_cast<uint32_t>(height);
+    v->dwValue[Sc0x11B_0x11C::kViewBitRate] = static_cast<uint32_t>(br);
+    v->dwValue[Sc0x11B_0x11C::kViewFps] = static_cast<uint32_t>(fps);
+    v->dwValue[Sc0x11B_0x11C::kViewGop] = static_cast<uint32_t>(gopType);
   };
   if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[0].get()) {
     load(*v, &main.Width, &main.Height, &main.BR, &main.FPS, &main.GopType);
-    main.Codec = static_cast<int32_t>(v->dwValue[kViewCodec]);
-    main.MINQP = static_cast<int32_t>(v->dwValue[kViewMinQP]);
-    main.MAXQP = static_cast<int32_t>(v->dwValue[kViewMaxQP]);
+    main.Codec = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewCodec]);
+    main.MINQP = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewMinQP]);
+    main.MAXQP = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewMaxQP]);
+    main.GOP = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewGopDuration]);
+    main.Revuz = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewFeature]);
+    main.HwEnc = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewHwAccel]);
+    main.RcVbvRate = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewRcVbv]);
     set.pMain = &main;
   }
   if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[1].get()) {
     load(*v, &mini.Width, &mini.Height, &mini.BR, &mini.FPS, &mini.GopType);
+    mini.HwEnc = static_cast<int32_t>(v->dwValue[Sc0x11B_0x11C::kViewHwAccel]);
     set.pMini = &mini;
   }
   ApplyEncoderOverrideFile(set);
   if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[0].get()) {
     store(v, main.Width, main.Height, main.BR, main.FPS, main.GopType);
-    v->dwValue[kViewCodec] = static_cast<uint32_t>(main.Codec);
-    v->dwValue[kViewMinQP] = static_cast<uint32_t>(main.MINQP);
-    v->dwValue[kViewMaxQP] = static_cast<uint32_t>(main.MAXQP);
+    v->dwValue[Sc0x11B_0x11C::kViewCodec] = static_cast<uint32_t>(main.Codec);
+    v->dwValue[Sc0x11B_0x11C::kViewMinQP] = static_cast<uint32_t>(main.MINQP);
+    v->dwValue[Sc0x11B_0x11C::kViewMaxQP] = static_cast<uint32_t>(main.MAXQP);
+    v->dwValue[Sc0x11B_0x11C::kViewGopDuration] = static_cast<uint32_t>(main.GOP);
+    v->dwValue[Sc0x11B_0x11C::kViewFeature] = static_cast<uint32_t>(main.Revuz);
+    v->dwValue[Sc0x11B_0x11C::kViewHwAccel] = static_cast<uint32_t>(main.HwEnc);
+    v->dwValue[Sc0x11B_0x11C::kViewRcVbv] = static_cast<uint32_t>(main.RcVbvRate);
   }
   if (Sc0x11B_0x11C::tagViewRecord* v = out->pView[1].get()) {
     store(v, mini.Width, mini.Height, mini.BR, mini.FPS, mini.GopType);
+    v->dwValue[Sc0x11B_0x11C::kViewHwAccel] = static_cast<uint32_t>(mini.HwEnc);
   }
 }
 
@@ -529,7 +537,8 @@ namespace avgsession {
 inline bool BindLogic(CAVGAudioLogic* logic, IMultiMediaEngine* engine, CRefCount* holder, IAudioSink* sink) {
   return logic->Init(engine, holder, sink);
 }
-inline bool BindLogic(CAVGVideoLogic* logic, IMultiMediaEngine* engine, CRefCount* holder, IVideoSink* sink) {
+inline bool BindLogic(CAVGVideoLogic* logic, IMultiMediaEngine* engine, CRefObjectProxy<ICoreSession>* holder,
+                      IVideoSink* sink) {
   return logic->Create(engine, holder, sink);
 }
 // Hands out the logic kept in `field` (guarded by `lock`) with a reference
@@ -806,6 +815,8 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
     videoState.mainClass = video->GetMainSizeClass();
     videoState.subClass = video->GetSubSizeClass();
     FillHelloVideo(videoState, hello);
+    if (auto* data = dynamic_cast<Cs0x115_0x116::tagDataSend*>(hello))
+      video->FillVideoReportState(&data->oVideoReportState);
     video->GetAvgRecvStat(&hello->dwWord9, &hello->dwWord10);
   }
 

@@ -104,7 +104,7 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   virtual uint32_t GetEngineRsFecState();
   virtual void SetUsePBProtocol(uint8_t value);
   uint8_t IsUsePBProtocol() override;
-  virtual int32_t GetAudioCategory();
+  int32_t GetAudioCategory() override;
   virtual void FillEngineConnectStat();
   virtual void FillEngineAudioQualityRate();
   virtual int32_t Create(IAVGSessionSink* sink);
@@ -115,7 +115,7 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   virtual bool GetCoreVideoLogic(CAVGVideoLogic** out);
   virtual bool QueryCoreVideoLogic(CAVGVideoLogic** out);
   bool GetMediaEngine(IMultiMediaEngine** out) override;
-  virtual void SetVideoForwarding(uint8_t value);
+  void SetVideoForwarding(uint8_t value) override;
 
   // ICoreSession's typed getters (for the proxy).
   bool GetAudioLogic(CAVGAudioLogic** out) override { return GetCoreAudioLogic(out); }

@@ -19,6 +19,10 @@ class ICoreSession : public IAVGSession {
  public:
   // Non-zero when the room uses the protobuf command set.
   virtual uint8_t IsUsePBProtocol() = 0;
+  // The audio category the session's engines are made with.
+  virtual int32_t GetAudioCategory() { return 0; }
+  // While 0, received camera pictures are not handed to the engine.
+  virtual void SetVideoForwarding(uint8_t value) { (void)value; }
   // The room's audio and video logic and the media engine, each with a
   // reference for the caller; false when the session has none.
   virtual bool GetAudioLogic(CAVGAudioLogic** out) {

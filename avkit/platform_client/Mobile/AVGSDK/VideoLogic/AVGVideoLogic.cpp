@@ -8,10 +8,15 @@
 #include "avkit/client/CWorkTaskHelp.h"
 #include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAccessCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/ICoreSession.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGSubVideoLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
 
 namespace avgvideologic_detail {
@@ -40,51 +45,42 @@ bool hasCodec(const tagVideoQosParam& record) {
          record.small.uiCodec != tagVideoQosParam::kCodecNone;
 }
 
-// The stream block of a flow-control push, in the order the view record
-// keeps its values.
-enum ViewField : int {
-  kCodec, kWidth, kHeight, kFps, kBitRate, kGop, kGopDuration, kFecType, kIFec, kSPFec, kIMtu,
-  kMinQP, kMaxQP, kEncMode, kHwAccel, kPFec, kSPMtu, kPMtu, kIFecMinPkg, kSPFecMinPkg,
-  kPFecMinPkg, kIMinPkgSize, kSPMinPkgSize, kPMinPkgSize, kFeature, kQualityInfo, kRcVbv,
-  kFecOutBand
-};
-
 }  // namespace avgvideologic_detail
 
 void CopyVideoBlockCommon(const uint32_t* v, tagVideoQosParam* out) {
-  using namespace avgvideologic_detail;
-  out->uiFecType = v[kFecType];
-  out->uiIMtu = v[kIMtu];
-  out->uiSPMtu = v[kSPMtu];
-  out->uiPMtu = v[kPMtu];
-  out->uiIFecPrecent = v[kIFec];
-  out->uiSPFecPercent = v[kSPFec];
-  out->uiPFecPercent = v[kPFec];
-  out->uiIFecMinPkg = v[kIFecMinPkg];
-  out->uiSPFecMinPkg = v[kSPFecMinPkg];
-  out->uiPFecMinPkg = v[kPFecMinPkg];
-  out->uiIMinPkgSize = v[kIMinPkgSize];
-  out->uiSPMinPkgSize = v[kSPMinPkgSize];
-  out->uiPMinPkgSize = v[kPMinPkgSize];
-  out->uiGop = v[kGopDuration];
-  out->uiEncMode = v[kEncMode];
-  out->uiUseHWAccelerate = v[kHwAccel];
-  out->uiUseRevuz = v[kFeature];
-  out->uiRcVbvRate = v[kRcVbv];
-  out->uiFecOutBand = v[kFecOutBand];
+  using namespace Sc0x11B_0x11C;
+  out->uiFecType = v[kViewFecType];
+  out->uiIMtu = v[kViewIMtu];
+  out->uiSPMtu = v[kViewSPMtu];
+  out->uiPMtu = v[kViewPMtu];
+  out->uiIFecPrecent = v[kViewIFec];
+  out->uiSPFecPercent = v[kViewSPFec];
+  out->uiPFecPercent = v[kViewPFec];
+  out->uiIFecMinPkg = v[kViewIFecMinPkg];
+  out->uiSPFecMinPkg = v[kViewSPFecMinPkg];
+  out->uiPFecMinPkg = v[kViewPFecMinPkg];
+  out->uiIMinPkgSize = v[kViewIMinPkgSize];
+  out->uiSPMinPkgSize = v[kViewSPMinPkgSize];
+  out->uiPMinPkgSize = v[kViewPMinPkgSize];
+  out->uiGop = v[kViewGopDuration];
+  out->uiEncMode = v[kViewEncMode];
+  out->uiUseHWAccelerate = v[kViewHwAccel];
+  out->uiUseRevuz = v[kViewFeature];
+  out->uiRcVbvRate = v[kViewRcVbv];
+  out->uiFecOutBand = v[kViewFecOutBand];
 }
 
 tagVideoQosParam::Picture VideoBlockPicture(const uint32_t* v) {
-  using namespace avgvideologic_detail;
+  using namespace Sc0x11B_0x11C;
   tagVideoQosParam::Picture p;
-  p.uiCodec = v[kCodec];
-  p.uiWidth = v[kWidth];
-  p.uiHeight = v[kHeight];
-  p.uiFps = v[kFps];
-  p.uiBitRate = v[kBitRate];
-  p.uiGopType = v[kGop];
-  p.uiMinQP = v[kMinQP];
-  p.uiMaxQP = v[kMaxQP];
+  p.uiCodec = v[kViewCodec];
+  p.uiWidth = v[kViewWidth];
+  p.uiHeight = v[kViewHeight];
+  p.uiFps = v[kViewFps];
+  p.uiBitRate = v[kViewBitRate];
+  p.uiGopType = v[kViewGop];
+  p.uiMinQP = v[kViewMinQP];
+  p.uiMaxQP = v[kViewMaxQP];
   return p;
 }
 
@@ -99,6 +95,29 @@ void logBlock(const char* stream, const uint32_t* v) {
                    stream, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
                    v[11], v[12], v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21],
                    v[22], v[23], v[24], v[25], v[26], v[27]);
+}
+
+// The custom record into the option's, field by field (the two orders
+// differ at the quantisers and the bitrate bounds).
+void copyCustom(const tagCustomVideoCodecParam& c, tagAVGSpeciVidParam* o) {
+  auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+  o->dwProto = u(c.dwProto);
+  o->dwWidth = u(c.dwWidth);
+  o->dwHeight = u(c.dwHeight);
+  o->dwFps = u(c.dwFps);
+  o->dwBitrate = u(c.dwBitrate);
+  o->dwMinqp = u(c.dwMinqp);
+  o->dwMaxqp = u(c.dwMaxqp);
+  o->dwGop = u(c.dwGop);
+  o->dwRAdodaswh = u(c.dwClaritySwitch);
+  o->dwRAdodagrade = u(c.dwClarityGrade);
+  o->dwFecswh = u(c.dwFecswh);
+  o->dwMaxwidth = u(c.dwMaxwidth);
+  o->dwMaxheight = u(c.dwMaxheight);
+  o->dwMinbitrate = u(c.dwMinbitrate);
+  o->dwMaxbitrate = u(c.dwMaxbitrate);
+  o->dwSmallVideSwh = u(c.dwSmallVideSwh);
+  o->dwAnchorType = u(c.dwAnchorType);
 }
 
 tagCustomVideoCodecParam localLimitDefaults() {
@@ -147,16 +166,54 @@ CAVGVideoLogic::~CAVGVideoLogic() {
   ClearVideoRender();
   if (qosStrategy_) qosStrategy_->Release();
   if (engine_) engine_->Release();
+  if (session_) session_->Release();
 }
 
-bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink) {
-  (void)sessionHolder;
+bool CAVGVideoLogic::SessionModeFlag() {
+  CRefObjectProxy<ICoreSession>* holder;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    holder = session_;
+    if (holder) holder->AddRef();
+  }
+  if (!holder) return false;
+  ICoreSession* session = nullptr;
+  bool flag = false;
+  if (holder->GetRefObject(&session) && session) {
+    flag = session->IsUsePBProtocol() != 0;
+    session->Release();
+  }
+  holder->Release();
+  return flag;
+}
+
+void CAVGVideoLogic::SetSessionRecvVideo(uint8_t on) {
+  CRefObjectProxy<ICoreSession>* holder;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    holder = session_;
+    if (holder) holder->AddRef();
+  }
+  if (!holder) return;
+  ICoreSession* session = nullptr;
+  if (holder->GetRefObject(&session) && session) {
+    session->SetVideoForwarding(on);
+    session->Release();
+  }
+  holder->Release();
+}
+
+bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefObjectProxy<ICoreSession>* sessionHolder,
+                            IVideoSink* sink) {
   VL_LOG(4, "Create", "CAVGVideoLogic::Create()");
   {
     std::lock_guard<std::mutex> lock(stateLock_);
     if (engine) engine->AddRef();
     if (engine_) engine_->Release();
     engine_ = engine;
+    if (sessionHolder) sessionHolder->AddRef();
+    if (session_) session_->Release();
+    session_ = sessionHolder;
     sink_ = sink;
   }
   if (!qosStrategy_) {
@@ -336,6 +393,16 @@ void CAVGVideoLogic::AsynStartStream(uint32_t flags) {
                                                      CScopePtr<CAVGVideoLogic>(this), flags);
 }
 
+void CAVGVideoLogic::StartRecv() {
+  AsynStartStream(kStreamRecv);
+  SetSessionRecvVideo(1);
+}
+
+void CAVGVideoLogic::StopRecv() {
+  AsynStopStream(kStreamRecv);
+  SetSessionRecvVideo(0);
+}
+
 void CAVGVideoLogic::AsynStopStream(uint32_t flags) {
   xp_asyn_call<tag_ac_CAVGVideoLogicAsynStopStream>(workTask_->GetTask(), this, "AsynStopStream",
                                                     CScopePtr<CAVGVideoLogic>(this), flags);
@@ -348,7 +415,7 @@ void CAVGVideoLogic::AsynStartStreamBody(CScopePtr<CAVGVideoLogic>, uint32_t fla
   if ((flags & kStreamSend) && !engine->IsStreamStarted(enMEStream_VideoEnc)) {
     if (engine->StartStream(enMEStream_VideoEnc, nullptr) && qosStrategy_) {
       tagVideoQosParam record;
-      if (qosStrategy_->GetVideoQosParam(&record, false) == 1) engine->SetVidParam(&record);
+      if (qosStrategy_->GetVideoQosParam(&record, SessionModeFlag()) == 1) engine->SetVidParam(&record);
     }
   }
   if ((flags & kStreamRecv) && !engine->IsStreamStarted(enMEStream_VideoDec)) {
@@ -482,19 +549,28 @@ bool CAVGVideoLogic::ApplyRecord(const tagVideoQosParam& record) {
   return engine->SetVidParam(&record) != 0;
 }
 
-bool CAVGVideoLogic::FillExternalDeviceAbility(tagExternalCapEntry* out) const {
-  if (!out || captureSourceMode_ != vld::kCaptureSourceExternal) return false;
-  if (externalCap_) {
-    out->uiFirst = externalCap_->uiWidth;
-    out->uiSecond = externalCap_->uiHeight;
-    out->uiFps = externalCap_->uiFps;
-    out->strName = externalCap_->strDeviceId;
-  } else {
-    out->uiFirst = 240;
-    out->uiSecond = 320;
-    out->uiFps = 15;
-    out->strName = "external_device";
+bool CAVGVideoLogic::FillExternalDeviceAbility(tagAVGAbilityOption* option) {
+  if (!option || captureSourceMode_ != vld::kCaptureSourceExternal) return false;
+  tagAVGVideoFormat format;
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    if (externalCap_) {
+      format.dwValue[0] = externalCap_->uiWidth;
+      format.dwValue[1] = externalCap_->uiHeight;
+      format.dwValue[2] = externalCap_->uiFps;
+      name = externalCap_->strDeviceId;
+    } else {
+      format.dwValue[0] = 240;
+      format.dwValue[1] = 320;
+      format.dwValue[2] = 15;
+      name = "external_device";
+    }
   }
+  std::unique_ptr<tagAVGCameraLimit>& camera = option->video.pCameraLimit;
+  if (!camera) camera = std::make_unique<tagAVGCameraLimit>();
+  camera->formats.push_back(format);
+  if (!name.empty()) camera->strName.SetStr(name.c_str());
   return true;
 }
 
@@ -503,8 +579,16 @@ bool CAVGVideoLogic::FillVideoLimit(const tagMediaDeviceAbility* ability,
   (void)ability;
   VL_LOG(4, "FillVideoLimit", "CAVGVideoLogic::FillVideoLimit");
   if (!qosStrategy_ || !option) return false;
-  VL_LOG(4, "FillVideoLimit", "pAO = %p, m_pCustomVidParam = %p", static_cast<void*>(option),
-         static_cast<void*>(customParam_.get()));
+  FillExternalDeviceAbility(option);
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    VL_LOG(4, "FillVideoLimit", "pAO = %p, m_pCustomVidParam = %p", static_cast<void*>(option),
+           static_cast<void*>(customParam_.get()));
+    if (customParam_) {
+      if (!option->pVidParam) option->pVidParam = std::make_unique<tagAVGSpeciVidParam>();
+      vld::copyCustom(*customParam_, option->pVidParam.get());
+    }
+  }
   return qosStrategy_->FillVideoLimit(nullptr, option, this) == 1;
 }
 
@@ -580,7 +664,7 @@ bool CAVGVideoLogic::OnRecvVidQosPush(const Sc0x11B_0x11C::tagVideoControl* vide
   if (!main && !small) return false;
   CScopePtr<IMultiMediaEngine> engine = Engine();
   if (!engine) return false;
-  if ((main && main->dwValue[vld::kQualityInfo]) || (small && small->dwValue[vld::kQualityInfo]))
+  if ((main && main->dwValue[Sc0x11B_0x11C::kViewQualityInfo]) || (small && small->dwValue[Sc0x11B_0x11C::kViewQualityInfo]))
     engine->EnableOptionBlock();
   if (vld::hasCodec(record)) vld::markTime(vld::kTimeParam);
   engine->SetVidParam(&record);
@@ -648,7 +732,8 @@ int CAVGVideoLogic::SetCustomVideoCodecParam(const tagCustomVideoCodecParam* p) 
   return 1;
 }
 
-bool CAVGVideoLogic::GetCustomVideoCodecParam(tagCustomVideoCodecParam* out) const {
+bool CAVGVideoLogic::GetCustomVideoCodecParam(tagCustomVideoCodecParam* out) {
+  std::lock_guard<std::mutex> lock(stateLock_);
   if (!out || !customParam_) return false;
   *out = *customParam_;
   return true;
@@ -684,12 +769,74 @@ uint32_t CAVGVideoLogic::AddViewIndex(uint64_t tinyId) {
 void CAVGVideoLogic::RemoveViewIndex(uint64_t tinyId) { views_.Remove(tinyId); }
 
 void CAVGVideoLogic::SetUserVideoSeq(uint64_t tinyId, uint32_t value) {
+  std::lock_guard<std::mutex> lock(stateLock_);
   videoSeqs_[tinyId] = value;
 }
 
-uint32_t CAVGVideoLogic::GetUserVideoSeq(uint64_t tinyId) const {
+uint32_t CAVGVideoLogic::GetUserVideoSeq(uint64_t tinyId) {
+  std::lock_guard<std::mutex> lock(stateLock_);
   auto found = videoSeqs_.find(tinyId);
   return found == videoSeqs_.end() ? 0 : found->second;
+}
+
+void CAVGVideoLogic::SetUserTime(uint64_t tinyId, uint64_t time) {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  userTimes_[tinyId] = time;
+}
+
+uint64_t CAVGVideoLogic::GetUserTime(uint64_t tinyId, bool current) {
+  if (current) return xp_gettickcount();
+  std::lock_guard<std::mutex> lock(stateLock_);
+  auto found = userTimes_.find(tinyId);
+  return found == userTimes_.end() ? 0 : found->second;
+}
+
+void CAVGVideoLogic::SetValuePair(uint32_t first, uint32_t second) {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  valuePair_[0] = first;
+  valuePair_[1] = second;
+}
+
+bool CAVGVideoLogic::GetValuePair(uint32_t* first, uint32_t* second) {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  if (first) *first = valuePair_[0];
+  if (second) *second = valuePair_[1];
+  return valuePair_[0] != 0 || valuePair_[1] != 0;
+}
+
+// ---- Camera events and the external capture ----
+
+void CAVGVideoLogic::OnCaptureEvent(uint32_t event, uint64_t param0, uint64_t param1) {
+  if (event != 0) {
+    VL_LOG(4, "OnCaptureEvent",
+           "CAVGVideoLogic::OnCaptureEvent(dwEvent=%lu, u64Param0=%llu, u64Param1=%llu)",
+           static_cast<unsigned long>(event), static_cast<unsigned long long>(param0),
+           static_cast<unsigned long long>(param1));
+    return;
+  }
+  const auto* units = reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(param1));
+  tag_bi_str text;
+  if (units) text = tag_bi_stru16(units);
+  VL_LOG(param0 == 0 ? 1 : 4, "OnCaptureEvent", "AVCameraEvt_Log : %s)", text.GetStr());
+}
+
+int CAVGVideoLogic::SendExternalFrame(uint8_t* picture, uint32_t width, uint32_t height,
+                                      int32_t rotation) {
+  if (captureSourceMode_ != vld::kCaptureSourceExternal || !picture || !width || !height) return 0;
+  CScopePtr<IMultiMediaEngine> engine = Engine();
+  if (!engine) return 0;
+  return engine->SendFrameToEnc(vld::kEngineI420, picture, static_cast<int32_t>(width),
+                                static_cast<int32_t>(height), rotation);
+}
+
+tagVideoQosParam CAVGVideoLogic::GetSubQosParam() {
+  CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+  return sub ? sub->CurrentRecord() : tagVideoQosParam();
+}
+
+bool CAVGVideoLogic::GetLossHistograms(uint8_t* first, uint8_t* second) {
+  CScopePtr<IMultiMediaEngine> engine = Engine();
+  return engine && engine->GetLossHistograms(first, second) != 0;
 }
 
 // ---- Statistics ----
@@ -708,78 +855,245 @@ void CAVGVideoLogic::RecvSubVideoData(uint64_t sender, uint32_t value, const uns
   if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->RecvSubVideoData(sender, value, data, length);
 }
 
-bool CAVGVideoLogic::GetSendVideoStat(tagVideoSendStat*) { return false; }
-bool CAVGVideoLogic::GetRecvVideoStat(tagVideoRecvStat*) { return false; }
 bool CAVGVideoLogic::GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv) {
   CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
   return sub && sub->GetSubVideoStat(send, recv);
+}
+
+bool CAVGVideoLogic::GetSendVideoStat(tagVideoSendStat* out, uint64_t* size) {
+  uint16_t upLoss;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    upLoss = lastUpLoss_;
+    if (size) *size = uint64_t{lastCaptureHeight_} << 32 | lastCaptureWidth_;
+  }
+  CScopePtr<IMultiMediaEngine> engine = Engine();
+  tagVideoEncStat stat;
+  if (!out || !engine || !engine->GetVideoStat(&stat)) return false;
+  using S = tagVideoEncStat;
+  const uint32_t* v = stat.dwValue;
+  out->uiCaptureFps = v[S::kCaptureFps];
+  out->uiBigWidth = v[S::kBigWidth];
+  out->uiBigEncFps = v[S::kBigSentFps];
+  out->uiBigBitRate = v[S::kBigSentKbps];
+  out->uiSmallWidth = v[S::kSmallWidth];
+  out->uiSmallEncFps = v[S::kSmallSentFps];
+  out->uiSmallBitRate = v[S::kSmallSentKbps];
+  out->uiSendLoss = upLoss;
+  return true;
+}
+
+bool CAVGVideoLogic::GetUserRecvVideoStat(uint64_t tinyId, tagRecvVideoStat* out) {
+  const uint32_t index = GetViewIndex(tinyId);
+  CScopePtr<IMultiMediaEngine> engine = Engine();
+  return out && index && engine && engine->GetRecvVideoStat(static_cast<int32_t>(index), out) != 0;
+}
+
+uint32_t CAVGVideoLogic::AverageRecvStats(IMultiMediaEngine* engine,
+                                          const std::map<uint64_t, uint32_t>& channels,
+                                          tagRecvVideoStat* avg,
+                                          std::vector<tagVideoChannelFigures>* figures,
+                                          uint64_t wide[2], uint64_t narrow[2]) {
+  if (!engine) return 0;
+  uint32_t answered = 0, rated = 0;
+  float loss = 0;
+  uint64_t counters[3] = {}, extra[8] = {}, fps = 0;
+  int32_t last = 0;
+  for (const auto& [tinyId, index] : channels) {
+    tagRecvVideoStat one;
+    if (!engine->GetRecvVideoStat(static_cast<int32_t>(index), &one)) continue;
+    ++answered;
+    loss += one.fLossRate;
+    counters[0] += one.uWindowMean;
+    counters[1] += one.uRecvKbps;
+    counters[2] += one.uDecKbps;
+    const uint32_t words[8] = {one.uHeight,      one.uCodecType,  one.uPackets, one.uFrameDelay,
+                               one.uFluency[0], one.uFluency[1], one.uStalls,
+                               static_cast<uint32_t>(one.nHwState)};
+    for (int i = 0; i < 8; ++i) extra[i] += words[i];
+    last = one.nHwState2;
+    if (one.uDecFps != 0) {
+      fps += one.uDecFps;
+      ++rated;
+      uint64_t* side = one.uWidth > 319 ? wide : narrow;
+      side[0] += one.uDecFps;
+      side[1] += 1;
+    }
+    if (figures) figures->push_back({one.uWidth, one.uRecvKbps, one.uDecFps});
+  }
+  if (answered == 0) return 0;
+  auto mean = [answered](uint64_t sum) { return static_cast<uint32_t>(sum / answered); };
+  avg->fLossRate = loss * 100 / static_cast<float>(answered);
+  avg->uWindowMean = mean(counters[0]);
+  avg->uRecvKbps = mean(counters[1]);
+  avg->uDecKbps = mean(counters[2]);
+  avg->uHeight = mean(extra[0]);
+  avg->uCodecType = mean(extra[1]);
+  avg->uPackets = mean(extra[2]);
+  avg->uFrameDelay = mean(extra[3]);
+  avg->uFluency[0] = mean(extra[4]);
+  avg->uFluency[1] = mean(extra[5]);
+  avg->uStalls = mean(extra[6]);
+  avg->nHwState = static_cast<int32_t>(mean(extra[7]));
+  avg->nHwState2 = last;
+  avg->uDecFps = rated ? static_cast<uint32_t>(fps / rated) : 0;
+  return answered;
+}
+
+bool CAVGVideoLogic::GetRecvVideoStat(tagVideoRecvStat* out,
+                                      std::vector<tagVideoChannelFigures>* channels) {
+  std::map<uint64_t, uint32_t> map;
+  views_.CopyMap(map);
+  CScopePtr<IMultiMediaEngine> engine = Engine();
+  tagRecvVideoStat avg;
+  uint64_t wide[2] = {}, narrow[2] = {};
+  if (!AverageRecvStats(engine.get(), map, &avg, channels, wide, narrow)) return false;
+  if (out) {
+    out->fLoss = avg.fLossRate;
+    out->uiJitter = avg.uWindowMean;
+    out->uiBitRate = avg.uRecvKbps;
+    out->uiDecodeBitRate = avg.uDecKbps;
+    out->uiDecodeFps = avg.uDecFps;
+  }
+  return true;
 }
 
 void CAVGVideoLogic::GetAvgRecvStat(tagVideoAvgRecvStat* stat, uint32_t* wide, uint32_t* narrow) {
   CScopePtr<IMultiMediaEngine> engine = Engine();
   std::map<uint64_t, uint32_t> channels;
   views_.CopyMap(channels);
-  tagVideoAvgRecvStat sum;
-  uint32_t answered = 0, rated = 0, wideCount = 0, narrowCount = 0;
-  uint64_t wideFps = 0, narrowFps = 0;
-  uint64_t quality[2] = {};
-  uint32_t qualityCount[2] = {};
-  bool seen = false;
-  for (const auto& [tinyId, index] : channels) {
-    tagVideoChannelRecvStat one;
-    if (!engine || !engine->GetRecvVideoStat(static_cast<int32_t>(index), &one)) continue;
-    ++answered;
-    sum.fLoss += one.fLoss;
-    for (int i = 0; i < 3; ++i) sum.uiCounter[i] += one.uiCounter[i];
-    sum.uiLast = one.uiLast;
-    for (int i = 0; i < 8; ++i) sum.uiExtra[i] += one.uiExtra[i];
-    if (one.uiFps != 0) {
-      sum.uiFps += one.uiFps;
-      ++rated;
-      if (one.uiWidth > 319) {
-        wideFps += one.uiFps;
-        ++wideCount;
-      } else {
-        narrowFps += one.uiFps;
-        ++narrowCount;
-      }
-    }
-    VL_LOG(5, "GetAvgRecvStat", "MainUin:%llu VideoQuality0:%u  VideoQuality01:%u\n",
-           static_cast<unsigned long long>(tinyId), one.uiQuality[0], one.uiQuality[1]);
-    for (int q = 0; q < 2; ++q) {
-      if (one.uiQuality[q] == 0) continue;
-      quality[q] += one.uiQuality[q];
-      ++qualityCount[q];
-      seen = true;
-    }
+  uint64_t wideSum[2] = {}, narrowSum[2] = {};
+  tagRecvVideoStat avg;
+  const uint32_t answered = AverageRecvStats(engine.get(), channels, &avg, nullptr, wideSum, narrowSum);
+  if (stat && answered) {
+    const uint32_t width = stat->avg.uWidth;
+    stat->avg = avg;
+    stat->avg.uWidth = width;
   }
-  if (stat && answered > 0) {
-    stat->fLoss = sum.fLoss * 100 / static_cast<float>(answered);
-    for (int i = 0; i < 3; ++i) stat->uiCounter[i] = sum.uiCounter[i] / answered;
-    stat->uiLast = sum.uiLast;
-    for (int i = 0; i < 8; ++i) stat->uiExtra[i] = sum.uiExtra[i] / answered;
-    stat->uiFps = rated ? sum.uiFps / rated : 0;
+  // The quality values of every answering channel, the screen's after the
+  // main ones.
+  std::vector<uint32_t> first, second;
+  auto collect = [&](IMultiMediaEngine* from, const std::map<uint64_t, uint32_t>& map, bool sub) {
+    if (!from) return;
+    for (const auto& [tinyId, index] : map) {
+      tagRecvVideoStat one;
+      if (!from->GetRecvVideoStat(static_cast<int32_t>(index), &one)) continue;
+      if (sub)
+        VL_LOG(5, "GetAvgRecvStat", "SubUin:%lluu VideoQuality0:%u VideoQuality1:%u\n",
+               static_cast<unsigned long long>(tinyId), one.uFluency[0], one.uFluency[1]);
+      else
+        VL_LOG(5, "GetAvgRecvStat", "MainUin:%llu VideoQuality0:%u  VideoQuality01:%u\n",
+               static_cast<unsigned long long>(tinyId), one.uFluency[0], one.uFluency[1]);
+      first.push_back(one.uFluency[0]);
+      second.push_back(one.uFluency[1]);
+    }
+  };
+  collect(engine.get(), channels, false);
+  if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) {
+    std::map<uint64_t, uint32_t> subChannels;
+    sub->CopyViewMap(subChannels);
+    if (!subChannels.empty()) collect(sub->GetEngine().get(), subChannels, true);
   }
   if (stat) {
-    for (int q = 0; q < 2; ++q) {
-      if (qualityCount[q] == 0) continue;
-      const uint64_t avg = quality[q] / qualityCount[q];
-      stat->uiQuality[q] = static_cast<uint32_t>(std::clamp<uint64_t>(avg, 5, 50));
+    uint32_t available = 0, q0 = 0, q1 = 0;
+    AVGAverageRecvQuality(static_cast<uint32_t>(first.size()), first.data(), second.data(),
+                          &available, &q0, &q1);
+    if (available) {
+      stat->uiQuality[0] = q0;
+      stat->uiQuality[1] = q1;
+      stat->bAvailable = 1;
     }
-    if (seen) stat->bAvailable = 1;
     stat->uiChannels = answered;
     VL_LOG(5, "GetAvgRecvStat", "ChnNum:%d AVGVideoQuality0:%u AVGVideoQuality1:%u ResultAvaliable:%d\n",
-           static_cast<int>(answered), stat->uiQuality[0], stat->uiQuality[1],
+           static_cast<int>(first.size()), stat->uiQuality[0], stat->uiQuality[1],
            static_cast<int>(stat->bAvailable));
-    if (engine) engine->AddLossSample(stat);
+    tagLossSample sample;
+    sample.bValid = stat->bAvailable;
+    sample.uFirst = stat->uiQuality[0];
+    sample.uSecond = stat->uiQuality[1];
+    if (engine) engine->AddLossSample(&sample);
   }
-  if (wide) *wide = wideCount ? static_cast<uint32_t>(wideFps / wideCount) : 0;
-  if (narrow) *narrow = narrowCount ? static_cast<uint32_t>(narrowFps / narrowCount) : 0;
+  if (wide) *wide = wideSum[1] ? static_cast<uint32_t>(wideSum[0] / wideSum[1]) : 0;
+  if (narrow) *narrow = narrowSum[1] ? static_cast<uint32_t>(narrowSum[0] / narrowSum[1]) : 0;
 }
 
 void CAVGVideoLogic::GetAvgRecvStat(uint32_t* wide, uint32_t* narrow) {
   tagVideoAvgRecvStat stat;
   GetAvgRecvStat(&stat, wide, narrow);
+}
+
+namespace avgvideologic_detail {
+// The engine writes its stream statistics word by word into these.
+static_assert(sizeof(tagVideoEncState) == 11 * sizeof(uint32_t));
+static_assert(sizeof(tagVideoDecState) == 20 * sizeof(uint32_t));
+constexpr uint32_t kStreamTypeSub = 2;
+
+// The decoder entries of `engine`'s channels; adds their counters and
+// bitrates to the totals.
+void addDecoderEntries(IMultiMediaEngine* engine, const std::map<uint64_t, uint32_t>& channels,
+                       uint32_t streamType, std::vector<tagVideoDecState>* out) {
+  if (!engine) return;
+  for (const auto& [tinyId, index] : channels) {
+    tagVideoDecState entry;
+    entry.u64SenderId = tinyId;
+    entry.uint32_video_strtype = streamType;
+    if (!engine->GetRecvStreamStat(static_cast<int32_t>(index), &entry)) continue;
+    tagRecvVideoStat one;
+    if (engine->GetRecvVideoStat(static_cast<int32_t>(index), &one)) {
+      entry.uint32_eva_grade = one.uFluency[0];
+      entry.uint32_eva_grade_new = one.uFluency[1];
+    }
+    out->push_back(entry);
+  }
+}
+}  // namespace avgvideologic_detail
+
+bool CAVGVideoLogic::FillVideoReportState(tagVideoReportState* out) {
+  if (!out) return false;
+  CScopePtr<IMultiMediaEngine> engine = Engine();
+  CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
+  CScopePtr<IMultiMediaEngine> subEngine = sub ? sub->GetEngine() : CScopePtr<IMultiMediaEngine>();
+  std::map<uint64_t, uint32_t> channels, subChannels;
+  views_.CopyMap(channels);
+  if (sub) sub->CopyViewMap(subChannels);
+
+  std::vector<tagVideoDecState> decoders;
+  vld::addDecoderEntries(engine.get(), channels, 0, &decoders);
+  vld::addDecoderEntries(subEngine.get(), subChannels, vld::kStreamTypeSub, &decoders);
+  // Main, small, then the screen's encoder (each left empty when its
+  // engine has no encoder).
+  tagVideoEncState encoders[3];
+  if (engine) {
+    engine->GetEncStreamStat(&encoders[0], 0);
+    engine->GetEncStreamStat(&encoders[1], 1);
+  }
+  if (subEngine) subEngine->GetEncStreamStat(&encoders[2], 0);
+  encoders[1].video_strtype = 1;
+  encoders[2].video_strtype = vld::kStreamTypeSub;
+
+  out->SetEncCount(3);
+  uint64_t totalBr = 0, expect = 0, received = 0, flow = 0;
+  for (int i = 0; i < 3; ++i) {
+    out->pEncStates[i] = encoders[i];
+    totalBr += encoders[i].enc_br;
+  }
+  const uint32_t count = static_cast<uint32_t>(decoders.size());
+  out->SetDecCount(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    out->pDecStates[i] = decoders[i];
+    expect += decoders[i].uint32_video_expect_recv_pkg;
+    received += decoders[i].uint32_video_real_recv_pkg;
+    flow += decoders[i].uint32_video_recv_br;
+  }
+  auto clamp32 = [](uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX)); };
+  out->uint32_video_total_br = clamp32(totalBr);
+  out->uint32_video_total_expect_recv_pkg = clamp32(expect);
+  out->uint32_video_total_real_recv_pkg = clamp32(received);
+  out->uint32_video_flow = clamp32(flow);
+  std::lock_guard<std::mutex> lock(stateLock_);
+  out->uint32_video_delay = lastHello_;
+  out->uint32_up_lost = lastUpLoss_;
+  return true;
 }
 
 #undef VL_LOG

@@ -14,6 +14,7 @@
 // runs, so removing a render waits for a delivery in progress to end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,9 +28,14 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGViewIndexMap.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoRender.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/VideoQosParam.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"
 
 class CAVGSubVideoLogic;
 class CWorkTaskHelp;
+class ICoreSession;
+template <class T>
+class CRefObjectProxy;
+struct tagVideoReportState;
 class IMultiMediaEngine;
 class IVideoQosStrategy;
 struct tagAVGAbilityOption;
@@ -139,33 +145,19 @@ struct tagExternalCapAbility {
   uint32_t uiFps = 0;
 };
 
-// The external-capture entry reported in the ability option.
-struct tagExternalCapEntry {
-  uint32_t uiFirst = 0;
-  uint32_t uiSecond = 0;
-  uint32_t uiFps = 0;
-  std::string strName;
-};
-
-// Per-channel receive statistics the engine fills.
-struct tagVideoChannelRecvStat {
-  float fLoss = 0;
-  uint32_t uiCounter[3] = {};
-  uint32_t uiLast = 0;
-  uint32_t uiFps = 0;
+// One receive channel's figures for the caller's lists: width, bitrate
+// and frame rate.
+struct tagVideoChannelFigures {
   uint32_t uiWidth = 0;
   uint32_t uiBitRate = 0;
-  uint32_t uiExtra[8] = {};
-  uint32_t uiQuality[2] = {};
+  uint32_t uiFps = 0;
 };
 
-// The averages over all receive channels.
+// The averages over all receive channels: the engine's receive record
+// averaged (its width is not averaged), the two quality values and
+// whether any channel gave one.
 struct tagVideoAvgRecvStat {
-  float fLoss = 0;
-  uint32_t uiCounter[3] = {};
-  uint32_t uiLast = 0;
-  uint32_t uiFps = 0;
-  uint32_t uiExtra[8] = {};
+  tagRecvVideoStat avg;
   uint32_t uiQuality[2] = {};
   uint8_t bAvailable = 0;
   uint32_t uiChannels = 0;
@@ -211,7 +203,10 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   void StopSubDecodeBody(CScopePtr<CAVGVideoLogic> self);
   void EnableSubHDModeBody(CScopePtr<CAVGVideoLogic> self, bool on);
 
-  bool Create(IMultiMediaEngine* engine, CRefCount* sessionHolder, IVideoSink* sink);
+  // The session is reached through its holder (which answers nothing once
+  // the session is gone): its mode flag, its receive-video flag.
+  bool Create(IMultiMediaEngine* engine, CRefObjectProxy<ICoreSession>* sessionHolder,
+              IVideoSink* sink);
   void Destroy();
   void ResetState();
   // Replaces the QoS strategy (one reference taken); Create keeps it.
@@ -221,8 +216,9 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   void StartSend() { AsynStartStream(kStreamSend); }
   void StopSend() { AsynStopStream(kStreamSend); }
   bool IsSending();
-  void StartRecv() { AsynStartStream(kStreamRecv); }
-  void StopRecv() { AsynStopStream(kStreamRecv); }
+  // Also set the session's receive-video flag (1, 0).
+  void StartRecv();
+  void StopRecv();
   bool IsReceiving();
   // Bit 0: send stream 1, bit 1: receive stream 2. Off the work thread the
   // call is posted there.
@@ -247,8 +243,10 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   // The strategy's video limits into `option`; false before Create or for
   // a null option.
   bool FillVideoLimit(const tagMediaDeviceAbility* ability, tagAVGAbilityOption* option);
-  // The external-capture entry (capture source mode 5 only).
-  bool FillExternalDeviceAbility(tagExternalCapEntry* out) const;
+  // In capture source mode 5: the option's external-capture part, with one
+  // entry {width, height, frame rate} and the device's name (240 x 320 at
+  // 15, "external_device" without a description). False otherwise.
+  bool FillExternalDeviceAbility(tagAVGAbilityOption* option);
   // The 0x1B push; runs on the work thread (posted with a copy). True when
   // it ran here and produced settings.
   bool OnRecv0x1BScPush(const tagAVGAbilityOption* push);
@@ -261,7 +259,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   void SetCPUVideoAbility(uint16_t ability);
   // 0 for none (the old record stays).
   int SetCustomVideoCodecParam(const tagCustomVideoCodecParam* param);
-  bool GetCustomVideoCodecParam(tagCustomVideoCodecParam* out) const;
+  bool GetCustomVideoCodecParam(tagCustomVideoCodecParam* out);
   // The local limits, made with their defaults on first use.
   const tagCustomVideoCodecParam& GetLocalLimits();
   // With none, clears the description.
@@ -270,6 +268,28 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   const tagVideoQosParam& encoderSettings() const { return encoderSettings_; }
   IVideoQosStrategy* qosStrategy() const { return qosStrategy_; }
   void FillShareValue(uint32_t* out);
+  // The screen stream's current settings.
+  tagVideoQosParam GetSubQosParam();
+  // The engine's two loss histograms (shares), forwarded.
+  bool GetLossHistograms(uint8_t* first, uint8_t* second);
+  // A picture of the external capture: handed on (I420) only in capture
+  // source mode 5 and with a picture and a size.
+  int SendExternalFrame(uint8_t* picture, uint32_t width, uint32_t height, int32_t rotation);
+  // A flag the application may set; nothing reads it.
+  void SetReservedFlag(uint32_t flag) { reservedFlag_ = flag; }
+
+  // The camera's events: a non-zero event is logged and ignored; event 0
+  // carries a zero-terminated UTF-16 text at `param1`, logged (as an
+  // error when `param0` is 0).
+  void OnCaptureEvent(uint32_t event, uint64_t param0, uint64_t param1);
+
+  // The per-user time map. With `current` the monotonic time in ms is
+  // answered instead; 0 for a user without one.
+  void SetUserTime(uint64_t tinyId, uint64_t time);
+  uint64_t GetUserTime(uint64_t tinyId, bool current);
+  // Two values set and read as a pair; true when either is not 0.
+  void SetValuePair(uint32_t first, uint32_t second);
+  bool GetValuePair(uint32_t* first, uint32_t* second);
 
   // 1-based index of the member's view, 0 when none.
   uint32_t GetViewIndex(uint64_t tinyId);
@@ -279,7 +299,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   void RemoveViewIndex(uint64_t tinyId);
   void SetUserVideoSeq(uint64_t tinyId, uint32_t value);
   // The value last set for the member, 0 when none.
-  uint32_t GetUserVideoSeq(uint64_t tinyId) const;
+  uint32_t GetUserVideoSeq(uint64_t tinyId);
 
   bool IsVideoEncRunning() { return IsSending(); }
   // The smallest size classes: no picture is sent.
@@ -293,14 +313,24 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   int PullMediaPCM(void* a, void* b, void* c, void* d, void* e);
 
   void OnRecvHwCodecFlag(uint32_t flag);
-  bool GetSendVideoStat(tagVideoSendStat* out);
-  bool GetRecvVideoStat(tagVideoRecvStat* out);
+  // The engine's encode statistics with the last up-link loss; `size`
+  // (when given) gets the last capture size, width in the low half.
+  bool GetSendVideoStat(tagVideoSendStat* out, uint64_t* size = nullptr);
+  // The engine's receive record of the user's channel.
+  bool GetUserRecvVideoStat(uint64_t tinyId, tagRecvVideoStat* out);
+  // The receive averages over the main channels; `channels` (when given)
+  // gets each answering channel's figures. False without one.
+  bool GetRecvVideoStat(tagVideoRecvStat* out, std::vector<tagVideoChannelFigures>* channels = nullptr);
   bool GetSubVideoStat(tagSubVideoSendStat* send, tagVideoRecvStat* recv);
   // The averages over the receive channels into `stat` (fields without an
   // answering channel keep their values); `wide` and `narrow` get the
   // average frame rates of the channels wider than 319 and the others.
   void GetAvgRecvStat(tagVideoAvgRecvStat* stat, uint32_t* wide, uint32_t* narrow);
   void GetAvgRecvStat(uint32_t* wide, uint32_t* narrow);
+  // The room's video report: one decoder entry per main and screen
+  // receive channel, the main, small and screen encoder entries, and the
+  // totals with the last hello values.
+  bool FillVideoReportState(tagVideoReportState* out);
   // A received screen-video packet; no screen picture is decoded yet.
   void RecvSubVideoData(uint64_t sender, uint32_t value, const unsigned char* data, uint32_t length);
 
@@ -334,13 +364,26 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   void StopStreamsAndRelease();
   void DestroySubLogic();
   uint32_t UserDecodeValue(uint64_t tinyId);
+  // The session's mode flag (false when the session is gone).
+  bool SessionModeFlag();
+  void SetSessionRecvVideo(uint8_t on);
+  // The averaging over `channels` of `engine`; the number that answered.
+  // Rates of answering channels wider than 319 (and the others) add up in
+  // `wide` (`narrow`) with their counts.
+  uint32_t AverageRecvStats(IMultiMediaEngine* engine, const std::map<uint64_t, uint32_t>& channels,
+                            tagRecvVideoStat* avg, std::vector<tagVideoChannelFigures>* figures,
+                            uint64_t wide[2], uint64_t narrow[2]);
 
   std::unique_ptr<CWorkTaskHelp> workTask_;
   std::mutex stateLock_;
   IMultiMediaEngine* engine_ = nullptr;
   IVideoSink* sink_ = nullptr;
+  CRefObjectProxy<ICoreSession>* session_ = nullptr;
   CAVGViewIndexMap views_;
   std::map<uint64_t, uint32_t> videoSeqs_;
+  std::map<uint64_t, uint64_t> userTimes_;
+  uint32_t valuePair_[2] = {};
+  uint32_t reservedFlag_ = 0;
   tagAudioQosParam flowControl_[2];
   uint32_t encodeAbilityH264_ = 0;
   uint32_t encodeAbilityVP8_ = 0;
@@ -352,7 +395,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   std::vector<tagAVGUserDecodeParam> decodeParams_;
   uint32_t lastCaptureWidth_ = 0;
   uint32_t lastCaptureHeight_ = 0;
-  uint32_t captureSourceMode_ = 0;
+  std::atomic<uint32_t> captureSourceMode_{0};
   uint32_t hwCodecFlag_ = 0;
   bool haveSavedMain_ = false;
   bool haveSavedSmall_ = false;

@@ -16,6 +16,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxy.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x15_0x16.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x115_0x116.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "platform/AppPaths.h"
 #include "platform/AudioSession.h"
@@ -92,6 +93,8 @@ class RecordingSessionSink : public IAVGSessionSink {
     std::lock_guard<std::mutex> lock(m_lock);
     qosAudio = audio;
     qosView = view ? std::vector<uint32_t>(view->dwValue, view->dwValue + 8) : std::vector<uint32_t>();
+    qosViewAll = view ? std::vector<uint32_t>(std::begin(view->dwValue), std::end(view->dwValue))
+                      : std::vector<uint32_t>();
     qosOnMain = plat::isMainThread();
     ++qosPushes;
   }
@@ -99,6 +102,7 @@ class RecordingSessionSink : public IAVGSessionSink {
   std::atomic<int> helloBegins{0};
   const Sc0x11B_0x11C::tagAudioControl* qosAudio = nullptr;
   std::vector<uint32_t> qosView;
+  std::vector<uint32_t> qosViewAll;
   bool qosOnMain = false;
   int qosPushes = 0;
 
@@ -778,6 +782,21 @@ TEST_F(SessionTest, HelloWithoutLogicGetsTheContextValuesAndTheNoMicFlag) {
   hello->Release();
 }
 
+TEST_F(SessionTest, TheNewerHelloCarriesTheVideoLogicsReport) {
+  session_->InitMediaEngine();
+  ASSERT_NE(video(), nullptr);
+  video()->OnHelloEnd(70, 250);
+  auto* hello = new Cs0x115_0x116::tagDataSend();
+  session_->RoomSink()->OnHelloBegin(nullptr, hello);
+  // The main, small and screen encoders; the last hello values.
+  EXPECT_EQ(hello->oVideoReportState.dwEncCount, 3u);
+  ASSERT_NE(hello->oVideoReportState.pEncStates, nullptr);
+  EXPECT_EQ(hello->oVideoReportState.pEncStates[2].video_strtype, 2u);
+  EXPECT_EQ(hello->oVideoReportState.uint32_video_delay, 70u);
+  EXPECT_EQ(hello->oVideoReportState.uint32_up_lost, 250u);
+  hello->Release();
+}
+
 TEST_F(SessionTest, HelloWithAnIdleCameraKeepsOnlyBitsOutsideTheResolutionByte) {
   session_->InitMediaEngine();
   ASSERT_NE(video(), nullptr);
@@ -863,6 +882,31 @@ TEST_F(SessionTest, QosPushReachesTheContextWithTheOverriddenViewsOnlyWithBothLo
   worker.join();
   EXPECT_EQ(sink_->qosPushes, 2);
   EXPECT_FALSE(sink_->qosOnMain);
+}
+
+TEST_F(SessionTest, TheOverrideFileSetsTheViewsQuantisersAndGopDurationInTheirOwnPlaces) {
+  plat::ScopedTestHome home;
+  Sc0x11B_0x11C::tagAudioControl audioControl;
+  Sc0x11B_0x11C::tagVideoControl videoControl;
+  videoControl.pView[0] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
+  for (uint32_t i = 0; i < 32; ++i) videoControl.pView[0]->dwValue[i] = 10 + i;
+  session_->InitMediaEngine();
+  ASSERT_NE(video(), nullptr);
+  {
+    std::ofstream file(plat::AppPaths::documents() + "/aConfig.txt");
+    file << "MINQP=18\nMAXQP=44\nGOP=9\nHwEnc=1\nRcVbvRate=25\nRevuz=3\n";
+  }
+  session_->RoomSink()->OnRecvQosPush(nullptr, &audioControl, &videoControl);
+  ASSERT_EQ(sink_->qosPushes, 1);
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 0; i < 32; ++i) expected.push_back(10 + i);
+  expected[11] = 18;  // minimum quantiser
+  expected[12] = 44;  // maximum quantiser
+  expected[6] = 9;    // GOP duration
+  expected[14] = 1;   // hardware acceleration
+  expected[24] = 3;   // the feature switch
+  expected[26] = 25;  // rate-control buffer
+  EXPECT_EQ(sink_->qosViewAll, expected);
 }
 
 // The audio stand-ins for one test: the stand-in unit, hardware and audio

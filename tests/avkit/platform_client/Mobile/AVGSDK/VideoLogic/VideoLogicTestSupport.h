@@ -6,18 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "avkit/client/CWorkTaskHelp.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
 
 namespace videologictest {
@@ -82,7 +85,37 @@ class FakeEngine : public IMultiMediaEngine {
     std::lock_guard<std::mutex> lock(mutex);
     auto found = recvStats.find(index);
     if (found == recvStats.end()) return 0;
-    *static_cast<tagVideoChannelRecvStat*>(out) = found->second;
+    *static_cast<tagRecvVideoStat*>(out) = found->second;
+    return 1;
+  }
+  // The stream statistics words the engine writes (words 3 to 19 of a
+  // decoder entry, 0 to 10 of an encoder entry but 8).
+  int32_t GetRecvStreamStat(int32_t index, void* out) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = recvStreamStats.find(index);
+    if (found == recvStreamStats.end()) return 0;
+    auto* words = static_cast<uint32_t*>(out);
+    for (int i = 3; i < 20; ++i) words[i] = found->second[static_cast<size_t>(i)];
+    return 1;
+  }
+  int32_t GetEncStreamStat(void* out, int32_t small) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = encStreamStats.find(small);
+    if (found == encStreamStats.end()) return 0;
+    auto* words = static_cast<uint32_t*>(out);
+    for (int i = 0; i < 11; ++i)
+      if (i != 8) words[i] = found->second[static_cast<size_t>(i)];
+    return 1;
+  }
+  int32_t GetVideoStat(void* out) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!encStat) return 0;
+    *static_cast<tagVideoEncStat*>(out) = *encStat;
+    return 1;
+  }
+  int32_t GetLossHistograms(void* first, void* second) override {
+    if (first) static_cast<uint8_t*>(first)[0] = 61;
+    if (second) static_cast<uint8_t*>(second)[0] = 62;
     return 1;
   }
   int32_t EnableOptionBlock() override {
@@ -100,9 +133,9 @@ class FakeEngine : public IMultiMediaEngine {
     decodeOptions.push_back(option);
     return 1;
   }
-  int32_t AddLossSample(const void*) override {
+  int32_t AddLossSample(const void* sample) override {
     std::lock_guard<std::mutex> lock(mutex);
-    ++lossSamples;
+    lossSamples.push_back(*static_cast<const tagLossSample*>(sample));
     return 1;
   }
   int32_t SetSelfUin(uint64_t) override { return 0; }
@@ -127,7 +160,6 @@ class FakeEngine : public IMultiMediaEngine {
     return 1;
   }
   int32_t SetVidDecHwFlag(int32_t, long) override { return 0; }
-  int32_t GetVideoStat(void*) override { return 0; }
   int32_t GetEngineStat(void*, void*) override { return 0; }
   int32_t CallMethod(int32_t, unsigned long) override { return 0; }
   int32_t GetAudioStat(void*, int32_t) override { return 0; }
@@ -157,9 +189,6 @@ class FakeEngine : public IMultiMediaEngine {
   int32_t SetAudioRoute(int32_t) override { return 0; }
   int32_t UpdateUpLinkStat(const void*) override { return 0; }
   int32_t IsAudioAlert() override { return 0; }
-  int32_t GetEncStreamStat(void*, int32_t) override { return 0; }
-  int32_t GetRecvStreamStat(int32_t, void*) override { return 0; }
-  int32_t GetLossHistograms(void*, void*) override { return 0; }
   int32_t RegistAudioDataCallback(int32_t, CKAVODataInterface::DataCallback, void*) override { return 0; }
   int32_t UnregistAudioDataCallback(int32_t, CKAVODataInterface::DataCallback) override { return 0; }
   int32_t UnregistAllAudioDataCallback(int32_t) override { return 0; }
@@ -201,11 +230,14 @@ class FakeEngine : public IMultiMediaEngine {
   std::vector<Frame> frames;
   std::vector<tagVideoQosParam> params;
   std::vector<uint32_t> hwFlags;
-  std::map<int32_t, tagVideoChannelRecvStat> recvStats;
+  std::map<int32_t, tagRecvVideoStat> recvStats;
+  std::map<int32_t, std::array<uint32_t, 20>> recvStreamStats;
+  std::map<int32_t, std::array<uint32_t, 11>> encStreamStats;
+  std::optional<tagVideoEncStat> encStat;
   int optionBlocks = 0;
   std::vector<int32_t> decodeParamCounts;
   std::vector<uint16_t> decodeOptions;
-  int lossSamples = 0;
+  std::vector<tagLossSample> lossSamples;
   struct Received {
     int32_t index;
     uint64_t uin;
@@ -234,7 +266,10 @@ class ScriptedStrategy : public IVideoQosStrategy {
   int FillVideoLimit(const tagAVGVideoCodecLimit*, tagAVGAbilityOption*, CRefCountSafe*) override {
     return answer;
   }
-  int GetVideoQosParam(tagVideoQosParam* out, bool) override { return give(out); }
+  int GetVideoQosParam(tagVideoQosParam* out, bool mode) override {
+    modes.push_back(mode);
+    return give(out);
+  }
   int OnHelloEnd(int32_t ping, int32_t upLoss, tagVideoQosParam* out) override {
     lastHello = {ping, upLoss};
     return give(out);
@@ -261,6 +296,7 @@ class ScriptedStrategy : public IVideoQosStrategy {
   std::pair<int32_t, int32_t> lastHello{};
   int pushes = 0;
   std::vector<tagVideoEncodeSize> sizes;
+  std::vector<bool> modes;
 };
 
 class RecordingRender : public IAVGVideoRenderSink {
