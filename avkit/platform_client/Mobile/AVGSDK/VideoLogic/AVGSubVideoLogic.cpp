@@ -7,7 +7,9 @@
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/ICoreSession.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/SubScreenQosStrategy.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
@@ -61,6 +63,7 @@ CAVGSubVideoLogic::~CAVGSubVideoLogic() {
     engine_->Release();
   }
   if (strategy_) strategy_->Release();
+  if (session_) session_->Release();
 }
 
 // ---- Engine sink ----
@@ -102,16 +105,27 @@ int32_t CAVGSubVideoLogic::OnVideoLogicNotify(int32_t, void*) {
 
 // ---- Life ----
 
-bool CAVGSubVideoLogic::Create(IAVGSubVideoSink* sink) {
+bool CAVGSubVideoLogic::Create(CRefObjectProxy<ICoreSession>* sessionHolder,
+                               IAVGSubVideoSink* sink) {
   {
     std::lock_guard<std::mutex> lock(lock_);
     sink_ = sink;
+    if (sessionHolder) sessionHolder->AddRef();
+    if (session_) session_->Release();
+    session_ = sessionHolder;
   }
+  ICoreSession* session = nullptr;
+  if (!sessionHolder || !sessionHolder->GetRefObject(&session) || !session) {
+    SV_LOG(1, "Create", "ERROR. GetSession(pSession) failed.");
+    return false;
+  }
+  const int32_t audioCategory = session->GetAudioCategory();
+  session->Release();
   EngineFactory factory = svd::g_factory.load();
   if (!factory) factory = CreateMultiMediaEngine;
   IMultiMediaEngine* engine = nullptr;
   const AVGEnvParam& env = AVGEnvParam::Get();
-  if (!factory(env.DataDir, &engine, CMultiMediaEngine::AudioCategory()) || !engine) {
+  if (!factory(env.DataDir, &engine, audioCategory) || !engine) {
     SV_LOG(1, "Create", "ERROR. CreateMultiMediaEngine failed.");
     return false;
   }
@@ -157,6 +171,18 @@ CScopePtr<IMultiMediaEngine> CAVGSubVideoLogic::Engine() {
 
 CScopePtr<IMultiMediaEngine> CAVGSubVideoLogic::GetEngine() { return Engine(); }
 
+bool CAVGSubVideoLogic::SessionModeFlag() {
+  CRefObjectProxy<ICoreSession>* holder;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    holder = session_;
+    if (holder) holder->AddRef();
+  }
+  const bool flag = SessionUsesPBProtocol(holder);
+  if (holder) holder->Release();
+  return flag;
+}
+
 bool CAVGSubVideoLogic::SendStarted(IMultiMediaEngine* engine) {
   return engine && engine->IsStreamStarted(enMEStream_VideoEnc) != 0;
 }
@@ -181,7 +207,7 @@ void CAVGSubVideoLogic::StartEncode() {
   if (!engine || enable_ == 0 || SendStarted(engine.get())) return;
   if (engine->StartStream(enMEStream_VideoEnc, nullptr)) {
     tagVideoQosParam record;
-    if (strategy_ && strategy_->GetVideoQosParam(&record, false) == 1)
+    if (strategy_ && strategy_->GetVideoQosParam(&record, SessionModeFlag()) == 1)
       ApplyFixedQp(engine.get(), record);
   }
   engine->SetEncMode(svd::kEncMode);

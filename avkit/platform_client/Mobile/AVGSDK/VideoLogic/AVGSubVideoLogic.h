@@ -50,8 +50,10 @@ class CAVGSubVideoLogic : public IMediaEngineSink, public CRefCountSafe {
                           int32_t rotation) override;
   int32_t OnVideoLogicNotify(int32_t code, void* param) override;
 
-  // Makes the engine and the strategy; false without an engine.
-  bool Create(IAVGSubVideoSink* sink);
+  // Keeps the session holder and the sink, makes the engine with the
+  // session's audio category and the strategy; false without a session or
+  // an engine.
+  bool Create(CRefObjectProxy<ICoreSession>* sessionHolder, IAVGSubVideoSink* sink);
   // Forgets the sink, stops both streams and releases the engine.
   void DestroyPipeline();
 
@@ -105,11 +107,14 @@ class CAVGSubVideoLogic : public IMediaEngineSink, public CRefCountSafe {
   // The record with both common quantiser bounds at 37, to the engine.
   void ApplyFixedQp(IMultiMediaEngine* engine, tagVideoQosParam record);
   bool ApplyEncodeSize(const tagSubVideoParam& size);
+  // The session's mode flag (false when the session is gone).
+  bool SessionModeFlag();
 
   std::mutex lock_;
   std::mutex engineLock_;
   IMultiMediaEngine* engine_ = nullptr;
   IAVGSubVideoSink* sink_ = nullptr;
+  CRefObjectProxy<ICoreSession>* session_ = nullptr;
   IVideoQosStrategy* strategy_ = nullptr;
   CRenderTable renders_;
   CAVGViewIndexMap views_;

@@ -169,6 +169,14 @@ CAVGVideoLogic::~CAVGVideoLogic() {
   if (session_) session_->Release();
 }
 
+bool SessionUsesPBProtocol(CRefObjectProxy<ICoreSession>* holder) {
+  ICoreSession* session = nullptr;
+  if (!holder || !holder->GetRefObject(&session) || !session) return false;
+  const bool flag = session->IsUsePBProtocol() != 0;
+  session->Release();
+  return flag;
+}
+
 bool CAVGVideoLogic::SessionModeFlag() {
   CRefObjectProxy<ICoreSession>* holder;
   {
@@ -176,14 +184,8 @@ bool CAVGVideoLogic::SessionModeFlag() {
     holder = session_;
     if (holder) holder->AddRef();
   }
-  if (!holder) return false;
-  ICoreSession* session = nullptr;
-  bool flag = false;
-  if (holder->GetRefObject(&session) && session) {
-    flag = session->IsUsePBProtocol() != 0;
-    session->Release();
-  }
-  holder->Release();
+  const bool flag = SessionUsesPBProtocol(holder);
+  if (holder) holder->Release();
   return flag;
 }
 
@@ -221,7 +223,7 @@ bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefObjectProxy<ICoreSess
     qosStrategy_->SetVideoLogic(this);
   }
   auto* sub = new CAVGSubVideoLogic();
-  if (!sub->Create(this)) {
+  if (!sub->Create(sessionHolder, this)) {
     sub->Release();
     sub = nullptr;
   }

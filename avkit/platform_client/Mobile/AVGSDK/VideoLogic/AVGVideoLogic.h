@@ -169,6 +169,10 @@ struct tagVideoAvgRecvStat {
 void CopyVideoBlockCommon(const uint32_t* block, tagVideoQosParam* out);
 tagVideoQosParam::Picture VideoBlockPicture(const uint32_t* block);
 
+// The mode flag of the session behind `holder` (a reference the caller
+// holds); false when there is no holder or its session is gone.
+bool SessionUsesPBProtocol(CRefObjectProxy<ICoreSession>* holder);
+
 // Where the screen stream's packets go (the room video logic).
 class IAVGSubVideoSink {
  public:

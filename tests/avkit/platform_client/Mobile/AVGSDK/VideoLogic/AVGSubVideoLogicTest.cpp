@@ -39,7 +39,11 @@ class StatEngine : public FakeEngine {
 // The engine the screen logic makes (one per test).
 StatEngine* g_subEngine = nullptr;
 
-int32_t makeSubEngine(const tag_bi_stru16&, IMultiMediaEngine** out, int32_t) {
+// The audio category the last screen engine was made with.
+int32_t g_subCategory = -1;
+
+int32_t makeSubEngine(const tag_bi_stru16&, IMultiMediaEngine** out, int32_t audioCategory) {
+  g_subCategory = audioCategory;
   g_subEngine = new StatEngine();
   g_subEngine->AddRef();  // the test's own reference
   *out = g_subEngine;
@@ -53,7 +57,8 @@ class SubVideoFixture : public ::testing::Test {
   SubVideoFixture() {
     CAVGSubVideoLogic::SetEngineFactoryForTesting(&makeSubEngine);
     CAVGSubVideoLogic::SetStrategyForTesting(strategy.get());
-    logic->Create(engine.get(), nullptr, &sessionSink);
+    session.session->category = 2;
+    logic->Create(engine.get(), session.holder, &sessionSink);
     sub = logic->SubLogic();
   }
   ~SubVideoFixture() override {
@@ -67,6 +72,7 @@ class SubVideoFixture : public ::testing::Test {
   void drain() { ASSERT_TRUE(xptasktest::runOn(engine->workHelp.GetTask(), [] {})); }
 
   RecordingVideoSink sessionSink;
+  SessionHolder session;
   Counted<FakeEngine> engine;
   Counted<ScriptedStrategy> strategy;
   Counted<CAVGVideoLogic> logic;
@@ -93,6 +99,8 @@ TEST_F(SubVideoFixture, EncodingStartsOnlyWithTheEnableWordAndFixesTheQuantisers
   EXPECT_EQ(g_subEngine->params[0].uiMinQP, 37u);
   EXPECT_EQ(g_subEngine->params[0].uiMaxQP, 37u);
   EXPECT_EQ(g_subEngine->encModes, std::vector<int32_t>{2});
+  // The strategy fills the record with the session's mode flag.
+  EXPECT_EQ(strategy->modes, std::vector<bool>{true});
   // The camera engine is not touched.
   EXPECT_EQ(engine->starts[enMEStream_VideoEnc], 0);
 
@@ -115,6 +123,44 @@ TEST_F(SubVideoFixture, EncodingStartsOnlyWithTheEnableWordAndFixesTheQuantisers
   logic->StopSubEncode();
   drain();
   EXPECT_EQ(g_subEngine->stops[enMEStream_VideoEnc], 1);
+}
+
+TEST_F(SubVideoFixture, TheScreenEngineIsMadeWithTheSessionsAudioCategory) {
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(g_subCategory, 2);
+}
+
+TEST_F(SubVideoFixture, AGoneSessionGivesAFalseModeFlag) {
+  strategy->fill = recordWith(tagVideoQosParam::kCodecH264);
+  session.session->mode = 0;
+  logic->SetSubEnable(1);
+  logic->StartSubEncode();
+  drain();
+  logic->StopSubEncode();
+  session.holder->SetRefObject(nullptr);
+  session.session->mode = 1;
+  logic->StartSubEncode();
+  drain();
+  EXPECT_EQ(strategy->modes, (std::vector<bool>{false, false}));
+  EXPECT_EQ(g_subEngine->starts[enMEStream_VideoEnc], 2);
+}
+
+// Without a session the room logic gets no screen logic and makes no
+// screen engine; its own streams still work.
+TEST(SubVideoCreate, WithoutASessionNoScreenEngineIsMade) {
+  CAVGSubVideoLogic::SetEngineFactoryForTesting(&makeSubEngine);
+  g_subEngine = nullptr;
+  Lines logs;
+  Counted<FakeEngine> engine;
+  Counted<CAVGVideoLogic> logic;
+  SessionHolder gone;
+  gone.holder->SetRefObject(nullptr);
+  EXPECT_TRUE(logic->Create(engine.get(), gone.holder, nullptr));
+  EXPECT_FALSE(logic->SubLogic());
+  EXPECT_EQ(g_subEngine, nullptr);
+  EXPECT_EQ(logs.count("ERROR. GetSession(pSession) failed."), 1);
+  logic->Destroy();
+  CAVGSubVideoLogic::SetEngineFactoryForTesting(nullptr);
 }
 
 TEST_F(SubVideoFixture, TheFirstPacketOfAUserStartsDecodingOnTheNextFreeChannel) {

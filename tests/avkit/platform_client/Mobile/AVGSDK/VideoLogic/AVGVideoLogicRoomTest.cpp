@@ -530,7 +530,7 @@ class VideoReportFixture : public ::testing::Test {
   VideoReportFixture() {
     CAVGSubVideoLogic::SetEngineFactoryForTesting(&makeScreenEngine);
     CAVGSubVideoLogic::SetStrategyForTesting(strategy.get());
-    logic->Create(engine.get(), nullptr, nullptr);
+    logic->Create(engine.get(), session.holder, nullptr);
     logic->SetQosStrategy(strategy.get());
   }
   ~VideoReportFixture() override {
@@ -548,6 +548,7 @@ class VideoReportFixture : public ::testing::Test {
     return w;
   }
 
+  SessionHolder session;
   Counted<FakeEngine> engine;
   Counted<ScriptedStrategy> strategy;
   Counted<CAVGVideoLogic> logic;
@@ -696,14 +697,6 @@ TEST_F(VideoLogicFixture, TheTimeMapAndTheValuePairKeepWhatWasSet) {
 }
 
 // ---- The session ----
-
-class RecordingSession : public ICoreSession {
- public:
-  uint8_t IsUsePBProtocol() override { return mode; }
-  void SetVideoForwarding(uint8_t value) override { forwarding.push_back(value); }
-  uint8_t mode = 1;
-  std::vector<uint8_t> forwarding;
-};
 
 TEST_F(VideoLogicFixture, TheSessionGivesTheModeFlagAndTakesTheReceiveVideoFlag) {
   Counted<RecordingSession> session;

@@ -154,9 +154,9 @@ class SubVideoEnginesTest : public ::testing::Test {
     // The sender's strategy may keep the HD size; the receiver's is the
     // default one.
     CAVGSubVideoLogic::SetStrategyForTesting(senderStrategy.get());
-    EXPECT_TRUE(sender->Create(senderEngine.get(), nullptr, &wire));
+    EXPECT_TRUE(sender->Create(senderEngine.get(), senderSession.holder, &wire));
     CAVGSubVideoLogic::SetStrategyForTesting(nullptr);
-    EXPECT_TRUE(receiver->Create(receiverEngine.get(), nullptr, &receiverSink));
+    EXPECT_TRUE(receiver->Create(receiverEngine.get(), receiverSession.holder, &receiverSink));
     wire.sender = kAlice;
     wire.peer = receiver.get();
     senderSub = sender->SubLogic();
@@ -210,6 +210,8 @@ class SubVideoEnginesTest : public ::testing::Test {
   LineWatch log;
   Wire wire;
   videologictest::RecordingVideoSink receiverSink;
+  videologictest::SessionHolder senderSession;
+  videologictest::SessionHolder receiverSession;
   RecordingRender aliceScreen;
   RecordingRender carolScreen;
   Counted<FakeEngine> senderEngine;

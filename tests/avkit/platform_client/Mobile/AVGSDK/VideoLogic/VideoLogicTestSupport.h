@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "avkit/client/CWorkTaskHelp.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/ICoreSession.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosStrategy.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/EngineStat.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
+#include "tests/avkit/platform_client/Mobile/AVGSDK/VideoLogic/VideoQosTestSupport.h"
 
 namespace videologictest {
 
@@ -321,6 +324,36 @@ class RecordingRender : public IAVGVideoRenderSink {
   std::function<void()> onFrame;
   std::mutex mutex;
   std::vector<Picture> pictures;
+};
+
+}  // namespace videologictest
+
+namespace videologictest {
+
+// A session with a scripted mode flag and audio category that records the
+// receive-video flags it is told.
+class RecordingSession : public ICoreSession {
+ public:
+  uint8_t IsUsePBProtocol() override { return mode; }
+  int32_t GetAudioCategory() override { return category; }
+  void SetVideoForwarding(uint8_t value) override { forwarding.push_back(value); }
+  uint8_t mode = 1;
+  int32_t category = 0;
+  std::vector<uint8_t> forwarding;
+};
+
+// The holder the logics are made with, holding a recording session for the
+// life of the test.
+struct SessionHolder {
+  SessionHolder() { holder->SetRefObject(session.get()); }
+  ~SessionHolder() {
+    holder->SetRefObject(nullptr);
+    holder->Release();
+  }
+  SessionHolder(const SessionHolder&) = delete;
+  SessionHolder& operator=(const SessionHolder&) = delete;
+  videoqostest::Counted<RecordingSession> session;
+  CRefObjectProxy<ICoreSession>* holder = new CRefObjectProxy<ICoreSession>();
 };
 
 }  // namespace videologictest
