@@ -1,6 +1,8 @@
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -81,6 +83,35 @@ constexpr uint32_t kHelloPeriodMs = 2000;
 constexpr uint8_t kHelloHasVideo = 1u << 0;
 constexpr uint8_t kHelloCameraIdle = 1u << 1;
 constexpr uint8_t kHelloNoMic = 1u << 2;
+// The mic status of the audio report state.
+constexpr uint32_t kMicCapturing = 1;
+constexpr uint32_t kMicIdle = 3;
+
+// A received stream's channel record: the engine lays each stream entry out
+// as the channel record, word for word.
+tagAudioChannelInfo channelOf(const tagAudioStreamStat& s) {
+  tagAudioChannelInfo c;
+  c.dwValue1 = s.stream[0];
+  c.dwValue2 = s.stream[1];
+  c.nJitterms = static_cast<int32_t>(s.stream[2]);
+  std::copy(s.stream + 3, s.stream + 6, c.dwUnsent);
+  c.ucLossCnt = static_cast<int32_t>(s.stream[6]);
+  c.ucLossTimes = static_cast<int32_t>(s.stream[7]);
+  c.audio_quality = s.quality[0];
+  c.audio_qualityeva = s.quality[1];
+  c.nEstJitterMs = s.jitter[0];
+  c.nTgtJitterMs = s.jitter[1];
+  c.nCurBufferMs = s.jitter[2];
+  c.nAcceRate = s.jitter[3];
+  c.nPreemRate = s.jitter[4];
+  c.nPlcRate = s.jitter[5];
+  c.nLossRate = s.jitter[6];
+  c.nFECOkRate = static_cast<int32_t>(s.reserved[0]);
+  c.nFECUseRate = static_cast<int32_t>(s.reserved[1]);
+  c.nFECLossRate = static_cast<int32_t>(s.reserved[2]);
+  std::copy(s.reserved + 3, s.reserved + 5, c.dwUnsentTail);
+  return c;
+}
 
 // The resolution bit of a main-stream size class (1 and 5 alike), and of a
 // second-stream class (5 has none).
@@ -754,6 +785,24 @@ void CAVGSession::AddVideoClassTimes(const tagHelloVideoState& state, tagAVGQual
   if (state.subClass != state.mainClass && subField >= 0) record->connect.dwValue[subField] += kHelloPeriodMs;
 }
 
+void CAVGSession::FillAudioReportState(const tagAudioStat& stat, bool capturing, tagAudioReportState* out) {
+  using namespace avgsession;
+  out->dwMicStatus = capturing ? kMicCapturing : kMicIdle;
+  out->dwRecvExpect = stat.uiRecvExpected;
+  out->dwRecved = stat.uiRecv;
+  out->dwLossTime = stat.uiLossTime;
+  // The engine keeps no loss model of its own: the field stays 0.
+  out->dwBytes = stat.uiRecvKbps;
+  out->dwJitter = stat.uiJitter;
+  out->dwDelay = stat.uiDelay;
+  out->dwQuality0 = stat.uiQuality0;
+  out->dwQuality1 = stat.uiQuality1;
+  out->dwEncBr = stat.uiEncBitrate;
+  out->dwEncPktBr = stat.uiEncPacketBitrate;
+  out->SetChannelCount(static_cast<uint32_t>(stat.channels.size()));
+  for (uint32_t i = 0; i < out->dwChannelCount; ++i) out->pChannels[i] = channelOf(stat.channels[i]);
+}
+
 void CAVGSession::SampleVideoStat(bool sending, const tagVideoSendStat& send, const tagVideoRecvStat& recv,
                                   const tagSubVideoSendStat& subSend, const tagVideoRecvStat& subRecv,
                                   tagAVGQualityStatisticsRecord* record) {
@@ -804,6 +853,12 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
   uint16_t totalCpu = 0;
   if (IAVGSessionSink* sink = Sink()) sink->RoomLogic_OnHelloBegin(&clock, &processCpu, &totalCpu);
   hello->dwClientClock = clock;
+  // Only the newer hello carries the CPU frequency, the share value and the
+  // two report states.
+  auto* newer = dynamic_cast<Cs0x115_0x116::tagDataSend*>(hello);
+  if (newer)
+    newer->dwCpuFrequency =
+        static_cast<uint32_t>(std::strtoul(CTerminalInfo::GetCpuFrequency().c_str(), nullptr, 10));
   hello->wCpuUsage = processCpu;
   hello->wTotalCpuUsage = totalCpu;
 
@@ -815,8 +870,16 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
     videoState.mainClass = video->GetMainSizeClass();
     videoState.subClass = video->GetSubSizeClass();
     FillHelloVideo(videoState, hello);
-    if (auto* data = dynamic_cast<Cs0x115_0x116::tagDataSend*>(hello))
-      video->FillVideoReportState(&data->oVideoReportState);
+    ICoreRoomLogic* current = nullptr;
+    if (GetRoomLogic(&current)) {
+      // The screen-share state goes out only while this client holds the
+      // share right.
+      uint32_t share = 0;
+      if (current->GetShareRightFlag()) video->FillShareValue(&share);
+      if (newer) newer->dwScreenShareStat = share;
+      current->Release();
+    }
+    if (newer) video->FillVideoReportState(&newer->oVideoReportState);
     video->GetAvgRecvStat(&hello->dwWord9, &hello->dwWord10);
   }
 
@@ -825,9 +888,13 @@ void CAVGSession::Room_OnHelloBegin(ICoreRoomLogic* room, tagHelloSend* hello) {
   if (!hasAudio) {
     hello->cSessionFlags |= kHelloNoMic;
   } else {
-    if (!audio->IsRecording()) hello->cSessionFlags |= kHelloNoMic;
+    const bool capturing = audio->IsRecording();
+    if (!capturing) hello->cSessionFlags |= kHelloNoMic;
+    // Each hello closes the engine's audio interval: the figures are
+    // rebuilt, not the last ones copied.
     tagAudioStat stat;
-    audio->GetAudioStat(&stat, 0);
+    audio->GetAudioStat(&stat, 1);
+    if (newer) FillAudioReportState(stat, capturing, &newer->oAudioReportState);
     record->audio.dwBasicCount += 1;
     record->audio.linkDelay.AddSample(stat.uiDelay);
     record->audio.jitter.AddSample(stat.uiJitter);

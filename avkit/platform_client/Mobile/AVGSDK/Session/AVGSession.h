@@ -33,6 +33,7 @@ struct tagAVGAbilityOption;
 struct tagAVGUDTLimits;
 struct tagAVGQualityStatisticsRecord;
 struct tagAVGRoomQualityParam;
+struct tagAudioReportState;
 
 // A sink interface that is also counted, so that its holder can keep
 // itself alive across a call.
@@ -162,6 +163,10 @@ class CAVGSession : public ICoreSession, public IMediaEngineSink, public CAsynCa
   static void SampleVideoStat(bool sending, const tagVideoSendStat& send, const tagVideoRecvStat& recv,
                               const tagSubVideoSendStat& subSend, const tagVideoRecvStat& subRecv,
                               tagAVGQualityStatisticsRecord* record);
+  // The newer hello's audio report state: the engine's audio figures, one
+  // channel record per received stream (owned by the report state), and
+  // the mic status (1 while the capture stream runs, else 3).
+  static void FillAudioReportState(const tagAudioStat& stat, bool capturing, tagAudioReportState* out);
   // The mean loss weighted by the packet rates, the round trip and the
   // sample count (ConnectInfo 34, 35).
   static void AddConnectionSample(const tagAVGRoomQualityParam& quality, tagAVGQualityStatisticsRecord* record);

@@ -24,6 +24,7 @@
 #include "platform/WavFile.h"
 #include "tests/avkit/comp/libKAVO/EngineTestSupport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
+#include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
 #include "platform/MainLoop.h"
 
 #include <fcntl.h>
@@ -151,11 +152,39 @@ class RecordingEngine : public CMultiMediaEngine {
     if (m_word) *out = m_word;
     return 1;
   }
+  // With set audio figures, the engine answers them (and notes each
+  // refresh flag it was asked with) instead of its own.
+  int32_t GetAudioStat(void* out, int32_t refresh) override {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (m_audio) {
+        m_refreshes.push_back(refresh);
+        *static_cast<tagAudioStat*>(out) = *m_audio;
+        return 1;
+      }
+    }
+    return CMultiMediaEngine::GetAudioStat(out, refresh);
+  }
+  // With a set capture state, the audio encode stream answers it.
+  int32_t IsStreamStarted(int32_t type) override {
+    const int32_t capture = m_capture;
+    if (type == enMEStream_AudioEnc && capture >= 0) return capture;
+    return CMultiMediaEngine::IsStreamStarted(type);
+  }
   std::vector<Received> received() {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_received;
   }
   void setQualityWord(uint64_t word) { m_word = word; }
+  void setAudioStat(const tagAudioStat& stat) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_audio = stat;
+  }
+  std::vector<int32_t> refreshes() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_refreshes;
+  }
+  void setCapture(bool running) { m_capture = running ? 1 : 0; }
 
   static int32_t create(const tag_bi_stru16&, IMultiMediaEngine** out, int32_t category) {
     if (!out) return 0;
@@ -169,6 +198,9 @@ class RecordingEngine : public CMultiMediaEngine {
   std::mutex m_lock;
   std::vector<Received> m_received;
   std::atomic<uint64_t> m_word{0};
+  std::optional<tagAudioStat> m_audio;
+  std::vector<int32_t> m_refreshes;
+  std::atomic<int32_t> m_capture{-1};
 };
 int32_t RecordingEngine::s_category = -1;
 
@@ -795,6 +827,165 @@ TEST_F(SessionTest, TheNewerHelloCarriesTheVideoLogicsReport) {
   EXPECT_EQ(hello->oVideoReportState.uint32_video_delay, 70u);
   EXPECT_EQ(hello->oVideoReportState.uint32_up_lost, 250u);
   hello->Release();
+}
+
+// Audio figures with a different value in every field, and two streams
+// whose every word differs, so a field taken from the wrong place shows.
+tagAudioStat distinctAudioStat() {
+  tagAudioStat stat;
+  stat.uiRecvExpected = 101;
+  stat.uiRecv = 102;
+  stat.uiLossTime = 103;
+  stat.uiRecvKbps = 104;
+  stat.uiJitter = 105;
+  stat.uiQuality0 = 106;
+  stat.uiQuality1 = 107;
+  stat.bQualityValid = 1;
+  for (uint32_t i = 0; i < 8; ++i) stat.uiThresholds[i] = 200 + i;
+  stat.uiDelay = 108;
+  stat.bAlert = 1;
+  stat.uiEncBitrate = 109;
+  stat.uiEncPacketBitrate = 110;
+  for (uint32_t n = 0; n < 2; ++n) {
+    tagAudioStreamStat entry;
+    const uint32_t base = 1000 * (n + 1);
+    for (uint32_t i = 0; i < 8; ++i) entry.stream[i] = base + i;
+    for (uint32_t i = 0; i < 2; ++i) entry.quality[i] = base + 8 + i;
+    for (uint32_t i = 0; i < 7; ++i) entry.jitter[i] = static_cast<int32_t>(base + 10 + i);
+    for (uint32_t i = 0; i < 5; ++i) entry.reserved[i] = base + 17 + i;
+    stat.channels.push_back(entry);
+  }
+  return stat;
+}
+
+// The report state's scalar fields in the order the access coder writes
+// them (mic status apart).
+std::vector<uint32_t> reportFigures(const tagAudioReportState& r) {
+  return {r.dwRecvExpect, r.dwRecved, r.dwLossTime, r.dwLossModel, r.dwDelay, r.dwBytes,
+          r.dwJitter,     r.dwQuality0, r.dwQuality1, r.dwEncBr,   r.dwEncPktBr};
+}
+
+// A channel record's 22 words in record order.
+std::vector<int64_t> channelWords(const tagAudioChannelInfo& c) {
+  return {c.dwValue1,     c.dwValue2,         c.nJitterms,    c.dwUnsent[0],  c.dwUnsent[1],   c.dwUnsent[2],
+          c.ucLossCnt,    c.ucLossTimes,      c.audio_quality, c.audio_qualityeva, c.nEstJitterMs, c.nTgtJitterMs,
+          c.nCurBufferMs, c.nAcceRate,        c.nPreemRate,   c.nPlcRate,     c.nLossRate,     c.nFECOkRate,
+          c.nFECUseRate,  c.nFECLossRate,     c.dwUnsentTail[0], c.dwUnsentTail[1]};
+}
+
+void expectReportOf(const tagAudioStat& stat, const tagAudioReportState& report) {
+  // Expected, received, loss time, no loss model, delay, received kbit/s,
+  // jitter, the two score parts and the two encoder rates.
+  EXPECT_EQ(reportFigures(report), (std::vector<uint32_t>{stat.uiRecvExpected, stat.uiRecv, stat.uiLossTime, 0,
+                                                          stat.uiDelay, stat.uiRecvKbps, stat.uiJitter,
+                                                          stat.uiQuality0, stat.uiQuality1, stat.uiEncBitrate,
+                                                          stat.uiEncPacketBitrate}));
+  ASSERT_EQ(report.dwChannelCount, stat.channels.size());
+  ASSERT_NE(report.pChannels, nullptr);
+  for (size_t n = 0; n < stat.channels.size(); ++n) {
+    // The stream entry is laid out as the channel record: word n of the
+    // one is word n of the other.
+    std::vector<int64_t> expected;
+    const tagAudioStreamStat& e = stat.channels[n];
+    for (uint32_t w : e.stream) expected.push_back(w);
+    for (uint32_t w : e.quality) expected.push_back(w);
+    for (int32_t w : e.jitter) expected.push_back(w);
+    for (uint32_t w : e.reserved) expected.push_back(w);
+    EXPECT_EQ(channelWords(report.pChannels[n]), expected) << "channel " << n;
+  }
+}
+
+TEST(HelloAudioTest, ReportStateTakesEachAudioFigureAndCopiesEveryChannel) {
+  const tagAudioStat stat = distinctAudioStat();
+  struct Case {
+    bool capturing;
+    uint32_t micStatus;
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 3}}) {
+    tagAudioReportState report;
+    CAVGSession::FillAudioReportState(stat, c.capturing, &report);
+    EXPECT_EQ(report.dwMicStatus, c.micStatus) << c.capturing;
+    expectReportOf(stat, report);
+  }
+  // The report keeps copies: the figures may go away.
+  tagAudioReportState report;
+  {
+    tagAudioStat passing = distinctAudioStat();
+    CAVGSession::FillAudioReportState(passing, true, &report);
+    passing.channels.assign(2, tagAudioStreamStat());
+  }
+  expectReportOf(stat, report);
+  // Figures without streams leave no channel records behind.
+  tagAudioStat quiet = distinctAudioStat();
+  quiet.channels.clear();
+  CAVGSession::FillAudioReportState(quiet, true, &report);
+  EXPECT_EQ(report.dwChannelCount, 0u);
+}
+
+TEST_F(SessionTest, TheNewerHelloCarriesTheEnginesAudioFiguresAndTheMicStatus) {
+  session_->InitMediaEngine();
+  ASSERT_NE(audio(), nullptr);
+  const tagAudioStat stat = distinctAudioStat();
+  engine()->setAudioStat(stat);
+  tagAVGQualityStatisticsRecord* record = AVGQualityStatistics::GetInstance()->GetRecord();
+  const uint32_t delays = record->audio.linkDelay.dwTotal;
+  struct Case {
+    bool capturing;
+    uint32_t micStatus;
+    uint8_t noMic;
+  };
+  for (const Case c : {Case{true, 1, 0}, Case{false, 3, 0x04}}) {
+    engine()->setCapture(c.capturing);
+    auto* hello = new Cs0x115_0x116::tagDataSend();
+    session_->RoomSink()->OnHelloBegin(nullptr, hello);
+    EXPECT_EQ(hello->oAudioReportState.dwMicStatus, c.micStatus) << c.capturing;
+    EXPECT_EQ(hello->cSessionFlags & 0x04, c.noMic) << c.capturing;
+    expectReportOf(stat, hello->oAudioReportState);
+    hello->Release();
+  }
+  // Every hello asked for freshly built figures.
+  EXPECT_EQ(engine()->refreshes(), (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(record->audio.linkDelay.dwTotal, delays + 2);
+  // The older hello samples the same figures but has no report to fill.
+  auto* older = new tagHelloSend();
+  session_->RoomSink()->OnHelloBegin(nullptr, older);
+  EXPECT_EQ(older->cSessionFlags & 0x04, 0x04);
+  older->Release();
+  EXPECT_EQ(engine()->refreshes().size(), 3u);
+}
+
+TEST_F(SessionTest, TheNewerHelloCarriesTheDevicesCpuFrequency) {
+  const uint32_t mhz = static_cast<uint32_t>(std::stoul(CTerminalInfo::GetCpuFrequency()));
+  ASSERT_GT(mhz, 0u);
+  auto* hello = new Cs0x115_0x116::tagDataSend();
+  session_->RoomSink()->OnHelloBegin(nullptr, hello);
+  EXPECT_EQ(hello->dwCpuFrequency, mhz);
+  hello->Release();
+}
+
+TEST_F(SessionTest, TheShareValueGoesOutOnlyWhileTheRoomHoldsTheShareRight) {
+  enterRoom();
+  ASSERT_NE(video(), nullptr);
+  ICoreRoomLogic* room = nullptr;
+  ASSERT_TRUE(session_->GetRoomLogic(&room));
+  uint32_t videoShare = 77;
+  video()->FillShareValue(&videoShare);
+  auto shareOfHello = [&] {
+    auto* hello = new Cs0x115_0x116::tagDataSend();
+    hello->dwScreenShareStat = 2;  // stale: every hello writes its own
+    session_->RoomSink()->OnHelloBegin(room, hello);
+    const uint32_t share = hello->dwScreenShareStat;
+    hello->Release();
+    return share;
+  };
+  ASSERT_EQ(room->GetShareRightFlag(), 0);
+  EXPECT_EQ(shareOfHello(), 0u);
+  ASSERT_TRUE(room->RequestShareRight(3, nullptr));
+  ASSERT_EQ(room->GetShareRightFlag(), 1);
+  EXPECT_EQ(shareOfHello(), videoShare);
+  ASSERT_TRUE(room->ReleaseShareRight(3, nullptr));
+  EXPECT_EQ(shareOfHello(), 0u);
+  room->Release();
 }
 
 TEST_F(SessionTest, HelloWithAnIdleCameraKeepsOnlyBitsOutsideTheResolutionByte) {
