@@ -131,10 +131,6 @@ class CVideoEncSession {
   uint32_t Queued();
   uint32_t TickDivisor();
   uint32_t FecPercent(int kind) const { return m_uFecPercent[kind]; }
-  // Frames whose packets reached the ring since the stream's encoder was
-  // created.
-  int32_t BigFramesOut() { return m_bigStat.GetTotalCount(); }
-  int32_t SmallFramesOut() { return m_smallStat.GetTotalCount(); }
   CVideoEncoder* BigEncoder() const { return m_pEnc.get(); }
   CVideoEncoder* SmallEncoder() const { return m_pEncMini.get(); }
   CVrtThreadModelBase& Worker() { return m_worker; }

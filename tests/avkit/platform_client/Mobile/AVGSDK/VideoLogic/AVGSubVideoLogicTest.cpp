@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGSubVideoLogic.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"
@@ -14,37 +12,15 @@ namespace {
 
 using videoqostest::Counted;
 
-// A fake engine that also answers the screen logic's statistics calls
-// from its tables, as the real one lays its records out.
-class StatEngine : public FakeEngine {
- public:
-  int32_t GetVideoStat(void* out) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!hasEnc) return 0;
-    *static_cast<tagVideoEncStat*>(out) = enc;
-    return 1;
-  }
-  int32_t GetRecvVideoStat(int32_t index, void* out) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = recvFigures.find(index);
-    if (found == recvFigures.end()) return 0;
-    *static_cast<tagRecvVideoStat*>(out) = found->second;
-    return 1;
-  }
-  bool hasEnc = false;
-  tagVideoEncStat enc;
-  std::map<int32_t, tagRecvVideoStat> recvFigures;
-};
-
 // The engine the screen logic makes (one per test).
-StatEngine* g_subEngine = nullptr;
+FakeEngine* g_subEngine = nullptr;
 
 // The audio category the last screen engine was made with.
 int32_t g_subCategory = -1;
 
 int32_t makeSubEngine(const tag_bi_stru16&, IMultiMediaEngine** out, int32_t audioCategory) {
   g_subCategory = audioCategory;
-  g_subEngine = new StatEngine();
+  g_subEngine = new FakeEngine();
   g_subEngine->AddRef();  // the test's own reference
   *out = g_subEngine;
   return 1;
@@ -265,8 +241,8 @@ TEST_F(SubVideoFixture, StatisticsComeFromTheScreenEngineWithTheLastUpLoss) {
   second.uRecvKbps = 999;
   {
     std::lock_guard<std::mutex> lock(g_subEngine->mutex);
-    g_subEngine->recvFigures[1] = first;
-    g_subEngine->recvFigures[2] = second;
+    g_subEngine->recvStats[1] = first;
+    g_subEngine->recvStats[2] = second;
   }
   EXPECT_TRUE(logic->GetSubVideoStat(&send, &recv));
   EXPECT_EQ(send.uiBitRate, 1u);
@@ -281,10 +257,11 @@ TEST_F(SubVideoFixture, StatisticsComeFromTheScreenEngineWithTheLastUpLoss) {
   logic->OnHelloEnd(40, 250);
   {
     std::lock_guard<std::mutex> lock(g_subEngine->mutex);
-    g_subEngine->hasEnc = true;
-    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentKbps] = 180;
-    g_subEngine->enc.dwValue[tagVideoEncStat::kBigSentFps] = 7;
-    g_subEngine->enc.dwValue[tagVideoEncStat::kSmallSentKbps] = 55;
+    tagVideoEncStat enc;
+    enc.dwValue[tagVideoEncStat::kBigSentKbps] = 180;
+    enc.dwValue[tagVideoEncStat::kBigSentFps] = 7;
+    enc.dwValue[tagVideoEncStat::kSmallSentKbps] = 55;
+    g_subEngine->encStat = enc;
   }
   EXPECT_TRUE(logic->GetSubVideoStat(&send, nullptr));
   EXPECT_EQ(send.uiBitRate, 180u);
