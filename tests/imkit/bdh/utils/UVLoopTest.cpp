@@ -253,9 +253,22 @@ TEST_F(UVLoopTest, StopClosesEveryHandleAndResetsTheLoop) {
   for (size_t i = 0; i < sizeof(uv_loop_t); ++i) notFF += record[i] != 0xFF;
   EXPECT_EQ(notFF, 0u);
 
-  const std::vector<std::string> lines = uvLoopLines();
+  // The stopping thread logs its send after uv_async_send returns, so its
+  // line may come before, between or after the loop thread's last lines;
+  // those keep their order and end the log.
+  const std::vector<std::string> allLines = uvLoopLines();
+  const std::string sent =
+      "[stopUVLoop][IMCore]UVLoop::stopUVLoop call 'uv_async_send' succeed.\n";
+  std::vector<std::string> lines;
+  size_t sends = 0;
+  for (const std::string& line : allLines) {
+    if (line.find(sent) != std::string::npos)
+      ++sends;
+    else
+      lines.push_back(line);
+  }
+  EXPECT_EQ(sends, 1u);
   const std::vector<std::string> tail = {
-      "[stopUVLoop][IMCore]UVLoop::stopUVLoop call 'uv_async_send' succeed.\n",
       "[loop_run][IMCore]uv_run finished, return 0\n",
       "[loop_run][IMCore]call reset.\n",
       "[reset][IMCore]UVLoop::reset done, loop_ptr = (nil).\n",
@@ -265,7 +278,8 @@ TEST_F(UVLoopTest, StopClosesEveryHandleAndResetsTheLoop) {
     const std::string& line = lines[lines.size() - tail.size() + i];
     EXPECT_NE(line.find(tail[i]), std::string::npos) << line;
   }
-  for (const std::string& line : lines) EXPECT_EQ(line.find("uv_run error"), std::string::npos);
+  for (const std::string& line : allLines)
+    EXPECT_EQ(line.find("uv_run error"), std::string::npos);
 
   // The loop pointer is gone: the next use initialises a new loop.
   ASSERT_NE(loop_.loop(), nullptr);
