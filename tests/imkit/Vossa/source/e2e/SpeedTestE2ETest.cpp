@@ -44,11 +44,13 @@ TEST_F(SpeedTestEndToEnd, AWholeTestProbesEveryMachineAndReportsEveryEcho) {
   ASSERT_TRUE(WaitFor("commit:ok"));
   EXPECT_EQ(recorder->calls(),
             (std::vector<std::string>{"succ", "started", "ping:auto", "commit:ok"}));
+
+  // The last probes may still be in flight at the first commit: once every
+  // echo is matched, each machine has recorded its probes, and the timer's
+  // commit reports them all.
+  ASSERT_TRUE(WaitForAcks(6));
   EXPECT_EQ(echoA.probeTags(), (std::vector<uint32_t>{0, 2, 4}));
   EXPECT_EQ(echoB.probeTags(), (std::vector<uint32_t>{1, 3, 5}));
-
-  // Once every echo is matched the timer's commit reports them all.
-  ASSERT_TRUE(WaitForAcks(6));
   EXPECT_EQ(echoA.echoesSent() + echoB.echoesSent(), 6u);
   Advance(31);
   ASSERT_TRUE(WaitFor("commit:ok", 2));
