@@ -248,7 +248,7 @@ void CAudCapBase::DeliverWaitingFrames(bool* first) {
     CDatBuf* buf = nullptr;
     if (Notify()->GetOutputBuffer(0, &buf) != KAVO_OK || buf == nullptr) return;
     int32_t delay = 0;
-    const bool room = buf->Block() != nullptr && buf->Block()->Size() - buf->offset >= bytes;
+    const bool room = buf->Capacity() >= bytes;
     const int32_t got = room ? ReadCapture(buf->Payload(), bytes, &delay) : 0;
     if (got <= 0) {
       buf->Release();

@@ -5,6 +5,7 @@
 
 #include "avkit/comp/libKAVO/KAVOLogPrint.h"
 #include "avkit/comp/libKAVO/KavoEngineStatics.h"
+#include "avkit/comp/libSpeechEngine/AudioDeviceHelpers.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
 #include "avkit/comp/libStreamFramework/KavoResult.h"
@@ -75,9 +76,7 @@ int32_t CAuxInMix::GetOutputType(int32_t pin, int32_t index, CParStrmType** out)
 
 int32_t CAuxInMix::SetOutputType(int32_t pin, const CParStrmType*) { return pin == 0 ? KAVO_OK : KAVO_INVALID_ARG; }
 
-int32_t CAuxInMix::FrameBytes() const {
-  return CPCMStrmType::FrameBytes(amx::RateOf(type_), amx::ChannelsOf(type_), amx::BitsOf(type_), type_->GetDuration());
-}
+int32_t CAuxInMix::FrameBytes() const { return KavoPcmFrameBytes(type_); }
 
 int32_t CAuxInMix::GetInputAllocInfo(int32_t, tagPinAllocInfo* info) {
   if (type_ == nullptr) return KAVO_GENERIC_ERROR;
@@ -117,7 +116,7 @@ int32_t CAuxInMix::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   if (buffer->Payload() != nullptr && buffer->length > 0) {
     std::memset(buffer->Payload(), 0, static_cast<size_t>(std::min(buffer->length, buffer->Capacity())));
   }
-  const int32_t frameBytes = type_ != nullptr ? FrameBytes() : 0;
+  const int32_t frameBytes = FrameBytes();
   if (type_ != nullptr) audioParam_ = {amx::RateOf(type_), amx::ChannelsOf(type_), 16};
   const bool mixOn = amx::WithObserver(false, [](CKAVODataObserver* o) { return o->IsDataSrcEnabled(eSrcMixToSend) != 0; });
   bool pulled = false;

@@ -350,7 +350,7 @@ int32_t CMix::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   // 3. The mix set-up.
   if (changed || requestedVolume_.load() != appliedVolume_) Reconsider(changed);
   // 4, 5. The destination.
-  const int32_t capacity = buffer->Block() != nullptr ? buffer->Block()->Size() - buffer->offset : 0;
+  const int32_t capacity = buffer->Capacity();
   uint8_t* dst = outConvert_ ? outBuffer_.data() : buffer->Payload();
   const int32_t room = outConvert_ ? static_cast<int32_t>(outBuffer_.size()) : capacity;
   if (dst == nullptr) {
@@ -391,8 +391,7 @@ int32_t CMix::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   CKAVODataInterface::audio_param format{mix_.rate, mix_.channels, 16};
   CDatBuf* scratch = nullptr;
   if (vertex != nullptr && vertex->GetOutputBuffer(0, &scratch) == KAVO_OK && scratch != nullptr) {
-    const bool fits = scratch->Block() != nullptr && scratch->Block()->Size() - scratch->offset >= frameBytes_ &&
-                      frameBytes_ <= static_cast<int32_t>(appBuffer_.size());
+    const bool fits = scratch->Capacity() >= frameBytes_ && frameBytes_ <= static_cast<int32_t>(appBuffer_.size());
     if (fits) {
       CSysAutoLock global(KavoGlobalEngineLock());
       if (CKAVODataObserver* observer = CKAVODataObserver::GetInstance()) {
