@@ -210,7 +210,6 @@ int32_t CAecmAec::ProcessInput(int32_t pin, CDatBuf* buffer) {
   }
   if (pin == 1) {
     if (buffer == nullptr) return KAVO_NULL_POINTER;
-    farEnd_.fetch_add(1);
     farQueue_.Push(buffer);
     if (farQueue_.Count() > kFarQueueBound) {
       CDatBuf* oldest = nullptr;

@@ -79,8 +79,7 @@ class CAecmAec : public CParserBase, public KavoEchoStatSwitches {
   // 0 without an output type.
   int32_t OutputRate() const;
   int32_t OutputChannels() const;
-  // Far-end blocks received on input 1, and route resets taken by frames.
-  int64_t FarEndFrames() const { return farEnd_.load(); }
+  // Route resets taken by frames.
   int64_t FarEndResets() const { return routeResets_.load(); }
   int32_t FarQueueCount() { return farQueue_.Count(); }
   uint32_t FrameCount() const { return frameCount_; }
@@ -128,6 +127,5 @@ class CAecmAec : public CParserBase, public KavoEchoStatSwitches {
   CSumLimiter nearDownmix_;
   CSumLimiter farDownmix_;
   std::atomic<uint32_t> errorFlags_{0};
-  std::atomic<int64_t> farEnd_{0};
   std::atomic<int64_t> routeResets_{0};
 };

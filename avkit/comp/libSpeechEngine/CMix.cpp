@@ -431,7 +431,6 @@ int32_t CMix::ProcessOutput(int32_t pin, CDatBuf* buffer) {
   }
   // 12. Speaker off.
   if (speakerOff_.load()) std::memset(dst, 0, static_cast<size_t>(frameBytes_));
-  mixed_.fetch_add(1);
   // 13. Handed on as it is.
   if (!outConvert_) {
     buffer->length = frameBytes_;

@@ -98,7 +98,6 @@ class CMix : public CParserBase {
   int32_t InputCount() const { return inputCount_; }
   // The per-source gain the limiter applies.
   float SourceGain() const { return limiter_.gains[0]; }
-  int64_t FramesMixed() const { return mixed_.load(); }
   // The level of the last mixed frame, which the capture side reads.
   static int32_t CurrentPlayoutLevel();
 
@@ -150,5 +149,4 @@ class CMix : public CParserBase {
   int32_t warnCounter_ = 0;
   int32_t goodFrames_ = 0;
   bool started_ = false;
-  std::atomic<int64_t> mixed_{0};
 };

@@ -293,7 +293,6 @@ TEST_F(EchoControlTest, TheFarEndQueueKeepsAHundredAndTheFirstProcessedFrameEmpt
   Configure(16000, 1, 16000, 1, 16000, 1);
   for (int i = 0; i < 150; ++i) Far(Ramp(16000, 1));
   EXPECT_EQ(CAecmAec::kFarQueueBound, node.FarQueueCount());
-  EXPECT_EQ(150, node.FarEndFrames());
   BufPtr out;
   // Passed through: the frame takes one far-end block.
   ASSERT_EQ(KAVO_NO_MORE_ITEM, Step(Ramp(16000, 1), &out));
