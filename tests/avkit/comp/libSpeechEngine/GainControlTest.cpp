@@ -165,8 +165,15 @@ TEST_F(GainControlTest, StereoNearEndComesOutWholeWhenEnabled) {
   Configure(48000, 2);
   process.SetEnable(true);
   const Samples out = Step(Tone(48000, 2, 3000, 400, 0));
-  EXPECT_EQ(1920u, out.size());  // 3840 bytes of stereo
+  ASSERT_EQ(1920u, out.size());  // 3840 bytes of stereo
   EXPECT_EQ(0u, process.GetErrorFlags());
+  // Processed as one mono voice and converted back: both channels carry it.
+  int32_t loudest = 0;
+  for (size_t i = 0; i + 1 < out.size(); i += 2) {
+    ASSERT_EQ(out[i], out[i + 1]) << i;
+    loudest = std::max(loudest, std::abs(int32_t{out[i]}));
+  }
+  EXPECT_GT(loudest, 1000);
 }
 
 TEST_F(GainControlTest, FarEndIsConsumedAndConvertedOnlyWhenEnabled) {
