@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"

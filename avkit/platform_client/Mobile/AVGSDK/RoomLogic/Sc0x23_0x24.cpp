@@ -84,7 +84,6 @@ bool CScPushHandler::HandleRecvData(tagDataRecv* push, tagDataReply* reply) {
   if (found == m_pending.end()) {
     CScopePtr<tagMergePacket> packet(new tagMergePacket());
     packet->Release();  // the pointer holds the one reference
-    packet->dwSeq = push->dwSeq;
     packet->qwOrder = m_qwNextOrder++;
     if (packet->AddPart(push)) {
       complete = packet;

@@ -73,7 +73,6 @@ struct tagMergePacket : public CRefCountSafe {
   int32_t nLife = kMergeLife;
   // Arrival order of the message's first part, for the byte bound.
   uint64_t qwOrder = 0;
-  uint32_t dwSeq = 0;
 
  private:
   uint64_t qwBytes = 0;
