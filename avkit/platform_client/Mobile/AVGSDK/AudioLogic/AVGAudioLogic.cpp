@@ -137,14 +137,7 @@ void CAVGAudioLogic::StopAndReleaseEngine() {
   engine->Release();
 }
 
-void CAVGAudioLogic::Destroy() {
-  KillCheckTimer();
-  AL_LOG(5, "Destroy", "CAVGAudioLogic::Destroy()");
-  StopAndReleaseEngine();
-  {
-    std::lock_guard<std::mutex> lock(refLock_);
-    sink_ = nullptr;
-  }
+void CAVGAudioLogic::ForgetRoom() {
   {
     std::lock_guard<std::mutex> lock(speakingLock_);
     speaking_.clear();
@@ -154,19 +147,22 @@ void CAVGAudioLogic::Destroy() {
   speciLimit_.reset();
 }
 
+void CAVGAudioLogic::Destroy() {
+  KillCheckTimer();
+  AL_LOG(5, "Destroy", "CAVGAudioLogic::Destroy()");
+  StopAndReleaseEngine();
+  {
+    std::lock_guard<std::mutex> lock(refLock_);
+    sink_ = nullptr;
+  }
+  ForgetRoom();
+}
+
 void CAVGAudioLogic::ResetState() {
   AL_LOG(4, "ResetState", "ResetState Start.");
   KillCheckTimer();
   StopAndReleaseEngine();
-  {
-    std::lock_guard<std::mutex> lock(speakingLock_);
-    speaking_.clear();
-    blacklist_.clear();
-  }
-  {
-    std::lock_guard<std::mutex> lock(paramLock_);
-    speciLimit_.reset();
-  }
+  ForgetRoom();
   AL_LOG(4, "ResetState", "ResetState end.");
 }
 

@@ -273,6 +273,9 @@ class CAVGAudioLogic : public CRefCountSafe, public CAsynCall, public CXPTimer {
   void KillCheckTimer();
   // Stops both streams and lets go of the engine.
   void StopAndReleaseEngine();
+  // Empties the speaking table and the blacklist and drops the special
+  // limit (both teardowns end with it).
+  void ForgetRoom();
   void ReportUserSwitch(const std::vector<uint64_t>& started, const std::vector<uint64_t>& stopped,
                         const std::vector<uint64_t>& blacklisted, const std::vector<uint64_t>& unblacklisted);
 

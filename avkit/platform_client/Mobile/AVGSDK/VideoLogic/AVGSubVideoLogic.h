@@ -13,6 +13,7 @@
 // hand-over and statistics). Created with one reference.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -118,9 +119,10 @@ class CAVGSubVideoLogic : public IMediaEngineSink, public CRefCountSafe {
   IVideoQosStrategy* strategy_ = nullptr;
   CRenderTable renders_;
   CAVGViewIndexMap views_;
-  uint32_t enable_ = 0;
+  // Set and read from any thread.
+  std::atomic<uint32_t> enable_{0};
   std::vector<tagAVGUserDecodeParam> decodeParams_;
-  bool preview_ = false;
+  std::atomic<bool> preview_{false};
   uint32_t hwCodecFlag_ = 0;
   uint32_t lastUpLoss_ = 0;
   tagVideoQosParam current_;

@@ -218,9 +218,12 @@ bool CAVGVideoLogic::Create(IMultiMediaEngine* engine, CRefObjectProxy<ICoreSess
     session_ = sessionHolder;
     sink_ = sink;
   }
-  if (!qosStrategy_) {
-    qosStrategy_ = new CVideoQosStrategy();
-    qosStrategy_->SetVideoLogic(this);
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    if (!qosStrategy_) {
+      qosStrategy_ = new CVideoQosStrategy();
+      qosStrategy_->SetVideoLogic(this);
+    }
   }
   auto* sub = new CAVGSubVideoLogic();
   if (!sub->Create(sessionHolder, this)) {
@@ -325,8 +328,17 @@ void CAVGVideoLogic::SetSubUserDecodeParams(const tagAVGUserDecodeParam* entries
 
 void CAVGVideoLogic::SetQosStrategy(IVideoQosStrategy* strategy) {
   if (strategy) strategy->AddRef();
-  if (qosStrategy_) qosStrategy_->Release();
-  qosStrategy_ = strategy;
+  IVideoQosStrategy* old;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    old = std::exchange(qosStrategy_, strategy);
+  }
+  if (old) old->Release();
+}
+
+CScopePtr<IVideoQosStrategy> CAVGVideoLogic::Strategy() {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  return CScopePtr<IVideoQosStrategy>(qosStrategy_);
 }
 
 void CAVGVideoLogic::StopStreamsAndRelease() {
@@ -357,10 +369,7 @@ void CAVGVideoLogic::Destroy() {
 
 void CAVGVideoLogic::ResetState() {
   VL_LOG(4, "ResetState", "ResetState Start.");
-  if (qosStrategy_) {
-    qosStrategy_->Release();
-    qosStrategy_ = nullptr;
-  }
+  SetQosStrategy(nullptr);
   DestroySubLogic();
   StopStreamsAndRelease();
   {
@@ -415,9 +424,10 @@ void CAVGVideoLogic::AsynStartStreamBody(CScopePtr<CAVGVideoLogic>, uint32_t fla
   CScopePtr<IMultiMediaEngine> engine = Engine();
   if (!engine) return;
   if ((flags & kStreamSend) && !engine->IsStreamStarted(enMEStream_VideoEnc)) {
-    if (engine->StartStream(enMEStream_VideoEnc, nullptr) && qosStrategy_) {
+    CScopePtr<IVideoQosStrategy> strategy = Strategy();
+    if (engine->StartStream(enMEStream_VideoEnc, nullptr) && strategy) {
       tagVideoQosParam record;
-      if (qosStrategy_->GetVideoQosParam(&record, SessionModeFlag()) == 1) engine->SetVidParam(&record);
+      if (strategy->GetVideoQosParam(&record, SessionModeFlag()) == 1) engine->SetVidParam(&record);
     }
   }
   if ((flags & kStreamRecv) && !engine->IsStreamStarted(enMEStream_VideoDec)) {
@@ -518,7 +528,8 @@ uint32_t CAVGVideoLogic::UserDecodeValue(uint64_t tinyId) {
   return 1;
 }
 
-void CAVGVideoLogic::GetLastCaptureSize(uint32_t* width, uint32_t* height) const {
+void CAVGVideoLogic::GetLastCaptureSize(uint32_t* width, uint32_t* height) {
+  std::lock_guard<std::mutex> lock(stateLock_);
   if (width) *width = lastCaptureWidth_;
   if (height) *height = lastCaptureHeight_;
 }
@@ -580,7 +591,8 @@ bool CAVGVideoLogic::FillVideoLimit(const tagMediaDeviceAbility* ability,
                                     tagAVGAbilityOption* option) {
   (void)ability;
   VL_LOG(4, "FillVideoLimit", "CAVGVideoLogic::FillVideoLimit");
-  if (!qosStrategy_ || !option) return false;
+  CScopePtr<IVideoQosStrategy> strategy = Strategy();
+  if (!strategy || !option) return false;
   FillExternalDeviceAbility(option);
   {
     std::lock_guard<std::mutex> lock(stateLock_);
@@ -591,7 +603,7 @@ bool CAVGVideoLogic::FillVideoLimit(const tagMediaDeviceAbility* ability,
       vld::copyCustom(*customParam_, option->pVidParam.get());
     }
   }
-  return qosStrategy_->FillVideoLimit(nullptr, option, this) == 1;
+  return strategy->FillVideoLimit(nullptr, option, this) == 1;
 }
 
 bool CAVGVideoLogic::OnRecv0x1BScPush(const tagAVGAbilityOption* push) {
@@ -619,9 +631,9 @@ void CAVGVideoLogic::AsynHandle0x1BScPush(CScopePtr<CAVGVideoLogic>,
 
 bool CAVGVideoLogic::Handle0x1BScPush(const tagAVGAbilityOption& push) {
   bool applied = false;
-  if (qosStrategy_) {
+  if (CScopePtr<IVideoQosStrategy> strategy = Strategy()) {
     tagVideoQosParam record;
-    if (qosStrategy_->OnRecv0x1BScPush(&push, &record) == 1) {
+    if (strategy->OnRecv0x1BScPush(&push, &record) == 1) {
       ApplyRecord(record);
       std::lock_guard<std::mutex> lock(stateLock_);
       encoderSettings_ = record;
@@ -682,9 +694,9 @@ bool CAVGVideoLogic::OnHelloEnd(uint32_t ping, uint32_t upLoss) {
     lastUpLoss_ = static_cast<uint16_t>(upLoss);
   }
   bool fresh = false;
-  if (qosStrategy_) {
+  if (CScopePtr<IVideoQosStrategy> strategy = Strategy()) {
     tagVideoQosParam record;
-    fresh = qosStrategy_->OnHelloEnd(static_cast<int32_t>(ping), static_cast<int32_t>(upLoss),
+    fresh = strategy->OnHelloEnd(static_cast<int32_t>(ping), static_cast<int32_t>(upLoss),
                                      &record) == 1;
     if (fresh) ApplyRecord(record);
   }
@@ -693,7 +705,8 @@ bool CAVGVideoLogic::OnHelloEnd(uint32_t ping, uint32_t upLoss) {
 }
 
 bool CAVGVideoLogic::SetCaptureAbility(bool high) {
-  if (!qosStrategy_) return false;
+  CScopePtr<IVideoQosStrategy> strategy = Strategy();
+  if (!strategy) return false;
   tagVideoEncodeSize size;
   if (high) {
     size.uiWidth = 1920;
@@ -707,12 +720,12 @@ bool CAVGVideoLogic::SetCaptureAbility(bool high) {
     size.uiMode = 2;
   }
   tagVideoQosParam record;
-  if (qosStrategy_->UpdateEncodeSize(size, &record) != 1) return false;
+  if (strategy->UpdateEncodeSize(size, &record) != 1) return false;
   return ApplyRecord(record);
 }
 
 void CAVGVideoLogic::SetCPUVideoAbility(uint16_t ability) {
-  if (qosStrategy_) qosStrategy_->SetCPUVideoAbility(ability);
+  if (CScopePtr<IVideoQosStrategy> strategy = Strategy()) strategy->SetCPUVideoAbility(ability);
   if (CScopePtr<IMultiMediaEngine> engine = Engine()) engine->SetDecodeOption(ability);
   if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->SetCPUVideoAbility(ability);
 }

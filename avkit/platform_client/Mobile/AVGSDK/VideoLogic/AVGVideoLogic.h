@@ -241,7 +241,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   void SetUserDecodeParams(const tagAVGUserDecodeParam* entries, uint32_t count);
   uint32_t GetCaptureSourceMode() const { return captureSourceMode_; }
   void SetCaptureSourceMode(uint32_t mode) { captureSourceMode_ = mode; }
-  void GetLastCaptureSize(uint32_t* width, uint32_t* height) const;
+  void GetLastCaptureSize(uint32_t* width, uint32_t* height);
 
   // ---- Flow control ----
   // The strategy's video limits into `option`; false before Create or for
@@ -360,6 +360,9 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
 
  private:
   CScopePtr<IMultiMediaEngine> Engine();
+  // The QoS strategy with a reference: ResetState may let go of it while
+  // a hello end or a push is using it on another thread.
+  CScopePtr<IVideoQosStrategy> Strategy();
   bool SendStarted(IMultiMediaEngine* engine);
   // Hands the record to the engine when its send stream runs, marking the
   // time point when a codec is configured.

@@ -386,6 +386,49 @@ TEST_F(SpeakingTest, UserValuesAndTheDataIssue) {
   EXPECT_EQ(sink_->Take(), (Strings{"issue 1"}));
 }
 
+TEST_F(SpeakingTest, ResetForgetsTheRoomButKeepsTheSinkWhichDestroyLetsGo) {
+  logic_->SetSpeakingCheck(1000, 3);
+  logic_->Blacklist_Add(8);
+  logic_->CheckUserAudio(7);
+  AudioSpeciLimit limit;
+  limit.Codec = 4102;
+  logic_->SetAudioSpeciLimit(limit);
+  sink_->Take();
+
+  logic_->ResetState();
+  // The speaker is reported stopped as the timer goes; the blacklist and
+  // the engine go with it.
+  EXPECT_EQ(sink_->Take(), (Strings{"switch |7||"}));
+  EXPECT_FALSE(logic_->IsCheckTimerRunning());
+  EXPECT_TRUE(logic_->GetSpeakingList().empty());
+  EXPECT_TRUE(logic_->GetBlacklist().empty());
+  EXPECT_EQ(logic_->GetEngineStat(nullptr, nullptr), 0);
+  EXPECT_EQ(lines_.count("ResetState Start."), 1);
+  EXPECT_EQ(lines_.count("ResetState end."), 1);
+  // The sink stays.
+  logic_->DetectAudioDataIssue(0);
+  EXPECT_EQ(sink_->Take(), (Strings{"issue 0"}));
+  // Bound again, the room request carries no special limit any more.
+  ASSERT_TRUE(logic_->Init(engine_.engine, nullptr, sink_.get()));
+  tagMediaDeviceAbility ability;
+  ability.audioCaps = hex("87654321 0001 12345678");
+  tagAVGAbilityOption* option = new tagAVGAbilityOption();
+  ASSERT_TRUE(logic_->FillAudioLimit(&ability, option));
+  EXPECT_EQ(option->pAudParam, nullptr);
+  option->Release();
+
+  // Destroy lets the sink go: nothing reaches it afterwards.
+  logic_->SetSpeakingCheck(1000, 3);
+  logic_->CheckUserAudio(9);
+  EXPECT_EQ(sink_->Take(), (Strings{"switch 9|||"}));
+  logic_->Destroy();
+  EXPECT_TRUE(logic_->GetSpeakingList().empty());
+  logic_->DetectAudioDataIssue(0);
+  logic_->Blacklist_Add(5);
+  EXPECT_TRUE(logic_->GetBlacklist().empty());
+  EXPECT_EQ(sink_->Take(), (Strings{"switch |9||"}));
+}
+
 // ---- Abilities ----
 
 class AbilityTest : public AudioLogicFixture {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
@@ -785,6 +786,45 @@ TEST_F(VideoLogicFixture, ResetStopsBothStreamsAndForgetsTheSavedHalves) {
   // Without an engine nothing is applied.
   EXPECT_FALSE(logic->OnRecvVidQosPush(&first));
   EXPECT_FALSE(logic->IsSending());
+}
+
+// A strategy that holds each hello end until it is let go and tells when
+// it is gone.
+class HeldStrategy : public ScriptedStrategy {
+ public:
+  explicit HeldStrategy(std::atomic<bool>* gone) : gone_(gone) {}
+  int OnHelloEnd(int32_t ping, int32_t upLoss, tagVideoQosParam* out) override {
+    entered.set_value();
+    letGo_.wait();
+    return ScriptedStrategy::OnHelloEnd(ping, upLoss, out);
+  }
+  std::promise<void> entered;
+  std::promise<void> letGo;
+
+ protected:
+  ~HeldStrategy() override { *gone_ = true; }
+
+ private:
+  std::atomic<bool>* gone_;
+  std::shared_future<void> letGo_ = letGo.get_future().share();
+};
+
+TEST_F(VideoLogicFixture, AResetDuringAHelloEndKeepsTheStrategyUntilTheHelloIsDone) {
+  std::atomic<bool> gone{false};
+  auto* held = new HeldStrategy(&gone);
+  std::future<void> entered = held->entered.get_future();
+  logic->SetQosStrategy(held);
+  held->Release();  // the logic holds the only reference now
+  std::promise<void>& letGo = held->letGo;
+  std::thread hello([&] { logic->OnHelloEnd(30, 100); });
+  entered.wait();
+  logic->ResetState();
+  EXPECT_EQ(logic->qosStrategy(), nullptr);
+  // The hello end in progress still holds the strategy.
+  EXPECT_FALSE(gone.load());
+  letGo.set_value();
+  hello.join();
+  EXPECT_TRUE(gone.load());
 }
 
 }  // namespace
