@@ -51,11 +51,6 @@ bool CVideoFluencyMap::Evaluate(int32_t out[3 * kEntries]) {
   return true;
 }
 
-size_t CVideoFluencyMap::Size() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_records.size();
-}
-
 bool AudioAlertRaised(const tagAlertThresholds& limits, uint32_t upLoss, uint32_t upDelay, float downLoss) {
   return upLoss > 200 * limits.LossLimit() || upDelay > 2 * limits.DelayLimit() ||
          downLoss > static_cast<float>(limits.LossLimit());

@@ -146,9 +146,6 @@ class CValueHistogram {
 
   void Add(uint32_t value);
   void Clear() { *this = CValueHistogram(); }
-  uint32_t Samples() const { return m_uSamples; }
-  uint32_t Bucket(int i) const { return m_uBuckets[i]; }
-  uint32_t Sum() const { return m_uSum; }
   // bucket x 200 / samples for each bucket, then sum / samples; false
   // (nothing written) without samples.
   bool Shares(uint8_t out[kBuckets + 1]) const;
@@ -173,7 +170,6 @@ class CVideoFluencyMap {
   // out[i], spread to out[8 + i], mean frame time to out[16 + i]; then
   // the record restarts. False for a null out.
   bool Evaluate(int32_t out[3 * kEntries]);
-  size_t Size();
 
  private:
   std::mutex m_lock;

@@ -1014,8 +1014,6 @@ namespace mediaengine_detail {
 std::atomic<uint8_t> g_hwEncPermission{0};
 std::atomic<uint8_t> g_hwDecPermission{0};
 
-int32_t MajorVersion(const std::string& version) { return std::atoi(version.c_str()); }
-
 void EncArgOf(const uint32_t words[8], const tagVideoQosParam& p, uint32_t gopType, tagVidEncArg* arg) {
   arg->uCodecType = words[0];
   arg->uWidth = words[1];
@@ -1194,7 +1192,8 @@ int32_t CMultiMediaEngine::SetVidParam(const tagVideoQosParam* param) {
 }
 
 int32_t CMultiMediaEngine::SetHwCodecFlag(uint32_t mask) {
-  const int32_t major = med::MajorVersion(plat::Device::current().systemVersion());
+  int32_t major = 0;
+  HwSystemVersion(&major, nullptr);
   if (major > 7) {
     med::g_hwEncPermission.store(1);
     med::g_hwDecPermission.store(1);

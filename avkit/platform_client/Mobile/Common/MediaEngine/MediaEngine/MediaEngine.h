@@ -513,7 +513,6 @@ class CMultiMediaEngine : public IMultiMediaEngine, public IVideoSessionSink {
   uint32_t m_uUpDelay = 0;
   tagAlertThresholds m_thresholds;
   tagAudioStat m_audioStat;
-  tagVideoEncStat m_encStat{};
 
   tag_bi_stru16 m_text;
 };

@@ -212,7 +212,7 @@ TEST_F(EngineStatTest, MoreThanNineStreamsAreCutToTen) {
   for (uint32_t i = 0; i < 12; ++i) fake_->streams.push_back({i + 1, 0, i, 0, 0, 0, 0, 0});
   tagAudioStat stat;
   ASSERT_EQ(engine_->GetAudioStat(&stat, 1), 1);
-  EXPECT_TRUE(log_.Has("nSize = 12"));
+  EXPECT_TRUE(log_.contains("nSize = 12"));
   ASSERT_EQ(stat.channels.size(), 10u);
   EXPECT_EQ(stat.channels[9].stream[0], 10u);
   EXPECT_EQ(stat.bQualityValid, 0);
@@ -220,7 +220,7 @@ TEST_F(EngineStatTest, MoreThanNineStreamsAreCutToTen) {
   fake_->streams.resize(9);
   ASSERT_EQ(engine_->GetAudioStat(&stat, 1), 1);
   EXPECT_EQ(stat.channels.size(), 9u);
-  EXPECT_EQ(log_.Count("nSize = "), 1u);
+  EXPECT_EQ(log_.count("nSize = "), 1u);
 }
 
 TEST_F(EngineStatTest, TwoVideoStatsWithinTwoSecondsEvaluateTheFluencyOnce) {
@@ -250,10 +250,10 @@ TEST_F(EngineStatTest, TwoVideoStatsWithinTwoSecondsEvaluateTheFluencyOnce) {
   for (size_t i = 0; i < std::size(steps); ++i) {
     Advance(steps[i].advanceMs);
     ASSERT_EQ(engine_->GetVideoStat(&stat), 1) << i;
-    EXPECT_EQ(log_.Count(kLine), steps[i].evaluations) << i;
+    EXPECT_EQ(log_.count(kLine), steps[i].evaluations) << i;
   }
   // The first evaluation saw the five 50 ms intervals of key 0.
-  EXPECT_TRUE(log_.Has("StdDev      0, MeanFT   50"));
+  EXPECT_TRUE(log_.contains("StdDev      0, MeanFT   50"));
 }
 
 TEST_F(EngineStatTest, AClosedBigStreamIsReportedFromTheCachedArguments) {

@@ -40,7 +40,7 @@ TEST_F(EngineFixture, CreationStoresTheCategoryAndCopiesTheSpeechBlobs) {
   EXPECT_EQ(CreateMultiMediaEngine(tag_bi_stru16(u"/d"), nullptr, 1), 0);
   EngineRef engine(1);
   ASSERT_NE(engine.engine, nullptr);
-  EXPECT_TRUE(log_.Has("CreateMultiMediaEngine audioCategory[1]"));
+  EXPECT_TRUE(log_.contains("CreateMultiMediaEngine audioCategory[1]"));
   EXPECT_EQ(CMultiMediaEngine::AudioCategory(), 1);
   // The first interface request made the audio engine for the category.
   EXPECT_EQ(FakeFactory::Category(), 1);
@@ -115,7 +115,7 @@ TEST_P(InitFormatTest, TheCategoryChoosesTheFormat) {
                                              "EnableVAD(0)",
                                              "EnableStreamStat(1)"};
   EXPECT_EQ(fake->Calls(), expected);
-  EXPECT_TRUE(log_.Has("InitAudEngine() m_argAudio{nPlayDevId[0] nRecDevId[0]}"));
+  EXPECT_TRUE(log_.contains("InitAudEngine() m_argAudio{nPlayDevId[0] nRecDevId[0]}"));
 
   // A second call changes nothing.
   fake->ClearCalls();
@@ -153,8 +153,8 @@ TEST_F(EngineFixture, AudioStreamsSelectTheirDevicesAndSwitchMicAndSpeaker) {
   device.nPlayDevId = 0;
   device.strPlayDevId = "hs";
   ASSERT_EQ(engine->StartStream(enMEStream_AudioEnc, &device), 1);
-  EXPECT_TRUE(log_.Has("StartStream(3, "));
-  EXPECT_TRUE(log_.Has("nRecDevId[1] nPlayDevId[0]"));
+  EXPECT_TRUE(log_.contains("StartStream(3, "));
+  EXPECT_TRUE(log_.contains("nRecDevId[1] nPlayDevId[0]"));
   std::vector<std::string> calls = fake->Calls();
   // The play device by its id (index 2), the record device by its index.
   EXPECT_TRUE(Contains(calls, "SelOutDev(2)"));
@@ -170,8 +170,8 @@ TEST_F(EngineFixture, AudioStreamsSelectTheirDevicesAndSwitchMicAndSpeaker) {
   EXPECT_EQ(engine->StopStream(enMEStream_AudioEnc), 1);
   EXPECT_EQ(engine->StopStream(enMEStream_AudioDec), 1);
   EXPECT_EQ(fake->Calls(), (std::vector<std::string>{"EnableMic(0)", "EnableSpeaker(0)"}));
-  EXPECT_TRUE(log_.Has("StopStream(GVStream_AudioEnc)"));
-  EXPECT_TRUE(log_.Has("StopStream(GVStream_AudioDec)"));
+  EXPECT_TRUE(log_.contains("StopStream(GVStream_AudioEnc)"));
+  EXPECT_TRUE(log_.contains("StopStream(GVStream_AudioDec)"));
   EXPECT_EQ(engine->IsStreamStarted(enMEStream_AudioEnc), 0);
 }
 
@@ -189,7 +189,7 @@ TEST_F(EngineFixture, StreamStatesAndTheirBounds) {
     EXPECT_EQ(engine->IsStreamStarted(type), 0) << type;
   }
   EXPECT_EQ(engine->StopStream(enMEStream_VideoEnc), 1);
-  EXPECT_TRUE(log_.Has("StopStream(GVStream_VideoEnc)"));
+  EXPECT_TRUE(log_.contains("StopStream(GVStream_VideoEnc)"));
   EXPECT_EQ(engine->IsStreamStarted(enMEStream_VideoEnc), 0);
 }
 
@@ -212,7 +212,7 @@ TEST_F(EngineFixture, UnInitReleasesTheSinksAndKeepsTheInstance) {
   int32_t count = -1;
   EXPECT_EQ(engine->GetDeviceCount(1, &count), 0);
   EXPECT_EQ(engine->EnableNS(1), 0);
-  EXPECT_TRUE(log_.Has("EnableNS(1) pAudioEngine=NULL"));
+  EXPECT_TRUE(log_.contains("EnableNS(1) pAudioEngine=NULL"));
   // And it comes up again.
   EXPECT_EQ(engine->InitAudEngine(), 1);
 }
@@ -255,9 +255,9 @@ TEST_F(EngineFixture, DevicesGoThroughTheControls) {
   // An id that only starts like a device's is not that device.
   EXPECT_EQ(engine->SelectDevice(1, xp::strutf16("sp")), 0);
   EXPECT_EQ(fake->Calls(), (std::vector<std::string>{"SelCapDev(1)", "SelOutDev(-1)"}));
-  EXPECT_TRUE(log_.Has("SelectDevice devcount 3"));
-  EXPECT_TRUE(log_.Has("SelectDevice index: 0 1"));
-  EXPECT_TRUE(log_.Has("bPlayback= 1 devId:-1"));
+  EXPECT_TRUE(log_.contains("SelectDevice devcount 3"));
+  EXPECT_TRUE(log_.contains("SelectDevice index: 0 1"));
+  EXPECT_TRUE(log_.contains("bPlayback= 1 devId:-1"));
 
   fake->ClearCalls();
   EXPECT_EQ(engine->ReselectAudioDevice(1), 1);
@@ -268,7 +268,7 @@ TEST_F(EngineFixture, SwitchesForwardToTheSpeechEngine) {
   EngineRef engine(0);
   EXPECT_EQ(engine->IsAgcEnabled(), 0);
   EXPECT_EQ(engine->EnableMicAGC(1), 0);
-  EXPECT_TRUE(log_.Has("EnableMicAGC(1) pAudioEngine=NULL"));
+  EXPECT_TRUE(log_.contains("EnableMicAGC(1) pAudioEngine=NULL"));
   EXPECT_EQ(engine->SetAudioRoute(1), 0);
   ASSERT_EQ(engine->InitAudEngine(), 1);
   FakeAudioEngine* fake = FakeFactory::Last();
@@ -278,7 +278,7 @@ TEST_F(EngineFixture, SwitchesForwardToTheSpeechEngine) {
   EXPECT_EQ(engine->EnableNS(0), 1);
   fake->nsResult = -1;
   EXPECT_EQ(engine->EnableNS(1), 0);
-  EXPECT_TRUE(log_.Has("EnableNS(1) nRet[-1]"));
+  EXPECT_TRUE(log_.contains("EnableNS(1) nRet[-1]"));
   EXPECT_EQ(engine->IsAgcEnabled(), 1);
   EXPECT_EQ(engine->IsNSEnabled(), 0);
   EXPECT_EQ(engine->IsAECEnabled(), 1);
@@ -302,7 +302,7 @@ TEST_F(EngineFixture, OptionsAndCommands) {
   EXPECT_EQ(engine->CallMethod(MECmd_Probe, 0), 1);
   EXPECT_EQ(engine->CallMethod(MECmd_SkipFrame, 3), 1);
   EXPECT_EQ(engine->SkipFrame(), 3u);
-  EXPECT_TRUE(log_.Has("MECmd_SkipFrame[3]"));
+  EXPECT_TRUE(log_.contains("MECmd_SkipFrame[3]"));
   EXPECT_EQ(engine->CallMethod(5, 1), 0);
   EXPECT_EQ(engine->SetOption(MEOption_OptionFlag, 9), 1);
   EXPECT_EQ(engine->GetOptionFlag(), 1);
@@ -312,7 +312,7 @@ TEST_F(EngineFixture, OptionsAndCommands) {
   EXPECT_EQ(engine->GetOptionFlag(), 4);
   EXPECT_EQ(engine->EncRateValue(), 150u);
   EXPECT_EQ(engine->SetVidDecHwFlag(1, 2), 1);
-  EXPECT_TRUE(log_.Has("[Tamo multi hardware] PC CMultiMediaEngine::SetVidDecHwFlag() - bHwDec=1, nOutMode=2"));
+  EXPECT_TRUE(log_.contains("[Tamo multi hardware] PC CMultiMediaEngine::SetVidDecHwFlag() - bHwDec=1, nOutMode=2"));
   // Without an encode session the encoder mode has nowhere to go.
   EXPECT_EQ(engine->SetEncMode(1), 0);
 }
@@ -350,7 +350,7 @@ TEST_F(RoutingTest, LengthsOutsideTheRangeAreRefused) {
   EXPECT_EQ(engine_->ReceiveNetData(0, 1, 1, nullptr, 100), 0);
   Bytes big = Packet(1, 1, 1, 1501);
   EXPECT_EQ(engine_->ReceiveNetData(0, 1, 1, big.data(), 1501), 0);
-  EXPECT_TRUE(log_.Has("nDataLen:not right 1501 "));
+  EXPECT_TRUE(log_.contains("nDataLen:not right 1501 "));
   EXPECT_TRUE(fake_->received.empty());
   Bytes largest = Packet(1, 1, 1, 1500);
   EXPECT_EQ(engine_->ReceiveNetData(0, 1, 1, largest.data(), 1500), 1);
@@ -392,7 +392,7 @@ TEST_F(RoutingTest, VideoOfIndexZeroIsRefused) {
   Bytes packet = Packet(0, 3, 0, 100);
   EXPECT_EQ(engine_->ReceiveNetData(0, 1, 1, packet.data(), 100), 0);
   EXPECT_EQ(engine_->ReceiveNetData(-2, 1, 1, packet.data(), 100), 0);
-  EXPECT_TRUE(log_.Has("nIndex:not right 0 "));
+  EXPECT_TRUE(log_.contains("nIndex:not right 0 "));
   EXPECT_EQ(engine_->SessionCount(), 0u);
 }
 
@@ -415,9 +415,9 @@ TEST_F(RoutingTest, OneSessionPerIndexUntilTheStreamStops) {
   // The last matching entry of the user wins.
   EXPECT_EQ(first->UserValue(), 6u);
   EXPECT_EQ(first->UserFlag(), 2);
-  EXPECT_TRUE(log_.Has("[Tamo multi hardware dec] init dec session. m_bHwDec: 0"));
-  EXPECT_TRUE(log_.Has("CODEC_CONTROL. Video Decoder. Start. pSession = "));
-  EXPECT_TRUE(log_.Has("tiny id = 55, index = 2."));
+  EXPECT_TRUE(log_.contains("[Tamo multi hardware dec] init dec session. m_bHwDec: 0"));
+  EXPECT_TRUE(log_.contains("CODEC_CONTROL. Video Decoder. Start. pSession = "));
+  EXPECT_TRUE(log_.contains("tiny id = 55, index = 2."));
 
   Bytes sub = Packet(0, 7, 0, 120);
   ASSERT_EQ(engine_->ReceiveNetData(2, 55, 2, sub.data(), 120), 1);
@@ -436,7 +436,7 @@ TEST_F(RoutingTest, OneSessionPerIndexUntilTheStreamStops) {
   EXPECT_EQ(engine_->StopStream(enMEStream_VideoDec), 1);
   EXPECT_EQ(engine_->SessionCount(), 0u);
   EXPECT_FALSE(first->IsInitialised());
-  EXPECT_TRUE(log_.Has("CODEC_CONTROL. Video Decoder. Stop. pSession = "));
+  EXPECT_TRUE(log_.contains("CODEC_CONTROL. Video Decoder. Stop. pSession = "));
   EXPECT_EQ(engine_->ReceiveNetData(2, 55, 4, packet.data(), 200), 0);
 
   engine_->StartStream(enMEStream_VideoDec, nullptr);
@@ -495,14 +495,14 @@ TEST_F(RoutingTest, ReceivedPacketsFeedTheLossEstimate) {
 TEST_F(RoutingTest, CapturedFramesNeedTheEncodeStreamAndASession) {
   std::vector<uint8_t> frame(16 * 16 * 3 / 2, 0x80);
   EXPECT_EQ(engine_->SendFrameToEnc(0, frame.data(), 0, 16, 0), 0);
-  EXPECT_TRUE(log_.Has("SendFrameToEnc ERROR. nWidth 0 nHeight16 "));
+  EXPECT_TRUE(log_.contains("SendFrameToEnc ERROR. nWidth 0 nHeight16 "));
   EXPECT_EQ(engine_->SendFrameToEnc(0, nullptr, 16, 16, 0), 0);
-  EXPECT_TRUE(log_.Has("SendFrameToEnc ERROR. NULL == pFrameData "));
+  EXPECT_TRUE(log_.contains("SendFrameToEnc ERROR. NULL == pFrameData "));
   EXPECT_EQ(engine_->SendFrameToEnc(0, frame.data(), 16, 16, 0), 0);
-  EXPECT_TRUE(log_.Has("SendFrameToEnc ERROR. !m_arStreams[enMEStream_VideoEnc] "));
+  EXPECT_TRUE(log_.contains("SendFrameToEnc ERROR. !m_arStreams[enMEStream_VideoEnc] "));
   engine_->StartStream(enMEStream_VideoEnc, nullptr);
   EXPECT_EQ(engine_->SendFrameToEnc(0, frame.data(), 16, 16, 0), 0);
-  EXPECT_TRUE(log_.Has("SendFrameToEnc ERROR. NULL == m_pVideoEncSess"));
+  EXPECT_TRUE(log_.contains("SendFrameToEnc ERROR. NULL == m_pVideoEncSess"));
 }
 
 // ---- The adapters made by the audio engine's start ----
@@ -644,8 +644,8 @@ TEST_F(StatisticsTest, TheAlertFollowsTheUpLinkMeansAndTheDownLoss) {
     EXPECT_EQ(stat.uiThresholds[5], 350u);
     EXPECT_EQ(stat.uiThresholds[7], 30u);
   }
-  EXPECT_TRUE(log_.Has("!!!Alert!!! [Down Loss]: 30 , [Up Loss]: 0 , [Up Delay]: 0"));
-  EXPECT_TRUE(log_.Has("!!!Alert!!! [Down Loss]: 0 , [Up Loss]: 6001 , [Up Delay]: 0"));
+  EXPECT_TRUE(log_.contains("!!!Alert!!! [Down Loss]: 30 , [Up Loss]: 0 , [Up Delay]: 0"));
+  EXPECT_TRUE(log_.contains("!!!Alert!!! [Down Loss]: 0 , [Up Loss]: 6001 , [Up Delay]: 0"));
   // No list changes nothing; a read without refresh keeps the last record.
   EXPECT_EQ(engine_->UpdateUpLinkStat(nullptr), 0);
   SetDownLoss(0);
@@ -688,7 +688,7 @@ TEST_F(StatisticsTest, AudioAbilityAndEngineReportWithoutTheirInterfaces) {
   char report[64];
   int32_t length = sizeof report;
   EXPECT_EQ(engine_->GetEngineStat(report, &length), 1);
-  EXPECT_TRUE(log_.Has("no pEngieStatInterface"));
+  EXPECT_TRUE(log_.contains("no pEngieStatInterface"));
 }
 
 }  // namespace mediaengine_test

@@ -17,6 +17,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngineSink.h"
+#include "tests/avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoPacketTestSupport.h"
 
 namespace mediaenginetest {
 
@@ -32,38 +33,9 @@ inline bool eventually(const std::function<bool()>& done) {
   return true;
 }
 
-// Collects the AV log's lines (all levels up to 5), from whichever thread
-// writes them.
-struct LogCapture {
-  static std::mutex& Mutex() {
-    static std::mutex mutex;
-    return mutex;
-  }
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static int Callback(const char* line, int) {
-    std::lock_guard<std::mutex> lock(Mutex());
-    Lines().emplace_back(line);
-    return 1;
-  }
-  LogCapture() {
-    {
-      std::lock_guard<std::mutex> lock(Mutex());
-      Lines().clear();
-    }
-    LogWriter::GetInstance()->SetLogParam(false, false, nullptr, &Callback);
-    LogWriter::GetInstance()->SetLogLevel(5);
-  }
-  ~LogCapture() { LogWriter::resetForTesting(); }
-  bool Has(const std::string& text) const { return Count(text) > 0; }
-  size_t Count(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(Mutex());
-    return static_cast<size_t>(std::count_if(Lines().begin(), Lines().end(), [&](const std::string& line) {
-      return line.find(text) != std::string::npos;
-    }));
-  }
+// Every line of the AV log (all levels up to 5) while it lives.
+struct LogCapture : videopacket_test::LogCapture {
+  LogCapture() { LogWriter::GetInstance()->SetLogLevel(5); }
 };
 
 class RecordingSink : public IMediaEngineSink {

@@ -121,8 +121,13 @@ TEST_F(VideoParamTest, StreamsAreCreatedResetAndClosedByTheirCodecWord) {
   // Codec 0 leaves the stream as it is.
   tagVideoQosParam untouched = h264(900);
   untouched.big.uiCodec = 0;
+  untouched.nRadodaGrade = 76;
+  untouched.uiFms = 77;
+  untouched.uiReserved2 = 78;
   engine_->SetVidParam(&untouched);
   EXPECT_FALSE(log_.contains("ReSetVidEncArg"));
+  // Word 38 is kept whatever the streams do.
+  EXPECT_EQ(engine_->VidQosValue(), 77u);
   // The same record again sends nothing either.
   apply(h264(400));
   EXPECT_FALSE(log_.contains("ReSetVidEncArg"));
