@@ -138,11 +138,6 @@ uint8_t* VideoPixelBuffer::planeBaseAddress(size_t plane) {
 
 int32_t VideoPixelBuffer::planeBytesPerRow(size_t plane) const { return plane < 3 ? stride_[plane] : 0; }
 
-int32_t VideoPixelBuffer::planeHeight(size_t plane) const {
-  if (plane == 0) return height_;
-  return plane < 3 ? (height_ + 1) / 2 : 0;
-}
-
 VideoStatus VideoPixelBuffer::lockBaseAddress() {
   ++locks_;
   return kVideoNoErr;

@@ -47,10 +47,8 @@ class VideoPixelBuffer {
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   uint32_t pixelFormat() const { return format_; }
-  size_t planeCount() const { return 3; }
   uint8_t* planeBaseAddress(size_t plane);
   int32_t planeBytesPerRow(size_t plane) const;
-  int32_t planeHeight(size_t plane) const;
   // The base-address lock of the system: the planes stay put while locked.
   VideoStatus lockBaseAddress();
   VideoStatus unlockBaseAddress();

@@ -7,13 +7,12 @@
 // of at most 1920 x 1920.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hd264Dec.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/Hw264Decoder.h"
 #include "platform/ConsoleLog.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzPackets.h"
 
 namespace {
 
@@ -42,21 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tagVDecInitParam init;
   if (!dec.Init(&init)) return 0;
   dec.SetCallback(&seen, &onPicture, 0);
-  size_t at = 0;
   uint32_t counter = 0;
-  while (at + 3 <= size) {
-    const int32_t type = data[at] % 7;
-    const size_t length = static_cast<size_t>(data[at + 1]) << 8 | data[at + 2];
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    uint8_t* block = static_cast<uint8_t*>(malloc(take ? take : 1));
-    if (take) memcpy(block, data + at, take);
-    at += take;
-    dec.Process(block, static_cast<int32_t>(take), counter++, type);
+  ForEachTypedFrame(data, size, 0, [&](uint8_t kind, uint8_t* block, int32_t length) {
+    dec.Process(block, length, counter++, kind % 7);
     plat::VideoDecompressionSession* session = dec.Bridge()->Decoder().decompressionSession();
     if (session) session->waitForAsynchronousFrames();
-    free(block);
-  }
+  });
   dec.Uninit();
   return 0;
 }

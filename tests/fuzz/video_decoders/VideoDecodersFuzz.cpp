@@ -8,7 +8,6 @@
 // fits the largest picture the controller passes on.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -17,6 +16,7 @@ extern "C" {
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoDecoder.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/fuzz/FuzzPackets.h"
 
 namespace {
 
@@ -44,24 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t items[] = {1, 4, 0, offsets, 0, static_cast<uint8_t>(offsets & 7)};
   memcpy(attr.option, items, sizeof(items));
   attr.nOptionLen = sizeof(items);
-  size_t at = 1;
   int32_t index = 0;
-  while (at + 3 <= size) {
-    const int32_t type = data[at] % 7;
-    const size_t length = static_cast<size_t>(data[at + 1]) << 8 | data[at + 2];
-    at += 3;
-    const size_t take = length < size - at ? length : size - at;
-    uint8_t* block = static_cast<uint8_t*>(malloc(take ? take : 1));
-    if (take) memcpy(block, data + at, take);
-    at += take;
+  ForEachTypedFrame(data, size, 1, [&](uint8_t kind, uint8_t* block, int32_t length) {
+    const int32_t type = kind % 7;
     int32_t width = 0;
     int32_t height = 0;
     // Key frames restart the frame index; others reference the previous.
     index = type == 0 ? 0 : index + 1;
     const uint64_t ref = static_cast<uint64_t>(index > 0 ? index - 1 : 0) << 32;
-    dec.DecodeFrame(1, type, index, block, static_cast<int32_t>(take), &width, &height, ref, &attr,
-                    0);
-    free(block);
-  }
+    dec.DecodeFrame(1, type, index, block, length, &width, &height, ref, &attr, 0);
+  });
   return 0;
 }

@@ -8,7 +8,8 @@ Hd264DecBridge::Hd264DecBridge(Hd264Dec* owner)
   m_pDecoder->setDecCallback(this, &Hd264DecBridge::Forward);
 }
 
-Hd264DecBridge::~Hd264DecBridge() { m_pDecoder->releasedecoder(); }
+// The hw264decoder releases its session as it goes.
+Hd264DecBridge::~Hd264DecBridge() = default;
 
 void Hd264DecBridge::Forward(void* owner, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
                              int32_t height, int32_t strideY, int32_t strideUV, uint64_t indexAndFormat,

@@ -35,6 +35,40 @@ int startCodes(const Bytes& unit) {
   return n;
 }
 
+// Feeds a key frame and three predicted frames of a w x h stream, with
+// counters from `first`, and checks that each is delivered before Process
+// returns as one I420 picture close to its source, with `qp`; then that
+// the decoder reports the picture size and version 11. Answers the coded
+// frames fed.
+template <typename Stream, typename Dec>
+std::vector<Bytes> decodeKeyAndThreeP(Stream& stream, Dec& dec, const OutputLog& log, int w, int h,
+                                      uint32_t first, float qp, double maxLumaError) {
+  std::vector<Bytes> units;
+  for (int n = 0; n < 4; ++n) {
+    units.push_back(stream.Next(n == 0));
+    const Bytes& unit = units.back();
+    EXPECT_FALSE(unit.empty()) << n;
+    EXPECT_EQ(dec.Process(unit.data(), static_cast<int32_t>(unit.size()), first + n, n == 0 ? 0 : 1),
+              1)
+        << n;
+    if (log.outputs.size() != static_cast<size_t>(n + 1)) {
+      ADD_FAILURE() << "frame " << n << " was not delivered at once";
+      return units;
+    }
+    const auto& o = log.outputs[n];
+    EXPECT_EQ(o.counter, first + n) << n;
+    EXPECT_FLOAT_EQ(o.qp, qp) << n;
+    EXPECT_EQ(o.length, w * h * 3 / 2) << n;
+    if (o.length == w * h * 3 / 2) {
+      EXPECT_LT(lumaError(o.picture, n, w, h), maxLumaError) << n;
+    }
+  }
+  EXPECT_EQ(dec.Param(kVDecParamWidth, nullptr), w);
+  EXPECT_EQ(dec.Param(kVDecParamHeight, nullptr), h);
+  EXPECT_EQ(dec.GetVersion(), 11);
+  return units;
+}
+
 TEST(H264DecTest, AnX264StreamDecodesToContiguousI420WithItsQp) {
   constexpr int w = 96, h = 64;
   X264Stream stream(w, h, 24);
@@ -42,18 +76,10 @@ TEST(H264DecTest, AnX264StreamDecodesToContiguousI420WithItsQp) {
   H264Dec dec(6);
   OutputLog log;
   start(dec, log);
-  for (int n = 0; n < 4; ++n) {
-    const Bytes frame = stream.Next(n == 0);
-    ASSERT_FALSE(frame.empty());
-    EXPECT_EQ(dec.Process(frame.data(), static_cast<int32_t>(frame.size()), 100 + n, n == 0 ? 0 : 1), 1);
-  }
+  decodeKeyAndThreeP(stream, dec, log, w, h, 100, 24.0f, 3.0);
   ASSERT_EQ(log.outputs.size(), 4u);
   for (int n = 0; n < 4; ++n) {
     const auto& o = log.outputs[n];
-    EXPECT_EQ(o.length, w * h * 3 / 2);
-    EXPECT_EQ(o.counter, 100u + n);
-    EXPECT_FLOAT_EQ(o.qp, 24.0f);
-    EXPECT_LT(lumaError(o.picture, n, w, h), 3.0) << n;
     // The chroma planes follow the luma plane without gaps: U holds
     // 64 + ((row + n) & 63) and V 128 + ((column + n) & 63).
     const size_t u = static_cast<size_t>(w) * h;
@@ -61,11 +87,8 @@ TEST(H264DecTest, AnX264StreamDecodesToContiguousI420WithItsQp) {
     EXPECT_NEAR(o.picture[u + 5 * (w / 2)], 64 + 5 + n, 4);
     EXPECT_NEAR(o.picture[v + 7], 128 + 7 + n, 4);
   }
-  EXPECT_EQ(dec.Param(kVDecParamWidth, nullptr), w);
-  EXPECT_EQ(dec.Param(kVDecParamHeight, nullptr), h);
   EXPECT_EQ(dec.DecodedCount(), 4);
   EXPECT_EQ(dec.Param(kVDecParamHwState, nullptr), 0);
-  EXPECT_EQ(dec.GetVersion(), 11);
 }
 
 TEST(H264DecTest, PicturesWiderThanTheLimitDeliverNothing) {
@@ -168,24 +191,11 @@ TEST(H265DecTest, AnHevcStreamDeliversEachPictureWithQpZero) {
   H265Dec dec(6);
   OutputLog log;
   start(dec, log);
-  for (int n = 0; n < 4; ++n) {
-    const Bytes unit = stream.Next(n == 0);
-    ASSERT_FALSE(unit.empty());
-    // The key frame carries its parameter sets before its slice.
-    if (n == 0) {
-      EXPECT_GE(startCodes(unit), 4);
-    }
-    EXPECT_EQ(dec.Process(unit.data(), static_cast<int32_t>(unit.size()), 10 + n, n == 0 ? 0 : 1), 1);
-    ASSERT_EQ(log.outputs.size(), static_cast<size_t>(n + 1));
-    const auto& o = log.outputs[n];
-    EXPECT_EQ(o.length, w * h * 3 / 2);
-    EXPECT_EQ(o.counter, 10u + n);
-    EXPECT_EQ(o.qp, 0.0f);
-    EXPECT_LT(lumaError(o.picture, n, w, h), 4.0) << n;
-  }
-  EXPECT_EQ(dec.Param(kVDecParamWidth, nullptr), w);
-  EXPECT_EQ(dec.Param(kVDecParamHeight, nullptr), h);
-  EXPECT_EQ(dec.GetVersion(), 11);
+  const std::vector<Bytes> units = decodeKeyAndThreeP(stream, dec, log, w, h, 10, 0.0f, 4.0);
+  // The key frame carries its parameter sets before its slice.
+  ASSERT_FALSE(units.empty());
+  EXPECT_GE(startCodes(units[0]), 4);
+  EXPECT_EQ(dec.DecodedCount(), 4);
 }
 
 TEST(H265DecTest, TheDescriptorSwitchPutsPlanePointersBeforeThePicture) {
