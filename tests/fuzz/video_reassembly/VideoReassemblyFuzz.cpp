@@ -7,8 +7,6 @@
 // length within its buffer.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoJitterBuf.h"

@@ -4,8 +4,6 @@
 // Every picture the owner gets has a positive size.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngineSink.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoSession.h"

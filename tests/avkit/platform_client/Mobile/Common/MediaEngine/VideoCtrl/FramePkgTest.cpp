@@ -56,7 +56,8 @@ TEST(FramePkgTest, WireCodecIdsMapToCodecTypes) {
   for (const auto& [wire, type] : cases) EXPECT_EQ(CodecTypeOfWireId(wire), type) << int(wire);
 }
 
-// A frame of three data packets and `m` parity packets (span 20).
+// A frame of three data packets and `m` parity packets (span 20), with
+// the package of that frame (index 4, GOP 2, type 1, 32-byte packets).
 struct Group3 {
   explicit Group3(int m) {
     frame = frameBytes(50, 3);
@@ -72,23 +73,25 @@ struct Group3 {
     for (const Bytes& d : data) all.insert(all.end(), d.begin(), d.end());
     return Bytes(all.begin() + 3, all.end());
   }
+  // Writes packet k of the group into the package.
+  int put(int k) { return write(pkg, packets[static_cast<size_t>(k)], &r); }
   Bytes frame;
   std::vector<Bytes> data;
   std::vector<Bytes> packets;
+  CFramePkg pkg{4, 2, 32, 1, 0, 1, true, false};
+  tagRecvVideoFrame r;
 };
 
 TEST(FramePkgTest, PacketsInAnyOrderCompleteTheFrameOnceNAreStored) {
   const int orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 3, 0, 1}, {1, 3, 2, 0}};
   for (const auto& order : orders) {
     Group3 g(1);
-    CFramePkg pkg(4, 2, 32, 1, 0, 1, true, false);
-    tagRecvVideoFrame r;
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(write(pkg, g.packets[order[i]], &r), CFramePkg::kFilling);
-    EXPECT_EQ(write(pkg, g.packets[order[2]], &r), CFramePkg::kComplete);
-    EXPECT_EQ(frameOf(r), g.expected()) << order[0] << order[1] << order[2];
-    EXPECT_EQ(r.nFrameIndex, 4);
-    EXPECT_EQ(r.nGopIndex, 2);
-    EXPECT_EQ(r.nFrameType, 1);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(g.put(order[i]), CFramePkg::kFilling);
+    EXPECT_EQ(g.put(order[2]), CFramePkg::kComplete);
+    EXPECT_EQ(frameOf(g.r), g.expected()) << order[0] << order[1] << order[2];
+    EXPECT_EQ(g.r.nFrameIndex, 4);
+    EXPECT_EQ(g.r.nGopIndex, 2);
+    EXPECT_EQ(g.r.nFrameType, 1);
   }
 }
 
@@ -96,14 +99,12 @@ TEST(FramePkgTest, OneParityPacketRebuildsOneLostDataPacketAndWaitsWithTwoLost) 
   Logged log;
   {
     Group3 g(1);
-    CFramePkg pkg(4, 2, 32, 1, 0, 1, true, false);
-    tagRecvVideoFrame r;
-    write(pkg, g.packets[0], &r);
-    write(pkg, g.packets[3], &r);
-    EXPECT_EQ(write(pkg, g.packets[2], &r), CFramePkg::kComplete);
+    g.put(0);
+    g.put(3);
+    EXPECT_EQ(g.put(2), CFramePkg::kComplete);
     EXPECT_TRUE(log.contains(" recovery 1 pkg data"));
-    EXPECT_EQ(frameOf(r), g.expected());
-    EXPECT_EQ(pkg.StoredBytes(), 60);
+    EXPECT_EQ(frameOf(g.r), g.expected());
+    EXPECT_EQ(g.pkg.StoredBytes(), 60);
   }
   {
     // Two data packets missing when N packets are stored (packet 0, the
@@ -115,16 +116,14 @@ TEST(FramePkgTest, OneParityPacketRebuildsOneLostDataPacketAndWaitsWithTwoLost) 
     h.n = 3;
     h.m = 1;
     h.index = 4;
-    CFramePkg pkg(4, 2, 32, 1, 0, 1, true, false);
-    tagRecvVideoFrame r;
-    write(pkg, g.packets[0], &r);
-    write(pkg, g.packets[3], &r);
-    EXPECT_EQ(write(pkg, packet(h, Bytes(20, 0x5A)), &r), CFramePkg::kFilling);
+    g.put(0);
+    g.put(3);
+    EXPECT_EQ(write(g.pkg, packet(h, Bytes(20, 0x5A)), &g.r), CFramePkg::kFilling);
     EXPECT_TRUE(log.contains("pkgnum:3, lostcount:2 feccount"));
-    EXPECT_FALSE(r.HasFrame());
+    EXPECT_FALSE(g.r.HasFrame());
     // Packet 1 then leaves one loss, which the parity rebuilds.
-    EXPECT_EQ(write(pkg, g.packets[1], &r), CFramePkg::kComplete);
-    EXPECT_EQ(frameOf(r), g.expected());
+    EXPECT_EQ(g.put(1), CFramePkg::kComplete);
+    EXPECT_EQ(frameOf(g.r), g.expected());
   }
 }
 
@@ -200,13 +199,11 @@ TEST(FramePkgTest, AForeignFrameIndexOrAParityIndexBeyondItsSlotsFailsThePackage
 TEST(FramePkgTest, ADuplicateIsLoggedAndChangesNothing) {
   Logged log;
   Group3 g(1);
-  CFramePkg pkg(4, 2, 32, 1, 0, 1, true, false);
-  tagRecvVideoFrame r;
-  write(pkg, g.packets[1], &r);
-  EXPECT_EQ(write(pkg, g.packets[1], &r), CFramePkg::kFilling);
+  g.put(1);
+  EXPECT_EQ(g.put(1), CFramePkg::kFilling);
   EXPECT_TRUE(log.contains("WriteData ADD same paccket"));
-  EXPECT_EQ(pkg.ReceivedPackets(), 1);
-  EXPECT_EQ(pkg.StoredBytes(), 20);
+  EXPECT_EQ(g.pkg.ReceivedPackets(), 1);
+  EXPECT_EQ(g.pkg.StoredBytes(), 20);
 }
 
 TEST(FramePkgTest, APacketOfAnotherLengthIsDroppedUnlessPacketZeroRestartsTheFrame) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -250,9 +251,18 @@ TEST_F(VideoJitterBufTest, APacketOfAnotherCaptureTimeDiscardsTheGroup) {
   Bytes payload = {4, 2, 0, 0, 0, 0, 1, 7};
   EXPECT_EQ(input(packet(h, payload)), 0);
   EXPECT_EQ(buf_.TimeGroupCount(), 1u);
+  // Packet 1 of the same frame, at another capture time: had the group
+  // of time 5000 stayed, this would complete its package.
   h.time = 5040;
+  h.index = 1;
   EXPECT_EQ(input(packet(h, payload)), 0);
   EXPECT_EQ(buf_.TimeGroupCount(), 1u);
+  EXPECT_FALSE(buf_.HasHeldFrame());
+  // The new group completes with its own packet 0.
+  h.index = 0;
+  EXPECT_EQ(input(packet(h, payload)), 1);
+  EXPECT_TRUE(buf_.HasHeldFrame());
+  EXPECT_EQ(buf_.TimeGroupCount(), 0u);
 }
 
 // Malformed packets: none may read or write outside its bytes, and the
@@ -305,7 +315,7 @@ TEST_F(VideoJitterBufTest, MalformedPacketsAreDroppedAndTheNextGoodFrameIsTaken)
     CVideoJitterBuf buf(true);
     if (options) buf.SetOptionBlock();
     for (const Malformed& c : malformedCases()) {
-      auto bytes = std::make_unique<uint8_t[]>(c.bytes.size() + 1);
+      auto bytes = std::make_unique<uint8_t[]>(std::max<size_t>(c.bytes.size(), 1));
       std::copy(c.bytes.begin(), c.bytes.end(), bytes.get());
       buf.InputPacket(c.bytes.empty() ? nullptr : bytes.get(), static_cast<int32_t>(c.bytes.size()));
       // Each case then a good key frame of a new GOP.
