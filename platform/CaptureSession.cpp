@@ -182,10 +182,6 @@ void CaptureSession::setSessionPreset(const std::string& preset) {
 void CaptureSession::startRunning() { running_ = true; }
 void CaptureSession::stopRunning() { running_ = false; }
 
-std::shared_ptr<CaptureDevice> CaptureSession::activeCamera() const {
-  return running_ && !inputs_.empty() ? inputs_.front()->device() : nullptr;
-}
-
 void CaptureSession::takePicture() {
   if (!running_ || inputs_.empty()) return;
   const auto [width, height] = presetSize(preset_);
@@ -215,6 +211,11 @@ void CameraRig::setCameras(const std::vector<CaptureDevicePosition>& positions) 
 std::vector<std::shared_ptr<CaptureDevice>> CameraRig::cameras() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return cameras_;
+}
+
+void CameraRig::setRowPadding(size_t padding) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  padding_ = padding;
 }
 
 void CameraRig::setExtendedPixels(int left, int right, int top, int bottom) {

@@ -6,15 +6,15 @@
 // buffers with bytes per row and extended pixels.
 //
 // The cameras are synthetic (CameraRig): zero to three of them, each
-// making moving test pictures at the session's preset size in the format
-// the output asks for. Pictures are taken when the rig is told to
-// (`CameraRig::shoot`, by the host's frame timer or a test), by every
-// running session at once. Tests and the host set the
+// making moving test pictures at the session's preset size, always in the
+// two-plane '420f' layout. Pictures are taken when a test tells the rig to
+// (`CameraRig::shoot`), by every running session at once. Tests set the
 // cameras, the rows' padding, the extended pixels, what the connection
 // offers and failing frame-copy allocations. Sessions are used from one
 // configuring thread; pictures go out on the output's queue.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -161,7 +161,7 @@ class CaptureVideoDataOutput : public std::enable_shared_from_this<CaptureVideoD
   uint32_t pixelFormat_ = kPixelFormat420f;
   FrameDuration minFrameDuration_;
   std::unique_ptr<CaptureConnection> connection_;
-  bool connected_ = false;
+  std::atomic<bool> connected_{false};  // also read on the output's queue
   mutable std::mutex mutex_;
   std::weak_ptr<SampleBufferDelegate> delegate_;
   std::shared_ptr<WorkQueue> queue_;
@@ -201,8 +201,6 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   void startRunning();
   void stopRunning();
   bool isRunning() const { return running_; }
-  // The camera of the session's first input, when running.
-  std::shared_ptr<CaptureDevice> activeCamera() const;
 
  private:
   friend class CameraRig;
@@ -229,8 +227,7 @@ class CameraRig {
   void setCameras(const std::vector<CaptureDevicePosition>& positions);
   std::vector<std::shared_ptr<CaptureDevice>> cameras() const;
   // Extra bytes at the end of every row of each plane.
-  void setRowPadding(size_t padding) { padding_ = padding; }
-  size_t rowPadding() const { return padding_; }
+  void setRowPadding(size_t padding);
   // Pixels around the picture in the buffer (left, right, top, bottom).
   void setExtendedPixels(int left, int right, int top, int bottom);
   // Whether outputs get a video connection, and whether it takes frame

@@ -1,6 +1,5 @@
 #include "avkit/platform_client/Mobile/Common/AudioUtil/AudioHelper.h"
 
-#include <cstring>
 #include <vector>
 
 #include "platform/AudioSession.h"

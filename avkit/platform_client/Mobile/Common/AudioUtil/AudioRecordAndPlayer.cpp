@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "platform/AudioSession.h"
 #include "platform/ConsoleLog.h"
@@ -123,10 +122,11 @@ int32_t AudioRecordAndPlayer::Start() {
   if (record && !DirectionReady(mInSamplerate, mInChannels, mInFrameSize, mInFrameDuration)) return -1;
   if (play && !DirectionReady(mOutSamplerate, mOutChannels, mOutFrameSize, mOutFrameDuration)) return -1;
   if (!SetUpUnit()) return -1;
-  // Each buffer holds at least one whole frame: captured bytes are taken a
-  // frame at a time, so however long a period is nothing is written past it.
-  pRecBuff.assign(record ? static_cast<size_t>(std::max(mInFrameSize, mInChannels * mInFrameSize)) : 0, 0);
-  pPlayBuff.assign(play ? static_cast<size_t>(std::max(mOutFrameSize, mOutChannels * mOutFrameSize)) : 0, 0);
+  // Channels x frame size each: more than the one whole frame either ever
+  // holds, since captured bytes are taken and played bytes fetched a frame
+  // at a time, however long a period is.
+  pRecBuff.assign(record ? static_cast<size_t>(mInChannels * mInFrameSize) : 0, 0);
+  pPlayBuff.assign(play ? static_cast<size_t>(mOutChannels * mOutFrameSize) : 0, 0);
   renderScratch_.assign(record ? static_cast<size_t>(mInSamplerate * mInChannels * 2) : 0, 0);
   mLeftLenth = 0;
   mPBLeft = 0;
@@ -215,23 +215,18 @@ int32_t AudioRecordAndPlayer::OnRender(uint32_t, plat::AudioUnitBufferList* data
   mPBLeft -= at;
   if (mPBLeft > 0) std::memmove(pPlayBuff.data(), pPlayBuff.data() + at, static_cast<size_t>(mPBLeft));
 
+  // Past this point nothing is left over (mPBLeft is 0) until the last,
+  // partial fetch.
   while (at < size) {
     const int32_t need = size - at;
     if (need >= mOutFrameSize) {
       const int32_t reply = delegate->DevGetData(out + at, mOutFrameSize);
-      if (reply == -1) {
-        std::memset(out + at, 0, static_cast<size_t>(need));
-        mPBLeft = 0;
-        return 0;
-      }
+      if (reply == -1) std::memset(out + at, 0, static_cast<size_t>(need));
       if (reply != 0) return 0;
       at += mOutFrameSize;
     } else {
       const int32_t reply = delegate->DevGetData(pPlayBuff.data(), mOutFrameSize);
-      if (reply != 0) {
-        if (reply == -1) mPBLeft = 0;
-        return 0;
-      }
+      if (reply != 0) return 0;
       std::memcpy(out + at, pPlayBuff.data(), static_cast<size_t>(need));
       mPBLeft = mOutFrameSize - need;
       std::memmove(pPlayBuff.data(), pPlayBuff.data() + need, static_cast<size_t>(mPBLeft));

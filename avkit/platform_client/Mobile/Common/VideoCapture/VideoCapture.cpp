@@ -50,7 +50,6 @@ std::shared_ptr<VideoCapture> VideoCapture::initPreset(const std::string& preset
   session->addOutput(output);
   if (SystemMajor() >= 7) session->setUsesApplicationAudioSession(false);
 
-  capture->camera_ = camera;
   capture->session_ = session;
   capture->input_ = input;
   capture->output_ = output;
@@ -176,7 +175,6 @@ void VideoCapture::switchTo(plat::CaptureDevicePosition position) {
   if (session_->canAddInput(input)) {
     session_->addInput(input);
     input_ = input;
-    camera_ = input->device();
     applyFrameDuration();
   } else {
     plat::ConsoleLog::log(kCouldNotAdd);

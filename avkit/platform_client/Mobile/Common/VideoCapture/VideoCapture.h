@@ -65,7 +65,6 @@ class VideoCapture : public plat::SampleBufferDelegate, public std::enable_share
   void applyFrameDuration();
   void switchTo(plat::CaptureDevicePosition position);
 
-  std::shared_ptr<plat::CaptureDevice> camera_;
   std::shared_ptr<plat::CaptureSession> session_;
   std::shared_ptr<plat::CaptureDeviceInput> input_;
   std::shared_ptr<plat::CaptureVideoDataOutput> output_;
