@@ -104,14 +104,18 @@ TEST_F(ConfigCacheTest, AMissingOrRefusedFileGivesTheResetConfiguration) {
   };
   for (const Case& c : cases) {
     ::unlink(CacheFile().c_str());
-    if (c.present) ASSERT_TRUE(WriteFile(CacheFile(), c.bytes)) << c.what;
+    if (c.present) {
+      ASSERT_TRUE(WriteFile(CacheFile(), c.bytes)) << c.what;
+    }
     Restart();
     testing::internal::CaptureStdout();
     ExpectResetValues(config()->GetConfig(), c.what);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(g_heard, 0) << c.what;
     // Compared as a flag: the large file's bytes would flood a failure.
-    if (c.present) EXPECT_TRUE(ReadFile(CacheFile()) == c.bytes) << c.what << ": the file stays as it was";
+    if (c.present) {
+      EXPECT_TRUE(ReadFile(CacheFile()) == c.bytes) << c.what << ": the file stays as it was";
+    }
   }
   // Below the bound the same padding is an unknown field and loads.
   const std::string large = accepted + Bytes("7A " + VarintHex(100000)) + std::string(100000, 'z');
@@ -130,7 +134,9 @@ TEST_F(ConfigCacheTest, TheFileIsReadOnceByEachObject) {
   const Case cases[] = {{"no file first", false, ""}, {"a refused file first", true, Bytes("0A 02 08 02")}};
   for (const Case& c : cases) {
     ::unlink(CacheFile().c_str());
-    if (c.present) ASSERT_TRUE(WriteFile(CacheFile(), c.first)) << c.what;
+    if (c.present) {
+      ASSERT_TRUE(WriteFile(CacheFile(), c.first)) << c.what;
+    }
     Restart();
     ExpectResetValues(config()->GetConfig(), c.what);
     // A good file that appears later is not read by this object ...
