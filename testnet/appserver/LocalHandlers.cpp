@@ -278,8 +278,8 @@ Answer courseSearch(AppServer& server, const RecordedRequest& request) {
 }
 
 // "v3/mainpage/getMyLatestDynamic": the latest post of "target_uid" (else
-// of the signed-in user). Nobody has posted on the local set, so the post
-// is the owner's card without a text: its owner, name, picture and kind.
+// of the signed-in user): the owner's card without a text (its owner, name,
+// picture and kind); the seeded posts are not consulted yet.
 Answer latestPost(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
