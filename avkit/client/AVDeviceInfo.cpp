@@ -1,6 +1,5 @@
 #include "avkit/client/AVDeviceInfo.h"
 
-#include <initializer_list>
 #include <json/value.h>
 
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
@@ -33,24 +32,15 @@ constexpr ModelName kModelNames[] = {
     {199, "Apple iPADLater"},   {500, "Apple Simulator"},
 };
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    if (text == name) return true;
-  }
-  return false;
-}
-
 int32_t IPhoneType(const std::string& m) {
   if (m == "iPhone1,1") return 1;
   if (m == "iPhone1,2") return 2;
   if (m == "iPhone2,1") return 3;
-  if (Contains(m, "iPhone3,")) return 4;
-  if (Contains(m, "iPhone4,")) return 5;
-  if (IsOneOf(m, {"iPhone5,1", "iPhone5,2"})) return 6;
-  if (IsOneOf(m, {"iPhone5,3", "iPhone5,4"})) return 7;
-  if (IsOneOf(m, {"iPhone6,1", "iPhone6,2"})) return 8;
+  if (m.find("iPhone3,") != std::string::npos) return 4;
+  if (m.find("iPhone4,") != std::string::npos) return 5;
+  if (m == "iPhone5,1" || m == "iPhone5,2") return 6;
+  if (m == "iPhone5,3" || m == "iPhone5,4") return 7;
+  if (m == "iPhone6,1" || m == "iPhone6,2") return 8;
   if (m == "iPhone7,1") return 10;
   if (m == "iPhone7,2") return 9;
   return kAVDeviceTypeIPhoneLater;
@@ -67,9 +57,9 @@ int32_t IPodType(const std::string& m) {
 
 int32_t IPadType(const std::string& m) {
   if (m == "iPad1,1") return 100;
-  if (IsOneOf(m, {"iPad2,1", "iPad2,2"})) return 101;
-  if (StartsWith(m, "iPad3")) return 102;
-  if (StartsWith(m, "iPad4")) return 103;
+  if (m == "iPad2,1" || m == "iPad2,2") return 101;
+  if (m.starts_with("iPad3")) return 102;
+  if (m.starts_with("iPad4")) return 103;
   return kAVDeviceTypeIPad2;
 }
 
@@ -83,10 +73,10 @@ CAVDeviceInfo* CAVDeviceInfo::GetInstance() {
 }
 
 int32_t CAVDeviceInfo::DeviceTypeOfMachine(const std::string& machine) {
-  if (adi::StartsWith(machine, "iPhone")) return adi::IPhoneType(machine);
-  if (adi::StartsWith(machine, "iPod")) return adi::IPodType(machine);
-  if (adi::StartsWith(machine, "iPad")) return adi::IPadType(machine);
-  if (adi::IsOneOf(machine, {"i386", "x86_64"})) return kAVDeviceTypeSimulator;
+  if (machine.starts_with("iPhone")) return adi::IPhoneType(machine);
+  if (machine.starts_with("iPod")) return adi::IPodType(machine);
+  if (machine.starts_with("iPad")) return adi::IPadType(machine);
+  if (machine == "i386" || machine == "x86_64") return kAVDeviceTypeSimulator;
   return kAVDeviceTypeUnknown;
 }
 

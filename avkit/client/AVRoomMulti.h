@@ -35,17 +35,9 @@ class AVRoom {
 
 class AVRoomMulti : public AVRoom {
  public:
-  // What the room object reports to the context (the same events).
-  class Delegate {
-   public:
-    virtual ~Delegate() = default;
-    virtual void OnEnterRoomComplete(int32_t /*result*/) {}
-    virtual void OnExitRoomComplete(int32_t /*result*/) {}
-    virtual void OnEndpointsUpdateInfo(EndpointEventId /*event*/,
-                                       const std::vector<std::string>& /*identifiers*/) {}
-    virtual void OnPrivilegeDiffNotify(int32_t /*privilege*/) {}
-    virtual void OnSemiAutoRecvCameraVideo(const std::vector<std::string>& /*identifiers*/) {}
-  };
+  // What the room object reports to the context: the same events, so one
+  // object serves as both delegates.
+  class Delegate : public AVRoom::Delegate {};
 };
 
 class AVRoomMultiImpl : public AVRoomMulti {};

@@ -10,6 +10,7 @@
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVResultConverter.h"
 #include "avkit/client/AVTextUtil.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXVideoCtrl.h"
 
 namespace avclienttest {
 namespace {
@@ -86,6 +87,14 @@ TEST(AVResultCodesTest, CodesKeepTheirNumbers) {
       {AV_ERR_SERVER_NO_PERMISSION, 10003},
   };
   for (const auto& [code, number] : codes) EXPECT_EQ(code, number);
+}
+
+TEST(AVResultCodesTest, ThePublicVideoControlWithoutANativeRoomAnswersRoomNotExist) {
+  HVXVideoCtrl control;
+  int completions = 0;
+  EXPECT_EQ(control.enableCamera(0, true, [&](int) { ++completions; }), AV_ERR_ROOM_NOT_EXIST);
+  EXPECT_EQ(control.enableCamera(1, false, [&](int) { ++completions; }), 1201);
+  EXPECT_EQ(completions, 0);
 }
 
 TEST(AVTextUtilTest, TheHexDumpWritesTwoUpperCaseDigitsAndASpacePerByte) {
