@@ -151,6 +151,12 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
   if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "snapshot") {
+    if (!snapshotTaker_) return answer("error: no pictures are taken");
+    std::string why;
+    if (!snapshotTaker_(argument, &why)) return answer("error: " + why);
+    return answer("ok");
+  }
   if (command == "quit") {
     answer("ok");
     plat::MainLoop::main().quit();

@@ -11,6 +11,8 @@
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
+//   snapshot NAME  a picture of the key window now, named NAME
+//               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
 // A view shows a text as a label's text, a button's title (or, for a
 // button, its normal picture's name), or a field's text or placeholder. The end of the input ends the reading, nothing else.
@@ -39,6 +41,10 @@ class HostCommands {
   // Starts reading `in` on a thread of its own (never joined: a blocked read
   // must not hold the exit).
   void startReading(std::istream& in);
+  // What takes the pictures of `snapshot NAME`: true when it wrote one,
+  // else false with `error` set.
+  using SnapshotTaker = std::function<bool(const std::string& name, std::string* error)>;
+  void setSnapshotTaker(SnapshotTaker taker) { snapshotTaker_ = std::move(taker); }
   // Runs one command line; `answer` hears its one line, at once or later.
   void run(const std::string& line, std::function<void(const std::string&)> answer);
 
@@ -52,6 +58,7 @@ class HostCommands {
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;
+  SnapshotTaker snapshotTaker_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

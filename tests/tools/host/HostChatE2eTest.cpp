@@ -82,7 +82,8 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   fs::create_directories(folder);
   host::LocalServerSet set;
   std::string error;
-  ASSERT_TRUE(set.start((folder / "servers").string(), &error)) << error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
   ASSERT_TRUE(set.accountService());
   ASSERT_TRUE(set.accountService()->addPhoneAccount(kB.uid, "86", kB.phone, ""));
 
@@ -90,9 +91,9 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   hoste2e::skipIntroduction(folder / "b");
   hoste2e::HostProcess a;
   hoste2e::HostProcess b;
-  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--snapshot",
+  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--port-base", std::to_string(base), "--snapshot",
                        (folder / "a-shots").string()}));
-  ASSERT_TRUE(b.start({TAVOLEN_PROGRAM, "--data", (folder / "b").string(), "--server-set", "local", "--snapshot",
+  ASSERT_TRUE(b.start({TAVOLEN_PROGRAM, "--data", (folder / "b").string(), "--server-set", "local", "--port-base", std::to_string(base), "--snapshot",
                        (folder / "b-shots").string()}));
   signIn(b, set, kB);
   signIn(a, set, kA);

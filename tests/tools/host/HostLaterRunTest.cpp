@@ -12,7 +12,7 @@ namespace hostlaterruntest {
 TEST(HostLaterRunTest, TheLastPictureShowsTheMainWindowWithItsTabBar) {
   const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-host-later-");
   ASSERT_FALSE(folder.empty());
-  const hostrun::HostRun run = hostrun::runHost(folder, [] {
+  const hostrun::HostRun run = hostrun::runHost(folder, 3, [] {
     // What closing the first-run view stores.
     auto& defaults = plat::UserDefaults::standardUserDefaults();
     defaults.setObject(Json::Value("1"), "BQSTART");
