@@ -32,7 +32,9 @@ std::string newPicturesFolder(const std::string& dataDir) {
   const std::filesystem::path pictures = std::filesystem::path(dataDir) / "pictures";
   std::filesystem::path folder = pictures / stamp;
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(folder, ec); ++n) folder = pictures / (std::string(stamp) + "-" + std::to_string(n));
+  for (int n = 2; std::filesystem::exists(folder, ec); ++n) {
+    folder = pictures / (std::string(stamp) + "-" + std::to_string(n));
+  }
   return folder.string();
 }
 }  // namespace
@@ -58,7 +60,9 @@ bool Host::start(std::string* error) {
           plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
   hostLog("pictures in " + pictures);
   if (serverSet() == kLocalServerSet) {
-    if (options_.portBase) LocalServerSet::usePorts(LocalServerSet::portsFrom(static_cast<uint16_t>(*options_.portBase)));
+    if (options_.portBase) {
+      LocalServerSet::usePorts(LocalServerSet::portsFrom(static_cast<uint16_t>(*options_.portBase)));
+    }
     localServers_ = std::make_unique<LocalServerSet>();
     // The SMS codes the set sends show on the host's output, where the
     // person at the keyboard reads them.
@@ -118,6 +122,9 @@ int Host::run() {
   HostSnapshots* snapshots = snapshots_.get();
   commands_->setSnapshotTaker([snapshots](const std::string& name, std::string* error) {
     return snapshots->writeNamed(name, error);
+  });
+  commands_->setBeforeAction([snapshots] {
+    if (snapshots) snapshots->check();
   });
   commands_->startReading(std::cin);
   if (options_.runForSeconds) {

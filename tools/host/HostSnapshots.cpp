@@ -49,6 +49,14 @@ bool contains(const plat::ui::View& outer, const plat::ui::View* inner) {
   return false;
 }
 
+// The views of the screen and of the screens it shows, inside or over it.
+void collectScreenViews(const std::shared_ptr<plat::ui::ScreenController>& screen,
+                        std::vector<const plat::ui::View*>* views) {
+  if (!screen) return;
+  if (const auto view = screen->screenView()) views->push_back(view.get());
+  for (const auto& shown : screen->screensOnTop()) collectScreenViews(shown, views);
+}
+
 // A file name's part of a picture's name: letters, digits, "-" and "_".
 bool isPictureName(const std::string& name) {
   if (name.empty()) return false;
@@ -101,12 +109,15 @@ HostSnapshots::Scene HostSnapshots::look() {
   auto top = plat::ui::ScreenController::topScreen(root);
   scene.top = top.get();
   scene.front = top ? top->className() : "window";
-  // The window's views laid over the one that holds the top screen.
-  const plat::ui::View* topView = top ? top->screenView().get() : nullptr;
+  // The window's views laid over those that hold the screens shown.
+  std::vector<const plat::ui::View*> screenViews;
+  hostsnapshots::collectScreenViews(root, &screenViews);
   const auto& children = window->subviews();
   size_t above = 0;
   for (size_t i = 0; i < children.size(); ++i) {
-    if (hostsnapshots::contains(*children[i], topView)) above = i + 1;
+    for (const plat::ui::View* view : screenViews) {
+      if (hostsnapshots::contains(*children[i], view)) above = i + 1;
+    }
   }
   for (size_t i = above; i < children.size(); ++i) {
     if (hostsnapshots::visible(*children[i])) scene.overlays.push_back(children[i].get());

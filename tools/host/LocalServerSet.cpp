@@ -189,7 +189,7 @@ void LocalServerSet::usePorts(const Ports& ports) {
     Json::Value value = settings.value(path);
     switch (setting.form) {
       case PortForm::Number:
-        value = port;
+        value = static_cast<int>(port);
         break;
       case PortForm::HostAndPort:
         value = withPort(value.isString() ? value.asString() : kLoopbackAddress, port);
@@ -203,7 +203,7 @@ void LocalServerSet::usePorts(const Ports& ports) {
           value = Json::Value(Json::arrayValue);
           value[0]["ip"] = kLoopbackAddress;
         }
-        value[0]["port"] = port;
+        value[0]["port"] = static_cast<int>(port);
         break;
     }
     settings.replaceValue(path, value);

@@ -68,7 +68,7 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
   dumpPath.replace_extension(".txt");
   const std::string dump = plat::FileManager::contentsOfFile(dumpPath.string()).value_or("");
   EXPECT_NE(dump.find("top screen BQHomeAndHotViewController\n"), std::string::npos) << dump;
-  EXPECT_EQ(dump.find("LoginViewController"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Sign in with your phone"), std::string::npos) << "the sign-in has gone\n" << dump;
   for (const std::string& name : names) EXPECT_NE(dump.find("\"" + name + "\""), std::string::npos) << name;
   const auto picture = plat::ui::Image::imageWithContentsOfFile(home.string());
   ASSERT_TRUE(picture);

@@ -30,8 +30,8 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const std::filesystem::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local", "--port-base", std::to_string(base),
-                             "--snapshot", shots.string()}));
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
   // The entry screen shows first.
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
   const std::string first = tavolen.command("tree");
@@ -69,8 +69,9 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   EXPECT_EQ(tavolen.waitForExit(30), 0);
   set.stop();
 
-  const std::regex entry("[0-9]{3}-LoginMainViewController[.]png");
-  const std::regex phone("[0-9]{3}-LoginViewController[.]png");
+  // Named by the screen, and by a view laid over it, if any (a toast).
+  const std::regex entry("[0-9]{3}-LoginMainViewController(-[A-Za-z]+)?[.]png");
+  const std::regex phone("[0-9]{3}-LoginViewController(-[A-Za-z]+)?[.]png");
   bool sawEntry = false;
   bool sawPhone = false;
   std::error_code ec;

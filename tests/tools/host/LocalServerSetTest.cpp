@@ -33,7 +33,7 @@ namespace {
 class LocalServerSetTest : public ::testing::Test {
  protected:
   // A server list of one loopback server.
-  static Json::Value list(unsigned port) {
+  static Json::Value list(int port) {
     Json::Value entry(Json::objectValue);
     entry["ip"] = "127.0.0.1";
     entry["port"] = port;
