@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/tools/host/HostE2eSupport.h"
+#include "tests/tools/host/HostPictureChecks.h"
 
 namespace hostfirstsignintest {
 
@@ -72,16 +73,7 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
   for (const std::string& name : names) EXPECT_NE(dump.find("\"" + name + "\""), std::string::npos) << name;
   const auto picture = plat::ui::Image::imageWithContentsOfFile(home.string());
   ASSERT_TRUE(picture);
-  const int w = picture->pixelWidth();
-  const int h = picture->pixelHeight();
-  // The tab bar's dark ground along the bottom edge; beside the cards,
-  // halfway down, the home tab's blue-grey ground.
-  const auto bar = picture->pixelAt(10, h - 10);
-  EXPECT_LT(bar.red + bar.green + bar.blue, 1.2) << "no tab bar at the bottom";
-  const auto margin = picture->pixelAt(w / 50, h / 2);
-  EXPECT_NEAR(margin.red, 224.0 / 255, 0.02);
-  EXPECT_NEAR(margin.green, 233.0 / 255, 0.02);
-  EXPECT_NEAR(margin.blue, 233.0 / 255, 0.02);
+  hostpictures::expectHomeTab(*picture);
   fs::remove_all(folder, ec);
 }
 
