@@ -1,6 +1,7 @@
-// Timing helpers of the benches that measure one call against a floor:
-// the mean time of a loop body and the line that prints it beside its
-// floor with their ratio.
+// Helpers of the benches: the first line every bench prints (what its
+// floor is), and for those that measure one call against a floor, the
+// mean time of a loop body and the line that prints it beside its floor
+// with their ratio.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,13 @@
 #include <cstdio>
 
 namespace benchtiming {
+
+// A bench's first line: "floor: " and what the floor is, printed before
+// anything else (also before the libraries' own console lines).
+inline void printFloor(const char* what) {
+  std::printf("floor: %s\n", what);
+  std::fflush(stdout);
+}
 
 // Mean nanoseconds of `body(i)` over `calls` rounds (i = 0, 1, ...).
 template <class Body>

@@ -32,6 +32,7 @@
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Enc.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncoder.h"
+#include "bench/BenchTiming.h"
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 
@@ -81,6 +82,9 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 }  // namespace
 
 int main() {
+  benchtiming::printFloor(
+      "x264 driven directly with the configuration the codec wrapper builds, on the same "
+      "frames");
   auto& settings = plat::BuildSettings::shared();
   settings.overrideForTesting("device.model", "x86_64");
   auto clock = std::make_shared<plat::ManualClock>();
