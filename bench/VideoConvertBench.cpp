@@ -10,12 +10,12 @@
 //     BT.601) against libyuv's full-range ARGBToJ420 and J420ToARGB (libyuv's
 //     ARGB is the same B, G, R, A byte order).
 //
-// Best of five rounds each, ours and the floor taking turns; microseconds
+// Best of 15 short rounds each, ours and the floor taking turns; microseconds
 // per frame, the ratio, and the mean difference per byte of the two
 // outputs (how alike the two jobs are; sample positions differ a little
 // between the scalers).
 //
-//   video_convert_bench [frames per round (100)]
+//   video_convert_bench [frames per round (40)]
 extern "C" {
 #include <libswscale/swscale.h>
 #include <libavutil/pixfmt.h>
@@ -40,12 +40,15 @@ extern "C" {
 namespace videoconvertbench {
 
 using Clock = std::chrono::steady_clock;
+// Many short rounds: the best of them is the least disturbed by the
+// machine's other work.
+constexpr int kRounds = 15;
 
-// Best of five rounds of `frames` calls of each step, microseconds per
+// Best of kRounds rounds of `frames` calls of each step, microseconds per
 // call; the steps take turns within a round.
 std::vector<double> bestMicros(int frames, const std::vector<std::function<void()>>& steps) {
   std::vector<double> best(steps.size(), 1e30);
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     for (size_t s = 0; s < steps.size(); ++s) {
       const auto start = Clock::now();
       for (int f = 0; f < frames; ++f) steps[s]();
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
       "a library doing the same job with the same filter or matrix: swscale bicubic with "
       "the resizer's kernel for the cubic scale, libyuv bilinear for the bilinear one, libyuv "
       "full-range BT.601 (J420) for the colour conversions");
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 100;
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 40;
   if (frames <= 0) {
     std::fprintf(stderr, "usage: video_convert_bench [frames per round]\n");
     return 2;

@@ -1,7 +1,7 @@
 // The video packing step's parity against its floor: a table-driven
 // GF(256) multiply-accumulate of the same sizes (the 256 x 256 product
 // table of the field built once; per coefficient one row of it, then one
-// lookup and one exclusive-or a byte). Three figures, best of five rounds
+// lookup and one exclusive-or a byte). Three figures, best of 15 short rounds
 // each, the parts taking turns:
 //
 //   - the parity code alone: CVideoFecCoder::Encode of the M parity spans of
@@ -15,7 +15,7 @@
 // The floor's parity is checked against the coder's, so that both do the
 // same arithmetic. Prints microseconds per frame and the ratios.
 //
-//   video_pack_bench [frames per round (500)] [frame bytes (30000)]
+//   video_pack_bench [frames per round (200)] [frame bytes (30000)]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +31,9 @@
 namespace videopackbench {
 
 using Clock = std::chrono::steady_clock;
+// Many short rounds: the best of them is the least disturbed by the
+// machine's other work.
+constexpr int kRounds = 15;
 
 // The field of the parity code: polynomial 0x11D, primitive element 2;
 // every product looked up in one table.
@@ -61,11 +64,11 @@ class ProductTable {
   std::vector<uint8_t> table_;
 };
 
-// Best of five rounds of `frames` calls, microseconds per call; the
+// Best of kRounds rounds of `frames` calls, microseconds per call; the
 // candidates take turns within each round.
 std::vector<double> bestMicros(int frames, const std::vector<std::function<void()>>& steps) {
   std::vector<double> best(steps.size(), 1e30);
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     for (size_t s = 0; s < steps.size(); ++s) {
       const auto start = Clock::now();
       for (int f = 0; f < frames; ++f) steps[s]();
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
       "a table-driven GF(256) multiply-accumulate of the same sizes (one 256-entry product "
       "row per coefficient, a lookup and an exclusive-or per byte); for the whole pack also the "
       "copy of the frame into the packet slots");
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 500;
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
   const int bytes = argc > 2 ? std::atoi(argv[2]) : 30000;
   if (frames <= 0 || bytes <= 0) {
     std::fprintf(stderr, "usage: video_pack_bench [frames per round] [frame bytes]\n");
