@@ -26,11 +26,9 @@ extern "C" {
 #include <libyuv/scale.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/VidConvertProc.h"
@@ -39,26 +37,9 @@ extern "C" {
 
 namespace videoconvertbench {
 
-using Clock = std::chrono::steady_clock;
 // Many short rounds: the best of them is the least disturbed by the
 // machine's other work.
 constexpr int kRounds = 15;
-
-// Best of kRounds rounds of `frames` calls of each step, microseconds per
-// call; the steps take turns within a round.
-std::vector<double> bestMicros(int frames, const std::vector<std::function<void()>>& steps) {
-  std::vector<double> best(steps.size(), 1e30);
-  for (int round = 0; round < kRounds; ++round) {
-    for (size_t s = 0; s < steps.size(); ++s) {
-      const auto start = Clock::now();
-      for (int f = 0; f < frames; ++f) steps[s]();
-      const double micros =
-          std::chrono::duration<double, std::micro>(Clock::now() - start).count() / frames;
-      best[s] = std::min(best[s], micros);
-    }
-  }
-  return best;
-}
 
 double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   double sum = 0;
@@ -124,14 +105,15 @@ int main(int argc, char** argv) {
   const int srcStrides[3] = {sw, sw / 2, sw / 2};
   uint8_t* dstPlanes[3] = {floor.data(), floor.data() + dl, floor.data() + dl * 5 / 4};
   const int dstStrides[3] = {w, w / 2, w / 2};
-  const std::vector<double> cubic = bestMicros(
-      frames, {[&] { resizer.ScaleI420(small.data(), sw, sh, ours.data(), w, h); },
-               [&] { sws_scale(sws, srcPlanes, srcStrides, 0, sh, dstPlanes, dstStrides); }});
+  const std::vector<double> cubic = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { resizer.ScaleI420(small.data(), sw, sh, ours.data(), w, h); },
+       [&] { sws_scale(sws, srcPlanes, srcStrides, 0, sh, dstPlanes, dstStrides); }});
   report("cubic scale 320x240 -> 640x480", cubic, meanDifference(ours, floor));
 
   std::vector<uint8_t> temp(static_cast<size_t>(w) * h);
-  const std::vector<double> bilinear = bestMicros(
-      frames,
+  const std::vector<double> bilinear = benchtiming::bestMicros(
+      kRounds, frames,
       {[&] {
          ScalePlaneBilinear(small.data(), sw, sh, ours.data(), w, h, temp.data());
          ScalePlaneBilinear(small.data() + sl, sw / 2, sh / 2, ours.data() + dl, w / 2, h / 2,
@@ -151,22 +133,24 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> large = i420Picture(w, h);
   libyuv::J420ToARGB(large.data(), w, large.data() + dl, w / 2, large.data() + dl * 5 / 4, w / 2,
                      rgb.data(), w * 4, w, h);
-  const std::vector<double> toI420 = bestMicros(
-      frames, {[&] { ConvertRGB32ToI420(rgb.data(), ours.data(), w, h); },
-               [&] {
-                 libyuv::ARGBToJ420(rgb.data(), w * 4, floor.data(), w, floor.data() + dl, w / 2,
-                                    floor.data() + dl * 5 / 4, w / 2, w, h);
-               }});
+  const std::vector<double> toI420 = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { ConvertRGB32ToI420(rgb.data(), ours.data(), w, h); },
+       [&] {
+         libyuv::ARGBToJ420(rgb.data(), w * 4, floor.data(), w, floor.data() + dl, w / 2,
+                            floor.data() + dl * 5 / 4, w / 2, w, h);
+       }});
   report("RGB32 -> I420 640x480", toI420, meanDifference(ours, floor));
 
   std::vector<uint8_t> rgbOurs(rgb.size());
   std::vector<uint8_t> rgbFloor(rgb.size());
-  const std::vector<double> toRgb = bestMicros(
-      frames, {[&] { ConvertI420ToRGB32(large.data(), rgbOurs.data(), w, h); },
-               [&] {
-                 libyuv::J420ToARGB(large.data(), w, large.data() + dl, w / 2,
-                                    large.data() + dl * 5 / 4, w / 2, rgbFloor.data(), w * 4, w, h);
-               }});
+  const std::vector<double> toRgb = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { ConvertI420ToRGB32(large.data(), rgbOurs.data(), w, h); },
+       [&] {
+         libyuv::J420ToARGB(large.data(), w, large.data() + dl, w / 2, large.data() + dl * 5 / 4,
+                            w / 2, rgbFloor.data(), w * 4, w, h);
+       }});
   report("I420 -> RGB32 640x480", toRgb, meanDifference(rgbOurs, rgbFloor));
   sws_freeContext(sws);
   resizer.Free();

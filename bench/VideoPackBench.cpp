@@ -17,11 +17,9 @@
 //
 //   video_pack_bench [frames per round (200)] [frame bytes (30000)]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoFecCoder.h"
@@ -30,7 +28,6 @@
 
 namespace videopackbench {
 
-using Clock = std::chrono::steady_clock;
 // Many short rounds: the best of them is the least disturbed by the
 // machine's other work.
 constexpr int kRounds = 15;
@@ -63,22 +60,6 @@ class ProductTable {
  private:
   std::vector<uint8_t> table_;
 };
-
-// Best of kRounds rounds of `frames` calls, microseconds per call; the
-// candidates take turns within each round.
-std::vector<double> bestMicros(int frames, const std::vector<std::function<void()>>& steps) {
-  std::vector<double> best(steps.size(), 1e30);
-  for (int round = 0; round < kRounds; ++round) {
-    for (size_t s = 0; s < steps.size(); ++s) {
-      const auto start = Clock::now();
-      for (int f = 0; f < frames; ++f) steps[s]();
-      const double micros =
-          std::chrono::duration<double, std::micro>(Clock::now() - start).count() / frames;
-      best[s] = std::min(best[s], micros);
-    }
-  }
-  return best;
-}
 
 void report(const char* name, double ours, double floor) {
   std::printf("%-26s %9.2f us/frame  floor %9.2f us/frame  ratio %.2f\n", name, ours, floor,
@@ -159,21 +140,22 @@ int main(int argc, char** argv) {
 
   unsigned checksum = 0;
   std::vector<uint8_t> slots(slot * static_cast<size_t>(n + m));
-  const std::vector<double> parity = bestMicros(
-      frames, {[&] { coder.Encode(dataIn.data(), oursOut.data(), span); },
-               [&] { floorParity(floors); }});
-  const std::vector<double> pack = bestMicros(
-      frames, {[&] { checksum += static_cast<unsigned>(packer.MultiPackRTPEx(packed, fec, nullptr, 0)); },
-               [&] {
-                 for (int k = 0; k < n; ++k) {
-                   const int offset = k * span;
-                   const int count = std::max(0, std::min(span, bytes - offset));
-                   uint8_t* at = slots.data() + static_cast<size_t>(k) * slot + 16;
-                   if (count > 0) std::memcpy(at, frame.data() + offset, static_cast<size_t>(count));
-                   if (count < span) std::memset(at + count, 0, static_cast<size_t>(span - count));
-                 }
-                 floorParity(floors);
-               }});
+  const std::vector<double> parity = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { coder.Encode(dataIn.data(), oursOut.data(), span); }, [&] { floorParity(floors); }});
+  const std::vector<double> pack = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { checksum += static_cast<unsigned>(packer.MultiPackRTPEx(packed, fec, nullptr, 0)); },
+       [&] {
+         for (int k = 0; k < n; ++k) {
+           const int offset = k * span;
+           const int count = std::max(0, std::min(span, bytes - offset));
+           uint8_t* at = slots.data() + static_cast<size_t>(k) * slot + 16;
+           if (count > 0) std::memcpy(at, frame.data() + offset, static_cast<size_t>(count));
+           if (count < span) std::memset(at + count, 0, static_cast<size_t>(span - count));
+         }
+         floorParity(floors);
+       }});
 
   // Recovery: the first M data packets lost, every parity packet kept; the
   // floor rebuilds as many spans from all N others.
@@ -191,8 +173,8 @@ int main(int argc, char** argv) {
     parityIds.push_back(i);
   }
   std::vector<std::vector<uint8_t>> rebuilt(static_cast<size_t>(m), std::vector<uint8_t>(span));
-  const std::vector<double> recover = bestMicros(
-      frames,
+  const std::vector<double> recover = benchtiming::bestMicros(
+      kRounds, frames,
       {[&] {
          checksum += coder.Recover(dataOut.data(), parityIn.data(), kept.data(),
                                    static_cast<int>(kept.size()), parityIds.data(),
