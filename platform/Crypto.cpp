@@ -21,9 +21,17 @@ namespace {
 #if MBEDTLS_VERSION_MAJOR >= 3
 int sha1Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_sha1(in, n, out); }
 int md5Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_md5(in, n, out); }
+void md5Starts(mbedtls_md5_context* c) { mbedtls_md5_starts(c); }
+void md5Update(mbedtls_md5_context* c, const uint8_t* in, size_t n) { mbedtls_md5_update(c, in, n); }
+void md5Finish(mbedtls_md5_context* c, uint8_t* out) { mbedtls_md5_finish(c, out); }
 #else
 int sha1Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_sha1_ret(in, n, out); }
 int md5Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_md5_ret(in, n, out); }
+void md5Starts(mbedtls_md5_context* c) { mbedtls_md5_starts_ret(c); }
+void md5Update(mbedtls_md5_context* c, const uint8_t* in, size_t n) {
+  mbedtls_md5_update_ret(c, in, n);
+}
+void md5Finish(mbedtls_md5_context* c, uint8_t* out) { mbedtls_md5_finish_ret(c, out); }
 #endif
 
 // One DES context for one call, wiped afterwards so no key schedule stays
@@ -93,6 +101,39 @@ std::array<uint8_t, Crypto::kMd5Length> Crypto::md5(ByteView bytes) {
 }
 
 std::string Crypto::md5Hex(ByteView bytes) { return hex(md5(bytes)); }
+
+struct Md5Stream::State {
+  State() {
+    mbedtls_md5_init(&context);
+    md5Starts(&context);
+  }
+  ~State() { mbedtls_md5_free(&context); }
+  mbedtls_md5_context context;
+};
+
+Md5Stream::Md5Stream() : state_(std::make_unique<State>()) {}
+Md5Stream::~Md5Stream() = default;
+Md5Stream::Md5Stream(Md5Stream&&) noexcept = default;
+Md5Stream& Md5Stream::operator=(Md5Stream&&) noexcept = default;
+
+void Md5Stream::update(ByteView bytes) {
+  if (bytes.size == 0) return;
+  if (!state_) state_ = std::make_unique<State>();
+  md5Update(&state_->context, bytes.data, bytes.size);
+}
+
+std::array<uint8_t, Crypto::kMd5Length> Md5Stream::finish() {
+  if (!state_) state_ = std::make_unique<State>();
+  std::array<uint8_t, Crypto::kMd5Length> digest{};
+  md5Finish(&state_->context, digest.data());
+  md5Starts(&state_->context);
+  return digest;
+}
+
+void Md5Stream::restart() {
+  if (!state_) state_ = std::make_unique<State>();
+  md5Starts(&state_->context);
+}
 
 std::optional<std::vector<uint8_t>> Crypto::desEcbEncrypt(ByteView plain, ByteView key) {
   if (key.size != kDesKeyLength) return std::nullopt;

@@ -1,6 +1,6 @@
 // Crypto: the digests, the cipher and the random source that the
 // application and the kits ask of the system: SHA-1 and MD5 (raw and as
-// lower-case hexadecimal), HMAC-SHA1, standard base64, single DES in ECB mode with PKCS#7 padding, secure
+// lower-case hexadecimal; MD5 also over pieces, Md5Stream), HMAC-SHA1, standard base64, single DES in ECB mode with PKCS#7 padding, secure
 // random bytes and random UUID texts. Built on mbed TLS and the kernel's
 // random source; stateless and thread-safe. Owned by the platform layer.
 #pragma once
@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,28 @@ class Crypto {
 
   // Two lower-case hexadecimal digits per byte.
   static std::string hex(ByteView bytes);
+};
+
+// MD5 over bytes that arrive in pieces: any number of updates, then
+// finish, which gives the digest of everything since construction or the
+// last finish and starts anew. One owner at a time; movable.
+class Md5Stream {
+ public:
+  Md5Stream();
+  ~Md5Stream();
+  Md5Stream(Md5Stream&&) noexcept;
+  Md5Stream& operator=(Md5Stream&&) noexcept;
+  Md5Stream(const Md5Stream&) = delete;
+  Md5Stream& operator=(const Md5Stream&) = delete;
+
+  void update(ByteView bytes);
+  std::array<uint8_t, Crypto::kMd5Length> finish();
+  // Drops what was given so far.
+  void restart();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace plat

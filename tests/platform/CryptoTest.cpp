@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Crypto.h"
@@ -83,6 +84,18 @@ TEST_P(Md5Vectors, MatchPublishedDigests) {
   EXPECT_EQ(Crypto::md5Hex(GetParam().message), GetParam().digest);
 }
 
+// Pieces that cut the 64-byte blocks anywhere, or not at all.
+TEST_P(Md5Vectors, InPiecesGiveTheSameDigest) {
+  const std::string& message = GetParam().message;
+  for (const size_t piece : {size_t{1}, size_t{3}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}}) {
+    Md5Stream stream;
+    for (size_t at = 0; at < message.size(); at += piece) {
+      stream.update(std::string_view(message).substr(at, piece));
+    }
+    EXPECT_EQ(Crypto::hex(stream.finish()), GetParam().digest) << "pieces of " << piece;
+  }
+}
+
 // The test suite of RFC 1321, appendix A.5.
 INSTANTIATE_TEST_SUITE_P(
     Rfc1321, Md5Vectors,
@@ -106,6 +119,21 @@ TEST(CryptoTest, DigestsTakeBinaryBytesAndEveryByteHolder) {
   const auto raw = Crypto::md5("abc");
   EXPECT_EQ(raw[0], 0x90);
   EXPECT_EQ(raw[15], 0x72);
+}
+
+TEST(CryptoTest, AStreamStartsAnewAfterFinishAndRestartAndMovesWithItsState) {
+  Md5Stream stream;
+  stream.update("abc");
+  EXPECT_EQ(Crypto::hex(stream.finish()), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Crypto::hex(stream.finish()), "d41d8cd98f00b204e9800998ecf8427e") << "nothing since";
+  stream.update("not this");
+  stream.restart();
+  stream.update("a");
+  EXPECT_EQ(Crypto::hex(stream.finish()), "0cc175b9c0f1b6a831c399e269772661");
+  stream.update("message ");
+  Md5Stream moved(std::move(stream));
+  moved.update("digest");
+  EXPECT_EQ(Crypto::hex(moved.finish()), "f96b697d7cb7938d525a2f31aaf161d0");
 }
 
 struct DesCase {
