@@ -94,6 +94,27 @@ std::string Crypto::base64(ByteView bytes) {
   return out;
 }
 
+std::optional<std::vector<uint8_t>> Crypto::base64Decode(std::string_view text) {
+  // mbed TLS takes a last group of two or three digits without its "="
+  // filling; standard base64 comes in whole groups of four.
+  size_t digits = 0;
+  for (char c : text) {
+    if (c != '\r' && c != '\n' && c != ' ') ++digits;
+  }
+  if (digits % 4 != 0) return std::nullopt;
+  size_t needed = 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const int rc = mbedtls_base64_decode(nullptr, 0, &needed, in, text.size());
+  if (rc != 0 && rc != MBEDTLS_ERR_BASE64_BUFFER_TOO_SMALL) return std::nullopt;
+  std::vector<uint8_t> bytes(needed);
+  size_t written = 0;
+  if (mbedtls_base64_decode(bytes.data(), bytes.size(), &written, in, text.size()) != 0) {
+    return std::nullopt;
+  }
+  bytes.resize(written);
+  return bytes;
+}
+
 std::array<uint8_t, Crypto::kMd5Length> Crypto::md5(ByteView bytes) {
   std::array<uint8_t, kMd5Length> digest{};
   md5Digest(bytes.data, bytes.size, digest.data());

@@ -73,9 +73,21 @@ TEST(Base64, Rfc4648Vectors) {
       {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
       {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
   };
-  for (const auto& [plain, encoded] : cases) EXPECT_EQ(Crypto::base64(plain), encoded) << plain;
+  for (const auto& [plain, encoded] : cases) {
+    EXPECT_EQ(Crypto::base64(plain), encoded) << plain;
+    const auto decoded = Crypto::base64Decode(encoded);
+    ASSERT_TRUE(decoded) << encoded;
+    EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain) << encoded;
+  }
   // Both characters beyond the letters and digits.
   EXPECT_EQ(Crypto::base64(std::string("\xfb\xff", 2)), "+/8=");
+  EXPECT_EQ(Crypto::base64Decode("+/8="), (std::vector<uint8_t>{0xfb, 0xff}));
+}
+
+TEST(Base64, DecodingPassesOverLineBreaksAndRefusesWhatIsNotBase64) {
+  EXPECT_EQ(Crypto::base64Decode("Zm9v\r\nYmFy"), (std::vector<uint8_t>{'f', 'o', 'o', 'b', 'a', 'r'}));
+  const char* refused[] = {"Zm9", "Zm9v!", "Z===", "Zg=a", "-_8=", "Zm9v\x01"};
+  for (const char* text : refused) EXPECT_FALSE(Crypto::base64Decode(text)) << text;
 }
 
 class Md5Vectors : public ::testing::TestWithParam<DigestCase> {};
