@@ -279,31 +279,35 @@ class RecordingHttpClient : public CXPHttpClient {
 };
 
 // Holds every request at the server until opened, then answers `body`;
-// counts the arrivals.
+// counts the arrivals. The handler shares the gate's state, so a request
+// still leaving the gate when the test ends finds it alive.
 class Gate {
+  struct State {
+    xptasktest::Counter arrived;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+
  public:
   ~Gate() { Open(); }
   std::function<testnet::Answer(const testnet::RecordedRequest&)> Handler(std::string body) {
-    return [this, body](const testnet::RecordedRequest&) {
-      arrived.bump();
-      std::unique_lock<std::mutex> lock(mutex_);
-      cv_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+    return [state = state_, body](const testnet::RecordedRequest&) {
+      state->arrived.bump();
+      std::unique_lock<std::mutex> lock(state->mutex);
+      state->cv.wait_for(lock, std::chrono::seconds(20), [&state] { return state->open; });
       return testnet::Answer::text(200, body);
     };
   }
   void Open() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->open = true;
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
   }
-  xptasktest::Counter arrived;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
+  xptasktest::Counter& arrived = state_->arrived;
 };
 
 class ControlConfigTest : public avclienttest::MainThreadTest {
