@@ -508,7 +508,9 @@ TEST_F(ControlConfigTest, AnAnswerHeldPastTheReceiveTimeOutFailsAfterTwoAttempts
     plat::MainLoop::main().runUntilIdle();
     EXPECT_TRUE(update->results.empty()) << attempt;
     clock->advance(plat::millis(1));
-    if (attempt == 1) ASSERT_TRUE(xptasktest::settle(task));
+    if (attempt == 1) {
+      ASSERT_TRUE(xptasktest::settle(task));
+    }
   }
   ASSERT_TRUE(avclienttest::Pump([&] { return !update->results.empty(); }));
   EXPECT_EQ(update->results, std::vector<int32_t>{1});
