@@ -75,7 +75,7 @@ struct BdhStoredFile {
   std::string tinyid;  // the uploader's
   uint64_t sessionId = 0;
   std::string bytes;
-  uint32_t width = 0;  // a JPEG picture's (or snapshot's); 0 otherwise
+  uint32_t width = 0;  // a JPEG or PNG picture's (or snapshot's); 0 otherwise
   uint32_t height = 0;
 };
 
