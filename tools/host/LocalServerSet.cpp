@@ -320,6 +320,9 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     av.udpPort = portOf(settings.integer(set + "avRoomUdpPort"));
     av.ocPort = portOf(settings.integer(set + "avRoomOcPort"));
     if (avServer_.start(av, &why)) {
+      // The enter-room answer lists the UDP entry first: clients try the
+      // list in order, so rooms run on UDP as on a phone, TCP after it.
+      avServer_.setServerList({testnet::AvEntry::Udp, testnet::AvEntry::Tcp});
       imServer_.setVideoAppRelay([this](const std::string& request) { return avServer_.appCommand(request); });
     } else {
       failed("AV room server: " + why);

@@ -238,6 +238,35 @@ TEST_F(LocalServerSetTest, TheDownloadFormListensOnTheSetsFormPort) {
   EXPECT_EQ(statusOf(unknown), "404") << unknown;
 }
 
+TEST_F(LocalServerSetTest, TheEnterRoomAnswerListsTheUdpEntryFirstAndTcpAfterIt) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  ASSERT_TRUE(set.avServer().isRunning());
+  // Enter room 0x01 for tiny id 10001 into relation 42: the packet head,
+  // relation type 6, a request time and one TLV (tag 3, the relation id).
+  const std::string enter("\x00\x00\x01\xCE\x00\x01\x00\x00\x00\x00\x00\x01"
+                          "\x00\x00\x00\x00\x00\x00\x27\x11\x00\x00\x00\x00\x00"
+                          "\x00\x06\x00\x00\x04\xD2\x00\x01\x00\x03\x00\x04\x00\x00\x00\x2A",
+                          41);
+  const std::string reply = set.avServer().appCommand(enter);
+  // Head (u16 0, u16 462, u16 1, u32 0, u16 0x02, u32 result 0, u16 no
+  // message), then u8 24, the signature, u8, u8, u16, u16, the list.
+  ASSERT_GE(reply.size(), 18u + 1 + 24 + 6 + 1 + 2 * 7);
+  EXPECT_EQ(reply.substr(0, 18), std::string("\x00\x00\x01\xCE\x00\x01\x00\x00\x00\x00\x00\x02"
+                                             "\x00\x00\x00\x00\x00\x00",
+                                             18));
+  EXPECT_EQ(static_cast<uint8_t>(reply[18]), 24);
+  EXPECT_EQ(reply.substr(19, 24), set.avServer().signatureFor(10001, 42));
+  const std::string list = reply.substr(19 + 24 + 6);
+  auto entry = [](uint16_t port, bool tcp) {
+    return std::string("\x7F\x00\x00\x01", 4) + static_cast<char>(port >> 8) + static_cast<char>(port & 0xFF) +
+           static_cast<char>(tcp ? 1 : 0);
+  };
+  EXPECT_EQ(list, std::string(1, '\x02') + entry(set.avServer().udpPort(), false) +
+                      entry(set.avServer().tcpPort(), true) + std::string(4, '\0'));
+}
+
 // The host starts the set while the application launches: a request that
 // reaches the application server before its content is in gets the answer
 // of the filled server, not a refusal.
