@@ -97,7 +97,7 @@ inline constexpr uint16_t kAvOcProbe = 0x0101;
 inline constexpr uint16_t kAvOcAnswer = 0x0102;
 
 // Result codes of refused requests (the reply frame's result).
-inline constexpr uint32_t kAvRefusedSignature = 1001;    // key is not the user's signature
+inline constexpr uint32_t kAvRefusedSignature = 1001;    // key is not one the server gave the user
 inline constexpr uint32_t kAvRefusedNotMember = 1002;    // user or room word not admitted
 inline constexpr uint32_t kAvRefusedCommand = 1003;      // a sub-command the server does not serve
 // The application commands' result for a packet that does not read.
@@ -243,7 +243,8 @@ class AvServer {
 
   // --- answers --------------------------------------------------------------
   // Both hellos answer with `key` (a new room ticket) when it is not empty;
-  // the binary hello with `uplinkLoss`.
+  // the binary hello with `uplinkLoss`. A member handed the key may carry
+  // it, as well as its signature, in its later commands.
   void setHelloAnswer(uint16_t uplinkLoss, std::string key);
   void setPbHelloAnswer(AvPbHelloAnswer answer);
   void setChangeStateResult(uint32_t result);

@@ -62,6 +62,9 @@ struct AvRoomMember {
   uint8_t cFlag = kAvJoinFlag;
   uint8_t clientType = 0;
   uint64_t peerId = 0;
+  // The keys this member's commands may carry: the signature it entered
+  // with and every key a hello reply handed it.
+  std::set<std::string> keys;
 };
 
 struct AvResendEntry {
@@ -171,12 +174,21 @@ struct AvServer::Impl {
   std::string micItems(const std::string& request);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);
   AvRoom* admittedRoom(const AvHead& head);
+  // Whether `key` is one the server gave the admitted member `uin`.
+  static bool keyAdmits(const AvRoom& room, uint64_t uin, const std::string& key);
   // A room request (0x09 or 0x109) whose key admits its user: the room,
   // made when it is new, with the user joined (the others hear of a new
   // member); null for a key that admits nobody.
   AvRoom* enterRoom(uint64_t peerId, const AvHead& head, const std::string& key, uint32_t& roomId);
   // The protobuf room request and accept (0x109 -> 0x10A, 0x10D -> 0x10E).
   void pbRoomRequest(uint64_t peerId, const AvHead& head);
+  // An accept from a user not yet in the room: admitted by its signature
+  // when the key names the frame's room and the room word is 0 or the
+  // room's.
+  void pbFirstAccept(uint64_t peerId, const AvHead& head);
+  // A refused protobuf request: its reply head with `result` and the body
+  // envelope holding an empty reply at the request's field.
+  void pbRefuse(uint64_t peerId, const AvHead& head, uint32_t result);
   void pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room);
   // The protobuf hello (0x115 -> 0x116): keeps its upload, answers.
   void pbHello(uint64_t peerId, const AvHead& head, AvRoom& room);

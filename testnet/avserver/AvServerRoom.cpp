@@ -27,6 +27,18 @@ constexpr uint8_t kNibbleAudio = 2;
 
 bool isUdt(uint16_t sub) { return (sub >= 0xA1 && sub <= 0xAA) || (sub >= 0x1A1 && sub <= 0x1AA); }
 
+// The field of GroupVideoBodyRes that carries the reply to a protobuf
+// request, 0 for requests whose reply the client reads no body of.
+uint32_t pbReplyField(uint16_t request) {
+  switch (request) {
+    case kAvPbRoomRequest: return 1;
+    case kAvPbAccept: return 2;
+    case kAvPbHello: return 3;
+    case kAvPbChangeAbility: return 5;
+    default: return 0;
+  }
+}
+
 uint32_t word(const std::string& secret, const std::string& label, uint32_t value) {
   avwire::Writer w;
   w.raw(label).u32(value);
@@ -191,6 +203,11 @@ AvRoom* AvServer::Impl::admittedRoom(const AvHead& head) {
   return &it->second;
 }
 
+bool AvServer::Impl::keyAdmits(const AvRoom& room, uint64_t uin, const std::string& key) {
+  auto member = room.members.find(uin);
+  return member != room.members.end() && member->second.keys.count(key) > 0;
+}
+
 AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std::string& key, uint32_t& roomId) {
   avwire::Reader k(key);
   uint32_t relation = 0;
@@ -208,6 +225,7 @@ AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std
   const bool joined = room.members.count(head.uin) == 0;
   AvRoomMember& member = room.members[head.uin];
   member.peerId = peerId;
+  member.keys.insert(key);
   if (joined) {
     member.cFlag = kAvJoinFlag;
     memberChange(relation, head.uin, avroom_frames::kChangeJoin, member.cFlag, member.clientType);
@@ -215,15 +233,21 @@ AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std
   return &room;
 }
 
+void AvServer::Impl::pbRefuse(uint64_t peerId, const AvHead& head, uint32_t result) {
+  std::string body;
+  if (const uint32_t field = avroom_frames::pbReplyField(head.subCmd)) avwire::pbBytes(body, field, "");
+  sendTo(peerId, head.uin, avframe::pbReply(head.seq, head.subCmd + 1u, head.uin, head.roomId, 0, result, body),
+         true);
+}
+
 // Protobuf bodies by hand: GroupVideoBodyRes {1: CreateRoomAndInRes} and
-// {2: GetInRoomRes}, each led by its five values (an absent body for a
+// {2: GetInRoomRes}, each led by its five values (an empty one for a
 // refusal).
 void AvServer::Impl::pbRoomRequest(uint64_t peerId, const AvHead& head) {
   uint32_t roomId = 0;
   AvRoom* room = enterRoom(peerId, head, head.key, roomId);
   if (!room) {
-    sendTo(peerId, head.uin,
-           avframe::pbReply(head.seq, kAvPbRoomReply, head.uin, head.roomId, 0, kAvRefusedSignature, ""), true);
+    pbRefuse(peerId, head, kAvRefusedSignature);
     return;
   }
   std::string response;
@@ -236,6 +260,29 @@ void AvServer::Impl::pbRoomRequest(uint64_t peerId, const AvHead& head) {
   avwire::pbBytes(body, 1, response);
   sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbRoomReply, head.uin, roomId, room->roomWord, 0, body),
          true);
+}
+
+void AvServer::Impl::pbFirstAccept(uint64_t peerId, const AvHead& head) {
+  avwire::Reader k(head.key);
+  uint32_t relation = 0;
+  if (!k.u32(relation) || relation != head.roomId) {
+    count(&AvCounters::refused);
+    pbRefuse(peerId, head, kAvRefusedSignature);
+    return;
+  }
+  auto known = rooms.find(head.roomId);
+  if (head.roomWord != 0 && (known == rooms.end() || known->second.roomWord != head.roomWord)) {
+    count(&AvCounters::refused);
+    pbRefuse(peerId, head, kAvRefusedNotMember);
+    return;
+  }
+  uint32_t roomId = 0;
+  AvRoom* room = enterRoom(peerId, head, head.key, roomId);
+  if (!room) {
+    pbRefuse(peerId, head, kAvRefusedSignature);
+    return;
+  }
+  pbAccept(peerId, head, *room);
 }
 
 void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) {
@@ -261,6 +308,7 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
     answer = pbHelloAnswer;
     key = helloKey;
   }
+  if (!key.empty() && answer.withUpload) room.members[head.uin].keys.insert(key);
   std::string response;
   avwire::pbField(response, 1, answer.uplink);
   if (!key.empty()) avwire::pbBytes(response, 2, key);
@@ -487,8 +535,13 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       return;
     }
     AvRoom* room = admittedRoom(head);
-    if (!room) {
+    if (!room && head.subCmd == kAvPbAccept) {
+      pbFirstAccept(peerId, head);
+      return;
+    }
+    if (!room || !keyAdmits(*room, head.uin, head.key)) {
       count(&AvCounters::refused);
+      pbRefuse(peerId, head, room ? kAvRefusedSignature : kAvRefusedNotMember);
       return;
     }
     room->members[head.uin].peerId = peerId;
@@ -554,9 +607,9 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     return;
   }
   AvRoom* room = admittedRoom(head);
-  if (!room) {
+  if (!room || !keyAdmits(*room, head.uin, key)) {
     count(&AvCounters::refused);
-    reply(peerId, head, head.subCmd + 1u, kAvRefusedNotMember, "");
+    reply(peerId, head, head.subCmd + 1u, room ? kAvRefusedSignature : kAvRefusedNotMember, "");
     return;
   }
   room->members[head.uin].peerId = peerId;
@@ -570,6 +623,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
         loss = helloLoss;
         newKey = helloKey;
       }
+      if (!newKey.empty()) room->members[head.uin].keys.insert(newKey);
       avwire::Writer w;
       w.u16(loss).u16(static_cast<uint16_t>(newKey.size())).raw(newKey).u16(0).u16(0);
       reply(peerId, head, kAvHelloReply, 0, w.str());

@@ -1,8 +1,8 @@
 // BdhServer: the loopback big-data server of the local test network.
 //
 // One libuv loop thread on 127.0.0.1 serves two listeners (each a given
-// port or an ephemeral one), and optionally a third on the download form's
-// fixed port. On the TCP listener the transfer's frames travel ("(", head
+// port or an ephemeral one), and optionally a third on the port that the
+// clients' download-form addresses name. On the TCP listener the transfer's frames travel ("(", head
 // length, body length, head, body, ")"); every request head is answered by
 // one reply head that carries the request's command and seq. Picture, file,
 // video and voice uploads are checked (common head, signature, the abstract
@@ -75,7 +75,7 @@ struct BdhStoredFile {
   std::string tinyid;  // the uploader's
   uint64_t sessionId = 0;
   std::string bytes;
-  uint32_t width = 0;  // a JPEG picture's (or snapshot's); 0 otherwise
+  uint32_t width = 0;  // a JPEG or PNG picture's (or snapshot's); 0 otherwise
   uint32_t height = 0;
 };
 
@@ -148,9 +148,9 @@ struct BdhServerOptions {
   std::string bindAddress = "127.0.0.1";
   uint16_t tcpPort = 0;   // 0: an ephemeral port
   uint16_t httpPort = 0;  // 0: an ephemeral port
-  // A further HTTP listener on this port (the download form names port
-  // 80); 0: none. When it cannot be bound the server runs without it and
-  // formPortError() says why.
+  // A further HTTP listener on this port (the one the clients' server set
+  // names for download-form addresses); 0: none. When it cannot be bound
+  // the server runs without it and formPortError() says why.
   uint16_t formPort = 0;
   // Sockets already bound and listening to serve in place of binding the
   // ports above (-1: none); start() takes them over, and closes them when

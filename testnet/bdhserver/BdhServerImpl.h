@@ -197,8 +197,8 @@ struct BdhServer::Impl {
   void sendAnswer(BdhConnection* conn, const std::string& command, corvane::im::BdhRspHead& reply);
   std::string encipher(const std::string& plain) const;
   std::string storedAddress(const std::string& uuid, uint32_t variant) const;
-  // Stores `bytes` of the upload under a new uuid (a JPEG's size read from
-  // its header) and answers the uuid.
+  // Stores `bytes` of the upload under a new uuid (a JPEG's or PNG's size
+  // read from its header) and answers the uuid.
   std::string storeFile(BdhFileKind kind, const BdhUpload& upload, std::string bytes,
                         uint32_t* width, uint32_t* height);
   // Stores what a whole upload holds, its bytes moved into the stored

@@ -1,6 +1,7 @@
 // The big-data server's transfer frames: request heads read and checked,
 // upload segments gathered per session and files stored once whole, and
 // every answer built, faults applied, and sent.
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -213,6 +214,27 @@ std::optional<std::pair<uint32_t, uint32_t>> jpegSize(const std::string& bytes) 
   tjDestroy(decoder);
   if (rc != 0 || width <= 0 || height <= 0) return std::nullopt;
   return std::make_pair(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+}
+
+// A PNG's width and height from its header chunk; nothing for other bytes.
+std::optional<std::pair<uint32_t, uint32_t>> pngSize(const std::string& bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  // Reads the signature and the chunks before the pixels, no more.
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  const uint32_t width = image.width;
+  const uint32_t height = image.height;
+  png_image_free(&image);
+  if (width == 0 || height == 0) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
+// A picture's width and height, read from its header as a JPEG's or a
+// PNG's; nothing for other bytes.
+std::optional<std::pair<uint32_t, uint32_t>> pictureSize(const std::string& bytes) {
+  if (auto size = jpegSize(bytes)) return size;
+  return pngSize(bytes);
 }
 
 void garbleAbstract(pb::BdhRspHead* reply) {
@@ -514,7 +536,7 @@ std::string BdhServer::Impl::storeFile(BdhFileKind kind, const BdhUpload& upload
   file.sessionId = upload.sessionId;
   file.bytes = std::move(bytes);
   if (kind == BdhFileKind::Picture || kind == BdhFileKind::Snapshot) {
-    if (const auto size = bu::jpegSize(file.bytes)) {
+    if (const auto size = bu::pictureSize(file.bytes)) {
       file.width = size->first;
       file.height = size->second;
     }

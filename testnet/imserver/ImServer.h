@@ -896,7 +896,13 @@ class ImServer {
   // "openim.pbvideoapp" with no scripted answer: the request's
   // `bytes_req_body` goes to `relay`, whose bytes return in `bytes_rsp_body`
   // with code 0 (empty function: the default answer again). The local
-  // server set and tests connect an AV room server here.
+  // server set and tests connect an AV room server here. Only a signed-in
+  // connection (a frame under the session key of a ticket issued to its
+  // account) is answered, otherwise kRelayRefusedSignedOut, scripted or
+  // not; a packet relayed must name the account's own tiny id (bytes 12
+  // to 19), otherwise kRelayRefusedOtherAccount. Both answer no reply.
+  static constexpr uint32_t kRelayRefusedSignedOut = 70120;
+  static constexpr uint32_t kRelayRefusedOtherAccount = 70121;
   void setVideoAppRelay(std::function<std::string(const std::string&)> relay);
   // "openim.pbvideoinfo": the relay answers `relay` (its code and message;
   // its reply, when set, instead of the packet below) and otherwise wraps

@@ -10,6 +10,7 @@
 #include "changed_im_msg_sharp.pb.h"
 #include "changed_im_open_relay.pb.h"
 #include "im_quality_report.pb.h"
+#include "imkit/DrxSDK/source/net/CRequestBase.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_subtype_0x32.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
@@ -29,6 +30,9 @@ constexpr const char* kCmdMultiVideoConfig = "RuzurERAre.rarizar";
 constexpr const char* kCmdSharp = "im_open_msg.sharp";
 constexpr const char* kCmdInvitation = "openim.videoinvitaion";
 constexpr const char* kCmdQuality = "AVQualityReportSvc.C2S";
+// The error texts of refused video-app relays.
+constexpr const char* kTextRelaySignedOut = "not signed in";
+constexpr const char* kTextRelayOtherAccount = "packet of another account";
 // A reply body that no message of the bridge reads: a field-1 tag with
 // nothing behind it.
 constexpr const char kGarbled[] = "\x0a\xff";
@@ -60,6 +64,17 @@ struct Reader {
     return out;
   }
 };
+
+// The tiny id an application command packet names: the 8 bytes after its
+// 12-byte opening (versions, sequence, a word and the command); none for a
+// shorter packet.
+std::optional<uint64_t> packetTinyId(const std::string& packet) {
+  Reader r{packet};
+  r.bytes(12);
+  const uint64_t tinyId = r.number(8);
+  if (!r.ok) return std::nullopt;
+  return tinyId;
+}
 
 MultiVideoRequest readMultiVideo(const std::string& packet) {
   MultiVideoRequest req;
@@ -273,6 +288,12 @@ void ImServer::Impl::installBridgeHandlers() {
       log("relay body does not parse");
       return std::nullopt;
     }
+    // Room signatures go to signed-in accounts only: a frame under the
+    // session key of a ticket this access point issued to the account.
+    if (request.encryptionType != kSsoEncryptSessionKey) {
+      log("video-app relay refused: nobody signed in on the connection");
+      return relayReply({ImServer::kRelayRefusedSignedOut, kTextRelaySignedOut, std::nullopt, false}, "");
+    }
     std::function<std::string(const std::string&)> relay;
     bool scripted = false;
     {
@@ -281,6 +302,12 @@ void ImServer::Impl::installBridgeHandlers() {
       relay = videoAppRelay;
     }
     if (scripted || !relay) return relayReply(answerOf(kCmdVideoApp), "");
+    // ... and for the account's own identity.
+    const std::optional<uint64_t> named = packetTinyId(body.bytes_req_body());
+    if (!named || *named != tinyIdOfAccount(request.account)) {
+      log("video-app relay refused: the packet names another account than " + request.account);
+      return relayReply({ImServer::kRelayRefusedOtherAccount, kTextRelayOtherAccount, std::nullopt, false}, "");
+    }
     BridgeAnswer relayed;
     relayed.reply = relay(body.bytes_req_body());
     return relayReply(relayed, "");

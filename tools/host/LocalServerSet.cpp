@@ -79,6 +79,7 @@ constexpr PortSetting kPortSettings[] = {
     {"im.logUpload.fileEndpoint", PortForm::Address, &SetPorts::imHttp},
     {"bdhTcpPort", PortForm::Number, &SetPorts::bdhTcp},
     {"bdhHttpPort", PortForm::Number, &SetPorts::bdhHttp},
+    {"bdhFormPort", PortForm::Number, &SetPorts::bdhForm},
     {"avRoomTcpPort", PortForm::Number, &SetPorts::avTcp},
     {"avRoomUdpPort", PortForm::Number, &SetPorts::avUdp},
     {"avRoomOcPort", PortForm::Number, &SetPorts::avOc},
@@ -152,6 +153,7 @@ LocalServerSet::Ports LocalServerSet::configuredPorts() {
   ports.imHttp = firstListPort(set + "ssoHttpServers");
   ports.bdhTcp = portOf(settings.integer(set + "bdhTcpPort"));
   ports.bdhHttp = portOf(settings.integer(set + "bdhHttpPort"));
+  ports.bdhForm = portOf(settings.integer(set + "bdhFormPort"));
   ports.avTcp = portOf(settings.integer(set + "avRoomTcpPort"));
   ports.avUdp = portOf(settings.integer(set + "avRoomUdpPort"));
   ports.avOc = portOf(settings.integer(set + "avRoomOcPort"));
@@ -162,9 +164,9 @@ namespace {
 // The build's own ports, read as the program starts: before a run or a
 // test changes them.
 const LocalServerSet::Ports kBuildPorts = LocalServerSet::configuredPorts();
-constexpr uint16_t SetPorts::*kAllPorts[] = {&SetPorts::app,    &SetPorts::imTcp,   &SetPorts::imHttp,
-                                            &SetPorts::bdhTcp, &SetPorts::bdhHttp, &SetPorts::avTcp,
-                                            &SetPorts::avUdp,  &SetPorts::avOc};
+constexpr uint16_t SetPorts::*kAllPorts[] = {&SetPorts::app,     &SetPorts::imTcp,   &SetPorts::imHttp,
+                                            &SetPorts::bdhTcp,  &SetPorts::bdhHttp, &SetPorts::bdhForm,
+                                            &SetPorts::avTcp,   &SetPorts::avUdp,   &SetPorts::avOc};
 }  // namespace
 
 LocalServerSet::Ports LocalServerSet::buildPorts() { return kBuildPorts; }
@@ -256,14 +258,13 @@ void LocalServerSet::startInBackground(const std::string& dataDir, Started start
   }
   sockets.bdhTcp = listenOn(portOf(settings.integer(set + "bdhTcpPort")), &why);
   if (sockets.bdhTcp >= 0) sockets.bdhHttp = listenOn(portOf(settings.integer(set + "bdhHttpPort")), &why);
-  if (sockets.bdhHttp < 0) {
+  // The download form's listener: voice clips, files and videos are
+  // fetched through the addresses that name it.
+  if (sockets.bdhHttp >= 0) sockets.bdhForm = listenOn(portOf(settings.integer(set + "bdhFormPort")), &why);
+  if (sockets.bdhForm < 0) {
     closeSocket(sockets.bdhTcp);
+    closeSocket(sockets.bdhHttp);
     failed("big-data server: " + why);
-  } else {
-    // Most often a privileged port: the server then tries it itself, runs
-    // without it and says why.
-    sockets.bdhFormPort = portOf(settings.integer(set + "bdhFormPort"));
-    if (sockets.bdhFormPort != 0) sockets.bdhForm = listenOn(sockets.bdhFormPort, nullptr);
   }
   listening_ = Ports{};
   listening_.app = sockets.app >= 0 ? boundPort(sockets.app) : 0;
@@ -271,6 +272,7 @@ void LocalServerSet::startInBackground(const std::string& dataDir, Started start
   listening_.imHttp = sockets.imHttp >= 0 ? boundPort(sockets.imHttp) : 0;
   listening_.bdhTcp = sockets.bdhTcp >= 0 ? boundPort(sockets.bdhTcp) : 0;
   listening_.bdhHttp = sockets.bdhHttp >= 0 ? boundPort(sockets.bdhHttp) : 0;
+  listening_.bdhForm = sockets.bdhForm >= 0 ? boundPort(sockets.bdhForm) : 0;
   starting_ = std::thread([this, folder, sockets, failures, started]() mutable {
     startServers(folder.string(), sockets, failures);
     started_ = failures.empty();
@@ -308,7 +310,7 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     bdh.tcpListenFd = sockets.bdhTcp;
     bdh.httpListenFd = sockets.bdhHttp;
     bdh.formListenFd = sockets.bdhForm;
-    bdh.formPort = sockets.bdhForm >= 0 ? boundPort(sockets.bdhForm) : sockets.bdhFormPort;
+    bdh.formPort = boundPort(sockets.bdhForm);
     if (!bdhServer_.start(bdh, &why)) failed("big-data server: " + why);
   }
   {
@@ -321,6 +323,9 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     av.udpPort = portOf(settings.integer(set + "avRoomUdpPort"));
     av.ocPort = portOf(settings.integer(set + "avRoomOcPort"));
     if (avServer_.start(av, &why)) {
+      // The enter-room answer lists the UDP entry first: clients try the
+      // list in order, so rooms run on UDP as on a phone, TCP after it.
+      avServer_.setServerList({testnet::AvEntry::Udp, testnet::AvEntry::Tcp});
       imServer_.setVideoAppRelay([this](const std::string& request) { return avServer_.appCommand(request); });
     } else {
       failed("AV room server: " + why);

@@ -5,9 +5,9 @@
 // with the configuration endpoint) on the ports of the first servers of the
 // transport's built-in lists of the set ("imServerSets.local.ssoTcpServers"
 // and "ssoHttpServers"), so that the clients find them (0 picks an
-// ephemeral port), and the big-data server on the set's "bdhTcpPort" and
-// "bdhHttpPort", also on "bdhFormPort" (the download form's port) when it is
-// set and can be bound; the access point hands its keys and addresses out.
+// ephemeral port), and the big-data server on the set's "bdhTcpPort",
+// "bdhHttpPort" and "bdhFormPort" (the port download-form addresses name);
+// the access point hands its keys and addresses out.
 // The application server and the access point serve the project's local
 // content (testnet::LocalContent: the answers to every request of the
 // application, the seeded accounts and courses), and every request the
@@ -51,6 +51,7 @@ class LocalServerSet {
     uint16_t imHttp = 0;
     uint16_t bdhTcp = 0;
     uint16_t bdhHttp = 0;
+    uint16_t bdhForm = 0;
     uint16_t avTcp = 0;
     uint16_t avUdp = 0;
     uint16_t avOc = 0;
@@ -130,7 +131,6 @@ class LocalServerSet {
     int bdhTcp = -1;
     int bdhHttp = -1;
     int bdhForm = -1;
-    uint16_t bdhFormPort = 0;  // the download form's, as configured
   };
   // Starts the servers on their sockets, adding what fails to `failures`.
   void startServers(const std::string& folder, const Listeners& sockets, std::string& failures);

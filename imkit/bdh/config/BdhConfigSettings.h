@@ -18,6 +18,9 @@ inline constexpr const char* kBdhUploadHostKey = "bdhUploadHost";
 inline constexpr const char* kBdhProbeIPv4Key = "bdhProbeIPv4";
 inline constexpr const char* kBdhProbeIPv6Key = "bdhProbeIPv6";
 inline constexpr const char* kBdhIpStackKey = "bdhIpStack";
+// The port that download-form addresses name (absent or 0: 80, as the
+// production servers listen).
+inline constexpr const char* kBdhFormPortKey = "bdhFormPort";
 
 // The value of `key` in the current server set; null when missing.
 Json::Value bdhServerSetValue(const char* key);

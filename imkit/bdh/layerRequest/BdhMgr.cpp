@@ -1,8 +1,10 @@
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 
 #include <arpa/inet.h>
+#include <json/value.h>
 #include <uv.h>
 
+#include "imkit/bdh/config/BdhConfigSettings.h"
 #include "imkit/bdh/layerFileTransaction/RecompressPicture.h"
 #include "imkit/bdh/layerFileTransaction/TransactionWorker.h"
 #include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
@@ -20,9 +22,11 @@ constexpr const char* kStartOperation = "startWorkerThread";
 constexpr uint32_t kMaxLevel = 2;
 constexpr uint32_t kMaxType = 3;
 constexpr uint32_t kFileLevel = 1;
-// The download form: every address names port 80, whatever the server's.
+// The download form: every address names the server set's form port
+// (80 where the set names none), whatever the server's own port.
 constexpr const char* kDownloadScheme = "http://";
-constexpr const char* kDownloadPath = ":80/asn.com/stddownload_common_file";
+constexpr int64_t kDownloadFormPort = 80;
+constexpr const char* kDownloadPath = "/asn.com/stddownload_common_file";
 constexpr const char* kDownloadVersion = "?ver=";
 constexpr const char* kDownloadOpenId = "&openid=";
 constexpr const char* kDownloadBusiness = "&bid=10001";
@@ -31,6 +35,14 @@ constexpr const char* kDownloadFileId = "&fileid=";
 constexpr const char* kDownloadFileType = "&filetype=";
 // File-type codes of the download form, by upload kind.
 constexpr const char* kDownloadFileTypes[] = {"2114", "2107", "2113", "2106"};
+
+// The form port of the current server set; 80 when it names no usable one.
+int64_t downloadFormPort() {
+  const Json::Value port = bdhServerSetValue(kBdhFormPortKey);
+  if (!port.isIntegral()) return kDownloadFormPort;
+  const int64_t value = port.asInt64();
+  return value > 0 && value < 65536 ? value : kDownloadFormPort;
+}
 
 }  // namespace
 
@@ -250,6 +262,8 @@ int32_t BdhMgr::applyDownload(const std::string& uuid, uint32_t type,
   inet_ntop(AF_INET, &servers.front().sin_addr, host, sizeof host);
   std::string url = kDownloadScheme;
   url += host;
+  url += ':';
+  url += std::to_string(downloadFormPort());
   url += kDownloadPath;
   url += kDownloadVersion;
   url += std::to_string(server_conf_.getDownloadAuthVersion());

@@ -20,14 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
 
   // Members 10001 and 10002 in room 42 (room word 0x01020304), as the seeds
-  // address them.
+  // address them; the seeds carry no key, so the empty key is the one each
+  // member was given.
   testnet::AvServer::Impl server;
   server.secret = "fuzz-secret";
   server.options.resendHistory = 16;
   testnet::AvRoom& room = server.rooms[42];
   room.roomWord = 0x01020304;
-  room.members[10001].peerId = 1;
-  room.members[10002].peerId = 2;
+  for (const uint64_t uin : {uint64_t{10001}, uint64_t{10002}}) {
+    room.members[uin].peerId = uin - 10000;
+    room.members[uin].keys.insert("");
+  }
 
   std::string_view rest(input);
   while (rest.size() >= testnet::avwire::kFrameHeadMin) {

@@ -109,6 +109,46 @@ TEST_F(AvServerTest, AFrameWithAnotherRoomWordIsRefused) {
   EXPECT_EQ(hello->result, testnet::kAvRefusedNotMember);
 }
 
+TEST_F(AvServerTest, ARequestIsServedOnlyUnderAKeyTheServerGaveItsUser) {
+  server_.setHelloAnswer(0, "fresh-key");
+  auto a = Join(server_, 10001, 42);
+  auto b = Join(server_, 10002, 42);
+  // a's hello hands it the new key; b never hears it.
+  const auto handed = Ask(a, testnet::kAvHello, std::string(83, '\0'));
+  ASSERT_TRUE(handed);
+  ASSERT_EQ(handed->result, 0u);
+  struct Case {
+    const char* what;
+    avtest::Member* member;
+    std::string key;
+    uint32_t result;
+  };
+  const Case cases[] = {
+      {"its signature", &a, a.key, 0},
+      {"the key its hello handed it", &a, "fresh-key", 0},
+      {"no key", &a, "", testnet::kAvRefusedSignature},
+      {"another member's signature", &a, b.key, testnet::kAvRefusedSignature},
+      {"its signature for another room", &a, server_.signatureFor(10001, 43), testnet::kAvRefusedSignature},
+      {"a key handed to another member", &b, "fresh-key", testnet::kAvRefusedSignature},
+  };
+  for (const Case& c : cases) {
+    avtest::Member& m = *c.member;
+    const uint32_t seq = ++m.seq;
+    m.client->send(avtest::kitRequest(seq, testnet::kAvMicChange, m.uin, m.roomId, m.roomWord, c.key, ""));
+    const auto frame = m.client->recvSub(testnet::kAvMicChangeReply);
+    ASSERT_TRUE(frame) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(avtest::kitReply(*frame).result, 0u) << c.what;
+      continue;
+    }
+    // 0x02, length 24, the sequence, 0x78, the user, the result, no text,
+    // no body, 0x03.
+    const std::string refused = Writer().u8(0x02).u16(24).u32(seq).u16(0x78).u64(m.uin).u32(c.result).u16(0).u8(0x03).take();
+    EXPECT_EQ(*frame, refused) << c.what;
+  }
+  EXPECT_EQ(server_.members(42).size(), 2u) << "a refusal leaves the member in the room";
+}
+
 // The members of a member-change push body.
 struct MemberChange {
   uint32_t updateSeq = 0;
@@ -318,7 +358,10 @@ TEST_F(AvServerTest, ProtobufRoomRequestAndAcceptAnswerTheRoomAndItsMembers) {
   EXPECT_EQ(refused.sub, testnet::kAvPbRoomReply);
   EXPECT_TRUE(refused.hasResult);
   EXPECT_EQ(refused.result, testnet::kAvRefusedSignature);
-  EXPECT_FALSE(refused.body.has_msg_create_room_and_in_res());
+  // The envelope the client's reader requires, with nothing in it.
+  ASSERT_TRUE(refused.body.has_msg_create_room_and_in_res());
+  EXPECT_FALSE(refused.body.msg_create_room_and_in_res().has_dwroomid());
+  EXPECT_EQ(server_.members(42).size(), 1u);
 
   client->send(pbRequest(6, testnet::kAvPbRoomRequest, 10001, 0, 0, server_.signatureFor(10001, 42), request));
   frame = client->recv();
@@ -335,7 +378,8 @@ TEST_F(AvServerTest, ProtobufRoomRequestAndAcceptAnswerTheRoomAndItsMembers) {
   EXPECT_EQ(server_.members(42).size(), 2u);
 
   // {2: {}}: the accept, answered with both members.
-  client->send(pbRequest(7, testnet::kAvPbAccept, 10001, 42, other.roomWord, "", std::string("\x12\x00", 2)));
+  client->send(pbRequest(7, testnet::kAvPbAccept, 10001, 42, other.roomWord, server_.signatureFor(10001, 42),
+                         std::string("\x12\x00", 2)));
   frame = client->recv();
   ASSERT_TRUE(frame);
   const PbAnswer accepted = readPbAnswer(*frame);
@@ -351,13 +395,124 @@ TEST_F(AvServerTest, ProtobufRoomRequestAndAcceptAnswerTheRoomAndItsMembers) {
   EXPECT_EQ(in.rpt_msg_account_info(0).uint32_2(), testnet::kAvJoinFlag);
   EXPECT_TRUE(in.rpt_msg_account_info(0).has_uint32_3());
   EXPECT_EQ(in.rpt_msg_account_info(1).uint64_tinyid(), 10002u);
+}
 
-  // An accept with another room word is not a member's: refused unanswered.
-  const uint64_t refusedBefore = server_.counters().refused;
-  client->send(pbRequest(8, testnet::kAvPbAccept, 10001, 42, other.roomWord ^ 1, "", std::string("\x12\x00", 2)));
-  EXPECT_TRUE(server_.waitForCounters([&](const testnet::AvCounters& c) { return c.refused > refusedBefore; },
-                                      std::chrono::milliseconds(avtest::kWaitMs)));
-  EXPECT_FALSE(client->recv(avtest::kAbsentMs));
+TEST_F(AvServerTest, ARefusedProtobufRequestIsAnsweredWithTheEnvelopeTheClientReads) {
+  auto a = Join(server_, 10001, 42);
+  auto client = Client::tcp(server_.tcpPort());
+  ASSERT_TRUE(client);
+  const std::string own = server_.signatureFor(10003, 42);
+  struct Case {
+    const char* what;
+    uint16_t sub;
+    uint64_t uin;
+    uint32_t roomWord;
+    std::string key;
+    uint32_t result;
+    int field;  // of GroupVideoBodyRes, 0 for an empty body
+  };
+  const Case cases[] = {
+      {"room request under another user's signature", testnet::kAvPbRoomRequest, 10003, 0, a.key,
+       testnet::kAvRefusedSignature, 1},
+      {"hello outside a room", testnet::kAvPbHello, 10003, a.roomWord, own, testnet::kAvRefusedNotMember, 3},
+      {"hello of a member under a wrong key", testnet::kAvPbHello, 10001, a.roomWord, own,
+       testnet::kAvRefusedSignature, 3},
+      {"ability change of a member without a key", testnet::kAvPbChangeAbility, 10001, a.roomWord, "",
+       testnet::kAvRefusedSignature, 5},
+      {"another request outside a room", 0x131, 10003, a.roomWord, own, testnet::kAvRefusedNotMember, 0},
+      {"accept under another user's signature", testnet::kAvPbAccept, 10003, 0, a.key,
+       testnet::kAvRefusedSignature, 2},
+      {"accept under its signature for another room", testnet::kAvPbAccept, 10003, 0,
+       server_.signatureFor(10003, 43), testnet::kAvRefusedSignature, 2},
+      {"accept without a key", testnet::kAvPbAccept, 10003, 0, "", testnet::kAvRefusedSignature, 2},
+      {"accept under another room word", testnet::kAvPbAccept, 10003, a.roomWord ^ 1, own,
+       testnet::kAvRefusedNotMember, 2},
+  };
+  uint32_t seq = 20;
+  for (const Case& c : cases) {
+    const uint64_t refusedBefore = server_.counters().refused;
+    client->send(pbRequest(++seq, c.sub, c.uin, c.sub == testnet::kAvPbRoomRequest ? 0 : 42, c.roomWord, c.key, ""));
+    const auto frame = client->recv();
+    ASSERT_TRUE(frame) << c.what;
+    const PbAnswer answer = readPbAnswer(*frame);
+    EXPECT_EQ(answer.seq, seq) << c.what;
+    EXPECT_EQ(answer.sub, c.sub + 1u) << c.what;
+    EXPECT_TRUE(answer.hasResult) << c.what;
+    EXPECT_EQ(answer.result, c.result) << c.what;
+    EXPECT_EQ(answer.roomWord, 0u) << c.what << ": the room word is not given away";
+    EXPECT_EQ(answer.body.has_msg_create_room_and_in_res(), c.field == 1) << c.what;
+    EXPECT_EQ(answer.body.has_msg_get_in_room_res(), c.field == 2) << c.what;
+    EXPECT_EQ(answer.body.has_msg_lost_data_upload_res(), c.field == 3) << c.what;
+    EXPECT_EQ(answer.body.has_msg_change_ability_res(), c.field == 5) << c.what;
+    EXPECT_EQ(answer.body.ByteSizeLong(), c.field == 0 ? 0u : 2u) << c.what << ": the reply inside is empty";
+    EXPECT_GT(server_.counters().refused, refusedBefore) << c.what;
+  }
+  ASSERT_EQ(server_.members(42).size(), 1u) << "nobody entered";
+  EXPECT_TRUE(server_.members(43).empty());
+
+  // The bytes of one: 0x28, head length 19, body length 2, head {1: 1,
+  // 2: {1: 12, 2: 0x116, 3: 10001, 4: 42, 5: 0, 11: 1001}}, body {3: {}}, 0x29.
+  client->send(pbRequest(12, testnet::kAvPbHello, 10001, 42, a.roomWord, "", ""));
+  const auto frame = client->recv();
+  ASSERT_TRUE(frame);
+  const std::string expected("\x28\x00\x00\x00\x13\x00\x00\x00\x02"
+                             "\x08\x01\x12\x0F\x08\x0C\x10\x96\x02\x18\x91\x4E\x20\x2A\x28\x00\x58\xE9\x07"
+                             "\x1A\x00\x29",
+                             31);
+  EXPECT_EQ(*frame, expected);
+}
+
+TEST_F(AvServerTest, AnAcceptSentFirstEntersItsUserByTheSignature) {
+  struct Case {
+    const char* what;
+    bool tcp;
+    bool roomThere;
+    bool withRoomWord;
+  };
+  const Case cases[] = {
+      {"over UDP, room word 0, into a room with a member", false, true, false},
+      {"over UDP, into a room nobody is in", false, false, false},
+      {"over TCP, with the room's word", true, true, true},
+  };
+  for (const Case& c : cases) {
+    testnet::AvServer server;
+    ASSERT_TRUE(Start(server, "room-secret-one"));
+    avtest::Member other;
+    if (c.roomThere) other = Join(server, 10002, 42);
+    auto client = c.tcp ? Client::tcp(server.tcpPort()) : Client::udp(server.udpPort());
+    ASSERT_TRUE(client) << c.what;
+    const uint32_t roomWord = c.withRoomWord ? other.roomWord : 0;
+    client->send(pbRequest(3, testnet::kAvPbAccept, 10001, 42, roomWord, server.signatureFor(10001, 42),
+                           std::string("\x12\x00", 2)));
+    const auto frame = client->recv();
+    ASSERT_TRUE(frame) << c.what;
+    const PbAnswer accepted = readPbAnswer(*frame);
+    EXPECT_EQ(accepted.sub, testnet::kAvPbAcceptReply) << c.what;
+    EXPECT_EQ(accepted.result, 0u) << c.what;
+    EXPECT_EQ(accepted.roomId, 42u) << c.what;
+    ASSERT_TRUE(accepted.body.has_msg_get_in_room_res()) << c.what;
+    const auto& in = accepted.body.msg_get_in_room_res();
+    EXPECT_EQ(in.uint32_2(), 42u) << c.what;
+    EXPECT_NE(in.uint32_3(), 0u) << c.what;
+    EXPECT_EQ(accepted.roomWord, in.uint32_3()) << c.what;
+    EXPECT_EQ(in.uint32_4(), c.roomThere ? 1u : 0u) << c.what << ": the existing-room flag";
+    ASSERT_EQ(in.rpt_msg_account_info_size(), c.roomThere ? 2 : 1) << c.what;
+    EXPECT_EQ(in.rpt_msg_account_info(0).uint64_tinyid(), 10001u) << c.what;
+    if (c.roomThere) {
+      // The member already there hears of the newcomer.
+      const auto push = other.client->recvSub(testnet::kAvMemberPush);
+      ASSERT_TRUE(push) << c.what;
+      EXPECT_EQ(avtest::kitPush(*push).roomId, 42u) << c.what;
+    }
+    // The accept's answer is a member's: its room word and signature serve
+    // its next command.
+    client->send(avtest::kitRequest(4, testnet::kAvMicChange, 10001, 42, in.uint32_3(), server.signatureFor(10001, 42),
+                                    ""));
+    const auto mic = client->recvSub(testnet::kAvMicChangeReply);
+    ASSERT_TRUE(mic) << c.what;
+    EXPECT_EQ(avtest::kitReply(*mic).result, 0u) << c.what;
+    server.stop();
+  }
 }
 
 TEST_F(AvServerTest, RoomControlsAreAnsweredWithAWordAndBodiesThatDoNotReadAreDropped) {
@@ -389,7 +544,7 @@ TEST_F(AvServerTest, RoomControlsAreAnsweredWithAWordAndBodiesThatDoNotReadAreDr
   };
   for (const Case& c : cut) {
     const uint64_t before = server_.counters().malformed;
-    a.client->send(avtest::kitRequest(++a.seq, c.sub, a.uin, a.roomId, a.roomWord, "", c.body));
+    a.client->send(avtest::kitRequest(++a.seq, c.sub, a.uin, a.roomId, a.roomWord, a.key, c.body));
     EXPECT_TRUE(server_.waitForCounters([&](const testnet::AvCounters& n) { return n.malformed > before; },
                                         std::chrono::milliseconds(avtest::kWaitMs)))
         << c.sub;
@@ -402,7 +557,7 @@ TEST_F(AvServerTest, TheProtobufAbilityChangeAnswersWithOrWithoutANegotiationRes
   auto client = Client::tcp(server_.tcpPort());
   ASSERT_TRUE(client);
   const std::string request = std::string("\x2A\x00", 2);
-  client->send(pbRequest(9, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, "", request));
+  client->send(pbRequest(9, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, a.key, request));
   auto frame = client->recv();
   ASSERT_TRUE(frame);
   PbAnswer none = readPbAnswer(*frame);
@@ -412,7 +567,7 @@ TEST_F(AvServerTest, TheProtobufAbilityChangeAnswersWithOrWithoutANegotiationRes
   EXPECT_FALSE(none.body.msg_change_ability_res().has_msg_ability_option_res());
 
   server_.setAbilityResult(7);
-  client->send(pbRequest(10, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, "", request));
+  client->send(pbRequest(10, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, a.key, request));
   frame = client->recv();
   ASSERT_TRUE(frame);
   PbAnswer with = readPbAnswer(*frame);
@@ -420,7 +575,7 @@ TEST_F(AvServerTest, TheProtobufAbilityChangeAnswersWithOrWithoutANegotiationRes
   EXPECT_EQ(with.body.msg_change_ability_res().msg_ability_option_res().msg_video_limit_res().uint32_1(), 7u);
 
   server_.setAbilityResult(std::nullopt, false);
-  client->send(pbRequest(11, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, "", request));
+  client->send(pbRequest(11, testnet::kAvPbChangeAbility, 10001, 42, a.roomWord, a.key, request));
   frame = client->recv();
   ASSERT_TRUE(frame);
   EXPECT_FALSE(readPbAnswer(*frame).body.has_msg_change_ability_res());

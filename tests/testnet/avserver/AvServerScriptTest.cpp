@@ -18,7 +18,7 @@ TEST_F(AvServerTest, AScriptedSubCommandIsAnsweredWithItsReplyResultTextBodyAndS
   script.body = "\x01\x02\x03";
   script.seqHigh = 0x0001;
   server_.setScript(0x61, script);
-  ASSERT_TRUE(m.client->send(avtest::kitRequest(0x2345, 0x61, m.uin, m.roomId, m.roomWord, "", "x")));
+  ASSERT_TRUE(m.client->send(avtest::kitRequest(0x2345, 0x61, m.uin, m.roomId, m.roomWord, m.key, "x")));
   const auto frame = m.client->recvSub(0x70);
   ASSERT_TRUE(frame);
   const std::string expected = Writer()
@@ -49,7 +49,7 @@ TEST_F(AvServerTest, AScriptedSubCommandIsAnsweredWithItsReplyResultTextBodyAndS
 
   // Scripts serve admitted members only.
   server_.setScript(0x61, script);
-  ASSERT_TRUE(m.client->send(avtest::kitRequest(7, 0x61, m.uin, m.roomId, m.roomWord + 1, "", "")));
+  ASSERT_TRUE(m.client->send(avtest::kitRequest(7, 0x61, m.uin, m.roomId, m.roomWord + 1, m.key, "")));
   const auto refused = m.client->recvSub(0x62);
   ASSERT_TRUE(refused);
   EXPECT_EQ(avtest::kitReply(*refused).result, testnet::kAvRefusedNotMember);

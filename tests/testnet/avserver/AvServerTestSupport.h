@@ -305,6 +305,7 @@ struct Member {
   uint64_t uin = 0;
   uint32_t roomId = 0;
   uint32_t roomWord = 0;
+  std::string key;  // the signature it entered with
   std::unique_ptr<Client> client;
   uint32_t seq = 100;
 };
@@ -332,6 +333,7 @@ class AvServerTest : public ::testing::Test {
     if (!m.client) return m;
     const EnterAnswer enter = readEnterAnswer(s.appCommand(enterRoomPacket(uin, relation)));
     EXPECT_EQ(enter.result, 0u);
+    m.key = enter.signature;
     m.client->send(kitRequest(1, testnet::kAvRoomRequest, uin, 0, 0, enter.signature, Writer().u32(0).take()));
     const auto frame = m.client->recvSub(testnet::kAvRoomReply);
     EXPECT_TRUE(frame);
@@ -347,7 +349,7 @@ class AvServerTest : public ::testing::Test {
     return m;
   }
   static std::optional<KitReply> Ask(Member& m, uint16_t sub, const std::string& body) {
-    m.client->send(kitRequest(++m.seq, sub, m.uin, m.roomId, m.roomWord, "", body));
+    m.client->send(kitRequest(++m.seq, sub, m.uin, m.roomId, m.roomWord, m.key, body));
     const auto frame = m.client->recvSub(static_cast<uint16_t>(sub + 1));
     if (!frame) return std::nullopt;
     return kitReply(*frame);

@@ -116,7 +116,7 @@ uint64_t relayThroughLoss(testnet::AvServer& server, Member& from, Member& to, i
     from.client->send(avtest::kitStream(static_cast<uint32_t>(i), from.uin, from.roomId, from.roomWord, "m"));
     // Each stream is followed by a hello: its answer shows the stream has
     // been relayed (the server serves one client's frames in order).
-    from.client->send(avtest::kitRequest(1000u + i, testnet::kAvHello, from.uin, from.roomId, from.roomWord, "",
+    from.client->send(avtest::kitRequest(1000u + i, testnet::kAvHello, from.uin, from.roomId, from.roomWord, from.key,
                                          std::string(83, '\0')));
     EXPECT_TRUE(from.client->recvSub(testnet::kAvHelloReply));
     while (to.client->recv(0)) ++received;
@@ -216,7 +216,7 @@ TEST_F(AvServerTest, RequestFaultsLeaveFirstTriesUnansweredAndDuplicateOrMisaddr
   in.unansweredFirst = 2;
   server_.setFaults(10001, testnet::AvDirection::ToServer, in);
   for (int i = 0; i < 2; ++i) {
-    a.client->send(avtest::kitRequest(50u + i, testnet::kAvHello, a.uin, a.roomId, a.roomWord, "", ""));
+    a.client->send(avtest::kitRequest(50u + i, testnet::kAvHello, a.uin, a.roomId, a.roomWord, a.key, ""));
   }
   const auto third = Ask(a, testnet::kAvHello, "");
   ASSERT_TRUE(third);
@@ -253,7 +253,7 @@ TEST_F(AvServerTest, MalformedInputIsDroppedAndCountedAndOthersAreStillServed) {
       {"unknown kind byte", std::string("\x07\x00\x20", 3) + std::string(29, '\0')},
       {"short length", setLength(std::string("\x02\x00\x00\x00", 4))},
       {"length past the datagram", Writer().u8(2).u16(200).u32(1).u16(0x15).u64(10001).u32(42).u8(3).take()},
-      {"truncated body", avtest::kitRequest(3, testnet::kAvHello, a.uin, a.roomId, a.roomWord, "", "").substr(0, 20)},
+      {"truncated body", avtest::kitRequest(3, testnet::kAvHello, a.uin, a.roomId, a.roomWord, a.key, "").substr(0, 20)},
       {"key past the end", setLength(Writer().u8(2).u16(0).u32(4).u16(0x15).u64(10001).u32(a.roomId).u32(a.roomWord)
                                          .u8(40).raw("k").u8(3).take())},
       {"reply to no push", setLength(Writer().u8(2).u16(0).u32(999).u16(0x1A).u64(10001).u32(a.roomId)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/testnet/bdhserver/BdhServerTestSupport.h"
+#include "tests/testnet/bdhserver/PngPicture.h"
 
 namespace {
 
@@ -79,6 +80,43 @@ TEST_F(BdhUploadTest, APictureSentOutOfOrderAndOnceTwiceIsCountedGapFreeAndStore
     EXPECT_EQ(records[i].receivedSize, steps[i].received);
   }
   EXPECT_TRUE(records.back().finished);
+}
+
+// Every version of a picture carries the size its header gives, a JPEG's
+// and a PNG's alike; bytes that read as neither carry 0 × 0.
+TEST_F(BdhUploadTest, APicturesVersionsCarryTheSizeOfItsHeader) {
+  const std::string png = png_fixture::makePng(5, 3);
+  ASSERT_FALSE(png.empty());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t width, height;
+  };
+  const Case cases[] = {
+      {"jpeg", bdhtest::jpegPicture(16, 8), 16, 8},
+      {"png", png, 5, 3},
+      {"square png", png_fixture::makePng(4, 4), 4, 4},
+      {"png cut inside its header", png.substr(0, 20), 0, 0},
+      {"no picture", bdhtest::fileBytes(300), 0, 0},
+  };
+  uint64_t session = 8120;
+  for (const Case& c : cases) {
+    const Upload up{"IMBDH.PicUp", c.bytes, ++session};
+    const UploadAnswer done = uploadWhole(up);
+    ASSERT_EQ(done.uploadState, 1u) << c.what;
+    const auto abstract = abstractOf<corvane::im::PicUploadRspAbstract>(done);
+    ASSERT_TRUE(abstract) << c.what;
+    ASSERT_EQ(abstract->url_infos_size(), 3) << c.what;
+    for (const auto& info : abstract->url_infos()) {
+      EXPECT_EQ(info.width(), c.width) << c.what << " type " << info.type();
+      EXPECT_EQ(info.height(), c.height) << c.what << " type " << info.type();
+      EXPECT_EQ(info.size(), c.bytes.size()) << c.what;
+    }
+    const auto stored = server_.storedFile(abstract->uuid());
+    ASSERT_TRUE(stored) << c.what;
+    EXPECT_EQ(stored->width, c.width) << c.what;
+    EXPECT_EQ(stored->height, c.height) << c.what;
+  }
 }
 
 TEST_F(BdhUploadTest, ASegmentSentAgainAfterTheEndGetsTheSameFinishedAnswer) {

@@ -5,25 +5,65 @@
 // head, body, ")"), byte for byte.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "changed_im_open_relay.pb.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
+#include "platform/BuildSettings.h"
 #include "tests/testnet/imserver/ImServerTestSupport.h"
 
 namespace {
 
 namespace relay = changed::im::im_service::im_open::relay;
 
+// How a relay request reaches the access point.
+enum class Sender {
+  SignedIn,    // under the session key of a ticket issued to its account
+  DefaultKey,  // under the server set's default key, the account only claimed
+  Plain,       // unencrypted, the account only claimed
+};
+
 class ImServerBridgeTest : public ssotest::ServerTest {
  protected:
-  std::optional<relay::RspBody> Relay(const std::string& command, const std::string& inner) {
+  std::optional<relay::RspBody> Relay(const std::string& command, const std::string& inner,
+                                      Sender sender = Sender::SignedIn,
+                                      const std::string& account = "10001") {
     relay::ReqBody body;
     body.mutable_msg_sdk_data()->set_uint32_sdk_appid(1400);
     body.set_bytes_req_body(inner);
+    ssotest::Request r;
+    r.command = command;
+    r.account = account;
+    r.sequence = ++sequence_;
+    r.data = *imcore::frameSsoMessage(body);
+    if (sender == Sender::SignedIn) {
+      r.encryptionType = kSsoEncryptSessionKey;
+      std::tie(r.ticket, r.key) = server_.issueTicket(account);
+    } else if (sender == Sender::DefaultKey) {
+      r.encryptionType = kSsoEncryptDefaultKey;
+      const auto key = plat::BuildSettings::shared().hexBytes("imServerSets.local.drxDefaultKey", 16);
+      if (!key) return std::nullopt;
+      r.key.assign(key->begin(), key->end());
+    }
+    if (!socket_->send(ssotest::buildFrame(r))) return std::nullopt;
+    const auto frame = socket_->readFrame();
+    if (!frame) return std::nullopt;
+    const auto reply = ssotest::decodeFrame(*frame, r.key);
     relay::RspBody rsp;
-    if (!Ask(command, body, &rsp, "10001")) return std::nullopt;
+    if (!reply || !imcore::parseFramedSsoMessage(reply->content.data(), rsp)) return std::nullopt;
     return rsp;
   }
 };
+
+// An application command packet naming `tinyId` (bytes 12 to 19), with a
+// few bytes of body behind it.
+std::string AppPacket(uint64_t tinyId) {
+  std::string packet = ssotest::bytes({0, 0, 0x01, 0xCE, 0, 7, 0, 0, 0, 0, 0, 1});
+  for (int i = 7; i >= 0; --i) packet.push_back(static_cast<char>((tinyId >> (8 * i)) & 0xff));
+  return packet + ssotest::bytes({0, 0, 0, 0, 42});
+}
 
 // Sequence AB CD, sub-command 320, tiny id 5, signature "0", room 01 02 03
 // 04, head {1: 6} (08 06), body {6: {1: 1}} (32 02 08 01).
@@ -71,6 +111,53 @@ TEST_F(ImServerBridgeTest, ScriptedRelayAnswersAndDamagedPackets) {
   rsp = Relay("openim.pbvideoapp", "x");
   ASSERT_TRUE(rsp);
   EXPECT_EQ(rsp->bytes_rsp_body(), "app");
+  rsp = Relay("openim.pbvideoapp", "x", Sender::DefaultKey);
+  ASSERT_TRUE(rsp);
+  EXPECT_EQ(rsp->msg_cmd_error_code().uint32_code(), testnet::ImServer::kRelayRefusedSignedOut)
+      << "a scripted answer is for signed-in accounts too";
+  EXPECT_FALSE(rsp->has_bytes_rsp_body());
+}
+
+// The video-app relay hands the room server's answers (room signatures)
+// only to a signed-in account, for a packet that names that account.
+TEST_F(ImServerBridgeTest, TheVideoAppRelayAnswersOnlyASignedInAccountForItself) {
+  std::vector<std::string> relayed;
+  server_.setVideoAppRelay([&relayed](const std::string& packet) {
+    relayed.push_back(packet);
+    return std::string("room answer");
+  });
+  struct Case {
+    const char* what;
+    Sender sender;
+    std::string packet;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"nobody signed in", Sender::Plain, AppPacket(ssotest::kAlice),
+       testnet::ImServer::kRelayRefusedSignedOut},
+      {"the default key, the account only claimed", Sender::DefaultKey, AppPacket(ssotest::kAlice),
+       testnet::ImServer::kRelayRefusedSignedOut},
+      {"a packet of another account", Sender::SignedIn, AppPacket(ssotest::kBob),
+       testnet::ImServer::kRelayRefusedOtherAccount},
+      {"a packet too short to name one", Sender::SignedIn, AppPacket(ssotest::kAlice).substr(0, 19),
+       testnet::ImServer::kRelayRefusedOtherAccount},
+      {"the account's own packet", Sender::SignedIn, AppPacket(ssotest::kAlice), 0},
+  };
+  for (const Case& c : cases) {
+    relayed.clear();
+    const auto rsp = Relay("openim.pbvideoapp", c.packet, c.sender);
+    ASSERT_TRUE(rsp) << c.what;
+    EXPECT_EQ(rsp->msg_cmd_error_code().uint32_code(), c.code) << c.what;
+    if (c.code == 0) {
+      EXPECT_EQ(rsp->bytes_rsp_body(), "room answer") << c.what;
+      EXPECT_EQ(relayed, std::vector<std::string>{c.packet}) << c.what;
+    } else {
+      EXPECT_FALSE(rsp->msg_cmd_error_code().bytes_msg().empty()) << c.what;
+      EXPECT_FALSE(rsp->has_bytes_rsp_body()) << c.what;
+      EXPECT_TRUE(relayed.empty()) << c.what << ": the room server never saw it";
+    }
+  }
+  server_.setVideoAppRelay({});
 }
 
 }  // namespace

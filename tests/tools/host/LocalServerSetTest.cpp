@@ -17,9 +17,11 @@
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "open_bdh.pb.h"
 #include "platform/BuildSettings.h"
+#include "platform/Crypto.h"
 #include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
+#include "platform/Text.h"
 #include "platform/ui/WebView.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/LocalData.h"
@@ -237,6 +239,64 @@ std::string plainGet(uint16_t port, const std::string& path) {
   return answer;
 }
 
+// The status code of an HTTP answer's status line.
+std::string statusOf(const std::string& answer) {
+  const size_t space = answer.find(' ');
+  return space == std::string::npos ? std::string() : answer.substr(space + 1, 3);
+}
+
+// The big-data server serves the download form on the set's form port,
+// the port the download addresses of the application's kit name: a wrong
+// key is refused, the server's key reaches the stored files.
+TEST_F(LocalServerSetTest, TheDownloadFormListensOnTheSetsFormPort) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  const testnet::BdhServer& bdh = set.bdhServer();
+  const uint16_t form = bdh.formPort();
+  ASSERT_NE(form, 0) << bdh.formPortError();
+  EXPECT_EQ(set.listeningPorts().bdhForm, form);
+  EXPECT_NE(set.description().find("127.0.0.1:" + std::to_string(form) + " (download form)"),
+            std::string::npos)
+      << set.description();
+  const std::string rightKey = plat::text::uppercaseAscii(plat::Crypto::hex(bdh.downloadKey()));
+  const std::string query = std::string(testnet::kBdhDownloadPath) +
+                            "?ver=1&openid=10001&bid=10001&fileid=unknown&filetype=2106&authkey=";
+  const std::string refused = plainGet(form, query + "00");
+  EXPECT_EQ(statusOf(refused), "403") << refused;
+  const std::string unknown = plainGet(form, query + rightKey);
+  EXPECT_EQ(statusOf(unknown), "404") << unknown;
+}
+
+TEST_F(LocalServerSetTest, TheEnterRoomAnswerListsTheUdpEntryFirstAndTcpAfterIt) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  ASSERT_TRUE(set.avServer().isRunning());
+  // Enter room 0x01 for tiny id 10001 into relation 42: the packet head,
+  // relation type 6, a request time and one TLV (tag 3, the relation id).
+  const std::string enter("\x00\x00\x01\xCE\x00\x01\x00\x00\x00\x00\x00\x01"
+                          "\x00\x00\x00\x00\x00\x00\x27\x11\x00\x00\x00\x00\x00"
+                          "\x00\x06\x00\x00\x04\xD2\x00\x01\x00\x03\x00\x04\x00\x00\x00\x2A",
+                          41);
+  const std::string reply = set.avServer().appCommand(enter);
+  // Head (u16 0, u16 462, u16 1, u32 0, u16 0x02, u32 result 0, u16 no
+  // message), then u8 24, the signature, u8, u8, u16, u16, the list.
+  ASSERT_GE(reply.size(), 18u + 1 + 24 + 6 + 1 + 2 * 7);
+  EXPECT_EQ(reply.substr(0, 18), std::string("\x00\x00\x01\xCE\x00\x01\x00\x00\x00\x00\x00\x02"
+                                             "\x00\x00\x00\x00\x00\x00",
+                                             18));
+  EXPECT_EQ(static_cast<uint8_t>(reply[18]), 24);
+  EXPECT_EQ(reply.substr(19, 24), set.avServer().signatureFor(10001, 42));
+  const std::string list = reply.substr(19 + 24 + 6);
+  auto entry = [](uint16_t port, bool tcp) {
+    return std::string("\x7F\x00\x00\x01", 4) + static_cast<char>(port >> 8) + static_cast<char>(port & 0xFF) +
+           static_cast<char>(tcp ? 1 : 0);
+  };
+  EXPECT_EQ(list, std::string(1, '\x02') + entry(set.avServer().udpPort(), false) +
+                      entry(set.avServer().tcpPort(), true) + std::string(4, '\0'));
+}
+
 // The host starts the set while the application launches: a request that
 // reaches the application server before its content is in gets the answer
 // of the filled server, not a refusal.
@@ -321,15 +381,14 @@ std::set<unsigned> boundPorts() {
 }
 
 // A user who is not root cannot bind a port below 1024: the build's own
-// ports of the set are all above it (none names the download form's
-// privileged port), and a set binds no other port than those it reports.
+// ports of the set are all above it (the download form's too), and a set
+// binds no other port than those it reports.
 TEST_F(LocalServerSetTest, TheSetBindsOnlyItsPortsAndTheBuildsAreAbove1024) {
   const LocalServerSet::Ports build = LocalServerSet::buildPorts();
-  for (uint16_t port : {build.app, build.imTcp, build.imHttp, build.bdhTcp, build.bdhHttp, build.avTcp, build.avUdp,
-                        build.avOc}) {
+  for (uint16_t port : {build.app, build.imTcp, build.imHttp, build.bdhTcp, build.bdhHttp, build.bdhForm,
+                        build.avTcp, build.avUdp, build.avOc}) {
     EXPECT_GT(port, 1024u);
   }
-  EXPECT_EQ(plat::BuildSettings::shared().integer("imServerSets.local.bdhFormPort"), 0);
   const std::set<unsigned> before = boundPorts();
   LocalServerSet set;
   std::string error;
@@ -338,9 +397,12 @@ TEST_F(LocalServerSetTest, TheSetBindsOnlyItsPortsAndTheBuildsAreAbove1024) {
   for (unsigned port : boundPorts()) {
     if (!before.count(port)) bound.insert(port);
   }
-  const std::set<unsigned> reported = {set.appServer().port(),   set.imServer().tcpPort(), set.imServer().httpPort(),
-                                       set.bdhServer().tcpPort(), set.bdhServer().httpPort(), set.avServer().tcpPort(),
-                                       set.avServer().udpPort(),  set.avServer().ocPort()};
+  ASSERT_NE(set.bdhServer().formPort(), 0) << set.bdhServer().formPortError();
+  const std::set<unsigned> reported = {set.appServer().port(),     set.imServer().tcpPort(),
+                                       set.imServer().httpPort(),  set.bdhServer().tcpPort(),
+                                       set.bdhServer().httpPort(), set.bdhServer().formPort(),
+                                       set.avServer().tcpPort(),   set.avServer().udpPort(),
+                                       set.avServer().ocPort()};
   EXPECT_EQ(bound, reported);
   const LocalServerSet::Ports listening = set.listeningPorts();
   EXPECT_EQ(listening.app, set.appServer().port());
@@ -348,6 +410,7 @@ TEST_F(LocalServerSetTest, TheSetBindsOnlyItsPortsAndTheBuildsAreAbove1024) {
   EXPECT_EQ(listening.imHttp, set.imServer().httpPort());
   EXPECT_EQ(listening.bdhTcp, set.bdhServer().tcpPort());
   EXPECT_EQ(listening.bdhHttp, set.bdhServer().httpPort());
+  EXPECT_EQ(listening.bdhForm, set.bdhServer().formPort());
   set.stop();
 }
 
@@ -355,7 +418,7 @@ TEST_F(LocalServerSetTest, TheSetBindsOnlyItsPortsAndTheBuildsAreAbove1024) {
 // TCP port, and every setting that names one follows.
 TEST_F(LocalServerSetTest, PortsCountedFromABaseReachEverySettingThatNamesThem) {
   const LocalServerSet::Ports build = LocalServerSet::buildPorts();
-  EXPECT_EQ(build, (LocalServerSet::Ports{18080, 14000, 14080, 14300, 14380, 14400, 14401, 14402}));
+  EXPECT_EQ(build, (LocalServerSet::Ports{18080, 14000, 14080, 14300, 14380, 14381, 14400, 14401, 14402}));
   EXPECT_EQ(LocalServerSet::portsFrom(build.imTcp), build) << "the default base gives the build's ports";
   EXPECT_EQ(LocalServerSet::portSpan(), 4080);
   EXPECT_EQ(LocalServerSet::portsFrom(0), LocalServerSet::Ports{});
@@ -375,6 +438,7 @@ TEST_F(LocalServerSetTest, PortsCountedFromABaseReachEverySettingThatNamesThem) 
       {"im.logUpload.fileEndpoint", "http://127.0.0.1:20080"},
       {"imServerSets.local.bdhTcpPort", 20300},
       {"imServerSets.local.bdhHttpPort", 20380},
+      {"imServerSets.local.bdhFormPort", 20381},
       {"imServerSets.local.avRoomTcpPort", 20400},
       {"imServerSets.local.avRoomUdpPort", 20401},
       {"imServerSets.local.avRoomOcPort", 20402},
@@ -382,7 +446,6 @@ TEST_F(LocalServerSetTest, PortsCountedFromABaseReachEverySettingThatNamesThem) 
   for (const auto& [path, value] : cases) EXPECT_EQ(settings.value(path), value) << path;
   // What does not name a port stays.
   EXPECT_EQ(settings.string("imServerSets.local.testSsoHost"), "127.0.0.1");
-  EXPECT_EQ(settings.integer("imServerSets.local.bdhFormPort"), 0);
 }
 
 TEST(HostServerSetTest, TheBuildsServerSetUnlessOneIsAsked) {

@@ -309,7 +309,8 @@ bool FriendshipManager::GetFutureFriends(uint64_t flags, uint64_t futureFlags, c
   req.set_uint64_timestamp(meta.timestamp);
   req.set_uint64_num_per_page(meta.reqNum);
   req.set_uint64_pendency_seq(meta.pendencySeq);
-  req.set_uint64_recommend_seq(meta.recommendSeq);
+  // The recommendation sequence only comes back in the reply; a request
+  // carries the decision sequence in field 6 and leaves field 7 unset.
   req.set_uint64_decide_seq(meta.decideSeq);
   const std::pair<uint64_t, const char*> profileTags[] = {
       {kProfileFlagNick, kTagProfileNick},        {kProfileFlagAllowType, kTagProfileAllowType},

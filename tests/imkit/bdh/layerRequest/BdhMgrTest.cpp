@@ -20,6 +20,7 @@
 #include "imkit/bdh/layerFileTransaction/VideoUploadInfo.h"
 #include "imkit/bdh/layerRequest/BdhMgr.h"
 #include "imkit/bdh/utils/MD5.h"
+#include "platform/BuildSettings.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "tests/imkit/bdh/BdhTestSupport.h"
 #include "tests/imkit/bdh/layerConnection/ConnectionTestSupport.h"
@@ -102,6 +103,7 @@ class BdhMgrTest : public imcore::testing::CoreTest {
     mgr_.reset();
     server_.stop();
     fs::remove_all(folder_);
+    plat::BuildSettings::shared().resetForTesting();
     CoreTest::TearDown();
   }
   // Keys and the upload server as the key-and-address answer hands them.
@@ -358,8 +360,11 @@ std::vector<openbdh::DownloadServer> twoDownloadServers() {
 
 const std::string kDownloadKey("\x0A\xBC\x12\xFF\x00\x7E", 6);
 
-TEST_F(BdhMgrTest, ADownloadAddressFollowsTheFormWithPortEighty) {
+constexpr const char* kFormPortSetting = "imServerSets.local.bdhFormPort";
+
+TEST_F(BdhMgrTest, ADownloadAddressFollowsTheFormWithPortEightyWhereTheSetNamesNone) {
   key();
+  plat::BuildSettings::shared().overrideForTesting(kFormPortSetting, Json::Value());
   mgr_->setDownloadServers(twoDownloadServers(), kDownloadKey, 3, 7);
   RecordingDownload heard;
   EXPECT_EQ(mgr_->applyDownload("abc", 2, &heard), 0);
@@ -380,10 +385,33 @@ TEST_F(BdhMgrTest, ADownloadAddressFollowsTheFormWithPortEighty) {
   EXPECT_EQ(starts_.load(), 0);
 }
 
-// The address names port 80; the same path and query on the server's HTTP
-// port serve the uploaded bytes.
+// The address names the server set's form port, whatever the download
+// server's own port; 80 where the set names no usable one.
+TEST_F(BdhMgrTest, ADownloadAddressNamesTheServerSetsFormPort) {
+  key();
+  mgr_->setDownloadServers(twoDownloadServers(), kDownloadKey, 3, 7);
+  const std::pair<Json::Value, const char*> cases[] = {
+      {Json::Value(14381), "http://127.0.0.5:14381/asn.com/"},
+      {Json::Value(80), "http://127.0.0.5:80/asn.com/"},
+      {Json::Value(0), "http://127.0.0.5:80/asn.com/"},
+      {Json::Value(-1), "http://127.0.0.5:80/asn.com/"},
+      {Json::Value(65536), "http://127.0.0.5:80/asn.com/"},
+      {Json::Value("8080"), "http://127.0.0.5:80/asn.com/"},
+  };
+  for (const auto& [setting, prefix] : cases) {
+    plat::BuildSettings::shared().overrideForTesting(kFormPortSetting, setting);
+    RecordingDownload heard;
+    ASSERT_EQ(mgr_->applyDownload("abc", 3, &heard), 0);
+    const std::string& url = heard.results.at(0).records.at(0).url;
+    EXPECT_EQ(url.rfind(prefix, 0), 0u) << setting.toStyledString() << url;
+  }
+}
+
+// Named the server's HTTP port as the form port, the address as built
+// serves the uploaded bytes.
 TEST_F(BdhMgrTest, ADownloadAddressServesTheUploadedFile) {
   key();
+  plat::BuildSettings::shared().overrideForTesting(kFormPortSetting, server_.httpPort());
   const std::string bytes = writeFile("served.bin", 10000);
   ASSERT_GT(mgr_->uploadFile(pathOf("served.bin"), 1, &first_), 0);
   ASSERT_TRUE(first_.waitOutcome());
@@ -393,8 +421,8 @@ TEST_F(BdhMgrTest, ADownloadAddressServesTheUploadedFile) {
   RecordingDownload heard;
   ASSERT_EQ(mgr_->applyDownload(first_.infos[0].file_id, 1, &heard), 0);
   const std::string url = heard.results.at(0).records.at(0).url;
-  const std::string prefix = "http://127.0.0.1:80";
-  ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(server_.httpPort());
+  ASSERT_EQ(url.rfind(prefix + "/", 0), 0u) << url;
   const std::string answer = fetchOnce(server_.httpPort(), url.substr(prefix.size()));
   ASSERT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 200);
   const size_t bodyAt = answer.find("\r\n\r\n");

@@ -170,7 +170,20 @@ tagAVGDeviceInfo tagAVGDeviceInfo::FromPlatform() {
   else if (arch.find("arm") != std::string::npos || arch.find("aarch") != std::string::npos)
     info.dwCpuArch = 2;
   info.strOsVersion = device.systemName() + device.systemVersion();
+  info.TakeNetwork();
+  // The device table's row of this model: its code and ability word (a
+  // model outside the table keeps 0 and 0).
+  CDeviceModel::tagDeviceRow row{};
+  if (CDeviceModel::GetTableRow(CDeviceModel().Code(), &row)) {
+    info.dwTableId = static_cast<uint32_t>(row.nModel);
+    info.dwTableAbility = static_cast<uint32_t>(row.nCpuFlags);
+  }
   return info;
+}
+
+void tagAVGDeviceInfo::TakeNetwork() {
+  dwNetworkType = static_cast<uint32_t>(GetNetworkType());
+  strAccessPoint = GetNetworkTypeText();
 }
 
 AVGQualityStatistics* AVGQualityStatistics::GetInstance() {
@@ -249,6 +262,8 @@ void AVGQualityStatistics::DoReport() {
     if (connect.dwValue[n] > qualitystats::kMaxDeviceValue) connect.dwValue[n] = 0;
   }
   m_pRecord->dwReportType = 2;
+  // The network is the one of the moment the report is built.
+  m_deviceInfo.TakeNetwork();
   FillDeviceInfo();
   FillReport();
 

@@ -44,8 +44,12 @@ struct tagAVGDeviceInfo {
   uint32_t dwTableId = 0;
   uint32_t dwTableAbility = 0;
 
-  // From the platform: the machine, its CPUs and the system.
+  // From the platform: the machine, its CPUs and the system, the network
+  // type and access point of the moment, and the machine's device-table row.
   static tagAVGDeviceInfo FromPlatform();
+  // The network type and access-point name of the moment (each report
+  // takes them again when it is built).
+  void TakeNetwork();
 };
 
 class AVGQualityStatistics : public CRefCountSafe {

@@ -222,8 +222,8 @@ TEST_F(FriendRequestsTest, AFutureReadAsksFlaggedTagsCustomKeysThenTheFixedOnes)
   meta.reqNum = 10;
   meta.timestamp = 3;
   meta.pendencySeq = 4;
-  meta.recommendSeq = 5;
-  meta.decideSeq = 6;
+  meta.decideSeq = 7;         // field 6
+  meta.recommendSeq = 9;      // never sent, and field 7 stays empty
   meta.decideUnReadCnt = 77;  // never sent
   RecordingFutureCallback cb;
   ASSERT_TRUE(manager_->GetFutureFriends(0x21, 0x5, {"Tag_Profile_Custom_Lv", "Tag_SNS_Custom_Gr"},
@@ -231,7 +231,7 @@ TEST_F(FriendRequestsTest, AFutureReadAsksFlaggedTagsCustomKeysThenTheFixedOnes)
   SsoCall call = Take("Sns.FutureFriendGet_PB");
   EXPECT_EQ(TagHex(call.body),
             improto_test::hexNorm(
-                "08914e" "1003" + ReqText("1a", "Direction_Up") + "200a" "2804" "3005" "3806" +
+                "08914e" "1003" + ReqText("1a", "Direction_Up") + "200a" "2804" "3007" +
                 ReqText("42", "Tag_Profile_IM_Nick") + ReqText("42", "Tag_Profile_IM_SelfSignature") +
                 ReqText("42", "Tag_Profile_Custom_Lv") + ReqText("42", "Tag_SNS_Custom_Gr") +
                 ReqText("42", "Tag_SNS_IM_AddSource") + ReqText("42", "Tag_SNS_IM_AddWording") +

@@ -5,6 +5,7 @@
 // line. The two-device chat test runs two of these.
 //
 //   kit_peer <data folder> <access point TCP port> <access point HTTP port>
+//            [<download form port>]
 //
 // Commands (answers in brackets):
 //   start <sdk app id>          [start <code>]
@@ -68,6 +69,11 @@
 //   getimage <type> <path>      [getimage ok | getimage fail <code> <text>]
 //                               (a version of the last picture received
 //                               or uploaded)
+//   voice <peer> <seconds> <path> [voice ok <status> | voice fail <code> <text>]
+//   file <peer> <name> <path>   [file ok <status> | file fail <code> <text>]
+//   getsound <path>             [getsound ok | getsound fail <code> <text>]
+//   getfile <path>              [getfile ok | getfile fail <code> <text>]
+//                               (the last voice clip or file received)
 //   quit                        [quit]
 // A "user" line is "user id=<id>|nick=<text>|signature=<text>|remark=<text>|
 // groups=<name>,..."; a "group" line is "group name=<name>|count=<n>|
@@ -82,7 +88,8 @@
 // Events: "new conv=<type>:<receiver> sender=<id> self=<0|1> status=<n>
 // elems=<n> elem0=<kind>:<text>" for each message the kit's message
 // listener receives (a picture's text is its versions,
-// "<type>/<width>x<height>/<size>" joined by ","); the "msg" lines of
+// "<type>/<width>x<height>/<size>" joined by ","; a voice clip's
+// "<uuid>/<seconds>", a file's "<uuid>/<name>"); the "msg" lines of
 // "local" describe a stored message the same way. Upload progress:
 // "uploadprogress elem=<index> task=<id> value=<n>".
 #include <any>
@@ -163,6 +170,11 @@ void keepImage(std::shared_ptr<ZELImageElem> image) {
   lastImage = std::move(image);
 }
 
+// The last voice clip and file element received, for "getsound" and
+// "getfile".
+std::shared_ptr<ZELSoundElem> lastSound;
+std::shared_ptr<ZELFileElem> lastFile;
+
 // "<type>/<width>x<height>/<size>" of each version, joined by ",".
 std::string versions(const ZELImageElem& image) {
   std::string out;
@@ -181,6 +193,12 @@ std::string firstElem(const ZELMessage& msg) {
     return "text:" + text->text.value_or("");
   }
   if (auto image = std::dynamic_pointer_cast<ZELImageElem>(elem)) return "image:" + versions(*image);
+  if (auto sound = std::dynamic_pointer_cast<ZELSoundElem>(elem)) {
+    return "sound:" + sound->uuid.value_or("") + "/" + std::to_string(sound->second);
+  }
+  if (auto file = std::dynamic_pointer_cast<ZELFileElem>(elem)) {
+    return "file:" + file->uuid.value_or("") + "/" + file->filename.value_or("");
+  }
   return "other:";
 }
 
@@ -263,7 +281,11 @@ class Listener : public ZELMessageListener {
       const std::string where =
           conv ? std::to_string(conv->getType()) + ":" + conv->getReceiver() : "none";
       say("new conv=" + where + " " + describe(*msg));
-      if (auto image = std::dynamic_pointer_cast<ZELImageElem>(msg->getElem(0))) keepImage(image);
+      const std::shared_ptr<ZELElem> elem = msg->getElem(0);
+      if (auto image = std::dynamic_pointer_cast<ZELImageElem>(elem)) keepImage(image);
+      // Kept and read on the main loop only.
+      if (auto sound = std::dynamic_pointer_cast<ZELSoundElem>(elem)) lastSound = sound;
+      if (auto file = std::dynamic_pointer_cast<ZELFileElem>(elem)) lastFile = file;
     }
   }
 };
@@ -374,6 +396,54 @@ bool runPicture(const std::string& command, std::istringstream& words) {
   return true;
 }
 
+// Sends a message of one element to the person `peer`; `what` names the
+// answers.
+void sendElem(const std::string& peer, std::shared_ptr<ZELElem> elem, const std::string& what) {
+  auto msg = std::make_shared<ZELMessage>();
+  msg->addElem(std::move(elem));
+  im().getConversation(1, peer)->sendMessage(
+      msg, [msg, what] { say(what + " ok " + std::to_string(msg->status())); }, failWith(what));
+}
+
+// The voice clip and file commands; false for any other command.
+bool runVoiceAndFile(const std::string& command, std::istringstream& words) {
+  if (command == "voice") {
+    std::string peer, path;
+    int32_t seconds = 0;
+    words >> peer >> seconds >> path;
+    auto elem = std::make_shared<ZELSoundElem>();
+    elem->path = path;
+    elem->second = seconds;
+    sendElem(peer, elem, "voice");
+  } else if (command == "file") {
+    std::string peer, name, path;
+    words >> peer >> name >> path;
+    auto elem = std::make_shared<ZELFileElem>();
+    elem->path = path;
+    elem->filename = name;
+    sendElem(peer, elem, "file");
+  } else if (command == "getsound") {
+    std::string path;
+    words >> path;
+    if (!lastSound) {
+      say("getsound fail 0 no voice clip");
+    } else {
+      lastSound->getSoundToFile(path, [] { say("getsound ok"); }, failWith("getsound"));
+    }
+  } else if (command == "getfile") {
+    std::string path;
+    words >> path;
+    if (!lastFile) {
+      say("getfile fail 0 no file");
+    } else {
+      lastFile->getToFile(path, [] { say("getfile ok"); }, failWith("getfile"));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Sends one text to the conversation; `what` names the answers.
 void sendText(int type, const std::string& receiver, const std::string& text,
               const std::string& what) {
@@ -402,7 +472,7 @@ void run(const std::string& line) {
   std::istringstream words(line);
   std::string command;
   words >> command;
-  if (runPicture(command, words)) return;
+  if (runPicture(command, words) || runVoiceAndFile(command, words)) return;
   if (command == "start") {
     words >> sdkAppId;
     const int32_t code = im().initSdk(sdkAppId, "0");
@@ -711,8 +781,8 @@ Json::Value serverList(int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <data folder> <tcp port> <http port>\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: %s <data folder> <tcp port> <http port> [<form port>]\n", argv[0]);
     return 2;
   }
   const int answerFd = dup(1);
@@ -734,6 +804,9 @@ int main(int argc, char** argv) {
   settings.overrideForTesting(set + "ssoTcpServers", serverList(tcp));
   settings.overrideForTesting(set + "ssoHttpServers", serverList(http));
   settings.overrideForTesting(set + "configServerHost", "127.0.0.1:" + std::to_string(http));
+  // The port the download-form addresses name, as the set names its
+  // server's form listener.
+  if (argc == 5) settings.overrideForTesting(set + "bdhFormPort", std::atoi(argv[4]));
 
   plat::MainLoop& loop = plat::MainLoop::main();
   loop.bindToCurrentThread();

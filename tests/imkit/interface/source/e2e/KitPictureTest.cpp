@@ -1,7 +1,15 @@
-// Pictures between two kits, as between two devices: the loopback IM
-// access point and big-data server in this process, alice and bob in kit
-// processes of their own. The access point hands out the big-data server's
-// keys and addresses through "IMBDH.GetKeyAndIp". Every wait is bounded.
+// Pictures, voice clips and files between two kits, as between two
+// devices: the loopback IM access point and big-data server in this
+// process, alice and bob in kit processes of their own. The access point
+// hands out the big-data server's keys and addresses through
+// "IMBDH.GetKeyAndIp"; the server's download form listens on a free port,
+// which the kits' server set names, as the local server set does. Every
+// wait is bounded.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +29,7 @@
 #include "testnet/imserver/ImServer.h"
 #include "tests/imkit/bdh/layerFileTransaction/JpegFixtures.h"
 #include "tests/imkit/interface/source/e2e/KitProcess.h"
+#include "tests/testnet/bdhserver/PngPicture.h"
 
 namespace kitpicture {
 
@@ -68,6 +77,21 @@ std::vector<int> progressUntilDone(KitProcess& kit, const std::string& task = ""
   return values;
 }
 
+// A socket listening on a free loopback port, for the server to take
+// over; -1 when none can be had.
+int listeningOnAFreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      ::listen(fd, 16) == 0) {
+    return fd;
+  }
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
 void expectRisingToHundred(const std::vector<int>& values) {
   ASSERT_FALSE(values.empty());
   for (size_t i = 1; i < values.size(); ++i) EXPECT_LE(values[i - 1], values[i]);
@@ -79,7 +103,11 @@ class KitPictureTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(server_.start(testnet::ImServerOptions{}, &error)) << error;
-    ASSERT_TRUE(bdh_.start(testnet::BdhServerOptions{}, &error)) << error;
+    testnet::BdhServerOptions bdh;
+    bdh.formListenFd = listeningOnAFreePort();
+    ASSERT_GE(bdh.formListenFd, 0);
+    ASSERT_TRUE(bdh_.start(bdh, &error)) << error;
+    ASSERT_NE(bdh_.formPort(), 0) << bdh_.formPortError();
     server_.setTransferKeys(bdh_.transferKeys());
     server_.addUserSig(kPicSdkAppId, "alice", "sig-of-alice", kPicAliceTinyId);
     server_.addUserSig(kPicSdkAppId, "bob", "sig-of-bob", kPicBobTinyId);
@@ -100,7 +128,7 @@ class KitPictureTest : public ::testing::Test {
   // Starts the kit of `name` and signs it in.
   KitProcess& Launch(const std::string& name) {
     KitProcess& kit = kitpeer::launchKit(kits_, home_.path(), name, server_.tcpPort(),
-                                         server_.httpPort(), kPicSdkAppId);
+                                         server_.httpPort(), kPicSdkAppId, bdh_.formPort());
     kit.send("login " + name + " sig-of-" + name);
     EXPECT_EQ(kit.next("login "), "login ok");
     return kit;
@@ -183,6 +211,98 @@ TEST_F(KitPictureTest, APictureReachesThePeerWithItsVersionsAndItsBytes) {
 
   ExpectBobGetsTheSource();
   EXPECT_EQ(kits_["bob"]->all("new ").size(), 1u);
+}
+
+// A PNG keeps its size on the way: the server reads it from the header,
+// the sender's message carries it and the receiver's versions show it.
+TEST_F(KitPictureTest, APngReachesThePeerWithItsSizeInEveryVersion) {
+  const std::string png = png_fixture::makePng(4, 4);
+  ASSERT_FALSE(png.empty());
+  const std::string path = home_.path() + "/board.png";
+  jpeg_fixtures::writeFile(path, png);
+  KitProcess& alice = LaunchWithKeys("alice");
+  KitProcess& bob = LaunchWithKeys("bob");
+  ASSERT_FALSE(HasFailure());
+
+  alice.send("picture bob 0 " + path);
+  EXPECT_EQ(alice.next("picture "), "picture ok 2");
+  const auto arrived = bob.next("new ");
+  ASSERT_TRUE(arrived);
+  const std::string elem = Fields(*arrived).at("elem0");
+  ASSERT_EQ(elem.rfind("image:", 0), 0u) << elem;
+  const std::vector<Version> versions = versionsOf(elem.substr(6));
+  ASSERT_EQ(versions.size(), 3u) << elem;
+  const int types[] = {1, 2, 4};
+  for (size_t i = 0; i < versions.size(); ++i) {
+    EXPECT_EQ(versions[i].type, types[i]) << elem;
+    EXPECT_EQ(versions[i].width, 4) << elem;
+    EXPECT_EQ(versions[i].height, 4) << elem;
+  }
+  EXPECT_EQ(versions[0].size, static_cast<long>(png.size()));
+  const std::string copy = home_.path() + "/bob-board.png";
+  bob.send("getimage 1 " + copy);
+  EXPECT_EQ(bob.next("getimage "), "getimage ok");
+  EXPECT_EQ(jpeg_fixtures::readFile(copy), png);
+}
+
+// A voice clip and a file reach the peer, who fetches both through the
+// download form's addresses, byte for byte.
+TEST_F(KitPictureTest, AVoiceClipAndAFileAreFetchedByThePeerThroughTheDownloadForm) {
+  std::string clip(6000, '\0');
+  for (size_t i = 0; i < clip.size(); ++i) clip[i] = static_cast<char>((i * 13 + i / 97) & 0xFF);
+  std::string notes(20000, '\0');
+  for (size_t i = 0; i < notes.size(); ++i) notes[i] = static_cast<char>((i * 29 + 7) & 0xFF);
+  const std::string clipPath = home_.path() + "/clip.amr";
+  const std::string notesPath = home_.path() + "/notes.pdf";
+  jpeg_fixtures::writeFile(clipPath, clip);
+  jpeg_fixtures::writeFile(notesPath, notes);
+  KitProcess& alice = LaunchWithKeys("alice");
+  KitProcess& bob = LaunchWithKeys("bob");
+  ASSERT_FALSE(HasFailure());
+
+  struct Kind {
+    std::string word;   // alice's command and her answer's first word
+    std::string send;   // what follows it
+    std::string elem;   // how bob describes it, before "<uuid>"
+    std::string tail;   // and after it
+    std::string fetch;  // bob's command
+    const std::string& bytes;
+    testnet::BdhFileKind stored;
+  };
+  const Kind kinds[] = {
+      {"voice", "bob 3 " + clipPath, "sound:", "/3", "getsound", clip, testnet::BdhFileKind::Voice},
+      {"file", "bob notes.pdf " + notesPath, "file:", "/notes.pdf", "getfile", notes,
+       testnet::BdhFileKind::File},
+  };
+  for (const Kind& kind : kinds) {
+    const std::string& what = kind.fetch;
+    alice.send(kind.word + " " + kind.send);
+    EXPECT_EQ(alice.next(kind.word + " "), kind.word + " ok 2") << what;
+    const auto arrived = bob.next("new ");
+    ASSERT_TRUE(arrived) << what;
+    const std::string elem = Fields(*arrived).at("elem0");
+    ASSERT_EQ(elem.rfind(kind.elem, 0), 0u) << elem;
+    ASSERT_GT(elem.size(), kind.elem.size() + kind.tail.size()) << elem;
+    EXPECT_EQ(elem.substr(elem.size() - kind.tail.size()), kind.tail) << elem;
+    const std::string uuid =
+        elem.substr(kind.elem.size(), elem.size() - kind.elem.size() - kind.tail.size());
+    const auto stored = bdh_.storedFile(uuid);
+    ASSERT_TRUE(stored) << elem;
+    EXPECT_EQ(stored->kind, kind.stored) << what;
+
+    const size_t before = bdh_.httpRequests().size();
+    const std::string copy = home_.path() + "/bob-" + what;
+    bob.send(what + " " + copy);
+    EXPECT_EQ(bob.next(what + " "), what + " ok");
+    EXPECT_EQ(jpeg_fixtures::readFile(copy), kind.bytes) << what;
+    // The first address tried is the form's, on the form's own port.
+    const std::vector<testnet::BdhHttpRecord> served = bdh_.httpRequests();
+    ASSERT_GT(served.size(), before) << what;
+    EXPECT_EQ(served[before].listenerPort, bdh_.formPort()) << what;
+    EXPECT_EQ(served[before].target.rfind(testnet::kBdhDownloadPath, 0), 0u) << served[before].target;
+    EXPECT_EQ(served[before].status, 200) << what;
+    EXPECT_EQ(served[before].fileId, uuid) << what;
+  }
 }
 
 TEST_F(KitPictureTest, AConnectionDroppedMidUploadAndARefusedSegmentStillDeliverTheBytes) {

@@ -36,7 +36,9 @@ inline constexpr std::chrono::seconds kWait{30};
 // is collected line by line, its log goes to a file beside its data folder.
 class KitProcess {
  public:
-  KitProcess(const std::string& folder, const std::string& logFile, uint16_t tcp, uint16_t http)
+  // `form`: the port download-form addresses name (0: the build's).
+  KitProcess(const std::string& folder, const std::string& logFile, uint16_t tcp, uint16_t http,
+             uint16_t form = 0)
       : logFile_(logFile) {
     int in[2];
     int out[2];
@@ -51,9 +53,12 @@ class KitProcess {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string tcpText = std::to_string(tcp);
     const std::string httpText = std::to_string(http);
+    const std::string formText = std::to_string(form);
     std::vector<char*> argv = {const_cast<char*>(KIT_PEER_PATH), const_cast<char*>(folder.c_str()),
                                const_cast<char*>(tcpText.c_str()),
-                               const_cast<char*>(httpText.c_str()), nullptr};
+                               const_cast<char*>(httpText.c_str())};
+    if (form != 0) argv.push_back(const_cast<char*>(formText.c_str()));
+    argv.push_back(nullptr);
     const int spawned = posix_spawn(&pid_, KIT_PEER_PATH, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
@@ -210,14 +215,15 @@ inline void dumpKits(const KitMap& kits) {
 }
 
 // Starts (or starts again) the kit of `name` on its data folder under
-// `home`, talking to the access point's ports, and starts its IM kit.
+// `home`, talking to the access point's ports (and naming the download
+// form's `form` port, when not 0), and starts its IM kit.
 inline KitProcess& launchKit(KitMap& kits, const std::string& home, const std::string& name,
-                             uint16_t tcp, uint16_t http, uint32_t sdkAppId) {
+                             uint16_t tcp, uint16_t http, uint32_t sdkAppId, uint16_t form = 0) {
   const std::string folder = home + "/" + name;
   plat::FileManager::createDirectory(folder, true);
   auto& slot = kits[name];
   slot.reset();
-  slot = std::make_unique<KitProcess>(folder, home + "/" + name + ".log", tcp, http);
+  slot = std::make_unique<KitProcess>(folder, home + "/" + name + ".log", tcp, http, form);
   EXPECT_TRUE(slot->running()) << "kit_peer did not start";
   slot->send("start " + std::to_string(sdkAppId));
   EXPECT_EQ(slot->next("start "), "start 0");

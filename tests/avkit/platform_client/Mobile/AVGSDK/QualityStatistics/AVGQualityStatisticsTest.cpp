@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "AVQualityReport.pb.h"
+#include "platform/BuildSettings.h"
+#include "platform/Telephony.h"
+#include "platform/net/Reachability.h"
 #include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 
 namespace qualitystatistics_test {
@@ -23,10 +26,12 @@ class KeptReports : public IAVGQualityStatisticsReporter {
 };
 
 // A statistics object with a device that gives fixed texts, and a kept
-// reporter.
+// reporter. The network is pinned unreachable (each report takes it), and
+// the device settings a test overrides are taken back.
 class QualityStatisticsTest : public ::testing::Test {
  protected:
   QualityStatisticsTest() {
+    plat::net::Reachability::sharedInstance().setStatusForTesting(plat::net::NetworkStatus::NotReachable);
     tagAVGDeviceInfo device;
     device.strModel = "iPhone9,1";
     stats_.SetDeviceInfo(device);
@@ -35,6 +40,12 @@ class QualityStatisticsTest : public ::testing::Test {
   ~QualityStatisticsTest() override {
     stats_.SetReporter(nullptr);
     reporter_->Release();
+    plat::BuildSettings::shared().resetForTesting();
+    plat::net::Reachability::sharedInstance().clearStatusForTesting();
+    plat::TelephonyNetworkInfo::setCurrentRadioAccessTechnology(std::nullopt);
+  }
+  void setDevice(const char* key, const Json::Value& value) {
+    plat::BuildSettings::shared().overrideForTesting(std::string("device.") + key, value);
   }
 
   rpt::AllReportContent report() {
@@ -142,6 +153,58 @@ TEST_F(QualityStatisticsTest, DeviceTableGivesAbilityAndConnectionField26) {
     EXPECT_EQ(r.basic_info().device_ability(), c.expectedAbility) << c.id;
     EXPECT_EQ(r.connect_info().u32_26(), c.expected26) << c.id;
   }
+}
+
+TEST_F(QualityStatisticsTest, TheDeviceRecordCarriesTheTerminalsNetworkAndTableRow) {
+  namespace rat = plat::RadioAccessTechnology;
+  using plat::net::NetworkStatus;
+  struct Case {
+    const char* machine;
+    NetworkStatus network;
+    const char* technology;  // null: none known
+    uint32_t tableId, tableAbility;
+    uint32_t networkType;
+    const char* accessPoint;
+    uint32_t reportedAbility, field26;
+  };
+  // Table rows: iPhone7,2 is code 9 {1300 MHz, 2 cores, flags 10}; iPod2,1
+  // is code 51 {533, 1, 2}; AppleTV5,3 has no row.
+  const Case cases[] = {
+      {"iPhone7,2", NetworkStatus::ReachableViaWWAN, rat::kLTE, 9, 10, 4, "AP_UNLTE", 9, 5000},
+      {"iPhone7,2", NetworkStatus::ReachableViaWWAN, rat::kWCDMA, 9, 10, 3, "AP_UN3G", 9, 5000},
+      {"iPod2,1", NetworkStatus::ReachableViaWiFi, nullptr, 51, 2, 1, "AP_WIFI", 1, 100},
+      {"AppleTV5,3", NetworkStatus::NotReachable, nullptr, 0, 0, 0, "AP_UNKNOWN", 0, 5000},
+  };
+  setDevice("carrier.mobileCountryCode", "460");
+  setDevice("carrier.mobileNetworkCode", "01");
+  for (const Case& c : cases) {
+    setDevice("model", c.machine);
+    plat::net::Reachability::sharedInstance().setStatusForTesting(c.network);
+    plat::TelephonyNetworkInfo::setCurrentRadioAccessTechnology(
+        c.technology ? std::optional<std::string>(c.technology) : std::nullopt);
+    const tagAVGDeviceInfo device = tagAVGDeviceInfo::FromPlatform();
+    EXPECT_EQ(device.strModel, c.machine);
+    EXPECT_EQ(device.dwTableId, c.tableId) << c.machine;
+    EXPECT_EQ(device.dwTableAbility, c.tableAbility) << c.machine;
+    EXPECT_EQ(device.dwNetworkType, c.networkType) << c.machine;
+    EXPECT_EQ(device.strAccessPoint, c.accessPoint) << c.machine;
+    stats_.SetDeviceInfo(device);
+    const rpt::BasicInfo basic = report().basic_info();
+    EXPECT_EQ(basic.device_ability(), c.reportedAbility) << c.machine;
+    EXPECT_EQ(basic.network_type(), c.networkType) << c.machine;
+    EXPECT_EQ(basic.access_point(), c.accessPoint) << c.machine;
+    EXPECT_EQ(stats_.GetRecord()->connect.dwValue[26], c.field26) << c.machine;
+  }
+  // The network of the report is the one of the moment it is built.
+  setDevice("model", "iPhone7,2");
+  plat::net::Reachability::sharedInstance().setStatusForTesting(NetworkStatus::ReachableViaWWAN);
+  plat::TelephonyNetworkInfo::setCurrentRadioAccessTechnology(std::string(rat::kLTE));
+  stats_.SetDeviceInfo(tagAVGDeviceInfo::FromPlatform());
+  plat::net::Reachability::sharedInstance().setStatusForTesting(NetworkStatus::ReachableViaWiFi);
+  const rpt::BasicInfo later = report().basic_info();
+  EXPECT_EQ(later.network_type(), 1u);
+  EXPECT_EQ(later.access_point(), "AP_WIFI");
+  EXPECT_EQ(later.device_ability(), 9u);
 }
 
 TEST_F(QualityStatisticsTest, ConnectionFieldsFollowTheReportRules) {

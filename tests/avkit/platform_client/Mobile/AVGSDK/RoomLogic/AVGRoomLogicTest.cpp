@@ -90,6 +90,43 @@ TEST_F(RoomLogicServerTest, RequestConnectsSendsAndEntersTheRoom) {
   EXPECT_EQ(AVGQualityStatistics::GetInstance()->GetRecord()->connect.u64Value[36], 10200u);
 }
 
+TEST_F(RoomLogicServerTest, TheEnterAnswersListAloneTakesTheRoomOverUdpFirst) {
+  // The list as a local set answers it: UDP first, TCP after it.
+  server_.setServerList({testnet::AvEntry::Udp, testnet::AvEntry::Tcp});
+  const avtest::EnterAnswer enter =
+      avtest::readEnterAnswer(server_.appCommand(avtest::enterRoomPacket(csproctest::kProcUin, csproctest::kRelation)));
+  ASSERT_EQ(enter.result, 0u);
+  ASSERT_EQ(enter.servers.size(), 2u);
+  std::vector<tagAVGServerAddr> servers;
+  for (const avtest::EnterAnswer::Entry& e : enter.servers) {
+    tagAVGServerAddr a;
+    a.dwIP = htonl(e.ip);
+    a.wPort = e.port;
+    a.cTcp = e.tcp;
+    servers.push_back(a);
+  }
+  signature_ = enter.signature;
+  ASSERT_TRUE(create(servers));
+  ASSERT_TRUE(startRequest());
+  ASSERT_TRUE(wait([&] { return room_->GetRoomState() == kRoomStateInRoom && !steps_.outcomes().empty(); }));
+  const auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].result, kCsCmdResultOk);
+  EXPECT_EQ(outcomes[0].roomId, csproctest::kRelation);
+  tagAVGServerAddr current;
+  ASSERT_TRUE(room_->GetCurServer(&current));
+  EXPECT_EQ(current.cTcp, 0);
+  EXPECT_EQ(current.wPort, server_.udpPort());
+  const auto requests = framesOf(testnet::kAvRoomRequest, testnet::AvDirection::ToServer);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].link, testnet::AvLink::Udp);
+  const auto replies = framesOf(testnet::kAvRoomReply, testnet::AvDirection::ToClient);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].link, testnet::AvLink::Udp);
+  ASSERT_EQ(server_.members(csproctest::kRelation).size(), 1u);
+  EXPECT_EQ(server_.members(csproctest::kRelation)[0].uin, csproctest::kProcUin);
+}
+
 TEST_F(RoomLogicServerTest, RequestRefusesOutsideTheRequestingState) {
   ASSERT_TRUE(create({loopbackServer(server_.tcpPort())}));
   EXPECT_FALSE(room_->Request(false, option_, requestCallback(), 0));

@@ -274,6 +274,7 @@ struct HelloOutcome {
   const tagHelloSend* send = nullptr;
   bool hasReply = false;
   uint16_t uplink = 0;
+  uint32_t serverResult = 1;  // the reply head's result
 };
 
 class HelloRecorder : public IHelloCallback {
@@ -282,7 +283,8 @@ class HelloRecorder : public IHelloCallback {
   void OnCallback(int32_t result, tagHelloSend* send, tagHelloReply* reply) override {
     {
       std::lock_guard<std::mutex> lock(m_lock);
-      m_outcomes.push_back({result, send, reply != nullptr, reply ? reply->wUplinkLoss : uint16_t{0}});
+      m_outcomes.push_back({result, send, reply != nullptr, reply ? reply->wUplinkLoss : uint16_t{0},
+                            reply ? reply->nResult : 1u});
     }
     m_signal->notify();
   }
@@ -379,6 +381,38 @@ TEST_F(NewerHelloJobTest, AReplyWithoutTheUploadGivesMinusOne) {
   ASSERT_TRUE(wait([&] { return callback->outcomes().size() == 1; }));
   EXPECT_EQ(callback->outcomes()[0].result, -1);
   send->Release();
+}
+
+TEST_F(NewerHelloJobTest, AHelloOutsideTheRoomOrUnderAWrongKeyHearsTheRefusalAtOnce) {
+  struct Case {
+    const char* what;
+    void (*spoil)(tagRoomInfo&);
+    uint32_t serverResult;
+  };
+  const Case cases[] = {
+      {"another room word", [](tagRoomInfo& i) { i.dwRoomWord ^= 1; }, testnet::kAvRefusedNotMember},
+      {"a key the server never gave", [](tagRoomInfo& i) { i.bufKey.SetData("0123456789abcdef", 16); },
+       testnet::kAvRefusedSignature},
+  };
+  const std::string signature(reinterpret_cast<const char*>(room_->info->bufKey.GetNativeBuf()),
+                              room_->info->bufKey.GetSize());
+  const uint32_t roomWord = room_->info->dwRoomWord;
+  for (const Case& c : cases) {
+    room_->info->dwRoomWord = roomWord;
+    room_->info->bufKey.SetData(reinterpret_cast<const uint8_t*>(signature.data()),
+                                static_cast<uint32_t>(signature.size()));
+    c.spoil(*room_->info);
+    HelloRecorder* callback = recorder();
+    tagHelloSend* send = hello(1000);
+    ASSERT_TRUE(sendOnWork(send, callback)) << c.what;
+    // Answered, not timed out: no clock step is needed.
+    ASSERT_TRUE(wait([&] { return callback->outcomes().size() == 1; })) << c.what;
+    const HelloOutcome o = callback->outcomes()[0];
+    EXPECT_EQ(o.result, -1) << c.what;
+    EXPECT_TRUE(o.hasReply) << c.what << ": the refusal's body is read";
+    EXPECT_EQ(o.serverResult, c.serverResult) << c.what;
+    send->Release();
+  }
 }
 
 TEST_F(NewerHelloJobTest, ATimeOutGivesMinusTwoAndTheNextHelloCoversOnlyItsOwnInterval) {

@@ -57,11 +57,11 @@ class TestRoomLogic : public roomtest::IdleRoomLogic {
     m_sink->Release();
   }
 
-  void AddServer(uint16_t port) {
+  void AddServer(uint16_t port, bool tcp = true) {
     tagAVGServerAddr address;
     address.dwIP = htonl(INADDR_LOOPBACK);
     address.wPort = port;
-    address.cTcp = 1;
+    address.cTcp = tcp ? 1 : 0;
     m_servers.push_back(address);
   }
 
@@ -349,6 +349,92 @@ TEST_F(RoomStateHandlerTest, StartRefusesWithoutItsStateOrItsParts) {
   EXPECT_FALSE(handler->Request(info_, nullptr, callback_));
   EXPECT_EQ(logic_->proc()->GetCsState(), kCsStateIdle);
   handler->Release();
+}
+
+// Protobuf steps the server refuses are answered with a body the reader
+// takes, so each ends at once with the server's code and no time-out; an
+// accept sent first (over UDP, room word 0, the user's signature) enters.
+TEST_F(RoomStateHandlerTest, ProtobufStepsOutsideTheRoomAreAnsweredAndAFirstAcceptEnters) {
+  avtest::Member first = avtest::AvServerTest::Join(server_, csproctest::kOtherUin, csproctest::kRelation);
+  ASSERT_NE(first.roomWord, 0u);
+  const std::string own = server_.signatureFor(csproctest::kProcUin, csproctest::kRelation);
+  const std::string others = server_.signatureFor(csproctest::kOtherUin, csproctest::kRelation);
+  struct Case {
+    const char* what;
+    char step;
+    bool tcp;
+    std::string key;
+    uint32_t roomWord;
+    int32_t result;
+    int32_t retCode;
+    uint32_t state;
+  };
+  // The refusals first: none of them lets the user in.
+  const Case cases[] = {
+      {"room request under another user's signature", 'R', true, others, 0, kCsCmdResultFail,
+       testnet::kAvRefusedSignature, kRoomStateIdle},
+      {"accept under another user's signature", 'A', false, others, 0, kCsCmdResultFail,
+       testnet::kAvRefusedSignature, kRoomStateIdle},
+      {"accept under another room word", 'A', true, own, first.roomWord ^ 1, kCsCmdResultFail,
+       testnet::kAvRefusedNotMember, kRoomStateIdle},
+      {"accept sent first over UDP", 'A', false, own, 0, kCsCmdResultOk, 0, kRoomStateInRoom},
+  };
+  for (const Case& c : cases) {
+    tagRoomInfo* info = new tagRoomInfo();
+    info->bufKey.SetData(c.key.data(), static_cast<uint32_t>(c.key.size()));
+    info->dwRoomID = c.step == 'A' ? csproctest::kRelation : 0;
+    info->dwRoomWord = c.roomWord;
+    TestRoomLogic* logic = new TestRoomLogic(info, &signal_);
+    logic->AddServer(c.tcp ? server_.tcpPort() : server_.udpPort(), c.tcp);
+    ASSERT_TRUE(logic->ConnectNextServer(nullptr)) << c.what;
+    logic->m_state = c.step == 'R' ? kRoomStateRequesting : kRoomStateAccepting;
+    auto adoptHere = [&](CRoomStateHandler* handler) {
+      handler->SetRoomLogicProxy(logic->self());
+      logic->SetStateHandler(handler);
+    };
+    auto* requestCallback = new IAVGRoomRequestCallback();
+    auto* acceptCallback = new IAVGRoomAcceptCallback();
+    CRoomStateHandler* started = nullptr;
+    if (c.step == 'R') {
+      auto* request = new CRoomPBRequestHandler();
+      adoptHere(request);
+      request->SetProcessorHolder(logic->procProxy());
+      EXPECT_TRUE(request->Request(info, option_, requestCallback, 0)) << c.what;
+      started = request;
+    } else {
+      auto* accept = new CRoomPBAcceptHandler();
+      adoptHere(accept);
+      accept->SetProcessorHolder(logic->procProxy());
+      EXPECT_TRUE(accept->Accept(info, option_, acceptCallback)) << c.what;
+      started = accept;
+    }
+    // The clock stands still: an answer, not a time-out, ends the step.
+    ASSERT_TRUE(wait([&] { return !logic->outcomes().empty(); })) << c.what;
+    const RelayOutcome o = logic->outcomes()[0];
+    EXPECT_EQ(o.step, c.step) << c.what;
+    EXPECT_EQ(o.result, c.result) << c.what;
+    EXPECT_EQ(o.retCode, c.retCode) << c.what << ": the server's code reached the reader";
+    EXPECT_EQ(logic->GetRoomState(), c.state) << c.what;
+    EXPECT_EQ(logic->connects(), 1) << c.what << ": no move to another server";
+    if (c.result == kCsCmdResultOk) {
+      EXPECT_EQ(o.roomId, csproctest::kRelation) << c.what;
+      EXPECT_EQ(o.memberCount, 2u) << c.what;
+      EXPECT_EQ(info->dwRoomWord, first.roomWord) << c.what << ": the accept gave the room word";
+      const auto accepts = framesOf(testnet::kAvPbAccept, testnet::AvDirection::ToServer);
+      ASSERT_FALSE(accepts.empty()) << c.what;
+      EXPECT_EQ(accepts.back().link, testnet::AvLink::Udp) << c.what;
+      ASSERT_EQ(server_.members(csproctest::kRelation).size(), 2u) << c.what;
+    } else {
+      EXPECT_EQ(o.roomId, 0u) << c.what;
+      EXPECT_EQ(server_.members(csproctest::kRelation).size(), 1u) << c.what << ": nobody entered";
+    }
+    started->Release();
+    requestCallback->Release();
+    acceptCallback->Release();
+    logic->Close();
+    logic->Release();
+    info->Release();
+  }
 }
 
 // The outcomes reach the handlers' checks and reports directly, with reply

@@ -649,7 +649,7 @@ std::vector<Golden> goldens() {
                  m->set_bytes_direction("Direction_Up");
                  m->set_uint64_num_per_page(10);
                  m->set_uint64_pendency_seq(0);
-                 m->set_uint64_recommend_seq(0);
+                 m->set_uint64_decide_seq(0);
                  m->add_rpt_bytes_tag("Tag_SNS_IM_AddSource");
                  m->set_uint64_need_pendency_come_in(1);
                  m->set_uint64_need_recommend(1);
