@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "avkit/comp/libSpeechEngine/KavoChannelConvert.h"
@@ -109,6 +111,34 @@ TEST(RateConverterTest, ConstantPassesUnchangedAfterTheDelay) {
       ASSERT_NEAR(5000, out[i], 2) << p.inRate << "->" << p.outRate << " at " << i;
     }
   }
+}
+
+// A tone within the pass band comes out as the same tone, late by half the
+// filter: each output sample matches the input's sine at its own instant,
+// on every channel.
+TEST_P(RateConverterChunks, ToneInThePassBandComesOutAtItsInstant) {
+  const RatePair p = GetParam();
+  const int32_t frames = p.inRate / 10;
+  const double hz = 300.0;  // the second channel at 600 Hz
+  const std::vector<int16_t> in = Tone(frames, p.channels, p.inRate, hz);
+  const std::vector<int16_t> out = ConvertWhole(p.channels, p.inRate, p.outRate, in);
+  CKavoRateConverter c;
+  ASSERT_EQ(0, c.Init(p.channels, p.inRate, p.outRate));
+  // Output j stands for input instant (j * inRate / outRate) less the filter's
+  // centre of (Taps() - 1) / 2 input frames at the output rate's phase.
+  const double step = static_cast<double>(p.inRate) / p.outRate;
+  const double lag = (c.Taps() - 1.0 / (p.outRate / std::gcd(p.inRate, p.outRate))) / 2.0;
+  const auto outFrames = static_cast<int32_t>(out.size()) / p.channels;
+  double worst = 0.0;
+  for (int32_t j = 0; j < outFrames; ++j) {
+    const double t = j * step - lag;
+    if (t < c.Taps()) continue;  // the filter still fills
+    for (int32_t ch = 0; ch < p.channels; ++ch) {
+      const double want = 12000.0 * std::sin(2.0 * M_PI * hz * (ch + 1) * t / p.inRate);
+      worst = std::max(worst, std::fabs(want - out[static_cast<size_t>(j * p.channels + ch)]));
+    }
+  }
+  EXPECT_LT(worst, 8.0);
 }
 
 TEST(PolyphaseResamplerTest, GuardWordMarksTheStateAndProcessAnswersByIt) {
