@@ -26,11 +26,12 @@ double BesselI0(double x) {
   return sum;
 }
 
+// Rounds half away from zero and clips to 16 bits, without a library call.
 int16_t Saturate(float v) {
-  const float r = std::nearbyint(v);
-  if (r > 32767.0f) return 32767;
-  if (r < -32768.0f) return -32768;
-  return static_cast<int16_t>(r);
+  const float r = v + (v >= 0.0f ? 0.5f : -0.5f);
+  if (r >= 32767.0f) return 32767;
+  if (r <= -32768.0f) return -32768;
+  return static_cast<int16_t>(static_cast<int32_t>(r));
 }
 
 }  // namespace rate_converter_detail
@@ -105,11 +106,16 @@ int32_t CKavoRateConverter::InputFramesFor(int32_t outFrames) const {
 }
 
 float CKavoRateConverter::Dot(const float* h, const float* x) const {
-  float a[8] = {};
-  for (int32_t k = 0; k < padded_; k += 8) {
-    for (int32_t l = 0; l < 8; ++l) a[l] += h[k + l] * x[k + l];
+  using Lanes = float __attribute__((vector_size(8 * sizeof(float))));
+  Lanes sum = {};
+  for (const float* const end = h + padded_; h != end; h += 8, x += 8) {
+    Lanes hv;
+    Lanes xv;
+    std::memcpy(&hv, h, sizeof hv);
+    std::memcpy(&xv, x, sizeof xv);
+    sum += hv * xv;
   }
-  return ((a[0] + a[1]) + (a[2] + a[3])) + ((a[4] + a[5]) + (a[6] + a[7]));
+  return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
 }
 
 int32_t CKavoRateConverter::Process(const int16_t* in, int32_t frames, int16_t* out,
@@ -128,16 +134,27 @@ int32_t CKavoRateConverter::Process(const int16_t* in, int32_t frames, int16_t* 
       for (int32_t f = 0; f < n; ++f) plane[f] = in[(taken + f) * ch + c];
     }
     const int64_t end = static_cast<int64_t>(n) * up_;
+    // Input frame i of the block is the newest the output weighs (the
+    // window of padded_ frames ending there starts at plane index i), and
+    // phase picks the taps; both step by down_ / up_ per output.
+    auto i = static_cast<int32_t>(position_ / up_);
+    auto phase = static_cast<int32_t>(position_ % up_);
+    const int32_t stepFrames = down_ / up_;
+    const int32_t stepPhase = down_ % up_;
     while (position_ < end && written < outCapacity) {
-      // Input frame i of the block is the newest the output weighs; the
-      // window of padded_ frames ending there starts at plane index i.
-      const auto i = static_cast<size_t>(position_ / up_);
-      const float* h = &coeffs_[static_cast<size_t>((position_ % up_) * padded_)];
+      const float* h = &coeffs_[static_cast<size_t>(phase) * static_cast<size_t>(padded_)];
       for (int32_t c = 0; c < ch; ++c) {
-        out[written * ch + c] = rate_converter_detail::Saturate(Dot(h, &work_[static_cast<size_t>(c) * plane_ + i]));
+        out[written * ch + c] =
+            rate_converter_detail::Saturate(Dot(h, &work_[static_cast<size_t>(c) * plane_ + static_cast<size_t>(i)]));
       }
       ++written;
       position_ += down_;
+      i += stepFrames;
+      phase += stepPhase;
+      if (phase >= up_) {
+        phase -= up_;
+        ++i;
+      }
     }
     // Stopped by a full output: keep the input the next output still needs.
     const int32_t used = position_ >= end ? n : static_cast<int32_t>(position_ / up_);

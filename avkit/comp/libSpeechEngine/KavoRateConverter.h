@@ -9,8 +9,9 @@
 // The input is taken a block at a time into one float plane per channel
 // behind that channel's history, and each output is the dot product of a
 // phase's taps, stored newest last and padded to a multiple of eight,
-// with the contiguous samples they weigh: eight running sums in a fixed
-// order, which the compiler turns into vector operations.
+// with the contiguous samples they weigh: an eight-lane vector of running
+// sums (the compiler's vector extension), added up in a fixed order, and
+// rounded half away from zero into 16 bits, clipped.
 #pragma once
 
 #include <cstdint>

@@ -141,6 +141,38 @@ TEST_P(RateConverterChunks, ToneInThePassBandComesOutAtItsInstant) {
   EXPECT_LT(worst, 8.0);
 }
 
+// A full-scale square wave overshoots at its edges: the overshoot clips at
+// the 16-bit limits instead of wrapping to the other sign.
+TEST(RateConverterTest, OvershootClipsAtTheLimits) {
+  for (const RatePair p : {RatePair{1, 16000, 48000}, RatePair{1, 16000, 8000}, RatePair{1, 8000, 16000}}) {
+    std::vector<int16_t> in(static_cast<size_t>(p.inRate / 10));
+    const size_t half = static_cast<size_t>(p.inRate / 200);  // 100 Hz
+    for (size_t i = 0; i < in.size(); ++i) in[i] = (i / half) % 2 == 0 ? 32767 : -32768;
+    const std::vector<int16_t> out = ConvertWhole(1, p.inRate, p.outRate, in);
+    CKavoRateConverter c;
+    ASSERT_EQ(0, c.Init(1, p.inRate, p.outRate));
+    const double step = static_cast<double>(p.inRate) / p.outRate;
+    bool clippedHigh = false;
+    bool clippedLow = false;
+    for (size_t j = 0; j < out.size(); ++j) {
+      // The input instant this output stands for, and its place in the
+      // square's half period.
+      const double t = static_cast<double>(j) * step - c.Taps() / 2.0;
+      if (t < c.Taps()) continue;
+      const double at = std::fmod(t, static_cast<double>(half));
+      const bool high = static_cast<int64_t>(t / static_cast<double>(half)) % 2 == 0;
+      if (at > half * 0.25 && at < half * 0.75) {
+        if (high) EXPECT_GT(out[j], 30000) << p.inRate << "->" << p.outRate << " at " << j;
+        if (!high) EXPECT_LT(out[j], -30000) << p.inRate << "->" << p.outRate << " at " << j;
+      }
+      clippedHigh = clippedHigh || out[j] == 32767;
+      clippedLow = clippedLow || out[j] == -32768;
+    }
+    EXPECT_TRUE(clippedHigh) << p.inRate << "->" << p.outRate;
+    EXPECT_TRUE(clippedLow) << p.inRate << "->" << p.outRate;
+  }
+}
+
 TEST(PolyphaseResamplerTest, GuardWordMarksTheStateAndProcessAnswersByIt) {
   CPolyphaseResampler r;
   int16_t in[320] = {};
