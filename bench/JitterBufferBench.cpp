@@ -61,8 +61,9 @@ bool RunTrace(const TraceRun& t, const std::vector<jt::Packet>& packets, const s
   }
   const int64_t floorMs = jt::FixedBufferAddedDelay(packets, arrivals, fixedDelay);
   std::printf("%s:\n", t.name);
-  std::printf("  jitter node: mean added delay %.1f ms, 95th percentile %.1f ms, concealed frames %lld (%zu bursts)\n",
-              mean, p95, static_cast<long long>(run.concealedFrames), delays.size());
+  std::printf("  jitter node: mean added delay %.1f ms, 95th percentile %.1f ms (timed on %zu sound bursts), "
+              "concealed frames %lld\n",
+              mean, p95, delays.size(), static_cast<long long>(run.concealedFrames));
   std::printf("  fixed buffer: %lld ms after the first arrival (%lld ms after sending) conceals %lld frames\n",
               static_cast<long long>(fixedDelay), static_cast<long long>(floorMs),
               static_cast<long long>(jt::FixedBufferConcealed(packets, arrivals, fixedDelay)));
