@@ -296,7 +296,8 @@ struct Run {
   bool reliable;
   double lossPercent;
   uint32_t packets;
-  uint16_t firstReGetMs;       // 0: not reliable
+  // The receiver's timing (a plain run asks for nothing either way).
+  uint16_t firstReGetMs;
   uint16_t requestIntervalMs;
 };
 
@@ -344,7 +345,7 @@ int main() {
   sender.proc->SetUDTV2(1);
 
   // The floor first; every lossy run draws its losses from the same seed.
-  const Run runs[] = {{"stream 0x17/0x18", false, 5, 500, 0, 0},
+  const Run runs[] = {{"stream 0x17/0x18", false, 5, 500, 300, 250},
                       {"reliable 300/250", true, 0, 100, 300, 250},
                       {"reliable 300/250", true, 5, 500, 300, 250},
                       {"reliable 200/100", true, 5, 500, 200, 100}};
@@ -370,8 +371,8 @@ int main() {
     RunOrder order;
     order.run = r + 1;
     order.packets = run.packets;
-    order.firstReGetMs = run.reliable ? run.firstReGetMs : 300;
-    order.requestIntervalMs = run.reliable ? run.requestIntervalMs : 250;
+    order.firstReGetMs = run.firstReGetMs;
+    order.requestIntervalMs = run.requestIntervalMs;
     uint32_t taken = 0;
     if (!writeAll(toChild[1], &order, sizeof order) || !readAll(fromChild[0], &taken, sizeof taken)) return 1;
     std::string payload(kPayloadBytes, 'p');
