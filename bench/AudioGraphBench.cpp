@@ -1,20 +1,25 @@
 // The audio graph's cost per 20 ms frame, beside the codec's. One engine
 // pair in voice-chat mode (the media engine's settings: 8000 Hz mono, SILK
-// at 15000 bit/s, 20 ms packets) runs headless and unpaced on hand-driven
-// devices: the send side from A's capture device to its network sink, the
-// receive side from B's ReceiveNetPacket to its render device. Each side's
-// figure is the process CPU time it took per frame, printed also as a share
-// of one core (the frame being 20 ms of audio). The floor, measured in the
-// same run: the graph's encoder and decoder alone on the same frames (the
-// capture's 16000 Hz converted to 8000 Hz as the echo node does).
+// at 15000 bit/s, 20 ms packets) runs headless on hand-driven devices: the
+// send side from A's capture device to its network sink, as fast as the
+// graph takes the frames; the receive side from B's ReceiveNetPacket to its
+// render device, one packet in and one frame out at a time, as a network
+// and a device callback would pace them. Each side's figure is the process
+// CPU time it took per frame, printed also as a share of one core (a frame
+// being 20 ms of audio). The floor, measured in the same run and rounds:
+// the graph's encoder and decoder with the graph's settings on the same
+// frames (the capture's 16000 Hz converted to 8000 Hz beforehand), alone on
+// one thread. Rounds alternate graph and floor so that a load change on the
+// machine reaches both; the ratio printed is that of the medians.
 //
-//   audio_graph_bench [frames (1500)]
+//   audio_graph_bench [frames per round (500)] [rounds (7)]
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,10 +86,20 @@ class Collector : public CNetworkSink {
   int32_t SendAudioPacket(const uint8_t* data, int32_t length, uint32_t) override {
     std::lock_guard<std::mutex> lock(mutex_);
     packets_.emplace_back(data, data + length);
-    count_.store(static_cast<int64_t>(packets_.size()));
+    if (++count_ == awaited_) arrived_.notify_all();
     return 0;
   }
-  int64_t Count() const { return count_.load(); }
+  // Waits, asleep, until `count` packets were sent since the start; false
+  // after `seconds`.
+  bool AwaitCount(int64_t count, int seconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    awaited_ = count;
+    return arrived_.wait_for(lock, std::chrono::seconds(seconds), [&] { return count_ >= count; });
+  }
+  int64_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+  }
   std::vector<std::vector<uint8_t>> Take() {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::move(packets_);
@@ -92,8 +107,10 @@ class Collector : public CNetworkSink {
 
  private:
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::vector<std::vector<uint8_t>> packets_;
-  std::atomic<int64_t> count_{0};
+  int64_t count_ = 0;
+  int64_t awaited_ = -1;
 };
 
 CEngine* VoiceChatEngine(uint32_t idLow) {
@@ -120,17 +137,28 @@ CDatBuf* Block(const uint8_t* bytes, int32_t length) {
   return buf;
 }
 
-void Line(const char* name, double us, long frames) {
-  const double perFrame = us / static_cast<double>(frames);
-  std::printf("%-22s %9.2f us/frame  %6.2f %% of one core\n", name, perFrame, 100.0 * perFrame / kFrameUs);
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The median of the rounds' figures per frame, and their range.
+void Line(const char* name, const std::vector<double>& perFrame) {
+  const double m = Median(perFrame);
+  std::printf("%-22s %9.2f us/frame  %6.2f %% of one core  (rounds %.2f to %.2f)\n", name, m, 100.0 * m / kFrameUs,
+              *std::min_element(perFrame.begin(), perFrame.end()), *std::max_element(perFrame.begin(), perFrame.end()));
 }
 
 }  // namespace audiographbench
 
 int main(int argc, char** argv) {
   namespace b = audiographbench;
-  const long frames = argc > 1 ? std::max(10L, std::atol(argv[1])) : 1500L;
+  const long frames = argc > 1 ? std::max(10L, std::atol(argv[1])) : 500L;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   plat::ConsoleLog::setSink([](std::string_view, std::string_view) {});
+  std::printf("floor: SILK encode + decode alone on one thread (8000 Hz mono, %d bit/s, 20 ms, the graph's "
+              "encoder settings), same frames, measured in this run\n",
+              b::kBitRate);
 
   LocalMachineInfo phone;
   phone.modelKind = kMachineKindPhone;
@@ -153,35 +181,7 @@ int main(int argc, char** argv) {
   const std::vector<int16_t> voice = b::Voice(b::kCaptureRate, static_cast<int32_t>(frames));
   const int32_t captureFrame = b::kCaptureRate / 50;
 
-  // Send: every frame into A's capture, as fast as the graph takes them.
-  b::etd::TestCaptureDevice* capture = b::etd::TestCaptureOf(a->Topo());
-  const double sendStart = b::CpuUs();
-  for (long f = 0; f < frames; ++f) {
-    capture->PushFrame(std::vector<int16_t>(voice.begin() + f * captureFrame, voice.begin() + (f + 1) * captureFrame));
-  }
-  // The echo node's conversion holds back at most one frame.
-  const bool sent = b::Await([&] { return collector.Count() >= frames - 1; });
-  const double sendUs = b::CpuUs() - sendStart;
-  const std::vector<std::vector<uint8_t>> packets = collector.Take();
-
-  // Receive: the packets into B and one frame out of its render device per
-  // packet, a second of packets at a time (the jitter buffer keeps one).
-  b::etd::TestRenderDevice* render = b::etd::TestRenderOf(r->Topo());
-  CNetSrc* source = r->Topo()->NetSrc();
-  std::vector<int16_t> out;
-  long played = 0;
-  const double receiveStart = b::CpuUs();
-  for (size_t at = 0; at < packets.size();) {
-    const size_t end = std::min(packets.size(), at + 50);
-    for (; at < end; ++at) {
-      r->ReceiveNetPacket(packets[at].data(), static_cast<int32_t>(packets[at].size()), b::kSenderLow, 0);
-    }
-    b::Await([&] { return source->Delivered() == source->Queued(); });
-    while (played < static_cast<long>(at) && render->PullFrame(&out)) ++played;
-  }
-  const double receiveUs = b::CpuUs() - receiveStart;
-
-  // Floor: the encoder and decoder on the same frames.
+  // The floor's frames and codec, made once.
   PcmFrameConverter toCodec;
   toCodec.SetTarget(b::kCodecRate, 1);
   std::vector<std::vector<uint8_t>> codecFrames;
@@ -198,31 +198,67 @@ int main(int argc, char** argv) {
   enc->SetPacketLossPercentage(0);
   enc->SetRedundancy(0, 0, b::kBitRate);
   std::unique_ptr<CDecBase> dec(CSILKDec::Create(b::kCodecRate, 1, kAudioFrameTicks, kAudioCodecSILK));
-  uint8_t packet[420];
-  std::vector<uint8_t> pcm(640);
-  const double codecStart = b::CpuUs();
-  for (const std::vector<uint8_t>& f : codecFrames) {
-    CDatBuf* in = b::Block(f.data(), static_cast<int32_t>(f.size()));
-    enc->SetInput(in);
-    in->Release();
-    const int32_t n = enc->GetEncoded(packet, sizeof(packet));
-    CDatBuf* p = b::Block(packet, std::max(n, 0));
-    dec->SetInput(p);
-    p->Release();
-    DecodeStatus status;
-    dec->GetFrame(pcm.data(), static_cast<int32_t>(pcm.size()), &status);
-  }
-  const double codecUs = b::CpuUs() - codecStart;
 
-  std::printf("frames %ld, packets sent %zu%s, frames played %ld\n", frames, packets.size(),
-              sent ? "" : " (not all: timed out)", played);
-  b::Line("graph send", sendUs, frames);
-  b::Line("graph receive", receiveUs, static_cast<long>(std::max<size_t>(packets.size(), 1)));
-  b::Line("codec alone", codecUs, static_cast<long>(std::max<size_t>(codecFrames.size(), 1)));
-  const double graph = sendUs / static_cast<double>(frames) +
-                       receiveUs / static_cast<double>(std::max<size_t>(packets.size(), 1));
-  const double codec = codecUs / static_cast<double>(std::max<size_t>(codecFrames.size(), 1));
-  std::printf("graph (send + receive) / codec alone: %.2f\n", graph / codec);
+  b::etd::TestCaptureDevice* capture = b::etd::TestCaptureOf(a->Topo());
+  b::etd::TestRenderDevice* render = b::etd::TestRenderOf(r->Topo());
+  CNetSrc* source = r->Topo()->NetSrc();
+  std::vector<double> sendUs, receiveUs, codecUs, ratios;
+  long sentTotal = 0, playedTotal = 0;
+  int64_t pushed = 0;
+  bool sendTimedOut = false;
+  std::vector<int16_t> out;
+  for (int round = 0; round < rounds; ++round) {
+    // Send: every frame into A's capture, as fast as the graph takes them.
+    double t = b::CpuUs();
+    for (long f = 0; f < frames; ++f) {
+      capture->PushFrame(std::vector<int16_t>(voice.begin() + f * captureFrame, voice.begin() + (f + 1) * captureFrame));
+    }
+    pushed += frames;
+    // The graph may hold back a frame or two (the echo node's conversion).
+    if (!collector.AwaitCount(pushed - 2, 10)) sendTimedOut = true;
+    sendUs.push_back((b::CpuUs() - t) / static_cast<double>(frames));
+    const std::vector<std::vector<uint8_t>> packets = collector.Take();
+    sentTotal += static_cast<long>(packets.size());
+
+    // Receive: each packet into B and one frame out of B's render device.
+    // The frame is pulled once the packet before last reached the jitter
+    // buffer, which the network source's thread has mostly done by then.
+    t = b::CpuUs();
+    for (const std::vector<uint8_t>& packet : packets) {
+      r->ReceiveNetPacket(packet.data(), static_cast<int32_t>(packet.size()), b::kSenderLow, 0);
+      b::Await([&] { return source->Delivered() + 2 >= source->Queued(); }, 10);
+      if (render->PullFrame(&out)) ++playedTotal;
+    }
+    b::Await([&] { return source->Delivered() == source->Queued(); }, 10);
+    receiveUs.push_back((b::CpuUs() - t) / static_cast<double>(std::max<size_t>(packets.size(), 1)));
+
+    // Floor: the encoder and decoder on the same frames.
+    uint8_t packet[420];
+    std::vector<uint8_t> pcm(640);
+    t = b::CpuUs();
+    for (const std::vector<uint8_t>& f : codecFrames) {
+      CDatBuf* in = b::Block(f.data(), static_cast<int32_t>(f.size()));
+      enc->SetInput(in);
+      in->Release();
+      const int32_t n = enc->GetEncoded(packet, sizeof(packet));
+      CDatBuf* p = b::Block(packet, std::max(n, 0));
+      dec->SetInput(p);
+      p->Release();
+      DecodeStatus status;
+      dec->GetFrame(pcm.data(), static_cast<int32_t>(pcm.size()), &status);
+    }
+    codecUs.push_back((b::CpuUs() - t) / static_cast<double>(std::max<size_t>(codecFrames.size(), 1)));
+    ratios.push_back((sendUs.back() + receiveUs.back()) / codecUs.back());
+  }
+
+  std::printf("%d rounds of %ld frames; packets sent %ld%s, frames played %ld\n", rounds, frames, sentTotal,
+              sendTimedOut ? " (not all: timed out)" : "", playedTotal);
+  b::Line("graph send", sendUs);
+  b::Line("graph receive", receiveUs);
+  b::Line("codec alone (floor)", codecUs);
+  const double ratio = (b::Median(sendUs) + b::Median(receiveUs)) / b::Median(codecUs);
+  std::printf("graph (send + receive) / codec alone: %.2f (rounds %.2f to %.2f)\n", ratio,
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
 
   a->StopEngine();
   r->StopEngine();

@@ -1,12 +1,20 @@
-// Benchmark: media through the loopback AV room server between two command
-// processors of one room, in real time. The sender's packets go either as
-// plain stream frames (0x17, relayed as 0x18; the floor) or over reliable
-// UDP (0x1A1, relayed as 0x1A4, gaps asked for with 0x1A5 and resent as
-// 0x1A8, delivered in order by the receiver), each at 0 % and 5 % loss
-// injected by the server toward the receiver. The receiver runs in a child
-// process, since a process carries one signed-in user. Prints throughput,
-// delivered share and added delay of each path, and the reliable path's
-// ratios to the plain one measured in the same run. Decides nothing.
+// Benchmark: audio through the loopback AV room server between two command
+// processors of one room, in real time, one packet every 20 ms. The
+// sender's packets go either as plain stream frames (0x17, relayed as 0x18:
+// nothing asks for a lost one; the floor) or over reliable UDP (version 2:
+// 0x1A1, relayed as 0x1A4, gaps asked for with 0x1A5 and resent by the
+// server as 0x1A8, handed on by the receiver at its fixed 500 ms play-out
+// line), with seeded loss injected by the server toward the receiver. The
+// receiver is set up as the room logic sets up the processor on the
+// server's reliable-UDP push (mode 1, send on, version 2, the push's
+// parameters), once with the receiver's own timing (first re-get 300 ms,
+// a request pass every 250 ms) and once with the quickest a server may
+// push (200 ms and 100 ms, the receiver's floors). It runs in a child
+// process, since a process carries one signed-in user. Prints, per run,
+// the share delivered at all and the share delivered on time (within the
+// fixed delay plus two of the receiver's 10 ms passes of sending), the
+// order and the delay, then each reliable run's on-time share beside the
+// floor's, measured in the same run. Decides nothing.
 #include <arpa/inet.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,13 +43,17 @@ namespace {
 constexpr uint64_t kSenderUin = 30001;
 constexpr uint64_t kReceiverUin = 30002;
 constexpr uint32_t kRelation = 4242;
-constexpr uint32_t kPackets = 1500;
-constexpr uint32_t kPayloadBytes = 600;
+constexpr uint32_t kPayloadBytes = 60;
 // The stream index, which version 2 carries as the media subtype: audio,
 // whose gaps the receiver asks for.
 constexpr uint32_t kAudioStream = 1;
-constexpr auto kPacketGap = std::chrono::microseconds(1000);
-constexpr auto kDrainLimit = std::chrono::seconds(6);
+constexpr auto kPacketGap = std::chrono::milliseconds(20);
+// The run is over when every packet is in or nothing came for this long.
+constexpr auto kDrainLimit = std::chrono::milliseconds(1500);
+// The receiver's fixed delay for audio, and the two 10 ms passes of its
+// loop a packet may wait beyond it.
+constexpr int64_t kFixedDelayMs = 500;
+constexpr int64_t kOnTimeMs = kFixedDelayMs + 2 * 10;
 
 int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -193,19 +205,28 @@ bool readAll(int fd, void* data, size_t n) {
   return true;
 }
 
+// What the parent tells the receiver before a run (run 0 ends it).
+struct RunOrder {
+  uint32_t run = 0;
+  uint32_t packets = 0;
+  uint16_t firstReGetMs = 0;
+  uint16_t requestIntervalMs = 0;
+};
+
 // What the receiver reports for one run.
 struct RunFigures {
   uint32_t delivered = 0;
+  uint32_t onTime = 0;
   uint32_t inOrder = 1;
-  int64_t firstRecvNs = 0;
-  int64_t lastRecvNs = 0;
   int64_t delaySumNs = 0;
   int64_t delayMaxNs = 0;
 };
 
-// The child: the receiving member. Reads (port, signature), joins, answers
-// "ready", then per run number collects until the run's packets are in
-// (or the drain limit passes) and writes its figures.
+// The child: the receiving member. Reads (port, signature), joins, is set
+// up as the room logic sets up a processor on the server's reliable-UDP
+// push, answers "ready", then per run order takes the run's receiver
+// parameters, collects until the run's packets are in (or the drain limit
+// passes) and writes its figures.
 int receiverMain(int in, int out) {
   uint16_t port = 0;
   uint32_t sigLength = 0;
@@ -215,22 +236,32 @@ int receiverMain(int in, int out) {
   AVGAPI_SetSDKEnv(kReceiverUin, 14, 0x010203, tag_bi_stru16(u"/data"));
   Member me;
   const uint8_t ready = me.Open(port, signature) ? 1 : 0;
-  me.proc->SetUDTRoomState(3);
+  if (ready) {
+    me.proc->SetUDTMode(1);
+    me.proc->EnableUDTSend(true);
+    me.proc->SetUDTV2(1);
+    me.proc->SetUDTRoomState(3);
+  }
   if (!writeAll(out, &ready, 1) || !ready) return 1;
-  uint32_t run = 0;
-  while (readAll(in, &run, sizeof run) && run != 0) {
+  RunOrder order;
+  while (readAll(in, &order, sizeof order) && order.run != 0) {
+    tagUDTRecvParams params;
+    params.wFirstReGetTime = order.firstReGetMs;
+    params.wDataRequestInterval = order.requestIntervalMs;
+    me.proc->SetUDTParams(nullptr, &params);
+    if (!writeAll(out, &order.run, sizeof order.run)) return 1;
+    const uint32_t run = order.run;
     const auto collect = [&] {
       std::lock_guard<std::mutex> lock(me.sink->m_lock);
       uint32_t n = 0;
       for (const Arrival& a : me.sink->m_arrivals) n += a.run == run ? 1 : 0;
       return n;
     };
-    // Until every packet is in or nothing came for the drain limit.
     uint32_t seen = 0;
     auto quietSince = std::chrono::steady_clock::now();
     while (true) {
       const uint32_t now = collect();
-      if (now >= kPackets) break;
+      if (now >= order.packets) break;
       if (now != seen) {
         seen = now;
         quietSince = std::chrono::steady_clock::now();
@@ -245,12 +276,11 @@ int receiverMain(int in, int out) {
       int64_t lastIndex = -1;
       for (const Arrival& a : me.sink->m_arrivals) {
         if (a.run != run) continue;
-        if (f.delivered == 0) f.firstRecvNs = a.recvNs;
-        f.lastRecvNs = a.recvNs;
         ++f.delivered;
         if (static_cast<int64_t>(a.index) <= lastIndex) f.inOrder = 0;
-        lastIndex = a.index;
+        lastIndex = std::max<int64_t>(lastIndex, a.index);
         const int64_t delay = a.recvNs - a.sentNs;
+        if (delay <= kOnTimeMs * 1000000) ++f.onTime;
         f.delaySumNs += delay;
         f.delayMaxNs = std::max(f.delayMaxNs, delay);
       }
@@ -265,6 +295,10 @@ struct Run {
   const char* path;
   bool reliable;
   double lossPercent;
+  uint32_t packets;
+  // The receiver's timing (a plain run asks for nothing either way).
+  uint16_t firstReGetMs;
+  uint16_t requestIntervalMs;
 };
 
 }  // namespace
@@ -310,31 +344,42 @@ int main() {
   }
   sender.proc->SetUDTV2(1);
 
-  const Run runs[] = {{"stream 0x17/0x18", false, 0},
-                      {"stream 0x17/0x18", false, 5},
-                      {"reliable UDP", true, 0},
-                      {"reliable UDP", true, 5}};
-  RunFigures figures[4];
-  std::printf("%u packets of %u bytes, one every %lld us, per run\n", kPackets, kPayloadBytes,
-              static_cast<long long>(kPacketGap.count()));
-  for (uint32_t r = 0; r < 4; ++r) {
+  // The floor first; every lossy run draws its losses from the same seed.
+  const Run runs[] = {{"stream 0x17/0x18", false, 5, 500, 300, 250},
+                      {"reliable 300/250", true, 0, 100, 300, 250},
+                      {"reliable 300/250", true, 5, 500, 300, 250},
+                      {"reliable 200/100", true, 5, 500, 200, 100}};
+  constexpr uint32_t kRuns = sizeof runs / sizeof runs[0];
+  RunFigures figures[kRuns];
+  std::printf("floor: plain stream frames (0x17, relayed as 0x18; no requests, no resends) through the same "
+              "server at the same seeded 5%% loss, measured in this run\n");
+  std::printf("audio packets of %u bytes, one every %lld ms; on time = delivered within %lld ms of sending "
+              "(the fixed %lld ms play-out delay and two 10 ms receiver passes)\n",
+              kPayloadBytes, static_cast<long long>(kPacketGap.count()), static_cast<long long>(kOnTimeMs),
+              static_cast<long long>(kFixedDelayMs));
+  for (uint32_t r = 0; r < kRuns; ++r) {
     const Run& run = runs[r];
     server.clearFaults();
     if (run.lossPercent > 0) {
       testnet::AvFaults faults;
-      faults.seed = 11 + r;
+      faults.seed = 11;
       faults.lossPercent = run.lossPercent;
       server.setFaults(kReceiverUin, testnet::AvDirection::ToClient, faults);
     }
     sender.proc->SetUDTMode(run.reliable ? 1 : 0);
     sender.proc->EnableUDTSend(run.reliable);
-    const uint32_t number = r + 1;
-    if (!writeAll(toChild[1], &number, sizeof number)) return 1;
+    RunOrder order;
+    order.run = r + 1;
+    order.packets = run.packets;
+    order.firstReGetMs = run.firstReGetMs;
+    order.requestIntervalMs = run.requestIntervalMs;
+    uint32_t taken = 0;
+    if (!writeAll(toChild[1], &order, sizeof order) || !readAll(fromChild[0], &taken, sizeof taken)) return 1;
     std::string payload(kPayloadBytes, 'p');
     const auto start = std::chrono::steady_clock::now();
-    for (uint32_t i = 0; i < kPackets; ++i) {
+    for (uint32_t i = 0; i < run.packets; ++i) {
       const int64_t sent = nowNs();
-      std::memcpy(payload.data(), &number, 4);
+      std::memcpy(payload.data(), &order.run, 4);
       std::memcpy(payload.data() + 4, &i, 4);
       std::memcpy(payload.data() + 8, &sent, 8);
       sender.proc->SendStreamData(reinterpret_cast<const uint8_t*>(payload.data()), kPayloadBytes, kAudioStream);
@@ -342,33 +387,29 @@ int main() {
     }
     if (!readAll(fromChild[0], &figures[r], sizeof figures[r])) return 1;
   }
-  const uint32_t stop = 0;
+  const RunOrder stop;
   writeAll(toChild[1], &stop, sizeof stop);
   int status = 0;
   ::waitpid(child, &status, 0);
 
-  const auto throughput = [](const RunFigures& f) {
-    const double seconds = static_cast<double>(f.lastRecvNs - f.firstRecvNs) / 1e9;
-    return seconds > 0 ? f.delivered * static_cast<double>(kPayloadBytes) / seconds / 1024.0 : 0.0;
-  };
+  const auto share = [&](uint32_t n, uint32_t r) { return 100.0 * n / runs[r].packets; };
   const auto meanDelayMs = [](const RunFigures& f) {
     return f.delivered ? static_cast<double>(f.delaySumNs) / f.delivered / 1e6 : 0.0;
   };
-  std::printf("%-18s %5s %10s %9s %12s %12s %9s\n", "path", "loss", "delivered", "in order", "KiB/s",
-              "mean delay", "max delay");
-  for (uint32_t r = 0; r < 4; ++r) {
+  std::printf("%-18s %5s %7s %10s %9s %9s %12s %10s\n", "path", "loss", "packets", "delivered", "on time",
+              "in order", "mean delay", "max delay");
+  for (uint32_t r = 0; r < kRuns; ++r) {
     const RunFigures& f = figures[r];
-    std::printf("%-18s %4.0f%% %9.1f%% %9s %12.1f %9.2f ms %6.1f ms\n", runs[r].path, runs[r].lossPercent,
-                100.0 * f.delivered / kPackets, f.inOrder ? "yes" : "no", throughput(f), meanDelayMs(f),
-                static_cast<double>(f.delayMaxNs) / 1e6);
+    std::printf("%-18s %4.0f%% %7u %9.1f%% %8.1f%% %9s %9.1f ms %7.1f ms\n", runs[r].path, runs[r].lossPercent,
+                runs[r].packets, share(f.delivered, r), share(f.onTime, r), f.inOrder ? "yes" : "no",
+                meanDelayMs(f), static_cast<double>(f.delayMaxNs) / 1e6);
   }
-  for (uint32_t loss = 0; loss < 2; ++loss) {
-    const RunFigures& plain = figures[loss];
-    const RunFigures& reliable = figures[2 + loss];
-    std::printf("at %.0f%% loss: reliable / stream floor: throughput %.2f, delivered %.2f, added delay %+.2f ms\n",
-                runs[loss].lossPercent, throughput(plain) > 0 ? throughput(reliable) / throughput(plain) : 0.0,
-                plain.delivered ? static_cast<double>(reliable.delivered) / plain.delivered : 0.0,
-                meanDelayMs(reliable) - meanDelayMs(plain));
+  const RunFigures& floor = figures[0];
+  for (uint32_t r = 1; r < kRuns; ++r) {
+    if (runs[r].lossPercent != runs[0].lossPercent) continue;
+    std::printf("at %.0f%% loss, %s / floor: on time %.1f%% / %.1f%% = %.3f\n", runs[r].lossPercent, runs[r].path,
+                share(figures[r].onTime, r), share(floor.onTime, 0),
+                floor.onTime ? static_cast<double>(figures[r].onTime) / floor.onTime : 0.0);
   }
   sender.Close();
   server.stop();

@@ -1,11 +1,14 @@
-// The jitter node against a fixed-delay buffer on one network trace: a
-// 16 kHz SILK tone of 6000 packets through the receive chain under a fixed
-// seeded trace with jitter and delay spikes, on a manual clock. Prints the
-// node's mean and 95th-percentile added delay (a burst's onset in the
-// output less its onset when the same packets are decoded directly) and
-// its concealed frames; then the smallest delay (10 ms steps) at which a
-// fixed buffer on the same trace conceals no more frames, and the ratio of
-// the node's mean added delay to it. Decides nothing.
+// The jitter node against a fixed-delay buffer on two network traces: a
+// 16 kHz SILK tone of 6000 packets through the receive chain, on a manual
+// clock, under a seeded trace of 20 to 80 ms jitter with delay spikes every
+// 2 to 3 s, and under the same jitter without spikes. For each it prints
+// the node's mean and 95th-percentile added delay (a burst's onset in the
+// output less its onset when the same packets are decoded directly, so
+// network transit and buffering both count) and its concealed frames; then
+// the floor: the smallest delay (10 ms steps after the first arrival) at
+// which a fixed buffer on the same trace conceals no more frames, counted
+// from sending like the node's, and the ratio of the node's mean to it.
+// Decides nothing.
 //
 //   jitter_buffer_bench [packets (6000)] [seed (20261217)]
 #include <algorithm>
@@ -21,25 +24,32 @@
 
 namespace jitterbench {
 
+namespace jt = jitter_trace;
+
 void Quiet(const char*) {}
 
-int Main(int argc, char** argv) {
-  namespace jt = jitter_trace;
-  const int32_t count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 6000;
-  const auto seed = static_cast<uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20261217u);
-  SetLogCallback(&Quiet);
+struct TraceRun {
+  const char* name;
+  jt::Trace trace;
+  int32_t minDelayMs;  // the node's minimum-delay setting; 0: its default (160 ms)
+};
+
+// One trace through the node and its fixed-buffer floor; false when no
+// burst could be timed.
+bool RunTrace(const TraceRun& t, const std::vector<jt::Packet>& packets, const std::vector<int16_t>& direct,
+              uint32_t seed) {
+  const jt::Codec& c = jt::kSilk16;
   auto clock = std::make_shared<plat::ManualClock>();
   plat::ScopedClock scoped(clock);
-  const jt::Codec& c = jt::kSilk16;
-  const auto packets = jt::EncodeAndPack(c, count);
-  const auto arrivals = jt::Arrivals(packets, true, seed);
+  const auto arrivals = jt::Arrivals(packets, t.trace, seed);
   const int64_t last = *std::max_element(arrivals.begin(), arrivals.end());
-  const jt::Run run = jt::RunChain(c, packets, arrivals, last + 40, *clock);
-  const auto delays = jt::AddedDelays(jt::Onsets(run.output, c), jt::Onsets(jt::DecodeDirectly(c, packets), c));
+  SetLogCallback(&Quiet);
+  const jt::Run run = jt::RunChain(c, packets, arrivals, last + 40, *clock, t.minDelayMs);
   SetLogCallback(nullptr);
+  const auto delays = jt::AddedDelays(jt::Onsets(run.output, c), jt::Onsets(direct, c));
   if (delays.empty()) {
-    std::printf("no burst was timed\n");
-    return 1;
+    std::printf("%s: no burst was timed\n", t.name);
+    return false;
   }
   std::vector<double> sorted = delays;
   std::sort(sorted.begin(), sorted.end());
@@ -49,13 +59,42 @@ int Main(int argc, char** argv) {
   while (jt::FixedBufferConcealed(packets, arrivals, fixedDelay) > run.concealedFrames && fixedDelay < 5000) {
     fixedDelay += 10;
   }
-  std::printf("trace: %zu packets of %s, seed %u\n", packets.size(), c.name, seed);
-  std::printf("jitter node: mean added delay %.1f ms, 95th percentile %.1f ms, concealed frames %lld (%zu bursts)\n",
-              mean, p95, static_cast<long long>(run.concealedFrames), delays.size());
-  std::printf("fixed buffer: %lld ms conceals %lld frames\n", static_cast<long long>(fixedDelay),
+  const int64_t floorMs = jt::FixedBufferAddedDelay(packets, arrivals, fixedDelay);
+  std::printf("%s:\n", t.name);
+  std::printf("  jitter node: mean added delay %.1f ms, 95th percentile %.1f ms (timed on %zu sound bursts), "
+              "concealed frames %lld\n",
+              mean, p95, delays.size(), static_cast<long long>(run.concealedFrames));
+  std::printf("  fixed buffer: %lld ms after the first arrival (%lld ms after sending) conceals %lld frames\n",
+              static_cast<long long>(fixedDelay), static_cast<long long>(floorMs),
               static_cast<long long>(jt::FixedBufferConcealed(packets, arrivals, fixedDelay)));
-  std::printf("ratio (node mean / fixed delay): %.3f\n", fixedDelay > 0 ? mean / static_cast<double>(fixedDelay) : 0.0);
-  return 0;
+  std::printf("  ratio (node mean / fixed buffer's delay): %.3f\n",
+              floorMs > 0 ? mean / static_cast<double>(floorMs) : 0.0);
+  return true;
+}
+
+int Main(int argc, char** argv) {
+  const int32_t count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 6000;
+  const auto seed = static_cast<uint32_t>(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20261217u);
+  std::printf(
+      "floor: a fixed-delay buffer on the same trace, started at the first arrival, at the smallest delay "
+      "(10 ms steps) that conceals no more frames than the node; its delay counted from sending\n");
+  const jt::Codec& c = jt::kSilk16;
+  SetLogCallback(&Quiet);
+  const auto packets = jt::EncodeAndPack(c, count);
+  const auto direct = jt::DecodeDirectly(c, packets);
+  SetLogCallback(nullptr);
+  std::printf("%zu packets of %s, seed %u\n", packets.size(), c.name, seed);
+  // The node's default minimum delay (160 ms) holds its buffer at 120 to
+  // 160 ms whatever the network does; the last run sets the least the
+  // setting takes, one packet, to show the delay manager's own choice.
+  const TraceRun traces[] = {
+      {"jitter 20-80 ms with delay spikes", jt::Trace::kSpikes, 0},
+      {"jitter 20-80 ms without spikes", jt::Trace::kJitter, 0},
+      {"jitter 20-80 ms without spikes, minimum delay 20 ms", jt::Trace::kJitter, 20},
+  };
+  bool ok = true;
+  for (const TraceRun& t : traces) ok = RunTrace(t, packets, direct, seed) && ok;
+  return ok ? 0 : 1;
 }
 
 }  // namespace jitterbench

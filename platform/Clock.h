@@ -110,7 +110,8 @@ class ClockCondition {
 
   std::mutex& mutex() { return mutex_; }
   void notifyAll();
-  // The same, for a caller that already holds mutex().
+  // The same without taking mutex(): for a caller that holds it, or that
+  // changed the waiters' state under it and has released it since.
   void notifyAllLocked();
   // Waits until pred() holds or the clock reaches `deadline`; returns pred().
   bool waitUntil(std::unique_lock<std::mutex>& lock, MonoTime deadline,

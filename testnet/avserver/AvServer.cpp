@@ -276,7 +276,10 @@ AvFate AvServer::Impl::drawFate(AvGate& g, uint64_t uin, AvDirection direction, 
   fate.direction = direction;
   fate.subCmd = subCmd;
   fate.seq = seq;
-  fate.dropped = loss < g.faults.lossPercent;
+  const auto chosen = g.faults.lose.find({subCmd, seq});
+  const bool lose = chosen != g.faults.lose.end();
+  if (lose) g.faults.lose.erase(chosen);
+  fate.dropped = loss < g.faults.lossPercent || lose;
   fate.reordered = !fate.dropped && reorder < g.faults.reorderPercent;
   fate.delayMs = g.faults.delayMs +
                  (g.faults.jitterMs ? static_cast<uint32_t>(jitterDraw % (g.faults.jitterMs + 1)) : 0);

@@ -26,7 +26,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testnet {
@@ -161,6 +163,10 @@ struct AvFaults {
   // Replies (ToClient): sent twice, or with the user id plus one.
   bool duplicateReplies = false;
   bool misaddressReplies = false;
+  // Chosen losses on top of the drawn ones: each entry (sub-command, head
+  // sequence) loses the next frame it names, once; an entry given twice
+  // loses two. A resend has its own sub-command (0xA8, 0x1A8).
+  std::multiset<std::pair<uint16_t, uint32_t>> lose;
 };
 
 // What the faults did to one frame, in order.

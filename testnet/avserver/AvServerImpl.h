@@ -56,6 +56,9 @@ struct AvHead {
   // (version 1: the head's sequence, repeated; version 2: the field after
   // the subtype).
   uint32_t senderSeq = 0;
+  // Reliable UDP version 2: the media subtype, which numbers its packets on
+  // its own.
+  uint8_t subtype = 0;
 };
 
 struct AvRoomMember {
@@ -71,6 +74,7 @@ struct AvResendEntry {
   uint64_t sender = 0;
   uint32_t seq = 0;
   bool v2 = false;
+  uint8_t subtype = 0;  // version 2
   std::string frame;  // the data-in frame as relayed
 };
 

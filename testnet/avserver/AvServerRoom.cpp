@@ -175,7 +175,8 @@ bool readHead(const std::string& frame, AvHead& head) {
     uint16_t extLength = 0;
     if (!head.udtV2) {
       if (!r.skip(6)) return false;
-    } else if (!r.skip(11) || !r.u32(head.senderSeq) || !r.u16(extLength) || !r.skip(extLength)) {
+    } else if (!r.skip(10) || !r.u8(head.subtype) || !r.u32(head.senderSeq) || !r.u16(extLength) ||
+               !r.skip(extLength)) {
       return false;
     }
     if (r.left() < 1) return false;
@@ -805,7 +806,7 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
     avwire::Writer inSub;
     inSub.u16(static_cast<uint16_t>(kAvUdtDataIn + v2));
     in.replace(7, 2, inSub.str());
-    room->history.push_back({head.uin, head.senderSeq, head.udtV2, in});
+    room->history.push_back({head.uin, head.senderSeq, head.udtV2, head.udtV2 ? head.subtype : uint8_t{0}, in});
     while (room->history.size() > options.resendHistory) room->history.pop_front();
     for (const auto& [uin, m] : room->members) {
       if (uin != head.uin) sendTo(m.peerId, uin, in, false);
@@ -813,8 +814,9 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
     return;
   }
   if (base == kAvUdtRequest) {
-    // Each item names a sender and a sequence; what the history holds goes
-    // back to the asker as a resend.
+    // Each item names a sender and a sequence (version 2: and the subtype
+    // whose sequence it is); what the history holds goes back to the asker
+    // as a resend.
     avwire::Reader r(head.body);
     uint16_t n = 0;
     if (!r.u16(n)) {
@@ -824,9 +826,10 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
     for (uint16_t i = 0; i < n; ++i) {
       uint64_t sender = 0;
       uint32_t seq = 0;
+      uint8_t subtype = 0;
       bool ok = false;
       if (head.udtV2) {
-        uint8_t subtype = 0, flag = 0;
+        uint8_t flag = 0;
         ok = r.u64(sender) && r.u8(subtype) && r.u32(seq) && r.u8(flag);
       } else {
         uint32_t sender32 = 0;
@@ -839,7 +842,7 @@ void AvServer::Impl::udt(uint64_t peerId, const AvHead& head, const std::string&
         return;
       }
       for (const AvResendEntry& e : room->history) {
-        if (e.sender != sender || e.seq != seq || e.v2 != head.udtV2) continue;
+        if (e.sender != sender || e.seq != seq || e.v2 != head.udtV2 || e.subtype != subtype) continue;
         std::string again = e.frame;
         avwire::Writer sub;
         sub.u16(static_cast<uint16_t>(kAvUdtResend + v2));

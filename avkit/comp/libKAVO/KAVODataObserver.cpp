@@ -694,6 +694,13 @@ bool CKAVODataObserver::IsMixToSendActive() {
          }) != 0;
 }
 
+bool CKAVODataObserver::IsNetStreamWanted() {
+  if (!IsRunning()) return false;
+  return onSource(eSrcNetStream, 0, [](Source& s) {
+           return s.enabled.load() != 0 && !s.callbacks.empty() ? 1 : 0;
+         }) != 0;
+}
+
 void CKAVODataObserver::WakeForMixToSend() {
   if (!IsRunning() || quit_.load()) return;
   const bool due =

@@ -158,6 +158,10 @@ class CKAVODataObserver : public CSysThread,
   // source or count.
   int32_t PullData(int32_t src, int16_t* destination, int32_t count);
   bool IsMixToSendActive();
+  // Whether the decoder nodes' per-user delivery is wanted: the observer
+  // runs, eSrcNetStream is on and has a callback. Asked before a frame is
+  // converted for it, so that no one pays for a tap nobody listens to.
+  bool IsNetStreamWanted();
   // Wakes the observer thread from its wait when it runs, mix-to-send is
   // on and its ring still holds samples.
   void WakeForMixToSend();

@@ -3,8 +3,13 @@
 #include <mutex>
 
 void CSysSemaphore::Signal() {
-  std::lock_guard<std::mutex> lock(cond_.mutex());
-  ++count_;
+  {
+    std::lock_guard<std::mutex> lock(cond_.mutex());
+    ++count_;
+  }
+  // Woken after the unlock, a waiter takes the mutex at once instead of
+  // blocking on it again. The count changed under the mutex, so a waiter
+  // either sees it or already waits and gets this wake-up.
   cond_.notifyAllLocked();
 }
 

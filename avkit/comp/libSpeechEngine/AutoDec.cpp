@@ -221,6 +221,7 @@ void CAutoDec::SetDataObserver(CKAVODataObserver* observer, int32_t rate, int32_
 void CAutoDec::NetStreamTap(const uint8_t* pcm, int32_t length) {
   CSysAutoLock hold(KavoGlobalEngineLock());
   if (observer_ == nullptr || row_ < 0 || tapRate_ <= 0 || tapChannels_ <= 0) return;
+  if (!observer_->IsNetStreamWanted()) return;
   const FormatRow& r = AutoDecFormatTable[row_];
   if (length <= 0 || length != r.sampleRate * r.channels / 25) return;
   const int32_t index = ClaimNetStreamResampleSlot(speakerHigh_, speakerLow_);

@@ -1,6 +1,7 @@
 #include "avkit/comp/libSpeechEngine/JbmDelayControl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace jbm {
@@ -61,11 +62,14 @@ void DelayPeakDetector::Evaluate() {
   peakFound_ = sinceLastMs_ <= 2 * longest;
 }
 
-int32_t DelayPeakDetector::MaxPeakHeight() const {
+int32_t DelayPeakDetector::TypicalPeakHeight() const {
   if (!peakFound_) return 0;
-  int32_t h = 0;
-  for (int32_t i = 0; i < count_; ++i) h = std::max(h, peaks_[i].height);
-  return h;
+  int32_t heights[kMaxPeaks];
+  for (int32_t i = 0; i < count_; ++i) heights[i] = peaks_[i].height;
+  // The median; of an even count the lower of the middle two.
+  int32_t* middle = heights + (count_ - 1) / 2;
+  std::nth_element(heights, middle, heights + count_);
+  return *middle;
 }
 
 // ---- DelayManager ----
@@ -144,7 +148,7 @@ int32_t DelayManager::Quantile() const {
 
 void DelayManager::Retarget() {
   int32_t target = baseTarget_;
-  if (peaks_ != nullptr && peaks_->PeakFound()) target = std::max(target, peaks_->MaxPeakHeight());
+  if (peaks_ != nullptr && peaks_->PeakFound()) target = std::max(target, peaks_->TypicalPeakHeight());
   leastRequiredMs_ = target * packetLenMs_;
   int32_t q8 = target << 8;
   if (minimumDelayMs_ > 0) q8 = std::max(q8, (minimumDelayMs_ << 8) / packetLenMs_);
@@ -178,13 +182,16 @@ bool DelayManager::SetMaximumDelay(int32_t ms) {
 // ---- BufferLevelFilter ----
 
 void BufferLevelFilter::SetTargetBufferLevel(int32_t packets) {
+  spreadPackets_ = std::max(packets, 1);
   // Deeper buffers are smoothed more.
   coefficient_ = packets <= 1 ? 251 : packets <= 3 ? 252 : packets <= 7 ? 253 : 254;
 }
 
 void BufferLevelFilter::Update(int32_t packets, int32_t stretchedSamples, int32_t packetSamples) {
   const int32_t sample = std::max(packets, 0) << 8;
-  if (!primed_) {
+  if (!primed_ || std::abs(sample - levelQ8_) > (spreadPackets_ << 8)) {
+    // First, or a move beyond the arrivals' spread: a delay spike draining
+    // the buffer or its burst refilling it, taken at once.
     levelQ8_ = sample;
     primed_ = true;
   } else {
@@ -201,6 +208,7 @@ void BufferLevelFilter::Reset() {
   levelQ8_ = 0;
   primed_ = false;
   coefficient_ = 253;
+  spreadPackets_ = 1;
 }
 
 }  // namespace jbm

@@ -15,9 +15,18 @@
 // base target and at least three packets) are handed to the peak detector:
 // two or more spikes, each within 10 s of the one before and the last no
 // more than twice the longest spacing ago, count as a recurring peak, and
-// the target is then raised to the highest recent spike. The target is kept
-// between the minimum and maximum delays set (the maximum wins) and below
-// three quarters of the buffer's packet capacity.
+// the target is then raised to the median height of the recent spikes: the
+// buffer rides out a typical spike, stretches its playout through a higher
+// one and conceals only the rest, instead of holding every frame at the
+// worst spike's delay. The target is kept between the minimum and maximum
+// delays set (the maximum wins) and below three quarters of the buffer's
+// packet capacity.
+//
+// The level filter smooths the buffer level against the jitter of
+// arrivals, but a level that moves further from the smoothed one than the
+// arrivals' spread (the base target) is a real change, a spike draining the
+// buffer or its burst refilling it, and is taken at once, so that the
+// buffer stretches while it drains and accelerates as soon as it refills.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +44,8 @@ class DelayPeakDetector {
   bool Update(int32_t interArrivalPackets, int32_t baseTargetPackets);
   void IncrementCounter(int32_t ms);
   bool PeakFound() const { return peakFound_; }
-  // The highest recorded spike in packets (0 without peak).
-  int32_t MaxPeakHeight() const;
+  // The median height of the recorded spikes in packets (0 without peak).
+  int32_t TypicalPeakHeight() const;
 
  private:
   struct Peak {
@@ -104,6 +113,7 @@ class DelayManager {
 
 class BufferLevelFilter {
  public:
+  // The base target (packets): the spread that the smoothing absorbs.
   void SetTargetBufferLevel(int32_t packets);
   // The buffer now holds `packets`; `stretchedSamples` were taken out
   // (positive) or added (negative) by time scaling since the last update,
@@ -115,6 +125,7 @@ class BufferLevelFilter {
 
  private:
   int32_t coefficient_ = 253;  // of 256
+  int32_t spreadPackets_ = 1;  // the target's base level: the arrivals' spread
   int32_t levelQ8_ = 0;
   bool primed_ = false;
 };

@@ -26,11 +26,12 @@ double BesselI0(double x) {
   return sum;
 }
 
+// Rounds half away from zero and clips to 16 bits, without a library call.
 int16_t Saturate(float v) {
-  const float r = std::nearbyint(v);
-  if (r > 32767.0f) return 32767;
-  if (r < -32768.0f) return -32768;
-  return static_cast<int16_t>(r);
+  const float r = v + (v >= 0.0f ? 0.5f : -0.5f);
+  if (r >= 32767.0f) return 32767;
+  if (r <= -32768.0f) return -32768;
+  return static_cast<int16_t>(static_cast<int32_t>(r));
 }
 
 }  // namespace rate_converter_detail
@@ -58,7 +59,8 @@ int32_t CKavoRateConverter::Init(int32_t channels, int32_t inRate, int32_t outRa
   const double cutoff = 0.5 * d::kRolloff / wider;
   const double centre = (length - 1) / 2.0;
   const double i0Beta = d::BesselI0(d::kKaiserBeta);
-  coeffs_.assign(static_cast<size_t>(length), 0.0f);
+  padded_ = (taps_ + 7) / 8 * 8;
+  coeffs_.assign(static_cast<size_t>(padded_) * up, 0.0f);
   for (int32_t p = 0; p < up; ++p) {
     double sum = 0.0;
     std::vector<double> phase(static_cast<size_t>(taps_));
@@ -71,20 +73,22 @@ int32_t CKavoRateConverter::Init(int32_t channels, int32_t inRate, int32_t outRa
       phase[static_cast<size_t>(j)] = sinc * w;
       sum += sinc * w;
     }
-    // Each phase passes a constant unchanged, whatever the ratio.
+    // Each phase passes a constant unchanged, whatever the ratio. Tap j
+    // weighs the input j frames before the newest.
     for (int32_t j = 0; j < taps_; ++j) {
-      coeffs_[static_cast<size_t>(p * taps_ + j)] =
+      coeffs_[static_cast<size_t>(p * padded_ + padded_ - 1 - j)] =
           static_cast<float>(sum != 0.0 ? phase[static_cast<size_t>(j)] / sum : 0.0);
     }
   }
-  history_.assign(static_cast<size_t>((taps_ - 1) * channels_), 0);
+  plane_ = padded_ - 1 + kBlockFrames;
+  work_.assign(static_cast<size_t>(plane_) * channels_, 0.0f);
   position_ = 0;
   ready_ = true;
   return 0;
 }
 
 void CKavoRateConverter::Reset() {
-  std::fill(history_.begin(), history_.end(), static_cast<int16_t>(0));
+  std::fill(work_.begin(), work_.end(), 0.0f);
   position_ = 0;
 }
 
@@ -101,47 +105,67 @@ int32_t CKavoRateConverter::InputFramesFor(int32_t outFrames) const {
   return static_cast<int32_t>(last / up_ + 1);
 }
 
+float CKavoRateConverter::Dot(const float* h, const float* x) const {
+  using Lanes = float __attribute__((vector_size(8 * sizeof(float))));
+  Lanes sum = {};
+  for (const float* const end = h + padded_; h != end; h += 8, x += 8) {
+    Lanes hv;
+    Lanes xv;
+    std::memcpy(&hv, h, sizeof hv);
+    std::memcpy(&xv, x, sizeof xv);
+    sum += hv * xv;
+  }
+  return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
+}
+
 int32_t CKavoRateConverter::Process(const int16_t* in, int32_t frames, int16_t* out,
                                     int32_t outCapacity, int32_t* consumed) {
   if (consumed != nullptr) *consumed = 0;
   if (!ready_) return -1;
   if (frames <= 0 || in == nullptr || out == nullptr || outCapacity <= 0) return 0;
   const int32_t ch = channels_;
-  const int32_t hist = taps_ - 1;
-  const int64_t end = static_cast<int64_t>(frames) * up_;
+  const int32_t hist = padded_ - 1;
   int32_t written = 0;
-  while (position_ < end && written < outCapacity) {
-    const int32_t i = static_cast<int32_t>(position_ / up_);
-    const float* h = &coeffs_[static_cast<size_t>((position_ % up_) * taps_)];
+  int32_t taken = 0;
+  while (taken < frames && written < outCapacity) {
+    const int32_t n = std::min(kBlockFrames, frames - taken);
     for (int32_t c = 0; c < ch; ++c) {
-      float acc = 0.0f;
-      // Taps over this call's input, newest first, then over the history.
-      const int32_t fromInput = std::min(taps_, i + 1);
-      for (int32_t j = 0; j < fromInput; ++j) acc += h[j] * in[(i - j) * ch + c];
-      for (int32_t j = fromInput; j < taps_; ++j) {
-        acc += h[j] * history_[static_cast<size_t>((hist + i - j) * ch + c)];
-      }
-      out[written * ch + c] = rate_converter_detail::Saturate(acc);
+      float* plane = &work_[static_cast<size_t>(c) * plane_ + hist];
+      for (int32_t f = 0; f < n; ++f) plane[f] = in[(taken + f) * ch + c];
     }
-    ++written;
-    position_ += down_;
+    const int64_t end = static_cast<int64_t>(n) * up_;
+    // Input frame i of the block is the newest the output weighs (the
+    // window of padded_ frames ending there starts at plane index i), and
+    // phase picks the taps; both step by down_ / up_ per output.
+    auto i = static_cast<int32_t>(position_ / up_);
+    auto phase = static_cast<int32_t>(position_ % up_);
+    const int32_t stepFrames = down_ / up_;
+    const int32_t stepPhase = down_ % up_;
+    while (position_ < end && written < outCapacity) {
+      const float* h = &coeffs_[static_cast<size_t>(phase) * static_cast<size_t>(padded_)];
+      for (int32_t c = 0; c < ch; ++c) {
+        out[written * ch + c] =
+            rate_converter_detail::Saturate(Dot(h, &work_[static_cast<size_t>(c) * plane_ + static_cast<size_t>(i)]));
+      }
+      ++written;
+      position_ += down_;
+      i += stepFrames;
+      phase += stepPhase;
+      if (phase >= up_) {
+        phase -= up_;
+        ++i;
+      }
+    }
+    // Stopped by a full output: keep the input the next output still needs.
+    const int32_t used = position_ >= end ? n : static_cast<int32_t>(position_ / up_);
+    position_ -= static_cast<int64_t>(used) * up_;
+    for (int32_t c = 0; c < ch; ++c) {
+      float* plane = &work_[static_cast<size_t>(c) * plane_];
+      std::memmove(plane, plane + used, static_cast<size_t>(hist) * sizeof(float));
+    }
+    taken += used;
+    if (used < n) break;
   }
-  // Stopped by a full output: keep the input the next output still needs.
-  const int32_t taken = position_ >= end ? frames : static_cast<int32_t>(position_ / up_);
-  position_ -= static_cast<int64_t>(taken) * up_;
-  Remember(in, taken);
   if (consumed != nullptr) *consumed = taken;
   return written;
-}
-
-void CKavoRateConverter::Remember(const int16_t* in, int32_t taken) {
-  const int32_t hist = taps_ - 1;
-  if (hist <= 0 || taken <= 0) return;
-  const size_t ch = static_cast<size_t>(channels_);
-  if (taken >= hist) {
-    std::memcpy(history_.data(), in + (taken - hist) * ch, hist * ch * sizeof(int16_t));
-    return;
-  }
-  std::memmove(history_.data(), history_.data() + taken * ch, (hist - taken) * ch * sizeof(int16_t));
-  std::memcpy(history_.data() + (hist - taken) * ch, in, taken * ch * sizeof(int16_t));
 }

@@ -5,6 +5,13 @@
 // whole stream converted at once. The output lags the input by half the
 // filter (DelayFrames). All memory is taken by Init; Process does not
 // allocate. One owner, one thread.
+//
+// The input is taken a block at a time into one float plane per channel
+// behind that channel's history, and each output is the dot product of a
+// phase's taps, stored newest last and padded to a multiple of eight,
+// with the contiguous samples they weigh: an eight-lane vector of running
+// sums (the compiler's vector extension), added up in a fixed order, and
+// rounded half away from zero into 16 bits, clipped.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +24,8 @@ class CKavoRateConverter {
   static constexpr int32_t kMaxRate = 192000;
   static constexpr int32_t kMaxPhases = 1024;
   static constexpr int32_t kMaxChannels = 8;
+  // Input frames converted to float at a time.
+  static constexpr int32_t kBlockFrames = 256;
 
   CKavoRateConverter() = default;
 
@@ -41,13 +50,16 @@ class CKavoRateConverter {
   int32_t InputFramesFor(int32_t outFrames) const;
   // The filter's delay in input frames.
   int32_t DelayFrames() const { return taps_ / 2; }
+  // Taps per phase as computed (DelayFrames is half of it) and as stored.
+  int32_t Taps() const { return taps_; }
+  int32_t PaddedTaps() const { return padded_; }
 
   int32_t Channels() const { return channels_; }
   int32_t InRate() const { return inRate_; }
   int32_t OutRate() const { return outRate_; }
 
  private:
-  void Remember(const int16_t* in, int32_t consumed);
+  float Dot(const float* h, const float* x) const;
 
   bool ready_ = false;
   int32_t channels_ = 1;
@@ -55,11 +67,16 @@ class CKavoRateConverter {
   int32_t outRate_ = 0;
   int32_t up_ = 1;    // L: output rate / gcd
   int32_t down_ = 1;  // M: input rate / gcd
-  int32_t taps_ = 1;  // per phase
-  // Phase-major: coeffs_[p * taps_ + j] weighs input i - j for phase p.
+  int32_t taps_ = 1;    // per phase
+  int32_t padded_ = 8;  // taps_ rounded up to a multiple of eight
+  // Phase-major, oldest sample first: coeffs_[p * padded_ + k] weighs the
+  // input padded_ - 1 - k frames before the newest for phase p; the
+  // padding weighs nothing.
   std::vector<float> coeffs_;
-  // The last taps_ - 1 input frames, oldest first, interleaved.
-  std::vector<int16_t> history_;
+  // Per channel a plane of padded_ - 1 history frames followed by room
+  // for kBlockFrames input frames.
+  std::vector<float> work_;
+  int32_t plane_ = 0;  // floats per channel plane
   // The next output's position in 1/L input frames from the next input.
   int64_t position_ = 0;
 };

@@ -19,12 +19,21 @@ std::string setLength(std::string frame) {
   return frame;
 }
 
+// A version-2 reliable-UDP frame of `m`: head sequence `seq`, and
+// `senderSeq` in the media subtype's own numbering.
+std::string udtFrameV2(const Member& m, uint16_t sub, uint32_t seq, uint8_t subtype, uint32_t senderSeq,
+                       const std::string& payload) {
+  Writer w;
+  w.u8(2).u16(0).u32(seq).u16(static_cast<uint16_t>(sub + 0x100)).u64(m.uin).u32(m.roomId).u32(m.roomWord);
+  w.u16(5).u64(6).u8(subtype).u32(senderSeq).u16(2).raw("ex").raw(payload).u8(3);
+  return setLength(w.take());
+}
+
 // A version-1 or version-2 reliable-UDP frame of `m`.
 std::string udtFrame(const Member& m, uint16_t sub, uint32_t seq, const std::string& payload, bool v2) {
   Writer w;
   if (v2) {
-    w.u8(2).u16(0).u32(seq).u16(static_cast<uint16_t>(sub + 0x100)).u64(m.uin).u32(m.roomId).u32(m.roomWord);
-    w.u16(5).u64(6).u8(1).u32(seq).u16(2).raw("ex").raw(payload).u8(3);
+    return udtFrameV2(m, sub, seq, 1, seq, payload);
   } else {
     w.u8(2).u16(0).u32(seq).u16(sub).u32(seq).u32(static_cast<uint32_t>(m.uin)).u32(m.roomId).u32(m.roomWord);
     w.u16(5).u32(6).raw(payload).u8(3);
@@ -83,6 +92,36 @@ TEST_P(AvServerUdtTest, DataIsAcknowledgedRelayedAndResentFromTheHistory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, AvServerUdtTest, ::testing::Values(false, true));
+
+// Each subtype numbers its packets on its own, so one sender's audio and
+// video share sender sequences: a version-2 request is answered from the
+// subtype it names, and a subtype with no such packet gets nothing.
+TEST_F(AvServerTest, AVersionTwoRequestIsAnsweredFromTheSubtypeItNames) {
+  auto a = Join(server_, 10001, 42, /*tcp=*/false);
+  auto b = Join(server_, 10002, 42, /*tcp=*/false);
+  ASSERT_TRUE(a.client->send(udtFrameV2(a, 0xA1, 700, 1, 7, "audio-7")));
+  ASSERT_TRUE(b.client->recvSub(0x1A4));
+  ASSERT_TRUE(a.client->send(udtFrameV2(a, 0xA1, 701, 2, 7, "video-7")));
+  ASSERT_TRUE(b.client->recvSub(0x1A4));
+  struct Case {
+    uint8_t subtype;
+    const char* answer;  // nullptr: no resend
+  } cases[] = {{2, "video-7"}, {1, "audio-7"}, {3, nullptr}};
+  uint32_t requestSeq = 20;
+  for (const Case& c : cases) {
+    Writer items;
+    items.u16(1).u64(10001).u8(c.subtype).u32(7).u8(0);
+    ASSERT_TRUE(b.client->send(udtFrameV2(b, 0xA5, requestSeq++, 1, 0, items.str())));
+    const auto resend = b.client->recvSub(0x1A8, c.answer ? avtest::kWaitMs : avtest::kAbsentMs);
+    if (!c.answer) {
+      EXPECT_FALSE(resend) << int(c.subtype);
+      continue;
+    }
+    ASSERT_TRUE(resend) << int(c.subtype);
+    EXPECT_EQ(*resend, udtFrameV2(a, 0xA8, c.subtype == 1 ? 700 : 701, c.subtype, 7, c.answer));
+    EXPECT_FALSE(b.client->recvSub(0x1A8, avtest::kAbsentMs)) << "one packet per item";
+  }
+}
 
 TEST_F(AvServerTest, AnOcProbeIsAnsweredWithItsSourceAndOtherDatagramsAreRelayed) {
   auto a = Client::udp(server_.ocPort());

@@ -148,4 +148,29 @@ TEST(SysSemaphoreTest, TimedWaitsFollowTheClockAndSignalsAreCounted) {
   EXPECT_GE(manual->monotonicNow() - before, plat::millis(500));
 }
 
+// Two threads hand a turn back and forth through two semaphores: every
+// signal given while the other side waits, or just before it waits, wakes
+// it; a lost wake-up would leave a side waiting until its time-out.
+TEST(SysSemaphoreTest, PingPongBetweenThreadsLosesNoWakeUp) {
+  CSysSemaphore ping;
+  CSysSemaphore pong;
+  constexpr int kTurns = 5000;
+  std::atomic<int> answered{0};
+  std::thread other([&] {
+    for (int i = 0; i < kTurns; ++i) {
+      if (!ping.Wait(10000)) return;
+      answered.fetch_add(1);
+      pong.Signal();
+    }
+  });
+  int timedOut = 0;
+  for (int i = 0; i < kTurns && timedOut == 0; ++i) {
+    ping.Signal();
+    if (!pong.Wait(10000)) ++timedOut;
+  }
+  other.join();
+  EXPECT_EQ(0, timedOut);
+  EXPECT_EQ(kTurns, answered.load());
+}
+
 }  // namespace sys_semaphore_test

@@ -221,6 +221,20 @@ TEST(AutoDecTest, TypesAreCheckedAgainstTheTable) {
   EXPECT_EQ(3840, info.size);
 }
 
+// What the network-stream callback was given: each frame's samples and
+// the speaker's user number.
+struct TapSeen {
+  std::vector<std::vector<int16_t>> frames;
+  std::vector<uint32_t> speakers;
+};
+TapSeen gTapSeen;
+int32_t TapCallback(int32_t, uint8_t* data, int32_t* length, CKAVODataInterface::audio_param*, void* context) {
+  const auto* samples = reinterpret_cast<const int16_t*>(data);
+  gTapSeen.frames.emplace_back(samples, samples + *length / 2);
+  gTapSeen.speakers.push_back(static_cast<const CKAVODataInterface::callback_context*>(context)->uin_low);
+  return 0;
+}
+
 class AutoDecTapTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -228,10 +242,16 @@ class AutoDecTapTest : public ::testing::Test {
     scoped_ = std::make_unique<plat::ScopedClock>(clock_);
     ReleaseNetStreamResampleSlots();
     ClearNetStreamResampleSlotOwners();
+    gTapSeen = TapSeen{};
   }
   void TearDown() override {
     ReleaseNetStreamResampleSlots();
     ClearNetStreamResampleSlotOwners();
+  }
+  // The observer running, with the network-stream callback registered.
+  static void Listen(CKAVODataObserver& observer) {
+    ASSERT_EQ(0, observer.RegisterCallback(CAutoDec::kNetStreamTap, &TapCallback, nullptr));
+    ASSERT_EQ(0, observer.Start());
   }
   std::shared_ptr<plat::ManualClock> clock_;
   std::unique_ptr<plat::ScopedClock> scoped_;
@@ -239,29 +259,56 @@ class AutoDecTapTest : public ::testing::Test {
 
 TEST_F(AutoDecTapTest, EachSpeakersFrameReachesTheObserverInItsFormat) {
   CKAVODataObserver observer(48000);
+  Listen(observer);
   CAutoDec node;
   node.SetDataObserver(&observer, 16000, 1);
   CDatBuf* out = Pass(node, DecodedFrame(4102, 16000, 1, 0x80 | 0x100, 42));
-  std::vector<int16_t> got(320);
-  EXPECT_EQ(320, observer.PullData(CAutoDec::kNetStreamTap, got.data(), 320));
-  EXPECT_EQ(0, std::memcmp(got.data(), out->Payload(), 640));
+  ASSERT_EQ(1u, gTapSeen.frames.size());
+  ASSERT_EQ(320u, gTapSeen.frames[0].size());
+  EXPECT_EQ(0, std::memcmp(gTapSeen.frames[0].data(), out->Payload(), 640));
+  EXPECT_EQ(42u, gTapSeen.speakers[0]);
   EXPECT_EQ(42u, NetStreamResampleSlotAt(0).uidLow);
   out->Release();
   // Converted to the observer's 48 kHz stereo: 20 ms of it per frame.
   node.SetDataObserver(&observer, 48000, 2);
+  gTapSeen = TapSeen{};
   for (int32_t i = 0; i < 5; ++i) Pass(node, DecodedFrame(4102, 16000, 1, 0, 42, 400000 + 200000 * i))->Release();
-  std::vector<int16_t> wide(48000);
-  const int pulled = observer.PullData(CAutoDec::kNetStreamTap, wide.data(), 48000);
-  EXPECT_GT(pulled, 4 * 1920);
-  EXPECT_LE(pulled, 5 * 1920);
+  ASSERT_GE(gTapSeen.frames.size(), 4u);
+  for (const auto& f : gTapSeen.frames) EXPECT_EQ(1920u, f.size());
   // No observer, no tap.
   node.SetDataObserver(nullptr, 0, 0);
+  gTapSeen = TapSeen{};
   Pass(node, DecodedFrame(4102, 16000, 1, 0, 42))->Release();
-  EXPECT_EQ(0, observer.PullData(CAutoDec::kNetStreamTap, wide.data(), 48000));
+  EXPECT_TRUE(gTapSeen.frames.empty());
+}
+
+TEST_F(AutoDecTapTest, NothingIsConvertedWhileNoOneListens) {
+  CKAVODataObserver observer(48000);
+  CAutoDec node;
+  node.SetDataObserver(&observer, 48000, 2);
+  std::vector<int16_t> kept(1920);
+  // Running without a callback, then with a callback but stopped: the frame
+  // takes no remote-user converter and reaches no ring.
+  ASSERT_EQ(0, observer.Start());
+  Pass(node, DecodedFrame(4102, 16000, 1, 0x80 | 0x100, 42))->Release();
+  EXPECT_EQ(0u, NetStreamResampleSlotAt(0).uidLow);
+  EXPECT_EQ(0, observer.PullData(CAutoDec::kNetStreamTap, kept.data(), 1920));
+  ASSERT_EQ(0, observer.Stop());
+  ASSERT_EQ(0, observer.RegisterCallback(CAutoDec::kNetStreamTap, &TapCallback, nullptr));
+  Pass(node, DecodedFrame(4102, 16000, 1, 0, 42, 400000))->Release();
+  EXPECT_EQ(0u, NetStreamResampleSlotAt(0).uidLow);
+  EXPECT_TRUE(gTapSeen.frames.empty());
+  // Started with the callback in place, the next frame goes through.
+  ASSERT_EQ(0, observer.Start());
+  Pass(node, DecodedFrame(4102, 16000, 1, 0, 42, 600000))->Release();
+  EXPECT_EQ(42u, NetStreamResampleSlotAt(0).uidLow);
+  ASSERT_EQ(1u, gTapSeen.frames.size());
+  EXPECT_EQ(1920u, gTapSeen.frames[0].size());
 }
 
 TEST_F(AutoDecTapTest, SeventhSpeakerTakesOverTheSlotUsedLongestAgo) {
   CKAVODataObserver observer(48000);
+  Listen(observer);
   std::vector<std::unique_ptr<CAutoDec>> nodes;
   for (uint32_t speaker = 1; speaker <= 7; ++speaker) {
     nodes.push_back(std::make_unique<CAutoDec>());

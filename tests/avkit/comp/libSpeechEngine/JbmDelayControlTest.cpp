@@ -106,6 +106,25 @@ TEST(DelayManagerTest, ASingleSpikeDoesNotRaiseTheTargetRepeatedSpikesDo) {
   EXPECT_EQ(f.Target(), 1);
 }
 
+TEST(DelayManagerTest, RecurringSpikesOfDifferentHeightsRaiseTheTargetToTheirMedian) {
+  Feed f;
+  f.dm.SetMinimumDelay(0);
+  for (int i = 0; i < 300; ++i) f.Pull(1);
+  // Spikes of 10, 20 and 12 packets, two seconds apart: the target covers
+  // the typical one, not the highest.
+  struct Step {
+    int silentPulls;
+    int32_t target;  // after the spike and the quiet stretch behind it
+  } steps[] = {{9, 1}, {19, 10}, {11, 12}, {23, 12}, {25, 20}};
+  for (const Step& s : steps) {
+    f.Spike(s.silentPulls);
+    for (int i = 0; i < 100; ++i) f.Pull(1);
+    EXPECT_EQ(f.Target(), s.target) << "after a spike of " << s.silentPulls + 1;
+    EXPECT_EQ(f.dm.least_required_delay_ms(), s.target * kPacketMs);
+  }
+  EXPECT_TRUE(f.dm.PeakFound());
+}
+
 TEST(DelayManagerTest, TheTargetFollowsTheSpreadOfArrivals) {
   Feed f;
   f.dm.SetMinimumDelay(0);
@@ -166,6 +185,23 @@ TEST(BufferLevelFilterTest, StartsAtTheFirstLevelSmoothsAndShowsTimeScalingAtOnc
   EXPECT_EQ(filter.filtered_current_level(), 0);
   filter.Update(3, 0, 320);
   EXPECT_EQ(filter.filtered_current_level(), 3 * 256);
+}
+
+TEST(BufferLevelFilterTest, AMoveBeyondTheArrivalsSpreadIsTakenAtOnce) {
+  jbm::BufferLevelFilter filter;
+  filter.SetTargetBufferLevel(3);
+  filter.Update(12, 0, 320);
+  // Within three packets of the smoothed level: jitter, smoothed (252/256).
+  filter.Update(9, 0, 320);
+  const int32_t smoothed = (252 * 12 * 256 + 4 * 9 * 256) >> 8;
+  EXPECT_EQ(filter.filtered_current_level(), smoothed);
+  // A spike drains the buffer, then its burst refills it.
+  filter.Update(5, 0, 320);
+  EXPECT_EQ(filter.filtered_current_level(), 5 * 256);
+  filter.Update(2, 0, 320);
+  EXPECT_EQ(filter.filtered_current_level(), (252 * 5 * 256 + 4 * 2 * 256) >> 8);
+  filter.Update(20, 0, 320);
+  EXPECT_EQ(filter.filtered_current_level(), 20 * 256);
 }
 
 }  // namespace jbm_delay_control_test

@@ -132,10 +132,14 @@ inline std::vector<Packet> EncodeAndPack(const Codec& c, int32_t blocks) {
   return out;
 }
 
-// Arrival times (ms): a steady 5 ms, or a seeded trace of 20 to 80 ms
-// with delay spikes every 2 to 3 s in which the packets sent during the
-// spike are held and released together (the first one up to 400 ms late).
-inline std::vector<int64_t> Arrivals(const std::vector<Packet>& packets, bool jitter, uint32_t seed) {
+// The network traces: a steady 5 ms; a seeded jitter of 20 to 80 ms; the
+// same jitter with delay spikes every 2 to 3 s in which the packets sent
+// during the spike are held and released together (the first one up to
+// 400 ms late).
+enum class Trace { kSteady, kJitter, kSpikes };
+
+// Arrival times (ms) of `packets` under `trace`.
+inline std::vector<int64_t> Arrivals(const std::vector<Packet>& packets, Trace trace, uint32_t seed) {
   std::vector<int64_t> at(packets.size());
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> spread(0, 60);
@@ -146,12 +150,12 @@ inline std::vector<int64_t> Arrivals(const std::vector<Packet>& packets, bool ji
   int64_t spikeEnd = -1;
   for (size_t k = 0; k < packets.size(); ++k) {
     const int64_t send = packets[k].sendMs;
-    if (!jitter) {
+    if (trace == Trace::kSteady) {
       at[k] = send + 5;
       continue;
     }
     int64_t arrival = send + 20 + spread(rng);
-    if (send >= nextSpike) {
+    if (trace == Trace::kSpikes && send >= nextSpike) {
       const int h = height(rng);
       spikeEnd = send + h;
       releaseAt = send + h + 20;
@@ -163,6 +167,11 @@ inline std::vector<int64_t> Arrivals(const std::vector<Packet>& packets, bool ji
   return at;
 }
 
+// The steady trace, or (`jitter`) the one with spikes.
+inline std::vector<int64_t> Arrivals(const std::vector<Packet>& packets, bool jitter, uint32_t seed) {
+  return Arrivals(packets, jitter ? Trace::kSpikes : Trace::kSteady, seed);
+}
+
 struct Run {
   std::vector<int16_t> output;  // the decoder node's frames, interleaved
   int64_t concealedFrames = 0;  // pulls that underran plus frames the decoder concealed
@@ -172,12 +181,14 @@ struct Run {
 };
 
 // The chain on `clock`: packets delivered at their arrival times, a pull
-// every 20 ms from time 0 until `endMs`.
+// every 20 ms from time 0 until `endMs`; `minDelayMs` is the jitter node's
+// minimum-delay setting (0: its default).
 inline Run RunChain(const Codec& c, const std::vector<Packet>& packets, const std::vector<int64_t>& arrivals,
-                    int64_t endMs, plat::ManualClock& clock) {
+                    int64_t endMs, plat::ManualClock& clock, int32_t minDelayMs = 0) {
   CQTDec unpack;
   CJitter node;
   CAutoDec dec;
+  node.SetMinDelay(minDelayMs);
   unpack.Start();
   node.Start();
   dec.Start();
@@ -325,6 +336,13 @@ inline int64_t FixedBufferConcealed(const std::vector<Packet>& packets, const st
   int64_t missed = 0;
   for (size_t k = 0; k < packets.size(); ++k) missed += arrivals[k] > start + packets[k].sendMs;
   return missed;
+}
+
+// What that playout adds to each frame's time from its sending: the first
+// packet's transit and the fixed delay.
+inline int64_t FixedBufferAddedDelay(const std::vector<Packet>& packets, const std::vector<int64_t>& arrivals,
+                                     int64_t delayMs) {
+  return packets.empty() ? delayMs : arrivals[0] - packets[0].sendMs + delayMs;
 }
 
 }  // namespace jitter_trace

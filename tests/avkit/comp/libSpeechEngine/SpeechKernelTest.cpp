@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "avkit/comp/libSpeechEngine/KavoChannelConvert.h"
@@ -108,6 +110,66 @@ TEST(RateConverterTest, ConstantPassesUnchangedAfterTheDelay) {
     for (size_t i = out.size() / 2; i < out.size(); ++i) {
       ASSERT_NEAR(5000, out[i], 2) << p.inRate << "->" << p.outRate << " at " << i;
     }
+  }
+}
+
+// A tone within the pass band comes out as the same tone, late by half the
+// filter: each output sample matches the input's sine at its own instant,
+// on every channel.
+TEST_P(RateConverterChunks, ToneInThePassBandComesOutAtItsInstant) {
+  const RatePair p = GetParam();
+  const int32_t frames = p.inRate / 10;
+  const double hz = 300.0;  // the second channel at 600 Hz
+  const std::vector<int16_t> in = Tone(frames, p.channels, p.inRate, hz);
+  const std::vector<int16_t> out = ConvertWhole(p.channels, p.inRate, p.outRate, in);
+  CKavoRateConverter c;
+  ASSERT_EQ(0, c.Init(p.channels, p.inRate, p.outRate));
+  // Output j stands for input instant (j * inRate / outRate) less the filter's
+  // centre of (Taps() - 1) / 2 input frames at the output rate's phase.
+  const double step = static_cast<double>(p.inRate) / p.outRate;
+  const double lag = (c.Taps() - 1.0 / (p.outRate / std::gcd(p.inRate, p.outRate))) / 2.0;
+  const auto outFrames = static_cast<int32_t>(out.size()) / p.channels;
+  double worst = 0.0;
+  for (int32_t j = 0; j < outFrames; ++j) {
+    const double t = j * step - lag;
+    if (t < c.Taps()) continue;  // the filter still fills
+    for (int32_t ch = 0; ch < p.channels; ++ch) {
+      const double want = 12000.0 * std::sin(2.0 * M_PI * hz * (ch + 1) * t / p.inRate);
+      worst = std::max(worst, std::fabs(want - out[static_cast<size_t>(j * p.channels + ch)]));
+    }
+  }
+  EXPECT_LT(worst, 8.0);
+}
+
+// A full-scale square wave overshoots at its edges: the overshoot clips at
+// the 16-bit limits instead of wrapping to the other sign.
+TEST(RateConverterTest, OvershootClipsAtTheLimits) {
+  for (const RatePair p : {RatePair{1, 16000, 48000}, RatePair{1, 16000, 8000}, RatePair{1, 8000, 16000}}) {
+    std::vector<int16_t> in(static_cast<size_t>(p.inRate / 10));
+    const size_t half = static_cast<size_t>(p.inRate / 200);  // 100 Hz
+    for (size_t i = 0; i < in.size(); ++i) in[i] = (i / half) % 2 == 0 ? 32767 : -32768;
+    const std::vector<int16_t> out = ConvertWhole(1, p.inRate, p.outRate, in);
+    CKavoRateConverter c;
+    ASSERT_EQ(0, c.Init(1, p.inRate, p.outRate));
+    const double step = static_cast<double>(p.inRate) / p.outRate;
+    bool clippedHigh = false;
+    bool clippedLow = false;
+    for (size_t j = 0; j < out.size(); ++j) {
+      // The input instant this output stands for, and its place in the
+      // square's half period.
+      const double t = static_cast<double>(j) * step - c.Taps() / 2.0;
+      if (t < c.Taps()) continue;
+      const double at = std::fmod(t, static_cast<double>(half));
+      const bool high = static_cast<int64_t>(t / static_cast<double>(half)) % 2 == 0;
+      if (at > half * 0.25 && at < half * 0.75) {
+        if (high) EXPECT_GT(out[j], 30000) << p.inRate << "->" << p.outRate << " at " << j;
+        if (!high) EXPECT_LT(out[j], -30000) << p.inRate << "->" << p.outRate << " at " << j;
+      }
+      clippedHigh = clippedHigh || out[j] == 32767;
+      clippedLow = clippedLow || out[j] == -32768;
+    }
+    EXPECT_TRUE(clippedHigh) << p.inRate << "->" << p.outRate;
+    EXPECT_TRUE(clippedLow) << p.inRate << "->" << p.outRate;
   }
 }
 

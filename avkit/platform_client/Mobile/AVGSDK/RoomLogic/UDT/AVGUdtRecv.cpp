@@ -72,10 +72,16 @@ void CAVGUdtRecv::Stop() {
 }
 
 void CAVGUdtRecv::ThreadProc() {
-  // Each pass follows a 10 ms wait on plat::Clock, so a manual clock that
-  // does not move runs no pass.
+  // Each pass follows a 10 ms sleep on plat::Clock, so a manual clock that
+  // does not move runs no pass. The sleep's end is fixed before the sleep
+  // is counted and begins: a clock moved in between ends it all the same.
   while (m_uRunning && !m_bStopped) {
-    if (m_hThreadEvent) xpevent_timedwait(m_hThreadEvent, kLoopMs);
+    const uint32_t wakeAt = udtrecv_detail::nowMs() + kLoopMs;
+    m_sleeps.fetch_add(1);
+    while (m_hThreadEvent && m_uRunning && !m_bStopped) {
+      const auto left = static_cast<int32_t>(wakeAt - udtrecv_detail::nowMs());
+      if (left <= 0 || xpevent_timedwait(m_hThreadEvent, left) == 0) break;
+    }
     if (!m_uRunning || m_bStopped) break;
     RunOnce();
   }
@@ -224,6 +230,7 @@ void CAVGUdtRecv::RunOnce() {
   Requests(now);
   Housekeeping(now);
   CalcLoss(now);
+  m_passes.fetch_add(1);
 }
 
 void CAVGUdtRecv::ApplyClear() {
@@ -592,8 +599,10 @@ void CAVGUdtRecv::Requests(uint32_t now) {
     }
     all.insert(all.end(), list.begin(), list.end());
   }
-  if (m_bRequest && !all.empty() && m_callback)
+  if (m_bRequest && !all.empty() && m_callback) {
     m_callback->OnRequestData(0, all.data(), static_cast<uint32_t>(all.size()), 1);
+    m_requested.fetch_add(all.size());
+  }
 }
 
 void CAVGUdtRecv::Housekeeping(uint32_t now) {

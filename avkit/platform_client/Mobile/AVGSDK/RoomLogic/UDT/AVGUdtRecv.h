@@ -97,6 +97,13 @@ class CAVGUdtRecv : public CAVGThreadModel {
   std::vector<uint32_t> IncomingStamps();
   // The loss count of the channel's pending packet `seq` (-2 when absent).
   int LossCount(uint64_t uin, uint8_t subType, uint32_t seq);
+  // Passes run so far (counted at each pass's end), the thread's sleeps
+  // begun so far (one more than the passes: the thread sleeps, and moving
+  // the clock by 10 ms runs exactly one pass), and the sequence numbers
+  // handed to OnRequestData so far.
+  uint64_t Passes() const { return m_passes.load(); }
+  uint64_t Sleeps() const { return m_sleeps.load(); }
+  uint64_t RequestedNumbers() const { return m_requested.load(); }
 
  protected:
   void ThreadProc() override;
@@ -217,4 +224,7 @@ class CAVGUdtRecv : public CAVGThreadModel {
   uint32_t m_dwResReceived = 0;
   uint32_t m_dwResLossMode = 0;
   std::atomic<uint32_t> m_dwMalformed{0};
+  std::atomic<uint64_t> m_passes{0};
+  std::atomic<uint64_t> m_sleeps{0};
+  std::atomic<uint64_t> m_requested{0};
 };

@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -595,6 +597,142 @@ TEST_F(CsProcessorTest, RelayedDataIsDeliveredInOrderAndGapsAreRequestedAndFille
   EXPECT_EQ(req.substr(payload + 2, 8), avtest::Writer().u64(kOtherUin).take());
   EXPECT_EQ(req[payload + 10], 1) << "the media subtype";
   EXPECT_FALSE(framesOf(kUdtSubCmdResend + kUdtV2Offset, AvDirection::ToClient).empty());
+}
+
+// Chosen audio packets toward the receiver are lost: a single one, two in
+// a row, and one whose first resend is lost too. The receiver is set up as
+// the room logic sets it up on the server's reliable-UDP push, with the
+// quickest timing such a push may give (first re-get 200 ms, a request
+// pass every 100 ms: the receiver's floors). It asks for each loss, the
+// server resends from its history, and every resend arrives before the
+// packet's play-out time, the fixed 500 ms after it was taken in: the stream
+// leaves whole and in order, each packet at its play-out time. The clock
+// moves 10 ms at a time, and each step waits for the receiver's one pass,
+// the requests it made, the server's resends and their arrival.
+TEST_F(CsProcessorTest, LostAudioPacketsAreResentBeforeTheirPlayOutTime) {
+  ProcRoom& room = openRoom(false);
+  avtest::Member other = avtest::AvServerTest::Join(server_, kOtherUin, kRelation, false);
+  room.proc->SetUDTMode(1);
+  ASSERT_TRUE(room.proc->EnableUDTSend(true));
+  room.proc->SetUDTV2(1);
+  tagUDTRecvParams quick;
+  quick.wFirstReGetTime = 200;
+  quick.wDataRequestInterval = 100;
+  ASSERT_TRUE(room.proc->SetUDTParams(nullptr, &quick));
+  room.proc->SetUDTRoomState(3);
+
+  constexpr int kPackets = 100;
+  constexpr int64_t kGapMs = 20;
+  // The receiver takes a packet in at its next pass, 10 ms after it was
+  // sent here, and holds it the fixed 500 ms from there.
+  constexpr int64_t kPlayOutMs = 10 + 500;
+  constexpr uint32_t kHeadBase = 300;  // head sequence of packet i: kHeadBase + i
+  const uint16_t dataIn = kUdtSubCmdDataIn + kUdtV2Offset;
+  const uint16_t resend = kUdtSubCmdResend + kUdtV2Offset;
+  // Past the receiver's first 800 ms, which keep its own timing.
+  const std::set<int> lost = {55, 70, 71, 85};
+  testnet::AvFaults chosen;
+  for (int i : lost) chosen.lose.insert({dataIn, kHeadBase + i});
+  chosen.lose.insert({resend, kHeadBase + 85});
+  server_.setFaults(kProcUin, AvDirection::ToClient, chosen);
+
+  // The frames of one sub-command the server wrote toward the receiver, in
+  // order, passed or lost.
+  const auto fatesOf = [&](uint16_t sub) {
+    std::vector<testnet::AvFate> out;
+    for (const testnet::AvFate& f : server_.fates())
+      if (f.uin == kProcUin && f.direction == AvDirection::ToClient && f.subCmd == sub) out.push_back(f);
+    return out;
+  };
+  const auto written = [&](uint16_t sub) { return fatesOf(sub).size(); };
+  int64_t nowMs = 0;  // since packet 1 was sent
+  size_t incoming = 0;  // frames passed toward the receiver since its last pass
+  std::map<int, int64_t> sentAt, resentAt, deliveredAt;
+  const auto send = [&](int i) {
+    const size_t before = written(dataIn);
+    ASSERT_TRUE(other.client->send(udtDataV2(other, kHeadBase + i, static_cast<uint16_t>(1000 + i * kGapMs), 1,
+                                             static_cast<uint32_t>(i), "audio-" + std::to_string(i))));
+    ASSERT_TRUE(wait([&] { return written(dataIn) == before + 1; })) << i;
+    sentAt[i] = nowMs;
+    if (!lost.count(i)) ++incoming;
+  };
+  ASSERT_NO_FATAL_FAILURE(send(1));
+  ASSERT_TRUE(wait([&] { return room.proc->UDTReceiver() != nullptr; }));
+  CAVGUdtRecv* receiver = room.proc->UDTReceiver();
+  const auto step = [&] {
+    // Asleep, with everything sent to it queued: moving the clock 10 ms
+    // runs exactly one pass.
+    ASSERT_TRUE(wait([&] {
+      return receiver->Sleeps() == receiver->Passes() + 1 && receiver->IncomingStamps().size() == incoming;
+    })) << "at " << nowMs << ": sleeps " << receiver->Sleeps() << ", passes " << receiver->Passes() << ", queued "
+        << receiver->IncomingStamps().size() << " of " << incoming;
+    const uint64_t passes = receiver->Passes();
+    const uint64_t asked = receiver->RequestedNumbers();
+    const size_t delivered = room.sink->streamCount();
+    const size_t resent = written(resend);
+    advanceMs(10);
+    nowMs += 10;
+    ASSERT_TRUE(wait([&] { return receiver->Passes() == passes + 1; })) << "at " << nowMs;
+    incoming = 0;
+    const auto streams = room.sink->locked([&] { return room.sink->streams; });
+    for (size_t k = delivered; k < streams.size(); ++k) {
+      const int i = std::stoi(streams[k].body.substr(6));
+      EXPECT_FALSE(deliveredAt.count(i)) << "packet " << i << " twice";
+      deliveredAt[i] = nowMs;
+    }
+    // Each number asked for is resent once; the ones that pass arrive.
+    const uint64_t newAsks = receiver->RequestedNumbers() - asked;
+    if (newAsks == 0) return;
+    ASSERT_TRUE(wait([&] { return written(resend) == resent + newAsks; })) << "at " << nowMs;
+    const std::vector<testnet::AvFate> resends = fatesOf(resend);
+    for (size_t k = resent; k < resends.size(); ++k) {
+      if (resends[k].dropped) continue;
+      const int i = static_cast<int>(resends[k].seq - kHeadBase);
+      if (!resentAt.count(i)) resentAt[i] = nowMs;
+      ++incoming;
+    }
+  };
+  for (int i = 2; i <= kPackets; ++i) {
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(step());
+    ASSERT_NO_FATAL_FAILURE(send(i));
+  }
+  for (int k = 0; k < 60 && deliveredAt.size() < size_t(kPackets); ++k) ASSERT_NO_FATAL_FAILURE(step());
+
+  const auto streams = room.sink->locked([&] { return room.sink->streams; });
+  ASSERT_EQ(streams.size(), size_t(kPackets));
+  for (int i = 1; i <= kPackets; ++i) {
+    EXPECT_EQ(streams[i - 1].body, "audio-" + std::to_string(i)) << "in order";
+    EXPECT_EQ(deliveredAt[i] - sentAt[i], kPlayOutMs) << "packet " << i << " leaves at its play-out time";
+  }
+  for (int i : lost) {
+    ASSERT_TRUE(resentAt.count(i)) << "packet " << i << " was not resent";
+    // Taken in at the pass after the one that asked for it.
+    EXPECT_LE(resentAt[i] + 10, sentAt[i] + kPlayOutMs) << "packet " << i;
+  }
+  std::vector<uint32_t> lostResends;
+  for (const testnet::AvFate& f : fatesOf(resend))
+    if (f.dropped) lostResends.push_back(f.seq);
+  EXPECT_EQ(lostResends, std::vector<uint32_t>{kHeadBase + 85}) << "the chosen resend loss";
+  // Only the losses were asked for, as version-2 items of the audio
+  // subtype: u16 count, then u64 sender, u8 subtype, u32 sequence, u8 flag.
+  std::multiset<int> asked;
+  for (const auto& f : framesOf(kUdtSubCmdRequest + kUdtV2Offset, AvDirection::ToServer)) {
+    const std::string& b = f.bytes;
+    const size_t at = 42;  // the version-2 head
+    ASSERT_GE(b.size(), at + 2);
+    const int count = (uint8_t(b[at]) << 8) | uint8_t(b[at + 1]);
+    ASSERT_GE(b.size(), at + 2 + count * 14u);
+    for (int k = 0; k < count; ++k) {
+      const size_t item = at + 2 + k * 14u;
+      EXPECT_EQ(b.substr(item, 8), avtest::Writer().u64(kOtherUin).take());
+      EXPECT_EQ(b[item + 8], 1) << "the media subtype";
+      asked.insert((uint8_t(b[item + 9]) << 24) | (uint8_t(b[item + 10]) << 16) | (uint8_t(b[item + 11]) << 8) |
+                   uint8_t(b[item + 12]));
+    }
+  }
+  EXPECT_EQ(std::set<int>(asked.begin(), asked.end()), lost);
+  EXPECT_GE(asked.count(85), 2u) << "asked again after the lost resend";
 }
 
 TEST_F(CsProcessorTest, OverTcpTheReceiverAsksForNothingAndTheSenderDoesNotResendOnItsTimer) {

@@ -326,4 +326,32 @@ TEST_F(UdtRecvTest, ThreadPassesFollowTheClockAndStopDoesNotWaitForIt) {
   packet->Release();
 }
 
+// Once the thread sleeps (one sleep more than passes), 10 ms of the manual
+// clock run exactly one pass, however far the clock jumps; the next sleep
+// then counts from the pass.
+TEST_F(UdtRecvTest, OnceAsleepTheThreadRunsOnePassPerTenMillisecondsMoved) {
+  RecordingRecvCallBack callback;
+  CAVGUdtRecv threaded(&callback);
+  threaded.Start();
+  const auto settled = [&](uint64_t passes) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (threaded.Passes() == passes && threaded.Sleeps() == passes + 1) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  };
+  ASSERT_TRUE(settled(0));
+  struct Move {
+    int ms;
+    uint64_t passesAfter;
+  } moves[] = {{10, 1}, {10, 2}, {35, 3}, {10, 4}};
+  for (const Move& m : moves) {
+    advanceMs(m.ms);
+    ASSERT_TRUE(settled(m.passesAfter)) << "after " << m.ms << " ms: passes " << threaded.Passes() << ", sleeps "
+                                        << threaded.Sleeps();
+  }
+  threaded.Stop();
+}
+
 }  // namespace udtrecvtest
