@@ -8,7 +8,9 @@
 #include <json/value.h>
 
 #include "app/account/UserUtil.h"
+#include "app/account/LoginMgr.h"
 #include "app/chat/BQChatViewController.h"
+#include "app/feed/LearningNoteViewController.h"
 #include "app/core/BaseViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
@@ -33,9 +35,12 @@ constexpr double kWaitStepSeconds = 0.05;
 bool shows(const plat::ui::View& view, const std::string& text) {
   if (auto* label = dynamic_cast<const plat::ui::Label*>(&view)) return label->text() == text;
   if (auto* button = dynamic_cast<const plat::ui::Button*>(&view)) {
-    // A button that shows a picture only is named by its picture.
-    const auto picture = button->imageForState(plat::ui::kControlStateNormal);
-    if (picture && picture->name() == text) return true;
+    // A button that shows a picture only is named by its picture (its
+    // image or its background).
+    for (const auto& picture : {button->imageForState(plat::ui::kControlStateNormal),
+                                button->backgroundImageForState(plat::ui::kControlStateNormal)}) {
+      if (picture && picture->name() == text) return true;
+    }
     return button->titleForState(button->state()).value_or(
                button->titleForState(plat::ui::kControlStateNormal).value_or("")) == text;
   }
@@ -168,6 +173,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
   if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "notes") return openNotes(std::move(answer));
   if (command == "snapshot") {
     if (!snapshotTaker_) return answer("error: no pictures are taken");
     std::string why;
@@ -184,24 +190,46 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
 
 void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
   if (uid.empty()) return answer("error: no uid");
-  auto front = UserUtil::sharedInstance().getPresentedViewController();
-  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(front);
-  auto top = nav ? nav->topViewController() : front;
-  if (!top) return answer("error: no screen to open the chat from");
   // As every screen opens a person's chat: the uid, from an ordinary
   // screen, pushed on the screen in front.
   auto chat = std::make_shared<BQChatViewController>();
   chat->setUid(uid);
   chat->setFrom_type(kChatFromOrdinary);
-  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
-    if (!base->navigationController()) return answer("error: the screen in front has no navigation");
-    base->pushViewController(chat, true);
-  } else if (nav) {
-    nav->pushViewController(chat, true);
-  } else {
-    return answer("error: the screen in front has no navigation");
+  std::string why;
+  answer(pushOnFront(chat, "the chat", &why) ? "ok" : "error: " + why);
+}
+
+void HostCommands::openNotes(std::function<void(const std::string&)> answer) {
+  const std::string uid = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
+  if (!LoginMgr::sharedInstance().isLogin() || uid.empty()) return answer("error: nobody is signed in");
+  // As the own profile page opens the list: the user's id, the bottom bar
+  // hidden.
+  auto notes = std::make_shared<LearningNoteViewController>();
+  notes->setTag_id(uid);
+  std::string why;
+  answer(pushOnFront(notes, "the notes", &why) ? "ok" : "error: " + why);
+}
+
+bool HostCommands::pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
+                               std::string* why) {
+  auto front = UserUtil::sharedInstance().getPresentedViewController();
+  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(front);
+  auto top = nav ? nav->topViewController() : front;
+  if (!top) {
+    *why = "no screen to open " + what + " from";
+    return false;
   }
-  answer("ok");
+  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
+    if (base->navigationController()) {
+      base->pushViewController(screen, true);
+      return true;
+    }
+  } else if (nav) {
+    nav->pushViewController(screen, true);
+    return true;
+  }
+  *why = "the screen in front has no navigation";
+  return false;
 }
 
 plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* at, std::string* why) {

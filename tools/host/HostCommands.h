@@ -12,6 +12,8 @@
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
+//   notes       pushes the signed-in user's learning notes
+//               on the screen in front                      -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
@@ -29,7 +31,8 @@
 
 namespace plat::ui {
 class View;
-}
+class ViewController;
+}  // namespace plat::ui
 
 namespace host {
 
@@ -65,6 +68,11 @@ class HostCommands {
   void tapWhenTouchable(const std::string& text, double secondsLeft,
                         std::function<void(const std::string&)> answer);
   void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
+  void openNotes(std::function<void(const std::string&)> answer);
+  // Pushes the screen on the screen in front, as the application's
+  // screens push; false with `why` set when there is none to push on.
+  static bool pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
+                          std::string* why);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;

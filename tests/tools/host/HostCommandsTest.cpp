@@ -1,12 +1,19 @@
-// The host's "chat UID" command pushes the person chat on the screen in
-// front, as the application's screens open one.
+// The host's commands: "chat UID" and "notes" push the person chat and the
+// signed-in user's learning notes on the screen in front, as the
+// application's screens open them; a name is found where it is in sight.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
+#include "app/account/LoginMgr.h"
 #include "app/chat/BQChatViewController.h"
+#include "app/feed/LearningNoteViewController.h"
 #include "app/core/BaseViewController.h"
+#include "platform/AppPaths.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -37,6 +44,37 @@ TEST(HostCommandsTest, ChatPushesThePersonChatOnTheScreenInFront) {
   EXPECT_FALSE(chat->isGroup());
   EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
   window->setRootViewController(nullptr);
+}
+
+TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
+  plat::ScopedTestHome home;
+  plat::UserDefaults::resetForTesting();
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto front = std::make_shared<BaseViewController>();
+  auto nav = plat::ui::NavigationController::withRootViewController(front);
+  window->setRootViewController(nav);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  LoginMgr::sharedInstance().resetForTesting();
+  commands.run("notes", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: nobody is signed in");
+  EXPECT_EQ(nav->topViewController(), front);
+
+  LoginUserModel user;
+  user.login_uid = "100001";
+  user.login_token = "token";
+  LoginMgr::sharedInstance().saveLoginUserInfo(user);
+  ASSERT_TRUE(LoginMgr::sharedInstance().isLogin());
+  commands.run("notes", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  auto notes = std::dynamic_pointer_cast<LearningNoteViewController>(nav->topViewController());
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->tag_id(), "100001");
+  window->setRootViewController(nullptr);
+  LoginMgr::sharedInstance().resetForTesting();
+  plat::UserDefaults::resetForTesting();
 }
 
 // A row's name is in sight over the row behind it (a touch on it goes to the
@@ -83,6 +121,38 @@ TEST(HostCommandsTest, ANameIsInSightWhenNothingIsDrawnInFrontOfIt) {
     } else {
       EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     }
+  }
+}
+
+TEST(HostCommandsTest, AButtonShowingAPictureOnlyIsNamedByItsPicture) {
+  struct Case {
+    const char* what;
+    bool asImage;
+    bool asBackground;
+    const char* title;
+    bool found;
+  };
+  const Case cases[] = {
+      {"its image", true, false, nullptr, true},
+      {"its background", false, true, nullptr, true},
+      {"a title beside its background", false, true, "Back", true},
+      {"no picture", false, false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+    window->makeKeyAndVisible();
+    auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+    button->setFrame(plat::ui::Rect(8, 27, 30, 30));
+    const auto arrow = plat::ui::Image::imageNamed("return");
+    ASSERT_TRUE(arrow);
+    if (c.asImage) button->setImage(arrow, plat::ui::kControlStateNormal);
+    if (c.asBackground) button->setBackgroundImage(arrow, plat::ui::kControlStateNormal);
+    if (c.title) button->setTitle(c.title, plat::ui::kControlStateNormal);
+    window->addSubview(button);
+    plat::ui::Point at;
+    std::string why;
+    EXPECT_EQ(host::HostCommands::inSight("return", &at, &why) == button.get(), c.found) << why;
   }
 }
 
