@@ -308,11 +308,6 @@ class ImageArrayLocalContentTest : public ImageArrayTest {
   testnet::LocalContent content_;
 };
 
-bool near(const ui::Color& pixel, uint32_t rgb) {
-  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
-  return std::abs(pixel.red - r) < 0.05 && std::abs(pixel.green - g) < 0.05 && std::abs(pixel.blue - b) < 0.05;
-}
-
 TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFinger) {
   const std::string base = pvt::PictureViewerTest::pictureAddress("local/");
   mgr().setUser("200001");
@@ -341,9 +336,9 @@ TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFing
   // 900 × 300 across the screen's width: 320 × 106.7, in the middle, on black.
   auto wide = viewer->arrayView()[1];
   EXPECT_NEAR(wide->minSize().height, 320.0 / 3, 1e-9);
-  EXPECT_TRUE(near(at(160, 284), 0xE76F51));
-  EXPECT_TRUE(near(at(160, 284 - 60), 0x000000));
-  EXPECT_TRUE(near(at(160, 284 + 60), 0x000000));
+  EXPECT_TRUE(apptest::nearColour(at(160, 284), 0xE76F51));
+  EXPECT_TRUE(apptest::nearColour(at(160, 284 - 60), 0x000000));
+  EXPECT_TRUE(apptest::nearColour(at(160, 284 + 60), 0x000000));
 
   // A double tap zooms the page; a drag to the next page unzooms it.
   finger_->tap({160, 284}, 2);
@@ -352,8 +347,8 @@ TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFing
   window_->layoutIfNeeded();
   auto zoomed = plat::ui::snapshotImage(*window_);
   ASSERT_TRUE(zoomed);
-  EXPECT_TRUE(near(zoomed->pixelAt(zoomed->pixelWidth() / 2, zoomed->pixelHeight() / 2 - 60 * static_cast<int>(scale)),
-                   0xE76F51))
+  const int above = zoomed->pixelHeight() / 2 - 60 * static_cast<int>(scale);
+  EXPECT_TRUE(apptest::nearColour(zoomed->pixelAt(zoomed->pixelWidth() / 2, above), 0xE76F51))
       << "the picture now fills more of the screen";
   finger_->drag({300, 300}, {100, 300}, 0.3, 6);
   advance(0.5);
@@ -362,8 +357,9 @@ TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFing
   window_->layoutIfNeeded();
   auto next = plat::ui::snapshotImage(*window_);
   ASSERT_TRUE(next);
-  EXPECT_FALSE(near(next->pixelAt(next->pixelWidth() / 2, next->pixelHeight() / 2), 0xE76F51)) << "another picture";
-  EXPECT_FALSE(near(next->pixelAt(next->pixelWidth() / 2, next->pixelHeight() / 2), 0x000000));
+  const ui::Color middle = next->pixelAt(next->pixelWidth() / 2, next->pixelHeight() / 2);
+  EXPECT_FALSE(apptest::nearColour(middle, 0xE76F51)) << "another picture";
+  EXPECT_FALSE(apptest::nearColour(middle, 0x000000));
 
   // A single tap closes the viewer.
   finger_->tap({160, 284});

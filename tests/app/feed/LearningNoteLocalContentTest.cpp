@@ -37,18 +37,6 @@ constexpr const char* kStudentSecret = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
 // The colours at the centre of the content's pictures.
 constexpr uint32_t kDanielColour = 0x457B9D;         // local/avatar/200001.jpg
 constexpr uint32_t kWideNotePictureColour = 0xE76F51;  // local/note/500004.jpg
-constexpr double kJpegTolerance = 0.05;
-
-bool near(const ui::Color& pixel, uint32_t rgb) {
-  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
-  return std::abs(pixel.red - r) < kJpegTolerance && std::abs(pixel.green - g) < kJpegTolerance &&
-         std::abs(pixel.blue - b) < kJpegTolerance;
-}
-
-std::string describe(const ui::Color& c) {
-  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-}
-
 class LearningNoteLocalContentTest : public feedtest::FeedScreenTest {
  protected:
   void SetUp() override {
@@ -132,14 +120,16 @@ TEST_F(LearningNoteLocalContentTest, TheSeededStudentsNotesAreListedAndDrawn) {
     return pixelOf(view, {view.bounds().width() / 2, view.bounds().height() / 2});
   };
   const ui::Color avatar = centreOf(*live->userimage());
-  EXPECT_TRUE(near(avatar, kDanielColour)) << describe(avatar);
+  EXPECT_TRUE(apptest::nearColour(avatar, kDanielColour)) << apptest::describeColour(avatar);
   const ui::Color picture = centreOf(*live->picture());
-  EXPECT_TRUE(near(picture, kWideNotePictureColour)) << describe(picture);
+  EXPECT_TRUE(apptest::nearColour(picture, kWideNotePictureColour)) << apptest::describeColour(picture);
   // The grey panel left of a text, the white row above it, and the
   // round picture's corner shows the row's white.
-  EXPECT_TRUE(near(pixelOf(*lesson->bgview(), {20, 10}), 0xF7F7F7)) << describe(pixelOf(*lesson->bgview(), {20, 10}));
-  EXPECT_TRUE(near(pixelOf(*lesson, {200, 5}), 0xFFFFFF));
-  EXPECT_TRUE(near(pixelOf(*live->userimage(), {1, 1}), 0xFFFFFF)) << describe(pixelOf(*live->userimage(), {1, 1}));
+  const ui::Color panel = pixelOf(*lesson->bgview(), {20, 10});
+  EXPECT_TRUE(apptest::nearColour(panel, 0xF7F7F7)) << apptest::describeColour(panel);
+  EXPECT_TRUE(apptest::nearColour(pixelOf(*lesson, {200, 5}), 0xFFFFFF));
+  const ui::Color corner = pixelOf(*live->userimage(), {1, 1});
+  EXPECT_TRUE(apptest::nearColour(corner, 0xFFFFFF)) << apptest::describeColour(corner);
 }
 
 TEST_F(LearningNoteLocalContentTest, AFingerOpensARecordsNotesAndASwipeDeletesThem) {
