@@ -7,6 +7,7 @@
 #include "app/core/ToolObject.h"
 #include "app/feed/MyNoteCell.h"
 #include "app/feed/NoteContent.h"
+#include "app/feed/NoteListRows.h"
 #include "app/feed/NoteDetailViewController.h"
 #include "app/feed/NoteModel.h"
 #include "app/ui/NoDataView.h"
@@ -31,9 +32,6 @@ constexpr const char* kDeleteActionTitle = "          ";
 constexpr double kLiveHeadExtra = 12 + 52 + 12;
 constexpr double kPicturePanelExtra = 26;
 constexpr double kTextPanelExtra = 25;
-constexpr double kContentHeightSlack = 30;
-constexpr double kNavigationHeight = 64;
-constexpr float kRefillDelay = 0.5f;
 
 std::string text(const char* key) { return LangUtil::langForKey(key, kFeedTextsTable); }
 
@@ -221,39 +219,24 @@ void LearningNoteViewController::deleteEntryAtIndexPath(const plat::ui::IndexPat
 }
 
 void LearningNoteViewController::removeEntry(const std::string& recordId, Json::ArrayIndex row) {
-  namespace ui = plat::ui;
-  using namespace learningnote;
-  // The list may have changed while the request ran: the entry is found by
-  // its record, at its row when it is still there.
-  auto recordAt = [this](Json::ArrayIndex i) { return ToolObject::getStringValueInDic(entries_[i], kRecordIdKey); };
-  Json::ArrayIndex at = row;
-  if (at >= entries_.size() || recordAt(at) != recordId) {
-    at = entries_.size();
-    for (Json::ArrayIndex i = 0; i < entries_.size(); ++i) {
-      if (recordAt(i) == recordId) {
-        at = i;
-        break;
-      }
-    }
-    if (at == entries_.size()) return;
-  }
+  // The list may have changed while the request ran.
+  const auto found = notelistrows::findEntry(entries_, learningnote::kRecordIdKey, recordId, row);
+  if (!found) return;
+  const Json::ArrayIndex at = *found;
   Json::Value removed;
   entries_.removeIndex(at, &removed);
   if (entries_.empty()) {
     loadtada(true);
     return;
   }
-  const auto path = ui::IndexPath::forRow(static_cast<int>(at), 0);
-  if (at == entries_.size()) {
-    if (auto cell = std::dynamic_pointer_cast<MyNoteCell>(tableview_->cellForRowAtIndexPath(path))) {
-      cell->deleteview()->setHidden(true);
-    }
-  }
-  tableview_->deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Fade);
-  const double screenHeight = ui::Screen::mainScreen().bounds().height();
-  if (tableview_->contentSize().height - kContentHeightSlack < screenHeight - kNavigationHeight) {
+  const bool shorterThanScreen =
+      notelistrows::removeRow(*tableview_, at, entries_.size(), [](plat::ui::TableViewCell& cell) -> plat::ui::View* {
+        auto* shown = dynamic_cast<MyNoteCell*>(&cell);
+        return shown ? shown->deleteview().get() : nullptr;
+      });
+  if (shorterThanScreen) {
     std::weak_ptr<LearningNoteViewController> weak = self();
-    TimeUtil::delayCall(kRefillDelay, [weak] {
+    TimeUtil::delayCall(notelistrows::kRefillDelay, [weak] {
       if (auto screen = weak.lock()) screen->loadtada(false);
     });
   }
