@@ -7,16 +7,17 @@
 
 #include <json/value.h>
 
-#include "app/account/UserUtil.h"
 #include "app/account/LoginMgr.h"
+#include "app/account/UserUtil.h"
 #include "app/chat/BQChatViewController.h"
-#include "app/feed/LearningNoteViewController.h"
 #include "app/core/BaseViewController.h"
+#include "app/feed/LearningNoteViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -174,6 +175,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   }
   if (command == "chat") return openChat(argument, std::move(answer));
   if (command == "notes") return openNotes(std::move(answer));
+  if (command == "pick") return pickPicture(argument, std::move(answer));
   if (command == "snapshot") {
     if (!snapshotTaker_) return answer("error: no pictures are taken");
     std::string why;
@@ -208,6 +210,25 @@ void HostCommands::openNotes(std::function<void(const std::string&)> answer) {
   notes->setTag_id(uid);
   std::string why;
   answer(pushOnFront(notes, "the notes", &why) ? "ok" : "error: " + why);
+}
+
+void HostCommands::pickPicture(const std::string& path, std::function<void(const std::string&)> answer) {
+  // A presented screen's view lies on the window over what it covers;
+  // the frontmost picker is the one the user sees.
+  plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+  plat::ui::ImagePickerController* picker = nullptr;
+  if (key) {
+    const auto& shown = key->subviews();
+    for (auto it = shown.rbegin(); it != shown.rend() && !picker; ++it) {
+      picker = dynamic_cast<plat::ui::ImagePickerController*>((*it)->owningResponder());
+    }
+  }
+  if (!picker) return answer("error: no picker is shown");
+  auto picture = path.empty() ? nullptr : plat::ui::Image::imageWithContentsOfFile(path);
+  if (!picture) return answer("error: no picture in \"" + path + "\"");
+  if (beforeAction_) beforeAction_();
+  if (!picker->pick(picture)) return answer("error: the picker takes no pictures");
+  answer("ok");
 }
 
 bool HostCommands::pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,

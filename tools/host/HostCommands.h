@@ -14,6 +14,8 @@
 //               screen in front                             -> "ok" | "error: ..."
 //   notes       pushes the signed-in user's learning notes
 //               on the screen in front                      -> "ok" | "error: ..."
+//   pick PATH   hands the picture file PATH to the photo
+//               picker in front, as the user choosing it    -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
@@ -69,6 +71,7 @@ class HostCommands {
                         std::function<void(const std::string&)> answer);
   void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
   void openNotes(std::function<void(const std::string&)> answer);
+  void pickPicture(const std::string& path, std::function<void(const std::string&)> answer);
   // Pushes the screen on the screen in front, as the application's
   // screens push; false with `why` set when there is none to push on.
   static bool pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,

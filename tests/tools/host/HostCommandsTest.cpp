@@ -3,17 +3,21 @@
 // application's screens open them; a name is found where it is in sight.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/account/LoginMgr.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/feed/LearningNoteViewController.h"
 #include "app/core/BaseViewController.h"
 #include "platform/AppPaths.h"
+#include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -154,6 +158,52 @@ TEST(HostCommandsTest, AButtonShowingAPictureOnlyIsNamedByItsPicture) {
     std::string why;
     EXPECT_EQ(host::HostCommands::inSight("return", &at, &why) == button.get(), c.found) << why;
   }
+}
+
+// "pick PATH" hands a picture file to the photo picker in front, as the
+// user choosing it; without a picker or a picture nothing is picked.
+TEST(HostCommandsTest, PickHandsAPictureFileToThePickerInFront) {
+  struct Chooser : plat::ui::ImagePickerControllerDelegate {
+    void imagePickerControllerDidFinishPickingMediaWithInfo(plat::ui::ImagePickerController&,
+                                                            const plat::ui::PickedMediaInfo& info) override {
+      picked.push_back(info.originalImage);
+    }
+    std::vector<plat::ui::Image::Ptr> picked;
+  };
+  plat::ScopedTestHome home;
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto front = std::make_shared<BaseViewController>();
+  window->setRootViewController(plat::ui::NavigationController::withRootViewController(front));
+  const auto source = plat::ui::Image::imageNamed("return");
+  ASSERT_TRUE(source);
+  const std::string file = plat::AppPaths::documents() + "/picked.png";
+  {
+    const auto png = source->pngData();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+  }
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  commands.run("pick " + file, [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: no picker is shown");
+
+  auto chooser = std::make_shared<Chooser>();
+  auto picker = std::make_shared<plat::ui::ImagePickerController>();
+  picker->setDelegate(chooser);
+  front->presentViewController(picker, false);
+  plat::MainLoop::main().runUntilIdle();
+  commands.run("pick " + file + ".missing", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: no picture in \"" + file + ".missing\"");
+  EXPECT_TRUE(chooser->picked.empty());
+  commands.run("pick " + file, [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  ASSERT_EQ(chooser->picked.size(), 1u);
+  ASSERT_TRUE(chooser->picked[0]);
+  EXPECT_EQ(chooser->picked[0]->pixelWidth(), source->pixelWidth());
+  EXPECT_EQ(chooser->picked[0]->pixelHeight(), source->pixelHeight());
+  window->setRootViewController(nullptr);
 }
 
 }  // namespace hostcommandstest
