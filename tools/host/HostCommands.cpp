@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -47,6 +48,12 @@ bool shows(const plat::ui::View& view, const std::string& text) {
   }
   if (auto* field = dynamic_cast<const plat::ui::TextField*>(&view)) {
     return field->text() == text || (field->text().empty() && field->placeholder() == text);
+  }
+  // A picture of the bundle is named by its name (a chat picture's cover);
+  // a button's own picture names the button instead.
+  if (auto* picture = dynamic_cast<const plat::ui::ImageView*>(&view)) {
+    if (dynamic_cast<const plat::ui::Button*>(view.superview())) return false;
+    return picture->image() && !picture->image()->name().empty() && picture->image()->name() == text;
   }
   return false;
 }

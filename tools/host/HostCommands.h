@@ -20,7 +20,8 @@
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
 // A view shows a text as a label's text, a button's title (or, for a
-// button, its normal picture's name), or a field's text or placeholder. The end of the input ends the reading, nothing else.
+// button, its normal picture's name), a field's text or placeholder, or,
+// for an image view, its bundle picture's name. The end of the input ends the reading, nothing else.
 // Owned by the Host.
 #pragma once
 

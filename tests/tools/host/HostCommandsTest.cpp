@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -158,6 +159,30 @@ TEST(HostCommandsTest, AButtonShowingAPictureOnlyIsNamedByItsPicture) {
     std::string why;
     EXPECT_EQ(host::HostCommands::inSight("return", &at, &why) == button.get(), c.found) << why;
   }
+}
+
+// An image view is named by its bundle picture (a chat picture's cover),
+// and a touch on it reaches the view behind that takes touches; a decoded
+// picture has no name to tap.
+TEST(HostCommandsTest, AnImageViewIsNamedByItsBundlePicture) {
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto row = std::make_shared<plat::ui::View>(plat::ui::Rect(0, 100, 320, 80));
+  window->addSubview(row);
+  const auto arrow = plat::ui::Image::imageNamed("return");
+  ASSERT_TRUE(arrow);
+  auto cover = std::make_shared<plat::ui::ImageView>(plat::ui::Rect(10, 10, 60, 60));
+  cover->setImage(arrow);
+  row->addSubview(cover);
+  auto decoded = std::make_shared<plat::ui::ImageView>(plat::ui::Rect(100, 10, 60, 60));
+  decoded->setImage(plat::ui::Image::imageWithData(arrow->pngData()));
+  ASSERT_TRUE(decoded->image());
+  row->addSubview(decoded);
+  plat::ui::Point at;
+  std::string why;
+  EXPECT_EQ(host::HostCommands::inSight("return", &at, &why), cover.get()) << why;
+  EXPECT_EQ(at, (plat::ui::Point{40, 140}));
+  EXPECT_EQ(host::HostCommands::inSight("", &at, &why), nullptr);
 }
 
 // "pick PATH" hands a picture file to the photo picker in front, as the
