@@ -60,6 +60,17 @@ inline bool nearColour(const plat::ui::Color& pixel, uint32_t rgb, double tolera
          std::abs(pixel.blue - b) < tolerance;
 }
 
+// The pixel of a window's drawing at a point of one of its views.
+inline plat::ui::Color pixelOfView(const plat::ui::Image& drawing, const plat::ui::View& view, plat::ui::Point point) {
+  const plat::ui::Point at = view.convertPointToView(point, nullptr);
+  return drawing.pixelAt(static_cast<int>(at.x * drawing.scale()), static_cast<int>(at.y * drawing.scale()));
+}
+
+// The pixel of a window's drawing at the middle of one of its views.
+inline plat::ui::Color centreOfView(const plat::ui::Image& drawing, const plat::ui::View& view) {
+  return pixelOfView(drawing, view, {view.bounds().width() / 2, view.bounds().height() / 2});
+}
+
 // The pixel's components, for a failure's message.
 inline std::string describeColour(const plat::ui::Color& c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);

@@ -105,14 +105,8 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   window_->layoutIfNeeded();
   auto drawing = drawn(*window_, "note-detail-favourites");
   ASSERT_TRUE(drawing);
-  const double scale = drawing->scale();
-  auto pixelOf = [&](const ui::View& view, ui::Point point) {
-    const ui::Point at = view.convertPointToView(point, nullptr);
-    return drawing->pixelAt(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
-  };
-  auto centreOf = [&](const ui::View& view) {
-    return pixelOf(view, {view.bounds().width() / 2, view.bounds().height() / 2});
-  };
+  auto pixelOf = [&](const ui::View& view, ui::Point point) { return apptest::pixelOfView(*drawing, view, point); };
+  auto centreOf = [&](const ui::View& view) { return apptest::centreOfView(*drawing, view); };
   const ui::Color avatar = centreOf(*screen_->headImage());
   EXPECT_TRUE(apptest::nearColour(avatar, kTeacherColour)) << apptest::describeColour(avatar);
   const ui::Color first = centreOf(*picture->picture());
