@@ -50,9 +50,11 @@ bool shows(const plat::ui::View& view, const std::string& text) {
     return field->text() == text || (field->text().empty() && field->placeholder() == text);
   }
   // A picture of the bundle is named by its name (a chat picture's cover);
-  // a button's own picture names the button instead.
+  // a picture inside a button names the button instead.
   if (auto* picture = dynamic_cast<const plat::ui::ImageView*>(&view)) {
-    if (dynamic_cast<const plat::ui::Button*>(view.superview())) return false;
+    for (const plat::ui::View* v = view.superview(); v; v = v->superview()) {
+      if (dynamic_cast<const plat::ui::Button*>(v)) return false;
+    }
     return picture->image() && !picture->image()->name().empty() && picture->image()->name() == text;
   }
   return false;
