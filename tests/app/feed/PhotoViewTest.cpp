@@ -196,8 +196,8 @@ TEST_F(PhotoViewTest, LoadingHappensOnceAndStopsWhereAPictureFails) {
   auto none = page("head", "no such picture");
   EXPECT_FALSE(none->imageView()->image());
   EXPECT_EQ(none->minSize(), (ui::Size{0, 0}));
-  EXPECT_GE(none->scrollView()->maximumZoomScale(), 1);
-  EXPECT_LE(none->scrollView()->maximumZoomScale(), 20);
+  EXPECT_DOUBLE_EQ(none->scrollView()->maximumZoomScale(), 20) << "endless ratios, capped";
+  EXPECT_DOUBLE_EQ(none->scrollView()->minimumZoomScale(), 1);
   settle();
   EXPECT_EQ(server_.recordedRequests().size(), before);
 }
