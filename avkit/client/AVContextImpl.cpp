@@ -97,10 +97,11 @@ AVContextImpl::AVContextImpl(const Config& config)
           this, &AVContextImpl::OnConfigRequestSuccess, nullptr)),
       app_logic_holder_(new CRefPtrHolder<CScopePtr<IAVMultiAppLogic>, IAVMultiAppLogic*>()) {
   // The log writer: the level from the log configuration, the folder and
-  // the switches from the IM kit.
+  // the switches from the IM kit. The writer is made first, so that a log
+  // configuration that does not read can say why.
+  LogWriter* writer = LogWriter::GetInstance();
   log_config_.Read();
   log_config_.Write();
-  LogWriter* writer = LogWriter::GetInstance();
   writer->SetLogLevel(log_config_.GetLevel());
   ZELManager& im = ZELManager::sharedInstance();
   const std::string log_path = im.getLogPath();

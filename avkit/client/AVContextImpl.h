@@ -30,6 +30,9 @@
 
 class CAVGSession;
 class CAVMultiAppInfo;
+struct AudioSpeciLimit;
+struct tagAVGUDTLimits;
+struct tagCustomVideoCodecParam;
 class IAVMultiAppLogic;
 template <class THost>
 class CAVGSessionSink;
@@ -99,9 +102,40 @@ class AVContextImpl : public AVContext,
   void OnStartContextComplete(int32_t code);
   void OnStopContextComplete();
 
+  // The encoding parameters for the room (main thread; called right before
+  // the enter-room request and after a new control role is stored): the
+  // control configuration's sections for the current control role (all
+  // three from the default entry when the role is empty or lacks one of
+  // them) become the audio logic's limits, the video logic's codec
+  // parameters and, while a room object exists, the session's reliable-UDP
+  // limits (none when the configuration has no net section). A logic the
+  // session has not made gets nothing. Waits for the configuration's task
+  // thread to copy the tree.
+  void PrepareEncParam();
+
+  // The steps of PrepareEncParam over a copied tree.
+  struct EncSections {
+    AVConfigValue audio;
+    AVConfigValue video;
+    AVConfigValue net;
+  };
+  static EncSections ChooseEncSections(const AVConfigValue& tree, const std::string& role);
+  // Each fills its record from its section (fields not given: 0 for audio,
+  // -1 for video); false, and the record untouched, when the section is no
+  // map. The reliable-UDP limits: false means "no limits" (the null record).
+  static bool ReadAudParam(const AVConfigValue& audio, AudioSpeciLimit* out);
+  static bool ReadVideoParam(const AVConfigValue& video, tagCustomVideoCodecParam* out);
+  static bool ReadUDTParam(const AVConfigValue& net, tagAVGUDTLimits* out);
+  // Gives the records to the session's audio and video logic when they
+  // exist and, with `has_room`, to the session's transport.
+  static void HandOverEncParams(const EncSections& sections, CAVGSession* session, bool has_room);
+
  protected:
   int32_t context_state_ = CONTEXT_STATE_STOPPED;
   int32_t room_state_ = ROOM_STATE_NONE;
+  // The AV control role of the room being entered or entered (empty when
+  // the application gave none).
+  std::string av_control_role_;
 
  private:
   // The IM channel's initialisation has ended (main thread).
@@ -127,6 +161,7 @@ class AVContextImpl : public AVContext,
   CAVGSession* session_ = nullptr;
   CAVGSessionSinkMgr* session_sink_mgr_;
   CAVGSessionSink<AVContextImpl>* session_sink_;
+  // The room object, between the room's creation and its release.
   AVRoomMultiImpl* av_room_multi_ = nullptr;
   AVLogConfig log_config_;
   AVControlConfig* control_config_ = nullptr;

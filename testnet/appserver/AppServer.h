@@ -67,6 +67,9 @@ struct Answer {
   // Closes the connection without any answer.
   bool closeConnection = false;
 
+  // Further response headers, in order ("Location" of a redirect).
+  std::vector<std::pair<std::string, std::string>> headers;
+
   // {"code": code, "msg": msg, "content": content}
   static Answer envelope(int code, const std::string& msg, const Json::Value& content);
   static Answer text(int status, std::string body,

@@ -3,6 +3,7 @@
 #include "platform/net/HttpFormRequest.h"
 #include "platform/net/HttpRequest.h"
 #include "tests/platform/net/NetTestSupport.h"
+#include "tests/testnet/LoopbackSocket.h"
 
 namespace {
 
@@ -243,6 +244,29 @@ TEST_F(AppServerTest, KeepsItsDataInTheGivenFile) {
   auto rows = server_.store().query("SELECT nickname FROM users");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["nickname"].asString(), "amy");
+}
+
+// An answer's own headers go out after the content type, in their order
+// (a redirect's "Location").
+TEST_F(AppServerTest, SendsAnAnswersOwnHeadersInOrder) {
+  Answer moved = Answer::text(302, "moved", "text/plain");
+  moved.headers = {{"Location", "http://127.0.0.1:1/elsewhere"}, {"X-Trace", "a b"}};
+  server_.setAnswer("/moved", moved, false);
+  auto socket = loopbacktest::Socket::connect(server_.port());
+  ASSERT_TRUE(socket);
+  ASSERT_TRUE(socket->send("GET /moved HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  auto answer = socket->readHttpAnswer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->head.rfind("HTTP/1.1 302", 0), 0u) << answer->head;
+  const size_t type = answer->head.find("\r\nContent-Type: text/plain\r\n");
+  const size_t location = answer->head.find("\r\nLocation: http://127.0.0.1:1/elsewhere\r\n");
+  const size_t trace = answer->head.find("\r\nX-Trace: a b\r\n");
+  ASSERT_NE(type, std::string::npos) << answer->head;
+  ASSERT_NE(location, std::string::npos) << answer->head;
+  ASSERT_NE(trace, std::string::npos) << answer->head;
+  EXPECT_LT(type, location);
+  EXPECT_LT(location, trace);
+  EXPECT_EQ(answer->body, "moved");
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ constexpr const char* kAppApiHostSetting = "appServer.sets.inside.apiHost";
 constexpr uint16_t kHttpPort = 80;
 // The seeded accounts' phone numbers are Chinese mobile numbers.
 constexpr const char* kSeededNationCode = "86";
+// The money service's packages and opening balances.
+constexpr const char* kPackageListPath = "/liveapi/bank/applePay/loadProductList";
+constexpr const char* kOpeningBalancesFile = "seed/money.json";
 // As the servers listen when they bind for themselves.
 constexpr int kListenBacklog = 64;
 
@@ -373,7 +376,22 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::str
       accountService_->addPhoneAccount(account.uid, kSeededNationCode, phone->asString(), "");
     }
   }
-  return true;
+  return serveMoney(content, error);
+}
+
+bool LocalServerSet::serveMoney(const testnet::LocalContent& content, std::string* error) {
+  // After the content: the money service answers the recharge requests
+  // itself and sells the packages of the content's package list.
+  moneyService_ = std::make_unique<testnet::MoneyService>(appServer_);
+  if (!moneyService_->install(error)) return false;
+  for (const testnet::LocalAnswer& answer : content.answers()) {
+    if (answer.path != kPackageListPath) continue;
+    const auto envelope = plat::json::parse(answer.route.answer.body);
+    if (envelope && envelope->isObject()) moneyService_->setPackages((*envelope)["content"]);
+  }
+  const std::string balances =
+      (std::filesystem::path(testnet::LocalContent::defaultFolder()) / kOpeningBalancesFile).string();
+  return moneyService_->openBalancesFromFile(balances, error);
 }
 
 std::string LocalServerSet::pagesFolder() {
@@ -407,6 +425,7 @@ void LocalServerSet::stop() {
   avServer_.stop();
   appServer_.stop();
   accountService_.reset();
+  moneyService_.reset();
 }
 
 std::string LocalServerSet::description() const {

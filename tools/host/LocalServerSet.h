@@ -29,6 +29,7 @@
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/MoneyService.h"
 #include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
@@ -117,6 +118,8 @@ class LocalServerSet {
   testnet::AvServer& avServer() { return avServer_; }
   // The application server's account service (null before start).
   testnet::AccountService* accountService() { return accountService_.get(); }
+  // Its money service (null before start).
+  testnet::MoneyService* moneyService() { return moneyService_.get(); }
 
  private:
   // Listening sockets of the servers' ports (-1: not bound).
@@ -133,6 +136,8 @@ class LocalServerSet {
   void startServers(const std::string& folder, const Listeners& sockets, std::string& failures);
   // The project's local content into the application server.
   bool serveContent(const testnet::LocalContent& content, std::string* error);
+  // The money service over the content's packages and opening balances.
+  bool serveMoney(const testnet::LocalContent& content, std::string* error);
 
   Ports listening_;
   SmsOutput smsOutput_;
@@ -143,6 +148,7 @@ class LocalServerSet {
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
   std::unique_ptr<testnet::AccountService> accountService_;
+  std::unique_ptr<testnet::MoneyService> moneyService_;
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;

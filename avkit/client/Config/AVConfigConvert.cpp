@@ -3,23 +3,56 @@
 #include <json/json.h>
 #include <tinyxml.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "avkit/client/Config/AVConfigValue.h"
 
 namespace corvane::av {
 
+bool AVConfigJsonDepthWithin(const Json::Value& json, int limit) {
+  if (limit < 1) return false;
+  if (!json.isObject() && !json.isArray()) return true;
+  for (const Json::Value& child : json) {
+    if (!AVConfigJsonDepthWithin(child, limit - 1)) return false;
+  }
+  return true;
+}
+
+bool AVConfigXmlDepthWithin(const TiXmlElement& element, int limit) {
+  if (limit < 1) return false;
+  for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (!AVConfigXmlDepthWithin(*child, limit - 1)) return false;
+  }
+  return true;
+}
+
 void AVConfigJsonToValue(const Json::Value& json, AVConfigValue& out) {
   switch (json.type()) {
-    case Json::intValue:
-      out = AVConfigValue(static_cast<int>(json.asLargestInt()));
+    // The value has no 64-bit integer: a whole number beyond 32 bits keeps
+    // its size as a double instead of being cut to its low bits.
+    case Json::intValue: {
+      const Json::LargestInt number = json.asLargestInt();
+      if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
+        out = AVConfigValue(static_cast<int>(number));
+      } else {
+        out = AVConfigValue(static_cast<double>(number));
+      }
       return;
-    case Json::uintValue:
-      out = AVConfigValue(static_cast<int>(json.asLargestUInt()));
+    }
+    case Json::uintValue: {
+      const Json::LargestUInt number = json.asLargestUInt();
+      if (number <= static_cast<Json::LargestUInt>(std::numeric_limits<int32_t>::max())) {
+        out = AVConfigValue(static_cast<int>(number));
+      } else {
+        out = AVConfigValue(static_cast<double>(number));
+      }
       return;
+    }
     case Json::realValue:
       out = AVConfigValue(json.asDouble());
       return;
@@ -48,7 +81,7 @@ void AVConfigJsonToValue(const Json::Value& json, AVConfigValue& out) {
         AVConfigValue child;
         AVConfigJsonToValue(json[i], child);
         if (child.GetType() == AVConfigValue::kNone) continue;
-        map["index" + std::to_string(i)] = std::move(child);
+        map[AVConfigValue::IndexKey(static_cast<int>(i))] = std::move(child);
       }
       out = std::move(map);
       return;

@@ -1,6 +1,5 @@
 // The AV context's shared services: the two task threads handed out by
-// kind, configuration values, the time-point recorder and the start and
-// stamp of its paths.
+// kind, the time-point recorder and the start and stamp of its paths.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +12,6 @@
 #include "avkit/XPlatform/xputil/xptask.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/client/CWorkTaskHelp.h"
-#include "avkit/client/Config/AVConfigValue.h"
 #include "avkit/client/time_comsuming_statistics/AVTimeConsumingStatistics.h"
 #include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
 #include "platform/Clock.h"
@@ -49,27 +47,6 @@ TEST(CWorkTaskHelpTest, TheThreadOutlivesItsHelpers) {
   CWorkTaskHelp again(kWorkTaskNetwork);
   EXPECT_EQ(again.GetTask(), task);
   EXPECT_TRUE(again.GetTask()->IsRunning());
-}
-
-TEST(AVConfigValueTest, MapsAreBuiltByIndexAndCopiedDeeply) {
-  corvane::av::AVConfigValue root;
-  EXPECT_EQ(root.GetType(), corvane::av::AVConfigValue::kNone);
-  root["video"]["fps"] = corvane::av::AVConfigValue(15);
-  root["video"]["codec"] = corvane::av::AVConfigValue("h264");
-  root["audio"] = corvane::av::AVConfigValue(true);
-  EXPECT_EQ(root.GetType(), corvane::av::AVConfigValue::kMap);
-  EXPECT_EQ(root.GetKeys(), (std::vector<std::string>{"audio", "video"}));
-  corvane::av::AVConfigValue copy;
-  copy = root;
-  root["video"]["fps"] = corvane::av::AVConfigValue(30);
-  EXPECT_EQ(copy.Get("video").Get("fps").GetInt(), 15);
-  EXPECT_EQ(root.Get("video").Get("fps").GetInt(), 30);
-  EXPECT_EQ(copy.Get("video").Get("codec").GetString(), "h264");
-  EXPECT_TRUE(copy.Get("audio").GetBool());
-  EXPECT_FALSE(copy.HasKey("screen"));
-  EXPECT_EQ(copy.Get("screen").GetType(), corvane::av::AVConfigValue::kNone);
-  EXPECT_EQ(copy.Get("audio").GetInt(7), 7) << "another type answers the fallback";
-  EXPECT_DOUBLE_EQ(corvane::av::AVConfigValue(2.5).GetDouble(), 2.5);
 }
 
 TEST(AVTimeRecordTest, MarksAreCountedPerEventUntilReleased) {

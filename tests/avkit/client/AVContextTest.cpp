@@ -1,7 +1,10 @@
-// The AV context's start and stop with a scripted IM channel: refusals in
-// their order, completions on the main thread and never inside the call, a
-// failed channel initialisation, destruction with completions pending, the
-// accessors by state, the network types and the working directory.
+// The AV context's start and stop with a scripted IM channel and a loopback
+// configuration server: refusals in their order, completions on the main
+// thread and never inside the call, a failed channel initialisation,
+// destruction with completions pending, the control configuration's
+// download and cache at the start, the log configuration file, the encoding
+// parameters, the accessors by state, the network types and the working
+// directory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +15,10 @@
 #include <vector>
 
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
+#include "avkit/XPlatform/xputil/xpnet.h"
+#include "avkit/XPlatform/xputil/xpnetstack.h"
+#include "avkit/client/CWorkTaskHelp.h"
+#include "avkit/client/Config/AVControlConfig.h"
 #include "avkit/client/AVContextIOS.h"
 #include "avkit/client/AVControls.h"
 #include "avkit/client/AVDeviceInfo.h"
@@ -22,6 +29,11 @@
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
+#include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
+#include "avkit/platform_client/Mobile/Common/MediaEngine/MediaEngine/MediaEngine.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
 #include "platform/AppPaths.h"
 #include "src/hd_video_putinfo.pb.h"
@@ -29,7 +41,11 @@
 #include "platform/CrashReportKit.h"
 #include "platform/LocalCrashReportKit.h"
 #include "platform/MainLoop.h"
+#include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
+#include "tests/avkit/client/Config/ConfigTestSupport.h"
+#include "testnet/appserver/AppServer.h"
+#include "testnet/localcontent/LocalContent.h"
 
 namespace avclienttest {
 namespace {
@@ -70,6 +86,7 @@ class TestContext : public corvane::av::AVContextIOS {
  public:
   using AVContextIOS::AVContextIOS;
   void SetRoomState(int32_t state) { room_state_ = state; }
+  void SetControlRole(const std::string& role) { av_control_role_ = role; }
 };
 
 AVContext::Config MakeConfig() {
@@ -96,6 +113,16 @@ class ContextTest : public MainThreadTest {
     channel_ = new ScriptedChannel();
     channel_->tiny_id = 10001;
     CIMChannel::SetInstanceForTesting(channel_);
+    // The configuration server answers with the local server set's document.
+    xpnet_setstacktypefortesting(XPNET_STACK_IPV4);
+    std::string error;
+    ASSERT_TRUE(server_.start(testnet::AppServerOptions{}, &error)) << error;
+    settings.overrideForTesting(corvane::av::kAVControlConfigHostSetting, "127.0.0.1:" + std::to_string(server_.port()));
+    testnet::LocalContent content;
+    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+    for (const testnet::LocalAnswer& answer : content.answers()) {
+      if (answer.path == "/index.php") server_.setRoute(answer.path, answer.route);
+    }
     context_ = std::make_unique<TestContext>(MakeConfig());
   }
   void TearDown() override {
@@ -103,6 +130,8 @@ class ContextTest : public MainThreadTest {
       Pump([&] { return context_->GetContextState() != corvane::av::CONTEXT_STATE_STARTING; });
     }
     context_.reset();
+    server_.stop();
+    xpnet_setstacktypefortesting(-1);
     CIMChannel::SetInstanceForTesting(nullptr);
     channel_->Release();
     CAVIdentifierMap::GetInstance()->Clear();
@@ -125,7 +154,27 @@ class ContextTest : public MainThreadTest {
     ASSERT_TRUE(Pump([&] { return done_.stops > before; }));
   }
 
+  // The context's lines as the crash report got them.
+  static std::vector<std::string> CrashLines(const plat::LocalCrashReportKit& kit) {
+    std::vector<std::string> lines;
+    for (const auto& call : kit.recorder().callsOf("log")) {
+      if (call.args["tag"].asString() == "avsdk") lines.push_back(call.args["text"].asString());
+    }
+    return lines;
+  }
+  static int IndexOf(const std::vector<std::string>& lines, const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // Whatever was queued for the control configuration's task thread has run.
+  static void SettleConfigTask() {
+    ASSERT_TRUE(xptasktest::runOn(CWorkTaskHelp(kWorkTaskDefault).GetTask(), [] {}));
+  }
+
   plat::ScopedTestHome home_;
+  testnet::AppServer server_;
   ScriptedChannel* channel_ = nullptr;
   std::unique_ptr<TestContext> context_;
   Completions done_;
@@ -361,6 +410,115 @@ TEST_F(ContextTest, AContextMadeAfterAnEarlierOneWentLogsAgain) {
   }
   plat::CrashReportKit::setLinked(nullptr);
   EXPECT_TRUE(logged);
+}
+
+TEST_F(ContextTest, AStartDownloadsTheControlConfigurationAndWritesItsCache) {
+  auto kit = std::make_shared<plat::LocalCrashReportKit>();
+  plat::CrashReportKit::setLinked(kit);
+  Start();
+  SettleConfigTask();
+  const std::vector<std::string> lines = CrashLines(*kit);
+  plat::CrashReportKit::setLinked(nullptr);
+  EXPECT_GE(IndexOf(lines, "control_config_ OnReadError"), 0) << "no cache yet";
+  const int updated = IndexOf(lines, "control_config_ OnUpdateComplete");
+  const int started = IndexOf(lines, "******StartContext OK.");
+  const int written = IndexOf(lines, "control_config_ OnWriteComplete");
+  ASSERT_GE(updated, 0);
+  EXPECT_GT(started, updated) << "the start waits for the update";
+  EXPECT_GT(written, updated);
+
+  const std::vector<testnet::RecordedRequest> requests = server_.recordedRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/index.php");
+  EXPECT_EQ(requests[0].query,
+            "sdk_appid=1400&sdk_version=115&interface=Voice_Conf_Download&identifier=anna&platform=1");
+  // The cache holds the local set's document: one default entry.
+  std::string cache = configtest::ReadDocumentsFile("av_control_config_1400.config").value_or("");
+  corvane::av::AVControlConfig::Scramble(&cache);
+  corvane::av::AVConfigValue tree;
+  ASSERT_EQ(corvane::av::AVControlConfig::ReadDocument(cache, &tree),
+            corvane::av::AVControlConfig::DocumentRead::kValid);
+  EXPECT_EQ(corvane::av::GetDefaultConfig(tree).Get("role").GetString(), "");
+  EXPECT_EQ(corvane::av::GetDefaultNetConfig(tree).Get("rc_anti_dropout").GetInt(), 0);
+
+  // Started again, the context neither rereads the cache nor downloads.
+  Stop();
+  Start();
+  EXPECT_EQ(server_.recordedCount(), 1u);
+}
+
+TEST_F(ContextTest, WithTheConfigurationServerStoppedAStartStillCompletesWith0) {
+  auto kit = std::make_shared<plat::LocalCrashReportKit>();
+  plat::CrashReportKit::setLinked(kit);
+  server_.stop();
+  Start();
+  SettleConfigTask();
+  const std::vector<std::string> lines = CrashLines(*kit);
+  plat::CrashReportKit::setLinked(nullptr);
+  const int failed = IndexOf(lines, "control_config_ OnUpdateError");
+  ASSERT_GE(failed, 0);
+  EXPECT_GT(IndexOf(lines, "******StartContext OK."), failed);
+  EXPECT_EQ(IndexOf(lines, "control_config_ OnWriteComplete"), -1);
+  EXPECT_FALSE(configtest::ReadDocumentsFile("av_control_config_1400.config").has_value());
+}
+
+TEST_F(ContextTest, ConstructionWritesTheDefaultLogConfigurationAndTakesItsLevel) {
+  EXPECT_EQ(configtest::ReadDocumentsFile("av_log_config.xml").value_or(""),
+            "<config><log><Level>debug</Level></log></config>");
+  EXPECT_EQ(LogWriter::GetInstance()->GetLogLevel(), 5);
+  context_.reset();
+  configtest::WriteDocumentsFile("av_log_config.xml", "<config><log><Level>error</Level></log></config>");
+  context_ = std::make_unique<TestContext>(MakeConfig());
+  EXPECT_EQ(LogWriter::GetInstance()->GetLogLevel(), 4);
+  EXPECT_EQ(configtest::ReadDocumentsFile("av_log_config.xml").value_or(""),
+            "<config><log><Level>error</Level></log></config>");
+}
+
+TEST_F(ContextTest, EncodingParametersForTheControlRoleReachTheSessionsLogics) {
+  server_.setAnswer("/index.php", testnet::Answer::text(200, R"({"data": {"conf": [
+      {"is_default": 1, "audio": {"kbps": 24, "aec": 1}, "video": {"fps": 15, "codec_prof": 6}},
+      {"role": "teacher", "audio": {"kbps": 48, "sample_rate": 48000}, "video": {"fps": 30, "maxkbps": 900,
+       "minkbps": 900}, "net": {"rc_anti_dropout": 1}}]}})"),
+                    false);
+  Start();
+  CAVGSession* session = context_->GetSession();
+  session->InitMediaEngine();
+  CAVGAudioLogic* audio = nullptr;
+  CAVGVideoLogic* video = nullptr;
+  ASSERT_TRUE(session->QueryCoreAudioLogic(&audio));
+  ASSERT_TRUE(session->QueryCoreVideoLogic(&video));
+  auto audioLimit = [audio] {
+    tagMediaDeviceAbility ability;
+    ability.audioCaps = {0x87, 0x65, 0x43, 0x21, 0x00, 0x01, 0x12, 0x34, 0x56, 0x78};
+    auto* option = new tagAVGAbilityOption();
+    EXPECT_TRUE(audio->FillAudioLimit(&ability, option));
+    const tagAVGSpeciAudParam param = option->pAudParam ? *option->pAudParam : tagAVGSpeciAudParam();
+    option->Release();
+    return param;
+  };
+
+  context_->SetControlRole("teacher");
+  context_->PrepareEncParam();
+  EXPECT_EQ(audioLimit().dwBitrate, 48000u);
+  EXPECT_EQ(audioLimit().dwFs, 48000u);
+  EXPECT_EQ(audioLimit().dwAecFlag, 0u);
+  tagCustomVideoCodecParam param;
+  ASSERT_TRUE(video->GetCustomVideoCodecParam(&param));
+  EXPECT_EQ(param.dwFps, 30);
+  EXPECT_EQ(param.dwBitrate, 900);
+  EXPECT_EQ(param.dwProto, -1);
+
+  // The empty role takes the default entry.
+  context_->SetControlRole("");
+  context_->PrepareEncParam();
+  EXPECT_EQ(audioLimit().dwBitrate, 24000u);
+  EXPECT_EQ(audioLimit().dwAecFlag, 1u);
+  ASSERT_TRUE(video->GetCustomVideoCodecParam(&param));
+  EXPECT_EQ(param.dwFps, 15);
+  EXPECT_EQ(param.dwProto, 5);
+  EXPECT_EQ(param.dwBitrate, -1);
+  audio->Release();
+  video->Release();
 }
 
 TEST(ContextWorkingDirectoryTest, TheDocumentsFolderWithASlashWithoutATerminatingZero) {

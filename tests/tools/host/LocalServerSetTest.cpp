@@ -182,6 +182,36 @@ TEST_F(LocalServerSetTest, BothServersServeTheProjectsContent) {
 }
 
 // A free loopback port, as the kernel hands one out.
+TEST_F(LocalServerSetTest, TheMoneyServiceSellsTheContentsPackagesAndOpensTheSeededBalancesOnce) {
+  std::ifstream in(testnet::LocalContent::defaultFolder() + "/seed/money.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto seed = plat::json::parse(text.str());
+  ASSERT_TRUE(seed);
+  const Json::Value& balances = (*seed)["balances"];
+  ASSERT_FALSE(balances.empty());
+  for (int start = 0; start < 2; ++start) {
+    LocalServerSet set;
+    std::string error;
+    ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+    testnet::MoneyService* money = set.moneyService();
+    ASSERT_NE(money, nullptr);
+    for (const std::string& uid : balances.getMemberNames()) {
+      const int64_t opening = plat::json::integerValue(balances[uid]);
+      // The first start's extra credit stays; the opening is not paid twice.
+      EXPECT_EQ(money->ledger().balance(uid).available, opening + start * 100) << uid << ", start " << start;
+      if (start == 0) {
+        EXPECT_EQ(money->ledger().credit(uid, 100, testnet::MoneyLedger::kTopUp, "test"), testnet::MoneyMove::kMoved);
+      }
+    }
+    EXPECT_EQ(money->packageAmount("com.tavolen.student.coins60"), 6000);
+    EXPECT_EQ(money->packageAmount("com.tavolen.student.coins980"), 98000);
+    EXPECT_FALSE(money->packageAmount("com.tavolen.student.coins1"));
+    set.stop();
+    EXPECT_EQ(set.moneyService(), nullptr);
+  }
+}
+
 uint16_t freeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};

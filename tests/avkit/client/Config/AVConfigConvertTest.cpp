@@ -105,10 +105,11 @@ TEST(AVConfigXml, TextReadsIntegerFirstThenDoubleThenBoolThenText) {
       {"<v>false</v>", AVConfigValue::kBool, 0, 0, false, ""},
       {"<v>True</v>", AVConfigValue::kString, 0, 0, false, "True"},
       {"<v>3.0</v>", AVConfigValue::kInt, 3, 0, false, ""},
-      {"<v>12ab</v>", AVConfigValue::kInt, 12, 0, false, ""},
+      {"<v>12abc</v>", AVConfigValue::kInt, 12, 0, false, ""},
+      {"<v>1.5</v>", AVConfigValue::kInt, 1, 0, false, ""},
       {"<v>-4</v>", AVConfigValue::kInt, -4, 0, false, ""},
       {"<v>.5</v>", AVConfigValue::kDouble, 0, 0.5, false, ""},
-      {"<v>text</v>", AVConfigValue::kString, 0, 0, false, "text"},
+      {"<v>debug</v>", AVConfigValue::kString, 0, 0, false, "debug"},
       {"<v></v>", AVConfigValue::kInt, 0, 0, false, ""},
       {"<v/>", AVConfigValue::kInt, 0, 0, false, ""},
   };
