@@ -9,6 +9,7 @@
 #include "app/core/ToolObject.h"
 #include "app/core/shareView.h"
 #include "app/feed/NoteContent.h"
+#include "app/feed/NoteListRows.h"
 #include "app/feed/NoteDetailCell.h"
 #include "app/feed/NoteModel.h"
 #include "app/ui/BaseTableView.h"
@@ -60,9 +61,6 @@ constexpr double kTimeRightMargin = 10;
 constexpr double kTimeY = 17;
 constexpr double kTextRowExtra = 16;
 constexpr double kPictureRowExtra = 20;
-constexpr double kContentHeightSlack = 30;
-constexpr double kNavigationHeight = 64;
-constexpr float kRefillDelay = 0.5f;
 
 // Keys of the table.
 constexpr const char* kCoursewareTitleKey = "KJ";
@@ -390,22 +388,10 @@ void NoteDetailViewController::deleteNoteAtIndexPath(const plat::ui::IndexPath& 
 }
 
 void NoteDetailViewController::removeNote(const std::string& id, size_t row) {
-  namespace ui = plat::ui;
-  using namespace notedetail;
-  // The list may have changed while the request ran: the note is found by
-  // its id, at its row when it is still there.
-  auto idAt = [this](Json::ArrayIndex i) { return ToolObject::getStringValueInDic(notes_[i], kIdKey); };
-  Json::ArrayIndex at = static_cast<Json::ArrayIndex>(row);
-  if (at >= notes_.size() || idAt(at) != id) {
-    at = notes_.size();
-    for (Json::ArrayIndex i = 0; i < notes_.size(); ++i) {
-      if (idAt(i) == id) {
-        at = i;
-        break;
-      }
-    }
-    if (at == notes_.size()) return;
-  }
+  // The list may have changed while the request ran.
+  const auto found = notelistrows::findEntry(notes_, notedetail::kIdKey, id, static_cast<Json::ArrayIndex>(row));
+  if (!found) return;
+  const Json::ArrayIndex at = *found;
   Json::Value removed;
   notes_.removeIndex(at, &removed);
   if (notes_.empty()) {
@@ -413,17 +399,14 @@ void NoteDetailViewController::removeNote(const std::string& id, size_t row) {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
     return;
   }
-  const auto path = ui::IndexPath::forRow(static_cast<int>(at), 0);
-  if (at == notes_.size()) {
-    if (auto cell = std::dynamic_pointer_cast<NoteDetailCell>(tableview_->cellForRowAtIndexPath(path))) {
-      cell->deleteview()->setHidden(true);
-    }
-  }
-  tableview_->deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Fade);
-  const double screenHeight = ui::Screen::mainScreen().bounds().height();
-  if (tableview_->contentSize().height - kContentHeightSlack < screenHeight - kNavigationHeight) {
+  const bool shorterThanScreen =
+      notelistrows::removeRow(*tableview_, at, notes_.size(), [](plat::ui::TableViewCell& cell) -> plat::ui::View* {
+        auto* shown = dynamic_cast<NoteDetailCell*>(&cell);
+        return shown ? shown->deleteview().get() : nullptr;
+      });
+  if (shorterThanScreen) {
     std::weak_ptr<NoteDetailViewController> weak = self();
-    TimeUtil::delayCall(kRefillDelay, [weak] {
+    TimeUtil::delayCall(notelistrows::kRefillDelay, [weak] {
       if (auto screen = weak.lock()) screen->loaddata(false);
     });
   }

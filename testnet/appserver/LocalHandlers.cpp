@@ -615,6 +615,44 @@ Answer shareCourseware(AppServer& server, const RecordedRequest& request) {
   return Answer::envelope(0, "", Json::Value("share/courseware/" + kind + "/" + record + ".html"));
 }
 
+// "account/favorites/load": the learning notes of "target_uid", who must be
+// the signed-in user (favourites are private): one entry per record under
+// which the user keeps favourites, the record with the newest favourite
+// first, each its newest favourite with the related user's public fields
+// ("record_rel_uid": name, picture, kind, VIP state) and the group chat's
+// name from the note ("group_name"); "page_size" of them after the first
+// "current_count".
+Answer learningNotes(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!signedIn(data, request, &refusal)) return refusal;
+  const std::string uid = fieldText(request, "login_uid");
+  if (fieldText(request, "target_uid") != uid) {
+    return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
+  }
+  const size_t skip = countField(request, "current_count");
+  const size_t size = pageSize(request);
+  std::vector<std::string> records;
+  Json::Value page(Json::arrayValue);
+  for (const LocalFeedItem& note : data.feedItems(kLocalFavoriteKind, "", uid, true)) {
+    if (page.size() >= size) break;
+    if (std::find(records.begin(), records.end(), note.parentId) != records.end()) continue;
+    records.push_back(note.parentId);
+    if (records.size() <= skip) continue;
+    Json::Value item = noteItem(note);
+    if (const auto related = data.account(profileText(item, "record_rel_uid"))) {
+      for (const char* key : {"nickname", "avatar", "user_type", "vip_status"}) {
+        if (related->profile.isMember(key)) item[key] = related->profile[key];
+      }
+    }
+    const auto content = plat::json::parse(profileText(item, "content"));
+    const Json::Value* group = content ? plat::json::find(*content, "groupname") : nullptr;
+    item["group_name"] = group && group->isString() ? group->asString() : std::string();
+    page.append(std::move(item));
+  }
+  return Answer::envelope(0, "", page);
+}
+
 // "account/favorites/add" and "account/courseware/add": a note kept by the
 // signed-in user (courseware belongs to its record alone).
 Answer addNote(AppServer& server, const RecordedRequest& request, const char* kind) {
@@ -706,6 +744,7 @@ void registerFeedHandlers(AppServer& server) {
                 [owner](const RecordedRequest& r) { return deleteFavorites(*owner, r, false); });
   setApiHandler(server, "account/favorites/deleteRecord",
                 [owner](const RecordedRequest& r) { return deleteFavorites(*owner, r, true); });
+  setApiHandler(server, "account/favorites/load", bind(learningNotes));
   // Multipart uploads add their files' kinds and names after signing.
   for (const char* name : {"v2/dynamic/comment", "v2/dynamic/publish"}) {
     Route route;

@@ -604,12 +604,12 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
   }
   const Json::Value kept = favourites(student, "300002", "-1", "20");
   ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0]["id"].asString(), "500007");
+  EXPECT_EQ(kept[0]["id"].asString(), "500008");
   EXPECT_EQ(kept[0]["record_rel_uid"].asString(), "200002");
-  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(account("200002"), {{"ids", "500007"}})))["code"].asInt(),
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(account("200002"), {{"ids", "500008"}})))["code"].asInt(),
             0);
   EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 2u) << "another user deletes none of them";
-  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(student, {{"ids", "500007,,999"}})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(student, {{"ids", "500008,,999"}})))["code"].asInt(), 0);
   EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 1u);
   EXPECT_EQ(answerOf(get("/liveapi/account/favorites/deleteRecord", as(student, {{"record_id", "300002"}})))["code"]
                 .asInt(),
@@ -622,6 +622,78 @@ TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
                 .asInt(),
             0);
   EXPECT_EQ(courseware("300002", "1")["content"].size(), 1u);
+}
+
+TEST_F(LocalContentServed, LearningNotesListEachRecordOnceWithItsRelatedUserPagedByCount) {
+  const auto& student = account("100001");
+  auto load = [&](const testnet::LocalAccount& a, const std::string& target, const char* count, const char* size) {
+    return answerOf(get("/liveapi/account/favorites/load", {{"login_uid", a.uid},
+                                                             {"login_token", a.loginToken},
+                                                             {"target_uid", target},
+                                                             {"current_count", count},
+                                                             {"page_size", size}}));
+  };
+  const Json::Value all = load(student, student.uid, "0", "20")["content"];
+  // Four records, the one with the newest favourite first; each entry is
+  // that record's newest favourite.
+  ASSERT_EQ(all.size(), 4u);
+  struct Expected {
+    const char* record;
+    const char* id;
+    int kind;
+    const char* nickname;
+    const char* userType;
+    const char* groupName;
+  };
+  const Expected expected[] = {
+      {"300003", "500005", 2, "Oliver Hayes", "2", ""},
+      {"300001", "500004", 1, "Daniel Brooks", "2", ""},
+      {"600001", "500007", 4, "Grace Miller", "2", "Evening speaking club"},
+      {"200002", "500006", 3, "Grace Miller", "2", ""},
+  };
+  for (Json::ArrayIndex i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(expected[i].record);
+    const Json::Value& entry = all[i];
+    EXPECT_EQ(entry["record_id"].asString(), expected[i].record);
+    EXPECT_EQ(entry["id"].asString(), expected[i].id);
+    EXPECT_EQ(entry["record_type"].asInt(), expected[i].kind);
+    EXPECT_EQ(entry["nickname"].asString(), expected[i].nickname);
+    EXPECT_EQ(entry["user_type"].asString(), expected[i].userType) << "as the account keeps it";
+    EXPECT_TRUE(entry["avatar"].isString() && !entry["avatar"].asString().empty());
+    EXPECT_TRUE(entry.isMember("vip_status"));
+    EXPECT_EQ(entry["group_name"].asString(), expected[i].groupName);
+    EXPECT_TRUE(entry["content"].isString()) << "the note content object as JSON text";
+    EXPECT_TRUE(entry["create_time"].isString());
+  }
+  EXPECT_EQ(all[1]["content_type"].asInt(), 1);
+
+  // Paged by the number of entries held.
+  const Json::Value rest = load(student, student.uid, "3", "20")["content"];
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0]["record_id"].asString(), "200002");
+  const Json::Value two = load(student, student.uid, "1", "2")["content"];
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0]["record_id"].asString(), "300001");
+  EXPECT_EQ(two[1]["record_id"].asString(), "600001");
+  EXPECT_EQ(load(student, student.uid, "4", "20")["content"].size(), 0u);
+
+  // Only the signed-in user's own; a user with none has an empty list.
+  EXPECT_EQ(load(student, "200001", "0", "20")["code"].asInt(), testnet::kLocalNotOwnerCode);
+  EXPECT_EQ(load(account("200001"), "200001", "0", "20")["content"].size(), 0u);
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/load", {{"target_uid", "100001"}, {"current_count", "0"},
+                                                             {"page_size", "20"}}))["code"]
+                .asInt(),
+            testnet::kLocalSignedOutCode)
+      << "nobody signed in";
+
+  // Deleting a record's favourites takes its entry away.
+  ASSERT_EQ(answerOf(get("/liveapi/account/favorites/deleteRecord",
+                         {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"record_id", "300001"}}))["code"]
+                .asInt(),
+            0);
+  const Json::Value left = load(student, student.uid, "0", "20")["content"];
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left[1]["record_id"].asString(), "600001");
 }
 
 TEST_F(BrokenLocalContent, AFeedThatDoesNotReadIsRefusedNamingItsEntry) {

@@ -7,14 +7,18 @@
 
 #include <json/value.h>
 
+#include "app/account/LoginMgr.h"
 #include "app/account/UserUtil.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
+#include "app/feed/LearningNoteViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -33,14 +37,25 @@ constexpr double kWaitStepSeconds = 0.05;
 bool shows(const plat::ui::View& view, const std::string& text) {
   if (auto* label = dynamic_cast<const plat::ui::Label*>(&view)) return label->text() == text;
   if (auto* button = dynamic_cast<const plat::ui::Button*>(&view)) {
-    // A button that shows a picture only is named by its picture.
-    const auto picture = button->imageForState(plat::ui::kControlStateNormal);
-    if (picture && picture->name() == text) return true;
+    // A button that shows a picture only is named by its picture (its
+    // image or its background).
+    for (const auto& picture : {button->imageForState(plat::ui::kControlStateNormal),
+                                button->backgroundImageForState(plat::ui::kControlStateNormal)}) {
+      if (picture && picture->name() == text) return true;
+    }
     return button->titleForState(button->state()).value_or(
                button->titleForState(plat::ui::kControlStateNormal).value_or("")) == text;
   }
   if (auto* field = dynamic_cast<const plat::ui::TextField*>(&view)) {
     return field->text() == text || (field->text().empty() && field->placeholder() == text);
+  }
+  // A picture of the bundle is named by its name (a chat picture's cover);
+  // a picture inside a button names the button instead.
+  if (auto* picture = dynamic_cast<const plat::ui::ImageView*>(&view)) {
+    for (const plat::ui::View* v = view.superview(); v; v = v->superview()) {
+      if (dynamic_cast<const plat::ui::Button*>(v)) return false;
+    }
+    return picture->image() && !picture->image()->name().empty() && picture->image()->name() == text;
   }
   return false;
 }
@@ -168,6 +183,8 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
   if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "notes") return openNotes(std::move(answer));
+  if (command == "pick") return pickPicture(argument, std::move(answer));
   if (command == "snapshot") {
     if (!snapshotTaker_) return answer("error: no pictures are taken");
     std::string why;
@@ -184,24 +201,65 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
 
 void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
   if (uid.empty()) return answer("error: no uid");
-  auto front = UserUtil::sharedInstance().getPresentedViewController();
-  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(front);
-  auto top = nav ? nav->topViewController() : front;
-  if (!top) return answer("error: no screen to open the chat from");
   // As every screen opens a person's chat: the uid, from an ordinary
   // screen, pushed on the screen in front.
   auto chat = std::make_shared<BQChatViewController>();
   chat->setUid(uid);
   chat->setFrom_type(kChatFromOrdinary);
-  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
-    if (!base->navigationController()) return answer("error: the screen in front has no navigation");
-    base->pushViewController(chat, true);
-  } else if (nav) {
-    nav->pushViewController(chat, true);
-  } else {
-    return answer("error: the screen in front has no navigation");
+  std::string why;
+  answer(pushOnFront(chat, "the chat", &why) ? "ok" : "error: " + why);
+}
+
+void HostCommands::openNotes(std::function<void(const std::string&)> answer) {
+  const std::string uid = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
+  if (!LoginMgr::sharedInstance().isLogin() || uid.empty()) return answer("error: nobody is signed in");
+  // As the own profile page opens the list: the user's id, the bottom bar
+  // hidden.
+  auto notes = std::make_shared<LearningNoteViewController>();
+  notes->setTag_id(uid);
+  std::string why;
+  answer(pushOnFront(notes, "the notes", &why) ? "ok" : "error: " + why);
+}
+
+void HostCommands::pickPicture(const std::string& path, std::function<void(const std::string&)> answer) {
+  // A presented screen's view lies on the window over what it covers;
+  // the frontmost picker is the one the user sees.
+  plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+  plat::ui::ImagePickerController* picker = nullptr;
+  if (key) {
+    const auto& shown = key->subviews();
+    for (auto it = shown.rbegin(); it != shown.rend() && !picker; ++it) {
+      picker = dynamic_cast<plat::ui::ImagePickerController*>((*it)->owningResponder());
+    }
   }
+  if (!picker) return answer("error: no picker is shown");
+  auto picture = path.empty() ? nullptr : plat::ui::Image::imageWithContentsOfFile(path);
+  if (!picture) return answer("error: no picture in \"" + path + "\"");
+  if (beforeAction_) beforeAction_();
+  if (!picker->pick(picture)) return answer("error: the picker takes no pictures");
   answer("ok");
+}
+
+bool HostCommands::pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
+                               std::string* why) {
+  auto front = UserUtil::sharedInstance().getPresentedViewController();
+  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(front);
+  auto top = nav ? nav->topViewController() : front;
+  if (!top) {
+    *why = "no screen to open " + what + " from";
+    return false;
+  }
+  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
+    if (base->navigationController()) {
+      base->pushViewController(screen, true);
+      return true;
+    }
+  } else if (nav) {
+    nav->pushViewController(screen, true);
+    return true;
+  }
+  *why = "the screen in front has no navigation";
+  return false;
 }
 
 plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* at, std::string* why) {

@@ -12,11 +12,16 @@
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
+//   notes       pushes the signed-in user's learning notes
+//               on the screen in front                      -> "ok" | "error: ..."
+//   pick PATH   hands the picture file PATH to the photo
+//               picker in front, as the user choosing it    -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
 // A view shows a text as a label's text, a button's title (or, for a
-// button, its normal picture's name), or a field's text or placeholder. The end of the input ends the reading, nothing else.
+// button, its normal picture's name), a field's text or placeholder, or,
+// for an image view, its bundle picture's name. The end of the input ends the reading, nothing else.
 // Owned by the Host.
 #pragma once
 
@@ -29,7 +34,8 @@
 
 namespace plat::ui {
 class View;
-}
+class ViewController;
+}  // namespace plat::ui
 
 namespace host {
 
@@ -65,6 +71,12 @@ class HostCommands {
   void tapWhenTouchable(const std::string& text, double secondsLeft,
                         std::function<void(const std::string&)> answer);
   void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
+  void openNotes(std::function<void(const std::string&)> answer);
+  void pickPicture(const std::string& path, std::function<void(const std::string&)> answer);
+  // Pushes the screen on the screen in front, as the application's
+  // screens push; false with `why` set when there is none to push on.
+  static bool pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
+                          std::string* why);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;

@@ -1,9 +1,12 @@
 // WindowTestSupport: a screen pushed over a plain root screen in a window's
 // new navigation stack, a drawn picture of a view that is also written as
 // PNG into TAVOLEN_SNAPSHOT_DIR when that is set, and WindowedTest, which
-// adds a key window, a finger and such a stack to a test fixture.
+// adds a key window, a finger and such a stack to a test fixture; a drawn
+// pixel compared with a colour.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/MainLoop.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -46,6 +50,30 @@ inline plat::ui::Image::Ptr drawn(plat::ui::View& view, const std::string& name)
     EXPECT_TRUE(plat::ui::writeSnapshot(view, std::string(dir) + "/" + name + ".png"));
   }
   return picture;
+}
+
+// A drawn pixel is the opaque colour 0xRRGGBB, within what lossy picture
+// coding and scaling change.
+inline bool nearColour(const plat::ui::Color& pixel, uint32_t rgb, double tolerance = 0.05) {
+  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
+  return std::abs(pixel.red - r) < tolerance && std::abs(pixel.green - g) < tolerance &&
+         std::abs(pixel.blue - b) < tolerance;
+}
+
+// The pixel of a window's drawing at a point of one of its views.
+inline plat::ui::Color pixelOfView(const plat::ui::Image& drawing, const plat::ui::View& view, plat::ui::Point point) {
+  const plat::ui::Point at = view.convertPointToView(point, nullptr);
+  return drawing.pixelAt(static_cast<int>(at.x * drawing.scale()), static_cast<int>(at.y * drawing.scale()));
+}
+
+// The pixel of a window's drawing at the middle of one of its views.
+inline plat::ui::Color centreOfView(const plat::ui::Image& drawing, const plat::ui::View& view) {
+  return pixelOfView(drawing, view, {view.bounds().width() / 2, view.bounds().height() / 2});
+}
+
+// The pixel's components, for a failure's message.
+inline std::string describeColour(const plat::ui::Color& c) {
+  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
 // `Base` with a key window of the main screen's size, a finger for it and

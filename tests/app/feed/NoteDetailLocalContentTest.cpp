@@ -34,18 +34,6 @@ constexpr const char* kTeacherAvatar = "local/avatar/200001.jpg";
 constexpr uint32_t kTeacherColour = 0x457B9D;
 constexpr uint32_t kNotePictureColour = 0x2A9D8F;    // local/note/500002.jpg
 constexpr uint32_t kWideNotePictureColour = 0xE76F51;  // local/note/500004.jpg
-constexpr double kJpegTolerance = 0.05;
-
-bool near(const ui::Color& pixel, uint32_t rgb) {
-  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
-  return std::abs(pixel.red - r) < kJpegTolerance && std::abs(pixel.green - g) < kJpegTolerance &&
-         std::abs(pixel.blue - b) < kJpegTolerance;
-}
-
-std::string describe(const ui::Color& c) {
-  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-}
-
 class NoteDetailLocalContentTest : public feedtest::FeedScreenTest {
  protected:
   void SetUp() override {
@@ -117,27 +105,22 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   window_->layoutIfNeeded();
   auto drawing = drawn(*window_, "note-detail-favourites");
   ASSERT_TRUE(drawing);
-  const double scale = drawing->scale();
-  auto pixelOf = [&](const ui::View& view, ui::Point point) {
-    const ui::Point at = view.convertPointToView(point, nullptr);
-    return drawing->pixelAt(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
-  };
-  auto centreOf = [&](const ui::View& view) {
-    return pixelOf(view, {view.bounds().width() / 2, view.bounds().height() / 2});
-  };
+  auto pixelOf = [&](const ui::View& view, ui::Point point) { return apptest::pixelOfView(*drawing, view, point); };
+  auto centreOf = [&](const ui::View& view) { return apptest::centreOfView(*drawing, view); };
   const ui::Color avatar = centreOf(*screen_->headImage());
-  EXPECT_TRUE(near(avatar, kTeacherColour)) << describe(avatar);
+  EXPECT_TRUE(apptest::nearColour(avatar, kTeacherColour)) << apptest::describeColour(avatar);
   const ui::Color first = centreOf(*picture->picture());
-  EXPECT_TRUE(near(first, kNotePictureColour)) << describe(first);
+  EXPECT_TRUE(apptest::nearColour(first, kNotePictureColour)) << apptest::describeColour(first);
   const ui::Color second = centreOf(*wide->picture());
-  EXPECT_TRUE(near(second, kWideNotePictureColour)) << describe(second);
+  EXPECT_TRUE(apptest::nearColour(second, kWideNotePictureColour)) << apptest::describeColour(second);
   // A text row's grey left of its text, the header's white right of the name.
   auto text = visibleCell(0);
   ASSERT_TRUE(text);
-  EXPECT_TRUE(near(pixelOf(*text, {20, 10}), 0xF7F7F7)) << describe(pixelOf(*text, {20, 10}));
-  EXPECT_TRUE(near(pixelOf(*screen_->headerView(), {300, 8}), 0xFFFFFF));
+  const ui::Color panel = pixelOf(*text, {20, 10});
+  EXPECT_TRUE(apptest::nearColour(panel, 0xF7F7F7)) << apptest::describeColour(panel);
+  EXPECT_TRUE(apptest::nearColour(pixelOf(*screen_->headerView(), {300, 8}), 0xFFFFFF));
   // Below the box of the 640 × 480 picture (its top 170 points shown): the row's grey.
-  EXPECT_TRUE(near(pixelOf(*picture, {100, 10 + 170 + 5}), 0xF7F7F7));
+  EXPECT_TRUE(apptest::nearColour(pixelOf(*picture, {100, 10 + 170 + 5}), 0xF7F7F7));
 
   // A finger on the second picture (the row's middle is in its box): the
   // viewer at it.
@@ -156,11 +139,12 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   ASSERT_TRUE(runUntil([&] {
     window_->layoutIfNeeded();
     auto shown = plat::ui::snapshotImage(*window_);
-    return shown && near(shown->pixelAt(shown->pixelWidth() / 2, shown->pixelHeight() / 2), kWideNotePictureColour);
+    return shown && apptest::nearColour(shown->pixelAt(shown->pixelWidth() / 2, shown->pixelHeight() / 2),
+                                        kWideNotePictureColour);
   }));
   auto viewed = drawn(*window_, "note-detail-viewer");
   ASSERT_TRUE(viewed);
-  EXPECT_TRUE(near(viewed->pixelAt(viewed->pixelWidth() / 2, viewed->pixelHeight() / 4), 0x000000));
+  EXPECT_TRUE(apptest::nearColour(viewed->pixelAt(viewed->pixelWidth() / 2, viewed->pixelHeight() / 4), 0x000000));
 }
 
 TEST_F(NoteDetailLocalContentTest, TheLiveClassesCoursewareAndTheSharePageAreServed) {

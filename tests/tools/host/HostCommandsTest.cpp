@@ -1,12 +1,24 @@
-// The host's "chat UID" command pushes the person chat on the screen in
-// front, as the application's screens open one.
+// The host's commands: "chat UID" and "notes" push the person chat and the
+// signed-in user's learning notes on the screen in front, as the
+// application's screens open them; a name is found where it is in sight.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/account/LoginMgr.h"
 #include "app/chat/BQChatViewController.h"
+#include "app/feed/LearningNoteViewController.h"
 #include "app/core/BaseViewController.h"
+#include "platform/AppPaths.h"
+#include "platform/MainLoop.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -37,6 +49,37 @@ TEST(HostCommandsTest, ChatPushesThePersonChatOnTheScreenInFront) {
   EXPECT_FALSE(chat->isGroup());
   EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
   window->setRootViewController(nullptr);
+}
+
+TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
+  plat::ScopedTestHome home;
+  plat::UserDefaults::resetForTesting();
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto front = std::make_shared<BaseViewController>();
+  auto nav = plat::ui::NavigationController::withRootViewController(front);
+  window->setRootViewController(nav);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  LoginMgr::sharedInstance().resetForTesting();
+  commands.run("notes", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: nobody is signed in");
+  EXPECT_EQ(nav->topViewController(), front);
+
+  LoginUserModel user;
+  user.login_uid = "100001";
+  user.login_token = "token";
+  LoginMgr::sharedInstance().saveLoginUserInfo(user);
+  ASSERT_TRUE(LoginMgr::sharedInstance().isLogin());
+  commands.run("notes", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  auto notes = std::dynamic_pointer_cast<LearningNoteViewController>(nav->topViewController());
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->tag_id(), "100001");
+  window->setRootViewController(nullptr);
+  LoginMgr::sharedInstance().resetForTesting();
+  plat::UserDefaults::resetForTesting();
 }
 
 // A row's name is in sight over the row behind it (a touch on it goes to the
@@ -84,6 +127,108 @@ TEST(HostCommandsTest, ANameIsInSightWhenNothingIsDrawnInFrontOfIt) {
       EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     }
   }
+}
+
+TEST(HostCommandsTest, AButtonShowingAPictureOnlyIsNamedByItsPicture) {
+  struct Case {
+    const char* what;
+    bool asImage;
+    bool asBackground;
+    const char* title;
+    bool found;
+  };
+  const Case cases[] = {
+      {"its image", true, false, nullptr, true},
+      {"its background", false, true, nullptr, true},
+      {"a title beside its background", false, true, "Back", true},
+      {"no picture", false, false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+    window->makeKeyAndVisible();
+    auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+    button->setFrame(plat::ui::Rect(8, 27, 30, 30));
+    const auto arrow = plat::ui::Image::imageNamed("return");
+    ASSERT_TRUE(arrow);
+    if (c.asImage) button->setImage(arrow, plat::ui::kControlStateNormal);
+    if (c.asBackground) button->setBackgroundImage(arrow, plat::ui::kControlStateNormal);
+    if (c.title) button->setTitle(c.title, plat::ui::kControlStateNormal);
+    window->addSubview(button);
+    plat::ui::Point at;
+    std::string why;
+    EXPECT_EQ(host::HostCommands::inSight("return", &at, &why) == button.get(), c.found) << why;
+  }
+}
+
+// An image view is named by its bundle picture (a chat picture's cover),
+// and a touch on it reaches the view behind that takes touches; a decoded
+// picture has no name to tap.
+TEST(HostCommandsTest, AnImageViewIsNamedByItsBundlePicture) {
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto row = std::make_shared<plat::ui::View>(plat::ui::Rect(0, 100, 320, 80));
+  window->addSubview(row);
+  const auto arrow = plat::ui::Image::imageNamed("return");
+  ASSERT_TRUE(arrow);
+  auto cover = std::make_shared<plat::ui::ImageView>(plat::ui::Rect(10, 10, 60, 60));
+  cover->setImage(arrow);
+  row->addSubview(cover);
+  auto decoded = std::make_shared<plat::ui::ImageView>(plat::ui::Rect(100, 10, 60, 60));
+  decoded->setImage(plat::ui::Image::imageWithData(arrow->pngData()));
+  ASSERT_TRUE(decoded->image());
+  row->addSubview(decoded);
+  plat::ui::Point at;
+  std::string why;
+  EXPECT_EQ(host::HostCommands::inSight("return", &at, &why), cover.get()) << why;
+  EXPECT_EQ(at, (plat::ui::Point{40, 140}));
+  EXPECT_EQ(host::HostCommands::inSight("", &at, &why), nullptr);
+}
+
+// "pick PATH" hands a picture file to the photo picker in front, as the
+// user choosing it; without a picker or a picture nothing is picked.
+TEST(HostCommandsTest, PickHandsAPictureFileToThePickerInFront) {
+  struct Chooser : plat::ui::ImagePickerControllerDelegate {
+    void imagePickerControllerDidFinishPickingMediaWithInfo(plat::ui::ImagePickerController&,
+                                                            const plat::ui::PickedMediaInfo& info) override {
+      picked.push_back(info.originalImage);
+    }
+    std::vector<plat::ui::Image::Ptr> picked;
+  };
+  plat::ScopedTestHome home;
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto front = std::make_shared<BaseViewController>();
+  window->setRootViewController(plat::ui::NavigationController::withRootViewController(front));
+  const auto source = plat::ui::Image::imageNamed("return");
+  ASSERT_TRUE(source);
+  const std::string file = plat::AppPaths::documents() + "/picked.png";
+  {
+    const auto png = source->pngData();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+  }
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  commands.run("pick " + file, [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: no picker is shown");
+
+  auto chooser = std::make_shared<Chooser>();
+  auto picker = std::make_shared<plat::ui::ImagePickerController>();
+  picker->setDelegate(chooser);
+  front->presentViewController(picker, false);
+  plat::MainLoop::main().runUntilIdle();
+  commands.run("pick " + file + ".missing", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: no picture in \"" + file + ".missing\"");
+  EXPECT_TRUE(chooser->picked.empty());
+  commands.run("pick " + file, [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  ASSERT_EQ(chooser->picked.size(), 1u);
+  ASSERT_TRUE(chooser->picked[0]);
+  EXPECT_EQ(chooser->picked[0]->pixelWidth(), source->pixelWidth());
+  EXPECT_EQ(chooser->picked[0]->pixelHeight(), source->pixelHeight());
+  window->setRootViewController(nullptr);
 }
 
 }  // namespace hostcommandstest

@@ -1,6 +1,7 @@
 // What the end-to-end tests of the host share: the program on pipes, a
-// local server set on ports of its own, the server's recorded requests and
-// the first-run state of a data folder.
+// local server set on ports of its own, the server's recorded requests,
+// the first-run state of a data folder, the phone sign-in, the window's
+// dump and the pictures taken.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,12 +18,14 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
+#include "platform/Json.h"
 #include "platform/UserDefaults.h"
 #include "tools/host/LocalServerSet.h"
 
@@ -174,6 +177,54 @@ inline void skipIntroduction(const std::filesystem::path& data) {
   auto& defaults = plat::UserDefaults::standardUserDefaults();
   defaults.setObject(Json::Value("1"), "BQSTART");
   defaults.synchronize();
+}
+
+// Phone sign-in from the entry screen under calling code "86", then until
+// the IM kit signed in (the access point issued the account's exchange).
+inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
+                          uint64_t tinyId) {
+  ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone"), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
+  ASSERT_EQ(tavolen.command("type " + phone), "ok");
+  ASSERT_EQ(tavolen.command("tap Send"), "ok");
+  ASSERT_EQ(tavolen.command("wait The code was sent"), "ok");
+  const std::string code = set.accountService()->lastAuthCode("login", "86", phone).value_or("");
+  ASSERT_FALSE(code.empty());
+  ASSERT_EQ(tavolen.command("tap SMS code"), "ok");
+  ASSERT_EQ(tavolen.command("type " + code), "ok");
+  ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
+  bool signedIn = false;
+  std::string tree;
+  // Each tree is a round trip to the program; bounded in count.
+  for (int i = 0; i < 600 && !signedIn; ++i) {
+    tree = tavolen.command("tree");
+    ASSERT_FALSE(tree.empty());
+    signedIn = tree.find("LoginViewController") == std::string::npos &&
+               tree.find("LoginMainViewController") == std::string::npos &&
+               set.imServer().issuedExchange(tinyId).has_value();
+  }
+  ASSERT_TRUE(signedIn) << tree;
+}
+
+// The window's text dump that a "tree" answer carries.
+inline std::string dumpOf(const std::string& answer) {
+  if (answer.rfind("tree ", 0) != 0) return std::string();
+  // The dump is one JSON text; read it as the only element of an array.
+  const auto list = plat::json::parse("[" + answer.substr(5) + "]");
+  return list && list->isArray() && list->size() == 1 && (*list)[0].isString() ? (*list)[0].asString()
+                                                                              : std::string();
+}
+
+// A picture of the screen was taken: named by the screen, and by a view
+// laid over it, if any (a toast).
+inline bool hasPicture(const std::filesystem::path& shots, const std::string& screen) {
+  const std::regex name("[0-9]{3}-" + screen + "(-[A-Za-z]+)?[.]png");
+  std::error_code ec;
+  for (const auto& file : std::filesystem::directory_iterator(shots, ec)) {
+    if (std::regex_match(file.path().filename().string(), name)) return true;
+  }
+  return false;
 }
 
 }  // namespace hoste2e

@@ -1,0 +1,55 @@
+// The host's learning notes end to end beside the test's own local server
+// set: the seeded student signs in by phone, opens the notes list ("notes"),
+// sees the four records the local content keeps, opens one record's notes
+// with a finger and comes back; each screen is pictured.
+#include "tests/tools/host/HostE2eSupport.h"
+
+namespace hostnotese2etest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStudentPhone = "13800000001";
+constexpr uint64_t kStudentTinyId = 1100001;
+
+TEST(HostNotesE2eTest, TheStudentsLearningNotesOpenAndOpenARecord) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-notes-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  ASSERT_TRUE(set.accountService());
+  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::HostProcess tavolen;
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", (folder / "shots").string()}));
+  hoste2e::signInByPhone(tavolen, set, kStudentPhone, kStudentTinyId);
+
+  ASSERT_EQ(tavolen.command("notes"), "ok");
+  ASSERT_EQ(tavolen.command("wait My learning notes"), "ok");
+  for (const char* shown : {"Oliver Hayes", "Small talk that works", "From the group Evening speaking club",
+                            "Spend two minutes planning before you speak."}) {
+    EXPECT_EQ(tavolen.command(std::string("wait ") + shown), "ok") << shown;
+  }
+  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/favorites/load"), 1u);
+  ASSERT_EQ(tavolen.command("snapshot notes-list"), "ok");
+
+  // The lesson's row opens its notes; back again, the list is there.
+  ASSERT_EQ(tavolen.command("tap Short a as in cat, long a as in cake."), "ok");
+  ASSERT_EQ(tavolen.command("wait One-to-one lesson"), "ok");
+  const std::string dump = hoste2e::dumpOf(tavolen.command("tree"));
+  EXPECT_NE(dump.find("NoteDetailViewController"), std::string::npos) << dump;
+  ASSERT_EQ(tavolen.command("tap return"), "ok") << "the back arrow";
+  EXPECT_EQ(tavolen.command("wait From the group Evening speaking club"), "ok");
+
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  set.stop();
+  EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", "notes-list"));
+  EXPECT_TRUE(hoste2e::hasPicture(folder / "shots", "NoteDetailViewController"));
+  std::error_code ec;
+  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
+}
+
+}  // namespace hostnotese2etest

@@ -1,0 +1,118 @@
+// The host's paging picture viewer end to end: the seeded student signs in
+// by phone, opens the teacher's chat, sends a picture chosen in the photo
+// picker ("pick"), and a tap on the sent picture opens the viewer on it,
+// drawn across the screen on black (checked in the picture the host took).
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/ui/Image.h"
+#include "tests/tools/host/HostE2eSupport.h"
+
+namespace hostpicturese2etest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStudentPhone = "13800000001";
+constexpr uint64_t kStudentTinyId = 1100001;
+constexpr const char* kTeacherUid = "200001";
+// The chosen picture: one colour, wider than high.
+constexpr uint32_t kPictureArgb = 0xFFD62828u;
+constexpr int kPictureWidth = 400;
+constexpr int kPictureHeight = 300;
+// The toolbar's more button, the panel's photo button and a sent
+// picture's cover, by their pictures.
+constexpr const char* kMoreButton = "function";
+constexpr const char* kPhotoButton = "photo2";
+constexpr const char* kSentCover = "bubble4";
+
+bool near(const plat::ui::Color& pixel, uint32_t argb) {
+  const double r = ((argb >> 16) & 0xFF) / 255.0, g = ((argb >> 8) & 0xFF) / 255.0, b = (argb & 0xFF) / 255.0;
+  return std::abs(pixel.red - r) < 0.08 && std::abs(pixel.green - g) < 0.08 && std::abs(pixel.blue - b) < 0.08;
+}
+
+fs::path pictureNamed(const fs::path& shots, const std::string& name) {
+  const std::regex file("[0-9]{3}-" + name + "[.]png");
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(shots, ec)) {
+    if (std::regex_match(entry.path().filename().string(), file)) return entry.path();
+  }
+  return fs::path();
+}
+
+TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-pictures-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path chosen = folder / "chosen.png";
+  {
+    plat::ui::Image picture(kPictureWidth, kPictureHeight, 1);
+    for (uint32_t& p : picture.mutablePixels()) p = kPictureArgb;
+    const auto png = picture.pngData();
+    std::ofstream(chosen, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  ASSERT_TRUE(set.accountService());
+  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::HostProcess tavolen;
+  const fs::path shots = folder / "shots";
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
+  hoste2e::signInByPhone(tavolen, set, kStudentPhone, kStudentTinyId);
+
+  ASSERT_EQ(tavolen.command(std::string("chat ") + kTeacherUid), "ok");
+  ASSERT_EQ(tavolen.command(std::string("tap ") + kMoreButton), "ok");
+  ASSERT_EQ(tavolen.command(std::string("tap ") + kPhotoButton), "ok");
+  // The picker slides in; each try is a round trip, bounded in count.
+  std::string picked;
+  for (int i = 0; i < 200 && picked != "ok"; ++i) picked = tavolen.command("pick " + chosen.string());
+  ASSERT_EQ(picked, "ok");
+  ASSERT_EQ(tavolen.command("tap Send"), "ok");
+
+  // Once the picture went up the row enlarges it; before, a tap does nothing.
+  std::string dump;
+  bool open = false;
+  for (int i = 0; i < 600 && !open; ++i) {
+    ASSERT_EQ(tavolen.command(std::string("tap ") + kSentCover), "ok");
+    dump = hoste2e::dumpOf(tavolen.command("tree"));
+    open = dump.find("QDPhotoView") != std::string::npos;
+  }
+  ASSERT_TRUE(open) << dump;
+  EXPECT_NE(dump.find("BQImageArrayView"), std::string::npos) << dump;
+
+  // The page grows out of the row and its big picture comes; then the
+  // spinner is gone and the picture lies across the screen's width, in its
+  // middle, black above and below.
+  bool shown = false;
+  plat::ui::Image::Ptr viewed;
+  std::string page;
+  for (int i = 0; i < 400 && !shown; ++i) {
+    const std::string name = "viewer" + std::to_string(i);
+    ASSERT_EQ(tavolen.command("snapshot " + name), "ok");
+    const fs::path file = pictureNamed(shots, name);
+    viewed = plat::ui::Image::imageWithContentsOfFile(file.string());
+    ASSERT_TRUE(viewed) << name;
+    std::ifstream text(fs::path(file).replace_extension(".txt"));
+    const std::string seen((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    page = seen.substr(std::min(seen.find("QDPhotoView"), seen.size()));
+    const int w = viewed->pixelWidth(), h = viewed->pixelHeight();
+    shown = page.find("ActivityIndicatorView") != std::string::npos && page.find("animating") == std::string::npos &&
+            near(viewed->pixelAt(w / 2, h / 2), kPictureArgb) && near(viewed->pixelAt(2, h / 2), kPictureArgb) &&
+            near(viewed->pixelAt(w - 3, h / 2), kPictureArgb) && near(viewed->pixelAt(w / 2, h / 20), 0xFF000000u) &&
+            near(viewed->pixelAt(w / 2, h - h / 20), 0xFF000000u);
+  }
+  EXPECT_TRUE(shown) << "the picture across the screen on black\n" << page;
+
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  set.stop();
+  std::error_code ec;
+  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
+}
+
+}  // namespace hostpicturese2etest
