@@ -28,8 +28,9 @@ inline constexpr const char* kOtherStudentUid = "100002";
 inline constexpr const char* kOtherStudentToken = "token-100002";
 inline constexpr const char* kTeacherUid = "200001";
 inline constexpr const char* kTeacherToken = "token-200001";
-// 2026-03-14 10:00:00 in Asia/Shanghai.
-inline constexpr int64_t kNowUnixSeconds = 1773453600;
+// 2030-03-14 10:00:00 in Asia/Shanghai: ahead of the machine's clock, as
+// the response cache, which dates its files by the file system, needs.
+inline constexpr int64_t kNowUnixSeconds = 1899684000;
 
 inline Json::Value parse(const std::string& text) { return plat::json::parse(text).value_or(Json::Value()); }
 
