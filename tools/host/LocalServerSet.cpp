@@ -438,6 +438,8 @@ void LocalServerSet::stop() {
   appServer_.stop();
   accountService_.reset();
   moneyService_.reset();
+  lessonService_.reset();
+  liveCourseService_.reset();
 }
 
 std::string LocalServerSet::description() const {
