@@ -32,6 +32,24 @@ Json::Value memberOf(const Json::Value& envelope, const char* key) {
   return value ? *value : Json::Value();
 }
 
+// A list's answer: "content" on code 0, nothing for another code.
+BaseMgr::CompletionBlock listAnswer(CourseMgr::ObjectBlock completion) {
+  return [completion](const Json::Value& envelope) {
+    if (BaseMgr::isAccepted(envelope) && completion) completion(memberOf(envelope, kContentKey));
+  };
+}
+
+// A single operation's answer: "content" on code 0, else "msg" to `faild`.
+BaseMgr::CompletionBlock singleAnswer(CourseMgr::ObjectBlock completion, CourseMgr::ObjectBlock faild) {
+  return [completion, faild](const Json::Value& envelope) {
+    if (BaseMgr::isAccepted(envelope)) {
+      if (completion) completion(memberOf(envelope, kContentKey));
+    } else if (faild) {
+      faild(memberOf(envelope, kMsgKey));
+    }
+  };
+}
+
 // A failed request's text for the caller's failure block.
 BaseMgr::FaildBlock forwardError(CourseMgr::ObjectBlock faild) {
   if (!faild) return {};
@@ -63,26 +81,14 @@ Json::Value CourseMgr::pageParams(const char* timeKey, double time, int32_t page
 
 BaseMgr::RequestHandle CourseMgr::list(const char* apiName, Json::Value params, ObjectBlock completion,
                                        ObjectBlock faild) {
-  return queryApiName(
-      apiName, &params, coursemgr::kNoCache, coursemgr::kNoTag,
-      [completion](const Json::Value& envelope) {
-        if (isAccepted(envelope) && completion) completion(coursemgr::memberOf(envelope, coursemgr::kContentKey));
-      },
-      coursemgr::forwardError(std::move(faild)));
+  return queryApiName(apiName, &params, coursemgr::kNoCache, coursemgr::kNoTag,
+                      coursemgr::listAnswer(std::move(completion)), coursemgr::forwardError(std::move(faild)));
 }
 
 BaseMgr::RequestHandle CourseMgr::single(const char* apiName, Json::Value params, ObjectBlock completion,
                                          ObjectBlock faild) {
-  return queryApiName(
-      apiName, &params, coursemgr::kNoCache, coursemgr::kNoTag,
-      [completion, faild](const Json::Value& envelope) {
-        if (isAccepted(envelope)) {
-          if (completion) completion(coursemgr::memberOf(envelope, coursemgr::kContentKey));
-        } else if (faild) {
-          faild(coursemgr::memberOf(envelope, coursemgr::kMsgKey));
-        }
-      },
-      coursemgr::forwardError(faild));
+  return queryApiName(apiName, &params, coursemgr::kNoCache, coursemgr::kNoTag,
+                      coursemgr::singleAnswer(completion, faild), coursemgr::forwardError(faild));
 }
 
 // ---- Paged lists ----
@@ -92,12 +98,8 @@ BaseMgr::RequestHandle CourseMgr::loadMyCourseOneToOneList(double createTime, in
   using namespace coursemgr;
   Json::Value params = pageParams(kCreateTimeKey, createTime, pageSize);
   params[kTargetUidKey] = params[kLoginUidKey];
-  return queryHaveIdApiName(
-      kOneToOneListApi, &params, kNoCache, kNoTag,
-      [completion](const Json::Value& envelope) {
-        if (isAccepted(envelope) && completion) completion(memberOf(envelope, kContentKey));
-      },
-      forwardError(std::move(faild)));
+  return queryHaveIdApiName(kOneToOneListApi, &params, kNoCache, kNoTag, listAnswer(std::move(completion)),
+                            forwardError(std::move(faild)));
 }
 
 BaseMgr::RequestHandle CourseMgr::loadMyCourseLiveList(double createTime, int32_t pageSize, ObjectBlock completion,
@@ -144,16 +146,8 @@ BaseMgr::RequestHandle CourseMgr::getCourseInfoWithCourseID(const std::string& c
   using namespace coursemgr;
   Json::Value params = loginParams();
   params[kCourseIdKey] = courseId;
-  return queryApiName(
-      kCourseInfoApi, &params, kNoCache, kNoTag, wait,
-      [completion, faild](const Json::Value& envelope) {
-        if (isAccepted(envelope)) {
-          if (completion) completion(memberOf(envelope, kContentKey));
-        } else if (faild) {
-          faild(memberOf(envelope, kMsgKey));
-        }
-      },
-      forwardError(faild));
+  return queryApiName(kCourseInfoApi, &params, kNoCache, kNoTag, wait, singleAnswer(completion, faild),
+                      forwardError(faild));
 }
 
 BaseMgr::RequestHandle CourseMgr::getOneToOneByCourseID(const std::string& recordId, ObjectBlock completion,
