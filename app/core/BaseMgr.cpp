@@ -16,6 +16,9 @@ constexpr const char* kSignField = "sign";
 constexpr const char* kCodeKey = "code";
 constexpr const char* kDataKey = "Data";
 constexpr const char* kUploadOneApi = "base/upload/one";
+// The first page of a paged list, and the page size when none is given.
+constexpr const char* kFirstPageTimeText = "-1";
+constexpr int32_t kPagedListDefaultSize = 8;
 
 Json::Value& paramsOf(Json::Value* params, Json::Value& fallback) {
   Json::Value& dict = params ? *params : fallback;
@@ -245,4 +248,12 @@ bool BaseMgr::isAccepted(const Json::Value& envelope) {
 std::string BaseMgr::messageOf(const Json::Value& envelope) {
   const Json::Value* msg = plat::json::find(envelope, "msg");
   return msg && !msg->isNull() ? plat::json::textForm(*msg) : std::string();
+}
+
+std::string BaseMgr::pagingTimeText(double time) {
+  return time == 0 ? std::string(kFirstPageTimeText) : plat::text::format("%.0f", time);
+}
+
+std::string BaseMgr::pageSizeText(int32_t pageSize) {
+  return plat::text::format("%d", pageSize == 0 ? kPagedListDefaultSize : pageSize);
 }

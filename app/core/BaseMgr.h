@@ -41,6 +41,11 @@ class BaseMgr {
   // The envelope's "msg" as text; empty when missing or null.
   static std::string messageOf(const Json::Value& envelope);
 
+  // Paged lists: the cursor (the time of the last record received) as
+  // "%.0f", the first page's "-1" for 0; the page size as "%d", 8 for 0.
+  static std::string pagingTimeText(double time);
+  static std::string pageSizeText(int32_t pageSize);
+
   BaseMgr();
   virtual ~BaseMgr();
   BaseMgr(const BaseMgr&) = delete;

@@ -54,26 +54,42 @@ Json::Value BaseModel::getArrayValueInDic(const Json::Value& dic, const std::str
   return v ? *v : Json::Value(Json::arrayValue);
 }
 
-void BaseModel::readFieldsInDic(const Json::Value& dic) {
-  for (const plat::RecordField& field : recordFields()) {
-    const std::string key = field.name;
-    switch (field.kind) {
-      case plat::FieldKind::kText:
-        field.set(*this, Json::Value(getStringValueInDic(dic, key)));
-        break;
-      case plat::FieldKind::kInt:
-      case plat::FieldKind::kLong:
-        field.set(*this, Json::Value(static_cast<Json::Int64>(getIntValueInDic(dic, key))));
-        break;
-      case plat::FieldKind::kBool:
-        field.set(*this, Json::Value(getBoolValueInDic(dic, key)));
-        break;
-      case plat::FieldKind::kValue:
-      case plat::FieldKind::kArray:
-        field.set(*this, getArrayValueInDic(dic, key));
-        break;
-      default:
-        break;
-    }
+void BaseModel::readFieldsInDic(const Json::Value& dic) { readFieldsInDic(dic, recordFields()); }
+
+void BaseModel::readFieldsInDic(const Json::Value& dic, const plat::RecordFields& table) {
+  for (const plat::RecordField& field : table) readFieldInDic(field, dic);
+}
+
+void BaseModel::readFieldsInDic(const Json::Value& dic, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (const plat::RecordField* field = findField(name)) readFieldInDic(*field, dic);
+  }
+}
+
+void BaseModel::readFieldInDic(const plat::RecordField& field, const Json::Value& dic) {
+  const std::string key = field.name;
+  switch (field.kind) {
+    case plat::FieldKind::kText:
+      field.set(*this, Json::Value(getStringValueInDic(dic, key)));
+      break;
+    case plat::FieldKind::kInt:
+    case plat::FieldKind::kLong:
+      field.set(*this, Json::Value(static_cast<Json::Int64>(getIntValueInDic(dic, key))));
+      break;
+    case plat::FieldKind::kDouble:
+      field.set(*this, Json::Value(getDoubleValueInDic(dic, key)));
+      break;
+    case plat::FieldKind::kFloat:
+      field.set(*this, Json::Value(static_cast<double>(getFloatValueInDic(dic, key))));
+      break;
+    case plat::FieldKind::kBool:
+      field.set(*this, Json::Value(getBoolValueInDic(dic, key)));
+      break;
+    case plat::FieldKind::kValue:
+    case plat::FieldKind::kArray:
+      field.set(*this, getArrayValueInDic(dic, key));
+      break;
+    default:
+      break;
   }
 }

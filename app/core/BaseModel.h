@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include <json/value.h>
@@ -30,9 +31,19 @@ class BaseModel : public plat::Record {
 
   // Sets every field that the record's own class declares from the member
   // of the same name, through the reader of the field's kind: texts by
-  // getStringValueInDic, integers by getIntValueInDic, booleans by
+  // getStringValueInDic, integers by getIntValueInDic, doubles and floats by
+  // getDoubleValueInDic and getFloatValueInDic, booleans by
   // getBoolValueInDic, lists and values by getArrayValueInDic. Text lists
   // and nested records are left for the class to fill. So a record read
   // this way holds no absent field.
   void readFieldsInDic(const Json::Value& dic);
+  // The same for the fields of one class's table (a record that shares a
+  // base's fields reads them through the base's table).
+  void readFieldsInDic(const Json::Value& dic, const plat::RecordFields& table);
+  // The same for the named fields of the record's class and its bases
+  // only (a name that is no field is skipped).
+  void readFieldsInDic(const Json::Value& dic, std::initializer_list<const char*> names);
+
+ private:
+  void readFieldInDic(const plat::RecordField& field, const Json::Value& dic);
 };

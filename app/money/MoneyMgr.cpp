@@ -39,9 +39,6 @@ constexpr const char* kGradeConfigApi = "account/info/getGradeConfig";
 constexpr const char* kReceiptRefusedFormat = "验证苹果支付失败：%s 流水单号：%s";
 // The "%@" text of a value that is not there.
 constexpr const char* kMoneyNilText = "(null)";
-// The first page of a list, and the page size when none is given.
-constexpr const char* kFirstPageCursor = "-1";
-constexpr int32_t kDefaultPageSize = 8;
 constexpr const char* kBalanceKeys[] = {"available_money", "withdraw_money", "unpay_money", "duein_money"};
 
 const Json::Value* member(const Json::Value& dict, const char* key) { return plat::json::find(dict, key); }
@@ -71,14 +68,6 @@ std::string orderText(const Json::Value& order, const char* key) {
   const Json::Value* value = member(order, key);
   if (!value || !(value->isString() || plat::json::isNumber(*value))) return "";
   return plat::json::textForm(*value);
-}
-
-std::string cursorText(double createTime) {
-  return createTime == 0 ? std::string(kFirstPageCursor) : plat::text::format("%.0f", createTime);
-}
-
-std::string pageSizeText(int32_t pageSize) {
-  return plat::text::format("%d", pageSize == 0 ? kDefaultPageSize : pageSize);
 }
 
 void callIfSet(const MoneyMgr::ObjectBlock& block, const Json::Value& object) {
@@ -332,8 +321,8 @@ BaseMgr::RequestHandle MoneyMgr::listWithUsers(const std::string& apiName, Json:
 BaseMgr::RequestHandle MoneyMgr::detailList(double createTime, int32_t pageSize, ObjectBlock completion,
                                             ObjectBlock faild) {
   Json::Value params = signedInParams();
-  params["create_time"] = cursorText(createTime);
-  params["page_size"] = pageSizeText(pageSize);
+  params["create_time"] = BaseMgr::pagingTimeText(createTime);
+  params["page_size"] = BaseMgr::pageSizeText(pageSize);
   return listWithUsers(kBillListApi, params, std::move(completion), std::move(faild));
 }
 
@@ -342,8 +331,8 @@ Json::Value orderListParams(Json::Value params, double createTime, int32_t billT
                             int32_t pageSize) {
   params["type"] = plat::text::format("%d", billType);
   params["order_id"] = orderId.isNull() ? std::string(kMoneyNilText) : plat::json::textForm(orderId);
-  params["create_time"] = cursorText(createTime);
-  params["page_size"] = pageSizeText(pageSize);
+  params["create_time"] = BaseMgr::pagingTimeText(createTime);
+  params["page_size"] = BaseMgr::pageSizeText(pageSize);
   return params;
 }
 }  // namespace
@@ -368,7 +357,7 @@ BaseMgr::RequestHandle MoneyMgr::courseList(const std::optional<std::string>& cu
   params["type"] = plat::text::format("%d", billType);
   if (!courseId.isNull()) params["order_id"] = courseId;
   if (currentCount) params["current_count"] = *currentCount;
-  params["page_size"] = pageSizeText(pageSize);
+  params["page_size"] = BaseMgr::pageSizeText(pageSize);
   return listWithUsers(kCourseBillsApi, params, std::move(completion), std::move(faild));
 }
 

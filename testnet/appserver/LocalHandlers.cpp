@@ -780,6 +780,12 @@ bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Ans
   return false;
 }
 
+std::optional<std::string> localSignedInUid(const LocalData& data, const RecordedRequest& request,
+                                            Answer* refusal) {
+  if (!signedIn(data, request, refusal)) return std::nullopt;
+  return fieldText(request, "login_uid");
+}
+
 void registerLocalHandlers(AppServer& server) {
   AppServer* owner = &server;
   server.setHandler(kBasicInfoPath,

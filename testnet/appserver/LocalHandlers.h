@@ -5,6 +5,7 @@
 // answer. Used by the local content.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace testnet {
@@ -19,6 +20,12 @@ struct RecordedRequest;
 // user's token; one that names none asks as a guest. False (with the
 // refusal, code 208, in `refusal`) when the sign-in does not hold.
 bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal);
+
+// The uid of a request that must come from a signed-in user: its
+// "login_uid" when that user's token holds; none (with the refusal, code
+// 208, in `refusal`) for a guest or a sign-in that does not hold.
+std::optional<std::string> localSignedInUid(const LocalData& data, const RecordedRequest& request,
+                                            Answer* refusal);
 
 // True when both secrets are equal, comparing every byte so that the time
 // taken says nothing of where they part.

@@ -22,7 +22,6 @@ constexpr const char* kMoneyApi = "/liveapi/";
 constexpr const char* kReceiptKeySetting = "appServer.signSecret";
 constexpr const char* kWeChatAppIdSetting = "wechat.appId";
 constexpr const char* kTeacherType = "2";
-constexpr const char* kSignedOutText = "sign-in not valid";
 constexpr const char* kBadAmountText = "bad amount";
 constexpr const char* kUnknownPaypalText = "no such payment";
 constexpr const char* kCreditedText = "receipt credited before";
@@ -165,12 +164,7 @@ MoneyNotice MoneyService::payOrder(const std::string& orderId, const std::string
 }
 
 std::optional<std::string> MoneyService::signedInUid(const RecordedRequest& request, Answer* refusal) {
-  const std::string uid = field(request, "login_uid");
-  if (uid.empty() || !checkLocalSignIn(LocalData(server_.store()), request, refusal)) {
-    *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutText, Json::nullValue);
-    return std::nullopt;
-  }
-  return uid;
+  return localSignedInUid(LocalData(server_.store()), request, refusal);
 }
 
 Answer MoneyService::balance(const RecordedRequest& request) {

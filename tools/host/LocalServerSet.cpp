@@ -33,6 +33,8 @@ constexpr const char* kSeededNationCode = "86";
 // The money service's packages and opening balances.
 constexpr const char* kPackageListPath = "/liveapi/bank/applePay/loadProductList";
 constexpr const char* kOpeningBalancesFile = "seed/money.json";
+constexpr const char* kLessonSeedFile = "seed/lessons.json";
+constexpr const char* kLiveCourseSeedFile = "seed/live.json";
 // As the servers listen when they bind for themselves.
 constexpr int kListenBacklog = 64;
 
@@ -381,7 +383,7 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::str
       accountService_->addPhoneAccount(account.uid, kSeededNationCode, phone->asString(), "");
     }
   }
-  return serveMoney(content, error);
+  return serveMoney(content, error) && serveCourses(error);
 }
 
 bool LocalServerSet::serveMoney(const testnet::LocalContent& content, std::string* error) {
@@ -397,6 +399,16 @@ bool LocalServerSet::serveMoney(const testnet::LocalContent& content, std::strin
   const std::string balances =
       (std::filesystem::path(testnet::LocalContent::defaultFolder()) / kOpeningBalancesFile).string();
   return moneyService_->openBalancesFromFile(balances, error);
+}
+
+bool LocalServerSet::serveCourses(std::string* error) {
+  // After the content, whose seeded courses the live-course service reads.
+  const std::filesystem::path folder(testnet::LocalContent::defaultFolder());
+  lessonService_ = std::make_unique<testnet::LessonService>(appServer_);
+  liveCourseService_ = std::make_unique<testnet::LiveCourseService>(appServer_);
+  return lessonService_->install(error) && lessonService_->seedFromFile((folder / kLessonSeedFile).string(), error) &&
+         liveCourseService_->install(error) &&
+         liveCourseService_->seedFromFile((folder / kLiveCourseSeedFile).string(), error);
 }
 
 std::string LocalServerSet::pagesFolder() {
@@ -431,6 +443,8 @@ void LocalServerSet::stop() {
   appServer_.stop();
   accountService_.reset();
   moneyService_.reset();
+  lessonService_.reset();
+  liveCourseService_.reset();
 }
 
 std::string LocalServerSet::description() const {

@@ -29,6 +29,8 @@
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/LessonService.h"
+#include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/MoneyService.h"
 #include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
@@ -121,6 +123,9 @@ class LocalServerSet {
   testnet::AccountService* accountService() { return accountService_.get(); }
   // Its money service (null before start).
   testnet::MoneyService* moneyService() { return moneyService_.get(); }
+  // Its lesson and live-course services (null before start).
+  testnet::LessonService* lessonService() { return lessonService_.get(); }
+  testnet::LiveCourseService* liveCourseService() { return liveCourseService_.get(); }
 
  private:
   // Listening sockets of the servers' ports (-1: not bound).
@@ -138,6 +143,9 @@ class LocalServerSet {
   bool serveContent(const testnet::LocalContent& content, std::string* error);
   // The money service over the content's packages and opening balances.
   bool serveMoney(const testnet::LocalContent& content, std::string* error);
+  // The lesson and live-course services over the content's seeded courses
+  // and their own seed.
+  bool serveCourses(std::string* error);
 
   Ports listening_;
   SmsOutput smsOutput_;
@@ -149,6 +157,8 @@ class LocalServerSet {
   testnet::ImServer imServer_;
   std::unique_ptr<testnet::AccountService> accountService_;
   std::unique_ptr<testnet::MoneyService> moneyService_;
+  std::unique_ptr<testnet::LessonService> lessonService_;
+  std::unique_ptr<testnet::LiveCourseService> liveCourseService_;
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;

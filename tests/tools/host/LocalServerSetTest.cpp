@@ -13,6 +13,8 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "open_bdh.pb.h"
@@ -211,6 +213,37 @@ TEST_F(LocalServerSetTest, TheMoneyServiceSellsTheContentsPackagesAndOpensTheSee
     EXPECT_FALSE(money->packageAmount("com.tavolen.student.coins1"));
     set.stop();
     EXPECT_EQ(set.moneyService(), nullptr);
+  }
+}
+
+TEST_F(LocalServerSetTest, TheCourseServicesHoldTheSeededLessonsAndReservationsOnce) {
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    LocalServerSet set;
+    std::string error;
+    ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+    testnet::LessonService* lessons = set.lessonService();
+    testnet::LiveCourseService* live = set.liveCourseService();
+    ASSERT_TRUE(lessons && live);
+    // The first start's cancellation stays after the next start's seeding.
+    const auto held = live->reservationsOf("100001");
+    if (start == 0) {
+      EXPECT_EQ(held, std::vector<std::string>{"300001"});
+      testnet::RecordedRequest cancel;
+      cancel.queryFields = {{"login_uid", "100001"}, {"login_token", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21"},
+                            {"course_id", "300001"}};
+      const auto answer = plat::json::parse(live->cancelReservation(cancel).body);
+      ASSERT_TRUE(answer);
+      EXPECT_EQ((*answer)["code"].asInt(), 0);
+    } else {
+      EXPECT_TRUE(held.empty());
+    }
+    const auto records = lessons->recordsOf("100001");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].recordId, "600001");
+    set.stop();
+    EXPECT_EQ(set.lessonService(), nullptr);
+    EXPECT_EQ(set.liveCourseService(), nullptr);
   }
 }
 

@@ -1,0 +1,66 @@
+// LessonService: the one-to-one lesson requests of the loopback application
+// server, over lesson records of its own (store module "lesson"): a
+// student's lesson list ("singlelive/record/studyList", newest first, paged
+// by "create_time"), one record ("singlelive/record/getInfo", for its
+// student or teacher), and deletion ("singlelive/record/delete", the
+// signed-in student's records among "record_ids"). A record is a course
+// dictionary (a lesson of `type` 2 with its price, unpaid amount,
+// evaluation and the teacher's name) with the post text "course_content"
+// its rows carry. Every request must carry a valid sign-in (else 208); the
+// refusals are CourseAnswers.h's. Seed records come once ever (a deleted
+// one stays deleted). Install it on the server like AccountService, after
+// any answer of the same path that it replaces; answers run on the
+// server's threads. The lesson issues add their requests here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+namespace testnet {
+
+class AppServer;
+struct Answer;
+struct RecordedRequest;
+
+// One lesson record: its id, student and teacher, the time it was made
+// (milliseconds) and the dictionary the server sends.
+struct LessonRecord {
+  std::string recordId;
+  std::string studentUid;
+  std::string teacherUid;
+  int64_t createTimeMs = 0;
+  Json::Value record = Json::Value(Json::objectValue);
+};
+
+class LessonService {
+ public:
+  explicit LessonService(AppServer& server) : server_(server) {}
+
+  // Creates the tables and adds the routes (signed).
+  bool install(std::string* error);
+
+  // Adds or replaces a record.
+  bool putRecord(const LessonRecord& record, std::string* error);
+  // The records of an array of dictionaries, each with "record_id",
+  // "student_uid", "teacher_uid" and a whole "create_time" in milliseconds;
+  // each once ever. The whole array is checked before anything is written.
+  bool seedRecords(const Json::Value& records, std::string* error);
+  // The same from a file {"lessons": [...]} (other members are notes).
+  bool seedFromFile(const std::string& path, std::string* error);
+  // The student's records, newest first.
+  std::vector<LessonRecord> recordsOf(const std::string& studentUid);
+
+  // The answers, for tests that wrap a route.
+  Answer studyList(const RecordedRequest& request);
+  Answer recordInfo(const RecordedRequest& request);
+  Answer deleteRecords(const RecordedRequest& request);
+
+ private:
+  std::vector<LessonRecord> query(const std::string& sql, const std::vector<Json::Value>& params);
+
+  AppServer& server_;
+};
+
+}  // namespace testnet

@@ -1,0 +1,346 @@
+#include "testnet/appserver/LiveCourseService.h"
+
+#include <utility>
+
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/CourseAnswers.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalHandlers.h"
+
+namespace testnet {
+
+namespace {
+
+constexpr const char* kLiveApi = "/liveapi/";
+constexpr const char* kLiveModule = "livecourse";
+constexpr int kLiveSchemaVersion = 1;
+constexpr const char* kLiveMarks = "live_seeded";
+constexpr int64_t kLiveType = 1;
+constexpr int64_t kLiveNotBegun = 0;
+constexpr int64_t kLiveEnded = 2;
+constexpr int64_t kLiveCanceled = 3;
+
+std::string liveText(const Json::Value& value) {
+  return value.isString() ? value.asString() : plat::json::textForm(value);
+}
+
+int64_t liveNumber(const Json::Value& record, const char* key) {
+  const Json::Value* v = plat::json::find(record, key);
+  return v ? plat::json::integerValue(*v) : 0;
+}
+
+bool notEnded(const Json::Value& record) { return liveNumber(record, "live_status") != kLiveEnded; }
+bool ended(const Json::Value& record) { return liveNumber(record, "live_status") == kLiveEnded; }
+bool anyCourse(const Json::Value&) { return true; }
+
+Answer notFound() { return Answer::envelope(kCourseNotFoundCode, kCourseNotFoundText, Json::nullValue); }
+Answer badRequest() { return Answer::envelope(kCourseBadRequestCode, kCourseBadRequestText, Json::nullValue); }
+Answer accepted(const Json::Value& content = Json::nullValue) { return Answer::envelope(0, "", content); }
+
+int64_t nowMs() { return plat::Clock::current().unixMillis(); }
+
+}  // namespace
+
+bool LiveCourseService::install(std::string* error) {
+  const bool schema =
+      LocalData(server_.store()).ensureSchema(error) &&
+      server_.store().ensureSchema(
+          kLiveModule, kLiveSchemaVersion,
+          {"CREATE TABLE live_subscription (uid TEXT NOT NULL, course_id TEXT NOT NULL, "
+           "create_time INTEGER NOT NULL, PRIMARY KEY (uid, course_id))",
+           "CREATE TABLE live_record (uid TEXT NOT NULL, record_id TEXT NOT NULL, create_time INTEGER NOT NULL, "
+           "record TEXT NOT NULL, PRIMARY KEY (uid, record_id))",
+           "CREATE TABLE live_feedback (feedback_id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, "
+           "course_id TEXT NOT NULL, content TEXT NOT NULL, create_time INTEGER NOT NULL)",
+           "CREATE TABLE live_seeded (seed_key TEXT PRIMARY KEY)"},
+          error);
+  if (!schema) return false;
+  auto route = [this](const std::string& name, Answer (LiveCourseService::*answer)(const RecordedRequest&)) {
+    server_.setHandler(kLiveApi + name, [this, answer](const RecordedRequest& request) {
+      return (this->*answer)(request);
+    });
+  };
+  route("multilive/course/subscribeList", &LiveCourseService::reservationList);
+  route("multilive/course/subscribe", &LiveCourseService::reserve);
+  route("multilive/course/cancelSubscribe", &LiveCourseService::cancelReservation);
+  route("v2/multilive/record/list", &LiveCourseService::recordList);
+  route("v2/multilive/record/delete", &LiveCourseService::deleteRecords);
+  route("multilive/record/join", &LiveCourseService::joinCourse);
+  route("multilive/course/getInfo", &LiveCourseService::courseInfo);
+  route("multilive/course/teacherCourseList", &LiveCourseService::teacherCourses);
+  route("multilive/course/unfinishTeachList", &LiveCourseService::unfinishedTeachCourses);
+  route("account/teach/list", &LiveCourseService::taughtCourses);
+  route("multilive/course/start", &LiveCourseService::startCourse);
+  route("multilive/course/submitFeedback", &LiveCourseService::feedback);
+  return true;
+}
+
+std::optional<LocalCourse> LiveCourseService::liveCourse(const std::string& courseId) {
+  for (LocalCourse& course : LocalData(server_.store()).courses()) {
+    if (course.recordId == courseId && liveNumber(course.record, "type") == kLiveType) return std::move(course);
+  }
+  return std::nullopt;
+}
+
+Json::Value LiveCourseService::rowFor(const LocalCourse& course, const std::string& uid) {
+  Json::Value row = seededCourseRow(course);
+  const auto holders = server_.store().query(
+      "SELECT COUNT(*) AS holders, SUM(uid = ?) AS mine FROM live_subscription WHERE course_id = ?",
+      {uid, course.recordId});
+  const int64_t count = holders.empty() ? 0 : liveNumber(holders.front(), "holders");
+  const int64_t mine = holders.empty() ? 0 : liveNumber(holders.front(), "mine");
+  row["subscribe_number"] = Json::Int64(liveNumber(course.record, "subscribe_number") + count);
+  row["subscribe_status"] = mine > 0 ? 1 : 0;
+  return row;
+}
+
+bool LiveCourseService::addReservation(const std::string& uid, const std::string& courseId, bool seed,
+                                       std::string* error) {
+  if (uid.empty() || !liveCourse(courseId)) {
+    *error = "no live course " + courseId + " to reserve";
+    return false;
+  }
+  AppServerStore& store = server_.store();
+  auto write = [&] {
+    return store.execute("INSERT OR IGNORE INTO live_subscription (uid, course_id, create_time) VALUES (?, ?, ?)",
+                         {uid, courseId, Json::Int64(nowMs())}, error);
+  };
+  return seed ? seedOnce(store, kLiveMarks, "reservation:" + uid + ":" + courseId, write) : write();
+}
+
+std::vector<std::string> LiveCourseService::reservationsOf(const std::string& uid) {
+  std::vector<std::string> ids;
+  for (const Json::Value& row : server_.store().query(
+           "SELECT course_id FROM live_subscription WHERE uid = ? ORDER BY create_time DESC, course_id", {uid})) {
+    ids.push_back(liveText(row["course_id"]));
+  }
+  return ids;
+}
+
+bool LiveCourseService::addRecord(const std::string& uid, const Json::Value& record, bool seed, std::string* error) {
+  const Json::Value* id = plat::json::find(record, "record_id");
+  const Json::Value* created = plat::json::find(record, "create_time");
+  if (uid.empty() || !id || liveText(*id).empty() || !created || !created->isIntegral()) {
+    *error = "a live-class record needs its uid, record_id and a whole create_time in milliseconds";
+    return false;
+  }
+  const std::string recordId = liveText(*id);
+  AppServerStore& store = server_.store();
+  auto write = [&] {
+    return store.execute(
+        "INSERT OR REPLACE INTO live_record (uid, record_id, create_time, record) VALUES (?, ?, ?, ?)",
+        {uid, recordId, Json::Int64(created->asInt64()), plat::json::write(record, plat::json::Style::kCompact)},
+        error);
+  };
+  return seed ? seedOnce(store, kLiveMarks, "record:" + uid + ":" + recordId, write) : write();
+}
+
+bool LiveCourseService::seedFromFile(const std::string& path, std::string* error) {
+  Json::Value document;
+  if (!readSeedFile(path, &document, error)) return false;
+  const Json::Value& reservations = document["reservations"];
+  const Json::Value& records = document["records"];
+  std::string why;
+  if (!(reservations.isNull() || reservations.isArray()) || !(records.isNull() || records.isArray())) {
+    why = "\"reservations\" and \"records\" are arrays";
+  }
+  for (const Json::Value& entry : reservations) {
+    if (!why.empty()) break;
+    const std::string course = entry.isObject() ? liveText(entry["course_id"]) : "";
+    if (!entry.isObject() || liveText(entry["uid"]).empty() || !liveCourse(course)) {
+      why = "a reservation needs a uid and the course_id of a seeded live course";
+    }
+  }
+  for (const Json::Value& entry : records) {
+    if (!why.empty()) break;
+    if (!entry.isObject() || liveText(entry["uid"]).empty() || liveText(entry["record_id"]).empty() ||
+        !entry["create_time"].isIntegral()) {
+      why = "a live-class record needs its uid, record_id and a whole create_time in milliseconds";
+    }
+  }
+  for (const Json::Value& entry : reservations) {
+    if (!why.empty()) break;
+    if (!addReservation(liveText(entry["uid"]), liveText(entry["course_id"]), true, &why) && why.empty()) {
+      why = "the store failed";
+    }
+  }
+  for (const Json::Value& entry : records) {
+    if (!why.empty()) break;
+    Json::Value record = entry;
+    record.removeMember("uid");
+    if (!addRecord(liveText(entry["uid"]), record, true, &why) && why.empty()) why = "the store failed";
+  }
+  if (why.empty()) return true;
+  *error = path + ": " + why;
+  return false;
+}
+
+// ---- Reservations ----
+
+Answer LiveCourseService::reservationList(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  std::vector<TimedRow> rows;
+  for (const std::string& courseId : reservationsOf(*uid)) {
+    const auto course = liveCourse(courseId);
+    if (!course) continue;
+    Json::Value row = rowFor(*course, *uid);
+    rows.push_back({liveNumber(row, "create_time"), row});
+  }
+  return accepted(newestPage(std::move(rows), request, "create_time"));
+}
+
+Answer LiveCourseService::reserve(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  if (!course) return notFound();
+  const int64_t state = liveNumber(course->record, "live_status");
+  if (state != kLiveNotBegun && state != kLiveCanceled) {
+    return Answer::envelope(kCourseNotReservableCode, kCourseNotReservableText, Json::nullValue);
+  }
+  std::string why;
+  if (!addReservation(*uid, course->recordId, false, &why)) return Answer::text(500, "store failed");
+  return accepted();
+}
+
+Answer LiveCourseService::cancelReservation(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  if (!course) return notFound();
+  if (!server_.store().execute("DELETE FROM live_subscription WHERE uid = ? AND course_id = ?",
+                               {*uid, course->recordId})) {
+    return Answer::text(500, "store failed");
+  }
+  return accepted();
+}
+
+// ---- Live-class records ----
+
+Answer LiveCourseService::recordList(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  // A user's live-class records are theirs alone.
+  if (request.field("target_uid").value_or(*uid) != *uid) return notFound();
+  std::vector<TimedRow> rows;
+  for (const Json::Value& row :
+       server_.store().query("SELECT create_time, record FROM live_record WHERE uid = ?", {*uid})) {
+    const Json::Value record = plat::json::parse(liveText(row["record"])).value_or(Json::Value(Json::objectValue));
+    rows.push_back({liveNumber(row, "create_time"), courseRow(record)});
+  }
+  return accepted(newestPage(std::move(rows), request, "create_time"));
+}
+
+Answer LiveCourseService::deleteRecords(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const std::vector<std::string> ids = recordIdsOf(request.field("record_ids").value_or(""));
+  if (ids.empty()) return badRequest();
+  AppServerStore& store = server_.store();
+  const bool removed = store.transaction([&] {
+    for (const std::string& id : ids) {
+      if (!store.execute("DELETE FROM live_record WHERE uid = ? AND record_id = ?", {*uid, id})) return false;
+    }
+    return true;
+  });
+  return removed ? accepted() : Answer::text(500, "store failed");
+}
+
+Answer LiveCourseService::joinCourse(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  if (!course) return notFound();
+  // The class joined becomes the user's live-class record, made now.
+  Json::Value record = course->record;
+  record["record_id"] = course->recordId;
+  record["teacher_uid"] = course->teacherUid;
+  record["create_time"] = Json::Int64(nowMs());
+  std::string why;
+  if (!addRecord(*uid, record, false, &why)) return Answer::text(500, "store failed");
+  return accepted(rowFor(*course, *uid));
+}
+
+// ---- Courses ----
+
+Answer LiveCourseService::courseInfo(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  return course ? accepted(rowFor(*course, *uid)) : notFound();
+}
+
+Json::Value LiveCourseService::teacherPage(const std::string& teacherUid, const RecordedRequest& request,
+                                           const char* timeKey, bool (*take)(const Json::Value& record),
+                                           const std::string& viewer) {
+  std::vector<TimedRow> rows;
+  for (const LocalCourse& course : LocalData(server_.store()).courses()) {
+    if (course.teacherUid != teacherUid || liveNumber(course.record, "type") != kLiveType || !take(course.record)) {
+      continue;
+    }
+    Json::Value row = rowFor(course, viewer);
+    rows.push_back({liveNumber(row, timeKey), row});
+  }
+  return newestPage(std::move(rows), request, timeKey);
+}
+
+Answer LiveCourseService::teacherCourses(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const std::string teacher = request.field("teacher_uid").value_or("");
+  if (teacher.empty()) return badRequest();
+  return accepted(teacherPage(teacher, request, "course_time", anyCourse, *uid));
+}
+
+Answer LiveCourseService::unfinishedTeachCourses(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  return accepted(teacherPage(*uid, request, "course_time", notEnded, *uid));
+}
+
+Answer LiveCourseService::taughtCourses(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  return accepted(teacherPage(*uid, request, "create_time", ended, *uid));
+}
+
+Answer LiveCourseService::startCourse(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  // Only the course's own teacher starts it.
+  if (!course || course->teacherUid != *uid) return notFound();
+  return accepted();
+}
+
+Answer LiveCourseService::feedback(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  if (!course) return notFound();
+  const std::string content = request.field("feedback_content").value_or("");
+  if (content.empty()) return badRequest();
+  if (!server_.store().execute("INSERT INTO live_feedback (uid, course_id, content, create_time) VALUES (?, ?, ?, ?)",
+                               {*uid, course->recordId, content, Json::Int64(nowMs())})) {
+    return Answer::text(500, "store failed");
+  }
+  return accepted();
+}
+
+}  // namespace testnet

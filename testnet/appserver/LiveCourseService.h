@@ -1,0 +1,85 @@
+// LiveCourseService: the live-course requests of the loopback application
+// server, over the seeded courses (LocalData) and tables of its own (store
+// module "livecourse"): each user's reservations of live courses still to
+// begin ("multilive/course/subscribeList", "subscribe",
+// "cancelSubscribe"), each user's live-class records ("v2/multilive/record/
+// list", "v2/multilive/record/delete", and "multilive/record/join", which
+// records the class joined), one course ("multilive/course/getInfo"), a
+// teacher's courses ("multilive/course/teacherCourseList", and the signed-in
+// teacher's "multilive/course/unfinishTeachList" and "account/teach/list"),
+// the teacher's start of a course ("multilive/course/start", which the
+// local set, having no broadcast, only accepts) and course feedback
+// ("multilive/course/submitFeedback", kept). Rows are course dictionaries
+// with "course_content" (CourseAnswers.h), times in milliseconds; a
+// course's "subscribe_number" counts its seeded figure and the
+// reservations held here, and "subscribe_status" is the asking user's.
+// Lists go newest first, paged by their time field. Every request must
+// carry a valid sign-in (else 208); the refusals are CourseAnswers.h's.
+// Seeded reservations and records come once ever (what a user cancels or
+// deletes stays so). Install it on the server like AccountService, after
+// the seeded courses and any answer of the same path that it replaces;
+// answers run on the server's threads. The live-room issues add their
+// requests here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+namespace testnet {
+
+class AppServer;
+struct Answer;
+struct LocalCourse;
+struct RecordedRequest;
+
+class LiveCourseService {
+ public:
+  explicit LiveCourseService(AppServer& server) : server_(server) {}
+
+  // Creates the tables and adds the routes (signed).
+  bool install(std::string* error);
+
+  // The user holds a reservation of the seeded live course (once ever when
+  // `seed`); false when there is no such live course or the store fails.
+  bool addReservation(const std::string& uid, const std::string& courseId, bool seed, std::string* error);
+  // The user's reserved course ids, most recent reservation first.
+  std::vector<std::string> reservationsOf(const std::string& uid);
+  // A live-class record of the user: a course dictionary with "record_id"
+  // and a whole "create_time" in milliseconds.
+  bool addRecord(const std::string& uid, const Json::Value& record, bool seed, std::string* error);
+  // The seed: {"reservations": [{"uid", "course_id"}], "records": [{"uid",
+  // ...record}]} (other members are notes); the whole file is checked
+  // before anything is written.
+  bool seedFromFile(const std::string& path, std::string* error);
+
+  // The answers, for tests that wrap a route.
+  Answer reservationList(const RecordedRequest& request);
+  Answer reserve(const RecordedRequest& request);
+  Answer cancelReservation(const RecordedRequest& request);
+  Answer recordList(const RecordedRequest& request);
+  Answer deleteRecords(const RecordedRequest& request);
+  Answer joinCourse(const RecordedRequest& request);
+  Answer courseInfo(const RecordedRequest& request);
+  Answer teacherCourses(const RecordedRequest& request);
+  Answer unfinishedTeachCourses(const RecordedRequest& request);
+  Answer taughtCourses(const RecordedRequest& request);
+  Answer startCourse(const RecordedRequest& request);
+  Answer feedback(const RecordedRequest& request);
+
+ private:
+  std::optional<LocalCourse> liveCourse(const std::string& courseId);
+  // The course as the asking user sees it.
+  Json::Value rowFor(const LocalCourse& course, const std::string& uid);
+  // The teacher's live courses that `take` admits, as rows timed by
+  // `timeKey` ("course_time" or "create_time").
+  Json::Value teacherPage(const std::string& teacherUid, const RecordedRequest& request, const char* timeKey,
+                          bool (*take)(const Json::Value& record), const std::string& viewer);
+
+  AppServer& server_;
+};
+
+}  // namespace testnet

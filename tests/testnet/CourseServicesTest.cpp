@@ -1,0 +1,201 @@
+// The local server's lesson and live-course answers on their own, over the
+// project's local content and seeds: every request wants a holding
+// sign-in; reservations belong to their user and count into the course's
+// figure; lists carry their times in milliseconds, newest first, paged by
+// their cursor; deletions remove only the asking user's records; and the
+// seeds come once, so that what a user removed stays removed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Json.h"
+#include "testnet/appserver/CourseAnswers.h"
+#include "testnet/appserver/LessonService.h"
+#include "testnet/appserver/LiveCourseService.h"
+#include "testnet/localcontent/LocalContent.h"
+#include "tests/platform/net/NetTestSupport.h"
+
+namespace {
+
+using testnet::Answer;
+using testnet::RecordedRequest;
+
+constexpr const char* kStudent = "100001";
+constexpr const char* kTeacher = "200001";  // holds course 300001
+constexpr const char* kOtherTeacher = "200002";
+
+class CourseServicesTest : public nettest::LoopbackTest {
+ protected:
+  void SetUp() override {
+    LoopbackTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(content_.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
+    ASSERT_TRUE(lessons_.install(&error)) << error;
+    ASSERT_TRUE(live_.install(&error)) << error;
+    seed();
+  }
+  void seed() {
+    std::string error;
+    ASSERT_TRUE(lessons_.seedFromFile(seedFile("lessons.json"), &error)) << error;
+    ASSERT_TRUE(live_.seedFromFile(seedFile("live.json"), &error)) << error;
+  }
+  static std::string seedFile(const char* name) {
+    return testnet::LocalContent::defaultFolder() + "/seed/" + name;
+  }
+  // A request of `uid` with its seeded token (or `token`), with more fields.
+  RecordedRequest from(const std::string& uid, testnet::Fields fields = {}, const char* token = nullptr) const {
+    RecordedRequest request;
+    std::string held;
+    for (const auto& account : content_.accounts()) {
+      if (account.uid == uid) held = account.loginToken;
+    }
+    request.queryFields = {{"login_uid", uid}, {"login_token", token ? token : held}};
+    for (auto& field : fields) request.queryFields.push_back(std::move(field));
+    return request;
+  }
+  static Json::Value envelope(const Answer& answer) { return plat::json::parse(answer.body).value_or(Json::Value()); }
+  static int codeOf(const Answer& answer) { return envelope(answer)["code"].asInt(); }
+  static Json::Value contentOf(const Answer& answer) { return envelope(answer)["content"]; }
+  static std::vector<std::string> idsOf(const Answer& answer) {
+    std::vector<std::string> ids;
+    for (const Json::Value& row : contentOf(answer)) ids.push_back(plat::json::textForm(row["record_id"]));
+    return ids;
+  }
+  Answer reservations(const std::string& uid) {
+    return live_.reservationList(from(uid, {{"create_time", "-1"}, {"page_size", "8"}}));
+  }
+
+  testnet::LocalContent content_;
+  testnet::LessonService lessons_{server_};
+  testnet::LiveCourseService live_{server_};
+};
+
+TEST_F(CourseServicesTest, EveryRouteWantsASignInThatHolds) {
+  using Route = std::function<Answer(const RecordedRequest&)>;
+  const std::vector<std::pair<const char*, Route>> routes = {
+      {"studyList", [this](const RecordedRequest& r) { return lessons_.studyList(r); }},
+      {"getInfo", [this](const RecordedRequest& r) { return lessons_.recordInfo(r); }},
+      {"delete", [this](const RecordedRequest& r) { return lessons_.deleteRecords(r); }},
+      {"subscribeList", [this](const RecordedRequest& r) { return live_.reservationList(r); }},
+      {"subscribe", [this](const RecordedRequest& r) { return live_.reserve(r); }},
+      {"cancelSubscribe",
+       [this](const RecordedRequest& r) { return live_.cancelReservation(r); }},
+      {"record/list", [this](const RecordedRequest& r) { return live_.recordList(r); }},
+      {"record/delete", [this](const RecordedRequest& r) { return live_.deleteRecords(r); }},
+  };
+  const testnet::Fields fields = {{"record_id", "600001"}, {"record_ids", "600001,299001,"}, {"course_id", "300001"}};
+  for (const auto& [name, route] : routes) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(codeOf(route(from(kStudent, fields, "not-the-token"))), 208);
+    RecordedRequest guest;
+    guest.queryFields = fields;
+    EXPECT_EQ(codeOf(route(guest)), 208);
+  }
+  // Nothing was removed or cancelled by the refused requests.
+  EXPECT_EQ(lessons_.recordsOf(kStudent).size(), 2u);
+  EXPECT_EQ(live_.reservationsOf(kStudent), std::vector<std::string>{"300001"});
+}
+
+TEST_F(CourseServicesTest, ReservationsBelongToTheirUserAndCountIntoTheCourse) {
+  const Answer mine = reservations(kStudent);
+  ASSERT_EQ(codeOf(mine), 0);
+  ASSERT_EQ(idsOf(mine), std::vector<std::string>{"300001"});
+  const Json::Value row = contentOf(mine)[0];
+  EXPECT_EQ(row["subscribe_status"].asInt(), 1);
+  EXPECT_EQ(row["subscribe_number"].asInt(), 15) << "the seeded 14 and the student's";
+  EXPECT_EQ(row["create_time"].asInt64(), 1798761600000) << "the seed's seconds in milliseconds";
+  EXPECT_EQ(row["course_time"].asInt64(), 1801386000000);
+  const auto post = plat::json::parse(row["course_content"].asString());
+  ASSERT_TRUE(post && post->isObject());
+  EXPECT_EQ((*post)["msg"].asString(), "Small talk that works");
+  EXPECT_EQ((*post)["image"].asString(), "local/course/300001.jpg");
+
+  // Another user's list is their own; their reservation counts for both.
+  EXPECT_TRUE(idsOf(reservations(kOtherTeacher)).empty());
+  ASSERT_EQ(codeOf(live_.reserve(from(kOtherTeacher, {{"course_id", "300001"}}))), 0);
+  const Json::Value theirs = contentOf(reservations(kOtherTeacher))[0];
+  EXPECT_EQ(theirs["subscribe_number"].asInt(), 16);
+  EXPECT_EQ(contentOf(reservations(kStudent))[0]["subscribe_number"].asInt(), 16);
+
+  // Cancelling takes out only the asking user's.
+  ASSERT_EQ(codeOf(live_.cancelReservation(from(kStudent, {{"course_id", "300001"}}))), 0);
+  EXPECT_TRUE(idsOf(reservations(kStudent)).empty());
+  EXPECT_EQ(idsOf(reservations(kOtherTeacher)), std::vector<std::string>{"300001"});
+  // A lesson or an unknown course takes no reservation.
+  EXPECT_EQ(codeOf(live_.reserve(from(kStudent, {{"course_id", "300003"}}))), testnet::kCourseNotFoundCode);
+  EXPECT_EQ(codeOf(live_.reserve(from(kStudent, {{"course_id", "nope"}}))), testnet::kCourseNotFoundCode);
+}
+
+TEST_F(CourseServicesTest, ListsGoNewestFirstPagedByTheirCursor) {
+  ASSERT_EQ(codeOf(live_.reserve(from(kStudent, {{"course_id", "300002"}}))), 0);
+  const Answer all = reservations(kStudent);
+  EXPECT_EQ(idsOf(all), (std::vector<std::string>{"300002", "300001"})) << "by create_time, newest first";
+  const Answer first = live_.reservationList(from(kStudent, {{"create_time", "-1"}, {"page_size", "1"}}));
+  ASSERT_EQ(idsOf(first), std::vector<std::string>{"300002"});
+  const std::string cursor = plat::json::textForm(contentOf(first)[0]["create_time"]);
+  const Answer next = live_.reservationList(from(kStudent, {{"create_time", cursor}, {"page_size", "1"}}));
+  EXPECT_EQ(idsOf(next), std::vector<std::string>{"300001"});
+  const Answer end = live_.reservationList(
+      from(kStudent, {{"create_time", plat::json::textForm(contentOf(next)[0]["create_time"])}, {"page_size", "1"}}));
+  EXPECT_TRUE(idsOf(end).empty());
+
+  const Answer lessons = lessons_.studyList(from(kStudent, {{"target_uid", kStudent}, {"create_time", "-1"},
+                                                           {"page_size", "8"}}));
+  ASSERT_EQ(idsOf(lessons), (std::vector<std::string>{"600001", "600002"}));
+  EXPECT_EQ(contentOf(lessons)[0]["create_time"].asInt64(), 1799496000000);
+  EXPECT_EQ(contentOf(lessons)[0]["unpay_price"].asInt(), 500);
+  EXPECT_EQ(contentOf(lessons)[1]["evaluate_star"].asString(), "5");
+  // Another user's lessons are not listed to the student.
+  EXPECT_NE(codeOf(lessons_.studyList(from(kStudent, {{"target_uid", kTeacher}, {"page_size", "8"}}))), 0);
+
+  const Answer records = live_.recordList(from(kStudent, {{"target_uid", kStudent}, {"page_size", "8"}}));
+  ASSERT_EQ(idsOf(records), std::vector<std::string>{"299001"});
+  EXPECT_EQ(contentOf(records)[0]["course_time"].asInt64(), 1798880400000);
+}
+
+TEST_F(CourseServicesTest, ALessonRecordIsReadByItsStudentAndTeacherOnly) {
+  EXPECT_EQ(codeOf(lessons_.recordInfo(from(kStudent, {{"record_id", "600002"}}))), 0);
+  EXPECT_EQ(codeOf(lessons_.recordInfo(from(kTeacher, {{"record_id", "600002"}}))), 0);
+  EXPECT_EQ(codeOf(lessons_.recordInfo(from(kOtherTeacher, {{"record_id", "600002"}}))),
+            testnet::kCourseNotFoundCode);
+  EXPECT_EQ(codeOf(lessons_.recordInfo(from(kStudent, {{"record_id", "nope"}}))), testnet::kCourseNotFoundCode);
+}
+
+TEST_F(CourseServicesTest, DeletionsRemoveTheUsersRecordsAndTheSeedsComeOnce) {
+  // Another user's deletion of the student's records removes nothing.
+  ASSERT_EQ(codeOf(lessons_.deleteRecords(from(kTeacher, {{"record_ids", "600001,600002,"}}))), 0);
+  EXPECT_EQ(lessons_.recordsOf(kStudent).size(), 2u);
+  EXPECT_EQ(codeOf(lessons_.deleteRecords(from(kStudent, {{"record_ids", ","}}))), testnet::kCourseBadRequestCode);
+
+  ASSERT_EQ(codeOf(lessons_.deleteRecords(from(kStudent, {{"record_ids", "600001,"}}))), 0);
+  ASSERT_EQ(codeOf(live_.deleteRecords(from(kStudent, {{"record_ids", "299001,"}}))), 0);
+  ASSERT_EQ(codeOf(live_.cancelReservation(from(kStudent, {{"course_id", "300001"}}))), 0);
+  EXPECT_EQ(lessons_.recordsOf(kStudent).size(), 1u);
+  EXPECT_TRUE(idsOf(live_.recordList(from(kStudent, {{"page_size", "8"}}))).empty());
+
+  // The next start seeds again: what the user removed stays removed.
+  seed();
+  ASSERT_EQ(lessons_.recordsOf(kStudent).size(), 1u);
+  EXPECT_EQ(lessons_.recordsOf(kStudent)[0].recordId, "600002");
+  EXPECT_TRUE(idsOf(live_.recordList(from(kStudent, {{"page_size", "8"}}))).empty());
+  EXPECT_TRUE(live_.reservationsOf(kStudent).empty());
+}
+
+TEST_F(CourseServicesTest, ASeedThatDoesNotHoldWritesNothing) {
+  const std::string path = (folder_ / "bad-live.json").string();
+  {
+    std::ofstream out(path);
+    out << R"({"reservations": [{"uid": "200003", "course_id": "300002"}, {"uid": "200003", "course_id": "300003"}]})";
+  }
+  std::string error;
+  EXPECT_FALSE(live_.seedFromFile(path, &error));
+  EXPECT_NE(error.find("bad-live.json"), std::string::npos) << error;
+  EXPECT_TRUE(live_.reservationsOf("200003").empty()) << "the whole file is checked first";
+  EXPECT_FALSE(lessons_.seedRecords(plat::json::parse(R"([{"record_id": "x", "student_uid": "1"}])").value(), &error));
+}
+
+}  // namespace
