@@ -68,7 +68,7 @@ struct Answer {
   bool closeConnection = false;
 
   // Further response headers, in order ("Location" of a redirect).
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers{};
 
   // {"code": code, "msg": msg, "content": content}
   static Answer envelope(int code, const std::string& msg, const Json::Value& content);
