@@ -5,7 +5,10 @@
 // answer. Used by the local content.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include <json/value.h>
 
 namespace testnet {
 
@@ -19,6 +22,15 @@ struct RecordedRequest;
 // user's token; one that names none asks as a guest. False (with the
 // refusal, code 208, in `refusal`) when the sign-in does not hold.
 bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal);
+
+// The same for a request that must name a signed-in user: one that names
+// none is refused too (code 208).
+bool requireLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal);
+
+// The post of that id as its detail answers it (a seeded or published
+// post, or a course post of the seeded courses), with the praise of
+// `viewerUid` told; none for an unknown id.
+std::optional<Json::Value> findLocalPost(const LocalData& data, const std::string& id, const std::string& viewerUid);
 
 // True when both secrets are equal, comparing every byte so that the time
 // taken says nothing of where they part.

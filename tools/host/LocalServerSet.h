@@ -15,8 +15,9 @@
 // application server runs the account service (sign-in, registration, user
 // signatures): each signature it issues is registered with its account at
 // the access point, and the seeded accounts with a phone number can sign
-// in by SMS code (calling code "86"). Their data
-// lives in the host's data folder. Owned by the host.
+// in by SMS code (calling code "86"). The feed service keeps what users
+// praise, comment (voice recordings served below the resource base) and
+// delete. Their data lives in the host's data folder. Owned by the host.
 #pragma once
 
 #include <functional>
@@ -26,6 +27,7 @@
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/FeedService.h"
 #include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
@@ -78,6 +80,8 @@ class LocalServerSet {
   testnet::AvServer& avServer() { return avServer_; }
   // The application server's account service (null before start).
   testnet::AccountService* accountService() { return accountService_.get(); }
+  // Its feed service (null before start).
+  testnet::FeedService* feedService() { return feedService_.get(); }
 
  private:
   // Listening sockets of the servers' ports (-1: not bound).
@@ -92,8 +96,9 @@ class LocalServerSet {
   };
   // Starts the servers on their sockets, adding what fails to `failures`.
   void startServers(const std::string& folder, const Listeners& sockets, std::string& failures);
-  // The project's local content into the application server.
-  bool serveContent(const testnet::LocalContent& content, std::string* error);
+  // The project's local content into the application server, with the
+  // feed service keeping its files in `feedFolder`.
+  bool serveContent(const testnet::LocalContent& content, const std::string& feedFolder, std::string* error);
 
   std::thread starting_;
   bool started_ = false;
@@ -102,6 +107,7 @@ class LocalServerSet {
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
   std::unique_ptr<testnet::AccountService> accountService_;
+  std::unique_ptr<testnet::FeedService> feedService_;
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;

@@ -552,12 +552,18 @@ TEST_F(SearchScreenTest, ThePostCellsReportsChangeTheRecords) {
   EXPECT_FALSE(screen->data2()[2]->is_notice);
   EXPECT_TRUE(screen->data2()[1]->is_notice) << "another owner's post";
 
-  // The screen does not hear follow changes itself.
+  // The screen does not hear follow changes itself; its shown post rows do,
+  // each for its own author.
   answer("relation/attention/add", 0);
   bool done = false;
   FollowMgr::sharedInstance().addFollowById("600", [&](const Json::Value&) { done = true; }, nullptr);
   ASSERT_TRUE(runUntil([&] { return done; }));
-  EXPECT_FALSE(screen->data2()[0]->is_notice);
+  EXPECT_TRUE(screen->data2()[0]->is_notice);
+  screen->data2()[1]->is_notice = false;
+  done = false;
+  FollowMgr::sharedInstance().addFollowById("600", [&](const Json::Value&) { done = true; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_FALSE(screen->data2()[1]->is_notice) << "another owner's row";
 
   screen->usercenter(ui::IndexPath::forRow(1, 1));
   pass();
@@ -625,9 +631,14 @@ class SearchLocalContentTest : public SearchScreenTest {
  protected:
   void SetUp() override {
     SearchScreenTest::SetUp();
-    hometest::serveLocalContent(content_, server_);
+    hometest::serveLocalContent(content_, server_, feed_);
+  }
+  void TearDown() override {
+    SearchScreenTest::TearDown();
+    feed_.reset();
   }
   testnet::LocalContent content_;
+  std::unique_ptr<testnet::FeedService> feed_;
 };
 
 TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostRequests) {
