@@ -628,6 +628,33 @@ void registerFeedHandlers(AppServer& server) {
   server.setRoute(kApiRoot + std::string("v2/dynamic/publish"), route);
   server.setRoute(kApiRoot + std::string("/v2/dynamic/publish"), route);
 }
+
+// ---- A teacher's call status ----
+
+// "account/info/getOnlineStatusForSinglelive": whether "target_uid" takes
+// a call now, as its profile's "online_status" says ("1" free, "5" busy,
+// "9" away; a profile without one is away).
+constexpr const char* kCallStatusAway = "9";
+
+Answer callStatus(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string target = fieldText(request, "target_uid");
+  const auto account = target.empty() ? std::nullopt : data.account(target);
+  if (!account) return Answer::envelope(kLocalNoSuchUserCode, kNoSuchUserMessage, Json::nullValue);
+  const std::string status = profileText(account->profile, "online_status");
+  Json::Value content(Json::objectValue);
+  content["uid"] = account->uid;
+  content["online_status"] = status.empty() ? kCallStatusAway : status;
+  return Answer::envelope(0, "", content);
+}
+
+void registerCallStatusHandler(AppServer& server) {
+  AppServer* owner = &server;
+  setApiHandler(server, "account/info/getOnlineStatusForSinglelive",
+                [owner](const RecordedRequest& request) { return callStatus(*owner, request); });
+}
 }  // namespace
 
 bool requireLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
@@ -696,6 +723,7 @@ void registerLocalHandlers(AppServer& server) {
   server.setHandler(kLatestPostPath,
                     [owner](const RecordedRequest& request) { return latestPost(*owner, request); });
   registerFeedHandlers(server);
+  registerCallStatusHandler(server);
   // The local set's clock is the host's.
   server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
 }

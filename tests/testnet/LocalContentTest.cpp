@@ -726,6 +726,32 @@ TEST_F(LocalContentServed, PraisesFromManyClientsAtOnceAreEachCountedOnce) {
             static_cast<int64_t>(accounts.size()));
 }
 
+TEST_F(LocalContentServed, ATeachersCallStatusIsItsProfiles) {
+  const auto& student = account("100001");
+  const std::map<std::string, std::string> who{{"login_uid", student.uid}, {"login_token", student.loginToken}};
+  auto status = [&](const char* root, const std::string& target) {
+    std::map<std::string, std::string> fields = who;
+    fields["target_uid"] = target;
+    return answerOf(get(std::string(root) + "account/info/getOnlineStatusForSinglelive", fields));
+  };
+  const std::pair<const char*, const char*> teachers[] = {{"200001", "1"}, {"200002", "5"}, {"200003", "9"}};
+  for (const char* root : {"/liveapi/", "/liveapi//"}) {
+    for (const auto& [uid, expected] : teachers) {
+      SCOPED_TRACE(std::string(root) + uid);
+      const Json::Value answer = status(root, uid);
+      EXPECT_EQ(answer["code"].asInt(), 0);
+      EXPECT_EQ(answer["content"]["online_status"].asString(), expected);
+      EXPECT_EQ(answer["content"]["uid"].asString(), uid);
+    }
+  }
+  EXPECT_EQ(status("/liveapi/", "999")["code"].asInt(), testnet::kLocalNoSuchUserCode);
+  EXPECT_EQ(status("/liveapi/", "")["code"].asInt(), testnet::kLocalNoSuchUserCode);
+  EXPECT_EQ(answerOf(get("/liveapi/account/info/getOnlineStatusForSinglelive",
+                         {{"target_uid", "200001"}, {"login_uid", student.uid}, {"login_token", "wrong"}}))["code"]
+                .asInt(),
+            testnet::kLocalSignedOutCode);
+}
+
 TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
   const auto& student = account("100001");
   auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
