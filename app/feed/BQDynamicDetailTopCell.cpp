@@ -96,7 +96,9 @@ void BQDynamicDetailTopCell::userList(const Json::Value& list, int64_t count) {
   words.addAttributes(number, {0, plat::text::utf16Length(digits)});
   title_->setAttributedText(words);
 
-  for (const auto& view : imageBgView_->subviews()) view->removeFromSuperview();
+  // A copy: each removal changes the list being walked.
+  const auto previous = imageBgView_->subviews();
+  for (const auto& view : previous) view->removeFromSuperview();
   ui::Rect grid = imageBgView_->frame();
   for (Json::ArrayIndex i = 0; i < users; ++i) {
     const int row = static_cast<int>(i) / kColumns;

@@ -121,6 +121,12 @@ TEST_F(FeedDetailCellsTest, TheRewardPanelShowsAtMostThreeRowsOfSevenAndIsAsHigh
   reused.userList(Json::Value(Json::arrayValue), 0);
   EXPECT_TRUE(reused.bgView()->isHidden());
   EXPECT_EQ(reused.avatars().size(), 3u);
+  // Filled again (the row reloaded): the new list replaces every old avatar.
+  reused.userList(users(9), 9);
+  EXPECT_EQ(reused.avatars().size(), 9u);
+  reused.userList(users(2), 2);
+  EXPECT_EQ(reused.avatars().size(), 2u);
+  EXPECT_DOUBLE_EQ(reused.bgView()->frame().height(), 67) << "the grid shrinks back to one row";
 }
 
 TEST_F(FeedDetailCellsTest, TheTitleCountsTheRewardCountNotTheList) {
