@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
   const double commentWidth = row.nameLabel()->frame().width();
   const ui::Font commentFont = row.msgLabel()->font();
 
+  std::printf("floor: the bounding rectangle of each row's text at the cell's width and font "
+              "(plat::ui::measureText) alone\n");
   const auto n = static_cast<size_t>(rows);
   double sink = 0;
   const double postTime = bestOf(rows, [&](uint32_t i) { sink += BQDynamicCell::heightForContent(*posts[i % n]); });

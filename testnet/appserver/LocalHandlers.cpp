@@ -20,9 +20,6 @@ namespace {
 constexpr const char* kBasicInfoPath = "/liveapi/account/info/getBasic";
 constexpr const char* kServerTimePath = "/liveapi/base/timer/sysTime";
 constexpr const char* kLatestPostPath = "/liveapi/v3/mainpage/getMyLatestDynamic";
-// The developer screen's top-up names its API with a leading "/", which the
-// request layer puts after the API base's own.
-constexpr const char* kAddBalancePath = "/liveapi//bank/account/addBalance";
 constexpr const char* kLabelTeacherPath = "/liveapi/v3/discovery/loadLabelTeacher";
 constexpr const char* kOnlineTeacherPath = "/liveapi/v3/discovery/loadAllOnlineTeacher";
 constexpr const char* kOnlineStatus = "1";
@@ -65,20 +62,6 @@ Answer basicInfo(AppServer& server, const RecordedRequest& request) {
   Json::Value profile = account->profile;
   profile["uid"] = account->uid;
   return Answer::envelope(0, "", profile);
-}
-
-// "/bank/account/addBalance": a top-up of the signed-in user's balance by
-// "amount"; a guest has no balance to top up.
-Answer addBalance(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (fieldText(request, "login_uid").empty()) {
-    return Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
-  }
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  Json::Value content(Json::objectValue);
-  content["amount"] = fieldText(request, "amount");
-  return Answer::envelope(0, "", content);
 }
 
 // Lower-case ASCII, so that a search matches names in either case.
@@ -708,8 +691,6 @@ void registerLocalHandlers(AppServer& server) {
   AppServer* owner = &server;
   server.setHandler(kBasicInfoPath,
                     [owner](const RecordedRequest& request) { return basicInfo(*owner, request); });
-  server.setHandler(kAddBalancePath,
-                    [owner](const RecordedRequest& request) { return addBalance(*owner, request); });
   server.setHandler(kLabelTeacherPath,
                     [owner](const RecordedRequest& request) { return labelTeachers(*owner, request); });
   server.setHandler(kOnlineTeacherPath,

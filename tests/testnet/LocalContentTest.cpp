@@ -318,18 +318,6 @@ TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
   }
 }
 
-TEST_F(LocalContentServed, TheTopUpAnswersOnlyASignedInUser) {
-  const auto& student = account("100001");
-  const char* path = "/liveapi//bank/account/addBalance";
-  const Json::Value done = envelope(get(
-      path, {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"amount", "1000000"}}));
-  EXPECT_EQ(done["code"].asInt(), 0);
-  EXPECT_EQ(done["content"]["amount"].asString(), "1000000");
-  EXPECT_EQ(envelope(get(path, {{"amount", "5"}}))["code"].asInt(), testnet::kLocalSignedOutCode);
-  EXPECT_EQ(envelope(get(path, {{"login_uid", student.uid}, {"login_token", "wrong"}, {"amount", "5"}}))["code"].asInt(),
-            testnet::kLocalSignedOutCode);
-}
-
 TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   const auto& student = account("100001");
   auto teachers = [&](const char* count, const char* size) {
