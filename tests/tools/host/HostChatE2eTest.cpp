@@ -25,39 +25,8 @@ constexpr const char* kSecondText = "See you at eight";
 // The tab button of the recent list, by its picture.
 constexpr const char* kMessagesTab = "news_v2";
 
-// Phone sign-in from the entry screen, then until the IM kit signed in.
 void signIn(hoste2e::HostProcess& tavolen, host::LocalServerSet& set, const User& user) {
-  ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
-  ASSERT_EQ(tavolen.command("tap Phone"), "ok");
-  ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
-  ASSERT_EQ(tavolen.command(std::string("type ") + user.phone), "ok");
-  ASSERT_EQ(tavolen.command("tap Send"), "ok");
-  ASSERT_EQ(tavolen.command("wait The code was sent"), "ok");
-  const std::string code = set.accountService()->lastAuthCode("login", "86", user.phone).value_or("");
-  ASSERT_FALSE(code.empty());
-  ASSERT_EQ(tavolen.command("tap SMS code"), "ok");
-  ASSERT_EQ(tavolen.command("type " + code), "ok");
-  ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
-  bool signedIn = false;
-  std::string tree;
-  // Each tree is a round trip to the program; bounded in count.
-  for (int i = 0; i < 600 && !signedIn; ++i) {
-    tree = tavolen.command("tree");
-    ASSERT_FALSE(tree.empty());
-    signedIn = tree.find("LoginViewController") == std::string::npos &&
-               tree.find("LoginMainViewController") == std::string::npos &&
-               set.imServer().issuedExchange(user.tinyId).has_value();
-  }
-  ASSERT_TRUE(signedIn) << tree;
-}
-
-// The window's text dump that a "tree" answer carries.
-std::string dumpOf(const std::string& answer) {
-  if (answer.rfind("tree ", 0) != 0) return std::string();
-  // The dump is one JSON text; read it as the only element of an array.
-  const auto list = plat::json::parse("[" + answer.substr(5) + "]");
-  return list && list->isArray() && list->size() == 1 && (*list)[0].isString() ? (*list)[0].asString()
-                                                                              : std::string();
+  hoste2e::signInByPhone(tavolen, set, user.phone, user.tinyId);
 }
 
 // The count badge of the messages tab (the third button, tag 2) shows the
@@ -65,16 +34,6 @@ std::string dumpOf(const std::string& answer) {
 bool tabBadgeShows(const std::string& dump, const std::string& text) {
   const std::string badge = text.empty() ? "[^\n]*BadgeValue[^\n]* hidden" : "[^\n]*BadgeValue[^\n]*title=\"" + text + "\"";
   return std::regex_search(dump, std::regex("BQTabbarButton[^\n]*tag=2[^\n]*\n(?:[^\n]*\n)?" + badge));
-}
-
-bool hasPicture(const fs::path& shots, const std::string& screen) {
-  // Named by the screen, and by a view laid over it, if any (a toast).
-  const std::regex name("[0-9]{3}-" + screen + "(-[A-Za-z]+)?[.]png");
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(shots, ec)) {
-    if (std::regex_match(file.path().filename().string(), name)) return true;
-  }
-  return false;
 }
 
 TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
@@ -112,7 +71,7 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   // B's list: A's row by nickname, its badge and the tab's both "2".
   ASSERT_EQ(b.command(std::string("wait ") + kA.nickname), "ok");
   ASSERT_EQ(b.command("wait 2"), "ok");
-  const std::string listed = dumpOf(b.command("tree"));
+  const std::string listed = hoste2e::dumpOf(b.command("tree"));
   EXPECT_TRUE(std::regex_search(listed, std::regex("RecentMsgCell(?:[^\n]*\n){1,20}?[^\n]*BadgeValue[^\n]*title=\"2\"")))
       << "the row's badge\n" << listed;
   EXPECT_TRUE(tabBadgeShows(listed, "2")) << listed;
@@ -124,7 +83,7 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   bool read = false;
   std::string dump;
   for (int i = 0; i < 400 && !read; ++i) {
-    dump = dumpOf(b.command("tree"));
+    dump = hoste2e::dumpOf(b.command("tree"));
     read = tabBadgeShows(dump, "");
   }
   EXPECT_TRUE(read) << dump;
@@ -144,8 +103,8 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
               std::optional<std::string>("0"));
   }
   for (const fs::path& shots : {folder / "a-shots", folder / "b-shots"}) {
-    EXPECT_TRUE(hasPicture(shots, "BQRecentMsgViewController")) << shots;
-    EXPECT_TRUE(hasPicture(shots, "BQChatViewController")) << shots;
+    EXPECT_TRUE(hoste2e::hasPicture(shots, "BQRecentMsgViewController")) << shots;
+    EXPECT_TRUE(hoste2e::hasPicture(shots, "BQChatViewController")) << shots;
   }
   std::error_code ec;
   fs::remove_all(folder, ec);

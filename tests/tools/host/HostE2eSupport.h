@@ -17,12 +17,14 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
+#include "platform/Json.h"
 #include "platform/UserDefaults.h"
 #include "tools/host/LocalServerSet.h"
 
@@ -163,6 +165,55 @@ inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
   size_t n = 0;
   for (const auto& r : set.appServer().recordedRequests()) n += r.path == path ? 1 : 0;
   return n;
+}
+
+// Phone sign-in from the entry screen with the code the account service
+// recorded, then until the sign-in screens are gone and the IM kit signed
+// in as `tinyId`.
+inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
+                          uint64_t tinyId) {
+  ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone"), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
+  ASSERT_EQ(tavolen.command("type " + phone), "ok");
+  ASSERT_EQ(tavolen.command("tap Send"), "ok");
+  ASSERT_EQ(tavolen.command("wait The code was sent"), "ok");
+  const std::string code = set.accountService()->lastAuthCode("login", "86", phone).value_or("");
+  ASSERT_FALSE(code.empty());
+  ASSERT_EQ(tavolen.command("tap SMS code"), "ok");
+  ASSERT_EQ(tavolen.command("type " + code), "ok");
+  ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
+  bool signedIn = false;
+  std::string tree;
+  // Each tree is a round trip to the program; bounded in count.
+  for (int i = 0; i < 600 && !signedIn; ++i) {
+    tree = tavolen.command("tree");
+    ASSERT_FALSE(tree.empty());
+    signedIn = tree.find("LoginViewController") == std::string::npos &&
+               tree.find("LoginMainViewController") == std::string::npos &&
+               set.imServer().issuedExchange(tinyId).has_value();
+  }
+  ASSERT_TRUE(signedIn) << tree;
+}
+
+// The window's text dump that a "tree" answer carries.
+inline std::string dumpOf(const std::string& answer) {
+  if (answer.rfind("tree ", 0) != 0) return std::string();
+  // The dump is one JSON text; read it as the only element of an array.
+  const auto list = plat::json::parse("[" + answer.substr(5) + "]");
+  return list && list->isArray() && list->size() == 1 && (*list)[0].isString() ? (*list)[0].asString()
+                                                                              : std::string();
+}
+
+// Whether the folder holds a picture of the screen (the host's names).
+inline bool hasPicture(const std::filesystem::path& shots, const std::string& screen) {
+  // Named by the screen, and by a view laid over it, if any (a toast).
+  const std::regex name("[0-9]{3}-" + screen + "(-[A-Za-z]+)?[.]png");
+  std::error_code ec;
+  for (const auto& file : std::filesystem::directory_iterator(shots, ec)) {
+    if (std::regex_match(file.path().filename().string(), name)) return true;
+  }
+  return false;
 }
 
 // The first-run introduction is over: it would lie over the sign-in for
