@@ -207,6 +207,20 @@ bool holdsText(const Json::Value& value, const std::string& wanted) {
   return value.isString() && lowerAscii(value.asString()).find(wanted) != std::string::npos;
 }
 
+Json::Value postItem(const LocalData& data, const LocalFeedItem& post, const std::string& viewerUid);
+
+// The posts a search looks through, newest first: the feed's posts (seeded
+// or published, as their lists send them) and the courses as posts.
+std::vector<CoursePost> searchablePosts(const LocalData& data, const std::string& viewerUid) {
+  std::vector<CoursePost> posts = coursePosts(data);
+  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", "", true)) {
+    posts.push_back(CoursePost{post.createdMs, postItem(data, post, viewerUid)});
+  }
+  std::stable_sort(posts.begin(), posts.end(),
+                   [](const CoursePost& a, const CoursePost& b) { return a.createdMs > b.createdMs; });
+  return posts;
+}
+
 // "/v3/discovery/search" and its next pages "/v2/discovery/search": the
 // seeded users whose nickname holds "content" (in any case), paged by
 // "user_count"; and the posts whose text or owner's nickname holds it,
@@ -225,7 +239,7 @@ Answer search(AppServer& server, const RecordedRequest& request) {
   const size_t size = countField(request, "dynamic_page_size");
   const int64_t before = plat::text::longLongValue(cursor);
   Json::Value posts(Json::arrayValue);
-  for (const CoursePost& entry : coursePosts(data)) {
+  for (const CoursePost& entry : searchablePosts(data, fieldText(request, "login_uid"))) {
     if (posts.size() >= size) break;
     if (!cursor.empty() && entry.createdMs >= before) continue;
     const Json::Value body = plat::json::parse(entry.post["content"].asString()).value_or(Json::Value());

@@ -347,6 +347,16 @@ TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   ASSERT_EQ(grace["content"]["userList"].size(), 1u) << "in any case";
   EXPECT_EQ(grace["content"]["userList"][0]["nickname"].asString(), "Grace Miller");
   EXPECT_TRUE(grace["content"]["dynamicList"].isArray());
+  // The posts found: the feed's and the courses', newest first.
+  const Json::Value talk = envelope(get("/liveapi//v3/discovery/search",
+                                        {{"login_uid", student.uid}, {"login_token", student.loginToken},
+                                         {"content", "talk"}, {"user_count", "0"}, {"user_page_size", "20"},
+                                         {"dynamic_page_size", "20"}, {"last_update_time", ""}}))["content"]["dynamicList"];
+  ASSERT_EQ(talk.size(), 2u) << plat::json::write(talk, plat::json::Style::kCompact);
+  EXPECT_EQ(talk[0]["dynamic_id"].asString(), "400001") << "the teacher's post";
+  EXPECT_EQ(talk[0]["nickname"].asString(), "Daniel Brooks");
+  EXPECT_EQ(talk[0]["comment_count"].asUInt(), 3u);
+  EXPECT_EQ(talk[1]["dynamic_id"].asString(), "300001") << "his older course";
   EXPECT_EQ(search("", "0")["content"]["userList"].size(), 4u) << "an empty text matches everyone";
   EXPECT_EQ(search("", "3")["content"]["userList"].size(), 1u);
   EXPECT_EQ(search("nobody", "0")["content"]["userList"].size(), 0u);

@@ -649,8 +649,14 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
   ASSERT_TRUE(runUntil([&] { return countOf(kSearchApi) == before + 1 && !screen->data2().empty(); }));
   ASSERT_EQ(screen->data().size(), 1u);
   EXPECT_EQ(screen->data()[0]["nickname"].asString(), "Grace Miller");
+  // Her feed post, then (older) her course as a post.
+  ASSERT_EQ(screen->data2().size(), 2u);
+  const auto post = screen->data2()[0];
+  EXPECT_EQ(post->record_id, "400002");
+  EXPECT_EQ(post->msg, "My speaking checklist for the week before the exam.");
+  EXPECT_EQ(post->data_type, 3);
   // Held, since a refresh replaces the records.
-  const auto first = screen->data2()[0];
+  const auto first = screen->data2()[1];
   EXPECT_EQ(first->content_owner_uid, "200002") << "her course, as her post";
   EXPECT_EQ(first->msg, "IELTS speaking, part two");
   EXPECT_EQ(first->data_type, 1);
@@ -660,10 +666,10 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
   pull(*screen, false);
   waitForIndicators(*screen);
   EXPECT_EQ(fieldOf(lastTo(kPageApi), "content"), "grace");
-  EXPECT_EQ(screen->data2().size(), 1u);
+  EXPECT_EQ(screen->data2().size(), 2u);
   EXPECT_EQ(screen->data().size(), 1u);
 
-  choose(*screen, 0, 0);
+  choose(*screen, 1, 0);
   ASSERT_TRUE(runUntil([&] { return !shareView::sharedInstance()->url().empty(); }));
   EXPECT_TRUE(plat::text::hasSuffix(shareView::sharedInstance()->url(), "share/dynamic/" + first->record_id + ".html"));
 

@@ -19,6 +19,7 @@ constexpr const char* kFindTab = "one_v2";
 constexpr const char* kSearchButton = "found_search";
 constexpr const char* kCommentButton = "comments";
 constexpr const char* kTeacher = "Daniel";
+constexpr const char* kAuthor = "Daniel Brooks";
 constexpr const char* kPostText = "Five phrases that make small talk easy. Which one do you use most?";
 constexpr const char* kFirstComment = "Great list, Daniel.";
 constexpr const char* kReply = "Thanks, Daniel!";
@@ -87,7 +88,12 @@ TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent
   ASSERT_EQ(tavolen.command(std::string("tap ") + kSearchButton), "ok");
   ASSERT_EQ(tavolen.command(std::string("type ") + kTeacher), "ok");
   ASSERT_EQ(tavolen.command("return"), "ok");
+  // His post, the newest found, under the row of users; its comment button
+  // is below the screen's edge until the list scrolls.
+  ASSERT_EQ(tavolen.command(std::string("wait ") + kAuthor), "ok");
+  ASSERT_EQ(tavolen.command(std::string("scroll ") + kPostText), "ok");
   ASSERT_EQ(tavolen.command(std::string("wait ") + kPostText), "ok");
+  ASSERT_EQ(tavolen.command(std::string("scroll ") + kCommentButton), "ok");
 
   // The result's comment button: the post's page, the post at once, its
   // counts and comments from the server.
@@ -101,7 +107,7 @@ TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent
   }
   ASSERT_TRUE(opened) << dump;
   EXPECT_NE(dump.find(std::string("\"") + kPostText + "\""), std::string::npos) << dump;
-  EXPECT_NE(dump.find("\"Daniel Brooks\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find(std::string("\"") + kAuthor + "\""), std::string::npos) << dump;
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/info"), 1u) << "the counts, once";
 
   // Pictured once the post's picture and the author's avatar came in;
