@@ -352,20 +352,8 @@ void BQDynamicDetailViewController::sendFiltered(const std::string& text) {
   comment->to_uid = to_uid_;
   comment->parent_cid = parent_cid_;
   comment->content = text;
-  const std::optional<plat::ui::IndexPath> replied = indexPath_;
-  std::weak_ptr<BQDynamicDetailViewController> weak = self();
-  DynamicMgr::sharedInstance().commentWithDid(
-      postId(), text, to_uid_, parent_cid_,
-      [weak, comment, replied](const Json::Value& envelope) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        const Json::Value* id = plat::json::find(envelope, "content");
-        comment->comment_id = id ? plat::json::textForm(*id) : std::string();
-        screen->sent(comment, replied);
-      },
-      [weak](const std::string& message) {
-        if (auto screen = weak.lock()) screen->showTextHud(message);
-      });
+  DynamicMgr::sharedInstance().commentWithDid(postId(), text, to_uid_, parent_cid_, whenSent(comment),
+                                              whenSendFailed());
 }
 
 void BQDynamicDetailViewController::sendAudioData(const std::string& data, uint64_t duration) {
@@ -379,20 +367,29 @@ void BQDynamicDetailViewController::sendAudioData(const std::string& data, uint6
   comment->audio = name;
   comment->duration = static_cast<int32_t>(duration);
   comment->content_type = kCommentVoice;
+  DynamicMgr::sharedInstance().commentWithDid(postId(), name, std::vector<uint8_t>(data.begin(), data.end()),
+                                              length, to_uid_, parent_cid_, whenSent(comment), whenSendFailed());
+}
+
+std::function<void(const Json::Value&)> BQDynamicDetailViewController::whenSent(const std::shared_ptr<BQCommentModel>& comment) {
+  // The row replied to now: a tap on another row while the request runs
+  // changes nothing of it.
   const std::optional<plat::ui::IndexPath> replied = indexPath_;
   std::weak_ptr<BQDynamicDetailViewController> weak = self();
-  DynamicMgr::sharedInstance().commentWithDid(
-      postId(), name, std::vector<uint8_t>(data.begin(), data.end()), length, to_uid_, parent_cid_,
-      [weak, comment, replied](const Json::Value& envelope) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        const Json::Value* id = plat::json::find(envelope, "content");
-        comment->comment_id = id ? plat::json::textForm(*id) : std::string();
-        screen->sent(comment, replied);
-      },
-      [weak](const std::string& message) {
-        if (auto screen = weak.lock()) screen->showTextHud(message);
-      });
+  return [weak, comment, replied](const Json::Value& envelope) {
+    auto screen = weak.lock();
+    if (!screen) return;
+    const Json::Value* id = plat::json::find(envelope, "content");
+    comment->comment_id = id ? plat::json::textForm(*id) : std::string();
+    screen->sent(comment, replied);
+  };
+}
+
+std::function<void(const std::string&)> BQDynamicDetailViewController::whenSendFailed() {
+  std::weak_ptr<BQDynamicDetailViewController> weak = self();
+  return [weak](const std::string& message) {
+    if (auto screen = weak.lock()) screen->showTextHud(message);
+  };
 }
 
 void BQDynamicDetailViewController::sent(const std::shared_ptr<BQCommentModel>& comment,

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@
 #include "platform/ui/TableView.h"
 
 class BQCommentModel;
+namespace Json {
+class Value;
+}
 class BQDynamicCell;
 class BQDynamicModel;
 class CustomTextNormalHeader;
@@ -146,6 +150,10 @@ class BQDynamicDetailViewController : public BaseViewController,
   void writeOnPost();
   // What a successful send leaves on the page.
   void sent(const std::shared_ptr<BQCommentModel>& comment, const std::optional<plat::ui::IndexPath>& replied);
+  // The answers of a send: the comment kept with its answered id, or the
+  // refusal shown.
+  std::function<void(const Json::Value&)> whenSent(const std::shared_ptr<BQCommentModel>& comment);
+  std::function<void(const std::string&)> whenSendFailed();
   void sendFiltered(const std::string& text);
   void showCommentSheet(int row);
   void deleteComment(const std::shared_ptr<BQCommentModel>& comment);
