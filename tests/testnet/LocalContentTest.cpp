@@ -64,17 +64,7 @@ class LocalContentServed : public nettest::LoopbackTest {
     std::string query;
     if (sign) signFields(params);
     for (const auto& [key, value] : params) query += (query.empty() ? "?" : "&") + key + "=" + value;
-    auto request = plat::net::HttpRequest::requestWithURL(url(path + query));
-    Fetched fetched;
-    request->setCompletionBlock([&](plat::net::HttpRequest& r) {
-      fetched.done = true;
-      fetched.status = r.responseStatusCode();
-      fetched.body = r.responseString();
-    });
-    request->setFailedBlock([&](plat::net::HttpRequest&) { fetched.done = true; });
-    request->startAsynchronous();
-    EXPECT_TRUE(runUntil([&] { return fetched.done; }));
-    return fetched;
+    return fetch(*plat::net::HttpRequest::requestWithURL(url(path + query)));
   }
   // A signed multipart POST of `params` with one file part named
   // `fileName`, its kind and name in the unsigned "types" and "filenames"
@@ -87,14 +77,18 @@ class LocalContentServed : public nettest::LoopbackTest {
     request->setPostValue("types", "aac");
     request->setPostValue("filenames", fileName);
     request->addData(std::vector<uint8_t>(bytes.begin(), bytes.end()), fileName, "audio/aac", "files");
+    return fetch(*request);
+  }
+  // Runs the request to its end.
+  Fetched fetch(plat::net::HttpRequest& request) {
     Fetched fetched;
-    request->setCompletionBlock([&](plat::net::HttpRequest& r) {
+    request.setCompletionBlock([&](plat::net::HttpRequest& r) {
       fetched.done = true;
       fetched.status = r.responseStatusCode();
       fetched.body = r.responseString();
     });
-    request->setFailedBlock([&](plat::net::HttpRequest&) { fetched.done = true; });
-    request->startAsynchronous();
+    request.setFailedBlock([&](plat::net::HttpRequest&) { fetched.done = true; });
+    request.startAsynchronous();
     EXPECT_TRUE(runUntil([&] { return fetched.done; }));
     return fetched;
   }
