@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/account/LoginMgr.h"
+#include "app/chat/BQAudioMgr.h"
 #include "app/chat/SwearwordMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
@@ -14,7 +15,7 @@
 #include "app/feed/BQDynamicModel.h"
 #include "app/feed/DynamicMgr.h"
 #include "app/feed/FeedTexts.h"
-#include "app/chat/BQAudioMgr.h"
+#include "app/ui/BQHeadView.h"
 #include "app/ui/NSDateUtils.h"
 #include "app/ui/NSStringUtils.h"
 #include "app/ui/RefreshCustomText.h"

@@ -256,7 +256,9 @@ TEST_F(FeedCellTest, TheOwnPostOffersDeleteAndNoFollowAndCoursewareNeedsAPlaybac
   auto sheet = sheetShown();
   ASSERT_TRUE(sheet);
   for (const auto& [text, tag] : rows(*sheet)) {
-    if (text == share) EXPECT_EQ(tag, 1);
+    if (text == share) {
+      EXPECT_EQ(tag, 1);
+    }
   }
   ASSERT_TRUE(tapRow(*sheet, share));
   ASSERT_TRUE(runUntil([&] { return countOf(kShareApi) == 1; }));
@@ -331,7 +333,9 @@ TEST_F(FeedCellTest, ARefusedOrFailedPraiseTakesOnlyTheOneBack) {
     EXPECT_TRUE(record->is_praised);
     EXPECT_EQ(praised, 0);
     ASSERT_TRUE(ui::Toast::current());
-    if (c.messageShown) EXPECT_EQ(ui::Toast::current()->text(), "praise refused");
+    if (c.messageShown) {
+      EXPECT_EQ(ui::Toast::current()->text(), "praise refused");
+    }
   }
 
   // Every tap animates, counts and sends, praised or not.

@@ -26,6 +26,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
@@ -383,7 +384,9 @@ TEST_F(FeedDetailScreenTest, ACommentIsAtMostTwoHundredUnitsAndNotBlank) {
       EXPECT_TRUE(screen->inStr().empty()) << "the draft goes with the message";
     } else {
       // Said at once, before the toast's time runs out.
-      if (c.hud) EXPECT_TRUE(hudSays(feedtexts::text(c.hud)));
+      if (c.hud) {
+        EXPECT_TRUE(hudSays(feedtexts::text(c.hud)));
+      }
       if (c.toast) {
         ASSERT_TRUE(ui::Toast::current());
         EXPECT_EQ(ui::Toast::current()->text(), feedtexts::text(c.toast));
