@@ -3,7 +3,7 @@
 // courses the user may like, restricted to `label_id` when one is given;
 // `update` hears the screen's items each time it is about to disappear.
 // The list comes with the feed's screens; until then the screen keeps what
-// it is given and shows no items.
+// it is given, shows no items and has no table.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,9 @@
 #include "app/core/BaseViewController.h"
 
 class BQDynamicModel;
+namespace plat::ui {
+class TableView;
+}
 
 class BQDynamicListViewController : public BaseViewController {
  public:
@@ -28,6 +31,8 @@ class BQDynamicListViewController : public BaseViewController {
   const UpdateBlock& update() const { return update_; }
   void setUpdate(UpdateBlock block) { update_ = std::move(block); }
   const Items& items() const { return items_; }
+  // The table of the list (none yet).
+  const std::shared_ptr<plat::ui::TableView>& tableView() const { return tableView_; }
 
   void viewWillDisappear(bool animated) override {
     BaseViewController::viewWillDisappear(animated);
@@ -39,4 +44,5 @@ class BQDynamicListViewController : public BaseViewController {
   std::string labelId_;
   UpdateBlock update_;
   Items items_;
+  std::shared_ptr<plat::ui::TableView> tableView_;
 };

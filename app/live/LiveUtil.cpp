@@ -1,7 +1,10 @@
 #include "app/live/LiveUtil.h"
 
+#include <random>
+
 #include "app/core/DeviceMgr.h"
 #include "app/core/LangUtil.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Toast.h"
 
 namespace liveutil {
@@ -25,4 +28,14 @@ void LiveUtil::onCourseClickWithCourseID(const std::string& courseId, plat::ui::
 
 void LiveUtil::presentLivePageWithVc(plat::ui::ViewController* vc, const std::string& courseId) {
   onCourseClickWithCourseID(courseId, vc, false);
+}
+
+void LiveUtil::pushLivePageWithVc(plat::ui::ViewController* vc, const std::string& courseId) {
+  onCourseClickWithCourseID(courseId, vc, true);
+}
+
+std::shared_ptr<const plat::ui::Image> LiveUtil::getGiftImage() {
+  static std::minstd_rand pick(std::random_device{}());
+  std::uniform_int_distribution<int> number(1, kGiftImageCount);
+  return plat::ui::Image::imageNamed(kGiftImagePrefix + std::to_string(number(pick)));
 }

@@ -58,6 +58,7 @@ struct LocalFeedItem {
 class LocalData {
  public:
   explicit LocalData(AppServerStore& store) : store_(store) {}
+  AppServerStore& store() const { return store_; }
 
   // Creates the tables (once per store).
   bool ensureSchema(std::string* error);

@@ -10,6 +10,7 @@
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/LocalData.h"
 
 namespace testnet {
@@ -206,6 +207,20 @@ bool holdsText(const Json::Value& value, const std::string& wanted) {
   return value.isString() && lowerAscii(value.asString()).find(wanted) != std::string::npos;
 }
 
+Json::Value postItem(const LocalData& data, const LocalFeedItem& post, const std::string& viewerUid);
+
+// The posts a search looks through, newest first: the feed's posts (seeded
+// or published, as their lists send them) and the courses as posts.
+std::vector<CoursePost> searchablePosts(const LocalData& data, const std::string& viewerUid) {
+  std::vector<CoursePost> posts = coursePosts(data);
+  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", "", true)) {
+    posts.push_back(CoursePost{post.createdMs, postItem(data, post, viewerUid)});
+  }
+  std::stable_sort(posts.begin(), posts.end(),
+                   [](const CoursePost& a, const CoursePost& b) { return a.createdMs > b.createdMs; });
+  return posts;
+}
+
 // "/v3/discovery/search" and its next pages "/v2/discovery/search": the
 // seeded users whose nickname holds "content" (in any case), paged by
 // "user_count"; and the posts whose text or owner's nickname holds it,
@@ -224,7 +239,7 @@ Answer search(AppServer& server, const RecordedRequest& request) {
   const size_t size = countField(request, "dynamic_page_size");
   const int64_t before = plat::text::longLongValue(cursor);
   Json::Value posts(Json::arrayValue);
-  for (const CoursePost& entry : coursePosts(data)) {
+  for (const CoursePost& entry : searchablePosts(data, fieldText(request, "login_uid"))) {
     if (posts.size() >= size) break;
     if (!cursor.empty() && entry.createdMs >= before) continue;
     const Json::Value body = plat::json::parse(entry.post["content"].asString()).value_or(Json::Value());
@@ -282,33 +297,21 @@ Answer latestPost(AppServer& server, const RecordedRequest& request) {
 // ---- Feed and notes ----
 // The seeded posts with their comments, the seeded student's favourites and
 // the courseware of the seeded courses (LocalData's feed items), and the
-// course posts above: a post's detail and comment pages, comments written
-// and deleted, posts published, praised and deleted, the share pages of
-// posts, users and notes, and the favourites and courseware pages.
+// course posts above: a post's detail and comment pages, posts published,
+// the share pages of posts, users and notes, and the favourites and
+// courseware pages. What users praise, comment and delete is the feed
+// service's (FeedService), whose praises the post answers count.
 
 constexpr const char* kApiRoot = "/liveapi/";
 constexpr const char* kNotOwnerMessage = "not yours";
-constexpr const char* kNoSuchCommentMessage = "no such comment";
 constexpr const char* kBadRequestMessage = "request not understood";
 constexpr const char* kFirstPageCursor = "-1";
 constexpr int64_t kFirstPostId = 400001;
-constexpr int64_t kFirstCommentId = 450001;
 constexpr int64_t kFirstNoteId = 500001;
 constexpr size_t kMostPerPage = 100;
-// Text and voice comments; the kinds a user may publish.
-constexpr int kTextComment = 1;
-constexpr int kVoiceComment = 2;
+// The kinds a user may publish.
 constexpr int kPublishedCourseType = 1;
 constexpr int kPublishedPostType = 3;
-
-// A refusal when no user is signed in, or the sign-in does not hold.
-bool signedIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
-  if (fieldText(request, "login_uid").empty()) {
-    *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
-    return false;
-  }
-  return checkLocalSignIn(data, request, refusal);
-}
 
 size_t pageSize(const RecordedRequest& request) {
   return std::min(countField(request, "page_size"), kMostPerPage);
@@ -316,10 +319,21 @@ size_t pageSize(const RecordedRequest& request) {
 
 int64_t nowMillis() { return plat::Clock::current().unixMillis(); }
 
+// The post's praise: its own count with the users' praises the feed
+// service keeps, and whether the viewer is among them.
+void addPraise(const LocalData& data, const std::string& postId, const std::string& viewerUid, Json::Value& item) {
+  const FeedPraise praise = FeedService::praiseOf(data.store(), postId, viewerUid);
+  const Json::Value& own = item["praise_count"];
+  const int64_t base = own.isIntegral() ? own.asInt64() : 0;
+  item["praise_count"] = static_cast<Json::Int64>(base + praise.count);
+  item["is_praised"] = praise.byViewer ? 1 : 0;
+}
+
 // A seeded or published post as its detail and lists send it: its own
-// fields, its owner's public fields, the count of its comments and the
-// viewer's praise (the local set keeps none).
-Json::Value postItem(const LocalData& data, const LocalFeedItem& post) {
+// fields, its owner's public fields, the count of its comments, and its
+// praise with the users' praises the feed service keeps (the viewer's own
+// among them).
+Json::Value postItem(const LocalData& data, const LocalFeedItem& post, const std::string& viewerUid) {
   Json::Value item = post.record;
   item["dynamic_id"] = post.id;
   item["owner_uid"] = post.ownerUid;
@@ -328,7 +342,7 @@ Json::Value postItem(const LocalData& data, const LocalFeedItem& post) {
   if (!item["rewardList"].isArray()) item["rewardList"] = Json::Value(Json::arrayValue);
   item["reward_count"] = static_cast<Json::UInt64>(item["rewardList"].size());
   item["comment_count"] = static_cast<Json::UInt64>(data.feedItems(kLocalCommentKind, post.id, "", false).size());
-  item["is_praised"] = 0;
+  addPraise(data, post.id, viewerUid, item);
   if (const auto owner = data.account(post.ownerUid)) {
     for (const char* key : {"nickname", "avatar", "user_type", "vip_status", "user_grade", "job_title"}) {
       if (owner->profile.isMember(key)) item[key] = owner->profile[key];
@@ -337,29 +351,18 @@ Json::Value postItem(const LocalData& data, const LocalFeedItem& post) {
   return item;
 }
 
-// The post of that id: a feed post, else a course post; none for others.
-std::optional<Json::Value> findPost(const LocalData& data, const std::string& id) {
-  if (id.empty()) return std::nullopt;
-  if (const auto post = data.feedItem(kLocalPostKind, id)) return postItem(data, *post);
-  for (const CoursePost& entry : coursePosts(data)) {
-    if (entry.post["dynamic_id"].asString() != id) continue;
-    Json::Value item = entry.post;
-    item["owner_uid"] = item["uid"];
-    item["rewardList"] = Json::Value(Json::arrayValue);
-    item["reward_count"] = 0;
-    return item;
-  }
-  return std::nullopt;
-}
-
 Answer noSuchPost() { return Answer::envelope(kLocalNoSuchPostCode, kNoSuchPostMessage, Json::nullValue); }
+
+std::optional<Json::Value> findPost(const LocalData& data, const std::string& id) {
+  return findLocalPost(data, id, std::string());
+}
 
 // "v2/dynamic/info": the post "dynamic_id".
 Answer postInfo(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  const auto post = findPost(data, fieldText(request, "dynamic_id"));
+  const auto post = findLocalPost(data, fieldText(request, "dynamic_id"), fieldText(request, "login_uid"));
   return post ? Answer::envelope(0, "", *post) : noSuchPost();
 }
 
@@ -395,69 +398,13 @@ Answer postComments(AppServer& server, const RecordedRequest& request) {
   return Answer::envelope(0, "", page);
 }
 
-// "v2/dynamic/comment": a text or voice comment of the signed-in user on a
-// known post, answering a comment of that post or ("0") the post itself;
-// its "content" is the new comment's id.
-Answer writeComment(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (!signedIn(data, request, &refusal)) return refusal;
-  const std::string postId = fieldText(request, "dynamic_id");
-  if (!findPost(data, postId)) return noSuchPost();
-  const int kind = static_cast<int>(plat::text::integerValue(fieldText(request, "content_type")));
-  std::string parent = fieldText(request, "parent_cid");
-  if (parent.empty()) parent = "0";
-  if (kind != kTextComment && kind != kVoiceComment) {
-    return Answer::envelope(kLocalBadRequestCode, kBadRequestMessage, Json::nullValue);
-  }
-  if (parent != "0") {
-    const auto answered = data.feedItem(kLocalCommentKind, parent);
-    if (!answered || answered->parentId != postId) {
-      return Answer::envelope(kLocalNoSuchCommentCode, kNoSuchCommentMessage, Json::nullValue);
-    }
-  }
-  LocalFeedItem comment;
-  comment.kind = kLocalCommentKind;
-  comment.parentId = postId;
-  comment.ownerUid = fieldText(request, "login_uid");
-  comment.createdMs = nowMillis();
-  comment.record["to_uid"] = fieldText(request, "to_uid");
-  comment.record["parent_cid"] = parent;
-  comment.record["content_type"] = kind;
-  comment.record["content"] = fieldText(request, "content");
-  std::string error;
-  const bool stored = server.store().transaction([&] {
-    comment.id = data.newFeedId(kLocalCommentKind, kFirstCommentId);
-    return data.putFeedItem(comment, &error);
-  });
-  if (!stored) return Answer::text(500, "comment not stored: " + error);
-  return Answer::envelope(0, "", Json::Value(comment.id));
-}
-
-// "v2/dynamic/deleteComment": a comment the signed-in user wrote, or one
-// on the user's own post.
-Answer deleteComment(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (!signedIn(data, request, &refusal)) return refusal;
-  const auto comment = data.feedItem(kLocalCommentKind, fieldText(request, "comment_id"));
-  if (!comment) return Answer::envelope(kLocalNoSuchCommentCode, kNoSuchCommentMessage, Json::nullValue);
-  const std::string uid = fieldText(request, "login_uid");
-  const auto post = data.feedItem(kLocalPostKind, comment->parentId);
-  if (comment->ownerUid != uid && !(post && post->ownerUid == uid)) {
-    return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
-  }
-  data.removeFeedItem(kLocalCommentKind, comment->id, nullptr);
-  return Answer::envelope(0, "", Json::nullValue);
-}
-
 // "v2/dynamic/publish": a live course, a one-to-one offer or a post of the
 // signed-in user, its body the "content" JSON text (the uploaded files are
 // not kept); its "content" is the new post's id.
 Answer publish(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
-  if (!signedIn(data, request, &refusal)) return refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
   const int type = static_cast<int>(plat::text::integerValue(fieldText(request, "type")));
   const auto body = plat::json::parse(fieldText(request, "content"));
   if (type < kPublishedCourseType || type > kPublishedPostType || !body || !body->isObject()) {
@@ -478,38 +425,6 @@ Answer publish(AppServer& server, const RecordedRequest& request) {
   });
   if (!stored) return Answer::text(500, "post not stored: " + error);
   return Answer::envelope(0, "", Json::Value(post.id));
-}
-
-// "v2/dynamic/praise" of a known post: taken (the local set keeps no
-// praise counts).
-Answer praisePost(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  if (!findPost(data, fieldText(request, "dynamic_id"))) return noSuchPost();
-  return Answer::envelope(0, "", Json::nullValue);
-}
-
-// "v2/dynamic/delete": the signed-in user's own post goes with its
-// comments; a course post stays (the posts are the seeded courses).
-Answer deletePost(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  const std::string id = fieldText(request, "dynamic_id");
-  if (!findPost(data, id)) return noSuchPost();
-  const auto post = data.feedItem(kLocalPostKind, id);
-  if (!post) return Answer::envelope(0, "", Json::nullValue);
-  if (post->ownerUid != fieldText(request, "login_uid")) {
-    return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
-  }
-  server.store().transaction([&] {
-    for (const LocalFeedItem& comment : data.feedItems(kLocalCommentKind, id, "", false)) {
-      data.removeFeedItem(kLocalCommentKind, comment.id, nullptr);
-    }
-    return data.removeFeedItem(kLocalPostKind, id, nullptr);
-  });
-  return Answer::envelope(0, "", Json::nullValue);
 }
 
 // "base/share/createStaticDynamic": the page of a known post, below the
@@ -596,7 +511,7 @@ Answer coursewarePage(AppServer& server, const RecordedRequest& request) {
 Answer shareFavorites(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
-  if (!signedIn(data, request, &refusal)) return refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
   const std::string uid = fieldText(request, "uid");
   const std::string record = fieldText(request, "record_id");
   if (uid != fieldText(request, "login_uid")) return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
@@ -625,7 +540,7 @@ Answer shareCourseware(AppServer& server, const RecordedRequest& request) {
 Answer learningNotes(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
-  if (!signedIn(data, request, &refusal)) return refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
   const std::string uid = fieldText(request, "login_uid");
   if (fieldText(request, "target_uid") != uid) {
     return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
@@ -658,7 +573,7 @@ Answer learningNotes(AppServer& server, const RecordedRequest& request) {
 Answer addNote(AppServer& server, const RecordedRequest& request, const char* kind) {
   LocalData data(server.store());
   Answer refusal;
-  if (!signedIn(data, request, &refusal)) return refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
   const std::string record = fieldText(request, "record_id");
   if (record.empty()) return Answer::envelope(kLocalBadRequestCode, kBadRequestMessage, Json::nullValue);
   LocalFeedItem note;
@@ -685,7 +600,7 @@ Answer addNote(AppServer& server, const RecordedRequest& request, const char* ki
 Answer deleteFavorites(AppServer& server, const RecordedRequest& request, bool wholeRecord) {
   LocalData data(server.store());
   Answer refusal;
-  if (!signedIn(data, request, &refusal)) return refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
   const std::string uid = fieldText(request, "login_uid");
   std::vector<std::string> ids;
   if (wholeRecord) {
@@ -727,9 +642,6 @@ void registerFeedHandlers(AppServer& server) {
   };
   setApiHandler(server, "v2/dynamic/info", bind(postInfo));
   setApiHandler(server, "v2/dynamic/getComment", bind(postComments));
-  setApiHandler(server, "v2/dynamic/praise", bind(praisePost));
-  setApiHandler(server, "v2/dynamic/delete", bind(deletePost));
-  setApiHandler(server, "v2/dynamic/deleteComment", bind(deleteComment));
   setApiHandler(server, "base/share/createStaticDynamic", bind(sharePost));
   setApiHandler(server, "base/share/createStaticUser", bind(shareUser));
   setApiHandler(server, "account/favorites/getList", bind(favoritesPage));
@@ -746,15 +658,63 @@ void registerFeedHandlers(AppServer& server) {
                 [owner](const RecordedRequest& r) { return deleteFavorites(*owner, r, true); });
   setApiHandler(server, "account/favorites/load", bind(learningNotes));
   // Multipart uploads add their files' kinds and names after signing.
-  for (const char* name : {"v2/dynamic/comment", "v2/dynamic/publish"}) {
-    Route route;
-    route.handler = bind(std::string(name) == "v2/dynamic/comment" ? writeComment : publish);
-    route.unsignedFields = {"types", "filenames"};
-    server.setRoute(kApiRoot + std::string(name), route);
-    server.setRoute(kApiRoot + ("/" + std::string(name)), route);
-  }
+  Route route;
+  route.handler = bind(publish);
+  route.unsignedFields = {"types", "filenames"};
+  server.setRoute(kApiRoot + std::string("v2/dynamic/publish"), route);
+  server.setRoute(kApiRoot + std::string("/v2/dynamic/publish"), route);
+}
+
+// ---- A teacher's call status ----
+
+// "account/info/getOnlineStatusForSinglelive": whether "target_uid" takes
+// a call now, as its profile's "online_status" says ("1" free, "5" busy,
+// "9" away; a profile without one is away).
+constexpr const char* kCallStatusAway = "9";
+
+Answer callStatus(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string target = fieldText(request, "target_uid");
+  const auto account = target.empty() ? std::nullopt : data.account(target);
+  if (!account) return Answer::envelope(kLocalNoSuchUserCode, kNoSuchUserMessage, Json::nullValue);
+  const std::string status = profileText(account->profile, "online_status");
+  Json::Value content(Json::objectValue);
+  content["uid"] = account->uid;
+  content["online_status"] = status.empty() ? kCallStatusAway : status;
+  return Answer::envelope(0, "", content);
+}
+
+void registerCallStatusHandler(AppServer& server) {
+  AppServer* owner = &server;
+  setApiHandler(server, "account/info/getOnlineStatusForSinglelive",
+                [owner](const RecordedRequest& request) { return callStatus(*owner, request); });
 }
 }  // namespace
+
+bool requireLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
+  if (fieldText(request, "login_uid").empty()) {
+    *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
+    return false;
+  }
+  return checkLocalSignIn(data, request, refusal);
+}
+
+std::optional<Json::Value> findLocalPost(const LocalData& data, const std::string& id, const std::string& viewerUid) {
+  if (id.empty()) return std::nullopt;
+  if (const auto post = data.feedItem(kLocalPostKind, id)) return postItem(data, *post, viewerUid);
+  for (const CoursePost& entry : coursePosts(data)) {
+    if (entry.post["dynamic_id"].asString() != id) continue;
+    Json::Value item = entry.post;
+    item["owner_uid"] = item["uid"];
+    item["rewardList"] = Json::Value(Json::arrayValue);
+    item["reward_count"] = 0;
+    addPraise(data, id, viewerUid, item);
+    return item;
+  }
+  return std::nullopt;
+}
 
 bool sameLocalSecret(const std::string& a, const std::string& b) {
   unsigned char diff = a.size() == b.size() ? 0 : 1;
@@ -782,7 +742,7 @@ bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Ans
 
 std::optional<std::string> localSignedInUid(const LocalData& data, const RecordedRequest& request,
                                             Answer* refusal) {
-  if (!signedIn(data, request, refusal)) return std::nullopt;
+  if (!requireLocalSignIn(data, request, refusal)) return std::nullopt;
   return fieldText(request, "login_uid");
 }
 
@@ -803,6 +763,7 @@ void registerLocalHandlers(AppServer& server) {
   server.setHandler(kLatestPostPath,
                     [owner](const RecordedRequest& request) { return latestPost(*owner, request); });
   registerFeedHandlers(server);
+  registerCallStatusHandler(server);
   // The local set's clock is the host's.
   server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <json/value.h>
+
 namespace testnet {
 
 class AppServer;
@@ -26,6 +28,15 @@ bool checkLocalSignIn(const LocalData& data, const RecordedRequest& request, Ans
 // 208, in `refusal`) for a guest or a sign-in that does not hold.
 std::optional<std::string> localSignedInUid(const LocalData& data, const RecordedRequest& request,
                                             Answer* refusal);
+
+// A request that must come from a signed-in user: one that names none is
+// refused too (code 208).
+bool requireLocalSignIn(const LocalData& data, const RecordedRequest& request, Answer* refusal);
+
+// The post of that id as its detail answers it (a seeded or published
+// post, or a course post of the seeded courses), with the praise of
+// `viewerUid` told; none for an unknown id.
+std::optional<Json::Value> findLocalPost(const LocalData& data, const std::string& id, const std::string& viewerUid);
 
 // True when both secrets are equal, comparing every byte so that the time
 // taken says nothing of where they part.

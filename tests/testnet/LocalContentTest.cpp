@@ -6,13 +6,17 @@
 // the files the seed names are served.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/BuildSettings.h"
 #include "platform/Json.h"
+#include "platform/net/HttpFormRequest.h"
 #include "platform/net/HttpRequest.h"
+#include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/RequestSignature.h"
@@ -37,31 +41,54 @@ class LocalContentServed : public nettest::LoopbackTest {
     std::string error;
     ASSERT_TRUE(content_.load(LocalContent::defaultFolder(), &error)) << error;
     ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
+    // As the host serves it: the feed service after the content.
+    feed_ = std::make_unique<testnet::FeedService>(server_);
+    ASSERT_TRUE(feed_->install((folder_ / "feed").string(), &error)) << error;
+  }
+  void TearDown() override {
+    LoopbackTest::TearDown();
+    feed_.reset();
+  }
+  static void signFields(std::map<std::string, std::string>& params) {
+    const auto& settings = plat::BuildSettings::shared();
+    params["qrzt_ct"] = "1767225600";
+    params["platform"] = "1";
+    params["version"] = "1.0.0";
+    testnet::RequestSignature signature(settings.string("appServer.appKey"), settings.string("appServer.signSecret"));
+    const std::string sig = signature.sign(params);
+    params["appkey"] = signature.appKey();
+    params["sign"] = sig;
   }
   // GET of `path` with `params`, signed with the build's key when `sign`.
   Fetched get(const std::string& path, std::map<std::string, std::string> params, bool sign = true) {
-    const auto& settings = plat::BuildSettings::shared();
     std::string query;
-    if (sign) {
-      params["qrzt_ct"] = "1767225600";
-      params["platform"] = "1";
-      params["version"] = "1.0.0";
-      testnet::RequestSignature signature(settings.string("appServer.appKey"),
-                                          settings.string("appServer.signSecret"));
-      const std::string sig = signature.sign(params);
-      params["appkey"] = signature.appKey();
-      params["sign"] = sig;
-    }
+    if (sign) signFields(params);
     for (const auto& [key, value] : params) query += (query.empty() ? "?" : "&") + key + "=" + value;
-    auto request = plat::net::HttpRequest::requestWithURL(url(path + query));
+    return fetch(*plat::net::HttpRequest::requestWithURL(url(path + query)));
+  }
+  // A signed multipart POST of `params` with one file part named
+  // `fileName`, its kind and name in the unsigned "types" and "filenames"
+  // fields, as the application uploads.
+  Fetched upload(const std::string& path, std::map<std::string, std::string> params, const std::string& fileName,
+                 const std::string& bytes) {
+    signFields(params);
+    auto request = plat::net::HttpFormRequest::requestWithURL(url(path));
+    for (const auto& [key, value] : params) request->setPostValue(key, value);
+    request->setPostValue("types", "aac");
+    request->setPostValue("filenames", fileName);
+    request->addData(std::vector<uint8_t>(bytes.begin(), bytes.end()), fileName, "audio/aac", "files");
+    return fetch(*request);
+  }
+  // Runs the request to its end.
+  Fetched fetch(plat::net::HttpRequest& request) {
     Fetched fetched;
-    request->setCompletionBlock([&](plat::net::HttpRequest& r) {
+    request.setCompletionBlock([&](plat::net::HttpRequest& r) {
       fetched.done = true;
       fetched.status = r.responseStatusCode();
       fetched.body = r.responseString();
     });
-    request->setFailedBlock([&](plat::net::HttpRequest&) { fetched.done = true; });
-    request->startAsynchronous();
+    request.setFailedBlock([&](plat::net::HttpRequest&) { fetched.done = true; });
+    request.startAsynchronous();
     EXPECT_TRUE(runUntil([&] { return fetched.done; }));
     return fetched;
   }
@@ -77,6 +104,7 @@ class LocalContentServed : public nettest::LoopbackTest {
     return content_.accounts().front();
   }
   LocalContent content_;
+  std::unique_ptr<testnet::FeedService> feed_;
 };
 
 TEST_F(LocalContentServed, TheProjectsAnswersAreServedWithoutTheirNotes) {
@@ -313,6 +341,16 @@ TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   ASSERT_EQ(grace["content"]["userList"].size(), 1u) << "in any case";
   EXPECT_EQ(grace["content"]["userList"][0]["nickname"].asString(), "Grace Miller");
   EXPECT_TRUE(grace["content"]["dynamicList"].isArray());
+  // The posts found: the feed's and the courses', newest first.
+  const Json::Value talk = envelope(get("/liveapi//v3/discovery/search",
+                                        {{"login_uid", student.uid}, {"login_token", student.loginToken},
+                                         {"content", "talk"}, {"user_count", "0"}, {"user_page_size", "20"},
+                                         {"dynamic_page_size", "20"}, {"last_update_time", ""}}))["content"]["dynamicList"];
+  ASSERT_EQ(talk.size(), 2u) << plat::json::write(talk, plat::json::Style::kCompact);
+  EXPECT_EQ(talk[0]["dynamic_id"].asString(), "400001") << "the teacher's post";
+  EXPECT_EQ(talk[0]["nickname"].asString(), "Daniel Brooks");
+  EXPECT_EQ(talk[0]["comment_count"].asUInt(), 3u);
+  EXPECT_EQ(talk[1]["dynamic_id"].asString(), "300001") << "his older course";
   EXPECT_EQ(search("", "0")["content"]["userList"].size(), 4u) << "an empty text matches everyone";
   EXPECT_EQ(search("", "3")["content"]["userList"].size(), 1u);
   EXPECT_EQ(search("nobody", "0")["content"]["userList"].size(), 0u);
@@ -535,6 +573,175 @@ TEST_F(LocalContentServed, CommentsAndPostsAreWrittenAndDeletedByTheirOwners) {
             "share/user/200001.html");
   EXPECT_EQ(answerOf(get("/liveapi//base/share/createStaticUser", as(student, {{"uid", "9"}})))["code"].asInt(),
             testnet::kLocalNoSuchUserCode);
+}
+
+TEST_F(LocalContentServed, PraiseCountsEachUserOnceAndVoiceCommentsAreKeptAndServed) {
+  const auto& student = account("100001");
+  const auto& other = account("200002");
+  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
+    fields["login_uid"] = a.uid;
+    fields["login_token"] = a.loginToken;
+    return fields;
+  };
+  auto info = [&](const testnet::LocalAccount& viewer, const std::string& post) {
+    return answerOf(get("/liveapi/v2/dynamic/info", as(viewer, {{"dynamic_id", post}})))["content"];
+  };
+  auto praise = [&](const testnet::LocalAccount& who, const std::string& post) {
+    return answerOf(get("/liveapi//v2/dynamic/praise", as(who, {{"dynamic_id", post}})))["code"].asInt();
+  };
+  // The seeded count, then each user's praise once, told to its user only.
+  EXPECT_EQ(info(student, "400001")["praise_count"].asInt(), 12);
+  EXPECT_EQ(info(student, "400001")["is_praised"].asInt(), 0);
+  EXPECT_EQ(praise(student, "400001"), 0);
+  EXPECT_EQ(praise(student, "400001"), 0) << "a second praise is accepted";
+  EXPECT_EQ(info(student, "400001")["praise_count"].asInt(), 13) << "and counts once";
+  EXPECT_EQ(info(student, "400001")["is_praised"].asInt(), 1);
+  EXPECT_EQ(info(other, "400001")["is_praised"].asInt(), 0);
+  EXPECT_EQ(praise(other, "400001"), 0);
+  EXPECT_EQ(info(other, "400001")["praise_count"].asInt(), 14);
+  EXPECT_EQ(praise(student, "999"), testnet::kLocalNoSuchPostCode);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/praise", {{"dynamic_id", "400001"}}))["code"].asInt(),
+            testnet::kLocalSignedOutCode);
+  // A course post is praised as well.
+  EXPECT_EQ(praise(student, "300001"), 0);
+  EXPECT_EQ(info(student, "300001")["praise_count"].asInt(), 1);
+  EXPECT_EQ(info(student, "300001")["is_praised"].asInt(), 1);
+
+  // A voice reply: its recording is kept and served below the resource
+  // base, and the comment reads as the application sent it.
+  const std::string recording("\0\0\0\x18" "ftypM4A voice", 17);
+  const std::string name = "2026/12/17/100001-1.aac";
+  const std::string body = R"({"audio":")" + name + R"(","duration":"3"})";
+  const Json::Value written = answerOf(upload("/liveapi/v2/dynamic/comment",
+                                              as(student, {{"dynamic_id", "400001"}, {"parent_cid", "450001"},
+                                                           {"to_uid", "200001"}, {"content_type", "2"},
+                                                           {"content", body}}),
+                                              name, recording));
+  ASSERT_EQ(written["code"].asInt(), 0) << written["msg"].asString();
+  const Fetched served = get("/live-res/user/audio/" + name, {}, false);
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(served.body, recording);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "feed/user/audio" / (name + ".part")));
+  const Json::Value page = answerOf(get("/liveapi/v2/dynamic/getComment",
+                                        as(student, {{"dynamic_id", "400001"}, {"create_time", "-1"},
+                                                     {"page_size", "20"}})))["content"];
+  Json::Value voice;
+  for (const Json::Value& c : page) {
+    if (c["comment_id"] == written["content"]) voice = c;
+  }
+  EXPECT_EQ(voice["content_type"].asInt(), 2);
+  EXPECT_EQ(voice["parent_cid"].asString(), "450001");
+  EXPECT_EQ(plat::json::parse(voice["content"].asString()).value_or(Json::Value())["audio"].asString(), name);
+
+  // Recordings that may not be kept are refused and write nothing.
+  struct Refused {
+    const char* what;
+    std::string audio;
+    std::string bytes;
+    const char* why;
+  };
+  constexpr const char* kBadName = "recording name not allowed";
+  const Refused refused[] = {
+      {"a name above the folder", "../../escape.aac", recording, kBadName},
+      {"an absolute name", "/tmp/escape.aac", recording, kBadName},
+      {"a name with a dot part", "2026/./x.aac", recording, kBadName},
+      {"a backslash", "2026\\x.aac", recording, kBadName},
+      {"an empty recording", "2026/empty.aac", "", "no recording sent"},
+      {"a recording too large", "2026/large.aac", std::string(testnet::FeedService::kMaxRecordingBytes + 1, 'a'),
+       "recording too large"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    Json::Value content(Json::objectValue);
+    content["audio"] = r.audio;
+    content["duration"] = "3";
+    const std::string text = plat::json::write(content, plat::json::Style::kCompact);
+    const Json::Value answer = answerOf(upload("/liveapi/v2/dynamic/comment",
+                                               as(student, {{"dynamic_id", "400001"}, {"content_type", "2"},
+                                                            {"content", text}}),
+                                               r.audio, r.bytes));
+    EXPECT_EQ(answer["code"].asInt(), testnet::kLocalBadRequestCode);
+    EXPECT_EQ(answer["msg"].asString(), r.why);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "escape.aac"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "feed/user/audio/2026/empty.aac"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "feed/user/audio/2026/large.aac"));
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/comment",
+                         as(student, {{"dynamic_id", "400001"}, {"content_type", "2"}, {"content", "notjson"}})))["code"]
+                .asInt(),
+            testnet::kLocalBadRequestCode);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/getComment",
+                         as(student, {{"dynamic_id", "400001"}, {"create_time", "-1"}, {"page_size", "20"}})))["content"]
+                .size(),
+            page.size())
+      << "no refused comment was kept";
+
+  // A deleted post takes its praises along.
+  const Json::Value published = answerOf(get(
+      "/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", R"({"msg":"Hi","image":"a.jpg"})"}})));
+  const std::string post = published["content"].asString();
+  ASSERT_EQ(praise(other, post), 0);
+  EXPECT_EQ(info(student, post)["praise_count"].asInt(), 1);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(student, {{"dynamic_id", post}})))["code"].asInt(), 0);
+  EXPECT_EQ(testnet::FeedService::praiseOf(server_.store(), post, other.uid).count, 0);
+  EXPECT_FALSE(testnet::FeedService::praiseOf(server_.store(), post, other.uid).byViewer);
+}
+
+TEST_F(LocalContentServed, PraisesFromManyClientsAtOnceAreEachCountedOnce) {
+  // Every seeded account praises the same post from its own request, all
+  // started together; each counts once.
+  const auto& accounts = content_.accounts();
+  std::vector<std::shared_ptr<plat::net::HttpRequest>> requests;
+  int finished = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& a : accounts) {
+      std::map<std::string, std::string> params{
+          {"dynamic_id", "400002"}, {"login_uid", a.uid}, {"login_token", a.loginToken}};
+      signFields(params);
+      std::string query;
+      for (const auto& [key, value] : params) query += (query.empty() ? "?" : "&") + key + "=" + value;
+      auto request = plat::net::HttpRequest::requestWithURL(url("/liveapi/v2/dynamic/praise" + query));
+      request->setCompletionBlock([&](plat::net::HttpRequest& r) {
+        EXPECT_EQ(r.responseStatusCode(), 200);
+        ++finished;
+      });
+      request->setFailedBlock([&](plat::net::HttpRequest&) {
+        ADD_FAILURE() << "a praise failed";
+        ++finished;
+      });
+      requests.push_back(request);
+    }
+  }
+  for (auto& request : requests) request->startAsynchronous();
+  ASSERT_TRUE(runUntil([&] { return finished == static_cast<int>(requests.size()); }));
+  EXPECT_EQ(testnet::FeedService::praiseOf(server_.store(), "400002", "").count,
+            static_cast<int64_t>(accounts.size()));
+}
+
+TEST_F(LocalContentServed, ATeachersCallStatusIsItsProfiles) {
+  const auto& student = account("100001");
+  const std::map<std::string, std::string> who{{"login_uid", student.uid}, {"login_token", student.loginToken}};
+  auto status = [&](const char* root, const std::string& target) {
+    std::map<std::string, std::string> fields = who;
+    fields["target_uid"] = target;
+    return answerOf(get(std::string(root) + "account/info/getOnlineStatusForSinglelive", fields));
+  };
+  const std::pair<const char*, const char*> teachers[] = {{"200001", "1"}, {"200002", "5"}, {"200003", "9"}};
+  for (const char* root : {"/liveapi/", "/liveapi//"}) {
+    for (const auto& [uid, expected] : teachers) {
+      SCOPED_TRACE(std::string(root) + uid);
+      const Json::Value answer = status(root, uid);
+      EXPECT_EQ(answer["code"].asInt(), 0);
+      EXPECT_EQ(answer["content"]["online_status"].asString(), expected);
+      EXPECT_EQ(answer["content"]["uid"].asString(), uid);
+    }
+  }
+  EXPECT_EQ(status("/liveapi/", "999")["code"].asInt(), testnet::kLocalNoSuchUserCode);
+  EXPECT_EQ(status("/liveapi/", "")["code"].asInt(), testnet::kLocalNoSuchUserCode);
+  EXPECT_EQ(answerOf(get("/liveapi/account/info/getOnlineStatusForSinglelive",
+                         {{"target_uid", "200001"}, {"login_uid", student.uid}, {"login_token", "wrong"}}))["code"]
+                .asInt(),
+            testnet::kLocalSignedOutCode);
 }
 
 TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {

@@ -21,6 +21,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TouchInjector.h"
@@ -177,6 +178,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return answer("ok");
   }
   if (command == "wait") return waitFor(argument, hostcommands::kWaitSeconds, std::move(answer));
+  if (command == "scroll") return scrollTo(argument, std::move(answer));
   if (command == "tree") {
     plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
     const std::string dump = key ? plat::ui::dumpWindow(*key) : std::string();
@@ -197,6 +199,20 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return;
   }
   answer("error: unknown command \"" + command + "\"");
+}
+
+void HostCommands::scrollTo(const std::string& text, std::function<void(const std::string&)> answer) {
+  plat::ui::View* view = findShowing(text);
+  if (!view) return answer("error: no view shows \"" + text + "\"");
+  plat::ui::ScrollView* scroller = nullptr;
+  for (plat::ui::View* v = view->superview(); v && !scroller; v = v->superview()) {
+    scroller = dynamic_cast<plat::ui::ScrollView*>(v);
+  }
+  if (!scroller) return answer("error: \"" + text + "\" is in no scrolling view");
+  if (beforeAction_) beforeAction_();
+  scroller->scrollRectToVisible(view->convertRectToView(view->bounds(), scroller), false);
+  if (plat::ui::Window* window = scroller->window()) window->layoutIfNeeded();
+  answer("ok");
 }
 
 void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {

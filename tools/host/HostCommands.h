@@ -9,6 +9,9 @@
 //               input (a field or an editable text view)    -> "ok" | "error: ..."
 //   wait TEXT   waits until a view shows TEXT where a person
 //               sees it, under no other view (20 s at most) -> "ok" | "error: ..."
+//   scroll TEXT scrolls the list (or other scrolling view) that
+//               holds the front view showing TEXT until that
+//               view is in sight                            -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
@@ -77,6 +80,8 @@ class HostCommands {
   // screens push; false with `why` set when there is none to push on.
   static bool pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, const std::string& what,
                           std::string* why);
+  // Scrolls the front view showing the text into sight in its scrolling view.
+  void scrollTo(const std::string& text, std::function<void(const std::string&)> answer);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;

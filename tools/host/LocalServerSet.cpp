@@ -345,12 +345,13 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     if (!imServer_.start(im, &why)) failed("IM access point: " + why);
   }
   if (appServer_.isRunning()) {
-    if (loaded && !serveContent(content, &why)) failed("local content: " + why);
+    if (loaded && !serveContent(content, (base / "feed").string(), &why)) failed("local content: " + why);
     appServer_.releaseAnswers();
   }
 }
 
-bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::string* error) {
+bool LocalServerSet::serveContent(const testnet::LocalContent& content, const std::string& feedFolder,
+                                  std::string* error) {
   // A request the content does not answer shows at once in the host's log.
   appServer_.setAnswerObserver([](const testnet::RecordedRequest& request) {
     if (request.status >= 200 && request.status < 300) return;
@@ -376,6 +377,10 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::str
     issued.imUserSig = sig;
     testnet::LocalContent::registerImAccount(*im, issued);
   });
+  // What users praise, comment (voice recordings below `feedFolder`) and
+  // delete.
+  feedService_ = std::make_unique<testnet::FeedService>(appServer_);
+  if (!feedService_->install(feedFolder, error)) return false;
   if (!content.applyTo(appServer_, error)) return false;
   for (const testnet::LocalAccount& account : content.accounts()) {
     const Json::Value* phone = plat::json::find(account.profile, "phone");
@@ -442,6 +447,7 @@ void LocalServerSet::stop() {
   avServer_.stop();
   appServer_.stop();
   accountService_.reset();
+  feedService_.reset();
   moneyService_.reset();
   lessonService_.reset();
   liveCourseService_.reset();

@@ -16,10 +16,11 @@
 // signatures): each signature it issues is registered with its account at
 // the access point, and the seeded accounts with a phone number can sign
 // in by SMS code (calling code "86"): the codes the set "sends" go to its
-// SMS output, one line each ("sms to +86 13800000001: 123456"). Their data
-// lives in the host's data folder. The ports are the settings' (Ports):
-// the host counts them from its --port-base, or lets the system choose
-// them. Owned by the host.
+// SMS output, one line each ("sms to +86 13800000001: 123456"). The feed
+// service keeps what users praise, comment (voice recordings served below
+// the resource base) and delete. Their data lives in the host's data
+// folder. The ports are the settings' (Ports): the host counts them from
+// its --port-base, or lets the system choose them. Owned by the host.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/LiveCourseService.h"
+#include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/MoneyService.h"
 #include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
@@ -121,6 +123,8 @@ class LocalServerSet {
   testnet::AvServer& avServer() { return avServer_; }
   // The application server's account service (null before start).
   testnet::AccountService* accountService() { return accountService_.get(); }
+  // Its feed service (null before start).
+  testnet::FeedService* feedService() { return feedService_.get(); }
   // Its money service (null before start).
   testnet::MoneyService* moneyService() { return moneyService_.get(); }
   // Its lesson and live-course services (null before start).
@@ -139,8 +143,9 @@ class LocalServerSet {
   };
   // Starts the servers on their sockets, adding what fails to `failures`.
   void startServers(const std::string& folder, const Listeners& sockets, std::string& failures);
-  // The project's local content into the application server.
-  bool serveContent(const testnet::LocalContent& content, std::string* error);
+  // The project's local content into the application server, with the
+  // feed service keeping its files in `feedFolder`.
+  bool serveContent(const testnet::LocalContent& content, const std::string& feedFolder, std::string* error);
   // The money service over the content's packages and opening balances.
   bool serveMoney(const testnet::LocalContent& content, std::string* error);
   // The lesson and live-course services over the content's seeded courses
@@ -156,6 +161,7 @@ class LocalServerSet {
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
   std::unique_ptr<testnet::AccountService> accountService_;
+  std::unique_ptr<testnet::FeedService> feedService_;
   std::unique_ptr<testnet::MoneyService> moneyService_;
   std::unique_ptr<testnet::LessonService> lessonService_;
   std::unique_ptr<testnet::LiveCourseService> liveCourseService_;

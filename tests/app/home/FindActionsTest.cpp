@@ -272,6 +272,12 @@ TEST_F(FindActionsTest, AdvertsActByTheirEventType) {
   EXPECT_EQ(userPageOnTop()->uid(), "201");
   backToScreen();
 
+  // The post's page stays open over a post it finds.
+  Json::Value found(Json::objectValue);
+  found["dynamic_id"] = "p9";
+  found["owner_uid"] = "201";
+  answer("v2/dynamic/info", 0, found);
+  answer("v2/dynamic/getComment", 0, Json::Value(Json::arrayValue));
   screen_->adbtn(advert(2, "p9"));
   pass();
   auto post = dynamic_cast<BQDynamicDetailViewController*>(top());

@@ -367,14 +367,14 @@ TEST_F(SearchCellsTest, APraiseShowsTheHeartAtTheIconAndARefusalCountsNothing) {
     if (auto h = std::dynamic_pointer_cast<BQLoveView>(v)) heart = h;
   }
   ASSERT_TRUE(heart) << "the heart is in the bottom bar";
-  ASSERT_TRUE(heart->shownAt());
-  EXPECT_EQ(*heart->shownAt(), cell->imgbottom()[0]->center());
+  EXPECT_EQ(heart->startFrame().center(), cell->imgbottom()[0]->center());
   ASSERT_TRUE(runUntil([&] { return !cell->loading(); }));
   EXPECT_EQ(cell->labcount()[0]->text(), "7");
   EXPECT_EQ(imageName(*cell->imgbottom()[0]), ui::Image::imageNamed("praise")->name());
   EXPECT_TRUE(delegate_->calls.empty());
-  pass(BQLoveView::kShowSeconds);
-  ASSERT_TRUE(runUntil([&] { return heart->superview() == nullptr; })) << "the heart leaves at the end of its time";
+  // The longest path: the pop, a half step and three full steps of 1.2 s.
+  pass(BQLoveView::kPopSeconds + 3.5 * heart->timeX() + 0.01);
+  EXPECT_EQ(heart->superview(), nullptr) << "the heart leaves at the end of its path";
 
   // An already praised post only animates: nothing is sent.
   Json::Value praised = searchtest::post(9, 3, "600", 1500000000000);

@@ -552,12 +552,18 @@ TEST_F(SearchScreenTest, ThePostCellsReportsChangeTheRecords) {
   EXPECT_FALSE(screen->data2()[2]->is_notice);
   EXPECT_TRUE(screen->data2()[1]->is_notice) << "another owner's post";
 
-  // The screen does not hear follow changes itself.
+  // The screen does not hear follow changes itself; its shown post rows do,
+  // each for its own author.
   answer("relation/attention/add", 0);
   bool done = false;
   FollowMgr::sharedInstance().addFollowById("600", [&](const Json::Value&) { done = true; }, nullptr);
   ASSERT_TRUE(runUntil([&] { return done; }));
-  EXPECT_FALSE(screen->data2()[0]->is_notice);
+  EXPECT_TRUE(screen->data2()[0]->is_notice);
+  screen->data2()[1]->is_notice = false;
+  done = false;
+  FollowMgr::sharedInstance().addFollowById("600", [&](const Json::Value&) { done = true; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_FALSE(screen->data2()[1]->is_notice) << "another owner's row";
 
   screen->usercenter(ui::IndexPath::forRow(1, 1));
   pass();
@@ -625,9 +631,14 @@ class SearchLocalContentTest : public SearchScreenTest {
  protected:
   void SetUp() override {
     SearchScreenTest::SetUp();
-    hometest::serveLocalContent(content_, server_);
+    hometest::serveLocalContent(content_, server_, feed_);
+  }
+  void TearDown() override {
+    SearchScreenTest::TearDown();
+    feed_.reset();
   }
   testnet::LocalContent content_;
+  std::unique_ptr<testnet::FeedService> feed_;
 };
 
 TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostRequests) {
@@ -638,8 +649,14 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
   ASSERT_TRUE(runUntil([&] { return countOf(kSearchApi) == before + 1 && !screen->data2().empty(); }));
   ASSERT_EQ(screen->data().size(), 1u);
   EXPECT_EQ(screen->data()[0]["nickname"].asString(), "Grace Miller");
+  // Her feed post, then (older) her course as a post.
+  ASSERT_EQ(screen->data2().size(), 2u);
+  const auto post = screen->data2()[0];
+  EXPECT_EQ(post->record_id, "400002");
+  EXPECT_EQ(post->msg, "My speaking checklist for the week before the exam.");
+  EXPECT_EQ(post->data_type, 3);
   // Held, since a refresh replaces the records.
-  const auto first = screen->data2()[0];
+  const auto first = screen->data2()[1];
   EXPECT_EQ(first->content_owner_uid, "200002") << "her course, as her post";
   EXPECT_EQ(first->msg, "IELTS speaking, part two");
   EXPECT_EQ(first->data_type, 1);
@@ -649,10 +666,10 @@ TEST_F(SearchLocalContentTest, TheLocalServerAnswersTheSearchItsPagesAndThePostR
   pull(*screen, false);
   waitForIndicators(*screen);
   EXPECT_EQ(fieldOf(lastTo(kPageApi), "content"), "grace");
-  EXPECT_EQ(screen->data2().size(), 1u);
+  EXPECT_EQ(screen->data2().size(), 2u);
   EXPECT_EQ(screen->data().size(), 1u);
 
-  choose(*screen, 0, 0);
+  choose(*screen, 1, 0);
   ASSERT_TRUE(runUntil([&] { return !shareView::sharedInstance()->url().empty(); }));
   EXPECT_TRUE(plat::text::hasSuffix(shareView::sharedInstance()->url(), "share/dynamic/" + first->record_id + ".html"));
 

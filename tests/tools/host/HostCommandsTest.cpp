@@ -22,6 +22,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
 #include "tools/host/HostCommands.h"
@@ -229,6 +230,36 @@ TEST(HostCommandsTest, PickHandsAPictureFileToThePickerInFront) {
   EXPECT_EQ(chooser->picked[0]->pixelWidth(), source->pixelWidth());
   EXPECT_EQ(chooser->picked[0]->pixelHeight(), source->pixelHeight());
   window->setRootViewController(nullptr);
+}
+
+// "scroll TEXT" brings a name far down a scrolling view into sight; a name
+// in no scrolling view, or none shown, is refused.
+TEST(HostCommandsTest, ScrollBringsANameDownTheListIntoSight) {
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto list = std::make_shared<plat::ui::ScrollView>(plat::ui::Rect(0, 64, 375, 300));
+  list->setContentSize({375, 2000});
+  window->addSubview(list);
+  auto far = std::make_shared<plat::ui::Label>(plat::ui::Rect(20, 1500, 80, 20));
+  far->setText("Daniel");
+  list->addSubview(far);
+  auto title = std::make_shared<plat::ui::Label>(plat::ui::Rect(20, 20, 80, 20));
+  title->setText("Posts");
+  window->addSubview(title);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  ASSERT_EQ(host::HostCommands::inSight("Daniel", nullptr, nullptr), nullptr) << "below the list's end";
+
+  commands.run("scroll Daniel", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  EXPECT_DOUBLE_EQ(list->contentOffset().y, 1520 - 300) << "its bottom at the list's bottom";
+  EXPECT_EQ(host::HostCommands::inSight("Daniel", nullptr, nullptr), far.get());
+
+  commands.run("scroll Posts", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: \"Posts\" is in no scrolling view");
+  commands.run("scroll Grace", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: no view shows \"Grace\"");
 }
 
 }  // namespace hostcommandstest

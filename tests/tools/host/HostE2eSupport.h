@@ -168,19 +168,9 @@ inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
   return n;
 }
 
-// The first-run introduction is over: it would lie over the sign-in for
-// the seconds it plays. Nothing else is stored.
-inline void skipIntroduction(const std::filesystem::path& data) {
-  std::string why;
-  ASSERT_TRUE(plat::AppPaths::setHome(data.string(), &why)) << why;
-  ASSERT_TRUE(plat::AppPaths::ensureFolders(&why)) << why;
-  auto& defaults = plat::UserDefaults::standardUserDefaults();
-  defaults.setObject(Json::Value("1"), "BQSTART");
-  defaults.synchronize();
-}
-
-// Phone sign-in from the entry screen under calling code "86", then until
-// the IM kit signed in (the access point issued the account's exchange).
+// Phone sign-in from the entry screen with the code the account service
+// recorded, then until the sign-in screens are gone and the IM kit signed
+// in as `tinyId`.
 inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
                           uint64_t tinyId) {
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
@@ -216,15 +206,26 @@ inline std::string dumpOf(const std::string& answer) {
                                                                               : std::string();
 }
 
-// A picture of the screen was taken: named by the screen, and by a view
-// laid over it, if any (a toast).
+// Whether the folder holds a picture of the screen (the host's names).
 inline bool hasPicture(const std::filesystem::path& shots, const std::string& screen) {
+  // Named by the screen, and by a view laid over it, if any (a toast).
   const std::regex name("[0-9]{3}-" + screen + "(-[A-Za-z]+)?[.]png");
   std::error_code ec;
   for (const auto& file : std::filesystem::directory_iterator(shots, ec)) {
     if (std::regex_match(file.path().filename().string(), name)) return true;
   }
   return false;
+}
+
+// The first-run introduction is over: it would lie over the sign-in for
+// the seconds it plays. Nothing else is stored.
+inline void skipIntroduction(const std::filesystem::path& data) {
+  std::string why;
+  ASSERT_TRUE(plat::AppPaths::setHome(data.string(), &why)) << why;
+  ASSERT_TRUE(plat::AppPaths::ensureFolders(&why)) << why;
+  auto& defaults = plat::UserDefaults::standardUserDefaults();
+  defaults.setObject(Json::Value("1"), "BQSTART");
+  defaults.synchronize();
 }
 
 }  // namespace hoste2e

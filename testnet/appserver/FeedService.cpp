@@ -1,0 +1,242 @@
+#include "testnet/appserver/FeedService.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "platform/Text.h"
+#include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalHandlers.h"
+
+namespace testnet {
+
+namespace {
+
+constexpr const char* kFeedModule = "feed";
+constexpr int kFeedSchemaVersion = 1;
+constexpr const char* kFeedApiRoot = "/liveapi/";
+constexpr const char* kFeedNoSuchPost = "no such post";
+constexpr const char* kFeedNoSuchComment = "no such comment";
+constexpr const char* kFeedNotOwner = "not yours";
+constexpr const char* kFeedBadRequest = "request not understood";
+constexpr const char* kFeedNoParent = "0";
+constexpr int kFeedTextComment = 1;
+constexpr int kFeedVoiceComment = 2;
+constexpr int64_t kFeedFirstCommentId = 450001;
+
+std::string feedField(const RecordedRequest& request, const char* name) { return request.field(name).value_or(""); }
+
+Answer feedRefusal(int code, const char* message) { return Answer::envelope(code, message, Json::nullValue); }
+
+// A name that stays inside the folder it is joined to: relative, no empty,
+// "." or ".." part, no backslash.
+bool staysInside(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+  size_t at = 0;
+  while (at <= name.size()) {
+    size_t end = name.find('/', at);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FeedService::install(const std::string& filesFolder, std::string* error) {
+  AppServerStore& store = server_.store();
+  if (!LocalData(store).ensureSchema(error)) return false;
+  if (!store.ensureSchema(kFeedModule, kFeedSchemaVersion,
+                          {"CREATE TABLE feed_praise (post_id TEXT NOT NULL, uid TEXT NOT NULL, "
+                           "PRIMARY KEY (post_id, uid))"},
+                          error)) {
+    return false;
+  }
+  filesFolder_ = filesFolder;
+  if (!filesFolder_.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(filesFolder_) / kAudioFolder, ec);
+    if (ec) {
+      if (error) *error = "voice folder " + filesFolder_ + ": " + ec.message();
+      return false;
+    }
+    server_.addResourceFolder(filesFolder_);
+  }
+  auto route = [this](const std::string& name, Answer (FeedService::*answer)(const RecordedRequest&)) {
+    Route r;
+    r.handler = [this, answer](const RecordedRequest& request) { return (this->*answer)(request); };
+    // A voice comment's file kinds and names are added after signing.
+    r.unsignedFields = {"types", "filenames"};
+    server_.setRoute(kFeedApiRoot + name, r);
+    server_.setRoute(kFeedApiRoot + ("/" + name), r);
+  };
+  route("v2/dynamic/praise", &FeedService::praise);
+  route("v2/dynamic/delete", &FeedService::deletePost);
+  route("v2/dynamic/comment", &FeedService::writeComment);
+  route("v2/dynamic/deleteComment", &FeedService::deleteComment);
+  return true;
+}
+
+FeedPraise FeedService::praiseOf(AppServerStore& store, const std::string& postId, const std::string& viewerUid) {
+  FeedPraise praise;
+  if (store.schemaVersion(kFeedModule) < kFeedSchemaVersion) return praise;
+  const auto rows = store.query("SELECT uid FROM feed_praise WHERE post_id = ?", {Json::Value(postId)});
+  praise.count = static_cast<int64_t>(rows.size());
+  for (const Json::Value& row : rows) {
+    if (!viewerUid.empty() && row["uid"].asString() == viewerUid) praise.byViewer = true;
+  }
+  return praise;
+}
+
+// "v2/dynamic/praise" of a known post by the signed-in user; a second
+// praise of the same user changes nothing.
+Answer FeedService::praise(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string id = feedField(request, "dynamic_id");
+  if (!findLocalPost(data, id, std::string())) return feedRefusal(kLocalNoSuchPostCode, kFeedNoSuchPost);
+  std::string error;
+  if (!server_.store().execute("INSERT OR IGNORE INTO feed_praise (post_id, uid) VALUES (?, ?)",
+                               {Json::Value(id), Json::Value(feedField(request, "login_uid"))}, &error)) {
+    return Answer::text(500, "praise not stored: " + error);
+  }
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+// "v2/dynamic/delete": the signed-in user's own post goes with its
+// comments and praises; a course post stays (the posts are the seeded
+// courses).
+Answer FeedService::deletePost(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string id = feedField(request, "dynamic_id");
+  if (!findLocalPost(data, id, std::string())) return feedRefusal(kLocalNoSuchPostCode, kFeedNoSuchPost);
+  const auto post = data.feedItem(kLocalPostKind, id);
+  if (!post) return Answer::envelope(0, "", Json::nullValue);
+  if (post->ownerUid != feedField(request, "login_uid")) return feedRefusal(kLocalNotOwnerCode, kFeedNotOwner);
+  AppServerStore& store = server_.store();
+  store.transaction([&] {
+    for (const LocalFeedItem& comment : data.feedItems(kLocalCommentKind, id, "", false)) {
+      data.removeFeedItem(kLocalCommentKind, comment.id, nullptr);
+    }
+    store.execute("DELETE FROM feed_praise WHERE post_id = ?", {Json::Value(id)});
+    return data.removeFeedItem(kLocalPostKind, id, nullptr);
+  });
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+bool FeedService::keepRecording(const RecordedRequest& request, const std::string& name, std::string* why) const {
+  if (filesFolder_.empty()) {
+    *why = "no voice recordings kept here";
+    return false;
+  }
+  if (!staysInside(name)) {
+    *why = "recording name not allowed";
+    return false;
+  }
+  const FilePart* recording = nullptr;
+  for (const FilePart& file : request.files) {
+    if (file.fileName == name) recording = &file;
+  }
+  if (!recording && request.files.size() == 1) recording = &request.files.front();
+  if (!recording || recording->data.empty()) {
+    *why = "no recording sent";
+    return false;
+  }
+  if (recording->data.size() > kMaxRecordingBytes) {
+    *why = "recording too large";
+    return false;
+  }
+  namespace fs = std::filesystem;
+  const fs::path target = fs::path(filesFolder_) / kAudioFolder / name;
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  // Written beside its place and moved there, so that a download never
+  // reads half a file.
+  const fs::path partial = target.string() + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(recording->data.data(), static_cast<std::streamsize>(recording->data.size()));
+    if (!out) {
+      *why = "recording not written";
+      return false;
+    }
+  }
+  fs::rename(partial, target, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    *why = "recording not written";
+    return false;
+  }
+  return true;
+}
+
+// "v2/dynamic/comment": a text or voice comment of the signed-in user on a
+// known post, answering a comment of that post or ("0") the post itself;
+// its "content" is the new comment's id. A voice comment's "content" is
+// {"audio": name, "duration"} and its recording the upload's file.
+Answer FeedService::writeComment(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string postId = feedField(request, "dynamic_id");
+  if (!findLocalPost(data, postId, std::string())) return feedRefusal(kLocalNoSuchPostCode, kFeedNoSuchPost);
+  const int kind = static_cast<int>(plat::text::integerValue(feedField(request, "content_type")));
+  std::string parent = feedField(request, "parent_cid");
+  if (parent.empty()) parent = kFeedNoParent;
+  if (kind != kFeedTextComment && kind != kFeedVoiceComment) return feedRefusal(kLocalBadRequestCode, kFeedBadRequest);
+  if (parent != kFeedNoParent) {
+    const auto answered = data.feedItem(kLocalCommentKind, parent);
+    if (!answered || answered->parentId != postId) return feedRefusal(kLocalNoSuchCommentCode, kFeedNoSuchComment);
+  }
+  const std::string content = feedField(request, "content");
+  if (kind == kFeedVoiceComment) {
+    const auto body = plat::json::parse(content);
+    const Json::Value* audio = body && body->isObject() ? plat::json::find(*body, "audio") : nullptr;
+    std::string why;
+    if (!audio || !audio->isString() || !keepRecording(request, audio->asString(), &why)) {
+      return Answer::envelope(kLocalBadRequestCode, why.empty() ? kFeedBadRequest : why, Json::nullValue);
+    }
+  }
+  LocalFeedItem comment;
+  comment.kind = kLocalCommentKind;
+  comment.parentId = postId;
+  comment.ownerUid = feedField(request, "login_uid");
+  comment.createdMs = plat::Clock::current().unixMillis();
+  comment.record["to_uid"] = feedField(request, "to_uid");
+  comment.record["parent_cid"] = parent;
+  comment.record["content_type"] = kind;
+  comment.record["content"] = content;
+  std::string error;
+  const bool stored = server_.store().transaction([&] {
+    comment.id = data.newFeedId(kLocalCommentKind, kFeedFirstCommentId);
+    return data.putFeedItem(comment, &error);
+  });
+  if (!stored) return Answer::text(500, "comment not stored: " + error);
+  return Answer::envelope(0, "", Json::Value(comment.id));
+}
+
+// "v2/dynamic/deleteComment": a comment the signed-in user wrote, or one
+// on the user's own post.
+Answer FeedService::deleteComment(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  const auto comment = data.feedItem(kLocalCommentKind, feedField(request, "comment_id"));
+  if (!comment) return feedRefusal(kLocalNoSuchCommentCode, kFeedNoSuchComment);
+  const std::string uid = feedField(request, "login_uid");
+  const auto post = data.feedItem(kLocalPostKind, comment->parentId);
+  if (comment->ownerUid != uid && !(post && post->ownerUid == uid)) return feedRefusal(kLocalNotOwnerCode, kFeedNotOwner);
+  data.removeFeedItem(kLocalCommentKind, comment->id, nullptr);
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+}  // namespace testnet

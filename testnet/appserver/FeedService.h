@@ -1,0 +1,64 @@
+// FeedService: what users do to the feed of the loopback application
+// server: praise a post (one praise per user and post, kept in its own
+// table, module "feed"), delete their own posts (with the post's comments
+// and praises), write text and voice comments on a known post, answering
+// the post or one of its comments (kept under the post among LocalData's
+// feed items, its id answered as "content"; a voice comment's recording is
+// written below its files folder at "user/audio/<name>", which the server
+// serves below the resource base), and delete a comment they wrote or one
+// on their own post. The post and comment answers of the local handlers
+// read what it keeps. Each request is answered at the API's path and at
+// the "//" form that a name with a leading "/" reaches. Tests and the
+// host's local server set install it on their server; answers run on the
+// server's threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace testnet {
+
+class AppServer;
+class AppServerStore;
+struct Answer;
+struct RecordedRequest;
+
+// The users' praise of a post.
+struct FeedPraise {
+  int64_t count = 0;     // users who praised it
+  bool byViewer = false;  // the asking user among them
+};
+
+class FeedService {
+ public:
+  explicit FeedService(AppServer& server) : server_(server) {}
+
+  // Creates the tables, keeps voice recordings below `filesFolder` (which
+  // the server then serves below its resource prefix; empty: recordings
+  // are refused) and adds the routes (signed) to the server.
+  bool install(const std::string& filesFolder, std::string* error);
+
+  // The praise of a post that a store's feed service keeps; none when no
+  // service was installed on it.
+  static FeedPraise praiseOf(AppServerStore& store, const std::string& postId, const std::string& viewerUid);
+
+  // Where the recordings of voice comments live ("user/audio/" below the
+  // files folder).
+  static constexpr const char* kAudioFolder = "user/audio/";
+  // The most a recording may weigh.
+  static constexpr size_t kMaxRecordingBytes = 4u << 20;
+
+ private:
+  Answer praise(const RecordedRequest& request);
+  Answer deletePost(const RecordedRequest& request);
+  Answer writeComment(const RecordedRequest& request);
+  Answer deleteComment(const RecordedRequest& request);
+  // Writes a voice comment's recording; false with the reason when it may
+  // not be kept (no folder, a name that leaves it, no file part).
+  bool keepRecording(const RecordedRequest& request, const std::string& name, std::string* why) const;
+
+  AppServer& server_;
+  std::string filesFolder_;
+};
+
+}  // namespace testnet
