@@ -194,6 +194,7 @@ void AVGQualityStatistics::SetReporter(IAVGQualityStatisticsReporter* reporter) 
 
 void AVGQualityStatistics::Reset() {
   m_pRecord = std::make_unique<tagAVGQualityStatisticsRecord>();
+  m_entry = tagAVGRoomEntryFields();
   m_pReport->Clear();
 }
 
