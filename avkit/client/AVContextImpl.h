@@ -121,6 +121,12 @@ class AVContextImpl : public AVContext,
   // The preset index of a capture width (192 ... 1280 give 0 to 5), -1 for
   // any other.
   static int32_t PresetOfWidth(int32_t width);
+  // Reads the enter-room command's answer into `info` (the servers, in
+  // order, and the key): 0 when it names servers, else the code the enter
+  // ends with (1005 for the IM channel's time-out, the mapped server code;
+  // 10001 for an answer that grants the room but names none).
+  static int32_t ReadEnterReply(uint32_t code, const tag_bi_buf* key, uint8_t count,
+                                const AVMulti::App::tagRoomServerEntry* servers, InfoForEnterRoom* info);
   // The context's handlers of the session's device and QoS events.
   void OnAudioDeviceStart(const char* device_id, int32_t result);
   void OnAudioDeviceStop(const char* device_id, int32_t result);

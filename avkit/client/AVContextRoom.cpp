@@ -221,41 +221,47 @@ void AVContextImpl::FailEnterLater(int32_t code) {
       HVXBase::Bind(&AVContextImpl::OnEnterRoomCompleteInternal, HVXBase::Unretained(this), code));
 }
 
-void AVContextImpl::AppEnterRoomCompelete(uint32_t code, tag_bi_buf* key, uint8_t count,
-                                          AVMulti::App::tagRoomServerEntry* servers) {
+int32_t AVContextImpl::ReadEnterReply(uint32_t code, const tag_bi_buf* key, uint8_t count,
+                                      const AVMulti::App::tagRoomServerEntry* servers, InfoForEnterRoom* info) {
   const char* fn = "AppEnterRoomCompelete";
-  if (room_state_ != ROOM_STATE_ENTERING) return;
   if (count != 0 && servers) {
     AVTimePathStamp(kAVTimePathEnterRoom, 402);
-    info_for_enter_room_.int_server_list.clear();
+    info->int_server_list.clear();
     AVCONTEXT_ROOM_LOG(acr::kLogTrace, fn, "roomSvrCount=%d", static_cast<int>(count));
     for (uint8_t i = 0; i < count; ++i) {
       InfoForEnterRoom::ServerEntry entry;
       entry.ip = servers[i].dwIp;
       entry.port = servers[i].wPort;
       entry.is_tcp = servers[i].cIsTcp != 0;
-      info_for_enter_room_.int_server_list.push_back(entry);
+      info->int_server_list.push_back(entry);
       AVCONTEXT_ROOM_LOG(acr::kLogTrace, fn, "int_server_info. i = %d, ip = %s, port = %d, is tcp = %d", i + 1,
                          acr::IpText(entry.ip).c_str(), static_cast<int>(entry.port), entry.is_tcp ? 1 : 0);
     }
     if (key && key->GetSize() > 0) {
-      info_for_enter_room_.key.assign(reinterpret_cast<const char*>(key->GetBuf()), key->GetSize());
+      info->key.assign(reinterpret_cast<const char*>(key->GetBuf()), key->GetSize());
     } else {
-      info_for_enter_room_.key.clear();
+      info->key.clear();
     }
-    OnApplyEnterRoomCallbackInternal();
-    return;
+    return AV_OK;
   }
-  if (code == acr::kImChannelTimeout) {
-    OnEnterRoomComplete(AV_ERR_TIMEOUT);
-    return;
-  }
+  if (code == acr::kImChannelTimeout) return AV_ERR_TIMEOUT;
   int mapped = CAVResultConverter::GetInstance()->ConvertEnterRoomResult(static_cast<int32_t>(code));
   // A reply that grants the room but names no server enters nothing.
   if (mapped == AV_OK) mapped = AV_ERR_SERVER_FAILED;
   AVCONTEXT_ROOM_LOG(acr::kLogError, fn, "ERROR. SERVER_ERROR. server ret_code = %d, sdk ret_code = %d.",
                      static_cast<int>(code), mapped);
-  OnEnterRoomComplete(mapped);
+  return mapped;
+}
+
+void AVContextImpl::AppEnterRoomCompelete(uint32_t code, tag_bi_buf* key, uint8_t count,
+                                          AVMulti::App::tagRoomServerEntry* servers) {
+  if (room_state_ != ROOM_STATE_ENTERING) return;
+  const int32_t result = ReadEnterReply(code, key, count, servers, &info_for_enter_room_);
+  if (result == AV_OK) {
+    OnApplyEnterRoomCallbackInternal();
+  } else {
+    OnEnterRoomComplete(result);
+  }
 }
 
 void AVContextImpl::OnApplyEnterRoomCallbackInternal() {
