@@ -244,6 +244,14 @@ class RoomRecordingDelegate : public AVRoomMulti::Delegate {
   std::vector<int32_t> exits;
 };
 
+// A reply record with the server's code, or none.
+tagCsCmdDataReply* ReplyWith(bool with_reply, int32_t server_code, uint16_t sub_cmd) {
+  if (!with_reply) return nullptr;
+  auto* reply = new tagCsCmdDataReply(sub_cmd);
+  reply->nResult = static_cast<uint32_t>(server_code);
+  return reply;
+}
+
 class RoomTest : public MainThreadTest {
  protected:
   void SetUp() override {
@@ -378,8 +386,7 @@ TEST_F(RoomTest, ASuccessfulRequestStoresTheRoomAndStartsTheChecks) {
 TEST_F(RoomTest, AServerCodeMappedToSuccessEntersWithoutTheChecks) {
   ASSERT_TRUE(room_->Init(info_, session_));
   ASSERT_EQ(room_->EnterRoom(&delegate_, &room_info_), AV_OK);
-  auto* reply = new tagCsCmdDataReply(0x10A);
-  reply->nResult = static_cast<uint32_t>(-1);
+  tagCsCmdDataReply* reply = ReplyWith(true, -1, 0x10A);
   session_->Answer(0, reply, 321);
   reply->Release();
   EXPECT_EQ(delegate_.enters, std::vector<int32_t>{AV_OK});
@@ -409,11 +416,7 @@ TEST_F(RoomTest, AFailedRequestClosesTheSessionAndReportsThroughTheQuit) {
       AVRoomMultiImpl room(app_info_, nullptr);
       ASSERT_TRUE(room.Init(info_, session));
       ASSERT_EQ(room.EnterRoom(&delegate, &room_info_), AV_OK);
-      tagCsCmdDataReply* reply = nullptr;
-      if (c.with_reply) {
-        reply = new tagCsCmdDataReply(0x10A);
-        reply->nResult = static_cast<uint32_t>(c.server_code);
-      }
+      tagCsCmdDataReply* reply = ReplyWith(c.with_reply, c.server_code, 0x10A);
       session->Answer(c.result, reply, 0);
       if (reply) reply->Release();
       EXPECT_TRUE(delegate.enters.empty()) << "not directly: through the quit";
@@ -499,11 +502,7 @@ TEST_F(RoomTest, TheQuitOutcomeReachesTheDelegateOnce) {
       session->room->state = kRoomStateInRoom;
       ASSERT_EQ(room.ExitRoom(c.reason), AV_OK);
       ASSERT_TRUE(session->quit);
-      tagCsCmdDataReply* reply = nullptr;
-      if (c.with_reply) {
-        reply = new tagCsCmdDataReply(0x04);
-        reply->nResult = static_cast<uint32_t>(c.server_code);
-      }
+      tagCsCmdDataReply* reply = ReplyWith(c.with_reply, c.server_code, 0x12);
       session->quit->OnCallback(c.result, reply, 5);
       EXPECT_EQ(delegate.exits, std::vector<int32_t>{c.expected});
       EXPECT_EQ(room.GetDelegate(), nullptr);
