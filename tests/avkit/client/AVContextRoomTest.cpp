@@ -22,6 +22,7 @@
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVGSessionSinkMgr.h"
 #include "avkit/client/AVRoomMultiImpl.h"
+#include "avkit/client/Config/AVConfigValue.h"
 #include "avkit/client/Config/AVControlConfig.h"
 #include "avkit/client/Config/AVMultiAppInfo.h"
 #include "avkit/client/IMChannel/AVIdentifierMap.h"
@@ -46,6 +47,7 @@ namespace avclienttest {
 namespace {
 
 using corvane::av::AVContext;
+using corvane::av::AVConfigValue;
 using corvane::av::AVContextImpl;
 using corvane::av::AVRoomMulti;
 
