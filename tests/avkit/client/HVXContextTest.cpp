@@ -25,13 +25,14 @@ namespace avclienttest {
 namespace {
 
 // What the application's delegate heard, with the speaker's switches at
-// each call.
+// each call. It holds its context weakly: the context keeps the delegate.
 class PublicDelegate : public HVXRoomDelegate {
  public:
-  explicit PublicDelegate(std::shared_ptr<HVXContext> context = nullptr) : context_(std::move(context)) {}
+  explicit PublicDelegate(const std::shared_ptr<HVXContext>& context = nullptr) : context_(context) {}
   void OnEnterRoomComplete(int result) override {
     enters.push_back(result);
-    if (context_ && context_->audioCtrl()) speaker_at_enter = context_->audioCtrl()->switches;
+    auto context = context_.lock();
+    if (context && context->audioCtrl()) speaker_at_enter = context->audioCtrl()->switches;
   }
   void OnExitRoomComplete(int result) override { exits.push_back(result); }
   void OnEndpointsUpdateInfo(int eventId, const std::vector<std::shared_ptr<HVXEndpointImpl>>& endpoints) override {
@@ -49,7 +50,7 @@ class PublicDelegate : public HVXRoomDelegate {
   std::vector<std::string> speaker_at_enter;
 
  private:
-  std::shared_ptr<HVXContext> context_;
+  std::weak_ptr<HVXContext> context_;
 };
 
 HVXContextConfig PublicConfig() {
