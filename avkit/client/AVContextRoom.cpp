@@ -407,6 +407,12 @@ void AVContextImpl::OnEnterRoomCompleteInternal(int32_t code) {
     AVCONTEXT_ROOM_LOG(acr::kLogError, "OnEnterRoomCompleteInternal",
                        "******ERROR. EnterRoom failed. ret_code = %d, room_state_ = %d.", static_cast<int>(code),
                        static_cast<int>(room_state_));
+    // Nothing reaches the delegate after a failed enter; it is let go, so
+    // that the caller may destroy it on hearing the outcome.
+    AVRoomMulti::Delegate* delegate = room_delegate_;
+    room_delegate_ = nullptr;
+    if (delegate) delegate->OnEnterRoomComplete(code);
+    return;
   }
   if (room_delegate_) room_delegate_->OnEnterRoomComplete(code);
 }
