@@ -88,8 +88,9 @@ plat::ui::Image::Ptr ToolObject::getImage(const std::string& fileName) {
 }
 
 void ToolObject::cammeron(bool on) {
-  const int result =
-      QUtil::sharedContext()->videoCtrl()->enableCamera(kDefaultCamera, on, [](int) {});
+  // No video control before the context has started: taken as 0.
+  const std::shared_ptr<HVXVideoCtrl> control = QUtil::sharedContext()->videoCtrl();
+  const int result = control ? control->enableCamera(kDefaultCamera, on, [](int) {}) : 0;
   // The AV kit answers 0 when the switch has started.
   LogUtil::d(result == 0 ? kCameraSwitchedLog : kCameraFailedLog);
 }

@@ -28,6 +28,21 @@ class AVContext {
     std::string identifier;
   };
 
+  // What entering a room is asked with: room type (2, a multi-user room),
+  // the application's room number, the authority bits and buffer, the
+  // control role, an audio category (the control configuration's decides),
+  // whether the room is made when missing, and the video receive mode.
+  struct EnterRoomParam {
+    uint32_t room_type = 2;
+    uint32_t relation_id = 0;
+    uint64_t auth_bits = 0;
+    std::string auth_buffer;
+    std::string av_control_role;
+    uint32_t audio_category = 0;
+    bool auto_create_room = false;
+    uint32_t video_recv_mode = 0;
+  };
+
   // Called once, on the main thread, with the start's result code and the
   // custom data given to StartContext.
   using StartCompleteCallback = void (*)(int32_t result, void* custom_data);

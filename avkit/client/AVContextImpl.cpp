@@ -11,6 +11,7 @@
 #include "avkit/client/AVDeviceInfo.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVGSessionSinkMgr.h"
+#include "avkit/client/AppLogic/Multi/AVMultiAppCallbacks.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppLogic.h"
 #include "avkit/client/Config/AVMultiAppInfo.h"
 #include "avkit/client/Config/AVSDKVersion.h"
@@ -20,6 +21,8 @@
 #include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/client/AVRoomMultiImpl.h"
+#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/TwoSecondReport/TwoSecondReport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAccessCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
@@ -92,6 +95,8 @@ AVContextImpl::AVContextImpl(const Config& config)
       config_(config),
       session_sink_mgr_(new CAVGSessionSinkMgr()),
       session_sink_(new CAVGSessionSink<AVContextImpl>(this)),
+      quality_reporter_(new CAVGQualityStatisticsReporter<AVContextImpl>(this)),
+      enter_room_callback_(new AVMulti::App::CEnterRoomCallback<AVContextImpl>(this)),
       channel_init_callback_(new InitCallbackImpl<AVContextImpl>(this, &AVContextImpl::OnChannelInitComplete)),
       config_request_callback_(new MultiVideoCsCmdCallbackImpl<AVContextImpl>(
           this, &AVContextImpl::OnConfigRequestSuccess, nullptr)),
@@ -127,7 +132,13 @@ AVContextImpl::AVContextImpl(const Config& config)
 
   control_config_ = new AVControlConfig(config_);
 
+  session_sink_->Hook_AudioLogic_OnDeviceStart(&AVContextImpl::OnAudioDeviceStart);
+  session_sink_->Hook_AudioLogic_OnDeviceStop(&AVContextImpl::OnAudioDeviceStop);
+  session_sink_->Hook_RoomLogic_OnRecvQosPush(&AVContextImpl::OnRecvQosPush);
   session_sink_mgr_->AddSink(session_sink_);
+  quality_reporter_->Hook_OnReport(&AVContextImpl::OnQualityReport);
+  AVGQualityStatistics::GetInstance()->SetReporter(quality_reporter_);
+  enter_room_callback_->Hook_OnCompelete(&AVContextImpl::AppEnterRoomCompelete);
   GetMainThreadHelp()->Init();
   auto* app_logic = new CAVMultiAppLogic(app_info_);
   app_logic_holder_->SetPtr(app_logic);
@@ -160,8 +171,14 @@ AVContextImpl::~AVContextImpl() {
   update_delegate_->Release();
   app_logic_holder_->SetPtr(nullptr);
   app_logic_holder_->Release();
-  app_info_->Release();
+  enter_room_callback_->ClearHost();
+  enter_room_callback_->Release();
+  quality_reporter_->ClearHost();
+  AVGQualityStatistics::GetInstance()->SetReporter(nullptr);
+  quality_reporter_->Release();
   delete av_room_multi_;
+  av_room_multi_ = nullptr;
+  app_info_->Release();
   session_sink_->ClearHost();
   session_sink_mgr_->RemoveSink(session_sink_);
   session_sink_->Release();

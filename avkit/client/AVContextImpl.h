@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/client/AVContext.h"
@@ -36,6 +38,19 @@ struct tagCustomVideoCodecParam;
 class IAVMultiAppLogic;
 template <class THost>
 class CAVGSessionSink;
+template <class THost>
+class CAVGQualityStatisticsReporter;
+class ICoreRoomLogic;
+class tag_bi_buf;
+namespace AVMulti::App {
+template <class THost>
+class CEnterRoomCallback;
+struct tagRoomServerEntry;
+}  // namespace AVMulti::App
+namespace Sc0x11B_0x11C {
+struct tagAudioControl;
+struct tagVideoControl;
+}  // namespace Sc0x11B_0x11C
 
 namespace corvane::av {
 
@@ -71,6 +86,56 @@ class AVContextImpl : public AVContext,
   AVVideoCtrl* GetVideoCtrl() override;
   AVDeviceMgr* GetVideoDeviceMgr() override;
   void InitNetType(int32_t net_type) override;
+
+  // Entering and leaving the one room (main thread). EnterRoom: 1007 off
+  // the main thread, 1004 without a delegate or parameters or for room type
+  // 1, 1101 unless started, 1002 exiting, 1003 entered, 1001 entering;
+  // else 0 and the delegate's OnEnterRoomComplete hears the outcome once
+  // (an error on a later turn). ExitRoom: 1007, 1101, then 1001 exiting,
+  // 1002 entering, 1003 with no room; else 0 and OnExitRoomComplete hears
+  // the outcome once, on a later turn. TerminalRoom asks the room to leave
+  // before it returns.
+  int EnterRoom(AVRoomMulti::Delegate* delegate, const EnterRoomParam* param);
+  int ExitRoom();
+  int TerminalRoom();
+  // Replaces the control role and prepares the encoding parameters again.
+  void SetAVControlRole(const std::string& role);
+
+  // The room object's reports (AVRoomMulti::Delegate).
+  void OnEnterRoomComplete(int32_t result) override;
+  void OnExitRoomComplete(int32_t result) override;
+  void OnEndpointsUpdateInfo(AVRoom::EndpointEventId event, const std::vector<std::string>& identifiers) override;
+  void OnPrivilegeDiffNotify(int32_t privilege) override;
+  void OnSemiAutoRecvCameraVideo(const std::vector<std::string>& identifiers) override;
+
+  CAVGSessionSinkMgr* GetSessionSinkMgr() const { return session_sink_mgr_; }
+  AVRoomMultiImpl* GetRoomMulti() const { return av_room_multi_; }
+  const RoomInfoInternal& GetRoomInfoInternal() const { return room_info_; }
+  const InfoForEnterRoom& GetInfoForEnterRoom() const { return info_for_enter_room_; }
+  AVAudioDeviceMgrImpl* ExistingAudioDeviceMgr() const { return audio_device_mgr_; }
+  AVVideoDeviceMgrImpl* ExistingVideoDeviceMgr() const { return video_device_mgr_; }
+
+  // The audio category of the control configuration's "au_scheme" for
+  // `role` (its entry, else the default entry; -1 and a missing value 0).
+  static uint32_t AudioCategoryOf(const AVConfigValue& tree, const std::string& role);
+  // The preset index of a capture width (192 ... 1280 give 0 to 5), -1 for
+  // any other.
+  static int32_t PresetOfWidth(int32_t width);
+  // Reads the enter-room command's answer into `info` (the servers, in
+  // order, and the key): 0 when it names servers, else the code the enter
+  // ends with (1005 for the IM channel's time-out, the mapped server code;
+  // 10001 for an answer that grants the room but names none).
+  static int32_t ReadEnterReply(uint32_t code, const tag_bi_buf* key, uint8_t count,
+                                const AVMulti::App::tagRoomServerEntry* servers, InfoForEnterRoom* info);
+  // The context's handlers of the session's device and QoS events.
+  void OnAudioDeviceStart(const char* device_id, int32_t result);
+  void OnAudioDeviceStop(const char* device_id, int32_t result);
+  void OnAudioDeviceOperation(int32_t operation, std::string device_id, int32_t result);
+  void OnRecvQosPush(ICoreRoomLogic* room, const Sc0x11B_0x11C::tagAudioControl* audio,
+                     const Sc0x11B_0x11C::tagVideoControl* video);
+  void OnRecvQosPushInternal(uint32_t width, uint32_t second, uint32_t fps);
+  // The quality statistics' report, sent over the IM channel.
+  void OnQualityReport(const unsigned char* data, uint32_t length);
 
   // The control configuration's cache read and write (task thread).
   void OnReadComplete(AVLocalConfig* config) override;
@@ -148,6 +213,26 @@ class AVContextImpl : public AVContext,
   // request over the IM channel.
   void SendConfigRequest();
 
+  // The steps of entering and leaving.
+  void AppEnterRoomCompelete(uint32_t code, tag_bi_buf* key, uint8_t count, AVMulti::App::tagRoomServerEntry* servers);
+  void OnApplyEnterRoomCallbackInternal();
+  void OnInitAudioDeviceCallback(int32_t code);
+  void OnInitVideoDeviceCallback(int32_t code);
+  void RequestToEnterRoom();
+  void OnEnterRoomCompleteInternal(int32_t code);
+  void RequestToExitRoom(int32_t reason);
+  void OnExitRoomCompleteInternal(int32_t code);
+  void UninitForRoom();
+  void UninitAudioDeviceMgr();
+  void UninitVideoDeviceMgr();
+  int ExitRoomCommon(bool at_once);
+  // Posts `code` to the enter's completion on a later turn (an enter the
+  // application commands refused).
+  void FailEnterLater(int32_t code);
+  // A device-enumeration callback that calls `method` while this context
+  // lives.
+  std::function<void(int32_t)> LiveCallback(void (AVContextImpl::*method)(int32_t));
+
   AVRemoteConfig::UpdateCallbackDelegate<AVContextImpl>* update_delegate_;
   AVAudioCtrlImpl* audio_ctrl_ = nullptr;
   AVVideoCtrlImpl* video_ctrl_ = nullptr;
@@ -161,6 +246,14 @@ class AVContextImpl : public AVContext,
   CAVGSession* session_ = nullptr;
   CAVGSessionSinkMgr* session_sink_mgr_;
   CAVGSessionSink<AVContextImpl>* session_sink_;
+  CAVGQualityStatisticsReporter<AVContextImpl>* quality_reporter_;
+  AVMulti::App::CEnterRoomCallback<AVContextImpl>* enter_room_callback_;
+  AVRoomMulti::Delegate* room_delegate_ = nullptr;
+  RoomInfoInternal room_info_;
+  InfoForEnterRoom info_for_enter_room_;
+  // The empty byte block the enter-room command carries.
+  std::string enter_room_extra_;
+  bool view_requests_ = false;
   // The room object, between the room's creation and its release.
   AVRoomMultiImpl* av_room_multi_ = nullptr;
   AVLogConfig log_config_;

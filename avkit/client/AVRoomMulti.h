@@ -1,11 +1,8 @@
 // corvane::av::AVRoom and AVRoomMulti: the multi-user room as the context
 // and the application see it, with the delegate that hears entering,
-// leaving and member events once each.
-//
-// Until rooms are built (entering and leaving, the room object, its
-// members and endpoints) these are their stand-ins: the interfaces have no
-// operations yet, the delegate's events do nothing by default, and
-// AVRoomMultiImpl is a room that is never entered.
+// leaving and member events once each, and the two records that carry a
+// room's parameters (RoomInfoInternal) and the enter-room answer
+// (InfoForEnterRoom) from the context to the room object.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +16,23 @@ class AVRoom {
   // The member events of a room (filled with the room's members).
   enum EndpointEventId : int32_t {};
 
+  // The parameters a room is used with.
+  struct Info {
+    virtual ~Info() = default;
+    uint32_t room_type = 0;
+    uint64_t room_id = 0;
+    uint32_t relation_type = 0;
+    uint32_t relation_id = 0;
+    std::string peer_identifier;
+    uint32_t mode = 0;
+    uint64_t auth_bits = 0;
+    std::string auth_buffer;
+    uint32_t audio_category = 0;
+    std::string av_control_role;
+    uint32_t video_recv_mode = 0;
+    bool auto_create_room = false;
+  };
+
   class Delegate {
    public:
     virtual ~Delegate() = default;
@@ -31,6 +45,11 @@ class AVRoom {
   };
 
   virtual ~AVRoom() = default;
+  // The room's copy of its parameters (the room id as the servers gave it).
+  virtual const Info& GetRoomInfo() = 0;
+  // 0 unless the room is entered.
+  virtual uint64_t GetRoomId() = 0;
+  virtual int32_t GetRoomType() = 0;
 };
 
 class AVRoomMulti : public AVRoom {
@@ -40,6 +59,28 @@ class AVRoomMulti : public AVRoom {
   class Delegate : public AVRoom::Delegate {};
 };
 
-class AVRoomMultiImpl : public AVRoomMulti {};
+// The context's room parameters.
+struct RoomInfoInternal : AVRoom::Info {};
+
+// What the enter-room answer gives the room: the key, the room servers
+// (address in network order, port in host order, TCP flag), whether the
+// room id was 0, the audio category and the flag word after it (passed on
+// as the session's audio-category flag; the context leaves it 0), and the
+// high-quality value the audio control keeps while no room is entered.
+struct InfoForEnterRoom {
+  struct ServerEntry {
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    bool is_tcp = false;
+  };
+  std::string key;
+  std::vector<ServerEntry> int_server_list;
+  bool room_id_is_zero = false;
+  uint32_t audio_category = 0;
+  uint32_t audio_category_flag = 0;
+  int32_t high_quality = 0;
+};
+
+class AVRoomMultiImpl;
 
 }  // namespace corvane::av

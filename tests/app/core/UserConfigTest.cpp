@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "avkit/client/AVContextIOS.h"
+
 #include "app/viewcontroller/live/AVpair/QUtil.h"
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
@@ -195,10 +197,13 @@ TEST_F(UserConfigTest, TheAvContextIsMadeFromTheStoredSettingsAndTheCurrentUser)
   QUtil::resetForTesting();
   auto context = QUtil::sharedContext();
   ASSERT_TRUE(context);
-  EXPECT_EQ(context->param().sdkAppId, "1400055555");
-  EXPECT_EQ(context->param().accountType, "2468");
-  EXPECT_EQ(context->param().appIdAt3rd, "1");
-  EXPECT_EQ(context->param().identifier, "10086");
+  EXPECT_EQ(context->Config().sdk_app_id, "1400055555");
+  EXPECT_EQ(context->Config().account_type, "2468");
+  EXPECT_EQ(context->Config().app_id_at3rd, "1");
+  EXPECT_EQ(context->Config().identifier, "10086");
+  ASSERT_NE(context->nativeContext(), nullptr);
+  EXPECT_EQ(context->nativeContext()->GetConfig().sdk_app_id, 1400055555u);
+  EXPECT_EQ(context->videoCtrl(), nullptr) << "none until a start completes";
   EXPECT_EQ(QUtil::sharedContext(), context);
 }
 

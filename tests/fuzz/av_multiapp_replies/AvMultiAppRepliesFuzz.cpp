@@ -6,12 +6,16 @@
 //
 // Every reader answers without reading past the reply; what it hands on is
 // never longer than the reply it came from; the room servers are at most
-// the count the reply gives and fit in its bytes.
+// the count the reply gives and fit in its bytes. Each decoded enter reply
+// also goes to the context's reader, as the command hands it on: it enters
+// exactly when servers came, keeping them in order with the signature, and
+// otherwise ends the enter with a failure code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "avkit/client/AVContextImpl.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmd0x01_0x02.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmd0xE0_0xE1.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmdData.h"
@@ -42,6 +46,25 @@ void enterBody(const unsigned char* bytes, uint32_t n) {
   FUZZ_CHECK(reply->bufSignature.GetSize() <= n && reply->bufSignature.GetSize() <= 255);
   FUZZ_CHECK(reply->vecServers.size() <= reply->cServerCount);
   FUZZ_CHECK(reply->vecServers.size() * 7 <= n);
+
+  const bool with_servers = !reply->vecServers.empty();
+  corvane::av::InfoForEnterRoom info;
+  const int32_t code = corvane::av::AVContextImpl::ReadEnterReply(
+      reply->result, with_servers ? &reply->bufSignature : nullptr,
+      static_cast<uint8_t>(reply->vecServers.size()), with_servers ? reply->vecServers.data() : nullptr, &info);
+  if (with_servers) {
+    FUZZ_CHECK(code == 0);
+    FUZZ_CHECK(info.int_server_list.size() == reply->vecServers.size());
+    for (size_t i = 0; i < info.int_server_list.size(); ++i) {
+      FUZZ_CHECK(info.int_server_list[i].ip == reply->vecServers[i].dwIp);
+      FUZZ_CHECK(info.int_server_list[i].port == reply->vecServers[i].wPort);
+      FUZZ_CHECK(info.int_server_list[i].is_tcp == (reply->vecServers[i].cIsTcp != 0));
+    }
+    FUZZ_CHECK(info.key.size() == reply->bufSignature.GetSize());
+  } else {
+    FUZZ_CHECK(code != 0);
+    FUZZ_CHECK(info.int_server_list.empty());
+  }
   reply->Release();
 }
 

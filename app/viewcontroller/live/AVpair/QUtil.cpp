@@ -13,13 +13,13 @@ std::shared_ptr<HVXContext> QUtil::sharedContext() {
   std::shared_ptr<HVXContext>& context = sharedContextSlot();
   if (!context) {
     UserConfig& config = UserConfig::shareConfig();
-    HVXContextParam param;
-    param.sdkAppId = config.sdkAppId().value_or("");
-    param.appIdAt3rd = config.AppIdThird().value_or("");
-    param.accountType = config.accountType().value_or("");
+    HVXContextConfig param;
+    param.sdk_app_id = config.sdkAppId().value_or("");
+    param.app_id_at3rd = config.AppIdThird().value_or("");
+    param.account_type = config.accountType().value_or("");
     const Json::Value id = config.currentUser().get("id", Json::Value());
     param.identifier = id.isString() ? id.asString() : std::string();
-    context = std::make_shared<HVXContext>(std::move(param));
+    context = HVXContext::CreateContext(param);
   }
   return context;
 }

@@ -207,6 +207,7 @@ void AVGQualityStatistics::SetReporter(IAVGQualityStatisticsReporter* reporter) 
 
 void AVGQualityStatistics::Reset() {
   m_pRecord = std::make_unique<tagAVGQualityStatisticsRecord>();
+  m_entry = tagAVGRoomEntryFields();
   m_pReport->Clear();
 }
 

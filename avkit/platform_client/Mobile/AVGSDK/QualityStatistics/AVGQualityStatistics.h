@@ -52,6 +52,35 @@ struct tagAVGDeviceInfo {
   void TakeNetwork();
 };
 
+// What the AV context keeps of a room's entry and exit beside the record
+// (no report field carries them): the entry state (2 while a room is
+// entered), the two entry flags, the exit code (121 once an exit starts),
+// the exit start (wall clock, ms) and duration (ms), the end time (s), the
+// result kind (1 success, 2 failure) and the numeric SDK version; the
+// member record (count and "identifier|" per member; absent until members
+// are known); the awaited view {identifier, start ms, kind 1 camera, 3
+// screen}; the semi-automatic receive start (ms); the AV mark an AV state
+// answer sets.
+struct tagAVGRoomEntryFields {
+  uint32_t dwEntryState = 0;
+  uint32_t dwEntryFlag1 = 0;
+  uint32_t dwEntryFlag2 = 0;
+  uint32_t dwExitCode = 0;
+  uint64_t u64ExitStartMs = 0;
+  uint32_t dwExitDurationMs = 0;
+  uint32_t dwEndTime = 0;
+  uint32_t dwResultKind = 0;
+  uint32_t dwSdkVersion = 0;
+  bool bHasMembers = false;
+  uint32_t dwMemberCount = 0;
+  std::string strMembers;
+  std::string strAwaitedViewId;
+  uint32_t dwAwaitedViewStartMs = 0;
+  uint32_t dwAwaitedViewKind = 0;
+  uint64_t u64SemiAutoStartMs = 0;
+  uint32_t dwAVMark = 0;
+};
+
 class AVGQualityStatistics : public CRefCountSafe {
  public:
   // The process-wide object, made on first call, destroyed at exit.
@@ -68,6 +97,8 @@ class AVGQualityStatistics : public CRefCountSafe {
   virtual void Reset();
 
   tagAVGQualityStatisticsRecord* GetRecord() { return m_pRecord.get(); }
+  // Main thread (the context's); Reset starts them over.
+  tagAVGRoomEntryFields& EntryFields() { return m_entry; }
   void SetDeviceInfo(const tagAVGDeviceInfo& info) { m_deviceInfo = info; }
   const tagAVGDeviceInfo& GetDeviceInfo() const { return m_deviceInfo; }
 
@@ -94,6 +125,7 @@ class AVGQualityStatistics : public CRefCountSafe {
   void FillReport();
 
   std::unique_ptr<tagAVGQualityStatisticsRecord> m_pRecord;
+  tagAVGRoomEntryFields m_entry;
   IAVGQualityStatisticsReporter* m_pReporter = nullptr;
   std::list<std::string> m_strings;
   std::unique_ptr<corvane::av::quality::report::AllReportContent> m_pReport;

@@ -1,0 +1,147 @@
+// The public context end to end: "alice" signed in to the loopback IM
+// access point, whose video-app relay reaches a loopback AV room server;
+// the application starts the context, enters a room, hears the entry once,
+// leaves and stops, and the servers saw what they should.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avkit/client/AVContextIOS.h"
+#include "avkit/client/AVError.h"
+#include "avkit/client/AVRoomMultiImpl.h"
+#include "avkit/client/HVXUILoopProxy.h"
+#include "avkit/client/IMChannel/AVIdentifierMap.h"
+#include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
+#include "platform/CrashReportKit.h"
+#include "platform/LocalCrashReportKit.h"
+#include "tests/avkit/client/ClientTestSupport.h"
+#include "tests/imkit/Vossa/source/BridgeTestSupport.h"
+#include "tests/testnet/avserver/AvServerTestSupport.h"
+
+namespace avclienttest {
+namespace {
+
+class BridgeRoomDelegate : public HVXRoomDelegate {
+ public:
+  void OnEnterRoomComplete(int result) override { enters.push_back(result); }
+  void OnExitRoomComplete(int result) override { exits.push_back(result); }
+  std::vector<int> enters;
+  std::vector<int> exits;
+};
+
+class PublicContextThroughBridge : public bridgetest::Bridge {
+ protected:
+  void SetUp() override {
+    bridgetest::Bridge::SetUp();
+    GetMainThreadHelp()->Init();
+    HVXBase::GetUILoopProxy();
+    ASSERT_TRUE(avtest::AvServerTest::Start(room_, "av-public-bridge"));
+    server.setVideoAppRelay([this](const std::string& request) { return room_.appCommand(request); });
+    LogWriter::resetForTesting();
+    ConfigPBProtocol::Instance()->resetForTesting();
+    CAVIdentifierMap::GetInstance()->Clear();
+    kit_ = std::make_shared<plat::LocalCrashReportKit>();
+    plat::CrashReportKit::setLinked(kit_);
+    HVXContextConfig config;
+    config.sdk_app_id = std::to_string(bridgetest::kAppId);
+    config.account_type = "884";
+    config.app_id_at3rd = "1400";
+    config.identifier = "alice";
+    context_ = HVXContext::CreateContext(config);
+  }
+  void TearDown() override {
+    context_.reset();
+    Settle();
+    plat::CrashReportKit::setLinked(nullptr);
+    CAVIdentifierMap::GetInstance()->Clear();
+    ConfigPBProtocol::Instance()->resetForTesting();
+    server.setVideoAppRelay({});
+    room_.stop();
+    bridgetest::Bridge::TearDown();
+    LogWriter::resetForTesting();
+  }
+  std::vector<std::string> AvLines() const {
+    std::vector<std::string> lines;
+    for (const auto& call : kit_->recorder().callsOf("log")) {
+      if (call.args["tag"].asString() == "avsdk") lines.push_back(call.args["text"].asString());
+    }
+    return lines;
+  }
+
+  testnet::AvServer room_;
+  std::shared_ptr<plat::LocalCrashReportKit> kit_;
+  std::shared_ptr<HVXContext> context_;
+};
+
+TEST_F(PublicContextThroughBridge, StartEnterExitAndStop) {
+  std::vector<int> starts;
+  ASSERT_EQ(context_->startContext([&](int r) { starts.push_back(r); }), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !starts.empty(); }));
+  ASSERT_EQ(starts, std::vector<int>{AV_OK});
+  ASSERT_NE(context_->videoCtrl(), nullptr);
+
+  auto delegate = std::make_shared<BridgeRoomDelegate>();
+  auto param = std::make_shared<HVXMultiParam>();
+  param->roomID = 200001;
+  param->authBuffer = std::string("AUTHORITY-BYTES-7f");
+  ASSERT_EQ(context_->enterRoom(param, delegate), AV_OK);
+  EXPECT_EQ(context_->enterRoom(param, delegate), AV_ERR_HAS_IN_THE_STATE) << "a bridge exists";
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->enters.empty(); }));
+  EXPECT_EQ(delegate->enters, std::vector<int>{AV_OK});
+
+  // The room server got the protobuf room request with alice's signature.
+  const std::string signature = room_.signatureFor(bridgetest::kAliceTinyId, 200001);
+  const auto request = room_.waitForFrame(
+      [](const testnet::AvFrameRecord& f) {
+        return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvPbRoomRequest;
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(request.has_value());
+  EXPECT_NE(request->bytes.find(signature), std::string::npos);
+
+  corvane::av::AVContextIOS* native = context_->nativeContext();
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(native->GetSession()->IsUsePBProtocol(), 1) << "the protobuf flag keeps its initial 1";
+  CAVGAudioLogic* audio = nullptr;
+  ASSERT_TRUE(native->GetSession()->QueryCoreAudioLogic(&audio));
+  EXPECT_EQ(audio->SpeakingLimit(), 3u);
+  EXPECT_TRUE(audio->IsCheckTimerRunning());
+  audio->Release();
+
+  // The speaker goes on half a second later.
+  EXPECT_TRUE(context_->audioCtrl()->switches.empty());
+  clock_->advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(context_->audioCtrl()->switches, std::vector<std::string>{"speaker:1"});
+
+  ASSERT_EQ(context_->exitRoom(), AV_OK);
+  EXPECT_TRUE(delegate->exits.empty()) << "a later turn";
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
+  EXPECT_EQ(delegate->exits, std::vector<int>{AV_OK});
+  EXPECT_EQ(context_->room(), nullptr);
+  EXPECT_FALSE(Sent("AVQualityReportSvc.C2S").empty());
+
+  std::vector<int> stops;
+  ASSERT_EQ(context_->stopContext([&](int r) { stops.push_back(r); }), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !stops.empty(); }));
+  EXPECT_EQ(stops, std::vector<int>{AV_OK});
+  EXPECT_EQ(context_->videoCtrl(), nullptr);
+
+  const std::vector<std::string> lines = AvLines();
+  int server_counts = 0;
+  for (const std::string& line : lines) {
+    if (line.find("roomSvrCount=1") != std::string::npos) ++server_counts;
+    EXPECT_EQ(line.find("AUTHORITY-BYTES-7f"), std::string::npos) << line;
+    EXPECT_EQ(line.find(signature), std::string::npos) << line;
+  }
+  EXPECT_EQ(server_counts, 1);
+}
+
+}  // namespace
+}  // namespace avclienttest
