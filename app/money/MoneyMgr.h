@@ -18,6 +18,8 @@ class MoneyMgr : public BaseMgr {
  public:
   static MoneyMgr& sharedInstance();
   int64_t balance() const { return balance_; }
+  // Whether the user may withdraw; nothing is loaded yet, so never.
+  bool hasWithdraw() const { return false; }
 
   // Posts "bank/applePay/loadProductList"; with code 0 stores the "content"
   // array in DataMgr's serviceProducts and completes with it, otherwise the

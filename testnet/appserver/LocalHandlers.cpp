@@ -10,6 +10,7 @@
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalGroups.h"
 
 namespace testnet {
 
@@ -378,6 +379,8 @@ void registerLocalHandlers(AppServer& server) {
                     [owner](const RecordedRequest& request) { return latestPost(*owner, request); });
   // The local set's clock is the host's.
   server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
+  // The super-student groups.
+  registerLocalGroupHandlers(server);
 }
 
 }  // namespace testnet

@@ -5,7 +5,8 @@
 // "/liveapi/base/getServerConfig"), and the seeded data under "seed/" (the
 // accounts with their IM identities, the courses). Applied to the loopback
 // application server (answer table, seeded store, local handlers) and to the
-// IM access point (the seeded accounts' identifiers and signatures). Keys
+// IM access point (the seeded accounts' identifiers and signatures, the
+// super-student groups' IM groups, the chat rooms and friendships). Keys
 // named "_comment" are notes for the reader and never served.
 // Used by the host's local server set and by tests.
 #pragma once
@@ -15,10 +16,23 @@
 
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalGroups.h"
 
 namespace testnet {
 
 class ImServer;
+
+// One IM group of the access point that is not a super-student group (a
+// chat room): its id, type ("Public" rooms are found by the public list),
+// name, bulletin, owner and members (seeded uids).
+struct LocalChatRoom {
+  std::string groupId;
+  std::string type;
+  std::string name;
+  std::string notification;
+  std::string ownerUid;
+  std::vector<std::string> memberUids;
+};
 
 // One answer file: the path it answers and its route.
 struct LocalAnswer {
@@ -42,7 +56,9 @@ class LocalContent {
   bool applyTo(AppServer& server, std::string* error) const;
   // Makes the seeded accounts known to the access point: their identifiers
   // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
-  // user signatures its ticket exchange accepts.
+  // user signatures its ticket exchange accepts; then the IM groups of the
+  // super-student groups (the owner and the members), the chat rooms and
+  // the friendships.
   void applyTo(ImServer& server) const;
   // One account's IM identifier, tiny id and user signature at the access
   // point, under the build's "im.sdkAppId" and "im.accountType"; also for
@@ -52,11 +68,19 @@ class LocalContent {
   const std::vector<LocalAnswer>& answers() const { return answers_; }
   const std::vector<LocalAccount>& accounts() const { return accounts_; }
   const std::vector<LocalCourse>& courses() const { return courses_; }
+  // "seed/groups.json": the super-student groups (application server and
+  // their IM groups); "seed/im.json": the IM chat rooms and friendships.
+  const std::vector<LocalSuperGroup>& superGroups() const { return superGroups_; }
+  const std::vector<LocalChatRoom>& chatRooms() const { return chatRooms_; }
+  const std::vector<std::pair<std::string, std::string>>& friendships() const { return friendships_; }
 
  private:
   std::vector<LocalAnswer> answers_;
   std::vector<LocalAccount> accounts_;
   std::vector<LocalCourse> courses_;
+  std::vector<LocalSuperGroup> superGroups_;
+  std::vector<LocalChatRoom> chatRooms_;
+  std::vector<std::pair<std::string, std::string>> friendships_;
 };
 
 }  // namespace testnet
