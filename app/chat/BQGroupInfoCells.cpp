@@ -81,7 +81,19 @@ void BQGroupInfoCell::layoutSubviews() {
   using namespace groupinfocells;
   const double w = bounds().width();
   const double side = std::max(0.0, w - 2 * kAvatarInset);
-  headView_->setFrame(Rect(kAvatarInset, kAvatarInset, side, side));
+  // The avatar view lays its circle and badges out for the size it is made
+  // with: a cell of another width gets a new one, showing what the old one
+  // showed, and the member's avatar is asked for again into it.
+  if (headView_->frame().width() != side) {
+    auto head = std::make_shared<BQHeadView>(Rect(kAvatarInset, kAvatarInset, side, side));
+    head->imageView()->setImage(headView_->imageView()->image());
+    head->vImageView()->setHidden(headView_->vImageView()->isHidden());
+    head->vipImageView()->setHidden(headView_->vipImageView()->isHidden());
+    headView_->removeFromSuperview();
+    headView_ = head;
+    contentView()->insertSubviewBelowSubview(headView_, title_.get());
+    if (user_) fill(*user_);
+  }
   title_->setFrame(Rect(kAvatarInset, headView_->frame().maxY() + kNameGap, side, oneLine(title_->font())));
 }
 

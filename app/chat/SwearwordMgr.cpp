@@ -127,23 +127,25 @@ void SwearwordMgr::getListWithCompletionBlock(ListBlock complete, FaildBlock fai
   queryHaveIdApiName(
       kSwearwordListApi, &params, swearword::kListCacheSeconds, 0,
       [complete, faild](const Json::Value& envelope) {
-        if (!isAccepted(envelope)) {
-          if (faild) faild(messageOf(envelope));
-          return;
-        }
-        const Json::Value& content = envelope[swearword::kContentKey];
-        // Lists that are no dictionary are no lists: kept unset, so that
-        // the next call asks again.
-        if (!content.isObject()) {
-          if (faild) faild(messageOf(envelope));
-          return;
-        }
         SwearwordMgr& self = sharedInstance();
-        // A second answer (two loads under way at once) keeps the first.
-        if (!self.dic_) self.setDic(content);
+        if (!self.takeListAnswer(envelope)) {
+          if (faild) faild(messageOf(envelope));
+          return;
+        }
         if (complete) complete(*self.dic_);
       },
       std::move(faild));
+}
+
+bool SwearwordMgr::takeListAnswer(const Json::Value& envelope) {
+  if (!isAccepted(envelope)) return false;
+  const Json::Value& content = envelope[swearword::kContentKey];
+  // Lists that are no dictionary are no lists: kept unset, so that the
+  // next call asks again.
+  if (!content.isObject()) return false;
+  // A second answer (two loads under way at once) keeps the first.
+  if (!dic_) setDic(content);
+  return true;
 }
 
 void SwearwordMgr::getText(const std::string& text, TextBlock complete) {

@@ -51,13 +51,20 @@ class SwearwordMgr : public BaseMgr {
   // A text of ASCII letters only (the filter asks it of one character).
   static bool isAZ(const std::string& character);
 
+  // What the list request does with the server's answer: the dictionary
+  // under "content" of an accepted envelope becomes the lists, unless
+  // lists are held already (the first answer stays). False when the
+  // answer brings no lists; the manager then stays without.
+  bool takeListAnswer(const Json::Value& envelope);
+  // The text with the held lists' words starred; unchanged without lists.
+  std::string filtered(const std::string& text) const;
+
   ~SwearwordMgr() override;
 
  private:
   struct Lists;
   SwearwordMgr();
   void setDic(Json::Value dic);
-  std::string filtered(const std::string& text) const;
 
   std::optional<Json::Value> dic_;
   // The lists in UTF-16, the "en" words folded to lower case, made once

@@ -37,15 +37,17 @@ constexpr const char* kApiPrefix = "/liveapi/";
 
 // Lists paged by the create time of the last entry held: the answer file
 // holds the whole list, newest first; a request gets the "page_size"
-// entries older than its "create_time" ("-1": from the newest).
+// entries older than its "create_time" ("-1": from the newest), one that
+// names no page size the whole list.
 constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/im/busiNotify/load"};
 constexpr const char* kCreateTimeField = "create_time";
 constexpr const char* kFirstPageTime = "-1";
-constexpr size_t kDefaultPage = 20;
+constexpr size_t kDefaultPage = 20;  // a page size that is no number
 
 Answer pageByCreateTime(const Answer& whole, const RecordedRequest& request) {
   const auto envelope = plat::json::parse(whole.body);
   if (!envelope || !envelope->isObject() || !(*envelope)["content"].isArray()) return whole;
+  if (!request.field(kPageSizeField)) return whole;
   const std::string cursor = request.field(kCreateTimeField).value_or(kFirstPageTime);
   const bool fromNewest = cursor.empty() || cursor == kFirstPageTime;
   const double before = plat::text::doubleValue(cursor);
@@ -274,9 +276,10 @@ uint64_t tinyIdOf(const std::vector<LocalAccount>& accounts, const std::string& 
 }
 
 // {"groups": [{"group_id", "owner_uid", "record": {...}, "members":
-// [{"uid", "create_time"}]}]}
+// [{"uid", "create_time"}]}]}; content without the file has no groups.
 bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalSuperGroup>* out,
                 std::string* error) {
+  if (!plat::FileManager::fileExists(file.string())) return true;
   Json::Value document;
   if (!readDocument(file, &document, error)) return false;
   const Json::Value* list = plat::json::find(document, "groups");
@@ -315,9 +318,11 @@ bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts,
 }
 
 // {"chat_rooms": [{"group_id", "type", "name", "notification", "owner_uid",
-// "members": [uid]}], "friends": [[uid, uid]]}
+// "members": [uid]}], "friends": [[uid, uid]]}; content without the file
+// has neither.
 bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalChatRoom>* rooms,
             std::vector<std::pair<std::string, std::string>>* friends, std::string* error) {
+  if (!plat::FileManager::fileExists(file.string())) return true;
   Json::Value document;
   if (!readDocument(file, &document, error)) return false;
   const Json::Value* roomList = plat::json::find(document, "chat_rooms");

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
@@ -40,6 +41,11 @@ bool shows(const plat::ui::View& view, const std::string& text) {
   }
   if (auto* field = dynamic_cast<const plat::ui::TextField*>(&view)) {
     return field->text() == text || (field->text().empty() && field->placeholder() == text);
+  }
+  // A picture on its own (the picture of a bar's custom button) is named
+  // by its picture too.
+  if (auto* image = dynamic_cast<const plat::ui::ImageView*>(&view)) {
+    return image->image() && image->image()->name() == text;
   }
   return false;
 }

@@ -149,4 +149,44 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   fs::remove_all(folder, ec);
 }
 
+// ---- The notice list and the group information ----
+
+// The seeded student's recent list: its notice button opens the notice
+// list of the local answers; its super-student group's chat opens, by the
+// group icon, the group's information with its bulletin and members.
+TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-periphery-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start((folder / "servers").string(), &error)) << error;
+  hoste2e::skipIntroduction(folder / "a");
+  hoste2e::HostProcess a;
+  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--snapshot",
+                       (folder / "a-shots").string()}));
+  signIn(a, set, kA);
+  ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
+  ASSERT_EQ(a.command("wait Speaking Club"), "ok");
+
+  ASSERT_EQ(a.command("tap notice3"), "ok");
+  EXPECT_EQ(a.command("wait You got a red packet of 13"), "ok");
+  EXPECT_EQ(a.command("wait You cannot read this message, please update"), "ok");
+  ASSERT_EQ(a.command("tap return"), "ok");
+
+  ASSERT_EQ(a.command("tap Speaking Club"), "ok");
+  ASSERT_EQ(a.command("tap Group"), "ok");
+  EXPECT_EQ(a.command("wait Thursday's topic: travel stories. Bring one photo!"), "ok");
+  EXPECT_EQ(a.command("wait Valid until"), "ok");
+  EXPECT_EQ(a.command("wait Mia Chen"), "ok");
+
+  ASSERT_EQ(a.command("quit"), "ok");
+  EXPECT_EQ(a.waitForExit(30), 0);
+  set.stop();
+  EXPECT_TRUE(hasPicture(folder / "a-shots", "BQNotiFicationListViewController"));
+  EXPECT_TRUE(hasPicture(folder / "a-shots", "BQGroupInfoViewController"));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
 }  // namespace hostchate2etest

@@ -7,6 +7,9 @@
 
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -34,6 +37,33 @@ TEST(HostCommandsTest, ChatPushesThePersonChatOnTheScreenInFront) {
   EXPECT_EQ(chat->uid(), "200001");
   EXPECT_FALSE(chat->isGroup());
   EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
+  window->setRootViewController(nullptr);
+}
+
+TEST(HostCommandsTest, TapFindsAPictureInACustomButtonByItsName) {
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto front = std::make_shared<BaseViewController>();
+  window->setRootViewController(front);
+  // A plain view that takes taps, its picture inside (as a bar's custom
+  // button is made).
+  auto button = std::make_shared<plat::ui::View>(plat::ui::Rect(40, 100, 24, 24));
+  auto picture = std::make_shared<plat::ui::ImageView>(plat::ui::Rect(0, 0, 24, 24));
+  auto image = plat::ui::Image::imageNamed("notice3");
+  ASSERT_NE(image, nullptr);
+  picture->setImage(image);
+  button->addSubview(picture);
+  int taps = 0;
+  button->setUserInteractionEnabled(true);
+  button->addGestureRecognizer(std::make_shared<plat::ui::TapGestureRecognizer>([&](plat::ui::GestureRecognizer&) { ++taps; }));
+  front->view()->addSubview(button);
+  window->layoutIfNeeded();
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  commands.run("tap notice3", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(taps, 1);
   window->setRootViewController(nullptr);
 }
 
