@@ -2,10 +2,12 @@
 // SwearwordMgr getText on one chat line with lists of a few thousand
 // words held, against its floor measured in the same run: one plain
 // search per listed word over the same line, already in UTF-16 (what any
-// filter of these lists must at least do). Prints the word counts, both
-// times per line and their ratio; decides nothing.
+// filter of these lists must at least do). Best of five rounds each.
+// Prints the word counts, both times per line and their ratio; decides
+// nothing.
 //
 //   sensitive_word_bench [words per list (1500)] [lines (2000)]
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,22 +80,31 @@ int main(int argc, char** argv) {
   }
 
   size_t stars = 0;
-  const double measured = b::nanosPerCall(lines, [&](uint32_t) {
-    filter.getText(line, [&stars](const std::string& out) {
-      for (char c : out) stars += c == '*' ? 1 : 0;
-    });
-  });
   const std::u16string units = plat::text::toUtf16(line);
   size_t hits = 0;
-  const double floor = b::nanosPerCall(lines, [&](uint32_t) {
-    for (const auto& w : cnUnits) hits += units.find(w) != std::u16string::npos ? 1 : 0;
-    for (const auto& w : enUnits) hits += units.find(w) != std::u16string::npos ? 1 : 0;
-  });
+  // Best of five rounds each, the two taking turns.
+  double measured = 0;
+  double floor = 0;
+  for (int round = 0; round < 5; ++round) {
+    const double filterTime = b::nanosPerCall(lines, [&](uint32_t) {
+      filter.getText(line, [&stars](const std::string& out) {
+        for (char c : out) stars += c == '*' ? 1 : 0;
+      });
+    });
+    const double searchTime = b::nanosPerCall(lines, [&](uint32_t) {
+      size_t found = 0;
+      for (const auto& w : cnUnits) found += units.find(w) != std::u16string::npos ? 1 : 0;
+      for (const auto& w : enUnits) found += units.find(w) != std::u16string::npos ? 1 : 0;
+      hits += found;
+    });
+    measured = round == 0 ? filterTime : std::min(measured, filterTime);
+    floor = round == 0 ? searchTime : std::min(floor, searchTime);
+  }
+  const size_t passes = static_cast<size_t>(lines) * 5;
   std::printf("words: %ld cn + %ld en, line of %zu UTF-16 units\n", perList, perList, units.size());
   b::printRatio("SwearwordMgr getText", measured, floor);
   // Keeps the work observable.
-  std::printf("stars per line %zu, hits per line %zu\n", stars / static_cast<size_t>(lines),
-              hits / static_cast<size_t>(lines));
+  std::printf("stars per line %zu, hits per line %zu\n", stars / passes, hits / passes);
   SwearwordMgr::resetForTesting();
   return 0;
 }

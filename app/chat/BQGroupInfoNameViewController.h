@@ -6,38 +6,29 @@
 // and the editor close. Main thread.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "app/core/BaseViewController.h"
+#include "app/chat/GroupTextEditor.h"
 #include "platform/ui/TableView.h"
 
 namespace plat::ui {
 class TextField;
 }
 
-class BQGroupInfoNameViewController : public BaseViewController,
+class BQGroupInfoNameViewController : public GroupTextEditor,
                                       public plat::ui::TableViewDataSource,
                                       public plat::ui::TableViewDelegate {
  public:
-  using TextBlock = std::function<void(const std::string& text)>;
   static constexpr const char* kCellIdentifier = "CellIdentifier";
   static constexpr int32_t kMaxWeight = 20;
 
   ~BQGroupInfoNameViewController() override;
 
-  const std::string& text() const { return text_; }
-  void setText(const std::string& text) { text_ = text; }
-  const std::string& groupId() const { return groupId_; }
-  void setGroupId(const std::string& groupId) { groupId_ = groupId; }
-  const TextBlock& textBlock() const { return textBlock_; }
-  void setTextBlock(TextBlock block) { textBlock_ = std::move(block); }
-
   void viewDidLoad() override;
-  // The save button.
-  void done();
+  void done() override;
   // The length check after each change of the field.
   void textFiledEditChanged();
   // The weighted length: 1 for each UTF-16 unit of one UTF-8 byte, else 2.
@@ -45,7 +36,6 @@ class BQGroupInfoNameViewController : public BaseViewController,
 
   const std::shared_ptr<plat::ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<plat::ui::TextField>& textField() const { return textField_; }
-  bool isSaveEnabled() const;
 
   int tableViewNumberOfRowsInSection(plat::ui::TableView&, int section) override;
   std::shared_ptr<plat::ui::TableViewCell> tableViewCellForRowAtIndexPath(
@@ -53,12 +43,6 @@ class BQGroupInfoNameViewController : public BaseViewController,
   std::optional<double> tableViewHeightForRowAtIndexPath(plat::ui::TableView&, const plat::ui::IndexPath&) override;
 
  private:
-  void setSaveEnabled(bool enabled);
-
-  std::string text_;
-  std::string groupId_;
-  TextBlock textBlock_;
   std::shared_ptr<plat::ui::TableView> tableView_;
   std::shared_ptr<plat::ui::TextField> textField_;
-  std::optional<std::string> remembered_;
 };

@@ -1,7 +1,9 @@
-// The group name and bulletin editors: their screens, length checks and
-// the two-step save (application server, then the IM group).
+// The group name and bulletin editors: their screens, and what they share
+// (GroupTextEditor: the length check and the two-step save, application
+// server then the IM group).
 #include "app/chat/BQGroupInfoNameViewController.h"
 #include "app/chat/BQGrouoBulletinViewController.h"
+#include "app/chat/GroupTextEditor.h"
 
 #include "app/chat/GroupMgr.h"
 #include "app/core/LangUtil.h"
@@ -58,13 +60,12 @@ plat::ui::Color orange() { return plat::ui::Color::fromBytes(242, 173, 46); }
 
 std::string withoutSpaces(const std::string& text) { return plat::text::replaceOccurrences(text, kSpace, ""); }
 
-using ImChange = std::function<int32_t(ZELGroupManager::Succ succ, ZELGroupManager::Fail fail)>;
-
 // A change of the group: first on the application server, then on the IM
 // group. `saved` runs only when both took it; `failed` gets the message
 // of the step that refused it. When the IM step is refused after the
 // server took the text, the two keep different texts until the next save.
-void saveOnBoth(const std::string& groupId, Json::Value dic, ImChange imChange, std::function<void()> saved,
+void saveOnBoth(const std::string& groupId, Json::Value dic,
+                std::function<int32_t(ZELGroupManager::Succ, ZELGroupManager::Fail)> imChange, std::function<void()> saved,
                 std::function<void(const std::string&)> failed) {
   GroupMgr::sharedInstance().updateGroup(
       groupId, std::move(dic),
@@ -76,15 +77,66 @@ void saveOnBoth(const std::string& groupId, Json::Value dic, ImChange imChange, 
       },
       failed);
 }
+}  // namespace groupeditors
 
-std::shared_ptr<plat::ui::BarButtonItem> saveButton(std::function<void()> action) {
-  return plat::ui::BarButtonItem::itemWithTitle(LangUtil::langForKey(kSaveKey, kTable),
-                                                plat::ui::BarButtonItemStyle::Plain,
-                                                [action](plat::ui::BarButtonItem&) { action(); });
+// ---- What both editors do ----
+
+bool GroupTextEditor::isSaveEnabled() const {
+  auto item = navigationItem()->rightBarButtonItem();
+  return item && item->isEnabled();
 }
 
-void tooLong() { plat::ui::Toast::tip(LangUtil::langForKey(kTooLongKey, kLengthTable)); }
-}  // namespace groupeditors
+void GroupTextEditor::setSaveEnabled(bool enabled) {
+  if (auto item = navigationItem()->rightBarButtonItem()) item->setEnabled(enabled);
+}
+
+void GroupTextEditor::addSaveButton() {
+  std::weak_ptr<GroupTextEditor> weakSelf = std::static_pointer_cast<GroupTextEditor>(shared_from_this());
+  navigationItem()->setRightBarButtonItem(plat::ui::BarButtonItem::itemWithTitle(
+      LangUtil::langForKey(groupeditors::kSaveKey, groupeditors::kTable), plat::ui::BarButtonItemStyle::Plain,
+      [weakSelf](plat::ui::BarButtonItem&) {
+        if (auto s = weakSelf.lock()) s->done();
+      }));
+}
+
+void GroupTextEditor::checkLength(bool composing, const std::string& typed, bool withinLimit,
+                                  const std::function<void(const std::string&)>& setInput) {
+  if (composing) return;
+  if (withinLimit) {
+    remembered_ = typed;
+    return;
+  }
+  setInput(remembered_.value_or(""));
+  plat::ui::Toast::tip(LangUtil::langForKey(groupeditors::kTooLongKey, groupeditors::kLengthTable));
+}
+
+void GroupTextEditor::save(Save request) {
+  if (request.empty) {
+    plat::ui::Toast::tip(LangUtil::langForKey(request.emptyKey, groupeditors::kTable));
+    setSaveEnabled(true);
+    return;
+  }
+  if (request.unchanged) {
+    if (auto* nav = navigationController()) nav->popViewControllerAnimated(request.closeAnimated);
+    return;
+  }
+  std::weak_ptr<GroupTextEditor> weakSelf = std::static_pointer_cast<GroupTextEditor>(shared_from_this());
+  Json::Value dic(Json::objectValue);
+  dic[request.field] = request.typed;
+  const std::string typed = request.typed;
+  groupeditors::saveOnBoth(
+      groupId_, std::move(dic), std::move(request.imChange),
+      [weakSelf, typed] {
+        auto editor = weakSelf.lock();
+        if (!editor) return;
+        if (editor->textBlock_) editor->textBlock_(typed);
+        if (auto* nav = editor->navigationController()) nav->popViewControllerAnimated(true);
+      },
+      [weakSelf](const std::string& message) {
+        plat::ui::Toast::tip(message);
+        if (auto editor = weakSelf.lock()) editor->setSaveEnabled(true);
+      });
+}
 
 // ---- Name ----
 
@@ -109,13 +161,11 @@ void BQGroupInfoNameViewController::viewDidLoad() {
   tableView_->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
   tableView_->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
   view()->addSubview(tableView_);
-  navigationItem()->setRightBarButtonItem(saveButton([weakSelf] {
-    if (auto s = weakSelf.lock()) s->done();
-  }));
+  addSaveButton();
   const double width = ui::Screen::mainScreen().bounds().width();
   textField_ = std::make_shared<ui::TextField>(ui::Rect(kFieldX, 0, width - 2 * kFieldX, kRowHeight));
   textField_->setFont(ui::Font::systemFontOfSize(kFontSize));
-  textField_->setText(text_);
+  textField_->setText(text());
   plat::NotificationCenter::defaultCenter().addObserver(
       this, ui::kTextFieldTextDidChangeNotification,
       [weakSelf](const plat::Notification&) {
@@ -125,61 +175,30 @@ void BQGroupInfoNameViewController::viewDidLoad() {
   tableView_->reloadData();
 }
 
-bool BQGroupInfoNameViewController::isSaveEnabled() const {
-  auto item = navigationItem()->rightBarButtonItem();
-  return item && item->isEnabled();
-}
-
-void BQGroupInfoNameViewController::setSaveEnabled(bool enabled) {
-  if (auto item = navigationItem()->rightBarButtonItem()) item->setEnabled(enabled);
-}
-
 void BQGroupInfoNameViewController::textFiledEditChanged() {
-  if (!textField_ || textField_->markedTextRange()) return;
+  if (!textField_) return;
   const std::string typed = textField_->text();
-  if (stringConvertToInt(typed) <= kMaxWeight) {
-    remembered_ = typed;
-    return;
-  }
-  textField_->setText(remembered_.value_or(""));
-  groupeditors::tooLong();
+  checkLength(textField_->markedTextRange().has_value(), typed, stringConvertToInt(typed) <= kMaxWeight,
+              [field = textField_](const std::string& text) { field->setText(text); });
 }
 
 void BQGroupInfoNameViewController::done() {
   using namespace groupeditors;
   view()->endEditing(true);
   setSaveEnabled(false);
-  const std::string typed = textField_ ? textField_->text() : std::string();
-  const std::string bare = withoutSpaces(typed);
-  if (bare.empty()) {
-    plat::ui::Toast::tip(LangUtil::langForKey(kNameEmptyKey, kTable));
-    setSaveEnabled(true);
-    return;
-  }
-  if (bare == text_) {
-    if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
-    return;
-  }
-  std::weak_ptr<BQGroupInfoNameViewController> weakSelf =
-      std::static_pointer_cast<BQGroupInfoNameViewController>(shared_from_this());
-  Json::Value dic(Json::objectValue);
-  dic[kNameField] = typed;
-  const std::string groupId = groupId_;
-  saveOnBoth(
-      groupId, std::move(dic),
-      [groupId, typed](ZELGroupManager::Succ succ, ZELGroupManager::Fail fail) {
-        return ZELGroupManager::sharedInstance()->ModifyGroupName(groupId, typed, std::move(succ), std::move(fail));
-      },
-      [weakSelf, typed] {
-        auto editor = weakSelf.lock();
-        if (!editor) return;
-        if (editor->textBlock_) editor->textBlock_(typed);
-        if (auto* nav = editor->navigationController()) nav->popViewControllerAnimated(true);
-      },
-      [weakSelf](const std::string& message) {
-        plat::ui::Toast::tip(message);
-        if (auto editor = weakSelf.lock()) editor->setSaveEnabled(true);
-      });
+  Save request;
+  request.typed = textField_ ? textField_->text() : std::string();
+  // The name is checked without its spaces, and sent with them.
+  const std::string bare = withoutSpaces(request.typed);
+  request.empty = bare.empty();
+  request.emptyKey = kNameEmptyKey;
+  request.unchanged = bare == text();
+  request.field = kNameField;
+  request.imChange = [groupId = groupId(), typed = request.typed](ZELGroupManager::Succ succ,
+                                                                   ZELGroupManager::Fail fail) {
+    return ZELGroupManager::sharedInstance()->ModifyGroupName(groupId, typed, std::move(succ), std::move(fail));
+  };
+  save(std::move(request));
 }
 
 int BQGroupInfoNameViewController::tableViewNumberOfRowsInSection(plat::ui::TableView&, int) { return 1; }
@@ -222,15 +241,13 @@ void BQGrouoBulletinViewController::viewDidLoad() {
   textView_->setTextColor(ui::Color::fromBytes(kTextGrey, kTextGrey, kTextGrey));
   textView_->setTintColor(orange());
   panel_->addSubview(textView_);
-  navigationItem()->setRightBarButtonItem(saveButton([weakSelf] {
-    if (auto s = weakSelf.lock()) s->done();
-  }));
+  addSaveButton();
   plat::NotificationCenter::defaultCenter().addObserver(this, ui::kTextViewTextDidChangeNotification,
                                                         [weakSelf](const plat::Notification&) {
                                                           if (auto s = weakSelf.lock()) s->textFiledEditChanged();
                                                         });
-  if (!text_.empty()) {
-    textView_->setText(text_);
+  if (!text().empty()) {
+    textView_->setText(text());
     textFiledEditChanged();
   }
 
@@ -269,59 +286,28 @@ void BQGrouoBulletinViewController::viewDidLoad() {
   view()->addSubview(note_);
 }
 
-bool BQGrouoBulletinViewController::isSaveEnabled() const {
-  auto item = navigationItem()->rightBarButtonItem();
-  return item && item->isEnabled();
-}
-
-void BQGrouoBulletinViewController::setSaveEnabled(bool enabled) {
-  if (auto item = navigationItem()->rightBarButtonItem()) item->setEnabled(enabled);
-}
-
 void BQGrouoBulletinViewController::textFiledEditChanged() {
-  if (!textView_ || textView_->markedTextRange()) return;
+  if (!textView_) return;
   const std::string typed = textView_->text();
-  if (plat::text::utf16Length(typed) <= kMaxUnits) {
-    remembered_ = typed;
-    return;
-  }
-  textView_->setText(remembered_.value_or(""));
-  groupeditors::tooLong();
+  checkLength(textView_->markedTextRange().has_value(), typed, plat::text::utf16Length(typed) <= kMaxUnits,
+              [view = textView_](const std::string& text) { view->setText(text); });
 }
 
 void BQGrouoBulletinViewController::done() {
   using namespace groupeditors;
   view()->endEditing(true);
   setSaveEnabled(false);
-  const std::string typed = textView_ ? textView_->text() : std::string();
-  if (withoutSpaces(typed).empty()) {
-    plat::ui::Toast::tip(LangUtil::langForKey(kBulletinEmptyKey, kTable));
-    setSaveEnabled(true);
-    return;
-  }
-  if (typed == text_) {
-    if (auto* nav = navigationController()) nav->popViewControllerAnimated(false);
-    return;
-  }
-  std::weak_ptr<BQGrouoBulletinViewController> weakSelf =
-      std::static_pointer_cast<BQGrouoBulletinViewController>(shared_from_this());
-  Json::Value dic(Json::objectValue);
-  dic[kNotificationField] = typed;
-  const std::string groupId = groupId_;
-  saveOnBoth(
-      groupId, std::move(dic),
-      [groupId, typed](ZELGroupManager::Succ succ, ZELGroupManager::Fail fail) {
-        return ZELGroupManager::sharedInstance()->ModifyGroupNotification(groupId, typed, std::move(succ),
-                                                                          std::move(fail));
-      },
-      [weakSelf, typed] {
-        auto editor = weakSelf.lock();
-        if (!editor) return;
-        if (editor->textBlock_) editor->textBlock_(typed);
-        if (auto* nav = editor->navigationController()) nav->popViewControllerAnimated(true);
-      },
-      [weakSelf](const std::string& message) {
-        plat::ui::Toast::tip(message);
-        if (auto editor = weakSelf.lock()) editor->setSaveEnabled(true);
-      });
+  Save request;
+  request.typed = textView_ ? textView_->text() : std::string();
+  request.empty = withoutSpaces(request.typed).empty();
+  request.emptyKey = kBulletinEmptyKey;
+  request.unchanged = request.typed == text();
+  request.closeAnimated = false;
+  request.field = kNotificationField;
+  request.imChange = [groupId = groupId(), typed = request.typed](ZELGroupManager::Succ succ,
+                                                                   ZELGroupManager::Fail fail) {
+    return ZELGroupManager::sharedInstance()->ModifyGroupNotification(groupId, typed, std::move(succ),
+                                                                      std::move(fail));
+  };
+  save(std::move(request));
 }

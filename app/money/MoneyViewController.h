@@ -1,6 +1,6 @@
 // MoneyViewController: the wallet screen. Its balance, bills and
 // withdrawal come with the money subsystem; until then it keeps whether
-// the user may withdraw and shows its title only. Main thread.
+// the user may withdraw and shows an empty screen. Main thread.
 #pragma once
 
 #include "app/core/BaseViewController.h"

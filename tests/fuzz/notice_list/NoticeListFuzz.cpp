@@ -14,6 +14,7 @@
 #include <json/value.h>
 
 #include "app/chat/BQNoticeModel.h"
+#include "app/core/LangUtil.h"
 #include "platform/AppPaths.h"
 #include "platform/Json.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -35,7 +36,12 @@ void check(BQNoticeModel& notice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static plat::ScopedTestHome home;
-  (void)home;
+  // The notices' texts are those of the English tables.
+  static const bool english = [] {
+    LangUtil::setUserlanguage("en");
+    return LangUtil::isEnglish();
+  }();
+  FUZZ_CHECK(english);
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::optional<Json::Value> page = plat::json::parse(text);
   if (page && page->isArray()) {
