@@ -36,6 +36,9 @@ bool shows(const plat::ui::View& view, const std::string& text) {
     // A button that shows a picture only is named by its picture.
     const auto picture = button->imageForState(plat::ui::kControlStateNormal);
     if (picture && picture->name() == text) return true;
+    // So is one drawn on its background picture only (a back button).
+    const auto background = button->backgroundImageForState(plat::ui::kControlStateNormal);
+    if (background && background->name() == text) return true;
     return button->titleForState(button->state()).value_or(
                button->titleForState(plat::ui::kControlStateNormal).value_or("")) == text;
   }

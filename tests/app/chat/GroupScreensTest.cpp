@@ -169,7 +169,9 @@ TEST_F(GroupScreensTest, TheOwnerSeesNoExpiryAndOtherMembersSeeItWithoutArrowsOr
     EXPECT_EQ(info_->isOwer(), c.arrows);
     EXPECT_EQ(rowTitles(), c.titles);
     EXPECT_EQ(info_->tabelData()[1]->text, "Speaking Club");
-    if (!c.arrows) EXPECT_EQ(info_->tabelData()[2]->text, "2036-01-01");
+    if (!c.arrows) {
+      EXPECT_EQ(info_->tabelData()[2]->text, "2036-01-01");
+    }
     for (int row = 0; row < static_cast<int>(c.titles.size()); ++row) {
       auto cell = rowCell(row);
       ASSERT_NE(cell, nullptr) << row;
@@ -477,7 +479,9 @@ TEST_F(GroupEditorsTest, EmptyOrUnchangedTextsSendNothing) {
     Settle();
     EXPECT_EQ(toastText(), c.toast);
     EXPECT_EQ(closed(), c.closes);
-    if (!c.closes) EXPECT_TRUE(saveEnabled()) << "the save button works again";
+    if (!c.closes) {
+      EXPECT_TRUE(saveEnabled()) << "the save button works again";
+    }
   }
   EXPECT_TRUE(requestsTo(kModifyApi).empty());
   EXPECT_EQ(ServerCount(kModifyImCommand), 0u);
@@ -532,7 +536,9 @@ TEST_F(GroupEditorsTest, TheBlockGetsTheTextOnlyAfterBothServersTookIt) {
     EXPECT_EQ(toastText(), c.toast);
     EXPECT_EQ(closed(), c.saved);
     EXPECT_EQ(saved_, c.saved ? std::vector<std::string>{typed} : std::vector<std::string>{});
-    if (!c.saved) EXPECT_TRUE(saveEnabled());
+    if (!c.saved) {
+      EXPECT_TRUE(saveEnabled());
+    }
     ASSERT_EQ(requestsTo(kModifyApi).size(), serverBefore + 1);
     EXPECT_EQ(requestsTo(kModifyApi).back().field(c.bulletin ? "notification" : "name"),
               std::optional<std::string>(typed));

@@ -203,7 +203,9 @@ TEST_F(NoticeListTest, EachTypeShowsItsTextIconOrAvatarAndHeight) {
     EXPECT_EQ(!cell->avatar()->isHidden(), !c.icon);
     EXPECT_EQ(model->isShowLine2, c.line2);
     EXPECT_EQ(cell->detailLabel()->text(), c.line2 ? model->line2Text : std::string());
-    if (c.line2) EXPECT_FALSE(model->line2Text.empty());
+    if (c.line2) {
+      EXPECT_FALSE(model->line2Text.empty());
+    }
     const double height = list_->table()->rectForRowAtIndexPath({static_cast<int>(i), 0}).height();
     if (c.height > 0) {
       EXPECT_DOUBLE_EQ(height, c.height);

@@ -171,7 +171,7 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
 
   ASSERT_EQ(a.command("tap notice3"), "ok");
   EXPECT_EQ(a.command("wait You got a red packet of 13"), "ok");
-  EXPECT_EQ(a.command("wait You cannot read this message, please update"), "ok");
+  EXPECT_EQ(a.command("wait Added to your red packets"), "ok");
   ASSERT_EQ(a.command("tap return"), "ok");
 
   ASSERT_EQ(a.command("tap Speaking Club"), "ok");
