@@ -1,15 +1,17 @@
 // MoneyViewController: the wallet screen. Its balance, bills and
-// withdrawal come with the money subsystem; until then it keeps whether
-// the user may withdraw and shows an empty screen. Main thread.
+// withdrawal are not shown yet; it keeps whether the user may withdraw
+// (MoneyMgr's visibility value) and shows an empty screen. Main thread.
 #pragma once
+
+#include <cstdint>
 
 #include "app/core/BaseViewController.h"
 
 class MoneyViewController : public BaseViewController {
  public:
-  bool hasWithdraw() const { return hasWithdraw_; }
-  void setHasWithdraw(bool v) { hasWithdraw_ = v; }
+  int64_t hasWithdraw() const { return hasWithdraw_; }
+  void setHasWithdraw(int64_t v) { hasWithdraw_ = v; }
 
  private:
-  bool hasWithdraw_ = false;
+  int64_t hasWithdraw_ = 0;
 };

@@ -13,7 +13,9 @@
 
 namespace testnet {
 
-namespace {
+// Named apart: the unity batches share one translation unit with the
+// other local handlers.
+namespace localgroups {
 
 constexpr const char* kGroupsModule = "local_groups";
 constexpr int kGroupsVersion = 1;
@@ -171,11 +173,11 @@ LocalSuperGroup groupOfRow(const Json::Value& row) {
   return group;
 }
 
-}  // namespace
+}  // namespace localgroups
 
 bool LocalGroups::ensureSchema(std::string* error) {
   return store_.ensureSchema(
-      kGroupsModule, kGroupsVersion,
+      localgroups::kGroupsModule, localgroups::kGroupsVersion,
       {"CREATE TABLE local_super_groups (group_id TEXT PRIMARY KEY, owner_uid TEXT NOT NULL, "
        "record TEXT NOT NULL, members TEXT NOT NULL)",
        "CREATE TABLE local_super_group_changes (group_id TEXT NOT NULL, field TEXT NOT NULL, "
@@ -202,7 +204,7 @@ std::optional<LocalSuperGroup> LocalGroups::group(const std::string& groupId) co
   const auto rows = store_.query(
       "SELECT group_id, owner_uid, record, members FROM local_super_groups WHERE group_id = ?", {groupId});
   if (rows.empty()) return std::nullopt;
-  LocalSuperGroup group = groupOfRow(rows.front());
+  LocalSuperGroup group = localgroups::groupOfRow(rows.front());
   for (const Json::Value& change :
        store_.query("SELECT field, value FROM local_super_group_changes WHERE group_id = ?", {groupId})) {
     group.record[plat::json::textForm(change["field"])] = change["value"];
@@ -226,11 +228,14 @@ bool LocalGroups::change(const std::string& groupId, const std::string& fieldNam
 }
 
 void registerLocalGroupHandlers(AppServer& server) {
+  namespace lg = localgroups;
   AppServer* owner = &server;
-  server.setHandler(kListPath, [owner](const RecordedRequest& request) { return groupList(*owner, request); });
-  server.setHandler(kInfoPath, [owner](const RecordedRequest& request) { return groupInfo(*owner, request); });
-  server.setHandler(kMembersPath, [owner](const RecordedRequest& request) { return groupMembers(*owner, request); });
-  server.setHandler(kModifyPath, [owner](const RecordedRequest& request) { return modifyGroup(*owner, request); });
+  server.setHandler(lg::kListPath, [owner](const RecordedRequest& request) { return lg::groupList(*owner, request); });
+  server.setHandler(lg::kInfoPath, [owner](const RecordedRequest& request) { return lg::groupInfo(*owner, request); });
+  server.setHandler(lg::kMembersPath,
+                    [owner](const RecordedRequest& request) { return lg::groupMembers(*owner, request); });
+  server.setHandler(lg::kModifyPath,
+                    [owner](const RecordedRequest& request) { return lg::modifyGroup(*owner, request); });
 }
 
 }  // namespace testnet

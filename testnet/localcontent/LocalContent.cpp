@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/BuildSettings.h"
@@ -23,6 +24,8 @@ constexpr const char* kAccountsFile = "seed/accounts.json";
 constexpr const char* kCoursesFile = "seed/courses.json";
 constexpr const char* kGroupsFile = "seed/groups.json";
 constexpr const char* kImFile = "seed/im.json";
+constexpr const char* kFeedFile = "seed/feed.json";
+constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
 constexpr const char* kAccountTypeSetting = "im.accountType";
@@ -264,7 +267,7 @@ bool readCourses(const fs::path& file, const std::vector<LocalAccount>& accounts
 
 // ---- Groups, chat rooms and friendships ----
 
-bool seededUid(const std::vector<LocalAccount>& accounts, const std::string& uid) {
+bool seededAccount(const std::vector<LocalAccount>& accounts, const std::string& uid) {
   return std::any_of(accounts.begin(), accounts.end(), [&](const LocalAccount& a) { return a.uid == uid; });
 }
 
@@ -298,7 +301,7 @@ bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts,
       *error = where + ": needs group_id, owner_uid, record and members";
       return false;
     }
-    if (!seededUid(accounts, group.ownerUid)) {
+    if (!seededAccount(accounts, group.ownerUid)) {
       *error = where + ": owner_uid " + group.ownerUid + " is no seeded account";
       return false;
     }
@@ -306,7 +309,7 @@ bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts,
     for (const Json::Value& m : *members) {
       LocalGroupMember member;
       if (!requiredText(m, "uid", &member.uid) || !requiredText(m, "create_time", &member.createTime) ||
-          !seededUid(accounts, member.uid)) {
+          !seededAccount(accounts, member.uid)) {
         *error = where + ": each member needs the uid of a seeded account and a create_time";
         return false;
       }
@@ -337,11 +340,11 @@ bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std
     const Json::Value* members = plat::json::find(entry, "members");
     bool ok = requiredText(entry, "group_id", &room.groupId) && requiredText(entry, "type", &room.type) &&
               requiredText(entry, "name", &room.name) && requiredText(entry, "owner_uid", &room.ownerUid) &&
-              seededUid(accounts, room.ownerUid) && members && members->isArray();
+              seededAccount(accounts, room.ownerUid) && members && members->isArray();
     if (const Json::Value* n = plat::json::find(entry, "notification"); n && n->isString()) room.notification = n->asString();
     for (Json::ArrayIndex m = 0; ok && m < members->size(); ++m) {
       const Json::Value& uid = (*members)[m];
-      ok = uid.isString() && seededUid(accounts, uid.asString());
+      ok = uid.isString() && seededAccount(accounts, uid.asString());
       if (ok) room.memberUids.push_back(uid.asString());
     }
     if (!ok) {
@@ -354,7 +357,7 @@ bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std
   for (Json::ArrayIndex i = 0; i < friendList->size(); ++i) {
     const Json::Value& pair = (*friendList)[i];
     if (!pair.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString() ||
-        !seededUid(accounts, pair[0].asString()) || !seededUid(accounts, pair[1].asString())) {
+        !seededAccount(accounts, pair[0].asString()) || !seededAccount(accounts, pair[1].asString())) {
       *error = file.string() + ": friendship " + std::to_string(i) + ": needs two uids of seeded accounts";
       return false;
     }
@@ -375,6 +378,107 @@ constexpr uint32_t kImOwnerRole = 400;
 constexpr uint32_t kImMemberRole = 200;
 constexpr const char* kSuperGroupImType = "Private";
 
+// ---- Feed and notes ----
+
+// A member that is a text or a number, as text; false for anything else.
+bool idText(const Json::Value& record, const char* key, std::string* out) {
+  const Json::Value* v = plat::json::find(record, key);
+  if (!v || !(v->isString() || v->isIntegral())) return false;
+  *out = plat::json::textForm(*v);
+  return !out->empty();
+}
+
+// One list of "seed/feed.json": each entry needs its id key, a time in
+// milliseconds ("create_time", a whole number) and what `check` asks;
+// its "content", when an object, is kept as the JSON text the wire
+// carries.
+bool readFeedList(const fs::path& file, const Json::Value& document, const char* listKey, const char* kind,
+                  const char* idKey, std::vector<LocalFeedItem>* out, std::string* error,
+                  const std::function<bool(const Json::Value& entry, LocalFeedItem& item, std::string& why)>& check) {
+  const Json::Value* list = plat::json::find(document, listKey);
+  if (!list) return true;
+  if (!list->isArray()) {
+    *error = file.string() + ": \"" + listKey + "\" is not an array";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value entry = withoutComments((*list)[i]);
+    const std::string where = file.string() + ": " + listKey + " " + std::to_string(i);
+    LocalFeedItem item;
+    item.kind = kind;
+    const Json::Value* created = plat::json::find(entry, "create_time");
+    if (!entry.isObject() || !idText(entry, idKey, &item.id) || !created || !created->isIntegral()) {
+      *error = where + ": needs " + idKey + " and create_time";
+      return false;
+    }
+    item.createdMs = created->asInt64();
+    std::string why;
+    if (!check(entry, item, why)) {
+      *error = where + ": " + why;
+      return false;
+    }
+    item.record = entry;
+    const Json::Value& content = entry["content"];
+    if (content.isObject()) item.record["content"] = plat::json::write(content, plat::json::Style::kCompact);
+    const bool twice = std::any_of(out->begin(), out->end(), [&](const LocalFeedItem& other) {
+      return other.kind == item.kind && other.id == item.id;
+    });
+    if (twice) {
+      *error = where + ": " + idKey + " " + item.id + " used twice";
+      return false;
+    }
+    out->push_back(std::move(item));
+  }
+  return true;
+}
+
+// The feed's seed: "posts" (each owned by a seeded account), "comments"
+// (on a seeded post, written by a seeded account), "favorites" (kept by a
+// seeded account for a record) and "courseware" (of a record). A content
+// without the file has no feed.
+bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFeedItem>* out,
+              std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  auto owned = [&accounts](const Json::Value& entry, const char* key, std::string* uid) {
+    return idText(entry, key, uid) && seededAccount(accounts, *uid);
+  };
+  auto record = [](const Json::Value& entry, LocalFeedItem& item) {
+    return idText(entry, "record_id", &item.parentId) && entry["record_type"].isIntegral() &&
+           entry["content_type"].isIntegral();
+  };
+  return readFeedList(file, document, "posts", kLocalPostKind, "dynamic_id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        if (owned(entry, "owner_uid", &item.ownerUid) && entry["type"].isIntegral()) return true;
+                        why = "needs a seeded owner_uid and a type";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "comments", kLocalCommentKind, "comment_id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        const bool onPost = idText(entry, "dynamic_id", &item.parentId) &&
+                                            std::any_of(out->begin(), out->end(), [&](const LocalFeedItem& p) {
+                                              return p.kind == kLocalPostKind && p.id == item.parentId;
+                                            });
+                        if (onPost && owned(entry, "from_uid", &item.ownerUid)) return true;
+                        why = "needs a seeded post's dynamic_id and a seeded from_uid";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "favorites", kLocalFavoriteKind, "id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        if (owned(entry, "uid", &item.ownerUid) && record(entry, item)) return true;
+                        why = "needs a seeded uid, record_id, record_type and content_type";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "courseware", kLocalCoursewareKind, "id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        if (record(entry, item)) return true;
+                        why = "needs record_id, record_type and content_type";
+                        return false;
+                      });
+}
+
 }  // namespace
 
 std::string LocalContent::defaultFolder() { return plat::BuildSettings::sourceDir() + kContentFolder; }
@@ -387,12 +491,14 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::vector<LocalSuperGroup> groups;
   std::vector<LocalChatRoom> rooms;
   std::vector<std::pair<std::string, std::string>> friends;
+  std::vector<LocalFeedItem> feed;
   const fs::path root(folder);
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
       !readAccounts(root / kAccountsFile, &accounts, &why) ||
       !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
       !readGroups(root / kGroupsFile, accounts, &groups, &why) ||
-      !readIm(root / kImFile, accounts, &rooms, &friends, &why)) {
+      !readIm(root / kImFile, accounts, &rooms, &friends, &why) ||
+      !readFeed(root / kFeedFile, accounts, &feed, &why)) {
     if (error) *error = why;
     return false;
   }
@@ -402,6 +508,9 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   superGroups_ = std::move(groups);
   chatRooms_ = std::move(rooms);
   friendships_ = std::move(friends);
+  feed_ = std::move(feed);
+  std::error_code ec;
+  filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
   return true;
 }
 
@@ -414,6 +523,9 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     }
     for (const LocalCourse& course : courses_) {
       if (!data.putCourse(course, &why)) return false;
+    }
+    for (const LocalFeedItem& item : feed_) {
+      if (!data.putFeedItem(item, &why)) return false;
     }
     return true;
   });
@@ -436,6 +548,7 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     }
   }
   registerLocalHandlers(server);
+  if (!filesFolder_.empty()) server.addResourceFolder(filesFolder_);
   return true;
 }
 

@@ -3,11 +3,14 @@
 // file per request path under "answers/" (the file
 // "answers/liveapi/base/getServerConfig.json" answers
 // "/liveapi/base/getServerConfig"), and the seeded data under "seed/" (the
-// accounts with their IM identities, the courses). Applied to the loopback
-// application server (answer table, seeded store, local handlers) and to the
-// IM access point (the seeded accounts' identifiers and signatures, the
-// super-student groups' IM groups, the chat rooms and friendships). Keys
-// named "_comment" are notes for the reader and never served.
+// accounts with their IM identities, the courses, the super-student groups,
+// the IM chat rooms and friendships, and the feed's posts, comments and saved
+// notes), and the files (pictures, voice clips) served below the resource
+// base, under "files/". Applied to the loopback application server (answer
+// table, seeded store, local handlers, files) and to the IM access point (the
+// seeded accounts' identifiers and signatures, the super-student groups' IM
+// groups, the chat rooms and friendships). Keys named "_comment" are notes
+// for the reader and never served.
 // Used by the host's local server set and by tests.
 #pragma once
 
@@ -52,7 +55,8 @@ class LocalContent {
 
   // Puts the seeded data into the server's store, the answers into its
   // table and then the local handlers (which take precedence over an answer
-  // of the same path). False with `error` when the store refuses the data.
+  // of the same path), and serves the files below its resource prefix.
+  // False with `error` when the store refuses the data.
   bool applyTo(AppServer& server, std::string* error) const;
   // Makes the seeded accounts known to the access point: their identifiers
   // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
@@ -73,6 +77,11 @@ class LocalContent {
   const std::vector<LocalSuperGroup>& superGroups() const { return superGroups_; }
   const std::vector<LocalChatRoom>& chatRooms() const { return chatRooms_; }
   const std::vector<std::pair<std::string, std::string>>& friendships() const { return friendships_; }
+  // The seeded posts, comments, favourites and courseware.
+  const std::vector<LocalFeedItem>& feed() const { return feed_; }
+  // The folder of the files served below the resource base (empty when
+  // the content has none).
+  const std::string& filesFolder() const { return filesFolder_; }
 
  private:
   std::vector<LocalAnswer> answers_;
@@ -81,6 +90,8 @@ class LocalContent {
   std::vector<LocalSuperGroup> superGroups_;
   std::vector<LocalChatRoom> chatRooms_;
   std::vector<std::pair<std::string, std::string>> friendships_;
+  std::vector<LocalFeedItem> feed_;
+  std::string filesFolder_;
 };
 
 }  // namespace testnet

@@ -1,8 +1,10 @@
 // The notice list and the group information screen as a user reaches
 // them: the seeded student signed in against the loopback servers with the
 // project's local content, a finger on the recent list's notice button and
-// on a group chat's group icon. The screens are drawn and their pixels
-// read (TAVOLEN_SNAPSHOT_DIR keeps the pictures).
+// on a group chat's group icon; the chat-room lists and the friend search
+// as the recent list opens them, over the access point's seeded public
+// room and friendship. The screens are drawn and their pixels read
+// (TAVOLEN_SNAPSHOT_DIR keeps the pictures).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,8 @@
 
 #include "app/chat/BQChatModel.h"
 #include "app/chat/BQChatViewController.h"
+#include "app/chat/BQFindFiendViewController.h"
+#include "app/chat/BQGroupListViewController.h"
 #include "app/chat/BQGroupInfoCell.h"
 #include "app/chat/BQGroupInfoTableCell.h"
 #include "app/chat/BQGroupInfoViewController.h"
@@ -18,9 +22,12 @@
 #include "app/chat/BQNotiFicationListViewController.h"
 #include "app/chat/BQNoticeModel.h"
 #include "app/chat/BQNoticeTableViewCell.h"
+#include "app/chat/BQPublicGroupListViewController.h"
 #include "app/chat/BQRecentMsgViewController.h"
 #include "app/chat/GroupUserModel.h"
 #include "app/ui/BQHeadView.h"
+#include "imkit/Vossa/source/ZELGroupInfo.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -30,6 +37,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -119,6 +128,16 @@ class ChatPeripheryScreenTest : public chatsignedintest::ChatSignedInTest {
   static bool dark(const plat::ui::Color& c) { return c.red < 0.5 && c.green < 0.5 && c.blue < 0.5; }
   static bool white(const plat::ui::Color& c) { return c.red > 0.97 && c.green > 0.97 && c.blue > 0.97; }
   static bool orange(const plat::ui::Color& c) { return c.red > 0.8 && c.green > 0.5 && c.green < 0.8 && c.blue < 0.35; }
+  static bool red(const plat::ui::Color& c) { return c.red > 0.8 && c.green < 0.3 && c.blue < 0.3; }
+  // The row of a table showing `text` as its label, laid out; -1 when none.
+  static int rowShowing(plat::ui::TableView& table, const std::string& text) {
+    table.layoutIfNeeded();
+    for (int r = 0; r < table.numberOfRowsInSection(0); ++r) {
+      auto cell = table.cellForRowAtIndexPath({0, r});
+      if (cell && cell->textLabel()->text() == text) return r;
+    }
+    return -1;
+  }
 
   testnet::LocalContent content_;
   std::shared_ptr<plat::ui::Window> window_;
@@ -190,8 +209,15 @@ TEST_F(ChatPeripheryScreenTest, TheGroupIconOfTheGroupChatOpensTheGroupsInformat
   settleScreen();
   auto info = std::dynamic_pointer_cast<BQGroupInfoViewController>(nav_->topViewController());
   ASSERT_NE(info, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return info->data().size() == 1; }));
-  settleScreen();
+  // The members show once the grid's delayed relayout ran after the last
+  // list (the stored one at once, the fetched one when it arrives): the
+  // grid is as tall as its content and its cell is laid out.
+  ASSERT_TRUE(PumpUntil([&] {
+    settleScreen();
+    auto grid = info->collectionView();
+    return info->data().size() == 1 && grid->frame().height() == grid->contentSize().height &&
+           grid->cellForItemAtIndexPath({0, 0}) != nullptr;
+  }));
   EXPECT_EQ(info->data()[0]->uid, kStudent);
   EXPECT_EQ(info->data()[0]->nickname, "Mia Chen");
   EXPECT_FALSE(info->isOwer()) << "the teacher owns the group";
@@ -221,6 +247,95 @@ TEST_F(ChatPeripheryScreenTest, TheGroupIconOfTheGroupChatOpensTheGroupsInformat
         << "row text " << r;
     EXPECT_TRUE(cell->arrowView()->isHidden()) << "no arrows for a member, row " << r;
   }
+}
+
+TEST_F(ChatPeripheryScreenTest, TheSeededPublicRoomIsListedAndJoinedFromTheRoomLists) {
+  openRecentList();
+  recent_->ToGroup();
+  settleScreen();
+  auto rooms = std::dynamic_pointer_cast<BQGroupListViewController>(nav_->topViewController());
+  ASSERT_NE(rooms, nullptr);
+  // The student's IM groups: the super-student group's.
+  int mine = -1;
+  ASSERT_TRUE(PumpUntil([&] {
+    settleScreen();
+    mine = rowShowing(*rooms->table(), "Speaking Club");
+    return rooms->data().size() == 1 && mine == 0;
+  }));
+  EXPECT_EQ(rooms->data()[0]->group, kGroupId);
+  auto image = picture("chat-rooms");
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(rooms->createButton(), nullptr);
+  const plat::ui::View& create = *rooms->createButton();
+  const size_t buttonPixels = countPixels(*image, create, [](const plat::ui::Color&) { return true; });
+  EXPECT_GT(countPixels(*image, create, red), buttonPixels / 2) << "the red creation button";
+  EXPECT_GT(countPixels(*image, *rooms->table()->cellForRowAtIndexPath({0, mine})->textLabel(), dark), 10u)
+      << "the room's name is drawn";
+
+  plat::ui::TouchInjector finger(*window_);
+  const auto& right = nav_->navigationBar()->rightItemViews();
+  ASSERT_FALSE(right.empty());
+  ASSERT_TRUE(finger.tapView(*right[0]));
+  settleScreen();
+  auto pub = std::dynamic_pointer_cast<BQPublicGroupListViewController>(nav_->topViewController());
+  ASSERT_NE(pub, nullptr);
+  int corner = -1;
+  ASSERT_TRUE(PumpUntil([&] {
+    settleScreen();
+    corner = rowShowing(*pub->table(), "English Corner");
+    return pub->data().size() == 1 && corner == 0;
+  }));
+  EXPECT_EQ(pub->data()[0]->group, "@TGS#3000001");
+  auto row = pub->table()->cellForRowAtIndexPath({0, corner});
+  image = picture("public-chat-rooms");
+  ASSERT_NE(image, nullptr);
+  EXPECT_GT(countPixels(*image, *row->textLabel(), dark), 10u) << "the public room's name is drawn";
+
+  ASSERT_TRUE(finger.tapView(*row));
+  std::shared_ptr<BQChatViewController> chat;
+  ASSERT_TRUE(PumpUntil([&] {
+    chat = std::dynamic_pointer_cast<BQChatViewController>(nav_->topViewController());
+    return chat != nullptr;
+  }));
+  EXPECT_EQ(chat->gid(), "@TGS#3000001");
+  // A chat room is no super-student group: the application server knows
+  // no record of it, so its chat says so and leaves again, as the chat of
+  // any group the server does not know.
+  ASSERT_TRUE(PumpUntil([&] {
+    settleScreen();
+    return nav_->topViewController() == pub;
+  }));
+  const auto joined = server.group("@TGS#3000001");
+  ASSERT_TRUE(joined.has_value());
+  EXPECT_EQ(joined->members.size(), 2u) << "the student joined the owner's room";
+}
+
+TEST_F(ChatPeripheryScreenTest, TheFriendSearchFindsTheSeededFriendAndOpensTheChat) {
+  openRecentList();
+  recent_->ToFind();
+  settleScreen();
+  auto search = std::dynamic_pointer_cast<BQFindFiendViewController>(nav_->topViewController());
+  ASSERT_NE(search, nullptr);
+  search->searchBar()->becomeFirstResponder();
+  search->searchBar()->insertText("200001");
+  search->searchBar()->insertText("\n");
+  ASSERT_TRUE(PumpUntil([&] { return !search->filterData().empty(); }));
+  settleScreen();
+  EXPECT_EQ(search->filterData(), std::vector<std::string>{"200001"});
+  const int found = rowShowing(*search->resultsTable(), "200001");
+  ASSERT_EQ(found, 0);
+  auto row = search->resultsTable()->cellForRowAtIndexPath({0, found});
+  auto image = picture("friend-search");
+  ASSERT_NE(image, nullptr);
+  EXPECT_GT(countPixels(*image, *row->textLabel(), dark), 10u) << "the friend's identifier is drawn";
+  EXPECT_GT(countPixels(*image, *search->searchBar(), dark), 10u) << "the typed identifier is drawn";
+
+  plat::ui::TouchInjector finger(*window_);
+  ASSERT_TRUE(finger.tapView(*row));
+  settleScreen();
+  auto chat = std::dynamic_pointer_cast<BQChatViewController>(nav_->topViewController());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->uid(), "200001");
 }
 
 }  // namespace chatperipheryscreentest

@@ -11,6 +11,7 @@
 #include "app/chat/BQNoticeModel.h"
 #include "app/chat/BQNoticeTableViewCell.h"
 #include "app/feed/BQDynamicDetailViewController.h"
+#include "app/money/MoneyMgr.h"
 #include "app/money/MoneyViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -251,10 +252,13 @@ TEST_F(NoticeListTest, ATapOpensTheChatThePostOrTheWallet) {
   tap(2);
   EXPECT_EQ(nav_->topViewController(), list_);
 
+  // The wallet takes whether the user may withdraw from the money manager.
+  MoneyMgr::sharedInstance().setHasWithdraw(1);
   tap(3);
   auto wallet = std::dynamic_pointer_cast<MoneyViewController>(nav_->topViewController());
   ASSERT_NE(wallet, nullptr);
-  EXPECT_FALSE(wallet->hasWithdraw());
+  EXPECT_EQ(wallet->hasWithdraw(), 1);
+  MoneyMgr::sharedInstance().setHasWithdraw(0);
   nav_->popViewControllerAnimated(false);
   Settle();
 
