@@ -49,6 +49,7 @@ struct Words {
 
 int main(int argc, char** argv) {
   namespace b = benchtiming;
+  b::printFloor("one plain UTF-16 search per listed word over the same chat line");
   long perList = argc > 1 ? std::atol(argv[1]) : 1500;
   if (perList <= 0 || perList > 1000000) perList = 1500;
   long lines = argc > 2 ? std::atol(argv[2]) : 2000;

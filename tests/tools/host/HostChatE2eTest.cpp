@@ -162,12 +162,14 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
   fs::create_directories(folder);
   host::LocalServerSet set;
   std::string error;
-  ASSERT_TRUE(set.start((folder / "servers").string(), &error)) << error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
   hoste2e::skipIntroduction(folder / "a");
   hoste2e::HostProcess a;
-  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--snapshot",
-                       (folder / "a-shots").string()}));
+  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--port-base",
+                       std::to_string(base), "--snapshot", (folder / "a-shots").string()}));
   signIn(a, set, kA);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
   ASSERT_EQ(a.command("wait Speaking Club"), "ok");
 
