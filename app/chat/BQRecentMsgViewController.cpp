@@ -6,6 +6,7 @@
 #include "app/account/UserUtil.h"
 #include "app/chat/BQChatModel.h"
 #include "app/chat/BQGroupInfoModel.h"
+#include "app/chat/ChatEmptyView.h"
 #include "app/chat/ChatNoticeModel.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/chat/GroupMgr.h"
@@ -51,7 +52,6 @@ constexpr const char* kEvaluateAvatar = "evaluate7";
 constexpr const char* kAdmireUser = "admireModel";
 constexpr const char* kEvaluateUser = "evaluateModel";
 constexpr const char* kNoticeImage = "notice3";
-constexpr const char* kEmptyImage = "HomeHat";
 constexpr const char* kVer = "ver";
 constexpr const char* kNoticeTagKey = "noticeTag";
 constexpr const char* kElemKey = "elem";
@@ -73,10 +73,6 @@ constexpr double kNoticeButtonWidth = 19;
 constexpr double kNoticeButtonHeight = 20;
 constexpr double kDotSide = 7;
 constexpr double kDotX = 17;
-constexpr double kEmptyImageSide = 80;
-constexpr double kEmptyLabelGap = 14;
-constexpr double kEmptyLabelFont = 14;
-constexpr double kEmptyLabelHeight = 20;
 constexpr double kHeaderHeight = 0.1;
 
 std::string listText(const char* key) { return LangUtil::langForKey(key, kListTable); }
@@ -226,20 +222,9 @@ void BQRecentMsgViewController::viewDidLoad() {
   view()->addSubview(table_);
   initNotice();
 
-  noNotiView_ = std::make_shared<ui::View>(table_->frame());
-  noNotiView_->setBackgroundColor(ui::Color::whiteColor());
-  auto hat = std::make_shared<ui::ImageView>(ui::Rect(0, kEmptyImageSide, kEmptyImageSide, kEmptyImageSide));
-  hat->setImage(ui::Image::imageNamed(kEmptyImage));
-  hat->setCenter(ui::Point{bounds.width() / 2, hat->center().y});
-  noNotiView_->addSubview(hat);
-  noDataLabel_ = std::make_shared<ui::Label>(ui::Rect(0, hat->frame().maxY() + kEmptyLabelGap,
-                                                      ui::Screen::mainScreen().bounds().width(), kEmptyLabelHeight));
-  noDataLabel_->setTextAlignment(ui::TextAlignment::Center);
-  noDataLabel_->setFont(ui::Font::systemFontOfSize(kEmptyLabelFont));
-  noDataLabel_->setTextColor(ui::Color::fromBytes(90, 90, 90));
-  noDataLabel_->setText(listText(kNoDataKey));
-  noNotiView_->addSubview(noDataLabel_);
-  noNotiView_->setHidden(true);
+  ChatEmptyView empty = makeChatEmptyView(table_->frame(), bounds.width(), listText(kNoDataKey));
+  noNotiView_ = empty.view;
+  noDataLabel_ = empty.label;
   view()->addSubview(noNotiView_);
   loadData();
 }

@@ -1,6 +1,7 @@
 #include "app/core/LangUtil.h"
 
 #include <array>
+#include <string_view>
 
 #include "app/core/AppNotifications.h"
 #include "app/core/HttpHelper.h"
@@ -99,6 +100,13 @@ std::string LangUtil::fill(const std::string& text, std::initializer_list<std::s
   }
   if (at < text.size()) out.append(text, at, std::string::npos);
   return out;
+}
+
+std::string LangUtil::fillNumber(const std::string& text, double number) {
+  static constexpr std::string_view kPlace = "%.0f";
+  const size_t at = text.find(kPlace);
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + plat::text::format("%.0f", number) + text.substr(at + kPlace.size());
 }
 
 std::string LangUtil::langForKey(const std::string& key) { return langForKey(key, kDefaultTable); }

@@ -27,6 +27,9 @@ class LangUtil {
   // are never used as printf formats; each "%@" or "%d", in order, takes
   // the next value, and a text with fewer places drops the rest.
   static std::string fill(const std::string& text, std::initializer_list<std::string> args);
+  // A table's text with one number: the number, formatted "%.0f", takes
+  // the place of the text's first "%.0f" (the text itself is no format).
+  static std::string fillNumber(const std::string& text, double number);
   // The current language bundle (null before initUserLanguage).
   static std::shared_ptr<plat::Bundle> bundle();
 

@@ -15,7 +15,6 @@ constexpr const char* kTableRelativeTime = "varsk";
 constexpr const char* kKeyJust = "just";
 constexpr const char* kKeyMinutesAgo = "%.0f minutes ago";
 constexpr const char* kKeyHoursAgo = "%.0f hours ago";
-constexpr const char* kNumberPlaceholder = "%.0f";
 constexpr const char* kFormatDay = "yyyyMMdd";
 constexpr const char* kFormatTime = "HH:mm";
 constexpr const char* kFormatDayTime = "MM-dd HH:mm";
@@ -27,15 +26,6 @@ plat::WallTime dateFromSeconds(double seconds) {
 
 double secondsOfTimestamp(const std::string& milliseconds) {
   return plat::text::doubleValue(milliseconds) / 1000;
-}
-
-// A table text with one number in it. The number takes the place of the
-// text's "%.0f" so that a table text is never used as a format of its own.
-std::string fillNumber(const std::string& text, double number) {
-  const size_t at = text.find(kNumberPlaceholder);
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + plat::text::format("%.0f", number) +
-         text.substr(at + std::string(kNumberPlaceholder).size());
 }
 
 void fireInterval(const std::shared_ptr<TimeUtil::TimerSource>& timer,
@@ -119,9 +109,9 @@ std::string TimeUtil::getDateStr1ByTimestamp(const std::string& milliseconds) {
   const double minutes = std::floor(ago / 60);
   if (minutes <= 3) return LangUtil::langForKey(kKeyJust, kTableRelativeTime);
   if (minutes < 60) {
-    return fillNumber(LangUtil::langForKey(kKeyMinutesAgo, kTableRelativeTime), minutes);
+    return LangUtil::fillNumber(LangUtil::langForKey(kKeyMinutesAgo, kTableRelativeTime), minutes);
   }
   const double hours = std::floor(ago / 3600);
-  if (hours <= 5) return fillNumber(LangUtil::langForKey(kKeyHoursAgo, kTableRelativeTime), hours);
+  if (hours <= 5) return LangUtil::fillNumber(LangUtil::langForKey(kKeyHoursAgo, kTableRelativeTime), hours);
   return getMyDateTimestamp(milliseconds);
 }

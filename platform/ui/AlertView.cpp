@@ -1,5 +1,7 @@
 #include "platform/ui/AlertView.h"
 
+#include "platform/ui/TextField.h"
+
 namespace plat::ui {
 
 AlertView::AlertView() : DialogView(DialogLayout::Alert) {}
@@ -18,6 +20,30 @@ std::shared_ptr<AlertView> AlertView::create(std::string title, std::string mess
   }
   for (auto& other : otherButtonTitles) alert->addButton(other);
   return alert;
+}
+
+namespace {
+constexpr double kAlertFieldHeight = 29;
+constexpr double kAlertFieldFont = 13;
+}  // namespace
+
+void AlertView::setAlertViewStyle(AlertViewStyle style) {
+  style_ = style;
+  if (style == AlertViewStyle::PlainTextInput) {
+    if (!field_) {
+      field_ = std::make_shared<TextField>(Rect{{0, 0}, {0, kAlertFieldHeight}});
+      field_->setFont(Font::systemFontOfSize(kAlertFieldFont));
+      field_->setBorderStyle(TextBorderStyle::RoundedRect);
+      field_->setBackgroundColor(Color::whiteColor());
+    }
+    setAccessoryView(field_);
+  } else {
+    setAccessoryView(nullptr);
+  }
+}
+
+std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const {
+  return index == 0 && style_ == AlertViewStyle::PlainTextInput ? field_ : nullptr;
 }
 
 int AlertView::firstOtherButtonIndex() const {

@@ -16,6 +16,11 @@
 namespace plat::ui {
 
 class AlertView;
+class TextField;
+
+// What an alert asks for besides a button: nothing, or one plain line of
+// text in a field under the message.
+enum class AlertViewStyle { Default = 0, PlainTextInput };
 
 class AlertViewDelegate {
  public:
@@ -43,6 +48,12 @@ class AlertView : public DialogView {
   // Also told the index, after the delegate.
   void setClickHandler(std::function<void(int buttonIndex)> handler) { handler_ = std::move(handler); }
 
+  AlertViewStyle alertViewStyle() const { return style_; }
+  void setAlertViewStyle(AlertViewStyle style);
+  // The alert's text field (index 0 of a plain text input alert); null
+  // for any other index or style.
+  std::shared_ptr<TextField> textFieldAtIndex(int index) const;
+
   // Puts the alert on screen (once; a shown alert stays where it is).
   void show() { present(); }
 
@@ -56,6 +67,8 @@ class AlertView : public DialogView {
 
  private:
   bool hasCancel_ = false;
+  AlertViewStyle style_ = AlertViewStyle::Default;
+  std::shared_ptr<TextField> field_;
   std::weak_ptr<AlertViewDelegate> delegate_;
   std::function<void(int)> handler_;
 };

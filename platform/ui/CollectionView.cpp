@@ -110,7 +110,7 @@ void CollectionView::computeLayout() {
       lineHeight = std::max(lineHeight, size.height);
       lineStarted = true;
     }
-    y += lineHeight + inset.bottom;
+    y += lineHeight + inset.bottom + layout_.footerHeight;
     frames_.push_back(std::move(frames));
   }
   setContentSize({width, y});

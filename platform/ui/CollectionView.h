@@ -74,6 +74,8 @@ struct CollectionViewFlowLayout {
   double minimumLineSpacing = 10;
   double minimumInteritemSpacing = 10;
   EdgeInsets sectionInset;
+  // Room after each section, below its bottom inset (its footer's height).
+  double footerHeight = 0;
 };
 
 class CollectionView : public ScrollView {

@@ -66,6 +66,13 @@ void DialogView::addButton(const std::string& title, bool bold, bool destructive
   rebuild();
 }
 
+void DialogView::setAccessoryView(std::shared_ptr<View> view) {
+  if (accessory_) accessory_->removeFromSuperview();
+  accessory_ = std::move(view);
+  if (accessory_) card_->addSubview(accessory_);
+  setNeedsLayout();
+}
+
 void DialogView::rebuild() {
   titleLabel_->setText(title_);
   messageLabel_->setText(message_);
@@ -100,6 +107,11 @@ void DialogView::layoutSubviews() {
     const Size s = label->sizeThatFits({textWidth, 1e6});
     label->setFrame({{kPadding, y}, {textWidth, s.height}});
     y += s.height + 4;
+  }
+  if (accessory_) {
+    const double height = accessory_->frame().height();
+    accessory_->setFrame({{kPadding, y}, {textWidth, height}});
+    y += height + 4;
   }
   if (y == kPadding) y = 0;
   else y += kPadding - 4;

@@ -66,6 +66,10 @@ class DialogView : public View {
   // Puts the dialog over the key window (once).
   void present();
   void addButton(const std::string& title, bool bold = false, bool destructive = false);
+  // A view of its own height laid out across the card between the message
+  // and the buttons (an alert's text field); null removes it.
+  void setAccessoryView(std::shared_ptr<View> view);
+  const std::shared_ptr<View>& accessoryView() const { return accessory_; }
   // The button was tapped while shown; the dialog has already left.
   virtual void didClickButtonAtIndex(int index) = 0;
 
@@ -74,6 +78,7 @@ class DialogView : public View {
   void leave();
 
   DialogLayout layout_;
+  std::shared_ptr<View> accessory_;
   std::string title_;
   std::string message_;
   std::vector<std::string> buttons_;

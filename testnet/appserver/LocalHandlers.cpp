@@ -12,6 +12,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalGroups.h"
 
 namespace testnet {
 
@@ -766,6 +767,8 @@ void registerLocalHandlers(AppServer& server) {
   registerCallStatusHandler(server);
   // The local set's clock is the host's.
   server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
+  // The super-student groups.
+  registerLocalGroupHandlers(server);
 }
 
 }  // namespace testnet

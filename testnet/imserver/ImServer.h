@@ -802,7 +802,9 @@ class ImServer {
   // fields the filter names; an account in no group gets an empty list),
   // ".get_group_info" sub-command 9 (the next message sequence and the
   // member's read sequence), ".get_group_public_info" sub-command 1 (any
-  // group; an unknown id is an item with error 10010),
+  // group; an unknown id is an item with error 10010) and sub-command 2
+  // (the groups whose name holds the text, by page; an empty text finds
+  // every "Public" group; those marked "UnSearchability" never),
   // ".handle_apply_join_group_request" (the owner accepts or refuses an
   // applicant), ".handle_invite_join_group_request" (the invitee accepts
   // or refuses), ".modify_group_base_info" (a member), ".change_group_owner"

@@ -96,6 +96,7 @@ constexpr const char* kCmdGetPendency = "group_open_svc.get_pendency";
 constexpr const char* kCmdReportPendency = "group_open_svc.report_pendency";
 // A group that is not to be found by a search sets this option to "1".
 constexpr const char* kOptionUnSearchability = "UnSearchability";
+constexpr const char* kGroupTypePublic = "Public";
 // Role of a member added by an invitation or an application.
 constexpr uint32_t kRoleMember = 200;
 // Invitation results per member.
@@ -323,14 +324,15 @@ void FillGroupBase(const std::string& groupId, const GroupRecord& group,
 }
 
 // The groups whose name contains `text`, in id order, leaving out those
-// that asked not to be found.
+// that asked not to be found; an empty text lists the public groups (the
+// chat-room list's search), every one of them.
 std::vector<std::string> SearchGroups(const ImServer::Impl& server, const std::string& text) {
   std::vector<std::string> hits;
-  if (text.empty()) return hits;
   for (const auto& [groupId, group] : server.groups) {
     auto hidden = group.options.find(kOptionUnSearchability);
     if (hidden != group.options.end() && hidden->second == "1") continue;
-    if (group.name.find(text) != std::string::npos) hits.push_back(groupId);
+    const bool found = text.empty() ? group.type == kGroupTypePublic : group.name.find(text) != std::string::npos;
+    if (found) hits.push_back(groupId);
   }
   return hits;
 }

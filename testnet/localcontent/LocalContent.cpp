@@ -8,6 +8,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/FileManager.h"
 #include "platform/Json.h"
+#include "platform/Text.h"
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/imserver/ImServer.h"
 
@@ -21,6 +22,8 @@ constexpr const char* kContentFolder = "/resources/localserver";
 constexpr const char* kAnswersFolder = "answers";
 constexpr const char* kAccountsFile = "seed/accounts.json";
 constexpr const char* kCoursesFile = "seed/courses.json";
+constexpr const char* kGroupsFile = "seed/groups.json";
+constexpr const char* kImFile = "seed/im.json";
 constexpr const char* kFeedFile = "seed/feed.json";
 constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
@@ -35,8 +38,45 @@ constexpr const char* kPageSizeField = "page_size";
 // "/"); every answer of the API serves that form too.
 constexpr const char* kApiPrefix = "/liveapi/";
 
+// Lists paged by the create time of the last entry held: the answer file
+// holds the whole list, newest first; a request gets the "page_size"
+// entries older than its "create_time" ("-1": from the newest), one that
+// names no page size the whole list.
+constexpr const char* kPagedByCreateTimePaths[] = {"/liveapi/im/busiNotify/load"};
+constexpr const char* kCreateTimeField = "create_time";
+constexpr const char* kFirstPageTime = "-1";
+constexpr size_t kDefaultPage = 20;  // a page size that is no number
+
+Answer pageByCreateTime(const Answer& whole, const RecordedRequest& request) {
+  const auto envelope = plat::json::parse(whole.body);
+  if (!envelope || !envelope->isObject() || !(*envelope)["content"].isArray()) return whole;
+  if (!request.field(kPageSizeField)) return whole;
+  const std::string cursor = request.field(kCreateTimeField).value_or(kFirstPageTime);
+  const bool fromNewest = cursor.empty() || cursor == kFirstPageTime;
+  const double before = plat::text::doubleValue(cursor);
+  const int64_t asked = plat::text::longLongValue(request.field(kPageSizeField).value_or(""));
+  const size_t size = asked > 0 ? static_cast<size_t>(asked) : kDefaultPage;
+  Json::Value page(Json::arrayValue);
+  for (const Json::Value& entry : (*envelope)["content"]) {
+    if (page.size() >= size) break;
+    const double time = plat::text::doubleValue(plat::json::textForm(entry[kCreateTimeField]));
+    if (fromNewest || time < before) page.append(entry);
+  }
+  Json::Value out = *envelope;
+  out["content"] = page;
+  Answer answer = whole;
+  answer.body = plat::json::write(out, plat::json::Style::kCompact);
+  return answer;
+}
+
 Route routeFor(const LocalAnswer& answer) {
   Route route = answer.route;
+  const bool byCreateTime = std::find(std::begin(kPagedByCreateTimePaths), std::end(kPagedByCreateTimePaths),
+                                      answer.path) != std::end(kPagedByCreateTimePaths);
+  if (byCreateTime && !route.handler) {
+    route.handler = [whole = route.answer](const RecordedRequest& request) { return pageByCreateTime(whole, request); };
+    return route;
+  }
   const bool paged = std::find(std::begin(kEmptyAtSizeZeroPaths), std::end(kEmptyAtSizeZeroPaths), answer.path) !=
                      std::end(kEmptyAtSizeZeroPaths);
   if (!paged || route.handler) return route;
@@ -225,11 +265,120 @@ bool readCourses(const fs::path& file, const std::vector<LocalAccount>& accounts
   return true;
 }
 
-// ---- Feed and notes ----
+// ---- Groups, chat rooms and friendships ----
 
 bool seededAccount(const std::vector<LocalAccount>& accounts, const std::string& uid) {
   return std::any_of(accounts.begin(), accounts.end(), [&](const LocalAccount& a) { return a.uid == uid; });
 }
+
+uint64_t tinyIdOf(const std::vector<LocalAccount>& accounts, const std::string& uid) {
+  for (const LocalAccount& a : accounts) {
+    if (a.uid == uid) return a.imTinyId;
+  }
+  return 0;
+}
+
+// {"groups": [{"group_id", "owner_uid", "record": {...}, "members":
+// [{"uid", "create_time"}]}]}; content without the file has no groups.
+bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalSuperGroup>* out,
+                std::string* error) {
+  if (!plat::FileManager::fileExists(file.string())) return true;
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* list = plat::json::find(document, "groups");
+  if (!list || !list->isArray()) {
+    *error = file.string() + ": no \"groups\" array";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value& entry = (*list)[i];
+    const std::string where = file.string() + ": group " + std::to_string(i);
+    LocalSuperGroup group;
+    const Json::Value* record = plat::json::find(entry, "record");
+    const Json::Value* members = plat::json::find(entry, "members");
+    if (!requiredText(entry, "group_id", &group.groupId) || !requiredText(entry, "owner_uid", &group.ownerUid) ||
+        !record || !record->isObject() || !members || !members->isArray()) {
+      *error = where + ": needs group_id, owner_uid, record and members";
+      return false;
+    }
+    if (!seededAccount(accounts, group.ownerUid)) {
+      *error = where + ": owner_uid " + group.ownerUid + " is no seeded account";
+      return false;
+    }
+    group.record = withoutComments(*record);
+    for (const Json::Value& m : *members) {
+      LocalGroupMember member;
+      if (!requiredText(m, "uid", &member.uid) || !requiredText(m, "create_time", &member.createTime) ||
+          !seededAccount(accounts, member.uid)) {
+        *error = where + ": each member needs the uid of a seeded account and a create_time";
+        return false;
+      }
+      group.members.push_back(std::move(member));
+    }
+    out->push_back(std::move(group));
+  }
+  return true;
+}
+
+// {"chat_rooms": [{"group_id", "type", "name", "notification", "owner_uid",
+// "members": [uid]}], "friends": [[uid, uid]]}; content without the file
+// has neither.
+bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalChatRoom>* rooms,
+            std::vector<std::pair<std::string, std::string>>* friends, std::string* error) {
+  if (!plat::FileManager::fileExists(file.string())) return true;
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  const Json::Value* roomList = plat::json::find(document, "chat_rooms");
+  const Json::Value* friendList = plat::json::find(document, "friends");
+  if (!roomList || !roomList->isArray() || !friendList || !friendList->isArray()) {
+    *error = file.string() + ": needs \"chat_rooms\" and \"friends\" arrays";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < roomList->size(); ++i) {
+    const Json::Value& entry = (*roomList)[i];
+    LocalChatRoom room;
+    const Json::Value* members = plat::json::find(entry, "members");
+    bool ok = requiredText(entry, "group_id", &room.groupId) && requiredText(entry, "type", &room.type) &&
+              requiredText(entry, "name", &room.name) && requiredText(entry, "owner_uid", &room.ownerUid) &&
+              seededAccount(accounts, room.ownerUid) && members && members->isArray();
+    if (const Json::Value* n = plat::json::find(entry, "notification"); n && n->isString()) room.notification = n->asString();
+    for (Json::ArrayIndex m = 0; ok && m < members->size(); ++m) {
+      const Json::Value& uid = (*members)[m];
+      ok = uid.isString() && seededAccount(accounts, uid.asString());
+      if (ok) room.memberUids.push_back(uid.asString());
+    }
+    if (!ok) {
+      *error = file.string() + ": chat room " + std::to_string(i) +
+               ": needs group_id, type, name, owner_uid and members, all of seeded accounts";
+      return false;
+    }
+    rooms->push_back(std::move(room));
+  }
+  for (Json::ArrayIndex i = 0; i < friendList->size(); ++i) {
+    const Json::Value& pair = (*friendList)[i];
+    if (!pair.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString() ||
+        !seededAccount(accounts, pair[0].asString()) || !seededAccount(accounts, pair[1].asString())) {
+      *error = file.string() + ": friendship " + std::to_string(i) + ": needs two uids of seeded accounts";
+      return false;
+    }
+    friends->emplace_back(pair[0].asString(), pair[1].asString());
+  }
+  return true;
+}
+
+GroupMemberRecord imMember(uint64_t tinyId, uint32_t role, const std::string& joinedMillis) {
+  GroupMemberRecord member;
+  member.tinyId = tinyId;
+  member.role = role;
+  member.joinTime = static_cast<uint32_t>(plat::text::doubleValue(joinedMillis) / 1000);
+  return member;
+}
+
+constexpr uint32_t kImOwnerRole = 400;
+constexpr uint32_t kImMemberRole = 200;
+constexpr const char* kSuperGroupImType = "Private";
+
+// ---- Feed and notes ----
 
 // A member that is a text or a number, as text; false for anything else.
 bool idText(const Json::Value& record, const char* key, std::string* out) {
@@ -339,11 +488,16 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::vector<LocalAnswer> answers;
   std::vector<LocalAccount> accounts;
   std::vector<LocalCourse> courses;
+  std::vector<LocalSuperGroup> groups;
+  std::vector<LocalChatRoom> rooms;
+  std::vector<std::pair<std::string, std::string>> friends;
   std::vector<LocalFeedItem> feed;
   const fs::path root(folder);
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
       !readAccounts(root / kAccountsFile, &accounts, &why) ||
       !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
+      !readGroups(root / kGroupsFile, accounts, &groups, &why) ||
+      !readIm(root / kImFile, accounts, &rooms, &friends, &why) ||
       !readFeed(root / kFeedFile, accounts, &feed, &why)) {
     if (error) *error = why;
     return false;
@@ -351,6 +505,9 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   answers_ = std::move(answers);
   accounts_ = std::move(accounts);
   courses_ = std::move(courses);
+  superGroups_ = std::move(groups);
+  chatRooms_ = std::move(rooms);
+  friendships_ = std::move(friends);
   feed_ = std::move(feed);
   std::error_code ec;
   filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
@@ -372,7 +529,14 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     }
     return true;
   });
-  if (!stored) {
+  LocalGroups groups(server.store());
+  const bool groupsStored = stored && groups.ensureSchema(&why) && server.store().transaction([&] {
+    for (const LocalSuperGroup& group : superGroups_) {
+      if (!groups.putGroup(group, &why)) return false;
+    }
+    return true;
+  });
+  if (!groupsStored) {
     if (error) *error = "seeded data not stored: " + (why.empty() ? std::string("transaction failed") : why);
     return false;
   }
@@ -390,6 +554,34 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
 
 void LocalContent::applyTo(ImServer& server) const {
   for (const LocalAccount& account : accounts_) registerImAccount(server, account);
+  for (const LocalSuperGroup& group : superGroups_) {
+    GroupRecord im;
+    im.type = kSuperGroupImType;
+    im.name = plat::json::textForm(group.record["name"]);
+    im.notification = plat::json::textForm(group.record["notification"]);
+    im.introduction = plat::json::textForm(group.record["introduction"]);
+    im.owner = tinyIdOf(accounts_, group.ownerUid);
+    const std::string created = plat::json::textForm(group.record["create_time"]);
+    im.createTime = static_cast<uint32_t>(plat::text::doubleValue(created) / 1000);
+    im.members.push_back(imMember(im.owner, kImOwnerRole, created));
+    for (const LocalGroupMember& member : group.members) {
+      im.members.push_back(imMember(tinyIdOf(accounts_, member.uid), kImMemberRole, member.createTime));
+    }
+    server.setGroup(group.groupId, im);
+  }
+  for (const LocalChatRoom& room : chatRooms_) {
+    GroupRecord im;
+    im.type = room.type;
+    im.name = room.name;
+    im.notification = room.notification;
+    im.owner = tinyIdOf(accounts_, room.ownerUid);
+    im.members.push_back(imMember(im.owner, kImOwnerRole, ""));
+    for (const std::string& uid : room.memberUids) {
+      if (uid != room.ownerUid) im.members.push_back(imMember(tinyIdOf(accounts_, uid), kImMemberRole, ""));
+    }
+    server.setGroup(room.groupId, im);
+  }
+  for (const auto& [a, b] : friendships_) server.makeFriends(tinyIdOf(accounts_, a), tinyIdOf(accounts_, b));
 }
 
 void LocalContent::registerImAccount(ImServer& server, const LocalAccount& account) {

@@ -3,13 +3,14 @@
 // file per request path under "answers/" (the file
 // "answers/liveapi/base/getServerConfig.json" answers
 // "/liveapi/base/getServerConfig"), and the seeded data under "seed/" (the
-// accounts with their IM identities, the courses, and the feed's posts,
-// comments and saved notes), and the files (pictures, voice clips) served
-// below the resource base, under "files/". Applied to the loopback
-// application server (answer table, seeded store, local handlers, files)
-// and to the IM access point (the seeded accounts' identifiers and
-// signatures). Keys named "_comment" are notes for the reader and never
-// served.
+// accounts with their IM identities, the courses, the super-student groups,
+// the IM chat rooms and friendships, and the feed's posts, comments and saved
+// notes), and the files (pictures, voice clips) served below the resource
+// base, under "files/". Applied to the loopback application server (answer
+// table, seeded store, local handlers, files) and to the IM access point (the
+// seeded accounts' identifiers and signatures, the super-student groups' IM
+// groups, the chat rooms and friendships). Keys named "_comment" are notes
+// for the reader and never served.
 // Used by the host's local server set and by tests.
 #pragma once
 
@@ -18,10 +19,23 @@
 
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalGroups.h"
 
 namespace testnet {
 
 class ImServer;
+
+// One IM group of the access point that is not a super-student group (a
+// chat room): its id, type ("Public" rooms are found by the public list),
+// name, bulletin, owner and members (seeded uids).
+struct LocalChatRoom {
+  std::string groupId;
+  std::string type;
+  std::string name;
+  std::string notification;
+  std::string ownerUid;
+  std::vector<std::string> memberUids;
+};
 
 // One answer file: the path it answers and its route.
 struct LocalAnswer {
@@ -46,7 +60,9 @@ class LocalContent {
   bool applyTo(AppServer& server, std::string* error) const;
   // Makes the seeded accounts known to the access point: their identifiers
   // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
-  // user signatures its ticket exchange accepts.
+  // user signatures its ticket exchange accepts; then the IM groups of the
+  // super-student groups (the owner and the members), the chat rooms and
+  // the friendships.
   void applyTo(ImServer& server) const;
   // One account's IM identifier, tiny id and user signature at the access
   // point, under the build's "im.sdkAppId" and "im.accountType"; also for
@@ -56,6 +72,11 @@ class LocalContent {
   const std::vector<LocalAnswer>& answers() const { return answers_; }
   const std::vector<LocalAccount>& accounts() const { return accounts_; }
   const std::vector<LocalCourse>& courses() const { return courses_; }
+  // "seed/groups.json": the super-student groups (application server and
+  // their IM groups); "seed/im.json": the IM chat rooms and friendships.
+  const std::vector<LocalSuperGroup>& superGroups() const { return superGroups_; }
+  const std::vector<LocalChatRoom>& chatRooms() const { return chatRooms_; }
+  const std::vector<std::pair<std::string, std::string>>& friendships() const { return friendships_; }
   // The seeded posts, comments, favourites and courseware.
   const std::vector<LocalFeedItem>& feed() const { return feed_; }
   // The folder of the files served below the resource base (empty when
@@ -66,6 +87,9 @@ class LocalContent {
   std::vector<LocalAnswer> answers_;
   std::vector<LocalAccount> accounts_;
   std::vector<LocalCourse> courses_;
+  std::vector<LocalSuperGroup> superGroups_;
+  std::vector<LocalChatRoom> chatRooms_;
+  std::vector<std::pair<std::string, std::string>> friendships_;
   std::vector<LocalFeedItem> feed_;
   std::string filesFolder_;
 };

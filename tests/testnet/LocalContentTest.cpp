@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/BuildSettings.h"
 #include "platform/Json.h"
 #include "platform/net/HttpFormRequest.h"
+#include "platform/Text.h"
 #include "platform/net/HttpRequest.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/LocalData.h"
@@ -63,7 +65,9 @@ class LocalContentServed : public nettest::LoopbackTest {
   Fetched get(const std::string& path, std::map<std::string, std::string> params, bool sign = true) {
     std::string query;
     if (sign) signFields(params);
-    for (const auto& [key, value] : params) query += (query.empty() ? "?" : "&") + key + "=" + value;
+    for (const auto& [key, value] : params) {
+      query += (query.empty() ? "?" : "&") + key + "=" + plat::text::addPercentEscapes(value);
+    }
     return fetch(*plat::net::HttpRequest::requestWithURL(url(path + query)));
   }
   // A signed multipart POST of `params` with one file part named
@@ -296,6 +300,18 @@ TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
       {"seed/courses.json", R"({"courses": [{"record_id": "300001"}]})", "needs record_id and teacher_uid"},
       {"seed/courses.json", R"({"courses": [{"record_id": "300001", "teacher_uid": "200009"}]})",
        "is no seeded account"},
+      {"seed/groups.json", R"({"group": []})", "no \"groups\" array"},
+      {"seed/groups.json", R"({"groups": [{"group_id": "@TGS#1", "owner_uid": "100001", "members": []}]})",
+       "needs group_id, owner_uid, record and members"},
+      {"seed/groups.json", R"({"groups": [{"group_id": "@TGS#1", "owner_uid": "200009", "record": {}, "members": []}]})",
+       "is no seeded account"},
+      {"seed/groups.json",
+       R"({"groups": [{"group_id": "@TGS#1", "owner_uid": "100001", "record": {}, "members": [{"uid": "100001"}]}]})",
+       "each member needs"},
+      {"seed/im.json", R"({"chat_rooms": []})", "needs \"chat_rooms\" and \"friends\""},
+      {"seed/im.json", R"({"chat_rooms": [{"group_id": "@TGS#3", "type": "Public", "name": "R", "owner_uid": "100001", "members": ["200009"]}], "friends": []})",
+       "chat room 0"},
+      {"seed/im.json", R"({"chat_rooms": [], "friends": [["100001"]]})", "friendship 0"},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -357,6 +373,131 @@ TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   EXPECT_EQ(envelope(get("/liveapi//v3/discovery/search", {{"login_uid", student.uid}, {"login_token", "wrong"}}))["code"]
                 .asInt(),
             testnet::kLocalSignedOutCode);
+}
+
+// ---- Super-student groups, notices and the word lists ----
+
+TEST_F(LocalContentServed, TheSeededGroupIsListedToItsPeopleWithItsMembers) {
+  const auto& student = account("100001");
+  const auto& teacher = account("200001");
+  const auto& stranger = account("200002");
+  auto signedIn = [](const testnet::LocalAccount& a, std::map<std::string, std::string> more = {}) {
+    more["login_uid"] = a.uid;
+    more["login_token"] = a.loginToken;
+    return more;
+  };
+  struct ListCase {
+    const char* who;
+    std::map<std::string, std::string> params;
+    size_t groups;
+  };
+  const ListCase lists[] = {
+      {"a member", signedIn(student), 1},
+      {"the owner", signedIn(teacher), 1},
+      {"someone else", signedIn(stranger), 0},
+      {"someone else asking for the owner", signedIn(stranger, {{"target_uid", teacher.uid}}), 1},
+  };
+  for (const ListCase& c : lists) {
+    const Json::Value answer = envelope(get("/liveapi/superstudent/group/getList", c.params));
+    EXPECT_EQ(answer["code"].asInt(), 0) << c.who;
+    ASSERT_EQ(answer["content"].size(), c.groups) << c.who;
+  }
+  EXPECT_EQ(envelope(get("/liveapi/superstudent/group/getList", {{"login_uid", student.uid}, {"login_token", "x"}}))["code"]
+                .asInt(),
+            testnet::kLocalSignedOutCode);
+
+  const Json::Value group = envelope(get("/liveapi/superstudent/group/getList", signedIn(student)))["content"][0];
+  EXPECT_EQ(group["group_id"].asString(), "@TGS#2000011");
+  EXPECT_EQ(group["name"].asString(), "Speaking Club");
+  EXPECT_EQ(group["uid"].asString(), teacher.uid);
+  EXPECT_EQ(group["nickname"].asString(), "Daniel Brooks");
+  EXPECT_EQ(group["group_number_count"].asInt(), 1);
+  EXPECT_EQ(group["group_number_list"][0]["uid"].asString(), student.uid);
+  EXPECT_EQ(group["group_number_list"][0]["nickname"].asString(), "Mia Chen");
+  EXPECT_FALSE(group["is_expired"].asBool());
+
+  const Json::Value info =
+      envelope(get("/liveapi/superstudent/group/getInfo", signedIn(student, {{"group_id", "@TGS#2000011"}})));
+  EXPECT_EQ(info["content"]["notification"].asString(), group["notification"].asString());
+  EXPECT_EQ(envelope(get("/liveapi/superstudent/group/getInfo", signedIn(student, {{"group_id", "@TGS#9"}})))["code"]
+                .asInt(),
+            testnet::kLocalNoSuchGroupCode);
+
+  auto members = [&](const char* cursor) {
+    return envelope(get("/liveapi/superstudent/group/getGroupNumberList",
+                        signedIn(student, {{"group_id", "@TGS#2000011"}, {"create_time", cursor}, {"page_size", "50"}})));
+  };
+  const Json::Value first = members("-1");
+  ASSERT_EQ(first["content"].size(), 1u);
+  EXPECT_EQ(first["content"][0]["uid"].asString(), student.uid);
+  const std::string joined = first["content"][0]["create_time"].asString();
+  EXPECT_EQ(members(joined.c_str())["content"].size(), 0u) << "no member joined after the last one";
+}
+
+TEST_F(LocalContentServed, OnlyTheOwnerChangesTheGroupAndTheChangeOutlivesARestart) {
+  const auto& student = account("100001");
+  const auto& teacher = account("200001");
+  auto modify = [&](const testnet::LocalAccount& who, std::map<std::string, std::string> fields) {
+    fields["login_uid"] = who.uid;
+    fields["login_token"] = who.loginToken;
+    fields["owner_uid"] = who.uid;
+    return envelope(get("/liveapi/superstudent/group/modifyInfo", fields))["code"].asInt();
+  };
+  EXPECT_EQ(modify(student, {{"group_id", "@TGS#2000011"}, {"name", "Mine"}}), testnet::kLocalNotGroupOwnerCode);
+  EXPECT_EQ(modify(teacher, {{"group_id", "@TGS#9"}, {"name", "Nowhere"}}), testnet::kLocalNoSuchGroupCode);
+  EXPECT_EQ(modify(teacher, {{"group_id", "@TGS#2000011"}, {"name", "Reading  club"}}), 0);
+  EXPECT_EQ(modify(teacher, {{"group_id", "@TGS#2000011"}, {"notification", ""}}), 0);
+  EXPECT_EQ(envelope(get("/liveapi/superstudent/group/modifyInfo", {{"group_id", "@TGS#2000011"}, {"name", "Guest"}}))["code"]
+                .asInt(),
+            testnet::kLocalNotGroupOwnerCode);
+  auto shown = [&] {
+    return envelope(get("/liveapi/superstudent/group/getInfo", {{"login_uid", student.uid},
+                                                                 {"login_token", student.loginToken},
+                                                                 {"group_id", "@TGS#2000011"}}))["content"];
+  };
+  EXPECT_EQ(shown()["name"].asString(), "Reading  club");
+  EXPECT_EQ(shown()["notification"].asString(), "");
+  // A new start seeds the groups again; the owner's changes stay.
+  std::string error;
+  ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
+  EXPECT_EQ(shown()["name"].asString(), "Reading  club");
+  EXPECT_EQ(shown()["introduction"].asString(), "Daniel's super students: an hour of conversation each week.");
+}
+
+TEST_F(LocalContentServed, TheNoticesArePagedByTheCreateTimeOfTheLastOneHeld) {
+  const auto& student = account("100001");
+  auto page = [&](const std::string& cursor, const char* size) {
+    return envelope(get("/liveapi/im/busiNotify/load", {{"login_uid", student.uid},
+                                                        {"login_token", student.loginToken},
+                                                        {"create_time", cursor},
+                                                        {"page_size", size}}))["content"];
+  };
+  const Json::Value first = page("-1", "20");
+  ASSERT_EQ(first.size(), 20u);
+  std::set<int> types;
+  for (Json::ArrayIndex i = 0; i < first.size(); ++i) {
+    types.insert(first[i]["type"].asInt());
+    if (i > 0) {
+      EXPECT_LT(std::stod(first[i]["create_time"].asString()), std::stod(first[i - 1]["create_time"].asString()))
+          << "newest first";
+    }
+  }
+  EXPECT_GE(types.size(), 8u) << "notices of several types";
+  const Json::Value second = page(first[19]["create_time"].asString(), "20");
+  ASSERT_GT(second.size(), 0u);
+  ASSERT_LT(second.size(), 20u) << "a short page ends the list";
+  EXPECT_LT(std::stod(second[0]["create_time"].asString()), std::stod(first[19]["create_time"].asString()));
+  EXPECT_EQ(page(second[second.size() - 1]["create_time"].asString(), "20").size(), 0u);
+  EXPECT_EQ(page("-1", "5").size(), 5u);
+}
+
+TEST_F(LocalContentServed, TheWordListsHoldBothLanguages) {
+  const Json::Value lists = envelope(get("/liveapi/im/sensitiveWord/v2/getList", {}))["content"];
+  for (const char* key : {"cn", "en"}) {
+    ASSERT_TRUE(lists[key].isArray()) << key;
+    EXPECT_GT(lists[key].size(), 0u) << key;
+    for (const Json::Value& word : lists[key]) EXPECT_TRUE(word.isString() && !word.asString().empty()) << key;
+  }
 }
 
 // ---- Feed and notes ----

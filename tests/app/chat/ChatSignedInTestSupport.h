@@ -141,6 +141,13 @@ class ChatSignedInTest : public yortest::WireTest {
     ASSERT_EQ(signIn(kUid, kSig), (std::vector<std::string>{"posted", "succ"}));
   }
 
+  // The manual wall clock a day past the real time: the answers stored
+  // during the test are then in its past, so that requests that take
+  // nothing from the cache (cache time 0) reach the server each time.
+  void wallClockPastStoredAnswers() {
+    clock_->setWallTime(std::chrono::system_clock::now() + std::chrono::hours(24));
+  }
+
   testnet::AppServer appServer_;
 };
 

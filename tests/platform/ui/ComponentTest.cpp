@@ -83,6 +83,38 @@ TEST_F(ComponentTest, FlowLayoutPlacesItemsAndTapsSelect) {
   EXPECT_TRUE(cell->isSelected());
 }
 
+class CountedGrid : public CollectionViewDataSource {
+ public:
+  explicit CountedGrid(int items) : items(items) {}
+  int items;
+  int collectionViewNumberOfItemsInSection(CollectionView&, int) override { return items; }
+  std::shared_ptr<CollectionViewCell> collectionViewCellForItemAtIndexPath(CollectionView& c,
+                                                                          const IndexPath& p) override {
+    return c.dequeueReusableCellWithReuseIdentifier("item", p);
+  }
+};
+
+TEST_F(ComponentTest, AFlowLayoutsFooterHeightFollowsEachSectionAlsoAnEmptyOne) {
+  CollectionViewFlowLayout layout;
+  layout.itemSize = {90, 90};
+  layout.minimumLineSpacing = 20;
+  layout.sectionInset = {15, 9, 10, 9};
+  layout.footerHeight = 10;
+  struct Case {
+    int items;
+    double height;
+  };
+  // 9 + 90 + 10 + 90 + 10 + 90 = 299 <= 311: three to a line.
+  for (const Case& c : {Case{0, 15 + 10 + 10}, Case{3, 15 + 90 + 10 + 10}, Case{4, 15 + 90 + 20 + 90 + 10 + 10}}) {
+    auto grid = std::make_shared<CountedGrid>(c.items);
+    auto view = std::make_shared<CollectionView>(Rect{{0, 0}, {320, 300}}, layout);
+    view->registerClassForCellWithReuseIdentifier<CollectionViewCell>("item");
+    view->setDataSource(grid);
+    view->reloadData();
+    EXPECT_DOUBLE_EQ(view->contentSize().height, c.height) << c.items;
+  }
+}
+
 class Rows : public TableViewDataSource {
  public:
   int tableViewNumberOfRowsInSection(TableView&, int) override { return 20; }

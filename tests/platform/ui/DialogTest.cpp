@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/ViewController.h"
@@ -52,6 +53,31 @@ class AskingScreen : public ViewController, public AlertViewDelegate {
     answers.push_back(index);
   }
 };
+
+TEST_F(DialogTest, APlainTextInputAlertTakesTypingBetweenItsMessageAndButtons) {
+  auto alert = AlertView::create("Name?", "", {}, std::string("Cancel"), {"OK"});
+  EXPECT_EQ(alert->textFieldAtIndex(0), nullptr) << "a default alert has no field";
+  alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+  auto field = alert->textFieldAtIndex(0);
+  ASSERT_TRUE(field);
+  EXPECT_EQ(alert->textFieldAtIndex(1), nullptr);
+  std::vector<std::string> typedAtAnswer;
+  alert->setClickHandler([&](int) { typedAtAnswer.push_back(field->text()); });
+  alert->show();
+  window_->layoutTree();
+  EXPECT_TRUE(field->window()) << "the field is on screen with the alert";
+  EXPECT_GT(field->frame().height(), 0);
+  EXPECT_LE(field->frame().maxY(), alert->buttonAtIndex(0)->frame().minY()) << "above the buttons";
+  TouchInjector finger(*window_);
+  ASSERT_TRUE(finger.tapView(*field));
+  ASSERT_TRUE(field->isFirstResponder());
+  field->insertText("Reading club");
+  ASSERT_TRUE(alert->clickButtonAtIndex(1));
+  EXPECT_EQ(typedAtAnswer, std::vector<std::string>{"Reading club"});
+  alert->setAlertViewStyle(AlertViewStyle::Default);
+  EXPECT_EQ(alert->textFieldAtIndex(0), nullptr);
+  EXPECT_FALSE(field->superview()) << "the field leaves the card";
+}
 
 TEST_F(DialogTest, AlertShownByScreenIsAnsweredByIndex) {
   auto screen = std::make_shared<AskingScreen>();

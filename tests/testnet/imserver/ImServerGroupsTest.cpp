@@ -491,6 +491,38 @@ TEST_F(ImServerGroupReadsTest, TheSearchPagesByNameWithTheTotal) {
   EXPECT_EQ(page.rpt_msg_group_base_public_info(0).bytes_group_name(), "Public tea");
 }
 
+TEST_F(ImServerGroupReadsTest, AnEmptyNameFindsEveryPublicGroupThatMayBeFound) {
+  struct Seeded {
+    const char* id;
+    const char* type;
+    bool hidden;
+  };
+  for (const Seeded& s : {Seeded{"q1", "Public", false}, Seeded{"q2", "ChatRoom", false},
+                          Seeded{"q3", "Public", true}, Seeded{"q4", "Private", false}, Seeded{"q5", "Public", false}}) {
+    testnet::GroupRecord g;
+    g.type = s.type;
+    g.owner = kGrpOwner;
+    g.name = std::string("room ") + s.id;
+    if (s.hidden) g.options = {{"UnSearchability", "1"}};
+    server_.setGroup(s.id, g);
+  }
+  group_public::ReqBody req;
+  req.set_uint32_sub_cmd(2);
+  auto* sub = req.mutable_msg_sub_cmd0x2_req_body();
+  sub->set_bytes_search_content("");
+  sub->set_uint32_page_index(0);
+  sub->set_uint32_page_size(20);
+  sub->mutable_msg_group_base_public_info_filter()->set_bytes_group_name("");
+  group_public::RspBody rsp;
+  ASSERT_TRUE(Ask("group_open_svc.get_group_public_info", req, &rsp, kGrpBobAccount));
+  ASSERT_EQ(rsp.msg_cmd_error_code().uint32_code(), 0u);
+  const auto& page = rsp.msg_sub_cmd0x2_rsp_body();
+  std::vector<std::string> ids;
+  for (const auto& info : page.rpt_msg_group_base_public_info()) ids.push_back(info.bytes_group_id());
+  EXPECT_EQ(ids, (std::vector<std::string>{"q1", "q5"})) << "public and findable only";
+  EXPECT_EQ(page.uint32_total_num(), 2u);
+}
+
 TEST_F(ImServerGroupReadsTest, ApplicationsWaitForTheOwnerUntilAnswered) {
   testnet::GroupRecord group = *server_.group(kGrpId);
   group.joinState = 1;

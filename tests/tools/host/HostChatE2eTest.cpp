@@ -105,4 +105,46 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   fs::remove_all(folder, ec);
 }
 
+// ---- The notice list and the group information ----
+
+// The seeded student's recent list: its notice button opens the notice
+// list of the local answers; its super-student group's chat opens, by the
+// group icon, the group's information with its bulletin and members.
+TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-periphery-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::skipIntroduction(folder / "a");
+  hoste2e::HostProcess a;
+  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--port-base",
+                       std::to_string(base), "--snapshot", (folder / "a-shots").string()}));
+  hoste2e::signInByPhone(a, set, kA.phone, kA.tinyId);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
+  ASSERT_EQ(a.command("wait Speaking Club"), "ok");
+
+  ASSERT_EQ(a.command("tap notice3"), "ok");
+  EXPECT_EQ(a.command("wait You got a red packet of 13"), "ok");
+  EXPECT_EQ(a.command("wait Added to your red packets"), "ok");
+  ASSERT_EQ(a.command("tap return"), "ok");
+
+  ASSERT_EQ(a.command("tap Speaking Club"), "ok");
+  ASSERT_EQ(a.command("tap Group"), "ok");
+  EXPECT_EQ(a.command("wait Thursday's topic: travel stories. Bring one photo!"), "ok");
+  EXPECT_EQ(a.command("wait Valid until"), "ok");
+  EXPECT_EQ(a.command("wait Mia Chen"), "ok");
+
+  ASSERT_EQ(a.command("quit"), "ok");
+  EXPECT_EQ(a.waitForExit(30), 0);
+  set.stop();
+  EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQNotiFicationListViewController"));
+  EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQGroupInfoViewController"));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
 }  // namespace hostchate2etest

@@ -16,6 +16,7 @@
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
@@ -81,6 +82,52 @@ TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
   window->setRootViewController(nullptr);
   LoginMgr::sharedInstance().resetForTesting();
   plat::UserDefaults::resetForTesting();
+}
+
+TEST(HostCommandsTest, TapFindsAButtonByAPictureOfItsOwn) {
+  struct PictureCase {
+    const char* name;
+    const char* picture;
+    bool inImageView;  // else the button's background picture
+  };
+  for (const PictureCase& c : {PictureCase{"an image view in a custom button", "notice3", true},
+                               PictureCase{"a back button's background", "return", false}}) {
+    SCOPED_TRACE(c.name);
+    auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+    window->makeKeyAndVisible();
+    auto front = std::make_shared<BaseViewController>();
+    window->setRootViewController(front);
+    auto image = plat::ui::Image::imageNamed(c.picture);
+    ASSERT_NE(image, nullptr);
+    int taps = 0;
+    if (c.inImageView) {
+      // A plain view that takes taps, its picture inside (as a bar's custom
+      // button is made).
+      auto button = std::make_shared<plat::ui::View>(plat::ui::Rect(40, 100, 24, 24));
+      auto picture = std::make_shared<plat::ui::ImageView>(plat::ui::Rect(0, 0, 24, 24));
+      picture->setImage(image);
+      button->addSubview(picture);
+      button->setUserInteractionEnabled(true);
+      button->addGestureRecognizer(
+          std::make_shared<plat::ui::TapGestureRecognizer>([&](plat::ui::GestureRecognizer&) { ++taps; }));
+      front->view()->addSubview(button);
+    } else {
+      auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+      button->setFrame(plat::ui::Rect(40, 100, 30, 30));
+      button->setBackgroundImage(image->stretchableImageWithLeftCapWidth(10, 0), plat::ui::kControlStateNormal);
+      button->addTarget(
+          nullptr, [&](plat::ui::Control&) { ++taps; }, plat::ui::kControlEventTouchUpInside);
+      front->view()->addSubview(button);
+    }
+    window->layoutIfNeeded();
+    std::ostringstream out;
+    host::HostCommands commands(out);
+    std::string answer;
+    commands.run(std::string("tap ") + c.picture, [&](const std::string& a) { answer = a; });
+    EXPECT_EQ(answer, "ok");
+    EXPECT_EQ(taps, 1);
+    window->setRootViewController(nullptr);
+  }
 }
 
 // A row's name is in sight over the row behind it (a touch on it goes to the

@@ -1,5 +1,7 @@
 #include "imkit/DrxSDK/source/net/DRXHttpEngine.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include "imkit/DrxSDK/source/DrxLog.h"
@@ -29,7 +31,9 @@ double DRXHttpEngine::Now() { return double(plat::Clock::current().unixMillis())
 
 int32_t DRXHttpEngine::CostMs(double since) {
   const double ms = std::floor((Now() - since) * 1000.0);
-  return ms < 0 ? 0 : int32_t(ms);
+  // A wall clock set far ahead while a request was out gives no cost
+  // beyond what the field holds.
+  return ms < 0 ? 0 : int32_t(std::min(ms, double(INT32_MAX)));
 }
 
 void DRXHttpEngine::ReleaseLater(std::shared_ptr<DRXHttpConnect> conn) {

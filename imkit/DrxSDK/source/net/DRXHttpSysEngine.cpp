@@ -1,5 +1,7 @@
 #include "imkit/DrxSDK/source/net/DRXHttpSysEngine.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include "imkit/DrxSDK/source/DrxLog.h"
@@ -121,7 +123,9 @@ void DRXHttpSysEngine::onResp(const void* conn, int32_t tag, int32_t errCode,
   requests_.erase(it);
   if (!record.listener) return;
   const double ms = std::floor((Now() - record.sendTime) * 1000.0);
-  const int32_t cost = ms < 0 ? 0 : int32_t(ms);
+  // A wall clock set far ahead while the request was out gives no cost
+  // beyond what the field holds.
+  const int32_t cost = ms < 0 ? 0 : int32_t(std::min(ms, double(INT32_MAX)));
   CHttpResponseSO response;
   response.seq = record.seq;
   if (errCode != 0) {
