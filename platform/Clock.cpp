@@ -24,6 +24,15 @@ std::shared_ptr<Clock>& currentSlot() {
   return *clock;
 }
 
+// The clock that currentSlot() holds, for readers that need no reference
+// count: every clock once current stays alive (retiredClocks), so the
+// pointer read here never dangles, and the audio and network threads that
+// read the time many times a frame take no process-wide lock for it.
+std::atomic<Clock*>& currentRaw() {
+  static auto* raw = new std::atomic<Clock*>(currentSlot().get());
+  return *raw;
+}
+
 // Clocks that were replaced stay alive: another thread may still hold the
 // reference that Clock::current() gave it.
 std::vector<std::shared_ptr<Clock>>& retiredClocks() {
@@ -68,7 +77,7 @@ int64_t Clock::unixMillis() const {
       .count();
 }
 
-Clock& Clock::current() { return *currentShared(); }
+Clock& Clock::current() { return *currentRaw().load(std::memory_order_acquire); }
 
 std::shared_ptr<Clock> Clock::currentShared() {
   std::lock_guard<std::mutex> lock(clockMutex());
@@ -81,6 +90,7 @@ void Clock::setCurrent(std::shared_ptr<Clock> clock) {
     std::lock_guard<std::mutex> lock(clockMutex());
     retiredClocks().push_back(currentSlot());
     currentSlot() = std::move(clock);
+    currentRaw().store(currentSlot().get(), std::memory_order_release);
   }
   ClockCondition::notifyEveryWaiter();
 }
@@ -189,10 +199,10 @@ bool ClockCondition::waitUntil(std::unique_lock<std::mutex>& lock, MonoTime dead
                                const std::function<bool()>& pred) {
   for (;;) {
     if (pred()) return true;
-    std::shared_ptr<Clock> clock = Clock::currentShared();
-    const MonoTime now = clock->monotonicNow();
+    Clock& clock = Clock::current();
+    const MonoTime now = clock.monotonicNow();
     if (now >= deadline) return pred();
-    if (clock->isManual()) {
+    if (clock.isManual()) {
       // Manual time only moves when a test advances it, which wakes us.
       cv_.wait(lock);
     } else {

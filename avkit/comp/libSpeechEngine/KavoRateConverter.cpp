@@ -7,6 +7,28 @@
 
 namespace rate_converter_detail {
 
+// What one block's outputs read, and where they stand.
+struct OutputPass {
+  const float* coeffs;
+  const float* work;
+  int16_t* out;
+  int32_t padded;
+  int32_t plane;
+  int32_t channels;
+  int32_t up;
+  int32_t down;
+  int32_t stepFrames;
+  int32_t stepPhase;
+  int64_t end;
+  int32_t outCapacity;
+};
+struct OutputState {
+  int64_t position;
+  int32_t i;
+  int32_t phase;
+  int32_t written;
+};
+
 // Zero crossings of the sinc on each side of the filter's centre, at the
 // lower of the two rates.
 constexpr int32_t kZeroCrossings = 16;
@@ -34,11 +56,66 @@ int16_t Saturate(float v) {
   return static_cast<int16_t>(static_cast<int32_t>(r));
 }
 
+
+// One output sample: the dot product of `padded` taps with the samples
+// they weigh, as eight running sums added up in a fixed order. The lanes
+// are independent float multiplies and adds, so a build for wider
+// registers gives the same bits as the baseline one.
+[[gnu::always_inline]] inline float Dot(const float* h, const float* x, int32_t padded) {
+  using Lanes = float __attribute__((vector_size(8 * sizeof(float))));
+  Lanes sum = {};
+  for (const float* const end = h + padded; h != end; h += 8, x += 8) {
+    Lanes hv;
+    Lanes xv;
+    std::memcpy(&hv, h, sizeof hv);
+    std::memcpy(&xv, x, sizeof xv);
+    sum += hv * xv;
+  }
+  return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
+}
+
+[[gnu::always_inline]] inline void FilterBody(const OutputPass& pass, OutputState* state) {
+  const int32_t ch = pass.channels;
+  while (state->position < pass.end && state->written < pass.outCapacity) {
+    const float* h = pass.coeffs + static_cast<size_t>(state->phase) * static_cast<size_t>(pass.padded);
+    for (int32_t c = 0; c < ch; ++c) {
+      pass.out[state->written * ch + c] =
+          Saturate(Dot(h, pass.work + static_cast<size_t>(c) * pass.plane + static_cast<size_t>(state->i), pass.padded));
+    }
+    ++state->written;
+    state->position += pass.down;
+    state->i += pass.stepFrames;
+    state->phase += pass.stepPhase;
+    if (state->phase >= pass.up) {
+      state->phase -= pass.up;
+      ++state->i;
+    }
+  }
+}
+
+void FilterBaseline(const OutputPass& pass, OutputState* state) { FilterBody(pass, state); }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight-float registers without fused multiply-add, which would round
+// differently from the baseline.
+__attribute__((target("avx"))) void FilterWide(const OutputPass& pass, OutputState* state) {
+  FilterBody(pass, state);
+}
+
+FilterPass ChooseFilter() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") ? &FilterWide : &FilterBaseline;
+}
+#else
+FilterPass ChooseFilter() { return &FilterBaseline; }
+#endif
+
 }  // namespace rate_converter_detail
 
 int32_t CKavoRateConverter::Init(int32_t channels, int32_t inRate, int32_t outRate) {
   namespace d = rate_converter_detail;
   ready_ = false;
+  filter_ = d::ChooseFilter();
   if (channels < 1 || channels > kMaxChannels || inRate <= 0 || outRate <= 0 ||
       inRate > kMaxRate || outRate > kMaxRate) {
     return -1;
@@ -105,19 +182,6 @@ int32_t CKavoRateConverter::InputFramesFor(int32_t outFrames) const {
   return static_cast<int32_t>(last / up_ + 1);
 }
 
-float CKavoRateConverter::Dot(const float* h, const float* x) const {
-  using Lanes = float __attribute__((vector_size(8 * sizeof(float))));
-  Lanes sum = {};
-  for (const float* const end = h + padded_; h != end; h += 8, x += 8) {
-    Lanes hv;
-    Lanes xv;
-    std::memcpy(&hv, h, sizeof hv);
-    std::memcpy(&xv, x, sizeof xv);
-    sum += hv * xv;
-  }
-  return ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
-}
-
 int32_t CKavoRateConverter::Process(const int16_t* in, int32_t frames, int16_t* out,
                                     int32_t outCapacity, int32_t* consumed) {
   if (consumed != nullptr) *consumed = 0;
@@ -137,25 +201,27 @@ int32_t CKavoRateConverter::Process(const int16_t* in, int32_t frames, int16_t* 
     // Input frame i of the block is the newest the output weighs (the
     // window of padded_ frames ending there starts at plane index i), and
     // phase picks the taps; both step by down_ / up_ per output.
-    auto i = static_cast<int32_t>(position_ / up_);
-    auto phase = static_cast<int32_t>(position_ % up_);
-    const int32_t stepFrames = down_ / up_;
-    const int32_t stepPhase = down_ % up_;
-    while (position_ < end && written < outCapacity) {
-      const float* h = &coeffs_[static_cast<size_t>(phase) * static_cast<size_t>(padded_)];
-      for (int32_t c = 0; c < ch; ++c) {
-        out[written * ch + c] =
-            rate_converter_detail::Saturate(Dot(h, &work_[static_cast<size_t>(c) * plane_ + static_cast<size_t>(i)]));
-      }
-      ++written;
-      position_ += down_;
-      i += stepFrames;
-      phase += stepPhase;
-      if (phase >= up_) {
-        phase -= up_;
-        ++i;
-      }
-    }
+    rate_converter_detail::OutputPass pass;
+    pass.coeffs = coeffs_.data();
+    pass.work = work_.data();
+    pass.out = out;
+    pass.padded = padded_;
+    pass.plane = plane_;
+    pass.channels = ch;
+    pass.up = up_;
+    pass.down = down_;
+    pass.stepFrames = down_ / up_;
+    pass.stepPhase = down_ % up_;
+    pass.end = end;
+    pass.outCapacity = outCapacity;
+    rate_converter_detail::OutputState state;
+    state.position = position_;
+    state.i = static_cast<int32_t>(position_ / up_);
+    state.phase = static_cast<int32_t>(position_ % up_);
+    state.written = written;
+    filter_(pass, &state);
+    position_ = state.position;
+    written = state.written;
     // Stopped by a full output: keep the input the next output still needs.
     const int32_t used = position_ >= end ? n : static_cast<int32_t>(position_ / up_);
     position_ -= static_cast<int64_t>(used) * up_;

@@ -11,11 +11,19 @@
 // phase's taps, stored newest last and padded to a multiple of eight,
 // with the contiguous samples they weigh: an eight-lane vector of running
 // sums (the compiler's vector extension), added up in a fixed order, and
-// rounded half away from zero into 16 bits, clipped.
+// rounded half away from zero into 16 bits, clipped. The loop is built
+// twice, for the baseline and for eight-float registers without fused
+// multiply-add, chosen at Init; both give the same samples.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+namespace rate_converter_detail {
+struct OutputPass;
+struct OutputState;
+using FilterPass = void (*)(const OutputPass&, OutputState*);
+}  // namespace rate_converter_detail
 
 class CKavoRateConverter {
  public:
@@ -59,7 +67,9 @@ class CKavoRateConverter {
   int32_t OutRate() const { return outRate_; }
 
  private:
-  float Dot(const float* h, const float* x) const;
+  // The outputs of one input block: built for eight-float registers when
+  // the processor has them, else for the baseline (the same bits).
+  rate_converter_detail::FilterPass filter_ = nullptr;
 
   bool ready_ = false;
   int32_t channels_ = 1;

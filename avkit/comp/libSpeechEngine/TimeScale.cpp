@@ -229,15 +229,18 @@ int32_t TimeScaleState::Process(const int16_t* x, int16_t* y) {
       }
     }
   }
-  // History: the most recent output.
+  // History: the most recent output. Only its last frame is read, so a
+  // full history keeps its newer half (more than any frame) and moves it
+  // down once in many frames, rather than shifting the whole history
+  // every frame.
   if (m >= kHistorySamples) {
     std::memcpy(history, y + m - kHistorySamples, static_cast<size_t>(kHistorySamples) * 2);
     historyLength = kHistorySamples;
   } else {
     if (historyLength + m > kHistorySamples) {
-      const int32_t drop = historyLength + m - kHistorySamples;
-      std::memmove(history, history + drop, static_cast<size_t>(historyLength - drop) * 2);
-      historyLength = static_cast<uint16_t>(historyLength - drop);
+      const int32_t keep = std::min<int32_t>(historyLength, kHistorySamples - std::max(m, kKeptOnShift));
+      std::memmove(history, history + historyLength - keep, static_cast<size_t>(keep) * 2);
+      historyLength = static_cast<uint16_t>(keep);
     }
     std::memcpy(history + historyLength, y, static_cast<size_t>(m) * 2);
     historyLength = static_cast<uint16_t>(historyLength + m);

@@ -17,6 +17,9 @@ struct TimeScaleState {
   static constexpr int32_t kHistorySamples = 12288;
   static constexpr int32_t kMaxN = 480;  // 10 ms per channel at 48 kHz
   static constexpr int32_t kMaxFrame = 2 * 960 * 2;  // 20 ms of 48 kHz stereo
+  // Room a full history makes for new output when it moves down (it keeps
+  // the newest of the rest): more than any frame, so it moves seldom.
+  static constexpr int32_t kKeptOnShift = kHistorySamples / 2;
 
   int16_t history[kHistorySamples];
   uint16_t historyLength = 0;

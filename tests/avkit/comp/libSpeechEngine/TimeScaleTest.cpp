@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -193,6 +194,36 @@ TEST(TimeScaleTest, ASpeedChangeClearsTheDriftAndOutOfRangeSpeedsAreIgnored) {
   const auto x = ToneFrame(300, 16000, 1, 0);
   EXPECT_EQ(s->Process(x.data(), y.data()), 320);
   EXPECT_EQ(std::vector<int16_t>(y.begin(), y.begin() + 320), x);
+}
+
+// The history is read as the newest output; a full one moves down while
+// frames keep coming. Through many moves, at frame sizes that divide its
+// room and ones that do not, and with frames lengthened and shortened, it
+// must end with exactly the samples last written, and never overflow.
+TEST(TimeScaleTest, TheHistoryEndsWithTheNewestOutputThroughManyMoves) {
+  struct Case {
+    int32_t rate, channels, speed;
+  };
+  for (const Case& c : {Case{8000, 1, 150}, Case{48000, 2, 150}, Case{44100, 1, 50}, Case{16000, 1, 100}}) {
+    auto s = Make(c.rate, c.channels);
+    s->SetSpeed(c.speed);
+    const int32_t n = c.rate / 50 * c.channels;
+    std::vector<int16_t> y(static_cast<size_t>(2 * n));
+    std::vector<int16_t> written;
+    constexpr int kFrames = 400;
+    for (int f = 0; f < kFrames; ++f) {
+      const auto x = ToneFrame(170 + 40 * (f % 3), c.rate, c.channels, static_cast<int64_t>(f) * (n / c.channels));
+      const int32_t m = s->Process(x.data(), y.data());
+      written.insert(written.end(), y.begin(), y.begin() + m);
+      ASSERT_LE(s->historyLength, TimeScaleState::kHistorySamples) << c.rate << " frame " << f;
+      ASSERT_GE(static_cast<size_t>(s->historyLength), std::min<size_t>(written.size(), static_cast<size_t>(n)))
+          << c.rate << " frame " << f;
+      const size_t len = s->historyLength;
+      ASSERT_TRUE(std::equal(s->history, s->history + len, written.end() - static_cast<std::ptrdiff_t>(len)))
+          << c.rate << " speed " << c.speed << " frame " << f;
+    }
+    EXPECT_GT(written.size(), 4u * TimeScaleState::kHistorySamples) << c.rate;
+  }
 }
 
 }  // namespace time_scale_test
