@@ -10,6 +10,8 @@
 #include "app/account/UserUtil.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
+#include "app/money/MoneyMgr.h"
+#include "app/money/MoneyViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
@@ -168,6 +170,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
   if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "screen") return openScreen(argument, std::move(answer));
   if (command == "snapshot") {
     if (!snapshotTaker_) return answer("error: no pictures are taken");
     std::string why;
@@ -182,25 +185,52 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   answer("error: unknown command \"" + command + "\"");
 }
 
-void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
-  if (uid.empty()) return answer("error: no uid");
+bool HostCommands::pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, std::string* why) {
   auto front = UserUtil::sharedInstance().getPresentedViewController();
   auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(front);
   auto top = nav ? nav->topViewController() : front;
-  if (!top) return answer("error: no screen to open the chat from");
+  if (!top) {
+    *why = "no screen to open it from";
+    return false;
+  }
+  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
+    if (!base->navigationController()) {
+      *why = "the screen in front has no navigation";
+      return false;
+    }
+    base->pushViewController(screen, true);
+  } else if (nav) {
+    nav->pushViewController(screen, true);
+  } else {
+    *why = "the screen in front has no navigation";
+    return false;
+  }
+  return true;
+}
+
+void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
+  if (uid.empty()) return answer("error: no uid");
   // As every screen opens a person's chat: the uid, from an ordinary
   // screen, pushed on the screen in front.
   auto chat = std::make_shared<BQChatViewController>();
   chat->setUid(uid);
   chat->setFrom_type(kChatFromOrdinary);
-  if (auto base = std::dynamic_pointer_cast<BaseViewController>(top)) {
-    if (!base->navigationController()) return answer("error: the screen in front has no navigation");
-    base->pushViewController(chat, true);
-  } else if (nav) {
-    nav->pushViewController(chat, true);
-  } else {
-    return answer("error: the screen in front has no navigation");
+  std::string why;
+  if (!pushOnFront(chat, &why)) return answer("error: " + why);
+  answer("ok");
+}
+
+void HostCommands::openScreen(const std::string& name, std::function<void(const std::string&)> answer) {
+  std::shared_ptr<plat::ui::ViewController> screen;
+  if (name == "wallet") {
+    // As the profile page opens it: the manager's current withdrawal flag.
+    auto wallet = std::make_shared<MoneyViewController>();
+    wallet->setHasWithdraw(MoneyMgr::sharedInstance().hasWithdraw());
+    screen = wallet;
   }
+  if (!screen) return answer("error: no screen named \"" + name + "\"");
+  std::string why;
+  if (!pushOnFront(screen, &why)) return answer("error: " + why);
   answer("ok");
 }
 

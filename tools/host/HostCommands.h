@@ -12,6 +12,9 @@
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
+//   screen NAME pushes a named screen on the screen in front
+//               as its opener does ("wallet": the wallet
+//               with the money manager's withdrawal flag)   -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
@@ -29,6 +32,7 @@
 
 namespace plat::ui {
 class View;
+class ViewController;
 }
 
 namespace host {
@@ -65,6 +69,10 @@ class HostCommands {
   void tapWhenTouchable(const std::string& text, double secondsLeft,
                         std::function<void(const std::string&)> answer);
   void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
+  void openScreen(const std::string& name, std::function<void(const std::string&)> answer);
+  // Pushes `screen` on the screen in front, as a screen of the
+  // application pushes another; false with `why` when there is none.
+  static bool pushOnFront(const std::shared_ptr<plat::ui::ViewController>& screen, std::string* why);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;
