@@ -230,12 +230,16 @@ void InAPPPurchaseViewController::IAPNoti(const Json::Value& userInfo) {
 
 void InAPPPurchaseViewController::back() {
   if (option_) option_();
-  if (auto* nav = navigationController()) nav->popViewControllerAnimated(true);
+  auto* nav = navigationController();
+  if (nav && nav->topViewController().get() == this) nav->popViewControllerAnimated(true);
 }
 
 void InAPPPurchaseViewController::done() {
   if (option_) option_();
   auto* nav = navigationController();
+  // A screen that is closing already (a purchase's status can reach it
+  // while it leaves) closes nothing else.
+  if (nav && nav->topViewController().get() != this) return;
   if (!nav || nav->viewControllers().size() < 2) {
     if (auto* presenter = (nav ? static_cast<plat::ui::ViewController*>(nav) : this)->presentingViewController()) {
       presenter->dismissViewControllerAnimated(true);

@@ -150,13 +150,16 @@ void MoneyViewController::loadWithdrawVisible() {
 
 void MoneyViewController::getDetailList() {
   std::weak_ptr<MoneyViewController> weak = std::static_pointer_cast<MoneyViewController>(shared_from_this());
+  const uint64_t generation = listGeneration_;
   MoneyMgr::sharedInstance().detailList(
       lastTime_, kPageSize,
-      [weak](const Json::Value& content) {
-        if (auto screen = weak.lock()) screen->detailArrived(content);
+      [weak, generation](const Json::Value& content) {
+        auto screen = weak.lock();
+        if (screen && screen->listGeneration_ == generation) screen->detailArrived(content);
       },
-      [weak](const Json::Value&) {
-        if (auto screen = weak.lock()) screen->detailFailed();
+      [weak, generation](const Json::Value&) {
+        auto screen = weak.lock();
+        if (screen && screen->listGeneration_ == generation) screen->detailFailed();
       });
 }
 
@@ -194,6 +197,7 @@ void MoneyViewController::detailFailed() {
 }
 
 void MoneyViewController::reloadData() {
+  ++listGeneration_;
   lastTime_ = -1;
   timeStr_.reset();
   sections_.clear();

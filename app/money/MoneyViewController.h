@@ -111,4 +111,8 @@ class MoneyViewController : public BaseViewController,
   bool setTitleAlpha_ = false;
   bool isNextView_ = false;
   bool updateView_ = false;
+  // Counts the restarts of the list: a page asked before the latest
+  // restart is dropped when it arrives, so two restarts in a row (the
+  // recharge screen's notice and the manager's) never show a day twice.
+  uint64_t listGeneration_ = 0;
 };

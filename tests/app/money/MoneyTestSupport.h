@@ -141,6 +141,15 @@ class MoneyTest : public accounttest::AccountTest {
   Json::Value defaultsValue(const char* key) {
     return plat::UserDefaults::standardUserDefaults().objectForKey(key);
   }
+  // The WeChat client comes back with the pay response `errCode`.
+  void wechatAnswers(int errCode) {
+    const std::string url = std::string(kWeChatAppId) + "://pay/?ret=" + std::to_string(errCode);
+    plat::WeChatResp response;
+    response.kind = plat::kWeChatRespKindPay;
+    response.errCode = errCode;
+    wechat_->setResponseForURL(url, response);
+    plat::WeChatKit::shared().handleOpenURL(url, WXMgr::sharedManager());
+  }
   // Let answers settle once the main loop has nothing more to do.
   void drain() { settle(); }
 

@@ -248,7 +248,8 @@ TEST_F(WalletScreenTest, TheSeededStudentsWalletShowsBalanceAndDaysAndOpensRecha
   EXPECT_EQ(wallet_->sections()[2].items.front()->order_src, BillCell::kKindOneToOne);
   EXPECT_FLOAT_EQ(wallet_->sections()[2].items.front()->original_price, 3000);
 
-  auto shot = apptest::drawn(*window_, "wallet");
+  apptest::drawn(*window_, "wallet");
+  auto shot = plat::ui::snapshotImage(*window_, 1);
   ASSERT_TRUE(shot);
   // The card's orange behind the balance, and a bill row's white.
   const plat::ui::Rect cash =
