@@ -27,28 +27,7 @@ constexpr const char* kMessagesTab = "news_v2";
 
 // Phone sign-in from the entry screen, then until the IM kit signed in.
 void signIn(hoste2e::HostProcess& tavolen, host::LocalServerSet& set, const User& user) {
-  ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
-  ASSERT_EQ(tavolen.command("tap Phone"), "ok");
-  ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
-  ASSERT_EQ(tavolen.command(std::string("type ") + user.phone), "ok");
-  ASSERT_EQ(tavolen.command("tap Send"), "ok");
-  ASSERT_EQ(tavolen.command("wait The code was sent"), "ok");
-  const std::string code = set.accountService()->lastAuthCode("login", "86", user.phone).value_or("");
-  ASSERT_FALSE(code.empty());
-  ASSERT_EQ(tavolen.command("tap SMS code"), "ok");
-  ASSERT_EQ(tavolen.command("type " + code), "ok");
-  ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
-  bool signedIn = false;
-  std::string tree;
-  // Each tree is a round trip to the program; bounded in count.
-  for (int i = 0; i < 600 && !signedIn; ++i) {
-    tree = tavolen.command("tree");
-    ASSERT_FALSE(tree.empty());
-    signedIn = tree.find("LoginViewController") == std::string::npos &&
-               tree.find("LoginMainViewController") == std::string::npos &&
-               set.imServer().issuedExchange(user.tinyId).has_value();
-  }
-  ASSERT_TRUE(signedIn) << tree;
+  hoste2e::signInByPhone(tavolen, set, user.phone, user.tinyId);
 }
 
 // The window's text dump that a "tree" answer carries.
@@ -67,15 +46,6 @@ bool tabBadgeShows(const std::string& dump, const std::string& text) {
   return std::regex_search(dump, std::regex("BQTabbarButton[^\n]*tag=2[^\n]*\n(?:[^\n]*\n)?" + badge));
 }
 
-bool hasPicture(const fs::path& shots, const std::string& screen) {
-  // Named by the screen, and by a view laid over it, if any (a toast).
-  const std::regex name("[0-9]{3}-" + screen + "(-[A-Za-z]+)?[.]png");
-  std::error_code ec;
-  for (const auto& file : fs::directory_iterator(shots, ec)) {
-    if (std::regex_match(file.path().filename().string(), name)) return true;
-  }
-  return false;
-}
 
 TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-chat-e2e-" + std::to_string(getpid()));
@@ -144,8 +114,8 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
               std::optional<std::string>("0"));
   }
   for (const fs::path& shots : {folder / "a-shots", folder / "b-shots"}) {
-    EXPECT_TRUE(hasPicture(shots, "BQRecentMsgViewController")) << shots;
-    EXPECT_TRUE(hasPicture(shots, "BQChatViewController")) << shots;
+    EXPECT_TRUE(hoste2e::hasPicture(shots, "BQRecentMsgViewController")) << shots;
+    EXPECT_TRUE(hoste2e::hasPicture(shots, "BQChatViewController")) << shots;
   }
   std::error_code ec;
   fs::remove_all(folder, ec);

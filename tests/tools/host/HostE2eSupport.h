@@ -3,6 +3,8 @@
 // the first-run state of a data folder.
 #pragma once
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -174,6 +176,44 @@ inline void skipIntroduction(const std::filesystem::path& data) {
   auto& defaults = plat::UserDefaults::standardUserDefaults();
   defaults.setObject(Json::Value("1"), "BQSTART");
   defaults.synchronize();
+}
+
+// Phone sign-in from the entry screen, then until the IM kit signed in.
+inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
+                          uint64_t tinyId) {
+  ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone"), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
+  ASSERT_EQ(tavolen.command("type " + phone), "ok");
+  ASSERT_EQ(tavolen.command("tap Send"), "ok");
+  ASSERT_EQ(tavolen.command("wait The code was sent"), "ok");
+  const std::string code = set.accountService()->lastAuthCode("login", "86", phone).value_or("");
+  ASSERT_FALSE(code.empty());
+  ASSERT_EQ(tavolen.command("tap SMS code"), "ok");
+  ASSERT_EQ(tavolen.command("type " + code), "ok");
+  ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
+  bool signedIn = false;
+  std::string tree;
+  // Each tree is a round trip to the program; bounded in count.
+  for (int i = 0; i < 600 && !signedIn; ++i) {
+    tree = tavolen.command("tree");
+    ASSERT_FALSE(tree.empty());
+    signedIn = tree.find("LoginViewController") == std::string::npos &&
+               tree.find("LoginMainViewController") == std::string::npos &&
+               set.imServer().issuedExchange(tinyId).has_value();
+  }
+  ASSERT_TRUE(signedIn) << tree;
+}
+
+// Whether the pictures folder holds a picture of the screen, named by the
+// screen and by a view laid over it, if any (a toast).
+inline bool hasPicture(const std::filesystem::path& shots, const std::string& screen) {
+  const std::regex name("[0-9]{3}-" + screen + "(-[A-Za-z]+)?[.]png");
+  std::error_code ec;
+  for (const auto& file : std::filesystem::directory_iterator(shots, ec)) {
+    if (std::regex_match(file.path().filename().string(), name)) return true;
+  }
+  return false;
 }
 
 }  // namespace hoste2e
