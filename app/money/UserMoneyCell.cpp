@@ -15,8 +15,10 @@ namespace usermoneycell {
 namespace ui = plat::ui;
 
 constexpr const char* kTable = "varsk";
-// The card: the orange area down to kCardBottom, then the button row.
-constexpr double kCardBottom = 150;
+// The card: the orange area down to kCardBottom, then the button row; its
+// texts start below the clear title bar that lies over it.
+constexpr double kCardBottom = 200;
+constexpr double kTextTop = 68;
 constexpr double kButtonRow = 60;
 constexpr double kBottomLimit = 10;
 constexpr double kSide = 15;
@@ -137,9 +139,9 @@ void UserMoneyCell::layoutSubviews() {
   if (auto bg = background_.lock()) {
     bg->setFrame({{bgLeft, bgHeight}, {w - bgLeft - bgRight, kCardBottom - bgHeight}});
   }
-  if (auto t = title()) t->setFrame({{kSide, 16}, {w - 2 * kSide, 20}});
-  if (auto c = cashLabel()) c->setFrame({{kSide, 40}, {w - 2 * kSide, 48}});
-  if (auto t = withDrawLab()) t->setFrame({{kSide, 96}, {w - 2 * kSide, 40}});
+  if (auto t = title()) t->setFrame({{kSide, kTextTop}, {w - 2 * kSide, 20}});
+  if (auto c = cashLabel()) c->setFrame({{kSide, kTextTop + 22}, {w - 2 * kSide, 48}});
+  if (auto t = withDrawLab()) t->setFrame({{kSide, kTextTop + 78}, {w - 2 * kSide, 40}});
   if (auto row = btnView()) row->setFrame({{0, kCardBottom}, {w, std::max(0.0, view1BottomHeight)}});
   const double buttonHeight = std::min(kButtonRow, std::max(0.0, view1BottomHeight)) - 0.5;
   if (auto p = payBtn()) p->setFrame({{0, 0}, {btnView1Width - 0.25, std::max(0.0, buttonHeight)}});
