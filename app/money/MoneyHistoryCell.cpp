@@ -218,6 +218,21 @@ void MoneyHistoryCell::setSecondLineHighlighted(const std::string& text) {
   setSecondLine(text, plat::Device::current().model() == kPhoneModel ? orange() : grey());
 }
 
+void MoneyHistoryCell::setSignedAmount(bool income, double fen, bool greenIncome) {
+  using namespace moneyhistorycell;
+  if (auto m = money()) {
+    m->setText((income ? "+" : "-") + MoneyUtil::getUnit(fen));
+    m->setTextColor(income && greenIncome ? green() : dark());
+  }
+}
+
+std::string MoneyHistoryCell::pendingText(bool income, double fen) {
+  using namespace moneyhistorycell;
+  const std::string amount = MoneyUtil::getUnit(fen);
+  return income ? LangUtil::fill("%@ %@", {kesa("Have not collect"), amount})
+                : LangUtil::fill(tormi("readyToPayLabel"), {amount});
+}
+
 void MoneyHistoryCell::updateUserIcons(const BillCell& bill) {
   const bool teacher = bill.user_type == 2;
   if (auto v = vipIcon()) v->setHidden(!(teacher && bill.vip_status == 1));
@@ -347,10 +362,7 @@ void MoneyHistoryCell::updateForMoneyMainView(const BillCell& bill) {
   } else {
     showIcon(icon);
   }
-  if (auto m = money()) {
-    m->setText((income ? "+" : "-") + MoneyUtil::getUnit(bill.amount));
-    m->setTextColor(income ? green() : dark());
-  }
+  setSignedAmount(income, bill.amount, true);
   std::string pending;
   if (bill.unpay_price > 0) pending = income ? kesa("Have not collect") : tormi("readyToPayLabel1");
   setOriginMoney(pending, bill);
@@ -360,7 +372,6 @@ void MoneyHistoryCell::updateForMoneyMainView(const BillCell& bill) {
 void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
   using namespace moneyhistorycell;
   setLayout(10, false, 75);
-  if (auto n = name()) n->setText(bill.nickname);
   const bool income = bill.isIncome();
   std::string first = bill.nickname;
   std::string line;
@@ -373,6 +384,50 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
     line = text;
     highlighted = true;
   };
+  // The other party's gift (tips and replays), read the same both ways.
+  auto otherPartysGift = [&](bool theirPicture) {
+    first = bill.replay_other_nickname;
+    line = kesa("Gift");
+    second = orange();
+    updateUserIcons(bill);
+    replayPicture = theirPicture;
+  };
+  // Kinds that read the same for income and expense.
+  switch (kind) {
+    case BillCell::kKindOneToOne:
+      line = kesa("One-on-one lesson");
+      updateUserIcons(bill);
+      break;
+    case BillCell::kKindReward:
+      highlight(plain("onlyAReward"));
+      updateUserIcons(bill);
+      break;
+    case BillCell::kKindBarrage:
+      highlight(plain("barrage"));
+      break;
+    case BillCell::kKindRefund:
+      highlight("直播退款");
+      break;
+    case BillCell::kKindPlayback:
+      first = bill.replay_other_nickname;
+      line = kesa(income ? "Playback spending" : "Playback income");
+      updateUserIcons(bill);
+      replayPicture = true;
+      break;
+    case BillCell::kKindPlaybackTip:
+      otherPartysGift(true);
+      break;
+    case BillCell::kKindReplay:
+      otherPartysGift(false);
+      break;
+    case BillCell::kKindBenefit:
+      first = kesa("Benefit");
+      line = kesa("Boss give Benefit");
+      icon = "welfare.png";
+      break;
+    default:
+      break;
+  }
   if (income) {
     switch (kind) {
       case BillCell::kKindRecharge:
@@ -383,30 +438,10 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
       case BillCell::kKindLive:
         line = LangUtil::fill("%@《%@》", {plain("live"), bill.title});
         break;
-      case BillCell::kKindOneToOne:
-        line = kesa("One-on-one lesson");
-        updateUserIcons(bill);
-        break;
-      case BillCell::kKindReward:
-        highlight(plain("onlyAReward"));
-        updateUserIcons(bill);
-        break;
-      case BillCell::kKindBarrage:
-        highlight(plain("barrage"));
-        break;
-      case BillCell::kKindRefund:
-        highlight("直播退款");
-        break;
       case BillCell::kKindGift:
         line = kesa("Gift");
         second = orange();
         updateUserIcons(bill);
-        break;
-      case BillCell::kKindPlayback:
-        first = bill.replay_other_nickname;
-        line = kesa("Playback spending");
-        updateUserIcons(bill);
-        replayPicture = true;
         break;
       case BillCell::kKindShare:
         first = kesa("share");
@@ -416,27 +451,9 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
       case BillCell::kKindInvite:
         line = kesa("invite get coin");
         break;
-      case BillCell::kKindPlaybackTip:
-        first = bill.replay_other_nickname;
-        line = kesa("Gift");
-        second = orange();
-        updateUserIcons(bill);
-        replayPicture = true;
-        break;
-      case BillCell::kKindBenefit:
-        first = kesa("Benefit");
-        line = kesa("Boss give Benefit");
-        icon = "welfare.png";
-        break;
       case BillCell::kKindVipStudent:
         first = tormi("vip_student");
         line = LangUtil::fill(kesa("%@ became your VIP student"), {bill.nickname});
-        break;
-      case BillCell::kKindReplay:
-        first = bill.replay_other_nickname;
-        line = kesa("Gift");
-        second = orange();
-        updateUserIcons(bill);
         break;
       case BillCell::kKindTeacherWelfare:
         first = kesa("Benefit");
@@ -451,56 +468,18 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
       case BillCell::kKindLive:
         line = LangUtil::fill("%@支出《%@》", {plain("live"), bill.title});
         break;
-      case BillCell::kKindOneToOne:
-        line = kesa("One-on-one lesson");
-        updateUserIcons(bill);
-        break;
       case BillCell::kKindHongbao:
         first = kesa("Hongbao");
         line = kesa("Converted into Hongbao");
         icon = "package.png";
         break;
-      case BillCell::kKindReward:
-        highlight(plain("onlyAReward"));
-        updateUserIcons(bill);
-        break;
-      case BillCell::kKindBarrage:
-        highlight(plain("barrage"));
-        break;
-      case BillCell::kKindRefund:
-        highlight("直播退款");
-        break;
       case BillCell::kKindGift:
         highlight("送出板凳");
-        break;
-      case BillCell::kKindPlayback:
-        first = bill.replay_other_nickname;
-        line = kesa("Playback income");
-        updateUserIcons(bill);
-        replayPicture = true;
-        break;
-      case BillCell::kKindPlaybackTip:
-        first = bill.replay_other_nickname;
-        line = kesa("Gift");
-        second = orange();
-        updateUserIcons(bill);
-        replayPicture = true;
-        break;
-      case BillCell::kKindBenefit:
-        first = kesa("Benefit");
-        line = kesa("Boss give Benefit");
-        icon = "welfare.png";
         break;
       case BillCell::kKindVipStudent:
         first = tormi("vip_student");
         line = LangUtil::fill(kesa("Become %@’s VIP student"), {bill.nickname});
         icon = "super.png";
-        break;
-      case BillCell::kKindReplay:
-        first = bill.replay_other_nickname;
-        line = kesa("Gift");
-        second = orange();
-        updateUserIcons(bill);
         break;
       default:
         break;
@@ -517,15 +496,10 @@ void MoneyHistoryCell::updateWithBillModel(const BillCell& bill) {
   } else {
     download(replayPicture ? bill.replay_other_avatar : bill.avatar);
   }
-  if (auto m = money()) {
-    m->setText((income ? "+" : "-") + MoneyUtil::getUnit(bill.amount));
-    m->setTextColor(moneyhistorycell::dark());
-  }
+  setSignedAmount(income, bill.amount, false);
   std::string pending;
   if ((kind == BillCell::kKindLive || kind == BillCell::kKindOneToOne) && bill.unpay_price > 0) {
-    const std::string amount = MoneyUtil::getUnit(bill.unpay_price);
-    pending = income ? LangUtil::fill("%@ %@", {kesa("Have not collect"), amount})
-                     : LangUtil::fill(tormi("readyToPayLabel"), {amount});
+    pending = pendingText(income, bill.unpay_price);
   }
   setOriginMoney(pending, bill);
 }
@@ -541,17 +515,8 @@ void MoneyHistoryCell::updateWithDetailData(const BillCell& bill, const BillCell
   } else {
     setSecondLine(kesa(income ? "LiveKe Get" : "LiveKe Out"), grey());
   }
-  if (auto m = money()) {
-    m->setText((income ? "+" : "-") + MoneyUtil::getUnit(entry.amount));
-    m->setTextColor(dark());
-  }
-  std::string pending;
-  if (entry.unpay_price > 0) {
-    const std::string amount = MoneyUtil::getUnit(entry.unpay_price);
-    pending = income ? LangUtil::fill("%@ %@", {kesa("Have not collect"), amount})
-                     : LangUtil::fill(tormi("readyToPayLabel"), {amount});
-  }
-  setOriginMoney(pending, entry);
+  setSignedAmount(income, entry.amount, false);
+  setOriginMoney(entry.unpay_price > 0 ? pendingText(income, entry.unpay_price) : std::string(), entry);
   const auto user = UserMgr::sharedInstance().getUserInfoById(entry.uid);
   if (user) {
     download(user->avatar);

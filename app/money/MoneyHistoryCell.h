@@ -83,6 +83,11 @@ class MoneyHistoryCell : public plat::ui::TableViewCell, public plat::ui::Interf
   void download(const std::string& path);
   void showPlaceholder();
   void setSecondLine(const std::string& text, const plat::ui::Color& color);
+  // "+" or "-" and the amount text; income in green when asked, else dark.
+  void setSignedAmount(bool income, double fen, bool greenIncome);
+  // The pending line of bill and entry rows: "not collected" and the
+  // amount for income, the to-pay format for expense.
+  static std::string pendingText(bool income, double fen);
   // The second line alone, orange on a phone named "iPhone", else grey.
   void setSecondLineHighlighted(const std::string& text);
 
