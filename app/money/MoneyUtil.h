@@ -40,6 +40,8 @@ class MoneyUtil : public BQCustomAlertViewDelegate, public std::enable_shared_fr
   std::shared_ptr<BaseViewController> baseVC() const { return baseVC_; }
   // The alert of the last upPayAndGoInAppPay.
   std::shared_ptr<BQCustomAlertView> alert() const { return alert_.lock(); }
+  // Forgets the remembered screen.
+  void resetForTesting() { baseVC_.reset(); }
 
  private:
   std::shared_ptr<BaseViewController> baseVC_;

@@ -15,6 +15,7 @@
 #include "app/core/NotificationUtil.h"
 #include "app/money/IAPMgr.h"
 #include "app/money/MoneyMgr.h"
+#include "app/money/MoneyUtil.h"
 #include "app/money/PaypalMgr.h"
 #include "app/money/WXMgr.h"
 #include "platform/LocalPaymentKit.h"
@@ -108,6 +109,7 @@ class MoneyTest : public accounttest::AccountTest {
     DataMgr::sharedInstance().resetForTesting();
     UserMgr::sharedInstance().resetForTesting();
     PaypalMgr::sharedManager()->resetForTesting();
+    MoneyUtil::sharedInstance()->resetForTesting();
   }
   // A new store object on the same data folder, as after a new start.
   void useNewStore() {
