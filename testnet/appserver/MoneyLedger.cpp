@@ -1,6 +1,7 @@
 #include "testnet/appserver/MoneyLedger.h"
 
 #include "platform/Clock.h"
+#include "platform/Json.h"
 #include "testnet/appserver/AppServerStore.h"
 
 namespace testnet {
@@ -11,6 +12,10 @@ constexpr const char* kMoneyModule = "money";
 constexpr int kMoneySchemaVersion = 1;
 constexpr const char* kOpeningTitle = "opening balance";
 constexpr const char* kOrderReferencePrefix = "order:";
+// The faces of bills live in a module of their own, so a store made
+// before them gains the table without touching the bills.
+constexpr const char* kMoneyFaceModule = "money_face";
+constexpr int kMoneyFaceSchemaVersion = 1;
 
 Json::Value text(const std::string& s) { return Json::Value(s); }
 Json::Value number(int64_t n) { return Json::Value(Json::Int64(n)); }
@@ -32,6 +37,11 @@ std::string textColumn(const Json::Value& row, const char* name) {
 }  // namespace
 
 bool MoneyLedger::ensureSchema(std::string* error) {
+  if (!store_.ensureSchema(kMoneyFaceModule, kMoneyFaceSchemaVersion,
+                           {"CREATE TABLE money_bill_face (serial_id INTEGER PRIMARY KEY, face TEXT NOT NULL)"},
+                           error)) {
+    return false;
+  }
   return store_.ensureSchema(
       kMoneyModule, kMoneySchemaVersion,
       {"CREATE TABLE money_account (uid TEXT PRIMARY KEY, available INTEGER NOT NULL DEFAULT 0 "
@@ -48,7 +58,8 @@ bool MoneyLedger::ensureSchema(std::string* error) {
 }
 
 MoneyMove MoneyLedger::moveLocked(const std::string& uid, int64_t delta, const std::string& kind,
-                                  const std::string& title, const std::string& reference) {
+                                  const std::string& title, const std::string& reference, int64_t createTimeMs,
+                                  const Json::Value& face) {
   if (delta == 0 || delta > kMaxMove || delta < -kMaxMove || uid.empty()) return MoneyMove::kRefused;
   if (!reference.empty() &&
       !store_.query("SELECT 1 AS taken FROM money_bill WHERE reference = ?", {text(reference)}).empty()) {
@@ -66,7 +77,13 @@ MoneyMove MoneyLedger::moveLocked(const std::string& uid, int64_t delta, const s
       !store_.execute("INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
                       {text(uid), text(kind), number(delta), number(after), referenceValue(reference),
-                       text(title), number(plat::Clock::current().unixMillis())})) {
+                       text(title),
+                       number(createTimeMs > 0 ? createTimeMs : plat::Clock::current().unixMillis())})) {
+    return MoneyMove::kFailed;
+  }
+  if (face.isObject() &&
+      !store_.execute("INSERT INTO money_bill_face (serial_id, face) VALUES (last_insert_rowid(), ?)",
+                      {text(plat::json::write(face, plat::json::Style::kCompact))})) {
     return MoneyMove::kFailed;
   }
   return MoneyMove::kMoved;
@@ -144,6 +161,32 @@ std::vector<Json::Value> MoneyLedger::bills(const std::string& uid) const {
       "SELECT serial_id, uid, kind, amount, balance, reference, title, create_time FROM money_bill "
       "WHERE uid = ? ORDER BY serial_id DESC",
       {text(uid)});
+}
+
+MoneyMove MoneyLedger::seed(const Seeded& bill) {
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    result = moveLocked(bill.uid, bill.delta, bill.kind, bill.title, bill.reference, bill.createTimeMs, bill.face);
+    return result == MoneyMove::kMoved;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
+std::vector<Json::Value> MoneyLedger::billPage(const std::string& uid, std::optional<int64_t> beforeMs,
+                                               int64_t limit) const {
+  return store_.query(
+      "SELECT b.serial_id, b.uid, b.kind, b.amount, b.balance, b.reference, b.title, b.create_time, f.face "
+      "FROM money_bill b LEFT JOIN money_bill_face f ON f.serial_id = b.serial_id "
+      "WHERE b.uid = ? AND b.create_time < ? ORDER BY b.create_time DESC, b.serial_id DESC LIMIT ?",
+      {text(uid), number(beforeMs.value_or(INT64_MAX)), number(limit)});
+}
+
+int64_t MoneyLedger::payTypeOfReference(const std::string& reference) const {
+  const std::string prefix = kOrderReferencePrefix;
+  if (reference.compare(0, prefix.size(), prefix) != 0) return 0;
+  const auto found = order(reference.substr(prefix.size()));
+  return found ? found->payType : 0;
 }
 
 bool MoneyLedger::addOrder(const MoneyOrder& order) {

@@ -102,6 +102,28 @@ class MoneyLedger {
   // "title", "create_time" (ms)}.
   std::vector<Json::Value> bills(const std::string& uid) const;
 
+  // A movement that the local content describes (a seeded bill): `delta`
+  // signed fen, its own time (0: now) and the face its bill shows in the
+  // client's list (an object of bill fields, kept as JSON). Its reference
+  // moves coins once, like any other.
+  struct Seeded {
+    std::string uid;
+    int64_t delta = 0;
+    std::string kind;
+    std::string title;
+    std::string reference;
+    int64_t createTimeMs = 0;
+    Json::Value face;
+  };
+  MoneyMove seed(const Seeded& bill);
+  // One page of the account's bills for the bill list: newest first by
+  // time (then by serial), only those older than `beforeMs` when given,
+  // at most `limit`; the rows of bills() with "face" (text, or null).
+  std::vector<Json::Value> billPage(const std::string& uid, std::optional<int64_t> beforeMs, int64_t limit) const;
+  // The pay type of a bill's order (its reference "order:<id>"); 0 for
+  // any other bill.
+  int64_t payTypeOfReference(const std::string& reference) const;
+
   bool addOrder(const MoneyOrder& order);
   std::optional<MoneyOrder> order(const std::string& orderId) const;
   std::optional<MoneyOrder> orderWithPaypalId(const std::string& paypalId) const;
@@ -113,7 +135,8 @@ class MoneyLedger {
  private:
   // Inside a transaction: the movement and its bill.
   MoneyMove moveLocked(const std::string& uid, int64_t delta, const std::string& kind,
-                       const std::string& title, const std::string& reference);
+                       const std::string& title, const std::string& reference, int64_t createTimeMs = 0,
+                       const Json::Value& face = Json::Value());
   MoneyMove moveOne(const std::string& uid, int64_t delta, const std::string& kind,
                     const std::string& title, const std::string& reference);
   static std::optional<MoneyOrder> orderOf(const std::vector<Json::Value>& rows);

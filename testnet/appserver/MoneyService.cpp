@@ -31,6 +31,14 @@ constexpr const char* kStoreFailedText = "store failed";
 constexpr const char* kStoreTitle = "store purchase";
 constexpr const char* kTopUpTitle = "top-up";
 constexpr const char* kStoreReferencePrefix = "store:";
+constexpr const char* kSeedReferencePrefix = "seed:";
+constexpr const char* kSeededKind = "seeded";
+constexpr int64_t kDefaultPageSize = 20;
+constexpr int64_t kMaxPageSize = 100;
+// Bill kinds and recharge channels of the client's list.
+constexpr int64_t kRechargeSrc = 1;
+constexpr int64_t kBenefitSrc = 13;
+constexpr int64_t kStoreRechargeType = 3;
 // What a WeChat order hands the client, beside the application id.
 constexpr const char* kWeChatPartnerId = "1000000001";
 constexpr const char* kWeChatPackage = "Sign=WXPay";
@@ -100,6 +108,8 @@ bool MoneyService::install(std::string* error) {
   route("bank/paypal/verify", &MoneyService::paypalVerify);
   route("bank/applePay/verifyReceipt", &MoneyService::verifyReceipt);
   route("bank/account/addBalance", &MoneyService::topUp);
+  route("bank/account/serialDetailList", &MoneyService::billList);
+  route("bank/repayMessage/read", &MoneyService::repayRead);
   return true;
 }
 
@@ -154,9 +164,51 @@ bool MoneyService::openBalancesFromFile(const std::string& path, std::string* er
   const auto document = in ? plat::json::parse(text.str()) : std::nullopt;
   const Json::Value* balances = document ? plat::json::find(*document, "balances") : nullptr;
   std::string why = !in ? "not readable" : !document ? "no JSON" : "no \"balances\"";
-  if (balances && openBalances(*balances, &why)) return true;
+  const Json::Value* bills = document ? plat::json::find(*document, "bills") : nullptr;
+  if (balances && openBalances(*balances, &why) && (!bills || seedBills(*bills, &why))) return true;
   *error = path + ": " + why;
   return false;
+}
+
+bool MoneyService::seedBills(const Json::Value& bills, std::string* error) {
+  if (!bills.isArray()) {
+    *error = "the seeded bills are no array";
+    return false;
+  }
+  std::vector<MoneyLedger::Seeded> seeded;
+  for (const Json::Value& bill : bills) {
+    const Json::Value* uid = bill.isObject() ? plat::json::find(bill, "uid") : nullptr;
+    const Json::Value* amount = bill.isObject() ? plat::json::find(bill, "amount") : nullptr;
+    const Json::Value* reference = bill.isObject() ? plat::json::find(bill, "reference") : nullptr;
+    const Json::Value* time = bill.isObject() ? plat::json::find(bill, "create_time") : nullptr;
+    if (!uid || !uid->isString() || !amount || !amount->isIntegral() || amount->asInt64() == 0 || !reference ||
+        !reference->isString() || reference->asString().empty() || !time || !time->isIntegral() ||
+        time->asInt64() <= 0) {
+      *error = "a seeded bill lacks its uid, amount, reference or create_time";
+      return false;
+    }
+    MoneyLedger::Seeded s;
+    s.uid = uid->asString();
+    s.delta = amount->asInt64();
+    s.kind = kSeededKind;
+    s.title = plat::json::textForm(bill.get("title", ""));
+    s.reference = std::string(kSeedReferencePrefix) + reference->asString();
+    s.createTimeMs = time->asInt64();
+    s.face = Json::Value(Json::objectValue);
+    for (const std::string& name : bill.getMemberNames()) {
+      if (name != "uid" && name != "amount" && name != "reference" && name != "create_time") s.face[name] = bill[name];
+    }
+    seeded.push_back(std::move(s));
+  }
+  MoneyLedger book = ledger();
+  for (const MoneyLedger::Seeded& s : seeded) {
+    const MoneyMove move = book.seed(s);
+    if (move != MoneyMove::kMoved && move != MoneyMove::kRepeated) {
+      *error = "the seeded bill " + s.reference + " did not move (a debit beyond the balance?)";
+      return false;
+    }
+  }
+  return true;
 }
 
 MoneyNotice MoneyService::payOrder(const std::string& orderId, const std::string& paypalId) {
@@ -317,6 +369,63 @@ Answer MoneyService::topUp(const RecordedRequest& request) {
   Json::Value content = figures(ledger().balance(*uid));
   content["amount"] = amount;
   return Answer::envelope(0, "", content);
+}
+
+}  // namespace testnet
+
+namespace testnet {
+
+Json::Value MoneyService::billOf(const Json::Value& row, int64_t payType) {
+  const int64_t amount = row["amount"].isInt64() ? row["amount"].asInt64() : 0;
+  const std::string kind = row["kind"].isString() ? row["kind"].asString() : "";
+  Json::Value bill(Json::objectValue);
+  bill["serial_id"] = plat::json::textForm(row["serial_id"]);
+  bill["uid"] = row["uid"];
+  bill["type"] = amount > 0 ? 1 : 2;
+  bill["amount"] = Json::Int64(amount < 0 ? -amount : amount);
+  bill["balance"] = row["balance"];
+  bill["create_time"] = row["create_time"];
+  bill["title"] = row["title"];
+  bill["order_id"] = row["reference"].isString() ? row["reference"].asString() : "";
+  bill["unpay_price"] = 0;
+  bill["original_price"] = 0;
+  bill["repay_message_id"] = "";
+  if (kind == MoneyLedger::kRecharge || kind == MoneyLedger::kStorePurchase) {
+    bill["order_src"] = Json::Int64(kRechargeSrc);
+    bill["recharge_type"] = Json::Int64(kind == MoneyLedger::kStorePurchase ? kStoreRechargeType : payType);
+  } else {
+    // Openings and top-ups are the platform's gift.
+    bill["order_src"] = Json::Int64(kBenefitSrc);
+  }
+  const auto face = row["face"].isString() ? plat::json::parse(row["face"].asString()) : std::nullopt;
+  if (face && face->isObject()) {
+    for (const std::string& name : face->getMemberNames()) bill[name] = (*face)[name];
+  }
+  return bill;
+}
+
+Answer MoneyService::billList(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = signedInUid(request, &refusal);
+  if (!uid) return refusal;
+  const int64_t cursor = plat::text::longLongValue(field(request, "create_time"));
+  int64_t pageSize = plat::text::longLongValue(field(request, "page_size"));
+  if (pageSize <= 0) pageSize = kDefaultPageSize;
+  if (pageSize > kMaxPageSize) pageSize = kMaxPageSize;
+  MoneyLedger book = ledger();
+  Json::Value content(Json::arrayValue);
+  for (const Json::Value& row : book.billPage(*uid, cursor > 0 ? std::optional<int64_t>(cursor) : std::nullopt,
+                                              pageSize)) {
+    const std::string reference = row["reference"].isString() ? row["reference"].asString() : "";
+    content.append(billOf(row, book.payTypeOfReference(reference)));
+  }
+  return Answer::envelope(0, "", content);
+}
+
+Answer MoneyService::repayRead(const RecordedRequest& request) {
+  Answer refusal;
+  if (!signedInUid(request, &refusal)) return refusal;
+  return Answer::envelope(0, "", Json::nullValue);
 }
 
 }  // namespace testnet

@@ -75,8 +75,14 @@ class MoneyService {
   // its available fen (a whole number above 0, or its decimal text). The
   // whole object is checked before anything is written.
   bool openBalances(const Json::Value& balances, std::string* error);
-  // The same from a file {"balances": {...}} (other members are notes);
-  // the error names the file.
+  // Seeded bills, each a movement of its own, once ever: an array of
+  // {"uid", "amount" (signed fen), "create_time" (ms), "reference", and
+  // the bill fields the list shows ("order_src", "recharge_type",
+  // "title", "nickname", "avatar", "order_desc", "unpay_price", ...)}.
+  // The whole array is checked before anything is written.
+  bool seedBills(const Json::Value& bills, std::string* error);
+  // The same from a file {"balances": {...}, "bills": [...]} (bills are
+  // optional; other members are notes); the error names the file.
   bool openBalancesFromFile(const std::string& path, std::string* error);
 
   // The payment service's notice that the order was paid.
@@ -96,6 +102,15 @@ class MoneyService {
   Answer paypalVerify(const RecordedRequest& request);
   Answer verifyReceipt(const RecordedRequest& request);
   Answer topUp(const RecordedRequest& request);
+  // The signed-in user's bills, newest first: "create_time" the cursor
+  // (-1 or none: from the newest), "page_size" (20 when not above 0, at
+  // most 100).
+  Answer billList(const RecordedRequest& request);
+  // The unpaid-bill notice read: code 0.
+  Answer repayRead(const RecordedRequest& request);
+  // One ledger row as the client's bill dictionary: its direction and
+  // unsigned amount, the kind its ledger kind stands for, then its face.
+  static Json::Value billOf(const Json::Value& row, int64_t payType);
 
  private:
   std::optional<std::string> signedInUid(const RecordedRequest& request, Answer* refusal);

@@ -298,4 +298,59 @@ TEST_F(MoneyServiceTest, TheProjectsOpeningBalancesAreOfItsSeededAccounts) {
   }
 }
 
+TEST_F(MoneyServiceTest, TheBillListPagesTheUsersOwnBillsNewestFirstByTime) {
+  // Seeded bills with their own times and faces; the opening is now.
+  const auto seeded = plat::json::parse(R"([
+      {"uid": "100001", "reference": "a", "amount": 500, "create_time": 1000, "order_src": 1, "recharge_type": 2},
+      {"uid": "100001", "reference": "b", "amount": -300, "create_time": 3000, "order_src": 3, "unpay_price": 100,
+       "nickname": "Dan"},
+      {"uid": "100001", "reference": "c", "amount": -200, "create_time": 2000, "order_src": 8},
+      {"uid": "200001", "reference": "d", "amount": 700, "create_time": 2500, "order_src": 13}])");
+  std::string error;
+  ASSERT_TRUE(money_.seedBills(*seeded, &error)) << error;
+  ASSERT_TRUE(money_.seedBills(*seeded, &error)) << "a second seeding moves nothing";
+  EXPECT_EQ(available(kStudent), kOpening);
+  EXPECT_EQ(available(kTeacher), 700);
+  // A debit beyond the balance is refused as a whole.
+  EXPECT_FALSE(money_.seedBills(*plat::json::parse(R"([{"uid": "200001", "reference": "e", "amount": -9000,
+                                                        "create_time": 10}])"), &error));
+  EXPECT_FALSE(money_.seedBills(*plat::json::parse(R"([{"uid": "100001", "amount": 5}])"), &error));
+
+  const Json::Value first = envelope(money_.billList(from(kStudent, {{"create_time", "-1"}, {"page_size", "2"}})));
+  ASSERT_EQ(first["code"], 0);
+  ASSERT_EQ(first["content"].size(), 2u);
+  EXPECT_EQ(first["content"][0]["order_src"], 13) << "the opening, the platform's gift, now";
+  EXPECT_EQ(first["content"][0]["amount"].asInt64(), kOpening);
+  EXPECT_EQ(first["content"][0]["type"], 1);
+  const Json::Value& lesson = first["content"][1];
+  EXPECT_EQ(lesson["create_time"].asInt64(), 3000);
+  EXPECT_EQ(lesson["type"], 2);
+  EXPECT_EQ(lesson["amount"].asInt64(), 300) << "an unsigned amount with its direction";
+  EXPECT_EQ(lesson["unpay_price"], 100);
+  EXPECT_EQ(lesson["nickname"], "Dan");
+
+  const Json::Value next = envelope(money_.billList(from(kStudent, {{"create_time", "3000"}, {"page_size", "20"}})));
+  ASSERT_EQ(next["content"].size(), 2u);
+  EXPECT_EQ(next["content"][0]["create_time"].asInt64(), 2000);
+  EXPECT_EQ(next["content"][1]["recharge_type"], 2);
+
+  // A paid WeChat order reads as a recharge of its channel.
+  ASSERT_EQ(codeOf(money_.createOrder(from(kStudent, {{"pay_type", "1"}, {"order_rmb_money", "1500"}, {"body", "x"}}))),
+            0);
+  const auto ids = server_.store().query("SELECT order_id FROM money_order", {});
+  ASSERT_EQ(ids.size(), 1u);
+  ASSERT_EQ(money_.payOrder(ids[0]["order_id"].asString()), testnet::MoneyNotice::kCredited);
+  const Json::Value top = envelope(money_.billList(from(kStudent, {{"page_size", "1"}})));
+  ASSERT_EQ(top["content"].size(), 1u);
+  EXPECT_EQ(top["content"][0]["order_src"], 1);
+  EXPECT_EQ(top["content"][0]["recharge_type"], 1);
+  EXPECT_EQ(top["content"][0]["amount"].asInt64(), 1500);
+
+  // Only with a holding sign-in; the notice read answers 0.
+  RecordedRequest stranger = from(kStudent);
+  stranger.queryFields[1].second = "wrong";
+  EXPECT_EQ(codeOf(money_.billList(stranger)), testnet::kLocalSignedOutCode);
+  EXPECT_EQ(codeOf(money_.repayRead(from(kStudent, {{"message_id", "m-1"}}))), 0);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/feed/LearningNoteViewController.h"
+#include "app/money/MoneyMgr.h"
+#include "app/money/MoneyViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Application.h"
@@ -121,12 +123,15 @@ void findIn(plat::ui::View& view, const std::string& text, std::vector<plat::ui:
 
 // Every visible view that shows the text in any window, the front one
 // first.
-std::vector<plat::ui::View*> allShowing(const std::string& text) {
+std::vector<plat::ui::View*> allShowing(const std::string& text, bool buttonsOnly = false) {
   std::vector<plat::ui::View*> found;
   auto windows = plat::ui::Application::sharedApplication().windows();
   // The front window last in the list; search it first.
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
     if (*it && !(*it)->isHidden()) findIn(**it, text, &found);
+  }
+  if (buttonsOnly) {
+    std::erase_if(found, [](plat::ui::View* v) { return dynamic_cast<plat::ui::Button*>(v) == nullptr; });
   }
   return found;
 }
@@ -165,6 +170,9 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   const std::string command = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
   if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
+  if (command == "tapbutton") {
+    return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer), true);
+  }
   if (command == "type" || command == "return") {
     const std::string text = command == "type" ? argument : std::string("\n");
     if (beforeAction_) beforeAction_();
@@ -187,6 +195,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "chat") return openChat(argument, std::move(answer));
   if (command == "notes") return openNotes(std::move(answer));
   if (command == "pick") return pickPicture(argument, std::move(answer));
+  if (command == "screen") return openScreen(argument, std::move(answer));
   if (command == "snapshot") {
     if (!snapshotTaker_) return answer("error: no pictures are taken");
     std::string why;
@@ -278,8 +287,22 @@ bool HostCommands::pushOnFront(const std::shared_ptr<plat::ui::ViewController>& 
   return false;
 }
 
-plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* at, std::string* why) {
-  const auto found = hostcommands::allShowing(text);
+void HostCommands::openScreen(const std::string& name, std::function<void(const std::string&)> answer) {
+  std::shared_ptr<plat::ui::ViewController> screen;
+  if (name == "wallet") {
+    // As the profile page opens it: the manager's current withdrawal flag.
+    auto wallet = std::make_shared<MoneyViewController>();
+    wallet->setHasWithdraw(MoneyMgr::sharedInstance().hasWithdraw());
+    screen = wallet;
+  }
+  if (!screen) return answer("error: no screen named \"" + name + "\"");
+  std::string why;
+  answer(pushOnFront(screen, "the " + name, &why) ? "ok" : "error: " + why);
+}
+
+plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* at, std::string* why,
+                                      bool buttonsOnly) {
+  const auto found = hostcommands::allShowing(text, buttonsOnly);
   if (why) *why = "no view shows \"" + text + "\"";
   for (plat::ui::View* view : found) {
     plat::ui::Window* window = view->window();
@@ -303,10 +326,10 @@ plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* 
 }
 
 void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
-                                    std::function<void(const std::string&)> answer) {
+                                    std::function<void(const std::string&)> answer, bool buttonsOnly) {
   plat::ui::Point at;
   std::string why;
-  if (plat::ui::View* view = inSight(text, &at, &why)) {
+  if (plat::ui::View* view = inSight(text, &at, &why, buttonsOnly)) {
     if (beforeAction_) beforeAction_();
     plat::ui::TouchInjector(*view->window()).tap(at);
     return answer("ok");
@@ -314,10 +337,11 @@ void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
   if (secondsLeft <= 0) return answer("error: " + why);
   std::weak_ptr<bool> alive = alive_;
   plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds),
-                                     [this, alive, text, secondsLeft, answer] {
+                                     [this, alive, text, secondsLeft, answer, buttonsOnly] {
                                        auto a = alive.lock();
                                        if (!a || !*a) return;
-                                       tapWhenTouchable(text, secondsLeft - hostcommands::kWaitStepSeconds, answer);
+                                       tapWhenTouchable(text, secondsLeft - hostcommands::kWaitStepSeconds, answer,
+                                                        buttonsOnly);
                                      });
 }
 

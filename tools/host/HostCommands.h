@@ -3,6 +3,8 @@
 // answered with one line on standard output:
 //   tap TEXT    taps the front view showing TEXT that a touch at its
 //               middle reaches, once one does (20 s at most) -> "ok" | "error: ..."
+//   tapbutton TEXT  the same among buttons only (a button and a
+//               row's label may show one text)               -> "ok" | "error: ..."
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
 //   return      the keyboard's return key into that input   -> "ok" | "error: ..."
 //   focus       gives the keyboard to the front visible
@@ -19,6 +21,9 @@
 //               on the screen in front                      -> "ok" | "error: ..."
 //   pick PATH   hands the picture file PATH to the photo
 //               picker in front, as the user choosing it    -> "ok" | "error: ..."
+//   screen NAME pushes a named screen on the screen in front
+//               as its opener does ("wallet": the wallet
+//               with the money manager's withdrawal flag)   -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
@@ -68,11 +73,12 @@ class HostCommands {
   // The front view showing `text` that is in sight: nothing is drawn in
   // front of its middle (`at`, in its window), where a touch reaches it or
   // the view behind it; null with `why` set when none is.
-  static plat::ui::View* inSight(const std::string& text, plat::ui::Point* at, std::string* why);
+  static plat::ui::View* inSight(const std::string& text, plat::ui::Point* at, std::string* why,
+                                 bool buttonsOnly = false);
 
  private:
   void tapWhenTouchable(const std::string& text, double secondsLeft,
-                        std::function<void(const std::string&)> answer);
+                        std::function<void(const std::string&)> answer, bool buttonsOnly = false);
   void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
   void openNotes(std::function<void(const std::string&)> answer);
   void pickPicture(const std::string& path, std::function<void(const std::string&)> answer);
@@ -82,6 +88,7 @@ class HostCommands {
                           std::string* why);
   // Scrolls the front view showing the text into sight in its scrolling view.
   void scrollTo(const std::string& text, std::function<void(const std::string&)> answer);
+  void openScreen(const std::string& name, std::function<void(const std::string&)> answer);
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;

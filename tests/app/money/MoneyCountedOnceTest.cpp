@@ -28,14 +28,6 @@ class CountedOnceTest : public MoneyTest {
     MoneyMgr::sharedInstance().payWithType(MoneyMgr::kPayTypeWeChat, yuan, "coins", nullptr, nullptr, nullptr);
     ASSERT_TRUE(runUntil([&] { return wechat_->sentPayRequests().size() == before + 1; }));
   }
-  void wechatAnswers(int errCode) {
-    const std::string url = std::string(moneytest::kWeChatAppId) + "://pay/?ret=" + std::to_string(errCode);
-    plat::WeChatResp response;
-    response.kind = plat::kWeChatRespKindPay;
-    response.errCode = errCode;
-    wechat_->setResponseForURL(url, response);
-    plat::WeChatKit::shared().handleOpenURL(url, WXMgr::sharedManager());
-  }
   // A PayPal order of `yuan` whose payment the user completes with the id
   // that the payment service's notice gives the server.
   void payByPaypal(int32_t yuan, const std::string& paypalId, bool notice = true) {

@@ -15,6 +15,7 @@
 #include "app/core/NotificationUtil.h"
 #include "app/money/IAPMgr.h"
 #include "app/money/MoneyMgr.h"
+#include "app/money/MoneyUtil.h"
 #include "app/money/PaypalMgr.h"
 #include "app/money/WXMgr.h"
 #include "platform/LocalPaymentKit.h"
@@ -108,6 +109,7 @@ class MoneyTest : public accounttest::AccountTest {
     DataMgr::sharedInstance().resetForTesting();
     UserMgr::sharedInstance().resetForTesting();
     PaypalMgr::sharedManager()->resetForTesting();
+    MoneyUtil::sharedInstance()->resetForTesting();
   }
   // A new store object on the same data folder, as after a new start.
   void useNewStore() {
@@ -140,6 +142,15 @@ class MoneyTest : public accounttest::AccountTest {
   }
   Json::Value defaultsValue(const char* key) {
     return plat::UserDefaults::standardUserDefaults().objectForKey(key);
+  }
+  // The WeChat client comes back with the pay response `errCode`.
+  void wechatAnswers(int errCode) {
+    const std::string url = std::string(kWeChatAppId) + "://pay/?ret=" + std::to_string(errCode);
+    plat::WeChatResp response;
+    response.kind = plat::kWeChatRespKindPay;
+    response.errCode = errCode;
+    wechat_->setResponseForURL(url, response);
+    plat::WeChatKit::shared().handleOpenURL(url, WXMgr::sharedManager());
   }
   // Let answers settle once the main loop has nothing more to do.
   void drain() { settle(); }

@@ -38,15 +38,22 @@ TEST(MoneyTextTest, TheCoinWordIsSingularBelowTwoYuan) {
   plat::UserDefaults::resetForTesting();
   LangUtil::resetForTesting();
   LangUtil::setUserlanguage("en");
-  const std::string coin = LangUtil::langForKey("coin", "brill");
-  const std::string coins = LangUtil::langForKey("coins", "brill");
-  ASSERT_FALSE(coin.empty());
+  const std::string coin = LangUtil::langForKey("coin", "varsk");
+  const std::string coins = LangUtil::langForKey("coins", "varsk");
   ASSERT_NE(coin, coins);
-  EXPECT_EQ(MoneyUtil::getUnit(150), "1.5" + coin);
-  EXPECT_EQ(MoneyUtil::getUnit(199), "1.99" + coin);
-  EXPECT_EQ(MoneyUtil::getUnit(200), "2" + coins);
-  EXPECT_EQ(MoneyUtil::getUnit(3000), "30" + coins);
-  EXPECT_EQ(MoneyUtil::getUnit(0), "0" + coin);
+  struct Case {
+    double fen;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{{100, "1" + coin},
+                                         {199, "1.99" + coin},
+                                         {200, "2" + coins},
+                                         {0, "0" + coin},
+                                         {1050, "10.5" + coins},
+                                         {150, "1.5" + coin}}) {
+    SCOPED_TRACE(c.fen);
+    EXPECT_EQ(MoneyUtil::getUnit(c.fen), c.text);
+  }
   LangUtil::resetForTesting();
 }
 

@@ -4,6 +4,8 @@
 // dump and the pictures taken.
 #pragma once
 
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,0 +1,58 @@
+// The wallet end to end: the seeded student signs in to the host beside
+// the test's own local server set, the screen command opens the wallet,
+// which shows the balance and the seeded bills by day, and a tap on
+// "Recharge" opens the coin purchase screen; pictures of both are written.
+#include "tests/tools/host/HostE2eSupport.h"
+
+namespace hostwallete2etest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPhone = "13800000001";  // the seeded student's
+constexpr uint64_t kStudentTinyId = 1100001;
+
+TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-wallet-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+
+  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::HostProcess tavolen;
+  const fs::path shots = folder / "shots";
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
+  hoste2e::signInByPhone(tavolen, set, kPhone, kStudentTinyId);
+
+  EXPECT_EQ(tavolen.command("screen nowhere"), "error: no screen named \"nowhere\"");
+  ASSERT_EQ(tavolen.command("screen wallet"), "ok");
+  // The balance of the seeded opening and the seeded days.
+  ASSERT_EQ(tavolen.command("wait 300"), "ok");
+  ASSERT_EQ(tavolen.command("wait 2026-12-16"), "ok");
+  ASSERT_EQ(tavolen.command("wait 2026-12-15"), "ok");
+  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/bank/account/serialDetailList"), 0u);
+  ASSERT_EQ(tavolen.command("snapshot wallet"), "ok");
+  // A recharge bill's row reads "Recharge" too: the card's button.
+  ASSERT_EQ(tavolen.command("tapbutton Recharge"), "ok");
+  // Each tree is a round trip to the program; bounded in count.
+  std::string tree;
+  for (int i = 0; i < 200 && tree.find("InAPPPurchaseViewController") == std::string::npos; ++i) {
+    tree = tavolen.command("tree");
+  }
+  EXPECT_NE(tree.find("InAPPPurchaseViewController"), std::string::npos) << tree.substr(0, 3000);
+  ASSERT_EQ(tavolen.command("snapshot coin-purchase"), "ok");
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  set.stop();
+
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "wallet")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "coin-purchase")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "MoneyViewController")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController")) << shots;
+  fs::remove_all(folder);
+}
+
+}  // namespace hostwallete2etest
