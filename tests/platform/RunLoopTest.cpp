@@ -110,6 +110,7 @@ TEST(RunLoop, TimersFireOnTheLoopThreadOnTheManualClock) {
 TEST(RunLoop, ATimerAddedFromAnotherThreadWakesTheLoopSleepingForALaterOne) {
   ScopedClock system(std::make_shared<SystemClock>());
   LoopThread loop("sleeper");
+  loop.thread().start();
   RunLoop& runLoop = loop.thread().runLoop();
   runLoop.addTimer(std::chrono::hours(1), false, [] {});
   std::mutex mutex;
