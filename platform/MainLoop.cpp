@@ -19,6 +19,14 @@ struct MainLoop::Impl {
     return timers.add(Clock::current().monotonicNow(), delay, interval, repeats, std::move(fn));
   }
 
+  // What ends the loop's wait for `until` (under the lock): quit, posted
+  // work, or a timer added meanwhile (from another thread) that is due
+  // before `until`, which the wait would otherwise sleep past.
+  bool workOrEarlierTimer(MonoTime until) const {
+    MonoTime due;
+    return quit || !queue.empty() || (timers.nextDue(&due) && due < until);
+  }
+
   void ensureBound() {
     std::thread::id none;
     owner.compare_exchange_strong(none, std::this_thread::get_id());
@@ -129,10 +137,9 @@ void MainLoop::run() {
       impl_->quit = false;
       return;
     }
-    auto ready = [this] { return impl_->quit || !impl_->queue.empty(); };
     MonoTime due = MonoTime::max();
     impl_->timers.nextDue(&due);
-    impl_->wake.waitUntil(lock, due, ready);
+    impl_->wake.waitUntil(lock, due, [this, due] { return impl_->workOrEarlierTimer(due); });
   }
 }
 
@@ -155,8 +162,7 @@ void MainLoop::runFor(Duration span) {
     MonoTime until = deadline;
     MonoTime due;
     if (impl_->timers.nextDue(&due)) until = std::min(until, due);
-    impl_->wake.waitUntil(lock, until,
-                          [this] { return impl_->quit || !impl_->queue.empty(); });
+    impl_->wake.waitUntil(lock, until, [this, until] { return impl_->workOrEarlierTimer(until); });
   }
 }
 

@@ -97,7 +97,12 @@ void RunLoop::runOnce() {
     while (!ready()) {
       MonoTime until = MonoTime::max();
       impl_->timers.nextDue(&until);
-      impl_->wake.waitUntil(lock, until, ready);
+      // A timer added meanwhile (from another thread) that is due before
+      // `until` ends the wait too: the wait starts again for it.
+      impl_->wake.waitUntil(lock, until, [this, &ready, until] {
+        MonoTime due;
+        return ready() || (impl_->timers.nextDue(&due) && due < until);
+      });
     }
     batch.swap(impl_->queue);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -281,6 +282,46 @@ TEST(WorkQueueTest, GlobalQueueRunsWorkConcurrently) {
   for (int i = 0; i < 20; ++i) WorkQueue::global().async([&] { ++done; });
   WorkQueue::global().drain();
   EXPECT_EQ(done.load(), 20);
+}
+
+// A timer added from another thread while the loop sleeps until a later
+// one fires when it is due, not when the later one is.
+TEST(MainLoopOnTheSystemClock, ATimerAddedFromAnotherThreadWakesTheLoopSleepingForALaterOne) {
+  ScopedClock system(std::make_shared<SystemClock>());
+  MainLoop& loop = MainLoop::main();
+  loop.resetForTesting();
+  loop.bindToCurrentThread();
+  loop.postDelayed(std::chrono::hours(1), [] {});
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ran = false;
+  bool fired = false;
+  bool firedInTime = false;
+  // The loop's last work before it sleeps until the far timer.
+  loop.post([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ran = true;
+    changed.notify_all();
+  });
+  std::thread other([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(30), [&] { return ran; })) return loop.quit();
+    lock.unlock();
+    loop.postDelayed(millis(1), [&] {
+      std::lock_guard<std::mutex> firedLock(mutex);
+      fired = true;
+      changed.notify_all();
+    });
+    lock.lock();
+    firedInTime = changed.wait_for(lock, std::chrono::seconds(30), [&] { return fired; });
+    // Ends the run either way: a loop that slept past the timer wakes for
+    // the quit.
+    loop.quit();
+  });
+  loop.run();
+  other.join();
+  EXPECT_TRUE(firedInTime);
+  loop.resetForTesting();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -100,6 +103,36 @@ TEST(RunLoop, TimersFireOnTheLoopThreadOnTheManualClock) {
   clock->advanceSeconds(10);
   settle();
   EXPECT_EQ(fired, (std::vector<std::string>{"once", "r"}));
+}
+
+// A timer added from another thread while the loop sleeps until a later
+// one fires when it is due, not when the later one is.
+TEST(RunLoop, ATimerAddedFromAnotherThreadWakesTheLoopSleepingForALaterOne) {
+  ScopedClock system(std::make_shared<SystemClock>());
+  LoopThread loop("sleeper");
+  loop.thread().start();
+  RunLoop& runLoop = loop.thread().runLoop();
+  runLoop.addTimer(std::chrono::hours(1), false, [] {});
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ran = false;
+  bool fired = false;
+  // The loop's last call before it sleeps until the far timer.
+  loop.thread().perform([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ran = true;
+    changed.notify_all();
+  }, false);
+  std::unique_lock<std::mutex> lock(mutex);
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return ran; }));
+  lock.unlock();
+  runLoop.addTimer(millis(1), false, [&] {
+    std::lock_guard<std::mutex> firedLock(mutex);
+    fired = true;
+    changed.notify_all();
+  });
+  lock.lock();
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return fired; }));
 }
 
 }  // namespace

@@ -79,9 +79,19 @@ class HostProcess {
       while (!lines_.empty()) {
         std::string next = lines_.front();
         lines_.pop_front();
-        if (next == "ok" || next.rfind("error:", 0) == 0 || next.rfind("tree ", 0) == 0) return next;
+        if (next != "ok" && next.rfind("error:", 0) != 0 && next.rfind("tree ", 0) != 0) continue;
+        // The late answer of a command that was given up on is not this
+        // command's.
+        if (late_ > 0) {
+          --late_;
+          continue;
+        }
+        return next;
       }
-      if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
+      if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) {
+        ++late_;
+        return "";
+      }
     }
   }
   // The first line of the output that starts with `prefix` (answers
@@ -142,6 +152,7 @@ class HostProcess {
   std::deque<std::string> lines_;  // not yet taken by command()
   std::vector<std::string> all_;   // every line so far
   bool closed_ = false;
+  size_t late_ = 0;  // answers still owed to commands that timed out
 };
 
 // Starts `set` on the ports counted from a base that is free, tried at
