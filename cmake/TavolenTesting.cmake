@@ -11,6 +11,16 @@
 set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
 # The fewest cases a chunk holds (a larger suite is a chunk of its own).
 set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
+option(TAVOLEN_TEST_PCH "Precompile the headers that test sources share, once for all test executables" OFF)
+if(TAVOLEN_TEST_PCH)
+  # The one precompiled header of the test executables. It is made by an
+  # executable because a precompiled header must be compiled as position
+  # independent executable code, as its users are.
+  add_executable(tavolen_test_pch ${CMAKE_CURRENT_LIST_DIR}/TavolenTestPch.cpp)
+  target_link_libraries(tavolen_test_pch PRIVATE GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_options(tavolen_test_pch PRIVATE -O0)
+  target_precompile_headers(tavolen_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/TavolenTestPch.h)
+endif()
 function(tavolen_test target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -18,6 +28,12 @@ function(tavolen_test target)
   # Test code is compiled for build speed, not run speed: test sources are
   # the bulk of the tree's compile time, and -O0 halves it.
   target_compile_options(${target} PRIVATE -O0)
+  if(TAVOLEN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${TAVOLEN_TEST_UNITY_BATCH})
+  endif()
+  if(TAVOLEN_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM tavolen_test_pch)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
