@@ -332,7 +332,7 @@ std::optional<std::string> readFile(const std::string& path) {
   return out.str();
 }
 
-struct Registry {
+struct ZoneRegistry {
   std::mutex mutex;
   std::string directory;
   bool directoryChosen = false;
@@ -340,12 +340,12 @@ struct Registry {
   std::optional<TimeZone> deviceZone;
 };
 
-Registry& registry() {
-  static Registry* r = new Registry();
+ZoneRegistry& zoneRegistry() {
+  static ZoneRegistry* r = new ZoneRegistry();
   return *r;
 }
 
-std::string directoryLocked(Registry& r) {
+std::string directoryLocked(ZoneRegistry& r) {
   if (!r.directoryChosen) {
     const char* env = std::getenv("TZDIR");
     r.directory = env && *env ? env : tzfile::kDefaultDatabase;
@@ -361,7 +361,7 @@ TimeZone::TimeZone(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 std::optional<TimeZone> TimeZone::named(std::string_view name) {
   if (name == "GMT" || name == "UTC") return TimeZone(fixedData(0, std::string(name)));
   if (!tzfile::isZoneName(name)) return std::nullopt;
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::string path;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -420,7 +420,7 @@ TimeZone TimeZone::systemTimeZone() {
 
 TimeZone TimeZone::defaultTimeZone() {
   {
-    Registry& r = registry();
+    ZoneRegistry& r = zoneRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.deviceZone) return *r.deviceZone;
   }
@@ -428,19 +428,19 @@ TimeZone TimeZone::defaultTimeZone() {
 }
 
 void TimeZone::setDefaultTimeZone(std::optional<TimeZone> zone) {
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.deviceZone = std::move(zone);
 }
 
 std::string TimeZone::databaseDirectory() {
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   return directoryLocked(r);
 }
 
 void TimeZone::setDatabaseDirectory(std::string directory) {
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.directory = std::move(directory);
   r.directoryChosen = true;
