@@ -27,6 +27,9 @@ namespace imcore::testing {
 inline constexpr uint64_t kBobTinyId = 2002;
 inline constexpr uint64_t kCarolTinyId = 3003;
 
+// The transport's application id the tests configure the core with.
+inline constexpr uint32_t kTransportAppId = 537048168;
+
 // A share of a callback the test keeps itself (on its stack, outliving
 // every call), for interfaces that take shares.
 template <class T>
