@@ -51,6 +51,10 @@ inline bool PollUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// The whole content of a file the test looks into; empty when it cannot be
+// read.
+std::string ReadFile(const std::string& path);
+
 struct SsoCall {
   std::string identifier;
   std::string command;

@@ -122,11 +122,6 @@ TEST_F(MsgManagerTest, BeforeInitOperationsDoNothingAndSaySdkNotLogin) {
   EXPECT_EQ(env_.SsoCount(), 0u);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 size_t Backups(const std::string& dir) {
   size_t count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
