@@ -11,7 +11,7 @@
 set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
 # The fewest cases a chunk holds (a larger suite is a chunk of its own).
 set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
-option(TAVOLEN_TEST_PCH "Precompile the headers that test sources share, once for all test executables" OFF)
+option(TAVOLEN_TEST_PCH "Precompile the headers that test sources share, once for all test executables" ${TAVOLEN_UNITY})
 if(TAVOLEN_TEST_PCH)
   # The one precompiled header of the test executables. It is made by an
   # executable because a precompiled header must be compiled as position
