@@ -25,8 +25,10 @@ constexpr const char* kPlatformValue = "1";
 constexpr const char* kAppKeyField = "appkey";
 constexpr const char* kSignField = "sign";
 constexpr const char* kMask = "***";
-// Secrets that travel in GET queries besides the token and the signature.
-constexpr const char* kMaskedFields[] = {"login_token", kSignField, "password", "access_token", "key_token"};
+// Secrets that travel in GET queries besides the token and the signature
+// (the SMS code among them).
+constexpr const char* kMaskedFields[] = {"login_token",  kSignField,  "password",
+                                         "access_token", "key_token", "auth_code"};
 
 std::string valueText(const Json::Value& value) { return plat::json::textForm(value); }
 
