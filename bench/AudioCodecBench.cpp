@@ -27,6 +27,7 @@ extern "C" {
 #include "avkit/comp/libSpeechEngine/FDKAACCodec.h"
 #include "avkit/comp/libSpeechEngine/SILKCodec.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
+#include "bench/BenchTiming.h"
 
 namespace audiocodecbench {
 
@@ -72,6 +73,8 @@ void Compare(const char* name, const std::function<void(long)>& wrapper, const s
 }  // namespace audiocodecbench
 
 int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "each codec library called directly with the same settings on the same frames");
   namespace b = audiocodecbench;
   const long frames = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000L;
   constexpr int32_t kLoop = 50;  // distinct frames, repeated: one second, a whole period of the signal

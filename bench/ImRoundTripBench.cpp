@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "imkit/DrxSDK/source/DrxSDK.h"
 #include "imkit/DrxSDK/source/DrxSDKCallbackProtocol.h"
 #include "platform/AppPaths.h"
@@ -331,6 +332,8 @@ int Run(int count, const std::string& parent, const std::string& figuresPath) {
 }  // namespace imroundtrip
 
 int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "a raw TCP echo pair on loopback in this process, exchanging frames of the same sizes");
   const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
   const std::string parent = argc > 2 ? argv[2] : ".";
   const std::string figures = argc > 3 ? argv[3] : "im_roundtrip.txt";

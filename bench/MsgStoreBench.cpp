@@ -3,12 +3,13 @@
 // pages with statements prepared once on the same schema, committed as the
 // store commits (one transaction per message), the two taking turns; prints
 // both figures and their ratio, in wall time and in process CPU time (which
-// the disk's flushes do not decide). Then it reads single pages through the store at
-// depths 0, 10 %, 50 % and 90 % of a group and of a one-to-one conversation
-// of the same size and prints each page's cost and its ratio to the page at
-// depth 0.
+// the disk's flushes do not decide). Then it fills a group and a
+// one-to-one conversation of `depth messages` each in one transaction, reads
+// single pages of them through the store at depths 0, 10 %, 50 % and 90 %
+// and prints each page's cost and its ratio to the page at depth 0.
 //
-//   msgstore_bench [messages (100000)] [page size (20)] [data folder parent ($TMPDIR)]
+//   msgstore_bench [messages (2000)] [page size (20)] [data folder parent ($TMPDIR)]
+//                  [depth messages (20000)]
 #include "platform/FileManager.h"
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/msg/Msg.h"
 #include "imkit/imcore/src/msg/MsgNode.h"
@@ -266,10 +268,9 @@ void Compare(const std::string& storePath, const std::string& rawPath, long coun
   }
 }
 
-// A group conversation of `count` messages (seq 1 to count) written in one
-// transaction beside the store's one-to-one conversation: only its pages
-// are measured.
-void FillGroup(const std::string& path, long count) {
+// A conversation of `count` messages (seq 1 to count) written in one
+// transaction: only its pages are measured.
+void FillConversation(const std::string& path, int type, const std::string& sid, long count) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) exit(1);
   sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -279,8 +280,8 @@ void FillGroup(const std::string& path, long count) {
   for (long n = 1; n <= count; ++n) {
     const imcore::pb::Msg record = Record(n);
     const std::string content = Content(record);
-    sqlite3_bind_int(message, 1, imcore::kGroupSession);
-    sqlite3_bind_text(message, 2, "group", 5, SQLITE_STATIC);
+    sqlite3_bind_int(message, 1, type);
+    sqlite3_bind_text(message, 2, sid.data(), static_cast<int>(sid.size()), SQLITE_STATIC);
     sqlite3_bind_int64(message, 3, record.client_time());
     sqlite3_bind_int(message, 4, record.status());
     sqlite3_bind_int64(message, 5, static_cast<int64_t>(record.seq()));
@@ -330,11 +331,17 @@ void PrintDepths(const char* name, imcore::SqliteMsgStore& store,
 }
 
 int Main(int argc, char** argv) {
-  const long count = argc > 1 ? std::atol(argv[1]) : 100000;
+  benchtiming::printFloor(
+      "raw SQLite, the same statements on the same schema prepared once, one transaction "
+      "per message as the store commits, the same records decoded per page; page costs against "
+      "the newest page");
+  const long count = argc > 1 ? std::atol(argv[1]) : 2000;
   const uint32_t page = argc > 2 ? static_cast<uint32_t>(std::atol(argv[2])) : 20;
   const std::string parent = argc > 3 ? argv[3] : "";
-  if (count <= 0 || page == 0) {
-    std::fprintf(stderr, "usage: %s [messages] [page size] [data folder parent]\n", argv[0]);
+  const long depthCount = argc > 4 ? std::atol(argv[4]) : 20000;
+  if (count <= 0 || page == 0 || depthCount <= 0) {
+    std::fprintf(stderr, "usage: %s [messages] [page size] [data folder parent] [depth messages]\n",
+                 argv[0]);
     return 2;
   }
   const std::string dir = plat::FileManager::createUniqueFolder(parent, "msgstore_bench_");
@@ -361,14 +368,21 @@ int Main(int argc, char** argv) {
     status = 1;
   }
 
-  FillGroup(storePath, count);
+  const std::string pagesPath = dir + "/pages_v4.msgstore";
   {
     imcore::SqliteMsgStore pages;
-    if (!pages.Open("bench", storePath)) return 1;
+    if (!pages.Open("bench", pagesPath)) return 1;
+  }
+  FillConversation(pagesPath, imcore::kC2CSession, "peer", depthCount);
+  FillConversation(pagesPath, imcore::kGroupSession, "group", depthCount);
+  {
+    imcore::SqliteMsgStore pages;
+    if (!pages.Open("bench", pagesPath)) return 1;
+    std::printf("  pages of conversations of %ld messages:\n", depthCount);
     PrintDepths("one-to-one", pages, std::make_shared<imcore::SessionNode>("bench", imcore::kC2CSession, "peer"),
-                count, page);
+                depthCount, page);
     PrintDepths("group", pages, std::make_shared<imcore::SessionNode>("bench", imcore::kGroupSession, "group"),
-                count, page);
+                depthCount, page);
   }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "avkit/comp/libStreamFramework/CPCMFormatConvert.h"
+#include "bench/BenchTiming.h"
 
 namespace pcmconvertbench {
 
@@ -33,6 +34,9 @@ double NsPerFrame(Clock::time_point start, long frames) {
 }  // namespace pcmconvertbench
 
 int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "the bare arithmetic of the same conversion (a downmix loop and one dot product of "
+      "the same taps per output sample)");
   namespace b = pcmconvertbench;
   const long frames = argc > 1 ? std::max(1L, std::atol(argv[1])) : 20000L;
   std::vector<int16_t> in(2 * b::kInFrames);

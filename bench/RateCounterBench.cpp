@@ -17,6 +17,9 @@
 #include "bench/BenchTiming.h"
 
 int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "two plain atomic additions per counter call; a linear scan of the same bounds per "
+      "histogram sample");
   namespace b = benchtiming;
   long calls = argc > 1 ? std::atol(argv[1]) : 5000000;
   if (calls <= 0 || calls > 1000000000) calls = 5000000;

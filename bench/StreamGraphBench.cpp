@@ -19,6 +19,7 @@
 #include "avkit/comp/libStreamFramework/KavoResult.h"
 #include "avkit/comp/libStreamFramework/Topo.h"
 #include "avkit/comp/libStreamFramework/TopoNode.h"
+#include "bench/BenchTiming.h"
 
 namespace streamgraphbench {
 
@@ -121,6 +122,8 @@ double NsPerFrame(Clock::time_point start, long frames) {
 }  // namespace streamgraphbench
 
 int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "the same two copies per frame into preallocated buffers, without the graph");
   namespace b = streamgraphbench;
   const long frames = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100000L;
   CParStrmType* type = nullptr;

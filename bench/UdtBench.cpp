@@ -16,6 +16,7 @@
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
+#include "bench/BenchTiming.h"
 #include "platform/Clock.h"
 
 namespace udtbench {
@@ -104,6 +105,9 @@ double receiverRun(uint32_t n, plat::ManualClock& clock, uint64_t* out) {
 }  // namespace udtbench
 
 int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "the same packet numbers inserted into and erased from an ordered map holding a copy "
+      "of the bytes");
   const uint32_t n = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 200000;
   auto clock = std::make_shared<plat::ManualClock>();
   plat::ScopedClock scoped(clock);

@@ -1,92 +1,158 @@
-// The video resizer and format conversion against libyuv as the floor:
-// CVideoResizer::ScaleI420 (320 x 240 -> 640 x 480, cubic) against
-// libyuv's I420Scale (box filter, its best), ConvertRGB32ToI420 against ARGBToI420 and
-// ConvertI420ToRGB32 against I420ToARGB (640 x 480; libyuv's ARGB is the
-// same B, G, R, A byte order). Best of five rounds each; microseconds per
-// frame and the ratios to the floor.
+// The video resizer and format conversion, each against a library doing
+// the same job with the same filter or the same colour matrix:
 //
-//   video_convert_bench [frames per round (200)]
+//   - CVideoResizer::ScaleI420 (320 x 240 -> 640 x 480, cubic convolution,
+//     a = -0.65) against swscale's bicubic scaler set to the same kernel
+//     (B = 0, C = 0.65);
+//   - the resizer's bilinear plane scaler on the three planes against
+//     libyuv's I420Scale with its bilinear filter;
+//   - ConvertRGB32ToI420 and ConvertI420ToRGB32 (640 x 480, full-range
+//     BT.601) against libyuv's full-range ARGBToJ420 and J420ToARGB (libyuv's
+//     ARGB is the same B, G, R, A byte order).
+//
+// Best of 15 short rounds each, ours and the floor taking turns; microseconds
+// per frame, the ratio, and the mean difference per byte of the two
+// outputs (how alike the two jobs are; sample positions differ a little
+// between the scalers).
+//
+//   video_convert_bench [frames per round (40)]
+extern "C" {
+#include <libswscale/swscale.h>
+#include <libavutil/pixfmt.h>
+}
 #include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
 #include <libyuv/scale.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/VidConvertProc.h"
 #include "avkit/platform_client/Mobile/Common/VideoFilter/VideoResizer.h"
+#include "bench/BenchTiming.h"
 
 namespace videoconvertbench {
 
-using Clock = std::chrono::steady_clock;
+// Many short rounds: the best of them is the least disturbed by the
+// machine's other work.
+constexpr int kRounds = 15;
 
-// Best of five rounds, microseconds per frame.
-double bestMicros(int frames, const std::function<void()>& step) {
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) step();
-    const double micros =
-        std::chrono::duration<double, std::micro>(Clock::now() - start).count() / frames;
-    best = std::min(best, micros);
-  }
-  return best;
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int{a[i]} - int{b[i]});
+  return a.empty() ? 0 : sum / static_cast<double>(a.size());
 }
 
-void report(const char* name, double ours, double floor) {
-  std::printf("%-28s %9.1f us/frame  libyuv %9.1f us/frame  ratio %.2f\n", name, ours, floor,
-              ours / floor);
+void report(const char* name, const std::vector<double>& times, double difference) {
+  std::printf("%-34s %8.1f us/frame  floor %8.1f us/frame  ratio %5.2f  mean difference %.2f\n",
+              name, times[0], times[1], times[0] / times[1], difference);
+}
+
+// A smooth picture with some detail: gradients and a slow ripple.
+uint8_t sample(int x, int y, int plane) {
+  const double v = 128 + 60 * std::sin(x * 0.05 + plane) + 40 * std::cos(y * 0.07 - plane) +
+                   (x + 2 * y) % 17;
+  return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+}
+
+std::vector<uint8_t> i420Picture(int w, int h) {
+  std::vector<uint8_t> frame(static_cast<size_t>(w) * h * 3 / 2);
+  size_t at = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) frame[at++] = sample(x, y, 0);
+  }
+  for (int plane = 1; plane <= 2; ++plane) {
+    for (int y = 0; y < h / 2; ++y) {
+      for (int x = 0; x < w / 2; ++x) frame[at++] = sample(2 * x, 2 * y, plane);
+    }
+  }
+  return frame;
 }
 
 }  // namespace videoconvertbench
 
 int main(int argc, char** argv) {
   using namespace videoconvertbench;
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+  benchtiming::printFloor(
+      "a library doing the same job with the same filter or matrix: swscale bicubic with "
+      "the resizer's kernel for the cubic scale, libyuv bilinear for the bilinear one, libyuv "
+      "full-range BT.601 (J420) for the colour conversions");
+  const int frames = argc > 1 ? std::atoi(argv[1]) : 40;
   if (frames <= 0) {
     std::fprintf(stderr, "usage: video_convert_bench [frames per round]\n");
     return 2;
   }
   const int sw = 320, sh = 240, w = 640, h = 480;
-  std::vector<uint8_t> small(static_cast<size_t>(sw) * sh * 3 / 2);
-  for (size_t i = 0; i < small.size(); ++i) small[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
-  std::vector<uint8_t> large(static_cast<size_t>(w) * h * 3 / 2);
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 13 + (i >> 11));
-  std::vector<uint8_t> i420(large.size());
-  std::vector<uint8_t> rgbOut(rgb.size());
   const size_t sl = static_cast<size_t>(sw) * sh, dl = static_cast<size_t>(w) * h;
+  const std::vector<uint8_t> small = i420Picture(sw, sh);
+  std::vector<uint8_t> ours(dl * 3 / 2);
+  std::vector<uint8_t> floor(dl * 3 / 2);
 
   CVideoResizer resizer;
   resizer.Init();
-  const double scaleOurs =
-      bestMicros(frames, [&] { resizer.ScaleI420(small.data(), sw, sh, large.data(), w, h); });
-  const double scaleFloor = bestMicros(frames, [&] {
-    libyuv::I420Scale(small.data(), sw, small.data() + sl, sw / 2, small.data() + sl * 5 / 4,
-                      sw / 2, sw, sh, large.data(), w, large.data() + dl, w / 2,
-                      large.data() + dl * 5 / 4, w / 2, w, h, libyuv::kFilterBox);
-  });
-  report("ScaleI420 320x240->640x480", scaleOurs, scaleFloor);
+  double params[2] = {0.0, 0.65};
+  SwsContext* sws = sws_getContext(sw, sh, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_YUV420P,
+                                   SWS_BICUBIC, nullptr, nullptr, params);
+  if (sws == nullptr) {
+    std::fprintf(stderr, "video_convert_bench: no swscale context\n");
+    return 1;
+  }
+  const uint8_t* srcPlanes[3] = {small.data(), small.data() + sl, small.data() + sl * 5 / 4};
+  const int srcStrides[3] = {sw, sw / 2, sw / 2};
+  uint8_t* dstPlanes[3] = {floor.data(), floor.data() + dl, floor.data() + dl * 5 / 4};
+  const int dstStrides[3] = {w, w / 2, w / 2};
+  const std::vector<double> cubic = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { resizer.ScaleI420(small.data(), sw, sh, ours.data(), w, h); },
+       [&] { sws_scale(sws, srcPlanes, srcStrides, 0, sh, dstPlanes, dstStrides); }});
+  report("cubic scale 320x240 -> 640x480", cubic, meanDifference(ours, floor));
 
-  const double toI420Ours =
-      bestMicros(frames, [&] { ConvertRGB32ToI420(rgb.data(), i420.data(), w, h); });
-  const double toI420Floor = bestMicros(frames, [&] {
-    libyuv::ARGBToI420(rgb.data(), w * 4, i420.data(), w, i420.data() + dl, w / 2,
-                       i420.data() + dl * 5 / 4, w / 2, w, h);
-  });
-  report("RGB32 -> I420 640x480", toI420Ours, toI420Floor);
+  std::vector<uint8_t> temp(static_cast<size_t>(w) * h);
+  const std::vector<double> bilinear = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] {
+         ScalePlaneBilinear(small.data(), sw, sh, ours.data(), w, h, temp.data());
+         ScalePlaneBilinear(small.data() + sl, sw / 2, sh / 2, ours.data() + dl, w / 2, h / 2,
+                            temp.data());
+         ScalePlaneBilinear(small.data() + sl * 5 / 4, sw / 2, sh / 2, ours.data() + dl * 5 / 4,
+                            w / 2, h / 2, temp.data());
+       },
+       [&] {
+         libyuv::I420Scale(small.data(), sw, small.data() + sl, sw / 2, small.data() + sl * 5 / 4,
+                           sw / 2, sw, sh, floor.data(), w, floor.data() + dl, w / 2,
+                           floor.data() + dl * 5 / 4, w / 2, w, h, libyuv::kFilterBilinear);
+       }});
+  report("bilinear scale 320x240 -> 640x480", bilinear, meanDifference(ours, floor));
 
-  const double toRgbOurs =
-      bestMicros(frames, [&] { ConvertI420ToRGB32(i420.data(), rgbOut.data(), w, h); });
-  const double toRgbFloor = bestMicros(frames, [&] {
-    libyuv::I420ToARGB(i420.data(), w, i420.data() + dl, w / 2, i420.data() + dl * 5 / 4, w / 2,
-                       rgbOut.data(), w * 4, w, h);
-  });
-  report("I420 -> RGB32 640x480", toRgbOurs, toRgbFloor);
+  // The RGB picture the colour conversions start from.
+  std::vector<uint8_t> rgb(dl * 4);
+  const std::vector<uint8_t> large = i420Picture(w, h);
+  libyuv::J420ToARGB(large.data(), w, large.data() + dl, w / 2, large.data() + dl * 5 / 4, w / 2,
+                     rgb.data(), w * 4, w, h);
+  const std::vector<double> toI420 = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { ConvertRGB32ToI420(rgb.data(), ours.data(), w, h); },
+       [&] {
+         libyuv::ARGBToJ420(rgb.data(), w * 4, floor.data(), w, floor.data() + dl, w / 2,
+                            floor.data() + dl * 5 / 4, w / 2, w, h);
+       }});
+  report("RGB32 -> I420 640x480", toI420, meanDifference(ours, floor));
+
+  std::vector<uint8_t> rgbOurs(rgb.size());
+  std::vector<uint8_t> rgbFloor(rgb.size());
+  const std::vector<double> toRgb = benchtiming::bestMicros(
+      kRounds, frames,
+      {[&] { ConvertI420ToRGB32(large.data(), rgbOurs.data(), w, h); },
+       [&] {
+         libyuv::J420ToARGB(large.data(), w, large.data() + dl, w / 2, large.data() + dl * 5 / 4,
+                            w / 2, rgbFloor.data(), w * 4, w, h);
+       }});
+  report("I420 -> RGB32 640x480", toRgb, meanDifference(rgbOurs, rgbFloor));
+  sws_freeContext(sws);
   resizer.Free();
   return 0;
 }

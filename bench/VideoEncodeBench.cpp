@@ -3,7 +3,8 @@
 // controller, H.264 codec, packing and the send ring) with one H.264 big
 // stream at 15 frames per second and 500 kbit/s, against the floor of the
 // same frames encoded by x264 directly with the configuration the codec
-// wrapper builds. Prints both frame rates and their ratio; decides nothing.
+// wrapper builds. Prints both frame rates and the ratio of the two times;
+// decides nothing.
 //
 // The platform clock is a manual one. While a frame is encoded the clock
 // stands still, so the send timer sleeps and the ring only grows: the
@@ -32,6 +33,7 @@
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCodec/H264Enc.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoCtrl/VideoEncoder.h"
+#include "bench/BenchTiming.h"
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 
@@ -81,6 +83,9 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 }  // namespace
 
 int main() {
+  benchtiming::printFloor(
+      "x264 driven directly with the configuration the codec wrapper builds, on the same "
+      "frames");
   auto& settings = plat::BuildSettings::shared();
   settings.overrideForTesting("device.model", "x86_64");
   auto clock = std::make_shared<plat::ManualClock>();
@@ -186,6 +191,7 @@ int main() {
               static_cast<unsigned long long>(sink.bytes.load()), lost);
   std::printf("x264 alone:  %d frames in %.3f s, %.1f frames/s, %llu bytes\n", kFrames, floorSeconds, floorFps,
               static_cast<unsigned long long>(floorBytes));
-  std::printf("ratio engine / floor: %.3f\n", engineFps / floorFps);
+  // Time per frame, as every bench's ratio: above 1 the engine is slower.
+  std::printf("ratio of times engine / floor: %.3f\n", engineSeconds / floorSeconds);
   return 0;
 }

@@ -43,6 +43,9 @@ std::vector<uint8_t> udtBlock() {
 }  // namespace videoqosbench
 
 int main(int argc, char** argv) {
+  benchtiming::printFloor(
+      "the flow control's round alone plus one copy of the settings, the least a hello end "
+      "must do");
   namespace b = videoqosbench;
   long calls = argc > 1 ? std::atol(argv[1]) : 2000000;
   if (calls <= 0 || calls > 1000000000) calls = 2000000;

@@ -79,12 +79,15 @@ def main_thread_fsyncs(host, parent):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default="build")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--build", default=os.path.join(root, "build"))
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--data-parent", default=".")
     parser.add_argument("--warm", action="store_true", help="start on the same data folder each run")
     parser.add_argument("--fsyncs", action="store_true")
     args = parser.parse_args()
+    print("floor: startup_floor, a program linked to the same libraries as the host that prints "
+          "one line and ends", flush=True)
     host = os.path.join(args.build, "tools", "host", "tavolen")
     floor = os.path.join(args.build, "bench", "startup_floor")
     parent = os.path.abspath(args.data_parent)

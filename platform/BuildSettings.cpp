@@ -113,7 +113,7 @@ std::optional<std::vector<uint8_t>> BuildSettings::hexBytes(const std::string& p
 
 std::string BuildSettings::sourceDir() { return buildsettings::kSourceDir; }
 
-void BuildSettings::overrideForTesting(const std::string& path, const Json::Value& value) {
+void BuildSettings::replaceValue(const std::string& path, const Json::Value& value) {
   std::lock_guard<std::mutex> lock(mutex_);
   Json::Value* node = &root_;
   for (const auto& part : splitPath(path)) {

@@ -33,8 +33,11 @@ class BuildSettings {
   // The source tree the build was configured from (for default resources).
   static std::string sourceDir();
 
-  // Replaces one value (creating the path) until resetForTesting().
-  void overrideForTesting(const std::string& path, const Json::Value& value);
+  // Replaces one value (creating the path) for the rest of the run: the
+  // host's command line (the local server set's ports).
+  void replaceValue(const std::string& path, const Json::Value& value);
+  // The same in a test, until resetForTesting().
+  void overrideForTesting(const std::string& path, const Json::Value& value) { replaceValue(path, value); }
   // Back to the compiled-in settings.
   void resetForTesting();
 

@@ -21,9 +21,17 @@ namespace {
 #if MBEDTLS_VERSION_MAJOR >= 3
 int sha1Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_sha1(in, n, out); }
 int md5Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_md5(in, n, out); }
+void md5Starts(mbedtls_md5_context* c) { mbedtls_md5_starts(c); }
+void md5Update(mbedtls_md5_context* c, const uint8_t* in, size_t n) { mbedtls_md5_update(c, in, n); }
+void md5Finish(mbedtls_md5_context* c, uint8_t* out) { mbedtls_md5_finish(c, out); }
 #else
 int sha1Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_sha1_ret(in, n, out); }
 int md5Digest(const uint8_t* in, size_t n, uint8_t* out) { return mbedtls_md5_ret(in, n, out); }
+void md5Starts(mbedtls_md5_context* c) { mbedtls_md5_starts_ret(c); }
+void md5Update(mbedtls_md5_context* c, const uint8_t* in, size_t n) {
+  mbedtls_md5_update_ret(c, in, n);
+}
+void md5Finish(mbedtls_md5_context* c, uint8_t* out) { mbedtls_md5_finish_ret(c, out); }
 #endif
 
 // One DES context for one call, wiped afterwards so no key schedule stays
@@ -86,6 +94,27 @@ std::string Crypto::base64(ByteView bytes) {
   return out;
 }
 
+std::optional<std::vector<uint8_t>> Crypto::base64Decode(std::string_view text) {
+  // mbed TLS takes a last group of two or three digits without its "="
+  // filling; standard base64 comes in whole groups of four.
+  size_t digits = 0;
+  for (char c : text) {
+    if (c != '\r' && c != '\n' && c != ' ') ++digits;
+  }
+  if (digits % 4 != 0) return std::nullopt;
+  size_t needed = 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const int rc = mbedtls_base64_decode(nullptr, 0, &needed, in, text.size());
+  if (rc != 0 && rc != MBEDTLS_ERR_BASE64_BUFFER_TOO_SMALL) return std::nullopt;
+  std::vector<uint8_t> bytes(needed);
+  size_t written = 0;
+  if (mbedtls_base64_decode(bytes.data(), bytes.size(), &written, in, text.size()) != 0) {
+    return std::nullopt;
+  }
+  bytes.resize(written);
+  return bytes;
+}
+
 std::array<uint8_t, Crypto::kMd5Length> Crypto::md5(ByteView bytes) {
   std::array<uint8_t, kMd5Length> digest{};
   md5Digest(bytes.data, bytes.size, digest.data());
@@ -93,6 +122,39 @@ std::array<uint8_t, Crypto::kMd5Length> Crypto::md5(ByteView bytes) {
 }
 
 std::string Crypto::md5Hex(ByteView bytes) { return hex(md5(bytes)); }
+
+struct Md5Stream::State {
+  State() {
+    mbedtls_md5_init(&context);
+    md5Starts(&context);
+  }
+  ~State() { mbedtls_md5_free(&context); }
+  mbedtls_md5_context context;
+};
+
+Md5Stream::Md5Stream() : state_(std::make_unique<State>()) {}
+Md5Stream::~Md5Stream() = default;
+Md5Stream::Md5Stream(Md5Stream&&) noexcept = default;
+Md5Stream& Md5Stream::operator=(Md5Stream&&) noexcept = default;
+
+void Md5Stream::update(ByteView bytes) {
+  if (bytes.size == 0) return;
+  if (!state_) state_ = std::make_unique<State>();
+  md5Update(&state_->context, bytes.data, bytes.size);
+}
+
+std::array<uint8_t, Crypto::kMd5Length> Md5Stream::finish() {
+  if (!state_) state_ = std::make_unique<State>();
+  std::array<uint8_t, Crypto::kMd5Length> digest{};
+  md5Finish(&state_->context, digest.data());
+  md5Starts(&state_->context);
+  return digest;
+}
+
+void Md5Stream::restart() {
+  if (!state_) state_ = std::make_unique<State>();
+  md5Starts(&state_->context);
+}
 
 std::optional<std::vector<uint8_t>> Crypto::desEcbEncrypt(ByteView plain, ByteView key) {
   if (key.size != kDesKeyLength) return std::nullopt;

@@ -1,13 +1,16 @@
 // Crypto: the digests, the cipher and the random source that the
 // application and the kits ask of the system: SHA-1 and MD5 (raw and as
-// lower-case hexadecimal), HMAC-SHA1, standard base64, single DES in ECB mode with PKCS#7 padding, secure
-// random bytes and random UUID texts. Built on mbed TLS and the kernel's
-// random source; stateless and thread-safe. Owned by the platform layer.
+// lower-case hexadecimal; MD5 also over pieces, Md5Stream), HMAC-SHA1,
+// standard base64 both ways, single DES in ECB mode with PKCS#7 padding,
+// secure random bytes and random UUID texts. Built on mbed TLS and the
+// kernel's random source; stateless and thread-safe. Owned by the platform
+// layer.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +49,9 @@ class Crypto {
   // Standard base64 (A-Z, a-z, 0-9, "+", "/"), with "=" filling the last
   // group.
   static std::string base64(ByteView bytes);
+  // The bytes of a base64 text; line breaks are passed over. Nothing for
+  // any other character out of place or a group cut short.
+  static std::optional<std::vector<uint8_t>> base64Decode(std::string_view text);
 
   // Single DES, ECB, PKCS#7 padding (always at least one byte of padding, a
   // whole block when the plain length is a multiple of 8). The key must be
@@ -66,6 +72,28 @@ class Crypto {
 
   // Two lower-case hexadecimal digits per byte.
   static std::string hex(ByteView bytes);
+};
+
+// MD5 over bytes that arrive in pieces: any number of updates, then
+// finish, which gives the digest of everything since construction or the
+// last finish and starts anew. One owner at a time; movable.
+class Md5Stream {
+ public:
+  Md5Stream();
+  ~Md5Stream();
+  Md5Stream(Md5Stream&&) noexcept;
+  Md5Stream& operator=(Md5Stream&&) noexcept;
+  Md5Stream(const Md5Stream&) = delete;
+  Md5Stream& operator=(const Md5Stream&) = delete;
+
+  void update(ByteView bytes);
+  std::array<uint8_t, Crypto::kMd5Length> finish();
+  // Drops what was given so far.
+  void restart();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace plat

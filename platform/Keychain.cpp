@@ -9,7 +9,6 @@
 #include <json/reader.h>
 #include <json/value.h>
 #include <json/writer.h>
-#include <mbedtls/base64.h>
 
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
@@ -24,17 +23,9 @@ const unsigned kFilePermissions = 0600;
 const mode_t kFolderPermissions = 0700;
 
 bool base64Decode(const std::string& text, std::string* bytes) {
-  size_t needed = 0;
-  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  int rc = mbedtls_base64_decode(nullptr, 0, &needed, in, text.size());
-  if (rc != 0 && rc != MBEDTLS_ERR_BASE64_BUFFER_TOO_SMALL) return false;
-  bytes->assign(needed, '\0');
-  size_t written = 0;
-  if (mbedtls_base64_decode(reinterpret_cast<unsigned char*>(bytes->data()), bytes->size(),
-                            &written, in, text.size()) != 0) {
-    return false;
-  }
-  bytes->resize(written);
+  const auto decoded = Crypto::base64Decode(text);
+  if (!decoded) return false;
+  bytes->assign(decoded->begin(), decoded->end());
   return true;
 }
 

@@ -2,8 +2,9 @@
 // registrations and every URL handed to it with the delegate it was given;
 // a URL is WeChat's when it begins with the registered identifier and
 // "://". WeChat counts as installed as tests set (not by default); sends
-// are recorded. A URL for which a test set a response delivers it to the
-// delegate handed in with the URL, as WeChat's hand-back does.
+// are recorded, messages and payments apart. A URL for which a test set a
+// response delivers it to the delegate handed in with the URL, as WeChat's
+// hand-back does.
 #pragma once
 
 #include <map>
@@ -36,6 +37,9 @@ class LocalWeChatKit final : public WeChatKit {
   bool sendReq(const WeChatSendMessageReq& request) override;
   void setResponseForURL(const std::string& url, WeChatResp response);
   std::vector<WeChatSendMessageReq> sent() const;
+  // Recorded as "sendPayReq"; handed over when WeChat is installed.
+  bool sendReq(const WeChatPayReq& request) override;
+  std::vector<WeChatPayReq> sentPayRequests() const;
 
   // Each handled URL with its delegate, in order.
   std::vector<std::pair<std::string, std::weak_ptr<WeChatKitDelegate>>> handled() const;
@@ -47,6 +51,7 @@ class LocalWeChatKit final : public WeChatKit {
   std::string appId_;
   bool installed_ = false;
   std::vector<WeChatSendMessageReq> sent_;
+  std::vector<WeChatPayReq> sentPay_;
   std::map<std::string, WeChatResp> responses_;
   HandledUrls<WeChatKitDelegate> handled_;
   bool authSent_ = false;

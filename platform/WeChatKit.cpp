@@ -49,6 +49,26 @@ bool LocalWeChatKit::sendReq(const WeChatSendMessageReq& request) {
   return installed_;
 }
 
+bool LocalWeChatKit::sendReq(const WeChatPayReq& request) {
+  Json::Value args(Json::objectValue);
+  args["appId"] = request.appId;
+  args["partnerId"] = request.partnerId;
+  args["prepayId"] = request.prepayId;
+  args["package"] = request.package;
+  args["nonceStr"] = request.nonceStr;
+  args["timeStamp"] = Json::UInt64(request.timeStamp);
+  args["sign"] = request.sign;
+  recorder_.record("sendPayReq", args);
+  std::lock_guard<std::mutex> lock(mutex_);
+  sentPay_.push_back(request);
+  return installed_;
+}
+
+std::vector<WeChatPayReq> LocalWeChatKit::sentPayRequests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sentPay_;
+}
+
 void LocalWeChatKit::setResponseForURL(const std::string& url, WeChatResp response) {
   std::lock_guard<std::mutex> lock(mutex_);
   responses_[url] = std::move(response);

@@ -44,6 +44,18 @@ struct WeChatSendMessageReq {
   WeChatScene scene = WeChatScene::kSession;
 };
 
+// A payment request of an order the application's server prepared: the
+// fields WeChat signs over, with the time stamp in unsigned 32 bits.
+struct WeChatPayReq {
+  std::string appId;
+  std::string partnerId;
+  std::string prepayId;
+  std::string package;
+  std::string nonceStr;
+  uint32_t timeStamp = 0;
+  std::string sign;
+};
+
 inline constexpr const char* kWeChatRespKindShare = "share";
 inline constexpr const char* kWeChatRespKindPay = "pay";
 
@@ -65,6 +77,9 @@ class WeChatKit {
   // Hands the request to WeChat; the result comes back later through
   // handleOpenURL. True when it was handed over.
   virtual bool sendReq(const WeChatSendMessageReq& request) = 0;
+  // Hands a payment to WeChat; its outcome comes back as a "pay" response
+  // through handleOpenURL. True when it was handed over.
+  virtual bool sendReq(const WeChatPayReq& request) = 0;
   // Reads a URL that WeChat opened the application with and tells the
   // delegate what it carries; true when the URL was WeChat's.
   virtual bool handleOpenURL(const std::string& url,

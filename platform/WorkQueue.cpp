@@ -76,15 +76,16 @@ struct WorkQueue::Impl {
         continue;
       }
       if (stopping) return;
-      auto wake = [this] {
+      // Waits for the first delayed work, or for work queued meanwhile
+      // that is due earlier (then the wait starts again for that one).
+      const MonoTime first = delayed.empty() ? MonoTime::max() : delayed.begin()->first;
+      auto wake = [this, first] {
         if (stopping || !ready.empty()) return true;
-        return !delayed.empty() && delayed.begin()->first <= Clock::current().monotonicNow();
+        if (delayed.empty()) return false;
+        const MonoTime due = delayed.begin()->first;
+        return due < first || due <= Clock::current().monotonicNow();
       };
-      if (delayed.empty()) {
-        cond.waitUntil(lock, MonoTime::max(), wake);
-      } else {
-        cond.waitUntil(lock, delayed.begin()->first, wake);
-      }
+      cond.waitUntil(lock, first, wake);
     }
   }
 };

@@ -23,9 +23,10 @@ constexpr const char* kPlatformKey = "platform";
 constexpr const char* kVersionParam = "version";
 constexpr const char* kPlatformValue = "1";
 constexpr const char* kMask = "***";
-// Secrets that travel in GET queries besides the token and the signature.
-constexpr const char* kMaskedFields[] = {"login_token", ApiRequest::kSignField, "password",
-                                         "access_token", "key_token"};
+// Secrets that travel in GET queries besides the token and the signature
+// (the SMS code among them).
+constexpr const char* kMaskedFields[] = {"login_token",  ApiRequest::kSignField, "password",
+                                         "access_token", "key_token",            "auth_code"};
 
 std::string valueText(const Json::Value& value) { return plat::json::textForm(value); }
 

@@ -15,11 +15,8 @@ void DataMgr::initialize() {
 
 void DataMgr::loadIAPData() {
   MoneyMgr::sharedInstance().loadProductList(
-      [](const Json::Value&) {
-        const Json::Value& products = DataMgr::sharedInstance().serviceProducts();
-        if (products.isArray() && !products.empty()) {
-          IAPMgr::sharedInstance().requestAppleProducts(products);
-        }
+      [](const std::vector<DiamondModel>& products) {
+        if (!products.empty()) IAPMgr::sharedInstance().requestAppleProducts(products);
       },
       nullptr);
 }

@@ -120,9 +120,9 @@ void TestViewController::btnClick(plat::ui::Control& sender) {
     case kPayTag:
       MoneyMgr::sharedInstance().payWithType(
           MoneyMgr::kPayTypeWeChat, kPayYuan, kPayBody,
-          [] { plat::ui::Toast::tip(std::string(kPaySuccText)); },
-          [](const std::string&) { plat::ui::Toast::tip(std::string(kPayErrText)); },
-          [](const std::string&) { plat::ui::Toast::tip(std::string(kPayRequestFailedText)); });
+          [](const Json::Value&) { plat::ui::Toast::tip(std::string(kPaySuccText)); },
+          [](const Json::Value&) { plat::ui::Toast::tip(std::string(kPayErrText)); },
+          [](const Json::Value&) { plat::ui::Toast::tip(std::string(kPayRequestFailedText)); });
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/MoviePictureDecoder.h"
 
 namespace plat::net {
 
@@ -16,6 +17,8 @@ const char* const kMediaPlayerItemDidPlayToEndTimeNotification = "MediaPlayerIte
 namespace mediaplayer {
 constexpr const char* kFileScheme = "file://";
 constexpr int kStatusOk = 200;
+// How long a picture may hold up the drawing that asked for it.
+constexpr std::chrono::milliseconds kPictureWait{5000};
 
 bool hasPrefix(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -30,7 +33,10 @@ MediaPlayerItem::Ptr MediaPlayerItem::itemWithURL(const std::string& url) {
   return item;
 }
 
+MediaPlayerItem::MediaPlayerItem(std::string url) : url_(std::move(url)) {}
+
 MediaPlayerItem::~MediaPlayerItem() {
+  pictures_.reset();
   if (download_) download_->cancel();
   if (!downloadPath_.empty() && FileManager::fileExists(downloadPath_)) FileManager::removeItem(downloadPath_);
 }
@@ -81,8 +87,39 @@ void MediaPlayerItem::readMovie(const std::string& path) {
     finish(MediaPlayerItemStatus::Failed, "The file at \"" + url_ + "\" is not a movie.");
     return;
   }
+  const ui::Size size = asset->naturalSize();
   asset_ = std::move(asset);
-  finish(MediaPlayerItemStatus::ReadyToPlay, {});
+  if (size.width <= 0 || size.height <= 0) {
+    // Sound only: nothing to decode here.
+    finish(MediaPlayerItemStatus::ReadyToPlay, {});
+    return;
+  }
+  std::weak_ptr<MediaPlayerItem> weak = weak_from_this();
+  pictures_ = std::make_unique<MoviePictureDecoder>(path, [weak](bool decoded) {
+    MainLoop::main().post([weak, decoded] {
+      if (auto self = weak.lock()) self->firstPictureDecoded(decoded);
+    });
+  });
+}
+
+void MediaPlayerItem::firstPictureDecoded(bool decoded) {
+  if (status_ != MediaPlayerItemStatus::Unknown) return;
+  if (decoded) {
+    finish(MediaPlayerItemStatus::ReadyToPlay, {});
+    return;
+  }
+  pictures_.reset();
+  asset_.reset();
+  finish(MediaPlayerItemStatus::Failed, "The pictures of \"" + url_ + "\" cannot be decoded.");
+}
+
+bool MediaPlayerItem::hasPicture() const {
+  return status_ == MediaPlayerItemStatus::ReadyToPlay && pictures_ && pictures_->hasPicture();
+}
+
+ui::Image::Ptr MediaPlayerItem::currentPicture() const {
+  if (status_ != MediaPlayerItemStatus::ReadyToPlay || !pictures_) return nullptr;
+  return pictures_->pictureAt(currentSeconds(), mediaplayer::kPictureWait);
 }
 
 void MediaPlayerItem::finish(MediaPlayerItemStatus status, std::string error) {
@@ -101,12 +138,18 @@ void MediaPlayerItem::finish(MediaPlayerItemStatus status, std::string error) {
   }
 }
 
-ui::MovieTime MediaPlayerItem::duration() const { return asset_ ? asset_->duration() : ui::MovieTime{}; }
+// The asset is read before the first picture is decoded; the item tells
+// of it once ready.
+ui::MovieTime MediaPlayerItem::duration() const {
+  return asset_ && status_ == MediaPlayerItemStatus::ReadyToPlay ? asset_->duration() : ui::MovieTime{};
+}
 
-ui::Size MediaPlayerItem::presentationSize() const { return asset_ ? asset_->naturalSize() : ui::Size{}; }
+ui::Size MediaPlayerItem::presentationSize() const {
+  return asset_ && status_ == MediaPlayerItemStatus::ReadyToPlay ? asset_->naturalSize() : ui::Size{};
+}
 
 std::vector<MediaTimeRange> MediaPlayerItem::loadedTimeRanges() const {
-  if (!asset_) return {};
+  if (!asset_ || status_ != MediaPlayerItemStatus::ReadyToPlay) return {};
   const ui::MovieTime d = asset_->duration();
   return {MediaTimeRange{0, static_cast<double>(d.value) / d.timescale}};
 }

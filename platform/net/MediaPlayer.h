@@ -10,9 +10,11 @@
 // kMediaPlayerItemDidPlayToEndTimeNotification is posted with the item as
 // sender.
 //
-// This machine has no screen for films and no speaker: nothing is decoded
-// beyond the movie's header, nothing is shown or heard. Items and players
-// are held by std::shared_ptr; main thread.
+// An item with a picture stream decodes its pictures on a thread of its
+// own (MoviePictureDecoder) and turns ready once its first picture is
+// decoded (failed when none can be); PlayerLayer shows the picture for the
+// item's current time. This machine has no speaker: the sound is not
+// decoded. Items and players are held by std::shared_ptr; main thread.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,7 @@
 namespace plat::net {
 
 class HttpRequest;
+class MoviePictureDecoder;
 
 // Posted when an item played to its end; the sender is the item.
 extern const char* const kMediaPlayerItemDidPlayToEndTimeNotification;
@@ -68,6 +71,12 @@ class MediaPlayerItem : public std::enable_shared_from_this<MediaPlayerItem> {
   // The play position (milliseconds over kTimeScale).
   ui::MovieTime currentTime() const;
   double currentSeconds() const;
+  // True once the item has a picture to show.
+  bool hasPicture() const;
+  // The picture for the current time, decoded off the main thread: waits
+  // (a short while at most) until the decoding reached the time; null for
+  // an item that is not ready or has no pictures.
+  ui::Image::Ptr currentPicture() const;
 
   // Told of every status change on the main loop; removed by the token.
   uint64_t addStatusObserver(StatusObserver observer);
@@ -75,9 +84,10 @@ class MediaPlayerItem : public std::enable_shared_from_this<MediaPlayerItem> {
 
  private:
   friend class MediaPlayer;
-  explicit MediaPlayerItem(std::string url) : url_(std::move(url)) {}
+  explicit MediaPlayerItem(std::string url);
   void start();
   void readMovie(const std::string& path);
+  void firstPictureDecoded(bool decoded);
   void finish(MediaPlayerItemStatus status, std::string error);
   // The player's wish to play or not; the clock runs only while ready.
   void setRunning(bool running);
@@ -90,6 +100,7 @@ class MediaPlayerItem : public std::enable_shared_from_this<MediaPlayerItem> {
   MediaPlayerItemStatus status_ = MediaPlayerItemStatus::Unknown;
   std::string error_;
   ui::MovieAsset::Ptr asset_;
+  std::unique_ptr<MoviePictureDecoder> pictures_;
   std::shared_ptr<HttpRequest> download_;
   std::string downloadPath_;
   std::map<uint64_t, StatusObserver> observers_;

@@ -1,7 +1,10 @@
-// PlayerLayer: the layer that shows a MediaPlayer's pictures, with the
-// video gravity that fits them into its bounds. This machine shows no
-// film: the layer keeps its player and gravity and draws what a plain layer
-// draws (its background). Held by std::shared_ptr; main thread.
+// PlayerLayer: the layer that shows a MediaPlayer's pictures. Drawn, it
+// lays down its background and then the picture for the player's current
+// time (decoded off the main thread by the item), placed by its video
+// gravity: fitted inside the bounds (the default), filling them (the
+// overflow cut off) or stretched over them. Without a ready item, or
+// before the first picture, only the background shows; a paused player's
+// picture stays. Held by std::shared_ptr; main thread.
 #pragma once
 
 #include <memory>
@@ -27,6 +30,14 @@ class PlayerLayer : public ui::Layer {
   void setPlayer(std::shared_ptr<MediaPlayer> player) { player_ = std::move(player); }
   const std::string& videoGravity() const { return gravity_; }
   void setVideoGravity(std::string gravity) { gravity_ = std::move(gravity); }
+
+  // True once the player's current item has a picture to show.
+  bool isReadyForDisplay() const;
+  // Where the pictures go in the layer's bounds (by the gravity and the
+  // item's picture size); the zero rectangle without a ready item.
+  ui::Rect videoRect() const;
+
+  void drawInContext(ui::GraphicsContext& context) override;
 
  private:
   std::shared_ptr<MediaPlayer> player_;

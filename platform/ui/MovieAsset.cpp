@@ -7,99 +7,14 @@
 
 #include "platform/MainLoop.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ui/MovieCodec.h"
+#include "platform/ui/MovieReader.h"
 
 namespace plat::ui {
 
 namespace movieasset {
 
-// Owners of the FFmpeg objects, so every early return frees them.
-struct InputFile {
-  AVFormatContext* fmt = nullptr;
-  ~InputFile() {
-    if (fmt) avformat_close_input(&fmt);
-  }
-  // Only plain files through the MP4/QuickTime reader: a movie may come
-  // from a peer, and FFmpeg's other readers (playlists, concatenations)
-  // would open further files or addresses that the movie names.
-  bool open(const std::string& path) {
-    // FFmpeg's own log would print every complaint about a damaged movie;
-    // failures are told through the answers.
-    static const bool quiet = [] {
-      av_log_set_level(AV_LOG_FATAL);
-      return true;
-    }();
-    (void)quiet;
-    const AVInputFormat* mp4 = av_find_input_format("mp4");
-    if (!mp4) return false;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&fmt, ("file:" + path).c_str(), mp4, &options);
-    av_dict_free(&options);
-    if (opened < 0) return false;
-    return avformat_find_stream_info(fmt, nullptr) >= 0;
-  }
-};
-struct Codec {
-  AVCodecContext* ctx = nullptr;
-  ~Codec() { avcodec_free_context(&ctx); }
-};
-struct Frame {
-  AVFrame* f = av_frame_alloc();
-  ~Frame() { av_frame_free(&f); }
-};
-struct Packet {
-  AVPacket* p = av_packet_alloc();
-  ~Packet() { av_packet_free(&p); }
-};
-struct Scaler {
-  SwsContext* sws = nullptr;
-  ~Scaler() { sws_freeContext(sws); }
-};
-
-bool openDecoder(AVStream* stream, Codec& codec) {
-  const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!decoder) return false;
-  codec.ctx = avcodec_alloc_context3(decoder);
-  if (!codec.ctx || avcodec_parameters_to_context(codec.ctx, stream->codecpar) < 0) return false;
-  codec.ctx->pkt_timebase = stream->time_base;
-  return avcodec_open2(codec.ctx, decoder, nullptr) >= 0;
-}
-
-// Clockwise degrees the stream asks its pictures to be turned by.
-int rotationOf(AVStream* stream) {
-  const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-  if (!matrix) return 0;
-  const double degrees = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-  int turn = static_cast<int>(std::lround(degrees / 90.0)) * 90 % 360;
-  return turn < 0 ? turn + 360 : turn;
-}
-
-Image::Ptr imageFromFrame(const AVFrame* frame, int rotation) {
-  Scaler scaler;
-  scaler.sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                              frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                              nullptr, nullptr);
-  if (!scaler.sws) return nullptr;
-  auto image = std::make_shared<Image>(frame->width, frame->height);
-  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(image->mutablePixels().data()), nullptr, nullptr, nullptr};
-  int dstStride[4] = {frame->width * 4, 0, 0, 0};
-  sws_scale(scaler.sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-  Image::Ptr upright = image;
-  switch (rotation) {
-    case 90: upright = Image::imageWithImage(image, 1, ImageOrientation::Right); break;
-    case 180: upright = Image::imageWithImage(image, 1, ImageOrientation::Down); break;
-    case 270: upright = Image::imageWithImage(image, 1, ImageOrientation::Left); break;
-    default: return upright;
-  }
-  return upright ? upright->uprightImage() : nullptr;
-}
+using namespace moviecodec;
 
 Size pictureSize(AVFormatContext* fmt) {
   const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -140,34 +55,10 @@ MovieAsset::Ptr MovieAsset::assetWithPath(const std::string& path) {
 }
 
 Image::Ptr MovieAsset::copyFirstFrame() const {
-  movieasset::InputFile in;
-  if (!in.open(path_)) return nullptr;
-  const int index = av_find_best_stream(in.fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) return nullptr;
-  AVStream* stream = in.fmt->streams[index];
-  movieasset::Codec codec;
-  if (!movieasset::openDecoder(stream, codec)) return nullptr;
-  movieasset::Packet packet;
-  movieasset::Frame frame;
-  bool draining = false;
-  while (true) {
-    if (!draining) {
-      const int read = av_read_frame(in.fmt, packet.p);
-      if (read < 0) {
-        draining = true;
-        avcodec_send_packet(codec.ctx, nullptr);
-      } else {
-        const bool ours = packet.p->stream_index == index;
-        if (ours) avcodec_send_packet(codec.ctx, packet.p);
-        av_packet_unref(packet.p);
-        if (!ours) continue;
-      }
-    }
-    const int got = avcodec_receive_frame(codec.ctx, frame.f);
-    if (got == 0) return movieasset::imageFromFrame(frame.f, movieasset::rotationOf(stream));
-    if (got == AVERROR_EOF || (draining && got != AVERROR(EAGAIN))) return nullptr;
-    if (draining && got == AVERROR(EAGAIN)) return nullptr;
-  }
+  MovieReader reader;
+  Image::Ptr picture;
+  if (!reader.open(path_) || !reader.readPicture(&picture, nullptr)) return nullptr;
+  return picture;
 }
 
 // ---------------------------------------------------------------------------

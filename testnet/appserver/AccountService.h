@@ -4,7 +4,8 @@
 // nicknames, the theme categories and the labels; and the sign-in side:
 // phone accounts (passwords kept in their double-MD5 form), outside
 // accounts by platform type and open id (their "key_token" checked under
-// the shared salt), SMS codes (recorded, never sent), registration,
+// the shared salt), SMS codes (recorded and handed to the code sender, the
+// stand-in for the SMS gateway), registration,
 // password reset, sign-out (the token ends) and the IM user signatures it
 // issues. Its own tables live in
 // the server's store (module "account"); it reads the seeded accounts of
@@ -58,6 +59,11 @@ class AccountService {
   bool linkOutsideAccount(int platformType, const std::string& openId, const std::string& uid);
   // A blocked account's sign-ins are answered 204.
   bool setBlocked(const std::string& uid, bool blocked);
+  // Told of each SMS code as it would be sent to the phone (on a server
+  // thread): the purpose, the calling code, the phone and the code.
+  using CodeSender = std::function<void(const std::string& purpose, const std::string& nationCode,
+                                        const std::string& phone, const std::string& code)>;
+  void setCodeSender(CodeSender sender);
   // The last SMS code recorded for the phone and purpose.
   std::optional<std::string> lastAuthCode(const std::string& purpose, const std::string& nationCode,
                                           const std::string& phone);
@@ -130,6 +136,7 @@ class AccountService {
 
   std::mutex observerMutex_;
   SignatureObserver signatureObserver_;
+  CodeSender codeSender_;
 
   AppServer& server_;
   std::atomic<int64_t> clockOffsetMillis_{0};

@@ -109,6 +109,11 @@ bool AccountService::ensureSignInSchema(std::string* error) {
       error);
 }
 
+void AccountService::setCodeSender(CodeSender sender) {
+  std::lock_guard<std::mutex> lock(observerMutex_);
+  codeSender_ = std::move(sender);
+}
+
 void AccountService::setSignatureObserver(SignatureObserver observer) {
   std::lock_guard<std::mutex> lock(observerMutex_);
   signatureObserver_ = std::move(observer);
@@ -232,7 +237,8 @@ Answer AccountService::sendCode(const RecordedRequest& request, const char* purp
   if (!rows.empty() && now - plat::json::integerValue(rows[0]["issued_at"]) < kCodeIntervalSeconds) {
     return as::refused(kTooManyCodes, "too many codes");
   }
-  // Recorded, not sent: tests and the local set read it back.
+  // Recorded, and "sent" through the code sender: tests and the local set
+  // read it back.
   std::string code;
   for (uint8_t byte : plat::Crypto::randomBytes(as::kCodeDigits)) code += static_cast<char>('0' + byte % 10);
   if (!store.execute("INSERT OR REPLACE INTO signin_code (purpose, nation_code, phone, code, issued_at, wrong) "
@@ -241,6 +247,12 @@ Answer AccountService::sendCode(const RecordedRequest& request, const char* purp
                       Json::Value(static_cast<Json::Int64>(now))})) {
     return Answer::text(500, "store failed");
   }
+  CodeSender sender;
+  {
+    std::lock_guard<std::mutex> lock(observerMutex_);
+    sender = codeSender_;
+  }
+  if (sender) sender(purpose, nation, phone, code);
   return as::accepted();
 }
 

@@ -138,6 +138,8 @@ struct AppServer::Impl {
   uint16_t port = 0;
   std::unique_ptr<RequestSignature> signature;
   std::filesystem::path resourceRoot;
+  // Read-only folders served after the root (under `mutex`).
+  std::vector<std::filesystem::path> addedResourceRoots;
 
   mutable std::mutex mutex;
   std::condition_variable stopCv;
@@ -357,9 +359,24 @@ struct AppServer::Impl {
     return result;
   }
 
-  // A resource file under the root, or nothing for a path that leaves it.
+  // A resource file under the root, then under each added folder in
+  // order, or nothing for a path that leaves them.
   std::optional<std::filesystem::path> resourceFile(const std::string& relative) const {
-    if (resourceRoot.empty() || relative.empty()) return std::nullopt;
+    if (auto file = fileUnder(resourceRoot, relative)) return file;
+    std::vector<std::filesystem::path> folders;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      folders = addedResourceRoots;
+    }
+    for (const auto& folder : folders) {
+      if (auto file = fileUnder(folder, relative)) return file;
+    }
+    return std::nullopt;
+  }
+
+  static std::optional<std::filesystem::path> fileUnder(const std::filesystem::path& base,
+                                                        const std::string& relative) {
+    if (base.empty() || relative.empty()) return std::nullopt;
     if (relative.find('\0') != std::string::npos) return std::nullopt;
     const std::filesystem::path rel(relative);
     if (rel.is_absolute()) return std::nullopt;
@@ -367,9 +384,9 @@ struct AppServer::Impl {
       if (part == "..") return std::nullopt;
     }
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(resourceRoot / rel, ec);
+    const std::filesystem::path full = std::filesystem::weakly_canonical(base / rel, ec);
     if (ec) return std::nullopt;
-    const std::string root = resourceRoot.string() + "/";
+    const std::string root = base.string() + "/";
     if (full.string().rfind(root, 0) != 0) return std::nullopt;
     if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
     return full;
@@ -576,6 +593,15 @@ uint16_t AppServer::port() const { return impl_->port; }
 
 std::string AppServer::baseAddress() const {
   return "http://" + options_.bindAddress + ":" + std::to_string(impl_->port);
+}
+
+void AppServer::addResourceFolder(const std::string& folder) {
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
+  if (ec || root.empty()) return;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto& roots = impl_->addedResourceRoots;
+  if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
 }
 
 void AppServer::setRoute(const std::string& path, Route route) {

@@ -138,6 +138,11 @@ class AppServer {
   std::string baseAddress() const;
   const AppServerOptions& options() const { return options_; }
 
+  // Serves the files of `folder` under the resource prefix too, after
+  // those of `resourcesFolder` (a file there wins); read only. Kept across
+  // restarts; a folder given twice counts once.
+  void addResourceFolder(const std::string& folder);
+
   // The answer table, by decoded path ("/liveapi/user/info").
   void setRoute(const std::string& path, Route route);
   void setAnswer(const std::string& path, Answer answer, bool requireSignature = true);

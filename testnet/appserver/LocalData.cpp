@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kLocalDataModule = "local_data";
 constexpr int kLocalDataVersion = 1;
+constexpr const char* kLocalFeedModule = "local_feed";
+constexpr int kLocalFeedVersion = 1;
 
 // Records are kept as compact JSON texts, so that the content may add
 // fields without a change of schema.
@@ -38,7 +40,15 @@ bool LocalData::ensureSchema(std::string* error) {
        "profile TEXT NOT NULL)",
        "CREATE TABLE local_courses (record_id TEXT PRIMARY KEY, teacher_uid TEXT NOT NULL, "
        "record TEXT NOT NULL)"},
-      error);
+      error) &&
+         // The feed's tables are a module of their own.
+         store_.ensureSchema(
+             kLocalFeedModule, kLocalFeedVersion,
+             {"CREATE TABLE local_feed (kind TEXT NOT NULL, id TEXT NOT NULL, parent_id TEXT NOT NULL, "
+              "owner_uid TEXT NOT NULL, created_ms INTEGER NOT NULL, record TEXT NOT NULL, "
+              "PRIMARY KEY (kind, id))",
+              "CREATE INDEX local_feed_by_parent ON local_feed (kind, parent_id, created_ms)"},
+             error);
 }
 
 bool LocalData::putAccount(const LocalAccount& account, std::string* error) {
@@ -99,6 +109,69 @@ std::vector<LocalCourse> LocalData::courses() const {
     out.push_back(std::move(course));
   }
   return out;
+}
+
+// ---- Feed and notes ----
+
+namespace {
+constexpr const char* kFeedColumns = "SELECT kind, id, parent_id, owner_uid, created_ms, record FROM local_feed";
+
+LocalFeedItem feedItemOfRow(const Json::Value& row) {
+  LocalFeedItem item;
+  item.kind = textOf(row, "kind");
+  item.id = textOf(row, "id");
+  item.parentId = textOf(row, "parent_id");
+  item.ownerUid = textOf(row, "owner_uid");
+  if (const Json::Value* created = plat::json::find(row, "created_ms"); created && created->isIntegral()) {
+    item.createdMs = created->asInt64();
+  }
+  item.record = recordOf(row, "record");
+  return item;
+}
+}  // namespace
+
+bool LocalData::putFeedItem(const LocalFeedItem& item, std::string* error) {
+  return store_.execute(
+      "INSERT OR REPLACE INTO local_feed (kind, id, parent_id, owner_uid, created_ms, record) "
+      "VALUES (?, ?, ?, ?, ?, ?)",
+      {item.kind, item.id, item.parentId, item.ownerUid, Json::Value(static_cast<Json::Int64>(item.createdMs)),
+       recordText(item.record)},
+      error);
+}
+
+bool LocalData::removeFeedItem(const std::string& kind, const std::string& id, std::string* error) {
+  return store_.execute("DELETE FROM local_feed WHERE kind = ? AND id = ?", {kind, id}, error);
+}
+
+std::optional<LocalFeedItem> LocalData::feedItem(const std::string& kind, const std::string& id) const {
+  const auto rows = store_.query(std::string(kFeedColumns) + " WHERE kind = ? AND id = ?", {kind, id});
+  if (rows.empty()) return std::nullopt;
+  return feedItemOfRow(rows.front());
+}
+
+std::vector<LocalFeedItem> LocalData::feedItems(const std::string& kind, const std::string& parentId,
+                                                const std::string& ownerUid, bool newestFirst) const {
+  const std::string filter =
+      " WHERE kind = ? AND (? = '' OR parent_id = ?) AND (? = '' OR owner_uid = ?)";
+  const std::string order =
+      newestFirst ? " ORDER BY created_ms DESC, id DESC" : " ORDER BY created_ms ASC, id ASC";
+  std::vector<LocalFeedItem> out;
+  for (const Json::Value& row :
+       store_.query(std::string(kFeedColumns) + filter + order, {kind, parentId, parentId, ownerUid, ownerUid})) {
+    out.push_back(feedItemOfRow(row));
+  }
+  return out;
+}
+
+std::string LocalData::newFeedId(const std::string& kind, int64_t floor) const {
+  const auto rows =
+      store_.query("SELECT MAX(CAST(id AS INTEGER)) AS top FROM local_feed WHERE kind = ?", {kind});
+  int64_t next = floor;
+  if (!rows.empty()) {
+    const Json::Value* top = plat::json::find(rows.front(), "top");
+    if (top && top->isIntegral() && top->asInt64() + 1 > next) next = top->asInt64() + 1;
+  }
+  return std::to_string(next);
 }
 
 }  // namespace testnet

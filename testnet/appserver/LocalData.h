@@ -33,6 +33,28 @@ struct LocalCourse {
   Json::Value record = Json::Value(Json::objectValue);
 };
 
+// ---- Feed and notes ----
+
+// Kinds of feed items.
+inline constexpr const char* kLocalPostKind = "post";
+inline constexpr const char* kLocalCommentKind = "comment";
+inline constexpr const char* kLocalFavoriteKind = "favorite";
+inline constexpr const char* kLocalCoursewareKind = "courseware";
+
+// One post, comment or saved note of the local server.
+struct LocalFeedItem {
+  std::string kind;
+  std::string id;
+  // What it belongs to: a comment's post, a note's record; empty for a post.
+  std::string parentId;
+  // The post's owner, the comment's writer, the favourite's keeper; empty
+  // for courseware, which belongs to its record alone.
+  std::string ownerUid;
+  int64_t createdMs = 0;
+  // The record as the server sends it.
+  Json::Value record = Json::Value(Json::objectValue);
+};
+
 class LocalData {
  public:
   explicit LocalData(AppServerStore& store) : store_(store) {}
@@ -48,6 +70,19 @@ class LocalData {
   std::vector<LocalAccount> accounts() const;
   // Every course, by record id.
   std::vector<LocalCourse> courses() const;
+
+  // ---- Feed and notes ----
+  // Adds or replaces by kind and id.
+  bool putFeedItem(const LocalFeedItem& item, std::string* error);
+  bool removeFeedItem(const std::string& kind, const std::string& id, std::string* error);
+  std::optional<LocalFeedItem> feedItem(const std::string& kind, const std::string& id) const;
+  // The items of a kind, by time (oldest first, or newest first) and then
+  // id; an empty parent or owner takes any.
+  std::vector<LocalFeedItem> feedItems(const std::string& kind, const std::string& parentId,
+                                       const std::string& ownerUid, bool newestFirst) const;
+  // An id of the kind that no item has: one above the largest number in
+  // use, and at least `floor`.
+  std::string newFeedId(const std::string& kind, int64_t floor) const;
 
  private:
   AppServerStore& store_;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 
@@ -18,21 +19,15 @@ namespace {
 constexpr const char* kBasicInfoPath = "/liveapi/account/info/getBasic";
 constexpr const char* kServerTimePath = "/liveapi/base/timer/sysTime";
 constexpr const char* kLatestPostPath = "/liveapi/v3/mainpage/getMyLatestDynamic";
-// The developer screen's top-up names its API with a leading "/", which the
-// request layer puts after the API base's own.
-constexpr const char* kAddBalancePath = "/liveapi//bank/account/addBalance";
 constexpr const char* kLabelTeacherPath = "/liveapi/v3/discovery/loadLabelTeacher";
 constexpr const char* kOnlineTeacherPath = "/liveapi/v3/discovery/loadAllOnlineTeacher";
 constexpr const char* kOnlineStatus = "1";
 // The teacher filter names its API with a leading "/" too.
 constexpr const char* kFilterTeacherPath = "/liveapi//singlelive/filterTeacher";
-// The related-users and search screens name the search, its next pages and
-// the post requests with a leading "/" as well.
+// The related-users and search screens name the search and its next pages
+// with a leading "/" as well (the feed's handlers answer both forms).
 constexpr const char* kSearchPath = "/liveapi//v3/discovery/search";
 constexpr const char* kSearchPagePath = "/liveapi//v2/discovery/search";
-constexpr const char* kSharePostPath = "/liveapi//base/share/createStaticDynamic";
-constexpr const char* kDeletePostPath = "/liveapi//v2/dynamic/delete";
-constexpr const char* kPraisePostPath = "/liveapi//v2/dynamic/praise";
 constexpr const char* kCourseSearchPath = "/liveapi/multilive/course/search";
 constexpr const char* kNoSuchPostMessage = "no such post";
 // Seeded course kinds: 1 a live course; any other a one-to-one lesson.
@@ -66,20 +61,6 @@ Answer basicInfo(AppServer& server, const RecordedRequest& request) {
   Json::Value profile = account->profile;
   profile["uid"] = account->uid;
   return Answer::envelope(0, "", profile);
-}
-
-// "/bank/account/addBalance": a top-up of the signed-in user's balance by
-// "amount"; a guest has no balance to top up.
-Answer addBalance(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (fieldText(request, "login_uid").empty()) {
-    return Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
-  }
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  Json::Value content(Json::objectValue);
-  content["amount"] = fieldText(request, "amount");
-  return Answer::envelope(0, "", content);
 }
 
 // Lower-case ASCII, so that a search matches names in either case.
@@ -254,38 +235,6 @@ Answer search(AppServer& server, const RecordedRequest& request) {
   return Answer::envelope(0, "", content);
 }
 
-// A post's id names a seeded course.
-bool knownPost(const LocalData& data, const std::string& id) {
-  for (const LocalCourse& course : data.courses()) {
-    if (course.recordId == id) return true;
-  }
-  return false;
-}
-
-// "/base/share/createStaticDynamic": the page of the post "dynamic_id",
-// below the resource base.
-Answer sharePost(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  const std::string id = fieldText(request, "dynamic_id");
-  if (!knownPost(data, id)) return Answer::envelope(kLocalNoSuchPostCode, kNoSuchPostMessage, Json::nullValue);
-  return Answer::envelope(0, "", Json::Value("share/dynamic/" + id + ".html"));
-}
-
-// "/v2/dynamic/praise" and "/v2/dynamic/delete" of a known post: taken
-// (the local set keeps no praise counts, and the posts are its courses,
-// which stay).
-Answer postChange(AppServer& server, const RecordedRequest& request) {
-  LocalData data(server.store());
-  Answer refusal;
-  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
-  if (!knownPost(data, fieldText(request, "dynamic_id"))) {
-    return Answer::envelope(kLocalNoSuchPostCode, kNoSuchPostMessage, Json::nullValue);
-  }
-  return Answer::envelope(0, "", Json::nullValue);
-}
-
 // "multilive/course/search": the seeded live courses whose title or
 // teacher's nickname holds "key" (in any case), as live-course records.
 Answer courseSearch(AppServer& server, const RecordedRequest& request) {
@@ -312,8 +261,8 @@ Answer courseSearch(AppServer& server, const RecordedRequest& request) {
 }
 
 // "v3/mainpage/getMyLatestDynamic": the latest post of "target_uid" (else
-// of the signed-in user). Nobody has posted on the local set, so the post
-// is the owner's card without a text: its owner, name, picture and kind.
+// of the signed-in user): the owner's card without a text (its owner, name,
+// picture and kind); the seeded posts are not consulted yet.
 Answer latestPost(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
@@ -329,6 +278,443 @@ Answer latestPost(AppServer& server, const RecordedRequest& request) {
   return Answer::envelope(0, "", post);
 }
 
+
+// ---- Feed and notes ----
+// The seeded posts with their comments, the seeded student's favourites and
+// the courseware of the seeded courses (LocalData's feed items), and the
+// course posts above: a post's detail and comment pages, comments written
+// and deleted, posts published, praised and deleted, the share pages of
+// posts, users and notes, and the favourites and courseware pages.
+
+constexpr const char* kApiRoot = "/liveapi/";
+constexpr const char* kNotOwnerMessage = "not yours";
+constexpr const char* kNoSuchCommentMessage = "no such comment";
+constexpr const char* kBadRequestMessage = "request not understood";
+constexpr const char* kFirstPageCursor = "-1";
+constexpr int64_t kFirstPostId = 400001;
+constexpr int64_t kFirstCommentId = 450001;
+constexpr int64_t kFirstNoteId = 500001;
+constexpr size_t kMostPerPage = 100;
+// Text and voice comments; the kinds a user may publish.
+constexpr int kTextComment = 1;
+constexpr int kVoiceComment = 2;
+constexpr int kPublishedCourseType = 1;
+constexpr int kPublishedPostType = 3;
+
+// A refusal when no user is signed in, or the sign-in does not hold.
+bool signedIn(const LocalData& data, const RecordedRequest& request, Answer* refusal) {
+  if (fieldText(request, "login_uid").empty()) {
+    *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutMessage, Json::nullValue);
+    return false;
+  }
+  return checkLocalSignIn(data, request, refusal);
+}
+
+size_t pageSize(const RecordedRequest& request) {
+  return std::min(countField(request, "page_size"), kMostPerPage);
+}
+
+int64_t nowMillis() { return plat::Clock::current().unixMillis(); }
+
+// A seeded or published post as its detail and lists send it: its own
+// fields, its owner's public fields, the count of its comments and the
+// viewer's praise (the local set keeps none).
+Json::Value postItem(const LocalData& data, const LocalFeedItem& post) {
+  Json::Value item = post.record;
+  item["dynamic_id"] = post.id;
+  item["owner_uid"] = post.ownerUid;
+  item["uid"] = post.ownerUid;
+  item["create_time"] = std::to_string(post.createdMs);
+  if (!item["rewardList"].isArray()) item["rewardList"] = Json::Value(Json::arrayValue);
+  item["reward_count"] = static_cast<Json::UInt64>(item["rewardList"].size());
+  item["comment_count"] = static_cast<Json::UInt64>(data.feedItems(kLocalCommentKind, post.id, "", false).size());
+  item["is_praised"] = 0;
+  if (const auto owner = data.account(post.ownerUid)) {
+    for (const char* key : {"nickname", "avatar", "user_type", "vip_status", "user_grade", "job_title"}) {
+      if (owner->profile.isMember(key)) item[key] = owner->profile[key];
+    }
+  }
+  return item;
+}
+
+// The post of that id: a feed post, else a course post; none for others.
+std::optional<Json::Value> findPost(const LocalData& data, const std::string& id) {
+  if (id.empty()) return std::nullopt;
+  if (const auto post = data.feedItem(kLocalPostKind, id)) return postItem(data, *post);
+  for (const CoursePost& entry : coursePosts(data)) {
+    if (entry.post["dynamic_id"].asString() != id) continue;
+    Json::Value item = entry.post;
+    item["owner_uid"] = item["uid"];
+    item["rewardList"] = Json::Value(Json::arrayValue);
+    item["reward_count"] = 0;
+    return item;
+  }
+  return std::nullopt;
+}
+
+Answer noSuchPost() { return Answer::envelope(kLocalNoSuchPostCode, kNoSuchPostMessage, Json::nullValue); }
+
+// "v2/dynamic/info": the post "dynamic_id".
+Answer postInfo(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const auto post = findPost(data, fieldText(request, "dynamic_id"));
+  return post ? Answer::envelope(0, "", *post) : noSuchPost();
+}
+
+Json::Value commentItem(const LocalFeedItem& comment) {
+  Json::Value item = comment.record;
+  item["comment_id"] = comment.id;
+  item["dynamic_id"] = comment.parentId;
+  item["from_uid"] = comment.ownerUid;
+  item["create_time"] = std::to_string(comment.createdMs);
+  item["childList"] = Json::Value(Json::arrayValue);
+  return item;
+}
+
+// "v2/dynamic/getComment": the comments of "dynamic_id", newest first,
+// "page_size" of them older than the cursor "create_time" ("-1": the
+// newest).
+Answer postComments(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string id = fieldText(request, "dynamic_id");
+  if (!findPost(data, id)) return noSuchPost();
+  const std::string cursor = fieldText(request, "create_time");
+  const bool first = cursor.empty() || cursor == kFirstPageCursor;
+  const int64_t before = plat::text::longLongValue(cursor);
+  const size_t size = pageSize(request);
+  Json::Value page(Json::arrayValue);
+  for (const LocalFeedItem& comment : data.feedItems(kLocalCommentKind, id, "", true)) {
+    if (page.size() >= size) break;
+    if (!first && comment.createdMs >= before) continue;
+    page.append(commentItem(comment));
+  }
+  return Answer::envelope(0, "", page);
+}
+
+// "v2/dynamic/comment": a text or voice comment of the signed-in user on a
+// known post, answering a comment of that post or ("0") the post itself;
+// its "content" is the new comment's id.
+Answer writeComment(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!signedIn(data, request, &refusal)) return refusal;
+  const std::string postId = fieldText(request, "dynamic_id");
+  if (!findPost(data, postId)) return noSuchPost();
+  const int kind = static_cast<int>(plat::text::integerValue(fieldText(request, "content_type")));
+  std::string parent = fieldText(request, "parent_cid");
+  if (parent.empty()) parent = "0";
+  if (kind != kTextComment && kind != kVoiceComment) {
+    return Answer::envelope(kLocalBadRequestCode, kBadRequestMessage, Json::nullValue);
+  }
+  if (parent != "0") {
+    const auto answered = data.feedItem(kLocalCommentKind, parent);
+    if (!answered || answered->parentId != postId) {
+      return Answer::envelope(kLocalNoSuchCommentCode, kNoSuchCommentMessage, Json::nullValue);
+    }
+  }
+  LocalFeedItem comment;
+  comment.kind = kLocalCommentKind;
+  comment.parentId = postId;
+  comment.ownerUid = fieldText(request, "login_uid");
+  comment.createdMs = nowMillis();
+  comment.record["to_uid"] = fieldText(request, "to_uid");
+  comment.record["parent_cid"] = parent;
+  comment.record["content_type"] = kind;
+  comment.record["content"] = fieldText(request, "content");
+  std::string error;
+  const bool stored = server.store().transaction([&] {
+    comment.id = data.newFeedId(kLocalCommentKind, kFirstCommentId);
+    return data.putFeedItem(comment, &error);
+  });
+  if (!stored) return Answer::text(500, "comment not stored: " + error);
+  return Answer::envelope(0, "", Json::Value(comment.id));
+}
+
+// "v2/dynamic/deleteComment": a comment the signed-in user wrote, or one
+// on the user's own post.
+Answer deleteComment(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!signedIn(data, request, &refusal)) return refusal;
+  const auto comment = data.feedItem(kLocalCommentKind, fieldText(request, "comment_id"));
+  if (!comment) return Answer::envelope(kLocalNoSuchCommentCode, kNoSuchCommentMessage, Json::nullValue);
+  const std::string uid = fieldText(request, "login_uid");
+  const auto post = data.feedItem(kLocalPostKind, comment->parentId);
+  if (comment->ownerUid != uid && !(post && post->ownerUid == uid)) {
+    return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
+  }
+  data.removeFeedItem(kLocalCommentKind, comment->id, nullptr);
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+// "v2/dynamic/publish": a live course, a one-to-one offer or a post of the
+// signed-in user, its body the "content" JSON text (the uploaded files are
+// not kept); its "content" is the new post's id.
+Answer publish(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!signedIn(data, request, &refusal)) return refusal;
+  const int type = static_cast<int>(plat::text::integerValue(fieldText(request, "type")));
+  const auto body = plat::json::parse(fieldText(request, "content"));
+  if (type < kPublishedCourseType || type > kPublishedPostType || !body || !body->isObject()) {
+    return Answer::envelope(kLocalBadRequestCode, kBadRequestMessage, Json::nullValue);
+  }
+  LocalFeedItem post;
+  post.kind = kLocalPostKind;
+  post.ownerUid = fieldText(request, "login_uid");
+  post.createdMs = nowMillis();
+  post.record["type"] = type;
+  post.record["content"] = plat::json::write(*body, plat::json::Style::kCompact);
+  post.record["praise_count"] = 0;
+  post.record["rewardList"] = Json::Value(Json::arrayValue);
+  std::string error;
+  const bool stored = server.store().transaction([&] {
+    post.id = data.newFeedId(kLocalPostKind, kFirstPostId);
+    return data.putFeedItem(post, &error);
+  });
+  if (!stored) return Answer::text(500, "post not stored: " + error);
+  return Answer::envelope(0, "", Json::Value(post.id));
+}
+
+// "v2/dynamic/praise" of a known post: taken (the local set keeps no
+// praise counts).
+Answer praisePost(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  if (!findPost(data, fieldText(request, "dynamic_id"))) return noSuchPost();
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+// "v2/dynamic/delete": the signed-in user's own post goes with its
+// comments; a course post stays (the posts are the seeded courses).
+Answer deletePost(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string id = fieldText(request, "dynamic_id");
+  if (!findPost(data, id)) return noSuchPost();
+  const auto post = data.feedItem(kLocalPostKind, id);
+  if (!post) return Answer::envelope(0, "", Json::nullValue);
+  if (post->ownerUid != fieldText(request, "login_uid")) {
+    return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
+  }
+  server.store().transaction([&] {
+    for (const LocalFeedItem& comment : data.feedItems(kLocalCommentKind, id, "", false)) {
+      data.removeFeedItem(kLocalCommentKind, comment.id, nullptr);
+    }
+    return data.removeFeedItem(kLocalPostKind, id, nullptr);
+  });
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+// "base/share/createStaticDynamic": the page of a known post, below the
+// resource base.
+Answer sharePost(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string id = fieldText(request, "dynamic_id");
+  if (!findPost(data, id)) return noSuchPost();
+  return Answer::envelope(0, "", Json::Value("share/dynamic/" + id + ".html"));
+}
+
+// "base/share/createStaticUser": the page of a seeded user.
+Answer shareUser(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string uid = fieldText(request, "uid");
+  if (uid.empty() || !data.account(uid)) {
+    return Answer::envelope(kLocalNoSuchUserCode, kNoSuchUserMessage, Json::nullValue);
+  }
+  return Answer::envelope(0, "", Json::Value("share/user/" + uid + ".html"));
+}
+
+// A saved note as the note pages read it.
+Json::Value noteItem(const LocalFeedItem& note) {
+  Json::Value item = note.record;
+  item["id"] = note.id;
+  item["record_id"] = note.parentId;
+  item["create_time"] = std::to_string(note.createdMs);
+  return item;
+}
+
+// Notes of a record, oldest first, "page_size" of them after the cursor
+// "create_time" ("-1": from the first).
+Json::Value notePage(const std::vector<LocalFeedItem>& notes, const RecordedRequest& request) {
+  const std::string cursor = fieldText(request, "create_time");
+  const bool first = cursor.empty() || cursor == kFirstPageCursor;
+  const int64_t after = plat::text::longLongValue(cursor);
+  const size_t size = pageSize(request);
+  Json::Value page(Json::arrayValue);
+  for (const LocalFeedItem& note : notes) {
+    if (page.size() >= size) break;
+    if (!first && note.createdMs <= after) continue;
+    page.append(noteItem(note));
+  }
+  return page;
+}
+
+// "/account/favorites/getList": the signed-in user's favourites of
+// "record_id"; a guest keeps none.
+Answer favoritesPage(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string uid = fieldText(request, "login_uid");
+  const std::string record = fieldText(request, "record_id");
+  if (uid.empty() || record.empty()) return Answer::envelope(0, "", Json::Value(Json::arrayValue));
+  return Answer::envelope(0, "", notePage(data.feedItems(kLocalFavoriteKind, record, uid, false), request));
+}
+
+// "/account/courseware/getList": the courseware of "record_id" of kind
+// "record_type", for anyone.
+Answer coursewarePage(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string record = fieldText(request, "record_id");
+  const int64_t kind = plat::text::integerValue(fieldText(request, "record_type"));
+  std::vector<LocalFeedItem> notes;
+  if (!record.empty()) {
+    for (LocalFeedItem& note : data.feedItems(kLocalCoursewareKind, record, "", false)) {
+      if (note.record["record_type"].isIntegral() && note.record["record_type"].asInt64() == kind) {
+        notes.push_back(std::move(note));
+      }
+    }
+  }
+  return Answer::envelope(0, "", notePage(notes, request));
+}
+
+// "/base/share/createStaticFavorites": the page of the signed-in user's
+// favourites of a record ("uid" must name that user).
+Answer shareFavorites(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!signedIn(data, request, &refusal)) return refusal;
+  const std::string uid = fieldText(request, "uid");
+  const std::string record = fieldText(request, "record_id");
+  if (uid != fieldText(request, "login_uid")) return Answer::envelope(kLocalNotOwnerCode, kNotOwnerMessage, Json::nullValue);
+  if (record.empty()) return Answer::envelope(kLocalBadRequestCode, kBadRequestMessage, Json::nullValue);
+  return Answer::envelope(0, "", Json::Value("share/favorites/" + uid + "/" + record + ".html"));
+}
+
+// "/base/share/createStaticCourseware": the page of a record's courseware.
+Answer shareCourseware(AppServer& server, const RecordedRequest& request) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string record = fieldText(request, "record_id");
+  const std::string kind = fieldText(request, "record_type");
+  if (record.empty() || kind.empty()) return Answer::envelope(kLocalBadRequestCode, kBadRequestMessage, Json::nullValue);
+  return Answer::envelope(0, "", Json::Value("share/courseware/" + kind + "/" + record + ".html"));
+}
+
+// "account/favorites/add" and "account/courseware/add": a note kept by the
+// signed-in user (courseware belongs to its record alone).
+Answer addNote(AppServer& server, const RecordedRequest& request, const char* kind) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!signedIn(data, request, &refusal)) return refusal;
+  const std::string record = fieldText(request, "record_id");
+  if (record.empty()) return Answer::envelope(kLocalBadRequestCode, kBadRequestMessage, Json::nullValue);
+  LocalFeedItem note;
+  note.kind = kind;
+  note.parentId = record;
+  note.ownerUid = std::string(kind) == kLocalFavoriteKind ? fieldText(request, "login_uid") : std::string();
+  note.createdMs = nowMillis();
+  note.record["record_type"] = static_cast<Json::Int64>(plat::text::integerValue(fieldText(request, "record_type")));
+  note.record["content_type"] = static_cast<Json::Int64>(plat::text::integerValue(fieldText(request, "content_type")));
+  note.record["content"] = fieldText(request, "content");
+  if (const auto rel = request.field("record_rel_uid")) note.record["record_rel_uid"] = *rel;
+  std::string error;
+  const bool stored = server.store().transaction([&] {
+    note.id = data.newFeedId(kind, kFirstNoteId);
+    return data.putFeedItem(note, &error);
+  });
+  if (!stored) return Answer::text(500, "note not stored: " + error);
+  return Answer::envelope(0, "", Json::Value(Json::objectValue));
+}
+
+// "account/favorites/delete": the signed-in user's favourites named in
+// "ids" (separated by ","); "account/favorites/deleteRecord": all of the
+// user's favourites of "record_id". Others' favourites stay.
+Answer deleteFavorites(AppServer& server, const RecordedRequest& request, bool wholeRecord) {
+  LocalData data(server.store());
+  Answer refusal;
+  if (!signedIn(data, request, &refusal)) return refusal;
+  const std::string uid = fieldText(request, "login_uid");
+  std::vector<std::string> ids;
+  if (wholeRecord) {
+    const std::string record = fieldText(request, "record_id");
+    if (!record.empty()) {
+      for (const LocalFeedItem& note : data.feedItems(kLocalFavoriteKind, record, uid, false)) ids.push_back(note.id);
+    }
+  } else {
+    const std::string list = fieldText(request, "ids");
+    size_t at = 0;
+    while (at <= list.size()) {
+      size_t end = list.find(',', at);
+      if (end == std::string::npos) end = list.size();
+      if (end > at) ids.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  server.store().transaction([&] {
+    for (const std::string& id : ids) {
+      const auto note = data.feedItem(kLocalFavoriteKind, id);
+      if (note && note->ownerUid == uid) data.removeFeedItem(kLocalFavoriteKind, id, nullptr);
+    }
+    return true;
+  });
+  return Answer::envelope(0, "", Json::Value(Json::objectValue));
+}
+
+// Registers a handler at the API's path and at the "//" form that a name
+// with a leading "/" reaches.
+void setApiHandler(AppServer& server, const std::string& name, std::function<Answer(const RecordedRequest&)> handler) {
+  server.setHandler(kApiRoot + name, handler);
+  server.setHandler(kApiRoot + ("/" + name), std::move(handler));
+}
+
+void registerFeedHandlers(AppServer& server) {
+  AppServer* owner = &server;
+  auto bind = [owner](Answer (*handler)(AppServer&, const RecordedRequest&)) {
+    return [owner, handler](const RecordedRequest& request) { return handler(*owner, request); };
+  };
+  setApiHandler(server, "v2/dynamic/info", bind(postInfo));
+  setApiHandler(server, "v2/dynamic/getComment", bind(postComments));
+  setApiHandler(server, "v2/dynamic/praise", bind(praisePost));
+  setApiHandler(server, "v2/dynamic/delete", bind(deletePost));
+  setApiHandler(server, "v2/dynamic/deleteComment", bind(deleteComment));
+  setApiHandler(server, "base/share/createStaticDynamic", bind(sharePost));
+  setApiHandler(server, "base/share/createStaticUser", bind(shareUser));
+  setApiHandler(server, "account/favorites/getList", bind(favoritesPage));
+  setApiHandler(server, "account/courseware/getList", bind(coursewarePage));
+  setApiHandler(server, "base/share/createStaticFavorites", bind(shareFavorites));
+  setApiHandler(server, "base/share/createStaticCourseware", bind(shareCourseware));
+  setApiHandler(server, "account/favorites/add",
+                [owner](const RecordedRequest& r) { return addNote(*owner, r, kLocalFavoriteKind); });
+  setApiHandler(server, "account/courseware/add",
+                [owner](const RecordedRequest& r) { return addNote(*owner, r, kLocalCoursewareKind); });
+  setApiHandler(server, "account/favorites/delete",
+                [owner](const RecordedRequest& r) { return deleteFavorites(*owner, r, false); });
+  setApiHandler(server, "account/favorites/deleteRecord",
+                [owner](const RecordedRequest& r) { return deleteFavorites(*owner, r, true); });
+  // Multipart uploads add their files' kinds and names after signing.
+  for (const char* name : {"v2/dynamic/comment", "v2/dynamic/publish"}) {
+    Route route;
+    route.handler = bind(std::string(name) == "v2/dynamic/comment" ? writeComment : publish);
+    route.unsignedFields = {"types", "filenames"};
+    server.setRoute(kApiRoot + std::string(name), route);
+    server.setRoute(kApiRoot + ("/" + std::string(name)), route);
+  }
+}
 }  // namespace
 
 bool sameLocalSecret(const std::string& a, const std::string& b) {
@@ -359,8 +745,6 @@ void registerLocalHandlers(AppServer& server) {
   AppServer* owner = &server;
   server.setHandler(kBasicInfoPath,
                     [owner](const RecordedRequest& request) { return basicInfo(*owner, request); });
-  server.setHandler(kAddBalancePath,
-                    [owner](const RecordedRequest& request) { return addBalance(*owner, request); });
   server.setHandler(kLabelTeacherPath,
                     [owner](const RecordedRequest& request) { return labelTeachers(*owner, request); });
   server.setHandler(kOnlineTeacherPath,
@@ -369,13 +753,11 @@ void registerLocalHandlers(AppServer& server) {
                     [owner](const RecordedRequest& request) { return filterTeachers(*owner, request); });
   server.setHandler(kSearchPath, [owner](const RecordedRequest& request) { return search(*owner, request); });
   server.setHandler(kSearchPagePath, [owner](const RecordedRequest& request) { return search(*owner, request); });
-  server.setHandler(kSharePostPath, [owner](const RecordedRequest& request) { return sharePost(*owner, request); });
-  server.setHandler(kDeletePostPath, [owner](const RecordedRequest& request) { return postChange(*owner, request); });
-  server.setHandler(kPraisePostPath, [owner](const RecordedRequest& request) { return postChange(*owner, request); });
   server.setHandler(kCourseSearchPath,
                     [owner](const RecordedRequest& request) { return courseSearch(*owner, request); });
   server.setHandler(kLatestPostPath,
                     [owner](const RecordedRequest& request) { return latestPost(*owner, request); });
+  registerFeedHandlers(server);
   // The local set's clock is the host's.
   server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
 }

@@ -31,5 +31,8 @@ void registerLocalHandlers(AppServer& server);
 inline constexpr int kLocalSignedOutCode = 208;    // the sign-in is not (or no longer) valid
 inline constexpr int kLocalNoSuchUserCode = 1001;  // the asked user does not exist
 inline constexpr int kLocalNoSuchPostCode = 1002;  // the named post does not exist
+inline constexpr int kLocalNotOwnerCode = 1003;    // the post, comment or notes are another user's
+inline constexpr int kLocalNoSuchCommentCode = 1004;  // the named comment is not on that post
+inline constexpr int kLocalBadRequestCode = 1005;  // a field is missing or out of range
 
 }  // namespace testnet

@@ -30,11 +30,15 @@ namespace bc = bdhserver_cutter;
 
 bool BdhFrameCutter::append(std::string_view bytes, std::vector<Frame>* frames) {
   if (error_ != Error::None) return false;
-  pending_.append(bytes.data(), bytes.size());
+  // Frames are cut straight from the bytes given unless a partial frame
+  // waits: only then are the bytes joined to it first.
+  const bool joined = !pending_.empty();
+  if (joined) pending_.append(bytes.data(), bytes.size());
+  const std::string_view stream = joined ? std::string_view(pending_) : bytes;
   size_t at = 0;
-  while (at < pending_.size()) {
-    const char* p = pending_.data() + at;
-    const size_t left = pending_.size() - at;
+  while (at < stream.size()) {
+    const char* p = stream.data() + at;
+    const size_t left = stream.size() - at;
     if (p[0] != kStart) {
       error_ = Error::FirstByte;
       break;
@@ -62,7 +66,11 @@ bool BdhFrameCutter::append(std::string_view bytes, std::vector<Frame>* frames) 
     pending_.shrink_to_fit();
     return false;
   }
-  pending_.erase(0, at);
+  if (joined) {
+    pending_.erase(0, at);
+  } else {
+    pending_.assign(stream.substr(at));
+  }
   return true;
 }
 

@@ -160,6 +160,9 @@ void BdhServer::Impl::accept(uv_stream_t* listener, BdhListener kind, uint16_t p
     uv_close(reinterpret_cast<uv_handle_t*>(&conn->handle), bdhserver_loop::deleteConnection);
     return;
   }
+  // Answers are small and leave at once: a client waiting for them to
+  // send its next segments is not to wait for an acknowledgement first.
+  uv_tcp_nodelay(&conn->handle, 1);
   conn->id = nextConnectionId++;
   conn->lastActive = plat::Clock::current().monotonicNow();
   armIdle(conn->lastActive + options.idleTimeout);
@@ -248,6 +251,10 @@ void BdhServer::Impl::sweepIdle() {
 
 void BdhServer::Impl::write(BdhConnection* conn, std::string bytes) {
   if (conn->closing) return;
+  if (conn->batching) {
+    conn->outbox.append(bytes);
+    return;
+  }
   const size_t queued = uv_stream_get_write_queue_size(reinterpret_cast<uv_stream_t*>(&conn->handle));
   if (queued > options.maxWriteQueue) {
     log("closing connection " + std::to_string(conn->id) + ": " + std::to_string(queued) +
@@ -267,6 +274,14 @@ void BdhServer::Impl::write(BdhConnection* conn, std::string bytes) {
     delete request;
     close(conn);
   }
+}
+
+void BdhServer::Impl::flushAnswers(BdhConnection* conn) {
+  conn->batching = false;
+  if (conn->outbox.empty()) return;
+  std::string bytes;
+  bytes.swap(conn->outbox);
+  write(conn, std::move(bytes));
 }
 
 void BdhServer::Impl::writeLater(BdhConnection* conn, std::string bytes,
@@ -299,6 +314,9 @@ void BdhServer::Impl::badFrame(BdhConnection* conn, const std::string& why) {
 
 void BdhServer::Impl::closeGracefully(BdhConnection* conn) {
   if (conn->closing) return;
+  // Answers gathered before the close still leave (a full queue closes).
+  flushAnswers(conn);
+  if (conn->closing) return;
   conn->closing = true;
   connections.erase(conn->id);
   uv_read_stop(reinterpret_cast<uv_stream_t*>(&conn->handle));
@@ -317,6 +335,8 @@ void BdhServer::Impl::closeGracefully(BdhConnection* conn) {
 }
 
 void BdhServer::Impl::close(BdhConnection* conn) {
+  if (conn->closing) return;
+  flushAnswers(conn);
   if (conn->closing) return;
   conn->closing = true;
   connections.erase(conn->id);

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/Crypto.h"
 #include "testnet/LoopTasks.h"
 #include "testnet/bdhserver/BdhFrameCutter.h"
 #include "testnet/bdhserver/BdhServer.h"
@@ -48,6 +49,10 @@ struct BdhConnection {
   bool paused = false;
   std::deque<BdhFrameCutter::Frame> waiting;  // read while paused
   bool answerPending = false;  // HTTP: an answer waits to leave; later requests wait too
+  // TCP: while the frames of one read are answered, their answers gather
+  // here and leave in one write after the last of them.
+  bool batching = false;
+  std::string outbox;
   plat::MonoTime lastActive{};  // last byte read, on the platform clock
 };
 
@@ -61,13 +66,22 @@ struct BdhUpload {
   uint64_t fileSize = 0;
   uint64_t thumbSize = 0;  // videos
   uint64_t videoSize = 0;
-  std::string bytes;                  // fileSize bytes, filled where held
+  std::string bytes;                  // up to fileSize bytes, filled where held
   std::map<uint64_t, uint64_t> held;  // start → end of the held byte runs, disjoint
+  // The digest of bytes[0, digested), grown as the gap-free run grows, so
+  // that a whole file is not digested again once its last segment is in.
+  plat::Md5Stream digest;
+  uint64_t digested = 0;
 
+  // Puts a segment's bytes at `offset` (inside the file), holds them and
+  // digests what they make gap-free.
+  void take(uint64_t offset, std::string_view segment);
   // Marks [offset, offset + length) as held; overlapping runs merge.
   void hold(uint64_t offset, uint64_t length);
   // Bytes held from offset 0 without a gap.
   uint64_t gapFree() const;
+  // The raw MD5 of all fileSize bytes; once, when every byte is held.
+  std::string fileDigest();
 };
 
 // The answer an upload session finished with, kept so that a segment sent
@@ -144,6 +158,8 @@ struct BdhServer::Impl {
   void armIdle(plat::MonoTime due);
   void sweepIdle();
   void write(BdhConnection* conn, std::string bytes);
+  // Writes what the connection's answers gathered.
+  void flushAnswers(BdhConnection* conn);
   // Writes `bytes` `delay` after the connection's last read (the request
   // it answers), when the connection is still open, then closes it when
   // `closeAfter` is set.
@@ -181,13 +197,14 @@ struct BdhServer::Impl {
   void sendAnswer(BdhConnection* conn, const std::string& command, corvane::im::BdhRspHead& reply);
   std::string encipher(const std::string& plain) const;
   std::string storedAddress(const std::string& uuid, uint32_t variant) const;
-  // Stores `length` bytes of the upload from `from` under a new uuid (a
-  // JPEG's size read from its header) and answers the uuid.
-  std::string storeFile(BdhFileKind kind, const BdhUpload& upload, uint64_t from, uint64_t length,
+  // Stores `bytes` of the upload under a new uuid (a JPEG's size read from
+  // its header) and answers the uuid.
+  std::string storeFile(BdhFileKind kind, const BdhUpload& upload, std::string bytes,
                         uint32_t* width, uint32_t* height);
-  // Stores what a whole upload holds and answers its kind's abstract,
+  // Stores what a whole upload holds, its bytes moved into the stored
+  // files (the session is dropped next), and answers its kind's abstract,
   // serialised.
-  std::string finishUpload(const BdhUpload& upload);
+  std::string finishUpload(BdhUpload& upload);
   void dropUpload(const std::pair<std::string, uint64_t>& key);
   void rememberFinished(const std::pair<std::string, uint64_t>& key, BdhFinishedUpload done);
 

@@ -3,6 +3,9 @@
 // every answer built, faults applied, and sent.
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "open_bdh.pb.h"
 #include "platform/Crypto.h"
@@ -304,7 +307,9 @@ Answer answerUpload(BdhServer::Impl& d, BdhFileKind kind, const pb::BdhReqHead& 
     upload.fileSize = s.fileSize;
     upload.thumbSize = s.thumbSize;
     upload.videoSize = s.videoSize;
-    upload.bytes.assign(s.fileSize, '\0');
+    // Room for the whole file, filled as segments come: memory is touched
+    // once, by the bytes themselves.
+    upload.bytes.reserve(s.fileSize);
     d.uploadingBytes += s.fileSize;
     it = d.uploads.emplace(key, std::move(upload)).first;
   } else if (it->second.kind != kind || it->second.fileSize != s.fileSize ||
@@ -312,8 +317,7 @@ Answer answerUpload(BdhServer::Impl& d, BdhFileKind kind, const pb::BdhReqHead& 
     return refused({kBdhRefusedSession, "session names another file", true});
   }
   BdhUpload& upload = it->second;
-  upload.bytes.replace(s.offset, s.length, body);
-  upload.hold(s.offset, s.length);
+  upload.take(s.offset, body);
   const uint64_t held = upload.gapFree();
 
   Answer answer;
@@ -325,7 +329,7 @@ Answer answerUpload(BdhServer::Impl& d, BdhFileKind kind, const pb::BdhReqHead& 
   }
   answer.receivedSize = held;
   if (held < upload.fileSize) return answer;
-  if (md5Of(upload.bytes) != upload.fileMd5) {
+  if (upload.fileDigest() != upload.fileMd5) {
     d.dropUpload(key);
     return refused({kBdhRefusedFileMd5, "file_md5 is not the file's digest", true});
   }
@@ -369,11 +373,45 @@ uint64_t BdhUpload::gapFree() const {
   return held.begin()->second;
 }
 
+void BdhUpload::take(uint64_t offset, std::string_view segment) {
+  // A resend that changes bytes already digested makes the digest start
+  // over; the same bytes again (the usual resend) change nothing.
+  if (offset < digested) {
+    const size_t overlap = static_cast<size_t>(std::min<uint64_t>(segment.size(), digested - offset));
+    if (std::memcmp(bytes.data() + offset, segment.data(), overlap) != 0) {
+      digest.restart();
+      digested = 0;
+    }
+  }
+  const uint64_t end = offset + segment.size();
+  // Bytes not yet come (before an early segment) stay zero until theirs do.
+  if (bytes.size() < end) bytes.resize(end);
+  bytes.replace(offset, segment.size(), segment);
+  hold(offset, segment.size());
+  const uint64_t prefix = gapFree();
+  if (prefix > digested) {
+    digest.update(plat::ByteView(bytes.data() + digested, prefix - digested));
+    digested = prefix;
+  }
+}
+
+std::string BdhUpload::fileDigest() {
+  if (digested < fileSize) {
+    digest.update(plat::ByteView(bytes.data() + digested, fileSize - digested));
+    digested = fileSize;
+  }
+  const auto out = digest.finish();
+  return std::string(out.begin(), out.end());
+}
+
 // --- frames -----------------------------------------------------------------
 
 void BdhServer::Impl::readFrames(BdhConnection* conn, std::string_view bytes) {
   std::vector<BdhFrameCutter::Frame> frames;
   const bool ok = conn->frames.append(bytes, &frames);
+  // One write for the answers of all frames of this read: fewer writes,
+  // and fewer wake-ups of a client that sends its next segments on them.
+  conn->batching = true;
   for (BdhFrameCutter::Frame& frame : frames) {
     if (conn->closing) return;
     if (conn->paused) {
@@ -382,6 +420,7 @@ void BdhServer::Impl::readFrames(BdhConnection* conn, std::string_view bytes) {
       processFrame(conn, frame);
     }
   }
+  flushAnswers(conn);
   if (!ok && !conn->closing) badFrame(conn, BdhFrameCutter::describe(conn->frames.error()));
 }
 
@@ -466,14 +505,14 @@ std::string BdhServer::Impl::storedAddress(const std::string& uuid, uint32_t var
   return address;
 }
 
-std::string BdhServer::Impl::storeFile(BdhFileKind kind, const BdhUpload& upload, uint64_t from,
-                                       uint64_t length, uint32_t* width, uint32_t* height) {
+std::string BdhServer::Impl::storeFile(BdhFileKind kind, const BdhUpload& upload, std::string bytes,
+                                       uint32_t* width, uint32_t* height) {
   BdhStoredFile file;
   file.uuid = plat::Crypto::uuidString();
   file.kind = kind;
   file.tinyid = upload.tinyid;
   file.sessionId = upload.sessionId;
-  file.bytes = upload.bytes.substr(from, length);
+  file.bytes = std::move(bytes);
   if (kind == BdhFileKind::Picture || kind == BdhFileKind::Snapshot) {
     if (const auto size = bu::jpegSize(file.bytes)) {
       file.width = size->first;
@@ -506,12 +545,13 @@ void BdhServer::Impl::rememberFinished(const std::pair<std::string, uint64_t>& k
   }
 }
 
-std::string BdhServer::Impl::finishUpload(const BdhUpload& upload) {
+std::string BdhServer::Impl::finishUpload(BdhUpload& upload) {
   const uint64_t size = upload.fileSize;
   switch (upload.kind) {
     case BdhFileKind::Picture: {
       uint32_t width = 0, height = 0;
-      const std::string uuid = storeFile(BdhFileKind::Picture, upload, 0, size, &width, &height);
+      const std::string uuid =
+          storeFile(BdhFileKind::Picture, upload, std::move(upload.bytes), &width, &height);
       corvane::im::PicUploadRspAbstract abstract;
       abstract.set_uuid(uuid);
       for (uint32_t variant : kBdhPictureVariants) {
@@ -525,7 +565,8 @@ std::string BdhServer::Impl::finishUpload(const BdhUpload& upload) {
       return abstract.SerializeAsString();
     }
     case BdhFileKind::File: {
-      const std::string uuid = storeFile(BdhFileKind::File, upload, 0, size, nullptr, nullptr);
+      const std::string uuid =
+          storeFile(BdhFileKind::File, upload, std::move(upload.bytes), nullptr, nullptr);
       corvane::im::FileUploadRspAbstract abstract;
       abstract.set_uuid(uuid);
       abstract.set_url(storedAddress(uuid, 0));
@@ -536,18 +577,21 @@ std::string BdhServer::Impl::finishUpload(const BdhUpload& upload) {
       corvane::im::VideoUploadRspAbstract abstract;
       const uint64_t thumb = upload.thumbSize;
       if (thumb != 0) {
-        abstract.set_thumb_uuid(
-            storeFile(BdhFileKind::Snapshot, upload, 0, thumb, nullptr, nullptr));
+        abstract.set_thumb_uuid(storeFile(BdhFileKind::Snapshot, upload,
+                                          upload.bytes.substr(0, thumb), nullptr, nullptr));
         abstract.set_thumb_size(thumb);
       }
-      abstract.set_uuid(storeFile(BdhFileKind::Video, upload, thumb, size - thumb, nullptr, nullptr));
+      std::string video = std::move(upload.bytes);
+      video.erase(0, thumb);
+      abstract.set_uuid(storeFile(BdhFileKind::Video, upload, std::move(video), nullptr, nullptr));
       abstract.set_file_size(size - thumb);
       return abstract.SerializeAsString();
     }
     case BdhFileKind::Voice:
     case BdhFileKind::Snapshot: {
       corvane::im::PttUploadRspAbstract abstract;
-      abstract.set_uuid(storeFile(BdhFileKind::Voice, upload, 0, size, nullptr, nullptr));
+      abstract.set_uuid(
+          storeFile(BdhFileKind::Voice, upload, std::move(upload.bytes), nullptr, nullptr));
       abstract.set_file_size(size);
       return abstract.SerializeAsString();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/BuildSettings.h"
@@ -20,6 +21,8 @@ constexpr const char* kContentFolder = "/resources/localserver";
 constexpr const char* kAnswersFolder = "answers";
 constexpr const char* kAccountsFile = "seed/accounts.json";
 constexpr const char* kCoursesFile = "seed/courses.json";
+constexpr const char* kFeedFile = "seed/feed.json";
+constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
 constexpr const char* kAccountTypeSetting = "im.accountType";
@@ -222,6 +225,111 @@ bool readCourses(const fs::path& file, const std::vector<LocalAccount>& accounts
   return true;
 }
 
+// ---- Feed and notes ----
+
+bool seededAccount(const std::vector<LocalAccount>& accounts, const std::string& uid) {
+  return std::any_of(accounts.begin(), accounts.end(), [&](const LocalAccount& a) { return a.uid == uid; });
+}
+
+// A member that is a text or a number, as text; false for anything else.
+bool idText(const Json::Value& record, const char* key, std::string* out) {
+  const Json::Value* v = plat::json::find(record, key);
+  if (!v || !(v->isString() || v->isIntegral())) return false;
+  *out = plat::json::textForm(*v);
+  return !out->empty();
+}
+
+// One list of "seed/feed.json": each entry needs its id key, a time in
+// milliseconds ("create_time", a whole number) and what `check` asks;
+// its "content", when an object, is kept as the JSON text the wire
+// carries.
+bool readFeedList(const fs::path& file, const Json::Value& document, const char* listKey, const char* kind,
+                  const char* idKey, std::vector<LocalFeedItem>* out, std::string* error,
+                  const std::function<bool(const Json::Value& entry, LocalFeedItem& item, std::string& why)>& check) {
+  const Json::Value* list = plat::json::find(document, listKey);
+  if (!list) return true;
+  if (!list->isArray()) {
+    *error = file.string() + ": \"" + listKey + "\" is not an array";
+    return false;
+  }
+  for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+    const Json::Value entry = withoutComments((*list)[i]);
+    const std::string where = file.string() + ": " + listKey + " " + std::to_string(i);
+    LocalFeedItem item;
+    item.kind = kind;
+    const Json::Value* created = plat::json::find(entry, "create_time");
+    if (!entry.isObject() || !idText(entry, idKey, &item.id) || !created || !created->isIntegral()) {
+      *error = where + ": needs " + idKey + " and create_time";
+      return false;
+    }
+    item.createdMs = created->asInt64();
+    std::string why;
+    if (!check(entry, item, why)) {
+      *error = where + ": " + why;
+      return false;
+    }
+    item.record = entry;
+    const Json::Value& content = entry["content"];
+    if (content.isObject()) item.record["content"] = plat::json::write(content, plat::json::Style::kCompact);
+    const bool twice = std::any_of(out->begin(), out->end(), [&](const LocalFeedItem& other) {
+      return other.kind == item.kind && other.id == item.id;
+    });
+    if (twice) {
+      *error = where + ": " + idKey + " " + item.id + " used twice";
+      return false;
+    }
+    out->push_back(std::move(item));
+  }
+  return true;
+}
+
+// The feed's seed: "posts" (each owned by a seeded account), "comments"
+// (on a seeded post, written by a seeded account), "favorites" (kept by a
+// seeded account for a record) and "courseware" (of a record). A content
+// without the file has no feed.
+bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFeedItem>* out,
+              std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return true;
+  Json::Value document;
+  if (!readDocument(file, &document, error)) return false;
+  auto owned = [&accounts](const Json::Value& entry, const char* key, std::string* uid) {
+    return idText(entry, key, uid) && seededAccount(accounts, *uid);
+  };
+  auto record = [](const Json::Value& entry, LocalFeedItem& item) {
+    return idText(entry, "record_id", &item.parentId) && entry["record_type"].isIntegral() &&
+           entry["content_type"].isIntegral();
+  };
+  return readFeedList(file, document, "posts", kLocalPostKind, "dynamic_id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        if (owned(entry, "owner_uid", &item.ownerUid) && entry["type"].isIntegral()) return true;
+                        why = "needs a seeded owner_uid and a type";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "comments", kLocalCommentKind, "comment_id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        const bool onPost = idText(entry, "dynamic_id", &item.parentId) &&
+                                            std::any_of(out->begin(), out->end(), [&](const LocalFeedItem& p) {
+                                              return p.kind == kLocalPostKind && p.id == item.parentId;
+                                            });
+                        if (onPost && owned(entry, "from_uid", &item.ownerUid)) return true;
+                        why = "needs a seeded post's dynamic_id and a seeded from_uid";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "favorites", kLocalFavoriteKind, "id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        if (owned(entry, "uid", &item.ownerUid) && record(entry, item)) return true;
+                        why = "needs a seeded uid, record_id, record_type and content_type";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "courseware", kLocalCoursewareKind, "id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        if (record(entry, item)) return true;
+                        why = "needs record_id, record_type and content_type";
+                        return false;
+                      });
+}
+
 }  // namespace
 
 std::string LocalContent::defaultFolder() { return plat::BuildSettings::sourceDir() + kContentFolder; }
@@ -231,16 +339,21 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::vector<LocalAnswer> answers;
   std::vector<LocalAccount> accounts;
   std::vector<LocalCourse> courses;
+  std::vector<LocalFeedItem> feed;
   const fs::path root(folder);
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
       !readAccounts(root / kAccountsFile, &accounts, &why) ||
-      !readCourses(root / kCoursesFile, accounts, &courses, &why)) {
+      !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
+      !readFeed(root / kFeedFile, accounts, &feed, &why)) {
     if (error) *error = why;
     return false;
   }
   answers_ = std::move(answers);
   accounts_ = std::move(accounts);
   courses_ = std::move(courses);
+  feed_ = std::move(feed);
+  std::error_code ec;
+  filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
   return true;
 }
 
@@ -253,6 +366,9 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     }
     for (const LocalCourse& course : courses_) {
       if (!data.putCourse(course, &why)) return false;
+    }
+    for (const LocalFeedItem& item : feed_) {
+      if (!data.putFeedItem(item, &why)) return false;
     }
     return true;
   });
@@ -268,6 +384,7 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
     }
   }
   registerLocalHandlers(server);
+  if (!filesFolder_.empty()) server.addResourceFolder(filesFolder_);
   return true;
 }
 

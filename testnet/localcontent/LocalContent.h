@@ -3,10 +3,13 @@
 // file per request path under "answers/" (the file
 // "answers/liveapi/base/getServerConfig.json" answers
 // "/liveapi/base/getServerConfig"), and the seeded data under "seed/" (the
-// accounts with their IM identities, the courses). Applied to the loopback
-// application server (answer table, seeded store, local handlers) and to the
-// IM access point (the seeded accounts' identifiers and signatures). Keys
-// named "_comment" are notes for the reader and never served.
+// accounts with their IM identities, the courses, and the feed's posts,
+// comments and saved notes), and the files (pictures, voice clips) served
+// below the resource base, under "files/". Applied to the loopback
+// application server (answer table, seeded store, local handlers, files)
+// and to the IM access point (the seeded accounts' identifiers and
+// signatures). Keys named "_comment" are notes for the reader and never
+// served.
 // Used by the host's local server set and by tests.
 #pragma once
 
@@ -38,7 +41,8 @@ class LocalContent {
 
   // Puts the seeded data into the server's store, the answers into its
   // table and then the local handlers (which take precedence over an answer
-  // of the same path). False with `error` when the store refuses the data.
+  // of the same path), and serves the files below its resource prefix.
+  // False with `error` when the store refuses the data.
   bool applyTo(AppServer& server, std::string* error) const;
   // Makes the seeded accounts known to the access point: their identifiers
   // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
@@ -52,11 +56,18 @@ class LocalContent {
   const std::vector<LocalAnswer>& answers() const { return answers_; }
   const std::vector<LocalAccount>& accounts() const { return accounts_; }
   const std::vector<LocalCourse>& courses() const { return courses_; }
+  // The seeded posts, comments, favourites and courseware.
+  const std::vector<LocalFeedItem>& feed() const { return feed_; }
+  // The folder of the files served below the resource base (empty when
+  // the content has none).
+  const std::string& filesFolder() const { return filesFolder_; }
 
  private:
   std::vector<LocalAnswer> answers_;
   std::vector<LocalAccount> accounts_;
   std::vector<LocalCourse> courses_;
+  std::vector<LocalFeedItem> feed_;
+  std::string filesFolder_;
 };
 
 }  // namespace testnet

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Crypto.h"
@@ -72,15 +73,39 @@ TEST(Base64, Rfc4648Vectors) {
       {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
       {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
   };
-  for (const auto& [plain, encoded] : cases) EXPECT_EQ(Crypto::base64(plain), encoded) << plain;
+  for (const auto& [plain, encoded] : cases) {
+    EXPECT_EQ(Crypto::base64(plain), encoded) << plain;
+    const auto decoded = Crypto::base64Decode(encoded);
+    ASSERT_TRUE(decoded) << encoded;
+    EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain) << encoded;
+  }
   // Both characters beyond the letters and digits.
   EXPECT_EQ(Crypto::base64(std::string("\xfb\xff", 2)), "+/8=");
+  EXPECT_EQ(Crypto::base64Decode("+/8="), (std::vector<uint8_t>{0xfb, 0xff}));
+}
+
+TEST(Base64, DecodingPassesOverLineBreaksAndRefusesWhatIsNotBase64) {
+  EXPECT_EQ(Crypto::base64Decode("Zm9v\r\nYmFy"), (std::vector<uint8_t>{'f', 'o', 'o', 'b', 'a', 'r'}));
+  const char* refused[] = {"Zm9", "Zm9v!", "Z===", "Zg=a", "-_8=", "Zm9v\x01"};
+  for (const char* text : refused) EXPECT_FALSE(Crypto::base64Decode(text)) << text;
 }
 
 class Md5Vectors : public ::testing::TestWithParam<DigestCase> {};
 
 TEST_P(Md5Vectors, MatchPublishedDigests) {
   EXPECT_EQ(Crypto::md5Hex(GetParam().message), GetParam().digest);
+}
+
+// Pieces that cut the 64-byte blocks anywhere, or not at all.
+TEST_P(Md5Vectors, InPiecesGiveTheSameDigest) {
+  const std::string& message = GetParam().message;
+  for (const size_t piece : {size_t{1}, size_t{3}, size_t{63}, size_t{64}, size_t{65}, size_t{1000}}) {
+    Md5Stream stream;
+    for (size_t at = 0; at < message.size(); at += piece) {
+      stream.update(std::string_view(message).substr(at, piece));
+    }
+    EXPECT_EQ(Crypto::hex(stream.finish()), GetParam().digest) << "pieces of " << piece;
+  }
 }
 
 // The test suite of RFC 1321, appendix A.5.
@@ -106,6 +131,21 @@ TEST(CryptoTest, DigestsTakeBinaryBytesAndEveryByteHolder) {
   const auto raw = Crypto::md5("abc");
   EXPECT_EQ(raw[0], 0x90);
   EXPECT_EQ(raw[15], 0x72);
+}
+
+TEST(CryptoTest, AStreamStartsAnewAfterFinishAndRestartAndMovesWithItsState) {
+  Md5Stream stream;
+  stream.update("abc");
+  EXPECT_EQ(Crypto::hex(stream.finish()), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Crypto::hex(stream.finish()), "d41d8cd98f00b204e9800998ecf8427e") << "nothing since";
+  stream.update("not this");
+  stream.restart();
+  stream.update("a");
+  EXPECT_EQ(Crypto::hex(stream.finish()), "0cc175b9c0f1b6a831c399e269772661");
+  stream.update("message ");
+  Md5Stream moved(std::move(stream));
+  moved.update("digest");
+  EXPECT_EQ(Crypto::hex(moved.finish()), "f96b697d7cb7938d525a2f31aaf161d0");
 }
 
 struct DesCase {

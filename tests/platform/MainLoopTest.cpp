@@ -251,6 +251,31 @@ TEST(WorkQueueTest, DelayedWorkRunsWhileAnotherWorkHoldsAThread) {
   queue.drain();
 }
 
+// On the system clock: work queued with a shorter delay than the work
+// the idle thread already waits for runs at its own time, not after the
+// longer wait.
+TEST(WorkQueueTest, ShorterDelayedWorkQueuedLaterRunsFirst) {
+  WorkQueue queue("test.shorter");
+  std::mutex m;
+  std::condition_variable cv;
+  bool shortRan = false;
+  bool longRan = false;
+  queue.after(seconds(3600), [&] {
+    std::lock_guard<std::mutex> lock(m);
+    longRan = true;
+  });
+  // The worker is waiting for the hour by now (or starts to right after).
+  queue.sync([] {});
+  queue.after(millis(10), [&] {
+    std::lock_guard<std::mutex> lock(m);
+    shortRan = true;
+    cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(m);
+  EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return shortRan; }));
+  EXPECT_FALSE(longRan);
+}
+
 TEST(WorkQueueTest, GlobalQueueRunsWorkConcurrently) {
   std::atomic<int> done{0};
   for (int i = 0; i < 20; ++i) WorkQueue::global().async([&] { ++done; });

@@ -190,6 +190,29 @@ TEST_F(AppServerTest, ServesResourcesOnlyFromItsFolder) {
   for (const auto& path : outside) EXPECT_EQ(get(path).status, 404) << path;
 }
 
+TEST_F(AppServerTest, AddedFoldersServeAfterItsOwnAndOnlyBelowThemselves) {
+  nettest::writeFile(folder_ / "res" / "user" / "both.txt", "own");
+  nettest::writeFile(folder_ / "more" / "user" / "both.txt", "added");
+  nettest::writeFile(folder_ / "more" / "user" / "image" / "b.jpg", "\xFF\xD8more");
+  nettest::writeFile(folder_ / "later" / "c.txt", "later");
+  nettest::writeFile(folder_ / "secret.txt", "outside");
+  EXPECT_EQ(get("/live-res/user/image/b.jpg").status, 404) << "not before it is added";
+  server_.addResourceFolder((folder_ / "more").string());
+  server_.addResourceFolder((folder_ / "more" / "." ).string());
+  server_.addResourceFolder((folder_ / "later").string());
+  server_.addResourceFolder((folder_ / "none").string());
+  EXPECT_EQ(get("/live-res/user/image/b.jpg").body, "\xFF\xD8more");
+  EXPECT_EQ(get("/live-res/user/both.txt").body, "own") << "the own folder wins";
+  EXPECT_EQ(get("/live-res/c.txt").body, "later") << "the folders in turn";
+  for (const char* path : {"/live-res/../secret.txt", "/live-res/%2e%2e/secret.txt", "/live-res/user/..%2f..%2fsecret.txt",
+                           "/live-res/user/missing.txt"}) {
+    EXPECT_EQ(get(path).status, 404) << path;
+  }
+  // Kept across a restart.
+  restartWithKey("tavolen", "Fw8#kQ2m");
+  EXPECT_EQ(get("/live-res/c.txt").body, "later");
+}
+
 TEST_F(AppServerTest, StopCutsHeldAnswersShort) {
   Answer slow = Answer::envelope(0, "", Json::Value());
   slow.delay = std::chrono::milliseconds(60000);

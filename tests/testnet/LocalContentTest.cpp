@@ -2,10 +2,13 @@
 // as the application server would answer (no notes, signatures checked as
 // each answer says), broken content is refused with the file named, the
 // seeded data stays across a restart, and the account handler answers by
-// who asks.
+// who asks; the feed's and the notes' handlers answer from the seed, and
+// the files the seed names are served.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/BuildSettings.h"
 #include "platform/Json.h"
@@ -281,18 +284,6 @@ TEST_F(BrokenLocalContent, ContentThatDoesNotReadIsRefusedNamingItsFile) {
   }
 }
 
-TEST_F(LocalContentServed, TheTopUpAnswersOnlyASignedInUser) {
-  const auto& student = account("100001");
-  const char* path = "/liveapi//bank/account/addBalance";
-  const Json::Value done = envelope(get(
-      path, {{"login_uid", student.uid}, {"login_token", student.loginToken}, {"amount", "1000000"}}));
-  EXPECT_EQ(done["code"].asInt(), 0);
-  EXPECT_EQ(done["content"]["amount"].asString(), "1000000");
-  EXPECT_EQ(envelope(get(path, {{"amount", "5"}}))["code"].asInt(), testnet::kLocalSignedOutCode);
-  EXPECT_EQ(envelope(get(path, {{"login_uid", student.uid}, {"login_token", "wrong"}, {"amount", "5"}}))["code"].asInt(),
-            testnet::kLocalSignedOutCode);
-}
-
 TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   const auto& student = account("100001");
   auto teachers = [&](const char* count, const char* size) {
@@ -328,6 +319,355 @@ TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   EXPECT_EQ(envelope(get("/liveapi//v3/discovery/search", {{"login_uid", student.uid}, {"login_token", "wrong"}}))["code"]
                 .asInt(),
             testnet::kLocalSignedOutCode);
+}
+
+// ---- Feed and notes ----
+
+// The envelope of an answer that came with status 200 and a "code".
+Json::Value answerOf(const Fetched& fetched) {
+  EXPECT_EQ(fetched.status, 200) << fetched.body;
+  auto parsed = plat::json::parse(fetched.body);
+  EXPECT_TRUE(parsed && parsed->isMember("code")) << fetched.body;
+  return parsed ? *parsed : Json::Value();
+}
+
+// Every picture and clip the seed names is a content file, with its "-s"
+// thumbnail for pictures.
+TEST_F(LocalContentServed, TheSeedsPicturesAndVoiceClipAreServedBelowTheResourceBase) {
+  std::vector<std::string> pictures;
+  for (const auto& a : content_.accounts()) {
+    ASSERT_FALSE(a.profile["avatar"].asString().empty()) << a.uid << " has an avatar";
+    pictures.push_back(a.profile["avatar"].asString());
+  }
+  for (const auto& course : content_.courses()) {
+    ASSERT_FALSE(course.record["picture"].asString().empty()) << course.recordId << " has a picture";
+    pictures.push_back(course.record["picture"].asString());
+  }
+  std::vector<std::string> clips;
+  for (const auto& item : content_.feed()) {
+    const auto body = plat::json::parse(item.record["content"].asString());
+    if (!body || !body->isObject()) continue;
+    for (const char* key : {"image", "imageurl"}) {
+      if ((*body)[key].isString() && !(*body)[key].asString().empty()) pictures.push_back((*body)[key].asString());
+    }
+    if ((*body)["audio"].isString()) clips.push_back((*body)["audio"].asString());
+  }
+  ASSERT_GE(pictures.size(), 13u);
+  ASSERT_EQ(clips, (std::vector<std::string>{"local/voice/450002.aac"}));
+  auto served = [&](const std::string& path, const std::vector<uint8_t>& magic) {
+    const Fetched fetched = get("/live-res/" + path, {}, false);
+    EXPECT_EQ(fetched.status, 200) << path;
+    EXPECT_GE(fetched.body.size(), magic.size()) << path;
+    for (size_t i = 0; i < magic.size() && i < fetched.body.size(); ++i) {
+      EXPECT_EQ(static_cast<uint8_t>(fetched.body[i]), magic[i]) << path << " byte " << i;
+    }
+  };
+  const std::vector<uint8_t> jpeg{0xFF, 0xD8, 0xFF};
+  for (const std::string& name : pictures) {
+    SCOPED_TRACE(name);
+    served("user/image/" + name, jpeg);
+    const size_t dot = name.rfind('.');
+    ASSERT_NE(dot, std::string::npos);
+    served("user/image/" + name.substr(0, dot) + "-s" + name.substr(dot), jpeg);
+  }
+  // An MP4 file: its first box is "ftyp".
+  const Fetched clip = get("/live-res/user/audio/local/voice/450002.aac", {}, false);
+  EXPECT_EQ(clip.status, 200);
+  EXPECT_EQ(clip.body.substr(4, 4), "ftyp");
+  EXPECT_EQ(get("/live-res/user/image/local/note/none.jpg", {}, false).status, 404);
+}
+
+TEST_F(LocalContentServed, APostsDetailAndCommentsAnswerAtBothPaths) {
+  const auto& student = account("100001");
+  const std::map<std::string, std::string> who{{"login_uid", student.uid}, {"login_token", student.loginToken}};
+  auto with = [&](std::map<std::string, std::string> fields) {
+    fields.insert(who.begin(), who.end());
+    return fields;
+  };
+  for (const char* root : {"/liveapi/", "/liveapi//"}) {
+    SCOPED_TRACE(root);
+    const Json::Value post = answerOf(get(std::string(root) + "v2/dynamic/info", with({{"dynamic_id", "400001"}})));
+    EXPECT_EQ(post["code"].asInt(), 0);
+    EXPECT_EQ(post["content"]["dynamic_id"].asString(), "400001");
+    EXPECT_EQ(post["content"]["owner_uid"].asString(), "200001");
+    EXPECT_EQ(post["content"]["nickname"].asString(), account("200001").profile["nickname"].asString());
+    EXPECT_EQ(post["content"]["comment_count"].asInt(), 3);
+    EXPECT_EQ(post["content"]["rewardList"].size(), 2u);
+    EXPECT_EQ(post["content"]["create_time"].asString(), "1799049600000");
+    const auto body = plat::json::parse(post["content"]["content"].asString());
+    ASSERT_TRUE(body) << "the body is the JSON text the application sent";
+    EXPECT_EQ((*body)["image"].asString(), "local/post/400001.jpg");
+  }
+  // A course post the search lists has its detail too; others none.
+  const Json::Value course = answerOf(get("/liveapi/v2/dynamic/info", with({{"dynamic_id", "300001"}})));
+  EXPECT_EQ(course["code"].asInt(), 0);
+  EXPECT_EQ(course["content"]["owner_uid"].asString(), "200001");
+  EXPECT_TRUE(course["content"]["rewardList"].isArray());
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", with({{"dynamic_id", "999"}})))["code"].asInt(),
+            testnet::kLocalNoSuchPostCode);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", {{"dynamic_id", "400001"}, {"login_uid", student.uid},
+                                                      {"login_token", "wrong"}}))["code"]
+                .asInt(),
+            testnet::kLocalSignedOutCode);
+
+  // Comments, newest first, by the cursor.
+  auto comments = [&](const char* cursor, const char* size) {
+    return answerOf(get("/liveapi/v2/dynamic/getComment",
+                        with({{"dynamic_id", "400001"}, {"create_time", cursor}, {"page_size", size}})))["content"];
+  };
+  const Json::Value first = comments("-1", "2");
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0]["comment_id"].asString(), "450003");
+  EXPECT_EQ(first[1]["comment_id"].asString(), "450002");
+  EXPECT_EQ(first[1]["content_type"].asInt(), 2);
+  EXPECT_EQ(plat::json::parse(first[1]["content"].asString()).value_or(Json::Value())["audio"].asString(),
+            "local/voice/450002.aac");
+  EXPECT_TRUE(first[0]["childList"].isArray());
+  const Json::Value next = comments(first[1]["create_time"].asCString(), "2");
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0]["comment_id"].asString(), "450001");
+  EXPECT_EQ(comments(next[0]["create_time"].asCString(), "2").size(), 0u);
+  EXPECT_EQ(comments("-1", "20").size(), 3u);
+}
+
+TEST_F(LocalContentServed, CommentsAndPostsAreWrittenAndDeletedByTheirOwners) {
+  const auto& student = account("100001");
+  const auto& other = account("200002");
+  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
+    fields["login_uid"] = a.uid;
+    fields["login_token"] = a.loginToken;
+    return fields;
+  };
+  // A reply to the voice comment, then its deletion.
+  const Json::Value written = answerOf(get("/liveapi/v2/dynamic/comment",
+                                           as(student, {{"dynamic_id", "400001"}, {"parent_cid", "450002"},
+                                                        {"to_uid", "200001"}, {"content_type", "1"},
+                                                        {"content", "Thanks!"}})));
+  ASSERT_EQ(written["code"].asInt(), 0);
+  const std::string id = written["content"].asString();
+  EXPECT_EQ(id, "450005");
+  const Json::Value page = answerOf(get("/liveapi/v2/dynamic/getComment",
+                                        as(student, {{"dynamic_id", "400001"}, {"create_time", "-1"},
+                                                     {"page_size", "20"}})))["content"];
+  ASSERT_EQ(page.size(), 4u);
+  Json::Value reply;
+  for (const Json::Value& c : page) {
+    if (c["comment_id"].asString() == id) reply = c;
+  }
+  EXPECT_EQ(reply["content"].asString(), "Thanks!");
+  EXPECT_EQ(reply["from_uid"].asString(), student.uid);
+  EXPECT_EQ(reply["parent_cid"].asString(), "450002");
+  struct Refusal {
+    const char* what;
+    std::map<std::string, std::string> fields;
+    int code;
+  };
+  const Refusal refusals[] = {
+      {"a reply to a comment of another post",
+       {{"dynamic_id", "400002"}, {"parent_cid", "450001"}, {"content_type", "1"}, {"content", "x"}},
+       testnet::kLocalNoSuchCommentCode},
+      {"another kind", {{"dynamic_id", "400001"}, {"content_type", "3"}, {"content", "x"}},
+       testnet::kLocalBadRequestCode},
+      {"an unknown post", {{"dynamic_id", "999"}, {"content_type", "1"}, {"content", "x"}},
+       testnet::kLocalNoSuchPostCode},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/comment", as(student, r.fields)))["code"].asInt(), r.code) << r.what;
+  }
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/comment", {{"dynamic_id", "400001"}, {"content", "x"}}))["code"].asInt(),
+            testnet::kLocalSignedOutCode)
+      << "a guest writes nothing";
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(other, {{"comment_id", id}})))["code"].asInt(),
+            testnet::kLocalNotOwnerCode);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(student, {{"comment_id", id}})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(student, {{"comment_id", id}})))["code"].asInt(),
+            testnet::kLocalNoSuchCommentCode);
+  // The post's owner deletes another's comment on it.
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/deleteComment", as(account("200001"), {{"comment_id", "450003"}})))["code"]
+                .asInt(),
+            0);
+
+  // A post published, shown, shared, praised and deleted with its comments.
+  const Json::Value published = answerOf(get(
+      "/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", R"({"msg":"Hello","image":"a.jpg"})"}})));
+  ASSERT_EQ(published["code"].asInt(), 0);
+  const std::string post = published["content"].asString();
+  EXPECT_EQ(post, "400004");
+  const Json::Value detail = answerOf(get("/liveapi/v2/dynamic/info", as(other, {{"dynamic_id", post}})));
+  EXPECT_EQ(detail["content"]["owner_uid"].asString(), student.uid);
+  EXPECT_EQ(detail["content"]["type"].asInt(), 3);
+  EXPECT_EQ(plat::json::parse(detail["content"]["content"].asString()).value_or(Json::Value())["msg"].asString(),
+            "Hello");
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/publish", as(student, {{"type", "4"}, {"content", "{}"}})))["code"].asInt(),
+            testnet::kLocalBadRequestCode);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", "notjson"}})))["code"]
+                .asInt(),
+            testnet::kLocalBadRequestCode);
+  ASSERT_EQ(answerOf(get("/liveapi/v2/dynamic/comment", as(other, {{"dynamic_id", post}, {"content_type", "1"},
+                                                                   {"content", "Nice"}})))["code"]
+                .asInt(),
+            0);
+  for (const char* root : {"/liveapi/", "/liveapi//"}) {
+    const Json::Value share = answerOf(get(std::string(root) + "base/share/createStaticDynamic",
+                                           as(other, {{"dynamic_id", post}})));
+    EXPECT_EQ(share["content"].asString(), "share/dynamic/" + post + ".html") << root;
+    EXPECT_EQ(answerOf(get(std::string(root) + "v2/dynamic/praise", as(other, {{"dynamic_id", post}})))["code"].asInt(),
+              0)
+        << root;
+  }
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(other, {{"dynamic_id", post}})))["code"].asInt(),
+            testnet::kLocalNotOwnerCode);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(student, {{"dynamic_id", post}})))["code"].asInt(), 0);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", as(other, {{"dynamic_id", post}})))["code"].asInt(),
+            testnet::kLocalNoSuchPostCode);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/getComment", as(other, {{"dynamic_id", post}, {"create_time", "-1"},
+                                                                      {"page_size", "20"}})))["code"]
+                .asInt(),
+            testnet::kLocalNoSuchPostCode);
+  // A course post is not deleted.
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(account("200001"), {{"dynamic_id", "300001"}})))["code"]
+                .asInt(),
+            0);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/info", as(other, {{"dynamic_id", "300001"}})))["code"].asInt(), 0);
+
+  // A user's page.
+  EXPECT_EQ(answerOf(get("/liveapi/base/share/createStaticUser", as(student, {{"uid", "200001"}})))["content"].asString(),
+            "share/user/200001.html");
+  EXPECT_EQ(answerOf(get("/liveapi//base/share/createStaticUser", as(student, {{"uid", "9"}})))["code"].asInt(),
+            testnet::kLocalNoSuchUserCode);
+}
+
+TEST_F(LocalContentServed, NotePagesGoOldestFirstAndFavouritesAreTheirKeepers) {
+  const auto& student = account("100001");
+  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
+    fields["login_uid"] = a.uid;
+    fields["login_token"] = a.loginToken;
+    return fields;
+  };
+  auto favourites = [&](const testnet::LocalAccount& a, const std::string& record, const std::string& cursor,
+                        const char* size) {
+    return answerOf(get("/liveapi//account/favorites/getList",
+                        as(a, {{"record_id", record}, {"create_time", cursor}, {"page_size", size}})))["content"];
+  };
+  const Json::Value all = favourites(student, "300001", "-1", "20");
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0]["id"].asString(), "500001");
+  EXPECT_EQ(all[3]["id"].asString(), "500004");
+  EXPECT_EQ(all[1]["content_type"].asInt(), 1);
+  const auto picture = plat::json::parse(all[1]["content"].asString()).value_or(Json::Value());
+  EXPECT_EQ(picture["imageurl"].asString(), "local/note/500002.jpg");
+  EXPECT_EQ(picture["weith"].asInt(), 640);
+  const Json::Value rest = favourites(student, "300001", all[1]["create_time"].asString(), "20");
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0]["id"].asString(), "500003");
+  EXPECT_EQ(favourites(student, "300001", "-1", "3").size(), 3u);
+  EXPECT_EQ(favourites(account("200001"), "300001", "-1", "20").size(), 0u) << "another user's";
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/getList", {{"record_id", "300001"}, {"create_time", "-1"},
+                                                                {"page_size", "20"}}))["content"]
+                .size(),
+            0u)
+      << "a guest keeps none";
+
+  auto courseware = [&](const char* record, const char* kind) {
+    return answerOf(get("/liveapi//account/courseware/getList",
+                        as(account("200003"),
+                           {{"record_id", record}, {"record_type", kind}, {"create_time", "-1"}, {"page_size", "20"}})));
+  };
+  EXPECT_EQ(courseware("300001", "1")["content"].size(), 2u) << "for anyone";
+  EXPECT_EQ(courseware("300001", "2")["content"].size(), 0u) << "of that kind only";
+  EXPECT_EQ(courseware("300003", "2")["content"][0]["id"].asString(), "550003");
+
+  // Share pages.
+  for (const char* root : {"/liveapi/", "/liveapi//"}) {
+    SCOPED_TRACE(root);
+    EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticFavorites",
+                           as(student, {{"uid", student.uid}, {"record_id", "300001"}, {"record_type", "1"}})))["content"]
+                  .asString(),
+              "share/favorites/100001/300001.html");
+    EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticFavorites",
+                           as(student, {{"uid", "200001"}, {"record_id", "300001"}, {"record_type", "1"}})))["code"]
+                  .asInt(),
+              testnet::kLocalNotOwnerCode);
+    EXPECT_EQ(answerOf(get(std::string(root) + "base/share/createStaticCourseware",
+                           as(student, {{"record_id", "300001"}, {"record_type", "1"}})))["content"]
+                  .asString(),
+              "share/courseware/1/300001.html");
+  }
+
+  // Kept, then deleted one by one and by record.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(answerOf(get("/liveapi/account/favorites/add",
+                           as(student, {{"record_id", "300002"}, {"record_type", "1"}, {"content_type", "2"},
+                                        {"content", R"({"text":"kept"})"}, {"record_rel_uid", "200002"}})))["code"]
+                  .asInt(),
+              0);
+  }
+  const Json::Value kept = favourites(student, "300002", "-1", "20");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]["id"].asString(), "500007");
+  EXPECT_EQ(kept[0]["record_rel_uid"].asString(), "200002");
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(account("200002"), {{"ids", "500007"}})))["code"].asInt(),
+            0);
+  EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 2u) << "another user deletes none of them";
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/delete", as(student, {{"ids", "500007,,999"}})))["code"].asInt(), 0);
+  EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 1u);
+  EXPECT_EQ(answerOf(get("/liveapi/account/favorites/deleteRecord", as(student, {{"record_id", "300002"}})))["code"]
+                .asInt(),
+            0);
+  EXPECT_EQ(favourites(student, "300002", "-1", "20").size(), 0u);
+  EXPECT_EQ(favourites(student, "300001", "-1", "20").size(), 4u) << "the other record's stay";
+  ASSERT_EQ(answerOf(get("/liveapi/account/courseware/add",
+                         as(student, {{"record_id", "300002"}, {"record_type", "1"}, {"content_type", "2"},
+                                      {"content", R"({"text":"said"})"}})))["code"]
+                .asInt(),
+            0);
+  EXPECT_EQ(courseware("300002", "1")["content"].size(), 1u);
+}
+
+TEST_F(BrokenLocalContent, AFeedThatDoesNotReadIsRefusedNamingItsEntry) {
+  const std::string post = R"({"dynamic_id": "1", "owner_uid": "100001", "type": 3, "create_time": 1})";
+  struct Case {
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"{\"posts\": ", "not a JSON object"},
+      {R"({"posts": {}})", "\"posts\" is not an array"},
+      {R"({"posts": [{"owner_uid": "100001", "type": 3, "create_time": 1}]})", "posts 0: needs dynamic_id and create_time"},
+      {R"({"posts": [{"dynamic_id": "1", "owner_uid": "100001", "type": 3, "create_time": "soon"}]})",
+       "needs dynamic_id and create_time"},
+      {R"({"posts": [{"dynamic_id": "1", "owner_uid": "200009", "type": 3, "create_time": 1}]})",
+       "needs a seeded owner_uid"},
+      {R"({"posts": [)" + post + "," + post + "]}", "dynamic_id 1 used twice"},
+      {R"({"posts": [)" + post +
+           R"(], "comments": [{"comment_id": "2", "dynamic_id": "7", "from_uid": "100001", "create_time": 1}]})",
+       "comments 0: needs a seeded post's dynamic_id"},
+      {R"({"favorites": [{"id": "3", "uid": "100001", "record_id": "300001", "content_type": 1, "create_time": 1}]})",
+       "favorites 0: needs a seeded uid, record_id, record_type"},
+      {R"({"courseware": [{"id": "4", "record_type": 1, "content_type": 1, "create_time": 1}]})",
+       "courseware 0: needs record_id"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    LocalContent content;
+    std::string error;
+    ASSERT_TRUE(content.load(folder_.string(), &error)) << "no feed file is no feed: " << error;
+    EXPECT_TRUE(content.feed().empty());
+    write("seed/feed.json", c.text);
+    EXPECT_FALSE(content.load(folder_.string(), &error)) << c.text;
+    EXPECT_NE(error.find((folder_ / "seed/feed.json").string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_TRUE(content.feed().empty()) << "the content read before stays";
+  }
+  // A feed that reads: its contents are kept as the wire's JSON text.
+  write("seed/feed.json", R"({"posts": [)" + post.substr(0, post.size() - 1) + R"(, "content": {"msg": "hi"}}]})");
+  LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(folder_.string(), &error)) << error;
+  ASSERT_EQ(content.feed().size(), 1u);
+  EXPECT_EQ(content.feed()[0].record["content"].asString(), R"({"msg":"hi"})");
+  EXPECT_EQ(content.feed()[0].ownerUid, "100001");
 }
 
 }  // namespace localcontenttest

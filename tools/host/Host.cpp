@@ -1,5 +1,7 @@
 #include "tools/host/Host.h"
 
+#include <ctime>
+#include <filesystem>
 #include <iostream>
 
 #include "app/core/AppServerMgr.h"
@@ -18,6 +20,25 @@ namespace host {
 
 void hostLog(const std::string& line) { std::cerr << "tavolen: " << line << std::endl; }
 
+namespace {
+// A new folder for this run's pictures under the data folder's
+// "pictures": named by the local time it starts.
+std::string newPicturesFolder(const std::string& dataDir) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(plat::Clock::current().wallNow());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::filesystem::path pictures = std::filesystem::path(dataDir) / "pictures";
+  std::filesystem::path folder = pictures / stamp;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(folder, ec); ++n) {
+    folder = pictures / (std::string(stamp) + "-" + std::to_string(n));
+  }
+  return folder.string();
+}
+}  // namespace
+
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
 bool Host::start(std::string* error) {
@@ -30,15 +51,24 @@ bool Host::start(std::string* error) {
   plat::MainLoop::main().bindToCurrentThread();
   // There is no microphone: voice recordings hear silence.
   plat::AudioRecorder::setInputSource(std::make_shared<plat::ToneInputSource>(0.0));
-  if (!options_.snapshotDir.empty()) {
-    snapshots_ = std::make_unique<HostSnapshots>(options_.snapshotDir);
-    if (!snapshots_->start(error)) return false;
-  }
+  const std::string pictures =
+      options_.snapshotDir.empty() ? newPicturesFolder(options_.dataDir) : options_.snapshotDir;
+  snapshots_ = std::make_unique<HostSnapshots>(pictures);
+  if (!snapshots_->start(error)) return false;
   hostLog("platform started: data folder " + options_.dataDir + ", " +
           plat::BuildSettings::shared().string("bundle.CFBundleDisplayName") + " " +
           plat::BuildSettings::shared().string("bundle.CFBundleShortVersionString"));
+  hostLog("pictures in " + pictures);
   if (serverSet() == kLocalServerSet) {
+    if (options_.portBase) {
+      LocalServerSet::usePorts(LocalServerSet::portsFrom(static_cast<uint16_t>(*options_.portBase)));
+    }
     localServers_ = std::make_unique<LocalServerSet>();
+    // The SMS codes the set sends show on the host's output, where the
+    // person at the keyboard reads them.
+    localServers_->setSmsOutput([](const std::string& line) {
+      plat::postToMain([line] { std::cout << line << std::endl; });
+    });
     // The servers fill themselves while the application launches; what it
     // asks of them meanwhile waits on their sockets.
     LocalServerSet* servers = localServers_.get();
@@ -48,6 +78,15 @@ bool Host::start(std::string* error) {
       if (!ok) hostLog("local server set not fully started: " + failures);
       hostLog(servers->description());
     });
+    if (options_.portBase == 0) {
+      // Free ports: the application is told those the system chose.
+      LocalServerSet::Ports chosen = servers->listeningPorts();
+      const LocalServerSet::Ports asked = LocalServerSet::configuredPorts();
+      chosen.avTcp = asked.avTcp;
+      chosen.avUdp = asked.avUdp;
+      chosen.avOc = asked.avOc;
+      LocalServerSet::usePorts(chosen);
+    }
     useLocalApplicationServer();
     LocalServerSet::registerPages(LocalServerSet::pagesFolder(), AppServerMgr::sharedInstance().getResUrl());
   }
@@ -78,8 +117,15 @@ int Host::run() {
   app.launch();
   // What the launch put on the screen.
   if (plat::ui::Window* key = app.keyWindow()) std::cout << plat::ui::dumpWindow(*key) << std::flush;
-  if (snapshots_) snapshots_->checkTopScreen();
+  if (snapshots_) snapshots_->check();
   commands_ = std::make_unique<HostCommands>(std::cout);
+  HostSnapshots* snapshots = snapshots_.get();
+  commands_->setSnapshotTaker([snapshots](const std::string& name, std::string* error) {
+    return snapshots->writeNamed(name, error);
+  });
+  commands_->setBeforeAction([snapshots] {
+    if (snapshots) snapshots->check();
+  });
   commands_->startReading(std::cin);
   if (options_.runForSeconds) {
     loop.runFor(plat::seconds(*options_.runForSeconds));

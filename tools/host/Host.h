@@ -17,16 +17,18 @@ class Host {
  public:
   explicit Host(HostOptions options);
 
-  // Prepares the data folder and the platform and, for the server set
-  // "local" (the default), starts the local test network (a set whose ports
-  // are taken is reported and left to whoever holds them); false with
-  // `error` set when the folder cannot be made.
+  // Prepares the data folder, the pictures' folder (--snapshot, else a
+  // new one under the data folder's "pictures", named in the log) and the
+  // platform and, for the server set "local" (the default), starts the
+  // local test network on its ports (counted from --port-base, or free
+  // ones for 0; a set whose ports are taken is reported and left to
+  // whoever holds them), its SMS codes shown on standard output; false
+  // with `error` set when a folder cannot be made.
   bool start(std::string* error);
   // Launches the application object, runs the main loop until --run-for
-  // elapses or the loop is told to quit (taking the --snapshot pictures on
-  // the way, and running the commands of the standard input), then lets
-  // the application terminate. Returns the process
-  // exit code.
+  // elapses or the loop is told to quit (taking the pictures on the way,
+  // and running the commands of the standard input), then lets the
+  // application terminate. Returns the process exit code.
   int run();
 
   const HostOptions& options() const { return options_; }

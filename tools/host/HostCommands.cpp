@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include <json/value.h>
 
@@ -44,17 +45,26 @@ bool shows(const plat::ui::View& view, const std::string& text) {
   return false;
 }
 
-// The touch lands on the view itself, on a view around it (a button around
-// its title) or on one inside it.
-bool related(const plat::ui::View* hit, const plat::ui::View* view) {
-  if (!hit) return false;
-  for (const plat::ui::View* v = view; v; v = v->superview()) {
-    if (v == hit) return true;
+// Whether `hit`, the view a touch lands on, is drawn in front of `view`:
+// not the view, not around it or inside it, and not behind it (a touch on
+// a label that takes no touches goes to the row behind it).
+bool inFront(const plat::ui::View* hit, const plat::ui::View* view) {
+  std::vector<const plat::ui::View*> hitChain;
+  for (const plat::ui::View* v = hit; v; v = v->superview()) hitChain.insert(hitChain.begin(), v);
+  std::vector<const plat::ui::View*> viewChain;
+  for (const plat::ui::View* v = view; v; v = v->superview()) viewChain.insert(viewChain.begin(), v);
+  size_t common = 0;
+  while (common < hitChain.size() && common < viewChain.size() && hitChain[common] == viewChain[common]) ++common;
+  if (common == 0) return true;  // Not in the same window.
+  if (common == hitChain.size() || common == viewChain.size()) return false;
+  const auto& children = hitChain[common - 1]->subviews();
+  size_t hitAt = 0;
+  size_t viewAt = 0;
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (children[i].get() == hitChain[common]) hitAt = i;
+    if (children[i].get() == viewChain[common]) viewAt = i;
   }
-  for (const plat::ui::View* v = hit; v; v = v->superview()) {
-    if (v == view) return true;
-  }
-  return false;
+  return hitAt > viewAt;
 }
 
 // The front visible input that takes typing: an enabled field or an
@@ -84,14 +94,25 @@ bool typeIntoFirstResponder(const std::string& text) {
   return false;
 }
 
-plat::ui::View* findIn(plat::ui::View& view, const std::string& text) {
-  if (view.isHidden() || view.alpha() <= 0) return nullptr;
+// Every visible view under `view` that shows the text, front first.
+void findIn(plat::ui::View& view, const std::string& text, std::vector<plat::ui::View*>* found) {
+  if (view.isHidden() || view.alpha() <= 0) return;
   // Views in front (later subviews) first.
   const auto& children = view.subviews();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (plat::ui::View* found = findIn(**it, text)) return found;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) findIn(**it, text, found);
+  if (shows(view, text)) found->push_back(&view);
+}
+
+// Every visible view that shows the text in any window, the front one
+// first.
+std::vector<plat::ui::View*> allShowing(const std::string& text) {
+  std::vector<plat::ui::View*> found;
+  auto windows = plat::ui::Application::sharedApplication().windows();
+  // The front window last in the list; search it first.
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (*it && !(*it)->isHidden()) findIn(**it, text, &found);
   }
-  return shows(view, text) ? &view : nullptr;
+  return found;
 }
 }  // namespace hostcommands
 }  // namespace
@@ -119,13 +140,8 @@ void HostCommands::startReading(std::istream& in) {
 }
 
 plat::ui::View* HostCommands::findShowing(const std::string& text) {
-  auto windows = plat::ui::Application::sharedApplication().windows();
-  // The front window last in the list; search it first.
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    if (!*it || (*it)->isHidden()) continue;
-    if (plat::ui::View* found = hostcommands::findIn(**it, text)) return found;
-  }
-  return nullptr;
+  const auto found = hostcommands::allShowing(text);
+  return found.empty() ? nullptr : found.front();
 }
 
 void HostCommands::run(const std::string& line, std::function<void(const std::string&)> answer) {
@@ -135,6 +151,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
   if (command == "type" || command == "return") {
     const std::string text = command == "type" ? argument : std::string("\n");
+    if (beforeAction_) beforeAction_();
     if (!hostcommands::typeIntoFirstResponder(text)) return answer("error: no input has the keyboard");
     return answer("ok");
   }
@@ -151,6 +168,12 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
   if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "snapshot") {
+    if (!snapshotTaker_) return answer("error: no pictures are taken");
+    std::string why;
+    if (!snapshotTaker_(argument, &why)) return answer("error: " + why);
+    return answer("ok");
+  }
   if (command == "quit") {
     answer("ok");
     plat::MainLoop::main().quit();
@@ -181,22 +204,38 @@ void HostCommands::openChat(const std::string& uid, std::function<void(const std
   answer("ok");
 }
 
-void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
-                                    std::function<void(const std::string&)> answer) {
-  plat::ui::View* view = findShowing(text);
-  plat::ui::Window* window = view ? view->window() : nullptr;
-  std::string why = "no view shows \"" + text + "\"";
-  if (view && window) {
+plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* at, std::string* why) {
+  const auto found = hostcommands::allShowing(text);
+  if (why) *why = "no view shows \"" + text + "\"";
+  for (plat::ui::View* view : found) {
+    plat::ui::Window* window = view->window();
+    if (!window) continue;
     // Where a user's finger would go: the middle of the text, whichever
     // view under it takes the touch (a button's title, a row's label).
     plat::ui::TouchInjector finger(*window);
-    const plat::ui::Point at = plat::ui::TouchInjector::centerInWindow(*view);
-    plat::ui::View* hit = finger.viewAt(at);
-    if (hostcommands::related(hit, view)) {
-      finger.tap(at);
-      return answer("ok");
+    const plat::ui::Point middle = plat::ui::TouchInjector::centerInWindow(*view);
+    plat::ui::View* hit = finger.viewAt(middle);
+    if (hit && !hostcommands::inFront(hit, view)) {
+      if (at) *at = middle;
+      return view;
     }
-    why = "\"" + text + "\" is covered" + (hit ? " by " + plat::ui::dumpViewTree(*hit).substr(0, 40) : std::string());
+    // The front one says why.
+    if (why && view == found.front()) {
+      *why = "\"" + text + "\" is covered" +
+             (hit ? " by " + plat::ui::dumpViewTree(*hit).substr(0, 40) : std::string(" or out of sight"));
+    }
+  }
+  return nullptr;
+}
+
+void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
+                                    std::function<void(const std::string&)> answer) {
+  plat::ui::Point at;
+  std::string why;
+  if (plat::ui::View* view = inSight(text, &at, &why)) {
+    if (beforeAction_) beforeAction_();
+    plat::ui::TouchInjector(*view->window()).tap(at);
+    return answer("ok");
   }
   if (secondsLeft <= 0) return answer("error: " + why);
   std::weak_ptr<bool> alive = alive_;
@@ -210,8 +249,10 @@ void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
 
 void HostCommands::waitFor(const std::string& text, double secondsLeft,
                            std::function<void(const std::string&)> answer) {
-  if (findShowing(text)) return answer("ok");
-  if (secondsLeft <= 0) return answer("error: \"" + text + "\" did not show");
+  // Shown where a person sees it: not under another view.
+  std::string why;
+  if (inSight(text, nullptr, &why)) return answer("ok");
+  if (secondsLeft <= 0) return answer("error: \"" + text + "\" did not show: " + why);
   std::weak_ptr<bool> alive = alive_;
   plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds),
                                      [this, alive, text, secondsLeft, answer] {

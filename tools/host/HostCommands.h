@@ -1,16 +1,19 @@
 // HostCommands: lets a test drive the running application through the
 // host's standard input, one command a line, each run on the main loop and
 // answered with one line on standard output:
-//   tap TEXT    taps the visible view showing TEXT once a touch there
-//               reaches it (20 s at most)                   -> "ok" | "error: ..."
+//   tap TEXT    taps the front view showing TEXT that a touch at its
+//               middle reaches, once one does (20 s at most) -> "ok" | "error: ..."
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
 //   return      the keyboard's return key into that input   -> "ok" | "error: ..."
 //   focus       gives the keyboard to the front visible
 //               input (a field or an editable text view)    -> "ok" | "error: ..."
-//   wait TEXT   waits until a view shows TEXT (20 s at most) -> "ok" | "error: ..."
+//   wait TEXT   waits until a view shows TEXT where a person
+//               sees it, under no other view (20 s at most) -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
+//   snapshot NAME  a picture of the key window now, named NAME
+//               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
 // A view shows a text as a label's text, a button's title (or, for a
 // button, its normal picture's name), or a field's text or placeholder. The end of the input ends the reading, nothing else.
@@ -21,6 +24,8 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+
+#include "platform/ui/Geometry.h"
 
 namespace plat::ui {
 class View;
@@ -39,11 +44,22 @@ class HostCommands {
   // Starts reading `in` on a thread of its own (never joined: a blocked read
   // must not hold the exit).
   void startReading(std::istream& in);
+  // What takes the pictures of `snapshot NAME`: true when it wrote one,
+  // else false with `error` set.
+  using SnapshotTaker = std::function<bool(const std::string& name, std::string* error)>;
+  void setSnapshotTaker(SnapshotTaker taker) { snapshotTaker_ = std::move(taker); }
+  // Runs just before a command touches or types (a picture of what the
+  // touch acts on, however soon it follows the last change).
+  void setBeforeAction(std::function<void()> before) { beforeAction_ = std::move(before); }
   // Runs one command line; `answer` hears its one line, at once or later.
   void run(const std::string& line, std::function<void(const std::string&)> answer);
 
   // The visible view that shows `text` in any window, the front one first.
   static plat::ui::View* findShowing(const std::string& text);
+  // The front view showing `text` that is in sight: nothing is drawn in
+  // front of its middle (`at`, in its window), where a touch reaches it or
+  // the view behind it; null with `why` set when none is.
+  static plat::ui::View* inSight(const std::string& text, plat::ui::Point* at, std::string* why);
 
  private:
   void tapWhenTouchable(const std::string& text, double secondsLeft,
@@ -52,6 +68,8 @@ class HostCommands {
   void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;
+  SnapshotTaker snapshotTaker_;
+  std::function<void()> beforeAction_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,7 +2,14 @@
 
 #include <cstdlib>
 
+#include "tools/host/LocalServerSet.h"
+
 namespace host {
+
+namespace {
+// Ports below this need privileges.
+constexpr long kLowestPortBase = 1024;
+}  // namespace
 
 std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -16,13 +23,19 @@ std::string defaultDataDir() {
 
 std::string hostUsage() {
   return "usage: tavolen [--data DIR] [--run-for SECONDS] [--snapshot DIR] [--server-set NAME]\n"
+         "               [--port-base N]\n"
          "  --data DIR         the application's data folder (default " +
          defaultDataDir() +
          ")\n"
          "  --run-for SECONDS  stop after this many seconds\n"
-         "  --snapshot DIR     write the key window as PNG pictures into DIR\n"
+         "  --snapshot DIR     write the key window as PNG pictures into DIR (default: a new\n"
+         "                     folder under DIR/pictures of the data folder)\n"
          "  --server-set NAME  the server set to use (default: the build's; \"local\" starts\n"
-         "                     the local test network in this process)\n";
+         "                     the local test network in this process)\n"
+         "  --port-base N      the local test network's ports counted from N (default " +
+         std::to_string(LocalServerSet::buildPorts().imTcp) +
+         ");\n"
+         "                     0 lets the system choose free ports\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
@@ -57,6 +70,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
     } else if (arg == "--snapshot") {
       if (!next(&value)) return fail("--snapshot needs a folder");
       options.snapshotDir = value;
+    } else if (arg == "--port-base") {
+      if (!next(&value)) return fail("--port-base needs a port number");
+      char* end = nullptr;
+      const long base = std::strtol(value.c_str(), &end, 10);
+      const long highest = 65535 - static_cast<long>(LocalServerSet::portSpan());
+      if (end == value.c_str() || *end != '\0' || (base != 0 && (base < kLowestPortBase || base > highest))) {
+        return fail("--port-base needs 0 or a port from " + std::to_string(kLowestPortBase) + " to " +
+                    std::to_string(highest) + ", not '" + value + "'");
+      }
+      options.portBase = static_cast<int>(base);
     } else if (arg == "--server-set") {
       if (!next(&value)) return fail("--server-set needs a name");
       options.serverSet = value;

@@ -10,8 +10,10 @@ namespace host {
 struct HostOptions {
   std::string dataDir;                 // the application's data folder
   std::optional<double> runForSeconds; // stop after this much clock time
-  std::string snapshotDir;             // write pictures of the key window here
+  std::string snapshotDir;             // pictures of the key window (empty: a new folder
+                                       // under the data folder's "pictures")
   std::string serverSet;               // which server set the application uses
+  std::optional<int> portBase;         // the local set's ports counted from here (0: free ports)
   bool help = false;
 };
 

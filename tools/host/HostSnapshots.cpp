@@ -4,15 +4,71 @@
 #include <filesystem>
 
 #include "platform/FileManager.h"
-#include "platform/MainLoop.h"
+#include "platform/net/MediaPlayer.h"
+#include "platform/net/PlayerLayer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TreeDump.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "tools/host/Host.h"
 
 namespace host {
+
+namespace hostsnapshots {
+
+bool visible(const plat::ui::View& view) { return !view.isHidden() && view.alpha() > 0; }
+
+// The movies in a layer tree: how many show a picture, and whether one
+// is still loading its first.
+void countMovies(const plat::ui::Layer& layer, int* showing, bool* loading) {
+  if (layer.isHidden()) return;
+  if (auto* player = dynamic_cast<const plat::net::PlayerLayer*>(&layer)) {
+    const auto& item = player->player() ? player->player()->currentItem() : nullptr;
+    if (player->isReadyForDisplay()) {
+      ++*showing;
+    } else if (item && item->status() == plat::net::MediaPlayerItemStatus::Unknown) {
+      *loading = true;
+    }
+  }
+  for (const auto& sub : layer.sublayers()) countMovies(*sub, showing, loading);
+}
+
+void countMovies(const plat::ui::View& view, int* showing, bool* loading) {
+  if (!visible(view)) return;
+  countMovies(view.layer(), showing, loading);
+  for (const auto& sub : view.subviews()) countMovies(*sub, showing, loading);
+}
+
+bool contains(const plat::ui::View& outer, const plat::ui::View* inner) {
+  for (const plat::ui::View* v = inner; v; v = v->superview()) {
+    if (v == &outer) return true;
+  }
+  return false;
+}
+
+// The views of the screen and of the screens it shows, inside or over it.
+void collectScreenViews(const std::shared_ptr<plat::ui::ScreenController>& screen,
+                        std::vector<const plat::ui::View*>* views) {
+  if (!screen) return;
+  if (const auto view = screen->screenView()) views->push_back(view.get());
+  for (const auto& shown : screen->screensOnTop()) collectScreenViews(shown, views);
+}
+
+// A file name's part of a picture's name: letters, digits, "-" and "_".
+bool isPictureName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace hostsnapshots
 
 HostSnapshots::HostSnapshots(std::string folder) : folder_(std::move(folder)) {}
 
@@ -34,19 +90,78 @@ bool HostSnapshots::start(std::string* error) {
         // Looked at on the next turn, once the change has settled (a push
         // adds the new screen's view after announcing it).
         plat::postToMain([this, alive] {
-          if (alive.lock() && *alive.lock()) checkTopScreen();
+          if (alive.lock() && *alive.lock()) check();
         });
       });
+  // Dialogs, toasts and movies come without a notice: the window is
+  // looked at a few times a second as well.
+  timer_ = plat::Timer(plat::seconds(kCheckSeconds), true, [this, alive] {
+    if (alive.lock() && *alive.lock()) check();
+  });
   return true;
 }
 
-void HostSnapshots::checkTopScreen() {
+HostSnapshots::Scene HostSnapshots::look() {
+  Scene scene;
   plat::ui::Window* window = plat::ui::Application::sharedApplication().keyWindow();
-  if (!window) return;
-  auto top = plat::ui::ScreenController::topScreen(window->rootViewController());
-  if (!top || top.get() == lastTop_) return;
-  lastTop_ = top.get();
-  write(top->className());
+  if (!window) return scene;
+  auto root = window->rootViewController();
+  auto top = plat::ui::ScreenController::topScreen(root);
+  scene.top = top.get();
+  scene.front = top ? top->className() : "window";
+  // The window's views laid over those that hold the screens shown.
+  std::vector<const plat::ui::View*> screenViews;
+  hostsnapshots::collectScreenViews(root, &screenViews);
+  const auto& children = window->subviews();
+  size_t above = 0;
+  for (size_t i = 0; i < children.size(); ++i) {
+    for (const plat::ui::View* view : screenViews) {
+      if (hostsnapshots::contains(*children[i], view)) above = i + 1;
+    }
+  }
+  for (size_t i = above; i < children.size(); ++i) {
+    if (hostsnapshots::visible(*children[i])) scene.overlays.push_back(children[i].get());
+  }
+  if (!scene.overlays.empty()) {
+    scene.front += "-" + scene.overlays.back()->className();
+  }
+  hostsnapshots::countMovies(*window, &scene.moviesShowing, &scene.movieLoading);
+  return scene;
+}
+
+void HostSnapshots::check() {
+  const Scene now = look();
+  const bool changed = !anyPicture_ || now.top != last_.top || now.overlays != last_.overlays ||
+                       now.moviesShowing > last_.moviesShowing;
+  if (!changed) {
+    // A movie that went away is no change of its own.
+    last_.moviesShowing = now.moviesShowing;
+    waiting_ = false;
+    return;
+  }
+  if (now.movieLoading) {
+    const plat::MonoTime at = plat::Clock::current().monotonicNow();
+    if (!waiting_) {
+      waiting_ = true;
+      waitingSince_ = at;
+    }
+    if (at - waitingSince_ < plat::seconds(kMovieWaitSeconds)) return;
+  }
+  waiting_ = false;
+  last_ = now;
+  if (write(now.front)) anyPicture_ = true;
+}
+
+bool HostSnapshots::writeNamed(const std::string& name, std::string* error) {
+  if (!hostsnapshots::isPictureName(name)) {
+    if (error) *error = "a picture's name takes letters, digits, \"-\" and \"_\"";
+    return false;
+  }
+  if (!write(name)) {
+    if (error) *error = "no picture written";
+    return false;
+  }
+  return true;
 }
 
 void HostSnapshots::writeExitPicture() { write("exit"); }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,9 @@ constexpr const char* kAppApiHostSetting = "appServer.sets.inside.apiHost";
 constexpr uint16_t kHttpPort = 80;
 // The seeded accounts' phone numbers are Chinese mobile numbers.
 constexpr const char* kSeededNationCode = "86";
+// The money service's packages and opening balances.
+constexpr const char* kPackageListPath = "/liveapi/bank/applePay/loadProductList";
+constexpr const char* kOpeningBalancesFile = "seed/money.json";
 // As the servers listen when they bind for themselves.
 constexpr int kListenBacklog = 64;
 
@@ -51,6 +55,56 @@ uint16_t firstListPort(const std::string& path) {
 }
 
 constexpr const char* kLoopbackAddress = "127.0.0.1";
+constexpr const char* kSetPrefix = "imServerSets.local.";
+constexpr const char* kSmsPrefix = "sms to +";
+
+// Every setting that names a port of the set, and how it names it.
+enum class PortForm { Number, HostAndPort, Address, FirstOfList };
+struct PortSetting {
+  const char* path;  // under the set's prefix unless it starts with "appServer." or "im."
+  PortForm form;
+  uint16_t LocalServerSet::Ports::*port;
+};
+using SetPorts = LocalServerSet::Ports;
+constexpr PortSetting kPortSettings[] = {
+    {"appServer.sets.inside.apiHost", PortForm::HostAndPort, &SetPorts::app},
+    {"appServer.sets.inside.resHost", PortForm::HostAndPort, &SetPorts::app},
+    {"appServer.sets.inside.updateHost", PortForm::HostAndPort, &SetPorts::app},
+    {"ssoTcpServers", PortForm::FirstOfList, &SetPorts::imTcp},
+    {"ssoHttpServers", PortForm::FirstOfList, &SetPorts::imHttp},
+    {"ssoTcpPort", PortForm::Number, &SetPorts::imTcp},
+    {"ssoHttpPort", PortForm::Number, &SetPorts::imHttp},
+    {"configServerHost", PortForm::HostAndPort, &SetPorts::imHttp},
+    {"wifiTestPageUrl", PortForm::Address, &SetPorts::imHttp},
+    {"im.logUpload.fileEndpoint", PortForm::Address, &SetPorts::imHttp},
+    {"bdhTcpPort", PortForm::Number, &SetPorts::bdhTcp},
+    {"bdhHttpPort", PortForm::Number, &SetPorts::bdhHttp},
+    {"avRoomTcpPort", PortForm::Number, &SetPorts::avTcp},
+    {"avRoomUdpPort", PortForm::Number, &SetPorts::avUdp},
+    {"avRoomOcPort", PortForm::Number, &SetPorts::avOc},
+};
+
+std::string settingPath(const PortSetting& setting) {
+  const std::string path = setting.path;
+  if (path.rfind("appServer.", 0) == 0 || path.rfind("im.", 0) == 0) return path;
+  return kSetPrefix + path;
+}
+
+// "host:port" with the port replaced (added when there is none).
+std::string withPort(const std::string& hostAndPort, uint16_t port) {
+  const size_t colon = hostAndPort.rfind(':');
+  return (colon == std::string::npos ? hostAndPort : hostAndPort.substr(0, colon)) + ":" + std::to_string(port);
+}
+
+// "scheme://host[:port][/path]" with the port replaced.
+std::string addressWithPort(const std::string& address, uint16_t port) {
+  const size_t scheme = address.find("://");
+  if (scheme == std::string::npos) return address;
+  const size_t start = scheme + 3;
+  const size_t slash = address.find('/', start);
+  const size_t end = slash == std::string::npos ? address.size() : slash;
+  return address.substr(0, start) + withPort(address.substr(start, end - start), port) + address.substr(end);
+}
 
 // A socket listening on the loopback address and `port` (0: an ephemeral
 // one), or -1 with `error` saying why.
@@ -88,6 +142,81 @@ void closeSocket(int& fd) {
 }
 
 }  // namespace
+
+LocalServerSet::Ports LocalServerSet::configuredPorts() {
+  const auto& settings = plat::BuildSettings::shared();
+  const std::string set = kSetPrefix;
+  Ports ports;
+  ports.app = hostPort(kAppApiHostSetting);
+  ports.imTcp = firstListPort(set + "ssoTcpServers");
+  ports.imHttp = firstListPort(set + "ssoHttpServers");
+  ports.bdhTcp = portOf(settings.integer(set + "bdhTcpPort"));
+  ports.bdhHttp = portOf(settings.integer(set + "bdhHttpPort"));
+  ports.avTcp = portOf(settings.integer(set + "avRoomTcpPort"));
+  ports.avUdp = portOf(settings.integer(set + "avRoomUdpPort"));
+  ports.avOc = portOf(settings.integer(set + "avRoomOcPort"));
+  return ports;
+}
+
+namespace {
+// The build's own ports, read as the program starts: before a run or a
+// test changes them.
+const LocalServerSet::Ports kBuildPorts = LocalServerSet::configuredPorts();
+constexpr uint16_t SetPorts::*kAllPorts[] = {&SetPorts::app,    &SetPorts::imTcp,   &SetPorts::imHttp,
+                                            &SetPorts::bdhTcp, &SetPorts::bdhHttp, &SetPorts::avTcp,
+                                            &SetPorts::avUdp,  &SetPorts::avOc};
+}  // namespace
+
+LocalServerSet::Ports LocalServerSet::buildPorts() { return kBuildPorts; }
+
+uint16_t LocalServerSet::portSpan() {
+  const Ports& build = buildPorts();
+  int span = 0;
+  for (auto port : kAllPorts) span = std::max(span, build.*port - build.imTcp);
+  return static_cast<uint16_t>(span);
+}
+
+LocalServerSet::Ports LocalServerSet::portsFrom(uint16_t base) {
+  Ports ports;
+  if (base == 0) return ports;
+  const Ports& build = buildPorts();
+  for (auto port : kAllPorts) ports.*port = static_cast<uint16_t>(base + (build.*port - build.imTcp));
+  return ports;
+}
+
+void LocalServerSet::usePorts(const Ports& ports) {
+  auto& settings = plat::BuildSettings::shared();
+  for (const PortSetting& setting : kPortSettings) {
+    const std::string path = settingPath(setting);
+    const uint16_t port = ports.*(setting.port);
+    Json::Value value = settings.value(path);
+    switch (setting.form) {
+      case PortForm::Number:
+        value = static_cast<int>(port);
+        break;
+      case PortForm::HostAndPort:
+        value = withPort(value.isString() ? value.asString() : kLoopbackAddress, port);
+        break;
+      case PortForm::Address:
+        if (!value.isString()) continue;
+        value = addressWithPort(value.asString(), port);
+        break;
+      case PortForm::FirstOfList:
+        if (!value.isArray() || value.empty()) {
+          value = Json::Value(Json::arrayValue);
+          value[0]["ip"] = kLoopbackAddress;
+        }
+        value[0]["port"] = static_cast<int>(port);
+        break;
+    }
+    settings.replaceValue(path, value);
+  }
+}
+
+std::string LocalServerSet::smsLine(const std::string& nationCode, const std::string& phone,
+                                    const std::string& code) {
+  return kSmsPrefix + nationCode + " " + phone + ": " + code;
+}
 
 bool LocalServerSet::start(const std::string& dataDir, std::string* error) {
   startInBackground(dataDir, nullptr);
@@ -136,6 +265,12 @@ void LocalServerSet::startInBackground(const std::string& dataDir, Started start
     sockets.bdhFormPort = portOf(settings.integer(set + "bdhFormPort"));
     if (sockets.bdhFormPort != 0) sockets.bdhForm = listenOn(sockets.bdhFormPort, nullptr);
   }
+  listening_ = Ports{};
+  listening_.app = sockets.app >= 0 ? boundPort(sockets.app) : 0;
+  listening_.imTcp = sockets.imTcp >= 0 ? boundPort(sockets.imTcp) : 0;
+  listening_.imHttp = sockets.imHttp >= 0 ? boundPort(sockets.imHttp) : 0;
+  listening_.bdhTcp = sockets.bdhTcp >= 0 ? boundPort(sockets.bdhTcp) : 0;
+  listening_.bdhHttp = sockets.bdhHttp >= 0 ? boundPort(sockets.bdhHttp) : 0;
   starting_ = std::thread([this, folder, sockets, failures, started]() mutable {
     startServers(folder.string(), sockets, failures);
     started_ = failures.empty();
@@ -160,7 +295,7 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
   if (!loaded) failed("local content: " + why);
   if (sockets.app >= 0) {
     testnet::AppServerOptions app;
-    app.port = hostPort(kAppApiHostSetting);
+    app.port = boundPort(sockets.app);
     app.listenFd = sockets.app;
     // Requests that come in before the content is served wait for it.
     app.holdAnswers = true;
@@ -221,6 +356,13 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::str
   // its routes of the same path.
   accountService_ = std::make_unique<testnet::AccountService>(appServer_);
   if (!accountService_->install(error)) return false;
+  if (smsOutput_) {
+    SmsOutput output = smsOutput_;
+    accountService_->setCodeSender([output](const std::string&, const std::string& nationCode,
+                                            const std::string& phone, const std::string& code) {
+      output(smsLine(nationCode, phone, code));
+    });
+  }
   testnet::ImServer* im = &imServer_;
   accountService_->setSignatureObserver([im](const testnet::LocalAccount& account, const std::string& sig) {
     testnet::LocalAccount issued = account;
@@ -234,7 +376,22 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, std::str
       accountService_->addPhoneAccount(account.uid, kSeededNationCode, phone->asString(), "");
     }
   }
-  return true;
+  return serveMoney(content, error);
+}
+
+bool LocalServerSet::serveMoney(const testnet::LocalContent& content, std::string* error) {
+  // After the content: the money service answers the recharge requests
+  // itself and sells the packages of the content's package list.
+  moneyService_ = std::make_unique<testnet::MoneyService>(appServer_);
+  if (!moneyService_->install(error)) return false;
+  for (const testnet::LocalAnswer& answer : content.answers()) {
+    if (answer.path != kPackageListPath) continue;
+    const auto envelope = plat::json::parse(answer.route.answer.body);
+    if (envelope && envelope->isObject()) moneyService_->setPackages((*envelope)["content"]);
+  }
+  const std::string balances =
+      (std::filesystem::path(testnet::LocalContent::defaultFolder()) / kOpeningBalancesFile).string();
+  return moneyService_->openBalancesFromFile(balances, error);
 }
 
 std::string LocalServerSet::pagesFolder() {
@@ -268,6 +425,7 @@ void LocalServerSet::stop() {
   avServer_.stop();
   appServer_.stop();
   accountService_.reset();
+  moneyService_.reset();
 }
 
 std::string LocalServerSet::description() const {

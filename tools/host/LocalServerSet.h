@@ -15,8 +15,11 @@
 // application server runs the account service (sign-in, registration, user
 // signatures): each signature it issues is registered with its account at
 // the access point, and the seeded accounts with a phone number can sign
-// in by SMS code (calling code "86"). Their data
-// lives in the host's data folder. Owned by the host.
+// in by SMS code (calling code "86"): the codes the set "sends" go to its
+// SMS output, one line each ("sms to +86 13800000001: 123456"). Their data
+// lives in the host's data folder. The ports are the settings' (Ports):
+// the host counts them from its --port-base, or lets the system choose
+// them. Owned by the host.
 #pragma once
 
 #include <functional>
@@ -26,6 +29,7 @@
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/MoneyService.h"
 #include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
@@ -40,6 +44,32 @@ extern const char* const kLocalServerSet;  // "local"
 
 class LocalServerSet {
  public:
+  // The set's ports, as the settings of the server set "local" name them.
+  struct Ports {
+    uint16_t app = 0;
+    uint16_t imTcp = 0;
+    uint16_t imHttp = 0;
+    uint16_t bdhTcp = 0;
+    uint16_t bdhHttp = 0;
+    uint16_t avTcp = 0;
+    uint16_t avUdp = 0;
+    uint16_t avOc = 0;
+    bool operator==(const Ports&) const = default;
+  };
+  // The ports the settings name now.
+  static Ports configuredPorts();
+  // The build's own ports: the settings as compiled in.
+  static Ports buildPorts();
+  // The build's ports moved so that the IM access point's TCP port (the
+  // lowest) is `base` and the others keep their distances to it; all 0
+  // (ports the system chooses) for base 0.
+  static Ports portsFrom(uint16_t base);
+  // The highest port of a set counted from `base` lies this far above it.
+  static uint16_t portSpan();
+  // Makes the application and the servers use `ports`: every setting of
+  // the set that names one (addresses, server lists, ports).
+  static void usePorts(const Ports& ports);
+
   LocalServerSet() = default;
   ~LocalServerSet() { stop(); }
   LocalServerSet(const LocalServerSet&) = delete;
@@ -71,6 +101,16 @@ class LocalServerSet {
 
   // One line naming the addresses, for the host's report.
   std::string description() const;
+  // The ports the application server, the access point and the big-data
+  // server listen on once start has bound them (0 for those not bound;
+  // the AV room server's are avServer()'s).
+  Ports listeningPorts() const { return listening_; }
+
+  // Where the SMS codes go (set before start; none: they are only kept).
+  using SmsOutput = std::function<void(const std::string& line)>;
+  void setSmsOutput(SmsOutput output) { smsOutput_ = std::move(output); }
+  // The line of one SMS code.
+  static std::string smsLine(const std::string& nationCode, const std::string& phone, const std::string& code);
 
   testnet::AppServer& appServer() { return appServer_; }
   testnet::ImServer& imServer() { return imServer_; }
@@ -78,6 +118,8 @@ class LocalServerSet {
   testnet::AvServer& avServer() { return avServer_; }
   // The application server's account service (null before start).
   testnet::AccountService* accountService() { return accountService_.get(); }
+  // Its money service (null before start).
+  testnet::MoneyService* moneyService() { return moneyService_.get(); }
 
  private:
   // Listening sockets of the servers' ports (-1: not bound).
@@ -94,7 +136,11 @@ class LocalServerSet {
   void startServers(const std::string& folder, const Listeners& sockets, std::string& failures);
   // The project's local content into the application server.
   bool serveContent(const testnet::LocalContent& content, std::string* error);
+  // The money service over the content's packages and opening balances.
+  bool serveMoney(const testnet::LocalContent& content, std::string* error);
 
+  Ports listening_;
+  SmsOutput smsOutput_;
   std::thread starting_;
   bool started_ = false;
   std::string startError_;
@@ -102,6 +148,7 @@ class LocalServerSet {
   testnet::AppServer appServer_;
   testnet::ImServer imServer_;
   std::unique_ptr<testnet::AccountService> accountService_;
+  std::unique_ptr<testnet::MoneyService> moneyService_;
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;

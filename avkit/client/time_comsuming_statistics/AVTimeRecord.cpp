@@ -17,8 +17,15 @@ AVTimeRecord* AVTimeRecord::GetInstance() {
 }
 
 void AVTimeRecord::Release() {
+  // The recorder is emptied, not freed: room threads that still stamp a
+  // point while the context goes must not find it deleted.
   std::lock_guard<std::mutex> guard(g_timeRecordLock);
-  delete g_timeRecord.exchange(nullptr);
+  if (AVTimeRecord* made = g_timeRecord.load()) static_cast<AVTimeRecordImpl*>(made)->Clear();
+}
+
+void AVTimeRecordImpl::Clear() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_points.clear();
 }
 
 void AVTimeRecordImpl::Mark(uint32_t event, uint32_t subCode, uint32_t timeMs) {

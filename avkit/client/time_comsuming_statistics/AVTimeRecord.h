@@ -1,6 +1,6 @@
 // corvane::av::AVTimeRecord: the process-wide recorder of time points the
-// room layer marks (an audio or video packet sent or received, a room
-// entered), by event code and sub-code.
+// context and the room layer mark (a context started, an audio or video
+// packet sent or received, a room entered), by path and point.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,8 @@ class AVTimeRecord {
   virtual ~AVTimeRecord() = default;
   // The recorder, made empty on first use.
   static AVTimeRecord* GetInstance();
-  // Destroys the recorder (nothing when none exists).
+  // Forgets every point: the recorder is as made (nothing when none
+  // exists). The object itself stays for the process.
   static void Release();
 
   virtual void Mark(uint32_t event, uint32_t subCode, uint32_t timeMs) = 0;
@@ -33,6 +34,7 @@ class AVTimeRecordImpl : public AVTimeRecord {
  public:
   void Mark(uint32_t event, uint32_t subCode, uint32_t timeMs) override;
   AVTimePoint Get(uint32_t event, uint32_t subCode) override;
+  void Clear();
 
  private:
   std::mutex m_lock;

@@ -131,6 +131,9 @@ LogWriter* LogWriter::GetInstance() {
     logwriter_detail::g_instance = made;
     return made;
   }();
+  // A request after Destroy makes the writer available again, as a new
+  // writer would be (a context made after an earlier one went logs again).
+  if (!logwriter_detail::g_instance) logwriter_detail::g_instance = instance;
   return instance;
 }
 

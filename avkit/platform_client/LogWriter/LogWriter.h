@@ -7,7 +7,8 @@
 // One instance per process, made with `new` on first use and never
 // destroyed: AV threads that are never joined may still log while the
 // process's statics go away. Destroy() only clears the instance pointer
-// that call sites read, after which they log nothing.
+// that call sites read, after which they log nothing until the next
+// GetInstance() sets it again.
 //
 // Dates (the day's file name, the roll-over at local midnight, the deletion
 // of old files) are local time of plat::Clock in the platform's default
@@ -34,10 +35,11 @@ class LogWriter {
   static constexpr int kMaxLineLength = 1022;
   static constexpr int kDefaultThreshold = 4;
 
-  // The instance (made on first call; the instance pointer is set then).
+  // The instance (made on first call); the instance pointer is set by the
+  // first call and by the first call after Destroy.
   static LogWriter* GetInstance();
   // The pointer that call sites read: null before the first GetInstance
-  // and after Destroy.
+  // and from Destroy to the next GetInstance.
   static LogWriter* Instance();
 
   // Writes one line through `writer` (nothing for a null writer, a null

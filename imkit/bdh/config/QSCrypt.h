@@ -16,7 +16,8 @@ class QSCrypt {
  public:
   static constexpr size_t kKeySize = 16;
 
-  // Padding bytes from the kit cipher's process-wide random source.
+  // The kit's TEA with padding bytes from the kernel's secure source,
+  // drawn a pool at a time per thread.
   QSCrypt();
   // Padding from `cipher`'s random source (known-answer tests).
   explicit QSCrypt(const SsoListCipher& cipher);

@@ -168,6 +168,10 @@ void TcpConnection::onConnected(int status) {
   connect_failures_ = 0;
   failedConnects().store(0);
   touch();
+  // Every frame is written whole as soon as it is encoded; holding a
+  // frame back until the previous one is acknowledged only stalls the
+  // window of requests in flight.
+  uv_tcp_nodelay(socket_, 1);
   const int rc = uv_read_start(reinterpret_cast<uv_stream_t*>(socket_), alloc_cb, read_cb);
   if (rc != 0) {
     BDH_LOGE(kTcpConnectionSource, "conn_cb", "uv_read_start error:%d\n", rc);

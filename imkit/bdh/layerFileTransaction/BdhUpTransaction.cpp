@@ -1,7 +1,10 @@
 #include "imkit/bdh/layerFileTransaction/BdhUpTransaction.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "imkit/bdh/layerFileTransaction/DataTransInfo.h"
 #include "imkit/bdh/layerFileTransaction/RecompressPicture.h"
@@ -24,10 +27,23 @@ constexpr const char* kUpTransactionSource =
     "projects/imcore/third_party/bdh/layerFileTransaction/bdhUpTransaction";
 constexpr size_t kDigestChunk = 16384;
 constexpr int32_t kPercentDone = 100;
-constexpr uint8_t kBlockConfirmed = 1;
 constexpr const char* kReportHeader =
     "[{result:%d,costtime:%llu,compress_time:%llu,event_time:%llu,filetype:%d,busi_id:%u,"
     "session_id:%llu,filesize:%u,filemd5:%s,apn:%d,file_path:%s,seg_info:";
+
+// A segment's bytes in one positioned read: no seek, and the stream's
+// buffer is not filled with bytes that are read once.
+bool readSegmentAt(FILE* file, uint64_t offset, uint8_t* into, size_t length) {
+  const int fd = fileno(file);
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = pread(fd, into + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 uint32_t commandTypeOf(uint32_t type) {
   switch (type) {
@@ -199,10 +215,8 @@ int32_t BdhUpTransaction::getSegment(DataTransInfo& info) {
 
 int32_t BdhUpTransaction::getData(DataTransInfo& info) {
   info.data.resize(static_cast<size_t>(info.length));
-  const bool read =
-      upload_file_ != nullptr &&
-      fseeko(upload_file_, static_cast<off_t>(info.offset), SEEK_SET) == 0 &&
-      std::fread(info.data.data(), 1, info.data.size(), upload_file_) == info.data.size();
+  const bool read = upload_file_ != nullptr &&
+                    readSegmentAt(upload_file_, info.offset, info.data.data(), info.data.size());
   if (!read) {
     info.data.clear();
     info.data.shrink_to_fit();
@@ -287,7 +301,7 @@ void BdhUpTransaction::onTransProgress(const DataTransInfo& info, uint64_t serve
   for (uint32_t block = first; block <= last; ++block) {
     setBlockMark(static_cast<int32_t>(block), kBlockConfirmed);
   }
-  const uint32_t confirmed = confirmedBlocks();
+  const uint32_t confirmed = getConfirmedBlocks();
   const bool lastConfirmed = getBlockMark(static_cast<int32_t>(count - 1)) == kBlockConfirmed;
   const uint64_t fileSize = getFileSize();
   if (confirmed == count) {
@@ -330,19 +344,11 @@ int32_t BdhUpTransaction::cancel(bool quiet) {
   return 0;
 }
 
-uint32_t BdhUpTransaction::confirmedBlocks() const {
-  uint32_t confirmed = 0;
-  for (int32_t block = 0; block < getBlockCount(); ++block) {
-    confirmed += getBlockMark(block) == kBlockConfirmed ? 1 : 0;
-  }
-  return confirmed;
-}
-
 int32_t BdhUpTransaction::getProgress() {
   if (!marks_ready_.load(std::memory_order_acquire)) return kPercentDone;
   const uint64_t fileSize = getFileSize();
   if (fileSize == 0) return 0;
-  const uint64_t percent = uint64_t{confirmedBlocks()} * kTransBlockSize * 100 / fileSize;
+  const uint64_t percent = uint64_t{getConfirmedBlocks()} * kTransBlockSize * 100 / fileSize;
   return static_cast<int32_t>(std::min<uint64_t>(percent, kPercentDone));
 }
 

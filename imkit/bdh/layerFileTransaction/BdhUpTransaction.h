@@ -91,7 +91,6 @@ class BdhUpTransaction final : public Transaction {
   void onTransProgress(const DataTransInfo& info, uint64_t serverOffset);
   void finishTransaction(int32_t result, bool quiet);
   bool finished() const { return getState() == kTransStateFinished; }
-  uint32_t confirmedBlocks() const;
 
   std::string source_path_;
   std::string compressed_path_;

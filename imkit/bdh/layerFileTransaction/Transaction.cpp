@@ -117,7 +117,7 @@ uint8_t Transaction::getBlockMark(int32_t block) const {
 void Transaction::resetBlocks(uint32_t first, uint32_t last) {
   for (uint64_t block = first; block <= last && block < static_cast<uint64_t>(block_count_);
        ++block) {
-    block_marks_[block].store(0);
+    if (block_marks_[block].exchange(0) == kBlockConfirmed) confirmed_blocks_.fetch_sub(1);
   }
 }
 
@@ -126,11 +126,15 @@ void Transaction::initBlocks(uint64_t fileSize) {
   block_count_ = static_cast<int32_t>((fileSize + kTransBlockSize - 1) / kTransBlockSize);
   block_marks_ = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(block_count_));
   for (int32_t i = 0; i < block_count_; ++i) block_marks_[i].store(0);
+  confirmed_blocks_.store(0);
   cursor_ = 0;
 }
 
 void Transaction::setBlockMark(int32_t block, uint8_t mark) {
-  if (block >= 0 && block < block_count_) block_marks_[block].store(mark);
+  if (block < 0 || block >= block_count_) return;
+  const uint8_t before = block_marks_[block].exchange(mark);
+  if (before == kBlockConfirmed) confirmed_blocks_.fetch_sub(1);
+  if (mark == kBlockConfirmed) confirmed_blocks_.fetch_add(1);
 }
 
 }  // namespace openbdh

@@ -22,6 +22,8 @@ class RequestWorker;
 class TransactionWorker;
 
 inline constexpr uint64_t kTransBlockSize = 4096;
+// A block's mark once the server has confirmed it; 0 before.
+inline constexpr uint8_t kBlockConfirmed = 1;
 // The whole transaction's time limit, counted from its start tick.
 inline constexpr int32_t kTransactionTimeoutMs = 600000;
 
@@ -106,6 +108,9 @@ class Transaction {
   uint64_t getFileSize() const { return file_size_; }
   int32_t getBlockCount() const { return block_count_; }
   uint8_t getBlockMark(int32_t block) const;
+  // Blocks marked confirmed, kept as the marks change: answers and the
+  // progress query read it without walking the marks.
+  uint32_t getConfirmedBlocks() const { return confirmed_blocks_.load(); }
   // Marks the blocks from `first` to `last` unconfirmed again.
   void resetBlocks(uint32_t first, uint32_t last);
   TransactionWorker* getOwner() const { return owner_; }
@@ -123,6 +128,7 @@ class Transaction {
  private:
   // Atomic bytes: the progress query reads them on callers' threads.
   std::unique_ptr<std::atomic<uint8_t>[]> block_marks_;
+  std::atomic<uint32_t> confirmed_blocks_{0};
   int32_t block_count_ = 0;
   int32_t cursor_ = 0;
   uint64_t session_id_ = 0;

@@ -182,6 +182,7 @@ TEST_F(SignInImTest, APhoneSignInLoadsTheUserAndSignsTheImKitIn) {
     plat::NotificationCenter::defaultCenter().addObserver(
         &posted, name, [&posted](const plat::Notification& n) { posted.push_back(n.name); });
   }
+  MoneyMgr::addPendingPaypalId("PAYID-KEPT");
   ASSERT_TRUE(phoneSignIn());
   plat::NotificationCenter::defaultCenter().removeObserver(&posted);
   EXPECT_FALSE(completed_) << "a user with a nickname is finished by the load";
@@ -208,7 +209,11 @@ TEST_F(SignInImTest, APhoneSignInLoadsTheUserAndSignsTheImKitIn) {
   EXPECT_EQ(ZELManager::sharedInstance().user()->tinyId, kTinyId);
   EXPECT_TRUE(DeviceMgr::sharedInstance().isReportTimerRunning());
   ASSERT_TRUE(UserMgr::sharedInstance().getUserInfoById(kUid));
-  EXPECT_EQ(MoneyMgr::sharedInstance().verificationRounds(), (std::vector<std::string>{"paypal", "apple"}));
+  // The PayPal id kept before is verified at the sign-in.
+  ASSERT_TRUE(PumpUntil([&] { return countOf("/bank/paypal/verify") == 1; }));
+  for (const auto& r : appServer_.recordedRequests()) {
+    if (r.path == "/liveapi//bank/paypal/verify") EXPECT_EQ(r.field("paypal_id"), "PAYID-KEPT");
+  }
   EXPECT_FALSE(LoginMgr::sharedInstance().isLogining());
   EXPECT_TRUE(LoginMgr::sharedInstance().isSgnImStart());
   EXPECT_TRUE(reportsOf("LoginMgr", "").empty());

@@ -19,6 +19,7 @@
 #include "app/core/TipsUtil.h"
 #include "app/core/UserConfig.h"
 #include "app/money/MoneyMgr.h"
+#include "app/money/ReceiptModel.h"
 #include "app/ui/NSStringUtils.h"
 #include "platform/ConsoleLog.h"
 #include "platform/Json.h"
@@ -220,6 +221,15 @@ TEST_F(SignInTest, APasswordSignInIsRefusedWithATipThenAcceptedWithTheRightDiges
 
 TEST_F(SignInTest, TheLoadStoresTheUserStartsTheHandOverAndPostsInOrder) {
   signInAs(accounttest::kUid, accounttest::kToken);
+  // Payments the server has not confirmed yet: the sign-in verifies them.
+  MoneyMgr::addPendingPaypalId("PAYID-KEPT");
+  ReceiptModel kept;
+  kept.uid = accounttest::kUid;
+  kept.transactionIdentifier = "T-KEPT";
+  kept.receipt = "R-KEPT";
+  Json::Value receipts(Json::objectValue);
+  receipts["T-KEPT"] = kept.archive();
+  plat::UserDefaults::standardUserDefaults().setObject(receipts, MoneyMgr::kAppleIdsKey);
   LoginMgr::sharedInstance().setIsFirst(true);
   SignInNotices notices;
   LoginMgr::sharedInstance().loadUserInfoFromServerAndStart();
@@ -229,7 +239,9 @@ TEST_F(SignInTest, TheLoadStoresTheUserStartsTheHandOverAndPostsInOrder) {
   ASSERT_TRUE(notices.posted[2].object.as<int>());
   EXPECT_EQ(*notices.posted[2].object.as<int>(), 1);
   EXPECT_FALSE(LoginMgr::sharedInstance().isFirst());
-  EXPECT_EQ(MoneyMgr::sharedInstance().verificationRounds(), (std::vector<std::string>{"paypal", "apple"}));
+  ASSERT_TRUE(runUntil([&] { return countOf("/bank/paypal/verify") == 1 && countOf("bank/applePay/verifyReceipt") == 1; }));
+  EXPECT_EQ(fieldOf(requestsTo("/liveapi//bank/paypal/verify")[0], "paypal_id"), "PAYID-KEPT");
+  EXPECT_EQ(fieldOf(requestsTo("/liveapi/bank/applePay/verifyReceipt")[0], "en_receipt_data"), "R-KEPT");
   EXPECT_TRUE(DeviceMgr::sharedInstance().isReportTimerRunning());
   const LoginUserModel record = LoginMgr::sharedInstance().getLoginUserInfo();
   EXPECT_EQ(record.nickname, "Ann");

@@ -116,6 +116,8 @@ TEST_F(ApiRequestTest, MasksTokenAndSignature) {
   // The sign-in's secrets in a query, and names that only contain them.
   EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?password=d41d&access_token=tok&key_token=9f&open_id=o1"),
             "http://h/p?password=***&access_token=***&key_token=***&open_id=o1");
+  EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?auth_code=123456&phone=13800000001"),
+            "http://h/p?auth_code=***&phone=13800000001");
   EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?newpassword=1&my_access_token=2"),
             "http://h/p?newpassword=1&my_access_token=2");
 }

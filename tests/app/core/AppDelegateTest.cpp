@@ -280,6 +280,9 @@ TEST_F(AppDelegateTest, FirstRunRegistersForPushesOnlyWhenTheStartViewEnds) {
   ASSERT_TRUE(tabBar);
   EXPECT_FALSE(finger.tapView(*tabBar->tabButtons()[1])) << "the video covers the tab bar";
   EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area cannot be tapped yet";
+  // Paused, the video does not end by itself within the close area's wait.
+  ASSERT_TRUE(start->mp4() && start->mp4()->player());
+  start->mp4()->player()->pause();
   clock_->advanceSeconds(20.9);
   settle();
   EXPECT_FALSE(finger.tapView(*start->btnClose())) << "the close area waits 21 s";
@@ -528,7 +531,8 @@ TEST_F(FirstRunVideoTest, TheStartViewPlaysTheIntroductionAndResumesItWhenTheApp
   const auto item = mp4->player()->currentItem();
   EXPECT_EQ(item->url(), "file://" + plat::Bundle::main().resourcePath() + "/start.mp4");
   EXPECT_EQ(item->status(), plat::net::MediaPlayerItemStatus::ReadyToPlay);
-  EXPECT_GT(item->duration().value / item->duration().timescale, 21) << "longer than the close area's wait";
+  EXPECT_LT(item->duration().value / item->duration().timescale, BQStartView::kCloseShowsAfter)
+      << "the video ends the first run before the close area shows";
   EXPECT_EQ(mp4->player()->rate(), 1);
   EXPECT_TRUE(mp4->subviews().size() >= 2u);
   // Leaving pauses the video; coming back resumes it.

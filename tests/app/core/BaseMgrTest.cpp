@@ -5,8 +5,9 @@
 #include "app/core/BugMgr.h"
 #include "app/core/CommonBusinessMgr.h"
 #include "app/core/DataMgr.h"
-#include "app/money/IAPMgr.h"
 #include "app/core/LangUtil.h"
+#include "platform/Json.h"
+#include "platform/LocalStoreKit.h"
 
 namespace {
 
@@ -303,24 +304,28 @@ TEST_F(BaseMgrTest, ProductListsForInAppPurchase) {
   data.resetForTesting();
   EXPECT_TRUE(data.serviceProducts().isArray() && data.serviceProducts().empty());
   EXPECT_TRUE(data.appleProducts().isArray() && data.appleProducts().empty());
-  const size_t askedBefore = IAPMgr::sharedInstance().requestedProducts().size();
+  auto store = std::make_shared<plat::LocalStoreKit>();
+  plat::StoreKit::setShared(store);
+  auto storeAsked = [&] { return store->recorder().callsOf("startProductsRequest"); };
 
   server_.setAnswer("/liveapi/bank/applePay/loadProductList",
                     Answer::envelope(0, "", Json::Value(Json::arrayValue)));
   data.loadIAPData();
   ASSERT_TRUE(runUntil([&] { return requestsTo("/liveapi/bank/applePay/loadProductList").size() == 1; }));
   settle();
-  EXPECT_EQ(IAPMgr::sharedInstance().requestedProducts().size(), askedBefore);
+  EXPECT_TRUE(storeAsked().empty()) << "no packages, no store request";
 
   Json::Value products(Json::arrayValue);
   products.append(Json::Value(Json::objectValue))["product_id"] = "coins_60";
   server_.setAnswer("/liveapi/bank/applePay/loadProductList", Answer::envelope(0, "", products));
   data.loadIAPData();
-  ASSERT_TRUE(runUntil([&] { return IAPMgr::sharedInstance().requestedProducts().size() == askedBefore + 1; }));
-  EXPECT_EQ(data.serviceProducts(), products);
-  EXPECT_EQ(IAPMgr::sharedInstance().requestedProducts()[Json::ArrayIndex(askedBefore)], products);
+  ASSERT_TRUE(runUntil([&] { return storeAsked().size() == 1; }));
+  ASSERT_EQ(data.serviceProducts().size(), 1u);
+  EXPECT_EQ(data.serviceProducts()[0]["product_id"], "coins_60");
+  EXPECT_EQ(storeAsked()[0].args["productIdentifiers"], *plat::json::parse(R"(["coins_60"])"));
   EXPECT_TRUE(requestsTo("/liveapi/bank/applePay/loadProductList")[1].signatureValid);
   data.resetForTesting();
+  plat::StoreKit::setShared(nullptr);
 }
 
 class BugMgrTest : public apptest::LoopbackClientTest {};

@@ -18,6 +18,7 @@
 #include "app/profile/MyViewController.h"
 #include "platform/BuildSettings.h"
 #include "platform/ConsoleLog.h"
+#include "platform/LocalWeChatKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -174,6 +175,11 @@ TEST_F(TestScreenTest, ConnectsToTheTestHostSendsThePayloadAndLogsTheAnswer) {
 }
 
 TEST_F(TestScreenTest, PayingSendsTheOrderAndARefusedOrderShowsTheRequestFailure) {
+  auto wechat = std::make_shared<plat::LocalWeChatKit>();
+  plat::WeChatKit::setShared(wechat);
+  struct KitBack {
+    ~KitBack() { plat::WeChatKit::setShared(nullptr); }
+  } kitBack;
   answer("bank/recharge/createOrder", 5);
   tapButton(*titled(*screen_->view(), "支付"));
   ASSERT_TRUE(runUntil([&] { return toastText() == "http请求或接口返回失败"; }));
@@ -183,17 +189,16 @@ TEST_F(TestScreenTest, PayingSendsTheOrderAndARefusedOrderShowsTheRequestFailure
   EXPECT_EQ(fieldOf(orders[0], "order_rmb_money"), "100");
   EXPECT_EQ(fieldOf(orders[0], "body"), "就是这么任性");
   EXPECT_TRUE(orders[0].signatureValid);
-  EXPECT_TRUE(MoneyMgr::sharedInstance().pendingOrder().isNull());
+  EXPECT_TRUE(wechat->sentPayRequests().empty());
 
-  // An accepted order is kept for its payment, and no outcome is shown yet.
+  // An accepted order goes to WeChat Pay, and no outcome is shown yet.
   plat::ui::Toast::resetForTesting();
   Json::Value order(Json::objectValue);
   order["prepayid"] = "p-1";
   answer("bank/recharge/createOrder", 0, order);
   tapButton(*titled(*screen_->view(), "支付"));
-  ASSERT_TRUE(runUntil([] { return !MoneyMgr::sharedInstance().pendingOrder().isNull(); }));
-  EXPECT_EQ(MoneyMgr::sharedInstance().pendingOrder()["prepayid"], "p-1");
-  EXPECT_EQ(MoneyMgr::sharedInstance().pendingPayType(), MoneyMgr::kPayTypeWeChat);
+  ASSERT_TRUE(runUntil([&] { return wechat->sentPayRequests().size() == 1; }));
+  EXPECT_EQ(wechat->sentPayRequests()[0].prepayId, "p-1");
   EXPECT_EQ(toastText(), "");
 
   // A request that fails shows the same text.

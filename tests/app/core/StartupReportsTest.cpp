@@ -17,7 +17,8 @@ class StartupReportsTest : public apptest::LoopbackClientTest {
     // The start-up's own requests are answered, so that only the failures
     // under test are reported.
     for (const char* api : {"base/report/device", "base/getServerConfig", "base/timer/sysTime",
-                            "account/info/getNicknameLimit", "v3/discovery/getConfig", "/v3/discovery/loadDefault"}) {
+                            "account/info/getNicknameLimit", "v3/discovery/getConfig", "/v3/discovery/loadDefault",
+                            "/bank/account/getWithdrawVisible"}) {
       server_.setAnswer(std::string("/liveapi/") + api,
                         testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
     }

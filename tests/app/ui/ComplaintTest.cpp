@@ -357,6 +357,8 @@ TEST_F(ComplaintTest, APlainReportAnswersItsBlocksOnlyWhenSet) {
 
 TEST_F(ComplaintTest, NotesAndFavouritesPostTheirFieldsAndPassRefusalsOn) {
   serveLocalContent();
+  // The local server keeps notes for its seeded student only.
+  apptest::signIn("100001", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21");
   NoteModel note;
   note.record_id = "r1";
   note.record_type = kNoteRecordPerson;

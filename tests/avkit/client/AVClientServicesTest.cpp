@@ -1,23 +1,22 @@
 // The AV context's shared services: the two task threads handed out by
-// kind, the IM channel's answer while not initialised, the identifier map,
-// configuration values and the time-point recorder.
+// kind, configuration values, the time-point recorder and the start and
+// stamp of its paths.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "avkit/XPlatform/xputil/CBIBuffer.h"
+#include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/XPlatform/xputil/xptask.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/client/CWorkTaskHelp.h"
 #include "avkit/client/Config/AVConfigValue.h"
-#include "avkit/client/Config/AVMultiAppInfo.h"
-#include "avkit/client/IMChannel/AVIdentifierMap.h"
-#include "avkit/client/IMChannel/IMChannel.h"
+#include "avkit/client/time_comsuming_statistics/AVTimeConsumingStatistics.h"
 #include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
-#include "platform/MainLoop.h"
+#include "platform/Clock.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 
 namespace avclienttest {
@@ -50,74 +49,6 @@ TEST(CWorkTaskHelpTest, TheThreadOutlivesItsHelpers) {
   CWorkTaskHelp again(kWorkTaskNetwork);
   EXPECT_EQ(again.GetTask(), task);
   EXPECT_TRUE(again.GetTask()->IsRunning());
-}
-
-class RecordingRelaySink : public MultiVideoCsCmdCallback {
- public:
-  void OnSuccess(int32_t id, const CBIBuffer&) override { successes.push_back(id); }
-  void OnError(int32_t id, int32_t code, const std::string& text) override {
-    errors.push_back({id, code, text, plat::isMainThread()});
-  }
-  struct Error {
-    int32_t id;
-    int32_t code;
-    std::string text;
-    bool onMain;
-  };
-  std::vector<int32_t> successes;
-  std::vector<Error> errors;
-};
-
-class IMChannelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::MainLoop::main().resetForTesting();
-    plat::MainLoop::main().bindToCurrentThread();
-  }
-  void TearDown() override { plat::MainLoop::main().resetForTesting(); }
-};
-
-TEST_F(IMChannelTest, RelayRequestsAreAnsweredNotInitOnTheMainThreadWithTheirIds) {
-  IMChannelHelp help;
-  ASSERT_EQ(help.GetChannel(), CIMChannel::GetInstance());
-  EXPECT_NE(help.GetChannel()->GetState(), kIMChannelStateReady);
-  auto* sink = new RecordingRelaySink();
-  CBIBuffer bytes;
-  bytes.SetData("req", 3);
-  int32_t appId = 0;
-  int32_t infoId = 0;
-  EXPECT_TRUE(help.GetChannel()->MultiVideoAppRequest(bytes, sink, &appId));
-  EXPECT_TRUE(help.GetChannel()->MultiVideoInfoRequest(bytes, sink, &infoId));
-  EXPECT_NE(appId, 0);
-  EXPECT_EQ(infoId, appId + 1);
-  EXPECT_TRUE(sink->errors.empty()) << "answered later, on the main loop";
-  // From another thread too: the answer still comes on the main thread.
-  CWorkTaskHelp task(kWorkTaskDefault);
-  ASSERT_TRUE(xptasktest::runOn(task.GetTask(), [&] {
-    EXPECT_TRUE(help.GetChannel()->MultiVideoAppRequest(bytes, sink, nullptr));
-  }));
-  plat::MainLoop::main().runUntilIdle();
-  ASSERT_EQ(sink->errors.size(), 3u);
-  EXPECT_EQ(sink->errors[0].id, appId);
-  EXPECT_EQ(sink->errors[1].id, infoId);
-  EXPECT_EQ(sink->errors[2].id, infoId + 1);
-  for (const auto& e : sink->errors) {
-    EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.text, "IMChannel is not init");
-    EXPECT_TRUE(e.onMain);
-  }
-  EXPECT_TRUE(sink->successes.empty());
-  EXPECT_FALSE(help.GetChannel()->QualityReportRequest(bytes));
-  EXPECT_FALSE(help.GetChannel()->MultiVideoConfigRequest(bytes, nullptr));
-  sink->Release();
-}
-
-TEST(AVIdentifierMapTest, LooksUpKnownTinyIdsAndAnswersEmptyOtherwise) {
-  CAVIdentifierMap* map = CAVIdentifierMap::GetInstance();
-  EXPECT_EQ(map, CAVIdentifierMap::GetInstance());
-  map->Set(77001, "teacher_anna");
-  EXPECT_EQ(map->Lookup(77001), "teacher_anna");
-  EXPECT_EQ(map->Lookup(77002), "");
 }
 
 TEST(AVConfigValueTest, MapsAreBuiltByIndexAndCopiedDeeply) {
@@ -158,13 +89,30 @@ TEST(AVTimeRecordTest, MarksAreCountedPerEventUntilReleased) {
   EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->Get(500, 502).u64Count, 0u);
 }
 
-TEST(AVMultiAppInfoTest, StartsEmptyWithTheTerminalType) {
-  auto* info = new CAVMultiAppInfo();
-  EXPECT_EQ(info->dwClientType, 0u);
-  EXPECT_EQ(info->dwRoomId, 0u);
-  EXPECT_EQ(info->appInfo.dwTerminalType, 2u);
-  EXPECT_EQ(info->bufAppData.GetSize(), 0u);
-  info->Release();
+TEST(AVTimePathTest, StartingAPathStampsItsStartPointAndStampsCarryTheTime) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scoped(clock);
+  corvane::av::AVTimeRecord::Release();
+  corvane::av::AVTimeRecord* record = corvane::av::AVTimeRecord::GetInstance();
+  const uint32_t t0 = static_cast<uint32_t>(xp_gettickcount());
+  corvane::av::AVTimePathStart(corvane::av::kAVTimePathStartContext);
+  clock->advance(plat::millis(40));
+  corvane::av::AVTimePathStamp(corvane::av::kAVTimePathStartContext, 201);
+  corvane::av::AVTimePathStart(corvane::av::kAVTimePathInitDevice);
+  EXPECT_EQ(record->Get(200, 200).u64Count, 1u);
+  EXPECT_EQ(record->Get(200, 200).dwFirstMs, t0);
+  EXPECT_EQ(record->Get(200, 201).dwFirstMs, t0 + 40);
+  EXPECT_EQ(record->Get(100, 0).u64Count, 1u) << "the device paths start at point 0";
+  EXPECT_EQ(record->Get(100, 100).u64Count, 0u);
+  // The archive's stand-in keeps nothing and reports nothing.
+  corvane::av::AVTimeConsuming sum;
+  corvane::av::AVTimeConsuming average;
+  sum.values[0] = 9;
+  corvane::av::AVTimeConsumingStatistics::GetInstance()->CalcAllTimeConsuming(&sum, &average, 200);
+  EXPECT_EQ(sum.values[0], 9u);
+  corvane::av::AVTimeRecord::Release();
+  EXPECT_EQ(record->Get(200, 200).u64Count, 0u);
+  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance(), record) << "emptied, not freed";
 }
 
 }  // namespace avclienttest

@@ -3,15 +3,23 @@
 // configuration and the cookie exactly as they were; an accepted one is
 // unpacked afresh (the same bytes twice give the same configuration, so
 // nothing of the previous one stays), holds at most one switch point and
-// no more transfer buffers or bytes than the reply could carry.
+// no more transfer buffers or bytes than the reply could carry. The same
+// bytes found as the cached reply by a new configuration system give the
+// reset configuration when refused and otherwise the configuration that
+// taking them as a reply gives, and the file is left as it was.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/src/ConfigInfoCookie.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/src/S2CConfigInfoPBProtocol.h"
+#include "platform/AppPaths.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzQuiet.h"
 
@@ -57,14 +65,47 @@ tagConfigSysSt sentinel() {
   return c;
 }
 
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Puts the bytes in place as the cached reply, loads them into a new
+// configuration system and checks what it finds against what taking the
+// same bytes as a reply gives.
+void checkCachedReply(const unsigned char* bytes, uint32_t length, int parsed) {
+  ConfigPBProtocol* system = ConfigPBProtocol::Instance();
+  system->resetForTesting();
+  const int taken = system->OnResponse(bytes, length);
+  FUZZ_CHECK(taken == parsed);
+  // A refused reply leaves the system without a configuration of its own.
+  const tagConfigSysSt byReply = taken == 0 ? system->GetConfig() : tagConfigSysSt();
+
+  const std::string path = plat::AppPaths::documents() + "/" + ConfigPBProtocol::kCacheFileName;
+  const std::string written(reinterpret_cast<const char*>(bytes), length);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << written;
+    FUZZ_CHECK(static_cast<bool>(out.flush()));
+  }
+  system->resetForTesting();
+  FUZZ_CHECK(same(system->GetConfig(), byReply));
+  FUZZ_CHECK(readAll(path) == written);
+  system->resetForTesting();
+}
+
 }  // namespace av_config_reply_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace f = av_config_reply_fuzz;
+  // The cache file goes to the documents folder of a scratch data folder.
+  static plat::ScopedTestHome home;
   static const bool quiet = [] {
     FuzzQuietProtobuf();
+    FUZZ_CHECK(plat::AppPaths::ensureFolders());
     return true;
   }();
+  (void)home;
   (void)quiet;
   // An exact heap copy, so that a read past the reply is seen.
   std::unique_ptr<unsigned char[]> bytes(new unsigned char[size ? size : 1]);
@@ -81,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(f::same(config, f::sentinel()));
     // Only a reply that passed every check of its head may leave a cookie.
     FUZZ_CHECK(configsys::ConfigInfoCookie() == kCookie || configsys::ConfigInfoCookie().size() < size);
+    f::checkCachedReply(bytes.get(), length, result);
     return 0;
   }
   FUZZ_CHECK(config.bUnpacked);
@@ -92,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tagConfigSysSt again = f::sentinel();
   FUZZ_CHECK(reply.Parse(bytes.get(), length, &again) == 0);
   FUZZ_CHECK(f::same(again, config));
+  f::checkCachedReply(bytes.get(), length, result);
   return 0;
 }

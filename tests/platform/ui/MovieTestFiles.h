@@ -1,10 +1,12 @@
-// Movie files for the tests of the pickers and the conversion: an MP4 with
-// one MPEG-4 picture stream of `frames` frames at `fps`, each frame one
-// colour (the first `first`, the others `rest`), written with FFmpeg. Its
-// container lasts frames / fps seconds.
+// Movie files for the tests of the pickers, the conversion and the player:
+// an MP4 with one MPEG-4 picture stream of `frames` frames at `fps`, each
+// frame one colour (the first `first`, the others `rest`), or painted
+// frame by frame (writePaintedMovie), written with FFmpeg. Its container
+// lasts frames / fps seconds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 extern "C" {
@@ -19,24 +21,30 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-inline void fillFrame(AVFrame* frame, Rgb c) {
+// Paints columns [fromX, toX) of the frame in one colour.
+inline void fillColumns(AVFrame* frame, Rgb c, int fromX, int toX) {
   // BT.601 limited range.
   const int y = ((66 * c.r + 129 * c.g + 25 * c.b + 128) >> 8) + 16;
   const int u = ((-38 * c.r - 74 * c.g + 112 * c.b + 128) >> 8) + 128;
   const int v = ((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8) + 128;
   for (int row = 0; row < frame->height; ++row) {
-    for (int col = 0; col < frame->width; ++col) frame->data[0][row * frame->linesize[0] + col] = static_cast<uint8_t>(y);
+    for (int col = fromX; col < toX; ++col) frame->data[0][row * frame->linesize[0] + col] = static_cast<uint8_t>(y);
   }
   for (int row = 0; row < frame->height / 2; ++row) {
-    for (int col = 0; col < frame->width / 2; ++col) {
+    for (int col = fromX / 2; col < toX / 2; ++col) {
       frame->data[1][row * frame->linesize[1] + col] = static_cast<uint8_t>(u);
       frame->data[2][row * frame->linesize[2] + col] = static_cast<uint8_t>(v);
     }
   }
 }
 
-inline bool writeMovie(const std::string& path, int frames, int fps, int width = 64, int height = 48,
-                       Rgb first = {255, 0, 0}, Rgb rest = {0, 0, 255}) {
+inline void fillFrame(AVFrame* frame, Rgb c) { fillColumns(frame, c, 0, frame->width); }
+
+// Paints frame `index` (YUV 4:2:0 of the movie's size).
+using FramePainter = std::function<void(AVFrame* frame, int index)>;
+
+inline bool writePaintedMovie(const std::string& path, int frames, int fps, int width, int height,
+                              const FramePainter& paint) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "mp4", path.c_str()) < 0 || !out) return false;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
@@ -78,7 +86,7 @@ inline bool writeMovie(const std::string& path, int frames, int fps, int width =
   };
   for (int i = 0; ok && i < frames; ++i) {
     ok = av_frame_make_writable(frame) >= 0;
-    fillFrame(frame, i == 0 ? first : rest);
+    paint(frame, i);
     frame->pts = i;
     ok = ok && drain(frame);
   }
@@ -89,6 +97,12 @@ inline bool writeMovie(const std::string& path, int frames, int fps, int width =
   if (out->pb) avio_closep(&out->pb);
   avformat_free_context(out);
   return ok;
+}
+
+inline bool writeMovie(const std::string& path, int frames, int fps, int width = 64, int height = 48,
+                       Rgb first = {255, 0, 0}, Rgb rest = {0, 0, 255}) {
+  return writePaintedMovie(path, frames, fps, width, height,
+                           [&](AVFrame* frame, int index) { fillFrame(frame, index == 0 ? first : rest); });
 }
 
 }  // namespace movietest

@@ -142,6 +142,43 @@ TEST_F(BdhSessionRefusalTest, AWholeFileWhoseDigestIsNotItsOwnIsRefusedAndNotSto
   EXPECT_EQ(server_.storedFiles().size(), 1u);
 }
 
+// The file's digest grows as its bytes arrive in order; a segment sent
+// again with other bytes counts with the bytes it brings, whichever came
+// first.
+TEST_F(BdhSessionRefusalTest, ASegmentSentAgainWithOtherBytesCountsWithThoseBytes) {
+  struct Case {
+    const char* name;
+    uint64_t sessionId;
+    bool soundBytesLast;
+    int32_t result;
+  };
+  const Case cases[] = {{"mended by the resend", 9111, true, 0},
+                        {"spoilt by the resend", 9112, false, testnet::kBdhRefusedFileMd5}};
+  std::string spoilt = kPicture.bytes.substr(0, 8192);
+  spoilt[100] = static_cast<char>(spoilt[100] ^ 0x5a);
+  for (const Case& c : cases) {
+    Upload up = kPicture;
+    up.sessionId = c.sessionId;
+    SegmentRequest sound = segment(0, 8192);
+    SegmentRequest other = segment(0, 8192);
+    other.body = spoilt;  // with its own data digest: the segment itself passes
+    for (const SegmentRequest& first : {c.soundBytesLast ? other : sound,
+                                        c.soundBytesLast ? sound : other}) {
+      const auto reply = send(up, first);
+      ASSERT_TRUE(reply) << c.name;
+      EXPECT_EQ(bdhtest::uploadAnswer(*reply, up.command).receivedSize, 8192u) << c.name;
+    }
+    const auto reply = send(up, segment(8192, 1808));
+    ASSERT_TRUE(reply) << c.name;
+    const bdhtest::UploadAnswer last = bdhtest::uploadAnswer(*reply, up.command);
+    EXPECT_EQ(last.result, c.result) << c.name;
+    EXPECT_EQ(last.hasUploadState, c.result == 0) << c.name;
+  }
+  const auto stored = server_.storedFiles();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(stored[0].bytes == kPicture.bytes);
+}
+
 TEST_F(BdhSessionRefusalTest, ASessionThatChangesItsFileIsRefused) {
   ASSERT_TRUE(send(kPicture, segment(0, 4096)));
   Upload other = kPicture;

@@ -68,7 +68,8 @@ bool tabBadgeShows(const std::string& dump, const std::string& text) {
 }
 
 bool hasPicture(const fs::path& shots, const std::string& screen) {
-  const std::regex name("[0-9]{3}-" + screen + "[.]png");
+  // Named by the screen, and by a view laid over it, if any (a toast).
+  const std::regex name("[0-9]{3}-" + screen + "(-[A-Za-z]+)?[.]png");
   std::error_code ec;
   for (const auto& file : fs::directory_iterator(shots, ec)) {
     if (std::regex_match(file.path().filename().string(), name)) return true;
@@ -82,7 +83,8 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   fs::create_directories(folder);
   host::LocalServerSet set;
   std::string error;
-  ASSERT_TRUE(set.start((folder / "servers").string(), &error)) << error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
   ASSERT_TRUE(set.accountService());
   ASSERT_TRUE(set.accountService()->addPhoneAccount(kB.uid, "86", kB.phone, ""));
 
@@ -90,10 +92,10 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   hoste2e::skipIntroduction(folder / "b");
   hoste2e::HostProcess a;
   hoste2e::HostProcess b;
-  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--snapshot",
-                       (folder / "a-shots").string()}));
-  ASSERT_TRUE(b.start({TAVOLEN_PROGRAM, "--data", (folder / "b").string(), "--server-set", "local", "--snapshot",
-                       (folder / "b-shots").string()}));
+  ASSERT_TRUE(a.start({TAVOLEN_PROGRAM, "--data", (folder / "a").string(), "--server-set", "local", "--port-base",
+                       std::to_string(base), "--snapshot", (folder / "a-shots").string()}));
+  ASSERT_TRUE(b.start({TAVOLEN_PROGRAM, "--data", (folder / "b").string(), "--server-set", "local", "--port-base",
+                       std::to_string(base), "--snapshot", (folder / "b-shots").string()}));
   signIn(b, set, kB);
   signIn(a, set, kA);
   ASSERT_EQ(b.command(std::string("tap ") + kMessagesTab), "ok");

@@ -1,5 +1,6 @@
-// What the end-to-end tests of the host share: the program on pipes, the
-// server's recorded requests and the first-run state of a data folder.
+// What the end-to-end tests of the host share: the program on pipes, a
+// local server set on ports of its own, the server's recorded requests and
+// the first-run state of a data folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +16,13 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/AppPaths.h"
+#include "platform/FileManager.h"
 #include "platform/UserDefaults.h"
 #include "tools/host/LocalServerSet.h"
 
@@ -76,6 +79,18 @@ class HostProcess {
       if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
     }
   }
+  // The first line of the output that starts with `prefix` (answers
+  // included), waiting for it at most `seconds`; "" when none came.
+  std::string waitForLine(const std::string& prefix, double seconds = 30) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+      for (const std::string& line : all_) {
+        if (line.rfind(prefix, 0) == 0) return line;
+      }
+      if (closed_ || cv_.wait_until(lock, until) == std::cv_status::timeout) return "";
+    }
+  }
   // The exit code once the program ended within `seconds`; -1 otherwise.
   int waitForExit(double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -102,6 +117,7 @@ class HostProcess {
       std::lock_guard<std::mutex> lock(mutex_);
       while ((at = partial.find('\n')) != std::string::npos) {
         lines_.push_back(partial.substr(0, at));
+        all_.push_back(lines_.back());
         partial.erase(0, at + 1);
       }
       cv_.notify_all();
@@ -118,9 +134,30 @@ class HostProcess {
   std::thread reader_;
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::deque<std::string> lines_;
+  std::deque<std::string> lines_;  // not yet taken by command()
+  std::vector<std::string> all_;   // every line so far
   bool closed_ = false;
 };
+
+// Starts `set` on the ports counted from a base that is free, tried at
+// random below the system's ephemeral ports until the set binds them all;
+// answers the base, for the program's --port-base (the program's own set
+// then finds the ports taken and its application talks to this one), or
+// 0 with `error` set.
+inline uint16_t startOnFreePortBase(host::LocalServerSet& set, const std::string& folder, std::string* error) {
+  constexpr int kLowest = 20000;
+  constexpr int kEphemeral = 32768;
+  const int highest = kEphemeral - 1 - host::LocalServerSet::portSpan();
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(kLowest, highest);
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const auto base = static_cast<uint16_t>(pick(device));
+    host::LocalServerSet::usePorts(host::LocalServerSet::portsFrom(base));
+    if (set.start(folder, error)) return base;
+    set.stop();
+  }
+  return 0;
+}
 
 inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
   size_t n = 0;
@@ -128,9 +165,8 @@ inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
   return n;
 }
 
-// The first-run introduction is over: its close area never shows in the
-// host (its delayed call does not come), and it would lie over the
-// sign-in. Nothing else is stored.
+// The first-run introduction is over: it would lie over the sign-in for
+// the seconds it plays. Nothing else is stored.
 inline void skipIntroduction(const std::filesystem::path& data) {
   std::string why;
   ASSERT_TRUE(plat::AppPaths::setHome(data.string(), &why)) << why;

@@ -5,6 +5,7 @@
 #include "platform/FileManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Image.h"
+#include "tests/tools/host/HostPictureChecks.h"
 #include "tests/tools/host/HostRunSupport.h"
 
 namespace hostlaterruntest {
@@ -12,7 +13,7 @@ namespace hostlaterruntest {
 TEST(HostLaterRunTest, TheLastPictureShowsTheMainWindowWithItsTabBar) {
   const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-host-later-");
   ASSERT_FALSE(folder.empty());
-  const hostrun::HostRun run = hostrun::runHost(folder, [] {
+  const hostrun::HostRun run = hostrun::runHost(folder, 3, [] {
     // What closing the first-run view stores.
     auto& defaults = plat::UserDefaults::standardUserDefaults();
     defaults.setObject(Json::Value("1"), "BQSTART");
@@ -29,19 +30,7 @@ TEST(HostLaterRunTest, TheLastPictureShowsTheMainWindowWithItsTabBar) {
   ASSERT_FALSE(pngs.empty());
   const auto picture = plat::ui::Image::imageWithContentsOfFile(pngs.back().string());
   ASSERT_TRUE(picture) << pngs.back();
-  const int w = picture->pixelWidth();
-  const int h = picture->pixelHeight();
-  ASSERT_GT(w, 40);
-  ASSERT_GT(h, 40);
-  // The tab bar's dark ground along the bottom edge; beside the home tab's
-  // cards, halfway down, its blue-grey ground (not the first-run view's
-  // white).
-  const auto bar = picture->pixelAt(10, h - 10);
-  EXPECT_LT(bar.red + bar.green + bar.blue, 1.2) << "no tab bar at the bottom";
-  const auto margin = picture->pixelAt(w / 50, h / 2);
-  EXPECT_NEAR(margin.red, 224.0 / 255, 0.02);
-  EXPECT_NEAR(margin.green, 233.0 / 255, 0.02);
-  EXPECT_NEAR(margin.blue, 233.0 / 255, 0.02);
+  hostpictures::expectHomeTab(*picture);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/host/HostOptions.h"
+#include "tools/host/LocalServerSet.h"
 
 namespace host {
 namespace {
@@ -8,8 +9,10 @@ namespace {
 TEST(HostOptionsTest, ParsesEveryOption) {
   std::string error;
   auto options = parseHostOptions(
-      {"--data", "/d", "--run-for", "1.5", "--snapshot", "/s", "--server-set", "local"}, &error);
+      {"--data", "/d", "--run-for", "1.5", "--snapshot", "/s", "--server-set", "local", "--port-base", "20000"},
+      &error);
   ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->portBase, 20000);
   EXPECT_EQ(options->dataDir, "/d");
   ASSERT_TRUE(options->runForSeconds);
   EXPECT_DOUBLE_EQ(*options->runForSeconds, 1.5);
@@ -23,6 +26,21 @@ TEST(HostOptionsTest, DefaultsWithoutArguments) {
   ASSERT_TRUE(options);
   EXPECT_EQ(options->dataDir, defaultDataDir());
   EXPECT_FALSE(options->runForSeconds);
+  EXPECT_FALSE(options->portBase) << "the build's own ports";
+  EXPECT_TRUE(options->snapshotDir.empty()) << "the host picks a folder under the data folder";
+}
+
+TEST(HostOptionsTest, APortBaseIsZeroOrLeavesRoomForTheWholeSet) {
+  const std::string highest = std::to_string(65535 - LocalServerSet::portSpan());
+  const std::string beyond = std::to_string(65536 - LocalServerSet::portSpan());
+  const std::pair<std::string, bool> cases[] = {
+      {"0", true}, {"1024", true}, {highest, true}, {"1023", false}, {beyond, false},
+      {"-5", false}, {"20000x", false}, {"", false}, {"port", false},
+  };
+  for (const auto& [value, ok] : cases) {
+    std::string error;
+    EXPECT_EQ(parseHostOptions({"--port-base", value}, &error).has_value(), ok) << value << ": " << error;
+  }
 }
 
 TEST(HostOptionsTest, RefusesBadArguments) {

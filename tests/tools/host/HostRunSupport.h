@@ -1,8 +1,8 @@
-// Runs the host in the test's process as `scripts/run --data DIR --run-for 3
-// --snapshot DIR` runs it: on the build's own settings, so the local server
-// set takes its fixed ports (the tests take turns through a CTest resource
-// lock). The application is process-wide, so each test executable runs it
-// once.
+// Runs the host in the test's process as `scripts/run --data DIR --run-for
+// SECONDS --snapshot DIR --port-base 0` runs it: the build's own settings,
+// the local server set on ports the system chooses (so that it runs beside
+// any other host). The application is process-wide, so each test
+// executable runs it once.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,13 +31,14 @@ struct HostRun {
 
 // `beforeLaunch` runs once the data folder is in place, before the
 // application launches (none: a fresh data folder as it is).
-inline HostRun runHost(const std::filesystem::path& folder,
+inline HostRun runHost(const std::filesystem::path& folder, double seconds,
                        const std::function<void()>& beforeLaunch = {}) {
   HostRun run;
   run.pictures = folder / "snapshots";
-  const auto options = host::parseHostOptions(
-      {"--data", (folder / "data").string(), "--run-for", "3", "--snapshot", run.pictures.string()},
-      &run.error);
+  const auto options = host::parseHostOptions({"--data", (folder / "data").string(), "--run-for",
+                                               std::to_string(seconds), "--snapshot", run.pictures.string(),
+                                               "--port-base", "0"},
+                                              &run.error);
   if (!options) return run;
   host::Host app(*options);
   ::testing::internal::CaptureStderr();

@@ -1,6 +1,7 @@
-// The host end to end: this test runs the local set's servers itself and
-// the `tavolen` program beside them on a fresh data folder (the program's
-// own set finds the ports taken and talks to these), drives it through its
+// The host end to end: this test runs the local set's servers itself, on
+// ports of their own, and the `tavolen` program beside them on a fresh
+// data folder (counting its set's ports from the same base, the program
+// finds them taken and talks to these), drives it through its
 // standard input from the entry screen through the phone sign-in with the
 // code the account service recorded (past the first-run introduction,
 // marked as seen), and checks that the run ends signed
@@ -22,14 +23,15 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   std::filesystem::create_directories(folder);
   host::LocalServerSet set;
   std::string error;
-  ASSERT_TRUE(set.start((folder / "servers").string(), &error)) << error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
   ASSERT_TRUE(set.accountService());
 
   hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const std::filesystem::path shots = folder / "shots";
   ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--snapshot", shots.string()}));
+                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
   // The entry screen shows first.
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
   const std::string first = tavolen.command("tree");
@@ -67,8 +69,9 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   EXPECT_EQ(tavolen.waitForExit(30), 0);
   set.stop();
 
-  const std::regex entry("[0-9]{3}-LoginMainViewController[.]png");
-  const std::regex phone("[0-9]{3}-LoginViewController[.]png");
+  // Named by the screen, and by a view laid over it, if any (a toast).
+  const std::regex entry("[0-9]{3}-LoginMainViewController(-[A-Za-z]+)?[.]png");
+  const std::regex phone("[0-9]{3}-LoginViewController(-[A-Za-z]+)?[.]png");
   bool sawEntry = false;
   bool sawPhone = false;
   std::error_code ec;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/FileManager.h"
 #include "platform/Clock.h"
@@ -14,6 +19,9 @@
 #include "platform/ui/ScreenController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/net/MediaPlayer.h"
+#include "platform/net/PlayerLayer.h"
+#include "tests/platform/ui/MovieTestFiles.h"
 #include "tests/platform/ui/UiTestSupport.h"
 #include "tools/host/HostSnapshots.h"
 
@@ -27,6 +35,10 @@ struct Page : plat::ui::ScreenController {
   std::vector<std::shared_ptr<plat::ui::ScreenController>> screensOnTop() const override { return above; }
 };
 struct Detail : Page {};
+// A view laid over the screen in the window (as dialogs and toasts are).
+struct Sheet : plat::ui::View {
+  using View::View;
+};
 
 class HostSnapshotsTest : public plat::ui::testing::UiTest {
  protected:
@@ -36,11 +48,53 @@ class HostSnapshotsTest : public plat::ui::testing::UiTest {
     ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
+    if (listener_ >= 0) ::close(listener_);
     std::filesystem::remove_all(folder_);
     plat::NotificationCenter::defaultCenter().removeAllObserversForTesting();
     UiTest::TearDown();
   }
+  // The pictures written, in order.
+  std::vector<std::string> pictures() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ + "/pictures")) {
+      if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // A loopback address that takes connections and never answers.
+  std::string silentAddress() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listener_, 4), 0);
+    EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/movie.mp4";
+  }
+  // A window with a root screen, pictured from now on.
+  std::shared_ptr<plat::ui::Window> pictured(HostSnapshots& snapshots) {
+    auto window = plat::ui::make<plat::ui::Window>(plat::ui::Rect(0, 0, 40, 60));
+    window->setBackgroundColor(plat::ui::Color::redColor());
+    window->makeKeyAndVisible();
+    std::string error;
+    EXPECT_TRUE(snapshots.start(&error)) << error;
+    window->setRootViewController(root_);
+    return window;
+  }
+  // A movie surface over the whole window.
+  static std::shared_ptr<plat::net::PlayerLayer> movieIn(plat::ui::View& view, const std::string& url) {
+    auto layer = plat::net::PlayerLayer::playerLayer();
+    layer->setFrame(view.bounds());
+    layer->setPlayer(plat::net::MediaPlayer::playerWithURL(url));
+    view.layer().addSublayer(layer);
+    return layer;
+  }
   std::string folder_;
+  std::shared_ptr<Page> root_ = std::make_shared<Page>();
+  int listener_ = -1;
 };
 
 TEST_F(HostSnapshotsTest, PicturesTheKeyWindowWhenTheTopScreenChangesAndAtExit) {
@@ -80,6 +134,69 @@ TEST_F(HostSnapshotsTest, PicturesTheKeyWindowWhenTheTopScreenChangesAndAtExit) 
     EXPECT_NE(text->find("root screen Page\n"), std::string::npos) << *text;
     EXPECT_NE(text->find(top), std::string::npos) << *text;
   }
+}
+
+TEST_F(HostSnapshotsTest, ViewsLaidOverTheScreenTakeAPictureWhenTheyComeAndGo) {
+  HostSnapshots snapshots(folder_ + "/pictures");
+  auto window = pictured(snapshots);
+  plat::MainLoop::main().runUntilIdle();
+  auto sheet = std::make_shared<Sheet>(window->bounds());
+  window->addSubview(sheet);
+  // No notice comes with it: the next look at the window finds it.
+  advance(HostSnapshots::kCheckSeconds);
+  auto hidden = std::make_shared<Sheet>(window->bounds());
+  hidden->setHidden(true);
+  window->addSubview(hidden);
+  advance(HostSnapshots::kCheckSeconds * 3);
+  sheet->removeFromSuperview();
+  advance(HostSnapshots::kCheckSeconds);
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"001-Page.png", "002-Page-Sheet.png", "003-Page.png"}));
+  const auto text = plat::FileManager::contentsOfFile(folder_ + "/pictures/002-Page-Sheet.txt");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("Sheet"), std::string::npos) << *text;
+}
+
+TEST_F(HostSnapshotsTest, APictureWaitsForTheFirstPictureOfAMovieOnTheScreen) {
+  const std::string movie = folder_ + "/movie.mp4";
+  ASSERT_TRUE(movietest::writeMovie(movie, 10, 10, 40, 60, {0, 255, 0}, {0, 255, 0}));
+  HostSnapshots snapshots(folder_ + "/pictures");
+  auto window = pictured(snapshots);
+  auto layer = movieIn(*root_->view, "file://" + movie);
+  // The screen came with a movie that is still loading: no picture yet.
+  plat::MainLoop::main().runUntilIdle();
+  ASSERT_TRUE(plat::MainLoop::main().runUntil([&] { return layer->isReadyForDisplay(); }, plat::seconds(10)));
+  EXPECT_EQ(snapshots.picturesWritten(), 0);
+  advance(HostSnapshots::kCheckSeconds);
+  ASSERT_EQ(pictures(), std::vector<std::string>{"001-Page.png"});
+  const auto picture = plat::ui::Image::imageWithContentsOfFile(folder_ + "/pictures/001-Page.png");
+  ASSERT_TRUE(picture);
+  EXPECT_GT(picture->pixelAt(40, 60).green, 0.8) << "the movie's picture, not the red window";
+  EXPECT_LT(picture->pixelAt(40, 60).red, 0.2);
+}
+
+TEST_F(HostSnapshotsTest, AMovieThatDoesNotLoadHoldsThePictureOnlyAWhile) {
+  HostSnapshots snapshots(folder_ + "/pictures");
+  auto window = pictured(snapshots);
+  auto layer = movieIn(*root_->view, silentAddress());
+  plat::MainLoop::main().runUntilIdle();
+  advance(HostSnapshots::kMovieWaitSeconds - 0.5);
+  EXPECT_EQ(snapshots.picturesWritten(), 0);
+  advance(1);
+  EXPECT_EQ(pictures(), std::vector<std::string>{"001-Page.png"});
+  EXPECT_EQ(layer->player()->currentItem()->status(), plat::net::MediaPlayerItemStatus::Unknown);
+}
+
+TEST_F(HostSnapshotsTest, ANamedPictureTakesOnlyAPlainName) {
+  HostSnapshots snapshots(folder_ + "/pictures");
+  auto window = pictured(snapshots);
+  plat::MainLoop::main().runUntilIdle();
+  std::string error;
+  EXPECT_TRUE(snapshots.writeNamed("home_tab-2", &error)) << error;
+  for (const char* bad : {"", "../up", "a/b", "two words", ".hidden"}) {
+    EXPECT_FALSE(snapshots.writeNamed(bad, &error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"001-Page.png", "002-home_tab-2.png"}));
 }
 
 TEST_F(HostSnapshotsTest, AFolderThatCannotBeMadeIsAnError) {

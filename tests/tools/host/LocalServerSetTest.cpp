@@ -33,7 +33,7 @@ namespace {
 class LocalServerSetTest : public ::testing::Test {
  protected:
   // A server list of one loopback server.
-  static Json::Value list(unsigned port) {
+  static Json::Value list(int port) {
     Json::Value entry(Json::objectValue);
     entry["ip"] = "127.0.0.1";
     entry["port"] = port;
@@ -46,16 +46,7 @@ class LocalServerSetTest : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() /
               ("tavolen-local-set-" + std::to_string(device()) + std::to_string(device()));
     // Ephemeral ports, so that the test runs beside anything else.
-    auto& settings = plat::BuildSettings::shared();
-    settings.overrideForTesting("appServer.sets.inside.apiHost", "127.0.0.1:0");
-    settings.overrideForTesting("imServerSets.local.ssoTcpServers", list(0));
-    settings.overrideForTesting("imServerSets.local.ssoHttpServers", list(0));
-    settings.overrideForTesting("imServerSets.local.bdhTcpPort", 0);
-    settings.overrideForTesting("imServerSets.local.bdhHttpPort", 0);
-    settings.overrideForTesting("imServerSets.local.bdhFormPort", 0);
-    settings.overrideForTesting("imServerSets.local.avRoomTcpPort", 0);
-    settings.overrideForTesting("imServerSets.local.avRoomUdpPort", 0);
-    settings.overrideForTesting("imServerSets.local.avRoomOcPort", 0);
+    LocalServerSet::usePorts(LocalServerSet::portsFrom(0));
   }
   void TearDown() override {
     plat::BuildSettings::shared().resetForTesting();
@@ -191,6 +182,36 @@ TEST_F(LocalServerSetTest, BothServersServeTheProjectsContent) {
 }
 
 // A free loopback port, as the kernel hands one out.
+TEST_F(LocalServerSetTest, TheMoneyServiceSellsTheContentsPackagesAndOpensTheSeededBalancesOnce) {
+  std::ifstream in(testnet::LocalContent::defaultFolder() + "/seed/money.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto seed = plat::json::parse(text.str());
+  ASSERT_TRUE(seed);
+  const Json::Value& balances = (*seed)["balances"];
+  ASSERT_FALSE(balances.empty());
+  for (int start = 0; start < 2; ++start) {
+    LocalServerSet set;
+    std::string error;
+    ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+    testnet::MoneyService* money = set.moneyService();
+    ASSERT_NE(money, nullptr);
+    for (const std::string& uid : balances.getMemberNames()) {
+      const int64_t opening = plat::json::integerValue(balances[uid]);
+      // The first start's extra credit stays; the opening is not paid twice.
+      EXPECT_EQ(money->ledger().balance(uid).available, opening + start * 100) << uid << ", start " << start;
+      if (start == 0) {
+        EXPECT_EQ(money->ledger().credit(uid, 100, testnet::MoneyLedger::kTopUp, "test"), testnet::MoneyMove::kMoved);
+      }
+    }
+    EXPECT_EQ(money->packageAmount("com.tavolen.student.coins60"), 6000);
+    EXPECT_EQ(money->packageAmount("com.tavolen.student.coins980"), 98000);
+    EXPECT_FALSE(money->packageAmount("com.tavolen.student.coins1"));
+    set.stop();
+    EXPECT_EQ(set.moneyService(), nullptr);
+  }
+}
+
 uint16_t freeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -299,26 +320,69 @@ std::set<unsigned> boundPorts() {
   return ports;
 }
 
-// A user who is not root cannot bind a port below 1024: the local set, on
-// the build's own ports, binds none.
-TEST(LocalServerSetPortsTest, EveryPortTheLocalSetBindsIsAbove1024) {
-  const std::string folder = plat::FileManager::createUniqueFolder("", "tavolen-local-ports-");
-  ASSERT_FALSE(folder.empty());
+// A user who is not root cannot bind a port below 1024: the build's own
+// ports of the set are all above it (none names the download form's
+// privileged port), and a set binds no other port than those it reports.
+TEST_F(LocalServerSetTest, TheSetBindsOnlyItsPortsAndTheBuildsAreAbove1024) {
+  const LocalServerSet::Ports build = LocalServerSet::buildPorts();
+  for (uint16_t port : {build.app, build.imTcp, build.imHttp, build.bdhTcp, build.bdhHttp, build.avTcp, build.avUdp,
+                        build.avOc}) {
+    EXPECT_GT(port, 1024u);
+  }
+  EXPECT_EQ(plat::BuildSettings::shared().integer("imServerSets.local.bdhFormPort"), 0);
   const std::set<unsigned> before = boundPorts();
   LocalServerSet set;
   std::string error;
-  ASSERT_TRUE(set.start(folder, &error)) << error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
   std::set<unsigned> bound;
   for (unsigned port : boundPorts()) {
     if (!before.count(port)) bound.insert(port);
   }
-  EXPECT_TRUE(bound.count(set.appServer().port()));
-  EXPECT_TRUE(bound.count(set.imServer().tcpPort()));
-  EXPECT_TRUE(bound.count(set.imServer().httpPort()));
-  for (unsigned port : bound) EXPECT_GT(port, 1024u) << "the local set binds port " << port;
+  const std::set<unsigned> reported = {set.appServer().port(),   set.imServer().tcpPort(), set.imServer().httpPort(),
+                                       set.bdhServer().tcpPort(), set.bdhServer().httpPort(), set.avServer().tcpPort(),
+                                       set.avServer().udpPort(),  set.avServer().ocPort()};
+  EXPECT_EQ(bound, reported);
+  const LocalServerSet::Ports listening = set.listeningPorts();
+  EXPECT_EQ(listening.app, set.appServer().port());
+  EXPECT_EQ(listening.imTcp, set.imServer().tcpPort());
+  EXPECT_EQ(listening.imHttp, set.imServer().httpPort());
+  EXPECT_EQ(listening.bdhTcp, set.bdhServer().tcpPort());
+  EXPECT_EQ(listening.bdhHttp, set.bdhServer().httpPort());
   set.stop();
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
+}
+
+// --port-base: the set's ports keep their distances to the access point's
+// TCP port, and every setting that names one follows.
+TEST_F(LocalServerSetTest, PortsCountedFromABaseReachEverySettingThatNamesThem) {
+  const LocalServerSet::Ports build = LocalServerSet::buildPorts();
+  EXPECT_EQ(build, (LocalServerSet::Ports{18080, 14000, 14080, 14300, 14380, 14400, 14401, 14402}));
+  EXPECT_EQ(LocalServerSet::portsFrom(build.imTcp), build) << "the default base gives the build's ports";
+  EXPECT_EQ(LocalServerSet::portSpan(), 4080);
+  EXPECT_EQ(LocalServerSet::portsFrom(0), LocalServerSet::Ports{});
+  LocalServerSet::usePorts(LocalServerSet::portsFrom(20000));
+  EXPECT_EQ(LocalServerSet::configuredPorts(), LocalServerSet::portsFrom(20000));
+  const auto& settings = plat::BuildSettings::shared();
+  const std::pair<const char*, Json::Value> cases[] = {
+      {"appServer.sets.inside.apiHost", "127.0.0.1:24080"},
+      {"appServer.sets.inside.resHost", "127.0.0.1:24080"},
+      {"appServer.sets.inside.updateHost", "127.0.0.1:24080"},
+      {"imServerSets.local.ssoTcpServers", list(20000)},
+      {"imServerSets.local.ssoHttpServers", list(20080)},
+      {"imServerSets.local.ssoTcpPort", 20000},
+      {"imServerSets.local.ssoHttpPort", 20080},
+      {"imServerSets.local.configServerHost", "127.0.0.1:20080"},
+      {"imServerSets.local.wifiTestPageUrl", "http://127.0.0.1:20080/wifitest.html"},
+      {"im.logUpload.fileEndpoint", "http://127.0.0.1:20080"},
+      {"imServerSets.local.bdhTcpPort", 20300},
+      {"imServerSets.local.bdhHttpPort", 20380},
+      {"imServerSets.local.avRoomTcpPort", 20400},
+      {"imServerSets.local.avRoomUdpPort", 20401},
+      {"imServerSets.local.avRoomOcPort", 20402},
+  };
+  for (const auto& [path, value] : cases) EXPECT_EQ(settings.value(path), value) << path;
+  // What does not name a port stays.
+  EXPECT_EQ(settings.string("imServerSets.local.testSsoHost"), "127.0.0.1");
+  EXPECT_EQ(settings.integer("imServerSets.local.bdhFormPort"), 0);
 }
 
 TEST(HostServerSetTest, TheBuildsServerSetUnlessOneIsAsked) {

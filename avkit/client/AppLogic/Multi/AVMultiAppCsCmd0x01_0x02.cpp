@@ -91,18 +91,18 @@ bool CCsCmdJob::EnterRoom(uint64_t authBits, const tag_bi_buf& authBuffer,
                           IEnterRoomCallback* callback) {
   if (!callback) return false;
   const CAVMultiAppInfo* info = m_appInfo.get();
-  const uint32_t clientType = info ? info->dwClientType : 0;
+  const uint32_t clientType = info ? info->GetServiceType() : 0;
   LogWriter::Print(LogWriter::Instance(), 4, "CmdCode", kEnterRoomSource, kEnterRoomLogLine,
                    "EnterRoom", "CCsCmdJob::EnterRoom bussType(%d) extraLength(%d)",
                    static_cast<int>(clientType), static_cast<int>(extraData.GetSize()));
   tagRequest& request = *m_pRequest;
   if (extraData.GetSize() != 0) request.bufExtra = extraData;
-  request.wRelationType = static_cast<uint16_t>(info ? info->dwRelationType : 0);
+  request.wRelationType = static_cast<uint16_t>(info ? info->GetCommandValue() : 0);
   request.dwRequestTime = RequestTimeNow();
   request.mapTlv.clear();
-  const uint32_t sdkAppId = info ? info->appInfo.dwSdkAppId : 0;
+  const uint32_t sdkAppId = info ? info->GetSdkAppId() : 0;
   bool built = PutTlvByte(request, kTlvOne, 1) &&
-               PutTlvDWord(request, kTlvRelationId, info ? info->dwRelationId : 0) &&
+               PutTlvDWord(request, kTlvRelationId, info ? info->GetRelationId() : 0) &&
                PutTlvByte(request, kTlvClientType, static_cast<uint8_t>(clientType)) &&
                PutTlvByte(request, kTlvFive, 1);
   if (built && sdkAppId != 0) built = PutTlvDWord(request, kTlvSdkAppId, sdkAppId);

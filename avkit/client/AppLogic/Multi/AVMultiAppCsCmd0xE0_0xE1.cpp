@@ -11,10 +11,10 @@ namespace AVMulti::App::CsCmd0xE0_0xE1 {
 namespace gvcomm = corvane::im::groupvideo::commonoperate;
 
 bool FillHeadSdkInfo(const CAVMultiAppInfo* appInfo, gvcomm::GVCommOprHead* head) {
-  if (!appInfo || !head || appInfo->dwClientType != kAVMultiClientType ||
-      appInfo->appInfo.dwSdkAppId == 0)
+  if (!appInfo || !head || appInfo->GetServiceType() != kAVMultiServiceType ||
+      appInfo->GetSdkAppId() == 0)
     return false;
-  head->set_sdk_app_id(appInfo->appInfo.dwSdkAppId);
+  head->set_sdk_app_id(appInfo->GetSdkAppId());
   head->set_sdk_version(corvane::av::GetSDKVersionString());
   return true;
 }
@@ -26,15 +26,15 @@ bool CCmdCodec::EncodeBody() {
   gvcomm::GVCommOprHead head;
   head.set_body_cmd(kBodyCmdChangeAuthority);
   head.set_seq(r.seq);
-  head.set_client_type(info->dwClientType);
-  head.set_relation_type(info->dwRelationType);
-  head.set_relation_id(info->dwRelationId);
-  head.set_uin(info->appInfo.u64TinyId);
-  head.set_env_type(info->appInfo.dwTerminalType);
-  if (info->dwClientType == kAVMultiClientType) FillHeadSdkInfo(info, &head);
+  head.set_client_type(info->GetServiceType());
+  head.set_relation_type(info->GetCommandValue());
+  head.set_relation_id(info->GetRelationId());
+  head.set_uin(info->GetTinyId());
+  head.set_env_type(info->GetTerminalType());
+  if (info->GetServiceType() == kAVMultiServiceType) FillHeadSdkInfo(info, &head);
   gvcomm::ReqBody body;
   gvcomm::SubReq_0x2* sub = body.mutable_sub_req_0x2();
-  sub->set_room_id(info->dwRoomId);
+  sub->set_room_id(info->GetRoomId());
   sub->set_auth_type(kAuthType);
   sub->set_auth_buffer(reinterpret_cast<const char*>(r.bufAuthBuffer.GetBuf()),
                        r.bufAuthBuffer.GetSize());

@@ -22,35 +22,6 @@
 #include "avkit/client/AppLogic/Multi/AVMultiAppNetwork.h"
 #include "avkit/client/IMChannel/IMChannel.h"
 
-// The IM channel's answer to a job, forwarded to the host's member
-// functions while the host lives.
-template <class THost>
-class MultiVideoCsCmdCallbackImpl : public MultiVideoCsCmdCallback {
- public:
-  using Success = void (THost::*)(int32_t, const CBIBuffer&);
-  using Error = void (THost::*)(int32_t, int32_t, const std::string&);
-
-  MultiVideoCsCmdCallbackImpl(THost* host, Success success, Error error)
-      : m_pHost(host), m_success(success), m_error(error) {}
-  ~MultiVideoCsCmdCallbackImpl() override { ClearHost(); }
-  void ClearHost() {
-    m_pHost = nullptr;
-    m_success = nullptr;
-    m_error = nullptr;
-  }
-  void OnSuccess(int32_t requestId, const CBIBuffer& reply) override {
-    if (m_pHost && m_success) (m_pHost->*m_success)(requestId, reply);
-  }
-  void OnError(int32_t requestId, int32_t code, const std::string& text) override {
-    if (m_pHost && m_error) (m_pHost->*m_error)(requestId, code, text);
-  }
-
- private:
-  THost* m_pHost;
-  Success m_success;
-  Error m_error;
-};
-
 namespace AVMulti::App {
 
 // The jobs waiting for an answer that nobody else holds, one process-wide

@@ -35,9 +35,9 @@ bool CNetwork::SendPacket(bool info, tagCsCmdRequest* request, CBICmdCodec* code
   packet->seq = request->seq;
   packet->cmd = request->cmd;
   if (m_pAppInfo) {
-    packet->tinyId = m_pAppInfo->appInfo.u64TinyId;
-    packet->appData = m_pAppInfo->bufAppData;
-    packet->roomId = m_pAppInfo->dwRoomId;
+    packet->tinyId = m_pAppInfo->GetTinyId();
+    packet->appData = m_pAppInfo->GetKey().ToBiBuf();
+    packet->roomId = m_pAppInfo->GetRoomId();
   }
   CBIBuffer body;
   CBIBuffer bytes;
@@ -49,9 +49,14 @@ bool CNetwork::SendPacket(bool info, tagCsCmdRequest* request, CBICmdCodec* code
   }
   packet->Release();
   if (!ok) return false;
-  CIMChannel* channel = m_channel.GetChannel();
-  return info ? channel->MultiVideoInfoRequest(bytes, adapter, requestId)
-              : channel->MultiVideoAppRequest(bytes, adapter, requestId);
+  IMChannel* channel = m_channel.GetChannel();
+  if (!channel) return false;
+  if (info) {
+    channel->MultiVideoInfoRequest(bytes, adapter, requestId);
+  } else {
+    channel->MultiVideoAppRequest(bytes, adapter, requestId);
+  }
+  return true;
 }
 
 }  // namespace AVMulti::App

@@ -383,6 +383,18 @@ TEST_F(LogWriterTest, AfterDestroyNothingIsLogged) {
   EXPECT_EQ(readFile(logDir_ + dayFile(2026, 3, 10)).find("late"), std::string::npos);
 }
 
+TEST_F(LogWriterTest, TheFirstRequestAfterDestroyMakesTheWriterAvailableAgain) {
+  ASSERT_TRUE(writer_->SetLogParam(false, false, "", &captureLine));
+  LogWriter::Destroy();
+  ASSERT_EQ(LogWriter::Instance(), nullptr);
+  EXPECT_EQ(LogWriter::GetInstance(), writer_);
+  EXPECT_EQ(LogWriter::Instance(), writer_);
+  LogWriter::Print(LogWriter::Instance(), 1, "Client", "File", 1, "F", "again");
+  auto got = lines();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].line.substr(got[1].line.size() - 8), " | again");
+}
+
 TEST_F(LogWriterTest, LogDirIsTheDocumentsDirectory) {
   char buffer[256];
   memset(buffer, 'z', sizeof buffer);

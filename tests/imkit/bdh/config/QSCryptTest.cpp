@@ -1,11 +1,13 @@
 // The abstracts' cipher: lengths and padding, a known-answer vector worked
 // out by hand from the cipher's rounds and chaining, round trips (also
-// through the kit cipher itself), malformed input and the switches.
+// through the kit cipher itself), fresh default padding, malformed input
+// and the switches.
 #include "imkit/bdh/config/QSCrypt.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,27 @@ TEST(QSCryptTest, DecryptUndoesEncryptForEveryLengthUpTo100) {
                                                           &viaKit));
     EXPECT_EQ(std::vector<uint8_t>(viaKit.begin(), viaKit.end()), plain) << n;
   }
+}
+
+// The default cipher's padding comes from a pool of secure random draws
+// refilled as it empties: the same plaintext never seals the same way twice
+// over many refills, and every sealing opens.
+TEST(QSCryptTest, DefaultPaddingIsFreshAcrossPoolRefills) {
+  imcore::QSCrypt crypt;
+  crypt.setKey(kKey, sizeof kKey);
+  crypt.setFlags(false, false);
+  const std::vector<uint8_t> plain = bytesOf(20);
+  std::set<std::vector<uint8_t>> seen;
+  constexpr int kSealings = 300;  // several draws each: pools refilled many times
+  for (int i = 0; i < kSealings; ++i) {
+    const std::vector<uint8_t> sealed = encryptAll(crypt, plain);
+    std::string opened;
+    ASSERT_TRUE(imcore::SsoListCipher::Instance().Decrypt(sealed.data(), sealed.size(), kKey,
+                                                          &opened));
+    EXPECT_EQ(std::vector<uint8_t>(opened.begin(), opened.end()), plain);
+    seen.insert(sealed);
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kSealings));
 }
 
 TEST(QSCryptTest, MalformedOrTooLargeInputFails) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -118,6 +119,40 @@ TEST_F(TransactionWorkerTest, SegmentCutFollowsTheMarks) {
                              c.confirmed.end();
       EXPECT_EQ(transaction.getBlockMark(block), confirmed ? 1 : 0) << c.name;
     }
+  }
+}
+
+// The count of confirmed blocks is kept as marks change; it must agree
+// with the marks after confirmations again, resets over confirmed and
+// unconfirmed blocks and past the end, and a new start.
+TEST_F(TransactionWorkerTest, ConfirmedCountFollowsTheMarks) {
+  TestTransaction transaction(worker_.get(), &events_, {10 * 4096});
+  transaction.startRunning();
+  const auto walked = [&] {
+    uint32_t marked = 0;
+    for (int32_t block = 0; block < transaction.getBlockCount(); ++block) {
+      marked += transaction.getBlockMark(block) == openbdh::kBlockConfirmed ? 1 : 0;
+    }
+    return marked;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    uint32_t confirmed;
+  };
+  const Step steps[] = {
+      {"three confirmed", [&] { for (int32_t b : {0, 1, 5}) transaction.confirm(b); }, 3},
+      {"one confirmed again", [&] { transaction.confirm(1); }, 3},
+      {"outside the file", [&] { transaction.confirm(10); transaction.confirm(-1); }, 3},
+      {"reset over confirmed and not", [&] { transaction.resetBlocks(1, 3); }, 2},
+      {"reset past the end", [&] { transaction.resetBlocks(4, 40); }, 1},
+      {"all confirmed", [&] { for (int32_t b = 0; b < 10; ++b) transaction.confirm(b); }, 10},
+      {"a new start", [&] { transaction.startRunning(); }, 0},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(transaction.getConfirmedBlocks(), step.confirmed) << step.name;
+    EXPECT_EQ(walked(), step.confirmed) << step.name;
   }
 }
 

@@ -4,5 +4,5 @@ int HVXVideoCtrl::enableCamera(int64_t cameraId, bool isEnable, CompleteBlock co
   (void)cameraId;
   (void)isEnable;
   (void)complete;
-  return AV_ERR_CONTEXT_NOT_EXIST;
+  return AV_ERR_ROOM_NOT_EXIST;
 }

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-// The context has no native object yet.
-inline constexpr int AV_ERR_CONTEXT_NOT_EXIST = 1201;
+#include "avkit/client/AVError.h"
 
 class HVXVideoCtrl {
  public:
@@ -17,7 +16,7 @@ class HVXVideoCtrl {
 
   // Starts switching the camera (0 is the default one) on or off; the
   // completion runs later on the main thread. Answers the native layer's
-  // code at once, AV_ERR_CONTEXT_NOT_EXIST (and no completion) without a
+  // code at once, AV_ERR_ROOM_NOT_EXIST (and no completion) without a
   // native object.
   int enableCamera(int64_t cameraId, bool isEnable, CompleteBlock complete);
 };

@@ -244,7 +244,7 @@ std::string CAVGRoomMediaStat::TakeTrafficLine() {
     }
     member.nAudio = member.nVideo = member.nSubVideo = 0;
     if (member.strIdentifier.empty())
-      member.strIdentifier = CAVIdentifierMap::GetInstance()->Lookup(member.u64TinyID);
+      member.strIdentifier = CAVIdentifierMap::GetInstance()->GetIdentifierByTinyId(member.u64TinyID);
   }
   if (line.size() > avgroommedia::kTrafficLineMax) line.resize(avgroommedia::kTrafficLineMax);
   return line;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/src/ConfigInfoCookie.h"
 #include "avkit/platform_client/Mobile/Common/TerminalInfo/TerminalInfo.h"
@@ -33,7 +35,7 @@ int ConfigPBProtocol::OnResponse(const unsigned char* bytes, uint32_t length) {
   return result;
 }
 
-void ConfigPBProtocol::writeCacheFile(const unsigned char* bytes, uint32_t length) const {
+std::string ConfigPBProtocol::cacheFilePath() {
   std::string path = LogWriter::GetInstance()->GetDir();
   if (path.empty()) {
     // File logging was switched off: the writer's default folder, never
@@ -41,14 +43,45 @@ void ConfigPBProtocol::writeCacheFile(const unsigned char* bytes, uint32_t lengt
     char documents[256] = {};
     GetDocumentDir(documents);
     path = documents;
-    if (path.empty()) return;
+    if (path.empty()) return path;
   }
   if (path.back() != '/') path.push_back('/');
-  path += kCacheFileName;
+  return path + kCacheFileName;
+}
+
+void ConfigPBProtocol::writeCacheFile(const unsigned char* bytes, uint32_t length) const {
+  const std::string path = cacheFilePath();
+  if (path.empty()) return;
   FILE* file = std::fopen(path.c_str(), "w");
   if (!file) return;
   std::fwrite(bytes, 1, length, file);
   std::fclose(file);
+}
+
+int ConfigPBProtocol::LoadCachedConfig() {
+  const std::string path = cacheFilePath();
+  if (path.empty()) return -1;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return -1;
+  struct stat info {};
+  std::vector<unsigned char> bytes;
+  bool whole = false;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxCacheFileBytes) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    whole = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  if (!whole || bytes.empty()) return -1;
+  return reply_.Parse(bytes.data(), static_cast<uint32_t>(bytes.size()), &loaded_);
+}
+
+const tagConfigSysSt& ConfigPBProtocol::GetConfig() {
+  if (config_.bUnpacked) return config_;
+  if (!cacheRead_) {
+    cacheRead_ = true;
+    LoadCachedConfig();
+  }
+  return loaded_;
 }
 
 void ConfigPBProtocol::AddCallback(Callback callback) {
@@ -66,6 +99,8 @@ const std::string& ConfigPBProtocol::cookie() { return configsys::ConfigInfoCook
 void ConfigPBProtocol::resetForTesting() {
   request_ = C2SConfigInfoPBProtocol();
   config_ = tagConfigSysSt();
+  loaded_ = tagConfigSysSt();
+  cacheRead_ = false;
   callbacks_.clear();
   configsys::ConfigInfoCookie().clear();
 }

@@ -3,7 +3,8 @@
 // builds the client-info request, checks the server's configuration reply,
 // keeps the unpacked configuration, caches the accepted reply in the file
 // "OpenSDKConfig" of the AV log directory and tells its registered
-// listeners.
+// listeners. Until a reply has been taken, the configuration is the one
+// of the cached reply of an earlier run, read once.
 //
 // Made with `new` on first use and never destroyed. Used on the AV
 // context's thread (the main thread); it has no lock.
@@ -23,6 +24,9 @@ class ConfigPBProtocol {
 
   // The name of the cached reply in the AV log directory.
   static constexpr const char* kCacheFileName = "OpenSDKConfig";
+  // A cache file larger than this is refused unread. Above the largest
+  // frame the IM channel delivers, so every reply it caches loads again.
+  static constexpr uint32_t kMaxCacheFileBytes = 4u * 1024 * 1024;
 
   static ConfigPBProtocol* Instance();
 
@@ -36,7 +40,10 @@ class ConfigPBProtocol {
   // An accepted reply is written to the cache file (the write's result is
   // ignored), then every listener is called with the configuration.
   int OnResponse(const unsigned char* bytes, uint32_t length);
-  const tagConfigSysSt& GetConfig() const { return config_; }
+  // The configuration of the last accepted reply. Before there is one, the
+  // configuration of the cached reply (loaded on the first call only); the
+  // reset configuration when the file is missing, too large or refused.
+  const tagConfigSysSt& GetConfig();
   // Registering a function twice keeps one.
   void AddCallback(Callback callback);
   void RemoveCallback(Callback callback);
@@ -48,17 +55,28 @@ class ConfigPBProtocol {
   static const std::string& cookie();
 
   // Tests: back to the state of a new process (no tiny id, no client
-  // information, no configuration, no cookie, no listeners).
+  // information, no configuration, no cookie, no listeners, the cache
+  // file not read yet).
   void resetForTesting();
 
  private:
   ConfigPBProtocol() = default;
   ~ConfigPBProtocol() = delete;
 
+  // The cache file's path: in the log writer's directory, or the documents
+  // folder while file logging is off; empty when there is neither.
+  static std::string cacheFilePath();
   void writeCacheFile(const unsigned char* bytes, uint32_t length) const;
+  // Parses the whole cache file as a reply into loaded_ (which stays the
+  // reset configuration when it is refused). Tells no listener and leaves
+  // the file as it is. 0, or -1 when missing, too large or refused.
+  int LoadCachedConfig();
 
   C2SConfigInfoPBProtocol request_;
   S2CConfigInfoPBProtocol reply_;
   tagConfigSysSt config_;
+  // The configuration of the cache file, and whether it has been read.
+  tagConfigSysSt loaded_;
+  bool cacheRead_ = false;
   std::vector<Callback> callbacks_;
 };

@@ -4,6 +4,7 @@
 
 namespace nettraffic_detail {
 constexpr const char* kSource = "platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics";
+constexpr const char* kResetLine = "CNetTrafficStatistics::ResetDataSize.";
 #define NETTRAFFIC_LOG(function, ...) \
   LogWriter::Print(LogWriter::Instance(), 4, "unnamed", nettraffic_detail::kSource, __LINE__, \
                    function, __VA_ARGS__)
@@ -20,7 +21,7 @@ CNetTrafficStatistics* CNetTrafficStatistics::Instance() {
 }
 
 void CNetTrafficStatistics::ResetDataSize() {
-  NETTRAFFIC_LOG("ResetDataSize", "CNetTrafficStatistics::ResetDataSize.");
+  NETTRAFFIC_LOG("ResetDataSize", "%s", nettraffic_detail::kResetLine);
   upSize_ = 0;
   downSize_ = 0;
 }
@@ -52,12 +53,17 @@ uint64_t CNetTrafficStatistics::GetDownloadDataSize() {
 }
 
 uint64_t CNetTrafficStatistics::GetTotalDataSize(bool reset) {
-  uint64_t total = upSize_ + downSize_;
+  // With reset, each size is taken and zeroed in one atomic step: a packet
+  // added while the total is taken lands either in this total or in what
+  // stays for the next one, never in both and never nowhere.
+  const uint64_t up = reset ? upSize_.exchange(0) : upSize_.load();
+  const uint64_t down = reset ? downSize_.exchange(0) : downSize_.load();
+  uint64_t total = up + down;
   if (total < kMinTotal) total = 0;
   NETTRAFFIC_LOG("GetTotalDataSize",
                  "CNetTrafficStatistics::GetTotalDataSize. m_apnType = %d, totalSize = %d",
                  apnType_.load(), static_cast<int>(total));
-  if (reset) ResetDataSize();
+  if (reset) NETTRAFFIC_LOG("ResetDataSize", "%s", nettraffic_detail::kResetLine);
   return total;
 }
 

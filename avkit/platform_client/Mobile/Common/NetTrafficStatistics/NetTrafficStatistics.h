@@ -25,6 +25,9 @@ class CNetTrafficStatistics {
   void AddDownloadDataSize(uint32_t length, bool tcp);
   uint64_t GetUploadDataSize();
   uint64_t GetDownloadDataSize();
+  // Upload plus download (0 below kMinTotal). With `reset` each size is
+  // taken and set to 0 in one atomic step, so an addition made meanwhile
+  // is counted in exactly one total.
   uint64_t GetTotalDataSize(bool reset);
   void SetApnType(int32_t type);
   int32_t GetApType() const { return apnType_; }

@@ -56,11 +56,11 @@ class MultiAppEnterTlv : public MultiAppTest, public ::testing::WithParamInterfa
 
 TEST_P(MultiAppEnterTlv, TagsAscendAndCarryTheirValues) {
   const TlvCase& c = GetParam();
-  rig_->info->appInfo.dwSdkAppId = c.appId;
+  rig_->info->SetSdkAppId(c.appId);
   ASSERT_TRUE(rig_->Enter(c.bits, c.buffer, c.autoCreate));
   ASSERT_EQ(rig_->channel->sent.size(), 1u);
   const EnterBody b = ReadEnterBody(rig_->channel->sent[0].bytes);
-  EXPECT_EQ(b.relationType, kAVMultiRelationType);
+  EXPECT_EQ(b.relationType, kAVMultiCommandValue);
   EXPECT_EQ(b.count, c.tags.size());
   EXPECT_EQ(b.order, c.tags);
   EXPECT_EQ(b.rest, hex("00 00 00 00"));
@@ -188,7 +188,7 @@ TEST(MultiAppEnterReply, ServersPastTheBytesStopAtTheirEnd) {
 }
 
 TEST_F(MultiAppEnter, ChangeAuthorityBodyIsByteExact) {
-  rig_->info->dwRoomId = 0x11223344;
+  rig_->info->SetRoomId(0x11223344);
   ASSERT_TRUE(rig_->ChangeAuthority(5, "ab"));
   ASSERT_EQ(rig_->channel->sent.size(), 1u);
   const std::string head =
@@ -207,7 +207,7 @@ TEST_F(MultiAppEnter, ChangeAuthorityBodyIsByteExact) {
 }
 
 TEST_F(MultiAppEnter, WithoutAppIdTheHeadCarriesNoSdkFields) {
-  rig_->info->appInfo.dwSdkAppId = 0;
+  rig_->info->SetSdkAppId(0);
   ASSERT_TRUE(rig_->ChangeAuthority(0, ""));
   const std::string& p = rig_->channel->sent[0].bytes;
   EXPECT_EQ(p.substr(25, 9), hex("28 00 00 00 18 00 00 00 0A"));

@@ -65,7 +65,7 @@ TEST_F(MultiAppEndToEnd, EnterRoomAndChangeAuthorityThroughTheRoomServer) {
                             rig_->enter->reports[0].signature, nullptr),
             testnet::kAvRefusedSignature);
 
-  rig_->info->dwRoomId = roomId;
+  rig_->info->SetRoomId(roomId);
   ASSERT_TRUE(rig_->ChangeAuthority(0x2A, "rights"));
   Settle();
   ASSERT_EQ(rig_->authority->reports.size(), 1u);
@@ -81,7 +81,7 @@ class MultiAppThroughBridge : public bridgetest::Bridge {
     room_.setServerList({testnet::AvEntry::Tcp, testnet::AvEntry::Udp});
     server.setVideoAppRelay([this](const std::string& request) { return room_.appCommand(request); });
     rig_ = std::make_unique<Rig>();
-    rig_->info->appInfo.u64TinyId = bridgetest::kAliceTinyId;
+    rig_->info->SetTinyId(bridgetest::kAliceTinyId);
     rig_->channel->answerThroughBridge();
   }
   void TearDown() override {
@@ -102,7 +102,7 @@ TEST_F(MultiAppThroughBridge, EnterRoomAndChangeAuthorityThroughTheAccessPointRe
   uint32_t roomId = 0;
   CheckEnterReport(room_, rig_->enter->reports[0], bridgetest::kAliceTinyId, kRelationId, &roomId);
 
-  rig_->info->dwRoomId = roomId;
+  rig_->info->SetRoomId(roomId);
   ASSERT_TRUE(rig_->ChangeAuthority(0, "rights"));
   ASSERT_TRUE(PumpUntil([&] { return !rig_->authority->reports.empty(); }));
   EXPECT_EQ(rig_->authority->reports[0], std::make_pair(0u, 0u));

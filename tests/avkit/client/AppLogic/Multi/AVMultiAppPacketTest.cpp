@@ -127,8 +127,8 @@ TEST_F(MultiAppPacket, AppDataAndRoomIdAreReadWhenThePacketGoesOut) {
   EXPECT_EQ(rig_->channel->sent[0].bytes,
             hex("00 00 01 CE 00 01 00 00 00 00 00 77 01 02 03 04 05 06 07 08 00 00 00 00 00 AB CD"));
   const std::string data(255, 'd');
-  rig_->info->bufAppData = field(data);
-  rig_->info->dwRoomId = 0x11223344;
+  rig_->info->SetKey(data.data(), static_cast<uint32_t>(data.size()));
+  rig_->info->SetRoomId(0x11223344);
   ASSERT_TRUE(SendOne(network, sink));
   const std::string& p = rig_->channel->sent[1].bytes;
   ASSERT_EQ(p.size(), 21u + 255u + 4u + 2u);
@@ -136,7 +136,8 @@ TEST_F(MultiAppPacket, AppDataAndRoomIdAreReadWhenThePacketGoesOut) {
   EXPECT_EQ(p.substr(21, 255), data);
   EXPECT_EQ(p.substr(276), hex("11 22 33 44 AB CD"));
   // 256 bytes would not fit their length byte: nothing goes out.
-  rig_->info->bufAppData = field(std::string(256, 'd'));
+  const std::string tooLong(256, 'd');
+  rig_->info->SetKey(tooLong.data(), static_cast<uint32_t>(tooLong.size()));
   EXPECT_FALSE(SendOne(network, sink));
   EXPECT_EQ(rig_->channel->sent.size(), 2u);
   Settle();

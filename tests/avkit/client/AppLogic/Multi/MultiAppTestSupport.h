@@ -75,13 +75,13 @@ class TestIMChannel : public CIMChannel {
   // The next requests get these errors, one each, before any answer.
   void scriptError(int32_t code, const std::string& text) { errors_.emplace_back(code, text); }
 
-  bool MultiVideoAppRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
+  void MultiVideoAppRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
                             int32_t* outId) override {
-    return relay(kIMChannelRelayApp, bytes, sink, outId);
+    relay(kIMChannelRelayApp, bytes, sink, outId);
   }
-  bool MultiVideoInfoRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
+  void MultiVideoInfoRequest(const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
                              int32_t* outId) override {
-    return relay(kIMChannelRelayInfo, bytes, sink, outId);
+    relay(kIMChannelRelayInfo, bytes, sink, outId);
   }
 
   struct Sent {
@@ -91,9 +91,9 @@ class TestIMChannel : public CIMChannel {
   std::vector<Sent> sent;
 
  private:
-  bool relay(const char* name, const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
+  void relay(const char* name, const CBIBuffer& bytes, MultiVideoCsCmdCallback* sink,
              int32_t* outId) {
-    const int32_t id = static_cast<int32_t>(NextRequestId());
+    const int32_t id = NextRequestId();
     if (outId) *outId = id;
     sent.push_back({name, bytesOf(bytes)});
     CScopePtr<MultiVideoCsCmdCallback> held(sink);
@@ -124,7 +124,6 @@ class TestIMChannel : public CIMChannel {
         held->OnError(id, kIMChannelNotInitCode, kIMChannelNotInitText);
       }
     });
-    return true;
   }
 
   Mode mode_ = Mode::None;
@@ -174,12 +173,12 @@ struct Rig {
   Rig() {
     channel = new TestIMChannel();
     CIMChannel::SetInstanceForTesting(channel);
-    info = new CAVMultiAppInfo();
-    info->dwClientType = kAVMultiClientType;
-    info->dwRelationType = kAVMultiRelationType;
-    info->dwRelationId = kRelationId;
-    info->appInfo.u64TinyId = kTinyId;
-    info->appInfo.dwSdkAppId = kSdkAppId;
+    EXPECT_TRUE(CreateAVMultiAppInfo(&info));
+    info->SetServiceType(kAVMultiServiceType);
+    info->SetCommandValue(kAVMultiCommandValue);
+    info->SetRelationId(kRelationId);
+    info->SetTinyId(kTinyId);
+    info->SetSdkAppId(kSdkAppId);
     enter = new EnterRecorder();
     authority = new AuthorityRecorder();
     MakeLogic();

@@ -123,7 +123,7 @@ TEST_F(RoomMediaStatTest, TheTrafficLineNamesOnlyWhatIsNotZeroAndTheIdentifierOn
   EXPECT_EQ(stat_->TakeTrafficLine(), "");
 
   const uint64_t member = 0x5151;
-  CAVIdentifierMap::GetInstance()->Set(member, "alice");
+  CAVIdentifierMap::GetInstance()->Add({{member, "alice"}});
   recv(member, 1, 1);
   recv(member, 2, 1);
   recv(member, 3, 2);

@@ -137,6 +137,12 @@ inline std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+inline bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out.flush());
+}
+
 // The fresh state of every configuration test; the cache file lands in
 // the scoped folder's documents, the log writer's default directory.
 class ConfigSystemTest : public ::testing::Test {

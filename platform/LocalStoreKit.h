@@ -1,0 +1,99 @@
+// LocalStoreKit: the store's local implementation. It sells the products of
+// its catalogue (the build setting "store.products" until a test or the
+// host sets another), records every call (KitRecorder) and answers on the
+// main loop, as the store does:
+// - a products request answers the catalogue's products of the asked
+//   identifiers, in the catalogue's order, and lists the others as invalid;
+//   a failure a test sets fails it instead;
+// - a payment goes to "purchasing" and then, on a later turn, to the outcome
+//   scripted for it (by default "purchased"; a product outside the
+//   catalogue fails as invalid); a purchase is written into the receipt
+//   file before its observers hear of it;
+// - transactions stay in the queue until finished; the queue is kept in the
+//   data folder ("StoreKit/queue.json"), so a new start of the application
+//   finds the unfinished ones, and an observer that is added hears them;
+// - the catalogue holds consumable products only, so a restore brings
+//   nothing back.
+// Transaction identifiers are random and never repeat. Held by
+// std::shared_ptr (its later answers hold it weakly). Main thread.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/KitRecorder.h"
+#include "platform/StoreKit.h"
+
+namespace plat {
+
+// What a payment that a test scripts ends in.
+struct StorePaymentOutcome {
+  StoreTransactionState state = StoreTransactionState::kPurchased;
+  int errorCode = kStoreErrorUnknown;
+  std::string errorText;
+
+  static StorePaymentOutcome purchased() { return {}; }
+  static StorePaymentOutcome cancelled();
+  static StorePaymentOutcome failed(std::string errorText);
+  static StorePaymentOutcome deferred();
+};
+
+class LocalStoreKit final : public StoreKit, public std::enable_shared_from_this<LocalStoreKit> {
+ public:
+  LocalStoreKit();
+
+  bool canMakePayments() const override;
+  void startProductsRequest(const std::vector<std::string>& productIdentifiers,
+                            std::weak_ptr<StoreProductsRequestDelegate> delegate) override;
+  void addPayment(const std::string& productIdentifier, int quantity = 1) override;
+  void addTransactionObserver(std::weak_ptr<StoreTransactionObserver> observer) override;
+  void removeTransactionObserver(const StoreTransactionObserver* observer) override;
+  void finishTransaction(const StoreTransaction& transaction) override;
+  void restoreCompletedTransactions() override;
+  std::vector<StoreTransaction> transactions() const override;
+
+  // ---- What tests and the host set ----
+  void setProducts(std::vector<StoreProduct> products);
+  const std::vector<StoreProduct>& products() const { return catalogue_; }
+  // Products requests fail with this text while it is set.
+  void setRequestFailure(std::optional<std::string> error);
+  void setCanMakePayments(bool can);
+  // The outcomes of the next payments, in order; later ones are purchased.
+  void scriptPayments(std::vector<StorePaymentOutcome> outcomes);
+
+  // The catalogue of the build setting "store.products" (an array of
+  // product dictionaries, as StoreProduct::toDictionary writes them).
+  static std::vector<StoreProduct> productsFromSettings();
+
+  const KitRecorder& recorder() const { return recorder_; }
+
+ private:
+  struct Registered {
+    const StoreTransactionObserver* key = nullptr;
+    std::weak_ptr<StoreTransactionObserver> observer;
+  };
+  // Reads the queue of the current data folder when it changed.
+  void loadQueueLocked() const;
+  void saveQueueLocked() const;
+  void appendToReceipt(const StoreTransaction& transaction) const;
+  // Updates the kept transaction and tells every observer on the main loop.
+  void deliver(StoreTransaction transaction);
+  void settle(const std::string& transactionIdentifier, StorePaymentOutcome outcome);
+
+  KitRecorder recorder_;
+  mutable std::mutex mutex_;
+  std::vector<StoreProduct> catalogue_;
+  std::optional<std::string> requestFailure_;
+  bool canMakePayments_ = true;
+  std::deque<StorePaymentOutcome> scripted_;
+  std::vector<Registered> observers_;
+  mutable std::vector<StoreTransaction> queue_;
+  mutable uint64_t queueGeneration_ = 0;
+  mutable bool queueLoaded_ = false;
+};
+
+}  // namespace plat

@@ -1,0 +1,222 @@
+#include "testnet/appserver/MoneyLedger.h"
+
+#include "platform/Clock.h"
+#include "testnet/appserver/AppServerStore.h"
+
+namespace testnet {
+
+namespace {
+
+constexpr const char* kMoneyModule = "money";
+constexpr int kMoneySchemaVersion = 1;
+constexpr const char* kOpeningTitle = "opening balance";
+constexpr const char* kOrderReferencePrefix = "order:";
+
+Json::Value text(const std::string& s) { return Json::Value(s); }
+Json::Value number(int64_t n) { return Json::Value(Json::Int64(n)); }
+// An empty reference is stored as none, which is never a repetition.
+Json::Value referenceValue(const std::string& reference) {
+  return reference.empty() ? Json::Value() : Json::Value(reference);
+}
+
+int64_t integerColumn(const Json::Value& row, const char* name) {
+  const Json::Value& v = row[name];
+  return v.isInt64() ? v.asInt64() : 0;
+}
+
+std::string textColumn(const Json::Value& row, const char* name) {
+  const Json::Value& v = row[name];
+  return v.isString() ? v.asString() : std::string();
+}
+
+}  // namespace
+
+bool MoneyLedger::ensureSchema(std::string* error) {
+  return store_.ensureSchema(
+      kMoneyModule, kMoneySchemaVersion,
+      {"CREATE TABLE money_account (uid TEXT PRIMARY KEY, available INTEGER NOT NULL DEFAULT 0 "
+       "CHECK (available >= 0), withdraw INTEGER NOT NULL DEFAULT 0, unpay INTEGER NOT NULL DEFAULT 0, "
+       "duein INTEGER NOT NULL DEFAULT 0)",
+       "CREATE TABLE money_bill (serial_id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, "
+       "kind TEXT NOT NULL, amount INTEGER NOT NULL, balance INTEGER NOT NULL, reference TEXT UNIQUE, "
+       "title TEXT NOT NULL, create_time INTEGER NOT NULL)",
+       "CREATE INDEX money_bill_uid ON money_bill (uid, serial_id)",
+       "CREATE TABLE money_order (order_id TEXT PRIMARY KEY, uid TEXT NOT NULL, pay_type INTEGER NOT NULL, "
+       "rmb_fen INTEGER NOT NULL, usd_cents INTEGER NOT NULL, body TEXT NOT NULL, prepay_id TEXT NOT NULL, "
+       "create_time INTEGER NOT NULL, paid INTEGER NOT NULL DEFAULT 0, paypal_id TEXT UNIQUE)"},
+      error);
+}
+
+MoneyMove MoneyLedger::moveLocked(const std::string& uid, int64_t delta, const std::string& kind,
+                                  const std::string& title, const std::string& reference) {
+  if (delta == 0 || delta > kMaxMove || delta < -kMaxMove || uid.empty()) return MoneyMove::kRefused;
+  if (!reference.empty() &&
+      !store_.query("SELECT 1 AS taken FROM money_bill WHERE reference = ?", {text(reference)}).empty()) {
+    return MoneyMove::kRepeated;
+  }
+  if (!store_.execute("INSERT OR IGNORE INTO money_account (uid) VALUES (?)", {text(uid)})) {
+    return MoneyMove::kFailed;
+  }
+  const auto rows = store_.query("SELECT available FROM money_account WHERE uid = ?", {text(uid)});
+  if (rows.empty()) return MoneyMove::kFailed;
+  const int64_t available = integerColumn(rows.front(), "available");
+  const int64_t after = available + delta;
+  if (after < 0) return MoneyMove::kShort;
+  if (!store_.execute("UPDATE money_account SET available = ? WHERE uid = ?", {number(after), text(uid)}) ||
+      !store_.execute("INSERT INTO money_bill (uid, kind, amount, balance, reference, title, create_time) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {text(uid), text(kind), number(delta), number(after), referenceValue(reference),
+                       text(title), number(plat::Clock::current().unixMillis())})) {
+    return MoneyMove::kFailed;
+  }
+  return MoneyMove::kMoved;
+}
+
+MoneyMove MoneyLedger::moveOne(const std::string& uid, int64_t delta, const std::string& kind,
+                               const std::string& title, const std::string& reference) {
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    result = moveLocked(uid, delta, kind, title, reference);
+    return result == MoneyMove::kMoved;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
+MoneyMove MoneyLedger::credit(const std::string& uid, int64_t amount, const std::string& kind,
+                              const std::string& title, const std::string& reference) {
+  if (amount <= 0) return MoneyMove::kRefused;
+  return moveOne(uid, amount, kind, title, reference);
+}
+
+MoneyMove MoneyLedger::debit(const std::string& uid, int64_t amount, const std::string& kind,
+                             const std::string& title, const std::string& reference) {
+  if (amount <= 0 || amount > kMaxMove) return MoneyMove::kRefused;
+  return moveOne(uid, -amount, kind, title, reference);
+}
+
+std::vector<MoneyMove> MoneyLedger::creditAll(const std::vector<Credit>& credits) {
+  std::vector<MoneyMove> results;
+  bool failed = false;
+  const bool committed = store_.transaction([&] {
+    for (const Credit& c : credits) {
+      const MoneyMove move =
+          c.amount <= 0 ? MoneyMove::kRefused : moveLocked(c.uid, c.amount, c.kind, c.title, c.reference);
+      if (move == MoneyMove::kFailed) {
+        failed = true;
+        return false;
+      }
+      results.push_back(move);
+    }
+    return true;
+  });
+  if (failed || !committed) return std::vector<MoneyMove>(credits.size(), MoneyMove::kFailed);
+  return results;
+}
+
+MoneyMove MoneyLedger::open(const std::string& uid, int64_t availableFen) {
+  if (availableFen <= 0) {
+    return store_.execute("INSERT OR IGNORE INTO money_account (uid) VALUES (?)", {text(uid)})
+               ? MoneyMove::kRepeated
+               : MoneyMove::kFailed;
+  }
+  return moveOne(uid, availableFen, kOpening, kOpeningTitle, std::string(kOpening) + ":" + uid);
+}
+
+bool MoneyLedger::knows(const std::string& uid) const {
+  return !store_.query("SELECT 1 AS known FROM money_account WHERE uid = ?", {text(uid)}).empty();
+}
+
+MoneyBalance MoneyLedger::balance(const std::string& uid) const {
+  MoneyBalance figures;
+  const auto rows = store_.query("SELECT available, withdraw, unpay, duein FROM money_account WHERE uid = ?",
+                                 {text(uid)});
+  if (rows.empty()) return figures;
+  figures.available = integerColumn(rows.front(), "available");
+  figures.withdraw = integerColumn(rows.front(), "withdraw");
+  figures.unpay = integerColumn(rows.front(), "unpay");
+  figures.duein = integerColumn(rows.front(), "duein");
+  return figures;
+}
+
+std::vector<Json::Value> MoneyLedger::bills(const std::string& uid) const {
+  return store_.query(
+      "SELECT serial_id, uid, kind, amount, balance, reference, title, create_time FROM money_bill "
+      "WHERE uid = ? ORDER BY serial_id DESC",
+      {text(uid)});
+}
+
+bool MoneyLedger::addOrder(const MoneyOrder& order) {
+  return store_.execute(
+      "INSERT INTO money_order (order_id, uid, pay_type, rmb_fen, usd_cents, body, prepay_id, create_time) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      {text(order.orderId), text(order.uid), number(order.payType), number(order.rmbFen), number(order.usdCents),
+       text(order.body), text(order.prepayId), number(order.createTimeMs)});
+}
+
+std::optional<MoneyOrder> MoneyLedger::orderOf(const std::vector<Json::Value>& rows) {
+  if (rows.empty()) return std::nullopt;
+  const Json::Value& row = rows.front();
+  MoneyOrder order;
+  order.orderId = textColumn(row, "order_id");
+  order.uid = textColumn(row, "uid");
+  order.payType = integerColumn(row, "pay_type");
+  order.rmbFen = integerColumn(row, "rmb_fen");
+  order.usdCents = integerColumn(row, "usd_cents");
+  order.body = textColumn(row, "body");
+  order.prepayId = textColumn(row, "prepay_id");
+  order.createTimeMs = integerColumn(row, "create_time");
+  order.paid = integerColumn(row, "paid") != 0;
+  order.paypalId = textColumn(row, "paypal_id");
+  return order;
+}
+
+std::optional<MoneyOrder> MoneyLedger::order(const std::string& orderId) const {
+  return orderOf(store_.query("SELECT * FROM money_order WHERE order_id = ?", {text(orderId)}));
+}
+
+std::optional<MoneyOrder> MoneyLedger::orderWithPaypalId(const std::string& paypalId) const {
+  if (paypalId.empty()) return std::nullopt;
+  return orderOf(store_.query("SELECT * FROM money_order WHERE paypal_id = ?", {text(paypalId)}));
+}
+
+MoneyNotice MoneyLedger::payOrder(const std::string& orderId, const std::string& paypalId) {
+  MoneyNotice result = MoneyNotice::kFailed;
+  const bool committed = store_.transaction([&] {
+    const auto found = orderOf(store_.query("SELECT * FROM money_order WHERE order_id = ?", {text(orderId)}));
+    if (!found) {
+      result = MoneyNotice::kUnknownOrder;
+      return false;
+    }
+    if (!paypalId.empty()) {
+      const auto holder = orderOf(store_.query("SELECT * FROM money_order WHERE paypal_id = ?", {text(paypalId)}));
+      if ((holder && holder->orderId != orderId) || (!found->paypalId.empty() && found->paypalId != paypalId)) {
+        result = MoneyNotice::kConflict;
+        return false;
+      }
+      if (found->paypalId.empty() &&
+          !store_.execute("UPDATE money_order SET paypal_id = ? WHERE order_id = ?", {text(paypalId), text(orderId)})) {
+        return false;
+      }
+    }
+    const MoneyMove move =
+        moveLocked(found->uid, found->rmbFen, kRecharge, found->body, kOrderReferencePrefix + orderId);
+    if (move == MoneyMove::kRepeated) {
+      result = MoneyNotice::kRepeated;
+      return true;
+    }
+    if (move != MoneyMove::kMoved ||
+        !store_.execute("UPDATE money_order SET paid = 1 WHERE order_id = ?", {text(orderId)})) {
+      result = MoneyNotice::kFailed;
+      return false;
+    }
+    result = MoneyNotice::kCredited;
+    return true;
+  });
+  if (!committed && (result == MoneyNotice::kCredited || result == MoneyNotice::kRepeated)) {
+    return MoneyNotice::kFailed;
+  }
+  return result;
+}
+
+}  // namespace testnet

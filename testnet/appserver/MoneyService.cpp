@@ -1,0 +1,328 @@
+#include "testnet/appserver/MoneyService.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "platform/BuildSettings.h"
+#include "platform/Clock.h"
+#include "platform/Crypto.h"
+#include "platform/Json.h"
+#include "platform/StoreKit.h"
+#include "platform/Text.h"
+#include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalHandlers.h"
+
+namespace testnet {
+
+namespace {
+
+constexpr const char* kMoneyApi = "/liveapi/";
+constexpr const char* kReceiptKeySetting = "appServer.signSecret";
+constexpr const char* kWeChatAppIdSetting = "wechat.appId";
+constexpr const char* kTeacherType = "2";
+constexpr const char* kSignedOutText = "sign-in not valid";
+constexpr const char* kBadAmountText = "bad amount";
+constexpr const char* kUnknownPaypalText = "no such payment";
+constexpr const char* kCreditedText = "receipt credited before";
+constexpr const char* kUnreadableText = "receipt not readable";
+constexpr const char* kAnotherAccountText = "receipt of another account";
+constexpr const char* kStoreFailedText = "store failed";
+constexpr const char* kStoreTitle = "store purchase";
+constexpr const char* kTopUpTitle = "top-up";
+constexpr const char* kStoreReferencePrefix = "store:";
+// What a WeChat order hands the client, beside the application id.
+constexpr const char* kWeChatPartnerId = "1000000001";
+constexpr const char* kWeChatPackage = "Sign=WXPay";
+constexpr size_t kOrderIdBytes = 12;
+constexpr size_t kNonceBytes = 8;
+// A receipt names at most this many of one package.
+constexpr int64_t kMaxReceiptQuantity = 100;
+
+std::string field(const RecordedRequest& request, const char* name) { return request.field(name).value_or(""); }
+
+// A whole number of fen above 0 written in decimal digits; none otherwise.
+std::optional<int64_t> wholeFen(const std::string& text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value <= 0 || value > MoneyLedger::kMaxMove) return std::nullopt;
+  return value;
+}
+
+Json::Value figures(const MoneyBalance& b) {
+  Json::Value content(Json::objectValue);
+  content["available_money"] = Json::Int64(b.available);
+  content["withdraw_money"] = Json::Int64(b.withdraw);
+  content["unpay_money"] = Json::Int64(b.unpay);
+  content["duein_money"] = Json::Int64(b.duein);
+  return content;
+}
+
+std::string upperHex(const std::vector<uint8_t>& bytes) {
+  return plat::text::uppercaseAscii(plat::Crypto::hex(bytes));
+}
+
+// The order's signature as the server signs it: the fields the client
+// passes on, sorted, under the signing secret.
+std::string orderSignature(const Json::Value& order, const std::string& key) {
+  std::string joined;
+  for (const std::string& name : order.getMemberNames()) {
+    joined += (joined.empty() ? "" : "&") + name + "=" + order[name].asString();
+  }
+  const auto mac = plat::Crypto::hmacSha1(key, joined);
+  return upperHex(std::vector<uint8_t>(mac.begin(), mac.end()));
+}
+
+}  // namespace
+
+MoneyService::MoneyService(AppServer& server, std::string receiptKey)
+    : server_(server),
+      receiptKey_(receiptKey.empty() ? plat::BuildSettings::shared().string(kReceiptKeySetting)
+                                     : std::move(receiptKey)) {}
+
+MoneyLedger MoneyService::ledger() { return MoneyLedger(server_.store()); }
+
+bool MoneyService::install(std::string* error) {
+  if (!LocalData(server_.store()).ensureSchema(error) || !ledger().ensureSchema(error)) return false;
+  auto route = [this](const std::string& name, Answer (MoneyService::*answer)(const RecordedRequest&)) {
+    auto handler = [this, answer](const RecordedRequest& request) { return (this->*answer)(request); };
+    server_.setHandler(kMoneyApi + name, handler);
+    // Names written with a leading "/" come after the API base's own.
+    server_.setHandler(std::string(kMoneyApi) + "/" + name, handler);
+  };
+  route("bank/account/getBalance", &MoneyService::balance);
+  route("bank/account/getWithdrawVisible", &MoneyService::withdrawVisible);
+  route("bank/recharge/createOrder", &MoneyService::createOrder);
+  route("bank/paypal/verify", &MoneyService::paypalVerify);
+  route("bank/applePay/verifyReceipt", &MoneyService::verifyReceipt);
+  route("bank/account/addBalance", &MoneyService::topUp);
+  return true;
+}
+
+void MoneyService::setPackages(const Json::Value& packages) {
+  std::lock_guard<std::mutex> lock(packagesMutex_);
+  packages_ = packages.isArray() ? packages : Json::Value(Json::arrayValue);
+}
+
+std::optional<int64_t> MoneyService::packageAmount(const std::string& productId) {
+  std::lock_guard<std::mutex> lock(packagesMutex_);
+  for (const Json::Value& package : packages_) {
+    const Json::Value* id = plat::json::find(package, "product_id");
+    const Json::Value* amount = plat::json::find(package, "bank_amount");
+    if (!id || !amount || plat::json::textForm(*id) != productId) continue;
+    const int64_t fen = plat::json::integerValue(*amount);
+    if (fen > 0 && fen <= MoneyLedger::kMaxMove) return fen;
+  }
+  return std::nullopt;
+}
+
+bool MoneyService::openBalances(const Json::Value& balances, std::string* error) {
+  if (!balances.isObject()) {
+    *error = "the opening balances are no object";
+    return false;
+  }
+  std::vector<std::pair<std::string, int64_t>> openings;
+  for (const std::string& uid : balances.getMemberNames()) {
+    const Json::Value& value = balances[uid];
+    const std::optional<int64_t> fen = value.isString() ? wholeFen(value.asString())
+                                       : value.isIntegral() ? wholeFen(plat::json::textForm(value))
+                                                            : std::nullopt;
+    if (uid.empty() || !fen) {
+      *error = "the opening balance of \"" + uid + "\" is no whole number of fen above 0";
+      return false;
+    }
+    openings.emplace_back(uid, *fen);
+  }
+  MoneyLedger book = ledger();
+  for (const auto& [uid, fen] : openings) {
+    if (book.open(uid, fen) == MoneyMove::kFailed) {
+      *error = "the store failed opening " + uid;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MoneyService::openBalancesFromFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto document = in ? plat::json::parse(text.str()) : std::nullopt;
+  const Json::Value* balances = document ? plat::json::find(*document, "balances") : nullptr;
+  std::string why = !in ? "not readable" : !document ? "no JSON" : "no \"balances\"";
+  if (balances && openBalances(*balances, &why)) return true;
+  *error = path + ": " + why;
+  return false;
+}
+
+MoneyNotice MoneyService::payOrder(const std::string& orderId, const std::string& paypalId) {
+  return ledger().payOrder(orderId, paypalId);
+}
+
+std::optional<std::string> MoneyService::signedInUid(const RecordedRequest& request, Answer* refusal) {
+  const std::string uid = field(request, "login_uid");
+  if (uid.empty() || !checkLocalSignIn(LocalData(server_.store()), request, refusal)) {
+    *refusal = Answer::envelope(kLocalSignedOutCode, kSignedOutText, Json::nullValue);
+    return std::nullopt;
+  }
+  return uid;
+}
+
+Answer MoneyService::balance(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = signedInUid(request, &refusal);
+  if (!uid) return refusal;
+  return Answer::envelope(0, "", figures(ledger().balance(*uid)));
+}
+
+Answer MoneyService::withdrawVisible(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = signedInUid(request, &refusal);
+  if (!uid) return refusal;
+  const auto account = LocalData(server_.store()).account(*uid);
+  const Json::Value* type = account ? plat::json::find(account->profile, "user_type") : nullptr;
+  const bool teacher = type && plat::json::textForm(*type) == kTeacherType;
+  return Answer::envelope(0, "", Json::Value(teacher ? 1 : 0));
+}
+
+Answer MoneyService::createOrder(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = signedInUid(request, &refusal);
+  if (!uid) return refusal;
+  const auto fen = wholeFen(field(request, "order_rmb_money"));
+  const int64_t payType = plat::text::longLongValue(field(request, "pay_type"));
+  if (!fen || payType <= 0) return Answer::envelope(kBadAmountCode, kBadAmountText, Json::nullValue);
+  MoneyOrder order;
+  order.orderId = upperHex(plat::Crypto::randomBytes(kOrderIdBytes));
+  order.uid = *uid;
+  order.payType = payType;
+  order.rmbFen = *fen;
+  order.usdCents = (*fen + kFenPerUsdCent - 1) / kFenPerUsdCent;
+  order.body = field(request, "body");
+  order.prepayId = "wx" + order.orderId;
+  order.createTimeMs = plat::Clock::current().unixMillis();
+  if (!ledger().addOrder(order)) return Answer::text(500, kStoreFailedText);
+  Json::Value content(Json::objectValue);
+  if (payType == 1) {
+    content["appid"] = plat::BuildSettings::shared().string(kWeChatAppIdSetting);
+    content["partnerid"] = kWeChatPartnerId;
+    content["prepayid"] = order.prepayId;
+    content["package"] = kWeChatPackage;
+    content["noncestr"] = plat::Crypto::hex(plat::Crypto::randomBytes(kNonceBytes));
+    content["timestamp"] = std::to_string(order.createTimeMs / 1000);
+    content["sign"] = orderSignature(content, receiptKey_);
+  } else {
+    content["order_id"] = order.orderId;
+    if (payType == 2) content["order_usd_money"] = Json::Int64(order.usdCents);
+  }
+  return Answer::envelope(0, "", content);
+}
+
+Answer MoneyService::paypalVerify(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = signedInUid(request, &refusal);
+  if (!uid) return refusal;
+  const std::string paypalId = field(request, "paypal_id");
+  MoneyLedger book = ledger();
+  const auto order = book.orderWithPaypalId(paypalId);
+  // Only an id the payment's notice named, of this user's own order.
+  if (!order || order->uid != *uid) {
+    return Answer::envelope(kUnknownPaypalCode, kUnknownPaypalText, Json::nullValue);
+  }
+  const MoneyNotice notice = book.payOrder(order->orderId, paypalId);
+  if (notice != MoneyNotice::kCredited && notice != MoneyNotice::kRepeated) {
+    return Answer::text(500, kStoreFailedText);
+  }
+  Json::Value content(Json::objectValue);
+  content["order_id"] = order->orderId;
+  return Answer::envelope(0, "", content);
+}
+
+std::optional<ReadReceipt> MoneyService::readReceipt(std::string_view enciphered, std::string_view key) {
+  if (enciphered.empty() || enciphered.size() % 2 != 0) return std::nullopt;
+  std::vector<uint8_t> cipher;
+  cipher.reserve(enciphered.size() / 2);
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (size_t i = 0; i < enciphered.size(); i += 2) {
+    const int high = nibble(enciphered[i]);
+    const int low = nibble(enciphered[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    cipher.push_back(static_cast<uint8_t>(high * 16 + low));
+  }
+  if (key.size() < plat::Crypto::kDesKeyLength) return std::nullopt;
+  const auto plain = plat::Crypto::desEcbDecrypt(cipher, key.substr(0, plat::Crypto::kDesKeyLength));
+  if (!plain) return std::nullopt;
+  const auto document = plat::json::parse(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+  if (!document || !document->isObject()) return std::nullopt;
+  const Json::Value* target = plat::json::find(*document, "target_uid");
+  const Json::Value* data = plat::json::find(*document, "receipt_data");
+  if (!target || !(target->isString() || plat::json::isNumber(*target)) || !data || !data->isString()) {
+    return std::nullopt;
+  }
+  const auto bytes = plat::Crypto::base64Decode(data->asString());
+  if (!bytes) return std::nullopt;
+  const auto receipt = plat::StoreReceipt::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!receipt) return std::nullopt;
+  ReadReceipt read;
+  read.targetUid = plat::json::textForm(*target);
+  for (const plat::StoreReceiptEntry& entry : receipt->transactions) {
+    if (entry.transactionIdentifier.empty()) continue;
+    read.purchases.push_back({entry.transactionIdentifier, entry.productIdentifier, entry.quantity});
+  }
+  return read;
+}
+
+Answer MoneyService::verifyReceipt(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = signedInUid(request, &refusal);
+  if (!uid) return refusal;
+  const auto receipt = readReceipt(field(request, "en_receipt_data"), receiptKey_);
+  if (!receipt) return Answer::envelope(kReceiptUnreadableCode, kUnreadableText, Json::nullValue);
+  if (receipt->targetUid != *uid) {
+    return Answer::envelope(kReceiptOfAnotherCode, kAnotherAccountText, Json::nullValue);
+  }
+  std::vector<MoneyLedger::Credit> credits;
+  for (const ReceiptPurchase& purchase : receipt->purchases) {
+    const auto unit = packageAmount(purchase.productIdentifier);
+    if (!unit || purchase.quantity < 1 || purchase.quantity > kMaxReceiptQuantity) continue;
+    credits.push_back({*uid, *unit * purchase.quantity, MoneyLedger::kStorePurchase, kStoreTitle,
+                       kStoreReferencePrefix + purchase.transactionIdentifier});
+  }
+  if (credits.empty()) return Answer::envelope(kReceiptUnreadableCode, kUnreadableText, Json::nullValue);
+  size_t moved = 0;
+  size_t repeated = 0;
+  for (MoneyMove move : ledger().creditAll(credits)) {
+    if (move == MoneyMove::kFailed) return Answer::text(500, kStoreFailedText);
+    if (move == MoneyMove::kMoved) ++moved;
+    if (move == MoneyMove::kRepeated) ++repeated;
+  }
+  if (moved > 0) return Answer::envelope(0, "", figures(ledger().balance(*uid)));
+  if (repeated > 0) return Answer::envelope(kReceiptCreditedCode, kCreditedText, Json::nullValue);
+  return Answer::envelope(kReceiptUnreadableCode, kUnreadableText, Json::nullValue);
+}
+
+Answer MoneyService::topUp(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = signedInUid(request, &refusal);
+  if (!uid) return refusal;
+  const std::string amount = field(request, "amount");
+  const auto fen = wholeFen(amount);
+  if (!fen) return Answer::envelope(kBadAmountCode, kBadAmountText, Json::nullValue);
+  const MoneyMove move = ledger().credit(*uid, *fen, MoneyLedger::kTopUp, kTopUpTitle);
+  if (move != MoneyMove::kMoved) return Answer::text(500, kStoreFailedText);
+  Json::Value content = figures(ledger().balance(*uid));
+  content["amount"] = amount;
+  return Answer::envelope(0, "", content);
+}
+
+}  // namespace testnet

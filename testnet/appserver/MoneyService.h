@@ -1,0 +1,109 @@
+// MoneyService: the money requests of the loopback application server, over
+// its ledger (MoneyLedger): the balance figures, whether the withdrawal
+// entry shows (teachers), recharge orders, the PayPal verification, the
+// store-receipt verification and the developer screen's top-up. Orders
+// are kept; the payment service's notice that one was paid (payOrder,
+// which only tests give: no payment service reaches the local set)
+// credits it once. A receipt's transactions credit the coins of their
+// packages once each; the receipt comes enciphered under the
+// request-signing secret ("appServer.signSecret" unless given). Every
+// request must carry a valid sign-in. Install it on the server like
+// AccountService, after any answer of the same path that it replaces;
+// answers run on the server's threads.
+//
+// Answer codes beyond 0 (this server's own, where the application leaves
+// their meaning open): 312 a PayPal id this user has no paid order for;
+// 320 a receipt every transaction of which was credited before; 321 a
+// receipt that does not read (or holds no package that is sold); 322 a
+// receipt of another account; 301 an amount that is not a whole number of
+// fen above 0 (or too large); 208 a sign-in that does not hold.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <json/value.h>
+
+#include "testnet/appserver/MoneyLedger.h"
+
+namespace testnet {
+
+class AppServer;
+struct Answer;
+struct RecordedRequest;
+
+// One purchase a receipt names.
+struct ReceiptPurchase {
+  std::string transactionIdentifier;
+  std::string productIdentifier;
+  int64_t quantity = 1;
+};
+
+// A receipt as the client sends it, read: the account it names and its
+// purchases.
+struct ReadReceipt {
+  std::string targetUid;
+  std::vector<ReceiptPurchase> purchases;
+};
+
+class MoneyService {
+ public:
+  static constexpr int kBadAmountCode = 301;
+  static constexpr int kUnknownPaypalCode = 312;
+  static constexpr int kReceiptCreditedCode = 320;
+  static constexpr int kReceiptUnreadableCode = 321;
+  static constexpr int kReceiptOfAnotherCode = 322;
+  // US cents per yuan of an order: seven yuan to the dollar.
+  static constexpr int64_t kFenPerUsdCent = 7;
+
+  // `receiptKey` empty: the build's request-signing secret.
+  explicit MoneyService(AppServer& server, std::string receiptKey = "");
+
+  // Creates the tables and adds the routes (signed).
+  bool install(std::string* error);
+
+  // The packages sold (the content of the package list: dictionaries with
+  // "product_id" and "bank_amount" in fen): what a receipt credits.
+  void setPackages(const Json::Value& packages);
+  // The coins of a package (fen per unit); none for a package not sold.
+  std::optional<int64_t> packageAmount(const std::string& productId);
+  // Opening balances, once ever per account: an object of uids, each with
+  // its available fen (a whole number above 0, or its decimal text). The
+  // whole object is checked before anything is written.
+  bool openBalances(const Json::Value& balances, std::string* error);
+  // The same from a file {"balances": {...}} (other members are notes);
+  // the error names the file.
+  bool openBalancesFromFile(const std::string& path, std::string* error);
+
+  // The payment service's notice that the order was paid.
+  MoneyNotice payOrder(const std::string& orderId, const std::string& paypalId = "");
+  MoneyLedger ledger();
+
+  // The receipt text the client sends ("en_receipt_data") read with the
+  // key: hexadecimal, DES, then {"target_uid", "receipt_data"} whose
+  // receipt data is the base64 of the store's receipt file. None when any
+  // step fails; purchases without an identifier are left out.
+  static std::optional<ReadReceipt> readReceipt(std::string_view enciphered, std::string_view key);
+
+  // The answers, for tests that wrap a route.
+  Answer balance(const RecordedRequest& request);
+  Answer withdrawVisible(const RecordedRequest& request);
+  Answer createOrder(const RecordedRequest& request);
+  Answer paypalVerify(const RecordedRequest& request);
+  Answer verifyReceipt(const RecordedRequest& request);
+  Answer topUp(const RecordedRequest& request);
+
+ private:
+  std::optional<std::string> signedInUid(const RecordedRequest& request, Answer* refusal);
+
+  AppServer& server_;
+  std::string receiptKey_;
+  std::mutex packagesMutex_;
+  Json::Value packages_{Json::arrayValue};
+};
+
+}  // namespace testnet

@@ -1,0 +1,185 @@
+// The local store: products by identifier, the payment queue's states and
+// its persistence across a new start, the receipt file, and the receipt
+// reader that the server's verification uses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
+#include "platform/LocalStoreKit.h"
+#include "platform/MainLoop.h"
+
+namespace plat {
+namespace {
+
+StoreProduct product(const std::string& id, double price) {
+  StoreProduct p;
+  p.productIdentifier = id;
+  p.localizedTitle = id + " title";
+  p.price = price;
+  p.priceLocale = "zh_CN@currency=CNY";
+  return p;
+}
+
+class Requester : public StoreProductsRequestDelegate {
+ public:
+  void productsRequestDidReceiveResponse(const StoreProductsResponse& r) override { responses.push_back(r); }
+  void requestDidFailWithError(const std::string& error) override { errors.push_back(error); }
+  std::vector<StoreProductsResponse> responses;
+  std::vector<std::string> errors;
+};
+
+class Watcher : public StoreTransactionObserver {
+ public:
+  void paymentQueueUpdatedTransactions(const std::vector<StoreTransaction>& t) override {
+    updates.push_back(t);
+    for (const auto& one : t) seen.push_back(one);
+  }
+  std::vector<StoreTransactionState> states() const {
+    std::vector<StoreTransactionState> out;
+    for (const auto& t : seen) out.push_back(t.state);
+    return out;
+  }
+  std::vector<std::vector<StoreTransaction>> updates;
+  std::vector<StoreTransaction> seen;
+};
+
+class StoreKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MainLoop::main().resetForTesting();
+    MainLoop::main().bindToCurrentThread();
+    kit_ = std::make_shared<LocalStoreKit>();
+    kit_->setProducts({product("coins60", 6), product("coins300", 30)});
+  }
+  void TearDown() override { MainLoop::main().resetForTesting(); }
+  ScopedTestHome home_;
+  std::shared_ptr<LocalStoreKit> kit_;
+};
+
+TEST_F(StoreKitTest, AProductsRequestAnswersTheSoldProductsLaterAndNamesTheOthers) {
+  auto requester = std::make_shared<Requester>();
+  kit_->startProductsRequest({"coins300", "gone", "coins60"}, requester);
+  EXPECT_TRUE(requester->responses.empty()) << "never inline";
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(requester->responses.size(), 1u);
+  const auto& r = requester->responses[0];
+  ASSERT_EQ(r.products.size(), 2u);
+  EXPECT_EQ(r.products[0].productIdentifier, "coins60");
+  EXPECT_EQ(r.products[1].productIdentifier, "coins300");
+  EXPECT_EQ(r.invalidProductIdentifiers, std::vector<std::string>{"gone"});
+
+  kit_->setRequestFailure(std::string("no network"));
+  kit_->startProductsRequest({"coins60"}, requester);
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(requester->errors, std::vector<std::string>{"no network"});
+  EXPECT_EQ(requester->responses.size(), 1u);
+
+  // A delegate that went away hears nothing, and nothing breaks.
+  kit_->setRequestFailure(std::nullopt);
+  auto gone = std::make_shared<Requester>();
+  kit_->startProductsRequest({"coins60"}, gone);
+  gone.reset();
+  MainLoop::main().runUntilIdle();
+}
+
+TEST_F(StoreKitTest, PaymentsEndAsScriptedAndAPurchaseIsInTheReceiptBeforeItsObserversHear) {
+  auto watcher = std::make_shared<Watcher>();
+  kit_->addTransactionObserver(watcher);
+  kit_->scriptPayments({StorePaymentOutcome::purchased(), StorePaymentOutcome::cancelled(),
+                        StorePaymentOutcome::deferred()});
+  bool receiptAtPurchase = false;
+  struct ReceiptCheck : StoreTransactionObserver {
+    bool* seen = nullptr;
+    void paymentQueueUpdatedTransactions(const std::vector<StoreTransaction>& t) override {
+      if (t.at(0).state != StoreTransactionState::kPurchased) return;
+      const auto bytes = FileManager::contentsOfFile(StoreKit::appStoreReceiptPath());
+      const auto receipt = bytes ? StoreReceipt::parse(*bytes) : std::nullopt;
+      *seen = receipt && !receipt->transactions.empty() &&
+              receipt->transactions.back().transactionIdentifier == t[0].transactionIdentifier;
+    }
+  };
+  auto check = std::make_shared<ReceiptCheck>();
+  check->seen = &receiptAtPurchase;
+  kit_->addTransactionObserver(check);
+  EXPECT_FALSE(FileManager::fileExists(StoreKit::appStoreReceiptPath())) << "no purchase, no receipt";
+
+  kit_->addPayment("coins60");
+  kit_->addPayment("coins300");
+  kit_->addPayment("coins60");
+  kit_->addPayment("coins60");  // past the script: purchased
+  kit_->addPayment("unknown");  // not sold: fails
+  MainLoop::main().runUntilIdle();
+  using S = StoreTransactionState;
+  EXPECT_EQ(watcher->states(), (std::vector<S>{S::kPurchasing, S::kPurchasing, S::kPurchasing, S::kPurchasing,
+                                                S::kPurchasing, S::kPurchased, S::kFailed, S::kDeferred,
+                                                S::kPurchased, S::kFailed}));
+  EXPECT_TRUE(receiptAtPurchase);
+  EXPECT_EQ(watcher->seen[6].errorCode, kStoreErrorPaymentCancelled);
+  EXPECT_EQ(watcher->seen[9].errorCode, kStoreErrorPaymentInvalid);
+
+  const auto receipt = StoreReceipt::parse(*FileManager::contentsOfFile(StoreKit::appStoreReceiptPath()));
+  ASSERT_TRUE(receipt);
+  ASSERT_EQ(receipt->transactions.size(), 2u) << "only the purchases";
+  EXPECT_EQ(receipt->transactions[0].transactionIdentifier, watcher->seen[5].transactionIdentifier);
+  EXPECT_EQ(receipt->transactions[0].productIdentifier, "coins60");
+  EXPECT_NE(receipt->transactions[0].transactionIdentifier, receipt->transactions[1].transactionIdentifier);
+}
+
+TEST_F(StoreKitTest, UnfinishedTransactionsReachAnObserverAddedLaterAlsoAfterANewStart) {
+  kit_->addPayment("coins60");
+  kit_->addPayment("coins300");
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(kit_->transactions().size(), 2u);
+  kit_->finishTransaction(kit_->transactions()[1]);
+  ASSERT_EQ(kit_->transactions().size(), 1u);
+
+  // The application starts again: a new store object finds the purchase
+  // nobody finished and hands it to the first observer.
+  auto restarted = std::make_shared<LocalStoreKit>();
+  auto watcher = std::make_shared<Watcher>();
+  restarted->addTransactionObserver(watcher);
+  restarted->addTransactionObserver(watcher);  // once is enough
+  MainLoop::main().runUntilIdle();
+  ASSERT_EQ(watcher->updates.size(), 1u);
+  ASSERT_EQ(watcher->seen.size(), 1u);
+  EXPECT_EQ(watcher->seen[0].productIdentifier, "coins60");
+  EXPECT_EQ(watcher->seen[0].state, StoreTransactionState::kPurchased);
+
+  restarted->finishTransaction(watcher->seen[0]);
+  restarted->removeTransactionObserver(watcher.get());
+  EXPECT_TRUE(restarted->transactions().empty());
+  EXPECT_TRUE(std::make_shared<LocalStoreKit>()->transactions().empty());
+  restarted->restoreCompletedTransactions();
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(watcher->seen.size(), 1u) << "consumables: a restore brings nothing back, a removed observer hears nothing";
+  EXPECT_EQ(restarted->recorder().callsOf("restoreCompletedTransactions").size(), 1u);
+}
+
+TEST(StoreReceiptTest, ReadsTheTransactionsAndRefusesWhatIsNoReceipt) {
+  StoreReceipt written;
+  written.bundleIdentifier = "com.example";
+  written.transactions = {{"T1", "coins60", 1, 1000}, {"T2", "coins300", 3, 2000}};
+  const auto read = StoreReceipt::parse(written.serialize());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->transactions.size(), 2u);
+  EXPECT_EQ(read->transactions[1].transactionIdentifier, "T2");
+  EXPECT_EQ(read->transactions[1].quantity, 3);
+  EXPECT_EQ(read->transactions[1].purchaseDateMs, 2000);
+
+  for (const char* bad : {"", "[]", "{}", R"({"transactions": {}})", "not json"}) {
+    EXPECT_FALSE(StoreReceipt::parse(bad)) << bad;
+  }
+  const auto odd = StoreReceipt::parse(
+      R"({"transactions": [7, {"transactionIdentifier": 5, "productIdentifier": "p", "quantity": -2}]})");
+  ASSERT_TRUE(odd);
+  ASSERT_EQ(odd->transactions.size(), 1u) << "entries that are not objects are skipped";
+  EXPECT_EQ(odd->transactions[0].transactionIdentifier, "");
+  EXPECT_EQ(odd->transactions[0].quantity, 1);
+}
+
+}  // namespace
+}  // namespace plat

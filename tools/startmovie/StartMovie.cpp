@@ -1,0 +1,219 @@
+// tavolen-start-movie: writes the first-run introduction "start.mp4" from
+// the project's own pictures and texts: a warm ground with drifting rings,
+// the globe rising and turning, the name and the promise fading in, then
+// the play sign beating until the end. H.264 (MPEG-4 Part 2 when the
+// encoder is missing) in MP4, 360 x 640 (the screen's shape), 4 s at 20
+// pictures a second. Run by scripts/gen-start-movie at authoring time; the
+// output is committed.
+//
+// Usage: tavolen-start-movie RESOURCES_FOLDER OUTPUT.mp4
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/GraphicsContext.h"
+#include "platform/ui/Image.h"
+
+namespace startmovie {
+
+namespace ui = plat::ui;
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 640;
+constexpr int kFps = 20;
+constexpr int kFrames = 4 * kFps;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Pictures {
+  ui::Image::Ptr globe;
+  ui::Image::Ptr ring;
+  ui::Image::Ptr play;
+};
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+// 0 before `from`, 1 after `to`, eased in between.
+double ease(double t, double from, double to) {
+  const double x = clamp01((t - from) / (to - from));
+  return x * x * (3 - 2 * x);
+}
+ui::Color mix(const ui::Color& a, const ui::Color& b, double f) {
+  return ui::Color::rgba(a.red + (b.red - a.red) * f, a.green + (b.green - a.green) * f,
+                         a.blue + (b.blue - a.blue) * f, 1);
+}
+
+void drawCentredText(ui::GraphicsContext& ctx, const std::string& text, double y, const ui::Font& font,
+                     double alpha) {
+  if (alpha <= 0) return;
+  ui::TextAttributes attributes;
+  attributes.font = font;
+  attributes.foregroundColor = ui::Color::rgba(1, 1, 1, alpha);
+  ui::ParagraphStyle centred;
+  centred.alignment = ui::TextAlignment::Center;
+  attributes.paragraphStyle = centred;
+  ctx.drawText(text, ui::Rect(0, y, kWidth, font.lineHeight() * 2), attributes);
+}
+
+void drawPicture(ui::GraphicsContext& ctx, const ui::Image::Ptr& picture, ui::Point centre, double side,
+                 double turn, double alpha) {
+  if (!picture || alpha <= 0 || side <= 0) return;
+  ctx.saveState();
+  ctx.translate(centre.x, centre.y);
+  ctx.rotate(turn);
+  ctx.drawImage(*picture, ui::Rect(-side / 2, -side / 2, side, side), ui::BlendMode::Normal, alpha);
+  ctx.restoreState();
+}
+
+// Picture `index` of the movie.
+ui::Image::Ptr frameAt(int index, const Pictures& pictures) {
+  const double t = static_cast<double>(index) / kFps;
+  return ui::drawImage({kWidth, kHeight}, true, 1, [&](ui::GraphicsContext& ctx) {
+    // The ground: the application's orange, darker towards the bottom.
+    const ui::Color top = ui::Color::fromBytes(0xf2, 0xad, 0x2e);
+    const ui::Color bottom = ui::Color::fromBytes(0xe0, 0x6a, 0x32);
+    constexpr int kBands = 80;
+    for (int band = 0; band < kBands; ++band) {
+      ctx.setFillColor(mix(top, bottom, static_cast<double>(band) / (kBands - 1)));
+      ctx.fillRect(ui::Rect(0, band * kHeight / static_cast<double>(kBands), kWidth,
+                            kHeight / static_cast<double>(kBands) + 1));
+    }
+    // Rings drifting upwards, each at its own pace, from the first picture on.
+    for (int ring = 0; ring < 7; ++ring) {
+      const double speed = 40 + 13 * ring;
+      const double y = std::fmod(kHeight + 80 - (ring * 97 + speed * t), kHeight + 160) - 80;
+      const double x = 30 + std::fmod(ring * 131.0, kWidth - 60) + 12 * std::sin(t * 2 + ring);
+      drawPicture(ctx, pictures.ring, {x, y}, 24 + 9 * ring, 0, 0.22);
+    }
+    // The globe rises, grows and turns.
+    const double rise = ease(t, 0, 1.2);
+    drawPicture(ctx, pictures.globe, {kWidth / 2.0, 560 - 330 * rise}, 70 + 80 * rise, t * kPi / 6, 1);
+    // The name, then the promise.
+    drawCentredText(ctx, "Tavolen", 330 - 16 * ease(t, 0.8, 1.6), ui::Font::boldSystemFontOfSize(46),
+                    ease(t, 0.8, 1.6));
+    drawCentredText(ctx, "English with real teachers", 410, ui::Font::systemFontOfSize(19), ease(t, 1.4, 2.2));
+    drawCentredText(ctx, "Lessons \u00b7 Live classes \u00b7 Chat", 442, ui::Font::systemFontOfSize(15),
+                    ease(t, 1.8, 2.6));
+    // The play sign beats until the end.
+    const double beat = 1 + 0.08 * std::sin((t - 2.2) * 2 * kPi * 1.5);
+    drawPicture(ctx, pictures.play, {kWidth / 2.0, 540}, 64 * beat, 0, ease(t, 2.2, 2.6));
+  });
+}
+
+struct Output {
+  AVFormatContext* fmt = nullptr;
+  AVCodecContext* enc = nullptr;
+  AVStream* stream = nullptr;
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  SwsContext* sws = nullptr;
+  ~Output() {
+    sws_freeContext(sws);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&enc);
+    if (fmt) {
+      if (fmt->pb) avio_closep(&fmt->pb);
+      avformat_free_context(fmt);
+    }
+  }
+};
+
+bool drain(Output& out, const AVFrame* frame) {
+  if (avcodec_send_frame(out.enc, frame) < 0) return false;
+  while (true) {
+    const int got = avcodec_receive_packet(out.enc, out.packet);
+    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+    if (got < 0) return false;
+    // Each picture lasts one tick, so the last one counts in the duration.
+    out.packet->duration = 1;
+    av_packet_rescale_ts(out.packet, out.enc->time_base, out.stream->time_base);
+    out.packet->stream_index = out.stream->index;
+    if (av_interleaved_write_frame(out.fmt, out.packet) < 0) return false;
+  }
+}
+
+bool write(const std::string& path, const Pictures& pictures) {
+  Output out;
+  if (avformat_alloc_output_context2(&out.fmt, nullptr, "mp4", path.c_str()) < 0 || !out.fmt) return false;
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  if (!codec) return false;
+  out.enc = avcodec_alloc_context3(codec);
+  out.enc->width = kWidth;
+  out.enc->height = kHeight;
+  out.enc->pix_fmt = AV_PIX_FMT_YUV420P;
+  out.enc->time_base = AVRational{1, kFps};
+  out.enc->framerate = AVRational{kFps, 1};
+  out.enc->gop_size = kFps * 2;
+  if (out.fmt->oformat->flags & AVFMT_GLOBALHEADER) out.enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (std::string(codec->name) == "libx264") {
+    av_opt_set(out.enc->priv_data, "crf", "24", 0);
+    av_opt_set(out.enc->priv_data, "preset", "slow", 0);
+    av_opt_set(out.enc->priv_data, "tune", "animation", 0);
+  } else {
+    out.enc->bit_rate = 600000;
+  }
+  if (avcodec_open2(out.enc, codec, nullptr) < 0) return false;
+  out.stream = avformat_new_stream(out.fmt, nullptr);
+  if (!out.stream || avcodec_parameters_from_context(out.stream->codecpar, out.enc) < 0) return false;
+  out.stream->time_base = out.enc->time_base;
+  AVDictionary* options = nullptr;
+  // The index first: the player reads the header before the pictures.
+  av_dict_set(&options, "movflags", "+faststart", 0);
+  const bool opened = avio_open(&out.fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+                      avformat_write_header(out.fmt, &options) >= 0;
+  av_dict_free(&options);
+  if (!opened) return false;
+  out.frame->format = out.enc->pix_fmt;
+  out.frame->width = kWidth;
+  out.frame->height = kHeight;
+  if (av_frame_get_buffer(out.frame, 0) < 0) return false;
+  out.sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB32, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                           nullptr, nullptr, nullptr);
+  if (!out.sws) return false;
+  for (int i = 0; i < kFrames; ++i) {
+    const ui::Image::Ptr picture = frameAt(i, pictures);
+    if (!picture || av_frame_make_writable(out.frame) < 0) return false;
+    const uint8_t* source[4] = {reinterpret_cast<const uint8_t*>(picture->pixels().data()), nullptr, nullptr,
+                                nullptr};
+    const int sourceStride[4] = {picture->pixelWidth() * 4, 0, 0, 0};
+    sws_scale(out.sws, source, sourceStride, 0, kHeight, out.frame->data, out.frame->linesize);
+    out.frame->pts = i;
+    if (!drain(out, out.frame)) return false;
+  }
+  return drain(out, nullptr) && av_write_trailer(out.fmt) >= 0;
+}
+
+}  // namespace startmovie
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s RESOURCES_FOLDER OUTPUT.mp4\n", argv[0]);
+    return 2;
+  }
+  // The encoder's statistics are no news.
+  av_log_set_level(AV_LOG_ERROR);
+  const std::string resources = argv[1];
+  startmovie::Pictures pictures;
+  pictures.globe = plat::ui::Image::imageWithContentsOfFile(resources + "/world@2x.png");
+  pictures.ring = plat::ui::Image::imageWithContentsOfFile(resources + "/头像@3x.png");
+  pictures.play = plat::ui::Image::imageWithContentsOfFile(resources + "/my-video@2x.png");
+  if (!pictures.globe || !pictures.ring || !pictures.play) {
+    std::fprintf(stderr, "%s: the pictures are missing in %s\n", argv[0], resources.c_str());
+    return 1;
+  }
+  if (!startmovie::write(argv[2], pictures)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+    return 1;
+  }
+  return 0;
+}
