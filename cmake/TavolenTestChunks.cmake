@@ -1,6 +1,6 @@
 # Run as a script after a test executable is linked:
 #   cmake -D TEST_EXECUTABLE=... -D TEST_WORKING_DIR=... -D CTEST_FILE=...
-#         -D TEST_LABEL=... -D TEST_TIMEOUT=... [-D TEST_LOCK=...]
+#         -D TEST_LABEL=... -D TEST_TIMEOUT=...
 #         -D CHUNK_TESTS=... -P TavolenTestChunks.cmake
 #
 # Lists the executable's GoogleTest cases and writes CTEST_FILE, which
@@ -87,9 +87,6 @@ function(tavolen_emit_chunk)
   # budget and a quarter of it for every further case.
   math(EXPR timeout "${TEST_TIMEOUT} + (${chunk_count} - 1) * ${TEST_TIMEOUT} / 4")
   set(props "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${TEST_LABEL} TIMEOUT ${timeout}")
-  if(DEFINED TEST_LOCK AND NOT TEST_LOCK STREQUAL "")
-    string(APPEND props " RESOURCE_LOCK ${TEST_LOCK}")
-  endif()
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES ${props})\n")

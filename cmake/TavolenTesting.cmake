@@ -1,23 +1,37 @@
-# tavolen_test(<target> LABEL <label> [TIMEOUT <s>] [RESOURCE_LOCK <name>] SOURCES ... LIBS ...)
+# tavolen_test(<target> LABEL <label> [TIMEOUT <s>] SOURCES ... LIBS ...)
 #
 # One GoogleTest executable per library, registered with CTest in chunks of
 # whole test suites (TavolenTestChunks.cmake, run after each link) under the
 # subsystem-area label, so that `ctest -L` selects an area and a parallel run
 # spreads the chunks over the cores. A chunk is named after its suites
 # ("SuiteA..SuiteD"); one case runs alone through the executable itself
-# (`<exe> --gtest_filter=Suite.Case`). RESOURCE_LOCK makes its chunks take
-# turns with every other test of that lock (tests that bind the local server
-# set's fixed ports).
+# (`<exe> --gtest_filter=Suite.Case`).
 set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
 # The fewest cases a chunk holds (a larger suite is a chunk of its own).
 set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
+option(TAVOLEN_TEST_PCH "Precompile the headers that test sources share, once for all test executables" ${TAVOLEN_UNITY})
+if(TAVOLEN_TEST_PCH)
+  # The one precompiled header of the test executables. It is made by an
+  # executable because a precompiled header must be compiled as position
+  # independent executable code, as its users are.
+  add_executable(tavolen_test_pch ${CMAKE_CURRENT_LIST_DIR}/TavolenTestPch.cpp)
+  target_link_libraries(tavolen_test_pch PRIVATE GTest::gmock GTest::gtest GTest::gtest_main)
+  target_compile_options(tavolen_test_pch PRIVATE -O0)
+  target_precompile_headers(tavolen_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/TavolenTestPch.h)
+endif()
 function(tavolen_test target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   # Test code is compiled for build speed, not run speed: test sources are
   # the bulk of the tree's compile time, and -O0 halves it.
   target_compile_options(${target} PRIVATE -O0)
+  if(TAVOLEN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${TAVOLEN_TEST_UNITY_BATCH})
+  endif()
+  if(TAVOLEN_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM tavolen_test_pch)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -30,7 +44,6 @@ function(tavolen_test target)
       -D "CTEST_FILE=${chunks_file}"
       -D "TEST_LABEL=${ARG_LABEL}"
       -D "TEST_TIMEOUT=${ARG_TIMEOUT}"
-      -D "TEST_LOCK=${ARG_RESOURCE_LOCK}"
       -D "CHUNK_TESTS=${TAVOLEN_TEST_CHUNK_CASES}"
       -P "${TAVOLEN_TEST_CHUNK_SCRIPT}"
     VERBATIM)

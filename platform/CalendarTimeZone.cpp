@@ -8,14 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "platform/Calendar.h"
+#include "platform/FileManager.h"
 
 namespace plat {
 // Named rather than anonymous: the zone record, a class with external
@@ -323,16 +322,7 @@ std::shared_ptr<TimeZone::Data> fixedData(int secondsFromGmt, std::string name) 
   return data;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return out.str();
-}
-
-struct Registry {
+struct ZoneRegistry {
   std::mutex mutex;
   std::string directory;
   bool directoryChosen = false;
@@ -340,12 +330,12 @@ struct Registry {
   std::optional<TimeZone> deviceZone;
 };
 
-Registry& registry() {
-  static Registry* r = new Registry();
+ZoneRegistry& zoneRegistry() {
+  static ZoneRegistry* r = new ZoneRegistry();
   return *r;
 }
 
-std::string directoryLocked(Registry& r) {
+std::string directoryLocked(ZoneRegistry& r) {
   if (!r.directoryChosen) {
     const char* env = std::getenv("TZDIR");
     r.directory = env && *env ? env : tzfile::kDefaultDatabase;
@@ -361,14 +351,14 @@ TimeZone::TimeZone(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
 std::optional<TimeZone> TimeZone::named(std::string_view name) {
   if (name == "GMT" || name == "UTC") return TimeZone(fixedData(0, std::string(name)));
   if (!tzfile::isZoneName(name)) return std::nullopt;
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::string path;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     if (auto it = r.zones.find(name); it != r.zones.end()) return TimeZone(it->second);
     path = directoryLocked(r) + "/" + std::string(name);
   }
-  const std::optional<std::string> bytes = readFile(path);
+  const std::optional<std::string> bytes = FileManager::contentsOfFile(path);
   if (!bytes) return std::nullopt;
   std::shared_ptr<const Data> data = parseTzif(*bytes, std::string(name));
   if (!data) return std::nullopt;
@@ -388,7 +378,7 @@ TimeZone TimeZone::systemTimeZone() {
     std::string tzText = tz[0] == ':' ? tz + 1 : tz;
     if (auto zone = named(tzText)) return *zone;
     if (!tzText.empty() && tzText.front() == '/') {
-      if (auto bytes = readFile(tzText)) {
+      if (auto bytes = FileManager::contentsOfFile(tzText)) {
         if (auto data = parseTzif(*bytes, tzText)) return TimeZone(std::move(data));
       }
     }
@@ -408,11 +398,11 @@ TimeZone TimeZone::systemTimeZone() {
       if (auto zone = named(target.substr(at + 9))) return *zone;
     }
   }
-  if (auto name = readFile("/etc/timezone")) {
+  if (auto name = FileManager::contentsOfFile("/etc/timezone")) {
     const size_t end = name->find_first_of(" \n\r\t");
     if (auto zone = named(name->substr(0, end))) return *zone;
   }
-  if (auto bytes = readFile("/etc/localtime")) {
+  if (auto bytes = FileManager::contentsOfFile("/etc/localtime")) {
     if (auto data = parseTzif(*bytes, "localtime")) return TimeZone(std::move(data));
   }
   return gmt();
@@ -420,7 +410,7 @@ TimeZone TimeZone::systemTimeZone() {
 
 TimeZone TimeZone::defaultTimeZone() {
   {
-    Registry& r = registry();
+    ZoneRegistry& r = zoneRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (r.deviceZone) return *r.deviceZone;
   }
@@ -428,19 +418,19 @@ TimeZone TimeZone::defaultTimeZone() {
 }
 
 void TimeZone::setDefaultTimeZone(std::optional<TimeZone> zone) {
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.deviceZone = std::move(zone);
 }
 
 std::string TimeZone::databaseDirectory() {
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   return directoryLocked(r);
 }
 
 void TimeZone::setDatabaseDirectory(std::string directory) {
-  Registry& r = registry();
+  ZoneRegistry& r = zoneRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.directory = std::move(directory);
   r.directoryChosen = true;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/CalendarTimeZone.h"
 #include "platform/Crypto.h"
+#include "platform/FileManager.h"
 #include "platform/UserDefaults.h"
 
 namespace plat {
@@ -32,12 +32,8 @@ bool startsWith(const std::string& text, const char* prefix) {
 const char kCpuInfoPath[] = "/proc/cpuinfo";
 const char kCpuMaxFrequencyPath[] = "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq";
 
-std::string readFile(const char* path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+// The whole text of a kernel file; empty when it cannot be read.
+std::string kernelFileText(const char* path) { return FileManager::contentsOfFile(path).value_or(""); }
 
 // The value after the colon of a "key : value" line of the processor list.
 const char* cpuInfoValue(const std::string& line) {
@@ -46,7 +42,7 @@ const char* cpuInfoValue(const std::string& line) {
 }
 
 int64_t hostPhysicalCores(int64_t logical) {
-  std::istringstream lines(readFile(kCpuInfoPath));
+  std::istringstream lines(kernelFileText(kCpuInfoPath));
   std::string line;
   std::set<std::pair<long, long>> cores;
   long package = 0;
@@ -60,9 +56,9 @@ int64_t hostPhysicalCores(int64_t logical) {
 }
 
 uint64_t hostMaxFrequencyHz() {
-  const uint64_t khz = strtoull(readFile(kCpuMaxFrequencyPath).c_str(), nullptr, 10);
+  const uint64_t khz = strtoull(kernelFileText(kCpuMaxFrequencyPath).c_str(), nullptr, 10);
   if (khz > 0) return khz * 1000;
-  std::istringstream lines(readFile(kCpuInfoPath));
+  std::istringstream lines(kernelFileText(kCpuInfoPath));
   std::string line;
   double best = 0;
   while (std::getline(lines, line)) {

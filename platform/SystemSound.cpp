@@ -10,7 +10,7 @@ namespace plat {
 namespace {
 constexpr size_t kHeaderBytes = 12;
 
-struct Registry {
+struct SoundRegistry {
   std::mutex mutex;
   std::map<SystemSoundID, std::string> sounds;
   SystemSoundID next = 1;
@@ -21,8 +21,8 @@ bool isSystemSound(SystemSoundID sound) {
   return sound == kSystemSoundVibrate || sound == kSystemSoundNewMessage;
 }
 
-Registry& registry() {
-  static Registry* r = new Registry();
+SoundRegistry& soundRegistry() {
+  static SoundRegistry* r = new SoundRegistry();
   return *r;
 }
 
@@ -37,7 +37,7 @@ bool looksLikeSound(const std::vector<uint8_t>& bytes) {
 }
 
 void record(SystemSoundID sound, bool alert) {
-  Registry& r = registry();
+  SoundRegistry& r = soundRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   if (isSystemSound(sound)) {
     r.played.push_back({sound, std::string(), alert});
@@ -52,7 +52,7 @@ void record(SystemSoundID sound, bool alert) {
 SystemSoundID SystemSound::create(const std::string& path) {
   const auto bytes = FileManager::dataOfFile(path);
   if (!bytes || !looksLikeSound(*bytes)) return 0;
-  Registry& r = registry();
+  SoundRegistry& r = soundRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   while (isSystemSound(r.next)) ++r.next;
   const SystemSoundID id = r.next++;
@@ -64,25 +64,25 @@ void SystemSound::play(SystemSoundID sound) { record(sound, false); }
 void SystemSound::playAlert(SystemSoundID sound) { record(sound, true); }
 
 void SystemSound::dispose(SystemSoundID sound) {
-  Registry& r = registry();
+  SoundRegistry& r = soundRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.sounds.erase(sound);
 }
 
 bool SystemSound::isRegistered(SystemSoundID sound) {
-  Registry& r = registry();
+  SoundRegistry& r = soundRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   return isSystemSound(sound) || r.sounds.count(sound) > 0;
 }
 
 std::vector<SystemSound::Played> SystemSound::playedSounds() {
-  Registry& r = registry();
+  SoundRegistry& r = soundRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   return r.played;
 }
 
 void SystemSound::resetForTesting() {
-  Registry& r = registry();
+  SoundRegistry& r = soundRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.sounds.clear();
   r.played.clear();

@@ -20,15 +20,13 @@ constexpr const char* kSignSecretSetting = "appServer.signSecret";
 
 constexpr const char* kServerTimeKey = "qrzt_ct";
 constexpr const char* kPlatformKey = "platform";
-constexpr const char* kVersionKey = "version";
+constexpr const char* kVersionParam = "version";
 constexpr const char* kPlatformValue = "1";
-constexpr const char* kAppKeyField = "appkey";
-constexpr const char* kSignField = "sign";
 constexpr const char* kMask = "***";
 // Secrets that travel in GET queries besides the token and the signature
 // (the SMS code among them).
-constexpr const char* kMaskedFields[] = {"login_token",  kSignField,  "password",
-                                         "access_token", "key_token", "auth_code"};
+constexpr const char* kMaskedFields[] = {"login_token",  ApiRequest::kSignField, "password",
+                                         "access_token", "key_token",            "auth_code"};
 
 std::string valueText(const Json::Value& value) { return plat::json::textForm(value); }
 
@@ -85,7 +83,7 @@ ApiFormatObject ApiRequest::getFormatObjWithDic(Json::Value& dic) {
   const double serverTime = LoginMgr::sharedInstance().getServerTime();
   dic[kServerTimeKey] = plat::text::format("%ld", static_cast<long>(std::trunc(serverTime)));
   dic[kPlatformKey] = kPlatformValue;
-  dic[kVersionKey] = VersionMgr::sharedInstance().getAppCurrentVersion();
+  dic[kVersionParam] = VersionMgr::sharedInstance().getAppCurrentVersion();
 
   std::vector<std::string> keys = dic.getMemberNames();
   // Byte order of UTF-8 is code-point order.
@@ -93,7 +91,7 @@ ApiFormatObject ApiRequest::getFormatObjWithDic(Json::Value& dic) {
 
   const std::string key = appKey();
   std::string signedText = key;
-  std::string query = std::string(kAppKeyField) + "=" + plat::net::httpFormEncode(key);
+  std::string query = std::string(ApiRequest::kAppKeyField) + "=" + plat::net::httpFormEncode(key);
   for (const auto& name : keys) {
     const std::string value = valueText(dic[name]);
     signedText += name + value;
@@ -103,7 +101,7 @@ ApiFormatObject ApiRequest::getFormatObjWithDic(Json::Value& dic) {
 
   ApiFormatObject result;
   result.sign = plat::text::uppercaseAscii(plat::Crypto::sha1Hex(signedText));
-  result.paramString = query + "&" + kSignField + "=" + result.sign;
+  result.paramString = query + "&" + ApiRequest::kSignField + "=" + result.sign;
   return result;
 }
 

@@ -21,6 +21,11 @@ struct ApiFormatObject {
 
 class ApiRequest {
  public:
+  // The names of the parameters that carry the application key and the
+  // signature.
+  static constexpr const char* kAppKeyField = "appkey";
+  static constexpr const char* kSignField = "sign";
+
   // Writes the common parameters into `dic` (replacing the caller's own),
   // then signs every entry of it.
   static ApiFormatObject getFormatObjWithDic(Json::Value& dic);

@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "AppDelegate";
+constexpr const char* kAppDelegateClassName = "AppDelegate";
 constexpr const char* kCrashReportFormat =
     "【用户%s闪退】异常:%s<br>---------------------<br>原因:%s<br>-----------<br>堆栈:%s";
 constexpr const char* kLaunchImageFailure = "获取LaunchImage中的图片 出错";
@@ -52,8 +52,6 @@ constexpr const char* kPaymentEnvironmentLive = "live";
 constexpr const char* kPaymentEnvironmentSandbox = "sandbox";
 constexpr float kLaunchImageHold = 1.0f;
 constexpr double kLaunchImageFade = 0.5;
-
-std::string setting(const std::string& path) { return plat::BuildSettings::shared().string(path); }
 
 plat::UserDefaults& defaults() { return plat::UserDefaults::standardUserDefaults(); }
 
@@ -117,7 +115,7 @@ std::string AppDelegate::crashReportText(const plat::ui::UncaughtFailure& failur
 void AppDelegate::installFailureHook() {
   plat::ui::Application::sharedApplication().setUncaughtFailureHandler(
       [](const plat::ui::UncaughtFailure& failure) {
-        BugMgr::sharedInstance().bugInfo(crashReportText(failure), kClassName);
+        BugMgr::sharedInstance().bugInfo(crashReportText(failure), kAppDelegateClassName);
       });
 }
 
@@ -125,7 +123,8 @@ void AppDelegate::startAnalytics() {
   const std::string bundleId = plat::Bundle::main().bundleIdentifier();
   plat::Analytics& analytics = plat::Analytics::shared();
   analytics.setAppVersion(VersionMgr::sharedInstance().getAppCurrentVersion());
-  analytics.startWithAppkey(setting("analytics.appKey"), kAnalyticsReportPolicy, bundleId);
+  analytics.startWithAppkey(plat::BuildSettings::shared().string("analytics.appKey"),
+                            kAnalyticsReportPolicy, bundleId);
 }
 
 void AppDelegate::initdeaufuldata() {
@@ -136,8 +135,9 @@ void AppDelegate::initdeaufuldata() {
 
 void AppDelegate::configurePayments() {
   Json::Value ids(Json::objectValue);
-  ids[kPaymentEnvironmentLive] = setting("payment.clientIds.live");
-  ids[kPaymentEnvironmentSandbox] = setting("payment.clientIds.sandbox");
+  const plat::BuildSettings& settings = plat::BuildSettings::shared();
+  ids[kPaymentEnvironmentLive] = settings.string("payment.clientIds.live");
+  ids[kPaymentEnvironmentSandbox] = settings.string("payment.clientIds.sandbox");
   plat::PaymentKit::shared().initializeWithClientIdsForEnvironments(ids);
 }
 
@@ -206,7 +206,7 @@ std::string AppDelegate::fetchLunchImageName() const {
   const std::string wanted = sizeText(bounds.size.width, bounds.size.height);
   for (const Json::Value& entry : images) {
     if (!entry.isObject()) {
-      BugMgr::sharedInstance().bugInfo(kLaunchImageFailure, kClassName);
+      BugMgr::sharedInstance().bugInfo(kLaunchImageFailure, kAppDelegateClassName);
       return "";
     }
     const Json::Value size = entry.get("UILaunchImageSize", Json::Value());
@@ -257,8 +257,8 @@ void AppDelegate::installQuickActions() {
 
 bool AppDelegate::applicationOpenURLOptions(plat::ui::Application& /*app*/, const std::string& url,
                                             const Json::Value& /*options*/) {
-  const std::string wechatId = setting("wechat.appId");
-  const std::string qqScheme = setting("qq.callbackScheme");
+  const std::string wechatId = plat::BuildSettings::shared().string("wechat.appId");
+  const std::string qqScheme = plat::BuildSettings::shared().string("qq.callbackScheme");
   if (!wechatId.empty() && plat::text::hasPrefix(url, wechatId)) {
     plat::WeChatKit::shared().handleOpenURL(url, shareView::sharedInstance());
     plat::WeChatKit::shared().handleOpenURL(url, WXMgr::sharedManager());

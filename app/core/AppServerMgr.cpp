@@ -42,7 +42,7 @@ std::string address(const char* set, const char* hostSetting, const char* path) 
   return scheme + "://" + setting(set, hostSetting) + path;
 }
 
-std::unique_ptr<AppServerMgr>& instanceSlot() {
+std::unique_ptr<AppServerMgr>& appServerMgrSlot() {
   static std::unique_ptr<AppServerMgr> instance;
   return instance;
 }
@@ -50,12 +50,12 @@ std::unique_ptr<AppServerMgr>& instanceSlot() {
 }  // namespace
 
 AppServerMgr& AppServerMgr::sharedInstance() {
-  auto& slot = instanceSlot();
+  auto& slot = appServerMgrSlot();
   if (!slot) slot.reset(new AppServerMgr());
   return *slot;
 }
 
-void AppServerMgr::resetForTesting() { instanceSlot().reset(); }
+void AppServerMgr::resetForTesting() { appServerMgrSlot().reset(); }
 
 AppServerMgr::AppServerMgr() { initDefaultValue(); }
 

@@ -11,10 +11,7 @@
 namespace {
 constexpr const char* kLoginUidKey = "login_uid";
 constexpr const char* kLoginTokenKey = "login_token";
-constexpr const char* kAppKeyField = "appkey";
-constexpr const char* kSignField = "sign";
 constexpr const char* kCodeKey = "code";
-constexpr const char* kDataKey = "Data";
 constexpr const char* kUploadOneApi = "base/upload/one";
 // The first page of a paged list, and the page size when none is given.
 constexpr const char* kFirstPageTimeText = "-1";
@@ -89,7 +86,7 @@ BaseMgr::RequestHandle BaseMgr::queryApiName(const std::string& apiName, Json::V
       address, Json::Value(), cacheTime,
       [slot, completion](const Json::Value& result) {
         slot->remove();
-        const Json::Value* data = plat::json::find(result, kDataKey);
+        const Json::Value* data = plat::json::find(result, HttpHelper::kDataKey);
         const Json::Value envelope = data ? *data : Json::Value();
         if (handledSignedInElsewhere(envelope)) return;
         if (completion) completion(envelope);
@@ -128,8 +125,8 @@ BaseMgr::RequestHandle BaseMgr::queryHaveIdApiName(const std::string& apiName,
 std::string BaseMgr::signPost(const std::string& apiName, Json::Value& params) {
   addLoginFields(params);
   const ApiFormatObject format = ApiRequest::getFormatObjWithDic(params);
-  params[kAppKeyField] = ApiRequest::appKey();
-  params[kSignField] = format.sign;
+  params[ApiRequest::kAppKeyField] = ApiRequest::appKey();
+  params[ApiRequest::kSignField] = format.sign;
   return apiAddress(apiName);
 }
 

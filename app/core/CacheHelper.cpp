@@ -8,7 +8,6 @@
 #include "platform/Text.h"
 
 namespace {
-constexpr const char* kCacheFolder = "/mirandel/Data/";
 constexpr const char* kLeftOutPieces[] = {"current", "sign", "qrzt_ct"};
 }  // namespace
 
@@ -41,7 +40,7 @@ std::string CacheHelper::getCacheFileName(const std::string& urlOrKey) const {
 }
 
 std::string CacheHelper::getCacheDataFilePath(const std::string& urlOrKey) const {
-  return plat::text::format("%s%s%s", FileHelper::sharedInstance().getDocumentPath().c_str(), kCacheFolder,
+  return plat::text::format("%s%s%s", FileHelper::sharedInstance().getDocumentPath().c_str(), kFolder,
                             getCacheFileName(urlOrKey).c_str());
 }
 

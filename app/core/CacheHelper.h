@@ -14,6 +14,9 @@
 
 class CacheHelper {
  public:
+  // The folder of the files, under the documents folder.
+  static constexpr const char* kFolder = "/mirandel/Data/";
+
   static CacheHelper& sharedInstance();
 
   // The key of an address or key text: its "&" pieces without those named

@@ -30,7 +30,7 @@ constexpr int64_t kReportDeviceCacheTime = 180;
 constexpr const char* kPlatformIos = "1";
 constexpr const char* kDeviceContentKey = "content";
 
-constexpr const char* kDemvoTable = "demvo";
+constexpr const char* kDeviceAlertTable = "demvo";
 constexpr const char* kTobrekTable = "tobrek";
 constexpr const char* kCameraAlertKey = "check_camera_alert";
 constexpr const char* kMicAlertKey = "check_mic_alert";
@@ -87,7 +87,7 @@ const std::map<std::string, std::string>& modelNames() {
 
 // A permission alert: no title, the message and one button.
 void showPermissionAlert(const std::string& messageKey, std::weak_ptr<DeviceMgr> delegate) {
-  plat::ui::AlertView::create("", LangUtil::langForKey(messageKey, kDemvoTable), std::move(delegate),
+  plat::ui::AlertView::create("", LangUtil::langForKey(messageKey, kDeviceAlertTable), std::move(delegate),
                               LangUtil::langForKey(kOkKey, kTobrekTable))
       ->show();
 }
@@ -366,14 +366,14 @@ void DeviceMgr::applyConfig(const Json::Value& content) {
 void DeviceMgr::handlerVersionStatus(int64_t status, const std::string& desc) {
   const std::string latest = serverConfig_ ? serverConfig_->latest_version : "";
   const std::string title =
-      plat::text::format("%s:%s", LangUtil::langForKey(kUpdateTitleKey, kDemvoTable).c_str(), latest.c_str());
+      plat::text::format("%s:%s", LangUtil::langForKey(kUpdateTitleKey, kDeviceAlertTable).c_str(), latest.c_str());
   std::shared_ptr<plat::ui::AlertView> alert;
   if (status == 2) {
-    alert = plat::ui::AlertView::create(title, desc, self_, LangUtil::langForKey(kCancelKey, kDemvoTable),
-                                        {LangUtil::langForKey(kEnterKey, kDemvoTable)});
+    alert = plat::ui::AlertView::create(title, desc, self_, LangUtil::langForKey(kCancelKey, kDeviceAlertTable),
+                                        {LangUtil::langForKey(kEnterKey, kDeviceAlertTable)});
     alert->setTag(kOptionalUpdateAlertTag);
   } else if (status == 1) {
-    alert = plat::ui::AlertView::create(title, desc, self_, LangUtil::langForKey(kEnterKey, kDemvoTable));
+    alert = plat::ui::AlertView::create(title, desc, self_, LangUtil::langForKey(kEnterKey, kDeviceAlertTable));
     alert->setTag(kForcedUpdateAlertTag);
   } else {
     return;

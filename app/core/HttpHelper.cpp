@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char* kAcceptLanguageHeader = "Accpet-Language";
-constexpr const char* kDataKey = "Data";
 constexpr const char* kLocalFailureCode = "-10000";
 constexpr const char* kLocalFailureMessage = "http 请求错误";
 constexpr const char* kBusyAlertTitle = "系统繁忙";
@@ -27,7 +26,6 @@ constexpr const char* kFailureTextTable = "demvo";
 constexpr const char* kGetReportClass = "httpHelper";
 constexpr const char* kPostReportClass = "HttpHelper";
 constexpr const char* kAppFolder = "/mirandel";
-constexpr const char* kCacheFolder = "/mirandel/Data/";
 constexpr const char* kOctetStream = "application/octet-stream";
 constexpr const char* kDataPartFileName = "file";
 constexpr const char* kOneFileTypeField = "type";
@@ -37,7 +35,7 @@ constexpr const char* kDownloadSuffix = ".download";
 constexpr const char* kDownloadOk = "ok";
 constexpr int kStatusOk = 200;
 
-std::unique_ptr<HttpHelper>& instanceSlot() {
+std::unique_ptr<HttpHelper>& httpHelperSlot() {
   static std::unique_ptr<HttpHelper> instance;
   return instance;
 }
@@ -78,7 +76,7 @@ Json::Value getResult(const Json::Value& userInfo, const std::optional<Json::Val
   if (userInfo.isObject()) {
     for (const auto& name : userInfo.getMemberNames()) result[name] = userInfo[name];
   }
-  if (envelope) result[kDataKey] = *envelope;
+  if (envelope) result[HttpHelper::kDataKey] = *envelope;
   return result;
 }
 
@@ -100,13 +98,13 @@ struct HttpHelper::Post {
 };
 
 HttpHelper& HttpHelper::sharedInstance() {
-  auto& slot = instanceSlot();
+  auto& slot = httpHelperSlot();
   if (!slot) slot.reset(new HttpHelper());
   return *slot;
 }
 
 void HttpHelper::resetForTesting() {
-  auto& slot = instanceSlot();
+  auto& slot = httpHelperSlot();
   if (slot && slot->downlist_) slot->downlist_->cancelAllOperations();
   slot.reset();
 }
@@ -163,7 +161,7 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
     }
     auto& files = FileHelper::sharedInstance();
     const std::string documents = files.getDocumentPath();
-    for (const char* folder : {kAppFolder, kCacheFolder}) {
+    for (const char* folder : {kAppFolder, CacheHelper::kFolder}) {
       if (!files.isExistPath(documents + folder)) files.createDirectory(documents + folder);
     }
     CacheHelper::sharedInstance().writeCacheWithData(text, address);

@@ -31,6 +31,8 @@ class HttpHelper {
   using DownloadBlock = std::function<void(const std::string& result)>;
   using DataParts = std::map<std::string, std::vector<uint8_t>>;
 
+  // The key of the envelope in a GET result.
+  static constexpr const char* kDataKey = "Data";
   static constexpr double kGetTimeOutSeconds = 15;
   static constexpr double kPostTimeOutSeconds = 100;
   static constexpr size_t kGetQueueWidth = 2;

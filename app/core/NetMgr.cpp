@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "NetMgr";
+constexpr const char* kNetMgrClassName = "NetMgr";
 constexpr const char* kSettingSpeedTestHost = "speedTest.host";
 constexpr const char* kSettingSpeedTestPort = "speedTest.port";
 constexpr int64_t kDefaultSpeedTestPort = 9111;
@@ -34,7 +34,7 @@ constexpr double kProvisionalSpeed = 52;
 constexpr double kLevel1Ceiling = 50;
 constexpr double kLevel2Ceiling = 80;
 constexpr const char* kLostTipKey = "demvo_tip_net_connect_error_check";
-constexpr const char* kDemvoTable = "demvo";
+constexpr const char* kNetTipTable = "demvo";
 constexpr const char* kSpeedReportFormat = "当前网速为speed : %f kb";
 
 const char* const kLiveRoles[] = {"livelv1", "livelv2", "livelv3"};
@@ -81,7 +81,7 @@ void NetMgr::netChange() {
     netEnabled_ = true;
   } else {
     netEnabled_ = false;
-    plat::ui::Toast::tip(LangUtil::langForKey(kLostTipKey, kDemvoTable));
+    plat::ui::Toast::tip(LangUtil::langForKey(kLostTipKey, kNetTipTable));
   }
   NotificationUtil::postNotification(kNotificationNetworkChange);
   LoginMgr& login = LoginMgr::sharedInstance();
@@ -144,7 +144,7 @@ void NetMgr::caleSpeed() {
     const float seconds = static_cast<float>(nowMillis() - beginCaleTime_) / 1000.0f;
     currentNetSpeed_ = static_cast<double>(kilobytes) / static_cast<double>(seconds);
     saveCurrentSpeed();
-    BugMgr::sharedInstance().bugInfo(plat::text::format(kSpeedReportFormat, currentNetSpeed_), kClassName);
+    BugMgr::sharedInstance().bugInfo(plat::text::format(kSpeedReportFormat, currentNetSpeed_), kNetMgrClassName);
   }
   socket_->disconnect();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr const char* kShortVersionKey = "CFBundleShortVersionString";
-constexpr const char* kVersionKey = "version";
+constexpr const char* kLatestVersionField = "version";
 constexpr const char* kReleaseNotesKey = "releaseNotes";
 constexpr const char* kTrackViewUrlKey = "trackViewUrl";
 constexpr const char* kUpdateTitle = "版本更新";
@@ -40,8 +40,8 @@ void VersionMgr::checkUpdateWithUrl(const std::string& url) {
       [](const Json::Value& result) {
         if (!result.isArray() || result.empty() || !result[0].isObject()) return;
         const Json::Value& latest = result[0];
-        if (!latest.isMember(kVersionKey)) return;
-        const std::string version = plat::json::textForm(latest[kVersionKey]);
+        if (!latest.isMember(kLatestVersionField)) return;
+        const std::string version = plat::json::textForm(latest[kLatestVersionField]);
         const std::string notes = textOf(latest, kReleaseNotesKey);
         const std::string trackViewUrl = textOf(latest, kTrackViewUrlKey);
         plat::ConsoleLog::logf("version --> %s", version.c_str());

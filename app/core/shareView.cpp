@@ -53,28 +53,27 @@ const ShareTarget kShareTargets[kTargetCount] = {
     {"space", "QQzone", kShareTypeQQZone, &ShareUrlData::qq},
 };
 
-std::string setting(const std::string& path) { return plat::BuildSettings::shared().string(path); }
-
 void configure(plat::SharePlatform platform, Json::Value& info) {
+  const plat::BuildSettings& settings = plat::BuildSettings::shared();
   switch (platform) {
     case plat::SharePlatform::kSinaWeibo:
-      info["appKey"] = setting("share.sinaWeibo.appKey");
-      info["appSecret"] = setting("share.sinaWeibo.appSecret");
-      info["redirectUri"] = setting("share.sinaWeibo.redirectUri");
+      info["appKey"] = settings.string("share.sinaWeibo.appKey");
+      info["appSecret"] = settings.string("share.sinaWeibo.appSecret");
+      info["redirectUri"] = settings.string("share.sinaWeibo.redirectUri");
       info["authType"] = kAuthBoth;
       break;
     case plat::SharePlatform::kFacebook:
-      info["apiKey"] = setting("share.facebook.apiKey");
-      info["appSecret"] = setting("share.facebook.appSecret");
+      info["apiKey"] = settings.string("share.facebook.apiKey");
+      info["appSecret"] = settings.string("share.facebook.appSecret");
       info["authType"] = kAuthBoth;
       break;
     case plat::SharePlatform::kWeChat:
-      info["appId"] = setting("wechat.appId");
-      info["appSecret"] = setting("wechat.appSecret");
+      info["appId"] = settings.string("wechat.appId");
+      info["appSecret"] = settings.string("wechat.appSecret");
       break;
     case plat::SharePlatform::kQQ:
-      info["appId"] = setting("qq.appId");
-      info["appKey"] = setting("qq.appKey");
+      info["appId"] = settings.string("qq.appId");
+      info["appKey"] = settings.string("qq.appKey");
       info["authType"] = kAuthBoth;
       break;
     case plat::SharePlatform::kCorvaneWeibo:
@@ -99,13 +98,14 @@ std::shared_ptr<shareView> shareView::sharedInstance() {
 
 void shareView::initglimra() {
   plat::ShareKit::shared().registerApp(
-      setting("share.appKey"),
+      plat::BuildSettings::shared().string("share.appKey"),
       {plat::SharePlatform::kSinaWeibo, plat::SharePlatform::kFacebook,
        plat::SharePlatform::kWeChat, plat::SharePlatform::kQQ},
       [](plat::SharePlatform platform) {
         // WeChat shares and payments go through the WeChat client kit.
         if (platform == plat::SharePlatform::kWeChat) {
-          plat::WeChatKit::shared().registerApp(setting("wechat.appId"));
+          const std::string appId = plat::BuildSettings::shared().string("wechat.appId");
+          plat::WeChatKit::shared().registerApp(appId);
         }
       },
       configure);

@@ -50,7 +50,7 @@ void FileStarted(Nalvo64_NalvoCustomDataForV2& data, const std::string& account,
   data.loginType = loginType;
 }
 
-std::string Describe(const Nalvo64_NalvoCustomDataForV2& data) {
+std::string DescribeCustomData(const Nalvo64_NalvoCustomDataForV2& data) {
   return format("inProcess=%d account=%s appid=%u bitmap=0x%x loginType=%d",
                 data.isInProcoess_v2 ? 1 : 0, data.loginUserAccount.c_str(), data.ddErodiAppid,
                 data.ddErodiBitmap, data.loginType);
@@ -249,7 +249,7 @@ void SGNHelper::loginSuccessSig(const std::vector<Nalvo64_MemSig>&,
   auto& data = sdk->customDataByTag(tag);
   const std::shared_ptr<SGNListener> listener = DelegateOf(data);
   NALVO64_LOG(4, format("listener=%p", static_cast<void*>(listener.get())));
-  NALVO64_LOG(4, Describe(data));
+  NALVO64_LOG(4, DescribeCustomData(data));
   SGNUserInfo user;
   user.identifier = baseInfo.sUserMainAccount;
   user.accountType = 0;
@@ -277,7 +277,7 @@ void SGNHelper::loginFailed(int32_t result, const Nalvo64_NalvyErrInfo& errInfo,
   auto& data = sdk->customDataByTag(tag);
   const std::shared_ptr<SGNListener> listener = DelegateOf(data);
   NALVO64_LOG(4, format("listener=%p", static_cast<void*>(listener.get())));
-  NALVO64_LOG(4, Describe(data));
+  NALVO64_LOG(4, DescribeCustomData(data));
   const SGNErrInfo error = ErrorOf(errInfo);
   switch (data.loginType) {
     case kLoginPassword:

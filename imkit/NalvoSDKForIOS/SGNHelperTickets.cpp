@@ -21,7 +21,7 @@ constexpr const char* kTgtName = "TGT";
 constexpr const char* kD2Name = "D2";
 constexpr const char* kSgnTicketName = "SGN_TICKET";
 
-std::string Describe(const std::vector<Nalvo64_MemSig>& sigs) {
+std::string DescribeSigs(const std::vector<Nalvo64_MemSig>& sigs) {
   std::string text = "(";
   for (const auto& sig : sigs) {
     text += " " + sig.sigName + "/" + std::to_string(sig.dwAppid) + "@" +
@@ -149,7 +149,7 @@ Json::Value SGNHelper::getSSOTicket(const std::string& identifier) {
     mapped = sdk->getIdentifier(name);
   });
   if (!ran) return ticket;
-  NALVO64_LOG(4, "user mem sig=" + Describe(sigs));
+  NALVO64_LOG(4, "user mem sig=" + DescribeSigs(sigs));
   for (const auto& sig : sigs) {
     ticket[sig.sigName == kTgtName ? std::string("A2") : sig.sigName] = sig.sig;
     if (!sig.sigKey.empty()) ticket[sig.sigName + "Key"] = sig.sigKey;

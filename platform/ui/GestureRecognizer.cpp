@@ -10,7 +10,7 @@ namespace plat::ui {
 
 namespace {
 constexpr double kTapInterval = 0.35;   // seconds between taps of one gesture
-constexpr double kTapSlop = 45;         // points a tap may wander
+constexpr double kTapWanderSlop = 45;         // points a tap may wander
 constexpr double kSwipeDistance = 50;   // points a swipe must cover
 constexpr double kSwipeDuration = 0.5;  // seconds a swipe may take
 constexpr double kPanHysteresis = 10;   // points before a pan begins
@@ -179,13 +179,13 @@ void TapGestureRecognizer::touchesBegan(const std::vector<std::shared_ptr<Touch>
   const Point p = touches.front()->locationInView(nullptr);
   if (taps_ == 0) {
     start_ = p;
-  } else if (distance(p, start_) > kTapSlop) {
+  } else if (distance(p, start_) > kTapWanderSlop) {
     setState(GestureState::Failed);
   }
 }
 
 void TapGestureRecognizer::touchesMoved(const std::vector<std::shared_ptr<Touch>>& touches) {
-  if (distance(touches.front()->locationInView(nullptr), start_) > kTapSlop) {
+  if (distance(touches.front()->locationInView(nullptr), start_) > kTapWanderSlop) {
     setState(GestureState::Failed);
   }
 }

@@ -11,8 +11,8 @@
 namespace plat::ui {
 
 namespace {
-constexpr double kEdge = 8;
-constexpr double kGap = 6;
+constexpr double kNavBarEdge = 8;
+constexpr double kNavBarItemGap = 6;
 constexpr const char* kBackArrow = "\u2039 ";  // a single left angle before the back title
 constexpr const char* kDefaultBackTitle = "Back";
 const Color kDefaultBarColor = Color::white(0.97);
@@ -193,16 +193,16 @@ void NavigationBar::layoutSubviews() {
     v.setFrame({{x, (b.height() - s.height) / 2}, s});
     return s.width;
   };
-  double left = kEdge;
-  if (back_) left += place(*back_, left) + kGap;
-  for (auto& v : leftViews_) left += place(*v, left) + kGap;
-  double right = b.width() - kEdge;
+  double left = kNavBarEdge;
+  if (back_) left += place(*back_, left) + kNavBarItemGap;
+  for (auto& v : leftViews_) left += place(*v, left) + kNavBarItemGap;
+  double right = b.width() - kNavBarEdge;
   for (auto& v : rightViews_) {
     Size s = v->frame().size;
     if (s.width <= 0) s = v->sizeThatFits(b.size);
     right -= s.width;
     place(*v, right);
-    right -= kGap;
+    right -= kNavBarItemGap;
   }
   // The title stays centred on the bar while it fits between the sides.
   const double room = std::max(0.0, std::min(b.midX() - left, right - b.midX()) * 2);

@@ -10,7 +10,7 @@ namespace plat::ui {
 namespace {
 constexpr double kDot = 7;
 constexpr double kDotGap = 9;
-constexpr double kHeight = 37;
+constexpr double kPageControlHeight = 37;
 }  // namespace
 
 PageControl::PageControl(const Rect& frame) : Control(frame) { setOpaque(false); }
@@ -37,8 +37,8 @@ void PageControl::updateHidden() {
 }
 
 Size PageControl::sizeForNumberOfPages(int pages) {
-  if (pages <= 0) return {0, kHeight};
-  return {pages * kDot + (pages - 1) * kDotGap, kHeight};
+  if (pages <= 0) return {0, kPageControlHeight};
+  return {pages * kDot + (pages - 1) * kDotGap, kPageControlHeight};
 }
 
 Size PageControl::sizeThatFits(Size size) const {

@@ -13,7 +13,7 @@ namespace plat::ui {
 
 namespace {
 constexpr double kBarWidth = 120;
-constexpr double kBarHeight = 4;
+constexpr double kProgressBarHeight = 4;
 constexpr double kMaxTextWidthShare = 0.8;
 constexpr double kRowGap = 8;
 
@@ -183,7 +183,7 @@ void ProgressHUD::layoutSubviews() {
     height += (height > 0 ? kRowGap : 0) + s.height;
   };
   if (!spinner_->isHidden()) add(spinner_.get(), spinner_->sizeThatFits(b.size));
-  if (!barTrack_->isHidden()) add(barTrack_.get(), {kBarWidth, kBarHeight});
+  if (!barTrack_->isHidden()) add(barTrack_.get(), {kBarWidth, kProgressBarHeight});
   if (custom_ && !custom_->isHidden()) add(custom_.get(), custom_->frame().size);
   for (auto* l : {label_.get(), details_.get()}) {
     l->setHidden(l->text().empty());
@@ -196,7 +196,7 @@ void ProgressHUD::layoutSubviews() {
     v->setFrame({{(bezelW - s.width) / 2, y}, s});
     y += s.height + kRowGap;
   }
-  barFill_->setFrame({{0, 0}, {kBarWidth * progress_, kBarHeight}});
+  barFill_->setFrame({{0, 0}, {kBarWidth * progress_, kProgressBarHeight}});
 }
 
 std::string ProgressHUD::dumpDetails() const {

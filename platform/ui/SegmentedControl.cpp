@@ -11,7 +11,7 @@
 namespace plat::ui {
 
 namespace {
-constexpr double kHeight = 29;
+constexpr double kSegmentHeight = 29;
 constexpr double kTitleSize = 13;
 constexpr double kSegmentPadding = 10;
 }  // namespace
@@ -125,7 +125,7 @@ Size SegmentedControl::sizeThatFits(Size size) const {
     const double w = s.image ? s.image->size().width : font.widthOfText(s.title);
     widest = std::max(widest, std::ceil(w) + 2 * kSegmentPadding);
   }
-  return {widest * segments_.size(), kHeight};
+  return {widest * segments_.size(), kSegmentHeight};
 }
 
 void SegmentedControl::endTracking(const Touch& touch, bool inside) {

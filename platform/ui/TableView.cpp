@@ -16,7 +16,7 @@ namespace {
 constexpr double kPlainTitledHeight = 22;
 constexpr double kGroupedHeight = 18;
 constexpr double kGroupedTitledHeight = 38;
-constexpr double kTapSlop = 10;
+constexpr double kRowTapSlop = 10;
 const Color kGroupedBackground = Color::fromBytes(239, 239, 244);
 const Color kDeleteRed = Color::fromBytes(255, 59, 48);
 const Color kNormalGray = Color::fromBytes(199, 199, 204);
@@ -676,7 +676,7 @@ void TableView::touchesEnded(const std::vector<std::shared_ptr<Touch>>& touches,
   const Point at = touches.front()->locationInView(this);
   auto p = indexPathForRowAtPoint(at);
   if (!p || !(*p == was) || isDragging()) return;
-  const Rect r = rectForRowAtIndexPath(was).insetBy(-kTapSlop, -kTapSlop);
+  const Rect r = rectForRowAtIndexPath(was).insetBy(-kRowTapSlop, -kRowTapSlop);
   if (!r.contains(at)) return;
   userSelectRowAtIndexPath(was);
 }

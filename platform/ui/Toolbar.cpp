@@ -9,9 +9,9 @@
 namespace plat::ui {
 
 namespace {
-constexpr double kBarHeight = 44;
-constexpr double kEdge = 12;
-constexpr double kGap = 8;
+constexpr double kToolbarHeight = 44;
+constexpr double kToolbarEdge = 12;
+constexpr double kToolbarItemGap = 8;
 }  // namespace
 
 Toolbar::Toolbar(const Rect& frame) : View(frame) {}
@@ -38,7 +38,7 @@ std::shared_ptr<View> Toolbar::viewForItem(const BarButtonItem& item) const {
   return nullptr;
 }
 
-Size Toolbar::sizeThatFits(Size size) const { return {size.width, kBarHeight}; }
+Size Toolbar::sizeThatFits(Size size) const { return {size.width, kToolbarHeight}; }
 
 void Toolbar::layoutSubviews() {
   const Rect b = bounds();
@@ -59,9 +59,9 @@ void Toolbar::layoutSubviews() {
     }
     used += widths[i];
   }
-  const double gaps = items_.size() > 1 ? (items_.size() - 1) * kGap : 0;
-  const double free = std::max(0.0, b.width() - 2 * kEdge - used - gaps);
-  double x = b.x() + kEdge;
+  const double gaps = items_.size() > 1 ? (items_.size() - 1) * kToolbarItemGap : 0;
+  const double free = std::max(0.0, b.width() - 2 * kToolbarEdge - used - gaps);
+  double x = b.x() + kToolbarEdge;
   for (size_t i = 0; i < items_.size(); ++i) {
     double w = widths[i];
     if (items_[i]->systemItem() == BarButtonSystemItem::FlexibleSpace) w = flexible ? free / flexible : 0;
@@ -69,7 +69,7 @@ void Toolbar::layoutSubviews() {
       const double h = dynamic_cast<Button*>(v.get()) ? b.height() : v->frame().height();
       v->setFrame(Rect(x, b.y() + (b.height() - h) / 2, w, h));
     }
-    x += w + kGap;
+    x += w + kToolbarItemGap;
   }
 }
 

@@ -46,13 +46,6 @@ constexpr size_t kKeySize = 16;
 
 const char* const kHttpOkHead = "HTTP/1.1 200 OK\r\nServer: SSO\r\n";
 
-uint32_t readBE32(std::string_view in) {
-  return (static_cast<uint32_t>(static_cast<uint8_t>(in[0])) << 24) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(in[1])) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(in[2])) << 8) |
-         static_cast<uint32_t>(static_cast<uint8_t>(in[3]));
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -827,6 +820,12 @@ std::vector<std::string> ImServer::connReports() const {
 std::vector<ConfigListRequest> ImServer::configListRequests() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->configListRequests.list();
+}
+
+uint32_t readBE32(std::string_view bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return v;
 }
 
 std::string randomText(size_t n) {

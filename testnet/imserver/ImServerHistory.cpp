@@ -30,12 +30,6 @@ constexpr const char* kCmdSync = "im_open_msg.msg_sync";
 constexpr const char* kCmdPush = "im_open_push.msg_push";
 constexpr const char* kCmdRamble = "im_open_msg.c2cramble";
 
-uint32_t readBE32(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return v;
-}
-
 void appendBE32(std::string& out, uint32_t v) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "c2c_ramble_if.pb.h"
@@ -35,6 +36,10 @@ bool isLogStorePath(const std::string& path);
 
 // A reply whose data is the message behind its 4-byte length.
 std::optional<SsoReply> framedReply(const google::protobuf::MessageLite& message);
+
+// The big-endian 32-bit number at `at` of `bytes`, which holds at least
+// at + 4 bytes.
+uint32_t readBE32(std::string_view bytes, size_t at = 0);
 
 // `n` secure random bytes (tickets, keys, sessions).
 std::string randomText(size_t n);

@@ -9,25 +9,24 @@
 
 namespace {
 
-using namespace plat;
-
 class AudioSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MainLoop::main().resetForTesting();
-    MainLoop::main().bindToCurrentThread();
-    AudioSession::sharedInstance().resetForTesting();
-    CameraAccess::shared().resetForTesting();
+    plat::MainLoop::main().resetForTesting();
+    plat::MainLoop::main().bindToCurrentThread();
+    plat::AudioSession::sharedInstance().resetForTesting();
+    plat::CameraAccess::shared().resetForTesting();
   }
   void TearDown() override {
-    AudioSession::sharedInstance().resetForTesting();
-    CameraAccess::shared().resetForTesting();
-    MainLoop::main().resetForTesting();
+    plat::AudioSession::sharedInstance().resetForTesting();
+    plat::CameraAccess::shared().resetForTesting();
+    plat::MainLoop::main().resetForTesting();
   }
-  ScopedTestHome home_;
+  plat::ScopedTestHome home_;
 };
 
 TEST_F(AudioSessionTest, CategoriesAreKeptAndUnknownOnesRefused) {
+  using namespace plat;
   AudioSession& session = AudioSession::sharedInstance();
   EXPECT_EQ(session.category(), kAudioSessionCategorySoloAmbient);
   EXPECT_TRUE(session.setCategory(kAudioSessionCategoryPlayback, kAudioSessionOptionMixWithOthers));
@@ -41,6 +40,7 @@ TEST_F(AudioSessionTest, CategoriesAreKeptAndUnknownOnesRefused) {
 }
 
 TEST_F(AudioSessionTest, RecordPermissionIsAskedOnceThenAnsweredFromMemory) {
+  using namespace plat;
   AudioSession& session = AudioSession::sharedInstance();
   std::vector<bool> answers;
   session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
@@ -58,6 +58,7 @@ TEST_F(AudioSessionTest, RecordPermissionIsAskedOnceThenAnsweredFromMemory) {
 }
 
 TEST_F(AudioSessionTest, RouteChangesCarryThePreviousOutputs) {
+  using namespace plat;
   AudioSession& session = AudioSession::sharedInstance();
   Json::Value seen;
   auto token = NotificationCenter::defaultCenter().addObserver(
@@ -70,6 +71,7 @@ TEST_F(AudioSessionTest, RouteChangesCarryThePreviousOutputs) {
 }
 
 TEST_F(AudioSessionTest, VoiceSettingsAreKeptAndFailuresCarryADescription) {
+  using namespace plat;
   AudioSession& session = AudioSession::sharedInstance();
   EXPECT_EQ(session.mode(), kAudioSessionModeDefault);
   EXPECT_EQ(session.sampleRate(), 48000);
@@ -112,6 +114,7 @@ TEST_F(AudioSessionTest, VoiceSettingsAreKeptAndFailuresCarryADescription) {
 }
 
 TEST_F(AudioSessionTest, TheRouteFollowsPortsOverrideAndCategory) {
+  using namespace plat;
   AudioSession& session = AudioSession::sharedInstance();
   ASSERT_TRUE(session.setCategory(kAudioSessionCategoryPlayAndRecord, kAudioSessionOptionAllowBluetooth));
   EXPECT_EQ(session.currentOutputs(), std::vector<std::string>{kAudioSessionPortBuiltInReceiver});
@@ -148,6 +151,7 @@ TEST_F(AudioSessionTest, TheRouteFollowsPortsOverrideAndCategory) {
 }
 
 TEST_F(AudioSessionTest, PlayersNeedAnMpegAudioFile) {
+  using namespace plat;
   const std::string dir = home_.path();
   std::string error;
   EXPECT_FALSE(AudioPlayer::createWithContentsOfFile(dir + "/missing.mp3", &error));
@@ -168,6 +172,7 @@ TEST_F(AudioSessionTest, PlayersNeedAnMpegAudioFile) {
 }
 
 TEST_F(AudioSessionTest, CameraAccessAsksTheUserOnlyWhileUndecided) {
+  using namespace plat;
   CameraAccess& camera = CameraAccess::shared();
   std::vector<bool> answers;
   camera.requestAccess([&](bool granted) { answers.push_back(granted); });

@@ -15,7 +15,7 @@ using plat::DateFormatter;
 using plat::Locale;
 using plat::TimeZone;
 
-TimeZone zone(const char* name) { return TimeZone::named(name).value_or(TimeZone::gmt()); }
+TimeZone zoneOrGmt(const char* name) { return TimeZone::named(name).value_or(TimeZone::gmt()); }
 
 plat::WallTime dateAt(int64_t unixSeconds, int64_t nanos = 0) {
   return Calendar::fromUnix(unixSeconds, nanos);
@@ -35,7 +35,7 @@ struct FormatCase {
 class DateFormatWriteTest : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(DateFormatWriteTest, WritesPattern) {
-  const DateFormatter f(GetParam().pattern, Locale(GetParam().locale), zone("Asia/Shanghai"));
+  const DateFormatter f(GetParam().pattern, Locale(GetParam().locale), zoneOrGmt("Asia/Shanghai"));
   EXPECT_EQ(f.stringFromDate(dateAt(GetParam().unixSeconds, 123456789)), GetParam().text);
 }
 
@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateFormatWriteTest, OtherZonesAndTheUtcEdge) {
-  const DateFormatter ny("yyyy-MM-dd HH:mm zzzz", Locale("en_US"), zone("America/New_York"));
+  const DateFormatter ny("yyyy-MM-dd HH:mm zzzz", Locale("en_US"), zoneOrGmt("America/New_York"));
   EXPECT_EQ(ny.stringFromDate(dateAt(kFixed)), "2017-03-08 19:05 GMT-05:00");
   EXPECT_EQ(ny.stringFromDate(dateAt(1498867200)), "2017-06-30 20:00 GMT-04:00");
   const DateFormatter utc("yyyy-MM-dd HH:mm:ss ZZZZZ|ZZZZ", Locale("en_US"), TimeZone::gmt());
   EXPECT_EQ(utc.stringFromDate(dateAt(0)), "1970-01-01 00:00:00 Z|GMT");
   EXPECT_EQ(utc.stringFromDate(dateAt(-1)), "1969-12-31 23:59:59 Z|GMT");
-  const DateFormatter india("HH:mm Z z", Locale("en_US"), zone("Asia/Kolkata"));
+  const DateFormatter india("HH:mm Z z", Locale("en_US"), zoneOrGmt("Asia/Kolkata"));
   EXPECT_EQ(india.stringFromDate(dateAt(kFixed)), "05:35 +0530 GMT+5:30");
 }
 
@@ -105,7 +105,7 @@ struct ParseCase {
 class DateFormatReadTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(DateFormatReadTest, ReadsStrictly) {
-  const DateFormatter f(GetParam().pattern, Locale(GetParam().locale), zone("Asia/Shanghai"));
+  const DateFormatter f(GetParam().pattern, Locale(GetParam().locale), zoneOrGmt("Asia/Shanghai"));
   const std::optional<plat::WallTime> got = f.dateFromString(GetParam().text);
   if (!GetParam().unixSeconds) {
     EXPECT_FALSE(got.has_value()) << GetParam().text;
@@ -176,7 +176,7 @@ TEST(DateFormatReadTest, TwoDigitYearsWithinEightyYearsBack) {
 }
 
 TEST(DateFormatReadTest, DaylightSavingChanges) {
-  const DateFormatter f("yyyy-MM-dd HH:mm", Locale("en_US"), zone("America/New_York"));
+  const DateFormatter f("yyyy-MM-dd HH:mm", Locale("en_US"), zoneOrGmt("America/New_York"));
   EXPECT_FALSE(f.dateFromString("2017-03-12 02:30").has_value());  // clocks skip it
   EXPECT_EQ(f.dateFromString("2017-03-12 03:30"), dateAt(1489303800));
   EXPECT_EQ(f.dateFromString("2017-11-05 01:30"), dateAt(1509859800));  // the first of two
@@ -186,7 +186,7 @@ TEST(DateFormatReadTest, WrittenTextsReadBack) {
   for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy年MM月dd日 HH:mm", "EEE, d MMM yyyy hh:mm:ss a Z",
                               "yyyyMMddHHmmss", "MMMM d yyyy HH:mm:ss.SSS ZZZZZ"}) {
     for (const char* locale : {"en_US", "zh_CN"}) {
-      const DateFormatter f(pattern, Locale(locale), zone("Asia/Shanghai"));
+      const DateFormatter f(pattern, Locale(locale), zoneOrGmt("Asia/Shanghai"));
       const plat::WallTime t = dateAt(kFixed, 123000000);
       const std::optional<plat::WallTime> back = f.dateFromString(f.stringFromDate(t));
       ASSERT_TRUE(back.has_value()) << pattern << " " << f.stringFromDate(t);
@@ -200,7 +200,7 @@ TEST(DateFormatReadTest, WrittenTextsReadBack) {
 
 // A date text read as a millisecond time stamp ending in "000".
 TEST(DateFormatReadTest, MillisecondStampOfADateText) {
-  const DateFormatter f("yyyy-MM-dd HH:mm", Locale("en_US"), zone("Asia/Shanghai"));
+  const DateFormatter f("yyyy-MM-dd HH:mm", Locale("en_US"), zoneOrGmt("Asia/Shanghai"));
   const std::optional<plat::WallTime> t = f.dateFromString("2017-05-01 10:00");
   ASSERT_TRUE(t.has_value());
   EXPECT_EQ(plat::text::format("%.0f000", static_cast<double>(Calendar::unixSecondsOf(*t))),
@@ -209,7 +209,7 @@ TEST(DateFormatReadTest, MillisecondStampOfADateText) {
 
 TEST(DateFormatDefaultsTest, DeviceLocaleAndZone) {
   Locale::setCurrent(Locale("zh_CN"));
-  TimeZone::setDefaultTimeZone(zone("Asia/Tokyo"));
+  TimeZone::setDefaultTimeZone(zoneOrGmt("Asia/Tokyo"));
   const DateFormatter f("EEE HH:mm");
   EXPECT_EQ(f.locale().identifier(), "zh_CN");
   EXPECT_EQ(f.timeZone().name(), "Asia/Tokyo");

@@ -260,8 +260,8 @@ TEST_P(JsonReadingTest, ReadsAsThePhone) {
   EXPECT_EQ(plat::json::boolValue(c.value), c.asBool);
 }
 
-constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kLongMin = std::numeric_limits<int64_t>::min();
+constexpr int64_t kLongLongMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kLongLongMin = std::numeric_limits<int64_t>::min();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JsonReadingTest,
@@ -283,10 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"null", Json::Value(), 0, 0, 0, false},
         ReadingCase{"array", fromText("[1]"), 0, 0, 0, false},
         ReadingCase{"dictionary", fromText(R"({"a":1})"), 0, 0, 0, false},
-        ReadingCase{"hugeReal", Json::Value(1e30), std::numeric_limits<int32_t>::max(), kLongMax,
+        ReadingCase{"hugeReal", Json::Value(1e30), std::numeric_limits<int32_t>::max(), kLongLongMax,
                     1e30, true},
         ReadingCase{"hugeNegativeReal", Json::Value(-1e30), std::numeric_limits<int32_t>::min(),
-                    kLongMin, -1e30, true},
+                    kLongLongMin, -1e30, true},
         // An integer too wide for 32 bits keeps its low bits, as a C cast does.
         ReadingCase{"wideInteger", Json::Value(Json::Int64(5000000000LL)), 705032704,
                     5000000000LL, 5e9, true},

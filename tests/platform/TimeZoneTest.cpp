@@ -17,7 +17,7 @@ namespace {
 using plat::Calendar;
 using plat::TimeZone;
 
-TimeZone zone(const char* name) {
+TimeZone expectedZone(const char* name) {
   std::optional<TimeZone> z = TimeZone::named(name);
   EXPECT_TRUE(z.has_value()) << name;
   return z.value_or(TimeZone::gmt());
@@ -36,7 +36,7 @@ struct OffsetCase {
 class ZoneOffsetTest : public testing::TestWithParam<OffsetCase> {};
 
 TEST_P(ZoneOffsetTest, OffsetAtInstant) {
-  const TimeZone z = zone(GetParam().zone);
+  const TimeZone z = expectedZone(GetParam().zone);
   const plat::WallTime t = at(GetParam().unixSeconds);
   EXPECT_EQ(z.secondsFromGmt(t), GetParam().offset);
   EXPECT_EQ(z.isDaylightSavingTime(t), GetParam().dst);
@@ -66,9 +66,9 @@ TEST(ZoneNameTest, UnknownOrUnsafeNamesAreNotZones) {
                            "Asia\\Shanghai"}) {
     EXPECT_FALSE(TimeZone::named(name).has_value()) << name;
   }
-  EXPECT_EQ(zone("Asia/Shanghai").name(), "Asia/Shanghai");
-  EXPECT_EQ(zone("Asia/Shanghai"), zone("Asia/Shanghai"));
-  EXPECT_FALSE(zone("Asia/Shanghai") == zone("Asia/Tokyo"));
+  EXPECT_EQ(expectedZone("Asia/Shanghai").name(), "Asia/Shanghai");
+  EXPECT_EQ(expectedZone("Asia/Shanghai"), expectedZone("Asia/Shanghai"));
+  EXPECT_FALSE(expectedZone("Asia/Shanghai") == expectedZone("Asia/Tokyo"));
 }
 
 TEST(ZoneNameTest, FixedOffsets) {
@@ -89,7 +89,7 @@ struct LocalCase {
 class ResolveLocalTest : public testing::TestWithParam<LocalCase> {};
 
 TEST_P(ResolveLocalTest, NewYork) {
-  const TimeZone::LocalResolution r = zone("America/New_York").resolveLocal(GetParam().local);
+  const TimeZone::LocalResolution r = expectedZone("America/New_York").resolveLocal(GetParam().local);
   EXPECT_EQ(r.offset, GetParam().offset);
   EXPECT_EQ(r.skipped, GetParam().skipped);
 }
@@ -178,7 +178,7 @@ class HandMadeZoneTest : public testing::Test {
 };
 
 TEST_F(HandMadeZoneTest, ReadsTransitionsTypesAndRule) {
-  const TimeZone z = zone("Test/Zone");
+  const TimeZone z = expectedZone("Test/Zone");
   EXPECT_EQ(z.secondsFromGmt(at(999999999)), 3600);
   EXPECT_EQ(z.abbreviation(at(999999999)), "AAA");
   EXPECT_EQ(z.secondsFromGmt(at(1000000000)), 7200);
@@ -201,7 +201,7 @@ TEST_F(HandMadeZoneTest, BrokenFilesAreNotZones) {
 // ---- The device's zone ----
 
 TEST(DefaultZoneTest, SetByTheDeviceElseTheHost) {
-  TimeZone::setDefaultTimeZone(zone("Asia/Tokyo"));
+  TimeZone::setDefaultTimeZone(expectedZone("Asia/Tokyo"));
   EXPECT_EQ(TimeZone::defaultTimeZone().name(), "Asia/Tokyo");
   EXPECT_EQ(Calendar::current().timeZone().name(), "Asia/Tokyo");
   TimeZone::setDefaultTimeZone(std::nullopt);

@@ -33,11 +33,11 @@ enum class Keep {
   FileOrNext,
 };
 
-using Answer = std::function<void(plat::net::HttpRequest& request)>;
+using RequestBlock = std::function<void(plat::net::HttpRequest& request)>;
 
 // One GET of `url` with the download time-out, started on the main loop;
 // `done` runs there with the answer, `failed` with a request error.
-void fetch(const std::string& url, Answer done, Answer failed) {
+void fetch(const std::string& url, RequestBlock done, RequestBlock failed) {
   std::shared_ptr<plat::net::HttpRequest> request = plat::net::HttpRequest::requestWithURL(url);
   request->setTimeOutSeconds(kElemDownloadTimeoutSeconds);
   request->setCompletionBlock(std::move(done));

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kNone = "(null)";
 
 // What the store answered, handed from the main loop to the upload's queue.
-struct Answer {
+struct UploadAnswer {
   std::mutex mutex;
   std::condition_variable cv;
   bool done = false;
@@ -28,9 +28,9 @@ struct Answer {
 
 // Posts the body from the main loop (where requests live) and waits on the
 // calling queue for the answer; the request's own time-out ends the wait.
-std::shared_ptr<Answer> post(const std::string& url, const std::string& authorization,
+std::shared_ptr<UploadAnswer> post(const std::string& url, const std::string& authorization,
                              std::string body) {
-  auto shared = std::make_shared<Answer>();
+  auto shared = std::make_shared<UploadAnswer>();
   plat::MainLoop::main().post([url, authorization, body = std::move(body), shared]() mutable {
     auto request = plat::net::HttpRequest::requestWithURL(url);
     request->setRequestMethod("POST");
@@ -94,7 +94,7 @@ void ZELManager::uploadLogFile(const std::string& path, const std::string& tag) 
         return;
       }
       VOSSA_LOGE("upload log: filename=%s time=%u", path.c_str(), static_cast<unsigned>(now));
-      const std::shared_ptr<Answer> answer =
+      const std::shared_ptr<UploadAnswer> answer =
           post(url, authorization, ZELLogUpload::multipartBody(*compressed));
       VOSSA_LOGE("upload log result: resp=%s error=%s", answer->response.c_str(),
                  answer->error.c_str());

@@ -9,8 +9,15 @@
 
 namespace openbdh {
 
-// One stored form of an uploaded file. Pictures: 1 full size, 2 thumbnail,
-// 4 large; videos: 1 the video, 2 the snapshot.
+// The values of DownloadEntry::type: the stored forms of a picture and of a
+// video.
+inline constexpr uint32_t kEntryPictureFull = 1;
+inline constexpr uint32_t kEntryPictureThumb = 2;
+inline constexpr uint32_t kEntryPictureLarge = 4;
+inline constexpr uint32_t kEntryVideo = 1;
+inline constexpr uint32_t kEntryVideoSnapshot = 2;
+
+// One stored form of an uploaded file (its type is one of the above).
 struct DownloadEntry {
   uint32_t type = 0;
   std::string url;

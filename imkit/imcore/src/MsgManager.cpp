@@ -38,8 +38,8 @@ namespace imcore {
 
 namespace {
 
-inline constexpr int kErrInvalidConversation = 6004;
-inline constexpr const char* kTextInvalidConversation = "msg conversation is invalid";
+inline constexpr int kErrMsgConversationInvalid = 6004;
+inline constexpr const char* kTextMsgConversationInvalid = "msg conversation is invalid";
 // The upper bound of a delete "up to the newest".
 inline constexpr uint32_t kNoBound = 4294967295u;
 // Files SQLite keeps beside a store in write-ahead-log mode.
@@ -526,7 +526,7 @@ void MsgManager::ReportReaded(const Msg& msg, ReadyFn onSuccess, ErrorFn onError
   }
   std::shared_ptr<SessionNode> session = node ? node->GetSessionNode() : nullptr;
   if (!session) {
-    if (onError) onError(kErrInvalidConversation, kTextInvalidConversation);
+    if (onError) onError(kErrMsgConversationInvalid, kTextMsgConversationInvalid);
     return;
   }
   if (!ioQueue_) {

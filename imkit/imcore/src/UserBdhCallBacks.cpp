@@ -13,10 +13,6 @@ namespace imcore {
 
 namespace {
 
-// Entry types of an upload result.
-constexpr uint32_t kEntryOrigin = 1;
-constexpr uint32_t kEntryThumb = 2;
-constexpr uint32_t kEntryLarge = 4;
 // Where the port and path of a download URL start to be looked for
 // (after "https://").
 constexpr size_t kUrlPortSearchStart = 7;
@@ -60,15 +56,15 @@ PicUpResult PicUpCallBack::BuildResult(const openbdh::DownloadInfo& result) {
   PicUpResult out;
   out.uuid = result.file_id;
   for (const openbdh::TransEntry& entry : result.entries) {
-    if (entry.type == kEntryOrigin) {
+    if (entry.type == openbdh::kEntryPictureFull) {
       out.origin_width = entry.width;
       out.origin_height = entry.height;
       out.origin_size = entry.size;
       out.origin_url = entry.url;
-    } else if (entry.type == kEntryThumb) {
+    } else if (entry.type == openbdh::kEntryPictureThumb) {
       out.thumb_size = entry.size;
       out.thumb_url = entry.url;
-    } else if (entry.type == kEntryLarge) {
+    } else if (entry.type == openbdh::kEntryPictureLarge) {
       out.large_size = entry.size;
       out.large_url = entry.url;
     }

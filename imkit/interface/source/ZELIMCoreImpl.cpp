@@ -30,7 +30,7 @@ namespace {
 std::string baseFolder() { return plat::AppPaths::home() + "/Library/Caches"; }
 std::string imageFolder() { return baseFolder() + "/image/"; }
 
-std::shared_ptr<imcore::UserImp> coreUser(const std::shared_ptr<ZELUserConfig>& config) {
+std::shared_ptr<imcore::UserImp> currentCoreUser(const std::shared_ptr<ZELUserConfig>& config) {
   return imcore::IMCoreCtx::GetInstance().GetUserImp(config->currentUser.value_or(""));
 }
 
@@ -197,14 +197,14 @@ int32_t ZELIMCoreImpl::prepareOpenIM(const ZELUserConfig&, ZELSuccBlock, ZELCore
   return 0;
 }
 
-void ZELIMCoreImpl::loginSyncMsg() { coreUser(userConfig_)->LoginSyncMsg(); }
+void ZELIMCoreImpl::loginSyncMsg() { currentCoreUser(userConfig_)->LoginSyncMsg(); }
 
-void ZELIMCoreImpl::loginSyncCache() { coreUser(userConfig_)->LoginSyncCache(); }
+void ZELIMCoreImpl::loginSyncCache() { currentCoreUser(userConfig_)->LoginSyncCache(); }
 
 int32_t ZELIMCoreImpl::manualPush(const std::string& body) {
   std::optional<std::string_view> inner = imcore::unframeSsoBody(body);
   if (!inner) return 0;
-  return coreUser(userConfig_)->ManualPush(std::string(*inner)) ? 1 : 0;
+  return currentCoreUser(userConfig_)->ManualPush(std::string(*inner)) ? 1 : 0;
 }
 
 void ZELIMCoreImpl::logoutSdk() {

@@ -15,7 +15,7 @@ using testnet::Answer;
 
 class TestMgr : public CommonBusinessMgr {};
 
-struct Outcome {
+struct MgrOutcome {
   int completions = 0;
   int failures = 0;
   Json::Value envelope;
@@ -53,7 +53,7 @@ class BaseMgrTest : public apptest::LoopbackClientTest {
 TEST_F(BaseMgrTest, SignedInGetCarriesLoginAndCommonFieldsInOrder) {
   apptest::signIn("42", "tok");
   Json::Value params(Json::objectValue);
-  Outcome outcome;
+  MgrOutcome outcome;
   ASSERT_NE(mgr_.queryApiName("user/info", &params, 1000, outcome.complete(), outcome.failed()),
             nullptr);
   ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
@@ -84,7 +84,7 @@ TEST_F(BaseMgrTest, UserTextArrivesWholeAndSigned) {
   params["page_size"] = 20;
   params["gone"] = Json::Value();
   params["version"] = "0.0.1";
-  Outcome outcome;
+  MgrOutcome outcome;
   mgr_.queryApiName("user/info", &params, 0, 1000, outcome.complete(), outcome.failed());
   ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
   const auto recorded = requestsTo("/liveapi/user/info");
@@ -103,7 +103,7 @@ TEST_F(BaseMgrTest, UserTextArrivesWholeAndSigned) {
 }
 
 TEST_F(BaseMgrTest, StoredLoginFieldsWhetherOrNotSignedIn) {
-  Outcome outcome;
+  MgrOutcome outcome;
   mgr_.queryHaveIdApiName("user/info", nullptr, 0, 1, outcome.complete(), outcome.failed());
   ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
   const auto recorded = requestsTo("/liveapi/user/info");
@@ -114,16 +114,16 @@ TEST_F(BaseMgrTest, StoredLoginFieldsWhetherOrNotSignedIn) {
 }
 
 TEST_F(BaseMgrTest, CachedQueryCompletesBeforeReturning) {
-  Outcome first;
+  MgrOutcome first;
   mgr_.queryApiName("user/info", nullptr, 60, 1000, first.complete(), first.failed());
   ASSERT_TRUE(runUntil([&] { return first.done(); }));
-  Outcome second;
+  MgrOutcome second;
   EXPECT_EQ(mgr_.queryApiName("user/info", nullptr, 60, 7, second.complete(), second.failed()),
             nullptr);
   EXPECT_EQ(second.completions, 1);
   EXPECT_EQ(second.envelope["content"].asString(), "info");
   // The tag changes nothing; cache time 0 goes to the server.
-  Outcome third;
+  MgrOutcome third;
   EXPECT_NE(mgr_.queryApiName("user/info", nullptr, 7, third.complete(), third.failed()), nullptr);
   ASSERT_TRUE(runUntil([&] { return third.done(); }));
   EXPECT_EQ(requestsTo("/liveapi/user/info").size(), 2u);
@@ -137,13 +137,13 @@ TEST_F(BaseMgrTest, SignedInElsewhereSignsOutAndCallsNoBlock) {
     plat::ui::AlertView::resetForTesting();
     apptest::signIn("42", "tok");
     ASSERT_TRUE(LoginMgr::sharedInstance().isLogin());
-    Outcome get;
+    MgrOutcome get;
     mgr_.queryApiName(api, nullptr, 0, 1000, get.complete(), get.failed());
     ASSERT_TRUE(runUntil([&] { return !LoginMgr::sharedInstance().isLogin(); })) << api;
     EXPECT_EQ(plat::ui::AlertView::visibleAlerts().size(), 1u) << api;
 
     apptest::signIn("42", "tok");
-    Outcome post;
+    MgrOutcome post;
     mgr_.postApiName(api, nullptr, post.complete(), post.failed());
     ASSERT_TRUE(runUntil([&] { return !LoginMgr::sharedInstance().isLogin(); })) << api;
     settle();
@@ -154,7 +154,7 @@ TEST_F(BaseMgrTest, SignedInElsewhereSignsOutAndCallsNoBlock) {
 
   // Signed out: nothing happens at all.
   plat::ui::AlertView::resetForTesting();
-  Outcome quiet;
+  MgrOutcome quiet;
   mgr_.queryApiName("n208", nullptr, 0, 1000, quiet.complete(), quiet.failed());
   ASSERT_TRUE(runUntil([&] { return requestsTo("/liveapi/n208").size() == 3; }));
   settle();
@@ -167,7 +167,7 @@ TEST_F(BaseMgrTest, PostBodyGainsCommonFieldsAndSignature) {
   server_.setAnswer("/liveapi/note/add", Answer::envelope(5, "bad", Json::Value()));
   Json::Value params(Json::objectValue);
   params["text"] = "a&b=c+d 中";
-  Outcome outcome;
+  MgrOutcome outcome;
   mgr_.postApiName("note/add", &params, true, outcome.complete(), outcome.failed());
   ASSERT_EQ(plat::ui::ProgressHUD::visibleHUDs().size(), 1u);
   ASSERT_TRUE(runUntil([&] { return outcome.done(); }));
@@ -195,8 +195,8 @@ TEST_F(BaseMgrTest, OverlaySlotIsSharedByTheManagersRequests) {
   slow.delay = std::chrono::milliseconds(300);
   server_.setAnswer("/liveapi/slow", slow);
   server_.setAnswer("/liveapi/fast", Answer::envelope(0, "", Json::Value()));
-  Outcome slowOne;
-  Outcome fastOne;
+  MgrOutcome slowOne;
+  MgrOutcome fastOne;
   mgr_.queryApiName("slow", nullptr, 0, 1000, true, slowOne.complete(), slowOne.failed());
   const auto firstOverlay = mgr_.waitView();
   mgr_.postApiName("fast", nullptr, true, fastOne.complete(), fastOne.failed());
@@ -212,8 +212,8 @@ TEST_F(BaseMgrTest, OverlaySlotIsSharedByTheManagersRequests) {
 TEST_F(BaseMgrTest, FailuresReachTheFailureBlock) {
   LangUtil::initUserLanguage();
   server_.setAnswer("/liveapi/closed", Answer::closed());
-  Outcome get;
-  Outcome post;
+  MgrOutcome get;
+  MgrOutcome post;
   mgr_.queryApiName("closed", nullptr, 0, 1000, true, get.complete(), get.failed());
   mgr_.postApiName("closed", nullptr, true, post.complete(), post.failed());
   ASSERT_TRUE(runUntil([&] { return get.done() && post.done(); }));
@@ -234,7 +234,7 @@ TEST_F(BaseMgrTest, MultipartPostsAreSigned) {
   apptest::signIn("42", "tok");
   Json::Value params(Json::objectValue);
   params["reason"] = "spam";
-  Outcome outcome;
+  MgrOutcome outcome;
   mgr_.postDataUrl("v2/base/report", &params, {"1"}, {"a.jpg"}, {{'j', 'p'}}, "types", "filenames",
                    "files", outcome.complete(), outcome.failed());
   EXPECT_EQ(plat::ui::ProgressHUD::visibleHUDs().size(), 1u);
@@ -248,7 +248,7 @@ TEST_F(BaseMgrTest, MultipartPostsAreSigned) {
 
   // The single upload carries neither login fields nor a signature.
   server_.setAnswer("/liveapi/base/upload/one", Answer::envelope(208, "", Json::Value()), false);
-  Outcome upload;
+  MgrOutcome upload;
   mgr_.uploadOneWithFile({'x'}, "1", "x.jpg", upload.complete(), upload.failed());
   ASSERT_TRUE(runUntil([&] { return upload.done(); }));
   EXPECT_EQ(upload.envelope["code"].asInt(), 208);
@@ -267,7 +267,7 @@ TEST_F(BaseMgrTest, CommonBusinessOptionOne) {
   list.append(item);
   server_.setAnswer("/liveapi/list/good", Answer::envelope(0, "", list));
 
-  Outcome bad;
+  MgrOutcome bad;
   mgr_.queryApiName("list/bad", nullptr, 0, 1000, 1, Json::Value(), bad.complete(),
                     bad.commonFailed());
   ASSERT_TRUE(runUntil([&] { return bad.done(); }));
@@ -275,7 +275,7 @@ TEST_F(BaseMgrTest, CommonBusinessOptionOne) {
   ASSERT_TRUE(bad.failure.isObject());
   EXPECT_EQ(bad.failure["msg"].asString(), "no");
 
-  Outcome good;
+  MgrOutcome good;
   Json::Value options(Json::objectValue);
   options["uidKey"] = "teacher_id";
   mgr_.queryApiName("list/good", nullptr, 0, 1000, 1, options, good.complete(),
@@ -285,14 +285,14 @@ TEST_F(BaseMgrTest, CommonBusinessOptionOne) {
   EXPECT_EQ(good.envelope["content"][0]["uid"].asString(), "7");
 
   // Any other option is the plain query: a failure code reaches completion.
-  Outcome plain;
+  MgrOutcome plain;
   mgr_.queryApiName("list/bad", nullptr, 0, 1000, 0, Json::Value(), plain.complete(),
                     plain.commonFailed());
   ASSERT_TRUE(runUntil([&] { return plain.done(); }));
   EXPECT_EQ(plain.completions, 1);
 
   server_.setAnswer("/liveapi/closed", Answer::closed());
-  Outcome transport;
+  MgrOutcome transport;
   mgr_.queryApiName("closed", nullptr, 0, 1000, 1, Json::Value(), transport.complete(),
                     transport.commonFailed());
   ASSERT_TRUE(runUntil([&] { return transport.done(); }));

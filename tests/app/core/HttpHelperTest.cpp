@@ -15,7 +15,7 @@ using testnet::Answer;
 
 std::string failureText() { return LangUtil::langForKey("live_playback_playerr", "demvo"); }
 
-struct Outcome {
+struct HttpOutcome {
   int completions = 0;
   int failures = 0;
   Json::Value result;
@@ -56,7 +56,7 @@ TEST_F(HttpHelperTest, GetAnswersAreCachedAndServedWithinTheirTime) {
   Json::Value info(Json::objectValue);
   info["screen"] = "home";
 
-  Outcome first;
+  HttpOutcome first;
   ASSERT_NE(http.startRequest(url, info, 60, first.complete(), first.failed()), nullptr);
   ASSERT_TRUE(runUntil([&] { return first.done(); }));
   ASSERT_EQ(first.completions, 1);
@@ -66,7 +66,7 @@ TEST_F(HttpHelperTest, GetAnswersAreCachedAndServedWithinTheirTime) {
 
   // The same request in another second, with another signature.
   server_.setAnswer("/liveapi/user/info", envelope(0, "second"), false);
-  Outcome cached;
+  HttpOutcome cached;
   const auto handle = http.startRequest(api("user/info?appkey=k&a=1&qrzt_ct=2&sign=S2"), info, 60,
                                         cached.complete(), cached.failed());
   EXPECT_EQ(handle, nullptr);
@@ -77,7 +77,7 @@ TEST_F(HttpHelperTest, GetAnswersAreCachedAndServedWithinTheirTime) {
   EXPECT_EQ(requestsTo("/liveapi/user/info").size(), 1u);
 
   // Cache time 0 always asks, and still stores the answer.
-  Outcome fresh;
+  HttpOutcome fresh;
   ASSERT_NE(http.startRequest(url, info, 0, fresh.complete(), fresh.failed()), nullptr);
   ASSERT_TRUE(runUntil([&] { return fresh.done(); }));
   EXPECT_EQ(fresh.result["Data"]["content"].asString(), "second");
@@ -89,10 +89,10 @@ TEST_F(HttpHelperTest, GetAnswersAreCachedAndServedWithinTheirTime) {
 TEST_F(HttpHelperTest, AnEnvelopeWithAFailureCodeIsStoredAndServed) {
   server_.setAnswer("/liveapi/list", envelope(3), false);
   auto& http = HttpHelper::sharedInstance();
-  Outcome first;
+  HttpOutcome first;
   http.startRequest(api("list?a=1"), Json::Value(), 60, first.complete(), first.failed());
   ASSERT_TRUE(runUntil([&] { return first.done(); }));
-  Outcome second;
+  HttpOutcome second;
   EXPECT_EQ(http.startRequest(api("list?a=1"), Json::Value(), 60, second.complete(), second.failed()),
             nullptr);
   EXPECT_EQ(second.result["Data"]["code"].asInt(), 3);
@@ -108,13 +108,13 @@ TEST_F(HttpHelperTest, UnreadableStoredCopies) {
                                                  std::string("\xff\xfe", 2)));
   ASSERT_TRUE(cache.writeCacheWithData("<html>", notJson));
 
-  Outcome a;
+  HttpOutcome a;
   EXPECT_EQ(http.startRequest(notText, Json::Value(), 60, a.complete(), a.failed()), nullptr);
   ASSERT_EQ(a.completions, 1);
   EXPECT_FALSE(a.result.isMember("Data"));
   EXPECT_TRUE(plat::ui::AlertView::visibleAlerts().empty());
 
-  Outcome b;
+  HttpOutcome b;
   EXPECT_EQ(http.startRequest(notJson, Json::Value(), 60, b.complete(), b.failed()), nullptr);
   ASSERT_EQ(b.completions, 1);
   EXPECT_EQ(b.result["Data"]["code"].asString(), "-10000");
@@ -135,7 +135,7 @@ TEST_F(HttpHelperTest, GetFailuresAreReportedWithSecretsMasked) {
   server_.setAnswer("/liveapi/closed", Answer::closed(), false);
   auto& http = HttpHelper::sharedInstance();
 
-  Outcome status;
+  HttpOutcome status;
   const std::string statusUrl = api("e500?login_token=tok&login_uid=42&sign=ABC");
   http.startRequest(statusUrl, Json::Value(), 0, status.complete(), status.failed());
   ASSERT_TRUE(runUntil([&] { return status.done(); }));
@@ -145,7 +145,7 @@ TEST_F(HttpHelperTest, GetFailuresAreReportedWithSecretsMasked) {
   EXPECT_EQ(reports()[0], "【iOS】用户：42-页面：httpHelper-错误信息：网络异常 HttpStatus:500 , down \n " +
                               api("e500?login_token=***&login_uid=42&sign=***"));
 
-  Outcome text;
+  HttpOutcome text;
   http.startRequest(api("text?a=1"), Json::Value(), 0, text.complete(), text.failed());
   ASSERT_TRUE(runUntil([&] { return text.done(); }));
   EXPECT_EQ(text.failures, 1);
@@ -154,7 +154,7 @@ TEST_F(HttpHelperTest, GetFailuresAreReportedWithSecretsMasked) {
   EXPECT_EQ(reports()[1], "【iOS】用户：42-页面：httpHelper-错误信息：数据异常 【status code:200】hello \n " +
                               api("text?a=1"));
 
-  Outcome closed;
+  HttpOutcome closed;
   http.startRequest(api("closed?a=1"), Json::Value(), 0, closed.complete(), closed.failed());
   ASSERT_TRUE(runUntil([&] { return closed.done(); }));
   EXPECT_EQ(closed.failures, 1);
@@ -171,7 +171,7 @@ TEST_F(HttpHelperTest, GetsRunTwoAtATimeAndPostsFour) {
   server_.setAnswer("/liveapi/slow", slow, false);
   auto& http = HttpHelper::sharedInstance();
 
-  std::vector<Outcome> gets(5);
+  std::vector<HttpOutcome> gets(5);
   for (size_t i = 0; i < gets.size(); ++i) {
     const auto handle = http.startRequest(api("slow?i=" + std::to_string(i)), Json::Value(), 0,
                                           gets[i].complete(), gets[i].failed());
@@ -180,11 +180,11 @@ TEST_F(HttpHelperTest, GetsRunTwoAtATimeAndPostsFour) {
   size_t most = 0;
   ASSERT_TRUE(runUntil([&] {
     most = std::max(most, server_.pendingCount());
-    return std::all_of(gets.begin(), gets.end(), [](const Outcome& o) { return o.done(); });
+    return std::all_of(gets.begin(), gets.end(), [](const HttpOutcome& o) { return o.done(); });
   }));
   EXPECT_EQ(most, 2u);
 
-  std::vector<Outcome> posts(6);
+  std::vector<HttpOutcome> posts(6);
   for (auto& outcome : posts) {
     const auto handle = http.postDataUrl(api("slow?"), Json::Value(Json::objectValue),
                                          outcome.complete(), outcome.failed());
@@ -193,7 +193,7 @@ TEST_F(HttpHelperTest, GetsRunTwoAtATimeAndPostsFour) {
   most = 0;
   ASSERT_TRUE(runUntil([&] {
     most = std::max(most, server_.pendingCount());
-    return std::all_of(posts.begin(), posts.end(), [](const Outcome& o) { return o.done(); });
+    return std::all_of(posts.begin(), posts.end(), [](const HttpOutcome& o) { return o.done(); });
   }));
   EXPECT_EQ(most, 4u);
 }
@@ -204,15 +204,15 @@ TEST_F(HttpHelperTest, LanguageHeaderFollowsTheLanguageOfTheNextRequest) {
   EXPECT_EQ(http.lang(), "cn");
   http.suspend(true);
   EXPECT_TRUE(plat::ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
-  Outcome before;
+  HttpOutcome before;
   http.startRequest(api("lang?n=1"), Json::Value(), 0, before.complete(), before.failed());
   http.setLang("zh-Hans");
-  Outcome after;
+  HttpOutcome after;
   http.startRequest(api("lang?n=2"), Json::Value(), 0, after.complete(), after.failed());
   settle();
   EXPECT_EQ(server_.recordedCount(), 0u);
   http.suspend(false);
-  Outcome post;
+  HttpOutcome post;
   http.postDataUrl(api("lang?"), Json::Value(Json::objectValue), post.complete(), post.failed());
   ASSERT_TRUE(runUntil([&] { return before.done() && after.done() && post.done(); }));
   EXPECT_FALSE(plat::ui::Application::sharedApplication().isNetworkActivityIndicatorVisible());
@@ -233,7 +233,7 @@ TEST_F(HttpHelperTest, PostAnsweredWithAnErrorPage) {
   auto& http = HttpHelper::sharedInstance();
   Json::Value fields(Json::objectValue);
   fields["amount"] = 5;
-  Outcome outcome;
+  HttpOutcome outcome;
   http.postDataUrl(api("order/pay?"), fields, HttpHelper::DataParts(), outcome.complete(),
                    outcome.failed());
   ASSERT_TRUE(runUntil([&] { return outcome.done() && reports().size() == 1; }));
@@ -257,10 +257,10 @@ TEST_F(HttpHelperTest, PostReportsFollowTheReportFlag) {
   server_.setAnswer("/liveapi/gone", Answer::closed(), false);
   auto& http = HttpHelper::sharedInstance();
 
-  Outcome quiet;
+  HttpOutcome quiet;
   http.postDataUrl(api("e404?"), Json::Value(Json::objectValue), HttpHelper::DataParts(), false,
                    quiet.complete(), quiet.failed());
-  Outcome quietFailure;
+  HttpOutcome quietFailure;
   http.postDataUrl(api("gone?"), Json::Value(Json::objectValue), HttpHelper::DataParts(), false,
                    quietFailure.complete(), quietFailure.failed());
   ASSERT_TRUE(runUntil([&] { return quiet.done() && quietFailure.done(); }));
@@ -269,7 +269,7 @@ TEST_F(HttpHelperTest, PostReportsFollowTheReportFlag) {
   settle();
   EXPECT_TRUE(reports().empty());
 
-  Outcome loud;
+  HttpOutcome loud;
   http.postDataUrl(api("gone?"), Json::Value(Json::objectValue), loud.complete(), loud.failed());
   ASSERT_TRUE(runUntil([&] { return loud.done() && reports().size() == 1; }));
   // The simple form hears the client's own description of the failure.
@@ -289,7 +289,7 @@ TEST_F(HttpHelperTest, SeveralFilesNeedOneNamePerFile) {
   Json::Value fields(Json::objectValue);
   fields["uid"] = "7";
   const std::vector<std::vector<uint8_t>> three = {{'a'}, {'b'}, {'c'}};
-  Outcome mismatched;
+  HttpOutcome mismatched;
   http.postDataUrl(api("upload?"), fields, {"1", "1", "1"}, {"a.jpg", "b.jpg"}, three, "types",
                    "filenames", "files", mismatched.complete(), mismatched.failed());
   ASSERT_TRUE(runUntil([&] { return mismatched.done(); }));
@@ -298,7 +298,7 @@ TEST_F(HttpHelperTest, SeveralFilesNeedOneNamePerFile) {
   EXPECT_TRUE(recorded[0].files.empty());
   EXPECT_EQ(recorded[0].bodyFields, (testnet::Fields{{"uid", "7"}}));
 
-  Outcome matched;
+  HttpOutcome matched;
   http.postDataUrl(api("upload?"), fields, {"1", "2", "3"}, {"a.jpg", "b.jpg"},
                    {{'a'}, {'b'}}, "types", "filenames", "files", matched.complete(),
                    matched.failed());
@@ -314,7 +314,7 @@ TEST_F(HttpHelperTest, SeveralFilesNeedOneNamePerFile) {
   EXPECT_EQ(recorded[1].files[1].contentType, "application/octet-stream");
   EXPECT_EQ(recorded[1].files[1].data, "b");
 
-  Outcome one;
+  HttpOutcome one;
   http.uploadOneWithUrl(api("upload"), {'x', 'y'}, "2", "v.mp4", one.complete(), one.failed());
   ASSERT_TRUE(runUntil([&] { return one.done(); }));
   recorded = requestsTo("/liveapi/upload");
@@ -324,7 +324,7 @@ TEST_F(HttpHelperTest, SeveralFilesNeedOneNamePerFile) {
   EXPECT_EQ(recorded[2].files[0].fieldName, "file");
   EXPECT_EQ(recorded[2].files[0].fileName, "v.mp4");
 
-  Outcome parts;
+  HttpOutcome parts;
   http.postDataUrl(api("upload?"), fields, HttpHelper::DataParts{{"pic", {'p'}}},
                    parts.complete(), parts.failed());
   ASSERT_TRUE(runUntil([&] { return parts.done(); }));
@@ -339,8 +339,8 @@ TEST_F(HttpHelperTest, CancelledRequestsCallNeitherBlock) {
   slow.delay = std::chrono::milliseconds(200);
   server_.setAnswer("/liveapi/slow", slow, false);
   auto& http = HttpHelper::sharedInstance();
-  Outcome get;
-  Outcome post;
+  HttpOutcome get;
+  HttpOutcome post;
   const auto a = http.startRequest(api("slow?a=1"), Json::Value(), 0, get.complete(), get.failed());
   const auto b = http.postDataUrl(api("slow?"), Json::Value(Json::objectValue), post.complete(),
                                   post.failed());
@@ -391,9 +391,9 @@ TEST_F(HttpHelperTest, JsonDocumentsWhateverTheStatus) {
                     false);
   server_.setAnswer("/page", Answer::text(200, "not json"), false);
   auto& http = HttpHelper::sharedInstance();
-  Outcome doc;
+  HttpOutcome doc;
   http.getJSON(server_.baseAddress() + "/version", doc.complete(), doc.failed());
-  Outcome page;
+  HttpOutcome page;
   http.getJSON(server_.baseAddress() + "/page", page.complete(), page.failed());
   ASSERT_TRUE(runUntil([&] { return doc.done() && page.done(); }));
   EXPECT_EQ(doc.result[0]["version"].asString(), "2.0");
@@ -414,9 +414,9 @@ TEST_F(HttpHelperTest, AnswersNestedPastTheReadersLimitAreNotJson) {
   server_.setAnswer("/liveapi/deep", Answer::text(200, nested, "application/json"), false);
   server_.setAnswer("/deep", Answer::text(200, nested, "application/json"), false);
   auto& http = HttpHelper::sharedInstance();
-  Outcome request;
+  HttpOutcome request;
   http.startRequest(api("deep?a=1"), Json::Value(), 0, request.complete(), request.failed());
-  Outcome doc;
+  HttpOutcome doc;
   http.getJSON(server_.baseAddress() + "/deep", doc.complete(), doc.failed());
   ASSERT_TRUE(runUntil([&] { return request.done() && doc.done(); }));
   EXPECT_EQ(request.failures, 1);

@@ -15,9 +15,9 @@ using plat::ui::Rect;
 
 namespace {
 
-class RecordingDelegate : public BQCustomAlertViewDelegate {
+class RecordingAlertDelegate : public BQCustomAlertViewDelegate {
  public:
-  explicit RecordingDelegate(std::vector<std::string>* log) : log_(log) {}
+  explicit RecordingAlertDelegate(std::vector<std::string>* log) : log_(log) {}
   void clickedButtonAtIndex(int64_t index) override {
     log_->push_back("index " + std::to_string(index));
   }
@@ -56,7 +56,7 @@ class CustomAlertTest : public viewkittest::ViewKitTest {
 
 TEST_F(CustomAlertTest, ButtonsReportTheirRoleDelegateFirstThenTheBlock) {
   std::vector<std::string> log;
-  auto delegate = std::make_shared<RecordingDelegate>(&log);
+  auto delegate = std::make_shared<RecordingAlertDelegate>(&log);
   auto alert = BQCustomAlertView::create("ignored", "Leave the lesson?", delegate,
                                          std::string("Leave"), std::string("Stay"), 0);
   alert->setBtnClick([&](int64_t index) { log.push_back("block " + std::to_string(index)); });
@@ -117,7 +117,7 @@ TEST_F(CustomAlertTest, IconsByType) {
 
 TEST_F(CustomAlertTest, AMessageAloneLeavesThirtyPointsBelowItAndOnlyAnOutsideTapCanClose) {
   std::vector<std::string> log;
-  auto delegate = std::make_shared<RecordingDelegate>(&log);
+  auto delegate = std::make_shared<RecordingAlertDelegate>(&log);
   auto alert = BQCustomAlertView::create("", "Please wait", delegate, std::nullopt, std::nullopt, 0);
   alert->setBtnClick([&](int64_t) { log.push_back("block"); });
   plat::ui::Label* message = nullptr;

@@ -22,7 +22,7 @@ namespace {
 
 using plat::ui::Rect;
 
-class RecordingDelegate : public BaseTableViewDelegate {
+class RecordingTableDelegate : public BaseTableViewDelegate {
  public:
   void btnRefreshClick() override { ++retries; }
   void clearDataSource() override { ++clears; }
@@ -69,7 +69,7 @@ TEST_F(TableBasesTest, RetryRunsOnlyWithADelegateAndShowsTheSpinner) {
   EXPECT_TRUE(table->btnRefresh()->isEnabled()) << "without a delegate the button does nothing";
   EXPECT_EQ(table->loading()->superview(), nullptr);
 
-  auto delegate = std::make_shared<RecordingDelegate>();
+  auto delegate = std::make_shared<RecordingTableDelegate>();
   table->setBaseTbDelegate(delegate);
   table->showNetErrorPage();
   EXPECT_EQ(delegate->clears, 1) << "the rows shown are dropped";
@@ -91,7 +91,7 @@ TEST_F(TableBasesTest, RetryRunsOnlyWithADelegateAndShowsTheSpinner) {
 TEST_F(TableBasesTest, TheCollectionViewHasTheSamePage) {
   auto collection = plat::ui::make<BaseCollectionView>(Rect{{0, 0}, {320, 400}});
   window_->addSubview(collection);
-  auto delegate = std::make_shared<RecordingDelegate>();
+  auto delegate = std::make_shared<RecordingTableDelegate>();
   collection->setBaseTbDelegate(delegate);
   collection->showNetErrorPage();
   ASSERT_TRUE(collection->getNetErrorView());

@@ -13,7 +13,7 @@ constexpr const char* kUnknownCountryCode = "000";
 constexpr const char* kUnknownNetworkCode = "00";
 constexpr size_t kMaxBundleText = 63;
 
-struct State {
+struct DeviceInfoState {
   std::mutex identifierLock;
   std::string externalIdentifier;
   std::mutex onceLock;
@@ -22,13 +22,13 @@ struct State {
   std::optional<std::string> bundleVersion;
 };
 
-State& Shared() {
-  static State* state = new State();
+DeviceInfoState& SharedDeviceInfo() {
+  static DeviceInfoState* state = new DeviceInfoState();
   return *state;
 }
 
 std::string Cached(std::optional<std::string>* slot, std::string (*compute)()) {
-  State& state = Shared();
+  DeviceInfoState& state = SharedDeviceInfo();
   std::lock_guard<std::mutex> lock(state.onceLock);
   if (!*slot) *slot = compute();
   return **slot;
@@ -42,7 +42,7 @@ std::string Bounded(std::string text) {
 }  // namespace
 
 std::string DRXDeviceInfo::getIMEI() {
-  State& state = Shared();
+  DeviceInfoState& state = SharedDeviceInfo();
   {
     std::lock_guard<std::mutex> lock(state.identifierLock);
     if (!state.externalIdentifier.empty()) return state.externalIdentifier;
@@ -51,13 +51,13 @@ std::string DRXDeviceInfo::getIMEI() {
 }
 
 void DRXDeviceInfo::setExternalIMEI(const std::string& identifier) {
-  State& state = Shared();
+  DeviceInfoState& state = SharedDeviceInfo();
   std::lock_guard<std::mutex> lock(state.identifierLock);
   state.externalIdentifier = identifier;
 }
 
 std::string DRXDeviceInfo::GetCarrierCode() {
-  return Cached(&Shared().carrierCode, [] {
+  return Cached(&SharedDeviceInfo().carrierCode, [] {
     const plat::Device& device = plat::Device::current();
     std::string country = device.carrierMobileCountryCode();
     std::string network = device.carrierMobileNetworkCode();
@@ -68,19 +68,19 @@ std::string DRXDeviceInfo::GetCarrierCode() {
 }
 
 std::string DRXDeviceInfo::GetBundleIdentifier() {
-  return Cached(&Shared().bundleIdentifier,
+  return Cached(&SharedDeviceInfo().bundleIdentifier,
                 [] { return Bounded(plat::Bundle::main().bundleIdentifier()); });
 }
 
 std::string DRXDeviceInfo::GetBundleVersion() {
-  return Cached(&Shared().bundleVersion, [] {
+  return Cached(&SharedDeviceInfo().bundleVersion, [] {
     const Json::Value value = plat::Bundle::main().objectForInfoDictionaryKey("CFBundleVersion");
     return Bounded(value.isString() ? value.asString() : std::string());
   });
 }
 
 void DRXDeviceInfo::resetForTesting() {
-  State& state = Shared();
+  DeviceInfoState& state = SharedDeviceInfo();
   {
     std::lock_guard<std::mutex> lock(state.identifierLock);
     state.externalIdentifier.clear();

@@ -25,14 +25,14 @@ constexpr const char* kValueSeparator = "||";
 // formatter writes the calendar year, which differs only around New Year.
 constexpr const char* kTimePattern = "yyyy:MM:dd-hh:mm:ss";
 
-struct State {
+struct IdentifierState {
   std::mutex mutex;
   std::optional<std::string> identifier;
   bool newItemSeen = false;
 };
 
-State& Shared() {
-  static State* state = new State();
+IdentifierState& SharedIdentifier() {
+  static IdentifierState* state = new IdentifierState();
   return *state;
 }
 
@@ -116,7 +116,7 @@ std::string DeviceIdentifier::IdentifierOfValue(const std::string& value) {
 }
 
 std::string DeviceIdentifier::getID2() {
-  State& state = Shared();
+  IdentifierState& state = SharedIdentifier();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.identifier) return *state.identifier;
 
@@ -160,7 +160,7 @@ void DeviceIdentifier::waitForKeychain() {
 }
 
 void DeviceIdentifier::resetForTesting() {
-  State& state = Shared();
+  IdentifierState& state = SharedIdentifier();
   std::lock_guard<std::mutex> lock(state.mutex);
   // The next computation reads the keychain as the queued saves leave it,
   // in the data folder they were queued for.

@@ -10,7 +10,7 @@
 
 namespace {
 
-int64_t nowSeconds() {
+int64_t monotonicSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(plat::Clock::current().monotonicNow())
       .count();
 }
@@ -41,11 +41,11 @@ void DRXTcpChecker::Cancel() {
 
 void DRXTcpChecker::Arm() {
   state_ = kArmed;
-  armedAt_ = nowSeconds();
+  armedAt_ = monotonicSeconds();
 }
 
 void DRXTcpChecker::Check() {
-  if (state_ != kArmed || nowSeconds() - armedAt_ <= DrxCurrentParams().tcpCheckInterval) return;
+  if (state_ != kArmed || monotonicSeconds() - armedAt_ <= DrxCurrentParams().tcpCheckInterval) return;
   DRX_LOG(1, kDrxTagNetwork, "start check");
   state_ = kChecking;
   answers_ = 0;

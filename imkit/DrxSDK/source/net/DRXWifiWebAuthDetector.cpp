@@ -41,7 +41,7 @@ std::string WithR(const std::string& url, uint32_t r) {
   return url + joint + "r=" + std::to_string(r);
 }
 
-int64_t NowSeconds() { return int64_t(plat::Clock::current().unixSeconds()); }
+int64_t WallSeconds() { return int64_t(plat::Clock::current().unixSeconds()); }
 
 }  // namespace
 
@@ -157,7 +157,7 @@ void DRXWifiWebAuthDetector::startDetect() {
 void DRXWifiWebAuthDetector::start() {
   std::string bssid;
   const std::string ssid = CurrentSsid(&bssid);
-  const int64_t now = NowSeconds();
+  const int64_t now = WallSeconds();
   auto passed = timemap_.find(ssid);
   if (passed != timemap_.end() && now - passed->second <= kPassedKeepSeconds) {
     DRX_LOG(5, kTagWebAuth, "ssid:%s, bssid:%s, last time:%ld, now:%ld", ssid.c_str(),
@@ -211,7 +211,7 @@ void DRXWifiWebAuthDetector::detectorDidFinishWithResult(DRXWifiWebAuthDetectorI
     return;
   }
   if (result == DRXWifiWebAuthDetectorInternal::kResultPage) {
-    timemap_[probeSsid] = NowSeconds();
+    timemap_[probeSsid] = WallSeconds();
     restartCount_ = kRestarts;
     DRX_LOG(5, kTagWebAuth, "ssid:%s detect ok", probeSsid.c_str());
     return;

@@ -65,8 +65,8 @@ void VideoUpCallBack::onSuccess(openbdh::DownloadInfo* info) {
   if (info != nullptr) {
     measured = *info;
     for (openbdh::DownloadEntry& entry : measured.entries) {
-      if (entry.type == 2) entry.size = snapshotSize_;
-      if (entry.type == 1) entry.size = videoSize_;
+      if (entry.type == openbdh::kEntryVideoSnapshot) entry.size = snapshotSize_;
+      if (entry.type == openbdh::kEntryVideo) entry.size = videoSize_;
     }
   }
   FileTransSuccParam param;

@@ -22,10 +22,6 @@ constexpr const char* kTextInvalidSession = "invalid session!";
 constexpr const char* kTextStoreInvalidSession = "store msg failed:invalid session!";
 constexpr const char* kTextDeleteInvalidSession = "delete msg failed:invalid session!";
 
-MsgManager* ManagerOf(const SessionNode& session) {
-  return IMCoreCtx::GetInstance().GetUserImp(session.owner_identifier())->GetMsgManager();
-}
-
 }  // namespace
 
 Msg::Msg(MsgNode* node) : msg_(node) {}
@@ -97,7 +93,7 @@ bool Msg::IsReaded() const {
   // Without its conversation nothing tells the mark; such a message is no
   // longer listed as unread anywhere.
   if (!session) return true;
-  MsgManager* manager = ManagerOf(*session);
+  MsgManager* manager = ManagerOf(session->owner_identifier());
   const int type = session->type();
   uint64_t mark = 0;
   if (type == kGroupSession) {
@@ -127,7 +123,7 @@ bool Msg::StoreMsg() const {
     IMCORE_LOGE("%s", kTextStoreInvalidSession);
     return false;
   }
-  ManagerOf(*session)->StoreMsg(*this);
+  ManagerOf(session->owner_identifier())->StoreMsg(*this);
   return true;
 }
 

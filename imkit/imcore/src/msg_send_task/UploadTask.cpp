@@ -8,15 +8,6 @@
 
 namespace imcore {
 
-namespace {
-// Download entry kinds.
-constexpr uint32_t kEntryFull = 1;
-constexpr uint32_t kEntryThumb = 2;
-constexpr uint32_t kEntryLarge = 4;
-constexpr uint32_t kEntryVideo = 1;
-constexpr uint32_t kEntrySnapshot = 2;
-}  // namespace
-
 UploadTask::UploadTask(std::string owner, Msg message, int elemIndex, TransFileType type)
     : IMCoreTask(std::move(owner)),
       msg(std::move(message)),
@@ -33,16 +24,16 @@ void UploadTask::ApplyUploadResult(TransFileType type, pb::Msg_Elem& elem,
       image->set_format(static_cast<int32_t>(info->pic_format));
       for (const openbdh::DownloadEntry& entry : info->entries) {
         const auto size = static_cast<int32_t>(entry.size);
-        if (entry.type == kEntryFull) {
+        if (entry.type == openbdh::kEntryPictureFull) {
           image->set_source_url(entry.url);
           image->set_source_size(size);
           if (entry.width != 0 && entry.height != 0) {
             setImageSourceSize(*image, ImageSize{entry.height, entry.width});
           }
-        } else if (entry.type == kEntryThumb) {
+        } else if (entry.type == openbdh::kEntryPictureThumb) {
           image->set_thumb_url(entry.url);
           image->set_thumb_size(size);
-        } else if (entry.type == kEntryLarge) {
+        } else if (entry.type == openbdh::kEntryPictureLarge) {
           image->set_large_url(entry.url);
           image->set_large_size(size);
         }
@@ -54,10 +45,10 @@ void UploadTask::ApplyUploadResult(TransFileType type, pb::Msg_Elem& elem,
       if (info == nullptr) return;
       for (const openbdh::DownloadEntry& entry : info->entries) {
         const auto size = static_cast<int32_t>(entry.size);
-        if (entry.type == kEntryVideo) {
+        if (entry.type == openbdh::kEntryVideo) {
           video->set_video_uuid(entry.url);
           video->set_video_size(size);
-        } else if (entry.type == kEntrySnapshot) {
+        } else if (entry.type == openbdh::kEntryVideoSnapshot) {
           video->set_snapshot_uuid(entry.url);
           video->set_snapshot_size(size);
         }

@@ -12,7 +12,7 @@
 namespace imcore::testing {
 namespace {
 
-struct InitRecorder final : IInit {
+struct SyncInitRecorder final : IInit {
   std::atomic<int> successes{0};
   std::atomic<int> errors{0};
   std::thread::id thread;
@@ -80,7 +80,7 @@ class CacheSyncTaskTest : public CoreTest {
     ASSERT_TRUE(sink_->Flush());
     ASSERT_TRUE(PumpUntil([] { return true; }));
   }
-  InitRecorder init_;
+  SyncInitRecorder init_;
 };
 
 TEST_F(CacheSyncTaskTest, WithBothCachesOffSuccessComesOnceOnTheMainThread) {

@@ -31,14 +31,14 @@ TEST_F(ContextTest, GetVersionFormatsTheCoreVersionAndBuild) {
 }
 
 // Records what a request closure received, and that it was released.
-struct Outcome {
+struct ClosureOutcome {
   int calls = 0;
   int code = 0;
   std::string text;
   std::string reply;
 };
 
-EnvRequestClosure* Recording(Outcome* out) {
+EnvRequestClosure* Recording(ClosureOutcome* out) {
   return new Closure<EnvRequestClosure>(
       [out](const std::string& reply) {
         ++out->calls;
@@ -52,7 +52,7 @@ EnvRequestClosure* Recording(Outcome* out) {
 }
 
 TEST_F(ContextTest, BeforeInitRequestsFailInsideTheCall) {
-  Outcome sso, http;
+  ClosureOutcome sso, http;
   EXPECT_EQ(ctx().GetEnv()->SSORequest("alice", "openim.pbtinyidtouserid", "body", Recording(&sso),
                                        0),
             0);
@@ -91,7 +91,7 @@ TEST_F(ContextTest, AnUnknownIdentifierGetsThePlaceholderLoggedOnce) {
 TEST_F(ContextTest, ThePlaceholderAnswersEverythingAsSignedOut) {
   StartCore();
   std::shared_ptr<UserImp> guard = ctx().GetUserImp("");
-  Outcome sso;
+  ClosureOutcome sso;
   EXPECT_EQ(guard->SSORequest("cmd", "body", Recording(&sso), 0), 0);
   EXPECT_EQ(sso.code, kErrNotLoggedIn);
   EXPECT_EQ(sso.text, "ERR_SDK_NOT_LOGGED_IN");
@@ -257,7 +257,7 @@ TEST_F(ContextTest, TheUserOwnsWhatItsSignInHandsItUntilItGoes) {
 TEST_F(ContextTest, ASignedInUserSendsThroughTheEnvironment) {
   StartCore();
   SignIn("bob");
-  Outcome out;
+  ClosureOutcome out;
   ctx().GetUserImp("bob")->SSORequest("openim.pbtinyidtouserid", "req", Recording(&out), 15);
   SsoCall call;
   ASSERT_TRUE(env_.WaitForSso(0, &call));

@@ -34,7 +34,7 @@ std::vector<std::string> Keys(const std::vector<ZELUser>& users) {
 }
 
 // What one conversion call answered.
-struct Answer {
+struct ConversionAnswer {
   int calls = 0;
   std::vector<ZELUser> users;
   int code = 0;
@@ -87,7 +87,7 @@ class IdCvtTest : public CoreTest {
 
 TEST_F(IdCvtTest, TheSignedInAccountIsKnownLocally) {
   std::vector<ZELUser> users{Account("alice")};
-  struct Answer answer;
+  ConversionAnswer answer;
   cvt_->UserIdToTinyId(users, answer.Success(), answer.Error());
   EXPECT_EQ(answer.calls, 1);
   EXPECT_EQ(Keys(answer.users), (std::vector<std::string>{"884:alice:1400000001:10001"}));
@@ -98,7 +98,7 @@ TEST_F(IdCvtTest, TheSignedInAccountIsKnownLocally) {
 
 TEST_F(IdCvtTest, AnIdentifierRequestCarriesTheSdkDataAndFieldsOneTwoThreeSix) {
   std::vector<ZELUser> users{Account("bob")};
-  struct Answer answer;
+  ConversionAnswer answer;
   cvt_->UserIdToTinyId(users, answer.Success(), answer.Error());
   SsoCall call;
   ASSERT_TRUE(env_.WaitForSso(0, &call));
@@ -116,7 +116,7 @@ TEST_F(IdCvtTest, AnIdentifierRequestCarriesTheSdkDataAndFieldsOneTwoThreeSix) {
 TEST_F(IdCvtTest, CachedEntriesComeFirstAndLowTinyIdsAreDropped) {
   cvt_->Put(Account("carol"), 30001);
   std::vector<ZELUser> users{Account("bob"), Account("carol"), Account("dave")};
-  struct Answer answer;
+  ConversionAnswer answer;
   cvt_->UserIdToTinyId(users, answer.Success(), answer.Error());
   // Only what went to the server stays in the caller's list.
   EXPECT_EQ(Keys(users), (std::vector<std::string>{"884:bob:1400000001:0", "884:dave:1400000001:0"}));
@@ -138,7 +138,7 @@ TEST_F(IdCvtTest, CachedEntriesComeFirstAndLowTinyIdsAreDropped) {
 TEST_F(IdCvtTest, AReplyWithAnErrorCodeAndNoRecordsGivesTheCachedOnes) {
   cvt_->Put(Account("carol"), 30001);
   std::vector<ZELUser> users{Account("carol"), Account("bob")};
-  struct Answer answer;
+  ConversionAnswer answer;
   cvt_->UserIdToTinyId(users, answer.Success(), answer.Error());
   u2t::RspBody reply;
   reply.mutable_msg_cmd_error_code()->set_uint32_code(70001);
@@ -149,7 +149,7 @@ TEST_F(IdCvtTest, AReplyWithAnErrorCodeAndNoRecordsGivesTheCachedOnes) {
 
 TEST_F(IdCvtTest, AnUnparsableReplyFailsWith6001) {
   std::vector<uint64_t> tinyids{20001};
-  struct Answer answer;
+  ConversionAnswer answer;
   cvt_->TinyIdToUserId(tinyids, answer.Success(), answer.Error());
   Answer(0, std::string("\x0a\xff", 2));
   EXPECT_EQ(answer.code, 6001);
@@ -161,7 +161,7 @@ TEST_F(IdCvtTest, AnUnparsableReplyFailsWith6001) {
 TEST_F(IdCvtTest, TinyIdsZeroAndTenThousandVanishWithoutARequest) {
   cvt_->Put(Account("carol"), 30001);
   std::vector<uint64_t> tinyids{0, 10000, 30001};
-  struct Answer answer;
+  ConversionAnswer answer;
   cvt_->TinyIdToUserId(tinyids, answer.Success(), answer.Error());
   EXPECT_EQ(answer.calls, 1);
   EXPECT_EQ(Keys(answer.users), (std::vector<std::string>{"884:carol:1400000001:30001"}));
@@ -169,7 +169,7 @@ TEST_F(IdCvtTest, TinyIdsZeroAndTenThousandVanishWithoutARequest) {
   EXPECT_EQ(env_.SsoCount(), 0u);
 
   std::vector<uint64_t> empty;
-  struct Answer none;
+  ConversionAnswer none;
   cvt_->TinyIdToUserId(empty, none.Success(), none.Error());
   EXPECT_EQ(none.calls, 1);
   EXPECT_TRUE(none.users.empty());
@@ -177,7 +177,7 @@ TEST_F(IdCvtTest, TinyIdsZeroAndTenThousandVanishWithoutARequest) {
 
 TEST_F(IdCvtTest, TinyIdRequestsKeepEveryRecordOfTheReply) {
   std::vector<uint64_t> tinyids{0, 20001, 10000, 999};
-  struct Answer answer;
+  ConversionAnswer answer;
   cvt_->TinyIdToUserId(tinyids, answer.Success(), answer.Error());
   EXPECT_EQ(tinyids, (std::vector<uint64_t>{20001, 999}));
   std::string body;

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "TestEnv.h"
 #include "imkit/imcore/src/Logger.h"
@@ -14,13 +13,6 @@ namespace imcore::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A wall time at the given local date and time.
 plat::WallTime LocalWall(int year, int month, int day, int hour, int minute, int second) {

@@ -162,11 +162,11 @@ struct Probe {
   bool deleted = false;
 };
 
-class CountingTask final : public IMCoreTask {
+class ProbedTask final : public IMCoreTask {
  public:
-  CountingTask(Probe* probe, bool finishAtOnce)
+  ProbedTask(Probe* probe, bool finishAtOnce)
       : IMCoreTask("someone"), probe_(probe), finishAtOnce_(finishAtOnce) {}
-  ~CountingTask() override { probe_->deleted = true; }
+  ~ProbedTask() override { probe_->deleted = true; }
   int run() override {
     ++probe_->runs;
     if (finishAtOnce_ || step == 1) return Finish();
@@ -181,7 +181,7 @@ class CountingTask final : public IMCoreTask {
 
 TEST(Task, ATopTaskFinishingAtStepZeroHasDeletedItself) {
   Probe probe;
-  Task* task = new CountingTask(&probe, true);
+  Task* task = new ProbedTask(&probe, true);
   EXPECT_EQ(task->run(), kTaskFinished);
   EXPECT_TRUE(probe.deleted);
   EXPECT_EQ(probe.runs, 1);
@@ -189,9 +189,9 @@ TEST(Task, ATopTaskFinishingAtStepZeroHasDeletedItself) {
 
 TEST(Task, CallOnAFinishedChildDoesNotEnterItAgain) {
   Probe probe;
-  CountingTask parent(&probe, false);  // stands in for a parent by value
+  ProbedTask parent(&probe, false);  // stands in for a parent by value
   Probe childProbe;
-  CountingTask child(&childProbe, false);
+  ProbedTask child(&childProbe, false);
   child.parent = &parent;
   EXPECT_FALSE(child.call());  // step 0: waits
   EXPECT_TRUE(child.call());   // step 1: finishes, stays alive (it has a parent)
@@ -205,9 +205,9 @@ TEST(Task, CallOnAFinishedChildDoesNotEnterItAgain) {
 
 TEST(Task, ResetClearsStepDoneAndError) {
   Probe probe;
-  CountingTask task(&probe, false);
+  ProbedTask task(&probe, false);
   Probe parentProbe;
-  CountingTask parent(&parentProbe, false);
+  ProbedTask parent(&parentProbe, false);
   task.parent = &parent;
   task.step = 7;
   task.done = true;
@@ -223,7 +223,7 @@ TEST(Task, ResetClearsStepDoneAndError) {
 
 TEST_F(TaskQueueTest, WorkForAnIdentifierThatIsNotSignedInNeitherRunsNorLosesTheTask) {
   Probe probe;
-  Task* task = new CountingTask(&probe, true);
+  Task* task = new ProbedTask(&probe, true);
   EXPECT_TRUE(task->work());
   EXPECT_EQ(probe.runs, 0);
   EXPECT_TRUE(probe.deleted);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imkit/imcore/src/UserImp.h"
+#include "platform/FileManager.h"
 #include "platform/MainLoop.h"
 
 namespace imcore::testing {
@@ -47,6 +48,10 @@ RecordedEnvClosures& RecordedClosures() {
 }
 
 }  // namespace
+
+std::string ReadFile(const std::string& path) {
+  return plat::FileManager::contentsOfFile(path).value_or("");
+}
 
 TestEnv::~TestEnv() {
   JoinAll();

@@ -27,6 +27,9 @@ namespace imcore::testing {
 inline constexpr uint64_t kBobTinyId = 2002;
 inline constexpr uint64_t kCarolTinyId = 3003;
 
+// The transport's application id the tests configure the core with.
+inline constexpr uint32_t kTransportAppId = 537048168;
+
 // A share of a callback the test keeps itself (on its stack, outliving
 // every call), for interfaces that take shares.
 template <class T>
@@ -47,6 +50,10 @@ inline bool PollUntil(const std::function<bool()>& done) {
   }
   return true;
 }
+
+// The whole content of a file the test looks into; empty when it cannot be
+// read.
+std::string ReadFile(const std::string& path);
 
 struct SsoCall {
   std::string identifier;

@@ -14,7 +14,7 @@ namespace imcore::testing {
 namespace {
 
 // What the timers of a test did, in order.
-class Record {
+class TimerLog {
  public:
   std::function<void()> Mark(const std::string& what) {
     return [this, what] {
@@ -55,7 +55,7 @@ class TimerQueueTest : public CoreTest {
     ctx().InitOpenIM("", ::testing::TempDir(), &env_);
     record_.SetStart(TimerNowSeconds());
   }
-  Record record_;
+  TimerLog record_;
 };
 
 TEST_F(TimerQueueTest, NamesItsQueueAfterTheIdentifier) {
@@ -150,7 +150,7 @@ TEST_F(TimerQueueTest, AQueueLetGoOfInsideItsTimerFunctionEndsAfterThatPass) {
 // A parent that sleeps through an embedded SleepTask and reports each step.
 class SleepingParent final : public IMCoreTask {
  public:
-  SleepingParent(const std::string& owner, Record* record)
+  SleepingParent(const std::string& owner, TimerLog* record)
       : IMCoreTask(owner), sleep_(owner, 5), record_(record) {}
   int run() override {
     switch (step) {
@@ -173,7 +173,7 @@ class SleepingParent final : public IMCoreTask {
 
  private:
   SleepTask sleep_;
-  Record* record_;
+  TimerLog* record_;
 };
 
 TEST_F(TimerQueueTest, ASleepTaskResumesItsParentOnlyAfterTheTimerJobRan) {

@@ -25,8 +25,6 @@
 namespace imcore::testing {
 namespace {
 
-constexpr uint32_t kTransportAppId = 537048168;
-
 class UserImpTest : public CoreTest {
  protected:
   void SetUp() override {

@@ -14,7 +14,7 @@ namespace imcore::testing {
 namespace {
 
 // What the two callbacks of one upload received.
-struct Answer {
+struct UploadAnswer {
   std::mutex mutex;
   int calls = 0;
   int code = 0;
@@ -48,7 +48,7 @@ class FileTransferTest : public SendTest {
   static void EditElem(const Msg& msg, F&& edit) {
     msg.GetMsgNode()->Write([&](pb::Msg& record) { edit(*record.mutable_elems(0)); });
   }
-  bool Upload(TransFileType type, const Msg& msg, const std::shared_ptr<Answer>& answer) {
+  bool Upload(TransFileType type, const Msg& msg, const std::shared_ptr<UploadAnswer>& answer) {
     return transer().Upload(
         type, msg, ElemOf(msg), 0,
         [answer](const FileTransSuccParam& param) {
@@ -79,7 +79,7 @@ class FileTransferTest : public SendTest {
 
 TEST_F(FileTransferTest, APictureWithoutPathIsRefusedByTheTransfer) {
   Msg msg = Message(kC2CSession, kElemImage);
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_TRUE(Upload(kTransFilePic, msg, answer));
   EXPECT_EQ(answer->calls, 1);
   EXPECT_EQ(answer->code, -989 + 115000);
@@ -93,7 +93,7 @@ TEST_F(FileTransferTest, APictureGoesWithItsPathBusinessOneAndItsLevel) {
     e.set_path(Source("pic.jpg", "jpeg"));
     e.mutable_image()->set_level(2);
   });
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_TRUE(Upload(kTransFilePic, msg, answer));
   std::vector<FakeTransfer::Submission> sent = user_->transfer.submissions();
   ASSERT_EQ(sent.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(FileTransferTest, AVideoWithoutItsSnapshotMakesNoFile) {
     e.mutable_video()->set_video_path(Source("clip.mp4", "video"));
     e.mutable_video()->set_snapshot_path(sources_ + "missing.jpg");
   });
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_FALSE(Upload(kTransFileVideo, msg, answer));
   EXPECT_EQ(answer->calls, 1);
   EXPECT_EQ(answer->code, 6017);
@@ -139,7 +139,7 @@ TEST_F(FileTransferTest, AnEmptyVideoFileIsRefused) {
     e.mutable_video()->set_video_path(Source("empty.mp4", ""));
     e.mutable_video()->set_snapshot_path(Source("snap.jpg", "SNAP"));
   });
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_FALSE(Upload(kTransFileVideo, msg, answer));
   EXPECT_EQ(answer->code, 6017);
   EXPECT_EQ(answer->text, "video file is empty");
@@ -151,7 +151,7 @@ TEST_F(FileTransferTest, TheCombinedVideoFileHoldsSnapshotThenVideoAndCarriesThe
     e.mutable_video()->set_video_path(Source("clip.mp4", "VIDEOBYTES"));
     e.mutable_video()->set_snapshot_path(Source("snap.jpg", "SNAP"));
   });
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_TRUE(Upload(kTransFileVideo, msg, answer));
 
   std::vector<FakeTransfer::Submission> sent = user_->transfer.submissions();
@@ -190,7 +190,7 @@ TEST_P(BytesOnlyFileTest, IsSentFromANewCacheFileThatIsDeletedAfterwards) {
   const bool succeed = GetParam();
   Msg msg = Message(kC2CSession, kElemFile);
   EditElem(msg, [&](pb::Msg_Elem& e) { e.set_path("file-bytes"); });
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_TRUE(Upload(kTransFileFile, msg, answer));
   std::vector<FakeTransfer::Submission> sent = user_->transfer.submissions();
   ASSERT_EQ(sent.size(), 1u);
@@ -228,7 +228,7 @@ TEST_F(FileTransferTest, ASoundWithItsOwnFileSendsThatFileAndKeepsIt) {
     e.mutable_sound()->set_path(path);
     e.set_path("ignored bytes");
   });
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_TRUE(Upload(kTransFileSound, msg, answer));
   std::vector<FakeTransfer::Submission> sent = user_->transfer.submissions();
   ASSERT_EQ(sent.size(), 1u);
@@ -246,7 +246,7 @@ TEST_F(FileTransferTest, ASoundWithItsOwnFileSendsThatFileAndKeepsIt) {
 
 TEST_F(FileTransferTest, NeitherPathNorBytesIsAnInputError) {
   Msg msg = Message(kC2CSession, kElemFile);
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_TRUE(Upload(kTransFileFile, msg, answer));
   EXPECT_EQ(answer->calls, 1);
   EXPECT_EQ(answer->code, 6003);
@@ -256,7 +256,7 @@ TEST_F(FileTransferTest, NeitherPathNorBytesIsAnInputError) {
 
 TEST_F(FileTransferTest, AnUnknownKindIsRefused) {
   Msg msg = Message(kC2CSession, kElemFile);
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_TRUE(Upload(static_cast<TransFileType>(2), msg, answer));
   EXPECT_EQ(answer->code, 6016);
   EXPECT_EQ(answer->text, "upload file failed: file type err");
@@ -267,7 +267,7 @@ TEST_F(FileTransferTest, AnUnwritableCacheFolderFailsTheDataFile) {
   transer().SetCachePath(dir_ + "/no-such-folder/");
   Msg msg = Message(kC2CSession, kElemSound);
   EditElem(msg, [&](pb::Msg_Elem& e) { e.set_path("clip"); });
-  auto answer = std::make_shared<Answer>();
+  auto answer = std::make_shared<UploadAnswer>();
   EXPECT_FALSE(Upload(kTransFileSound, msg, answer));
   EXPECT_EQ(answer->code, 6017);
   EXPECT_EQ(answer->text, "generate audio file failed");

@@ -48,9 +48,9 @@ struct InitHeard {
   std::string text;
 };
 
-class InitRecorder final : public IGroupNotifyCallback {
+class GroupInitRecorder final : public IGroupNotifyCallback {
  public:
-  explicit InitRecorder(InitHeard* heard) : heard_(heard) {}
+  explicit GroupInitRecorder(InitHeard* heard) : heard_(heard) {}
   void OnSuccess() override { ++heard_->successes; }
   void OnError(int code, const std::string& text) override {
     ++heard_->failures;
@@ -164,7 +164,7 @@ TEST_P(GroupCacheInitTest, LoadsUnchangedSettingsAndClearsChangedOnes) {
   ASSERT_TRUE(store()->WriteGroupInfos({CachedGroup("g1")}));
   Enable(c.configured);
   InitHeard heard;
-  InitRecorder recorder(&heard);
+  GroupInitRecorder recorder(&heard);
   assistant_->Init(&recorder);
   EXPECT_EQ(heard.successes, 1);
   EXPECT_TRUE(assistant_->inited());
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, GroupCacheInitTest, ::testing::ValuesIn(kStoredSe
 TEST_F(GroupCacheTest, AFreshStoreWithTwoConfiguredTagsIsClearedNotLoaded) {
   Enable({"a", "b"});
   InitHeard heard;
-  InitRecorder recorder(&heard);
+  GroupInitRecorder recorder(&heard);
   assistant_->Init(&recorder);
   EXPECT_EQ(heard.successes, 1);
   EXPECT_TRUE(assistant_->inited());
@@ -197,7 +197,7 @@ TEST_F(GroupCacheTest, AFreshStoreWithTwoConfiguredTagsIsClearedNotLoaded) {
 TEST_F(GroupCacheTest, AFreshStoreRecordsTheSettingsAndASecondInitDoesNothing) {
   Enable();
   InitHeard heard;
-  InitRecorder recorder(&heard);
+  GroupInitRecorder recorder(&heard);
   assistant_->Init(&recorder);
   EXPECT_EQ(heard.successes, 1);
   uint64_t flags = 0;
@@ -207,7 +207,7 @@ TEST_F(GroupCacheTest, AFreshStoreRecordsTheSettingsAndASecondInitDoesNothing) {
   EXPECT_EQ(flags, 0xffffffffu);
   // A second Init reports at once and touches nothing.
   InitHeard again;
-  InitRecorder second(&again);
+  GroupInitRecorder second(&again);
   assistant_->Init(&second);
   EXPECT_EQ(again.successes, 1);
   EXPECT_EQ(Logged("GroupAssistant init begin"), 1u);
@@ -224,7 +224,7 @@ TEST_F(GroupCacheTest, AFailedLoadReportsLoadGroupinfoFailed) {
   ASSERT_EQ(sqlite3_exec(db, "drop table groupinfo", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   InitHeard heard;
-  InitRecorder recorder(&heard);
+  GroupInitRecorder recorder(&heard);
   assistant_->Init(&recorder);
   EXPECT_EQ(heard.failures, 1);
   EXPECT_EQ(heard.code, 6162);
@@ -235,7 +235,7 @@ TEST_F(GroupCacheTest, AFailedLoadReportsLoadGroupinfoFailed) {
 
 TEST_F(GroupCacheTest, InitWithStorageOffSucceedsAtOnceAndTouchesNoStore) {
   InitHeard heard;
-  InitRecorder recorder(&heard);
+  GroupInitRecorder recorder(&heard);
   assistant_->Init(&recorder);
   EXPECT_EQ(heard.successes, 1);
   EXPECT_FALSE(assistant_->inited());

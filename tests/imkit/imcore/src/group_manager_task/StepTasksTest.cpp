@@ -7,9 +7,9 @@ namespace imcore::testing {
 namespace {
 
 // Done after `steps` runs.
-class CountingTask final : public Task {
+class SteppedTask final : public Task {
  public:
-  explicit CountingTask(int steps) : Task("alice"), steps_(steps) {}
+  explicit SteppedTask(int steps) : Task("alice"), steps_(steps) {}
   int run() override {
     ++runs;
     if (runs >= steps_) done = true;
@@ -22,9 +22,9 @@ class CountingTask final : public Task {
 };
 
 TEST(StepTasksTest, EveryChildIsSteppedEachTimeUntilAllAreDone) {
-  CountingTask one(1);
-  CountingTask three(3);
-  std::vector<CountingTask*> children = {&three, &one};
+  SteppedTask one(1);
+  SteppedTask three(3);
+  std::vector<SteppedTask*> children = {&three, &one};
   EXPECT_FALSE(StepTasks(children));
   EXPECT_EQ(three.runs, 1);
   EXPECT_EQ(one.runs, 1);

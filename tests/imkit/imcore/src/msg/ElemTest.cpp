@@ -8,15 +8,15 @@
 namespace imcore::testing {
 namespace {
 
-struct SizeCase {
+struct DimensionCase {
   uint32_t h, w;
   uint32_t thumbH, thumbW, largeH, largeW;
 };
 
-class ImageDimensionTest : public ::testing::TestWithParam<SizeCase> {};
+class ImageDimensionTest : public ::testing::TestWithParam<DimensionCase> {};
 
 TEST_P(ImageDimensionTest, CapsTheShorterSideAndScalesTheLonger) {
-  const SizeCase& c = GetParam();
+  const DimensionCase& c = GetParam();
   EXPECT_EQ(ImageThumbHeight(c.h, c.w), c.thumbH);
   EXPECT_EQ(ImageThumbWidth(c.h, c.w), c.thumbW);
   EXPECT_EQ(ImageLargeHeight(c.h, c.w), c.largeH);
@@ -24,13 +24,13 @@ TEST_P(ImageDimensionTest, CapsTheShorterSideAndScalesTheLonger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageDimensionTest,
-                         ::testing::Values(SizeCase{4000, 3000, 264, 198, 960, 720},
-                                           SizeCase{3000, 4000, 198, 264, 720, 960},
-                                           SizeCase{199, 199, 198, 198, 199, 199},
-                                           SizeCase{100, 150, 100, 150, 100, 150},
-                                           SizeCase{1000, 199, 995, 198, 1000, 199},
-                                           SizeCase{0, 3000, 0, 0, 0, 0},
-                                           SizeCase{3000, 0, 0, 0, 0, 0}));
+                         ::testing::Values(DimensionCase{4000, 3000, 264, 198, 960, 720},
+                                           DimensionCase{3000, 4000, 198, 264, 720, 960},
+                                           DimensionCase{199, 199, 198, 198, 199, 199},
+                                           DimensionCase{100, 150, 100, 150, 100, 150},
+                                           DimensionCase{1000, 199, 995, 198, 1000, 199},
+                                           DimensionCase{0, 3000, 0, 0, 0, 0},
+                                           DimensionCase{3000, 0, 0, 0, 0, 0}));
 
 class ElemValueTest : public MsgCoreTest {};
 

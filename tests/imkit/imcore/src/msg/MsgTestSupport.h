@@ -118,7 +118,6 @@ class SpyUser : public UserImp {
 
 inline constexpr const char* kMe = "me";
 inline constexpr uint64_t kMyTinyId = 1001;
-inline constexpr uint32_t kTransportAppId = 537048168;
 inline constexpr uint32_t kSdkAppId = 1400000001;
 
 // A started core with "me" (tiny id 1001) signed in through a SpyUser whose

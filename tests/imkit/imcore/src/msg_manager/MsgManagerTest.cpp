@@ -35,15 +35,15 @@ std::vector<uint64_t> StoredSeqs(MsgStore& store, int type, const std::string& s
   return Seqs(msgs);
 }
 
-// Outcome of one callback pair.
-struct Outcome {
+// ReadyOutcome of one callback pair.
+struct ReadyOutcome {
   bool succeeded = false;
   int code = 0;
   std::string text;
   bool called() const { return succeeded || code != 0; }
 };
 
-std::pair<MsgManager::ReadyFn, MsgManager::ErrorFn> Capture(std::shared_ptr<Outcome> out) {
+std::pair<MsgManager::ReadyFn, MsgManager::ErrorFn> Capture(std::shared_ptr<ReadyOutcome> out) {
   return {[out] { out->succeeded = true; },
           [out](int code, const std::string& text) {
             out->code = code;
@@ -108,23 +108,18 @@ TEST_F(MsgManagerTest, BeforeInitOperationsDoNothingAndSaySdkNotLogin) {
   EXPECT_EQ(manager().DeleteOneMsg(msg), -1);
   EXPECT_FALSE(manager().FixStorage());
 
-  auto deleted = std::make_shared<Outcome>();
+  auto deleted = std::make_shared<ReadyOutcome>();
   auto [ok, fail] = Capture(deleted);
   EXPECT_FALSE(manager().DeleteLocalMsgs(1, "bob", Msg(), ok, fail));
   EXPECT_FALSE(deleted->succeeded);
   EXPECT_EQ(deleted->code, kErrNotLoggedIn);
   EXPECT_EQ(deleted->text, "sdk not login");
 
-  auto reported = std::make_shared<Outcome>();
+  auto reported = std::make_shared<ReadyOutcome>();
   auto [rok, rfail] = Capture(reported);
   manager().ReportReaded(msg, rok, rfail);
   EXPECT_EQ(reported->code, kErrNotLoggedIn);
   EXPECT_EQ(env_.SsoCount(), 0u);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 size_t Backups(const std::string& dir) {
@@ -323,7 +318,7 @@ TEST_F(MsgManagerTest, DeletingAGroupUpToSeq57KeepsTheNewerMessages) {
   manager().ProcSyncMsgsResult(Result(2, "g1", msgs), true);
   DrainIO();
 
-  auto out = std::make_shared<Outcome>();
+  auto out = std::make_shared<ReadyOutcome>();
   auto [ok, fail] = Capture(out);
   EXPECT_TRUE(manager().DeleteLocalMsgs(2, "g1", InConversation(2, "g1", Record(57, 57, 1057)),
                                         ok, fail));
@@ -331,7 +326,7 @@ TEST_F(MsgManagerTest, DeletingAGroupUpToSeq57KeepsTheNewerMessages) {
   EXPECT_TRUE(out->succeeded);
   EXPECT_EQ(StoredSeqs(*manager().GetMsgStore(), 2, "g1"), (std::vector<uint64_t>{60, 59, 58}));
 
-  auto all = std::make_shared<Outcome>();
+  auto all = std::make_shared<ReadyOutcome>();
   auto [aok, afail] = Capture(all);
   manager().DeleteLocalMsgs(2, "g1", Msg(), aok, afail);
   DrainIO();
@@ -367,7 +362,7 @@ TEST_F(MsgManagerTest, AMessageIsDeletedUnderTheSeqItHadWhenTheDeleteWasAsked) {
 
 TEST_F(MsgManagerTest, DeletingMessagesOfAnUnknownTypeFails) {
   InitAndLoad();
-  auto out = std::make_shared<Outcome>();
+  auto out = std::make_shared<ReadyOutcome>();
   auto [ok, fail] = Capture(out);
   manager().DeleteLocalMsgs(4, "x", Msg(), ok, fail);
   DrainIO();
@@ -433,7 +428,7 @@ TEST_F(MsgManagerTest, ReadReportBodiesCarryThePeerAndTimeOrTheGroupAndSeq) {
   KnowPeer("bob", 2002);
   manager().ProcSyncMsgsResult(Result(1, "bob", {Record(4, 1, 1700000000)}), true);
   manager().ProcSyncMsgsResult(Result(2, "g1", {Record(12, 1, 1700000000)}), true);
-  auto c2c = std::make_shared<Outcome>();
+  auto c2c = std::make_shared<ReadyOutcome>();
   auto [cok, cfail] = Capture(c2c);
   manager().ReportReaded(InConversation(1, "bob", Record(4, 1, 1700000000)), cok, cfail);
   // 2: one item {1: peer tiny id 2002, 2: read time 1700000000}.
@@ -441,7 +436,7 @@ TEST_F(MsgManagerTest, ReadReportBodiesCarryThePeerAndTimeOrTheGroupAndSeq) {
   EXPECT_EQ(call.command, "im_open_msg.msg_report");
   EXPECT_EQ(hexOf(call.body), hexOf(bytesFromHex("1209" "08d20f" "1080e2cfaa06")));
 
-  auto group = std::make_shared<Outcome>();
+  auto group = std::make_shared<ReadyOutcome>();
   auto [gok, gfail] = Capture(group);
   manager().ReportReaded(InConversation(2, "g1", Record(12, 1, 1700000000)), gok, gfail);
   // 1: group id "g1", 2: seq 12.
@@ -469,7 +464,7 @@ TEST_P(ReportReplyTest, FailuresReachTheErrorCallback) {
   const ReportReplyCase& c = GetParam();
   InitAndLoad();
   manager().ProcSyncMsgsResult(Result(2, "g1", {Record(12, 1, 1000)}), true);
-  auto out = std::make_shared<Outcome>();
+  auto out = std::make_shared<ReadyOutcome>();
   auto [ok, fail] = Capture(out);
   manager().ReportReaded(InConversation(2, "g1", Record(12, 1, 1000)), ok, fail);
   Answer(0, c.reply);
@@ -490,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MsgManagerTest, AReadReportWithoutConversationIsRefused) {
   InitAndLoad();
-  auto out = std::make_shared<Outcome>();
+  auto out = std::make_shared<ReadyOutcome>();
   auto [ok, fail] = Capture(out);
   manager().ReportReaded(Msg(std::make_shared<MsgNode>(Record(1, 1, 1), std::weak_ptr<SessionNode>())),
                          ok, fail);

@@ -18,15 +18,15 @@ openbdh::DownloadEntry Entry(uint32_t type, const std::string& url, uint32_t siz
   return entry;
 }
 
-struct SizeCase {
+struct PictureSizeCase {
   uint32_t height, width;
   int thumbHeight, thumbWidth, largeHeight, largeWidth;
 };
 
-class PictureSizeTest : public ::testing::TestWithParam<SizeCase> {};
+class PictureSizeTest : public ::testing::TestWithParam<PictureSizeCase> {};
 
 TEST_P(PictureSizeTest, TheFullSizeItemGivesAllDimensions) {
-  const SizeCase& c = GetParam();
+  const PictureSizeCase& c = GetParam();
   openbdh::DownloadInfo info;
   info.file_id = "pic-1";
   info.pic_format = 3;
@@ -47,10 +47,10 @@ TEST_P(PictureSizeTest, TheFullSizeItemGivesAllDimensions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PictureSizeTest,
-                         ::testing::Values(SizeCase{4000, 3000, 264, 198, 960, 720},
-                                           SizeCase{199, 500, 198, 498, 199, 500},
-                                           SizeCase{100, 50, 100, 50, 100, 50},
-                                           SizeCase{3000, 4000, 198, 264, 720, 960}));
+                         ::testing::Values(PictureSizeCase{4000, 3000, 264, 198, 960, 720},
+                                           PictureSizeCase{199, 500, 198, 498, 199, 500},
+                                           PictureSizeCase{100, 50, 100, 50, 100, 50},
+                                           PictureSizeCase{3000, 4000, 198, 264, 720, 960}));
 
 TEST(UploadResultTest, AFullSizeItemWithoutWidthWritesOnlyAddressAndSize) {
   openbdh::DownloadInfo info;
