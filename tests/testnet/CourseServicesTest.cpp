@@ -16,6 +16,7 @@
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/localcontent/LocalContent.h"
+#include "tests/testnet/SeededAccounts.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 namespace {
@@ -23,8 +24,6 @@ namespace {
 using testnet::Answer;
 using testnet::RecordedRequest;
 
-constexpr const char* kStudent = "100001";
-constexpr const char* kTeacher = "200001";  // holds course 300001
 constexpr const char* kOtherTeacher = "200002";
 
 class CourseServicesTest : public nettest::LoopbackTest {
@@ -90,18 +89,18 @@ TEST_F(CourseServicesTest, EveryRouteWantsASignInThatHolds) {
   const testnet::Fields fields = {{"record_id", "600001"}, {"record_ids", "600001,299001,"}, {"course_id", "300001"}};
   for (const auto& [name, route] : routes) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(codeOf(route(from(kStudent, fields, "not-the-token"))), 208);
+    EXPECT_EQ(codeOf(route(from(seeded::kStudent, fields, "not-the-token"))), 208);
     RecordedRequest guest;
     guest.queryFields = fields;
     EXPECT_EQ(codeOf(route(guest)), 208);
   }
   // Nothing was removed or cancelled by the refused requests.
-  EXPECT_EQ(lessons_.recordsOf(kStudent).size(), 2u);
-  EXPECT_EQ(live_.reservationsOf(kStudent), std::vector<std::string>{"300001"});
+  EXPECT_EQ(lessons_.recordsOf(seeded::kStudent).size(), 2u);
+  EXPECT_EQ(live_.reservationsOf(seeded::kStudent), std::vector<std::string>{"300001"});
 }
 
 TEST_F(CourseServicesTest, ReservationsBelongToTheirUserAndCountIntoTheCourse) {
-  const Answer mine = reservations(kStudent);
+  const Answer mine = reservations(seeded::kStudent);
   ASSERT_EQ(codeOf(mine), 0);
   ASSERT_EQ(idsOf(mine), std::vector<std::string>{"300001"});
   const Json::Value row = contentOf(mine)[0];
@@ -119,70 +118,70 @@ TEST_F(CourseServicesTest, ReservationsBelongToTheirUserAndCountIntoTheCourse) {
   ASSERT_EQ(codeOf(live_.reserve(from(kOtherTeacher, {{"course_id", "300001"}}))), 0);
   const Json::Value theirs = contentOf(reservations(kOtherTeacher))[0];
   EXPECT_EQ(theirs["subscribe_number"].asInt(), 16);
-  EXPECT_EQ(contentOf(reservations(kStudent))[0]["subscribe_number"].asInt(), 16);
+  EXPECT_EQ(contentOf(reservations(seeded::kStudent))[0]["subscribe_number"].asInt(), 16);
 
   // Cancelling takes out only the asking user's.
-  ASSERT_EQ(codeOf(live_.cancelReservation(from(kStudent, {{"course_id", "300001"}}))), 0);
-  EXPECT_TRUE(idsOf(reservations(kStudent)).empty());
+  ASSERT_EQ(codeOf(live_.cancelReservation(from(seeded::kStudent, {{"course_id", "300001"}}))), 0);
+  EXPECT_TRUE(idsOf(reservations(seeded::kStudent)).empty());
   EXPECT_EQ(idsOf(reservations(kOtherTeacher)), std::vector<std::string>{"300001"});
   // A lesson or an unknown course takes no reservation.
-  EXPECT_EQ(codeOf(live_.reserve(from(kStudent, {{"course_id", "300003"}}))), testnet::kCourseNotFoundCode);
-  EXPECT_EQ(codeOf(live_.reserve(from(kStudent, {{"course_id", "nope"}}))), testnet::kCourseNotFoundCode);
+  EXPECT_EQ(codeOf(live_.reserve(from(seeded::kStudent, {{"course_id", "300003"}}))), testnet::kCourseNotFoundCode);
+  EXPECT_EQ(codeOf(live_.reserve(from(seeded::kStudent, {{"course_id", "nope"}}))), testnet::kCourseNotFoundCode);
 }
 
 TEST_F(CourseServicesTest, ListsGoNewestFirstPagedByTheirCursor) {
-  ASSERT_EQ(codeOf(live_.reserve(from(kStudent, {{"course_id", "300002"}}))), 0);
-  const Answer all = reservations(kStudent);
+  ASSERT_EQ(codeOf(live_.reserve(from(seeded::kStudent, {{"course_id", "300002"}}))), 0);
+  const Answer all = reservations(seeded::kStudent);
   EXPECT_EQ(idsOf(all), (std::vector<std::string>{"300002", "300001"})) << "by create_time, newest first";
-  const Answer first = live_.reservationList(from(kStudent, {{"create_time", "-1"}, {"page_size", "1"}}));
+  const Answer first = live_.reservationList(from(seeded::kStudent, {{"create_time", "-1"}, {"page_size", "1"}}));
   ASSERT_EQ(idsOf(first), std::vector<std::string>{"300002"});
   const std::string cursor = plat::json::textForm(contentOf(first)[0]["create_time"]);
-  const Answer next = live_.reservationList(from(kStudent, {{"create_time", cursor}, {"page_size", "1"}}));
+  const Answer next = live_.reservationList(from(seeded::kStudent, {{"create_time", cursor}, {"page_size", "1"}}));
   EXPECT_EQ(idsOf(next), std::vector<std::string>{"300001"});
   const Answer end = live_.reservationList(
-      from(kStudent, {{"create_time", plat::json::textForm(contentOf(next)[0]["create_time"])}, {"page_size", "1"}}));
+      from(seeded::kStudent, {{"create_time", plat::json::textForm(contentOf(next)[0]["create_time"])}, {"page_size", "1"}}));
   EXPECT_TRUE(idsOf(end).empty());
 
-  const Answer lessons = lessons_.studyList(from(kStudent, {{"target_uid", kStudent}, {"create_time", "-1"},
+  const Answer lessons = lessons_.studyList(from(seeded::kStudent, {{"target_uid", seeded::kStudent}, {"create_time", "-1"},
                                                            {"page_size", "8"}}));
   ASSERT_EQ(idsOf(lessons), (std::vector<std::string>{"600001", "600002"}));
   EXPECT_EQ(contentOf(lessons)[0]["create_time"].asInt64(), 1799496000000);
   EXPECT_EQ(contentOf(lessons)[0]["unpay_price"].asInt(), 500);
   EXPECT_EQ(contentOf(lessons)[1]["evaluate_star"].asString(), "5");
   // Another user's lessons are not listed to the student.
-  EXPECT_NE(codeOf(lessons_.studyList(from(kStudent, {{"target_uid", kTeacher}, {"page_size", "8"}}))), 0);
+  EXPECT_NE(codeOf(lessons_.studyList(from(seeded::kStudent, {{"target_uid", seeded::kTeacher}, {"page_size", "8"}}))), 0);
 
-  const Answer records = live_.recordList(from(kStudent, {{"target_uid", kStudent}, {"page_size", "8"}}));
+  const Answer records = live_.recordList(from(seeded::kStudent, {{"target_uid", seeded::kStudent}, {"page_size", "8"}}));
   ASSERT_EQ(idsOf(records), std::vector<std::string>{"299001"});
   EXPECT_EQ(contentOf(records)[0]["course_time"].asInt64(), 1798880400000);
 }
 
 TEST_F(CourseServicesTest, ALessonRecordIsReadByItsStudentAndTeacherOnly) {
-  EXPECT_EQ(codeOf(lessons_.recordInfo(from(kStudent, {{"record_id", "600002"}}))), 0);
-  EXPECT_EQ(codeOf(lessons_.recordInfo(from(kTeacher, {{"record_id", "600002"}}))), 0);
+  EXPECT_EQ(codeOf(lessons_.recordInfo(from(seeded::kStudent, {{"record_id", "600002"}}))), 0);
+  EXPECT_EQ(codeOf(lessons_.recordInfo(from(seeded::kTeacher, {{"record_id", "600002"}}))), 0);
   EXPECT_EQ(codeOf(lessons_.recordInfo(from(kOtherTeacher, {{"record_id", "600002"}}))),
             testnet::kCourseNotFoundCode);
-  EXPECT_EQ(codeOf(lessons_.recordInfo(from(kStudent, {{"record_id", "nope"}}))), testnet::kCourseNotFoundCode);
+  EXPECT_EQ(codeOf(lessons_.recordInfo(from(seeded::kStudent, {{"record_id", "nope"}}))), testnet::kCourseNotFoundCode);
 }
 
 TEST_F(CourseServicesTest, DeletionsRemoveTheUsersRecordsAndTheSeedsComeOnce) {
   // Another user's deletion of the student's records removes nothing.
-  ASSERT_EQ(codeOf(lessons_.deleteRecords(from(kTeacher, {{"record_ids", "600001,600002,"}}))), 0);
-  EXPECT_EQ(lessons_.recordsOf(kStudent).size(), 2u);
-  EXPECT_EQ(codeOf(lessons_.deleteRecords(from(kStudent, {{"record_ids", ","}}))), testnet::kCourseBadRequestCode);
+  ASSERT_EQ(codeOf(lessons_.deleteRecords(from(seeded::kTeacher, {{"record_ids", "600001,600002,"}}))), 0);
+  EXPECT_EQ(lessons_.recordsOf(seeded::kStudent).size(), 2u);
+  EXPECT_EQ(codeOf(lessons_.deleteRecords(from(seeded::kStudent, {{"record_ids", ","}}))), testnet::kCourseBadRequestCode);
 
-  ASSERT_EQ(codeOf(lessons_.deleteRecords(from(kStudent, {{"record_ids", "600001,"}}))), 0);
-  ASSERT_EQ(codeOf(live_.deleteRecords(from(kStudent, {{"record_ids", "299001,"}}))), 0);
-  ASSERT_EQ(codeOf(live_.cancelReservation(from(kStudent, {{"course_id", "300001"}}))), 0);
-  EXPECT_EQ(lessons_.recordsOf(kStudent).size(), 1u);
-  EXPECT_TRUE(idsOf(live_.recordList(from(kStudent, {{"page_size", "8"}}))).empty());
+  ASSERT_EQ(codeOf(lessons_.deleteRecords(from(seeded::kStudent, {{"record_ids", "600001,"}}))), 0);
+  ASSERT_EQ(codeOf(live_.deleteRecords(from(seeded::kStudent, {{"record_ids", "299001,"}}))), 0);
+  ASSERT_EQ(codeOf(live_.cancelReservation(from(seeded::kStudent, {{"course_id", "300001"}}))), 0);
+  EXPECT_EQ(lessons_.recordsOf(seeded::kStudent).size(), 1u);
+  EXPECT_TRUE(idsOf(live_.recordList(from(seeded::kStudent, {{"page_size", "8"}}))).empty());
 
   // The next start seeds again: what the user removed stays removed.
   seed();
-  ASSERT_EQ(lessons_.recordsOf(kStudent).size(), 1u);
-  EXPECT_EQ(lessons_.recordsOf(kStudent)[0].recordId, "600002");
-  EXPECT_TRUE(idsOf(live_.recordList(from(kStudent, {{"page_size", "8"}}))).empty());
-  EXPECT_TRUE(live_.reservationsOf(kStudent).empty());
+  ASSERT_EQ(lessons_.recordsOf(seeded::kStudent).size(), 1u);
+  EXPECT_EQ(lessons_.recordsOf(seeded::kStudent)[0].recordId, "600002");
+  EXPECT_TRUE(idsOf(live_.recordList(from(seeded::kStudent, {{"page_size", "8"}}))).empty());
+  EXPECT_TRUE(live_.reservationsOf(seeded::kStudent).empty());
 }
 
 TEST_F(CourseServicesTest, ASeedThatDoesNotHoldWritesNothing) {

@@ -23,6 +23,7 @@
 #include "testnet/appserver/LocalHandlers.h"
 #include "testnet/appserver/MoneyService.h"
 #include "testnet/localcontent/LocalContent.h"
+#include "tests/testnet/SeededAccounts.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 namespace {
@@ -33,8 +34,6 @@ using testnet::MoneyService;
 using testnet::RecordedRequest;
 
 constexpr const char* kKey = "Tv3nKey8";
-constexpr const char* kStudent = "100001";
-constexpr const char* kTeacher = "200001";
 constexpr int64_t kOpening = 30000;
 
 class MoneyServiceTest : public nettest::LoopbackTest {
@@ -43,14 +42,14 @@ class MoneyServiceTest : public nettest::LoopbackTest {
     LoopbackTest::SetUp();
     std::string error;
     ASSERT_TRUE(money_.install(&error)) << error;
-    for (const auto& [uid, type] : {std::pair{kStudent, "1"}, std::pair{kTeacher, "2"}}) {
+    for (const auto& [uid, type] : {std::pair{seeded::kStudent, "1"}, std::pair{seeded::kTeacher, "2"}}) {
       testnet::LocalAccount account;
       account.uid = uid;
       account.loginToken = std::string("token-") + uid;
       account.profile["user_type"] = type;
       ASSERT_TRUE(testnet::LocalData(server_.store()).putAccount(account, &error)) << error;
     }
-    ASSERT_EQ(money_.ledger().open(kStudent, kOpening), testnet::MoneyMove::kMoved);
+    ASSERT_EQ(money_.ledger().open(seeded::kStudent, kOpening), testnet::MoneyMove::kMoved);
     money_.setPackages(*plat::json::parse(
         R"([{"product_id": "coins60", "bank_amount": "6000"}, {"product_id": "coins300", "bank_amount": 30000},
             {"product_id": "broken", "bank_amount": "none"}])"));
@@ -93,8 +92,8 @@ TEST_F(MoneyServiceTest, EveryAnswerWantsASignInThatHolds) {
   };
   const std::pair<const char*, testnet::Fields> signIns[] = {
       {"no sign-in", {{"amount", "100"}}},
-      {"another token", {{"login_uid", kStudent}, {"login_token", "token-200001"}, {"amount", "100"}}},
-      {"no token", {{"login_uid", kStudent}, {"amount", "100"}}},
+      {"another token", {{"login_uid", seeded::kStudent}, {"login_token", "token-200001"}, {"amount", "100"}}},
+      {"no token", {{"login_uid", seeded::kStudent}, {"amount", "100"}}},
       {"an unknown account", {{"login_uid", "999999"}, {"login_token", "token-999999"}, {"amount", "100"}}},
   };
   for (const auto& [route, answer] : routes) {
@@ -103,34 +102,34 @@ TEST_F(MoneyServiceTest, EveryAnswerWantsASignInThatHolds) {
       request.queryFields = fields;
       EXPECT_EQ(codeOf((money_.*answer)(request)), testnet::kLocalSignedOutCode) << route << ", " << signIn;
     }
-    EXPECT_NE(codeOf((money_.*answer)(from(kStudent))), testnet::kLocalSignedOutCode) << route;
+    EXPECT_NE(codeOf((money_.*answer)(from(seeded::kStudent))), testnet::kLocalSignedOutCode) << route;
   }
-  EXPECT_EQ(available(kStudent), kOpening) << "nothing moved";
+  EXPECT_EQ(available(seeded::kStudent), kOpening) << "nothing moved";
 }
 
 TEST_F(MoneyServiceTest, AmountsAreWholeFenAboveZeroAndNothingElseMovesOrOrders) {
   const char* refused[] = {"", "0", "-5", "12.5", "1e3", " 12", "12 ", "+12", "0x10", "1000000001", "99999999999999999999"};
   for (const char* amount : refused) {
-    EXPECT_EQ(codeOf(money_.createOrder(from(kStudent, {{"pay_type", "1"}, {"order_rmb_money", amount}}))),
+    EXPECT_EQ(codeOf(money_.createOrder(from(seeded::kStudent, {{"pay_type", "1"}, {"order_rmb_money", amount}}))),
               MoneyService::kBadAmountCode)
         << "order of \"" << amount << "\"";
-    EXPECT_EQ(codeOf(money_.topUp(from(kStudent, {{"amount", amount}}))), MoneyService::kBadAmountCode)
+    EXPECT_EQ(codeOf(money_.topUp(from(seeded::kStudent, {{"amount", amount}}))), MoneyService::kBadAmountCode)
         << "top-up of \"" << amount << "\"";
   }
   for (const char* type : {"", "0", "-1", "wechat"}) {
-    EXPECT_EQ(codeOf(money_.createOrder(from(kStudent, {{"pay_type", type}, {"order_rmb_money", "1200"}}))),
+    EXPECT_EQ(codeOf(money_.createOrder(from(seeded::kStudent, {{"pay_type", type}, {"order_rmb_money", "1200"}}))),
               MoneyService::kBadAmountCode)
         << "pay type \"" << type << "\"";
   }
   EXPECT_TRUE(server_.store().query("SELECT order_id FROM money_order").empty());
-  EXPECT_EQ(money_.ledger().bills(kStudent).size(), 1u) << "only the opening";
-  EXPECT_EQ(codeOf(money_.createOrder(from(kStudent, {{"pay_type", "3"}, {"order_rmb_money", "1000000000"}}))), 0)
+  EXPECT_EQ(money_.ledger().bills(seeded::kStudent).size(), 1u) << "only the opening";
+  EXPECT_EQ(codeOf(money_.createOrder(from(seeded::kStudent, {{"pay_type", "3"}, {"order_rmb_money", "1000000000"}}))), 0)
       << "the largest amount";
 }
 
 TEST_F(MoneyServiceTest, AnOrderAnswersByItsTypeAndIsKeptUnpaid) {
   const Json::Value wechat =
-      envelope(money_.createOrder(from(kStudent, {{"pay_type", "1"}, {"order_rmb_money", "1200"}, {"body", "coins"}})));
+      envelope(money_.createOrder(from(seeded::kStudent, {{"pay_type", "1"}, {"order_rmb_money", "1200"}, {"body", "coins"}})));
   ASSERT_EQ(wechat["code"].asInt(), 0);
   const Json::Value& fields = wechat["content"];
   EXPECT_EQ(fields["appid"], plat::BuildSettings::shared().string("wechat.appId"));
@@ -149,7 +148,7 @@ TEST_F(MoneyServiceTest, AnOrderAnswersByItsTypeAndIsKeptUnpaid) {
   ASSERT_EQ(prepay.substr(0, 2), "wx");
   const auto kept = money_.ledger().order(prepay.substr(2));
   ASSERT_TRUE(kept) << "the prepay id names the order";
-  EXPECT_EQ(kept->uid, kStudent);
+  EXPECT_EQ(kept->uid, seeded::kStudent);
   EXPECT_EQ(kept->rmbFen, 1200);
   EXPECT_EQ(kept->body, "coins");
   EXPECT_FALSE(kept->paid);
@@ -158,35 +157,35 @@ TEST_F(MoneyServiceTest, AnOrderAnswersByItsTypeAndIsKeptUnpaid) {
   const std::pair<const char*, int64_t> dollars[] = {{"1", 1}, {"7", 1}, {"8", 2}, {"700", 100}, {"1200", 172}};
   for (const auto& [fen, cents] : dollars) {
     const Json::Value paypal =
-        envelope(money_.createOrder(from(kStudent, {{"pay_type", "2"}, {"order_rmb_money", fen}})));
+        envelope(money_.createOrder(from(seeded::kStudent, {{"pay_type", "2"}, {"order_rmb_money", fen}})));
     EXPECT_EQ(paypal["content"]["order_usd_money"].asInt64(), cents) << fen;
     EXPECT_TRUE(money_.ledger().order(paypal["content"]["order_id"].asString())) << fen;
   }
-  const Json::Value other = envelope(money_.createOrder(from(kStudent, {{"pay_type", "3"}, {"order_rmb_money", "50"}})));
+  const Json::Value other = envelope(money_.createOrder(from(seeded::kStudent, {{"pay_type", "3"}, {"order_rmb_money", "50"}})));
   EXPECT_EQ(other["content"].getMemberNames(), std::vector<std::string>{"order_id"});
-  EXPECT_EQ(available(kStudent), kOpening) << "an order credits nothing until it is paid";
+  EXPECT_EQ(available(seeded::kStudent), kOpening) << "an order credits nothing until it is paid";
 }
 
 TEST_F(MoneyServiceTest, APaypalIdCountsOnlyForItsOwnersPaidOrder) {
   const Json::Value created =
-      envelope(money_.createOrder(from(kStudent, {{"pay_type", "2"}, {"order_rmb_money", "3500"}})));
+      envelope(money_.createOrder(from(seeded::kStudent, {{"pay_type", "2"}, {"order_rmb_money", "3500"}})));
   const std::string orderId = created["content"]["order_id"].asString();
   auto verify = [&](const char* uid, const char* paypalId) {
     return codeOf(money_.paypalVerify(from(uid, {{"paypal_id", paypalId}})));
   };
-  EXPECT_EQ(verify(kStudent, "PAYID-1"), MoneyService::kUnknownPaypalCode) << "not paid yet";
+  EXPECT_EQ(verify(seeded::kStudent, "PAYID-1"), MoneyService::kUnknownPaypalCode) << "not paid yet";
   ASSERT_EQ(money_.payOrder(orderId, "PAYID-1"), testnet::MoneyNotice::kCredited);
-  EXPECT_EQ(available(kStudent), kOpening + 3500);
-  const std::pair<const char*, const char*> refused[] = {{kTeacher, "PAYID-1"}, {kStudent, "PAYID-2"}, {kStudent, ""}};
+  EXPECT_EQ(available(seeded::kStudent), kOpening + 3500);
+  const std::pair<const char*, const char*> refused[] = {{seeded::kTeacher, "PAYID-1"}, {seeded::kStudent, "PAYID-2"}, {seeded::kStudent, ""}};
   for (const auto& [uid, paypalId] : refused) {
     EXPECT_EQ(verify(uid, paypalId), MoneyService::kUnknownPaypalCode) << uid << " " << paypalId;
   }
   for (int round = 0; round < 2; ++round) {
-    const Json::Value answer = envelope(money_.paypalVerify(from(kStudent, {{"paypal_id", "PAYID-1"}})));
+    const Json::Value answer = envelope(money_.paypalVerify(from(seeded::kStudent, {{"paypal_id", "PAYID-1"}})));
     EXPECT_EQ(answer["code"].asInt(), 0);
     EXPECT_EQ(answer["content"]["order_id"], orderId);
   }
-  EXPECT_EQ(available(kStudent), kOpening + 3500) << "verifying credits nothing more";
+  EXPECT_EQ(available(seeded::kStudent), kOpening + 3500) << "verifying credits nothing more";
 }
 
 TEST_F(MoneyServiceTest, AReceiptCreditsEachOfItsTransactionsOnceAndEveryRefusalHasItsCode) {
@@ -198,44 +197,44 @@ TEST_F(MoneyServiceTest, AReceiptCreditsEachOfItsTransactionsOnceAndEveryRefusal
     int64_t balanceAfter;
   };
   const Case cases[] = {
-      {"a new purchase", kStudent, receiptOf(kStudent, {{"T1", "coins60", 1}}), 0, kOpening + 6000},
-      {"the same again", kStudent, receiptOf(kStudent, {{"T1", "coins60", 1}}), MoneyService::kReceiptCreditedCode,
+      {"a new purchase", seeded::kStudent, receiptOf(seeded::kStudent, {{"T1", "coins60", 1}}), 0, kOpening + 6000},
+      {"the same again", seeded::kStudent, receiptOf(seeded::kStudent, {{"T1", "coins60", 1}}), MoneyService::kReceiptCreditedCode,
        kOpening + 6000},
-      {"an old and a new one", kStudent, receiptOf(kStudent, {{"T1", "coins60", 1}, {"T2", "coins300", 2}}), 0,
+      {"an old and a new one", seeded::kStudent, receiptOf(seeded::kStudent, {{"T1", "coins60", 1}, {"T2", "coins300", 2}}), 0,
        kOpening + 66000},
-      {"another account's", kStudent, receiptOf(kTeacher, {{"T3", "coins60", 1}}), MoneyService::kReceiptOfAnotherCode,
+      {"another account's", seeded::kStudent, receiptOf(seeded::kTeacher, {{"T3", "coins60", 1}}), MoneyService::kReceiptOfAnotherCode,
        kOpening + 66000},
-      {"sent by the other account", kTeacher, receiptOf(kStudent, {{"T3", "coins60", 1}}),
+      {"sent by the other account", seeded::kTeacher, receiptOf(seeded::kStudent, {{"T3", "coins60", 1}}),
        MoneyService::kReceiptOfAnotherCode, kOpening + 66000},
-      {"a package not sold", kStudent, receiptOf(kStudent, {{"T4", "coins9999", 1}}),
+      {"a package not sold", seeded::kStudent, receiptOf(seeded::kStudent, {{"T4", "coins9999", 1}}),
        MoneyService::kReceiptUnreadableCode, kOpening + 66000},
-      {"a package without a readable amount", kStudent, receiptOf(kStudent, {{"T5", "broken", 1}}),
+      {"a package without a readable amount", seeded::kStudent, receiptOf(seeded::kStudent, {{"T5", "broken", 1}}),
        MoneyService::kReceiptUnreadableCode, kOpening + 66000},
-      {"too many of one", kStudent, receiptOf(kStudent, {{"T6", "coins60", 101}}),
+      {"too many of one", seeded::kStudent, receiptOf(seeded::kStudent, {{"T6", "coins60", 101}}),
        MoneyService::kReceiptUnreadableCode, kOpening + 66000},
-      {"no identifier", kStudent, receiptOf(kStudent, {{"", "coins60", 1}}), MoneyService::kReceiptUnreadableCode,
+      {"no identifier", seeded::kStudent, receiptOf(seeded::kStudent, {{"", "coins60", 1}}), MoneyService::kReceiptUnreadableCode,
        kOpening + 66000},
-      {"not enciphered", kStudent, "(null)", MoneyService::kReceiptUnreadableCode, kOpening + 66000},
-      {"a sold one beside an unsold one", kStudent, receiptOf(kStudent, {{"T7", "coins9999", 1}, {"T8", "coins60", 1}}),
+      {"not enciphered", seeded::kStudent, "(null)", MoneyService::kReceiptUnreadableCode, kOpening + 66000},
+      {"a sold one beside an unsold one", seeded::kStudent, receiptOf(seeded::kStudent, {{"T7", "coins9999", 1}, {"T8", "coins60", 1}}),
        0, kOpening + 72000},
   };
   for (const Case& c : cases) {
     const Json::Value answer = envelope(money_.verifyReceipt(from(c.sentBy, {{"en_receipt_data", c.receipt}})));
     EXPECT_EQ(answer["code"].asInt(), c.code) << c.what;
-    EXPECT_EQ(available(kStudent), c.balanceAfter) << c.what;
+    EXPECT_EQ(available(seeded::kStudent), c.balanceAfter) << c.what;
     if (c.code == 0) EXPECT_EQ(answer["content"]["available_money"].asInt64(), c.balanceAfter) << c.what;
   }
-  EXPECT_EQ(available(kTeacher), 0);
+  EXPECT_EQ(available(seeded::kTeacher), 0);
 }
 
 TEST_F(MoneyServiceTest, ATopUpCreditsEveryTimeWithItsBill) {
   for (int64_t times = 1; times <= 2; ++times) {
-    const Json::Value answer = envelope(money_.topUp(from(kStudent, {{"amount", "1000000"}})));
+    const Json::Value answer = envelope(money_.topUp(from(seeded::kStudent, {{"amount", "1000000"}})));
     EXPECT_EQ(answer["code"].asInt(), 0);
     EXPECT_EQ(answer["content"]["amount"], "1000000");
     EXPECT_EQ(answer["content"]["available_money"].asInt64(), kOpening + times * 1000000);
   }
-  const auto bills = money_.ledger().bills(kStudent);
+  const auto bills = money_.ledger().bills(seeded::kStudent);
   ASSERT_EQ(bills.size(), 3u);
   EXPECT_EQ(bills[0]["kind"], MoneyLedger::kTopUp);
   EXPECT_EQ(bills[0]["amount"].asInt64(), 1000000);
@@ -248,7 +247,7 @@ TEST_F(MoneyServiceTest, OpeningBalancesOpenEachAccountOnceAndABadOneOpensNone) 
   EXPECT_EQ(available("300002"), 700);
   ASSERT_TRUE(money_.openBalances(*plat::json::parse(R"({"300001": "9999", "100001": "1"})"), &error)) << error;
   EXPECT_EQ(available("300001"), 2500) << "once ever";
-  EXPECT_EQ(available(kStudent), kOpening) << "once ever";
+  EXPECT_EQ(available(seeded::kStudent), kOpening) << "once ever";
 
   const std::pair<const char*, const char*> refused[] = {
       {R"({"300003": "100", "300004": "-1"})", "300004"}, {R"({"300003": "100", "300004": "12.5"})", "300004"},
@@ -309,14 +308,14 @@ TEST_F(MoneyServiceTest, TheBillListPagesTheUsersOwnBillsNewestFirstByTime) {
   std::string error;
   ASSERT_TRUE(money_.seedBills(*seeded, &error)) << error;
   ASSERT_TRUE(money_.seedBills(*seeded, &error)) << "a second seeding moves nothing";
-  EXPECT_EQ(available(kStudent), kOpening);
-  EXPECT_EQ(available(kTeacher), 700);
+  EXPECT_EQ(available(seeded::kStudent), kOpening);
+  EXPECT_EQ(available(seeded::kTeacher), 700);
   // A debit beyond the balance is refused as a whole.
   EXPECT_FALSE(money_.seedBills(*plat::json::parse(R"([{"uid": "200001", "reference": "e", "amount": -9000,
                                                         "create_time": 10}])"), &error));
   EXPECT_FALSE(money_.seedBills(*plat::json::parse(R"([{"uid": "100001", "amount": 5}])"), &error));
 
-  const Json::Value first = envelope(money_.billList(from(kStudent, {{"create_time", "-1"}, {"page_size", "2"}})));
+  const Json::Value first = envelope(money_.billList(from(seeded::kStudent, {{"create_time", "-1"}, {"page_size", "2"}})));
   ASSERT_EQ(first["code"], 0);
   ASSERT_EQ(first["content"].size(), 2u);
   EXPECT_EQ(first["content"][0]["order_src"], 13) << "the opening, the platform's gift, now";
@@ -329,28 +328,28 @@ TEST_F(MoneyServiceTest, TheBillListPagesTheUsersOwnBillsNewestFirstByTime) {
   EXPECT_EQ(lesson["unpay_price"], 100);
   EXPECT_EQ(lesson["nickname"], "Dan");
 
-  const Json::Value next = envelope(money_.billList(from(kStudent, {{"create_time", "3000"}, {"page_size", "20"}})));
+  const Json::Value next = envelope(money_.billList(from(seeded::kStudent, {{"create_time", "3000"}, {"page_size", "20"}})));
   ASSERT_EQ(next["content"].size(), 2u);
   EXPECT_EQ(next["content"][0]["create_time"].asInt64(), 2000);
   EXPECT_EQ(next["content"][1]["recharge_type"], 2);
 
   // A paid WeChat order reads as a recharge of its channel.
-  ASSERT_EQ(codeOf(money_.createOrder(from(kStudent, {{"pay_type", "1"}, {"order_rmb_money", "1500"}, {"body", "x"}}))),
+  ASSERT_EQ(codeOf(money_.createOrder(from(seeded::kStudent, {{"pay_type", "1"}, {"order_rmb_money", "1500"}, {"body", "x"}}))),
             0);
   const auto ids = server_.store().query("SELECT order_id FROM money_order", {});
   ASSERT_EQ(ids.size(), 1u);
   ASSERT_EQ(money_.payOrder(ids[0]["order_id"].asString()), testnet::MoneyNotice::kCredited);
-  const Json::Value top = envelope(money_.billList(from(kStudent, {{"page_size", "1"}})));
+  const Json::Value top = envelope(money_.billList(from(seeded::kStudent, {{"page_size", "1"}})));
   ASSERT_EQ(top["content"].size(), 1u);
   EXPECT_EQ(top["content"][0]["order_src"], 1);
   EXPECT_EQ(top["content"][0]["recharge_type"], 1);
   EXPECT_EQ(top["content"][0]["amount"].asInt64(), 1500);
 
   // Only with a holding sign-in; the notice read answers 0.
-  RecordedRequest stranger = from(kStudent);
+  RecordedRequest stranger = from(seeded::kStudent);
   stranger.queryFields[1].second = "wrong";
   EXPECT_EQ(codeOf(money_.billList(stranger)), testnet::kLocalSignedOutCode);
-  EXPECT_EQ(codeOf(money_.repayRead(from(kStudent, {{"message_id", "m-1"}}))), 0);
+  EXPECT_EQ(codeOf(money_.repayRead(from(seeded::kStudent, {{"message_id", "m-1"}}))), 0);
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The accounts of the project's local content that the local server set's
+// tests sign in as.
+#pragma once
+
+namespace seeded {
+
+constexpr const char* kStudent = "100001";  // Mia Chen
+constexpr const char* kTeacher = "200001";  // Daniel Brooks, holds course 300001
+
+}  // namespace seeded
