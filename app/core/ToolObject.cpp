@@ -88,8 +88,10 @@ plat::ui::Image::Ptr ToolObject::getImage(const std::string& fileName) {
 }
 
 void ToolObject::cammeron(bool on) {
-  // No video control before the context has started: taken as 0.
-  const std::shared_ptr<HVXVideoCtrl> control = QUtil::sharedContext()->videoCtrl();
+  // No video control before the context has started (or without one):
+  // taken as 0.
+  const std::shared_ptr<HVXContext> context = QUtil::sharedContext();
+  const std::shared_ptr<HVXVideoCtrl> control = context ? context->videoCtrl() : nullptr;
   const int result = control ? control->enableCamera(kDefaultCamera, on, [](int) {}) : 0;
   // The AV kit answers 0 when the switch has started.
   LogUtil::d(result == 0 ? kCameraSwitchedLog : kCameraFailedLog);

@@ -8,6 +8,8 @@ constexpr const char* kPageSizeKey = "page_size";
 constexpr const char* kCursorKey = "current_count";
 constexpr const char* kLabelKey = "label_id";
 constexpr const char* kContentKey = "content";
+constexpr const char* kRecordIdKey = "record_id";
+constexpr const char* kImRoomIdKey = "im_room_id";
 constexpr int kTag = 0;
 constexpr int64_t kNoCache = 0;
 }  // namespace onetoonemgr
@@ -44,4 +46,19 @@ void OneToOneMgr::loadAllOnlineTeacherWithPagesize(size_t pageSize, const std::s
         }
       },
       faild);
+}
+
+void OneToOneMgr::updateRecord(const std::string& recordId, const std::string& imRoomId, ReplyBlock succ) {
+  using namespace onetoonemgr;
+  Json::Value params(Json::objectValue);
+  params[kRecordIdKey] = recordId;
+  params[kImRoomIdKey] = imRoomId;
+  queryApiName(kRecordUpdateApi, &params, kNoCache, kTag, std::move(succ), [](const std::string&) {});
+}
+
+void OneToOneMgr::recordReport(const std::string& recordId, ReplyBlock succ, FaildBlock faild) {
+  using namespace onetoonemgr;
+  Json::Value params(Json::objectValue);
+  params[kRecordIdKey] = recordId;
+  queryApiName(kRecordReportApi, &params, kNoCache, kTag, std::move(succ), std::move(faild));
 }

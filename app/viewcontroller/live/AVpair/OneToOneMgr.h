@@ -1,7 +1,8 @@
-// OneToOneMgr: the one-to-one lessons' requests to the application server.
-// Today it holds the list of teachers online for a lesson, paged by the
-// number of teachers already shown; the lesson requests come with the
-// lesson screens. Process-wide; main thread.
+// OneToOneMgr: the one-to-one lessons' requests to the application server:
+// the list of teachers online for a lesson, paged by the number of
+// teachers already shown; the binding of a lesson record to the lesson's
+// IM group; and the running lesson's usage report, whose reply code the
+// lesson room reads. Process-wide; main thread.
 #pragma once
 
 #include <cstddef>
@@ -17,11 +18,14 @@
 class BQFindUserModel;
 
 inline constexpr const char* kOnlineTeacherApi = "v3/discovery/loadAllOnlineTeacher";
+inline constexpr const char* kRecordUpdateApi = "singlelive/record/update";
+inline constexpr const char* kRecordReportApi = "singlelive/record/v2/report";
 
 class OneToOneMgr : public BaseMgr {
  public:
   using TeacherList = std::vector<std::shared_ptr<BQFindUserModel>>;
   using TeachersBlock = std::function<void(const TeacherList& teachers)>;
+  using ReplyBlock = std::function<void(const Json::Value& reply)>;
 
   static OneToOneMgr& sharedInstance();
 
@@ -32,6 +36,14 @@ class OneToOneMgr : public BaseMgr {
   // request its failure text. Either block may be empty.
   void loadAllOnlineTeacherWithPagesize(size_t pageSize, const std::string& time, const std::string& label_id,
                                         TeachersBlock completion, FaildBlock faild);
+
+  // GETs the binding of lesson `recordId` to IM group `imRoomId` (no
+  // cache); every reply, whatever its code, goes to `succ`; a failed
+  // request is dropped.
+  void updateRecord(const std::string& recordId, const std::string& imRoomId, ReplyBlock succ);
+  // GETs the lesson's usage report (no cache); every reply goes to `succ`,
+  // a failed request's text to `faild`.
+  void recordReport(const std::string& recordId, ReplyBlock succ, FaildBlock faild);
 
   // One record per element of an answer's "content", in order; none when
   // the content is not an array.

@@ -1,0 +1,16 @@
+// WBDrawView: the drawing view as its class room sees it: the receiver of
+// the whiteboard messages that arrive (and of recorded ones played back),
+// with the identifier of their sender ("playback" for recorded ones).
+#pragma once
+
+#include <memory>
+#include <string>
+
+class RoomMsg;
+
+class WBDrawView {
+ public:
+  virtual ~WBDrawView() = default;
+  // Takes ownership of the message.
+  virtual void addRoomAction(std::unique_ptr<RoomMsg> msg, const std::string& senderUser) = 0;
+};
