@@ -294,15 +294,22 @@ TEST_F(AudioDeviceMgrTest, MicrophoneAndPlayerStartAndStopInTheAudioLogic) {
   // Volumes go to the engine while recording.
   auto* mic = dynamic_cast<corvane::av::AVAudioDevice*>(mgr->GetDeviceById(kMic));
   ASSERT_NE(mic, nullptr);
+  IMultiMediaEngine* engine = nullptr;
+  ASSERT_TRUE(context_->GetSession()->GetMediaEngine(&engine));
   const struct {
     uint32_t set;
+    int32_t engine;
     uint32_t read;
-  } volumes[] = {{150, 100}, {50, 50}, {100, 100}, {0, 0}};
+  } volumes[] = {{150, 65535, 100}, {50, 32767, 50}, {100, 65535, 100}, {1, 655, 1}, {0, 0, 0}};
   for (const auto& v : volumes) {
     SCOPED_TRACE(v.set);
     mic->SetVolume(v.set);
-    ASSERT_TRUE(Pump([&] { return mic->GetVolume() == v.read; }));
+    int32_t engine_volume = -1;
+    ASSERT_TRUE(Pump([&] { return engine->GetDeviceVolume(0, &engine_volume) == 1 && engine_volume == v.engine; }))
+        << engine_volume;
+    EXPECT_EQ(mic->GetVolume(), v.read);
   }
+  engine->Release();
 
   ASSERT_EQ(mgr->SelectInputDevice(kMic, false), AV_OK);
   ASSERT_TRUE(NextOperation(2));
