@@ -344,4 +344,6 @@ void AVAudioDeviceMgrImpl::OnEnumUnuseDevice_Int() {
   if (!unusable_devices_.empty()) unusable_devices_.pop_front();
 }
 
+#undef AVAUDIOMGR_LOG
+
 }  // namespace corvane::av
