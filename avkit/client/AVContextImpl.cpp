@@ -7,6 +7,7 @@
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/XPlatform/xputil/xpasyncall.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
+#include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVControls.h"
 #include "avkit/client/AVDeviceInfo.h"
 #include "avkit/client/AVError.h"

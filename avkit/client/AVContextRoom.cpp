@@ -12,6 +12,7 @@
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
+#include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextImpl.h"
 #include "avkit/client/AVControls.h"
 #include "avkit/client/AVError.h"
@@ -82,12 +83,6 @@ namespace acr = avcontextroom_detail;
 
 #define AVCONTEXT_ROOM_LOG(level, function, ...) \
   LogWriter::Print(LogWriter::Instance(), level, acr::kModule, acr::kSource, __LINE__, function, __VA_ARGS__)
-
-void AVPostEmptyEnumeration(AVDeviceInitCallback callback) {
-  plat::MainLoop::main().post([callback = std::move(callback)] {
-    if (callback) callback(AV_OK);
-  });
-}
 
 uint32_t AVContextImpl::AudioCategoryOf(const AVConfigValue& tree, const std::string& role) {
   AVConfigValue audio;
@@ -339,7 +334,7 @@ void AVContextImpl::OnInitVideoDeviceCallback(int32_t code) {
     AVTimePathStamp(kAVTimePathInitDevice, 3);
     AVCONTEXT_ROOM_LOG(acr::kLogDetail, "OnInitVideoDeviceCallback", "Enum video device successfully.");
   }
-  AVCameraDevice* camera = video_device_mgr_ ? video_device_mgr_->GetCamera() : nullptr;
+  AVCameraDeviceImpl* camera = video_device_mgr_ ? video_device_mgr_->GetCamera() : nullptr;
   if (camera && !room_info_.av_control_role.empty()) {
     AVConfigValue tree;
     control_config_->GetValue(&tree);
@@ -630,7 +625,7 @@ void AVContextImpl::OnAudioDeviceStop(const char* device_id, int32_t result) {
 }
 
 void AVContextImpl::OnAudioDeviceOperation(int32_t operation, std::string device_id, int32_t result) {
-  if (AVAudioDeviceMgrImpl* mgr = GetAudioDeviceMgrInternal()) mgr->OnDeviceOperation(operation, device_id, result);
+  if (AVAudioDeviceMgrImpl* mgr = GetAudioDeviceMgrInternal()) mgr->OnDeviceOperation(static_cast<AVDevice::DeviceOperation>(operation), device_id, result);
 }
 
 void AVContextImpl::OnRecvQosPush(ICoreRoomLogic*, const Sc0x11B_0x11C::tagAudioControl*,
@@ -655,7 +650,7 @@ void AVContextImpl::OnRecvQosPushInternal(uint32_t width, uint32_t, uint32_t fps
       chosen = first;
     }
   }
-  AVCameraDevice* camera = video_device_mgr_ ? video_device_mgr_->GetCamera() : nullptr;
+  AVCameraDeviceImpl* camera = video_device_mgr_ ? video_device_mgr_->GetCamera() : nullptr;
   if (!camera) return;
   const int32_t preset = PresetOfWidth(chosen);
   if (fps != 0) camera->SetFps(static_cast<int32_t>(fps));

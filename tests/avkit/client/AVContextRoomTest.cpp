@@ -17,6 +17,7 @@
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/XPlatform/xputil/xpnet.h"
 #include "avkit/XPlatform/xputil/xpnetstack.h"
+#include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextIOS.h"
 #include "avkit/client/AVControls.h"
 #include "avkit/client/AVError.h"
@@ -240,7 +241,7 @@ TEST_F(ContextRoomTest, TheWholeChainEntersTheServersRoomAndLeavesIt) {
   // The stand-ins heard the chain's calls in order.
   auto* audio_ctrl = static_cast<corvane::av::AVAudioCtrlImpl*>(context_->GetAudioCtrl());
   EXPECT_EQ(audio_ctrl->calls, (std::vector<std::string>{"EnableMic(0)", "SetAudioOutputMode(1)"}));
-  EXPECT_EQ(context_->ExistingAudioDeviceMgr()->calls, std::vector<std::string>{"Init"});
+  EXPECT_TRUE(context_->ExistingAudioDeviceMgr()->IsInited());
   EXPECT_EQ(context_->ExistingVideoDeviceMgr()->calls, std::vector<std::string>{"Init"});
   EXPECT_EQ(context_->ExistingVideoDeviceMgr()->GetRemoteVideo()->calls, std::vector<std::string>{"ClearRenderTinyId"});
   ASSERT_NE(context_->GetRoomMulti(), nullptr);
@@ -347,7 +348,7 @@ TEST_F(ContextRoomTest, TheAudioCategoryAndTheCameraComeFromTheControlConfigurat
 TEST_F(ContextRoomTest, QosPushesSetTheCameraPreset) {
   Start();
   Enter();
-  corvane::av::AVCameraDevice* camera = context_->ExistingVideoDeviceMgr()->GetCamera();
+  corvane::av::AVCameraDeviceImpl* camera = context_->ExistingVideoDeviceMgr()->GetCamera();
   const struct {
     uint32_t width;
     uint32_t fps;
@@ -413,12 +414,20 @@ TEST_F(XTest960Identifier, AnIdentifierNotStartingWithTestKeepsThePushedWidth) {
 
 TEST_F(ContextRoomTest, EventsAreRelayedOnlyWhenTheyApply) {
   Start();
-  // Device events reach the audio device manager on the main thread.
+  // Device events reach the audio device manager on the main thread; out
+  // of a room its report stops at the room check.
   std::thread room_thread([&] { context_->GetSessionSinkMgr()->AudioLogic_OnDeviceStart("\\audio\\mic", 0); });
   room_thread.join();
+  int reports = 0;
   plat::MainLoop::main().runUntilIdle();
   ASSERT_NE(context_->ExistingAudioDeviceMgr(), nullptr);
-  EXPECT_EQ(context_->ExistingAudioDeviceMgr()->calls, std::vector<std::string>{"OnDeviceOperation(1,\\audio\\mic,0)"});
+  context_->ExistingAudioDeviceMgr()->SetDeviceOperationCallback(
+      [](corvane::av::AVDeviceMgr*, corvane::av::AVDevice::DeviceOperation, const std::string&, int32_t,
+         void* data) { ++*static_cast<int*>(data); },
+      &reports);
+  context_->GetSessionSinkMgr()->AudioLogic_OnDeviceStart("\\audio\\mic", 0);
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(reports, 0);
 
   const AVContext::EnterRoomParam param = Param();
   ASSERT_EQ(context_->EnterRoom(&delegate_, &param), AV_OK);

@@ -184,7 +184,7 @@ void CAVGAudioLogic::EnumDeviceBody(CScopePtr<CAVGAudioLogic>, CScopePtr<IAVGEnu
 }
 
 void CAVGAudioLogic::EnumDeviceCallbackBody(CScopePtr<CAVGAudioLogic>, CScopePtr<IAVGEnumDeviceCallback> callback) {
-  if (callback) callback->OnEnumVideoDevice();
+  if (callback) callback->OnEnumDeviceCallback();
 }
 
 bool CAVGAudioLogic::ReadDeviceList(const CScopePtr<IMultiMediaEngine>& engine, bool speaker) {

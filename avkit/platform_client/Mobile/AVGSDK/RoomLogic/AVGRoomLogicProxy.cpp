@@ -80,7 +80,7 @@ CAVGRoomLogicProxy::CAVGRoomLogicProxy()
       m_pChangeAVStateSink(new CAVGChangeAVStateCallback<CAVGRoomLogicProxy>(this)),
       m_pWorkTaskHelp(new CWorkTaskHelp(kWorkTaskDefault)) {
   using P = CAVGRoomLogicProxy;
-  m_pEnumDeviceCallback->Hook_OnEnumVideoDevice(&P::OnEnumVideoDeviceCallback);
+  m_pEnumDeviceCallback->Hook_OnEnumDeviceCallback(&P::OnEnumVideoDeviceCallback);
   m_pRequestCallback->Hook_OnCallback(&P::OnRoomRequestCallback);
   m_pRedirectQuitCallback->Hook_OnCallback(&P::OnQuitRoomCallback);
   m_pOriginQuitCallback->Hook_OnCallback(&P::OnOrginRoomQuitCallback);

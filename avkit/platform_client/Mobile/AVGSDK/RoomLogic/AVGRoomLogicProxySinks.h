@@ -18,7 +18,7 @@
 // The end of a video device enumeration.
 class IAVGEnumDeviceCallback : public CRefCountSafe {
  public:
-  virtual void OnEnumVideoDevice() = 0;
+  virtual void OnEnumDeviceCallback() = 0;
 };
 
 // One hooked event of a holder: its member slot, its Hook_ operation and
@@ -118,8 +118,8 @@ template <class THost>
 class CAVGEnumDeviceCallback : public CAVGHookHolder<THost, IAVGEnumDeviceCallback> {
  public:
   using CAVGHookHolder<THost, IAVGEnumDeviceCallback>::CAVGHookHolder;
-  void Hook_OnEnumVideoDevice(void (THost::*hook)()) { this->SetHook(m_onEnum, hook); }
-  void OnEnumVideoDevice() override { this->Fire(m_onEnum); }
+  void Hook_OnEnumDeviceCallback(void (THost::*hook)()) { this->SetHook(m_onEnum, hook); }
+  void OnEnumDeviceCallback() override { this->Fire(m_onEnum); }
 
  private:
   void (THost::*m_onEnum)() = nullptr;

@@ -265,7 +265,7 @@ CAVGSession::CAVGSession()
   m_pAudioSink->Hook_OnDetectAudioDataIssue(&S::Audio_OnDetectAudioDataIssue);
   m_pVideoSink->Hook_OnDeviceStart(&S::Video_OnDeviceStart);
   m_pVideoSink->Hook_OnSendSubVideoData(&S::Video_OnSendSubVideoData);
-  m_pEnumDeviceCallback->Hook_OnEnumVideoDevice(&S::OnEnumDeviceCallback);
+  m_pEnumDeviceCallback->Hook_OnEnumDeviceCallback(&S::OnEnumDeviceCallback);
 }
 
 CAVGSession::~CAVGSession() {

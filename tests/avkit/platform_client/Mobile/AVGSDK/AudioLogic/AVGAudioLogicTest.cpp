@@ -153,7 +153,7 @@ TEST_F(StreamTest, VolumesAreScaledToTheEngineAndBack) {
 
 TEST_F(StreamTest, EnumerationRereadsBothListsAndCompletesOnTheMainThread) {
   struct Completion : IAVGEnumDeviceCallback {
-    void OnEnumVideoDevice() override {
+    void OnEnumDeviceCallback() override {
       onMain = plat::MainLoop::main().isMainThread();
       ++calls;
     }
