@@ -164,6 +164,8 @@ class AVRoomMultiImpl : public AVRoomMulti, public HVXBase::BindTarget {
   // Maps a reply's server code; logs it with `what`.
   int32_t MappedReplyCode(const char* function, const char* what, int32_t result, tagCsCmdDataReply* reply);
 
+  // IsEntered, else logs "ERROR. AV_ERR_ROOM_NOT_EXIST." for `function`.
+  bool EnteredOrLog(const char* function) const;
   void EndpointsEnter(const std::list<EndpointInfoInternal>& infos);
   void EndpointsExit(const std::list<EndpointInfoInternal>& infos);
   void EndpointsUpdate(const std::list<EndpointInfoInternal>& infos);

@@ -83,11 +83,14 @@ namespace amd = avmembers_detail;
 
 // --- queries -----------------------------------------------------------------------
 
+bool AVRoomMultiImpl::EnteredOrLog(const char* function) const {
+  if (IsEntered()) return true;
+  AVMEMBERS_LOG(amd::kLogError, function, "ERROR. AV_ERR_ROOM_NOT_EXIST.");
+  return false;
+}
+
 int32_t AVRoomMultiImpl::GetEndpointCount() {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "GetEndpointCount", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return 0;
-  }
+  if (!EnteredOrLog("GetEndpointCount")) return 0;
   const auto count = static_cast<int32_t>(endpoint_map_.size());
   AVMEMBERS_LOG(amd::kLogInfo, "GetEndpointCount", "GetEndpointCount. count = %d.", static_cast<int>(count));
   return count;
@@ -99,10 +102,7 @@ int32_t AVRoomMultiImpl::GetEndpointList(AVEndpoint*** endpoints) {
     return 0;
   }
   *endpoints = nullptr;
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "GetEndpointList", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return 0;
-  }
+  if (!EnteredOrLog("GetEndpointList")) return 0;
   const auto count = static_cast<int32_t>(endpoint_map_.size());
   if (count > 0) {
     auto** list = new AVEndpoint*[endpoint_map_.size()];
@@ -115,10 +115,7 @@ int32_t AVRoomMultiImpl::GetEndpointList(AVEndpoint*** endpoints) {
 }
 
 AVEndpoint* AVRoomMultiImpl::GetEndpointById(const std::string& identifier) {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "GetEndpointById", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return nullptr;
-  }
+  if (!EnteredOrLog("GetEndpointById")) return nullptr;
   const uint64_t tiny_id = CAVIdentifierMap::GetInstance()->GetTinyIdByIdentifier(identifier);
   auto it = endpoint_map_.find(tiny_id);
   if (tiny_id == 0 || it == endpoint_map_.end()) {
@@ -130,10 +127,7 @@ AVEndpoint* AVRoomMultiImpl::GetEndpointById(const std::string& identifier) {
 }
 
 AVEndpoint* AVRoomMultiImpl::GetEndpointByVideoSrcType(int32_t type) {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "GetEndpointByVideoSrcType", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return nullptr;
-  }
+  if (!EnteredOrLog("GetEndpointByVideoSrcType")) return nullptr;
   if (type != amd::kScreenVideoSource) return nullptr;
   for (const auto& [tiny_id, endpoint] : endpoint_map_) {
     if (endpoint->HasScreenVideo()) return endpoint;
@@ -142,10 +136,7 @@ AVEndpoint* AVRoomMultiImpl::GetEndpointByVideoSrcType(int32_t type) {
 }
 
 AVEndpointImpl* AVRoomMultiImpl::FindEndpoint(uint64_t tiny_id) {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "FindEndpoint", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return nullptr;
-  }
+  if (!EnteredOrLog("FindEndpoint")) return nullptr;
   auto it = endpoint_map_.find(tiny_id);
   return it == endpoint_map_.end() ? nullptr : it->second;
 }
@@ -170,10 +161,7 @@ void AVRoomMultiImpl::DeliverEvents(const amd::EventLists& lists) {
 }
 
 void AVRoomMultiImpl::EndpointsEnter(const std::list<EndpointInfoInternal>& infos) {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "EndpointsEnter", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog("EndpointsEnter")) return;
   std::vector<std::string> entered;
   std::vector<std::string> camera_on;
   std::vector<std::string> screen_on;
@@ -195,10 +183,7 @@ void AVRoomMultiImpl::EndpointsEnter(const std::list<EndpointInfoInternal>& info
 }
 
 void AVRoomMultiImpl::EndpointsExit(const std::list<EndpointInfoInternal>& infos) {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "EndpointsExit", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog("EndpointsExit")) return;
   std::vector<std::string> exited;
   std::vector<std::string> camera_off;
   std::vector<std::string> screen_off;
@@ -221,10 +206,7 @@ void AVRoomMultiImpl::EndpointsExit(const std::list<EndpointInfoInternal>& infos
 }
 
 void AVRoomMultiImpl::EndpointsUpdate(const std::list<EndpointInfoInternal>& infos) {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "EndpointsUpdate", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog("EndpointsUpdate")) return;
   std::vector<std::string> on[3];
   std::vector<std::string> off[3];
   for (const EndpointInfoInternal& info : infos) {
@@ -257,10 +239,7 @@ void AVRoomMultiImpl::EndpointsUpdate(const std::list<EndpointInfoInternal>& inf
 }
 
 void AVRoomMultiImpl::OnSemiAutoRecvCameraVideo(const std::list<EndpointInfoInternal>& infos) {
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "OnSemiAutoRecvCameraVideo", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog("OnSemiAutoRecvCameraVideo")) return;
   std::vector<std::string> identifiers;
   for (const EndpointInfoInternal& info : infos) {
     if (endpoint_map_.count(info.tiny_id)) {
@@ -283,10 +262,7 @@ void AVRoomMultiImpl::DeleteAllEndpoints() {
 
 void AVRoomMultiImpl::RoomLogic_OnUserJoinInternal(CScopePtr<bi_array> users) {
   AVMEMBERS_HOP(RoomLogic_OnUserJoinInternal, users)
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "RoomLogic_OnUserJoinInternal", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog("RoomLogic_OnUserJoinInternal")) return;
   if (!users || users->GetCount() < 1) return;
   std::list<EndpointInfoInternal> entering;
   std::list<uint64_t> unresolved;
@@ -309,10 +285,7 @@ void AVRoomMultiImpl::RoomLogic_OnUserJoinInternal(CScopePtr<bi_array> users) {
 
 void AVRoomMultiImpl::RoomLogic_OnUserDeleteInternal(CScopePtr<bi_array> users) {
   AVMEMBERS_HOP(RoomLogic_OnUserDeleteInternal, users)
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, "RoomLogic_OnUserDeleteInternal", "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog("RoomLogic_OnUserDeleteInternal")) return;
   if (!users || users->GetCount() < 1) return;
   std::list<EndpointInfoInternal> leaving;
   tagAVGRoomEntryFields& stats = AVGQualityStatistics::GetInstance()->EntryFields();
@@ -346,10 +319,7 @@ void AVRoomMultiImpl::RoomLogic_OnUserDeleteInternal(CScopePtr<bi_array> users) 
 void AVRoomMultiImpl::RoomLogic_OnUserInfoUpdateInternal(CScopePtr<bi_array> users) {
   AVMEMBERS_HOP(RoomLogic_OnUserInfoUpdateInternal, users)
   const char* fn = "RoomLogic_OnUserInfoUpdateInternal";
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, fn, "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog(fn)) return;
   if (!users || users->GetCount() < 1) return;
   std::list<EndpointInfoInternal> entering;
   std::list<EndpointInfoInternal> leaving;
@@ -389,10 +359,7 @@ void AVRoomMultiImpl::RoomLogic_OnUserInfoUpdateInternal(CScopePtr<bi_array> use
 void AVRoomMultiImpl::RoomLogic_OnUserVideoStateChangedInternal(CScopePtr<bi_array> users) {
   AVMEMBERS_HOP(RoomLogic_OnUserVideoStateChangedInternal, users)
   const char* fn = "RoomLogic_OnUserVideoStateChangedInternal";
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, fn, "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog(fn)) return;
   if (!users) return;
   std::list<uint64_t> unresolved;
   std::set<uint64_t> reported;
@@ -465,10 +432,7 @@ void AVRoomMultiImpl::AudioLogic_OnUserSwitchInternal(std::vector<uint64_t> star
 void AVRoomMultiImpl::UpdateSpeakingEndpointList(const std::list<uint64_t>& started,
                                                  const std::list<uint64_t>& stopped) {
   const char* fn = "UpdateSpeakingEndpointList";
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, fn, "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog(fn)) return;
   const uint64_t own = app_info_ ? app_info_->GetTinyId() : 0;
   std::vector<std::string> audio_on;
   std::vector<std::string> audio_off;
@@ -528,10 +492,7 @@ void AVRoomMultiImpl::UpdateSpeakingEndpointList(const std::list<uint64_t>& star
 
 void AVRoomMultiImpl::TinyId2OpenId(const std::list<uint64_t>& tiny_ids, bi_array* users, int32_t tinyid_type) {
   const char* fn = "TinyId2OpenId";
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, fn, "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog(fn)) return;
   if (!users) {
     AVMEMBERS_LOG(amd::kLogError, fn, "ERROR. userInfo == NULL.");
     return;
@@ -569,10 +530,7 @@ void AVRoomMultiImpl::UnparkMember(uint64_t tiny_id) {
 void AVRoomMultiImpl::ToIdentifierSuccess(uint32_t key, const AVIdPairList& pairs) {
   const char* fn = "ToIdentifierSuccess";
   AVMEMBERS_LOG(amd::kLogInfo, fn, "id_list.size = %d.", static_cast<int>(pairs.size()));
-  if (!IsEntered()) {
-    AVMEMBERS_LOG(amd::kLogError, fn, "ERROR. AV_ERR_ROOM_NOT_EXIST.");
-    return;
-  }
+  if (!EnteredOrLog(fn)) return;
   CAVIdentifierMap::GetInstance()->Add(pairs);
   // The job calls back from inside itself: it holds itself meanwhile.
   id_job_map_.erase(key);
