@@ -96,9 +96,11 @@ class ConversionChannel : public CIMChannel {
   void Fail(size_t i, int32_t code) {
     requests[i].callback->OnError(static_cast<uint32_t>(requests[i].id), code, "tips");
   }
-  ~ConversionChannel() override {
+  void Forget() {
     for (Pending& p : requests) p.callback->Release();
+    requests.clear();
   }
+  ~ConversionChannel() override { Forget(); }
   int32_t counter = 0;
   std::vector<Pending> requests;
 };
@@ -370,7 +372,7 @@ TEST_F(MembersTest, ConversionJobsRetryTheImTimeOutTwice) {
   } cases[] = {{{6012, 6012}, true, 0, 3}, {{6012, 6012, 6012}, false, 6012, 3}, {{70}, false, 70, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attempts);
-    channel_->requests.clear();
+    channel_->Forget();
     auto* callback = new RecordingIdCallback();
     auto* job = new CTinyIdToIdentifierJob();
     uint32_t key = 0;
