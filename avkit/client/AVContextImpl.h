@@ -150,6 +150,8 @@ class AVContextImpl : public AVContext,
 
   int32_t GetContextState() const { return context_state_; }
   int32_t GetRoomState() const { return room_state_; }
+  // The room marks itself leaving when the server ends it.
+  void SetRoomState(int32_t state) { room_state_ = state; }
   const Config& GetConfig() const { return config_; }
   CAVMultiAppInfo* GetAppInfo() const { return app_info_; }
   CAVGSession* GetSession() const { return session_; }

@@ -13,8 +13,18 @@ namespace corvane::av {
 
 class AVRoom {
  public:
-  // The member events of a room (filled with the room's members).
-  enum EndpointEventId : int32_t {};
+  // The member events of a room.
+  enum EndpointEventId : int32_t {
+    EVENT_ID_NONE = 0,
+    EVENT_ID_ENDPOINT_ENTER = 1,
+    EVENT_ID_ENDPOINT_EXIT = 2,
+    EVENT_ID_ENDPOINT_HAS_CAMERA_VIDEO = 3,
+    EVENT_ID_ENDPOINT_NO_CAMERA_VIDEO = 4,
+    EVENT_ID_ENDPOINT_HAS_AUDIO = 5,
+    EVENT_ID_ENDPOINT_NO_AUDIO = 6,
+    EVENT_ID_ENDPOINT_HAS_SCREEN_VIDEO = 7,
+    EVENT_ID_ENDPOINT_NO_SCREEN_VIDEO = 8,
+  };
 
   // The parameters a room is used with.
   struct Info {
@@ -52,8 +62,14 @@ class AVRoom {
   virtual int32_t GetRoomType() = 0;
 };
 
+class AVEndpoint;
+
 class AVRoomMulti : public AVRoom {
  public:
+  virtual int32_t GetEndpointCount() = 0;
+  virtual int32_t GetEndpointList(AVEndpoint*** endpoints) = 0;
+  virtual AVEndpoint* GetEndpointById(const std::string& identifier) = 0;
+
   // What the room object reports to the context: the same events, so one
   // object serves as both delegates.
   class Delegate : public AVRoom::Delegate {};

@@ -6,6 +6,9 @@
 
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/client/AVContextImpl.h"
+#include "avkit/client/AVEndpointImpl.h"
+#include "avkit/client/IMChannel/IMChannelCallbacks.h"
+#include "avkit/client/OpenLogic/IdToIdJob.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVGSessionSinkMgr.h"
 #include "avkit/client/AVResultConverter.h"
@@ -20,6 +23,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxySinks.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x4F_0x50.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
 #include "avkit/platform_client/Mobile/Common/NetTrafficStatistics/NetTrafficStatistics.h"
@@ -69,7 +73,9 @@ AVRoomMultiImpl::AVRoomMultiImpl(CAVMultiAppInfo* app_info, AVContextImpl* conte
       request_callback_(new CAVGRoomRequestCallback<AVRoomMultiImpl>(this)),
       enter_failed_quit_callback_(new CAVGRoomQuitCallback<AVRoomMultiImpl>(this)),
       quit_callback_(new CAVGRoomQuitCallback<AVRoomMultiImpl>(this)),
-      session_sink_(new CAVGSessionSink<AVRoomMultiImpl>(this)) {
+      session_sink_(new CAVGSessionSink<AVRoomMultiImpl>(this)),
+      id_callback_(new IdToIdCallbackImpl<AVRoomMultiImpl>(this, &AVRoomMultiImpl::ToIdentifierSuccess,
+                                                           &AVRoomMultiImpl::ToIdentifierError)) {
   if (app_info_) app_info_->AddRef();
   request_callback_->Hook_OnCallback(&AVRoomMultiImpl::OnRoomRequestCallbackInternal);
   enter_failed_quit_callback_->Hook_OnCallback(&AVRoomMultiImpl::OnEnterFailedQuitCallback);
@@ -92,6 +98,8 @@ AVRoomMultiImpl::AVRoomMultiImpl(CAVMultiAppInfo* app_info, AVContextImpl* conte
 }
 
 AVRoomMultiImpl::~AVRoomMultiImpl() {
+  InvalidateClosures();
+  id_callback_->ClearHost();
   request_callback_->ClearHost();
   enter_failed_quit_callback_->ClearHost();
   quit_callback_->ClearHost();
@@ -108,6 +116,10 @@ AVRoomMultiImpl::~AVRoomMultiImpl() {
   enter_failed_quit_callback_->Release();
   request_callback_->Release();
   if (app_info_) app_info_->Release();
+  id_job_map_.clear();
+  pending_user_info_map_.clear();
+  DeleteAllEndpoints();
+  id_callback_->Release();
 }
 
 // --- initialisation ------------------------------------------------------------
@@ -144,6 +156,7 @@ void AVRoomMultiImpl::Uninit() {
     AVROOM_LOG(ard::kLogError, "Uninit", "AV_ERR_ROOM_NOT_INITED.");
     return;
   }
+  DeleteAllEndpoints();
   const int32_t count = session_->AddRef() - 1;
   session_->Release();
   AVROOM_LOG(ard::kLogInfo, "Uninit", "session_ ref count = %d.", static_cast<int>(count));
@@ -372,27 +385,41 @@ int32_t AVRoomMultiImpl::GetRoomType() {
   return static_cast<int32_t>(room_info_.room_type);
 }
 
-// --- session events (kept until members and room events take them) ----------
+// --- session events ------------------------------------------------------------
 
-void AVRoomMultiImpl::OnStateChanged(uint32_t, uint32_t) { room_events_.push_back("StateChanged"); }
-void AVRoomMultiImpl::OnUserDelete(bi_array*) { room_events_.push_back("UserDelete"); }
-void AVRoomMultiImpl::OnUserInfoUpdate(bi_array*) { room_events_.push_back("UserInfoUpdate"); }
-void AVRoomMultiImpl::OnUserJoin(bi_array*) { room_events_.push_back("UserJoin"); }
-void AVRoomMultiImpl::OnUserVideoStateChanged(Sc0x4F_0x50::tagDataRecv*) {
-  room_events_.push_back("UserVideoStateChanged");
+void AVRoomMultiImpl::OnStateChanged(uint32_t old_state, uint32_t new_state) {
+  RoomLogic_OnStateChanged(old_state, new_state);
 }
-// Called on the room's thread while a hello is built: it records nothing
-// there (the list is the main thread's).
-void AVRoomMultiImpl::OnHelloBegin(uint32_t*, uint16_t*, uint16_t*) {}
-void AVRoomMultiImpl::OnServerRefused(uint16_t, int32_t) { room_events_.push_back("ServerRefused"); }
-void AVRoomMultiImpl::OnConnectBreakup() { room_events_.push_back("ConnectBreakup"); }
-void AVRoomMultiImpl::OnServerKickOut(uint8_t) { room_events_.push_back("ServerKickOut"); }
-void AVRoomMultiImpl::OnSelfAudioBeSelected(bool) { room_events_.push_back("SelfAudioBeSelected"); }
+void AVRoomMultiImpl::OnUserDelete(bi_array* users) { RoomLogic_OnUserDeleteInternal(users); }
+void AVRoomMultiImpl::OnUserInfoUpdate(bi_array* users) { RoomLogic_OnUserInfoUpdateInternal(users); }
+void AVRoomMultiImpl::OnUserJoin(bi_array* users) { RoomLogic_OnUserJoinInternal(users); }
+void AVRoomMultiImpl::OnUserVideoStateChanged(Sc0x4F_0x50::tagDataRecv* states) {
+  // The report's member records, held in an array of the room's own.
+  CScopePtr<bi_array> users;
+  if (states) {
+    bi_array* array = nullptr;
+    if (bi_create_array(&array) && array) {
+      for (const CScopePtr<tagAVGUserInfo>& user : states->users) {
+        if (user) array->InsertObject(-1, user.get());
+      }
+      users = array;
+      array->Release();
+    }
+  }
+  RoomLogic_OnUserVideoStateChangedInternal(users);
+}
+void AVRoomMultiImpl::OnHelloBegin(uint32_t* clock, uint16_t* process_cpu, uint16_t* total_cpu) {
+  RoomLogic_OnHelloBegin(clock, process_cpu, total_cpu);
+}
+void AVRoomMultiImpl::OnServerRefused(uint16_t sub_cmd, int32_t code) { RoomLogic_OnServerRefused(sub_cmd, code); }
+void AVRoomMultiImpl::OnConnectBreakup() { RoomLogic_OnConnectBreakup(); }
+void AVRoomMultiImpl::OnServerKickOut(uint8_t reason) { RoomLogic_OnServerKickOut(reason); }
+void AVRoomMultiImpl::OnSelfAudioBeSelected(bool selected) { RoomLogic_OnSelfAudioBeSelected(selected); }
 void AVRoomMultiImpl::OnIpRedirect(const tag_bi_buf*, uint32_t, uint32_t) { room_events_.push_back("IpRedirect"); }
 void AVRoomMultiImpl::OnIpRedirectStatus(uint32_t, uint32_t) { room_events_.push_back("IpRedirectStatus"); }
-void AVRoomMultiImpl::OnUserSwitch(const std::vector<uint64_t>&, const std::vector<uint64_t>&,
-                                   const std::vector<uint64_t>&, const std::vector<uint64_t>&) {
-  room_events_.push_back("UserSwitch");
+void AVRoomMultiImpl::OnUserSwitch(const std::vector<uint64_t>& started, const std::vector<uint64_t>& stopped,
+                                   const std::vector<uint64_t>& third, const std::vector<uint64_t>& fourth) {
+  AudioLogic_OnUserSwitchInternal(started, stopped, third, fourth);
 }
 
 }  // namespace corvane::av

@@ -12,20 +12,33 @@
 // "Initialised" means the room holds a session; "entered" that the session
 // yields its room, audio and video logic and the room logic is in state 3.
 //
-// The member, server and redirect events of the session sink are kept in
-// the order heard (RoomEvents) until the room's member list and event
-// handling take them over.
+// Members: one endpoint per member the room server reports, keyed by tiny
+// id (AVRoomMultiMembers.cpp). Members whose identifiers the identifier
+// cache does not know are parked under their reason and replayed when a
+// conversion job brings the identifiers. Member reports and room events
+// that arrive on another thread hop to the main thread; a hop that finds
+// the room gone does nothing. The redirect events and the members of a
+// semi-automatic entry are kept by name (RoomEvents).
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/client/AVRoomMulti.h"
+#include "avkit/client/HVXBind.h"
+#include "avkit/client/IMChannel/AVIdentifierMap.h"
 
 class CAVGSession;
 class CAVMultiAppInfo;
+class CTinyIdToIdentifierJob;
 class bi_array;
+template <class THost>
+class IdToIdCallbackImpl;
+struct tagAVGUserInfo;
 class tag_bi_buf;
 struct tagCsCmdDataReply;
 template <class THost>
@@ -44,8 +57,19 @@ struct tagDataRecv;
 namespace corvane::av {
 
 class AVContextImpl;
+class AVEndpoint;
+class AVEndpointImpl;
+class EndpointInfoInternal;
 
-class AVRoomMultiImpl : public AVRoomMulti {
+// Why members wait for their identifiers, and how they are replayed.
+enum TinyIdType : int32_t {
+  TINYID_TYPE_JOIN = 1,          // entered
+  TINYID_TYPE_VIDEO_STATE = 2,   // updated
+  TINYID_TYPE_SPEAKING = 3,      // updated with audio on
+  TINYID_TYPE_SEMI_AUTO = 4,     // entered, then the semi-automatic notice
+};
+
+class AVRoomMultiImpl : public AVRoomMulti, public HVXBase::BindTarget {
  public:
   AVRoomMultiImpl(CAVMultiAppInfo* app_info, AVContextImpl* context);
   ~AVRoomMultiImpl() override;
@@ -77,6 +101,51 @@ class AVRoomMultiImpl : public AVRoomMulti {
   const InfoForEnterRoom& GetInfoForEnterRoom() const { return info_for_enter_room_; }
   CAVGSession* GetSession() const { return session_; }
 
+  // --- members (main thread) ---
+  // Each answers 0 / null unless the room is entered.
+  int32_t GetEndpointCount() override;
+  // A new array (the caller's, endpoints not) in tiny id order; null when
+  // there are none.
+  int32_t GetEndpointList(AVEndpoint*** endpoints) override;
+  AVEndpoint* GetEndpointById(const std::string& identifier) override;
+  // Type 2 (screen): the first screen sender in tiny id order; others null.
+  AVEndpoint* GetEndpointByVideoSrcType(int32_t type);
+  AVEndpointImpl* FindEndpoint(uint64_t tiny_id);
+  bool SelfAudioSelected() const { return self_audio_selected_; }
+  // The running conversion jobs.
+  size_t IdentifierJobCount() const { return id_job_map_.size(); }
+  // The parked members of one reason.
+  std::vector<uint64_t> PendingTinyIds(int32_t tinyid_type) const;
+
+  // The member reports; from any thread (they hop to the main thread).
+  void RoomLogic_OnUserJoinInternal(CScopePtr<bi_array> users);
+  void RoomLogic_OnUserDeleteInternal(CScopePtr<bi_array> users);
+  void RoomLogic_OnUserInfoUpdateInternal(CScopePtr<bi_array> users);
+  // The complete list of members with a video state.
+  void RoomLogic_OnUserVideoStateChangedInternal(CScopePtr<bi_array> users);
+  void AudioLogic_OnUserSwitchInternal(std::vector<uint64_t> started, std::vector<uint64_t> stopped,
+                                       std::vector<uint64_t> third, std::vector<uint64_t> fourth);
+  // Main thread: who now speaks and who no longer does.
+  void UpdateSpeakingEndpointList(const std::list<uint64_t>& started, const std::list<uint64_t>& stopped);
+  // Parks `users` under `tinyid_type` and starts a conversion of `tiny_ids`.
+  void TinyId2OpenId(const std::list<uint64_t>& tiny_ids, bi_array* users, int32_t tinyid_type);
+  void ToIdentifierSuccess(uint32_t key, const AVIdPairList& pairs);
+  void ToIdentifierError(uint32_t key, int32_t code, const std::string& description);
+
+  // --- room events; from any thread except the hello ---
+  void RoomLogic_OnStateChanged(uint32_t old_state, uint32_t new_state);
+  void RoomLogic_OnServerRefused(uint16_t sub_cmd, int32_t code);
+  void RoomLogic_OnServerKickOut(uint8_t reason);
+  void RoomLogic_OnConnectBreakup();
+  void RoomLogic_OnSelfAudioBeSelected(bool selected);
+  // On the session's thread: the wall clock in ms (32 bits) and the
+  // process's and the device's CPU loads in hundredths of a percent, the
+  // process's no greater than the device's.
+  void RoomLogic_OnHelloBegin(uint32_t* clock, uint16_t* app_load, uint16_t* system_load);
+  // The loads the hello reads (percent); tests put theirs in place.
+  using CpuLoadReader = float (*)(bool process);
+  static void SetCpuLoadReaderForTesting(CpuLoadReader reader);
+
   // The room's network type (a public one), kept until the room's quality
   // part takes it.
   void SetNetType(int32_t net_type) { room_events_.push_back("SetNetType(" + std::to_string(net_type) + ")"); }
@@ -94,6 +163,19 @@ class AVRoomMultiImpl : public AVRoomMulti {
   void OnRoomQuitCallbackInternal(int32_t result, tagCsCmdDataReply* reply, uint32_t room_id);
   // Maps a reply's server code; logs it with `what`.
   int32_t MappedReplyCode(const char* function, const char* what, int32_t result, tagCsCmdDataReply* reply);
+
+  // IsEntered, else logs "ERROR. AV_ERR_ROOM_NOT_EXIST." for `function`.
+  bool EnteredOrLog(const char* function) const;
+  void EndpointsEnter(const std::list<EndpointInfoInternal>& infos);
+  void EndpointsExit(const std::list<EndpointInfoInternal>& infos);
+  void EndpointsUpdate(const std::list<EndpointInfoInternal>& infos);
+  void OnSemiAutoRecvCameraVideo(const std::list<EndpointInfoInternal>& infos);
+  // Delivers each non-empty list in order while there is a delegate.
+  void DeliverEvents(const std::vector<std::pair<EndpointEventId, std::vector<std::string>>>& lists);
+  void DeleteAllEndpoints();
+  // Drops the parked records of a member.
+  void UnparkMember(uint64_t tiny_id);
+  void ReplayPending(int32_t tinyid_type);
 
   // The session sink's hooks.
   void OnStateChanged(uint32_t old_state, uint32_t new_state);
@@ -125,6 +207,12 @@ class AVRoomMultiImpl : public AVRoomMulti {
   bool inited_ = false;
   InfoForEnterRoom info_for_enter_room_;
   std::vector<std::string> room_events_;
+
+  std::map<uint64_t, AVEndpointImpl*> endpoint_map_;
+  std::map<int32_t, CScopePtr<bi_array>> pending_user_info_map_;
+  std::map<uint32_t, CScopePtr<CTinyIdToIdentifierJob>> id_job_map_;
+  bool self_audio_selected_ = false;
+  IdToIdCallbackImpl<AVRoomMultiImpl>* id_callback_;
 };
 
 }  // namespace corvane::av

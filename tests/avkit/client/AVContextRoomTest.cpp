@@ -8,6 +8,8 @@
 // configuration, and the session events the context handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -435,7 +437,25 @@ TEST_F(ContextRoomTest, EventsAreRelayedOnlyWhenTheyApply) {
   EXPECT_TRUE(delegate_.updates.empty()) << "not while entering";
   ASSERT_TRUE(Pump([&] { return !delegate_.enters.empty(); }));
   context_->OnEndpointsUpdateInfo(static_cast<corvane::av::AVRoom::EndpointEventId>(1), {"bob"});
-  EXPECT_EQ(delegate_.updates, std::vector<std::string>{"1:bob"});
+  // The room's own member reports (the local member entering) may come
+  // too; bob's relayed event comes once, the one sent while entering never.
+  EXPECT_EQ(std::count(delegate_.updates.begin(), delegate_.updates.end(), "1:bob"), 1);
+}
+
+TEST_F(ContextRoomTest, AKickOutFromTheSessionThreadEndsTheRoomWith10003) {
+  Start();
+  Enter();
+  corvane::av::AVRoomMultiImpl* room = context_->GetRoomMulti();
+  ASSERT_NE(room, nullptr);
+  std::thread worker([room] { room->RoomLogic_OnServerKickOut(1); });
+  worker.join();
+  EXPECT_EQ(context_->GetRoomState(), corvane::av::ROOM_STATE_ENTERED) << "handled on the main thread";
+  ASSERT_TRUE(Pump([&] { return !delegate_.exits.empty(); }));
+  EXPECT_EQ(delegate_.exits, std::vector<int32_t>{AV_ERR_SERVER_NO_PERMISSION});
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(delegate_.exits.size(), 1u) << "handled once";
+  EXPECT_EQ(context_->GetRoomState(), corvane::av::ROOM_STATE_NONE);
+  EXPECT_EQ(context_->GetRoomMulti(), nullptr);
 }
 
 }  // namespace

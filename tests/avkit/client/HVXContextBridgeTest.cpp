@@ -32,8 +32,12 @@ class BridgeRoomDelegate : public HVXRoomDelegate {
  public:
   void OnEnterRoomComplete(int result) override { enters.push_back(result); }
   void OnExitRoomComplete(int result) override { exits.push_back(result); }
+  void OnEndpointsUpdateInfo(int event, const std::vector<std::shared_ptr<HVXEndpointImpl>>& endpoints) override {
+    for (const auto& endpoint : endpoints) events.emplace_back(event, endpoint->identifier());
+  }
   std::vector<int> enters;
   std::vector<int> exits;
+  std::vector<std::pair<int, std::string>> events;
 };
 
 class PublicContextThroughBridge : public bridgetest::Bridge {
@@ -141,6 +145,31 @@ TEST_F(PublicContextThroughBridge, StartEnterExitAndStop) {
     EXPECT_EQ(line.find(signature), std::string::npos) << line;
   }
   EXPECT_EQ(server_counts, 1);
+}
+
+TEST_F(PublicContextThroughBridge, AMemberWhoJoinsEntersWithTheIdentifierOfItsAccount) {
+  constexpr uint64_t kBobTinyId = 880077;
+  server.addAccount({"884", bridgetest::kAppId, "bob", kBobTinyId, kBobTinyId});
+  std::vector<int> starts;
+  ASSERT_EQ(context_->startContext([&](int r) { starts.push_back(r); }), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !starts.empty(); }));
+  auto delegate = std::make_shared<BridgeRoomDelegate>();
+  auto param = std::make_shared<HVXMultiParam>();
+  param->roomID = 200002;
+  ASSERT_EQ(context_->enterRoom(param, delegate), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->enters.empty(); }));
+  ASSERT_EQ(delegate->enters, std::vector<int>{AV_OK});
+
+  // Bob is not cached: his identifier comes from the access point.
+  const avtest::Member bob = avtest::AvServerTest::Join(room_, kBobTinyId, 200002);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& [event, identifier] : delegate->events) {
+      if (event == 1 && identifier == "bob") return true;
+    }
+    return false;
+  }));
+  EXPECT_FALSE(Sent("openim.pbtinyidtouserid").empty());
+  EXPECT_EQ(CAVIdentifierMap::GetInstance()->GetIdentifierByTinyId(kBobTinyId), "bob");
 }
 
 }  // namespace

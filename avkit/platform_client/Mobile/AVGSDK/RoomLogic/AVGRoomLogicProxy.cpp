@@ -234,6 +234,13 @@ void CAVGRoomLogicProxy::QuitRoom(CAVGRoomLogic* room, uint32_t reason, IAVGRoom
 
 bool CAVGRoomLogicProxy::Close(uint32_t reason, IAVGRoomQuitCallback* callback) {
   AVGROOMPROXY_LOG("Close", "Close Room");
+  // A close at once reports the quit inside this call, and its hearer may
+  // let the session (and with it this proxy) go.
+  AddRef();
+  struct ReleaseAtEnd {
+    CAVGRoomLogicProxy* proxy;
+    ~ReleaseAtEnd() { proxy->Release(); }
+  } release_at_end{this};
   if (CScopePtr<CAVGRoomLogic> origin = Origin()) {
     switch (origin->GetRoomState()) {
       case kRoomStateRequesting:
