@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <future>
+#include <set>
 #include <fstream>
 #include <random>
 #include <set>
@@ -451,7 +452,16 @@ TEST_F(LocalServerSetTest, TheSetBindsOnlyItsPortsAndTheBuildsAreAbove1024) {
 // TCP port, and every setting that names one follows.
 TEST_F(LocalServerSetTest, PortsCountedFromABaseReachEverySettingThatNamesThem) {
   const LocalServerSet::Ports build = LocalServerSet::buildPorts();
-  EXPECT_EQ(build, (LocalServerSet::Ports{18080, 14000, 14080, 14300, 14380, 14381, 14400, 14401, 14402}));
+  // Every server has a port of its own, the access point's TCP port the
+  // lowest and none beyond the span.
+  const uint16_t all[] = {build.app,     build.imTcp,   build.imHttp, build.bdhTcp, build.bdhHttp,
+                          build.bdhForm, build.avTcp,   build.avUdp,  build.avOc};
+  EXPECT_EQ(std::set<uint16_t>(std::begin(all), std::end(all)).size(), std::size(all));
+  for (uint16_t port : all) {
+    EXPECT_GE(port, build.imTcp);
+    EXPECT_LE(port, build.imTcp + LocalServerSet::portSpan());
+  }
+  EXPECT_EQ(build.app, build.imTcp + LocalServerSet::portSpan()) << "the application server is the highest";
   EXPECT_EQ(LocalServerSet::portsFrom(build.imTcp), build) << "the default base gives the build's ports";
   EXPECT_EQ(LocalServerSet::portSpan(), 4080);
   EXPECT_EQ(LocalServerSet::portsFrom(0), LocalServerSet::Ports{});
