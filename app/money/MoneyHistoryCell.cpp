@@ -190,6 +190,9 @@ void MoneyHistoryCell::showIcon(const std::string& name) {
 }
 
 void MoneyHistoryCell::download(const std::string& path) {
+  // A bill that names no picture has nothing to load: the placeholder
+  // stands, and no request goes to the bare resource address.
+  if (path.empty()) return showPlaceholder();
   iconName_.clear();
   pictureURL_ = ImageUtil::getFullPath(NSStringUtils::getThumbnailImageURL(path));
   if (auto a = avatar()) {

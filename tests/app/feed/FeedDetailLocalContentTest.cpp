@@ -217,7 +217,16 @@ TEST_F(FeedDetailLocalContentTest, TheSeededPostFillsThePageAndItsPraiseAndReply
   // The service keeps both: a refresh reads the praise into the post and
   // the reply into the first page (placed by the time it was sent).
   screen_->loadData();
-  ASSERT_TRUE(runUntil([&] { return countOf("v2/dynamic/getComment") == 2 && screen_->sourceData().size() == 4; }));
+  // The refresh is in when the server has answered every request (the
+  // page already held four rows before it).
+  const auto answered = [&] {
+    for (const auto& request : server_.recordedRequests()) {
+      if (request.status == 0) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(runUntil([&] { return countOf("v2/dynamic/getComment") == 2 && answered(); }));
+  ASSERT_TRUE(runUntil([&] { return screen_->sourceData().size() == 4; }));
   EXPECT_EQ(post->praise_count, 13);
   std::shared_ptr<BQCommentModel> kept;
   for (const auto& comment : screen_->sourceData()) {

@@ -97,6 +97,10 @@ TEST_F(MoneyHistoryCellTest, LiveKindsWithoutATitleReadEmptyQuotes) {
     dic["title"] = "Everyday English";
     cell_->updateForMoneyMainView(BillCell::initWithDic(dic));
     EXPECT_EQ(first(), "《Everyday English》");
+    // One that names no picture keeps the placeholder and asks for nothing.
+    dic["avatar"] = "";
+    cell_->updateForMoneyMainView(BillCell::initWithDic(dic));
+    EXPECT_TRUE(cell_->pictureURL().empty()) << cell_->pictureURL();
   }
 }
 
