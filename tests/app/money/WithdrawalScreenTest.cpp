@@ -143,7 +143,16 @@ TEST_F(WithdrawalScreenTest, TheCardOnFileWithdrawsOnceAndTheDoneScreenTellsTheW
   wallet->setHasWithdraw(1);
   nav_->pushViewController(wallet, false);
   ASSERT_TRUE(runUntil([&] { return !wallet->usermoneyCell()->cashLabel()->text().empty(); }));
-  open();
+  settle();
+  // The wallet's "Converte into Hongbao" button opens the withdrawal screen.
+  auto convert = wallet->usermoneyCell()->withdrawBtn();
+  ASSERT_TRUE(convert);
+  EXPECT_EQ(convert->titleForState(plat::ui::kControlStateNormal).value_or(""),
+            LangUtil::langForKey("Converte into Hongbao", "varsk"));
+  ASSERT_TRUE(tap(*convert));
+  screen_ = top<BQWithdrawCashViewController>();
+  ASSERT_TRUE(screen_);
+  ASSERT_TRUE(runUntil([&] { return sent("loadCard") == 1 && screen_->btn()->isUserInteractionEnabled(); }));
   const std::string description = WithdrawCard::descriptionOf("Bank of China", "1234");
   EXPECT_EQ(screen_->bankInfo(), description);
   ASSERT_TRUE(screen_->cardRow());
