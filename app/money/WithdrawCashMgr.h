@@ -32,9 +32,8 @@ struct WithdrawCard {
   std::string description() const { return descriptionOf(bank_name, card_no); }
 };
 
-// Notifications of the road.
+// The done screen's own notification (nothing observes it).
 inline constexpr const char* kNotificationWithdrawCashSuccess = "BQNotificationpWithdrawCashSuccess";
-inline constexpr const char* kNotificationMoneyUpdateMainView = "MONEY_UPATE_MAIN_VIEW";
 
 class WithdrawCashMgr : public BaseMgr {
  public:
