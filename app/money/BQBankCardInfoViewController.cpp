@@ -70,6 +70,7 @@ void BQBankCardInfoViewController::viewDidLoad() {
   const double phoneLeft = UIViewMorlin::right(*countryBtn_) + kPhoneSpace;
   phone_ = ui::make<ui::TextField>(ui::Rect(phoneLeft, 0, width - kPhoneRight - phoneLeft, kRowHeight));
   phone_->setFont(ui::Font::systemFontOfSize(15));
+  phone_->setTextColor(ui::Color::fromBytes(90, 90, 90));
   phone_->setKeyboardType(ui::KeyboardType::PhonePad);
   phone_->setPlaceholder(quilm("enter_bank_reserve_phone_num"));
   phone_->setText(content_);

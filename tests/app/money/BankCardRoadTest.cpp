@@ -25,6 +25,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
+#include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/money/WithdrawTestSupport.h"
 
 namespace bankcardroadtest {
@@ -45,6 +46,19 @@ std::string title(const plat::ui::Button& b) { return b.titleForState(plat::ui::
 
 class BankCardRoadTest : public WithdrawTest {
  protected:
+  // The window drawn (written as `name` when pictures are kept) with the
+  // colour 0xRRGGBB `left` points left of the view's middle.
+  void pictured(const std::string& name, plat::ui::View& view, uint32_t colour, double left = 40) {
+    settle();
+    auto picture = apptest::drawn(*window_, name);
+    ASSERT_TRUE(picture);
+    const plat::ui::Point at = plat::ui::TouchInjector::centerInWindow(view);
+    const plat::ui::Color pixel = picture->pixelAt(static_cast<int>((at.x - left) * picture->scale()),
+                                                   static_cast<int>(at.y * picture->scale()));
+    EXPECT_TRUE(apptest::nearColour(pixel, colour))
+        << name << ": " << pixel.red * 255 << " " << pixel.green * 255 << " " << pixel.blue * 255;
+  }
+
   void openWithdrawal(const std::string& amount) {
     const size_t before = sent("loadCard");
     withdrawal_ = std::make_shared<BQWithdrawCashViewController>();
@@ -78,6 +92,7 @@ class BankCardRoadTest : public WithdrawTest {
     auto verify = top<BQBankCardVerifyViewController>();
     ASSERT_TRUE(verify);
     EXPECT_FALSE(verify->btn()->isEnabled()) << "an empty code cannot be sent";
+    pictured("bank-card-verify", *verify->sendBtn(), 0xF2AD2E);
     ASSERT_TRUE(tap(*verify->sendBtn()));
     ASSERT_TRUE(runUntil([&] { return verify->counting(); })) << hud();
     const std::string code = money_.lastWithdrawAuthCode(uid).value_or("");
@@ -101,12 +116,14 @@ TEST_F(BankCardRoadTest, AFirstWithdrawalAddsTheCardWithEveryKeyThenWithdraws) {
   auto add = top<BQAddBankCardViewController>();
   ASSERT_TRUE(add);
   EXPECT_FALSE(add->btn()->isEnabled());
+  pictured("add-bank-card", *add->btn(), 0xB2B2B2);
   type(*add->nameTextField()->textField(), " Grace Miller ");
   type(*add->cardTextField()->textField(), "6222020200005678");
   type(*add->bankCardName()->textField(), "Bank of China");
   EXPECT_FALSE(add->btn()->isEnabled());
   type(*add->bankCardSubName()->textField(), "Hangzhou");
   EXPECT_TRUE(add->btn()->isEnabled());
+  pictured("add-bank-card-filled", *add->btn(), 0xF2AD2E);
   ASSERT_TRUE(tap(*add->btn()));
   settle();
   EXPECT_EQ(sent("addCard") + sent("checkCard"), 0u) << "the card screens send nothing";
@@ -135,6 +152,7 @@ TEST_F(BankCardRoadTest, AFirstWithdrawalAddsTheCardWithEveryKeyThenWithdraws) {
   nav_->popViewControllerAnimated(false);
   settle();
   EXPECT_EQ(title(*info->countryBtn()), "+44");
+  pictured("bank-card-info", *info->btn(), 0xF2AD2E);
   ASSERT_TRUE(tap(*info->btn()));
   settle();
   EXPECT_EQ(WithdrawCashMgr::sharedInstance().pram("nation_code"), "44");
@@ -145,6 +163,7 @@ TEST_F(BankCardRoadTest, AFirstWithdrawalAddsTheCardWithEveryKeyThenWithdraws) {
   EXPECT_EQ(lastField("sendAuthCode", "phone"), "7700900123");
   auto pwd = top<BQWithdrawCashPwdViewController>();
   setPassword(*pwd, "246802");
+  pictured("withdrawal-password-screen", *pwd->doneBtn(), 0xF2AD2E);
   ASSERT_TRUE(tap(*pwd->doneBtn()));
   ASSERT_TRUE(runUntil([&] { return top<BQWithdrawCashDoneViewController>() != nullptr; })) << hud();
 
@@ -300,11 +319,14 @@ TEST_F(BankCardRoadTest, AForgottenPasswordIsResetAndTheSameScreenWithdrawsWithT
   advance(0.5);
   auto info = top<BQResetWithDrawInfoViewController>();
   ASSERT_TRUE(info);
+  // The white row at its left edge, before its text.
+  pictured("reset-withdrawal-info", *info->cardRow(), 0xFFFFFF, info->cardRow()->bounds().width() / 2 - 5);
   ASSERT_TRUE(tap(*info->cardRow()));
   settle();
   auto form = top<BQResetWithDrawPwdViewController>();
   ASSERT_TRUE(form);
   EXPECT_EQ(form->bankInfo(), withdrawal_->bankInfo());
+  pictured("reset-withdrawal-form", *form->btn(), 0xF2AD2E);
 
   // Details that do not match the card: the server's text, the form stays.
   type(*form->cardTextField()->textField(), kCardNo);
