@@ -24,9 +24,10 @@ constexpr const char* kVersionParam = "version";
 constexpr const char* kPlatformValue = "1";
 constexpr const char* kMask = "***";
 // Secrets that travel in GET queries besides the token and the signature
-// (the SMS code among them).
-constexpr const char* kMaskedFields[] = {"login_token",  ApiRequest::kSignField, "password",
-                                         "access_token", "key_token",            "auth_code"};
+// (the SMS code, and a withdrawal's card and certificate numbers, among
+// them).
+constexpr const char* kMaskedFields[] = {"login_token", ApiRequest::kSignField, "password",      "access_token",
+                                         "key_token",   "auth_code",            "card_no", "certificate_no"};
 
 std::string valueText(const Json::Value& value) { return plat::json::textForm(value); }
 

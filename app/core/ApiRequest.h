@@ -39,8 +39,9 @@ class ApiRequest {
   static Json::Value parseQueryString(const std::string& query);
 
   // The text (an address, a query, a report) with the values of
-  // "login_token", "sign", "password", "access_token" and "key_token"
-  // replaced by "***", for log lines and reports.
+  // "login_token", "sign", "password", "access_token", "key_token",
+  // "auth_code", "card_no" and "certificate_no" replaced by "***", for log
+  // lines and reports.
   static std::string maskSecrets(const std::string& text);
 
   // The application key and signing secret of the build.

@@ -25,6 +25,8 @@
 // Read the balance again / reload the bills from the first page.
 inline constexpr const char* kNotificationMoneyUpdateBalance = "MONEY_UPDATE_BANANCE";
 inline constexpr const char* kNotificationMoneyUpdateList = "MONEY_UPDATE_LIST";
+// The wallet reloads its table when it next appears.
+inline constexpr const char* kNotificationMoneyUpdateMainView = "MONEY_UPATE_MAIN_VIEW";
 // Nothing posts the PayPal pair (the verification reaches the payment's
 // blocks itself); they are observed like the WeChat pair.
 inline constexpr const char* kNotificationPayResultPaypalSucc = "PAY_RESULT_PAYPAL_SUCC";

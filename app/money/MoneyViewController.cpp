@@ -28,7 +28,7 @@ namespace moneyview {
 namespace ui = plat::ui;
 constexpr const char* kTable = "varsk";
 constexpr const char* kTableQuilm = "quilm";
-constexpr const char* kUpdateMainView = "MONEY_UPATE_MAIN_VIEW";
+constexpr const char* kUpdateMainView = kNotificationMoneyUpdateMainView;
 constexpr double kRedEnvelopeFromFen = 100;
 constexpr double kTitleFadeDistance = 100;
 

@@ -12,6 +12,7 @@ constexpr const char* kMoneyModule = "money";
 constexpr int kMoneySchemaVersion = 1;
 constexpr const char* kOpeningTitle = "opening balance";
 constexpr const char* kOrderReferencePrefix = "order:";
+constexpr const char* kEarningTitle = "lesson earnings";
 // The faces of bills live in a module of their own, so a store made
 // before them gains the table without touching the bills.
 constexpr const char* kMoneyFaceModule = "money_face";
@@ -138,6 +139,41 @@ MoneyMove MoneyLedger::open(const std::string& uid, int64_t availableFen) {
                : MoneyMove::kFailed;
   }
   return moveOne(uid, availableFen, kOpening, kOpeningTitle, std::string(kOpening) + ":" + uid);
+}
+
+MoneyMove MoneyLedger::openWithdrawable(const std::string& uid, int64_t fen) {
+  if (fen <= 0 || fen > kMaxMove) return MoneyMove::kRefused;
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    result = moveLocked(uid, fen, kEarning, kEarningTitle, std::string("withdrawable:") + uid);
+    return result == MoneyMove::kMoved &&
+           store_.execute("UPDATE money_account SET withdraw = withdraw + ? WHERE uid = ?", {number(fen), text(uid)});
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
+}
+
+MoneyMove MoneyLedger::withdraw(const std::string& uid, int64_t amount, const std::string& title,
+                                const Json::Value& face) {
+  if (amount <= 0 || amount > kMaxMove) return MoneyMove::kRefused;
+  MoneyMove result = MoneyMove::kFailed;
+  const bool committed = store_.transaction([&] {
+    const auto rows = store_.query("SELECT available, withdraw FROM money_account WHERE uid = ?", {text(uid)});
+    if (rows.empty() || integerColumn(rows.front(), "withdraw") < amount ||
+        integerColumn(rows.front(), "available") < amount) {
+      result = MoneyMove::kShort;
+      return false;
+    }
+    result = moveLocked(uid, -amount, kWithdrawal, title, "", 0, face);
+    if (result != MoneyMove::kMoved) return false;
+    if (!store_.execute("UPDATE money_account SET withdraw = withdraw - ? WHERE uid = ?", {number(amount), text(uid)})) {
+      result = MoneyMove::kFailed;
+      return false;
+    }
+    return true;
+  });
+  if (result == MoneyMove::kMoved && !committed) return MoneyMove::kFailed;
+  return result;
 }
 
 bool MoneyLedger::knows(const std::string& uid) const {

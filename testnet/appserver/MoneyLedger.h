@@ -68,6 +68,8 @@ class MoneyLedger {
   static constexpr const char* kRecharge = "recharge";
   static constexpr const char* kStorePurchase = "store";
   static constexpr const char* kTopUp = "topup";
+  static constexpr const char* kEarning = "earning";
+  static constexpr const char* kWithdrawal = "withdrawal";
 
   explicit MoneyLedger(AppServerStore& store) : store_(store) {}
 
@@ -123,6 +125,15 @@ class MoneyLedger {
   // The pay type of a bill's order (its reference "order:<id>"); 0 for
   // any other bill.
   int64_t payTypeOfReference(const std::string& reference) const;
+
+  // Earnings a teacher may withdraw, once ever per account (the reference
+  // "withdrawable:" and the uid): credited to the available balance and
+  // added to the withdrawable figure in one transaction.
+  MoneyMove openWithdrawable(const std::string& uid, int64_t fen);
+  // A withdrawal to the card: the available and withdrawable figures both
+  // fall by `amount`, with its bill (its face `face`), in one
+  // transaction; kShort when either figure does not cover it.
+  MoneyMove withdraw(const std::string& uid, int64_t amount, const std::string& title, const Json::Value& face);
 
   bool addOrder(const MoneyOrder& order);
   std::optional<MoneyOrder> order(const std::string& orderId) const;

@@ -95,7 +95,10 @@ MoneyService::MoneyService(AppServer& server, std::string receiptKey)
 MoneyLedger MoneyService::ledger() { return MoneyLedger(server_.store()); }
 
 bool MoneyService::install(std::string* error) {
-  if (!LocalData(server_.store()).ensureSchema(error) || !ledger().ensureSchema(error)) return false;
+  if (!LocalData(server_.store()).ensureSchema(error) || !ledger().ensureSchema(error) ||
+      !ensureWithdrawalSchema(error)) {
+    return false;
+  }
   auto route = [this](const std::string& name, Answer (MoneyService::*answer)(const RecordedRequest&)) {
     auto handler = [this, answer](const RecordedRequest& request) { return (this->*answer)(request); };
     server_.setHandler(kMoneyApi + name, handler);
@@ -110,6 +113,13 @@ bool MoneyService::install(std::string* error) {
   route("bank/account/addBalance", &MoneyService::topUp);
   route("bank/account/serialDetailList", &MoneyService::billList);
   route("bank/repayMessage/read", &MoneyService::repayRead);
+  route("bank/withdraw/loadCard", &MoneyService::loadCard);
+  route("bank/withdraw/request", &MoneyService::withdrawRequest);
+  route("bank/withdraw/sendAuthCode", &MoneyService::withdrawSendAuthCode);
+  route("bank/withdraw/verifyAuthCode", &MoneyService::withdrawVerifyAuthCode);
+  route("bank/withdraw/addCard", &MoneyService::addCard);
+  route("bank/withdraw/checkCard", &MoneyService::checkCard);
+  route("bank/withdraw/resetPassword", &MoneyService::resetWithdrawPassword);
   return true;
 }
 
@@ -165,7 +175,11 @@ bool MoneyService::openBalancesFromFile(const std::string& path, std::string* er
   const Json::Value* balances = document ? plat::json::find(*document, "balances") : nullptr;
   std::string why = !in ? "not readable" : !document ? "no JSON" : "no \"balances\"";
   const Json::Value* bills = document ? plat::json::find(*document, "bills") : nullptr;
-  if (balances && openBalances(*balances, &why) && (!bills || seedBills(*bills, &why))) return true;
+  const Json::Value* withdrawals = document ? plat::json::find(*document, "withdrawals") : nullptr;
+  if (balances && openBalances(*balances, &why) && (!bills || seedBills(*bills, &why)) &&
+      (!withdrawals || seedWithdrawals(*withdrawals, &why))) {
+    return true;
+  }
   *error = path + ": " + why;
   return false;
 }

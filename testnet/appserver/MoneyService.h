@@ -16,7 +16,12 @@
 // 320 a receipt every transaction of which was credited before; 321 a
 // receipt that does not read (or holds no package that is sold); 322 a
 // receipt of another account; 301 an amount that is not a whole number of
-// fen above 0 (or too large); 208 a sign-in that does not hold.
+// fen above 0 (or too large); 208 a sign-in that does not hold. The
+// withdrawal road ("bank/withdraw/", MoneyWithdrawal.cpp): 310 a wrong
+// withdrawal password; 311 no card on file; 314 an amount above the
+// withdrawable one; 315 a phone or area number missing; 316 an SMS code
+// that does not hold; 317 a card that is not well formed, or that does
+// not match the card on file.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +62,12 @@ class MoneyService {
   static constexpr int kReceiptCreditedCode = 320;
   static constexpr int kReceiptUnreadableCode = 321;
   static constexpr int kReceiptOfAnotherCode = 322;
+  static constexpr int kWrongPasswordCode = 310;
+  static constexpr int kNoCardCode = 311;
+  static constexpr int kAboveWithdrawableCode = 314;
+  static constexpr int kNoPhoneCode = 315;
+  static constexpr int kWrongAuthCode = 316;
+  static constexpr int kBadCardCode = 317;
   // US cents per yuan of an order: seven yuan to the dollar.
   static constexpr int64_t kFenPerUsdCent = 7;
 
@@ -81,8 +92,21 @@ class MoneyService {
   // "title", "nickname", "avatar", "order_desc", "unpay_price", ...)}.
   // The whole array is checked before anything is written.
   bool seedBills(const Json::Value& bills, std::string* error);
-  // The same from a file {"balances": {...}, "bills": [...]} (bills are
-  // optional; other members are notes); the error names the file.
+  // The teachers' withdrawal seeds, once ever per account: an object of
+  // uids, each {"withdrawable": fen (whole, above 0, or its text), "card":
+  // the card on file ({"username", "card_no", "bank_name",
+  // "branch_bank_name", "certificate_type", "certificate_no",
+  // "phone_number", "nation_code"}), "password_hash": the hash the client
+  // sends}; card and hash are optional. Checked whole before writing.
+  bool seedWithdrawals(const Json::Value& withdrawals, std::string* error);
+  // The card on file of the account ("password_hash" among its fields);
+  // none without one.
+  std::optional<Json::Value> cardOnFile(const std::string& uid);
+  // The last withdrawal SMS code recorded for the account.
+  std::optional<std::string> lastWithdrawAuthCode(const std::string& uid);
+  // The same from a file {"balances": {...}, "bills": [...],
+  // "withdrawals": {...}} (bills and withdrawals are optional; other
+  // members are notes); the error names the file.
   bool openBalancesFromFile(const std::string& path, std::string* error);
 
   // The payment service's notice that the order was paid.
@@ -108,12 +132,26 @@ class MoneyService {
   Answer billList(const RecordedRequest& request);
   // The unpaid-bill notice read: code 0.
   Answer repayRead(const RecordedRequest& request);
+  // The withdrawal road: the card on file ("content" null without one),
+  // the withdrawal itself, the SMS code and its check, adding a card with
+  // its password, checking the card on file and setting a new password.
+  Answer loadCard(const RecordedRequest& request);
+  Answer withdrawRequest(const RecordedRequest& request);
+  Answer withdrawSendAuthCode(const RecordedRequest& request);
+  Answer withdrawVerifyAuthCode(const RecordedRequest& request);
+  Answer addCard(const RecordedRequest& request);
+  Answer checkCard(const RecordedRequest& request);
+  Answer resetWithdrawPassword(const RecordedRequest& request);
   // One ledger row as the client's bill dictionary: its direction and
   // unsigned amount, the kind its ledger kind stands for, then its face.
   static Json::Value billOf(const Json::Value& row, int64_t payType);
 
  private:
   std::optional<std::string> signedInUid(const RecordedRequest& request, Answer* refusal);
+  bool ensureWithdrawalSchema(std::string* error);
+  // 0 when the request's phone, area number and SMS code are the ones
+  // recorded for the account, else the refusal's code.
+  int authCodeRefusal(const std::string& uid, const RecordedRequest& request, const char* phoneField);
 
   AppServer& server_;
   std::string receiptKey_;

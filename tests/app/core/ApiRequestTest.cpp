@@ -118,6 +118,9 @@ TEST_F(ApiRequestTest, MasksTokenAndSignature) {
             "http://h/p?password=***&access_token=***&key_token=***&open_id=o1");
   EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?auth_code=123456&phone=13800000001"),
             "http://h/p?auth_code=***&phone=13800000001");
+  // A withdrawal's card and certificate numbers; the bank's name stays.
+  EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?card_no=6222020200001234&bank_name=B&certificate_no=ab12&money=5000"),
+            "http://h/p?card_no=***&bank_name=B&certificate_no=***&money=5000");
   EXPECT_EQ(ApiRequest::maskSecrets("http://h/p?newpassword=1&my_access_token=2"),
             "http://h/p?newpassword=1&my_access_token=2");
 }
