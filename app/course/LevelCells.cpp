@@ -18,10 +18,13 @@
 namespace levelcells {
 namespace ui = plat::ui;
 constexpr double kAvatarSide = 70;
+// Under the page's clear navigation bar.
+constexpr double kHeadTop = 74;
 constexpr double kApproachSide = 50;
 constexpr double kBarHeight = 6;
 constexpr double kSide = 15;
 constexpr double kDotWidth = 14;
+constexpr double kDotSide = 6;
 constexpr double kLineGap = 6;
 constexpr double kTitleGap = 14;
 constexpr const char* kAvatarPlaceholder = "head";
@@ -44,19 +47,19 @@ std::vector<std::shared_ptr<ui::View>> buildHead(ui::InterfaceFileLoad& load) {
   cell->setFrame({{0, 0}, {width, LevelHeadCell::kHeight}});
   auto& content = *cell->contentView();
   content.setBackgroundColor(ui::Color::whiteColor());
-  auto avatar = std::make_shared<ui::ImageView>(ui::Rect{{kSide * 2, 40}, {kAvatarSide, kAvatarSide}});
+  auto avatar = std::make_shared<ui::ImageView>(ui::Rect{{kSide * 2, kHeadTop}, {kAvatarSide, kAvatarSide}});
   content.addSubview(avatar);
-  auto self = label(content, {{kSide * 2, 40 + kAvatarSide + 10}, {kAvatarSide, 22}}, 16, accentRed());
+  auto self = label(content, {{kSide * 2, kHeadTop + kAvatarSide + 8}, {kAvatarSide, 22}}, 16, accentRed());
   self->setTextAlignment(ui::TextAlignment::Center);
   auto approach = std::make_shared<ui::View>(
-      ui::Rect{{width - kSide * 2 - kApproachSide, 40 + (kAvatarSide - kApproachSide) / 2}, {kApproachSide, kApproachSide}});
+      ui::Rect{{width - kSide * 2 - kApproachSide, kHeadTop + (kAvatarSide - kApproachSide) / 2}, {kApproachSide, kApproachSide}});
   approach->setBackgroundColor(orange());
   content.addSubview(approach);
   auto next = label(*approach, {{0, 0}, {kApproachSide, kApproachSide}}, 14, ui::Color::whiteColor());
   next->setTextAlignment(ui::TextAlignment::Center);
   const double barX = kSide * 2 + kAvatarSide + 12;
   const double barW = approach->frame().minX() - 12 - barX;
-  auto bar = std::make_shared<LevelProgressBar>(ui::Rect{{barX, 40 + kAvatarSide / 2 - kBarHeight / 2}, {barW, kBarHeight}});
+  auto bar = std::make_shared<LevelProgressBar>(ui::Rect{{barX, kHeadTop + kAvatarSide / 2 - kBarHeight / 2}, {barW, kBarHeight}});
   content.addSubview(bar);
   auto count = label(content, {{barX, bar->frame().maxY() + 10}, {barW, 20}}, 13, ui::Color::fromBytes(90, 90, 90));
   count->setTextAlignment(ui::TextAlignment::Center);
@@ -81,8 +84,10 @@ std::vector<std::shared_ptr<ui::View>> buildBenefits(ui::InterfaceFileLoad& load
     auto text = label(content, {}, 14, textGrey());
     text->setNumberOfLines(0);
     load.outlet("label" + std::to_string(i), text);
+    // A round orange bullet (the label's own background).
     auto dot = label(content, {}, 32, orange());
-    dot->setText("·");
+    dot->setBackgroundColor(orange());
+    dot->setClipsToBounds(true);
     load.outlet("dot" + std::to_string(i), dot);
   }
   auto line = std::make_shared<ui::View>();
@@ -240,7 +245,12 @@ void LevelCell::layoutSubviews() {
     if (!l) return;
     const plat::ui::Size fit = l->sizeThatFits({textW, 1000});
     l->setFrame({{textX, y}, {textW, fit.height}});
-    if (auto d = dot(i)) d->setFrame({{kSide, y}, {kDotWidth, dotHeights_[static_cast<size_t>(i)]}});
+    if (auto d = dot(i)) {
+      // Centred on the line's first row of text.
+      const double row = dotHeights_[static_cast<size_t>(i)];
+      d->setFrame({{kSide + (kDotWidth - kDotSide) / 2, y + (row - kDotSide) / 2}, {kDotSide, kDotSide}});
+      d->layer().setCornerRadius(kDotSide / 2);
+    }
     y = l->frame().maxY() + kLineGap;
   };
   placeTitle(title1());

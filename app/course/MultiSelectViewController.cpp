@@ -7,6 +7,7 @@
 #include "app/ui/SimpleCell.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -27,7 +28,10 @@ void MultiSelectViewController::viewDidLoad() {
     }
   }
   SimpleCell::registerInterfaceFile();
-  tableView_ = std::make_shared<plat::ui::TableView>(view()->bounds());
+  // Below the navigation bar, which lies over the screen's view.
+  const plat::ui::Rect bounds = view()->bounds();
+  tableView_ = std::make_shared<plat::ui::TableView>(
+      plat::ui::Rect{{0, viewTop()}, {bounds.width(), bounds.height() - viewTop()}});
   tableView_->setAutoresizingMask(plat::ui::kAutoresizingFlexibleWidth | plat::ui::kAutoresizingFlexibleHeight);
   tableView_->setSeparatorStyle(plat::ui::TableViewCellSeparatorStyle::None);
   tableView_->setBackgroundColor(plat::ui::Color::clearColor());
@@ -59,6 +63,9 @@ std::shared_ptr<plat::ui::TableViewCell> MultiSelectViewController::tableViewCel
   cell->setThemeCategoriesModel(copy);
   if (auto arrow = cell->arrowView()) arrow->setHidden(true);
   if (auto check = cell->checkBtn()) {
+    // A grey ring for a free row, the tick for a chosen one.
+    check->setImage(plat::ui::Image::imageNamed("check2"), plat::ui::kControlStateNormal);
+    check->setImage(plat::ui::Image::imageNamed("check"), plat::ui::kControlStateSelected);
     check->setHidden(false);
     check->setSelected(copy.isSlected);
     check->setTag(path.row);

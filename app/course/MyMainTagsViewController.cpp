@@ -1,5 +1,7 @@
 #include "app/course/MyMainTagsViewController.h"
 
+#include <algorithm>
+
 #include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
@@ -39,9 +41,11 @@ void MyMainTagsViewController::viewDidLoad() {
   setTitle(LangUtil::langForKey(tagstexts::kSelectTagTitle, tagstexts::kTable));
   maxCount_ = kMaxCategories;
   count_.clear();
+  // Below the navigation bar, which lies over the screen's view.
   const plat::ui::Rect frame = view()->frame();
-  tableView_ = std::make_shared<BaseTableView>(
-      plat::ui::Rect{{frame.minX(), frame.minY()}, {plat::ui::Screen::mainScreen().bounds().width(), frame.height()}});
+  const double top = std::max(frame.minY(), viewTop());
+  tableView_ = std::make_shared<BaseTableView>(plat::ui::Rect{
+      {frame.minX(), top}, {plat::ui::Screen::mainScreen().bounds().width(), frame.height() - (top - frame.minY())}});
   tableView_->setSeparatorStyle(plat::ui::TableViewCellSeparatorStyle::None);
   tableView_->setBackgroundColor(plat::ui::Color::clearColor());
   TagsCell::registerInterfaceFile();

@@ -22,8 +22,6 @@ std::vector<std::shared_ptr<ui::View>> build(ui::InterfaceFileLoad& load) {
   cell->setBackgroundColor(ui::Color::whiteColor());
   auto& content = *cell->contentView();
   auto key = std::make_shared<ui::Label>();
-  key->setFont(ui::Font::systemFontOfSize(kFontSize));
-  key->setTextColor(ui::Color::fromBytes(90, 90, 90));
   auto value = std::make_shared<ui::Label>();
   auto value2 = std::make_shared<ui::Label>();
   for (const auto& l : {value, value2}) {
