@@ -248,8 +248,14 @@ TEST_F(TagScreensTest, AFailedLoadIsReportedAndTheErrorPagesButtonLoadsAgain) {
   server_.setAnswer("/liveapi/v3/base/label/loadListByGrade", testnet::Answer::text(500, "down"));
   auto failed = std::make_shared<MyMainTagsViewController>();
   pushed(failed);
-  ASSERT_TRUE(runUntil([&] { return errorShown(*failed) && countOf("base/bug/gather") >= 1; }));
-  EXPECT_NE(fieldOf(requestsTo("/liveapi/base/bug/gather").back(), "text").find("加载教学方向标签失败"), std::string::npos);
+  // The screen's report, beside any the transport sends of its own.
+  auto reported = [&] {
+    for (const auto& report : requestsTo("/liveapi/base/bug/gather")) {
+      if (fieldOf(report, "text").find("加载教学方向标签失败") != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(runUntil([&] { return errorShown(*failed) && reported(); }));
   answerTree();
   failed->btnRefreshClick();
   ASSERT_TRUE(runUntil([&] { return !failed->dataList().empty(); }));
