@@ -47,16 +47,16 @@ void EditProfileViewController::setupTeachingCell() {
   cell.valueLabel2()->setPreferredMaxLayoutWidth(width);
   cell.setMidLineWidth(width);
   const auto texts = TagsMgr::sharedInstance().getMutableAttributedString(userModel()->labelV3, kTagsFontSize);
-  const size_t count = texts ? texts->attrArray.size() : 0;
+  const size_t count = texts.attrArray.size();
   if (count >= 2) {
-    cell.valueLabel()->setAttributedText(texts->attrArray[0]);
-    cell.valueLabel2()->setAttributedText(texts->attrArray[1]);
+    cell.valueLabel()->setAttributedText(texts.attrArray[0]);
+    cell.valueLabel2()->setAttributedText(texts.attrArray[1]);
     cell.valueLabel2()->setHidden(false);
     cell.midLine()->setHidden(false);
   } else {
     cell.valueLabel2()->setHidden(true);
     cell.midLine()->setHidden(true);
-    if (count == 1) cell.valueLabel()->setAttributedText(texts->attrArray[0]);
+    if (count == 1) cell.valueLabel()->setAttributedText(texts.attrArray[0]);
   }
   cell.bottomLine()->setHidden(false);
   cell.setNeedsLayout();

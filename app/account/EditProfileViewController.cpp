@@ -98,7 +98,7 @@ void EditProfileViewController::viewDidLoad() {
                      &topicCell_, &titleCell_, &priceCell_}) {
     *cell = std::make_shared<MyInfoTableViewCell>();
   }
-  teachingCell_ = std::make_shared<TagsCell>();
+  teachingCell_ = TagsCell::create();
   myVideoCell_ = std::make_shared<MyVideoTableViewCell>();
   makeDatePicker();
   setupInfo();

@@ -178,7 +178,7 @@ void AppDelegate::initMgr() {
   LoginMgr::sharedInstance().asyncServerTime();
   LoginMgr::sharedInstance().loadNicknameLimit(nullptr, nullptr);
   IAPMgr::sharedInstance();
-  TagsMgr::sharedInstance();
+  TagsMgr::sharedInstance().initialize();
   MoneyMgr::sharedInstance();
   SpotlightMgr::sharedInstance();
   HoldAppMgr::sharedInstance();

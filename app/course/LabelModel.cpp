@@ -10,3 +10,13 @@ LabelModel LabelModel::withItem(const Json::Value& item) {
   ModelUtils::setAttributes(label, item);
   return label;
 }
+
+LabelModel LabelModel::formatWithDic(const Json::Value& dic) {
+  LabelModel label;
+  label.label_id = getStringValueInDic(dic, "label_id");
+  label.label_name = getStringValueInDic(dic, "label_name");
+  label.create_time = getStringValueInDic(dic, "create_time");
+  label.priority = getStringValueInDic(dic, "priority");
+  label.isSlected = false;
+  return label;
+}

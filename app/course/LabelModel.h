@@ -15,6 +15,10 @@ class LabelModel : public BaseModel {
 
   // A new record filled by name from the item.
   static LabelModel withItem(const Json::Value& item);
+  // "label_id", "label_name", "create_time" and "priority" through the
+  // text reader (missing or null: empty); not chosen.
+  static LabelModel initWithDic(const Json::Value& dic) { return formatWithDic(dic); }
+  static LabelModel formatWithDic(const Json::Value& dic);
 
   std::string label_id;
   std::string label_name;

@@ -1,8 +1,8 @@
 // UserTagsModel: one tag shown as a button on a user's page: `key` and the
 // button's text `value`, read from "key" and "value" (missing or null:
-// empty). UserTagsView: the view of such a tag; the settings kit replaces
-// a row made from it with a row of tag buttons, so it keeps only the
-// record for now. Main thread.
+// empty). UserTagsView: one such tag as a button (`tagBtn`, filling the
+// view) titled with its value; the settings kit lays rows of them out.
+// Main thread.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,8 @@
 #include <json/value.h>
 
 #include "app/core/BaseModel.h"
-#include "platform/ui/View.h"
+#include "app/core/BaseView.h"
+#include "platform/ui/Button.h"
 
 class UserTagsModel : public BaseModel {
   PLAT_RECORD(UserTagsModel)
@@ -30,12 +31,22 @@ class UserTagsModel : public BaseModel {
   std::string value_;
 };
 
-class UserTagsView : public plat::ui::View {
+class UserTagsView : public BaseView {
  public:
-  using plat::ui::View::View;
+  explicit UserTagsView(const plat::ui::Rect& frame = plat::ui::Rect())
+      : BaseView(frame), tagBtn_(std::make_shared<plat::ui::Button>(plat::ui::Rect{{0, 0}, frame.size})) {
+    tagBtn_->setAutoresizingMask(plat::ui::kAutoresizingFlexibleWidth | plat::ui::kAutoresizingFlexibleHeight);
+    addSubview(tagBtn_);
+  }
+  std::shared_ptr<plat::ui::Button> tagBtn() const { return tagBtn_; }
   const std::shared_ptr<UserTagsModel>& userTagsModel() const { return model_; }
-  void setUserTagsModel(std::shared_ptr<UserTagsModel> model) { model_ = std::move(model); }
+  // Keeps the record; the button's normal title becomes its value.
+  void setUserTagsModel(std::shared_ptr<UserTagsModel> model) {
+    model_ = std::move(model);
+    tagBtn_->setTitle(model_ ? model_->value() : std::string(), plat::ui::kControlStateNormal);
+  }
 
  private:
+  std::shared_ptr<plat::ui::Button> tagBtn_;
   std::shared_ptr<UserTagsModel> model_;
 };

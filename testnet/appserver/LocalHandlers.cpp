@@ -12,6 +12,7 @@
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalGrades.h"
 #include "testnet/appserver/LocalGroups.h"
 
 namespace testnet {
@@ -769,6 +770,7 @@ void registerLocalHandlers(AppServer& server) {
   server.setHandler(kServerTimePath, [](const RecordedRequest&) { return AccountService::serverTimeAnswer(0); });
   // The super-student groups.
   registerLocalGroupHandlers(server);
+  registerLocalGradeHandler(server);
 }
 
 }  // namespace testnet

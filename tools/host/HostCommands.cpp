@@ -7,15 +7,20 @@
 
 #include <json/value.h>
 
+#include "app/account/EditProfileViewController.h"
 #include "app/account/LoginMgr.h"
+#include "app/account/UserMgr.h"
+#include "app/account/UserModel.h"
 #include "app/account/UserUtil.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
+#include "app/course/LevelViewController.h"
 #include "app/feed/LearningNoteViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/money/MoneyViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
+#include "platform/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -294,6 +299,20 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     auto wallet = std::make_shared<MoneyViewController>();
     wallet->setHasWithdraw(MoneyMgr::sharedInstance().hasWithdraw());
     screen = wallet;
+  } else if (name == "grade") {
+    // As the own profile page opens it.
+    screen = std::make_shared<LevelViewController>();
+  } else if (name == "profile-editor") {
+    // As the own profile page opens it: the signed-in user's record, to
+    // edit, a teacher's rows for a teacher.
+    auto user = UserMgr::sharedInstance().userModel();
+    if (!LoginMgr::sharedInstance().isLogin() || !user) return answer("error: nobody is signed in");
+    auto editor = std::make_shared<EditProfileViewController>();
+    editor->setUserModel(user);
+    editor->setIsEdit(true);
+    editor->setIsSelf(true);
+    editor->setIsTeacher(plat::text::intValue(user->user_type) == 2);
+    screen = editor;
   }
   if (!screen) return answer("error: no screen named \"" + name + "\"");
   std::string why;

@@ -15,6 +15,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/course/MyMainTagsViewController.h"
 #include "app/course/TagsCell.h"
+#include "app/course/ThemeCategoriesModel.h"
 #include "app/profile/MyInfoTableViewCell.h"
 #include "app/ui/AVPlayerMp4ViewController.h"
 #include "app/ui/BQActionSheet.h"
@@ -303,6 +304,9 @@ TEST_F(ProfileEditorTagsTest, ATapBeforeTheTreeArrivedShowsTheLoadingOverlayAndO
   server_.setAnswer("/liveapi/v3/base/label/loadListByGrade", late);
   auto model = record();
   model->labelV3 = "IELTS,";
+  // The picker starts from the signed-in user's stored labels.
+  UserMgr::sharedInstance().addUserWithDic(*plat::json::parse(std::string(R"({"uid": ")") + kUid +
+                                                              R"(", "labelV3": "IELTS,"})"));
   auto screen = open(model, true);
   ASSERT_TRUE(screen->serviceTagsList().empty());
   tapCell(*screen, *screen->teachingCell());
@@ -314,7 +318,7 @@ TEST_F(ProfileEditorTagsTest, ATapBeforeTheTreeArrivedShowsTheLoadingOverlayAndO
   auto picker = std::dynamic_pointer_cast<MyMainTagsViewController>(nav_->topViewController());
   EXPECT_EQ(picker->dataType(), 1);
   ASSERT_EQ(picker->selectedList().size(), 1u);
-  EXPECT_EQ(picker->selectedList()[0].label_name, "IELTS");
+  EXPECT_EQ(picker->selectedList()[0]->name, "IELTS");
   ASSERT_EQ(picker->dataList().size(), 1u);
 }
 
@@ -322,10 +326,10 @@ TEST_F(ProfileEditorTagsTest, APickerResultWithFlagZeroUpdatesTheRowWithoutSavin
   auto screen = openWithTree("");
   TagsModel group;
   group.label_name = "English-Exams";
-  TagsModel ielts;
-  ielts.label_id = "121";
-  ielts.label_name = "IELTS";
-  group.childLabels.push_back(ielts);
+  auto ielts = std::make_shared<ThemeCategoriesModel>();
+  ielts->id = "121";
+  ielts->name = "IELTS";
+  group.labels.push_back(ielts);
   const size_t before = modifyCount();
   screen->didFinishSelectedMainTags({group}, 0);
   EXPECT_EQ(screen->userModel()->labelV3, "IELTS,");

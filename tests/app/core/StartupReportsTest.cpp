@@ -18,7 +18,8 @@ class StartupReportsTest : public apptest::LoopbackClientTest {
     // under test are reported.
     for (const char* api : {"base/report/device", "base/getServerConfig", "base/timer/sysTime",
                             "account/info/getNicknameLimit", "v3/discovery/getConfig", "/v3/discovery/loadDefault",
-                            "/bank/account/getWithdrawVisible", "im/sensitiveWord/v2/getList"}) {
+                            "/bank/account/getWithdrawVisible", "im/sensitiveWord/v2/getList",
+                            "v3/base/label/loadListByGrade"}) {
       server_.setAnswer(std::string("/liveapi/") + api,
                         testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
     }

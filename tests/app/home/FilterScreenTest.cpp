@@ -90,7 +90,7 @@ TEST_F(FilterScreenTest, TheRowsAreAllThenTheSecondLevelLabelsInOrder) {
                                           "Exams", "Business"};
   const auto& sub = TagsMgr::sharedInstance().subTagsModelArray();
   ASSERT_EQ(sub.size(), 3u);
-  EXPECT_EQ(sub[1].childLabels.size(), 2u) << "each with its third-level labels";
+  EXPECT_EQ(sub[1].labels.size(), 2u) << "each with its third-level labels";
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(screen->dataList()[static_cast<size_t>(row)].label_id, ids[static_cast<size_t>(row)]);

@@ -135,7 +135,10 @@ TEST_F(SimpleCellTest, ThemeCategoryHidesTheValueAndATagShowsItsValue) {
   dic["label_name"] = "Speaking";
   dic["label_value"] = "3";
   dic["label_picture"] = "2026/01/03/1-1.jpg";
-  tagRow->setMainTags(TagsModel::initWithDic(dic));
+  TagsModel read = TagsModel::initWithDic(dic);
+  EXPECT_EQ(read.label_value, "") << "a screen sets the value, not the reader";
+  read.label_value = "3";
+  tagRow->setMainTags(read);
   EXPECT_EQ(tagRow->cellLabel()->text(), "Speaking");
   EXPECT_EQ(tagRow->cellText()->text(), "3");
   ASSERT_TRUE(tagRow->mainTags());

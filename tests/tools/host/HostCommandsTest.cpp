@@ -1,6 +1,7 @@
 // The host's commands: "chat UID" and "notes" push the person chat and the
 // signed-in user's learning notes on the screen in front, as the
-// application's screens open them; a name is found where it is in sight.
+// application's screens open them ("screen" the grade page and the profile
+// editor too); a name is found where it is in sight.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/account/EditProfileViewController.h"
 #include "app/account/LoginMgr.h"
+#include "app/account/UserMgr.h"
+#include "app/account/UserModel.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/feed/LearningNoteViewController.h"
 #include "app/core/BaseViewController.h"
+#include "app/course/LevelViewController.h"
 #include "platform/AppPaths.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
@@ -81,6 +86,49 @@ TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
   EXPECT_EQ(notes->tag_id(), "100001");
   window->setRootViewController(nullptr);
   LoginMgr::sharedInstance().resetForTesting();
+  plat::UserDefaults::resetForTesting();
+}
+
+TEST(HostCommandsTest, ScreenOpensTheGradePageAndTheSignedInUsersProfileEditor) {
+  plat::ScopedTestHome home;
+  plat::UserDefaults::resetForTesting();
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto front = std::make_shared<BaseViewController>();
+  auto nav = plat::ui::NavigationController::withRootViewController(front);
+  window->setRootViewController(nav);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  LoginMgr::sharedInstance().resetForTesting();
+  UserMgr::sharedInstance().resetForTesting();
+  commands.run("screen profile-editor", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: nobody is signed in");
+  EXPECT_EQ(nav->topViewController(), front);
+
+  LoginUserModel user;
+  user.login_uid = "200003";
+  user.login_token = "token";
+  LoginMgr::sharedInstance().saveLoginUserInfo(user);
+  Json::Value record(Json::objectValue);
+  record["uid"] = "200003";
+  record["user_type"] = "2";
+  record["user_grade"] = "3";
+  UserMgr::sharedInstance().addUserWithDic(record);
+  commands.run("screen profile-editor", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  auto editor = std::dynamic_pointer_cast<EditProfileViewController>(nav->topViewController());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isEdit());
+  EXPECT_TRUE(editor->isTeacher());
+  EXPECT_EQ(editor->userModel()->uid, "200003");
+
+  commands.run("screen grade", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  EXPECT_NE(std::dynamic_pointer_cast<LevelViewController>(nav->topViewController()), nullptr);
+  window->setRootViewController(nullptr);
+  LoginMgr::sharedInstance().resetForTesting();
+  UserMgr::sharedInstance().resetForTesting();
   plat::UserDefaults::resetForTesting();
 }
 

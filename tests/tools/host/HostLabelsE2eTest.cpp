@@ -1,0 +1,84 @@
+// Labels and grades end to end: the seeded teacher (given a phone
+// here) signs in to the host beside the test's own local server set; the
+// screen command opens his profile editor, whose teaching row opens the
+// main-tag screen on the local tree, where taps on a category, two labels
+// and both Done buttons bring the group back to the row; the grade page
+// shows his grade and points and goes back to the editor. Every request of
+// the road is answered by the local content. (The price screen, below the
+// fold of the editor, is driven in process by the labels end-to-end test.)
+#include "tests/tools/host/HostE2eSupport.h"
+
+namespace hostlabelse2etest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTeacherUid = "200003";
+constexpr const char* kPhone = "13800000203";
+constexpr uint64_t kTeacherTinyId = 1200003;
+
+TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-labels-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
+
+  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::HostProcess tavolen;
+  const fs::path shots = folder / "shots";
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
+  hoste2e::signInByPhone(tavolen, set, kPhone, kTeacherTinyId);
+
+  ASSERT_EQ(tavolen.command("screen profile-editor"), "ok");
+  ASSERT_EQ(tavolen.command("scroll Teaching"), "ok");
+  ASSERT_EQ(tavolen.command("tap Teaching"), "ok");
+  ASSERT_EQ(tavolen.command("wait Speaking"), "ok");
+  ASSERT_EQ(tavolen.command("wait Children"), "ok");
+  ASSERT_EQ(tavolen.command("snapshot main-tags"), "ok");
+  ASSERT_EQ(tavolen.command("tap Speaking"), "ok");
+  ASSERT_EQ(tavolen.command("wait Daily conversation"), "ok");
+  ASSERT_EQ(tavolen.command("tap Daily conversation"), "ok");
+  ASSERT_EQ(tavolen.command("tap Pronunciation"), "ok");
+  ASSERT_EQ(tavolen.command("tapbutton Done"), "ok");
+  ASSERT_EQ(tavolen.command("wait #Daily conversation #Pronunciation "), "ok");
+  ASSERT_EQ(tavolen.command("tapbutton Done"), "ok");
+  ASSERT_EQ(tavolen.command("wait English-Speaking-#Daily conversation #Pronunciation "), "ok");
+
+  ASSERT_EQ(tavolen.command("screen grade"), "ok");
+  ASSERT_EQ(tavolen.command("wait LV.3"), "ok");
+  ASSERT_EQ(tavolen.command("wait 450 points"), "ok");
+  ASSERT_EQ(tavolen.command("snapshot grade"), "ok");
+  ASSERT_EQ(tavolen.command("tap return"), "ok");
+  ASSERT_EQ(tavolen.command("wait Teaching"), "ok");
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+
+  for (const char* path : {"/liveapi/v3/base/label/loadListByGrade", "/liveapi/account/info/getGradeConfig"}) {
+    SCOPED_TRACE(path);
+    size_t answered = 0;
+    for (const auto& r : set.appServer().recordedRequests()) {
+      if (r.path != path) continue;
+      EXPECT_EQ(r.status, 200);
+      ++answered;
+    }
+    EXPECT_GT(answered, 0u);
+  }
+  bool labelsSent = false;
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.path == "/liveapi/account/info/modify" && r.field("labelV3") == std::string("111,112")) labelsSent = true;
+  }
+  EXPECT_TRUE(labelsSent);
+  set.stop();
+
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "main-tags")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "grade")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "MyMainTagsViewController")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "LevelViewController")) << shots;
+  fs::remove_all(folder);
+}
+
+}  // namespace hostlabelse2etest
