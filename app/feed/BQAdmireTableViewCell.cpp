@@ -230,7 +230,9 @@ void BQAdmireTableViewCell::layoutSubviews() {
 }
 
 double BQAdmireTableViewCell::bubbleWidth(int64_t seconds) {
-  return std::min(static_cast<double>(seconds) + kBubbleBase, kBubbleMost);
+  // A length below 0 from the server reads as 0: a bubble is never narrower
+  // than its base.
+  return std::min(static_cast<double>(std::max<int64_t>(seconds, 0)) + kBubbleBase, kBubbleMost);
 }
 
 std::string BQAdmireTableViewCell::coverURL(const Json::Value& dic) {

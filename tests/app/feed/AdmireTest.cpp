@@ -190,7 +190,7 @@ TEST_F(AdmireTest, TheRowShowsItsActionWithTheBubbleAndTheNameInTheirWidths) {
     int seconds;
     double width;
   };
-  for (const Case& c : std::vector<Case>{{30, 76}, {70, 100}, {54, 100}, {0, 46}}) {
+  for (const Case& c : std::vector<Case>{{30, 76}, {70, 100}, {54, 100}, {0, 46}, {-500, 46}}) {
     auto cell = shown(voice(c.seconds));
     EXPECT_DOUBLE_EQ(cell->voiceViewWidth(), c.width) << c.seconds;
     EXPECT_DOUBLE_EQ(cell->voiceView()->frame().width(), c.width) << c.seconds;
@@ -198,6 +198,7 @@ TEST_F(AdmireTest, TheRowShowsItsActionWithTheBubbleAndTheNameInTheirWidths) {
     EXPECT_FALSE(cell->voiceView()->isHidden());
     EXPECT_TRUE(cell->tagsLab()->isHidden());
     EXPECT_EQ(cell->voicePath(), "local/voice/" + std::to_string(c.seconds) + ".aac");
+    EXPECT_DOUBLE_EQ(BQAdmireTableViewCell::bubbleWidth(c.seconds), c.width);
   }
   // A text comment, and an admiration with its heart.
   Json::Value text = admiration(0);
