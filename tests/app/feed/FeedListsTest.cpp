@@ -417,6 +417,57 @@ TEST_F(FeedListsTest, ASwipeRestingOnTheSecondPageSelectsMyAndOnlyMyListAnswersT
   EXPECT_TRUE(mine_->allList()->scrollsToTop());
 }
 
+// A user's page as the posts list inside it sees it.
+class UserPage : public ui::ViewController, public BQDynamicListPageHost {
+ public:
+  bool isClickSegement() const override { return clicking; }
+  void setIsClickSegement(bool on) override { clicking = on; }
+  bool canChangeCallView() const override { return canChange; }
+  double callTeacherBtnY() const override { return 500; }
+  ui::View* callTeacherBtn() override { return button.get(); }
+  bool clicking = true;
+  bool canChange = true;
+  std::shared_ptr<ui::View> button = std::make_shared<ui::View>(ui::Rect{{0, 0}, {100, 40}});
+};
+
+TEST_F(FeedListsTest, AUsersPostsListMovesItsPagesCallButtonAsItScrolls) {
+  auto page = std::make_shared<UserPage>();
+  answer(kPostsApi, 0, posts(0, 6));
+  list_ = std::make_shared<BQDynamicListViewController>();
+  list_->setType(2);
+  list_->setUid(kOwner);
+  list_->setIsTeacher(true);
+  list_->setBaseVC(page);
+  pushed(list_);
+  ASSERT_TRUE(runUntil([&] { return list_->sourceData().size() == 6; }));
+  EXPECT_FALSE(page->clicking) << "the page's switch is over once the list appeared";
+  auto& table = *list_->tableView();
+  EXPECT_DOUBLE_EQ(*list_->tableViewHeightForFooterInSection(table, 0), 45) << "a teacher's posts";
+  table.setContentOffset({0, 300});  // down
+  pass();
+  EXPECT_DOUBLE_EQ(page->button->frame().origin.y, 600);
+  table.setContentOffset({0, 100});  // up
+  pass();
+  EXPECT_DOUBLE_EQ(page->button->frame().origin.y, 500);
+  // While the page switches, or will not have it, the button stays.
+  page->clicking = true;
+  table.setContentOffset({0, 400});
+  pass();
+  EXPECT_DOUBLE_EQ(page->button->frame().origin.y, 500);
+  page->clicking = false;
+  page->canChange = false;
+  table.setContentOffset({0, 450});
+  pass();
+  EXPECT_DOUBLE_EQ(page->button->frame().origin.y, 500);
+  // Pulled far down (above -364): it stays too.
+  page->canChange = true;
+  page->button->setFrame({{0, 123}, {100, 40}});
+  table.setContentOffset({0, -400});
+  pass();
+  EXPECT_DOUBLE_EQ(page->button->frame().origin.y, 123);
+  EXPECT_FALSE(list_->needTabBar());
+}
+
 TEST_F(FeedListsTest, TheCommentButtonOfAListRowOpensThePostWithTheListsTable) {
   answer(kInterestApi, 0, courses(0, 2));
   answer("v2/dynamic/info", 0, Json::Value(Json::objectValue));
