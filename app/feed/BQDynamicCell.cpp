@@ -501,6 +501,13 @@ void BQDynamicCell::loadImage() {
   namespace ui = plat::ui;
   using namespace dynamiccell;
   if (!model_) return;
+  // A post without a picture (a course without one) keeps the placeholder
+  // and asks for nothing.
+  if (model_->image.empty()) {
+    plat::net::cancelCurrentImageLoad(*mainImageView_);
+    mainImageView_->setImage(picture(kPostPlaceholder));
+    return;
+  }
   const std::string full = storedPicture(model_->image);
   std::weak_ptr<ui::View> weakView = mainImageView_;
   plat::net::setImageWithURL(

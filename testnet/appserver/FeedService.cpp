@@ -1,5 +1,6 @@
 #include "testnet/appserver/FeedService.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -27,6 +28,35 @@ constexpr const char* kFeedNoParent = "0";
 constexpr int kFeedTextComment = 1;
 constexpr int kFeedVoiceComment = 2;
 constexpr int64_t kFeedFirstCommentId = 450001;
+constexpr const char* kFeedFirstPage = "-1";
+constexpr size_t kFeedMostPerPage = 100;
+// The kinds of an admiration page's items.
+constexpr int kFeedCommentItem = 1;
+constexpr int kFeedAdmireItem = 2;
+
+// The page's size ("page_size", at most 100; digits only) and whether an
+// item of that time lies after the cursor ("create_time": "-1" or none the
+// newest, else the time of the last item held).
+struct FeedPage {
+  size_t size = 0;
+  bool first = true;
+  int64_t before = 0;
+  bool takes(int64_t createdMs) const { return first || createdMs < before; }
+};
+
+FeedPage feedPage(const RecordedRequest& request) {
+  FeedPage page;
+  const std::string size = request.field("page_size").value_or("");
+  for (char c : size) {
+    if (c < '0' || c > '9' || page.size > kFeedMostPerPage) break;
+    page.size = page.size * 10 + static_cast<size_t>(c - '0');
+  }
+  page.size = std::min(page.size, kFeedMostPerPage);
+  const std::string cursor = request.field("create_time").value_or("");
+  page.first = cursor.empty() || cursor == kFeedFirstPage;
+  page.before = plat::text::longLongValue(cursor);
+  return page;
+}
 
 std::string feedField(const RecordedRequest& request, const char* name) { return request.field(name).value_or(""); }
 
@@ -80,6 +110,8 @@ bool FeedService::install(const std::string& filesFolder, std::string* error) {
   route("v2/dynamic/delete", &FeedService::deletePost);
   route("v2/dynamic/comment", &FeedService::writeComment);
   route("v2/dynamic/deleteComment", &FeedService::deleteComment);
+  route("v2/dynamic/list", &FeedService::postList);
+  route("v2/im/dynamic/message/loadList", &FeedService::admireList);
   return true;
 }
 
@@ -237,6 +269,82 @@ Answer FeedService::deleteComment(const RecordedRequest& request) {
   if (comment->ownerUid != uid && !(post && post->ownerUid == uid)) return feedRefusal(kLocalNotOwnerCode, kFeedNotOwner);
   data.removeFeedItem(kLocalCommentKind, comment->id, nullptr);
   return Answer::envelope(0, "", Json::nullValue);
+}
+
+}  // namespace testnet
+
+namespace testnet {
+
+// "v2/dynamic/list": the posts of "target_uid", newest first, a page of
+// them older than the cursor, each as its detail sends it.
+Answer FeedService::postList(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!checkLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string owner = feedField(request, "target_uid");
+  const std::string viewer = feedField(request, "login_uid");
+  const FeedPage page = feedPage(request);
+  Json::Value posts(Json::arrayValue);
+  if (owner.empty()) return Answer::envelope(0, "", posts);
+  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", owner, true)) {
+    if (posts.size() >= page.size) break;
+    if (!page.takes(post.createdMs)) continue;
+    if (auto item = findLocalPost(data, post.id, viewer)) posts.append(*item);
+  }
+  return Answer::envelope(0, "", posts);
+}
+
+// "v2/im/dynamic/message/loadList": what other users did to the signed-in
+// user's posts, newest first: their comments (type 1, the comment's kind
+// and content) and admirations (type 2), each with the post as JSON text
+// and its kind ("data_type"); a page of them older than the cursor.
+Answer FeedService::admireList(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  const auto uid = localSignedInUid(data, request, &refusal);
+  if (!uid) return refusal;
+  const FeedPage page = feedPage(request);
+  struct Entry {
+    int64_t createdMs;
+    std::string id;
+    Json::Value item;
+  };
+  std::vector<Entry> entries;
+  for (const LocalFeedItem& post : data.feedItems(kLocalPostKind, "", *uid, true)) {
+    const auto shown = findLocalPost(data, post.id, *uid);
+    if (!shown) continue;
+    Json::Value base(Json::objectValue);
+    base["dynamic_id"] = post.id;
+    base["dynamic_content"] = plat::json::write(*shown, plat::json::Style::kCompact);
+    base["data_type"] = (*shown)["type"];
+    auto add = [&](const LocalFeedItem& done, int type) {
+      if (done.ownerUid == *uid) return;
+      Json::Value item = base;
+      item["type"] = type;
+      item["from_uid"] = done.ownerUid;
+      item["create_time"] = std::to_string(done.createdMs);
+      if (type == kFeedCommentItem) {
+        item["content_type"] = done.record["content_type"];
+        item["content"] = done.record["content"];
+      }
+      entries.push_back({done.createdMs, done.kind + done.id, std::move(item)});
+    };
+    for (const LocalFeedItem& comment : data.feedItems(kLocalCommentKind, post.id, "", true)) {
+      add(comment, kFeedCommentItem);
+    }
+    for (const LocalFeedItem& admire : data.feedItems(kLocalAdmireKind, post.id, "", true)) {
+      add(admire, kFeedAdmireItem);
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.createdMs != b.createdMs ? a.createdMs > b.createdMs : a.id > b.id;
+  });
+  Json::Value items(Json::arrayValue);
+  for (const Entry& entry : entries) {
+    if (items.size() >= page.size) break;
+    if (page.takes(entry.createdMs)) items.append(entry.item);
+  }
+  return Answer::envelope(0, "", items);
 }
 
 }  // namespace testnet

@@ -6,7 +6,11 @@
 // feed items, its id answered as "content"; a voice comment's recording is
 // written below its files folder at "user/audio/<name>", which the server
 // serves below the resource base), and delete a comment they wrote or one
-// on their own post. The post and comment answers of the local handlers
+// on their own post. It pages one user's posts ("v2/dynamic/list", newest
+// first by "create_time", "-1" the newest) and the admirations and
+// comments others gave the signed-in user's posts
+// ("v2/im/dynamic/message/loadList", the same way). The post and comment
+// answers of the local handlers
 // read what it keeps. Each request is answered at the API's path and at
 // the "//" form that a name with a leading "/" reaches. Tests and the
 // host's local server set install it on their server; answers run on the
@@ -53,6 +57,8 @@ class FeedService {
   Answer deletePost(const RecordedRequest& request);
   Answer writeComment(const RecordedRequest& request);
   Answer deleteComment(const RecordedRequest& request);
+  Answer postList(const RecordedRequest& request);
+  Answer admireList(const RecordedRequest& request);
   // Writes a voice comment's recording; false with the reason when it may
   // not be kept (no folder, a name that leaves it, no file part).
   bool keepRecording(const RecordedRequest& request, const std::string& name, std::string* why) const;

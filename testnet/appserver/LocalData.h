@@ -40,14 +40,18 @@ inline constexpr const char* kLocalPostKind = "post";
 inline constexpr const char* kLocalCommentKind = "comment";
 inline constexpr const char* kLocalFavoriteKind = "favorite";
 inline constexpr const char* kLocalCoursewareKind = "courseware";
+// A user's praise of a post as the post's owner hears of it.
+inline constexpr const char* kLocalAdmireKind = "admire";
 
 // One post, comment or saved note of the local server.
 struct LocalFeedItem {
   std::string kind;
   std::string id;
-  // What it belongs to: a comment's post, a note's record; empty for a post.
+  // What it belongs to: a comment's or an admiration's post, a note's
+  // record; empty for a post.
   std::string parentId;
-  // The post's owner, the comment's writer, the favourite's keeper; empty
+  // The post's owner, the comment's writer, the admirer, the favourite's
+  // keeper; empty
   // for courseware, which belongs to its record alone.
   std::string ownerUid;
   int64_t createdMs = 0;

@@ -433,7 +433,8 @@ bool readFeedList(const fs::path& file, const Json::Value& document, const char*
 }
 
 // The feed's seed: "posts" (each owned by a seeded account), "comments"
-// (on a seeded post, written by a seeded account), "favorites" (kept by a
+// (on a seeded post, written by a seeded account), "admirations" (a
+// seeded account's praise of a seeded post), "favorites" (kept by a
 // seeded account for a record) and "courseware" (of a record). A content
 // without the file has no feed.
 bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFeedItem>* out,
@@ -456,6 +457,16 @@ bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, s
                         return false;
                       }) &&
          readFeedList(file, document, "comments", kLocalCommentKind, "comment_id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        const bool onPost = idText(entry, "dynamic_id", &item.parentId) &&
+                                            std::any_of(out->begin(), out->end(), [&](const LocalFeedItem& p) {
+                                              return p.kind == kLocalPostKind && p.id == item.parentId;
+                                            });
+                        if (onPost && owned(entry, "from_uid", &item.ownerUid)) return true;
+                        why = "needs a seeded post's dynamic_id and a seeded from_uid";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "admirations", kLocalAdmireKind, "admire_id", out, error,
                       [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
                         const bool onPost = idText(entry, "dynamic_id", &item.parentId) &&
                                             std::any_of(out->begin(), out->end(), [&](const LocalFeedItem& p) {

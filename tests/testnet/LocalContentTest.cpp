@@ -532,7 +532,7 @@ TEST_F(LocalContentServed, TheSeedsPicturesAndVoiceClipAreServedBelowTheResource
     if ((*body)["audio"].isString()) clips.push_back((*body)["audio"].asString());
   }
   ASSERT_GE(pictures.size(), 13u);
-  ASSERT_EQ(clips, (std::vector<std::string>{"local/voice/450002.aac"}));
+  ASSERT_EQ(clips, (std::vector<std::string>{"local/voice/450002.aac", "local/voice/450005.aac"}));
   auto served = [&](const std::string& path, const std::vector<uint8_t>& magic) {
     const Fetched fetched = get("/live-res/" + path, {}, false);
     EXPECT_EQ(fetched.status, 200) << path;
@@ -609,6 +609,71 @@ TEST_F(LocalContentServed, APostsDetailAndCommentsAnswerAtBothPaths) {
   EXPECT_EQ(comments("-1", "20").size(), 3u);
 }
 
+TEST_F(LocalContentServed, AUsersPostsAndTheAdmirationsOfTheOwnPostsArePagedNewestFirst) {
+  const auto& student = account("100001");
+  const auto& teacher = account("200001");
+  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
+    fields["login_uid"] = a.uid;
+    fields["login_token"] = a.loginToken;
+    return fields;
+  };
+  // One user's posts: the student's one post to anyone who asks, nothing
+  // past its time, nothing without a user named.
+  const Json::Value posts = answerOf(get("/liveapi/v2/dynamic/list", as(teacher, {{"target_uid", student.uid},
+                                                                                  {"create_time", "-1"},
+                                                                                  {"page_size", "20"}})));
+  ASSERT_EQ(posts["code"].asInt(), 0);
+  ASSERT_EQ(posts["content"].size(), 1u);
+  EXPECT_EQ(posts["content"][0]["dynamic_id"].asString(), "400003");
+  EXPECT_EQ(posts["content"][0]["owner_uid"].asString(), student.uid);
+  EXPECT_EQ(posts["content"][0]["comment_count"].asInt(), 2);
+  EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/list", as(teacher, {{"target_uid", student.uid},
+                                                                   {"create_time", "1799222400000"},
+                                                                   {"page_size", "20"}})))["content"]
+                .size(),
+            0u);
+  EXPECT_EQ(answerOf(get("/liveapi//v2/dynamic/list", as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})))
+                ["content"]
+                    .size(),
+            0u);
+
+  // What others did to the student's post, newest first, in pages by the
+  // last item's time: the voice comment, an admiration, the text comment,
+  // the other admiration.
+  auto admirations = [&](const char* cursor, const char* size) {
+    return answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
+                        as(student, {{"create_time", cursor}, {"page_size", size}})))["content"];
+  };
+  const Json::Value first = admirations("-1", "3");
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0]["type"].asInt(), 1);
+  EXPECT_EQ(first[0]["content_type"].asInt(), 2);
+  EXPECT_EQ(plat::json::parse(first[0]["content"].asString()).value_or(Json::Value())["duration"].asString(), "4");
+  EXPECT_EQ(first[0]["from_uid"].asString(), "200002");
+  EXPECT_EQ(first[1]["type"].asInt(), 2);
+  EXPECT_EQ(first[2]["content"].asString(), "Well done, Mia!");
+  for (const Json::Value& item : first) {
+    EXPECT_EQ(item["dynamic_id"].asString(), "400003");
+    EXPECT_EQ(item["data_type"].asInt(), 3);
+    const auto post = plat::json::parse(item["dynamic_content"].asString()).value_or(Json::Value());
+    EXPECT_EQ(plat::json::parse(post["content"].asString()).value_or(Json::Value())["image"].asString(),
+              "local/post/400003.jpg");
+  }
+  const Json::Value next = admirations(first[2]["create_time"].asCString(), "3");
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0]["from_uid"].asString(), "200003");
+  EXPECT_EQ(admirations(next[0]["create_time"].asCString(), "3").size(), 0u);
+  // A teacher's posts have only the others' comments; a guest is refused.
+  for (const Json::Value& item : answerOf(get("/liveapi/v2/im/dynamic/message/loadList",
+                                              as(teacher, {{"create_time", "-1"}, {"page_size", "20"}})))["content"]) {
+    EXPECT_NE(item["from_uid"].asString(), teacher.uid);
+  }
+  EXPECT_EQ(answerOf(get("/liveapi/v2/im/dynamic/message/loadList", {{"create_time", "-1"}, {"page_size", "8"}}))
+                ["code"]
+                    .asInt(),
+            testnet::kLocalSignedOutCode);
+}
+
 TEST_F(LocalContentServed, CommentsAndPostsAreWrittenAndDeletedByTheirOwners) {
   const auto& student = account("100001");
   const auto& other = account("200002");
@@ -624,7 +689,7 @@ TEST_F(LocalContentServed, CommentsAndPostsAreWrittenAndDeletedByTheirOwners) {
                                                         {"content", "Thanks!"}})));
   ASSERT_EQ(written["code"].asInt(), 0);
   const std::string id = written["content"].asString();
-  EXPECT_EQ(id, "450005");
+  EXPECT_EQ(id, "450006");
   const Json::Value page = answerOf(get("/liveapi/v2/dynamic/getComment",
                                         as(student, {{"dynamic_id", "400001"}, {"create_time", "-1"},
                                                      {"page_size", "20"}})))["content"];

@@ -23,6 +23,7 @@
 #include "platform/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
@@ -216,13 +217,35 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
 }
 
 void HostCommands::scrollTo(const std::string& text, std::function<void(const std::string&)> answer) {
-  plat::ui::View* view = findShowing(text);
-  if (!view) return answer("error: no view shows \"" + text + "\"");
-  plat::ui::ScrollView* scroller = nullptr;
-  for (plat::ui::View* v = view->superview(); v && !scroller; v = v->superview()) {
-    scroller = dynamic_cast<plat::ui::ScrollView*>(v);
+  const auto found = hostcommands::allShowing(text);
+  if (found.empty()) return answer("error: no view shows \"" + text + "\"");
+  auto scrollerOf = [](plat::ui::View* view) {
+    plat::ui::ScrollView* scroller = nullptr;
+    for (plat::ui::View* v = view->superview(); v && !scroller; v = v->superview()) {
+      scroller = dynamic_cast<plat::ui::ScrollView*>(v);
+    }
+    return scroller;
+  };
+  // The front view whose scrolling view is itself in sight (not a page of
+  // a pager beside the one shown), else the front one.
+  plat::ui::View* view = found.front();
+  for (plat::ui::View* candidate : found) {
+    plat::ui::ScrollView* s = scrollerOf(candidate);
+    plat::ui::Window* window = s ? s->window() : nullptr;
+    if (window && s->convertRectToView(s->bounds(), nullptr).intersects(window->bounds())) {
+      view = candidate;
+      break;
+    }
   }
+  plat::ui::ScrollView* scroller = scrollerOf(view);
   if (!scroller) return answer("error: \"" + text + "\" is in no scrolling view");
+  // A control's title brings the whole control into sight.
+  for (plat::ui::View* v = view->superview(); v && v != scroller; v = v->superview()) {
+    if (dynamic_cast<plat::ui::Control*>(v)) {
+      view = v;
+      break;
+    }
+  }
   if (beforeAction_) beforeAction_();
   scroller->scrollRectToVisible(view->convertRectToView(view->bounds(), scroller), false);
   if (plat::ui::Window* window = scroller->window()) window->layoutIfNeeded();

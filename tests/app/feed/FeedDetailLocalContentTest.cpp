@@ -210,7 +210,7 @@ TEST_F(FeedDetailLocalContentTest, TheSeededPostFillsThePageAndItsPraiseAndReply
   field->insertText("\n");
   ASSERT_TRUE(runUntil([&] { return screen_->sourceData().size() == 4; }));
   const auto& reply = *screen_->sourceData().back();
-  EXPECT_EQ(reply.comment_id, "450005");
+  EXPECT_EQ(reply.comment_id, "450006");
   EXPECT_EQ(reply.parent_cid, "450003");
   EXPECT_EQ(reply.to_uid, "200002");
   EXPECT_EQ(post->comment_count, 4);
@@ -230,7 +230,7 @@ TEST_F(FeedDetailLocalContentTest, TheSeededPostFillsThePageAndItsPraiseAndReply
   EXPECT_EQ(post->praise_count, 13);
   std::shared_ptr<BQCommentModel> kept;
   for (const auto& comment : screen_->sourceData()) {
-    if (comment->comment_id == "450005") kept = comment;
+    if (comment->comment_id == "450006") kept = comment;
   }
   ASSERT_TRUE(kept) << "the reply is on the refreshed page";
   EXPECT_EQ(kept->content, "Thanks, Grace!");

@@ -18,9 +18,10 @@ class HomeLocalContentTest : public hometest::HomeTest {
  protected:
   void SetUp() override {
     HomeTest::SetUp();
-    hometest::serveLocalContent(content_, server_);
+    hometest::serveLocalContent(content_, server_, feed_);
   }
   testnet::LocalContent content_;
+  std::unique_ptr<testnet::FeedService> feed_;
 };
 
 TEST_F(HomeLocalContentTest, EveryHomeAndFollowRequestIsAnsweredWithASuccess) {

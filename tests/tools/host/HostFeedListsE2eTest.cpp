@@ -1,0 +1,133 @@
+// The host's feed lists and admiration page beside the test's own local
+// server set: the seeded student signs in; the home tab's interest button
+// (in sight and touchable above the tab bar) opens the interest list of
+// the seeded courses, whose row's comment button opens the course's post
+// page with its navigation bar; the recent-messages tab's admire row opens
+// the admiration page with what others did to the student's post. Each is
+// pictured, and every request the application sent was answered 2xx.
+#include "platform/ui/Image.h"
+#include "tests/tools/host/HostE2eSupport.h"
+
+namespace hostfeedlistse2etest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPhone = "13800000001";  // the seeded student's
+constexpr uint64_t kTinyId = 1100001;
+constexpr const char* kInterestButton = "Find people you may like";
+constexpr const char* kInterestTitle = "You may like";
+constexpr const char* kCourse = "Small talk that works";
+constexpr const char* kCommentButton = "comments";
+constexpr const char* kRecentTab = "news_v2";
+constexpr const char* kAdmireRow = "Likes & comments";
+constexpr const char* kListScreen = "BQDynamicListViewController";
+constexpr const char* kDetailScreen = "BQDynamicDetailViewController";
+constexpr const char* kAdmireScreen = "BQAdmireViewController";
+constexpr double kScreenWidth = 375;
+constexpr double kBarMiddle = 42;  // in the 64-point navigation bar
+
+// The newest picture of the folder whose name ends in `suffix`.
+fs::path newestPicture(const fs::path& shots, const std::string& suffix) {
+  fs::path newest;
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(shots, ec)) {
+    const std::string name = file.path().filename().string();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        (newest.empty() || name > newest.filename().string())) {
+      newest = file.path();
+    }
+  }
+  return newest;
+}
+
+// Waits for the screen on top; the last dump.
+std::string waitForTop(hoste2e::HostProcess& tavolen, const std::string& screen) {
+  std::string dump;
+  for (int i = 0; i < 400; ++i) {
+    dump = hoste2e::dumpOf(tavolen.command("tree"));
+    if (dump.find("top screen " + screen + "\n") != std::string::npos) break;
+  }
+  return dump;
+}
+
+// The navigation bar is drawn across the top of the picture (dark, not the
+// white of a page).
+bool showsItsBar(const fs::path& picture) {
+  const auto image = plat::ui::Image::imageWithContentsOfFile(picture.string());
+  if (!image) return false;
+  const double scale = image->pixelWidth() / kScreenWidth;
+  const plat::ui::Color pixel = image->pixelAt(static_cast<int>(10 * scale), static_cast<int>(kBarMiddle * scale));
+  return pixel.red < 0.5 && pixel.green < 0.5 && pixel.blue < 0.5;
+}
+
+TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFromTheirRoads) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-feedlists-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path shots = folder / "shots";
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::HostProcess tavolen;
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
+  hoste2e::signInByPhone(tavolen, set, kPhone, kTinyId);
+
+  // The home tab's interest button, below the home list's rows: scrolled
+  // into sight, it is touchable (a covered button refuses the tap).
+  std::string scrolled;
+  for (int i = 0; i < 400 && scrolled != "ok"; ++i) scrolled = tavolen.command(std::string("scroll ") + kInterestButton);
+  ASSERT_EQ(scrolled, "ok");
+  ASSERT_EQ(tavolen.command(std::string("wait ") + kInterestButton), "ok") << "in sight above the tab bar";
+  ASSERT_EQ(tavolen.command("snapshot home-interest-button"), "ok");
+  ASSERT_EQ(tavolen.command(std::string("tap ") + kInterestButton), "ok");
+  std::string dump = waitForTop(tavolen, kListScreen);
+  ASSERT_NE(dump.find("top screen " + std::string(kListScreen) + "\n"), std::string::npos) << dump;
+  ASSERT_EQ(tavolen.command(std::string("wait ") + kCourse), "ok");
+  EXPECT_EQ(tavolen.command(std::string("wait ") + kInterestTitle), "ok");
+  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v3/mainpage/getInterestList"), 1u);
+  ASSERT_EQ(tavolen.command("snapshot interest-list"), "ok");
+  EXPECT_TRUE(showsItsBar(newestPicture(shots, "-interest-list.png")));
+
+  // A row's comment button: the course's post page, with its bar.
+  ASSERT_EQ(tavolen.command(std::string("tap ") + kCommentButton), "ok");
+  dump = waitForTop(tavolen, kDetailScreen);
+  ASSERT_NE(dump.find("top screen " + std::string(kDetailScreen) + "\n"), std::string::npos) << dump;
+  for (int i = 0; i < 400 && hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") == 0; ++i) {
+    tavolen.command("tree");
+  }
+  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/info"), 1u);
+  EXPECT_EQ(tavolen.command(std::string("wait ") + kCourse), "ok");
+  ASSERT_EQ(tavolen.command("snapshot interest-post"), "ok");
+  EXPECT_TRUE(showsItsBar(newestPicture(shots, "-interest-post.png"))) << "the post's page shows its bar";
+
+  // Back to the tabs; the recent-messages tab's admire row.
+  ASSERT_EQ(tavolen.command("tap return"), "ok");
+  waitForTop(tavolen, kListScreen);
+  ASSERT_EQ(tavolen.command("tap return"), "ok");
+  ASSERT_EQ(tavolen.command(std::string("tap ") + kRecentTab), "ok");
+  ASSERT_EQ(tavolen.command(std::string("tap ") + kAdmireRow), "ok");
+  dump = waitForTop(tavolen, kAdmireScreen);
+  ASSERT_NE(dump.find("top screen " + std::string(kAdmireScreen) + "\n"), std::string::npos) << dump;
+  for (const char* shown : {"Grace Miller", "Well done, Mia!", "Oliver Hayes"}) {
+    EXPECT_EQ(tavolen.command(std::string("wait ") + shown), "ok") << shown;
+  }
+  ASSERT_EQ(tavolen.command("snapshot admire-page"), "ok");
+  EXPECT_TRUE(showsItsBar(newestPicture(shots, "-admire-page.png")));
+
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  for (const auto& request : set.appServer().recordedRequests()) {
+    EXPECT_TRUE(request.status >= 200 && request.status < 300) << request.path << ": " << request.status;
+  }
+  set.stop();
+  for (const char* screen : {kListScreen, kDetailScreen, kAdmireScreen}) {
+    EXPECT_TRUE(hoste2e::hasPicture(shots, screen)) << screen << " in " << shots;
+  }
+  std::error_code ec;
+  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
+}
+
+}  // namespace hostfeedlistse2etest
