@@ -62,13 +62,18 @@ std::vector<std::shared_ptr<ui::View>> build(ui::InterfaceFileLoad& load) {
   place(view1, "title1", label(13, grey()));
   auto money = label(28, dark());
   place(view1, "money", money);
-  place(view2, "title2", label(kFontSize, grey()));
+  auto caption = [&] {
+    auto l = label(kFontSize, grey());
+    l->setNumberOfLines(0);
+    return l;
+  };
+  place(view2, "title2", caption());
   auto course = label(kFontSize, dark());
   course->setNumberOfLines(0);
   place(view2, "courseTitle", course);
-  place(view3, "timeTipsLab", label(kFontSize, grey()));
+  place(view3, "timeTipsLab", caption());
   place(view3, "time", label(kFontSize, dark()));
-  place(view4, "billNumLab", label(kFontSize, grey()));
+  place(view4, "billNumLab", caption());
   auto number = label(kFontSize, dark());
   number->setNumberOfLines(0);
   place(view4, "billTitle", number);

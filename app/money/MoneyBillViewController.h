@@ -83,6 +83,8 @@ class MoneyBillViewController : public BaseViewController,
   int32_t current_count() const { return current_count_; }
   int32_t loadListIdx() const { return loadListIdx_; }
   bool isNoMoreData() const { return isNoMoreData_; }
+  // A page is on its way.
+  bool isLoading() const { return loading_; }
 
  private:
   void buildFeedbackView();
