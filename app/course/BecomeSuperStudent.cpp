@@ -35,7 +35,7 @@ constexpr const char* kBuyFailedFormat = "购买超级学生时出错 msg: %s";
 constexpr const char* kNoticeTeacherUid = "teacher_uid";
 constexpr const char* kBoughtNotification = "20008";
 constexpr double kPad = 20;
-constexpr double kDotWidth = 14;
+constexpr double kDotWidth = 22;
 constexpr double kLineGap = 8;
 constexpr double kButtonHeight = 40;
 constexpr double kButtonGap = 12;
@@ -75,6 +75,7 @@ std::vector<std::shared_ptr<ui::View>> build(ui::InterfaceFileLoad& load) {
   for (int i = 0; i < 6; ++i) {
     auto dot = std::make_shared<ui::Label>();
     dot->setText("\xE2\x80\xA2");
+    dot->setLineBreakMode(ui::LineBreakMode::Clipping);
     dot->setFont(ui::Font::systemFontOfSize(32));
     dot->setTextColor(nicknameGold());
     parts.push_back(dot);

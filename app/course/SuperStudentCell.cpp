@@ -25,7 +25,7 @@ constexpr double kCos45 = 0.70710678;
 constexpr double kAvatarSide = 50;
 constexpr double kBadgeSide = 14;
 constexpr double kCrownSide = 18;
-constexpr double kBulletWidth = 14;
+constexpr double kBulletWidth = 22;
 constexpr const char* kStudentOutlets[] = {"avatar", "nameLabel", "vipImage", "unreadImage", "crownImage",
                                            "bottomLine"};
 
@@ -87,6 +87,7 @@ std::vector<std::shared_ptr<ui::View>> buildHead(ui::InterfaceFileLoad& load) {
     auto bullet = label(32, orange());
     bullet->setNumberOfLines(1);
     bullet->setText("\xE2\x80\xA2");
+    bullet->setLineBreakMode(ui::LineBreakMode::Clipping);
     auto line = label(13, text());
     content.addSubview(bullet);
     content.addSubview(line);
