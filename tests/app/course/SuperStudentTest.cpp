@@ -101,6 +101,9 @@ class SuperStudentTest : public MoneyTest {
   }
   int64_t balanceOf(const std::string& uid) { return money_.ledger().balance(uid).available; }
   void signInPoorStudent(int64_t fen) {
+    // The recharge screen's coin packages, as the local content answers them.
+    answer("bank/applePay/loadProductList", 0,
+           plat::json::parse(R"([{"product_id": "coins60", "bank_amount": "6000"}])").value());
     seed(kPoorUid, kPoorToken, R"({"nickname": "Ivy", "user_type": "1"})");
     ASSERT_EQ(money_.ledger().open(kPoorUid, fen), testnet::MoneyMove::kMoved);
     signInAs(kPoorUid, kPoorToken);
@@ -162,9 +165,8 @@ TEST_F(SuperStudentTest, AConfirmedPurchaseFollowsTheTeacherPostsAndCompletesWit
       << "the white card";
   EXPECT_FALSE(apptest::nearColour(apptest::pixelOfView(*shot, *window_, {2, 2}), 0xFFFFFF, 0.1)) << "the dimmed window";
 
-  // Two taps on confirm: one request.
-  plat::ui::TouchInjector finger(*window_);
-  ASSERT_TRUE(finger.tapView(*card->confirmBtn()));
+  // Two confirmations before the answer: one request.
+  card->confirmClick();
   EXPECT_TRUE(card->isRequesting());
   EXPECT_FALSE(card->confirmBtn()->isEnabled());
   card->confirmClick();
@@ -235,7 +237,9 @@ TEST_F(SuperStudentTest, ALowBalanceOpensRechargeAndLeavingItShowsTheSameCardWhi
   EXPECT_EQ(SuperStudentMgr::sharedInstance().becomeSuperStudent(), card);
   EXPECT_DOUBLE_EQ(card->alpha(), 1);
   EXPECT_EQ(card->coins(), 19);
-  card->confirmClick();
+  // The user's finger on the confirm button sends the purchase.
+  plat::ui::TouchInjector finger(*window_);
+  ASSERT_TRUE(finger.tapView(*card->confirmBtn()));
   ASSERT_TRUE(runUntil([&] { return completions_.size() == 1; }));
   EXPECT_EQ(balanceOf(kPoorUid), 6000 - kPrice);
   EXPECT_EQ(requestsTo(kBuyPath).size(), 2u);
