@@ -657,7 +657,7 @@ std::shared_ptr<plat::ui::TableViewCell> BQChatViewController::tableViewCellForR
         if (!screen || !notice) return;
         screen->dismissKeyBoard();
         std::weak_ptr<BQChatViewController> weakScreen = screen;
-        SuperStudentMgr::sharedInstance().showSuperStudentWithTid(notice->teacher_uid, screen.get(), [weakScreen] {
+        SuperStudentMgr::sharedInstance().showSuperStudentWithTid(notice->teacher_uid, screen, [weakScreen](const std::string&) {
           auto done = weakScreen.lock();
           if (done && done->isGroup()) done->updateGroupInfo();
         });

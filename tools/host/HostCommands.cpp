@@ -18,6 +18,8 @@
 #include "app/feed/LearningNoteViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/money/MoneyViewController.h"
+#include "app/course/SuperStudentMgr.h"
+#include "app/course/SuperStudentViewController.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
@@ -42,6 +44,17 @@ namespace {
 namespace hostcommands {
 constexpr double kWaitSeconds = 20;
 constexpr double kWaitStepSeconds = 0.05;
+
+// What a profile page does when the teacher leaves his own super-student
+// list: marks it read on the server.
+class OwnListReader : public SuperStudentViewControllerDelegate {
+ public:
+  void readSuperstudent() override { SuperStudentMgr::sharedInstance().readSuperStudent(nullptr, nullptr); }
+};
+std::shared_ptr<OwnListReader> ownListReader() {
+  static const auto reader = std::make_shared<OwnListReader>();
+  return reader;
+}
 
 bool shows(const plat::ui::View& view, const std::string& text) {
   if (auto* label = dynamic_cast<const plat::ui::Label*>(&view)) return label->text() == text;
@@ -336,6 +349,18 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     editor->setIsSelf(true);
     editor->setIsTeacher(plat::text::intValue(user->user_type) == 2);
     screen = editor;
+  }
+  const std::string superPrefix = "superstudents ";
+  if (name.rfind(superPrefix, 0) == 0 && name.size() > superPrefix.size()) {
+    // As a profile page opens it: the teacher's list, his own when he is
+    // the signed-in user, marked read on the server as it goes.
+    const std::string uid = name.substr(superPrefix.size());
+    auto list = std::make_shared<SuperStudentViewController>();
+    list->setUid(uid);
+    const bool own = uid == LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
+    list->setIsSelf(own);
+    if (own) list->setDelegate(hostcommands::ownListReader());
+    screen = list;
   }
   if (!screen) return answer("error: no screen named \"" + name + "\"");
   std::string why;

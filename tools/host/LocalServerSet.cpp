@@ -35,6 +35,9 @@ constexpr const char* kPackageListPath = "/liveapi/bank/applePay/loadProductList
 constexpr const char* kOpeningBalancesFile = "seed/money.json";
 constexpr const char* kLessonSeedFile = "seed/lessons.json";
 constexpr const char* kLiveCourseSeedFile = "seed/live.json";
+constexpr const char* kSuperStudentSeedFile = "seed/superstudents.json";
+constexpr const char* kBillDetailSeedFile = "seed/billdetail.json";
+constexpr const char* kActivitySeedFile = "seed/activity.json";
 // As the servers listen when they bind for themselves.
 constexpr int kListenBacklog = 64;
 
@@ -388,7 +391,7 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
       accountService_->addPhoneAccount(account.uid, kSeededNationCode, phone->asString(), "");
     }
   }
-  return serveMoney(content, error) && serveCourses(error);
+  return serveMoney(content, error) && serveCourses(error) && serveMoneyActivities(error);
 }
 
 bool LocalServerSet::serveMoney(const testnet::LocalContent& content, std::string* error) {
@@ -414,6 +417,21 @@ bool LocalServerSet::serveCourses(std::string* error) {
   return lessonService_->install(error) && lessonService_->seedFromFile((folder / kLessonSeedFile).string(), error) &&
          liveCourseService_->install(error) &&
          liveCourseService_->seedFromFile((folder / kLiveCourseSeedFile).string(), error);
+}
+
+bool LocalServerSet::serveMoneyActivities(std::string* error) {
+  // After the money service: the bill details, the super-student purchase
+  // and the share rewards move coins through its ledger.
+  const std::filesystem::path folder(testnet::LocalContent::defaultFolder());
+  billDetailService_ = std::make_unique<testnet::BillDetailService>(appServer_);
+  superStudentService_ = std::make_unique<testnet::SuperStudentService>(appServer_);
+  shareActivityService_ = std::make_unique<testnet::ShareActivityService>(appServer_);
+  return billDetailService_->install(error) &&
+         billDetailService_->seedFromFile((folder / kBillDetailSeedFile).string(), error) &&
+         superStudentService_->install(error) &&
+         superStudentService_->seedFromFile((folder / kSuperStudentSeedFile).string(), error) &&
+         shareActivityService_->install(error) &&
+         shareActivityService_->rulesFromFile((folder / kActivitySeedFile).string(), error);
 }
 
 std::string LocalServerSet::pagesFolder() {
@@ -451,6 +469,9 @@ void LocalServerSet::stop() {
   moneyService_.reset();
   lessonService_.reset();
   liveCourseService_.reset();
+  billDetailService_.reset();
+  superStudentService_.reset();
+  shareActivityService_.reset();
 }
 
 std::string LocalServerSet::description() const {

@@ -30,10 +30,13 @@
 
 #include "testnet/appserver/AccountService.h"
 #include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/BillDetailService.h"
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/MoneyService.h"
+#include "testnet/appserver/ShareActivityService.h"
+#include "testnet/appserver/SuperStudentService.h"
 #include "testnet/avserver/AvServer.h"
 #include "testnet/bdhserver/BdhServer.h"
 #include "testnet/imserver/ImServer.h"
@@ -130,6 +133,9 @@ class LocalServerSet {
   // Its lesson and live-course services (null before start).
   testnet::LessonService* lessonService() { return lessonService_.get(); }
   testnet::LiveCourseService* liveCourseService() { return liveCourseService_.get(); }
+  testnet::BillDetailService* billDetailService() { return billDetailService_.get(); }
+  testnet::SuperStudentService* superStudentService() { return superStudentService_.get(); }
+  testnet::ShareActivityService* shareActivityService() { return shareActivityService_.get(); }
 
  private:
   // Listening sockets of the servers' ports (-1: not bound).
@@ -151,6 +157,8 @@ class LocalServerSet {
   // The lesson and live-course services over the content's seeded courses
   // and their own seed.
   bool serveCourses(std::string* error);
+  // The bill details, super students and share activity over their seeds.
+  bool serveMoneyActivities(std::string* error);
 
   Ports listening_;
   SmsOutput smsOutput_;
@@ -165,6 +173,9 @@ class LocalServerSet {
   std::unique_ptr<testnet::MoneyService> moneyService_;
   std::unique_ptr<testnet::LessonService> lessonService_;
   std::unique_ptr<testnet::LiveCourseService> liveCourseService_;
+  std::unique_ptr<testnet::BillDetailService> billDetailService_;
+  std::unique_ptr<testnet::SuperStudentService> superStudentService_;
+  std::unique_ptr<testnet::ShareActivityService> shareActivityService_;
   size_t answers_ = 0;
   size_t accounts_ = 0;
   testnet::BdhServer bdhServer_;

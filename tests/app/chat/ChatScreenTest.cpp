@@ -11,6 +11,7 @@
 #include "app/chat/BQImTextTypeModel.h"
 #include "app/chat/BQChatSystemCell.h"
 #include "app/chat/BQMoreView.h"
+#include "app/course/BecomeSuperStudent.h"
 #include "app/course/SuperStudentMgr.h"
 #include "app/live/LiveUtil.h"
 #include "app/ui/UIImageUtils.h"
@@ -473,7 +474,7 @@ TEST_F(ChatGroupScreenTest, ThePostedRecordOfThisGroupReplacesTheRecordAndTheTit
   EXPECT_EQ(screen_->title(), "Speakers(13)");
 }
 
-TEST_F(ChatGroupScreenTest, TappingTheExpiryNoticeOpensTheOfferAndRefetchesTheGroup) {
+TEST_F(ChatGroupScreenTest, TappingTheExpiryNoticeOpensTheOfferAndAPurchaseRefetchesTheGroup) {
   signInOrFail();
   answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
   SuperStudentMgr::sharedInstance().resetForTesting();
@@ -494,9 +495,22 @@ TEST_F(ChatGroupScreenTest, TappingTheExpiryNoticeOpensTheOfferAndRefetchesTheGr
   auto cell = std::dynamic_pointer_cast<BQChatSystemCell>(
       screen_->tableViewCellForRowAtIndexPath(*screen_->table(), plat::ui::IndexPath::forRow(index, 0)));
   ASSERT_TRUE(cell);
+  // The offer: the teacher, his product, and a purchase the server accepts.
+  Json::Value teacher(Json::objectValue);
+  teacher["uid"] = "6001";
+  teacher["nickname"] = "Ms Wu";
+  teacher["user_type"] = "2";
+  answer("account/info/getBasic", 0, teacher);
+  answer("superstudent/trade/getProductList", 0, plat::json::parse(R"([{"product_id": 3, "money_amount": 990}])").value());
+  answer("superstudent/trade/buyProduct", 0, plat::json::parse(R"({"group_id": "g-1"})").value());
   PostedNames recent({kNotificationSendMessage});
   cell->headPressed();
   EXPECT_EQ(SuperStudentMgr::sharedInstance().lastTid(), "6001");
+  ASSERT_TRUE(PumpUntil([] { return SuperStudentMgr::sharedInstance().becomeSuperStudent() != nullptr; }));
+  auto offer = SuperStudentMgr::sharedInstance().becomeSuperStudent();
+  EXPECT_EQ(offer->coins(), 9);
+  EXPECT_EQ(screen_->title(), "Readers(12)") << "nothing is refetched before the purchase";
+  offer->confirmClick();
   ASSERT_TRUE(PumpUntil([&] { return screen_->title() == "Readers again(14)"; }));
   EXPECT_EQ(requestsTo("superstudent/group/getInfo").back().field("group_id").value_or(""), "g-1");
   ASSERT_FALSE(recent.posted.empty());

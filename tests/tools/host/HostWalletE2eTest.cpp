@@ -1,7 +1,9 @@
 // The wallet end to end: the seeded student signs in to the host beside
 // the test's own local server set, the screen command opens the wallet,
 // which shows the balance and the seeded bills by day, and a tap on
-// "Recharge" opens the coin purchase screen; pictures of both are written.
+// "Recharge" opens the coin purchase screen, a tap on the live-lesson row
+// the bill detail with its seeded entries, and the screen command a
+// teacher's super-student list; pictures of each are written.
 #include "tests/tools/host/HostE2eSupport.h"
 
 namespace hostwallete2etest {
@@ -44,6 +46,21 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   }
   EXPECT_NE(tree.find("InAPPPurchaseViewController"), std::string::npos) << tree.substr(0, 3000);
   ASSERT_EQ(tavolen.command("snapshot coin-purchase"), "ok");
+  // A wallet again: its live-lesson row opens the bill detail with the
+  // seeded gifts and course fees.
+  ASSERT_EQ(tavolen.command("screen wallet"), "ok");
+  ASSERT_EQ(tavolen.command("wait 2026-12-15"), "ok");
+  ASSERT_EQ(tavolen.command("scroll \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
+  ASSERT_EQ(tavolen.command("tap \xE3\x80\x8A" "Everyday English\xE3\x80\x8B"), "ok");
+  ASSERT_EQ(tavolen.command("wait Transaction details"), "ok");
+  ASSERT_EQ(tavolen.command("wait Gift"), "ok");
+  EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/loadClassBillsList"), 0u);
+  ASSERT_EQ(tavolen.command("snapshot bill-detail"), "ok");
+  // A teacher's super students, as his profile opens them.
+  ASSERT_EQ(tavolen.command("screen superstudents 200001"), "ok");
+  ASSERT_EQ(tavolen.command("wait Oliver Hayes"), "ok");
+  ASSERT_EQ(tavolen.command("wait Mia Chen"), "ok");
+  ASSERT_EQ(tavolen.command("snapshot super-students"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(30), 0);
   set.stop();
@@ -52,6 +69,8 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   EXPECT_TRUE(hoste2e::hasPicture(shots, "coin-purchase")) << shots;
   EXPECT_TRUE(hoste2e::hasPicture(shots, "MoneyViewController")) << shots;
   EXPECT_TRUE(hoste2e::hasPicture(shots, "InAPPPurchaseViewController")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "bill-detail")) << shots;
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "super-students")) << shots;
   fs::remove_all(folder);
 }
 

@@ -1,0 +1,56 @@
+// BillDetailService: the bill-detail requests of the loopback application
+// server, over tables of its own (store module "billdetail"): the gift,
+// reward and course-fee lists of a signed-in user's live-lesson bill
+// ("v2/multilive/gift/loadRecordList" and
+// "v2/multilive/record/loadRewardRecordList", newest first, paged by the
+// "create_time" of the last entry; "v2/multilive/course/loadClassBillsList",
+// newest first, paged by the "current_count" already received), each
+// entry as seeded, and the complaint about one of the user's own bills
+// ("bank/feedback/submit", kept). Every request must carry a valid sign-in
+// (else 208). Seeded entries come once ever. Install it on the server like
+// AccountService; answers run on the server's threads.
+//
+// Complaint codes: 1005 an empty text or one over 1000 characters; 1002 a
+// serial number that is none of the user's bills.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+namespace testnet {
+
+class AppServer;
+struct Answer;
+struct RecordedRequest;
+
+class BillDetailService {
+ public:
+  static constexpr size_t kMaxComplaintLength = 1000;
+
+  explicit BillDetailService(AppServer& server) : server_(server) {}
+
+  bool install(std::string* error);
+  // {"orders": [{"uid" (the bill's owner), "order_id", "gifts": [...],
+  // "rewards": [...], "course_fees": [...]}]}, each entry a dictionary with
+  // a whole "create_time" (ms) and the fields the client shows ("uid" of
+  // the other party, "amount", "type", "unpay_price"); each order once
+  // ever. The whole seed is checked before anything is written.
+  bool seed(const Json::Value& seed, std::string* error);
+  bool seedFromFile(const std::string& path, std::string* error);
+  // The complaints kept, oldest first: {"uid", "serial_id", "content"}.
+  std::vector<Json::Value> complaints();
+
+  Answer giftList(const RecordedRequest& request);
+  Answer rewardList(const RecordedRequest& request);
+  Answer courseFeeList(const RecordedRequest& request);
+  Answer feedback(const RecordedRequest& request);
+
+ private:
+  Answer byTime(const RecordedRequest& request, const char* list);
+
+  AppServer& server_;
+};
+
+}  // namespace testnet
