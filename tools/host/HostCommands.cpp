@@ -12,6 +12,9 @@
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/feed/LearningNoteViewController.h"
+#include "app/core/LangUtil.h"
+#include "app/course/MyCourseViewController.h"
+#include "app/course/MyReservationViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/money/MoneyViewController.h"
 #include "platform/Json.h"
@@ -294,6 +297,12 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     auto wallet = std::make_shared<MoneyViewController>();
     wallet->setHasWithdraw(MoneyMgr::sharedInstance().hasWithdraw());
     screen = wallet;
+  }
+  if (name == "learning") screen = std::make_shared<MyCourseViewController>();
+  if (name == "reservations") {
+    // The profile's reservation entry titles the list.
+    screen = std::make_shared<MyReservationViewController>();
+    screen->setTitle(LangUtil::langForKey("myReservationLab"));
   }
   if (!screen) return answer("error: no screen named \"" + name + "\"");
   std::string why;

@@ -23,7 +23,9 @@
 //               picker in front, as the user choosing it    -> "ok" | "error: ..."
 //   screen NAME pushes a named screen on the screen in front
 //               as its opener does ("wallet": the wallet
-//               with the money manager's withdrawal flag)   -> "ok" | "error: ..."
+//               with the money manager's withdrawal flag;
+//               "learning": the learning record;
+//               "reservations": the reserved live courses)  -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"
