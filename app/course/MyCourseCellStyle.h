@@ -25,6 +25,7 @@ inline constexpr const char* kTable = "varsk";
 inline constexpr const char* kMoneyTable = "quilm";
 inline constexpr const char* kPlaceholderImage = "default_head.jpg";
 inline constexpr const char* kCheckImage = "close3";
+inline constexpr double kDatePadding = 20;
 inline constexpr const char* kDateKey = "%dM%dD %02d:%02d";
 inline constexpr const char* kDurationKey = "Time: %.0f minutes";
 // The class name of the platform's edit-mode mark inside a cell.

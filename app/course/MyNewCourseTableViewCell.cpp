@@ -1,5 +1,7 @@
 #include "app/course/MyNewCourseTableViewCell.h"
 
+#include <algorithm>
+
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
 #include "app/core/AppServerMgr.h"
@@ -175,6 +177,7 @@ void MyNewCourseTableViewCell::awakeFromNib() {
       date->setBackgroundImage(solid(ui::Color::whiteColor()), state);
     }
     date->layer().setCornerRadius(date->frame().height() / 2);
+    date->setClipsToBounds(true);
   }
   if (auto note = noteBtn()) {
     note->layer().setBorderWidth(1);
@@ -235,8 +238,8 @@ void MyNewCourseTableViewCell::setLeftTime(double milliseconds) {
   date->setTitle(mycoursecell::dateText(milliseconds), plat::ui::kControlStateNormal);
   // Sized to fit, keeping its height and left edge.
   plat::ui::Rect f = date->frame();
-  const double w = date->sizeThatFits(f.size).width;
-  f.size.width = w;
+  // The pill keeps room around its text for its rounded ends.
+  f.size.width = date->sizeThatFits(f.size).width + mycoursecell::kDatePadding;
   date->setFrame(f);
 }
 
@@ -301,6 +304,14 @@ void MyNewCourseTableViewCell::update(const std::shared_ptr<CourseModel>& model)
   if (b) {
     ui::Rect f = b->frame();
     f.size.width = b->sizeThatFits(f.size).width + 10;
+    // The state follows the name, which takes what the line leaves.
+    if (auto name = lab1()) {
+      ui::Rect n = name->frame();
+      const double room = std::max(0.0, view4Width_ - f.width() - 8);
+      n.size.width = std::min(room, name->sizeThatFits({room, n.height()}).width);
+      name->setFrame(n);
+      f.origin.x = n.maxX() + 8;
+    }
     b->setFrame(f);
   }
   if (auto l = lab2()) l->setText(LangUtil::fillNumber(text(kDurationKey), model->duration));

@@ -175,6 +175,7 @@ void MyNewLiveTableViewCell::awakeFromNib() {
       date->setBackgroundImage(solid(ui::Color::whiteColor()), state);
     }
     date->layer().setCornerRadius(date->frame().height() / 2);
+    date->setClipsToBounds(true);
   }
   if (auto note = noteBtn()) {
     note->layer().setBorderWidth(1);
@@ -222,7 +223,8 @@ void MyNewLiveTableViewCell::setLeftTime(double milliseconds) {
   if (!date) return;
   date->setTitle(mycoursecell::dateText(milliseconds), plat::ui::kControlStateNormal);
   plat::ui::Rect f = date->frame();
-  f.size.width = date->sizeThatFits(f.size).width;
+  // The pill keeps room around its text for its rounded ends.
+  f.size.width = date->sizeThatFits(f.size).width + mycoursecell::kDatePadding;
   date->setFrame(f);
 }
 
