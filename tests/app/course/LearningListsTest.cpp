@@ -223,6 +223,7 @@ TEST_F(LearningListsTest, TheRowButtonsDoNothingWhileEditingAndAnEvaluatedLesson
   page->voidblock()();
   nav_->popViewControllerAnimated(false);
   pass();
+  window_->layoutIfNeeded();
   auto shown = std::dynamic_pointer_cast<MyNewCourseTableViewCell>(list->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->btn1()->titleForState(ui::kControlStateNormal).value_or(""), kesa("evaluated"));
@@ -235,6 +236,9 @@ TEST_F(LearningListsTest, TheRowButtonsDoNothingWhileEditingAndAnEvaluatedLesson
   EXPECT_TRUE(std::dynamic_pointer_cast<InAPPPurchaseViewController>(nav_->topViewController()));
   nav_->popViewControllerAnimated(false);
   pass();
+  window_->layoutIfNeeded();
+  shown = std::dynamic_pointer_cast<MyNewCourseTableViewCell>(list->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(shown);
   ASSERT_TRUE(finger_->tapView(*shown->noteBtn()));
   ASSERT_TRUE(runUntil([&] { return std::dynamic_pointer_cast<NoteDetailViewController>(nav_->topViewController()) != nullptr; }));
   auto notes = std::dynamic_pointer_cast<NoteDetailViewController>(nav_->topViewController());
