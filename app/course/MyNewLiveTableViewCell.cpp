@@ -1,5 +1,8 @@
 #include "app/course/MyNewLiveTableViewCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/core/LangUtil.h"
 #include "app/course/CourseModel.h"
 #include "app/course/MyCourseCellStyle.h"
@@ -75,13 +78,14 @@ std::vector<std::shared_ptr<ui::View>> buildCell(ui::InterfaceFileLoad& load) {
   auto badge = ui::Button::buttonWithType(ui::ButtonType::Custom);
   badge->setFrame({{0, 2}, {34, 16}});
   view4->addSubview(badge);
-  auto title = label(*view4, {{40, 0}, {width - 138 - 40, 50}}, MyNewLiveTableViewCell::kTitleFontSize,
+  auto title = label(*view4, {{40, 0}, {width - 138 - 40, MyNewLiveTableViewCell::kTitleRoom}},
+                     MyNewLiveTableViewCell::kTitleFontSize,
                      ui::Color::fromBytes(51, 51, 51));
   title->setNumberOfLines(3);
   auto struck = label(content, {{123, 104}, {120, 14}}, 11, strikeGrey());
-  auto price = label(content, {{123, 118}, {90, 16}}, 13, orange());
-  auto duration = label(content, {{213, 118}, {width - 228 - 90, 16}}, 12, strikeGrey());
-  auto nickname = label(content, {{width - 105, 118}, {90, 16}}, 12, dark);
+  auto price = label(content, {{123, 118}, {64, 16}}, 13, orange());
+  auto duration = label(content, {{189, 118}, {width - 189 - 90, 16}}, 12, strikeGrey());
+  auto nickname = label(content, {{width - 95, 118}, {80, 16}}, 12, dark);
   nickname->setTextAlignment(ui::TextAlignment::Right);
   auto note = ui::Button::buttonWithType(ui::ButtonType::Custom);
   note->setFrame({{width - 100, 14}, {85, 24}});
@@ -251,6 +255,10 @@ void MyNewLiveTableViewCell::update(const std::shared_ptr<CourseModel>& model) {
     const double width = ui::Screen::mainScreen().bounds().width() - kTitleMargin;
     const double height = NSStringUtils::sizeWithFont(model->title, ui::Font::systemFontOfSize(kTitleFontSize), width).height;
     lab3Bottom_ = height > kOneLineTitleHeight ? 10 : 0;
+    // The title starts at the top of its room, level with the badge.
+    ui::Rect f = title->frame();
+    f.size.height = std::min(kTitleRoom, std::ceil(height));
+    title->setFrame(f);
     layoutStruckPrice();
   }
   if (auto a = avatar()) plat::net::setImageWithURL(*a, model->picture, ui::Image::imageNamed(kPlaceholderImage));

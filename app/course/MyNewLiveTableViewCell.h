@@ -36,6 +36,8 @@ class MyNewLiveTableViewCell : public plat::ui::TableViewCell, public plat::ui::
   static constexpr double kTitleFontSize = 13;
   static constexpr double kTitleMargin = 138;
   static constexpr double kOneLineTitleHeight = 47;
+  // The height the title may take beside the badge.
+  static constexpr double kTitleRoom = 50;
 
   using plat::ui::TableViewCell::TableViewCell;
   ~MyNewLiveTableViewCell() override;

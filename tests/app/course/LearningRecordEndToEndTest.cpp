@@ -19,6 +19,7 @@
 #include "app/course/CourseTableViewCell.h"
 #include "app/course/MyCourseViewController.h"
 #include "app/course/MyNewCourseTableViewCell.h"
+#include "app/course/MyNewLiveTableViewCell.h"
 #include "app/course/MyReservationViewController.h"
 #include "app/course/OneToOneCourseTableView.h"
 #include "app/live/LiveCourseTableView.h"
@@ -167,6 +168,20 @@ TEST_F(LearningRecordEndToEndTest, TheLearningRecordIsDrawnPaysAndDeletesTwoLess
   apptest::drawn(*window_, "learning-record-deleted");
   auto after = ui::snapshotImage(*window_, 1);
   EXPECT_GT(shareOf(*after, *screen->noNotiView1(), 0xFFFFFF), 0.8) << "the white no-data page";
+
+  // The live-class page: the seeded record in its cell.
+  screen->segmentView()->setSelectIndex(1);
+  screen->segmentViewSelectIndex(*screen->segmentView(), 1);
+  pass();
+  window_->layoutIfNeeded();
+  auto live = std::dynamic_pointer_cast<MyNewLiveTableViewCell>(screen->liveCourseTableView()->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->lab1()->text(), "IELTS speaking, part one");
+  EXPECT_TRUE(live->payBtn()->isHidden());
+  apptest::drawn(*window_, "learning-record-live");
+  auto livePicture = ui::snapshotImage(*window_, 1);
+  EXPECT_GT(shareOf(*livePicture, *live->btn1(), 0xAD1D8E), 0.4) << "the magenta live badge";
+  EXPECT_GT(shareOf(*livePicture, *live->noteBtn(), 0xF2AD2E), 0.05) << "the orange courseware frame";
 }
 
 TEST_F(LearningRecordEndToEndTest, TheReservationAndEvaluationListsAreDrawn) {

@@ -127,10 +127,8 @@ TEST_F(MyCoursesScreenTest, TheLiveListIsHiddenForHalfASecond) {
   pass(0.4);
   EXPECT_TRUE(live->isHidden()) << "still hidden at 0.4 s";
   EXPECT_DOUBLE_EQ(live->frame().origin.x, 0);
-  ASSERT_TRUE(runUntil([&] {
-    pass(0.05);
-    return !live->isHidden();
-  }));
+  pass(0.2);
+  ASSERT_TRUE(runUntil([&] { return !live->isHidden(); }));
   EXPECT_DOUBLE_EQ(live->frame().origin.x, window_->bounds().width()) << "moved to the second page";
 }
 
