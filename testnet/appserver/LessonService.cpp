@@ -17,6 +17,9 @@ constexpr const char* kLessonApi = "/liveapi/";
 constexpr const char* kLessonModule = "lesson";
 constexpr int kLessonSchemaVersion = 1;
 constexpr const char* kLessonMarks = "lesson_seeded";
+constexpr const char* kEvaluationModule = "lesson_evaluation";
+constexpr int kEvaluationSchemaVersion = 1;
+constexpr const char* kEvaluationMarks = "lesson_evaluation_seeded";
 constexpr const char* kLessonSelect =
     "SELECT record_id, student_uid, teacher_uid, create_time, record FROM lesson_record ";
 
@@ -40,6 +43,22 @@ bool lessonOf(const Json::Value& entry, LessonRecord* out) {
   return true;
 }
 
+// A seed entry as an evaluation; false when it lacks what one needs.
+bool evaluationOf(const Json::Value& entry, LessonEvaluation* out) {
+  if (!entry.isObject()) return false;
+  const Json::Value* created = plat::json::find(entry, "create_time");
+  out->recordId = lessonText(entry, "single_record_id");
+  out->fromUid = lessonText(entry, "from_uid");
+  out->toUid = lessonText(entry, "to_uid");
+  if (out->recordId.empty() || out->fromUid.empty() || out->toUid.empty() || !created || !created->isIntegral()) {
+    return false;
+  }
+  out->createTimeMs = created->asInt64();
+  out->item = entry;
+  out->item.removeMember("to_uid");
+  return true;
+}
+
 }  // namespace
 
 bool LessonService::install(std::string* error) {
@@ -51,7 +70,16 @@ bool LessonService::install(std::string* error) {
                            "CREATE INDEX lesson_record_student ON lesson_record (student_uid, create_time)",
                            "CREATE TABLE lesson_seeded (seed_key TEXT PRIMARY KEY)"},
                           error);
-  if (!schema) return false;
+  if (!schema || !server_.store().ensureSchema(
+                     kEvaluationModule, kEvaluationSchemaVersion,
+                     {"CREATE TABLE lesson_evaluation (record_id TEXT NOT NULL, from_uid TEXT NOT NULL, "
+                      "to_uid TEXT NOT NULL, create_time INTEGER NOT NULL, item TEXT NOT NULL, "
+                      "PRIMARY KEY (record_id, from_uid))",
+                      "CREATE INDEX lesson_evaluation_to ON lesson_evaluation (to_uid, create_time)",
+                      "CREATE TABLE lesson_evaluation_seeded (seed_key TEXT PRIMARY KEY)"},
+                     error)) {
+    return false;
+  }
   auto route = [this](const std::string& name, Answer (LessonService::*answer)(const RecordedRequest&)) {
     server_.setHandler(kLessonApi + name, [this, answer](const RecordedRequest& request) {
       return (this->*answer)(request);
@@ -60,6 +88,7 @@ bool LessonService::install(std::string* error) {
   route("singlelive/record/studyList", &LessonService::studyList);
   route("singlelive/record/getInfo", &LessonService::recordInfo);
   route("singlelive/record/delete", &LessonService::deleteRecords);
+  route("singlelive/evaluate/loadList", &LessonService::evaluationList);
   return true;
 }
 
@@ -96,11 +125,46 @@ bool LessonService::seedRecords(const Json::Value& records, std::string* error) 
   return true;
 }
 
+bool LessonService::seedEvaluations(const Json::Value& evaluations, std::string* error) {
+  if (!evaluations.isArray()) {
+    *error = "the evaluations are no array";
+    return false;
+  }
+  std::vector<LessonEvaluation> all;
+  for (Json::ArrayIndex i = 0; i < evaluations.size(); ++i) {
+    LessonEvaluation evaluation;
+    if (!evaluationOf(evaluations[i], &evaluation)) {
+      *error = "evaluation " + std::to_string(i) +
+               ": needs single_record_id, from_uid, to_uid and a whole create_time in milliseconds";
+      return false;
+    }
+    all.push_back(std::move(evaluation));
+  }
+  for (const LessonEvaluation& e : all) {
+    const bool seeded = seedOnce(server_.store(), kEvaluationMarks, e.recordId + "/" + e.fromUid, [&] {
+      return server_.store().execute(
+          "INSERT OR REPLACE INTO lesson_evaluation (record_id, from_uid, to_uid, create_time, item) "
+          "VALUES (?, ?, ?, ?, ?)",
+          {e.recordId, e.fromUid, e.toUid, Json::Int64(e.createTimeMs),
+           plat::json::write(e.item, plat::json::Style::kCompact)},
+          error);
+    });
+    if (!seeded) {
+      if (error->empty()) *error = "the store failed seeding the evaluation of " + e.recordId;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool LessonService::seedFromFile(const std::string& path, std::string* error) {
   Json::Value document;
   if (!readSeedFile(path, &document, error)) return false;
   std::string why;
-  if (seedRecords(document["lessons"], &why)) return true;
+  if (seedRecords(document["lessons"], &why) &&
+      (!document.isMember("evaluations") || seedEvaluations(document["evaluations"], &why))) {
+    return true;
+  }
   *error = path + ": " + why;
   return false;
 }
@@ -143,6 +207,19 @@ Answer LessonService::recordInfo(const RecordedRequest& request) {
   const auto found = query("WHERE record_id = ? AND (student_uid = ? OR teacher_uid = ?)", {id, *uid, *uid});
   if (found.empty()) return Answer::envelope(kCourseNotFoundCode, kCourseNotFoundText, Json::nullValue);
   return Answer::envelope(0, "", courseRow(found.front().record));
+}
+
+Answer LessonService::evaluationList(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  std::vector<TimedRow> rows;
+  for (const Json::Value& row :
+       server_.store().query("SELECT create_time, item FROM lesson_evaluation WHERE to_uid = ?", {*uid})) {
+    const int64_t time = row["create_time"].isInt64() ? row["create_time"].asInt64() : 0;
+    rows.push_back({time, plat::json::parse(lessonText(row, "item")).value_or(Json::Value(Json::objectValue))});
+  }
+  return Answer::envelope(0, "", newestPage(std::move(rows), request, "create_time"));
 }
 
 Answer LessonService::deleteRecords(const RecordedRequest& request) {

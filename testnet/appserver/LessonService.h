@@ -2,8 +2,10 @@
 // server, over lesson records of its own (store module "lesson"): a
 // student's lesson list ("singlelive/record/studyList", newest first, paged
 // by "create_time"), one record ("singlelive/record/getInfo", for its
-// student or teacher), and deletion ("singlelive/record/delete", the
-// signed-in student's records among "record_ids"). A record is a course
+// student or teacher), deletion ("singlelive/record/delete", the
+// signed-in student's records among "record_ids"), and the evaluations a
+// user received for lessons ("singlelive/evaluate/loadList", newest first,
+// paged by "create_time"; store module "lesson_evaluation"). A record is a course
 // dictionary (a lesson of `type` 2 with its price, unpaid amount,
 // evaluation and the teacher's name) with the post text "course_content"
 // its rows carry. Every request must carry a valid sign-in (else 208); the
@@ -34,6 +36,17 @@ struct LessonRecord {
   Json::Value record = Json::Value(Json::objectValue);
 };
 
+// One evaluation of a lesson: the lesson record, who gave it and who
+// received it, when (milliseconds) and the item the list sends ("from_uid",
+// "star", "tag", "create_time", "single_record_id").
+struct LessonEvaluation {
+  std::string recordId;
+  std::string fromUid;
+  std::string toUid;
+  int64_t createTimeMs = 0;
+  Json::Value item = Json::Value(Json::objectValue);
+};
+
 class LessonService {
  public:
   explicit LessonService(AppServer& server) : server_(server) {}
@@ -47,7 +60,12 @@ class LessonService {
   // "student_uid", "teacher_uid" and a whole "create_time" in milliseconds;
   // each once ever. The whole array is checked before anything is written.
   bool seedRecords(const Json::Value& records, std::string* error);
-  // The same from a file {"lessons": [...]} (other members are notes).
+  // Evaluations from an array of items, each with "single_record_id",
+  // "from_uid", "to_uid" and a whole "create_time"; each once ever. The
+  // whole array is checked before anything is written.
+  bool seedEvaluations(const Json::Value& evaluations, std::string* error);
+  // The same from a file {"lessons": [...], "evaluations": [...]}
+  // (other members are notes; the evaluations may be left out).
   bool seedFromFile(const std::string& path, std::string* error);
   // The student's records, newest first.
   std::vector<LessonRecord> recordsOf(const std::string& studentUid);
@@ -56,6 +74,7 @@ class LessonService {
   Answer studyList(const RecordedRequest& request);
   Answer recordInfo(const RecordedRequest& request);
   Answer deleteRecords(const RecordedRequest& request);
+  Answer evaluationList(const RecordedRequest& request);
 
  private:
   std::vector<LessonRecord> query(const std::string& sql, const std::vector<Json::Value>& params);

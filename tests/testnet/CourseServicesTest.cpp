@@ -85,6 +85,7 @@ TEST_F(CourseServicesTest, EveryRouteWantsASignInThatHolds) {
        [this](const RecordedRequest& r) { return live_.cancelReservation(r); }},
       {"record/list", [this](const RecordedRequest& r) { return live_.recordList(r); }},
       {"record/delete", [this](const RecordedRequest& r) { return live_.deleteRecords(r); }},
+      {"evaluate/loadList", [this](const RecordedRequest& r) { return lessons_.evaluationList(r); }},
   };
   const testnet::Fields fields = {{"record_id", "600001"}, {"record_ids", "600001,299001,"}, {"course_id", "300001"}};
   for (const auto& [name, route] : routes) {
@@ -195,6 +196,37 @@ TEST_F(CourseServicesTest, ASeedThatDoesNotHoldWritesNothing) {
   EXPECT_NE(error.find("bad-live.json"), std::string::npos) << error;
   EXPECT_TRUE(live_.reservationsOf("200003").empty()) << "the whole file is checked first";
   EXPECT_FALSE(lessons_.seedRecords(plat::json::parse(R"([{"record_id": "x", "student_uid": "1"}])").value(), &error));
+}
+
+TEST_F(CourseServicesTest, EachUserGetsTheEvaluationsReceivedNewestFirstByPages) {
+  auto page = [this](const std::string& uid, const std::string& cursor, const std::string& size) {
+    return lessons_.evaluationList(from(uid, {{"create_time", cursor}, {"page_size", size}}));
+  };
+  const Answer student = page(seeded::kStudent, "-1", "8");
+  ASSERT_EQ(codeOf(student), 0);
+  const Json::Value items = contentOf(student);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]["single_record_id"].asString(), "600001") << "newest first";
+  EXPECT_EQ(items[0]["from_uid"].asString(), "200003");
+  EXPECT_EQ(items[1]["tag"].asString(), "Good listener,,Asks questions") << "as sent, empty part kept";
+  EXPECT_DOUBLE_EQ(items[1]["star"].asDouble(), 3.5);
+  EXPECT_FALSE(items[0].isMember("to_uid"));
+  // The next page starts below the cursor; a page holds "page_size" items.
+  const Answer older = page(seeded::kStudent, plat::json::textForm(items[0]["create_time"]), "8");
+  ASSERT_EQ(contentOf(older).size(), 1u);
+  EXPECT_EQ(contentOf(older)[0]["single_record_id"].asString(), "600002");
+  EXPECT_EQ(contentOf(page(seeded::kStudent, "-1", "1")).size(), 1u);
+  // The teacher gets the student's rating only; another teacher none.
+  const Json::Value teacher = contentOf(page("200001", "-1", "8"));
+  ASSERT_EQ(teacher.size(), 1u);
+  EXPECT_EQ(teacher[0]["from_uid"].asString(), seeded::kStudent);
+  EXPECT_TRUE(contentOf(page(kOtherTeacher, "-1", "8")).empty());
+  // Seeding again adds nothing.
+  seed();
+  EXPECT_EQ(contentOf(page(seeded::kStudent, "-1", "8")).size(), 2u);
+  std::string error;
+  EXPECT_FALSE(lessons_.seedEvaluations(plat::json::parse(R"([{"single_record_id": "x", "from_uid": "1"}])").value(), &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "app/core/BaseViewController.h"
 #include "app/course/LevelViewController.h"
 #include "app/feed/LearningNoteViewController.h"
+#include "app/core/LangUtil.h"
+#include "app/course/MyCourseViewController.h"
+#include "app/course/MyReservationViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/money/MoneyViewController.h"
 #include "app/course/SuperStudentMgr.h"
@@ -361,6 +364,12 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     list->setIsSelf(own);
     if (own) list->setDelegate(hostcommands::ownListReader());
     screen = list;
+  }
+  if (name == "learning") screen = std::make_shared<MyCourseViewController>();
+  if (name == "reservations") {
+    // The profile's reservation entry titles the list.
+    screen = std::make_shared<MyReservationViewController>();
+    screen->setTitle(LangUtil::langForKey("myReservationLab"));
   }
   if (!screen) return answer("error: no screen named \"" + name + "\"");
   std::string why;

@@ -26,7 +26,8 @@
 //               with the money manager's withdrawal flag;
 //               "superstudents UID": that teacher's super
 //               students, his own list for the signed-in
-//               user)                                       -> "ok" | "error: ..."
+//               user; "learning": the learning record;
+//               "reservations": the reserved live courses)  -> "ok" | "error: ..."
 //   snapshot NAME  a picture of the key window now, named NAME
 //               (letters, digits, "-", "_")                 -> "ok" | "error: ..."
 //   quit        stops the main loop                         -> "ok"

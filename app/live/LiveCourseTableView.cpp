@@ -1,0 +1,153 @@
+#include "app/live/LiveCourseTableView.h"
+
+#include <algorithm>
+
+#include "app/course/CourseMgr.h"
+#include "app/course/CourseModel.h"
+#include "app/course/MyCourseViewController.h"
+#include "app/course/MyNewLiveTableViewCell.h"
+#include "app/feed/NoteDetailViewController.h"
+#include "app/money/InAPPPurchaseViewController.h"
+#include "app/ui/RefreshCustomText.h"
+#include "platform/Json.h"
+#include "platform/Text.h"
+
+std::shared_ptr<LiveCourseTableView> LiveCourseTableView::create(const plat::ui::Rect& frame) {
+  auto list = PQBaseTableView::create<LiveCourseTableView>(frame);
+  list->lastTime_ = -1;
+  if (list->_header) list->_header->setHidden(true);
+  list->setAllowsSelectionDuringEditing(true);
+  list->setAllowsMultipleSelectionDuringEditing(true);
+  return list;
+}
+
+LiveCourseTableView::~LiveCourseTableView() = default;
+
+void LiveCourseTableView::loadData() {
+  if (isEditing()) {
+    if (_footer) _footer->endRefreshing();
+    return;
+  }
+  std::weak_ptr<LiveCourseTableView> weak = std::static_pointer_cast<LiveCourseTableView>(shared());
+  CourseMgr::sharedInstance().loadMyCourseLiveList(
+      lastTime_, kPageSize,
+      [weak](const Json::Value& content) {
+        if (auto list = weak.lock()) list->showPage(content);
+      },
+      [weak](const Json::Value&) {
+        auto list = weak.lock();
+        if (!list) return;
+        if (list->_footer) list->_footer->endRefreshingWithNoMoreData();
+      });
+}
+
+void LiveCourseTableView::showPage(const Json::Value& content) {
+  size_t count = 0;
+  if (content.isArray()) {
+    for (const Json::Value& dic : content) {
+      if (!dic.isObject()) continue;
+      ++count;
+      const Json::Value* created = plat::json::find(dic, "create_time");
+      lastTime_ = created && created->isNumeric() ? created->asDouble()
+                  : created && created->isString() ? plat::text::doubleValue(created->asString())
+                                                   : 0;
+      _datas.push_back(CourseModel::initWithCourseForType(kCourseForLiveRecord, false, true, true, dic));
+    }
+  }
+  reloadData();
+  if (_footer) {
+    if (count < static_cast<size_t>(kPageSize)) {
+      _footer->endRefreshingWithNoMoreData();
+    } else {
+      _footer->endRefreshing();
+    }
+  }
+  if (_datas.empty()) {
+    if (auto screen = viewCtroller()) screen->addNoDataView(2);
+  }
+}
+
+void LiveCourseTableView::clickDelBtn(plat::ui::Button&) { clickDelBtn(); }
+
+void LiveCourseTableView::clickDelBtn() {
+  if (isEditing()) {
+    _selectArray.clear();
+    setEditing(false, true);
+    return;
+  }
+  std::string ids;
+  for (const Record& picked : _selectArray) {
+    if (auto record = std::dynamic_pointer_cast<CourseModel>(picked)) ids += record->record_id + ",";
+  }
+  if (ids.empty()) {
+    setEditing(false, true);
+    return;
+  }
+  CourseMgr::sharedInstance().delLiveCourse(ids, [](const Json::Value&) {}, [](const Json::Value&) {});
+  for (const Record& picked : _selectArray) _datas.erase(std::remove(_datas.begin(), _datas.end(), picked), _datas.end());
+  _selectArray.clear();
+  reloadData();
+  setEditing(false, true);
+  if (_datas.empty()) {
+    if (auto screen = viewCtroller()) screen->addNoDataView(2);
+  }
+}
+
+void LiveCourseTableView::clickCancelBtn() {
+  _selectArray.clear();
+  setEditing(false, true);
+}
+
+std::shared_ptr<plat::ui::TableViewCell> LiveCourseTableView::tableViewCellForRowAtIndexPath(
+    plat::ui::TableView& tableView, const plat::ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<MyNewLiveTableViewCell>(
+      tableView.dequeueReusableCellWithIdentifier(kReuseIdentifier, indexPath));
+  const auto row = static_cast<size_t>(indexPath.row);
+  if (!cell) return std::make_shared<plat::ui::TableViewCell>();
+  if (row >= _datas.size()) return cell;
+  auto record = std::dynamic_pointer_cast<CourseModel>(_datas[row]);
+  std::weak_ptr<LiveCourseTableView> weak = std::static_pointer_cast<LiveCourseTableView>(shared());
+  std::weak_ptr<CourseModel> weakRecord = record;
+  cell->option = nullptr;
+  if (record && record->unpay_price > 0) {
+    cell->option = [weak] {
+      auto list = weak.lock();
+      if (!list || list->isEditing()) return;
+      if (auto screen = list->viewCtroller()) screen->pushViewController(std::make_shared<InAPPPurchaseViewController>(), true);
+    };
+  }
+  cell->noteBtnClickCallback = [weak, weakRecord] {
+    auto list = weak.lock();
+    auto r = weakRecord.lock();
+    if (!list || !r || list->isEditing()) return;
+    auto screen = list->viewCtroller();
+    if (!screen) return;
+    auto notes = std::make_shared<NoteDetailViewController>();
+    notes->setStrid(r->record_id);
+    notes->setStrimage(r->picture);
+    notes->setStrusername(r->nickname);
+    notes->setStrtitle(r->title);
+    notes->setRecord_type(1);
+    notes->setIsCourseware(true);
+    notes->setIsTeacher(true);
+    screen->pushViewController(notes, true);
+  };
+  cell->update(record);
+  return cell;
+}
+
+std::optional<double> LiveCourseTableView::tableViewHeightForRowAtIndexPath(plat::ui::TableView&,
+                                                                           const plat::ui::IndexPath&) {
+  return kRowHeight;
+}
+
+plat::ui::TableViewCellEditingStyle LiveCourseTableView::tableViewEditingStyleForRowAtIndexPath(
+    plat::ui::TableView&, const plat::ui::IndexPath&) {
+  return plat::ui::TableViewCellEditingStyle::None;
+}
+
+void LiveCourseTableView::tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView,
+                                                           const plat::ui::IndexPath& indexPath) {
+  PQBaseTableView::tableViewDidSelectRowAtIndexPath(tableView, indexPath);
+  if (!isEditing()) tableView.deselectRowAtIndexPath(indexPath, true);
+}

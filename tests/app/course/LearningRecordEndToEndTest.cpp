@@ -1,0 +1,227 @@
+// End to end: the project's local content with its lesson and live-course
+// seeds on the loopback server, its seeded student signed in. The learning
+// record, the reservation list and the evaluation list are filled as the
+// server answers, drawn and their pixels checked; a tap on a lesson's pay
+// button opens the coin purchase; taps on "Edit", two rows and "Delete"
+// send the deletion, and the next list no longer holds the two lessons.
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/core/LangUtil.h"
+#include "app/course/BQEvaluateTableViewCell.h"
+#include "app/course/BQEvaluateViewController.h"
+#include "app/course/CourseMgr.h"
+#include "app/course/CourseTableViewCell.h"
+#include "app/course/MyCourseViewController.h"
+#include "app/course/MyNewCourseTableViewCell.h"
+#include "app/course/MyNewLiveTableViewCell.h"
+#include "app/course/MyReservationViewController.h"
+#include "app/course/OneToOneCourseTableView.h"
+#include "app/live/LiveCourseTableView.h"
+#include "app/money/InAPPPurchaseViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/TableView.h"
+#include "testnet/appserver/LessonService.h"
+#include "testnet/appserver/LiveCourseService.h"
+#include "testnet/localcontent/LocalContent.h"
+#include "tests/app/core/ManagerTestSupport.h"
+#include "tests/app/core/WindowTestSupport.h"
+
+namespace learningrecorde2etest {
+
+namespace ui = plat::ui;
+
+constexpr const char* kSeededStudent = "100001";
+constexpr const char* kSeededToken = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
+
+// The front button of the window that shows the title.
+ui::Button* buttonShowing(ui::View& view, const std::string& title) {
+  if (view.isHidden()) return nullptr;
+  const auto& subviews = view.subviews();
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+    if (auto* found = buttonShowing(**it, title)) return found;
+  }
+  auto* button = dynamic_cast<ui::Button*>(&view);
+  if (button && button->titleForState(ui::kControlStateNormal).value_or("") == title) return button;
+  return nullptr;
+}
+
+// The share of the pixels of the view's area near the colour, at one pixel
+// a point of the window's picture.
+double shareOf(const ui::Image& picture, const ui::View& view, uint32_t rgb) {
+  const ui::Rect area = view.convertRectToView(view.bounds(), nullptr);
+  int total = 0, found = 0;
+  for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
+    for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) {
+      ++total;
+      if (apptest::nearColour(picture.pixelAt(x, y), rgb)) ++found;
+    }
+  }
+  return total ? static_cast<double>(found) / total : 0;
+}
+
+class LearningRecordEndToEndTest : public apptest::WindowedTest<apptest::ManagerTest> {
+ protected:
+  void SetUp() override {
+    WindowedTest::SetUp();
+    LangUtil::resetForTesting();
+    LangUtil::setUserlanguage("en");
+    std::string error;
+    const std::string folder = testnet::LocalContent::defaultFolder();
+    ASSERT_TRUE(content_.load(folder, &error)) << error;
+    ASSERT_TRUE(content_.applyTo(server_, &error)) << error;
+    ASSERT_TRUE(lessons_.install(&error)) << error;
+    ASSERT_TRUE(lessons_.seedFromFile(folder + "/seed/lessons.json", &error)) << error;
+    ASSERT_TRUE(live_.install(&error)) << error;
+    ASSERT_TRUE(live_.seedFromFile(folder + "/seed/live.json", &error)) << error;
+    apptest::signIn(kSeededStudent, kSeededToken);
+  }
+  bool tapButton(const std::string& title) {
+    window_->layoutIfNeeded();
+    ui::Button* button = buttonShowing(*window_, title);
+    return button && finger_->tapView(*button);
+  }
+  // The lesson list's first page as the server answers it now.
+  std::vector<std::string> lessonIds() {
+    bool answered = false;
+    std::vector<std::string> ids;
+    CourseMgr::sharedInstance().loadMyCourseOneToOneList(
+        0, 20,
+        [&](const Json::Value& content) {
+          for (const Json::Value& dic : content) ids.push_back(dic["record_id"].asString());
+          answered = true;
+        },
+        nullptr);
+    EXPECT_TRUE(runUntil([&] { return answered; }));
+    return ids;
+  }
+  static std::string kesa(const char* key) { return LangUtil::langForKey(key, "varsk"); }
+
+  testnet::LocalContent content_;
+  testnet::LessonService lessons_{server_};
+  testnet::LiveCourseService live_{server_};
+};
+
+TEST_F(LearningRecordEndToEndTest, TheLearningRecordIsDrawnPaysAndDeletesTwoLessons) {
+  auto screen = std::make_shared<MyCourseViewController>();
+  pushed(screen);
+  auto list = screen->courseTableView();
+  ASSERT_TRUE(runUntil([&] { return list->datas().size() == 2; }));
+  ASSERT_TRUE(runUntil([&] { return screen->liveCourseTableView()->datas().size() == 1; }));
+  window_->layoutIfNeeded();
+  auto owing = std::dynamic_pointer_cast<MyNewCourseTableViewCell>(list->cellForRowAtIndexPath({0, 0}));
+  auto evaluated = std::dynamic_pointer_cast<MyNewCourseTableViewCell>(list->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(owing && evaluated);
+  EXPECT_EQ(owing->lab1()->text(), "Oliver Hayes");
+  EXPECT_FALSE(owing->payBtn()->isHidden()) << "the first lesson still owes 500 fen";
+  EXPECT_TRUE(evaluated->payBtn()->isHidden());
+  EXPECT_EQ(evaluated->btn1()->titleForState(ui::kControlStateNormal).value_or(""), kesa("evaluated"));
+  EXPECT_FALSE(evaluated->costLabel()->text().empty()) << "2400 struck above 2000";
+  // The teachers' pictures come from the local content's files.
+  const auto placeholder = ui::Image::imageNamed("default_head.jpg");
+  ASSERT_TRUE(runUntil([&] { return owing->avatar()->image() && owing->avatar()->image() != placeholder; }));
+
+  apptest::drawn(*window_, "learning-record");
+  auto picture = ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(picture);
+  EXPECT_GT(shareOf(*picture, *owing->payBtn(), 0xF2AD2E), 0.4) << "the orange pay button";
+  EXPECT_GT(shareOf(*picture, *owing->btn1(), 0xF2AD2E), 0.4) << "not evaluated: orange";
+  EXPECT_GT(shareOf(*picture, *evaluated->btn1(), 0xCDCDCD), 0.4) << "evaluated: light grey";
+  EXPECT_LT(shareOf(*picture, *owing->avatar(), 0xFFFFFF), 0.5) << "the picture is drawn";
+
+  // Pay opens the coin purchase.
+  ASSERT_TRUE(finger_->tapView(*owing->payBtn()));
+  pass();
+  ASSERT_TRUE(std::dynamic_pointer_cast<InAPPPurchaseViewController>(nav_->topViewController()));
+  nav_->popViewControllerAnimated(false);
+  pass();
+
+  // "Edit", both rows, "Delete".
+  ASSERT_TRUE(tapButton(kesa("edit")));
+  ASSERT_TRUE(screen->editing());
+  window_->layoutIfNeeded();
+  for (int row : {1, 0}) {
+    auto cell = list->cellForRowAtIndexPath({0, row});
+    ASSERT_TRUE(cell);
+    // Beside the buttons, on the row's text.
+    finger_->tap(cell->convertPointToView({cell->bounds().width() / 2, 95}, nullptr));
+  }
+  ASSERT_EQ(list->selectArray().size(), 2u);
+  apptest::drawn(*window_, "learning-record-editing");
+  ASSERT_TRUE(tapButton(kesa("delete")));
+  EXPECT_FALSE(screen->editing());
+  EXPECT_TRUE(list->datas().empty());
+  ASSERT_TRUE(runUntil([&] { return countOf("singlelive/record/delete") == 1; }));
+  EXPECT_EQ(fieldOf(requestsTo("/liveapi/singlelive/record/delete")[0], "record_ids"), "600002,600001,");
+  ASSERT_TRUE(screen->noNotiView1());
+  settle();
+  EXPECT_TRUE(lessonIds().empty()) << "the next list no longer holds them";
+  apptest::drawn(*window_, "learning-record-deleted");
+  auto after = ui::snapshotImage(*window_, 1);
+  EXPECT_GT(shareOf(*after, *screen->noNotiView1(), 0xFFFFFF), 0.8) << "the white no-data page";
+
+  // The live-class page: the seeded record in its cell.
+  screen->segmentView()->setSelectIndex(1);
+  screen->segmentViewSelectIndex(*screen->segmentView(), 1);
+  pass();
+  window_->layoutIfNeeded();
+  auto live = std::dynamic_pointer_cast<MyNewLiveTableViewCell>(screen->liveCourseTableView()->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(live);
+  EXPECT_EQ(live->lab1()->text(), "IELTS speaking, part one");
+  EXPECT_TRUE(live->payBtn()->isHidden());
+  apptest::drawn(*window_, "learning-record-live");
+  auto livePicture = ui::snapshotImage(*window_, 1);
+  EXPECT_GT(shareOf(*livePicture, *live->btn1(), 0xAD1D8E), 0.4) << "the magenta live badge";
+  EXPECT_GT(shareOf(*livePicture, *live->noteBtn(), 0xF2AD2E), 0.05) << "the orange courseware frame";
+}
+
+TEST_F(LearningRecordEndToEndTest, TheReservationAndEvaluationListsAreDrawn) {
+  auto reservations = std::make_shared<MyReservationViewController>();
+  reservations->setTitle(LangUtil::langForKey("myReservationLab"));
+  pushed(reservations);
+  auto table = reservations->tableView();
+  ASSERT_TRUE(runUntil([&] { return table->datas().size() == 1; }));
+  window_->layoutIfNeeded();
+  auto row = std::dynamic_pointer_cast<CourseTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->lab1()->text(), "Small talk that works");
+  apptest::drawn(*window_, "reservation-list");
+  auto picture = ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(picture);
+  EXPECT_GT(shareOf(*picture, *row->btn1(), 0xF2AD2E), 0.4) << "the orange reservation button";
+  EXPECT_GT(shareOf(*picture, *row->line1(), 0x00B87E), 0.9) << "not begun: the green bar";
+
+  auto ratings = std::make_shared<BQEvaluateViewController>();
+  nav_->pushViewController(ratings, false);
+  pass();
+  ASSERT_TRUE(runUntil([&] { return ratings->data().size() == 2; }));
+  EXPECT_EQ(ratings->data()[0]["single_record_id"].asString(), "600001") << "newest first";
+  window_->layoutIfNeeded();
+  auto first = std::dynamic_pointer_cast<BQEvaluateTableViewCell>(ratings->table()->cellForRowAtIndexPath({0, 0}));
+  auto second = std::dynamic_pointer_cast<BQEvaluateTableViewCell>(ratings->table()->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->name()->text(), "Oliver Hayes");
+  EXPECT_EQ(second->tagsLab()->text(), "#Good listener #Asks questions ");
+  apptest::drawn(*window_, "evaluation-list");
+  auto shot = ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(shot);
+  // 4 stars of 5 for the first, 3.5 for the second: the orange share of
+  // the star strip follows the rating.
+  const double four = shareOf(*shot, *first->starView(), 0xF2AD2E);
+  const double threeAndHalf = shareOf(*shot, *second->starView(), 0xF2AD2E);
+  EXPECT_GT(four, 0.08);
+  EXPECT_GT(four, threeAndHalf);
+  EXPECT_GT(shareOf(*shot, *second->starView(), 0xCDCDCD), shareOf(*shot, *first->starView(), 0xCDCDCD));
+  EXPECT_EQ(countOf("singlelive/evaluate/loadList"), 1u) << "a short page asks no more";
+}
+
+}  // namespace learningrecorde2etest
