@@ -154,6 +154,8 @@ class AVRoomMultiImpl : public AVRoomMulti, public HVXBase::BindTarget {
   // the video logic (true when taken), with no summary.
   int32_t ChangeAVState(int32_t av_state);
   bool SendFrameToEnc(const VideoFrame& frame);
+  // AV state changes handed over and not answered yet (process-wide).
+  static uint32_t PendingAVStateChanges();
 
   // The room's network type (a public one), kept until the room's quality
   // part takes it.
