@@ -41,7 +41,6 @@ namespace acamd = avcameradevice_detail;
 
 AVCameraDeviceImpl::AVCameraDeviceImpl(AVContextImpl* context, const AVDevice::Info& info)
     : AVVideoDeviceImpl(context, info),
-      converter_(new AVVideoConvertAndScale()),
       skin_filter_(std::make_unique<CSkinBeautyFilter>()) {
   type_ = kDeviceTypeCamera;
 }

@@ -65,7 +65,6 @@ class AVCameraDeviceImpl : public AVVideoDeviceImpl<AVCameraDevice, true, true>,
   std::unique_ptr<uint8_t[]> preview_buffer_;
   uint32_t preview_buffer_size_ = 0;
   std::atomic<bool> is_occupied_{false};
-  CScopePtr<AVVideoConvertAndScale> converter_;
   std::unique_ptr<CSkinBeautyFilter> skin_filter_;
 };
 

@@ -39,7 +39,6 @@ struct RenderInfo {
   std::unique_ptr<uint8_t[]> buffer;
   uint32_t buffer_size = 0;
   uint64_t tiny_id = 0;
-  CScopePtr<AVVideoConvertAndScale> converter{new AVVideoConvertAndScale()};
   std::atomic<bool> is_rendering{false};
   std::atomic<bool> is_removed{false};
 };
