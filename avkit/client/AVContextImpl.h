@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ class AVVideoCtrlImpl;
 class AVAudioDeviceMgrImpl;
 class AVVideoDeviceMgrImpl;
 class CAVGSessionSinkMgr;
+struct ExternalCaptureAbility;
 
 inline constexpr int32_t CONTEXT_STATE_STOPPED = 0;
 inline constexpr int32_t CONTEXT_STATE_STARTING = 1;
@@ -154,6 +156,12 @@ class AVContextImpl : public AVContext,
   void SetRoomState(int32_t state) { room_state_ = state; }
   const Config& GetConfig() const { return config_; }
   CAVMultiAppInfo* GetAppInfo() const { return app_info_; }
+  // The application's external capture ability, kept as one copy (the
+  // video control's SetExternalCapAbility).
+  const std::shared_ptr<ExternalCaptureAbility>& GetExternalCapAbility() const { return external_cap_ability_; }
+  void SetExternalCapAbility(std::shared_ptr<ExternalCaptureAbility> ability) {
+    external_cap_ability_ = std::move(ability);
+  }
   CAVGSession* GetSession() const { return session_; }
 
   // The room layer's network type of a public one (AVContext::NetType).
@@ -269,6 +277,7 @@ class AVContextImpl : public AVContext,
   // Set first thing in the destructor: the control configuration's task
   // thread starts no update for a context that goes.
   std::atomic<bool> destroying_{false};
+  std::shared_ptr<ExternalCaptureAbility> external_cap_ability_;
 };
 
 }  // namespace corvane::av

@@ -14,7 +14,10 @@
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextImpl.h"
+#include "avkit/client/AVCameraDeviceIOS.h"
 #include "avkit/client/AVControls.h"
+#include "avkit/client/AVRemoteVideoDeviceImpl.h"
+#include "avkit/client/IMChannel/AVIdentifierMap.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVGSessionSinkMgr.h"
 #include "avkit/client/AVResultConverter.h"
@@ -279,8 +282,8 @@ void AVContextImpl::OnApplyEnterRoomCallbackInternal() {
     video->Release();
   }
   if (AVVideoDeviceMgrImpl* mgr = GetVideoDeviceMgrInternal()) {
-    mgr->GetRemoteVideo()->ClearRenderTinyId();
-    mgr->GetRemoteScreenVideo()->ClearRenderTinyId();
+    if (AVRemoteVideoDeviceImpl* remote = mgr->GetRemoteVideo()) remote->ClearRenderTinyId();
+    if (AVRemoteScreenVideoDeviceImpl* screen = mgr->GetRemoteScreenVideo()) screen->ClearRenderTinyId();
   }
   AVTimePathStart(kAVTimePathInitDevice);
   AVAudioDeviceMgrImpl* audio_mgr = GetAudioDeviceMgrInternal();
@@ -334,7 +337,7 @@ void AVContextImpl::OnInitVideoDeviceCallback(int32_t code) {
     AVTimePathStamp(kAVTimePathInitDevice, 3);
     AVCONTEXT_ROOM_LOG(acr::kLogDetail, "OnInitVideoDeviceCallback", "Enum video device successfully.");
   }
-  AVCameraDeviceImpl* camera = video_device_mgr_ ? video_device_mgr_->GetCamera() : nullptr;
+  AVCameraDeviceIOS* camera = video_device_mgr_ ? AVCameraDeviceIOS::GetInstance() : nullptr;
   if (camera && !room_info_.av_control_role.empty()) {
     AVConfigValue tree;
     control_config_->GetValue(&tree);
@@ -509,8 +512,10 @@ void AVContextImpl::OnExitRoomCompleteInternal(int32_t code) {
 void AVContextImpl::UninitForRoom() {
   AVCONTEXT_ROOM_LOG(acr::kLogDetail, "UninitForRoom", "UninitForRoom");
   if (video_device_mgr_) {
-    video_device_mgr_->GetRemoteVideo()->ClearRenderTinyId();
-    video_device_mgr_->GetRemoteScreenVideo()->ClearRenderTinyId();
+    // No camera frame reaches the room once it goes.
+    video_device_mgr_->DetachCapture();
+    if (AVRemoteVideoDeviceImpl* remote = video_device_mgr_->GetRemoteVideo()) remote->ClearRenderTinyId();
+    if (AVRemoteScreenVideoDeviceImpl* screen = video_device_mgr_->GetRemoteScreenVideo()) screen->ClearRenderTinyId();
   }
   CAVGVideoLogic* video = nullptr;
   if (session_ && session_->QueryCoreVideoLogic(&video) && video) {
@@ -598,9 +603,13 @@ void AVContextImpl::OnSemiAutoRecvCameraVideo(const std::vector<std::string>& id
                        id.c_str());
   }
   if (room_state_ != ROOM_STATE_ENTERED) return;
-  if (!video_device_mgr_) {
+  AVRemoteVideoDeviceImpl* remote = video_device_mgr_ ? video_device_mgr_->GetRemoteVideo() : nullptr;
+  if (!remote) {
     AVCONTEXT_ROOM_LOG(acr::kLogError, "OnSemiAutoRecvCameraVideo", "ERROR. AV_ERR_DEVICE_NOT_EXIST. device == NULL.");
     return;
+  }
+  for (const std::string& id : identifiers) {
+    remote->AddRenderTinyId(CAVIdentifierMap::GetInstance()->GetTinyIdByIdentifier(id));
   }
   if (room_delegate_) {
     const std::vector<std::string> copy(identifiers);
@@ -650,7 +659,7 @@ void AVContextImpl::OnRecvQosPushInternal(uint32_t width, uint32_t, uint32_t fps
       chosen = first;
     }
   }
-  AVCameraDeviceImpl* camera = video_device_mgr_ ? video_device_mgr_->GetCamera() : nullptr;
+  AVCameraDeviceIOS* camera = video_device_mgr_ ? AVCameraDeviceIOS::GetInstance() : nullptr;
   if (!camera) return;
   const int32_t preset = PresetOfWidth(chosen);
   if (fps != 0) camera->SetFps(static_cast<int32_t>(fps));

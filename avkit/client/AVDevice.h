@@ -17,12 +17,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/HVXRefCounted.h"
+
+namespace plat {
+class CaptureSession;
+namespace ui {
+class Layer;
+}
+}  // namespace plat
 
 namespace corvane::av {
 
@@ -146,10 +154,10 @@ class AVSupportVideoPreTreatment {
 
 class AVCameraDevice : public AVVideoDevice, public AVSupportVideoPreview, public AVSupportVideoPreTreatment {
  public:
-  // The platform's preview layer and capture session (null when no
-  // capture exists).
-  virtual void* GetPreviewLayer() = 0;
-  virtual void* GetCaptureSession() = 0;
+  // A new preview layer on the platform's capture session, and that
+  // session (null when no capture exists).
+  virtual std::shared_ptr<plat::ui::Layer> GetPreviewLayer() = 0;
+  virtual std::shared_ptr<plat::CaptureSession> GetCaptureSession() = 0;
 
  protected:
   ~AVCameraDevice() = default;
@@ -168,22 +176,14 @@ class AVRemoteScreenVideoDevice : public AVVideoDevice, public AVSupportVideoPre
 class AVExternalCapture : public AVVideoDevice {
  public:
   // The application's own frame, handed on as the camera's would be.
-  virtual int32_t OnCaptureFrame(VideoFrame* frame) = 0;
+  virtual int32_t OnCaptureFrame(const VideoFrame& frame) = 0;
 
  protected:
   ~AVExternalCapture() = default;
 };
 
-// Through which the video logic hands decoded frames to a renderer.
-class IAVVideoRender {
- public:
-  virtual void DoRender(uint64_t tiny_id, int32_t stream_kind, const uint8_t* frame, uint32_t frame_size,
-                        int32_t rotate, void* extra) = 0;
-  virtual void OnRenderIdle() {}
-
- protected:
-  ~IAVVideoRender() = default;
-};
+// The render interface the remote video devices implement is the video
+// logic's (IAVVideoRender, VideoLogic/VideoRender.h).
 
 // One per render state a video device keeps; no state of its own.
 class AVVideoConvertAndScale : public CRefCountSafe {};

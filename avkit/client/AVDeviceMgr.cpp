@@ -336,6 +336,8 @@ void AVDeviceMgrBase::OnDeviceOperationOnMain(int32_t operation, std::string dev
     Log(adm::kLogTrace, fn, "******ERROR. DeviceOperation failed. ret_code = %d.", static_cast<int>(result));
   }
   const auto op = static_cast<AVDevice::DeviceOperation>(operation);
+  current_operation_device_id_ = device_id;
+  skip_operation_callback_ = false;
   AVDeviceImpl* impl = is_inited_ ? FindById(device_id) : nullptr;
   if (impl) {
     const std::string type = AsAVDevice(impl)->GetType();
@@ -345,6 +347,7 @@ void AVDeviceMgrBase::OnDeviceOperationOnMain(int32_t operation, std::string dev
     Log(adm::kLogTrace, fn, "******ERROR. AV_ERR_DEVICE_NOT_EXIST.");
     OnOperationOfType(nullptr, op, result);
   }
+  if (skip_operation_callback_) return;
   if (operation_callback_) operation_callback_(this, op, device_id, result, operation_custom_data_);
 }
 

@@ -158,6 +158,10 @@ class AVDeviceMgrBase : public AVDeviceMgr, public AVDeviceMgrHelper, public HVX
   // The per-type handling of a finished operation (clears the kind's flag);
   // for a device id no device has, `type` is null.
   virtual void OnOperationOfType(const std::string* type, AVDevice::DeviceOperation operation, int32_t result) = 0;
+  // Inside OnOperationOfType: the id the finished operation names, and a
+  // way to keep the operation callback from hearing of it.
+  const std::string& CurrentOperationDeviceId() const { return current_operation_device_id_; }
+  void SkipOperationCallback() { skip_operation_callback_ = true; }
   // Runs the enumeration posted by Init (main thread).
   virtual void OnInitEnumerationPosted() = 0;
   // The manager's own part of Uninit.
@@ -186,6 +190,8 @@ class AVDeviceMgrBase : public AVDeviceMgr, public AVDeviceMgrHelper, public HVX
   void* detect_custom_data_ = nullptr;
 
  private:
+  std::string current_operation_device_id_;
+  bool skip_operation_callback_ = false;
   int32_t SelectDevice(bool output, const std::string& device_id, bool is_select);
   AVDevice* DeviceAt(int32_t list, int32_t index, int32_t count, const char* function);
   void OnDeviceOperationOnMain(int32_t operation, std::string device_id, int32_t result);

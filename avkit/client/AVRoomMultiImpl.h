@@ -60,6 +60,7 @@ class AVContextImpl;
 class AVEndpoint;
 class AVEndpointImpl;
 class EndpointInfoInternal;
+struct VideoFrame;
 
 // Why members wait for their identifiers, and how they are replayed.
 enum TinyIdType : int32_t {
@@ -145,6 +146,16 @@ class AVRoomMultiImpl : public AVRoomMulti, public HVXBase::BindTarget {
   // The loads the hello reads (percent); tests put theirs in place.
   using CpuLoadReader = float (*)(bool process);
   static void SetCpuLoadReaderForTesting(CpuLoadReader reader);
+
+  // Local video (stand-ins until the room's AV state and hand-over are
+  // built, AVRoomMultiLocalVideo.cpp): the AV state change goes to the
+  // room logic without an answer callback (0 handed over, 1 refused, 1201
+  // not entered); a frame of colour 0 or 3 and source type 1 or 2 goes to
+  // the video logic (true when taken), with no summary.
+  int32_t ChangeAVState(int32_t av_state);
+  bool SendFrameToEnc(const VideoFrame& frame);
+  // AV state changes handed over and not answered yet (process-wide).
+  static uint32_t PendingAVStateChanges();
 
   // The room's network type (a public one), kept until the room's quality
   // part takes it.

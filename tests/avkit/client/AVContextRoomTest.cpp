@@ -21,7 +21,10 @@
 #include "avkit/XPlatform/xputil/xpnetstack.h"
 #include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextIOS.h"
+#include "avkit/client/AVCameraDeviceIOS.h"
 #include "avkit/client/AVControls.h"
+#include "avkit/client/AVRemoteVideoDeviceImpl.h"
+#include "platform/CaptureSession.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVGSessionSinkMgr.h"
 #include "avkit/client/AVRoomMultiImpl.h"
@@ -244,8 +247,9 @@ TEST_F(ContextRoomTest, TheWholeChainEntersTheServersRoomAndLeavesIt) {
   auto* audio_ctrl = static_cast<corvane::av::AVAudioCtrlImpl*>(context_->GetAudioCtrl());
   EXPECT_EQ(audio_ctrl->calls, (std::vector<std::string>{"EnableMic(0)", "SetAudioOutputMode(1)"}));
   EXPECT_TRUE(context_->ExistingAudioDeviceMgr()->IsInited());
-  EXPECT_EQ(context_->ExistingVideoDeviceMgr()->calls, std::vector<std::string>{"Init"});
-  EXPECT_EQ(context_->ExistingVideoDeviceMgr()->GetRemoteVideo()->calls, std::vector<std::string>{"ClearRenderTinyId"});
+  EXPECT_TRUE(context_->ExistingVideoDeviceMgr()->IsInited());
+  ASSERT_NE(context_->ExistingVideoDeviceMgr()->GetRemoteVideo(), nullptr);
+  EXPECT_EQ(context_->ExistingVideoDeviceMgr()->GetRemoteVideo()->SlotCount(), 0u) << "nobody is rendered yet";
   ASSERT_NE(context_->GetRoomMulti(), nullptr);
   EXPECT_EQ(context_->GetSessionSinkMgr()->SinkCount(), 2u) << "the context's and the room's sink";
 
@@ -344,25 +348,52 @@ TEST_F(ContextRoomTest, TheAudioCategoryAndTheCameraComeFromTheControlConfigurat
   // An empty control role leaves the camera alone.
   Start();
   Enter();
-  EXPECT_TRUE(context_->ExistingVideoDeviceMgr()->GetCamera()->calls.empty()) << "empty control role";
+  ASSERT_NE(corvane::av::AVCameraDeviceIOS::GetInstance(), nullptr);
+  EXPECT_EQ(corvane::av::AVCameraDeviceIOS::GetInstance()->preset_width_before_open(), 0) << "empty control role";
+}
+
+namespace {
+void OnCameraEnabled(bool, int32_t result, void* data) { static_cast<std::vector<int32_t>*>(data)->push_back(result); }
+}  // namespace
+
+// Opens camera 0 through the video control; the driver's capture exists
+// afterwards.
+corvane::av::AVCameraDeviceIOS* OpenCamera(AVContextImpl* context) {
+  std::vector<int32_t> results;
+  auto* control = static_cast<corvane::av::AVVideoCtrlImpl*>(context->GetVideoCtrl());
+  if (!control || control->EnableCamera(0, true, &OnCameraEnabled, &results) != AV_OK) return nullptr;
+  if (!Pump([&] { return !results.empty(); }) || results.front() != AV_OK) return nullptr;
+  return corvane::av::AVCameraDeviceIOS::GetInstance();
+}
+
+std::string SessionPreset() {
+  std::shared_ptr<corvane::av::AVCameraDeviceIOSImp> shared = corvane::av::AVCameraDeviceIOSImp::existing();
+  return shared && shared->videoCapture() ? shared->videoCapture()->captureSession()->sessionPreset() : "";
 }
 
 TEST_F(ContextRoomTest, QosPushesSetTheCameraPreset) {
   Start();
   Enter();
-  corvane::av::AVCameraDeviceImpl* camera = context_->ExistingVideoDeviceMgr()->GetCamera();
+  corvane::av::AVCameraDeviceIOS* camera = OpenCamera(context_.get());
+  ASSERT_NE(camera, nullptr);
+  // The machine's defaults at the open: 640 x 480 (index 3) at 15 fps.
+  ASSERT_EQ(camera->preset_index(), 3);
+  ASSERT_EQ(camera->fps(), 15);
   const struct {
     uint32_t width;
     uint32_t fps;
-    std::vector<std::string> calls;
+    int32_t preset;
+    int32_t rate;
+    const char* session_preset;
   } cases[] = {
-      {640, 0, {"SetPreset(3)"}},
-      {500, 0, {}},
-      {1280, 15, {"SetFps(15)", "SetPreset(5)"}},
+      {640, 0, 3, 15, plat::kCaptureSessionPreset640x480},
+      {500, 0, 3, 15, plat::kCaptureSessionPreset640x480},
+      {1280, 20, 5, 20, plat::kCaptureSessionPreset1280x720},
+      {320, 12, 5, 20, plat::kCaptureSessionPreset1280x720},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    camera->calls.clear();
+    const int32_t before = camera->preset_index();
     Sc0x11B_0x11C::tagVideoControl video;
     video.pView[0] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
     video.pView[0]->dwValue[Sc0x11B_0x11C::kViewWidth] = c.width;
@@ -370,9 +401,11 @@ TEST_F(ContextRoomTest, QosPushesSetTheCameraPreset) {
     // The push comes on the room's thread.
     std::thread room_thread([&] { context_->GetSessionSinkMgr()->RoomLogic_OnRecvQosPush(nullptr, nullptr, &video); });
     room_thread.join();
-    EXPECT_TRUE(camera->calls.empty()) << "handled on the main thread";
+    EXPECT_EQ(camera->preset_index(), before) << "handled on the main thread";
     plat::MainLoop::main().runUntilIdle();
-    EXPECT_EQ(camera->calls, c.calls);
+    EXPECT_EQ(camera->preset_index(), c.preset);
+    EXPECT_EQ(camera->fps(), c.rate);
+    EXPECT_EQ(SessionPreset(), c.session_preset);
   }
 }
 
@@ -403,15 +436,19 @@ void PushWidth(AVContextImpl* context, uint32_t width) {
 TEST_F(Test960Identifier, ATestIdentifierChoosesThePresetOf960) {
   Start();
   Enter();
+  ASSERT_NE(OpenCamera(context_.get()), nullptr);
   PushWidth(context_.get(), 320);
-  EXPECT_EQ(context_->ExistingVideoDeviceMgr()->GetCamera()->calls, std::vector<std::string>{"SetPreset(4)"});
+  EXPECT_EQ(corvane::av::AVCameraDeviceIOS::GetInstance()->preset_index(), 4);
+  EXPECT_EQ(SessionPreset(), plat::kCaptureSessionPreset960x540);
 }
 
 TEST_F(XTest960Identifier, AnIdentifierNotStartingWithTestKeepsThePushedWidth) {
   Start();
   Enter();
+  ASSERT_NE(OpenCamera(context_.get()), nullptr);
   PushWidth(context_.get(), 320);
-  EXPECT_EQ(context_->ExistingVideoDeviceMgr()->GetCamera()->calls, std::vector<std::string>{"SetPreset(1)"});
+  EXPECT_EQ(corvane::av::AVCameraDeviceIOS::GetInstance()->preset_index(), 3) << "320 is refused after 640";
+  EXPECT_EQ(SessionPreset(), plat::kCaptureSessionPreset640x480);
 }
 
 TEST_F(ContextRoomTest, EventsAreRelayedOnlyWhenTheyApply) {

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "avkit/client/AVAccompanyDeviceImpl.h"
+#include "avkit/client/AVCameraDeviceImpl.h"
 #include "avkit/client/AVControls.h"
+#include "avkit/client/AVRemoteVideoDeviceImpl.h"
 #include "avkit/client/AVDevice.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVMicDeviceImpl.h"
@@ -31,7 +33,7 @@ class PlainExternalCapture
   explicit PlainExternalCapture(const AVDevice::Info& info) : AVVideoDeviceImpl(nullptr, info) {
     type_ = corvane::av::kDeviceTypeExternalCapture;
   }
-  int32_t OnCaptureFrame(corvane::av::VideoFrame*) override { return 0; }
+  int32_t OnCaptureFrame(const corvane::av::VideoFrame&) override { return 0; }
 };
 
 void FrameSink(corvane::av::VideoFrame*, void*) {}
@@ -53,6 +55,7 @@ CScopePtr<corvane::av::AVDeviceImpl> Make(const KindCase& c) {
   if (type == corvane::av::kDeviceTypeAccompany) return new corvane::av::AVAccompanyDeviceImpl(nullptr, info);
   if (type == corvane::av::kDeviceTypeCamera) return new corvane::av::AVCameraDeviceImpl(nullptr, info);
   if (type == corvane::av::kDeviceTypeExternalCapture) return new PlainExternalCapture(info);
+  if (type == corvane::av::kDeviceTypeRemoteScreenVideo) return new corvane::av::AVRemoteScreenVideoDeviceImpl(nullptr, info);
   return new corvane::av::AVRemoteVideoDeviceImpl(nullptr, info);
 }
 

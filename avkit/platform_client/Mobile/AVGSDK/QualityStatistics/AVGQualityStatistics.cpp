@@ -206,9 +206,34 @@ void AVGQualityStatistics::SetReporter(IAVGQualityStatisticsReporter* reporter) 
 }
 
 void AVGQualityStatistics::Reset() {
+  std::lock_guard<std::mutex> lock(m_renderLock);
   m_pRecord = std::make_unique<tagAVGQualityStatisticsRecord>();
   m_entry = tagAVGRoomEntryFields();
   m_pReport->Clear();
+}
+
+void AVGQualityStatistics::RecordRenderedFrame(const std::string& identifier, uint32_t kind, uint32_t nowMs,
+                                               bool semiAuto) {
+  constexpr uint32_t kArmedAbove = 10000;
+  std::lock_guard<std::mutex> lock(m_renderLock);
+  tagAVGRoomEntryFields& e = m_entry;
+  if (e.strAwaitedViewId == identifier && e.dwAwaitedViewKind == kind && e.dwAwaitedViewStartMs > kArmedAbove) {
+    e.dwFirstFrameDelayMs = nowMs - e.dwAwaitedViewStartMs;
+    e.dwAwaitedViewStartMs = 0;
+  }
+  if (semiAuto && e.u64SemiAutoStartMs > kArmedAbove) {
+    e.dwSemiAutoFirstFrameDelayMs = nowMs - static_cast<uint32_t>(e.u64SemiAutoStartMs);
+    e.u64SemiAutoStartMs = 0;
+  }
+  tagAVGQualityDist8& histogram = kind == 3 ? m_pRecord->video.subRenderInterval : m_pRecord->video.cameraRenderInterval;
+  bool matched = false;
+  for (tagAVGRoomEntryFields::RenderInterval& entry : e.renderIntervals) {
+    if (entry.strIdentifier != identifier || entry.dwKind != kind) continue;
+    histogram.AddSample(nowMs - entry.dwLastFrameMs);
+    entry.dwLastFrameMs = nowMs;
+    matched = true;
+  }
+  if (!matched) e.renderIntervals.push_back({identifier, nowMs, kind});
 }
 
 uint32_t AVGQualityStatistics::DeviceTypeOf(const std::string& model) {

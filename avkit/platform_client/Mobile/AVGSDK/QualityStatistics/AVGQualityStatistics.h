@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatisticsRecord.h"
@@ -79,6 +80,18 @@ struct tagAVGRoomEntryFields {
   uint32_t dwAwaitedViewKind = 0;
   uint64_t u64SemiAutoStartMs = 0;
   uint32_t dwAVMark = 0;
+  // What the renderers write (under RenderLock): the first-frame delay of
+  // the awaited view and of a semi-automatic entry (ms; each once per
+  // arming: the start is cleared when the delay is taken) and the last
+  // frame time of each {identifier, kind} rendered.
+  uint32_t dwFirstFrameDelayMs = 0;
+  uint32_t dwSemiAutoFirstFrameDelayMs = 0;
+  struct RenderInterval {
+    std::string strIdentifier;
+    uint32_t dwLastFrameMs = 0;
+    uint32_t dwKind = 0;
+  };
+  std::vector<RenderInterval> renderIntervals;
 };
 
 class AVGQualityStatistics : public CRefCountSafe {
@@ -99,6 +112,15 @@ class AVGQualityStatistics : public CRefCountSafe {
   tagAVGQualityStatisticsRecord* GetRecord() { return m_pRecord.get(); }
   // Main thread (the context's); Reset starts them over.
   tagAVGRoomEntryFields& EntryFields() { return m_entry; }
+  // A frame a renderer delivered, from any decode thread: completes the
+  // awaited view of this identifier and kind (1 camera, 3 screen) and, with
+  // `semiAuto`, the semi-automatic first frame (starts above 10000 ms
+  // only), and counts the interval since the identifier's last frame of
+  // the kind in the camera or screen render histogram.
+  void RecordRenderedFrame(const std::string& identifier, uint32_t kind, uint32_t nowMs, bool semiAuto);
+  // Guards the render fields above against the decode threads; Reset takes
+  // it too.
+  std::mutex& RenderLock() { return m_renderLock; }
   void SetDeviceInfo(const tagAVGDeviceInfo& info) { m_deviceInfo = info; }
   const tagAVGDeviceInfo& GetDeviceInfo() const { return m_deviceInfo; }
 
@@ -130,6 +152,7 @@ class AVGQualityStatistics : public CRefCountSafe {
   std::list<std::string> m_strings;
   std::unique_ptr<corvane::av::quality::report::AllReportContent> m_pReport;
   tagAVGDeviceInfo m_deviceInfo;
+  std::mutex m_renderLock;
   mutable std::mutex m_serverValuesLock;
   std::set<uint32_t> m_serverValues;
 };

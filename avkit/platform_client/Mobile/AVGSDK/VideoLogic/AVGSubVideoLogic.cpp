@@ -261,7 +261,7 @@ void CAVGSubVideoLogic::RecvSubVideoData(uint64_t tinyId, uint32_t seq, const un
                          static_cast<int32_t>(length));
 }
 
-bool CAVGSubVideoLogic::SetSubVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink) {
+bool CAVGSubVideoLogic::SetSubVideoRender(uint64_t tinyId, IAVVideoRender* sink) {
   SV_LOG(4, "SetSubVideoRender", "SetSubVideoRender u64Uin[%" PRIu64 "] pVideoRender[0x%p]", tinyId,
          static_cast<void*>(sink));
   if (sink) {

@@ -71,7 +71,7 @@ class CAVGSubVideoLogic : public IMediaEngineSink, public CRefCountSafe {
   // A screen packet of `tinyId`: the user gets a channel, decoding starts.
   void RecvSubVideoData(uint64_t tinyId, uint32_t seq, const unsigned char* data, uint32_t length);
   // With a sink: the user's screen render (and channel); without: both go.
-  bool SetSubVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink);
+  bool SetSubVideoRender(uint64_t tinyId, IAVVideoRender* sink);
   uint32_t GetViewIndex(uint64_t tinyId) { return views_.Find(tinyId); }
   void CopyViewMap(std::map<uint64_t, uint32_t>& out) { views_.CopyMap(out); }
   CScopePtr<IMultiMediaEngine> GetEngine();

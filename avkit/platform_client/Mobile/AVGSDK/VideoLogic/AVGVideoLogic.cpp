@@ -303,7 +303,7 @@ void CAVGVideoLogic::EnableSubHDModeBody(CScopePtr<CAVGVideoLogic>, bool on) {
   if (CScopePtr<CAVGSubVideoLogic> sub = SubLogic()) sub->EnableSubHDMode(on);
 }
 
-bool CAVGVideoLogic::SetSubVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink) {
+bool CAVGVideoLogic::SetSubVideoRender(uint64_t tinyId, IAVVideoRender* sink) {
   CScopePtr<CAVGSubVideoLogic> sub = SubLogic();
   return sub && sub->SetSubVideoRender(tinyId, sink);
 }
@@ -456,7 +456,7 @@ void CAVGVideoLogic::AsynStopStreamBody(CScopePtr<CAVGVideoLogic>, uint32_t flag
 
 // ---- Renders and pictures ----
 
-bool CAVGVideoLogic::SetVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink) {
+bool CAVGVideoLogic::SetVideoRender(uint64_t tinyId, IAVVideoRender* sink) {
   if (sink)
     VL_LOG(4, "SetVideoRender", "CAVGVideoLogic::AddVideoRender(u64Uin=%llu)",
            static_cast<unsigned long long>(tinyId));

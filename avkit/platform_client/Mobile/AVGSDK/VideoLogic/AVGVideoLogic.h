@@ -191,7 +191,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
   void StartSubDecode();
   void StopSubDecode();
   void EnableSubHDMode(bool on);
-  bool SetSubVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink);
+  bool SetSubVideoRender(uint64_t tinyId, IAVVideoRender* sink);
   bool SetSubEncodeParam(uint32_t width, uint32_t height, uint32_t fps, uint32_t mode);
   uint32_t GetSubEnable();
   void SetSubEnable(uint32_t word);
@@ -233,7 +233,7 @@ class CAVGVideoLogic : public CRefCountSafe, public CAsynCall, public IAVGSubVid
 
   // ---- Renders and pictures ----
   // With a sink: adds (replaces) the user's render; without: removes it.
-  bool SetVideoRender(uint64_t tinyId, IAVGVideoRenderSink* sink);
+  bool SetVideoRender(uint64_t tinyId, IAVVideoRender* sink);
   void ClearVideoRender();
   // A camera picture (colour 9 biplanar, 2 I420; size {width, height}).
   int SendFrameToEnc(uint32_t clrFmt, uint8_t* picture, uint32_t width, uint32_t height,

@@ -17,7 +17,7 @@ bool CRenderUint::Deliver(uint64_t tinyId, uint32_t srcType, const unsigned char
                           uint32_t userValue) {
   std::lock_guard<std::mutex> lock(lock_);
   if (!sink_) return false;
-  sink_->OnRenderFrame(tinyId, srcType, picture, length, desc, rotation, userValue);
+  sink_->DoRender(tinyId, srcType, picture, length, desc, rotation, userValue);
   return true;
 }
 
@@ -26,7 +26,7 @@ void CRenderUint::ClearSink() {
   sink_ = nullptr;
 }
 
-void CRenderTable::Set(uint64_t tinyId, IAVGVideoRenderSink* sink) {
+void CRenderTable::Set(uint64_t tinyId, IAVVideoRender* sink) {
   CRenderUint* old = nullptr;
   {
     std::lock_guard<std::mutex> lock(lock_);

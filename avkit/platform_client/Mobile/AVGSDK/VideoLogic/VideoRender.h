@@ -26,19 +26,21 @@ inline constexpr uint32_t kVideoSrcCamera = 1;
 inline constexpr uint32_t kVideoSrcScreen = 2;
 
 // A remote user's render as the public layer implements it (the remote
-// video and remote screen devices).
-class IAVGVideoRenderSink {
+// video and remote screen devices): DoRender gets each decoded picture
+// (its bytes lent for the call; the description's width and height are the
+// picture's size); the second operation is never called.
+class IAVVideoRender {
  public:
-  virtual ~IAVGVideoRenderSink() = default;
-  virtual void OnRenderFrame(uint64_t tinyId, uint32_t srcType, const unsigned char* picture,
-                             uint32_t length, const tagAVGRenderFrameDesc& desc, int32_t rotation,
-                             uint32_t userValue) = 0;
+  virtual ~IAVVideoRender() = default;
+  virtual void DoRender(uint64_t tinyId, uint32_t srcType, const unsigned char* picture, uint32_t length,
+                        const tagAVGRenderFrameDesc& desc, int32_t rotation, uint32_t userValue) = 0;
+  virtual void OnRenderIdle() {}
 };
 
 // One remote user's render: the sink, cleared under the unit's lock.
 class CRenderUint : public CRefCountSafe {
  public:
-  explicit CRenderUint(IAVGVideoRenderSink* sink) : sink_(sink) {}
+  explicit CRenderUint(IAVVideoRender* sink) : sink_(sink) {}
   // Hands the picture to the sink under the unit's lock; false without one.
   bool Deliver(uint64_t tinyId, uint32_t srcType, const unsigned char* picture, uint32_t length,
                const tagAVGRenderFrameDesc& desc, int32_t rotation, uint32_t userValue);
@@ -47,7 +49,7 @@ class CRenderUint : public CRefCountSafe {
 
  private:
   std::mutex lock_;
-  IAVGVideoRenderSink* sink_;
+  IAVVideoRender* sink_;
 };
 
 // User id -> render unit, each unit held with one reference.
@@ -60,7 +62,7 @@ class CRenderTable {
 
   // With a sink: a new unit for the user (an earlier one is cleared);
   // without: the user's unit is removed and cleared.
-  void Set(uint64_t tinyId, IAVGVideoRenderSink* sink);
+  void Set(uint64_t tinyId, IAVVideoRender* sink);
   void Clear();
   // A decoded picture (engine format 0 I420 or 3 biplanar) to the user's
   // render: width x height x 3 / 2 bytes in render format 2 or 9. False

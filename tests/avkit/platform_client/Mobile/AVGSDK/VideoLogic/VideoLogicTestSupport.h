@@ -302,7 +302,7 @@ class ScriptedStrategy : public IVideoQosStrategy {
   std::vector<bool> modes;
 };
 
-class RecordingRender : public IAVGVideoRenderSink {
+class RecordingRender : public IAVVideoRender {
  public:
   struct Picture {
     uint64_t tinyId;
@@ -311,7 +311,7 @@ class RecordingRender : public IAVGVideoRenderSink {
     tagAVGRenderFrameDesc desc;
     uint32_t userValue;
   };
-  void OnRenderFrame(uint64_t tinyId, uint32_t srcType, const unsigned char*, uint32_t length,
+  void DoRender(uint64_t tinyId, uint32_t srcType, const unsigned char*, uint32_t length,
                      const tagAVGRenderFrameDesc& desc, int32_t, uint32_t userValue) override {
     if (onFrame) onFrame();
     std::lock_guard<std::mutex> lock(mutex);

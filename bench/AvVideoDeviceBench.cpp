@@ -1,0 +1,195 @@
+// Benchmark: 1280 x 720 frames through the video devices, per frame,
+// against one copy of the frame's bytes in the same run (the floor): the
+// camera device's frame path (OnCaptureFrame: statistics, the beauty
+// filter at level 5 and switched off, the pre-treatment callback, the
+// hand-over to the encoder input, the preview copy and its callback) and
+// the remote video device's DoRender to its preview callback (slot, copy,
+// counts, callback). The devices belong to a started context outside any
+// room, so the hand-over ends at the room check; the loop runs on the
+// bound main loop, so the previews are delivered inline. Prints the ratios;
+// decides nothing. Beside them the beauty frame path against the beauty
+// filter alone plus the floor: what the device adds to the filter.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "avkit/client/AVCameraDeviceImpl.h"
+#include "avkit/client/AVContextIOS.h"
+#include "avkit/client/AVRemoteVideoDeviceImpl.h"
+#include "avkit/client/HVXUILoopProxy.h"
+#include "avkit/client/IMChannel/AVIdentifierMap.h"
+#include "avkit/client/IMChannel/IMChannel.h"
+#include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
+#include "avkit/platform_client/Mobile/Common/VideoFilter/SkinBeautyFilter.h"
+#include "bench/BenchTiming.h"
+#include "platform/MainLoop.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 720;
+constexpr uint32_t kBytes = kWidth * kHeight * 3 / 2;
+constexpr uint64_t kMemberTinyId = 20001;
+constexpr int kRounds = 7;
+constexpr int kFrames = 40;
+
+// Ready at once; no request is answered (the bench enters no room).
+class BenchChannel : public CIMChannel {
+ public:
+  void Init(InitCallback* callback) override {
+    CScopePtr<InitCallback> held(callback);
+    plat::MainLoop::main().post([held] { held->Callback(0, ""); });
+  }
+  uint64_t GetTinyId() override { return 10002; }
+  void MultiVideoConfigRequest(const CBIBuffer&, MultiVideoCsCmdCallback*) override {}
+  void QualityReportRequest(const CBIBuffer&, InitCallback*) override {}
+  void MultiVideoAppRequest(const CBIBuffer&, MultiVideoCsCmdCallback*, int32_t* out_id) override {
+    if (out_id) *out_id = NextRequestId();
+  }
+};
+
+struct Seen {
+  uint64_t previews = 0;
+  uint64_t treated = 0;
+  uint32_t sum = 0;
+};
+void OnPreview(corvane::av::VideoFrame* frame, void* data) {
+  auto* seen = static_cast<Seen*>(data);
+  ++seen->previews;
+  seen->sum += frame->data[frame->data_size / 2];
+}
+void OnPreTreatment(corvane::av::VideoFrame* frame, void* data) {
+  auto* seen = static_cast<Seen*>(data);
+  ++seen->treated;
+  seen->sum += frame->data[0];
+}
+void OnStarted(int32_t result, void* data) { *static_cast<int32_t*>(data) = result; }
+void OnStopped(void* data) { *static_cast<bool*>(data) = true; }
+
+// A picture with some texture (a gradient and a little noise) for the
+// beauty filter.
+std::vector<uint8_t> Picture() {
+  std::vector<uint8_t> bytes(kBytes);
+  uint32_t noise = 12345;
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      bytes[y * kWidth + x] = static_cast<uint8_t>(64 + (x + y) / 16 + ((noise >> 16) & 15));
+    }
+  }
+  for (uint32_t i = kWidth * kHeight; i < kBytes; ++i) bytes[i] = static_cast<uint8_t>(118 + (i & 7));
+  return bytes;
+}
+
+}  // namespace
+
+int main() {
+  benchtiming::printFloor("one copy of the frame's bytes (1280 x 720, 1382400 bytes) into a kept buffer");
+  plat::MainLoop::main().bindToCurrentThread();
+  HVXBase::GetUILoopProxy();
+  LogWriter::GetInstance()->SetLogLevel(0);
+
+  auto* channel = new BenchChannel();
+  CIMChannel::SetInstanceForTesting(channel);
+  corvane::av::AVContext::Config config;
+  config.sdk_app_id = 1400;
+  config.account_type = "884";
+  config.app_id_at3rd = "1400";
+  config.identifier = "bench";
+  auto* context = new corvane::av::AVContextIOS(config);
+  int32_t started = -1;
+  context->StartContext(&OnStarted, &started);
+  plat::MainLoop::main().runUntil([&] { return started != -1; }, std::chrono::seconds(5));
+  // The video logic the remote device registers with, as a room makes it.
+  CAVGSession* session = context->GetSession();
+  CAVGVideoLogic* logic = nullptr;
+  if (session) {
+    session->InitMediaEngine();
+    session->GetCoreVideoLogic(&logic);
+  }
+  if (!logic) {
+    std::printf("no video logic\n");
+    return 1;
+  }
+  CAVIdentifierMap::GetInstance()->Add({{kMemberTinyId, "member"}});
+
+  Seen seen;
+  {
+    corvane::av::AVCameraDeviceImpl camera(context, corvane::av::AVDevice::Info("\\video\\camera0", "camera0", ""));
+    camera.SetPreviewCallback(&OnPreview, &seen);
+    camera.SetPreTreatmentCallback(&OnPreTreatment, &seen);
+    camera.SetFrameDataCallback(&corvane::av::AVCameraDeviceImpl::SendFrameToEnc, context);
+    corvane::av::AVRemoteVideoDeviceImpl remote(context,
+                                                corvane::av::AVDevice::Info("\\video\\remote_video", "remote", ""));
+    remote.SetPreviewCallback(&OnPreview, &seen);
+    if (!remote.AddRenderTinyId(kMemberTinyId)) {
+      std::printf("no render slot\n");
+      return 1;
+    }
+
+    std::vector<uint8_t> captured = Picture();
+    const std::vector<uint8_t> decoded = Picture();
+    std::vector<uint8_t> copy(kBytes);
+    corvane::av::VideoFrame frame;
+    frame.desc.color_format = corvane::av::COLOR_FORMAT_NV12;
+    frame.desc.width = kWidth;
+    frame.desc.height = kHeight;
+    frame.data_size = kBytes;
+    frame.data = captured.data();
+    // The beauty filter alone, as the camera device drives it.
+    CSkinBeautyFilter filter;
+    tagAVGRenderFrameDesc desc;
+    desc.uiWidth = kWidth;
+    desc.uiHeight = kHeight;
+
+    const std::vector<double> best =
+        benchtiming::bestMicros(kRounds, kFrames,
+                                {[&] {
+                                   std::memcpy(copy.data(), decoded.data(), kBytes);
+                                   seen.sum += copy[kBytes / 3];
+                                 },
+                                 [&] {
+                                   camera.SetBeauty(false, 0);
+                                   camera.OnCaptureFrame(frame);
+                                 },
+                                 [&] {
+                                   camera.SetBeauty(true, 5);
+                                   camera.OnCaptureFrame(frame);
+                                 },
+                                 [&] { remote.DoRender(kMemberTinyId, 1, decoded.data(), kBytes, desc, 0, 0); },
+                                 [&] {
+                                   filter.Prepare(static_cast<int>(kWidth), static_cast<int>(kHeight));
+                                   filter.SetLevel(5);
+                                   filter.Process(captured.data(), CSkinBeautyFilter::kFormatNV12);
+                                 }});
+    const uint64_t expected = static_cast<uint64_t>(kRounds) * kFrames;
+    if (seen.previews != 3 * expected || seen.treated != 2 * expected) {
+      std::printf("unexpected callbacks: %llu previews, %llu pre-treatments\n",
+                  static_cast<unsigned long long>(seen.previews), static_cast<unsigned long long>(seen.treated));
+    }
+    const double floor_ns = best[0] * 1000.0;
+    benchtiming::printRatio("camera frame path, beauty off", best[1] * 1000.0, floor_ns);
+    benchtiming::printRatio("camera frame path, beauty 5", best[2] * 1000.0, floor_ns);
+    benchtiming::printRatio("remote DoRender to preview", best[3] * 1000.0, floor_ns);
+    // What the device adds to the filter, beside the filter and the floor.
+    benchtiming::printRatio("beauty 5 to filter alone + floor", best[2] * 1000.0, best[4] * 1000.0 + floor_ns);
+    std::printf("(checksum %u)\n", seen.sum);
+
+    remote.ClearRenderTinyId();
+  }
+  logic->Release();
+  bool stopped = false;
+  if (context->StopContext(&OnStopped, &stopped) == 0) {
+    plat::MainLoop::main().runUntil([&] { return stopped; }, std::chrono::seconds(5));
+  }
+  delete context;
+  plat::MainLoop::main().runUntilIdle();
+  CIMChannel::SetInstanceForTesting(nullptr);
+  channel->Release();
+  return 0;
+}
