@@ -1,9 +1,11 @@
 #include "avkit/client/AVRoomMultiImpl.h"
 
 #include <iterator>
+#include <list>
 #include <memory>
 #include <string>
 
+#include "avkit/XPlatform/xputil/bi_container.h"
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/client/AVContextImpl.h"
 #include "avkit/client/AVEndpointImpl.h"
@@ -20,6 +22,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxySinks.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
@@ -300,8 +303,23 @@ void AVRoomMultiImpl::OnRoomRequestCallbackInternal(int32_t result, tagCsCmdData
     return;
   }
   if (room_info_.video_recv_mode == 1 && !entries.empty()) {
-    // The members the reply listed wait for their identifiers.
-    room_events_.push_back("SemiAutoMembers");
+    // The members whose camera video the room sends at once: entered, and
+    // told to the delegate, once their identifiers are known.
+    bi_array* users = nullptr;
+    if (bi_create_array(&users) && users) {
+      std::list<uint64_t> tiny_ids;
+      for (const Cs0x109_0x10A::tagUserEntry& entry : entries) {
+        auto* user = new tagAVGUserInfo();
+        user->u64Uin = entry.u64Uin;
+        user->cFlag = static_cast<uint8_t>(entry.dwValue2);
+        user->cClientType = static_cast<uint8_t>(entry.dwValue3);
+        users->InsertObject(-1, user);
+        user->Release();
+        tiny_ids.push_back(entry.u64Uin);
+      }
+      TinyId2OpenId(tiny_ids, users, TINYID_TYPE_SEMI_AUTO);
+      users->Release();
+    }
   }
   if (room_delegate_) room_delegate_->OnEnterRoomComplete(AV_OK);
 }

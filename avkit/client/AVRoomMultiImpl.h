@@ -17,8 +17,9 @@
 // cache does not know are parked under their reason and replayed when a
 // conversion job brings the identifiers. Member reports and room events
 // that arrive on another thread hop to the main thread; a hop that finds
-// the room gone does nothing. The redirect events and the members of a
-// semi-automatic entry are kept by name (RoomEvents).
+// the room gone does nothing. The members a semi-automatic entry's reply
+// lists enter once their identifiers are known. The redirect events are
+// kept by name (RoomEvents).
 #pragma once
 
 #include <cstdint>

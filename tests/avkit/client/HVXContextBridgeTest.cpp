@@ -71,6 +71,20 @@ class PublicContextThroughBridge : public bridgetest::Bridge {
     bridgetest::Bridge::TearDown();
     LogWriter::resetForTesting();
   }
+  // Starts the context and enters room `relation`; the delegate heard the
+  // entry.
+  std::shared_ptr<BridgeRoomDelegate> StartAndEnter(uint32_t relation) {
+    std::vector<int> starts;
+    EXPECT_EQ(context_->startContext([&](int r) { starts.push_back(r); }), AV_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !starts.empty(); }));
+    auto delegate = std::make_shared<BridgeRoomDelegate>();
+    auto param = std::make_shared<HVXMultiParam>();
+    param->roomID = relation;
+    EXPECT_EQ(context_->enterRoom(param, delegate), AV_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !delegate->enters.empty(); }));
+    EXPECT_EQ(delegate->enters, std::vector<int>{AV_OK});
+    return delegate;
+  }
   std::vector<std::string> AvLines() const {
     std::vector<std::string> lines;
     for (const auto& call : kit_->recorder().callsOf("log")) {
@@ -170,6 +184,31 @@ TEST_F(PublicContextThroughBridge, AMemberWhoJoinsEntersWithTheIdentifierOfItsAc
   }));
   EXPECT_FALSE(Sent("openim.pbtinyidtouserid").empty());
   EXPECT_EQ(CAVIdentifierMap::GetInstance()->GetIdentifierByTinyId(kBobTinyId), "bob");
+}
+
+TEST_F(PublicContextThroughBridge, TheRoomServerDroppingTheConnectionEndsTheRoomWith1005) {
+  auto delegate = StartAndEnter(200003);
+  ASSERT_TRUE(room_.dropTcp(bridgetest::kAliceTinyId));
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
+  EXPECT_EQ(delegate->exits, std::vector<int>{AV_ERR_TIMEOUT});
+  EXPECT_EQ(context_->room(), nullptr);
+  corvane::av::AVContextIOS* native = context_->nativeContext();
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(native->GetRoomState(), corvane::av::ROOM_STATE_NONE) << "a room may be entered again";
+}
+
+TEST_F(PublicContextThroughBridge, TheRoomServersKickOutEndsTheRoomWith10003) {
+  auto delegate = StartAndEnter(200004);
+  ASSERT_TRUE(room_.pushKickOut(bridgetest::kAliceTinyId, 2));
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
+  EXPECT_EQ(delegate->exits, std::vector<int>{AV_ERR_SERVER_NO_PERMISSION});
+  EXPECT_EQ(context_->room(), nullptr);
+  // The kick-out was answered.
+  EXPECT_TRUE(room_.waitForFrame(
+      [](const testnet::AvFrameRecord& f) {
+        return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvKickOutPushReply;
+      },
+      std::chrono::seconds(5)));
 }
 
 }  // namespace
