@@ -22,6 +22,8 @@
 #include "avkit/client/Config/AVSDKVersion.h"
 #include "avkit/client/IMChannel/AVIdentifierMap.h"
 #include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXRoom.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatisticsRecord.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGChangeAVAbilityHandler.h"
@@ -32,6 +34,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
+#include "platform/net/WifiNetwork.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/IdleRoomLogic.h"
@@ -537,6 +540,203 @@ TEST_F(AuthorityTest, LocalFramesAndTheirSummary) {
             0);
   EXPECT_EQ(AVRoomMultiImpl::LocalVideoSummaryForTesting(), "") << "the counts start over";
   AVRoomMultiImpl::ResetLocalVideoSummaryForTesting();
+}
+
+// --- the public room ---------------------------------------------------------------
+
+TEST(PublicRoomParamTest, DefaultsAndRoomTypes) {
+  HVXMultiParam param;
+  EXPECT_EQ(param.authBitMap, ~0ull) << "all 64 bits";
+  EXPECT_TRUE(param.autoCreateRoom);
+  EXPECT_EQ(param.audioCategory, 0);
+  EXPECT_EQ(param.roomID, 0u);
+  EXPECT_FALSE(param.authBuffer.has_value());
+  EXPECT_FALSE(param.controlRole.has_value());
+  EXPECT_EQ(param.videoRecvMode, 0);
+  EXPECT_EQ(param.roomtype, 0);
+}
+
+class RecordingChange : public HVXChangeDelegate, public HVXChangeRoleDelegate {
+ public:
+  void OnChangeAuthority(int result) override { authority.push_back(result); }
+  void OnChangeRoleDelegate(int result) override { roles.push_back(result); }
+  std::vector<int> authority;
+  std::vector<int> roles;
+};
+
+// A public context whose native context has the test's room over a
+// scripted session and app logic.
+class PublicRoomTest : public MainThreadTest {
+ protected:
+  void SetUp() override {
+    MainThreadTest::SetUp();
+    CAVIdentifierMap::GetInstance()->Clear();
+    CreateAVMultiAppInfo(&app_info_);
+    session_ = new AuthoritySession();
+    app_logic_ = new ScriptedAppLogic();
+    HVXContextConfig config;
+    config.sdk_app_id = "1400";
+    config.identifier = "me";
+    context_ = std::static_pointer_cast<HVXContextImpl>(HVXContext::CreateContext(config));
+    native_ = context_->nativeContext();
+    ASSERT_NE(native_, nullptr);
+    native_->SetAppLogicForTesting(app_logic_);
+    native_->SetContextStateForTesting(corvane::av::CONTEXT_STATE_STARTED);
+    native_->SetRoomState(corvane::av::ROOM_STATE_ENTERED);
+    room_ = std::make_unique<AVRoomMultiImpl>(app_info_, native_);
+    ASSERT_TRUE(room_->Init(InfoForEnterRoom(), session_));
+    RoomInfoInternal info;
+    info.room_type = 2;
+    session_->room->state = kRoomStateIdle;
+    ASSERT_EQ(room_->EnterRoom(&delegate_, &info), AV_OK);
+    session_->room->state = kRoomStateInRoom;
+    native_->SetRoomMultiForTesting(room_.get());
+    public_room_ = std::make_shared<HVXMultiRoomimpl>(context_);
+  }
+  void TearDown() override {
+    public_room_.reset();
+    native_->SetRoomMultiForTesting(nullptr);
+    room_.reset();
+    native_->SetAppLogicForTesting(nullptr);
+    native_->SetContextStateForTesting(corvane::av::CONTEXT_STATE_STOPPED);
+    native_->SetRoomState(corvane::av::ROOM_STATE_NONE);
+    HVXContext::DestroyContext(context_);
+    context_.reset();
+    plat::MainLoop::main().runUntilIdle();
+    app_logic_->Release();
+    session_->Release();
+    app_info_->Release();
+    plat::net::WifiNetwork::shared().setCurrent(std::nullopt);
+    MainThreadTest::TearDown();
+  }
+  CAVMultiAppInfo* app_info_ = nullptr;
+  AuthoritySession* session_ = nullptr;
+  ScriptedAppLogic* app_logic_ = nullptr;
+  corvane::av::AVRoomMulti::Delegate delegate_;
+  std::shared_ptr<HVXContextImpl> context_;
+  corvane::av::AVContextIOS* native_ = nullptr;
+  std::unique_ptr<AVRoomMultiImpl> room_;
+  std::shared_ptr<HVXMultiRoomimpl> public_room_;
+};
+
+TEST_F(PublicRoomTest, TheRoomTypesAndTheNativeRoom) {
+  EXPECT_EQ(public_room_->roomtype(), 2);
+  EXPECT_EQ(public_room_->roomType(), 0) << "the inherited variable";
+  EXPECT_EQ(public_room_->getNativeObj(), room_.get());
+  EXPECT_EQ(public_room_->GetEndpointByIndex(0), nullptr);
+  ASSERT_TRUE(public_room_->GetEndpointList().has_value());
+  EXPECT_TRUE(public_room_->GetEndpointList()->empty());
+}
+
+TEST_F(PublicRoomTest, TheQualityRecordByKeys) {
+  tagAVGRoomHelloStat& hello = session_->room->hello;
+  tagAVGHelloReportA encode[3];
+  encode[0].dwValue[0] = 0;
+  encode[0].dwValue[1] = 640;
+  encode[0].dwValue[2] = 480;
+  encode[0].dwValue[3] = 15;
+  encode[0].dwValue[4] = 500;
+  encode[1].dwValue[0] = 1;
+  encode[2].dwValue[0] = 7;
+  hello.pListA = encode;
+  hello.dwListACount = 3;
+  tagAVGHelloReportB decode[2];
+  decode[0].dwValue[0] = 880077;
+  decode[1].dwValue[0] = 9;
+  decode[1].dwValue[1] = 1;
+  hello.pListB = decode;
+  hello.dwListBCount = 2;
+  hello.dwRtt = 42;
+  auto param = public_room_->GetQualityParam();
+  ASSERT_TRUE(param.has_value());
+  EXPECT_EQ(param->at("rtt"), "42");
+  EXPECT_EQ(param->at("encode_count"), "3");
+  EXPECT_EQ(param->at("big_view"), "width=640,height=480,fps=15,bitrate=500");
+  EXPECT_EQ(param->at("small_view"), "width=0,height=0,fps=0,bitrate=0");
+  EXPECT_EQ(param->at("sub_view"), "width=0,height=0,fps=0,bitrate=0");
+  EXPECT_EQ(param->at("uin0"), "tiny_id=880077,view_type=0,width=0,height=0,fps=0,bitrate=0");
+  EXPECT_EQ(param->at("uin1"), "tiny_id=9,view_type=1,width=0,height=0,fps=0,bitrate=0");
+  EXPECT_EQ(param->size(), 29u + 5u);
+
+  // A refused call (here from a worker thread) leaves 29 zeros.
+  std::thread worker([&] { param = public_room_->GetQualityParam(); });
+  worker.join();
+  ASSERT_TRUE(param.has_value());
+  EXPECT_EQ(param->size(), 29u);
+  for (const auto& [key, value] : *param) EXPECT_EQ(value, "0") << key;
+  EXPECT_EQ(param->count("big_view"), 0u);
+}
+
+TEST_F(PublicRoomTest, TheQualityTextAndStatistics) {
+  plat::net::WifiNetwork::shared().setCurrent(plat::net::WifiNetworkInfo{"lesson-wifi", "aa:bb"});
+  auto tips = public_room_->getQualityTips();
+  ASSERT_TRUE(tips.has_value());
+  EXPECT_EQ(tips->rfind("公共部分:\r\n", 0), 0u);
+  EXPECT_EQ(tips->substr(tips->size() - 11), "lesson-wifi") << "the name follows directly";
+  EXPECT_EQ(HVXMultiRoomimpl::getWifiName(), std::optional<std::string>("lesson-wifi"));
+  plat::net::WifiNetwork::shared().setCurrent(std::nullopt);
+  EXPECT_EQ(HVXMultiRoomimpl::getWifiName(), std::nullopt);
+
+  AVGQualityStatistics::GetInstance()->Reset();
+  EXPECT_FALSE(public_room_->getStatisticsParam().has_value()) << "both evaluations 0: refused";
+  AVGQualityStatistics::GetInstance()->GetRecord()->audio.dwQualityRate[6] = 20;
+  auto words = public_room_->getStatisticsParam();
+  ASSERT_TRUE(words.has_value());
+  ASSERT_EQ(words->size(), 16u);
+  EXPECT_EQ((*words)[6], "20");
+  AVGQualityStatistics::GetInstance()->Reset();
+}
+
+TEST_F(PublicRoomTest, TheChangesAndTheirDelegates) {
+  auto change = std::make_shared<RecordingChange>();
+  ASSERT_EQ(public_room_->ChangeAuthoritybyBit(0x5, std::string(), change), AV_OK);
+  EXPECT_EQ(app_logic_->last_buffer, "") << "an empty buffer sends an empty authority buffer";
+  EXPECT_EQ(app_logic_->last_bits, 0x5u);
+  // The room object and the delegate are held while the change is pending.
+  std::weak_ptr<HVXMultiRoomimpl> weak_room = public_room_;
+  std::weak_ptr<RecordingChange> weak_change = change;
+  public_room_.reset();
+  change.reset();
+  ASSERT_FALSE(weak_room.expired());
+  ASSERT_FALSE(weak_change.expired());
+  app_logic_->Answer(0, 0);
+  EXPECT_TRUE(weak_room.expired()) << "let go once it completed";
+  EXPECT_TRUE(weak_change.expired());
+
+  public_room_ = std::make_shared<HVXMultiRoomimpl>(context_);
+  change = std::make_shared<RecordingChange>();
+  ASSERT_EQ(public_room_->ChangeAuthoritybyBit(0x5, std::string("T"), change), AV_OK);
+  app_logic_->Answer(0, 0);
+  EXPECT_EQ(change->authority, std::vector<int>{0});
+
+  ASSERT_EQ(public_room_->ChangeAVControlRole(std::string("student"), change), AV_OK);
+  auto other = std::make_shared<RecordingChange>();
+  EXPECT_EQ(public_room_->ChangeAVControlRole(std::nullopt, other), AV_ERR_FAILED);
+  session_->room->ability_callback->OnCallback(0, nullptr);
+  EXPECT_EQ(change->roles, std::vector<int>{0}) << "the stored role delegate was not touched";
+  EXPECT_TRUE(other->roles.empty());
+
+  auto fresh = std::make_shared<HVXMultiRoomimpl>(context_);
+  EXPECT_EQ(fresh->ChangeAuthoritycallback(3), 1) << "no delegate stored";
+  EXPECT_EQ(fresh->ChangeRolecallback(3), 1);
+}
+
+TEST_F(PublicRoomTest, WithoutNativeRoom) {
+  native_->SetRoomMultiForTesting(nullptr);
+  auto change = std::make_shared<RecordingChange>();
+  EXPECT_EQ(public_room_->ChangeAuthoritybyBit(1, std::nullopt, change), AV_ERR_ROOM_NOT_EXIST);
+  EXPECT_EQ(public_room_->ChangeAVControlRole(std::string("r"), change), AV_ERR_ROOM_NOT_EXIST);
+  EXPECT_EQ(public_room_->ChangeAuthoritycallback(4), 0) << "the delegate is stored even so";
+  EXPECT_EQ(change->authority, std::vector<int>{4});
+  EXPECT_EQ(public_room_->roomId(), 0u);
+  EXPECT_EQ(public_room_->getEndpointCount(), 0);
+  EXPECT_FALSE(public_room_->GetEndpointList().has_value());
+  EXPECT_EQ(public_room_->GetEndpointById("amy"), nullptr);
+  EXPECT_FALSE(public_room_->getQualityTips().has_value());
+  EXPECT_FALSE(public_room_->GetQualityParam().has_value());
+  EXPECT_FALSE(public_room_->getStatisticsParam().has_value());
+  auto orphan = std::make_shared<HVXMultiRoomimpl>(nullptr);
+  EXPECT_EQ(orphan->getNativeObj(), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXRoom.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
 #include "platform/CrashReportKit.h"
@@ -209,6 +210,58 @@ TEST_F(PublicContextThroughBridge, TheRoomServersKickOutEndsTheRoomWith10003) {
         return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvKickOutPushReply;
       },
       std::chrono::seconds(5)));
+}
+
+class RecordingAuthority : public HVXChangeDelegate {
+ public:
+  void OnChangeAuthority(int result) override { results.push_back(result); }
+  std::vector<int> results;
+};
+
+// The change-authority reply packet with `code` as the service's
+// sub-result: the reply head (u16 0, u16 462, the request's sequence, u32
+// 0, u16 0xE1, u32 0, u16 0) and "(" u32 0 u32 4, RspBody {2: {1: code}},
+// ")".
+std::string AuthorityReply(const std::string& request, uint8_t code) {
+  std::string reply("\x00\x00\x01\xCE", 4);
+  reply += request.substr(4, 2);
+  reply += std::string("\x00\x00\x00\x00\x00\xE1\x00\x00\x00\x00\x00\x00", 12);
+  reply += std::string("(\x00\x00\x00\x00\x00\x00\x00\x04\x12\x02\x08", 12);
+  reply += static_cast<char>(code);
+  reply += ")";
+  return reply;
+}
+
+TEST_F(PublicContextThroughBridge, AChangeOfAuthorityGoesToTheRoomServerAndIsAnswered) {
+  auto delegate = StartAndEnter(200005);
+  std::shared_ptr<HVXMultiRoomimpl> room = context_->room();
+  ASSERT_NE(room, nullptr);
+  const auto relayed = [this] {
+    size_t n = 0;
+    for (const auto& r : server.requests()) n += r.command == "openim.pbvideoapp" ? 1 : 0;
+    return n;
+  };
+  const size_t before = relayed();
+  auto change = std::make_shared<RecordingAuthority>();
+  ASSERT_EQ(room->ChangeAuthoritybyBit(0xFF, std::string("TICKET-BYTES-99"), change), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !change->results.empty(); }));
+  EXPECT_EQ(change->results, std::vector<int>{0});
+  EXPECT_EQ(relayed(), before + 1) << "command 0xE0 over the video-app relay";
+
+  // Another answer of the service fails the change.
+  int authority_requests = 0;
+  server.setVideoAppRelay([this, &authority_requests](const std::string& request) {
+    if (request.size() > 11 && static_cast<uint8_t>(request[10]) == 0x00 && static_cast<uint8_t>(request[11]) == 0xE0) {
+      ++authority_requests;
+      return AuthorityReply(request, 77);
+    }
+    return room_.appCommand(request);
+  });
+  ASSERT_EQ(room->ChangeAuthoritybyBit(0xFF, std::string("TICKET-BYTES-99"), change), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return change->results.size() == 2; }));
+  EXPECT_EQ(change->results.back(), 1);
+  EXPECT_EQ(authority_requests, 1);
+  for (const std::string& line : AvLines()) EXPECT_EQ(line.find("TICKET-BYTES-99"), std::string::npos) << line;
 }
 
 }  // namespace
