@@ -261,7 +261,12 @@ TEST_F(PublicContextThroughBridge, AChangeOfAuthorityGoesToTheRoomServerAndIsAns
   ASSERT_TRUE(PumpUntil([&] { return change->results.size() == 2; }));
   EXPECT_EQ(change->results.back(), 1);
   EXPECT_EQ(authority_requests, 1);
-  for (const std::string& line : AvLines()) EXPECT_EQ(line.find("TICKET-BYTES-99"), std::string::npos) << line;
+  size_t length_lines = 0;
+  for (const std::string& line : AvLines()) {
+    EXPECT_EQ(line.find("TICKET-BYTES-99"), std::string::npos) << line;
+    if (line.find("auth_buffer length = 15") != std::string::npos) ++length_lines;
+  }
+  EXPECT_EQ(length_lines, 2u) << "each change logs the buffer's length";
 }
 
 }  // namespace
