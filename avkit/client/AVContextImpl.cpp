@@ -146,6 +146,14 @@ AVContextImpl::AVContextImpl(const Config& config)
   app_logic->Release();
 }
 
+IAVMultiAppLogic* AVContextImpl::GetAppLogic() const {
+  IAVMultiAppLogic* app_logic = nullptr;
+  if (!app_logic_holder_->GetPtr(app_logic)) return nullptr;
+  return app_logic;
+}
+
+void AVContextImpl::SetAppLogicForTesting(IAVMultiAppLogic* app_logic) { app_logic_holder_->SetPtr(app_logic); }
+
 AVContextImpl::~AVContextImpl() {
   InvalidateClosures();
   destroying_.store(true);

@@ -163,6 +163,15 @@ class AVContextImpl : public AVContext,
     external_cap_ability_ = std::move(ability);
   }
   CAVGSession* GetSession() const { return session_; }
+  // The application commands' logic, with a reference for the caller; null
+  // without one.
+  IAVMultiAppLogic* GetAppLogic() const;
+  // Tests put their own app logic (null: none) and context state in place.
+  void SetAppLogicForTesting(IAVMultiAppLogic* app_logic);
+  void SetContextStateForTesting(int32_t state) { context_state_ = state; }
+  // A room object of the test's (not owned while set: set null before the
+  // context goes).
+  void SetRoomMultiForTesting(AVRoomMultiImpl* room) { av_room_multi_ = room; }
 
   // The room layer's network type of a public one (AVContext::NetType).
   static int32_t RoomNetTypeOf(int32_t net_type);

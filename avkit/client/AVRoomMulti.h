@@ -64,11 +64,83 @@ class AVRoom {
 
 class AVEndpoint;
 
+// The room's quality record (GetQualityParam), zeroed by the caller. Loss
+// values and CPU loads are hundredths of a percent. View type 0 is the big
+// view, 1 the small view, any other a sub view. The view arrays belong to
+// the room and stay valid until its next GetQualityParam.
+struct RoomQualityParam {
+  struct EncodeView {
+    uint32_t view_type = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t fps = 0;
+    uint32_t bitrate = 0;
+  };
+  struct DecodeView {
+    uint32_t tiny_id = 0;
+    uint32_t view_type = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t fps = 0;
+    uint32_t bitrate = 0;
+  };
+  uint32_t tick_count_begin = 0;
+  uint32_t tick_count_end = 0;
+  uint32_t send_kbps = 0;
+  uint32_t send_packets = 0;
+  uint16_t send_loss_rate = 0;
+  uint16_t send_loss_model = 0;
+  uint32_t recv_kbps = 0;
+  uint32_t recv_packets = 0;
+  uint16_t recv_loss_rate = 0;
+  uint16_t recv_loss_model = 0;
+  uint16_t app_cpu = 0;
+  uint16_t sys_cpu = 0;
+  uint32_t rtt = 0;
+  uint32_t capture_width = 0;
+  uint32_t capture_height = 0;
+  const EncodeView* encode_views = nullptr;
+  uint32_t encode_count = 0;
+  const DecodeView* decode_views = nullptr;
+  uint32_t decode_count = 0;
+  uint32_t qos_big_width = 0;
+  uint32_t qos_big_height = 0;
+  uint32_t qos_big_fps = 0;
+  uint32_t qos_big_bitrate = 0;
+  uint32_t qos_small_width = 0;
+  uint32_t qos_small_height = 0;
+  uint32_t qos_small_fps = 0;
+  uint32_t qos_small_bitrate = 0;
+  uint32_t sample_rate = 0;
+  uint32_t channel_count = 0;
+  uint32_t codec_type = 0;
+  uint32_t audio_bitrate = 0;
+};
+
+// The room's sixteen statistics words: 0 to 5 audio, 6 the audio quality
+// evaluation, 7 to 12 video, 13 the video quality evaluation, 14 and 15
+// two further counters.
+struct RoomStatisticsParam {
+  uint32_t words[16] = {};
+};
+
 class AVRoomMulti : public AVRoom {
  public:
+  // The end of a change of authority (0 done, 1 failed) or of control role
+  // (a result code), with the caller's data; main thread.
+  using ChangeCompletion = void (*)(int32_t code, void* user_data);
+
+  // Empty on any refusal.
+  virtual std::string GetQualityTips() = 0;
+  virtual bool GetQualityParam(RoomQualityParam* param) = 0;
+  virtual bool GetStatisticsParam(RoomStatisticsParam* param) = 0;
+  virtual void SetNetType(int32_t net_type) = 0;
   virtual int32_t GetEndpointCount() = 0;
   virtual int32_t GetEndpointList(AVEndpoint*** endpoints) = 0;
   virtual AVEndpoint* GetEndpointById(const std::string& identifier) = 0;
+  virtual int32_t ChangeAuthority(uint64_t auth_bits, const std::string& auth_buffer, ChangeCompletion completion,
+                                  void* user_data) = 0;
+  virtual int32_t ChangeAVControlRole(const std::string& role, ChangeCompletion completion, void* user_data) = 0;
 
   // What the room object reports to the context: the same events, so one
   // object serves as both delegates.

@@ -12,6 +12,9 @@
 #include "avkit/client/Config/AVMultiAppInfo.h"
 #include "avkit/client/HVXUILoopProxy.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
+#include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/TwoSecondReport/TwoSecondReport.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/Common/MediaEngine/VideoUtil/CpuUsage.h"
 
 namespace corvane::av {
@@ -22,6 +25,8 @@ constexpr const char* kSource = "client/av_room_multi_impl";
 constexpr const char* kModule = "Client";
 constexpr int kLogError = 2;
 constexpr int kLogInfo = 4;
+// The close mode that reports the quit at once.
+constexpr uint32_t kCloseAtOnce = 2;
 
 float MeterLoad(bool process) {
   static CCpuUsage meter;
@@ -99,7 +104,19 @@ void AVRoomMultiImpl::RoomLogic_OnConnectBreakup() {
   AVEVENTS_ON_MAIN(RoomLogic_OnConnectBreakup)
   AVEVENTS_LOG(aed::kLogError, "RoomLogic_OnConnectBreakup", "ERROR. AV_ERR_TIMEOUT.");
   if (context_) context_->SetRoomState(ROOM_STATE_EXITING);
-  ExitRoom(AV_ERR_TIMEOUT);
+  if (ExitRoom(AV_ERR_TIMEOUT) == AV_OK) return;
+  // A lost channel takes the room logic out of the room before the loss is
+  // reported, so ExitRoom finds no room. The room it had entered still
+  // ends: the session answers the close of an idle room logic at once, and
+  // the delegate hears 1005 once.
+  ICoreRoomLogic* room_logic = nullptr;
+  if (!session_->GetRoomLogic(&room_logic) || !room_logic) return;
+  const uint32_t state = room_logic->GetRoomState();
+  room_logic->Release();
+  if (state != kRoomStateIdle || !room_delegate_) return;
+  TwoSecondReport::GetInstance()->SaveData();
+  exit_reason_ = AV_ERR_TIMEOUT;
+  session_->Close(aed::kCloseAtOnce, quit_callback_);
 }
 
 void AVRoomMultiImpl::RoomLogic_OnSelfAudioBeSelected(bool selected) {

@@ -1,11 +1,16 @@
 #include "avkit/client/AVRoomMultiImpl.h"
 
 #include <iterator>
+#include <list>
 #include <memory>
 #include <string>
 
+#include "avkit/XPlatform/xputil/bi_container.h"
 #include "avkit/XPlatform/xputil/bi_fields.h"
 #include "avkit/client/AVContextImpl.h"
+#include "avkit/client/AVRoomMultiCallbacks.h"
+#include "avkit/client/AppLogic/Multi/AVMultiAppCallbacks.h"
+#include "avkit/client/Timer/AVTimer.h"
 #include "avkit/client/AVEndpointImpl.h"
 #include "avkit/client/IMChannel/IMChannelCallbacks.h"
 #include "avkit/client/OpenLogic/IdToIdJob.h"
@@ -20,6 +25,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAbilityCodec.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicProxySinks.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
@@ -74,9 +80,19 @@ AVRoomMultiImpl::AVRoomMultiImpl(CAVMultiAppInfo* app_info, AVContextImpl* conte
       enter_failed_quit_callback_(new CAVGRoomQuitCallback<AVRoomMultiImpl>(this)),
       quit_callback_(new CAVGRoomQuitCallback<AVRoomMultiImpl>(this)),
       session_sink_(new CAVGSessionSink<AVRoomMultiImpl>(this)),
+      av_state_callback_(new CAVGChangeAVStateCallback<AVRoomMultiImpl>(this)),
+      av_ability_callback_(new CAVGChangeAVAbilityCallback<AVRoomMultiImpl>(this)),
+      redirect_timer_callback_(
+          new CAVTimerCallBack<AVRoomMultiImpl>(this, &AVRoomMultiImpl::OnChangeAuthorityRedirectTimerCallback)),
+      app_enter_room_callback_(new AVMulti::App::CEnterRoomCallback<AVRoomMultiImpl>(this)),
+      app_change_authority_callback_(new AVMulti::App::CChangeAuthorityCallback<AVRoomMultiImpl>(this)),
       id_callback_(new IdToIdCallbackImpl<AVRoomMultiImpl>(this, &AVRoomMultiImpl::ToIdentifierSuccess,
                                                            &AVRoomMultiImpl::ToIdentifierError)) {
   if (app_info_) app_info_->AddRef();
+  av_state_callback_->Hook_OnCallback(&AVRoomMultiImpl::OnChangeAVStateCallbackInternal);
+  av_ability_callback_->Hook_OnCallback(&AVRoomMultiImpl::OnChangeAVControlRoleComplete);
+  app_enter_room_callback_->Hook_OnCompelete(&AVRoomMultiImpl::RedirectCompelete);
+  app_change_authority_callback_->Hook_OnCompelete(&AVRoomMultiImpl::ChangeAuthorityCompelete);
   request_callback_->Hook_OnCallback(&AVRoomMultiImpl::OnRoomRequestCallbackInternal);
   enter_failed_quit_callback_->Hook_OnCallback(&AVRoomMultiImpl::OnEnterFailedQuitCallback);
   quit_callback_->Hook_OnCallback(&AVRoomMultiImpl::OnRoomQuitCallbackInternal);
@@ -99,6 +115,11 @@ AVRoomMultiImpl::AVRoomMultiImpl(CAVMultiAppInfo* app_info, AVContextImpl* conte
 
 AVRoomMultiImpl::~AVRoomMultiImpl() {
   InvalidateClosures();
+  av_state_callback_->ClearHost();
+  av_ability_callback_->ClearHost();
+  app_change_authority_callback_->ClearHost();
+  app_enter_room_callback_->ClearHost();
+  redirect_timer_callback_->Clear();
   id_callback_->ClearHost();
   request_callback_->ClearHost();
   enter_failed_quit_callback_->ClearHost();
@@ -115,6 +136,15 @@ AVRoomMultiImpl::~AVRoomMultiImpl() {
   quit_callback_->Release();
   enter_failed_quit_callback_->Release();
   request_callback_->Release();
+  app_change_authority_callback_->Release();
+  app_enter_room_callback_->Release();
+  if (redirect_timer_) {
+    redirect_timer_->Stop();
+    redirect_timer_->Release();
+  }
+  redirect_timer_callback_->Release();
+  av_ability_callback_->Release();
+  av_state_callback_->Release();
   if (app_info_) app_info_->Release();
   id_job_map_.clear();
   pending_user_info_map_.clear();
@@ -215,14 +245,7 @@ int32_t AVRoomMultiImpl::EnterRoom(AVRoomMulti::Delegate* delegate, const RoomIn
     }
   }
 
-  auto* ability = new tagAVGAbilityOption();
-  ability->dwFlag |= EAOF_PEER;
-  ability->general.cPeer = PeerClassOf(CNetTrafficStatistics::Instance()->GetApType());
-  AVROOM_LOG(ard::kLogInfo, "EnterRoom", "ability->limitGeneral.cPeer = %d.", static_cast<int>(ability->general.cPeer));
-  if (app_info_ && app_info_->GetServiceType() == ard::kServiceTypeMulti) {
-    ability->dwFlag |= EAOF_TEXT12;
-    ability->strText12 = GetSDKVersionString().c_str();
-  }
+  tagAVGAbilityOption* ability = NewAbilityOption(true, "EnterRoom");
   std::vector<tagAVGServerAddr> servers;
   servers.reserve(info_for_enter_room_.int_server_list.size());
   for (const InfoForEnterRoom::ServerEntry& entry : info_for_enter_room_.int_server_list) {
@@ -250,6 +273,20 @@ int32_t AVRoomMultiImpl::EnterRoom(AVRoomMulti::Delegate* delegate, const RoomIn
   }
   AVROOM_LOG(ard::kLogError, "EnterRoom", "ERROR. request to enter room failed.");
   return AV_ERR_FAILED;
+}
+
+tagAVGAbilityOption* AVRoomMultiImpl::NewAbilityOption(bool with_peer, const char* function) {
+  auto* ability = new tagAVGAbilityOption();
+  if (with_peer) {
+    ability->dwFlag |= EAOF_PEER;
+    ability->general.cPeer = PeerClassOf(CNetTrafficStatistics::Instance()->GetApType());
+    AVROOM_LOG(ard::kLogInfo, function, "ability->limitGeneral.cPeer = %d.", static_cast<int>(ability->general.cPeer));
+  }
+  if (app_info_ && app_info_->GetServiceType() == ard::kServiceTypeMulti) {
+    ability->dwFlag |= EAOF_TEXT12;
+    ability->strText12 = GetSDKVersionString().c_str();
+  }
+  return ability;
 }
 
 int32_t AVRoomMultiImpl::MappedReplyCode(const char* function, const char* what, int32_t result,
@@ -300,8 +337,23 @@ void AVRoomMultiImpl::OnRoomRequestCallbackInternal(int32_t result, tagCsCmdData
     return;
   }
   if (room_info_.video_recv_mode == 1 && !entries.empty()) {
-    // The members the reply listed wait for their identifiers.
-    room_events_.push_back("SemiAutoMembers");
+    // The members whose camera video the room sends at once: entered, and
+    // told to the delegate, once their identifiers are known.
+    bi_array* users = nullptr;
+    if (bi_create_array(&users) && users) {
+      std::list<uint64_t> tiny_ids;
+      for (const Cs0x109_0x10A::tagUserEntry& entry : entries) {
+        auto* user = new tagAVGUserInfo();
+        user->u64Uin = entry.u64Uin;
+        user->cFlag = static_cast<uint8_t>(entry.dwValue2);
+        user->cClientType = static_cast<uint8_t>(entry.dwValue3);
+        users->InsertObject(-1, user);
+        user->Release();
+        tiny_ids.push_back(entry.u64Uin);
+      }
+      TinyId2OpenId(tiny_ids, users, TINYID_TYPE_SEMI_AUTO);
+      users->Release();
+    }
   }
   if (room_delegate_) room_delegate_->OnEnterRoomComplete(AV_OK);
 }
@@ -415,8 +467,12 @@ void AVRoomMultiImpl::OnServerRefused(uint16_t sub_cmd, int32_t code) { RoomLogi
 void AVRoomMultiImpl::OnConnectBreakup() { RoomLogic_OnConnectBreakup(); }
 void AVRoomMultiImpl::OnServerKickOut(uint8_t reason) { RoomLogic_OnServerKickOut(reason); }
 void AVRoomMultiImpl::OnSelfAudioBeSelected(bool selected) { RoomLogic_OnSelfAudioBeSelected(selected); }
-void AVRoomMultiImpl::OnIpRedirect(const tag_bi_buf*, uint32_t, uint32_t) { room_events_.push_back("IpRedirect"); }
-void AVRoomMultiImpl::OnIpRedirectStatus(uint32_t, uint32_t) { room_events_.push_back("IpRedirectStatus"); }
+void AVRoomMultiImpl::OnIpRedirect(const tag_bi_buf* payload, uint32_t push_type, uint32_t reserved) {
+  RoomLogic_OnIpRedirect(payload ? *payload : tag_bi_buf(), push_type, reserved);
+}
+void AVRoomMultiImpl::OnIpRedirectStatus(uint32_t error, uint32_t status) {
+  RoomLogic_OnIpRedirectStatus(error, status);
+}
 void AVRoomMultiImpl::OnUserSwitch(const std::vector<uint64_t>& started, const std::vector<uint64_t>& stopped,
                                    const std::vector<uint64_t>& third, const std::vector<uint64_t>& fourth) {
   AudioLogic_OnUserSwitchInternal(started, stopped, third, fourth);

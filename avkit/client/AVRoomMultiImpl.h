@@ -17,8 +17,16 @@
 // cache does not know are parked under their reason and replayed when a
 // conversion job brings the identifiers. Member reports and room events
 // that arrive on another thread hop to the main thread; a hop that finds
-// the room gone does nothing. The redirect events and the members of a
-// semi-automatic entry are kept by name (RoomEvents).
+// the room gone does nothing. The members a semi-automatic entry's reply
+// lists enter once their identifiers are known.
+//
+// Authority (AVRoomMultiAuthority.cpp): a change of authority runs the
+// CHANGE_AUTHORITY_STATE machine (request, wait at most 2000 ms for the
+// redirect push, enter again with it, move the session) and ends once in
+// its completion; the control role and the AV state go to the room logic.
+// Quality (AVRoomMultiQuality.cpp): the quality text, record and
+// statistics, the network type and the local frames' hand-over to the
+// video logic with its ten-second summary.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +47,7 @@ class bi_array;
 template <class THost>
 class IdToIdCallbackImpl;
 struct tagAVGUserInfo;
+struct tagAVGAbilityOption;
 class tag_bi_buf;
 struct tagCsCmdDataReply;
 template <class THost>
@@ -47,6 +56,19 @@ template <class THost>
 class CAVGRoomQuitCallback;
 template <class THost>
 class CAVGSessionSink;
+template <class THost>
+class CAVGChangeAVStateCallback;
+class IAVMultiAppLogic;
+namespace AVMulti::App {
+struct tagRoomServerEntry;
+template <class THost>
+class CEnterRoomCallback;
+template <class THost>
+class CChangeAuthorityCallback;
+}  // namespace AVMulti::App
+namespace Cs0x25_0x26 {
+struct tagDataReply;
+}
 namespace Cs0x109_0x10A {
 struct tagUserEntry;
 }
@@ -60,7 +82,23 @@ class AVContextImpl;
 class AVEndpoint;
 class AVEndpointImpl;
 class EndpointInfoInternal;
+class AVTimer;
+template <class TOwner>
+class CAVTimerCallBack;
+template <class THost>
+class CAVGChangeAVAbilityCallback;
 struct VideoFrame;
+
+// The steps of a change of authority.
+enum ChangeAuthorityState : uint32_t {
+  CHANGE_AUTHORITY_STATE_NONE = 0,
+  CHANGE_AUTHORITY_STATE_REQUEST = 1,
+  CHANGE_AUTHORITY_STATE_WAIT_REDIRECT_PUSH = 2,
+  CHANGE_AUTHORITY_STATE_REQUEST_REDIRECT_ROOM = 3,
+  CHANGE_AUTHORITY_STATE_REDIRECT = 4,
+  CHANGE_AUTHORITY_STATE_COMPLETE = 5,
+  CHANGE_AUTHORITY_STATE_FAIL = 6,
+};
 
 // Why members wait for their identifiers, and how they are replayed.
 enum TinyIdType : int32_t {
@@ -147,25 +185,55 @@ class AVRoomMultiImpl : public AVRoomMulti, public HVXBase::BindTarget {
   using CpuLoadReader = float (*)(bool process);
   static void SetCpuLoadReaderForTesting(CpuLoadReader reader);
 
-  // Local video (stand-ins until the room's AV state and hand-over are
-  // built, AVRoomMultiLocalVideo.cpp): the AV state change goes to the
-  // room logic without an answer callback (0 handed over, 1 refused, 1201
-  // not entered); a frame of colour 0 or 3 and source type 1 or 2 goes to
-  // the video logic (true when taken), with no summary.
+  // --- authority, control role, redirect and AV state (main thread) ---
+  // 1201 unless entered, 1 while a change is pending or the app logic
+  // refuses; 0: the completion hears 0 or 1 once.
+  int32_t ChangeAuthority(uint64_t auth_bits, const std::string& auth_buffer, ChangeCompletion completion,
+                          void* user_data) override;
+  // 1007 off the main thread or without a context, 1201 unless the context
+  // is started and in the room, 1 while one is pending or when the room
+  // logic refuses; 0: the completion hears the result code once.
+  int32_t ChangeAVControlRole(const std::string& role, ChangeCompletion completion, void* user_data) override;
+  // 3 when the local user starts sending video, 1 when it stops: 0 handed
+  // to the room logic, 1 refused, 1201 unless entered.
   int32_t ChangeAVState(int32_t av_state);
+  uint32_t GetAVState();
+  // The only writer of the change-authority state; false for a step the
+  // state does not allow.
+  bool SetChangeAuthorityState(uint32_t state);
+  uint32_t GetChangeAuthorityState() const { return change_authority_state_; }
+  void ChangeAuthorityComplete(int32_t code);
+  // The app logic's answers, the session's redirect events and the timer.
+  void ChangeAuthorityCompelete(uint32_t send_result, uint32_t server_code);
+  void RedirectCompelete(uint32_t result, tag_bi_buf* key, uint8_t count, AVMulti::App::tagRoomServerEntry* servers);
+  void RoomLogic_OnIpRedirect(tag_bi_buf payload, uint32_t push_type, uint32_t reserved);
+  void RoomLogic_OnIpRedirectStatus(uint32_t error, uint32_t status);
+  void AVRoomIPRedirectInternal();
+  void OnChangeAuthorityRedirectTimerCallback();
+  void OnChangeAVControlRoleComplete(int32_t result, tagCsCmdDataReply* reply);
+  void OnChangeAVStateCallbackInternal(int32_t result, Cs0x25_0x26::tagDataReply* reply, uint32_t requested,
+                                       uint32_t answered);
+  bool HasRedirectTimer() const { return redirect_timer_ != nullptr; }
+
+  // --- quality (main thread, except SendFrameToEnc) ---
+  std::string GetQualityTips() override;
+  bool GetQualityParam(RoomQualityParam* param) override;
+  bool GetStatisticsParam(RoomStatisticsParam* param) override;
+  // Passes the device's network type to the room logic.
+  void SetNetType(int32_t net_type) override;
+  // A local frame (colour 0 or 3, source 1 or 2) to the video logic, from
+  // the thread that delivers it; true when the video logic took it.
   bool SendFrameToEnc(const VideoFrame& frame);
+  // The summary's entries of the current ten-second window, as the log
+  // line would show them (tests).
+  static std::string LocalVideoSummaryForTesting();
+  static void ResetLocalVideoSummaryForTesting();
   // AV state changes handed over and not answered yet (process-wide).
   static uint32_t PendingAVStateChanges();
-
-  // The room's network type (a public one), kept until the room's quality
-  // part takes it.
-  void SetNetType(int32_t net_type) { room_events_.push_back("SetNetType(" + std::to_string(net_type) + ")"); }
 
   // The network class of a room-layer network type (0 to 13; others 0).
   static uint32_t PeerClassOf(int32_t net_type);
 
-  // The session events the room hears, by name, in the order heard.
-  const std::vector<std::string>& RoomEvents() const { return room_events_; }
 
  private:
   void OnRoomRequestCallbackInternal(int32_t result, tagCsCmdDataReply* reply, uint32_t room_id, bool new_room,
@@ -203,6 +271,15 @@ class AVRoomMultiImpl : public AVRoomMulti, public HVXBase::BindTarget {
   void OnIpRedirectStatus(uint32_t error, uint32_t status);
   void OnUserSwitch(const std::vector<uint64_t>& started, const std::vector<uint64_t>& stopped,
                     const std::vector<uint64_t>& blacklisted, const std::vector<uint64_t>& unblacklisted);
+  void OnChangeAVControlRoleCompleteInternal(int32_t result, bool has_reply, uint32_t reply_code);
+  // The context's app logic, with a reference for the caller; null without.
+  IAVMultiAppLogic* AppLogic() const;
+  // A fresh ability option of the room's requests (without the peer class
+  // when `with_peer` is false); the caller releases it.
+  tagAVGAbilityOption* NewAbilityOption(bool with_peer, const char* function);
+  void StopRedirectTimer();
+  // The common checks of the quality getters; `function` names the log.
+  bool QualityChecksPass(const char* function);
 
   CAVMultiAppInfo* app_info_;
   AVContextImpl* context_;
@@ -217,7 +294,22 @@ class AVRoomMultiImpl : public AVRoomMulti, public HVXBase::BindTarget {
   CAVGSessionSink<AVRoomMultiImpl>* session_sink_;
   bool inited_ = false;
   InfoForEnterRoom info_for_enter_room_;
-  std::vector<std::string> room_events_;
+
+  uint32_t statistics_cache_[16] = {};
+  ChangeCompletion authority_completion_ = nullptr;
+  void* authority_user_data_ = nullptr;
+  ChangeCompletion role_completion_ = nullptr;
+  void* role_user_data_ = nullptr;
+  uint32_t change_authority_state_ = CHANGE_AUTHORITY_STATE_NONE;
+  uint32_t av_state_ = 0;
+  CAVGChangeAVStateCallback<AVRoomMultiImpl>* av_state_callback_;
+  CAVGChangeAVAbilityCallback<AVRoomMultiImpl>* av_ability_callback_;
+  CAVTimerCallBack<AVRoomMultiImpl>* redirect_timer_callback_;
+  AVTimer* redirect_timer_ = nullptr;
+  AVMulti::App::CEnterRoomCallback<AVRoomMultiImpl>* app_enter_room_callback_;
+  AVMulti::App::CChangeAuthorityCallback<AVRoomMultiImpl>* app_change_authority_callback_;
+  std::vector<RoomQualityParam::EncodeView> encode_views_;
+  std::vector<RoomQualityParam::DecodeView> decode_views_;
 
   std::map<uint64_t, AVEndpointImpl*> endpoint_map_;
   std::map<int32_t, CScopePtr<bi_array>> pending_user_info_map_;

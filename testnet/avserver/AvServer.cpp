@@ -498,6 +498,12 @@ bool AvServer::pushBan(uint64_t uin, uint8_t type, uint64_t bannedUin, uint32_t 
   return push(uin, kAvBanPush, w.str());
 }
 
+bool AvServer::pushKickOut(uint64_t uin, uint8_t clientType) {
+  avwire::Writer w;
+  w.u32(0).u16(0).u8(clientType).u32(0);
+  return push(uin, kAvKickOutPush, w.str());
+}
+
 bool AvServer::push(uint64_t uin, uint16_t subCmd, const std::string& body) {
   bool sent = false;
   Impl& d = *impl_;

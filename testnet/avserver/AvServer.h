@@ -57,6 +57,8 @@ inline constexpr uint16_t kAvModifyOptionReply = 0x2C;
 inline constexpr uint16_t kAvVideoMembersPush = 0x4F;
 inline constexpr uint16_t kAvSecurityPush = 0x60;
 inline constexpr uint16_t kAvSecurityPushReply = 0x61;
+inline constexpr uint16_t kAvKickOutPush = 0x62;
+inline constexpr uint16_t kAvKickOutPushReply = 0x63;
 inline constexpr uint16_t kAvOcReport = 0x51;
 inline constexpr uint16_t kAvOcReportReply = 0x52;
 inline constexpr uint16_t kAvEmbedPush = 0x64;
@@ -288,6 +290,9 @@ class AvServer {
   // The security push 0x60: three flag bytes, a text and a value.
   bool pushSecuritySet(uint64_t uin, uint8_t flag1, uint8_t flag2, uint8_t flag3, const std::string& text,
                        uint32_t value);
+  // The kick-out 0x62 to `uin` with its client type (the other words 0);
+  // the member stays in the room until it quits.
+  bool pushKickOut(uint64_t uin, uint8_t clientType);
   // One push (one sequence) written `copies` times.
   bool pushRepeated(uint64_t uin, uint16_t subCmd, const std::string& body, int copies);
   // Any bytes, as they stand, to an admitted member over the link it came

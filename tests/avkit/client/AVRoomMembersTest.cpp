@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "avkit/XPlatform/xputil/bi_container.h"
+#include "avkit/client/AVContextIOS.h"
 #include "avkit/client/AVContextImpl.h"
 #include "avkit/client/AVEndpointImpl.h"
 #include "avkit/client/AVError.h"
@@ -23,6 +24,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGUserInfo.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x109_0x10A.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/AVGSDK/VideoLogic/AVGVideoLogic.h"
@@ -52,12 +54,16 @@ class MembersRoomLogic : public roomtest::IdleRoomLogic {
 class MembersSession : public CAVGSession {
  public:
   MembersSession() : room(new MembersRoomLogic()) {}
-  ~MembersSession() override { room->Release(); }
   void InitMediaEngine() override {}
+  ~MembersSession() override;
   bool Request(uint32_t, const tagAVGServerAddr*, uint32_t, tagAVGAbilityOption*, const uint8_t*, uint32_t,
-               IAVGRoomRequestCallback*, uint32_t) override {
+               IAVGRoomRequestCallback* callback, uint32_t) override {
+    if (callback) callback->AddRef();
+    if (request) request->Release();
+    request = callback;
     return true;
   }
+  IAVGRoomRequestCallback* request = nullptr;
   bool GetRoomLogic(ICoreRoomLogic** out) override {
     room->AddRef();
     *out = room;
@@ -74,6 +80,11 @@ class MembersSession : public CAVGSession {
   MembersRoomLogic* room;
   std::vector<uint32_t> closes;
 };
+
+MembersSession::~MembersSession() {
+  if (request) request->Release();
+  room->Release();
+}
 
 // A channel that keeps each conversion request; the test answers them.
 class ConversionChannel : public CIMChannel {
@@ -162,7 +173,11 @@ class MembersTest : public MainThreadTest {
     CreateAVMultiAppInfo(&app_info_);
     app_info_->SetTinyId(kOwnTinyId);
     session_ = new MembersSession();
-    room_ = std::make_unique<AVRoomMultiImpl>(app_info_, nullptr);
+    corvane::av::AVContext::Config config;
+    config.sdk_app_id = 1400;
+    config.identifier = "me";
+    context_ = std::make_unique<corvane::av::AVContextIOS>(config);
+    room_ = std::make_unique<AVRoomMultiImpl>(app_info_, context_.get());
     ASSERT_TRUE(room_->Init(InfoForEnterRoom(), session_));
     // Entered as the room core enters: the request answered well.
     RoomInfoInternal info;
@@ -172,6 +187,7 @@ class MembersTest : public MainThreadTest {
   }
   void TearDown() override {
     room_.reset();
+    context_.reset();
     plat::MainLoop::main().runUntilIdle();
     CIMChannel::SetInstanceForTesting(nullptr);
     channel_->Release();
@@ -188,6 +204,7 @@ class MembersTest : public MainThreadTest {
   CAVMultiAppInfo* app_info_ = nullptr;
   MembersSession* session_ = nullptr;
   MembersDelegate delegate_;
+  std::unique_ptr<corvane::av::AVContextIOS> context_;
   std::unique_ptr<AVRoomMultiImpl> room_;
 };
 
@@ -412,10 +429,14 @@ TEST_F(MembersTest, AKickOutOnAWorkerThreadEndsTheRoomOnce) {
   std::thread worker([&] { room_->RoomLogic_OnServerKickOut(1); });
   worker.join();
   EXPECT_TRUE(session_->closes.empty());
+  context_->SetRoomState(corvane::av::ROOM_STATE_ENTERED);
   ASSERT_TRUE(Pump([&] { return !delegate_.exits.empty(); }));
   EXPECT_EQ(session_->closes, std::vector<uint32_t>{2});
   EXPECT_EQ(delegate_.exits, std::vector<int32_t>{AV_ERR_SERVER_NO_PERMISSION});
   EXPECT_EQ(lines.count("ERROR. AV_ERR_SERVER_NO_PERMISSION."), 1);
+  EXPECT_EQ(context_->GetRoomState(), corvane::av::ROOM_STATE_EXITING);
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(delegate_.exits.size(), 1u) << "once";
 }
 
 TEST_F(MembersTest, TheConnectionLossAndARefusalWhileRequesting) {
@@ -426,9 +447,61 @@ TEST_F(MembersTest, TheConnectionLossAndARefusalWhileRequesting) {
 
   session_->room->state = kRoomStateRequesting;
   roomtest::WriterLines lines;
+  context_->SetRoomState(corvane::av::ROOM_STATE_ENTERING);
   room_->RoomLogic_OnServerRefused(0x10, 3);
   EXPECT_EQ(session_->closes.size(), 1u) << "not in the room: ExitRoom refuses";
   EXPECT_EQ(lines.count("ERROR. AV_ERR_ROOM_NOT_EXIST."), 1);
+  EXPECT_EQ(context_->GetRoomState(), corvane::av::ROOM_STATE_EXITING);
+}
+
+TEST_F(MembersTest, AConnectionLostWithTheRoomLogicAlreadyIdleStillEndsTheRoomOnce) {
+  // The room logic leaves the room when its channel breaks, before the
+  // loss is reported.
+  session_->room->state = kRoomStateIdle;
+  room_->RoomLogic_OnConnectBreakup();
+  EXPECT_EQ(session_->closes, std::vector<uint32_t>{2});
+  ASSERT_TRUE(Pump([&] { return !delegate_.exits.empty(); }));
+  EXPECT_EQ(delegate_.exits, std::vector<int32_t>{AV_ERR_TIMEOUT});
+  // A second report finds the exit told: nothing more.
+  room_->RoomLogic_OnConnectBreakup();
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(session_->closes.size(), 1u);
+  EXPECT_EQ(delegate_.exits.size(), 1u);
+}
+
+TEST_F(MembersTest, TheMembersOfASemiAutomaticEntryEnterWithTheirIdentifiers) {
+  session_->room->state = kRoomStateIdle;
+  RoomInfoInternal info;
+  info.video_recv_mode = 1;
+  ASSERT_EQ(room_->EnterRoom(&delegate_, &info), AV_OK);
+  session_->room->state = kRoomStateInRoom;
+  ASSERT_NE(session_->request, nullptr);
+  std::vector<Cs0x109_0x10A::tagUserEntry> entries(2);
+  entries[0].u64Uin = 101;
+  entries[0].dwValue2 = kCamera;
+  entries[1].u64Uin = 909;
+  entries[1].dwValue2 = kCamera;
+  entries[1].dwValue3 = 0x107;
+  session_->request->OnCallback(0, nullptr, 77, false, 0, entries);
+  EXPECT_EQ(delegate_.enters, std::vector<int32_t>{AV_OK});
+  EXPECT_TRUE(delegate_.events.empty()) << "they wait for the conversion";
+  ASSERT_EQ(channel_->requests.size(), 1u);
+  EXPECT_EQ(channel_->requests[0].tiny_ids, (std::vector<uint64_t>{101, 909}));
+  channel_->Succeed(0, {{909, "sue"}});
+  EXPECT_EQ(delegate_.events, (Events{{1, {"amy", "sue"}}, {3, {"amy", "sue"}}}));
+  EXPECT_EQ(delegate_.semi_auto, (std::vector<std::vector<std::string>>{{"amy", "sue"}}));
+  ASSERT_NE(room_->FindEndpoint(909), nullptr);
+  EXPECT_EQ(room_->FindEndpoint(909)->GetInfo().member_attribute, 7u) << "the value's low byte";
+  EXPECT_TRUE(room_->PendingTinyIds(4).empty());
+
+  // Without the semi-automatic mode the reply's members are not looked at.
+  delegate_.events.clear();
+  session_->room->state = kRoomStateIdle;
+  RoomInfoInternal plain;
+  ASSERT_EQ(room_->EnterRoom(&delegate_, &plain), AV_OK);
+  session_->room->state = kRoomStateInRoom;
+  session_->request->OnCallback(0, nullptr, 78, false, 0, entries);
+  EXPECT_EQ(channel_->requests.size(), 1u);
 }
 
 float FixedLoads(bool process) { return process ? 85.0f : 40.0f; }

@@ -17,6 +17,7 @@
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXRoom.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
 #include "platform/CrashReportKit.h"
@@ -70,6 +71,20 @@ class PublicContextThroughBridge : public bridgetest::Bridge {
     room_.stop();
     bridgetest::Bridge::TearDown();
     LogWriter::resetForTesting();
+  }
+  // Starts the context and enters room `relation`; the delegate heard the
+  // entry.
+  std::shared_ptr<BridgeRoomDelegate> StartAndEnter(uint32_t relation) {
+    std::vector<int> starts;
+    EXPECT_EQ(context_->startContext([&](int r) { starts.push_back(r); }), AV_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !starts.empty(); }));
+    auto delegate = std::make_shared<BridgeRoomDelegate>();
+    auto param = std::make_shared<HVXMultiParam>();
+    param->roomID = relation;
+    EXPECT_EQ(context_->enterRoom(param, delegate), AV_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !delegate->enters.empty(); }));
+    EXPECT_EQ(delegate->enters, std::vector<int>{AV_OK});
+    return delegate;
   }
   std::vector<std::string> AvLines() const {
     std::vector<std::string> lines;
@@ -170,6 +185,88 @@ TEST_F(PublicContextThroughBridge, AMemberWhoJoinsEntersWithTheIdentifierOfItsAc
   }));
   EXPECT_FALSE(Sent("openim.pbtinyidtouserid").empty());
   EXPECT_EQ(CAVIdentifierMap::GetInstance()->GetIdentifierByTinyId(kBobTinyId), "bob");
+}
+
+TEST_F(PublicContextThroughBridge, TheRoomServerDroppingTheConnectionEndsTheRoomWith1005) {
+  auto delegate = StartAndEnter(200003);
+  ASSERT_TRUE(room_.dropTcp(bridgetest::kAliceTinyId));
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
+  EXPECT_EQ(delegate->exits, std::vector<int>{AV_ERR_TIMEOUT});
+  EXPECT_EQ(context_->room(), nullptr);
+  corvane::av::AVContextIOS* native = context_->nativeContext();
+  ASSERT_NE(native, nullptr);
+  EXPECT_EQ(native->GetRoomState(), corvane::av::ROOM_STATE_NONE) << "a room may be entered again";
+}
+
+TEST_F(PublicContextThroughBridge, TheRoomServersKickOutEndsTheRoomWith10003) {
+  auto delegate = StartAndEnter(200004);
+  ASSERT_TRUE(room_.pushKickOut(bridgetest::kAliceTinyId, 2));
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
+  EXPECT_EQ(delegate->exits, std::vector<int>{AV_ERR_SERVER_NO_PERMISSION});
+  EXPECT_EQ(context_->room(), nullptr);
+  // The kick-out was answered.
+  EXPECT_TRUE(room_.waitForFrame(
+      [](const testnet::AvFrameRecord& f) {
+        return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvKickOutPushReply;
+      },
+      std::chrono::seconds(5)));
+}
+
+class RecordingAuthority : public HVXChangeDelegate {
+ public:
+  void OnChangeAuthority(int result) override { results.push_back(result); }
+  std::vector<int> results;
+};
+
+// The change-authority reply packet with `code` as the service's
+// sub-result: the reply head (u16 0, u16 462, the request's sequence, u32
+// 0, u16 0xE1, u32 0, u16 0) and "(" u32 0 u32 4, RspBody {2: {1: code}},
+// ")".
+std::string AuthorityReply(const std::string& request, uint8_t code) {
+  std::string reply("\x00\x00\x01\xCE", 4);
+  reply += request.substr(4, 2);
+  reply += std::string("\x00\x00\x00\x00\x00\xE1\x00\x00\x00\x00\x00\x00", 12);
+  reply += std::string("(\x00\x00\x00\x00\x00\x00\x00\x04\x12\x02\x08", 12);
+  reply += static_cast<char>(code);
+  reply += ")";
+  return reply;
+}
+
+TEST_F(PublicContextThroughBridge, AChangeOfAuthorityGoesToTheRoomServerAndIsAnswered) {
+  auto delegate = StartAndEnter(200005);
+  std::shared_ptr<HVXMultiRoomimpl> room = context_->room();
+  ASSERT_NE(room, nullptr);
+  const auto relayed = [this] {
+    size_t n = 0;
+    for (const auto& r : server.requests()) n += r.command == "openim.pbvideoapp" ? 1 : 0;
+    return n;
+  };
+  const size_t before = relayed();
+  auto change = std::make_shared<RecordingAuthority>();
+  ASSERT_EQ(room->ChangeAuthoritybyBit(0xFF, std::string("TICKET-BYTES-99"), change), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !change->results.empty(); }));
+  EXPECT_EQ(change->results, std::vector<int>{0});
+  EXPECT_EQ(relayed(), before + 1) << "command 0xE0 over the video-app relay";
+
+  // Another answer of the service fails the change.
+  int authority_requests = 0;
+  server.setVideoAppRelay([this, &authority_requests](const std::string& request) {
+    if (request.size() > 11 && static_cast<uint8_t>(request[10]) == 0x00 && static_cast<uint8_t>(request[11]) == 0xE0) {
+      ++authority_requests;
+      return AuthorityReply(request, 77);
+    }
+    return room_.appCommand(request);
+  });
+  ASSERT_EQ(room->ChangeAuthoritybyBit(0xFF, std::string("TICKET-BYTES-99"), change), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return change->results.size() == 2; }));
+  EXPECT_EQ(change->results.back(), 1);
+  EXPECT_EQ(authority_requests, 1);
+  size_t length_lines = 0;
+  for (const std::string& line : AvLines()) {
+    EXPECT_EQ(line.find("TICKET-BYTES-99"), std::string::npos) << line;
+    if (line.find("auth_buffer length = 15") != std::string::npos) ++length_lines;
+  }
+  EXPECT_EQ(length_lines, 2u) << "each change logs the buffer's length";
 }
 
 }  // namespace

@@ -9,13 +9,21 @@
 // the count the reply gives and fit in its bytes. Each decoded enter reply
 // also goes to the context's reader, as the command hands it on: it enters
 // exactly when servers came, keeping them in order with the signature, and
-// otherwise ends the enter with a failure code.
+// otherwise ends the enter with a failure code; and to a room's redirect
+// answer, outside any change of authority: the room moves its session to
+// exactly the servers that came, and does nothing without servers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include "avkit/client/AVContextImpl.h"
+#include "avkit/client/AVRoomMultiImpl.h"
+#include "avkit/client/Config/AVMultiAppInfo.h"
+#include "avkit/client/HVXUILoopProxy.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmd0x01_0x02.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmd0xE0_0xE1.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCsCmdData.h"
@@ -37,6 +45,38 @@ AVMulti::App::tagCsCmdPacketResponse* packet(const unsigned char* bytes, uint32_
   FUZZ_CHECK(reply->message.GetLength() <= n);
   if (n >= 18) FUZZ_CHECK(reply->body.GetSize() + 18 <= n);
   return reply;
+}
+
+// A session that keeps the servers of each redirect.
+class RedirectSession : public CAVGSession {
+ public:
+  void InitMediaEngine() override {}
+  bool RoomRedirect(uint32_t, const tagAVGServerAddr*, uint32_t count, tagAVGAbilityOption*, const uint8_t*,
+                    uint32_t) override {
+    ++redirects;
+    last_count = count;
+    return true;
+  }
+  int redirects = 0;
+  uint32_t last_count = 0;
+};
+
+struct RedirectRoom {
+  RedirectRoom() {
+    HVXBase::GetUILoopProxy();
+    CreateAVMultiAppInfo(&app_info);
+    session = new RedirectSession();
+    room = new corvane::av::AVRoomMultiImpl(app_info, nullptr);
+    room->Init(corvane::av::InfoForEnterRoom(), session);
+  }
+  CAVMultiAppInfo* app_info = nullptr;
+  RedirectSession* session = nullptr;
+  corvane::av::AVRoomMultiImpl* room = nullptr;
+};
+
+RedirectRoom& redirectRoom() {
+  static RedirectRoom* room = new RedirectRoom();
+  return *room;
 }
 
 void enterBody(const unsigned char* bytes, uint32_t n) {
@@ -64,6 +104,18 @@ void enterBody(const unsigned char* bytes, uint32_t n) {
   } else {
     FUZZ_CHECK(code != 0);
     FUZZ_CHECK(info.int_server_list.empty());
+  }
+
+  RedirectRoom& target = redirectRoom();
+  const int before = target.session->redirects;
+  target.room->RedirectCompelete(reply->result, &reply->bufSignature, static_cast<uint8_t>(reply->vecServers.size()),
+                                 with_servers ? reply->vecServers.data() : nullptr);
+  FUZZ_CHECK(target.room->GetChangeAuthorityState() == corvane::av::CHANGE_AUTHORITY_STATE_NONE);
+  if (reply->result == 0 && with_servers) {
+    FUZZ_CHECK(target.session->redirects == before + 1);
+    FUZZ_CHECK(target.session->last_count == reply->vecServers.size());
+  } else {
+    FUZZ_CHECK(target.session->redirects == before);
   }
   reply->Release();
 }

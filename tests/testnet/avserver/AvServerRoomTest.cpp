@@ -591,4 +591,24 @@ TEST_F(AvServerTest, ABanNoticeCarriesItsFieldsAndItsReplyClosesIt) {
   EXPECT_FALSE(server_.pushBan(10009, 1, 10002, 0, 0, 0)) << "not a member";
 }
 
+TEST_F(AvServerTest, AKickOutCarriesItsClientTypeAndLeavesTheMemberInTheRoom) {
+  auto a = Join(server_, 10001, 43);
+  ASSERT_TRUE(server_.pushKickOut(10001, 2));
+  const auto frame = a.client->recvSub(testnet::kAvKickOutPush);
+  ASSERT_TRUE(frame);
+  const auto push = avtest::kitPush(*frame);
+  EXPECT_EQ(push.body, std::string("\x00\x00\x00\x00" "\x00\x00" "\x02" "\x00\x00\x00\x00", 11));
+  EXPECT_EQ(push.uin, 10001u);
+  // Its reply closes it: nothing is counted as malformed.
+  a.client->send(avtest::kitPushReply(push, a.roomWord));
+  ASSERT_TRUE(server_.waitForFrame(
+      [&](const testnet::AvFrameRecord& f) {
+        return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvKickOutPushReply;
+      },
+      std::chrono::milliseconds(avtest::kWaitMs)));
+  EXPECT_EQ(server_.counters().malformed, 0u);
+  EXPECT_EQ(server_.members(a.roomId).size(), 1u) << "the member quits by itself";
+  EXPECT_FALSE(server_.pushKickOut(10009, 2)) << "not a member";
+}
+
 }  // namespace

@@ -194,7 +194,7 @@ int HVXContextImpl::enterRoom(const std::shared_ptr<HVXRoomParam>& param,
   native_param.auto_create_room = multi->autoCreateRoom;
   native_param.video_recv_mode = static_cast<uint32_t>(multi->videoRecvMode);
   bridge_ = new AVBasicRoomDeletateImp(this);
-  room_ = std::make_shared<HVXMultiRoomimpl>(this);
+  room_ = std::make_shared<HVXMultiRoomimpl>(shared_from_this());
   delegate_ = delegate;
   const int result = native_->EnterRoom(bridge_, &native_param);
   if (result != AV_OK) {

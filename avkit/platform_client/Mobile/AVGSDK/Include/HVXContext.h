@@ -19,6 +19,7 @@
 #include "avkit/client/AVRoomMulti.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXAudioCtrl.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXMultiParam.h"
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXRoom.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXVideoCtrl.h"
 
 namespace corvane::av {

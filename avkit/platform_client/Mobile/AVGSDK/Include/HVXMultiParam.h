@@ -1,7 +1,8 @@
 // The parameters of a room to enter: HVXRoomParam, the base the context's
-// enterRoom takes, and HVXMultiParam, a multi-user room's (the only kind
-// the context enters). Defaults: every authority bit set, the room made
-// when missing, everything else zero or none.
+// enterRoom takes (its room type stays 0: the context sets type 2 itself),
+// and HVXMultiParam, a multi-user room's (the only kind the context
+// enters). Defaults: every authority bit set, the room made when missing,
+// everything else zero or none.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 class HVXRoomParam {
  public:
   virtual ~HVXRoomParam() = default;
+  int64_t roomtype = 0;
 };
 
 class HVXMultiParam : public HVXRoomParam {
@@ -24,18 +26,7 @@ class HVXMultiParam : public HVXRoomParam {
   int64_t videoRecvMode = 0;
 };
 
-// The public room of an entered context.
-//
-// Until the public room is built it only keeps its context.
 class HVXContext;
-class HVXMultiRoomimpl {
- public:
-  explicit HVXMultiRoomimpl(HVXContext* context) : context_(context) {}
-  HVXContext* context() const { return context_; }
-
- private:
-  HVXContext* context_;
-};
 
 // A member of the room as the application sees it.
 //

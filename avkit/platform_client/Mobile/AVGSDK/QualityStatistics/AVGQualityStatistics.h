@@ -130,6 +130,9 @@ class AVGQualityStatistics : public CRefCountSafe {
   uint32_t m_dwMode = 0;
   std::string m_strEntryText;
   uint32_t m_dwEntryTimeMs = 0;
+  // The two counters the room's statistics record carries beside the
+  // record's audio and connection words (0 until something fills them).
+  uint32_t m_dwExtraCounters[2] = {};
   // The room the statistics are of, set when the room is requested or
   // accepted.
   std::atomic<uint32_t> m_dwRoomID{0};
