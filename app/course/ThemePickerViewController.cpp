@@ -7,6 +7,7 @@
 #include "app/course/ThemeCategoriesModel.h"
 #include "app/ui/SimpleCell.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
