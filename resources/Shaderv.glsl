@@ -13,7 +13,7 @@ uniform mat2 textureBoundsMatrix;
 uniform float boundsCoordX;
 uniform float boundsCoordY;
 uniform int vertexDrawType;
-uniform int displayType;
+uniform mediump int displayType;
 
 varying vec2 texCoord;
 varying float fullQuad;
