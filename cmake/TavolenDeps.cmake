@@ -68,6 +68,12 @@ add_library(Tavolen::webrtc_apm ALIAS PkgConfig::WEBRTC_APM)
 pkg_check_modules(FFMPEG_VIDEO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 add_library(Tavolen::ffmpeg_video ALIAS PkgConfig::FFMPEG_VIDEO)
 
+# OpenGL ES 2.0 and EGL of the video views (Mesa's software rasteriser here).
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+add_library(Tavolen::egl ALIAS PkgConfig::EGL)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+add_library(Tavolen::glesv2 ALIAS PkgConfig::GLESV2)
+
 # Property-list files of the platform layer (the AV settings' user list).
 pkg_check_modules(LIBPLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 add_library(Tavolen::plist ALIAS PkgConfig::LIBPLIST)

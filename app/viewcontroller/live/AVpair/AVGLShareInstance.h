@@ -1,0 +1,121 @@
+// AVGLShareInstance: the process's one OpenGL ES 2.0 context and shader
+// program of the video views, with the program's attribute and uniform
+// locations, the shared vertex and index buffers and the loading picture.
+// Every video container builds it when it sets up its drawing and tears it
+// down with its drawing; render views draw with it. A failure to build ends
+// the process (status 1) after logging why. Made on first use, never
+// released; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/viewcontroller/live/AVpair/AVGLImage.h"
+
+namespace plat::gl {
+class GLContext;
+}
+
+class AVGLShareInstance {
+ public:
+  static AVGLShareInstance& shareInstance();
+
+  // Builds the loading picture, a new current context, the program with
+  // its locations and both buffers (each call anew).
+  void initOpenGL();
+  // Releases the context (none current afterwards), the sampler locations,
+  // the program, its shaders and the buffers.
+  void destroyOpenGL();
+  // The picture drawn into a new buffer of width × height × 4 bytes, RGBA
+  // with premultiplied alpha; empty for a picture without pixels.
+  static std::vector<uint8_t> getImageData(const AVGLImage& image);
+
+  const std::shared_ptr<plat::gl::GLContext>& context() const { return context_; }
+  void setContext(std::shared_ptr<plat::gl::GLContext> c) { context_ = std::move(c); }
+  // Makes the context current; false without a context or when refused.
+  bool makeCurrent() const;
+
+  unsigned programHandle() const { return programHandle_; }
+  void setProgramHandle(unsigned v) { programHandle_ = v; }
+  unsigned vertexShaderHandle() const { return vertexShaderHandle_; }
+  void setVertexShaderHandle(unsigned v) { vertexShaderHandle_ = v; }
+  unsigned fragmentShaderHandle() const { return fragmentShaderHandle_; }
+  void setFragmentShaderHandle(unsigned v) { fragmentShaderHandle_ = v; }
+  unsigned positionAttributeLocation() const { return positionAttributeLocation_; }
+  void setPositionAttributeLocation(unsigned v) { positionAttributeLocation_ = v; }
+  unsigned texCoordAttributeLocation() const { return texCoordAttributeLocation_; }
+  void setTexCoordAttributeLocation(unsigned v) { texCoordAttributeLocation_ = v; }
+  // The four sampler locations "SamplerY", "SamplerU", "SamplerV",
+  // "SamplerA"; null before building and after tearing down.
+  unsigned* textureUniforms() const { return textureUniforms_.get(); }
+  unsigned rotateXMatrixUniform() const { return rotateXMatrixUniform_; }
+  void setRotateXMatrixUniform(unsigned v) { rotateXMatrixUniform_ = v; }
+  unsigned rotateYMatrixUniform() const { return rotateYMatrixUniform_; }
+  void setRotateYMatrixUniform(unsigned v) { rotateYMatrixUniform_ = v; }
+  unsigned rotateZMatrixUniform() const { return rotateZMatrixUniform_; }
+  void setRotateZMatrixUniform(unsigned v) { rotateZMatrixUniform_ = v; }
+  unsigned boundsUniform() const { return boundsUniform_; }
+  void setBoundsUniform(unsigned v) { boundsUniform_ = v; }
+  unsigned boundsCoordXUniform() const { return boundsCoordXUniform_; }
+  void setBoundsCoordXUniform(unsigned v) { boundsCoordXUniform_ = v; }
+  unsigned boundsCoordYUniform() const { return boundsCoordYUniform_; }
+  void setBoundsCoordYUniform(unsigned v) { boundsCoordYUniform_ = v; }
+  unsigned drawTypeUniform() const { return drawTypeUniform_; }
+  void setDrawTypeUniform(unsigned v) { drawTypeUniform_ = v; }
+  unsigned vertexDrawTypeUniform() const { return vertexDrawTypeUniform_; }
+  void setVertexDrawTypeUniform(unsigned v) { vertexDrawTypeUniform_ = v; }
+  unsigned displayType() const { return displayType_; }
+  void setDisplayType(unsigned v) { displayType_ = v; }
+  unsigned yuvTypeUniform() const { return yuvTypeUniform_; }
+  void setYuvTypeUniform(unsigned v) { yuvTypeUniform_ = v; }
+  unsigned textureRotateUinform() const { return textureRotateUinform_; }
+  void setTextureRotateUinform(unsigned v) { textureRotateUinform_ = v; }
+  unsigned textureScaleUniform() const { return textureScaleUniform_; }
+  void setTextureScaleUniform(unsigned v) { textureScaleUniform_ = v; }
+  unsigned textureBoundsUniform() const { return textureBoundsUniform_; }
+  void setTextureBoundsUniform(unsigned v) { textureBoundsUniform_ = v; }
+  unsigned vetexBuffer() const { return vetexBuffer_; }
+  void setVetexBuffer(unsigned v) { vetexBuffer_ = v; }
+  unsigned indexBuffer() const { return indexBuffer_; }
+  void setIndexBuffer(unsigned v) { indexBuffer_ = v; }
+  // The loading picture (RGBA); its pixels live in `loadingPixels`.
+  const AVGLImage& loadingImage() const { return loadingImage_; }
+  void setLoadingImage(const AVGLImage& image) { loadingImage_ = image; }
+  // Frees the loading picture's pixels and leaves it without any.
+  void freeLoadingImagePixels();
+
+ private:
+  AVGLShareInstance() = default;
+  void setuploadingImage();
+  void setupContext();
+  void compileShaders();
+  unsigned compileShader(const char* name, unsigned type);
+  void setupIndices();
+  void setupVBO();
+
+  std::shared_ptr<plat::gl::GLContext> context_;
+  unsigned programHandle_ = 0;
+  unsigned vertexShaderHandle_ = 0;
+  unsigned fragmentShaderHandle_ = 0;
+  unsigned positionAttributeLocation_ = 0;
+  unsigned texCoordAttributeLocation_ = 0;
+  std::unique_ptr<unsigned[]> textureUniforms_;
+  unsigned rotateXMatrixUniform_ = 0;
+  unsigned rotateYMatrixUniform_ = 0;
+  unsigned rotateZMatrixUniform_ = 0;
+  unsigned boundsUniform_ = 0;
+  unsigned boundsCoordXUniform_ = 0;
+  unsigned boundsCoordYUniform_ = 0;
+  unsigned drawTypeUniform_ = 0;
+  unsigned vertexDrawTypeUniform_ = 0;
+  unsigned displayType_ = 0;
+  unsigned yuvTypeUniform_ = 0;
+  unsigned textureRotateUinform_ = 0;
+  unsigned textureScaleUniform_ = 0;
+  unsigned textureBoundsUniform_ = 0;
+  unsigned vetexBuffer_ = 0;
+  unsigned indexBuffer_ = 0;
+  AVGLImage loadingImage_;
+  std::vector<uint8_t> loadingPixels_;
+};
