@@ -75,10 +75,13 @@ class WithdrawalScreenTest : public WithdrawTest {
     return alert;
   }
   // Six digits into the alert: handed over 0.3 s later, as it shrinks away.
+  // Types the digits and moves the clock to the hand-over 0.3 s after the
+  // sixth, not past it: the request they start may be answered at once, and
+  // the callers look at the screen before the answer is taken.
   void enterDigits(BQPwdAlertView& alert, const std::string& digits) {
     type(*alert.pwdView().textField(), digits);
     advance(0.3);
-    advance(0.2);
+    for (int i = 0; i < 20 && alert.window(); ++i) advance(0.01);
     EXPECT_FALSE(alert.window()) << "the alert leaves with the digits";
   }
   int64_t withdrawable() { return money_.ledger().balance(kCardTeacher).withdraw; }
