@@ -134,7 +134,9 @@ void SwearwordMgr::getListWithCompletionBlock(ListBlock complete, FaildBlock fai
         }
         if (complete) complete(*self.dic_);
       },
-      std::move(faild));
+      // A copy, not a move: the order in which a call's arguments are made
+      // is the compiler's, and the answer block above holds the same block.
+      faild);
 }
 
 bool SwearwordMgr::takeListAnswer(const Json::Value& envelope) {

@@ -222,7 +222,7 @@ TEST_F(MoneyServiceTest, AReceiptCreditsEachOfItsTransactionsOnceAndEveryRefusal
     const Json::Value answer = envelope(money_.verifyReceipt(from(c.sentBy, {{"en_receipt_data", c.receipt}})));
     EXPECT_EQ(answer["code"].asInt(), c.code) << c.what;
     EXPECT_EQ(available(seeded::kStudent), c.balanceAfter) << c.what;
-    if (c.code == 0) EXPECT_EQ(answer["content"]["available_money"].asInt64(), c.balanceAfter) << c.what;
+    if (c.code == 0) { EXPECT_EQ(answer["content"]["available_money"].asInt64(), c.balanceAfter) << c.what; }
   }
   EXPECT_EQ(available(seeded::kTeacher), 0);
 }

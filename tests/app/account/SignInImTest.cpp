@@ -212,7 +212,7 @@ TEST_F(SignInImTest, APhoneSignInLoadsTheUserAndSignsTheImKitIn) {
   // The PayPal id kept before is verified at the sign-in.
   ASSERT_TRUE(PumpUntil([&] { return countOf("/bank/paypal/verify") == 1; }));
   for (const auto& r : appServer_.recordedRequests()) {
-    if (r.path == "/liveapi//bank/paypal/verify") EXPECT_EQ(r.field("paypal_id"), "PAYID-KEPT");
+    if (r.path == "/liveapi//bank/paypal/verify") { EXPECT_EQ(r.field("paypal_id"), "PAYID-KEPT"); }
   }
   EXPECT_FALSE(LoginMgr::sharedInstance().isLogining());
   EXPECT_TRUE(LoginMgr::sharedInstance().isSgnImStart());

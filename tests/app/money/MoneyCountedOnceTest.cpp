@@ -33,7 +33,7 @@ class CountedOnceTest : public MoneyTest {
   void payByPaypal(int32_t yuan, const std::string& paypalId, bool notice = true) {
     MoneyMgr::sharedInstance().payWithType(MoneyMgr::kPayTypePaypal, yuan, "coins", nullptr, nullptr, nullptr);
     ASSERT_TRUE(runUntil([&] { return root_->presentedViewController() != nullptr; }));
-    if (notice) ASSERT_EQ(money_.payOrder(orderIds().back(), paypalId), testnet::MoneyNotice::kCredited);
+    if (notice) { ASSERT_EQ(money_.payOrder(orderIds().back(), paypalId), testnet::MoneyNotice::kCredited); }
     Json::Value confirmation(Json::objectValue);
     confirmation["response"]["id"] = paypalId;
     auto screen = std::dynamic_pointer_cast<plat::ui::PaymentViewController>(root_->presentedViewController());

@@ -118,7 +118,7 @@ TEST_F(WalletScreenTest, TheRedEnvelopeTextNeedsOneYuanAndTheFlag) {
     const std::string expected =
         c.shown.empty() ? std::string() : plat::text::replaceOccurrences(red, "%.02f", c.shown) + ", ";
     EXPECT_EQ(tips().substr(0, expected.size()), expected) << tips();
-    if (c.shown.empty()) EXPECT_EQ(tips().find(red.substr(0, 6)), std::string::npos) << tips();
+    if (c.shown.empty()) { EXPECT_EQ(tips().find(red.substr(0, 6)), std::string::npos) << tips(); }
     nav_->popViewControllerAnimated(false);
     settle();
   }

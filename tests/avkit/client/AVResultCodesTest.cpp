@@ -121,7 +121,8 @@ TEST(AVTextUtilTest, TheFormatterCutsLongTextsToTheirFirst1023Characters) {
   const std::string exact(1023, 'x');
   EXPECT_EQ(AVFormatText("%s", exact.c_str()), exact);
   EXPECT_EQ(AVFormatText("%s!", exact.c_str()), exact) << "the 1024th character is cut";
-  EXPECT_EQ(AVFormatText(""), "");
+  const char* const emptyFormat = "";
+  EXPECT_EQ(AVFormatText(emptyFormat), "");
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_F(PlayerPicturesTest, TheGravityFitsFillsOrStretchesThePicture) {
     EXPECT_EQ(isRed(picture->pixelAt(4, 50)), c.stripeShows);
     EXPECT_EQ(isBlue(picture->pixelAt(50, 5)), c.bandsAboveBelow);
     EXPECT_EQ(isBlue(picture->pixelAt(50, 95)), c.bandsAboveBelow);
-    if (!c.bandsAboveBelow) EXPECT_EQ(frameAt(*picture, 50, 5), 0);
+    if (!c.bandsAboveBelow) { EXPECT_EQ(frameAt(*picture, 50, 5), 0); }
   }
 }
 

@@ -162,8 +162,8 @@ TEST(RateConverterTest, OvershootClipsAtTheLimits) {
       const double at = std::fmod(t, static_cast<double>(half));
       const bool high = static_cast<int64_t>(t / static_cast<double>(half)) % 2 == 0;
       if (at > half * 0.25 && at < half * 0.75) {
-        if (high) EXPECT_GT(out[j], 30000) << p.inRate << "->" << p.outRate << " at " << j;
-        if (!high) EXPECT_LT(out[j], -30000) << p.inRate << "->" << p.outRate << " at " << j;
+        if (high) { EXPECT_GT(out[j], 30000) << p.inRate << "->" << p.outRate << " at " << j; }
+        if (!high) { EXPECT_LT(out[j], -30000) << p.inRate << "->" << p.outRate << " at " << j; }
       }
       clippedHigh = clippedHigh || out[j] == 32767;
       clippedLow = clippedLow || out[j] == -32768;
