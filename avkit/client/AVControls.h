@@ -1,4 +1,5 @@
-// The context's audio and video controls and its video device manager.
+// The context's video control and its video device manager; the audio
+// control is AVAudioCtrlImpl.h's.
 //
 // Until they are built these are their stand-ins: objects made as the
 // context makes them (the video control and the manager with the context's
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
+#include "avkit/client/AVAudioCtrlImpl.h"
 #include "avkit/client/AVDeviceMgr.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/Config/AVMultiAppInfo.h"
@@ -20,11 +22,6 @@
 namespace corvane::av {
 
 class AVContextImpl;
-
-class AVAudioCtrl {
- public:
-  virtual ~AVAudioCtrl() = default;
-};
 
 class AVVideoCtrl {
  public:
@@ -35,19 +32,6 @@ class AVVideoCtrl {
 struct AVCallLog {
   std::vector<std::string> calls;
   void Add(const std::string& call) { calls.push_back(call); }
-};
-
-class AVAudioCtrlImpl : public AVAudioCtrl, public AVCallLog {
- public:
-  explicit AVAudioCtrlImpl(AVContextImpl* context) : context_(context) {}
-  AVContextImpl* context() const { return context_; }
-  void EnableMic(bool on) { Add(on ? "EnableMic(1)" : "EnableMic(0)"); }
-  bool PendingMicSwitch() const { return false; }
-  void SetAudioOutputMode(int32_t mode) { Add("SetAudioOutputMode(" + std::to_string(mode) + ")"); }
-  void UnregistAudioDataCallbackAll() { Add("UnregistAudioDataCallbackAll"); }
-
- private:
-  AVContextImpl* context_;
 };
 
 class AVVideoCtrlImpl : public AVVideoCtrl, public AVCallLog {

@@ -165,6 +165,9 @@ class AudioDeviceMgrTest : public avclienttest::MainThreadTest {
     ASSERT_EQ(delegate_.enters, std::vector<int32_t>{AV_OK});
     mgr_ = context_->ExistingAudioDeviceMgr();
     ASSERT_NE(mgr_, nullptr);
+    // The entry switches the microphone to its pending state (off): that
+    // selection ends first.
+    ASSERT_TRUE(Pump([&] { return !mgr_->IsMicOperating(); }));
     mgr_->SetDeviceOperationCallback(&KeepOperation, &operations_);
   }
   Operation Expected(int32_t operation, const char* id, int32_t result) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avkit/client/AVContextIOS.h"
+#include "avkit/client/AVDeviceMgr.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVRoomMultiImpl.h"
 #include "avkit/client/HVXUILoopProxy.h"
@@ -119,10 +120,12 @@ TEST_F(PublicContextThroughBridge, StartEnterExitAndStop) {
   EXPECT_TRUE(audio->IsCheckTimerRunning());
   audio->Release();
 
-  // The speaker goes on half a second later.
-  EXPECT_TRUE(context_->audioCtrl()->switches.empty());
+  // The speaker goes on half a second later: the player is selected.
+  corvane::av::AVDevice* player = native->GetAudioDeviceMgr()->GetDeviceById("\\audio\\player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_FALSE(player->IsSelected());
   clock_->advance(std::chrono::milliseconds(500));
-  EXPECT_EQ(context_->audioCtrl()->switches, std::vector<std::string>{"speaker:1"});
+  EXPECT_TRUE(player->IsSelected());
 
   ASSERT_EQ(context_->exitRoom(), AV_OK);
   EXPECT_TRUE(delegate->exits.empty()) << "a later turn";
