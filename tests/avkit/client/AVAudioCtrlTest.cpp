@@ -354,11 +354,12 @@ TEST_F(AudioCtrlTest, PauseAndResumeBringBackWhatRan) {
   EXPECT_TRUE(Await([&] { return !Logic()->IsRecording() && !Logic()->IsPlaying(); }));
   EXPECT_EQ(lines.count("PauseAudio is_enable_mic = 1 is_enable_speaker = 1 mic_volume = " + volume), 1);
   // While paused the switches are refused and the device is not touched.
+  EXPECT_FALSE(ctrl->EnableMic(true));
   EXPECT_FALSE(ctrl->EnableMic(false));
   EXPECT_FALSE(Mgr()->IsMicOperating());
   EXPECT_TRUE(Mgr()->GetDeviceById("\\audio\\mic")->IsSelected());
   EXPECT_FALSE(ctrl->EnableSpeaker(false));
-  EXPECT_EQ(lines.count("******EnableMic, audio is paused"), 1);
+  EXPECT_EQ(lines.count("******EnableMic, audio is paused"), 2);
   // A second pause keeps what the first one saved.
   ctrl->PauseAudio();
   ASSERT_TRUE(ctrl->ResumeAudio());
