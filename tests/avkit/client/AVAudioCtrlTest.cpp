@@ -340,6 +340,9 @@ TEST_F(AudioCtrlTest, SwitchesOutputModeAndLoopback) {
   EXPECT_EQ(ctrl->LoopbackState(), taken) << "recorded only once the engine took it";
   EXPECT_FALSE(ctrl->IsPaused());
   EXPECT_EQ(lines.count(mode2), 3) << "the resume applies the mode again";
+  // The engine's audio unit is process-wide: leave no loopback to later tests.
+  EXPECT_TRUE(ctrl->EnableLoopback(false));
+  EXPECT_FALSE(ctrl->LoopbackState());
 }
 
 TEST_F(AudioCtrlTest, PauseAndResumeBringBackWhatRan) {
