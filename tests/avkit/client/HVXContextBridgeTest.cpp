@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextIOS.h"
 #include "avkit/client/AVDeviceMgr.h"
 #include "avkit/client/AVError.h"
@@ -253,6 +254,11 @@ TEST_F(PublicContextThroughBridge, TheMicrophoneReachesTheTapInTheFormatAskedFor
   auto reader = std::make_shared<MicReader>();
   audio->setAudioDataEventDelegate(reader);
   ASSERT_EQ(audio->registerAudioDataCallback(0), AV_OK);
+  // The entry switches the microphone to its pending state (off): that
+  // selection ends first, or the manager refuses another.
+  corvane::av::AVAudioDeviceMgrImpl* mgr = context_->nativeContext()->ExistingAudioDeviceMgr();
+  ASSERT_NE(mgr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !mgr->IsMicOperating(); }));
   ASSERT_TRUE(audio->enableMic(true));
   ASSERT_TRUE(TickUntil(*clock_, [&] { return reader->Count() >= 5; }));
   MicReader::Frame frame = reader->Last();
