@@ -191,11 +191,14 @@ AVContextImpl::~AVContextImpl() {
   session_sink_->ClearHost();
   session_sink_mgr_->RemoveSink(session_sink_);
   session_sink_->Release();
+  // The audio control takes its taps off the engine, which goes with the
+  // session.
+  delete audio_ctrl_;
+  audio_ctrl_ = nullptr;
   if (session_) session_->Release();
   session_sink_mgr_->Release();
   delete audio_device_mgr_;
   delete video_device_mgr_;
-  delete audio_ctrl_;
   delete video_ctrl_;
 }
 

@@ -114,6 +114,8 @@ class AVContextImpl : public AVContext,
   AVRoomMultiImpl* GetRoomMulti() const { return av_room_multi_; }
   const RoomInfoInternal& GetRoomInfoInternal() const { return room_info_; }
   const InfoForEnterRoom& GetInfoForEnterRoom() const { return info_for_enter_room_; }
+  // The audio control writes its high-quality wish here before a room.
+  InfoForEnterRoom& MutableInfoForEnterRoom() { return info_for_enter_room_; }
   AVAudioDeviceMgrImpl* ExistingAudioDeviceMgr() const { return audio_device_mgr_; }
   AVVideoDeviceMgrImpl* ExistingVideoDeviceMgr() const { return video_device_mgr_; }
 

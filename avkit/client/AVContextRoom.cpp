@@ -171,7 +171,10 @@ int AVContextImpl::EnterRoom(AVRoomMulti::Delegate* delegate, const EnterRoomPar
 
   room_state_ = ROOM_STATE_ENTERING;
   room_delegate_ = delegate;
+  // The high-quality wish the audio control stored before the room stays.
+  const int32_t high_quality = info_for_enter_room_.high_quality;
   info_for_enter_room_ = InfoForEnterRoom();
+  info_for_enter_room_.high_quality = high_quality;
   info_for_enter_room_.room_id_is_zero = true;
   info_for_enter_room_.audio_category = room_info_.audio_category;
 

@@ -31,6 +31,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/MainLoop.h"
 #include "tests/avkit/client/AppLogic/Multi/MultiAppTestSupport.h"
+#include "tests/avkit/client/AudioRoomTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
 #include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 #include "testnet/appserver/AppServer.h"
@@ -48,26 +49,6 @@ using corvane::av::AVDeviceMgr;
 constexpr const char* kMic = "\\audio\\mic";
 constexpr const char* kPlayer = "\\audio\\player";
 constexpr const char* kAccompany = "\\audio\\accompany";
-
-class AudioRoomChannel : public multiapptest::TestIMChannel {
- public:
-  void Init(InitCallback* callback) override {
-    CScopePtr<InitCallback> held(callback);
-    plat::MainLoop::main().post([held] { held->Callback(0, ""); });
-  }
-  uint64_t GetTinyId() override { return 10002; }
-  void MultiVideoConfigRequest(const CBIBuffer&, MultiVideoCsCmdCallback*) override {}
-  void QualityReportRequest(const CBIBuffer&, InitCallback*) override {}
-};
-
-class AudioRoomDelegate : public corvane::av::AVRoomMulti::Delegate {
- public:
-  void OnEnterRoomComplete(int32_t result) override { enters.push_back(result); }
-  void OnExitRoomComplete(int32_t result) override { exits.push_back(result); }
-  void OnEndpointsUpdateInfo(corvane::av::AVRoom::EndpointEventId, const std::vector<std::string>&) override {}
-  std::vector<int32_t> enters;
-  std::vector<int32_t> exits;
-};
 
 struct Operation {
   AVDeviceMgr* manager;
@@ -99,72 +80,20 @@ void DetectAnswer(AVDeviceMgr*, const corvane::av::DetectedDeviceRecord* record,
   *allow = detected->allow;
 }
 
-class AudioDeviceMgrTest : public avclienttest::MainThreadTest {
+class AudioDeviceMgrTest : public audioroomtest::AudioRoomTest {
  protected:
-  void SetUp() override {
-    MainThreadTest::SetUp();
-    LogWriter::resetForTesting();
-    corvane::av::AVTimeRecord::Release();
-    CAVIdentifierMap::GetInstance()->Clear();
-    ConfigPBProtocol::Instance()->resetForTesting();
-    channel_ = new AudioRoomChannel();
-    CIMChannel::SetInstanceForTesting(channel_);
-    xpnet_setstacktypefortesting(XPNET_STACK_IPV4);
-    std::string error;
-    ASSERT_TRUE(room_server_.start({}, &error)) << error;
-    channel_->answerFrom(&room_server_);
-    ASSERT_TRUE(config_server_.start(testnet::AppServerOptions{}, &error)) << error;
-    plat::BuildSettings::shared().overrideForTesting(corvane::av::kAVControlConfigHostSetting,
-                                                     "127.0.0.1:" + std::to_string(config_server_.port()));
-    testnet::LocalContent content;
-    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
-    for (const testnet::LocalAnswer& answer : content.answers()) {
-      if (answer.path == "/index.php") config_server_.setRoute(answer.path, answer.route);
-    }
-    AVContext::Config config;
-    config.sdk_app_id = 1400;
-    config.account_type = "884";
-    config.app_id_at3rd = "1400";
-    config.identifier = "carla";
-    context_ = std::make_unique<corvane::av::AVContextIOS>(config);
-  }
   void TearDown() override {
     extra_.reset();
-    if (context_ && context_->GetRoomState() == corvane::av::ROOM_STATE_ENTERED) {
-      context_->ExitRoom();
-      Pump([&] { return context_->GetRoomState() == corvane::av::ROOM_STATE_NONE; });
-    }
-    if (context_ && context_->GetContextState() == corvane::av::CONTEXT_STATE_STARTED) {
-      if (context_->StopContext(&avclienttest::OnStopped, &done_) == AV_OK) Pump([&] { return done_.stops > 0; });
-    }
-    context_.reset();
-    plat::MainLoop::main().runUntilIdle();
-    room_server_.stop();
-    config_server_.stop();
-    xpnet_setstacktypefortesting(-1);
-    CIMChannel::SetInstanceForTesting(nullptr);
-    channel_->Release();
-    CAVIdentifierMap::GetInstance()->Clear();
-    MainThreadTest::TearDown();
-    LogWriter::resetForTesting();
-    ConfigPBProtocol::Instance()->resetForTesting();
-    plat::BuildSettings::shared().resetForTesting();
-  }
-  void Start() {
-    ASSERT_EQ(context_->StartContext(&avclienttest::OnStarted, &done_), AV_OK);
-    ASSERT_TRUE(Pump([&] { return !done_.starts.empty(); }));
-    ASSERT_EQ(done_.starts.back(), AV_OK);
+    AudioRoomTest::TearDown();
   }
   void Enter() {
     Start();
-    AVContext::EnterRoomParam param;
-    param.relation_id = 4321;
-    param.auth_bits = 0xFFFFFFFFFFFFFFFFull;
-    ASSERT_EQ(context_->EnterRoom(&delegate_, &param), AV_OK);
-    ASSERT_TRUE(Pump([&] { return !delegate_.enters.empty(); }));
-    ASSERT_EQ(delegate_.enters, std::vector<int32_t>{AV_OK});
+    EnterStarted();
     mgr_ = context_->ExistingAudioDeviceMgr();
     ASSERT_NE(mgr_, nullptr);
+    // The entry switches the microphone to its pending state (off): that
+    // selection ends first.
+    ASSERT_TRUE(Pump([&] { return !mgr_->IsMicOperating(); }));
     mgr_->SetDeviceOperationCallback(&KeepOperation, &operations_);
   }
   Operation Expected(int32_t operation, const char* id, int32_t result) {
@@ -175,14 +104,7 @@ class AudioDeviceMgrTest : public avclienttest::MainThreadTest {
     return Pump([&] { return operations_.size() >= count; });
   }
 
-  plat::ScopedTestHome home_;
-  testnet::AvServer room_server_;
-  testnet::AppServer config_server_;
-  AudioRoomChannel* channel_ = nullptr;
-  std::unique_ptr<corvane::av::AVContextIOS> context_;
   std::unique_ptr<AVAudioDeviceMgrImpl> extra_;
-  avclienttest::Completions done_;
-  AudioRoomDelegate delegate_;
   AVAudioDeviceMgrImpl* mgr_ = nullptr;
   std::vector<Operation> operations_;
 };

@@ -243,9 +243,12 @@ TEST_F(ContextRoomTest, TheWholeChainEntersTheServersRoomAndLeavesIt) {
   EXPECT_TRUE(audio->IsCheckTimerRunning());
   audio->Release();
 
-  // The stand-ins heard the chain's calls in order.
+  // The audio control heard the entry: the microphone's pending switch
+  // (off) and the loudspeaker mode.
   auto* audio_ctrl = static_cast<corvane::av::AVAudioCtrlImpl*>(context_->GetAudioCtrl());
-  EXPECT_EQ(audio_ctrl->calls, (std::vector<std::string>{"EnableMic(0)", "SetAudioOutputMode(1)"}));
+  EXPECT_EQ(lines.count("******EnableMic. isEnable = 0"), 1);
+  EXPECT_EQ(lines.count("******EnableMicing..."), 1);
+  EXPECT_EQ(audio_ctrl->OutputMode(), 1);
   EXPECT_TRUE(context_->ExistingAudioDeviceMgr()->IsInited());
   EXPECT_TRUE(context_->ExistingVideoDeviceMgr()->IsInited());
   ASSERT_NE(context_->ExistingVideoDeviceMgr()->GetRemoteVideo(), nullptr);

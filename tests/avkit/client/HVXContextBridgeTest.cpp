@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextIOS.h"
+#include "avkit/client/AVDeviceMgr.h"
 #include "avkit/client/AVError.h"
 #include "avkit/client/AVRoomMultiImpl.h"
 #include "avkit/client/HVXUILoopProxy.h"
@@ -20,8 +26,12 @@
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXRoom.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
+#include "platform/AppPaths.h"
+#include "platform/AudioUnit.h"
+#include "platform/Clock.h"
 #include "platform/CrashReportKit.h"
 #include "platform/LocalCrashReportKit.h"
+#include "platform/WavFile.h"
 #include "tests/avkit/client/ClientTestSupport.h"
 #include "tests/imkit/Vossa/source/BridgeTestSupport.h"
 #include "tests/testnet/avserver/AvServerTestSupport.h"
@@ -134,10 +144,12 @@ TEST_F(PublicContextThroughBridge, StartEnterExitAndStop) {
   EXPECT_TRUE(audio->IsCheckTimerRunning());
   audio->Release();
 
-  // The speaker goes on half a second later.
-  EXPECT_TRUE(context_->audioCtrl()->switches.empty());
+  // The speaker goes on half a second later: the player is selected.
+  corvane::av::AVDevice* player = native->GetAudioDeviceMgr()->GetDeviceById("\\audio\\player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_FALSE(player->IsSelected());
   clock_->advance(std::chrono::milliseconds(500));
-  EXPECT_EQ(context_->audioCtrl()->switches, std::vector<std::string>{"speaker:1"});
+  EXPECT_TRUE(player->IsSelected());
 
   ASSERT_EQ(context_->exitRoom(), AV_OK);
   EXPECT_TRUE(delegate->exits.empty()) << "a later turn";
@@ -267,6 +279,116 @@ TEST_F(PublicContextThroughBridge, AChangeOfAuthorityGoesToTheRoomServerAndIsAns
     if (line.find("auth_buffer length = 15") != std::string::npos) ++length_lines;
   }
   EXPECT_EQ(length_lines, 2u) << "each change logs the buffer's length";
+// What the public control's delegate read from the microphone's tap.
+class MicReader : public HVXAudioDataDelegate {
+ public:
+  std::optional<int64_t> audioDataComes(const std::shared_ptr<HVXAudioFrame>& frame, int64_t type) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (type == 0) frames_.push_back({frame->buffer ? frame->buffer->length() : 0, frame->desc});
+    return 0;
+  }
+  struct Frame {
+    size_t length;
+    HVXAudioFrameDesc desc;
+  };
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_.size();
+  }
+  Frame Last() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_.back();
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    frames_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Frame> frames_;
+};
+
+// Runs the main loop with the clock moving in 10 ms steps (the audio unit
+// and the engine's observer run on the clock) until `done` holds.
+template <class Done>
+bool TickUntil(plat::ManualClock& clock, Done done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    clock.advance(std::chrono::milliseconds(10));
+    plat::MainLoop::main().runUntilIdle();
+    std::this_thread::yield();
+  }
+  return done();
+}
+
+TEST_F(PublicContextThroughBridge, TheMicrophoneReachesTheTapInTheFormatAskedFor) {
+  // A tone in the stand-in microphone; the unit cycles as the clock moves.
+  plat::AudioHardware::sharedInstance().resetForTesting();
+  const std::string path = plat::AppPaths::documents() + "/tone.wav";
+  std::vector<int16_t> tone(5 * 16000);
+  for (size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<int16_t>(8000.0 * std::sin(2 * 3.14159265358979 * 440.0 * static_cast<double>(i) / 16000));
+  }
+  ASSERT_TRUE(plat::writeWavFile(path, plat::WavData{16000, 1, tone}));
+  ASSERT_TRUE(plat::AudioHardware::sharedInstance().setInputWavFile(path));
+
+  std::vector<int> starts;
+  ASSERT_EQ(context_->startContext([&](int r) { starts.push_back(r); }), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !starts.empty(); }));
+  ASSERT_EQ(starts, std::vector<int>{AV_OK});
+  auto delegate = std::make_shared<BridgeRoomDelegate>();
+  auto param = std::make_shared<HVXMultiParam>();
+  param->roomID = 200003;
+  ASSERT_EQ(context_->enterRoom(param, delegate), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->enters.empty(); }));
+  ASSERT_EQ(delegate->enters, std::vector<int>{AV_OK});
+
+  std::shared_ptr<HVXAudioCtrl> audio = context_->audioCtrl();
+  ASSERT_NE(audio, nullptr);
+  auto reader = std::make_shared<MicReader>();
+  audio->setAudioDataEventDelegate(reader);
+  ASSERT_EQ(audio->registerAudioDataCallback(0), AV_OK);
+  // The entry switches the microphone to its pending state (off): that
+  // selection ends first, or the manager refuses another.
+  corvane::av::AVAudioDeviceMgrImpl* mgr = context_->nativeContext()->ExistingAudioDeviceMgr();
+  ASSERT_NE(mgr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !mgr->IsMicOperating(); }));
+  ASSERT_TRUE(audio->enableMic(true));
+  ASSERT_TRUE(TickUntil(*clock_, [&] { return reader->Count() >= 5; }));
+  MicReader::Frame frame = reader->Last();
+  EXPECT_EQ(frame.length, 3840u) << "20 ms at the default format";
+  EXPECT_EQ(frame.desc.SampleRate, 48000);
+  EXPECT_EQ(frame.desc.ChannelNum, 2);
+  EXPECT_EQ(frame.desc.Bits, 16);
+
+  ASSERT_EQ(audio->setAudioDataFormat(0, HVXAudioFrameDesc{16000, 1, 16}), AV_OK);
+  EXPECT_EQ(audio->setAudioDataFormat(0, HVXAudioFrameDesc{16000, 3, 16}), AV_ERR_FAILED);
+  reader->Clear();
+  ASSERT_TRUE(TickUntil(*clock_, [&] { return reader->Count() >= 5; }));
+  frame = reader->Last();
+  EXPECT_EQ(frame.length, 640u);
+  EXPECT_EQ(frame.desc.SampleRate, 16000);
+  EXPECT_EQ(frame.desc.ChannelNum, 1);
+
+  // Paused: the engine and its unit are down, no frame comes.
+  audio->pauseAudio();
+  plat::AudioHardware& hw = plat::AudioHardware::sharedInstance();
+  ASSERT_TRUE(TickUntil(*clock_, [&] { return hw.lastUnit() == nullptr; }));
+  reader->Clear();
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_EQ(reader->Count(), 0u);
+  // Resumed: the frames come back, registered and in the format set.
+  audio->resumeAudio();
+  ASSERT_TRUE(TickUntil(*clock_, [&] { return reader->Count() >= 5; }));
+  frame = reader->Last();
+  EXPECT_EQ(frame.length, 640u);
+  EXPECT_EQ(frame.desc.SampleRate, 16000);
+
+  audio->setAudioDataEventDelegate(nullptr);
+  ASSERT_EQ(context_->exitRoom(), AV_OK);
+  ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
+  plat::AudioHardware::sharedInstance().resetForTesting();
 }
 
 }  // namespace

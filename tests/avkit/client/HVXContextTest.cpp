@@ -16,6 +16,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/ConsoleLog.h"
 #include "platform/MainLoop.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -31,8 +32,7 @@ class PublicDelegate : public HVXRoomDelegate {
   explicit PublicDelegate(const std::shared_ptr<HVXContext>& context = nullptr) : context_(context) {}
   void OnEnterRoomComplete(int result) override {
     enters.push_back(result);
-    auto context = context_.lock();
-    if (context && context->audioCtrl()) speaker_at_enter = context->audioCtrl()->switches;
+    if (console) speaker_lines_at_enter = SpeakerLines(*console);
   }
   void OnExitRoomComplete(int result) override { exits.push_back(result); }
   void OnEndpointsUpdateInfo(int eventId, const std::vector<std::shared_ptr<HVXEndpointImpl>>& endpoints) override {
@@ -47,7 +47,15 @@ class PublicDelegate : public HVXRoomDelegate {
   std::vector<int> exits;
   std::vector<std::string> updates;
   std::vector<size_t> semi_auto;
-  std::vector<std::string> speaker_at_enter;
+  // The speaker's switch on a control without a native one writes this
+  // console line.
+  static size_t SpeakerLines(const plat::ConsoleLog::Capture& capture) {
+    size_t n = 0;
+    for (const std::string& message : capture.messages()) n += message == "no native obj!!";
+    return n;
+  }
+  const plat::ConsoleLog::Capture* console = nullptr;
+  size_t speaker_lines_at_enter = 0;
 
  private:
   std::weak_ptr<HVXContext> context_;
@@ -146,17 +154,20 @@ TEST_F(PublicContextTest, TheSpeakerAndTheApplicationStateSwitchesFollowTheirDel
   plat::ScopedClock scoped(clock);
   Impl()->OnStartComplete(AV_OK);
   auto delegate = std::make_shared<PublicDelegate>(context_);
+  plat::ConsoleLog::Capture console;
+  delegate->console = &console;
   Impl()->SetRoomDelegateForTesting(delegate);
   ASSERT_NE(context_->audioCtrl(), nullptr);
-  // The native enter's success as the bridge reports it.
+  // The native enter's success as the bridge reports it. The native
+  // context is not started here: the speaker's switch finds no native
+  // control and says so on the console.
   Impl()->OnEnterRoomComplete(AV_OK);
   EXPECT_EQ(delegate->enters, std::vector<int>{AV_OK});
-  EXPECT_TRUE(delegate->speaker_at_enter.empty()) << "the delegate hears first";
-  EXPECT_TRUE(context_->audioCtrl()->switches.empty());
+  EXPECT_EQ(delegate->speaker_lines_at_enter, 0u) << "the delegate hears first";
   clock->advance(std::chrono::milliseconds(499));
-  EXPECT_TRUE(context_->audioCtrl()->switches.empty());
+  EXPECT_EQ(PublicDelegate::SpeakerLines(console), 0u);
   clock->advance(std::chrono::milliseconds(1));
-  EXPECT_EQ(context_->audioCtrl()->switches, std::vector<std::string>{"speaker:1"});
+  EXPECT_EQ(PublicDelegate::SpeakerLines(console), 1u);
 
   plat::NotificationCenter& center = plat::NotificationCenter::defaultCenter();
   HVXVideoCtrl& video = *context_->videoCtrl();

@@ -138,7 +138,7 @@ int HVXContextImpl::startContext(CompleteBlock block) {
 }
 
 void HVXContextImpl::OnStartComplete(int result) {
-  audioCtrl_ = std::make_shared<HVXAudioCtrl>();
+  audioCtrl_ = HVXAudioCtrlImpl::initWithContext(this);
   videoCtrl_ = std::make_shared<HVXVideoCtrl>();
   CompleteBlock block = std::move(start_block_);
   start_block_ = nullptr;
@@ -261,7 +261,7 @@ int HVXContextImpl::terminateRoom() { return native_ ? native_->TerminalRoom() :
 
 void HVXContextImpl::OnExitRoomComplete(int result) {
   room_.reset();
-  if (audioCtrl_) audioCtrl_->clearDelegate();
+  if (audioCtrl_) audioCtrl_->setAudioDataEventDelegate(nullptr);
   if (videoCtrl_) videoCtrl_->clearDelegates();
   if (bridge_) DeleteBridge();
   std::shared_ptr<HVXRoomDelegate> delegate = std::move(delegate_);
