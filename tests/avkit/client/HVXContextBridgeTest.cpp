@@ -279,6 +279,8 @@ TEST_F(PublicContextThroughBridge, AChangeOfAuthorityGoesToTheRoomServerAndIsAns
     if (line.find("auth_buffer length = 15") != std::string::npos) ++length_lines;
   }
   EXPECT_EQ(length_lines, 2u) << "each change logs the buffer's length";
+}
+
 // What the public control's delegate read from the microphone's tap.
 class MicReader : public HVXAudioDataDelegate {
  public:
