@@ -144,7 +144,6 @@ void BQPublishViewController::buildViews() {
   namespace ps = publishscreen;
   auto root = view();
   const double width = root->bounds().width();
-  const double height = root->bounds().height();
   textH_ = width / 320.0 * 45.0;
   auto self = std::static_pointer_cast<BQPublishViewController>(shared_from_this());
   std::weak_ptr<BQPublishViewController> weakSelf = self;
@@ -292,7 +291,7 @@ void BQPublishViewController::buildViews() {
     footView_->addSubview(tip);
   }
   footView_->setFrame(ui::Rect(0, footView_->frame().origin.y, width, publishBtn_->frame().maxY() + ps::kFootEnd));
-  scrollView_->setContentSize(ui::Size{width, std::max(footView_->frame().maxY(), height)});
+  scrollView_->setContentSize(ui::Size{width, footView_->frame().maxY()});
 
   // The close button, over everything.
   auto closePicture = ui::Image::imageNamed(ps::kCloseImage);

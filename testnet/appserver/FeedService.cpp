@@ -125,7 +125,12 @@ void FeedService::servePublishing() {
     server_.setRoute(kFeedApiRoot + ("/" + name), r);
   };
   route("v2/dynamic/publish", &FeedService::publish);
-  route("base/upload/one", &FeedService::uploadOne);
+  Route one;
+  one.handler = [this](const RecordedRequest& request) { return uploadOne(request); };
+  // The upload adds the file's kind and name after signing.
+  one.unsignedFields = {"type", "filename"};
+  server_.setRoute(kFeedApiRoot + std::string("base/upload/one"), one);
+  server_.setRoute(kFeedApiRoot + std::string("/base/upload/one"), one);
 }
 
 FeedPraise FeedService::praiseOf(AppServerStore& store, const std::string& postId, const std::string& viewerUid) {
@@ -248,8 +253,8 @@ Answer FeedService::publish(const RecordedRequest& request) {
 }
 
 // "base/upload/one": one file of the signed-in user, kept below
-// "user/video/" (a video) or "user/image/" by its "types" field; its
-// "content" is the file's name.
+// "user/video/" (a video) or "user/image/" by its "type" field under its
+// "filename"; its "content" is the file's name.
 Answer FeedService::uploadOne(const RecordedRequest& request) {
   LocalData data(server_.store());
   Answer refusal;
@@ -258,9 +263,9 @@ Answer FeedService::uploadOne(const RecordedRequest& request) {
     return feedRefusal(kLocalBadRequestCode, "one file expected");
   }
   const FilePart& file = request.files.front();
-  const std::string name = feedField(request, "filenames").empty() ? file.fileName : feedField(request, "filenames");
+  const std::string name = feedField(request, "filename").empty() ? file.fileName : feedField(request, "filename");
   if (file.data.size() > kMaxUploadBytes) return feedRefusal(kLocalBadRequestCode, "file too large");
-  const bool video = feedField(request, "types") == "video";
+  const bool video = feedField(request, "type") == "video";
   if (!keepFile(video ? kVideoFolder : kImageFolder, name, file.data)) {
     return feedRefusal(kLocalBadRequestCode, "file name not allowed");
   }
