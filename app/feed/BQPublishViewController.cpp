@@ -110,6 +110,54 @@ plat::ui::Color colour(const char* hex) { return ImageUtil::colorWithStr(hex); }
 void toast(const std::string& message) { plat::ui::Toast::tip(message); }
 }  // namespace publishscreen
 
+BQPublishViewController::PriceRange BQPublishViewController::priceRangeOf(const Json::Value& gradeContent) {
+  const auto config = GradeConfigModel::withContent(gradeContent);
+  const auto yuan = [](double fen) {
+    const double v = MoneyMgr::converseMoneyFenToYuan(fen);
+    return std::isfinite(v) ? v : 0.0;
+  };
+  PriceRange range;
+  range.top = yuan(config->multilive_show_max_price);
+  range.bottom = yuan(config->multilive_min_price);
+  range.max = yuan(config->multilive_max_price);
+  return range;
+}
+
+bool BQPublishViewController::studentCanMultiliveOf(const Json::Value& config) {
+  const Json::Value* flag = plat::json::find(config, publishscreen::kStudentCanMultilive);
+  if (!flag) return false;
+  if (flag->isBool()) return flag->asBool();
+  if (flag->isNumeric()) return flag->asDouble() != 0;
+  return flag->isString() && plat::text::intValue(flag->asString()) != 0;
+}
+
+std::string BQPublishViewController::dynamicIdOf(const Json::Value& answer) {
+  const Json::Value* content = plat::json::find(answer, "content");
+  const Json::Value* id = content ? plat::json::find(*content, "dynamic_id") : nullptr;
+  if (!id) return {};
+  if (id->isString()) return id->asString();
+  if (id->isIntegral()) return plat::json::textForm(*id);
+  return {};
+}
+
+std::string BQPublishViewController::priceTitle(int coins) {
+  namespace ps = publishscreen;
+  if (coins >= 2) return plat::text::format("%d%s/%s", coins, ps::text("coins").c_str(), ps::text("min").c_str());
+  if (coins == 1) return plat::text::format("%d%s/%s", coins, ps::text("coin").c_str(), ps::text("min").c_str());
+  return ps::text("publicLiving");
+}
+
+std::string BQPublishViewController::priceFen(int coins) {
+  char fen[64];
+  std::snprintf(fen, sizeof fen, "%0.0f", MoneyMgr::converseMoneyYuanToFen(static_cast<double>(coins)));
+  return fen;
+}
+
+std::optional<std::string> BQPublishViewController::labelIdAt(const std::vector<LabelModel>& labels, int64_t tag) {
+  if (tag < 0 || static_cast<uint64_t>(tag) >= labels.size()) return std::nullopt;
+  return labels[static_cast<size_t>(tag)].label_id;
+}
+
 BQPublishViewController::BQPublishViewController() = default;
 
 BQPublishViewController::~BQPublishViewController() {
@@ -436,10 +484,7 @@ void BQPublishViewController::readTeacher() {
       [weakSelf](const Json::Value& content) {
         auto s = weakSelf.lock();
         if (!s) return;
-        const Json::Value* flag = plat::json::find(content, publishscreen::kStudentCanMultilive);
-        s->studentCanMultilive_ = flag && (flag->isBool() ? flag->asBool()
-                                                          : flag->isNumeric() ? flag->asDouble() != 0
-                                                          : flag->isString() && plat::text::intValue(flag->asString()) != 0);
+        s->studentCanMultilive_ = studentCanMultiliveOf(content);
         if (s->studentCanMultilive_) {
           s->setPublishColours(true);
           s->loadData();
@@ -523,7 +568,7 @@ void BQPublishViewController::btn(int tag) {
     tapped->layer().setBorderWidth(0);
     classBtn_ = tapped;
   }
-  if (tag >= 0 && static_cast<size_t>(tag) < labelArray_.size()) lid_ = labelArray_[static_cast<size_t>(tag)].label_id;
+  if (auto id = labelIdAt(labelArray_, tag)) lid_ = *id;
 }
 
 void BQPublishViewController::loadPrice() {
@@ -535,13 +580,10 @@ void BQPublishViewController::loadPrice() {
       [weakSelf](const Json::Value& content) {
         auto s = weakSelf.lock();
         if (!s) return;
-        const auto config = GradeConfigModel::withContent(content);
-        const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
-        const double top = finite(MoneyMgr::converseMoneyFenToYuan(config->multilive_show_max_price));
-        const double bottom = finite(MoneyMgr::converseMoneyFenToYuan(config->multilive_min_price));
-        s->slider_->setMaximumValue(static_cast<float>(top));
-        s->slider_->setMinimumValue(static_cast<float>(bottom));
-        s->multilive_max_price_ = finite(MoneyMgr::converseMoneyFenToYuan(config->multilive_max_price));
+        const PriceRange range = priceRangeOf(content);
+        s->slider_->setMaximumValue(static_cast<float>(range.top));
+        s->slider_->setMinimumValue(static_cast<float>(range.bottom));
+        s->multilive_max_price_ = range.max;
       },
       grade,
       [weakSelf](const Json::Value& message) {
@@ -571,18 +613,8 @@ void BQPublishViewController::updateValue() {
   }
   slider_->setValue(static_cast<float>(value));
   const int v = static_cast<int>(value);
-  std::string title;
-  if (v >= 2) {
-    title = plat::text::format("%d%s/%s", v, ps::text("coins").c_str(), ps::text("min").c_str());
-  } else if (v == 1) {
-    title = plat::text::format("%d%s/%s", v, ps::text("coin").c_str(), ps::text("min").c_str());
-  } else {
-    title = ps::text("publicLiving");
-  }
-  price_->setTitle(title, plat::ui::kControlStateNormal);
-  char fen[32];
-  std::snprintf(fen, sizeof fen, "%0.0f", MoneyMgr::converseMoneyYuanToFen(static_cast<double>(v)));
-  priceStr_ = fen;
+  price_->setTitle(priceTitle(v), plat::ui::kControlStateNormal);
+  priceStr_ = priceFen(v);
 }
 
 void BQPublishViewController::downValue() {
@@ -691,9 +723,7 @@ void BQPublishViewController::publishResult(const Json::Value& answer) {
       std::filesystem::copy_file(videoPath_, target, ec);
     }
   }
-  const Json::Value* content = plat::json::find(answer, "content");
-  const Json::Value* id = content ? plat::json::find(*content, "dynamic_id") : nullptr;
-  dynamicId_ = id && id->isString() ? id->asString() : id && id->isIntegral() ? std::to_string(id->asInt64()) : "";
+  dynamicId_ = dynamicIdOf(answer);
   if (!selectBtn_) {
     publishSuccess();
     return;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,28 @@ inline constexpr int kPublishTextCount = 400;
 
 class BQPublishViewController : public BQBasePhotoViewController, public BQPublishInTextViewDelegate {
  public:
+  // ---- Reading the server's answers ----
+  // The price slider's range and the grade's ceiling, in yuan per minute;
+  // a limit that is no finite number reads 0.
+  struct PriceRange {
+    double bottom = 0;
+    double top = 0;
+    double max = 0;
+  };
+  static PriceRange priceRangeOf(const Json::Value& gradeContent);
+  // "student_can_multilive" of the server configuration: a true boolean, a
+  // non-zero number or a non-zero numeric text.
+  static bool studentCanMultiliveOf(const Json::Value& config);
+  // "dynamic_id" of a publish answer's "content" (a number as its decimal
+  // text); empty when absent.
+  static std::string dynamicIdOf(const Json::Value& answer);
+  // The price button's title for a whole number of coins, and the price in
+  // fen as sent.
+  static std::string priceTitle(int coins);
+  static std::string priceFen(int coins);
+  // The label id of a tapped label button; none for a tag outside the list.
+  static std::optional<std::string> labelIdAt(const std::vector<LabelModel>& labels, int64_t tag);
+
   BQPublishViewController();
   ~BQPublishViewController() override;
 
