@@ -39,6 +39,7 @@ TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
 
   ASSERT_EQ(tavolen.command("tap release_z"), "ok");
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");
+  ASSERT_EQ(tavolen.command("snapshot publish-entries"), "ok");
   ASSERT_EQ(tavolen.command("tap live4"), "ok");
   ASSERT_EQ(tavolen.command("wait Start the live class"), "ok");
   ASSERT_EQ(tavolen.command("wait Give your live class a title"), "ok");
