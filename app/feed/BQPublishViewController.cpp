@@ -605,7 +605,7 @@ void BQPublishViewController::updateValue() {
       value = 0;
       ps::toast(ps::text("publish_super_living_free"));
     }
-  } else if (verifyStatus() == 0 && !isTeacher_) {
+  } else if (verifyStatus() == 0) {
     value = 0;
   } else if (isTeacher_ && value > multilive_max_price_) {
     value = multilive_max_price_;
@@ -618,7 +618,7 @@ void BQPublishViewController::updateValue() {
 }
 
 void BQPublishViewController::downValue() {
-  if (!slider_ || isTeacher_ || verifyStatus() != 0) return;
+  if (!slider_ || verifyStatus() != 0) return;
   publishscreen::toast(publishscreen::text("readyTeaherToFree"));
   slider_->setValue(0);
 }
