@@ -766,6 +766,11 @@ void BQPublishViewController::shareNewPost(const Json::Value& answer) {
   const Json::Value* path = plat::json::find(answer, "content");
   const std::string url =
       AppServerMgr::sharedInstance().getResUrl() + (path && path->isString() ? path->asString() : std::string());
+  if (!selectBtn_) {
+    // The choice was cleared while the share page was made.
+    publishSuccess();
+    return;
+  }
   const int tag = static_cast<int>(selectBtn_->tag());
   if (tag == ps::kWeiboTag) shareText = title;
   isShare_ = true;
