@@ -115,6 +115,24 @@ bool FeedService::install(const std::string& filesFolder, std::string* error) {
   return true;
 }
 
+void FeedService::servePublishing() {
+  auto route = [this](const std::string& name, Answer (FeedService::*answer)(const RecordedRequest&)) {
+    Route r;
+    r.handler = [this, answer](const RecordedRequest& request) { return (this->*answer)(request); };
+    // An upload's file kinds and names are added after signing.
+    r.unsignedFields = {"types", "filenames"};
+    server_.setRoute(kFeedApiRoot + name, r);
+    server_.setRoute(kFeedApiRoot + ("/" + name), r);
+  };
+  route("v2/dynamic/publish", &FeedService::publish);
+  Route one;
+  one.handler = [this](const RecordedRequest& request) { return uploadOne(request); };
+  // The upload adds the file's kind and name after signing.
+  one.unsignedFields = {"type", "filename"};
+  server_.setRoute(kFeedApiRoot + std::string("base/upload/one"), one);
+  server_.setRoute(kFeedApiRoot + std::string("/base/upload/one"), one);
+}
+
 FeedPraise FeedService::praiseOf(AppServerStore& store, const std::string& postId, const std::string& viewerUid) {
   FeedPraise praise;
   if (store.schemaVersion(kFeedModule) < kFeedSchemaVersion) return praise;
@@ -187,8 +205,17 @@ bool FeedService::keepRecording(const RecordedRequest& request, const std::strin
     *why = "recording too large";
     return false;
   }
+  if (!keepFile(kAudioFolder, name, recording->data)) {
+    *why = "recording not written";
+    return false;
+  }
+  return true;
+}
+
+bool FeedService::keepFile(const char* folder, const std::string& name, const std::string& data) const {
+  if (filesFolder_.empty() || !staysInside(name)) return false;
   namespace fs = std::filesystem;
-  const fs::path target = fs::path(filesFolder_) / kAudioFolder / name;
+  const fs::path target = fs::path(filesFolder_) / folder / name;
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   // Written beside its place and moved there, so that a download never
@@ -196,19 +223,53 @@ bool FeedService::keepRecording(const RecordedRequest& request, const std::strin
   const fs::path partial = target.string() + ".part";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(recording->data.data(), static_cast<std::streamsize>(recording->data.size()));
-    if (!out) {
-      *why = "recording not written";
-      return false;
-    }
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) return false;
   }
   fs::rename(partial, target, ec);
   if (ec) {
     fs::remove(partial, ec);
-    *why = "recording not written";
     return false;
   }
   return true;
+}
+
+// "v2/dynamic/publish" as the local content answers it; before that the
+// post's picture parts (a live course's new cover, a post's picture and
+// its thumbnail) are kept below "user/image/" and a video part below
+// "user/video/", so that the lists show the new post's pictures. Parts
+// whose names would leave the folder, empty ones and oversized ones are
+// not kept.
+Answer FeedService::publish(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  for (const FilePart& file : request.files) {
+    if (file.data.empty() || file.data.size() > kMaxUploadBytes) continue;
+    const bool video = file.fileName.size() > 4 && file.fileName.compare(file.fileName.size() - 4, 4, ".mp4") == 0;
+    keepFile(video ? kVideoFolder : kImageFolder, file.fileName, file.data);
+  }
+  return answerLocalPublish(server_, request);
+}
+
+// "base/upload/one": one file of the signed-in user, kept below
+// "user/video/" (a video) or "user/image/" by its "type" field under its
+// "filename"; its "content" is the file's name.
+Answer FeedService::uploadOne(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  if (request.files.size() != 1 || request.files.front().data.empty()) {
+    return feedRefusal(kLocalBadRequestCode, "one file expected");
+  }
+  const FilePart& file = request.files.front();
+  const std::string name = feedField(request, "filename").empty() ? file.fileName : feedField(request, "filename");
+  if (file.data.size() > kMaxUploadBytes) return feedRefusal(kLocalBadRequestCode, "file too large");
+  const bool video = feedField(request, "type") == "video";
+  if (!keepFile(video ? kVideoFolder : kImageFolder, name, file.data)) {
+    return feedRefusal(kLocalBadRequestCode, "file name not allowed");
+  }
+  return Answer::envelope(0, "", Json::Value(name));
 }
 
 // "v2/dynamic/comment": a text or voice comment of the signed-in user on a

@@ -42,6 +42,13 @@ class FeedService {
   // are refused) and adds the routes (signed) to the server.
   bool install(const std::string& filesFolder, std::string* error);
 
+  // Publishing with files: "v2/dynamic/publish" keeps a post's picture and
+  // video parts below the files folder before the local content's answer,
+  // and "base/upload/one" keeps one file there. Called after the local
+  // content's handlers are on the server, whose publish answer it
+  // replaces.
+  void servePublishing();
+
   // The praise of a post that a store's feed service keeps; none when no
   // service was installed on it.
   static FeedPraise praiseOf(AppServerStore& store, const std::string& postId, const std::string& viewerUid);
@@ -51,6 +58,11 @@ class FeedService {
   static constexpr const char* kAudioFolder = "user/audio/";
   // The most a recording may weigh.
   static constexpr size_t kMaxRecordingBytes = 4u << 20;
+  // Where published pictures and videos live, below the files folder.
+  static constexpr const char* kImageFolder = "user/image/";
+  static constexpr const char* kVideoFolder = "user/video/";
+  // The most one published file may weigh.
+  static constexpr size_t kMaxUploadBytes = 32u << 20;
 
  private:
   Answer praise(const RecordedRequest& request);
@@ -59,6 +71,11 @@ class FeedService {
   Answer deleteComment(const RecordedRequest& request);
   Answer postList(const RecordedRequest& request);
   Answer admireList(const RecordedRequest& request);
+  Answer publish(const RecordedRequest& request);
+  Answer uploadOne(const RecordedRequest& request);
+  // Writes `data` to `folder` + `name` below the files folder; false
+  // without a folder, for a name that leaves it, or when not written.
+  bool keepFile(const char* folder, const std::string& name, const std::string& data) const;
   // Writes a voice comment's recording; false with the reason when it may
   // not be kept (no folder, a name that leaves it, no file part).
   bool keepRecording(const RecordedRequest& request, const std::string& name, std::string* why) const;

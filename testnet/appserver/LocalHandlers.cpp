@@ -400,10 +400,12 @@ Answer postComments(AppServer& server, const RecordedRequest& request) {
   return Answer::envelope(0, "", page);
 }
 
+}  // namespace
+
 // "v2/dynamic/publish": a live course, a one-to-one offer or a post of the
 // signed-in user, its body the "content" JSON text (the uploaded files are
-// not kept); its "content" is the new post's id.
-Answer publish(AppServer& server, const RecordedRequest& request) {
+// not kept here); its "content" holds the new post's id as "dynamic_id".
+Answer answerLocalPublish(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!requireLocalSignIn(data, request, &refusal)) return refusal;
@@ -426,8 +428,12 @@ Answer publish(AppServer& server, const RecordedRequest& request) {
     return data.putFeedItem(post, &error);
   });
   if (!stored) return Answer::text(500, "post not stored: " + error);
-  return Answer::envelope(0, "", Json::Value(post.id));
+  Json::Value content(Json::objectValue);
+  content["dynamic_id"] = post.id;
+  return Answer::envelope(0, "", content);
 }
+
+namespace {
 
 // "base/share/createStaticDynamic": the page of a known post, below the
 // resource base.
@@ -661,7 +667,7 @@ void registerFeedHandlers(AppServer& server) {
   setApiHandler(server, "account/favorites/load", bind(learningNotes));
   // Multipart uploads add their files' kinds and names after signing.
   Route route;
-  route.handler = bind(publish);
+  route.handler = bind(answerLocalPublish);
   route.unsignedFields = {"types", "filenames"};
   server.setRoute(kApiRoot + std::string("v2/dynamic/publish"), route);
   server.setRoute(kApiRoot + std::string("/v2/dynamic/publish"), route);

@@ -44,6 +44,10 @@ bool sameLocalSecret(const std::string& a, const std::string& b);
 
 // Adds every local handler to the server's table (signed routes).
 void registerLocalHandlers(AppServer& server);
+// The local content's answer to "v2/dynamic/publish" (a new post of the
+// signed-in user, its id under "dynamic_id"), for services that put their
+// own handling before it.
+Answer answerLocalPublish(AppServer& server, const RecordedRequest& request);
 
 // The codes of the local handlers' refusals.
 inline constexpr int kLocalSignedOutCode = 208;    // the sign-in is not (or no longer) valid

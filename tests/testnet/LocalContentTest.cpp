@@ -735,7 +735,7 @@ TEST_F(LocalContentServed, CommentsAndPostsAreWrittenAndDeletedByTheirOwners) {
   const Json::Value published = answerOf(get(
       "/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", R"({"msg":"Hello","image":"a.jpg"})"}})));
   ASSERT_EQ(published["code"].asInt(), 0);
-  const std::string post = published["content"].asString();
+  const std::string post = published["content"]["dynamic_id"].asString();
   EXPECT_EQ(post, "400004");
   const Json::Value detail = answerOf(get("/liveapi/v2/dynamic/info", as(other, {{"dynamic_id", post}})));
   EXPECT_EQ(detail["content"]["owner_uid"].asString(), student.uid);
@@ -885,7 +885,7 @@ TEST_F(LocalContentServed, PraiseCountsEachUserOnceAndVoiceCommentsAreKeptAndSer
   // A deleted post takes its praises along.
   const Json::Value published = answerOf(get(
       "/liveapi/v2/dynamic/publish", as(student, {{"type", "3"}, {"content", R"({"msg":"Hi","image":"a.jpg"})"}})));
-  const std::string post = published["content"].asString();
+  const std::string post = published["content"]["dynamic_id"].asString();
   ASSERT_EQ(praise(other, post), 0);
   EXPECT_EQ(info(student, post)["praise_count"].asInt(), 1);
   EXPECT_EQ(answerOf(get("/liveapi/v2/dynamic/delete", as(student, {{"dynamic_id", post}})))["code"].asInt(), 0);

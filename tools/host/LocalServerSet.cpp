@@ -385,6 +385,8 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
   feedService_ = std::make_unique<testnet::FeedService>(appServer_);
   if (!feedService_->install(feedFolder, error)) return false;
   if (!content.applyTo(appServer_, error)) return false;
+  // Published pictures and videos are kept where the resource base serves them.
+  feedService_->servePublishing();
   for (const testnet::LocalAccount& account : content.accounts()) {
     const Json::Value* phone = plat::json::find(account.profile, "phone");
     if (phone && phone->isString() && !phone->asString().empty()) {
