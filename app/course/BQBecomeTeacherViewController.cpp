@@ -498,7 +498,7 @@ BQBecomeTeacherViewController::ImagePtr BQBecomeTeacherViewController::getImage(
 void BQBecomeTeacherViewController::goPlay() {
   if (videoURL_.empty()) return;
   auto player = std::make_shared<AVPlayerMp4ViewController>();
-  player->setMediaURL(videoURL_);
+  player->setMediaURL(videoURL_.find("://") == std::string::npos ? "file://" + videoURL_ : videoURL_);
   player->setBAutoPlay(true);
   presentViewController(player, true);
 }
