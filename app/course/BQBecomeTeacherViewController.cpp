@@ -603,8 +603,8 @@ void BQBecomeTeacherViewController::uploadTeacherInfo() {
 void BQBecomeTeacherViewController::teacherInfoAnswered(const Json::Value& reply) {
   using namespace becometeacher;
   isUploadingTeacherInfo_ = false;
-  const int64_t code = plat::text::intValue(ToolObject::getStringValueInDic(reply, "code"));
-  if (code == 0) {
+  const UploadAnswer answer = readUploadAnswer(reply);
+  if (answer == UploadAnswer::Accepted) {
     if (userModel_) {
       userModel_->introduce = aboutMe_;
       userModel_->teaching_direction = courses_;
@@ -615,13 +615,21 @@ void BQBecomeTeacherViewController::teacherInfoAnswered(const Json::Value& reply
     if (!vipDic_.empty()) return uploadVIPInfo();
     return pop();
   }
-  if (code == kAlreadyAppliedCode) {
+  if (answer == UploadAnswer::AlreadyApplied) {
     if (!vipDic_.empty()) return uploadVIPInfo();
     tip(quilm("VERIFY_STATUS_APPLY"));
     return pop();
   }
   tip(quilm("submit_error"));
   removeProgressView();
+}
+
+BQBecomeTeacherViewController::UploadAnswer BQBecomeTeacherViewController::readUploadAnswer(const Json::Value& reply) {
+  if (!reply.isObject() || !reply.isMember("code")) return UploadAnswer::Refused;
+  const int64_t code = plat::text::intValue(ToolObject::getStringValueInDic(reply, "code"));
+  if (code == 0) return UploadAnswer::Accepted;
+  if (code == kAlreadyAppliedCode) return UploadAnswer::AlreadyApplied;
+  return UploadAnswer::Refused;
 }
 
 void BQBecomeTeacherViewController::uploadVIPInfo() {

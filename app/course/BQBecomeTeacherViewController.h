@@ -89,6 +89,11 @@ class BQBecomeTeacherViewController : public BaseViewController,
   void pop();
   void updateExportDisplay();
   void setupTeachingCell();
+  // What an upload's answer means: accepted (code 0), an application
+  // already under review (213), or refused (any other code, or no
+  // envelope).
+  enum class UploadAnswer { Accepted, AlreadyApplied, Refused };
+  static UploadAnswer readUploadAnswer(const Json::Value& reply);
   // The movie's first frame.
   static ImagePtr getImage(const std::string& movieURL);
   void convertVideoQuailtyWithInputURL(const std::string& inputURL, const std::string& outputURL,

@@ -378,7 +378,7 @@ void VOauthViewController::upload(const Json::Value& given) {
       [weak](const Json::Value& reply) {
         auto s = weak.lock();
         if (!s) return;
-        if (plat::text::intValue(ToolObject::getStringValueInDic(reply, "code")) != 0) {
+        if (!uploadAccepted(reply)) {
           s->removeProgressView();
           return;
         }
@@ -394,6 +394,11 @@ void VOauthViewController::upload(const Json::Value& given) {
         s->removeProgressView();
         tip(quilm(kFailedKey));
       });
+}
+
+bool VOauthViewController::uploadAccepted(const Json::Value& reply) {
+  return reply.isObject() && reply.isMember("code") &&
+         plat::text::intValue(ToolObject::getStringValueInDic(reply, "code")) == 0;
 }
 
 void VOauthViewController::leave() {

@@ -78,6 +78,8 @@ class VOauthViewController : public BaseViewController,
 
   // The right bar button: checks, then hands over or uploads.
   void submit();
+  // An upload's answer is accepted only with code 0 in an envelope.
+  static bool uploadAccepted(const Json::Value& reply);
   // The parameters the form's values make.
   Json::Value parameters() const;
   // The certificate-type sheet.

@@ -64,17 +64,23 @@ void selectdirectionViewController::loadhttpdata() {
       [weak](const Json::Value& reply) {
         auto self = weak.lock();
         if (!self) return;
-        if (!reply.isObject() || !reply.isMember("code")) return;
-        if (plat::text::intValue(ToolObject::getStringValueInDic(reply, "code")) != 0) return;
-        self->array_.clear();
-        self->array_.emplace_back(kAnyTitle);
-        const Json::Value* content = reply.isMember("content") ? &reply["content"] : nullptr;
-        if (content && content->isArray()) {
-          for (const Json::Value& theme : *content) self->array_.push_back(theme);
-        }
+        auto rows = rowsFromAnswer(reply);
+        if (!rows) return;
+        self->array_ = std::move(*rows);
         if (self->tableview_) self->tableview_->reloadData();
       },
       [](const std::string&) { plat::ConsoleLog::log(kLoadFailedLog); });
+}
+
+std::optional<std::vector<Json::Value>> selectdirectionViewController::rowsFromAnswer(const Json::Value& reply) {
+  if (!reply.isObject() || !reply.isMember("code")) return std::nullopt;
+  if (plat::text::intValue(ToolObject::getStringValueInDic(reply, "code")) != 0) return std::nullopt;
+  std::vector<Json::Value> rows{Json::Value(kAnyTitle)};
+  const Json::Value& content = reply["content"];
+  if (content.isArray()) {
+    for (const Json::Value& theme : content) rows.push_back(theme);
+  }
+  return rows;
 }
 
 void selectdirectionViewController::right() {

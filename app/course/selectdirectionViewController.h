@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class selectdirectionViewController : public BaseTableViewController {
 
   void viewDidLoad() override;
   void loadhttpdata();
+  // The rows an answer gives ("不限", then every element of "content"), or
+  // nothing when the answer changes nothing (no code 0).
+  static std::optional<std::vector<Json::Value>> rowsFromAnswer(const Json::Value& reply);
   void right();
 
   // "不限" (a string) first, then the theme dictionaries.
