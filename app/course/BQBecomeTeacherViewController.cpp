@@ -61,6 +61,7 @@ constexpr double kOtherHeader = 0.1;
 constexpr double kBlankFooter = 10;
 constexpr double kAgreementHeight = 50;
 constexpr int kNameDraws = 8;
+constexpr double kTagsSideSpace = 80;
 
 std::string tobrek(const char* key) { return LangUtil::langForKey(key, kTobrek); }
 std::string quilm(const char* key) { return LangUtil::langForKey(key, kQuilm); }
@@ -393,7 +394,15 @@ void BQBecomeTeacherViewController::setupTeachingCell() {
     if (auto l = teachingCell_->bottomLine()) l->setHidden(true);
     teachingCellHeight_ = kRowHeight;
   }
-  if (auto l = teachingCell_->keyLabel()) l->setText(becometeacher::tobrek("TeachingDirection"));
+  if (auto l = teachingCell_->keyLabel()) {
+    l->setText(becometeacher::tobrek("TeachingDirection"));
+    l->sizeToFit();
+    // The values wrap in what the key label leaves of the row.
+    const double width = view()->bounds().width() - l->frame().width() - becometeacher::kTagsSideSpace;
+    if (auto v = teachingCell_->valueLabel()) v->setPreferredMaxLayoutWidth(width);
+    if (auto v = teachingCell_->valueLabel2()) v->setPreferredMaxLayoutWidth(width);
+    teachingCell_->setMidLineWidth(width);
+  }
   if (auto l = teachingCell_->valueLabel()) l->setAttributedText(coursesText1_);
   const bool two = coursesText2_.length() > 0;
   if (auto l = teachingCell_->valueLabel2()) {

@@ -57,6 +57,18 @@ Parts partsOf(const RecordedRequest& request) {
   return parts;
 }
 
+// The public fields go into the account's own record, which every profile
+// answer starts from.
+bool putPublic(AppServerStore& store, const std::string& uid,
+               const std::vector<std::pair<std::string, Json::Value>>& fields) {
+  LocalData data(store);
+  auto account = data.account(uid);
+  if (!account) return false;
+  for (const auto& [name, value] : fields) account->profile[name] = value;
+  std::string error;
+  return data.putAccount(*account, &error);
+}
+
 bool anyEmpty(const RecordedRequest& request, std::initializer_list<const char*> names) {
   for (const char* name : names) {
     if (field(request, name).empty()) return true;
@@ -108,20 +120,15 @@ Answer AccountService::identifySubmit(const RecordedRequest& request) {
   }
   AppServerStore& store = server_.store();
   const bool stored = store.transaction([&] {
-    const std::pair<const char*, std::string> publicFields[] = {
-        {"verify_status", "0"},
-        {"introduce", ai::field(request, "introduce")},
-        {"introduce_v3", ai::field(request, "introduce_v3")},
-        {"job_title", ai::field(request, "job_title")},
-        {"good_topic", ai::field(request, "good_topic")},
-        {"labelV3", ai::field(request, "labelV3")},
-        {"teaching_direction", ai::field(request, "labelV3")},
-    };
-    for (const auto& [name, value] : publicFields) {
-      if (!store.execute("INSERT OR REPLACE INTO account_profile (uid, field, value) VALUES (?, ?, ?)",
-                         {Json::Value(uid), Json::Value(name), Json::Value(value)})) {
-        return false;
-      }
+    if (!ai::putPublic(store, uid,
+                       {{"verify_status", Json::Value("0")},
+                        {"introduce", Json::Value(ai::field(request, "introduce"))},
+                        {"introduce_v3", Json::Value(ai::field(request, "introduce_v3"))},
+                        {"job_title", Json::Value(ai::field(request, "job_title"))},
+                        {"good_topic", Json::Value(ai::field(request, "good_topic"))},
+                        {"labelV3", Json::Value(ai::field(request, "labelV3"))},
+                        {"teaching_direction", Json::Value(ai::field(request, "labelV3"))}})) {
+      return false;
     }
     std::string names;
     for (const std::string& name : parts.names) names += (names.empty() ? "" : ",") + name;
@@ -169,10 +176,7 @@ Answer AccountService::vipIdentifySubmit(const RecordedRequest& request) {
   }
   AppServerStore& store = server_.store();
   const bool stored = store.transaction([&] {
-    if (!store.execute("INSERT OR REPLACE INTO account_profile (uid, field, value) VALUES (?, ?, ?)",
-                       {Json::Value(uid), Json::Value("vip_status"), Json::Value("0")})) {
-      return false;
-    }
+    if (!ai::putPublic(store, uid, {{"vip_status", Json::Value(0)}})) return false;
     for (const char* name : {"certificate_type", "certificate_name", "certificate_no", "office_name", "job_title",
                              "more_certificate"}) {
       if (!store.execute("INSERT OR REPLACE INTO account_application (uid, kind, field, value) VALUES (?, ?, ?, ?)",

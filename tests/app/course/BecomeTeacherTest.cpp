@@ -242,8 +242,7 @@ TEST_F(VerificationTest, ModeOneUploadsThePhotosAndMarksTheStudentUnderReview) {
   ASSERT_EQ(sent.files.size(), 3u);
   for (const auto& file : sent.files) EXPECT_EQ(file.fieldName, "files");
   ASSERT_TRUE(runUntil([&] { return UserMgr::sharedInstance().getUserInfoById(kStudentUid)->vip_status == 0; }));
-  pass(1.1);
-  ASSERT_TRUE(runUntil([&] { return !overlayOnWindow(); }));
+  ASSERT_TRUE(passUntil([&] { return !overlayOnWindow(); }));
   EXPECT_EQ(toastText(), tobrek("SubmitCertifiedInformationToSuccess"));
   EXPECT_EQ(nav_->topViewController(), root_);
 
@@ -475,8 +474,7 @@ TEST_F(ApplicationFormTest, AnApplicationUnderReviewSendsOnlyTheVerifiedProfile)
   EXPECT_EQ(allOf(sent, "types").size(), 3u) << "the profile's own pictures only";
   EXPECT_EQ(fieldOf(sent, "certificate_no"), "E1");
   EXPECT_EQ(countOf("v2/account/identify/submit"), 0u);
-  pass(1.1);
-  ASSERT_TRUE(runUntil([&] { return !overlayOnWindow(); }));
+  ASSERT_TRUE(passUntil([&] { return !overlayOnWindow(); }));
   EXPECT_EQ(toastText(), tobrek("SubmitCertifiedInformationToSuccess"));
 }
 
@@ -551,8 +549,7 @@ TEST_F(ApplicationFormTest, TheUploadCarriesThumbnailPicturesAndMovieThenTheForm
   EXPECT_TRUE(overlayOnWindow()) << "the overlay stays for a second";
   form->setProgress(0.5);
   EXPECT_EQ(overlay->percentLabel()->text(), "75%");
-  pass(1.1);
-  ASSERT_TRUE(runUntil([&] { return !overlayOnWindow(); }));
+  ASSERT_TRUE(passUntil([&] { return !overlayOnWindow(); }));
   EXPECT_EQ(toastText(), tobrek("SubmitCertifiedInformationToSuccess"));
   EXPECT_EQ(nav_->topViewController(), root_);
   EXPECT_EQ(commits_->calls, 1);

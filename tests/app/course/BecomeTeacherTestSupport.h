@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -60,6 +61,18 @@ class BecomeTeacherTest : public labelstest::LabelsTest {
       if (auto o = std::dynamic_pointer_cast<ShowProgressView>(v)) return o;
     }
     return nullptr;
+  }
+  // Lets the platform clock run on in steps of 0.1 s, each after the loop
+  // has taken what arrived, until `done` holds (a delayed close after a
+  // server's answer).
+  bool passUntil(const std::function<bool()>& done) {
+    for (int step = 0; step < 600; ++step) {
+      if (done()) return true;
+      plat::MainLoop::main().runUntil(done, plat::millis(20));
+      if (done()) return true;
+      pass(0.1);
+    }
+    return done();
   }
   static std::string toastText() {
     auto toast = plat::ui::Toast::current();
