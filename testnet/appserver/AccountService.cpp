@@ -67,8 +67,11 @@ bool AccountService::install(std::string* error) {
                      [this](const RecordedRequest& r) { return reference(r, kLabels); });
   server_.setHandler(std::string(kAccountApiPrefix) + "v3/base/label/loadListByGrade",
                      [this](const RecordedRequest& r) { return reference(r, kTeachingTags); });
+  // Names the application writes with a leading "/" arrive after the base's own.
+  server_.setHandler(std::string(kAccountApiPrefix) + "/base/theme/loadByLevel",
+                     [this](const RecordedRequest& r) { return reference(r, kThemes); });
   installSignIn();
-  return true;
+  return installIdentify(error);
 }
 
 Answer AccountService::serverTimeAnswer(int64_t offsetMillis) {

@@ -86,6 +86,8 @@ class AccountService {
   static constexpr int kAlreadyRegistered = 206;
   static constexpr int kMissingField = 207;
   static constexpr int kOutsideAuthFailed = 216;
+  // An application while the last one is still under review.
+  static constexpr int kAlreadyUnderReview = 213;
   // An SMS code holds this long; a new one is given at most this often; a
   // code takes this many wrong tries.
   static constexpr int64_t kCodeLifetimeSeconds = 600;
@@ -125,6 +127,12 @@ class AccountService {
   static std::optional<LocalAccount> signedInAccount(const LocalData& data, const RecordedRequest& request,
                                                      Answer* refusal);
   void installSignIn();
+  // The teacher application and the verified-profile application: each
+  // marks the applicant under review; one already under review is answered
+  // kAlreadyUnderReview. Private fields stay out of the public profile.
+  bool installIdentify(std::string* error);
+  Answer identifySubmit(const RecordedRequest& request);
+  Answer vipIdentifySubmit(const RecordedRequest& request);
   // 0 when the request's code holds for the phone (and uses it up when
   // `consume`), else the refusal's code.
   int checkCode(const std::string& purpose, const std::string& nationCode, const std::string& phone,

@@ -367,8 +367,8 @@ TEST_F(LocalContentServed, TheRelatedUsersArePagedFromTheSeededAccounts) {
   EXPECT_EQ(talk[0]["nickname"].asString(), "Daniel Brooks");
   EXPECT_EQ(talk[0]["comment_count"].asUInt(), 3u);
   EXPECT_EQ(talk[1]["dynamic_id"].asString(), "300001") << "his older course";
-  EXPECT_EQ(search("", "0")["content"]["userList"].size(), 4u) << "an empty text matches everyone";
-  EXPECT_EQ(search("", "3")["content"]["userList"].size(), 1u);
+  EXPECT_EQ(search("", "0")["content"]["userList"].size(), 5u) << "an empty text matches everyone";
+  EXPECT_EQ(search("", "3")["content"]["userList"].size(), 2u);
   EXPECT_EQ(search("nobody", "0")["content"]["userList"].size(), 0u);
   EXPECT_EQ(envelope(get("/liveapi//v3/discovery/search", {{"login_uid", student.uid}, {"login_token", "wrong"}}))["code"]
                 .asInt(),

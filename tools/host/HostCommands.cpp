@@ -14,7 +14,9 @@
 #include "app/account/UserUtil.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
+#include "app/course/BQBecomeTeacherViewController.h"
 #include "app/course/LevelViewController.h"
+#include "app/course/VOauthViewController.h"
 #include "app/feed/LearningNoteViewController.h"
 #include "app/core/LangUtil.h"
 #include "app/course/MyCourseViewController.h"
@@ -352,6 +354,19 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     editor->setIsSelf(true);
     editor->setIsTeacher(plat::text::intValue(user->user_type) == 2);
     screen = editor;
+  } else if (name == "become-teacher") {
+    // As the own profile page opens it: the signed-in user's record.
+    auto user = UserMgr::sharedInstance().userModel();
+    if (!LoginMgr::sharedInstance().isLogin() || !user) return answer("error: nobody is signed in");
+    auto form = std::make_shared<BQBecomeTeacherViewController>();
+    form->setUserModel(user);
+    screen = form;
+  } else if (name == "verification") {
+    // As the own profile page opens it: the form that uploads itself.
+    if (!LoginMgr::sharedInstance().isLogin()) return answer("error: nobody is signed in");
+    auto form = std::make_shared<VOauthViewController>();
+    form->setOauth_type(kOauthTypeVerifiedStudent);
+    screen = form;
   }
   const std::string superPrefix = "superstudents ";
   if (name.rfind(superPrefix, 0) == 0 && name.size() > superPrefix.size()) {

@@ -276,6 +276,9 @@ TEST_F(TeacherFilterTest, TheRegionScreensFirstRowClearsTheAddress) {
 }
 
 TEST_F(TeacherFilterTest, EveryDisappearancePostsTheReloadNotice) {
+  // The direction list asks for the themes; none come, so "不限" stands alone.
+  server_.setAnswer("/liveapi//base/theme/loadByLevel",
+                    testnet::Answer::envelope(0, "", Json::Value(Json::arrayValue)));
   filterModel::sharedInstance().direction = "Business English";
   filterModel::sharedInstance().directionID = "7";
   auto screen = open();
@@ -285,10 +288,11 @@ TEST_F(TeacherFilterTest, EveryDisappearancePostsTheReloadNotice) {
   auto direction = std::dynamic_pointer_cast<selectdirectionViewController>(nav_->topViewController());
   ASSERT_TRUE(direction);
   EXPECT_EQ(reloads_, 1);
-  ASSERT_EQ(direction->tableview()->numberOfRowsInSection(0), 1);
-  auto any = direction->tableview()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(runUntil([&] { return direction->tableview()->numberOfRowsInSection(0) == 1; }));
+  auto any = std::dynamic_pointer_cast<desCell>(direction->tableview()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(any);
   EXPECT_EQ(any->textLabel()->text(), "不限");
-  EXPECT_EQ(any->accessoryType(), ui::TableViewCellAccessoryType::None) << "another direction is chosen";
+  EXPECT_FALSE(any->isSelect()) << "another direction is chosen";
   ASSERT_TRUE(finger_->tapView(*any));
   pass();
   EXPECT_EQ(nav_->topViewController(), screen);
@@ -300,8 +304,11 @@ TEST_F(TeacherFilterTest, EveryDisappearancePostsTheReloadNotice) {
   tapChoice(*screen, 0);
   direction = std::dynamic_pointer_cast<selectdirectionViewController>(nav_->topViewController());
   ASSERT_TRUE(direction);
-  EXPECT_EQ(direction->tableview()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))->accessoryType(),
-            ui::TableViewCellAccessoryType::Checkmark);
+  ASSERT_TRUE(runUntil([&] { return direction->tableview()->numberOfRowsInSection(0) == 1; }));
+  auto anyAgain =
+      std::dynamic_pointer_cast<desCell>(direction->tableview()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(anyAgain);
+  EXPECT_TRUE(anyAgain->isSelect());
   EXPECT_EQ(reloads_, 2);
   nav_->popViewControllerAnimated(false);
   pass();

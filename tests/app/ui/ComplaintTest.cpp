@@ -440,6 +440,11 @@ TEST_F(ComplaintTest, TheTileOfAFullGridRefusesAnotherPicture) {
   addPictures(*screen, 9);
   screen->addTileTapped();
   EXPECT_FALSE(toastText()) << "nine pictures and the tile: room for one more";
+  advance(0.5);
+  auto sources = sheet();
+  ASSERT_TRUE(sources) << "the picture sources are offered";
+  sources->close();
+  advance(1);
   addPictures(*screen, 1);
   auto tile = std::dynamic_pointer_cast<plat::ui::Button>(screen->grid()->subviews().back());
   ASSERT_TRUE(tile);

@@ -16,7 +16,9 @@
 #include "app/chat/BQChatViewController.h"
 #include "app/feed/LearningNoteViewController.h"
 #include "app/core/BaseViewController.h"
+#include "app/course/BQBecomeTeacherViewController.h"
 #include "app/course/LevelViewController.h"
+#include "app/course/VOauthViewController.h"
 #include "platform/AppPaths.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
@@ -126,6 +128,20 @@ TEST(HostCommandsTest, ScreenOpensTheGradePageAndTheSignedInUsersProfileEditor) 
   commands.run("screen grade", [&](const std::string& a) { answer = a; });
   EXPECT_EQ(answer, "ok");
   EXPECT_NE(std::dynamic_pointer_cast<LevelViewController>(nav->topViewController()), nullptr);
+
+  // The teacher application with the signed-in user's record, and the
+  // verification form that uploads itself.
+  commands.run("screen become-teacher", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  auto application = std::dynamic_pointer_cast<BQBecomeTeacherViewController>(nav->topViewController());
+  ASSERT_NE(application, nullptr);
+  ASSERT_NE(application->userModel(), nullptr);
+  EXPECT_EQ(application->userModel()->uid, "200003");
+  commands.run("screen verification", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  auto verification = std::dynamic_pointer_cast<VOauthViewController>(nav->topViewController());
+  ASSERT_NE(verification, nullptr);
+  EXPECT_EQ(verification->oauth_type(), kOauthTypeVerifiedStudent);
   window->setRootViewController(nullptr);
   LoginMgr::sharedInstance().resetForTesting();
   UserMgr::sharedInstance().resetForTesting();

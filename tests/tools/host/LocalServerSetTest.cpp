@@ -511,13 +511,16 @@ TEST(LocalServerSetPagesTest, TheAgreementPagesAreServedBelowTheResourceBase) {
   plat::MainLoop::main().bindToCurrentThread();
   plat::ui::WebView::resetPagesForTesting();
   const std::string base = "http://127.0.0.1:18080/live-res/";
-  EXPECT_EQ(LocalServerSet::registerPages(LocalServerSet::pagesFolder(), base), 3u);
+  EXPECT_EQ(LocalServerSet::registerPages(LocalServerSet::pagesFolder(), base), 6u);
   struct Case {
     const char* path;
     const char* title;
   } cases[] = {{"/system/protocol.html", "Tavolen 用户协议"},
                {"/system/protocol-ft.html", "Tavolen 用戶協議"},
-               {"/system/protocol-en.html", "Tavolen user agreement"}};
+               {"/system/protocol-en.html", "Tavolen user agreement"},
+               {"/system/protocol-teacher.html", "Tavolen 老师协议"},
+               {"/system/protocol-teacher-ft.html", "Tavolen 老師協議"},
+               {"/system/protocol-teacher-en.html", "Tavolen teacher agreement"}};
   for (const auto& c : cases) {
     auto web = std::make_shared<plat::ui::WebView>();
     web->loadRequest(plat::ui::URLRequest(base + c.path));
