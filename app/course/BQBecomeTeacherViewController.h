@@ -75,6 +75,7 @@ class BQBecomeTeacherViewController : public BaseViewController,
   const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
   void setUserModel(std::shared_ptr<UserModel> model) { userModel_ = std::move(model); }
   void setDelegate(std::weak_ptr<BQBecomeTeacherViewControllerDelegate> d) { delegate_ = std::move(d); }
+  std::shared_ptr<BQBecomeTeacherViewControllerDelegate> delegate() const { return delegate_.lock(); }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -108,6 +108,18 @@ constexpr int kMomentsTag = 1;
 std::string text(const char* key) { return feedtexts::text(key); }
 plat::ui::Color colour(const char* hex) { return ImageUtil::colorWithStr(hex); }
 void toast(const std::string& message) { plat::ui::Toast::tip(message); }
+
+// Tells the publish screen when the teacher application it opened was sent.
+class BecomeTeacherListener : public BQBecomeTeacherViewControllerDelegate {
+ public:
+  explicit BecomeTeacherListener(std::weak_ptr<BQPublishViewController> screen) : screen_(std::move(screen)) {}
+  void didFinishedCommitBecomeTeacher(const std::shared_ptr<UserModel>& user) override {
+    if (auto screen = screen_.lock()) screen->didFinishedCommitBecomeTeacher(user);
+  }
+
+ private:
+  std::weak_ptr<BQPublishViewController> screen_;
+};
 }  // namespace publishscreen
 
 BQPublishViewController::PriceRange BQPublishViewController::priceRangeOf(const Json::Value& gradeContent) {
@@ -645,6 +657,10 @@ void BQPublishViewController::didFinishedCommitBecomeTeacher(const std::shared_p
 void BQPublishViewController::becomeTeacher() {
   auto teacher = std::make_shared<BQBecomeTeacherViewController>();
   teacher->setUserModel(userModel_);
+  auto listener = std::make_shared<publishscreen::BecomeTeacherListener>(
+      std::static_pointer_cast<BQPublishViewController>(shared_from_this()));
+  teacher->setDelegate(listener);
+  becomeTeacherListener_ = listener;
   pushViewController(teacher, true);
 }
 

@@ -148,6 +148,9 @@ class BQPublishViewController : public BQBasePhotoViewController, public BQPubli
   const std::vector<LabelModel>& labelArray() const { return labelArray_; }
 
  private:
+  // The listener of the teacher application this screen opened (the form
+  // holds it weakly).
+  std::shared_ptr<void> becomeTeacherListener_;
   void buildViews();
   void setModeContent();
   void observe();

@@ -16,6 +16,7 @@
 #include "app/feed/BQDynamicModel.h"
 #include "app/feed/BQPublishInTextView.h"
 #include "app/feed/BQPublishView.h"
+#include "app/course/BQBecomeTeacherViewController.h"
 #include "app/feed/BQPublishViewController.h"
 #include "app/feed/FeedTexts.h"
 #include "app/live/BQReadyView.h"
@@ -375,6 +376,33 @@ TEST_F(PublishTest, AStudentUnderReviewTeachesOnlyForFreeOrNotAtAll) {
     }
   }
   EXPECT_TRUE(alertShown);
+}
+
+TEST_F(PublishTest, TheTeacherApplicationItOpensReportsBackToIt) {
+  // A refused student opens the application from the live-class screen.
+  cacheUser("1", "2");
+  answerConfig(true);
+  answerLabels(1);
+  answerGrade(1000);
+  auto screen = open(kPublishLiveClass);
+  screen->becomeTeacher();
+  settle();
+  auto form = std::dynamic_pointer_cast<BQBecomeTeacherViewController>(nav_->topViewController());
+  ASSERT_TRUE(form);
+  auto listener = form->delegate();
+  ASSERT_TRUE(listener) << "the publish screen listens to the form it opened";
+
+  // Sent: the applicant is under review, so the screen asks again whether
+  // students may teach.
+  const size_t asked = countOf("v2/dynamic/getServerConfig");
+  auto applicant = std::make_shared<UserModel>();
+  applicant->uid = feedtest::kUid;
+  applicant->user_type = "1";
+  applicant->verify_status = "0";
+  listener->didFinishedCommitBecomeTeacher(applicant);
+  settle();
+  EXPECT_GT(countOf("v2/dynamic/getServerConfig"), asked);
+  EXPECT_FLOAT_EQ(screen->slider()->value(), 0);
 }
 
 // ---- Publishing ----
