@@ -52,7 +52,8 @@ class BaseMgr {
   BaseMgr& operator=(const BaseMgr&) = delete;
 
   // GET. `params` may be null (a fresh dictionary is used); `tag` has no
-  // effect; `cacheTime` 0 never answers from the cache.
+  // effect; `cacheTime` 0 never answers from the cache; HttpHelper::kNotKept
+  // also keeps the answer out of it.
   RequestHandle queryApiName(const std::string& apiName, Json::Value* params, int64_t cacheTime,
                              int tag, bool wait, CompletionBlock completion, FaildBlock faild);
   RequestHandle queryApiName(const std::string& apiName, Json::Value* params, int64_t cacheTime,

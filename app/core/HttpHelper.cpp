@@ -124,7 +124,11 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
   auto& queue = getQueue();
   const Json::Value info = userInfo;
   auto& cache = CacheHelper::sharedInstance();
-  if (cache.isLoadCache(url, cacheTime)) {
+  const bool keep = cacheTime >= 0;
+  if (!keep) {
+    const std::string stored = cache.getCacheDataFilePath(url);
+    if (plat::FileManager::fileExists(stored)) plat::FileManager::removeItem(stored);
+  } else if (cache.isLoadCache(url, cacheTime)) {
     plat::ConsoleLog::logf("-------------->请求缓存数据:%s", ApiRequest::maskSecrets(url).c_str());
     const auto stored = cache.readCacheFileWithUrl(url);
     if (complete) {
@@ -140,7 +144,7 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
   request->setTimeOutSeconds(kGetTimeOutSeconds);
   request->setUserInfo(info);
   request->addRequestHeader(kAcceptLanguageHeader, acceptLanguage());
-  request->setCompletionBlock([complete, failed, info](plat::net::HttpRequest& answer) {
+  request->setCompletionBlock([complete, failed, info, keep](plat::net::HttpRequest& answer) {
     const int status = answer.responseStatusCode();
     const std::string text = bodyText(answer);
     const std::string& address = answer.url();
@@ -159,12 +163,14 @@ HttpHelper::RequestHandle HttpHelper::startRequest(const std::string& url,
              kGetReportClass);
       return;
     }
-    auto& files = FileHelper::sharedInstance();
-    const std::string documents = files.getDocumentPath();
-    for (const char* folder : {kAppFolder, CacheHelper::kFolder}) {
-      if (!files.isExistPath(documents + folder)) files.createDirectory(documents + folder);
+    if (keep) {
+      auto& files = FileHelper::sharedInstance();
+      const std::string documents = files.getDocumentPath();
+      for (const char* folder : {kAppFolder, CacheHelper::kFolder}) {
+        if (!files.isExistPath(documents + folder)) files.createDirectory(documents + folder);
+      }
+      CacheHelper::sharedInstance().writeCacheWithData(text, address);
     }
-    CacheHelper::sharedInstance().writeCacheWithData(text, address);
     if (complete) complete(getResult(info, HttpHelper::sharedInstance().formatResultWithDic(envelope)));
     hideNetworkActivityIndicator();
   });

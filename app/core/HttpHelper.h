@@ -5,6 +5,7 @@
 // answers stored in the cache, failed requests reported to BugMgr (with the
 // login token and the signature masked), and every block runs on the main
 // thread; a GET answered from the cache completes before the call returns.
+// A GET may keep its answer out of the cache (kNotKept).
 // Process-wide, main thread.
 #pragma once
 
@@ -36,12 +37,18 @@ class HttpHelper {
   static constexpr double kGetTimeOutSeconds = 15;
   static constexpr double kPostTimeOutSeconds = 100;
   static constexpr size_t kGetQueueWidth = 2;
+  // The cache time of a GET whose answer must not be kept on the device (it
+  // carries a secret): never answered from the cache, its answer never
+  // stored, and a copy an earlier run stored is removed. Cache time 0 only
+  // skips the stored copy; the answer is still kept.
+  static constexpr int64_t kNotKept = -1;
 
   static HttpHelper& sharedInstance();
   // Cancels what the GET queue holds and forgets the instance.
   static void resetForTesting();
 
   // GET through the response cache; no handle when answered from it.
+  // A negative `cacheTime` (kNotKept) keeps the answer out of the cache.
   RequestHandle startRequest(const std::string& url, const Json::Value& userInfo,
                              int64_t cacheTime, CompleteBlock complete, FailedBlock failed);
   // Unsigned GET of a JSON document on the GET queue; nothing is cached.

@@ -68,7 +68,9 @@ void WithdrawCashMgr::resetForTesting() {
 BaseMgr::RequestHandle WithdrawCashMgr::query(const char* apiName, Json::Value params, CompletionBlock completion,
                                               FaildBlock faild) {
   if (!params.isObject()) params = Json::Value(Json::objectValue);
-  return queryHaveIdApiName(apiName, &params, 0, 0, std::move(completion), std::move(faild));
+  // The answers carry the card and certificate numbers: none is kept in the
+  // response cache.
+  return queryHaveIdApiName(apiName, &params, HttpHelper::kNotKept, 0, std::move(completion), std::move(faild));
 }
 
 BaseMgr::RequestHandle WithdrawCashMgr::sendAuthCodeWithPhone(const std::string& phone, const std::string& regionCode,

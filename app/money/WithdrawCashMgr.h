@@ -7,7 +7,9 @@
 // fields. WithdrawCard is the card on file that "bank/withdraw/loadCard"
 // answers, with the description every withdrawal screen shows. The
 // password never leaves as typed: requests carry its double MD5 only, and
-// neither is stored on the device. Process-wide; main thread.
+// neither is stored on the device; nor are the answers, which carry the card
+// and certificate numbers (kept out of the response cache). Process-wide;
+// main thread.
 #pragma once
 
 #include <functional>

@@ -60,11 +60,13 @@ SocketLoop::SocketLoop() : impl_(new Impl()) {
   impl_->thread = std::thread([this, &started, &ready, &running] {
     pthread_setname_np(pthread_self(), "plat.sockets");
     {
+      // Notified under the lock: the waiter, whose stack holds the mutex
+      // and the condition, cannot return and drop them before this is done.
       std::lock_guard<std::mutex> lock(started);
       impl_->id = std::this_thread::get_id();
       running = true;
+      ready.notify_all();
     }
-    ready.notify_all();
     uv_run(&impl_->loop, UV_RUN_DEFAULT);
     // Only the stop at exit ends the loop (the wake handle keeps it alive).
     std::lock_guard<std::mutex> lock(impl_->mutex);

@@ -28,7 +28,9 @@ constexpr size_t kSourceWidth = 66;
 constexpr size_t kFunctionTail = 29;
 constexpr size_t kDirBufferSize = 256;
 
-LogWriter* g_instance = nullptr;
+// Read by every logging thread while a context's end or a test clears or
+// sets it.
+std::atomic<LogWriter*> g_instance{nullptr};
 
 struct LocalMoment {
   struct tm fields {};
@@ -133,7 +135,8 @@ LogWriter* LogWriter::GetInstance() {
   }();
   // A request after Destroy makes the writer available again, as a new
   // writer would be (a context made after an earlier one went logs again).
-  if (!logwriter_detail::g_instance) logwriter_detail::g_instance = instance;
+  LogWriter* expected = nullptr;
+  logwriter_detail::g_instance.compare_exchange_strong(expected, instance);
   return instance;
 }
 

@@ -86,6 +86,33 @@ TEST_F(HttpHelperTest, GetAnswersAreCachedAndServedWithinTheirTime) {
             std::string::npos);
 }
 
+// An answer that must not be kept: asked every time, never stored, and a
+// copy stored before (by an earlier run) is removed rather than served.
+TEST_F(HttpHelperTest, AnswersNotKeptNeverReachTheCache) {
+  server_.setAnswer("/liveapi/card", envelope(0, "6222020200001234"), false);
+  auto& http = HttpHelper::sharedInstance();
+  auto& cache = CacheHelper::sharedInstance();
+  const std::string url = api("card?a=1&sign=S1");
+  const std::string stored = cache.getCacheDataFilePath(url);
+  HttpOutcome kept;
+  ASSERT_NE(http.startRequest(url, Json::Value(), 60, kept.complete(), kept.failed()), nullptr);
+  ASSERT_TRUE(runUntil([&] { return kept.done(); }));
+  ASSERT_TRUE(plat::FileManager::fileExists(stored)) << "an ordinary GET keeps its answer";
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    HttpOutcome secret;
+    ASSERT_NE(http.startRequest(url, Json::Value(), HttpHelper::kNotKept, secret.complete(), secret.failed()),
+              nullptr);
+    EXPECT_FALSE(plat::FileManager::fileExists(stored)) << "the earlier copy is gone before the answer";
+    ASSERT_TRUE(runUntil([&] { return secret.done(); }));
+    ASSERT_EQ(secret.completions, 1);
+    EXPECT_EQ(secret.result["Data"]["content"].asString(), "6222020200001234");
+    EXPECT_FALSE(plat::FileManager::fileExists(stored));
+  }
+  EXPECT_EQ(requestsTo("/liveapi/card").size(), 3u);
+}
+
 TEST_F(HttpHelperTest, AnEnvelopeWithAFailureCodeIsStoredAndServed) {
   server_.setAnswer("/liveapi/list", envelope(3), false);
   auto& http = HttpHelper::sharedInstance();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/core/BQTabBarController.h"
+#include "app/core/CacheHelper.h"
+#include "app/core/FileHelper.h"
 #include "app/core/StringUtil.h"
 #include "app/money/BQAddBankCardViewController.h"
 #include "app/money/BQPwdAlertView.h"
@@ -22,6 +24,7 @@
 #include "app/money/MoneyViewController.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "app/ui/BQTitleAndTextField.h"
+#include "platform/FileManager.h"
 #include "platform/Json.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -324,6 +327,37 @@ TEST_F(WithdrawalScreenTest, ACardOfThreeCharactersIsDescribedByTheWholeNumber) 
   EXPECT_EQ(screen_->bankInfo(), LangUtil::fill(quilm("last_number"), {"B", "123"}));
   EXPECT_EQ(WithdrawCashMgr::sharedInstance().pram("nation_code"), "44");
   EXPECT_EQ(WithdrawCard::descriptionOf("B", "6222020200001234"), LangUtil::fill(quilm("last_number"), {"B", "1234"}));
+}
+
+// The card answer carries the whole card number: it is shown as its last
+// four digits and stored nowhere on the device, the response cache (which
+// keeps the other answers, the balance's among them) included.
+TEST_F(WithdrawalScreenTest, TheCardNumberIsNotStoredOnTheDevice) {
+  open();
+  ASSERT_EQ(screen_->bankInfo(), LangUtil::fill(quilm("last_number"), {"Bank of China", "1234"}));
+  bool answered = false;
+  WithdrawCashMgr::sharedInstance().loadCard(
+      [&](const Json::Value& envelope) {
+        answered = true;
+        EXPECT_EQ(envelope["content"]["card_no"].asString(), kCardNo);
+      },
+      [&](const std::string& error) { ADD_FAILURE() << error; });
+  ASSERT_TRUE(runUntil([&] { return answered; }));
+  settle();
+
+  const std::string documents = FileHelper::sharedInstance().getDocumentPath();
+  const auto cached = plat::FileManager::contentsOfDirectory(documents + CacheHelper::kFolder);
+  ASSERT_TRUE(cached);
+  EXPECT_FALSE(cached->empty()) << "the other answers are kept";
+  const auto paths = plat::FileManager::subpathsOfDirectory(documents);
+  ASSERT_TRUE(paths);
+  for (const std::string& path : *paths) {
+    const std::string full = documents + "/" + path;
+    if (plat::FileManager::isDirectory(full)) continue;
+    const auto bytes = plat::FileManager::contentsOfFile(full);
+    ASSERT_TRUE(bytes) << path;
+    EXPECT_EQ(bytes->find(kCardNo), std::string::npos) << path;
+  }
 }
 
 TEST_F(WithdrawalScreenTest, WithoutACardTheButtonStartsTheAddCardRoad) {

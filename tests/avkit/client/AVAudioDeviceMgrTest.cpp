@@ -30,6 +30,7 @@
 #include "platform/AppPaths.h"
 #include "platform/BuildSettings.h"
 #include "platform/MainLoop.h"
+#include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 #include "tests/avkit/client/AppLogic/Multi/MultiAppTestSupport.h"
 #include "tests/avkit/client/AudioRoomTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
@@ -226,9 +227,12 @@ TEST_F(AudioDeviceMgrTest, MicrophoneAndPlayerStartAndStopInTheAudioLogic) {
   for (const auto& v : volumes) {
     SCOPED_TRACE(v.set);
     mic->SetVolume(v.set);
+    // The logic hands the volume to the engine on its work thread: once a
+    // call queued behind it has run, the engine holds it.
+    ASSERT_TRUE(xptasktest::runOn(logic->GetWorkTask(), [] {}));
     int32_t engine_volume = -1;
-    ASSERT_TRUE(Pump([&] { return engine->GetDeviceVolume(0, &engine_volume) == 1 && engine_volume == v.engine; }))
-        << engine_volume;
+    EXPECT_EQ(engine->GetDeviceVolume(0, &engine_volume), 1);
+    EXPECT_EQ(engine_volume, v.engine);
     EXPECT_EQ(mic->GetVolume(), v.read);
   }
   engine->Release();

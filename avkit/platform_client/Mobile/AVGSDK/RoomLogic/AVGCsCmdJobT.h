@@ -232,8 +232,23 @@ class CAVGScPushHandlerT : public TBase {
 
   void SetProcessorProxy(Proxy* proxy) { AVGRefAssign(m_pProcessorProxy, proxy); }
   Proxy* GetProcessorProxy() const { return m_pProcessorProxy; }
-  void SetSink(TSink* sink) { AVGRefAssign(m_pSink, sink); }
-  TSink* GetSink() const { return m_pSink; }
+  // The owner sets and clears the sink on its own thread while pushes and
+  // results use it on the work task: a user holds its own reference for the
+  // call, so a sink cleared meanwhile goes only once the call is over.
+  void SetSink(TSink* sink) {
+    if (sink) sink->AddRef();
+    TSink* old = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_sinkLock);
+      old = m_pSink;
+      m_pSink = sink;
+    }
+    if (old) old->Release();
+  }
+  CScopePtr<TSink> GetSink() const {
+    std::lock_guard<std::mutex> lock(m_sinkLock);
+    return CScopePtr<TSink>(m_pSink);
+  }
 
   // Decodes the push's body, lets HandleRecvData act on it and, when that
   // answers true, sends the reply once. False when the body does not decode.
@@ -270,6 +285,7 @@ class CAVGScPushHandlerT : public TBase {
 
  private:
   Proxy* m_pProcessorProxy = nullptr;
+  mutable std::mutex m_sinkLock;
   TSink* m_pSink = nullptr;
 };
 

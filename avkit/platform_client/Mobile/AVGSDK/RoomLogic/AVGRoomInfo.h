@@ -4,6 +4,7 @@
 // server. Counted: the coders hold a reference.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
@@ -13,6 +14,8 @@ struct tagRoomInfo : public tag_st_obj {
   uint32_t dwRoomID = 0;
   uint32_t dwRoomWord = 0;
   CBIBuffer bufKey;
-  // Monotonic milliseconds, cut to 32 bits.
-  uint32_t dwLastActiveTick = 0;
+  // Monotonic milliseconds, cut to 32 bits. Written by the command
+  // processor's thread as frames arrive, read by the hello timer on the work
+  // task.
+  std::atomic<uint32_t> dwLastActiveTick{0};
 };

@@ -121,7 +121,7 @@ bool CAVGUserInfoMgr::IsFetchBusy() const { return m_pFetchJob && m_pFetchJob->I
 
 bool CAVGUserInfoMgr::FetchAllNow() {
   if (m_cFetchStopped || IsFetchBusy()) return false;
-  IAVGUserInfoSink* sink = GetSink();
+  CScopePtr<IAVGUserInfoSink> sink = GetSink();
   if (!sink) return false;
   Cs0x0B_0x0C::CCsCmdJob* job = nullptr;
   sink->OnNeedFetchAll(&job);
@@ -306,7 +306,7 @@ bool CAVGUserInfoMgr::InternalResetAll(const UserTable& table) {
     m_dwActiveCount = active;
   }
 
-  IAVGUserInfoSink* sink = GetSink();
+  CScopePtr<IAVGUserInfoSink> sink = GetSink();
   if (sink) {
     if (deleted->GetCount() > 0) sink->OnUserDelete(deleted);
     if (updated->GetCount() > 0) sink->OnUserInfoUpdate(updated);
@@ -373,7 +373,7 @@ void CAVGUserInfoMgr::ClearAll() {
     m_table.clear();
     m_dwActiveCount = 0;
   }
-  if (IAVGUserInfoSink* sink = GetSink()) {
+  if (CScopePtr<IAVGUserInfoSink> sink = GetSink()) {
     if (quitted->GetCount() > 0) sink->OnUserDelete(quitted);
     if (held > 0) sink->OnUserPosChanged(nullptr);
   }
@@ -427,7 +427,7 @@ void CAVGUserInfoMgr::OnFetchAllCallback(int32_t result, Cs0x0B_0x0C::tagDataRep
       USERINFO_LOG(4, "OnFetchAllCallback", "FetchAll Failed, Clear All UserInfo - nRetCode = %ld",
                    static_cast<long>(code));
       ClearAll();
-      if (IAVGUserInfoSink* sink = GetSink()) sink->OnServerRefused(reply->wSubCmdReply, code);
+      if (CScopePtr<IAVGUserInfoSink> sink = GetSink()) sink->OnServerRefused(reply->wSubCmdReply, code);
       return;
     } else {
       USERINFO_LOG(4, "OnFetchAllCallback", "FetchAll Failed, Unknown nRetCode = %ld",

@@ -106,7 +106,7 @@ bool CScPushHandler::HandleRecvData(tagDataRecv* push, tagDataReply* reply) {
   if (complete) {
     // A message that cannot be joined, or that nobody takes, is dropped.
     std::vector<uint8_t> joined;
-    IMergePacketSink* sink = GetSink();
+    CScopePtr<IMergePacketSink> sink = GetSink();
     if (sink && Assemble(complete.get(), joined))
       sink->OnNotify(joined.data(), static_cast<uint32_t>(joined.size()));
   }

@@ -25,7 +25,7 @@ bool CScPushJob::HandleRecvData(tagDataRecv* push, tagDataReply* reply) {
   record.dwTime = push->dwTime;
   record.dwRemainTime = push->dwRemainTime;
   record.dwReserve = push->dwReserve;
-  if (IBanSink* sink = GetSink()) sink->OnNotify(&record);
+  if (CScopePtr<IBanSink> sink = GetSink()) sink->OnNotify(&record);
   return true;
 }
 

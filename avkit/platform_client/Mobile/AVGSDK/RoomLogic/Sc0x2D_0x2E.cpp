@@ -40,7 +40,9 @@ bool CScPushHandler::HandleRecvData(tagDataRecv* push, tagDataReply* reply) {
     array->InsertObject(-1, copy);
     copy->Release();
   }
-  if (!push->states.empty() && GetSink()) GetSink()->OnUserNetStateNotify(array);
+  if (!push->states.empty()) {
+    if (auto sink = GetSink()) sink->OnUserNetStateNotify(array);
+  }
   array->Release();
   return true;
 }

@@ -18,7 +18,9 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
 }
 
 bool CScPushJob::HandleRecvData(tagDataRecv* push, tagDataReply*) {
-  if (!push || !GetSink()) return true;
+  if (!push) return true;
+  auto sink = GetSink();
+  if (!sink) return true;
   push->users.clear();
   push->users.reserve(push->entries.size());
   for (const tagStateEntry& entry : push->entries) {
@@ -29,7 +31,7 @@ bool CScPushJob::HandleRecvData(tagDataRecv* push, tagDataReply*) {
     push->users.emplace_back(user);
     user->Release();
   }
-  GetSink()->OnNotify(push);
+  sink->OnNotify(push);
   return true;
 }
 

@@ -23,7 +23,7 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
 
 bool CScPushHandler::HandleRecvData(tagDataRecv* push, tagDataReply* reply) {
   if (!push || !reply) return false;
-  if (IGroupVideoSecuritySetNotifySink* sink = GetSink())
+  if (CScopePtr<IGroupVideoSecuritySetNotifySink> sink = GetSink())
     sink->OnNotify(static_cast<uint8_t>(push->cFlag1 & push->cFlag2 & push->cFlag3));
   return true;
 }

@@ -11,7 +11,7 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
 
 bool CScPushHandler::HandleRecvData(tagDataRecv* push, tagDataReply* reply) {
   if (!push || !reply) return false;
-  if (GetSink()) GetSink()->OnServerKickOut(push->cClientType);
+  if (auto sink = GetSink()) sink->OnServerKickOut(push->cClientType);
   return true;
 }
 

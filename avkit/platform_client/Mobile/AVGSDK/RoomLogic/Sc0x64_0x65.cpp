@@ -12,7 +12,7 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
 
 bool CScPushJob::HandleRecvData(tagDataRecv* push, tagDataReply*) {
   if (!push) return false;
-  if (IEmbedCmdSink* sink = GetSink())
+  if (CScopePtr<IEmbedCmdSink> sink = GetSink())
     sink->OnEmbedCmd(push->wType, push->bufFirst.GetBuf(), push->bufFirst.GetSize(), push->bufSecond.GetBuf(),
                      push->bufSecond.GetSize());
   return true;

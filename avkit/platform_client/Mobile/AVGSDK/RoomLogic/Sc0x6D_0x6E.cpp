@@ -17,7 +17,7 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
 
 bool CScPushHandler::HandleRecvData(tagDataRecv* push, tagDataReply* reply) {
   if (!push || !reply) return false;
-  if (GetSink()) GetSink()->OnOCNotify(push->cOper != 0 ? 1 : 0, push->dwOCIp, push->wOCPort);
+  if (auto sink = GetSink()) sink->OnOCNotify(push->cOper != 0 ? 1 : 0, push->dwOCIp, push->wOCPort);
   reply->cOper = push->cOper;
   return true;
 }

@@ -53,7 +53,8 @@ void CCmdCodec::DecodeBody(tag_st_obj*) {
 }
 
 bool CScPushJob::HandleRecvData(tagDataRecv* push, tagDataReply*) {
-  if (push && GetSink()) GetSink()->OnMicData(push->dwPresence, push);
+  if (!push) return true;
+  if (auto sink = GetSink()) sink->OnMicData(push->dwPresence, push);
   return true;
 }
 

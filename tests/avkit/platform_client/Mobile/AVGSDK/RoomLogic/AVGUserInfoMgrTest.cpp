@@ -5,8 +5,13 @@
 // task, as in the room.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RoomCmdTestSupport.h"
@@ -319,6 +324,83 @@ TEST_F(UserInfoMgrTest, TheFetchAllTimerFetchesAtOnceAndEachPeriodAndStopsPushes
   EXPECT_EQ(sink_->fetchAsked, 2);
   EXPECT_FALSE(increment(5, {change(1, 10003)})) << "not answered while stopped";
   EXPECT_EQ(mgr_->GetUpdateSeq(), 4u);
+}
+
+// The room logic clears the table's sink from its own thread as it goes,
+// while a fetch result may be telling that sink who joined on the work
+// task. The call keeps the sink alive: it goes once the call is over.
+struct HeldCall {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false;
+  bool go = false;
+  bool destroyed = false;
+};
+
+class BlockingUserSink : public IAVGUserInfoSink {
+ public:
+  explicit BlockingUserSink(std::shared_ptr<HeldCall> call) : call_(std::move(call)) {}
+  ~BlockingUserSink() override {
+    std::lock_guard<std::mutex> guard(call_->lock);
+    call_->destroyed = true;
+    call_->changed.notify_all();
+  }
+  void OnNeedFetchAll(Cs0x0B_0x0C::CCsCmdJob** out) override { *out = nullptr; }
+  void OnServerRefused(uint16_t, int32_t) override {}
+  void OnUserDelete(bi_array*) override {}
+  void OnUserInfoUpdate(bi_array*) override {}
+  void OnUserJoin(bi_array*) override {
+    // Only the shared record is touched once the call is let go.
+    const std::shared_ptr<HeldCall> call = call_;
+    std::unique_lock<std::mutex> guard(call->lock);
+    call->entered = true;
+    call->changed.notify_all();
+    call->changed.wait(guard, [&] { return call->go; });
+  }
+  void OnUserPosChanged(bi_array*) override {}
+
+ private:
+  std::shared_ptr<HeldCall> call_;
+};
+
+TEST_F(UserInfoMgrTest, ASinkClearedDuringItsCallGoesOnlyAfterTheCall) {
+  auto call = std::make_shared<HeldCall>();
+  auto* blocking = new BlockingUserSink(call);
+  work([&] { mgr_->SetSink(blocking); });
+  blocking->Release();  // the table holds the only reference now
+
+  auto* reply = new Cs0x0B_0x0C::tagDataReply();
+  reply->nResult = 0;
+  reply->dwUpdateSeq = 1;
+  reply->users.push_back({kSelf, 2, 0});
+  reply->users.push_back({10002, 2, 0});
+  std::thread result([&] { mgr_->OnFetchAllCallback(0, reply); });
+  bool entered = false;
+  {
+    std::unique_lock<std::mutex> guard(call->lock);
+    entered = call->changed.wait_for(guard, std::chrono::seconds(10), [&] { return call->entered; });
+  }
+  if (!entered) {
+    {
+      std::lock_guard<std::mutex> guard(call->lock);
+      call->go = true;
+      call->changed.notify_all();
+    }
+    result.join();
+    reply->Release();
+    FAIL() << "the join was never told";
+  }
+  mgr_->SetSink(nullptr);
+  {
+    std::lock_guard<std::mutex> guard(call->lock);
+    EXPECT_FALSE(call->destroyed) << "the sink went while it was being called";
+    call->go = true;
+    call->changed.notify_all();
+  }
+  result.join();
+  reply->Release();
+  std::lock_guard<std::mutex> guard(call->lock);
+  EXPECT_TRUE(call->destroyed) << "the call let go of its reference";
 }
 
 TEST_F(UserInfoMgrTest, APushFrameIsDecodedAppliedAndAnswered) {

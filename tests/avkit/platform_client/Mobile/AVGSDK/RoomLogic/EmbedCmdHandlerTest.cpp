@@ -131,7 +131,7 @@ TEST(EmbedCmdHandlerTest, AServerCommandIsDecodedHandedToTheSinkAndAnsweredWithA
   handler.SetCsProcessor(held.proxy);
   auto* sink = new EmbedSink();
   handler.SetPushSink(sink);
-  EXPECT_EQ(handler.GetPushJob()->GetSink(), sink);
+  EXPECT_EQ(handler.GetPushJob()->GetSink().get(), sink);
   tagScPushPacketRecv* push = roomcmdtest::newPush(0x64, hex("0007 0002 AABB 0000"));
   EXPECT_TRUE(handler.OnRecvEmbedPush(push));
   push->Release();
@@ -147,7 +147,7 @@ TEST(EmbedCmdHandlerTest, AServerCommandIsDecodedHandedToTheSinkAndAnsweredWithA
   // Without a sink (as the room runs) the command is still answered; a
   // body cut inside its first string leaves both strings empty.
   handler.SetPushSink(nullptr);
-  EXPECT_EQ(handler.GetPushJob()->GetSink(), nullptr);
+  EXPECT_EQ(handler.GetPushJob()->GetSink().get(), nullptr);
   push = roomcmdtest::newPush(0x64, hex("0003 0005 0102"));
   EXPECT_TRUE(handler.OnRecvEmbedPush(push));
   push->Release();

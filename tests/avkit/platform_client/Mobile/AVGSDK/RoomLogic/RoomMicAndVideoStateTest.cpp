@@ -190,7 +190,7 @@ TEST_F(MicDataTest, ItemOneKeepsItsEntriesAndAFailedEntryEndsTheList) {
 TEST_F(MicDataTest, EveryDecodedPushIsAnsweredWithAnEmptyBody) {
   auto* mgr = new CAVGMicDataMgr();
   mgr->SetCsProcessor(held_.proxy);
-  EXPECT_EQ(mgr->PushJob()->GetSink(), nullptr);
+  EXPECT_EQ(mgr->PushJob()->GetSink().get(), nullptr);
   tagScPushPacketRecv* push = roomcmdtest::newPush(0x79, hex("0002 0002 0004 00000007 0003 0004 00000009"));
   EXPECT_TRUE(mgr->PushJob()->OnRecvScPush(push));
   push->Release();
