@@ -19,6 +19,9 @@
 
 class BQDynamicModel;
 class CustomTextNormalHeader;
+namespace plat::ui {
+class ViewController;
+}
 
 class BQDynamicListTableView : public BQTableView,
                                public plat::ui::TableViewDataSource,

@@ -67,7 +67,7 @@ bool Host::start(std::string* error) {
     // The SMS codes the set sends show on the host's output, where the
     // person at the keyboard reads them.
     localServers_->setSmsOutput([](const std::string& line) {
-      plat::postToMain([line] { std::cout << line << std::endl; });
+      plat::postToMain([line] { std::cout << (line + "\n") << std::flush; });
     });
     // The servers fill themselves while the application launches; what it
     // asks of them meanwhile waits on their sockets.

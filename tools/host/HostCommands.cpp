@@ -177,7 +177,10 @@ void HostCommands::startReading(std::istream& in) {
         run(line, [this, stillAlive](const std::string& answer) {
           auto a = stillAlive.lock();
           if (!a || !*a) return;
-          out_ << answer << std::endl;
+          // One write for the whole line: the kits log to the same output
+          // from their own threads, and a log line between an answer and its
+          // newline would become part of the answer.
+          out_ << (answer + "\n") << std::flush;
         });
       });
     }

@@ -4,7 +4,10 @@
 // editor too); a name is found where it is in sight.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <streambuf>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +39,46 @@
 #include "tools/host/HostCommands.h"
 
 namespace hostcommandstest {
+
+// Records every write the stream hands down, as one piece each.
+class HostCommandsWrites : public std::streambuf {
+ public:
+  std::vector<std::string> pieces() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pieces_;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_.emplace_back(s, static_cast<size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_.emplace_back(1, traits_type::to_char_type(c));
+    return c;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> pieces_;
+};
+
+TEST(HostCommandsTest, AnAnswerIsWrittenWithItsNewlineInOnePiece) {
+  // The kits log to the same output from their threads: an answer written
+  // in two pieces can take a log line between its text and its newline.
+  HostCommandsWrites writes;
+  std::ostream out(&writes);
+  static std::istringstream in("screen nowhere\n");
+  host::HostCommands commands(out);
+  commands.startReading(in);
+  ASSERT_TRUE(plat::MainLoop::main().runUntil([&] { return !writes.pieces().empty(); }, std::chrono::seconds(10)));
+  const std::vector<std::string> pieces = writes.pieces();
+  ASSERT_FALSE(pieces.empty());
+  EXPECT_EQ(pieces.front(), "error: no screen named \"nowhere\"\n");
+}
 
 TEST(HostCommandsTest, ChatPushesThePersonChatOnTheScreenInFront) {
   auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
