@@ -19,6 +19,9 @@
 #include "app/ui/TextAreaViewController.h"
 
 class MyReservationViewController;
+namespace plat::ui {
+class BarButtonItem;
+}
 
 class MyReservationTableView : public PQBaseTableView,
                                public CourseCellDelegate,

@@ -26,6 +26,7 @@
 #include "app/money/InAPPPurchaseViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Snapshot.h"
