@@ -10,7 +10,7 @@
 
 #include "app/whiteboard/RoomMsg.h"
 #include "app/whiteboard/WBClassRoom.h"
-#include "app/whiteboard/WBDrawView.h"
+#include "app/whiteboard/WBRoomActionReceiver.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace whiteboardfuzz {
@@ -33,7 +33,7 @@ void checkRoundTrip(const RoomMsg& msg) {
   FUZZ_CHECK(again->serialize() == frame);
 }
 
-class CheckingView : public WBDrawView {
+class CheckingView : public WBRoomActionReceiver {
  public:
   void addRoomAction(std::unique_ptr<RoomMsg> msg, const std::string& sender) override {
     FUZZ_CHECK(msg != nullptr && !sender.empty());
