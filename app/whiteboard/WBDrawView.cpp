@@ -61,6 +61,8 @@ std::optional<std::string> textValue(const Json::Value& info, const char* key) {
 }
 }  // namespace wbdrawview
 
+std::shared_ptr<WBDrawView> WBDrawView::create(const plat::ui::Rect& frame) { return create(frame, nullptr); }
+
 std::shared_ptr<WBDrawView> WBDrawView::create(const plat::ui::Rect& frame, std::unique_ptr<WBClassRoom> classroom) {
   auto view = plat::ui::make<WBDrawView>(frame);
   view->classroom_ = classroom ? std::move(classroom) : std::make_unique<WBClassRoom>();

@@ -34,8 +34,8 @@ class WBDrawView : public plat::ui::View, public WBRoomActionReceiver {
  public:
   // The view with its class room (a new one when none is given), ticking
   // and observing, and the current whiteboard view.
-  static std::shared_ptr<WBDrawView> create(const plat::ui::Rect& frame,
-                                            std::unique_ptr<WBClassRoom> classroom = nullptr);
+  static std::shared_ptr<WBDrawView> create(const plat::ui::Rect& frame);
+  static std::shared_ptr<WBDrawView> create(const plat::ui::Rect& frame, std::unique_ptr<WBClassRoom> classroom);
   explicit WBDrawView(const plat::ui::Rect& frame);
   ~WBDrawView() override;
 
