@@ -52,18 +52,22 @@ void WBBgView::loadImageFromURL(const std::string& value, bool mustUpdate) {
   if (!mustUpdate && curImageUrl_ && *curImageUrl_ == value) return;
   curImageUrl_ = value;
   setContentMode(plat::ui::ContentMode::ScaleAspectFit);
-  std::weak_ptr<WBBgView> weak = std::static_pointer_cast<WBBgView>(shared());
+  // The view may still be in its constructor (a default picture), where it
+  // has no handle yet: the completion finds it through its liveness token
+  // and takes its handle once it runs.
+  std::weak_ptr<bool> alive = alive_;
   plat::net::setImageWithURL(
       *this, addressFor(value), ImageUtil::getImageWithColorStr(wbbgview::kPlainSurface), 0, {},
-      [weak, value](plat::ui::Image::Ptr image, const plat::net::ImageResult&) {
-        std::shared_ptr<WBBgView> self = weak.lock();
-        if (!self || !image) return;
-        self->setContentMode(plat::ui::ContentMode::ScaleAspectFit);
+      [this, alive, value](plat::ui::Image::Ptr image, const plat::net::ImageResult&) {
+        if (!alive.lock() || !image) return;
+        setContentMode(plat::ui::ContentMode::ScaleAspectFit);
         Json::Value info(Json::objectValue);
         info["backgroundImgUrl"] = value;
         info["height"] = plat::text::format("%f", image->size().height);
         info["width"] = plat::text::format("%f", image->size().width);
-        NotificationUtil::postNotification("Wb_BGImage_Chance", plat::NotificationObject(self), info);
+        std::shared_ptr<plat::ui::View> self = shared();
+        NotificationUtil::postNotification("Wb_BGImage_Chance",
+                                           plat::NotificationObject(std::static_pointer_cast<WBBgView>(self)), info);
       });
 }
 

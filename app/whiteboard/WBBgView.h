@@ -7,6 +7,7 @@
 // size of each picture loaded. Main thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,5 +32,6 @@ class WBBgView : public plat::ui::ImageView {
 
  private:
   bool isWillDestroy_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::optional<std::string> curImageUrl_;
 };

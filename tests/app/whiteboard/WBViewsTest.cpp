@@ -571,6 +571,11 @@ TEST_F(WBBackgroundTest, AFullAddressLoadsUnchangedAndFailuresPostNothing) {
   ASSERT_TRUE(runUntil([&] { return requestsTo("/live-res/user/image/course/missing.png") == 1; }));
   plat::MainLoop::main().runFor(plat::millis(200));
   EXPECT_EQ(count("Wb_BGImage_Chance"), 1u);
+  // A default picture given at creation loads and is told as well.
+  auto withDefault = std::make_shared<WBBgView>(screen_, std::string("course/17.png"));
+  ASSERT_TRUE(runUntil([&] { return count("Wb_BGImage_Chance") == 2; }));
+  EXPECT_EQ(posted_[1].object, withDefault.get());
+  EXPECT_EQ(posted_[1].info["backgroundImgUrl"].asString(), "course/17.png");
   // After the observers are removed requests are ignored.
   bg_->removePageObserver();
   change("Wb_doBackgroundImgUrl", "course/17.png");
