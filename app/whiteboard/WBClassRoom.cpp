@@ -9,7 +9,7 @@
 #include "app/live/LiveRecorder.h"
 #include "app/whiteboard/RoomMsg.h"
 #include "app/whiteboard/WBBuffer.h"
-#include "app/whiteboard/WBDrawView.h"
+#include "app/whiteboard/WBRoomActionReceiver.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -143,5 +143,5 @@ void WBClassRoom::showConnectButton(bool show) {
 }
 
 void WBClassRoom::handOn(std::unique_ptr<RoomMsg> msg, const std::string& sender) {
-  if (std::shared_ptr<WBDrawView> view = drawView_.lock()) view->addRoomAction(std::move(msg), sender);
+  if (std::shared_ptr<WBRoomActionReceiver> view = drawView_.lock()) view->addRoomAction(std::move(msg), sender);
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 class RoomMsg;
-class WBDrawView;
+class WBRoomActionReceiver;
 class ZELConversation;
 class ZELMessage;
 namespace plat {
@@ -34,20 +34,20 @@ inline constexpr const char* kNotificationShowConnectButton = "showConnectButton
 class WBClassRoom {
  public:
   WBClassRoom();
-  ~WBClassRoom();
+  virtual ~WBClassRoom();
   WBClassRoom(const WBClassRoom&) = delete;
   WBClassRoom& operator=(const WBClassRoom&) = delete;
 
   // Keeps the group id, the peer's identifier and the permission marker,
   // then enters the room.
-  void classBegin(const std::string& gid, const std::string& userid, const std::string& master);
-  void classEnd();
+  virtual void classBegin(const std::string& gid, const std::string& userid, const std::string& master);
+  virtual void classEnd();
   // -1 when already entered; else takes the group's conversation (the
   // peer's when there is no group id), starts listening and answers 0.
   int enterRoom();
   void leaveRoom();
   // Sends the message's frame on the conversation; always 0.
-  int sendWBMessage(std::unique_ptr<RoomMsg> msg);
+  virtual int sendWBMessage(std::unique_ptr<RoomMsg> msg);
 
   // "BQNotificationWhiteBoardData": the batch (BQNewMessages) of new
   // messages; those of the room's group or peer are taken apart.
@@ -65,8 +65,8 @@ class WBClassRoom {
   void setPeerid(const std::string& peerid) { peerid_ = peerid; }
   const std::string& master() const { return master_; }
   void setMaster(const std::string& master) { master_ = master; }
-  std::shared_ptr<WBDrawView> sDrawView() const { return drawView_.lock(); }
-  void setSDrawView(std::weak_ptr<WBDrawView> view) { drawView_ = std::move(view); }
+  std::shared_ptr<WBRoomActionReceiver> sDrawView() const { return drawView_.lock(); }
+  void setSDrawView(std::weak_ptr<WBRoomActionReceiver> view) { drawView_ = std::move(view); }
 
   const std::shared_ptr<ZELConversation>& conversation() const { return conversation_; }
   // Bytes held that form no whole frame yet.
@@ -78,7 +78,7 @@ class WBClassRoom {
   std::shared_ptr<ZELConversation> conversation_;
   std::unique_ptr<uint8_t[]> mRecvBuffer_;
   size_t mRecvOff_ = 0;
-  std::weak_ptr<WBDrawView> drawView_;
+  std::weak_ptr<WBRoomActionReceiver> drawView_;
   std::string gid_;
   std::string peerid_;
   std::string master_;

@@ -13,7 +13,7 @@
 #include "app/live/LiveRecorder.h"
 #include "app/whiteboard/RoomMsg.h"
 #include "app/whiteboard/WBClassRoom.h"
-#include "app/whiteboard/WBDrawView.h"
+#include "app/whiteboard/WBRoomActionReceiver.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
 
 namespace wbclassroomtest {
@@ -31,7 +31,7 @@ struct Received {
   bool operator==(const Received&) const = default;
 };
 
-class RecordingView : public WBDrawView {
+class RecordingView : public WBRoomActionReceiver {
  public:
   void addRoomAction(std::unique_ptr<RoomMsg> msg, const std::string& sender) override {
     got.push_back({msg->getType(), msg->getId(), sender});

@@ -1,7 +1,9 @@
 // Whiteboard frames from a peer: arbitrary bytes as a frame's body, and the
 // same bytes cut at arbitrary points into the elements that a class room
 // reassembles. Whatever parses serialises (unless it is one of the kinds a
-// frame refuses) and reads back to the same frame.
+// frame refuses) and reads back to the same frame. What parses is also
+// applied to one drawing view, as from another sender, which then ticks
+// and renders: out-of-table colours, zero canvases and full boards.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,7 +12,11 @@
 
 #include "app/whiteboard/RoomMsg.h"
 #include "app/whiteboard/WBClassRoom.h"
+#include "app/whiteboard/DrawAction.h"
 #include "app/whiteboard/WBDrawView.h"
+#include "app/whiteboard/WBRoomActionReceiver.h"
+#include "platform/MainLoop.h"
+#include "platform/ui/GraphicsContext.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace whiteboardfuzz {
@@ -33,7 +39,7 @@ void checkRoundTrip(const RoomMsg& msg) {
   FUZZ_CHECK(again->serialize() == frame);
 }
 
-class CheckingView : public WBDrawView {
+class CheckingView : public WBRoomActionReceiver {
  public:
   void addRoomAction(std::unique_ptr<RoomMsg> msg, const std::string& sender) override {
     FUZZ_CHECK(msg != nullptr && !sender.empty());
@@ -41,10 +47,38 @@ class CheckingView : public WBDrawView {
   }
 };
 
+// One board for the whole run, so that strokes pile up; emptied now and
+// then to keep the run's memory bounded.
+WBDrawView& board() {
+  static std::shared_ptr<WBDrawView> view = [] {
+    plat::MainLoop::main().bindToCurrentThread();
+    return WBDrawView::create(plat::ui::Rect(0, 0, 64, 64));
+  }();
+  return *view;
+}
+
+void applyToBoard(const uint8_t* data, size_t size) {
+  std::unique_ptr<RoomMsg> msg = ParseRoomMsg(data, size);
+  if (!msg) return;
+  WBDrawView& view = board();
+  view.addRoomAction(std::move(msg), "peer");
+  for (int i = 0; i < 3; ++i) view.doRoomAction();
+  plat::ui::GraphicsContext context(plat::ui::Size{64, 64}, false, 1);
+  view.drawRect(context, view.bounds());
+  for (int i = 0; i < kWBRevealSlots; ++i) {
+    if (const auto* slot = static_cast<const ActionPencil*>(view.revealSlot(i))) {
+      FUZZ_CHECK(slot->drawnCount >= 0 && slot->drawnCount <= slot->count());
+    }
+  }
+  FUZZ_CHECK(view.currentActionIdx() >= 0 && static_cast<size_t>(view.currentActionIdx()) <= view.allActions().size());
+  if (view.allActions().size() > 48 || view.waitingNetActions() > 48) view.doClear();
+}
+
 }  // namespace whiteboardfuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::unique_ptr<RoomMsg> msg = ParseRoomMsg(data, size)) whiteboardfuzz::checkRoundTrip(*msg);
+  whiteboardfuzz::applyToBoard(data, size);
 
   // The first byte seeds the cuts; the rest arrives in pieces.
   if (size == 0) return 0;
