@@ -24,6 +24,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXRoom.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
 #include "platform/AppPaths.h"
@@ -32,6 +33,7 @@
 #include "platform/CrashReportKit.h"
 #include "platform/LocalCrashReportKit.h"
 #include "platform/WavFile.h"
+#include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 #include "tests/avkit/client/ClientTestSupport.h"
 #include "tests/imkit/Vossa/source/BridgeTestSupport.h"
 #include "tests/testnet/avserver/AvServerTestSupport.h"
@@ -208,6 +210,69 @@ TEST_F(PublicContextThroughBridge, TheRoomServerDroppingTheConnectionEndsTheRoom
   corvane::av::AVContextIOS* native = context_->nativeContext();
   ASSERT_NE(native, nullptr);
   EXPECT_EQ(native->GetRoomState(), corvane::av::ROOM_STATE_NONE) << "a room may be entered again";
+}
+
+// Protobuf hellos the server has answered.
+size_t HellosAnswered(const testnet::AvServer& server) {
+  size_t n = 0;
+  for (const testnet::AvFrameRecord& f : server.frames()) {
+    if (f.direction == testnet::AvDirection::ToClient && f.subCmd == testnet::kAvPbHelloReply) ++n;
+  }
+  return n;
+}
+
+// Waits until the room logic's task has run what was queued before (the
+// hello tick that just sent has set its timer again).
+void SettleRoomTask(corvane::av::AVContextIOS* native) {
+  ICoreRoomLogic* core = nullptr;
+  ASSERT_TRUE(native->GetSession()->GetRoomLogic(&core));
+  CScopePtr<ICoreRoomLogic> held(core);
+  core->Release();
+  auto* room = dynamic_cast<CAVGRoomLogic*>(core);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(xptasktest::runOn(room->GetWorkTask(), [] {}));
+}
+
+TEST_F(PublicContextThroughBridge, AnsweredHellosKeepTheRoomPastTheBreakupTimeout) {
+  auto delegate = StartAndEnter(200007);
+  // 25 hello periods (50 s; the time-out is 30 s), each hello answered
+  // before the clock moves on.
+  for (int i = 0; i < 25; ++i) {
+    const size_t answered = HellosAnswered(room_);
+    clock_->advance(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(PumpUntil([&] { return HellosAnswered(room_) > answered; })) << i;
+    SettleRoomTask(context_->nativeContext());
+  }
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_TRUE(delegate->exits.empty());
+  ASSERT_NE(context_->room(), nullptr);
+  EXPECT_EQ(context_->nativeContext()->GetRoomState(), corvane::av::ROOM_STATE_ENTERED);
+}
+
+TEST_F(PublicContextThroughBridge, HellosLeftUnansweredEndTheRoomWith1005AfterTheTimeout) {
+  auto delegate = StartAndEnter(200008);
+  // The first hello is answered; from then on the server stays silent.
+  clock_->advance(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(PumpUntil([&] { return HellosAnswered(room_) == 1; }));
+  SettleRoomTask(context_->nativeContext());
+  testnet::AvFaults silent;
+  silent.unansweredFirst = 1000;
+  room_.setFaults(bridgetest::kAliceTinyId, testnet::AvDirection::ToServer, silent);
+  size_t periods = 0;
+  while (delegate->exits.empty() && periods < 30) {
+    const size_t seen = room_.frames().size();
+    clock_->advance(std::chrono::milliseconds(2000));
+    ++periods;
+    // Each period's hello reaches the server (and is not answered).
+    ASSERT_TRUE(PumpUntil([&] { return room_.frames().size() > seen || !delegate->exits.empty(); })) << periods;
+    if (delegate->exits.empty() && context_->room()) SettleRoomTask(context_->nativeContext());
+    plat::MainLoop::main().runUntilIdle();
+  }
+  ASSERT_EQ(delegate->exits, std::vector<int>{AV_ERR_TIMEOUT});
+  // Not before 30 s of silence, and at the first check past it.
+  EXPECT_EQ(periods, 16u);
+  EXPECT_EQ(HellosAnswered(room_), 1u);
+  EXPECT_EQ(context_->room(), nullptr);
 }
 
 TEST_F(PublicContextThroughBridge, TheRoomServersKickOutEndsTheRoomWith10003) {

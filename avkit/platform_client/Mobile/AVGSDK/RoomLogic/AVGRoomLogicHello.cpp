@@ -183,8 +183,18 @@ void CAVGRoomLogic::HelloTick() {
     option->Release();
   }
 
+  // The silence is measured at the check itself: the answer to the hello
+  // just sent (or any packet) may be decoded on the processor's thread
+  // while this tick runs, stamping a time later than the tick's start.
+  // The stamp is read before the clock, so the clock is never behind it;
+  // a stamp ahead of the clock would still be no silence, not a wrap to
+  // some 49 days of it.
   const uint32_t timeout = m_dwBreakupTimeoutMs.load();
-  if (timeout != 0 && now - m_pRoomInfo->dwLastActiveTick > timeout) sink->OnConnectBreakup(this);
+  if (timeout != 0) {
+    const uint32_t lastHeard = m_pRoomInfo->dwLastActiveTick.load();
+    const int32_t silence = static_cast<int32_t>(AVGRoomTickNow() - lastHeard);
+    if (silence > 0 && static_cast<uint32_t>(silence) > timeout) sink->OnConnectBreakup(this);
+  }
 
   if (hello) hello->Release();
   if (job) job->Release();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AVGRoomLogicTestSupport.h"
@@ -329,6 +331,33 @@ TEST_F(RoomLogicServerTest, SilenceRaisesBreakupFromTheNextTickOnEveryTick) {
   EXPECT_LE(breakupTicks.front(), kRoomBreakupTimeoutMs + kRoomHelloPeriodMs);
   for (size_t i = 1; i < breakupTicks.size(); ++i)
     EXPECT_EQ(breakupTicks[i], breakupTicks[i - 1] + kRoomHelloPeriodMs);
+  EXPECT_EQ(room_->GetRoomState(), kRoomStateInRoom);
+}
+
+TEST_F(RoomLogicServerTest, AnsweredHellosKeepTheRoomPastTheTimeoutEvenWhenAPacketLandsDuringTheTick) {
+  enter();
+  startHello();
+  // On every tick, after the tick has read its clock, the clock moves on a
+  // millisecond and a push from the server is decoded: a packet stamped
+  // later than the tick's start, as a fast answer or any packet may be.
+  std::atomic<int> landed{0};
+  sink_->duringHello = [&] {
+    advanceMs(1);
+    const uint32_t stamp = nowMs();
+    if (!server_.push(csproctest::kProcUin, 0x5F, std::string(4, '\0'))) return;
+    // The push is decoded on the processor's thread; its stamp is the event.
+    for (int spins = 0; spins < 2000000 && room_->GetRoomInfo()->dwLastActiveTick.load() != stamp; ++spins)
+      std::this_thread::yield();
+    if (room_->GetRoomInfo()->dwLastActiveTick.load() == stamp) ++landed;
+  };
+  const uint32_t entered = nowMs();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(nextHello()) << i;
+  sink_->duringHello = nullptr;
+  ASSERT_TRUE(xptasktest::settle(room_->GetWorkTask()));
+  drainRoomTask();
+  EXPECT_GT(nowMs() - entered, kRoomBreakupTimeoutMs);
+  EXPECT_EQ(landed.load(), 20);
+  EXPECT_EQ(sink_->countOf("Breakup"), 0u);
   EXPECT_EQ(room_->GetRoomState(), kRoomStateInRoom);
 }
 

@@ -4,6 +4,7 @@
 // against the loopback AV room server on a manual clock.
 #pragma once
 
+#include <functional>
 #include <arpa/inet.h>
 
 #include <atomic>
@@ -57,6 +58,7 @@ class RecordingRoomSink : public IAVGRoomSink {
     // The owner's part: the client clock.
     if (hello) hello->dwClientClock = clientClock;
     record("HelloBegin", hello ? hello->wSubCmdSend : 0);
+    if (duringHello) duringHello();
   }
   void OnHelloEnd(ICoreRoomLogic*, uint32_t rtt, uint32_t loss) override { record("HelloEnd", rtt, loss); }
   void OnRecv0x1BScPush(ICoreRoomLogic*, tagAVGAbilityOption*) override { record("QosPush"); }
@@ -108,6 +110,8 @@ class RecordingRoomSink : public IAVGRoomSink {
   }
 
   std::atomic<uint32_t> clientClock{0};
+  // Runs inside the hello tick (on the room's task), after its start.
+  std::function<void()> duringHello;
 
  private:
   static int64_t count(bi_array* list) { return list ? list->GetCount() : -1; }
