@@ -125,18 +125,22 @@ corvane::av::AVVideoCtrl* HVXVideoCtrlImpl::getNativeObj() const {
 int HVXVideoCtrlImpl::enableCamera(int64_t cameraId, bool isEnable, CompleteBlock complete) {
   corvane::av::AVVideoCtrl* native = getNativeObj();
   if (!native) return AV_ERR_ROOM_NOT_EXIST;
-  currentCameraId_ = cameraId;
+  // An accepted call's block waits for the camera operation's result; a
+  // refusal's block gets the code after the return, and a pending block of
+  // an earlier accepted call is left in place.
+  CompleteBlock previous = std::move(enableBlock_);
   enableBlock_ = std::move(complete);
   const int32_t result = native->EnableCamera(static_cast<int32_t>(cameraId), isEnable, &HvxVideoOnEnable, this);
-  if (result != AV_OK) {
-    // A refusal reaches the block after the return; an accepted call's
-    // block waits for the camera operation's result.
-    std::weak_ptr<HVXVideoCtrlImpl> weak = weak_from_this();
-    plat::MainLoop::main().post([weak, isEnable, result] {
-      if (auto self = weak.lock()) self->OnEnableCamera(isEnable, result);
-    });
-    plat::ConsoleLog::logf("enableCamera error, ret:%d", static_cast<int>(result));
+  if (result == AV_OK) {
+    currentCameraId_ = cameraId;
+    return result;
   }
+  CompleteBlock refused = std::move(enableBlock_);
+  enableBlock_ = std::move(previous);
+  plat::MainLoop::main().post([refused, result] {
+    if (refused) refused(result);
+  });
+  plat::ConsoleLog::logf("enableCamera error, ret:%d", static_cast<int>(result));
   return result;
 }
 
