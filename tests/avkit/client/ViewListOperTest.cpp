@@ -142,7 +142,20 @@ TEST_F(ViewListOperTest, ARequestReachesTheServerAndTheRemoteDeviceRendersTheMem
 
   // Dan replaces Bob: Dan is rendered, Bob dropped; size type 0 is small;
   // the awaited view is not armed again.
-  RequestAnswered({"dan"}, {View{1, 0}});
+  {
+    roomtest::WriterLines order;
+    RequestAnswered({"dan"}, {View{1, 0}});
+    // The new member is rendered before the dropped one is removed.
+    int add_at = -1;
+    int remove_at = -1;
+    const std::vector<std::string> all = order.all();
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (add_at < 0 && all[i].find("AddRenderTinyId. tiny id = 20002.") != std::string::npos) add_at = int(i);
+      if (remove_at < 0 && all[i].find("RemoveRenderTinyId. tiny id = 20001.") != std::string::npos) remove_at = int(i);
+    }
+    EXPECT_GE(add_at, 0);
+    EXPECT_GT(remove_at, add_at);
+  }
   bodies = ViewBodies();
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_TRUE(HasBody(bodies[1], "0001 0000000000004E22 0090 00C0 00 00000000 00000001"));
