@@ -23,6 +23,7 @@
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/client/AVRoomMultiImpl.h"
+#include "avkit/client/ViewListOperImpl.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatistics.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/TwoSecondReport/TwoSecondReport.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGAccessCodec.h"
@@ -157,6 +158,7 @@ void AVContextImpl::SetAppLogicForTesting(IAVMultiAppLogic* app_logic) { app_log
 AVContextImpl::~AVContextImpl() {
   InvalidateClosures();
   destroying_.store(true);
+  corvane::av::ViewListOperImpl::DestroyInstanceFor(this);
   // The control configuration goes first: its destructor waits for its
   // task thread, so a cache read or write it runs for this context has
   // ended before anything below goes.

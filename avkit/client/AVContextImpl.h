@@ -274,7 +274,6 @@ class AVContextImpl : public AVContext,
   InfoForEnterRoom info_for_enter_room_;
   // The empty byte block the enter-room command carries.
   std::string enter_room_extra_;
-  bool view_requests_ = false;
   // The room object, between the room's creation and its release.
   AVRoomMultiImpl* av_room_multi_ = nullptr;
   AVLogConfig log_config_;

@@ -14,6 +14,7 @@
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextImpl.h"
+#include "avkit/client/ViewListOperImpl.h"
 #include "avkit/client/AVCameraDeviceIOS.h"
 #include "avkit/client/AVControls.h"
 #include "avkit/client/AVRemoteVideoDeviceImpl.h"
@@ -381,7 +382,7 @@ void AVContextImpl::OnEnterRoomComplete(int32_t result) {
 void AVContextImpl::OnEnterRoomCompleteInternal(int32_t code) {
   if (room_state_ != ROOM_STATE_ENTERING) return;
   if (code == AV_OK) {
-    view_requests_ = true;
+    ViewListOperImpl::CreateInstance(this);
     room_state_ = ROOM_STATE_ENTERED;
     if (AVAudioCtrlImpl* audio = static_cast<AVAudioCtrlImpl*>(GetAudioCtrl())) {
       audio->EnableMic(audio->PendingMicSwitch());
@@ -495,7 +496,7 @@ void AVContextImpl::OnExitRoomCompleteInternal(int32_t code) {
   UninitForRoom();
   UninitAudioDeviceMgr();
   UninitVideoDeviceMgr();
-  view_requests_ = false;
+  ViewListOperImpl::DestroyInstance();
   AVRoomMulti::Delegate* delegate = room_delegate_;
   room_state_ = ROOM_STATE_NONE;
   room_delegate_ = nullptr;
@@ -611,6 +612,7 @@ void AVContextImpl::OnSemiAutoRecvCameraVideo(const std::vector<std::string>& id
     AVCONTEXT_ROOM_LOG(acr::kLogError, "OnSemiAutoRecvCameraVideo", "ERROR. AV_ERR_DEVICE_NOT_EXIST. device == NULL.");
     return;
   }
+  if (ViewListOperImpl* views = ViewListOperImpl::GetInstance()) views->SetAutoReceivedCameraMembers(identifiers);
   for (const std::string& id : identifiers) {
     remote->AddRenderTinyId(CAVIdentifierMap::GetInstance()->GetTinyIdByIdentifier(id));
   }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane::av {
 
@@ -26,6 +27,23 @@ class AVEndpoint {
     bool has_camera_video = false;
     bool has_screen_video = false;
   };
+
+  // A wanted view of a member: source type 1 camera, 2 screen (any other
+  // is taken as camera); size type 1 is 320 x 240, any other 192 x 144.
+  struct View {
+    int32_t video_src_type = 1;
+    int32_t size_type = 1;
+  };
+  using RequestViewListCompleteCallback = void (*)(const std::vector<std::string>& identifiers,
+                                                   const std::vector<View>& views, int32_t result,
+                                                   void* custom_data);
+  using CancelAllViewCompleteCallback = void (*)(int32_t result, void* custom_data);
+
+  // The room's one view-request object (main thread): 1201 while there is
+  // none (no room entered), else its answer (ViewListOperImpl.h).
+  static int32_t RequestViewList(const std::vector<std::string>& identifiers, const std::vector<View>& views,
+                                 RequestViewListCompleteCallback callback, void* custom_data);
+  static int32_t CancelAllView(CancelAllViewCompleteCallback callback, void* custom_data);
 
   virtual ~AVEndpoint() = default;
   virtual const std::string& GetId() const = 0;

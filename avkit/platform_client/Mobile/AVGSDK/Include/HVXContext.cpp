@@ -139,7 +139,7 @@ int HVXContextImpl::startContext(CompleteBlock block) {
 
 void HVXContextImpl::OnStartComplete(int result) {
   audioCtrl_ = HVXAudioCtrlImpl::initWithContext(this);
-  videoCtrl_ = std::make_shared<HVXVideoCtrl>();
+  videoCtrl_ = HVXVideoCtrlImpl::initWithContext(this);
   CompleteBlock block = std::move(start_block_);
   start_block_ = nullptr;
   if (block) block(result);

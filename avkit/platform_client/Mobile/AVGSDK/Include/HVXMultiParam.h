@@ -2,12 +2,15 @@
 // enterRoom takes (its room type stays 0: the context sets type 2 itself),
 // and HVXMultiParam, a multi-user room's (the only kind the context
 // enters). Defaults: every authority bit set, the room made when missing,
-// everything else zero or none.
+// everything else zero or none. The room's members (HVXEndpoint.h) come
+// with it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "avkit/platform_client/Mobile/AVGSDK/Include/HVXEndpoint.h"
 
 class HVXRoomParam {
  public:
@@ -24,21 +27,4 @@ class HVXMultiParam : public HVXRoomParam {
   std::optional<std::string> controlRole;
   bool autoCreateRoom = true;
   int64_t videoRecvMode = 0;
-};
-
-class HVXContext;
-
-// A member of the room as the application sees it.
-//
-// Until the public endpoint is built it only keeps its identifier.
-class HVXEndpointImpl {
- public:
-  explicit HVXEndpointImpl(HVXContext* context) : context_(context) {}
-  void setId(const std::string& identifier) { identifier_ = identifier; }
-  const std::string& identifier() const { return identifier_; }
-  HVXContext* context() const { return context_; }
-
- private:
-  HVXContext* context_;
-  std::string identifier_;
 };

@@ -19,5 +19,8 @@ struct HVXVideoFrame {
   std::string identifier;         // the sender's identifier
   const uint8_t* data = nullptr;  // not owned
   uint32_t dataSize = 0;
+  // A frame the application fills for external capture carries a
+  // description with a width and a height; one of zero size counts as none.
   HVXFrameDesc frameDesc;
+  uint64_t roomID = 0;  // the video control leaves it 0
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogicSinks.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x13_0x14.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Cs0x25_0x26.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
 
@@ -112,6 +113,14 @@ class CAVGChangeAVStateCallback : public CAVGHookHolder<THost, IAVGChangeAVState
   AVG_HOOKED_EVENT(OnCallback,
                    (int32_t result, Cs0x25_0x26::tagDataReply * reply, uint32_t changeType, uint32_t changeResult),
                    (result, reply, changeType, changeResult))
+};
+
+// The reply of a view request (or of the cancel that sends no views).
+template <class THost>
+class CAVGRequestViewCallback : public CAVGHookHolder<THost, IAVGRequestViewCallback> {
+ public:
+  using CAVGHookHolder<THost, IAVGRequestViewCallback>::CAVGHookHolder;
+  AVG_HOOKED_EVENT(OnCallback, (int32_t result, tagCsCmdDataReply * reply), (result, reply))
 };
 
 template <class THost>
