@@ -1,5 +1,7 @@
 #include "app/profile/MyInfoTableViewCell.h"
 
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -32,7 +34,15 @@ MyInfoTableViewCell::MyInfoTableViewCell() : BaseCell(plat::ui::TableViewCellSty
                                                                               arrowView_}) {
     contentView()->addSubview(v);
   }
-  setBaseLine(bottomLine_);
+  // A row without a base line of its own gets a 1-point red one as wide as
+  // the screen (kept here; the cell never shows it itself).
+  if (!baseLine()) {
+    redBaseLine_ = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, 0}, {myInfoWidth(), 1}});
+    redBaseLine_->setBackgroundColor(plat::ui::Color::redColor());
+    setBaseLine(redBaseLine_);
+  }
+  keyLabel_->setFont(plat::ui::Font::systemFontOfSize(16));
+  valueLabel_->setFont(plat::ui::Font::systemFontOfSize(16));
 }
 
 void MyInfoTableViewCell::layoutSubviews() {
@@ -52,8 +62,11 @@ MyLogoTableViewCell::MyLogoTableViewCell() : BaseCell(plat::ui::TableViewCellSty
   keyLabel_ = std::make_shared<plat::ui::Label>(plat::ui::Rect{{kMyInfoSide, 0}, {kMyInfoKeyWidth, 50}});
   valueImageView_ = std::make_shared<plat::ui::ImageView>(
       plat::ui::Rect{{width - 30 - kMyLogoSide, (50 - kMyLogoSide) / 2}, {kMyLogoSide, kMyLogoSide}});
+  setSelectionStyle(plat::ui::TableViewCellSelectionStyle::None);
   valueImageView_->layer().setCornerRadius(kMyLogoSide / 2);
+  valueImageView_->layer().setMasksToBounds(true);
   valueImageView_->setClipsToBounds(true);
+  valueImageView_->setContentMode(plat::ui::ContentMode::ScaleAspectFill);
   baseLineView_ = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, 50 - kMyInfoLine}, {width, kMyInfoLine}});
   baseLineView_->setBackgroundColor(myInfoLineColor());
   contentView()->addSubview(keyLabel_);
