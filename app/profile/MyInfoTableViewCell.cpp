@@ -1,5 +1,8 @@
 #include "app/profile/MyInfoTableViewCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -48,8 +51,11 @@ MyInfoTableViewCell::MyInfoTableViewCell() : BaseCell(plat::ui::TableViewCellSty
 void MyInfoTableViewCell::layoutSubviews() {
   BaseCell::layoutSubviews();
   const plat::ui::Rect b = bounds();
-  keyLabel_->setFrame({{kMyInfoSide, 0}, {kMyInfoKeyWidth, b.height()}});
-  const double valueX = kMyInfoSide + kMyInfoKeyWidth;
+  // A long key takes the room it needs, up to half the row.
+  const double keyWidth =
+      std::min(std::max(kMyInfoKeyWidth, std::ceil(keyLabel_->sizeThatFits({b.width(), b.height()}).width)), b.width() / 2);
+  keyLabel_->setFrame({{kMyInfoSide, 0}, {keyWidth, b.height()}});
+  const double valueX = kMyInfoSide + keyWidth;
   valueLabel_->setFrame({{valueX, 0}, {b.width() - rightLabelTrailing_ - valueX, b.height()}});
   arrowView_->setFrame(
       {{b.width() - kMyInfoSide - kMyInfoArrowSide, (b.height() - kMyInfoArrowSide) / 2}, {kMyInfoArrowSide, kMyInfoArrowSide}});

@@ -46,6 +46,8 @@ class ProfileTest : public apptest::WindowedTest<accounttest::AccountTest> {
     apptest::WindowedTest<accounttest::AccountTest>::SetUp();
     std::string error;
     ASSERT_TRUE(money_.install(&error)) << error;
+    // Signed in before the money manager's first request.
+    signInAs(accounttest::kUid, accounttest::kToken);
     LangUtil::setUserlanguage("en");
     MoneyMgr::sharedInstance().resetForTesting();
     plat::ui::Toast::resetForTesting();
