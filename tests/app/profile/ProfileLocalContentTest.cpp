@@ -87,7 +87,6 @@ TEST_F(ProfileLocalContentTest, ASeededTeachersPagesShowTheServedPictures) {
     auto image = own->profileVideoCell()->videoImageView()->image();
     return image && image->pixelWidth() == 640;
   }));
-  EXPECT_FALSE(own->teachingCell()->valueLabel()->attributedText().value_or(plat::ui::AttributedString()).string().empty());
   own->tableView()->reloadData();
   pass();
   auto picture = drawn(*window_, "profile_seeded_own");
@@ -102,6 +101,8 @@ TEST_F(ProfileLocalContentTest, ASeededTeachersPagesShowTheServedPictures) {
   auto other = open(sue, false);
   ASSERT_TRUE(runUntil([&] { return pictured(*other); }));
   EXPECT_FALSE(other->balanceCell()->window());
+  EXPECT_EQ(other->teachingCell()->valueLabel()->attributedText().value_or(plat::ui::AttributedString()).string(),
+            "English-Exams-#IELTS #TOEFL ");
   other->tableView()->reloadData();
   pass();
   auto second = drawn(*window_, "profile_seeded_other");

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/AppServerMgr.h"
+#include "app/core/NetMgr.h"
 #include "app/course/BQBecomeTeacherViewController.h"
 #include "app/course/ProfileSuperStudentCell.h"
 #include "app/money/MoneyViewController.h"
 #include "app/profile/MyProfileViewController.h"
 #include "app/profile/ProfileCell.h"
+#include "app/ui/AVPlayerMp4ViewController.h"
 #include "app/ui/BQTextAttachment.h"
 #include "app/ui/BQTextView.h"
 #include "platform/ui/Button.h"
@@ -186,6 +189,21 @@ TEST_F(ProfilePageTest, OnlyTheOwnPageRunsARowsTapAndTheWalletOpensTheWallet) {
   page->tableViewDidSelectRowAtIndexPath(table, {0, 0});
   pass();
   EXPECT_TRUE(std::dynamic_pointer_cast<MoneyViewController>(nav_->topViewController()));
+}
+
+TEST_F(ProfilePageTest, AFingerOnTheVideoPicturePlaysTheVideo) {
+  ASSERT_TRUE(NetMgr::sharedInstance().getNetStatus());
+  auto page = open(teacher(), false);
+  page->tableView()->reloadData();
+  pass();
+  auto picture = page->profileVideoCell()->videoImageView();
+  ASSERT_TRUE(picture->window());
+  ASSERT_TRUE(finger_->tapView(*picture));
+  pass();
+  auto player = std::dynamic_pointer_cast<AVPlayerMp4ViewController>(page->presentedViewController());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->mediaURL(), AppServerMgr::sharedInstance().getResUrl() + "user/video/intro.mp4");
+  EXPECT_TRUE(player->bAutoPlay());
 }
 
 TEST_F(ProfilePageTest, TheWalletMarkShowsUnreadNotices) {
