@@ -1,5 +1,10 @@
 #include "app/profile/MyInfoTableViewCell.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -32,14 +37,25 @@ MyInfoTableViewCell::MyInfoTableViewCell() : BaseCell(plat::ui::TableViewCellSty
                                                                               arrowView_}) {
     contentView()->addSubview(v);
   }
-  setBaseLine(bottomLine_);
+  // A row without a base line of its own gets a 1-point red one as wide as
+  // the screen (kept here; the cell never shows it itself).
+  if (!baseLine()) {
+    redBaseLine_ = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, 0}, {myInfoWidth(), 1}});
+    redBaseLine_->setBackgroundColor(plat::ui::Color::redColor());
+    setBaseLine(redBaseLine_);
+  }
+  keyLabel_->setFont(plat::ui::Font::systemFontOfSize(16));
+  valueLabel_->setFont(plat::ui::Font::systemFontOfSize(16));
 }
 
 void MyInfoTableViewCell::layoutSubviews() {
   BaseCell::layoutSubviews();
   const plat::ui::Rect b = bounds();
-  keyLabel_->setFrame({{kMyInfoSide, 0}, {kMyInfoKeyWidth, b.height()}});
-  const double valueX = kMyInfoSide + kMyInfoKeyWidth;
+  // A long key takes the room it needs, up to half the row.
+  const double keyWidth =
+      std::min(std::max(kMyInfoKeyWidth, std::ceil(keyLabel_->sizeThatFits({b.width(), b.height()}).width)), b.width() / 2);
+  keyLabel_->setFrame({{kMyInfoSide, 0}, {keyWidth, b.height()}});
+  const double valueX = kMyInfoSide + keyWidth;
   valueLabel_->setFrame({{valueX, 0}, {b.width() - rightLabelTrailing_ - valueX, b.height()}});
   arrowView_->setFrame(
       {{b.width() - kMyInfoSide - kMyInfoArrowSide, (b.height() - kMyInfoArrowSide) / 2}, {kMyInfoArrowSide, kMyInfoArrowSide}});
@@ -52,8 +68,11 @@ MyLogoTableViewCell::MyLogoTableViewCell() : BaseCell(plat::ui::TableViewCellSty
   keyLabel_ = std::make_shared<plat::ui::Label>(plat::ui::Rect{{kMyInfoSide, 0}, {kMyInfoKeyWidth, 50}});
   valueImageView_ = std::make_shared<plat::ui::ImageView>(
       plat::ui::Rect{{width - 30 - kMyLogoSide, (50 - kMyLogoSide) / 2}, {kMyLogoSide, kMyLogoSide}});
+  setSelectionStyle(plat::ui::TableViewCellSelectionStyle::None);
   valueImageView_->layer().setCornerRadius(kMyLogoSide / 2);
+  valueImageView_->layer().setMasksToBounds(true);
   valueImageView_->setClipsToBounds(true);
+  valueImageView_->setContentMode(plat::ui::ContentMode::ScaleAspectFill);
   baseLineView_ = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, 50 - kMyInfoLine}, {width, kMyInfoLine}});
   baseLineView_->setBackgroundColor(myInfoLineColor());
   contentView()->addSubview(keyLabel_);

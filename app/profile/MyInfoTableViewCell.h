@@ -3,7 +3,8 @@
 // right edge), an arrow and a bottom line. MyLogoTableViewCell: a key and
 // the round avatar. MyVideoTableViewCell: a key, the video's picture (a tap
 // on it runs imageViewBlock) and a bottom line. Owned by their screens;
-// main thread.
+// main thread. Both key-value rows use the system font at 16; a row
+// without a base line gets a 1-point red one.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,9 @@ namespace plat::ui {
 class ImageView;
 class Label;
 }  // namespace plat::ui
+
+// Every row's bottom line is this high.
+inline constexpr double kMyInfoBottomLineHeight = 0.5;
 
 class MyInfoTableViewCell : public BaseCell {
  public:
@@ -35,11 +39,17 @@ class MyInfoTableViewCell : public BaseCell {
   std::shared_ptr<plat::ui::View> bottomLine_;
   std::shared_ptr<plat::ui::ImageView> arrowView_;
   double rightLabelTrailing_ = 30;
+  std::shared_ptr<plat::ui::View> redBaseLine_;
 };
 
 class MyLogoTableViewCell : public BaseCell {
  public:
   MyLogoTableViewCell();
+  // The other ways of making one all make the same cell.
+  static std::shared_ptr<MyLogoTableViewCell> initWithOption() { return std::make_shared<MyLogoTableViewCell>(); }
+  bool isModLogo() const { return isModLogo_; }
+  void setIsModLogo(bool on) { isModLogo_ = on; }
+  double bottomLineHeight() const { return kMyInfoBottomLineHeight; }
   std::shared_ptr<plat::ui::Label> keyLabel() const { return keyLabel_; }
   std::shared_ptr<plat::ui::ImageView> valueImageView() const { return valueImageView_; }
 
@@ -47,6 +57,7 @@ class MyLogoTableViewCell : public BaseCell {
   std::shared_ptr<plat::ui::Label> keyLabel_;
   std::shared_ptr<plat::ui::ImageView> valueImageView_;
   std::shared_ptr<plat::ui::View> baseLineView_;
+  bool isModLogo_ = false;
 };
 
 class MyVideoTableViewCell : public BaseCell {

@@ -14,6 +14,10 @@
 
 #include "app/core/BaseViewController.h"
 
+namespace plat::ui {
+class Button;
+}
+
 class MyViewController : public BaseViewController {
  public:
   // The signed-in user's own page.
@@ -44,7 +48,22 @@ class MyViewController : public BaseViewController {
   bool isNeedSetContentOffset() const { return isNeedSetContentOffset_; }
   void setIsNeedSetContentOffset(bool on) { isNeedSetContentOffset_ = on; }
 
+  // The call button the profile page slides while it scrolls: its rest
+  // top, and whether a segment switch or the page forbids moving it.
+  bool isClickSegement() const { return isClickSegement_; }
+  void setIsClickSegement(bool on) { isClickSegement_ = on; }
+  bool canChangeCallView() const { return canChangeCallView_; }
+  void setCanChangeCallView(bool on) { canChangeCallView_ = on; }
+  double callTeacherBtnY() const { return callTeacherBtnY_; }
+  void setCallTeacherBtnY(double y) { callTeacherBtnY_ = y; }
+  const std::shared_ptr<plat::ui::Button>& callTeacherBtn() const { return callTeacherBtn_; }
+  void setCallTeacherBtn(std::shared_ptr<plat::ui::Button> b) { callTeacherBtn_ = std::move(b); }
+
  private:
+  bool isClickSegement_ = false;
+  bool canChangeCallView_ = true;
+  double callTeacherBtnY_ = 0;
+  std::shared_ptr<plat::ui::Button> callTeacherBtn_;
   bool isSelf_ = false;
   bool isLoginUser_ = false;
   bool isLoginUserCenter_ = false;

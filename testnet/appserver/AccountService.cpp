@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Json.h"
+#include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
@@ -44,6 +45,12 @@ bool AccountService::install(std::string* error) {
     return false;
   }
   if (!ensureSignInSchema(error)) return false;
+  if (!store.ensureSchema("account_feedback", 1,
+                          {"CREATE TABLE account_feedback (feedback_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "uid TEXT NOT NULL, content TEXT NOT NULL)"},
+                          error)) {
+    return false;
+  }
   auto route = [this](const std::string& name, Answer (AccountService::*answer)(const RecordedRequest&)) {
     server_.setHandler(kAccountApiPrefix + name,
                        [this, answer](const RecordedRequest& request) { return (this->*answer)(request); });
@@ -59,6 +66,7 @@ bool AccountService::install(std::string* error) {
   server_.setRoute(std::string(kAccountApiPrefix) + "account/info/modify", modifyRoute);
   route("account/setting/get", &AccountService::settingGet);
   route("account/setting/set", &AccountService::settingSet);
+  route("base/feedback/write", &AccountService::feedbackWrite);
   server_.setHandler(std::string(kAccountApiPrefix) + "account/info/getNicknameLimit",
                      [this](const RecordedRequest& r) { return reference(r, kNicknameLimits); });
   server_.setHandler(std::string(kAccountApiPrefix) + "base/theme/loadByLevel",
@@ -168,6 +176,32 @@ Answer AccountService::settingGet(const RecordedRequest& request) {
 
 Answer AccountService::settingSet(const RecordedRequest& request) {
   return storeUserFields(request, "INSERT OR REPLACE INTO account_setting (uid, field, value) VALUES (?, ?, ?)");
+}
+
+// The settings page's feedback: kept for the signed-in user, one to
+// kMaxFeedbackLength characters.
+Answer AccountService::feedbackWrite(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const std::string content = request.field("content").value_or("");
+  if (plat::text::trimWhitespaceAndNewlines(content).empty() ||
+      plat::text::utf16Length(content) > kMaxFeedbackLength) {
+    return Answer::envelope(kLocalBadRequestCode, "feedback of 1 to 400 characters", Json::nullValue);
+  }
+  if (!server_.store().execute("INSERT INTO account_feedback (uid, content) VALUES (?, ?)", {*uid, content})) {
+    return Answer::text(500, "store failed");
+  }
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+std::vector<std::string> AccountService::feedbackOf(const std::string& uid) {
+  std::vector<std::string> out;
+  for (const auto& row :
+       server_.store().query("SELECT content FROM account_feedback WHERE uid = ? ORDER BY feedback_id", {uid})) {
+    out.push_back(row["content"].asString());
+  }
+  return out;
 }
 
 Answer AccountService::reference(const RecordedRequest& request, const char* kind) {

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -100,6 +101,9 @@ class AccountService {
   // The three-level teaching-tag tree ("v3/base/label/loadListByGrade").
   static constexpr const char* kTeachingTags = "teachingTags";
   static constexpr const char* kNicknameLimits = "nicknameLimits";
+  static constexpr size_t kMaxFeedbackLength = 400;
+  // The feedback texts a user wrote, oldest first.
+  std::vector<std::string> feedbackOf(const std::string& uid);
 
  private:
   Answer basic(const RecordedRequest& request);
@@ -107,6 +111,7 @@ class AccountService {
   Answer modify(const RecordedRequest& request);
   Answer settingGet(const RecordedRequest& request);
   Answer settingSet(const RecordedRequest& request);
+  Answer feedbackWrite(const RecordedRequest& request);
   Answer reference(const RecordedRequest& request, const char* kind);
   Answer storeUserFields(const RecordedRequest& request, const char* insert);
   Json::Value profileOf(const std::string& uid);

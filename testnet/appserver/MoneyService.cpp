@@ -113,6 +113,7 @@ bool MoneyService::install(std::string* error) {
   route("bank/account/addBalance", &MoneyService::topUp);
   route("bank/account/serialDetailList", &MoneyService::billList);
   route("bank/repayMessage/read", &MoneyService::repayRead);
+  route("bank/repayMessage/countUnread", &MoneyService::repayCountUnread);
   route("bank/withdraw/loadCard", &MoneyService::loadCard);
   route("bank/withdraw/request", &MoneyService::withdrawRequest);
   route("bank/withdraw/sendAuthCode", &MoneyService::withdrawSendAuthCode);
@@ -440,6 +441,15 @@ Answer MoneyService::repayRead(const RecordedRequest& request) {
   Answer refusal;
   if (!signedInUid(request, &refusal)) return refusal;
   return Answer::envelope(0, "", Json::nullValue);
+}
+
+// The local ledger keeps no repayment notices, so none is ever unread.
+Answer MoneyService::repayCountUnread(const RecordedRequest& request) {
+  Answer refusal;
+  if (!signedInUid(request, &refusal)) return refusal;
+  Json::Value content(Json::objectValue);
+  content["unRead_count"] = 0;
+  return Answer::envelope(0, "", content);
 }
 
 }  // namespace testnet

@@ -132,6 +132,7 @@ class MoneyService {
   Answer billList(const RecordedRequest& request);
   // The unpaid-bill notice read: code 0.
   Answer repayRead(const RecordedRequest& request);
+  Answer repayCountUnread(const RecordedRequest& request);
   // The withdrawal road: the card on file ("content" null without one),
   // the withdrawal itself, the SMS code and its check, adding a card with
   // its password, checking the card on file and setting a new password.
