@@ -23,6 +23,8 @@
 #include "app/course/MyReservationViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/money/MoneyViewController.h"
+#include "app/profile/MyProfileViewController.h"
+#include "app/profile/SettingViewController.h"
 #include "app/course/SuperStudentMgr.h"
 #include "app/course/SuperStudentViewController.h"
 #include "platform/Json.h"
@@ -357,6 +359,19 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     editor->setIsSelf(true);
     editor->setIsTeacher(plat::text::intValue(user->user_type) == 2);
     screen = editor;
+  } else if (name == "profile") {
+    // The signed-in user's own profile page, as the "me" tab holds it.
+    auto user = UserMgr::sharedInstance().userModel();
+    if (!LoginMgr::sharedInstance().isLogin() || !user) return answer("error: nobody is signed in");
+    auto page = std::make_shared<MyProfileViewController>();
+    page->setUserModel(user);
+    page->setIsSelf(true);
+    page->setIsTeacher(plat::text::intValue(user->user_type) == 2);
+    screen = page;
+  } else if (name == "settings") {
+    // As the own profile page's settings row opens it.
+    if (!LoginMgr::sharedInstance().isLogin()) return answer("error: nobody is signed in");
+    screen = std::make_shared<SettingViewController>();
   } else if (name == "become-teacher") {
     // As the own profile page opens it: the signed-in user's record.
     auto user = UserMgr::sharedInstance().userModel();

@@ -24,6 +24,8 @@
 //   screen NAME pushes a named screen on the screen in front
 //               as its opener does ("wallet": the wallet
 //               with the money manager's withdrawal flag;
+//               "profile": the signed-in user's profile page;
+//               "settings": the settings page;
 //               "superstudents UID": that teacher's super
 //               students, his own list for the signed-in
 //               user; "learning": the learning record;
