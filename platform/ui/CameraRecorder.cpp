@@ -276,10 +276,13 @@ bool CameraRecorder::startVideoCapture() {
   auto writer = std::make_shared<Writer>();
   writer->path = folder + "/recording-" + std::to_string(::getpid()) + "-" + std::to_string(++fileNumber_) + ".mp4";
   writer->portrait = orientation_ == CameraRecorderOrientation::Portrait;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    writer_ = writer;
-  }
+  // Through the queue, so that the pictures shot before the start stay
+  // out of the file.
+  auto self = shared_from_this();
+  queue_->async([self, writer] {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->writer_ = writer;
+  });
   recording_ = true;
   return true;
 }
@@ -288,14 +291,15 @@ void CameraRecorder::endVideoCapture() {
   if (!recording_) return;
   recording_ = false;
   frozen_ = true;
-  std::shared_ptr<Writer> writer;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    writer.swap(writer_);
-  }
   auto self = shared_from_this();
-  // Behind every picture already handed to the queue.
-  queue_->async([self, writer] {
+  // Behind every picture shot so far, which all go into the file.
+  queue_->async([self] {
+    std::shared_ptr<Writer> writer;
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      writer.swap(self->writer_);
+    }
+    if (!writer) return;
     CameraRecording recording;
     std::string error;
     if (writer->finish()) {

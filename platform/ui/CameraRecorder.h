@@ -114,7 +114,7 @@ class CameraRecorder : public SampleBufferDelegate, public std::enable_shared_fr
   bool recording_ = false;
   bool frozen_ = false;
   int64_t fileNumber_ = 0;
-  // The file being written, shared with the queue.
+  // The file being written, set and cleared on the queue.
   std::mutex mutex_;
   std::shared_ptr<Writer> writer_;
 };
