@@ -279,6 +279,10 @@ TEST_F(RecordingScreenTest, TheRecordingScreenIsDrawn) {
   EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*drawing, *screen_->progress(), {40, 2}), 0xFFFFFF))
       << apptest::describeColour(apptest::pixelOfView(*drawing, *screen_->progress(), {40, 2}));
   EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*drawing, *screen_->bottomContainerView(), {10, 10}), 0x333333));
+  // The ring shows all round, also at 45 degrees past the hole.
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*drawing, *screen_->progress(), {12.6, 12.6}), 0xFFFFFF))
+      << apptest::describeColour(apptest::pixelOfView(*drawing, *screen_->progress(), {12.6, 12.6}));
+  EXPECT_EQ(screen_->closeButton()->imageForState(ui::kControlStateNormal)->name(), "close5");
 }
 
 }  // namespace recordingscreentest
