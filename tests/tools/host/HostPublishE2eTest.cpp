@@ -84,8 +84,14 @@ TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");
   // Pictured once the entries have risen into place.
   ASSERT_EQ(tavolen.command("snapshot moments-entry"), "ok");
-  ASSERT_EQ(tavolen.command("tap text"), "ok");
-  ASSERT_EQ(tavolen.command("wait According to the video recording"), "ok");
+  // A tap while the entries are still rising misses them (the overlay
+  // stays): the user taps again.
+  std::string shown;
+  for (int attempt = 0; attempt < 3 && shown != "ok"; ++attempt) {
+    if (tavolen.command("tap text") != "ok") break;
+    shown = tavolen.command("wait According to the video recording");
+  }
+  ASSERT_EQ(shown, "ok");
   const std::string dump = hoste2e::dumpOf(tavolen.command("tree"));
   EXPECT_NE(dump.find("KCVViewController"), std::string::npos) << dump;
   EXPECT_NE(dump.find("CameraCaptureController"), std::string::npos) << dump;
