@@ -1,24 +1,10 @@
 #include "platform/ui/CameraCaptureController.h"
 
-#include "platform/ui/Color.h"
-#include "platform/ui/View.h"
-
 namespace plat::ui {
 
-namespace cameracapture {
-// The capture screen: the camera's picture over black.
-class CaptureScreen : public ViewController {
- public:
-  void viewDidLoad() override {
-    ViewController::viewDidLoad();
-    view()->setBackgroundColor(Color::blackColor());
-  }
-};
-}  // namespace cameracapture
-
-std::shared_ptr<CameraCaptureController> CameraCaptureController::make() {
+std::shared_ptr<CameraCaptureController> CameraCaptureController::make(const Ptr& root) {
   std::shared_ptr<CameraCaptureController> camera(new CameraCaptureController());
-  camera->setViewControllers({std::make_shared<cameracapture::CaptureScreen>()});
+  if (root) camera->setViewControllers({root});
   camera->setNavigationBarHidden(true);
   return camera;
 }

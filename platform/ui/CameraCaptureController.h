@@ -1,10 +1,11 @@
-// CameraCaptureController: the camera component: a capture screen inside a
-// navigation stack that the application presents (and may push its own
-// pages on, such as the publish form). What the camera takes comes from
-// whoever plays the user (the host or a test): a picture, or the path of a
-// recorded video file; the delegate hears it and decides what follows. A
-// cancel closes the component when no delegate takes it. Whether the
-// camera may be used is plat::CameraAccess's business. Main thread.
+// CameraCaptureController: the camera navigation container: a navigation
+// stack (bar hidden) whose root is the capture screen its opener gives,
+// which the application presents (and may push its own pages on, such as
+// the publish form). The capture screen hands what it took to the
+// container: a picture, or the path of a recorded video file; the
+// delegate hears it and decides what follows. A cancel closes the
+// container when no delegate takes it. Whether the camera may be used is
+// plat::CameraAccess's business. Main thread.
 #pragma once
 
 #include <memory>
@@ -33,15 +34,15 @@ class CameraCaptureControllerDelegate {
 
 class CameraCaptureController : public NavigationController {
  public:
-  // A new component with its capture screen as the root of its stack.
-  static std::shared_ptr<CameraCaptureController> make();
+  // A new container with `root`, the capture screen, as its only screen.
+  static std::shared_ptr<CameraCaptureController> make(const Ptr& root);
 
   void setDelegate(std::weak_ptr<CameraCaptureControllerDelegate> delegate) { delegate_ = std::move(delegate); }
   CameraCaptureControllerDelegate* delegate() const { return delegate_.lock().get(); }
   // The capture screen (the root of the stack).
   Ptr captureScreen() const { return viewControllers().empty() ? nullptr : viewControllers().front(); }
 
-  // ---- The user, played by the host and tests ----
+  // ---- Results, from the capture screen ----
   // A picture taken; false without one.
   bool takePicture(const Image::Ptr& picture);
   // A video recorded into the file at `path`; false for an empty path.

@@ -30,13 +30,15 @@ void CircularProgressView::drawRect(GraphicsContext& context, const Rect&) {
   const double radius = std::max(0.0, std::min(b.width(), b.height()) / 2 - lineWidth_ / 2);
   context.setLineWidth(lineWidth_);
   context.setStrokeColor(track_);
+  // Both arcs run clockwise on screen: a counter-clockwise arc from 0 to
+  // a full turn would be empty, and the progress would take the long way.
   context.beginPath();
-  context.addArc(c, radius, 0, 2 * kPi, false);
+  context.addArc(c, radius, 0, 2 * kPi, true);
   context.strokePath();
   if (progress_ <= 0) return;
   context.setStrokeColor(fill_);
   context.beginPath();
-  context.addArc(c, radius, -kPi / 2, -kPi / 2 + endAngle(), false);
+  context.addArc(c, radius, -kPi / 2, -kPi / 2 + endAngle(), true);
   context.strokePath();
 }
 

@@ -12,6 +12,7 @@
 #include "app/feed/BQDynamicModel.h"
 #include "app/feed/BQPublishView.h"
 #include "app/feed/BQPublishViewController.h"
+#include "app/feed/KCVViewController.h"
 #include "app/home/home/HomeCardCell.h"
 #include "app/ui/ImageUtil.h"
 #include "app/ui/UIViewMorlin.h"
@@ -202,7 +203,7 @@ void HomeScreenParts::presentCamera(BaseViewController& screen,
                                     const std::shared_ptr<plat::ui::CameraCaptureControllerDelegate>& delegate) {
   DeviceMgr::sharedInstance().checkCamera();
   DeviceMgr::sharedInstance().checkMic();
-  auto camera = plat::ui::CameraCaptureController::make();
+  auto camera = plat::ui::CameraCaptureController::make(std::make_shared<KCVViewController>());
   camera->setDelegate(delegate);
   screen.presentViewController(camera, true);
 }

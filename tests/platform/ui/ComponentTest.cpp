@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/CircularProgressView.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/GraphicsContext.h"
 #include "platform/ui/ImageCropper.h"
 #include "platform/ui/InterfaceFile.h"
 #include "platform/ui/Keyboard.h"
@@ -334,6 +335,23 @@ TEST_F(ComponentTest, CircularProgressClampsAndEndsClockwiseFromTop) {
   EXPECT_EQ(ring.progress(), 1);
   ring.setProgress(-1);
   EXPECT_EQ(ring.progress(), 0);
+}
+
+TEST_F(ComponentTest, CircularProgressDrawsItsTrackAndFillsClockwiseFromTop) {
+  CircularProgressView ring(Rect{{0, 0}, {40, 40}});
+  ring.setLineWidth(4);
+  ring.setTrackTintColor(Color::whiteColor());
+  ring.setProgressTintColor(Color::fromBytes(248, 62, 63));
+  ring.setProgress(0.5);
+  auto drawing = drawImage(Size{40, 40}, true, 1, [&](GraphicsContext& g) { ring.renderInContext(g); });
+  ASSERT_TRUE(drawing);
+  // Half way: the right side filled, the left side the track.
+  const Color right = drawing->pixelAt(38, 20);
+  const Color left = drawing->pixelAt(1, 20);
+  EXPECT_GT(right.red, 0.9);
+  EXPECT_LT(right.green, 0.4);
+  EXPECT_GT(left.red, 0.9);
+  EXPECT_GT(left.green, 0.9);
 }
 
 TEST_F(ComponentTest, CropperKeepsTheFrameCoveredAndCropsWhatItShows) {

@@ -2,8 +2,9 @@
 // the host beside the test's own local server set; on the home tab the
 // publish button ("release_z") opens the entry overlay, whose "live4"
 // entry opens the publish screen of a live course, filled from the local
-// content (his labels and grade); it is pictured and every request of the
-// road is answered 2xx.
+// content (his labels and grade); its "text" entry opens the camera flow
+// on the recording screen. Both are pictured and every request of the
+// roads is answered 2xx.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -59,6 +60,52 @@ TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
   set.stop();
   EXPECT_TRUE(hoste2e::hasPicture(shots, "BQHomeAndHotViewController-BQPublishView")) << shots;
   EXPECT_TRUE(hoste2e::hasPicture(shots, "publish-live")) << shots;
+  std::error_code ec;
+  if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
+}
+
+TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-record-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
+  hoste2e::skipIntroduction(folder / "data");
+  hoste2e::HostProcess tavolen;
+  const fs::path shots = folder / "shots";
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
+  hoste2e::signInByPhone(tavolen, set, kPhone, kTeacherTinyId);
+
+  ASSERT_EQ(tavolen.command("tap release_z"), "ok");
+  ASSERT_EQ(tavolen.command("wait Moments"), "ok");
+  // Pictured once the entries have risen into place.
+  ASSERT_EQ(tavolen.command("snapshot moments-entry"), "ok");
+  // A tap while the entries are still rising misses them (the overlay
+  // stays): the user taps again.
+  std::string shown;
+  for (int attempt = 0; attempt < 3 && shown != "ok"; ++attempt) {
+    if (tavolen.command("tap text") != "ok") break;
+    shown = tavolen.command("wait According to the video recording");
+  }
+  ASSERT_EQ(shown, "ok");
+  const std::string dump = hoste2e::dumpOf(tavolen.command("tree"));
+  EXPECT_NE(dump.find("KCVViewController"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("CameraCaptureController"), std::string::npos) << dump;
+  ASSERT_EQ(tavolen.command("snapshot recording"), "ok");
+  ASSERT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.status == 0) continue;  // still open when the host quit
+    EXPECT_GE(r.status, 200) << r.path;
+    EXPECT_LT(r.status, 300) << r.path;
+  }
+  set.stop();
+  EXPECT_TRUE(hoste2e::hasPicture(shots, "recording")) << shots;
   std::error_code ec;
   if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder, ec);
 }
