@@ -11,6 +11,8 @@
 
 #include "app/core/AppServerMgr.h"
 #include "app/core/NetMgr.h"
+#include "app/account/UserMgr.h"
+#include "app/account/LoginMgr.h"
 #include "app/course/BQBecomeTeacherViewController.h"
 #include "app/course/ProfileSuperStudentCell.h"
 #include "app/money/MoneyViewController.h"
@@ -170,13 +172,16 @@ TEST_F(ProfilePageTest, BecomeATeacherFollowsTheVerifyStatus) {
   page->becomeTeacher();
   pass();
   EXPECT_EQ(nav.viewControllers().size(), depth);
-  // 3: the become-teacher screen with the same record.
+  // 3: the become-teacher screen, which reads the signed-in user's cached
+  // record itself as it loads.
   student->verify_status = "3";
   page->becomeTeacher();
   pass();
   auto top = std::dynamic_pointer_cast<BQBecomeTeacherViewController>(nav.topViewController());
   ASSERT_TRUE(top);
-  EXPECT_EQ(top->userModel(), student);
+  EXPECT_EQ(nav.viewControllers().size(), depth + 1);
+  EXPECT_EQ(top->userModel(),
+            UserMgr::sharedInstance().getUserInfoById(LoginMgr::sharedInstance().getLoginUserInfo().login_uid));
 }
 
 TEST_F(ProfilePageTest, OnlyTheOwnPageRunsARowsTapAndTheWalletOpensTheWallet) {
