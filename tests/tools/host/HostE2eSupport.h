@@ -241,4 +241,15 @@ inline void skipIntroduction(const std::filesystem::path& data) {
   defaults.synchronize();
 }
 
+// Starts the host on the local server set at `base` with its data in
+// `folder`/data (the introduction skipped) and its pictures in
+// `folder`/shots, then signs in by phone as `signInByPhone` does.
+inline void startSignedIn(HostProcess& tavolen, host::LocalServerSet& set, const std::filesystem::path& folder,
+                          uint16_t base, const std::string& phone, uint64_t tinyId) {
+  skipIntroduction(folder / "data");
+  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
+                             "--port-base", std::to_string(base), "--snapshot", (folder / "shots").string()}));
+  signInByPhone(tavolen, set, phone, tinyId);
+}
+
 }  // namespace hoste2e

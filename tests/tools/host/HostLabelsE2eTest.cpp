@@ -26,12 +26,9 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
   ASSERT_NE(base, 0) << error;
   ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
 
-  hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kPhone, kTeacherTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
 
   ASSERT_EQ(tavolen.command("screen profile-editor"), "ok");
   ASSERT_EQ(tavolen.command("scroll Teaching"), "ok");

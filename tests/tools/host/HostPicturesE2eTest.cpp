@@ -58,12 +58,9 @@ TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
   const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
   ASSERT_NE(base, 0) << error;
   ASSERT_TRUE(set.accountService());
-  hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kStudentPhone, kStudentTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
 
   ASSERT_EQ(tavolen.command(std::string("chat ") + kTeacherUid), "ok");
   ASSERT_EQ(tavolen.command(std::string("tap ") + kMoreButton), "ok");

@@ -31,12 +31,9 @@ TEST(HostPublishE2eTest, TheHomePublishButtonOpensTheLiveCoursePublishScreen) {
   const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
   ASSERT_NE(base, 0) << error;
   ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
-  hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kPhone, kTeacherTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
 
   ASSERT_EQ(tavolen.command("tap release_z"), "ok");
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");
@@ -73,12 +70,9 @@ TEST(HostPublishE2eTest, TheMomentsEntryOpensTheRecordingScreen) {
   const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
   ASSERT_NE(base, 0) << error;
   ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacherUid, "86", kPhone, ""));
-  hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kPhone, kTeacherTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
 
   ASSERT_EQ(tavolen.command("tap release_z"), "ok");
   ASSERT_EQ(tavolen.command("wait Moments"), "ok");

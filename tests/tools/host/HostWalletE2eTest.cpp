@@ -22,12 +22,9 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
   ASSERT_NE(base, 0) << error;
 
-  hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kPhone, kStudentTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kStudentTinyId));
 
   EXPECT_EQ(tavolen.command("screen nowhere"), "error: no screen named \"nowhere\"");
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");

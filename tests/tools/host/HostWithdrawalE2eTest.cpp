@@ -25,12 +25,9 @@ TEST(HostWithdrawalE2eTest, TheSeededTeacherConvertsFiftyYuanToTheCardOnFile) {
   const int64_t before = set.moneyService()->ledger().balance(kTeacher).withdraw;
   ASSERT_GE(before, 5000);
 
-  hoste2e::skipIntroduction(folder / "data");
   hoste2e::HostProcess tavolen;
   const fs::path shots = folder / "shots";
-  ASSERT_TRUE(tavolen.start({TAVOLEN_PROGRAM, "--data", (folder / "data").string(), "--server-set", "local",
-                             "--port-base", std::to_string(base), "--snapshot", shots.string()}));
-  hoste2e::signInByPhone(tavolen, set, kPhone, kTeacherTinyId);
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kPhone, kTeacherTinyId));
 
   ASSERT_EQ(tavolen.command("screen wallet"), "ok");
   ASSERT_EQ(tavolen.command("tapbutton Convert into a red envelope"), "ok");
