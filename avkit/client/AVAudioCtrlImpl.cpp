@@ -146,7 +146,7 @@ std::string AVAudioCtrlImpl::GetQualityTips() {
 
   // All zero when the logic holds none.
   AudioParam p;
-  if (!logic->GetAudParam(&p)) std::memset(&p, 0, sizeof(p));
+  if (!logic->GetAudParam(&p)) std::memset(static_cast<void*>(&p), 0, sizeof(p));
   const std::string flow = aac::Line(
       "流控下发[CodecType=%u, SampleRate=%u, BR=%u, PackMS=%u, NM=%u+%u, MTU=%u, INFEC=%u, JC=%u[%u,%u], DS=%u]\r\n",
       p.uiCodecType, p.uiSampleRate, p.uiBitRate, p.uiPacketMs, p.uiFecArg1, p.uiFecArg2, p.uiFecArg3, p.uiArg4,

@@ -272,8 +272,8 @@ TEST_F(PublishTest, TextRulesOfTheThreeModes) {
     const size_t before = countOf("v2/dynamic/publish");
     screen->textView()->setText(c.text);
     screen->didChange();
-    if (c.text.size() == 401) EXPECT_EQ(screen->countMsg()->text(), "-1");
-    if (c.text.size() == 400) EXPECT_EQ(screen->countMsg()->text(), "");
+    if (c.text.size() == 401) { EXPECT_EQ(screen->countMsg()->text(), "-1"); }
+    if (c.text.size() == 400) { EXPECT_EQ(screen->countMsg()->text(), ""); }
     screen->right();
     settle();
     if (c.toast.empty()) {

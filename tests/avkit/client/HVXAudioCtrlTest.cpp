@@ -228,8 +228,8 @@ TEST_F(PublicAudioCtrlTest, DeliveryToTheDelegateAndWhatGoesBackToTheEngine) {
     EXPECT_EQ(ctrl_->onAudioCallback(frame_of(raw), 3, &raw), c.answer);
     EXPECT_EQ(raw.data_size, c.size);
     EXPECT_EQ(engine[0], c.first);
-    if (c.bytes) EXPECT_EQ(engine[c.size - 1], c.first);
-    if (c.size < sizeof(engine)) EXPECT_EQ(engine[c.size], 0) << "nothing beyond the delegate's bytes";
+    if (c.bytes) { EXPECT_EQ(engine[c.size - 1], c.first); }
+    if (c.size < sizeof(engine)) { EXPECT_EQ(engine[c.size], 0) << "nothing beyond the delegate's bytes"; }
     EXPECT_EQ(raw.desc.sample_rate, 16000u);
     EXPECT_EQ(raw.desc.bits, 16u) << "the bits are not written back";
   }

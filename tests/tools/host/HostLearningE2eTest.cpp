@@ -33,7 +33,7 @@ void start(LearningRun& run, const std::string& name, const std::string& phone, 
   std::string error;
   const uint16_t base = hoste2e::startOnFreePortBase(run.set, (run.folder / "servers").string(), &error);
   ASSERT_NE(base, 0) << error;
-  if (givePhone) ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kTeacherUid, "86", phone, ""));
+  if (givePhone) { ASSERT_TRUE(run.set.accountService()->addPhoneAccount(kTeacherUid, "86", phone, "")); }
   hoste2e::skipIntroduction(run.folder / "data");
   ASSERT_TRUE(run.tavolen.start({TAVOLEN_PROGRAM, "--data", (run.folder / "data").string(), "--server-set", "local",
                                  "--port-base", std::to_string(base), "--snapshot", (run.folder / "shots").string()}));
