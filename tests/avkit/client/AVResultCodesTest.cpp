@@ -121,9 +121,7 @@ TEST(AVTextUtilTest, TheFormatterCutsLongTextsToTheirFirst1023Characters) {
   const std::string exact(1023, 'x');
   EXPECT_EQ(AVFormatText("%s", exact.c_str()), exact);
   EXPECT_EQ(AVFormatText("%s!", exact.c_str()), exact) << "the 1024th character is cut";
-  // Not a literal, so that no compiler warns of an empty format.
-  const std::string emptyFormat;
-  EXPECT_EQ(AVFormatText(emptyFormat.c_str()), "");
+  EXPECT_EQ(AVFormatText("%s", ""), "");
 }
 
 }  // namespace
