@@ -77,11 +77,14 @@ void TimerQueue::Loop(State& state) {
   std::unique_lock<std::mutex> lock(state.wake.mutex());
   state.worker = std::this_thread::get_id();
   for (;;) {
+    // The monotonic reading comes first: should the clock move between the
+    // two readings, the deadline is early (the loop looks again), never
+    // late by the move (a moved manual clock would then not reach it).
+    const plat::MonoTime monoNow = plat::Clock::current().monotonicNow();
     const int64_t left = state.nextDue * 1000000 - NowMicros();
     if (left > 0) {
       const uint64_t seen = state.wakeups;
-      const plat::MonoTime deadline =
-          plat::Clock::current().monotonicNow() + std::chrono::microseconds(left);
+      const plat::MonoTime deadline = monoNow + std::chrono::microseconds(left);
       state.wake.waitUntil(lock, deadline,
                            [&state, seen] { return state.stop.load() || state.wakeups != seen; });
     }
