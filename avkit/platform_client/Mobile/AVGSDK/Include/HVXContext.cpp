@@ -107,9 +107,10 @@ HVXContextImpl::~HVXContextImpl() {
   StopObserving();
   if (bridge_) DeleteBridge();
   if (!native_) return;
-  // A pending stop's completion finds no public context and lets the
-  // native context go.
-  if (stop_block_) return;
+  // An accepted stop's completion finds no public context and lets the
+  // native context go. A refused stop's posted completion does nothing
+  // without its public context, so that native context goes from here.
+  if (native_stopping_) return;
   corvane::av::AVContextIOS* native = native_;
   native_ = nullptr;
   if (native->StopContext(&HVXOrphanStopDone, native) != AV_OK) delete native;
@@ -152,7 +153,10 @@ int HVXContextImpl::stopContext(CompleteBlock block) {
   if (native_) {
     auto* relay = new HVXStopRelay{shared_from_this(), native_};
     result = native_->StopContext(&HVXStopDone, relay);
-    if (result == AV_OK) return AV_OK;
+    if (result == AV_OK) {
+      native_stopping_ = true;
+      return AV_OK;
+    }
     delete relay;
   }
   HVXWeakContext later = shared_from_this();
@@ -163,6 +167,7 @@ int HVXContextImpl::stopContext(CompleteBlock block) {
 }
 
 void HVXContextImpl::OnStopComplete(int result) {
+  native_stopping_ = false;
   CompleteBlock block = std::move(stop_block_);
   stop_block_ = nullptr;
   if (block) plat::MainLoop::main().post([block, result] { block(result); });

@@ -152,6 +152,9 @@ class HVXContextImpl : public HVXContext, public std::enable_shared_from_this<HV
   corvane::av::AVContextIOS* native_ = nullptr;
   CompleteBlock start_block_;
   CompleteBlock stop_block_;
+  // A native stop accepted and not yet completed: its completion lets the
+  // native context go when the public context has gone first.
+  bool native_stopping_ = false;
   AVBasicRoomDeletateImp* bridge_ = nullptr;
   std::shared_ptr<HVXRoomDelegate> delegate_;
   uint64_t reachability_observer_ = 0;
