@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/comp/libOSCpp/CSysSemaphore.h"
@@ -171,6 +172,29 @@ TEST(SysSemaphoreTest, PingPongBetweenThreadsLosesNoWakeUp) {
   other.join();
   EXPECT_EQ(0, timedOut);
   EXPECT_EQ(kTurns, answered.load());
+}
+
+// Several threads asleep on one semaphore: each signal wakes one of them,
+// so as many signals as sleepers wake them all, and none takes two.
+TEST(SysSemaphoreTest, EachSignalWakesOneOfSeveralSleepers) {
+  CSysSemaphore semaphore;
+  constexpr int kSleepers = 4;
+  std::atomic<int> asleep{0};
+  std::atomic<int> woken{0};
+  std::vector<std::thread> sleepers;
+  for (int i = 0; i < kSleepers; ++i) {
+    sleepers.emplace_back([&] {
+      asleep.fetch_add(1);
+      if (semaphore.Wait(20000)) woken.fetch_add(1);
+    });
+  }
+  while (asleep.load() < kSleepers) std::this_thread::yield();
+  for (int i = 0; i < kSleepers; ++i) semaphore.Signal();
+  for (std::thread& t : sleepers) t.join();
+  EXPECT_EQ(kSleepers, woken.load());
+  // Every signal was taken: a wait now finds none (the real clock runs out
+  // 1 ms later).
+  EXPECT_FALSE(semaphore.Wait(1));
 }
 
 }  // namespace sys_semaphore_test
