@@ -4,18 +4,26 @@
 // and the settings page reached from there, each pictured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/account/UserMgr.h"
+#include "app/core/AppServerMgr.h"
 #include "app/course/TagsMgr.h"
 #include "app/profile/MyProfileViewController.h"
 #include "app/profile/ProfileCell.h"
 #include "app/profile/SettingViewController.h"
+#include "app/feed/BQImageArrayView.h"
+#include "app/feed/QDPhotoView.h"
 #include "app/ui/BQTextAttachment.h"
+#include "app/ui/BQTextView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/profile/ProfileTestSupport.h"
 
@@ -111,6 +119,80 @@ TEST_F(ProfileLocalContentTest, ASeededTeachersPagesShowTheServedPictures) {
   auto videoView = other->profileVideoCell()->videoImageView();
   ASSERT_TRUE(videoView->window());
   EXPECT_FALSE(apptest::nearColour(apptest::centreOfView(*second, *videoView), 0xFFFFFF));
+}
+
+// The viewers open over the key window.
+std::vector<std::shared_ptr<BQImageArrayView>> viewersOn(const plat::ui::Window& window) {
+  std::vector<std::shared_ptr<BQImageArrayView>> found;
+  for (const auto& v : window.subviews()) {
+    if (auto viewer = std::dynamic_pointer_cast<BQImageArrayView>(v)) found.push_back(viewer);
+  }
+  return found;
+}
+
+TEST_F(ProfileLocalContentTest, AFingerOnTheSecondOfThreeIntroductionPicturesOpensItInTheViewer) {
+  signInAsSeeded("200001");
+  auto sue = load("200002");
+  ASSERT_TRUE(sue);
+  // Three served pictures, each on a line of its own.
+  sue->introduce_v3 =
+      "One\n[local/intro/200001.jpg.120x120.jpg]\nTwo\n[local/intro/200002.jpg.120x120.jpg]\nThree\n"
+      "[local/intro/200003.jpg.120x120.jpg]";
+  auto page = open(sue, false);
+  ASSERT_TRUE(runUntil([&] {
+    const auto& a = page->attachmentArrM();
+    return a.size() == 3 && std::all_of(a.begin(), a.end(), [](const auto& x) { return x->image() && x->image()->pixelWidth() == 120; });
+  }));
+  auto& table = *page->tableView();
+  table.reloadData();
+  pass();
+  // The introduction row at the top of the table.
+  table.scrollToRowAtIndexPath({0, 2}, plat::ui::TableViewScrollPosition::Top, false);
+  pass();
+  auto textView = page->introduceCell()->textView();
+  ASSERT_TRUE(textView->window());
+  const auto second = page->attachmentArrM()[1];
+  const plat::ui::Rect inWindow =
+      textView->convertRectToView(plat::ui::Rect(second->position(), second->imageSize()), nullptr);
+  ASSERT_LT(inWindow.maxY(), window_->bounds().height());
+
+  // The second picture is drawn where the text puts it: the served
+  // picture's own colour at its middle.
+  auto picture = drawn(*window_, "profile_intro_three_pictures");
+  ASSERT_TRUE(picture);
+  const plat::ui::Point middle{inWindow.midX(), inWindow.midY()};
+  const plat::ui::Color served = second->image()->pixelAt(60, 60);
+  const plat::ui::Color shown =
+      picture->pixelAt(static_cast<int>(middle.x * picture->scale()), static_cast<int>(middle.y * picture->scale()));
+  EXPECT_NEAR(shown.red, served.red, 0.1) << apptest::describeColour(shown);
+  EXPECT_NEAR(shown.green, served.green, 0.1) << apptest::describeColour(shown);
+  EXPECT_NEAR(shown.blue, served.blue, 0.1) << apptest::describeColour(shown);
+
+  // A finger on it opens one viewer with the three pictures, on the second.
+  finger_->tap(middle);
+  pass();
+  const auto viewers = viewersOn(*window_);
+  ASSERT_EQ(viewers.size(), 1u);
+  const auto& viewer = viewers[0];
+  ASSERT_EQ(viewer->array().size(), 3u);
+  const std::string base = AppServerMgr::sharedInstance().getResUrl() + "user/image/";
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(viewer->array()[i]->imageId(), std::to_string(i));
+    EXPECT_EQ(viewer->array()[i]->bigIma(), base + page->imageNames()[i]);
+    EXPECT_EQ(viewer->array()[i]->thumbnail(), base + page->imageNames()[i]);
+  }
+  EXPECT_EQ(viewer->currentPage(), 1u);
+  EXPECT_NEAR(viewer->fromRect().origin.y, inWindow.origin.y, 0.5);
+  // The viewer shows the second picture in the middle of the black screen.
+  auto& page1 = *viewer->arrayView()[1];
+  ASSERT_TRUE(runUntil([&] { return page1.imageView()->image() != nullptr; }));
+  pass();
+  auto opened = drawn(*window_, "profile_intro_viewer");
+  ASSERT_TRUE(opened);
+  const plat::ui::Color centre = apptest::centreOfView(*opened, *page1.imageView());
+  EXPECT_NEAR(centre.red, served.red, 0.1) << apptest::describeColour(centre);
+  EXPECT_NEAR(centre.green, served.green, 0.1) << apptest::describeColour(centre);
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*opened, *window_, {2, 2}), 0x000000));
 }
 
 }  // namespace profilelocalcontenttest
