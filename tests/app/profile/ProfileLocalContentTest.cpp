@@ -1,7 +1,9 @@
 // The profile pages filled from the local content: a seeded teacher's own
 // page and another teacher's page with the introduction's picture, the
 // video picture and the teaching directions served by the local server,
-// and the settings page reached from there, each pictured.
+// a finger on the second of three introduction pictures opening it in the
+// viewer, and the settings page with the notice switches the local server
+// keeps, each pictured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,9 @@
 #include "app/course/TagsMgr.h"
 #include "app/profile/MyProfileViewController.h"
 #include "app/profile/ProfileCell.h"
+#include "app/profile/SetNoticeViewController.h"
 #include "app/profile/SettingViewController.h"
+#include "app/ui/SimpleCell.h"
 #include "app/feed/BQImageArrayView.h"
 #include "app/feed/QDPhotoView.h"
 #include "app/ui/BQTextAttachment.h"
@@ -22,7 +26,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/profile/ProfileTestSupport.h"
@@ -193,6 +199,46 @@ TEST_F(ProfileLocalContentTest, AFingerOnTheSecondOfThreeIntroductionPicturesOpe
   EXPECT_NEAR(centre.red, served.red, 0.1) << apptest::describeColour(centre);
   EXPECT_NEAR(centre.green, served.green, 0.1) << apptest::describeColour(centre);
   EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*opened, *window_, {2, 2}), 0x000000));
+}
+
+TEST_F(ProfileLocalContentTest, ASeededTeachersSettingsAndNoticeSwitchesComeFromTheLocalServer) {
+  signInAsSeeded("200001");
+  auto settings = std::make_shared<SettingViewController>();
+  pushed(settings);
+  pass();
+  auto rows = drawn(*window_, "settings_seeded");
+  ASSERT_TRUE(rows);
+  auto& notice = *settings->noticeCell();
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*rows, notice, {notice.bounds().width() - 60, 10}), 0xFFFFFF));
+  // A finger on the first row opens the switches, set from the account
+  // settings the local server keeps for the teacher (all on).
+  finger_->tap(plat::ui::TouchInjector::centerInWindow(*notice.keyLabel()));
+  pass();
+  auto switches = std::dynamic_pointer_cast<SetNoticeViewController>(nav_->topViewController());
+  ASSERT_TRUE(switches);
+  ASSERT_TRUE(runUntil([&] { return countOf("account/setting/get") > 0; }));
+  settle();
+  auto shown = drawn(*window_, "notice_seeded");
+  ASSERT_TRUE(shown);
+  for (const auto& cell : {switches->offNoticeCell(), switches->soundCell(), switches->shakeCell()}) {
+    auto control = cell->vexoSwitch();
+    ASSERT_TRUE(control->isOn());
+    // The on track's colour at the switch's left end.
+    EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*shown, *control, {6, control->bounds().height() / 2}),
+                                    0x4CD964, 0.1));
+  }
+  // Switched off under a finger, kept by the local server: the next visit
+  // shows it off.
+  ASSERT_TRUE(finger_->tapView(*switches->shakeCell()->vexoSwitch()));
+  ASSERT_TRUE(runUntil([&] { return countOf("account/setting/set") > 0; }));
+  settle();
+  nav_->popViewControllerAnimated(false);
+  pass();
+  auto again = std::make_shared<SetNoticeViewController>();
+  nav_->pushViewController(again, false);
+  ASSERT_TRUE(runUntil([&] { return !again->shakeCell()->vexoSwitch()->isOn(); }));
+  EXPECT_TRUE(again->soundCell()->vexoSwitch()->isOn());
+  EXPECT_TRUE(again->offNoticeCell()->vexoSwitch()->isOn());
 }
 
 }  // namespace profilelocalcontenttest
