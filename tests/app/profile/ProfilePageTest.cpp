@@ -340,4 +340,19 @@ TEST_F(ProfilePageTest, AFingerOnTheOwnPagesVideoRowPlaysTheVideo) {
   EXPECT_EQ(player->mediaURL(), AppServerMgr::sharedInstance().getResUrl() + "user/video/intro.mp4");
 }
 
+TEST_F(ProfilePageTest, ATeacherWithoutAVideoShowsThePlaceholderPicture) {
+  auto dan = teacher();
+  dan->identify_video = "";
+  auto page = open(dan, false);
+  page->tableView()->reloadData();
+  pass();
+  auto video = page->profileVideoCell()->videoImageView();
+  ASSERT_TRUE(video->image());
+  auto picture = drawn(*window_, "profile_video_placeholder");
+  ASSERT_TRUE(picture);
+  // The grey of the placeholder beside its white play mark.
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*picture, *video, {10, video->bounds().height() - 10}), 0x5A5A5A, 0.08));
+  EXPECT_TRUE(apptest::nearColour(apptest::centreOfView(*picture, *video), 0xFFFFFF, 0.1));
+}
+
 }  // namespace profilepagetest
