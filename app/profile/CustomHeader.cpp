@@ -38,6 +38,13 @@ constexpr double kAvatar = 80;
 constexpr double kRing = 86;
 constexpr double kCrown = 24;
 constexpr double kStar = 16;
+// Heights in the header: the avatar's centre, the teacher bar's top (the
+// ring's top), the call button's centre below the stars, the counts'
+// centre along the bottom.
+constexpr double kAvatarY = 80;
+constexpr double kBarTop = kAvatarY - kRing / 2;
+constexpr double kCallY = 226;
+constexpr double kCountsY = 270;
 constexpr int64_t kOnline = 1;
 constexpr int64_t kBusy = 5;
 constexpr int64_t kOffline = 9;
@@ -75,8 +82,8 @@ void CustomHeader::build() {
   imageView_->setClipsToBounds(true);
   coverView_ = std::make_shared<plat::ui::View>(bounds());
   coverView_->setBackgroundColor(plat::ui::Color::rgba(0, 0, 0, 0.25));
-  avatarView_ = std::make_shared<plat::ui::ImageView>(ch::centred(w / 2, 80, ch::kAvatar, ch::kAvatar));
-  avatarCoverView_ = std::make_shared<plat::ui::ImageView>(ch::centred(w / 2, 80, ch::kRing, ch::kRing));
+  avatarView_ = std::make_shared<plat::ui::ImageView>(ch::centred(w / 2, ch::kAvatarY, ch::kAvatar, ch::kAvatar));
+  avatarCoverView_ = std::make_shared<plat::ui::ImageView>(ch::centred(w / 2, ch::kAvatarY, ch::kRing, ch::kRing));
   crownView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("crown"));
   nicknameLabel_ = ch::label(17, white);
   nicknameLabel_->setFrame({{0, 130}, {w, 22}});
@@ -87,7 +94,7 @@ void CustomHeader::build() {
   jobTitle_ = ch::label(13, white);
   jobTitle_->setFrame({{0, 172}, {w, 18}});
   authImageView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("authority1"));
-  authImageView_->setFrame(ch::centred(w / 2 + ch::kAvatar / 2 - 8, 80 + ch::kAvatar / 2 - 8, 18, 18));
+  authImageView_->setFrame(ch::centred(w / 2 + ch::kAvatar / 2 - 8, ch::kAvatarY + ch::kAvatar / 2 - 8, 18, 18));
   authImageView_->setHidden(true);
   starView_ = std::make_shared<plat::ui::View>(ch::centred(w / 2, 202, kStarCount * (ch::kStar + 4), ch::kStar));
   for (int i = 0; i < kStarCount; ++i) {
@@ -101,27 +108,32 @@ void CustomHeader::build() {
     starCollections_.push_back(star);
   }
   becomeVIPTeacherBtn_ = ch::button();
-  becomeVIPTeacherBtn_->setFrame(ch::centred(w / 2, 226, 180, 22));
-  bottomContainer_ = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, 240}, {w, 60}});
+  becomeVIPTeacherBtn_->setFrame(ch::centred(w / 2, ch::kCallY, 180, 22));
+  // The teacher bar spans the header from the avatar's height down: the
+  // chat and follow buttons flank the avatar, the call button sits below
+  // the stars and the counts along the bottom. It lies beneath the
+  // identity views, and its own background lets touches through.
+  bottomContainer_ = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, ch::kBarTop}, {w, kHeight - ch::kBarTop}});
   auto countBox = [&](std::shared_ptr<plat::ui::View>& box, std::shared_ptr<plat::ui::Label>& title,
-                      std::shared_ptr<plat::ui::Label>& count, std::shared_ptr<plat::ui::Button>& badge) {
+                      std::shared_ptr<plat::ui::Label>& count, std::shared_ptr<plat::ui::Button>* badge) {
     box = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, 0}, {90, 40}});
     count = ch::label(16, white);
     count->setFrame({{0, 0}, {90, 20}});
     title = ch::label(12, white);
     title->setFrame({{0, 20}, {90, 18}});
-    badge = ch::button();
-    badge->setFrame({{74, 0}, {16, 16}});
-    badge->setBackgroundColor(plat::ui::Color::redColor());
     box->addSubview(count);
     box->addSubview(title);
-    box->addSubview(badge);
+    // Only the fans counts carry a new-fans badge.
+    if (!badge) return;
+    *badge = ch::button();
+    (*badge)->setFrame({{74, 0}, {16, 16}});
+    (*badge)->setBackgroundColor(plat::ui::Color::redColor());
+    box->addSubview(*badge);
   };
-  std::shared_ptr<plat::ui::Button> noBadge;
-  countBox(followView_, followingLabel_, followingCountLabel_, noBadge);
-  countBox(fansView_, fansLabel_, fansCountLabel_, latestFansCountBtn_);
-  countBox(studentFollowView_, studentFollowLabel_, studentFollowCountLabel_, noBadge);
-  countBox(studentFansView_, studentfansLabel_, studentFansCountLabel_, studentLatestFansCountBtn_);
+  countBox(followView_, followingLabel_, followingCountLabel_, nullptr);
+  countBox(fansView_, fansLabel_, fansCountLabel_, &latestFansCountBtn_);
+  countBox(studentFollowView_, studentFollowLabel_, studentFollowCountLabel_, nullptr);
+  countBox(studentFansView_, studentfansLabel_, studentFansCountLabel_, &studentLatestFansCountBtn_);
   lineView_ = std::make_shared<plat::ui::View>();
   lineView_->setBackgroundColor(plat::ui::Color::rgba(1, 1, 1, 0.5));
   chatBtn_ = ch::button();
@@ -131,10 +143,9 @@ void CustomHeader::build() {
   studentChatBtn_->setImage(plat::ui::Image::imageNamed("chat3"), plat::ui::kControlStateNormal);
   studentFollowBtn_ = ch::button();
   callTeacherBtn_ = ch::button();
-  callTeacherBtn_->setFrame(ch::centred(w / 2, 270, 90, 28));
   for (const auto& v : std::initializer_list<std::shared_ptr<plat::ui::View>>{
-           imageView_, coverView_, avatarView_, avatarCoverView_, crownView_, authImageView_, nicknameLabel_, idLabel_,
-           localBtn_, jobTitle_, starView_, becomeVIPTeacherBtn_, bottomContainer_, studentFollowView_,
+           imageView_, coverView_, bottomContainer_, avatarView_, avatarCoverView_, crownView_, authImageView_, nicknameLabel_, idLabel_,
+           localBtn_, jobTitle_, starView_, becomeVIPTeacherBtn_, studentFollowView_,
            studentFansView_, studentChatBtn_, studentFollowBtn_}) {
     addSubview(v);
   }
@@ -187,7 +198,6 @@ void CustomHeader::awakeFromNib() {
   latestFansCountBtn_->setHidden(true);
   studentLatestFansCountBtn_->setHidden(true);
   idLabel_->setText("");
-  lineView_->setFrame({{w / 2 - 0.25, 5}, {0.5, 30}});
   layoutPositions();
   updateViewForLanguage();
 }
@@ -196,12 +206,16 @@ void CustomHeader::awakeFromNib() {
 void CustomHeader::layoutPositions() {
   namespace ch = customheader;
   const double mid = bounds().width() / 2;
-  followView_->setFrame(ch::centred(mid + followListCenterX_, 20, 90, 40));
-  fansView_->setFrame(ch::centred(mid + fansListCenterX_, 20, 90, 40));
+  // The bar's views in its own coordinates, from the header's heights.
+  const double top = bottomContainer_->frame().origin.y;
+  followView_->setFrame(ch::centred(mid + followListCenterX_, ch::kCountsY - top, 90, 40));
+  fansView_->setFrame(ch::centred(mid + fansListCenterX_, ch::kCountsY - top, 90, 40));
+  lineView_->setFrame(ch::centred(mid, ch::kCountsY - top, 0.5, 30));
+  callTeacherBtn_->setFrame(ch::centred(mid, ch::kCallY - top, 90, 28));
   studentFollowView_->setFrame(ch::centred(mid + followListCenterX_, 205, 90, 40));
   studentFansView_->setFrame(ch::centred(mid + fansListCenterX_, 205, 90, 40));
-  chatBtn_->setFrame(ch::centred(mid + chatBtnCenterX_, 30, 60, 28));
-  followBtn_->setFrame(ch::centred(mid + followBtnCenterX_, 30, 60, 28));
+  chatBtn_->setFrame(ch::centred(mid + chatBtnCenterX_, ch::kAvatarY - top, 60, 34));
+  followBtn_->setFrame(ch::centred(mid + followBtnCenterX_, ch::kAvatarY - top, 60, 34));
   studentChatBtn_->setFrame(ch::centred(mid + chatBtnCenterX_, 265, 60, 28));
   studentFollowBtn_->setFrame(ch::centred(mid + followBtnCenterX_, 265, 60, 28));
 }
@@ -374,7 +388,7 @@ void CustomHeader::setNoOnlineBtn() {
 
 plat::ui::View* CustomHeader::hitTest(plat::ui::Point point) {
   plat::ui::View* hit = BaseView::hitTest(point);
-  if (hit == this || hit == coverView_.get() || hit == imageView_.get()) return nullptr;
+  if (hit == this || hit == coverView_.get() || hit == imageView_.get() || hit == bottomContainer_.get()) return nullptr;
   return hit;
 }
 

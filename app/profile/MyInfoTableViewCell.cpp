@@ -32,7 +32,8 @@ MyInfoTableViewCell::MyInfoTableViewCell() : BaseCell(plat::ui::TableViewCellSty
   valueLabel_->setTextAlignment(plat::ui::TextAlignment::Right);
   bottomLine_ = std::make_shared<plat::ui::View>();
   bottomLine_->setBackgroundColor(myInfoLineColor());
-  arrowView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("arrow"));
+  arrowView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("CellArrow"));
+  arrowView_->setContentMode(plat::ui::ContentMode::ScaleAspectFit);
   for (const auto& v : std::initializer_list<std::shared_ptr<plat::ui::View>>{keyLabel_, valueLabel_, bottomLine_,
                                                                               arrowView_}) {
     contentView()->addSubview(v);

@@ -97,7 +97,15 @@ plat::ui::Size MyProfileViewController::pictureSizeForName(const std::string& na
 
 void MyProfileViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
-  tableView_ = std::make_shared<plat::ui::TableView>(view()->bounds());
+  // As a page of the user page the table fills the page beneath the
+  // header; pushed as a screen of its own it starts below the navigation
+  // bar, over which the screen paints the bar's background.
+  plat::ui::Rect frame = view()->bounds();
+  if (dynamic_cast<plat::ui::NavigationController*>(parentViewController())) {
+    frame.origin.y = viewTop();
+    frame.size.height -= frame.origin.y;
+  }
+  tableView_ = std::make_shared<plat::ui::TableView>(frame);
   tableView_->setAutoresizingMask(plat::ui::kAutoresizingFlexibleWidth | plat::ui::kAutoresizingFlexibleHeight);
   tableView_->setBackgroundColor(plat::ui::Color::fromBytes(0xF2, 0xF2, 0xF2));
   tableView_->setSeparatorColor(plat::ui::Color::fromBytes(0xF0, 0xF0, 0xF0));
@@ -440,10 +448,9 @@ void MyProfileViewController::updateIntroduceText() {
 void MyProfileViewController::fillIntroduce() {
   namespace pp = profilepage;
   updateIntroduceText();
-  if (!introduceCell_) {
-    introduceCell_ = IntroduceTextviewCell::create();
-    introduceCell_->textView()->setupTapTextView();
-  }
+  // The cell's text view is made with its own tap recogniser in place; a
+  // second one would open every picture twice.
+  if (!introduceCell_) introduceCell_ = IntroduceTextviewCell::create();
   introduceCell_->keyLabel()->setText(pp::lang("about_teacher"));
   auto textView = introduceCell_->textView();
   plat::ui::AttributedString styled = introduceAttStr_;

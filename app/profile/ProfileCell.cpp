@@ -65,7 +65,8 @@ void ProfileCell::build() {
   iconView_ = std::make_shared<plat::ui::ImageView>();
   keyLabel_ = pc::keyLabel();
   valueLabel_ = pc::valueLabel();
-  arrowView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("arrow"));
+  arrowView_ = std::make_shared<plat::ui::ImageView>(plat::ui::Image::imageNamed("CellArrow"));
+  arrowView_->setContentMode(plat::ui::ContentMode::ScaleAspectFit);
   bottomLine_ = std::make_shared<plat::ui::View>();
   bottomLine_->setBackgroundColor(pc::lineColour());
   moneyTipsView_ = std::make_shared<plat::ui::View>(plat::ui::Rect{{0, 0}, {pc::kTipsSide, pc::kTipsSide}});

@@ -150,4 +150,40 @@ TEST_F(CustomHeaderTest, TheRowCellsCarryTheirStyle) {
   }
 }
 
+TEST_F(CustomHeaderTest, AnotherTeachersHeaderIsDrawnWithStarsMarkAndButtons) {
+  auto dan = profiletest::ProfileTest::teacher();
+  dan->evaluate_star = "3.5";
+  dan->vip_status = 1;
+  auto h = header(dan, false);
+  h->layoutSubviews();
+  auto picture = drawn(*window_, "header_other_teacher");
+  ASSERT_TRUE(picture);
+  const uint32_t orange = 0xF6AB2B;
+  auto at = [&](const plat::ui::View& v, double fx, double fy) {
+    return apptest::pixelOfView(*picture, v, {v.bounds().width() * fx, v.bounds().height() * fy});
+  };
+  const auto& stars = h->starCollections();
+  ASSERT_EQ(stars.size(), 5u);
+  // Full stars 0 to 2, star 3 orange on its left half only, star 4 empty.
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(apptest::nearColour(at(*stars[i], 0.5, 0.55), orange, 0.1)) << i;
+  EXPECT_TRUE(apptest::nearColour(at(*stars[3], 0.35, 0.55), orange, 0.1));
+  EXPECT_FALSE(apptest::nearColour(at(*stars[3], 0.65, 0.55), orange, 0.2));
+  EXPECT_FALSE(apptest::nearColour(at(*stars[4], 0.5, 0.55), orange, 0.2));
+  // The verified mark is a blue badge; the follow button's plus is white.
+  EXPECT_FALSE(h->authImageView()->isHidden());
+  const auto mark = at(*h->authImageView(), 0.5, 0.2);
+  EXPECT_GT(mark.blue, mark.red + 0.3) << apptest::describeColour(mark);
+  auto follow = h->followBtnView();
+  ASSERT_TRUE(follow->window());
+  EXPECT_TRUE(apptest::nearColour(apptest::centreOfView(*picture, *follow), 0xFFFFFF, 0.1));
+  // Beside the avatar and clear of the counts: the buttons take a finger,
+  // the teacher bar's own background lets it through to what lies beneath.
+  ASSERT_TRUE(finger_->tapView(*follow));
+  EXPECT_EQ(heard_->follows, 1);
+  EXPECT_FALSE(follow->frame().intersects(h->followView()->frame()));
+  EXPECT_FALSE(h->chatBtnView()->frame().intersects(h->followView()->frame()));
+  EXPECT_EQ(h->hitTest({20, 230}), nullptr);
+  EXPECT_TRUE(h->bottomContainer()->frame().contains({20, 230}));
+}
+
 }  // namespace customheadertest

@@ -1,21 +1,35 @@
 // The profile pages filled from the local content: a seeded teacher's own
 // page and another teacher's page with the introduction's picture, the
 // video picture and the teaching directions served by the local server,
-// and the settings page reached from there, each pictured.
+// a finger on the second of three introduction pictures opening it in the
+// viewer, and the settings page with the notice switches the local server
+// keeps, each pictured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/account/UserMgr.h"
+#include "app/core/AppServerMgr.h"
 #include "app/course/TagsMgr.h"
 #include "app/profile/MyProfileViewController.h"
 #include "app/profile/ProfileCell.h"
+#include "app/profile/SetNoticeViewController.h"
 #include "app/profile/SettingViewController.h"
+#include "app/ui/SimpleCell.h"
+#include "app/feed/BQImageArrayView.h"
+#include "app/feed/QDPhotoView.h"
 #include "app/ui/BQTextAttachment.h"
+#include "app/ui/BQTextView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TouchInjector.h"
+#include "platform/ui/Window.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/profile/ProfileTestSupport.h"
 
@@ -111,6 +125,120 @@ TEST_F(ProfileLocalContentTest, ASeededTeachersPagesShowTheServedPictures) {
   auto videoView = other->profileVideoCell()->videoImageView();
   ASSERT_TRUE(videoView->window());
   EXPECT_FALSE(apptest::nearColour(apptest::centreOfView(*second, *videoView), 0xFFFFFF));
+}
+
+// The viewers open over the key window.
+std::vector<std::shared_ptr<BQImageArrayView>> viewersOn(const plat::ui::Window& window) {
+  std::vector<std::shared_ptr<BQImageArrayView>> found;
+  for (const auto& v : window.subviews()) {
+    if (auto viewer = std::dynamic_pointer_cast<BQImageArrayView>(v)) found.push_back(viewer);
+  }
+  return found;
+}
+
+TEST_F(ProfileLocalContentTest, AFingerOnTheSecondOfThreeIntroductionPicturesOpensItInTheViewer) {
+  signInAsSeeded("200001");
+  auto sue = load("200002");
+  ASSERT_TRUE(sue);
+  // Three served pictures, each on a line of its own.
+  sue->introduce_v3 =
+      "One\n[local/intro/200001.jpg.120x120.jpg]\nTwo\n[local/intro/200002.jpg.120x120.jpg]\nThree\n"
+      "[local/intro/200003.jpg.120x120.jpg]";
+  auto page = open(sue, false);
+  ASSERT_TRUE(runUntil([&] {
+    const auto& a = page->attachmentArrM();
+    return a.size() == 3 && std::all_of(a.begin(), a.end(), [](const auto& x) { return x->image() && x->image()->pixelWidth() == 120; });
+  }));
+  auto& table = *page->tableView();
+  table.reloadData();
+  pass();
+  // The introduction row at the top of the table.
+  table.scrollToRowAtIndexPath({0, 2}, plat::ui::TableViewScrollPosition::Top, false);
+  pass();
+  auto textView = page->introduceCell()->textView();
+  ASSERT_TRUE(textView->window());
+  const auto second = page->attachmentArrM()[1];
+  const plat::ui::Rect inWindow =
+      textView->convertRectToView(plat::ui::Rect(second->position(), second->imageSize()), nullptr);
+  ASSERT_LT(inWindow.maxY(), window_->bounds().height());
+
+  // The second picture is drawn where the text puts it: the served
+  // picture's own colour at its middle.
+  auto picture = drawn(*window_, "profile_intro_three_pictures");
+  ASSERT_TRUE(picture);
+  const plat::ui::Point middle{inWindow.midX(), inWindow.midY()};
+  const plat::ui::Color served = second->image()->pixelAt(60, 60);
+  const plat::ui::Color shown =
+      picture->pixelAt(static_cast<int>(middle.x * picture->scale()), static_cast<int>(middle.y * picture->scale()));
+  EXPECT_NEAR(shown.red, served.red, 0.1) << apptest::describeColour(shown);
+  EXPECT_NEAR(shown.green, served.green, 0.1) << apptest::describeColour(shown);
+  EXPECT_NEAR(shown.blue, served.blue, 0.1) << apptest::describeColour(shown);
+
+  // A finger on it opens one viewer with the three pictures, on the second.
+  finger_->tap(middle);
+  pass();
+  const auto viewers = viewersOn(*window_);
+  ASSERT_EQ(viewers.size(), 1u);
+  const auto& viewer = viewers[0];
+  ASSERT_EQ(viewer->array().size(), 3u);
+  const std::string base = AppServerMgr::sharedInstance().getResUrl() + "user/image/";
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(viewer->array()[i]->imageId(), std::to_string(i));
+    EXPECT_EQ(viewer->array()[i]->bigIma(), base + page->imageNames()[i]);
+    EXPECT_EQ(viewer->array()[i]->thumbnail(), base + page->imageNames()[i]);
+  }
+  EXPECT_EQ(viewer->currentPage(), 1u);
+  EXPECT_NEAR(viewer->fromRect().origin.y, inWindow.origin.y, 0.5);
+  // The viewer shows the second picture in the middle of the black screen.
+  auto& page1 = *viewer->arrayView()[1];
+  ASSERT_TRUE(runUntil([&] { return page1.imageView()->image() != nullptr; }));
+  pass();
+  auto opened = drawn(*window_, "profile_intro_viewer");
+  ASSERT_TRUE(opened);
+  const plat::ui::Color centre = apptest::centreOfView(*opened, *page1.imageView());
+  EXPECT_NEAR(centre.red, served.red, 0.1) << apptest::describeColour(centre);
+  EXPECT_NEAR(centre.green, served.green, 0.1) << apptest::describeColour(centre);
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*opened, *window_, {2, 2}), 0x000000));
+}
+
+TEST_F(ProfileLocalContentTest, ASeededTeachersSettingsAndNoticeSwitchesComeFromTheLocalServer) {
+  signInAsSeeded("200001");
+  auto settings = std::make_shared<SettingViewController>();
+  pushed(settings);
+  pass();
+  auto rows = drawn(*window_, "settings_seeded");
+  ASSERT_TRUE(rows);
+  auto& notice = *settings->noticeCell();
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*rows, notice, {notice.bounds().width() - 60, 10}), 0xFFFFFF));
+  // A finger on the first row opens the switches, set from the account
+  // settings the local server keeps for the teacher (all on).
+  finger_->tap(plat::ui::TouchInjector::centerInWindow(*notice.keyLabel()));
+  pass();
+  auto switches = std::dynamic_pointer_cast<SetNoticeViewController>(nav_->topViewController());
+  ASSERT_TRUE(switches);
+  ASSERT_TRUE(runUntil([&] { return countOf("account/setting/get") > 0; }));
+  settle();
+  auto shown = drawn(*window_, "notice_seeded");
+  ASSERT_TRUE(shown);
+  for (const auto& cell : {switches->offNoticeCell(), switches->soundCell(), switches->shakeCell()}) {
+    auto control = cell->vexoSwitch();
+    ASSERT_TRUE(control->isOn());
+    // The on track's colour at the switch's left end.
+    EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*shown, *control, {6, control->bounds().height() / 2}),
+                                    0x4CD964, 0.1));
+  }
+  // Switched off under a finger, kept by the local server: the next visit
+  // shows it off.
+  ASSERT_TRUE(finger_->tapView(*switches->shakeCell()->vexoSwitch()));
+  ASSERT_TRUE(runUntil([&] { return countOf("account/setting/set") > 0; }));
+  settle();
+  nav_->popViewControllerAnimated(false);
+  pass();
+  auto again = std::make_shared<SetNoticeViewController>();
+  nav_->pushViewController(again, false);
+  ASSERT_TRUE(runUntil([&] { return !again->shakeCell()->vexoSwitch()->isOn(); }));
+  EXPECT_TRUE(again->soundCell()->vexoSwitch()->isOn());
+  EXPECT_TRUE(again->offNoticeCell()->vexoSwitch()->isOn());
 }
 
 }  // namespace profilelocalcontenttest

@@ -5,6 +5,7 @@
 // page pictured.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,78 @@ TEST_F(ProfilePageTest, ATeachersOwnPageIsDrawnWithItsRows) {
     dark = c.red < 0.6;
   }
   EXPECT_TRUE(dark);
+}
+
+// Whether any drawn pixel inside the view passes `match`.
+bool anyPixelOf(const plat::ui::Image& drawing, const plat::ui::View& view,
+                const std::function<bool(const plat::ui::Color&)>& match) {
+  for (double y = 0.5; y < view.bounds().height(); y += 1) {
+    for (double x = 0.5; x < view.bounds().width(); x += 1) {
+      if (match(apptest::pixelOfView(drawing, view, {x, y}))) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ProfilePageTest, PushedOnItsOwnTheStudentsPageShowsTheBarTheRowIconsAndArrows) {
+  auto student = std::make_shared<UserModel>();
+  student->uid = accounttest::kUid;
+  student->user_type = "1";
+  auto page = std::make_shared<MyProfileViewController>();
+  page->setUserModel(student);
+  page->setIsSelf(true);
+  pushed(page);
+  pass();
+  // Below the navigation bar, not under it.
+  ASSERT_GT(page->viewTop(), 0);
+  EXPECT_EQ(page->tableView()->frame().origin.y, page->viewTop());
+  auto picture = drawn(*window_, "profile_student_own_pushed");
+  ASSERT_TRUE(picture);
+  // The bar's dark background behind the title, not the white of a row.
+  const auto bar = apptest::pixelOfView(*picture, *window_, {window_->bounds().width() - 30, page->viewTop() - 10});
+  EXPECT_LT(bar.red, 0.5) << apptest::describeColour(bar);
+  // Each entry row draws its orange icon and its grey arrow.
+  for (const auto& cell : page->dataList()[0].items) {
+    auto row = std::dynamic_pointer_cast<ProfileCell>(cell);
+    ASSERT_TRUE(row && row->window());
+    EXPECT_FALSE(row->iconView()->isHidden()) << row->keyLabel()->text();
+    EXPECT_TRUE(anyPixelOf(*picture, *row->iconView(), [](const plat::ui::Color& c) { return apptest::nearColour(c, 0xF2AD2D, 0.1); }))
+        << row->keyLabel()->text();
+    EXPECT_TRUE(anyPixelOf(*picture, *row->arrowView(), [](const plat::ui::Color& c) { return c.red < 0.9; }))
+        << row->keyLabel()->text();
+  }
+}
+
+TEST_F(ProfilePageTest, AFingerOnTheOwnPagesVideoRowPlaysTheVideo) {
+  auto page = open(teacher(), true);
+  page->tableView()->reloadData();
+  pass();
+  // A finger on the row beside the picture (the bar lies over its title):
+  // the row's own tap.
+  auto& row = *page->profileVideoCell();
+  ASSERT_TRUE(row.window());
+  const plat::ui::Point beside = row.convertPointToView({row.bounds().width() - 15, row.bounds().height() / 2}, nullptr);
+  ASSERT_EQ(finger_->viewAt(beside), row.contentView().get());
+  finger_->tap(beside);
+  pass();
+  auto player = std::dynamic_pointer_cast<AVPlayerMp4ViewController>(page->presentedViewController());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->mediaURL(), AppServerMgr::sharedInstance().getResUrl() + "user/video/intro.mp4");
+}
+
+TEST_F(ProfilePageTest, ATeacherWithoutAVideoShowsThePlaceholderPicture) {
+  auto dan = teacher();
+  dan->identify_video = "";
+  auto page = open(dan, false);
+  page->tableView()->reloadData();
+  pass();
+  auto video = page->profileVideoCell()->videoImageView();
+  ASSERT_TRUE(video->image());
+  auto picture = drawn(*window_, "profile_video_placeholder");
+  ASSERT_TRUE(picture);
+  // The grey of the placeholder beside its white play mark.
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*picture, *video, {10, video->bounds().height() - 10}), 0x5A5A5A, 0.08));
+  EXPECT_TRUE(apptest::nearColour(apptest::centreOfView(*picture, *video), 0xFFFFFF, 0.1));
 }
 
 }  // namespace profilepagetest

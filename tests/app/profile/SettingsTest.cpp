@@ -248,4 +248,21 @@ TEST_F(SettingsTest, TheSettingsPageIsDrawnWithItsRows) {
   EXPECT_TRUE(dark);
 }
 
+TEST_F(SettingsTest, EachSettingsRowDrawsItsArrow) {
+  auto page = open();
+  auto picture = drawn(*window_, "settings_arrows");
+  ASSERT_TRUE(picture);
+  for (const auto& row : page->dataList()) {
+    auto arrow = row->arrowView();
+    ASSERT_TRUE(arrow->window());
+    bool grey = false;
+    for (double y = 0.5; y < arrow->bounds().height() && !grey; y += 1) {
+      for (double x = 0.5; x < arrow->bounds().width() && !grey; x += 1) {
+        grey = apptest::pixelOfView(*picture, *arrow, {x, y}).red < 0.9;
+      }
+    }
+    EXPECT_TRUE(grey) << row->keyLabel()->text();
+  }
+}
+
 }  // namespace settingstest
