@@ -4,9 +4,12 @@
 // object, the device enumerations, the encoding parameters, the room
 // request), against its floor measured in the same run: the enter-room
 // command alone (CAVMultiAppLogic::EnterRoom) followed by the session's
-// room request until the room logic is in the room. Each entry is left
-// again before the next. Prints the medians and their ratio. Decides
-// nothing.
+// room request until the room logic is in the room. Beside it the entry
+// with the devices opened against the same floor: the microphone asked for
+// before the entry (kept until it), camera 0 opened once entered, timed
+// until the camera's completion and the microphone's selection. Each entry
+// is left again before the next. Prints the medians and their ratios.
+// Decides nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -19,8 +22,11 @@
 #include "avkit/XPlatform/xputil/xpasyncall.h"
 #include "avkit/XPlatform/xputil/xpnet.h"
 #include "avkit/XPlatform/xputil/xpnetstack.h"
+#include "avkit/client/AVAudioCtrl.h"
+#include "avkit/client/AVAudioDeviceMgrImpl.h"
 #include "avkit/client/AVContextIOS.h"
 #include "avkit/client/AVError.h"
+#include "avkit/client/AVVideoCtrlImpl.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppCallbacks.h"
 #include "avkit/client/AppLogic/Multi/AVMultiAppLogic.h"
 #include "avkit/client/Config/AVMultiAppInfo.h"
@@ -32,6 +38,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/ICoreRoomLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
+#include "bench/AvBenchChannel.h"
 #include "bench/BenchTiming.h"
 #include "platform/AppPaths.h"
 #include "platform/MainLoop.h"
@@ -45,36 +52,6 @@ constexpr int kRounds = 15;
 constexpr auto kLimit = std::chrono::seconds(10);
 
 using Clock = std::chrono::steady_clock;
-
-// The IM channel: ready at once, the application commands answered by the
-// room server's own function on the main loop.
-class BenchChannel : public CIMChannel {
- public:
-  explicit BenchChannel(testnet::AvServer* server) : server_(server) {}
-  void Init(InitCallback* callback) override {
-    CScopePtr<InitCallback> held(callback);
-    plat::MainLoop::main().post([held] { held->Callback(0, ""); });
-  }
-  uint64_t GetTinyId() override { return kTinyId; }
-  void MultiVideoConfigRequest(const CBIBuffer&, MultiVideoCsCmdCallback*) override {}
-  void QualityReportRequest(const CBIBuffer&, InitCallback*) override {}
-  void MultiVideoAppRequest(const CBIBuffer& body, MultiVideoCsCmdCallback* sink, int32_t* out_id) override {
-    const int32_t id = NextRequestId();
-    if (out_id) *out_id = id;
-    CScopePtr<MultiVideoCsCmdCallback> held(sink);
-    const std::string request(reinterpret_cast<const char*>(body.GetNativeBuf()), body.GetSize());
-    testnet::AvServer* server = server_;
-    plat::MainLoop::main().post([held, id, request, server] {
-      const std::string reply = server->appCommand(request);
-      CBIBuffer bytes;
-      bytes.SetData(reply.data(), static_cast<uint32_t>(reply.size()));
-      held->OnSuccess(id, bytes);
-    });
-  }
-
- private:
-  testnet::AvServer* server_;
-};
 
 class BenchDelegate : public corvane::av::AVRoomMulti::Delegate {
  public:
@@ -189,6 +166,49 @@ double ContextRound(corvane::av::AVContextIOS* context) {
   return micros;
 }
 
+struct CameraDone {
+  int result = -1;
+};
+void OnCamera(bool, int32_t result, void* data) { static_cast<CameraDone*>(data)->result = result; }
+
+// One measured round with the devices: the microphone asked for before the
+// entry, camera 0 opened once entered; from EnterRoom until the camera's
+// completion and the microphone's selection. The camera is closed and the
+// room left again (not timed).
+double DevicesRound(corvane::av::AVContextIOS* context) {
+  corvane::av::AVAudioCtrl* audio = context->GetAudioCtrl();
+  if (!audio || !audio->EnableMic(true)) return -1;
+  BenchDelegate delegate;
+  corvane::av::AVContext::EnterRoomParam param;
+  param.relation_id = kRelationId;
+  param.auth_bits = ~0ull;
+  CameraDone camera;
+  const auto start = Clock::now();
+  double micros = -1;
+  if (context->EnterRoom(&delegate, &param) == AV_OK && Pump([&] { return delegate.entered != -1; }) &&
+      delegate.entered == AV_OK) {
+    corvane::av::AVVideoCtrl* video = context->GetVideoCtrl();
+    corvane::av::AVAudioDeviceMgrImpl* mics = context->ExistingAudioDeviceMgr();
+    auto mic_open = [&] { return mics && mics->GetSelectedInputDeviceCount() > 0 && !mics->IsMicOperating(); };
+    if (video && video->EnableCamera(0, true, &OnCamera, &camera) == AV_OK &&
+        Pump([&] { return camera.result != -1 && mic_open(); }) && camera.result == AV_OK) {
+      micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    } else {
+      std::fprintf(stderr, "devices round: camera %d, microphone %d\n", camera.result, mic_open() ? 1 : 0);
+    }
+    CameraDone closed;
+    if (video && camera.result == AV_OK && video->EnableCamera(0, false, &OnCamera, &closed) == AV_OK) {
+      Pump([&] { return closed.result != -1; });
+    }
+  }
+  if (context->GetRoomState() == corvane::av::ROOM_STATE_ENTERED && context->ExitRoom() == AV_OK) {
+    Pump([&] { return delegate.exited != -1; });
+  }
+  Pump([&] { return context->GetRoomState() == corvane::av::ROOM_STATE_NONE; });
+  if ((audio = context->GetAudioCtrl()) != nullptr) audio->EnableMic(false);
+  return micros;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -210,7 +230,7 @@ int main() {
     std::fprintf(stderr, "room server: %s\n", error.c_str());
     return 1;
   }
-  auto* channel = new BenchChannel(&server);
+  auto* channel = new avbench::BenchChannel(&server, kTinyId);
   CIMChannel::SetInstanceForTesting(channel);
 
   corvane::av::AVContext::Config config;
@@ -234,26 +254,35 @@ int main() {
 
   std::vector<double> floor;
   std::vector<double> measured;
+  std::vector<double> with_devices;
   int failed = 0;
   // The two take turns, so that the machine's other work disturbs them
   // alike; the first round of each warms up and is not counted.
   for (int round = 0; round <= kRounds; ++round) {
     const double f = FloorRound(app_info);
     const double m = ContextRound(context);
+    const double d = DevicesRound(context);
     if (round == 0) continue;
-    if (f < 0 || m < 0) {
-      if (failed == 0) std::fprintf(stderr, "round %d: floor %s, context %s\n", round, f < 0 ? "failed" : "ok", m < 0 ? "failed" : "ok");
+    if (f < 0 || m < 0 || d < 0) {
+      if (failed == 0) {
+        std::fprintf(stderr, "round %d: floor %s, context %s, devices %s\n", round, f < 0 ? "failed" : "ok",
+                     m < 0 ? "failed" : "ok", d < 0 ? "failed" : "ok");
+      }
       ++failed;
       continue;
     }
     floor.push_back(f);
     measured.push_back(m);
+    with_devices.push_back(d);
   }
   const double floor_median = Median(floor);
   const double measured_median = Median(measured);
   std::printf("rounds %zu (failed %d)\n", measured.size(), failed);
   std::printf("%-34s %10.1f us  floor %10.1f us  ratio %6.2f\n", "enterRoom to OnEnterRoomComplete 0", measured_median,
               floor_median, floor_median > 0 ? measured_median / floor_median : 0.0);
+  const double devices_median = Median(with_devices);
+  std::printf("%-34s %10.1f us  floor %10.1f us  ratio %6.2f\n", "with microphone and camera opened", devices_median,
+              floor_median, floor_median > 0 ? devices_median / floor_median : 0.0);
 
   struct Stopped {
     bool done = false;

@@ -169,7 +169,7 @@ AVContextImpl::~AVContextImpl() {
   // The two-second report stops taking lines (rooms of this context are
   // gone); the time records start over.
   TwoSecondReport::GetInstance()->SaveData();
-  AVTimeRecord::Release();
+  AVTimeRecord::DestroyInstance();
   AVTimeConsumingStatistics::DestroyInstance();
   AVCONTEXT_LOG(acd::kLogTrace, "~AVContextImpl", "AVContextImpl::~AVContextImpl");
   LogWriter::GetInstance()->SetLogParam(false, false, "", nullptr);

@@ -173,17 +173,20 @@ TEST_F(AudioDeviceMgrTest, SelectionRefusalsAndTheMicrophonesReport) {
   EXPECT_FALSE(mgr_->IsAccompanyOperating());
 
   // The microphone twice: 0, then 1002 while the first runs.
-  const uint64_t stamps = corvane::av::AVTimeRecord::GetInstance()->Get(500, 501).u64Count;
+  corvane::av::AVTimeRecord* record = corvane::av::AVTimeRecord::GetInstance();
+  record->SetTime(500, 501, 1);
   ASSERT_EQ(mgr_->SelectInputDevice(kMic, true), AV_OK);
   EXPECT_EQ(mgr_->SelectInputDevice(kMic, true), AV_ERR_EXCLUSIVE_OPERATION);
   EXPECT_TRUE(mgr_->IsMicOperating());
-  EXPECT_GE(corvane::av::AVTimeRecord::GetInstance()->Get(500, 500).u64Count, 1u) << "path 500 restarted";
+  EXPECT_NE(record->GetTime(500, 500), 0u) << "path 500 restarted";
+  EXPECT_EQ(record->GetTime(500, 501), 0u) << "the restart cleared the earlier run";
 
   // The audio logic's own report comes through the session's sink.
   ASSERT_TRUE(NextOperation(1));
   EXPECT_EQ(operations_[0], Expected(1, kMic, AV_OK));
   EXPECT_FALSE(mgr_->IsMicOperating());
-  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->Get(500, 501).u64Count, stamps + 1);
+  EXPECT_GE(record->GetTime(500, 501), record->GetTime(500, 500));
+  EXPECT_NE(record->GetTime(500, 501), 0u);
 
   // A report handed straight to the manager does the same.
   ASSERT_EQ(mgr_->SelectInputDevice(kMic, true), AV_OK) << "selected again: not refused";
@@ -334,11 +337,14 @@ TEST_F(AudioDeviceMgrTest, DevicesWithoutARoomAudioLogic) {
   // An unstarted context has no session, hence no audio logic.
   const AVDevice::Info mic_info(kMic, "Mic", "Mic");
   CScopePtr<corvane::av::AVDeviceImpl> mic = new corvane::av::AVMicDeviceImpl(context_.get(), mic_info);
-  const uint64_t starts = corvane::av::AVTimeRecord::GetInstance()->Get(500, 500).u64Count;
+  corvane::av::AVTimeRecord* record = corvane::av::AVTimeRecord::GetInstance();
+  record->Reset(500);
   EXPECT_EQ(mic->Enable(true), AV_ERR_ROOM_NOT_EXIST);
-  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->Get(500, 500).u64Count, starts + 1);
+  const uint32_t started = record->GetTime(500, 500);
+  EXPECT_NE(started, 0u);
+  record->Reset(500);
   EXPECT_EQ(mic->Enable(false), AV_ERR_ROOM_NOT_EXIST);
-  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->Get(500, 500).u64Count, starts + 1) << "not on unselecting";
+  EXPECT_EQ(record->GetTime(500, 500), 0u) << "not on unselecting";
 
   corvane::av::AVAccompanyDeviceImpl accompany(context_.get(), AVDevice::Info(kAccompany, kAccompany, ""));
   accompany.SetSource("/player", "/media/song.mp3", 2);

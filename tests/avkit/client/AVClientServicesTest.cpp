@@ -1,5 +1,5 @@
 // The AV context's shared services: the two task threads handed out by
-// kind, the time-point recorder and the start and stamp of its paths.
+// kind.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,9 +12,6 @@
 #include "avkit/XPlatform/xputil/xptask.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "avkit/client/CWorkTaskHelp.h"
-#include "avkit/client/time_comsuming_statistics/AVTimeConsumingStatistics.h"
-#include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
-#include "platform/Clock.h"
 #include "tests/avkit/XPlatform/xputil/XPTaskTestSupport.h"
 
 namespace avclienttest {
@@ -47,49 +44,6 @@ TEST(CWorkTaskHelpTest, TheThreadOutlivesItsHelpers) {
   CWorkTaskHelp again(kWorkTaskNetwork);
   EXPECT_EQ(again.GetTask(), task);
   EXPECT_TRUE(again.GetTask()->IsRunning());
-}
-
-TEST(AVTimeRecordTest, MarksAreCountedPerEventUntilReleased) {
-  corvane::av::AVTimeRecord::Release();
-  corvane::av::AVTimeRecord* record = corvane::av::AVTimeRecord::GetInstance();
-  EXPECT_EQ(record->Get(500, 502).u64Count, 0u);
-  record->Mark(500, 502, 100);
-  record->Mark(500, 502, 140);
-  record->Mark(600, 601, 120);
-  const corvane::av::AVTimePoint sent = record->Get(500, 502);
-  EXPECT_EQ(sent.u64Count, 2u);
-  EXPECT_EQ(sent.dwFirstMs, 100u);
-  EXPECT_EQ(sent.dwLastMs, 140u);
-  EXPECT_EQ(record->Get(600, 601).u64Count, 1u);
-  corvane::av::AVTimeRecord::Release();
-  corvane::av::AVTimeRecord::Release();
-  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->Get(500, 502).u64Count, 0u);
-}
-
-TEST(AVTimePathTest, StartingAPathStampsItsStartPointAndStampsCarryTheTime) {
-  auto clock = std::make_shared<plat::ManualClock>();
-  plat::ScopedClock scoped(clock);
-  corvane::av::AVTimeRecord::Release();
-  corvane::av::AVTimeRecord* record = corvane::av::AVTimeRecord::GetInstance();
-  const uint32_t t0 = static_cast<uint32_t>(xp_gettickcount());
-  corvane::av::AVTimePathStart(corvane::av::kAVTimePathStartContext);
-  clock->advance(plat::millis(40));
-  corvane::av::AVTimePathStamp(corvane::av::kAVTimePathStartContext, 201);
-  corvane::av::AVTimePathStart(corvane::av::kAVTimePathInitDevice);
-  EXPECT_EQ(record->Get(200, 200).u64Count, 1u);
-  EXPECT_EQ(record->Get(200, 200).dwFirstMs, t0);
-  EXPECT_EQ(record->Get(200, 201).dwFirstMs, t0 + 40);
-  EXPECT_EQ(record->Get(100, 0).u64Count, 1u) << "the device paths start at point 0";
-  EXPECT_EQ(record->Get(100, 100).u64Count, 0u);
-  // The archive's stand-in keeps nothing and reports nothing.
-  corvane::av::AVTimeConsuming sum;
-  corvane::av::AVTimeConsuming average;
-  sum.values[0] = 9;
-  corvane::av::AVTimeConsumingStatistics::GetInstance()->CalcAllTimeConsuming(&sum, &average, 200);
-  EXPECT_EQ(sum.values[0], 9u);
-  corvane::av::AVTimeRecord::Release();
-  EXPECT_EQ(record->Get(200, 200).u64Count, 0u);
-  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance(), record) << "emptied, not freed";
 }
 
 }  // namespace avclienttest

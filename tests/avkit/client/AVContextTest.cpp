@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "avkit/client/Config/AVMultiAppInfo.h"
 #include "avkit/client/IMChannel/AVIdentifierMap.h"
 #include "avkit/client/IMChannel/IMChannel.h"
+#include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
 #include "avkit/platform_client/AVGSDK/Common/AVGEnvParam.h"
 #include "avkit/platform_client/LogWriter/LogWriter.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
@@ -410,6 +412,39 @@ TEST_F(ContextTest, AContextMadeAfterAnEarlierOneWentLogsAgain) {
   }
   plat::CrashReportKit::setLinked(nullptr);
   EXPECT_TRUE(logged);
+}
+
+TEST_F(ContextTest, ASecondStartAndStopReportTheFirstRunsOfTheTimedPaths) {
+  Start();
+  Stop();
+  corvane::av::AVTimeSet first;
+  corvane::av::AVTimeRecord::GetInstance()->GetTimes(&first, corvane::av::kAVTimePathStartContext);
+  ASSERT_NE(first.times[0], 0u);
+  ASSERT_GE(first.times[1], first.times[0]);
+  auto kit = std::make_shared<plat::LocalCrashReportKit>();
+  plat::CrashReportKit::setLinked(kit);
+  Start();
+  Stop();
+  const std::vector<std::string> lines = CrashLines(*kit);
+  plat::CrashReportKit::setLinked(nullptr);
+  const uint32_t total = first.times[1] - first.times[0];
+  char run[256];
+  std::snprintf(run, sizeof run,
+                "AVTIME PathStartContext. Time:  start = %4u, end = %4u. TimeConsuming: total = %4u.",
+                first.times[0], first.times[1], total);
+  char sum[128];
+  std::snprintf(sum, sizeof sum, "AVTIME PathStartContext. TimeConsumingSum    : total = %4u.", total);
+  char average[128];
+  std::snprintf(average, sizeof average, "AVTIME PathStartContext. TimeConsumingAverage: total = %4u.", total);
+  int runs = 0;
+  for (const std::string& line : lines) runs += line.find("AVTIME PathStartContext. Time:") != std::string::npos;
+  EXPECT_EQ(runs, 1) << "the second start's own run stays in the record";
+  const int at = IndexOf(lines, run);
+  ASSERT_GE(at, 0) << run;
+  EXPECT_EQ(IndexOf(lines, sum), at + 1);
+  EXPECT_EQ(IndexOf(lines, average), at + 2);
+  EXPECT_GE(IndexOf(lines, "AVTIME PathStopContext. Time:"), 0) << "the first stop, archived at the second";
+  EXPECT_LT(IndexOf(lines, "AVTIME PathStopContext. Time:"), IndexOf(lines, "******StopContext OK."));
 }
 
 TEST_F(ContextTest, AStartDownloadsTheControlConfigurationAndWritesItsCache) {

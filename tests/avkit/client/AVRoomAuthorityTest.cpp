@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avkit/XPlatform/xputil/bi_fields.h"
+#include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/client/AVContextIOS.h"
 #include "avkit/client/AVContextImpl.h"
 #include "avkit/client/AVError.h"
@@ -384,21 +385,25 @@ TEST_F(AuthorityTest, TheControlRole) {
 }
 
 TEST_F(AuthorityTest, TheAVState) {
-  corvane::av::AVTimeRecord::Release();
+  corvane::av::AVTimeRecord::DestroyInstance();
+  clock_->advance(plat::millis(25));
+  const uint32_t now = static_cast<uint32_t>(xp_gettickcount());
   ASSERT_EQ(room_->ChangeAVState(3), AV_OK);
   EXPECT_EQ(session_->room->av_states, std::vector<uint32_t>{3});
   auto* reply = new Cs0x25_0x26::tagDataReply();
   reply->nResult = 0;
   session_->room->state_callback->OnCallback(0, reply, 3, 3);
-  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->Get(700, 703).u64Count, 1u);
+  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->GetTime(700, 701), now);
+  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->GetTime(700, 703), now);
   reply->Release();
   session_->room->accept = false;
   EXPECT_EQ(room_->ChangeAVState(1), AV_ERR_FAILED);
 
-  corvane::av::AVTimeRecord::Release();
+  corvane::av::AVTimeRecord::DestroyInstance();
   session_->room->state = kRoomStateIdle;
   EXPECT_EQ(room_->ChangeAVState(3), AV_ERR_ROOM_NOT_EXIST);
-  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->Get(700, 701).u64Count, 1u) << "stamped all the same";
+  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->GetTime(700, 701), now) << "stamped all the same";
+  EXPECT_EQ(corvane::av::AVTimeRecord::GetInstance()->GetTime(700, 703), 0u);
   EXPECT_EQ(room_->GetAVState(), 0u);
 }
 

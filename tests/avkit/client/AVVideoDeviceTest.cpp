@@ -20,6 +20,7 @@
 #include "avkit/client/AVCameraDeviceImpl.h"
 #include "avkit/client/AVContextIOS.h"
 #include "avkit/client/AVError.h"
+#include "avkit/client/AVExternalCaptureImpl.h"
 #include "avkit/client/AVRemoteVideoDeviceImpl.h"
 #include "avkit/client/AVRoomMultiImpl.h"
 #include "avkit/client/AVVideoCtrlImpl.h"
@@ -105,6 +106,7 @@ struct Heard {
   std::atomic<int> pre_processed{0};
   std::atomic<bool> pre_process_on_capture_queue{true};
   std::vector<std::pair<int32_t, std::string>> operations;
+  std::vector<int32_t> operation_kinds;
 };
 
 void OnEnable(bool is_enable, int32_t result, void* data) {
@@ -127,8 +129,10 @@ void OnPreProcess(VideoFrame*, void* data) {
   }
   heard->pre_processed.fetch_add(1);
 }
-void OnOperation(AVDeviceMgr*, AVDevice::DeviceOperation, const std::string& id, int32_t result, void* data) {
+void OnOperation(AVDeviceMgr*, AVDevice::DeviceOperation operation, const std::string& id, int32_t result,
+                 void* data) {
   static_cast<Heard*>(data)->operations.push_back({result, id});
+  static_cast<Heard*>(data)->operation_kinds.push_back(static_cast<int32_t>(operation));
 }
 
 plat::CaptureDevicePosition InputPosition() {
@@ -143,7 +147,7 @@ class VideoDeviceTest : public avclienttest::MainThreadTest {
   void SetUp() override {
     MainThreadTest::SetUp();
     LogWriter::resetForTesting();
-    corvane::av::AVTimeRecord::Release();
+    corvane::av::AVTimeRecord::DestroyInstance();
     CAVIdentifierMap::GetInstance()->Clear();
     ConfigPBProtocol::Instance()->resetForTesting();
     plat::CameraRig::shared().resetForTesting();
@@ -223,6 +227,41 @@ class VideoDeviceTest : public avclienttest::MainThreadTest {
   }
   AVCameraDeviceImpl* CameraDevice(const char* id) {
     return dynamic_cast<AVCameraDeviceImpl*>(mgr_->GetDeviceById(id));
+  }
+  // The flow control the room would push for the main stream (the
+  // loopback server sends none): H.264 at 640 x 480.
+  void PushMainFlowControl() {
+    Sc0x11B_0x11C::tagVideoControl video;
+    video.pView[0] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
+    uint32_t* v = video.pView[0]->dwValue;
+    v[Sc0x11B_0x11C::kViewCodec] = tagVideoQosParam::kCodecH264;
+    v[Sc0x11B_0x11C::kViewWidth] = 640;
+    v[Sc0x11B_0x11C::kViewHeight] = 480;
+    v[Sc0x11B_0x11C::kViewFps] = 15;
+    v[Sc0x11B_0x11C::kViewBitRate] = 400;
+    v[Sc0x11B_0x11C::kViewGop] = 2;
+    v[Sc0x11B_0x11C::kViewIMtu] = 1200;
+    v[Sc0x11B_0x11C::kViewSPMtu] = 1200;
+    v[Sc0x11B_0x11C::kViewPMtu] = 1200;
+    v[Sc0x11B_0x11C::kViewMinQP] = 20;
+    v[Sc0x11B_0x11C::kViewMaxQP] = 40;
+    corvane::av::GetRoomVideoLogic(context_.get())->OnRecvVidQosPush(&video);
+  }
+  // Our video packets the room server has recorded from record `from` on.
+  size_t VideoPacketsSince(size_t from) {
+    size_t n = 0;
+    const std::vector<testnet::AvFrameRecord> frames = room_server_.frames();
+    for (size_t i = from; i < frames.size(); ++i) {
+      const testnet::AvFrameRecord& f = frames[i];
+      if (f.direction == testnet::AvDirection::ToServer && f.uin == kOwnTinyId &&
+          (f.subCmd == 0x17 || f.subCmd == 0xA1 || f.subCmd == 0x1A1)) {
+        ++n;
+      }
+    }
+    return n;
+  }
+  corvane::av::AVExternalCaptureImpl* ExternalDevice() {
+    return dynamic_cast<corvane::av::AVExternalCaptureImpl*>(mgr_->GetDeviceById(kExternal));
   }
   std::vector<std::string> InputIds() {
     std::vector<std::string> ids;
@@ -614,8 +653,6 @@ TEST_F(VideoDeviceTest, TheManagerKeepsCameraAndExternalCaptureApart) {
   EXPECT_EQ(mgr_->GetSelectedInputDeviceCount(), 0);
   EXPECT_EQ(lines.count("ChangeAVState. av_state = 1."), 1);
   EXPECT_FALSE(mgr_->IsCameraOperating());
-  // The external capture stand-in cannot be selected.
-  EXPECT_EQ(mgr_->SelectInputDevice(kExternal, true), AV_ERR_FAILED);
 }
 
 TEST_F(VideoDeviceTest, AnOpenTheRoomRefusesLeavesTheCaptureClosedAndACloseGoesOn) {
@@ -782,42 +819,13 @@ TEST_F(VideoDeviceTest, CameraFramesReachThePreviewAndTheRoomServer) {
   ASSERT_EQ(heard_.enables.size(), 1u);
   EXPECT_TRUE(heard_.enables[0].is_enable);
   EXPECT_TRUE(heard_.enables[0].on_main);
-  // The flow control the room would push for the main stream (the
-  // loopback server sends none): H.264 at the capture size.
-  {
-    Sc0x11B_0x11C::tagVideoControl video;
-    video.pView[0] = std::make_unique<Sc0x11B_0x11C::tagViewRecord>();
-    uint32_t* v = video.pView[0]->dwValue;
-    v[Sc0x11B_0x11C::kViewCodec] = tagVideoQosParam::kCodecH264;
-    v[Sc0x11B_0x11C::kViewWidth] = 640;
-    v[Sc0x11B_0x11C::kViewHeight] = 480;
-    v[Sc0x11B_0x11C::kViewFps] = 15;
-    v[Sc0x11B_0x11C::kViewBitRate] = 400;
-    v[Sc0x11B_0x11C::kViewGop] = 2;
-    v[Sc0x11B_0x11C::kViewIMtu] = 1200;
-    v[Sc0x11B_0x11C::kViewSPMtu] = 1200;
-    v[Sc0x11B_0x11C::kViewPMtu] = 1200;
-    v[Sc0x11B_0x11C::kViewMinQP] = 20;
-    v[Sc0x11B_0x11C::kViewMaxQP] = 40;
-    corvane::av::GetRoomVideoLogic(context_.get())->OnRecvVidQosPush(&video);
-  }
+  PushMainFlowControl();
   // Every picture is taken (none dropped as late), so each preview's turn
   // can shoot the next one.
   AVCameraDeviceIOSImp::existing()->videoCapture()->videoOutput()->setAlwaysDiscardsLateVideoFrames(false);
   const size_t packets_before = room_server_.frames().size();
   // Pictures until one preview arrives and packets go out.
-  auto video_packets = [&] {
-    size_t n = 0;
-    const std::vector<testnet::AvFrameRecord> frames = room_server_.frames();
-    for (size_t i = packets_before; i < frames.size(); ++i) {
-      const testnet::AvFrameRecord& f = frames[i];
-      if (f.direction == testnet::AvDirection::ToServer && f.uin == kOwnTinyId &&
-          (f.subCmd == 0x17 || f.subCmd == 0xA1 || f.subCmd == 0x1A1)) {
-        ++n;
-      }
-    }
-    return n;
-  };
+  auto video_packets = [&] { return VideoPacketsSince(packets_before); };
   ASSERT_TRUE(Pump([&] {
     plat::CameraRig::shared().shoot(1);
     return heard_.previews.size() >= 3 && video_packets() > 0;
@@ -851,6 +859,204 @@ TEST_F(VideoDeviceTest, CameraFramesReachThePreviewAndTheRoomServer) {
   ASSERT_TRUE(Pump([&] { return context_->GetRoomState() == corvane::av::ROOM_STATE_NONE; }));
   plat::CameraRig::shared().shoot(2);
   plat::MainLoop::main().runUntilIdle();
+}
+
+// --- the external capture ------------------------------------------------------------------
+
+struct Taken {
+  std::vector<const uint8_t*> data;
+  std::vector<VideoFrame> frames;
+  static void Keep(VideoFrame* frame, void* custom) {
+    static_cast<Taken*>(custom)->data.push_back(frame->data);
+    static_cast<Taken*>(custom)->frames.push_back(*frame);
+  }
+};
+
+const char* const kAspectMessage =
+    "ERROR. AV_ERR_INVALID_ARGUMENT. ((frame.desc.width * 3) != (frame.desc.height * 4)) || "
+    "((frame.desc.width * 9) != (frame.desc.height * 16)).";
+const char* const kSizeMessage =
+    "ERROR. AV_ERR_INVALID_ARGUMENT. frame.data_size != (frame.desc.width * frame.desc.height * 3 / 2).";
+
+TEST(ExternalCaptureFrames, OnlySelectedI420FramesOfAKnownShapeAndSizeGoOnUncopied) {
+  corvane::av::AVExternalCaptureImpl device(nullptr, AVDevice::Info(kExternal, kExternal, kExternal));
+  EXPECT_EQ(device.GetType(), kExternal);
+  Taken taken;
+  device.SetFrameDataCallback(&Taken::Keep, &taken);
+  std::vector<uint8_t> bytes(1280 * 720 * 3 / 2 + 1, 7);
+  auto frame = [&](uint32_t width, uint32_t height, uint32_t size, int32_t format = corvane::av::COLOR_FORMAT_I420) {
+    VideoFrame f;
+    f.desc.color_format = format;
+    f.desc.width = width;
+    f.desc.height = height;
+    f.desc.rotate = 3;
+    f.identifier = "own";
+    f.data_size = size;
+    f.data = size == 0 ? nullptr : bytes.data();
+    return f;
+  };
+  {
+    roomtest::WriterLines lines;
+    EXPECT_EQ(device.OnCaptureFrame(frame(640, 480, 460800)), AV_ERR_FAILED);
+    EXPECT_EQ(lines.count("ERROR. !IsSelected()."), 1);
+    EXPECT_TRUE(taken.frames.empty());
+  }
+  device.SetSelected(true);
+  const struct {
+    uint32_t width;
+    uint32_t height;
+    uint32_t size;
+    int32_t format;
+    int32_t result;
+    const char* message;
+  } cases[] = {
+      {640, 480, 460800, corvane::av::COLOR_FORMAT_I420, AV_OK, nullptr},
+      {320, 240, 115200, corvane::av::COLOR_FORMAT_I420, AV_OK, nullptr},
+      {1280, 720, 1382400, corvane::av::COLOR_FORMAT_I420, AV_OK, nullptr},
+      {480, 640, 460800, corvane::av::COLOR_FORMAT_I420, AV_ERR_INVALID_ARGUMENT, kAspectMessage},
+      {480, 640, 0, corvane::av::COLOR_FORMAT_I420, AV_ERR_INVALID_ARGUMENT, kAspectMessage},
+      {1280, 720, 1382401, corvane::av::COLOR_FORMAT_I420, AV_ERR_INVALID_ARGUMENT, kSizeMessage},
+      {640, 480, 460800, corvane::av::COLOR_FORMAT_NV12, AV_ERR_INVALID_ARGUMENT, "ERROR. AV_ERR_INVALID_ARGUMENT."},
+      // 4:3, and its size wraps to 0 in 32 bits: refused all the same.
+      {262144, 196608, 0, corvane::av::COLOR_FORMAT_I420, AV_ERR_INVALID_ARGUMENT, kSizeMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + std::to_string(c.size));
+    roomtest::WriterLines lines;
+    const size_t before = taken.frames.size();
+    EXPECT_EQ(device.OnCaptureFrame(frame(c.width, c.height, c.size, c.format)), c.result);
+    if (c.result == AV_OK) {
+      ASSERT_EQ(taken.frames.size(), before + 1);
+      EXPECT_EQ(taken.data.back(), bytes.data()) << "passed on without a copy";
+      EXPECT_EQ(taken.frames.back().desc.width, c.width);
+      EXPECT_EQ(taken.frames.back().desc.rotate, 3);
+      EXPECT_EQ(taken.frames.back().identifier, "own");
+    } else {
+      EXPECT_EQ(taken.frames.size(), before);
+      EXPECT_EQ(lines.count(c.message), 1);
+    }
+  }
+  // Without a frame callback an accepted frame is still 0.
+  device.SetFrameDataCallback(nullptr, nullptr);
+  EXPECT_EQ(device.OnCaptureFrame(frame(320, 240, 115200)), AV_OK);
+  // The selected flag written on one thread is read on another.
+  device.SetSelected(false);
+  int32_t elsewhere = AV_OK;
+  std::thread producer([&] { elsewhere = device.OnCaptureFrame(frame(320, 240, 115200)); });
+  producer.join();
+  EXPECT_EQ(elsewhere, AV_ERR_FAILED);
+}
+
+TEST_F(VideoDeviceTest, TheExternalCaptureTakesTheRoomsVideoAndKeepsTheCameraOut) {
+  Enter();
+  corvane::av::AVExternalCaptureImpl* device = ExternalDevice();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->GetFrameDataCallback(), &AVCameraDeviceImpl::SendFrameToEnc);
+  std::vector<uint8_t> bytes(320 * 240 * 3 / 2);
+  VideoFrame frame;
+  frame.desc.color_format = corvane::av::COLOR_FORMAT_I420;
+  frame.desc.width = 320;
+  frame.desc.height = 240;
+  frame.data_size = static_cast<uint32_t>(bytes.size());
+  frame.data = bytes.data();
+
+  // Its own selection has returned, the manager has not marked it yet.
+  ASSERT_EQ(device->Enable(true), AV_OK);
+  EXPECT_FALSE(device->IsSelected());
+  EXPECT_EQ(device->OnCaptureFrame(frame), AV_ERR_FAILED);
+  EXPECT_EQ(corvane::av::GetRoomVideoLogic(context_.get())->GetCaptureSourceMode(), 5u);
+  plat::MainLoop::main().runUntilIdle();
+  ASSERT_TRUE(Pump([&] { return corvane::av::AVRoomMultiImpl::PendingAVStateChanges() == av_state_base_; }));
+
+  // Through the video control: completed on the main thread.
+  ASSERT_EQ(ctrl_->EnableExternalCapture(true, &OnEnable, &heard_), AV_OK);
+  ASSERT_TRUE(Pump([&] { return !heard_.enables.empty(); }));
+  EXPECT_TRUE(heard_.enables[0].is_enable);
+  EXPECT_EQ(heard_.enables[0].result, AV_OK);
+  EXPECT_TRUE(heard_.enables[0].on_main);
+  EXPECT_TRUE(device->IsSelected());
+  EXPECT_EQ(ctrl_->FillExternalCaptureFrame(&frame), AV_OK);
+  ASSERT_TRUE(Pump([&] { return corvane::av::AVRoomMultiImpl::PendingAVStateChanges() == av_state_base_; }));
+  EXPECT_EQ(ctrl_->EnableCamera(0, true, &OnEnable, &heard_), AV_ERR_EXCLUSIVE_OPERATION) << "while it is selected";
+  EXPECT_EQ(mgr_->SelectInputDevice(kCamera0, true), AV_ERR_EXCLUSIVE_OPERATION);
+
+  // The room refuses AV state changes while one is left unanswered.
+  mgr_->SetDeviceOperationCallback(&OnOperation, &heard_);
+  testnet::AvFaults faults;
+  faults.unansweredFirst = 1;
+  room_server_.setFaults(kOwnTinyId, testnet::AvDirection::ToServer, faults);
+  ASSERT_EQ(context_->GetRoomMulti()->ChangeAVState(3), AV_OK);
+  {
+    roomtest::WriterLines lines;
+    EXPECT_EQ(device->Enable(false), AV_OK) << "an unselect goes on";
+    EXPECT_EQ(lines.count("ERROR. ChangeAVState failed."), 1);
+    ASSERT_TRUE(Pump([&] { return !heard_.operations.empty(); }));
+  }
+  EXPECT_EQ(heard_.operations[0], (std::pair<int32_t, std::string>{AV_OK, kExternal}));
+  EXPECT_EQ(heard_.operation_kinds[0], static_cast<int32_t>(AVDevice::DEVICE_OPERATION_UNSELECT));
+  heard_.operations.clear();
+  {
+    roomtest::WriterLines lines;
+    EXPECT_EQ(device->Enable(true), AV_ERR_FAILED);
+    EXPECT_EQ(lines.count("ERROR. AV_ERR_FAILED."), 1);
+  }
+  plat::MainLoop::main().runUntilIdle();
+  EXPECT_TRUE(heard_.operations.empty()) << "a refused select posts nothing";
+  room_server_.clearFaults();
+}
+
+TEST_F(VideoDeviceTest, ExternalFramesReachTheRoomServerAsVideoPackets) {
+  Enter();
+  ASSERT_EQ(ctrl_->EnableExternalCapture(true, &OnEnable, &heard_), AV_OK);
+  ASSERT_TRUE(Pump([&] { return !heard_.enables.empty(); }));
+  ASSERT_EQ(heard_.enables[0].result, AV_OK);
+  ASSERT_TRUE(Pump([&] { return corvane::av::AVRoomMultiImpl::PendingAVStateChanges() == av_state_base_; }));
+  PushMainFlowControl();
+  // A moving 640 x 480 I420 picture from the application's own thread,
+  // which wakes the main loop after each frame so the wait looks again.
+  std::vector<uint8_t> bytes(640 * 480 * 3 / 2);
+  const size_t packets_before = room_server_.frames().size();
+  std::atomic<bool> stop{false};
+  std::atomic<int32_t> refused{AV_OK};
+  std::atomic<uint32_t> shot{0};
+  std::thread application([&] {
+    std::vector<uint8_t> picture(bytes.size());
+    while (!stop.load()) {
+      const uint32_t n = shot.fetch_add(1);
+      for (uint32_t y = 0; y < 480; ++y) {
+        for (uint32_t x = 0; x < 640; ++x) picture[y * 640 + x] = static_cast<uint8_t>((x + y + n * 9) % 220 + 16);
+      }
+      std::memset(picture.data() + 640 * 480, 128, 640 * 480 / 2);
+      VideoFrame frame;
+      frame.desc.color_format = corvane::av::COLOR_FORMAT_I420;
+      frame.desc.width = 640;
+      frame.desc.height = 480;
+      frame.data_size = static_cast<uint32_t>(picture.size());
+      frame.data = picture.data();
+      const int32_t result = ctrl_->FillExternalCaptureFrame(&frame);
+      if (result != AV_OK) refused.store(result);
+      plat::MainLoop::main().post([] {});
+      std::this_thread::yield();
+    }
+  });
+  const bool sent = Pump([&] { return refused.load() != AV_OK || VideoPacketsSince(packets_before) > 0; });
+  stop.store(true);
+  application.join();
+  ASSERT_TRUE(sent) << "frames " << shot.load();
+  EXPECT_EQ(refused.load(), AV_OK);
+  EXPECT_GT(VideoPacketsSince(packets_before), 0u);
+  // Unselected: frames are refused again.
+  ASSERT_EQ(ctrl_->EnableExternalCapture(false, &OnEnable, &heard_), AV_OK);
+  ASSERT_TRUE(Pump([&] { return heard_.enables.size() == 2; }));
+  EXPECT_FALSE(heard_.enables[1].is_enable);
+  EXPECT_FALSE(ExternalDevice()->IsSelected());
+  VideoFrame frame;
+  frame.desc.color_format = corvane::av::COLOR_FORMAT_I420;
+  frame.desc.width = 640;
+  frame.desc.height = 480;
+  frame.data_size = static_cast<uint32_t>(bytes.size());
+  frame.data = bytes.data();
+  EXPECT_EQ(ctrl_->FillExternalCaptureFrame(&frame), AV_ERR_FAILED);
 }
 
 }  // namespace avvideodevicetest

@@ -59,7 +59,7 @@ class AudioRoomTest : public avclienttest::MainThreadTest {
   void SetUp() override {
     MainThreadTest::SetUp();
     LogWriter::resetForTesting();
-    corvane::av::AVTimeRecord::Release();
+    corvane::av::AVTimeRecord::DestroyInstance();
     CAVIdentifierMap::GetInstance()->Clear();
     ConfigPBProtocol::Instance()->resetForTesting();
     channel_ = new AudioRoomChannel();

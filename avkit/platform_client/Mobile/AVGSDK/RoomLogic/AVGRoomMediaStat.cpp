@@ -20,7 +20,7 @@ constexpr uint32_t kTrafficLineMax = 1023;
 // The report's bucket shares are out of this.
 constexpr uint32_t kShareScale = 255;
 
-// Time points of the packets (event, sub-code).
+// Time points of the packets (path, point).
 constexpr uint32_t kMarkAudioSent[2] = {500, 502};
 constexpr uint32_t kMarkVideoSent[2] = {700, 707};
 constexpr uint32_t kMarkAudioRecv[2] = {600, 601};
@@ -39,7 +39,7 @@ const uint32_t* const kBounds[CAVGRoomMediaStat::kHistogramCount] = {
 bool isVideo(uint32_t type) { return type >= kMediaTypeVideoFirst && type <= kMediaTypeVideoLast; }
 
 void mark(const uint32_t (&point)[2], uint32_t now) {
-  corvane::av::AVTimeRecord::GetInstance()->Mark(point[0], point[1], now);
+  corvane::av::AVTimeRecordSetTime(point[0], point[1], now);
 }
 
 // Appends printf-style text; the caller cuts the finished line.

@@ -36,8 +36,7 @@ constexpr uint32_t kTimeSmallParam = 705;
 constexpr uint32_t kTimeParam = 706;
 
 void markTime(uint32_t point) {
-  corvane::av::AVTimeRecord::GetInstance()->Mark(kTimePath, point,
-                                                 static_cast<uint32_t>(xp_gettickcount()));
+  corvane::av::AVTimeRecordSetTime(kTimePath, point, static_cast<uint32_t>(xp_gettickcount()));
 }
 
 bool hasCodec(const tagVideoQosParam& record) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/client/IMChannel/AVIdentifierMap.h"
 #include "avkit/client/time_comsuming_statistics/AVTimeRecord.h"
 #include "avkit/platform_client/Mobile/AVGSDK/QualityStatistics/AVGQualityStatisticsRecord.h"
@@ -65,8 +66,8 @@ class RoomMediaStatTest : public ::testing::Test {
     packet->Release();
   }
   void advanceMs(int64_t ms) { clock_->advance(plat::millis(ms)); }
-  static uint64_t marks(uint32_t event, uint32_t sub) {
-    return corvane::av::AVTimeRecord::GetInstance()->Get(event, sub).u64Count;
+  static uint32_t timeOf(uint32_t path, uint32_t point) {
+    return corvane::av::AVTimeRecord::GetInstance()->GetTime(path, point);
   }
 
   std::shared_ptr<plat::ManualClock> clock_;
@@ -76,18 +77,21 @@ class RoomMediaStatTest : public ::testing::Test {
 };
 
 TEST_F(RoomMediaStatTest, ReceivesCountByKindAndAMembersFirstPacketOnlyOpensItsRecord) {
-  const uint64_t audioMarks = marks(600, 601);
-  const uint64_t videoMarks = marks(800, 802);
+  for (uint32_t path : {600u, 800u, 900u, 1300u}) corvane::av::AVTimeRecord::GetInstance()->Reset(path);
+  advanceMs(40);
   recv(77, 10, 1);
-  EXPECT_EQ(marks(600, 601), audioMarks);
+  EXPECT_EQ(timeOf(600, 601), 0u);
   EXPECT_EQ(stat_->AudioTrack().dwLast, 0u);
   recv(77, 11, 1);
   recv(77, 5, 3);
   recv(77, 6, 7, 8, true);
   recv(88, 1, 6);
   recv(99, 1, 1, 6);  // too short to tell its kind
-  EXPECT_EQ(marks(600, 601), audioMarks + 1);
-  EXPECT_EQ(marks(800, 802), videoMarks + 1);
+  const uint32_t now = static_cast<uint32_t>(xp_gettickcount());
+  EXPECT_EQ(timeOf(600, 601), now);
+  EXPECT_EQ(timeOf(800, 802), now);
+  EXPECT_EQ(timeOf(900, 902), now);
+  EXPECT_EQ(timeOf(1300, 1301), now);
   EXPECT_EQ(stat_->AudioTrack().dwFirst, 10u);
   EXPECT_EQ(stat_->AudioTrack().dwLast, 11u);
   EXPECT_EQ(stat_->VideoTrack().dwFirst, 4u);
@@ -109,6 +113,10 @@ TEST_F(RoomMediaStatTest, ReceivesCountByKindAndAMembersFirstPacketOnlyOpensItsR
   EXPECT_EQ(channel, 5u);
   stat_->TakePathCounters(&oc, &channel);
   EXPECT_EQ(oc + channel, 0u);
+  // Later packets keep the first stamp.
+  advanceMs(10);
+  recv(77, 12, 1);
+  EXPECT_EQ(timeOf(600, 601), now);
   stat_->ResetForQuit();
   EXPECT_TRUE(stat_->RecvCounts().empty());
 }

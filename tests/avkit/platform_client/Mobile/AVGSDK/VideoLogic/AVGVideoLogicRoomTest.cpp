@@ -26,9 +26,10 @@ using videoqostest::Counted;
 using videoqostest::Lines;
 using ViewRecord = Sc0x11B_0x11C::tagViewRecord;
 
-uint64_t timeCount(uint32_t point) {
-  return corvane::av::AVTimeRecord::GetInstance()->Get(700, point).u64Count;
-}
+// The points of the first-video path start over, so that the next stamps
+// can be seen; a point reads 0 until stamped.
+void resetTimes() { corvane::av::AVTimeRecord::GetInstance()->Reset(700); }
+uint32_t timeOf(uint32_t point) { return corvane::av::AVTimeRecord::GetInstance()->GetTime(700, point); }
 
 // A view block: codec, size, frame rate and bitrate, then the rest of the
 // block's fields numbered from 100 so each lands where it can be seen.
@@ -255,10 +256,11 @@ TEST_F(VideoLogicFixture, TheFlowControlPushKeepsTheSavedHalvesAndMarksTimePoint
   Sc0x11B_0x11C::tagVideoControl first;
   first.pView[0] = view(tagVideoQosParam::kCodecH264, 640);
   first.pView[1] = view(tagVideoQosParam::kCodecH264, 160);
-  const uint64_t small0 = timeCount(705), param0 = timeCount(706);
+  resetTimes();
   ASSERT_TRUE(logic->OnRecvVidQosPush(&first));
-  EXPECT_EQ(timeCount(705) - small0, 2u);
-  EXPECT_EQ(timeCount(706) - param0, 1u);
+  EXPECT_NE(timeOf(705), 0u);
+  EXPECT_NE(timeOf(706), 0u);
+  EXPECT_GE(timeOf(706), timeOf(705));
   ASSERT_EQ(engine->params.size(), 1u);
   const tagVideoQosParam& applied = engine->params[0];
   EXPECT_EQ(applied.big.uiWidth, 640u);
@@ -289,11 +291,11 @@ TEST_F(VideoLogicFixture, TheFlowControlPushKeepsTheSavedHalvesAndMarksTimePoint
   Sc0x11B_0x11C::tagVideoControl none;
   none.pView[0] = view(tagVideoQosParam::kCodecNone, 0);
   none.pView[1] = view(tagVideoQosParam::kCodecNone, 0);
-  const uint64_t small1 = timeCount(705), param1 = timeCount(706);
+  resetTimes();
   ASSERT_TRUE(logic->OnRecvVidQosPush(&none));
   EXPECT_EQ(engine->params.size(), 3u);
-  EXPECT_EQ(timeCount(705), small1);
-  EXPECT_EQ(timeCount(706), param1);
+  EXPECT_EQ(timeOf(705), 0u);
+  EXPECT_EQ(timeOf(706), 0u);
 
   // No blocks: nothing for the main engine.
   Sc0x11B_0x11C::tagVideoControl empty;
@@ -308,10 +310,11 @@ TEST_F(VideoLogicFixture, HelloEndsAndCaptureAbilitiesApplyOnlyWhileSending) {
   EXPECT_TRUE(engine->params.empty());
 
   engine->setRunning(enMEStream_VideoEnc);
-  const uint64_t param0 = timeCount(706);
+  resetTimes();
   EXPECT_TRUE(logic->OnHelloEnd(80, 300));
   EXPECT_EQ(engine->params.size(), 1u);
-  EXPECT_EQ(timeCount(706) - param0, 1u);
+  EXPECT_NE(timeOf(706), 0u);
+  EXPECT_EQ(timeOf(705), 0u) << "a hello end stamps only the encoder start";
 
   EXPECT_TRUE(logic->SetCaptureAbility(true));
   EXPECT_TRUE(logic->SetCaptureAbility(false));
