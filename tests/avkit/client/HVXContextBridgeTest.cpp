@@ -24,7 +24,9 @@
 #include "avkit/platform_client/Mobile/AVGSDK/AudioLogic/AVGAudioLogic.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXRoom.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomInfo.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRoomLogic.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/CmdCoder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Session/AVGSession.h"
 #include "avkit/platform_client/Mobile/Common/ConfigSystem/ConfigPBProtocol.h"
 #include "platform/AppPaths.h"
@@ -233,6 +235,16 @@ void SettleRoomTask(corvane::av::AVContextIOS* native) {
   ASSERT_TRUE(xptasktest::runOn(room->GetWorkTask(), [] {}));
 }
 
+// When the room last heard from its server, on the room's clock.
+uint32_t LastHeardTick(corvane::av::AVContextIOS* native) {
+  ICoreRoomLogic* core = nullptr;
+  if (!native->GetSession()->GetRoomLogic(&core)) return 0;
+  CScopePtr<ICoreRoomLogic> held(core);
+  core->Release();
+  auto* room = dynamic_cast<CAVGRoomLogic*>(core);
+  return room && room->GetRoomInfo() ? room->GetRoomInfo()->dwLastActiveTick.load() : 0;
+}
+
 TEST_F(PublicContextThroughBridge, AnsweredHellosKeepTheRoomPastTheBreakupTimeout) {
   auto delegate = StartAndEnter(200007);
   // 25 hello periods (50 s; the time-out is 30 s), each hello answered
@@ -254,6 +266,9 @@ TEST_F(PublicContextThroughBridge, HellosLeftUnansweredEndTheRoomWith1005AfterTh
   // The first hello is answered; from then on the server stays silent.
   clock_->advance(std::chrono::milliseconds(2000));
   ASSERT_TRUE(PumpUntil([&] { return HellosAnswered(room_) == 1; }));
+  // The silence counts from the client's reading of that answer, which
+  // must happen before the clock moves on.
+  ASSERT_TRUE(PumpUntil([&] { return LastHeardTick(context_->nativeContext()) == AVGRoomTickNow(); }));
   SettleRoomTask(context_->nativeContext());
   testnet::AvFaults silent;
   silent.unansweredFirst = 1000;
@@ -265,8 +280,14 @@ TEST_F(PublicContextThroughBridge, HellosLeftUnansweredEndTheRoomWith1005AfterTh
     ++periods;
     // Each period's hello reaches the server (and is not answered).
     ASSERT_TRUE(PumpUntil([&] { return room_.frames().size() > seen || !delegate->exits.empty(); })) << periods;
-    if (delegate->exits.empty() && context_->room()) SettleRoomTask(context_->nativeContext());
-    plat::MainLoop::main().runUntilIdle();
+    // A breakup found by this period's check reaches the delegate through
+    // the room's task and the main loop more than once (the leave it
+    // starts is answered on the room's task): let each hop run before
+    // the clock moves on.
+    for (int hop = 0; hop < 3 && delegate->exits.empty(); ++hop) {
+      if (context_->room()) SettleRoomTask(context_->nativeContext());
+      plat::MainLoop::main().runUntilIdle();
+    }
   }
   ASSERT_EQ(delegate->exits, std::vector<int>{AV_ERR_TIMEOUT});
   // Not before 30 s of silence, and at the first check past it.
