@@ -56,8 +56,12 @@ bool showsItsBar(const fs::path& picture) {
   const auto image = plat::ui::Image::imageWithContentsOfFile(picture.string());
   if (!image) return false;
   const double scale = image->pixelWidth() / kScreenWidth;
-  const plat::ui::Color pixel = image->pixelAt(static_cast<int>(10 * scale), static_cast<int>(kBarMiddle * scale));
-  return pixel.red < 0.5 && pixel.green < 0.5 && pixel.blue < 0.5;
+  // The bar beside the back chevron (drawn light on it), in its first 30 points.
+  for (double x = 0; x < 30; x += 0.5) {
+    const plat::ui::Color pixel = image->pixelAt(static_cast<int>(x * scale), static_cast<int>(kBarMiddle * scale));
+    if (pixel.red < 0.5 && pixel.green < 0.5 && pixel.blue < 0.5) return true;
+  }
+  return false;
 }
 
 TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFromTheirRoads) {
