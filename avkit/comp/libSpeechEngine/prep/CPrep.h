@@ -114,13 +114,15 @@ class CPrep : public CXFormParserBase, public KavoPrepStatSwitches {
   int32_t lagMin_ = 0;
   int32_t lagMax_ = 0;
 
-  bool vadOn_ = false;
-  int32_t vadKind_ = 1;
-  bool nsOn_ = false;
-  bool agcOn_ = false;
+  // The switches are written by the graph's callers while the capture
+  // thread reads them for each frame.
+  std::atomic<bool> vadOn_{false};
+  std::atomic<int32_t> vadKind_{1};
+  std::atomic<bool> nsOn_{false};
+  std::atomic<bool> agcOn_{false};
   int32_t agcDynamics_ = 3;
-  bool transmit_ = true;
-  bool hls_ = false;
+  std::atomic<bool> transmit_{true};
+  std::atomic<bool> hls_{false};
   int32_t gainParam2_ = 0;
   int32_t dspThresholds_[4] = {};
   std::atomic<bool> gainReset_{false};
