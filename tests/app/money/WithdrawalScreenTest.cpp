@@ -83,8 +83,9 @@ class WithdrawalScreenTest : public WithdrawTest {
   // the callers look at the screen before the answer is taken.
   void enterDigits(BQPwdAlertView& alert, const std::string& digits) {
     type(*alert.pwdView().textField(), digits);
-    advance(0.3);
-    for (int i = 0; i < 20 && alert.window(); ++i) advance(0.01);
+    // The alert hands the digits over and leaves in one step of the
+    // clock; stopping right there keeps the request's answer for later.
+    for (int i = 0; i < 60 && alert.window(); ++i) advance(0.01);
     EXPECT_FALSE(alert.window()) << "the alert leaves with the digits";
   }
   int64_t withdrawable() { return money_.ledger().balance(kCardTeacher).withdraw; }
