@@ -134,7 +134,7 @@ void BQLiveShareViewCell::setButtonTitle(const std::string& text) {
   rightBtn_->titleLabel()->sizeToFit();
   const double w = rightBtn_->titleLabel()->frame().size.width + kButtonPadding;
   rightBtn_->setFrame({{width_ - kButtonRight - w, (kHeight - kButtonHeight) / 2}, {w, kButtonHeight}});
-  doneLab_ ? doneLab_->setFrame({{0, 0}, {rightBtn_->frame().maxX(), kHeight}}) : void();
+  if (doneLab_) doneLab_->setFrame({{0, 0}, {rightBtn_->frame().maxX(), kHeight}});
 }
 
 void BQLiveShareViewCell::placeTitle(bool bottomAtMiddle) {

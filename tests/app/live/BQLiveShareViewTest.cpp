@@ -243,8 +243,12 @@ TEST_F(BQLiveShareViewTest, PurchaseStatusesEndTheLoadingAndClosingSlidesThePane
   bool closed = false;
   panel_->setGoClose([&] { closed = true; });
   const double top = panel_->frame().origin.y;
-  // A touch outside the list closes the panel.
+  // A touch on a row leaves the panel; one outside the list closes it.
   plat::ui::TouchInjector finger(*window_);
+  finger.tap(cell(1)->title().convertPointToView({2, 2}, nullptr));
+  plat::MainLoop::main().runFor(plat::seconds(BQLiveShareView::kCloseSeconds));
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(panel_->frame().origin.y, top);
   finger.tap({100, 100});
   plat::MainLoop::main().runFor(plat::seconds(BQLiveShareView::kCloseSeconds));
   ASSERT_TRUE(closed);
