@@ -359,11 +359,13 @@ TEST_F(WBScreenTest, ATeachersLiveScreenPostsNothingUntilTheMenuOrASave) {
   board_->doSave();
   EXPECT_EQ(posted_.back(), "DOSAVE");
 
-  // After the teardown nothing reaches the screen.
+  // After the teardown nothing reaches the screen, and a picture asked for
+  // just before it does not open.
+  posted_.clear();
+  NotificationUtil::postNotification("SKETCHPAD_LIVE_MENU_PICTURE");
   board_->clearPage();
   EXPECT_EQ(board_->drawView(), nullptr);
   EXPECT_TRUE(board_->cur_course_id().empty());
-  posted_.clear();
   NotificationUtil::postNotification("SKETCHPAD_LIVE_MENU_BRUSH");
   NotificationUtil::postNotification("SKETCHPAD_LIVE_MENU_PICTURE");
   advance(0.2);
