@@ -6,12 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/core/BaseModel.h"
 
 class CourseExtModel : public BaseModel {
   PLAT_RECORD(CourseExtModel)
+
+  // The record of a course's "course_ext" text; none when the text is
+  // empty or not a JSON object.
+  static std::optional<CourseExtModel> fromJsonText(const std::string& text);
 
   int32_t wb_status = 0;
   std::string wb_bg_url;

@@ -37,4 +37,7 @@ class LiveModel : public BaseModel {
   // Hundredths of a coin.
   double course_charge = 0;
   int32_t live_status = kLiveStatusNotStarted;
+  int64_t teacher_uid = 0;
+  // The course's extension record as JSON text (CourseExtModel).
+  std::string course_ext;
 };

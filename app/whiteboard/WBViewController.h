@@ -1,25 +1,176 @@
-// WBViewController: the whiteboard screen of a group (or of a lesson with
-// one peer), opened in a role ("teacher" draws). Drawing, pages and the
-// whiteboard data come with the whiteboard subsystem; until then the screen
-// keeps the ids and the role it is opened with and shows its title only.
-// Main thread.
+// WBViewController: the whiteboard screen. A lesson, a live class or a
+// playback lays its view over its own; a chat room's board pushes it. It
+// stacks the background view under the drawing view and starts the
+// board's class room; in a one-to-one lesson (show type 1) it shows the
+// item buttons, the hang-up button and the tool and colour strips that
+// slide in while the brush is on. In live classes (type 2) it shows no
+// controls; the teacher's menu drives it by notification. It tells its
+// room what the user does only by notifications, and closing the board
+// sends a type-4 live message to the group. Main thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/BaseViewController.h"
+#include "app/whiteboard/WBToolView.h"
+#include "platform/MainLoop.h"
 
-class WBViewController : public BaseViewController {
+class LiveModel;
+class WBBgView;
+class WBColorView;
+class WBDrawView;
+namespace plat::ui {
+class Button;
+class GestureRecognizer;
+}  // namespace plat::ui
+
+// The show types.
+inline constexpr int kWBShowTypeLesson = 1;
+inline constexpr int kWBShowTypeLive = 2;
+
+class WBViewController : public BaseViewController, public itemlistdelegate {
  public:
-  // The group, the peer (none for a group's board) and the role.
-  void setIds(const std::string& gid, const std::optional<std::string>& peerid, const std::string& master);
+  // Strip slide: a step every 0.03 s of 8 points; the item list moves 90
+  // points over 0.3 s.
+  static constexpr double kSlideTickSeconds = 0.03;
+  static constexpr double kSlideStep = 8;
+  static constexpr double kItemListShift = 90;
+  static constexpr float kItemListMoveSeconds = 0.3f;
+  static constexpr double kStripHeight = 44;
+
+  // Show type 1.
+  WBViewController();
+  explicit WBViewController(int showType);
+  static std::shared_ptr<WBViewController> initWithShowType(int showType) {
+    return std::make_shared<WBViewController>(showType);
+  }
+  ~WBViewController() override;
+
+  // ---- Settings of the callers, before the view loads ----
+  void setIds(const std::string& gid, const std::optional<std::string>& peerid,
+              const std::optional<std::string>& master);
+  int showType() const { return showType_; }
   const std::string& gid() const { return gid_; }
   const std::optional<std::string>& peerid() const { return peerid_; }
-  const std::string& master() const { return master_; }
+  const std::optional<std::string>& master() const { return master_; }
+  bool isAvPair() const { return isAvPair_; }
+  void setIsAvPair(bool on) { isAvPair_ = on; }
+  bool isTeacher() const { return isTeacher_; }
+  void setIsTeacher(bool on) { isTeacher_ = on; }
+  bool hiddenitem() const { return hiddenitem_; }
+  void setHiddenitem(bool on) { hiddenitem_ = on; }
+  bool disEnabledLongPress() const { return disEnabledLongPress_; }
+  void setDisEnabledLongPress(bool on) { disEnabledLongPress_ = on; }
+  std::shared_ptr<plat::ui::ViewController> liveVC() const { return liveVC_.lock(); }
+  void setLiveVC(const std::shared_ptr<plat::ui::ViewController>& vc) { liveVC_ = vc; }
+  std::shared_ptr<LiveModel> liveinfo() const { return liveinfo_.lock(); }
+  void setLiveinfo(const std::shared_ptr<LiveModel>& info) { liveinfo_ = info; }
+  const std::string& recode_id() const { return recode_id_; }
+  void setRecode_id(const std::string& v) { recode_id_ = v; }
+  const std::string& tager_id() const { return tager_id_; }
+  void setTager_id(const std::string& v) { tager_id_ = v; }
+
+  // ---- Base screen ----
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  bool needStatusBar() override { return false; }
+  bool needTitleBar() override { return false; }
+  bool needTitleBarOpacity() override { return false; }
+
+  // ---- Called by the rooms ----
+  // Brush off when it is on.
+  void closetoolbar();
+  // The fold flip, without posting (the flag is not read: both lists
+  // started folded alike and flip together).
+  void hiddenitem(bool flag);
+  void doSave();
+  void modifyWbBg(const std::string& url);
+  void deleteNoteImageUrl();
+  // Board closed, timer dropped, no notification reaches the screen again.
+  void clearPage();
+
+  // ---- Controls ----
+  void itemAction(plat::ui::Button& button) override;
+  void share();
+  void doCamera();
+  void doBrush();
+  void doVideo();
+  void doHangup();
+  void handlerBrush();
+  void handlerPicture();
+  void handlerMenuHid();
+  void bgchance(const Json::Value& info);
+  void longPress(plat::ui::GestureRecognizer& recognizer);
+  void handlerTapGesture(plat::ui::GestureRecognizer& recognizer);
+  void saveScreen();
+  void classBegin();
+  // Sends the type-4 message to the group; on success the screen is
+  // dismissed and "CLOSE_SKETCHPAD" posted; a failed send does nothing.
+  void close();
+
+  // ---- Strip slide ----
+  void slideShowToolColorView(bool show);
+  void slideAnimate();
+
+  // ---- What the screen holds ----
+  WBDrawView* drawView() const { return drawView_.get(); }
+  WBBgView* bgView() const { return bgView_.get(); }
+  WBToolView* toolView() const { return toolView_.get(); }
+  WBColorView* colorView() const { return colorView_.get(); }
+  itemlistview* itemlist() const { return itemlist_.get(); }
+  plat::ui::Button* buttonBrush() const { return buttonBrush_.get(); }
+  plat::ui::Button* buttonCamera() const { return buttonCamera_.get(); }
+  plat::ui::Button* buttonSave() const { return buttonSave_.get(); }
+  plat::ui::Button* buttonVideo() const { return buttonVideo_.get(); }
+  plat::ui::Button* buttonHangup() const { return buttonHangup_.get(); }
+  bool bViewSliding() const { return bViewSliding_; }
+  bool bShowToolColorView() const { return bShowToolColorView_; }
+  bool isSlideTimerRunning() const { return mAniTimer_.isValid(); }
+  const std::string& cur_course_title() const { return cur_course_title_; }
+  const std::string& cur_course_id() const { return cur_course_id_; }
+  int64_t cur_teacher_uid() const { return cur_teacher_uid_; }
 
  private:
+  void hideNavBackground();
+  void setupButtons();
+  void setupColorView();
+  void setupToolView();
+  void setShowTypeStatus(int type);
+  void observe(const std::string& name, void (WBViewController::*handler)());
+  void flipFold(bool post);
+
+  int showType_ = kWBShowTypeLesson;
   std::string gid_;
   std::optional<std::string> peerid_;
-  std::string master_;
+  std::optional<std::string> master_;
+  bool isAvPair_ = false;
+  bool isTeacher_ = false;
+  bool hiddenitem_ = false;
+  bool disEnabledLongPress_ = false;
+  std::weak_ptr<plat::ui::ViewController> liveVC_;
+  std::weak_ptr<LiveModel> liveinfo_;
+  std::string recode_id_;
+  std::string tager_id_;
+  std::string cur_course_title_;
+  std::string cur_course_id_;
+  int64_t cur_teacher_uid_ = 0;
+
+  std::shared_ptr<WBDrawView> drawView_;
+  std::shared_ptr<WBBgView> bgView_;
+  std::shared_ptr<WBToolView> toolView_;
+  std::shared_ptr<WBColorView> colorView_;
+  std::shared_ptr<itemlistview> itemlist_;
+  std::shared_ptr<plat::ui::Button> buttonBrush_;
+  std::shared_ptr<plat::ui::Button> buttonCamera_;
+  std::shared_ptr<plat::ui::Button> buttonSave_;
+  std::shared_ptr<plat::ui::Button> buttonVideo_;
+  std::shared_ptr<plat::ui::Button> buttonHangup_;
+  bool bViewSliding_ = false;
+  bool bShowToolColorView_ = false;
+  // The state the running slide goes to.
+  bool slidingToShown_ = false;
+  plat::Timer mAniTimer_;
 };

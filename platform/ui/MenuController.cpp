@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 
@@ -18,9 +19,11 @@ void MenuController::setTargetRect(const Rect& rect, View& view) {
 }
 
 void MenuController::setMenuVisible(bool visible, bool /*animated*/) {
+  const bool was = visible_;
   visible_ = visible;
   // A menu with nothing to offer does not show.
   if (visible_ && visibleItems().empty()) visible_ = false;
+  if (was && !visible_) NotificationCenter::defaultCenter().postNotificationName(kMenuControllerDidHideMenuNotification);
 }
 
 bool MenuController::isMenuVisible() const { return visible_; }
@@ -41,6 +44,7 @@ bool MenuController::performItem(const std::string& action) {
                                    [&](const MenuItem& item) { return item.action == action; });
   if (!offered) return false;
   visible_ = false;
+  NotificationCenter::defaultCenter().postNotificationName(kMenuControllerDidHideMenuNotification);
   Responder* first = Responder::currentFirstResponder();
   return first != nullptr && first->performAction(action, nullptr);
 }

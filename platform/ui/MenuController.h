@@ -14,6 +14,9 @@
 
 namespace plat::ui {
 
+// Posted (no object) each time a shown menu hides.
+inline constexpr const char* kMenuControllerDidHideMenuNotification = "MenuControllerDidHideMenuNotification";
+
 class Responder;
 class View;
 
