@@ -31,6 +31,7 @@ namespace learninglisttest {
 namespace ui = plat::ui;
 constexpr const char* kStudyList = "singlelive/record/studyList";
 constexpr const char* kReservations = "multilive/course/subscribeList";
+constexpr const char* kProductList = "bank/applePay/loadProductList";
 
 // `count` reservation rows of live courses ended, the newest made at
 // `newestMs` (with a fraction of a millisecond), one minute apart.
@@ -230,10 +231,21 @@ TEST_F(LearningListsTest, TheRowButtonsDoNothingWhileEditingAndAnEvaluatedLesson
   EXPECT_EQ(countOf(kStudyList), loads) << "no reload of the list";
 
   // The pay button pushes the coin purchase; the courseware button the
-  // lesson's notes, once the teacher is known.
+  // lesson's notes, once the teacher is known. The purchase screen is left
+  // only once it has its packages: left with its list still asked, it
+  // would race the answer against its cancel.
+  Json::Value package(Json::objectValue);
+  package["product_id"] = "coins60";
+  package["rmb_money"] = "6";
+  Json::Value packages(Json::arrayValue);
+  packages.append(package);
+  answer(kProductList, 0, packages);
   ASSERT_TRUE(finger_->tapView(*shown->payBtn()));
   pass();
-  EXPECT_TRUE(std::dynamic_pointer_cast<InAPPPurchaseViewController>(nav_->topViewController()));
+  auto purchase = std::dynamic_pointer_cast<InAPPPurchaseViewController>(nav_->topViewController());
+  ASSERT_TRUE(purchase);
+  ASSERT_TRUE(runUntil([&] { return purchase->serviceProducts().size() == 1; }));
+  purchase.reset();
   nav_->popViewControllerAnimated(false);
   pass();
   window_->layoutIfNeeded();

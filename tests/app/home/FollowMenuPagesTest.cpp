@@ -6,8 +6,10 @@
 // row and its record, the settings-style page base, and a table as drawn.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,31 @@ class SettingsPage : public UserBaseViewController {
     view()->addSubview(table);
   }
   std::shared_ptr<ui::TableView> table;
+};
+
+// An answer the server holds until the test opens its gate; opened at the
+// latest when the test ends, so that the server's thread is never left
+// waiting.
+class HeldAnswer {
+ public:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool isOpen = false;
+    void open() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        isOpen = true;
+      }
+      opened.notify_all();
+    }
+    void wait() {
+      std::unique_lock<std::mutex> lock(mutex);
+      opened.wait(lock, [this] { return isOpen; });
+    }
+  };
+  ~HeldAnswer() { gate->open(); }
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 class FollowMenuPagesTest : public findcardstest::FindCardsTest {
@@ -322,11 +349,21 @@ TEST_F(FollowMenuPagesTest, TheSettingsPageMakesFirstRowsTallAndOpensTheMenu) {
 }
 
 TEST_F(FollowMenuPagesTest, AFollowTableFromTheServerIsDrawn) {
-  answer(kFollowListApi, 0, relations(3));
+  // The list is answered only once the empty table was pictured, however
+  // long showing the page takes.
+  HeldAnswer held;
+  const testnet::Answer rows = testnet::Answer::envelope(0, "", relations(3));
+  server_.setHandler("/liveapi/" + std::string(kFollowListApi),
+                     [gate = held.gate, rows](const testnet::RecordedRequest&) {
+                       gate->wait();
+                       return rows;
+                     });
   auto page = std::make_shared<MyFollowViewController>();
   show(page);
   auto& table = *page->myFollowTableView();
+  ASSERT_EQ(table.numberOfRowsInSection(0), 0);
   const auto before = ui::snapshotImage(*window_);
+  held.gate->open();
   waitForRows(table, 3);
   window_->layoutIfNeeded();
   auto picture = ui::snapshotImage(*window_);
