@@ -81,10 +81,16 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
 
   // The home tab's interest button, below the home list's rows: scrolled
   // into sight, it is touchable (a covered button refuses the tap).
-  std::string scrolled;
-  for (int i = 0; i < 400 && scrolled != "ok"; ++i) scrolled = tavolen.command(std::string("scroll ") + kInterestButton);
-  ASSERT_EQ(scrolled, "ok");
-  ASSERT_EQ(tavolen.command(std::string("wait ") + kInterestButton), "ok") << "in sight above the tab bar";
+  // The home list may still grow below the button after a scroll (its
+  // later rows arriving), pushing it out of sight again: scroll again then.
+  std::string inSight;
+  for (int attempt = 0; attempt < 5 && inSight != "ok"; ++attempt) {
+    std::string scrolled;
+    for (int i = 0; i < 400 && scrolled != "ok"; ++i) scrolled = tavolen.command(std::string("scroll ") + kInterestButton);
+    ASSERT_EQ(scrolled, "ok");
+    inSight = tavolen.command(std::string("wait ") + kInterestButton);
+  }
+  ASSERT_EQ(inSight, "ok") << "in sight above the tab bar";
   ASSERT_EQ(tavolen.command("snapshot home-interest-button"), "ok");
   ASSERT_EQ(tavolen.command(std::string("tap ") + kInterestButton), "ok");
   std::string dump = waitForTop(tavolen, kListScreen);
