@@ -613,6 +613,13 @@ void AppServer::setRoute(const std::string& path, Route route) {
   impl_->routes[path] = std::move(route);
 }
 
+std::optional<Route> AppServer::route(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto it = impl_->routes.find(path);
+  if (it == impl_->routes.end()) return std::nullopt;
+  return it->second;
+}
+
 void AppServer::setAnswer(const std::string& path, Answer answer, bool requireSignature) {
   Route route;
   route.answer = std::move(answer);

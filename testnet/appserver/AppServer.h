@@ -153,6 +153,8 @@ class AppServer {
                   bool requireSignature = true);
   // Hears every request once it is answered (on a server thread).
   void setAnswerObserver(std::function<void(const RecordedRequest&)> observer);
+  // The route answering `path`, if any (a test may wrap its handler).
+  std::optional<Route> route(const std::string& path) const;
   void removeRoute(const std::string& path);
   void clearRoutes();
 
