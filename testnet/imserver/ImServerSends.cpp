@@ -139,6 +139,13 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
 
 bool ImServer::deliverText(const std::string& fromIdentifier, const std::string& toIdentifier,
                            const std::string& text) {
+  std::optional<uint32_t> fixedTime;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    fixedTime = impl_->sendTime;
+  }
+  // The clock reads the server's own settings: before the lock below.
+  const uint32_t time = fixedTime ? *fixedTime : impl_->now();
   std::lock_guard<std::mutex> lock(impl_->mutex);
   auto from = impl_->accountsById.find(fromIdentifier);
   auto to = impl_->accountsById.find(toIdentifier);
@@ -148,7 +155,7 @@ bool ImServer::deliverText(const std::string& fromIdentifier, const std::string&
   fields.type = 0x231;
   fields.seq = n;
   fields.random = 0x5e000000u + n;
-  fields.time = impl_->sendTime ? *impl_->sendTime : impl_->now();
+  fields.time = time;
   fields.fromTinyId = from->second.tinyid;
   fields.toTinyId = to->second.tinyid;
   fields.text = text;
