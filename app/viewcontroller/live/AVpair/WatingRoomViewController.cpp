@@ -26,6 +26,7 @@
 #include "app/viewcontroller/live/AVpair/AVGLImage.h"
 #include "app/viewcontroller/live/AVpair/AVGLRenderView.h"
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
+#include "app/viewcontroller/live/AVpair/LessonNotices.h"
 #include "app/viewcontroller/live/AVpair/OneToOneMgr.h"
 #include "app/viewcontroller/live/AVpair/QUtil.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXVideoFrame.h"
@@ -59,12 +60,6 @@ constexpr const char* kTeacherUid = "teacher_uid";
 constexpr const char* kStudentUid = "student_uid";
 constexpr const char* kRoomId = "room_id";
 constexpr const char* kContent = "content";
-constexpr const char* kCode = "code";
-constexpr const char* kUnpayMoney = "unpay_money";
-constexpr const char* kRecordId = "record_id";
-constexpr const char* kUid = "uid";
-constexpr const char* kNoticeTag = "tag";
-constexpr const char* kNoticeMsg = "msg";
 constexpr const char* kGidTag = "gid";
 constexpr const char* kCheckNetSpeed = "CHECK_NET_SPEED";
 constexpr int64_t kToastMs = 3000;
@@ -72,33 +67,9 @@ constexpr int kNoCache = 0;
 constexpr int kTag = 0;
 constexpr double kLessonStartDelay = 1.5;
 constexpr double kRingDelay = 3.0;
-constexpr double kBlurRadius = 18;
-
-std::shared_ptr<plat::ui::Label> whiteLabel(double size) {
-  auto label = std::make_shared<plat::ui::Label>();
-  label->setTextColor(plat::ui::Color::whiteColor());
-  label->setFont(plat::ui::Font::systemFontOfSize(size));
-  label->setTextAlignment(plat::ui::TextAlignment::Center);
-  return label;
-}
-
-plat::ui::Color hex(const char* text) {
-  return ToolObject::colorWithHexString(text).value_or(plat::ui::Color::blackColor());
-}
 
 bool isPad() {
   return plat::ui::Screen::mainScreen().userInterfaceIdiom() == plat::ui::UserInterfaceIdiom::Pad;
-}
-
-std::optional<Json::Value> parseObject(const std::optional<std::string>& text) {
-  auto parsed = plat::json::parse(text.value_or(""));
-  if (!parsed || !parsed->isObject()) return std::nullopt;
-  return parsed;
-}
-
-std::string textOf(const Json::Value& object, const char* key) {
-  const Json::Value* v = object.isObject() ? plat::json::find(object, key) : nullptr;
-  return v && !v->isNull() ? plat::json::textForm(*v) : std::string();
 }
 }  // namespace watingroom
 
@@ -240,15 +211,14 @@ void WatingRoomViewController::invite() {
       [weak](const Json::Value& envelope) {
         auto self = weak.lock();
         if (!self) return;
-        if (!BaseMgr::isAccepted(envelope)) {
+        const LessonInviteReply reply = readInviteReply(envelope);
+        if (!reply.accepted) {
           self->teacherisbusy = true;
-          if (self->labwating) self->labwating->setText(BaseMgr::messageOf(envelope));
+          if (self->labwating) self->labwating->setText(reply.message);
           return;
         }
-        const Json::Value& content = envelope[kContent];
-        self->strroomid = textOf(content, kRoomId);
-        const double fen = plat::text::doubleValue(textOf(content, kUnpayMoney));
-        const int64_t unpaid = static_cast<int64_t>(std::trunc(fen * 0.01));
+        self->strroomid = reply.roomId;
+        const int64_t unpaid = reply.unpaidYuan;
         if (unpaid <= 0) {
           self->countdown();
           self->startAV();
@@ -376,7 +346,7 @@ void WatingRoomViewController::answer(bool agree, plat::ui::Button& button) {
           self->closeCancelled();
           return;
         }
-        self->strroomcode = textOf(envelope[kContent], kRecordId);
+        self->strroomcode = recordIdOfContent(envelope[kContent]);
         TimeUtil::delayCall(kLessonStartDelay, [weak] {
           if (auto s = weak.lock()) s->startLiving();
         });
@@ -396,8 +366,7 @@ void WatingRoomViewController::recieveMessage(const plat::Notification& notifica
   const std::string tag = model->tag.value_or("");
   auto weak = weakSelf();
   if (tag == "203") {
-    const auto msg = parseObject(model->msg);
-    strroomcode = msg ? textOf(*msg, kRecordId) : std::string();
+    strroomcode = recordIdOfNotice(model->msg);
     TimeUtil::delayCall(kLessonStartDelay, [weak] {
       if (auto s = weak.lock()) s->startLiving();
     });
@@ -407,8 +376,7 @@ void WatingRoomViewController::recieveMessage(const plat::Notification& notifica
                                         {});
     OutCall();
   } else if (tag == "204") {
-    const auto msg = parseObject(model->msg);
-    if (!msg || textOf(*msg, kUid) != strOtherId || textOf(*msg, kRoomId) != strroomid) return;
+    if (!isCancelOf(model->msg, strOtherId, strroomid)) return;
     if (isTeacher) {
       showToast(kCancelledKey, kLessonTextTable);
       OutCall();
@@ -437,11 +405,7 @@ void WatingRoomViewController::takeGroupId(const std::shared_ptr<ZELElem>& elem)
   if (auto system = std::dynamic_pointer_cast<ZELGroupSystemElem>(elem)) {
     if (system->group && !system->group->empty()) openGroupConversation(*system->group);
   } else if (auto text = std::dynamic_pointer_cast<ZELTextElem>(elem)) {
-    const auto object = parseObject(text->text);
-    if (object && textOf(*object, kNoticeTag) == kGidTag) {
-      const std::string gid = textOf(*object, kNoticeMsg);
-      if (!gid.empty()) openGroupConversation(gid);
-    }
+    if (const auto gid = groupIdOfText(text->text)) openGroupConversation(*gid);
   }
 }
 
