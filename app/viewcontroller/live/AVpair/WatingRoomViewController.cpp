@@ -250,27 +250,26 @@ void WatingRoomViewController::countdown() {
   countdownRunning_ = true;
   auto weak = weakSelf();
   // One tick of the chain: the time-out at 0, else one second less and,
-  // unless stopped, the next tick a second later.
+  // unless stopped, the next tick a second later. The pending call holds
+  // the chain; a chain that ends lets go of it.
   auto tick = std::make_shared<std::function<void()>>();
-  *tick = [weak, tick] {
+  std::weak_ptr<std::function<void()>> weakTick = tick;
+  *tick = [weak, weakTick] {
     auto self = weak.lock();
     if (!self) return;
     if (self->turntimer <= 0) {
       self->countdownRunning_ = false;
       self->cutdownAction();
-      *tick = nullptr;
       return;
     }
     --self->turntimer;
     if (self->timerstop) {
       self->countdownRunning_ = false;
-      *tick = nullptr;
       return;
     }
-    std::weak_ptr<std::function<void()>> next = tick;
-    TimeUtil::delayCall(1, [next] {
-      if (auto t = next.lock(); t && *t) (*t)();
-    });
+    auto next = weakTick.lock();
+    if (!next) return;
+    TimeUtil::delayCall(1, [next] { (*next)(); });
   };
   (*tick)();
 }

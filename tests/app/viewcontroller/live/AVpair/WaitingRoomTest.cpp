@@ -321,6 +321,8 @@ TEST_F(WaitingRoomTest, SixtySecondsWithoutAnAnswerCancelOnceTellTheOtherAndLeav
     ASSERT_TRUE(cameraOn());
     ASSERT_NE(context(), nullptr);
     EXPECT_EQ(context()->events, (std::vector<std::string>{"start", "enter 610002"}));
+    // The picture is not looked at here: a minute of drawing is skipped.
+    screen->_imageView->stopDisplay();
     Advance(59);
     EXPECT_EQ(requestsTo("/singlelive/record/cancelInvite").size(), cancelsBefore);
     Advance(2);
@@ -575,6 +577,8 @@ TEST_F(WaitingRoomTest, TheTeachersSilenceCheckEndsTheLessonWithoutPartnerAudio)
       screen->noteDisplay();
       screen->audioDataComes(std::make_shared<HVXAudioFrame>(), 5);
     }
+    // The picture is not looked at here: a minute of drawing is skipped.
+    screen->_imageView->stopDisplay();
     Advance(59);
     EXPECT_EQ(screen->finishes, 0);
     Advance(2);
