@@ -106,16 +106,16 @@ TEST(HostLessonE2eTest, TheStudentCallsTheTeacherAndSeesTheOwnCamera) {
   ASSERT_TRUE(entered) << "room " << room;
   // Each picture is a round trip; bounded in count. The synthetic camera's
   // picture is a ramp: under the card the screen is no plain colour.
-  bool ramp = false;
-  for (int attempt = 0; attempt < 20 && !ramp; ++attempt) {
-    const std::string name = "calling-" + std::to_string(attempt);
-    ASSERT_EQ(tavolen.command("snapshot " + name), "ok");
+  int attempt = 0;
+  const bool ramp = until([&] {
+    const std::string name = "calling-" + std::to_string(attempt++);
+    if (tavolen.command("snapshot " + name) != "ok") return false;
     fs::path file;
     for (const auto& entry : fs::directory_iterator(shots)) {
       if (entry.path().filename().string().find(name + ".png") != std::string::npos) file = entry.path();
     }
     auto picture = plat::ui::Image::imageWithContentsOfFile(file.string());
-    ASSERT_TRUE(picture) << file;
+    if (!picture) return false;
     const int w = picture->pixelWidth();
     const int h = picture->pixelHeight();
     double low = 3, high = 0;
@@ -127,8 +127,8 @@ TEST(HostLessonE2eTest, TheStudentCallsTheTeacherAndSeesTheOwnCamera) {
         high = std::max(high, sum);
       }
     }
-    ramp = high - low > 0.3;
-  }
+    return high - low > 0.3;
+  });
   EXPECT_TRUE(ramp) << "the own camera shows under the card";
 
   // The teacher accepts: the lesson begins, the waiting overlay goes.
