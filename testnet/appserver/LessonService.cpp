@@ -1,8 +1,10 @@
 #include "testnet/appserver/LessonService.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/Json.h"
+#include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/CourseAnswers.h"
@@ -20,6 +22,22 @@ constexpr const char* kLessonMarks = "lesson_seeded";
 constexpr const char* kEvaluationModule = "lesson_evaluation";
 constexpr int kEvaluationSchemaVersion = 1;
 constexpr const char* kEvaluationMarks = "lesson_evaluation_seeded";
+constexpr const char* kInviteModule = "lesson_invite";
+constexpr int kInviteSchemaVersion = 1;
+// An invitation's states.
+constexpr int kInviteOpen = 0;
+constexpr int kInviteAgreed = 1;
+constexpr int kInviteRefused = 2;
+constexpr int kInviteCancelled = 3;
+// Room ids start above the seeded rooms of the AV server's tests; record
+// ids of calls are "call" plus the room id.
+constexpr int64_t kFirstRoomId = 610001;
+// A call the server does not take.
+constexpr int kInviteRefusedCode = 1201;
+constexpr const char* kInviteSelfText = "you cannot call yourself";
+constexpr const char* kInviteNoTeacherText = "this teacher is not available";
+constexpr const char* kInviteNoCallText = "no such call";
+constexpr const char* kNoticeUnknownText = "no such user";
 constexpr const char* kLessonSelect =
     "SELECT record_id, student_uid, teacher_uid, create_time, record FROM lesson_record ";
 
@@ -89,7 +107,174 @@ bool LessonService::install(std::string* error) {
   route("singlelive/record/getInfo", &LessonService::recordInfo);
   route("singlelive/record/delete", &LessonService::deleteRecords);
   route("singlelive/evaluate/loadList", &LessonService::evaluationList);
+  if (!server_.store().ensureSchema(
+          kInviteModule, kInviteSchemaVersion,
+          {"CREATE TABLE lesson_invite (room_id INTEGER PRIMARY KEY, student_uid TEXT NOT NULL, "
+           "teacher_uid TEXT NOT NULL, state INTEGER NOT NULL, record_id TEXT NOT NULL DEFAULT '', "
+           "create_time INTEGER NOT NULL)",
+           "CREATE INDEX lesson_invite_pair ON lesson_invite (teacher_uid, student_uid, state)"},
+          error)) {
+    return false;
+  }
+  route("/singlelive/record/invite", &LessonService::invite);
+  route("/singlelive/record/agreeInvite", &LessonService::agreeInvite);
+  route("/singlelive/record/refuseInvite", &LessonService::refuseInvite);
+  route("/singlelive/record/cancelInvite", &LessonService::cancelInvite);
+  route("im/notify", &LessonService::notify);
   return true;
+}
+
+void LessonService::setNoticeSender(NoticeSender sender) {
+  std::lock_guard<std::mutex> lock(senderMutex_);
+  sender_ = std::move(sender);
+}
+
+void LessonService::sendNotice(const std::string& toUid, const std::string& tag, const Json::Value& msg) {
+  const auto account = LocalData(server_.store()).account(toUid);
+  if (!account) return;
+  Json::Value notice(Json::objectValue);
+  notice["tag"] = tag;
+  notice["msg"] = plat::json::write(msg, plat::json::Style::kCompact);
+  NoticeSender sender;
+  {
+    std::lock_guard<std::mutex> lock(senderMutex_);
+    sender = sender_;
+  }
+  if (sender) sender(account->imIdentifier, plat::json::write(notice, plat::json::Style::kCompact));
+}
+
+Answer LessonService::invite(const RecordedRequest& request) {
+  Answer refusal;
+  LocalData data(server_.store());
+  const auto uid = localSignedInUid(data, request, &refusal);
+  if (!uid) return refusal;
+  const std::string teacherUid = request.field("teacher_uid").value_or("");
+  // The caller is the student of the call.
+  if (request.field("student_uid").value_or("") != *uid || teacherUid.empty()) {
+    return Answer::envelope(kCourseBadRequestCode, kCourseBadRequestText, Json::nullValue);
+  }
+  if (teacherUid == *uid) return Answer::envelope(kInviteRefusedCode, kInviteSelfText, Json::nullValue);
+  const auto teacher = data.account(teacherUid);
+  if (!teacher || lessonText(teacher->profile, "user_type") != "2") {
+    return Answer::envelope(kInviteRefusedCode, kInviteNoTeacherText, Json::nullValue);
+  }
+  const auto student = data.account(*uid);
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  AppServerStore& store = server_.store();
+  int64_t roomId = 0;
+  const bool made = store.transaction([&] {
+    const auto last = store.query("SELECT MAX(room_id) AS last FROM lesson_invite", {});
+    roomId = !last.empty() && last.front()["last"].isInt64() ? last.front()["last"].asInt64() + 1 : kFirstRoomId;
+    return store.execute(
+        "INSERT INTO lesson_invite (room_id, student_uid, teacher_uid, state, create_time) VALUES (?, ?, ?, ?, ?)",
+        {Json::Int64(roomId), *uid, teacherUid, kInviteOpen, Json::Int64(now)});
+  });
+  if (!made) return Answer::text(500, "store failed");
+  Json::Value msg(Json::objectValue);
+  msg["uid"] = *uid;
+  msg["nickname"] = student ? lessonText(student->profile, "nickname") : std::string();
+  msg["avatar"] = student ? lessonText(student->profile, "avatar") : std::string();
+  msg["room_id"] = std::to_string(roomId);
+  msg["to_uid"] = teacherUid;
+  msg["msg_time"] = Json::Int64(now);
+  sendNotice(teacherUid, "201", msg);
+  Json::Value content(Json::objectValue);
+  content["room_id"] = std::to_string(roomId);
+  content["unpay_money"] = 0;
+  return Answer::envelope(0, "", content);
+}
+
+Answer LessonService::answerInvite(const RecordedRequest& request, bool agree) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const std::string studentUid = request.field("student_uid").value_or("");
+  // The one who answers is the teacher of the call.
+  if (request.field("teacher_uid").value_or("") != *uid || studentUid.empty()) {
+    return Answer::envelope(kCourseBadRequestCode, kCourseBadRequestText, Json::nullValue);
+  }
+  AppServerStore& store = server_.store();
+  std::string recordId;
+  bool found = false;
+  const bool stored = store.transaction([&] {
+    const auto open = store.query(
+        "SELECT room_id FROM lesson_invite WHERE teacher_uid = ? AND student_uid = ? AND state = ? "
+        "ORDER BY room_id DESC LIMIT 1",
+        {*uid, studentUid, kInviteOpen});
+    if (open.empty() || !open.front()["room_id"].isInt64()) return true;
+    found = true;
+    const int64_t roomId = open.front()["room_id"].asInt64();
+    if (agree) recordId = "call" + std::to_string(roomId);
+    return store.execute("UPDATE lesson_invite SET state = ?, record_id = ? WHERE room_id = ?",
+                         {agree ? kInviteAgreed : kInviteRefused, recordId, Json::Int64(roomId)});
+  });
+  if (!stored) return Answer::text(500, "store failed");
+  if (!found) return Answer::envelope(kInviteRefusedCode, kInviteNoCallText, Json::nullValue);
+  Json::Value msg(Json::objectValue);
+  if (agree) msg["record_id"] = recordId;
+  sendNotice(studentUid, agree ? "203" : "202", msg);
+  Json::Value content(Json::objectValue);
+  if (agree) content["record_id"] = recordId;
+  return Answer::envelope(0, "", content);
+}
+
+Answer LessonService::agreeInvite(const RecordedRequest& request) { return answerInvite(request, true); }
+
+Answer LessonService::refuseInvite(const RecordedRequest& request) { return answerInvite(request, false); }
+
+Answer LessonService::cancelInvite(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const std::string teacherUid = request.field("teacher_uid").value_or("");
+  const std::string studentUid = request.field("student_uid").value_or("");
+  const std::string room = request.field("room_id").value_or("");
+  // Either party of the call may end it, nobody else.
+  if ((*uid != teacherUid && *uid != studentUid) || room.empty()) {
+    return Answer::envelope(kCourseBadRequestCode, kCourseBadRequestText, Json::nullValue);
+  }
+  AppServerStore& store = server_.store();
+  bool found = false;
+  const bool stored = store.transaction([&] {
+    const auto open = store.query(
+        "SELECT room_id FROM lesson_invite WHERE room_id = ? AND teacher_uid = ? AND student_uid = ? AND state = ?",
+        {Json::Int64(plat::text::longLongValue(room)), teacherUid, studentUid, kInviteOpen});
+    if (open.empty()) return true;
+    found = true;
+    return store.execute("UPDATE lesson_invite SET state = ? WHERE room_id = ?",
+                         {kInviteCancelled, open.front()["room_id"]});
+  });
+  if (!stored) return Answer::text(500, "store failed");
+  if (!found) return Answer::envelope(kInviteRefusedCode, kInviteNoCallText, Json::nullValue);
+  Json::Value msg(Json::objectValue);
+  msg["uid"] = studentUid;
+  msg["room_id"] = room;
+  sendNotice(teacherUid, "204", msg);
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+Answer LessonService::notify(const RecordedRequest& request) {
+  Answer refusal;
+  LocalData data(server_.store());
+  const auto uid = localSignedInUid(data, request, &refusal);
+  if (!uid) return refusal;
+  const std::string toUid = request.field("to_uid").value_or("");
+  const auto content = plat::json::parse(request.field("content").value_or(""));
+  if (!content || !content->isObject()) {
+    return Answer::envelope(kCourseBadRequestCode, kCourseBadRequestText, Json::nullValue);
+  }
+  const auto account = data.account(toUid);
+  if (!account) return Answer::envelope(kInviteRefusedCode, kNoticeUnknownText, Json::nullValue);
+  NoticeSender sender;
+  {
+    std::lock_guard<std::mutex> lock(senderMutex_);
+    sender = sender_;
+  }
+  // The text as the caller wrote it: the notice is the caller's own.
+  if (sender) sender(account->imIdentifier, request.field("content").value_or(""));
+  return Answer::envelope(0, "", Json::nullValue);
 }
 
 bool LessonService::putRecord(const LessonRecord& record, std::string* error) {

@@ -13,8 +13,22 @@
 // one stays deleted). Install it on the server like AccountService, after
 // any answer of the same path that it replaces; answers run on the
 // server's threads. The lesson issues add their requests here.
+//
+// A call for a lesson: "/singlelive/record/invite" (the signed-in student
+// calls "teacher_uid"; a new "room_id", "unpay_money" 0, and the notice
+// "201" to the teacher), "/singlelive/record/agreeInvite" and
+// "/singlelive/record/refuseInvite" (the signed-in teacher answers the
+// student's open call: "203" with a new "record_id", or "202", to the
+// student), "/singlelive/record/cancelInvite" (either party ends the open
+// call of "room_id": "204" with the student's "uid" and the "room_id" to the
+// teacher), and "im/notify" (its "content" to "to_uid"). The application
+// names the lesson paths with a leading "/", so they arrive below
+// "/liveapi//". Notices are texts {"tag", "msg"} (the "msg" a JSON text) for
+// an IM identifier, handed to the notice sender (none set: dropped).
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -70,16 +84,32 @@ class LessonService {
   // The student's records, newest first.
   std::vector<LessonRecord> recordsOf(const std::string& studentUid);
 
+  // Receives every notice: the receiver's IM identifier and the text.
+  using NoticeSender = std::function<void(const std::string& toIdentifier, const std::string& text)>;
+  void setNoticeSender(NoticeSender sender);
+
   // The answers, for tests that wrap a route.
   Answer studyList(const RecordedRequest& request);
   Answer recordInfo(const RecordedRequest& request);
   Answer deleteRecords(const RecordedRequest& request);
   Answer evaluationList(const RecordedRequest& request);
+  Answer invite(const RecordedRequest& request);
+  Answer agreeInvite(const RecordedRequest& request);
+  Answer refuseInvite(const RecordedRequest& request);
+  Answer cancelInvite(const RecordedRequest& request);
+  Answer notify(const RecordedRequest& request);
 
  private:
   std::vector<LessonRecord> query(const std::string& sql, const std::vector<Json::Value>& params);
 
+  // The answer of a teacher to the open call of "student_uid".
+  Answer answerInvite(const RecordedRequest& request, bool agree);
+  // Hands {"tag", "msg"} to the sender for the account of `toUid`.
+  void sendNotice(const std::string& toUid, const std::string& tag, const Json::Value& msg);
+
   AppServer& server_;
+  std::mutex senderMutex_;
+  NoticeSender sender_;
 };
 
 }  // namespace testnet

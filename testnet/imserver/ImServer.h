@@ -676,6 +676,11 @@ class ImServer {
   std::vector<SentMessage> sentMessages() const;
   // The time that send replies carry (unset: now).
   void setSendTime(std::optional<uint32_t> unixSeconds);
+  // One text element from one account to another, delivered as an
+  // accepted one-to-one send is (the receiver's queue, the pair's history,
+  // a push), at the send time; false when either identifier is not among
+  // the accounts.
+  bool deliverText(const std::string& fromIdentifier, const std::string& toIdentifier, const std::string& text);
   // Group sends: the seq of the group's latest accepted message; the next
   // one gets this plus 1 (a counter per group, from 0).
   void setGroupSeq(const std::string& groupId, uint32_t seq);

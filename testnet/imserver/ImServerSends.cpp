@@ -5,12 +5,14 @@
 // that the access point keeps (ImServerGroups.cpp) is refused unless the
 // sender is a member, and an accepted one is pushed to the other members.
 #include <algorithm>
+#include <atomic>
 
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_common.pb.h"
 #include "svccmd_group_open_svc_group_msg_send.pb.h"
 #include "svccmd_im_msg_msg_send.pb.h"
 #include "testnet/imserver/ImServerImpl.h"
+#include "testnet/imserver/ServerMessages.h"
 
 namespace testnet {
 
@@ -23,6 +25,9 @@ constexpr const char* kCmdC2CSend = "im_open_msg.msg_send";
 constexpr const char* kCmdGroupSend = "group_open_svc.group_msg_send";
 // A send to a kept group from an account that is not among its members.
 constexpr uint32_t kCodeNotGroupMember = 10007;
+// Numbers the texts the server delivers on an account's behalf, so that no
+// two of them look like one message to the receiver.
+std::atomic<uint32_t> deliveredTextCount{0};
 
 template <class Rsp>
 std::optional<SsoReply> framedReply(const Rsp& rsp) {
@@ -130,6 +135,32 @@ std::optional<SsoReply> ImServer::Impl::answerSend(const SsoRequestRecord& reque
   rsp.mutable_msg_cmd_error_code()->set_uint32_code(0);
   rsp.set_uint32_server_time(time);
   return framedReply(rsp);
+}
+
+bool ImServer::deliverText(const std::string& fromIdentifier, const std::string& toIdentifier,
+                           const std::string& text) {
+  std::optional<uint32_t> fixedTime;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    fixedTime = impl_->sendTime;
+  }
+  // The clock reads the server's own settings: before the lock below.
+  const uint32_t time = fixedTime ? *fixedTime : impl_->now();
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto from = impl_->accountsById.find(fromIdentifier);
+  auto to = impl_->accountsById.find(toIdentifier);
+  if (from == impl_->accountsById.end() || to == impl_->accountsById.end()) return false;
+  const uint32_t n = ++deliveredTextCount;
+  ServerMessageFields fields;
+  fields.type = 0x231;
+  fields.seq = n;
+  fields.random = 0x5e000000u + n;
+  fields.time = time;
+  fields.fromTinyId = from->second.tinyid;
+  fields.toTinyId = to->second.tinyid;
+  fields.text = text;
+  impl_->deliverC2C(fields.fromTinyId, fields.toTinyId, buildServerMessage(fields));
+  return true;
 }
 
 void ImServer::Impl::installSendHandlers() {

@@ -324,10 +324,25 @@ bool readGroups(const fs::path& file, const std::vector<LocalAccount>& accounts,
 // "members": [uid]}], "friends": [[uid, uid]]}; content without the file
 // has neither.
 bool readIm(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalChatRoom>* rooms,
-            std::vector<std::pair<std::string, std::string>>* friends, std::string* error) {
+            std::vector<std::pair<std::string, std::string>>* friends, std::optional<LocalImAccount>* admin,
+            std::string* error) {
   if (!plat::FileManager::fileExists(file.string())) return true;
   Json::Value document;
   if (!readDocument(file, &document, error)) return false;
+  if (const Json::Value* entry = plat::json::find(document, "admin_account")) {
+    LocalImAccount account;
+    const Json::Value* tiny = plat::json::find(*entry, "im_tiny_id");
+    const bool taken = std::any_of(accounts.begin(), accounts.end(), [&](const LocalAccount& a) {
+      return tiny && tiny->isUInt64() && a.imTinyId == tiny->asUInt64();
+    });
+    if (!requiredText(*entry, "im_identifier", &account.identifier) || !tiny || !tiny->isUInt64() ||
+        tiny->asUInt64() == 0 || taken) {
+      *error = file.string() + ": admin_account needs im_identifier and an im_tiny_id no account has";
+      return false;
+    }
+    account.tinyId = tiny->asUInt64();
+    *admin = account;
+  }
   const Json::Value* roomList = plat::json::find(document, "chat_rooms");
   const Json::Value* friendList = plat::json::find(document, "friends");
   if (!roomList || !roomList->isArray() || !friendList || !friendList->isArray()) {
@@ -502,13 +517,14 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   std::vector<LocalSuperGroup> groups;
   std::vector<LocalChatRoom> rooms;
   std::vector<std::pair<std::string, std::string>> friends;
+  std::optional<LocalImAccount> admin;
   std::vector<LocalFeedItem> feed;
   const fs::path root(folder);
   if (!readAnswers(root / kAnswersFolder, &answers, &why) ||
       !readAccounts(root / kAccountsFile, &accounts, &why) ||
       !readCourses(root / kCoursesFile, accounts, &courses, &why) ||
       !readGroups(root / kGroupsFile, accounts, &groups, &why) ||
-      !readIm(root / kImFile, accounts, &rooms, &friends, &why) ||
+      !readIm(root / kImFile, accounts, &rooms, &friends, &admin, &why) ||
       !readFeed(root / kFeedFile, accounts, &feed, &why)) {
     if (error) *error = why;
     return false;
@@ -519,6 +535,7 @@ bool LocalContent::load(const std::string& folder, std::string* error) {
   superGroups_ = std::move(groups);
   chatRooms_ = std::move(rooms);
   friendships_ = std::move(friends);
+  adminAccount_ = std::move(admin);
   feed_ = std::move(feed);
   std::error_code ec;
   filesFolder_ = fs::is_directory(root / kFilesFolder, ec) ? (root / kFilesFolder).string() : std::string();
@@ -593,6 +610,13 @@ void LocalContent::applyTo(ImServer& server) const {
     server.setGroup(room.groupId, im);
   }
   for (const auto& [a, b] : friendships_) server.makeFriends(tinyIdOf(accounts_, a), tinyIdOf(accounts_, b));
+  if (adminAccount_) {
+    // It never signs in: it only sends the notices of the application
+    // server, so it has an identifier and a tiny id but no signature.
+    const auto& settings = plat::BuildSettings::shared();
+    server.addAccount({settings.string(kAccountTypeSetting), static_cast<uint32_t>(settings.integer(kSdkAppIdSetting)),
+                       adminAccount_->identifier, adminAccount_->tinyId, adminAccount_->tinyId});
+  }
 }
 
 void LocalContent::registerImAccount(ImServer& server, const LocalAccount& account) {

@@ -14,6 +14,7 @@
 // Used by the host's local server set and by tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ class ImServer;
 // One IM group of the access point that is not a super-student group (a
 // chat room): its id, type ("Public" rooms are found by the public list),
 // name, bulletin, owner and members (seeded uids).
+// An IM account of the access point alone (no user of the application
+// server): its identifier and tiny id.
+struct LocalImAccount {
+  std::string identifier;
+  uint64_t tinyId = 0;
+};
+
 struct LocalChatRoom {
   std::string groupId;
   std::string type;
@@ -77,6 +85,9 @@ class LocalContent {
   const std::vector<LocalSuperGroup>& superGroups() const { return superGroups_; }
   const std::vector<LocalChatRoom>& chatRooms() const { return chatRooms_; }
   const std::vector<std::pair<std::string, std::string>>& friendships() const { return friendships_; }
+  // "seed/im.json"'s "admin_account": the account the application server's
+  // notices come from (the settings' "imAdminAccount"); none when absent.
+  const std::optional<LocalImAccount>& adminAccount() const { return adminAccount_; }
   // The seeded posts, comments, favourites and courseware.
   const std::vector<LocalFeedItem>& feed() const { return feed_; }
   // The folder of the files served below the resource base (empty when
@@ -90,6 +101,7 @@ class LocalContent {
   std::vector<LocalSuperGroup> superGroups_;
   std::vector<LocalChatRoom> chatRooms_;
   std::vector<std::pair<std::string, std::string>> friendships_;
+  std::optional<LocalImAccount> adminAccount_;
   std::vector<LocalFeedItem> feed_;
   std::string filesFolder_;
 };

@@ -6,6 +6,8 @@
 // seeds come once, so that what a user removed stays removed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -230,3 +232,130 @@ TEST_F(CourseServicesTest, EachUserGetsTheEvaluationsReceivedNewestFirstByPages)
 }
 
 }  // namespace
+
+// A call for a lesson, as the two devices make it: the student's invitation
+// gives a new room and the "201" to the teacher; the teacher's answer gives
+// the student "203" with a new record id or "202"; either party's
+// cancellation of the open call gives the teacher "204"; "im/notify" hands
+// its content over as it stands. Every notice goes to the receiver's IM
+// identifier, and a call belongs to its two parties.
+class LessonCallTest : public CourseServicesTest {
+ protected:
+  void SetUp() override {
+    CourseServicesTest::SetUp();
+    lessons_.setNoticeSender([this](const std::string& to, const std::string& text) {
+      notices.push_back({to, text});
+    });
+  }
+  // The last notice: its receiver, tag and parsed "msg".
+  struct Notice {
+    std::string to;
+    std::string tag;
+    Json::Value msg;
+  };
+  Notice last() const {
+    Notice n;
+    if (notices.empty()) return n;
+    n.to = notices.back().first;
+    const auto text = plat::json::parse(notices.back().second).value_or(Json::Value());
+    n.tag = text["tag"].asString();
+    n.msg = plat::json::parse(text["msg"].asString()).value_or(Json::Value());
+    return n;
+  }
+  Answer invite(const std::string& student, const std::string& teacher) {
+    return lessons_.invite(from(student, {{"teacher_uid", teacher}, {"student_uid", student}}));
+  }
+  std::vector<std::pair<std::string, std::string>> notices;
+};
+
+TEST_F(LessonCallTest, AnInvitationGivesANewRoomAndTellsTheTeacher) {
+  const Answer first = invite("100001", "200001");
+  ASSERT_EQ(codeOf(first), 0) << first.body;
+  const std::string room = contentOf(first)["room_id"].asString();
+  EXPECT_FALSE(room.empty());
+  EXPECT_EQ(contentOf(first)["unpay_money"].asInt(), 0);
+  const Notice n = last();
+  EXPECT_EQ(n.to, "200001");
+  EXPECT_EQ(n.tag, "201");
+  EXPECT_EQ(n.msg["uid"].asString(), "100001");
+  EXPECT_EQ(n.msg["nickname"].asString(), "Mia Chen");
+  EXPECT_TRUE(n.msg.isMember("avatar"));
+  EXPECT_EQ(n.msg["room_id"].asString(), room);
+  EXPECT_EQ(n.msg["to_uid"].asString(), "200001");
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_LE(std::llabs(n.msg["msg_time"].asInt64() - now), 5) << "Unix seconds of the server's clock";
+  const Answer second = invite("100002", "200001");
+  EXPECT_NE(contentOf(second)["room_id"].asString(), room) << "each call its own room";
+}
+
+TEST_F(LessonCallTest, RefusedInvitations) {
+  // Another student's name, oneself, a student, nobody.
+  EXPECT_EQ(codeOf(lessons_.invite(from("100001", {{"teacher_uid", "200001"}, {"student_uid", "100002"}}))),
+            testnet::kCourseBadRequestCode);
+  EXPECT_EQ(codeOf(invite("200001", "200001")), 1201);
+  EXPECT_EQ(codeOf(invite("100001", "100002")), 1201);
+  EXPECT_EQ(codeOf(invite("100001", "999999")), 1201);
+  EXPECT_EQ(codeOf(lessons_.invite(from("100001", {{"teacher_uid", "200001"}, {"student_uid", "100001"}}, "bad"))),
+            208);
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(LessonCallTest, TheTeachersAnswerReachesTheStudent) {
+  invite("100001", "200001");
+  const Answer agreed =
+      lessons_.agreeInvite(from("200001", {{"teacher_uid", "200001"}, {"student_uid", "100001"}}));
+  ASSERT_EQ(codeOf(agreed), 0) << agreed.body;
+  const std::string record = contentOf(agreed)["record_id"].asString();
+  EXPECT_FALSE(record.empty());
+  EXPECT_EQ(last().to, "100001");
+  EXPECT_EQ(last().tag, "203");
+  EXPECT_EQ(last().msg["record_id"].asString(), record);
+  // That call is answered; a second answer finds none.
+  EXPECT_EQ(codeOf(lessons_.refuseInvite(from("200001", {{"teacher_uid", "200001"}, {"student_uid", "100001"}}))),
+            1201);
+  invite("100001", "200001");
+  ASSERT_EQ(codeOf(lessons_.refuseInvite(from("200001", {{"teacher_uid", "200001"}, {"student_uid", "100001"}}))),
+            0);
+  EXPECT_EQ(last().tag, "202");
+  EXPECT_EQ(last().to, "100001");
+  // Only the called teacher answers.
+  invite("100001", "200001");
+  EXPECT_EQ(codeOf(lessons_.agreeInvite(from("200002", {{"teacher_uid", "200001"}, {"student_uid", "100001"}}))),
+            testnet::kCourseBadRequestCode);
+}
+
+TEST_F(LessonCallTest, EitherPartyCancelsTheOpenCallAndTheTeacherHearsIt) {
+  for (const char* canceller : {"100001", "200001"}) {
+    const std::string room = contentOf(invite("100001", "200001"))["room_id"].asString();
+    const size_t before = notices.size();
+    const Answer cancelled = lessons_.cancelInvite(
+        from(canceller, {{"teacher_uid", "200001"}, {"student_uid", "100001"}, {"room_id", room}}));
+    ASSERT_EQ(codeOf(cancelled), 0) << canceller << cancelled.body;
+    ASSERT_EQ(notices.size(), before + 1);
+    EXPECT_EQ(last().to, "200001");
+    EXPECT_EQ(last().tag, "204");
+    EXPECT_EQ(last().msg["uid"].asString(), "100001");
+    EXPECT_EQ(last().msg["room_id"].asString(), room);
+    // Once: the call is over.
+    EXPECT_EQ(codeOf(lessons_.cancelInvite(
+                  from(canceller, {{"teacher_uid", "200001"}, {"student_uid", "100001"}, {"room_id", room}}))),
+              1201);
+  }
+  // A stranger to the call cannot end it.
+  const std::string room = contentOf(invite("100001", "200001"))["room_id"].asString();
+  EXPECT_EQ(codeOf(lessons_.cancelInvite(
+                from("100002", {{"teacher_uid", "200001"}, {"student_uid", "100001"}, {"room_id", room}}))),
+            testnet::kCourseBadRequestCode);
+}
+
+TEST_F(LessonCallTest, ANoticeOfTheApplicationGoesOutAsItStands) {
+  const std::string content = R"({"tag":"gid","msg":"@TGS#2000001"})";
+  ASSERT_EQ(codeOf(lessons_.notify(from("200001", {{"to_uid", "100001"}, {"content", content}}))), 0);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], (std::pair<std::string, std::string>{"100001", content}));
+  EXPECT_EQ(codeOf(lessons_.notify(from("200001", {{"to_uid", "999999"}, {"content", content}}))), 1201);
+  EXPECT_EQ(codeOf(lessons_.notify(from("200001", {{"to_uid", "100001"}, {"content", "not json"}}))),
+            testnet::kCourseBadRequestCode);
+  EXPECT_EQ(notices.size(), 1u);
+}

@@ -7,7 +7,9 @@
 #include "app/core/AppServerMgr.h"
 #include "platform/AppPaths.h"
 #include "platform/AudioRecorder.h"
+#include "platform/AudioUnit.h"
 #include "platform/BuildSettings.h"
+#include "platform/CaptureSession.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/MainLoop.h"
@@ -51,6 +53,19 @@ bool Host::start(std::string* error) {
   plat::MainLoop::main().bindToCurrentThread();
   // There is no microphone: voice recordings hear silence.
   plat::AudioRecorder::setInputSource(std::make_shared<plat::ToneInputSource>(0.0));
+  // The lesson's sound and pictures: the microphone hears a file, the
+  // speaker is kept in one, and the camera takes pictures at a rate.
+  if (!options_.microphoneFile.empty() &&
+      !plat::AudioHardware::sharedInstance().setInputWavFile(options_.microphoneFile)) {
+    if (error) *error = "cannot read the microphone's file " + options_.microphoneFile;
+    return false;
+  }
+  if (!options_.speakerFile.empty()) plat::AudioHardware::sharedInstance().setOutputWavFile(options_.speakerFile);
+  if (options_.cameraRate > 0) {
+    cameraTimer_ = std::make_unique<plat::Timer>(
+        plat::seconds(1.0 / options_.cameraRate), true,
+        [] { plat::CameraRig::shared().shoot(1); });
+  }
   const std::string pictures =
       options_.snapshotDir.empty() ? newPicturesFolder(options_.dataDir) : options_.snapshotDir;
   snapshots_ = std::make_unique<HostSnapshots>(pictures);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/MainLoop.h"
 #include "tools/host/HostCommands.h"
 #include "tools/host/HostOptions.h"
 #include "tools/host/HostSnapshots.h"
@@ -44,6 +45,8 @@ class Host {
   std::unique_ptr<HostSnapshots> snapshots_;
   std::unique_ptr<HostCommands> commands_;
   std::unique_ptr<LocalServerSet> localServers_;
+  // Takes the camera's pictures at the asked rate.
+  std::unique_ptr<plat::Timer> cameraTimer_;
 };
 
 // One line of the host's own report on standard error.

@@ -12,6 +12,8 @@
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
 #include "app/account/UserUtil.h"
+#include "app/core/DeviceMgr.h"
+#include "app/viewcontroller/live/AVpair/avEnvironmentalController.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/course/BQBecomeTeacherViewController.h"
@@ -223,6 +225,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   }
   if (command == "chat") return openChat(argument, std::move(answer));
   if (command == "notes") return openNotes(std::move(answer));
+  if (command == "call") return callTeacher(argument, std::move(answer));
   if (command == "pick") return pickPicture(argument, std::move(answer));
   if (command == "screen") return openScreen(argument, std::move(answer));
   if (command == "snapshot") {
@@ -284,6 +287,22 @@ void HostCommands::openChat(const std::string& uid, std::function<void(const std
   chat->setFrom_type(kChatFromOrdinary);
   std::string why;
   answer(pushOnFront(chat, "the chat", &why) ? "ok" : "error: " + why);
+}
+
+void HostCommands::callTeacher(const std::string& uid, std::function<void(const std::string&)> answer) {
+  if (uid.empty()) return answer("error: no uid");
+  if (!LoginMgr::sharedInstance().isLogin()) return answer("error: nobody is signed in");
+  if (DeviceMgr::sharedInstance().getIsBusy()) return answer("error: a lesson or live room is open");
+  auto front = std::dynamic_pointer_cast<plat::ui::ViewController>(UserUtil::sharedInstance().getPresentedViewController());
+  if (!front) return answer("error: no screen to call from");
+  // As the call start opens it: the student's side, the setters, firstload,
+  // then presented in a navigation controller.
+  auto lesson = std::make_shared<ChatViewController>();
+  lesson->isTeacher = false;
+  lesson->strOtherId = uid;
+  lesson->firstload();
+  front->presentViewController(plat::ui::NavigationController::withRootViewController(lesson), true);
+  answer("ok");
 }
 
 void HostCommands::openNotes(std::function<void(const std::string&)> answer) {

@@ -87,6 +87,9 @@ class HostCommands {
                         std::function<void(const std::string&)> answer, bool buttonsOnly = false);
   void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
   void openNotes(std::function<void(const std::string&)> answer);
+  // Calls the teacher of the uid for a lesson, as a teacher card's call
+  // opens the lesson screen.
+  void callTeacher(const std::string& uid, std::function<void(const std::string&)> answer);
   void pickPicture(const std::string& path, std::function<void(const std::string&)> answer);
   // Pushes the screen on the screen in front, as the application's
   // screens push; false with `why` set when there is none to push on.

@@ -9,6 +9,8 @@ namespace host {
 namespace {
 // Ports below this need privileges.
 constexpr long kLowestPortBase = 1024;
+// More pictures a second than a camera takes are refused.
+constexpr long kHighestCameraRate = 60;
 }  // namespace
 
 std::string defaultDataDir() {
@@ -23,7 +25,7 @@ std::string defaultDataDir() {
 
 std::string hostUsage() {
   return "usage: tavolen [--data DIR] [--run-for SECONDS] [--snapshot DIR] [--server-set NAME]\n"
-         "               [--port-base N]\n"
+         "               [--port-base N] [--microphone FILE] [--speaker FILE] [--camera-rate N]\n"
          "  --data DIR         the application's data folder (default " +
          defaultDataDir() +
          ")\n"
@@ -35,7 +37,10 @@ std::string hostUsage() {
          "  --port-base N      the local test network's ports counted from N (default " +
          std::to_string(LocalServerSet::buildPorts().imTcp) +
          ");\n"
-         "                     0 lets the system choose free ports\n";
+         "                     0 lets the system choose free ports\n"
+         "  --microphone FILE  what the microphone hears: a 16-bit PCM WAV file\n"
+         "  --speaker FILE     keep what the speaker played in this WAV file\n"
+         "  --camera-rate N    the camera takes N pictures a second (default 0: none)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
@@ -80,6 +85,21 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                     std::to_string(highest) + ", not '" + value + "'");
       }
       options.portBase = static_cast<int>(base);
+    } else if (arg == "--microphone") {
+      if (!next(&value)) return fail("--microphone needs a WAV file");
+      options.microphoneFile = value;
+    } else if (arg == "--speaker") {
+      if (!next(&value)) return fail("--speaker needs a file");
+      options.speakerFile = value;
+    } else if (arg == "--camera-rate") {
+      if (!next(&value)) return fail("--camera-rate needs a number of pictures a second");
+      char* end = nullptr;
+      const long rate = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end != '\0' || rate < 0 || rate > kHighestCameraRate) {
+        return fail("--camera-rate needs a whole number from 0 to " + std::to_string(kHighestCameraRate) +
+                    ", not '" + value + "'");
+      }
+      options.cameraRate = static_cast<int>(rate);
     } else if (arg == "--server-set") {
       if (!next(&value)) return fail("--server-set needs a name");
       options.serverSet = value;

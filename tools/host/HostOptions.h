@@ -14,6 +14,9 @@ struct HostOptions {
                                        // under the data folder's "pictures")
   std::string serverSet;               // which server set the application uses
   std::optional<int> portBase;         // the local set's ports counted from here (0: free ports)
+  std::string microphoneFile;          // a 16-bit PCM WAV file the microphone hears
+  std::string speakerFile;             // a WAV file that keeps what the speaker played
+  int cameraRate = 0;                  // pictures the camera takes a second (0: none)
   bool help = false;
 };
 

@@ -393,7 +393,16 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
       accountService_->addPhoneAccount(account.uid, kSeededNationCode, phone->asString(), "");
     }
   }
-  return serveMoney(content, error) && serveCourses(error) && serveMoneyActivities(error);
+  if (!serveMoney(content, error) || !serveCourses(error) || !serveMoneyActivities(error)) return false;
+  // The service's notices come from the administrative IM account, as the
+  // signatures it issues reach the access point.
+  if (const auto& admin = content.adminAccount()) {
+    const std::string from = admin->identifier;
+    lessonService_->setNoticeSender([im, from](const std::string& to, const std::string& text) {
+      if (!im->deliverText(from, to, text)) hostLog("local IM access point knows no account " + to);
+    });
+  }
+  return true;
 }
 
 bool LocalServerSet::serveMoney(const testnet::LocalContent& content, std::string* error) {

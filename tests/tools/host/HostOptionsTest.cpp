@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tools/host/Host.h"
+
 #include "tools/host/HostOptions.h"
 #include "tools/host/LocalServerSet.h"
 
@@ -9,7 +15,8 @@ namespace {
 TEST(HostOptionsTest, ParsesEveryOption) {
   std::string error;
   auto options = parseHostOptions(
-      {"--data", "/d", "--run-for", "1.5", "--snapshot", "/s", "--server-set", "local", "--port-base", "20000"},
+      {"--data", "/d", "--run-for", "1.5", "--snapshot", "/s", "--server-set", "local", "--port-base", "20000",
+       "--microphone", "/in.wav", "--speaker", "/out.wav", "--camera-rate", "15"},
       &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->portBase, 20000);
@@ -18,6 +25,9 @@ TEST(HostOptionsTest, ParsesEveryOption) {
   EXPECT_DOUBLE_EQ(*options->runForSeconds, 1.5);
   EXPECT_EQ(options->snapshotDir, "/s");
   EXPECT_EQ(options->serverSet, "local");
+  EXPECT_EQ(options->microphoneFile, "/in.wav");
+  EXPECT_EQ(options->speakerFile, "/out.wav");
+  EXPECT_EQ(options->cameraRate, 15);
 }
 
 TEST(HostOptionsTest, DefaultsWithoutArguments) {
@@ -28,6 +38,9 @@ TEST(HostOptionsTest, DefaultsWithoutArguments) {
   EXPECT_FALSE(options->runForSeconds);
   EXPECT_FALSE(options->portBase) << "the build's own ports";
   EXPECT_TRUE(options->snapshotDir.empty()) << "the host picks a folder under the data folder";
+  EXPECT_TRUE(options->microphoneFile.empty());
+  EXPECT_TRUE(options->speakerFile.empty());
+  EXPECT_EQ(options->cameraRate, 0) << "no pictures";
 }
 
 TEST(HostOptionsTest, APortBaseIsZeroOrLeavesRoomForTheWholeSet) {
@@ -47,12 +60,29 @@ TEST(HostOptionsTest, RefusesBadArguments) {
   const std::vector<std::vector<std::string>> cases = {
       {"--run-for"}, {"--run-for", "soon"}, {"--run-for", "-1"}, {"--run-for", "2x"},
       {"--data"},    {"--bogus"},           {"--snapshot", ""},
+      {"--microphone"}, {"--speaker", ""}, {"--camera-rate"}, {"--camera-rate", "-1"},
+      {"--camera-rate", "2.5"}, {"--camera-rate", "61"},
   };
   for (const auto& args : cases) {
     std::string error;
     EXPECT_FALSE(parseHostOptions(args, &error)) << args[0];
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A microphone file that cannot be read stops the start with its name.
+TEST(HostOptionsTest, AnUnreadableMicrophoneFileStopsTheStart) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tavolen-mic-" + std::to_string(::getpid()));
+  std::string error;
+  auto options = parseHostOptions({"--data", folder.string(), "--server-set", "none", "--snapshot",
+                                   (folder / "shots").string(), "--microphone", (folder / "missing.wav").string()},
+                                  &error);
+  ASSERT_TRUE(options) << error;
+  Host host(*options);
+  EXPECT_FALSE(host.start(&error));
+  EXPECT_NE(error.find("missing.wav"), std::string::npos) << error;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

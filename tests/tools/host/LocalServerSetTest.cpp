@@ -282,6 +282,29 @@ std::string statusOf(const std::string& answer) {
 // The big-data server serves the download form on the set's form port,
 // the port the download addresses of the application's kit name: a wrong
 // key is refused, the server's key reaches the stored files.
+TEST_F(LocalServerSetTest, LessonNoticesComeFromTheAdministrativeAccount) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  testnet::LessonService* lessons = set.lessonService();
+  ASSERT_TRUE(lessons);
+  testnet::RecordedRequest call;
+  call.queryFields = {{"login_uid", "100001"}, {"login_token", "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21"},
+                      {"teacher_uid", "200001"}, {"student_uid", "100001"}};
+  const auto answer = plat::json::parse(lessons->invite(call).body);
+  ASSERT_TRUE(answer);
+  ASSERT_EQ((*answer)["code"].asInt(), 0);
+  // The invitation waits for the teacher (tiny id 1200001) from the
+  // settings' administrative account (1900001), in the pair's history and
+  // the teacher's offline queue.
+  const auto history = set.imServer().c2cHistory(1900001, 1200001);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_NE(history[0].find("room_id"), std::string::npos);
+  EXPECT_NE(history[0].find("201"), std::string::npos);
+  EXPECT_EQ(set.imServer().offlineCount(1200001), 1u);
+  set.stop();
+}
+
 TEST_F(LocalServerSetTest, TheDownloadFormListensOnTheSetsFormPort) {
   LocalServerSet set;
   std::string error;
