@@ -93,6 +93,9 @@ struct AvRoom {
   uint64_t creator = 0;  // the user whose request made the room
   uint32_t updateSeq = 0;
   std::map<uint64_t, AvRoomMember> members;
+  // The keys of members that quit: a quit they send again (its reply was
+  // lost) is answered as the first one was.
+  std::map<uint64_t, std::set<std::string>> leftKeys;
   std::deque<AvResendEntry> history;
 };
 

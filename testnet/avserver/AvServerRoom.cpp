@@ -254,6 +254,7 @@ AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std
     room.creator = head.uin;
   }
   const bool joined = room.members.count(head.uin) == 0;
+  room.leftKeys.erase(head.uin);
   AvRoomMember& member = room.members[head.uin];
   member.peerId = peerId;
   member.keys.insert(key);
@@ -698,6 +699,18 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     reply(peerId, head, kAvRoomReply, 0, w.str());
     return;
   }
+  if (head.subCmd == kAvQuit) {
+    auto left = rooms.find(head.roomId);
+    if (left != rooms.end() && left->second.roomWord == head.roomWord && !left->second.members.count(head.uin)) {
+      auto keys = left->second.leftKeys.find(head.uin);
+      if (keys != left->second.leftKeys.end() && keys->second.count(key)) {
+        avwire::Writer w;
+        w.u32(0);
+        reply(peerId, head, kAvQuitReply, 0, w.str());
+        return;
+      }
+    }
+  }
   AvRoom* room = admittedRoom(head);
   if (!room || !keyAdmits(*room, head.uin, key)) {
     count(&AvCounters::refused);
@@ -726,6 +739,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       w.u32(0);
       reply(peerId, head, kAvQuitReply, 0, w.str());
       const uint8_t clientType = room->members[head.uin].clientType;
+      room->leftKeys[head.uin] = room->members[head.uin].keys;
       room->members.erase(head.uin);
       for (auto& [uin, m] : room->members) m.views.erase(head.uin);
       memberChange(head.roomId, head.uin, avroom_frames::kChangeQuit, 0, clientType);

@@ -256,7 +256,7 @@ class AvTwoPartyTest : public ::testing::Test {
   kitpeer::KitMap kits_;
 };
 
-TEST_F(AvTwoPartyTest, TwoPartiesUnderLossHearAndSeeEachOtherAndAViewCancelStopsTheFrames) {
+TEST_F(AvTwoPartyTest, TwoPartiesUnderLossSeeEachOtherAndAViewCancelStopsTheFrames) {
   for (const Party* party : {&kAlice, &kBob}) {
     testnet::AvFaults faults;
     faults.seed = kLossSeed;
