@@ -197,6 +197,21 @@ class AvTwoPartyTest : public ::testing::Test {
     }
     return n;
   }
+  // The frames of `subCmd` the room server took from, or wrote to, the
+  // party.
+  std::vector<testnet::AvFrameRecord> ToServer(const Party& party, uint16_t subCmd) const {
+    return FramesWith(party, subCmd, AvDirection::ToServer);
+  }
+  std::vector<testnet::AvFrameRecord> ToClient(const Party& party, uint16_t subCmd) const {
+    return FramesWith(party, subCmd, AvDirection::ToClient);
+  }
+  std::vector<testnet::AvFrameRecord> FramesWith(const Party& party, uint16_t subCmd, AvDirection direction) const {
+    std::vector<testnet::AvFrameRecord> out;
+    for (const testnet::AvFrameRecord& f : room_.frames()) {
+      if (f.direction == direction && f.uin == party.tinyId && f.subCmd == subCmd) out.push_back(f);
+    }
+    return out;
+  }
   static size_t FramesOf(const KitProcess& kit, const Party& other) {
     return kit.all("OnVideoPreview: id=" + other.name + " ").size();
   }
@@ -283,6 +298,18 @@ TEST_F(AvTwoPartyTest, TwoPartiesUnderLossSeeEachOtherAndAViewCancelStopsTheFram
   ExpectEvent(bob, 1, kAlice);
   ASSERT_FALSE(HasFailure());
 
+  // Both entered with the protobuf room request and hello (the session's
+  // protobuf flag keeps its initial 1), admitted by the signature the
+  // enter-room answer gave them.
+  for (const Party* party : {&kAlice, &kBob}) {
+    EXPECT_TRUE(WaitFor([&] { return !ToServer(*party, testnet::kAvPbHello).empty(); })) << party->name;
+    const auto requests = ToServer(*party, testnet::kAvPbRoomRequest);
+    ASSERT_FALSE(requests.empty()) << party->name;
+    EXPECT_NE(requests[0].bytes.find(room_.signatureFor(party->tinyId, kRoomId)), std::string::npos) << party->name;
+    EXPECT_TRUE(ToServer(*party, testnet::kAvRoomRequest).empty()) << party->name;
+    EXPECT_TRUE(ToServer(*party, testnet::kAvHello).empty()) << party->name;
+  }
+
   for (auto [kit, party] : parties) {
     Expect(*kit, "camera 1", "enableCamera 0");
     EXPECT_EQ(kit->next("enableCamera: "), "enableCamera: 0");
@@ -293,6 +320,12 @@ TEST_F(AvTwoPartyTest, TwoPartiesUnderLossSeeEachOtherAndAViewCancelStopsTheFram
   ExpectEvent(alice, 3, kBob);
   ExpectEvent(bob, 3, kAlice);
   ASSERT_FALSE(HasFailure());
+  // Each heard of the other's camera by the video state and member change
+  // pushes.
+  for (const Party* party : {&kAlice, &kBob}) {
+    EXPECT_FALSE(ToClient(*party, testnet::kAvVideoMembersPush).empty()) << party->name;
+    EXPECT_FALSE(ToClient(*party, testnet::kAvMemberPush).empty()) << party->name;
+  }
   Expect(alice, "view bob", "requestView 0");
   Expect(bob, "view alice", "requestView 0");
   EXPECT_EQ(alice.next("requestView: "), "requestView: 0");
