@@ -494,7 +494,9 @@ void AvServer::Impl::sendSelection(uint32_t roomId, uint64_t uin, uint32_t seq, 
     return;
   }
   sendTo(member->second.peerId, uin, frame, false);
-  if (tries > 1) {
+  // Resends need the loop's timers (a server without its loop, as the
+  // fuzz target drives it, sends once).
+  if (tries > 1 && running) {
     after(kAvSelectionResendMs,
           [this, roomId, uin, seq, picture, frame, tries] { sendSelection(roomId, uin, seq, picture, frame, tries - 1); });
   }
