@@ -4,8 +4,8 @@
 // signed in as alice and bob. The room server lists only its UDP entry and
 // loses a tenth of each party's datagrams both ways, from a fixed seed.
 // Each party's microphone plays a tone of its own, its camera shoots the
-// synthetic pictures; each side must see the other's pictures, a view
-// cancel must stop them, and each side's speaker runs. Every wait is
+// synthetic pictures; each side must hear the other's tone and see the
+// other's pictures, and a view cancel must stop them. Every wait is
 // bounded; the peers run on the real clock.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -46,9 +47,12 @@ constexpr uint64_t kAliceTinyId = 10001;
 constexpr uint64_t kBobTinyId = 20001;
 constexpr uint32_t kRoomId = 70011;
 
-// Each party's microphone tone.
+// Each party's microphone tone, and how far the strongest frequency the
+// other side plays out may lie from it (the codec's band and the 5 Hz grid
+// of the analysis).
 constexpr double kAliceTone = 440.0;
 constexpr double kBobTone = 1250.0;
+constexpr double kToneToleranceHz = 25.0;
 constexpr int32_t kToneRate = 16000;
 // The decoded pictures must match one of the pictures the other side shot
 // at least this well (PSNR over all three planes, after scaling the shot
@@ -70,6 +74,41 @@ struct Party {
 
 const Party kAlice{"alice", kAliceTinyId, kAliceTone};
 const Party kBob{"bob", kBobTinyId, kBobTone};
+
+// The strongest frequency of the loud part of `wav` (its 20 ms blocks
+// above a floor, at most four seconds of them), on a 5 Hz grid; 0 when
+// fewer than ten blocks are loud.
+double StrongestFrequency(const plat::WavData& wav) {
+  const int channels = std::max(1, wav.channels);
+  std::vector<double> mono;
+  for (size_t i = 0; i + channels <= wav.samples.size(); i += channels) mono.push_back(wav.samples[i]);
+  const size_t block = static_cast<size_t>(wav.sampleRate / 50);
+  std::vector<double> loud;
+  for (size_t at = 0; at + block <= mono.size() && loud.size() < static_cast<size_t>(wav.sampleRate) * 4;
+       at += block) {
+    double energy = 0;
+    for (size_t i = at; i < at + block; ++i) energy += mono[i] * mono[i];
+    if (std::sqrt(energy / block) > 300.0) loud.insert(loud.end(), mono.begin() + at, mono.begin() + at + block);
+  }
+  if (block == 0 || loud.size() < block * 10) return 0;
+  double best = 0, bestPower = -1;
+  for (double f = 100; f < wav.sampleRate / 2.0 - 100; f += 5) {
+    // Goertzel: the power of `loud` at f.
+    const double coeff = 2 * std::cos(2 * M_PI * f / wav.sampleRate);
+    double s1 = 0, s2 = 0;
+    for (double x : loud) {
+      const double s0 = x + coeff * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    if (power > bestPower) {
+      bestPower = power;
+      best = f;
+    }
+  }
+  return best;
+}
 
 // One plane of the synthetic picture `n` (`plane` 0 luma, 1 and 2 the
 // chroma components) at `width` x `height` of the shot picture, scaled to
@@ -271,7 +310,7 @@ class AvTwoPartyTest : public ::testing::Test {
   kitpeer::KitMap kits_;
 };
 
-TEST_F(AvTwoPartyTest, TwoPartiesUnderLossSeeEachOtherAndAViewCancelStopsTheFrames) {
+TEST_F(AvTwoPartyTest, TwoPartiesUnderLossHearAndSeeEachOtherAndAViewCancelStopsTheFrames) {
   for (const Party* party : {&kAlice, &kBob}) {
     testnet::AvFaults faults;
     faults.seed = kLossSeed;
@@ -366,13 +405,16 @@ TEST_F(AvTwoPartyTest, TwoPartiesUnderLossSeeEachOtherAndAViewCancelStopsTheFram
     EXPECT_EQ(kit->next("stopContext: "), "stopContext: 0");
   }
 
-  // Each side's speaker ran through the room: its played samples were
-  // written when the unit stopped.
+  // Each side played out the other's tone (written when its unit stopped).
   for (auto [kit, party] : parties) {
+    const Party& other = party == &kAlice ? kBob : kAlice;
     const std::optional<plat::WavData> played = plat::readWavFile(Folder(*party) + "/played.wav");
     ASSERT_TRUE(played) << party->name << " played nothing";
-    EXPECT_GT(played->sampleRate, 0) << party->name;
-    EXPECT_GE(played->samples.size(), static_cast<size_t>(played->sampleRate)) << party->name << ": under a second";
+    int peak = 0;
+    for (int16_t v : played->samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_NEAR(StrongestFrequency(*played), other.tone, kToneToleranceHz)
+        << party->name << " played " << played->samples.size() << " samples at " << played->sampleRate
+        << " Hz, peak " << peak;
   }
 
   for (auto [kit, party] : parties) {
