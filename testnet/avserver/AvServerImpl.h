@@ -61,6 +61,10 @@ struct AvHead {
   uint8_t subtype = 0;
 };
 
+// The ability selection is sent again until answered.
+inline constexpr int kAvSelectionTries = 10;
+inline constexpr uint32_t kAvSelectionResendMs = 500;
+
 struct AvRoomMember {
   uint8_t cFlag = kAvJoinFlag;
   uint8_t clientType = 0;
@@ -68,6 +72,12 @@ struct AvRoomMember {
   // The keys this member's commands may carry: the signature it entered
   // with and every key a hello reply handed it.
   std::set<std::string> keys;
+  // The members whose camera video this member asked for (its latest view
+  // request), with the size asked: width, height.
+  std::map<uint64_t, std::pair<uint16_t, uint16_t>> views;
+  // The camera picture the last ability selection gave this member to
+  // send (width, height); 0 x 0: none yet.
+  std::pair<uint16_t, uint16_t> selected{0, 0};
 };
 
 struct AvResendEntry {
@@ -83,6 +93,9 @@ struct AvRoom {
   uint64_t creator = 0;  // the user whose request made the room
   uint32_t updateSeq = 0;
   std::map<uint64_t, AvRoomMember> members;
+  // The keys of members that quit: a quit they send again (its reply was
+  // lost) is answered as the first one was.
+  std::map<uint64_t, std::set<std::string>> leftKeys;
   std::deque<AvResendEntry> history;
 };
 
@@ -170,10 +183,20 @@ struct AvServer::Impl {
   void onOc(uint64_t peerId, const std::string& frame);
   void reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
              const std::string& body);
-  void pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body);
+  // A push frame, or with `pb` a protobuf push (0x28 frame).
+  void pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb = false);
   void memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
                     uint8_t clientType);
   void videoMembers(uint32_t roomId, uint64_t except);
+  // Pushes the ability selection 0x11B to every member of the room whose
+  // wanted camera picture (the largest any viewer asks of it) changed to
+  // another size; nobody viewing pushes nothing.
+  void selectAbilities(uint32_t roomId);
+  // Sends one selection push and again every kAvSelectionResendMs, up to
+  // `tries` times, until the member answers it, leaves or is given another
+  // picture.
+  void sendSelection(uint32_t roomId, uint64_t uin, uint32_t seq, std::pair<uint16_t, uint16_t> picture,
+                     const std::string& frame, int tries);
   // The mic data read reply body for the request body `request`.
   std::string micItems(const std::string& request);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);

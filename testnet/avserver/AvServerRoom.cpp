@@ -24,6 +24,9 @@ constexpr uint32_t kStateCamera = 3;
 constexpr uint32_t kStateAudio = 1;
 constexpr uint8_t kNibbleVideo = 1;
 constexpr uint8_t kNibbleAudio = 2;
+// Media types of the stream body's fifth byte that carry camera video.
+constexpr char kMediaCameraFirst = 2;
+constexpr char kMediaCameraLast = 4;
 
 bool isUdt(uint16_t sub) { return (sub >= 0xA1 && sub <= 0xAA) || (sub >= 0x1A1 && sub <= 0x1AA); }
 
@@ -37,6 +40,33 @@ uint32_t pbReplyField(uint16_t request) {
     case kAvPbChangeAbility: return 5;
     default: return 0;
   }
+}
+
+// The ability selection push's body (GroupVideoBodyReq field 4,
+// SelectAbilityReq): fixed audio controls (field 1; the client takes the
+// video view only together with them) and the first video view (field 2,
+// view 1) with an H.264 camera picture of width x height.
+// docs/wire/av-room.md.
+std::string abilitySelection(uint16_t width, uint16_t height) {
+  std::string audio;
+  const uint32_t audioValues[] = {8000, 4102, 1, 15000, 20};  // rate, SILK, mono, bit rate, packet ms
+  for (uint32_t i = 0; i < 5; ++i) avwire::pbField(audio, i + 1, audioValues[i]);
+  // Field: value. 1 codec, 2 width, 3 frame rate, 4 height, 5 bit rate,
+  // 6 GOP type, 7 GOP duration, 9/10/16 I/SP/P FEC percent, 11/17/18
+  // I/SP/P MTU, 13 maximum quantiser.
+  const std::pair<uint32_t, uint32_t> fields[] = {{1, 5},   {2, width}, {3, 15},  {4, height}, {5, 400},
+                                                   {6, 1},   {7, 10},    {9, 30},  {10, 20},    {11, 1300},
+                                                   {13, 30}, {16, 20},   {17, 1300}, {18, 1300}};
+  std::string view;
+  for (const auto& [field, value] : fields) avwire::pbField(view, field, value);
+  std::string video;
+  avwire::pbBytes(video, 1, view);
+  std::string select;
+  avwire::pbBytes(select, 1, audio);
+  avwire::pbBytes(select, 2, video);
+  std::string body;
+  avwire::pbBytes(body, 4, select);
+  return body;
 }
 
 uint32_t word(const std::string& secret, const std::string& label, uint32_t value) {
@@ -224,6 +254,7 @@ AvRoom* AvServer::Impl::enterRoom(uint64_t peerId, const AvHead& head, const std
     room.creator = head.uin;
   }
   const bool joined = room.members.count(head.uin) == 0;
+  room.leftKeys.erase(head.uin);
   AvRoomMember& member = room.members[head.uin];
   member.peerId = peerId;
   member.keys.insert(key);
@@ -374,6 +405,7 @@ void AvServer::Impl::pbChangeAbility(uint64_t peerId, const AvHead& head, const 
 bool AvServer::Impl::roomControl(uint64_t peerId, const AvHead& head, const std::string& body) {
   avwire::Reader b(body);
   bool reads = false;
+  std::map<uint64_t, std::pair<uint16_t, uint16_t>> views;
   switch (head.subCmd) {
     case kAvModifyOption: {
       uint8_t security = 0, video = 0, audio = 0;
@@ -401,6 +433,7 @@ bool AvServer::Impl::roomControl(uint64_t peerId, const AvHead& head, const std:
         uint8_t byte = 0;
         uint32_t word = 0;
         reads = b.u64(uin) && b.u16(height) && b.u16(width) && b.u8(byte) && b.u32(word);
+        if (reads && uin != head.uin) views[uin] = {width, height};
       }
       uint32_t flags = 0;
       reads = reads && b.u32(flags);
@@ -413,7 +446,60 @@ bool AvServer::Impl::roomControl(uint64_t peerId, const AvHead& head, const std:
   avwire::Writer w;
   w.u32(0);
   reply(peerId, head, head.subCmd + 1u, 0, w.str());
+  if (head.subCmd == kAvRequestView) {
+    // The request replaces the member's views; an empty one cancels them.
+    AvRoom* room = admittedRoom(head);
+    if (room) {
+      room->members[head.uin].views = std::move(views);
+      selectAbilities(head.roomId);
+    }
+  }
   return true;
+}
+
+void AvServer::Impl::selectAbilities(uint32_t roomId) {
+  auto found = rooms.find(roomId);
+  if (found == rooms.end()) return;
+  AvRoom& room = found->second;
+  for (auto& [uin, member] : room.members) {
+    std::pair<uint16_t, uint16_t> wanted{0, 0};
+    for (const auto& [viewer, m] : room.members) {
+      auto view = m.views.find(uin);
+      if (viewer == uin || view == m.views.end()) continue;
+      if (uint32_t{view->second.first} * view->second.second > uint32_t{wanted.first} * wanted.second) {
+        wanted = view->second;
+      }
+    }
+    // Nobody viewing leaves the member's encoder as it was: only its camera
+    // video stops being relayed.
+    if (wanted.first == 0 || wanted == member.selected) continue;
+    member.selected = wanted;
+    const uint32_t seq = nextPushSeq++;
+    openPushes[{uin, seq}] = kAvSelectAbilityPush;
+    sendSelection(roomId, uin, seq, wanted,
+                  avframe::pbPacket(seq, kAvSelectAbilityPush, uin, roomId, room.roomWord,
+                                    avroom_frames::abilitySelection(wanted.first, wanted.second)),
+                  kAvSelectionTries);
+  }
+}
+
+void AvServer::Impl::sendSelection(uint32_t roomId, uint64_t uin, uint32_t seq, std::pair<uint16_t, uint16_t> picture,
+                                   const std::string& frame, int tries) {
+  auto room = rooms.find(roomId);
+  if (room == rooms.end()) return;
+  auto member = room->second.members.find(uin);
+  // Answered, gone, or replaced by a later selection: done.
+  if (member == room->second.members.end() || member->second.selected != picture ||
+      openPushes.count({uin, seq}) == 0) {
+    return;
+  }
+  sendTo(member->second.peerId, uin, frame, false);
+  // Resends need the loop's timers (a server without its loop, as the
+  // fuzz target drives it, sends once).
+  if (tries > 1 && running) {
+    after(kAvSelectionResendMs,
+          [this, roomId, uin, seq, picture, frame, tries] { sendSelection(roomId, uin, seq, picture, frame, tries - 1); });
+  }
 }
 
 void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd, uint32_t result,
@@ -421,14 +507,17 @@ void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd,
   sendTo(peerId, head.uin, avframe::reply(head.seq, subCmd, head.uin, result, body), true);
 }
 
-void AvServer::Impl::pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body) {
+void AvServer::Impl::pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb) {
   auto room = rooms.find(roomId);
   if (room == rooms.end()) return;
   auto member = room->second.members.find(uin);
   if (member == room->second.members.end()) return;
   const uint32_t seq = nextPushSeq++;
   openPushes[{uin, seq}] = subCmd;
-  sendTo(member->second.peerId, uin, avframe::push(seq, subCmd, uin, roomId, body), false);
+  sendTo(member->second.peerId, uin,
+         pb ? avframe::pbPacket(seq, subCmd, uin, roomId, room->second.roomWord, body)
+            : avframe::push(seq, subCmd, uin, roomId, body),
+         false);
 }
 
 void AvServer::Impl::memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
@@ -577,8 +666,13 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       return;
     }
     const std::string relayed = avframe::stream(head.seq, head.uin, head.roomId, room->roomWord, tick, media);
+    // Camera video (media types 2 to 4, after the sender's u32 counter)
+    // goes only to the members viewing the sender; the rest to everyone.
+    const bool camera = media.size() > 4 && media[4] >= avroom_frames::kMediaCameraFirst &&
+                        media[4] <= avroom_frames::kMediaCameraLast;
     for (const auto& [uin, m] : room->members) {
-      if (uin != head.uin) sendTo(m.peerId, uin, relayed, false);
+      if (uin == head.uin || (camera && m.views.count(head.uin) == 0)) continue;
+      sendTo(m.peerId, uin, relayed, false);
     }
     return;
   }
@@ -606,6 +700,18 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     w.u32(0).u32(roomId).u32(room->roomWord).u32(room->creator == head.uin ? 0 : 1).u32(0);
     reply(peerId, head, kAvRoomReply, 0, w.str());
     return;
+  }
+  if (head.subCmd == kAvQuit) {
+    auto left = rooms.find(head.roomId);
+    if (left != rooms.end() && left->second.roomWord == head.roomWord && !left->second.members.count(head.uin)) {
+      auto keys = left->second.leftKeys.find(head.uin);
+      if (keys != left->second.leftKeys.end() && keys->second.count(key)) {
+        avwire::Writer w;
+        w.u32(0);
+        reply(peerId, head, kAvQuitReply, 0, w.str());
+        return;
+      }
+    }
   }
   AvRoom* room = admittedRoom(head);
   if (!room || !keyAdmits(*room, head.uin, key)) {
@@ -635,8 +741,11 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       w.u32(0);
       reply(peerId, head, kAvQuitReply, 0, w.str());
       const uint8_t clientType = room->members[head.uin].clientType;
+      room->leftKeys[head.uin] = room->members[head.uin].keys;
       room->members.erase(head.uin);
+      for (auto& [uin, m] : room->members) m.views.erase(head.uin);
       memberChange(head.roomId, head.uin, avroom_frames::kChangeQuit, 0, clientType);
+      selectAbilities(head.roomId);
       return;
     }
     case kAvMicChange: {

@@ -97,7 +97,9 @@ int32_t KavoGainStage::Init(float first, float minimum, float maximum, int32_t d
   gc->Enable(true);
   apm_->apm->level_estimator()->Enable(true);
   apm_->apm->voice_detection()->Enable(true);
-  gain_ = gainDb;
+  // The digital stage applies its compression gain to the samples itself,
+  // so the input gain it asks of the capture device stays unity.
+  gain_ = kUnityGainWord;
   return 0;
 }
 

@@ -46,6 +46,9 @@ class KavoGainStage {
   // Runs in place on one frame of one channel (or interleaved channels).
   void Process(int16_t* samples, int32_t count, int32_t channels);
   int16_t LevelWord() const { return level_; }
+  // The device gain the stage asks for, on the 16-bit scale its listeners
+  // read (65535 is unity); 0 before a successful Init.
+  static constexpr int32_t kUnityGainWord = 0xFFFF;
   int32_t GainWord() const { return gain_; }
   bool Speech() const { return speech_; }
   const KavoLevelStat& InputStat() const { return in_; }

@@ -281,6 +281,25 @@ TEST_F(AvServerTest, QuitPushesAChangeOfTypeTwoToTheOthers) {
   EXPECT_EQ(change->type, 2);
   EXPECT_EQ(change->uin, 10002u);
   EXPECT_EQ(change->updateSeq, server_.updateSequence(42));
+  const uint32_t seq = server_.updateSequence(42);
+
+  // The quit again (its reply lost): answered the same, nothing pushed;
+  // with a key it never had it is refused, and so is any other command.
+  const auto again = Ask(b, testnet::kAvQuit, Writer().u32(0).u32(0).take());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->result, 0u);
+  EXPECT_EQ(again->body, std::string(4, '\0'));
+  EXPECT_EQ(server_.updateSequence(42), seq);
+  EXPECT_FALSE(a.client->recvSub(testnet::kAvMemberPush, avtest::kAbsentMs));
+  const std::string key = b.key;
+  b.key = "not-a-key";
+  const auto other = Ask(b, testnet::kAvQuit, Writer().u32(0).u32(0).take());
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->result, testnet::kAvRefusedNotMember);
+  b.key = key;
+  const auto hello = Ask(b, testnet::kAvHello, std::string(83, '\0'));
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->result, testnet::kAvRefusedNotMember) << "only the quit is answered";
 }
 
 TEST_F(AvServerTest, PushesOnDemandReachTheMemberInBothFrameKinds) {

@@ -13,6 +13,7 @@
 
 #include "avkit/comp/libKAVO/KAVODataObserver.h"
 #include "avkit/comp/libSpeechEngine/CAgcFeedbackEvent.h"
+#include "avkit/comp/libSpeechEngine/KavoSpeechKernels.h"
 #include "avkit/comp/libSpeechEngine/prep/CPrep.h"
 #include "avkit/comp/libStreamFramework/CDatBuf.h"
 #include "avkit/comp/libStreamFramework/CParStrmType.h"
@@ -216,6 +217,25 @@ TEST_F(PrepTest, InitAnnouncesTheGainResetAndTakesTheListenersSettings) {
   prep.EnableAGC(true);
   for (int i = 0; i < 10; ++i) Step(Voiced(i));
   EXPECT_GT(feedback.events, 1);  // the gain stage's words changed
+  registry.ClearEventNotify();
+}
+
+TEST_F(PrepTest, TheGainStagesFeedbackKeepsTheCaptureAtUnityGain) {
+  // The gain stage applies its digital gain to the frames itself; what it
+  // reports must not turn the capture device down (a gain of 9 / 65535
+  // silenced every captured frame after the first).
+  std::vector<uint32_t> applied;
+  CAgcFeedbackEvent feedback(&applied, [](void* owner, uint32_t level) {
+    static_cast<std::vector<uint32_t>*>(owner)->push_back(level);
+  });
+  prep.SetGainFeedback(&feedback);
+  ASSERT_EQ(KAVO_OK, prep.Init());
+  prep.EnableAGC(true);
+  for (int i = 0; i < 50; ++i) Step(Voiced(i));
+  ASSERT_GT(feedback.events, 1);
+  ASSERT_FALSE(applied.empty());
+  for (uint32_t level : applied) EXPECT_EQ(level, 65535u);
+  EXPECT_EQ(feedback.lastGain, KavoGainStage::kUnityGainWord);
   registry.ClearEventNotify();
 }
 
