@@ -166,7 +166,12 @@ const std::string& WorkQueue::name() const { return impl_->name; }
 
 void WorkQueue::drain() {
   std::unique_lock<std::mutex> lock(impl_->cond.mutex());
-  impl_->cond.wait(lock, [this] { return impl_->ready.empty() && impl_->running == 0; });
+  // Delayed work already due counts as queued: a worker that has not yet
+  // woken to promote it would otherwise let a test step its clock past it.
+  impl_->cond.wait(lock, [this] {
+    if (!impl_->ready.empty() || impl_->running != 0) return false;
+    return impl_->delayed.empty() || impl_->delayed.begin()->first > Clock::current().monotonicNow();
+  });
 }
 
 }  // namespace plat

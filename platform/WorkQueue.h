@@ -34,7 +34,7 @@ class WorkQueue {
   void sync(const std::function<void()>& fn);
   bool isCurrent() const;
   const std::string& name() const;
-  // Waits until nothing is queued or running (tests).
+  // Waits until nothing is queued, due or running (tests).
   void drain();
 
  private:

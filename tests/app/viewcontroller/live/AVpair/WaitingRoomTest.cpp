@@ -35,6 +35,7 @@
 #include "platform/CameraAccess.h"
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkQueue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -231,6 +232,19 @@ class WaitingRoomTest : public chatsignedintest::ChatSignedInTest {
     made.clear();
     chatsignedintest::ChatSignedInTest::TearDown();
     plat::BuildSettings::shared().resetForTesting();
+  }
+  // One second of manual time at a time, as the access-layer tests step
+  // it; the screen's delayed calls go through the background queue, which
+  // is drained at each step so that no tick slips past its second.
+  void Advance(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      clock_->advanceSeconds(1);
+      ++now_;
+      for (int pass = 0; pass < 2; ++pass) {
+        plat::WorkQueue::global().drain();
+        Settle();
+      }
+    }
   }
   std::shared_ptr<RecordingLesson> open(bool teacher, const std::string& room = "") {
     screen = std::make_shared<RecordingLesson>();
