@@ -113,6 +113,8 @@ void CustomHeader::build() {
     badge = ch::button();
     badge->setFrame({{74, 0}, {16, 16}});
     badge->setBackgroundColor(plat::ui::Color::redColor());
+    // Shown only with a count of new fans.
+    badge->setHidden(true);
     box->addSubview(count);
     box->addSubview(title);
     box->addSubview(badge);

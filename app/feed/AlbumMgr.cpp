@@ -1,0 +1,43 @@
+#include "app/feed/AlbumMgr.h"
+
+#include "app/account/LoginMgr.h"
+#include "platform/Json.h"
+
+namespace albummgr {
+// The answer's content when its code is 0; nothing else.
+BaseMgr::CompletionBlock onAccepted(BaseMgr::CompletionBlock completion) {
+  return [completion](const Json::Value& envelope) {
+    if (!BaseMgr::isAccepted(envelope) || !completion) return;
+    const Json::Value* content = plat::json::find(envelope, "content");
+    completion(content ? *content : Json::Value());
+  };
+}
+}  // namespace albummgr
+
+AlbumMgr& AlbumMgr::sharedInstance() {
+  static auto* manager = new AlbumMgr();
+  return *manager;
+}
+
+void AlbumMgr::loadUserPhotos(const std::string& uid, int64_t lastTime, int pageSize, CompletionBlock completion,
+                              CommonFaildBlock faild) {
+  Json::Value params(Json::objectValue);
+  params["target_uid"] = uid;
+  params["last_update_time"] = std::to_string(lastTime == 0 ? -1 : lastTime);
+  params["page_size"] = std::to_string(pageSize == 0 ? kDefaultPageSize : pageSize);
+  queryApiName(kLoadApi, &params, 0, 0, 0, Json::Value(), albummgr::onAccepted(std::move(completion)),
+               std::move(faild));
+}
+
+void AlbumMgr::deleteMyPhotos(const std::vector<std::string>& uris, CompletionBlock completion,
+                              CommonFaildBlock faild) {
+  const LoginUserModel user = LoginMgr::sharedInstance().getLoginUserInfo();
+  std::string joined;
+  for (const std::string& uri : uris) joined += "," + uri;
+  Json::Value params(Json::objectValue);
+  params["uid"] = user.login_uid;
+  params["token"] = user.login_token;
+  params["uris"] = joined;
+  queryApiName(kDeleteApi, &params, 0, 0, 0, Json::Value(), albummgr::onAccepted(std::move(completion)),
+               std::move(faild));
+}

@@ -1,0 +1,27 @@
+// AlbumMgr: the album's two queries: a page of a user's album
+// ("account/photo/load") and the deletion of the own items
+// ("account/photo/delete"). The completion receives the answer's "content"
+// when its code is 0; another code calls neither block; the failure block
+// is called when the request itself fails. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/core/CommonBusinessMgr.h"
+
+class AlbumMgr : public CommonBusinessMgr {
+ public:
+  static constexpr int kDefaultPageSize = 24;
+  static constexpr const char* kLoadApi = "account/photo/load";
+  static constexpr const char* kDeleteApi = "account/photo/delete";
+
+  static AlbumMgr& sharedInstance();
+
+  // A cursor of 0 is sent as -1 and a page size of 0 as 24.
+  void loadUserPhotos(const std::string& uid, int64_t lastTime, int pageSize, CompletionBlock completion,
+                      CommonFaildBlock faild);
+  // The full-size names, each sent after a comma.
+  void deleteMyPhotos(const std::vector<std::string>& uris, CompletionBlock completion, CommonFaildBlock faild);
+};

@@ -1,0 +1,315 @@
+// The user page: the own page through another user's opener, the segments
+// by page kind, the new-fans badges on the header and the tab, the header
+// as it collapses, the settings button's one-second guard, a teacher's
+// page reloaded when the user became his super student, and the pages
+// drawn and touched.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/account/UserMgr.h"
+#include "app/account/EditProfileViewController.h"
+#include "app/feed/BQDynamicListViewController.h"
+#include "app/profile/CustomHeader.h"
+#include "app/profile/MyProfileViewController.h"
+#include "app/profile/SettingViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/SegmentedPageController.h"
+#include "platform/ui/TabBarItem.h"
+#include "tests/app/profile/ProfileTestSupport.h"
+
+namespace userpagetest {
+
+namespace ui = plat::ui;
+
+constexpr const char* kStudentUid = "5002";
+constexpr const char* kOtherTeacherUid = "5003";
+
+// The first shown button under `view` whose picture (image or background)
+// has the name.
+ui::Button* buttonWithPicture(ui::View& view, const std::string& name) {
+  for (const auto& sub : view.subviews()) {
+    if (sub->isHidden()) continue;
+    if (auto* found = buttonWithPicture(*sub, name)) return found;
+    if (auto* b = dynamic_cast<ui::Button*>(sub.get())) {
+      for (const auto& p : {b->imageForState(ui::kControlStateNormal), b->backgroundImageForState(ui::kControlStateNormal)}) {
+        if (p && p->name() == name) return b;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::string pictureName(const std::shared_ptr<ui::Button>& b) {
+  auto p = b ? b->backgroundImageForState(ui::kControlStateNormal) : nullptr;
+  return p ? p->name() : std::string();
+}
+
+class UserPageTest : public profiletest::ProfileTest {
+ protected:
+  void SetUp() override {
+    profiletest::ProfileTest::SetUp();
+    seed(kStudentUid, "token-5002", R"({"nickname": "Bea", "user_type": "1"})");
+    seed(kOtherTeacherUid, "token-5003", R"({"nickname": "Cal", "user_type": "2", "online_status": "1"})");
+    fansCount(0);
+  }
+  void fansCount(int fresh) {
+    Json::Value content(Json::objectValue);
+    content["fans_new_count"] = fresh;
+    content["fans_count"] = 12;
+    content["attention_count"] = 7;
+    answer("relation/attention/count", 0, content);
+  }
+  // The own record in the user cache, as a sign-in leaves it.
+  std::shared_ptr<UserModel> cacheOwn(const std::string& userType) {
+    auto own = std::make_shared<UserModel>();
+    own->uid = accounttest::kUid;
+    own->nickname = "Ann";
+    own->user_type = userType;
+    UserMgr::sharedInstance().userInfoDic()[accounttest::kUid] = own;
+    return own;
+  }
+  std::shared_ptr<MyViewController> openOther(const std::string& uid) {
+    auto page = std::make_shared<MyViewController>();
+    page->setIsSelf(false);
+    page->setUid(uid);
+    page->setIsNeedSetContentOffset(true);
+    pushed(page);
+    return page;
+  }
+  std::shared_ptr<MyViewController> openOwnTab() {
+    auto page = MyViewController::initWithProfile();
+    page->setIsSelf(true);
+    page->setIsLoginUser(true);
+    page->setIsLoginUserCenter(true);
+    pushed(page);
+    return page;
+  }
+  static std::string rightPicture(const MyViewController& page) {
+    auto item = page.navigationItem()->rightBarButtonItem();
+    return item && item->image() ? item->image()->name() : std::string();
+  }
+};
+
+TEST_F(UserPageTest, TheOwnUidThroughAnotherUsersOpenerShowsTheCachedOwnProfile) {
+  cacheOwn("2");
+  server_.clearRecordedRequests();
+  auto page = openOther(accounttest::kUid);
+  ASSERT_TRUE(page->isSelf());
+  EXPECT_TRUE(page->isLoaded());
+  EXPECT_EQ(countOf("account/info/getBasic"), 0u) << "the own record comes from the cache";
+  ASSERT_EQ(page->segments()->viewControllers().size(), 1u);
+  EXPECT_EQ(page->segments()->viewControllers()[0], page->profileList());
+  EXPECT_EQ(page->profileList()->userModel()->nickname, "Ann");
+  EXPECT_TRUE(page->callTeacherButton()->isHidden());
+  EXPECT_EQ(rightPicture(*page), "point2") << "the bar chosen at loading stays";
+}
+
+TEST_F(UserPageTest, AStudentHasOneSegmentAndATeacherTheFeedThenTheProfile) {
+  auto student = openOther(kStudentUid);
+  ASSERT_TRUE(runUntil([&] { return student->isLoaded(); }));
+  ASSERT_EQ(student->segments()->viewControllers().size(), 1u);
+  EXPECT_EQ(student->segments()->viewControllers()[0], student->feedList());
+  EXPECT_EQ(student->segments()->segmentBarHeight(), 0);
+  EXPECT_TRUE(student->segments()->segmentView()->isHidden());
+  EXPECT_TRUE(student->callTeacherButton()->isHidden());
+  EXPECT_EQ(student->title(), "Bea");
+  EXPECT_EQ(student->feedList()->uid(), kStudentUid);
+
+  auto teacher = openOther(kOtherTeacherUid);
+  ASSERT_TRUE(runUntil([&] { return teacher->isLoaded(); }));
+  const auto& pages = teacher->segments()->viewControllers();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0], teacher->feedList());
+  EXPECT_EQ(pages[1], teacher->profileList());
+  EXPECT_EQ(teacher->segments()->segmentBarHeight(), ui::SegmentedPageController::kSegmentBarHeight);
+  EXPECT_TRUE(teacher->segments()->isNeedCallView());
+  EXPECT_FALSE(teacher->callTeacherButton()->isHidden());
+  EXPECT_DOUBLE_EQ(teacher->callTeacherButton()->frame().origin.y, ui::Screen::mainScreen().bounds().height() - 45);
+  EXPECT_EQ(teacher->callTeacherButton()->titleForState(ui::kControlStateNormal).value_or(""),
+            profiletest::quilm("call_teacher"));
+}
+
+TEST_F(UserPageTest, NewFansCountsBadgeTheHeaderAndTheTab) {
+  struct Case {
+    int count;
+    bool badge;
+    const char* title;
+    const char* picture;
+  };
+  const std::vector<Case> cases = {{0, false, "", ""},       {9, true, "9", "red-dot6"},
+                                   {10, true, "10", "red-dot5"}, {99, true, "99", "red-dot5"},
+                                   {100, true, "99+", "red-dot5"}, {250, true, "99+", "red-dot5"}};
+  cacheOwn("1");
+  auto page = openOwnTab();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    plat::UserDefaults::standardUserDefaults().removeObjectForKey("USERCENTER_BADGE_NUMBER");
+    fansCount(c.count);
+    page->loadNewFansCount();
+    ASSERT_TRUE(runUntil([&] {
+      return plat::UserDefaults::standardUserDefaults().objectForKey("USERCENTER_BADGE_NUMBER").isString();
+    }));
+    EXPECT_EQ(plat::UserDefaults::standardUserDefaults().stringForKey("USERCENTER_BADGE_NUMBER").value_or(""),
+              std::to_string(c.count));
+    EXPECT_EQ(page->tabBarItem()->badgeValue().value_or("none"), std::to_string(c.count));
+    auto student = page->header()->studentLatestFansCountBtn();
+    auto teacher = page->header()->latestFansCountBtn();
+    EXPECT_TRUE(teacher->isHidden()) << "a student's header uses its own badge";
+    EXPECT_EQ(!student->isHidden(), c.badge);
+    if (c.badge) {
+      EXPECT_EQ(student->titleForState(ui::kControlStateNormal).value_or(""), c.title);
+      EXPECT_EQ(pictureName(student), c.picture);
+    }
+    EXPECT_EQ(page->header()->studentFansCountLabel()->text(), "12");
+    EXPECT_EQ(page->header()->studentFollowCountLabel()->text(), "7");
+  }
+}
+
+TEST_F(UserPageTest, TheHeaderHidesItsPartsAsItCollapses) {
+  auto teacher = openOther(kOtherTeacherUid);
+  ASSERT_TRUE(runUntil([&] { return teacher->isLoaded(); }));
+  auto header = teacher->header();
+  struct Step {
+    double h;
+    bool nickname, local, job, blocks, call;
+  };
+  for (const Step& s : std::vector<Step>{{201, true, true, true, true, true},
+                                         {200, false, true, true, true, true},
+                                         {176, false, true, true, true, true},
+                                         {175, false, false, false, true, true},
+                                         {121, false, false, false, true, true},
+                                         {120, false, false, false, false, true},
+                                         {101, false, false, false, false, true},
+                                         {100, false, false, false, false, false}}) {
+    SCOPED_TRACE(s.h);
+    teacher->segmentToInsetChanged(s.h);
+    EXPECT_EQ(!header->nicknameLabel()->isHidden(), s.nickname);
+    EXPECT_EQ(!header->localBtn()->isHidden(), s.local);
+    EXPECT_EQ(!header->jobTitle()->isHidden(), s.job);
+    EXPECT_EQ(!header->followView()->isHidden(), s.blocks);
+    EXPECT_EQ(!header->fansView()->isHidden(), s.blocks);
+    EXPECT_EQ(!header->followBtnView()->isHidden(), s.blocks);
+    EXPECT_EQ(!header->chatBtnView()->isHidden(), s.blocks);
+    EXPECT_EQ(!header->callTeacherBtn()->isHidden(), s.call);
+  }
+  // Scrolling the feed list up collapses the header through the same rule.
+  auto list = teacher->feedList()->streachScrollView();
+  ASSERT_TRUE(list);
+  list->setContentOffset({0, -44 - 110});
+  EXPECT_DOUBLE_EQ(teacher->segments()->segmentToInset(), 110);
+  EXPECT_TRUE(header->followView()->isHidden());
+}
+
+TEST_F(UserPageTest, SettingsTappedTwiceWithinASecondPushesOnePage) {
+  cacheOwn("1");
+  auto page = openOwnTab();
+  auto countSettings = [&] {
+    size_t n = 0;
+    for (const auto& s : nav_->viewControllers()) n += std::dynamic_pointer_cast<SettingViewController>(s) ? 1 : 0;
+    return n;
+  };
+  page->goSetting();
+  clock_->advanceSeconds(0.5);
+  page->goSetting();
+  EXPECT_EQ(countSettings(), 1u);
+  EXPECT_EQ(nav_->topViewController()->title(), profiletest::quilm("setting"));
+  nav_->popToViewController(page, false);
+  clock_->advanceSeconds(0.6);
+  plat::MainLoop::main().runDueTimers();
+  page->goEditing();
+  auto editor = std::dynamic_pointer_cast<EditProfileViewController>(nav_->topViewController());
+  ASSERT_TRUE(editor) << "a second later the buttons answer again";
+  EXPECT_TRUE(editor->isEdit());
+  EXPECT_TRUE(editor->isSelf());
+}
+
+TEST_F(UserPageTest, BecomingATeachersSuperStudentReloadsHisPageAndOpensTheProfile) {
+  auto teacher = openOther(kOtherTeacherUid);
+  ASSERT_TRUE(runUntil([&] { return teacher->isLoaded(); }));
+  EXPECT_EQ(teacher->segments()->selectedIndex(), 0u);
+  const size_t before = countOf("account/info/getBasic");
+  Json::Value info(Json::objectValue);
+  info["teacher_uid"] = "9999";
+  plat::NotificationCenter::defaultCenter().postNotificationName("20008", {}, info);
+  settle();
+  EXPECT_EQ(countOf("account/info/getBasic"), before) << "another teacher's notice";
+  info["teacher_uid"] = kOtherTeacherUid;
+  plat::NotificationCenter::defaultCenter().postNotificationName("20008", {}, info);
+  ASSERT_TRUE(runUntil([&] { return countOf("account/info/getBasic") == before + 1; }));
+  EXPECT_TRUE(teacher->isNeedChangeSegmentControl());
+  teacher->viewWillAppear(false);
+  EXPECT_EQ(teacher->segments()->selectedIndex(), 1u);
+  EXPECT_FALSE(teacher->isNeedChangeSegmentControl());
+}
+
+TEST_F(UserPageTest, APageThatCannotLoadShowsTheNetworkPanelAndRetries) {
+  answer("account/info/getBasic", 500);
+  auto page = openOther(kStudentUid);
+  ASSERT_TRUE(runUntil([&] { return !page->netErrView()->isHidden(); }));
+  EXPECT_FALSE(page->isLoaded());
+  EXPECT_EQ(page->netErrorLabel()->text(), profiletest::quilm("userpage_net_error"));
+  std::string error;
+  ASSERT_TRUE(service_.install(&error)) << error;
+  ASSERT_TRUE(finger_->tapView(*page->netErrorBtn()));
+  ASSERT_TRUE(runUntil([&] { return page->isLoaded(); }));
+  EXPECT_TRUE(page->netErrView()->isHidden());
+  EXPECT_EQ(page->title(), "Bea");
+}
+
+TEST_F(UserPageTest, AnotherTeachersPageIsDrawnAndItsButtonsAct) {
+  answer("relation/attention/add", 0);
+  auto teacher = openOther(kOtherTeacherUid);
+  ASSERT_TRUE(runUntil([&] { return teacher->isLoaded(); }));
+  pass();
+  auto picture = drawn(*window_, "userpage_other_teacher");
+  ASSERT_TRUE(picture);
+  // The bottom call button is drawn in its online orange.
+  EXPECT_TRUE(apptest::nearColour(apptest::centreOfView(*picture, *teacher->callTeacherButton()), 0xF2AD2D))
+      << apptest::describeColour(apptest::centreOfView(*picture, *teacher->callTeacherButton()));
+
+  // The profile segment's tap shows the profile list.
+  auto bar = teacher->segments()->segmentView();
+  ASSERT_FALSE(bar->isHidden());
+  const ui::Rect f = bar->convertRectToView(bar->bounds(), nullptr);
+  finger_->tap({f.origin.x + f.size.width * 3 / 4, f.origin.y + f.size.height / 2});
+  pass();
+  EXPECT_EQ(teacher->segments()->selectedIndex(), 1u);
+  EXPECT_TRUE(teacher->isClickSegement() || !teacher->profileList()->view()->isHidden());
+  EXPECT_TRUE(teacher->profileList()->view()->window());
+
+  // The follow button follows him.
+  ASSERT_TRUE(finger_->tapView(*teacher->header()->followBtnView()));
+  ASSERT_TRUE(runUntil([&] { return countOf("relation/attention/add") == 1; }));
+  ASSERT_TRUE(runUntil([&] { return teacher->userModel()->notice_status == 1; }));
+  EXPECT_EQ(teacher->header()->followBtnView()->imageForState(ui::kControlStateNormal)->name(), "cancel-attention");
+}
+
+TEST_F(UserPageTest, TheOwnTabIsDrawnAndItsSettingsButtonOpensTheSettings) {
+  cacheOwn("1");
+  fansCount(3);
+  auto page = openOwnTab();
+  ASSERT_TRUE(runUntil([&] { return !page->header()->studentLatestFansCountBtn()->isHidden(); }));
+  pass();
+  auto picture = drawn(*window_, "userpage_own_tab");
+  ASSERT_TRUE(picture);
+  // The red new-fans badge is drawn on the header.
+  auto badge = page->header()->studentLatestFansCountBtn();
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*picture, *badge, {3, badge->bounds().height() / 2}), 0xEB2D39, 0.15))
+      << apptest::describeColour(apptest::pixelOfView(*picture, *badge, {3, badge->bounds().height() / 2}));
+  ui::Button* settings = buttonWithPicture(*window_, "set_up");
+  ASSERT_TRUE(settings);
+  ASSERT_TRUE(finger_->tapView(*settings));
+  pass();
+  EXPECT_TRUE(std::dynamic_pointer_cast<SettingViewController>(nav_->topViewController()));
+}
+
+}  // namespace userpagetest
