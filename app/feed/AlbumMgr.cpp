@@ -2,6 +2,7 @@
 
 #include "app/account/LoginMgr.h"
 #include "platform/Json.h"
+#include "platform/Text.h"
 
 namespace albummgr {
 // The answer's content when its code is 0; nothing else.
@@ -17,6 +18,32 @@ BaseMgr::CompletionBlock onAccepted(BaseMgr::CompletionBlock completion) {
 AlbumMgr& AlbumMgr::sharedInstance() {
   static auto* manager = new AlbumMgr();
   return *manager;
+}
+
+std::vector<AlbumMgr::Item> AlbumMgr::itemsOfPage(const Json::Value& content) {
+  std::vector<Item> items;
+  if (!content.isArray()) return items;
+  for (const Json::Value& entry : content) {
+    if (!entry.isObject()) continue;
+    Item item;
+    if (const Json::Value* uri = plat::json::find(entry, "uri")) item.uri = plat::json::textForm(*uri);
+    if (const Json::Value* type = plat::json::find(entry, "type")) {
+      item.type = static_cast<int>(plat::text::integerValue(plat::json::textForm(*type)));
+    }
+    if (const Json::Value* time = plat::json::find(entry, "last_update_time")) {
+      item.hasTime = true;
+      item.time = plat::text::integerValue(plat::json::textForm(*time));
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+int64_t AlbumMgr::oldestTime(const std::vector<Item>& items, int64_t cursor) {
+  for (const Item& item : items) {
+    if (item.hasTime && (cursor == -1 || item.time < cursor)) cursor = item.time;
+  }
+  return cursor;
 }
 
 void AlbumMgr::loadUserPhotos(const std::string& uid, int64_t lastTime, int pageSize, CompletionBlock completion,

@@ -36,6 +36,11 @@ class DataHandle {
   void addPhoto(const std::shared_ptr<Photo>& photo, int index);
   void postContentAddedNotification();
   void clear();
+  // The album screen the records belong to (the last one that loaded);
+  // a screen that goes empties the store only while it is the owner, as
+  // an earlier screen may go after the next one filled it.
+  const void* owner() const { return owner_; }
+  void setOwner(const void* owner) { owner_ = owner; }
   // Keeps the thumbnail name of a full-size name: ".mp4" (type 2) or ".jpg"
   // (any other type) made "-s.jpg"; the type as text beside it.
   void insertUri(const std::string& name, int type);
@@ -51,4 +56,5 @@ class DataHandle {
   std::shared_ptr<PhotoArray> photosArray_ = std::make_shared<PhotoArray>();
   std::vector<std::string> photoThumbUrlsArray_;
   std::vector<std::string> photoTypesArray_;
+  const void* owner_ = nullptr;
 };

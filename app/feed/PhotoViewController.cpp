@@ -103,7 +103,11 @@ struct AlbumDeleteRun {
 
 PhotoViewController::~PhotoViewController() {
   NotificationUtil::removeObserver(this);
-  DataHandle::shareInstance().clear();
+  auto& store = DataHandle::shareInstance();
+  if (store.owner() == this) {
+    store.clear();
+    store.setOwner(nullptr);
+  }
 }
 
 std::shared_ptr<PhotoViewController> PhotoViewController::self() {
@@ -141,6 +145,7 @@ void PhotoViewController::viewDidLoad() {
   nOperate_ = album::kOperationSheet;
   auto& store = DataHandle::shareInstance();
   store.clear();
+  store.setOwner(this);
   if (own) {
     setTitle(album::kOwnTitle);
     store.addPhotoImd(Photo::initAddSign());
@@ -280,20 +285,11 @@ void PhotoViewController::getHttpAlbumUrls(int pageSize) {
 void PhotoViewController::pageAnswered(const Json::Value& content, int pageSize) {
   if (_textHUD) _textHUD->setProgress(0.2);
   auto& store = DataHandle::shareInstance();
-  if (content.isArray()) {
-    for (const Json::Value& item : content) {
-      if (!item.isObject()) continue;
-      const Json::Value* time = plat::json::find(item, "last_update_time");
-      const Json::Value* uri = plat::json::find(item, "uri");
-      const Json::Value* type = plat::json::find(item, "type");
-      if (time) {
-        const int64_t t = plat::text::integerValue(plat::json::textForm(*time));
-        if (lastTime_ == -1 || t < lastTime_) lastTime_ = t;
-      }
-      store.insertUri(uri ? plat::json::textForm(*uri) : std::string(),
-                      type ? static_cast<int>(plat::text::integerValue(plat::json::textForm(*type))) : 0);
-      if (_textHUD) _textHUD->setProgress(_textHUD->progress() + 0.8 / (pageSize > 0 ? pageSize : kPageSize));
-    }
+  const std::vector<AlbumMgr::Item> items = AlbumMgr::itemsOfPage(content);
+  lastTime_ = AlbumMgr::oldestTime(items, lastTime_);
+  for (const AlbumMgr::Item& item : items) {
+    store.insertUri(item.uri, item.type);
+    if (_textHUD) _textHUD->setProgress(_textHUD->progress() + 0.8 / (pageSize > 0 ? pageSize : kPageSize));
   }
   if (_textHUD) _textHUD->setProgress(1);
   retriveHttpAlbumPhotos(-1);

@@ -133,7 +133,8 @@ void CustomHeader::build() {
   studentChatBtn_->setImage(plat::ui::Image::imageNamed("chat3"), plat::ui::kControlStateNormal);
   studentFollowBtn_ = ch::button();
   callTeacherBtn_ = ch::button();
-  callTeacherBtn_->setFrame(ch::centred(w / 2, 270, 90, 28));
+  // In the bottom row, between the chat and follow buttons.
+  callTeacherBtn_->setFrame(ch::centred(w / 2, 30, 90, 28));
   for (const auto& v : std::initializer_list<std::shared_ptr<plat::ui::View>>{
            imageView_, coverView_, avatarView_, avatarCoverView_, crownView_, authImageView_, nicknameLabel_, idLabel_,
            localBtn_, jobTitle_, starView_, becomeVIPTeacherBtn_, bottomContainer_, studentFollowView_,

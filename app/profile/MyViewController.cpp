@@ -104,6 +104,8 @@ MyViewController::MyViewController() {
   segments_ = std::make_shared<userpage::UserPageSegments>(
       std::vector<plat::ui::ViewController::Ptr>{profileVC_, dynamicVC_}, header_);
   segments_->setSegmentMiniTopInset(kMiniTopInset);
+  // Another user's page covers the tab bar: its call button lies there.
+  setHidesBottomBarWhenPushed(true);
 }
 
 MyViewController::~MyViewController() {
@@ -114,6 +116,7 @@ MyViewController::~MyViewController() {
 std::shared_ptr<MyViewController> MyViewController::initWithProfile() {
   auto screen = std::make_shared<MyViewController>();
   screen->hasProfile_ = true;
+  screen->setHidesBottomBarWhenPushed(false);
   screen->dynamicVC_.reset();
   screen->segments_->setViewControllers({screen->profileVC_});
   return screen;
@@ -377,28 +380,7 @@ void MyViewController::loadNewFansCount() {
   std::weak_ptr<MyViewController> weak = self();
   FollowMgr::sharedInstance().loadNewFansCount(
       [weak](const Json::Value& content) {
-        auto s = weak.lock();
-        if (!s) return;
-        UserModel& user = *s->userModel();
-        const Json::Value* fresh = content.isObject() ? plat::json::find(content, "fans_new_count") : nullptr;
-        user.latestFansCount =
-            fresh ? static_cast<int32_t>(plat::text::integerValue(plat::json::textForm(*fresh))) : 0;
-        const Json::Value* fans = content.isObject() ? plat::json::find(content, "fans_count") : nullptr;
-        const Json::Value* follows = content.isObject() ? plat::json::find(content, "attention_count") : nullptr;
-        const std::string fansText = fans ? plat::json::textForm(*fans) : std::string("(null)");
-        const std::string followsText = follows ? plat::json::textForm(*follows) : std::string("(null)");
-        if (auto l = s->header_->fansCountLabel()) l->setText(fansText);
-        if (auto l = s->header_->studentFansCountLabel()) l->setText(fansText);
-        if (auto l = s->header_->followingCountLabel()) l->setText(followsText);
-        if (auto l = s->header_->studentFollowCountLabel()) l->setText(followsText);
-        UserMgr::sharedInstance().userInfoDic()[userpage::loginUid()] = s->userModel();
-        const std::string badge = std::to_string(user.latestFansCount);
-        s->tabBarItem()->setBadgeValue(badge);
-        auto& defaults = plat::UserDefaults::standardUserDefaults();
-        defaults.setObject(Json::Value(badge), userpage::kBadgeKey);
-        defaults.synchronize();
-        UserUtil::updateApplicationBadgeNum();
-        s->initLatestFansCountView();
+        if (auto s = weak.lock()) s->newFansCountAnswered(content);
       },
       [weak](const std::string& error) {
         auto s = weak.lock();
@@ -407,6 +389,29 @@ void MyViewController::loadNewFansCount() {
         BugMgr::sharedInstance().bugInfo(plat::text::replaceOccurrences(userpage::kFansFailedReport, "%@", error),
                                          "MyViewController");
       });
+}
+
+void MyViewController::newFansCountAnswered(const Json::Value& content) {
+  UserModel& user = *userModel();
+  const Json::Value* fresh = content.isObject() ? plat::json::find(content, "fans_new_count") : nullptr;
+  user.latestFansCount =
+      fresh ? static_cast<int32_t>(plat::text::integerValue(plat::json::textForm(*fresh))) : 0;
+  const Json::Value* fans = content.isObject() ? plat::json::find(content, "fans_count") : nullptr;
+  const Json::Value* follows = content.isObject() ? plat::json::find(content, "attention_count") : nullptr;
+  const std::string fansText = fans ? plat::json::textForm(*fans) : std::string("(null)");
+  const std::string followsText = follows ? plat::json::textForm(*follows) : std::string("(null)");
+  if (auto l = header_->fansCountLabel()) l->setText(fansText);
+  if (auto l = header_->studentFansCountLabel()) l->setText(fansText);
+  if (auto l = header_->followingCountLabel()) l->setText(followsText);
+  if (auto l = header_->studentFollowCountLabel()) l->setText(followsText);
+  UserMgr::sharedInstance().userInfoDic()[userpage::loginUid()] = userModel();
+  const std::string badge = std::to_string(user.latestFansCount);
+  tabBarItem()->setBadgeValue(badge);
+  auto& defaults = plat::UserDefaults::standardUserDefaults();
+  defaults.setObject(Json::Value(badge), userpage::kBadgeKey);
+  defaults.synchronize();
+  UserUtil::updateApplicationBadgeNum();
+  initLatestFansCountView();
 }
 
 void MyViewController::initLatestFansCountView() {

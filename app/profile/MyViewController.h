@@ -111,6 +111,10 @@ class MyViewController : public BaseViewController,
   void initData(const std::shared_ptr<UserModel>& model);
   void loadDataFormServer(const std::string& uid);
   void loadNewFansCount();
+  // The new-fans answer's content: the new count (0 when missing), the
+  // header's fans and following counts as text, the tab's and the kept
+  // badge, then the header's badge.
+  void newFansCountAnswered(const Json::Value& content);
   void initLatestFansCountView();
   // The header's height changed to `h` while the lists scroll.
   void segmentToInsetChanged(double h);

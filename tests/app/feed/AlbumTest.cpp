@@ -312,6 +312,27 @@ TEST_F(AlbumScreenTest, DeletionSendsTheVisibleSelectionFivePositionsAtATime) {
   ASSERT_TRUE(runUntil([&] { return countOf(AlbumMgr::kLoadApi) == 2 && shown() == 2 && allReady(); }));
 }
 
+TEST_F(AlbumScreenTest, AnEarlierAlbumThatGoesLateLeavesTheNextOnesRecords) {
+  open(kTeacher);
+  ASSERT_TRUE(runUntil([&] { return shown() == 5 && allReady(); }));
+  // The first screen is still held while the next one loads, then goes.
+  auto earlier = screen_;
+  open(kTeacher);
+  ASSERT_TRUE(runUntil([&] { return shown() == 5 && allReady(); }));
+  EXPECT_EQ(DataHandle::shareInstance().owner(), screen_.get());
+  earlier.reset();
+  EXPECT_EQ(shown(), 5u);
+  // The owner empties the store as it goes.
+  auto last = std::make_shared<PhotoViewController>();
+  last->setUserId(kTeacher);
+  last->view();
+  EXPECT_EQ(DataHandle::shareInstance().owner(), last.get());
+  DataHandle::shareInstance().addPhotoImd(Photo::initAddSign());
+  last.reset();
+  EXPECT_EQ(shown(), 0u);
+  EXPECT_EQ(DataHandle::shareInstance().owner(), nullptr);
+}
+
 TEST_F(AlbumScreenTest, TheSeededTeachersOwnAlbumIsDrawnAndATileOpensTheBrowser) {
   open(kTeacher);
   ASSERT_TRUE(runUntil([&] { return shown() == 5 && allReady(); }));

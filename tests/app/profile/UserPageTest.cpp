@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/account/UserMgr.h"
+#include "app/core/BQTabBarController.h"
 #include "app/account/EditProfileViewController.h"
 #include "app/feed/BQDynamicListViewController.h"
 #include "app/profile/CustomHeader.h"
@@ -312,4 +313,47 @@ TEST_F(UserPageTest, TheOwnTabIsDrawnAndItsSettingsButtonOpensTheSettings) {
   EXPECT_TRUE(std::dynamic_pointer_cast<SettingViewController>(nav_->topViewController()));
 }
 
+}  // namespace userpagetest
+
+namespace userpagetest {
+TEST_F(UserPageTest, TheBarButtonsAnswerAgainAfterAListWasOpenedAndClosed) {
+  cacheOwn("1");
+  auto page = openOwnTab();
+  for (int which = 0; which < 3; ++which) {
+    SCOPED_TRACE(which);
+    if (which == 0) page->goEditing();
+    if (which == 1) page->customHeadFollowList();
+    if (which == 2) page->customHeadFansList();
+    pass(2);
+    ASSERT_NE(nav_->topViewController(), page);
+    nav_->popViewControllerAnimated(true);
+    pass(2);
+    ASSERT_EQ(nav_->topViewController(), page);
+    EXPECT_TRUE(page->navigationItem()->leftBarButtonItem()->isEnabled());
+    EXPECT_TRUE(page->navigationItem()->rightBarButtonItem()->isEnabled());
+  }
+}
+}  // namespace userpagetest
+
+namespace userpagetest {
+TEST_F(UserPageTest, TheMeTabsButtonsAnswerAgainAfterAScreenWasOpenedAndClosed) {
+  cacheOwn("1");
+  auto tabs = std::make_shared<BQTabBarController>();
+  window_->setRootViewController(tabs);
+  pass();
+  auto page = tabs->user();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(finger_->tapView(*buttonWithPicture(*window_, "center_v2")));
+  pass();
+  auto nav = tabs->getVc(3);
+  ASSERT_EQ(nav->topViewController(), page);
+  EXPECT_TRUE(page->navigationItem()->leftBarButtonItem()->isEnabled());
+  page->goEditing();
+  pass(2);
+  nav->popViewControllerAnimated(true);
+  pass(2);
+  ASSERT_EQ(nav->topViewController(), page);
+  EXPECT_TRUE(page->navigationItem()->leftBarButtonItem()->isEnabled());
+  EXPECT_TRUE(page->navigationItem()->rightBarButtonItem()->isEnabled());
+}
 }  // namespace userpagetest
