@@ -5,6 +5,7 @@
 // local content, drawn and touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -22,8 +23,10 @@
 #include "platform/FileManager.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/IndexPath.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -310,6 +313,82 @@ TEST_F(AlbumScreenTest, DeletionSendsTheVisibleSelectionFivePositionsAtATime) {
   // The server kept only the one left.
   screen_->refreshData();
   ASSERT_TRUE(runUntil([&] { return countOf(AlbumMgr::kLoadApi) == 2 && shown() == 2 && allReady(); }));
+}
+
+TEST_F(AlbumScreenTest, ThreeSelectedVisibleCellsAtPositionsZeroOneAndFourGoInOneRequest) {
+  // A full page, scrolled one row down so that the add tile is out of
+  // sight: the walk's positions count the visible cells only.
+  Json::Value page(Json::arrayValue);
+  for (int i = 0; i < 24; ++i) {
+    Json::Value item(Json::objectValue);
+    item["uri"] = "album-" + std::to_string(i) + ".jpg";
+    item["type"] = 1;
+    item["last_update_time"] = 1799049600 - i;
+    page.append(item);
+  }
+  server_.setAnswer("/liveapi/account/photo/load", testnet::Answer::envelope(0, "", page));
+  open(kTeacher);
+  ASSERT_TRUE(runUntil([&] { return shown() == 25 && allReady(); }));
+  settle();
+  screen_->doEditMode();
+  const double row = (ui::Screen::mainScreen().bounds().width() - 4) / 3;
+  screen_->photoCollectionView()->setContentOffset({0, row + 2});
+  window_->layoutIfNeeded();
+  auto visible = screen_->photoCollectionView()->indexPathsForVisibleItems();
+  std::sort(visible.begin(), visible.end());
+  ASSERT_GT(visible.size(), 5u);
+  const int first = visible[0].row;
+  ASSERT_GT(first, 0) << "the add tile is out of sight";
+  std::string expected;
+  for (int position : {0, 1, 4}) {
+    auto cell = cellAt(first + position);
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(cell->buttonSelect()->isHidden());
+    ASSERT_TRUE(finger_->tapView(*cell->buttonSelect()));
+    ASSERT_TRUE(cell->isSelected());
+    expected += ",album-" + std::to_string(first + position - 1) + ".jpg";
+  }
+  screen_->executeDelete();
+  ASSERT_TRUE(runUntil([&] { return countOf(AlbumMgr::kDeleteApi) == 1; }));
+  EXPECT_EQ(lastTo(AlbumMgr::kDeleteApi).field("uris").value_or(""), expected);
+  // After the pause the walk ends with nothing left to send.
+  clock_->advanceSeconds(PhotoViewController::kDeletePauseSeconds);
+  ASSERT_TRUE(runUntil([&] { return !screen_->bEditMode(); }));
+  settle();
+  EXPECT_EQ(countOf(AlbumMgr::kDeleteApi), 1u);
+  EXPECT_EQ(shown(), 22u);
+}
+
+TEST_F(AlbumScreenTest, AThumbnailThatIsNoPictureFailsAndItsTileShowsTheHeadPicture) {
+  // A page of a video whose thumbnail answers with text, then a served
+  // picture.
+  Json::Value page(Json::arrayValue);
+  for (const auto& [uri, type] : {std::pair<const char*, int>{"album-text.mp4", 2}, {"local/course/300001.jpg", 1}}) {
+    Json::Value item(Json::objectValue);
+    item["uri"] = uri;
+    item["type"] = type;
+    item["last_update_time"] = 1799049600;
+    page.append(item);
+  }
+  server_.setAnswer("/liveapi/account/photo/load", testnet::Answer::envelope(0, "", page));
+  server_.setHandler("/live-res/user/image/album-text-s.jpg",
+                     [](const testnet::RecordedRequest&) { return testnet::Answer::text(200, "no picture here"); }, false);
+  open(kTeacher);
+  ASSERT_TRUE(runUntil([&] { return shown() == 3 && allReady(); }));
+  settle();
+  const PhotoArray& list = *DataHandle::shareInstance().photosArray();
+  ASSERT_EQ(list[1]->getURI(), "album-text-s.jpg");
+  EXPECT_EQ(list[1]->getStatus(), Photo::kStatusFailed);
+  EXPECT_EQ(list[2]->getStatus(), Photo::kStatusReady);
+  auto failed = cellAt(1);
+  ASSERT_TRUE(failed);
+  auto picture = failed->photoImageView()->image();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->name(), "head");
+  EXPECT_FALSE(failed->buttonVideo()->isHidden()) << "a failed video keeps its mark";
+  auto ready = cellAt(2)->photoImageView()->image();
+  ASSERT_TRUE(ready);
+  EXPECT_NE(ready->name(), "head");
 }
 
 TEST_F(AlbumScreenTest, AnEarlierAlbumThatGoesLateLeavesTheNextOnesRecords) {
