@@ -2,13 +2,15 @@
 // by page kind, the new-fans badges on the header and the tab, the header
 // as it collapses, the settings button's one-second guard, a teacher's
 // page reloaded when the user became his super student, and the pages
-// drawn and touched.
+// drawn and touched; the bar buttons after a screen came back, the fan
+// read once from the fans list, and the tab's page made signed out.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
 #include "app/core/BQTabBarController.h"
 #include "app/account/EditProfileViewController.h"
@@ -313,9 +315,6 @@ TEST_F(UserPageTest, TheOwnTabIsDrawnAndItsSettingsButtonOpensTheSettings) {
   EXPECT_TRUE(std::dynamic_pointer_cast<SettingViewController>(nav_->topViewController()));
 }
 
-}  // namespace userpagetest
-
-namespace userpagetest {
 TEST_F(UserPageTest, TheBarButtonsAnswerAgainAfterAListWasOpenedAndClosed) {
   cacheOwn("1");
   auto page = openOwnTab();
@@ -333,9 +332,6 @@ TEST_F(UserPageTest, TheBarButtonsAnswerAgainAfterAListWasOpenedAndClosed) {
     EXPECT_TRUE(page->navigationItem()->rightBarButtonItem()->isEnabled());
   }
 }
-}  // namespace userpagetest
-
-namespace userpagetest {
 TEST_F(UserPageTest, TheMeTabsButtonsAnswerAgainAfterAScreenWasOpenedAndClosed) {
   cacheOwn("1");
   auto tabs = std::make_shared<BQTabBarController>();
@@ -355,5 +351,70 @@ TEST_F(UserPageTest, TheMeTabsButtonsAnswerAgainAfterAScreenWasOpenedAndClosed) 
   ASSERT_EQ(nav->topViewController(), page);
   EXPECT_TRUE(page->navigationItem()->leftBarButtonItem()->isEnabled());
   EXPECT_TRUE(page->navigationItem()->rightBarButtonItem()->isEnabled());
+}
+TEST_F(UserPageTest, APageOpenedFromTheFansListReadsTheFanOnceAfterItLoaded) {
+  answer("relation/attention/readFans", 0);
+  auto own = cacheOwn("2");
+  own->latestFansCount = 3;
+  Json::Value fans(Json::arrayValue);
+  for (const char* uid : {kStudentUid, "5009"}) {
+    Json::Value fan(Json::objectValue);
+    fan["uid"] = uid;
+    fan["read_status"] = 0;
+    fans.append(fan);
+  }
+  auto page = std::make_shared<MyViewController>();
+  page->setIsSelf(false);
+  page->setUid(kStudentUid);
+  page->setFansList(fans);
+  page->setIsNeedRead(true);
+  pushed(page);
+  ASSERT_TRUE(runUntil([&] { return countOf("relation/attention/readFans") == 1 && own->latestFansCount == 2; }));
+  EXPECT_EQ(fieldOf(requestsTo("/liveapi/relation/attention/readFans").back(), "fans_id"), kStudentUid);
+  EXPECT_EQ(page->fansList()[0]["read_status"].asInt(), 1);
+  EXPECT_EQ(page->fansList()[1]["read_status"].asInt(), 0) << "only the opened fan";
+  // A reload (the retry) reads nothing again.
+  page->netErrorRefreash();
+  ASSERT_TRUE(runUntil([&] { return countOf("account/info/getBasic") >= 2 && page->isLoaded(); }));
+  settle();
+  EXPECT_EQ(countOf("relation/attention/readFans"), 1u);
+
+  // A fan already read, or a page opened elsewhere, reads nothing.
+  auto plain = std::make_shared<MyViewController>();
+  plain->setIsSelf(false);
+  plain->setUid(kOtherTeacherUid);
+  plain->setFansList(fans);
+  plain->setIsNeedRead(false);
+  pushed(plain);
+  ASSERT_TRUE(runUntil([&] { return plain->isLoaded(); }));
+  settle();
+  EXPECT_EQ(countOf("relation/attention/readFans"), 1u);
+  EXPECT_EQ(own->latestFansCount, 2);
+}
+
+TEST_F(UserPageTest, TheTabsPageMadeSignedOutShowsNothingAndFillsAtSignInAndEmptiesAtSignOut) {
+  LoginMgr::sharedInstance().logout();
+  ASSERT_FALSE(LoginMgr::sharedInstance().isLogin());
+  server_.clearRecordedRequests();
+  auto page = openOwnTab();
+  EXPECT_FALSE(page->isLoaded());
+  EXPECT_FALSE(page->presentedViewController()) << "the launch shows the sign-in screen itself";
+  EXPECT_FALSE(nav_->presentedViewController());
+  settle();
+  EXPECT_EQ(countOf("relation/attention/count"), 0u);
+
+  signInAs(accounttest::kUid, accounttest::kToken);
+  cacheOwn("1");
+  fansCount(4);
+  plat::NotificationCenter::defaultCenter().postNotificationName("10001", {}, Json::Value());
+  ASSERT_TRUE(runUntil([&] { return countOf("relation/attention/count") == 1 && page->userModel()->latestFansCount == 4; }));
+  EXPECT_EQ(page->userModel()->nickname, "Ann");
+  EXPECT_EQ(page->profileList()->userModel()->nickname, "Ann");
+  EXPECT_EQ(page->tabBarItem()->badgeValue().value_or(""), "4");
+
+  plat::NotificationCenter::defaultCenter().postNotificationName("10002", {}, Json::Value());
+  settle();
+  EXPECT_TRUE(page->uid().empty());
+  EXPECT_TRUE(page->userModel()->nickname.empty()) << "the record is emptied";
 }
 }  // namespace userpagetest
