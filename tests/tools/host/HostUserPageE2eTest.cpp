@@ -104,6 +104,9 @@ class HostUserPageE2eTest : public ::testing::Test {
 
 TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeachersPage) {
   const fs::path shots = folder_ / "shots";
+  // Signed in, the host stands in the tab bar on its home tab.
+  std::string start = waitForTop("BQHomeAndHotViewController");
+  EXPECT_NE(start.find(std::string("image=\"") + kMeTab + "\""), std::string::npos) << start;
   // The own page: the student's header and rows.
   ASSERT_EQ(tavolen_.command(std::string("tap ") + kMeTab), "ok");
   ASSERT_EQ(tavolen_.command("wait My learning notes"), "ok");
