@@ -316,8 +316,11 @@ Answer FeedService::photoUpload(const RecordedRequest& request) {
   Answer refusal;
   if (!requireLocalSignIn(data, request, &refusal)) return refusal;
   if (request.files.size() != 2) return feedRefusal(kLocalBadRequestCode, "a file and its thumbnail expected");
+  // Every part is checked before any is kept: a refused upload leaves no
+  // file behind.
   for (const FilePart& file : request.files) {
     if (file.data.empty() || file.data.size() > kMaxUploadBytes) return feedRefusal(kLocalBadRequestCode, "file size");
+    if (!staysInside(file.fileName)) return feedRefusal(kLocalBadRequestCode, "file name not allowed");
   }
   const std::string first = request.files.front().fileName;
   const bool video = first.size() > 4 && first.compare(first.size() - 4, 4, ".mp4") == 0;
