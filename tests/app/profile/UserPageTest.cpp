@@ -6,6 +6,7 @@
 // read once from the fans list, and the tab's page made signed out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,4 +418,100 @@ TEST_F(UserPageTest, TheTabsPageMadeSignedOutShowsNothingAndFillsAtSignInAndEmpt
   EXPECT_TRUE(page->uid().empty());
   EXPECT_TRUE(page->userModel()->nickname.empty()) << "the record is emptied";
 }
+TEST_F(UserPageTest, TheListsArePlacedOnceAtTheFirstAppearanceByPageKindAndOpener) {
+  struct Case {
+    const char* what;
+    std::string uid;  // empty: the own uid
+    int64_t viewType;
+    bool teacherOwn;
+    double feed, profile;  // NAN: not placed
+  };
+  const double none = std::nan("");
+  answer("v2/dynamic/list", 0, Json::Value(Json::arrayValue));
+  const std::vector<Case> cases = {
+      {"a student's page", kStudentUid, 0, false, -320.8, none},
+      {"a student's page from the home feed", kStudentUid, 3, false, -320.8, none},
+      {"another teacher's page", kOtherTeacherUid, 0, false, -363.8, -363.8},
+      {"another teacher's page from the home feed", kOtherTeacherUid, 3, false, -170, -170},
+      {"the own student page", "", 0, false, none, -320.8},
+      {"a teacher's own page from the home feed", "", 3, true, none, -126},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cacheOwn(c.teacherOwn ? "2" : "1");
+    auto page = std::make_shared<MyViewController>();
+    page->setIsSelf(c.uid.empty());
+    page->setUid(c.uid.empty() ? std::string(accounttest::kUid) : c.uid);
+    page->setMyViewType(c.viewType);
+    page->setIsNeedSetContentOffset(true);
+    // The record and the feed's first page are in before the page appears.
+    const size_t pages = countOf("v2/dynamic/list");
+    page->view();
+    ASSERT_TRUE(runUntil([&] { return page->isLoaded() && (c.uid.empty() || countOf("v2/dynamic/list") > pages); }));
+    settle();
+    pushed(page);
+    auto offset = [](const auto& list) {
+      auto* scroll = list ? list->streachScrollView() : nullptr;
+      return scroll ? scroll->contentOffset().y : std::nan("");
+    };
+    // (Within a point: the feed list settles on its inset's top once its
+    // first page is in.)
+    if (!std::isnan(c.feed)) EXPECT_NEAR(offset(page->feedList()), c.feed, 1.0);
+    if (!std::isnan(c.profile)) EXPECT_NEAR(offset(page->profileList()), c.profile, 1.0);
+    EXPECT_EQ(page->segments()->isNeedCallView(), c.uid == kOtherTeacherUid);
+    EXPECT_TRUE(page->canChangeCallView()) << "the lists slide the button again once the page stands";
+    // Once: a later appearance leaves the lists where the user put them.
+    ui::ScrollView* list = c.uid.empty() ? page->profileList()->streachScrollView()
+                                         : page->feedList()->streachScrollView();
+    ASSERT_TRUE(list);
+    {
+      list->setContentOffset({0, -200});
+      page->viewDidAppear(false);
+      EXPECT_DOUBLE_EQ(list->contentOffset().y, -200);
+    }
+  }
+}
+
+TEST_F(UserPageTest, ATeachersOwnHeaderCollapsesAndItsNoticesFetchTheRecordAgain) {
+  fansCount(5);
+  auto own = cacheOwn("2");
+  auto page = openOwnTab();
+  ASSERT_TRUE(runUntil([&] { return own->latestFansCount == 5; }));
+  auto header = page->header();
+  struct Step {
+    double h;
+    bool job, blocks;
+  };
+  for (const Step& s : std::vector<Step>{{176, true, true}, {175, false, true}, {121, false, true}, {120, false, false}}) {
+    SCOPED_TRACE(s.h);
+    page->segmentToInsetChanged(s.h);
+    EXPECT_EQ(!header->jobTitle()->isHidden(), s.job);
+    EXPECT_EQ(!header->followView()->isHidden(), s.blocks);
+    EXPECT_EQ(!header->fansView()->isHidden(), s.blocks);
+    EXPECT_EQ(!header->becomeVIPTeacherBtn()->isHidden(), s.blocks);
+    EXPECT_EQ(!header->latestFansCountBtn()->isHidden(), s.blocks) << "the teacher's badge of 5 new fans";
+    EXPECT_TRUE(header->studentLatestFansCountBtn()->isHidden());
+  }
+
+  // Each notice of a changed teacher state fetches the own record again.
+  size_t fetched = countOf("account/info/getBasic");
+  for (const char* name : {"BQNotificationBecomeTeacher", "LANGUAGE_UPDATE", "BQNotificationBecomeTeacherCancel",
+                           "BQNotificationBecomeTeacherReBecome", "kBQNotificationBecomeVipTeacher",
+                           "kBQNotificationBecomeVipTeacherFaild", "kBQNotificationSuperStudentOpen",
+                           "kBQNotificationVIPIdentifyRemove", "kBQNotificationVIPIdentifyRecover",
+                           "kBQNotificationUpdateGrade", "kBQNotificationUserinfoUpdate"}) {
+    SCOPED_TRACE(name);
+    plat::NotificationCenter::defaultCenter().postNotificationName(name, {}, Json::Value());
+    ASSERT_TRUE(runUntil([&] { return countOf("account/info/getBasic") == fetched + 1; }));
+    EXPECT_EQ(fieldOf(requestsTo("/liveapi/account/info/getBasic").back(), "target_uid"), accounttest::kUid);
+    ++fetched;
+  }
+  // A refused application marks the kept record.
+  plat::NotificationCenter::defaultCenter().postNotificationName("BQNotificationBecomeTeacherFaild", {}, Json::Value());
+  EXPECT_EQ(page->userModel()->verify_status, "2");
+  EXPECT_EQ(UserMgr::sharedInstance().userInfoDic()[accounttest::kUid]->verify_status, "2");
+  settle();
+  EXPECT_EQ(countOf("account/info/getBasic"), fetched);
+}
+
 }  // namespace userpagetest
