@@ -13,7 +13,11 @@
 
 #include "app/account/LoginMgr.h"
 #include "app/account/UserMgr.h"
+#include "app/core/AppServerMgr.h"
 #include "app/core/BQTabBarController.h"
+#include "app/core/shareView.h"
+#include "app/ui/BQActionSheet.h"
+#include "app/ui/ReportUtil.h"
 #include "app/account/EditProfileViewController.h"
 #include "app/feed/BQDynamicListViewController.h"
 #include "app/profile/CustomHeader.h"
@@ -512,6 +516,62 @@ TEST_F(UserPageTest, ATeachersOwnHeaderCollapsesAndItsNoticesFetchTheRecordAgain
   EXPECT_EQ(UserMgr::sharedInstance().userInfoDic()[accounttest::kUid]->verify_status, "2");
   settle();
   EXPECT_EQ(countOf("account/info/getBasic"), fetched);
+}
+
+// The first action sheet under the view.
+BQActionSheet* sheetUnder(ui::View& view) {
+  for (const auto& sub : view.subviews()) {
+    if (auto* sheet = dynamic_cast<BQActionSheet*>(sub.get())) return sheet;
+    if (auto* found = sheetUnder(*sub)) return found;
+  }
+  return nullptr;
+}
+
+// The sheet's rows, in their order.
+std::vector<ui::Button*> sheetRows(BQActionSheet& sheet) {
+  std::vector<ui::Button*> rows;
+  for (const auto& v : sheet.panel().subviews()) {
+    if (auto* b = dynamic_cast<ui::Button*>(v.get())) rows.push_back(b);
+  }
+  return rows;
+}
+
+TEST_F(UserPageTest, TheMoreButtonSharesAnotherTeachersPageOrReportsHim) {
+  answer("base/share/createStaticUser", 0, Json::Value("share/user/5003.html"));
+  shareView::sharedInstance()->resetForTesting();
+  auto teacher = openOther(kOtherTeacherUid);
+  ASSERT_TRUE(runUntil([&] { return teacher->isLoaded(); }));
+  pass();
+  auto choose = [&](size_t row) {
+    ui::Button* more = buttonWithPicture(*window_, "point2");
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(finger_->tapView(*more));
+    pass();
+    BQActionSheet* sheet = sheetUnder(*window_);
+    ASSERT_TRUE(sheet);
+    auto rows = sheetRows(*sheet);
+    ASSERT_GT(rows.size(), row);
+    ASSERT_TRUE(finger_->tapView(*rows[row]));
+    pass();
+  };
+  choose(0);
+  ASSERT_TRUE(runUntil([&] { return !shareView::sharedInstance()->url().empty(); }));
+  EXPECT_EQ(fieldOf(requestsTo("/liveapi/base/share/createStaticUser").back(), "uid"), kOtherTeacherUid);
+  EXPECT_EQ(shareView::sharedInstance()->url(), AppServerMgr::sharedInstance().getResUrl() + "share/user/5003.html");
+  EXPECT_EQ(shareView::sharedInstance()->title(), "Cal");
+  EXPECT_NE(shareView::sharedInstance()->text().find("Cal"), std::string::npos) << shareView::sharedInstance()->text();
+  shareView::sharedInstance()->close();
+  pass();
+
+  choose(1);
+  const Json::Value& complaint = *ReportUtil::sharedInstance().thedic();
+  EXPECT_EQ(complaint["type"].asString(), "2");
+  EXPECT_EQ(complaint["target_id"].asString(), kOtherTeacherUid);
+  EXPECT_EQ(complaint["owner_uid"].asString(), kOtherTeacherUid);
+  EXPECT_TRUE(ReportUtil::sharedInstance().isteacher());
+  EXPECT_EQ(ReportUtil::sharedInstance().commentlist(), ReportUtil::reasons(true)) << "the teacher's reasons";
+  ReportUtil::sharedInstance().resetForTesting();
+  shareView::sharedInstance()->resetForTesting();
 }
 
 }  // namespace userpagetest
