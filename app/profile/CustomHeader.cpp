@@ -113,8 +113,6 @@ void CustomHeader::build() {
     badge = ch::button();
     badge->setFrame({{74, 0}, {16, 16}});
     badge->setBackgroundColor(plat::ui::Color::redColor());
-    // Shown only with a count of new fans.
-    badge->setHidden(true);
     box->addSubview(count);
     box->addSubview(title);
     box->addSubview(badge);
@@ -133,8 +131,7 @@ void CustomHeader::build() {
   studentChatBtn_->setImage(plat::ui::Image::imageNamed("chat3"), plat::ui::kControlStateNormal);
   studentFollowBtn_ = ch::button();
   callTeacherBtn_ = ch::button();
-  // In the bottom row, between the chat and follow buttons.
-  callTeacherBtn_->setFrame(ch::centred(w / 2, 30, 90, 28));
+  callTeacherBtn_->setFrame(ch::centred(w / 2, 270, 90, 28));
   for (const auto& v : std::initializer_list<std::shared_ptr<plat::ui::View>>{
            imageView_, coverView_, avatarView_, avatarCoverView_, crownView_, authImageView_, nicknameLabel_, idLabel_,
            localBtn_, jobTitle_, starView_, becomeVIPTeacherBtn_, bottomContainer_, studentFollowView_,
