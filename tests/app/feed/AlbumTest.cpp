@@ -31,6 +31,7 @@
 #include "testnet/appserver/FeedService.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/feed/FeedTestSupport.h"
+#include "tests/platform/ui/MovieTestFiles.h"
 
 namespace albumtest {
 
@@ -257,6 +258,46 @@ TEST_F(AlbumScreenTest, AnEmptyOwnAlbumShowsTheAddTileAndItsFirstUploadSetsTheCu
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixelWidth(), 150);
   }
+}
+
+TEST_F(AlbumScreenTest, AVideoGoesUpExportedWithItsFirstPictureAsThumbnailAndShowsAsAVideo) {
+  for (const auto& account : content_.accounts()) {
+    if (account.uid == "100001") apptest::signIn(account.uid, account.loginToken);
+  }
+  open("100001");
+  ASSERT_TRUE(runUntil([&] { return countOf(AlbumMgr::kLoadApi) == 1 && !screen_->bContentLoading(); }));
+  const std::string picked = plat::AppPaths::documents() + "/album-picked.mp4";
+  ASSERT_TRUE(movietest::writeMovie(picked, 10, 10, 320, 240));
+  screen_->uploadVideo(picked);
+  ASSERT_TRUE(runUntil([&] { return countOf("account/photo/upload") == 1; }));
+  const auto upload = lastTo("account/photo/upload");
+  ASSERT_EQ(upload.files.size(), 2u);
+  const std::string& movie = upload.files[0].fileName;
+  ASSERT_GT(movie.size(), 4u);
+  EXPECT_EQ(movie.substr(movie.size() - 4), ".mp4");
+  EXPECT_NE(movie.find("100001-"), std::string::npos);
+  EXPECT_EQ(upload.files[1].fileName, movie.substr(0, movie.size() - 4) + "-s.jpg");
+  std::vector<std::string> types;
+  for (const auto& [name, value] : upload.bodyFields) {
+    if (name == "types") types.push_back(value);
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"video", "image"}));
+  // The exported movie, then its first picture.
+  ASSERT_GT(upload.files[0].data.size(), 8u);
+  EXPECT_EQ(std::string(upload.files[0].data.begin() + 4, upload.files[0].data.begin() + 8), "ftyp");
+  auto first = ui::Image::imageWithData(std::vector<uint8_t>(upload.files[1].data.begin(), upload.files[1].data.end()));
+  ASSERT_TRUE(first);
+  EXPECT_GT(first->pixelWidth(), 0);
+  // The new item follows the add tile as a video, its served thumbnail in.
+  ASSERT_TRUE(runUntil([&] { return shown() == 2 && allReady(); }));
+  const PhotoArray& list = *DataHandle::shareInstance().photosArray();
+  EXPECT_TRUE(list[1]->isVideo());
+  EXPECT_EQ(list[1]->getURI(), upload.files[1].fileName);
+  EXPECT_EQ(list[1]->getStatus(), Photo::kStatusReady);
+  settle();
+  auto cell = cellAt(1);
+  ASSERT_TRUE(cell);
+  EXPECT_FALSE(cell->buttonVideo()->isHidden());
 }
 
 TEST_F(AlbumScreenTest, AnotherUsersAlbumHasNoButtonNoAddTileAndNoSelection) {
