@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/core/LangUtil.h"
 #include "platform/BuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/MainLoop.h"
@@ -37,6 +38,8 @@ class LessonViewsTest : public apptest::LoopbackClientTest {
     apptest::LoopbackClientTest::SetUp();
     useLessonScreen();
     apptest::signIn("5001", "tok-5001");
+    plat::UserDefaults::standardUserDefaults().setObject(Json::Value("en"), kUserLanguageKey);
+    LangUtil::initUserLanguage();
     plat::ui::MenuController::sharedMenuController().resetForTesting();
     plat::ui::Pasteboard::generalPasteboard().resetForTesting();
     window_ = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
