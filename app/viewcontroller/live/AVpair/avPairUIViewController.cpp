@@ -57,7 +57,8 @@ void avPairUIViewController::handleSignal(const avpairmessage& msg) {
     return;
   }
   if (msg.type != kAvpairTypeSystem) return;
-  auto root = view();
+  // Ends text editing where the screen has a view (it always has in the room).
+  auto root = isViewLoaded() ? view() : nullptr;
   if (msg.text == kAvpairSignalPlant) {
     if (ispant) return;
     if (root) root->endEditing(true);
