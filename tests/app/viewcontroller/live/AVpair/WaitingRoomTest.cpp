@@ -27,7 +27,7 @@
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 #include "app/viewcontroller/live/AVpair/QUtil.h"
 #include "platform/AudioPlayer.h"
-#include "app/viewcontroller/live/AVpair/avEnvironmentalController.h"
+#include "app/viewcontroller/live/AVpair/avPairUIViewController.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXVideoFrame.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -45,6 +45,8 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
+#include "app/viewcontroller/live/AVpair/avpairmessage.h"
+#include "tests/app/chat/ChatRowsTestSupport.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
 
 namespace waitingroomtest {
@@ -687,6 +689,171 @@ TEST_F(WaitingRoomTest, TextsGoToTheLessonGroupAndAnEmptyOneNowhere) {
   Settle();
   EXPECT_TRUE(screen->sent.empty());
   EXPECT_EQ(sentWith("group_open_svc"), 0u);
+}
+
+
+// ---- Lesson signals ----
+
+// The lesson room's hooks recorded; whiteboard mode toggles as the room's
+// would, sending its own signal only for a change of this user's.
+class SignalLesson : public RecordingLesson {
+ public:
+  void plant(plat::ui::Button*) override {
+    plants.push_back(beinvplant ? "by partner" : "own");
+    if (!beinvplant) sendtoIM(avpairmessage(kAvpairTypeSystem, ispant ? kAvpairSignalClosePlant : kAvpairSignalPlant,
+                                            kUid, kPeer, false)
+                                  .getJsonStr());
+    ispant = !ispant;
+  }
+  void hideItemList() override { hooks.push_back("hide items"); }
+  bool itemListFolded() const override { return folded; }
+  void putControlsHome() override { hooks.push_back("home"); }
+  void layoutPictures(bool open) override { hooks.push_back(open ? "lay open" : "lay closed"); }
+  void reftip() override { hooks.push_back("reftip"); }
+  void addSystemMsgWithUserName(const std::string& name, const std::string& content) override {
+    hooks.push_back("system " + name + content);
+  }
+  void addChatText(const std::shared_ptr<avpairmessage>& msg) override { hooks.push_back("chat " + msg->text); }
+  std::vector<std::string> plants;
+  std::vector<std::string> hooks;
+  bool folded = false;
+};
+
+class LessonSignalsTest : public WaitingRoomTest {
+ protected:
+  // A student's lesson screen whose AV is up, in the room or not.
+  std::shared_ptr<SignalLesson> openLesson(const std::string& room, bool inRoom) {
+    answerInvite(0, inviteContent(room, 0));
+    auto lesson = std::make_shared<SignalLesson>();
+    screen = lesson;
+    lesson->isTeacher = false;
+    lesson->strOtherId = kPeer;
+    lesson->strusername = "Daniel Brooks";
+    lesson->view();
+    lesson->firstload();
+    EXPECT_TRUE(cameraOn());
+    lesson->inroom = inRoom;
+    lesson->selfstatus = "online";
+    return lesson;
+  }
+  static std::string signal(const std::string& name) {
+    return avpairmessage(kAvpairTypeSystem, name, kPeer, kUid, false).getJsonStr();
+  }
+  static std::shared_ptr<ZELMessage> from(const std::string& sender, const std::vector<std::string>& texts) {
+    std::vector<chatrowstest::ElemFill> elems;
+    for (const auto& t : texts) elems.push_back(chatrowstest::text(t));
+    return chatrowstest::message(1767225600, false, sender, elems);
+  }
+  static void post(const std::vector<std::shared_ptr<ZELMessage>>& batch) {
+    NotificationUtil::postNotification(kNotificationNewMessage, plat::NotificationObject::make(BQNewMessages{batch}));
+  }
+};
+
+TEST_F(LessonSignalsTest, BatchesOfSignals) {
+  struct Case {
+    const char* name;
+    bool inRoom;
+    bool whiteboardOn;
+    std::vector<std::pair<std::string, std::vector<std::string>>> batch;  // sender, texts
+    std::vector<std::string> plants;
+    std::vector<std::string> hooks;
+    std::string otherstatus;
+  };
+  const Case cases[] = {
+      {"plant while on", true, true, {{kPeer, {signal("plant")}}}, {}, {}, ""},
+      {"closeplant while off", true, false, {{kPeer, {signal("closeplant")}}}, {}, {}, ""},
+      {"plant while off", true, false, {{kPeer, {signal("plant")}}}, {"by partner"}, {"hide items"}, ""},
+      {"leave before the room", false, false, {{kPeer, {signal("leave")}}}, {}, {}, "leave"},
+      {"other signals before the room", false, false, {{kPeer, {signal("plant"), signal("becomVIP")}}}, {}, {}, ""},
+      {"comeback", true, false, {{kPeer, {signal("leave"), signal("comeback")}}}, {}, {}, "online"},
+      {"another sender first", true, false, {{"9009", {signal("plant")}}, {kPeer, {signal("plant"), signal("leave")}}},
+       {}, {}, ""},
+      {"another sender within", true, false,
+       {{kPeer, {signal("closecammer")}}, {"9009", {"hello"}}, {kPeer, {signal("opencammer")}}}, {}, {"lay closed"}, ""},
+      {"a plain chat text", true, false, {{kPeer, {"hi, not a record", signal("becomVIP")}}}, {},
+       {"reftip", "system Daniel Brooks became this teacher's super student"}, ""},
+      {"a chat record", true, false,
+       {{kPeer, {avpairmessage(kAvpairTypeText, "How are you?", kPeer, kUid, false).getJsonStr()}}}, {},
+       {"chat How are you?"}, ""},
+      {"unknown names", true, false, {{kPeer, {signal("dance"), R"({"type":"other","text":"plant"})"}}}, {}, {}, ""},
+      {"both cameras", true, false, {{kPeer, {signal("closecammer"), signal("opencammer")}}}, {}, {"lay closed", "lay open"}, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto lesson = openLesson("6101" + std::to_string(10 + n++), c.inRoom);
+    lesson->ispant = c.whiteboardOn;
+    std::vector<std::shared_ptr<ZELMessage>> batch;
+    for (const auto& [sender, texts] : c.batch) batch.push_back(from(sender, texts));
+    post(batch);
+    EXPECT_EQ(lesson->plants, c.plants);
+    EXPECT_EQ(lesson->hooks, c.hooks);
+    EXPECT_EQ(lesson->otherstatus, c.otherstatus);
+    screen->removeall();
+    Settle();
+  }
+}
+
+TEST_F(LessonSignalsTest, APartnerCausedWhiteboardChangeSendsNothingBack) {
+  auto lesson = openLesson("610130", true);
+  post({from("admin", {R"({"tag":"gid","msg":"@TGS#board"})"})});
+  ASSERT_TRUE(lesson->conversation) << "the lesson group, where a signal would go";
+  const size_t before = sentWith("plant");
+  post({from(kPeer, {signal("plant")})});
+  EXPECT_TRUE(lesson->ispant);
+  EXPECT_TRUE(lesson->beinvplant);
+  post({from(kPeer, {signal("closeplant")})});
+  EXPECT_FALSE(lesson->ispant);
+  EXPECT_EQ(lesson->plants, (std::vector<std::string>{"by partner", "by partner"}));
+  Settle();
+  EXPECT_EQ(sentWith("plant"), before) << "no signal goes back";
+  // The controls go home a second after the partner's "closeplant".
+  EXPECT_EQ(lesson->hooks, std::vector<std::string>{"hide items"});
+  Advance(1);
+  EXPECT_EQ(lesson->hooks, (std::vector<std::string>{"hide items", "home"}));
+  // Folded controls stay where they are.
+  lesson->folded = true;
+  post({from(kPeer, {signal("plant"), signal("closeplant")})});
+  Advance(2);
+  EXPECT_EQ(lesson->hooks, (std::vector<std::string>{"hide items", "home", "hide items"}));
+}
+
+TEST_F(LessonSignalsTest, ThePartnersCameraAndAVReadinessAskForThePicture) {
+  auto lesson = openLesson("610131", true);
+  lesson->contextstart = true;  // the own AV context runs
+  lesson->_viewList.clear();     // the waiting room's own request
+  // The partner's AV is not started yet: no picture.
+  lesson->othersisecontextstart = false;
+  post({from(kPeer, {signal("opencammer")})});
+  EXPECT_TRUE(lesson->othersizeopencammer);
+  EXPECT_TRUE(lesson->_viewList.empty());
+  post({from(kPeer, {signal("closecammer")})});
+  EXPECT_FALSE(lesson->othersizeopencammer);
+  // Its readiness asks for the picture.
+  post({from(kPeer, {signal("contextsatrtcomplete")})});
+  EXPECT_TRUE(lesson->othersisecontextstart);
+  EXPECT_EQ(lesson->_viewList, std::vector<std::string>{kPeer});
+  // With both sides ready the camera asks as well.
+  lesson->_viewList.clear();
+  post({from(kPeer, {signal("opencammer")})});
+  EXPECT_EQ(lesson->_viewList, std::vector<std::string>{kPeer});
+  // Not while this side is away.
+  lesson->_viewList.clear();
+  lesson->selfstatus = "leave";
+  post({from(kPeer, {signal("opencammer"), signal("contextsatrtcomplete")})});
+  EXPECT_TRUE(lesson->_viewList.empty());
+}
+
+TEST_F(LessonSignalsTest, EveryPartnerTextMarksTheLessonConversationRead) {
+  auto lesson = openLesson("610132", true);
+  // The lesson group, as its "gid" notice arrives.
+  post({from("admin", {R"({"tag":"gid","msg":"@TGS#lesson"})"})});
+  ASSERT_TRUE(lesson->conversation);
+  Settle();
+  const size_t before = ServerCount("group_open_svc.group_msg_report");
+  post({from(kPeer, {"a chat text from the chat screens", signal("nonsense")})});
+  ASSERT_TRUE(PumpUntil([&] { return ServerCount("group_open_svc.group_msg_report") >= before + 2; }));
+  EXPECT_TRUE(lesson->hooks.empty()) << "passed over";
 }
 
 }  // namespace waitingroomtest
