@@ -198,7 +198,7 @@ TEST_F(HostLessonE2eTest, TheStudentCallsTheTeacherAndSeesTheOwnCamera) {
   std::string tree;
   EXPECT_TRUE(until([&] {
     tree = hoste2e::dumpOf(tavolen->command("tree"));
-    return tree.find("Hang up") == std::string::npos;
+    return !tree.empty() && tree.find("Hang up") == std::string::npos;
   })) << "the lesson began";
   EXPECT_NE(tree.find("ChatViewController"), std::string::npos) << tree.substr(0, 2000);
   ASSERT_EQ(tavolen->command("snapshot lesson-begun"), "ok");
