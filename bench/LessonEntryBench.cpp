@@ -119,7 +119,7 @@ class LessonEntryBench : public chatsignedintest::ChatSignedInTest {
 
   // One entry through the waiting room; microseconds, or a negative value.
   // The room is left again through the screen (not timed).
-  double lessonRound(bool teacher, uint32_t room) {
+  double lessonRound(bool teacher, uint32_t room, double* ownCall) {
     if (!teacher) {
       Json::Value content(Json::objectValue);
       content["room_id"] = std::to_string(room);
@@ -133,6 +133,7 @@ class LessonEntryBench : public chatsignedintest::ChatSignedInTest {
     screen->view();
     const auto start = Clock::now();
     screen->firstload();
+    *ownCall = micros(start, Clock::now());
     const bool entered = PumpUntil([&] { return screen->entered != -1; });
     const double result = entered && screen->entered == 0 ? micros(start, screen->at) : -1;
     if (result < 0) std::fprintf(stderr, "lesson round: entered %d\n", screen->entered);
@@ -185,14 +186,15 @@ class LessonEntryBench : public chatsignedintest::ChatSignedInTest {
 };
 
 TEST_F(LessonEntryBench, FirstloadToTheRoomAgainstTheKitsStartAndEntry) {
-  std::vector<double> floor, teacher, student;
+  std::vector<double> floor, teacher, student, teacherCall, studentCall;
   int failed = 0;
   uint32_t room = kFirstRoom;
   // The first round of each warms up and is not counted.
   for (int round = 0; round <= kRounds; ++round) {
     const double f = floorRound(room++);
-    const double t = lessonRound(true, room++);
-    const double s = lessonRound(false, room++);
+    double tc = 0, sc = 0;
+    const double t = lessonRound(true, room++, &tc);
+    const double s = lessonRound(false, room++, &sc);
     if (round == 0) continue;
     if (f < 0 || t < 0 || s < 0) {
       ++failed;
@@ -201,6 +203,8 @@ TEST_F(LessonEntryBench, FirstloadToTheRoomAgainstTheKitsStartAndEntry) {
     floor.push_back(f);
     teacher.push_back(t);
     student.push_back(s);
+    teacherCall.push_back(tc);
+    studentCall.push_back(sc);
   }
   const double fm = median(floor);
   std::printf("rounds %zu (failed %d)\n", floor.size(), failed);
@@ -211,6 +215,10 @@ TEST_F(LessonEntryBench, FirstloadToTheRoomAgainstTheKitsStartAndEntry) {
     const double m = median(*values);
     std::printf("%-44s %10.1f us  ratio %6.2f\n", name, m, fm > 0 ? m / fm : 0.0);
   }
+  // Beside it: how much of that is the synchronous firstload call itself
+  // (the screen's views, the device checks, the requests sent).
+  std::printf("%-44s %10.1f us (teacher), %10.1f us (student)\n", "of which the firstload call itself",
+              median(teacherCall), median(studentCall));
 }
 
 }  // namespace lessonentrybench
