@@ -232,7 +232,7 @@ TEST_F(HostLessonE2eTest, HangingUpInTheRoomLeavesItAndStopsAndDestroysTheContex
     tree = hoste2e::dumpOf(tavolen->command("tree"));
     return !tree.empty() && tree.find("Hang up") == std::string::npos &&
            tree.find("ChatViewController") == std::string::npos;
-  })) << tree.substr(0, 2000);
+  })) << tree.substr(tree.size() > 3000 ? tree.size() - 3000 : 0);  // the front screens come last
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/cancelInvite"), 1u);
   const auto history = set.imServer().c2cHistory(kAdminTinyId, kTeacherTinyId);
   ASSERT_EQ(history.size(), 2u);
