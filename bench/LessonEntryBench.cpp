@@ -55,9 +55,10 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The lesson screen, its room entry timed; the rest of the entry (camera,
-// views, ring) is not part of what is measured and does not run.
-class TimedLesson : public ChatViewController {
+// The waiting room with the lesson's AV layer (what enters the room), its
+// room entry timed; the rest of the entry (camera, views, ring) is not
+// part of what is measured and does not run.
+class TimedLesson : public avEnvironmentalController {
  public:
   void OnEnterRoomComplete(int result) override {
     if (entered != -1) return;
