@@ -50,6 +50,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/Toast.h"
@@ -70,6 +71,14 @@ constexpr double kRingDelay = 3.0;
 
 bool isPad() {
   return plat::ui::Screen::mainScreen().userInterfaceIdiom() == plat::ui::UserInterfaceIdiom::Pad;
+}
+
+// The screen that was presented: the navigation controller the waiting
+// room stands in (the call start presents it inside one), else the
+// waiting room itself. Only the presented screen knows its presenter.
+plat::ui::ViewController& presentedScreen(plat::ui::ViewController& room) {
+  plat::ui::ViewController* navigation = room.navigationController();
+  return navigation ? *navigation : room;
 }
 }  // namespace watingroom
 
@@ -147,11 +156,12 @@ void WatingRoomViewController::closeCancelled() {
   };
   // A screen not presented yet (the check runs before presentation) has
   // nothing to take down.
-  if (!presentingViewController()) {
+  plat::ui::ViewController& shown = watingroom::presentedScreen(*this);
+  if (!shown.presentingViewController()) {
     done();
     return;
   }
-  dismissViewControllerAnimated(true, done);
+  shown.dismissViewControllerAnimated(true, done);
 }
 
 void WatingRoomViewController::showToast(const std::string& key, const std::string& table) {
@@ -600,11 +610,12 @@ void WatingRoomViewController::OutCall() {
 void WatingRoomViewController::dismissAndClean() {
   auto weak = weakSelf();
   // A screen that was never presented has nothing to take down.
-  if (!presentingViewController()) {
+  plat::ui::ViewController& shown = watingroom::presentedScreen(*this);
+  if (!shown.presentingViewController()) {
     removeall();
     return;
   }
-  dismissViewControllerAnimated(true, [weak] {
+  shown.dismissViewControllerAnimated(true, [weak] {
     if (auto self = weak.lock()) self->removeall();
   });
 }

@@ -40,6 +40,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Toast.h"
@@ -314,6 +315,46 @@ TEST_F(WaitingRoomTest, ARefusedInvitationShowsItsTextAndHangingUpLeavesWithoutT
   EXPECT_TRUE(requestsTo("/singlelive/record/cancelInvite").empty()) << "no room to cancel";
   EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
 }
+
+// As the call start presents it: the root of a navigation controller. The
+// screen closes on a hang-up after a refused invitation (no AV kit) and on
+// a hang-up in the room (exit, stop, destroy).
+class WaitingRoomInNavigationTest : public WaitingRoomTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WaitingRoomInNavigationTest, ClosesWhenLeft) {
+  const bool refused = GetParam();
+  if (refused) {
+    answerInvite(1, Json::nullValue, "The teacher is busy");
+  } else {
+    answerInvite(0, inviteContent("610003", 0));
+  }
+  auto root = std::make_shared<plat::ui::ViewController>();
+  window->setRootViewController(root);
+  open(false);
+  root->presentViewController(plat::ui::NavigationController::withRootViewController(screen), false);
+  if (refused) {
+    ASSERT_TRUE(PumpUntil([&] { return screen->teacherisbusy; }));
+  } else {
+    ASSERT_TRUE(cameraOn());
+    screen->_imageView->stopDisplay();
+  }
+  ASSERT_NE(root->presentedViewController(), nullptr);
+  screen->btnAction(*screen->btnhungup);
+  if (!refused) {
+    ASSERT_TRUE(PumpUntil([&] { return made.back()->events.size() == 4; }));
+    EXPECT_EQ(made.back()->events, (std::vector<std::string>{"start", "enter 610003", "exit", "stop"}));
+  }
+  Settle();
+  Advance(1);  // the closing transition
+  Settle();
+  EXPECT_EQ(root->presentedViewController(), nullptr) << "the screen closed";
+  EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedOrInTheRoom, WaitingRoomInNavigationTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "RefusedInvitation" : "InTheRoom");
+                         });
 
 TEST_F(WaitingRoomTest, AnUnpaidBillShowsTheAlertWithWholeYuanAndStartsNothing) {
   answerInvite(0, inviteContent("610001", 150));
