@@ -30,6 +30,7 @@
 #include "app/ui/BQHitTableView.h"
 #include "app/viewcontroller/live/AVpair/avpairmessage.h"
 #include "platform/Text.h"
+#include "platform/WorkQueue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -147,6 +148,11 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
       types.push_back(bytes.size() >= 4 ? bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24 : -1);
     }
     return types;
+  }
+  // Lets the delayed calls that fell due reach the main loop and run.
+  void drainDelays() {
+    plat::WorkQueue::global().drain();
+    Settle();
   }
   // Sends and waits until the access point has the send and its echo came.
   void sendAndSettle(const std::function<void()>& send) {
@@ -295,6 +301,7 @@ TEST_F(LiveChatTest, BarrageNeverShowsWhileTheScreenIsCleared) {
   EXPECT_TRUE(panel_->container().isHidden());
   post({received(kPeer, R"({"type": 2, "text": "while cleared"})")});
   Advance(1);
+  drainDelays();
   EXPECT_TRUE(LiveBarrageView::shownForTesting().empty());
   panel_->toggleAnima(false);
   Advance(1);
@@ -302,7 +309,7 @@ TEST_F(LiveChatTest, BarrageNeverShowsWhileTheScreenIsCleared) {
   post({received(kPeer, R"({"type": 2, "text": "fly"})")});
   EXPECT_TRUE(LiveBarrageView::shownForTesting().empty()) << "0.1 s later";
   Advance(1);
-  ASSERT_EQ(LiveBarrageView::shownForTesting().size(), 1u);
+  ASSERT_TRUE(PumpUntil([] { return LiveBarrageView::shownForTesting().size() == 1; }));
   EXPECT_EQ(LiveBarrageView::shownForTesting()[0].str, "fly");
   EXPECT_EQ(LiveBarrageView::shownForTesting()[0].fromUid, kPeer);
   EXPECT_EQ(LiveBarrageView::shownForTesting()[0].inView, room_.get());
@@ -540,6 +547,94 @@ TEST_F(LiveChatTest, TouchesOnEmptyAreasPassThrough) {
   // The toggle still takes its touch.
   const plat::ui::Rect toggle = panel_->barrageButton().frame();
   EXPECT_EQ(panel_->hitTest({toggle.x() + 2, toggle.y() + 2}), &panel_->barrageButton());
+}
+
+}  // namespace livechattest
+
+namespace livechattest {
+
+// Counts the pixels of the rectangle (window points) whose colour is
+// within a small distance of `rgb`.
+int countNear(const plat::ui::Image& image, const plat::ui::Rect& area, int r, int g, int b, int tolerance = 24) {
+  int n = 0;
+  for (double y = area.minY(); y < area.maxY(); ++y) {
+    for (double x = area.minX(); x < area.maxX(); ++x) {
+      const plat::ui::Color c = image.pixelAt(static_cast<int>(x), static_cast<int>(y));
+      const int dr = static_cast<int>(c.red * 255 + 0.5) - r;
+      const int dg = static_cast<int>(c.green * 255 + 0.5) - g;
+      const int db = static_cast<int>(c.blue * 255 + 0.5) - b;
+      n += std::abs(dr) <= tolerance && std::abs(dg) <= tolerance && std::abs(db) <= tolerance;
+    }
+  }
+  return n;
+}
+
+TEST_F(LiveChatTest, PictureOfAViewersPanelFedThroughTheGroup) {
+  signInOrFail();
+  testnet::GroupRecord room;
+  room.type = "Public";
+  room.name = "Small talk that works";
+  room.owner = chatsignedintest::kPeerTinyId;
+  room.members = {testnet::GroupMemberRecord{}, testnet::GroupMemberRecord{}};
+  room.members[0].tinyId = chatsignedintest::kTinyId;
+  room.members[1].tinyId = chatsignedintest::kPeerTinyId;
+  server.setGroup(kGroup, room);
+  open(2);
+  panel_->show();
+  Advance(1);
+  ASSERT_TRUE(PumpUntil([&] { return panel_->frame().x() == 12; }));
+  EXPECT_DOUBLE_EQ(panel_->alpha(), 1);
+
+  // Three lines, a notice and a gift, each sent to the room's group at the
+  // access point and shown as it was accepted there.
+  struct Line {
+    int64_t type;
+    std::string text;
+  };
+  const std::vector<Line> lines = {
+      {kLiveMsgChat, "Good evening everyone"},
+      {kLiveMsgChat, "Can you hear me well?"},
+      {kLiveMsgChat, "Today we practise small talk at work"},
+      {kLiveMsgSystem, R"({"msgType":0,"content":"Class begins in five minutes"})"},
+      {kLiveMsgGift, R"({"gift_id":"3","gift_numbber":1})"},
+  };
+  for (const Line& line : lines) sendAndSettle([&] { panel_->sendMsg(line.text, line.type); });
+  ASSERT_TRUE(PumpUntil([&] {
+    Settle();
+    return panel_->rows().size() == 5;
+  })) << panel_->rows().size();
+  size_t accepted = 0;
+  for (const auto& sent : server.sentMessages()) accepted += sent.groupId == kGroup && sent.accepted;
+  EXPECT_EQ(accepted, lines.size());
+  EXPECT_EQ(panel_->giftView(1).getCurShowUid(), std::optional<std::string>(kUid));
+  Advance(1);
+  window_->layoutIfNeeded();
+  panel_->tableView().layoutIfNeeded();
+
+  auto image = plat::ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(image);
+  if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+    plat::ui::writeSnapshot(*window_, std::string(dir) + "/live_chat_panel.png", 1);
+  }
+  // Each visible row: its bubble darker than the room, the name in 96AEB3,
+  // chat text in white, notice and gift text in E37A38.
+  int names = 0, white = 0, notices = 0;
+  for (const auto& cell : panel_->tableView().visibleCells()) {
+    auto line = std::dynamic_pointer_cast<LiveCommonChatCell>(cell);
+    ASSERT_NE(line, nullptr);
+    const plat::ui::Rect bubble = line->bubble().convertRectToView(line->bubble().bounds(), window_.get());
+    // The room is (30, 60, 90); black at 0.5 over it is (15, 30, 45).
+    EXPECT_GT(countNear(*image, bubble, 15, 30, 45, 6), static_cast<int>(bubble.width() * bubble.height() / 3));
+    names += countNear(*image, bubble, 0x96, 0xAE, 0xB3);
+    white += countNear(*image, bubble, 255, 255, 255);
+    notices += countNear(*image, bubble, 0xE3, 0x7A, 0x38);
+  }
+  EXPECT_GT(names, 20) << "user names in 96AEB3";
+  EXPECT_GT(white, 20) << "chat text in white";
+  EXPECT_GT(notices, 20) << "notice and gift text in E37A38";
+  // Beside the bubbles the room shows through the panel.
+  const plat::ui::Rect list = panel_->tableView().convertRectToView(panel_->tableView().bounds(), window_.get());
+  EXPECT_EQ(countNear(*image, plat::ui::Rect(list.maxX() + 2, list.minY(), 4, 4), 30, 60, 90, 2), 16);
 }
 
 }  // namespace livechattest
