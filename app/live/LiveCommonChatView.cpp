@@ -428,18 +428,22 @@ void LiveCommonChatView::afterRow() {
   tableView_->setContentOffset(plat::ui::Point{0, offset}, true);
 }
 
-void LiveCommonChatView::showGift(const LiveMsgObj& obj, const std::string& sender) {
-  const auto dic = plat::json::parse(obj.text.value_or(std::string()));
+Json::Value LiveCommonChatView::giftTask(const std::string& text, const std::string& sender) {
+  const auto dic = plat::json::parse(text);
   const auto gift = GiftModel::initWithDic(dic.value_or(Json::Value(Json::objectValue)));
-  LiveGiftView* row = nullptr;
-  if (gift1_->getCurShowUid() == std::optional<std::string>(sender)) row = gift1_.get();
-  else if (gift2_->getCurShowUid() == std::optional<std::string>(sender)) row = gift2_.get();
-  else row = gift1_->getTaskCount() < gift2_->getTaskCount() ? gift1_.get() : gift2_.get();
   Json::Value task(Json::objectValue);
   task["gid"] = gift->gift_id;
   task["num"] = std::to_string(gift->gift_numbber);
   task["uid"] = sender;
-  row->addTask(task);
+  return task;
+}
+
+void LiveCommonChatView::showGift(const LiveMsgObj& obj, const std::string& sender) {
+  LiveGiftView* row = nullptr;
+  if (gift1_->getCurShowUid() == std::optional<std::string>(sender)) row = gift1_.get();
+  else if (gift2_->getCurShowUid() == std::optional<std::string>(sender)) row = gift2_.get();
+  else row = gift1_->getTaskCount() < gift2_->getTaskCount() ? gift1_.get() : gift2_.get();
+  row->addTask(giftTask(obj.text.value_or(std::string()), sender));
 
   LiveSystemMsgModel notice;
   notice.msgType = kLiveSysNamed;
@@ -448,12 +452,28 @@ void LiveCommonChatView::showGift(const LiveMsgObj& obj, const std::string& send
   addMsgObj(LiveMsgObj(kLiveMsgSystem, notice.getJsonStr(), loginUid()), sender);
 }
 
+std::optional<LiveSystemMsgModel> LiveCommonChatView::readNotice(const std::string& text) {
+  auto notice = LiveSystemMsgModel::initWithJsonStr(text);
+  if (!notice) return std::nullopt;
+  const auto shown = livechatview::noticeText(*notice);
+  if (!shown) return std::nullopt;
+  notice->content = *shown;
+  return notice;
+}
+
+bool LiveCommonChatView::noticeShowsTo(const LiveSystemMsgModel& notice, const std::string& uid) {
+  switch (notice.msgType) {
+    case kLiveSysToAll:
+    case kLiveSysNamed: return true;
+    case kLiveSysToOne:
+    case kLiveSysNoStudyTime: return notice.touid == uid;
+    default: return false;
+  }
+}
+
 void LiveCommonChatView::showNotice(const LiveMsgObj& obj) {
-  auto notice = LiveSystemMsgModel::initWithJsonStr(obj.text.value_or(std::string()));
+  const auto notice = readNotice(obj.text.value_or(std::string()));
   if (!notice) return;
-  const auto text = livechatview::noticeText(*notice);
-  if (!text) return;
-  notice->content = *text;
   if (notice->msgTextType == kLiveSysTextSilenced) {
     // Shown to all once the silenced user's profile is there.
     afterRow();
@@ -466,16 +486,7 @@ void LiveCommonChatView::showNotice(const LiveMsgObj& obj) {
     });
     return;
   }
-  const bool forMe = notice->touid == loginUid();
-  bool shows = false;
-  switch (notice->msgType) {
-    case kLiveSysToAll:
-    case kLiveSysNamed: shows = true; break;
-    case kLiveSysToOne:
-    case kLiveSysNoStudyTime: shows = forMe; break;
-    default: shows = false; break;
-  }
-  if (!shows) return;
+  if (!noticeShowsTo(*notice, loginUid())) return;
   LiveChatRow row;
   row.msg = *notice;
   appendRow(kLiveRowSystem, std::move(row));

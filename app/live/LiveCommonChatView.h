@@ -93,6 +93,15 @@ class LiveCommonChatView : public plat::ui::Control,
   void setBQTableViewDelegate(std::weak_ptr<BQHitTableViewDelegate> delegate);
   static std::string stringByReplacingWithSwearword(const std::string& word, const std::string& text);
 
+  // ---- Readers of what the group carries ----
+  // A type-14 text as the notice to show: its content replaced by its text
+  // kind; none when the text is no notice or its kind drops it.
+  static std::optional<LiveSystemMsgModel> readNotice(const std::string& text);
+  // Whether a notice (not of the silenced kind) shows to `uid`.
+  static bool noticeShowsTo(const LiveSystemMsgModel& notice, const std::string& uid);
+  // A type-10 text as its gift's task for `sender`: {"gid", "num", "uid"}.
+  static Json::Value giftTask(const std::string& text, const std::string& sender);
+
   // ---- Parts, for the rooms and tests ----
   const std::vector<LiveChatRow>& rows() const { return rows_; }
   BQHitTableView& tableView() const { return *tableView_; }
