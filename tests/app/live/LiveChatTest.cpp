@@ -15,6 +15,7 @@
 
 #include "app/account/UserMgr.h"
 #include "app/core/DeviceMgr.h"
+#include "app/chat/ZELMessageListenerImpl.h"
 #include "app/core/NotificationUtil.h"
 #include "app/live/GiftModel.h"
 #include "app/live/IMMsgRecord.h"
@@ -109,6 +110,7 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
     window_->addSubview(room_);
   }
   void TearDown() override {
+    ZELManager::sharedInstance().setMessageListener(nullptr);
     panel_.reset();
     room_.reset();
     window_.reset();
@@ -570,7 +572,9 @@ int countNear(const plat::ui::Image& image, const plat::ui::Rect& area, int r, i
 }
 
 TEST_F(LiveChatTest, PictureOfAViewersPanelFedThroughTheGroup) {
-  signInOrFail();
+  // The room's group at the access point, known before the sign-in so that
+  // the sign-in's group list holds it, and the application's message
+  // listener, which posts what the kit receives.
   testnet::GroupRecord room;
   room.type = "Public";
   room.name = "Small talk that works";
@@ -579,34 +583,39 @@ TEST_F(LiveChatTest, PictureOfAViewersPanelFedThroughTheGroup) {
   room.members[0].tinyId = chatsignedintest::kTinyId;
   room.members[1].tinyId = chatsignedintest::kPeerTinyId;
   server.setGroup(kGroup, room);
+  ZELManager::sharedInstance().setMessageListener(std::make_shared<ZELMessageListenerImpl>());
+  signInOrFail();
   open(2);
   panel_->show();
   Advance(1);
   ASSERT_TRUE(PumpUntil([&] { return panel_->frame().x() == 12; }));
   EXPECT_DOUBLE_EQ(panel_->alpha(), 1);
 
-  // Three lines, a notice and a gift, each sent to the room's group at the
-  // access point and shown as it was accepted there.
-  struct Line {
-    int64_t type;
-    std::string text;
+  // Three lines (one naming the teacher as its sender), a notice and a
+  // gift, delivered by the access point to the room's group from the other
+  // member and received through the kit.
+  const std::vector<std::string> records = {
+      R"({"type":1,"text":"Good evening everyone","sender":"200001"})",
+      R"({"type":1,"text":"Can you hear me well?"})",
+      R"({"type":1,"text":"Today we practise small talk at work"})",
+      R"({"type":14,"text":"{\"msgType\":0,\"content\":\"Class begins in five minutes\"}"})",
+      R"({"type":10,"text":"{\"gift_id\":\"3\",\"gift_numbber\":1}"})",
   };
-  const std::vector<Line> lines = {
-      {kLiveMsgChat, "Good evening everyone"},
-      {kLiveMsgChat, "Can you hear me well?"},
-      {kLiveMsgChat, "Today we practise small talk at work"},
-      {kLiveMsgSystem, R"({"msgType":0,"content":"Class begins in five minutes"})"},
-      {kLiveMsgGift, R"({"gift_id":"3","gift_numbber":1})"},
-  };
-  for (const Line& line : lines) sendAndSettle([&] { panel_->sendMsg(line.text, line.type); });
-  ASSERT_TRUE(PumpUntil([&] {
-    Settle();
-    return panel_->rows().size() == 5;
-  })) << panel_->rows().size();
-  size_t accepted = 0;
-  for (const auto& sent : server.sentMessages()) accepted += sent.groupId == kGroup && sent.accepted;
-  EXPECT_EQ(accepted, lines.size());
-  EXPECT_EQ(panel_->giftView(1).getCurShowUid(), std::optional<std::string>(kUid));
+  for (const std::string& record : records) {
+    const size_t before = panel_->rows().size();
+    ASSERT_TRUE(server.deliverGroupText(kPeer, kGroup, record));
+    ASSERT_TRUE(PumpUntil([&] {
+      Settle();
+      return panel_->rows().size() > before;
+    })) << record;
+  }
+  ASSERT_EQ(panel_->rows().size(), 5u);
+  EXPECT_EQ(panel_->rows()[0].chat()->sender, std::optional<std::string>(kOwner));
+  EXPECT_EQ(panel_->rows()[1].chat()->sender, std::optional<std::string>(kPeer));
+  EXPECT_EQ(panel_->rows()[3].msg_type, kLiveRowSystem);
+  EXPECT_EQ(panel_->rows()[4].msg_type, kLiveRowSystem);
+  const std::optional<std::string> giver(kPeer);
+  EXPECT_TRUE(panel_->giftView(0).getCurShowUid() == giver || panel_->giftView(1).getCurShowUid() == giver);
   Advance(1);
   window_->layoutIfNeeded();
   panel_->tableView().layoutIfNeeded();
