@@ -62,7 +62,7 @@ int32_t nowSeconds() {
 }  // namespace livemenu
 }  // namespace
 
-LiveMenuView::LiveMenuView(const plat::ui::Rect& frame) : View(frame) {}
+LiveMenuView::LiveMenuView(const plat::ui::Rect& frame) : LiveViewBox(frame) {}
 
 LiveMenuView::~LiveMenuView() { NotificationUtil::removeObserver(this); }
 

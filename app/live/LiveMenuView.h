@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/View.h"
+#include "app/live/LiveViewBox.h"
 #include "platform/ui/InterfaceFile.h"
 
 namespace plat {
@@ -22,7 +22,7 @@ class Button;
 }
 class ZELMessage;
 
-class LiveMenuView : public plat::ui::View, public plat::ui::InterfaceFileObject {
+class LiveMenuView : public LiveViewBox, public plat::ui::InterfaceFileObject {
  public:
   static constexpr const char* kInterfaceFile = "LiveMenuView";
   static constexpr int kTagSketchpad = 1002;

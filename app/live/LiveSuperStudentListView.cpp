@@ -67,7 +67,7 @@ class LiveSuperStudentListView::Source : public plat::ui::CollectionViewDataSour
 };
 
 LiveSuperStudentListView::LiveSuperStudentListView(const plat::ui::Rect& frame, Users users)
-    : View(frame), dataList_(users ? std::move(users) : std::make_shared<std::vector<std::string>>()) {
+    : LiveViewBox(frame), dataList_(users ? std::move(users) : std::make_shared<std::vector<std::string>>()) {
   initViews();
 }
 

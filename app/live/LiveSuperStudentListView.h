@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/View.h"
+#include "app/live/LiveViewBox.h"
 #include "platform/ui/CollectionView.h"
 
 namespace plat::ui {
@@ -25,7 +25,7 @@ class LiveSuperStudentListViewDelegate {
   virtual void itemClick(const std::string& uid) { (void)uid; }
 };
 
-class LiveSuperStudentListView : public plat::ui::View {
+class LiveSuperStudentListView : public LiveViewBox {
  public:
   using Users = std::shared_ptr<std::vector<std::string>>;
   static constexpr double kButtonSide = 32;

@@ -10,6 +10,7 @@
 namespace liveutil {
 constexpr const char* kBusyKey = "Dormel_tip_can_not_look";
 constexpr const char* kLiveTable = "demvo";
+constexpr const char* kNotEnoughCoinsKey = "tesk_tip_not_money";
 }  // namespace liveutil
 
 LiveUtil& LiveUtil::sharedInstance() {
@@ -38,4 +39,8 @@ std::shared_ptr<const plat::ui::Image> LiveUtil::getGiftImage() {
   static std::minstd_rand pick(std::random_device{}());
   std::uniform_int_distribution<int> number(1, kGiftImageCount);
   return plat::ui::Image::imageNamed(kGiftImagePrefix + std::to_string(number(pick)));
+}
+
+void LiveUtil::showNotSufficientFundsAlert() {
+  plat::ui::Toast::tip(LangUtil::langForKey(liveutil::kNotEnoughCoinsKey, liveutil::kLiveTable));
 }

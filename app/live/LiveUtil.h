@@ -24,6 +24,8 @@ class LiveUtil {
   void presentLivePageWithVc(plat::ui::ViewController* vc, const std::string& courseId);
   // The course's live room pushed on `vc`.
   void pushLivePageWithVc(plat::ui::ViewController* vc, const std::string& courseId);
+  // The not-enough-coins toast.
+  void showNotSufficientFundsAlert();
 
   // One of the praise pictures "praise_1" to "praise_26", at random.
   static std::shared_ptr<const plat::ui::Image> getGiftImage();
