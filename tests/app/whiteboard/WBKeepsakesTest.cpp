@@ -236,10 +236,12 @@ TEST_F(WBKeepsakesTest, InALiveClassTheNoteCarriesTheCourseAndTheCourseKeepsTheB
   for (const char* absent : {"live_url", "playback_url", "im_room_id", "inner_room_id"}) {
     EXPECT_FALSE(modify.field(absent).has_value()) << absent;
   }
-  // The server kept it for viewers who come later.
-  const auto kept = server_.store().query("SELECT fields FROM live_room WHERE course_id = ?", {livetest::kCourse});
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_NE(kept.front()["fields"].asString().find(name), std::string::npos);
+  // The server kept it for viewers who come later (a request is recorded
+  // as it arrives, before its answer is stored).
+  ASSERT_TRUE(runUntil([&] {
+    const auto kept = server_.store().query("SELECT fields FROM live_room WHERE course_id = ?", {livetest::kCourse});
+    return kept.size() == 1u && kept.front()["fields"].asString().find(name) != std::string::npos;
+  }));
 }
 
 TEST_F(WBKeepsakesTest, ARefusedOrFailedUploadReachesOnlyTheFailureReporterAndCode208NotEvenThat) {
