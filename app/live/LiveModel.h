@@ -1,8 +1,9 @@
 // LiveModel: the record of a live course, filled by field name from the
-// course dictionary of the application server. Other screens read the
-// course's id, title, teacher, length, picture, price and state; the live
-// rooms and lists that read the rest of the course come with the live-class
-// subsystem. Held by std::shared_ptr; main thread.
+// course dictionary of the application server (a text field takes a number
+// as its decimal text). The course entry reads its state, owner, time,
+// prices, free time and playback; the rooms its stream and room fields.
+// The stream addresses are kept as they arrive (deciphering them belongs
+// to the live rooms). Held by std::shared_ptr; main thread.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class LiveModel : public BaseModel {
   // A new record filled by name from the dictionary (a JSON null as the
   // empty text; a dictionary that is none fills nothing).
   static std::shared_ptr<LiveModel> formatWithDic(const Json::Value& dic);
+  static std::shared_ptr<LiveModel> initWithDic(const Json::Value& dic) { return formatWithDic(dic); }
 
   std::string course_id;
   std::string course_title;
@@ -40,4 +42,27 @@ class LiveModel : public BaseModel {
   int64_t teacher_uid = 0;
   // The course's extension record as JSON text (CourseExtModel).
   std::string course_ext;
+  // The AV room id, as text.
+  std::string live_room_id;
+  // The chat room's IM group.
+  std::string im_room_id;
+  // Milliseconds since 1970, as text.
+  std::string course_time;
+  // 1: deleted.
+  int32_t is_delete = 0;
+  // Several addresses are joined by commas.
+  std::string live_url;
+  std::string playback_url;
+  // 1: the recording can be played.
+  int32_t playback_can_play = 0;
+  // 1 or more: only the teacher's super students may watch.
+  int32_t need_buy_superstudent = 0;
+  // Seconds of free watching left.
+  double remain_free_time = 0;
+  // Fen the viewer owes.
+  int64_t unpay_price = 0;
+  // The unit price; 0 for a free course.
+  double course_unit_price = 0;
+  int32_t subscribe_status = 0;
+  double remain_buy_time = 0;
 };

@@ -70,10 +70,11 @@ class LiveCourseService {
   Answer startCourse(const RecordedRequest& request);
   Answer feedback(const RecordedRequest& request);
 
- private:
+  // A seeded live course by id, and as the asking user sees it.
   std::optional<LocalCourse> liveCourse(const std::string& courseId);
-  // The course as the asking user sees it.
   Json::Value rowFor(const LocalCourse& course, const std::string& uid);
+
+ private:
   // The teacher's live courses that `take` admits, as rows timed by
   // `timeKey` ("course_time" or "create_time").
   Json::Value teacherPage(const std::string& teacherUid, const RecordedRequest& request, const char* timeKey,

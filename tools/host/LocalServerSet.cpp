@@ -425,9 +425,12 @@ bool LocalServerSet::serveCourses(std::string* error) {
   const std::filesystem::path folder(testnet::LocalContent::defaultFolder());
   lessonService_ = std::make_unique<testnet::LessonService>(appServer_);
   liveCourseService_ = std::make_unique<testnet::LiveCourseService>(appServer_);
+  // The rooms after the courses, whose start and join they take over.
+  liveRoomService_ = std::make_unique<testnet::LiveRoomService>(appServer_, *liveCourseService_);
   return lessonService_->install(error) && lessonService_->seedFromFile((folder / kLessonSeedFile).string(), error) &&
          liveCourseService_->install(error) &&
-         liveCourseService_->seedFromFile((folder / kLiveCourseSeedFile).string(), error);
+         liveCourseService_->seedFromFile((folder / kLiveCourseSeedFile).string(), error) &&
+         liveRoomService_->install(error);
 }
 
 bool LocalServerSet::serveMoneyActivities(std::string* error) {
@@ -479,6 +482,7 @@ void LocalServerSet::stop() {
   feedService_.reset();
   moneyService_.reset();
   lessonService_.reset();
+  liveRoomService_.reset();
   liveCourseService_.reset();
   billDetailService_.reset();
   superStudentService_.reset();

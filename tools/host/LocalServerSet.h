@@ -33,6 +33,7 @@
 #include "testnet/appserver/BillDetailService.h"
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/LiveCourseService.h"
+#include "testnet/appserver/LiveRoomService.h"
 #include "testnet/appserver/FeedService.h"
 #include "testnet/appserver/MoneyService.h"
 #include "testnet/appserver/ShareActivityService.h"
@@ -173,6 +174,7 @@ class LocalServerSet {
   std::unique_ptr<testnet::MoneyService> moneyService_;
   std::unique_ptr<testnet::LessonService> lessonService_;
   std::unique_ptr<testnet::LiveCourseService> liveCourseService_;
+  std::unique_ptr<testnet::LiveRoomService> liveRoomService_;
   std::unique_ptr<testnet::BillDetailService> billDetailService_;
   std::unique_ptr<testnet::SuperStudentService> superStudentService_;
   std::unique_ptr<testnet::ShareActivityService> shareActivityService_;

@@ -1,0 +1,20 @@
+// BQLiveEndViewController: the live-ended page of a course, pushed with
+// its course and a title. The page comes with the live lists; until then it
+// keeps its course and shows only its title.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/core/BaseViewController.h"
+
+class LiveModel;
+
+class BQLiveEndViewController : public BaseViewController {
+ public:
+  void setLiveinfo(std::shared_ptr<LiveModel> model) { liveinfo_ = std::move(model); }
+  const std::shared_ptr<LiveModel>& liveinfo() const { return liveinfo_; }
+
+ private:
+  std::shared_ptr<LiveModel> liveinfo_;
+};

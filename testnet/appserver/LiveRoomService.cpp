@@ -1,0 +1,483 @@
+#include "testnet/appserver/LiveRoomService.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "platform/Text.h"
+#include "testnet/appserver/AppServer.h"
+#include "testnet/appserver/AppServerStore.h"
+#include "testnet/appserver/CourseAnswers.h"
+#include "testnet/appserver/LiveCourseService.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/MoneyLedger.h"
+
+namespace testnet {
+
+namespace {
+
+constexpr const char* kRoomApi = "/liveapi/";
+constexpr const char* kRoomModule = "liveroom";
+constexpr int kRoomSchemaVersion = 1;
+constexpr int64_t kNotBegun = 0;
+constexpr int64_t kLive = 1;
+constexpr int64_t kEnded = 2;
+constexpr int kNotEnoughCoins = 306;
+constexpr const char* kNotEnoughCoinsText = "not enough coins";
+constexpr int kCourseEnded = 503;
+constexpr const char* kCourseEndedText = "the course has ended";
+constexpr int64_t kOnlinePage = 15;
+constexpr int64_t kFirstSubmittedId = 310001;
+constexpr const char* kSharePage = "share/live/";
+// Room fields a teacher sets and the course row carries.
+constexpr const char* kRoomFields[] = {"live_url", "playback_url", "im_room_id", "inner_room_id", "course_ext",
+                                       "live_url_ext"};
+
+std::string roomText(const Json::Value& value) {
+  return value.isString() ? value.asString() : plat::json::textForm(value);
+}
+
+int64_t roomNumber(const Json::Value& record, const char* key) {
+  const Json::Value* v = plat::json::find(record, key);
+  return v ? plat::json::integerValue(*v) : 0;
+}
+
+Answer roomAccepted(const Json::Value& content = Json::nullValue) { return Answer::envelope(0, "", content); }
+Answer roomNotFound() { return Answer::envelope(kCourseNotFoundCode, kCourseNotFoundText, Json::nullValue); }
+Answer roomBadRequest() { return Answer::envelope(kCourseBadRequestCode, kCourseBadRequestText, Json::nullValue); }
+Answer storeFailed() { return Answer::text(500, "store failed"); }
+
+int64_t roomNowMs() { return plat::Clock::current().unixMillis(); }
+
+}  // namespace
+
+bool LiveRoomService::install(std::string* error) {
+  const bool schema =
+      MoneyLedger(server_.store()).ensureSchema(error) &&
+      server_.store().ensureSchema(
+          kRoomModule, kRoomSchemaVersion,
+          {"CREATE TABLE live_room (course_id TEXT PRIMARY KEY, live_status INTEGER, fields TEXT NOT NULL)",
+           "CREATE TABLE live_room_id (room_id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL)",
+           "CREATE TABLE live_online (course_id TEXT NOT NULL, uid TEXT NOT NULL, create_time INTEGER NOT NULL, "
+           "PRIMARY KEY (course_id, uid))",
+           "CREATE TABLE live_reward (reward_id INTEGER PRIMARY KEY AUTOINCREMENT, course_id TEXT NOT NULL, "
+           "uid TEXT NOT NULL, amount INTEGER NOT NULL, create_time INTEGER NOT NULL)",
+           "CREATE TABLE live_user_report (report_id INTEGER PRIMARY KEY AUTOINCREMENT, course_id TEXT NOT NULL, "
+           "uid TEXT NOT NULL, target_uid TEXT NOT NULL, content TEXT NOT NULL)",
+           "CREATE TABLE live_event (upload_id INTEGER PRIMARY KEY AUTOINCREMENT, course_id TEXT NOT NULL, "
+           "bytes INTEGER NOT NULL)"},
+          error);
+  if (!schema) return false;
+  // The AV room ids start at a fixed number.
+  if (server_.store().query("SELECT room_id FROM live_room_id LIMIT 1").empty()) {
+    server_.store().execute("INSERT INTO live_room_id (room_id, uid) VALUES (?, '')",
+                            {Json::Int64(kFirstRoomId - 1)});
+  }
+  auto route = [this](const std::string& name, Answer (LiveRoomService::*answer)(const RecordedRequest&)) {
+    server_.setHandler(kRoomApi + name, [this, answer](const RecordedRequest& request) {
+      return (this->*answer)(request);
+    });
+  };
+  route("v2/multilive/course/getInfo", &LiveRoomService::courseInfo);
+  route("multilive/course/list", &LiveRoomService::courseList);
+  route("multilive/course/submit", &LiveRoomService::submit);
+  route("multilive/course/getRoomId", &LiveRoomService::roomId);
+  route("multilive/course/modify", &LiveRoomService::modify);
+  route("multilive/course/start", &LiveRoomService::start);
+  route("v2/multilive/course/stop", &LiveRoomService::stop);
+  route("multilive/course/report", &LiveRoomService::accept);
+  route("v2/multilive/course/getBills", &LiveRoomService::bills);
+  route("v2/multilive/course/onlineStudentList", &LiveRoomService::onlineList);
+  route("v2/multilive/course/onlineStudentCount", &LiveRoomService::onlineCount);
+  route("v2/multilive/record/join", &LiveRoomService::join);
+  route("v3/multilive/record/studentReport", &LiveRoomService::studentReport);
+  route("v2/multilive/record/quit", &LiveRoomService::quit);
+  route("multilive/record/sendBarrage", &LiveRoomService::barrage);
+  route("v2/multilive/record/buyPlayBack", &LiveRoomService::buyPlayback);
+  route("v2/multilive/record/sectionRecordList", &LiveRoomService::emptyList);
+  route("v2/multilive/record/joinInPlayback", &LiveRoomService::accept);
+  route("v2/multilive/record/rewardTeacher", &LiveRoomService::reward);
+  route("v2/multilive/record/rewardTeacherInPlayback", &LiveRoomService::reward);
+  route("multilive/report/loadTag", &LiveRoomService::reportTags);
+  route("multilive/report/oprate", &LiveRoomService::reportUser);
+  route("/base/share/createStaticLive", &LiveRoomService::share);
+  route("multilive/playback/uploadPlayEvent", &LiveRoomService::uploadEvent);
+  return true;
+}
+
+Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::string& uid) {
+  Json::Value row = courses_.rowFor(course, uid);
+  row["course_id"] = course.recordId;
+  if (!row.isMember("course_title")) row["course_title"] = row.isMember("title") ? row["title"] : Json::Value("");
+  row["course_unit_price"] = static_cast<double>(roomNumber(course.record, "price")) / 100.0;
+  for (const char* key : {"remain_free_time", "unpay_price", "need_buy_superstudent", "is_delete",
+                          "playback_can_play"}) {
+    if (!row.isMember(key)) row[key] = 0;
+  }
+  const auto room =
+      server_.store().query("SELECT live_status, fields FROM live_room WHERE course_id = ?", {course.recordId});
+  if (!room.empty()) {
+    const Json::Value fields = plat::json::parse(roomText(room.front()["fields"])).value_or(Json::Value());
+    for (const char* key : kRoomFields) {
+      if (fields.isObject() && fields.isMember(key)) row[key] = fields[key];
+    }
+    if (!room.front()["live_status"].isNull()) row["live_status"] = Json::Int64(roomNumber(room.front(), "live_status"));
+  }
+  return row;
+}
+
+Answer LiveRoomService::courseInfo(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  return course ? roomAccepted(liveRow(*course, *uid)) : roomNotFound();
+}
+
+Answer LiveRoomService::courseList(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const int64_t state = plat::text::integerValue(request.field("live_status").value_or(""));
+  const int64_t offset = std::max<int64_t>(0, plat::text::integerValue(request.field("current_count").value_or("")));
+  const int64_t size = std::clamp<int64_t>(plat::text::integerValue(request.field("page_size").value_or("")), 0, 100);
+  std::vector<TimedRow> rows;
+  for (const LocalCourse& course : LocalData(server_.store()).courses()) {
+    if (!courses_.liveCourse(course.recordId)) continue;
+    Json::Value row = liveRow(course, *uid);
+    if (roomNumber(row, "live_status") != state) continue;
+    rows.push_back({roomNumber(row, "course_time"), row});
+  }
+  // Soonest first.
+  std::stable_sort(rows.begin(), rows.end(), [](const TimedRow& a, const TimedRow& b) { return a.time < b.time; });
+  Json::Value page(Json::arrayValue);
+  for (int64_t i = offset; i < static_cast<int64_t>(rows.size()) && static_cast<int64_t>(page.size()) < size; ++i) {
+    page.append(rows[static_cast<size_t>(i)].row);
+  }
+  return roomAccepted(page);
+}
+
+Answer LiveRoomService::submit(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  LocalData data(server_.store());
+  int64_t id = kFirstSubmittedId;
+  for (const LocalCourse& course : data.courses()) id = std::max(id, plat::text::integerValue(course.recordId) + 1);
+  LocalCourse course;
+  course.recordId = std::to_string(id);
+  course.teacherUid = *uid;
+  for (const auto& [name, value] : request.fields()) {
+    if (name != "login_uid" && name != "login_token" && name != "sign" && name != "qrzt_ct") {
+      course.record[name] = value;
+    }
+  }
+  course.record["record_id"] = course.recordId;
+  course.record["teacher_uid"] = *uid;
+  course.record["type"] = 1;
+  course.record["live_status"] = Json::Int64(kNotBegun);
+  course.record["create_time"] = Json::Int64(roomNowMs() / 1000);
+  if (!course.record.isMember("title") && course.record.isMember("course_title")) {
+    course.record["title"] = course.record["course_title"];
+  }
+  std::string why;
+  if (!data.putCourse(course, &why)) return storeFailed();
+  Json::Value content(Json::objectValue);
+  content["course_id"] = course.recordId;
+  return roomAccepted(content);
+}
+
+Answer LiveRoomService::roomId(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  if (!server_.store().execute("INSERT INTO live_room_id (uid) VALUES (?)", {*uid})) return storeFailed();
+  const auto last = server_.store().query("SELECT MAX(room_id) AS room_id FROM live_room_id");
+  return roomAccepted(Json::Int64(last.empty() ? kFirstRoomId : roomNumber(last.front(), "room_id")));
+}
+
+Answer LiveRoomService::modify(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  // Only the course's own teacher sets up its room.
+  if (!course || course->teacherUid != *uid) return roomNotFound();
+  const auto room = server_.store().query("SELECT fields FROM live_room WHERE course_id = ?", {course->recordId});
+  Json::Value fields = room.empty() ? Json::Value(Json::objectValue)
+                                    : plat::json::parse(roomText(room.front()["fields"])).value_or(Json::Value());
+  if (!fields.isObject()) fields = Json::Value(Json::objectValue);
+  for (const char* key : kRoomFields) {
+    if (const auto value = request.field(key)) fields[key] = *value;
+  }
+  const std::string text = plat::json::write(fields, plat::json::Style::kCompact);
+  const bool stored =
+      room.empty() ? server_.store().execute("INSERT INTO live_room (course_id, live_status, fields) VALUES (?, NULL, ?)",
+                                             {course->recordId, text})
+                   : server_.store().execute("UPDATE live_room SET fields = ? WHERE course_id = ?",
+                                             {text, course->recordId});
+  return stored ? roomAccepted() : storeFailed();
+}
+
+Answer LiveRoomService::start(const RecordedRequest& request) {
+  Answer answer = modify(request);
+  const auto envelope = plat::json::parse(answer.body);
+  if (answer.status != 200 || !envelope || roomNumber(*envelope, "code") != 0) return answer;
+  server_.store().execute("UPDATE live_room SET live_status = ? WHERE course_id = ?",
+                          {Json::Int64(kLive), request.field("course_id").value_or("")});
+  return roomAccepted();
+}
+
+Answer LiveRoomService::stop(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course || course->teacherUid != *uid) return roomNotFound();
+  const bool stored =
+      server_.store().execute("INSERT OR IGNORE INTO live_room (course_id, live_status, fields) VALUES (?, ?, '{}')",
+                              {course->recordId, Json::Int64(kEnded)}) &&
+      server_.store().execute("UPDATE live_room SET live_status = ? WHERE course_id = ?",
+                              {Json::Int64(kEnded), course->recordId}) &&
+      server_.store().execute("DELETE FROM live_online WHERE course_id = ?", {course->recordId});
+  return stored ? roomAccepted() : storeFailed();
+}
+
+Answer LiveRoomService::join(const RecordedRequest& request) {
+  Answer answer = courses_.joinCourse(request);
+  const auto envelope = plat::json::parse(answer.body);
+  if (answer.status == 200 && envelope && roomNumber(*envelope, "code") == 0) {
+    const auto uid = request.field("login_uid").value_or("");
+    server_.store().execute("INSERT OR REPLACE INTO live_online (course_id, uid, create_time) VALUES (?, ?, ?)",
+                            {request.field("course_id").value_or(""), uid, Json::Int64(roomNowMs())});
+  }
+  return answer;
+}
+
+Answer LiveRoomService::quit(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  return server_.store().execute("DELETE FROM live_online WHERE course_id = ? AND uid = ?", {course->recordId, *uid})
+             ? roomAccepted()
+             : storeFailed();
+}
+
+Answer LiveRoomService::onlineList(const RecordedRequest& request) {
+  Answer refusal;
+  LocalData data(server_.store());
+  const auto uid = localSignedInUid(data, request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  const std::string cursor = request.field("create_time").value_or("");
+  const bool first = cursor.empty() || cursor == "-1";
+  const int64_t size = std::clamp<int64_t>(plat::text::integerValue(request.field("page_size").value_or("")), 0,
+                                           kOnlinePage);
+  Json::Value page(Json::arrayValue);
+  for (const Json::Value& row : server_.store().query(
+           "SELECT uid, create_time FROM live_online WHERE course_id = ? ORDER BY create_time DESC, uid",
+           {course->recordId})) {
+    if (static_cast<int64_t>(page.size()) >= size) break;
+    const int64_t time = roomNumber(row, "create_time");
+    if (!first && time >= plat::text::longLongValue(cursor)) continue;
+    Json::Value entry(Json::objectValue);
+    entry["uid"] = roomText(row["uid"]);
+    entry["create_time"] = Json::Int64(time);
+    if (const auto account = data.account(entry["uid"].asString())) {
+      for (const char* key : {"nickname", "avatar"}) {
+        if (const Json::Value* v = plat::json::find(account->profile, key)) entry[key] = *v;
+      }
+    }
+    page.append(entry);
+  }
+  return roomAccepted(page);
+}
+
+Answer LiveRoomService::onlineCount(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  const auto rows =
+      server_.store().query("SELECT COUNT(*) AS n FROM live_online WHERE course_id = ?", {course->recordId});
+  return roomAccepted(Json::Int64(rows.empty() ? 0 : roomNumber(rows.front(), "n")));
+}
+
+Answer LiveRoomService::studentReport(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  if (roomNumber(liveRow(*course, *uid), "live_status") == kEnded) {
+    return Answer::envelope(kCourseEnded, kCourseEndedText, Json::nullValue);
+  }
+  return roomAccepted();
+}
+
+Answer LiveRoomService::charge(const std::string& uid, const LocalCourse& course, int64_t fen,
+                               const std::string& title, bool toTeacher) {
+  MoneyLedger ledger(server_.store());
+  const MoneyMove moved = ledger.debit(uid, fen, MoneyLedger::kTopUp, title);
+  Json::Value content(Json::objectValue);
+  if (moved == MoneyMove::kShort) {
+    content["balance"] = Json::Int64(ledger.balance(uid).available);
+    return Answer::envelope(kNotEnoughCoins, kNotEnoughCoinsText, content);
+  }
+  if (moved != MoneyMove::kMoved) return moved == MoneyMove::kRefused ? roomBadRequest() : storeFailed();
+  if (toTeacher) ledger.credit(course.teacherUid, fen, MoneyLedger::kEarning, title);
+  content["balance"] = Json::Int64(ledger.balance(uid).available);
+  return roomAccepted(content);
+}
+
+Answer LiveRoomService::barrage(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  return charge(*uid, *course, kBarrageFen, "barrage", false);
+}
+
+Answer LiveRoomService::reward(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  const int64_t fen = plat::text::longLongValue(request.field("reward_amount").value_or(""));
+  if (fen <= 0 || *uid == course->teacherUid) return roomBadRequest();
+  Answer answer = charge(*uid, *course, fen, "reward", true);
+  const auto envelope = plat::json::parse(answer.body);
+  if (envelope && roomNumber(*envelope, "code") == 0) {
+    server_.store().execute("INSERT INTO live_reward (course_id, uid, amount, create_time) VALUES (?, ?, ?, ?)",
+                            {course->recordId, *uid, Json::Int64(fen), Json::Int64(roomNowMs())});
+  }
+  return answer;
+}
+
+Answer LiveRoomService::buyPlayback(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  const int64_t price = roomNumber(course->record, "price");
+  if (price <= 0) return roomAccepted();
+  return charge(*uid, *course, price, "playback", true);
+}
+
+Answer LiveRoomService::bills(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  // The teacher sees every reward of the course, a viewer their own.
+  const bool teacher = request.field("type").value_or("") == "1" && course->teacherUid == *uid;
+  Json::Value list(Json::arrayValue);
+  for (const Json::Value& row : server_.store().query(
+           "SELECT uid, amount, create_time FROM live_reward WHERE course_id = ? AND (? OR uid = ?) "
+           "ORDER BY reward_id",
+           {course->recordId, teacher ? 1 : 0, *uid})) {
+    Json::Value entry(Json::objectValue);
+    entry["uid"] = roomText(row["uid"]);
+    entry["reward_amount"] = Json::Int64(roomNumber(row, "amount"));
+    entry["create_time"] = Json::Int64(roomNumber(row, "create_time"));
+    list.append(entry);
+  }
+  return roomAccepted(list);
+}
+
+Answer LiveRoomService::reportTags(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  Json::Value tags(Json::arrayValue);
+  int id = 1;
+  for (const char* text : {"Spam or advertising", "Offensive language", "Off-topic content", "Other"}) {
+    Json::Value tag(Json::objectValue);
+    tag["id"] = id++;
+    tag["content"] = text;
+    tags.append(tag);
+  }
+  return roomAccepted(tags);
+}
+
+Answer LiveRoomService::reportUser(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  const std::string target = request.field("target_uid").value_or("");
+  const std::string content = request.field("content").value_or("");
+  if (!course) return roomNotFound();
+  if (target.empty() || content.empty()) return roomBadRequest();
+  return server_.store().execute(
+             "INSERT INTO live_user_report (course_id, uid, target_uid, content) VALUES (?, ?, ?, ?)",
+             {course->recordId, *uid, target, content})
+             ? roomAccepted()
+             : storeFailed();
+}
+
+Answer LiveRoomService::share(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("live_id").value_or(""));
+  if (!course) return roomNotFound();
+  return roomAccepted(std::string(kSharePage) + course->recordId);
+}
+
+Answer LiveRoomService::uploadEvent(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course || course->teacherUid != *uid) return roomNotFound();
+  int64_t bytes = -1;
+  for (const FilePart& part : request.files) {
+    if (part.fieldName == "content") bytes = static_cast<int64_t>(part.data.size());
+  }
+  if (bytes < 0) {
+    if (const auto field = request.field("content")) bytes = static_cast<int64_t>(field->size());
+  }
+  if (bytes < 0 || plat::text::longLongValue(request.field("data_len").value_or("")) != bytes) {
+    return roomBadRequest();
+  }
+  return server_.store().execute("INSERT INTO live_event (course_id, bytes) VALUES (?, ?)",
+                                 {course->recordId, Json::Int64(bytes)})
+             ? roomAccepted()
+             : storeFailed();
+}
+
+int64_t LiveRoomService::uploadedEventBytes(const std::string& courseId) {
+  const auto rows = server_.store().query("SELECT SUM(bytes) AS n FROM live_event WHERE course_id = ?", {courseId});
+  return rows.empty() ? 0 : roomNumber(rows.front(), "n");
+}
+
+Answer LiveRoomService::accept(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  return course ? roomAccepted() : roomNotFound();
+}
+
+Answer LiveRoomService::emptyList(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  // No class here records sections.
+  return course ? roomAccepted(Json::Value(Json::arrayValue)) : roomNotFound();
+}
+
+}  // namespace testnet

@@ -1,0 +1,87 @@
+// LiveRoomService: the live-room requests of the loopback application
+// server over the seeded live courses (LiveCourseService) and tables of its
+// own (store module "liveroom"): a course's room as its teacher sets it up
+// ("multilive/course/getRoomId", "modify", "start", which makes the course
+// live, and "v2/multilive/course/stop", which ends it), the course as the
+// live rooms read it ("v2/multilive/course/getInfo": the course row with
+// "course_id", "course_title", "course_unit_price" (coins), the room's
+// fields and the asking viewer's "remain_free_time" 0 and "unpay_price" 0),
+// the list by state ("multilive/course/list", paged by "current_count"),
+// new courses ("multilive/course/submit", form or multipart: a live course
+// of the signed-in user), the viewers in the room ("v2/multilive/record/
+// join", "quit", "v2/multilive/course/onlineStudentList" paged by
+// "create_time", "onlineStudentCount"), the viewer's report
+// ("v3/multilive/record/studentReport": 503 once the course has ended),
+// coins through the money ledger (the barrage charge, rewards, a playback's
+// purchase: 306 when the balance is short, the balance in "content"), the
+// course's bills (its rewards), report reasons and reports, share pages and
+// the teacher's event uploads (kept by length; "data_len" must match).
+// Every request must carry a valid sign-in (else 208). Install it after
+// LiveCourseService and the money service; answers run on the server's
+// threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <json/value.h>
+
+namespace testnet {
+
+class AppServer;
+class LiveCourseService;
+struct Answer;
+struct LocalCourse;
+struct RecordedRequest;
+
+class LiveRoomService {
+ public:
+  // The barrage charge (fen).
+  static constexpr int64_t kBarrageFen = 10;
+  // The first AV room id handed out.
+  static constexpr int64_t kFirstRoomId = 710001;
+
+  LiveRoomService(AppServer& server, LiveCourseService& courses) : server_(server), courses_(courses) {}
+
+  // Creates the tables and adds the routes (signed).
+  bool install(std::string* error);
+
+  // The bytes of event data the course's teacher uploaded.
+  int64_t uploadedEventBytes(const std::string& courseId);
+
+  Answer courseInfo(const RecordedRequest& request);
+  Answer courseList(const RecordedRequest& request);
+  Answer submit(const RecordedRequest& request);
+  Answer roomId(const RecordedRequest& request);
+  Answer modify(const RecordedRequest& request);
+  Answer start(const RecordedRequest& request);
+  Answer stop(const RecordedRequest& request);
+  Answer join(const RecordedRequest& request);
+  Answer quit(const RecordedRequest& request);
+  Answer onlineList(const RecordedRequest& request);
+  Answer onlineCount(const RecordedRequest& request);
+  Answer studentReport(const RecordedRequest& request);
+  Answer barrage(const RecordedRequest& request);
+  Answer reward(const RecordedRequest& request);
+  Answer buyPlayback(const RecordedRequest& request);
+  Answer bills(const RecordedRequest& request);
+  Answer reportTags(const RecordedRequest& request);
+  Answer reportUser(const RecordedRequest& request);
+  Answer share(const RecordedRequest& request);
+  Answer uploadEvent(const RecordedRequest& request);
+  Answer accept(const RecordedRequest& request);
+  Answer emptyList(const RecordedRequest& request);
+
+ private:
+  // The course row with the room's fields, as `uid` sees it.
+  Json::Value liveRow(const LocalCourse& course, const std::string& uid);
+  // Moves `fen` from the viewer to the course's teacher: 0, or 306 when
+  // short; the viewer's balance after it.
+  Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const std::string& title,
+                bool toTeacher);
+
+  AppServer& server_;
+  LiveCourseService& courses_;
+};
+
+}  // namespace testnet
