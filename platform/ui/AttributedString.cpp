@@ -10,7 +10,8 @@ namespace {
 bool sameAttributes(const TextAttributes& a, const TextAttributes& b) {
   return a.font == b.font && a.foregroundColor == b.foregroundColor &&
          a.backgroundColor == b.backgroundColor && a.paragraphStyle == b.paragraphStyle &&
-         a.kern == b.kern && a.underlineStyle == b.underlineStyle && a.attachment == b.attachment &&
+         a.kern == b.kern && a.underlineStyle == b.underlineStyle &&
+         a.strikethroughStyle == b.strikethroughStyle && a.strikethroughColor == b.strikethroughColor && a.attachment == b.attachment &&
          a.border == b.border;
 }
 }  // namespace
@@ -22,6 +23,8 @@ void TextAttributes::mergeFrom(const TextAttributes& o) {
   if (o.paragraphStyle) paragraphStyle = o.paragraphStyle;
   if (o.kern) kern = o.kern;
   if (o.underlineStyle) underlineStyle = o.underlineStyle;
+  if (o.strikethroughStyle) strikethroughStyle = o.strikethroughStyle;
+  if (o.strikethroughColor) strikethroughColor = o.strikethroughColor;
   if (o.attachment) attachment = o.attachment;
   if (o.border) border = o.border;
 }

@@ -59,6 +59,10 @@ struct TextAttributes {
   std::optional<ParagraphStyle> paragraphStyle;
   std::optional<double> kern;
   std::optional<int> underlineStyle;
+  // A line through the middle of the text (non-zero: single), in its own
+  // colour or the text's.
+  std::optional<int> strikethroughStyle;
+  std::optional<Color> strikethroughColor;
   std::shared_ptr<TextAttachment> attachment;
   std::optional<TextBorder> border;
   // Later values win.

@@ -84,6 +84,10 @@ void CollectionView::computeLayout() {
   frames_.clear();
   auto* source = dataSource();
   auto* d = delegate();
+  if (layout_.scrollDirection == CollectionViewScrollDirection::Horizontal) {
+    computeHorizontalLayout();
+    return;
+  }
   const double width = bounds().width();
   double y = 0;
   const int sections = source ? std::max(0, source->numberOfSectionsInCollectionView(*this)) : 0;
@@ -114,6 +118,42 @@ void CollectionView::computeLayout() {
     frames_.push_back(std::move(frames));
   }
   setContentSize({width, y});
+  loaded_ = true;
+}
+
+void CollectionView::computeHorizontalLayout() {
+  auto* source = dataSource();
+  auto* d = delegate();
+  const double height = bounds().height();
+  double x = 0;
+  const int sections = source ? std::max(0, source->numberOfSectionsInCollectionView(*this)) : 0;
+  for (int s = 0; s < sections; ++s) {
+    const EdgeInsets& inset = layout_.sectionInset;
+    x += inset.left;
+    std::vector<Rect> frames;
+    const int items = std::max(0, source->collectionViewNumberOfItemsInSection(*this, s));
+    double y = inset.top, columnWidth = 0;
+    bool columnStarted = false;
+    const double bottom = height - inset.bottom;
+    for (int i = 0; i < items; ++i) {
+      const Size size = (d ? d->collectionViewSizeForItemAtIndexPath(*this, IndexPath::forRow(i, s)) : std::nullopt)
+                            .value_or(layout_.itemSize);
+      if (columnStarted && y + layout_.minimumInteritemSpacing + size.height > bottom) {
+        x += columnWidth + layout_.minimumLineSpacing;
+        y = inset.top;
+        columnWidth = 0;
+        columnStarted = false;
+      }
+      if (columnStarted) y += layout_.minimumInteritemSpacing;
+      frames.push_back({{x, y}, size});
+      y += size.height;
+      columnWidth = std::max(columnWidth, size.width);
+      columnStarted = true;
+    }
+    x += columnWidth + inset.right + layout_.footerHeight;
+    frames_.push_back(std::move(frames));
+  }
+  setContentSize({x, height});
   loaded_ = true;
 }
 

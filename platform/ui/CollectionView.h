@@ -69,8 +69,14 @@ class CollectionViewDelegate : public ScrollViewDelegate {
   virtual void collectionViewWillDisplayCell(CollectionView&, CollectionViewCell&, const IndexPath&) {}
 };
 
+enum class CollectionViewScrollDirection { Vertical, Horizontal };
+
 struct CollectionViewFlowLayout {
   Size itemSize{50, 50};
+  // Horizontal: items fill columns top to bottom, the columns run left to
+  // right (the line spacing lies between columns) and the content grows
+  // in width.
+  CollectionViewScrollDirection scrollDirection = CollectionViewScrollDirection::Vertical;
   double minimumLineSpacing = 10;
   double minimumInteritemSpacing = 10;
   EdgeInsets sectionInset;
@@ -133,6 +139,7 @@ class CollectionView : public ScrollView {
 
  private:
   void computeLayout();
+  void computeHorizontalLayout();
   void tile();
   bool validPath(const IndexPath& p) const;
 

@@ -469,6 +469,12 @@ static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult
         ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, std::max(1.0, g.font.pointSize() / 17))),
                  g.color.withAlpha(g.color.alpha * alpha));
       }
+      if (g.strikethrough && g.advance > 0) {
+        const double thickness = std::max(1.0, g.font.pointSize() / 17);
+        const double y = rect.y() + line.top + line.baseline - g.font.pointSize() * 0.3;
+        ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, thickness)),
+                 g.strikethrough->withAlpha(g.strikethrough->alpha * alpha));
+      }
       if (g.attachment) {
         if (auto img = g.attachment->imageForBounds(g.attachmentBounds, g.index)) {
           const double bottom = rect.y() + line.top + line.baseline - g.attachmentBounds.y();

@@ -34,6 +34,7 @@ std::vector<LaidOutGlyph> glyphsOf(const AttributedString& text, const TextLayou
     g.background = a.backgroundColor;
     g.border = a.border;
     g.underline = a.underlineStyle.value_or(0) != 0;
+    if (a.strikethroughStyle.value_or(0) != 0) g.strikethrough = a.strikethroughColor.value_or(g.color);
     g.advance = g.font.advanceOf(c) + (a.kern ? *a.kern : 0);
     out.push_back(std::move(g));
   }

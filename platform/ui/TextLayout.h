@@ -30,6 +30,8 @@ struct LaidOutGlyph {
   std::optional<Color> background;
   std::optional<TextBorder> border;
   bool underline = false;
+  // The colour of the line through the glyph, when it has one.
+  std::optional<Color> strikethrough;
   std::shared_ptr<TextAttachment> attachment;
   Rect attachmentBounds;
 };

@@ -1,0 +1,197 @@
+#include "app/live/LiveMenuView.h"
+
+#include <cmath>
+
+#include "app/chat/ChatNotifications.h"
+#include "app/core/AppServerMgr.h"
+#include "app/core/NotificationUtil.h"
+#include "app/core/TimeUtil.h"
+#include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/interface/source/ZELConversation.h"
+#include "platform/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/LayerAnimation.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+namespace livemenu {
+using plat::ui::Rect;
+// The buttons' places in the 90 × 207 box, one above the other.
+constexpr double kButtonSide = 44;
+constexpr double kButtonLeft = 23;
+constexpr double kSketchpadTop = 17;
+constexpr double kPrivateLetterTop = 82;
+constexpr double kCloseTop = 147;
+constexpr const char* kSketchpadImage = "Brush";
+constexpr const char* kPrivateLetterImage = "private-letter2";
+constexpr const char* kCloseImage = "screen";
+constexpr const char* kClosedImage = "screening";
+// The shake: a few points to either side over 0.3 s.
+constexpr double kShakeSeconds = 0.3;
+constexpr const char* kShakeKeyPath = "transform.translation.x";
+
+std::shared_ptr<plat::ui::Button> menuButton(plat::ui::View& menu, int tag, double top, const char* image) {
+  auto b = std::make_shared<plat::ui::Button>(Rect{{kButtonLeft, top}, {kButtonSide, kButtonSide}});
+  b->setTag(tag);
+  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
+  menu.addSubview(b);
+  return b;
+}
+
+std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&) {
+  auto menu = std::make_shared<LiveMenuView>(Rect{{0, 0}, {LiveMenuView::kWidth, LiveMenuView::kHeight}});
+  menuButton(*menu, LiveMenuView::kTagSketchpad, kSketchpadTop, kSketchpadImage);
+  menuButton(*menu, LiveMenuView::kTagPrivateLetter, kPrivateLetterTop, kPrivateLetterImage);
+  auto close = menuButton(*menu, LiveMenuView::kTagClose, kCloseTop, kCloseImage);
+  close->setImage(plat::ui::Image::imageNamed(kClosedImage), plat::ui::kControlStateSelected);
+  return {menu};
+}
+
+std::shared_ptr<plat::ui::Button> buttonOf(plat::ui::View& menu, int tag) {
+  plat::ui::View* v = menu.viewWithTag(tag);
+  return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
+}
+
+int32_t nowSeconds() {
+  return static_cast<int32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(plat::Clock::current().wallNow().time_since_epoch()).count());
+}
+
+}  // namespace livemenu
+}  // namespace
+
+LiveMenuView::LiveMenuView(const plat::ui::Rect& frame) : LiveViewBox(frame) {}
+
+LiveMenuView::~LiveMenuView() { NotificationUtil::removeObserver(this); }
+
+void LiveMenuView::registerInterfaceFile() {
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, livemenu::build);
+}
+
+std::shared_ptr<LiveMenuView> LiveMenuView::loadFromInterfaceFile() {
+  registerInterfaceFile();
+  return plat::ui::InterfaceFiles::shared().load<LiveMenuView>(kInterfaceFile);
+}
+
+void LiveMenuView::awakeFromNib() {
+  btnSketchpad_ = livemenu::buttonOf(*this, kTagSketchpad);
+  btnPrivateLetter_ = livemenu::buttonOf(*this, kTagPrivateLetter);
+  btnClose_ = livemenu::buttonOf(*this, kTagClose);
+  NotificationUtil::registerNotification(
+      this, [this](const plat::Notification& n) { handleRecMsg(n); }, kNotificationNewMessage);
+}
+
+void LiveMenuView::showWithSketchpad(Block sketchpad, Block privateLetter, CloseBlock close) {
+  namespace ui = plat::ui;
+  bSketchpad_ = std::move(sketchpad);
+  bPrivateLetter_ = std::move(privateLetter);
+  bClose_ = std::move(close);
+  setBackgroundColor(ui::Color::clearColor());
+  if (!hooked_) {
+    hooked_ = true;
+    auto hook = [this](const std::shared_ptr<ui::Button>& b, void (LiveMenuView::*action)(ui::Button&)) {
+      if (!b) return;
+      std::weak_ptr<LiveMenuView> weak = std::static_pointer_cast<LiveMenuView>(shared_from_this());
+      b->addTarget(
+          this,
+          [weak, action](ui::Control& sender) {
+            auto self = weak.lock();
+            auto* button = dynamic_cast<ui::Button*>(&sender);
+            if (self && button) ((*self).*action)(*button);
+          },
+          ui::kControlEventTouchUpInside);
+    };
+    hook(btnSketchpad_, &LiveMenuView::btnSketchpadClick);
+    hook(btnPrivateLetter_, &LiveMenuView::btnPrivateLetterClick);
+    hook(btnClose_, &LiveMenuView::btnCloseClick);
+  }
+  const ui::Rect screen = ui::Screen::mainScreen().bounds();
+  setFrame({{screen.width() - kWidth, screen.height() - kHeight}, {kWidth, kHeight}});
+}
+
+void LiveMenuView::handleRecMsg(const plat::Notification& notification) {
+  const auto batch = notification.object.as<BQNewMessages>();
+  if (!batch) return;
+  for (const auto& msg : batch->msgs) {
+    if (msg) handlerMsg(*msg);
+  }
+}
+
+void LiveMenuView::handlerMsg(const ZELMessage& message) {
+  const auto conversation = message.getConversation();
+  if (!conversation || conversation->getType() != ZELConversationTypeC2C) return;
+  if (conversation->getReceiver() == AppServerMgr::sharedInstance().getImAdminAccount()) return;
+  const int32_t now = livemenu::nowSeconds();
+  if ((lastShakeTime_ < 1 || now - lastShakeTime_ >= kShakeGapSeconds) && btnPrivateLetter_) {
+    shake();
+    lastShakeTime_ = now;
+  }
+}
+
+void LiveMenuView::shake() {
+  auto wobble = plat::ui::KeyframeAnimation::animationWithKeyPath(livemenu::kShakeKeyPath);
+  wobble->values = {0, -5, 5, -5, 5, 0};
+  wobble->duration = livemenu::kShakeSeconds;
+  btnPrivateLetter_->layer().addAnimation(wobble, kShakeKey);
+}
+
+void LiveMenuView::btnSketchpadClick(plat::ui::Button& button) {
+  button.setEnabled(false);
+  std::weak_ptr<plat::ui::View> weak = button.shared();
+  TimeUtil::delayCall(kSketchpadRestSeconds, [weak] {
+    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
+  });
+  if (bSketchpad_) bSketchpad_();
+}
+
+void LiveMenuView::btnPrivateLetterClick(plat::ui::Button& /*button*/) {
+  if (bPrivateLetter_) bPrivateLetter_();
+}
+
+void LiveMenuView::btnCloseClick(plat::ui::Button& button) {
+  button.setSelected(!button.isSelected());
+  button.setEnabled(false);
+  std::weak_ptr<plat::ui::View> weak = button.shared();
+  TimeUtil::delayCall(kCloseRestSeconds, [weak] {
+    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
+  });
+  if (bClose_) bClose_(button);
+}
+
+void LiveMenuView::toggleAnima(bool hide) {
+  namespace ui = plat::ui;
+  std::vector<std::shared_ptr<ui::Button>> buttons;
+  for (const auto& b : {btnSketchpad_, btnPrivateLetter_}) {
+    if (b) buttons.push_back(b);
+  }
+  if (hide) {
+    ui::View::animateWithDuration(
+        kToggleSeconds,
+        [buttons] {
+          for (const auto& b : buttons) {
+            b->setTransform(ui::AffineTransform::makeRotation(-M_PI));
+            b->setAlpha(0);
+          }
+        },
+        [buttons](bool) {
+          for (const auto& b : buttons) b->setHidden(true);
+        });
+    return;
+  }
+  for (const auto& b : buttons) {
+    b->setHidden(false);
+    b->setAlpha(0);
+  }
+  ui::View::animateWithDuration(kToggleSeconds, [buttons] {
+    for (const auto& b : buttons) {
+      b->setTransform(ui::AffineTransform::identity());
+      b->setAlpha(1);
+    }
+  });
+}
+
+void LiveMenuView::cancleView() { removeFromSuperview(); }
+
+bool LiveMenuView::viewEnabled() const { return superview() != nullptr; }
