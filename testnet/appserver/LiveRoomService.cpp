@@ -126,6 +126,8 @@ Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::strin
     }
     if (!room.front()["live_status"].isNull()) row["live_status"] = Json::Int64(roomNumber(room.front(), "live_status"));
   }
+  // Stream addresses travel enciphered; the application deciphers them.
+  LiveCourseService::encipherAddresses(row);
   return row;
 }
 

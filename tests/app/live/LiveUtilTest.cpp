@@ -88,8 +88,10 @@ class LiveUtilTest : public LiveTest {
   }
   static Json::Value course(const std::string& fields) {
     Json::Value dic = plat::json::parse(R"({"course_id": "300001", "teacher_uid": 200001, "live_status": 1,
-        "course_time": "1801386000000", "live_url": "rtmp://local/300001", "course_unit_price": 8})")
+        "course_time": "1801386000000", "course_unit_price": 8})")
                           .value();
+    // Answers carry the stream address enciphered.
+    dic["live_url"] = testnet::LiveCourseService::encipherAddress("rtmp://local/300001");
     const Json::Value extra = plat::json::parse(fields).value_or(Json::Value(Json::objectValue));
     for (const std::string& key : extra.getMemberNames()) dic[key] = extra[key];
     return dic;
@@ -254,7 +256,8 @@ TEST_F(LiveUtilTest, ThePlaybackAddressUsesTheFirstItem) {
     EXPECT_EQ(LiveUtil::getLivePlayBackUrl(c.given), c.expected) << c.given.value_or("<nil>");
   }
   // The recorded-video entry presents the player with that address.
-  auto model = LiveModel::initWithDic(course(R"({"live_status": 2, "playback_url": "r1,r2"})"));
+  auto model = LiveModel::initWithDic(course(R"({"live_status": 2})"));
+  model->playback_url = "r1,r2";
   LiveUtil::sharedInstance().checkWatchBackPlayAlert(model, screen_.get(), true);
   ASSERT_TRUE(runUntil([&] { return nav_->presentedViewController() != nullptr; }));
   auto player = std::dynamic_pointer_cast<AVLivePlayerMp4ViewController>(nav_->presentedViewController());
