@@ -72,22 +72,13 @@ BaseMgr::FaildBlock passOn(LiveMgr::TextBlock faild) {
   return [faild = std::move(faild)](const std::string& text) { faild(text); };
 }
 
-LiveMgr::Courses coursesOf(const Json::Value& envelope) {
-  LiveMgr::Courses courses;
-  const Json::Value& content = contentOf(envelope);
-  if (content.isArray()) {
-    for (const Json::Value& item : content) courses.push_back(LiveModel::formatWithDic(item));
-  }
-  return courses;
-}
-
 BaseMgr::CompletionBlock coursesReply(LiveMgr::CoursesBlock succ) {
   return [succ = std::move(succ)](const Json::Value& envelope) {
     if (!BaseMgr::isAccepted(envelope)) {
       plat::ui::Toast::tip(BaseMgr::messageOf(envelope));
       return;
     }
-    if (succ) succ(coursesOf(envelope));
+    if (succ) succ(LiveMgr::coursesFromEnvelope(envelope));
   };
 }
 
@@ -507,6 +498,15 @@ std::optional<std::string> LiveMgr::getLiveUrlWithType(int type) const {
 std::string LiveMgr::getCurCachePath() const {
   return plat::text::format("%s%s", FileHelper::sharedInstance().getDocumentPath().c_str(), CacheHelper::kFolder) +
          livemgr::kVideoKeyFile;
+}
+
+LiveMgr::Courses LiveMgr::coursesFromEnvelope(const Json::Value& envelope) {
+  Courses courses;
+  const Json::Value& content = livemgr::contentOf(envelope);
+  if (content.isArray()) {
+    for (const Json::Value& item : content) courses.push_back(LiveModel::formatWithDic(item));
+  }
+  return courses;
 }
 
 std::vector<std::string> LiveMgr::videoListOf(const Json::Value& table) {

@@ -159,6 +159,9 @@ class LiveMgr : public CommonBusinessMgr {
   const std::vector<std::string>& getVideoList() const { return videoList_; }
   // Orders the keys of a video-key table by their values, largest first.
   static std::vector<std::string> videoListOf(const Json::Value& table);
+  // The courses of an answer: one per element of "content" (none when it is
+  // not a list).
+  static Courses coursesFromEnvelope(const Json::Value& envelope);
   void saveLiveInfo(const std::shared_ptr<LiveModel>&) {}
 
   // ---- The room open now ----

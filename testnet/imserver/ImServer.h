@@ -681,6 +681,11 @@ class ImServer {
   // a push), at the send time; false when either identifier is not among
   // the accounts.
   bool deliverText(const std::string& fromIdentifier, const std::string& toIdentifier, const std::string& text);
+  // One text element from an account to a group the access point keeps,
+  // numbered, kept in the group's history and pushed to the other members
+  // as an accepted group send is; false when the account or the group is
+  // not known.
+  bool deliverGroupText(const std::string& fromIdentifier, const std::string& groupId, const std::string& text);
   // Group sends: the seq of the group's latest accepted message; the next
   // one gets this plus 1 (a counter per group, from 0).
   void setGroupSeq(const std::string& groupId, uint32_t seq);

@@ -163,6 +163,32 @@ bool ImServer::deliverText(const std::string& fromIdentifier, const std::string&
   return true;
 }
 
+bool ImServer::deliverGroupText(const std::string& fromIdentifier, const std::string& groupId,
+                                const std::string& text) {
+  std::optional<uint32_t> fixedTime;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    fixedTime = impl_->sendTime;
+  }
+  const uint32_t time = fixedTime ? *fixedTime : impl_->now();
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  auto from = impl_->accountsById.find(fromIdentifier);
+  if (from == impl_->accountsById.end() || impl_->groups.find(groupId) == impl_->groups.end()) return false;
+  const uint32_t n = ++deliveredTextCount;
+  ServerMessageFields fields;
+  fields.groupId = groupId;
+  fields.groupSeq = ++impl_->groupSeqs[groupId];
+  fields.seq = n;
+  fields.random = 0x5f000000u + n;
+  fields.time = time;
+  fields.fromTinyId = from->second.tinyid;
+  fields.text = text;
+  const std::string serverMsg = buildServerMessage(fields);
+  impl_->storeGroupHistory(groupId, fields.groupSeq, serverMsg);
+  impl_->deliverGroup(groupId, fields.fromTinyId, serverMsg);
+  return true;
+}
+
 void ImServer::Impl::installSendHandlers() {
   std::lock_guard<std::mutex> lock(mutex);
   handlers[kCmdC2CSend] = [this](const SsoRequestRecord& request) {

@@ -16,6 +16,8 @@
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/WebView.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/LocalHandlers.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tools/host/Host.h"
 
@@ -61,6 +63,9 @@ uint16_t firstListPort(const std::string& path) {
 
 constexpr const char* kLoopbackAddress = "127.0.0.1";
 constexpr const char* kSetPrefix = "imServerSets.local.";
+constexpr const char* kGroupRelayPath = "/liveapi/im/group/send";
+constexpr int kGroupRelayRefusedCode = 1201;
+constexpr const char* kGroupRelayRefusedText = "no such chat room";
 constexpr const char* kSmsPrefix = "sms to +";
 
 // Every setting that names a port of the set, and how it names it.
@@ -394,6 +399,22 @@ bool LocalServerSet::serveContent(const testnet::LocalContent& content, const st
     }
   }
   if (!serveMoney(content, error) || !serveCourses(error) || !serveMoneyActivities(error)) return false;
+  // A live room's text relayed by the server: into the chat room's group at
+  // the access point, from the signed-in user's IM account.
+  testnet::AppServer* app = &appServer_;
+  appServer_.setHandler(kGroupRelayPath, [app, im](const testnet::RecordedRequest& request) {
+    testnet::Answer refusal;
+    const testnet::LocalData data(app->store());
+    const auto uid = testnet::localSignedInUid(data, request, &refusal);
+    if (!uid) return refusal;
+    const auto account = data.account(*uid);
+    const std::string group = request.field("im_room_id").value_or("");
+    const std::string content = request.field("content").value_or("");
+    if (!account || group.empty() || content.empty() || !im->deliverGroupText(account->imIdentifier, group, content)) {
+      return testnet::Answer::envelope(kGroupRelayRefusedCode, kGroupRelayRefusedText, Json::nullValue);
+    }
+    return testnet::Answer::envelope(0, "", Json::nullValue);
+  });
   // The service's notices come from the administrative IM account, as the
   // signatures it issues reach the access point.
   if (const auto& admin = content.adminAccount()) {

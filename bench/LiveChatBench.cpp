@@ -1,0 +1,124 @@
+// A live room's chat panel taking many lines: LiveCommonChatView fed
+// `lines` type-1 chat lines through addMsgObj (each appends its row,
+// reloads the list, measures the new row once and, from the third row,
+// lays the list out and scrolls to its bottom), in a fresh panel each
+// round, against its floor measured in the same run: the bounding
+// rectangle of the same texts ("@name:text" at the row's text width and
+// font) alone, which every row needs. Prints the time per line and its
+// ratio to the floor (best of five rounds); decides nothing.
+//
+//   live_chat_bench [lines (3000)]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/account/UserMgr.h"
+#include "app/live/LiveCommonChatCell.h"
+#include "app/live/LiveCommonChatView.h"
+#include "app/ui/BQHitTableView.h"
+#include "bench/BenchTiming.h"
+#include "platform/AppPaths.h"
+#include "platform/Json.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr int kRounds = 5;
+// The row's text is measured this much narrower than the text view.
+constexpr double kMeasureInset = 10;
+constexpr double kFontSize = 15;
+const char* const kWords[] = {"small", "talk", "phrases", "practice", "every", "morning", "lesson", "teacher",
+                              "speaking", "exam", "coffee", "weekend", "vocabulary", "listen", "again"};
+const char* const kSenders[][2] = {{"100001", "Mia"}, {"100002", "Leo"}, {"200001", "Daniel"}, {"100003", "Ana"}};
+
+// A text of `words` words, different for each line.
+std::string textOf(uint32_t line, uint32_t words) {
+  std::string text;
+  for (uint32_t w = 0; w < words; ++w) {
+    if (!text.empty()) text += ' ';
+    text += kWords[(line * 7 + w * 3) % (sizeof kWords / sizeof *kWords)];
+  }
+  return text + " #" + std::to_string(line);
+}
+
+double seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace ui = plat::ui;
+  benchtiming::printFloor(
+      "the bounding rectangle of each line's \"@name:text\" at the row's text width and font "
+      "(plat::ui::measureText) alone");
+  plat::ScopedTestHome home;
+  long lines = argc > 1 ? std::atol(argv[1]) : 3000;
+  if (lines <= 0 || lines > 100000) lines = 3000;
+  const auto n = static_cast<size_t>(lines);
+
+  for (const auto& sender : kSenders) {
+    Json::Value dic(Json::objectValue);
+    dic["uid"] = sender[0];
+    dic["nickname"] = sender[1];
+    UserMgr::sharedInstance().addUserWithDic(dic);
+  }
+  std::vector<LiveMsgObj> msgs;
+  std::vector<std::string> joined;
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto& sender = kSenders[i % (sizeof kSenders / sizeof *kSenders)];
+    const std::string text = textOf(i, 1 + i % 30);
+    msgs.emplace_back(kLiveMsgChat, text, sender[0]);
+    joined.push_back(LiveCommonChatCell::getFormatStrWithUserName(sender[1], text));
+  }
+
+  auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto room = std::make_shared<ui::View>(window->bounds());
+  window->addSubview(room);
+  LiveCommonChatObj info;
+  info.group_id = "@TGS#live300001";
+  info.owner_id = "200001";
+  info.title = "Small talk that works";
+  info.tmp_id = "300001";
+
+  double best = 0;
+  double offset = 0;
+  double bottom = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    auto panel = LiveCommonChatView::create(ui::Rect(0, 0, window->bounds().width() - 24, 300), room.get(), info);
+    panel->setShowType(2);
+    room->addSubview(panel);
+    const auto start = std::chrono::steady_clock::now();
+    for (const LiveMsgObj& msg : msgs) panel->addMsgObj(msg);
+    const double t = seconds(start);
+    best = r == 0 ? t : std::min(best, t);
+    offset = panel->tableView().contentOffset().y;
+    bottom = panel->tableView().contentSize().height - panel->tableView().frame().height();
+    panel->removeFromSuperview();
+  }
+
+  const double width = LiveCommonChatCell::getTvContentWidth() - kMeasureInset;
+  const ui::Font font = ui::Font::systemFontOfSize(kFontSize);
+  double sink = 0;
+  double floor = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    const double t = benchtiming::nanosPerCall(lines, [&](uint32_t i) {
+      sink += ui::measureText(joined[i], font, ui::Size{width, std::numeric_limits<double>::max()}).height;
+    });
+    floor = r == 0 ? t : std::min(floor, t);
+  }
+  benchtiming::printRatio("LiveCommonChatView addMsgObj", best * 1e9 / static_cast<double>(lines), floor);
+  std::printf("lines %ld, list at offset %.1f of bottom %.1f, sum of floor heights %.1f\n", lines, offset, bottom,
+              sink);
+  return 0;
+}
