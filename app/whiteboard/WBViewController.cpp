@@ -407,7 +407,10 @@ void WBViewController::slideAnimate() {
 
 void WBViewController::share() { wbscreen::post(wbscreen::kShare); }
 
-void WBViewController::doCamera() { wbscreen::post(wbscreen::kDoCamera); }
+void WBViewController::doCamera() {
+  wbscreen::post(wbscreen::kDoCamera);
+  pickPicture();
+}
 
 void WBViewController::doSave() {
   saveScreen();
@@ -438,16 +441,6 @@ void WBViewController::handlerPicture() {
 void WBViewController::handlerMenuHid() {
   if (isFirstResponder()) resignFirstResponder();
 }
-
-// The background picture, its notes and the album keepsake come with the
-// board's keepsakes; until then these entry points keep the screen's
-// wiring and do nothing.
-void WBViewController::bgchance(const Json::Value& /*info*/) {}
-void WBViewController::longPress(plat::ui::GestureRecognizer& /*recognizer*/) {}
-void WBViewController::handlerTapGesture(plat::ui::GestureRecognizer& /*recognizer*/) {}
-void WBViewController::modifyWbBg(const std::string& /*url*/) {}
-void WBViewController::deleteNoteImageUrl() {}
-void WBViewController::saveScreen() {}
 
 void WBViewController::close() {
   const auto conversation = ZELManager::sharedInstance().getConversation(kIMConversationGroup, gid_);

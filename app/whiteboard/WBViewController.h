@@ -6,19 +6,29 @@
 // slide in while the brush is on. In live classes (type 2) it shows no
 // controls; the teacher's menu drives it by notification. It tells its
 // room what the user does only by notifications, and closing the board
-// sends a type-4 live message to the group. Main thread.
+// sends a type-4 live message to the group. A user who may draw puts a
+// picture from the photo library behind the board: shrunk, uploaded under
+// a dated name, kept as courseware, sent to the room and, in a live class,
+// written into the course's extension. Each background loaded becomes a
+// note the long-press menu adds to the favourites; viewers double-tap it
+// to see it enlarged; the board saves to the photo album with the mark.
+// Main thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/core/BaseViewController.h"
 #include "app/whiteboard/WBToolView.h"
 #include "platform/MainLoop.h"
+#include "platform/ui/ImagePickerController.h"
 
 class LiveModel;
+struct NoteModel;
 class WBBgView;
 class WBColorView;
 class WBDrawView;
@@ -31,7 +41,9 @@ class GestureRecognizer;
 inline constexpr int kWBShowTypeLesson = 1;
 inline constexpr int kWBShowTypeLive = 2;
 
-class WBViewController : public BaseViewController, public itemlistdelegate {
+class WBViewController : public BaseViewController,
+                         public itemlistdelegate,
+                         public plat::ui::ImagePickerControllerDelegate {
  public:
   // Strip slide: a step every 0.03 s of 8 points; the item list moves 90
   // points over 0.3 s.
@@ -111,6 +123,44 @@ class WBViewController : public BaseViewController, public itemlistdelegate {
   // dismissed and "CLOSE_SKETCHPAD" posted; a failed send does nothing.
   void close();
 
+  // ---- Background picture and keepsakes ----
+  static constexpr const char* kPickedFileName = "/temp.jpg";
+  static constexpr const char* kUploadApi = "base/upload/multi";
+  static constexpr int64_t kLargeMaxKb = 500;
+  static constexpr float kLargeMaxWidth = 800;
+  static constexpr int64_t kSmallMaxKb = 100;
+  static constexpr float kSmallMaxWidth = 200;
+  static constexpr double kUploadQuality = 0.8;
+  static constexpr uint32_t kNameRandomRange = 1000000;
+  static constexpr float kNoteDelaySeconds = 0.2f;
+  // A background value shorter than this offers no menu.
+  static constexpr size_t kNoteMinLength = 10;
+  static constexpr double kViewerInset = 30;
+  static constexpr const char* kMarkPicture = "mark@3x.png";
+  static constexpr double kMarkMargin = 20;
+  static constexpr const char* kResendAction = "resendItemClicked:";
+
+  // The picture's name and its thumbnail's: "<yyyyMMdd>/<uid>-<seconds>-
+  // <random>.jpg" and the same with "-s" before ".jpg".
+  static std::pair<std::string, std::string> backgroundImageNames(const std::string& day, const std::string& uid,
+                                                                  const std::string& seconds, uint32_t random);
+  // The random part of the next name comes from here (tests).
+  static void setNameRandomForTesting(std::function<uint32_t()> source);
+
+  void pickPicture();
+  void imagePickerControllerDidFinishPickingMediaWithInfo(plat::ui::ImagePickerController& picker,
+                                                          const plat::ui::PickedMediaInfo& info) override;
+  void imagePickerControllerDidCancel(plat::ui::ImagePickerController& picker) override;
+  void uploadBackgroundImg(const std::string& path);
+  void updateLiveCourseInfo(const std::string& name);
+  void handlerBgChangeWithWidth(const std::string& width, const std::string& height, const std::string& imgUrl);
+  void resendItemClicked();
+  bool canBecomeFirstResponder() const override { return true; }
+  bool canPerformAction(const std::string& action, const plat::ui::Responder* sender) const override;
+  bool performAction(const std::string& action, plat::ui::Responder* sender) override;
+  const std::optional<std::string>& strimgurl() const { return strimgurl_; }
+  const std::shared_ptr<NoteModel>& note() const { return note_; }
+
   // ---- Strip slide ----
   void slideShowToolColorView(bool show);
   void slideAnimate();
@@ -141,6 +191,9 @@ class WBViewController : public BaseViewController, public itemlistdelegate {
   void setShowTypeStatus(int type);
   void observe(const std::string& name, void (WBViewController::*handler)());
   void flipFold(bool post);
+  // The note of a background in this room: the favourite form, or the
+  // courseware form of a live class.
+  NoteModel noteFor(const std::string& value, double height, double width, bool courseware) const;
 
   int showType_ = kWBShowTypeLesson;
   std::string gid_;
@@ -173,4 +226,6 @@ class WBViewController : public BaseViewController, public itemlistdelegate {
   // The state the running slide goes to.
   bool slidingToShown_ = false;
   plat::Timer mAniTimer_;
+  std::optional<std::string> strimgurl_;
+  std::shared_ptr<NoteModel> note_;
 };

@@ -469,12 +469,6 @@ static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult
         ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, std::max(1.0, g.font.pointSize() / 17))),
                  g.color.withAlpha(g.color.alpha * alpha));
       }
-      if (g.strikethrough && g.advance > 0) {
-        const double thickness = std::max(1.0, g.font.pointSize() / 17);
-        const double y = rect.y() + line.top + line.baseline - g.font.pointSize() * 0.3;
-        ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, thickness)),
-                 g.strikethrough->withAlpha(g.strikethrough->alpha * alpha));
-      }
       if (g.attachment) {
         if (auto img = g.attachment->imageForBounds(g.attachmentBounds, g.index)) {
           const double bottom = rect.y() + line.top + line.baseline - g.attachmentBounds.y();
@@ -484,6 +478,13 @@ static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult
         continue;
       }
       showGlyph(cr, g, x, rect.y() + line.top + line.baseline, alpha);
+      // A strike goes over the glyph, through the middle of its small letters.
+      if (g.strikethrough && g.advance > 0) {
+        const double thickness = std::max(1.0, g.font.pointSize() / 17);
+        const double y = rect.y() + line.top + line.baseline - g.font.pointSize() * 0.35 - thickness / 2;
+        ctx.fill(BezierPath::pathWithRect(Rect(x, y, g.advance, thickness)),
+                 g.strikethrough->withAlpha(g.strikethrough->alpha * alpha));
+      }
     }
   }
 }

@@ -44,9 +44,13 @@ bool MenuController::performItem(const std::string& action) {
                                    [&](const MenuItem& item) { return item.action == action; });
   if (!offered) return false;
   visible_ = false;
+  // The item goes to the responder that was first when it was picked,
+  // even when hearing of the hidden menu makes it let go.
+  Responder* current = Responder::currentFirstResponder();
+  std::weak_ptr<Responder> first = current ? current->weak_from_this() : std::weak_ptr<Responder>();
   NotificationCenter::defaultCenter().postNotificationName(kMenuControllerDidHideMenuNotification);
-  Responder* first = Responder::currentFirstResponder();
-  return first != nullptr && first->performAction(action, nullptr);
+  auto target = first.lock();
+  return target != nullptr && target->performAction(action, nullptr);
 }
 
 void MenuController::resetForTesting() { *this = MenuController(); }

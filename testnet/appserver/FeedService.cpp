@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Json.h"
@@ -131,6 +134,7 @@ void FeedService::servePublishing() {
   one.unsignedFields = {"type", "filename"};
   server_.setRoute(kFeedApiRoot + std::string("base/upload/one"), one);
   server_.setRoute(kFeedApiRoot + std::string("/base/upload/one"), one);
+  route("base/upload/multi", &FeedService::uploadMany);
 }
 
 FeedPraise FeedService::praiseOf(AppServerStore& store, const std::string& postId, const std::string& viewerUid) {
@@ -270,6 +274,42 @@ Answer FeedService::uploadOne(const RecordedRequest& request) {
     return feedRefusal(kLocalBadRequestCode, "file name not allowed");
   }
   return Answer::envelope(0, "", Json::Value(name));
+}
+
+// "base/upload/multi": the signed-in user's files, the "types" and
+// "filenames" values paired with the file parts in order; each is kept
+// below "user/video/" (kind "video") or "user/image/" under its paired
+// name (the part's own name when the values run out). An empty or
+// oversized part, or a name that would leave its folder, refuses the whole
+// upload before anything is kept. Its "content" lists the names kept.
+Answer FeedService::uploadMany(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  std::vector<std::string> kinds, names;
+  for (const auto& [key, value] : request.fields()) {
+    if (key == "types") kinds.push_back(value);
+    if (key == "filenames") names.push_back(value);
+  }
+  if (request.files.empty()) return feedRefusal(kLocalBadRequestCode, "files expected");
+  std::vector<std::pair<const char*, std::string>> places;
+  for (size_t i = 0; i < request.files.size(); ++i) {
+    const FilePart& file = request.files[i];
+    const std::string name = i < names.size() && !names[i].empty() ? names[i] : file.fileName;
+    if (file.data.empty() || file.data.size() > kMaxUploadBytes) {
+      return feedRefusal(kLocalBadRequestCode, "file size not allowed");
+    }
+    if (!staysInside(name)) return feedRefusal(kLocalBadRequestCode, "file name not allowed");
+    places.emplace_back(i < kinds.size() && kinds[i] == "video" ? kVideoFolder : kImageFolder, name);
+  }
+  Json::Value kept(Json::arrayValue);
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (!keepFile(places[i].first, places[i].second, request.files[i].data)) {
+      return feedRefusal(kLocalBadRequestCode, "file not written");
+    }
+    kept.append(places[i].second);
+  }
+  return Answer::envelope(0, "", kept);
 }
 
 // "v2/dynamic/comment": a text or voice comment of the signed-in user on a

@@ -44,7 +44,8 @@ class FeedService {
 
   // Publishing with files: "v2/dynamic/publish" keeps a post's picture and
   // video parts below the files folder before the local content's answer,
-  // and "base/upload/one" keeps one file there. Called after the local
+  // and "base/upload/one" keeps one file there, "base/upload/multi" each
+  // of its files under its paired name. Called after the local
   // content's handlers are on the server, whose publish answer it
   // replaces.
   void servePublishing();
@@ -73,6 +74,7 @@ class FeedService {
   Answer admireList(const RecordedRequest& request);
   Answer publish(const RecordedRequest& request);
   Answer uploadOne(const RecordedRequest& request);
+  Answer uploadMany(const RecordedRequest& request);
   // Writes `data` to `folder` + `name` below the files folder; false
   // without a folder, for a name that leaves it, or when not written.
   bool keepFile(const char* folder, const std::string& name, const std::string& data) const;

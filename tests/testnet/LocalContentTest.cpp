@@ -893,6 +893,44 @@ TEST_F(LocalContentServed, PraiseCountsEachUserOnceAndVoiceCommentsAreKeptAndSer
   EXPECT_FALSE(testnet::FeedService::praiseOf(server_.store(), post, other.uid).byViewer);
 }
 
+TEST_F(LocalContentServed, AMultipleUploadKeepsEachFileUnderItsPairedNameBelowTheResourceBase) {
+  feed_->servePublishing();
+  const auto& student = account("100001");
+  const std::string picture("\xFF\xD8\xFF\xE0 a board", 11);
+  const std::string thumbnail("\xFF\xD8\xFF\xE0 small", 10);
+  auto post = [&](bool signedIn, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::map<std::string, std::string> params;
+    if (signedIn) {
+      params["login_uid"] = student.uid;
+      params["login_token"] = student.loginToken;
+    }
+    signFields(params);
+    auto request = plat::net::HttpFormRequest::requestWithURL(url("/liveapi/base/upload/multi"));
+    for (const auto& [key, value] : params) request->setPostValue(key, value);
+    for (const auto& [name, bytes] : files) {
+      request->addPostValue("types", "image");
+      request->addPostValue("filenames", name);
+      request->addData(std::vector<uint8_t>(bytes.begin(), bytes.end()), "file.jpg", "image/jpeg", "files");
+    }
+    return answerOf(fetch(*request));
+  };
+  const std::string name = "20160315/10234-1458000000-48213.jpg";
+  const std::string small = "20160315/10234-1458000000-48213-s.jpg";
+  const Json::Value kept = post(true, {{name, picture}, {small, thumbnail}});
+  ASSERT_EQ(kept["code"].asInt(), 0) << kept["msg"].asString();
+  EXPECT_EQ(kept["content"].size(), 2u);
+  EXPECT_EQ(kept["content"][0].asString(), name);
+  EXPECT_EQ(kept["content"][1].asString(), small);
+  EXPECT_EQ(get("/live-res/user/image/" + name, {}, false).body, picture);
+  EXPECT_EQ(get("/live-res/user/image/" + small, {}, false).body, thumbnail);
+  // Signed out, or a name leaving its folder: nothing is kept.
+  EXPECT_EQ(post(false, {{"20160315/other.jpg", picture}})["code"].asInt(), testnet::kLocalSignedOutCode);
+  EXPECT_EQ(post(true, {{"20160315/fine.jpg", picture}, {"../out.jpg", picture}})["code"].asInt(),
+            testnet::kLocalBadRequestCode);
+  EXPECT_EQ(get("/live-res/user/image/20160315/fine.jpg", {}, false).status, 404);
+  EXPECT_EQ(get("/live-res/user/image/20160315/other.jpg", {}, false).status, 404);
+}
+
 TEST_F(LocalContentServed, PraisesFromManyClientsAtOnceAreEachCountedOnce) {
   // Every seeded account praises the same post from its own request, all
   // started together; each counts once.

@@ -1,11 +1,13 @@
 // The live room's small views on the manual clock: the teacher's menu (its
 // place and buttons, the whiteboard and clear-screen buttons' rests), the
 // super-student strip (its list is the caller's, moves and removals, the
-// bare strip), the anchor card against the local server's accounts (own
+// bare strip, a late profile answer), the anchor card against the local server's accounts (own
 // card, follow state, nickname widths, follow changes from elsewhere, the
 // pulse, the keyboard, a picture) and the coins overlay's timed steps.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -186,6 +188,45 @@ TEST_F(LivePeripheryTest, ANilListGivesAnEmptyStripThatAddUserFills) {
       strip->listView()->cellForItemAtIndexPath({0, 0}));
   ASSERT_NE(cell, nullptr);
   ASSERT_TRUE(runUntil([&] { return cell->content() == "200001"; }));
+}
+
+TEST_F(LivePeripheryTest, ALateProfileAnswerLeavesACellThatNowShowsAnotherEntry) {
+  // The first profile asked for comes late; the list changes meanwhile.
+  std::atomic<int> slowAsked{0};
+  testnet::Route profile;
+  profile.handler = [&slowAsked](const testnet::RecordedRequest& r) {
+    const std::string uid = r.field("target_uid").value_or("");
+    Json::Value user(Json::objectValue);
+    user["uid"] = uid;
+    user["nickname"] = "user " + uid;
+    auto answer = testnet::Answer::envelope(0, "", user);
+    if (uid == "200001" && slowAsked++ == 0) answer.delay = std::chrono::milliseconds(400);
+    return answer;
+  };
+  server_.setRoute("/liveapi/account/info/getBasic", profile);
+  auto strip = LiveSuperStudentListView::initWithFrame({{0, 0}, {300, 32}}, nullptr);
+  window_->addSubview(strip);
+  strip->addUser("200001");
+  strip->listView()->layoutIfNeeded();
+  const auto first = std::dynamic_pointer_cast<LiveSuperStudentCollectionViewCell>(
+      strip->listView()->cellForItemAtIndexPath({0, 0}));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(runUntil([&] { return slowAsked.load() == 1; }));
+  strip->addUser("100001");
+  strip->listView()->layoutIfNeeded();
+  auto at = [&](int row) {
+    return std::dynamic_pointer_cast<LiveSuperStudentCollectionViewCell>(
+        strip->listView()->cellForItemAtIndexPath(plat::ui::IndexPath::forRow(row, 0)));
+  };
+  ASSERT_NE(at(0), nullptr);
+  ASSERT_NE(at(1), nullptr);
+  ASSERT_TRUE(first == at(0) || first == at(1));
+  // The quick answers are in.
+  ASSERT_TRUE(runUntil(
+      [&] { return slowAsked.load() == 2 && at(0)->content() == "100001" && at(1)->content() == "200001"; }));
+  // The late answer (400 ms after it was asked for) comes within 0.6 s.
+  EXPECT_FALSE(runUntil([&] { return at(0)->content() != "100001"; }, 0.6)) << "the late answer took a reused cell";
+  EXPECT_EQ(at(1)->content(), "200001");
 }
 
 TEST_F(LivePeripheryTest, TheStripSlidesOutToTheRightAndBackToWhereItWas) {

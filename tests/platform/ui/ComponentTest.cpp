@@ -116,6 +116,37 @@ TEST_F(ComponentTest, AFlowLayoutsFooterHeightFollowsEachSectionAlsoAnEmptyOne) 
   }
 }
 
+TEST_F(ComponentTest, AHorizontalFlowLayoutFillsColumnsAndGrowsInWidth) {
+  CollectionViewFlowLayout layout;
+  layout.scrollDirection = CollectionViewScrollDirection::Horizontal;
+  layout.itemSize = {40, 40};
+  layout.minimumInteritemSpacing = 10;
+  layout.minimumLineSpacing = 5;
+  layout.sectionInset = {0, 8, 0, 8};
+  auto grid = std::make_shared<CountedGrid>(7);
+  auto view = std::make_shared<CollectionView>(Rect{{0, 0}, {100, 40}}, layout);
+  view->registerClassForCellWithReuseIdentifier<CollectionViewCell>("item");
+  view->setDataSource(grid);
+  window_->addSubview(view);
+  view->reloadData();
+  // One item to a column of 40 points: 8 + 7 * 40 + 6 * 5 + 8.
+  EXPECT_EQ(view->frameForItemAtIndexPath(IndexPath::forRow(0, 0)), (Rect{{8, 0}, {40, 40}}));
+  EXPECT_EQ(view->frameForItemAtIndexPath(IndexPath::forRow(2, 0)), (Rect{{98, 0}, {40, 40}}));
+  EXPECT_DOUBLE_EQ(view->contentSize().width, 8 + 7 * 40 + 6 * 5 + 8);
+  EXPECT_DOUBLE_EQ(view->contentSize().height, 40);
+  EXPECT_EQ(view->visibleCells().size(), 3u);
+  view->setContentOffset({200, 0});
+  for (auto& p : view->indexPathsForVisibleItems()) EXPECT_GE(p.row, 3);
+  // Two to a column when the view is tall enough.
+  auto tall = std::make_shared<CollectionView>(Rect{{0, 0}, {100, 90}}, layout);
+  tall->registerClassForCellWithReuseIdentifier<CollectionViewCell>("item");
+  tall->setDataSource(grid);
+  tall->reloadData();
+  EXPECT_EQ(tall->frameForItemAtIndexPath(IndexPath::forRow(1, 0)), (Rect{{8, 50}, {40, 40}}));
+  EXPECT_EQ(tall->frameForItemAtIndexPath(IndexPath::forRow(2, 0)), (Rect{{53, 0}, {40, 40}}));
+  EXPECT_DOUBLE_EQ(tall->contentSize().width, 8 + 4 * 40 + 3 * 5 + 8);
+}
+
 class Rows : public TableViewDataSource {
  public:
   int tableViewNumberOfRowsInSection(TableView&, int) override { return 20; }

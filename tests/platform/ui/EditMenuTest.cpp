@@ -3,6 +3,7 @@
 // pasteboard.
 #include <gtest/gtest.h>
 
+#include "platform/NotificationCenter.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Pasteboard.h"
@@ -111,6 +112,27 @@ TEST_F(EditMenuTest, TheMenuShowsWhatTheFirstResponderAcceptsAndHasItPerformTheP
   EXPECT_FALSE(menu.isMenuVisible());
   EXPECT_FALSE(menu.performItem("copy2:")) << "the menu closed";
   EXPECT_EQ(view->performed, std::vector<std::string>{"delete2:"});
+}
+
+TEST_F(EditMenuTest, ThePickGoesToTheResponderThatWasFirstEvenWhenTheHiddenMenuMakesItLetGo) {
+  auto& menu = MenuController::sharedMenuController();
+  auto view = std::make_shared<MenuResponder>();
+  menu.setMenuItems({{"Keep", "keep:"}});
+  menu.setTargetRect(Rect(0, 0, 10, 10), *view);
+  ASSERT_TRUE(view->becomeFirstResponder());
+  menu.setMenuVisible(true, true);
+  ASSERT_TRUE(menu.isMenuVisible());
+  int hidden = 0;
+  const auto token = NotificationCenter::defaultCenter().addObserverForName(
+      kMenuControllerDidHideMenuNotification, {}, [&](const Notification&) {
+        ++hidden;
+        view->resignFirstResponder();
+      });
+  EXPECT_TRUE(menu.performItem("keep:"));
+  NotificationCenter::defaultCenter().removeObserver(token);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(Responder::currentFirstResponder(), nullptr);
+  EXPECT_EQ(view->performed, std::vector<std::string>{"keep:"});
 }
 
 TEST_F(EditMenuTest, ThePasteboardKeepsTheLastString) {

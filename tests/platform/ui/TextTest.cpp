@@ -2,8 +2,10 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/TextAttachment.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace plat::ui {
@@ -115,6 +117,52 @@ TEST_F(TextTest, AttributedRangesAndAttachmentBounds) {
   EXPECT_EQ(text.attributedSubstring({1, 2}).string(), "b\xEF\xBF\xBC");
   text.replaceCharacters({0, 1}, "xyz");
   EXPECT_EQ(text.string(), "xyzb\xEF\xBF\xBC" "c");
+}
+
+TEST_F(TextTest, AStruckRunDrawsItsLineThroughItsGlyphsOnly) {
+  TextAttributes strike;
+  strike.strikethroughStyle = 1;
+  strike.strikethroughColor = Color::redColor();
+  strike.foregroundColor = Color::blackColor();
+  strike.font = Font::systemFontOfSize(20);
+  TextAttributes plain;
+  plain.font = Font::systemFontOfSize(20);
+  AttributedString text("MMMM", strike);
+  text.append(AttributedString("    MMMM", plain));
+  TextLayoutOptions options;
+  const auto layout = layoutText(text, options);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  ASSERT_EQ(layout.lines[0].glyphs.size(), 12u);
+  EXPECT_EQ(layout.lines[0].glyphs[0].strikethrough, std::optional<Color>(Color::redColor()));
+  EXPECT_FALSE(layout.lines[0].glyphs[11].strikethrough.has_value());
+  // Without a colour of its own the line takes the text's.
+  TextAttributes grey = strike;
+  grey.strikethroughColor.reset();
+  grey.foregroundColor = Color::grayColor();
+  EXPECT_EQ(layoutText(AttributedString("M", grey), options).lines[0].glyphs[0].strikethrough,
+            std::optional<Color>(Color::grayColor()));
+
+  auto window = std::make_shared<Window>(Rect(0, 0, 300, 40));
+  window->setBackgroundColor(Color::whiteColor());
+  window->makeKeyAndVisible();
+  auto label = std::make_shared<Label>(Rect(0, 0, 300, 40));
+  label->setAttributedText(text);
+  window->addSubview(label);
+  const auto picture = snapshotImage(*window, 1);
+  ASSERT_TRUE(picture);
+  auto redIn = [&](double from, double to) {
+    int red = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = static_cast<int>(from); x < static_cast<int>(to); ++x) {
+        const Color c = picture->pixelAt(x, y);
+        if (c.red - c.green > 0.3 && c.red - c.blue > 0.3) ++red;
+      }
+    }
+    return red;
+  };
+  const double struckEnd = layout.lines[0].glyphs[3].advance * 4;
+  EXPECT_GT(redIn(0, struckEnd), 20);
+  EXPECT_EQ(redIn(struckEnd + 2, 300), 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class EvaluateView : public plat::ui::View, public plat::ui::InterfaceFileObject
  public:
   static constexpr const char* kInterfaceFile = "EvaluateView";
   static constexpr double kCorner = 5;
-  static constexpr float kCloseSeconds = 0.2f;
+  static constexpr double kCloseSeconds = 0.2;
 
   explicit EvaluateView(const plat::ui::Rect& frame = plat::ui::Rect());
   static void registerInterfaceFile();

@@ -8,6 +8,7 @@
 #include "app/core/LangUtil.h"
 #include "app/core/ToolObject.h"
 #include "app/course/CourseMgr.h"
+#include "app/course/EvaluationRecords.h"
 #include "app/money/MoneyUtil.h"
 #include "app/ui/NSStringUtils.h"
 #include "app/ui/NibUtil.h"
@@ -122,70 +123,8 @@ std::vector<std::shared_ptr<plat::ui::View>> buildScreen(plat::ui::InterfaceFile
   return {root};
 }
 
-double number(const Json::Value& value) {
-  const double n = plat::json::doubleValue(value);
-  return std::isfinite(n) ? n : 0;
-}
-
 }  // namespace evaluated
 }  // namespace
-
-// ---- The record ----
-
-EvaluationRecord EvaluationRecord::fromDictionary(const Json::Value& record) {
-  EvaluationRecord r;
-  if (!record.isObject()) return r;
-  r.teacher_uid = ToolObject::getStringValueInDic(record, "teacher_uid");
-  r.evaluate_star = record.get("evaluate_star", Json::Value());
-  r.duration = ToolObject::getStringValueInDic(record, "duration");
-  r.evaluate_tag = record.get("evaluate_tag", Json::Value());
-  r.total_price = evaluated::number(record.get("total_price", Json::Value()));
-  r.original_price = evaluated::number(record.get("original_price", Json::Value()));
-  r.unpay_price = evaluated::number(record.get("unpay_price", Json::Value()));
-  return r;
-}
-
-std::vector<EvaluationRecord::Star> EvaluationRecord::stars(const Json::Value& value) {
-  const double f = evaluated::number(value);
-  // The whole part, kept within the row (a value past it fills every star).
-  const double whole = std::trunc(f);
-  const int n = whole < 0 ? 0 : (whole > EvaluatedOneToOneViewController::kStarCount
-                                     ? EvaluatedOneToOneViewController::kStarCount
-                                     : static_cast<int>(whole));
-  const bool fraction = f != whole;
-  std::vector<Star> out(EvaluatedOneToOneViewController::kStarCount, Star::Empty);
-  for (int tag = 0; tag < EvaluatedOneToOneViewController::kStarCount; ++tag) {
-    if (tag < n) out[tag] = Star::Full;
-    else if (fraction && tag == n) out[tag] = Star::Half;
-  }
-  return out;
-}
-
-std::vector<std::string> EvaluationRecord::tags(const Json::Value& value) {
-  const std::string text = value.isNull() ? std::string() : plat::json::textForm(value);
-  std::vector<std::string> parts;
-  if (text.empty()) return parts;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return parts;
-}
-
-EvaluationRecord::Money EvaluationRecord::money() const {
-  Money m;
-  m.shown = total_price;
-  if (original_price > 0 && original_price > total_price + unpay_price) {
-    m.shown = original_price;
-    m.struck = true;
-    m.chargedLine = true;
-  }
-  if (unpay_price > 0) m.unpaid = m.struck ? Money::Unpaid::UnderCharged : Money::Unpaid::UnderCost;
-  return m;
-}
 
 // ---- The page ----
 
@@ -285,39 +224,51 @@ void EvaluatedOneToOneViewController::layoutPage() {
   }
 }
 
-void EvaluatedOneToOneViewController::fillWithRecord(const Json::Value& dictionary) {
-  namespace ui = plat::ui;
-  namespace ev = evaluated;
-  const EvaluationRecord record = EvaluationRecord::fromDictionary(dictionary);
+void EvaluatedOneToOneViewController::fillWithRecord(const Json::Value& record) {
   std::weak_ptr<EvaluatedOneToOneViewController> weak =
       std::static_pointer_cast<EvaluatedOneToOneViewController>(shared_from_this());
   UserMgr::sharedInstance().loadUserInfoWithId(
-      record.teacher_uid,
+      evaluation::textOf(record, "teacher_uid"),
       [weak](const std::shared_ptr<UserModel>& user) {
         if (auto self = weak.lock()) self->showTeacher(user);
       },
       [](const std::string&) {});
-  setStar(record.evaluate_star);
-  if (timeLb_) timeLb_->setText(LangUtil::fill(LangUtil::langForKey(ev::kMinutesKey, ev::kCoinTable), {record.duration}));
-  setupTag(record.evaluate_tag);
+  showRecord(record);
+}
+
+void EvaluatedOneToOneViewController::showRecord(const Json::Value& record) {
+  namespace ui = plat::ui;
+  namespace ev = evaluated;
+  const Json::Value none;
+  const Json::Value* star = record.isObject() ? plat::json::find(record, "evaluate_star") : nullptr;
+  const Json::Value* tag = record.isObject() ? plat::json::find(record, "evaluate_tag") : nullptr;
+  setStar(star ? *star : none);
+  if (timeLb_) {
+    timeLb_->setText(LangUtil::fill(LangUtil::langForKey(ev::kMinutesKey, ev::kCoinTable),
+                                    {evaluation::textOf(record, "duration")}));
+  }
+  setupTag(tag ? *tag : none);
 
   if (!moneyLab_ || !unpayMoneyLab_ || !originMoneyLab_) return;
-  const EvaluationRecord::Money money = record.money();
-  const std::string shown = MoneyUtil::getUnit(money.shown);
+  const evaluation::MoneyLines money = evaluation::moneyLines(record);
+  const std::string shown = MoneyUtil::getUnit(money.first);
   if (money.struck) {
     ui::TextAttributes strike;
     strike.strikethroughStyle = 1;
     strike.strikethroughColor = ui::Color::rgba(1, 0, 0, 1);
+    strike.foregroundColor = moneyLab_->textColor();
+    strike.font = moneyLab_->font();
     moneyLab_->setAttributedText(ui::AttributedString(shown, strike));
-    unpayMoneyLab_->setText(MoneyUtil::getUnit(record.total_price));
+    unpayMoneyLab_->setText(MoneyUtil::getUnit(money.total));
   } else {
     moneyLab_->setText(shown);
   }
-  if (money.unpaid != EvaluationRecord::Money::Unpaid::None) {
+  if (money.hasUnpaid) {
     const std::string note =
-        "(" + LangUtil::fill(LangUtil::langForKey(ev::kUnpaidKey, ev::kProfileTable), {MoneyUtil::getUnit(record.unpay_price)}) +
+        "(" +
+        LangUtil::fill(LangUtil::langForKey(ev::kUnpaidKey, ev::kProfileTable), {MoneyUtil::getUnit(money.unpaid)}) +
         ")";
-    (money.unpaid == EvaluationRecord::Money::Unpaid::UnderCharged ? originMoneyLab_ : unpayMoneyLab_)->setText(note);
+    (money.struck ? originMoneyLab_ : unpayMoneyLab_)->setText(note);
   }
 }
 
@@ -341,15 +292,15 @@ void EvaluatedOneToOneViewController::showTeacher(const std::shared_ptr<UserMode
 }
 
 void EvaluatedOneToOneViewController::setStar(const Json::Value& value) {
-  const auto looks = EvaluationRecord::stars(value);
+  const auto looks = evaluation::starStates(evaluation::starValue(value));
   for (const auto& star : starList_) {
     star->setUserInteractionEnabled(false);
     star->setHidden(false);
     star->setEnabled(true);
     const int64_t tag = star->tag();
-    const auto look = tag >= 0 && tag < kStarCount ? looks[tag] : EvaluationRecord::Star::Empty;
-    star->setHighlighted(look == EvaluationRecord::Star::Full);
-    star->setSelected(look == EvaluationRecord::Star::Half);
+    const auto look = tag >= 0 && tag < kStarCount ? looks[static_cast<size_t>(tag)] : evaluation::StarState::Empty;
+    star->setHighlighted(look == evaluation::StarState::Full);
+    star->setSelected(look == evaluation::StarState::Half);
   }
 }
 
@@ -359,7 +310,7 @@ void EvaluatedOneToOneViewController::setupTag(const Json::Value& value) {
   if (!tagview_) return;
   const ui::Font font = ui::Font::systemFontOfSize(ev::kTagFont);
   double x = ev::kTagLeft, y = 0;
-  for (const std::string& part : EvaluationRecord::tags(value)) {
+  for (const std::string& part : evaluation::tagChips(value)) {
     const ui::Size text = NSStringUtils::sizeWithFont(part, font);
     const double width = text.width + ev::kTagPadWidth;
     const double height = text.height + ev::kTagPadHeight;

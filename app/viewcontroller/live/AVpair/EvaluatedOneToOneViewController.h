@@ -3,9 +3,9 @@
 // id: the teacher's avatar, name and badges, the lesson length, what it
 // cost (the struck original price and the unpaid part when there are
 // any), the stars and the tags given. It only shows; it loads once, in
-// viewDidLoad. EvaluationRecord reads the record ("singlelive/record/
-// getInfo") whatever its values hold. Held by std::shared_ptr; main
-// thread.
+// viewDidLoad. The record ("singlelive/record/getInfo") is read with the
+// evaluation readings the course screens share, whatever its values hold.
+// Held by std::shared_ptr; main thread.
 #pragma once
 
 #include <cstdint>
@@ -25,39 +25,6 @@ class Label;
 }  // namespace plat::ui
 class UserModel;
 
-// The record's values as the page reads them.
-struct EvaluationRecord {
-  std::string teacher_uid;
-  Json::Value evaluate_star;
-  std::string duration;
-  Json::Value evaluate_tag;
-  double total_price = 0;
-  double original_price = 0;
-  double unpay_price = 0;
-
-  static EvaluationRecord fromDictionary(const Json::Value& record);
-
-  // A star's look: empty (normal), full (highlighted) or half (selected).
-  enum class Star { Empty, Full, Half };
-  // The five stars for a number or numeric text (anything else counts 0).
-  static std::vector<Star> stars(const Json::Value& value);
-  // The tags of a value joined by ",": none for null or "", empty parts
-  // kept.
-  static std::vector<std::string> tags(const Json::Value& value);
-
-  // The money lines: the cost (struck when it is the original price), the
-  // line under it and the unpaid note's place.
-  struct Money {
-    double shown = 0;
-    bool struck = false;
-    // The charged amount under a struck price.
-    bool chargedLine = false;
-    // The unpaid note: none, under the cost, or under the charged line.
-    enum class Unpaid { None, UnderCost, UnderCharged } unpaid = Unpaid::None;
-  };
-  Money money() const;
-};
-
 class EvaluatedOneToOneViewController : public BaseViewController, public plat::ui::InterfaceFileOwner {
  public:
   static constexpr const char* kInterfaceFile = "EvaluatedOneToOneViewController";
@@ -71,8 +38,11 @@ class EvaluatedOneToOneViewController : public BaseViewController, public plat::
   void bindOutlet(const std::string& name, const std::shared_ptr<plat::ui::View>& view) override;
   void viewDidLoad() override;
 
-  // Fills the page from a record dictionary (the request's answer).
+  // Fills the page from a record dictionary (the request's answer): asks
+  // for the teacher's profile and shows the rest at once (showRecord).
   void fillWithRecord(const Json::Value& record);
+  // The record's stars, minutes, tags and money lines.
+  void showRecord(const Json::Value& record);
   void setStar(const Json::Value& value);
   void setupTag(const Json::Value& value);
 
