@@ -2,9 +2,9 @@
 // call of every player is recorded (KitRecorder: "makePlayer",
 // "setDelegate", "setupVideoWidget" with the content mode, "setBufferTime",
 // "setMaxBufferTime", "startPlay" with the address, "stopPlay",
-// "getBufferLength"), each with the player's number. A playing player fills
-// its view with kPlayingColor, and gives the view back its own colour when
-// it stops. Left alone it reports event 1102 on a later turn of the main
+// "getBufferLength", "report" with the code), each with the player's
+// number. From a playing event (1102) on, a playing player fills its view
+// with kPlayingColor, and gives the view back its own colour when it stops. Left alone it reports event 1102 on a later turn of the main
 // loop after a play of a non-empty address, and answers a buffer length that
 // grows by one at each reading; a test turns that off (setAutomatic), sets
 // the lengths and sends the events it wants (report). Main thread.

@@ -48,13 +48,13 @@ void LocalStreamPlayerKit::Player::record(const char* op, Json::Value args) {
 }
 
 void LocalStreamPlayerKit::Player::setupVideoWidget(const std::shared_ptr<ui::View>& view, ui::ContentMode mode) {
-  if (playing_) paint(false);
+  const bool painted = viewColor_.has_value();
+  paint(false);
   view_ = view;
-  viewColor_.reset();
   Json::Value args(Json::objectValue);
   args["contentMode"] = static_cast<int>(mode);
   record("setupVideoWidget", args);
-  if (playing_) paint(true);
+  if (painted) paint(true);
 }
 
 void LocalStreamPlayerKit::Player::setBufferTime(int64_t bufferTime) {
@@ -79,7 +79,6 @@ int LocalStreamPlayerKit::Player::startPlay(const std::string& url) {
   const uint64_t token = ++playToken_;
   if (url.empty()) return -1;
   playing_ = true;
-  paint(true);
   auto kit = kit_.lock();
   if (kit && kit->automatic_) {
     std::weak_ptr<Player> weak = weak_from_this();
@@ -94,7 +93,7 @@ int LocalStreamPlayerKit::Player::startPlay(const std::string& url) {
 void LocalStreamPlayerKit::Player::stopPlay() {
   record("stopPlay");
   ++playToken_;
-  if (playing_) paint(false);
+  paint(false);
   playing_ = false;
 }
 
@@ -112,6 +111,8 @@ void LocalStreamPlayerKit::Player::report(int code, const std::string& message) 
   Json::Value args(Json::objectValue);
   args["code"] = code;
   record("report", args);
+  // Pictures show from the playing event on.
+  if (code == kStreamEventPlaying && playing_) paint(true);
   if (auto delegate = delegate_.lock()) delegate->onPlayEvent(code, message);
 }
 

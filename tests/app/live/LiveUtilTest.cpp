@@ -45,7 +45,7 @@ class LiveUtilTest : public LiveTest {
   }
   void TearDown() override {
     for (const auto& alert : alerts()) alert->close(false);
-    DeviceMgr::sharedInstance().setIsBusy(false);
+    leaveViewerRoom();
     LiveTest::TearDown();
   }
   std::vector<std::shared_ptr<BQCustomAlertView>> alerts() const {
@@ -97,6 +97,18 @@ class LiveUtilTest : public LiveTest {
     return dic;
   }
   std::string text(const char* key) const { return LangUtil::langForKey(key, "demvo"); }
+  // A viewer's room left open by a case stops its timers and frees the
+  // device, as its exit would.
+  void leaveViewerRoom() {
+    std::vector<plat::ui::ViewController::Ptr> screens = nav_->viewControllers();
+    if (auto shown = std::dynamic_pointer_cast<plat::ui::NavigationController>(nav_->presentedViewController())) {
+      for (const auto& s : shown->viewControllers()) screens.push_back(s);
+    }
+    for (const auto& s : screens) {
+      if (auto watch = std::dynamic_pointer_cast<WatchLiveViewController>(s)) watch->clearPage();
+    }
+    DeviceMgr::sharedInstance().setIsBusy(false);
+  }
 
   std::shared_ptr<BaseViewController> screen_;
   std::shared_ptr<plat::ui::NavigationController> nav_;
@@ -139,6 +151,7 @@ TEST_F(LiveUtilTest, EachCourseOpensItsPage) {
     SCOPED_TRACE(c.name);
     if (c.owner) signInAs(moneytest::kTeacherUid, moneytest::kTeacherToken);
     else signInAs(moneytest::kUid, moneytest::kToken);
+    leaveViewerRoom();
     nav_->popToRootViewControllerAnimated(false);
     if (nav_->presentedViewController()) nav_->dismissViewControllerAnimated(false);
     if (screen_->presentedViewController()) screen_->dismissViewControllerAnimated(false);
@@ -165,6 +178,7 @@ TEST_F(LiveUtilTest, TheRoomsGetTheirCourseAndTheBroadcastItsRoom) {
   auto watch = std::dynamic_pointer_cast<WatchLiveViewController>(nav_->topViewController());
   EXPECT_EQ(watch->liveModel()->course_id, "300001");
   EXPECT_EQ(watch->playing(), std::optional<std::string>("rtmp://local/300001"));
+  leaveViewerRoom();
   nav_->popToRootViewControllerAnimated(false);
 
   ASSERT_EQ(enter(course(R"({"live_status": 2})"), false), "push end");

@@ -90,7 +90,9 @@ TEST_F(StreamPlayerViewTest, StartMakesAFillingPlayerWithItsBufferSettings) {
   ASSERT_EQ(widget.size(), 1u);
   EXPECT_EQ(widget[0].args["contentMode"].asInt(), static_cast<int>(plat::ui::ContentMode::ScaleAspectFill));
   EXPECT_EQ(plat::AudioSession::sharedInstance().category(), plat::kAudioSessionCategoryPlayAndRecord);
-  // The playing local player paints the view.
+  // The local player paints the view once pictures play.
+  EXPECT_NE(view_->backgroundColor(), plat::net::LocalStreamPlayerKit::kPlayingColor);
+  player->report(plat::net::kStreamEventPlaying);
   EXPECT_EQ(view_->backgroundColor(), plat::net::LocalStreamPlayerKit::kPlayingColor);
   // convertURL makes the HTTP-FLV address.
   view_->convertURL();
@@ -197,6 +199,7 @@ TEST_F(StreamPlayerViewTest, EventsReachTheOwnerATenthOfASecondLater) {
 TEST_F(StreamPlayerViewTest, ClearAllEndsTimerAndPlayer) {
   startView();
   auto player = kit_->lastPlayer();
+  player->report(plat::net::kStreamEventPlaying);
   view_->clearAll();
   EXPECT_FALSE(view_->hasBufferTimer());
   pass(0.1);
