@@ -160,6 +160,12 @@ void WatchLiveViewController::viewWillAppear(bool animated) {
   plat::ui::Application::sharedApplication().setIdleTimerDisabled(true);
 }
 
+void WatchLiveViewController::viewDidAppear(bool animated) {
+  BaseViewController::viewDidAppear(animated);
+  // A push shows the pushing screen's bar again once this screen appeared.
+  if (plat::ui::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
 void WatchLiveViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   plat::ui::Application::sharedApplication().setIdleTimerDisabled(false);

@@ -73,6 +73,7 @@ class WatchLiveViewController : public BaseViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   bool needTitleBar() override { return false; }
   bool needTabBar() override { return false; }

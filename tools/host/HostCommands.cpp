@@ -14,6 +14,7 @@
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
 #include "app/account/UserUtil.h"
+#include "app/live/LiveUtil.h"
 #include "app/core/DeviceMgr.h"
 #include "app/viewcontroller/live/AVpair/avEnvironmentalController.h"
 #include "app/chat/BQChatViewController.h"
@@ -230,6 +231,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "notes") return openNotes(std::move(answer));
   if (command == "call") return callTeacher(argument, std::move(answer));
   if (command == "user") return openUser(argument, std::move(answer));
+  if (command == "course") return openCourse(argument, std::move(answer));
   if (command == "drag") return dragFinger(argument, std::move(answer));
   if (command == "pick") return pickPicture(argument, std::move(answer));
   if (command == "screen") return openScreen(argument, std::move(answer));
@@ -324,6 +326,20 @@ void HostCommands::openUser(const std::string& uid, std::function<void(const std
   if (!nav) return answer("error: the screen in front has no navigation");
   if (beforeAction_) beforeAction_();
   UserUtil::sharedInstance().goUserIndexWithVc(*nav, uid);
+  answer("ok");
+}
+
+void HostCommands::openCourse(const std::string& courseId, std::function<void(const std::string&)> answer) {
+  if (courseId.empty() || courseId.find_first_not_of("0123456789") != std::string::npos) {
+    return answer("error: no course id");
+  }
+  auto front = UserUtil::sharedInstance().getPresentedViewController();
+  auto screen = std::dynamic_pointer_cast<plat::ui::ViewController>(front);
+  if (auto tabs = std::dynamic_pointer_cast<plat::ui::TabBarController>(front)) screen = tabs->selectedViewController();
+  if (auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(screen)) screen = nav->topViewController();
+  if (!screen) return answer("error: no screen in front");
+  if (beforeAction_) beforeAction_();
+  LiveUtil::sharedInstance().onCourseClickWithCourseID(courseId, screen.get(), true);
   answer("ok");
 }
 
