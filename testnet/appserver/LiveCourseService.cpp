@@ -113,6 +113,8 @@ std::optional<LocalCourse> LiveCourseService::liveCourse(const std::string& cour
 
 Json::Value LiveCourseService::rowFor(const LocalCourse& course, const std::string& uid) {
   Json::Value row = seededCourseRow(course);
+  // Stream addresses travel enciphered; the application deciphers them.
+  encipherAddresses(row);
   const auto holders = server_.store().query(
       "SELECT COUNT(*) AS holders, SUM(uid = ?) AS mine FROM live_subscription WHERE course_id = ?",
       {uid, course.recordId});

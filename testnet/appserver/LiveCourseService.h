@@ -77,7 +77,8 @@ class LiveCourseService {
   // enciphered so.
   static void encipherAddresses(Json::Value& row);
 
-  // A seeded live course by id, and as the asking user sees it.
+  // A seeded live course by id, and as the asking user sees it (its stream
+  // addresses enciphered).
   std::optional<LocalCourse> liveCourse(const std::string& courseId);
   Json::Value rowFor(const LocalCourse& course, const std::string& uid);
 
