@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/core/NotificationUtil.h"
-#include "app/core/TimeUtil.h"
 #include "platform/AudioSession.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -98,7 +97,8 @@ double BQNodeVedioView::getBufferLength() { return lp_ ? static_cast<double>(lp_
 
 void BQNodeVedioView::showOnConnecting() {
   std::weak_ptr<BQNodeVedioView> weak = std::static_pointer_cast<BQNodeVedioView>(shared_from_this());
-  TimeUtil::delayCall(static_cast<float>(kOwnerDelaySeconds), [weak] {
+  // On the main loop, in the order of the events.
+  plat::MainLoop::main().postDelayed(plat::seconds(kOwnerDelaySeconds), [weak] {
     auto self = weak.lock();
     if (!self) return;
     if (auto owner = self->delegate()) owner->onConnecting();
@@ -134,7 +134,8 @@ void BQNodeVedioView::onPlayEvent(int code, const std::string&) {
       break;
     case plat::net::kStreamEventPlaying: {
       std::weak_ptr<BQNodeVedioView> weak = std::static_pointer_cast<BQNodeVedioView>(shared_from_this());
-      TimeUtil::delayCall(static_cast<float>(kOwnerDelaySeconds), [weak] {
+      // On the main loop, in the order of the events.
+      plat::MainLoop::main().postDelayed(plat::seconds(kOwnerDelaySeconds), [weak] {
         auto self = weak.lock();
         if (!self) return;
         if (auto owner = self->delegate()) owner->onPlaying();
