@@ -439,6 +439,13 @@ class WBScreenCloseTest : public chatsignedintest::ChatSignedInTest {
  protected:
   void SetUp() override {
     chatsignedintest::ChatSignedInTest::SetUp();
+    // The lesson group holds the signed-in user: the sign-in's group-list
+    // sync drops the conversation of a group it does not list, which could
+    // land after the closing message was kept.
+    testnet::GroupRecord group;
+    group.owner = chatsignedintest::kTinyId;
+    group.members.push_back({group.owner, 400, 1, "", 0, {}});
+    server.setGroup(kCloseGroup, group);
     for (const char* name : {"CLOSE_SKETCHPAD", "DOHANGUP", "DOVIDEO"}) {
       NotificationUtil::registerNotification(this, [this](const plat::Notification& n) { posted_.push_back(n.name); },
                                              name);
@@ -467,8 +474,12 @@ TEST_F(WBScreenCloseTest, HangingUpSendsTheClosingMessageAndThenPostsCloseSketch
   EXPECT_EQ(posted_[1], "CLOSE_SKETCHPAD");
   ASSERT_EQ(server.sentMessages().size(), 1u);
   EXPECT_EQ(server.sentMessages()[0].groupId, kCloseGroup);
-  const auto mine = ZELManager::sharedInstance().getConversation(2, std::string(kCloseGroup))->getLastMsgs(1);
-  ASSERT_EQ(mine.size(), 1u);
+  // The kit keeps the sent message in its store on its own thread.
+  std::vector<std::shared_ptr<ZELMessage>> mine;
+  ASSERT_TRUE(PumpUntil([&] {
+    mine = ZELManager::sharedInstance().getConversation(2, std::string(kCloseGroup))->getLastMsgs(1);
+    return mine.size() == 1;
+  }));
   ASSERT_EQ(mine[0]->elemCount(), 1);
   const auto text = std::dynamic_pointer_cast<ZELTextElem>(mine[0]->getElem(0));
   ASSERT_NE(text, nullptr);
