@@ -305,6 +305,34 @@ TEST_F(LocalServerSetTest, LessonNoticesComeFromTheAdministrativeAccount) {
   set.stop();
 }
 
+TEST_F(LocalServerSetTest, ALiveRoomsTextIsRelayedIntoAChatRoomTheAccessPointKeeps) {
+  LocalServerSet set;
+  std::string error;
+  ASSERT_TRUE(set.start(folder_.string(), &error)) << error;
+  const auto route = set.appServer().route("/liveapi/im/group/send");
+  ASSERT_TRUE(route && route->handler);
+  const auto relay = [](const std::string& token, const std::string& content) {
+    testnet::RecordedRequest request;
+    request.queryFields = {{"login_uid", "100001"}, {"login_token", token}, {"im_room_id", "@TGS#live300001"},
+                           {"content", content}};
+    return request;
+  };
+  const std::string token = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
+  const testnet::RecordedRequest call = relay(token, R"({"type":10,"text":"{}"})");
+  const auto codeOf = [&](const testnet::RecordedRequest& request) {
+    const auto answer = plat::json::parse(route->handler(request).body);
+    return answer ? (*answer)["code"].asInt() : -1;
+  };
+  EXPECT_EQ(codeOf(call), 1201) << "no chat room is kept before a room makes its group";
+  testnet::GroupRecord room;
+  room.type = "AVChatRoom";
+  set.imServer().setGroup("@TGS#live300001", room);
+  EXPECT_EQ(codeOf(call), 0);
+  EXPECT_EQ(codeOf(relay(token, "")), 1201) << "an empty text";
+  EXPECT_NE(codeOf(relay("wrong", R"({"type":1})")), 0) << "signed out";
+  set.stop();
+}
+
 TEST_F(LocalServerSetTest, TheDownloadFormListensOnTheSetsFormPort) {
   LocalServerSet set;
   std::string error;
