@@ -333,6 +333,14 @@ TEST_F(MainScreenTest, TheUploadTestSendsFourMultipartPosts) {
 }
 
 TEST_F(MainScreenTest, ScreenButtonsPushTheirScreens) {
+  // The tag test does nothing: no screen, no request. Looked at first,
+  // while no other screen's requests are on their way.
+  const size_t requests = server_.recordedRequests().size();
+  tap("标签测试");
+  EXPECT_FALSE(pushed());
+  settle();
+  EXPECT_EQ(server_.recordedRequests().size(), requests);
+
   tap("10018");
   auto page = std::dynamic_pointer_cast<MyViewController>(pushed());
   ASSERT_TRUE(page);
@@ -356,13 +364,6 @@ TEST_F(MainScreenTest, ScreenButtonsPushTheirScreens) {
   tap("Register");
   EXPECT_TRUE(std::dynamic_pointer_cast<RegisterViewController>(pushed()));
   nav_->popToRootViewControllerAnimated(false);
-
-  // The tag test does nothing: no screen, no request.
-  const size_t requests = server_.recordedRequests().size();
-  tap("标签测试");
-  EXPECT_FALSE(pushed());
-  settle();
-  EXPECT_EQ(server_.recordedRequests().size(), requests);
 }
 
 TEST_F(MainScreenTest, LogoutAcceptedShowsTheSignIn) {
