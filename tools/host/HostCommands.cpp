@@ -15,7 +15,7 @@
 #include "app/account/UserModel.h"
 #include "app/account/UserUtil.h"
 #include "app/core/DeviceMgr.h"
-#include "app/viewcontroller/live/AVpair/avEnvironmentalController.h"
+#include "app/viewcontroller/live/AVpair/ChatViewController.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/course/BQBecomeTeacherViewController.h"

@@ -95,7 +95,3 @@ class avEnvironmentalController : public WatingRoomViewController, public HVXAud
   void tearDown();
   bool cameraDenied() const;
 };
-
-// The lesson screens above the AV layer; the lesson room fills them.
-class avPairUIViewController : public avEnvironmentalController {};
-class ChatViewController : public avPairUIViewController {};

@@ -27,7 +27,7 @@
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 #include "app/viewcontroller/live/AVpair/QUtil.h"
 #include "platform/AudioPlayer.h"
-#include "app/viewcontroller/live/AVpair/avEnvironmentalController.h"
+#include "app/viewcontroller/live/AVpair/ChatViewController.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXVideoFrame.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
