@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/DeviceMgr.h"
 #include "app/account/LoginMgr.h"
 #include "app/chat/BQNotifyMsgModel.h"
 #include "app/chat/ChatNotifications.h"
@@ -320,6 +321,8 @@ TEST_F(TeacherListTest, AFreshInvitationReachesTheLessonTwoSecondsLater) {
   invitation["room_id"] = "room-9";
   for (int age : {30, 60}) {
     SCOPED_TRACE(age);
+    // The lesson screen the last invitation opened has closed.
+    DeviceMgr::sharedInstance().setIsBusy(false);
     AVPairUtil::sharedInstance().resetForTesting();
     notice("201", now() - age, invitation);
     pass(1.9);

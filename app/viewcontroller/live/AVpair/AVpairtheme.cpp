@@ -121,6 +121,7 @@ void AVpairtheme::buildMenu(double width, double right, double bottom, int rows,
   table->setDataSource(std::weak_ptr<plat::ui::TableViewDataSource>(self));
   table->setDelegate(std::weak_ptr<plat::ui::TableViewDelegate>(self));
   menu->addSubview(table);
+  table->reloadData();
   addSubview(menu);
 }
 

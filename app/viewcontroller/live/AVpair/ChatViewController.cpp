@@ -172,10 +172,6 @@ void ChatViewController::contextstartfail() {
   initclosebtn();
 }
 
-void ChatViewController::startavpair() {
-  if (othersisecontextstart && contextstart && selfstatus == "online") lookother();
-}
-
 // ---- Presence ----
 
 void ChatViewController::qaAudioframeAction() {

@@ -17,6 +17,7 @@
 
 #include "app/viewcontroller/live/AVpair/avPairUIViewController.h"
 #include "platform/MainLoop.h"
+#include "platform/NotificationCenter.h"
 
 // The seconds of the watchdogs and countdowns.
 inline constexpr double kPartnerSilenceSeconds = 6;
@@ -50,7 +51,6 @@ class ChatViewController : public avPairUIViewController {
   void contextstartcomplete() override;
   void contextstartfail() override;
   void openbehindcam();
-  void startavpair();
 
   // ---- Presence ----
   void qaAudioframeAction() override;
@@ -79,7 +79,7 @@ class ChatViewController : public avPairUIViewController {
   // ---- Views ----
   void itemAction(plat::ui::Button& button) override;
   void chanceplant(plat::ui::Button* button);
-  void plant(plat::ui::Button* button);
+  void plant(plat::ui::Button* button) override;
   void StartTimer(bool into);
   void didStopAnimation();
   void showWB();
@@ -92,8 +92,7 @@ class ChatViewController : public avPairUIViewController {
   void closetoolbar();
   void share();
   void keyboardWasChange(const plat::Notification& notification);
-  // Re-lays the pictures after the partner's camera opened or closed.
-  void layoutPictures(bool partnerCameraOpen);
+  void layoutPictures(bool partnerCameraOpen) override;
   void ownCameraChanged(bool on) override;
   void touchesBegan(const std::vector<std::shared_ptr<plat::ui::Touch>>& touches,
                     const plat::ui::Event& event) override;
@@ -121,7 +120,6 @@ class ChatViewController : public avPairUIViewController {
   bool cameraCanMove = false;
   bool teacherCanMove = false;
   plat::ui::Point lastPoint;
-  bool beinvplant = false;
   // How many stop requests this screen sent (one at most).
   int stopRequests = 0;
 

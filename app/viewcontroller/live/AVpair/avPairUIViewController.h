@@ -5,13 +5,20 @@
 // super-student buttons; the topic tree for the topic panel; the own camera
 // on and off; chat texts (kept as a learning note and sent as a signal);
 // the money outcomes of the minute report; the purchase of this teacher's
-// super-student membership. `chatView` is the chat input. The lesson
-// room (`ChatViewController`) fills the three operations left empty here:
-// `hungup`, `itemAction` and `dofinshavpair`. Main thread.
+// super-student membership. `chatView` is the chat input. Also the
+// receive side of the lesson's signals: every batch of new messages, after
+// the waiting room has seen it, is walked in order; the partner's texts are
+// read as lesson records and act on presence (before room entry too), AV
+// readiness, the partner's camera, whiteboard mode, chat texts and a
+// super-student purchase; the first text from anyone else ends the batch.
+// The lesson room (`ChatViewController`) fills the operations left empty
+// here: `hungup`, `itemAction`, `dofinshavpair`, `plant` and
+// `layoutPictures`. Main thread.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -28,6 +35,7 @@ class LiveTipsView;
 class WBViewController;
 class avpairmessage;
 class translationListView;
+class ZELMessage;
 
 // The no-money notice's key, and the notices without one.
 inline constexpr const char* kNoMoneyMsgKey = "kNoMoney";
@@ -40,6 +48,10 @@ inline constexpr int kReportUnpaidLimitCode = 608;
 inline constexpr int kItemFoldTag = 0;
 inline constexpr int kItemSketchpadTag = 1;
 inline constexpr int kItemThemeTag = 2;
+// The partner's purchase notice in the lesson text table.
+inline constexpr const char* kBecomeVipKey = "becomevip";
+// Seconds after the partner's "closeplant" before the controls go home.
+inline constexpr double kClosePlantHomeDelay = 1;
 // Seconds before the close button is asked for at entry, and before a
 // made close button joins the video holder.
 inline constexpr double kCloseButtonDelay = 5;
@@ -103,9 +115,35 @@ class avPairUIViewController : public avEnvironmentalController,
   virtual void reftip();
   void readyShare();
 
+  // ---- Signals ----
+  // The waiting room's handler first, then the signal dispatch.
+  void requtmessage(const plat::Notification& notification) override;
+  // The dispatch of one batch (the messages of "BQNotificationNewMessage").
+  void dispatchSignals(const std::vector<std::shared_ptr<ZELMessage>>& msgs);
+  // Asks for the partner's picture once both AV contexts are started and
+  // this side is online.
+  virtual void startavpair();
+  // The item list hides while the partner's whiteboard is on.
+  virtual void hideItemList();
+  // The item list's first button is selected (the controls are folded).
+  virtual bool itemListFolded() const;
+  // Puts the chat input and the translation list back to their home
+  // frames, ends editing and closes the topic panel if shown.
+  virtual void putControlsHome();
+  // Adds a system message in the name-and-content style.
+  virtual void addSystemMsgWithUserName(const std::string& name, const std::string& content);
+  // Adds a partner's chat text to the translation list and re-places the
+  // system-message view.
+  virtual void addChatText(const std::shared_ptr<avpairmessage>& msg);
+
   // ---- Hooks of the lesson room ----
   // Re-lays the pictures for the own camera coming on or going off.
   virtual void ownCameraChanged(bool on) { (void)on; }
+  // Toggles whiteboard mode (`ispant`); a change while `beinvplant` is set
+  // sends no signal back.
+  virtual void plant(plat::ui::Button* button) { (void)button; }
+  // Re-lays the pictures after the partner's camera opened or closed.
+  virtual void layoutPictures(bool partnerCameraOpen) { (void)partnerCameraOpen; }
 
   // Sends one signal (type "system") to the partner.
   void sendSignal(const std::string& name);
@@ -126,8 +164,12 @@ class avPairUIViewController : public avEnvironmentalController,
   std::shared_ptr<BQCustomAlertView> alert;
   plat::ui::Rect firstrect1;
   plat::ui::Rect firstrect2;
+  // The next whiteboard change comes from the partner and sends no signal.
+  bool beinvplant = false;
 
  protected:
+  // What one record of the partner does.
+  void handleSignal(const avpairmessage& msg);
   std::weak_ptr<avPairUIViewController> weakUI();
   // The controls' frames go home (chat input, translation list).
   void putInputHome();

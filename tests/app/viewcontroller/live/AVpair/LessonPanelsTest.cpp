@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/account/UserMgr.h"
 #include "app/viewcontroller/live/AVpair/AVSystemMsgView.h"
 #include "app/viewcontroller/live/AVpair/AVpairtheme.h"
 #include "app/viewcontroller/live/AVpair/TimerView.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TouchInjector.h"
+#include "testnet/localcontent/LocalContent.h"
 #include "tests/app/viewcontroller/live/AVpair/LessonListsTestSupport.h"
 
 namespace lessonpanelstest {
@@ -308,6 +310,36 @@ TEST(TopicTreeTest, TheTopicsAreTheChildrenOfTheRootEntries) {
     if (auto p = plat::json::parse(other)) v = *p;
     EXPECT_EQ(AVpairtheme::topicsOfContent(v).size(), 0u) << other;
   }
+}
+
+}  // namespace lessonpanelstest
+
+namespace lessonpanelstest {
+
+// The local server set's topic tree, asked as the lesson room asks it (the
+// name with its leading "/"), fills a panel whose first topic has
+// sub-topics.
+TEST_F(TopicPanelTest, TheLocalTopicTreeFillsThePanel) {
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  ASSERT_TRUE(content.applyTo(server_, &error)) << error;
+  std::optional<Json::Value> answer;
+  UserMgr::sharedInstance().queryApiName(
+      kThemeLoadApi, nullptr, 0, 0, false, [&](const Json::Value& a) { answer = a; },
+      [&](const std::string& why) { answer = Json::Value(why); });
+  ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+  ASSERT_TRUE(answer->isObject()) << answer->asString();
+  EXPECT_EQ((*answer)["code"].asInt(), 0);
+  const Json::Value topics = AVpairtheme::topicsOfContent((*answer)["content"]);
+  ASSERT_GE(topics.size(), 2u);
+  panel_->removeself();
+  panel_ = std::make_shared<AVpairtheme>();
+  panel_->array = topics;
+  panel_->show(*screen_);
+  EXPECT_EQ(panel_->tableview1->numberOfRowsInSection(0), static_cast<int>(topics.size()));
+  EXPECT_GT(panel_->tableview2->numberOfRowsInSection(0), 0);
+  EXPECT_FALSE(panel_->view2->isHidden());
 }
 
 }  // namespace lessonpanelstest
