@@ -336,7 +336,13 @@ TEST_F(TeacherListTest, AFreshInvitationReachesTheLessonTwoSecondsLater) {
   notice("204", now() - 5, invitation);
   pass(3);
   EXPECT_TRUE(invitations().empty()) << "another tag is ignored";
-  EXPECT_EQ(countOf("base/bug/gather"), 0u);
+  // The lesson room the invitations open reports its own AV start (no room
+  // server here); the list itself reports nothing.
+  size_t listReports = 0;
+  for (const auto& report : requestsTo("/liveapi/base/bug/gather")) {
+    if (fieldOf(report, "text").find("teacherListViewController") != std::string::npos) ++listReports;
+  }
+  EXPECT_EQ(listReports, 0u);
 }
 
 TEST_F(TeacherListTest, AnInvitationOverSixtySecondsOldIsOnlyReported) {
