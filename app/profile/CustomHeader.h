@@ -83,6 +83,7 @@ class CustomHeader : public BaseView {
   std::shared_ptr<plat::ui::Button> followBtnView() const { return followBtn_; }
   std::shared_ptr<plat::ui::Button> callTeacherBtn() const { return callTeacherBtn_; }
   std::shared_ptr<plat::ui::View> followView() const { return followView_; }
+  std::shared_ptr<plat::ui::View> lineView() const { return lineView_; }
   std::shared_ptr<plat::ui::Label> followingLabel() const { return followingLabel_; }
   std::shared_ptr<plat::ui::Label> followingCountLabel() const { return followingCountLabel_; }
   std::shared_ptr<plat::ui::View> fansView() const { return fansView_; }

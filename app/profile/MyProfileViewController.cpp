@@ -95,6 +95,11 @@ plat::ui::Size MyProfileViewController::pictureSizeForName(const std::string& na
   return {profilepage::kUnknownSide, profilepage::kUnknownSide};
 }
 
+plat::ui::ScrollView* MyProfileViewController::streachScrollView() {
+  if (!tableView_) view();
+  return tableView_.get();
+}
+
 void MyProfileViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   // As a page of the user page the table fills the page beneath the
@@ -533,7 +538,7 @@ void MyProfileViewController::scrollViewDidScroll(plat::ui::ScrollView& scrollVi
   const double y = scrollView.contentOffset().y;
   if (y > kCallOffsetLimit) {
     const double target = host->callTeacherBtnY() + (y > offY_ ? kCallSlide : 0);
-    if (auto button = host->callTeacherBtn()) {
+    if (auto button = host->callTeacherButton()) {
       std::weak_ptr<plat::ui::Button> weak = button;
       plat::ui::View::animateWithDuration(0.5, [weak, target] {
         if (auto b = weak.lock()) {

@@ -16,6 +16,7 @@
 #include "app/course/ProfileSuperStudentCell.h"
 #include "app/course/SuperStudentViewController.h"
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/SegmentedPageController.h"
 #include "platform/ui/TableView.h"
 
 class BQTextAttachment;
@@ -30,7 +31,8 @@ class MyProfileViewController : public BaseViewController,
                                 public plat::ui::TableViewDataSource,
                                 public plat::ui::TableViewDelegate,
                                 public ProfileSuperStudentCellDelegate,
-                                public SuperStudentViewControllerDelegate {
+                                public SuperStudentViewControllerDelegate,
+                                public plat::ui::SegmentPage {
  public:
   // One table section: its prepared cells in display order.
   struct Group {
@@ -55,6 +57,8 @@ class MyProfileViewController : public BaseViewController,
   void setupInfo();
   // Empty on a teacher's own page, else "myprofile".
   std::string segmentTitle() const;
+  std::string segmentTitle() override { return static_cast<const MyProfileViewController&>(*this).segmentTitle(); }
+  plat::ui::ScrollView* streachScrollView() override;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -1,8 +1,12 @@
-// MyViewController: a user's page: the signed-in user's own page with its
-// profile section (root of the fourth tab), or another user's page. The
-// profile, the fans badge it puts on its tab item ("USERCENTER_BADGE_NUMBER")
-// and the pages' contents come with the profile subsystem's screens; until
-// then it is an empty screen with its title that keeps its flags.
+// MyViewController: a user's page. The signed-in user's own page is the
+// fourth tab ("me", made with initWithProfile): the profile header over the
+// own profile list, a settings and an edit button, the new-fans badge on
+// the header and on the tab. Another user's page (pushed with a uid) shows
+// the header's other-user form (follow, chat, call), the user's posts and,
+// for a teacher, the profile list as a second segment, a "more" button
+// (share, complaint) and a full-width call button at the bottom.
+// The page holds a segmented page controller as its one child, whose
+// header is the CustomHeader. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +17,49 @@
 #include <json/value.h>
 
 #include "app/core/BaseViewController.h"
+#include "app/account/EditProfileViewController.h"
+#include "app/course/VOauthViewController.h"
+#include "app/feed/BQDynamicListViewController.h"
+#include "app/home/follow/MyFollowListViewController.h"
+#include "app/profile/CustomHeader.h"
+#include "app/ui/BQActionSheet.h"
+#include "platform/MainLoop.h"
 
+class MyProfileViewController;
+class UserModel;
 namespace plat::ui {
 class Button;
-}
+class Label;
+class SegmentedPageController;
+}  // namespace plat::ui
 
-class MyViewController : public BaseViewController {
+class MyViewController : public BaseViewController,
+                         public CustomHeaderDelegate,
+                         public BQActionSheetDelegate,
+                         public MyFollowListViewControllerDelegate,
+                         public VOauthViewControllerDelegate,
+                         public EditProfileDelegate,
+                         public BQDynamicListPageHost {
  public:
-  // The signed-in user's own page.
+  static constexpr double kHeaderHeight = 320;
+  static constexpr double kMiniTopInset = 64;
+  static constexpr double kCallButtonHeight = 45;
+  static constexpr double kDebounceSeconds = 1;
+  static constexpr double kOpeningSeconds = 0.3;
+
+  MyViewController();
+  ~MyViewController() override;
+
+  // The signed-in user's own page: the profile list alone.
   static std::shared_ptr<MyViewController> initWithProfile();
 
-  bool needTabBar() override { return true; }
+  bool needTabBar() override { return isLoginUser_; }
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void updateViewForLanguage() override;
 
+  // ---- Set by the opener ----
   bool isSelf() const { return isSelf_; }
   void setIsSelf(bool on) { isSelf_ = on; }
   bool isLoginUser() const { return isLoginUser_; }
@@ -36,9 +71,6 @@ class MyViewController : public BaseViewController {
   const std::string& uid() const { return uid_; }
   void setUid(const std::string& uid) { uid_ = uid; }
   bool hasProfile() const { return hasProfile_; }
-  // Another user's page: whether it marks the user's notices read, the
-  // follower list it came from, its kind (3 from the home lists) and
-  // whether it scrolls to its content first.
   bool isNeedRead() const { return isNeedRead_; }
   void setIsNeedRead(bool on) { isNeedRead_ = on; }
   const Json::Value& fansList() const { return fansList_; }
@@ -48,18 +80,79 @@ class MyViewController : public BaseViewController {
   bool isNeedSetContentOffset() const { return isNeedSetContentOffset_; }
   void setIsNeedSetContentOffset(bool on) { isNeedSetContentOffset_ = on; }
 
-  // The call button the profile page slides while it scrolls: its rest
-  // top, and whether a segment switch or the page forbids moving it.
-  bool isClickSegement() const { return isClickSegement_; }
-  void setIsClickSegement(bool on) { isClickSegement_ = on; }
-  bool canChangeCallView() const { return canChangeCallView_; }
+  // ---- Read by the child lists (the call button they slide) ----
+  bool isClickSegement() const override { return isClickSegement_; }
+  void setIsClickSegement(bool on) override { isClickSegement_ = on; }
+  bool canChangeCallView() const override { return canChangeCallView_; }
   void setCanChangeCallView(bool on) { canChangeCallView_ = on; }
-  double callTeacherBtnY() const { return callTeacherBtnY_; }
+  double callTeacherBtnY() const override { return callTeacherBtnY_; }
   void setCallTeacherBtnY(double y) { callTeacherBtnY_ = y; }
-  const std::shared_ptr<plat::ui::Button>& callTeacherBtn() const { return callTeacherBtn_; }
+  plat::ui::View* callTeacherBtn() override;
+  const std::shared_ptr<plat::ui::Button>& callTeacherButton() const { return callTeacherBtn_; }
   void setCallTeacherBtn(std::shared_ptr<plat::ui::Button> b) { callTeacherBtn_ = std::move(b); }
 
+  // ---- State ----
+  const std::shared_ptr<UserModel>& userModel();
+  bool isLoaded() const { return isLoaded_; }
+  bool isTeacher() const { return isTeacher_; }
+  bool clickEnable() const { return clickEnable_; }
+  bool isNeedChangeSegmentControl() const { return isNeedChangeSegmentControl_; }
+  const std::shared_ptr<CustomHeader>& header() const { return header_; }
+  const std::shared_ptr<plat::ui::SegmentedPageController>& segments() const { return segments_; }
+  const std::shared_ptr<MyProfileViewController>& profileList() const { return profileVC_; }
+  const std::shared_ptr<BQDynamicListViewController>& feedList() const { return dynamicVC_; }
+  const std::shared_ptr<plat::ui::View>& netErrView() const { return netErrView_; }
+  const std::shared_ptr<plat::ui::Label>& netErrorLabel() const { return netErrorLabel_; }
+  const std::shared_ptr<plat::ui::Button>& netErrorBtn() const { return netErrorBtn_; }
+
+  // ---- Operations ----
+  void refreashAll();
+  void refreash();
+  void initData(const std::shared_ptr<UserModel>& model);
+  void loadDataFormServer(const std::string& uid);
+  void loadNewFansCount();
+  // The new-fans answer's content: the new count (0 when missing), the
+  // header's fans and following counts as text, the tab's and the kept
+  // badge, then the header's badge.
+  void newFansCountAnswered(const Json::Value& content);
+  void initLatestFansCountView();
+  // The header's height changed to `h` while the lists scroll.
+  void segmentToInsetChanged(double h);
+  void setNoOnlineBtn();
+  void clickCallTeacherBtn();
+  void goSetting();
+  void goEditing();
+  void clickMore();
+  void netErrorRefreash();
+  void readFans();
+  void clearData();
+
+  // ---- CustomHeaderDelegate ----
+  void customHeadClickAvatar() override;
+  void customHeadChat() override;
+  void customHeadFollow() override;
+  void customHeadFollowList() override;
+  void customHeadFansList() override;
+  void callTeacher() override;
+  void becomeVIPTeacherClick() override;
+
+  void actionSheetClickedButtonAtIndex(BQActionSheet& sheet, int64_t buttonIndex) override;
+  void didFinishReadListView() override;
+
  private:
+  std::shared_ptr<MyViewController> self();
+  void loadData();
+  void ensureProfileList();
+  void ensureFeedList();
+  void registerNotifications();
+  void showNetError(bool shown);
+  void becomeTeacher();
+  void becomeTeacherFaild();
+  void becomeSuperStudent(const std::string& teacherUid);
+  void debounce();
+  void pushVOauth();
+  void placeLists();
+
   bool isClickSegement_ = false;
   bool canChangeCallView_ = true;
   double callTeacherBtnY_ = 0;
@@ -71,7 +164,23 @@ class MyViewController : public BaseViewController {
   bool hasProfile_ = false;
   bool isNeedRead_ = false;
   bool isNeedSetContentOffset_ = false;
+  bool didPlaceLists_ = false;
+  bool didReadFans_ = false;
   int64_t myViewType_ = 0;
   Json::Value fansList_{Json::arrayValue};
   std::string uid_;
+
+  std::shared_ptr<UserModel> userModel_;
+  bool isLoaded_ = false;
+  bool isTeacher_ = false;
+  bool clickEnable_ = true;
+  bool isNeedChangeSegmentControl_ = false;
+  plat::TimerId enableTimer_{};
+  std::shared_ptr<CustomHeader> header_;
+  std::shared_ptr<plat::ui::SegmentedPageController> segments_;
+  std::shared_ptr<MyProfileViewController> profileVC_;
+  std::shared_ptr<BQDynamicListViewController> dynamicVC_;
+  std::shared_ptr<plat::ui::View> netErrView_;
+  std::shared_ptr<plat::ui::Label> netErrorLabel_;
+  std::shared_ptr<plat::ui::Button> netErrorBtn_;
 };

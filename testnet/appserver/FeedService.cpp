@@ -30,6 +30,10 @@ constexpr int kFeedVoiceComment = 2;
 constexpr int64_t kFeedFirstCommentId = 450001;
 constexpr const char* kFeedFirstPage = "-1";
 constexpr size_t kFeedMostPerPage = 100;
+constexpr size_t kFeedAlbumPage = 24;
+constexpr int kFeedAlbumPhoto = 1;
+constexpr int kFeedAlbumVideo = 2;
+constexpr int64_t kFeedFirstPhotoId = 610001;
 // The kinds of an admiration page's items.
 constexpr int kFeedCommentItem = 1;
 constexpr int kFeedAdmireItem = 2;
@@ -112,6 +116,9 @@ bool FeedService::install(const std::string& filesFolder, std::string* error) {
   route("v2/dynamic/deleteComment", &FeedService::deleteComment);
   route("v2/dynamic/list", &FeedService::postList);
   route("v2/im/dynamic/message/loadList", &FeedService::admireList);
+  route("account/photo/load", &FeedService::photoLoad);
+  route("account/photo/delete", &FeedService::photoDelete);
+  route("account/photo/upload", &FeedService::photoUpload);
   return true;
 }
 
@@ -250,6 +257,93 @@ Answer FeedService::publish(const RecordedRequest& request) {
     keepFile(video ? kVideoFolder : kImageFolder, file.fileName, file.data);
   }
   return answerLocalPublish(server_, request);
+}
+
+// "account/photo/load": a page of the album of "target_uid", newest first:
+// the items updated before "last_update_time" ("-1" the newest), at most
+// "page_size" (24 when missing or 0, at most 100); each item's "uri" (the
+// full-size name), "type" and "last_update_time" (seconds).
+Answer FeedService::photoLoad(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  FeedPage page = feedPage(request);
+  if (page.size == 0) page.size = kFeedAlbumPage;
+  const std::string cursor = feedField(request, "last_update_time");
+  const bool first = cursor.empty() || cursor == kFeedFirstPage;
+  const int64_t before = plat::text::longLongValue(cursor);
+  Json::Value items(Json::arrayValue);
+  for (const LocalFeedItem& item : data.feedItems(kLocalPhotoKind, "", feedField(request, "target_uid"), true)) {
+    const int64_t updated = item.createdMs / 1000;
+    if (!first && updated >= before) continue;
+    if (items.size() >= page.size) break;
+    Json::Value out(Json::objectValue);
+    out["uri"] = item.record["uri"];
+    out["type"] = item.record["type"];
+    out["last_update_time"] = Json::Int64(updated);
+    items.append(out);
+  }
+  return Answer::envelope(0, "", items);
+}
+
+// "account/photo/delete": the signed-in user's own items named in "uris"
+// (each name after a comma); names of no own item are passed over.
+Answer FeedService::photoDelete(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  const std::string uid = feedField(request, "login_uid");
+  const std::vector<std::string> names = plat::text::componentsSeparatedByString(feedField(request, "uris"), ",");
+  std::string error;
+  const bool removed = server_.store().transaction([&] {
+    for (const LocalFeedItem& item : data.feedItems(kLocalPhotoKind, "", uid, true)) {
+      const std::string uri = plat::json::textForm(item.record["uri"]);
+      if (std::find(names.begin(), names.end(), uri) == names.end()) continue;
+      if (!data.removeFeedItem(kLocalPhotoKind, item.id, &error)) return false;
+    }
+    return true;
+  });
+  if (!removed) return Answer::text(500, "album not changed: " + error);
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+// "account/photo/upload": a photo or a video of the signed-in user and its
+// thumbnail, kept below the resource base by their names (a ".mp4" below
+// "user/video/", the rest below "user/image/"); the first file's name
+// becomes the new item's "uri", its time now.
+Answer FeedService::photoUpload(const RecordedRequest& request) {
+  LocalData data(server_.store());
+  Answer refusal;
+  if (!requireLocalSignIn(data, request, &refusal)) return refusal;
+  if (request.files.size() != 2) return feedRefusal(kLocalBadRequestCode, "a file and its thumbnail expected");
+  // Every part is checked before any is kept: a refused upload leaves no
+  // file behind.
+  for (const FilePart& file : request.files) {
+    if (file.data.empty() || file.data.size() > kMaxUploadBytes) return feedRefusal(kLocalBadRequestCode, "file size");
+    if (!staysInside(file.fileName)) return feedRefusal(kLocalBadRequestCode, "file name not allowed");
+  }
+  const std::string first = request.files.front().fileName;
+  const bool video = first.size() > 4 && first.compare(first.size() - 4, 4, ".mp4") == 0;
+  for (const FilePart& file : request.files) {
+    const bool movie = file.fileName.size() > 4 && file.fileName.compare(file.fileName.size() - 4, 4, ".mp4") == 0;
+    if (!keepFile(movie ? kVideoFolder : kImageFolder, file.fileName, file.data)) {
+      return feedRefusal(kLocalBadRequestCode, "file name not allowed");
+    }
+  }
+  LocalFeedItem item;
+  item.kind = kLocalPhotoKind;
+  item.ownerUid = feedField(request, "login_uid");
+  item.createdMs = plat::Clock::current().unixMillis();
+  item.record["uri"] = first;
+  item.record["type"] = video ? kFeedAlbumVideo : kFeedAlbumPhoto;
+  std::string error;
+  const bool stored = server_.store().transaction([&] {
+    item.id = data.newFeedId(kLocalPhotoKind, kFeedFirstPhotoId);
+    item.record["photo_id"] = item.id;
+    return data.putFeedItem(item, &error);
+  });
+  if (!stored) return Answer::text(500, "photo not stored: " + error);
+  return Answer::envelope(0, "", Json::nullValue);
 }
 
 // "base/upload/one": one file of the signed-in user, kept below

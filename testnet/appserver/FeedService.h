@@ -37,7 +37,8 @@ class FeedService {
  public:
   explicit FeedService(AppServer& server) : server_(server) {}
 
-  // Creates the tables, keeps voice recordings below `filesFolder` (which
+  // Creates the tables, keeps voice recordings and album uploads below
+  // `filesFolder` (which
   // the server then serves below its resource prefix; empty: recordings
   // are refused) and adds the routes (signed) to the server.
   bool install(const std::string& filesFolder, std::string* error);
@@ -73,6 +74,9 @@ class FeedService {
   Answer admireList(const RecordedRequest& request);
   Answer publish(const RecordedRequest& request);
   Answer uploadOne(const RecordedRequest& request);
+  Answer photoLoad(const RecordedRequest& request);
+  Answer photoDelete(const RecordedRequest& request);
+  Answer photoUpload(const RecordedRequest& request);
   // Writes `data` to `folder` + `name` below the files folder; false
   // without a folder, for a name that leaves it, or when not written.
   bool keepFile(const char* folder, const std::string& name, const std::string& data) const;

@@ -42,6 +42,9 @@ inline constexpr const char* kLocalFavoriteKind = "favorite";
 inline constexpr const char* kLocalCoursewareKind = "courseware";
 // A user's praise of a post as the post's owner hears of it.
 inline constexpr const char* kLocalAdmireKind = "admire";
+// An item of a user's album (record: "uri", the full-size name, and
+// "type", 1 photo or 2 video; the time is the last update).
+inline constexpr const char* kLocalPhotoKind = "photo";
 
 // One post, comment or saved note of the local server.
 struct LocalFeedItem {

@@ -450,7 +450,8 @@ bool readFeedList(const fs::path& file, const Json::Value& document, const char*
 // The feed's seed: "posts" (each owned by a seeded account), "comments"
 // (on a seeded post, written by a seeded account), "admirations" (a
 // seeded account's praise of a seeded post), "favorites" (kept by a
-// seeded account for a record) and "courseware" (of a record). A content
+// seeded account for a record), "courseware" (of a record) and "photos"
+// (the album items of a seeded account). A content
 // without the file has no feed.
 bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, std::vector<LocalFeedItem>* out,
               std::string* error) {
@@ -501,6 +502,16 @@ bool readFeed(const fs::path& file, const std::vector<LocalAccount>& accounts, s
                       [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
                         if (record(entry, item)) return true;
                         why = "needs record_id, record_type and content_type";
+                        return false;
+                      }) &&
+         readFeedList(file, document, "photos", kLocalPhotoKind, "photo_id", out, error,
+                      [&](const Json::Value& entry, LocalFeedItem& item, std::string& why) {
+                        const Json::Value& uri = entry["uri"];
+                        if (owned(entry, "uid", &item.ownerUid) && uri.isString() && !uri.asString().empty() &&
+                            entry["type"].isIntegral()) {
+                          return true;
+                        }
+                        why = "needs a seeded uid, a uri and a type";
                         return false;
                       });
 }

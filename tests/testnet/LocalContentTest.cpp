@@ -1155,4 +1155,88 @@ TEST_F(BrokenLocalContent, AFeedThatDoesNotReadIsRefusedNamingItsEntry) {
   EXPECT_EQ(content.feed()[0].ownerUid, "100001");
 }
 
+TEST_F(LocalContentServed, AlbumsArePagedByTheirLastUpdateAndOnlyTheirOwnerChangesThem) {
+  const auto& teacher = account("200001");
+  const auto& student = account("100001");
+  auto as = [](const testnet::LocalAccount& a, std::map<std::string, std::string> fields) {
+    fields["login_uid"] = a.uid;
+    fields["login_token"] = a.loginToken;
+    return fields;
+  };
+  auto page = [&](const testnet::LocalAccount& viewer, const std::string& owner, const std::string& cursor,
+                  const std::string& size) {
+    return answerOf(get("/liveapi/account/photo/load", as(viewer, {{"target_uid", owner}, {"last_update_time", cursor},
+                                                                 {"page_size", size}})))["content"];
+  };
+  auto uris = [](const Json::Value& items) {
+    std::vector<std::string> names;
+    for (const Json::Value& item : items) names.push_back(item["uri"].asString());
+    return names;
+  };
+  // Newest first; the next page starts below the smallest time received.
+  const Json::Value first = page(student, teacher.uid, "-1", "2");
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_GE(first[0]["last_update_time"].asInt64(), first[1]["last_update_time"].asInt64());
+  const Json::Value rest = page(student, teacher.uid, first[1]["last_update_time"].asString(), "24");
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_LT(rest[0]["last_update_time"].asInt64(), first[1]["last_update_time"].asInt64());
+  const Json::Value all = page(student, teacher.uid, "-1", "0");
+  ASSERT_EQ(all.size(), 4u) << "a page size of 0 is a full page";
+  EXPECT_EQ(all[1]["uri"].asString(), "local/video/intro.mp4");
+  EXPECT_EQ(all[1]["type"].asInt(), 2);
+  EXPECT_TRUE(page(student, student.uid, "-1", "24").empty());
+  EXPECT_EQ(answerOf(get("/liveapi/account/photo/load", {{"target_uid", teacher.uid}}))["code"].asInt(),
+            testnet::kLocalSignedOutCode);
+
+  // Another user names the teacher's items: nothing goes.
+  const std::string named = "," + all[0]["uri"].asString() + "," + all[1]["uri"].asString();
+  EXPECT_EQ(answerOf(get("/liveapi/account/photo/delete", as(student, {{"uris", named}})))["code"].asInt(), 0);
+  EXPECT_EQ(page(student, teacher.uid, "-1", "24").size(), 4u);
+
+  // Uploads: two parts, their kinds and names unsigned; names that would
+  // leave the files' folder are refused and keep nothing.
+  auto upload = [&](const testnet::LocalAccount& who, const std::vector<std::string>& names) {
+    std::map<std::string, std::string> params = as(who, {});
+    signFields(params);
+    auto request = plat::net::HttpFormRequest::requestWithURL(url("/liveapi/account/photo/upload"));
+    for (const auto& [key, value] : params) request->setPostValue(key, value);
+    for (const std::string& name : names) {
+      request->setPostValue("types", "image");
+      request->setPostValue("filenames", name);
+      const std::string bytes = "\xFF\xD8\xFF picture of " + name;
+      request->addData(std::vector<uint8_t>(bytes.begin(), bytes.end()), name, "image/jpeg", "files");
+    }
+    return answerOf(fetch(*request));
+  };
+  struct Refused {
+    const char* what;
+    std::vector<std::string> names;
+  };
+  for (const Refused& r : std::vector<Refused>{{"one part", {"2026/1/5/100001-7-1.jpg"}},
+                                               {"a thumbnail leaving the folder", {"2026/x.jpg", "../../x-s.jpg"}},
+                                               {"an absolute name", {"/tmp/x.jpg", "/tmp/x-s.jpg"}}}) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(upload(student, r.names)["code"].asInt(), testnet::kLocalBadRequestCode);
+    for (const std::string& name : r.names) {
+      EXPECT_EQ(get("/live-res/user/image/" + name, {}, false).status, 404) << name;
+    }
+  }
+  EXPECT_TRUE(page(student, student.uid, "-1", "24").empty());
+  ASSERT_EQ(upload(student, {"2026/1/5/100001-7-1.jpg", "2026/1/5/100001-7-1-s.jpg"})["code"].asInt(), 0);
+  const Json::Value own = page(teacher, student.uid, "-1", "24");
+  EXPECT_EQ(uris(own), std::vector<std::string>{"2026/1/5/100001-7-1.jpg"});
+  EXPECT_EQ(own[0]["type"].asInt(), 1);
+  const Fetched thumbnail = get("/live-res/user/image/2026/1/5/100001-7-1-s.jpg", {}, false);
+  EXPECT_EQ(thumbnail.status, 200);
+  EXPECT_EQ(thumbnail.body, "\xFF\xD8\xFF picture of 2026/1/5/100001-7-1-s.jpg");
+
+  // The owner deletes his own; names of no item of his are passed over.
+  EXPECT_EQ(answerOf(get("/liveapi/account/photo/delete",
+                         as(teacher, {{"uris", named + ",2026/1/5/100001-7-1.jpg,nothing.jpg"}})))["code"]
+                .asInt(),
+            0);
+  EXPECT_EQ(page(student, teacher.uid, "-1", "24").size(), 2u);
+  EXPECT_EQ(page(teacher, student.uid, "-1", "24").size(), 1u);
+}
+
 }  // namespace localcontenttest

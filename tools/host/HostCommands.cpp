@@ -1,6 +1,8 @@
 #include "tools/host/HostCommands.h"
 
 #include <cmath>
+#include <cstdio>
+
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "app/course/LevelViewController.h"
 #include "app/course/VOauthViewController.h"
 #include "app/feed/LearningNoteViewController.h"
+#include "app/feed/PhotoViewController.h"
 #include "app/core/LangUtil.h"
 #include "app/course/MyCourseViewController.h"
 #include "app/course/MyReservationViewController.h"
@@ -206,6 +209,36 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
   if (command == "tapbutton") {
     return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer), true);
+  }
+  if (command == "tapat") {
+    // A finger at a point of the key window (for what shows no text: a
+    // downloaded picture).
+    double x = 0, y = 0;
+    char rest = 0;
+    if (std::sscanf(argument.c_str(), "%lf %lf %c", &x, &y, &rest) != 2) return answer("error: tapat X Y");
+    plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+    if (!key) return answer("error: no window");
+    if (beforeAction_) beforeAction_();
+    plat::ui::TouchInjector(*key).tap({x, y});
+    return answer("ok");
+  }
+  if (command == "tapnear") {
+    // A finger beside a text, moved by DX DY points (a picture below its
+    // caption).
+    const size_t second = argument.find_last_of(' ');
+    const size_t first = second == std::string::npos || second == 0 ? std::string::npos
+                                                                     : argument.find_last_of(' ', second - 1);
+    double dx = 0, dy = 0;
+    if (first == std::string::npos || std::sscanf(argument.c_str() + first, "%lf %lf", &dx, &dy) != 2) {
+      return answer("error: tapnear TEXT DX DY");
+    }
+    plat::ui::Point at;
+    std::string why;
+    plat::ui::View* view = inSight(argument.substr(0, first), &at, &why);
+    if (!view) return answer("error: " + why);
+    if (beforeAction_) beforeAction_();
+    plat::ui::TouchInjector(*view->window()).tap({at.x + dx, at.y + dy});
+    return answer("ok");
   }
   if (command == "type" || command == "return") {
     const std::string text = command == "type" ? argument : std::string("\n");
@@ -453,6 +486,16 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     list->setIsSelf(own);
     if (own) list->setDelegate(hostcommands::ownListReader());
     screen = list;
+  }
+  if (name == "album" || name.rfind("album ", 0) == 0) {
+    // The album screen, which only the developer screen opens in the
+    // application: the signed-in user's own, or the named user's.
+    const std::string own = LoginMgr::sharedInstance().getLoginUserInfo().login_uid;
+    const std::string uid = name.size() > 6 ? name.substr(6) : own;
+    if (uid.empty()) return answer("error: nobody is signed in");
+    auto album = std::make_shared<PhotoViewController>();
+    album->setUserId(uid);
+    screen = album;
   }
   if (name == "learning") screen = std::make_shared<MyCourseViewController>();
   if (name == "reservations") {

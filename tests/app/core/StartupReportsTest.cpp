@@ -23,6 +23,8 @@ class StartupReportsTest : public apptest::LoopbackClientTest {
       server_.setAnswer(std::string("/liveapi/") + api,
                         testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
     }
+    // The "me" tab's own page asks its new fans at start-up.
+    server_.setAnswer("/liveapi/relation/attention/count", testnet::Answer::envelope(0, "", Json::Value(Json::objectValue)));
     plat::ui::Application::sharedApplication().resetForTesting();
     ZELManager::sharedInstance().resetForTesting();
     // The IM kit's transport is not part of these reports.

@@ -75,8 +75,11 @@ TEST_F(TabBarTest, FourTabsWithTheirScreensTitlesAndImages) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     plat::ui::ViewController& screen = root(i);
-    // The home screen titles itself as it loads.
-    EXPECT_EQ(screen.title(), i == 0 ? LangUtil::langForKey("ChatStudy", "selmar") : std::string(table[i].title));
+    // The home screen and the own page title themselves as they load.
+    std::string title = table[i].title;
+    if (i == 0) title = LangUtil::langForKey("ChatStudy", "selmar");
+    if (i == 3) title = LangUtil::isChinese() ? LangUtil::langForKey("profile", "quilm") : "My Profile";
+    EXPECT_EQ(screen.title(), title);
     EXPECT_TRUE(screen.isViewLoaded()) << "every tab starts its work at start-up";
     auto item = screen.tabBarItem();
     ASSERT_TRUE(item->image());

@@ -2,8 +2,9 @@
 // page and another teacher's page with the introduction's picture, the
 // video picture and the teaching directions served by the local server,
 // a finger on the second of three introduction pictures opening it in the
-// viewer, and the settings page with the notice switches the local server
-// keeps, each pictured.
+// viewer, the settings page with the notice switches the local server
+// keeps, each pictured; the seeded teacher's "me" tab and a seeded
+// student's page as another user sees it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 #include "app/account/UserMgr.h"
 #include "app/core/AppServerMgr.h"
 #include "app/course/TagsMgr.h"
+#include "app/feed/BQDynamicCell.h"
+#include "app/feed/BQDynamicListViewController.h"
+#include "app/profile/CustomHeader.h"
+#include "app/profile/MyViewController.h"
 #include "app/profile/MyProfileViewController.h"
 #include "app/profile/ProfileCell.h"
 #include "app/profile/SetNoticeViewController.h"
@@ -26,10 +31,18 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/AppPaths.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/SegmentedPageController.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
+#include "testnet/appserver/FeedService.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/profile/ProfileTestSupport.h"
 
@@ -239,6 +252,89 @@ TEST_F(ProfileLocalContentTest, ASeededTeachersSettingsAndNoticeSwitchesComeFrom
   ASSERT_TRUE(runUntil([&] { return !again->shakeCell()->vexoSwitch()->isOn(); }));
   EXPECT_TRUE(again->soundCell()->vexoSwitch()->isOn());
   EXPECT_TRUE(again->offNoticeCell()->vexoSwitch()->isOn());
+}
+
+TEST_F(ProfileLocalContentTest, TheSeededTeachersMeTabAndAStudentsPageAreDrawnFromTheLocalContent) {
+  namespace ui = plat::ui;
+  // The posts, as the local server set serves them.
+  const std::string files = plat::AppPaths::temporary() + "/userpage-feed-files";
+  testnet::FeedService feed(server_);
+  std::string error;
+  ASSERT_TRUE(feed.install(files, &error)) << error;
+  signInAsSeeded("200001");
+  // The sign-in leaves the own record in the user cache.
+  auto dan = load("200001");
+  ASSERT_TRUE(dan);
+  UserMgr::sharedInstance().userInfoDic()["200001"] = dan;
+  server_.clearRecordedRequests();
+
+  auto own = MyViewController::initWithProfile();
+  own->setIsSelf(true);
+  own->setIsLoginUser(true);
+  own->setIsLoginUserCenter(true);
+  pushed(own);
+  ASSERT_TRUE(runUntil([&] { return own->tabBarItem()->badgeValue().has_value(); }));
+  EXPECT_EQ(countOf("account/info/getBasic"), 0u) << "the own page reads the cache";
+  EXPECT_EQ(own->tabBarItem()->badgeValue().value_or(""), "0");
+  EXPECT_EQ(own->header()->fansCountLabel()->text(), "0");
+  ASSERT_EQ(own->segments()->viewControllers().size(), 1u);
+  EXPECT_EQ(own->segments()->viewControllers()[0], own->profileList());
+  EXPECT_TRUE(own->callTeacherButton()->isHidden());
+  auto leftImage = own->navigationItem()->leftBarButtonItem()->image();
+  auto rightImage = own->navigationItem()->rightBarButtonItem()->image();
+  ASSERT_TRUE(leftImage && rightImage);
+  EXPECT_EQ(leftImage->name(), "set_up");
+  EXPECT_EQ(rightImage->name(), "modify");
+  ASSERT_TRUE(runUntil([&] { return pictured(*own->profileList()); }));
+  own->profileList()->tableView()->reloadData();
+  pass();
+  auto tab = drawn(*window_, "userpage_seeded_teacher_tab");
+  ASSERT_TRUE(tab);
+  // The header's served cover (not the white page) above the white wallet
+  // row of the own profile.
+  auto cover = own->header()->imageView();
+  ASSERT_TRUE(cover->window());
+  EXPECT_FALSE(apptest::nearColour(apptest::pixelOfView(*tab, *cover, {10, 10}), 0xFFFFFF))
+      << apptest::describeColour(apptest::pixelOfView(*tab, *cover, {10, 10}));
+  auto wallet = own->profileList()->balanceCell();
+  ASSERT_TRUE(wallet->window());
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*tab, *wallet, {wallet->bounds().width() - 5, 5}), 0xFFFFFF));
+
+  // A student's page as the teacher opens it: his feed alone, no segment
+  // bar, no call button, the more button; his post's picture drawn.
+  auto mia = std::make_shared<MyViewController>();
+  mia->setIsSelf(false);
+  mia->setUid("100001");
+  mia->setIsNeedSetContentOffset(true);
+  pushed(mia);
+  ASSERT_TRUE(runUntil([&] { return mia->isLoaded() && !mia->feedList()->items().empty(); }));
+  EXPECT_EQ(mia->title(), "Mia Chen");
+  ASSERT_EQ(mia->segments()->viewControllers().size(), 1u);
+  EXPECT_EQ(mia->segments()->viewControllers()[0], mia->feedList());
+  EXPECT_TRUE(mia->segments()->segmentView()->isHidden());
+  EXPECT_TRUE(mia->callTeacherButton()->isHidden());
+  auto more = mia->navigationItem()->rightBarButtonItem()->image();
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->name(), "point2");
+  std::shared_ptr<BQDynamicCell> post;
+  ASSERT_TRUE(runUntil([&] {
+    window_->layoutIfNeeded();
+    post = std::dynamic_pointer_cast<BQDynamicCell>(
+        mia->feedList()->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    auto shown = post ? post->mainImageView()->image() : nullptr;
+    return shown && shown->name() != "home_default";
+  })) << "the post's served picture, not its placeholder";
+  pass();
+  auto page = drawn(*window_, "userpage_seeded_student");
+  ASSERT_TRUE(page);
+  auto image = post->mainImageView();
+  ASSERT_TRUE(image->window());
+  const ui::Color middle = apptest::centreOfView(*page, *image);
+  EXPECT_FALSE(apptest::nearColour(middle, 0xFFFFFF)) << apptest::describeColour(middle);
+  // The bottom of the screen is the list, not a call button.
+  const ui::Color bottom = page->pixelAt(static_cast<int>(10 * page->scale()),
+                                         static_cast<int>((ui::Screen::mainScreen().bounds().height() - 20) * page->scale()));
+  EXPECT_FALSE(apptest::nearColour(bottom, 0xF2AD2D)) << apptest::describeColour(bottom);
 }
 
 }  // namespace profilelocalcontenttest
