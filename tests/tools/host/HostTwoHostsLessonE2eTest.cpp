@@ -17,6 +17,7 @@
 
 #include "platform/WavFile.h"
 #include "testnet/appserver/LessonService.h"
+#include "testnet/appserver/MoneyLedger.h"
 #include "testnet/avserver/AvServer.h"
 #include "tests/avkit/client/e2e/ToneFrequency.h"
 
@@ -197,12 +198,22 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   std::this_thread::sleep_for(std::chrono::seconds(6));
 
   // 4. The student ends the lesson.
+  testnet::MoneyLedger ledger(set.appServer().store());
+  const int64_t heldBefore = ledger.balance(kStudent.uid).available;
+  auto teachersConfigLoads = [&] {
+    size_t n = 0;
+    for (const auto& r : requests(set, "/liveapi/v3/discovery/getConfig")) n += field(r, "login_uid") == kTeacher.uid;
+    return n;
+  };
+  const size_t configLoadsBefore = teachersConfigLoads();
   ASSERT_EQ(student.command("tap Exit2"), "ok");
   ASSERT_EQ(student.command("tap End"), "ok");
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop") >= 1; }));
   const auto end = set.lessonService()->endOf(recordId);
   ASSERT_TRUE(end.has_value()) << recordId;
   EXPECT_GE(end->duration, 1);
+  EXPECT_EQ(ledger.balance(kStudent.uid).available, heldBefore - (end->totalPrice - end->unpayPrice))
+      << "the fee moved once";
   EXPECT_TRUE(treeShows(student, "AVPairfinshViewController", &tree)) << tree.substr(0, 3000);
   EXPECT_TRUE(treeShows(teacher, "teacherAvfinsh", &tree)) << tree.substr(0, 3000);
   EXPECT_TRUE(until([&] {
@@ -212,6 +223,13 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     return false;
   })) << "the end notice for the teacher";
   EXPECT_TRUE(until([&] { return membersOf(set, room).empty(); })) << "the room empties";
+  EXPECT_TRUE(until([&] { return teachersConfigLoads() > configLoadsBefore; })) << "the teacher's find tab reloads";
+  EXPECT_TRUE(until([&] {
+    for (const auto& text : set.imServer().c2cHistory(kStudent.tinyId, kTeacher.tinyId)) {
+      if (text.find("5502") != std::string::npos) return true;
+    }
+    return false;
+  })) << "the student's learning time for the teacher";
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop"), 1u);
   ASSERT_EQ(student.command("snapshot lesson-finished"), "ok");
   ASSERT_EQ(teacher.command("snapshot lesson-card"), "ok");
