@@ -5,7 +5,8 @@
 // calls from the teacher's user page, the teacher answers in the lesson
 // screen, both enter the invited AV room, the student ends the lesson from
 // the room's close button: one stop, the finish page and the teacher's
-// card; at the end each speaker recording holds the other side's tone.
+// card; at the end each speaker recording holds the other side's tone. The
+// whiteboard between the two hosts is not played here.
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <chrono>
