@@ -164,11 +164,11 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   // 2. The teacher's lesson screen and the answer.
   std::string tree;
   ASSERT_TRUE(treeShows(teacher, "ChatViewController", &tree)) << tree.substr(0, 3000);
-  // The answer takes touches from the teacher's first camera picture on;
-  // a tap before does nothing. One tap a second, bounded in count.
+  // The answer takes touches from the teacher's first camera picture on.
   bool agreed = false;
-  for (int i = 0; i < 60 && !agreed; ++i) {
-    ASSERT_EQ(teacher.command("tap answer"), "ok");
+  // The tap itself waits for the button to take touches (20 s at most).
+  for (int i = 0; i < 10 && !agreed; ++i) {
+    teacher.command("tap answer", 60);
     agreed = until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/agreeInvite") == 1; }, 1);
   }
   if (!agreed) {
@@ -207,7 +207,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     return n;
   };
   const size_t configLoadsBefore = teachersConfigLoads();
-  ASSERT_EQ(student.command("tap Exit2"), "ok");
+  ASSERT_EQ(student.command("tap Exit2", 60), "ok") << hoste2e::dumpOf(student.command("tree"));
   ASSERT_EQ(student.command("tap End"), "ok");
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop") >= 1; }));
   const auto end = set.lessonService()->endOf(recordId);
