@@ -541,7 +541,8 @@ void MyViewController::callTeacher() {
   auto enable = [weakButton] {
     if (auto b = weakButton.lock()) b->setEnabled(true);
   };
-  AVPairUtil::sharedInstance().goAVPairWithmodel(userModel(), enable, [enable](const std::string&) { enable(); });
+  AVPairUtil::sharedInstance().goAVPairWithmodel(
+      userModel(), [enable](const std::shared_ptr<UserModel>&) { enable(); }, [enable](const std::string&) { enable(); });
 }
 
 void MyViewController::customHeadClickAvatar() {

@@ -17,7 +17,7 @@
 #include "app/account/UserUtil.h"
 #include "app/live/LiveUtil.h"
 #include "app/core/DeviceMgr.h"
-#include "app/viewcontroller/live/AVpair/avPairUIViewController.h"
+#include "app/viewcontroller/live/AVpair/ChatViewController.h"
 #include "app/chat/BQChatViewController.h"
 #include "app/core/BaseViewController.h"
 #include "app/course/BQBecomeTeacherViewController.h"

@@ -266,7 +266,8 @@ void BQHomeAndHotViewController::callTeacher(const std::shared_ptr<UserModel>& r
         auto screen = weak.lock();
         if (value == kStatusOnline) {
           AVPairUtil::sharedInstance().goAVPairWithmodel(
-              record, [round] { round->run(); }, [round](const std::string&) { round->run(); });
+              record, [round](const std::shared_ptr<UserModel>&) { round->run(); },
+              [round](const std::string&) { round->run(); });
           return;
         }
         if ((value == kStatusBusy || value == kStatusOffline) && screen) {

@@ -17,6 +17,8 @@
 #include "app/feed/BQPublishViewController.h"
 #include "app/home/home/HomeCardCell.h"
 #include "platform/AppPaths.h"
+#include "platform/AudioSession.h"
+#include "platform/CameraAccess.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SegmentedControl.h"
@@ -194,6 +196,9 @@ TEST_F(HomeScreenTest, ATeachersStatusDecidesTheCall) {
     bool notice;
     bool lesson;
   };
+  // The user allowed the camera and the microphone before.
+  plat::CameraAccess::shared().setAuthorizationStatus(plat::CameraAuthorization::Authorized);
+  plat::AudioSession::sharedInstance().answerRecordPermission(true);
   showHome();
   const std::vector<Case> cases = {{"5", "tip_teacher_busy", true, false},
                                    {"9", "tip_teacher_offline", true, false},

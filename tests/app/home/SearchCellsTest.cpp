@@ -18,6 +18,8 @@
 #include "app/home/search/searchCelltype1.h"
 #include "app/home/search/searchViewCell.h"
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
+#include "platform/AudioSession.h"
+#include "platform/CameraAccess.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -427,12 +429,17 @@ TEST_F(SearchCellsTest, TheOtherTapsGoToTheDelegateWithTheCellsIndex) {
 }
 
 TEST_F(SearchCellsTest, TheCallButtonCallsTheOwnerButNeverOneselfNorWhileBusy) {
+  // The user allowed the camera and the microphone before.
+  plat::CameraAccess::shared().setAuthorizationStatus(plat::CameraAuthorization::Authorized);
+  plat::AudioSession::sharedInstance().answerRecordPermission(true);
   auto cell = postCell(searchtest::post(1, 2, "600", 1500000000000));
   ASSERT_TRUE(finger_->tapView(*cell->call()));
+  settle();
   EXPECT_EQ(AVPairUtil::sharedInstance().calls(), (std::vector<std::string>{"600"}));
 
   auto own = postCell(searchtest::post(2, 2, hometest::kUid, 1500000000000));
   ASSERT_TRUE(finger_->tapView(*own->call()));
+  settle();
   EXPECT_EQ(toastText(), LangUtil::langForKey(kAVPairCannotCallSelfKey, "demvo"));
   EXPECT_EQ(AVPairUtil::sharedInstance().calls().size(), 1u);
 
@@ -441,6 +448,7 @@ TEST_F(SearchCellsTest, TheCallButtonCallsTheOwnerButNeverOneselfNorWhileBusy) {
   auto busy = postCell(searchtest::post(3, 2, "602", 1500000000000));
   DeviceMgr::sharedInstance().setIsBusy(true);
   ASSERT_TRUE(finger_->tapView(*busy->call()));
+  settle();
   DeviceMgr::sharedInstance().setIsBusy(false);
   EXPECT_EQ(AVPairUtil::sharedInstance().calls().size(), 1u) << "a busy device calls nobody";
   EXPECT_EQ(toastText(), "");

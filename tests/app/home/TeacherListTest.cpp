@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/DeviceMgr.h"
 #include "app/account/LoginMgr.h"
 #include "app/chat/BQNotifyMsgModel.h"
 #include "app/chat/ChatNotifications.h"
@@ -320,6 +321,8 @@ TEST_F(TeacherListTest, AFreshInvitationReachesTheLessonTwoSecondsLater) {
   invitation["room_id"] = "room-9";
   for (int age : {30, 60}) {
     SCOPED_TRACE(age);
+    // The lesson screen the last invitation opened has closed.
+    DeviceMgr::sharedInstance().setIsBusy(false);
     AVPairUtil::sharedInstance().resetForTesting();
     notice("201", now() - age, invitation);
     pass(1.9);
@@ -333,7 +336,13 @@ TEST_F(TeacherListTest, AFreshInvitationReachesTheLessonTwoSecondsLater) {
   notice("204", now() - 5, invitation);
   pass(3);
   EXPECT_TRUE(invitations().empty()) << "another tag is ignored";
-  EXPECT_EQ(countOf("base/bug/gather"), 0u);
+  // The lesson room the invitations open reports its own AV start (no room
+  // server here); the list itself reports nothing.
+  size_t listReports = 0;
+  for (const auto& report : requestsTo("/liveapi/base/bug/gather")) {
+    if (fieldOf(report, "text").find("teacherListViewController") != std::string::npos) ++listReports;
+  }
+  EXPECT_EQ(listReports, 0u);
 }
 
 TEST_F(TeacherListTest, AnInvitationOverSixtySecondsOldIsOnlyReported) {

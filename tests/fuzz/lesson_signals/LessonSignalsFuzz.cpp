@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/viewcontroller/live/AVpair/AVpairtheme.h"
-#include "app/viewcontroller/live/AVpair/avPairUIViewController.h"
+#include "app/viewcontroller/live/AVpair/ChatViewController.h"
 #include "app/viewcontroller/live/AVpair/avpairmessage.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"

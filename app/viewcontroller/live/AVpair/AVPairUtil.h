@@ -1,12 +1,13 @@
-// AVPairUtil: the lesson subsystem's requests that other screens use: the
-// translation of a text ("base/translate/query"), whose answer's "content"
-// is the translated text, and the call of a teacher for a one-to-one
-// lesson, and the acceptance of a teacher's invitation to one. The lesson
-// screens are not built yet: a call is kept (`calls`) and answered with its
-// failure block; a call from a dictionary is refused while the device is
-// busy and, with the "cannoself" toast, for the signed-in user's own uid,
-// and else kept; an invitation is kept (`invitations`) unless the device
-// is busy. Process-wide; main thread.
+// AVPairUtil: the process-wide entry of one-to-one lessons: the
+// translation of a text ("base/translate/query", whose answer's "content"
+// is the translated text); the student's call of a teacher, from a user
+// record or from a dictionary, after the busy, rate ("lasttime", 3 s),
+// camera and microphone, self, unpaid-bill, teacher and balance checks,
+// which opens the lesson screen in its calling state with the minutes the
+// balance pays for; the teacher's incoming call, which opens the same
+// screen for an invitation unless a lesson screen is open; and the screen
+// such screens are presented on. Every call started and invitation taken
+// is also kept in order (`calls`, `invitations`). Main thread.
 #pragma once
 
 #include <functional>
@@ -18,11 +19,24 @@
 
 #include "app/core/BaseMgr.h"
 
+class ChatViewController;
 class UserModel;
+namespace plat::ui {
+class ScreenController;
+}  // namespace plat::ui
 
 inline constexpr const char* kTranslateApi = "base/translate/query";
-// What a lesson call's failure block hears while no lesson can start here.
-inline constexpr const char* kAVPairCallUnavailable = "one-to-one lessons unavailable";
+// What a call's failure block hears.
+inline constexpr const char* kAVPairErrorBusy = "error isbusy";
+inline constexpr const char* kAVPairErrorTooFast = "error to fast";
+inline constexpr const char* kAVPairErrorSelf = "error is your self";
+inline constexpr const char* kAVPairErrorNoMoney = "error no money";
+inline constexpr const char* kAVPairErrorNoTeacher = "error no teacher";
+// The user-defaults key of the last call start that passed the rate check
+// (Unix seconds as decimal text), shared by every account of the device.
+inline constexpr const char* kAVPairLastCallKey = "lasttime";
+// Seconds between two call starts.
+inline constexpr int64_t kAVPairCallInterval = 3;
 // The refusal of a call to oneself, in the table "demvo".
 inline constexpr const char* kAVPairCannotCallSelfKey = "cannoself";
 // Posted without object when the user leaves a lesson room or its end
@@ -45,17 +59,25 @@ class AVPairUtil : public BaseMgr {
   // reaches `faild` with its text.
   void tratext(const std::string& text, CompletionBlock complete, FaildBlock faild);
 
-  // Calls the record's `uid` for a lesson; kept, then the failure block
-  // hears kAVPairCallUnavailable (the completion is never called).
-  void goAVPairWithmodel(const std::shared_ptr<UserModel>& model, std::function<void()> completion,
-                         FaildBlock faild);
-  // Calls the dictionary's "uid" (a post or a user) for a lesson; reports
-  // nothing. Nothing while the device is busy; the own uid is refused with
-  // a toast; any other is kept.
+  using UserBlock = std::function<void(const std::shared_ptr<UserModel>& teacher)>;
+
+  // Calls the record's teacher for a lesson. `completion` hears the freshly
+  // loaded record once the lesson screen is being presented; `faild` one
+  // of the texts above, or a request's failure text unchanged. Refused
+  // permissions, and "out" in either alert, call neither block.
+  void goAVPairWithmodel(const std::shared_ptr<UserModel>& model, UserBlock completion, FaildBlock faild);
+  // The same from a dictionary ("uid", "nickname", "avatar"): no rate
+  // check, reports nothing, the price is the record's
+  // `charging_standard`.
   void goAVPair(const Json::Value& dic);
-  // Accepts an invitation to a lesson ("uid", "avatar", "nickname" of the
-  // inviting student, "room_id"): kept; nothing while the device is busy.
+  // Opens the teacher's incoming call for an invitation ("uid", "avatar",
+  // "nickname" of the inviting student, "room_id"); dropped while the
+  // device is busy.
   void beInvAvpair(const Json::Value& invitation);
+  // The key window's root screen, or the screen it presents (one level).
+  std::shared_ptr<plat::ui::ScreenController> getPresentedViewController() const;
+  // The minutes a balance pays for at a price a minute ("0" at price 0).
+  static std::string maxMinutes(int64_t availableFen, int64_t priceFen);
   // The uids called, in order.
   const std::vector<std::string>& calls() const { return calls_; }
   // The invitations accepted, in order.
@@ -66,6 +88,11 @@ class AVPairUtil : public BaseMgr {
   }
 
  private:
+  struct CallStart;
+  void startCall(const std::shared_ptr<CallStart>& call);
+  void afterPermissions(const std::shared_ptr<CallStart>& call);
+  void present(const std::shared_ptr<ChatViewController>& screen);
+
   std::vector<std::string> calls_;
   std::vector<Json::Value> invitations_;
 };

@@ -192,10 +192,10 @@ void AVPairfinshViewController::inituiwith(const std::shared_ptr<UserModel>& mod
   auto own = UserMgr::sharedInstance().userModel();
   const std::string nick = "@" + (own ? own->nickname : std::string());
   const double nickWidth = std::min(textWidth(nick, 12), textWidth("@\u4e00\u4e00\u4e00\u4e00\u4e00", 12));
-  // As many blanks as cover the name; a blank's width is taken between two
-  // letters, since a text of blanks alone may measure nothing.
-  const double blankWidth = std::max(textWidth("a a", 12) - textWidth("aa", 12), 1.0);
-  const std::string blanks(static_cast<size_t>(std::ceil(nickWidth / blankWidth)), ' ');
+  // Blanks as wide as the nickname (a blank measured between letters:
+  // trailing blanks take no width).
+  const double blank = std::max(1.0, textWidth("a a", 12) - textWidth("aa", 12));
+  const std::string blanks(static_cast<size_t>(std::min(80.0, std::ceil(nickWidth / blank))), ' ');
   auto bubbleText = label(12, "9f9f9f");
   bubbleText->setNumberOfLines(2);
   bubbleText->setText(blanks + " " + LangUtil::langForKey("finshshare", kLessonTable));

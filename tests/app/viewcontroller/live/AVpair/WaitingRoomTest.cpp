@@ -27,7 +27,7 @@
 #include "app/viewcontroller/live/AVpair/AVPairUtil.h"
 #include "app/viewcontroller/live/AVpair/QUtil.h"
 #include "platform/AudioPlayer.h"
-#include "app/viewcontroller/live/AVpair/avPairUIViewController.h"
+#include "app/viewcontroller/live/AVpair/ChatViewController.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXVideoFrame.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -47,6 +47,22 @@
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "app/viewcontroller/live/AVpair/avpairmessage.h"
+#include "app/core/AppNotifications.h"
+#include "app/core/CacheHelper.h"
+#include "app/core/FileHelper.h"
+#include "platform/FileManager.h"
+#include "app/live/LiveTipsView.h"
+#include "app/money/MoneyUtil.h"
+#include "app/ui/JHTagEditView.h"
+#include "app/viewcontroller/live/AVpair/AVPairfinshViewController.h"
+#include "app/viewcontroller/live/AVpair/AVSystemMsgView.h"
+#include "app/viewcontroller/live/AVpair/TimerView.h"
+#include "app/viewcontroller/live/AVpair/teacherAvfinsh.h"
+#include "app/whiteboard/WBViewController.h"
+#include "platform/AudioSession.h"
+#include "platform/Clock.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "tests/app/chat/ChatRowsTestSupport.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
 
@@ -895,6 +911,692 @@ TEST_F(LessonSignalsTest, EveryPartnerTextMarksTheLessonConversationRead) {
   post({from(kPeer, {"a chat text from the chat screens", signal("nonsense")})});
   ASSERT_TRUE(PumpUntil([&] { return ServerCount("group_open_svc.group_msg_report") >= before + 2; }));
   EXPECT_TRUE(lesson->hooks.empty()) << "passed over";
+}
+
+
+// ---- The lesson room ----
+
+// The answers kept for GETs go: the manual clock lies before their file
+// times, so every kept answer would look fresh.
+void forgetKeptAnswers() {
+  plat::FileManager::removeItem(FileHelper::sharedInstance().getDocumentPath() + CacheHelper::kFolder);
+}
+
+// Lesson texts of the lesson's tables, as the room shows them.
+std::string lessonText(const char* key) { return LangUtil::langForKey(key, "demvo"); }
+
+class LessonRoomTest : public WaitingRoomTest {
+ protected:
+  void SetUp() override {
+    WaitingRoomTest::SetUp();
+    answer("singlelive/record/update", 0, Json::nullValue);
+    answer("singlelive/record/v2/report", 0, Json::nullValue);
+    answer("account/courseware/add", 0, Json::Value(Json::objectValue));
+    answer("/base/theme/load", 1, Json::nullValue);
+  }
+  void TearDown() override {
+    if (room) room->removeall();
+    room.reset();
+    WaitingRoomTest::TearDown();
+  }
+  // A lesson room on this device, entered after the partner accepted (the
+  // student) or this user answered (the teacher), its AV context up.
+  std::shared_ptr<ChatViewController> enter(bool teacher, const std::string& roomId) {
+    answerInvite(0, inviteContent(roomId, 0));
+    room = std::make_shared<ChatViewController>();
+    room->isTeacher = teacher;
+    room->strOtherId = kPeer;
+    room->strusername = "Daniel Brooks";
+    room->strroomid = teacher ? roomId : "";
+    room->maxtime = teacher ? "" : "10";
+    window->setRootViewController(plat::ui::NavigationController::withRootViewController(room));
+    room->firstload();
+    EXPECT_TRUE(PumpUntil([this] { return room->_previewView != nullptr; }));
+    room->strroomcode = "call" + roomId;
+    room->startLiving();
+    Advance(1);
+    Advance(1);
+    EXPECT_TRUE(PumpUntil([this] { return room->inroom && room->timer != nullptr; }));
+    Advance(2);  // the camera after the room entry
+    Settle();
+    // The lesson group, as its "gid" notice names it.
+    auto gid = std::make_shared<ZELTextElem>();
+    gid->text = R"({"tag":"gid","msg":"@TGS#lesson)" + roomId + R"("})";
+    auto message = std::make_shared<ZELMessage>();
+    message->addElem(gid);
+    NotificationUtil::postNotification(kNotificationNewMessage,
+                                       plat::NotificationObject::make(BQNewMessages{{message}}));
+    EXPECT_TRUE(room->conversation) << "gid " << room->strgid << " observers "
+                                    << plat::NotificationCenter::defaultCenter().observerCount();
+    return room;
+  }
+  // Seconds of manual time in which the partner is heard every second.
+  void hearing(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      room->qaAudioframeAction();
+      Advance(1);
+    }
+  }
+  size_t stops() const { return requestsTo("/singlelive/record/stop").size(); }
+  // Enters a room, runs `act` and expects one stop request after it.
+  void oneStop(const std::function<void()>& act) {
+    answer("/singlelive/record/stop", 0, result(1, 3000, 3000, 0));
+    enter(false, "610110");
+    act();
+    ASSERT_TRUE(PumpUntil([&] { return stops() == 1; }));
+    Advance(1);
+    Settle();
+    EXPECT_EQ(stops(), 1u);
+    EXPECT_EQ(room->stopRequests, 1);
+  }
+
+  static Json::Value result(int minutes, int original, int charged, int unpaid) {
+    Json::Value c(Json::objectValue);
+    c["duration"] = minutes;
+    c["original_price"] = original;
+    c["total_price"] = charged;
+    c["unpay_price"] = unpaid;
+    return c;
+  }
+  std::shared_ptr<ChatViewController> room;
+};
+
+TEST_F(LessonRoomTest, TheMinuteReportsOutcomes) {
+  // 306 on every report: the no-money notice once.
+  answer("singlelive/record/v2/report", 306, Json::nullValue);
+  enter(false, "610101");
+  ASSERT_TRUE(room->timer);
+  EXPECT_FALSE(room->timer->isteacher);
+  const size_t reports = requestsTo("singlelive/record/v2/report").size();
+  hearing(5);
+  // Two more reports, each answered by the server (the manual clock lies
+  // before the kept answers' file times, so they would look fresh).
+  for (int i = 0; i < 2; ++i) {
+    forgetKeptAnswers();
+    room->recordReport();
+    ASSERT_TRUE(PumpUntil([&] { return requestsTo("singlelive/record/v2/report").size() >= reports + i + 1; }));
+  }
+  Settle();
+  ASSERT_TRUE(room->sysMsgView);
+  ASSERT_EQ(room->sysMsgView->getMsgArr().size(), 1u);
+  EXPECT_EQ(room->sysMsgView->getMsgArr()[0]->key, kNoMoneyMsgKey);
+  EXPECT_FALSE(room->sysMsgView->isHidden());
+  EXPECT_EQ(stops(), 0u);
+  // 607: the lesson stops.
+  forgetKeptAnswers();
+  answer("singlelive/record/v2/report", 607, Json::nullValue);
+  answer("/singlelive/record/stop", 0, result(2, 6000, 6000, 0));
+  room->recordReport();
+  ASSERT_TRUE(PumpUntil([&] { return stops() == 1; }));
+  EXPECT_EQ(requestsTo("/singlelive/record/stop")[0].field("record_id"), std::optional<std::string>("call610101"));
+}
+
+TEST_F(LessonRoomTest, ATeachersClockReportsNothing) {
+  enter(true, "610102");
+  ASSERT_TRUE(room->timer);
+  EXPECT_TRUE(room->timer->isteacher);
+  EXPECT_EQ(room->timer->maxPoint, 0) << "no maximum on the teacher's side";
+  room->isGetAudioData = true;  // the partner is heard: no silence check ends it
+  hearing(120);
+  Settle();
+  EXPECT_TRUE(requestsTo("singlelive/record/v2/report").empty());
+}
+
+TEST_F(LessonRoomTest, ABlankChatTextToastsAndNeitherSendsNorSaves) {
+  enter(false, "610103");
+  const size_t sent = sentWith("saysomething-never");
+  ASSERT_TRUE(room->chatview);
+  room->chatview->sendtext(" \n  ");
+  Settle();
+  EXPECT_EQ(toast(), LangUtil::langForKey("no_send_null", "Tolvar"));
+  EXPECT_TRUE(requestsTo("account/courseware/add").empty());
+  room->chatview->sendtext("");
+  Settle();
+  EXPECT_TRUE(requestsTo("account/courseware/add").empty());
+  EXPECT_EQ(sentWith("saysomething-never"), sent);
+  // A real text is kept as a note of the lesson and sent as a text record.
+  room->chatview->sendtext("How are you?");
+  ASSERT_TRUE(PumpUntil([&] { return requestsTo("account/courseware/add").size() == 1; }));
+  EXPECT_EQ(requestsTo("account/courseware/add")[0].field("record_id"), std::optional<std::string>("call610103"));
+}
+
+// Each way to end, in a room of its own: one stop request, whatever
+// follows.
+TEST_F(LessonRoomTest, APhoneCallAfterAConfirmedHangUpSendsOneStop) {
+  oneStop([this] {
+    room->hungup();
+    ASSERT_TRUE(room->alert);
+    room->alert->btnClick()(0);
+    NotificationUtil::postNotification(kNotificationSystemCallStatus);
+  });
+}
+
+TEST_F(LessonRoomTest, A607DuringTheStopSendsNoSecond) {
+  oneStop([this] {
+    room->dofinshavpair();
+    forgetKeptAnswers();
+    answer("singlelive/record/v2/report", 607, Json::nullValue);
+    room->recordReport();
+  });
+}
+
+TEST_F(LessonRoomTest, ADeclinedCallEndsTheLesson) {
+  // Every call event counts, whatever the call's state.
+  oneStop([] { NotificationUtil::postNotification(kNotificationSystemCallStatus); });
+}
+
+TEST_F(LessonRoomTest, TheWhiteboardsHangUpAsksFirst) {
+  oneStop([this] {
+    NotificationUtil::postNotification(kNotificationDoHangUp);
+    ASSERT_TRUE(room->alert);
+    room->alert->btnClick()(0);
+    NotificationUtil::postNotification(kNotificationDoHangUp);
+  });
+}
+
+TEST_F(LessonRoomTest, TimeoutReplacesTheShownAlertAndNoKeepsTheLesson) {
+  enter(false, "610120");
+  room->hungup();
+  auto first = room->alert;
+  ASSERT_TRUE(first);
+  notice("TIMEOUT", "");
+  ASSERT_TRUE(room->alert);
+  EXPECT_NE(room->alert, first);
+  EXPECT_EQ(first->superview(), nullptr) << "the old alert went";
+  room->alert->btnClick()(1);
+  Settle();
+  EXPECT_EQ(stops(), 0u) << "\"NO\" keeps the lesson";
+  EXPECT_FALSE(room->finsh);
+}
+
+TEST_F(LessonRoomTest, ThePartnersSilenceShowsTheTipAndCountsDown) {
+  answer("/singlelive/record/stop", 0, result(1, 3000, 3000, 0));
+  enter(false, "610121");
+  room->qaAudioframeAction();
+  Advance(5);
+  EXPECT_FALSE(room->tipview);
+  Advance(1);
+  ASSERT_TRUE(room->tipview) << "6 s of silence";
+  EXPECT_EQ(room->tipview->superview(), room->view().get());
+  EXPECT_EQ(room->otherstatus, "leave");
+  EXPECT_EQ(room->tipview->textLabel()->text(), lessonText("leave"));
+  Advance(30);
+  EXPECT_EQ(room->cdtimer, 29);
+  // Sound 30 s in: the tip goes, the countdown stops at its next run.
+  room->qaAudioframeAction();
+  EXPECT_FALSE(room->tipview);
+  Advance(1);
+  Advance(1);
+  EXPECT_EQ(room->cdtimer, 29);
+  // A new silence of 6 s: a fresh 60 s.
+  Advance(4);
+  ASSERT_TRUE(room->tipview);
+  EXPECT_EQ(room->cdtimer, 59);
+  // The count reaches 0; sound half a second before its next run: the
+  // lesson still ends.
+  Advance(59);
+  EXPECT_EQ(room->cdtimer, 0);
+  EXPECT_FALSE(room->befinsh);
+  clock_->advanceSeconds(0.5);
+  Settle();
+  room->qaAudioframeAction();
+  clock_->advanceSeconds(0.5);
+  Settle();
+  EXPECT_TRUE(room->befinsh);
+  EXPECT_EQ(stops(), 0u);
+  Advance(2);
+  ASSERT_TRUE(PumpUntil([&] { return stops() == 1; })) << "forced, without asking";
+}
+
+TEST_F(LessonRoomTest, TheStudentsFinishPageTakesTheCrossedFields) {
+  answer("/singlelive/record/stop", 0, result(3, 9000, 7000, 500));
+  enter(false, "610122");
+  room->dofinshavpair();
+  ASSERT_TRUE(PumpUntil([&] { return room->aleadfinsh; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    auto* nav = room->navigationController();
+    return nav && std::dynamic_pointer_cast<AVPairfinshViewController>(nav->topViewController()) != nullptr;
+  }));
+  auto page = std::dynamic_pointer_cast<AVPairfinshViewController>(room->navigationController()->topViewController());
+  EXPECT_EQ(page->time(), 3);
+  EXPECT_EQ(page->payment(), "7000") << "the amount charged";
+  EXPECT_EQ(page->total_price(), "9000") << "the price before discount";
+  EXPECT_EQ(page->unpay(), "500");
+  EXPECT_TRUE(page->entryStyle());
+  EXPECT_EQ(page->teacher_id(), kPeer);
+  EXPECT_EQ(page->strroomcode(), "call610122");
+  EXPECT_EQ(made.back()->events.back(), "stop");
+  const size_t contexts = made.size();
+  QUtil::sharedContext();
+  EXPECT_EQ(made.size(), contexts + 1) << "the stopped context was destroyed";
+  ASSERT_TRUE(PumpUntil([&] { return sentWith("5502") == 1; })) << "the learn time to the teacher";
+}
+
+TEST_F(LessonRoomTest, TheTeachersCardTakesTheCrossedFieldsFromTheServersEnd) {
+  enter(true, "610123");
+  bool exited = false;
+  NotificationUtil::registerNotification(
+      this, [&](const plat::Notification&) { exited = true; }, kNotificationExitAVPairRoom);
+  notice("205", plat::json::write(result(4, 12000, 10000, 0), plat::json::Style::kCompact));
+  EXPECT_TRUE(room->finsh);
+  EXPECT_TRUE(room->befinsh);
+  ASSERT_TRUE(PumpUntil([&] { return exited; }));
+  EXPECT_EQ(stops(), 0u) << "the server ended it: no stop request";
+  std::shared_ptr<teacherAvfinsh> card;
+  std::function<void(plat::ui::View&)> find = [&](plat::ui::View& v) {
+    for (const auto& child : v.subviews()) {
+      if (auto c = std::dynamic_pointer_cast<teacherAvfinsh>(child)) card = c;
+      find(*child);
+    }
+  };
+  find(*window);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->time, 4);
+  EXPECT_EQ(card->payment, "12000") << "the price before discount";
+  EXPECT_EQ(card->total_price, "10000") << "the amount charged";
+  ASSERT_TRUE(card->strikeLine()) << "the charge is below the price";
+  EXPECT_EQ(card->chargedLabel()->text(), MoneyUtil::getUnit(10000));
+  NotificationUtil::removeObserver(this);
+}
+
+TEST_F(LessonRoomTest, WhiteboardModeSignalsDragsAndTheKeyboard) {
+  enter(false, "610124");
+  const size_t plants = sentWith("\"plant\"");
+  ASSERT_TRUE(room->itemlist);
+  plat::ui::Button* sketch = room->itemlist->getbtn(kItemSketchpadTag);
+  ASSERT_TRUE(sketch);
+  room->itemAction(*sketch);
+  EXPECT_TRUE(room->ispant);
+  ASSERT_TRUE(PumpUntil([&] { return sentWith("\"plant\"") == plants + 1; }));
+  Advance(1);
+  ASSERT_TRUE(room->wbview) << "the whiteboard fills the room";
+  EXPECT_FALSE(room->wbview->view()->isHidden());
+  // The keyboard in whiteboard mode hides the whole video holder.
+  Json::Value shown(Json::objectValue);
+  const double h = room->view()->bounds().height();
+  shown[plat::ui::kKeyboardFrameEndUserInfoKey]["y"] = h - 216;
+  NotificationUtil::postNotification(plat::ui::kKeyboardWillChangeFrameNotification, {}, shown);
+  EXPECT_TRUE(room->hvxImageview->isHidden());
+  Json::Value gone(Json::objectValue);
+  gone[plat::ui::kKeyboardFrameEndUserInfoKey]["y"] = h;
+  NotificationUtil::postNotification(plat::ui::kKeyboardWillChangeFrameNotification, {}, gone);
+  EXPECT_FALSE(room->hvxImageview->isHidden());
+  // A drag past an edge stops on that axis and goes on along the other.
+  const plat::ui::Rect before = room->hvxImageview->frame();
+  room->dragSmallWindow(-(before.x() + 50), 20);
+  EXPECT_EQ(room->hvxImageview->frame().x(), before.x());
+  EXPECT_EQ(room->hvxImageview->frame().y(), before.y() + 20);
+  room->dragSmallWindow(30, -(before.y() + 500));
+  EXPECT_EQ(room->hvxImageview->frame().x(), before.x() + 30);
+  EXPECT_EQ(room->hvxImageview->frame().y(), before.y() + 20);
+  // The whiteboard's video button: back, with "closeplant".
+  const size_t closes = sentWith("closeplant");
+  NotificationUtil::postNotification(kNotificationDoVideo);
+  EXPECT_FALSE(room->ispant);
+  ASSERT_TRUE(PumpUntil([&] { return sentWith("closeplant") == closes + 1; }));
+}
+
+// ---- The finish pages ----
+
+class FinishPageTest : public WaitingRoomTest {
+ protected:
+  std::shared_ptr<AVPairfinshViewController> page(const char* total, const char* payment, const char* unpaid,
+                                                  bool entryStyle) {
+    auto teacher = std::make_shared<UserModel>();
+    teacher->uid = kPeer;
+    teacher->nickname = "Daniel Brooks";
+    teacher->tags = {"Patient", "Clear", "Funny"};
+    auto p = std::make_shared<AVPairfinshViewController>();
+    p->setTime(3);
+    p->setTotal_price(total);
+    p->setPayment(payment);
+    p->setUnpay(unpaid);
+    p->setTeacher_id(kPeer);
+    p->setStrroomcode("call610200");
+    p->setOtherusermode(teacher);
+    p->setEntryStyle(entryStyle);
+    return p;
+  }
+  // The page on a presented stack of its own over the window's root.
+  void present(const std::shared_ptr<AVPairfinshViewController>& p) {
+    root = std::make_shared<plat::ui::ViewController>();
+    window->setRootViewController(root);
+    nav = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+    root->presentViewController(nav, false);
+    nav->pushViewController(p, false);
+    Settle();
+    window->layoutIfNeeded();
+  }
+  void TearDown() override {
+    if (root && root->presentedViewController()) root->dismissViewControllerAnimated(false);
+    Settle();
+    WaitingRoomTest::TearDown();
+  }
+  std::shared_ptr<plat::ui::ViewController> root;
+  std::shared_ptr<plat::ui::NavigationController> nav;
+};
+
+TEST_F(FinishPageTest, StarsAndTheEvaluation) {
+  answer("singlelive/evaluate/submit", 0, Json::nullValue);
+  auto p = page("3000", "3000", "0", true);
+  bool ran = false;
+  p->setVoidblock([&] { ran = true; });
+  present(p);
+  ASSERT_EQ(p->starButtons().size(), 5u);
+  // No star: "nostart", nothing sent, however many tags.
+  p->tipbtn(*p->tagButtons()[0]);
+  p->btncom(*p->submitButton());
+  Settle();
+  EXPECT_EQ(toast(), lessonText("nostart"));
+  EXPECT_TRUE(requestsTo("singlelive/evaluate/submit").empty());
+  // The third star, then the first: one star.
+  p->btnstart(*p->starButtons()[2]);
+  p->btnstart(*p->starButtons()[0]);
+  EXPECT_EQ(p->strstart(), "1");
+  const auto full = plat::ui::Image::imageNamed("evaluate2");
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(p->starButtons()[i]->imageForState(plat::ui::kControlStateNormal),
+              plat::ui::Image::imageNamed(i == 0 ? "evaluate2" : "evaluate"))
+        << i;
+  }
+  p->tipbtn(*p->tagButtons()[1]);
+  EXPECT_EQ(p->tagtext(), "Patient,Clear");
+  bool exited = false;
+  NotificationUtil::registerNotification(
+      this, [&](const plat::Notification&) { exited = true; }, kNotificationExitAVPairRoom);
+  p->btncom(*p->submitButton());
+  ASSERT_TRUE(PumpUntil([&] { return ran; }));
+  Advance(1);  // the stack's dismissal
+  const auto sent = requestsTo("singlelive/evaluate/submit");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("star"), std::optional<std::string>("1"));
+  EXPECT_EQ(sent[0].field("tagStr"), std::optional<std::string>("Patient,Clear"));
+  EXPECT_EQ(sent[0].field("single_record_id"), std::optional<std::string>("call610200"));
+  ASSERT_TRUE(PumpUntil([&] { return exited; }));
+  EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
+  NotificationUtil::removeObserver(this);
+}
+
+TEST_F(FinishPageTest, SevenTagsAreTheMost) {
+  auto p = page("0", "0", "0", false);
+  present(p);
+  for (int i = 0; i < 7; ++i) p->tagEditor()->settag("t" + std::to_string(i));
+  p->tipbtn(*p->tagButtons()[0]);
+  EXPECT_EQ(toast(), lessonText("caninput"));
+  EXPECT_EQ(p->tagEditor()->getTags().size(), 7u);
+}
+
+TEST_F(FinishPageTest, TheChargeLineIsStruckWhenThePriceExceedsChargeAndUnpaid) {
+  struct Case {
+    const char* total;
+    const char* payment;
+    const char* unpaid;
+    bool struck;
+  };
+  const Case cases[] = {{"3000", "2000", "500", true}, {"2500", "2000", "500", false}, {"", "2000", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.total) + "/" + c.payment + "/" + c.unpaid);
+    auto p = page(c.total, c.payment, c.unpaid, false);
+    present(p);
+    ASSERT_TRUE(p->chargeLabel());
+    EXPECT_EQ(p->chargeLabel()->text(), MoneyUtil::getUnit(c.struck ? 3000 : 2000));
+    EXPECT_EQ(p->strikeLine() != nullptr, c.struck);
+    EXPECT_EQ(p->discountLabel() != nullptr, c.struck);
+    if (c.struck) EXPECT_EQ(p->discountLabel()->text(), MoneyUtil::getUnit(2000));
+    EXPECT_EQ(p->unpaidLabel() != nullptr, std::string(c.unpaid) == "500");
+    if (p->unpaidLabel()) {
+      EXPECT_NE(p->unpaidLabel()->text().find(MoneyUtil::getUnit(500)), std::string::npos);
+    }
+    if (c.struck) {
+      // Pictured: the red strike through the charge, red lines under it.
+      const auto picture = plat::ui::snapshotImage(*window);
+      ASSERT_TRUE(picture);
+      const double scale = picture->pixelWidth() / window->bounds().width();
+      const plat::ui::Rect line = p->strikeLine()->convertRectToView(p->strikeLine()->bounds(), window.get());
+      const auto red = picture->pixelAt(static_cast<int>(line.midX() * scale), static_cast<int>(line.midY() * scale));
+      EXPECT_TRUE(near(red, 1, 0, 0, 0.2)) << red.red << " " << red.green << " " << red.blue;
+      const plat::ui::Rect under = p->discountLabel()->convertRectToView(p->discountLabel()->bounds(), window.get());
+      bool redText = false;
+      for (int x = static_cast<int>(under.x() * scale); x < static_cast<int>(under.maxX() * scale); ++x) {
+        const auto px = picture->pixelAt(x, static_cast<int>(under.midY() * scale));
+        redText = redText || (px.red > 0.7 && px.green < 0.4 && px.blue < 0.4);
+      }
+      EXPECT_TRUE(redText) << "the charge in red under the struck price";
+      if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+        EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_finish_page.png"));
+      }
+    }
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
+TEST_F(FinishPageTest, SignOutLeavesAsLaterOnAndOnlyTheLessonsOwnStackPostsTheExit) {
+  for (const bool entryStyle : {true, false}) {
+    SCOPED_TRACE(entryStyle ? "the lesson's stack" : "a list's stack");
+    auto p = page("0", "0", "0", entryStyle);
+    present(p);
+    DeviceMgr::sharedInstance().setIsBusy(entryStyle);
+    int exits = 0;
+    NotificationUtil::registerNotification(
+        this, [&](const plat::Notification&) { ++exits; }, kNotificationExitAVPairRoom);
+    NotificationUtil::postNotification(kNotificationLoggedOut);
+    Advance(1);
+    Advance(1);
+    Settle();
+    EXPECT_EQ(exits, entryStyle ? 1 : 0);
+    if (entryStyle) {
+      EXPECT_EQ(root->presentedViewController(), nullptr) << "the whole stack went";
+      EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
+    } else {
+      EXPECT_NE(nav->topViewController(), p) << "popped";
+    }
+    EXPECT_TRUE(requestsTo("singlelive/evaluate/submit").empty());
+    NotificationUtil::removeObserver(this);
+    if (root->presentedViewController()) root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
+TEST_F(FinishPageTest, TheTeachersCardStrikesTheIncomeWhenTheChargeIsBelowThePrice) {
+  window->setRootViewController(std::make_shared<plat::ui::ViewController>());
+  auto card = std::make_shared<teacherAvfinsh>();
+  card->time = 3;
+  card->payment = "3000";
+  card->total_price = "2000";
+  card->unpay = "500";
+  card->show();
+  window->layoutIfNeeded();
+  ASSERT_TRUE(card->superview());
+  EXPECT_EQ(card->incomeLabel()->text(), MoneyUtil::getUnit(3000));
+  ASSERT_TRUE(card->strikeLine());
+  EXPECT_EQ(card->chargedLabel()->text(), MoneyUtil::getUnit(2000));
+  ASSERT_TRUE(card->unpaidLabel());
+  EXPECT_GT(card->card()->frame().height(), teacherAvfinsh::kCardHeight) << "grown for the red lines";
+  const auto picture = plat::ui::snapshotImage(*window);
+  ASSERT_TRUE(picture);
+  const double scale = picture->pixelWidth() / window->bounds().width();
+  const plat::ui::Rect line = card->strikeLine()->convertRectToView(card->strikeLine()->bounds(), window.get());
+  EXPECT_TRUE(near(picture->pixelAt(static_cast<int>(line.midX() * scale), static_cast<int>(line.midY() * scale)), 1,
+                   0, 0, 0.2));
+  const auto backdrop = picture->pixelAt(2, 2);
+  EXPECT_LT(backdrop.red + backdrop.green + backdrop.blue, 1.6) << "the dim backdrop";
+  if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+    EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_teacher_card.png"));
+  }
+  // The backdrop closes it and frees the device.
+  DeviceMgr::sharedInstance().setIsBusy(true);
+  card->removeself();
+  EXPECT_FALSE(card->superview());
+  EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
+}
+
+// ---- The call start ----
+
+class CallStartTest : public WaitingRoomTest {
+ protected:
+  void SetUp() override {
+    WaitingRoomTest::SetUp();
+    plat::AudioSession::sharedInstance().answerRecordPermission(true);
+    window->setRootViewController(std::make_shared<plat::ui::ViewController>());
+    plat::UserDefaults::standardUserDefaults().removeObjectForKey(kAVPairLastCallKey);
+    AVPairUtil::sharedInstance().resetForTesting();
+    answerInvite(1, Json::nullValue, "busy");
+  }
+  void TearDown() override {
+    if (auto* root = dynamic_cast<plat::ui::ViewController*>(window->rootViewController().get())) {
+      if (auto lesson = std::dynamic_pointer_cast<plat::ui::NavigationController>(root->presentedViewController())) {
+        if (auto screen = std::dynamic_pointer_cast<ChatViewController>(lesson->topViewController())) screen->removeall();
+      }
+    }
+    WaitingRoomTest::TearDown();
+  }
+  void balance(int available, int unpaid) {
+    Json::Value c(Json::objectValue);
+    c["available_money"] = available;
+    c["unpay_money"] = unpaid;
+    c["withdraw_money"] = 0;
+    answer("bank/account/getBalance", 0, c);
+  }
+  void teacher(const char* userType, const char* price) {
+    Json::Value c(Json::objectValue);
+    c["uid"] = kPeer;
+    c["nickname"] = "Daniel Brooks";
+    c["user_type"] = userType;
+    c["singlelive_unit_price"] = price;
+    answer("account/info/getBasic", 0, c);
+  }
+  std::shared_ptr<UserModel> model() const {
+    auto m = std::make_shared<UserModel>();
+    m->uid = kPeer;
+    m->nickname = "Daniel Brooks";
+    return m;
+  }
+  // Calls and answers what the blocks heard ("ok", a failure text, or
+  // "" for neither).
+  std::string call(std::shared_ptr<UserModel> m = nullptr) {
+    std::string heard;
+    AVPairUtil::sharedInstance().goAVPairWithmodel(
+        m ? m : model(), [&](const std::shared_ptr<UserModel>&) { heard = "ok"; },
+        [&](const std::string& text) { heard = text; });
+    PumpUntil([&] { return !heard.empty(); });
+    Settle();
+    return heard;
+  }
+  std::shared_ptr<ChatViewController> lesson() const {
+    auto* root = dynamic_cast<plat::ui::ViewController*>(window->rootViewController().get());
+    auto nav = root ? std::dynamic_pointer_cast<plat::ui::NavigationController>(root->presentedViewController())
+                    : nullptr;
+    return nav ? std::dynamic_pointer_cast<ChatViewController>(nav->topViewController()) : nullptr;
+  }
+};
+
+TEST_F(CallStartTest, TheRateCheck) {
+  balance(0, 0);
+  teacher("2", "100");
+  EXPECT_EQ(call(), "");  // the empty-balance alert; neither block
+  EXPECT_EQ(requestsTo("bank/account/getBalance").size(), 1u);
+  Advance(2);
+  EXPECT_EQ(call(), kAVPairErrorTooFast);
+  Advance(1);
+  EXPECT_EQ(call(), "") << "3 s after the first passes";
+}
+
+TEST_F(CallStartTest, TheBalanceAndTheBill) {
+  struct Case {
+    int available, unpaid;
+    const char* price;
+    const char* heard;
+    const char* maxtime;  // "" when no screen opens
+    bool alert;
+  };
+  const Case cases[] = {
+      {250, 99, "100", "ok", "2", false},
+      {250, 100, "100", "", "", true},
+      {0, 0, "0", "", "", true},
+      {250, 0, "0", "ok", "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.available) + "/" + std::to_string(c.unpaid) + "/" + c.price);
+    forgetKeptAnswers();
+    plat::UserDefaults::standardUserDefaults().removeObjectForKey(kAVPairLastCallKey);
+    DeviceMgr::sharedInstance().setIsBusy(false);
+    balance(c.available, c.unpaid);
+    teacher("2", c.price);
+    EXPECT_EQ(call(), c.heard);
+    const std::string dump = plat::ui::dumpWindow(*window);
+    EXPECT_EQ(dump.find("BQCustomAlertView") != std::string::npos, c.alert) << dump.substr(0, 400);
+    auto screen = lesson();
+    EXPECT_EQ(screen != nullptr, std::string(c.maxtime) != "");
+    if (screen) {
+      EXPECT_EQ(screen->maxtime, c.maxtime);
+      EXPECT_FALSE(screen->isTeacher);
+      EXPECT_EQ(screen->strOtherId, kPeer);
+      screen->removeall();
+      if (auto* root = dynamic_cast<plat::ui::ViewController*>(window->rootViewController().get())) {
+        root->dismissViewControllerAnimated(false);
+      }
+    }
+    std::function<void(plat::ui::View&)> closeAlerts = [&](plat::ui::View& v) {
+      const auto children = v.subviews();
+      for (const auto& child : children) {
+        if (auto* a = dynamic_cast<BQCustomAlertView*>(child.get())) {
+          a->close(false);
+        } else {
+          closeAlerts(*child);
+        }
+      }
+    };
+    closeAlerts(*window);
+    Settle();
+  }
+}
+
+TEST_F(CallStartTest, RefusalsBeforeAnyRequest) {
+  // Oneself.
+  auto self = model();
+  self->uid = kUid;
+  EXPECT_EQ(call(self), kAVPairErrorSelf);
+  EXPECT_EQ(toast(), LangUtil::langForKey(kAVPairCannotCallSelfKey, "demvo"));
+  EXPECT_TRUE(requestsTo("bank/account/getBalance").empty());
+  // A camera refused before: nothing is sent, no block hears a thing.
+  plat::UserDefaults::standardUserDefaults().removeObjectForKey(kAVPairLastCallKey);
+  plat::CameraAccess::shared().setAuthorizationStatus(plat::CameraAuthorization::Denied);
+  EXPECT_EQ(call(), "");
+  EXPECT_TRUE(requestsTo("bank/account/getBalance").empty());
+  EXPECT_TRUE(AVPairUtil::sharedInstance().calls().empty());
+  // A student is no teacher.
+  plat::CameraAccess::shared().setAuthorizationStatus(plat::CameraAuthorization::Authorized);
+  plat::UserDefaults::standardUserDefaults().removeObjectForKey(kAVPairLastCallKey);
+  balance(500, 0);
+  teacher("1", "100");
+  EXPECT_EQ(call(), kAVPairErrorNoTeacher);
+  EXPECT_EQ(lesson(), nullptr);
+  // A busy device.
+  plat::UserDefaults::standardUserDefaults().removeObjectForKey(kAVPairLastCallKey);
+  DeviceMgr::sharedInstance().setIsBusy(true);
+  EXPECT_EQ(call(), kAVPairErrorBusy);
+}
+
+TEST_F(CallStartTest, AnInvitationOpensTheTeachersScreenUnlessALessonIsOpen) {
+  Json::Value invitation(Json::objectValue);
+  invitation["uid"] = kPeer;
+  invitation["nickname"] = "Daniel Brooks";
+  invitation["avatar"] = "d.png";
+  invitation["room_id"] = "610300";
+  DeviceMgr::sharedInstance().setIsBusy(true);
+  AVPairUtil::sharedInstance().beInvAvpair(invitation);
+  Settle();
+  EXPECT_EQ(lesson(), nullptr) << "dropped during a lesson";
+  DeviceMgr::sharedInstance().setIsBusy(false);
+  AVPairUtil::sharedInstance().beInvAvpair(invitation);
+  Settle();
+  auto screen = lesson();
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->isTeacher);
+  EXPECT_EQ(screen->strroomid, "610300");
+  EXPECT_EQ(screen->strOtherId, kPeer);
+  EXPECT_TRUE(DeviceMgr::sharedInstance().getIsBusy());
 }
 
 }  // namespace waitingroomtest

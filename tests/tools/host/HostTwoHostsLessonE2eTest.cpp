@@ -1,0 +1,259 @@
+// A one-to-one lesson between two hosts beside the test's own local server
+// set: the seeded student and the seeded teacher sign in by phone, each
+// host with its own data folder, the camera and recording allowed, a
+// synthetic camera and a microphone that hears its own tone. The student
+// calls from the teacher's user page, the teacher answers in the lesson
+// screen, both enter the invited AV room, the student ends the lesson from
+// the room's close button: one stop, the finish page and the teacher's
+// card; at the end each speaker recording holds the other side's tone. The
+// whiteboard between the two hosts is not played here.
+#include "tests/tools/host/HostE2eSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/WavFile.h"
+#include "testnet/appserver/LessonService.h"
+#include "testnet/appserver/MoneyLedger.h"
+#include "testnet/avserver/AvServer.h"
+#include "tests/avkit/client/e2e/ToneFrequency.h"
+
+namespace hosttwohostslessone2etest {
+
+namespace fs = std::filesystem;
+
+struct Side {
+  const char* uid;
+  const char* phone;
+  uint64_t tinyId;
+  double tone;
+  const char* name;
+};
+constexpr Side kStudent{"100001", "13800000001", 1100001, 440.0, "student"};
+constexpr Side kTeacher{"200001", "13800000002", 1200001, 1250.0, "teacher"};
+constexpr uint64_t kAdminTinyId = 1900001;
+constexpr double kToneToleranceHz = 25.0;
+constexpr int32_t kToneRate = 16000;
+constexpr const char* kFindTab = "one_v2";
+
+bool until(const std::function<bool()>& done, double seconds = 30) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The requests of the set to `path`, in order.
+std::vector<testnet::RecordedRequest> requests(host::LocalServerSet& set, const std::string& path) {
+  std::vector<testnet::RecordedRequest> found;
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.path == path) found.push_back(r);
+  }
+  return found;
+}
+
+std::string field(const testnet::RecordedRequest& r, const std::string& name) { return r.field(name).value_or(""); }
+
+// The room of the last invitation the teacher was sent.
+std::string lastRoom(host::LocalServerSet& set) {
+  const auto history = set.imServer().c2cHistory(kAdminTinyId, kTeacher.tinyId);
+  if (history.empty()) return std::string();
+  const std::string& last = history.back();
+  const size_t at = last.find("room_id");
+  if (at == std::string::npos) return std::string();
+  std::string digits;
+  for (size_t i = at; i < last.size() && digits.size() < 12; ++i) {
+    if (std::isdigit(static_cast<unsigned char>(last[i]))) {
+      digits += last[i];
+    } else if (!digits.empty()) {
+      break;
+    }
+  }
+  return digits;
+}
+
+std::vector<uint64_t> membersOf(host::LocalServerSet& set, const std::string& room) {
+  std::vector<uint64_t> found;
+  if (room.empty()) return found;
+  for (const auto& m : set.avServer().members(static_cast<uint32_t>(std::stoul(room)))) found.push_back(m.uin);
+  return found;
+}
+
+bool holds(const std::vector<uint64_t>& ids, uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// A ten-minute tone of the side's frequency for its microphone.
+fs::path writeTone(const fs::path& folder, const Side& side) {
+  std::vector<int16_t> tone(static_cast<size_t>(kToneRate) * 600);
+  for (size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = static_cast<int16_t>(8000.0 * std::sin(2 * M_PI * side.tone * static_cast<double>(i) / kToneRate));
+  }
+  const fs::path path = folder / (std::string(side.name) + "-tone.wav");
+  EXPECT_TRUE(plat::writeWavFile(path.string(), plat::WavData{kToneRate, 1, tone}));
+  return path;
+}
+
+// Until the host's window tree shows `text`.
+bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string* tree, double seconds = 30) {
+  return until([&] {
+    *tree = hoste2e::dumpOf(host.command("tree"));
+    return tree->find(text) != std::string::npos;
+  }, seconds);
+}
+
+void reportBugs(host::LocalServerSet& set) {
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.path == "/liveapi/base/bug/gather") ADD_FAILURE() << "bug report: " << field(r, "text");
+  }
+}
+
+TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndTheStudentEndsTheLesson) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-two-hosts-lesson-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  ASSERT_TRUE(set.accountService());
+  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
+
+  hoste2e::HostProcess student;
+  hoste2e::HostProcess teacher;
+  auto start = [&](hoste2e::HostProcess& host, const Side& side) {
+    const fs::path data = folder / side.name;
+    hoste2e::skipIntroduction(data);
+    return host.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
+                       std::to_string(base), "--snapshot", (folder / (std::string(side.name) + "-shots")).string(),
+                       "--av-access", "granted", "--camera-rate", "10", "--microphone",
+                       writeTone(folder, side).string(), "--speaker",
+                       (folder / (std::string(side.name) + "-played.wav")).string()});
+  };
+  ASSERT_TRUE(start(student, kStudent));
+  ASSERT_TRUE(start(teacher, kTeacher));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(teacher, set, kTeacher.phone, kTeacher.tinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(student, set, kStudent.phone, kStudent.tinyId));
+  // Each IM sign-in has ended once its first message sync comes.
+  for (const Side* side : {&kStudent, &kTeacher}) {
+    ASSERT_TRUE(until([&] {
+      for (const auto& sync : set.imServer().syncRequests()) {
+        if (sync.account == std::to_string(side->tinyId)) return true;
+      }
+      return false;
+    })) << side->name;
+  }
+
+  // 1. The call from the teacher's user page.
+  ASSERT_EQ(teacher.command(std::string("tap ") + kFindTab), "ok");
+  ASSERT_EQ(student.command(std::string("user ") + kTeacher.uid), "ok");
+  ASSERT_EQ(student.command("tap Call"), "ok");
+  std::string room;
+  ASSERT_TRUE(until([&] { return !(room = lastRoom(set)).empty(); })) << "the invitation's notice";
+  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/account/info/getOnlineStatusForSinglelive"), 1u);
+  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/bank/account/getBalance"), 1u);
+  const auto invites = requests(set, "/liveapi//singlelive/record/invite");
+  ASSERT_EQ(invites.size(), 1u);
+  EXPECT_EQ(field(invites[0], "teacher_uid"), kTeacher.uid);
+  EXPECT_EQ(field(invites[0], "student_uid"), kStudent.uid);
+
+  // 2. The teacher's lesson screen and the answer.
+  std::string tree;
+  ASSERT_TRUE(treeShows(teacher, "ChatViewController", &tree)) << tree.substr(0, 3000);
+  // The answer takes touches from the teacher's first camera picture on.
+  bool agreed = false;
+  // The tap itself waits for the button to take touches (20 s at most).
+  for (int i = 0; i < 10 && !agreed; ++i) {
+    teacher.command("tap answer", 60);
+    agreed = until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/agreeInvite") == 1; }, 1);
+  }
+  if (!agreed) {
+    teacher.command("snapshot teacher-answer");
+    reportBugs(set);
+  }
+  ASSERT_TRUE(agreed) << hoste2e::dumpOf(teacher.command("tree")).substr(0, 6000);
+  const bool bothIn = until([&] {
+    const auto ids = membersOf(set, room);
+    return holds(ids, kStudent.tinyId) && holds(ids, kTeacher.tinyId);
+  }, 60);
+  if (!bothIn) reportBugs(set);
+  ASSERT_TRUE(bothIn) << "room " << room;
+  std::string recordId;
+  ASSERT_TRUE(until([&] {
+    for (const auto& r : requests(set, "/liveapi/singlelive/record/update")) {
+      if (!field(r, "im_room_id").empty() && !field(r, "record_id").empty()) recordId = field(r, "record_id");
+    }
+    return !recordId.empty();
+  }, 60)) << "the record binds the lesson group";
+  EXPECT_TRUE(until([&] {
+    for (const auto& r : requests(set, "/liveapi/singlelive/record/v2/report")) {
+      if (field(r, "record_id") == recordId) return true;
+    }
+    return false;
+  }, 60)) << "the student's minute report";
+  // Some seconds of each other's sound.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+
+  // 4. The student ends the lesson.
+  testnet::MoneyLedger ledger(set.appServer().store());
+  const int64_t heldBefore = ledger.balance(kStudent.uid).available;
+  auto teachersConfigLoads = [&] {
+    size_t n = 0;
+    for (const auto& r : requests(set, "/liveapi/v3/discovery/getConfig")) n += field(r, "login_uid") == kTeacher.uid;
+    return n;
+  };
+  const size_t configLoadsBefore = teachersConfigLoads();
+  ASSERT_EQ(student.command("tap Exit2", 60), "ok") << hoste2e::dumpOf(student.command("tree"));
+  ASSERT_EQ(student.command("tap End"), "ok");
+  ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop") >= 1; }));
+  const auto end = set.lessonService()->endOf(recordId);
+  ASSERT_TRUE(end.has_value()) << recordId;
+  EXPECT_GE(end->duration, 1);
+  EXPECT_EQ(ledger.balance(kStudent.uid).available, heldBefore - (end->totalPrice - end->unpayPrice))
+      << "the fee moved once";
+  EXPECT_TRUE(treeShows(student, "AVPairfinshViewController", &tree)) << tree.substr(0, 3000);
+  EXPECT_TRUE(treeShows(teacher, "teacherAvfinsh", &tree)) << tree.substr(0, 3000);
+  EXPECT_TRUE(until([&] {
+    for (const auto& text : set.imServer().c2cHistory(kAdminTinyId, kTeacher.tinyId)) {
+      if (text.find("205") != std::string::npos) return true;
+    }
+    return false;
+  })) << "the end notice for the teacher";
+  EXPECT_TRUE(until([&] { return membersOf(set, room).empty(); })) << "the room empties";
+  EXPECT_TRUE(until([&] { return teachersConfigLoads() > configLoadsBefore; })) << "the teacher's find tab reloads";
+  EXPECT_TRUE(until([&] {
+    for (const auto& text : set.imServer().c2cHistory(kStudent.tinyId, kTeacher.tinyId)) {
+      if (text.find("5502") != std::string::npos) return true;
+    }
+    return false;
+  })) << "the student's learning time for the teacher";
+  EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop"), 1u);
+  ASSERT_EQ(student.command("snapshot lesson-finished"), "ok");
+  ASSERT_EQ(teacher.command("snapshot lesson-card"), "ok");
+
+  // 5. The sound.
+  ASSERT_EQ(student.command("quit"), "ok");
+  ASSERT_EQ(teacher.command("quit"), "ok");
+  EXPECT_EQ(student.waitForExit(30), 0);
+  EXPECT_EQ(teacher.waitForExit(30), 0);
+  set.stop();
+  for (const auto& [side, other] : {std::pair{&kStudent, &kTeacher}, std::pair{&kTeacher, &kStudent}}) {
+    const auto played = plat::readWavFile((folder / (std::string(side->name) + "-played.wav")).string());
+    ASSERT_TRUE(played.has_value()) << side->name;
+    EXPECT_NEAR(tonefrequency::StrongestFrequency(*played), other->tone, kToneToleranceHz) << side->name;
+  }
+  if (const char* keep = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+    std::error_code ec;
+    for (const char* shots : {"student-shots", "teacher-shots"}) {
+      fs::copy(folder / shots, fs::path(keep) / "two-hosts-lesson" / shots,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace hosttwohostslessone2etest
