@@ -6,6 +6,7 @@
 // pictures with a gift banner and with the debt alert over the cover.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 #include "app/live/GiftMgr.h"
 #include "app/live/GiftModel.h"
 #include "app/live/LiveModel.h"
+#include "app/live/LiveCommonChatView.h"
+#include "app/live/LiveGiftView.h"
 #include "app/live/LiveMsgObj.h"
 #include "app/live/LiveSystemMsgModel.h"
 #include "app/live/WatchLiveViewController.h"
@@ -28,6 +31,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
+#include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace watchlivefeestest {
@@ -370,6 +374,81 @@ TEST_F(WatchLiveFeesTest, AShareOrInviteInFlightRefusesMoreTapsAndClosingChecksO
   room_->liveShareView()->close();
   pass(0.5);
   ASSERT_TRUE(runUntil([&] { return countOf(kBalance) == checks + 1; }));
+}
+
+TEST_F(WatchLiveFeesTest, PicturesOfTheRoomWithAGiftBannerAndWithTheDebtAlertOverTheCover) {
+  open(course(0, 0));
+  useLocalCatalogue();
+  // The room's chat panel, as the chat room gives it: the gift the room
+  // sends comes back to it as the group's gift message.
+  LiveCommonChatObj info;
+  info.group_id = "@TGS#local300001";
+  info.owner_id = "200001";
+  info.tmp_id = livetest::kCourse;
+  auto chat = LiveCommonChatView::create(window_->bounds(),
+                                         room_->view().get(), info);
+  chat->setShowType(3);
+  room_->view()->addSubview(chat);
+  room_->setCommonChatView(chat);
+  MoneyMgr::sharedInstance().setAvailable_money(moneytest::kOpeningFen);
+  room_->menuBlockMoney();
+  ASSERT_TRUE(runUntil([&] { return !room_->roomMessages().empty(); }));
+  settle();
+  EXPECT_EQ(countOf("v2/multilive/gift/present"), 1u);
+  const int64_t price = GiftMgr::sharedInstance().getGiftList()->front()->gift_price;
+  EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen - price);
+  EXPECT_DOUBLE_EQ(MoneyMgr::sharedInstance().available_money(), moneytest::kOpeningFen - price);
+  chat->addMsgObj(LiveMsgObj(kLiveMsgGift, room_->roomMessages().back().second, std::string(moneytest::kUid)),
+                  moneytest::kUid);
+  pass(1);
+  LiveGiftView* banner = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    if (chat->giftView(i).getCurShowUid() == std::optional<std::string>(moneytest::kUid)) banner = &chat->giftView(i);
+  }
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->showingNum(), 1);
+  window_->layoutIfNeeded();
+  const auto picture = apptest::drawn(*window_, "live_room_gift_banner");
+  ASSERT_TRUE(picture);
+  plat::ui::View* content = banner->giftBox().viewWithTag(LiveGiftView::kContentTag);
+  ASSERT_NE(content, nullptr);
+  plat::ui::View* count = banner->giftBox().viewWithTag(LiveGiftView::kNumberTag);
+  ASSERT_NE(count, nullptr);
+  auto findColour = [&](plat::ui::View& view, uint32_t rgb, double tolerance) {
+    for (double x = 0; x < view.bounds().width(); x += 0.5) {
+      for (double y = 0; y < view.bounds().height(); y += 0.5) {
+        if (apptest::nearColour(apptest::pixelOfView(*picture, view, {x, y}), rgb, tolerance)) return true;
+      }
+    }
+    return false;
+  };
+  bool named = false;
+  for (const auto& v : content->subviews()) {
+    auto* label = dynamic_cast<plat::ui::Label*>(v.get());
+    if (label && label->text() == "Mia") named = findColour(*label, 0xF2AD2E, 0.12);
+  }
+  EXPECT_TRUE(named) << "the sender's name in its orange";
+  EXPECT_EQ(dynamic_cast<plat::ui::Label*>(count->subviews()[1].get())->text(), "1");
+  EXPECT_TRUE(findColour(*count->subviews()[1], 0xE9116D, 0.1)) << "the count in pink";
+
+  // A debt: the cover over the picture and the debt alert.
+  room_->liveModel()->unpay_price = 500;
+  room_->alertSufficientFunds();
+  pass(1);
+  ASSERT_NE(room_->curShowCustomAlertView(), nullptr);
+  EXPECT_EQ(room_->curShowCustomAlertView()->tag(), kWatchLiveAlertDebt);
+  EXPECT_TRUE(room_->currentLayerImgShown());
+  ASSERT_NE(room_->layerImg(), nullptr);
+  const auto debt = apptest::drawn(*window_, "live_room_debt_alert");
+  ASSERT_TRUE(debt);
+  // The alert's card is white; the cover shows beside it, not the black
+  // room behind the stream.
+  const auto card = apptest::centreOfView(*debt, room_->curShowCustomAlertView()->bgView());
+  EXPECT_TRUE(apptest::nearColour(card, 0xFFFFFF, 0.05)) << apptest::describeColour(card);
+  EXPECT_GT(room_->layerImg()->alpha(), 0.9);
+  const auto beside = apptest::pixelOfView(*debt, *room_->view(), {20, 150});
+  EXPECT_LT(std::abs(beside.green - beside.red), 0.06) << "the grey cover, not the green stream: "
+                                                       << apptest::describeColour(beside);
 }
 
 }  // namespace watchlivefeestest
