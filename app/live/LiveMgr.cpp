@@ -324,7 +324,8 @@ BaseMgr::RequestHandle LiveMgr::recordJoinCourseID(const std::string& courseId, 
 BaseMgr::RequestHandle LiveMgr::recordStudentReport(const std::string& courseId, const std::string& recordSectionId,
                                                     JsonBlock succ) {
   Json::Value params = courseParams(courseId);
-  params["record_section_id"] = recordSectionId;
+  // No section yet: the key is left out.
+  if (!recordSectionId.empty()) params["record_section_id"] = recordSectionId;
   return queryApiName(kLiveStudentReportApi, &params, 0, livemgr::kRequestTag, livemgr::styleA(std::move(succ)),
                       nullptr);
 }

@@ -10,7 +10,21 @@
 #include "app/core/NotificationUtil.h"
 #include "app/core/TimeUtil.h"
 #include "app/course/CourseExtModel.h"
+#include "app/account/LoginMgr.h"
+#include "app/account/UserMgr.h"
+#include "app/account/UserModel.h"
+#include "app/core/ObjectUtil.h"
+#include "app/live/BQGedCoinsView.h"
 #include "app/live/BQLiveEndViewController.h"
+#include "app/live/BQLiveShareView.h"
+#include "app/live/GiftMgr.h"
+#include "app/live/GiftModel.h"
+#include "app/live/LiveCommonChatView.h"
+#include "app/live/LiveSystemMsgModel.h"
+#include "app/money/MoneyUtil.h"
+#include "app/money/ShareMoneyMgr.h"
+#include "app/core/shareView.h"
+#include "platform/ui/Window.h"
 #include "app/live/BQNodeVedioView.h"
 #include "app/live/LiveAnchorView.h"
 #include "app/live/LiveMgr.h"
@@ -73,6 +87,22 @@ constexpr double kLookNumberWidth = 100;
 constexpr double kLookNumberHeight = 22;
 constexpr double kLookNumberGap = 10;
 constexpr int kAlertType = 2;
+constexpr const char* kNoMoneyLineKey = "tesk_no_money_line";
+constexpr const char* kYourCostKey = "tesk_alert_your_cost";
+constexpr const char* kArrearsLimitKey = "tesk_arrears_limit";
+constexpr const char* kGetCoinKey = "getCoin";
+constexpr const char* kNoMoneyKey = "noMoney";
+constexpr const char* kShareTextKey = "livingEndStudentshare";
+
+std::string signedInUid() { return LoginMgr::sharedInstance().getLoginUserInfo().login_uid; }
+std::string signedInNickname() {
+  const auto me = UserMgr::sharedInstance().userModel();
+  return me ? me->nickname : std::string();
+}
+std::shared_ptr<plat::ui::View> keyWindowView() {
+  plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+  return key ? std::static_pointer_cast<plat::ui::View>(key->shared_from_this()) : nullptr;
+}
 
 std::string text(const char* key) { return LangUtil::langForKey(key, kTable); }
 
@@ -140,7 +170,8 @@ void WatchLiveViewController::viewDidLoad() {
   on(ui::kKeyboardDidHideNotification,
      [](WatchLiveViewController& r, const plat::Notification&) { r.handlerKeyboardDidHide(); });
   on(wl::kCallStatus, [](WatchLiveViewController& r, const plat::Notification& n) { r.handlerCallStatus(n); });
-  on(kNotificationMoneyUpdateBalance, [](WatchLiveViewController& r, const plat::Notification&) { r.blanceUpdate(); });
+  on(kNotificationMoneyUpdateBalance,
+     [](WatchLiveViewController& r, const plat::Notification& n) { r.blanceUpdate(n); });
   on(wl::kBecameSuperStudent,
      [](WatchLiveViewController& r, const plat::Notification&) { r.handlerBecomeSuperStudent(); });
 
@@ -164,6 +195,11 @@ void WatchLiveViewController::viewDidAppear(bool animated) {
   BaseViewController::viewDidAppear(animated);
   // A push shows the pushing screen's bar again once this screen appeared.
   if (plat::ui::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+  // Back from getting coins: is the debt settled?
+  if (isGoingPay_) {
+    isGoingPay_ = false;
+    blanceUpdate();
+  }
 }
 
 void WatchLiveViewController::viewWillDisappear(bool animated) {
@@ -538,7 +574,24 @@ void WatchLiveViewController::alertExit() {
 
 void WatchLiveViewController::clickedButtonAtIndexView(BQCustomAlertView& alert, int64_t buttonIndex) {
   isShowAlert_ = false;
-  if (alert.tag() == kWatchLiveAlertExit && buttonIndex == kCustomAlertDoneIndex) leave();
+  switch (alert.tag()) {
+    case kWatchLiveAlertExit:
+      if (buttonIndex == kCustomAlertDoneIndex) leave();
+      break;
+    case kWatchLiveAlertDebt:
+      if (buttonIndex == kCustomAlertDoneIndex) {
+        isGoingPay_ = true;
+        readyShare();
+      } else {
+        leave();
+      }
+      break;
+    case kWatchLiveAlertNotEnough:
+      if (buttonIndex == kCustomAlertDoneIndex) readyShare();
+      break;
+    default:
+      break;
+  }
 }
 
 void WatchLiveViewController::leave() {
@@ -607,4 +660,283 @@ void WatchLiveViewController::clearTimer() {
   removeTip();
   showTeacherLeaveTipTimer_.invalidate();
   checkCourseIsCancleTimer_.invalidate();
+  stuTimer_.invalidate();
+  freeTimer_.invalidate();
+}
+
+// ---- Free time ----
+
+void WatchLiveViewController::caleFreeTime() {
+  if (remain_free_time_ <= 0) return;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  freeTimer_ = plat::Timer(plat::seconds(kFreeTickSeconds), true, [weak] {
+    if (auto room = weak.lock()) room->handlerFreeTimer();
+  });
+}
+
+void WatchLiveViewController::handlerFreeTimer() {
+  const int32_t before = remain_free_time_--;
+  if (before > 1) return;
+  freeTimer_.invalidate();
+  if (liveModel_ && liveModel_->unpay_price > 0) {
+    sendNoMoneyMsg();
+    alertSufficientFunds();
+    cancleReportTask();
+  }
+}
+
+// ---- Minute reports ----
+
+void WatchLiveViewController::startStuTimer() {
+  if (!stuTimer_.isValid()) startReportTask();
+}
+
+void WatchLiveViewController::startReportTask() {
+  stuTimer_.invalidate();
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  stuTimer_ = plat::Timer(plat::seconds(kReportSeconds), true, [weak] {
+    if (auto room = weak.lock()) room->reportRecord();
+  });
+  reportRecord();
+}
+
+void WatchLiveViewController::cancleReportTask() { stuTimer_.invalidate(); }
+
+void WatchLiveViewController::reportRecord() {
+  if (!liveModel_) return;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  LiveMgr::sharedInstance().recordStudentReport(liveModel_->course_id, record_section_id_,
+                                                [weak](const Json::Value& answer) {
+                                                  if (auto room = weak.lock()) room->handleReportAnswer(answer);
+                                                });
+}
+
+void WatchLiveViewController::handleReportAnswer(const Json::Value& answer) {
+  const Json::Value* code = plat::json::find(answer, "code");
+  switch (code ? plat::json::integerValue(*code) : 0) {
+    case kLiveCodeNotEnoughCoins:
+      if (!isSendNoMoneyMsg_) {
+        sendNoMoneyMsg();
+        isSendNoMoneyMsg_ = true;
+      }
+      break;
+    case kLiveCodeCourseEnded:
+      if (!isShowLiveEnd_) {
+        isShowLiveEnd_ = true;
+        showLiveEndView();
+      }
+      break;
+    case kLiveCodeArrearsLimit:
+      arrrearsLimitExit();
+      break;
+    case kLiveCodeArrearsNear:
+      if (!isShowWillExit_) {
+        isShowWillExit_ = true;
+        addSystemMsgToSelf(LangUtil::fill(watchlive::text(watchlive::kArrearsLimitKey), {watchlive::signedInNickname()}));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WatchLiveViewController::arrrearsLimitExit() { leave(); }
+
+// ---- Room lines ----
+
+void WatchLiveViewController::sendRoomMsg(int64_t type, const std::string& text) {
+  roomMessages_.emplace_back(type, text);
+  if (commonChatView_) commonChatView_->sendMsg(text, type);
+}
+
+void WatchLiveViewController::sendNoMoneyMsg() {
+  // Every member receives it; only the viewer's own chat shows it.
+  LiveSystemMsgModel line;
+  line.msgType = kLiveSysNoStudyTime;
+  line.content = watchlive::text(watchlive::kNoMoneyLineKey);
+  line.touid = watchlive::signedInUid();
+  line.msgTextType = kLiveSysTextAsSent;
+  sendRoomMsg(kLiveMsgSystem, line.getJsonStr());
+}
+
+void WatchLiveViewController::addSystemMsgToSelf(const std::string& text) {
+  ownLines_.push_back(text);
+  const std::string me = watchlive::signedInUid();
+  if (commonChatView_) commonChatView_->addSystemMsg(text, me, me, kLiveSysToOne);
+}
+
+// ---- Debt ----
+
+void WatchLiveViewController::alertSufficientFunds(bool animated) {
+  namespace wl = watchlive;
+  (void)animated;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  TimeUtil::delayCall(static_cast<float>(kDebtCoverDelaySeconds), [weak] {
+    if (auto room = weak.lock()) room->showLayerImg();
+  });
+  if (isShowAlert_) return;
+  if (commonChatView_) commonChatView_->hideKeyborad();
+  isShowAlert_ = true;
+  const std::string text =
+      LangUtil::fill(wl::text(wl::kYourCostKey), {MoneyUtil::getUnit(liveModel_ ? liveModel_->unpay_price : 0)});
+  if (curShowCustomAlertView_) curShowCustomAlertView_->close();
+  auto me = self();
+  curShowCustomAlertView_ = BQCustomAlertView::create(
+      text, text, std::shared_ptr<BQCustomAlertViewDelegate>(me, static_cast<BQCustomAlertViewDelegate*>(me.get())),
+      wl::text(wl::kGetCoinKey), wl::text(wl::kExitKey), wl::kAlertType);
+  curShowCustomAlertView_->setTag(kWatchLiveAlertDebt);
+  curShowCustomAlertView_->show();
+  if (videoMinView_) videoMinView_->pasue();
+}
+
+void WatchLiveViewController::blanceUpdate() {
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  MoneyMgr::sharedInstance().getBalance(
+      [weak](const Json::Value& answer) {
+        auto room = weak.lock();
+        if (!room) return;
+        const Json::Value* content = plat::json::find(answer, "content");
+        const Json::Value* unpaid = content ? plat::json::find(*content, "unpay_money") : nullptr;
+        const int64_t owed = unpaid ? plat::json::integerValue(*unpaid) : 0;
+        if (owed <= 0) {
+          room->isGoingPay_ = false;
+          room->hideLayerImg();
+          room->startReportTask();
+          if (room->videoMinView_) room->videoMinView_->play();
+          return;
+        }
+        if (room->liveModel_) room->liveModel_->unpay_price = owed;
+        room->alertSufficientFunds();
+      },
+      [weak](const Json::Value&) {
+        // A failed check counts as debt.
+        if (auto room = weak.lock()) room->alertSufficientFunds();
+      });
+}
+
+void WatchLiveViewController::blanceUpdate(const plat::Notification&) {
+  auto coins = BQGedCoinsView::initWithCount(MoneyMgr::sharedInstance().moneying());
+  if (auto key = watchlive::keyWindowView()) key->addSubview(coins);
+}
+
+// ---- Coins by sharing ----
+
+void WatchLiveViewController::readyShare() {
+  if (liveShareView_) liveShareView_->removeFromSuperview();
+  liveShareView_ = BQLiveShareView::init();
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  liveShareView_->setGoShare([weak] {
+    if (auto room = weak.lock()) room->menuBlockShare();
+  });
+  liveShareView_->setGoInvite([weak] {
+    if (auto room = weak.lock()) room->invite();
+  });
+  liveShareView_->setGoClose([weak] {
+    // A settlement the viewer went for is looked at again.
+    if (auto room = weak.lock()) room->viewDidAppear(true);
+  });
+  if (auto key = watchlive::keyWindowView()) key->addSubview(liveShareView_);
+}
+
+void WatchLiveViewController::menuBlockShare() {
+  if (isShareLoad_ || !liveModel_) return;
+  isShareLoad_ = true;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  LiveMgr::sharedInstance().shareLiveWithCourseID(
+      liveModel_->course_id,
+      [weak](const std::string& url) {
+        auto room = weak.lock();
+        if (!room) return;
+        room->isShareLoad_ = false;
+        room->share(url);
+      },
+      [weak](const std::string&) {
+        if (auto room = weak.lock()) room->isShareLoad_ = false;
+      });
+}
+
+void WatchLiveViewController::share(const std::string& url) {
+  isShare_ = true;
+  const std::string teacher = liveModel_ ? liveModel_->nickname : std::string();
+  const std::string text = LangUtil::fill(watchlive::text(watchlive::kShareTextKey), {teacher});
+  shareView::sharedInstance()->showsharealvanhidewithimage(layerImg_ ? layerImg_->image() : nullptr, text, url,
+                                                           teacher, watchlive::keyWindowView());
+}
+
+void WatchLiveViewController::invite() {
+  if (isShareLoad_) return;
+  isShareLoad_ = true;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  ShareMoneyMgr::sharedInstance().getOauth2(
+      [weak](const Oauth2Model& links) {
+        auto room = weak.lock();
+        if (!room) return;
+        room->isShareLoad_ = false;
+        room->isShare_ = false;
+        const std::string teacher = room->liveModel_ ? room->liveModel_->nickname : std::string();
+        const std::string text = LangUtil::fill(watchlive::text(watchlive::kShareTextKey), {teacher});
+        ShareUrlData data;
+        data.weibo = links.weibo;
+        data.weixin = links.weixin;
+        data.qq = links.qq;
+        shareView::sharedInstance()->showsharealvanhidewithimage(room->layerImg_ ? room->layerImg_->image() : nullptr,
+                                                                 text, watchlive::signedInNickname(),
+                                                                 watchlive::keyWindowView(), data);
+      },
+      [weak](const std::string& message) {
+        if (auto room = weak.lock()) room->isShareLoad_ = false;
+        plat::ui::Toast::tip(message);
+      });
+}
+
+void WatchLiveViewController::shareSucceced() {
+  if (!isShare_ || !liveModel_) return;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  ShareMoneyMgr::sharedInstance().addMultiliveShareRecordWithCourse_id(
+      liveModel_->course_id,
+      [weak](const ShareMoneySuccecedModel& model) {
+        auto room = weak.lock();
+        if (room && room->liveShareView_) room->liveShareView_->setShareMoneySuccecedModel(model);
+      },
+      [](const std::string& message) { plat::ui::Toast::tip(message); });
+}
+
+// ---- Gifts ----
+
+void WatchLiveViewController::menuBlockMoney() {
+  const auto& gifts = GiftMgr::sharedInstance().getGiftList();
+  if (!gifts || gifts->empty() || !liveModel_) return;
+  const std::shared_ptr<GiftModel> gift = gifts->front();
+  if (static_cast<double>(gift->gift_price) > MoneyMgr::sharedInstance().available_money()) {
+    giveFileByNoTEnough();
+    return;
+  }
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  const int64_t price = gift->gift_price;
+  GiftMgr::sharedInstance().asyncGiftPresentGiftId(
+      gift->gift_id, liveModel_->course_id, watchlive::signedInUid(), 1,
+      [weak, price](const Json::Value&) {
+        if (auto room = weak.lock()) room->giveSucc(price);
+      },
+      [](const std::string& message) { plat::ui::Toast::tip(message); });
+}
+
+void WatchLiveViewController::giveFileByNoTEnough() {
+  namespace wl = watchlive;
+  if (curShowCustomAlertView_) curShowCustomAlertView_->close();
+  auto me = self();
+  curShowCustomAlertView_ = BQCustomAlertView::create(
+      "", wl::text(wl::kNoMoneyKey),
+      std::shared_ptr<BQCustomAlertViewDelegate>(me, static_cast<BQCustomAlertViewDelegate*>(me.get())),
+      wl::text(wl::kGetCoinKey), wl::text(wl::kCancelKey), wl::kAlertType);
+  curShowCustomAlertView_->setTag(kWatchLiveAlertNotEnough);
+  curShowCustomAlertView_->show();
+}
+
+void WatchLiveViewController::giveSucc(int64_t amount) {
+  const auto& gifts = GiftMgr::sharedInstance().getGiftList();
+  if (!gifts || gifts->empty()) return;
+  GiftModel& gift = *gifts->front();
+  gift.gift_numbber = amount;
+  sendRoomMsg(kLiveMsgGift, gift.getJsonStr());
 }

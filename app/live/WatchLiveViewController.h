@@ -18,17 +18,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/BaseViewController.h"
 #include "app/ui/BQBaseVedioView.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "platform/MainLoop.h"
 
+#include <json/value.h>
+
 class LiveModel;
 class LiveMsgObj;
 class LiveTipsView;
 class LiveViewBox;
 class LiveAnchorView;
+class LiveCommonChatView;
+class BQLiveShareView;
 namespace plat {
 struct Notification;
 }
@@ -37,7 +43,9 @@ class Button;
 class ImageView;
 }  // namespace plat::ui
 
-// The exit question's tag.
+// The alerts' tags: the debt, a gift beyond the balance, the exit question.
+inline constexpr int64_t kWatchLiveAlertDebt = 100001;
+inline constexpr int64_t kWatchLiveAlertNotEnough = 100002;
 inline constexpr int64_t kWatchLiveAlertExit = 100003;
 
 class WatchLiveViewController : public BaseViewController,
@@ -58,6 +66,9 @@ class WatchLiveViewController : public BaseViewController,
   static constexpr const char* kCoverPlaceholder = "default_head.jpg";
   static constexpr const char* kExitImage = "Exit2";
   static constexpr double kExitTop = 30;
+  static constexpr double kFreeTickSeconds = 1;
+  static constexpr double kReportSeconds = 60;
+  static constexpr double kDebtCoverDelaySeconds = 0.5;
 
   static std::shared_ptr<WatchLiveViewController> initWithLiveModel(std::shared_ptr<LiveModel> model);
   ~WatchLiveViewController() override;
@@ -118,6 +129,47 @@ class WatchLiveViewController : public BaseViewController,
   void clearTimer();
   void clickedButtonAtIndexView(BQCustomAlertView& alert, int64_t buttonIndex) override;
 
+  // ---- Free time, minute reports and fees ----
+  // Counts the free seconds down once a second from the first play.
+  void caleFreeTime();
+  void handlerFreeTimer();
+  // Reports at once and then every 60 s.
+  void startReportTask();
+  void cancleReportTask();
+  void reportRecord();
+  // Acts on a minute report's answer code.
+  void handleReportAnswer(const Json::Value& answer);
+  void alertSufficientFunds() { alertSufficientFunds(false); }
+  void alertSufficientFunds(bool animated);
+  // The balance check after the viewer went to get coins.
+  void blanceUpdate();
+  // "MONEY_UPDATE_BANANCE": the coins just credited, announced.
+  void blanceUpdate(const plat::Notification& notification);
+  void arrrearsLimitExit();
+  // The share-for-coins panel and its roads.
+  void readyShare();
+  void menuBlockShare();
+  void share(const std::string& url);
+  void invite();
+  void shareSucceced();
+  // The quick gift: the catalogue's first gift, once.
+  void menuBlockMoney();
+  void giveFileByNoTEnough();
+  void giveSucc(int64_t amount);
+  // Room messages handed to the chat room (type and text, in order), and
+  // the lines shown to the viewer alone; the chat room sends and shows
+  // them once it is there.
+  const std::vector<std::pair<int64_t, std::string>>& roomMessages() const { return roomMessages_; }
+  const std::vector<std::string>& ownLines() const { return ownLines_; }
+  void setCommonChatView(std::shared_ptr<LiveCommonChatView> chat) { commonChatView_ = std::move(chat); }
+  bool hasFreeTimer() const { return freeTimer_.isValid(); }
+  bool hasStuTimer() const { return stuTimer_.isValid(); }
+  bool isGoingPay() const { return isGoingPay_; }
+  bool isShowAlert() const { return isShowAlert_; }
+  bool isShareLoad() const { return isShareLoad_; }
+  bool isShare() const { return isShare_; }
+  const std::shared_ptr<BQLiveShareView>& liveShareView() const { return liveShareView_; }
+
   // ---- What tests look at ----
   const std::shared_ptr<BQBaseVedioView>& videoMinView() const { return videoMinView_; }
   const std::shared_ptr<plat::ui::ImageView>& layerImg() const { return layerImg_; }
@@ -148,15 +200,15 @@ class WatchLiveViewController : public BaseViewController,
   void initOtherViewBeforeVideoStar();
   // Hooks of the chat room, whiteboard, menus and minute reports.
   void checkChatRoom() {}
-  void caleFreeTime() {}
   void checkShowSk() {}
   void showMenu() {}
   void checkNotice() {}
   void showMembersList() {}
-  void startStuTimer() {}
-  void shareSucceced() {}
-  void readyShare() {}
-  void blanceUpdate() {}
+  // After the join report: the reports start unless they run.
+  void startStuTimer();
+  void sendNoMoneyMsg();
+  void sendRoomMsg(int64_t type, const std::string& text);
+  void addSystemMsgToSelf(const std::string& text);
   void handlerBecomeSuperStudent() {}
 
   std::shared_ptr<LiveAnchorView> anchorView_;
@@ -191,4 +243,16 @@ class WatchLiveViewController : public BaseViewController,
   bool overlaysBuilt_ = false;
   int overlayBuilds_ = 0;
   bool closed_ = false;
+  plat::Timer freeTimer_;
+  plat::Timer stuTimer_;
+  bool isGoingPay_ = false;
+  bool isSendNoMoneyMsg_ = false;
+  bool isShowLiveEnd_ = false;
+  bool isShowWillExit_ = false;
+  bool isShare_ = false;
+  bool isShareLoad_ = false;
+  std::shared_ptr<BQLiveShareView> liveShareView_;
+  std::shared_ptr<LiveCommonChatView> commonChatView_;
+  std::vector<std::pair<int64_t, std::string>> roomMessages_;
+  std::vector<std::string> ownLines_;
 };

@@ -95,6 +95,7 @@ struct DrawState {
   Color stroke = Color::blackColor();
   double alpha = 1;
   BlendMode blend = BlendMode::Normal;
+  TextDrawingMode textMode = TextDrawingMode::Fill;
 };
 }  // namespace drawing
 
@@ -203,6 +204,8 @@ void GraphicsContext::setLineCap(LineCap cap) { cairo_set_line_cap(impl_->cr, to
 void GraphicsContext::setLineJoin(LineJoin join) { cairo_set_line_join(impl_->cr, toJoin(join)); }
 void GraphicsContext::setAlpha(double a) { impl_->state().alpha = std::clamp(a, 0.0, 1.0); }
 void GraphicsContext::setBlendMode(BlendMode mode) { impl_->state().blend = mode; }
+void GraphicsContext::setTextDrawingMode(TextDrawingMode mode) { impl_->state().textMode = mode; }
+TextDrawingMode GraphicsContext::textDrawingMode() const { return impl_->state().textMode; }
 
 void GraphicsContext::beginTransparencyLayer() {
   saveState();
@@ -409,7 +412,7 @@ void GraphicsContext::drawImageAtPoint(const Image& image, Point point) {
 // ---- Text ----
 
 namespace {
-void showGlyph(cairo_t* cr, const LaidOutGlyph& g, double x, double baseline, double alpha) {
+void showGlyph(cairo_t* cr, const LaidOutGlyph& g, double x, double baseline, double alpha, bool stroke) {
   if (g.character == '\n' || g.character == '\r' || g.character == ' ' || g.advance <= 0) return;
   cairo_select_font_face(cr, isWideCharacter(g.character) ? kWideFace : kLatinFace,
                          CAIRO_FONT_SLANT_NORMAL,
@@ -423,7 +426,12 @@ void showGlyph(cairo_t* cr, const LaidOutGlyph& g, double x, double baseline, do
   cairo_text_extents_t extents;
   cairo_text_extents(cr, utf8.c_str(), &extents);
   cairo_move_to(cr, x + (g.advance - extents.x_advance) / 2, baseline);
-  cairo_show_text(cr, utf8.c_str());
+  if (stroke) {
+    cairo_text_path(cr, utf8.c_str());
+    cairo_stroke(cr);
+  } else {
+    cairo_show_text(cr, utf8.c_str());
+  }
 }
 }  // namespace
 
@@ -477,7 +485,7 @@ static void drawLayout(GraphicsContext& ctx, cairo_t* cr, const TextLayoutResult
         }
         continue;
       }
-      showGlyph(cr, g, x, rect.y() + line.top + line.baseline, alpha);
+      showGlyph(cr, g, x, rect.y() + line.top + line.baseline, alpha, ctx.textDrawingMode() == TextDrawingMode::Stroke);
       // A strike goes over the glyph, through the middle of its small letters.
       if (g.strikethrough && g.advance > 0) {
         const double thickness = std::max(1.0, g.font.pointSize() / 17);

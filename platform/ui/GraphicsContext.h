@@ -25,6 +25,10 @@ struct TextAttributes;
 
 enum class BlendMode { Normal, Multiply, Clear, Copy, SourceIn, SourceAtop, DestinationIn, DestinationOut };
 
+// How text is laid down: its glyphs filled, or only their outlines stroked
+// (the line width and join of the context, in the text's colour).
+enum class TextDrawingMode { Fill, Stroke };
+
 class GraphicsContext {
  public:
   // A bitmap of `size` points at `scale` (0: the main screen's scale),
@@ -62,6 +66,8 @@ class GraphicsContext {
   void setLineJoin(LineJoin join);
   void setAlpha(double alpha);
   void setBlendMode(BlendMode mode);
+  void setTextDrawingMode(TextDrawingMode mode);
+  TextDrawingMode textDrawingMode() const;
   // Drawing between these is gathered and laid down at `alpha` as one.
   void beginTransparencyLayer();
   void endTransparencyLayer(double alpha);

@@ -465,6 +465,14 @@ void View::animateWithDuration(double duration, double delay, unsigned options,
   });
 }
 
+void View::animateWithDuration(double duration, double delay, double dampingRatio, double velocity,
+                               unsigned options, const std::function<void()>& animations,
+                               std::function<void(bool)> completion) {
+  (void)dampingRatio;
+  (void)velocity;
+  animateWithDuration(duration, delay, options, animations, std::move(completion));
+}
+
 void View::animateKeyframesWithDuration(double duration, double delay, unsigned options,
                                         const std::function<void()>& animations,
                                         std::function<void(bool)> completion) {

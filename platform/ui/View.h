@@ -214,6 +214,11 @@ class View : public Responder {
   static void animateWithDuration(double duration, double delay, unsigned options,
                                   const std::function<void()>& animations,
                                   std::function<void(bool finished)> completion = {});
+  // A spring: the end state is set at once as above; the damping ratio
+  // and initial velocity only shape the path on the way there.
+  static void animateWithDuration(double duration, double delay, double dampingRatio, double velocity,
+                                  unsigned options, const std::function<void()>& animations,
+                                  std::function<void(bool finished)> completion = {});
   // Keyframes: inside the animations block each addKeyframe() block runs
   // at once, in order; the completion runs after delay plus duration.
   static void animateKeyframesWithDuration(double duration, double delay, unsigned options,

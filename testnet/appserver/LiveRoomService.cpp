@@ -30,6 +30,9 @@ constexpr const char* kNotEnoughCoinsText = "not enough coins";
 constexpr int kCourseEnded = 503;
 constexpr const char* kCourseEndedText = "the course has ended";
 constexpr int64_t kOnlinePage = 15;
+constexpr const char* kGiftListPath = "/liveapi/v2/multilive/gift/list";
+// More gifts than any purse holds in one request.
+constexpr int64_t kMostGifts = 9999;
 constexpr int64_t kFirstSubmittedId = 310001;
 constexpr const char* kSharePage = "share/live/";
 // Room fields a teacher sets and the course row carries.
@@ -101,6 +104,8 @@ bool LiveRoomService::install(std::string* error) {
   route("v2/multilive/record/joinInPlayback", &LiveRoomService::accept);
   route("v2/multilive/record/rewardTeacher", &LiveRoomService::reward);
   route("v2/multilive/record/rewardTeacherInPlayback", &LiveRoomService::reward);
+  route("v2/multilive/gift/present", &LiveRoomService::present);
+  route("v2/multilive/gift/presentInPlayback", &LiveRoomService::present);
   route("multilive/report/loadTag", &LiveRoomService::reportTags);
   route("multilive/report/oprate", &LiveRoomService::reportUser);
   route("/base/share/createStaticLive", &LiveRoomService::share);
@@ -363,6 +368,33 @@ Answer LiveRoomService::reward(const RecordedRequest& request) {
                             {course->recordId, *uid, Json::Int64(fen), Json::Int64(roomNowMs())});
   }
   return answer;
+}
+
+std::optional<int64_t> LiveRoomService::giftPrice(const std::string& giftId) const {
+  const auto listed = server_.route(kGiftListPath);
+  if (!listed) return std::nullopt;
+  const auto envelope = plat::json::parse(listed->answer.body);
+  const Json::Value* content = envelope ? plat::json::find(*envelope, "content") : nullptr;
+  if (!content || !content->isArray()) return std::nullopt;
+  for (const Json::Value& gift : *content) {
+    const Json::Value* id = plat::json::find(gift, "gift_id");
+    if (id && !id->isNull() && plat::json::textForm(*id) == giftId) return roomNumber(gift, "gift_price");
+  }
+  return std::nullopt;
+}
+
+Answer LiveRoomService::present(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
+  if (!course) return roomNotFound();
+  // The payer is the signed-in user: a present names no one else's purse.
+  if (request.field("from_uid").value_or("") != *uid || *uid == course->teacherUid) return roomBadRequest();
+  const auto price = giftPrice(request.field("gift_id").value_or(""));
+  const int64_t number = plat::text::longLongValue(request.field("gift_number").value_or(""));
+  if (!price || *price < 0 || number <= 0 || number > kMostGifts) return roomBadRequest();
+  return charge(*uid, *course, *price * number, "gift", true);
 }
 
 Answer LiveRoomService::buyPlayback(const RecordedRequest& request) {

@@ -13,7 +13,9 @@
 // "create_time", "onlineStudentCount"), the viewer's report
 // ("v3/multilive/record/studentReport": 503 once the course has ended),
 // coins through the money ledger (the barrage charge, rewards, a playback's
-// purchase: 306 when the balance is short, the balance in "content"), the
+// purchase, gifts presented live or in a playback at the price the gift
+// catalogue answer ("v2/multilive/gift/list") gives times their number:
+// 306 when the balance is short, the balance in "content"), the
 // course's bills (its rewards), report reasons and reports, share pages and
 // the teacher's event uploads (kept by length; "data_len" must match).
 // Every request must carry a valid sign-in (else 208). Install it after
@@ -22,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <json/value.h>
@@ -63,6 +66,7 @@ class LiveRoomService {
   Answer studentReport(const RecordedRequest& request);
   Answer barrage(const RecordedRequest& request);
   Answer reward(const RecordedRequest& request);
+  Answer present(const RecordedRequest& request);
   Answer buyPlayback(const RecordedRequest& request);
   Answer bills(const RecordedRequest& request);
   Answer reportTags(const RecordedRequest& request);
@@ -75,6 +79,9 @@ class LiveRoomService {
  private:
   // The course row with the room's fields, as `uid` sees it.
   Json::Value liveRow(const LocalCourse& course, const std::string& uid);
+  // The price in fen of a gift of the server's catalogue answer; none for
+  // an unknown gift.
+  std::optional<int64_t> giftPrice(const std::string& giftId) const;
   // Moves `fen` from the viewer to the course's teacher: 0, or 306 when
   // short; the viewer's balance after it.
   Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const std::string& title,

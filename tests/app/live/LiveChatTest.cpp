@@ -369,24 +369,31 @@ TEST_F(LiveChatTest, GiftsGoToTheRowOfTheirSenderElseTheLessBusyRow) {
   };
   LiveGiftView& first = panel_->giftView(0);
   LiveGiftView& second = panel_->giftView(1);
-  // Both idle and even: the second row.
+  // Both idle and even: the second row, whose tick takes the gift.
   gift(kPeer);
+  EXPECT_EQ(second.getTaskCount(), 1);
+  EXPECT_EQ(second.getCurShowUid(), std::nullopt);
+  clock_->advanceSeconds(LiveGiftView::kTickSeconds);
   EXPECT_EQ(second.getCurShowUid(), std::optional<std::string>(kPeer));
-  EXPECT_EQ((*second.showing())["gid"].asString(), "7");
-  EXPECT_EQ((*second.showing())["num"].asString(), "3");
-  EXPECT_FALSE(second.isHidden());
-  // The same sender again: its row, waiting.
+  EXPECT_EQ((*second.showingDic())["gid"].asString(), "7");
+  EXPECT_EQ((*second.showingDic())["num"].asString(), "3");
+  EXPECT_EQ(second.getTaskCount(), 0);
+  // The same sender again: the row showing it.
   gift(kPeer);
   EXPECT_EQ(second.getTaskCount(), 1);
   // Another sender: the row with fewer waiting tasks.
   gift(kOwner);
-  EXPECT_EQ(first.getCurShowUid(), std::optional<std::string>(kOwner));
-  EXPECT_EQ(first.getTaskCount(), 0);
-  // A third sender with the rows even (1 and 1 after this one): second.
-  gift(kOwner);
   EXPECT_EQ(first.getTaskCount(), 1);
+  // A third sender with the rows even (1 and 1): the second.
   gift(kUid);
   EXPECT_EQ(second.getTaskCount(), 2);
+  EXPECT_EQ(first.getTaskCount(), 1);
+  // A tick later the first row shows its sender, who keeps it.
+  clock_->advanceSeconds(LiveGiftView::kTickSeconds);
+  EXPECT_EQ(first.getCurShowUid(), std::optional<std::string>(kOwner));
+  gift(kOwner);
+  EXPECT_EQ(first.getTaskCount(), 1);
+  EXPECT_EQ(second.getTaskCount(), 1);
   // Each gift also reads as a line: the sender's name, then the gift text.
   ASSERT_EQ(panel_->rows().size(), 5u);
   const LiveSystemMsgModel* line = panel_->rows()[0].notice();
@@ -614,9 +621,10 @@ TEST_F(LiveChatTest, PictureOfAViewersPanelFedThroughTheGroup) {
   EXPECT_EQ(panel_->rows()[1].chat()->sender, std::optional<std::string>(kPeer));
   EXPECT_EQ(panel_->rows()[3].msg_type, kLiveRowSystem);
   EXPECT_EQ(panel_->rows()[4].msg_type, kLiveRowSystem);
+  // A tick of its banner later the gift is on show.
+  Advance(1);
   const std::optional<std::string> giver(kPeer);
   EXPECT_TRUE(panel_->giftView(0).getCurShowUid() == giver || panel_->giftView(1).getCurShowUid() == giver);
-  Advance(1);
   window_->layoutIfNeeded();
   panel_->tableView().layoutIfNeeded();
 

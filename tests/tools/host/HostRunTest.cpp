@@ -77,8 +77,10 @@ TEST(HostRunTest, AFreshStartPlaysTheFirstRunVideoToItsEndThenShowsTheSignInScre
     }
   }
   EXPECT_TRUE(unanswered.empty()) << "paths without a local answer:\n" << unanswered;
-  // The start-up's own requests reached the local server.
-  for (const char* path : {"/liveapi/base/report/device", "/liveapi/base/getServerConfig"}) {
+  // The start-up's own requests reached the local server (the gift
+  // catalogue 2 s in).
+  for (const char* path : {"/liveapi/base/report/device", "/liveapi/base/getServerConfig",
+                           "/liveapi/v2/multilive/gift/list"}) {
     EXPECT_TRUE(paths.count(path)) << path;
   }
 
