@@ -19,6 +19,7 @@
 #include "app/live/LiveWatchRoomRightMenu.h"
 #include "app/live/LiveWbMenu.h"
 #include "app/ui/NibUtil.h"
+#include "platform/WorkQueue.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -48,6 +49,10 @@ class LiveSmallViewsTest : public livetest::LiveTest {
   }
   void pass(double seconds) {
     plat::MainLoop::main().runFor(plat::seconds(seconds));
+    // Delayed calls fall due on the background queue, whose threads may
+    // post them to the main loop after a later marker: let them all go
+    // first.
+    plat::WorkQueue::global().drain();
     bool marker = false;
     TimeUtil::delayCall(0, [&] { marker = true; });
     ASSERT_TRUE(runUntil([&] { return marker; }));
