@@ -29,8 +29,6 @@ constexpr const char* kPrivateLetterImage = "private-letter2";
 constexpr const char* kCloseImage = "screen";
 constexpr const char* kClosedImage = "screening";
 // The shake: a few points to either side over 0.3 s.
-constexpr double kShakeSeconds = 0.3;
-constexpr const char* kShakeKeyPath = "transform.translation.x";
 
 std::shared_ptr<plat::ui::Button> menuButton(plat::ui::View& menu, int tag, double top, const char* image) {
   auto b = std::make_shared<plat::ui::Button>(Rect{{kButtonLeft, top}, {kButtonSide, kButtonSide}});
@@ -54,10 +52,6 @@ std::shared_ptr<plat::ui::Button> buttonOf(plat::ui::View& menu, int tag) {
   return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
 }
 
-int32_t nowSeconds() {
-  return static_cast<int32_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(plat::Clock::current().wallNow().time_since_epoch()).count());
-}
 
 }  // namespace livemenu
 }  // namespace
@@ -112,30 +106,10 @@ void LiveMenuView::showWithSketchpad(Block sketchpad, Block privateLetter, Close
 }
 
 void LiveMenuView::handleRecMsg(const plat::Notification& notification) {
-  const auto batch = notification.object.as<BQNewMessages>();
-  if (!batch) return;
-  for (const auto& msg : batch->msgs) {
-    if (msg) handlerMsg(*msg);
-  }
+  letterShake_.takeBatch(notification, btnPrivateLetter_.get());
 }
 
-void LiveMenuView::handlerMsg(const ZELMessage& message) {
-  const auto conversation = message.getConversation();
-  if (!conversation || conversation->getType() != ZELConversationTypeC2C) return;
-  if (conversation->getReceiver() == AppServerMgr::sharedInstance().getImAdminAccount()) return;
-  const int32_t now = livemenu::nowSeconds();
-  if ((lastShakeTime_ < 1 || now - lastShakeTime_ >= kShakeGapSeconds) && btnPrivateLetter_) {
-    shake();
-    lastShakeTime_ = now;
-  }
-}
-
-void LiveMenuView::shake() {
-  auto wobble = plat::ui::KeyframeAnimation::animationWithKeyPath(livemenu::kShakeKeyPath);
-  wobble->values = {0, -5, 5, -5, 5, 0};
-  wobble->duration = livemenu::kShakeSeconds;
-  btnPrivateLetter_->layer().addAnimation(wobble, kShakeKey);
-}
+void LiveMenuView::handlerMsg(const ZELMessage& message) { letterShake_.take(message, btnPrivateLetter_.get()); }
 
 void LiveMenuView::btnSketchpadClick(plat::ui::Button& button) {
   button.setEnabled(false);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/live/LiveLetterShake.h"
 #include "app/live/LiveViewBox.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -32,9 +33,9 @@ class LiveMenuView : public LiveViewBox, public plat::ui::InterfaceFileObject {
   static constexpr double kHeight = 207;
   static constexpr float kSketchpadRestSeconds = 1.5f;
   static constexpr float kCloseRestSeconds = 0.5f;
-  static constexpr int32_t kShakeGapSeconds = 3;
+  static constexpr int32_t kShakeGapSeconds = LiveLetterShake::kGapSeconds;
   static constexpr double kToggleSeconds = 0.5;
-  static constexpr const char* kShakeKey = "shake";
+  static constexpr const char* kShakeKey = LiveLetterShake::kAnimationKey;
 
   using Block = std::function<void()>;
   using CloseBlock = std::function<void(plat::ui::Button& button)>;
@@ -60,10 +61,9 @@ class LiveMenuView : public LiveViewBox, public plat::ui::InterfaceFileObject {
   std::shared_ptr<plat::ui::Button> btnSketchpad() const { return btnSketchpad_; }
   std::shared_ptr<plat::ui::Button> btnPrivateLetter() const { return btnPrivateLetter_; }
   std::shared_ptr<plat::ui::Button> btnClose() const { return btnClose_; }
-  int32_t lastShakeTime() const { return lastShakeTime_; }
+  int32_t lastShakeTime() const { return letterShake_.lastShakeTime(); }
 
  private:
-  void shake();
 
   std::shared_ptr<plat::ui::Button> btnSketchpad_;
   std::shared_ptr<plat::ui::Button> btnPrivateLetter_;
@@ -71,6 +71,6 @@ class LiveMenuView : public LiveViewBox, public plat::ui::InterfaceFileObject {
   Block bSketchpad_;
   Block bPrivateLetter_;
   CloseBlock bClose_;
-  int32_t lastShakeTime_ = 0;
+  LiveLetterShake letterShake_;
   bool hooked_ = false;
 };

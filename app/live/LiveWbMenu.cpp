@@ -22,8 +22,6 @@ using plat::ui::Rect;
 constexpr double kButtonSide = 44;
 constexpr double kButtonLeft = 10;
 constexpr double kButtonPitch = 41;
-constexpr double kShakeSeconds = 0.3;
-constexpr const char* kShakeKeyPath = "transform.translation.x";
 
 struct Entry {
   int tag;
@@ -60,10 +58,6 @@ std::shared_ptr<plat::ui::Button> buttonOf(plat::ui::View& menu, int tag) {
   return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
 }
 
-int32_t nowSeconds() {
-  return static_cast<int32_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(plat::Clock::current().wallNow().time_since_epoch()).count());
-}
 
 }  // namespace livewbmenu
 }  // namespace
@@ -169,30 +163,10 @@ void LiveWbMenu::btnSaveClick(plat::ui::Button&) {
 }
 
 void LiveWbMenu::handleRecMsg(const plat::Notification& notification) {
-  const auto batch = notification.object.as<BQNewMessages>();
-  if (!batch) return;
-  for (const auto& msg : batch->msgs) {
-    if (msg) handlerMsg(*msg);
-  }
+  letterShake_.takeBatch(notification, btnLetter_.get());
 }
 
-void LiveWbMenu::handlerMsg(const ZELMessage& message) {
-  const auto conversation = message.getConversation();
-  if (!conversation || conversation->getType() != ZELConversationTypeC2C) return;
-  if (conversation->getReceiver() == AppServerMgr::sharedInstance().getImAdminAccount()) return;
-  const int32_t now = livewbmenu::nowSeconds();
-  if ((lastShakeTime_ <= 0 || now - lastShakeTime_ >= kShakeGapSeconds) && btnLetter_) {
-    shake();
-    lastShakeTime_ = now;
-  }
-}
-
-void LiveWbMenu::shake() {
-  auto wobble = plat::ui::KeyframeAnimation::animationWithKeyPath(livewbmenu::kShakeKeyPath);
-  wobble->values = {0, -5, 5, -5, 5, 0};
-  wobble->duration = livewbmenu::kShakeSeconds;
-  btnLetter_->layer().addAnimation(wobble, kShakeKey);
-}
+void LiveWbMenu::handlerMsg(const ZELMessage& message) { letterShake_.take(message, btnLetter_.get()); }
 
 void LiveWbMenu::toggleAnima(bool hide) {
   namespace ui = plat::ui;

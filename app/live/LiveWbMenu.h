@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/live/LiveLetterShake.h"
 #include "app/live/LiveViewBox.h"
 #include "platform/ui/InterfaceFile.h"
 
@@ -42,8 +43,8 @@ class LiveWbMenu : public LiveViewBox, public plat::ui::InterfaceFileObject {
   static constexpr double kCameraRestSeconds = 1.5;
   static constexpr double kCloseRestSeconds = 0.5;
   static constexpr double kToggleSeconds = 0.5;
-  static constexpr int32_t kShakeGapSeconds = 3;
-  static constexpr const char* kShakeKey = "shake";
+  static constexpr int32_t kShakeGapSeconds = LiveLetterShake::kGapSeconds;
+  static constexpr const char* kShakeKey = LiveLetterShake::kAnimationKey;
 
   using Block = std::function<void()>;
   using ButtonBlock = std::function<void(plat::ui::Button&)>;
@@ -83,10 +84,9 @@ class LiveWbMenu : public LiveViewBox, public plat::ui::InterfaceFileObject {
   const std::shared_ptr<plat::ui::Button>& btnClose() const { return btnClose_; }
   const std::shared_ptr<plat::ui::Button>& btnLetter() const { return btnLetter_; }
   const std::shared_ptr<plat::ui::Button>& btnSave() const { return btnSave_; }
-  int32_t lastShakeTime() const { return lastShakeTime_; }
+  int32_t lastShakeTime() const { return letterShake_.lastShakeTime(); }
 
  private:
-  void shake();
   static void rest(plat::ui::Button& button, double seconds);
 
   std::shared_ptr<plat::ui::Button> btnCamera_, btnPicture_, btnBrush_, btnKeyBorad_, btnChat_, btnClose_,
@@ -94,5 +94,5 @@ class LiveWbMenu : public LiveViewBox, public plat::ui::InterfaceFileObject {
   Block bCamera_, bPicture_, bChat_, bLetter_, bSave_;
   ButtonBlock bBrush_, bClose_;
   StateBlock bKeyBorad_;
-  int32_t lastShakeTime_ = 0;
+  LiveLetterShake letterShake_;
 };

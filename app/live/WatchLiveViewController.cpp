@@ -108,8 +108,6 @@ std::string text(const char* key) { return LangUtil::langForKey(key, kTable); }
 
 int64_t nowSeconds() { return static_cast<int64_t>(std::floor(plat::Clock::current().unixSeconds())); }
 
-int64_t liveStatusOf(const LiveModel* model) { return model ? model->live_status : kLiveStatusNotStarted; }
-
 }  // namespace watchlive
 }  // namespace
 
