@@ -179,19 +179,28 @@ void LiveRecorder::clearRecordInfo() {
 
 // ---- Replaying ----
 
-std::optional<std::vector<std::string>> LiveRecorder::eventFileNames(const std::string& eventFiles) {
+std::optional<std::pair<std::string, int32_t>> LiveRecorder::parseEventFiles(const std::string& eventFiles) {
   const auto parts = plat::text::componentsSeparatedByString(eventFiles, ".");
   if (parts.size() != 2) return std::nullopt;
-  const int32_t count = plat::text::intValue(parts[1]);
+  return std::make_pair(parts[0], plat::text::intValue(parts[1]));
+}
+
+std::string LiveRecorder::eventFileName(const std::string& base, int32_t index) {
+  return plat::text::format("%s.%d", base.c_str(), index);
+}
+
+std::vector<std::string> LiveRecorder::downloadQueue() const {
   std::vector<std::string> names;
-  for (int32_t i = 1; i <= count; ++i) names.push_back(plat::text::format("%s.%d", parts[0].c_str(), i));
+  for (const QueuedFiles& run : downloadRecordFiles_) {
+    for (int64_t i = run.next; i <= run.last; ++i) names.push_back(eventFileName(run.base, static_cast<int32_t>(i)));
+  }
   return names;
 }
 
 void LiveRecorder::downloadRecordEventFiles(const std::string& eventFiles) {
-  const auto names = eventFileNames(eventFiles);
-  if (!names) return;
-  downloadRecordFiles_.insert(downloadRecordFiles_.end(), names->begin(), names->end());
+  const auto files = parseEventFiles(eventFiles);
+  if (!files) return;
+  if (files->second >= 1) downloadRecordFiles_.push_back({files->first, 1, files->second});
   downloadOneWithSucc([] { NotificationUtil::postNotification(kNotificationDownloadFirstFileSucc); },
                       [] { NotificationUtil::postNotification(kNotificationDownloadFirstFileErr); });
 }
@@ -202,8 +211,9 @@ void LiveRecorder::downloadOneWithSucc(Callback succ, Callback faild) {
 
 void LiveRecorder::downloadHandlerWithSucc(Callback succ, Callback faild) {
   if (downloadRecordFiles_.empty()) return;
-  const std::string name = downloadRecordFiles_.front();
-  downloadRecordFiles_.erase(downloadRecordFiles_.begin());
+  QueuedFiles& first = downloadRecordFiles_.front();
+  const std::string name = eventFileName(first.base, first.next);
+  if (first.next++ >= first.last) downloadRecordFiles_.erase(downloadRecordFiles_.begin());
   const std::string url = AppServerMgr::sharedInstance().getResUrl() + name;
   const std::string path = CacheHelper::sharedInstance().getCacheDataFilePath(url);
   const uint64_t version = getServerRecordDataVersionWithUrl(name);

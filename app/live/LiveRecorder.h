@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/live/BaseRecord.h"
@@ -95,9 +96,11 @@ class LiveRecorder {
   // next later and reads the file, a failed one ends the chain.
   void downloadOneWithSucc(Callback succ, Callback faild);
   void delayDownloadOne();
-  // The names of "<base>.<count>": "<base>.1" to "<base>.<count>"; none
-  // when the text does not split into exactly two parts at ".".
-  static std::optional<std::vector<std::string>> eventFileNames(const std::string& eventFiles);
+  // The base name and the count of "<base>.<count>"; none when the text
+  // does not split into exactly two parts at ".".
+  static std::optional<std::pair<std::string, int32_t>> parseEventFiles(const std::string& eventFiles);
+  // The name of file `index` of a base: "<base>.<index>".
+  static std::string eventFileName(const std::string& base, int32_t index);
   // The data version in a file name "..._<version>.<index>"; 0 otherwise.
   static uint64_t getServerRecordDataVersionWithUrl(const std::string& name);
   // Version 100.
@@ -137,7 +140,8 @@ class LiveRecorder {
   // The held file and the offset read to, for tests.
   const std::optional<std::string>& heldPath() const { return heldPath_; }
   size_t heldOffset() const { return heldOffset_; }
-  const std::vector<std::string>& downloadQueue() const { return downloadRecordFiles_; }
+  // The queued names, first first.
+  std::vector<std::string> downloadQueue() const;
 
  private:
   void downloadHandlerWithSucc(Callback succ, Callback faild);
@@ -153,7 +157,14 @@ class LiveRecorder {
   int64_t pauseTime_ = 0;
   mutable std::mutex dataLock_;
   std::optional<std::vector<uint8_t>> currentData_;
-  std::vector<std::string> downloadRecordFiles_;
+  // The names still to download, as runs of one base's indexes, so that a
+  // course naming very many files queues them without making every name.
+  struct QueuedFiles {
+    std::string base;
+    int32_t next = 1;
+    int32_t last = 0;
+  };
+  std::vector<QueuedFiles> downloadRecordFiles_;
   uint64_t currentFileDataVersion_ = 0;
   Records recordSet_;
   std::string courseId_;

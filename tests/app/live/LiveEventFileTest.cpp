@@ -242,10 +242,12 @@ TEST(LiveEventFile, FileNamesGiveTheirDataVersions) {
       {"c_200.4", 200}, {"c_d_300.1", 0}, {"c_300", 0}, {"e/x_300.2", 300}, {"x_100.1", 100}, {"x_300.1.2", 0}, {"", 0},
   };
   for (const auto& [name, version] : cases) EXPECT_EQ(LiveRecorder::getServerRecordDataVersionWithUrl(name), version) << name;
-  EXPECT_EQ(LiveRecorder::eventFileNames("e/x_300.3"), (std::vector<std::string>{"e/x_300.1", "e/x_300.2", "e/x_300.3"}));
-  EXPECT_EQ(LiveRecorder::eventFileNames("x_300.0"), std::vector<std::string>{});
-  EXPECT_FALSE(LiveRecorder::eventFileNames("a.b_300.3"));
-  EXPECT_FALSE(LiveRecorder::eventFileNames("x_300"));
+  using Parsed = std::optional<std::pair<std::string, int32_t>>;
+  EXPECT_EQ(LiveRecorder::parseEventFiles("e/x_300.3"), Parsed(std::make_pair(std::string("e/x_300"), 3)));
+  EXPECT_EQ(LiveRecorder::parseEventFiles("x_300.0"), Parsed(std::make_pair(std::string("x_300"), 0)));
+  EXPECT_FALSE(LiveRecorder::parseEventFiles("a.b_300.3"));
+  EXPECT_FALSE(LiveRecorder::parseEventFiles("x_300"));
+  EXPECT_EQ(LiveRecorder::eventFileName("e/x_300", 2), "e/x_300.2");
 }
 
 TEST(LiveEventFile, BackgroundPathOfAWhiteboardFrame) {

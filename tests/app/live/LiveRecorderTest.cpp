@@ -286,6 +286,13 @@ TEST_F(LiveRecorderTest, MalformedOrMissingEventFilesPostAsTheyShould) {
   EXPECT_EQ(succ_, 0);
   EXPECT_TRUE(requestsTo("/live-res/e/none_300.2").empty());
   EXPECT_TRUE(r.recordSet().empty());
+
+  // A course that names ever so many files queues them without making
+  // every name; its missing first file ends the chain as before.
+  r.downloadRecordEventFiles("e/many_300.2147483647");
+  ASSERT_TRUE(runUntil([&] { return err_ == 2; }));
+  r.close();
+  EXPECT_TRUE(r.downloadQueue().empty());
 }
 
 }  // namespace liverecordertest
