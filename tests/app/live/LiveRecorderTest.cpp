@@ -295,4 +295,27 @@ TEST_F(LiveRecorderTest, MalformedOrMissingEventFilesPostAsTheyShould) {
   EXPECT_TRUE(r.downloadQueue().empty());
 }
 
+TEST_F(LiveRecorderTest, TheSeededEndedCourseReplaysItsTwoFiles) {
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  server_.addResourceFolder(content.filesFolder());
+  std::string eventFiles;
+  for (const testnet::LocalCourse& course : content.courses()) {
+    if (course.recordId == "300004") eventFiles = course.record["event_files"].asString();
+  }
+  ASSERT_EQ(eventFiles, "local/live/300004_300.2");
+  LiveRecorder& r = *recorder_;
+  r.downloadRecordEventFiles(eventFiles);
+  ASSERT_TRUE(runUntil([&] { return succ_ == 1; }));
+  const size_t first = r.recordSet().size();
+  EXPECT_EQ(first, 6u);
+  clock_->advanceSeconds(3);
+  ASSERT_TRUE(runUntil([&] { return r.recordSet().size() > first; }));
+  EXPECT_EQ(r.recordSet().size(), 12u);
+  EXPECT_EQ(r.recordSet().front()->type(), kLiveRecordPlayVideo);
+  EXPECT_EQ(r.recordSet().back()->type(), kLiveRecordEnd);
+  EXPECT_EQ(r.recordSet().back()->beginMS(), 45000);
+}
+
 }  // namespace liverecordertest
