@@ -246,10 +246,20 @@ BaseMgr::RequestHandle LiveMgr::courseGetRoomIdSucc(JsonBlock succ) {
 }
 
 BaseMgr::RequestHandle LiveMgr::getLiveInfoWithCourseID(const std::string& courseId, bool wait,
-                                                        JsonBlock completionBlock, FaildBlock) {
+                                                        JsonBlock completionBlock, FaildBlock faildBlock) {
   Json::Value params = courseParams(courseId);
-  return queryApiName(kLiveCourseInfoApi, &params, 0, livemgr::kRequestTag, wait,
-                      livemgr::styleC(std::move(completionBlock)), nullptr);
+  // Code 0 gives the course; another code and a failed request reach the
+  // failure block (with "msg" when there is an answer).
+  return queryApiName(
+      kLiveCourseInfoApi, &params, 0, livemgr::kRequestTag, wait,
+      [succ = std::move(completionBlock), faildBlock](const Json::Value& envelope) {
+        if (isAccepted(envelope)) {
+          if (succ) succ(livemgr::contentOf(envelope));
+        } else if (faildBlock) {
+          faildBlock(messageOf(envelope));
+        }
+      },
+      faildBlock);
 }
 
 BaseMgr::RequestHandle LiveMgr::courseSubScribeCourseID(const std::string& courseId, JsonBlock succ,

@@ -16,8 +16,6 @@ void closeLiveRoomScreen(plat::ui::ViewController& room) {
 
 void MutilLiveViewController::closeVc() { closeLiveRoomScreen(*this); }
 
-void WatchLiveViewController::closeVc() { closeLiveRoomScreen(*this); }
-
 std::shared_ptr<MutilLiveViewController> MutilLiveViewController::initWithRoomID(int64_t roomId,
                                                                                  std::shared_ptr<LiveModel> liveinfo) {
   auto room = std::make_shared<MutilLiveViewController>();

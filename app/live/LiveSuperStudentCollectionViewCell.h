@@ -1,5 +1,7 @@
 // LiveSuperStudentCollectionViewCell: one avatar of the super-student
-// strip, a round picture filling the cell. setContent takes the user's id.
+// strip, a round picture filling the cell. setContent takes the user's id
+// and shows the cached profile's avatar, or "default_head.jpg" when none
+// is cached.
 // Owned by its collection view; main thread.
 #pragma once
 

@@ -1,25 +1,124 @@
 #include "app/live/LiveWatchRoomRightMenu.h"
 
-#include "platform/ui/InterfaceFile.h"
+#include "app/core/AppDelegate.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/Window.h"
 
+namespace {
 namespace liveroommenu {
-constexpr double kWidth = 120;
-constexpr double kHeight = 90;
+constexpr double kCornerRadius = 5;
+constexpr double kButtonSide = 60;
+constexpr double kButtonGap = 40;
+constexpr double kButtonTop = 40;
+constexpr const char* kShareText = "share";
+constexpr const char* kShareImage = "wechat";
+constexpr const char* kReportImage = "close3";
+
+std::shared_ptr<plat::ui::Button> sheetButton(plat::ui::View& sheet, int tag, double x, const char* image,
+                                              const char* title) {
+  auto b = std::make_shared<plat::ui::Button>(plat::ui::Rect(x, kButtonTop, kButtonSide, kButtonSide));
+  b->setTag(tag);
+  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
+  b->setTitle(title, plat::ui::kControlStateNormal);
+  b->setTitleColor(plat::ui::Color::darkGrayColor(), plat::ui::kControlStateNormal);
+  b->titleLabel()->setFont(plat::ui::Font::systemFontOfSize(12));
+  sheet.addSubview(b);
+  return b;
+}
+
 }  // namespace liveroommenu
+}  // namespace
 
 void LiveWatchRoomRightMenu::registerInterfaceFile() {
   plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, [](plat::ui::InterfaceFileLoad&) {
-    return std::vector<std::shared_ptr<plat::ui::View>>{std::make_shared<LiveWatchRoomRightMenu>(
-        plat::ui::Rect(0, 0, liveroommenu::kWidth, liveroommenu::kHeight))};
+    namespace lm = liveroommenu;
+    const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
+    auto menu = std::make_shared<LiveWatchRoomRightMenu>(plat::ui::Rect(0, 0, screen.width(), kSheetHeight));
+    const double left = (screen.width() - 2 * lm::kButtonSide - lm::kButtonGap) / 2;
+    auto share = lm::sheetButton(*menu, kTagShare, left, lm::kShareImage, "Share");
+    auto report = lm::sheetButton(*menu, kTagReport, left + lm::kButtonSide + lm::kButtonGap, lm::kReportImage,
+                                  "Report");
+    std::weak_ptr<LiveWatchRoomRightMenu> weak = menu;
+    share->addTarget(
+        menu.get(), [weak](plat::ui::Control&) { if (auto m = weak.lock()) m->shareClick(); },
+        plat::ui::kControlEventTouchUpInside);
+    report->addTarget(
+        menu.get(), [weak](plat::ui::Control&) { if (auto m = weak.lock()) m->reportClick(); },
+        plat::ui::kControlEventTouchUpInside);
+    return std::vector<std::shared_ptr<plat::ui::View>>{menu};
   });
 }
 
-void LiveWatchRoomRightMenu::show(const std::shared_ptr<LiveModel>& model) {
-  model_ = model;
-  setAlpha(0);
-  plat::ui::View::animateWithDuration(kFadeInSeconds, [this] { setAlpha(1); });
+LiveWatchRoomRightMenu::~LiveWatchRoomRightMenu() = default;
+
+void LiveWatchRoomRightMenu::awakeFromNib() {
+  namespace ui = plat::ui;
+  const ui::Rect screen = ui::Screen::mainScreen().bounds();
+  setBackgroundColor(ui::Color::whiteColor());
+  layer().setCornerRadius(liveroommenu::kCornerRadius);
+  setClipsToBounds(true);
+  setFrame(ui::Rect(0, screen.height() - kSheetHeight, screen.width(), kSheetHeight));
+  mOriginalWindow_ = std::make_shared<ui::Window>(screen);
+  mOriginalWindow_->setWindowLevel(ui::kWindowLevelAlert);
+  mOriginalWindow_->setBackgroundColor(ui::Color::clearColor());
+  mBackgroundView_ = std::make_shared<ui::Control>(ui::Rect(0, 0, screen.width(), screen.height()));
+  mBackgroundView_->setBackgroundColor(ui::Color::blackColor().withAlpha(kBackdropAlpha));
+  mBackgroundView_->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+  std::weak_ptr<LiveWatchRoomRightMenu> weak = std::static_pointer_cast<LiveWatchRoomRightMenu>(shared());
+  mBackgroundView_->addTarget(
+      this, [weak](ui::Control&) { if (auto m = weak.lock()) m->cancle(); }, ui::kControlEventTouchUpInside);
+  mOriginalWindow_->addSubview(mBackgroundView_);
+  mOriginalWindow_->addSubview(shared());
+  mOriginalWindow_->makeKeyAndVisible();
 }
 
-void LiveWatchRoomRightMenu::shareClick() { ++shareClicks_; }
+void LiveWatchRoomRightMenu::show(const std::shared_ptr<LiveModel>& model) {
+  livemodel_ = model;
+  setAlpha(0);
+  plat::ui::View::animateWithDuration(kFadeSeconds, [this] { setAlpha(1); });
+}
 
-void LiveWatchRoomRightMenu::reportClick() { ++reportClicks_; }
+void LiveWatchRoomRightMenu::shareClick() { plat::ui::Toast::tip(std::string(liveroommenu::kShareText)); }
+
+void LiveWatchRoomRightMenu::reportClick() {
+  auto keep = std::static_pointer_cast<LiveWatchRoomRightMenu>(shared());
+  const auto model = livemodel_;
+  cancle();
+  auto& files = plat::ui::InterfaceFiles::shared();
+  if (!files.hasFile(kReportListFile)) return;
+  auto list = files.load<plat::ui::View>(kReportListFile);
+  // The watch-report list answers show: with the course.
+  if (auto report = std::dynamic_pointer_cast<LiveWatchReportListShow>(list)) report->show(model);
+}
+
+void LiveWatchRoomRightMenu::cancle() {
+  if (closing_) return;
+  closing_ = true;
+  auto keep = std::static_pointer_cast<LiveWatchRoomRightMenu>(shared());
+  plat::ui::View::animateWithDuration(
+      kFadeSeconds, [this] { setAlpha(0); },
+      [keep](bool) {
+        keep->removeFromSuperview();
+        if (keep->mBackgroundView_) keep->mBackgroundView_->removeFromSuperview();
+        if (auto app = AppDelegate::sharedAppDelegate()) {
+          app->makeSelfVisible();
+        } else if (keep->mOriginalWindow_) {
+          // Without the application's delegate: the first window below.
+          for (plat::ui::Window* w : plat::ui::Application::sharedApplication().windows()) {
+            if (w != keep->mOriginalWindow_.get() && w->windowLevel() < plat::ui::kWindowLevelAlert) {
+              w->makeKeyAndVisible();
+              break;
+            }
+          }
+        }
+        if (keep->mOriginalWindow_) keep->mOriginalWindow_->setHidden(true);
+        keep->mOriginalWindow_.reset();
+        keep->closing_ = false;
+      });
+}

@@ -1,35 +1,67 @@
-// LiveWatchRoomRightMenu: the live room's menu, built from the interface
-// file "LiveWatchRoomRightMenu". show() keeps the course and fades the menu
-// in over 0.2 s. Its entries share and report the course once the live
-// rooms are built; until then they only count that they were chosen. Owned
-// by the view it is added to; main thread.
+// LiveWatchRoomRightMenu: the bottom sheet of the video players, built from
+// the interface file "LiveWatchRoomRightMenu": a white 160-point sheet
+// (corner radius 5) along the bottom of the screen with a share and a
+// report button, in a window of its own at the alert level over a black
+// backdrop at alpha 0.4. show() keeps the course and fades the sheet in
+// over 0.2 s; a touch-up on the backdrop closes the menu (cancle), a touch
+// on the sheet outside its buttons does not. Share only shows the toast
+// "share"; report closes the menu and opens the watch-report list
+// ("LiveWatchReportList") for the course once that file is registered.
+// Closing fades the sheet out over 0.2 s, gives the key window back to the
+// application's main window and lets the menu's window go. The window
+// holds the menu while it is open; main thread.
 #pragma once
 
 #include <memory>
 
 #include "app/core/BaseView.h"
+#include "platform/ui/InterfaceFile.h"
 
 class LiveModel;
+namespace plat::ui {
+class Button;
+class Control;
+class Window;
+}  // namespace plat::ui
 
-class LiveWatchRoomRightMenu : public BaseView {
+// What the watch-report list of the interface file "LiveWatchReportList"
+// answers: shown for the course.
+class LiveWatchReportListShow {
+ public:
+  virtual ~LiveWatchReportListShow() = default;
+  virtual void show(const std::shared_ptr<LiveModel>& model) = 0;
+};
+
+class LiveWatchRoomRightMenu : public BaseView, public plat::ui::InterfaceFileObject {
  public:
   static constexpr const char* kInterfaceFile = "LiveWatchRoomRightMenu";
-  static constexpr double kFadeInSeconds = 0.2;
+  static constexpr const char* kReportListFile = "LiveWatchReportList";
+  static constexpr double kFadeSeconds = 0.2;
+  static constexpr double kFadeInSeconds = kFadeSeconds;
+  static constexpr double kSheetHeight = 160;
+  static constexpr double kBackdropAlpha = 0.4;
+  static constexpr int kTagShare = 1;
+  static constexpr int kTagReport = 2;
 
   using BaseView::BaseView;
+  ~LiveWatchRoomRightMenu() override;
   // Registers the interface file once.
   static void registerInterfaceFile();
 
+  // Shapes the sheet and opens the menu's window over everything.
+  void awakeFromNib() override;
   void show(const std::shared_ptr<LiveModel>& model);
+  void cancle();
   void shareClick();
   void reportClick();
 
-  const std::shared_ptr<LiveModel>& model() const { return model_; }
-  int shareClicks() const { return shareClicks_; }
-  int reportClicks() const { return reportClicks_; }
+  const std::shared_ptr<LiveModel>& model() const { return livemodel_; }
+  const std::shared_ptr<plat::ui::Window>& mOriginalWindow() const { return mOriginalWindow_; }
+  const std::shared_ptr<plat::ui::Control>& mBackgroundView() const { return mBackgroundView_; }
 
  private:
-  std::shared_ptr<LiveModel> model_;
-  int shareClicks_ = 0;
-  int reportClicks_ = 0;
+  std::shared_ptr<plat::ui::Control> mBackgroundView_;
+  std::shared_ptr<plat::ui::Window> mOriginalWindow_;
+  std::shared_ptr<LiveModel> livemodel_;
+  bool closing_ = false;
 };

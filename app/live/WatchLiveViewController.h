@@ -1,28 +1,194 @@
-// WatchLiveViewController: the room in which a student watches a live
-// class. The room itself comes with the live rooms; until then the screen
-// keeps its course and the stream address it was asked to play, shows
-// nothing, and closing it only takes it off the screen.
+// WatchLiveViewController: the viewer's room of a live class: a full-screen
+// screen without bars that plays the course's stream (BQNodeVedioView on
+// `live_url` of the current record) over the blurred cover picture, waits
+// for a course that has not started (the loading tip after 2 s, the
+// teacher-away tip after 30 s, a course check every 6 s that closes the
+// room with a toast once the course has ended), restarts the stream when
+// it stalls or the teacher restarts it, hides the stream behind the cover
+// while it reconnects, and shows the end page when the course ends. The
+// overlays are built once, at the first playing event; the chat room,
+// whiteboard, menus and minute reports are hooks the room calls. Exit asks
+// first (alert 100003); closing sends the quit report and lets the device
+// be used again. Repeating timers hold the room until it is closed. Held
+// by std::shared_ptr; main thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/core/BaseViewController.h"
+#include "app/ui/BQBaseVedioView.h"
+#include "app/ui/BQCustomAlertView.h"
+#include "platform/MainLoop.h"
 
 class LiveModel;
+class LiveMsgObj;
+class LiveTipsView;
+class LiveViewBox;
+class LiveAnchorView;
+namespace plat {
+struct Notification;
+}
+namespace plat::ui {
+class Button;
+class ImageView;
+}  // namespace plat::ui
 
-class WatchLiveViewController : public BaseViewController {
+// The exit question's tag.
+inline constexpr int64_t kWatchLiveAlertExit = 100003;
+
+class WatchLiveViewController : public BaseViewController,
+                                public BQCustomAlertViewDelegate,
+                                public BQVedioMiniViewDelegate {
  public:
+  static constexpr double kWaitLoadingSeconds = 2;
+  static constexpr double kTeacherTipSeconds = 30;
+  static constexpr double kCourseCheckSeconds = 6;
+  static constexpr double kCoverTickSeconds = 0.2;
+  static constexpr double kCoverFadeSeconds = 0.2;
+  static constexpr double kTipSeconds = 3600;
+  static constexpr double kJoinDelaySeconds = 2;
+  static constexpr double kNoticeDelaySeconds = 2.5;
+  static constexpr double kRestartDelaySeconds = 1;
+  static constexpr double kReStartLiveDelaySeconds = 0.2;
+  static constexpr double kCoverBlurRadius = 18;
+  static constexpr const char* kCoverPlaceholder = "default_head.jpg";
+  static constexpr const char* kExitImage = "Exit2";
+  static constexpr double kExitTop = 30;
+
+  static std::shared_ptr<WatchLiveViewController> initWithLiveModel(std::shared_ptr<LiveModel> model);
+  ~WatchLiveViewController() override;
+
   void setLiveModel(std::shared_ptr<LiveModel> model) { liveModel_ = std::move(model); }
   const std::shared_ptr<LiveModel>& liveModel() const { return liveModel_; }
-  // Prepares the room for the stream address (kept).
-  void play(const std::string& url) { playing_ = url; }
+  // Starts the stream of the current record and puts up the cover; the
+  // address given is kept (`playing`) but not used.
+  void play(const std::string& url);
   const std::optional<std::string>& playing() const { return playing_; }
-  // Leaves the room: dismissed when presented, popped when pushed.
+  // Leaves the room as the signed-out prompt asks: the same as leave().
   virtual void closeVc();
 
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  bool needTitleBar() override { return false; }
+  bool needTabBar() override { return false; }
+  bool needStatusBar() override { return false; }
+  bool needTitleBarOpacity() override { return false; }
+
+  // ---- Stream ----
+  void reStartLive();
+  void clearVideo();
+  void _restart();
+  void timerRestart();
+  void checkCourseIsEnd();
+  // ---- Tips and cover ----
+  void showWaitLoading();
+  void showTeacherStepOutTip();
+  void roomOwnerStepOut();
+  void showLayerImg() { wantShowLayerImg_ = true; }
+  void hideLayerImg() { wantShowLayerImg_ = false; }
+  void doMTTimer();
+  // ---- Player ----
+  void onConnecting() override;
+  void onPlaying() override;
+  void responeCurrentBufferLen(int64_t length) override;
+  bool getNewPlayUrlWithBlock(std::function<void(const std::string& url)> block) override;
+  void moveChange() override;
+  // ---- Room messages (the course's chat-room group) ----
+  void handleRecMsg(const plat::Notification& notification);
+  // Course end (9), stream restart (5) and teacher away (11); the others
+  // belong to the chat room.
+  void handleRoomMsg(const LiveMsgObj& msg);
+  // ---- Notifications ----
+  void handlerKeyboardWillShow();
+  void handlerKeyboardDidHide();
+  void wbBegin();
+  void handlerCallStatus(const plat::Notification& notification);
+  // ---- Exit ----
+  void alertExit();
+  void close();
+  void leave();
+  void showLiveEndView();
+  void clearPage();
+  void clearTimer();
+  void clickedButtonAtIndexView(BQCustomAlertView& alert, int64_t buttonIndex) override;
+
+  // ---- What tests look at ----
+  const std::shared_ptr<BQBaseVedioView>& videoMinView() const { return videoMinView_; }
+  const std::shared_ptr<plat::ui::ImageView>& layerImg() const { return layerImg_; }
+  const std::shared_ptr<plat::ui::Button>& btnExit() const { return btnExit_; }
+  const std::shared_ptr<plat::ui::Button>& btnLookNumber() const { return btnLookNumber_; }
+  const std::shared_ptr<LiveViewBox>& viewBox() const { return viewBox_; }
+  const std::shared_ptr<LiveTipsView>& tipsView() const { return tipsView_; }
+  const std::shared_ptr<LiveAnchorView>& anchorView() const { return anchorView_; }
+  const std::shared_ptr<BQCustomAlertView>& curShowCustomAlertView() const { return curShowCustomAlertView_; }
+  bool isFree() const { return isFree_; }
+  int32_t remainFreeTime() const { return remain_free_time_; }
+  bool isFirstPlay() const { return isFirstPlay_; }
+  bool isRestarting() const { return isRestarting_; }
+  bool wantShowLayerImg() const { return wantShowLayerImg_; }
+  bool currentLayerImgShown() const { return currentLayerImgShown_; }
+  int64_t conntectingTime() const { return conntectingTime_; }
+  int64_t hadBufferTiwce() const { return had_buffer_tiwce_; }
+  bool overlaysBuilt() const { return overlaysBuilt_; }
+  int overlayBuilds() const { return overlayBuilds_; }
+  bool hasCourseCheck() const { return checkCourseIsCancleTimer_.isValid(); }
+
  private:
+  std::shared_ptr<WatchLiveViewController> self();
+  std::shared_ptr<BQVedioMiniViewDelegate> asPlayerOwner();
+  void putUpCover();
+  void replaceTip(const std::string& text);
+  void removeTip();
+  void initOtherViewBeforeVideoStar();
+  // Hooks of the chat room, whiteboard, menus and minute reports.
+  void checkChatRoom() {}
+  void caleFreeTime() {}
+  void checkShowSk() {}
+  void showMenu() {}
+  void checkNotice() {}
+  void showMembersList() {}
+  void startStuTimer() {}
+  void shareSucceced() {}
+  void readyShare() {}
+  void blanceUpdate() {}
+  void handlerBecomeSuperStudent() {}
+
+  std::shared_ptr<LiveAnchorView> anchorView_;
+  std::shared_ptr<BQBaseVedioView> videoMinView_;
+  std::shared_ptr<BQCustomAlertView> curShowCustomAlertView_;
+  std::shared_ptr<plat::ui::ImageView> layerImg_;
+  std::shared_ptr<plat::ui::Button> btnLookNumber_;
+  std::shared_ptr<LiveViewBox> viewBox_;
+  plat::Timer timer_;
+  bool isRestarting_ = false;
+  int32_t remain_free_time_ = 0;
+  bool isShowAlert_ = false;
+  plat::Timer showTeacherLeaveTipTimer_;
+  std::shared_ptr<plat::ui::Button> btnExit_;
+  plat::Timer mMTTimer_;
+  bool wantShowLayerImg_ = false;
+  bool currentLayerImgShown_ = false;
+  int64_t conntectingTime_ = 0;
+  std::shared_ptr<LiveTipsView> tipsView_;
+  std::shared_ptr<LiveTipsView> skiTeacherTip_;
+  bool isInSk_ = false;
+  plat::Timer checkCourseIsCancleTimer_;
+  bool isFree_ = false;
+  int32_t minW_ = 0;
+  bool isFirstPlay_ = true;
+  bool isNeedToCheckShowSK_ = false;
+  int64_t had_buffer_tiwce_ = 0;
   std::shared_ptr<LiveModel> liveModel_;
+  std::string record_section_id_;
   std::optional<std::string> playing_;
+  // The overlays are built at the first playing event only.
+  bool overlaysBuilt_ = false;
+  int overlayBuilds_ = 0;
+  bool closed_ = false;
 };

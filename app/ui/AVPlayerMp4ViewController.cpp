@@ -283,8 +283,8 @@ void AVPlayerMp4ViewController::btnShowRightMenu(plat::ui::Button*) {
   LiveWatchRoomRightMenu::registerInterfaceFile();
   auto menu = std::dynamic_pointer_cast<LiveWatchRoomRightMenu>(
       NibUtil::loadNibViewWithNibName(LiveWatchRoomRightMenu::kInterfaceFile, this));
+  // The menu lies in a window of its own.
   if (!menu) return;
-  view()->addSubview(menu);
   menu->show(liveModel_);
 }
 

@@ -5,6 +5,8 @@
 // adds it; main thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,18 @@ class BQVedioMiniViewDelegate {
   virtual ~BQVedioMiniViewDelegate() = default;
   // The view moved under the finger or snapped back inside the screen.
   virtual void moveChange() {}
+  // The stream is (re)connecting or stalled.
+  virtual void onConnecting() {}
+  // Pictures play.
+  virtual void onPlaying() {}
+  // Each buffer test that passed the stall check, with the length.
+  virtual void responeCurrentBufferLen(int64_t) {}
+  // The stream stalled: an owner that can fetch a fresh address answers
+  // true and calls `block` with it later; the default cannot.
+  virtual bool getNewPlayUrlWithBlock(std::function<void(const std::string& url)> block) {
+    (void)block;
+    return false;
+  }
 };
 
 class BQBaseVedioView : public MNMoveView {

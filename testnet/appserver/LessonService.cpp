@@ -10,6 +10,7 @@
 #include "testnet/appserver/CourseAnswers.h"
 #include "testnet/appserver/LocalData.h"
 #include "testnet/appserver/LocalHandlers.h"
+#include "testnet/appserver/MoneyLedger.h"
 
 namespace testnet {
 
@@ -38,6 +39,20 @@ constexpr const char* kInviteSelfText = "you cannot call yourself";
 constexpr const char* kInviteNoTeacherText = "this teacher is not available";
 constexpr const char* kInviteNoCallText = "no such call";
 constexpr const char* kNoticeUnknownText = "no such user";
+// The agreed calls and what their ends came to.
+constexpr const char* kAgreementModule = "lesson_agreement";
+constexpr int kAgreementSchemaVersion = 1;
+constexpr int64_t kMillisPerMinute = 60000;
+// A stop or an evaluation of no lesson of the caller's.
+constexpr int kNoLessonCode = 1202;
+constexpr const char* kNoLessonText = "no such lesson";
+constexpr const char* kLessonRunningText = "the lesson has not ended";
+constexpr const char* kBadStarText = "choose one to five stars";
+constexpr const char* kLessonBillTitle = "One-to-one lesson";
+constexpr const char* kLessonBillKind = "lesson";
+constexpr const char* kLessonReferencePrefix = "lesson:";
+constexpr int kOneToOneLessonType = 2;
+constexpr int kEndedStatus = 2;
 constexpr const char* kLessonSelect =
     "SELECT record_id, student_uid, teacher_uid, create_time, record FROM lesson_record ";
 
@@ -121,6 +136,19 @@ bool LessonService::install(std::string* error) {
   route("/singlelive/record/refuseInvite", &LessonService::refuseInvite);
   route("/singlelive/record/cancelInvite", &LessonService::cancelInvite);
   route("im/notify", &LessonService::notify);
+  if (!MoneyLedger(server_.store()).ensureSchema(error) ||
+      !server_.store().ensureSchema(
+          kAgreementModule, kAgreementSchemaVersion,
+          {"CREATE TABLE lesson_agreed (record_id TEXT PRIMARY KEY, room_id INTEGER NOT NULL, "
+           "student_uid TEXT NOT NULL, teacher_uid TEXT NOT NULL, agree_time INTEGER NOT NULL, "
+           "ended INTEGER NOT NULL DEFAULT 0, duration INTEGER NOT NULL DEFAULT 0, "
+           "original_price INTEGER NOT NULL DEFAULT 0, total_price INTEGER NOT NULL DEFAULT 0, "
+           "unpay_price INTEGER NOT NULL DEFAULT 0)"},
+          error)) {
+    return false;
+  }
+  route("/singlelive/record/stop", &LessonService::stop);
+  route("singlelive/evaluate/submit", &LessonService::submitEvaluation);
   return true;
 }
 
@@ -196,6 +224,7 @@ Answer LessonService::answerInvite(const RecordedRequest& request, bool agree) {
     return Answer::envelope(kCourseBadRequestCode, kCourseBadRequestText, Json::nullValue);
   }
   AppServerStore& store = server_.store();
+  const int64_t agreedAt = nowMs();
   std::string recordId;
   bool found = false;
   const bool stored = store.transaction([&] {
@@ -207,6 +236,11 @@ Answer LessonService::answerInvite(const RecordedRequest& request, bool agree) {
     found = true;
     const int64_t roomId = open.front()["room_id"].asInt64();
     if (agree) recordId = "call" + std::to_string(roomId);
+    if (agree && !store.execute("INSERT OR REPLACE INTO lesson_agreed (record_id, room_id, student_uid, teacher_uid, "
+                                "agree_time) VALUES (?, ?, ?, ?, ?)",
+                                {recordId, Json::Int64(roomId), studentUid, *uid, Json::Int64(agreedAt)})) {
+      return false;
+    }
     return store.execute("UPDATE lesson_invite SET state = ?, record_id = ? WHERE room_id = ?",
                          {agree ? kInviteAgreed : kInviteRefused, recordId, Json::Int64(roomId)});
   });
@@ -274,6 +308,169 @@ Answer LessonService::notify(const RecordedRequest& request) {
   }
   // The text as the caller wrote it: the notice is the caller's own.
   if (sender) sender(account->imIdentifier, request.field("content").value_or(""));
+  return Answer::envelope(0, "", Json::nullValue);
+}
+
+void LessonService::setClockForTesting(std::function<int64_t()> nowMs) {
+  std::lock_guard<std::mutex> lock(clockMutex_);
+  clock_ = std::move(nowMs);
+}
+
+int64_t LessonService::nowMs() {
+  {
+    std::lock_guard<std::mutex> lock(clockMutex_);
+    if (clock_) return clock_();
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+namespace {
+
+Json::Value endContent(const LessonService::LessonEnd& end) {
+  Json::Value content(Json::objectValue);
+  content["duration"] = Json::Int64(end.duration);
+  content["original_price"] = Json::Int64(end.originalPrice);
+  content["total_price"] = Json::Int64(end.totalPrice);
+  content["unpay_price"] = Json::Int64(end.unpayPrice);
+  return content;
+}
+
+int64_t rowNumber(const Json::Value& row, const char* key) {
+  return row[key].isIntegral() ? row[key].asInt64() : 0;
+}
+
+}  // namespace
+
+std::optional<LessonService::LessonEnd> LessonService::endOf(const std::string& recordId) {
+  const auto rows = server_.store().query(
+      "SELECT duration, original_price, total_price, unpay_price FROM lesson_agreed WHERE record_id = ? AND ended = 1",
+      {recordId});
+  if (rows.empty()) return std::nullopt;
+  LessonEnd end;
+  end.duration = rowNumber(rows.front(), "duration");
+  end.originalPrice = rowNumber(rows.front(), "original_price");
+  end.totalPrice = rowNumber(rows.front(), "total_price");
+  end.unpayPrice = rowNumber(rows.front(), "unpay_price");
+  return end;
+}
+
+Answer LessonService::stop(const RecordedRequest& request) {
+  Answer refusal;
+  LocalData data(server_.store());
+  const auto uid = localSignedInUid(data, request, &refusal);
+  if (!uid) return refusal;
+  const std::string recordId = request.field("record_id").value_or("");
+  AppServerStore& store = server_.store();
+  MoneyLedger ledger(store);
+  const int64_t now = nowMs();
+  LessonEnd end;
+  std::string studentUid;
+  std::string teacherUid;
+  bool found = false;
+  bool endedNow = false;
+  const bool stored = store.transaction([&] {
+    const auto rows = store.query(
+        "SELECT student_uid, teacher_uid, agree_time, ended, duration, original_price, total_price, unpay_price "
+        "FROM lesson_agreed WHERE record_id = ? AND (student_uid = ? OR teacher_uid = ?)",
+        {recordId, *uid, *uid});
+    if (rows.empty()) return true;
+    found = true;
+    const Json::Value& row = rows.front();
+    studentUid = lessonText(row, "student_uid");
+    teacherUid = lessonText(row, "teacher_uid");
+    if (rowNumber(row, "ended") == 1) {
+      end.duration = rowNumber(row, "duration");
+      end.originalPrice = rowNumber(row, "original_price");
+      end.totalPrice = rowNumber(row, "total_price");
+      end.unpayPrice = rowNumber(row, "unpay_price");
+      return true;
+    }
+    endedNow = true;
+    end.duration = std::max<int64_t>(1, (now - rowNumber(row, "agree_time")) / kMillisPerMinute);
+    const auto teacher = data.account(teacherUid);
+    const double unit = teacher ? plat::text::doubleValue(lessonText(teacher->profile, "singlelive_unit_price")) : 0;
+    const int64_t price = unit > 0 && unit < MoneyLedger::kMaxMove ? static_cast<int64_t>(unit) : 0;
+    end.originalPrice = std::min<int64_t>(end.duration * price, MoneyLedger::kMaxMove);
+    end.totalPrice = end.originalPrice;
+    const int64_t covered = std::min(end.totalPrice, std::max<int64_t>(0, ledger.balance(studentUid).available));
+    end.unpayPrice = end.totalPrice - covered;
+    LessonRecord record;
+    record.recordId = recordId;
+    record.studentUid = studentUid;
+    record.teacherUid = teacherUid;
+    record.createTimeMs = rowNumber(row, "agree_time");
+    record.record["record_id"] = recordId;
+    record.record["student_uid"] = studentUid;
+    record.record["teacher_uid"] = teacherUid;
+    record.record["nickname"] = teacher ? lessonText(teacher->profile, "nickname") : std::string();
+    record.record["picture"] = teacher ? lessonText(teacher->profile, "avatar") : std::string();
+    record.record["type"] = kOneToOneLessonType;
+    record.record["live_status"] = kEndedStatus;
+    record.record["course_time"] = Json::Int64(record.createTimeMs);
+    record.record["create_time"] = Json::Int64(record.createTimeMs);
+    record.record["duration"] = Json::Int64(end.duration);
+    record.record["price"] = Json::Int64(end.totalPrice);
+    record.record["total_price"] = Json::Int64(end.totalPrice);
+    record.record["original_price"] = Json::Int64(end.originalPrice);
+    record.record["unpay_price"] = Json::Int64(end.unpayPrice);
+    record.record["evaluate_status"] = 0;
+    return putRecord(record, nullptr) &&
+           store.execute("UPDATE lesson_agreed SET ended = 1, duration = ?, original_price = ?, total_price = ?, "
+                         "unpay_price = ? WHERE record_id = ?",
+                         {Json::Int64(end.duration), Json::Int64(end.originalPrice), Json::Int64(end.totalPrice),
+                          Json::Int64(end.unpayPrice), recordId});
+  });
+  if (!stored) return Answer::text(500, "store failed");
+  if (!found) return Answer::envelope(kNoLessonCode, kNoLessonText, Json::nullValue);
+  const Json::Value content = endContent(end);
+  if (endedNow) {
+    // The fee leaves the balance once, whatever stops the lesson again.
+    const int64_t covered = end.totalPrice - end.unpayPrice;
+    if (covered > 0) {
+      ledger.debit(studentUid, covered, kLessonBillKind, kLessonBillTitle,
+                   kLessonReferencePrefix + recordId);
+    }
+    sendNotice(*uid == studentUid ? teacherUid : studentUid, "205", content);
+  }
+  return Answer::envelope(0, "", content);
+}
+
+Answer LessonService::submitEvaluation(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const std::string recordId = request.field("single_record_id").value_or("");
+  const int64_t star = plat::text::longLongValue(request.field("star").value_or(""));
+  if (star < 1 || star > 5) return Answer::envelope(kCourseBadRequestCode, kBadStarText, Json::nullValue);
+  const auto found = query("WHERE record_id = ? AND (student_uid = ? OR teacher_uid = ?)", {recordId, *uid, *uid});
+  if (found.empty()) return Answer::envelope(kNoLessonCode, kNoLessonText, Json::nullValue);
+  LessonRecord record = found.front();
+  if (plat::json::integerValue(record.record["live_status"]) != kEndedStatus) {
+    return Answer::envelope(kNoLessonCode, kLessonRunningText, Json::nullValue);
+  }
+  const int64_t now = nowMs();
+  Json::Value item(Json::objectValue);
+  item["from_uid"] = *uid;
+  item["star"] = Json::Int64(star);
+  item["tag"] = request.field("tagStr").value_or("");
+  item["create_time"] = Json::Int64(now);
+  item["single_record_id"] = recordId;
+  const std::string toUid = *uid == record.studentUid ? record.teacherUid : record.studentUid;
+  AppServerStore& store = server_.store();
+  const bool stored = store.transaction([&] {
+    if (*uid == record.studentUid) {
+      record.record["evaluate_status"] = 1;
+      record.record["star"] = Json::Int64(star);
+      record.record["tag"] = item["tag"];
+      if (!putRecord(record, nullptr)) return false;
+    }
+    return store.execute(
+        "INSERT OR REPLACE INTO lesson_evaluation (record_id, from_uid, to_uid, create_time, item) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {recordId, *uid, toUid, Json::Int64(now), plat::json::write(item, plat::json::Style::kCompact)});
+  });
+  if (!stored) return Answer::text(500, "store failed");
   return Answer::envelope(0, "", Json::nullValue);
 }
 

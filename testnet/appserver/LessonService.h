@@ -25,10 +25,24 @@
 // names the lesson paths with a leading "/", so they arrive below
 // "/liveapi//". Notices are texts {"tag", "msg"} (the "msg" a JSON text) for
 // an IM identifier, handed to the notice sender (none set: dropped).
+//
+// A lesson's end: "/singlelive/record/stop" (either party of an agreed call
+// ends it by "record_id"): "duration" is the whole minutes since the
+// agreement (at least one), "original_price" and "total_price" the minutes
+// times the teacher's "singlelive_unit_price" (fen; no discounts here),
+// "unpay_price" what the student's available balance did not cover. The
+// covered part leaves the student's balance once (the ledger's reference
+// "lesson:" and the record id), the figures are kept with the record (the
+// lesson list and "singlelive/record/getInfo" show it) and the other party
+// gets "205" with them. A second stop answers the kept figures and sends
+// nothing. "singlelive/evaluate/submit" keeps a party's evaluation of an
+// ended lesson ("single_record_id", "star" 1 to 5, "tagStr") for the other
+// party, once per party (a later one replaces it).
 #pragma once
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +112,21 @@ class LessonService {
   Answer refuseInvite(const RecordedRequest& request);
   Answer cancelInvite(const RecordedRequest& request);
   Answer notify(const RecordedRequest& request);
+  Answer stop(const RecordedRequest& request);
+  Answer submitEvaluation(const RecordedRequest& request);
+
+  // What the lesson's end came to (the stop's "content").
+  struct LessonEnd {
+    int64_t duration = 0;
+    int64_t originalPrice = 0;
+    int64_t totalPrice = 0;
+    int64_t unpayPrice = 0;
+  };
+  // The figures of an ended lesson; none while it runs or is unknown.
+  std::optional<LessonEnd> endOf(const std::string& recordId);
+  // The clock of agreements and stops (milliseconds since 1970); tests
+  // set their own.
+  void setClockForTesting(std::function<int64_t()> nowMs);
 
  private:
   std::vector<LessonRecord> query(const std::string& sql, const std::vector<Json::Value>& params);
@@ -107,7 +136,11 @@ class LessonService {
   // Hands {"tag", "msg"} to the sender for the account of `toUid`.
   void sendNotice(const std::string& toUid, const std::string& tag, const Json::Value& msg);
 
+  int64_t nowMs();
+
   AppServer& server_;
+  std::mutex clockMutex_;
+  std::function<int64_t()> clock_;
   std::mutex senderMutex_;
   NoticeSender sender_;
 };

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "platform/BuildSettings.h"
 #include "platform/Clock.h"
+#include "platform/Crypto.h"
 #include "platform/Json.h"
+#include "platform/Text.h"
 #include "testnet/appserver/AppServer.h"
 #include "testnet/appserver/AppServerStore.h"
 #include "testnet/appserver/CourseAnswers.h"
@@ -22,6 +25,7 @@ constexpr int64_t kLiveType = 1;
 constexpr int64_t kLiveNotBegun = 0;
 constexpr int64_t kLiveEnded = 2;
 constexpr int64_t kLiveCanceled = 3;
+constexpr const char* kStreamKeySetting = "appServer.signSecret";
 
 std::string liveText(const Json::Value& value) {
   return value.isString() ? value.asString() : plat::json::textForm(value);
@@ -78,6 +82,28 @@ bool LiveCourseService::install(std::string* error) {
   return true;
 }
 
+std::string LiveCourseService::encipherAddress(const std::string& plain) {
+  if (plain.empty()) return plain;
+  const std::string key = plat::BuildSettings::shared().string(kStreamKeySetting);
+  if (key.size() < plat::Crypto::kDesKeyLength) return std::string();
+  const auto cipher = plat::Crypto::desEcbEncrypt(plain, std::string_view(key).substr(0, plat::Crypto::kDesKeyLength));
+  return cipher ? plat::text::uppercaseAscii(plat::Crypto::hex(plat::ByteView(cipher->data(), cipher->size()))) : std::string();
+}
+
+void LiveCourseService::encipherAddresses(Json::Value& row) {
+  if (!row.isObject()) return;
+  if (row.isMember("live_url") && row["live_url"].isString()) {
+    row["live_url"] = encipherAddress(row["live_url"].asString());
+  }
+  if (!row.isMember("playback_url") || !row["playback_url"].isString()) return;
+  auto list = plat::json::parse(row["playback_url"].asString());
+  if (!list || !list->isArray()) return;
+  for (Json::Value& item : *list) {
+    if (item.isObject() && item["play_url"].isString()) item["play_url"] = encipherAddress(item["play_url"].asString());
+  }
+  row["playback_url"] = plat::json::write(*list, plat::json::Style::kCompact);
+}
+
 std::optional<LocalCourse> LiveCourseService::liveCourse(const std::string& courseId) {
   for (LocalCourse& course : LocalData(server_.store()).courses()) {
     if (course.recordId == courseId && liveNumber(course.record, "type") == kLiveType) return std::move(course);
@@ -87,6 +113,8 @@ std::optional<LocalCourse> LiveCourseService::liveCourse(const std::string& cour
 
 Json::Value LiveCourseService::rowFor(const LocalCourse& course, const std::string& uid) {
   Json::Value row = seededCourseRow(course);
+  // Stream addresses travel enciphered; the application deciphers them.
+  encipherAddresses(row);
   const auto holders = server_.store().query(
       "SELECT COUNT(*) AS holders, SUM(uid = ?) AS mine FROM live_subscription WHERE course_id = ?",
       {uid, course.recordId});

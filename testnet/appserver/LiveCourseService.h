@@ -70,7 +70,15 @@ class LiveCourseService {
   Answer startCourse(const RecordedRequest& request);
   Answer feedback(const RecordedRequest& request);
 
-  // A seeded live course by id, and as the asking user sees it.
+  // A stream address as course answers carry it: DES-enciphered under the
+  // build's signing secret, upper-case hexadecimal (empty stays empty).
+  static std::string encipherAddress(const std::string& plain);
+  // The row's "live_url" and each "play_url" of its "playback_url" list
+  // enciphered so.
+  static void encipherAddresses(Json::Value& row);
+
+  // A seeded live course by id, and as the asking user sees it (its stream
+  // addresses enciphered).
   std::optional<LocalCourse> liveCourse(const std::string& courseId);
   Json::Value rowFor(const LocalCourse& course, const std::string& uid);
 

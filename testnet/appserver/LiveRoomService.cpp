@@ -120,7 +120,9 @@ Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::strin
   const auto room =
       server_.store().query("SELECT live_status, fields FROM live_room WHERE course_id = ?", {course.recordId});
   if (!room.empty()) {
-    const Json::Value fields = plat::json::parse(roomText(room.front()["fields"])).value_or(Json::Value());
+    Json::Value fields = plat::json::parse(roomText(room.front()["fields"])).value_or(Json::Value());
+    // The room's own stream addresses travel enciphered as the course's do.
+    LiveCourseService::encipherAddresses(fields);
     for (const char* key : kRoomFields) {
       if (fields.isObject() && fields.isMember(key)) row[key] = fields[key];
     }

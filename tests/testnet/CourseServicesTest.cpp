@@ -17,6 +17,7 @@
 #include "testnet/appserver/CourseAnswers.h"
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/LiveCourseService.h"
+#include "testnet/appserver/MoneyLedger.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/testnet/SeededAccounts.h"
 #include "tests/platform/net/NetTestSupport.h"
@@ -358,4 +359,122 @@ TEST_F(LessonCallTest, ANoticeOfTheApplicationGoesOutAsItStands) {
   EXPECT_EQ(codeOf(lessons_.notify(from("200001", {{"to_uid", "100001"}, {"content", "not json"}}))),
             testnet::kCourseBadRequestCode);
   EXPECT_EQ(notices.size(), 1u);
+}
+
+// A lesson agreed at the test's clock and stopped later.
+class LessonStopTest : public LessonCallTest {
+ protected:
+  void SetUp() override {
+    LessonCallTest::SetUp();
+    lessons_.setClockForTesting([this] { return nowMs; });
+  }
+  // Agrees a call of the student to teacher 200001 (3000 fen a minute) and
+  // answers its record id.
+  std::string agreed() {
+    invite("100001", "200001");
+    const Answer agree = lessons_.agreeInvite(from("200001", {{"teacher_uid", "200001"}, {"student_uid", "100001"}}));
+    return contentOf(agree)["record_id"].asString();
+  }
+  Answer stop(const std::string& uid, const std::string& record) {
+    return lessons_.stop(from(uid, {{"record_id", record}}));
+  }
+  int64_t nowMs = 1800000000000;
+};
+
+TEST_F(LessonStopTest, TheStopChargesTheMinutesOnceAndTellsTheOtherParty) {
+  struct Case {
+    const char* name;
+    int64_t balance;    // the student's available fen at the stop
+    int64_t elapsedMs;  // since the agreement
+    const char* stopper;
+    int64_t minutes, fee, unpaid;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"under a minute counts as one", 30000, 20000, "100001", 1, 3000, 0, "200001"},
+      {"whole minutes, cut off", 30000, 3 * 60000 + 59000, "200001", 3, 9000, 0, "100001"},
+      {"what the balance does not cover stays unpaid", 5000, 2 * 60000, "100001", 2, 6000, 1000, "200001"},
+      {"an empty balance pays nothing", 0, 60000, "100001", 1, 3000, 3000, "200001"},
+  };
+  testnet::MoneyLedger ledger(server_.store());
+  ASSERT_NE(ledger.open("100001", 0), testnet::MoneyMove::kFailed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The student's balance as the case wants it.
+    const int64_t held = ledger.balance("100001").available;
+    if (held > c.balance) ledger.debit("100001", held - c.balance, "test", "set");
+    if (held < c.balance) ledger.credit("100001", c.balance - held, "test", "set");
+    const std::string record = agreed();
+    ASSERT_FALSE(record.empty());
+    nowMs += c.elapsedMs;
+    notices.clear();
+    const Answer first = stop(c.stopper, record);
+    ASSERT_EQ(codeOf(first), 0) << first.body;
+    const Json::Value content = contentOf(first);
+    EXPECT_EQ(content["duration"].asInt64(), c.minutes);
+    EXPECT_EQ(content["original_price"].asInt64(), c.fee);
+    EXPECT_EQ(content["total_price"].asInt64(), c.fee);
+    EXPECT_EQ(content["unpay_price"].asInt64(), c.unpaid);
+    EXPECT_EQ(ledger.balance("100001").available, c.balance - (c.fee - c.unpaid));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(last().to, c.told);
+    EXPECT_EQ(last().tag, "205");
+    EXPECT_EQ(last().msg, content);
+    // Stopped again, later, by either party: the same figures, no second
+    // fee, no second notice.
+    nowMs += 10 * 60000;
+    for (const char* again : {"100001", "200001"}) {
+      const Answer repeat = stop(again, record);
+      EXPECT_EQ(codeOf(repeat), 0);
+      EXPECT_EQ(contentOf(repeat), content);
+    }
+    EXPECT_EQ(ledger.balance("100001").available, c.balance - (c.fee - c.unpaid));
+    EXPECT_EQ(notices.size(), 1u);
+    // The record keeps what the lesson came to.
+    const Answer info = lessons_.recordInfo(from("100001", {{"record_id", record}}));
+    ASSERT_EQ(codeOf(info), 0) << info.body;
+    EXPECT_EQ(contentOf(info)["duration"].asInt64(), c.minutes);
+    EXPECT_EQ(contentOf(info)["unpay_price"].asInt64(), c.unpaid);
+    EXPECT_EQ(contentOf(info)["teacher_uid"].asString(), "200001");
+  }
+}
+
+TEST_F(LessonStopTest, OnlyThePartiesStopAnAgreedLesson) {
+  const std::string record = agreed();
+  EXPECT_EQ(codeOf(stop("100002", record)), 1202) << "not a party";
+  EXPECT_EQ(codeOf(stop("100001", "call999")), 1202) << "no such lesson";
+  EXPECT_EQ(codeOf(lessons_.stop(from("100001", {{"record_id", record}}, "bad"))), 208);
+  // An open call is no lesson yet.
+  const Answer open = invite("100001", "200002");
+  EXPECT_EQ(codeOf(stop("100001", "call" + contentOf(open)["room_id"].asString())), 1202);
+  EXPECT_FALSE(lessons_.endOf(record));
+  EXPECT_EQ(codeOf(stop("200001", record)), 0);
+  EXPECT_TRUE(lessons_.endOf(record));
+}
+
+TEST_F(LessonStopTest, AnEndedLessonTakesOneEvaluationPerParty) {
+  const std::string record = agreed();
+  auto submit = [&](const std::string& uid, const char* star, const char* tags) {
+    return codeOf(lessons_.submitEvaluation(
+        from(uid, {{"single_record_id", record}, {"star", star}, {"tagStr", tags}})));
+  };
+  EXPECT_EQ(submit("100001", "4", "Patient"), 1202) << "the lesson runs";
+  nowMs += 60000;
+  ASSERT_EQ(codeOf(stop("100001", record)), 0);
+  EXPECT_EQ(submit("100001", "0", ""), testnet::kCourseBadRequestCode);
+  EXPECT_EQ(submit("100001", "6", ""), testnet::kCourseBadRequestCode);
+  EXPECT_EQ(submit("100002", "4", ""), 1202) << "not a party";
+  EXPECT_EQ(submit("100001", "3", "Patient"), 0);
+  EXPECT_EQ(submit("100001", "5", "Patient,Clear"), 0) << "a later one replaces it";
+  const Answer received = lessons_.evaluationList(from("200001", {{"create_time", "-1"}, {"page_size", "50"}}));
+  int found = 0;
+  for (const Json::Value& item : contentOf(received)) {
+    if (item["single_record_id"].asString() != record) continue;
+    ++found;
+    EXPECT_EQ(item["from_uid"].asString(), "100001");
+    EXPECT_EQ(item["star"].asInt64(), 5);
+    EXPECT_EQ(item["tag"].asString(), "Patient,Clear");
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(contentOf(lessons_.recordInfo(from("100001", {{"record_id", record}})))["evaluate_status"].asInt(), 1);
 }

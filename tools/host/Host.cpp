@@ -7,8 +7,10 @@
 #include "app/core/AppServerMgr.h"
 #include "platform/AppPaths.h"
 #include "platform/AudioRecorder.h"
+#include "platform/AudioSession.h"
 #include "platform/AudioUnit.h"
 #include "platform/BuildSettings.h"
+#include "platform/CameraAccess.h"
 #include "platform/CaptureSession.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -61,6 +63,11 @@ bool Host::start(std::string* error) {
     return false;
   }
   if (!options_.speakerFile.empty()) plat::AudioHardware::sharedInstance().setOutputWavFile(options_.speakerFile);
+  // The user allowed the camera and the microphone before.
+  if (options_.avAccessGranted) {
+    plat::CameraAccess::shared().setAuthorizationStatus(plat::CameraAuthorization::Authorized);
+    plat::AudioSession::sharedInstance().answerRecordPermission(true);
+  }
   if (options_.cameraRate > 0) {
     cameraTimer_ = std::make_unique<plat::Timer>(
         plat::seconds(1.0 / options_.cameraRate), true,

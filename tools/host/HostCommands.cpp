@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include <cmath>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
 #include "app/account/UserUtil.h"
+#include "app/live/LiveUtil.h"
 #include "app/core/DeviceMgr.h"
 #include "app/viewcontroller/live/AVpair/avPairUIViewController.h"
 #include "app/chat/BQChatViewController.h"
@@ -43,6 +46,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -259,6 +263,9 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   if (command == "chat") return openChat(argument, std::move(answer));
   if (command == "notes") return openNotes(std::move(answer));
   if (command == "call") return callTeacher(argument, std::move(answer));
+  if (command == "user") return openUser(argument, std::move(answer));
+  if (command == "course") return openCourse(argument, std::move(answer));
+  if (command == "drag") return dragFinger(argument, std::move(answer));
   if (command == "pick") return pickPicture(argument, std::move(answer));
   if (command == "screen") return openScreen(argument, std::move(answer));
   if (command == "snapshot") {
@@ -335,6 +342,52 @@ void HostCommands::callTeacher(const std::string& uid, std::function<void(const 
   lesson->strOtherId = uid;
   lesson->firstload();
   front->presentViewController(plat::ui::NavigationController::withRootViewController(lesson), true);
+  answer("ok");
+}
+
+void HostCommands::openUser(const std::string& uid, std::function<void(const std::string&)> answer) {
+  if (uid.empty() || uid.find_first_not_of("0123456789") != std::string::npos) return answer("error: no uid");
+  auto front = UserUtil::sharedInstance().getPresentedViewController();
+  plat::ui::NavigationController* nav = dynamic_cast<plat::ui::NavigationController*>(front.get());
+  if (!nav) {
+    // A tab's own navigation: the one of the screen in front.
+    auto screen = std::dynamic_pointer_cast<plat::ui::ViewController>(front);
+    if (auto tabs = std::dynamic_pointer_cast<plat::ui::TabBarController>(front)) screen = tabs->selectedViewController();
+    nav = dynamic_cast<plat::ui::NavigationController*>(screen.get());
+    if (!nav && screen) nav = screen->navigationController();
+  }
+  if (!nav) return answer("error: the screen in front has no navigation");
+  if (beforeAction_) beforeAction_();
+  UserUtil::sharedInstance().goUserIndexWithVc(*nav, uid);
+  answer("ok");
+}
+
+void HostCommands::openCourse(const std::string& courseId, std::function<void(const std::string&)> answer) {
+  if (courseId.empty() || courseId.find_first_not_of("0123456789") != std::string::npos) {
+    return answer("error: no course id");
+  }
+  auto front = UserUtil::sharedInstance().getPresentedViewController();
+  auto screen = std::dynamic_pointer_cast<plat::ui::ViewController>(front);
+  if (auto tabs = std::dynamic_pointer_cast<plat::ui::TabBarController>(front)) screen = tabs->selectedViewController();
+  if (auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(screen)) screen = nav->topViewController();
+  if (!screen) return answer("error: no screen in front");
+  if (beforeAction_) beforeAction_();
+  LiveUtil::sharedInstance().onCourseClickWithCourseID(courseId, screen.get(), true);
+  answer("ok");
+}
+
+void HostCommands::dragFinger(const std::string& points, std::function<void(const std::string&)> answer) {
+  std::istringstream in(points);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::string rest;
+  if (!(in >> x1 >> y1 >> x2 >> y2) || (in >> rest)) return answer("error: drag needs X1 Y1 X2 Y2");
+  plat::ui::Window* window = plat::ui::Application::sharedApplication().keyWindow();
+  if (!window) return answer("error: no window");
+  if (beforeAction_) beforeAction_();
+  // As a finger draws: a move every few points, over a short while.
+  const double length = std::hypot(x2 - x1, y2 - y1);
+  const int steps = std::max(2, static_cast<int>(length / 8));
+  plat::ui::TouchInjector(*window).drag({x1, y1}, {x2, y2}, 0.02 * steps, steps);
   answer("ok");
 }
 

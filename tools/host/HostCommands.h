@@ -90,6 +90,14 @@ class HostCommands {
   // Calls the teacher of the uid for a lesson, as a teacher card's call
   // opens the lesson screen.
   void callTeacher(const std::string& uid, std::function<void(const std::string&)> answer);
+  // Opens that user's page on the screen in front, as the application's
+  // screens open a user's page.
+  void openUser(const std::string& uid, std::function<void(const std::string&)> answer);
+  // Opens the live course of the id from the screen in front, as the
+  // application's lists open a course (LiveUtil).
+  void openCourse(const std::string& courseId, std::function<void(const std::string&)> answer);
+  // A finger from one window point to another ("X1 Y1 X2 Y2").
+  void dragFinger(const std::string& points, std::function<void(const std::string&)> answer);
   void pickPicture(const std::string& path, std::function<void(const std::string&)> answer);
   // Pushes the screen on the screen in front, as the application's
   // screens push; false with `why` set when there is none to push on.

@@ -26,6 +26,7 @@ std::string defaultDataDir() {
 std::string hostUsage() {
   return "usage: tavolen [--data DIR] [--run-for SECONDS] [--snapshot DIR] [--server-set NAME]\n"
          "               [--port-base N] [--microphone FILE] [--speaker FILE] [--camera-rate N]\n"
+         "               [--av-access granted]\n"
          "  --data DIR         the application's data folder (default " +
          defaultDataDir() +
          ")\n"
@@ -40,7 +41,9 @@ std::string hostUsage() {
          "                     0 lets the system choose free ports\n"
          "  --microphone FILE  what the microphone hears: a 16-bit PCM WAV file\n"
          "  --speaker FILE     keep what the speaker played in this WAV file\n"
-         "  --camera-rate N    the camera takes N pictures a second (default 0: none)\n";
+         "  --camera-rate N    the camera takes N pictures a second (default 0: none)\n"
+         "  --av-access granted  the camera and recording are allowed (default: the\n"
+         "                     application's requests wait for an answer)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
@@ -100,6 +103,9 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
                     ", not '" + value + "'");
       }
       options.cameraRate = static_cast<int>(rate);
+    } else if (arg == "--av-access") {
+      if (!next(&value) || value != "granted") return fail("--av-access takes only \"granted\"");
+      options.avAccessGranted = true;
     } else if (arg == "--server-set") {
       if (!next(&value)) return fail("--server-set needs a name");
       options.serverSet = value;

@@ -17,6 +17,7 @@ struct HostOptions {
   std::string microphoneFile;          // a 16-bit PCM WAV file the microphone hears
   std::string speakerFile;             // a WAV file that keeps what the speaker played
   int cameraRate = 0;                  // pictures the camera takes a second (0: none)
+  bool avAccessGranted = false;        // the camera and recording allowed before anyone asks
   bool help = false;
 };
 

@@ -1,7 +1,8 @@
-// The teacher's menu hears new messages with the IM kit signed in against
-// the loopback access point: the private-letter button shakes for
-// one-to-one messages at most once in 3 s on the manual clock, never for
-// the administrative account's notices or for group messages.
+// The teacher's menu and whiteboard tool column hear new messages with the
+// IM kit signed in against the loopback access point: the private-letter
+// button shakes for one-to-one messages at most once in 3 s on the manual
+// clock, never for the administrative account's notices or for group
+// messages.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/NotificationUtil.h"
 #include "app/live/LiveMenuView.h"
+#include "app/live/LiveWbMenu.h"
 #include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELManager.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -94,6 +96,53 @@ TEST_F(LiveMenuViewTest, AdministrativeAndGroupMessagesNeverShake) {
   // The same menu still shakes for a person.
   arrive(ZELConversationTypeC2C, chatsignedintest::kPeer);
   EXPECT_TRUE(shaking());
+}
+
+class LiveWbMenuShakeTest : public LiveMenuViewTest {
+ protected:
+  void SetUp() override {
+    LiveMenuViewTest::SetUp();
+    wb_ = LiveWbMenu::loadFromInterfaceFile();
+    ASSERT_NE(wb_, nullptr);
+    wb_->showWithBcamera({}, {}, {}, {}, {}, {}, {}, {});
+    window_->addSubview(wb_);
+  }
+  void TearDown() override {
+    wb_.reset();
+    LiveMenuViewTest::TearDown();
+  }
+  bool wbShaking() const { return wb_->btnLetter()->layer().animationForKey(LiveWbMenu::kShakeKey) != nullptr; }
+
+  std::shared_ptr<LiveWbMenu> wb_;
+};
+
+TEST_F(LiveWbMenuShakeTest, PrivateMessagesShakeOnceTwoSecondsApartAndTwiceThreeApart) {
+  struct Case {
+    double gap;
+    int shakes;
+  };
+  for (const Case& c : {Case{2, 1}, Case{3, 2}}) {
+    SCOPED_TRACE(c.gap);
+    pass(10);
+    int shakes = 0;
+    int32_t last = wb_->lastShakeTime();
+    for (int i = 0; i < 2; ++i) {
+      if (i > 0) pass(c.gap);
+      arrive(ZELConversationTypeC2C, chatsignedintest::kPeer);
+      if (wb_->lastShakeTime() != last) {
+        EXPECT_TRUE(wbShaking());
+        ++shakes;
+        last = wb_->lastShakeTime();
+      }
+    }
+    EXPECT_EQ(shakes, c.shakes);
+  }
+  // Administrative and group messages never shake it.
+  pass(10);
+  const int32_t before = wb_->lastShakeTime();
+  arrive(ZELConversationTypeC2C, AppServerMgr::sharedInstance().getImAdminAccount());
+  arrive(ZELConversationTypeGroup, "@TGS#room");
+  EXPECT_EQ(wb_->lastShakeTime(), before);
 }
 
 }  // namespace livemenutest

@@ -302,9 +302,9 @@ TEST_F(LiveRecorderTest, TheSeededEndedCourseReplaysItsTwoFiles) {
   server_.addResourceFolder(content.filesFolder());
   std::string eventFiles;
   for (const testnet::LocalCourse& course : content.courses()) {
-    if (course.recordId == "300004") eventFiles = course.record["event_files"].asString();
+    if (course.recordId == "300005") eventFiles = course.record["event_files"].asString();
   }
-  ASSERT_EQ(eventFiles, "local/live/300004_300.2");
+  ASSERT_EQ(eventFiles, "local/live/300005_300.2");
   LiveRecorder& r = *recorder_;
   r.downloadRecordEventFiles(eventFiles);
   ASSERT_TRUE(runUntil([&] { return succ_ == 1; }));

@@ -45,7 +45,7 @@ class LiveUtilTest : public LiveTest {
   }
   void TearDown() override {
     for (const auto& alert : alerts()) alert->close(false);
-    DeviceMgr::sharedInstance().setIsBusy(false);
+    leaveViewerRoom();
     LiveTest::TearDown();
   }
   std::vector<std::shared_ptr<BQCustomAlertView>> alerts() const {
@@ -88,13 +88,27 @@ class LiveUtilTest : public LiveTest {
   }
   static Json::Value course(const std::string& fields) {
     Json::Value dic = plat::json::parse(R"({"course_id": "300001", "teacher_uid": 200001, "live_status": 1,
-        "course_time": "1801386000000", "live_url": "rtmp://local/300001", "course_unit_price": 8})")
+        "course_time": "1801386000000", "course_unit_price": 8})")
                           .value();
+    // Answers carry the stream address enciphered.
+    dic["live_url"] = testnet::LiveCourseService::encipherAddress("rtmp://local/300001");
     const Json::Value extra = plat::json::parse(fields).value_or(Json::Value(Json::objectValue));
     for (const std::string& key : extra.getMemberNames()) dic[key] = extra[key];
     return dic;
   }
   std::string text(const char* key) const { return LangUtil::langForKey(key, "demvo"); }
+  // A viewer's room left open by a case stops its timers and frees the
+  // device, as its exit would.
+  void leaveViewerRoom() {
+    std::vector<plat::ui::ViewController::Ptr> screens = nav_->viewControllers();
+    if (auto shown = std::dynamic_pointer_cast<plat::ui::NavigationController>(nav_->presentedViewController())) {
+      for (const auto& s : shown->viewControllers()) screens.push_back(s);
+    }
+    for (const auto& s : screens) {
+      if (auto watch = std::dynamic_pointer_cast<WatchLiveViewController>(s)) watch->clearPage();
+    }
+    DeviceMgr::sharedInstance().setIsBusy(false);
+  }
 
   std::shared_ptr<BaseViewController> screen_;
   std::shared_ptr<plat::ui::NavigationController> nav_;
@@ -137,6 +151,7 @@ TEST_F(LiveUtilTest, EachCourseOpensItsPage) {
     SCOPED_TRACE(c.name);
     if (c.owner) signInAs(moneytest::kTeacherUid, moneytest::kTeacherToken);
     else signInAs(moneytest::kUid, moneytest::kToken);
+    leaveViewerRoom();
     nav_->popToRootViewControllerAnimated(false);
     if (nav_->presentedViewController()) nav_->dismissViewControllerAnimated(false);
     if (screen_->presentedViewController()) screen_->dismissViewControllerAnimated(false);
@@ -163,6 +178,7 @@ TEST_F(LiveUtilTest, TheRoomsGetTheirCourseAndTheBroadcastItsRoom) {
   auto watch = std::dynamic_pointer_cast<WatchLiveViewController>(nav_->topViewController());
   EXPECT_EQ(watch->liveModel()->course_id, "300001");
   EXPECT_EQ(watch->playing(), std::optional<std::string>("rtmp://local/300001"));
+  leaveViewerRoom();
   nav_->popToRootViewControllerAnimated(false);
 
   ASSERT_EQ(enter(course(R"({"live_status": 2})"), false), "push end");
@@ -254,7 +270,8 @@ TEST_F(LiveUtilTest, ThePlaybackAddressUsesTheFirstItem) {
     EXPECT_EQ(LiveUtil::getLivePlayBackUrl(c.given), c.expected) << c.given.value_or("<nil>");
   }
   // The recorded-video entry presents the player with that address.
-  auto model = LiveModel::initWithDic(course(R"({"live_status": 2, "playback_url": "r1,r2"})"));
+  auto model = LiveModel::initWithDic(course(R"({"live_status": 2})"));
+  model->playback_url = "r1,r2";
   LiveUtil::sharedInstance().checkWatchBackPlayAlert(model, screen_.get(), true);
   ASSERT_TRUE(runUntil([&] { return nav_->presentedViewController() != nullptr; }));
   auto player = std::dynamic_pointer_cast<AVLivePlayerMp4ViewController>(nav_->presentedViewController());

@@ -24,6 +24,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Snapshot.h"
 #include "tests/app/ui/VideoTestSupport.h"
 
@@ -227,13 +229,20 @@ TEST_F(PlayerScreenTest, TheMenuButtonComesOnlyWithALiveCourseAndShowsTheRoomMen
   const plat::ui::Size image = plat::ui::Image::imageNamed("Menu")->size();
   EXPECT_EQ(screen->menuBtn()->frame(), plat::ui::Rect(375 - image.width - 35, 70, image.width, image.height));
   ASSERT_TRUE(finger_->tapView(*screen->menuBtn()));
+  // The menu opens in its own key window, not in the screen.
   std::shared_ptr<LiveWatchRoomRightMenu> menu;
-  for (const auto& v : screen->view()->subviews()) {
+  for (const auto& v : screen->view()->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<LiveWatchRoomRightMenu>(v));
+  plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+  ASSERT_NE(key, nullptr);
+  for (const auto& v : key->subviews()) {
     if (auto m = std::dynamic_pointer_cast<LiveWatchRoomRightMenu>(v)) menu = m;
   }
   ASSERT_TRUE(menu);
+  pass(0.3);
   EXPECT_EQ(menu->model(), model);
   EXPECT_DOUBLE_EQ(menu->alpha(), 1);
+  menu->cancle();
+  pass(0.3);
 }
 
 TEST_F(PlayerScreenTest, TheScreenIsDrawnAndAFingerPlaysPausesAndClosesIt) {

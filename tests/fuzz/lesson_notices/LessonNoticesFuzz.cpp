@@ -3,7 +3,9 @@
 // JSON texts of the notices "201" to "204" and of a "gid" text. Whatever
 // the text holds: a refusal carries no room, an unpaid amount is a whole
 // number of yuan within the largest bill, a cancellation names only the
-// caller and room it holds, and a group id is never empty.
+// caller and room it holds, a group id is never empty, and a lesson's
+// result (the stop's reply, the "205" notice) comes only from an accepted
+// reply and keeps the amounts as the texts they were.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } else {
     FUZZ_CHECK(!isCancelOf(text, "", ""));
+  }
+
+  const auto stopped = readStopReply(envelope);
+  if (stopped) {
+    const std::string code = plat::json::textForm(envelope["code"]);
+    FUZZ_CHECK(code == "0" || code == "603");
+  }
+  const LessonResult ended = readEndNotice(text);
+  if (!parsed || !parsed->isObject()) {
+    FUZZ_CHECK(ended.duration == 0 && ended.total_price.empty() && ended.unpay_price.empty());
+  } else if ((*parsed)["total_price"].isString()) {
+    FUZZ_CHECK(ended.total_price == (*parsed)["total_price"].asString());
   }
 
   const auto gid = groupIdOfText(text);

@@ -21,7 +21,39 @@ std::string member(const Json::Value& object, const char* key) {
   const Json::Value* v = object.isObject() ? plat::json::find(object, key) : nullptr;
   return v && !v->isNull() ? plat::json::textForm(*v) : std::string();
 }
+
+// A whole number of minutes of a JSON value: numbers and decimal texts;
+// anything else, or beyond 64 bits, is 0.
+int64_t minutesOf(const Json::Value& object) {
+  const Json::Value* v = object.isObject() ? plat::json::find(object, "duration") : nullptr;
+  if (!v || v->isNull()) return 0;
+  const double value = plat::text::doubleValue(plat::json::textForm(*v));
+  if (!std::isfinite(value) || std::fabs(value) > 9.0e18) return 0;
+  return static_cast<int64_t>(value);
+}
+
+LessonResult resultOf(const Json::Value& object) {
+  LessonResult result;
+  result.duration = minutesOf(object);
+  result.original_price = member(object, "original_price");
+  result.unpay_price = member(object, "unpay_price");
+  result.total_price = member(object, "total_price");
+  return result;
+}
 }  // namespace lessonnotices
+
+std::optional<LessonResult> readStopReply(const Json::Value& envelope) {
+  const Json::Value* code = envelope.isObject() ? plat::json::find(envelope, "code") : nullptr;
+  const std::string text = code ? plat::json::textForm(*code) : std::string();
+  if (text != "0" && text != "603") return std::nullopt;
+  const Json::Value* content = plat::json::find(envelope, "content");
+  return lessonnotices::resultOf(content ? *content : Json::Value());
+}
+
+LessonResult readEndNotice(const std::optional<std::string>& msg) {
+  const auto object = lessonnotices::objectOf(msg);
+  return lessonnotices::resultOf(object ? *object : Json::Value());
+}
 
 LessonInviteReply readInviteReply(const Json::Value& envelope) {
   using namespace lessonnotices;

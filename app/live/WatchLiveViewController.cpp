@@ -1,0 +1,610 @@
+#include "app/live/WatchLiveViewController.h"
+
+#include <cmath>
+
+#include "app/account/UserUtil.h"
+#include "app/chat/ChatNotifications.h"
+#include "app/core/DeviceMgr.h"
+#include "app/core/LangUtil.h"
+#include "app/core/NetMgr.h"
+#include "app/core/NotificationUtil.h"
+#include "app/core/TimeUtil.h"
+#include "app/course/CourseExtModel.h"
+#include "app/live/BQLiveEndViewController.h"
+#include "app/live/BQNodeVedioView.h"
+#include "app/live/LiveAnchorView.h"
+#include "app/live/LiveMgr.h"
+#include "app/live/LiveModel.h"
+#include "app/live/LiveMsgObj.h"
+#include "app/live/LiveTipsView.h"
+#include "app/live/LiveUtil.h"
+#include "app/live/LiveViewBox.h"
+#include "app/money/MoneyMgr.h"
+#include "app/whiteboard/GlobalVars.h"
+#include "imkit/Vossa/source/ZELElem.h"
+#include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/interface/source/ZELConversation.h"
+#include "platform/AudioSession.h"
+#include "platform/Clock.h"
+#include "platform/Json.h"
+#include "platform/net/ImageViewLoading.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Toast.h"
+
+namespace {
+namespace watchlive {
+constexpr const char* kTable = "demvo";
+constexpr const char* kCloseKey = "tesk_close";
+constexpr const char* kLoadingKey = "tesk_loading";
+constexpr const char* kTeacherAwayKey = "tesk_teacher_leave";
+constexpr const char* kNetworkErrorKey = "tesk_network_error";
+constexpr const char* kNetworkExceptionKey = "tesk_network_exception";
+constexpr const char* kWatchEndedKey = "tesk_watch_live_end";
+constexpr const char* kLiveEndedKey = "tesk_live_end";
+constexpr const char* kNotStartedKey = "tesk_live_not_start";
+constexpr const char* kConfirmExitKey = "tesk_confirm_exit";
+constexpr const char* kExitKey = "tesk_exit";
+constexpr const char* kCancelKey = "tesk_cancle";
+constexpr const char* kExitingKey = "tesk_exiting";
+constexpr const char* kWbBegin = "WBBEGIN";
+constexpr const char* kShareSuccess = "SHARESUCCECE";
+constexpr const char* kNoMoney = "COMMON_CHAT_TEXTVIEW_CLICK_NO_MONEY";
+constexpr const char* kCallStatus = "SYSTEM_CALL_STATUS";
+constexpr const char* kBecameSuperStudent = "20008";
+constexpr const char* kCallDisconnected = "CTCallStateDisconnected";
+constexpr const char* kAudienceImage = "Audience3";
+constexpr double kVideoInsetBottom = 60;
+constexpr double kVideoInsetRight = 20;
+constexpr double kExitRight = 10;
+constexpr double kAnchorWidth = 320;
+constexpr double kAnchorHeight = 100;
+constexpr double kLookNumberTop = 150;
+constexpr double kLookNumberWidth = 100;
+constexpr double kLookNumberHeight = 22;
+constexpr double kLookNumberGap = 10;
+constexpr int kAlertType = 2;
+
+std::string text(const char* key) { return LangUtil::langForKey(key, kTable); }
+
+int64_t nowSeconds() { return static_cast<int64_t>(std::floor(plat::Clock::current().unixSeconds())); }
+
+int64_t liveStatusOf(const LiveModel* model) { return model ? model->live_status : kLiveStatusNotStarted; }
+
+}  // namespace watchlive
+}  // namespace
+
+std::shared_ptr<WatchLiveViewController> WatchLiveViewController::initWithLiveModel(std::shared_ptr<LiveModel> model) {
+  auto room = std::make_shared<WatchLiveViewController>();
+  room->setLiveModel(std::move(model));
+  return room;
+}
+
+WatchLiveViewController::~WatchLiveViewController() { NotificationUtil::removeObserver(this); }
+
+std::shared_ptr<WatchLiveViewController> WatchLiveViewController::self() {
+  return std::static_pointer_cast<WatchLiveViewController>(shared_from_this());
+}
+
+std::shared_ptr<BQVedioMiniViewDelegate> WatchLiveViewController::asPlayerOwner() {
+  auto me = self();
+  return std::shared_ptr<BQVedioMiniViewDelegate>(me, static_cast<BQVedioMiniViewDelegate*>(me.get()));
+}
+
+void WatchLiveViewController::viewDidLoad() {
+  namespace ui = plat::ui;
+  namespace wl = watchlive;
+  BaseViewController::viewDidLoad();
+  isFree_ = !liveModel_ || liveModel_->course_unit_price == 0;
+  remain_free_time_ = isFree_ ? 0 : static_cast<int32_t>(liveModel_->remain_free_time * 60);
+  DeviceMgr::sharedInstance().setIsBusy(true);
+  isFirstPlay_ = true;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::itemWithTitle(
+      wl::text(wl::kCloseKey), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
+        if (auto room = weak.lock()) room->close();
+      }));
+  minW_ = static_cast<int32_t>(LiveUtil::sharedInstance().getPreviewSize().width);
+  view()->setBackgroundColor(ui::Color::blackColor());
+  viewBox_ = std::make_shared<LiveViewBox>(view()->bounds());
+  view()->addSubview(viewBox_);
+
+  auto exitImage = ui::Image::imageNamed(kExitImage);
+  const ui::Size exitSize = exitImage ? exitImage->size() : ui::Size{30, 30};
+  btnExit_ = std::make_shared<ui::Button>(
+      ui::Rect(view()->bounds().width() - exitSize.width - wl::kExitRight, kExitTop, exitSize.width, exitSize.height));
+  btnExit_->setImage(exitImage, ui::kControlStateNormal);
+  btnExit_->addTarget(
+      this, [weak](ui::Control&) { if (auto room = weak.lock()) room->alertExit(); },
+      ui::kControlEventTouchUpInside);
+  view()->addSubview(btnExit_);
+
+  auto on = [this, weak](const char* name, std::function<void(WatchLiveViewController&, const plat::Notification&)> f) {
+    NotificationUtil::registerNotification(
+        this, [weak, f](const plat::Notification& n) { if (auto room = weak.lock()) f(*room, n); }, name);
+  };
+  on(wl::kWbBegin, [](WatchLiveViewController& r, const plat::Notification&) { r.wbBegin(); });
+  on(wl::kShareSuccess, [](WatchLiveViewController& r, const plat::Notification&) { r.shareSucceced(); });
+  on(wl::kNoMoney, [](WatchLiveViewController& r, const plat::Notification&) { r.readyShare(); });
+  on(ui::kKeyboardWillShowNotification,
+     [](WatchLiveViewController& r, const plat::Notification&) { r.handlerKeyboardWillShow(); });
+  on(ui::kKeyboardDidHideNotification,
+     [](WatchLiveViewController& r, const plat::Notification&) { r.handlerKeyboardDidHide(); });
+  on(wl::kCallStatus, [](WatchLiveViewController& r, const plat::Notification& n) { r.handlerCallStatus(n); });
+  on(kNotificationMoneyUpdateBalance, [](WatchLiveViewController& r, const plat::Notification&) { r.blanceUpdate(); });
+  on(wl::kBecameSuperStudent,
+     [](WatchLiveViewController& r, const plat::Notification&) { r.handlerBecomeSuperStudent(); });
+
+  // A fresh balance for the minute reports.
+  MoneyMgr::sharedInstance().getBalance(nullptr, nullptr);
+  showTeacherLeaveTipTimer_ = plat::Timer(plat::seconds(kTeacherTipSeconds), false, [weak] {
+    if (auto room = weak.lock()) room->showTeacherStepOutTip();
+  });
+  auto me = self();
+  checkCourseIsCancleTimer_ = plat::Timer(plat::seconds(kCourseCheckSeconds), true, [me] { me->checkCourseIsEnd(); });
+  TimeUtil::delayCall(static_cast<float>(kWaitLoadingSeconds), [me] { me->showWaitLoading(); });
+}
+
+void WatchLiveViewController::viewWillAppear(bool animated) {
+  BaseViewController::viewWillAppear(animated);
+  if (auto nav = getNavBackgroudView()) nav->setAlpha(0);
+  plat::ui::Application::sharedApplication().setIdleTimerDisabled(true);
+}
+
+void WatchLiveViewController::viewDidAppear(bool animated) {
+  BaseViewController::viewDidAppear(animated);
+  // A push shows the pushing screen's bar again once this screen appeared.
+  if (plat::ui::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
+void WatchLiveViewController::viewWillDisappear(bool animated) {
+  BaseViewController::viewWillDisappear(animated);
+  plat::ui::Application::sharedApplication().setIdleTimerDisabled(false);
+}
+
+void WatchLiveViewController::play(const std::string& url) {
+  playing_ = url;
+  view();
+  reStartLive();
+  putUpCover();
+}
+
+void WatchLiveViewController::putUpCover() {
+  namespace ui = plat::ui;
+  std::string path;
+  if (liveModel_) {
+    const auto content = plat::json::parse(liveModel_->course_content);
+    if (content && content->isObject()) {
+      const Json::Value* image = plat::json::find(*content, "image");
+      if (image && image->isString()) path = image->asString();
+    }
+  }
+  if (layerImg_) layerImg_->removeFromSuperview();
+  layerImg_ = std::make_shared<ui::ImageView>(view()->bounds());
+  layerImg_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  layerImg_->setClipsToBounds(true);
+  auto placeholder = ui::Image::imageNamed(kCoverPlaceholder);
+  if (path.empty()) {
+    layerImg_->setImage(placeholder ? placeholder->gaussianBlur(kCoverBlurRadius) : nullptr);
+  } else {
+    std::weak_ptr<ui::ImageView> weakCover = layerImg_;
+    plat::net::setImageWithURL(*layerImg_, UserUtil::getImageFullPathWithPath(path), placeholder, 0, {},
+                               [weakCover](ui::Image::Ptr image, const plat::net::ImageResult&) {
+                                 auto cover = weakCover.lock();
+                                 if (cover && image) cover->setImage(image->gaussianBlur(kCoverBlurRadius));
+                               });
+  }
+  view()->addSubview(layerImg_);
+  view()->sendSubviewToBack(layerImg_.get());
+}
+
+// ---- Stream ----
+
+void WatchLiveViewController::reStartLive() {
+  namespace wl = watchlive;
+  clearVideo();
+  auto video = BQNodeVedioView::init(view()->bounds());
+  video->setUserInteractionEnabled(false);
+  video->setIsLockBound(true);
+  video->setInsets(plat::ui::EdgeInsets{0, 0, wl::kVideoInsetBottom, wl::kVideoInsetRight});
+  view()->addSubview(video);
+  view()->sendSubviewToBack(video.get());
+  video->setDelegate(asPlayerOwner());
+  video->setMediaURL(liveModel_ ? liveModel_->live_url : std::string());
+  video->start();
+  isNeedToCheckShowSK_ = true;
+  videoMinView_ = video;
+  view()->sendSubviewToBack(video.get());
+}
+
+void WatchLiveViewController::clearVideo() {
+  if (!videoMinView_) return;
+  videoMinView_->clearAll();
+  videoMinView_->removeFromSuperview();
+  videoMinView_.reset();
+}
+
+void WatchLiveViewController::timerRestart() {
+  _restart();
+  timer_.invalidate();
+}
+
+void WatchLiveViewController::_restart() {
+  namespace wl = watchlive;
+  if (isRestarting_ || !liveModel_) return;
+  isRestarting_ = true;
+  auto me = self();
+  LiveMgr::sharedInstance().getLiveInfoWithCourseID(
+      liveModel_->course_id, false,
+      [me](const Json::Value& content) {
+        me->liveModel_ = LiveModel::modelWithDictionary(content);
+        switch (me->liveModel_->live_status) {
+          case kLiveStatusLive:
+            TimeUtil::delayCall(static_cast<float>(kReStartLiveDelaySeconds), [me] { me->reStartLive(); });
+            break;
+          case kLiveStatusPlayback:
+            plat::ui::Toast::tip(wl::text(wl::kLiveEndedKey));
+            break;
+          case kLiveStatusNotStarted:
+            plat::ui::Toast::tip(wl::text(wl::kNotStartedKey));
+            break;
+          default:
+            break;
+        }
+        me->isRestarting_ = false;
+      },
+      [me](const std::string&) {
+        plat::ui::Toast::tip(wl::text(wl::kNetworkExceptionKey));
+        // A kept flag would refuse every later restart: the 6 s check that
+        // could clear it has stopped once the stream played.
+        me->isRestarting_ = false;
+      });
+}
+
+void WatchLiveViewController::checkCourseIsEnd() {
+  namespace wl = watchlive;
+  if (!liveModel_) return;
+  auto me = self();
+  LiveMgr::sharedInstance().getLiveInfoWithCourseID(
+      liveModel_->course_id, false,
+      [me](const Json::Value& content) {
+        me->liveModel_ = LiveModel::modelWithDictionary(content);
+        if (me->liveModel_->live_status == kLiveStatusPlayback) {
+          plat::ui::Toast::tip(wl::text(wl::kWatchEndedKey));
+          me->close();
+        }
+        me->isRestarting_ = false;
+        me->checkShowSk();
+      },
+      nullptr);
+}
+
+// ---- Tips and cover ----
+
+void WatchLiveViewController::replaceTip(const std::string& tip) {
+  removeTip();
+  tipsView_ = LiveTipsView::showWithStr(tip, view().get(), kTipSeconds, true);
+}
+
+void WatchLiveViewController::removeTip() {
+  if (tipsView_) tipsView_->removeFromSuperview();
+  tipsView_.reset();
+}
+
+void WatchLiveViewController::showWaitLoading() {
+  if (!isFirstPlay_ || closed_) return;
+  replaceTip(watchlive::text(watchlive::kLoadingKey));
+}
+
+void WatchLiveViewController::showTeacherStepOutTip() {
+  if (closed_) return;
+  replaceTip(watchlive::text(watchlive::kTeacherAwayKey));
+}
+
+void WatchLiveViewController::roomOwnerStepOut() {
+  if (!videoMinView_) return;
+  showLayerImg();
+  showTeacherStepOutTip();
+}
+
+void WatchLiveViewController::doMTTimer() {
+  if (wantShowLayerImg_ == currentLayerImgShown_ || !layerImg_) return;
+  currentLayerImgShown_ = wantShowLayerImg_;
+  auto cover = layerImg_;
+  if (wantShowLayerImg_) {
+    if (videoMinView_) videoMinView_->setHidden(true);
+    cover->setAlpha(0);
+    if (auto* parent = cover->superview()) parent->bringSubviewToFront(cover.get());
+    if (viewBox_) view()->bringSubviewToFront(viewBox_.get());
+    if (btnExit_) view()->bringSubviewToFront(btnExit_.get());
+    if (tipsView_ && tipsView_->superview()) tipsView_->superview()->bringSubviewToFront(tipsView_.get());
+    plat::ui::View::animateWithDuration(kCoverFadeSeconds, [cover] { cover->setAlpha(1); });
+    cover->setHidden(false);
+    return;
+  }
+  if (cover->isHidden()) return;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  plat::ui::View::animateWithDuration(
+      kCoverFadeSeconds, [cover] { cover->setAlpha(0); },
+      [weak, cover](bool) {
+        cover->setHidden(true);
+        auto room = weak.lock();
+        if (!room || !room->videoMinView_) return;
+        room->videoMinView_->setHidden(false);
+        if (auto* parent = cover->superview()) parent->sendSubviewToBack(cover.get());
+      });
+}
+
+// ---- Player ----
+
+void WatchLiveViewController::onConnecting() {
+  if (conntectingTime_ > 0 && !tipsView_) {
+    if (!NetMgr::sharedInstance().getNetStatus()) {
+      replaceTip(watchlive::text(watchlive::kNetworkErrorKey));
+    } else if (!isFirstPlay_ && viewBox_) {
+      showTeacherStepOutTip();
+    }
+  }
+  conntectingTime_ = watchlive::nowSeconds();
+  showLayerImg();
+}
+
+void WatchLiveViewController::onPlaying() {
+  if (isFirstPlay_) removeTip();
+  isFirstPlay_ = false;
+  checkCourseIsCancleTimer_.invalidate();
+  if (!overlaysBuilt_) initOtherViewBeforeVideoStar();
+  showTeacherLeaveTipTimer_.invalidate();
+  if (isNeedToCheckShowSK_) {
+    isNeedToCheckShowSK_ = false;
+    checkShowSk();
+  }
+}
+
+void WatchLiveViewController::initOtherViewBeforeVideoStar() {
+  namespace ui = plat::ui;
+  namespace wl = watchlive;
+  overlaysBuilt_ = true;
+  ++overlayBuilds_;
+  const auto ext = CourseExtModel::fromJsonText(liveModel_ ? liveModel_->course_ext : std::string());
+  const int32_t wbStatus = ext ? ext->wb_status : 0;
+  if (videoMinView_) view()->sendSubviewToBack(videoMinView_.get());
+  showMenu();
+  anchorView_ = LiveAnchorView::loadFromInterfaceFile();
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  if (anchorView_) {
+    anchorView_->setFrame(ui::Rect(0, 0, wl::kAnchorWidth, wl::kAnchorHeight));
+    anchorView_->setData(liveModel_ ? liveModel_->teacher_uid : 0);
+    anchorView_->addTarget(
+        this, [weak](ui::Control&) { if (auto room = weak.lock()) room->showMembersList(); },
+        ui::kControlEventTouchUpInside);
+    viewBox_->addSubview(anchorView_);
+  }
+  btnLookNumber_ = std::make_shared<ui::Button>(
+      ui::Rect(0, wl::kLookNumberTop, wl::kLookNumberWidth, wl::kLookNumberHeight));
+  btnLookNumber_->setImage(ui::Image::imageNamed(wl::kAudienceImage), ui::kControlStateNormal);
+  btnLookNumber_->setTitle("2", ui::kControlStateNormal);
+  btnLookNumber_->titleLabel()->setFont(ui::Font::systemFontOfSize(12));
+  btnLookNumber_->titleLabel()->setShadowColor(ui::Color::blackColor());
+  btnLookNumber_->titleLabel()->setShadowOffset(ui::Size{1, 1});
+  btnLookNumber_->setImageEdgeInsets(ui::EdgeInsets{2, 0, 0, 0});
+  btnLookNumber_->setHidden(wbStatus != 1);
+  viewBox_->addSubview(btnLookNumber_);
+  checkChatRoom();
+  NotificationUtil::registerNotification(
+      this, [weak](const plat::Notification& n) { if (auto room = weak.lock()) room->handleRecMsg(n); },
+      kNotificationNewMessage);
+  caleFreeTime();
+  const std::string courseId = liveModel_ ? liveModel_->course_id : std::string();
+  TimeUtil::delayCall(static_cast<float>(kJoinDelaySeconds), [weak, courseId] {
+    if (!weak.lock()) return;
+    LiveMgr::sharedInstance().recordJoinCourseID(courseId, [weak](const Json::Value&) {
+      if (auto room = weak.lock()) room->startStuTimer();
+    });
+  });
+  auto me = self();
+  mMTTimer_ = plat::Timer(plat::seconds(kCoverTickSeconds), true, [me] { me->doMTTimer(); });
+  wantShowLayerImg_ = false;
+  currentLayerImgShown_ = true;
+  TimeUtil::delayCall(static_cast<float>(kNoticeDelaySeconds), [weak] {
+    if (auto room = weak.lock()) room->checkNotice();
+  });
+  plat::AudioSession::sharedInstance().setCategory(plat::kAudioSessionCategoryPlayback);
+  if (_tipsView) {
+    viewBox_->addSubview(_tipsView);
+    _tipsView->setHidden(true);
+  }
+  wantShowLayerImg_ = false;
+  if (layerImg_) layerImg_->setAlpha(0);
+}
+
+void WatchLiveViewController::responeCurrentBufferLen(int64_t length) {
+  if (length <= 0) {
+    had_buffer_tiwce_ = 0;
+    return;
+  }
+  ++had_buffer_tiwce_;
+  if (had_buffer_tiwce_ >= 2) {
+    hideLayerImg();
+    removeTip();
+  }
+}
+
+bool WatchLiveViewController::getNewPlayUrlWithBlock(std::function<void(const std::string&)> block) {
+  if (!liveModel_) return false;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  LiveMgr::sharedInstance().getLiveInfoWithCourseID(
+      liveModel_->course_id, false,
+      [weak, block](const Json::Value& content) {
+        auto room = weak.lock();
+        if (!room) return;
+        room->liveModel_ = LiveModel::modelWithDictionary(content);
+        if (block) block(room->liveModel_->live_url);
+      },
+      nullptr);
+  return true;
+}
+
+void WatchLiveViewController::moveChange() {
+  if (!btnLookNumber_ || !videoMinView_) return;
+  const plat::ui::Rect v = videoMinView_->frame();
+  plat::ui::Rect b = btnLookNumber_->frame();
+  btnLookNumber_->setFrame(plat::ui::Rect(v.midX() - b.width() / 2, v.maxY() + watchlive::kLookNumberGap, b.width(),
+                                          b.height()));
+}
+
+// ---- Room messages ----
+
+void WatchLiveViewController::handleRecMsg(const plat::Notification& notification) {
+  const auto batch = notification.object.as<BQNewMessages>();
+  if (!batch || !liveModel_ || liveModel_->im_room_id.empty()) return;
+  for (const auto& msg : batch->msgs) {
+    if (!msg || msg->elemCount() < 1) continue;
+    const auto conversation = msg->getConversation();
+    if (!conversation || conversation->getReceiver() != liveModel_->im_room_id) continue;
+    auto textElem = std::dynamic_pointer_cast<ZELTextElem>(msg->getElem(0));
+    if (!textElem) continue;
+    if (auto record = LiveMsgObj::initWithJsonStr(textElem->text.value_or(std::string()))) handleRoomMsg(*record);
+  }
+}
+
+void WatchLiveViewController::handleRoomMsg(const LiveMsgObj& msg) {
+  switch (msg.type) {
+    case kLiveMsgCourseEnd:
+      showLiveEndView();
+      break;
+    case kLiveMsgVideoRestart:
+      if (videoMinView_) break;
+      clearVideo();
+      {
+        std::weak_ptr<WatchLiveViewController> weak = self();
+        timer_ = plat::Timer(plat::seconds(kRestartDelaySeconds), false, [weak] {
+          if (auto room = weak.lock()) room->timerRestart();
+        });
+      }
+      break;
+    case kLiveMsgTeacherAway:
+      roomOwnerStepOut();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Notifications ----
+
+void WatchLiveViewController::handlerKeyboardWillShow() {
+  if (btnExit_) btnExit_->setHidden(true);
+  if (btnLookNumber_) btnLookNumber_->setHidden(true);
+  if (isInSk_ && videoMinView_) videoMinView_->setHidden(true);
+}
+
+void WatchLiveViewController::handlerKeyboardDidHide() {
+  if (btnExit_) btnExit_->setHidden(false);
+  if (btnLookNumber_) btnLookNumber_->setHidden(false);
+  if (videoMinView_) videoMinView_->setHidden(false);
+  if (!isInSk_ && btnLookNumber_) btnLookNumber_->setHidden(true);
+}
+
+void WatchLiveViewController::wbBegin() { view()->endEditing(true); }
+
+void WatchLiveViewController::handlerCallStatus(const plat::Notification& notification) {
+  const auto state = notification.object.as<std::string>();
+  if (state && *state == watchlive::kCallDisconnected && videoMinView_) videoMinView_->pauseAndStart();
+}
+
+// ---- Exit ----
+
+void WatchLiveViewController::alertExit() {
+  namespace wl = watchlive;
+  if (curShowCustomAlertView_) curShowCustomAlertView_->close();
+  auto me = self();
+  curShowCustomAlertView_ = BQCustomAlertView::create(
+      "", wl::text(wl::kConfirmExitKey),
+      std::shared_ptr<BQCustomAlertViewDelegate>(me, static_cast<BQCustomAlertViewDelegate*>(me.get())),
+      wl::text(wl::kExitKey), wl::text(wl::kCancelKey), wl::kAlertType);
+  curShowCustomAlertView_->setTag(kWatchLiveAlertExit);
+  curShowCustomAlertView_->show();
+}
+
+void WatchLiveViewController::clickedButtonAtIndexView(BQCustomAlertView& alert, int64_t buttonIndex) {
+  isShowAlert_ = false;
+  if (alert.tag() == kWatchLiveAlertExit && buttonIndex == kCustomAlertDoneIndex) leave();
+}
+
+void WatchLiveViewController::leave() {
+  if (btnExit_) btnExit_->setEnabled(false);
+  close();
+}
+
+void WatchLiveViewController::closeVc() { leave(); }
+
+void WatchLiveViewController::close() {
+  if (closed_) return;
+  closed_ = true;
+  auto keep = self();
+  showTips(watchlive::text(watchlive::kExitingKey));
+  DeviceMgr::sharedInstance().setIsBusy(false);
+  if (liveModel_) {
+    LiveMgr::sharedInstance().recordQuitCourseID(liveModel_->course_id, nullptr, nullptr);
+  }
+  clearPage();
+  plat::ui::NavigationController* nav = navigationController();
+  if (nav) {
+    const auto& stack = nav->viewControllers();
+    for (size_t i = 0; i < stack.size(); ++i) {
+      if (stack[i].get() != this) continue;
+      if (i > 0) {
+        nav->popToViewController(stack[i - 1], true);
+      } else {
+        nav->dismissViewControllerAnimated(true);
+      }
+      return;
+    }
+  }
+  dismissViewControllerAnimated(true);
+}
+
+void WatchLiveViewController::showLiveEndView() {
+  DeviceMgr::sharedInstance().setIsBusy(false);
+  clearVideo();
+  clearTimer();
+  auto page = std::make_shared<BQLiveEndViewController>();
+  page->setLiveinfo(liveModel_);
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  page->setCloseBlock([weak] {
+    if (auto room = weak.lock()) room->close();
+  });
+  pushViewController(page, false);
+}
+
+void WatchLiveViewController::clearPage() {
+  removeTip();
+  if (skiTeacherTip_) skiTeacherTip_->removeFromSuperview();
+  skiTeacherTip_.reset();
+  clearVideo();
+  GlobalVars::shareInstance().reNilWriteBoard();
+  GlobalVars::shareInstance().clearAll();
+  if (anchorView_) anchorView_->removeFromSuperview();
+  anchorView_.reset();
+  if (viewBox_) viewBox_->removeFromSuperview();
+  viewBox_.reset();
+  clearTimer();
+}
+
+void WatchLiveViewController::clearTimer() {
+  timer_.invalidate();
+  mMTTimer_.invalidate();
+  removeTip();
+  showTeacherLeaveTipTimer_.invalidate();
+  checkCourseIsCancleTimer_.invalidate();
+}
