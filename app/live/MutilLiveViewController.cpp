@@ -126,9 +126,9 @@ void MutilLiveViewController::viewDidLoad() {
   // The board picture fills the screen behind the broadcast.
   view()->setBackgroundColor(ui::Color::blackColor());
   if (auto board = ui::Image::imageNamed(ml::kBackground)) {
-    auto backdrop = std::make_shared<ui::ImageView>(view()->bounds());
-    backdrop->setImage(board);
-    view()->addSubview(backdrop);
+    backdrop_ = std::make_shared<ui::ImageView>(view()->bounds());
+    backdrop_->setImage(board);
+    view()->addSubview(backdrop_);
   }
   viewBox_ = std::make_shared<LiveViewBox>(ui::Screen::mainScreen().bounds());
   view()->addSubview(viewBox_);
@@ -331,6 +331,8 @@ void MutilLiveViewController::startPreview() {
     });
   } else {
     view()->sendSubviewToBack(previewView_.get());
+    // The board stays behind everything, as a background does.
+    if (backdrop_) view()->sendSubviewToBack(backdrop_.get());
   }
   if (auto video = mutillive::videoCtrl()) {
     video->setLocalVideoDelegate(std::shared_ptr<HVXLocalVideoDelegate>(me, static_cast<HVXLocalVideoDelegate*>(this)));
@@ -345,16 +347,20 @@ void MutilLiveViewController::OnLocalVideoPreview(const std::shared_ptr<HVXVideo
     if (auto video = mutillive::videoCtrl()) video->inputBeautyParam(kBeautyLevel);
     beautyOpen_ = true;
   }
-  // The frame's pixels are not owned by the image: the frame goes along.
+  // The frame does not own its pixels and the drawing runs later: the
+  // pixels go along as a copy.
+  const size_t size = frame->data ? frame->dataSize : 0;
+  auto pixels = std::make_shared<std::vector<uint8_t>>(frame->data, frame->data + size);
+  const auto desc = frame->frameDesc;
   std::weak_ptr<MutilLiveViewController> weak = self();
-  plat::MainLoop::main().post([weak, frame] {
+  plat::MainLoop::main().post([weak, pixels, desc] {
     auto room = weak.lock();
-    if (!room || !room->previewView_) return;
+    if (!room || !room->previewView_ || pixels->empty()) return;
     AVGLImage image;
     image.angle = 270;
-    image.data = frame->data;
-    image.width = frame->frameDesc.width;
-    image.height = frame->frameDesc.height;
+    image.data = pixels->data();
+    image.width = desc.width;
+    image.height = desc.height;
     image.isFullScreenShow = true;
     image.viewStatus = kAVGLViewStatusYUV;
     image.dataFormat = 0;

@@ -31,6 +31,9 @@ class OperatorView;
 namespace plat {
 struct Notification;
 }
+namespace plat::ui {
+class ImageView;
+}
 
 // The exit question's tag.
 inline constexpr int64_t kMutilLiveAlertExit = 10088;
@@ -166,6 +169,7 @@ class MutilLiveViewController : public BaseViewController,
   std::shared_ptr<LiveModel> liveinfo_;
   std::shared_ptr<BQLiveAVGView> previewView_;
   std::shared_ptr<LiveViewBox> viewBox_;
+  std::shared_ptr<plat::ui::ImageView> backdrop_;
   std::shared_ptr<OperatorView> operatorView_;
   std::shared_ptr<LiveTipsView> tipView_;
   std::shared_ptr<BQCustomAlertView> exitAlert_;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@
 #include "platform/CameraAccess.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Snapshot.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace mutilliveroomtest {
@@ -73,6 +76,18 @@ class FakeAudio : public HVXAudioCtrl {
   float getAudioDataVolume(int64_t) override { return 0; }
   std::vector<std::string> calls;
 };
+
+// BT.601 video-range NV12 of one colour.
+std::vector<uint8_t> flatNV12(int w, int h, double r, double g, double b) {
+  auto clampByte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  const uint8_t y = clampByte(16 + 65.481 * r + 128.553 * g + 24.966 * b);
+  const uint8_t u = clampByte(128 - 37.797 * r - 74.203 * g + 112.0 * b);
+  const uint8_t v = clampByte(128 + 112.0 * r - 93.786 * g - 18.214 * b);
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3 / 2, u);
+  std::fill(px.begin(), px.begin() + w * h, y);
+  for (size_t i = static_cast<size_t>(w) * h + 1; i < px.size(); i += 2) px[i] = v;
+  return px;
+}
 
 // Every context the room makes reports into one event list.
 struct Events {
@@ -250,17 +265,33 @@ TEST_F(MutilLiveRoomTest, TheRoomEntersUnderTheFetchedNumberAndShowsTheCamera) {
   EXPECT_EQ(room_->hooks, (std::vector<std::string>{"push 6", "record"}));
   EXPECT_EQ(events_->audio->calls, std::vector<std::string>{"mic on"});
 
-  // The first picture turns the beauty filter on once.
+  // The own picture fills the screen; the first turns the beauty filter on
+  // once.
   ASSERT_TRUE(events_->video->local);
+  const auto pixels = flatNV12(64, 48, 0, 0.8, 0.2);
   auto frame = std::make_shared<HVXVideoFrame>();
-  frame->frameDesc.width = 4;
-  frame->frameDesc.height = 4;
-  const std::vector<uint8_t> pixels(24, 128);
+  frame->frameDesc.width = 64;
+  frame->frameDesc.height = 48;
   frame->data = pixels.data();
   frame->dataSize = static_cast<uint32_t>(pixels.size());
   events_->video->local->OnLocalVideoPreview(frame);
   events_->video->local->OnLocalVideoPreview(frame);
   EXPECT_EQ(events_->video->beauty, std::vector<float>{7.0f});
+  pass(0.5);
+  auto image = plat::ui::snapshotImage(*room_->view());
+  ASSERT_NE(image, nullptr);
+  if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+    EXPECT_TRUE(plat::ui::writeSnapshot(*room_->view(), std::string(dir) + "/broadcast_room_camera.png"));
+  }
+  const double s = image->scale();
+  const plat::ui::Rect bounds = room_->view()->bounds();
+  for (plat::ui::Point p : {plat::ui::Point{5, 5}, plat::ui::Point{bounds.width() - 5, bounds.height() / 2},
+                            plat::ui::Point{bounds.width() / 2, bounds.height() - 5}}) {
+    const plat::ui::Color c = image->pixelAt(static_cast<int>(p.x * s), static_cast<int>(p.y * s));
+    EXPECT_NEAR(c.red, 0, 0.1) << p.x << "," << p.y;
+    EXPECT_NEAR(c.green, 0.8, 0.1) << p.x << "," << p.y;
+    EXPECT_NEAR(c.blue, 0.2, 0.1) << p.x << "," << p.y;
+  }
 }
 
 TEST_F(MutilLiveRoomTest, ADeniedCameraEntersWithoutPictureOrPush) {
