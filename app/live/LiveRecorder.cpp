@@ -186,7 +186,7 @@ std::optional<std::pair<std::string, int32_t>> LiveRecorder::parseEventFiles(con
 }
 
 std::string LiveRecorder::eventFileName(const std::string& base, int32_t index) {
-  return plat::text::format("%s.%d", base.c_str(), index);
+  return base + "." + std::to_string(index);
 }
 
 std::vector<std::string> LiveRecorder::downloadQueue() const {
