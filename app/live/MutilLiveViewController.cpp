@@ -201,6 +201,8 @@ void MutilLiveViewController::reCreateRoom() {
   LiveMgr::sharedInstance().courseGetRoomIdSucc([me](const Json::Value& envelope) {
     const Json::Value* code = plat::json::find(envelope, "code");
     if (!code || plat::json::intValue(*code) != 0) return;
+    // A number that comes after the teacher left opens no room.
+    if (me->isEnterExit_ || me->isShowLiveEnd_) return;
     const Json::Value* content = plat::json::find(envelope, "content");
     me->roomID_ = content ? plat::text::integerValue(plat::json::textForm(*content)) : 0;
     me->createRoom();

@@ -192,7 +192,10 @@ class MutilLiveRoomTest : public livetest::LiveTest {
     for (const auto& v : window_->subviews()) {
       if (auto alert = std::dynamic_pointer_cast<BQCustomAlertView>(v)) alert->close(false);
     }
-    if (room_) room_->clear();
+    if (room_) room_->closeVc();
+    // The answers still on their way reach the room before the kit's own
+    // contexts come back.
+    settle();
     pass(1);
     room_.reset();
     LiveRecorder::setSharedInstanceForTesting(nullptr);
