@@ -1,0 +1,77 @@
+// A live course end to end beside the test's own local server set: the
+// seeded student signs in by phone and opens the seeded live course with the
+// host's "course" command; the viewer's room comes up and plays on the
+// host's local stream player (which, left alone, reports pictures and a
+// growing buffer), so the picture shows the player's colour where the cover
+// was; the room is left through its exit question by finger.
+#include "tests/tools/host/HostE2eSupport.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/ui/Image.h"
+
+namespace hostcoursee2etest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStudentPhone = "13800000001";
+constexpr uint64_t kStudentTinyId = 1100001;
+
+bool until(const std::function<bool()>& done, double seconds = 30) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-course-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::HostProcess tavolen;
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+
+  ASSERT_EQ(tavolen.command("course 300004"), "ok");
+  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") != std::string::npos; }));
+  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
+
+  // Pictures play and the buffer grows: the player's colour fills the
+  // screen's middle once two buffer tests (2 s apart) reported.
+  const fs::path shots = folder / "shots";
+  int attempt = 0;
+  const bool playing = until([&] {
+    const std::string name = "live-room-" + std::to_string(attempt++);
+    if (tavolen.command("snapshot " + name) != "ok") return false;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+      if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+      auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+      if (!picture) return false;
+      const auto c = picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2);
+      return std::abs(c.red - 0.0) < 0.05 && std::abs(c.green - 0.6) < 0.05 && std::abs(c.blue - 0.3) < 0.05;
+    }
+    return false;
+  });
+  ASSERT_TRUE(playing);
+  EXPECT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/join") >= 1u; }));
+
+  // The exit button by its picture's place: the alert, then its done button.
+  const size_t quits = hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit");
+  ASSERT_EQ(tavolen.command("drag 350 45 350 45"), "ok");
+  const std::string answer = tavolen.command("tapbutton Leave");
+  ASSERT_EQ(answer, "ok") << tavolen.command("tree");
+  ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit") == quits + 1; }));
+  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") == std::string::npos; }));
+  EXPECT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
+}
+
+}  // namespace hostcoursee2etest
