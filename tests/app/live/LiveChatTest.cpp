@@ -54,8 +54,9 @@ constexpr const char* kOwner = "200001";
 
 class RecordingRecorder : public LiveRecorder {
  public:
-  void append(int type, int64_t, const uint8_t* data, size_t datalen) override {
-    records.emplace_back(type, std::vector<uint8_t>(data, data + datalen));
+  std::shared_ptr<BaseRecord> append(uint64_t type, int64_t, const uint8_t* data, int64_t datalen) override {
+    records.emplace_back(static_cast<int>(type), std::vector<uint8_t>(data, data + datalen));
+    return nullptr;
   }
   std::vector<std::pair<int, std::vector<uint8_t>>> records;
 };

@@ -106,6 +106,8 @@ class LiveUtilTest : public LiveTest {
     }
     for (const auto& s : screens) {
       if (auto watch = std::dynamic_pointer_cast<WatchLiveViewController>(s)) watch->clearPage();
+      // A broadcast room marks the device busy too, and runs its camera timer.
+      if (auto broadcast = std::dynamic_pointer_cast<MutilLiveViewController>(s)) broadcast->clear();
     }
     DeviceMgr::sharedInstance().setIsBusy(false);
   }
@@ -171,6 +173,7 @@ TEST_F(LiveUtilTest, TheRoomsGetTheirCourseAndTheBroadcastItsRoom) {
   auto room = std::dynamic_pointer_cast<MutilLiveViewController>(nav_->topViewController());
   EXPECT_EQ(room->roomId(), testnet::LiveRoomService::kFirstRoomId);
   EXPECT_EQ(room->liveinfo()->live_room_id, std::to_string(testnet::LiveRoomService::kFirstRoomId));
+  leaveViewerRoom();
   nav_->popToRootViewControllerAnimated(false);
 
   signInAs(moneytest::kUid, moneytest::kToken);

@@ -41,8 +41,9 @@ class RecordingView : public WBRoomActionReceiver {
 
 class RecordingRecorder : public LiveRecorder {
  public:
-  void append(int type, int64_t, const uint8_t* data, size_t datalen) override {
-    records.emplace_back(type, Bytes(data, data + datalen));
+  std::shared_ptr<BaseRecord> append(uint64_t type, int64_t, const uint8_t* data, int64_t datalen) override {
+    records.emplace_back(static_cast<int>(type), Bytes(data, data + datalen));
+    return nullptr;
   }
   std::vector<std::pair<int, Bytes>> records;
 };
