@@ -177,7 +177,9 @@ TEST_F(FeedListsLocalContentTest, TheAdmirationPageShowsWhatOthersDidToTheStuden
   ASSERT_TRUE(runUntil([&] {
     const auto cover = voice->cover()->image();
     const auto avatar = voice->avatar()->image();
-    return cover && cover->pixelWidth() > 100 && avatar && avatar->pixelWidth() == 30 && voice->name()->text() == "Grace Miller";
+    // The served picture, not the placeholder (which is as wide).
+    return cover && cover->pixelWidth() > 100 && cover->name().empty() && avatar && avatar->pixelWidth() == 30 &&
+           voice->name()->text() == "Grace Miller";
   }));
   pass();
   window_->layoutIfNeeded();
