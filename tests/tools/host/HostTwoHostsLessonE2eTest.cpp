@@ -13,10 +13,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <thread>
 #include <vector>
 
 #include "platform/WavFile.h"
+#include "platform/ui/Image.h"
 #include "testnet/appserver/LessonService.h"
 #include "testnet/appserver/MoneyLedger.h"
 #include "testnet/avserver/AvServer.h"
@@ -104,6 +106,73 @@ bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string*
     *tree = hoste2e::dumpOf(host.command("tree"));
     return tree->find(text) != std::string::npos;
   }, seconds);
+}
+
+// The group sends of `account`, accepted, whose bytes hold `text`.
+size_t groupSendsHolding(host::LocalServerSet& set, uint64_t account, const std::string& text) {
+  size_t n = 0;
+  for (const auto& m : set.imServer().sentMessages()) {
+    if (m.account == std::to_string(account) && !m.groupId.empty() && m.accepted &&
+        m.serverMsg.find(text) != std::string::npos) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+// Whether an accepted group send of `account` carries a whiteboard stroke
+// frame whose id begins with `idPrefix`: marker 1100, a length, type 100
+// (little-endian int32s), then the id.
+bool sentStrokeFrame(host::LocalServerSet& set, uint64_t account, const std::string& idPrefix) {
+  const std::string marker("\x4c\x04\x00\x00", 4);
+  const std::string stroke("\x64\x00\x00\x00", 4);
+  for (const auto& m : set.imServer().sentMessages()) {
+    if (m.account != std::to_string(account) || m.groupId.empty() || !m.accepted) continue;
+    if (m.serverMsg.find("WhiteBoard") == std::string::npos) continue;
+    for (size_t at = m.serverMsg.find(marker); at != std::string::npos; at = m.serverMsg.find(marker, at + 1)) {
+      if (m.serverMsg.compare(at + 8, 4, stroke) == 0 && m.serverMsg.compare(at + 12, idPrefix.size(), idPrefix) == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The width of the host's window in points, from its tree's first line.
+double windowWidth(const std::string& tree) {
+  std::smatch found;
+  const std::string first = tree.substr(0, tree.find('\n'));
+  if (!std::regex_search(first, found, std::regex("\\{\\{[0-9.]+, [0-9.]+\\}, \\{([0-9.]+), [0-9.]+\\}\\}"))) return 0;
+  return std::stod(found[1].str());
+}
+
+// Whether the host's picture `name` is white (FFFFFF) at each point of
+// `at` and not at `offStroke`, a point of the board the stroke misses.
+bool whiteAlong(const fs::path& shots, const std::string& name, double points,
+                const std::vector<std::pair<double, double>>& at, std::pair<double, double> offStroke,
+                std::string* why) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    if (!picture || points <= 0) return false;
+    const double scale = picture->pixelWidth() / points;
+    for (const auto& [x, y] : at) {
+      const auto c = picture->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+      if (c.red < 0.98 || c.green < 0.98 || c.blue < 0.98) {
+        *why = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(c.red) + " " +
+               std::to_string(c.green) + " " + std::to_string(c.blue);
+        return false;
+      }
+    }
+    const auto off = picture->pixelAt(static_cast<int>(offStroke.first * scale), static_cast<int>(offStroke.second * scale));
+    if (off.red > 0.98 && off.green > 0.98 && off.blue > 0.98) {
+      *why = "the board is white off the stroke";
+      return false;
+    }
+    return true;
+  }
+  *why = "no picture " + name;
+  return false;
 }
 
 void reportBugs(host::LocalServerSet& set) {
@@ -198,6 +267,33 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   // Some seconds of each other's sound.
   std::this_thread::sleep_for(std::chrono::seconds(6));
 
+  // 3. The whiteboard: the student opens it, the teacher's board follows
+  // without answering, the teacher's stroke reaches the student's board.
+  ASSERT_EQ(hoste2e::dumpOf(teacher.command("tree")).find("WBDrawView"), std::string::npos) << "no board before";
+  ASSERT_EQ(student.command("tap Sketchpad_0122"), "ok") << hoste2e::dumpOf(student.command("tree"));
+  EXPECT_TRUE(until([&] { return groupSendsHolding(set, kStudent.tinyId, "plant") >= 1; })) << "the student's signal";
+  const bool boardOpen = treeShows(teacher, "WBDrawView", &tree, 60);
+  if (!boardOpen) {
+    for (const auto& m : set.imServer().sentMessages()) {
+      ADD_FAILURE() << "sent by " << m.account << " to " << m.groupId << m.toTinyId << " accepted " << m.accepted;
+    }
+  }
+  ASSERT_TRUE(boardOpen) << tree.substr(0, 6000);
+  EXPECT_EQ(groupSendsHolding(set, kTeacher.tinyId, "plant"), 0u) << "the teacher's board answers no signal";
+  const double points = windowWidth(tree);
+  ASSERT_GT(points, 0) << tree.substr(0, 200);
+  ASSERT_EQ(teacher.command("drag 80 300 280 300"), "ok");
+  ASSERT_TRUE(until([&] { return sentStrokeFrame(set, kTeacher.tinyId, std::string(kTeacher.uid) + "-"); }))
+      << "the teacher's stroke frame";
+  const fs::path studentShots = folder / "student-shots";
+  std::string why;
+  int attempt = 0;
+  EXPECT_TRUE(until([&] {
+    const std::string name = "lesson-board-" + std::to_string(attempt++);
+    if (student.command("snapshot " + name) != "ok") return false;
+    return whiteAlong(studentShots, name, points, {{120, 300}, {180, 300}, {240, 300}}, {180, 340}, &why);
+  })) << why;
+
   // 4. The student ends the lesson.
   testnet::MoneyLedger ledger(set.appServer().store());
   const int64_t heldBefore = ledger.balance(kStudent.uid).available;
@@ -210,8 +306,9 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   ASSERT_EQ(student.command("tap Exit2", 60), "ok") << hoste2e::dumpOf(student.command("tree"));
   ASSERT_EQ(student.command("tap End"), "ok");
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop") >= 1; }));
-  const auto end = set.lessonService()->endOf(recordId);
-  ASSERT_TRUE(end.has_value()) << recordId;
+  // The request is recorded as it comes, the record's end once it is answered.
+  std::optional<testnet::LessonService::LessonEnd> end;
+  ASSERT_TRUE(until([&] { return (end = set.lessonService()->endOf(recordId)).has_value(); })) << recordId;
   EXPECT_GE(end->duration, 1);
   EXPECT_EQ(ledger.balance(kStudent.uid).available, heldBefore - (end->totalPrice - end->unpayPrice))
       << "the fee moved once";
@@ -249,6 +346,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   if (const char* keep = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
     std::error_code ec;
     for (const char* shots : {"student-shots", "teacher-shots"}) {
+      fs::create_directories(fs::path(keep) / "two-hosts-lesson" / shots, ec);
       fs::copy(folder / shots, fs::path(keep) / "two-hosts-lesson" / shots,
                fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     }
