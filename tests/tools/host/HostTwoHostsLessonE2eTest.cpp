@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/money/MoneyMgr.h"
 #include "platform/WavFile.h"
 #include "platform/ui/Image.h"
 #include "testnet/appserver/LessonService.h"
@@ -313,6 +314,12 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   EXPECT_EQ(ledger.balance(kStudent.uid).available, heldBefore - (end->totalPrice - end->unpayPrice))
       << "the fee moved once";
   EXPECT_TRUE(treeShows(student, "AVPairfinshViewController", &tree)) << tree.substr(0, 3000);
+  // The finish page shows the record's minutes and its fee in coins (the
+  // coin word is the host's language's).
+  EXPECT_NE(tree.find("text=\"" + std::to_string(end->duration) + " min\""), std::string::npos) << tree.substr(0, 3000);
+  EXPECT_NE(tree.find("text=\"" + MoneyMgr::stringConverseMoneyFenToYuan(static_cast<double>(end->totalPrice)) + "coin"),
+            std::string::npos)
+      << tree.substr(0, 3000);
   EXPECT_TRUE(treeShows(teacher, "teacherAvfinsh", &tree)) << tree.substr(0, 3000);
   EXPECT_TRUE(until([&] {
     for (const auto& text : set.imServer().c2cHistory(kAdminTinyId, kTeacher.tinyId)) {
