@@ -253,12 +253,30 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   if (!bothIn) reportBugs(set);
   ASSERT_TRUE(bothIn) << "room " << room;
   std::string recordId;
+  std::string groupId;
   ASSERT_TRUE(until([&] {
     for (const auto& r : requests(set, "/liveapi/singlelive/record/update")) {
-      if (!field(r, "im_room_id").empty() && !field(r, "record_id").empty()) recordId = field(r, "record_id");
+      if (!field(r, "im_room_id").empty() && !field(r, "record_id").empty()) {
+        recordId = field(r, "record_id");
+        groupId = field(r, "im_room_id");
+      }
     }
     return !recordId.empty();
   }, 60)) << "the record binds the lesson group";
+  // The access point keeps that group with both parties, and the teacher's
+  // "gid" notice (sent by the local server from the administrative account)
+  // told the student its id.
+  const auto group = set.imServer().group(groupId);
+  ASSERT_TRUE(group.has_value()) << groupId;
+  std::vector<uint64_t> groupMembers;
+  for (const auto& m : group->members) groupMembers.push_back(m.tinyId);
+  EXPECT_TRUE(holds(groupMembers, kStudent.tinyId) && holds(groupMembers, kTeacher.tinyId)) << groupId;
+  EXPECT_TRUE(until([&] {
+    for (const auto& text : set.imServer().c2cHistory(kAdminTinyId, kStudent.tinyId)) {
+      if (text.find("gid") != std::string::npos && text.find(groupId) != std::string::npos) return true;
+    }
+    return false;
+  })) << "the group id delivered to the student";
   EXPECT_TRUE(until([&] {
     for (const auto& r : requests(set, "/liveapi/singlelive/record/v2/report")) {
       if (field(r, "record_id") == recordId) return true;
@@ -283,9 +301,14 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   EXPECT_EQ(groupSendsHolding(set, kTeacher.tinyId, "plant"), 0u) << "the teacher's board answers no signal";
   const double points = windowWidth(tree);
   ASSERT_GT(points, 0) << tree.substr(0, 200);
-  ASSERT_EQ(teacher.command("drag 80 300 280 300"), "ok");
-  ASSERT_TRUE(until([&] { return sentStrokeFrame(set, kTeacher.tinyId, std::string(kTeacher.uid) + "-"); }))
-      << "the teacher's stroke frame";
+  // The board may still be coming in when its view shows in the tree: a
+  // drag it did not take yet is drawn again along the same line.
+  bool stroked = false;
+  for (int i = 0; i < 5 && !stroked; ++i) {
+    ASSERT_EQ(teacher.command("drag 80 300 280 300"), "ok");
+    stroked = until([&] { return sentStrokeFrame(set, kTeacher.tinyId, std::string(kTeacher.uid) + "-"); }, 6);
+  }
+  ASSERT_TRUE(stroked) << "the teacher's stroke frame";
   const fs::path studentShots = folder / "student-shots";
   std::string why;
   int attempt = 0;
