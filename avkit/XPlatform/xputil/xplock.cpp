@@ -119,4 +119,14 @@ int xpevent_timedwait(xpevent_t event, int ms) {
   return 0;
 }
 
+int xpevent_waituntil(xpevent_t event, unsigned long long tickMs) {
+  XPLOCK_CHECK(event, "event");
+  std::unique_lock<std::mutex> lock(event->condition.mutex());
+  auto signalled = [event] { return event->signalled; };
+  const plat::MonoTime deadline = plat::millis(static_cast<int64_t>(tickMs));
+  if (!event->condition.waitUntil(lock, deadline, signalled)) return kXPErrTimedOut;
+  if (!event->manualReset) event->signalled = false;
+  return 0;
+}
+
 #undef XPLOCK_CHECK

@@ -37,3 +37,7 @@ int xpevent_wait(xpevent_t event);
 // As xpevent_wait, but gives up after `ms` milliseconds with
 // kXPErrTimedOut; -1 waits without limit.
 int xpevent_timedwait(xpevent_t event, int ms);
+// As xpevent_timedwait, but until the xp_gettickcount() reading `tickMs`:
+// a clock that moves between the caller's reading and the wait still ends
+// it on time.
+int xpevent_waituntil(xpevent_t event, unsigned long long tickMs);

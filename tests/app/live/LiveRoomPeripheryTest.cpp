@@ -30,6 +30,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TouchInjector.h"
+#include "platform/WorkQueue.h"
 #include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/live/LiveTestSupport.h"
 
@@ -53,6 +54,9 @@ class LivePeripheryTest : public livetest::LiveTest {
   // calls that fell due ran on the main loop.
   void pass(double seconds) {
     plat::MainLoop::main().runFor(plat::seconds(seconds));
+    // Delayed calls fall due on the background queue, whose threads may
+    // post them to the main loop after a later marker: let them go first.
+    plat::WorkQueue::global().drain();
     bool marker = false;
     TimeUtil::delayCall(0, [&] { marker = true; });
     ASSERT_TRUE(runUntil([&] { return marker; }));

@@ -31,6 +31,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/WorkQueue.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace mutilliveroomtest {
@@ -207,6 +208,9 @@ class MutilLiveRoomTest : public livetest::LiveTest {
   }
   void pass(double seconds) {
     plat::MainLoop::main().runFor(plat::seconds(seconds));
+    // Delayed calls fall due on the background queue, whose threads may
+    // post them to the main loop after a later marker: let them go first.
+    plat::WorkQueue::global().drain();
     bool marker = false;
     TimeUtil::delayCall(0, [&] { marker = true; });
     ASSERT_TRUE(runUntil([&] { return marker; }));

@@ -17,6 +17,7 @@
 #include "platform/MainLoop.h"
 #include "platform/net/LocalStreamPlayerKit.h"
 #include "platform/ui/View.h"
+#include "platform/WorkQueue.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace streamviewtest {
@@ -56,6 +57,9 @@ class StreamPlayerViewTest : public livetest::LiveTest {
   }
   void pass(double seconds) {
     plat::MainLoop::main().runFor(plat::seconds(seconds));
+    // Delayed calls fall due on the background queue, whose threads may
+    // post them to the main loop after a later marker: let them go first.
+    plat::WorkQueue::global().drain();
     bool marker = false;
     TimeUtil::delayCall(0, [&] { marker = true; });
     ASSERT_TRUE(runUntil([&] { return marker; }));

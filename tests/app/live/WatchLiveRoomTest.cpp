@@ -25,6 +25,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
+#include "platform/WorkQueue.h"
 #include "testnet/appserver/AppServer.h"
 #include "tests/app/live/LiveTestSupport.h"
 
@@ -58,6 +59,9 @@ class WatchLiveRoomTest : public livetest::LiveTest {
   }
   void pass(double seconds) {
     plat::MainLoop::main().runFor(plat::seconds(seconds));
+    // Delayed calls fall due on the background queue, whose threads may
+    // post them to the main loop after a later marker: let them go first.
+    plat::WorkQueue::global().drain();
     bool marker = false;
     TimeUtil::delayCall(0, [&] { marker = true; });
     ASSERT_TRUE(runUntil([&] { return marker; }));
@@ -135,6 +139,7 @@ TEST_F(WatchLiveRoomTest, WaitingShowsTheLoadingTipThenTheTeacherAwayTip) {
   EXPECT_EQ(tipText(), "") << "not before 2 s";
   pass(0.2);
   EXPECT_EQ(tipText(), text("tesk_loading"));
+  ASSERT_NE(room_->tipsView(), nullptr);
   ASSERT_NE(room_->tipsView()->loading(), nullptr);
   pass(28);
   EXPECT_EQ(tipText(), text("tesk_teacher_leave"));

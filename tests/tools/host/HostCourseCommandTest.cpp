@@ -20,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/WorkQueue.h"
 #include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/live/LiveTestSupport.h"
 #include "tools/host/HostCommands.h"
@@ -60,6 +61,9 @@ class HostCourseCommandTest : public livetest::LiveTest {
   }
   void pass(double seconds) {
     plat::MainLoop::main().runFor(plat::seconds(seconds));
+    // Delayed calls fall due on the background queue, whose threads may
+    // post them to the main loop after a later marker: let them go first.
+    plat::WorkQueue::global().drain();
     bool marker = false;
     TimeUtil::delayCall(0, [&] { marker = true; });
     ASSERT_TRUE(runUntil([&] { return marker; }));

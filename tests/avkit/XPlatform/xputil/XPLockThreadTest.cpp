@@ -86,6 +86,34 @@ TEST(XPEventTest, TimedWaitRunsOutOnlyOnceTheManualClockHasPassedItsTime) {
   xpevent_destroy(event);
 }
 
+// A wait for a fixed moment: a clock that already passed it (moved between
+// the caller's reading and the wait) ends it at once, and one move of the
+// clock to that moment ends a wait under way; a signal still comes first.
+TEST(XPEventTest, AWaitUntilAMomentEndsAtThatMomentWhenTheWaitBegan) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scoped(clock);
+  xpevent_t event = xpevent_create(false, false);
+  const unsigned long long due = xp_gettickcount() + 10;
+  clock->advance(plat::millis(10));
+  EXPECT_EQ(xpevent_waituntil(event, due), 60) << "the moment had passed before the wait";
+
+  Delivered<int> outcome;
+  std::thread waiter([&] { outcome.set(xpevent_waituntil(event, due + 10)); });
+  clock->advance(plat::millis(10));
+  ASSERT_TRUE(outcome.waitFor(std::chrono::seconds(10))) << "one move to the moment ends the wait";
+  waiter.join();
+  EXPECT_EQ(outcome.value(), 60);
+
+  Delivered<int> signalled;
+  std::thread second([&] { signalled.set(xpevent_waituntil(event, due + 1000)); });
+  xpevent_signal(event);
+  ASSERT_TRUE(signalled.waitFor(std::chrono::seconds(10)));
+  second.join();
+  EXPECT_EQ(signalled.value(), 0);
+  EXPECT_EQ(xpevent_waituntil(nullptr, due), 22);
+  xpevent_destroy(event);
+}
+
 TEST(XPEventTest, ASignalWakesAWaiterBeforeItsTime) {
   auto clock = std::make_shared<plat::ManualClock>();
   plat::ScopedClock scoped(clock);

@@ -74,13 +74,14 @@ void CAVGUdtRecv::Stop() {
 void CAVGUdtRecv::ThreadProc() {
   // Each pass follows a 10 ms sleep on plat::Clock, so a manual clock that
   // does not move runs no pass. The sleep's end is fixed before the sleep
-  // is counted and begins: a clock moved in between ends it all the same.
+  // is counted and begins, and the wait is for that moment, not for a span
+  // measured again when it starts: a clock moved in between ends it all
+  // the same.
   while (m_uRunning && !m_bStopped) {
-    const uint32_t wakeAt = udtrecv_detail::nowMs() + kLoopMs;
+    const uint64_t wakeAt = xp_gettickcount() + kLoopMs;
     m_sleeps.fetch_add(1);
     while (m_hThreadEvent && m_uRunning && !m_bStopped) {
-      const auto left = static_cast<int32_t>(wakeAt - udtrecv_detail::nowMs());
-      if (left <= 0 || xpevent_timedwait(m_hThreadEvent, left) == 0) break;
+      if (xp_gettickcount() >= wakeAt || xpevent_waituntil(m_hThreadEvent, wakeAt) == 0) break;
     }
     if (!m_uRunning || m_bStopped) break;
     RunOnce();
