@@ -128,8 +128,11 @@ TEST_F(RoomMergeTest, APushCutIntoPartsIsHandledAsAPush) {
   // A member push without changes, at update sequence 1.
   ASSERT_TRUE(server_.push(csproctest::kProcUin, 0x19, rawHex("0000 00000001 00000000")));
   ASSERT_TRUE(wait([&] { return toServer(0x1A) == 1; })) << "the joined push was answered as itself";
-  EXPECT_EQ(toServer(0x24), toClient(0x23));
+  // Each part is answered; the last answer may reach the server after the
+  // push's own.
   EXPECT_GE(toClient(0x23), 2u);
+  EXPECT_TRUE(wait([&] { return toServer(0x24) == toClient(0x23); }))
+      << toServer(0x24) << " answers to " << toClient(0x23) << " parts";
   EXPECT_EQ(toClient(0x19), 0u);
   EXPECT_TRUE(pendingMerges().empty());
   server_.clearPartCut(csproctest::kProcUin);
