@@ -1371,6 +1371,53 @@ TEST_F(FinishPageTest, TheChargeLineIsStruckWhenThePriceExceedsChargeAndUnpaid) 
   }
 }
 
+TEST_F(FinishPageTest, TheSpeechBubbleIsDrawnAsWideAsItsPictureAndWiderInEnglish) {
+  const auto picture = plat::ui::Image::imageNamed("prompt");
+  ASSERT_TRUE(picture) << "the bubble's picture is among the resources";
+  const double pictureWidth = picture->size().width;
+  struct Case {
+    const char* language;
+    double extra;
+  };
+  for (const Case& c : {Case{"zh-Hans", 0}, Case{"en", 90}}) {
+    SCOPED_TRACE(c.language);
+    LangUtil::setUserlanguage(c.language);
+    auto p = page("0", "0", "0", false);
+    present(p);
+    const auto bubble = p->bubbleView();
+    ASSERT_TRUE(bubble);
+    ASSERT_TRUE(bubble->image());
+    EXPECT_DOUBLE_EQ(bubble->frame().width(), pictureWidth + c.extra);
+    const plat::ui::Rect at = bubble->convertRectToView(bubble->bounds(), window.get());
+    EXPECT_NEAR(at.midX(), window->bounds().width() / 2, 0.5) << "centred";
+    const auto shot = plat::ui::snapshotImage(*window);
+    ASSERT_TRUE(shot);
+    const double scale = shot->pixelWidth() / window->bounds().width();
+    auto pixel = [&](double x, double y) {
+      return shot->pixelAt(static_cast<int>((at.x() + x) * scale), static_cast<int>((at.y() + y) * scale));
+    };
+    auto gray = [](const plat::ui::Color& px) { return (px.red + px.green + px.blue) / 3; };
+    // Left of the text and at the right end of the (stretched) body: the
+    // bubble's light ground, not the page's white; its edge darker still.
+    for (const double x : {5.0, at.width() - 5}) {
+      SCOPED_TRACE(x);
+      const auto ground = pixel(x, 18);
+      EXPECT_TRUE(near(ground, 0.95, 0.95, 0.95, 0.03)) << ground.red << " " << ground.green << " " << ground.blue;
+      EXPECT_LT(gray(pixel(x, 0.5)), 0.9) << "the edge along the top";
+    }
+    EXPECT_LT(gray(pixel(0.5, 18)), 0.9) << "the left edge";
+    EXPECT_GT(gray(pixel(-3, 18)), 0.99) << "the page's white beside it";
+    // The tail under the body, and the page's white beside the tail.
+    EXPECT_LT(gray(pixel(70, 39)), 0.99) << "the tail";
+    EXPECT_GT(gray(pixel(30, 40)), 0.99) << "no tail there";
+    if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+      EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_finish_bubble_" + c.language + ".png"));
+    }
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
 TEST_F(FinishPageTest, SignOutLeavesAsLaterOnAndOnlyTheLessonsOwnStackPostsTheExit) {
   for (const bool entryStyle : {true, false}) {
     SCOPED_TRACE(entryStyle ? "the lesson's stack" : "a list's stack");
