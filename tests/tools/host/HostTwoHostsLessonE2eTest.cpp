@@ -176,6 +176,37 @@ bool whiteAlong(const fs::path& shots, const std::string& name, double points,
   return false;
 }
 
+// Whether the navigation bar of the host's picture `name` looks as on every
+// page: the title's white letters on the title bar's dark ground, along the
+// bar's middle (20 points of status bar, then 44 of bar).
+bool titleOnDarkBar(const fs::path& shots, const std::string& name, double points, std::string* why) {
+  constexpr double kBarMiddle = 42;
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    if (!picture || points <= 0) return false;
+    const double scale = picture->pixelWidth() / points;
+    auto lightness = [&](double x) {
+      const auto c = picture->pixelAt(static_cast<int>(x * scale), static_cast<int>(kBarMiddle * scale));
+      return (c.red + c.green + c.blue) / 3;
+    };
+    int white = 0;
+    int dark = 0;
+    for (double x = points / 2 - 60; x < points / 2 + 60; x += 0.5) {
+      white += lightness(x) > 0.9;
+      dark += lightness(x) < 0.5;
+    }
+    if (white == 0 || dark == 0 || lightness(4) >= 0.5) {
+      *why = "title row: " + std::to_string(white) + " white, " + std::to_string(dark) + " dark; beside it " +
+             std::to_string(lightness(4));
+      return false;
+    }
+    return true;
+  }
+  *why = "no picture " + name;
+  return false;
+}
+
 void reportBugs(host::LocalServerSet& set) {
   for (const auto& r : set.appServer().recordedRequests()) {
     if (r.path == "/liveapi/base/bug/gather") ADD_FAILURE() << "bug report: " << field(r, "text");
@@ -361,6 +392,8 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop"), 1u);
   ASSERT_EQ(student.command("snapshot lesson-finished"), "ok");
   ASSERT_EQ(teacher.command("snapshot lesson-card"), "ok");
+  // The finish page's bar as every page's, its white title readable.
+  EXPECT_TRUE(titleOnDarkBar(studentShots, "lesson-finished", points, &why)) << why;
 
   // 5. The sound.
   ASSERT_EQ(student.command("quit"), "ok");

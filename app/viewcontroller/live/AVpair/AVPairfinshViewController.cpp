@@ -375,6 +375,13 @@ void AVPairfinshViewController::inituiwith(const std::shared_ptr<UserModel>& mod
   } else {
     view()->addSubview(content_);
   }
+  // The content fills the page from its top, under the translucent bar:
+  // the bar's own background goes over it at once, so that the bar looks
+  // as on every other page while the page slides in and when the profile
+  // came after it appeared, not only from its appearance on.
+  if (auto back = getNavBackgroudView(); back && back->superview() == view().get()) {
+    view()->bringSubviewToFront(back.get());
+  }
 }
 
 void AVPairfinshViewController::layoutFees(plat::ui::View& content, double x, double y, double width) {

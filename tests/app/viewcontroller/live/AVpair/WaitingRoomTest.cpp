@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Snapshot.h"
@@ -151,7 +153,7 @@ class FakeContext : public HVXContext {
   }
   int stopContext(CompleteBlock block) override {
     events.push_back("stop");
-    plat::MainLoop::main().post([block] { block(0); });
+    plat::MainLoop::main().post([block, code = stopAnswer] { block(code); });
     return 0;
   }
   int enterRoom(const std::shared_ptr<HVXRoomParam>& param, const std::shared_ptr<HVXRoomDelegate>& d) override {
@@ -180,6 +182,7 @@ class FakeContext : public HVXContext {
   std::shared_ptr<FakeVideo> video;
   std::shared_ptr<FakeAudio> audio;
   int enterAnswer = 0;
+  int stopAnswer = 0;
 };
 
 // The lesson screen with the lesson room's hooks counted.
@@ -1172,6 +1175,30 @@ TEST_F(LessonRoomTest, TheStudentsFinishPageTakesTheCrossedFields) {
   ASSERT_TRUE(PumpUntil([&] { return sentWith("5502") == 1; })) << "the learn time to the teacher";
 }
 
+TEST_F(LessonRoomTest, AContextThatFailsToStopStillClosesTheLessonKeepsTheContextAndIsReported) {
+  answer("/singlelive/record/stop", 0, result(3, 9000, 7000, 500));
+  answer("base/bug/gather", 0, Json::nullValue);
+  enter(false, "610123");
+  auto context = made.back();
+  context->stopAnswer = 1;
+  room->dofinshavpair();
+  ASSERT_TRUE(PumpUntil([&] {
+    auto* nav = room->navigationController();
+    return nav && std::dynamic_pointer_cast<AVPairfinshViewController>(nav->topViewController()) != nullptr;
+  })) << "the finish page, as for a stopped context";
+  EXPECT_EQ(context->events.back(), "stop");
+  const size_t contexts = made.size();
+  EXPECT_EQ(QUtil::sharedContext().get(), context.get()) << "the shared context stays";
+  EXPECT_EQ(made.size(), contexts);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& r : requestsTo("base/bug/gather")) {
+      if (r.field("text").value_or("").find("stopContext failed") != std::string::npos) return true;
+    }
+    return false;
+  })) << "the failure reported";
+  ASSERT_TRUE(PumpUntil([&] { return sentWith("5502") == 1; })) << "the learn time to the teacher all the same";
+}
+
 TEST_F(LessonRoomTest, TheTeachersCardTakesTheCrossedFieldsFromTheServersEnd) {
   enter(true, "610123");
   bool exited = false;
@@ -1416,6 +1443,105 @@ TEST_F(FinishPageTest, TheSpeechBubbleIsDrawnAsWideAsItsPictureAndWiderInEnglish
     root->dismissViewControllerAnimated(false);
     Settle();
   }
+}
+
+// The lesson screen's own kind of screen: no title bar.
+class BarlessScreen : public BaseViewController {
+ public:
+  bool needTitleBar() override { return false; }
+};
+
+// The bar of the page in `picture` looks as on every page: beside and
+// between the white title's letters, the dark ground of the title bar.
+void expectTheTitleOnItsDarkBar(const plat::ui::Image& picture, plat::ui::Window& window,
+                                plat::ui::NavigationBar& bar) {
+  const auto title = bar.titleLabel();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), LangUtil::langForKey("One to one end"));
+  const double scale = picture.pixelWidth() / window.bounds().width();
+  const plat::ui::Rect at = title->convertRectToView(title->bounds(), &window);
+  const plat::ui::Size text = title->textRectForBounds(title->bounds(), 1).size;
+  const double from = at.midX() - text.width / 2;
+  int white = 0;
+  int dark = 0;
+  for (double x = from; x < from + text.width; x += 0.5) {
+    const auto px = picture.pixelAt(static_cast<int>(x * scale), static_cast<int>(at.midY() * scale));
+    const double light = (px.red + px.green + px.blue) / 3;
+    white += light > 0.9;
+    dark += light < 0.5;
+  }
+  EXPECT_GT(white, 0) << "the title's letters";
+  EXPECT_GT(dark, 0) << "the bar's ground between them";
+  const auto beside = picture.pixelAt(static_cast<int>(4 * scale), static_cast<int>(at.midY() * scale));
+  EXPECT_LT((beside.red + beside.green + beside.blue) / 3, 0.5) << "the bar's ground beside the title";
+  // The share button in the bar's white, as the title.
+  ASSERT_EQ(bar.rightItemViews().size(), 1u);
+  const plat::ui::Rect share = bar.rightItemViews()[0]->convertRectToView(bar.rightItemViews()[0]->bounds(), &window);
+  int light = 0;
+  int blue = 0;
+  for (double y = share.y(); y < share.maxY(); y += 0.5) {
+    for (double x = share.x(); x < share.maxX(); x += 0.5) {
+      const auto px = picture.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+      light += px.red > 0.9 && px.green > 0.9 && px.blue > 0.9;
+      blue += px.blue > 0.7 && px.red < 0.4;
+    }
+  }
+  EXPECT_GT(light, 0) << "the share picture in white";
+  EXPECT_EQ(blue, 0) << "no share picture in another tint";
+}
+
+TEST_F(FinishPageTest, TheBarShowsTheWhiteTitleOnItsDarkGroundFromThePushOn) {
+  // The profile's answer waits for the test, so that the page can be
+  // built after it appeared.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool releasedYet = false;
+  auto releaseOnce = [&] {
+    if (!releasedYet) release.set_value();
+    releasedYet = true;
+  };
+  Json::Value profile(Json::objectValue);
+  profile["uid"] = kPeer;
+  profile["nickname"] = "Daniel Brooks";
+  appServer_.setHandler("/liveapi/account/info/getBasic", [released, profile](const testnet::RecordedRequest&) {
+    released.wait();
+    return testnet::Answer::envelope(0, "", profile);
+  });
+  struct Case {
+    const char* name;
+    bool handedOver;  // the lesson screen gave the partner's profile
+  };
+  for (const Case& c : {Case{"sliding in, built at once", true}, Case{"appeared, built when the profile came", false}}) {
+    SCOPED_TRACE(c.name);
+    auto p = page("3000", "3000", "0", true);
+    if (!c.handedOver) p->setOtherusermode(nullptr);
+    root = std::make_shared<plat::ui::ViewController>();
+    window->setRootViewController(root);
+    nav = plat::ui::NavigationController::withRootViewController(std::make_shared<BarlessScreen>());
+    root->presentViewController(nav, false);
+    nav->pushViewController(p, true);
+    if (!c.handedOver) {
+      Advance(1);  // the push ends: the page has appeared
+      ASSERT_TRUE(PumpUntil([&] { return !requestsTo("account/info/getBasic").empty(); }));
+      EXPECT_TRUE(p->starButtons().empty()) << "not built before the profile";
+      releaseOnce();
+      ASSERT_TRUE(PumpUntil([&] { return p->starButtons().size() == 5; }));
+    } else {
+      ASSERT_EQ(p->starButtons().size(), 5u);
+    }
+    window->layoutIfNeeded();
+    const auto picture = plat::ui::snapshotImage(*window);
+    ASSERT_TRUE(picture);
+    expectTheTitleOnItsDarkBar(*picture, *window, *nav->navigationBar());
+    if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+      EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_finish_bar_" +
+                                                       (c.handedOver ? "sliding_in" : "built_late") + ".png"));
+    }
+    Advance(1);
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+  releaseOnce();
 }
 
 TEST_F(FinishPageTest, SignOutLeavesAsLaterOnAndOnlyTheLessonsOwnStackPostsTheExit) {
