@@ -207,6 +207,31 @@ bool titleOnDarkBar(const fs::path& shots, const std::string& name, double point
   return false;
 }
 
+// Whether the host's picture `name` shows the teacher's card: its light
+// ground near its left edge, mid-screen, and the dim backdrop beside it.
+bool showsTheCard(const fs::path& shots, const std::string& name, double points, std::string* why) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    if (!picture || points <= 0) return false;
+    const double scale = picture->pixelWidth() / points;
+    const double middle = picture->pixelHeight() / scale / 2;
+    auto lightness = [&](double x) {
+      const auto c = picture->pixelAt(static_cast<int>(x * scale), static_cast<int>(middle * scale));
+      return (c.red + c.green + c.blue) / 3;
+    };
+    const double card = lightness(points / 2 - 125);  // the card is 270 points wide
+    const double backdrop = lightness(4);
+    if (card < 0.9 || backdrop > 0.6 || backdrop < 0.2) {
+      *why = "card " + std::to_string(card) + ", backdrop " + std::to_string(backdrop);
+      return false;
+    }
+    return true;
+  }
+  *why = "no picture " + name;
+  return false;
+}
+
 void reportBugs(host::LocalServerSet& set) {
   for (const auto& r : set.appServer().recordedRequests()) {
     if (r.path == "/liveapi/base/bug/gather") ADD_FAILURE() << "bug report: " << field(r, "text");
@@ -391,7 +416,14 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   })) << "the student's learning time for the teacher";
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop"), 1u);
   ASSERT_EQ(student.command("snapshot lesson-finished"), "ok");
+  // The teacher's lesson screen goes; the card shows over the screen below.
+  EXPECT_TRUE(until([&] {
+    const std::string dump = hoste2e::dumpOf(teacher.command("tree"));
+    return dump.find("top screen ChatViewController") == std::string::npos &&
+           dump.find("teacherAvfinsh") != std::string::npos;
+  })) << hoste2e::dumpOf(teacher.command("tree")).substr(0, 3000);
   ASSERT_EQ(teacher.command("snapshot lesson-card"), "ok");
+  EXPECT_TRUE(showsTheCard(folder / "teacher-shots", "lesson-card", points, &why)) << why;
   // The finish page's bar as every page's, its white title readable.
   EXPECT_TRUE(titleOnDarkBar(studentShots, "lesson-finished", points, &why)) << why;
 

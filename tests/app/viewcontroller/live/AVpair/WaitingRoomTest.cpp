@@ -44,12 +44,15 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenController.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "app/viewcontroller/live/AVpair/avpairmessage.h"
 #include "app/core/AppNotifications.h"
+#include "app/core/AppServerMgr.h"
+#include "app/core/shareView.h"
 #include "app/core/CacheHelper.h"
 #include "app/core/FileHelper.h"
 #include "platform/FileManager.h"
@@ -940,11 +943,15 @@ class LessonRoomTest : public WaitingRoomTest {
   void TearDown() override {
     if (room) room->removeall();
     room.reset();
+    if (root && root->presentedViewController()) root->dismissViewControllerAnimated(false);
+    root.reset();
     WaitingRoomTest::TearDown();
   }
   // A lesson room on this device, entered after the partner accepted (the
   // student) or this user answered (the teacher), its AV context up.
-  std::shared_ptr<ChatViewController> enter(bool teacher, const std::string& roomId) {
+  // `presented`: on a stack of its own presented over the window's root, as
+  // the call start and an invitation show it.
+  std::shared_ptr<ChatViewController> enter(bool teacher, const std::string& roomId, bool presented = false) {
     answerInvite(0, inviteContent(roomId, 0));
     room = std::make_shared<ChatViewController>();
     room->isTeacher = teacher;
@@ -952,8 +959,15 @@ class LessonRoomTest : public WaitingRoomTest {
     room->strusername = "Daniel Brooks";
     room->strroomid = teacher ? roomId : "";
     room->maxtime = teacher ? "" : "10";
-    window->setRootViewController(plat::ui::NavigationController::withRootViewController(room));
-    room->firstload();
+    if (presented) {
+      root = std::make_shared<plat::ui::ViewController>();
+      window->setRootViewController(root);
+      room->firstload();
+      root->presentViewController(plat::ui::NavigationController::withRootViewController(room), false);
+    } else {
+      window->setRootViewController(plat::ui::NavigationController::withRootViewController(room));
+      room->firstload();
+    }
     EXPECT_TRUE(PumpUntil([this] { return room->_previewView != nullptr; }));
     room->strroomcode = "call" + roomId;
     room->startLiving();
@@ -1002,6 +1016,7 @@ class LessonRoomTest : public WaitingRoomTest {
     return c;
   }
   std::shared_ptr<ChatViewController> room;
+  std::shared_ptr<plat::ui::ViewController> root;
 };
 
 TEST_F(LessonRoomTest, TheMinuteReportsOutcomes) {
@@ -1226,6 +1241,21 @@ TEST_F(LessonRoomTest, TheTeachersCardTakesTheCrossedFieldsFromTheServersEnd) {
   NotificationUtil::removeObserver(this);
 }
 
+TEST_F(LessonRoomTest, TheTeachersPresentedLessonGoesAndTheCardShowsOverTheScreenBelow) {
+  enter(true, "610125", true);
+  ASSERT_TRUE(root->presentedViewController());
+  notice("205", plat::json::write(result(2, 6000, 6000, 0), plat::json::Style::kCompact));
+  Advance(1);  // the lesson stack's dismissal
+  ASSERT_TRUE(PumpUntil([&] { return root->presentedViewController() == nullptr; })) << "the lesson's stack went";
+  std::shared_ptr<teacherAvfinsh> card;
+  for (const auto& child : root->view()->subviews()) {
+    if (auto c = std::dynamic_pointer_cast<teacherAvfinsh>(child)) card = c;
+  }
+  ASSERT_TRUE(card) << "on the root screen's view";
+  EXPECT_EQ(root->view()->subviews().back(), card) << "above everything";
+  EXPECT_EQ(plat::ui::ScreenController::topScreen(root), root) << "nothing covers it";
+}
+
 TEST_F(LessonRoomTest, WhiteboardModeSignalsDragsAndTheKeyboard) {
   enter(false, "610124");
   const size_t plants = sentWith("\"plant\"");
@@ -1342,6 +1372,71 @@ TEST_F(FinishPageTest, StarsAndTheEvaluation) {
   ASSERT_TRUE(PumpUntil([&] { return exited; }));
   EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
   NotificationUtil::removeObserver(this);
+}
+
+TEST_F(FinishPageTest, SubmittingFromAListsStack) {
+  struct Case {
+    const char* name;
+    const char* typed;  // into the editor, not made a tag
+    int code;
+    const char* msg;
+    const char* tagStr;  // sent
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"typed text, no tags", "Great", 0, "", "Great", true},
+      {"neither tags nor text", "", 0, "", "", true},
+      {"rejected", "", 1, "try later", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forgetKeptAnswers();
+    plat::ui::Toast::resetForTesting();
+    answer(kEvaluateSubmitApi, c.code, Json::nullValue, c.msg);
+    auto p = page("3000", "3000", "0", false);
+    int ran = 0;
+    p->setVoidblock([&] { ++ran; });
+    present(p);
+    int exits = 0;
+    NotificationUtil::registerNotification(
+        this, [&](const plat::Notification&) { ++exits; }, kNotificationExitAVPairRoom);
+    for (const char* k = c.typed; *k; ++k) p->tagEditor()->inputTextControl()->insertText(std::string(1, *k));
+    p->btnstart(*p->starButtons()[4]);
+    const size_t before = requestsTo(kEvaluateSubmitApi).size();
+    p->btncom(*p->submitButton());
+    EXPECT_FALSE(p->submitButton()->isUserInteractionEnabled()) << "no second submit while the first is out";
+    ASSERT_TRUE(PumpUntil([&] { return requestsTo(kEvaluateSubmitApi).size() == before + 1; }));
+    const auto sent = requestsTo(kEvaluateSubmitApi).back();
+    EXPECT_EQ(sent.field("tagStr"), std::optional<std::string>(c.tagStr));
+    EXPECT_EQ(sent.field("star"), std::optional<std::string>("5"));
+    if (c.accepted) {
+      ASSERT_TRUE(PumpUntil([&] { return ran == 1; }));
+      Advance(1);
+      EXPECT_NE(nav->topViewController(), p) << "popped back to the list";
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return toast() == c.msg; }));
+      EXPECT_TRUE(p->submitButton()->isUserInteractionEnabled()) << "may be sent again";
+      EXPECT_EQ(nav->topViewController(), p) << "the page stays";
+      EXPECT_EQ(p->strstart(), "5") << "the stars as chosen";
+      EXPECT_EQ(ran, 0);
+    }
+    EXPECT_EQ(exits, 0) << "a list's stack posts no exit";
+    NotificationUtil::removeObserver(this);
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
+TEST_F(FinishPageTest, TheTeachersSubmitOnlyClosesThePage) {
+  auto p = page("3000", "3000", "0", true);
+  p->setIsteacher(true);
+  present(p);
+  p->btnstart(*p->starButtons()[0]);
+  p->btncom(*p->submitButton());
+  Advance(1);
+  Settle();
+  EXPECT_TRUE(requestsTo(kEvaluateSubmitApi).empty());
+  EXPECT_EQ(root->presentedViewController(), nullptr) << "the stack it sits on is dismissed";
 }
 
 TEST_F(FinishPageTest, SevenTagsAreTheMost) {
@@ -1542,6 +1637,42 @@ TEST_F(FinishPageTest, TheBarShowsTheWhiteTitleOnItsDarkGroundFromThePushOn) {
     Settle();
   }
   releaseOnce();
+}
+
+TEST_F(FinishPageTest, TheShareButtonAsksForTheTeachersPageAndOpensThePanelOnlyWhenGiven) {
+  struct Case {
+    int code;
+    const char* msg;
+    bool panel;
+  };
+  for (const Case& c : {Case{0, "", true}, Case{1, "no such page", false}}) {
+    SCOPED_TRACE(c.code);
+    shareView::sharedInstance()->resetForTesting();
+    plat::ui::Toast::resetForTesting();
+    forgetKeptAnswers();
+    answer(kShareUserApi, c.code, Json::Value("share/user/200001.html"), c.msg);
+    auto p = page("3000", "3000", "0", false);
+    present(p);
+    const size_t asked = requestsTo(kShareUserApi).size();
+    p->right();
+    ASSERT_TRUE(PumpUntil([&] { return requestsTo(kShareUserApi).size() == asked + 1; }));
+    EXPECT_EQ(requestsTo(kShareUserApi).back().field("uid"), std::optional<std::string>(kPeer));
+    auto& share = *shareView::sharedInstance();
+    if (c.panel) {
+      ASSERT_TRUE(PumpUntil([&] { return share.thebgview() != nullptr; }));
+      EXPECT_EQ(share.thebgview()->superview(), nav->view().get()) << "over the navigation controller's view";
+      EXPECT_EQ(share.text(), LangUtil::fill(lessonText("teacher to learn"), {"Daniel Brooks", "3"}));
+      EXPECT_EQ(share.url(), AppServerMgr::sharedInstance().getResUrl() + "share/user/200001.html");
+      EXPECT_EQ(share.title(), "Daniel Brooks");
+      EXPECT_TRUE(share.isHideNow()) << "hiding by itself";
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return toast() == c.msg; }));
+      EXPECT_EQ(share.thebgview(), nullptr);
+    }
+    shareView::sharedInstance()->resetForTesting();
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
 }
 
 TEST_F(FinishPageTest, SignOutLeavesAsLaterOnAndOnlyTheLessonsOwnStackPostsTheExit) {
