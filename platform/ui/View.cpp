@@ -228,12 +228,16 @@ void View::insertSubview(const Ptr& view, size_t index) {
   }
   Window* from = view->window();
   Window* to = window();
+  const Color tintBefore = view->tintColor();
   view->willMoveToSuperview(this);
   if (from != to) view->notifyWindowChange(from, to, true);
   if (view->superview_) view->detachFromSuperview(false);
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
   view->superview_ = this;
+  // A view that inherits its tint takes the one of its new place, as the
+  // controls built before they are added (a bar's items) draw with it.
+  if (!view->hasTint_ && !(view->tintColor() == tintBefore)) view->tintChanged();
   view->didMoveToSuperview();
   if (from != to) view->notifyWindowChange(from, to, false);
   didAddSubview(view.get());

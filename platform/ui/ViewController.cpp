@@ -193,6 +193,13 @@ void ViewController::presentViewController(const Ptr& screen, bool animated, std
   }
 }
 
+ViewController* ViewController::presentingViewController() const {
+  for (const ViewController* at = this; at; at = at->parentViewController()) {
+    if (auto presenter = at->presenting_.lock()) return presenter.get();
+  }
+  return nullptr;
+}
+
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
   if (!presented_) {
     if (ViewController* presenter = presentingViewController()) {

@@ -100,11 +100,15 @@ class ViewController : public ScreenController {
   // once the transition is over (at once when not animated: on the next
   // turn of the main loop).
   void presentViewController(const Ptr& screen, bool animated, std::function<void()> completion = {});
-  // Takes down the screen this one presents (or, for a presented screen,
-  // itself); the completion runs after the transition.
+  // Takes down the screen this one presents (or, for a presented screen or
+  // one inside it, the presented one); the completion runs after the
+  // transition.
   void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
   Ptr presentedViewController() const { return presented_; }
-  ViewController* presentingViewController() const { return presenting_.lock().get(); }
+  // The screen presenting this one or, for a screen inside a presented one
+  // (a navigation controller's), the screen presenting the nearest such
+  // ancestor; null when none is presented.
+  ViewController* presentingViewController() const;
 
   std::vector<std::shared_ptr<ScreenController>> screensOnTop() const override;
 

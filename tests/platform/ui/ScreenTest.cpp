@@ -213,6 +213,29 @@ TEST_F(ScreenTest, PresentAndDismissRunCompletionsAfterTransition) {
   EXPECT_EQ(take(), (Log{"modal.willDisappear(a)", "a.willAppear(a)", "modal.didDisappear(a)", "a.didAppear(a)"}));
 }
 
+TEST_F(ScreenTest, AScreenInsideAPresentedStackKnowsItsPresenterAndDismissesTheStack) {
+  auto a = screen("a");
+  window_->setRootViewController(a);
+  auto first = screen("first");
+  auto pushed = screen("pushed");
+  auto stack = NavigationController::withRootViewController(first);
+  EXPECT_EQ(first->presentingViewController(), nullptr) << "not presented yet";
+  a->presentViewController(stack, false);
+  stack->pushViewController(pushed, false);
+  take();
+  EXPECT_EQ(stack->presentingViewController(), a.get());
+  EXPECT_EQ(first->presentingViewController(), a.get());
+  EXPECT_EQ(pushed->presentingViewController(), a.get());
+  EXPECT_EQ(a->presentingViewController(), nullptr) << "the window's root";
+  bool dismissed = false;
+  pushed->dismissViewControllerAnimated(true, [&] { dismissed = true; });
+  advance(kScreenTransitionSeconds + 0.05);
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(a->presentedViewController(), nullptr) << "the whole stack went";
+  EXPECT_EQ(stack->view()->superview(), nullptr);
+  EXPECT_EQ(pushed->presentingViewController(), nullptr);
+}
+
 TEST_F(ScreenTest, TabSelectionSwapsScreensAndHidesBarForPushedScreens) {
   auto homeRoot = screen("home"), meRoot = screen("me");
   homeRoot->setTitle("Home");

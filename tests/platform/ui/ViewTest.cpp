@@ -147,6 +147,42 @@ TEST_F(ViewTest, SubviewOrderAndMoveHooks) {
   EXPECT_EQ(window->viewWithTag(42), nullptr);
 }
 
+TEST_F(ViewTest, AViewThatInheritsItsTintTakesTheOneOfItsNewPlace) {
+  struct Watched : View {
+    std::vector<Color> seen;
+    void tintColorDidChange() override { seen.push_back(tintColor()); }
+  };
+  const Color white = Color::whiteColor();
+  auto tinted = make<View>();
+  tinted->setTintColor(white);
+  // A system button built before it is added draws its image in the tint
+  // of the place it joins.
+  auto button = Button::buttonWithType(ButtonType::System);
+  button->setImage(std::make_shared<Image>(4, 4), kControlStateNormal);
+  ASSERT_TRUE(button->imageView());
+  EXPECT_FALSE(button->imageView()->tintColor() == white);
+  tinted->addSubview(button);
+  EXPECT_EQ(button->imageView()->tintColor(), white);
+  // Its subtree hears of the change once; a view with a tint of its own
+  // keeps it and hears nothing; a move under the same tint is not a change.
+  auto inherits = make<Watched>();
+  auto own = make<Watched>();
+  own->setTintColor(Color::redColor());
+  own->seen.clear();
+  auto holder = make<View>();
+  holder->addSubview(inherits);
+  holder->addSubview(own);
+  inherits->seen.clear();
+  tinted->addSubview(holder);
+  EXPECT_EQ(inherits->seen, std::vector<Color>{white});
+  EXPECT_TRUE(own->seen.empty());
+  auto alsoWhite = make<View>();
+  alsoWhite->setTintColor(white);
+  inherits->seen.clear();
+  alsoWhite->addSubview(holder);
+  EXPECT_TRUE(inherits->seen.empty());
+}
+
 TEST_F(ViewTest, HitTestSkipsHiddenTransparentAndNonInteractiveViews) {
   auto window = make<Window>(Rect(0, 0, 320, 480));
   auto back = make<View>(Rect(0, 0, 320, 480));

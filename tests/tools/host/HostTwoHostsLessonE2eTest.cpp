@@ -176,6 +176,62 @@ bool whiteAlong(const fs::path& shots, const std::string& name, double points,
   return false;
 }
 
+// Whether the navigation bar of the host's picture `name` looks as on every
+// page: the title's white letters on the title bar's dark ground, along the
+// bar's middle (20 points of status bar, then 44 of bar).
+bool titleOnDarkBar(const fs::path& shots, const std::string& name, double points, std::string* why) {
+  constexpr double kBarMiddle = 42;
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    if (!picture || points <= 0) return false;
+    const double scale = picture->pixelWidth() / points;
+    auto lightness = [&](double x) {
+      const auto c = picture->pixelAt(static_cast<int>(x * scale), static_cast<int>(kBarMiddle * scale));
+      return (c.red + c.green + c.blue) / 3;
+    };
+    int white = 0;
+    int dark = 0;
+    for (double x = points / 2 - 60; x < points / 2 + 60; x += 0.5) {
+      white += lightness(x) > 0.9;
+      dark += lightness(x) < 0.5;
+    }
+    if (white == 0 || dark == 0 || lightness(4) >= 0.5) {
+      *why = "title row: " + std::to_string(white) + " white, " + std::to_string(dark) + " dark; beside it " +
+             std::to_string(lightness(4));
+      return false;
+    }
+    return true;
+  }
+  *why = "no picture " + name;
+  return false;
+}
+
+// Whether the host's picture `name` shows the teacher's card: its light
+// ground near its left edge, mid-screen, and the dim backdrop beside it.
+bool showsTheCard(const fs::path& shots, const std::string& name, double points, std::string* why) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    if (!picture || points <= 0) return false;
+    const double scale = picture->pixelWidth() / points;
+    const double middle = picture->pixelHeight() / scale / 2;
+    auto lightness = [&](double x) {
+      const auto c = picture->pixelAt(static_cast<int>(x * scale), static_cast<int>(middle * scale));
+      return (c.red + c.green + c.blue) / 3;
+    };
+    const double card = lightness(points / 2 - 125);  // the card is 270 points wide
+    const double backdrop = lightness(4);
+    if (card < 0.9 || backdrop > 0.6 || backdrop < 0.2) {
+      *why = "card " + std::to_string(card) + ", backdrop " + std::to_string(backdrop);
+      return false;
+    }
+    return true;
+  }
+  *why = "no picture " + name;
+  return false;
+}
+
 void reportBugs(host::LocalServerSet& set) {
   for (const auto& r : set.appServer().recordedRequests()) {
     if (r.path == "/liveapi/base/bug/gather") ADD_FAILURE() << "bug report: " << field(r, "text");
@@ -360,7 +416,16 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
   })) << "the student's learning time for the teacher";
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi//singlelive/record/stop"), 1u);
   ASSERT_EQ(student.command("snapshot lesson-finished"), "ok");
+  // The teacher's lesson screen goes; the card shows over the screen below.
+  EXPECT_TRUE(until([&] {
+    const std::string dump = hoste2e::dumpOf(teacher.command("tree"));
+    return dump.find("top screen ChatViewController") == std::string::npos &&
+           dump.find("teacherAvfinsh") != std::string::npos;
+  })) << hoste2e::dumpOf(teacher.command("tree")).substr(0, 3000);
   ASSERT_EQ(teacher.command("snapshot lesson-card"), "ok");
+  EXPECT_TRUE(showsTheCard(folder / "teacher-shots", "lesson-card", points, &why)) << why;
+  // The finish page's bar as every page's, its white title readable.
+  EXPECT_TRUE(titleOnDarkBar(studentShots, "lesson-finished", points, &why)) << why;
 
   // 5. The sound.
   ASSERT_EQ(student.command("quit"), "ok");

@@ -189,6 +189,7 @@ void AVPairfinshViewController::inituiwith(const std::shared_ptr<UserModel>& mod
                                                                     static_cast<int>(bubbleImage->size().height / 2)));
   }
   content_->addSubview(bubble);
+  bubble_ = bubble;
   auto own = UserMgr::sharedInstance().userModel();
   const std::string nick = "@" + (own ? own->nickname : std::string());
   const double nickWidth = std::min(textWidth(nick, 12), textWidth("@\u4e00\u4e00\u4e00\u4e00\u4e00", 12));
@@ -203,9 +204,12 @@ void AVPairfinshViewController::inituiwith(const std::shared_ptr<UserModel>& mod
   bubble->addSubview(bubbleText);
   auto nickLabel = label(12, "f2ad2e");
   nickLabel->setText(nick);
+  // On the text's first line, which sits higher when the text takes two.
   const double lineHeight = ui::Font::systemFontOfSize(12).lineHeight();
-  const double firstLine = 4 + (bubbleHeight - 12 - 2 * lineHeight) / 2;
-  nickLabel->setFrame(ui::Rect(10, std::max(4.0, firstLine), nickWidth, lineHeight));
+  const ui::Rect textFrame = bubbleText->frame();
+  const double textHeight = bubbleText->textRectForBounds(bubbleText->bounds(), 2).height();
+  nickLabel->setFrame(
+      ui::Rect(textFrame.x(), textFrame.y() + (textFrame.height() - textHeight) / 2, nickWidth, lineHeight));
   bubble->addSubview(nickLabel);
 
   // The avatar in its ring, with the crown and the badge.
@@ -370,6 +374,13 @@ void AVPairfinshViewController::inituiwith(const std::shared_ptr<UserModel>& mod
     scrollDelegate_ = forwarder;
   } else {
     view()->addSubview(content_);
+  }
+  // The content fills the page from its top, under the translucent bar:
+  // the bar's own background goes over it at once, so that the bar looks
+  // as on every other page while the page slides in and when the profile
+  // came after it appeared, not only from its appearance on.
+  if (auto back = getNavBackgroudView(); back && back->superview() == view().get()) {
+    view()->bringSubviewToFront(back.get());
   }
 }
 

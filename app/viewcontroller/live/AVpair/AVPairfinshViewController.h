@@ -90,6 +90,8 @@ class AVPairfinshViewController : public BaseViewController {
   const std::shared_ptr<JHTagEditView>& tagEditor() const { return editor_; }
   const std::shared_ptr<plat::ui::Button>& submitButton() const { return submit_; }
   const std::shared_ptr<plat::ui::Button>& laterButton() const { return later_; }
+  // The speech bubble over the avatar.
+  const std::shared_ptr<plat::ui::ImageView>& bubbleView() const { return bubble_; }
   // The charge line, and the red lines under it (none when not shown).
   const std::shared_ptr<plat::ui::Label>& chargeLabel() const { return charge_; }
   const std::shared_ptr<plat::ui::View>& strikeLine() const { return strike_; }
@@ -124,6 +126,7 @@ class AVPairfinshViewController : public BaseViewController {
   std::vector<std::string> tiparray_;
   std::shared_ptr<plat::ui::ScrollView> scroll_;
   std::shared_ptr<plat::ui::View> content_;
+  std::shared_ptr<plat::ui::ImageView> bubble_;
   std::shared_ptr<plat::ui::ImageView> avatar_;
   std::vector<std::shared_ptr<plat::ui::Button>> stars_;
   std::vector<std::shared_ptr<plat::ui::Button>> tagButtons_;

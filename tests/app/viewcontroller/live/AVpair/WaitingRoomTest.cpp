@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,14 +41,18 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenController.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
 #include "app/viewcontroller/live/AVpair/avpairmessage.h"
 #include "app/core/AppNotifications.h"
+#include "app/core/AppServerMgr.h"
+#include "app/core/shareView.h"
 #include "app/core/CacheHelper.h"
 #include "app/core/FileHelper.h"
 #include "platform/FileManager.h"
@@ -151,7 +156,7 @@ class FakeContext : public HVXContext {
   }
   int stopContext(CompleteBlock block) override {
     events.push_back("stop");
-    plat::MainLoop::main().post([block] { block(0); });
+    plat::MainLoop::main().post([block, code = stopAnswer] { block(code); });
     return 0;
   }
   int enterRoom(const std::shared_ptr<HVXRoomParam>& param, const std::shared_ptr<HVXRoomDelegate>& d) override {
@@ -180,6 +185,7 @@ class FakeContext : public HVXContext {
   std::shared_ptr<FakeVideo> video;
   std::shared_ptr<FakeAudio> audio;
   int enterAnswer = 0;
+  int stopAnswer = 0;
 };
 
 // The lesson screen with the lesson room's hooks counted.
@@ -937,11 +943,15 @@ class LessonRoomTest : public WaitingRoomTest {
   void TearDown() override {
     if (room) room->removeall();
     room.reset();
+    if (root && root->presentedViewController()) root->dismissViewControllerAnimated(false);
+    root.reset();
     WaitingRoomTest::TearDown();
   }
   // A lesson room on this device, entered after the partner accepted (the
   // student) or this user answered (the teacher), its AV context up.
-  std::shared_ptr<ChatViewController> enter(bool teacher, const std::string& roomId) {
+  // `presented`: on a stack of its own presented over the window's root, as
+  // the call start and an invitation show it.
+  std::shared_ptr<ChatViewController> enter(bool teacher, const std::string& roomId, bool presented = false) {
     answerInvite(0, inviteContent(roomId, 0));
     room = std::make_shared<ChatViewController>();
     room->isTeacher = teacher;
@@ -949,8 +959,15 @@ class LessonRoomTest : public WaitingRoomTest {
     room->strusername = "Daniel Brooks";
     room->strroomid = teacher ? roomId : "";
     room->maxtime = teacher ? "" : "10";
-    window->setRootViewController(plat::ui::NavigationController::withRootViewController(room));
-    room->firstload();
+    if (presented) {
+      root = std::make_shared<plat::ui::ViewController>();
+      window->setRootViewController(root);
+      room->firstload();
+      root->presentViewController(plat::ui::NavigationController::withRootViewController(room), false);
+    } else {
+      window->setRootViewController(plat::ui::NavigationController::withRootViewController(room));
+      room->firstload();
+    }
     EXPECT_TRUE(PumpUntil([this] { return room->_previewView != nullptr; }));
     room->strroomcode = "call" + roomId;
     room->startLiving();
@@ -999,6 +1016,7 @@ class LessonRoomTest : public WaitingRoomTest {
     return c;
   }
   std::shared_ptr<ChatViewController> room;
+  std::shared_ptr<plat::ui::ViewController> root;
 };
 
 TEST_F(LessonRoomTest, TheMinuteReportsOutcomes) {
@@ -1172,6 +1190,30 @@ TEST_F(LessonRoomTest, TheStudentsFinishPageTakesTheCrossedFields) {
   ASSERT_TRUE(PumpUntil([&] { return sentWith("5502") == 1; })) << "the learn time to the teacher";
 }
 
+TEST_F(LessonRoomTest, AContextThatFailsToStopStillClosesTheLessonKeepsTheContextAndIsReported) {
+  answer("/singlelive/record/stop", 0, result(3, 9000, 7000, 500));
+  answer("base/bug/gather", 0, Json::nullValue);
+  enter(false, "610123");
+  auto context = made.back();
+  context->stopAnswer = 1;
+  room->dofinshavpair();
+  ASSERT_TRUE(PumpUntil([&] {
+    auto* nav = room->navigationController();
+    return nav && std::dynamic_pointer_cast<AVPairfinshViewController>(nav->topViewController()) != nullptr;
+  })) << "the finish page, as for a stopped context";
+  EXPECT_EQ(context->events.back(), "stop");
+  const size_t contexts = made.size();
+  EXPECT_EQ(QUtil::sharedContext().get(), context.get()) << "the shared context stays";
+  EXPECT_EQ(made.size(), contexts);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& r : requestsTo("base/bug/gather")) {
+      if (r.field("text").value_or("").find("stopContext failed") != std::string::npos) return true;
+    }
+    return false;
+  })) << "the failure reported";
+  ASSERT_TRUE(PumpUntil([&] { return sentWith("5502") == 1; })) << "the learn time to the teacher all the same";
+}
+
 TEST_F(LessonRoomTest, TheTeachersCardTakesTheCrossedFieldsFromTheServersEnd) {
   enter(true, "610123");
   bool exited = false;
@@ -1197,6 +1239,21 @@ TEST_F(LessonRoomTest, TheTeachersCardTakesTheCrossedFieldsFromTheServersEnd) {
   ASSERT_TRUE(card->strikeLine()) << "the charge is below the price";
   EXPECT_EQ(card->chargedLabel()->text(), MoneyUtil::getUnit(10000));
   NotificationUtil::removeObserver(this);
+}
+
+TEST_F(LessonRoomTest, TheTeachersPresentedLessonGoesAndTheCardShowsOverTheScreenBelow) {
+  enter(true, "610125", true);
+  ASSERT_TRUE(root->presentedViewController());
+  notice("205", plat::json::write(result(2, 6000, 6000, 0), plat::json::Style::kCompact));
+  Advance(1);  // the lesson stack's dismissal
+  ASSERT_TRUE(PumpUntil([&] { return root->presentedViewController() == nullptr; })) << "the lesson's stack went";
+  std::shared_ptr<teacherAvfinsh> card;
+  for (const auto& child : root->view()->subviews()) {
+    if (auto c = std::dynamic_pointer_cast<teacherAvfinsh>(child)) card = c;
+  }
+  ASSERT_TRUE(card) << "on the root screen's view";
+  EXPECT_EQ(root->view()->subviews().back(), card) << "above everything";
+  EXPECT_EQ(plat::ui::ScreenController::topScreen(root), root) << "nothing covers it";
 }
 
 TEST_F(LessonRoomTest, WhiteboardModeSignalsDragsAndTheKeyboard) {
@@ -1317,6 +1374,71 @@ TEST_F(FinishPageTest, StarsAndTheEvaluation) {
   NotificationUtil::removeObserver(this);
 }
 
+TEST_F(FinishPageTest, SubmittingFromAListsStack) {
+  struct Case {
+    const char* name;
+    const char* typed;  // into the editor, not made a tag
+    int code;
+    const char* msg;
+    const char* tagStr;  // sent
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"typed text, no tags", "Great", 0, "", "Great", true},
+      {"neither tags nor text", "", 0, "", "", true},
+      {"rejected", "", 1, "try later", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    forgetKeptAnswers();
+    plat::ui::Toast::resetForTesting();
+    answer(kEvaluateSubmitApi, c.code, Json::nullValue, c.msg);
+    auto p = page("3000", "3000", "0", false);
+    int ran = 0;
+    p->setVoidblock([&] { ++ran; });
+    present(p);
+    int exits = 0;
+    NotificationUtil::registerNotification(
+        this, [&](const plat::Notification&) { ++exits; }, kNotificationExitAVPairRoom);
+    for (const char* k = c.typed; *k; ++k) p->tagEditor()->inputTextControl()->insertText(std::string(1, *k));
+    p->btnstart(*p->starButtons()[4]);
+    const size_t before = requestsTo(kEvaluateSubmitApi).size();
+    p->btncom(*p->submitButton());
+    EXPECT_FALSE(p->submitButton()->isUserInteractionEnabled()) << "no second submit while the first is out";
+    ASSERT_TRUE(PumpUntil([&] { return requestsTo(kEvaluateSubmitApi).size() == before + 1; }));
+    const auto sent = requestsTo(kEvaluateSubmitApi).back();
+    EXPECT_EQ(sent.field("tagStr"), std::optional<std::string>(c.tagStr));
+    EXPECT_EQ(sent.field("star"), std::optional<std::string>("5"));
+    if (c.accepted) {
+      ASSERT_TRUE(PumpUntil([&] { return ran == 1; }));
+      Advance(1);
+      EXPECT_NE(nav->topViewController(), p) << "popped back to the list";
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return toast() == c.msg; }));
+      EXPECT_TRUE(p->submitButton()->isUserInteractionEnabled()) << "may be sent again";
+      EXPECT_EQ(nav->topViewController(), p) << "the page stays";
+      EXPECT_EQ(p->strstart(), "5") << "the stars as chosen";
+      EXPECT_EQ(ran, 0);
+    }
+    EXPECT_EQ(exits, 0) << "a list's stack posts no exit";
+    NotificationUtil::removeObserver(this);
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
+TEST_F(FinishPageTest, TheTeachersSubmitOnlyClosesThePage) {
+  auto p = page("3000", "3000", "0", true);
+  p->setIsteacher(true);
+  present(p);
+  p->btnstart(*p->starButtons()[0]);
+  p->btncom(*p->submitButton());
+  Advance(1);
+  Settle();
+  EXPECT_TRUE(requestsTo(kEvaluateSubmitApi).empty());
+  EXPECT_EQ(root->presentedViewController(), nullptr) << "the stack it sits on is dismissed";
+}
+
 TEST_F(FinishPageTest, SevenTagsAreTheMost) {
   auto p = page("0", "0", "0", false);
   present(p);
@@ -1366,6 +1488,188 @@ TEST_F(FinishPageTest, TheChargeLineIsStruckWhenThePriceExceedsChargeAndUnpaid) 
         EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_finish_page.png"));
       }
     }
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
+TEST_F(FinishPageTest, TheSpeechBubbleIsDrawnAsWideAsItsPictureAndWiderInEnglish) {
+  const auto picture = plat::ui::Image::imageNamed("prompt");
+  ASSERT_TRUE(picture) << "the bubble's picture is among the resources";
+  const double pictureWidth = picture->size().width;
+  struct Case {
+    const char* language;
+    double extra;
+  };
+  for (const Case& c : {Case{"zh-Hans", 0}, Case{"en", 90}}) {
+    SCOPED_TRACE(c.language);
+    LangUtil::setUserlanguage(c.language);
+    auto p = page("0", "0", "0", false);
+    present(p);
+    const auto bubble = p->bubbleView();
+    ASSERT_TRUE(bubble);
+    ASSERT_TRUE(bubble->image());
+    EXPECT_DOUBLE_EQ(bubble->frame().width(), pictureWidth + c.extra);
+    const plat::ui::Rect at = bubble->convertRectToView(bubble->bounds(), window.get());
+    EXPECT_NEAR(at.midX(), window->bounds().width() / 2, 0.5) << "centred";
+    const auto shot = plat::ui::snapshotImage(*window);
+    ASSERT_TRUE(shot);
+    const double scale = shot->pixelWidth() / window->bounds().width();
+    auto pixel = [&](double x, double y) {
+      return shot->pixelAt(static_cast<int>((at.x() + x) * scale), static_cast<int>((at.y() + y) * scale));
+    };
+    auto gray = [](const plat::ui::Color& px) { return (px.red + px.green + px.blue) / 3; };
+    // Left of the text and at the right end of the (stretched) body: the
+    // bubble's light ground, not the page's white; its edge darker still.
+    for (const double x : {5.0, at.width() - 5}) {
+      SCOPED_TRACE(x);
+      const auto ground = pixel(x, 18);
+      EXPECT_TRUE(near(ground, 0.95, 0.95, 0.95, 0.03)) << ground.red << " " << ground.green << " " << ground.blue;
+      EXPECT_LT(gray(pixel(x, 0.5)), 0.9) << "the edge along the top";
+    }
+    EXPECT_LT(gray(pixel(0.5, 18)), 0.9) << "the left edge";
+    EXPECT_GT(gray(pixel(-3, 18)), 0.99) << "the page's white beside it";
+    // The tail under the body, and the page's white beside the tail.
+    EXPECT_LT(gray(pixel(70, 39)), 0.99) << "the tail";
+    EXPECT_GT(gray(pixel(30, 40)), 0.99) << "no tail there";
+    if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+      EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_finish_bubble_" + c.language + ".png"));
+    }
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+}
+
+// The lesson screen's own kind of screen: no title bar.
+class BarlessScreen : public BaseViewController {
+ public:
+  bool needTitleBar() override { return false; }
+};
+
+// The bar of the page in `picture` looks as on every page: beside and
+// between the white title's letters, the dark ground of the title bar.
+void expectTheTitleOnItsDarkBar(const plat::ui::Image& picture, plat::ui::Window& window,
+                                plat::ui::NavigationBar& bar) {
+  const auto title = bar.titleLabel();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), LangUtil::langForKey("One to one end"));
+  const double scale = picture.pixelWidth() / window.bounds().width();
+  const plat::ui::Rect at = title->convertRectToView(title->bounds(), &window);
+  const plat::ui::Size text = title->textRectForBounds(title->bounds(), 1).size;
+  const double from = at.midX() - text.width / 2;
+  int white = 0;
+  int dark = 0;
+  for (double x = from; x < from + text.width; x += 0.5) {
+    const auto px = picture.pixelAt(static_cast<int>(x * scale), static_cast<int>(at.midY() * scale));
+    const double light = (px.red + px.green + px.blue) / 3;
+    white += light > 0.9;
+    dark += light < 0.5;
+  }
+  EXPECT_GT(white, 0) << "the title's letters";
+  EXPECT_GT(dark, 0) << "the bar's ground between them";
+  const auto beside = picture.pixelAt(static_cast<int>(4 * scale), static_cast<int>(at.midY() * scale));
+  EXPECT_LT((beside.red + beside.green + beside.blue) / 3, 0.5) << "the bar's ground beside the title";
+  // The share button in the bar's white, as the title.
+  ASSERT_EQ(bar.rightItemViews().size(), 1u);
+  const plat::ui::Rect share = bar.rightItemViews()[0]->convertRectToView(bar.rightItemViews()[0]->bounds(), &window);
+  int light = 0;
+  int blue = 0;
+  for (double y = share.y(); y < share.maxY(); y += 0.5) {
+    for (double x = share.x(); x < share.maxX(); x += 0.5) {
+      const auto px = picture.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+      light += px.red > 0.9 && px.green > 0.9 && px.blue > 0.9;
+      blue += px.blue > 0.7 && px.red < 0.4;
+    }
+  }
+  EXPECT_GT(light, 0) << "the share picture in white";
+  EXPECT_EQ(blue, 0) << "no share picture in another tint";
+}
+
+TEST_F(FinishPageTest, TheBarShowsTheWhiteTitleOnItsDarkGroundFromThePushOn) {
+  // The profile's answer waits for the test, so that the page can be
+  // built after it appeared.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool releasedYet = false;
+  auto releaseOnce = [&] {
+    if (!releasedYet) release.set_value();
+    releasedYet = true;
+  };
+  Json::Value profile(Json::objectValue);
+  profile["uid"] = kPeer;
+  profile["nickname"] = "Daniel Brooks";
+  appServer_.setHandler("/liveapi/account/info/getBasic", [released, profile](const testnet::RecordedRequest&) {
+    released.wait();
+    return testnet::Answer::envelope(0, "", profile);
+  });
+  struct Case {
+    const char* name;
+    bool handedOver;  // the lesson screen gave the partner's profile
+  };
+  for (const Case& c : {Case{"sliding in, built at once", true}, Case{"appeared, built when the profile came", false}}) {
+    SCOPED_TRACE(c.name);
+    auto p = page("3000", "3000", "0", true);
+    if (!c.handedOver) p->setOtherusermode(nullptr);
+    root = std::make_shared<plat::ui::ViewController>();
+    window->setRootViewController(root);
+    nav = plat::ui::NavigationController::withRootViewController(std::make_shared<BarlessScreen>());
+    root->presentViewController(nav, false);
+    nav->pushViewController(p, true);
+    if (!c.handedOver) {
+      Advance(1);  // the push ends: the page has appeared
+      ASSERT_TRUE(PumpUntil([&] { return !requestsTo("account/info/getBasic").empty(); }));
+      EXPECT_TRUE(p->starButtons().empty()) << "not built before the profile";
+      releaseOnce();
+      ASSERT_TRUE(PumpUntil([&] { return p->starButtons().size() == 5; }));
+    } else {
+      ASSERT_EQ(p->starButtons().size(), 5u);
+    }
+    window->layoutIfNeeded();
+    const auto picture = plat::ui::snapshotImage(*window);
+    ASSERT_TRUE(picture);
+    expectTheTitleOnItsDarkBar(*picture, *window, *nav->navigationBar());
+    if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+      EXPECT_TRUE(plat::ui::writeSnapshot(*window, std::string(dir) + "/lesson_finish_bar_" +
+                                                       (c.handedOver ? "sliding_in" : "built_late") + ".png"));
+    }
+    Advance(1);
+    root->dismissViewControllerAnimated(false);
+    Settle();
+  }
+  releaseOnce();
+}
+
+TEST_F(FinishPageTest, TheShareButtonAsksForTheTeachersPageAndOpensThePanelOnlyWhenGiven) {
+  struct Case {
+    int code;
+    const char* msg;
+    bool panel;
+  };
+  for (const Case& c : {Case{0, "", true}, Case{1, "no such page", false}}) {
+    SCOPED_TRACE(c.code);
+    shareView::sharedInstance()->resetForTesting();
+    plat::ui::Toast::resetForTesting();
+    forgetKeptAnswers();
+    answer(kShareUserApi, c.code, Json::Value("share/user/200001.html"), c.msg);
+    auto p = page("3000", "3000", "0", false);
+    present(p);
+    const size_t asked = requestsTo(kShareUserApi).size();
+    p->right();
+    ASSERT_TRUE(PumpUntil([&] { return requestsTo(kShareUserApi).size() == asked + 1; }));
+    EXPECT_EQ(requestsTo(kShareUserApi).back().field("uid"), std::optional<std::string>(kPeer));
+    auto& share = *shareView::sharedInstance();
+    if (c.panel) {
+      ASSERT_TRUE(PumpUntil([&] { return share.thebgview() != nullptr; }));
+      EXPECT_EQ(share.thebgview()->superview(), nav->view().get()) << "over the navigation controller's view";
+      EXPECT_EQ(share.text(), LangUtil::fill(lessonText("teacher to learn"), {"Daniel Brooks", "3"}));
+      EXPECT_EQ(share.url(), AppServerMgr::sharedInstance().getResUrl() + "share/user/200001.html");
+      EXPECT_EQ(share.title(), "Daniel Brooks");
+      EXPECT_TRUE(share.isHideNow()) << "hiding by itself";
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return toast() == c.msg; }));
+      EXPECT_EQ(share.thebgview(), nullptr);
+    }
+    shareView::sharedInstance()->resetForTesting();
     root->dismissViewControllerAnimated(false);
     Settle();
   }
