@@ -55,6 +55,10 @@ class LiveCourseService {
   // ...record}]} (other members are notes); the whole file is checked
   // before anything is written.
   bool seedFromFile(const std::string& path, std::string* error);
+  // A stretch of a live course that the user watched: {"course_id",
+  // "record_section_id", "duration" (minutes), "join_time", "quit_time",
+  // "latest_report_time" (ms since 1970)}; once ever when `seed`.
+  bool addSection(const std::string& uid, const Json::Value& section, bool seed, std::string* error);
 
   // The answers, for tests that wrap a route.
   Answer reservationList(const RecordedRequest& request);
@@ -69,6 +73,8 @@ class LiveCourseService {
   Answer taughtCourses(const RecordedRequest& request);
   Answer startCourse(const RecordedRequest& request);
   Answer feedback(const RecordedRequest& request);
+  // The signed-in user's watched sections of the course, earliest first.
+  Answer sectionRecordList(const RecordedRequest& request);
 
   // A stream address as course answers carry it: DES-enciphered under the
   // build's signing secret, upper-case hexadecimal (empty stays empty).

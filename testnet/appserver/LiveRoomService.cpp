@@ -100,7 +100,6 @@ bool LiveRoomService::install(std::string* error) {
   route("v2/multilive/record/quit", &LiveRoomService::quit);
   route("multilive/record/sendBarrage", &LiveRoomService::barrage);
   route("v2/multilive/record/buyPlayBack", &LiveRoomService::buyPlayback);
-  route("v2/multilive/record/sectionRecordList", &LiveRoomService::emptyList);
   route("v2/multilive/record/joinInPlayback", &LiveRoomService::accept);
   route("v2/multilive/record/rewardTeacher", &LiveRoomService::reward);
   route("v2/multilive/record/rewardTeacherInPlayback", &LiveRoomService::reward);
@@ -503,15 +502,6 @@ Answer LiveRoomService::accept(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   return course ? roomAccepted() : roomNotFound();
-}
-
-Answer LiveRoomService::emptyList(const RecordedRequest& request) {
-  Answer refusal;
-  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
-  if (!uid) return refusal;
-  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
-  // No class here records sections.
-  return course ? roomAccepted(Json::Value(Json::arrayValue)) : roomNotFound();
 }
 
 }  // namespace testnet

@@ -74,7 +74,6 @@ class LiveRoomService {
   Answer share(const RecordedRequest& request);
   Answer uploadEvent(const RecordedRequest& request);
   Answer accept(const RecordedRequest& request);
-  Answer emptyList(const RecordedRequest& request);
 
  private:
   // The course row with the room's fields, as `uid` sees it.
