@@ -409,5 +409,10 @@ void BQCreateLiveViewController::showAlert(const std::string& message) {
 
 void BQCreateLiveViewController::left() {
   view()->endEditing(true);
-  dismissViewControllerAnimated(true);
+  // The form sits in the navigation screen that was presented.
+  if (auto* nav = navigationController()) {
+    nav->dismissViewControllerAnimated(true);
+  } else {
+    dismissViewControllerAnimated(true);
+  }
 }

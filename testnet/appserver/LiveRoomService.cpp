@@ -86,7 +86,6 @@ bool LiveRoomService::install(std::string* error) {
   };
   route("v2/multilive/course/getInfo", &LiveRoomService::courseInfo);
   route("multilive/course/list", &LiveRoomService::courseList);
-  route("multilive/course/submit", &LiveRoomService::submit);
   route("multilive/course/getRoomId", &LiveRoomService::roomId);
   route("multilive/course/modify", &LiveRoomService::modify);
   route("multilive/course/start", &LiveRoomService::start);
@@ -109,6 +108,12 @@ bool LiveRoomService::install(std::string* error) {
   route("multilive/report/oprate", &LiveRoomService::reportUser);
   route("/base/share/createStaticLive", &LiveRoomService::share);
   route("multilive/playback/uploadPlayEvent", &LiveRoomService::uploadEvent);
+  // The creation form is a multipart upload: its files' kinds and names are
+  // added after signing.
+  Route submitRoute;
+  submitRoute.handler = [this](const RecordedRequest& request) { return submit(request); };
+  submitRoute.unsignedFields = {"types", "filenames"};
+  server_.setRoute(kRoomApi + std::string("multilive/course/submit"), submitRoute);
   return true;
 }
 
