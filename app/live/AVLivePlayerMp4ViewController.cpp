@@ -472,7 +472,8 @@ void AVLivePlayerMp4ViewController::clickedButtonAtIndexView(BQCustomAlertView& 
             this, [weak](const plat::Notification&) { if (auto s = weak.lock()) s->blanceUpdate(); },
             kNotificationMoneyUpdateBalance);
       }
-      MoneyUtil::goRechargePageWithVc(self(), true);
+      // Presented on its own, the player has no stack to push the page on.
+      MoneyUtil::goRechargePageWithVc(self(), navigationController() != nullptr);
       break;
     default:
       break;
