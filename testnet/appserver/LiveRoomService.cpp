@@ -121,6 +121,12 @@ Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::strin
   Json::Value row = courses_.rowFor(course, uid);
   row["course_id"] = course.recordId;
   if (!row.isMember("course_title")) row["course_title"] = row.isMember("title") ? row["title"] : Json::Value("");
+  // The list rows name the seeded price, length and picture as the course
+  // record does.
+  for (const auto& [listed, seeded] : {std::pair{"course_charge", "price"}, std::pair{"course_duration", "duration"},
+                                       std::pair{"course_picture", "picture"}}) {
+    if (!row.isMember(listed) && row.isMember(seeded)) row[listed] = row[seeded];
+  }
   row["course_unit_price"] = static_cast<double>(roomNumber(course.record, "price")) / 100.0;
   for (const char* key : {"remain_free_time", "unpay_price", "need_buy_superstudent", "is_delete",
                           "playback_can_play"}) {
