@@ -1,6 +1,8 @@
 #include "app/live/AVLivePlayerMp4ViewController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/account/LoginMgr.h"
 #include "app/chat/IMMgr.h"
@@ -69,6 +71,19 @@ constexpr const char* kBuyRestKey = "该视频您还有%d分钟没有购买\n需
 constexpr const char* kBuyClassKey = "该视频时长%d分钟\n需要花费%@学习币, 现在购买?";
 
 int64_t wholeSeconds(ui::MovieTime time) { return time.isValid() ? time.value / time.timescale : 0; }
+
+// Figures from the server stay within what a double counts exactly, so
+// that no sum or difference of them overflows.
+constexpr double kLargestFigure = 9007199254740992.0;  // 2^53
+int64_t wholeFigure(double value) {
+  if (!(value == value)) return 0;  // NaN
+  return static_cast<int64_t>(std::clamp(value, -kLargestFigure, kLargestFigure));
+}
+int64_t saturatingAdd(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 }  // namespace recordedplayer
 
 AVLivePlayerMp4ViewController::AVLivePlayerMp4ViewController() = default;
@@ -185,23 +200,38 @@ void AVLivePlayerMp4ViewController::initViews() {
   view()->addSubview(menuBtn_);
 }
 
-void AVLivePlayerMp4ViewController::handlerSectionRecord(const Json::Value& list) {
+AVLivePlayerMp4ViewController::WatchInfo AVLivePlayerMp4ViewController::watchInfoOf(
+    const Json::Value& list, const std::string& beginTime, double remainBuyTime,
+    const std::vector<int64_t>& fileDurations) {
+  WatchInfo info;
   const auto sections = LiveStuSectionRecordModel::listWithArray(list);
-  lookTime_ = 0;
-  for (const auto& section : sections) lookTime_ += section->duration;
-  joinTime_ = sections.empty() ? 0 : static_cast<int64_t>(plat::text::doubleValue(sections.front()->join_time) / 1000);
-  skepTime_ = joinTime_ - static_cast<int64_t>(plat::text::doubleValue(livemodel_->begin_time) / 1000);
-  notbuyTime_ = static_cast<int64_t>(livemodel_->remain_buy_time * 60);
-  if (videos_.size() >= 2) {
+  namespace rp = recordedplayer;
+  for (const auto& section : sections) info.lookTime = rp::saturatingAdd(info.lookTime, section->duration);
+  info.joinTime = sections.empty() ? 0 : rp::wholeFigure(plat::text::doubleValue(sections.front()->join_time) / 1000);
+  info.skepTime = info.joinTime - rp::wholeFigure(plat::text::doubleValue(beginTime) / 1000);
+  info.notbuyTime = rp::wholeFigure(remainBuyTime * 60);
+  if (fileDurations.size() >= 2) {
     int64_t sum = 0;
-    for (size_t i = 0; i < videos_.size(); ++i) {
-      sum += videos_[i]->duration;
-      if (sum > skepTime_) {
-        currentVedioFileIndex_ = static_cast<int64_t>(i);
+    for (size_t i = 0; i < fileDurations.size(); ++i) {
+      sum = rp::saturatingAdd(sum, fileDurations[i]);
+      if (sum > info.skepTime) {
+        info.fileIndex = static_cast<int64_t>(i);
         break;
       }
     }
   }
+  return info;
+}
+
+void AVLivePlayerMp4ViewController::handlerSectionRecord(const Json::Value& list) {
+  std::vector<int64_t> durations;
+  for (const auto& video : videos_) durations.push_back(video->duration);
+  const WatchInfo info = watchInfoOf(list, livemodel_->begin_time, livemodel_->remain_buy_time, durations);
+  lookTime_ = info.lookTime;
+  joinTime_ = info.joinTime;
+  skepTime_ = info.skepTime;
+  notbuyTime_ = info.notbuyTime;
+  currentVedioFileIndex_ = info.fileIndex;
   if (notbuyTime_ < 1) {
     loadFirstFile(isOwner_);
   } else {

@@ -43,6 +43,19 @@ class Slider;
 
 class AVLivePlayerMp4ViewController : public BaseViewController, public BQCustomAlertViewDelegate {
  public:
+  // What a viewer's watched sections tell: minutes watched, when he first
+  // joined (s since 1970), that point in the class (s), the seconds left
+  // to buy, and the file his join point lies in (0 with fewer than two).
+  struct WatchInfo {
+    int64_t lookTime = 0;
+    int64_t joinTime = 0;
+    int64_t skepTime = 0;
+    int64_t notbuyTime = 0;
+    int64_t fileIndex = 0;
+  };
+  static WatchInfo watchInfoOf(const Json::Value& sections, const std::string& beginTime, double remainBuyTime,
+                               const std::vector<int64_t>& fileDurations);
+
   static constexpr int64_t kTagBuyRest = 200001;
   static constexpr int64_t kTagBuyClass = 200002;
   static constexpr int64_t kTagEnd = 200003;

@@ -63,19 +63,25 @@ void LiveCourseTableView::failed() {
   if (_datas.empty()) showNetErrorPage();
 }
 
-void LiveCourseTableView::showPage(const Json::Value& content) {
-  size_t count = 0;
-  if (content.isArray()) {
-    for (const Json::Value& dic : content) {
-      if (!dic.isObject()) continue;
-      ++count;
-      const Json::Value* created = plat::json::find(dic, "create_time");
-      lastTime_ = created && created->isNumeric() ? created->asDouble()
-                  : created && created->isString() ? plat::text::doubleValue(created->asString())
-                                                   : 0;
-      _datas.push_back(CourseModel::initWithCourseForType(kCourseForLiveRecord, false, true, true, dic));
-    }
+std::vector<std::shared_ptr<CourseModel>> LiveCourseTableView::recordsOfPage(const Json::Value& content,
+                                                                            double* cursor) {
+  std::vector<std::shared_ptr<CourseModel>> records;
+  if (!content.isArray()) return records;
+  for (const Json::Value& dic : content) {
+    if (!dic.isObject()) continue;
+    const Json::Value* created = plat::json::find(dic, "create_time");
+    *cursor = created && created->isNumeric() ? created->asDouble()
+              : created && created->isString() ? plat::text::doubleValue(created->asString())
+                                               : 0;
+    records.push_back(CourseModel::initWithCourseForType(kCourseForLiveRecord, false, true, true, dic));
   }
+  return records;
+}
+
+void LiveCourseTableView::showPage(const Json::Value& content) {
+  const auto records = recordsOfPage(content, &lastTime_);
+  const size_t count = records.size();
+  _datas.insert(_datas.end(), records.begin(), records.end());
   reloadData();
   if (_header) _header->endRefreshing();
   if (_footer) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <json/value.h>
 
@@ -47,6 +48,11 @@ class LiveCourseTableView : public PQBaseTableView, public NetErrorPageDelegate 
   void clickDelBtn();
   // Drops the picks and ends editing.
   void clickCancelBtn();
+
+  // The records of a page's "content" (its object items, in order) and
+  // the cursor after them: the last one's "create_time" (`cursor` is kept
+  // for a page without records).
+  static std::vector<std::shared_ptr<CourseModel>> recordsOfPage(const Json::Value& content, double* cursor);
 
   std::shared_ptr<MyCourseViewController> viewCtroller() const { return viewCtroller_.lock(); }
   void setViewCtroller(const std::shared_ptr<MyCourseViewController>& screen) { viewCtroller_ = screen; }
