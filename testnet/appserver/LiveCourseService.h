@@ -9,7 +9,9 @@
 // teacher's "multilive/course/unfinishTeachList" and "account/teach/list"),
 // the teacher's start of a course ("multilive/course/start", which the
 // local set, having no broadcast, only accepts) and course feedback
-// ("multilive/course/submitFeedback", kept). Rows are course dictionaries
+// ("multilive/course/submitFeedback", kept) and the signed-in user's
+// watched sections of a course ("v2/multilive/record/sectionRecordList",
+// store module "livesection", seeded). Rows are course dictionaries
 // with "course_content" (CourseAnswers.h), times in milliseconds; a
 // course's "subscribe_number" counts its seeded figure and the
 // reservations held here, and "subscribe_status" is the asking user's.
