@@ -23,6 +23,9 @@
 #include "app/live/LiveModel.h"
 #include "app/live/LiveUtil.h"
 #include "app/live/LiveViewController.h"
+#include "app/live/BQNodeVedioView.h"
+#include "app/live/TestWatcViewController.h"
+#include "platform/ui/Screen.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/Button.h"
@@ -324,6 +327,27 @@ TEST_F(LiveListsTest, TheDeveloperPagesShowTheIdsAndPageTitlesByStartTime) {
   titles->tableViewDidSelectRowAtIndexPath(*titles->mTableView(), {0, 2});
   EXPECT_EQ(LiveUtil::sharedInstance().requestedCourses(), (std::vector<std::string>{titles->datalist()[2]->course_id}));
   EXPECT_EQ(titles->tableViewHeightForRowAtIndexPath(*titles->mTableView(), {0, 0}), 40);
+}
+
+TEST_F(LiveListsTest, TheStreamTestPageShrinksTheVideoAndCloses) {
+  auto page = std::make_shared<TestWatcViewController>();
+  root_->presentViewController(page, false);
+  page->view();
+  EXPECT_EQ(page->label()->text(), "0");
+  page->play("rtmp://live.local/live/300004");
+  ASSERT_TRUE(page->video());
+  EXPECT_EQ(page->video()->mediaURL(), "rtmp://live.local/live/300004");
+  const ui::Rect full = ui::Screen::mainScreen().bounds();
+  EXPECT_EQ(page->video()->frame(), full);
+  page->showSmall();
+  plat::MainLoop::main().runFor(plat::seconds(1));
+  EXPECT_EQ(page->video()->frame(), (ui::Rect{{10, 10}, {90, full.size.height / full.size.width * 90 - 20}}));
+  page->showFull();
+  plat::MainLoop::main().runFor(plat::seconds(1));
+  EXPECT_EQ(page->video()->frame(), full);
+  page->close();
+  plat::MainLoop::main().runFor(plat::seconds(1));
+  EXPECT_FALSE(root_->presentedViewController());
 }
 
 }  // namespace
