@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "app/account/UserMgr.h"
+#include "app/account/UserModel.h"
+#include "app/core/TimeUtil.h"
 #include "app/course/CourseMgr.h"
 #include "app/course/CourseModel.h"
 #include "app/course/MyCourseViewController.h"
 #include "app/course/MyNewLiveTableViewCell.h"
 #include "app/feed/NoteDetailViewController.h"
+#include "app/live/LiveUtil.h"
 #include "app/money/InAPPPurchaseViewController.h"
 #include "app/ui/RefreshCustomText.h"
 #include "platform/Json.h"
@@ -18,6 +22,7 @@ std::shared_ptr<LiveCourseTableView> LiveCourseTableView::create(const plat::ui:
   if (list->_header) list->_header->setHidden(true);
   list->setAllowsSelectionDuringEditing(true);
   list->setAllowsMultipleSelectionDuringEditing(true);
+  list->setBaseTbDelegate(std::static_pointer_cast<NetErrorPageDelegate>(list));
   return list;
 }
 
@@ -35,26 +40,50 @@ void LiveCourseTableView::loadData() {
         if (auto list = weak.lock()) list->showPage(content);
       },
       [weak](const Json::Value&) {
-        auto list = weak.lock();
-        if (!list) return;
-        if (list->_footer) list->_footer->endRefreshingWithNoMoreData();
+        if (auto list = weak.lock()) list->failed();
       });
 }
 
-void LiveCourseTableView::showPage(const Json::Value& content) {
-  size_t count = 0;
-  if (content.isArray()) {
-    for (const Json::Value& dic : content) {
-      if (!dic.isObject()) continue;
-      ++count;
-      const Json::Value* created = plat::json::find(dic, "create_time");
-      lastTime_ = created && created->isNumeric() ? created->asDouble()
-                  : created && created->isString() ? plat::text::doubleValue(created->asString())
-                                                   : 0;
-      _datas.push_back(CourseModel::initWithCourseForType(kCourseForLiveRecord, false, true, true, dic));
-    }
+void LiveCourseTableView::refreshData() {
+  if (_header) _header->endRefreshing();
+  if (_footer) _footer->endRefreshing();
+}
+
+void LiveCourseTableView::restLoading() {
+  std::weak_ptr<LiveCourseTableView> weak = std::static_pointer_cast<LiveCourseTableView>(shared());
+  TimeUtil::delayCall(static_cast<float>(kLoadingRestSeconds), [weak] {
+    if (auto list = weak.lock()) list->_isLoading = false;
+  });
+}
+
+void LiveCourseTableView::failed() {
+  if (_header) _header->endRefreshing();
+  if (_footer) _footer->endRefreshingWithNoMoreData();
+  restLoading();
+  if (_datas.empty()) showNetErrorPage();
+}
+
+std::vector<std::shared_ptr<CourseModel>> LiveCourseTableView::recordsOfPage(const Json::Value& content,
+                                                                            double* cursor) {
+  std::vector<std::shared_ptr<CourseModel>> records;
+  if (!content.isArray()) return records;
+  for (const Json::Value& dic : content) {
+    if (!dic.isObject()) continue;
+    const Json::Value* created = plat::json::find(dic, "create_time");
+    *cursor = created && created->isNumeric() ? created->asDouble()
+              : created && created->isString() ? plat::text::doubleValue(created->asString())
+                                               : 0;
+    records.push_back(CourseModel::initWithCourseForType(kCourseForLiveRecord, false, true, true, dic));
   }
+  return records;
+}
+
+void LiveCourseTableView::showPage(const Json::Value& content) {
+  const auto records = recordsOfPage(content, &lastTime_);
+  const size_t count = records.size();
+  _datas.insert(_datas.end(), records.begin(), records.end());
   reloadData();
+  if (_header) _header->endRefreshing();
   if (_footer) {
     if (count < static_cast<size_t>(kPageSize)) {
       _footer->endRefreshingWithNoMoreData();
@@ -62,9 +91,11 @@ void LiveCourseTableView::showPage(const Json::Value& content) {
       _footer->endRefreshing();
     }
   }
+  restLoading();
   if (_datas.empty()) {
     if (auto screen = viewCtroller()) screen->addNoDataView(2);
   }
+  hideNetErrorPage();
 }
 
 void LiveCourseTableView::clickDelBtn(plat::ui::Button&) { clickDelBtn(); }
@@ -122,6 +153,8 @@ std::shared_ptr<plat::ui::TableViewCell> LiveCourseTableView::tableViewCellForRo
     if (!list || !r || list->isEditing()) return;
     auto screen = list->viewCtroller();
     if (!screen) return;
+    // Without the teacher's profile: a teacher who is no VIP.
+    auto profile = UserMgr::sharedInstance().getUserInfoById(plat::text::format("%s", r->teacher_uid.c_str()));
     auto notes = std::make_shared<NoteDetailViewController>();
     notes->setStrid(r->record_id);
     notes->setStrimage(r->picture);
@@ -129,7 +162,8 @@ std::shared_ptr<plat::ui::TableViewCell> LiveCourseTableView::tableViewCellForRo
     notes->setStrtitle(r->title);
     notes->setRecord_type(1);
     notes->setIsCourseware(true);
-    notes->setIsTeacher(true);
+    notes->setIsTeacher(profile ? plat::text::intValue(profile->user_type) == 2 : true);
+    notes->setIsVip(profile && profile->vip_status == 1);
     screen->pushViewController(notes, true);
   };
   cell->update(record);
@@ -149,5 +183,9 @@ plat::ui::TableViewCellEditingStyle LiveCourseTableView::tableViewEditingStyleFo
 void LiveCourseTableView::tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView,
                                                            const plat::ui::IndexPath& indexPath) {
   PQBaseTableView::tableViewDidSelectRowAtIndexPath(tableView, indexPath);
-  if (!isEditing()) tableView.deselectRowAtIndexPath(indexPath, true);
+  if (isEditing()) return;
+  const auto row = static_cast<size_t>(indexPath.row);
+  auto record = row < _datas.size() ? std::dynamic_pointer_cast<CourseModel>(_datas[row]) : nullptr;
+  if (record) LiveUtil::sharedInstance().presentLivePageWithVc(viewCtroller().get(), record->record_id);
+  tableView.deselectRowAtIndexPath(indexPath, true);
 }

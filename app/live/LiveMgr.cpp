@@ -146,7 +146,7 @@ BaseMgr::RequestHandle LiveMgr::submitCourse(const Json::Value& form, JsonBlock 
 BaseMgr::RequestHandle LiveMgr::createLiveWithparams(const Json::Value& form, const std::vector<std::string>& types,
                                                      const std::vector<std::string>& fileNames,
                                                      const std::vector<std::vector<uint8_t>>& files,
-                                                     JsonBlock completeBlock, FaildBlock) {
+                                                     JsonBlock completeBlock, FaildBlock failedBlock) {
   Json::Value params = form.isObject() ? form : Json::Value(Json::objectValue);
   const Json::Value login = loginParams();
   for (const std::string& key : login.getMemberNames()) params[key] = login[key];
@@ -159,7 +159,7 @@ BaseMgr::RequestHandle LiveMgr::createLiveWithparams(const Json::Value& form, co
         }
         if (completeBlock) completeBlock(envelope);
       },
-      nullptr);
+      std::move(failedBlock));
 }
 
 BaseMgr::RequestHandle LiveMgr::liveListWithStatus(int32_t status, const std::string& courseTime, int32_t pageSize,

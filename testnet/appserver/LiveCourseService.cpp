@@ -26,6 +26,9 @@ constexpr int64_t kLiveNotBegun = 0;
 constexpr int64_t kLiveEnded = 2;
 constexpr int64_t kLiveCanceled = 3;
 constexpr const char* kStreamKeySetting = "appServer.signSecret";
+// The watched sections keep a schema of their own.
+constexpr const char* kSectionModule = "livesection";
+constexpr int kSectionSchemaVersion = 1;
 
 std::string liveText(const Json::Value& value) {
   return value.isString() ? value.asString() : plat::json::textForm(value);
@@ -60,6 +63,11 @@ bool LiveCourseService::install(std::string* error) {
            "CREATE TABLE live_feedback (feedback_id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, "
            "course_id TEXT NOT NULL, content TEXT NOT NULL, create_time INTEGER NOT NULL)",
            "CREATE TABLE live_seeded (seed_key TEXT PRIMARY KEY)"},
+          error) &&
+      server_.store().ensureSchema(
+          kSectionModule, kSectionSchemaVersion,
+          {"CREATE TABLE live_section (uid TEXT NOT NULL, course_id TEXT NOT NULL, section_id TEXT NOT NULL, "
+           "join_time INTEGER NOT NULL, section TEXT NOT NULL, PRIMARY KEY (uid, course_id, section_id))"},
           error);
   if (!schema) return false;
   auto route = [this](const std::string& name, Answer (LiveCourseService::*answer)(const RecordedRequest&)) {
@@ -79,6 +87,7 @@ bool LiveCourseService::install(std::string* error) {
   route("account/teach/list", &LiveCourseService::taughtCourses);
   route("multilive/course/start", &LiveCourseService::startCourse);
   route("multilive/course/submitFeedback", &LiveCourseService::feedback);
+  route("v2/multilive/record/sectionRecordList", &LiveCourseService::sectionRecordList);
   return true;
 }
 
@@ -171,9 +180,11 @@ bool LiveCourseService::seedFromFile(const std::string& path, std::string* error
   if (!readSeedFile(path, &document, error)) return false;
   const Json::Value& reservations = document["reservations"];
   const Json::Value& records = document["records"];
+  const Json::Value& sections = document["sections"];
   std::string why;
-  if (!(reservations.isNull() || reservations.isArray()) || !(records.isNull() || records.isArray())) {
-    why = "\"reservations\" and \"records\" are arrays";
+  if (!(reservations.isNull() || reservations.isArray()) || !(records.isNull() || records.isArray()) ||
+      !(sections.isNull() || sections.isArray())) {
+    why = "\"reservations\", \"records\" and \"sections\" are arrays";
   }
   for (const Json::Value& entry : reservations) {
     if (!why.empty()) break;
@@ -201,9 +212,63 @@ bool LiveCourseService::seedFromFile(const std::string& path, std::string* error
     record.removeMember("uid");
     if (!addRecord(liveText(entry["uid"]), record, true, &why) && why.empty()) why = "the store failed";
   }
+  for (const Json::Value& entry : sections) {
+    if (!why.empty()) break;
+    Json::Value section = entry.isObject() ? entry : Json::Value(Json::objectValue);
+    section.removeMember("uid");
+    if (!addSection(entry.isObject() ? liveText(entry["uid"]) : "", section, true, &why) && why.empty()) {
+      why = "the store failed";
+    }
+  }
   if (why.empty()) return true;
   *error = path + ": " + why;
   return false;
+}
+
+bool LiveCourseService::addSection(const std::string& uid, const Json::Value& section, bool seed,
+                                   std::string* error) {
+  const std::string courseId = section.isObject() ? liveText(section["course_id"]) : "";
+  const std::string sectionId = section.isObject() ? liveText(section["record_section_id"]) : "";
+  const Json::Value* joined = section.isObject() ? plat::json::find(section, "join_time") : nullptr;
+  if (uid.empty() || sectionId.empty() || !liveCourse(courseId) || !joined || !joined->isIntegral()) {
+    *error = "a watched section needs its uid, the course_id of a seeded live course, its record_section_id and a "
+             "whole join_time in milliseconds";
+    return false;
+  }
+  AppServerStore& store = server_.store();
+  auto write = [&] {
+    return store.execute(
+        "INSERT OR REPLACE INTO live_section (uid, course_id, section_id, join_time, section) VALUES (?, ?, ?, ?, ?)",
+        {uid, courseId, sectionId, Json::Int64(joined->asInt64()),
+         plat::json::write(section, plat::json::Style::kCompact)},
+        error);
+  };
+  return seed ? seedOnce(store, kLiveMarks, "section:" + uid + ":" + courseId + ":" + sectionId, write) : write();
+}
+
+Answer LiveCourseService::sectionRecordList(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  if (!course) return notFound();
+  Json::Value list(Json::arrayValue);
+  for (const Json::Value& row : server_.store().query(
+           "SELECT section FROM live_section WHERE uid = ? AND course_id = ? ORDER BY join_time, section_id",
+           {*uid, course->recordId})) {
+    const Json::Value seeded = plat::json::parse(liveText(row["section"])).value_or(Json::Value(Json::objectValue));
+    Json::Value item(Json::objectValue);
+    item["record_section_id"] = liveText(seeded["record_section_id"]);
+    item["course_id"] = course->recordId;
+    item["student_uid"] = Json::Int64(plat::text::longLongValue(*uid));
+    item["duration"] = Json::Int64(liveNumber(seeded, "duration"));
+    // Times travel as the decimal text of milliseconds.
+    for (const char* key : {"join_time", "quit_time", "latest_report_time"}) {
+      item[key] = seeded.isMember(key) ? liveText(seeded[key]) : std::string();
+    }
+    list.append(item);
+  }
+  return accepted(list);
 }
 
 // ---- Reservations ----

@@ -9,7 +9,9 @@
 // teacher's "multilive/course/unfinishTeachList" and "account/teach/list"),
 // the teacher's start of a course ("multilive/course/start", which the
 // local set, having no broadcast, only accepts) and course feedback
-// ("multilive/course/submitFeedback", kept). Rows are course dictionaries
+// ("multilive/course/submitFeedback", kept) and the signed-in user's
+// watched sections of a course ("v2/multilive/record/sectionRecordList",
+// store module "livesection", seeded). Rows are course dictionaries
 // with "course_content" (CourseAnswers.h), times in milliseconds; a
 // course's "subscribe_number" counts its seeded figure and the
 // reservations held here, and "subscribe_status" is the asking user's.
@@ -55,6 +57,10 @@ class LiveCourseService {
   // ...record}]} (other members are notes); the whole file is checked
   // before anything is written.
   bool seedFromFile(const std::string& path, std::string* error);
+  // A stretch of a live course that the user watched: {"course_id",
+  // "record_section_id", "duration" (minutes), "join_time", "quit_time",
+  // "latest_report_time" (ms since 1970)}; once ever when `seed`.
+  bool addSection(const std::string& uid, const Json::Value& section, bool seed, std::string* error);
 
   // The answers, for tests that wrap a route.
   Answer reservationList(const RecordedRequest& request);
@@ -69,6 +75,8 @@ class LiveCourseService {
   Answer taughtCourses(const RecordedRequest& request);
   Answer startCourse(const RecordedRequest& request);
   Answer feedback(const RecordedRequest& request);
+  // The signed-in user's watched sections of the course, earliest first.
+  Answer sectionRecordList(const RecordedRequest& request);
 
   // A stream address as course answers carry it: DES-enciphered under the
   // build's signing secret, upper-case hexadecimal (empty stays empty).

@@ -86,7 +86,6 @@ bool LiveRoomService::install(std::string* error) {
   };
   route("v2/multilive/course/getInfo", &LiveRoomService::courseInfo);
   route("multilive/course/list", &LiveRoomService::courseList);
-  route("multilive/course/submit", &LiveRoomService::submit);
   route("multilive/course/getRoomId", &LiveRoomService::roomId);
   route("multilive/course/modify", &LiveRoomService::modify);
   route("multilive/course/start", &LiveRoomService::start);
@@ -100,7 +99,6 @@ bool LiveRoomService::install(std::string* error) {
   route("v2/multilive/record/quit", &LiveRoomService::quit);
   route("multilive/record/sendBarrage", &LiveRoomService::barrage);
   route("v2/multilive/record/buyPlayBack", &LiveRoomService::buyPlayback);
-  route("v2/multilive/record/sectionRecordList", &LiveRoomService::emptyList);
   route("v2/multilive/record/joinInPlayback", &LiveRoomService::accept);
   route("v2/multilive/record/rewardTeacher", &LiveRoomService::reward);
   route("v2/multilive/record/rewardTeacherInPlayback", &LiveRoomService::reward);
@@ -110,6 +108,12 @@ bool LiveRoomService::install(std::string* error) {
   route("multilive/report/oprate", &LiveRoomService::reportUser);
   route("/base/share/createStaticLive", &LiveRoomService::share);
   route("multilive/playback/uploadPlayEvent", &LiveRoomService::uploadEvent);
+  // The creation form is a multipart upload: its files' kinds and names are
+  // added after signing.
+  Route submitRoute;
+  submitRoute.handler = [this](const RecordedRequest& request) { return submit(request); };
+  submitRoute.unsignedFields = {"types", "filenames"};
+  server_.setRoute(kRoomApi + std::string("multilive/course/submit"), submitRoute);
   return true;
 }
 
@@ -117,6 +121,12 @@ Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::strin
   Json::Value row = courses_.rowFor(course, uid);
   row["course_id"] = course.recordId;
   if (!row.isMember("course_title")) row["course_title"] = row.isMember("title") ? row["title"] : Json::Value("");
+  // The list rows name the seeded price, length and picture as the course
+  // record does.
+  for (const auto& [listed, seeded] : {std::pair{"course_charge", "price"}, std::pair{"course_duration", "duration"},
+                                       std::pair{"course_picture", "picture"}}) {
+    if (!row.isMember(listed) && row.isMember(seeded)) row[listed] = row[seeded];
+  }
   row["course_unit_price"] = static_cast<double>(roomNumber(course.record, "price")) / 100.0;
   for (const char* key : {"remain_free_time", "unpay_price", "need_buy_superstudent", "is_delete",
                           "playback_can_play"}) {
@@ -503,15 +513,6 @@ Answer LiveRoomService::accept(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   return course ? roomAccepted() : roomNotFound();
-}
-
-Answer LiveRoomService::emptyList(const RecordedRequest& request) {
-  Answer refusal;
-  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
-  if (!uid) return refusal;
-  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
-  // No class here records sections.
-  return course ? roomAccepted(Json::Value(Json::arrayValue)) : roomNotFound();
 }
 
 }  // namespace testnet

@@ -4,7 +4,9 @@
 // ("multilive/course/getRoomId", "modify", "start", which makes the course
 // live, and "v2/multilive/course/stop", which ends it), the course as the
 // live rooms read it ("v2/multilive/course/getInfo": the course row with
-// "course_id", "course_title", "course_unit_price" (coins), the room's
+// "course_id", "course_title", "course_charge", "course_duration" and
+// "course_picture" from the seeded title, price, length and picture when
+// the course names none, "course_unit_price" (coins), the room's
 // fields and the asking viewer's "remain_free_time" 0 and "unpay_price" 0),
 // the list by state ("multilive/course/list", paged by "current_count"),
 // new courses ("multilive/course/submit", form or multipart: a live course
@@ -74,7 +76,6 @@ class LiveRoomService {
   Answer share(const RecordedRequest& request);
   Answer uploadEvent(const RecordedRequest& request);
   Answer accept(const RecordedRequest& request);
-  Answer emptyList(const RecordedRequest& request);
 
  private:
   // The course row with the room's fields, as `uid` sees it.

@@ -28,6 +28,7 @@
 #include "app/core/LangUtil.h"
 #include "app/course/MyCourseViewController.h"
 #include "app/course/MyReservationViewController.h"
+#include "app/live/BQLiveListViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/money/MoneyViewController.h"
 #include "app/profile/MyProfileViewController.h"
@@ -513,6 +514,8 @@ void HostCommands::openScreen(const std::string& name, std::function<void(const 
     screen = album;
   }
   if (name == "learning") screen = std::make_shared<MyCourseViewController>();
+  // The live and coming courses, which no screen of the application opens.
+  if (name == "live-list") screen = std::make_shared<BQLiveListViewController>();
   if (name == "reservations") {
     // The profile's reservation entry titles the list.
     screen = std::make_shared<MyReservationViewController>();
