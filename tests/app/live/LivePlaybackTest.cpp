@@ -1,0 +1,498 @@
+// The playback of an ended live class on the manual clock: the event
+// clock and the seek walk over records of our own, the files one after
+// another (reversed list, stored position, end, rewind, exit question,
+// calls, headphones, the slider under a finger), the replayed events on
+// the half-second tick (sketchpad, whiteboard frames, chat by type, clear
+// screen, the re-sync after a replay), the paid minutes against the local
+// server's money ledger (the limit, the buy with 0 and 306, the alert
+// slot, the recharge roads), the menu (owner, gift against the balance,
+// share one at a time) and the seeded ended course opened through the
+// course entry and pictured.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/account/UserMgr.h"
+#include "app/core/DeviceMgr.h"
+#include "app/core/NotificationUtil.h"
+#include "app/core/TimeUtil.h"
+#include "app/live/CurrenPlayTime.h"
+#include "app/live/GiftMgr.h"
+#include "app/live/GiftModel.h"
+#include "app/live/IMMsgRecord.h"
+#include "app/live/LiveCommonChatView.h"
+#include "app/live/LiveCommonChatCell.h"
+#include "app/live/LiveModel.h"
+#include "app/live/LiveMsgObj.h"
+#include "app/live/LivePlayBackMenu.h"
+#include "app/live/LivePlaybackEvents.h"
+#include "app/live/LivePlaybackViewController.h"
+#include "app/live/LiveRecorder.h"
+#include "app/live/LiveUtil.h"
+#include "app/money/MoneyMgr.h"
+#include "app/ui/BQCustomAlertView.h"
+#include "app/ui/PlayerView.h"
+#include "app/whiteboard/DrawAction.h"
+#include "app/whiteboard/RoomMsg.h"
+#include "app/whiteboard/WBClassRoom.h"
+#include "app/whiteboard/WBViewController.h"
+#include "platform/AppPaths.h"
+#include "platform/FileManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/WorkQueue.h"
+#include "platform/net/MediaPlayer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/TouchInjector.h"
+#include "app/live/LiveSystemMsgModel.h"
+#include "platform/ui/Window.h"
+#include "tests/app/live/LiveTestSupport.h"
+#include "tests/platform/ui/MovieTestFiles.h"
+
+namespace liveplaybacktest {
+
+namespace pn = plat::net;
+
+constexpr const char* kPlaybackCourse = "300005";
+
+// Every label text inside a view, depth first.
+void labelTexts(const plat::ui::View& view, std::vector<std::string>& out) {
+  if (auto* label = dynamic_cast<const plat::ui::Label*>(&view)) out.push_back(label->text());
+  for (const auto& sub : view.subviews()) labelTexts(*sub, out);
+}
+
+std::shared_ptr<BaseRecord> chatRecord(int64_t at, int32_t type, const std::string& text,
+                                       const std::string& sender = moneytest::kUid) {
+  auto record = std::make_shared<IMMsgRecord>();
+  record->setBeginMS(at);
+  record->setC_type(type);
+  record->setText(text);
+  record->setSender(sender);
+  return record;
+}
+
+std::vector<uint8_t> strokeFrame(int16_t x) {
+  ActionPencil stroke;
+  stroke.setId("s" + std::to_string(x));
+  for (int16_t p = 0; p < 6; ++p) stroke.addPoint(static_cast<int16_t>(x + p * 10), static_cast<int16_t>(40 + p * 8));
+  return NewPencilMsg(stroke)->serialize();
+}
+
+std::shared_ptr<BaseRecord> frameRecord(int64_t at, const std::vector<uint8_t>& frame) {
+  return std::make_shared<WBDrawRecord>(at, frame.data(), static_cast<int64_t>(frame.size()));
+}
+
+std::shared_ptr<BaseRecord> timeRecord(int64_t at, uint64_t type) {
+  auto record = LiveRecordOfType(type);
+  record->setBeginMS(at);
+  return std::shared_ptr<BaseRecord>(std::move(record));
+}
+
+std::shared_ptr<TAvVideoModel> video(int64_t seconds) {
+  auto v = std::make_shared<TAvVideoModel>();
+  v->duration = seconds;
+  return v;
+}
+
+// ---- The event clock and the seek walk ----
+
+TEST(LivePlaybackEventsTest, TheClockCountsEachEarlierFileWithTwoSecondsMore) {
+  const LivePlaybackEvents::Videos files = {video(14), video(30), video(7)};
+  struct Case {
+    int64_t index, second;
+    double clock;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{0, 9, 9000}, Case{1, 5, 14 * 1000 + 2000 + 5000},
+                        Case{2, 1, 14000 + 2000 + 30000 + 2000 + 1000}}) {
+    SCOPED_TRACE(c.index * 100 + c.second);
+    EXPECT_EQ(LivePlaybackEvents::eventClockMs(files, c.index, c.second), c.clock);
+  }
+  EXPECT_EQ(LivePlaybackEvents::secondsBefore(files, 2), 44);
+  EXPECT_EQ(LivePlaybackEvents::totalSeconds(files), 51);
+  // The earlier files' part is a 32-bit sum.
+  const LivePlaybackEvents::Videos huge = {video(3000000), video(1)};
+  EXPECT_EQ(LivePlaybackEvents::eventClockMs(huge, 1, 0),
+            static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(3000000ull * 1000 + 2000))));
+}
+
+TEST(LivePlaybackEventsTest, ThePlaybackListPlaysLastItemFirst) {
+  const auto files = LivePlaybackEvents::playOrder(
+      R"([{"play_url":"A","duration":3},{"play_url":"B","duration":4}])");
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0]->play_url, "B");
+  EXPECT_EQ(files[1]->play_url, "A");
+  EXPECT_TRUE(LivePlaybackEvents::playOrder("not a list").empty());
+}
+
+TEST(LivePlaybackEventsTest, TheSeekWalkKeepsLastingStateAndSkipsTransientChat) {
+  LiveRecorder recorder;
+  recorder.open(std::nullopt, 300);  // a file-less recorder reading milliseconds
+  const auto background = NewChangeBkgMsg(std::string("local/bg/1.jpg"))->serialize();
+  const auto later = NewChangeBkgMsg(std::string("local/bg/2.jpg"))->serialize();
+  recorder.setRecordSet({chatRecord(100, kLiveMsgChat, "one"), chatRecord(200, kLiveMsgBarrage, "two"),
+                         timeRecord(300, kLiveRecordOpenSketchpad), frameRecord(400, background),
+                         chatRecord(500, kLiveMsgGift, "{}"), chatRecord(600, kLiveMsgPraise, ""),
+                         chatRecord(700, kLiveMsgTeacherLine, "eight"), frameRecord(800, strokeFrame(5)),
+                         chatRecord(900, kLiveMsgSystem, "{}"), frameRecord(1000, later),
+                         timeRecord(1100, kLiveRecordCloseSketchpad), timeRecord(1200, kLiveRecordOpenSketchpad),
+                         chatRecord(5000, kLiveMsgChat, "after")});
+  std::vector<int64_t> shown;
+  size_t frames = 0;
+  const auto seek = LivePlaybackEvents::seekWalk(
+      recorder, 5000, [&](const std::vector<uint8_t>&) { ++frames; },
+      [&](const LiveMsgObj& msg) { shown.push_back(msg.type); });
+  EXPECT_EQ(seek.walked, 12);
+  EXPECT_EQ(shown, (std::vector<int64_t>{kLiveMsgChat, kLiveMsgTeacherLine, kLiveMsgSystem}));
+  EXPECT_EQ(frames, 1u) << "the stroke; background changes are remembered instead";
+  EXPECT_EQ(seek.backgroundUrl.value_or(""), "local/bg/2.jpg");
+  EXPECT_TRUE(seek.sketchpadOpen);
+
+  const auto before = LivePlaybackEvents::seekWalk(recorder, 100, nullptr, nullptr);
+  EXPECT_EQ(before.walked, 0);
+  EXPECT_FALSE(before.sketchpadOpen);
+  EXPECT_FALSE(before.backgroundUrl);
+}
+
+TEST(LivePlaybackEventsTest, TheStoredPositionIsAJsonObjectOfIntegers) {
+  plat::ScopedTestHome home;
+  CurrenPlayTime position;
+  position.fileIndex = 1;
+  position.curTime = 35;
+  EXPECT_EQ(position.getJsonStr(), R"({"curTime":35,"fileIndex":1})");
+  EXPECT_EQ(CurrenPlayTime::keyForCourse("300005"), "KEY_LIVE_PLAYBACK_PRV_300005");
+  position.saveForCourse("300005");
+  plat::UserDefaults::resetForTesting();
+  const auto back = CurrenPlayTime::storedForCourse("300005");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->fileIndex, 1);
+  EXPECT_EQ(back->curTime, 35);
+  EXPECT_FALSE(CurrenPlayTime::initWithJsonStr("[1,2]"));
+  EXPECT_FALSE(CurrenPlayTime::storedForCourse("300006"));
+}
+
+// ---- The screen ----
+
+class LivePlaybackTest : public livetest::LiveTest {
+ protected:
+  void SetUp() override {
+    LiveTest::SetUp();
+    recorder_ = std::make_unique<LiveRecorder>();
+    LiveRecorder::setSharedInstanceForTesting(recorder_.get());
+    recorder_->open(std::nullopt, 300);
+    GiftMgr::sharedInstance().resetForTesting();
+    plat::ui::Toast::resetForTesting();
+    host_ = std::make_shared<BaseViewController>();
+    window_->setRootViewController(host_);
+    host_->view();
+    window_->layoutIfNeeded();
+    Json::Value me(Json::objectValue);
+    me["uid"] = moneytest::kUid;
+    me["nickname"] = "Mia";
+    UserMgr::sharedInstance().addUserWithDic(me);
+  }
+  void TearDown() override {
+    if (screen_ && !screen_->tornDown()) screen_->dealloc1();
+    for (const auto& v : window_->subviews()) {
+      if (auto alert = std::dynamic_pointer_cast<BQCustomAlertView>(v)) alert->close(false);
+    }
+    settleAll();
+    screen_.reset();
+    host_.reset();
+    LiveRecorder::setSharedInstanceForTesting(nullptr);
+    GiftMgr::sharedInstance().resetForTesting();
+    DeviceMgr::sharedInstance().setIsBusy(false);
+    LiveTest::TearDown();
+  }
+  // A movie of `seconds` at 2 pictures a second, as a file address.
+  std::string movie(int seconds) {
+    const std::string path = plat::AppPaths::documents() + "/pb" + std::to_string(++movies_) + ".mp4";
+    EXPECT_TRUE(movietest::writeMovie(path, seconds * 2, 2, 64, 48));
+    return "file://" + path;
+  }
+  // A course whose files play in the order given (the list holds them
+  // reversed), priced `unitFen` a minute with `remainMinutes` to buy.
+  std::shared_ptr<LiveModel> course(const std::vector<std::pair<std::string, int64_t>>& files, double unitFen = 0,
+                                    double remainMinutes = 0, const std::string& durationMinutes = "60") {
+    auto model = std::make_shared<LiveModel>();
+    model->course_id = kPlaybackCourse;
+    model->teacher_uid = 200003;
+    model->nickname = "Oliver";
+    model->course_title = "Linking words";
+    model->live_status = kLiveStatusPlayback;
+    model->course_unit_price = unitFen;
+    model->remain_buy_time = remainMinutes;
+    model->duration = durationMinutes;
+    model->im_room_id = "@TGS#local300005";
+    model->course_ext = R"({"wb_status":1})";
+    Json::Value list(Json::arrayValue);
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      Json::Value item(Json::objectValue);
+      item["play_url"] = it->first;
+      item["duration"] = Json::Int64(it->second);
+      list.append(item);
+    }
+    model->playback_url = plat::json::write(list, plat::json::Style::kCompact);
+    return model;
+  }
+  // Presents the playback through the course entry and waits for its
+  // first file's status.
+  void open(const std::shared_ptr<LiveModel>& model, bool waitReady = true) {
+    LiveUtil::sharedInstance().presentLivePlayBackWithVc(host_.get(), model);
+    auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(host_->presentedViewController());
+    ASSERT_TRUE(nav);
+    screen_ = std::dynamic_pointer_cast<LivePlaybackViewController>(nav->viewControllers().front());
+    ASSERT_TRUE(screen_);
+    settleAll();
+    if (waitReady) ASSERT_TRUE(ready());
+  }
+  bool ready() {
+    return waitFor([&] {
+      return screen_->playerItem() && screen_->playerItem()->status() != pn::MediaPlayerItemStatus::Unknown;
+    });
+  }
+  // Runs the main loop until `done`, giving other threads real time; the
+  // manual clock stands still.
+  bool waitFor(const std::function<bool()>& done, double limitSeconds = 10) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(limitSeconds * 1000));
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+      plat::WorkQueue::global().drain();
+      if (plat::MainLoop::main().runUntilIdle() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  void settleAll() {
+    for (int i = 0; i < 5; ++i) {
+      plat::WorkQueue::global().drain();
+      plat::MainLoop::main().runUntilIdle();
+    }
+  }
+  // Lets `seconds` pass on the manual clock in steps of 0.05 s, delivering
+  // what falls due on the way.
+  void pass(double seconds) {
+    const int steps = static_cast<int>(std::lround(seconds / 0.05));
+    for (int i = 0; i < steps; ++i) {
+      clock_->advance(plat::millis(50));
+      settleAll();
+    }
+  }
+  // Waits (real time) for the answer of a request sent just now.
+  void answered(const std::string& apiName, size_t count) {
+    ASSERT_TRUE(waitFor([&] {
+      const auto found = requestsTo("/liveapi/" + apiName);
+      size_t done = 0;
+      for (const auto& r : found) done += r.answeredSequence != 0 ? 1 : 0;
+      return done >= count;
+    }));
+    settleAll();
+  }
+  std::vector<std::string> alertTexts() const {
+    std::vector<std::string> texts;
+    if (screen_->lastAlert() && screen_->lastAlert()->superview()) labelTexts(*screen_->lastAlert(), texts);
+    return texts;
+  }
+  int64_t alertTag() const {
+    const auto& alert = screen_->lastAlert();
+    return alert && alert->superview() ? alert->tag() : -1;
+  }
+  // The chat list's lines as type and text.
+  std::vector<std::pair<int64_t, std::string>> chatLines() const {
+    std::vector<std::pair<int64_t, std::string>> lines;
+    for (const LiveChatRow& row : screen_->commonChatView()->rows()) {
+      if (const LiveMsgObj* chat = row.chat()) lines.emplace_back(chat->type, chat->text.value_or(""));
+      if (const LiveSystemMsgModel* notice = row.notice()) lines.emplace_back(kLiveMsgSystem, notice->content);
+    }
+    return lines;
+  }
+  void press(int64_t buttonIndex) {
+    auto alert = screen_->lastAlert();
+    ASSERT_TRUE(alert);
+    alert->close(false);
+    screen_->clickedButtonAtIndexView(*alert, buttonIndex);
+    settleAll();
+  }
+  bool playing() const { return screen_->player() && screen_->player()->rate() == 1; }
+  void useLocalCatalogue() {
+    testnet::LocalContent content;
+    std::string error;
+    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+    for (const testnet::LocalAnswer& a : content.answers()) {
+      if (a.path == "/liveapi/v2/multilive/gift/list") server_.setRoute(a.path, a.route);
+    }
+    bool loaded = false;
+    GiftMgr::sharedInstance().asyncLoadListSucc([&](const GiftMgr::GiftList&) { loaded = true; });
+    ASSERT_TRUE(waitFor([&] { return loaded; }));
+  }
+
+  std::unique_ptr<LiveRecorder> recorder_;
+  std::shared_ptr<BaseViewController> host_;
+  std::shared_ptr<LivePlaybackViewController> screen_;
+  int movies_ = 0;
+};
+
+TEST_F(LivePlaybackTest, TheFilesPlayInReversedListOrderAndTheEndAlertComesOnce) {
+  const std::string a = movie(3);
+  const std::string b = movie(2);
+  // The list holds [B, A]; A plays first.
+  open(course({{a, 3}, {b, 2}}));
+  EXPECT_EQ(screen_->playerItem()->url(), a);
+  EXPECT_EQ(screen_->realVideoTotalTime(), 5);
+  EXPECT_EQ(screen_->timeLabel()->text(), "00:00:05");
+  EXPECT_EQ(screen_->mySlider()->maximumValue(), 3);
+  EXPECT_TRUE(DeviceMgr::sharedInstance().getIsBusy());
+  EXPECT_FALSE(screen_->tipsView());
+  pass(1);
+  EXPECT_TRUE(screen_->playBtn()->isSelected()) << "the file's own play after 1 s";
+  EXPECT_TRUE(recorder_->isPlaying());
+  pass(3.2);
+  // The first file ended: the button shows play, the next file loads 1 s
+  // later.
+  EXPECT_FALSE(screen_->hasTimeObserver());
+  pass(1);
+  EXPECT_EQ(screen_->currentVedioFileIndex(), 1);
+  EXPECT_TRUE(screen_->isLoadingNext());
+  ASSERT_TRUE(ready());
+  EXPECT_EQ(screen_->playerItem()->url(), b);
+  // B to its end: the button is deselected at the end tick and the end
+  // alert follows 1 s later.
+  int deselectedAt = -1;
+  int alertAt = -1;
+  for (int step = 0; step < 200 && alertAt < 0; ++step) {
+    pass(0.05);
+    if (deselectedAt < 0 && playing()) deselectedAt = -2;
+    if (deselectedAt == -2 && !screen_->playBtn()->isSelected()) deselectedAt = step;
+    if (alertTag() == kPlaybackAlertEnd) alertAt = step;
+  }
+  ASSERT_GE(deselectedAt, 0);
+  ASSERT_GE(alertAt, 0);
+  EXPECT_EQ(alertAt - deselectedAt, 20) << "1 s after the last file ended";
+  EXPECT_EQ(alertTag(), kPlaybackAlertEnd);
+  EXPECT_TRUE(screen_->isWantToShowEnd());
+  EXPECT_FALSE(recorder_->isPlaying());
+  const auto shown = screen_->lastAlert();
+  screen_->checkNext();
+  EXPECT_EQ(screen_->lastAlert(), shown) << "no second end alert while one is up";
+}
+
+TEST_F(LivePlaybackTest, PlayOnAnEndedFileRewindsAtOnceAndSeeksTwoSecondsLater) {
+  open(course({{movie(2), 2}}));
+  pass(3.3);
+  ASSERT_FALSE(screen_->playBtn()->isSelected());
+  ASSERT_EQ(screen_->mySlider()->value(), 2);
+  screen_->btnDidTouch(screen_->playBtn().get());
+  EXPECT_EQ(screen_->mySlider()->value(), 0) << "the slider at once";
+  EXPECT_DOUBLE_EQ(screen_->playerItem()->currentSeconds(), 2);
+  pass(1.9);
+  EXPECT_DOUBLE_EQ(screen_->playerItem()->currentSeconds(), 2) << "no seek before 2 s";
+  pass(0.2);
+  EXPECT_LT(screen_->playerItem()->currentSeconds(), 0.5) << "the seek to 0 after 2 s";
+}
+
+TEST_F(LivePlaybackTest, ExitQuestionCancelledInTheLastSecondMovesOnAndCallsPauseAndResume) {
+  open(course({{movie(3), 3}, {movie(2), 2}}));
+  pass(1);
+  ASSERT_TRUE(playing());
+  // A call pauses, its end resumes; headphones going away keep playing.
+  NotificationUtil::postNotification("SYSTEM_CALL_STATUS",
+                                     plat::NotificationObject::make(std::string("CTCallStateIncoming")));
+  EXPECT_FALSE(playing());
+  EXPECT_FALSE(screen_->playBtn()->isSelected());
+  EXPECT_EQ(screen_->callStatus(), "CTCallStateIncoming");
+  NotificationUtil::postNotification("SYSTEM_CALL_STATUS",
+                                     plat::NotificationObject::make(std::string("CTCallStateDisconnected")));
+  EXPECT_TRUE(playing());
+  screen_->player()->pause();
+  NotificationUtil::postNotification(kNotificationHeadsetOutAudioStop);
+  EXPECT_TRUE(playing());
+  EXPECT_TRUE(screen_->playBtn()->isSelected()) << "the button is not touched";
+
+  // The exit question in the middle of the file resumes it when cancelled.
+  pass(0.5);
+  screen_->alertExit();
+  EXPECT_EQ(alertTag(), kPlaybackAlertExit);
+  EXPECT_FALSE(playing());
+  press(kCustomAlertCancelIndex);
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(screen_->currentVedioFileIndex(), 0);
+  // Within the file's last second it moves on instead.
+  pass(2);
+  ASSERT_EQ(screen_->mySlider()->value(), 2);
+  screen_->alertExit();
+  press(kCustomAlertCancelIndex);
+  EXPECT_EQ(screen_->currentVedioFileIndex(), 1);
+  EXPECT_TRUE(screen_->isLoadingNext());
+}
+
+TEST_F(LivePlaybackTest, StoredPositionsResumeOnlyWhenFarEnoughFromTheEndAndNothingIsToBuy) {
+  struct Case {
+    const char* name;
+    int64_t fileIndex, curTime;
+    double unitFen, remain;
+    int64_t startIndex;
+    bool resumed;
+  };
+  // Files of 20 s each: 40 s in all.
+  const std::string first = movie(20);
+  const std::string second = movie(20);
+  for (const Case& c : {Case{"free, far from the end", 1, 2, 0, 0, 1, true},
+                        Case{"overall + 10 reaches the total", 1, 10, 0, 0, 0, false},
+                        Case{"second 0 is not resumed", 0, 0, 0, 0, 0, false},
+                        Case{"paid, all bought", 0, 5, 800, 0, 0, true},
+                        Case{"paid with minutes to buy", 0, 5, 800, 2, 0, false},
+                        Case{"a file outside the list", 5, 1, 0, 0, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    CurrenPlayTime stored;
+    stored.fileIndex = c.fileIndex;
+    stored.curTime = c.curTime;
+    stored.saveForCourse(kPlaybackCourse);
+    open(course({{first, 20}, {second, 20}}, c.unitFen, c.remain));
+    EXPECT_EQ(screen_->currentVedioFileIndex(), c.startIndex);
+    pass(1.9);
+    const double before = screen_->playerItem()->currentSeconds();
+    EXPECT_LT(before, 1.0);
+    pass(0.2);
+    const double after = screen_->playerItem()->currentSeconds();
+    if (c.resumed) {
+      EXPECT_NEAR(after, static_cast<double>(c.curTime) + 0.1, 0.06) << "the seek 2 s after ready";
+    } else {
+      EXPECT_LT(after, 1.5);
+    }
+    screen_->dealloc1();
+    host_->dismissViewControllerAnimated(false);
+    settleAll();
+  }
+}
+
+TEST_F(LivePlaybackTest, WhileTheSliderIsHeldTheTicksNeitherMoveItNorStore) {
+  open(course({{movie(12), 12}}));
+  pass(6.1);
+  const auto stored = CurrenPlayTime::storedForCourse(kPlaybackCourse);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->curTime, 5) << "stored on the seconds divisible by 5";
+  // A finger on the slider's thumb holds it.
+  plat::ui::TouchInjector finger(*window_);
+  const plat::ui::Rect thumb = screen_->mySlider()->convertRectToView(
+      screen_->mySlider()->thumbRectForBounds(screen_->mySlider()->bounds(),
+                                              screen_->mySlider()->trackRectForBounds(screen_->mySlider()->bounds()),
+                                              screen_->mySlider()->value()),
+      nullptr);
+  auto touch = finger.down({thumb.midX(), thumb.midY()});
+  const float held = screen_->mySlider()->value();
+  pass(5);
+  EXPECT_EQ(screen_->mySlider()->value(), held);
+  EXPECT_EQ(CurrenPlayTime::storedForCourse(kPlaybackCourse)->curTime, 5) << "second 10 passed under the finger";
+  finger.up(touch);
+  settleAll();
+  EXPECT_DOUBLE_EQ(screen_->playerItem()->currentSeconds(), held) << "the release seeks to the thumb";
+  pass(2);
+  EXPECT_GT(screen_->mySlider()->value(), held) << "the ticks move it again once released";
+}
+
+}  // namespace liveplaybacktest
