@@ -48,6 +48,22 @@ std::vector<uint8_t> LivePlaybackEvents::frameOf(const BaseRecord& record) {
   return std::vector<uint8_t>(data, data + length);
 }
 
+LivePlaybackChatEffect LivePlaybackEvents::chatEffect(int64_t type, bool clearScreen) {
+  switch (type) {
+    case kLiveMsgChat:
+    case kLiveMsgTeacherLine:
+    case kLiveMsgSystem:
+      return LivePlaybackChatEffect::kList;
+    case kLiveMsgBarrage:
+    case kLiveMsgGift:
+      return clearScreen ? LivePlaybackChatEffect::kNone : LivePlaybackChatEffect::kList;
+    case kLiveMsgPraise:
+      return clearScreen ? LivePlaybackChatEffect::kNone : LivePlaybackChatEffect::kPraise;
+    default:
+      return LivePlaybackChatEffect::kNone;
+  }
+}
+
 bool LivePlaybackEvents::isTransientChat(int64_t type) {
   return type == kLiveMsgBarrage || type == kLiveMsgGift || type == kLiveMsgPraise;
 }

@@ -28,6 +28,9 @@ struct LivePlaybackSeek {
   std::optional<std::string> backgroundUrl;
 };
 
+// What the playback does with a chat message.
+enum class LivePlaybackChatEffect { kNone, kList, kPraise };
+
 class LivePlaybackEvents {
  public:
   using Videos = std::vector<std::shared_ptr<TAvVideoModel>>;
@@ -54,6 +57,10 @@ class LivePlaybackEvents {
   static std::optional<LiveMsgObj> chatOf(const BaseRecord& record);
   // The whiteboard frame of a record's custom data (a copy).
   static std::vector<uint8_t> frameOf(const BaseRecord& record);
+  // A chat message of `type`: chat, teacher and system lines go to the
+  // list; barrage and gift lines too unless the screen is cleared; praise
+  // floats a picture unless the screen is cleared; other types are dropped.
+  static LivePlaybackChatEffect chatEffect(int64_t type, bool clearScreen);
   // Chat types a seek walk does not show again: barrage, gift, praise.
   static bool isTransientChat(int64_t type);
 

@@ -830,21 +830,14 @@ void LivePlaybackViewController::showChatWithSender(const LiveMsgObj& msg) {
 }
 
 void LivePlaybackViewController::handlerLiveMsg(const LiveMsgObj& msg) {
-  if (!commonChatView_) return;
-  switch (msg.type) {
-    case kLiveMsgChat:
-    case kLiveMsgTeacherLine:
-    case kLiveMsgSystem:
-      commonChatView_->addMsgObj(msg);
+  switch (LivePlaybackEvents::chatEffect(msg.type, isClearScreem_)) {
+    case LivePlaybackChatEffect::kList:
+      if (commonChatView_) commonChatView_->addMsgObj(msg);
       break;
-    case kLiveMsgBarrage:
-    case kLiveMsgGift:
-      if (!isClearScreem_) commonChatView_->addMsgObj(msg);
+    case LivePlaybackChatEffect::kPraise:
+      LiveUtil::showPraiseWithViewBox(*view());
       break;
-    case kLiveMsgPraise:
-      if (!isClearScreem_) LiveUtil::showPraiseWithViewBox(*view());
-      break;
-    default:
+    case LivePlaybackChatEffect::kNone:
       break;
   }
 }

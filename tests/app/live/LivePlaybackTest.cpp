@@ -223,8 +223,8 @@ class LivePlaybackTest : public livetest::LiveTest {
                                     double remainMinutes = 0, const std::string& durationMinutes = "60") {
     auto model = std::make_shared<LiveModel>();
     model->course_id = kPlaybackCourse;
-    model->teacher_uid = 200003;
-    model->nickname = "Oliver";
+    model->teacher_uid = 200001;
+    model->nickname = "Dan";
     model->course_title = "Linking words";
     model->live_status = kLiveStatusPlayback;
     model->course_unit_price = unitFen;
@@ -493,6 +493,180 @@ TEST_F(LivePlaybackTest, WhileTheSliderIsHeldTheTicksNeitherMoveItNorStore) {
   EXPECT_DOUBLE_EQ(screen_->playerItem()->currentSeconds(), held) << "the release seeks to the thumb";
   pass(2);
   EXPECT_GT(screen_->mySlider()->value(), held) << "the ticks move it again once released";
+}
+
+// ---- Replayed events ----
+
+// The chat lines but the welcome line.
+std::vector<std::string> texts(const std::vector<std::pair<int64_t, std::string>>& lines) {
+  std::vector<std::string> out;
+  for (const auto& [type, text] : lines) {
+    if (type != kLiveMsgSystem) out.push_back(text);
+  }
+  return out;
+}
+
+TEST_F(LivePlaybackTest, RecordsDueTogetherComeOneATickAndUpToThreeSecondsEarly) {
+  recorder_->setRecordSet({chatRecord(3000, kLiveMsgChat, "a"), chatRecord(3000, kLiveMsgChat, "b"),
+                           chatRecord(3000, kLiveMsgChat, "c"), chatRecord(10000, kLiveMsgChat, "late")});
+  open(course({{movie(12), 12}}));
+  screen_->startPlayEventTimer();
+  ASSERT_EQ(chatLines().size(), 1u) << "the welcome line";
+  EXPECT_EQ(chatLines()[0].first, kLiveMsgSystem);
+  std::vector<int> arrived;
+  std::vector<int64_t> secondAt;
+  for (int step = 0; step < 240 && arrived.size() < 4; ++step) {
+    const size_t before = texts(chatLines()).size();
+    pass(0.05);
+    if (texts(chatLines()).size() > before) {
+      arrived.push_back(step);
+      secondAt.push_back(screen_->videoCurSecon());
+    }
+  }
+  ASSERT_EQ(arrived.size(), 4u);
+  EXPECT_EQ(texts(chatLines()), (std::vector<std::string>{"a", "b", "c", "late"}));
+  EXPECT_EQ(arrived[1] - arrived[0], 10) << "0.5 s apart";
+  EXPECT_EQ(arrived[2] - arrived[1], 10);
+  EXPECT_EQ(secondAt[3], 7) << "10,000 ms is due once the clock reaches 7,000 ms";
+  EXPECT_EQ(screen_->eventClockMs(), 7000);
+}
+
+TEST_F(LivePlaybackTest, ASeekRebuildsTheLastingStateAndTheRecorderGoesOnFromThere) {
+  std::vector<std::vector<uint8_t>> posted;
+  NotificationUtil::registerNotification(
+      this,
+      [&](const plat::Notification& n) {
+        if (auto bytes = n.object.as<std::vector<uint8_t>>()) posted.push_back(*bytes);
+      },
+      kNotificationPlaybackWhiteBoardMsg);
+  Json::Value backgrounds(Json::arrayValue);
+  NotificationUtil::registerNotification(
+      this, [&](const plat::Notification& n) { backgrounds.append(n.userInfo); }, "Wb_doBackgroundImgUrl");
+  const auto stroke = strokeFrame(20);
+  recorder_->setRecordSet({chatRecord(1000, kLiveMsgChat, "one"), chatRecord(2000, kLiveMsgBarrage, "barrage"),
+                           chatRecord(3000, kLiveMsgGift, "{}"), chatRecord(4000, kLiveMsgPraise, ""),
+                           chatRecord(5000, kLiveMsgTeacherLine, "teacher"),
+                           timeRecord(6500, kLiveRecordOpenSketchpad), frameRecord(7000, stroke),
+                           frameRecord(7500, NewChangeBkgMsg(std::string("local/bg/3.jpg"))->serialize()),
+                           chatRecord(15000, kLiveMsgChat, "later")});
+  open(course({{movie(20), 20}}));
+  pass(1.1);
+  // Before every record: nothing shown, the recorder from index 1.
+  screen_->seekEvent(0);
+  EXPECT_TRUE(chatLines().empty());
+  EXPECT_EQ(recorder_->getCurrentPlayIndex(), 1);
+  EXPECT_TRUE(recorder_->isPlaying());
+  EXPECT_FALSE(screen_->isInSk());
+
+  screen_->mySlider()->setValue(10);
+  screen_->sliderValueChanged(screen_->mySlider().get());
+  settleAll();
+  EXPECT_EQ(texts(chatLines()), (std::vector<std::string>{"one"})) << "barrage, gift and praise are not shown again";
+  EXPECT_EQ(screen_->commonChatView()->translationView().getdatalist().size(), 1u) << "the teacher's line";
+  EXPECT_EQ(recorder_->getCurrentPlayIndex(), 9) << "one more than the eight records walked";
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0], stroke);
+  EXPECT_TRUE(screen_->isInSk());
+  EXPECT_FALSE(screen_->hasEventTimer());
+  pass(1.05);
+  EXPECT_TRUE(screen_->hasEventTimer()) << "the event timer 1 s after the re-sync";
+  ASSERT_EQ(backgrounds.size(), 1u);
+  EXPECT_EQ(backgrounds[0]["backgroundImgUrl"].asString(), "local/bg/3.jpg");
+  EXPECT_EQ(backgrounds[0]["must_ch"].asString(), "1");
+  NotificationUtil::removeObserver(this);
+}
+
+TEST(LivePlaybackEventsTest, ClearScreenSuppressesBarrageGiftsAndPraiseOnly) {
+  using E = LivePlaybackChatEffect;
+  struct Case {
+    int64_t type;
+    E normal, clear;
+  };
+  for (const Case& c : {Case{kLiveMsgChat, E::kList, E::kList}, Case{kLiveMsgTeacherLine, E::kList, E::kList},
+                        Case{kLiveMsgSystem, E::kList, E::kList}, Case{kLiveMsgBarrage, E::kList, E::kNone},
+                        Case{kLiveMsgGift, E::kList, E::kNone}, Case{kLiveMsgPraise, E::kPraise, E::kNone},
+                        Case{kLiveMsgCourseEnd, E::kNone, E::kNone}, Case{kLiveMsgWhiteboardStatus, E::kNone, E::kNone}}) {
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(LivePlaybackEvents::chatEffect(c.type, false), c.normal);
+    EXPECT_EQ(LivePlaybackEvents::chatEffect(c.type, true), c.clear);
+  }
+}
+
+TEST_F(LivePlaybackTest, TheClearScreenSwitchHidesTheMenuAndChatAndStopsPraise) {
+  open(course({{movie(12), 12}}));
+  auto switchButton = screen_->menuView()->btnClose();
+  ASSERT_TRUE(switchButton);
+  for (bool clear : {false, true, false}) {
+    SCOPED_TRACE(clear);
+    if (clear != screen_->isClearScreem()) {
+      switchButton->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+      EXPECT_FALSE(switchButton->isEnabled()) << "the switch rests 0.5 s";
+      pass(0.6);
+      EXPECT_TRUE(switchButton->isEnabled());
+    }
+    ASSERT_EQ(screen_->isClearScreem(), clear);
+    EXPECT_EQ(screen_->menuView()->btnGift()->isHidden(), clear);
+    EXPECT_EQ(screen_->commonChatView()->container().isHidden(), clear);
+    EXPECT_FALSE(switchButton->isHidden()) << "the switch never hides";
+    const size_t rows = screen_->commonChatView()->rows().size();
+    screen_->handlerLiveMsg(LiveMsgObj::initWithType(kLiveMsgChat, std::string("hi"), std::string(moneytest::kUid)));
+    EXPECT_EQ(screen_->commonChatView()->rows().size(), rows + 1) << "chat lines always";
+    const size_t views = screen_->view()->subviews().size();
+    screen_->handlerLiveMsg(LiveMsgObj::initWithType(kLiveMsgPraise, std::string(), std::string(moneytest::kUid)));
+    EXPECT_EQ(screen_->view()->subviews().size() - views, clear ? 0u : 1u) << "the praise picture";
+    pass(3);
+  }
+}
+
+TEST_F(LivePlaybackTest, TheReSyncAfterAReplayIsSkippedExactlyOnce) {
+  recorder_->setRecordSet({chatRecord(1000, kLiveMsgChat, "one"), chatRecord(9000, kLiveMsgChat, "two")});
+  open(course({{movie(12), 12}}));
+  screen_->startPlayEventTimer();
+  pass(2);
+  ASSERT_EQ(texts(chatLines()), (std::vector<std::string>{"one"}));
+  screen_->showSketchpad();
+  pass(0.1);
+  ASSERT_TRUE(screen_->wbVc());
+  screen_->replay();
+  EXPECT_FALSE(screen_->wbVc()) << "the whiteboard is forgotten";
+  EXPECT_FALSE(screen_->isInSk());
+  EXPECT_TRUE(chatLines().empty());
+  EXPECT_EQ(recorder_->getCurrentPlayIndex(), 1);
+  EXPECT_TRUE(recorder_->isPlaying());
+  EXPECT_TRUE(screen_->isReplayNoSeek());
+  screen_->seekEvent(10);
+  EXPECT_FALSE(screen_->isReplayNoSeek());
+  EXPECT_EQ(recorder_->getCurrentPlayIndex(), 1) << "the first re-sync is skipped";
+  screen_->seekEvent(10);
+  EXPECT_EQ(recorder_->getCurrentPlayIndex(), 3) << "the next one walks";
+  EXPECT_EQ(texts(chatLines()), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(LivePlaybackTest, TheSketchpadPutsTheVideoInASmallWindowAndBack) {
+  open(course({{movie(12), 12}}));
+  ASSERT_TRUE(screen_->anchorView());
+  // The card shows once the teacher's record is in.
+  ASSERT_TRUE(waitFor([&] { return !screen_->anchorView()->isHidden(); }));
+  screen_->closeSketchpad();
+  EXPECT_FALSE(screen_->wbVc()) << "closing without a whiteboard does nothing";
+  EXPECT_FALSE(screen_->anchorView()->isHidden());
+  screen_->showSketchpad();
+  EXPECT_TRUE(screen_->isInSk());
+  EXPECT_TRUE(screen_->anchorView()->isHidden());
+  pass(0.3);
+  ASSERT_TRUE(screen_->wbVc());
+  const auto board = screen_->wbVc();
+  EXPECT_EQ(screen_->playerView()->frame(), plat::ui::Rect(10, 10, 107, 150));
+  EXPECT_EQ(screen_->view()->subviews().back(), screen_->playerView()) << "the video in front of everything";
+  screen_->showSketchpad();
+  pass(0.3);
+  EXPECT_EQ(screen_->wbVc(), board) << "a second opening makes no second whiteboard";
+  screen_->closeSketchpad();
+  pass(0.3);
+  EXPECT_FALSE(screen_->isInSk());
+  EXPECT_TRUE(board->view()->isHidden());
+  EXPECT_EQ(screen_->playerView()->frame(), screen_->view()->bounds());
+  EXPECT_FALSE(screen_->anchorView()->isHidden());
 }
 
 }  // namespace liveplaybacktest
