@@ -10,6 +10,7 @@
 // course entry and pictured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -49,12 +50,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TouchInjector.h"
 #include "app/live/LiveSystemMsgModel.h"
 #include "platform/ui/Window.h"
 #include "tests/app/live/LiveTestSupport.h"
+#include "testnet/appserver/LocalData.h"
 #include "tests/platform/ui/MovieTestFiles.h"
 
 namespace liveplaybacktest {
@@ -187,6 +190,14 @@ class LivePlaybackTest : public livetest::LiveTest {
     recorder_ = std::make_unique<LiveRecorder>();
     LiveRecorder::setSharedInstanceForTesting(recorder_.get());
     recorder_->open(std::nullopt, 300);
+    // The seeded ended course on the server, for the requests about it.
+    testnet::LocalContent content;
+    std::string error;
+    ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+    testnet::LocalData data(server_.store());
+    for (const testnet::LocalCourse& seeded : content.courses()) {
+      if (seeded.recordId == kPlaybackCourse) ASSERT_TRUE(data.putCourse(seeded, &error)) << error;
+    }
     GiftMgr::sharedInstance().resetForTesting();
     plat::ui::Toast::resetForTesting();
     host_ = std::make_shared<BaseViewController>();
@@ -667,6 +678,281 @@ TEST_F(LivePlaybackTest, TheSketchpadPutsTheVideoInASmallWindowAndBack) {
   EXPECT_TRUE(board->view()->isHidden());
   EXPECT_EQ(screen_->playerView()->frame(), screen_->view()->bounds());
   EXPECT_FALSE(screen_->anchorView()->isHidden());
+}
+
+// ---- Paid minutes ----
+
+class LivePlaybackFeesTest : public LivePlaybackTest {
+ protected:
+  // The server's record of the course: `priceFen` is what the server
+  // answers divided by 100 as the minute price.
+  void seedCourse(int64_t priceFen, double remainMinutes) {
+    testnet::LocalCourse seeded;
+    seeded.recordId = kPlaybackCourse;
+    seeded.teacherUid = moneytest::kTeacherUid;
+    seeded.record["record_id"] = kPlaybackCourse;
+    seeded.record["type"] = 1;
+    seeded.record["live_status"] = 2;
+    seeded.record["title"] = "Linking words";
+    seeded.record["duration"] = 60;
+    seeded.record["price"] = Json::Int64(priceFen);
+    seeded.record["remain_buy_time"] = remainMinutes;
+    testnet::LocalData data(server_.store());
+    std::string error;
+    ASSERT_TRUE(data.putCourse(seeded, &error)) << error;
+  }
+  // A course whose first file (3440 s, never played) is passed over by a
+  // stored position in the second, a 20 s movie.
+  std::shared_ptr<LiveModel> lateCourse(double unitFen, double remain) {
+    CurrenPlayTime stored;
+    stored.fileIndex = 1;
+    stored.curTime = 0;
+    stored.saveForCourse(kPlaybackCourse);
+    return course({{"file:///nowhere.mp4", 3440}, {movie(20), 20}}, unitFen, remain);
+  }
+  size_t balanceReads() const { return requestsTo("/liveapi/bank/account/getBalance").size(); }
+};
+
+TEST_F(LivePlaybackFeesTest, TheLimitStopsThePlaybackJustAfterTheBoughtSeconds) {
+  open(lateCourse(800, 2.5));
+  EXPECT_EQ(screen_->notbuyTime(), 150);
+  EXPECT_EQ(screen_->lookTime(), 3450);
+  EXPECT_EQ(screen_->currentVedioFileIndex(), 1);
+  pass(11.9);
+  EXPECT_TRUE(playing()) << "overall second 3450 is still bought";
+  EXPECT_EQ(alertTag(), -1);
+  pass(0.2);
+  EXPECT_FALSE(playing());
+  EXPECT_EQ(alertTag(), kPlaybackAlertBuy);
+  const auto words = alertTexts();
+  const std::string expected = LangUtil::fill(LangUtil::langForKey("pb_buy_rest", "halvet"), {"2", "20"});
+  EXPECT_NE(std::find(words.begin(), words.end(), expected), words.end()) << "2 minutes for 20 coins";
+}
+
+TEST_F(LivePlaybackFeesTest, TheTeacherAndAViewerWithAnotherAlertUpAreNotOfferedTheRest) {
+  struct Case {
+    const char* name;
+    int64_t teacher;
+    bool otherAlert;
+  };
+  for (const Case& c : {Case{"the teacher", 100001, false}, Case{"another alert up", 200001, true}}) {
+    SCOPED_TRACE(c.name);
+    auto model = lateCourse(800, 2.5);
+    model->teacher_uid = c.teacher;
+    open(model);
+    pass(11);
+    if (c.otherAlert) {
+      // The exit question is up when the limit passes: the video pauses
+      // and no buy alert replaces it.
+      screen_->alertExit();
+      press(kCustomAlertCancelIndex);
+      screen_->alertExit();
+      pass(1.1);
+      EXPECT_EQ(alertTag(), kPlaybackAlertExit);
+      screen_->video_play();
+      pass(2);
+      EXPECT_FALSE(playing()) << "each second past the limit pauses again";
+      EXPECT_EQ(alertTag(), kPlaybackAlertExit);
+    } else {
+      EXPECT_EQ(screen_->notbuyTime(), 0);
+      pass(2);
+      EXPECT_TRUE(playing());
+      EXPECT_EQ(alertTag(), -1);
+    }
+    screen_->dealloc1();
+    if (screen_->lastAlert()) screen_->lastAlert()->close(false);
+    host_->dismissViewControllerAnimated(false);
+    settleAll();
+  }
+}
+
+TEST_F(LivePlaybackFeesTest, BuyingTheRestMovesItsPriceOnceAndACodeOf306OffersARecharge) {
+  // The server answers a minute price of 20000 (its price over 100): the
+  // rest (2.5 minutes) is more than the viewer's 30000.
+  seedCourse(2000000, 2.5);
+  open(lateCourse(20000, 2.5));
+  screen_->showBuyAlert(true);
+  ASSERT_EQ(alertTag(), kPlaybackAlertBuy);
+  press(kCustomAlertDoneIndex);
+  ASSERT_TRUE(waitFor([&] { return alertTag() == kPlaybackAlertFunds; }));
+  EXPECT_TRUE(screen_->isShowAlert());
+  EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen);
+
+  // The cheaper course is bought once: 8 × 2.5 = 20 moves, a second buy
+  // moves nothing.
+  seedCourse(800, 2.5);
+  screen_->lastAlert()->close(false);
+  screen_->clickedButtonAtIndexView(*screen_->lastAlert(), kCustomAlertCancelIndex);  // leaves
+  pass(1);
+  EXPECT_TRUE(screen_->tornDown()) << "the screen left";
+  open(lateCourse(8, 2.5));
+  for (size_t n = 1; n <= 2; ++n) {
+    screen_->buy();
+    answered("v2/multilive/record/buyPlayBack", 1 + n);
+    EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen - 20);
+  }
+  ASSERT_TRUE(waitFor([&] { return screen_->notbuyTime() == 0; }));
+  EXPECT_EQ(screen_->liveModel()->remain_buy_time, 0);
+  EXPECT_TRUE(playing());
+}
+
+TEST_F(LivePlaybackFeesTest, APurchaseConfirmedAfterTheLastFileShowsTheEndAlert) {
+  seedCourse(800, 59.98);
+  // 1 s of 3600 is bought: the buy alert comes at the 2 s file's end tick.
+  open(course({{movie(2), 2}}, 8, 59.98));
+  EXPECT_EQ(screen_->lookTime(), 1);
+  pass(3.1);
+  ASSERT_EQ(alertTag(), kPlaybackAlertBuy);
+  pass(1);
+  EXPECT_TRUE(screen_->isWantToShowEnd());
+  EXPECT_EQ(alertTag(), kPlaybackAlertBuy) << "the end alert waits behind the buy alert";
+  press(kCustomAlertDoneIndex);
+  ASSERT_TRUE(waitFor([&] { return alertTag() == kPlaybackAlertEnd; }));
+  EXPECT_FALSE(playing());
+}
+
+TEST_F(LivePlaybackFeesTest, OnlyARechargeForMinutesRechecksOnReturnButEveryBalanceNoticeDoes) {
+  seedCourse(2000000, 2.5);
+  open(lateCourse(20000, 2.5));
+  struct Case {
+    int64_t tag;
+    int64_t reason;
+    bool recheck;
+  };
+  for (const Case& c : {Case{kPlaybackAlertGiftFunds, kPlaybackPayGift, false},
+                        Case{kPlaybackAlertFunds, kPlaybackPayMinutes, true}}) {
+    SCOPED_TRACE(c.reason);
+    if (c.tag == kPlaybackAlertGiftFunds) {
+      screen_->giveFileByNoTEnough();
+      EXPECT_FALSE(screen_->isShowAlert()) << "the gift's alert holds no slot";
+    } else {
+      screen_->alertFunds();
+      EXPECT_TRUE(screen_->isShowAlert());
+    }
+    ASSERT_EQ(alertTag(), c.tag);
+    press(kCustomAlertDoneIndex);
+    EXPECT_TRUE(screen_->isGoingPay());
+    EXPECT_EQ(screen_->currentPayType(), c.reason);
+    ASSERT_TRUE(screen_->presentedViewController()) << "the recharge screen";
+    screen_->dismissViewControllerAnimated(false);
+    settleAll();
+    EXPECT_FALSE(screen_->isGoingPay());
+    EXPECT_EQ(!screen_->closeBtn()->isEnabled(), c.recheck);
+    // What the recharge screen asked for itself is in before counting.
+    waitFor([] { return false; }, 0.3);
+    const size_t reads = balanceReads();
+    pass(3.1);
+    EXPECT_EQ(waitFor([&] { return balanceReads() > reads; }, c.recheck ? 10 : 0.5), c.recheck);
+    EXPECT_TRUE(screen_->closeBtn()->isEnabled());
+    if (c.recheck) {
+      ASSERT_TRUE(waitFor([&] { return alertTag() == kPlaybackAlertFunds; })) << "still short: the alert again";
+      screen_->lastAlert()->close(false);
+      screen_->clickedButtonAtIndexView(*screen_->lastAlert(), 99);
+    }
+  }
+  // A balance notice always looks again, and a balance that covers the rest
+  // buys it.
+  seedCourse(800, 2.5);
+  screen_->liveModel()->course_unit_price = 8;
+  const size_t reads = balanceReads();
+  NotificationUtil::postNotification(kNotificationMoneyUpdateBalance);
+  ASSERT_TRUE(waitFor([&] { return balanceReads() > reads; }));
+  EXPECT_TRUE(waitFor([&] { return screen_->notbuyTime() == 0; })) << "bought";
+}
+
+// ---- The menu ----
+
+TEST_F(LivePlaybackTest, TheTeachersMenuShowsShareAndTheSwitchOnlyWithShareLower) {
+  LivePlayBackMenu::registerInterfaceFile();
+  const double height = plat::ui::Screen::mainScreen().bounds().height();
+  auto viewer = LivePlayBackMenu::loadFromInterfaceFile();
+  auto teacher = LivePlayBackMenu::loadFromInterfaceFile();
+  teacher->setIsOwner(true);
+  viewer->showWithGift(nullptr, nullptr, nullptr, nullptr, nullptr);
+  teacher->showWithGift(nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(viewer->frame().y(), height - 346 - 40);
+  EXPECT_EQ(teacher->frame().y(), height - 346 - 30);
+  EXPECT_EQ(teacher->btnShare()->frame().y() - viewer->btnShare()->frame().y(), 60);
+  for (const auto& b : {teacher->btnGift(), teacher->btnLetter(), teacher->btnReport()}) EXPECT_TRUE(b->isHidden());
+  EXPECT_FALSE(teacher->btnShare()->isHidden());
+  EXPECT_FALSE(teacher->btnClose()->isHidden());
+  for (const auto& b : {viewer->btnGift(), viewer->btnLetter(), viewer->btnShare(), viewer->btnReport()}) {
+    EXPECT_FALSE(b->isHidden());
+  }
+  // Shown again, the share button does not sink further.
+  teacher->showWithGift(nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(teacher->btnShare()->frame().y() - viewer->btnShare()->frame().y(), 60);
+  // Clear screen hides the teacher's share only.
+  teacher->toggleAnima(true);
+  pass(0.6);
+  EXPECT_TRUE(teacher->btnShare()->isHidden());
+  EXPECT_FALSE(teacher->btnClose()->isHidden());
+  viewer->toggleAnima(true);
+  pass(0.6);
+  for (const auto& b : {viewer->btnGift(), viewer->btnLetter(), viewer->btnShare(), viewer->btnReport()}) {
+    EXPECT_TRUE(b->isHidden());
+  }
+  EXPECT_FALSE(viewer->btnClose()->isHidden());
+  // A button without its block does nothing.
+  viewer->btnGift()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+}
+
+TEST_F(LivePlaybackTest, AGiftUpToTheBalanceIsPresentedAndOneUnitMoreAsksForCoins) {
+  open(course({{movie(12), 12}}));
+  const std::string present = "/liveapi/v2/multilive/gift/presentInPlayback";
+  // No catalogue: the gift button does nothing.
+  screen_->menuView()->btnGift()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  settleAll();
+  EXPECT_EQ(alertTag(), -1);
+  EXPECT_TRUE(requestsTo(present).empty());
+
+  useLocalCatalogue();
+  const auto gift = GiftMgr::sharedInstance().getGiftList()->front();
+  MoneyMgr::sharedInstance().setAvailable_money(static_cast<double>(gift->gift_price) - 1);
+  screen_->menuView()->btnGift()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_EQ(alertTag(), kPlaybackAlertGiftFunds);
+  EXPECT_FALSE(screen_->isShowAlert());
+  EXPECT_TRUE(requestsTo(present).empty());
+  screen_->lastAlert()->close(false);
+
+  MoneyMgr::sharedInstance().setAvailable_money(static_cast<double>(gift->gift_price));
+  screen_->menuView()->btnGift()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  ASSERT_TRUE(waitFor([&] { return gift->gift_numbber == gift->gift_price; })) << "the gift message carries the price";
+  ASSERT_EQ(requestsTo(present).size(), 1u);
+  EXPECT_EQ(requestsTo(present)[0].field("gift_id").value_or(""), gift->gift_id);
+  EXPECT_EQ(requestsTo(present)[0].field("gift_number").value_or(""), "1");
+  EXPECT_EQ(requestsTo(present)[0].field("from_uid").value_or(""), moneytest::kUid);
+}
+
+TEST_F(LivePlaybackTest, ShareAsksOneAtATimeAndAFailureAllowsAnother) {
+  open(course({{movie(12), 12}}));
+  std::string sharePath;
+  for (const auto& r : server_.recordedRequests()) (void)r;
+  const auto share = screen_->menuView()->btnShare();
+  share->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_FALSE(share->isEnabled()) << "the button rests 2 s";
+  EXPECT_TRUE(screen_->isShareLoad());
+  screen_->menuBlockShare();  // refused while the request runs
+  ASSERT_TRUE(waitFor([&] { return !screen_->isShareLoad(); }));
+  size_t asked = 0;
+  for (const auto& r : server_.recordedRequests()) {
+    if (r.path.find("createStaticLive") != std::string::npos) {
+      ++asked;
+      sharePath = r.path;
+    }
+  }
+  EXPECT_EQ(asked, 1u);
+  pass(1.9);
+  EXPECT_FALSE(share->isEnabled());
+  pass(0.2);
+  EXPECT_TRUE(share->isEnabled());
+  // A refused share clears the flag: the next one asks again.
+  server_.setAnswer(sharePath, testnet::Answer::envelope(1, "busy", Json::Value()));
+  screen_->menuBlockShare();
+  ASSERT_TRUE(waitFor([&] { return !screen_->isShareLoad(); }));
+  screen_->menuBlockShare();
+  EXPECT_TRUE(screen_->isShareLoad()) << "asked again";
+  ASSERT_TRUE(waitFor([&] { return !screen_->isShareLoad(); }));
 }
 
 }  // namespace liveplaybacktest
