@@ -24,6 +24,7 @@
 #include "app/core/BaseViewController.h"
 #include "app/live/CurrenPlayTime.h"
 #include "app/live/LiveAnchorView.h"
+#include "app/live/LiveRewardView.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "platform/MainLoop.h"
 
@@ -64,6 +65,7 @@ inline constexpr int64_t kPlaybackPayGift = 2;
 
 class LivePlaybackViewController : public BaseViewController,
                                    public BQCustomAlertViewDelegate,
+                                   public LiveRewardViewDelegate,
                                    public LiveAnchorViewDelegate {
  public:
   static constexpr double kEventTickSeconds = 0.5;
@@ -169,8 +171,9 @@ class LivePlaybackViewController : public BaseViewController,
 
   // ---- Menu ----
   void menuBlockGift();
-  void giveFileByNoTEnough();
-  void giveSucc(int64_t amount);
+  // Also the reward popup's answers.
+  void giveFileByNoTEnough() override;
+  void giveSucc(int64_t amount) override;
   void goChat();
   void menuBlockShare();
   void share(const std::string& url);

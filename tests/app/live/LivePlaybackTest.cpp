@@ -34,6 +34,7 @@
 #include "app/live/LivePlaybackEvents.h"
 #include "app/live/LivePlaybackViewController.h"
 #include "app/live/LiveRecorder.h"
+#include "app/live/LiveRewardView.h"
 #include "app/live/LiveUtil.h"
 #include "app/money/MoneyMgr.h"
 #include "app/ui/BQCustomAlertView.h"
@@ -953,6 +954,40 @@ TEST_F(LivePlaybackTest, ShareAsksOneAtATimeAndAFailureAllowsAnother) {
   screen_->menuBlockShare();
   EXPECT_TRUE(screen_->isShareLoad()) << "asked again";
   ASSERT_TRUE(waitFor([&] { return !screen_->isShareLoad(); }));
+}
+
+TEST_F(LivePlaybackTest, TheRewardPopupAnswersThePlaybackWithAGiftLineOrTheCoinsAlert) {
+  open(course({{movie(12), 12}}));
+  useLocalCatalogue();
+  const auto gift = GiftMgr::sharedInstance().getGiftList()->front();
+  struct Case {
+    double cachedFen;
+    bool accepted;
+  };
+  for (const Case& c : {Case{30000, true}, Case{499, false}}) {
+    SCOPED_TRACE(c.cachedFen);
+    const size_t reads = requestsTo("/liveapi/bank/account/getBalance").size();
+    auto popup = LiveRewardView::init();
+    popup->setLiveInfo(screen_->liveModel());
+    popup->setDelegate(std::shared_ptr<LiveRewardViewDelegate>(screen_, static_cast<LiveRewardViewDelegate*>(screen_.get())));
+    popup->setShowType(LiveRewardView::kShowPlayback);
+    popup->show();
+    ASSERT_TRUE(waitFor([&] { return requestsTo("/liveapi/bank/account/getBalance").size() > reads; }));
+    waitFor([] { return false; }, 0.2);
+    MoneyMgr::sharedInstance().setAvailable_money(c.cachedFen);
+    for (const auto& b : popup->btns()) {
+      if (b->tag() == 5) b->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+    }
+    popup->btnComfirm().sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+    if (c.accepted) {
+      ASSERT_TRUE(waitFor([&] { return gift->gift_numbber == 500; })) << "the gift line carries the reward's fen";
+      EXPECT_EQ(alertTag(), -1);
+    } else {
+      EXPECT_EQ(alertTag(), kPlaybackAlertGiftFunds);
+      EXPECT_EQ(gift->gift_numbber, 500) << "nothing given";
+    }
+    pass(0.3);
+  }
 }
 
 }  // namespace liveplaybacktest
