@@ -38,6 +38,7 @@
 #include "app/live/LiveUtil.h"
 #include "app/money/MoneyMgr.h"
 #include "app/ui/BQCustomAlertView.h"
+#include "app/ui/ImageUtil.h"
 #include "app/ui/PlayerView.h"
 #include "app/whiteboard/DrawAction.h"
 #include "app/whiteboard/RoomMsg.h"
@@ -53,6 +54,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Snapshot.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TouchInjector.h"
 #include "app/live/LiveSystemMsgModel.h"
@@ -988,6 +991,110 @@ TEST_F(LivePlaybackTest, TheRewardPopupAnswersThePlaybackWithAGiftLineOrTheCoins
     }
     pass(0.3);
   }
+}
+
+// ---- The seeded ended course ----
+
+// Pixels of `view`'s picture far from the board's plain colour.
+size_t pixelsOffBoard(plat::ui::View& view) {
+  auto image = plat::ui::snapshotImage(view, 1);
+  if (!image) return 0;
+  const plat::ui::Color board = ImageUtil::colorWithStr("2D3132");
+  size_t n = 0;
+  for (int y = 0; y < static_cast<int>(image->pixelHeight()); y += 2) {
+    for (int x = 0; x < static_cast<int>(image->pixelWidth()); x += 2) {
+      const plat::ui::Color c = image->pixelAt(x, y);
+      if (std::fabs(c.red - board.red) + std::fabs(c.green - board.green) + std::fabs(c.blue - board.blue) > 0.3) ++n;
+    }
+  }
+  return n;
+}
+
+TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFromTheLocalServer) {
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  server_.addResourceFolder(content.filesFolder());
+  seed("200002", "token-200002", R"({"nickname": "Grace", "user_type": "2"})");
+  seed("200003", "token-200003", R"({"nickname": "Oliver", "user_type": "2"})");
+  LiveUtil::sharedInstance().onCourseClickWithCourseID(kPlaybackCourse, host_.get(), false);
+  ASSERT_TRUE(waitFor([&] { return host_->presentedViewController() != nullptr; }));
+  auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(host_->presentedViewController());
+  ASSERT_TRUE(nav);
+  screen_ = std::dynamic_pointer_cast<LivePlaybackViewController>(nav->viewControllers().front());
+  ASSERT_TRUE(screen_);
+  // The first event file, then the first video (fetched whole) from the
+  // loopback server.
+  ASSERT_TRUE(waitFor([&] { return screen_->hasEventTimer(); }));
+  ASSERT_TRUE(ready());
+  ASSERT_EQ(screen_->playerItem()->status(), pn::MediaPlayerItemStatus::ReadyToPlay);
+  ASSERT_EQ(screen_->videos().size(), 2u);
+  EXPECT_EQ(screen_->videos()[0]->duration, 14) << "the list's last file plays first";
+  EXPECT_NE(screen_->playerItem()->url().find("/live-res/user/video/local/live/300005_1.mp4"), std::string::npos);
+  EXPECT_EQ(screen_->timeLabel()->text(), "00:00:44");
+
+  // Ten seconds in: the two chat lines, the sketchpad and the first stroke.
+  for (int i = 0; i < 20; ++i) {
+    pass(0.5);
+    waitFor([&] { return false; }, 0.01);
+  }
+  ASSERT_TRUE(waitFor([&] { return texts(chatLines()).size() >= 2; }));
+  EXPECT_EQ(texts(chatLines()),
+            (std::vector<std::string>{"Welcome, everyone: today we link our ideas.", "Hello!"}));
+  ASSERT_TRUE(screen_->isInSk());
+  ASSERT_TRUE(screen_->wbVc());
+  EXPECT_GT(pixelsOffBoard(*screen_->wbVc()->view()), 20u) << "the replayed stroke";
+  if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+    EXPECT_TRUE(plat::ui::writeSnapshot(*window_, std::string(dir) + "/live_playback.png"));
+  }
+  auto picture = plat::ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(picture);
+  // The small video window at the top left shows the first file's blue.
+  const plat::ui::Color video = picture->pixelAt(40, 60);
+  EXPECT_LT(video.red, 0.35);
+  EXPECT_GT(video.blue, 0.3);
+  // The menu's buttons are drawn at the right edge.
+  const plat::ui::Rect gift = screen_->menuView()->btnGift()->convertRectToView(screen_->menuView()->btnGift()->bounds(), nullptr);
+  size_t drawn = 0;
+  const plat::ui::Color board = ImageUtil::colorWithStr("2D3132");
+  for (int y = static_cast<int>(gift.y()); y < static_cast<int>(gift.maxY()); ++y) {
+    for (int x = static_cast<int>(gift.x()); x < static_cast<int>(gift.maxX()); ++x) {
+      const plat::ui::Color c = picture->pixelAt(x, y);
+      if (std::fabs(c.red - board.red) + std::fabs(c.green - board.green) + std::fabs(c.blue - board.blue) > 0.3) ++drawn;
+    }
+  }
+  EXPECT_GT(drawn, 20u) << "the gift button's picture";
+
+  // A finger on the clear-screen switch hides the chat; one on the
+  // slider's track seeks and rebuilds the events there.
+  plat::ui::TouchInjector finger(*window_);
+  ASSERT_TRUE(finger.tapView(*screen_->menuView()->btnClose()));
+  settleAll();
+  EXPECT_TRUE(screen_->isClearScreem());
+  pass(0.6);
+  EXPECT_TRUE(screen_->commonChatView()->container().isHidden());
+  const auto& slider = screen_->mySlider();
+  const plat::ui::Rect track = slider->convertRectToView(slider->trackRectForBounds(slider->bounds()), nullptr);
+  finger.tap({track.x() + 2, track.midY()});
+  settleAll();
+  ASSERT_TRUE(waitFor([&] { return !screen_->activityIndicator()->isAnimating(); }));
+  EXPECT_LT(screen_->mySlider()->value(), 2);
+  EXPECT_FALSE(screen_->isInSk()) << "before the sketchpad opened";
+  EXPECT_TRUE(texts(chatLines()).empty());
+
+  // On to the second file and its closing line.
+  for (int i = 0; i < 120 && screen_->currentVedioFileIndex() == 0; ++i) pass(0.5);
+  ASSERT_EQ(screen_->currentVedioFileIndex(), 1);
+  ASSERT_TRUE(ready());
+  EXPECT_NE(screen_->playerItem()->url().find("300005_2.mp4"), std::string::npos);
+  screen_->menuView()->btnClose()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  for (int i = 0; i < 80 && texts(chatLines()).size() < 4; ++i) {
+    pass(0.5);
+    waitFor([&] { return false; }, 0.01);
+  }
+  const auto lines = texts(chatLines());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Thank you, see you next week.");
 }
 
 }  // namespace liveplaybacktest
