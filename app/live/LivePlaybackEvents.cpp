@@ -1,6 +1,7 @@
 #include "app/live/LivePlaybackEvents.h"
 
 #include "app/live/BaseRecord.h"
+#include "app/live/CurrenPlayTime.h"
 #include "app/live/IMMsgRecord.h"
 #include "app/live/LiveModel.h"
 #include "app/live/LiveMsgObj.h"
@@ -33,6 +34,20 @@ double LivePlaybackEvents::eventClockMs(const Videos& videos, int64_t index, int
   }
   const auto earlier = static_cast<int32_t>(static_cast<uint32_t>(before));
   return static_cast<double>(second) * 1000.0 + static_cast<double>(earlier);
+}
+
+LivePlaybackStart LivePlaybackEvents::startFor(const Videos& videos, const CurrenPlayTime* stored) {
+  LivePlaybackStart start;
+  if (!stored) return start;
+  const bool inList = stored->fileIndex >= 0 && stored->fileIndex < static_cast<int64_t>(videos.size());
+  const auto overall = static_cast<int64_t>(static_cast<uint64_t>(stored->curTime) +
+                                            static_cast<uint64_t>(secondsBefore(videos, stored->fileIndex)) +
+                                            static_cast<uint64_t>(kResumeMarginSeconds));
+  if (inList && overall < totalSeconds(videos)) {
+    start.fileIndex = stored->fileIndex;
+    start.resume = true;
+  }
+  return start;
 }
 
 std::optional<LiveMsgObj> LivePlaybackEvents::chatOf(const BaseRecord& record) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class BaseRecord;
+class CurrenPlayTime;
 class LiveMsgObj;
 class LiveRecorder;
 class TAvVideoModel;
@@ -26,6 +27,13 @@ struct LivePlaybackSeek {
   bool sketchpadOpen = false;
   // The last background change among them.
   std::optional<std::string> backgroundUrl;
+};
+
+// Where a visit starts: the file and whether the stored second is to be
+// resumed.
+struct LivePlaybackStart {
+  int64_t fileIndex = 0;
+  bool resume = false;
 };
 
 // What the playback does with a chat message.
@@ -52,6 +60,13 @@ class LivePlaybackEvents {
   // for every earlier file, its duration × 1000 + 2000, that sum kept to
   // 32 bits.
   static double eventClockMs(const Videos& videos, int64_t index, int64_t second);
+
+  // The margin a stored position must keep from the end to be resumed.
+  static constexpr int64_t kResumeMarginSeconds = 10;
+  // The start for a stored position: its file, resumed when its overall
+  // second + 10 lies before the total; file 0 otherwise, and also for a
+  // file that is not in the list (another recording, or an edited text).
+  static LivePlaybackStart startFor(const Videos& videos, const CurrenPlayTime* stored);
 
   // The chat message of a chat record; none for another record.
   static std::optional<LiveMsgObj> chatOf(const BaseRecord& record);

@@ -170,19 +170,9 @@ void LivePlaybackViewController::viewDidLoad() {
   realVideoTotalTime_ = LivePlaybackEvents::totalSeconds(videos_);
 
   stored_ = getCurPlayTime();
-  if (stored_) {
-    currentVedioFileIndex_ = stored_->fileIndex;
-    isSeek_ = false;
-    // A stored file that is not in the list (another recording, or a text
-    // changed by hand) starts over rather than reading outside the list.
-    const bool inList = stored_->fileIndex >= 0 && stored_->fileIndex < static_cast<int64_t>(videos_.size());
-    const int64_t overall = stored_->curTime + LivePlaybackEvents::secondsBefore(videos_, stored_->fileIndex);
-    if (inList && overall + kResumeMarginSeconds < realVideoTotalTime_) {
-      isSeek_ = true;
-    } else {
-      currentVedioFileIndex_ = 0;
-    }
-  }
+  const LivePlaybackStart start = LivePlaybackEvents::startFor(videos_, stored_ ? &*stored_ : nullptr);
+  currentVedioFileIndex_ = start.fileIndex;
+  isSeek_ = start.resume;
   if (currentVedioFileIndex_ < static_cast<int64_t>(videos_.size())) {
     mediaURL_ = videos_[static_cast<size_t>(currentVedioFileIndex_)]->play_url;
   }

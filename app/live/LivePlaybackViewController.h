@@ -83,7 +83,6 @@ class LivePlaybackViewController : public BaseViewController,
   static constexpr double kSketchpadSeconds = 0.2;
   static constexpr double kTipSeconds = 3600;
   static constexpr int64_t kSaveEverySeconds = 5;
-  static constexpr int64_t kResumeMarginSeconds = 10;
   static constexpr float kSliderInitialMaximum = 200;
   static constexpr const char* kCloseImage = "Exit2";
   static constexpr const char* kPlayImage = "play201604071";
