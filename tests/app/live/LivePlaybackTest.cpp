@@ -370,9 +370,9 @@ TEST_F(LivePlaybackTest, TheFilesPlayInReversedListOrderAndTheEndAlertComesOnce)
   // The first file ended: the button shows play, the next file loads 1 s
   // later.
   EXPECT_FALSE(screen_->hasTimeObserver());
+  EXPECT_EQ(screen_->currentVedioFileIndex(), 0);
   pass(1);
   EXPECT_EQ(screen_->currentVedioFileIndex(), 1);
-  EXPECT_TRUE(screen_->isLoadingNext());
   ASSERT_TRUE(ready());
   EXPECT_EQ(screen_->playerItem()->url(), b);
   // B to its end: the button is deselected at the end tick and the end
@@ -442,7 +442,7 @@ TEST_F(LivePlaybackTest, ExitQuestionCancelledInTheLastSecondMovesOnAndCallsPaus
   screen_->alertExit();
   press(kCustomAlertCancelIndex);
   EXPECT_EQ(screen_->currentVedioFileIndex(), 1);
-  EXPECT_TRUE(screen_->isLoadingNext());
+  ASSERT_TRUE(ready()) << "the next file loads";
 }
 
 TEST_F(LivePlaybackTest, StoredPositionsResumeOnlyWhenFarEnoughFromTheEndAndNothingIsToBuy) {
@@ -842,16 +842,22 @@ TEST_F(LivePlaybackFeesTest, OnlyARechargeForMinutesRechecksOnReturnButEveryBala
     settleAll();
     EXPECT_FALSE(screen_->isGoingPay());
     EXPECT_EQ(!screen_->closeBtn()->isEnabled(), c.recheck);
-    // What the recharge screen asked for itself is in before counting.
-    waitFor([] { return false; }, 0.3);
-    const size_t reads = balanceReads();
     pass(3.1);
-    EXPECT_EQ(waitFor([&] { return balanceReads() > reads; }, c.recheck ? 10 : 0.5), c.recheck);
     EXPECT_TRUE(screen_->closeBtn()->isEnabled());
     if (c.recheck) {
+      // The re-check reads the balance, still short: the alert again.
       ASSERT_TRUE(waitFor([&] { return alertTag() == kPlaybackAlertFunds; })) << "still short: the alert again";
       screen_->lastAlert()->close(false);
       screen_->clickedButtonAtIndexView(*screen_->lastAlert(), 99);
+    } else {
+      // A balance read of the test's own, issued after the 3 s, is
+      // answered with no alert up: nothing read on the screen's behalf.
+      bool answered = false;
+      MoneyMgr::sharedInstance().getBalance([&](const Json::Value&) { answered = true; },
+                                            [&](const Json::Value&) { answered = true; });
+      ASSERT_TRUE(waitFor([&] { return answered; }));
+      settleAll();
+      EXPECT_EQ(alertTag(), -1);
     }
   }
   // A balance notice always looks again, and a balance that covers the rest
@@ -931,7 +937,6 @@ TEST_F(LivePlaybackTest, AGiftUpToTheBalanceIsPresentedAndOneUnitMoreAsksForCoin
 TEST_F(LivePlaybackTest, ShareAsksOneAtATimeAndAFailureAllowsAnother) {
   open(course({{movie(12), 12}}));
   std::string sharePath;
-  for (const auto& r : server_.recordedRequests()) (void)r;
   const auto share = screen_->menuView()->btnShare();
   share->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
   EXPECT_FALSE(share->isEnabled()) << "the button rests 2 s";
@@ -969,14 +974,16 @@ TEST_F(LivePlaybackTest, TheRewardPopupAnswersThePlaybackWithAGiftLineOrTheCoins
   };
   for (const Case& c : {Case{30000, true}, Case{499, false}}) {
     SCOPED_TRACE(c.cachedFen);
-    const size_t reads = requestsTo("/liveapi/bank/account/getBalance").size();
+    // The popup's own fresh balance (the server's) replaces a cached one
+    // fen before the test sets the case's.
+    MoneyMgr::sharedInstance().setAvailable_money(1);
     auto popup = LiveRewardView::init();
     popup->setLiveInfo(screen_->liveModel());
     popup->setDelegate(std::shared_ptr<LiveRewardViewDelegate>(screen_, static_cast<LiveRewardViewDelegate*>(screen_.get())));
     popup->setShowType(LiveRewardView::kShowPlayback);
     popup->show();
-    ASSERT_TRUE(waitFor([&] { return requestsTo("/liveapi/bank/account/getBalance").size() > reads; }));
-    waitFor([] { return false; }, 0.2);
+    const std::string cached = popup->balanceLabel().text();
+    ASSERT_TRUE(waitFor([&] { return popup->balanceLabel().text() != cached; })) << cached;
     MoneyMgr::sharedInstance().setAvailable_money(c.cachedFen);
     for (const auto& b : popup->btns()) {
       if (b->tag() == 5) b->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
@@ -1017,6 +1024,13 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
   server_.addResourceFolder(content.filesFolder());
   seed("200002", "token-200002", R"({"nickname": "Grace", "user_type": "2"})");
   seed("200003", "token-200003", R"({"nickname": "Oliver", "user_type": "2"})");
+  // The speakers' profiles are in before the class, so that each line
+  // shows at its tick.
+  int profiles = 0;
+  for (const char* uid : {"200002", "200003"}) {
+    UserMgr::sharedInstance().getUserWithUid(uid, [&](const std::shared_ptr<UserModel>&) { ++profiles; });
+  }
+  ASSERT_TRUE(waitFor([&] { return profiles == 2; }));
   LiveUtil::sharedInstance().onCourseClickWithCourseID(kPlaybackCourse, host_.get(), false);
   ASSERT_TRUE(waitFor([&] { return host_->presentedViewController() != nullptr; }));
   auto nav = std::dynamic_pointer_cast<plat::ui::NavigationController>(host_->presentedViewController());
@@ -1034,10 +1048,7 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
   EXPECT_EQ(screen_->timeLabel()->text(), "00:00:44");
 
   // Ten seconds in: the two chat lines, the sketchpad and the first stroke.
-  for (int i = 0; i < 20; ++i) {
-    pass(0.5);
-    waitFor([&] { return false; }, 0.01);
-  }
+  for (int i = 0; i < 20; ++i) pass(0.5);
   ASSERT_TRUE(waitFor([&] { return texts(chatLines()).size() >= 2; }));
   EXPECT_EQ(texts(chatLines()),
             (std::vector<std::string>{"Welcome, everyone: today we link our ideas.", "Hello!"}));
@@ -1082,19 +1093,25 @@ TEST_F(LivePlaybackTest, TheSeededEndedCoursePlaysItsTwoFilesWithTheirEventsFrom
   EXPECT_FALSE(screen_->isInSk()) << "before the sketchpad opened";
   EXPECT_TRUE(texts(chatLines()).empty());
 
-  // On to the second file and its closing line.
+  // The second event file (fetched 3 s after the first) holds the
+  // closing line; then on to the second video and that line.
+  const std::string closing = "Thank you, see you next week.";
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& record : LiveRecorder::sharedInstance().recordSet()) {
+      const auto msg = LivePlaybackEvents::chatOf(*record);
+      if (msg && msg->text == closing) return true;
+    }
+    return false;
+  }));
   for (int i = 0; i < 120 && screen_->currentVedioFileIndex() == 0; ++i) pass(0.5);
   ASSERT_EQ(screen_->currentVedioFileIndex(), 1);
   ASSERT_TRUE(ready());
   EXPECT_NE(screen_->playerItem()->url().find("300005_2.mp4"), std::string::npos);
   screen_->menuView()->btnClose()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
-  for (int i = 0; i < 80 && texts(chatLines()).size() < 4; ++i) {
-    pass(0.5);
-    waitFor([&] { return false; }, 0.01);
-  }
+  for (int i = 0; i < 80 && texts(chatLines()).size() < 4; ++i) pass(0.5);
   const auto lines = texts(chatLines());
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "Thank you, see you next week.");
+  EXPECT_EQ(lines.back(), closing);
 }
 
 }  // namespace liveplaybacktest
