@@ -47,6 +47,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Text.h"
 #include "platform/WorkQueue.h"
 #include "platform/net/MediaPlayer.h"
 #include "platform/ui/Button.h"
@@ -74,6 +75,16 @@ constexpr const char* kPlaybackCourse = "300005";
 void labelTexts(const plat::ui::View& view, std::vector<std::string>& out) {
   if (auto* label = dynamic_cast<const plat::ui::Label*>(&view)) out.push_back(label->text());
   for (const auto& sub : view.subviews()) labelTexts(*sub, out);
+}
+
+// The titles of the shown buttons inside a view, depth first.
+void buttonTitles(const plat::ui::View& view, std::vector<std::string>& out) {
+  if (view.isHidden()) return;
+  if (auto* button = dynamic_cast<const plat::ui::Button*>(&view)) {
+    const auto title = button->titleForState(plat::ui::kControlStateNormal);
+    if (title && !title->empty()) out.push_back(*title);
+  }
+  for (const auto& sub : view.subviews()) buttonTitles(*sub, out);
 }
 
 std::shared_ptr<BaseRecord> chatRecord(int64_t at, int32_t type, const std::string& text,
@@ -445,6 +456,69 @@ TEST_F(LivePlaybackTest, ExitQuestionCancelledInTheLastSecondMovesOnAndCallsPaus
   ASSERT_TRUE(ready()) << "the next file loads";
 }
 
+TEST_F(LivePlaybackTest, NoFileOrAFileThatFailsRaisesTheFailureAlertWhoseOneButtonLeaves) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int64_t>> files;
+  };
+  for (const Case& c : {Case{"an empty list", {}}, Case{"a file that does not load", {{"file:///nowhere.mp4", 20}}}}) {
+    SCOPED_TRACE(c.name);
+    open(course(c.files));
+    ASSERT_EQ(screen_->playerItem()->status(), pn::MediaPlayerItemStatus::Failed);
+    ASSERT_TRUE(screen_->lastAlert() && screen_->lastAlert()->superview());
+    EXPECT_TRUE(screen_->isShowAlert());
+    pass(0.5);  // the alert has popped in
+    std::vector<std::string> buttons;
+    buttonTitles(*screen_->lastAlert(), buttons);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Leave"})) << "its only button leaves";
+    EXPECT_FALSE(screen_->tornDown());
+    press(kCustomAlertDoneIndex);
+    pass(1);
+    EXPECT_TRUE(screen_->tornDown()) << "the screen left";
+    EXPECT_FALSE(host_->presentedViewController());
+    EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
+  }
+}
+
+// The welcome line's text by who watches and what is left to buy (the
+// local language table's English; the minute price is 800 fen, 8 coins).
+TEST_F(LivePlaybackTest, TheWelcomeLineTellsThePriceAndTheMinutesBought) {
+  struct Case {
+    const char* name;
+    bool owner;
+    double unitFen, remain;
+    int64_t superStudent;
+    const char* text;
+  };
+  const std::string w = "You are watching the recording of\xef\xbc\x9aLinking words";
+  for (const Case& c : {
+           Case{"the teacher", true, 800, 3, 1, ""},
+           Case{"a free course", false, 0, 3, 1, "\xef\xbc\x8c" "free to watch"},
+           Case{"minutes to buy", false, 800, 3.7, 0, "\xef\xbc\x8c" "8 coins a minute, 57 minutes bought"},
+           Case{"minutes to buy, a super student", false, 800, 3, 1,
+                "\xef\xbc\x8c" "8 coins a minute\xef\xbc\x8c" "free for the teacher's super students"},
+           Case{"less than a minute to buy", false, 800, 0.5, 0, ""},
+           Case{"nothing to buy, a super student", false, 800, 0, 1,
+                ",8 coins a minute\xef\xbc\x8c" "free for the teacher's super students"},
+           Case{"a negative rest", false, 800, -1, 0, "\xef\xbc\x8c" "8 coins a minute"},
+           Case{"a negative rest, a super student", false, 800, -2.5, 1,
+                "\xef\xbc\x8c" "8 coins a minute\xef\xbc\x8c" "free for the teacher's super students"},
+       }) {
+    SCOPED_TRACE(c.name);
+    auto model = course({{movie(2), 2}}, c.unitFen, c.remain);
+    if (c.owner) model->teacher_uid = plat::text::integerValue(std::string(moneytest::kUid));
+    model->is_thisTeacher_superstudent = c.superStudent;
+    open(model);
+    const auto lines = chatLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first, kLiveMsgSystem);
+    EXPECT_EQ(lines[0].second, w + c.text);
+    screen_->dealloc1();
+    host_->dismissViewControllerAnimated(false);
+    settleAll();
+  }
+}
+
 TEST_F(LivePlaybackTest, StoredPositionsResumeOnlyWhenFarEnoughFromTheEndAndNothingIsToBuy) {
   struct Case {
     const char* name;
@@ -589,6 +663,31 @@ TEST_F(LivePlaybackTest, ASeekRebuildsTheLastingStateAndTheRecorderGoesOnFromThe
   EXPECT_EQ(backgrounds[0]["backgroundImgUrl"].asString(), "local/bg/3.jpg");
   EXPECT_EQ(backgrounds[0]["must_ch"].asString(), "1");
   NotificationUtil::removeObserver(this);
+}
+
+TEST_F(LivePlaybackTest, InTheSecondFileTheClockAndTheSeekCountTheFirstFileAndTwoSeconds) {
+  // The first file lasts 3 s: its part of the clock is 5,000 ms.
+  recorder_->setRecordSet({chatRecord(1000, kLiveMsgChat, "first file"), chatRecord(6000, kLiveMsgChat, "second 1"),
+                           chatRecord(9000, kLiveMsgChat, "second 4"), chatRecord(60000, kLiveMsgChat, "much later")});
+  open(course({{movie(3), 3}, {movie(12), 12}}));
+  for (int i = 0; i < 200 && screen_->currentVedioFileIndex() == 0; ++i) pass(0.05);
+  ASSERT_EQ(screen_->currentVedioFileIndex(), 1);
+  ASSERT_TRUE(ready());
+  for (int i = 0; i < 400 && screen_->videoCurSecon() < 5; ++i) pass(0.05);
+  ASSERT_EQ(screen_->videoCurSecon(), 5);
+  EXPECT_EQ(screen_->eventClockMs(), 3 * 1000 + 2000 + 5000);
+  struct Case {
+    int64_t second;
+    std::vector<std::string> lines;
+    int64_t index;
+  };
+  for (const Case& c : {Case{0, {"first file"}, 2}, Case{2, {"first file", "second 1"}, 3},
+                        Case{5, {"first file", "second 1", "second 4"}, 4}}) {
+    SCOPED_TRACE(c.second);
+    screen_->seekEvent(c.second);
+    EXPECT_EQ(texts(chatLines()), c.lines);
+    EXPECT_EQ(recorder_->getCurrentPlayIndex(), c.index);
+  }
 }
 
 TEST(LivePlaybackEventsTest, ClearScreenSuppressesBarrageGiftsAndPraiseOnly) {
