@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/account/UserMgr.h"
+#include "app/chat/BQChatViewController.h"
 #include "app/core/DeviceMgr.h"
 #include "app/core/NotificationUtil.h"
 #include "app/core/TimeUtil.h"
@@ -38,7 +39,9 @@
 #include "app/live/LiveUtil.h"
 #include "app/money/MoneyMgr.h"
 #include "app/ui/BQCustomAlertView.h"
+#include "app/ui/BQActionSheet.h"
 #include "app/ui/ImageUtil.h"
+#include "app/ui/ReportUtil.h"
 #include "app/ui/PlayerView.h"
 #include "app/whiteboard/DrawAction.h"
 #include "app/whiteboard/RoomMsg.h"
@@ -1031,6 +1034,68 @@ TEST_F(LivePlaybackTest, AGiftUpToTheBalanceIsPresentedAndOneUnitMoreAsksForCoin
   EXPECT_EQ(requestsTo(present)[0].field("gift_id").value_or(""), gift->gift_id);
   EXPECT_EQ(requestsTo(present)[0].field("gift_number").value_or(""), "1");
   EXPECT_EQ(requestsTo(present)[0].field("from_uid").value_or(""), moneytest::kUid);
+}
+
+TEST_F(LivePlaybackTest, TheLetterPausesForTheChatAndEveryReturnPlaysAndTheBackgroundPauses) {
+  open(course({{movie(20), 20}}));
+  pass(1);
+  ASSERT_TRUE(playing());
+  auto nav = screen_->navigationController();
+  ASSERT_TRUE(nav);
+  // The application going away pauses; its return plays again.
+  NotificationUtil::postNotification(plat::ui::kApplicationDidEnterBackgroundNotification);
+  EXPECT_FALSE(playing());
+  NotificationUtil::postNotification(plat::ui::kApplicationWillEnterForegroundNotification);
+  EXPECT_TRUE(playing());
+  // The letter: paused, the teacher's chat pushed on the playback's own
+  // navigation.
+  screen_->menuView()->btnLetter()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  settleAll();
+  EXPECT_FALSE(playing());
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  auto chat = std::dynamic_pointer_cast<BQChatViewController>(nav->viewControllers().back());
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->uid(), "200001");
+  EXPECT_TRUE(screen_->isGoingChat());
+  nav->popViewControllerAnimated(false);
+  settleAll();
+  EXPECT_TRUE(playing()) << "back from the chat";
+  // Once the chat was opened, every return plays.
+  screen_->video_pause();
+  screen_->viewWillAppear(false);
+  EXPECT_TRUE(playing());
+}
+
+TEST_F(LivePlaybackTest, TheReportNamesTheCourseAndItsTeacherAndToastsTheAnswer) {
+  open(course({{movie(12), 12}}));
+  screen_->menuView()->btnReport()->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  settleAll();
+  const auto dic = ReportUtil::sharedInstance().thedic();
+  ASSERT_TRUE(dic);
+  EXPECT_EQ((*dic)["type"].asString(), "2");
+  EXPECT_EQ((*dic)["target_id"].asString(), kPlaybackCourse);
+  EXPECT_EQ((*dic)["owner_uid"].asString(), "200001");
+  EXPECT_FALSE(ReportUtil::sharedInstance().isteacher());
+  // The reasons go up over the playback.
+  std::shared_ptr<plat::ui::View> sheet;
+  for (const auto& v : window_->subviews()) {
+    if (dynamic_cast<BQActionSheet*>(v.get())) sheet = v;
+  }
+  ASSERT_TRUE(sheet);
+  sheet->removeFromSuperview();
+  struct Case {
+    int code;
+    std::string toast;
+  };
+  for (const Case& c : {Case{0, LangUtil::langForKey("report_success", "halvet")}, Case{1, "busy"}}) {
+    SCOPED_TRACE(c.code);
+    server_.setAnswer("/liveapi/v2/base/report", testnet::Answer::envelope(c.code, "busy", Json::Value()));
+    plat::ui::Toast::resetForTesting();
+    (*dic)["content"] = "Disturbs the class";
+    ReportUtil::sharedInstance().report();
+    ASSERT_TRUE(waitFor([&] { return plat::ui::Toast::current() != nullptr; }));
+    EXPECT_EQ(plat::ui::Toast::current()->text(), c.toast);
+  }
 }
 
 TEST_F(LivePlaybackTest, ShareAsksOneAtATimeAndAFailureAllowsAnother) {
