@@ -29,6 +29,8 @@ constexpr const char* kStreamKeySetting = "appServer.signSecret";
 // The watched sections keep a schema of their own.
 constexpr const char* kSectionModule = "livesection";
 constexpr int kSectionSchemaVersion = 1;
+// Where the local content keeps its videos, below the resource base.
+constexpr const char* kLiveVideoFolder = "user/video/";
 
 std::string liveText(const Json::Value& value) {
   return value.isString() ? value.asString() : plat::json::textForm(value);
@@ -113,6 +115,19 @@ void LiveCourseService::encipherAddresses(Json::Value& row) {
   row["playback_url"] = plat::json::write(*list, plat::json::Style::kCompact);
 }
 
+void LiveCourseService::resolvePlaybackFiles(Json::Value& row) const {
+  if (!row.isObject() || !row["playback_url"].isString()) return;
+  auto list = plat::json::parse(row["playback_url"].asString());
+  if (!list || !list->isArray()) return;
+  const std::string base = server_.baseAddress() + server_.options().resourcePathPrefix + kLiveVideoFolder;
+  for (Json::Value& item : *list) {
+    if (!item.isObject() || !item["play_url"].isString()) continue;
+    const std::string path = item["play_url"].asString();
+    if (!path.empty() && path.find("://") == std::string::npos) item["play_url"] = base + path;
+  }
+  row["playback_url"] = plat::json::write(*list, plat::json::Style::kCompact);
+}
+
 std::optional<LocalCourse> LiveCourseService::liveCourse(const std::string& courseId) {
   for (LocalCourse& course : LocalData(server_.store()).courses()) {
     if (course.recordId == courseId && liveNumber(course.record, "type") == kLiveType) return std::move(course);
@@ -122,6 +137,7 @@ std::optional<LocalCourse> LiveCourseService::liveCourse(const std::string& cour
 
 Json::Value LiveCourseService::rowFor(const LocalCourse& course, const std::string& uid) {
   Json::Value row = seededCourseRow(course);
+  resolvePlaybackFiles(row);
   // Stream addresses travel enciphered; the application deciphers them.
   encipherAddresses(row);
   const auto holders = server_.store().query(

@@ -1,6 +1,7 @@
 #include "testnet/appserver/LiveRoomService.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kRoomApi = "/liveapi/";
 constexpr const char* kRoomModule = "liveroom";
 constexpr int kRoomSchemaVersion = 1;
+constexpr const char* kPlaybackModule = "liveplayback";
+constexpr int kPlaybackSchemaVersion = 1;
 constexpr int64_t kNotBegun = 0;
 constexpr int64_t kLive = 1;
 constexpr int64_t kEnded = 2;
@@ -74,6 +77,13 @@ bool LiveRoomService::install(std::string* error) {
            "bytes INTEGER NOT NULL)"},
           error);
   if (!schema) return false;
+  // The viewers who bought the rest of a course's recording.
+  if (!server_.store().ensureSchema(kPlaybackModule, kPlaybackSchemaVersion,
+                                    {"CREATE TABLE live_playback_bought (course_id TEXT NOT NULL, uid TEXT NOT NULL, "
+                                     "fen INTEGER NOT NULL, PRIMARY KEY (course_id, uid))"},
+                                    error)) {
+    return false;
+  }
   // The AV room ids start at a fixed number.
   if (server_.store().query("SELECT room_id FROM live_room_id LIMIT 1").empty()) {
     server_.store().execute("INSERT INTO live_room_id (room_id, uid) VALUES (?, '')",
@@ -129,9 +139,12 @@ Json::Value LiveRoomService::liveRow(const LocalCourse& course, const std::strin
   }
   row["course_unit_price"] = static_cast<double>(roomNumber(course.record, "price")) / 100.0;
   for (const char* key : {"remain_free_time", "unpay_price", "need_buy_superstudent", "is_delete",
-                          "playback_can_play"}) {
+                          "playback_can_play", "remain_buy_time"}) {
     if (!row.isMember(key)) row[key] = 0;
   }
+  // The minutes of the recording still to buy: none for its teacher or
+  // once bought.
+  if (uid == course.teacherUid || boughtPlayback(course.recordId, uid)) row["remain_buy_time"] = 0;
   const auto room =
       server_.store().query("SELECT live_status, fields FROM live_room WHERE course_id = ?", {course.recordId});
   if (!room.empty()) {
@@ -413,9 +426,34 @@ Answer LiveRoomService::buyPlayback(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course) return roomNotFound();
-  const int64_t price = roomNumber(course->record, "price");
-  if (price <= 0) return roomAccepted();
-  return charge(*uid, *course, price, "playback", true);
+  if (*uid == course->teacherUid || boughtPlayback(course->recordId, *uid)) return roomAccepted();
+  // The rest costs what the viewer was shown: the minute price times the
+  // minutes still to buy, moved once.
+  const Json::Value row = liveRow(*course, *uid);
+  const double minutes = plat::json::doubleValue(row["remain_buy_time"]);
+  const double unit = plat::json::doubleValue(row["course_unit_price"]);
+  const double rest = unit * minutes;
+  if (!(rest > 0) || rest > 1e15) {
+    // Nothing to buy (or no sensible price): bought as it stands.
+    return server_.store().execute("INSERT OR IGNORE INTO live_playback_bought (course_id, uid, fen) VALUES (?, ?, 0)",
+                                   {course->recordId, *uid})
+               ? roomAccepted()
+               : storeFailed();
+  }
+  const auto fen = static_cast<int64_t>(std::llround(rest));
+  Answer answer = charge(*uid, *course, fen, "playback", true);
+  const auto envelope = plat::json::parse(answer.body);
+  if (envelope && roomNumber(*envelope, "code") == 0) {
+    server_.store().execute("INSERT OR IGNORE INTO live_playback_bought (course_id, uid, fen) VALUES (?, ?, ?)",
+                            {course->recordId, *uid, Json::Int64(fen)});
+  }
+  return answer;
+}
+
+bool LiveRoomService::boughtPlayback(const std::string& courseId, const std::string& uid) {
+  return !server_.store()
+              .query("SELECT fen FROM live_playback_bought WHERE course_id = ? AND uid = ?", {courseId, uid})
+              .empty();
 }
 
 Answer LiveRoomService::bills(const RecordedRequest& request) {

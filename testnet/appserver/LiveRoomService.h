@@ -15,7 +15,8 @@
 // "create_time", "onlineStudentCount"), the viewer's report
 // ("v3/multilive/record/studentReport": 503 once the course has ended),
 // coins through the money ledger (the barrage charge, rewards, a playback's
-// purchase, gifts presented live or in a playback at the price the gift
+// purchase: the minute price times the seeded "remain_buy_time" moved once
+// per viewer, 306 when short; gifts presented live or in a playback at the price the gift
 // catalogue answer ("v2/multilive/gift/list") gives times their number:
 // 306 when the balance is short, the balance in "content"), the
 // course's bills (its rewards), report reasons and reports, share pages and
@@ -83,6 +84,8 @@ class LiveRoomService {
   // The price in fen of a gift of the server's catalogue answer; none for
   // an unknown gift.
   std::optional<int64_t> giftPrice(const std::string& giftId) const;
+  // The viewer bought the rest of the course's recording.
+  bool boughtPlayback(const std::string& courseId, const std::string& uid);
   // Moves `fen` from the viewer to the course's teacher: 0, or 306 when
   // short; the viewer's balance after it.
   Answer charge(const std::string& uid, const LocalCourse& course, int64_t fen, const std::string& title,

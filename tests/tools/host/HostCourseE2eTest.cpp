@@ -3,7 +3,9 @@
 // host's "course" command; the viewer's room comes up and plays on the
 // host's local stream player (which, left alone, reports pictures and a
 // growing buffer), so the picture shows the player's colour where the cover
-// was; the room is left through its exit question by finger.
+// was; the room is left through its exit question by finger. The seeded
+// ended course opens its playback the same way: its first recorded file
+// plays from the local server with the class's events replayed beside it.
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <chrono>
@@ -74,4 +76,57 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
+// The blue of the first recorded file at a point of the picture.
+bool bluePictureAt(const fs::path& shots, const std::string& name, int x, int y) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    if (!picture) return false;
+    const auto c = picture->pixelAt(x, y);
+    return c.blue > 0.3 && c.red < 0.35 && c.green < 0.35;
+  }
+  return false;
+}
+
+TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsLeft) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-playback-e2e-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  hoste2e::HostProcess tavolen;
+  ASSERT_NO_FATAL_FAILURE(hoste2e::startSignedIn(tavolen, set, folder, base, kStudentPhone, kStudentTinyId));
+
+  ASSERT_EQ(tavolen.command("course 300005"), "ok");
+  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") != std::string::npos; }))
+      << tavolen.command("tree");
+  // The class's first chat line replayed, and the first file's blue in the
+  // video's corner (full screen or the sketchpad's small window).
+  // (A chat line is a read-only text view, which the host's "wait" does not
+  // read: the tree shows it.)
+  ASSERT_TRUE(until([&] {
+    return tavolen.command("tree").find("Welcome, everyone: today we link our ideas.") != std::string::npos;
+  })) << tavolen.command("tree");
+  const fs::path shots = folder / "shots";
+  int attempt = 0;
+  ASSERT_TRUE(until([&] {
+    const std::string name = "playback-" + std::to_string(attempt++);
+    return tavolen.command("snapshot " + name) == "ok" && bluePictureAt(shots, name, 40, 60);
+  }));
+  EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/multilive/course/getInfo"), 1u);
+
+  // The clear-screen switch by its picture, then the exit question.
+  ASSERT_EQ(tavolen.command("tapbutton screen"), "ok");
+  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("screening") != std::string::npos; }));
+  ASSERT_EQ(tavolen.command("tapbutton Exit2"), "ok");
+  ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok") << tavolen.command("tree");
+  ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") == std::string::npos; }));
+  EXPECT_EQ(tavolen.command("quit"), "ok");
+  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
+}
+
 }  // namespace hostcoursee2etest
+

@@ -1,0 +1,172 @@
+#include "app/live/LivePlayBackMenu.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/core/TimeUtil.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+namespace playbackmenu {
+using plat::ui::Rect;
+constexpr double kButtonSide = 44;
+constexpr double kButtonLeft = 16;
+constexpr double kFirstTop = 10;
+constexpr double kStep = 66;
+constexpr const char* kGiftImage = "inserting-coil";
+constexpr const char* kLetterImage = "private-letter2";
+constexpr const char* kShareImage = "share3";
+constexpr const char* kReportImage = "notice3";
+constexpr const char* kCloseImage = "screen";
+constexpr const char* kClosedImage = "screening";
+
+std::shared_ptr<plat::ui::Button> addButton(plat::ui::View& menu, int tag, int row, const char* image) {
+  auto b = std::make_shared<plat::ui::Button>(Rect{{kButtonLeft, kFirstTop + kStep * row}, {kButtonSide, kButtonSide}});
+  b->setTag(tag);
+  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
+  menu.addSubview(b);
+  return b;
+}
+
+std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&) {
+  auto menu = std::make_shared<LivePlayBackMenu>(Rect{{0, 0}, {LivePlayBackMenu::kWidth, LivePlayBackMenu::kHeight}});
+  addButton(*menu, LivePlayBackMenu::kTagGift, 0, kGiftImage);
+  addButton(*menu, LivePlayBackMenu::kTagLetter, 1, kLetterImage);
+  addButton(*menu, LivePlayBackMenu::kTagShare, 2, kShareImage);
+  addButton(*menu, LivePlayBackMenu::kTagReport, 3, kReportImage);
+  auto close = addButton(*menu, LivePlayBackMenu::kTagClose, 4, kCloseImage);
+  close->setImage(plat::ui::Image::imageNamed(kClosedImage), plat::ui::kControlStateSelected);
+  return {menu};
+}
+
+std::shared_ptr<plat::ui::Button> buttonWithTag(plat::ui::View& menu, int tag) {
+  plat::ui::View* v = menu.viewWithTag(tag);
+  return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
+}
+
+// Enables the button again after `seconds`, if it still exists.
+void restButton(plat::ui::Button& button, float seconds) {
+  button.setEnabled(false);
+  std::weak_ptr<plat::ui::View> weak = button.shared();
+  TimeUtil::delayCall(seconds, [weak] {
+    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
+  });
+}
+}  // namespace playbackmenu
+}  // namespace
+
+LivePlayBackMenu::LivePlayBackMenu(const plat::ui::Rect& frame) : BaseView(frame) {}
+
+void LivePlayBackMenu::registerInterfaceFile() {
+  plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, playbackmenu::build);
+}
+
+std::shared_ptr<LivePlayBackMenu> LivePlayBackMenu::loadFromInterfaceFile() {
+  registerInterfaceFile();
+  return plat::ui::InterfaceFiles::shared().load<LivePlayBackMenu>(kInterfaceFile);
+}
+
+void LivePlayBackMenu::showWithGift(Block gift, Block privateLetter, Block share, Block report, CloseBlock close) {
+  namespace ui = plat::ui;
+  setBackgroundColor(ui::Color::clearColor());
+  bGift_ = std::move(gift);
+  bLetter_ = std::move(privateLetter);
+  bShare_ = std::move(share);
+  bReport_ = std::move(report);
+  bClose_ = std::move(close);
+  auto bind = [this](std::shared_ptr<ui::Button>& field, int tag, void (LivePlayBackMenu::*action)(ui::Button&)) {
+    if (field) return;
+    field = playbackmenu::buttonWithTag(*this, tag);
+    if (!field) return;
+    std::weak_ptr<LivePlayBackMenu> weak = std::static_pointer_cast<LivePlayBackMenu>(shared_from_this());
+    field->addTarget(
+        this,
+        [weak, action](ui::Control& sender) {
+          auto self = weak.lock();
+          auto* button = dynamic_cast<ui::Button*>(&sender);
+          if (self && button) ((*self).*action)(*button);
+        },
+        ui::kControlEventTouchUpInside);
+  };
+  bind(btnGift_, kTagGift, &LivePlayBackMenu::btnGiftClick);
+  bind(btnLetter_, kTagLetter, &LivePlayBackMenu::btnLetterClick);
+  bind(btnShare_, kTagShare, &LivePlayBackMenu::btnShareClick);
+  bind(btnReport_, kTagReport, &LivePlayBackMenu::btnReportClick);
+  bind(btnClose_, kTagClose, &LivePlayBackMenu::btnCloseClick);
+  const ui::Rect screen = ui::Screen::mainScreen().bounds();
+  setFrame({{screen.width() - kWidth, screen.height() - kHeight - kBottomGap}, {kWidth, kHeight}});
+  if (!isOwner_) return;
+  for (const auto& b : {btnGift_, btnLetter_, btnReport_}) {
+    if (b) b->setHidden(true);
+  }
+  // Moved once, however often the menu is shown.
+  if (btnShare_ && !placed_) {
+    ui::Rect at = btnShare_->frame();
+    at.origin.y += kOwnerShareDrop;
+    btnShare_->setFrame(at);
+  }
+  placed_ = true;
+  ui::Rect mine = frame();
+  mine.origin.y = screen.height() - kHeight - kOwnerBottomGap;
+  setFrame(mine);
+}
+
+void LivePlayBackMenu::btnGiftClick(plat::ui::Button&) {
+  if (bGift_) bGift_();
+}
+
+void LivePlayBackMenu::btnLetterClick(plat::ui::Button&) {
+  if (bLetter_) bLetter_();
+}
+
+void LivePlayBackMenu::btnShareClick(plat::ui::Button& button) {
+  playbackmenu::restButton(button, kShareRestSeconds);
+  if (bShare_) bShare_();
+}
+
+void LivePlayBackMenu::btnReportClick(plat::ui::Button&) {
+  if (bReport_) bReport_();
+}
+
+void LivePlayBackMenu::btnCloseClick(plat::ui::Button& button) {
+  button.setSelected(!button.isSelected());
+  playbackmenu::restButton(button, kCloseRestSeconds);
+  if (bClose_) bClose_(button);
+}
+
+void LivePlayBackMenu::toggleAnima(bool hide) {
+  namespace ui = plat::ui;
+  std::vector<std::shared_ptr<ui::Button>> buttons;
+  const std::vector<std::shared_ptr<ui::Button>> concerned =
+      isOwner_ ? std::vector<std::shared_ptr<ui::Button>>{btnShare_}
+               : std::vector<std::shared_ptr<ui::Button>>{btnGift_, btnLetter_, btnShare_, btnReport_};
+  for (const auto& b : concerned) {
+    if (b) buttons.push_back(b);
+  }
+  if (hide) {
+    ui::View::animateWithDuration(
+        kToggleSeconds,
+        [buttons] {
+          for (const auto& b : buttons) {
+            b->setTransform(ui::AffineTransform::makeRotation(-M_PI));
+            b->setAlpha(0);
+          }
+        },
+        [buttons](bool) {
+          for (const auto& b : buttons) b->setHidden(true);
+        });
+    return;
+  }
+  for (const auto& b : buttons) {
+    b->setHidden(false);
+    b->setAlpha(0);
+  }
+  ui::View::animateWithDuration(kToggleSeconds, [buttons] {
+    for (const auto& b : buttons) {
+      b->setTransform(ui::AffineTransform::identity());
+      b->setAlpha(1);
+    }
+  });
+}
