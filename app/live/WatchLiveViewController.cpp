@@ -16,6 +16,7 @@
 #include "app/core/ObjectUtil.h"
 #include "app/live/BQGedCoinsView.h"
 #include "app/live/BQLiveEndViewController.h"
+#include "app/live/LiveStudentMenuView.h"
 #include "app/live/BQLiveShareView.h"
 #include "app/live/GiftMgr.h"
 #include "app/live/GiftModel.h"
@@ -412,7 +413,9 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   const auto ext = CourseExtModel::fromJsonText(liveModel_ ? liveModel_->course_ext : std::string());
   const int32_t wbStatus = ext ? ext->wb_status : 0;
   if (videoMinView_) view()->sendSubviewToBack(videoMinView_.get());
+  menuView_ = LiveStudentMenuView::loadFromInterfaceFile();
   showMenu();
+  if (menuView_) viewBox_->addSubview(menuView_);
   anchorView_ = LiveAnchorView::loadFromInterfaceFile();
   std::weak_ptr<WatchLiveViewController> weak = self();
   if (anchorView_) {
@@ -632,7 +635,7 @@ void WatchLiveViewController::showLiveEndView() {
   auto page = std::make_shared<BQLiveEndViewController>();
   page->setLiveinfo(liveModel_);
   std::weak_ptr<WatchLiveViewController> weak = self();
-  page->setCloseBlock([weak] {
+  page->setClose([weak] {
     if (auto room = weak.lock()) room->close();
   });
   pushViewController(page, false);
@@ -897,6 +900,37 @@ void WatchLiveViewController::shareSucceced() {
         if (room && room->liveShareView_) room->liveShareView_->setShareMoneySuccecedModel(model);
       },
       [](const std::string& message) { plat::ui::Toast::tip(message); });
+}
+
+// ---- Menu ----
+
+void WatchLiveViewController::showMenu() {
+  if (!menuView_) return;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  auto on = [weak](void (WatchLiveViewController::*action)()) {
+    return [weak, action] {
+      if (auto room = weak.lock()) ((*room).*action)();
+    };
+  };
+  menuView_->showViewPrivateLetter(on(&WatchLiveViewController::goChat), on(&WatchLiveViewController::menuBlockFav),
+                                   on(&WatchLiveViewController::menuBlockMoney),
+                                   on(&WatchLiveViewController::menuBlockShare),
+                                   on(&WatchLiveViewController::menuBlockSave), [weak](plat::ui::Button& button) {
+                                     if (auto room = weak.lock()) room->menuBlockClear(button.isSelected());
+                                   });
+}
+
+void WatchLiveViewController::toggleTools(bool clear) {
+  isClearScreem_ = clear;
+  if (menuView_) menuView_->toggleAnima(clear);
+  if (anchorView_) anchorView_->toggleAnima(clear);
+  if (commonChatView_) commonChatView_->toggleAnima(clear);
+}
+
+void WatchLiveViewController::goChat() {
+  if (!liveModel_) return;
+  LiveUtil::sharedInstance().goChatWithVc(this, plat::text::format("%ld", static_cast<long>(liveModel_->teacher_uid)),
+                                          1);
 }
 
 // ---- Gifts ----

@@ -34,6 +34,7 @@ class LiveTipsView;
 class LiveViewBox;
 class LiveAnchorView;
 class LiveCommonChatView;
+class LiveStudentMenuView;
 class BQLiveShareView;
 namespace plat {
 struct Notification;
@@ -178,6 +179,8 @@ class WatchLiveViewController : public BaseViewController,
   const std::shared_ptr<LiveViewBox>& viewBox() const { return viewBox_; }
   const std::shared_ptr<LiveTipsView>& tipsView() const { return tipsView_; }
   const std::shared_ptr<LiveAnchorView>& anchorView() const { return anchorView_; }
+  const std::shared_ptr<LiveStudentMenuView>& menuView() const { return menuView_; }
+  bool isClearScreem() const { return isClearScreem_; }
   const std::shared_ptr<BQCustomAlertView>& curShowCustomAlertView() const { return curShowCustomAlertView_; }
   bool isFree() const { return isFree_; }
   int32_t remainFreeTime() const { return remain_free_time_; }
@@ -201,7 +204,16 @@ class WatchLiveViewController : public BaseViewController,
   // Hooks of the chat room, whiteboard, menus and minute reports.
   void checkChatRoom() {}
   void checkShowSk() {}
-  void showMenu() {}
+  // The student menu's six callbacks, each holding the room weakly.
+  void showMenu();
+  // Praise from the menu's heart; comes with the chat room.
+  void menuBlockFav() {}
+  // Saves the whiteboard's page; comes with the whiteboard.
+  void menuBlockSave() {}
+  void menuBlockClear(bool clear) { toggleTools(clear); }
+  void toggleTools(bool clear);
+  // The private chat with the course's teacher.
+  void goChat();
   void checkNotice() {}
   void showMembersList() {}
   // After the join report: the reports start unless they run.
@@ -212,6 +224,8 @@ class WatchLiveViewController : public BaseViewController,
   void handlerBecomeSuperStudent() {}
 
   std::shared_ptr<LiveAnchorView> anchorView_;
+  std::shared_ptr<LiveStudentMenuView> menuView_;
+  bool isClearScreem_ = false;
   std::shared_ptr<BQBaseVedioView> videoMinView_;
   std::shared_ptr<BQCustomAlertView> curShowCustomAlertView_;
   std::shared_ptr<plat::ui::ImageView> layerImg_;

@@ -9,7 +9,10 @@
 // teacher's "multilive/course/unfinishTeachList" and "account/teach/list"),
 // the teacher's start of a course ("multilive/course/start", which the
 // local set, having no broadcast, only accepts) and course feedback
-// ("multilive/course/submitFeedback", kept). Rows are course dictionaries
+// ("multilive/course/submitFeedback", kept) and a finished course's bill
+// ("v2/multilive/course/getBills" from the course's stored figures: type 1
+// the teacher's income, the price from each viewer who watched; type 2 a
+// viewer's cost, unpaid part and undiscounted price). Rows are course dictionaries
 // with "course_content" (CourseAnswers.h), times in milliseconds; a
 // course's "subscribe_number" counts its seeded figure and the
 // reservations held here, and "subscribe_status" is the asking user's.
@@ -69,6 +72,7 @@ class LiveCourseService {
   Answer taughtCourses(const RecordedRequest& request);
   Answer startCourse(const RecordedRequest& request);
   Answer feedback(const RecordedRequest& request);
+  Answer bills(const RecordedRequest& request);
 
   // A stream address as course answers carry it: DES-enciphered under the
   // build's signing secret, upper-case hexadecimal (empty stays empty).
