@@ -18,8 +18,8 @@ constexpr double kButtonLeft = 14;
 constexpr double kFirstTop = 6;
 constexpr double kStep = 58;
 constexpr const char* kPrivateLetterImage = "private-letter2";
-constexpr const char* kFavImage = "praise3";
-constexpr const char* kMoneyImage = "package";
+constexpr const char* kFavImage = "praise2";
+constexpr const char* kMoneyImage = "wallet";
 constexpr const char* kCloseImage = "screen";
 constexpr const char* kClosedImage = "screening";
 

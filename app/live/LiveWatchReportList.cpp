@@ -3,6 +3,7 @@
 #include "app/core/LangUtil.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
+#include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
@@ -67,20 +68,22 @@ void LiveWatchReportList::show(const std::shared_ptr<LiveModel>& model) {
   std::weak_ptr<LiveWatchReportList> weak = std::static_pointer_cast<LiveWatchReportList>(shared());
   LiveMgr::sharedInstance().reportLoadTagSucc(
       [weak](const Json::Value& content) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->datalist_.clear();
-        if (content.isArray()) {
-          for (const Json::Value& reason : content) {
-            self->datalist_.push_back(reason.isString() ? reason.asString() : plat::json::textForm(reason));
-          }
-        }
-        if (auto table = self->mTableView()) table->reloadData();
+        if (auto self = weak.lock()) self->takeReasons(content);
       },
       [weak](const std::string& message) {
         plat::ui::Toast::tip(message);
         if (auto self = weak.lock()) self->cancle();
       });
+}
+
+void LiveWatchReportList::takeReasons(const Json::Value& content) {
+  datalist_.clear();
+  if (content.isArray()) {
+    for (const Json::Value& reason : content) {
+      datalist_.push_back(reason.isString() ? reason.asString() : plat::json::textForm(reason));
+    }
+  }
+  if (auto table = mTableView()) table->reloadData();
 }
 
 int LiveWatchReportList::tableViewNumberOfRowsInSection(plat::ui::TableView&, int) {

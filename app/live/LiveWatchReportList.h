@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "app/core/BaseView.h"
 #include "app/live/LiveWatchRoomRightMenu.h"
 #include "platform/ui/InterfaceFile.h"
@@ -50,6 +52,9 @@ class LiveWatchReportList : public BaseView,
   void awakeFromNib() override;
   void show(const std::shared_ptr<LiveModel>& model) override;
   void cancle();
+  // The reason list's answer ("content"): one row per element, a text as
+  // it stands, anything else as its JSON text; no list gives no rows.
+  void takeReasons(const Json::Value& content);
 
   int tableViewNumberOfRowsInSection(plat::ui::TableView& tableView, int section) override;
   std::shared_ptr<plat::ui::TableViewCell> tableViewCellForRowAtIndexPath(
