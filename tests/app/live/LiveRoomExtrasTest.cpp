@@ -226,6 +226,8 @@ TEST_F(LiveStudentMenuTest, ShareSavesWhileTheWhiteboardIsOpen) {
   bindAll();
   menu_->swithSKBtn(true);
   EXPECT_TRUE(menu_->btnShare()->isSelected());
+  ASSERT_NE(menu_->btnShare()->imageForState(plat::ui::kControlStateNormal), nullptr);
+  EXPECT_EQ(menu_->btnShare()->imageForState(plat::ui::kControlStateNormal)->name(), "Save");
   tap(LiveStudentMenuView::kTagShare);
   menu_->swithSKBtn(false);
   EXPECT_FALSE(menu_->btnShare()->isSelected());
