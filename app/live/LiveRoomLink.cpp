@@ -10,8 +10,9 @@ namespace {
 namespace liveroomlink {
 LiveRoomLink* gInstalled = nullptr;
 
-// The kit's codes come back through the failure block; a request that
-// could not even be handed over answers with its own code.
+// The group manager's codes come back through the failure block; a
+// request it could not even start answers with its own code. (The bridge
+// calls its failure block itself when it cannot make a packet.)
 void handOver(int32_t code, const LiveRoomLink::Fail& fail) {
   if (code != 0 && fail) fail(code, "request not sent");
 }
@@ -26,22 +27,19 @@ LiveRoomLink& LiveRoomLink::shared() {
 void LiveRoomLink::setSharedForTesting(LiveRoomLink* link) { liveroomlink::gInstalled = link; }
 
 void LiveRoomLink::streamerStart(const OMAVRoomInfo& room, const AVStreamInfo& stream, AVStreamerSucc ok, Fail fail) {
-  liveroomlink::handOver(VossaInt::sharedInstance().requestMultiVideoStreamerStart(room, &stream, std::move(ok), fail),
-                         fail);
+  VossaInt::sharedInstance().requestMultiVideoStreamerStart(room, &stream, std::move(ok), std::move(fail));
 }
 
 void LiveRoomLink::streamerStop(const OMAVRoomInfo& room, const std::vector<uint64_t>& channelIDs, Succ ok, Fail fail) {
-  liveroomlink::handOver(
-      VossaInt::sharedInstance().requestMultiVideoStreamerStop(room, channelIDs, std::move(ok), fail), fail);
+  VossaInt::sharedInstance().requestMultiVideoStreamerStop(room, channelIDs, std::move(ok), std::move(fail));
 }
 
 void LiveRoomLink::recorderStart(const OMAVRoomInfo& room, const AVRecordInfo& record, Succ ok, Fail fail) {
-  liveroomlink::handOver(VossaInt::sharedInstance().requestMultiVideoRecorderStart(room, &record, std::move(ok), fail),
-                         fail);
+  VossaInt::sharedInstance().requestMultiVideoRecorderStart(room, &record, std::move(ok), std::move(fail));
 }
 
 void LiveRoomLink::recorderStop(const OMAVRoomInfo& room, AVRecorderStopSucc ok, Fail fail) {
-  liveroomlink::handOver(VossaInt::sharedInstance().requestMultiVideoRecorderStop(room, std::move(ok), fail), fail);
+  VossaInt::sharedInstance().requestMultiVideoRecorderStop(room, std::move(ok), std::move(fail));
 }
 
 void LiveRoomLink::getGroupInfo(const std::string& groupId, GroupsSucc ok, Fail fail) {
