@@ -898,11 +898,10 @@ void WatchLiveViewController::showMenu() {
                                    });
 }
 
-void WatchLiveViewController::toggleTools(bool clear) {
-  isClearScreem_ = clear;
-  if (menuView_) menuView_->toggleAnima(clear);
-  if (anchorView_) anchorView_->toggleAnima(clear);
-  if (commonChatView_) commonChatView_->toggleAnima(clear);
+void WatchLiveViewController::menuBlockFav() {
+  if (!menuView_ || !menuView_->getBtnGift()) return;
+  showPraiseAnima();
+  sendPraise();
 }
 
 void WatchLiveViewController::goChat() {

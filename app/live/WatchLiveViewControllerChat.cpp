@@ -25,6 +25,7 @@
 #include "app/live/LiveModel.h"
 #include "app/live/LiveMsgObj.h"
 #include "app/live/LiveRoomLink.h"
+#include "app/live/LiveStudentMenuView.h"
 #include "app/live/LiveSuperStudentListView.h"
 #include "app/live/LiveSystemMsgModel.h"
 #include "app/live/LiveTipsView.h"
@@ -365,6 +366,7 @@ void WatchLiveViewController::showPraise() {
 
 void WatchLiveViewController::toggleTools(bool clear) {
   isClearScreem_ = clear;
+  if (menuView_) menuView_->toggleAnima(clear);
   if (anchorView_) anchorView_->toggleAnima(clear);
   if (commonChatView_) commonChatView_->toggleAnima(clear);
   if (!superList_) return;
@@ -471,6 +473,7 @@ void WatchLiveViewController::closeSketchpad() {
         });
   });
   if (anchorView_) anchorView_->setHidden(false);
+  if (menuView_) menuView_->swithSKBtn(false);
   if (btnLookNumber_) btnLookNumber_->setHidden(true);
   isInSk_ = false;
   if (superList_) superList_->updateFrame(getSuperListFrame(false));
