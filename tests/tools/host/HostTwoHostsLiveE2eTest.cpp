@@ -6,19 +6,27 @@
 // start, and the chat-room group is made at the access point. The student
 // opens the same course and plays it, joins the group, and the chat line
 // typed there shows in the teacher's chat list; each side's picture shows
-// the line's bubble. The student leaves through the exit question: one quit.
+// the line's bubble. The student's menu gives the quick gift: one present
+// moves its price once from the student's stored balance to the teacher's,
+// and the teacher's room shows the banner with the student's name and the
+// count 1. The student leaves through the exit question: one quit.
 #include "tests/tools/host/HostE2eSupport.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/Json.h"
 #include "platform/Text.h"
 #include "platform/ui/Image.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/appserver/MoneyService.h"
 #include "testnet/avserver/AvServer.h"
 #include "testnet/imserver/ImServer.h"
+#include "testnet/localcontent/LocalContent.h"
 
 namespace hosttwohostslivee2etest {
 
@@ -34,6 +42,11 @@ constexpr Side kStudent{"100001", "13800000001", 1100001, "student"};
 constexpr Side kTeacher{"200001", "13800000002", 1200001, "teacher"};
 constexpr const char* kCourse = "300001";
 constexpr const char* kLine = "Good evening from the back row";
+constexpr const char* kStudentName = "Mia Chen";
+// The student menu's money button, named by its picture.
+constexpr const char* kMoneyButton = "wallet";
+// The hosts' window width in points.
+constexpr double kWindowWidth = 375;
 
 bool until(const std::function<bool()>& done, double seconds = 30) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -96,6 +109,92 @@ bool pictureShowsBubble(const fs::path& shots, const std::string& name, std::str
   }
   *why = "no picture " + name;
   return false;
+}
+
+// The price of the catalogue's first gift, which the quick gift presents.
+int64_t firstGiftPrice() {
+  testnet::LocalContent content;
+  std::string error;
+  if (!content.load(testnet::LocalContent::defaultFolder(), &error)) return -1;
+  for (const testnet::LocalAnswer& a : content.answers()) {
+    if (a.path != "/liveapi/v2/multilive/gift/list") continue;
+    const std::optional<Json::Value> body = plat::json::parse(a.route.answer.body);
+    if (!body) return -1;
+    return plat::json::integerValue((*body)["content"][0]["gift_price"]);
+  }
+  return -1;
+}
+
+int64_t storedBalance(host::LocalServerSet& set, const char* uid) {
+  return set.moneyService()->ledger().balance(uid).available;
+}
+
+// A shown gift banner of the tree: its frame in the window, whether it
+// names `name` and counts `count`.
+struct Banner {
+  plat::ui::Rect frame;
+  bool named = false;
+  bool counted = false;
+};
+std::optional<Banner> bannerIn(const std::string& tree, const std::string& name, const std::string& count) {
+  std::istringstream lines(tree);
+  std::string line;
+  // The window origin of the last view at each depth.
+  std::vector<plat::ui::Point> origins;
+  size_t depth = std::string::npos;
+  Banner banner;
+  while (std::getline(lines, line)) {
+    const size_t indent = line.find_first_not_of(' ');
+    const size_t brace = line.find("{{");
+    if (indent == std::string::npos || brace == std::string::npos) continue;
+    double x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(line.c_str() + brace, "{{%lf, %lf}, {%lf, %lf}}", &x, &y, &w, &h) != 4) continue;
+    const size_t level = indent / 2;
+    origins.resize(level + 1);
+    const plat::ui::Point parent = level == 0 ? plat::ui::Point() : origins[level - 1];
+    origins[level] = {parent.x + x, parent.y + y};
+    if (depth != std::string::npos && level <= depth) {
+      if (banner.named && banner.counted) return banner;
+      depth = std::string::npos;
+    }
+    if (depth == std::string::npos) {
+      if (line.compare(indent, 13, "LiveGiftView ") == 0 && line.find(" hidden") == std::string::npos) {
+        depth = level;
+        banner = Banner{plat::ui::Rect(origins[level].x, origins[level].y, w, h)};
+      }
+      continue;
+    }
+    banner.named = banner.named || line.find("text=\"" + name + "\"") != std::string::npos;
+    banner.counted = banner.counted || (line.find("GiftNumLabel") != std::string::npos &&
+                                        line.find("text=\"" + count + "\"") != std::string::npos);
+  }
+  if (depth != std::string::npos && banner.named && banner.counted) return banner;
+  return std::nullopt;
+}
+
+// Pixels of the banner's name colour inside `area` (window points) of the
+// side's picture `name`: the banner's dark pill dims whatever lies behind
+// it, so the name's gold there is the name's own.
+int namePixels(const fs::path& shots, const std::string& name, const plat::ui::Rect& area, double windowWidth) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
+    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    if (!picture) return -1;
+    const double scale = picture->pixelWidth() / windowWidth;
+    int found = 0;
+    for (int y = static_cast<int>(area.y() * scale); y < static_cast<int>(area.maxY() * scale); ++y) {
+      for (int x = static_cast<int>(area.x() * scale); x < static_cast<int>(area.maxX() * scale); ++x) {
+        if (x < 0 || y < 0 || x >= picture->pixelWidth() || y >= picture->pixelHeight()) continue;
+        const plat::ui::Color c = picture->pixelAt(x, y);
+        if (std::abs(c.red - 242 / 255.0) < 0.06 && std::abs(c.green - 173 / 255.0) < 0.06 &&
+            std::abs(c.blue - 46 / 255.0) < 0.06) {
+          ++found;
+        }
+      }
+    }
+    return found;
+  }
+  return -1;
 }
 
 TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatMeets) {
@@ -203,7 +302,40 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
         << why;
   }
 
-  // 4. The student leaves through the exit question: one quit.
+  // 4. The quick gift from the student's menu: one present, the first
+  // gift's price moved once from the student's stored balance to the
+  // teacher's; the banner in the teacher's room.
+  const int64_t price = firstGiftPrice();
+  ASSERT_GT(price, 0);
+  ASSERT_TRUE(set.moneyService());
+  const int64_t studentBefore = storedBalance(set, kStudent.uid);
+  const int64_t teacherBefore = storedBalance(set, kTeacher.uid);
+  ASSERT_GE(studentBefore, price) << "the seeded balance covers the first gift";
+  ASSERT_EQ(student.command(std::string("tapbutton ") + kMoneyButton), "ok")
+      << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
+  ASSERT_TRUE(until([&] { return requests(set, "/liveapi/v2/multilive/gift/present").size() == 1; }));
+  const auto present = requests(set, "/liveapi/v2/multilive/gift/present").front();
+  EXPECT_EQ(field(present, "from_uid"), kStudent.uid);
+  EXPECT_EQ(field(present, "gift_number"), "1");
+  std::optional<Banner> banner;
+  const bool shown = until([&] {
+    tree = hoste2e::dumpOf(teacher.command("tree"));
+    banner = bannerIn(tree, kStudentName, "1");
+    return banner.has_value();
+  }, 60);
+  if (!shown) reportBugs(set);
+  ASSERT_TRUE(shown) << tree.substr(0, 8000);
+  EXPECT_EQ(requests(set, "/liveapi/v2/multilive/gift/present").size(), 1u);
+  EXPECT_EQ(storedBalance(set, kStudent.uid), studentBefore - price);
+  EXPECT_EQ(storedBalance(set, kTeacher.uid), teacherBefore + price);
+  ASSERT_EQ(teacher.command("snapshot teacher-gift"), "ok");
+  // The name on the banner's pill (its left part, inside the pop-in's
+  // growth either way).
+  const plat::ui::Rect pill(banner->frame.x() + 50, banner->frame.y() + 4, 80, 22);
+  EXPECT_GT(namePixels(folder / "teacher-shots", "teacher-gift", pill, kWindowWidth), 20)
+      << "the student's name on the banner in the teacher's picture";
+
+  // 5. The student leaves through the exit question: one quit.
   const size_t quits = requests(set, "/liveapi/v2/multilive/record/quit").size();
   // The exit button ("Exit2") by its picture's place, then the alert's
   // done button. While the keyboard is up the room hides the button: the
