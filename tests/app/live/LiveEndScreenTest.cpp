@@ -1,6 +1,7 @@
 // The viewer's room to its end on the local server's live services, as
 // the user sees it: the student menu comes with the first pictures and its
-// money button sends the quick gift; a barrage flies over the room; room
+// money button sends the quick gift; a barrage line of the room's chat
+// flies over the room; room
 // message 9 pushes the end page, whose picture (written as PNG and read
 // back) shows the card, the minutes and the money line of the local bill;
 // a finger on its close button closes the room.
@@ -18,14 +19,17 @@
 #include "app/live/BQLiveEndViewController.h"
 #include "app/live/GiftMgr.h"
 #include "app/live/GiftModel.h"
+#include "app/live/LiveCommonChatView.h"
 #include "app/live/LiveBarrageView.h"
 #include "app/live/LiveModel.h"
+#include "app/live/LiveRoomLink.h"
 #include "app/live/LiveMsgObj.h"
 #include "app/live/LiveStudentMenuView.h"
 #include "app/live/LiveViewBox.h"
 #include "app/live/WatchLiveViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/ui/BQCustomAlertView.h"
+#include "imkit/Vossa/source/ZELGroupInfo.h"
 #include "platform/WorkQueue.h"
 #include "platform/net/LocalStreamPlayerKit.h"
 #include "platform/ui/Button.h"
@@ -45,11 +49,27 @@ namespace fs = std::filesystem;
 using plat::ui::Rect;
 
 constexpr const char* kStream = "rtmp://live.local/live/300001";
+constexpr const char* kGroup = "@TGS#local300001";
+
+// The course's chat-room group, found and joined at once.
+class JoinedGroup : public LiveRoomLink {
+ public:
+  void getGroupInfo(const std::string& groupId, GroupsSucc ok, Fail) override {
+    auto info = std::make_shared<ZELGroupInfo>();
+    info->group = groupId;
+    info->owner = "200001";
+    ok({info});
+  }
+  void joinGroup(const std::string&, const std::string&, Succ ok, Fail) override {
+    if (ok) ok();
+  }
+};
 
 class LiveEndScreenTest : public livetest::LiveTest {
  protected:
   void SetUp() override {
     LiveTest::SetUp();
+    LiveRoomLink::setSharedForTesting(&link_);
     kit_ = std::make_shared<plat::net::LocalStreamPlayerKit>();
     kit_->setAutomatic(false);
     plat::net::StreamPlayerKit::setShared(kit_);
@@ -69,6 +89,7 @@ class LiveEndScreenTest : public livetest::LiveTest {
     room_.reset();
     DeviceMgr::sharedInstance().setIsBusy(false);
     plat::net::StreamPlayerKit::setShared(nullptr);
+    LiveRoomLink::setSharedForTesting(nullptr);
     GiftMgr::sharedInstance().resetForTesting();
     fs::remove_all(shots_);
     LiveTest::TearDown();
@@ -98,6 +119,7 @@ class LiveEndScreenTest : public livetest::LiveTest {
     dic["teacher_uid"] = 200001;
     dic["nickname"] = "Dan";
     dic["live_status"] = 1;
+    dic["im_room_id"] = kGroup;
     dic["course_unit_price"] = 0;
     dic["live_url"] = testnet::LiveCourseService::encipherAddress(kStream);
     dic["course_content"] = R"({"msg": "Small talk that works", "image": "local/course/300001.jpg"})";
@@ -135,6 +157,7 @@ class LiveEndScreenTest : public livetest::LiveTest {
     return false;
   }
 
+  JoinedGroup link_;
   std::shared_ptr<plat::net::LocalStreamPlayerKit> kit_;
   std::shared_ptr<BaseViewController> root_;
   std::shared_ptr<plat::ui::NavigationController> nav_;
@@ -164,22 +187,29 @@ TEST_F(LiveEndScreenTest, TheMenuGivesTheQuickGiftABarrageFliesAndTheEndPageClos
   EXPECT_FALSE(room_->isClearScreem());
   pass(0.6);
 
-  // A barrage over the room, pictured half way across.
+  // A barrage line of the room's chat flies over the room, pictured half
+  // way across.
   Json::Value peer(Json::objectValue);
   peer["uid"] = "100002";
   peer["nickname"] = "Leo";
   UserMgr::sharedInstance().addUserWithDic(peer);
-  LiveBarrageView::showInView(*room_->view(), "100002", "hello class", 15);
+  pass(2.5);
+  ASSERT_NE(room_->commonChatView(), nullptr) << "the chat room joined";
+  room_->commonChatView()->addMsgObj(LiveMsgObj(kLiveMsgBarrage, std::string("hello class"), std::string("100002")));
+  pass(0.2);
   std::shared_ptr<LiveBarrageView> barrage;
-  for (const auto& v : room_->view()->subviews()) {
+  for (const auto& v : room_->viewBox()->subviews()) {
     if (auto b = std::dynamic_pointer_cast<LiveBarrageView>(v)) barrage = b;
   }
   ASSERT_NE(barrage, nullptr);
+  EXPECT_EQ(barrage->textLabel()->text(), "hello class");
+  EXPECT_EQ(barrage->nameLabel()->text(), "Leo");
   pass(2.5);
   {
     auto shot = picture("live_room_barrage");
     ASSERT_NE(shot, nullptr);
-    const Rect shown = barrage->frame().offsetBy(barrage->layer().presentationTransform().tx, 0);
+    const Rect shown = room_->viewBox()->convertRectToView(
+        barrage->frame().offsetBy(barrage->layer().presentationTransform().tx, 0), nullptr);
     ASSERT_GT(shown.x(), 0);
     ASSERT_LT(shown.maxX(), room_->view()->bounds().width());
     // The pill dims what lies behind it to 60 %; the white text shows in it.
