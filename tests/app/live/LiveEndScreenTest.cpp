@@ -1,6 +1,7 @@
 // The viewer's room to its end on the local server's live services, as
 // the user sees it: the student menu comes with the first pictures and its
-// money button sends the quick gift; a barrage line of the room's chat
+// money button sends the quick gift, its share button shows the share
+// panel; a barrage line of the room's chat
 // flies over the room; room
 // message 9 pushes the end page, whose picture (written as PNG and read
 // back) shows the card, the minutes and the money line of the local bill;
@@ -29,6 +30,7 @@
 #include "app/live/WatchLiveViewController.h"
 #include "app/money/MoneyMgr.h"
 #include "app/ui/BQCustomAlertView.h"
+#include "app/core/shareView.h"
 #include "imkit/Vossa/source/ZELGroupInfo.h"
 #include "platform/WorkQueue.h"
 #include "platform/net/LocalStreamPlayerKit.h"
@@ -185,6 +187,19 @@ TEST_F(LiveEndScreenTest, TheMenuGivesTheQuickGiftABarrageFliesAndTheEndPageClos
   EXPECT_TRUE(room_->menuView()->btnMoney()->isHidden());
   ASSERT_TRUE(finger_->tapView(*room_->menuView()->btnClose()));
   EXPECT_FALSE(room_->isClearScreem());
+  pass(0.6);
+  // The share button asks once for the course's share page and shows the
+  // share panel with the teacher's name.
+  const size_t pages = countOf("/base/share/createStaticLive");
+  ASSERT_TRUE(finger_->tapView(*room_->menuView()->btnShare()));
+  ASSERT_TRUE(runUntil([&] { return room_->isShare(); }));
+  pass(0.5);
+  EXPECT_EQ(countOf("/base/share/createStaticLive"), pages + 1);
+  const auto panel = shareView::sharedInstance();
+  ASSERT_NE(panel->thebgview(), nullptr);
+  EXPECT_EQ(panel->thebgview()->superview(), window_.get()) << "the share panel on the window";
+  EXPECT_NE(panel->text().find("Dan"), std::string::npos) << panel->text();
+  panel->close();
   pass(0.6);
 
   // A barrage line of the room's chat flies over the room, pictured half
