@@ -1,8 +1,7 @@
 // The viewer's room to its end on the local server's live services, as
-// the user sees it: the student menu comes with the first pictures and its
-// money button sends the quick gift, its share button shows the share
-// panel; a barrage line of the room's chat
-// flies over the room; room
+// the user sees it: the student menu comes with the first pictures, its
+// money button sends the quick gift and its share button shows the share
+// panel; a barrage line of the room's chat flies over the room; room
 // message 9 pushes the end page, whose picture (written as PNG and read
 // back) shows the card, the minutes and the money line of the local bill;
 // a finger on its close button closes the room.
