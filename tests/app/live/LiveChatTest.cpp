@@ -451,6 +451,25 @@ TEST_F(LiveChatTest, TheTeachersTextIsATeacherMessageWhileItsToggleIsOnAndASaved
   EXPECT_EQ(recordedTypes().size(), 2u);
 }
 
+TEST_F(LiveChatTest, AFadeInOrABarrageDueAfterItsRoomClosedTouchesNothing) {
+  signInOrFail();
+  open(2);
+  panel_->show();
+  post({received(kPeer, R"({"type": 2, "text": "late"})")});
+  // The room closes before either delay ends; the panel outlives it.
+  std::weak_ptr<plat::ui::View> closed = room_;
+  room_->removeFromSuperview();
+  room_.reset();
+  ASSERT_TRUE(closed.expired());
+  Advance(1);
+  drainDelays();
+  EXPECT_EQ(panel_->superview(), nullptr);
+  EXPECT_DOUBLE_EQ(panel_->alpha(), 0) << "no fade-in into a closed room";
+  for (const auto& v : window_->subviews()) {
+    EXPECT_EQ(std::dynamic_pointer_cast<LiveBarrageView>(v), nullptr) << "no barrage flies anywhere";
+  }
+}
+
 TEST_F(LiveChatTest, ABarrageIsSentOnlyOnceItsChargeIsAccepted) {
   wallClockPastStoredAnswers();
   signInOrFail();
