@@ -175,7 +175,11 @@ void BaseViewController::pushViewController(const Ptr& screen, bool animated) {
   setHidesBottomBarWhenPushed(true);
   if (nav) nav->pushViewController(screen, animated);
   if (needTabBar()) setHidesBottomBarWhenPushed(false);
-  if (nav) nav->setNavigationBarHidden(!needTitleBar(), animated);
+  if (!nav) return;
+  // The bar is the pushed screen's once it is on top (its appearance has
+  // already set it); a screen without the base's hooks keeps the pusher's.
+  auto* top = dynamic_cast<BaseViewController*>(nav->topViewController().get());
+  nav->setNavigationBarHidden(!(top ? top->needTitleBar() : needTitleBar()), animated);
 }
 
 void BaseViewController::setTitleBarHidden(bool hidden, bool needStatusBarHidden) {

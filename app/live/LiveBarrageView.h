@@ -1,25 +1,43 @@
-// LiveBarrageView: flies one barrage comment across a live room's view:
-// the sender's nickname, then the text, on a translucent band from the
-// right edge at a random height. The comment itself comes with the live
-// rooms; until then each call is only kept, in order. Main thread.
+// LiveBarrageView: one barrage comment flying once across a live room's
+// view: a translucent pill with the sender's nickname (from the user cache
+// only) and the text, from just beyond the right edge to just beyond the
+// left in 5 s, at a random height between 50 and 248 points. Each comment
+// is its own view, owned by the view it flies over, and removes itself when
+// its flight ends or is cut short; there are no lanes and no limit. The
+// flight is a layer animation of the horizontal translation on the main
+// loop's clock. Main thread.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "app/core/BaseView.h"
 
 namespace plat::ui {
-class View;
-}
+struct Color;
+class Label;
+}  // namespace plat::ui
 
-class LiveBarrageView {
+class LiveBarrageView : public BaseView {
  public:
-  struct Shown {
-    const plat::ui::View* inView = nullptr;
-    std::string fromUid;
-    std::string str;
-    double fontSize = 0;
-  };
+  static constexpr double kHeight = 24;
+  static constexpr double kFlightSeconds = 5;
+  static constexpr double kTextGap = 3;
+  static constexpr const char* kFlightKey = "barrageFlight";
+
+  using BaseView::BaseView;
+
+  // Starts one barrage over `inView` at once.
   static void showInView(plat::ui::View& inView, const std::string& fromUid, const std::string& str, double fontSize);
-  static const std::vector<Shown>& shownForTesting();
-  static void resetForTesting();
+  // Orange, white, blue, red or purple, each as likely.
+  static plat::ui::Color getColor();
+
+  const std::shared_ptr<plat::ui::Label>& nameLabel() const { return nameLabel_; }
+  const std::shared_ptr<plat::ui::Label>& textLabel() const { return textLabel_; }
+  const std::shared_ptr<plat::ui::View>& background() const { return background_; }
+
+ private:
+  std::shared_ptr<plat::ui::View> background_;
+  std::shared_ptr<plat::ui::Label> nameLabel_;
+  std::shared_ptr<plat::ui::Label> textLabel_;
 };

@@ -263,7 +263,9 @@ void LiveCommonChatView::show() {
   std::weak_ptr<LiveCommonChatView> weak = std::static_pointer_cast<LiveCommonChatView>(shared());
   TimeUtil::delayCall(static_cast<float>(kShowDelay), [weak] {
     auto self = weak.lock();
-    if (!self || !self->mInView_) return;
+    // Only while the panel is still in its view: a view that closed
+    // meanwhile has let its subviews go.
+    if (!self || !self->mInView_ || self->superview() != self->mInView_) return;
     plat::ui::View::animateWithDuration(kFadeSeconds, [self] {
       plat::ui::Rect frame = self->frame();
       frame.origin.x = kShowLeft;
@@ -390,10 +392,12 @@ void LiveCommonChatView::addMsgObj(const LiveMsgObj& obj, const std::string& sen
       if (container_->isHidden()) break;
       std::weak_ptr<LiveCommonChatView> weak = std::static_pointer_cast<LiveCommonChatView>(shared());
       const std::string text = obj.text.value_or(std::string());
-      auto self = std::static_pointer_cast<LiveCommonChatView>(shared());
-      TimeUtil::delayCall(static_cast<float>(kBarrageDelay), [self, sender, text] {
+      // Held weakly, and only over the view that still holds the panel:
+      // the room may close before the delay ends.
+      TimeUtil::delayCall(static_cast<float>(kBarrageDelay), [weak, sender, text] {
+        auto self = weak.lock();
         // A screen cleared meanwhile starts no comment.
-        if (self->container_->isHidden() || !self->mInView_) return;
+        if (!self || self->container_->isHidden() || !self->mInView_ || self->superview() != self->mInView_) return;
         LiveBarrageView::showInView(*self->mInView_, sender, text, kBarrageFont);
       });
       break;

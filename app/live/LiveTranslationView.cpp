@@ -6,11 +6,11 @@
 #include "app/viewcontroller/live/AVpair/avpairmessage.h"
 
 namespace livetranslationview {
-constexpr const char* kTextType = "text";
+constexpr const char* kMessageType = "MSG_LIVE_TRANSLATION_VIEW";
 }  // namespace livetranslationview
 
 void LiveTranslationView::addMsg(const std::string& text, const std::string& senderid) {
-  addMsg(std::make_shared<avpairmessage>(livetranslationview::kTextType, text, senderid, "", false));
+  addMsg(std::make_shared<avpairmessage>(livetranslationview::kMessageType, text, senderid, "", false));
   setHidden(false);
 }
 
@@ -23,5 +23,6 @@ void LiveTranslationView::clearList() {
 
 plat::ui::View* LiveTranslationView::hitTest(plat::ui::Point point) {
   plat::ui::View* hit = translationListView::hitTest(point);
-  return hit == this || hit == tableview.get() ? nullptr : hit;
+  // The table itself already lets touches on its empty part through.
+  return hit == this ? nullptr : hit;
 }

@@ -1,7 +1,10 @@
-// LiveTranslationView: a live room's list of teacher messages, a kind of
-// the lesson's translation list set up for a live course (the course id,
-// the teacher and the title name the notes it saves). A touch that hits
-// none of its rows passes through. Main thread; held by std::shared_ptr.
+// LiveTranslationView: a live room's strip of teacher messages (room
+// messages of type 8), a kind of the lesson's tap-to-translate list set up
+// for a live course (the course id, the teacher and the title name the
+// notes it saves). A touch on the strip's background or below its rows
+// passes through to the view behind; one on a message does not. Clearing
+// also forgets the measured row heights, so a new message is measured
+// anew. Main thread; held by std::shared_ptr.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "app/live/LiveWatchRoomRightMenu.h"
 
 #include "app/core/AppDelegate.h"
+#include "app/live/LiveWatchReportList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
@@ -91,11 +92,25 @@ void LiveWatchRoomRightMenu::reportClick() {
   auto keep = std::static_pointer_cast<LiveWatchRoomRightMenu>(shared());
   const auto model = livemodel_;
   cancle();
-  auto& files = plat::ui::InterfaceFiles::shared();
-  if (!files.hasFile(kReportListFile)) return;
-  auto list = files.load<plat::ui::View>(kReportListFile);
+  LiveWatchReportList::registerInterfaceFile();
+  auto list = plat::ui::InterfaceFiles::shared().load<plat::ui::View>(kReportListFile);
   // The watch-report list answers show: with the course.
   if (auto report = std::dynamic_pointer_cast<LiveWatchReportListShow>(list)) report->show(model);
+}
+
+void LiveWatchRoomRightMenu::giveBackKeyWindow(const plat::ui::Window* own) {
+  if (auto app = AppDelegate::sharedAppDelegate()) {
+    app->makeSelfVisible();
+    return;
+  }
+  if (!own) return;
+  // Without the application's delegate: the first window below.
+  for (plat::ui::Window* w : plat::ui::Application::sharedApplication().windows()) {
+    if (w != own && w->windowLevel() < plat::ui::kWindowLevelAlert) {
+      w->makeKeyAndVisible();
+      break;
+    }
+  }
 }
 
 void LiveWatchRoomRightMenu::cancle() {
@@ -107,17 +122,7 @@ void LiveWatchRoomRightMenu::cancle() {
       [keep](bool) {
         keep->removeFromSuperview();
         if (keep->mBackgroundView_) keep->mBackgroundView_->removeFromSuperview();
-        if (auto app = AppDelegate::sharedAppDelegate()) {
-          app->makeSelfVisible();
-        } else if (keep->mOriginalWindow_) {
-          // Without the application's delegate: the first window below.
-          for (plat::ui::Window* w : plat::ui::Application::sharedApplication().windows()) {
-            if (w != keep->mOriginalWindow_.get() && w->windowLevel() < plat::ui::kWindowLevelAlert) {
-              w->makeKeyAndVisible();
-              break;
-            }
-          }
-        }
+        giveBackKeyWindow(keep->mOriginalWindow_.get());
         if (keep->mOriginalWindow_) keep->mOriginalWindow_->setHidden(true);
         keep->mOriginalWindow_.reset();
         keep->closing_ = false;

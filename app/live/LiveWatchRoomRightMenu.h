@@ -6,7 +6,7 @@
 // over 0.2 s; a touch-up on the backdrop closes the menu (cancle), a touch
 // on the sheet outside its buttons does not. Share only shows the toast
 // "share"; report closes the menu and opens the watch-report list
-// ("LiveWatchReportList") for the course once that file is registered.
+// ("LiveWatchReportList") for the course.
 // Closing fades the sheet out over 0.2 s, gives the key window back to the
 // application's main window and lets the menu's window go. The window
 // holds the menu while it is open; main thread.
@@ -52,6 +52,9 @@ class LiveWatchRoomRightMenu : public BaseView, public plat::ui::InterfaceFileOb
   void awakeFromNib() override;
   void show(const std::shared_ptr<LiveModel>& model);
   void cancle();
+  // The application's main window becomes key again after a sheet of its
+  // own window (`own`) closed.
+  static void giveBackKeyWindow(const plat::ui::Window* own);
   void shareClick();
   void reportClick();
 

@@ -559,7 +559,7 @@ void MutilLiveViewController::showLiveEndView() {
   auto page = std::make_shared<BQLiveEndViewController>();
   page->setLiveinfo(liveinfo_);
   std::weak_ptr<MutilLiveViewController> weak = self();
-  page->setCloseBlock([weak] {
+  page->setClose([weak] {
     if (auto room = weak.lock()) room->close();
   });
   auto me = self();

@@ -16,6 +16,7 @@
 #include "app/core/ObjectUtil.h"
 #include "app/live/BQGedCoinsView.h"
 #include "app/live/BQLiveEndViewController.h"
+#include "app/live/LiveStudentMenuView.h"
 #include "app/live/BQLiveShareView.h"
 #include "app/live/GiftMgr.h"
 #include "app/live/GiftModel.h"
@@ -171,7 +172,7 @@ void WatchLiveViewController::viewDidLoad() {
   on(kNotificationMoneyUpdateBalance,
      [](WatchLiveViewController& r, const plat::Notification& n) { r.blanceUpdate(n); });
   on(wl::kBecameSuperStudent,
-     [](WatchLiveViewController& r, const plat::Notification&) { r.handlerBecomeSuperStudent(); });
+     [](WatchLiveViewController& r, const plat::Notification& n) { r.handlerBecomeSuperStudent(n); });
 
   // A fresh balance for the minute reports.
   MoneyMgr::sharedInstance().getBalance(nullptr, nullptr);
@@ -412,7 +413,9 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   const auto ext = CourseExtModel::fromJsonText(liveModel_ ? liveModel_->course_ext : std::string());
   const int32_t wbStatus = ext ? ext->wb_status : 0;
   if (videoMinView_) view()->sendSubviewToBack(videoMinView_.get());
+  menuView_ = LiveStudentMenuView::loadFromInterfaceFile();
   showMenu();
+  if (menuView_) viewBox_->addSubview(menuView_);
   anchorView_ = LiveAnchorView::loadFromInterfaceFile();
   std::weak_ptr<WatchLiveViewController> weak = self();
   if (anchorView_) {
@@ -508,29 +511,6 @@ void WatchLiveViewController::handleRecMsg(const plat::Notification& notificatio
     auto textElem = std::dynamic_pointer_cast<ZELTextElem>(msg->getElem(0));
     if (!textElem) continue;
     if (auto record = LiveMsgObj::initWithJsonStr(textElem->text.value_or(std::string()))) handleRoomMsg(*record);
-  }
-}
-
-void WatchLiveViewController::handleRoomMsg(const LiveMsgObj& msg) {
-  switch (msg.type) {
-    case kLiveMsgCourseEnd:
-      showLiveEndView();
-      break;
-    case kLiveMsgVideoRestart:
-      if (videoMinView_) break;
-      clearVideo();
-      {
-        std::weak_ptr<WatchLiveViewController> weak = self();
-        timer_ = plat::Timer(plat::seconds(kRestartDelaySeconds), false, [weak] {
-          if (auto room = weak.lock()) room->timerRestart();
-        });
-      }
-      break;
-    case kLiveMsgTeacherAway:
-      roomOwnerStepOut();
-      break;
-    default:
-      break;
   }
 }
 
@@ -632,7 +612,7 @@ void WatchLiveViewController::showLiveEndView() {
   auto page = std::make_shared<BQLiveEndViewController>();
   page->setLiveinfo(liveModel_);
   std::weak_ptr<WatchLiveViewController> weak = self();
-  page->setCloseBlock([weak] {
+  page->setClose([weak] {
     if (auto room = weak.lock()) room->close();
   });
   pushViewController(page, false);
@@ -660,6 +640,7 @@ void WatchLiveViewController::clearTimer() {
   checkCourseIsCancleTimer_.invalidate();
   stuTimer_.invalidate();
   freeTimer_.invalidate();
+  praiseTimer_.invalidate();
 }
 
 // ---- Free time ----
@@ -897,6 +878,36 @@ void WatchLiveViewController::shareSucceced() {
         if (room && room->liveShareView_) room->liveShareView_->setShareMoneySuccecedModel(model);
       },
       [](const std::string& message) { plat::ui::Toast::tip(message); });
+}
+
+// ---- Menu ----
+
+void WatchLiveViewController::showMenu() {
+  if (!menuView_) return;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  auto on = [weak](void (WatchLiveViewController::*action)()) {
+    return [weak, action] {
+      if (auto room = weak.lock()) ((*room).*action)();
+    };
+  };
+  menuView_->showViewPrivateLetter(on(&WatchLiveViewController::goChat), on(&WatchLiveViewController::menuBlockFav),
+                                   on(&WatchLiveViewController::menuBlockMoney),
+                                   on(&WatchLiveViewController::menuBlockShare),
+                                   on(&WatchLiveViewController::menuBlockSave), [weak](plat::ui::Button& button) {
+                                     if (auto room = weak.lock()) room->menuBlockClear(button.isSelected());
+                                   });
+}
+
+void WatchLiveViewController::menuBlockFav() {
+  if (!menuView_ || !menuView_->getBtnGift()) return;
+  showPraiseAnima();
+  sendPraise();
+}
+
+void WatchLiveViewController::goChat() {
+  if (!liveModel_) return;
+  LiveUtil::sharedInstance().goChatWithVc(this, plat::text::format("%ld", static_cast<long>(liveModel_->teacher_uid)),
+                                          1);
 }
 
 // ---- Gifts ----

@@ -141,6 +141,7 @@ double Layer::modelValue(const std::string& keyPath) const {
   if (isRotation(keyPath)) return std::atan2(transform_.b, transform_.a);
   if (keyPath == kKeyPathScale) return std::sqrt(transform_.a * transform_.a + transform_.b * transform_.b);
   if (keyPath == kKeyPathOpacity) return opacity_;
+  if (keyPath == kKeyPathTranslationX) return transform_.tx;
   return 0;
 }
 
@@ -169,16 +170,21 @@ double Layer::presentationValue(const std::string& keyPath) const {
 
 AffineTransform Layer::presentationTransform() const {
   bool animated = false;
+  bool moved = false;
   for (const auto& [k, r] : animations_) {
     const std::string& path = r.animation->keyPath;
     if (isRotation(path) || path == kKeyPathScale) animated = true;
+    if (path == kKeyPathTranslationX) moved = true;
   }
-  if (!animated) return transform_;
-  const double s = presentationValue(kKeyPathScale);
-  const double r = presentationValue(kKeyPathRotation);
-  AffineTransform t = AffineTransform::makeScale(s, s).concat(AffineTransform::makeRotation(r));
-  t.tx = transform_.tx;
-  t.ty = transform_.ty;
+  if (!animated && !moved) return transform_;
+  AffineTransform t = transform_;
+  if (animated) {
+    const double s = presentationValue(kKeyPathScale);
+    const double r = presentationValue(kKeyPathRotation);
+    t = AffineTransform::makeScale(s, s).concat(AffineTransform::makeRotation(r));
+    t.ty = transform_.ty;
+  }
+  t.tx = moved ? presentationValue(kKeyPathTranslationX) : transform_.tx;
   return t;
 }
 

@@ -10,6 +10,7 @@ const char* const kKeyPathRotation = "transform.rotation";
 const char* const kKeyPathRotationZ = "transform.rotation.z";
 const char* const kKeyPathScale = "transform.scale";
 const char* const kKeyPathOpacity = "opacity";
+const char* const kKeyPathTranslationX = "transform.translation.x";
 const char* const kKeyPathStrokeEnd = "strokeEnd";
 const char* const kKeyPathStrokeStart = "strokeStart";
 

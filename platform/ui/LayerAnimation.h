@@ -36,6 +36,7 @@ extern const char* const kKeyPathRotation;     // "transform.rotation"
 extern const char* const kKeyPathRotationZ;    // "transform.rotation.z"
 extern const char* const kKeyPathScale;        // "transform.scale"
 extern const char* const kKeyPathOpacity;      // "opacity"
+extern const char* const kKeyPathTranslationX; // "transform.translation.x"
 extern const char* const kKeyPathStrokeEnd;    // "strokeEnd"
 extern const char* const kKeyPathStrokeStart;  // "strokeStart"
 

@@ -90,6 +90,7 @@ bool LiveCourseService::install(std::string* error) {
   route("multilive/course/start", &LiveCourseService::startCourse);
   route("multilive/course/submitFeedback", &LiveCourseService::feedback);
   route("v2/multilive/record/sectionRecordList", &LiveCourseService::sectionRecordList);
+  route("v2/multilive/course/getBills", &LiveCourseService::bills);
   return true;
 }
 
@@ -388,6 +389,43 @@ Answer LiveCourseService::courseInfo(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = liveCourse(request.field("course_id").value_or(""));
   return course ? accepted(rowFor(*course, *uid)) : notFound();
+}
+
+Answer LiveCourseService::bills(const RecordedRequest& request) {
+  Answer refusal;
+  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
+  if (!uid) return refusal;
+  const auto course = liveCourse(request.field("course_id").value_or(""));
+  if (!course) return notFound();
+  const std::string type = request.field("type").value_or("");
+  const bool owner = type == "1";
+  // The owner's bill is the teacher's alone.
+  if ((!owner && type != "2") || (owner && course->teacherUid != *uid)) return badRequest();
+  const Json::Value& record = course->record;
+  const int64_t minutes = liveNumber(record, "duration");
+  const int64_t price = liveNumber(record, "price");
+  // The owner's income: the course's price from each viewer who watched.
+  const int64_t total = owner ? price * liveNumber(record, "watch_number") : price;
+  const int64_t unpaid = owner ? 0 : liveNumber(record, "unpay_price");
+  Json::Value bill(Json::objectValue);
+  bill["bills_id"] = course->recordId + "-" + type + "-" + *uid;
+  bill["course_id"] = course->recordId;
+  bill["uid"] = Json::Int64(plat::text::longLongValue(*uid));
+  bill["type"] = Json::Int64(owner ? 1 : 2);
+  bill["class_unit_price"] = Json::Int64(price);
+  bill["class_total_duration"] = Json::Int64(minutes);
+  bill["class_total_price"] = Json::Int64(total);
+  bill["gift_total_price"] = Json::Int64(0);
+  bill["reward_total_price"] = Json::Int64(0);
+  bill["bills_total_price"] = Json::Int64(total);
+  bill["create_time"] = Json::Int64(nowMs());
+  bill["course_duration"] = Json::Int64(minutes);
+  bill["duration"] = Json::Int64(minutes);
+  bill["total_price"] = Json::Int64(total);
+  bill["unpay_price"] = Json::Int64(unpaid);
+  bill["original_price"] = Json::Int64(owner ? total : liveNumber(record, "original_price"));
+  bill["has_courseware"] = Json::Int64(liveNumber(record, "has_courseware"));
+  return accepted(bill);
 }
 
 Json::Value LiveCourseService::teacherPage(const std::string& teacherUid, const RecordedRequest& request,

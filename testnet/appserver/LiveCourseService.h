@@ -9,9 +9,12 @@
 // teacher's "multilive/course/unfinishTeachList" and "account/teach/list"),
 // the teacher's start of a course ("multilive/course/start", which the
 // local set, having no broadcast, only accepts) and course feedback
-// ("multilive/course/submitFeedback", kept) and the signed-in user's
+// ("multilive/course/submitFeedback", kept), the signed-in user's
 // watched sections of a course ("v2/multilive/record/sectionRecordList",
-// store module "livesection", seeded). Rows are course dictionaries
+// store module "livesection", seeded) and a finished course's bill
+// ("v2/multilive/course/getBills" from the course's stored figures: type 1
+// the teacher's income, the price from each viewer who watched; type 2 a
+// viewer's cost, unpaid part and undiscounted price). Rows are course dictionaries
 // with "course_content" (CourseAnswers.h), times in milliseconds; a
 // course's "subscribe_number" counts its seeded figure and the
 // reservations held here, and "subscribe_status" is the asking user's.
@@ -77,6 +80,7 @@ class LiveCourseService {
   Answer feedback(const RecordedRequest& request);
   // The signed-in user's watched sections of the course, earliest first.
   Answer sectionRecordList(const RecordedRequest& request);
+  Answer bills(const RecordedRequest& request);
 
   // A stream address as course answers carry it: DES-enciphered under the
   // build's signing secret, upper-case hexadecimal (empty stays empty).

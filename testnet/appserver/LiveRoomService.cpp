@@ -101,7 +101,6 @@ bool LiveRoomService::install(std::string* error) {
   route("multilive/course/start", &LiveRoomService::start);
   route("v2/multilive/course/stop", &LiveRoomService::stop);
   route("multilive/course/report", &LiveRoomService::accept);
-  route("v2/multilive/course/getBills", &LiveRoomService::bills);
   route("v2/multilive/course/onlineStudentList", &LiveRoomService::onlineList);
   route("v2/multilive/course/onlineStudentCount", &LiveRoomService::onlineCount);
   route("v2/multilive/record/join", &LiveRoomService::join);
@@ -456,40 +455,13 @@ bool LiveRoomService::boughtPlayback(const std::string& courseId, const std::str
               .empty();
 }
 
-Answer LiveRoomService::bills(const RecordedRequest& request) {
-  Answer refusal;
-  const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
-  if (!uid) return refusal;
-  const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
-  if (!course) return roomNotFound();
-  // The teacher sees every reward of the course, a viewer their own.
-  const bool teacher = request.field("type").value_or("") == "1" && course->teacherUid == *uid;
-  Json::Value list(Json::arrayValue);
-  for (const Json::Value& row : server_.store().query(
-           "SELECT uid, amount, create_time FROM live_reward WHERE course_id = ? AND (? OR uid = ?) "
-           "ORDER BY reward_id",
-           {course->recordId, teacher ? 1 : 0, *uid})) {
-    Json::Value entry(Json::objectValue);
-    entry["uid"] = roomText(row["uid"]);
-    entry["reward_amount"] = Json::Int64(roomNumber(row, "amount"));
-    entry["create_time"] = Json::Int64(roomNumber(row, "create_time"));
-    list.append(entry);
-  }
-  return roomAccepted(list);
-}
-
 Answer LiveRoomService::reportTags(const RecordedRequest& request) {
   Answer refusal;
   const auto uid = localSignedInUid(LocalData(server_.store()), request, &refusal);
   if (!uid) return refusal;
+  // The reasons are texts, shown and sent back as they stand.
   Json::Value tags(Json::arrayValue);
-  int id = 1;
-  for (const char* text : {"Spam or advertising", "Offensive language", "Off-topic content", "Other"}) {
-    Json::Value tag(Json::objectValue);
-    tag["id"] = id++;
-    tag["content"] = text;
-    tags.append(tag);
-  }
+  for (const char* text : {"Spam or advertising", "Offensive language", "Off-topic content", "Other"}) tags.append(text);
   return roomAccepted(tags);
 }
 

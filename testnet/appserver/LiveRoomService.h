@@ -19,7 +19,7 @@
 // per viewer, 306 when short; gifts presented live or in a playback at the price the gift
 // catalogue answer ("v2/multilive/gift/list") gives times their number:
 // 306 when the balance is short, the balance in "content"), the
-// course's bills (its rewards), report reasons and reports, share pages and
+// report reasons (texts) and reports, share pages and
 // the teacher's event uploads (kept by length; "data_len" must match).
 // Every request must carry a valid sign-in (else 208). Install it after
 // LiveCourseService and the money service; answers run on the server's
@@ -71,7 +71,6 @@ class LiveRoomService {
   Answer reward(const RecordedRequest& request);
   Answer present(const RecordedRequest& request);
   Answer buyPlayback(const RecordedRequest& request);
-  Answer bills(const RecordedRequest& request);
   Answer reportTags(const RecordedRequest& request);
   Answer reportUser(const RecordedRequest& request);
   Answer share(const RecordedRequest& request);

@@ -435,15 +435,21 @@ Answer answerLocalPublish(AppServer& server, const RecordedRequest& request) {
 
 namespace {
 
-// "base/share/createStaticDynamic": the page of a known post, below the
-// resource base.
+// "base/share/createStaticDynamic": the page of a known post, or of a
+// course (the live end page shares its course so), below the resource
+// base.
 Answer sharePost(AppServer& server, const RecordedRequest& request) {
   LocalData data(server.store());
   Answer refusal;
   if (!checkLocalSignIn(data, request, &refusal)) return refusal;
   const std::string id = fieldText(request, "dynamic_id");
-  if (!findPost(data, id)) return noSuchPost();
-  return Answer::envelope(0, "", Json::Value("share/dynamic/" + id + ".html"));
+  if (findPost(data, id)) return Answer::envelope(0, "", Json::Value("share/dynamic/" + id + ".html"));
+  for (const LocalCourse& course : data.courses()) {
+    if (!id.empty() && course.recordId == id) {
+      return Answer::envelope(0, "", Json::Value("share/dynamic/" + id + ".html"));
+    }
+  }
+  return noSuchPost();
 }
 
 // "base/share/createStaticUser": the page of a seeded user.

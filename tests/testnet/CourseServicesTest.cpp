@@ -89,6 +89,7 @@ TEST_F(CourseServicesTest, EveryRouteWantsASignInThatHolds) {
       {"record/list", [this](const RecordedRequest& r) { return live_.recordList(r); }},
       {"record/delete", [this](const RecordedRequest& r) { return live_.deleteRecords(r); }},
       {"evaluate/loadList", [this](const RecordedRequest& r) { return lessons_.evaluationList(r); }},
+      {"getBills", [this](const RecordedRequest& r) { return live_.bills(r); }},
   };
   const testnet::Fields fields = {{"record_id", "600001"}, {"record_ids", "600001,299001,"}, {"course_id", "300001"}};
   for (const auto& [name, route] : routes) {
@@ -101,6 +102,36 @@ TEST_F(CourseServicesTest, EveryRouteWantsASignInThatHolds) {
   // Nothing was removed or cancelled by the refused requests.
   EXPECT_EQ(lessons_.recordsOf(seeded::kStudent).size(), 2u);
   EXPECT_EQ(live_.reservationsOf(seeded::kStudent), std::vector<std::string>{"300001"});
+}
+
+TEST_F(CourseServicesTest, BillsComeFromTheCoursesFiguresAndTheOwnersOnlyToItsTeacher) {
+  // Course 300001 of teacher 200001: 800 fen, 1000 undiscounted, 45 minutes.
+  struct Case {
+    const char* name;
+    const char* uid;
+    const char* type;
+    int code;
+    int64_t total;
+    int64_t original;
+  };
+  for (const Case& c : {Case{"a viewer's bill", seeded::kStudent, "2", 0, 800, 1000},
+                        Case{"the teacher's bill", "200001", "1", 0, 0, 0},
+                        Case{"another's owner bill", seeded::kStudent, "1", testnet::kCourseBadRequestCode, 0, 0},
+                        Case{"another teacher's owner bill", kOtherTeacher, "1", testnet::kCourseBadRequestCode, 0, 0},
+                        Case{"no type", seeded::kStudent, "", testnet::kCourseBadRequestCode, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    const Answer answer = live_.bills(from(c.uid, {{"course_id", "300001"}, {"type", c.type}}));
+    ASSERT_EQ(codeOf(answer), c.code);
+    if (c.code != 0) continue;
+    const Json::Value bill = contentOf(answer);
+    EXPECT_EQ(bill["total_price"].asInt64(), c.total);
+    EXPECT_EQ(bill["original_price"].asInt64(), c.original);
+    EXPECT_EQ(bill["duration"].asInt64(), 45);
+    EXPECT_EQ(bill["course_id"].asString(), "300001");
+    EXPECT_EQ(plat::json::textForm(bill["type"]), c.type);
+  }
+  EXPECT_EQ(codeOf(live_.bills(from(seeded::kStudent, {{"course_id", "399999"}, {"type", "2"}}))),
+            testnet::kCourseNotFoundCode);
 }
 
 TEST_F(CourseServicesTest, ReservationsBelongToTheirUserAndCountIntoTheCourse) {

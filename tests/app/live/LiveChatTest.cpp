@@ -20,6 +20,7 @@
 #include "app/live/GiftModel.h"
 #include "app/live/IMMsgRecord.h"
 #include "app/live/LiveBarrageView.h"
+#include "platform/ui/Label.h"
 #include "app/live/LiveCommonChatCell.h"
 #include "app/live/LiveCommonChatView.h"
 #include "app/live/LiveGiftView.h"
@@ -91,7 +92,6 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
   void SetUp() override {
     ChatSignedInTest::SetUp();
     LiveRecorder::setSharedInstanceForTesting(&recorder_);
-    LiveBarrageView::resetForTesting();
     UserAlertView::resetForTesting();
     plat::ui::Toast::resetForTesting();
     UserMgr::sharedInstance().resetForTesting();
@@ -163,6 +163,15 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
     send();
     EXPECT_TRUE(PumpUntil([&] { return server.sentMessages().size() > before; }));
     Settle();
+  }
+
+  // The barrages flying over the room.
+  std::vector<std::shared_ptr<LiveBarrageView>> barrages() const {
+    std::vector<std::shared_ptr<LiveBarrageView>> found;
+    for (const auto& v : room_->subviews()) {
+      if (auto b = std::dynamic_pointer_cast<LiveBarrageView>(v)) found.push_back(b);
+    }
+    return found;
   }
 
   RecordingRecorder recorder_;
@@ -305,18 +314,19 @@ TEST_F(LiveChatTest, BarrageNeverShowsWhileTheScreenIsCleared) {
   post({received(kPeer, R"({"type": 2, "text": "while cleared"})")});
   Advance(1);
   drainDelays();
-  EXPECT_TRUE(LiveBarrageView::shownForTesting().empty());
+  EXPECT_TRUE(barrages().empty());
   panel_->toggleAnima(false);
   Advance(1);
   EXPECT_FALSE(panel_->container().isHidden());
   post({received(kPeer, R"({"type": 2, "text": "fly"})")});
-  EXPECT_TRUE(LiveBarrageView::shownForTesting().empty()) << "0.1 s later";
+  EXPECT_TRUE(barrages().empty()) << "0.1 s later";
   Advance(1);
-  ASSERT_TRUE(PumpUntil([] { return LiveBarrageView::shownForTesting().size() == 1; }));
-  EXPECT_EQ(LiveBarrageView::shownForTesting()[0].str, "fly");
-  EXPECT_EQ(LiveBarrageView::shownForTesting()[0].fromUid, kPeer);
-  EXPECT_EQ(LiveBarrageView::shownForTesting()[0].inView, room_.get());
-  EXPECT_EQ(LiveBarrageView::shownForTesting()[0].fontSize, 15);
+  ASSERT_TRUE(PumpUntil([this] { return barrages().size() == 1; }));
+  // Over the room, the sender's cached name and the text at size 15.
+  const LiveBarrageView& flying = *barrages()[0];
+  EXPECT_EQ(flying.textLabel()->text(), "fly");
+  EXPECT_EQ(flying.nameLabel()->text(), "Leo");
+  EXPECT_EQ(flying.textLabel()->font().pointSize(), 15);
   EXPECT_TRUE(panel_->rows().empty());
   // A teacher message goes to the teacher-message list.
   post({received(kOwner, R"({"type": 8, "text": "page 12"})")});
@@ -439,6 +449,25 @@ TEST_F(LiveChatTest, TheTeachersTextIsATeacherMessageWhileItsToggleIsOnAndASaved
   panel_->sendMsg("");
   Settle();
   EXPECT_EQ(recordedTypes().size(), 2u);
+}
+
+TEST_F(LiveChatTest, AFadeInOrABarrageDueAfterItsRoomClosedTouchesNothing) {
+  signInOrFail();
+  open(2);
+  panel_->show();
+  post({received(kPeer, R"({"type": 2, "text": "late"})")});
+  // The room closes before either delay ends; the panel outlives it.
+  std::weak_ptr<plat::ui::View> closed = room_;
+  room_->removeFromSuperview();
+  room_.reset();
+  ASSERT_TRUE(closed.expired());
+  Advance(1);
+  drainDelays();
+  EXPECT_EQ(panel_->superview(), nullptr);
+  EXPECT_DOUBLE_EQ(panel_->alpha(), 0) << "no fade-in into a closed room";
+  for (const auto& v : window_->subviews()) {
+    EXPECT_EQ(std::dynamic_pointer_cast<LiveBarrageView>(v), nullptr) << "no barrage flies anywhere";
+  }
 }
 
 TEST_F(LiveChatTest, ABarrageIsSentOnlyOnceItsChargeIsAccepted) {

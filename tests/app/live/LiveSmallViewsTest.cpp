@@ -16,6 +16,7 @@
 #include "app/live/LiveModel.h"
 #include "app/live/LiveSuperStudentCollectionViewCell.h"
 #include "app/live/LiveTipsView.h"
+#include "app/live/LiveWatchReportList.h"
 #include "app/live/LiveWatchRoomRightMenu.h"
 #include "app/live/LiveWbMenu.h"
 #include "app/ui/NibUtil.h"
@@ -271,13 +272,23 @@ TEST_F(LiveSmallViewsTest, TheRightMenuOpensItsOwnWindowAndGivesTheKeyBack) {
   EXPECT_EQ(plat::ui::Application::sharedApplication().keyWindow(), window_.get());
   menu.reset();
   EXPECT_TRUE(weak.expired());
-  // Report closes the sheet (no report list is registered here).
+  // Report closes the menu and opens the report sheet for the course.
   auto again = std::dynamic_pointer_cast<LiveWatchRoomRightMenu>(
       NibUtil::loadNibViewWithNibName(LiveWatchRoomRightMenu::kInterfaceFile, nullptr));
   again->show(model);
   again->reportClick();
   pass(0.3);
   EXPECT_EQ(again->mOriginalWindow(), nullptr);
+  std::shared_ptr<LiveWatchReportList> sheet;
+  for (plat::ui::Window* w : plat::ui::Application::sharedApplication().windows()) {
+    for (const auto& v : w->subviews()) {
+      if (auto s = std::dynamic_pointer_cast<LiveWatchReportList>(v)) sheet = s;
+    }
+  }
+  ASSERT_NE(sheet, nullptr);
+  sheet->cancle();
+  pass(0.3);
+  EXPECT_EQ(sheet->mOriginalWindow(), nullptr);
   EXPECT_EQ(plat::ui::Application::sharedApplication().keyWindow(), window_.get());
 }
 

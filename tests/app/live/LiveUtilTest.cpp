@@ -185,7 +185,8 @@ TEST_F(LiveUtilTest, TheRoomsGetTheirCourseAndTheBroadcastItsRoom) {
   nav_->popToRootViewControllerAnimated(false);
 
   ASSERT_EQ(enter(course(R"({"live_status": 2})"), false), "push end");
-  EXPECT_EQ(nav_->topViewController()->title(), text("tesk_live_end"));
+  // The end page, once loaded, shows its own title.
+  EXPECT_EQ(nav_->topViewController()->title(), LangUtil::langForKey("livingEndTitle"));
 }
 
 TEST_F(LiveUtilTest, ADeletedCourseOpenedPushedClosesItsModalFirst) {

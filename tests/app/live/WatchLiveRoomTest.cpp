@@ -286,8 +286,8 @@ TEST_F(WatchLiveRoomTest, TheCourseEndPushesTheEndPageWhoseCloseQuitsOnce) {
   EXPECT_EQ(room_->videoMinView(), nullptr);
   EXPECT_FALSE(DeviceMgr::sharedInstance().getIsBusy());
   const size_t quits = countOf("v2/multilive/record/quit");
-  page->close();
-  page->close();
+  page->left();
+  page->left();
   pass(1);
   ASSERT_TRUE(runUntil([&] { return countOf("v2/multilive/record/quit") == quits + 1; }));
   settle();

@@ -62,6 +62,28 @@ TEST_F(LayerTest, RotationFollowsTheClockAndFillsForwards) {
   EXPECT_EQ(stops->stops, (std::vector<bool>{true, true, false}));
 }
 
+TEST_F(LayerTest, AHorizontalTranslationMovesThePresentedTransformAlone) {
+  auto layer = Layer::layer();
+  AffineTransform model = AffineTransform::makeRotation(M_PI / 2);
+  model.ty = 7;
+  layer->setAffineTransform(model);
+  auto slide = BasicAnimation::animationWithKeyPath(kKeyPathTranslationX);
+  slide->fromValue = 0;
+  slide->toValue = -300;
+  slide->duration = 3;
+  slide->timing = TimingFunction::Linear;
+  layer->addAnimation(slide, "slide");
+  advance(1);
+  const AffineTransform shown = layer->presentationTransform();
+  EXPECT_NEAR(shown.tx, -100, 1e-9);
+  EXPECT_NEAR(shown.ty, 7, 1e-9) << "the model's vertical offset stays";
+  EXPECT_NEAR(shown.b, 1, 1e-9) << "the model's rotation stays";
+  // Over (removed on completion): the model's own offset shows again.
+  advance(2.5);
+  EXPECT_NEAR(layer->presentationTransform().tx, 0, 1e-9);
+  EXPECT_NEAR(layer->modelValue(kKeyPathTranslationX), 0, 1e-9);
+}
+
 TEST_F(LayerTest, EndlessKeyframesRepeatUntilRemoved) {
   auto layer = Layer::layer();
   auto pulse = KeyframeAnimation::animationWithKeyPath(kKeyPathOpacity);
