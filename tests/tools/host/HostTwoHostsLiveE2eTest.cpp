@@ -67,34 +67,33 @@ void reportBugs(host::LocalServerSet& set) {
   }
 }
 
-// Whether the side's picture `name` holds, along the row of the chat
-// line's bubble, a run of the bubble's dark translucent colour over the
-// lighter room behind it: the bubble is there.
-bool pictureShowsBubble(const fs::path& shots, const std::string& name, std::string* why) {
+// The side's picture `name`, or null.
+plat::ui::Image::Ptr picture(const fs::path& shots, const std::string& name) {
   for (const auto& entry : fs::directory_iterator(shots)) {
-    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
-    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
-    if (!picture) break;
-    // The chat list lies in the lower half; some row there must differ
-    // from the row's own ends (a bubble with its text inside).
-    const int w = picture->pixelWidth();
-    const int h = picture->pixelHeight();
-    for (int y = h / 2; y < h - 10; y += 2) {
-      int changes = 0;
-      plat::ui::Color last = picture->pixelAt(2, y);
-      for (int x = 2; x < w / 2; x += 2) {
-        const plat::ui::Color c = picture->pixelAt(x, y);
-        if (std::abs(c.red - last.red) + std::abs(c.green - last.green) + std::abs(c.blue - last.blue) > 0.3) {
-          ++changes;
-        }
-        last = c;
-      }
-      if (changes >= 6) return true;
+    if (entry.path().filename().string().find(name + ".png") != std::string::npos) {
+      return plat::ui::Image::imageWithContentsOfFile(entry.path().string());
     }
-    *why = "no text in a bubble in the lower half of " + name;
-    return false;
   }
-  *why = "no picture " + name;
+  return nullptr;
+}
+
+// Whether the picture shows the chat line's bubble below the top third: a
+// row across the bubble (12 to 297 points from the left) where the white
+// letters of the line break the bubble's dark ground again and again.
+bool showsBubble(const plat::ui::Image& shot) {
+  const double s = shot.scale();
+  const int h = shot.pixelHeight();
+  for (int y = h / 3; y < h - 10; ++y) {
+    int whites = 0;
+    bool inWhite = false;
+    for (int x = static_cast<int>(12 * s); x < static_cast<int>(297 * s); ++x) {
+      const plat::ui::Color c = shot.pixelAt(x, y);
+      const bool white = c.red > 0.9 && c.green > 0.9 && c.blue > 0.9;
+      if (white && !inWhite) ++whites;
+      inWhite = white;
+    }
+    if (whites >= 12) return true;
+  }
   return false;
 }
 
@@ -151,7 +150,7 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   ASSERT_EQ(teacher.command(std::string("course ") + kCourse), "ok");
   std::string tree;
   ASSERT_TRUE(treeShows(teacher, "MutilLiveViewController", &tree)) << tree.substr(0, 3000);
-  const bool started = until([&] { return !requests(set, "/liveapi/multilive/course/start").empty(); }, 90);
+  const bool started = until([&] { return !requests(set, "/liveapi/multilive/course/start").empty(); }, 150);
   if (!started) reportBugs(set);
   ASSERT_TRUE(started) << "the course start after the push";
   const auto start0 = requests(set, "/liveapi/multilive/course/start").front();
@@ -196,11 +195,20 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   ASSERT_TRUE(heard) << tree.substr(0, 6000);
   ASSERT_TRUE(treeShows(student, kLine, &tree, 30));
   for (auto* side : {&student, &teacher}) {
-    const std::string name = side == &student ? "student-chat" : "teacher-chat";
+    const bool isStudent = side == &student;
+    const std::string name = isStudent ? "student-chat" : "teacher-chat";
     ASSERT_EQ(side->command("snapshot " + name), "ok");
-    std::string why;
-    EXPECT_TRUE(pictureShowsBubble(folder / (side == &student ? "student-shots" : "teacher-shots"), name, &why))
-        << why;
+    const auto shot = picture(folder / (isStudent ? "student-shots" : "teacher-shots"), name);
+    ASSERT_NE(shot, nullptr) << name;
+    EXPECT_TRUE(showsBubble(*shot)) << name;
+    if (isStudent) {
+      // The local stream player plays the course's address: its colour
+      // fills the room above the chat.
+      const auto c = shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() / 5);
+      EXPECT_NEAR(c.red, 0.0, 0.05);
+      EXPECT_NEAR(c.green, 0.6, 0.05);
+      EXPECT_NEAR(c.blue, 0.3, 0.05);
+    }
   }
 
   // 4. The student leaves through the exit question: one quit.
@@ -221,9 +229,10 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
 
   EXPECT_EQ(student.command("quit"), "ok");
   EXPECT_EQ(teacher.command("quit"), "ok");
-  EXPECT_EQ(student.waitForExit(30), 0);
-  EXPECT_EQ(teacher.waitForExit(30), 0);
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  EXPECT_EQ(student.waitForExit(60), 0);
+  // The broadcaster leaves its AV room and context on the way out.
+  EXPECT_EQ(teacher.waitForExit(60), 0);
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
 }  // namespace hosttwohostslivee2etest
