@@ -257,6 +257,7 @@ TEST_F(LiveMgrTest, AnUploadSendsItsLengthAndVersionWithTheBytes) {
   ASSERT_EQ(sent.files.size(), 1u);
   EXPECT_EQ(sent.files[0].data, std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(rooms_.uploadedEventBytes(kCourse), 1024);
+  EXPECT_EQ(rooms_.uploadedEvents(kCourse), std::string(bytes.begin(), bytes.end())) << "the bytes are kept";
   // A refusal is a failure with its message.
   server_.setAnswer("/liveapi/multilive/playback/uploadPlayEvent",
                     testnet::Answer::envelope(1, "busy", Json::Value(Json::objectValue)));
