@@ -14,6 +14,8 @@
 #include "app/core/DeviceMgr.h"
 #include "app/core/TimeUtil.h"
 #include "app/live/BaseRecord.h"
+#include "app/live/GiftMgr.h"
+#include "app/live/GiftModel.h"
 #include "app/live/LiveCommonChatView.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
+#include "testnet/localcontent/LocalContent.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace watchlivechattest {
@@ -305,6 +308,40 @@ TEST_F(WatchLiveChatTest, TheFeeLinesReachTheGroupOnceTheChatIsThere) {
     if (notice && notice->content == line) shown = true;
   }
   EXPECT_TRUE(shown);
+}
+
+TEST_F(WatchLiveChatTest, AGiftGoesToTheGroupAsTheFirstCatalogueGiftWithTheAmountGiven) {
+  GiftMgr::sharedInstance().resetForTesting();
+  openPlaying();
+  ASSERT_TRUE(room_->commonChatView());
+  recorder_.sent.clear();
+  // No catalogue yet: nothing to send.
+  room_->giveSucc(500);
+  EXPECT_EQ(recorder_.countOf(kLiveMsgGift), 0u);
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  for (const testnet::LocalAnswer& a : content.answers()) {
+    if (a.path == "/liveapi/v2/multilive/gift/list") server_.setRoute(a.path, a.route);
+  }
+  bool loaded = false;
+  GiftMgr::sharedInstance().asyncLoadListSucc([&](const GiftMgr::GiftList&) { loaded = true; });
+  ASSERT_TRUE(runUntil([&] { return loaded; }));
+  ASSERT_TRUE(GiftMgr::sharedInstance().getGiftList() && !GiftMgr::sharedInstance().getGiftList()->empty());
+  const GiftModel& first = *GiftMgr::sharedInstance().getGiftList()->front();
+  // A reward of 2500 fen: the chat sends the first gift carrying that amount.
+  room_->giveSucc(2500);
+  ASSERT_EQ(recorder_.countOf(kLiveMsgGift), 1u);
+  const std::string& bytes = recorder_.sent.back().second;
+  const size_t brace = bytes.find('{');
+  ASSERT_NE(brace, std::string::npos);
+  const auto sent = GiftModel::initWithDic(plat::json::parse(bytes.substr(brace)).value_or(Json::Value()));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->gift_id, first.gift_id);
+  EXPECT_EQ(sent->gift_numbber, 2500);
+  ASSERT_FALSE(room_->roomMessages().empty());
+  EXPECT_EQ(room_->roomMessages().back().first, kLiveMsgGift);
+  GiftMgr::sharedInstance().resetForTesting();
 }
 
 }  // namespace watchlivechattest
