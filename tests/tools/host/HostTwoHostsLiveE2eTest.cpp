@@ -6,9 +6,11 @@
 // start, and the chat-room group is made at the access point. The student
 // opens the same course and plays it, joins the group, and the chat line
 // typed there shows in the teacher's chat list; each side's picture shows
-// the line's bubble. The student leaves through the exit question: one quit.
+// the line's bubble, the teacher's the camera's pictures across the room.
+// The student leaves through the exit question: one quit.
 #include "tests/tools/host/HostE2eSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -201,6 +203,26 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
     const auto shot = picture(folder / (isStudent ? "student-shots" : "teacher-shots"), name);
     ASSERT_NE(shot, nullptr) << name;
     EXPECT_TRUE(showsBubble(*shot)) << name;
+    if (!isStudent) {
+      // The synthetic camera's pictures reach the broadcaster's own view and
+      // fill the room: bright, coloured and unlike one another wherever the
+      // room is not covered by its overlays.
+      std::vector<uint32_t> seen;
+      for (const double fy : {0.3, 0.5, 0.7}) {
+        for (const double fx : {0.25, 0.75}) {
+          const auto c = shot->pixelAt(static_cast<int>(shot->pixelWidth() * fx),
+                                       static_cast<int>(shot->pixelHeight() * fy));
+          const double high = std::max({c.red, c.green, c.blue});
+          const double low = std::min({c.red, c.green, c.blue});
+          EXPECT_GT(high, 0.2) << "dark at " << fx << ", " << fy;
+          EXPECT_GT(high - low, 0.15) << "grey at " << fx << ", " << fy;
+          seen.push_back(static_cast<uint32_t>(c.red * 255) << 16 | static_cast<uint32_t>(c.green * 255) << 8 |
+                         static_cast<uint32_t>(c.blue * 255));
+        }
+      }
+      std::sort(seen.begin(), seen.end());
+      EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 4) << "a picture, not one colour";
+    }
     if (isStudent) {
       // The local stream player plays the course's address: its colour
       // fills the room above the chat.
@@ -224,7 +246,12 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   ASSERT_TRUE(asked) << tree.substr(0, 4000);
   ASSERT_EQ(student.command("tapbutton Leave"), "ok") << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
   ASSERT_TRUE(until([&] { return requests(set, "/liveapi/v2/multilive/record/quit").size() == quits + 1; }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Once the room has gone from the student's screen, still one quit.
+  EXPECT_TRUE(until([&] {
+    tree = hoste2e::dumpOf(student.command("tree"));
+    return tree.find("ViewController") != std::string::npos &&
+           tree.find("WatchLiveViewController") == std::string::npos;
+  })) << tree.substr(0, 3000);
   EXPECT_EQ(requests(set, "/liveapi/v2/multilive/record/quit").size(), quits + 1);
 
   EXPECT_EQ(student.command("quit"), "ok");
