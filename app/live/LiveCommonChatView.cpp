@@ -263,11 +263,15 @@ void LiveCommonChatView::show() {
   std::weak_ptr<LiveCommonChatView> weak = std::static_pointer_cast<LiveCommonChatView>(shared());
   TimeUtil::delayCall(static_cast<float>(kShowDelay), [weak] {
     auto self = weak.lock();
-    if (!self || !self->mInView_) return;
+    // The view it was put in may have gone meanwhile (the room closed):
+    // its superview link is cleared then, the raw one is not.
+    if (!self || !self->mInView_ || self->superview() != self->mInView_) return;
     plat::ui::View::animateWithDuration(kFadeSeconds, [self] {
+      plat::ui::View* parent = self->superview();
+      if (!parent) return;
       plat::ui::Rect frame = self->frame();
       frame.origin.x = kShowLeft;
-      frame.origin.y = std::floor(self->mInView_->bounds().height() - frame.height() - kShowAboveBottom);
+      frame.origin.y = std::floor(parent->bounds().height() - frame.height() - kShowAboveBottom);
       if (self->showType_ == kModePlayback) frame.origin.y -= kPlaybackRaise;
       self->setFrame(frame);
       self->setAlpha(1);
