@@ -267,9 +267,11 @@ void LiveCommonChatView::show() {
     // meanwhile has let its subviews go.
     if (!self || !self->mInView_ || self->superview() != self->mInView_) return;
     plat::ui::View::animateWithDuration(kFadeSeconds, [self] {
+      plat::ui::View* parent = self->superview();
+      if (!parent) return;
       plat::ui::Rect frame = self->frame();
       frame.origin.x = kShowLeft;
-      frame.origin.y = std::floor(self->mInView_->bounds().height() - frame.height() - kShowAboveBottom);
+      frame.origin.y = std::floor(parent->bounds().height() - frame.height() - kShowAboveBottom);
       if (self->showType_ == kModePlayback) frame.origin.y -= kPlaybackRaise;
       self->setFrame(frame);
       self->setAlpha(1);

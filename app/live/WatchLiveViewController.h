@@ -41,6 +41,7 @@ class LiveSuperStudentListViewDelegate;
 class LiveSystemMsgModel;
 class WBViewController;
 class BQLiveShareView;
+class ProductModel;
 namespace plat {
 struct Notification;
 }
@@ -203,6 +204,8 @@ class WatchLiveViewController : public BaseViewController,
   // ---- Super students and the teacher ----
   void itemClick(const std::string& uid);
   void btnSuperClick();
+  // The purchase card for the first product, over the room; none toasts.
+  void showBecomeSuperStudentPage(const std::vector<std::shared_ptr<ProductModel>>& products);
   void addSuperStudent();
   void hideNoticeBtn();
   void handlerBecomeSuperStudent(const plat::Notification& notification);

@@ -530,42 +530,46 @@ plat::ui::Rect WatchLiveViewController::getSuperListFrame(bool whiteboard) const
 }
 
 void WatchLiveViewController::btnSuperClick() {
-  namespace wc = watchlivechat;
   std::weak_ptr<WatchLiveViewController> weak = self();
   SuperStudentMgr::sharedInstance().loadProduct(
       [weak](const std::vector<std::shared_ptr<ProductModel>>& products) {
-        auto room = weak.lock();
-        if (!room) return;
-        if (products.empty() || !products.front()) {
-          plat::ui::Toast::tip(wc::text(wc::kNoProductKey, wc::kCourseTable));
-          return;
-        }
-        const auto& product = products.front();
-        auto card = BecomeSuperStudent::initWithVC(room, nullptr, product->coins(), product->product_id,
-                                                   room->liveModel_ ? std::to_string(room->liveModel_->teacher_uid)
-                                                                    : std::string());
-        card->setOption([weak](const Json::Value& reply) {
-          auto r = weak.lock();
-          if (!r) return;
-          const Json::Value* code = plat::json::find(reply, "code");
-          const int64_t value = code ? plat::json::integerValue(*code) : -1;
-          if (value == wc::kReplyBought && plat::json::find(reply, "content")) {
-            r->sendSysMsg(LangUtil::fill(wc::text(wc::kTeacherNoticeKey), {""}), kLiveSysNamed, wc::ownUid(),
-                          std::nullopt, kLiveSysTextSuperBecome);
-            r->addSuperStudent();
-            r->hideNoticeBtn();
-          } else if (value == BecomeSuperStudent::kBalanceTooLowCode) {
-            r->pushViewController(std::make_shared<InAPPPurchaseViewController>(), true);
-          } else if (value == wc::kReplyNotActivated) {
-            r->addSystemMsgToSelf(wc::text(wc::kNotActivatedKey, wc::kCourseTable));
-          } else if (value == wc::kReplyNoNeed) {
-            plat::ui::Toast::tip(wc::text(wc::kNoNeedKey, wc::kCourseTable));
-          } else {
-            plat::ui::Toast::tip(plat::text::format("UnKnown code:%d", static_cast<int>(value)));
-          }
-        });
+        if (auto room = weak.lock()) room->showBecomeSuperStudentPage(products);
       },
       nullptr);
+}
+
+void WatchLiveViewController::showBecomeSuperStudentPage(const std::vector<std::shared_ptr<ProductModel>>& products) {
+  namespace wc = watchlivechat;
+  if (products.empty() || !products.front()) {
+    plat::ui::Toast::tip(wc::text(wc::kNoProductKey, wc::kCourseTable));
+    return;
+  }
+  const auto& product = products.front();
+  auto card = BecomeSuperStudent::initWithVC(self(), nullptr, product->coins(), product->product_id,
+                                             liveModel_ ? std::to_string(liveModel_->teacher_uid) : std::string());
+  if (!card) return;
+  std::weak_ptr<WatchLiveViewController> weak = self();
+  card->setOption([weak](const Json::Value& reply) {
+    auto r = weak.lock();
+    if (!r) return;
+    const Json::Value* code = plat::json::find(reply, "code");
+    const int64_t value = code ? plat::json::integerValue(*code) : -1;
+    if (value == wc::kReplyBought && plat::json::find(reply, "content")) {
+      r->sendSysMsg(LangUtil::fill(wc::text(wc::kTeacherNoticeKey), {""}), kLiveSysNamed, wc::ownUid(),
+                    std::nullopt, kLiveSysTextSuperBecome);
+      r->addSuperStudent();
+      r->hideNoticeBtn();
+    } else if (value == BecomeSuperStudent::kBalanceTooLowCode) {
+      r->pushViewController(std::make_shared<InAPPPurchaseViewController>(), true);
+    } else if (value == wc::kReplyNotActivated) {
+      r->addSystemMsgToSelf(wc::text(wc::kNotActivatedKey, wc::kCourseTable));
+    } else if (value == wc::kReplyNoNeed) {
+      plat::ui::Toast::tip(wc::text(wc::kNoNeedKey, wc::kCourseTable));
+    } else {
+      plat::ui::Toast::tip(plat::text::format("UnKnown code:%d", static_cast<int>(value)));
+    }
+  });
+  card->show();
 }
 
 void WatchLiveViewController::addSuperStudent() {

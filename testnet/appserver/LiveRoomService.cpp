@@ -25,6 +25,7 @@ constexpr const char* kRoomModule = "liveroom";
 constexpr int kRoomSchemaVersion = 1;
 constexpr const char* kPlaybackModule = "liveplayback";
 constexpr int kPlaybackSchemaVersion = 1;
+constexpr int kRoomEventBytesSchemaVersion = 2;
 constexpr int64_t kNotBegun = 0;
 constexpr int64_t kLive = 1;
 constexpr int64_t kEnded = 2;
@@ -75,7 +76,10 @@ bool LiveRoomService::install(std::string* error) {
            "uid TEXT NOT NULL, target_uid TEXT NOT NULL, content TEXT NOT NULL)",
            "CREATE TABLE live_event (upload_id INTEGER PRIMARY KEY AUTOINCREMENT, course_id TEXT NOT NULL, "
            "bytes INTEGER NOT NULL)"},
-          error);
+          error) &&
+      // The uploads keep their bytes (hexadecimal) for the playback.
+      server_.store().ensureSchema(kRoomModule, kRoomEventBytesSchemaVersion,
+                                   {"ALTER TABLE live_event ADD COLUMN data_hex TEXT NOT NULL DEFAULT ''"}, error);
   if (!schema) return false;
   // The viewers who bought the rest of a course's recording.
   if (!server_.store().ensureSchema(kPlaybackModule, kPlaybackSchemaVersion,
@@ -496,20 +500,38 @@ Answer LiveRoomService::uploadEvent(const RecordedRequest& request) {
   if (!uid) return refusal;
   const auto course = courses_.liveCourse(request.field("course_id").value_or(""));
   if (!course || course->teacherUid != *uid) return roomNotFound();
-  int64_t bytes = -1;
+  std::optional<std::string> data;
   for (const FilePart& part : request.files) {
-    if (part.fieldName == "content") bytes = static_cast<int64_t>(part.data.size());
+    if (part.fieldName == "content") data = part.data;
   }
-  if (bytes < 0) {
-    if (const auto field = request.field("content")) bytes = static_cast<int64_t>(field->size());
-  }
+  if (!data) data = request.field("content");
+  const int64_t bytes = data ? static_cast<int64_t>(data->size()) : -1;
   if (bytes < 0 || plat::text::longLongValue(request.field("data_len").value_or("")) != bytes) {
     return roomBadRequest();
   }
-  return server_.store().execute("INSERT INTO live_event (course_id, bytes) VALUES (?, ?)",
-                                 {course->recordId, Json::Int64(bytes)})
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(data->size() * 2);
+  for (const unsigned char c : *data) {
+    hex.push_back(kDigits[c >> 4]);
+    hex.push_back(kDigits[c & 15]);
+  }
+  return server_.store().execute("INSERT INTO live_event (course_id, bytes, data_hex) VALUES (?, ?, ?)",
+                                 {course->recordId, Json::Int64(bytes), hex})
              ? roomAccepted()
              : storeFailed();
+}
+
+std::string LiveRoomService::uploadedEvents(const std::string& courseId) {
+  std::string out;
+  for (const Json::Value& row :
+       server_.store().query("SELECT data_hex FROM live_event WHERE course_id = ? ORDER BY upload_id", {courseId})) {
+    const std::string hex = roomText(row["data_hex"]);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+      out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+  }
+  return out;
 }
 
 int64_t LiveRoomService::uploadedEventBytes(const std::string& courseId) {

@@ -54,6 +54,8 @@ class LiveRoomService {
 
   // The bytes of event data the course's teacher uploaded.
   int64_t uploadedEventBytes(const std::string& courseId);
+  // Those bytes, joined in the order they came.
+  std::string uploadedEvents(const std::string& courseId);
 
   Answer courseInfo(const RecordedRequest& request);
   Answer courseList(const RecordedRequest& request);

@@ -148,6 +148,49 @@ TEST_F(LiveMgrTest, StartSendsTheExtensionOnlyWhenGivenAndPostsTheReloadBeforeTh
   EXPECT_EQ(order, (std::vector<std::string>{"block", "40001"}));
 }
 
+// The local server keeps what the teacher's start tells it and answers it
+// back enciphered, and counts the viewers who joined and did not quit.
+TEST_F(LiveMgrTest, TheStartedCourseAnswersItsAddressAndGroupAndCountsItsViewers) {
+  signInAs(moneytest::kTeacherUid, moneytest::kTeacherToken);
+  bool done = false;
+  mgr().startCourseWithCourseID(kCourse, "rtmp://127.0.0.1/live/900001", "", "@TGS#live300001", "900001",
+                                std::string(), [&](const Json::Value&) { done = true; });
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  signInAs(moneytest::kUid, moneytest::kToken);
+  Json::Value info;
+  mgr().getLiveInfoWithCourseID(kCourse, false, [&](const Json::Value& v) { info = v; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return !info.isNull(); }));
+  EXPECT_EQ(info["live_status"].asInt(), 1);
+  EXPECT_EQ(info["im_room_id"].asString(), "@TGS#live300001");
+  ASSERT_TRUE(info["live_url"].isString());
+  EXPECT_NE(info["live_url"].asString(), "rtmp://127.0.0.1/live/900001") << "sent enciphered";
+  EXPECT_EQ(LiveModel::modelWithDictionary(info)->live_url, "rtmp://127.0.0.1/live/900001");
+
+  auto count = [&] {
+    std::optional<int64_t> n;
+    mgr().courseOnlineStudentCountWithCourseID(
+        kCourse, [&](const Json::Value& v) { n = v.asInt64(); }, [&](const std::string&) { n = -1; });
+    EXPECT_TRUE(runUntil([&] { return n.has_value(); }));
+    return n.value_or(-2);
+  };
+  EXPECT_EQ(count(), 0);
+  done = false;
+  mgr().recordJoinCourseID(kCourse, [&](const Json::Value&) { done = true; });
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_EQ(count(), 1);
+  // A second join of the same viewer counts once.
+  done = false;
+  mgr().recordJoinCourseID(kCourse, [&](const Json::Value&) { done = true; });
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_EQ(count(), 1);
+  for (int i = 0; i < 2; ++i) {
+    done = false;
+    mgr().recordQuitCourseID(kCourse, [&](const Json::Value&) { done = true; }, [&](const std::string&) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_EQ(count(), 0);
+  }
+}
+
 TEST_F(LiveMgrTest, SubscribePostsTheCourseBeforeAndTheReloadAfterTheBlock) {
   std::vector<std::string> order;
   moneytest::Heard heard({kNotificationLiveSubscribed, kNotificationLiveListReload}, &order);
@@ -257,6 +300,7 @@ TEST_F(LiveMgrTest, AnUploadSendsItsLengthAndVersionWithTheBytes) {
   ASSERT_EQ(sent.files.size(), 1u);
   EXPECT_EQ(sent.files[0].data, std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(rooms_.uploadedEventBytes(kCourse), 1024);
+  EXPECT_EQ(rooms_.uploadedEvents(kCourse), std::string(bytes.begin(), bytes.end())) << "the bytes are kept";
   // A refusal is a failure with its message.
   server_.setAnswer("/liveapi/multilive/playback/uploadPlayEvent",
                     testnet::Answer::envelope(1, "busy", Json::Value(Json::objectValue)));

@@ -395,6 +395,40 @@ TEST_F(MutilLiveStreamTest, ANewScreenOfTheSameCourseAppendsAClearFrameAndNoVide
   EXPECT_EQ(recorder_.countOf(kLiveRecordWhiteBoard), 1u);
 }
 
+// The recording of the same course starts again after a trip to the
+// background: within 20 s it goes on with a whiteboard clear frame, after a
+// longer pause it appends nothing; neither is a new video start. The
+// background time is kept in whole seconds, so 19 s is the last pause that
+// stays within 20 s whatever the fraction of the second it began in.
+TEST_F(MutilLiveStreamTest, ARecordingResumedWithinTwentySecondsAppendsAClearFrameALaterOneNothing) {
+  struct Case {
+    double away;
+    size_t clears;
+  };
+  for (const Case& c : {Case{19, 1}, Case{21, 0}}) {
+    SCOPED_TRACE(c.away);
+    recorder_.clearRecordInfo();
+    open();
+    room_->recVideo();
+    ASSERT_TRUE(link_.recordOk);
+    link_.recordOk();
+    EXPECT_EQ(recorder_.countOf(kLiveRecordPlayVideo), 1u);
+    NotificationUtil::postNotification(plat::ui::kApplicationDidEnterBackgroundNotification);
+    ASSERT_GT(room_->enterBackgroupTime(), 0);
+    pass(c.away);
+    recorder_.types.clear();
+    // The room made again records the same course anew.
+    room_->startRecEvent();
+    EXPECT_EQ(recorder_.countOf(kLiveRecordWhiteBoard), c.clears);
+    EXPECT_EQ(recorder_.countOf(kLiveRecordPlayVideo), 0u);
+    room_->closeVc();
+    pass(1);
+    room_.reset();
+    link_.recordOk = nullptr;
+    recorder_.types.clear();
+  }
+}
+
 TEST_F(MutilLiveStreamTest, AFailedUploadGoesAgainJoinedWithTheNextAndASuccessRemovesWhatWasSent) {
   DeviceMgr::sharedInstance().setIsCollectEvent(true);
   open();

@@ -13,7 +13,12 @@
 
 #include "app/core/DeviceMgr.h"
 #include "app/core/TimeUtil.h"
+#include "app/course/BecomeSuperStudent.h"
+#include "app/course/SuperStudentModel.h"
+#include "app/core/NotificationUtil.h"
 #include "app/live/BaseRecord.h"
+#include "app/live/GiftMgr.h"
+#include "app/live/GiftModel.h"
 #include "app/live/LiveCommonChatView.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
@@ -26,6 +31,7 @@
 #include "app/live/UserAlertView.h"
 #include "app/live/WatchLiveViewController.h"
 #include "app/whiteboard/WBViewController.h"
+#include "app/money/InAPPPurchaseViewController.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "imkit/Vossa/source/ZELGroupInfo.h"
 #include "platform/Json.h"
@@ -33,6 +39,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
+#include "testnet/localcontent/LocalContent.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace watchlivechattest {
@@ -305,6 +312,149 @@ TEST_F(WatchLiveChatTest, TheFeeLinesReachTheGroupOnceTheChatIsThere) {
     if (notice && notice->content == line) shown = true;
   }
   EXPECT_TRUE(shown);
+}
+
+// The become-a-super-student card over the room, and what each of its
+// replies does; the purchase notice for this teacher adds the viewer too.
+TEST_F(WatchLiveChatTest, TheSuperStudentCardShowsForTheFirstProductAndEachReplyHasItsRoad) {
+  openPlaying();
+  ASSERT_TRUE(room_->commonChatView());
+  ASSERT_TRUE(room_->superList());
+  auto card = [&]() -> std::shared_ptr<BecomeSuperStudent> {
+    for (const auto& v : window_->subviews()) {
+      if (!v->subviews().empty()) {
+        if (auto c = std::dynamic_pointer_cast<BecomeSuperStudent>(v->subviews().front())) return c;
+      }
+    }
+    return nullptr;
+  };
+  auto dropCards = [&] {
+    for (const auto& v : std::vector<std::shared_ptr<plat::ui::View>>(window_->subviews())) {
+      if (!v->subviews().empty() && std::dynamic_pointer_cast<BecomeSuperStudent>(v->subviews().front())) {
+        v->removeFromSuperview();
+      }
+    }
+  };
+  // No product: a toast and no card.
+  room_->showBecomeSuperStudentPage({});
+  EXPECT_EQ(card(), nullptr);
+  ASSERT_NE(plat::ui::Toast::current(), nullptr);
+  EXPECT_EQ(plat::ui::Toast::current()->text(), LangUtil::langForKey("fail_to_load_super_product", "quilm"));
+  Json::Value dic(Json::objectValue);
+  dic["product_id"] = 41;
+  dic["money_amount"] = 19999;
+  const std::vector<std::shared_ptr<ProductModel>> products = {
+      std::make_shared<ProductModel>(ProductModel::fromDic(dic)),
+      std::make_shared<ProductModel>(ProductModel::fromDic(Json::Value(Json::objectValue)))};
+
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool line;           // the became-a-super-student line goes to the group
+    bool purchase;       // the recharge screen comes
+    std::string own;     // a private line of this text
+    std::string toast;   // or this toast
+  };
+  const std::vector<Case> cases = {
+      {"bought", R"({"code":0,"content":{}})", true, false, "", ""},
+      {"bought without content", R"({"code":0})", false, false, "", "UnKnown code:0"},
+      {"short of coins", R"({"code":306})", false, true, "", ""},
+      {"teacher not activated", R"({"code":801})", false, false,
+       LangUtil::langForKey("this_teacher_is_not_activate", "quilm"), ""},
+      {"no need", R"({"code":802})", false, false, "", LangUtil::langForKey("vip_student_no_need_to_buy", "quilm")},
+      {"other", R"({"code":7})", false, false, "", "UnKnown code:7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dropCards();
+    plat::ui::Toast::resetForTesting();
+    recorder_.sent.clear();
+    const size_t ownBefore = room_->ownLines().size();
+    room_->showBecomeSuperStudentPage(products);
+    auto shown = card();
+    ASSERT_NE(shown, nullptr);
+    pass(0.3);
+    EXPECT_DOUBLE_EQ(shown->alpha(), 1.0) << "shown over the room";
+    EXPECT_EQ(shown->product_id(), 41);
+    EXPECT_EQ(shown->coins(), 199);
+    EXPECT_EQ(shown->teacher_uid(), "200001");
+    ASSERT_TRUE(shown->option());
+    shown->option()(plat::json::parse(c.reply).value());
+    EXPECT_EQ(recorder_.countOf(kLiveMsgSystem), c.line ? 1u : 0u);
+    if (c.line) {
+      EXPECT_NE(recorder_.sent[0].second.find(R"("msgTextType":6)"), std::string::npos);
+      EXPECT_EQ(room_->superList()->dataList()->front(), me());
+      EXPECT_TRUE(room_->superList()->btnSuper()->isHidden());
+    }
+    EXPECT_EQ(std::dynamic_pointer_cast<InAPPPurchaseViewController>(nav_->topViewController()) != nullptr,
+              c.purchase);
+    if (c.purchase) nav_->popViewControllerAnimated(false);
+    if (c.own.empty()) {
+      EXPECT_EQ(room_->ownLines().size(), ownBefore);
+    } else {
+      ASSERT_EQ(room_->ownLines().size(), ownBefore + 1);
+      EXPECT_EQ(room_->ownLines().back(), c.own);
+    }
+    if (!c.toast.empty()) {
+      ASSERT_NE(plat::ui::Toast::current(), nullptr);
+      EXPECT_EQ(plat::ui::Toast::current()->text(), c.toast);
+    }
+  }
+  dropCards();
+
+  // Bought elsewhere: the notice for this course's teacher adds the viewer,
+  // one for another teacher does nothing.
+  room_->superList()->removeUser(me());
+  room_->superList()->btnSuper()->setHidden(false);
+  Json::Value other(Json::objectValue);
+  other["teacher_uid"] = "200002";
+  NotificationUtil::postNotification("20008", {}, other);
+  EXPECT_FALSE(room_->superList()->btnSuper()->isHidden());
+  Json::Value mine(Json::objectValue);
+  mine["teacher_uid"] = "200001";
+  NotificationUtil::postNotification("20008", {}, mine);
+  EXPECT_TRUE(room_->superList()->btnSuper()->isHidden());
+  EXPECT_EQ(room_->superList()->dataList()->front(), me());
+  // Following the teacher tells the group in the same way, as its own kind.
+  recorder_.sent.clear();
+  room_->onNotice();
+  ASSERT_EQ(recorder_.countOf(kLiveMsgSystem), 1u);
+  EXPECT_NE(recorder_.sent[0].second.find(R"("msgTextType":2)"), std::string::npos);
+  EXPECT_NE(recorder_.sent[0].second.find(R"("fromuid":")" + me() + "\""), std::string::npos);
+}
+
+TEST_F(WatchLiveChatTest, AGiftGoesToTheGroupAsTheFirstCatalogueGiftWithTheAmountGiven) {
+  GiftMgr::sharedInstance().resetForTesting();
+  openPlaying();
+  ASSERT_TRUE(room_->commonChatView());
+  recorder_.sent.clear();
+  // No catalogue yet: nothing to send.
+  room_->giveSucc(500);
+  EXPECT_EQ(recorder_.countOf(kLiveMsgGift), 0u);
+  testnet::LocalContent content;
+  std::string error;
+  ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
+  for (const testnet::LocalAnswer& a : content.answers()) {
+    if (a.path == "/liveapi/v2/multilive/gift/list") server_.setRoute(a.path, a.route);
+  }
+  bool loaded = false;
+  GiftMgr::sharedInstance().asyncLoadListSucc([&](const GiftMgr::GiftList&) { loaded = true; });
+  ASSERT_TRUE(runUntil([&] { return loaded; }));
+  ASSERT_TRUE(GiftMgr::sharedInstance().getGiftList() && !GiftMgr::sharedInstance().getGiftList()->empty());
+  const GiftModel& first = *GiftMgr::sharedInstance().getGiftList()->front();
+  // A reward of 2500 fen: the chat sends the first gift carrying that amount.
+  room_->giveSucc(2500);
+  ASSERT_EQ(recorder_.countOf(kLiveMsgGift), 1u);
+  const std::string& bytes = recorder_.sent.back().second;
+  const size_t brace = bytes.find('{');
+  ASSERT_NE(brace, std::string::npos);
+  const auto sent = GiftModel::initWithDic(plat::json::parse(bytes.substr(brace)).value_or(Json::Value()));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->gift_id, first.gift_id);
+  EXPECT_EQ(sent->gift_numbber, 2500);
+  ASSERT_FALSE(room_->roomMessages().empty());
+  EXPECT_EQ(room_->roomMessages().back().first, kLiveMsgGift);
+  GiftMgr::sharedInstance().resetForTesting();
 }
 
 }  // namespace watchlivechattest

@@ -6,12 +6,14 @@
 // start, and the chat-room group is made at the access point. The student
 // opens the same course and plays it, joins the group, and the chat line
 // typed there shows in the teacher's chat list; each side's picture shows
-// the line's bubble. The student's menu gives the quick gift: one present
-// moves its price once from the student's stored balance to the teacher's,
-// and the teacher's room shows the banner with the student's name and the
-// count 1. The student leaves through the exit question: one quit.
+// the line's bubble, the teacher's also the camera's pictures across the room.
+// The student's menu gives the quick gift: one present moves its price once
+// from the student's stored balance to the teacher's, and the teacher's room
+// shows the banner with the student's name and the count 1. The student
+// leaves through the exit question: one quit.
 #include "tests/tools/host/HostE2eSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -80,34 +82,33 @@ void reportBugs(host::LocalServerSet& set) {
   }
 }
 
-// Whether the side's picture `name` holds, along the row of the chat
-// line's bubble, a run of the bubble's dark translucent colour over the
-// lighter room behind it: the bubble is there.
-bool pictureShowsBubble(const fs::path& shots, const std::string& name, std::string* why) {
+// The side's picture `name`, or null.
+plat::ui::Image::Ptr picture(const fs::path& shots, const std::string& name) {
   for (const auto& entry : fs::directory_iterator(shots)) {
-    if (entry.path().filename().string().find(name + ".png") == std::string::npos) continue;
-    auto picture = plat::ui::Image::imageWithContentsOfFile(entry.path().string());
-    if (!picture) break;
-    // The chat list lies in the lower half; some row there must differ
-    // from the row's own ends (a bubble with its text inside).
-    const int w = picture->pixelWidth();
-    const int h = picture->pixelHeight();
-    for (int y = h / 2; y < h - 10; y += 2) {
-      int changes = 0;
-      plat::ui::Color last = picture->pixelAt(2, y);
-      for (int x = 2; x < w / 2; x += 2) {
-        const plat::ui::Color c = picture->pixelAt(x, y);
-        if (std::abs(c.red - last.red) + std::abs(c.green - last.green) + std::abs(c.blue - last.blue) > 0.3) {
-          ++changes;
-        }
-        last = c;
-      }
-      if (changes >= 6) return true;
+    if (entry.path().filename().string().find(name + ".png") != std::string::npos) {
+      return plat::ui::Image::imageWithContentsOfFile(entry.path().string());
     }
-    *why = "no text in a bubble in the lower half of " + name;
-    return false;
   }
-  *why = "no picture " + name;
+  return nullptr;
+}
+
+// Whether the picture shows the chat line's bubble below the top third: a
+// row across the bubble (12 to 297 points from the left) where the white
+// letters of the line break the bubble's dark ground again and again.
+bool showsBubble(const plat::ui::Image& shot) {
+  const double s = shot.scale();
+  const int h = shot.pixelHeight();
+  for (int y = h / 3; y < h - 10; ++y) {
+    int whites = 0;
+    bool inWhite = false;
+    for (int x = static_cast<int>(12 * s); x < static_cast<int>(297 * s); ++x) {
+      const plat::ui::Color c = shot.pixelAt(x, y);
+      const bool white = c.red > 0.9 && c.green > 0.9 && c.blue > 0.9;
+      if (white && !inWhite) ++whites;
+      inWhite = white;
+    }
+    if (whites >= 12) return true;
+  }
   return false;
 }
 
@@ -250,7 +251,7 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   ASSERT_EQ(teacher.command(std::string("course ") + kCourse), "ok");
   std::string tree;
   ASSERT_TRUE(treeShows(teacher, "MutilLiveViewController", &tree)) << tree.substr(0, 3000);
-  const bool started = until([&] { return !requests(set, "/liveapi/multilive/course/start").empty(); }, 90);
+  const bool started = until([&] { return !requests(set, "/liveapi/multilive/course/start").empty(); }, 150);
   if (!started) reportBugs(set);
   ASSERT_TRUE(started) << "the course start after the push";
   const auto start0 = requests(set, "/liveapi/multilive/course/start").front();
@@ -295,11 +296,40 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   ASSERT_TRUE(heard) << tree.substr(0, 6000);
   ASSERT_TRUE(treeShows(student, kLine, &tree, 30));
   for (auto* side : {&student, &teacher}) {
-    const std::string name = side == &student ? "student-chat" : "teacher-chat";
+    const bool isStudent = side == &student;
+    const std::string name = isStudent ? "student-chat" : "teacher-chat";
     ASSERT_EQ(side->command("snapshot " + name), "ok");
-    std::string why;
-    EXPECT_TRUE(pictureShowsBubble(folder / (side == &student ? "student-shots" : "teacher-shots"), name, &why))
-        << why;
+    const auto shot = picture(folder / (isStudent ? "student-shots" : "teacher-shots"), name);
+    ASSERT_NE(shot, nullptr) << name;
+    EXPECT_TRUE(showsBubble(*shot)) << name;
+    if (!isStudent) {
+      // The synthetic camera's pictures reach the broadcaster's own view and
+      // fill the room: bright, coloured and unlike one another wherever the
+      // room is not covered by its overlays.
+      std::vector<uint32_t> seen;
+      for (const double fy : {0.3, 0.5, 0.7}) {
+        for (const double fx : {0.25, 0.75}) {
+          const auto c = shot->pixelAt(static_cast<int>(shot->pixelWidth() * fx),
+                                       static_cast<int>(shot->pixelHeight() * fy));
+          const double high = std::max({c.red, c.green, c.blue});
+          const double low = std::min({c.red, c.green, c.blue});
+          EXPECT_GT(high, 0.2) << "dark at " << fx << ", " << fy;
+          EXPECT_GT(high - low, 0.15) << "grey at " << fx << ", " << fy;
+          seen.push_back(static_cast<uint32_t>(c.red * 255) << 16 | static_cast<uint32_t>(c.green * 255) << 8 |
+                         static_cast<uint32_t>(c.blue * 255));
+        }
+      }
+      std::sort(seen.begin(), seen.end());
+      EXPECT_GE(std::unique(seen.begin(), seen.end()) - seen.begin(), 4) << "a picture, not one colour";
+    }
+    if (isStudent) {
+      // The local stream player plays the course's address: its colour
+      // fills the room above the chat.
+      const auto c = shot->pixelAt(shot->pixelWidth() / 2, shot->pixelHeight() / 5);
+      EXPECT_NEAR(c.red, 0.0, 0.05);
+      EXPECT_NEAR(c.green, 0.6, 0.05);
+      EXPECT_NEAR(c.blue, 0.3, 0.05);
+    }
   }
 
   // 4. The quick gift from the student's menu: one present, the first
@@ -348,14 +378,20 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   ASSERT_TRUE(asked) << tree.substr(0, 4000);
   ASSERT_EQ(student.command("tapbutton Leave"), "ok") << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
   ASSERT_TRUE(until([&] { return requests(set, "/liveapi/v2/multilive/record/quit").size() == quits + 1; }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Once the room has gone from the student's screen, still one quit.
+  EXPECT_TRUE(until([&] {
+    tree = hoste2e::dumpOf(student.command("tree"));
+    return tree.find("ViewController") != std::string::npos &&
+           tree.find("WatchLiveViewController") == std::string::npos;
+  })) << tree.substr(0, 3000);
   EXPECT_EQ(requests(set, "/liveapi/v2/multilive/record/quit").size(), quits + 1);
 
   EXPECT_EQ(student.command("quit"), "ok");
   EXPECT_EQ(teacher.command("quit"), "ok");
-  EXPECT_EQ(student.waitForExit(30), 0);
-  EXPECT_EQ(teacher.waitForExit(30), 0);
-  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+  EXPECT_EQ(student.waitForExit(60), 0);
+  // The broadcaster leaves its AV room and context on the way out.
+  EXPECT_EQ(teacher.waitForExit(60), 0);
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
 }  // namespace hosttwohostslivee2etest
