@@ -430,7 +430,9 @@ TEST_F(PublishTest, APostWithAPictureAndAVideoUpdatesTheOpenersRecord) {
   settle();
   screen->textView()->setText("At the lake");
   ASSERT_TRUE(finger_->tapView(*screen->publishBtn()));
-  ASSERT_TRUE(runUntil([&] { return countOf("base/upload/one") == 1; }));
+  // The video's upload and the post go on connections of their own: both
+  // must have arrived.
+  ASSERT_TRUE(runUntil([&] { return countOf("base/upload/one") == 1 && countOf("v2/dynamic/publish") == 1; }));
   const auto sent = lastTo("v2/dynamic/publish");
   ASSERT_EQ(sent.files.size(), 2u) << "the picture's two renditions";
   EXPECT_EQ(sent.files[0].fileName, screen->imageName());

@@ -12,6 +12,7 @@
 #include "app/account/UserUtil.h"
 #include "app/core/DeviceMgr.h"
 #include "app/core/NotificationUtil.h"
+#include "app/core/TimeUtil.h"
 #include "app/feed/BQDynamicModel.h"
 #include "app/feed/BQPublishView.h"
 #include "app/feed/BQPublishViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AudioSession.h"
 #include "platform/CameraAccess.h"
+#include "platform/WorkQueue.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SegmentedControl.h"
@@ -48,7 +50,12 @@ class HomeScreenTest : public hometest::HomeScreenTest {
   void pass(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
       clock_->advance(plat::millis(100));
-      plat::MainLoop::main().runUntil([] { return false; }, plat::millis(2));
+      // Delayed calls now due go through the background queue to the main
+      // loop; a marker queued after them has run once they have.
+      plat::WorkQueue::global().drain();
+      bool marker = false;
+      TimeUtil::delayCall(0, [&] { marker = true; });
+      ASSERT_TRUE(runUntil([&] { return marker; }));
     }
   }
   void cacheUser(const std::string& uid, const std::string& type) {

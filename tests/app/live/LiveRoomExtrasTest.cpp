@@ -381,6 +381,8 @@ TEST_F(LiveReportSheetTest, ATappedReasonReportsTheTeacherAndClosesTheSheet) {
   ASSERT_TRUE(runUntil([&] { return again->datalist().size() == 4; }));
   again->tableViewDidSelectRowAtIndexPath(*again->mTableView(), plat::ui::IndexPath::forRow(0, 0));
   ASSERT_TRUE(runUntil([&] { return countOf("multilive/report/oprate") == 2; }));
+  // The refusal's answer starts the fade (its end alpha is set at once).
+  ASSERT_TRUE(runUntil([&] { return again->alpha() == 0; }));
   pass(0.3);
   EXPECT_EQ(again->mOriginalWindow(), nullptr);
   EXPECT_EQ(accounttest::shownToastText(), "");

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,8 +164,11 @@ TEST_F(UserPageTest, NewFansCountsBadgeTheHeaderAndTheTab) {
     plat::UserDefaults::standardUserDefaults().removeObjectForKey("USERCENTER_BADGE_NUMBER");
     fansCount(c.count);
     page->loadNewFansCount();
+    // An answer to an earlier case's request may still land after the key
+    // was cleared; this case's count is the one to wait for.
     ASSERT_TRUE(runUntil([&] {
-      return plat::UserDefaults::standardUserDefaults().objectForKey("USERCENTER_BADGE_NUMBER").isString();
+      return plat::UserDefaults::standardUserDefaults().stringForKey("USERCENTER_BADGE_NUMBER") ==
+             std::optional<std::string>(std::to_string(c.count));
     }));
     EXPECT_EQ(plat::UserDefaults::standardUserDefaults().stringForKey("USERCENTER_BADGE_NUMBER").value_or(""),
               std::to_string(c.count));
