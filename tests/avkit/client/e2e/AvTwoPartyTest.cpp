@@ -326,10 +326,11 @@ TEST_F(AvTwoPartyTest, TwoPartiesUnderLossHearAndSeeEachOtherAndAViewCancelStops
   ExpectEvent(bob, 3, kAlice);
   ASSERT_FALSE(HasFailure());
   // Each heard of the other's camera by the video state and member change
-  // pushes.
+  // pushes; under loss the one the event did not come from may still be on
+  // its way (resent).
   for (const Party* party : {&kAlice, &kBob}) {
-    EXPECT_FALSE(ToClient(*party, testnet::kAvVideoMembersPush).empty()) << party->name;
-    EXPECT_FALSE(ToClient(*party, testnet::kAvMemberPush).empty()) << party->name;
+    EXPECT_TRUE(WaitFor([&] { return !ToClient(*party, testnet::kAvVideoMembersPush).empty(); })) << party->name;
+    EXPECT_TRUE(WaitFor([&] { return !ToClient(*party, testnet::kAvMemberPush).empty(); })) << party->name;
   }
   Expect(alice, "view bob", "requestView 0");
   Expect(bob, "view alice", "requestView 0");
