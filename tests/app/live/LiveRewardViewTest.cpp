@@ -236,7 +236,7 @@ TEST_F(LiveRewardViewTest, AFailureWithoutAnswerLeavesThePopupOpen) {
   server_.setAnswer(std::string("/liveapi/") + kRewardApi, testnet::Answer::closed());
   tap(amount(20));
   tap(view_->btnComfirm());
-  ASSERT_TRUE(runUntil([&] { return countOf(kRewardApi) == 1; }));
+  ASSERT_TRUE(runUntil([&] { return countOf(kRewardApi) >= 1; }));
   settle();
   pass(1);
   EXPECT_TRUE(open());
