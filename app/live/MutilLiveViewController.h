@@ -25,6 +25,7 @@
 #include "platform/MainLoop.h"
 
 class LiveModel;
+class LiveTeacherTools;
 class LiveTipsView;
 class LiveViewBox;
 class OperatorView;
@@ -77,7 +78,8 @@ class MutilLiveViewController : public BaseViewController,
   // The close button's question (tag 10088).
   void exitClick();
   void clickedButtonAtIndexView(BQCustomAlertView& alert, int64_t buttonIndex) override;
-  void moveChange() override {}
+  // The floating preview was dragged.
+  void moveChange() override;
 
   // ---- AV room ----
   void OnEnterRoomComplete(int result) override;
@@ -115,9 +117,9 @@ class MutilLiveViewController : public BaseViewController,
   // ---- Hooks of the chat room, push, recording, menus and whiteboard ----
   virtual void initLiveAnchor() {}
   virtual void checkChatRoom() {}
-  virtual void initLiveWbMenu() {}
-  virtual void initLiveMenu() {}
-  virtual void initTopRightButtons() {}
+  virtual void initLiveWbMenu();
+  virtual void initLiveMenu();
+  virtual void initTopRightButtons();
   virtual void initLookNumberAndSuperList() {}
   virtual void push(int encodeType) { (void)encodeType; }
   virtual void recVideo() {}
@@ -127,7 +129,10 @@ class MutilLiveViewController : public BaseViewController,
   // A room message of `type` to the course's chat room.
   virtual void sendRoomMessage(int type) { (void)type; }
   virtual void sendRestartIMMessage() {}
-  virtual void showSketchpad() {}
+  virtual void showSketchpad();
+  virtual void closeSketchpad();
+  // The member list the badge and the viewer-count button open.
+  virtual void goMembersViewController();
   // The recording clock's and the course report's ticks.
   virtual void calcTime() {}
   virtual void courseReport() {}
@@ -136,6 +141,11 @@ class MutilLiveViewController : public BaseViewController,
   const std::shared_ptr<BQLiveAVGView>& previewView() const { return previewView_; }
   const std::shared_ptr<LiveViewBox>& viewBox() const { return viewBox_; }
   const std::shared_ptr<LiveTipsView>& tipView() const { return tipView_; }
+  const std::shared_ptr<OperatorView>& operatorView() const { return operatorView_; }
+  // The whiteboard and video modes, the menus and the top-right buttons.
+  const std::shared_ptr<LiveTeacherTools>& tools() const { return tools_; }
+  // The preview behind everything but the board picture.
+  void previewToBack();
   const std::shared_ptr<BQCustomAlertView>& exitAlert() const { return exitAlert_; }
   int64_t enterBackgroupTime() const { return enterBackgroupTime_; }
   bool isShowLiveEnd() const { return isShowLiveEnd_; }
@@ -173,6 +183,7 @@ class MutilLiveViewController : public BaseViewController,
   std::shared_ptr<OperatorView> operatorView_;
   std::shared_ptr<LiveTipsView> tipView_;
   std::shared_ptr<BQCustomAlertView> exitAlert_;
+  std::shared_ptr<LiveTeacherTools> tools_;
   bool viewBoxHidden_ = false;
   int64_t enterBackgroupTime_ = 0;
   int64_t pauseBeginTime_ = 0;

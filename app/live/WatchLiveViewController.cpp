@@ -26,7 +26,10 @@
 #include "app/core/shareView.h"
 #include "platform/ui/Window.h"
 #include "app/live/BQNodeVedioView.h"
+#include "app/live/BQLiveFollowView.h"
 #include "app/live/LiveAnchorView.h"
+#include "app/live/LiveGroupMembersViewController.h"
+#include "app/live/LiveRewardView.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
 #include "app/live/LiveMsgObj.h"
@@ -80,6 +83,9 @@ constexpr const char* kAudienceImage = "Audience3";
 constexpr double kVideoInsetBottom = 60;
 constexpr double kVideoInsetRight = 20;
 constexpr double kExitRight = 10;
+constexpr double kFollowLeft = 15;
+constexpr double kFollowWidth = 55;
+constexpr double kFollowHeight = 29;
 constexpr double kAnchorWidth = 320;
 constexpr double kAnchorHeight = 100;
 constexpr double kLookNumberTop = 150;
@@ -117,7 +123,10 @@ std::shared_ptr<WatchLiveViewController> WatchLiveViewController::initWithLiveMo
   return room;
 }
 
-WatchLiveViewController::~WatchLiveViewController() { NotificationUtil::removeObserver(this); }
+WatchLiveViewController::~WatchLiveViewController() {
+  NotificationUtil::removeObserver(this);
+  if (curRewardView_) curRewardView_->cancle();
+}
 
 std::shared_ptr<WatchLiveViewController> WatchLiveViewController::self() {
   return std::static_pointer_cast<WatchLiveViewController>(shared_from_this());
@@ -413,6 +422,14 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   const int32_t wbStatus = ext ? ext->wb_status : 0;
   if (videoMinView_) view()->sendSubviewToBack(videoMinView_.get());
   showMenu();
+  // The follow view, level with the exit button, hidden until the room
+  // shows it.
+  const double exitY = btnExit_ ? btnExit_->frame().y() : kExitTop;
+  gzView_ = BQLiveFollowView::initWithFrame(ui::Rect(minW_ + wl::kFollowLeft, exitY, wl::kFollowWidth, wl::kFollowHeight));
+  gzView_->setMyY(exitY);
+  gzView_->setData(liveModel_ ? liveModel_->teacher_uid : 0);
+  gzView_->setHiddenWai(true);
+  view()->addSubview(gzView_);
   anchorView_ = LiveAnchorView::loadFromInterfaceFile();
   std::weak_ptr<WatchLiveViewController> weak = self();
   if (anchorView_) {
@@ -560,6 +577,7 @@ void WatchLiveViewController::handlerCallStatus(const plat::Notification& notifi
 
 void WatchLiveViewController::alertExit() {
   namespace wl = watchlive;
+  if (curRewardView_) curRewardView_->cancle();
   if (curShowCustomAlertView_) curShowCustomAlertView_->close();
   auto me = self();
   curShowCustomAlertView_ = BQCustomAlertView::create(
@@ -626,6 +644,7 @@ void WatchLiveViewController::close() {
 }
 
 void WatchLiveViewController::showLiveEndView() {
+  if (curRewardView_) curRewardView_->cancle();
   DeviceMgr::sharedInstance().setIsBusy(false);
   clearVideo();
   clearTimer();
@@ -647,9 +666,16 @@ void WatchLiveViewController::clearPage() {
   GlobalVars::shareInstance().clearAll();
   if (anchorView_) anchorView_->removeFromSuperview();
   anchorView_.reset();
+  if (gzView_) gzView_->removeFromSuperview();
+  gzView_.reset();
   if (viewBox_) viewBox_->removeFromSuperview();
   viewBox_.reset();
   clearTimer();
+}
+
+void WatchLiveViewController::showMembersList() {
+  pushViewController(LiveGroupMembersViewController::initWithLiveModel(liveModel_, anchorView_ ? anchorView_->num() : 0),
+                     true);
 }
 
 void WatchLiveViewController::clearTimer() {

@@ -23,6 +23,7 @@
 
 #include "app/core/BaseViewController.h"
 #include "app/ui/BQBaseVedioView.h"
+#include "app/live/LiveRewardViewDelegate.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "platform/MainLoop.h"
 
@@ -35,6 +36,8 @@ class LiveViewBox;
 class LiveAnchorView;
 class LiveCommonChatView;
 class BQLiveShareView;
+class BQLiveFollowView;
+class LiveRewardView;
 namespace plat {
 struct Notification;
 }
@@ -50,7 +53,8 @@ inline constexpr int64_t kWatchLiveAlertExit = 100003;
 
 class WatchLiveViewController : public BaseViewController,
                                 public BQCustomAlertViewDelegate,
-                                public BQVedioMiniViewDelegate {
+                                public BQVedioMiniViewDelegate,
+                                public LiveRewardViewDelegate {
  public:
   static constexpr double kWaitLoadingSeconds = 2;
   static constexpr double kTeacherTipSeconds = 30;
@@ -154,8 +158,13 @@ class WatchLiveViewController : public BaseViewController,
   void shareSucceced();
   // The quick gift: the catalogue's first gift, once.
   void menuBlockMoney();
-  void giveFileByNoTEnough();
-  void giveSucc(int64_t amount);
+  void giveFileByNoTEnough() override;
+  void giveSucc(int64_t amount) override;
+  // The reward popup over the room, filled by its opener; cancelled before
+  // the exit question, at the end of the course and when the room goes.
+  const std::shared_ptr<LiveRewardView>& curRewardView() const { return curRewardView_; }
+  void setCurRewardView(std::shared_ptr<LiveRewardView> view) { curRewardView_ = std::move(view); }
+  const std::shared_ptr<BQLiveFollowView>& gzView() const { return gzView_; }
   // Room messages handed to the chat room (type and text, in order), and
   // the lines shown to the viewer alone; the chat room sends and shows
   // them once it is there.
@@ -203,7 +212,7 @@ class WatchLiveViewController : public BaseViewController,
   void checkShowSk() {}
   void showMenu() {}
   void checkNotice() {}
-  void showMembersList() {}
+  void showMembersList();
   // After the join report: the reports start unless they run.
   void startStuTimer();
   void sendNoMoneyMsg();
@@ -212,6 +221,8 @@ class WatchLiveViewController : public BaseViewController,
   void handlerBecomeSuperStudent() {}
 
   std::shared_ptr<LiveAnchorView> anchorView_;
+  std::shared_ptr<BQLiveFollowView> gzView_;
+  std::shared_ptr<LiveRewardView> curRewardView_;
   std::shared_ptr<BQBaseVedioView> videoMinView_;
   std::shared_ptr<BQCustomAlertView> curShowCustomAlertView_;
   std::shared_ptr<plat::ui::ImageView> layerImg_;
