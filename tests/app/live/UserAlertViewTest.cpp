@@ -16,13 +16,16 @@
 #include "app/chat/IMMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/core/NotificationUtil.h"
+#include "app/live/LiveGroupMembersViewController.h"
 #include "app/live/LiveMgr.h"
+#include "app/live/LiveModel.h"
 #include "app/live/UserAlertView.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "platform/WorkQueue.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Toast.h"
@@ -358,6 +361,95 @@ TEST_F(UserAlertViewTest, PictureOfTheTeachersCard) {
   const auto& first = card->rowButtons().front();
   const plat::ui::Rect row = first->convertRectToView(first->bounds(), window_.get());
   EXPECT_EQ(rgb(row.minX() + 3, row.maxY() - 3), (std::vector<int>{255, 255, 255}));
+}
+
+// ---- The list, the card and the silence on the screen ----
+
+// The first button in the tree whose title is `title`.
+plat::ui::Button* buttonTitled(plat::ui::View& root, const std::string& title) {
+  if (auto* b = dynamic_cast<plat::ui::Button*>(&root)) {
+    if (b->titleForState(plat::ui::kControlStateNormal).value_or("") == title) return b;
+  }
+  for (const auto& v : root.subviews()) {
+    if (auto* found = buttonTitled(*v, title)) return found;
+  }
+  return nullptr;
+}
+
+TEST_F(UserAlertViewTest, TheManagersListOpensACardWhoseSilenceHoldsAtTheAccessPoint) {
+  signInOrFail();
+  roomGroup();
+  cache(kPeer, R"({"nickname": "Leo", "gender": "1"})");
+  cache("5002", R"({"nickname": "Ana"})");
+  LiveMgr::sharedInstance().setIm_room_is_gm(true);
+  Json::Value page(Json::arrayValue);
+  for (const auto& [uid, time] : std::vector<std::pair<std::string, int>>{{kPeer, 30}, {"5002", 20}}) {
+    Json::Value e(Json::objectValue);
+    e["uid"] = uid;
+    e["create_time"] = time;
+    page.append(e);
+  }
+  answer("v2/multilive/course/onlineStudentList", 0, page);
+  auto course = std::make_shared<LiveModel>();
+  course->course_id = "300001";
+  course->teacher_uid = 200001;
+  // The list screen alone on the window, as pushed over the room.
+  room_->removeFromSuperview();
+  auto screen = LiveGroupMembersViewController::initWithLiveModel(course, 2);
+  auto nav = plat::ui::NavigationController::withRootViewController(screen);
+  window_->setRootViewController(nav);
+  ASSERT_NE(screen->view(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return screen->datalist().size() == 2; }));
+  Advance(1);
+  window_->layoutIfNeeded();
+  auto list = plat::ui::snapshotImage(*window_, 1);
+  ASSERT_TRUE(list);
+
+  plat::ui::TouchInjector finger(*window_);
+  const plat::ui::Rect row =
+      screen->mTableView()->convertRectToView(screen->mTableView()->rectForRowAtIndexPath({0, 0}), window_.get());
+  finger.tap({row.midX(), row.midY()});
+  Advance(1);
+  auto card = UserAlertView::current();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->uid(), kPeer);
+  ASSERT_NE(card->silenceButton(), nullptr) << "the room's manager silences";
+  auto withCard = plat::ui::snapshotImage(*window_, 1);
+  if (const char* dir = std::getenv("TAVOLEN_SNAPSHOT_DIR")) {
+    plat::ui::writeSnapshot(*window_, std::string(dir) + "/live_members_silence_card.png", 1);
+  }
+  auto rgb = [](const plat::ui::Image& image, double x, double y) {
+    const plat::ui::Color c = image.pixelAt(static_cast<int>(x), static_cast<int>(y));
+    return std::vector<int>{static_cast<int>(c.red * 255 + 0.5), static_cast<int>(c.green * 255 + 0.5),
+                            static_cast<int>(c.blue * 255 + 0.5)};
+  };
+  // The white header over the list, dimmed once the card is up.
+  const plat::ui::Rect ring = screen->ring()->convertRectToView(screen->ring()->bounds(), window_.get());
+  EXPECT_EQ(rgb(*list, 10, ring.midY()), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(rgb(*withCard, 10, ring.midY()), (std::vector<int>{153, 153, 153}));
+  const plat::ui::Rect grey = card->greyPart()->convertRectToView(card->greyPart()->bounds(), window_.get());
+  EXPECT_EQ(rgb(*withCard, grey.minX() + 8, grey.minY() + 40), (std::vector<int>{0xf2, 0xf2, 0xf2}));
+
+  // Silence, then the dialog's ok, by touch.
+  const plat::ui::Rect silence =
+      card->silenceButton()->convertRectToView(card->silenceButton()->bounds(), window_.get());
+  finger.tap({silence.midX(), silence.midY()});
+  Advance(1);
+  auto alert = alertOnWindow();
+  ASSERT_NE(alert, nullptr);
+  plat::ui::Button* ok = buttonTitled(*alert, text("ok"));
+  ASSERT_NE(ok, nullptr);
+  const plat::ui::Rect okRect = ok->convertRectToView(ok->bounds(), window_.get());
+  finger.tap({okRect.midX(), okRect.midY()});
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto group = server.group(kGroup);
+    return group && group->silences.count(kPeerTinyId) == 1;
+  }));
+  EXPECT_GT(server.group(kGroup)->silences.at(kPeerTinyId), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !card->silenceButton()->isUserInteractionEnabled(); }));
+  EXPECT_EQ(card->silenceButton()->titleForState(plat::ui::kControlStateNormal).value_or(""), text("silenced"));
+  card->cancle();
+  Advance(1);
 }
 
 }  // namespace useralertviewtest
