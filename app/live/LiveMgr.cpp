@@ -441,7 +441,11 @@ BaseMgr::RequestHandle LiveMgr::uploadPlayEventWithCourseID(const std::string& c
   params["data_version"] = plat::text::format("_%ld", static_cast<long>(livemgr::kEventDataVersion));
   DataParts parts;
   parts[livemgr::kEventDataPart] = data;
-  return postApiName(kLiveUploadEventApi, &params, parts, false, std::move(succ), std::move(faild));
+  // Only code 0 is a stored upload; another code reaches the failure block
+  // with "msg", so that the caller keeps the bytes for the next upload.
+  LiveMgr::TextBlock refused = faild;
+  return postApiName(kLiveUploadEventApi, &params, parts, false, livemgr::styleM(std::move(succ), refused, false),
+                     std::move(faild));
 }
 
 std::string LiveMgr::getRecordEventDataPathWithCourseID(const std::string& courseId) {

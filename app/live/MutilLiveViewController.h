@@ -16,25 +16,38 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/BaseViewController.h"
 #include "app/live/BQLiveAVGView.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXContext.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXVideoCtrl.h"
+#include "imkit/Vossa/source/VossaIntRecords.h"
 #include "platform/MainLoop.h"
 
+class LiveAnchorView;
+class LiveCommonChatView;
 class LiveModel;
 class LiveTeacherTools;
+class LiveMsgObj;
+class LiveSuperStudentListView;
 class LiveTipsView;
+class ZELMessage;
 class LiveViewBox;
 class OperatorView;
 namespace plat {
 struct Notification;
 }
 namespace plat::ui {
+class Button;
 class ImageView;
-}
+class Label;
+}  // namespace plat::ui
+
+// Posted by the user card once it silenced a student; the object is the
+// student's user id (a std::string).
+inline constexpr const char* kNotificationSilenced = "BQNotificationSilenced";
 
 // The exit question's tag.
 inline constexpr int64_t kMutilLiveAlertExit = 10088;
@@ -114,28 +127,79 @@ class MutilLiveViewController : public BaseViewController,
   void handlerCallStatus(const plat::Notification& notification);
   void handlerNetChange();
 
-  // ---- Hooks of the chat room, push, recording, menus and whiteboard ----
-  virtual void initLiveAnchor() {}
-  virtual void checkChatRoom() {}
+  // ---- Hooks of the menus and whiteboard ----
   virtual void initLiveWbMenu();
   virtual void initLiveMenu();
   virtual void initTopRightButtons();
-  virtual void initLookNumberAndSuperList() {}
-  virtual void push(int encodeType) { (void)encodeType; }
-  virtual void recVideo() {}
-  virtual void stopPushStreamer() {}
-  virtual void endRec() {}
-  virtual void reportRecordEvnet() {}
-  // A room message of `type` to the course's chat room.
-  virtual void sendRoomMessage(int type) { (void)type; }
-  virtual void sendRestartIMMessage() {}
   virtual void showSketchpad();
   virtual void closeSketchpad();
   // The member list the badge and the viewer-count button open.
   virtual void goMembersViewController();
-  // The recording clock's and the course report's ticks.
-  virtual void calcTime() {}
-  virtual void courseReport() {}
+
+  // ---- Chat room ----
+  void initLiveAnchor();
+  void checkChatRoom();
+  void createGroupRoom();
+  void handlerCreateGroupRoomErrorWithCode(int code);
+  void reLoginIM();
+  void initCommonChat();
+  void handleRecMsg(const plat::Notification& notification);
+  // Keeps a message of the course's group and hands its record on.
+  void handlerMsg(const std::shared_ptr<ZELMessage>& msg);
+  void handleRoomMsg(const LiveMsgObj& msg);
+  void updateMemebrNum(int64_t count);
+  void showPraiseAnima();
+  void handlerShowPraise();
+  void silenced(const plat::Notification& notification);
+  virtual void sendRestartIMMessage();
+  void handlerAppWillKill();
+  void anchorClick();
+  void initLookNumberAndSuperList();
+  // A room message of `type` (empty text) to the course's chat room.
+  void sendRoomMessage(int type) { sendRoomMessage(type, std::string()); }
+  void sendRoomMessage(int type, const std::string& text);
+
+  // ---- Stream push, cloud recording, reports and event recording ----
+  virtual void push(int encodeType);
+  void rePush();
+  void updateLiveUrls(const std::vector<AVLiveUrl>& urls, uint64_t changeId);
+  void delayStartLive();
+  void startLive();
+  void reportTime();
+  void courseReport();
+  void handlerPushError();
+  virtual void stopPushStreamer();
+  virtual void recVideo();
+  virtual void endRec();
+  void startRecEvent();
+  void startCalcTime();
+  void calcTime();
+  void reportRecordEvnet();
+  void addMsgRecordEventWithLiveMsgObjJson(const LiveMsgObj& msg);
+
+  // ---- Chat room, push and recording state ----
+  const std::shared_ptr<LiveCommonChatView>& commonChatView() const { return commonChatView_; }
+  const std::shared_ptr<LiveAnchorView>& anchorView() const { return anchorView_; }
+  const std::shared_ptr<plat::ui::Button>& btnLookNumber() const { return btnLookNumber_; }
+  const std::shared_ptr<LiveSuperStudentListView>& superList() const { return superList_; }
+  const std::shared_ptr<plat::ui::Label>& labTime() const { return labTime_; }
+  int64_t currentGroupMemberNum() const { return currentGroupMemberNum_; }
+  int64_t pariseNum() const { return pariseNum_; }
+  bool isClearScreem() const { return isClearScreem_; }
+  void setIsClearScreem(bool v) { isClearScreem_ = v; }
+  bool isInSk() const { return isInSk_; }
+  // The chat view's resting top, from which the brush bar lifts it.
+  double tmpComChatY() const { return tmpComChatY_; }
+  void setIsInSk(bool v) { isInSk_ = v; }
+  uint64_t channelID() const { return channelID_; }
+  const std::vector<AVLiveUrl>& playbackUrls() const { return playbackUrls_; }
+  int64_t pushErrorNum() const { return pushErrorNum_; }
+  int64_t recordOffsetTime() const { return recordOffsetTime_; }
+  bool isLockUpload() const { return isLockUpload_; }
+  size_t uploadQueueSize() const { return uploadTmpData_.size(); }
+  bool hasRePushTimer() const { return timerRePush_.isValid(); }
+  bool hasCourseTimer() const { return timerCourse_.isValid(); }
+  bool hasCalcTimer() const { return timerCaleTime_.isValid(); }
 
   // ---- State, for the other parts of the room and tests ----
   const std::shared_ptr<BQLiveAVGView>& previewView() const { return previewView_; }
@@ -204,4 +268,25 @@ class MutilLiveViewController : public BaseViewController,
   bool timersHeld_ = false;
   // Set by a return from the background until the application is active.
   bool backFromBackground_ = false;
+
+  // Chat room.
+  std::shared_ptr<LiveCommonChatView> commonChatView_;
+  std::shared_ptr<LiveAnchorView> anchorView_;
+  std::shared_ptr<plat::ui::Button> btnLookNumber_;
+  std::shared_ptr<LiveSuperStudentListView> superList_;
+  int64_t currentGroupMemberNum_ = 0;
+  int64_t pariseNum_ = 0;
+  bool isClearScreem_ = false;
+  double tmpComChatY_ = 0;
+  // Push, recording and reports.
+  uint64_t channelID_ = 0;
+  std::vector<AVLiveUrl> playbackUrls_;
+  int64_t pushErrorNum_ = 0;
+  int64_t recordOffsetTime_ = 0;
+  std::shared_ptr<plat::ui::Label> labTime_;
+  int64_t lastReportTime_ = 0;
+  std::vector<std::vector<uint8_t>> uploadTmpData_;
+  size_t currentUploadCount_ = 0;
+  bool isLockUpload_ = false;
+  bool isInSk_ = false;
 };

@@ -180,7 +180,7 @@ void WatchLiveViewController::viewDidLoad() {
   on(kNotificationMoneyUpdateBalance,
      [](WatchLiveViewController& r, const plat::Notification& n) { r.blanceUpdate(n); });
   on(wl::kBecameSuperStudent,
-     [](WatchLiveViewController& r, const plat::Notification&) { r.handlerBecomeSuperStudent(); });
+     [](WatchLiveViewController& r, const plat::Notification& n) { r.handlerBecomeSuperStudent(n); });
 
   // A fresh balance for the minute reports.
   MoneyMgr::sharedInstance().getBalance(nullptr, nullptr);
@@ -528,29 +528,6 @@ void WatchLiveViewController::handleRecMsg(const plat::Notification& notificatio
   }
 }
 
-void WatchLiveViewController::handleRoomMsg(const LiveMsgObj& msg) {
-  switch (msg.type) {
-    case kLiveMsgCourseEnd:
-      showLiveEndView();
-      break;
-    case kLiveMsgVideoRestart:
-      if (videoMinView_) break;
-      clearVideo();
-      {
-        std::weak_ptr<WatchLiveViewController> weak = self();
-        timer_ = plat::Timer(plat::seconds(kRestartDelaySeconds), false, [weak] {
-          if (auto room = weak.lock()) room->timerRestart();
-        });
-      }
-      break;
-    case kLiveMsgTeacherAway:
-      roomOwnerStepOut();
-      break;
-    default:
-      break;
-  }
-}
-
 // ---- Notifications ----
 
 void WatchLiveViewController::handlerKeyboardWillShow() {
@@ -686,6 +663,7 @@ void WatchLiveViewController::clearTimer() {
   checkCourseIsCancleTimer_.invalidate();
   stuTimer_.invalidate();
   freeTimer_.invalidate();
+  praiseTimer_.invalidate();
 }
 
 // ---- Free time ----

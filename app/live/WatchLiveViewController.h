@@ -26,6 +26,7 @@
 #include "app/live/LiveRewardViewDelegate.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "platform/MainLoop.h"
+#include "platform/ui/Geometry.h"
 
 #include <json/value.h>
 
@@ -35,6 +36,10 @@ class LiveTipsView;
 class LiveViewBox;
 class LiveAnchorView;
 class LiveCommonChatView;
+class LiveSuperStudentListView;
+class LiveSuperStudentListViewDelegate;
+class LiveSystemMsgModel;
+class WBViewController;
 class BQLiveShareView;
 class BQLiveFollowView;
 class LiveRewardView;
@@ -116,8 +121,7 @@ class WatchLiveViewController : public BaseViewController,
   void moveChange() override;
   // ---- Room messages (the course's chat-room group) ----
   void handleRecMsg(const plat::Notification& notification);
-  // Course end (9), stream restart (5) and teacher away (11); the others
-  // belong to the chat room.
+  // A room message's record, by its type.
   void handleRoomMsg(const LiveMsgObj& msg);
   // ---- Notifications ----
   void handlerKeyboardWillShow();
@@ -179,6 +183,52 @@ class WatchLiveViewController : public BaseViewController,
   bool isShare() const { return isShare_; }
   const std::shared_ptr<BQLiveShareView>& liveShareView() const { return liveShareView_; }
 
+  // ---- Chat room, members and praise ----
+  void checkChatRoom();
+  void joinGroup();
+  void initChatRoom();
+  void getGroupMembersNumFromServer();
+  void updateGroupMemberNum(int64_t count);
+  void updateBtnLookNumber(int64_t count);
+  // The viewer entered: the welcome line (and, as a super student, the
+  // entry line to everybody).
+  void handlerUserEnterMsg(bool isSuperStudent);
+  void addSystemMsg(const LiveSystemMsgModel& line);
+  void sendSysMsg(const std::string& text, int64_t contentType, const std::optional<std::string>& fromuid,
+                  const std::optional<std::string>& touid, int64_t msgTextType);
+  void sendPraise();
+  void showPraiseAnima();
+  void handlerShowPraise();
+  void showPraise();
+  void toggleTools(bool clear);
+  // ---- Whiteboard ----
+  void checkShowSk();
+  void ckShowSk();
+  void showSketchpad();
+  void closeSketchpad();
+  void handlerSyncWbStatus(const std::string& text);
+  void menuBlockSave();
+  // ---- Super students and the teacher ----
+  void itemClick(const std::string& uid);
+  void btnSuperClick();
+  void addSuperStudent();
+  void hideNoticeBtn();
+  void handlerBecomeSuperStudent(const plat::Notification& notification);
+  plat::ui::Rect getSuperListFrame(bool whiteboard) const;
+  void goChatWithUid(const std::string& uid);
+  void goUserIndexWithUid(const std::string& uid);
+  void checkNotice();
+  void showNoticeTips();
+  void onNotice();
+  const std::shared_ptr<LiveCommonChatView>& commonChatView() const { return commonChatView_; }
+  const std::shared_ptr<LiveSuperStudentListView>& superList() const { return superList_; }
+  const std::shared_ptr<WBViewController>& wbVc() const { return wbVc_; }
+  bool isInSk() const { return isInSk_; }
+  int64_t currentGroupMemberNum() const { return currentGroupMemberNum_; }
+  int64_t pariseNum() const { return pariseNum_; }
+  int64_t clickNum() const { return clickNum_; }
+  bool hasPraiseTimer() const { return praiseTimer_.isValid(); }
+
   // ---- What tests look at ----
   const std::shared_ptr<BQBaseVedioView>& videoMinView() const { return videoMinView_; }
   const std::shared_ptr<plat::ui::ImageView>& layerImg() const { return layerImg_; }
@@ -207,18 +257,15 @@ class WatchLiveViewController : public BaseViewController,
   void replaceTip(const std::string& text);
   void removeTip();
   void initOtherViewBeforeVideoStar();
-  // Hooks of the chat room, whiteboard, menus and minute reports.
-  void checkChatRoom() {}
-  void checkShowSk() {}
+  // Hooks of the student menu and the member list.
   void showMenu() {}
-  void checkNotice() {}
   void showMembersList();
   // After the join report: the reports start unless they run.
   void startStuTimer();
   void sendNoMoneyMsg();
   void sendRoomMsg(int64_t type, const std::string& text);
+  void startPraiseTimer();
   void addSystemMsgToSelf(const std::string& text);
-  void handlerBecomeSuperStudent() {}
 
   std::shared_ptr<LiveAnchorView> anchorView_;
   std::shared_ptr<BQLiveFollowView> gzView_;
@@ -266,4 +313,13 @@ class WatchLiveViewController : public BaseViewController,
   std::shared_ptr<LiveCommonChatView> commonChatView_;
   std::vector<std::pair<int64_t, std::string>> roomMessages_;
   std::vector<std::string> ownLines_;
+  // Chat room, members and praise.
+  std::shared_ptr<LiveSuperStudentListView> superList_;
+  std::shared_ptr<LiveSuperStudentListViewDelegate> superListDelegate_;
+  std::shared_ptr<WBViewController> wbVc_;
+  int64_t currentGroupMemberNum_ = 0;
+  plat::Timer praiseTimer_;
+  int64_t pariseNum_ = 0;
+  int64_t clickNum_ = 0;
+  bool isClearScreem_ = false;
 };

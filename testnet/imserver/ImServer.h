@@ -918,8 +918,13 @@ class ImServer {
   void setVideoAppRelay(std::function<std::string(const std::string&)> relay);
   // "openim.pbvideoinfo": the relay answers `relay` (its code and message;
   // its reply, when set, instead of the packet below) and otherwise wraps
-  // the multi-video reply packet.
+  // the multi-video reply packet. Until one is set every operation gets
+  // its own answer: a stream start a new channel id and one play address
+  // (kLocalPlayUrlFormat with the AV room id), a stream stop and a
+  // recording start or stop success.
   void setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay = {});
+  static constexpr const char* kLocalPlayUrlFormat = "rtmp://live.local/live/%u";
+  static constexpr uint64_t kFirstChannelId = 9001;
   std::vector<MultiVideoRequest> multiVideoRequests() const;
   // The speed test's plan and report answers of "openim.pbvideoinfo" (by
   // default a plan without machines, and 0 for every report).

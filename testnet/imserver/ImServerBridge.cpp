@@ -13,6 +13,7 @@
 #include "imkit/DrxSDK/source/net/CRequestBase.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
 #include "imsvc_msg_subtype_0x32.pb.h"
+#include "platform/Text.h"
 #include "testnet/imserver/ImServerImpl.h"
 
 namespace testnet {
@@ -30,6 +31,8 @@ constexpr const char* kCmdMultiVideoConfig = "RuzurERAre.rarizar";
 constexpr const char* kCmdSharp = "im_open_msg.sharp";
 constexpr const char* kCmdInvitation = "openim.videoinvitaion";
 constexpr const char* kCmdQuality = "AVQualityReportSvc.C2S";
+// A streamer or recorder operation's starting kind.
+constexpr uint32_t kOperationStart = 1;
 // The error texts of refused video-app relays.
 constexpr const char* kTextRelaySignedOut = "not signed in";
 constexpr const char* kTextRelayOtherAccount = "packet of another account";
@@ -144,6 +147,30 @@ std::string multiVideoReply(const MultiVideoRequest& req, const MultiVideoAnswer
   return out;
 }
 
+// What a live room's streamer or recorder operation gets when no test
+// scripted the answer: a stream start its channel id (the next of
+// `channelId`) and one play address of its AV room; the others success.
+MultiVideoAnswer operationAnswer(const MultiVideoRequest& req, uint64_t& channelId) {
+  MultiVideoAnswer answer;
+  gv::ReqBody body;
+  body.ParseFromString(req.body);
+  gv::RspBody rsp;
+  if (body.has_msg_sub_req_0x6()) {
+    auto* sub = rsp.mutable_msg_sub_rsp_0x6();
+    sub->set_uint32_result(0);
+    if (body.msg_sub_req_0x6().uint32_oper() == kOperationStart) {
+      auto* url = sub->add_rpt_msg_live_url();
+      url->set_uint32_type(1);
+      url->set_str_play_url(plat::text::format(ImServer::kLocalPlayUrlFormat, req.roomId));
+      sub->set_uint64_channel_id(channelId++);
+    }
+  } else if (body.has_msg_sub_req_0x5()) {
+    rsp.mutable_msg_sub_rsp_0x5()->set_uint32_result(0);
+  }
+  answer.rspBody = rsp.SerializeAsString();
+  return answer;
+}
+
 // The speed test's answers: the plan behind an 18-byte reply head (the
 // reply's 16 opening bytes and a zero reserve length), or
 // the report's return code without a reserve.
@@ -215,6 +242,7 @@ void ImServer::setVideoAppRelay(std::function<std::string(const std::string&)> r
 void ImServer::setMultiVideoAnswer(MultiVideoAnswer answer, BridgeAnswer relay) {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->multiVideoAnswer = std::move(answer);
+  impl_->multiVideoScripted = true;
   impl_->multiVideoRelay = std::move(relay);
 }
 
@@ -323,7 +351,8 @@ void ImServer::Impl::installBridgeHandlers() {
     std::lock_guard<std::mutex> l(mutex);
     multiVideoRequests.push_back(req);
     if (req.speedTest) return relayReply(multiVideoRelay, speedTestReply(req, speedTestAnswer));
-    return relayReply(multiVideoRelay, multiVideoReply(req, multiVideoAnswer));
+    if (multiVideoScripted || !req.wellFormed) return relayReply(multiVideoRelay, multiVideoReply(req, multiVideoAnswer));
+    return relayReply(multiVideoRelay, multiVideoReply(req, operationAnswer(req, nextChannelId)));
   };
   handlers[kCmdMultiVideoConfig] = [this](const SsoRequestRecord&) -> std::optional<SsoReply> {
     std::lock_guard<std::mutex> l(mutex);

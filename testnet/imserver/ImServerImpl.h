@@ -369,6 +369,10 @@ struct ImServer::Impl {
   std::map<std::string, BridgeAnswer> bridgeAnswers;
   std::function<std::string(const std::string&)> videoAppRelay;
   MultiVideoAnswer multiVideoAnswer;
+  // Unset until a test scripts one answer for every packet: each
+  // operation is then answered by its own kind.
+  bool multiVideoScripted = false;
+  uint64_t nextChannelId = ImServer::kFirstChannelId;
   SpeedTestAnswer speedTestAnswer;
   BridgeAnswer multiVideoRelay;
   SsoLog<MultiVideoRequest> multiVideoRequests;

@@ -257,6 +257,14 @@ TEST_F(LiveMgrTest, AnUploadSendsItsLengthAndVersionWithTheBytes) {
   ASSERT_EQ(sent.files.size(), 1u);
   EXPECT_EQ(sent.files[0].data, std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(rooms_.uploadedEventBytes(kCourse), 1024);
+  // A refusal is a failure with its message.
+  server_.setAnswer("/liveapi/multilive/playback/uploadPlayEvent",
+                    testnet::Answer::envelope(1, "busy", Json::Value(Json::objectValue)));
+  heard_.clear();
+  mgr().uploadPlayEventWithCourseID(kCourse, bytes, hearJson("ok"), hearText("fail"));
+  ASSERT_TRUE(runUntil([&] { return !heard_.empty(); }));
+  settle();
+  EXPECT_EQ(heard_, std::vector<std::string>{"fail:busy"});
 }
 
 TEST_F(LiveMgrTest, TheShareAddressJoinsTheResourceBaseAndARefusalToasts) {

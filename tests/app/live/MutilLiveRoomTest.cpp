@@ -299,7 +299,8 @@ TEST_F(MutilLiveRoomTest, TheRoomEntersUnderTheFetchedNumberAndShowsTheCamera) {
   }
   const double s = image->scale();
   const plat::ui::Rect bounds = room_->view()->bounds();
-  for (plat::ui::Point p : {plat::ui::Point{5, 5}, plat::ui::Point{bounds.width() - 5, bounds.height() / 2},
+  // The teacher's badge holds the top left corner.
+  for (plat::ui::Point p : {plat::ui::Point{5, bounds.height() / 2}, plat::ui::Point{bounds.width() - 5, bounds.height() / 2},
                             plat::ui::Point{bounds.width() / 2, bounds.height() - 5}}) {
     const plat::ui::Color c = image->pixelAt(static_cast<int>(p.x * s), static_cast<int>(p.y * s));
     EXPECT_NEAR(c.red, 0, 0.1) << p.x << "," << p.y;

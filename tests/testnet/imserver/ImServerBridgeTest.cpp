@@ -98,6 +98,60 @@ TEST_F(ImServerBridgeTest, AMultiVideoPacketIsRecordedAndAnsweredInTheReplyLayou
   EXPECT_EQ(requests[0].body, ssotest::bytes({0x32, 0x02, 0x08, 0x01}));
 }
 
+// The packet above with another head and body.
+std::string OperationPacket(const std::string& head, const std::string& body) {
+  std::string packet = kPacket.substr(0, 27);  // up to and with "("
+  for (size_t n : {head.size(), body.size()}) {
+    for (int i = 3; i >= 0; --i) packet.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+  }
+  return packet + head + body + ")";
+}
+
+// The reply body behind a reply packet's head: its last body-length bytes
+// before the closing ")".
+std::string ReplyBody(const std::string& reply) {
+  const size_t sig = (static_cast<uint8_t>(reply[16]) << 8) | static_cast<uint8_t>(reply[17]);
+  const size_t at = 18 + sig + 1;
+  auto number = [&](size_t from) {
+    size_t n = 0;
+    for (size_t i = 0; i < 4; ++i) n = (n << 8) | static_cast<uint8_t>(reply[from + i]);
+    return n;
+  };
+  const size_t headLength = number(at);
+  const size_t bodyLength = number(at + 4);
+  return reply.substr(at + 8 + headLength, bodyLength);
+}
+
+TEST_F(ImServerBridgeTest, UnscriptedStreamerAndRecorderOperationsGetTheirOwnAnswers) {
+  const std::string url = "rtmp://live.local/live/16909060";
+  std::string liveUrl = ssotest::bytes({0x08, 0x01, 0x12, static_cast<uint8_t>(url.size())}) + url;
+  std::string sub = ssotest::bytes({0x08, 0x00, 0x12, static_cast<uint8_t>(liveUrl.size())}) + liveUrl;
+  // Channel 9001 = varint A9 46; the next start gets 9002 (AA 46).
+  const std::string first = sub + ssotest::bytes({0x20, 0xA9, 0x46});
+  const std::string second = sub + ssotest::bytes({0x20, 0xAA, 0x46});
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"stream start", ssotest::bytes({0x32, 0x02, 0x08, 0x01}),
+       ssotest::bytes({0x32, static_cast<uint8_t>(first.size())}) + first},
+      {"stream stop", ssotest::bytes({0x32, 0x02, 0x08, 0x02}), ssotest::bytes({0x32, 0x02, 0x08, 0x00})},
+      {"recording start", ssotest::bytes({0x2A, 0x02, 0x08, 0x01}), ssotest::bytes({0x2A, 0x02, 0x08, 0x00})},
+      {"recording stop", ssotest::bytes({0x2A, 0x02, 0x08, 0x02}), ssotest::bytes({0x2A, 0x02, 0x08, 0x00})},
+      {"second stream start", ssotest::bytes({0x32, 0x02, 0x08, 0x01}),
+       ssotest::bytes({0x32, static_cast<uint8_t>(second.size())}) + second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto rsp = Relay("openim.pbvideoinfo", OperationPacket(ssotest::bytes({0x08, 0x06}), c.body));
+    ASSERT_TRUE(rsp);
+    EXPECT_EQ(rsp->msg_cmd_error_code().uint32_code(), 0u);
+    EXPECT_EQ(ReplyBody(rsp->bytes_rsp_body()), c.expected);
+  }
+}
+
 TEST_F(ImServerBridgeTest, ScriptedRelayAnswersAndDamagedPackets) {
   server_.setMultiVideoAnswer({}, {4, "no", std::string("r"), false});
   auto rsp = Relay("openim.pbvideoinfo", kPacket.substr(0, 30));

@@ -1,0 +1,311 @@
+// The viewer's room's chat room on the manual clock, with the group's
+// answers given by the test: the chat joined once the stream plays (none
+// for the group's owner), the member changes and the super-student strip,
+// the welcome and entry lines, praise sent one per tick, the whiteboard
+// status message, the strip's taps, and the fee lines reaching the group.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/DeviceMgr.h"
+#include "app/core/TimeUtil.h"
+#include "app/live/BaseRecord.h"
+#include "app/live/LiveCommonChatView.h"
+#include "app/live/LiveMgr.h"
+#include "app/live/LiveModel.h"
+#include "app/live/LiveMsgObj.h"
+#include "app/live/LiveRecorder.h"
+#include "app/live/LiveRoomLink.h"
+#include "app/live/LiveSuperStudentListView.h"
+#include "app/live/LiveSystemMsgModel.h"
+#include "app/live/LiveViewBox.h"
+#include "app/live/UserAlertView.h"
+#include "app/live/WatchLiveViewController.h"
+#include "app/whiteboard/WBViewController.h"
+#include "app/ui/BQCustomAlertView.h"
+#include "imkit/Vossa/source/ZELGroupInfo.h"
+#include "platform/Json.h"
+#include "platform/net/LocalStreamPlayerKit.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Toast.h"
+#include "tests/app/live/LiveTestSupport.h"
+
+namespace watchlivechattest {
+
+constexpr const char* kGroup = "@TGS#local300001";
+
+class GroupLink : public LiveRoomLink {
+ public:
+  void getGroupInfo(const std::string& groupId, GroupsSucc ok, Fail fail) override {
+    lookups.push_back(groupId);
+    if (!found) {
+      fail(10010, "not a member");
+      return;
+    }
+    auto info = std::make_shared<ZELGroupInfo>();
+    info->group = groupId;
+    info->owner = owner;
+    info->memberNum = 9;
+    ok({info});
+  }
+  void joinGroup(const std::string& groupId, const std::string& msg, Succ ok, Fail) override {
+    joins.push_back(groupId + "|" + msg);
+    if (ok) ok();
+  }
+  bool found = true;
+  std::string owner = "200001";
+  std::vector<std::string> lookups;
+  std::vector<std::string> joins;
+};
+
+// Keeps the room messages the chat hands to the recorder: type and bytes.
+class SentRecorder : public LiveRecorder {
+ public:
+  std::shared_ptr<BaseRecord> append(uint64_t type, int64_t, const uint8_t* data, int64_t datalen) override {
+    if (type == kLiveRecordChat && data && datalen >= 4) {
+      int32_t ct = 0;
+      std::memcpy(&ct, data, 4);
+      sent.emplace_back(ct, std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(datalen)));
+    }
+    return nullptr;
+  }
+  size_t countOf(int32_t type) const {
+    return static_cast<size_t>(std::count_if(sent.begin(), sent.end(), [type](const auto& s) { return s.first == type; }));
+  }
+  std::vector<std::pair<int32_t, std::string>> sent;
+};
+
+class WatchLiveChatTest : public livetest::LiveTest {
+ protected:
+  void SetUp() override {
+    LiveTest::SetUp();
+    LiveRoomLink::setSharedForTesting(&link_);
+    LiveRecorder::setSharedInstanceForTesting(&recorder_);
+    kit_ = std::make_shared<plat::net::LocalStreamPlayerKit>();
+    kit_->setAutomatic(false);
+    plat::net::StreamPlayerKit::setShared(kit_);
+    server_.setAnswer("/liveapi/im/sensitiveWord/v2/getList",
+                      testnet::Answer::envelope(0, "", plat::json::parse(R"({"cn": [], "en": []})").value()));
+    root_ = std::make_shared<BaseViewController>();
+    nav_ = plat::ui::NavigationController::withRootViewController(root_);
+    window_->setRootViewController(nav_);
+    window_->layoutIfNeeded();
+    plat::ui::Toast::resetForTesting();
+  }
+  void TearDown() override {
+    if (room_) room_->clearPage();
+    for (const auto& v : window_->subviews()) {
+      if (auto alert = std::dynamic_pointer_cast<BQCustomAlertView>(v)) alert->close(false);
+    }
+    pass(1);
+    room_.reset();
+    DeviceMgr::sharedInstance().setIsBusy(false);
+    plat::net::StreamPlayerKit::setShared(nullptr);
+    LiveRecorder::setSharedInstanceForTesting(nullptr);
+    LiveRoomLink::setSharedForTesting(nullptr);
+    if (auto card = UserAlertView::current()) card->cancle();
+    pass(1);
+    LiveTest::TearDown();
+  }
+  void pass(double seconds) {
+    plat::MainLoop::main().runFor(plat::seconds(seconds));
+    bool marker = false;
+    TimeUtil::delayCall(0, [&] { marker = true; });
+    ASSERT_TRUE(runUntil([&] { return marker; }));
+  }
+  static Json::Value course(const std::string& ext = "", double unitPrice = 800) {
+    Json::Value dic(Json::objectValue);
+    dic["course_id"] = livetest::kCourse;
+    dic["course_title"] = "Small talk that works";
+    dic["teacher_uid"] = 200001;
+    dic["live_status"] = 1;
+    dic["course_unit_price"] = unitPrice;
+    dic["remain_free_time"] = 0;
+    dic["im_room_id"] = kGroup;
+    dic["had_superstudent_qualify"] = 1;
+    dic["live_url"] = testnet::LiveCourseService::encipherAddress("rtmp://live.local/live/300001");
+    if (!ext.empty()) dic["course_ext"] = ext;
+    return dic;
+  }
+  // Opens the room and lets the stream play: the overlays and chat come.
+  void openPlaying(const Json::Value& dic = course()) {
+    answer("v2/multilive/course/getInfo", 0, dic);
+    room_ = WatchLiveViewController::initWithLiveModel(LiveModel::modelWithDictionary(dic));
+    room_->play(room_->liveModel()->live_url);
+    nav_->pushViewController(room_, false);
+    pass(0.2);
+    kit_->lastPlayer()->report(plat::net::kStreamEventPlaying);
+    pass(0.15);
+  }
+  std::string me() const { return moneytest::kUid; }
+  size_t rowsWith(const std::string& part) const {
+    size_t n = 0;
+    for (const auto& row : room_->commonChatView()->rows()) {
+      const LiveSystemMsgModel* notice = row.notice();
+      if (notice && notice->content.find(part) != std::string::npos) ++n;
+    }
+    return n;
+  }
+
+  GroupLink link_;
+  SentRecorder recorder_;
+  std::shared_ptr<plat::net::LocalStreamPlayerKit> kit_;
+  std::shared_ptr<BaseViewController> root_;
+  std::shared_ptr<plat::ui::NavigationController> nav_;
+  std::shared_ptr<WatchLiveViewController> room_;
+};
+
+TEST_F(WatchLiveChatTest, TheChatComesOnceTheStreamPlaysButNotForTheGroupsOwner) {
+  struct Case {
+    const char* name;
+    bool found;
+    std::string owner;
+    bool chat;
+    size_t joins;
+  };
+  for (const Case& c : {Case{"a member", true, "200001", true, 0}, Case{"the owner", true, moneytest::kUid, false, 0},
+                        Case{"not yet a member", false, "", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    link_.found = c.found;
+    link_.owner = c.owner;
+    link_.joins.clear();
+    recorder_.sent.clear();
+    openPlaying();
+    EXPECT_EQ(link_.lookups.back(), kGroup);
+    EXPECT_EQ(room_->commonChatView() != nullptr, c.chat);
+    EXPECT_EQ(link_.joins.size(), c.joins);
+    if (c.joins) {
+      EXPECT_EQ(link_.joins[0], std::string(kGroup) + "|");
+    }
+    EXPECT_EQ(recorder_.countOf(kLiveMsgViewerArrived), c.chat ? 1u : 0u);
+    if (c.chat) {
+      EXPECT_EQ(room_->commonChatView()->getIMGroupID(), kGroup);
+      EXPECT_EQ(LiveMgr::sharedInstance().im_room_id(), kGroup);
+      EXPECT_FALSE(LiveMgr::sharedInstance().im_room_is_gm());
+    }
+    room_->clearPage();
+    nav_->popToRootViewControllerAnimated(false);
+    DeviceMgr::sharedInstance().setIsBusy(false);
+  }
+}
+
+TEST_F(WatchLiveChatTest, MemberChangesKeepTheStripAndTheViewerEnteringAsASuperStudentIsWelcomed) {
+  openPlaying();
+  ASSERT_TRUE(room_->commonChatView());
+  ASSERT_TRUE(room_->superList());
+  recorder_.sent.clear();
+  // Another super student: into the strip, no line.
+  room_->handleRoomMsg(LiveMsgObj(
+      kLiveMsgMemberChange, std::string(R"({"change_type":1,"total_number":4,"uid":"100007","is_superstudent":true})"),
+      std::string("100007")));
+  EXPECT_EQ(room_->currentGroupMemberNum(), 4);
+  EXPECT_EQ(room_->superList()->dataList()->front(), "100007");
+  EXPECT_TRUE(recorder_.sent.empty());
+  // The viewer as a super student: the become button goes, the entry line
+  // goes to everybody and the welcome line shows here.
+  ASSERT_TRUE(room_->superList()->btnSuper());
+  EXPECT_FALSE(room_->superList()->btnSuper()->isHidden());
+  const std::string mine =
+      R"({"change_type":1,"total_number":5,"uid":")" + me() + R"(","is_superstudent":true})";
+  room_->handleRoomMsg(LiveMsgObj(kLiveMsgMemberChange, mine, me()));
+  EXPECT_TRUE(room_->superList()->btnSuper()->isHidden());
+  EXPECT_EQ(room_->superList()->dataList()->front(), me());
+  ASSERT_EQ(recorder_.sent.size(), 1u);
+  EXPECT_EQ(recorder_.sent[0].first, kLiveMsgSystem);
+  EXPECT_NE(recorder_.sent[0].second.find("xxx 来听直播课了"), std::string::npos);
+  EXPECT_NE(recorder_.sent[0].second.find(R"("msgTextType":5)"), std::string::npos);
+  EXPECT_EQ(rowsWith(LangUtil::langForKey("tesk_live_super_free", "demvo")), 1u);
+  // A super student leaving; an ordinary member only counts.
+  room_->handleRoomMsg(LiveMsgObj(
+      kLiveMsgMemberChange, std::string(R"({"change_type":2,"total_number":4,"uid":"100007","is_superstudent":true})"),
+      std::string("100007")));
+  EXPECT_EQ(*room_->superList()->dataList(), std::vector<std::string>{me()});
+  room_->handleRoomMsg(LiveMsgObj(kLiveMsgMemberCount, std::string("x"), std::string("200001")));
+  EXPECT_EQ(room_->currentGroupMemberNum(), 0);
+}
+
+TEST_F(WatchLiveChatTest, TenPraisesGoOnePerTickAndACrowdedBoxDrawsNoneButSendingGoesOn) {
+  openPlaying();
+  ASSERT_TRUE(room_->commonChatView());
+  recorder_.sent.clear();
+  auto box = room_->viewBox();
+  std::vector<std::shared_ptr<plat::ui::View>> fillers;
+  while (box->subviews().size() < 28) {
+    fillers.push_back(std::make_shared<plat::ui::View>(plat::ui::Rect(0, 0, 1, 1)));
+    box->addSubview(fillers.back());
+  }
+  for (int i = 0; i < 10; ++i) {
+    room_->sendPraise();
+    room_->showPraiseAnima();
+  }
+  EXPECT_EQ(room_->clickNum(), 10);
+  EXPECT_EQ(room_->pariseNum(), 10);
+  for (size_t tick = 1; tick <= 10; ++tick) {
+    pass(0.2);
+    EXPECT_EQ(recorder_.countOf(kLiveMsgPraise), tick);
+  }
+  EXPECT_EQ(room_->pariseNum(), 10) << "28 views: no animation";
+  EXPECT_EQ(box->subviews().size(), 28u);
+  pass(1);
+  EXPECT_EQ(recorder_.countOf(kLiveMsgPraise), 10u);
+  fillers.back()->removeFromSuperview();
+  pass(0.21);
+  EXPECT_EQ(room_->pariseNum(), 9);
+}
+
+TEST_F(WatchLiveChatTest, AClosedWhiteboardStatusClosesTheBoardWhateverTheCourseSays) {
+  openPlaying(course(R"({"wb_status":1,"wb_bg_url":""})"));
+  pass(1.1);
+  ASSERT_TRUE(room_->isInSk());
+  ASSERT_TRUE(room_->wbVc());
+  room_->handleRoomMsg(LiveMsgObj(kLiveMsgWhiteboardStatus, std::string(R"({"isInSK":0})"), std::string("200001")));
+  EXPECT_FALSE(room_->isInSk());
+  pass(0.5);
+  EXPECT_TRUE(room_->wbVc()->view()->isHidden());
+  // And one that says open opens it again.
+  room_->handleRoomMsg(LiveMsgObj(kLiveMsgWhiteboardStatus, std::string(R"({"isInSK":1})"), std::string("200001")));
+  EXPECT_TRUE(room_->isInSk());
+  EXPECT_FALSE(room_->wbVc()->view()->isHidden());
+}
+
+TEST_F(WatchLiveChatTest, TheStripsOwnUidOpensNoCardAnotherOneDoes) {
+  openPlaying();
+  room_->itemClick(me());
+  EXPECT_EQ(UserAlertView::current(), nullptr);
+  room_->itemClick("100007");
+  auto card = UserAlertView::current();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->uid(), "100007");
+  EXPECT_FALSE(card->isLiveOwner());
+}
+
+TEST_F(WatchLiveChatTest, TheFeeLinesReachTheGroupOnceTheChatIsThere) {
+  openPlaying();
+  ASSERT_TRUE(room_->commonChatView());
+  recorder_.sent.clear();
+  Json::Value answer(Json::objectValue);
+  answer["code"] = kLiveCodeNotEnoughCoins;
+  room_->handleReportAnswer(answer);
+  ASSERT_EQ(recorder_.sent.size(), 1u);
+  EXPECT_EQ(recorder_.sent[0].first, kLiveMsgSystem);
+  EXPECT_NE(recorder_.sent[0].second.find(LangUtil::langForKey("tesk_no_money_line", "demvo")), std::string::npos);
+  // The arrears line shows to the viewer alone.
+  answer["code"] = kLiveCodeArrearsNear;
+  room_->handleReportAnswer(answer);
+  EXPECT_EQ(recorder_.sent.size(), 1u);
+  ASSERT_EQ(room_->ownLines().size(), 1u);
+  const std::string line = room_->ownLines()[0];
+  bool shown = false;
+  for (const auto& row : room_->commonChatView()->rows()) {
+    const LiveSystemMsgModel* notice = row.notice();
+    if (notice && notice->content == line) shown = true;
+  }
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace watchlivechattest
