@@ -66,7 +66,44 @@ LiveTeacherTools::LiveTeacherTools(const std::shared_ptr<MutilLiveViewController
 
 LiveTeacherTools::~LiveTeacherTools() { NotificationUtil::removeObserver(this); }
 
-void LiveTeacherTools::lend(Lent lent) { lent_ = std::move(lent); }
+std::shared_ptr<LiveAnchorView> LiveTeacherTools::roomAnchor() const {
+  auto room = room_.lock();
+  return room ? room->anchorView() : nullptr;
+}
+
+std::shared_ptr<LiveCommonChatView> LiveTeacherTools::roomChat() const {
+  auto room = room_.lock();
+  return room ? room->commonChatView() : nullptr;
+}
+
+std::shared_ptr<plat::ui::Label> LiveTeacherTools::roomTimeLabel() const {
+  auto room = room_.lock();
+  return room ? room->labTime() : nullptr;
+}
+
+std::shared_ptr<plat::ui::Button> LiveTeacherTools::roomLookNumber() const {
+  auto room = room_.lock();
+  return room ? room->btnLookNumber() : nullptr;
+}
+
+std::shared_ptr<LiveSuperStudentListView> LiveTeacherTools::roomStrip() const {
+  auto room = room_.lock();
+  return room ? room->superList() : nullptr;
+}
+
+bool LiveTeacherTools::isInSk() const {
+  auto room = room_.lock();
+  return room && room->isInSk();
+}
+
+void LiveTeacherTools::setInSk(bool on) {
+  if (auto room = room_.lock()) room->setIsInSk(on);
+}
+
+bool LiveTeacherTools::isClearScreem() const {
+  auto room = room_.lock();
+  return room && room->isClearScreem();
+}
 
 bool LiveTeacherTools::wbStatusOn() const {
   auto room = room_.lock();
@@ -151,7 +188,7 @@ void LiveTeacherTools::showMenu() {
         if (auto tools = weak.lock()) tools->menuBlockClear(b);
       });
   if (room->viewBox()) room->viewBox()->addSubview(menuView_);
-  menuView_->setHidden(isInSk_);
+  menuView_->setHidden(isInSk());
 }
 
 void LiveTeacherTools::initTopRightButtons() {
@@ -200,7 +237,7 @@ void LiveTeacherTools::showSketchpad() {
   if (!room || !room->previewView()) return;
   auto preview = room->previewView();
   const auto& info = room->liveinfo();
-  isInSk_ = true;
+  setInSk(true);
   if (btnSwitchCamera_) btnSwitchCamera_->setHidden(true);
   if (menuView_) menuView_->setHidden(true);
   if (liveMenuView_) liveMenuView_->setHidden(false);
@@ -238,10 +275,10 @@ void LiveTeacherTools::showSketchpad() {
   if (menuView_) vars.registerOperatorView(menuView_, true);
   if (liveMenuView_) vars.registerOperatorView(liveMenuView_, true);
   updateWbStatus(1);
-  if (auto anchor = lent_.anchorView.lock()) anchor->setHidden(true);
+  if (auto anchor = roomAnchor()) anchor->setHidden(true);
   updateTimeAndLookNumFrame();
   LiveRecorder::sharedInstance().append(kLiveRecordOpenSketchpad, 0, nullptr, 0);
-  if (auto list = lent_.superList.lock()) {
+  if (auto list = roomStrip()) {
     const double w = ui::Screen::mainScreen().bounds().width();
     list->updateFrame({{small.width + kSuperGap, kFloatInset}, {w - small.width - kSuperMargin, list->frame().height()}});
   }
@@ -253,7 +290,7 @@ void LiveTeacherTools::closeSketchpad() {
   if (!room || !wbVc_) return;
   auto preview = room->previewView();
   if (preview) preview->switchToFullState();
-  isInSk_ = false;
+  setInSk(false);
   if (btnSwitchCamera_) btnSwitchCamera_->setHidden(false);
   if (menuView_) menuView_->setHidden(false);
   if (liveMenuView_) liveMenuView_->setHidden(true);
@@ -274,16 +311,16 @@ void LiveTeacherTools::closeSketchpad() {
       });
 
   updateWbStatus(0);
-  auto anchor = lent_.anchorView.lock();
-  if (auto time = lent_.labTime.lock()) {
+  auto anchor = roomAnchor();
+  if (auto time = roomTimeLabel()) {
     ui::Rect f = time->frame();
     f.origin = {kTimeLeft, anchor ? anchor->frame().maxY() : f.origin.y};
     time->setFrame(f);
   }
   if (anchor) anchor->setHidden(false);
-  if (auto look = lent_.btnLookNumber.lock()) look->setHidden(true);
+  if (auto look = roomLookNumber()) look->setHidden(true);
   LiveRecorder::sharedInstance().append(kLiveRecordCloseSketchpad, 0, nullptr, 0);
-  if (auto list = lent_.superList.lock()) {
+  if (auto list = roomStrip()) {
     list->updateFrame({{kFloatInset, kSuperVideoTop}, {screen.width() - kFloatInset, list->frame().height()}});
   }
 }
@@ -303,7 +340,7 @@ void LiveTeacherTools::updateWbStatus(int64_t status) {
 // ---- Whiteboard menu ----
 
 void LiveTeacherTools::wbMenuCamera() {
-  if (auto chat = lent_.commonChatView.lock()) chat->endEditing(true);
+  if (auto chat = roomChat()) chat->endEditing(true);
   if (isShowEditWb_) wbMenuBrush(nullptr);
   showBrushEdit(false);
   closeSketchpad();
@@ -329,10 +366,11 @@ void LiveTeacherTools::wbMenuBrush(plat::ui::Button* sender) {
 }
 
 void LiveTeacherTools::showBrushEdit(bool on) {
-  auto chat = lent_.commonChatView.lock();
+  auto chat = roomChat();
   if (!chat) return;
   chat->setTmpMarginBottom(on ? static_cast<int>(kBrushChatMargin) : 0);
-  const double y = lent_.tmpComChatY - (on ? kBrushChatMargin : teachertools::kBrushChatLift);
+  auto room = room_.lock();
+  const double y = (room ? room->tmpComChatY() : 0) - (on ? kBrushChatMargin : teachertools::kBrushChatLift);
   plat::ui::View::animateWithDuration(kChatSeconds, [chat, y] {
     plat::ui::Rect f = chat->frame();
     f.origin.y = y;
@@ -347,7 +385,7 @@ void LiveTeacherTools::wbMenuSave() {
 }
 
 void LiveTeacherTools::wbMenuClose(plat::ui::Button& sender) {
-  if (isInSk_) {
+  if (isInSk()) {
     toggleToolsWithWbStatus(sender.isSelected());
   } else {
     toggleToolsWithVideo(sender.isSelected());
@@ -359,20 +397,20 @@ void LiveTeacherTools::wbMenuClose(plat::ui::Button& sender) {
 void LiveTeacherTools::menuBlockClear(plat::ui::Button& sender) { toggleToolsWithVideo(sender.isSelected()); }
 
 void LiveTeacherTools::toggleToolsWithVideo(bool hide) {
-  isClearScreem_ = hide;
-  if (auto time = lent_.labTime.lock()) time->setHidden(hide);
+  if (auto room = room_.lock()) room->setIsClearScreem(hide);
+  if (auto time = roomTimeLabel()) time->setHidden(hide);
   if (menuView_) menuView_->toggleAnima(hide);
-  if (auto anchor = lent_.anchorView.lock()) anchor->toggleAnima(hide);
-  if (auto chat = lent_.commonChatView.lock()) chat->toggleAnima(hide);
-  if (auto list = lent_.superList.lock()) list->toggleAnima(hide);
+  if (auto anchor = roomAnchor()) anchor->toggleAnima(hide);
+  if (auto chat = roomChat()) chat->toggleAnima(hide);
+  if (auto list = roomStrip()) list->toggleAnima(hide);
 }
 
 void LiveTeacherTools::toggleToolsWithWbStatus(bool hide) {
-  isClearScreem_ = hide;
+  if (auto room = room_.lock()) room->setIsClearScreem(hide);
   if (liveMenuView_) liveMenuView_->toggleAnima(hide);
-  if (auto anchor = lent_.anchorView.lock()) anchor->toggleAnima(hide);
-  if (auto chat = lent_.commonChatView.lock()) chat->toggleAnima(hide);
-  if (auto list = lent_.superList.lock()) list->toggleAnima(hide);
+  if (auto anchor = roomAnchor()) anchor->toggleAnima(hide);
+  if (auto chat = roomChat()) chat->toggleAnima(hide);
+  if (auto list = roomStrip()) list->toggleAnima(hide);
 }
 
 // ---- Camera, keyboard and the time label ----
@@ -402,9 +440,9 @@ void LiveTeacherTools::handlerKeyboardWillShow() {
   auto room = room_.lock();
   if (btnSwitchCamera_) btnSwitchCamera_->setHidden(true);
   if (btnClose_) btnClose_->setHidden(true);
-  if (auto time = lent_.labTime.lock()) time->setHidden(true);
-  if (auto look = lent_.btnLookNumber.lock()) look->setHidden(true);
-  if (auto list = lent_.superList.lock()) list->setHidden(true);
+  if (auto time = roomTimeLabel()) time->setHidden(true);
+  if (auto look = roomLookNumber()) look->setHidden(true);
+  if (auto list = roomStrip()) list->setHidden(true);
   if (room && room->previewView() && wbStatusOn()) room->previewView()->setHidden(true);
 }
 
@@ -412,10 +450,10 @@ void LiveTeacherTools::handlerKeyboardDidHide() {
   auto room = room_.lock();
   if (btnSwitchCamera_) btnSwitchCamera_->setHidden(false);
   if (btnClose_) btnClose_->setHidden(false);
-  if (auto time = lent_.labTime.lock()) time->setHidden(false);
+  if (auto time = roomTimeLabel()) time->setHidden(false);
   if (room && room->previewView()) room->previewView()->setHidden(false);
-  if (auto list = lent_.superList.lock()) list->setHidden(false);
-  auto look = lent_.btnLookNumber.lock();
+  if (auto list = roomStrip()) list->setHidden(false);
+  auto look = roomLookNumber();
   if (look) look->setHidden(true);
   if (wbStatusOn()) {
     if (btnSwitchCamera_) btnSwitchCamera_->setHidden(true);
@@ -424,7 +462,7 @@ void LiveTeacherTools::handlerKeyboardDidHide() {
 }
 
 void LiveTeacherTools::wbBegin() {
-  if (auto chat = lent_.commonChatView.lock()) chat->endEditing(true);
+  if (auto chat = roomChat()) chat->endEditing(true);
 }
 
 void LiveTeacherTools::handlerCloseSketchpad() { closeSketchpad(); }
@@ -434,13 +472,13 @@ void LiveTeacherTools::updateTimeAndLookNumFrame() {
   auto room = room_.lock();
   if (!room || !room->previewView()) return;
   const ui::Rect preview = room->previewView()->frame();
-  auto time = lent_.labTime.lock();
+  auto time = roomTimeLabel();
   if (time) {
     ui::Rect f = time->frame();
     f.origin = {preview.x(), preview.maxY() + kTimeGap};
     time->setFrame(f);
   }
-  if (auto look = lent_.btnLookNumber.lock()) {
+  if (auto look = roomLookNumber()) {
     ui::Rect f = look->frame();
     const double midX = time ? time->frame().midX() : preview.midX();
     f.origin = {midX - f.width() / 2, preview.maxY() + kLookNumberGap};
@@ -484,6 +522,6 @@ void LiveTeacherTools::goChatSessionList() {
 void LiveTeacherTools::goMembersViewController() {
   auto room = room_.lock();
   if (!room) return;
-  const int64_t count = lent_.memberCount ? lent_.memberCount() : 0;
+  const int64_t count = room->currentGroupMemberNum();
   room->pushViewController(LiveGroupMembersViewController::initWithLiveModel(room->liveinfo(), count), true);
 }

@@ -7,8 +7,10 @@
 // extension on the server ("wb_status"). Also the camera switch and close
 // buttons, the keyboard's effect on the overlays, the super-student row as
 // a way into a student's card and the member list. Owned by its room
-// (MutilLiveViewController), which it holds weakly; the room lends it the
-// overlays of its chat part (`lend`). Main thread.
+// (MutilLiveViewController), which it holds weakly; it works on the room's
+// overlays (badge, chat view, time label, viewer count, super-student row)
+// as the room has them at the time, and keeps the room's mode and
+// clear-screen flags. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -55,21 +57,8 @@ class LiveTeacherTools : public LiveSuperStudentListViewDelegate,
   static constexpr int kMsgWhiteboardOpen = 3;
   static constexpr int kMsgWhiteboardClose = 4;
 
-  // The chat part's overlays, where the room has them.
-  struct Lent {
-    std::weak_ptr<LiveAnchorView> anchorView;
-    std::weak_ptr<LiveCommonChatView> commonChatView;
-    std::weak_ptr<plat::ui::Label> labTime;
-    std::weak_ptr<plat::ui::Button> btnLookNumber;
-    std::weak_ptr<LiveSuperStudentListView> superList;
-    std::function<int64_t()> memberCount;
-    double tmpComChatY = 0;
-  };
-
   explicit LiveTeacherTools(const std::shared_ptr<MutilLiveViewController>& room);
   ~LiveTeacherTools() override;
-  void lend(Lent lent);
-  const Lent& lent() const { return lent_; }
 
   // ---- Start-up (the room's hooks) ----
   void initLiveWbMenu();
@@ -115,9 +104,9 @@ class LiveTeacherTools : public LiveSuperStudentListViewDelegate,
   void goMembersViewController();
 
   // ---- What tests look at ----
-  bool isInSk() const { return isInSk_; }
+  bool isInSk() const;
   bool isShowEditWb() const { return isShowEditWb_; }
-  bool isClearScreem() const { return isClearScreem_; }
+  bool isClearScreem() const;
   const std::shared_ptr<WBViewController>& wbVc() const { return wbVc_; }
   const std::shared_ptr<LiveMenuView>& menuView() const { return menuView_; }
   const std::shared_ptr<LiveWbMenu>& liveMenuView() const { return liveMenuView_; }
@@ -127,16 +116,19 @@ class LiveTeacherTools : public LiveSuperStudentListViewDelegate,
 
  private:
   bool wbStatusOn() const;
+  void setInSk(bool on);
+  std::shared_ptr<LiveAnchorView> roomAnchor() const;
+  std::shared_ptr<LiveCommonChatView> roomChat() const;
+  std::shared_ptr<plat::ui::Label> roomTimeLabel() const;
+  std::shared_ptr<plat::ui::Button> roomLookNumber() const;
+  std::shared_ptr<LiveSuperStudentListView> roomStrip() const;
 
   std::weak_ptr<MutilLiveViewController> room_;
-  Lent lent_;
   std::shared_ptr<WBViewController> wbVc_;
   std::shared_ptr<LiveMenuView> menuView_;
   std::shared_ptr<LiveWbMenu> liveMenuView_;
   std::shared_ptr<plat::ui::Button> btnSwitchCamera_;
   std::shared_ptr<plat::ui::Button> btnClose_;
-  bool isInSk_ = false;
   bool isShowEditWb_ = false;
-  bool isClearScreem_ = false;
   int flips_ = 0;
 };
