@@ -135,6 +135,11 @@ LiveGroupMembersViewController::LiveGroupMembersViewController(std::shared_ptr<L
 
 LiveGroupMembersViewController::~LiveGroupMembersViewController() = default;
 
+void LiveGroupMembersViewController::viewDidAppear(bool animated) {
+  BaseViewController::viewDidAppear(animated);
+  if (plat::ui::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(false, false);
+}
+
 void LiveGroupMembersViewController::viewDidLoad() {
   using namespace livemembers;
   BaseViewController::viewDidLoad();

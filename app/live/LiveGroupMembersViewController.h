@@ -72,6 +72,9 @@ class LiveGroupMembersViewController : public BaseViewController,
   ~LiveGroupMembersViewController() override;
 
   void viewDidLoad() override;
+  // The rooms that push the list hide the bar after the push; the list
+  // shows its own (title and the way back).
+  void viewDidAppear(bool animated) override;
 
   // The next page after the cursor.
   void loadMore();

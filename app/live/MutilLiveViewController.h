@@ -84,6 +84,7 @@ class MutilLiveViewController : public BaseViewController,
   bool needTabBar() override { return false; }
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   // Leaves without the end page.
