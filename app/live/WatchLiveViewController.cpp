@@ -449,6 +449,9 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   btnLookNumber_->titleLabel()->setShadowOffset(ui::Size{1, 1});
   btnLookNumber_->setImageEdgeInsets(ui::EdgeInsets{2, 0, 0, 0});
   btnLookNumber_->setHidden(wbStatus != 1);
+  btnLookNumber_->addTarget(
+      this, [weak](ui::Control&) { if (auto room = weak.lock()) room->showMembersList(); },
+      ui::kControlEventTouchUpInside);
   viewBox_->addSubview(btnLookNumber_);
   checkChatRoom();
   NotificationUtil::registerNotification(
@@ -651,8 +654,7 @@ void WatchLiveViewController::clearPage() {
 }
 
 void WatchLiveViewController::showMembersList() {
-  pushViewController(LiveGroupMembersViewController::initWithLiveModel(liveModel_, anchorView_ ? anchorView_->num() : 0),
-                     true);
+  pushViewController(LiveGroupMembersViewController::initWithLiveModel(liveModel_, currentGroupMemberNum_), true);
 }
 
 void WatchLiveViewController::clearTimer() {

@@ -14,7 +14,9 @@
 #include "app/core/DeviceMgr.h"
 #include "app/core/TimeUtil.h"
 #include "app/live/BaseRecord.h"
+#include "app/live/LiveAnchorView.h"
 #include "app/live/LiveCommonChatView.h"
+#include "app/live/LiveGroupMembersViewController.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
 #include "app/live/LiveMsgObj.h"
@@ -31,6 +33,7 @@
 #include "platform/Json.h"
 #include "platform/net/LocalStreamPlayerKit.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/live/LiveTestSupport.h"
@@ -306,6 +309,26 @@ TEST_F(WatchLiveChatTest, TheFeeLinesReachTheGroupOnceTheChatIsThere) {
     if (notice && notice->content == line) shown = true;
   }
   EXPECT_TRUE(shown);
+}
+
+TEST_F(WatchLiveChatTest, TheBadgeAndTheViewerCountOpenTheMemberListWithTheGroupsCount) {
+  openPlaying(course(R"({"wb_status":1,"wb_bg_url":""})"));
+  room_->updateGroupMemberNum(7);
+  ASSERT_TRUE(room_->anchorView());
+  ASSERT_TRUE(room_->btnLookNumber());
+  for (plat::ui::Control* opener : {static_cast<plat::ui::Control*>(room_->anchorView().get()),
+                                    static_cast<plat::ui::Control*>(room_->btnLookNumber().get())}) {
+    opener->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+    pass(1);
+    auto list = std::dynamic_pointer_cast<LiveGroupMembersViewController>(nav_->topViewController());
+    ASSERT_TRUE(list) << "the member list over the room";
+    EXPECT_EQ(list->memberCount(), 7);
+    ASSERT_TRUE(list->view() && list->viewersLabel());
+    EXPECT_NE(list->viewersLabel()->text().find('7'), std::string::npos) << list->viewersLabel()->text();
+    nav_->popViewControllerAnimated(false);
+    pass(0.5);
+    ASSERT_EQ(nav_->topViewController(), room_);
+  }
 }
 
 }  // namespace watchlivechattest
