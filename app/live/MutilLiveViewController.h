@@ -6,9 +6,10 @@
 // pending and resumes it (after 21 s or more, or after a call and a trip
 // to the background, it leaves the AV room and enters a new one); it shows
 // the no-network tip; leaving ends the course on the server and shows the
-// end page, once. The chat room, stream push, cloud recording, reports,
-// room messages, menus and whiteboard are hooks (empty here) that the
-// room calls at their moments. Held by std::shared_ptr; main thread.
+// end page, once. The chat room and room messages, the stream push, cloud
+// recording and reports, and (through LiveTeacherTools) the menus and the
+// whiteboard are built in the room's other files, called at their moments.
+// Held by std::shared_ptr; main thread.
 #pragma once
 
 #include <cstdint>
