@@ -21,6 +21,7 @@
 #include "app/live/BQLiveEndViewController.h"
 #include "app/live/LiveMenuView.h"
 #include "app/live/LiveModel.h"
+#include "app/live/LiveCommonChatView.h"
 #include "app/live/LiveTeacherTools.h"
 #include "app/live/LiveWbMenu.h"
 #include "app/live/UserAlertView.h"
@@ -526,6 +527,11 @@ TEST_F(MutilLiveToolsTest, OpenCloseOpenReusesTheBoardAndStoresEachMode) {
 
 TEST_F(MutilLiveToolsTest, TheBrushRestsAndTheCameraLowersTheMenuFirst) {
   openToPreview();
+  // The chat part of the room, as its group brings it.
+  room_->initCommonChat();
+  ASSERT_TRUE(room_->commonChatView());
+  // It fades in at its place first.
+  pass(1.1);
   room_->showSketchpad();
   pass(LiveTeacherTools::kModeSeconds);
   std::vector<std::string> posted;
@@ -539,6 +545,8 @@ TEST_F(MutilLiveToolsTest, TheBrushRestsAndTheCameraLowersTheMenuFirst) {
   EXPECT_DOUBLE_EQ(tools().liveMenuView()->frame().y(), rest - 90);
   pass(0.4);
   EXPECT_FALSE(brush.isEnabled());
+  // The room's chat view rises above the brush bar.
+  EXPECT_DOUBLE_EQ(room_->commonChatView()->frame().y(), room_->tmpComChatY() - LiveTeacherTools::kBrushChatMargin);
   pass(0.2);
   EXPECT_TRUE(brush.isEnabled());
   EXPECT_EQ(posted.size(), 1u);
@@ -551,6 +559,9 @@ TEST_F(MutilLiveToolsTest, TheBrushRestsAndTheCameraLowersTheMenuFirst) {
   EXPECT_EQ(posted.size(), 2u);
   EXPECT_FALSE(tools().isInSk());
   EXPECT_EQ(boardRecords().back(), kLiveRecordCloseSketchpad);
+  pass(LiveTeacherTools::kChatSeconds + 0.1);
+  EXPECT_LT(room_->commonChatView()->frame().y(), room_->tmpComChatY()) << "back down, short of its rest";
+  EXPECT_GT(room_->commonChatView()->frame().y(), room_->tmpComChatY() - LiveTeacherTools::kBrushChatMargin);
   NotificationUtil::removeObserver(&posted);
 }
 
