@@ -217,6 +217,7 @@ void LiveAnchorView::setInfo(const std::shared_ptr<UserModel>& user) {
 }
 
 void LiveAnchorView::setNum(int64_t count) {
+  num_ = count;
   if (!labNum_) return;
   labNum_->setText(LangUtil::fill(LangUtil::langForKey(anchorcard::kLookNumKey, anchorcard::kLiveTable),
                                   {plat::text::textFromInteger(count)}));

@@ -67,6 +67,8 @@ class LiveAnchorView : public plat::ui::Control, public plat::ui::InterfaceFileO
   void setData(int64_t uid);
   void setInfo(const std::shared_ptr<UserModel>& user);
   void setNum(int64_t count);
+  // The count last shown.
+  int64_t num() const { return num_; }
   void btnAddClick(plat::ui::Button& button);
   void hideBtnAdd();
   void datachance(const plat::Notification& notification);
@@ -121,4 +123,5 @@ class LiveAnchorView : public plat::ui::Control, public plat::ui::InterfaceFileO
   double myY_ = 0;
   bool isGz_ = false;
   std::weak_ptr<LiveAnchorViewDelegate> delegate_;
+  int64_t num_ = 0;
 };

@@ -185,7 +185,7 @@ void LiveCommonChatCell::showUserInfo() {
       break;
     }
   }
-  auto card = plat::ui::make<UserAlertView>();
+  auto card = UserAlertView::init();
   card->setPrivateClick([screen, uid] {
     if (auto vc = screen.lock()) LiveUtil::sharedInstance().goChatWithVc(vc.get(), uid, kLiveChatFromType);
   });

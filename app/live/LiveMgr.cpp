@@ -84,17 +84,7 @@ BaseMgr::CompletionBlock coursesReply(LiveMgr::CoursesBlock succ) {
 
 BaseMgr::CompletionBlock rewardReply(LiveMgr::JsonBlock succ, LiveMgr::TextBlock faild) {
   return [succ = std::move(succ), faild = std::move(faild)](const Json::Value& envelope) {
-    if (BaseMgr::isAccepted(envelope)) {
-      if (succ) succ(envelope);
-    } else if (faild) {
-      faild(BaseMgr::messageOf(envelope));
-    }
-    // The wallet follows the server's balance whatever the code.
-    const Json::Value& content = contentOf(envelope);
-    if (content.isObject()) {
-      const Json::Value* balance = plat::json::find(content, kBalanceKey);
-      MoneyMgr::sharedInstance().setAvailable_money(balance ? plat::json::doubleValue(*balance) : 0);
-    }
+    LiveMgr::takeRewardAnswer(envelope, succ, faild);
   };
 }
 
@@ -371,6 +361,21 @@ BaseMgr::RequestHandle LiveMgr::recordJoinInPlayback(const std::string& courseId
   Json::Value params = courseParams(courseId);
   // The answer is not passed on.
   return queryApiName(kLiveJoinInPlaybackApi, &params, 0, livemgr::kRequestTag, [](const Json::Value&) {}, nullptr);
+}
+
+void LiveMgr::takeRewardAnswer(const Json::Value& envelope, const JsonBlock& succ, const TextBlock& faild) {
+  if (BaseMgr::isAccepted(envelope)) {
+    if (succ) succ(envelope);
+  } else if (faild) {
+    faild(BaseMgr::messageOf(envelope));
+  }
+  // The wallet follows the server's balance whatever the code; an answer
+  // without one leaves the cached balance alone.
+  const Json::Value& content = livemgr::contentOf(envelope);
+  if (!content.isObject()) return;
+  if (const Json::Value* balance = plat::json::find(content, livemgr::kBalanceKey)) {
+    MoneyMgr::sharedInstance().setAvailable_money(plat::json::doubleValue(*balance));
+  }
 }
 
 BaseMgr::RequestHandle LiveMgr::rewardTeacherWithCourseID(const std::string& courseId, int64_t rewardAmound,

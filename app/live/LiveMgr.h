@@ -123,6 +123,9 @@ class LiveMgr : public CommonBusinessMgr {
                                           TextBlock faildHandler);
   RequestHandle rewardTeacherInPlaybackWithCourseID(const std::string& courseId, int64_t rewardAmound,
                                                     JsonBlock succ, TextBlock faildHandler);
+  // A reward's answer: code 0 to `succ`, another code's "msg" to `faild`;
+  // then a "balance" in an object "content" becomes the cached balance.
+  static void takeRewardAnswer(const Json::Value& envelope, const JsonBlock& succ, const TextBlock& faild);
 
   // ---- Reports and sharing ----
   RequestHandle reportLoadTagSucc(JsonBlock succ, TextBlock faild);

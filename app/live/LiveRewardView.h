@@ -6,8 +6,6 @@
 // the room that opened it. It lives inside a dimming view on the key window
 // from `init` until it closes (cancel, a result of confirm, or the room's
 // `cancle`); a closed popup is not shown again. Main thread.
-//
-// LiveRewardViewDelegate: what the opening room hears; both optional.
 #pragma once
 
 #include <array>
@@ -15,6 +13,7 @@
 #include <memory>
 
 #include "app/core/BaseView.h"
+#include "app/live/LiveRewardViewDelegate.h"
 #include "platform/ui/TextField.h"
 
 class BQTextField;
@@ -28,15 +27,6 @@ class Control;
 class ImageView;
 class Label;
 }  // namespace plat::ui
-
-class LiveRewardViewDelegate {
- public:
-  virtual ~LiveRewardViewDelegate() = default;
-  // The reward was accepted; the amount in fen (coins x 100).
-  virtual void giveSucc(int64_t amount) { (void)amount; }
-  // The amount is more than the cached balance; nothing was sent.
-  virtual void giveFileByNoTEnough() {}
-};
 
 // The keyboard states of `kbStatus`.
 inline constexpr int64_t kLiveRewardKbNone = 0;

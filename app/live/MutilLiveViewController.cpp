@@ -174,6 +174,13 @@ void MutilLiveViewController::viewWillAppear(bool animated) {
   plat::ui::Application::sharedApplication().setIdleTimerDisabled(true);
 }
 
+void MutilLiveViewController::viewDidAppear(bool animated) {
+  BaseViewController::viewDidAppear(animated);
+  // The pushing screen shows its own bar again after the push: the room's
+  // top buttons lie where that bar would be.
+  if (plat::ui::NavigationController* nav = navigationController()) nav->setNavigationBarHidden(true, false);
+}
+
 void MutilLiveViewController::viewWillDisappear(bool animated) {
   BaseViewController::viewWillDisappear(animated);
   plat::ui::Application::sharedApplication().setIdleTimerDisabled(false);

@@ -6,9 +6,10 @@
 // pending and resumes it (after 21 s or more, or after a call and a trip
 // to the background, it leaves the AV room and enters a new one); it shows
 // the no-network tip; leaving ends the course on the server and shows the
-// end page, once. The chat room, stream push, cloud recording, reports,
-// room messages, menus and whiteboard are hooks (empty here) that the
-// room calls at their moments. Held by std::shared_ptr; main thread.
+// end page, once. The chat room and room messages, the stream push, cloud
+// recording and reports, and (through LiveTeacherTools) the menus and the
+// whiteboard are built in the room's other files, called at their moments.
+// Held by std::shared_ptr; main thread.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@
 class LiveAnchorView;
 class LiveCommonChatView;
 class LiveModel;
+class LiveTeacherTools;
 class LiveMsgObj;
 class LiveSuperStudentListView;
 class LiveTipsView;
@@ -83,6 +85,7 @@ class MutilLiveViewController : public BaseViewController,
   bool needTabBar() override { return false; }
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
 
   // Leaves without the end page.
@@ -90,7 +93,8 @@ class MutilLiveViewController : public BaseViewController,
   // The close button's question (tag 10088).
   void exitClick();
   void clickedButtonAtIndexView(BQCustomAlertView& alert, int64_t buttonIndex) override;
-  void moveChange() override {}
+  // The floating preview was dragged.
+  void moveChange() override;
 
   // ---- AV room ----
   void OnEnterRoomComplete(int result) override;
@@ -126,13 +130,13 @@ class MutilLiveViewController : public BaseViewController,
   void handlerNetChange();
 
   // ---- Hooks of the menus and whiteboard ----
-  virtual void initLiveWbMenu() {}
-  virtual void initLiveMenu() {}
-  virtual void initTopRightButtons() {}
-  virtual void showSketchpad() {}
-  virtual void closeSketchpad() {}
+  virtual void initLiveWbMenu();
+  virtual void initLiveMenu();
+  virtual void initTopRightButtons();
+  virtual void showSketchpad();
+  virtual void closeSketchpad();
   // The member list the badge and the viewer-count button open.
-  virtual void goMembersViewController() {}
+  virtual void goMembersViewController();
 
   // ---- Chat room ----
   void initLiveAnchor();
@@ -186,6 +190,8 @@ class MutilLiveViewController : public BaseViewController,
   bool isClearScreem() const { return isClearScreem_; }
   void setIsClearScreem(bool v) { isClearScreem_ = v; }
   bool isInSk() const { return isInSk_; }
+  // The chat view's resting top, from which the brush bar lifts it.
+  double tmpComChatY() const { return tmpComChatY_; }
   void setIsInSk(bool v) { isInSk_ = v; }
   uint64_t channelID() const { return channelID_; }
   const std::vector<AVLiveUrl>& playbackUrls() const { return playbackUrls_; }
@@ -201,6 +207,11 @@ class MutilLiveViewController : public BaseViewController,
   const std::shared_ptr<BQLiveAVGView>& previewView() const { return previewView_; }
   const std::shared_ptr<LiveViewBox>& viewBox() const { return viewBox_; }
   const std::shared_ptr<LiveTipsView>& tipView() const { return tipView_; }
+  const std::shared_ptr<OperatorView>& operatorView() const { return operatorView_; }
+  // The whiteboard and video modes, the menus and the top-right buttons.
+  const std::shared_ptr<LiveTeacherTools>& tools() const { return tools_; }
+  // The preview behind everything but the board picture.
+  void previewToBack();
   const std::shared_ptr<BQCustomAlertView>& exitAlert() const { return exitAlert_; }
   int64_t enterBackgroupTime() const { return enterBackgroupTime_; }
   bool isShowLiveEnd() const { return isShowLiveEnd_; }
@@ -238,6 +249,7 @@ class MutilLiveViewController : public BaseViewController,
   std::shared_ptr<OperatorView> operatorView_;
   std::shared_ptr<LiveTipsView> tipView_;
   std::shared_ptr<BQCustomAlertView> exitAlert_;
+  std::shared_ptr<LiveTeacherTools> tools_;
   bool viewBoxHidden_ = false;
   int64_t enterBackgroupTime_ = 0;
   int64_t pauseBeginTime_ = 0;

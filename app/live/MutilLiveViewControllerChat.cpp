@@ -22,6 +22,7 @@
 #include "app/live/LiveUtil.h"
 #include "app/live/LiveViewBox.h"
 #include "app/live/MutilLiveViewController.h"
+#include "app/live/LiveTeacherTools.h"
 #include "app/ui/UIAdapterUtil.h"
 #include "app/whiteboard/GlobalVars.h"
 #include "imkit/Vossa/source/ZELMessage.h"
@@ -322,6 +323,8 @@ void MutilLiveViewController::initLookNumberAndSuperList() {
                UIAdapterUtil::getSuperStudentListItemWidth()),
       users);
   superList_->hideBtnSuper();
+  // A tap on a super student opens the card through the room's tools.
+  if (tools_) superList_->setDelegate(tools_);
   viewBox_->addSubview(superList_);
   GlobalVars::shareInstance().registerOperatorView(superList_, true);
   updateMemebrNum(0);

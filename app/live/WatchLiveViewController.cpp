@@ -27,7 +27,10 @@
 #include "app/core/shareView.h"
 #include "platform/ui/Window.h"
 #include "app/live/BQNodeVedioView.h"
+#include "app/live/BQLiveFollowView.h"
 #include "app/live/LiveAnchorView.h"
+#include "app/live/LiveGroupMembersViewController.h"
+#include "app/live/LiveRewardView.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
 #include "app/live/LiveMsgObj.h"
@@ -81,6 +84,9 @@ constexpr const char* kAudienceImage = "Audience3";
 constexpr double kVideoInsetBottom = 60;
 constexpr double kVideoInsetRight = 20;
 constexpr double kExitRight = 10;
+constexpr double kFollowLeft = 15;
+constexpr double kFollowWidth = 55;
+constexpr double kFollowHeight = 29;
 constexpr double kAnchorWidth = 320;
 constexpr double kAnchorHeight = 100;
 constexpr double kLookNumberTop = 150;
@@ -118,7 +124,10 @@ std::shared_ptr<WatchLiveViewController> WatchLiveViewController::initWithLiveMo
   return room;
 }
 
-WatchLiveViewController::~WatchLiveViewController() { NotificationUtil::removeObserver(this); }
+WatchLiveViewController::~WatchLiveViewController() {
+  NotificationUtil::removeObserver(this);
+  if (curRewardView_) curRewardView_->cancle();
+}
 
 std::shared_ptr<WatchLiveViewController> WatchLiveViewController::self() {
   return std::static_pointer_cast<WatchLiveViewController>(shared_from_this());
@@ -416,6 +425,14 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   menuView_ = LiveStudentMenuView::loadFromInterfaceFile();
   showMenu();
   if (menuView_) viewBox_->addSubview(menuView_);
+  // The follow view, level with the exit button, hidden until the room
+  // shows it.
+  const double exitY = btnExit_ ? btnExit_->frame().y() : kExitTop;
+  gzView_ = BQLiveFollowView::initWithFrame(ui::Rect(minW_ + wl::kFollowLeft, exitY, wl::kFollowWidth, wl::kFollowHeight));
+  gzView_->setMyY(exitY);
+  gzView_->setData(liveModel_ ? liveModel_->teacher_uid : 0);
+  gzView_->setHiddenWai(true);
+  view()->addSubview(gzView_);
   anchorView_ = LiveAnchorView::loadFromInterfaceFile();
   std::weak_ptr<WatchLiveViewController> weak = self();
   if (anchorView_) {
@@ -435,6 +452,9 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   btnLookNumber_->titleLabel()->setShadowOffset(ui::Size{1, 1});
   btnLookNumber_->setImageEdgeInsets(ui::EdgeInsets{2, 0, 0, 0});
   btnLookNumber_->setHidden(wbStatus != 1);
+  btnLookNumber_->addTarget(
+      this, [weak](ui::Control&) { if (auto room = weak.lock()) room->showMembersList(); },
+      ui::kControlEventTouchUpInside);
   viewBox_->addSubview(btnLookNumber_);
   checkChatRoom();
   NotificationUtil::registerNotification(
@@ -540,6 +560,7 @@ void WatchLiveViewController::handlerCallStatus(const plat::Notification& notifi
 
 void WatchLiveViewController::alertExit() {
   namespace wl = watchlive;
+  if (curRewardView_) curRewardView_->cancle();
   if (curShowCustomAlertView_) curShowCustomAlertView_->close();
   auto me = self();
   curShowCustomAlertView_ = BQCustomAlertView::create(
@@ -606,6 +627,7 @@ void WatchLiveViewController::close() {
 }
 
 void WatchLiveViewController::showLiveEndView() {
+  if (curRewardView_) curRewardView_->cancle();
   DeviceMgr::sharedInstance().setIsBusy(false);
   clearVideo();
   clearTimer();
@@ -627,9 +649,15 @@ void WatchLiveViewController::clearPage() {
   GlobalVars::shareInstance().clearAll();
   if (anchorView_) anchorView_->removeFromSuperview();
   anchorView_.reset();
+  if (gzView_) gzView_->removeFromSuperview();
+  gzView_.reset();
   if (viewBox_) viewBox_->removeFromSuperview();
   viewBox_.reset();
   clearTimer();
+}
+
+void WatchLiveViewController::showMembersList() {
+  pushViewController(LiveGroupMembersViewController::initWithLiveModel(liveModel_, currentGroupMemberNum_), true);
 }
 
 void WatchLiveViewController::clearTimer() {

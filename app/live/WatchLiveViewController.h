@@ -23,6 +23,7 @@
 
 #include "app/core/BaseViewController.h"
 #include "app/ui/BQBaseVedioView.h"
+#include "app/live/LiveRewardViewDelegate.h"
 #include "app/ui/BQCustomAlertView.h"
 #include "platform/MainLoop.h"
 #include "platform/ui/Geometry.h"
@@ -42,6 +43,8 @@ class LiveSystemMsgModel;
 class WBViewController;
 class BQLiveShareView;
 class ProductModel;
+class BQLiveFollowView;
+class LiveRewardView;
 namespace plat {
 struct Notification;
 }
@@ -57,7 +60,8 @@ inline constexpr int64_t kWatchLiveAlertExit = 100003;
 
 class WatchLiveViewController : public BaseViewController,
                                 public BQCustomAlertViewDelegate,
-                                public BQVedioMiniViewDelegate {
+                                public BQVedioMiniViewDelegate,
+                                public LiveRewardViewDelegate {
  public:
   static constexpr double kWaitLoadingSeconds = 2;
   static constexpr double kTeacherTipSeconds = 30;
@@ -160,8 +164,13 @@ class WatchLiveViewController : public BaseViewController,
   void shareSucceced();
   // The quick gift: the catalogue's first gift, once.
   void menuBlockMoney();
-  void giveFileByNoTEnough();
-  void giveSucc(int64_t amount);
+  void giveFileByNoTEnough() override;
+  void giveSucc(int64_t amount) override;
+  // The reward popup over the room, filled by its opener; cancelled before
+  // the exit question, at the end of the course and when the room goes.
+  const std::shared_ptr<LiveRewardView>& curRewardView() const { return curRewardView_; }
+  void setCurRewardView(std::shared_ptr<LiveRewardView> view) { curRewardView_ = std::move(view); }
+  const std::shared_ptr<BQLiveFollowView>& gzView() const { return gzView_; }
   // Room messages handed to the chat room (type and text, in order), and
   // the lines shown to the viewer alone; the chat room sends and shows
   // them once it is there.
@@ -261,8 +270,8 @@ class WatchLiveViewController : public BaseViewController,
   void menuBlockClear(bool clear) { toggleTools(clear); }
   // The private chat with the course's teacher.
   void goChat();
-  // Hooks of the member list.
-  void showMembersList() {}
+  // The member list over the room.
+  void showMembersList();
   // After the join report: the reports start unless they run.
   void startStuTimer();
   void sendNoMoneyMsg();
@@ -272,6 +281,8 @@ class WatchLiveViewController : public BaseViewController,
 
   std::shared_ptr<LiveAnchorView> anchorView_;
   std::shared_ptr<LiveStudentMenuView> menuView_;
+  std::shared_ptr<BQLiveFollowView> gzView_;
+  std::shared_ptr<LiveRewardView> curRewardView_;
   std::shared_ptr<BQBaseVedioView> videoMinView_;
   std::shared_ptr<BQCustomAlertView> curShowCustomAlertView_;
   std::shared_ptr<plat::ui::ImageView> layerImg_;

@@ -597,7 +597,7 @@ void WatchLiveViewController::handlerBecomeSuperStudent(const plat::Notification
 
 void WatchLiveViewController::itemClick(const std::string& uid) {
   if (uid == watchlivechat::ownUid()) return;
-  auto card = std::make_shared<UserAlertView>();
+  auto card = UserAlertView::init();
   std::weak_ptr<WatchLiveViewController> weak = self();
   card->setPrivateClick([weak, uid] {
     if (auto room = weak.lock()) room->goChatWithUid(uid);

@@ -93,6 +93,7 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
     ChatSignedInTest::SetUp();
     LiveRecorder::setSharedInstanceForTesting(&recorder_);
     UserAlertView::resetForTesting();
+    LiveBarrageView::resetForTesting();
     plat::ui::Toast::resetForTesting();
     UserMgr::sharedInstance().resetForTesting();
     for (const auto& [uid, name] : std::vector<std::pair<std::string, std::string>>{
@@ -266,12 +267,14 @@ TEST_F(LiveChatTest, TheNameOpensTheCardOfAnotherUserOnly) {
                                                    plat::ui::Rect(0, 0, 300, 40));
   cell->setComContent(chatRow(kUid, "mine"));
   cell->nameButton().sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
-  EXPECT_TRUE(UserAlertView::shownForTesting().empty());
+  EXPECT_EQ(UserAlertView::current(), nullptr);
   cell->setComContent(chatRow(kPeer, "theirs"));
   cell->nameButton().sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
-  ASSERT_EQ(UserAlertView::shownForTesting().size(), 1u);
-  EXPECT_EQ(UserAlertView::shownForTesting()[0]->uid(), kPeer);
-  EXPECT_TRUE(UserAlertView::shownForTesting()[0]->isLiveOwner());
+  auto card = UserAlertView::current();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->uid(), kPeer);
+  EXPECT_TRUE(card->isLiveOwner());
+  card->cancle();
 }
 
 // ---- Receiving ----

@@ -19,7 +19,19 @@
 #include "app/core/NotificationUtil.h"
 #include "app/core/TimeUtil.h"
 #include "app/live/BQLiveEndViewController.h"
+#include "app/live/LiveMenuView.h"
 #include "app/live/LiveModel.h"
+#include "app/live/LiveCommonChatView.h"
+#include "app/live/LiveTeacherTools.h"
+#include "app/live/LiveWbMenu.h"
+#include "app/live/UserAlertView.h"
+#include "app/live/LiveUtil.h"
+#include "app/whiteboard/WBViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/Json.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "app/live/LiveRecorder.h"
 #include "app/live/MutilLiveViewController.h"
 #include "app/ui/BQCustomAlertView.h"
@@ -411,6 +423,194 @@ TEST_F(MutilLiveRoomTest, TheExitQuestionEndsTheCourseAndShowsTheEndPage) {
   ASSERT_TRUE(runUntil([&] { return std::dynamic_pointer_cast<BQLiveEndViewController>(nav_->topViewController()) != nullptr; }));
   EXPECT_EQ(count("exit"), 1u);
   EXPECT_EQ(lastTo("v2/multilive/course/stop").field("course_id").value_or(""), livetest::kCourse);
+}
+
+// ---- Whiteboard, menus and tools ----
+
+class MutilLiveToolsTest : public MutilLiveRoomTest {
+ protected:
+  // The room up to its preview, the video menu given its handlers.
+  void openToPreview() {
+    open();
+    ASSERT_TRUE(runUntil([&] { return room_->previewView() != nullptr; }));
+    pass(LiveTeacherTools::kShowMenuDelaySeconds);
+    ASSERT_TRUE(room_->tools());
+  }
+  LiveTeacherTools& tools() { return *room_->tools(); }
+  std::vector<uint64_t> boardRecords() const {
+    std::vector<uint64_t> types;
+    for (const auto& [type, value] : recorder_.appended) {
+      if (type == kLiveRecordOpenSketchpad || type == kLiveRecordCloseSketchpad) types.push_back(type);
+    }
+    return types;
+  }
+  // The "wb_status" of every extension sent with "multilive/course/modify".
+  std::vector<int> storedModes() const {
+    std::vector<int> modes;
+    for (const auto& r : requestsTo("/liveapi/multilive/course/modify")) {
+      const auto ext = plat::json::parse(r.field("course_ext").value_or(""));
+      modes.push_back(ext ? plat::json::intValue((*ext)["wb_status"]) : -1);
+    }
+    return modes;
+  }
+  plat::ui::Button& wbButton(int tag) {
+    auto* b = dynamic_cast<plat::ui::Button*>(tools().liveMenuView()->viewWithTag(tag));
+    EXPECT_NE(b, nullptr) << tag;
+    return *b;
+  }
+};
+
+TEST_F(MutilLiveToolsTest, TheModesNeedAPreviewAndAnOpenedBoard) {
+  room_ = std::make_shared<CountedRoom>();
+  room_->setLiveinfo(course());
+  nav_->pushViewController(room_, false);
+  ASSERT_TRUE(room_->tools());
+  ASSERT_EQ(room_->previewView(), nullptr);
+  room_->showSketchpad();
+  EXPECT_FALSE(tools().isInSk());
+  EXPECT_EQ(tools().wbVc(), nullptr);
+  room_->closeSketchpad();
+  NotificationUtil::postNotification("CLOSE_SKETCHPAD");
+  ASSERT_TRUE(runUntil([&] { return room_->previewView() != nullptr; }));
+  room_->closeSketchpad();
+  settle();
+  EXPECT_TRUE(boardRecords().empty());
+  EXPECT_EQ(countOf("multilive/course/modify"), 0u);
+}
+
+TEST_F(MutilLiveToolsTest, OpenCloseOpenReusesTheBoardAndStoresEachMode) {
+  openToPreview();
+  const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
+  EXPECT_FALSE(tools().liveMenuView()->superview() == nullptr);
+  EXPECT_TRUE(tools().liveMenuView()->isHidden());
+  ASSERT_TRUE(tools().menuView());
+  EXPECT_EQ(tools().menuView()->superview(), room_->viewBox().get()) << "the video menu, a second after start";
+
+  room_->showSketchpad();
+  const auto board = tools().wbVc();
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->showType(), 2);
+  EXPECT_EQ(board->master(), std::optional<std::string>("teacher"));
+  EXPECT_TRUE(tools().isInSk());
+  EXPECT_TRUE(tools().btnSwitchCamera()->isHidden());
+  EXPECT_TRUE(tools().menuView()->isHidden());
+  EXPECT_FALSE(tools().liveMenuView()->isHidden());
+  EXPECT_TRUE(room_->previewView()->isUserInteractionEnabled());
+  pass(LiveTeacherTools::kModeSeconds);
+  const plat::ui::Size small = LiveUtil::sharedInstance().getPreviewSize();
+  EXPECT_EQ(room_->previewView()->frame(), plat::ui::Rect(10, 10, small.width, small.height));
+  EXPECT_EQ(board->view()->superview(), room_->view().get());
+  EXPECT_DOUBLE_EQ(board->view()->alpha(), 1);
+  // The preview lies on top; the close button just under it.
+  const auto& subviews = room_->view()->subviews();
+  ASSERT_GE(subviews.size(), 2u);
+  EXPECT_EQ(subviews.back().get(), room_->previewView().get());
+  EXPECT_EQ(subviews[subviews.size() - 2].get(), tools().btnClose().get());
+
+  room_->closeSketchpad();
+  EXPECT_FALSE(tools().isInSk());
+  EXPECT_FALSE(tools().btnSwitchCamera()->isHidden());
+  EXPECT_TRUE(tools().liveMenuView()->isHidden());
+  EXPECT_FALSE(room_->previewView()->isUserInteractionEnabled());
+  pass(LiveTeacherTools::kModeSeconds);
+  EXPECT_EQ(room_->previewView()->frame(), screen);
+  EXPECT_EQ(board->view()->superview(), nullptr);
+
+  room_->showSketchpad();
+  EXPECT_EQ(tools().wbVc(), board) << "the same whiteboard screen";
+  EXPECT_EQ(boardRecords(), (std::vector<uint64_t>{kLiveRecordOpenSketchpad, kLiveRecordCloseSketchpad,
+                                                   kLiveRecordOpenSketchpad}));
+  ASSERT_TRUE(runUntil([&] { return countOf("multilive/course/modify") == 3; }));
+  EXPECT_EQ(storedModes(), (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(lastTo("multilive/course/modify").field("course_id").value_or(""), livetest::kCourse);
+  EXPECT_FALSE(lastTo("multilive/course/modify").field("live_url").has_value());
+  // The board's own close notice goes back to the video mode.
+  NotificationUtil::postNotification("CLOSE_SKETCHPAD");
+  EXPECT_FALSE(tools().isInSk());
+}
+
+TEST_F(MutilLiveToolsTest, TheBrushRestsAndTheCameraLowersTheMenuFirst) {
+  openToPreview();
+  // The chat part of the room, as its group brings it.
+  room_->initCommonChat();
+  ASSERT_TRUE(room_->commonChatView());
+  // It fades in at its place first.
+  pass(1.1);
+  room_->showSketchpad();
+  pass(LiveTeacherTools::kModeSeconds);
+  std::vector<std::string> posted;
+  NotificationUtil::registerNotification(
+      &posted, [&](const plat::Notification& n) { posted.push_back(n.name); }, kNotificationSketchpadMenuBrush);
+  const double rest = tools().liveMenuView()->frame().y();
+  plat::ui::Button& brush = wbButton(LiveWbMenu::kTagBrush);
+  brush.sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_TRUE(tools().isShowEditWb());
+  EXPECT_FALSE(brush.isEnabled()) << "no second tap within half a second";
+  EXPECT_DOUBLE_EQ(tools().liveMenuView()->frame().y(), rest - 90);
+  pass(0.4);
+  EXPECT_FALSE(brush.isEnabled());
+  // The room's chat view rises above the brush bar.
+  EXPECT_DOUBLE_EQ(room_->commonChatView()->frame().y(), room_->tmpComChatY() - LiveTeacherTools::kBrushChatMargin);
+  pass(0.2);
+  EXPECT_TRUE(brush.isEnabled());
+  EXPECT_EQ(posted.size(), 1u);
+
+  // The camera button with the brush bar up: the bar goes, the menu comes
+  // down by 90, then the video mode.
+  tools().wbMenuCamera();
+  EXPECT_FALSE(tools().isShowEditWb());
+  EXPECT_DOUBLE_EQ(tools().liveMenuView()->frame().y(), rest);
+  EXPECT_EQ(posted.size(), 2u);
+  EXPECT_FALSE(tools().isInSk());
+  EXPECT_EQ(boardRecords().back(), kLiveRecordCloseSketchpad);
+  pass(LiveTeacherTools::kChatSeconds + 0.1);
+  EXPECT_LT(room_->commonChatView()->frame().y(), room_->tmpComChatY()) << "back down, short of its rest";
+  EXPECT_GT(room_->commonChatView()->frame().y(), room_->tmpComChatY() - LiveTeacherTools::kBrushChatMargin);
+  NotificationUtil::removeObserver(&posted);
+}
+
+TEST_F(MutilLiveToolsTest, TopRightButtonsCameraSwitchAndKeyboard) {
+  openToPreview();
+  const double width = room_->view()->bounds().width();
+  auto close = tools().btnClose();
+  auto flip = tools().btnSwitchCamera();
+  ASSERT_TRUE(close && flip);
+  EXPECT_EQ(close->superview(), room_->view().get());
+  EXPECT_EQ(flip->superview(), room_->viewBox().get());
+  EXPECT_DOUBLE_EQ(close->frame().y(), 30);
+  EXPECT_DOUBLE_EQ(flip->frame().y(), close->frame().y());
+  EXPECT_DOUBLE_EQ(flip->frame().maxX(), width - 70);
+  const auto exitImage = plat::ui::Image::imageNamed("Exit2");
+  ASSERT_TRUE(exitImage);
+  EXPECT_DOUBLE_EQ(close->frame().width(), exitImage->size().width + 20);
+
+  flip->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  EXPECT_EQ(tools().flips(), 1);
+  close->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+  ASSERT_TRUE(room_->exitAlert()) << "the close button asks first";
+  room_->clickedButtonAtIndexView(*room_->exitAlert(), 1);
+
+  NotificationUtil::postNotification(plat::ui::kKeyboardWillShowNotification);
+  EXPECT_TRUE(close->isHidden());
+  EXPECT_TRUE(flip->isHidden());
+  EXPECT_FALSE(room_->previewView()->isHidden()) << "the video mode keeps the picture";
+  NotificationUtil::postNotification(plat::ui::kKeyboardDidHideNotification);
+  EXPECT_FALSE(close->isHidden());
+  EXPECT_FALSE(flip->isHidden());
+}
+
+TEST_F(MutilLiveToolsTest, OnesOwnSuperStudentEntryOpensNoCard) {
+  openToPreview();
+  tools().itemClick(moneytest::kTeacherUid);
+  pass(0.3);
+  EXPECT_EQ(UserAlertView::current(), nullptr);
+  tools().itemClick(moneytest::kUid);
+  auto card = UserAlertView::current();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->uid(), moneytest::kUid);
+  EXPECT_FALSE(card->isLiveOwner());
+  card->cancle();
+  pass(0.3);
 }
 
 }  // namespace mutilliveroomtest

@@ -537,6 +537,8 @@ TEST_F(MutilLiveStreamTest, MemberMessagesKeepTheCountAndTheSuperStudentRow) {
 
 TEST_F(MutilLiveStreamTest, FortyPraisesShowOnePerTickWhileTheBoxHoldsTwentySevenViewsOrFewer) {
   open();
+  // The room's delayed overlays (the video menu among them) land first.
+  pass(1);
   auto box = room_->viewBox();
   std::vector<std::shared_ptr<plat::ui::View>> fillers;
   while (box->subviews().size() < 28) {

@@ -19,7 +19,9 @@
 #include "app/live/BaseRecord.h"
 #include "app/live/GiftMgr.h"
 #include "app/live/GiftModel.h"
+#include "app/live/LiveAnchorView.h"
 #include "app/live/LiveCommonChatView.h"
+#include "app/live/LiveGroupMembersViewController.h"
 #include "app/live/LiveMgr.h"
 #include "app/live/LiveModel.h"
 #include "app/live/LiveMsgObj.h"
@@ -37,6 +39,7 @@
 #include "platform/Json.h"
 #include "platform/net/LocalStreamPlayerKit.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "testnet/localcontent/LocalContent.h"
@@ -93,7 +96,6 @@ class WatchLiveChatTest : public livetest::LiveTest {
     LiveTest::SetUp();
     LiveRoomLink::setSharedForTesting(&link_);
     LiveRecorder::setSharedInstanceForTesting(&recorder_);
-    UserAlertView::resetForTesting();
     kit_ = std::make_shared<plat::net::LocalStreamPlayerKit>();
     kit_->setAutomatic(false);
     plat::net::StreamPlayerKit::setShared(kit_);
@@ -116,7 +118,8 @@ class WatchLiveChatTest : public livetest::LiveTest {
     plat::net::StreamPlayerKit::setShared(nullptr);
     LiveRecorder::setSharedInstanceForTesting(nullptr);
     LiveRoomLink::setSharedForTesting(nullptr);
-    UserAlertView::resetForTesting();
+    if (auto card = UserAlertView::current()) card->cancle();
+    pass(1);
     LiveTest::TearDown();
   }
   void pass(double seconds) {
@@ -283,11 +286,12 @@ TEST_F(WatchLiveChatTest, AClosedWhiteboardStatusClosesTheBoardWhateverTheCourse
 TEST_F(WatchLiveChatTest, TheStripsOwnUidOpensNoCardAnotherOneDoes) {
   openPlaying();
   room_->itemClick(me());
-  EXPECT_TRUE(UserAlertView::shownForTesting().empty());
+  EXPECT_EQ(UserAlertView::current(), nullptr);
   room_->itemClick("100007");
-  ASSERT_EQ(UserAlertView::shownForTesting().size(), 1u);
-  EXPECT_EQ(UserAlertView::shownForTesting()[0]->uid(), "100007");
-  EXPECT_FALSE(UserAlertView::shownForTesting()[0]->isLiveOwner());
+  auto card = UserAlertView::current();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->uid(), "100007");
+  EXPECT_FALSE(card->isLiveOwner());
 }
 
 TEST_F(WatchLiveChatTest, TheFeeLinesReachTheGroupOnceTheChatIsThere) {
@@ -455,6 +459,26 @@ TEST_F(WatchLiveChatTest, AGiftGoesToTheGroupAsTheFirstCatalogueGiftWithTheAmoun
   ASSERT_FALSE(room_->roomMessages().empty());
   EXPECT_EQ(room_->roomMessages().back().first, kLiveMsgGift);
   GiftMgr::sharedInstance().resetForTesting();
+}
+
+TEST_F(WatchLiveChatTest, TheBadgeAndTheViewerCountOpenTheMemberListWithTheGroupsCount) {
+  openPlaying(course(R"({"wb_status":1,"wb_bg_url":""})"));
+  room_->updateGroupMemberNum(7);
+  ASSERT_TRUE(room_->anchorView());
+  ASSERT_TRUE(room_->btnLookNumber());
+  for (plat::ui::Control* opener : {static_cast<plat::ui::Control*>(room_->anchorView().get()),
+                                    static_cast<plat::ui::Control*>(room_->btnLookNumber().get())}) {
+    opener->sendActionsForControlEvents(plat::ui::kControlEventTouchUpInside);
+    pass(1);
+    auto list = std::dynamic_pointer_cast<LiveGroupMembersViewController>(nav_->topViewController());
+    ASSERT_TRUE(list) << "the member list over the room";
+    EXPECT_EQ(list->memberCount(), 7);
+    ASSERT_TRUE(list->view() && list->viewersLabel());
+    EXPECT_NE(list->viewersLabel()->text().find('7'), std::string::npos) << list->viewersLabel()->text();
+    nav_->popViewControllerAnimated(false);
+    pass(0.5);
+    ASSERT_EQ(nav_->topViewController(), room_);
+  }
 }
 
 }  // namespace watchlivechattest

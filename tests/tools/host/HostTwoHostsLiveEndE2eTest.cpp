@@ -1,0 +1,262 @@
+// The teacher's side of a live class between two hosts beside the test's
+// own local server set: the teacher broadcasts his seeded course and the
+// student watches it and joins its chat room. In the teacher's host a
+// touch on the teacher's badge opens the online member list, filled from
+// the local server's answer; a touch on the student's row opens the card,
+// whose silence and the dialog's "OK" silence the student in the chat-room
+// group at the access point. The teacher then ends the class with the
+// close button and the question's done button: the course stops on the
+// server, the room message reaches the student, whose room shows the end
+// page. Both programs quit cleanly.
+#include "tests/tools/host/HostE2eSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/Image.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/imserver/ImServer.h"
+
+namespace hosttwohostsliveende2etest {
+
+namespace fs = std::filesystem;
+
+struct Side {
+  const char* uid;
+  const char* phone;
+  uint64_t tinyId;
+  const char* name;
+};
+constexpr Side kStudent{"100001", "13800000001", 1100001, "student"};
+constexpr Side kTeacher{"200001", "13800000002", 1200001, "teacher"};
+constexpr const char* kCourse = "300001";
+
+// The hosts are separate programs on the real clock: the test can only
+// look again until they are there.
+bool until(const std::function<bool()>& done, double seconds = 30) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+size_t requestCount(host::LocalServerSet& set, const std::string& path) { return hoste2e::requestsTo(set, path); }
+
+std::string treeOf(hoste2e::HostProcess& host) { return hoste2e::dumpOf(host.command("tree")); }
+
+bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string* tree, double seconds = 30) {
+  return until([&] {
+    *tree = treeOf(host);
+    return tree->find(text) != std::string::npos;
+  }, seconds);
+}
+
+// The frame of the first view of class `name` in a tree dump, in window
+// points: each line's frame is in its superview's points, so the origins
+// of the lines it lies under are added up.
+std::optional<plat::ui::Rect> frameOf(const std::string& tree, const std::string& name) {
+  std::istringstream lines(tree);
+  std::string line;
+  std::vector<plat::ui::Point> origins;
+  while (std::getline(lines, line)) {
+    const size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos || line.compare(indent, 6, "screen") == 0 ||
+        line.compare(indent, 4, "root") == 0 || line.compare(indent, 3, "top") == 0 ||
+        line.compare(indent, 6, "window") == 0) {
+      continue;
+    }
+    const size_t depth = indent / 2;
+    double x = 0, y = 0, w = 0, h = 0;
+    const size_t brace = line.find('{');
+    if (brace == std::string::npos || std::sscanf(line.c_str() + brace, "{{%lf, %lf}, {%lf, %lf}}", &x, &y, &w, &h) != 4) {
+      continue;
+    }
+    origins.resize(depth);
+    plat::ui::Point at{x, y};
+    for (const auto& o : origins) {
+      at.x += o.x;
+      at.y += o.y;
+    }
+    if (line.compare(indent, name.size() + 1, name + " ") == 0) return plat::ui::Rect(at.x, at.y, w, h);
+    origins.push_back({x, y});
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const plat::ui::Image> picture(const fs::path& shots, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    if (entry.path().filename().string().find(name + ".png") != std::string::npos) {
+      return plat::ui::Image::imageWithContentsOfFile(entry.path().string());
+    }
+  }
+  return nullptr;
+}
+
+std::vector<int> rgbAt(const plat::ui::Image& image, double x, double y) {
+  const double scale = image.pixelWidth() / 375.0;
+  const plat::ui::Color c = image.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+  return {static_cast<int>(c.red * 255 + 0.5), static_cast<int>(c.green * 255 + 0.5),
+          static_cast<int>(c.blue * 255 + 0.5)};
+}
+
+bool inGroup(host::LocalServerSet& set, const std::string& groupId, uint64_t tinyId) {
+  const auto g = set.imServer().group(groupId);
+  if (!g) return false;
+  for (const auto& m : g->members) {
+    if (m.tinyId == tinyId) return true;
+  }
+  return false;
+}
+
+TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThenEndsTheClass) {
+  const fs::path folder = fs::temp_directory_path() / ("tavolen-two-hosts-live-end-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::LocalServerSet set;
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  ASSERT_TRUE(set.accountService());
+  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
+
+  hoste2e::HostProcess student;
+  hoste2e::HostProcess teacher;
+  auto start = [&](hoste2e::HostProcess& host, const Side& side) {
+    const fs::path data = folder / side.name;
+    hoste2e::skipIntroduction(data);
+    return host.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
+                       std::to_string(base), "--snapshot", (folder / (std::string(side.name) + "-shots")).string(),
+                       "--av-access", "granted", "--camera-rate", "10"});
+  };
+  ASSERT_TRUE(start(student, kStudent));
+  ASSERT_TRUE(start(teacher, kTeacher));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(teacher, set, kTeacher.phone, kTeacher.tinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(student, set, kStudent.phone, kStudent.tinyId));
+  for (const Side* side : {&kStudent, &kTeacher}) {
+    ASSERT_TRUE(until([&] {
+      for (const auto& sync : set.imServer().syncRequests()) {
+        if (sync.account == std::to_string(side->tinyId)) return true;
+      }
+      return false;
+    })) << side->name;
+  }
+  // The seeded course's time has come a minute ago.
+  {
+    testnet::LocalData data(set.appServer().store());
+    bool moved = false;
+    for (testnet::LocalCourse course : data.courses()) {
+      if (course.recordId != kCourse) continue;
+      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      course.record["course_time"] = Json::Int64(now.count() - 60000);
+      moved = data.putCourse(course, &error);
+    }
+    ASSERT_TRUE(moved) << error;
+  }
+
+  // The broadcast with its chat-room group, and the student in it.
+  ASSERT_EQ(teacher.command(std::string("course ") + kCourse), "ok");
+  std::string tree;
+  ASSERT_TRUE(treeShows(teacher, "MutilLiveViewController", &tree)) << tree.substr(0, 3000);
+  ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/multilive/course/start") > 0; }, 90));
+  std::string groupId;
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.path == "/liveapi/multilive/course/start") groupId = r.field("im_room_id").value_or("");
+  }
+  ASSERT_FALSE(groupId.empty());
+  ASSERT_EQ(student.command(std::string("course ") + kCourse), "ok");
+  ASSERT_TRUE(treeShows(student, "WatchLiveViewController", &tree)) << tree.substr(0, 3000);
+  ASSERT_TRUE(until([&] { return inGroup(set, groupId, kStudent.tinyId); }, 60)) << "the student in the group";
+  ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/v2/multilive/record/join") > 0; }));
+
+  // The badge opens the member list, filled from the local answer.
+  ASSERT_TRUE(treeShows(teacher, "LiveAnchorView", &tree)) << tree.substr(0, 4000);
+  const auto badge = frameOf(tree, "LiveAnchorView");
+  ASSERT_TRUE(badge) << tree.substr(0, 4000);
+  const size_t pages = requestCount(set, "/liveapi/v2/multilive/course/onlineStudentList");
+  // Under the nav bar's place: the room shows none.
+  EXPECT_EQ(tree.find("NavigationBar {{0, 20}, {375, 44}} title"), std::string::npos) << "a bar over the room";
+  // The badge's visible strip is its top 44 points.
+  ASSERT_EQ(teacher.command("tapat " + std::to_string(badge->midX()) + " " + std::to_string(badge->minY() + 22)), "ok");
+  // The list with its bar over it: the title and the way back.
+  ASSERT_TRUE(treeShows(teacher, "NavigationBar {{0, 20}, {375, 44}} title=\"Online users\"", &tree, 30))
+      << tree.substr(0, 6000);
+  ASSERT_TRUE(treeShows(teacher, "LiveGroupMemberCell", &tree, 30)) << tree.substr(0, 6000);
+  const auto bar = frameOf(tree, "NavigationBar");
+  ASSERT_TRUE(bar);
+  EXPECT_GT(requestCount(set, "/liveapi/v2/multilive/course/onlineStudentList"), pages);
+  ASSERT_EQ(teacher.command("snapshot teacher-members"), "ok");
+  const auto cell = frameOf(tree, "LiveGroupMemberCell");
+  ASSERT_TRUE(cell);
+  const auto list = picture(folder / "teacher-shots", "teacher-members");
+  ASSERT_TRUE(list);
+  // The list's rows are white under the header, and the bar's title is
+  // drawn in white over the dark bar.
+  EXPECT_EQ(rgbAt(*list, cell->maxX() - 10, cell->midY()), (std::vector<int>{255, 255, 255}));
+  int titlePixels = 0;
+  for (double x = bar->midX() - 60; x < bar->midX() + 60; x += 0.5) {
+    const auto c = rgbAt(*list, x, bar->midY());
+    titlePixels += c[0] > 230 && c[1] > 230 && c[2] > 230 ? 1 : 0;
+  }
+  EXPECT_GT(titlePixels, 4) << "the title over the bar";
+  EXPECT_LT(rgbAt(*list, bar->maxX() - 10, bar->midY())[0], 120) << "the dark bar";
+
+  // The student's row opens the card with its silence button.
+  ASSERT_EQ(teacher.command("tapat " + std::to_string(cell->midX()) + " " + std::to_string(cell->midY())), "ok");
+  ASSERT_TRUE(treeShows(teacher, "UserAlertView", &tree, 30)) << tree.substr(0, 6000);
+  ASSERT_EQ(teacher.command("wait Silence"), "ok") << treeOf(teacher).substr(0, 6000);
+  ASSERT_EQ(teacher.command("snapshot teacher-card"), "ok");
+  const auto withCard = picture(folder / "teacher-shots", "teacher-card");
+  ASSERT_TRUE(withCard);
+  // The same row, dimmed behind the card's backdrop.
+  const auto dimmed = rgbAt(*withCard, cell->maxX() - 10, cell->midY());
+  EXPECT_LT(dimmed[0], 200) << "the backdrop over the list";
+  EXPECT_EQ(dimmed[0], dimmed[2]);
+  ASSERT_EQ(teacher.command("tapbutton Silence"), "ok") << treeOf(teacher).substr(0, 6000);
+  ASSERT_EQ(teacher.command("tapbutton OK"), "ok") << treeOf(teacher).substr(0, 6000);
+  ASSERT_TRUE(until([&] {
+    const auto g = set.imServer().group(groupId);
+    return g && g->silences.count(kStudent.tinyId) == 1;
+  })) << "the student silenced in the chat-room group";
+  EXPECT_GT(set.imServer().group(groupId)->silences.at(kStudent.tinyId), 0u);
+
+  // Back in the room: the close button and the question's done button end
+  // the class for everyone.
+  // The card's button tells it, once the dialog has gone.
+  ASSERT_TRUE(until([&] {
+    tree = treeOf(teacher);
+    return tree.find("BQCustomAlertView") == std::string::npos && tree.find("title=\"Silenced\"") != std::string::npos;
+  })) << tree.substr(0, 6000);
+  // A touch on the backdrop below the card closes it.
+  ASSERT_EQ(teacher.command("tapat 187 600"), "ok");
+  ASSERT_TRUE(until([&] { return treeOf(teacher).find("UserAlertView") == std::string::npos; }));
+  // The bar's back button, at its left end.
+  ASSERT_EQ(teacher.command("tapat " + std::to_string(bar->minX() + 14) + " " + std::to_string(bar->midY())), "ok");
+  ASSERT_TRUE(until([&] { return treeOf(teacher).find("LiveGroupMemberCell") == std::string::npos; }));
+  const size_t stops = requestCount(set, "/liveapi/v2/multilive/course/stop");
+  ASSERT_EQ(teacher.command("tapbutton Exit2"), "ok") << treeOf(teacher).substr(0, 6000);
+  ASSERT_EQ(teacher.command("tapbutton Leave"), "ok") << treeOf(teacher).substr(0, 6000);
+  ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/v2/multilive/course/stop") == stops + 1; }, 30));
+  ASSERT_TRUE(treeShows(student, "BQLiveEndViewController", &tree, 60)) << tree.substr(0, 4000);
+  ASSERT_EQ(student.command("snapshot student-end"), "ok");
+  const auto end = picture(folder / "student-shots", "student-end");
+  ASSERT_TRUE(end);
+  // The light end page covers the room and its stream.
+  const auto middle = rgbAt(*end, 187, 400);
+  EXPECT_TRUE(middle[0] > 200 && middle[1] > 200 && middle[2] > 200)
+      << middle[0] << "," << middle[1] << "," << middle[2];
+
+  EXPECT_EQ(student.command("quit"), "ok");
+  EXPECT_EQ(teacher.command("quit"), "ok");
+  EXPECT_EQ(student.waitForExit(30), 0);
+  EXPECT_EQ(teacher.waitForExit(30), 0);
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace hosttwohostsliveende2etest
