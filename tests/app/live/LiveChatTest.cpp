@@ -92,8 +92,6 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
   void SetUp() override {
     ChatSignedInTest::SetUp();
     LiveRecorder::setSharedInstanceForTesting(&recorder_);
-    UserAlertView::resetForTesting();
-    LiveBarrageView::resetForTesting();
     plat::ui::Toast::resetForTesting();
     UserMgr::sharedInstance().resetForTesting();
     for (const auto& [uid, name] : std::vector<std::pair<std::string, std::string>>{
