@@ -100,7 +100,8 @@ TEST_F(FeedListsLocalContentTest, TheOwnFeedShowsTheStudentsPostOnMy) {
   ASSERT_TRUE(runUntil([&] { return mine->myList()->sourceData().size() == 1 && answered(); }));
   pass();
   EXPECT_TRUE(mine->allList()->sourceData().empty()) << "the local set follows nobody";
-  EXPECT_FALSE(mine->allList()->noNotiView()->isHidden());
+  // The server has answered; the empty page shows once the answer is read.
+  EXPECT_TRUE(runUntil([&] { return !mine->allList()->noNotiView()->isHidden(); }));
   // A finger on "my": its page.
   const ui::Rect my = mine->segmentControl()->rectForSegmentAtIndex(1);
   finger_->tap(mine->segmentControl()->convertPointToView(my.center(), nullptr));

@@ -5,6 +5,9 @@
 // local port.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "imkit/Vossa/source/VossaInt.h"
 #include "platform/Thread.h"
 #include "tests/imkit/Vossa/source/SpeedTestSupport.h"
@@ -18,6 +21,12 @@ TEST_F(SpeedTest, TagsRunAcrossMachinesAndPassesAndTheLastEchoCommits) {
   Answer(PlanFor({&echoA, &echoB}, 3, 10));
   speeder->requestMeasureSpeedWith(7, -2);
   ASSERT_TRUE(WaitFor("commit:ok"));
+  // The last echo (from the other machine) commits: this machine's last
+  // probe may still sit in its socket.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (echoA.probeTags().size() < 3 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(echoA.probeTags(), (std::vector<uint32_t>{0, 2, 4}));
   EXPECT_EQ(echoB.probeTags(), (std::vector<uint32_t>{1, 3, 5}));
   const auto calls = recorder->calls();
