@@ -6,6 +6,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/NotificationUtil.h"
 #include "app/core/TimeUtil.h"
+#include "app/live/LiveMenuToggle.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
 #include "platform/Clock.h"
@@ -135,35 +136,7 @@ void LiveMenuView::btnCloseClick(plat::ui::Button& button) {
 }
 
 void LiveMenuView::toggleAnima(bool hide) {
-  namespace ui = plat::ui;
-  std::vector<std::shared_ptr<ui::Button>> buttons;
-  for (const auto& b : {btnSketchpad_, btnPrivateLetter_}) {
-    if (b) buttons.push_back(b);
-  }
-  if (hide) {
-    ui::View::animateWithDuration(
-        kToggleSeconds,
-        [buttons] {
-          for (const auto& b : buttons) {
-            b->setTransform(ui::AffineTransform::makeRotation(-M_PI));
-            b->setAlpha(0);
-          }
-        },
-        [buttons](bool) {
-          for (const auto& b : buttons) b->setHidden(true);
-        });
-    return;
-  }
-  for (const auto& b : buttons) {
-    b->setHidden(false);
-    b->setAlpha(0);
-  }
-  ui::View::animateWithDuration(kToggleSeconds, [buttons] {
-    for (const auto& b : buttons) {
-      b->setTransform(ui::AffineTransform::identity());
-      b->setAlpha(1);
-    }
-  });
+  LiveMenuToggle::toggleButtons({btnSketchpad_, btnPrivateLetter_}, hide);
 }
 
 void LiveMenuView::cancleView() { removeFromSuperview(); }

@@ -34,7 +34,6 @@ class LiveMenuView : public LiveViewBox, public plat::ui::InterfaceFileObject {
   static constexpr float kSketchpadRestSeconds = 1.5f;
   static constexpr float kCloseRestSeconds = 0.5f;
   static constexpr int32_t kShakeGapSeconds = LiveLetterShake::kGapSeconds;
-  static constexpr double kToggleSeconds = 0.5;
   static constexpr const char* kShakeKey = LiveLetterShake::kAnimationKey;
 
   using Block = std::function<void()>;

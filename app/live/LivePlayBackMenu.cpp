@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/TimeUtil.h"
+#include "app/live/LiveMenuToggle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -137,36 +138,9 @@ void LivePlayBackMenu::btnCloseClick(plat::ui::Button& button) {
 }
 
 void LivePlayBackMenu::toggleAnima(bool hide) {
-  namespace ui = plat::ui;
-  std::vector<std::shared_ptr<ui::Button>> buttons;
-  const std::vector<std::shared_ptr<ui::Button>> concerned =
-      isOwner_ ? std::vector<std::shared_ptr<ui::Button>>{btnShare_}
-               : std::vector<std::shared_ptr<ui::Button>>{btnGift_, btnLetter_, btnShare_, btnReport_};
-  for (const auto& b : concerned) {
-    if (b) buttons.push_back(b);
+  if (isOwner_) {
+    LiveMenuToggle::toggleButtons({btnShare_}, hide);
+  } else {
+    LiveMenuToggle::toggleButtons({btnGift_, btnLetter_, btnShare_, btnReport_}, hide);
   }
-  if (hide) {
-    ui::View::animateWithDuration(
-        kToggleSeconds,
-        [buttons] {
-          for (const auto& b : buttons) {
-            b->setTransform(ui::AffineTransform::makeRotation(-M_PI));
-            b->setAlpha(0);
-          }
-        },
-        [buttons](bool) {
-          for (const auto& b : buttons) b->setHidden(true);
-        });
-    return;
-  }
-  for (const auto& b : buttons) {
-    b->setHidden(false);
-    b->setAlpha(0);
-  }
-  ui::View::animateWithDuration(kToggleSeconds, [buttons] {
-    for (const auto& b : buttons) {
-      b->setTransform(ui::AffineTransform::identity());
-      b->setAlpha(1);
-    }
-  });
 }

@@ -33,7 +33,6 @@ class LivePlayBackMenu : public BaseView, public plat::ui::InterfaceFileObject {
   static constexpr double kOwnerShareDrop = 60;
   static constexpr float kShareRestSeconds = 2;
   static constexpr float kCloseRestSeconds = 0.5f;
-  static constexpr double kToggleSeconds = 0.5;
 
   using Block = std::function<void()>;
   using CloseBlock = std::function<void(plat::ui::Button& button)>;

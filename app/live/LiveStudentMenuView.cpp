@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/TimeUtil.h"
+#include "app/live/LiveMenuToggle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -132,35 +133,7 @@ void LiveStudentMenuView::saveClick(plat::ui::Button&) {
 }
 
 void LiveStudentMenuView::toggleAnima(bool hide) {
-  namespace ui = plat::ui;
-  std::vector<std::shared_ptr<ui::Button>> buttons;
-  for (const auto& b : {btnPrivateLetter_, btnFav_, btnMoney_, btnShare_}) {
-    if (b) buttons.push_back(b);
-  }
-  if (hide) {
-    ui::View::animateWithDuration(
-        kToggleSeconds,
-        [buttons] {
-          for (const auto& b : buttons) {
-            b->setTransform(ui::AffineTransform::makeRotation(-M_PI));
-            b->setAlpha(0);
-          }
-        },
-        [buttons](bool) {
-          for (const auto& b : buttons) b->setHidden(true);
-        });
-    return;
-  }
-  for (const auto& b : buttons) {
-    b->setHidden(false);
-    b->setAlpha(0);
-  }
-  ui::View::animateWithDuration(kToggleSeconds, [buttons] {
-    for (const auto& b : buttons) {
-      b->setTransform(ui::AffineTransform::identity());
-      b->setAlpha(1);
-    }
-  });
+  LiveMenuToggle::toggleButtons({btnPrivateLetter_, btnFav_, btnMoney_, btnShare_}, hide);
 }
 
 void LiveStudentMenuView::cancleView() { removeFromSuperview(); }

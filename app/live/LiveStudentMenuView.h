@@ -30,7 +30,6 @@ class LiveStudentMenuView : public BaseView, public plat::ui::InterfaceFileObjec
   static constexpr double kWidth = 72;
   static constexpr double kHeight = 302;
   static constexpr float kCloseRestSeconds = 0.5f;
-  static constexpr double kToggleSeconds = 0.5;
   static constexpr const char* kSaveImage = "Save";
   static constexpr const char* kShareImage = "share3";
 

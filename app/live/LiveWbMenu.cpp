@@ -7,6 +7,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/NotificationUtil.h"
 #include "app/core/TimeUtil.h"
+#include "app/live/LiveMenuToggle.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
 #include "platform/Clock.h"
@@ -169,35 +170,7 @@ void LiveWbMenu::handleRecMsg(const plat::Notification& notification) {
 void LiveWbMenu::handlerMsg(const ZELMessage& message) { letterShake_.take(message, btnLetter_.get()); }
 
 void LiveWbMenu::toggleAnima(bool hide) {
-  namespace ui = plat::ui;
-  std::vector<std::shared_ptr<ui::Button>> buttons;
-  for (const auto& b : {btnCamera_, btnPicture_, btnBrush_, btnKeyBorad_, btnChat_, btnLetter_, btnSave_}) {
-    if (b) buttons.push_back(b);
-  }
-  if (hide) {
-    ui::View::animateWithDuration(
-        kToggleSeconds,
-        [buttons] {
-          for (const auto& b : buttons) {
-            b->setTransform(ui::AffineTransform::makeRotation(-M_PI));
-            b->setAlpha(0);
-          }
-        },
-        [buttons](bool) {
-          for (const auto& b : buttons) b->setHidden(true);
-        });
-    return;
-  }
-  for (const auto& b : buttons) {
-    b->setHidden(false);
-    b->setAlpha(0);
-  }
-  ui::View::animateWithDuration(kToggleSeconds, [buttons] {
-    for (const auto& b : buttons) {
-      b->setTransform(ui::AffineTransform::identity());
-      b->setAlpha(1);
-    }
-  });
+  LiveMenuToggle::toggleButtons({btnCamera_, btnPicture_, btnBrush_, btnKeyBorad_, btnChat_, btnLetter_, btnSave_}, hide);
 }
 
 void LiveWbMenu::cancleView() { removeFromSuperview(); }

@@ -42,7 +42,6 @@ class LiveWbMenu : public LiveViewBox, public plat::ui::InterfaceFileObject {
   static constexpr double kHeight = 334;
   static constexpr double kCameraRestSeconds = 1.5;
   static constexpr double kCloseRestSeconds = 0.5;
-  static constexpr double kToggleSeconds = 0.5;
   static constexpr int32_t kShakeGapSeconds = LiveLetterShake::kGapSeconds;
   static constexpr const char* kShakeKey = LiveLetterShake::kAnimationKey;
 
