@@ -12,6 +12,7 @@
 // shows the banner with the student's name and the count 1. The student
 // leaves through the exit question: one quit.
 #include "tests/tools/host/HostE2eSupport.h"
+#include "tests/tools/host/HostTwoHostsLiveSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,30 +35,17 @@ namespace hosttwohostslivee2etest {
 
 namespace fs = std::filesystem;
 
-struct Side {
-  const char* uid;
-  const char* phone;
-  uint64_t tinyId;
-  const char* name;
-};
-constexpr Side kStudent{"100001", "13800000001", 1100001, "student"};
-constexpr Side kTeacher{"200001", "13800000002", 1200001, "teacher"};
-constexpr const char* kCourse = "300001";
+using twohostslive::kCourse;
+using twohostslive::kStudent;
+using twohostslive::kTeacher;
+using twohostslive::treeShows;
+using twohostslive::until;
 constexpr const char* kLine = "Good evening from the back row";
 constexpr const char* kStudentName = "Mia Chen";
 // The student menu's money button, named by its picture.
 constexpr const char* kMoneyButton = "wallet";
 // The hosts' window width in points.
 constexpr double kWindowWidth = 375;
-
-bool until(const std::function<bool()>& done, double seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 std::vector<testnet::RecordedRequest> requests(host::LocalServerSet& set, const std::string& path) {
   std::vector<testnet::RecordedRequest> found;
@@ -68,13 +56,6 @@ std::vector<testnet::RecordedRequest> requests(host::LocalServerSet& set, const 
 }
 
 std::string field(const testnet::RecordedRequest& r, const std::string& name) { return r.field(name).value_or(""); }
-
-bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string* tree, double seconds = 30) {
-  return until([&] {
-    *tree = hoste2e::dumpOf(host.command("tree"));
-    return tree->find(text) != std::string::npos;
-  }, seconds);
-}
 
 void reportBugs(host::LocalServerSet& set) {
   for (const auto& r : set.appServer().recordedRequests()) {
@@ -199,52 +180,12 @@ int namePixels(const fs::path& shots, const std::string& name, const plat::ui::R
 }
 
 TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatMeets) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-two-hosts-live-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService());
-  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
-
-  hoste2e::HostProcess student;
-  hoste2e::HostProcess teacher;
-  auto start = [&](hoste2e::HostProcess& host, const Side& side) {
-    const fs::path data = folder / side.name;
-    hoste2e::skipIntroduction(data);
-    return host.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
-                       std::to_string(base), "--snapshot", (folder / (std::string(side.name) + "-shots")).string(),
-                       "--av-access", "granted", "--camera-rate", "10"});
-  };
-  ASSERT_TRUE(start(student, kStudent));
-  ASSERT_TRUE(start(teacher, kTeacher));
-  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(teacher, set, kTeacher.phone, kTeacher.tinyId));
-  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(student, set, kStudent.phone, kStudent.tinyId));
-  for (const Side* side : {&kStudent, &kTeacher}) {
-    ASSERT_TRUE(until([&] {
-      for (const auto& sync : set.imServer().syncRequests()) {
-        if (sync.account == std::to_string(side->tinyId)) return true;
-      }
-      return false;
-    })) << side->name;
-  }
-
-  // The seeded course's time has come: a minute ago (a teacher's course
-  // opens only from its time on).
-  {
-    testnet::LocalData data(set.appServer().store());
-    bool moved = false;
-    for (testnet::LocalCourse course : data.courses()) {
-      if (course.recordId != kCourse) continue;
-      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch());
-      course.record["course_time"] = Json::Int64(now.count() - 60000);
-      moved = data.putCourse(course, &error);
-    }
-    ASSERT_TRUE(moved) << error;
-  }
+  twohostslive::LiveHosts hosts;
+  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts, "tavolen-two-hosts-live"));
+  const fs::path& folder = hosts.folder;
+  host::LocalServerSet& set = hosts.set;
+  hoste2e::HostProcess& student = hosts.student;
+  hoste2e::HostProcess& teacher = hosts.teacher;
 
   // 1. The teacher's broadcast: the AV room, the push, the course start
   // with the play address and the chat-room group.

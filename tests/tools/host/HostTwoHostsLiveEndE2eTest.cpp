@@ -9,6 +9,7 @@
 // server, the room message reaches the student, whose room shows the end
 // page. Both programs quit cleanly.
 #include "tests/tools/host/HostE2eSupport.h"
+#include "tests/tools/host/HostTwoHostsLiveSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,37 +26,15 @@ namespace hosttwohostsliveende2etest {
 
 namespace fs = std::filesystem;
 
-struct Side {
-  const char* uid;
-  const char* phone;
-  uint64_t tinyId;
-  const char* name;
-};
-constexpr Side kStudent{"100001", "13800000001", 1100001, "student"};
-constexpr Side kTeacher{"200001", "13800000002", 1200001, "teacher"};
-constexpr const char* kCourse = "300001";
-
-// The hosts are separate programs on the real clock: the test can only
-// look again until they are there.
-bool until(const std::function<bool()>& done, double seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
+using twohostslive::kCourse;
+using twohostslive::kStudent;
+using twohostslive::kTeacher;
+using twohostslive::treeShows;
+using twohostslive::until;
 
 size_t requestCount(host::LocalServerSet& set, const std::string& path) { return hoste2e::requestsTo(set, path); }
 
 std::string treeOf(hoste2e::HostProcess& host) { return hoste2e::dumpOf(host.command("tree")); }
-
-bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string* tree, double seconds = 30) {
-  return until([&] {
-    *tree = treeOf(host);
-    return tree->find(text) != std::string::npos;
-  }, seconds);
-}
 
 // The frame of the first view of class `name` in a tree dump, in window
 // points: each line's frame is in its superview's points, so the origins
@@ -115,50 +94,12 @@ bool inGroup(host::LocalServerSet& set, const std::string& groupId, uint64_t tin
 }
 
 TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThenEndsTheClass) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-two-hosts-live-end-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
-  ASSERT_TRUE(set.accountService());
-  ASSERT_TRUE(set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
-
-  hoste2e::HostProcess student;
-  hoste2e::HostProcess teacher;
-  auto start = [&](hoste2e::HostProcess& host, const Side& side) {
-    const fs::path data = folder / side.name;
-    hoste2e::skipIntroduction(data);
-    return host.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
-                       std::to_string(base), "--snapshot", (folder / (std::string(side.name) + "-shots")).string(),
-                       "--av-access", "granted", "--camera-rate", "10"});
-  };
-  ASSERT_TRUE(start(student, kStudent));
-  ASSERT_TRUE(start(teacher, kTeacher));
-  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(teacher, set, kTeacher.phone, kTeacher.tinyId));
-  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(student, set, kStudent.phone, kStudent.tinyId));
-  for (const Side* side : {&kStudent, &kTeacher}) {
-    ASSERT_TRUE(until([&] {
-      for (const auto& sync : set.imServer().syncRequests()) {
-        if (sync.account == std::to_string(side->tinyId)) return true;
-      }
-      return false;
-    })) << side->name;
-  }
-  // The seeded course's time has come a minute ago.
-  {
-    testnet::LocalData data(set.appServer().store());
-    bool moved = false;
-    for (testnet::LocalCourse course : data.courses()) {
-      if (course.recordId != kCourse) continue;
-      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch());
-      course.record["course_time"] = Json::Int64(now.count() - 60000);
-      moved = data.putCourse(course, &error);
-    }
-    ASSERT_TRUE(moved) << error;
-  }
+  twohostslive::LiveHosts hosts;
+  ASSERT_NO_FATAL_FAILURE(twohostslive::startLiveHosts(hosts, "tavolen-two-hosts-live-end"));
+  const fs::path& folder = hosts.folder;
+  host::LocalServerSet& set = hosts.set;
+  hoste2e::HostProcess& student = hosts.student;
+  hoste2e::HostProcess& teacher = hosts.teacher;
 
   // The broadcast with its chat-room group, and the student in it.
   ASSERT_EQ(teacher.command(std::string("course ") + kCourse), "ok");

@@ -1,0 +1,105 @@
+// What the live-class tests between two hosts share: the seeded sides and
+// course, waiting on the real clock the hosts run on, and the start of two
+// signed-in hosts beside the test's own local server set with the seeded
+// course's time come.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/tools/host/HostE2eSupport.h"
+#include "testnet/appserver/LocalData.h"
+#include "testnet/imserver/ImServer.h"
+
+namespace twohostslive {
+
+struct Side {
+  const char* uid;
+  const char* phone;
+  uint64_t tinyId;
+  const char* name;
+};
+constexpr Side kStudent{"100001", "13800000001", 1100001, "student"};
+constexpr Side kTeacher{"200001", "13800000002", 1200001, "teacher"};
+constexpr const char* kCourse = "300001";
+
+// The hosts are separate programs on the real clock: the test can only
+// look again until they are there.
+inline bool until(const std::function<bool()>& done, double seconds = 30) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+inline bool treeShows(hoste2e::HostProcess& host, const std::string& text, std::string* tree, double seconds = 30) {
+  return until([&] {
+    *tree = hoste2e::dumpOf(host.command("tree"));
+    return tree->find(text) != std::string::npos;
+  }, seconds);
+}
+
+// The local server set, the two hosts and the folder they keep their data
+// and pictures in ("student-shots", "teacher-shots").
+struct LiveHosts {
+  std::filesystem::path folder;
+  host::LocalServerSet set;
+  hoste2e::HostProcess student;
+  hoste2e::HostProcess teacher;
+};
+
+// Starts the set on free ports and both hosts (camera allowed, a synthetic
+// camera), signs both sides in by phone, waits for their IM sign-ins, and
+// moves the seeded course's time to a minute ago (a teacher's course opens
+// only from its time on).
+inline void startLiveHosts(LiveHosts& hosts, const std::string& folderName) {
+  namespace fs = std::filesystem;
+  hosts.folder = fs::temp_directory_path() / (folderName + "-" + std::to_string(getpid()));
+  fs::remove_all(hosts.folder);
+  fs::create_directories(hosts.folder);
+  std::string error;
+  const uint16_t base = hoste2e::startOnFreePortBase(hosts.set, (hosts.folder / "servers").string(), &error);
+  ASSERT_NE(base, 0) << error;
+  ASSERT_TRUE(hosts.set.accountService());
+  ASSERT_TRUE(hosts.set.accountService()->addPhoneAccount(kTeacher.uid, "86", kTeacher.phone, ""));
+  auto start = [&](hoste2e::HostProcess& host, const Side& side) {
+    const fs::path data = hosts.folder / side.name;
+    hoste2e::skipIntroduction(data);
+    return host.start({TAVOLEN_PROGRAM, "--data", data.string(), "--server-set", "local", "--port-base",
+                       std::to_string(base), "--snapshot",
+                       (hosts.folder / (std::string(side.name) + "-shots")).string(), "--av-access", "granted",
+                       "--camera-rate", "10"});
+  };
+  ASSERT_TRUE(start(hosts.student, kStudent));
+  ASSERT_TRUE(start(hosts.teacher, kTeacher));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(hosts.teacher, hosts.set, kTeacher.phone, kTeacher.tinyId));
+  ASSERT_NO_FATAL_FAILURE(hoste2e::signInByPhone(hosts.student, hosts.set, kStudent.phone, kStudent.tinyId));
+  for (const Side* side : {&kStudent, &kTeacher}) {
+    ASSERT_TRUE(until([&] {
+      for (const auto& sync : hosts.set.imServer().syncRequests()) {
+        if (sync.account == std::to_string(side->tinyId)) return true;
+      }
+      return false;
+    })) << side->name;
+  }
+  testnet::LocalData data(hosts.set.appServer().store());
+  bool moved = false;
+  for (testnet::LocalCourse course : data.courses()) {
+    if (course.recordId != kCourse) continue;
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    course.record["course_time"] = Json::Int64(now.count() - 60000);
+    moved = data.putCourse(course, &error);
+  }
+  ASSERT_TRUE(moved) << error;
+}
+
+}  // namespace twohostslive
