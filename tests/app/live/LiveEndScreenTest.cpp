@@ -178,7 +178,10 @@ TEST_F(LiveEndScreenTest, TheMenuGivesTheQuickGiftABarrageFliesAndTheEndPageClos
   ASSERT_TRUE(finger_->tapView(*room_->menuView()->btnMoney()));
   ASSERT_TRUE(runUntil([&] { return countOf("v2/multilive/gift/present") == 1; }));
   ASSERT_TRUE(runUntil([&] { return !room_->roomMessages().empty(); }));
-  EXPECT_EQ(money_.ledger().balance(moneytest::kUid).available, moneytest::kOpeningFen - price);
+  // The server records the request before it moves the money.
+  EXPECT_TRUE(runUntil(
+      [&] { return money_.ledger().balance(moneytest::kUid).available == moneytest::kOpeningFen - price; }))
+      << money_.ledger().balance(moneytest::kUid).available;
   // The clear-screen switch folds the menu away.
   ASSERT_TRUE(finger_->tapView(*room_->menuView()->btnClose()));
   EXPECT_TRUE(room_->isClearScreem());
