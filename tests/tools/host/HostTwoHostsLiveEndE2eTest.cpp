@@ -6,8 +6,9 @@
 // whose silence and the dialog's "OK" silence the student in the chat-room
 // group at the access point. The teacher then ends the class with the
 // close button and the question's done button: the course stops on the
-// server, the room message reaches the student, whose room shows the end
-// page. Both programs quit cleanly.
+// server, the teacher's room leaves its AV room and shows him the end page,
+// and the room message reaches the student, whose room shows the end page
+// too. Both programs quit cleanly.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/tools/host/HostTwoHostsLiveSupport.h"
 
@@ -20,6 +21,7 @@
 
 #include "platform/ui/Image.h"
 #include "testnet/appserver/LocalData.h"
+#include "testnet/avserver/AvServer.h"
 #include "testnet/imserver/ImServer.h"
 
 namespace hosttwohostsliveende2etest {
@@ -184,6 +186,19 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   ASSERT_EQ(teacher.command("tapbutton Exit2"), "ok") << treeOf(teacher).substr(0, 6000);
   ASSERT_EQ(teacher.command("tapbutton Leave"), "ok") << treeOf(teacher).substr(0, 6000);
   ASSERT_TRUE(until([&] { return requestCount(set, "/liveapi/v2/multilive/course/stop") == stops + 1; }, 30));
+  // The teacher's room leaves its AV room and shows the teacher the end page.
+  std::string avRoom;
+  for (const auto& r : set.appServer().recordedRequests()) {
+    if (r.path == "/liveapi/multilive/course/start") avRoom = r.field("inner_room_id").value_or("");
+  }
+  ASSERT_FALSE(avRoom.empty());
+  EXPECT_TRUE(until([&] {
+    for (const auto& m : set.avServer().members(static_cast<uint32_t>(std::stoul(avRoom)))) {
+      if (m.uin == kTeacher.tinyId) return false;
+    }
+    return true;
+  })) << "the teacher still in AV room " << avRoom;
+  EXPECT_TRUE(treeShows(teacher, "BQLiveEndViewController", &tree)) << tree.substr(0, 4000);
   ASSERT_TRUE(treeShows(student, "BQLiveEndViewController", &tree, 60)) << tree.substr(0, 4000);
   ASSERT_EQ(student.command("snapshot student-end"), "ok");
   const auto end = picture(folder / "student-shots", "student-end");
