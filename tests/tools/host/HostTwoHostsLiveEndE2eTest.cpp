@@ -8,7 +8,7 @@
 // close button and the question's done button: the course stops on the
 // server, the teacher's room leaves its AV room and shows him the end page,
 // and the room message reaches the student, whose room shows the end page
-// too. Both programs quit cleanly.
+// too, with the viewer's bill. Both programs quit cleanly.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/tools/host/HostTwoHostsLiveSupport.h"
 
@@ -200,6 +200,16 @@ TEST(HostTwoHostsLiveEndE2eTest, TheTeacherSilencesAStudentFromTheMemberListThen
   })) << "the teacher still in AV room " << avRoom;
   EXPECT_TRUE(treeShows(teacher, "BQLiveEndViewController", &tree)) << tree.substr(0, 4000);
   ASSERT_TRUE(treeShows(student, "BQLiveEndViewController", &tree, 60)) << tree.substr(0, 4000);
+  // The student's end page asks for the viewer's bill of the course.
+  EXPECT_TRUE(until([&] {
+    for (const auto& r : set.appServer().recordedRequests()) {
+      if (r.path == "/liveapi/v2/multilive/course/getBills" && r.field("type").value_or("") == "2" &&
+          r.field("course_id").value_or("") == kCourse && r.field("login_uid").value_or("") == kStudent.uid) {
+        return true;
+      }
+    }
+    return false;
+  })) << "the viewer's bill";
   ASSERT_EQ(student.command("snapshot student-end"), "ok");
   const auto end = picture(folder / "student-shots", "student-end");
   ASSERT_TRUE(end);
