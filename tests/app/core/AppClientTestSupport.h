@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -129,5 +130,31 @@ inline std::vector<std::string> queryKeys(const std::string& query) {
   }
   return keys;
 }
+
+// An answer the server holds, on its own thread, until the test releases it
+// (at the latest when the holder goes): a touch runs the main loop until
+// idle, and a loopback answer could otherwise land inside it.
+class HeldAnswer {
+ public:
+  HeldAnswer(testnet::AppServer& server, const std::string& path, testnet::Answer answer) {
+    std::shared_future<void> released = release_.get_future().share();
+    server.setHandler(path, [released, answer](const testnet::RecordedRequest&) {
+      released.wait();
+      return answer;
+    });
+  }
+  HeldAnswer(const HeldAnswer&) = delete;
+  HeldAnswer& operator=(const HeldAnswer&) = delete;
+  ~HeldAnswer() { release(); }
+  void release() {
+    if (released_) return;
+    released_ = true;
+    release_.set_value();
+  }
+
+ private:
+  std::promise<void> release_;
+  bool released_ = false;
+};
 
 }  // namespace apptest

@@ -234,9 +234,12 @@ TEST_F(RelatedUsersTest, TheButtonFollowsAndAFailureSaysSo) {
   answer(kLabelApi, 0, users(3));
   auto screen = showLabel();
   auto row = cellAt(*screen, 1);
-  answer("relation/attention/add", 0);
+  // The follow's answer waits until the button has been looked at.
+  apptest::HeldAnswer held(server_, "/liveapi/relation/attention/add",
+                            testnet::Answer::envelope(0, "", Json::Value()));
   ASSERT_TRUE(finger_->tapView(*row->btnfav()));
   EXPECT_FALSE(row->btnfav()->isUserInteractionEnabled());
+  held.release();
   ASSERT_TRUE(runUntil([&] { return countOf("relation/attention/add") == 1 &&
                                     buttonImage(*row) == ui::Image::imageNamed("follow")->name(); }));
   EXPECT_EQ(fieldOf(lastTo("relation/attention/add"), "target_uid"), "801");

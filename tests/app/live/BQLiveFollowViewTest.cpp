@@ -97,11 +97,14 @@ TEST_F(BQLiveFollowViewTest, AViewerWhoFollowsNeverSeesIt) {
 TEST_F(BQLiveFollowViewTest, AFollowHidesItAndTellsTheDelegateOnce) {
   open(0);
   EXPECT_FALSE(view_->isHidden());
-  answer(kAddApi, 0, Json::Value());
+  // The follow's answer waits until the button has been looked at.
+  apptest::HeldAnswer held(server_, "/liveapi/" + std::string(kAddApi),
+                            testnet::Answer::envelope(0, "", Json::Value()));
   ui::TouchInjector finger(*window_);
   finger.tap({270, 40});
   EXPECT_FALSE(view_->btnAdd().isEnabled()) << "taps are ignored while the follow runs";
   finger.tap({270, 40});
+  held.release();
   ASSERT_TRUE(runUntil([&] { return delegate_->notices == 1; }));
   settle();
   EXPECT_EQ(countOf(kAddApi), 1u);

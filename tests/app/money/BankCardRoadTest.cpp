@@ -266,9 +266,12 @@ TEST_F(BankCardRoadTest, TheSmsButtonCountsDownAndAFailedSendingLeavesItUsable) 
   EXPECT_EQ(title(*send), quilm("send_code"));
 
   // A refused sending: its text, and the button at once usable.
-  server_.setAnswer("/liveapi/bank/withdraw/sendAuthCode", testnet::Answer::envelope(315, "wrong phone number", Json::nullValue));
+  // The refusal waits until the button has been looked at.
+  apptest::HeldAnswer held(server_, "/liveapi/bank/withdraw/sendAuthCode",
+                            testnet::Answer::envelope(315, "wrong phone number", Json::nullValue));
   ASSERT_TRUE(tap(*send));
   EXPECT_FALSE(send->isUserInteractionEnabled()) << "no second sending while one runs";
+  held.release();
   ASSERT_TRUE(runUntil([&] { return send->isUserInteractionEnabled(); }));
   EXPECT_EQ(hud(), "wrong phone number");
   EXPECT_EQ(title(*send), quilm("send_code"));
