@@ -439,6 +439,10 @@ TEST_F(WatchLiveFeesTest, PicturesOfTheRoomWithAGiftBannerAndWithTheDebtAlertOve
   room_->liveModel()->unpay_price = 500;
   room_->alertSufficientFunds();
   pass(1);
+  // The cover is wished for 0.5 s later and shown by the room's 0.2 s cover
+  // machine at its next tick after the wish, which a one-second step of the
+  // clock may have run before the wish reached the main loop.
+  for (int i = 0; i < 10 && !room_->currentLayerImgShown(); ++i) pass(0.2);
   ASSERT_NE(room_->curShowCustomAlertView(), nullptr);
   EXPECT_EQ(room_->curShowCustomAlertView()->tag(), kWatchLiveAlertDebt);
   EXPECT_TRUE(room_->currentLayerImgShown());
