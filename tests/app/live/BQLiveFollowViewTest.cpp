@@ -49,13 +49,6 @@ class BQLiveFollowViewTest : public livetest::LiveTest {
     ui::Keyboard::shared().resetForTesting();
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   // The room's view as the viewer's room makes it, hidden from outside
   // until shown; `follows` is the teacher's profile's notice_status.
   void open(int follows) {

@@ -95,13 +95,6 @@ class LiveEndScreenTest : public livetest::LiveTest {
     fs::remove_all(shots_);
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   void useLocalCatalogue() {
     testnet::LocalContent content;
     std::string error;

@@ -63,13 +63,6 @@ class LiveGroupMembersTest : public livetest::LiveTest {
     screen_.reset();
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   // Opens the screen; its first page is asked for at once.
   void open(int64_t count = 3) {
     const size_t before = countOf(kListApi);

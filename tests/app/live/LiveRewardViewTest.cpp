@@ -58,13 +58,6 @@ class LiveRewardViewTest : public livetest::LiveTest {
     ui::Toast::resetForTesting();
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   // A popup with the given cached balance, its own balance request
   // answered (the answer sets the cached balance again: the test's value
   // is set after it).

@@ -55,13 +55,6 @@ class LiveRoomExtrasTest : public livetest::LiveTest {
     room_.reset();
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   std::vector<std::shared_ptr<LiveBarrageView>> barrages() const {
     std::vector<std::shared_ptr<LiveBarrageView>> found;
     for (const auto& v : room_->subviews()) {

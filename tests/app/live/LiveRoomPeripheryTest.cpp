@@ -52,15 +52,6 @@ class LivePeripheryTest : public livetest::LiveTest {
   }
   // Lets `seconds` of the manual clock pass and waits until the delayed
   // calls that fell due ran on the main loop.
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    // Delayed calls fall due on the background queue, whose threads may
-    // post them to the main loop after a later marker: let them go first.
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   std::shared_ptr<LiveMenuView> openMenu() {
     auto menu = LiveMenuView::loadFromInterfaceFile();
     EXPECT_NE(menu, nullptr);

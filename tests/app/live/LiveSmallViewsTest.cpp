@@ -48,16 +48,6 @@ class LiveSmallViewsTest : public livetest::LiveTest {
     finger_.reset();
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    // Delayed calls fall due on the background queue, whose threads may
-    // post them to the main loop after a later marker: let them all go
-    // first.
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   std::unique_ptr<plat::ui::TouchInjector> finger_;
 };
 

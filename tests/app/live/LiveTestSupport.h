@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "app/core/LangUtil.h"
+#include "app/core/TimeUtil.h"
 #include "app/live/LiveMgr.h"
+#include "platform/MainLoop.h"
+#include "platform/WorkQueue.h"
 #include "testnet/appserver/LiveCourseService.h"
 #include "testnet/appserver/LiveRoomService.h"
 #include "testnet/appserver/LocalData.h"
@@ -44,6 +47,16 @@ class LiveTest : public moneytest::MoneyTest {
   void TearDown() override {
     LiveMgr::sharedInstance().resetForTesting();
     MoneyTest::TearDown();
+  }
+  // Moves the manual clock on and lets what fell due run. Delayed calls
+  // fall due on the background queue, whose threads may post them to the
+  // main loop after a later marker: the queue lets them go first.
+  void pass(double seconds) {
+    plat::MainLoop::main().runFor(plat::seconds(seconds));
+    plat::WorkQueue::global().drain();
+    bool marker = false;
+    TimeUtil::delayCall(0, [&] { marker = true; });
+    ASSERT_TRUE(runUntil([&] { return marker; }));
   }
   testnet::RecordedRequest lastTo(const std::string& apiName) const {
     const auto found = requestsTo("/liveapi/" + apiName);

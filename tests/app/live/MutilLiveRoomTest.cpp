@@ -218,15 +218,6 @@ class MutilLiveRoomTest : public livetest::LiveTest {
     DeviceMgr::sharedInstance().setIsLiveing(false);
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    // Delayed calls fall due on the background queue, whose threads may
-    // post them to the main loop after a later marker: let them go first.
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   std::shared_ptr<LiveModel> course() {
     Json::Value dic(Json::objectValue);
     dic["course_id"] = livetest::kCourse;

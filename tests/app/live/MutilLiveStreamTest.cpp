@@ -174,12 +174,6 @@ class MutilLiveStreamTest : public livetest::LiveTest {
     DeviceMgr::sharedInstance().setIsLiveing(false);
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   std::shared_ptr<LiveModel> course(const std::string& imRoom = "@TGS#live300001") {
     Json::Value dic(Json::objectValue);
     dic["course_id"] = livetest::kCourse;

@@ -55,15 +55,6 @@ class StreamPlayerViewTest : public livetest::LiveTest {
     plat::net::StreamPlayerKit::setShared(nullptr);
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    // Delayed calls fall due on the background queue, whose threads may
-    // post them to the main loop after a later marker: let them go first.
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   // A started full-window view on `url`, its first connecting call heard.
   void startView(const std::string& url = "rtmp://live.local/live/300004") {
     view_ = BQNodeVedioView::init(window_->bounds());

@@ -122,12 +122,6 @@ class WatchLiveChatTest : public livetest::LiveTest {
     pass(1);
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   static Json::Value course(const std::string& ext = "", double unitPrice = 800) {
     Json::Value dic(Json::objectValue);
     dic["course_id"] = livetest::kCourse;
@@ -462,7 +456,11 @@ TEST_F(WatchLiveChatTest, AGiftGoesToTheGroupAsTheFirstCatalogueGiftWithTheAmoun
 }
 
 TEST_F(WatchLiveChatTest, TheBadgeAndTheViewerCountOpenTheMemberListWithTheGroupsCount) {
+  // The room asks the server for the count as its chat comes; that answer
+  // is in before the group's count changes.
+  answer(kLiveOnlineStudentCountApi, 0, Json::Value(3));
   openPlaying(course(R"({"wb_status":1,"wb_bg_url":""})"));
+  ASSERT_TRUE(runUntil([&] { return room_->currentGroupMemberNum() == 3; }));
   room_->updateGroupMemberNum(7);
   ASSERT_TRUE(room_->anchorView());
   ASSERT_TRUE(room_->btnLookNumber());

@@ -79,15 +79,6 @@ class WatchLiveFeesTest : public livetest::LiveTest {
     plat::net::StreamPlayerKit::setShared(nullptr);
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    // Delayed calls fall due on the background queue, whose threads may
-    // post them to the main loop after a later marker: let them go first.
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   static Json::Value course(double freeMinutes, int64_t unpaid) {
     Json::Value dic(Json::objectValue);
     dic["course_id"] = livetest::kCourse;

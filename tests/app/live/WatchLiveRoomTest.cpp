@@ -57,15 +57,6 @@ class WatchLiveRoomTest : public livetest::LiveTest {
     plat::net::StreamPlayerKit::setShared(nullptr);
     LiveTest::TearDown();
   }
-  void pass(double seconds) {
-    plat::MainLoop::main().runFor(plat::seconds(seconds));
-    // Delayed calls fall due on the background queue, whose threads may
-    // post them to the main loop after a later marker: let them go first.
-    plat::WorkQueue::global().drain();
-    bool marker = false;
-    TimeUtil::delayCall(0, [&] { marker = true; });
-    ASSERT_TRUE(runUntil([&] { return marker; }));
-  }
   // The course as the server sends it: live, priced unless said otherwise.
   static Json::Value course(int64_t status = 1, double unitPrice = 8, double freeMinutes = 5) {
     Json::Value dic(Json::objectValue);
