@@ -242,7 +242,16 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   ASSERT_EQ(tavolen_.command("wait Exit2"), "ok");
   dump = hoste2e::dumpOf(tavolen_.command("tree"));
   EXPECT_NE(dump.find("PlayerView"), std::string::npos) << dump;
-  ASSERT_EQ(tavolen_.command("snapshot teacher-video"), "ok");
+  // The player comes in with the presentation's transition: it is
+  // pictured once its black ground reaches the left edge.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(tavolen_.command("snapshot teacher-video"), "ok");
+    const auto shot = picture(shots, "teacher-video");
+    ASSERT_TRUE(shot);
+    const double s = shot->pixelWidth() / 375.0;
+    const auto edge = shot->pixelAt(static_cast<int>(5 * s), static_cast<int>(300 * s));
+    if (edge.red + edge.green + edge.blue < 0.3) break;
+  }
   ASSERT_EQ(tavolen_.command("tap Exit2"), "ok");
   // In sight again once the player is gone.
   ASSERT_EQ(tavolen_.command("wait Introduction video"), "ok");
