@@ -6,7 +6,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/NotificationUtil.h"
 #include "app/core/TimeUtil.h"
-#include "app/live/LiveMenuToggle.h"
+#include "app/live/LiveMenuButtons.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
 #include "platform/Clock.h"
@@ -48,10 +48,6 @@ std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&)
   return {menu};
 }
 
-std::shared_ptr<plat::ui::Button> buttonOf(plat::ui::View& menu, int tag) {
-  plat::ui::View* v = menu.viewWithTag(tag);
-  return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
-}
 
 
 }  // namespace livemenu
@@ -71,9 +67,9 @@ std::shared_ptr<LiveMenuView> LiveMenuView::loadFromInterfaceFile() {
 }
 
 void LiveMenuView::awakeFromNib() {
-  btnSketchpad_ = livemenu::buttonOf(*this, kTagSketchpad);
-  btnPrivateLetter_ = livemenu::buttonOf(*this, kTagPrivateLetter);
-  btnClose_ = livemenu::buttonOf(*this, kTagClose);
+  btnSketchpad_ = LiveMenuButtons::buttonWithTag(*this, kTagSketchpad);
+  btnPrivateLetter_ = LiveMenuButtons::buttonWithTag(*this, kTagPrivateLetter);
+  btnClose_ = LiveMenuButtons::buttonWithTag(*this, kTagClose);
   NotificationUtil::registerNotification(
       this, [this](const plat::Notification& n) { handleRecMsg(n); }, kNotificationNewMessage);
 }
@@ -86,21 +82,9 @@ void LiveMenuView::showWithSketchpad(Block sketchpad, Block privateLetter, Close
   setBackgroundColor(ui::Color::clearColor());
   if (!hooked_) {
     hooked_ = true;
-    auto hook = [this](const std::shared_ptr<ui::Button>& b, void (LiveMenuView::*action)(ui::Button&)) {
-      if (!b) return;
-      std::weak_ptr<LiveMenuView> weak = std::static_pointer_cast<LiveMenuView>(shared_from_this());
-      b->addTarget(
-          this,
-          [weak, action](ui::Control& sender) {
-            auto self = weak.lock();
-            auto* button = dynamic_cast<ui::Button*>(&sender);
-            if (self && button) ((*self).*action)(*button);
-          },
-          ui::kControlEventTouchUpInside);
-    };
-    hook(btnSketchpad_, &LiveMenuView::btnSketchpadClick);
-    hook(btnPrivateLetter_, &LiveMenuView::btnPrivateLetterClick);
-    hook(btnClose_, &LiveMenuView::btnCloseClick);
+    LiveMenuButtons::onTouch(*this, btnSketchpad_, &LiveMenuView::btnSketchpadClick);
+    LiveMenuButtons::onTouch(*this, btnPrivateLetter_, &LiveMenuView::btnPrivateLetterClick);
+    LiveMenuButtons::onTouch(*this, btnClose_, &LiveMenuView::btnCloseClick);
   }
   const ui::Rect screen = ui::Screen::mainScreen().bounds();
   setFrame({{screen.width() - kWidth, screen.height() - kHeight}, {kWidth, kHeight}});
@@ -136,7 +120,7 @@ void LiveMenuView::btnCloseClick(plat::ui::Button& button) {
 }
 
 void LiveMenuView::toggleAnima(bool hide) {
-  LiveMenuToggle::toggleButtons({btnSketchpad_, btnPrivateLetter_}, hide);
+  LiveMenuButtons::toggleButtons({btnSketchpad_, btnPrivateLetter_}, hide);
 }
 
 void LiveMenuView::cancleView() { removeFromSuperview(); }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/core/TimeUtil.h"
-#include "app/live/LiveMenuToggle.h"
+#include "app/live/LiveMenuButtons.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -42,11 +42,6 @@ std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&)
   return {menu};
 }
 
-std::shared_ptr<plat::ui::Button> buttonWithTag(plat::ui::View& menu, int tag) {
-  plat::ui::View* v = menu.viewWithTag(tag);
-  return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
-}
-
 // Enables the button again after `seconds`, if it still exists.
 void restButton(plat::ui::Button& button, float seconds) {
   button.setEnabled(false);
@@ -79,17 +74,8 @@ void LivePlayBackMenu::showWithGift(Block gift, Block privateLetter, Block share
   bClose_ = std::move(close);
   auto bind = [this](std::shared_ptr<ui::Button>& field, int tag, void (LivePlayBackMenu::*action)(ui::Button&)) {
     if (field) return;
-    field = playbackmenu::buttonWithTag(*this, tag);
-    if (!field) return;
-    std::weak_ptr<LivePlayBackMenu> weak = std::static_pointer_cast<LivePlayBackMenu>(shared_from_this());
-    field->addTarget(
-        this,
-        [weak, action](ui::Control& sender) {
-          auto self = weak.lock();
-          auto* button = dynamic_cast<ui::Button*>(&sender);
-          if (self && button) ((*self).*action)(*button);
-        },
-        ui::kControlEventTouchUpInside);
+    field = LiveMenuButtons::buttonWithTag(*this, tag);
+    LiveMenuButtons::onTouch(*this, field, action);
   };
   bind(btnGift_, kTagGift, &LivePlayBackMenu::btnGiftClick);
   bind(btnLetter_, kTagLetter, &LivePlayBackMenu::btnLetterClick);
@@ -139,8 +125,8 @@ void LivePlayBackMenu::btnCloseClick(plat::ui::Button& button) {
 
 void LivePlayBackMenu::toggleAnima(bool hide) {
   if (isOwner_) {
-    LiveMenuToggle::toggleButtons({btnShare_}, hide);
+    LiveMenuButtons::toggleButtons({btnShare_}, hide);
   } else {
-    LiveMenuToggle::toggleButtons({btnGift_, btnLetter_, btnShare_, btnReport_}, hide);
+    LiveMenuButtons::toggleButtons({btnGift_, btnLetter_, btnShare_, btnReport_}, hide);
   }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/core/TimeUtil.h"
-#include "app/live/LiveMenuToggle.h"
+#include "app/live/LiveMenuButtons.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -133,7 +133,7 @@ void LiveStudentMenuView::saveClick(plat::ui::Button&) {
 }
 
 void LiveStudentMenuView::toggleAnima(bool hide) {
-  LiveMenuToggle::toggleButtons({btnPrivateLetter_, btnFav_, btnMoney_, btnShare_}, hide);
+  LiveMenuButtons::toggleButtons({btnPrivateLetter_, btnFav_, btnMoney_, btnShare_}, hide);
 }
 
 void LiveStudentMenuView::cancleView() { removeFromSuperview(); }

@@ -7,7 +7,7 @@
 #include "app/core/AppServerMgr.h"
 #include "app/core/NotificationUtil.h"
 #include "app/core/TimeUtil.h"
-#include "app/live/LiveMenuToggle.h"
+#include "app/live/LiveMenuButtons.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
 #include "platform/Clock.h"
@@ -54,10 +54,6 @@ std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&)
   return {menu};
 }
 
-std::shared_ptr<plat::ui::Button> buttonOf(plat::ui::View& menu, int tag) {
-  plat::ui::View* v = menu.viewWithTag(tag);
-  return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
-}
 
 
 }  // namespace livewbmenu
@@ -95,17 +91,8 @@ void LiveWbMenu::showWithBcamera(Block camera, Block picture, ButtonBlock brush,
   bClose_ = std::move(close);
   auto hook = [this](std::shared_ptr<ui::Button>& field, int tag, void (LiveWbMenu::*action)(ui::Button&)) {
     if (field) return;
-    field = livewbmenu::buttonOf(*this, tag);
-    if (!field) return;
-    std::weak_ptr<LiveWbMenu> weak = std::static_pointer_cast<LiveWbMenu>(shared_from_this());
-    field->addTarget(
-        this,
-        [weak, action](ui::Control& sender) {
-          auto self = weak.lock();
-          auto* button = dynamic_cast<ui::Button*>(&sender);
-          if (self && button) ((*self).*action)(*button);
-        },
-        ui::kControlEventTouchUpInside);
+    field = LiveMenuButtons::buttonWithTag(*this, tag);
+    LiveMenuButtons::onTouch(*this, field, action);
   };
   hook(btnCamera_, kTagCamera, &LiveWbMenu::cameraClick);
   hook(btnPicture_, kTagPicture, &LiveWbMenu::pirtureClick);
@@ -170,7 +157,7 @@ void LiveWbMenu::handleRecMsg(const plat::Notification& notification) {
 void LiveWbMenu::handlerMsg(const ZELMessage& message) { letterShake_.take(message, btnLetter_.get()); }
 
 void LiveWbMenu::toggleAnima(bool hide) {
-  LiveMenuToggle::toggleButtons({btnCamera_, btnPicture_, btnBrush_, btnKeyBorad_, btnChat_, btnLetter_, btnSave_}, hide);
+  LiveMenuButtons::toggleButtons({btnCamera_, btnPicture_, btnBrush_, btnKeyBorad_, btnChat_, btnLetter_, btnSave_}, hide);
 }
 
 void LiveWbMenu::cancleView() { removeFromSuperview(); }

@@ -1,4 +1,4 @@
-#include "app/live/LiveMenuToggle.h"
+#include "app/live/LiveMenuButtons.h"
 
 #include <cmath>
 #include <vector>
@@ -6,7 +6,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 
-void LiveMenuToggle::toggleButtons(std::initializer_list<std::shared_ptr<plat::ui::Button>> given, bool hide) {
+std::shared_ptr<plat::ui::Button> LiveMenuButtons::buttonWithTag(plat::ui::View& menu, int tag) {
+  plat::ui::View* v = menu.viewWithTag(tag);
+  return v ? std::dynamic_pointer_cast<plat::ui::Button>(v->shared()) : nullptr;
+}
+
+void LiveMenuButtons::toggleButtons(std::initializer_list<std::shared_ptr<plat::ui::Button>> given, bool hide) {
   namespace ui = plat::ui;
   std::vector<std::shared_ptr<ui::Button>> buttons;
   for (const auto& b : given) {
