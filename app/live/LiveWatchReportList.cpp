@@ -13,12 +13,6 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
-namespace {
-namespace livereportlist {
-constexpr double kCornerRadius = 5;
-}  // namespace livereportlist
-}  // namespace
-
 void LiveWatchReportList::registerInterfaceFile() {
   plat::ui::InterfaceFiles::shared().registerFileOnce(kInterfaceFile, [](plat::ui::InterfaceFileLoad&) {
     namespace ui = plat::ui;
@@ -37,17 +31,7 @@ LiveWatchReportList::~LiveWatchReportList() = default;
 
 void LiveWatchReportList::awakeFromNib() {
   namespace ui = plat::ui;
-  const ui::Rect screen = ui::Screen::mainScreen().bounds();
-  setBackgroundColor(ui::Color::whiteColor());
-  layer().setCornerRadius(livereportlist::kCornerRadius);
-  setClipsToBounds(true);
-  setFrame(ui::Rect(0, screen.height() - kSheetHeight, screen.width(), kSheetHeight));
-  mOriginalWindow_ = std::make_shared<ui::Window>(screen);
-  mOriginalWindow_->setWindowLevel(ui::kWindowLevelAlert);
-  mOriginalWindow_->setBackgroundColor(ui::Color::clearColor());
-  mBackgroundView_ = std::make_shared<ui::Control>(ui::Rect(0, 0, screen.width(), screen.height()));
-  mBackgroundView_->setBackgroundColor(ui::Color::blackColor().withAlpha(kBackdropAlpha));
-  mBackgroundView_->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+  LiveWatchRoomRightMenu::dressSheet(*this, kSheetHeight, &mOriginalWindow_, &mBackgroundView_);
   auto self = std::static_pointer_cast<LiveWatchReportList>(shared());
   std::weak_ptr<LiveWatchReportList> weak = self;
   mBackgroundView_->addTarget(

@@ -59,19 +59,26 @@ void LiveWatchRoomRightMenu::registerInterfaceFile() {
 
 LiveWatchRoomRightMenu::~LiveWatchRoomRightMenu() = default;
 
-void LiveWatchRoomRightMenu::awakeFromNib() {
+void LiveWatchRoomRightMenu::dressSheet(plat::ui::View& sheet, double height,
+                                        std::shared_ptr<plat::ui::Window>* window,
+                                        std::shared_ptr<plat::ui::Control>* backdrop) {
   namespace ui = plat::ui;
   const ui::Rect screen = ui::Screen::mainScreen().bounds();
-  setBackgroundColor(ui::Color::whiteColor());
-  layer().setCornerRadius(liveroommenu::kCornerRadius);
-  setClipsToBounds(true);
-  setFrame(ui::Rect(0, screen.height() - kSheetHeight, screen.width(), kSheetHeight));
-  mOriginalWindow_ = std::make_shared<ui::Window>(screen);
-  mOriginalWindow_->setWindowLevel(ui::kWindowLevelAlert);
-  mOriginalWindow_->setBackgroundColor(ui::Color::clearColor());
-  mBackgroundView_ = std::make_shared<ui::Control>(ui::Rect(0, 0, screen.width(), screen.height()));
-  mBackgroundView_->setBackgroundColor(ui::Color::blackColor().withAlpha(kBackdropAlpha));
-  mBackgroundView_->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+  sheet.setBackgroundColor(ui::Color::whiteColor());
+  sheet.layer().setCornerRadius(liveroommenu::kCornerRadius);
+  sheet.setClipsToBounds(true);
+  sheet.setFrame(ui::Rect(0, screen.height() - height, screen.width(), height));
+  *window = std::make_shared<ui::Window>(screen);
+  (*window)->setWindowLevel(ui::kWindowLevelAlert);
+  (*window)->setBackgroundColor(ui::Color::clearColor());
+  *backdrop = std::make_shared<ui::Control>(ui::Rect(0, 0, screen.width(), screen.height()));
+  (*backdrop)->setBackgroundColor(ui::Color::blackColor().withAlpha(kBackdropAlpha));
+  (*backdrop)->setAutoresizingMask(ui::kAutoresizingFlexibleWidth | ui::kAutoresizingFlexibleHeight);
+}
+
+void LiveWatchRoomRightMenu::awakeFromNib() {
+  namespace ui = plat::ui;
+  dressSheet(*this, kSheetHeight, &mOriginalWindow_, &mBackgroundView_);
   std::weak_ptr<LiveWatchRoomRightMenu> weak = std::static_pointer_cast<LiveWatchRoomRightMenu>(shared());
   mBackgroundView_->addTarget(
       this, [weak](ui::Control&) { if (auto m = weak.lock()) m->cancle(); }, ui::kControlEventTouchUpInside);

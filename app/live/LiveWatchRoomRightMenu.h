@@ -55,6 +55,11 @@ class LiveWatchRoomRightMenu : public BaseView, public plat::ui::InterfaceFileOb
   // The application's main window becomes key again after a sheet of its
   // own window (`own`) closed.
   static void giveBackKeyWindow(const plat::ui::Window* own);
+  // Shapes `sheet` as a white bottom sheet `height` high with rounded
+  // corners, and makes the clear window at the alert level and the dimmed
+  // full-screen backdrop it opens in.
+  static void dressSheet(plat::ui::View& sheet, double height, std::shared_ptr<plat::ui::Window>* window,
+                         std::shared_ptr<plat::ui::Control>* backdrop);
   void shareClick();
   void reportClick();
 
