@@ -127,12 +127,14 @@ std::shared_ptr<TAvVideoModel> video(int64_t seconds) {
 
 TEST(LivePlaybackEventsTest, TheClockCountsEachEarlierFileWithTwoSecondsMore) {
   const LivePlaybackEvents::Videos files = {video(14), video(30), video(7)};
+  // Each earlier file counts its own length plus a two-second gap.
+  constexpr double kFirstMs = 14 * 1000, kSecondMs = 30 * 1000, kGapMs = 2 * 1000;
   struct Case {
     int64_t index, second;
     double clock;
   };
-  for (const Case& c : {Case{0, 0, 0}, Case{0, 9, 9000}, Case{1, 5, 14 * 1000 + 2000 + 5000},
-                        Case{2, 1, 14000 + 2000 + 30000 + 2000 + 1000}}) {
+  for (const Case& c : {Case{0, 0, 0}, Case{0, 9, 9 * 1000}, Case{1, 5, kFirstMs + kGapMs + 5 * 1000},
+                        Case{2, 1, kFirstMs + kGapMs + kSecondMs + kGapMs + 1 * 1000}}) {
     SCOPED_TRACE(c.index * 100 + c.second);
     EXPECT_EQ(LivePlaybackEvents::eventClockMs(files, c.index, c.second), c.clock);
   }
