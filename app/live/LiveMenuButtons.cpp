@@ -3,8 +3,27 @@
 #include <cmath>
 #include <vector>
 
+#include "app/core/TimeUtil.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/View.h"
+
+std::shared_ptr<plat::ui::Button> LiveMenuButtons::addImageButton(plat::ui::View& menu, int tag,
+                                                                  const plat::ui::Rect& frame, const char* image) {
+  auto b = std::make_shared<plat::ui::Button>(frame);
+  b->setTag(tag);
+  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
+  menu.addSubview(b);
+  return b;
+}
+
+void LiveMenuButtons::rest(plat::ui::Button& button, double seconds) {
+  button.setEnabled(false);
+  std::weak_ptr<plat::ui::View> weak = button.shared();
+  TimeUtil::delayCall(static_cast<float>(seconds), [weak] {
+    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
+  });
+}
 
 std::shared_ptr<plat::ui::Button> LiveMenuButtons::buttonWithTag(plat::ui::View& menu, int tag) {
   plat::ui::View* v = menu.viewWithTag(tag);

@@ -16,6 +16,14 @@ class LiveMenuButtons {
   // The menus' fold and return time.
   static constexpr double kToggleSeconds = 0.5;
 
+  // A button showing `image`, tagged `tag`, at `frame` in `menu`.
+  static std::shared_ptr<plat::ui::Button> addImageButton(plat::ui::View& menu, int tag, const plat::ui::Rect& frame,
+                                                          const char* image);
+
+  // Takes the button out of use for `seconds`, so a quick second touch is
+  // not taken; it comes back only if it still lives.
+  static void rest(plat::ui::Button& button, double seconds);
+
   // The button tagged `tag` in `menu`, or null.
   static std::shared_ptr<plat::ui::Button> buttonWithTag(plat::ui::View& menu, int tag);
 

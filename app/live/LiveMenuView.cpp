@@ -5,7 +5,6 @@
 #include "app/chat/ChatNotifications.h"
 #include "app/core/AppServerMgr.h"
 #include "app/core/NotificationUtil.h"
-#include "app/core/TimeUtil.h"
 #include "app/live/LiveMenuButtons.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
@@ -32,11 +31,7 @@ constexpr const char* kClosedImage = "screening";
 // The shake: a few points to either side over 0.3 s.
 
 std::shared_ptr<plat::ui::Button> menuButton(plat::ui::View& menu, int tag, double top, const char* image) {
-  auto b = std::make_shared<plat::ui::Button>(Rect{{kButtonLeft, top}, {kButtonSide, kButtonSide}});
-  b->setTag(tag);
-  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
-  menu.addSubview(b);
-  return b;
+  return LiveMenuButtons::addImageButton(menu, tag, Rect{{kButtonLeft, top}, {kButtonSide, kButtonSide}}, image);
 }
 
 std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&) {
@@ -97,11 +92,7 @@ void LiveMenuView::handleRecMsg(const plat::Notification& notification) {
 void LiveMenuView::handlerMsg(const ZELMessage& message) { letterShake_.take(message, btnPrivateLetter_.get()); }
 
 void LiveMenuView::btnSketchpadClick(plat::ui::Button& button) {
-  button.setEnabled(false);
-  std::weak_ptr<plat::ui::View> weak = button.shared();
-  TimeUtil::delayCall(kSketchpadRestSeconds, [weak] {
-    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
-  });
+  LiveMenuButtons::rest(button, kSketchpadRestSeconds);
   if (bSketchpad_) bSketchpad_();
 }
 
@@ -111,11 +102,7 @@ void LiveMenuView::btnPrivateLetterClick(plat::ui::Button& /*button*/) {
 
 void LiveMenuView::btnCloseClick(plat::ui::Button& button) {
   button.setSelected(!button.isSelected());
-  button.setEnabled(false);
-  std::weak_ptr<plat::ui::View> weak = button.shared();
-  TimeUtil::delayCall(kCloseRestSeconds, [weak] {
-    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
-  });
+  LiveMenuButtons::rest(button, kCloseRestSeconds);
   if (bClose_) bClose_(button);
 }
 

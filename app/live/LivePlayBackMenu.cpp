@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/core/TimeUtil.h"
 #include "app/live/LiveMenuButtons.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -24,11 +23,8 @@ constexpr const char* kCloseImage = "screen";
 constexpr const char* kClosedImage = "screening";
 
 std::shared_ptr<plat::ui::Button> addButton(plat::ui::View& menu, int tag, int row, const char* image) {
-  auto b = std::make_shared<plat::ui::Button>(Rect{{kButtonLeft, kFirstTop + kStep * row}, {kButtonSide, kButtonSide}});
-  b->setTag(tag);
-  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
-  menu.addSubview(b);
-  return b;
+  return LiveMenuButtons::addImageButton(menu, tag, Rect{{kButtonLeft, kFirstTop + kStep * row}, {kButtonSide, kButtonSide}},
+                                         image);
 }
 
 std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&) {
@@ -43,13 +39,6 @@ std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&)
 }
 
 // Enables the button again after `seconds`, if it still exists.
-void restButton(plat::ui::Button& button, float seconds) {
-  button.setEnabled(false);
-  std::weak_ptr<plat::ui::View> weak = button.shared();
-  TimeUtil::delayCall(seconds, [weak] {
-    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
-  });
-}
 }  // namespace playbackmenu
 }  // namespace
 
@@ -109,7 +98,7 @@ void LivePlayBackMenu::btnLetterClick(plat::ui::Button&) {
 }
 
 void LivePlayBackMenu::btnShareClick(plat::ui::Button& button) {
-  playbackmenu::restButton(button, kShareRestSeconds);
+  LiveMenuButtons::rest(button, kShareRestSeconds);
   if (bShare_) bShare_();
 }
 
@@ -119,7 +108,7 @@ void LivePlayBackMenu::btnReportClick(plat::ui::Button&) {
 
 void LivePlayBackMenu::btnCloseClick(plat::ui::Button& button) {
   button.setSelected(!button.isSelected());
-  playbackmenu::restButton(button, kCloseRestSeconds);
+  LiveMenuButtons::rest(button, kCloseRestSeconds);
   if (bClose_) bClose_(button);
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/core/TimeUtil.h"
 #include "app/live/LiveMenuButtons.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -25,11 +24,8 @@ constexpr const char* kCloseImage = "screen";
 constexpr const char* kClosedImage = "screening";
 
 std::shared_ptr<plat::ui::Button> menuButton(plat::ui::View& menu, int tag, int row, const char* image) {
-  auto b = std::make_shared<plat::ui::Button>(Rect{{kButtonLeft, kFirstTop + kStep * row}, {kButtonSide, kButtonSide}});
-  b->setTag(tag);
-  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
-  menu.addSubview(b);
-  return b;
+  return LiveMenuButtons::addImageButton(menu, tag, Rect{{kButtonLeft, kFirstTop + kStep * row}, {kButtonSide, kButtonSide}},
+                                         image);
 }
 
 std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&) {
@@ -112,11 +108,7 @@ void LiveStudentMenuView::moneyClick(plat::ui::Button&) {
 
 void LiveStudentMenuView::closeClick(plat::ui::Button& button) {
   button.setSelected(!button.isSelected());
-  button.setEnabled(false);
-  std::weak_ptr<plat::ui::View> weak = button.shared();
-  TimeUtil::delayCall(kCloseRestSeconds, [weak] {
-    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
-  });
+  LiveMenuButtons::rest(button, kCloseRestSeconds);
   if (bClose_) bClose_(button);
 }
 

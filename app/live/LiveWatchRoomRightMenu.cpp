@@ -24,13 +24,10 @@ constexpr const char* kReportImage = "close3";
 
 std::shared_ptr<plat::ui::Button> sheetButton(plat::ui::View& sheet, int tag, double x, const char* image,
                                               const char* title) {
-  auto b = std::make_shared<plat::ui::Button>(plat::ui::Rect(x, kButtonTop, kButtonSide, kButtonSide));
-  b->setTag(tag);
-  b->setImage(plat::ui::Image::imageNamed(image), plat::ui::kControlStateNormal);
+  auto b = LiveMenuButtons::addImageButton(sheet, tag, plat::ui::Rect(x, kButtonTop, kButtonSide, kButtonSide), image);
   b->setTitle(title, plat::ui::kControlStateNormal);
   b->setTitleColor(plat::ui::Color::darkGrayColor(), plat::ui::kControlStateNormal);
   b->titleLabel()->setFont(plat::ui::Font::systemFontOfSize(12));
-  sheet.addSubview(b);
   return b;
 }
 

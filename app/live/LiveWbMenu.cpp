@@ -6,7 +6,6 @@
 #include "app/chat/ChatNotifications.h"
 #include "app/core/AppServerMgr.h"
 #include "app/core/NotificationUtil.h"
-#include "app/core/TimeUtil.h"
 #include "app/live/LiveMenuButtons.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
@@ -40,10 +39,7 @@ std::vector<std::shared_ptr<plat::ui::View>> build(plat::ui::InterfaceFileLoad&)
   auto menu = std::make_shared<LiveWbMenu>(Rect{{0, 0}, {LiveWbMenu::kWidth, LiveWbMenu::kHeight}});
   double top = 0;
   for (const Entry& e : kEntries) {
-    auto b = std::make_shared<plat::ui::Button>(Rect{{kButtonLeft, top}, {kButtonSide, kButtonSide}});
-    b->setTag(e.tag);
-    b->setImage(plat::ui::Image::imageNamed(e.image), plat::ui::kControlStateNormal);
-    menu->addSubview(b);
+    LiveMenuButtons::addImageButton(*menu, e.tag, Rect{{kButtonLeft, top}, {kButtonSide, kButtonSide}}, e.image);
     top += kButtonPitch;
   }
   if (auto* close = menu->viewWithTag(LiveWbMenu::kTagClose)) {
@@ -106,16 +102,8 @@ void LiveWbMenu::showWithBcamera(Block camera, Block picture, ButtonBlock brush,
   setFrame({{screen.width() - kWidth, screen.height() - kHeight}, {kWidth, kHeight}});
 }
 
-void LiveWbMenu::rest(plat::ui::Button& button, double seconds) {
-  button.setEnabled(false);
-  std::weak_ptr<plat::ui::View> weak = button.shared();
-  TimeUtil::delayCall(static_cast<float>(seconds), [weak] {
-    if (auto b = std::dynamic_pointer_cast<plat::ui::Button>(weak.lock())) b->setEnabled(true);
-  });
-}
-
 void LiveWbMenu::cameraClick(plat::ui::Button& button) {
-  rest(button, kCameraRestSeconds);
+  LiveMenuButtons::rest(button, kCameraRestSeconds);
   if (bCamera_) bCamera_();
 }
 
@@ -138,7 +126,7 @@ void LiveWbMenu::chatClik(plat::ui::Button&) {
 
 void LiveWbMenu::btnCloseClick(plat::ui::Button& button) {
   button.setSelected(!button.isSelected());
-  rest(button, kCloseRestSeconds);
+  LiveMenuButtons::rest(button, kCloseRestSeconds);
   if (bClose_) bClose_(button);
 }
 

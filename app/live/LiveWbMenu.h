@@ -86,8 +86,6 @@ class LiveWbMenu : public LiveViewBox, public plat::ui::InterfaceFileObject {
   int32_t lastShakeTime() const { return letterShake_.lastShakeTime(); }
 
  private:
-  static void rest(plat::ui::Button& button, double seconds);
-
   std::shared_ptr<plat::ui::Button> btnCamera_, btnPicture_, btnBrush_, btnKeyBorad_, btnChat_, btnClose_,
       btnLetter_, btnSave_;
   Block bCamera_, bPicture_, bChat_, bLetter_, bSave_;
