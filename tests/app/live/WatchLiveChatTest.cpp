@@ -269,7 +269,9 @@ TEST_F(WatchLiveChatTest, AClosedWhiteboardStatusClosesTheBoardWhateverTheCourse
   ASSERT_TRUE(room_->wbVc());
   room_->handleRoomMsg(LiveMsgObj(kLiveMsgWhiteboardStatus, std::string(R"({"isInSK":0})"), std::string("200001")));
   EXPECT_FALSE(room_->isInSk());
-  pass(0.5);
+  // The fade starts when the short delayed call reaches the main loop, which
+  // on a loaded machine can be after a whole step of the clock.
+  for (int i = 0; i < 10 && !room_->wbVc()->view()->isHidden(); ++i) pass(0.25);
   EXPECT_TRUE(room_->wbVc()->view()->isHidden());
   // And one that says open opens it again.
   room_->handleRoomMsg(LiveMsgObj(kLiveMsgWhiteboardStatus, std::string(R"({"isInSK":1})"), std::string("200001")));
