@@ -228,6 +228,11 @@ bool MsgManager::PostTask(std::function<void()> job) {
   return true;
 }
 
+void MsgManager::StopQueues() {
+  if (taskQueue_) taskQueue_->Stop();
+  if (ioQueue_) ioQueue_->Stop();
+}
+
 bool MsgManager::PostIOTask(std::function<void()> job) {
   if (!ioQueue_) return false;
   ioQueue_->Post(std::move(job));

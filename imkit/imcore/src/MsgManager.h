@@ -72,6 +72,10 @@ class MsgManager {
   // Append to the "Task" / "IO" queue; false while the queue does not exist.
   bool PostTask(std::function<void()> job);
   bool PostIOTask(std::function<void()> job);
+  // Stops the "Task" queue, then the "IO" queue, each once its running job
+  // has ended; later posts are dropped. The user calls it before the parts
+  // that those jobs reach are destroyed.
+  void StopQueues();
 
   // The identifier of the last successful set-up (empty at first).
   const std::string& login_identifier() const { return loginIdentifier_; }

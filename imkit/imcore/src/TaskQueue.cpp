@@ -12,7 +12,9 @@ TaskQueue::TaskQueue(std::string name, int32_t limit)
   state_->started = started;
 }
 
-TaskQueue::~TaskQueue() {
+TaskQueue::~TaskQueue() { Stop(); }
+
+void TaskQueue::Stop() {
   std::deque<std::function<void()>> waiting;
   {
     std::unique_lock<std::mutex> lock(state_->mutex);
@@ -28,6 +30,7 @@ TaskQueue::~TaskQueue() {
 void TaskQueue::Post(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->stop) return;
     if (limit_ != -1 && state_->jobs.size() > static_cast<size_t>(limit_)) return;
     state_->jobs.push_back(std::move(job));
   }

@@ -5,7 +5,8 @@
 // With a limit, Post drops a job while more than `limit` jobs wait, so the
 // queue holds at most limit + 1 ("LOG": 3000 -> 3001). Destruction stops
 // the worker, waits until it has stopped, and runs none of the waiting
-// jobs. When the last owner of a queue lets go of it inside one of its own
+// jobs; Stop does the same and leaves the queue in place, dropping what is
+// posted after it. When the last owner of a queue lets go of it inside one of its own
 // jobs, destruction cannot wait for the worker: the worker then ends after
 // that job, and the queue's state lives on with it until then.
 #pragma once
@@ -30,6 +31,9 @@ class TaskQueue {
   TaskQueue& operator=(const TaskQueue&) = delete;
 
   void Post(std::function<void()> job);
+  // Stops the worker and waits until it has stopped (unless called from
+  // one of the queue's own jobs); the waiting jobs are dropped unrun.
+  void Stop();
   const std::string& name() const { return name_; }
 
  private:

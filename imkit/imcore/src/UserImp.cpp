@@ -71,8 +71,11 @@ void UserImp::SendMsgToMultiUsers(const std::vector<std::string>& receivers, con
 }
 
 UserImp::~UserImp() {
-  // No timer may run while the rest is torn down.
+  // No timer may run while the rest is torn down, nor a queued job: a job
+  // that is running reaches the friend cache, the group assistant and the
+  // rest, which go before the message manager that owns the queues.
   timer_queue_.reset();
+  if (msg_manager_) msg_manager_->StopQueues();
 }
 
 UserImp::AvInviteSlot::~AvInviteSlot() { delete callback.exchange(nullptr); }

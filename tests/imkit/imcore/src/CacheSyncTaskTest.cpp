@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "TestEnv.h"
@@ -28,6 +29,9 @@ struct SyncInitRecorder final : IInit {
 class ScriptedProxy final : public FriendshipProxy {
  public:
   ScriptedProxy() : FriendshipProxy("alice") {}
+  ~ScriptedProxy() override {
+    if (on_gone) on_gone();
+  }
   int GetStatus() override { return status; }
   void Init(const std::string&, SuccessFn success, ErrorFn error) override {
     ++loads;
@@ -48,6 +52,7 @@ class ScriptedProxy final : public FriendshipProxy {
   bool answer = true;
   SuccessFn kept_success;
   ErrorFn kept_error;
+  std::function<void()> on_gone;
 };
 
 class CacheSyncTaskTest : public CoreTest {
@@ -198,6 +203,39 @@ TEST_F(CacheSyncTaskTest, ASyncForAnIdentifierNotSignedInAnswers6014) {
   (new CacheSyncTask("nobody", Unowned(init)))->work();
   ASSERT_TRUE(PumpUntil([&] { return init.code == 6014; }));
   EXPECT_EQ(init.text, "ERR_SDK_NOT_LOGGED_IN");
+}
+
+TEST_F(CacheSyncTaskTest, AUserThatGoesLetsItsRunningJobEndBeforeItsFriendCacheGoes) {
+  auto owned = std::make_unique<ScriptedProxy>();
+  ScriptedProxy* proxy = owned.get();
+  std::atomic<bool> proxyGone{false};
+  proxy->on_gone = [&proxyGone] { proxyGone = true; };
+  SignInAlice(true, false, std::move(owned));
+  FailOwnProfileFetch();
+  ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
+
+  std::shared_ptr<UserImp> user = ctx().GetUserImp("alice");
+  ASSERT_NE(user, nullptr);
+  // The user's timers go first when it is destroyed: a timer's function
+  // that lets go of this promise's guard tells the job that the teardown
+  // has begun.
+  std::promise<void> teardownBegun;
+  std::shared_ptr<void> guard(nullptr, [&teardownBegun](void*) { teardownBegun.set_value(); });
+  ASSERT_TRUE(user->AddTimer(Timer("teardown_marker", 3600, false, [guard] {})));
+  guard.reset();
+  std::atomic<bool> jobEnded{false};
+  std::atomic<bool> cacheWentFirst{false};
+  ASSERT_TRUE(user->PostIOTask([&, begun = teardownBegun.get_future().share()] {
+    begun.wait();
+    // A job of the user's queues reaches its friend cache.
+    cacheWentFirst = proxyGone.load();
+    jobEnded = true;
+  }));
+  user.reset();
+  ctx().resetForTesting();
+  EXPECT_TRUE(jobEnded);
+  EXPECT_FALSE(cacheWentFirst);
+  EXPECT_TRUE(proxyGone);
 }
 
 }  // namespace
