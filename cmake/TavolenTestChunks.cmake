@@ -1,6 +1,7 @@
 # Run as a script after a test executable is linked:
 #   cmake -D TEST_EXECUTABLE=... -D TEST_WORKING_DIR=... -D CTEST_FILE=...
-#         -D TEST_LABEL=... -D TEST_TIMEOUT=...
+#         -D TEST_LABEL=... -D TEST_TIMEOUT=... [-D TEST_COST=...]
+#         [-D TEST_PROCESSORS=...]
 #         -D CHUNK_TESTS=... -P TavolenTestChunks.cmake
 #
 # Lists the executable's GoogleTest cases and writes CTEST_FILE, which
@@ -87,6 +88,12 @@ function(tavolen_emit_chunk)
   # budget and a quarter of it for every further case.
   math(EXPR timeout "${TEST_TIMEOUT} + (${chunk_count} - 1) * ${TEST_TIMEOUT} / 4")
   set(props "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${TEST_LABEL} TIMEOUT ${timeout}")
+  if(TEST_COST GREATER 0)
+    string(APPEND props " COST ${TEST_COST}")
+  endif()
+  if(TEST_PROCESSORS GREATER 1)
+    string(APPEND props " PROCESSORS ${TEST_PROCESSORS}")
+  endif()
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${name}]==] PROPERTIES ${props})\n")

@@ -1,4 +1,5 @@
-# tavolen_test(<target> LABEL <label> [TIMEOUT <s>] SOURCES ... LIBS ...)
+# tavolen_test(<target> LABEL <label> [TIMEOUT <s>] [COST <s>] [PROCESSORS <n>]
+#              SOURCES ... LIBS ...)
 #
 # One GoogleTest executable per library, registered with CTest in chunks of
 # whole test suites (TavolenTestChunks.cmake, run after each link) under the
@@ -6,6 +7,12 @@
 # spreads the chunks over the cores. A chunk is named after its suites
 # ("SuiteA..SuiteD"); one case runs alone through the executable itself
 # (`<exe> --gtest_filter=Suite.Case`).
+#
+# COST, the seconds a chunk of the executable takes about, makes a parallel
+# run start its chunks first even on a fresh build that has no timings yet,
+# so that the longest runs do not end up alone at the end; PROCESSORS, the
+# cores a chunk keeps busy (software rendering, several programs), keeps
+# that many of the run's job slots for it.
 set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
 # The fewest cases a chunk holds (a larger suite is a chunk of its own).
 set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
@@ -20,7 +27,7 @@ if(TAVOLEN_TEST_PCH)
   target_precompile_headers(tavolen_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/TavolenTestPch.h)
 endif()
 function(tavolen_test target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;COST;PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   # Test code is compiled for build speed, not run speed: test sources are
@@ -35,6 +42,12 @@ function(tavolen_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
+  if(NOT ARG_PROCESSORS)
+    set(ARG_PROCESSORS 1)
+  endif()
   set(chunks_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_chunks.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS "${chunks_file}"
@@ -44,6 +57,8 @@ function(tavolen_test target)
       -D "CTEST_FILE=${chunks_file}"
       -D "TEST_LABEL=${ARG_LABEL}"
       -D "TEST_TIMEOUT=${ARG_TIMEOUT}"
+      -D "TEST_COST=${ARG_COST}"
+      -D "TEST_PROCESSORS=${ARG_PROCESSORS}"
       -D "CHUNK_TESTS=${TAVOLEN_TEST_CHUNK_CASES}"
       -P "${TAVOLEN_TEST_CHUNK_SCRIPT}"
     VERBATIM)

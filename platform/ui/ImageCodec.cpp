@@ -158,8 +158,11 @@ std::vector<uint8_t> encodePng(const Image& upright) {
   image.width = static_cast<png_uint_32>(upright.pixelWidth());
   image.height = static_cast<png_uint_32>(upright.pixelHeight());
   image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+  // Speed over size: the same pixels, a somewhat larger file. One pass into
+  // a buffer of the largest size such a picture can take (asking for the
+  // size first would compress the whole picture twice).
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::vector<uint8_t> out(size);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
   out.resize(size);
