@@ -3,6 +3,8 @@
 // the alpha channel), RGBA pictures as they are, the loading picture with
 // its alpha; the background pass paints black. A bounds width, when set,
 // frames the picture with black side bars of that share of the width.
+// Built with FIXED_PASS defined, the three types are constants of one pass
+// and the compiler keeps only that pass's branch.
 precision mediump float;
 
 varying vec2 texCoord;
@@ -12,9 +14,15 @@ uniform sampler2D SamplerY;
 uniform sampler2D SamplerU;
 uniform sampler2D SamplerV;
 uniform sampler2D SamplerA;
+#ifdef FIXED_PASS
+const int drawType = FIXED_DRAW_TYPE;
+const int displayType = FIXED_DISPLAY_TYPE;
+const int yuvType = FIXED_YUV_TYPE;
+#else
 uniform int drawType;
 uniform int displayType;
 uniform int yuvType;
+#endif
 uniform float layerBoundsWidth;
 
 void main() {

@@ -177,7 +177,17 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
   }
   ASSERT_NE(dump.find(addMark), std::string::npos) << dump;
-  ASSERT_EQ(tavolen_.command("snapshot own-album"), "ok");
+  // The album comes in with the push's transition: it is pictured once its
+  // add tile stands out from the empty ground beside it.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(tavolen_.command("snapshot own-album"), "ok");
+    const auto shot = picture(shots, "own-album");
+    ASSERT_TRUE(shot);
+    const double s = shot->pixelWidth() / 375.0;
+    const auto tile = shot->pixelAt(static_cast<int>(20 * s), static_cast<int>(90 * s));
+    const auto ground = shot->pixelAt(static_cast<int>((187 + 60) * s), static_cast<int>(90 * s));
+    if (tile.red + tile.green + tile.blue != ground.red + ground.green + ground.blue) break;
+  }
   backToOwnPage();
   ASSERT_EQ(tavolen_.command("screen album 200001"), "ok");
   waitForTop("PhotoViewController");

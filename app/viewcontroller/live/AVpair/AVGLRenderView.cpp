@@ -374,31 +374,28 @@ void AVGLRenderView::updateNickView() {
 // --- drawing ----------------------------------------------------------
 
 void AVGLRenderView::applyRotationWithDegree(double degrees, int axis, int type) {
-  const AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
+  AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
   const float theta = static_cast<float>(degrees * 3.14159 / 180);
   const float c = std::cos(theta), s = std::sin(theta);
   static const GLfloat identity2[4] = {1, 0, 0, 1};
   if (axis == 2 && type == 0) {
     const GLfloat z[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glUniformMatrix2fv(static_cast<GLint>(sh.textureRotateUinform()), 1, GL_FALSE, identity2);
-    glUniformMatrix4fv(static_cast<GLint>(sh.rotateZMatrixUniform()), 1, GL_FALSE, z);
+    sh.setUniformMatrix2(AVGLShareInstance::kTextureRotateMatrix, identity2);
+    sh.setUniformMatrix4(AVGLShareInstance::kRotateZMatrix, z);
   } else if (axis == 2) {
     textureRotateMatrix_ = {c, s, -s, c};
-    glUniformMatrix2fv(static_cast<GLint>(sh.textureRotateUinform()), 1, GL_FALSE,
-                       textureRotateMatrix_.data());
-    glUniformMatrix4fv(static_cast<GLint>(sh.rotateZMatrixUniform()), 1, GL_FALSE,
-                       yRotateMatrix_.data());
+    sh.setUniformMatrix2(AVGLShareInstance::kTextureRotateMatrix, textureRotateMatrix_.data());
+    sh.setUniformMatrix4(AVGLShareInstance::kRotateZMatrix, yRotateMatrix_.data());
   } else if (axis == 1) {
     yRotateMatrix_[0] = 1, yRotateMatrix_[5] = c, yRotateMatrix_[6] = s;
     yRotateMatrix_[9] = -s, yRotateMatrix_[10] = c, yRotateMatrix_[15] = 1;
-    glUniformMatrix2fv(static_cast<GLint>(sh.textureRotateUinform()), 1, GL_FALSE, identity2);
-    glUniformMatrix4fv(static_cast<GLint>(sh.rotateYMatrixUniform()), 1, GL_FALSE,
-                       yRotateMatrix_.data());
+    sh.setUniformMatrix2(AVGLShareInstance::kTextureRotateMatrix, identity2);
+    sh.setUniformMatrix4(AVGLShareInstance::kRotateYMatrix, yRotateMatrix_.data());
   } else if (axis == 0) {
     const GLfloat r[4] = {c, s, -s, c};
     const GLfloat x[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
-    glUniformMatrix2fv(static_cast<GLint>(sh.textureRotateUinform()), 1, GL_FALSE, r);
-    glUniformMatrix4fv(static_cast<GLint>(sh.rotateXMatrixUniform()), 1, GL_FALSE, x);
+    sh.setUniformMatrix2(AVGLShareInstance::kTextureRotateMatrix, r);
+    sh.setUniformMatrix4(AVGLShareInstance::kRotateXMatrix, x);
   }
 }
 
@@ -420,7 +417,7 @@ void AVGLRenderView::setRotate(int degrees) {
 }
 
 void AVGLRenderView::updateVBOWithDrawType(int type) {
-  const AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
+  AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
   static const GLfloat fullQuad[20] = {-1, 1, 0, 0, 0, -1, -1, 0, 0, 1,
                                        1, -1, 0, 1, 1, 1,  1,  0, 1, 0};
   const GLfloat* data = nullptr;
@@ -436,7 +433,7 @@ void AVGLRenderView::updateVBOWithDrawType(int type) {
 }
 
 void AVGLRenderView::bindAndPointAttributes() {
-  const AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
+  AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
   glBindBuffer(GL_ARRAY_BUFFER, sh.vetexBuffer());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sh.indexBuffer());
   const GLuint pos = sh.positionAttributeLocation(), tex = sh.texCoordAttributeLocation();
@@ -447,72 +444,67 @@ void AVGLRenderView::bindAndPointAttributes() {
 }
 
 void AVGLRenderView::drawTexture() {
-  const AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
+  AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
   updateVBOWithDrawType(0);
   applyRotationWithDegree(image_.angle, 2, 0);
   bindAndPointAttributes();
-  glUniform1i(static_cast<GLint>(sh.drawTypeUniform()), 0);
-  glUniform1i(static_cast<GLint>(sh.vertexDrawTypeUniform()), 0);
-  glUniformMatrix4fv(static_cast<GLint>(sh.rotateYMatrixUniform()), 1, GL_FALSE,
-                     yRotateMatrix_.data());
-  glUniform1f(static_cast<GLint>(sh.boundsUniform()),
-              static_cast<GLfloat>(boundWidth_ / frame_.width()));
+  sh.setUniform1i(AVGLShareInstance::kDrawType, 0);
+  sh.setUniform1i(AVGLShareInstance::kVertexDrawType, 0);
+  sh.setUniformMatrix4(AVGLShareInstance::kRotateYMatrix, yRotateMatrix_.data());
+  sh.setUniform1f(AVGLShareInstance::kLayerBoundsWidth, static_cast<GLfloat>(boundWidth_ / frame_.width()));
   applyRotationWithDegree(xRotateAngle_, 0, 0);
   const unsigned* samplers = sh.textureUniforms();
   if (textueDisplayType_ == 1) {
     const bool three = image_.dataFormat == kAVGLDataFormatThreePlanes;
-    glUniform1i(static_cast<GLint>(sh.displayType()), 0);
-    glUniform1i(static_cast<GLint>(sh.yuvTypeUniform()), three ? 0 : 1);
+    sh.setUniform1i(AVGLShareInstance::kDisplayType, 0);
+    sh.setUniform1i(AVGLShareInstance::kYuvType, three ? 0 : 1);
     const int planes = three ? 3 : 2;
     for (int i = 0; i < planes; ++i) {
       glActiveTexture(GL_TEXTURE0 + i);
       glBindTexture(GL_TEXTURE_2D, planarTextureHandles_[i]);
-      if (samplers != nullptr) glUniform1i(static_cast<GLint>(samplers[i]), i);
+      if (samplers != nullptr) sh.setUniform1i(static_cast<AVGLShareInstance::Uniform>(AVGLShareInstance::kSamplerY + i), i);
     }
   } else {
-    glUniform1i(static_cast<GLint>(sh.displayType()), 1);
+    sh.setUniform1i(AVGLShareInstance::kDisplayType, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, planarTextureHandles_[0]);
-    if (samplers != nullptr) glUniform1i(static_cast<GLint>(samplers[0]), 0);
+    if (samplers != nullptr) sh.setUniform1i(AVGLShareInstance::kSamplerY, 0);
   }
-  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+  sh.drawQuad();
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void AVGLRenderView::drawBackground() {
-  const AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
+  AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
   updateVBOWithDrawType(1);
   applyRotationWithDegree(image_.angle, 2, 0);
   bindAndPointAttributes();
-  glUniform1i(static_cast<GLint>(sh.drawTypeUniform()), 1);
-  glUniform1i(static_cast<GLint>(sh.vertexDrawTypeUniform()), 1);
-  glUniform1f(static_cast<GLint>(sh.boundsUniform()),
-              static_cast<GLfloat>(boundWidth_ / frame_.width()));
-  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+  sh.setUniform1i(AVGLShareInstance::kDrawType, 1);
+  sh.setUniform1i(AVGLShareInstance::kVertexDrawType, 1);
+  sh.setUniform1f(AVGLShareInstance::kLayerBoundsWidth, static_cast<GLfloat>(boundWidth_ / frame_.width()));
+  sh.drawQuad();
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void AVGLRenderView::drawLoading() {
-  const AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
+  AVGLShareInstance& sh = AVGLShareInstance::shareInstance();
   updateVBOWithDrawType(2);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sh.indexBuffer());
   applyRotationWithDegree(getAutoRotateAngle(), 2, 1);
   bindAndPointAttributes();
-  glUniform1i(static_cast<GLint>(sh.drawTypeUniform()), 0);
-  glUniform1i(static_cast<GLint>(sh.vertexDrawTypeUniform()), 1);
-  glUniform1i(static_cast<GLint>(sh.displayType()), 2);
-  glUniformMatrix2fv(static_cast<GLint>(sh.textureScaleUniform()), 1, GL_FALSE,
-                     textureScaleMatrix_.data());
-  glUniformMatrix2fv(static_cast<GLint>(sh.textureBoundsUniform()), 1, GL_FALSE,
-                     textureBoundMatrix_.data());
+  sh.setUniform1i(AVGLShareInstance::kDrawType, 0);
+  sh.setUniform1i(AVGLShareInstance::kVertexDrawType, 1);
+  sh.setUniform1i(AVGLShareInstance::kDisplayType, 2);
+  sh.setUniformMatrix2(AVGLShareInstance::kTextureScaleMatrix, textureScaleMatrix_.data());
+  sh.setUniformMatrix2(AVGLShareInstance::kTextureBoundsMatrix, textureBoundMatrix_.data());
   glActiveTexture(GL_TEXTURE3);
   glBindTexture(GL_TEXTURE_2D, planarTextureHandles_[3]);
-  if (sh.textureUniforms() != nullptr) glUniform1i(static_cast<GLint>(sh.textureUniforms()[3]), 3);
+  if (sh.textureUniforms() != nullptr) sh.setUniform1i(AVGLShareInstance::kSamplerA, 3);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+  sh.drawQuad();
   glDisable(GL_BLEND);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

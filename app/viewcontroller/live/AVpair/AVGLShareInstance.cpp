@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,32 @@ constexpr int kShareInfoLogLength = 256;
 const GLfloat kShareInitialVertices[20] = {1,  -1, 0, 1, 1, 1,  1,  0, 1, 0,
                                            -1, 1,  0, 0, 0, -1, -1, 0, 0, 1};
 const GLubyte kShareIndices[6] = {0, 1, 2, 2, 3, 0};
+
+// The uniforms' names, in the order of AVGLShareInstance::Uniform.
+const char* const kShareUniformNames[AVGLShareInstance::kUniformCount] = {
+    "SamplerY",         "SamplerU",           "SamplerV",           "SamplerA",
+    "rotateXMatrix",    "rotateYMatrix",      "rotateZMatrix",      "layerBoundsWidth",
+    "boundsCoordX",     "boundsCoordY",       "drawType",           "vertexDrawType",
+    "displayType",      "yuvType",            "textureRotateMatrix", "textureScaleMatrix",
+    "textureBoundsMatrix"};
+
+// The fragment stage's fixed passes, after the general program (no
+// prefix): the background, the loading picture, an RGBA picture, three-plane
+// YUV, interleaved YUV. The values are the draw, display and YUV types the
+// general program would branch on.
+const char* const kSharePassPrefixes[] = {
+    "",
+    "#define FIXED_PASS\n#define FIXED_DRAW_TYPE 1\n#define FIXED_DISPLAY_TYPE 0\n#define FIXED_YUV_TYPE 0\n",
+    "#define FIXED_PASS\n#define FIXED_DRAW_TYPE 0\n#define FIXED_DISPLAY_TYPE 2\n#define FIXED_YUV_TYPE 0\n",
+    "#define FIXED_PASS\n#define FIXED_DRAW_TYPE 0\n#define FIXED_DISPLAY_TYPE 1\n#define FIXED_YUV_TYPE 0\n",
+    "#define FIXED_PASS\n#define FIXED_DRAW_TYPE 0\n#define FIXED_DISPLAY_TYPE 0\n#define FIXED_YUV_TYPE 0\n",
+    "#define FIXED_PASS\n#define FIXED_DRAW_TYPE 0\n#define FIXED_DISPLAY_TYPE 0\n#define FIXED_YUV_TYPE 1\n"};
+constexpr size_t kShareGeneralPass = 0;
+constexpr size_t kShareBackgroundPass = 1;
+constexpr size_t kShareLoadingPass = 2;
+constexpr size_t kSharePicturePass = 3;
+constexpr size_t kShareThreePlanePass = 4;
+constexpr size_t kShareInterleavedPass = 5;
 
 [[noreturn]] void shareFail(const std::string& text) {
   plat::ConsoleLog::log(text);
@@ -97,7 +124,7 @@ void AVGLShareInstance::setupContext() {
   if (!plat::gl::GLContext::setCurrentContext(context_)) shareFail(kShareFailedCurrent);
 }
 
-unsigned AVGLShareInstance::compileShader(const char* name, unsigned type) {
+std::string AVGLShareInstance::shaderText(const char* name) {
   std::optional<std::string> path = plat::Bundle::main().pathForResource(name, kShareShaderType);
   std::optional<std::string> text;
   std::string error;
@@ -111,10 +138,14 @@ unsigned AVGLShareInstance::compileShader(const char* name, unsigned type) {
                                   name, kShareShaderType);
     shareFail(plat::text::format(kShareErrorLoadingShader, reason.c_str()));
   }
+  return *text;
+}
+
+unsigned AVGLShareInstance::compileShader(const std::string& text, const char* prefix, unsigned type) {
   const GLuint handle = glCreateShader(type);
-  const GLchar* source = text->c_str();
-  const GLint length = static_cast<GLint>(text->size());
-  glShaderSource(handle, 1, &source, &length);
+  const GLchar* sources[2] = {prefix, text.c_str()};
+  const GLint lengths[2] = {static_cast<GLint>(std::strlen(prefix)), static_cast<GLint>(text.size())};
+  glShaderSource(handle, 2, sources, lengths);
   glCompileShader(handle);
   GLint ok = 0;
   glGetShaderiv(handle, GL_COMPILE_STATUS, &ok);
@@ -127,42 +158,126 @@ unsigned AVGLShareInstance::compileShader(const char* name, unsigned type) {
 }
 
 void AVGLShareInstance::compileShaders() {
-  vertexShaderHandle_ = compileShader(kShareVertexShader, GL_VERTEX_SHADER);
-  fragmentShaderHandle_ = compileShader(kShareFragmentShader, GL_FRAGMENT_SHADER);
-  programHandle_ = glCreateProgram();
-  glAttachShader(programHandle_, vertexShaderHandle_);
-  glAttachShader(programHandle_, fragmentShaderHandle_);
-  glLinkProgram(programHandle_);
-  GLint ok = 0;
-  glGetProgramiv(programHandle_, GL_LINK_STATUS, &ok);
-  if (ok == GL_FALSE) {
-    GLchar log[kShareInfoLogLength] = {0};
-    glGetProgramInfoLog(programHandle_, sizeof log, nullptr, log);
-    shareFail(log);
+  vertexShaderHandle_ = compileShader(shaderText(kShareVertexShader), "", GL_VERTEX_SHADER);
+  const std::string fragment = shaderText(kShareFragmentShader);
+  passes_.clear();
+  for (const char* prefix : kSharePassPrefixes) {
+    PassProgram pass;
+    pass.fragment = compileShader(fragment, prefix, GL_FRAGMENT_SHADER);
+    pass.handle = glCreateProgram();
+    glAttachShader(pass.handle, vertexShaderHandle_);
+    glAttachShader(pass.handle, pass.fragment);
+    // One attribute layout for every program: the views point the
+    // attributes once, whichever program draws.
+    glBindAttribLocation(pass.handle, 0, "position");
+    glBindAttribLocation(pass.handle, 1, "textureCoordinate");
+    glLinkProgram(pass.handle);
+    GLint ok = 0;
+    glGetProgramiv(pass.handle, GL_LINK_STATUS, &ok);
+    if (ok == GL_FALSE) {
+      GLchar log[kShareInfoLogLength] = {0};
+      glGetProgramInfoLog(pass.handle, sizeof log, nullptr, log);
+      shareFail(log);
+    }
+    for (int u = 0; u < kUniformCount; ++u) {
+      pass.locations[u] = glGetUniformLocation(pass.handle, kShareUniformNames[u]);
+    }
+    passes_.push_back(pass);
   }
+  uniforms_ = {};
+  fragmentShaderHandle_ = passes_[kShareGeneralPass].fragment;
+  programHandle_ = passes_[kShareGeneralPass].handle;
   glUseProgram(programHandle_);
+  programInUse_ = programHandle_;
   const GLuint p = programHandle_;
   positionAttributeLocation_ = static_cast<unsigned>(glGetAttribLocation(p, "position"));
   texCoordAttributeLocation_ = static_cast<unsigned>(glGetAttribLocation(p, "textureCoordinate"));
+  const std::array<int, kUniformCount>& at = passes_[kShareGeneralPass].locations;
   textureUniforms_.reset(new unsigned[4]);
-  textureUniforms_[0] = static_cast<unsigned>(glGetUniformLocation(p, "SamplerY"));
-  textureUniforms_[1] = static_cast<unsigned>(glGetUniformLocation(p, "SamplerU"));
-  textureUniforms_[2] = static_cast<unsigned>(glGetUniformLocation(p, "SamplerV"));
-  textureUniforms_[3] = static_cast<unsigned>(glGetUniformLocation(p, "SamplerA"));
-  auto loc = [p](const char* n) { return static_cast<unsigned>(glGetUniformLocation(p, n)); };
-  rotateXMatrixUniform_ = loc("rotateXMatrix");
-  rotateYMatrixUniform_ = loc("rotateYMatrix");
-  rotateZMatrixUniform_ = loc("rotateZMatrix");
-  boundsUniform_ = loc("layerBoundsWidth");
-  boundsCoordXUniform_ = loc("boundsCoordX");
-  boundsCoordYUniform_ = loc("boundsCoordY");
-  drawTypeUniform_ = loc("drawType");
-  vertexDrawTypeUniform_ = loc("vertexDrawType");
-  displayType_ = loc("displayType");
-  yuvTypeUniform_ = loc("yuvType");
-  textureRotateUinform_ = loc("textureRotateMatrix");
-  textureScaleUniform_ = loc("textureScaleMatrix");
-  textureBoundsUniform_ = loc("textureBoundsMatrix");
+  for (int i = 0; i < 4; ++i) textureUniforms_[i] = static_cast<unsigned>(at[kSamplerY + i]);
+  rotateXMatrixUniform_ = static_cast<unsigned>(at[kRotateXMatrix]);
+  rotateYMatrixUniform_ = static_cast<unsigned>(at[kRotateYMatrix]);
+  rotateZMatrixUniform_ = static_cast<unsigned>(at[kRotateZMatrix]);
+  boundsUniform_ = static_cast<unsigned>(at[kLayerBoundsWidth]);
+  boundsCoordXUniform_ = static_cast<unsigned>(at[kBoundsCoordX]);
+  boundsCoordYUniform_ = static_cast<unsigned>(at[kBoundsCoordY]);
+  drawTypeUniform_ = static_cast<unsigned>(at[kDrawType]);
+  vertexDrawTypeUniform_ = static_cast<unsigned>(at[kVertexDrawType]);
+  displayType_ = static_cast<unsigned>(at[kDisplayType]);
+  yuvTypeUniform_ = static_cast<unsigned>(at[kYuvType]);
+  textureRotateUinform_ = static_cast<unsigned>(at[kTextureRotateMatrix]);
+  textureScaleUniform_ = static_cast<unsigned>(at[kTextureScaleMatrix]);
+  textureBoundsUniform_ = static_cast<unsigned>(at[kTextureBoundsMatrix]);
+}
+
+void AVGLShareInstance::setUniform(Uniform uniform, int kind, int i, const float* f, int n) {
+  UniformValue& value = uniforms_[uniform];
+  value.kind = kind;
+  value.i = i;
+  for (int k = 0; k < n; ++k) value.f[k] = f[k];
+  value.version = ++uniformVersion_;
+}
+
+void AVGLShareInstance::setUniform1i(Uniform uniform, int value) { setUniform(uniform, 1, value, nullptr, 0); }
+
+void AVGLShareInstance::setUniform1f(Uniform uniform, float value) { setUniform(uniform, 2, 0, &value, 1); }
+
+void AVGLShareInstance::setUniformMatrix2(Uniform uniform, const float* matrix) {
+  setUniform(uniform, 3, 0, matrix, 4);
+}
+
+void AVGLShareInstance::setUniformMatrix4(Uniform uniform, const float* matrix) {
+  setUniform(uniform, 4, 0, matrix, 16);
+}
+
+size_t AVGLShareInstance::passIndex() const {
+  // An unset uniform is 0, as in a freshly linked program.
+  if (uniforms_[kDrawType].i == 1) return kShareBackgroundPass;
+  switch (uniforms_[kDisplayType].i) {
+    case 2:
+      return kShareLoadingPass;
+    case 1:
+      return kSharePicturePass;
+    case 0:
+      return uniforms_[kYuvType].i == 0 ? kShareThreePlanePass : kShareInterleavedPass;
+    default:
+      return kShareGeneralPass;
+  }
+}
+
+unsigned AVGLShareInstance::programForCurrentPass() const {
+  return passes_.empty() ? 0 : passes_[passIndex()].handle;
+}
+
+void AVGLShareInstance::drawQuad() {
+  if (passes_.empty()) return;
+  PassProgram& pass = passes_[passIndex()];
+  if (programInUse_ != pass.handle) {
+    glUseProgram(pass.handle);
+    programInUse_ = pass.handle;
+  }
+  for (int u = 0; u < kUniformCount; ++u) {
+    const UniformValue& value = uniforms_[u];
+    if (value.kind == 0 || pass.uploaded[u] == value.version) continue;
+    pass.uploaded[u] = value.version;
+    const GLint at = pass.locations[u];
+    if (at < 0) continue;
+    switch (value.kind) {
+      case 1:
+        glUniform1i(at, value.i);
+        break;
+      case 2:
+        glUniform1f(at, value.f[0]);
+        break;
+      case 3:
+        glUniformMatrix2fv(at, 1, GL_FALSE, value.f);
+        break;
+      default:
+        glUniformMatrix4fv(at, 1, GL_FALSE, value.f);
+        break;
+    }
+  }
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
 }
 
 void AVGLShareInstance::setupIndices() {
@@ -186,11 +301,13 @@ void AVGLShareInstance::destroyOpenGL() {
   const bool current = context_ && plat::gl::GLContext::currentContext() == context_;
   if (current) {
     glUseProgram(0);
-    glDetachShader(programHandle_, vertexShaderHandle_);
-    glDetachShader(programHandle_, fragmentShaderHandle_);
+    for (const PassProgram& pass : passes_) {
+      glDetachShader(pass.handle, vertexShaderHandle_);
+      glDetachShader(pass.handle, pass.fragment);
+      glDeleteShader(pass.fragment);
+      glDeleteProgram(pass.handle);
+    }
     glDeleteShader(vertexShaderHandle_);
-    glDeleteShader(fragmentShaderHandle_);
-    glDeleteProgram(programHandle_);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -200,6 +317,9 @@ void AVGLShareInstance::destroyOpenGL() {
   }
   context_.reset();
   textureUniforms_.reset();
+  passes_.clear();
+  uniforms_ = {};
+  programInUse_ = 0;
   plat::ConsoleLog::log(kShareTornDown);
   programHandle_ = vertexShaderHandle_ = fragmentShaderHandle_ = 0;
   vetexBuffer_ = indexBuffer_ = 0;

@@ -1,14 +1,24 @@
 // AVGLShareInstance: the process's one OpenGL ES 2.0 context and shader
 // program of the video views, with the program's attribute and uniform
 // locations, the shared vertex and index buffers and the loading picture.
+// Beside the general program it builds one program per kind of pass (the
+// background, the loading picture, an RGBA picture, three-plane and
+// interleaved YUV) from the same sources with that pass fixed, so that a
+// software rasteriser runs only the pass's own branch for each pixel. The
+// render views set uniforms through setUniform*, which keeps each value, and
+// draw through drawQuad, which picks the program for the pass the values
+// describe and gives it the values it has not had yet: every program sees
+// the same uniform state the general one would.
 // Every video container builds it when it sets up its drawing and tears it
 // down with its drawing; render views draw with it. A failure to build ends
 // the process (status 1) after logging why. Made on first use, never
 // released; main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/viewcontroller/live/AVpair/AVGLImage.h"
@@ -79,6 +89,38 @@ class AVGLShareInstance {
   void setVetexBuffer(unsigned v) { vetexBuffer_ = v; }
   unsigned indexBuffer() const { return indexBuffer_; }
   void setIndexBuffer(unsigned v) { indexBuffer_ = v; }
+  // The program's uniforms, in the order of the sampler locations first.
+  enum Uniform : int {
+    kSamplerY,
+    kSamplerU,
+    kSamplerV,
+    kSamplerA,
+    kRotateXMatrix,
+    kRotateYMatrix,
+    kRotateZMatrix,
+    kLayerBoundsWidth,
+    kBoundsCoordX,
+    kBoundsCoordY,
+    kDrawType,
+    kVertexDrawType,
+    kDisplayType,
+    kYuvType,
+    kTextureRotateMatrix,
+    kTextureScaleMatrix,
+    kTextureBoundsMatrix,
+    kUniformCount
+  };
+  void setUniform1i(Uniform uniform, int value);
+  void setUniform1f(Uniform uniform, float value);
+  void setUniformMatrix2(Uniform uniform, const float* matrix);
+  void setUniformMatrix4(Uniform uniform, const float* matrix);
+  // Draws the six indices of the bound buffers with the program of the
+  // pass the uniforms describe; nothing before building.
+  void drawQuad();
+  // The program drawQuad would use now (the general one when the uniforms
+  // describe no fixed pass).
+  unsigned programForCurrentPass() const;
+
   // The loading picture (RGBA); its pixels live in `loadingPixels`.
   const AVGLImage& loadingImage() const { return loadingImage_; }
   void setLoadingImage(const AVGLImage& image) { loadingImage_ = image; }
@@ -90,7 +132,22 @@ class AVGLShareInstance {
   void setuploadingImage();
   void setupContext();
   void compileShaders();
-  unsigned compileShader(const char* name, unsigned type);
+  static std::string shaderText(const char* name);
+  static unsigned compileShader(const std::string& text, const char* prefix, unsigned type);
+  struct UniformValue {
+    int kind = 0;  // 0 unset, 1 int, 2 float, 3 2×2 matrix, 4 4×4 matrix
+    int i = 0;
+    float f[16] = {};
+    uint64_t version = 0;
+  };
+  struct PassProgram {
+    unsigned handle = 0;
+    unsigned fragment = 0;
+    std::array<int, kUniformCount> locations{};
+    std::array<uint64_t, kUniformCount> uploaded{};
+  };
+  size_t passIndex() const;
+  void setUniform(Uniform uniform, int kind, int i, const float* f, int n);
   void setupIndices();
   void setupVBO();
 
@@ -118,4 +175,9 @@ class AVGLShareInstance {
   unsigned indexBuffer_ = 0;
   AVGLImage loadingImage_;
   std::vector<uint8_t> loadingPixels_;
+  std::array<UniformValue, kUniformCount> uniforms_{};
+  uint64_t uniformVersion_ = 0;
+  // [0] is the general program, the others its fixed passes.
+  std::vector<PassProgram> passes_;
+  unsigned programInUse_ = 0;
 };

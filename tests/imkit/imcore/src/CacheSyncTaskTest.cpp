@@ -206,10 +206,17 @@ TEST_F(CacheSyncTaskTest, ASyncForAnIdentifierNotSignedInAnswers6014) {
 }
 
 TEST_F(CacheSyncTaskTest, AUserThatGoesLetsItsRunningJobEndBeforeItsFriendCacheGoes) {
+  // Shared with the job and the user's parts, which may outlive a failing
+  // test's frame.
+  struct Trace {
+    std::promise<void> teardownBegun;
+    std::atomic<bool> proxyGone{false};
+    std::atomic<bool> jobEnded{false};
+    std::atomic<bool> cacheWentFirst{false};
+  };
+  auto trace = std::make_shared<Trace>();
   auto owned = std::make_unique<ScriptedProxy>();
-  ScriptedProxy* proxy = owned.get();
-  std::atomic<bool> proxyGone{false};
-  proxy->on_gone = [&proxyGone] { proxyGone = true; };
+  owned->on_gone = [trace] { trace->proxyGone = true; };
   SignInAlice(true, false, std::move(owned));
   FailOwnProfileFetch();
   ASSERT_TRUE(PumpUntil([&] { return init_.successes == 1; }));
@@ -217,25 +224,22 @@ TEST_F(CacheSyncTaskTest, AUserThatGoesLetsItsRunningJobEndBeforeItsFriendCacheG
   std::shared_ptr<UserImp> user = ctx().GetUserImp("alice");
   ASSERT_NE(user, nullptr);
   // The user's timers go first when it is destroyed: a timer's function
-  // that lets go of this promise's guard tells the job that the teardown
-  // has begun.
-  std::promise<void> teardownBegun;
-  std::shared_ptr<void> guard(nullptr, [&teardownBegun](void*) { teardownBegun.set_value(); });
+  // that lets go of this guard tells the job that the teardown has begun.
+  std::shared_ptr<void> guard(nullptr, [trace](void*) { trace->teardownBegun.set_value(); });
   ASSERT_TRUE(user->AddTimer(Timer("teardown_marker", 3600, false, [guard] {})));
   guard.reset();
-  std::atomic<bool> jobEnded{false};
-  std::atomic<bool> cacheWentFirst{false};
-  ASSERT_TRUE(user->PostIOTask([&, begun = teardownBegun.get_future().share()] {
+  ASSERT_TRUE(user->PostIOTask([trace, begun = trace->teardownBegun.get_future().share()] {
     begun.wait();
     // A job of the user's queues reaches its friend cache.
-    cacheWentFirst = proxyGone.load();
-    jobEnded = true;
+    trace->cacheWentFirst = trace->proxyGone.load();
+    trace->jobEnded = true;
   }));
   user.reset();
   ctx().resetForTesting();
-  EXPECT_TRUE(jobEnded);
-  EXPECT_FALSE(cacheWentFirst);
-  EXPECT_TRUE(proxyGone);
+  // Whoever lets go of the user last destroys it, on whichever thread.
+  ASSERT_TRUE(PumpUntil([&] { return trace->proxyGone.load(); }));
+  EXPECT_TRUE(trace->jobEnded);
+  EXPECT_FALSE(trace->cacheWentFirst);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,39 @@ TEST_F(VideoTest, BuildingTwiceLeavesAWorkingProgram) {
   container_->flushFrame();
   auto picture = plat::ui::snapshotImage(*container_);
   EXPECT_TRUE(near(picture->pixelAt(360, 640), 1, 0, 0));
+}
+
+TEST_F(VideoTest, EachPassDrawsWithAProgramOfItsOwnAndAnyOtherWithTheGeneralOne) {
+  AVGLShareInstance& share = AVGLShareInstance::shareInstance();
+  struct Case {
+    const char* pass;
+    int drawType, displayType, yuvType;
+  };
+  const Case cases[] = {{"background", 1, 0, 0},  {"background, whatever the rest", 1, 2, 1},
+                        {"loading picture", 0, 2, 0}, {"RGBA picture", 0, 1, 1},
+                        {"three planes", 0, 0, 0},    {"interleaved planes", 0, 0, 1},
+                        {"interleaved, any other type", 0, 0, 3}};
+  std::map<std::string, unsigned> programs;
+  for (const Case& c : cases) {
+    share.setUniform1i(AVGLShareInstance::kDrawType, c.drawType);
+    share.setUniform1i(AVGLShareInstance::kDisplayType, c.displayType);
+    share.setUniform1i(AVGLShareInstance::kYuvType, c.yuvType);
+    const unsigned program = share.programForCurrentPass();
+    EXPECT_TRUE(glIsProgram(program)) << c.pass;
+    EXPECT_NE(program, share.programHandle()) << c.pass;
+    programs[c.pass] = program;
+  }
+  EXPECT_EQ(programs["background"], programs["background, whatever the rest"]);
+  EXPECT_EQ(programs["interleaved planes"], programs["interleaved, any other type"]);
+  std::set<unsigned> distinct;
+  for (const char* pass : {"background", "loading picture", "RGBA picture", "three planes", "interleaved planes"}) {
+    distinct.insert(programs[pass]);
+  }
+  EXPECT_EQ(distinct.size(), 5u);
+  // A display type no pass fixes is left to the general program.
+  share.setUniform1i(AVGLShareInstance::kDrawType, 0);
+  share.setUniform1i(AVGLShareInstance::kDisplayType, 5);
+  EXPECT_EQ(share.programForCurrentPass(), share.programHandle());
 }
 
 TEST_F(VideoTest, AfterTearingDownNothingIsCurrentAndNothingDraws) {
