@@ -182,7 +182,10 @@ bool MainLoop::runUntil(const std::function<bool()>& done, Duration limit) {
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return done();
-    Duration wait = std::chrono::duration_cast<Duration>(deadline - now);
+    // A condition may be met by another thread that posts nothing to this
+    // loop: look at it again every few milliseconds instead of sleeping to
+    // the limit.
+    Duration wait = std::min<Duration>(std::chrono::duration_cast<Duration>(deadline - now), millis(5));
     MonoTime due;
     if (!manual && impl_->timers.nextDue(&due)) {
       const Duration toDue = due - Clock::current().monotonicNow();

@@ -47,8 +47,10 @@ class MainLoop {
   // Runs for `span` of clock time. With a manual clock the clock is
   // advanced through each due timer; with the system clock it waits.
   void runFor(Duration span);
-  // Runs until `done()` holds or `limit` of clock time passed; returns
-  // done(). With the system clock it waits for posted work.
+  // Runs until `done()` holds or `limit` of real time passed; returns
+  // done(). Between turns it waits for posted work, and at most a few
+  // milliseconds, since another thread may meet the condition without
+  // posting anything.
   bool runUntil(const std::function<bool()>& done, Duration limit);
   void quit();
   bool quitRequested() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -116,6 +117,30 @@ TEST_F(MainLoopTest, WorkPostedFromAnotherThreadRunsOnTheMainLoop) {
   });
   worker.join();
   EXPECT_TRUE(MainLoop::main().runUntil([&] { return ranOnMain.load(); }, seconds(5)));
+}
+
+TEST_F(MainLoopTest, AConditionMetOnAnotherThreadWithoutAPostEndsTheWait) {
+  std::atomic<bool> met{false};
+  std::promise<void> looked;
+  bool first = true;
+  // Met once the loop has looked at the condition the first time, so the
+  // loop is waiting (or about to) when it changes.
+  std::thread worker([&, seen = looked.get_future()] {
+    seen.wait();
+    met = true;
+  });
+  // The limit is far beyond the test's own time-out: only looking at the
+  // condition again ends this wait.
+  EXPECT_TRUE(MainLoop::main().runUntil(
+      [&] {
+        if (first) {
+          first = false;
+          looked.set_value();
+        }
+        return met.load();
+      },
+      std::chrono::hours(24)));
+  worker.join();
 }
 
 TEST_F(MainLoopTest, RunStopsOnQuitFromAnotherThread) {
