@@ -1,5 +1,5 @@
 # tavolen_test(<target> LABEL <label> [TIMEOUT <s>] [COST <s>] [PROCESSORS <n>]
-#              SOURCES ... LIBS ...)
+#              [LOCK <name>] SOURCES ... LIBS ...)
 #
 # One GoogleTest executable per library, registered with CTest in chunks of
 # whole test suites (TavolenTestChunks.cmake, run after each link) under the
@@ -12,7 +12,9 @@
 # run start its chunks first even on a fresh build that has no timings yet,
 # so that the longest runs do not end up alone at the end; PROCESSORS, the
 # cores a chunk keeps busy (software rendering, several programs), keeps
-# that many of the run's job slots for it.
+# that many of the run's job slots for it; LOCK names a resource no two of
+# whose chunks run at the same time (the programs that each start several
+# hosts would starve each other on a small machine).
 set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
 # The fewest cases a chunk holds (a larger suite is a chunk of its own).
 set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
@@ -27,7 +29,7 @@ if(TAVOLEN_TEST_PCH)
   target_precompile_headers(tavolen_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/TavolenTestPch.h)
 endif()
 function(tavolen_test target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;COST;PROCESSORS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;COST;PROCESSORS;LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   # Test code is compiled for build speed, not run speed: test sources are
@@ -59,6 +61,7 @@ function(tavolen_test target)
       -D "TEST_TIMEOUT=${ARG_TIMEOUT}"
       -D "TEST_COST=${ARG_COST}"
       -D "TEST_PROCESSORS=${ARG_PROCESSORS}"
+      -D "TEST_LOCK=${ARG_LOCK}"
       -D "CHUNK_TESTS=${TAVOLEN_TEST_CHUNK_CASES}"
       -P "${TAVOLEN_TEST_CHUNK_SCRIPT}"
     VERBATIM)
