@@ -13,8 +13,8 @@
 # so that the longest runs do not end up alone at the end; PROCESSORS, the
 # cores a chunk keeps busy (software rendering, several programs), keeps
 # that many of the run's job slots for it; LOCK names a resource no two of
-# whose chunks run at the same time (the programs that each start several
-# hosts would starve each other on a small machine).
+# whose chunks run at the same time (programs that start several hosts or
+# draw video in software would starve each other on a small machine).
 set(TAVOLEN_TEST_CHUNK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavolenTestChunks.cmake)
 # The fewest cases a chunk holds (a larger suite is a chunk of its own).
 set(TAVOLEN_TEST_CHUNK_CASES 16 CACHE STRING "Fewest GoogleTest cases in one CTest chunk")
