@@ -211,7 +211,7 @@ TEST_F(CacheSyncTaskTest, AUserThatGoesLetsItsRunningJobEndBeforeItsFriendCacheG
   struct Trace {
     std::promise<void> teardownBegun;
     std::atomic<bool> proxyGone{false};
-    std::atomic<bool> jobEnded{false};
+    std::atomic<bool> jobGone{false};
     std::atomic<bool> cacheWentFirst{false};
   };
   auto trace = std::make_shared<Trace>();
@@ -228,18 +228,21 @@ TEST_F(CacheSyncTaskTest, AUserThatGoesLetsItsRunningJobEndBeforeItsFriendCacheG
   std::shared_ptr<void> guard(nullptr, [trace](void*) { trace->teardownBegun.set_value(); });
   ASSERT_TRUE(user->AddTimer(Timer("teardown_marker", 3600, false, [guard] {})));
   guard.reset();
-  ASSERT_TRUE(user->PostIOTask([trace, begun = trace->teardownBegun.get_future().share()] {
+  // Gone when the job has run or was dropped with its queue.
+  std::shared_ptr<void> jobAlive(nullptr, [trace](void*) { trace->jobGone = true; });
+  ASSERT_TRUE(user->PostIOTask([trace, jobAlive, begun = trace->teardownBegun.get_future().share()] {
     begun.wait();
     // A job of the user's queues reaches its friend cache.
     trace->cacheWentFirst = trace->proxyGone.load();
-    trace->jobEnded = true;
   }));
+  jobAlive.reset();
   user.reset();
   ctx().resetForTesting();
-  // Whoever lets go of the user last destroys it, on whichever thread.
-  ASSERT_TRUE(PumpUntil([&] { return trace->proxyGone.load(); }));
-  EXPECT_TRUE(trace->jobEnded);
-  EXPECT_FALSE(trace->cacheWentFirst);
+  // Whoever lets go of the user last destroys it, on whichever thread; a
+  // job that lets go of it last ends before the rest of its queue, which
+  // is dropped.
+  ASSERT_TRUE(PumpUntil([&] { return trace->proxyGone.load() && trace->jobGone.load(); }));
+  EXPECT_FALSE(trace->cacheWentFirst) << "the job ran after the friend cache had gone";
 }
 
 }  // namespace
