@@ -1,6 +1,7 @@
 #include "app/live/LiveWatchRoomRightMenu.h"
 
 #include "app/core/AppDelegate.h"
+#include "app/live/LiveMenuButtons.h"
 #include "app/live/LiveWatchReportList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
