@@ -62,8 +62,8 @@ constexpr const char* kTeacherNoticeKey = "tesk_im_msg_sys_notice_teacher";
 constexpr const char* kNoProductKey = "fail_to_load_super_product";
 constexpr const char* kNotActivatedKey = "this_teacher_is_not_activate";
 constexpr const char* kNoNeedKey = "vip_student_no_need_to_buy";
-// The room's fixed line for a member entering, sent word for word: "xxx" is
-// part of the text, not a name left to fill in.
+// The room's fixed line for a member entering, sent word for word: its
+// leading three letters are part of the text, not a name left to fill in.
 constexpr const char* kSuperEnterLine = "xxx 来听直播课了";
 constexpr const char* kWbBackground = "Wb_BGImage_Chance";
 constexpr const char* kImagePath = "user/image/";

@@ -4,7 +4,8 @@
 // page. Whatever the bytes, the page ends its loading at once (the cache
 // answers before the call returns), and a picture that decodes is a real
 // bitmap within the decoder's limits whose place on the page is finite
-// and not negative.
+// and not negative, and which, written as PNG, reads back as the same
+// pixels.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::isfinite(page->contentSize().width) && std::isfinite(page->contentSize().height));
     page->setZoomScale(2);
     FUZZ_CHECK(finite(page->bigImgView()->frame()));
+    // (PNG keeps no orientation: only an upright picture reads back as
+    // the very same bitmap.)
+    if (picture->imageOrientation() == plat::ui::ImageOrientation::Up) {
+      const auto again = plat::ui::Image::imageWithData(picture->pngData(), picture->scale());
+      FUZZ_CHECK(again && again->pixelWidth() == picture->pixelWidth() &&
+                 again->pixelHeight() == picture->pixelHeight());
+      FUZZ_CHECK(again->pixels() == picture->pixels());
+    }
   }
   loader.clearMemory();
   plat::MainLoop::main().runUntilIdle();

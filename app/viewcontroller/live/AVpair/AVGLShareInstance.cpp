@@ -195,19 +195,6 @@ void AVGLShareInstance::compileShaders() {
   const std::array<int, kUniformCount>& at = passes_[kShareGeneralPass].locations;
   textureUniforms_.reset(new unsigned[4]);
   for (int i = 0; i < 4; ++i) textureUniforms_[i] = static_cast<unsigned>(at[kSamplerY + i]);
-  rotateXMatrixUniform_ = static_cast<unsigned>(at[kRotateXMatrix]);
-  rotateYMatrixUniform_ = static_cast<unsigned>(at[kRotateYMatrix]);
-  rotateZMatrixUniform_ = static_cast<unsigned>(at[kRotateZMatrix]);
-  boundsUniform_ = static_cast<unsigned>(at[kLayerBoundsWidth]);
-  boundsCoordXUniform_ = static_cast<unsigned>(at[kBoundsCoordX]);
-  boundsCoordYUniform_ = static_cast<unsigned>(at[kBoundsCoordY]);
-  drawTypeUniform_ = static_cast<unsigned>(at[kDrawType]);
-  vertexDrawTypeUniform_ = static_cast<unsigned>(at[kVertexDrawType]);
-  displayType_ = static_cast<unsigned>(at[kDisplayType]);
-  yuvTypeUniform_ = static_cast<unsigned>(at[kYuvType]);
-  textureRotateUinform_ = static_cast<unsigned>(at[kTextureRotateMatrix]);
-  textureScaleUniform_ = static_cast<unsigned>(at[kTextureScaleMatrix]);
-  textureBoundsUniform_ = static_cast<unsigned>(at[kTextureBoundsMatrix]);
 }
 
 void AVGLShareInstance::setUniform(Uniform uniform, int kind, int i, const float* f, int n) {
@@ -243,6 +230,10 @@ size_t AVGLShareInstance::passIndex() const {
     default:
       return kShareGeneralPass;
   }
+}
+
+unsigned AVGLShareInstance::generalLocation(int uniform) const {
+  return static_cast<unsigned>(passes_.empty() ? -1 : passes_[kShareGeneralPass].locations[uniform]);
 }
 
 unsigned AVGLShareInstance::programForCurrentPass() const {

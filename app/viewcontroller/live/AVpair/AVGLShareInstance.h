@@ -59,32 +59,19 @@ class AVGLShareInstance {
   // The four sampler locations "SamplerY", "SamplerU", "SamplerV",
   // "SamplerA"; null before building and after tearing down.
   unsigned* textureUniforms() const { return textureUniforms_.get(); }
-  unsigned rotateXMatrixUniform() const { return rotateXMatrixUniform_; }
-  void setRotateXMatrixUniform(unsigned v) { rotateXMatrixUniform_ = v; }
-  unsigned rotateYMatrixUniform() const { return rotateYMatrixUniform_; }
-  void setRotateYMatrixUniform(unsigned v) { rotateYMatrixUniform_ = v; }
-  unsigned rotateZMatrixUniform() const { return rotateZMatrixUniform_; }
-  void setRotateZMatrixUniform(unsigned v) { rotateZMatrixUniform_ = v; }
-  unsigned boundsUniform() const { return boundsUniform_; }
-  void setBoundsUniform(unsigned v) { boundsUniform_ = v; }
-  unsigned boundsCoordXUniform() const { return boundsCoordXUniform_; }
-  void setBoundsCoordXUniform(unsigned v) { boundsCoordXUniform_ = v; }
-  unsigned boundsCoordYUniform() const { return boundsCoordYUniform_; }
-  void setBoundsCoordYUniform(unsigned v) { boundsCoordYUniform_ = v; }
-  unsigned drawTypeUniform() const { return drawTypeUniform_; }
-  void setDrawTypeUniform(unsigned v) { drawTypeUniform_ = v; }
-  unsigned vertexDrawTypeUniform() const { return vertexDrawTypeUniform_; }
-  void setVertexDrawTypeUniform(unsigned v) { vertexDrawTypeUniform_ = v; }
-  unsigned displayType() const { return displayType_; }
-  void setDisplayType(unsigned v) { displayType_ = v; }
-  unsigned yuvTypeUniform() const { return yuvTypeUniform_; }
-  void setYuvTypeUniform(unsigned v) { yuvTypeUniform_ = v; }
-  unsigned textureRotateUinform() const { return textureRotateUinform_; }
-  void setTextureRotateUinform(unsigned v) { textureRotateUinform_ = v; }
-  unsigned textureScaleUniform() const { return textureScaleUniform_; }
-  void setTextureScaleUniform(unsigned v) { textureScaleUniform_ = v; }
-  unsigned textureBoundsUniform() const { return textureBoundsUniform_; }
-  void setTextureBoundsUniform(unsigned v) { textureBoundsUniform_ = v; }
+  unsigned rotateXMatrixUniform() const { return generalLocation(kRotateXMatrix); }
+  unsigned rotateYMatrixUniform() const { return generalLocation(kRotateYMatrix); }
+  unsigned rotateZMatrixUniform() const { return generalLocation(kRotateZMatrix); }
+  unsigned boundsUniform() const { return generalLocation(kLayerBoundsWidth); }
+  unsigned boundsCoordXUniform() const { return generalLocation(kBoundsCoordX); }
+  unsigned boundsCoordYUniform() const { return generalLocation(kBoundsCoordY); }
+  unsigned drawTypeUniform() const { return generalLocation(kDrawType); }
+  unsigned vertexDrawTypeUniform() const { return generalLocation(kVertexDrawType); }
+  unsigned displayType() const { return generalLocation(kDisplayType); }
+  unsigned yuvTypeUniform() const { return generalLocation(kYuvType); }
+  unsigned textureRotateUinform() const { return generalLocation(kTextureRotateMatrix); }
+  unsigned textureScaleUniform() const { return generalLocation(kTextureScaleMatrix); }
+  unsigned textureBoundsUniform() const { return generalLocation(kTextureBoundsMatrix); }
   unsigned vetexBuffer() const { return vetexBuffer_; }
   void setVetexBuffer(unsigned v) { vetexBuffer_ = v; }
   unsigned indexBuffer() const { return indexBuffer_; }
@@ -147,6 +134,8 @@ class AVGLShareInstance {
     std::array<uint64_t, kUniformCount> uploaded{};
   };
   size_t passIndex() const;
+  // The general program's location of `uniform` (-1 before building).
+  unsigned generalLocation(int uniform) const;
   void setUniform(Uniform uniform, int kind, int i, const float* f, int n);
   void setupIndices();
   void setupVBO();
@@ -158,19 +147,6 @@ class AVGLShareInstance {
   unsigned positionAttributeLocation_ = 0;
   unsigned texCoordAttributeLocation_ = 0;
   std::unique_ptr<unsigned[]> textureUniforms_;
-  unsigned rotateXMatrixUniform_ = 0;
-  unsigned rotateYMatrixUniform_ = 0;
-  unsigned rotateZMatrixUniform_ = 0;
-  unsigned boundsUniform_ = 0;
-  unsigned boundsCoordXUniform_ = 0;
-  unsigned boundsCoordYUniform_ = 0;
-  unsigned drawTypeUniform_ = 0;
-  unsigned vertexDrawTypeUniform_ = 0;
-  unsigned displayType_ = 0;
-  unsigned yuvTypeUniform_ = 0;
-  unsigned textureRotateUinform_ = 0;
-  unsigned textureScaleUniform_ = 0;
-  unsigned textureBoundsUniform_ = 0;
   unsigned vetexBuffer_ = 0;
   unsigned indexBuffer_ = 0;
   AVGLImage loadingImage_;
