@@ -228,7 +228,8 @@ TEST_F(YorOwnGuestE2ETest, TheTransportRegistersSignsInAndBindsItsOwnGuest) {
     EXPECT_EQ(r.account, uin);
   }
   EXPECT_EQ(registrations, 1u);
-  EXPECT_EQ(proxy().bindedUin().objectForKey(id).value_or(""), uin);
+  // The bind's log line comes before its record is kept.
+  EXPECT_TRUE(PumpUntil([&] { return proxy().bindedUin().objectForKey(id).value_or("") == uin; }));
   // A later start-up finds the stored guest with its tickets.
   ASSERT_NE(SGNHelper::getInstance().getSSOId(), nullptr);
   EXPECT_EQ(SGNHelper::getInstance().getSSOId()->identifier, id);
