@@ -1,6 +1,7 @@
 #include "app/profile/ProfileCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/ui/BQTextView.h"
 #include "platform/ui/Color.h"

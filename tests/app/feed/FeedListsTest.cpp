@@ -400,7 +400,9 @@ TEST_F(FeedListsTest, ASwipeRestingOnTheSecondPageSelectsMyAndOnlyMyListAnswersT
   EXPECT_FALSE(pager.scrollsToTop());
   EXPECT_TRUE(mine_->allList()->scrollsToTop());
   EXPECT_FALSE(mine_->myList()->scrollsToTop());
-  EXPECT_FALSE(mine_->myList()->isHidden()) << "moved to its page after half a second";
+  // The second list moves to its page half a second after the screen is
+  // made, on the real clock: the lists' answers may come sooner.
+  EXPECT_TRUE(runUntil([&] { return !mine_->myList()->isHidden(); })) << "moved to its page after half a second";
   EXPECT_DOUBLE_EQ(mine_->myList()->frame().origin.x, pager.bounds().width());
   const double width = pager.bounds().width();
   pager.setContentOffset(ui::Point{width * 0.7, 0});

@@ -20,6 +20,7 @@
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "platform/CameraAccess.h"
 #include "platform/ConsoleLog.h"
+#include "platform/Device.h"
 #include "platform/MainLoop.h"
 #include "platform/Text.h"
 #include "platform/net/ImageViewLoading.h"

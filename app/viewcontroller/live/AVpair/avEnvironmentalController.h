@@ -18,6 +18,7 @@
 
 #include "app/viewcontroller/live/AVpair/WatingRoomViewController.h"
 #include "avkit/platform_client/Mobile/AVGSDK/Include/HVXAudioCtrl.h"
+#include "platform/ui/Geometry.h"
 
 class avEnvironmentalController : public WatingRoomViewController, public HVXAudioDataDelegate {
  public:
