@@ -263,8 +263,6 @@ TEST_F(CourseServicesTest, EachUserGetsTheEvaluationsReceivedNewestFirstByPages)
   EXPECT_FALSE(error.empty());
 }
 
-}  // namespace
-
 // A call for a lesson, as the two devices make it: the student's invitation
 // gives a new room and the "201" to the teacher; the teacher's answer gives
 // the student "203" with a new record id or "202"; either party's
@@ -509,3 +507,5 @@ TEST_F(LessonStopTest, AnEndedLessonTakesOneEvaluationPerParty) {
   EXPECT_EQ(found, 1);
   EXPECT_EQ(contentOf(lessons_.recordInfo(from("100001", {{"record_id", record}})))["evaluate_status"].asInt(), 1);
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/course/CourseMgr.h"
 #include "app/course/MyCourseViewController.h"
 #include "app/course/OneToOneCourseTableView.h"
 #include "app/live/LiveCourseTableView.h"

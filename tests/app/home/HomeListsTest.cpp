@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ImageView.h"
 #include "app/core/NotificationUtil.h"
 #include "app/feed/BQDynamicListViewController.h"
 #include "app/feed/BQDynamicModel.h"

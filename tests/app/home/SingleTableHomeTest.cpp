@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/RefreshCustomText.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/core/NotificationUtil.h"
 #include "app/feed/BQDynamicListViewController.h"

@@ -363,7 +363,9 @@ TEST_F(LiveChatTest, NoticesShowToWhomTheirTypeSays) {
     LiveMsgObj record(kLiveMsgSystem, c.notice, kPeer);
     post({received(kPeer, record.getJsonStr())});
     ASSERT_EQ(panel_->rows().size(), before + (c.shown ? 1 : 0)) << c.notice;
-    if (c.shown) EXPECT_EQ(panel_->rows().back().notice()->content, c.content) << c.notice;
+    if (c.shown) {
+      EXPECT_EQ(panel_->rows().back().notice()->content, c.content) << c.notice;
+    }
   }
   // A silenced user is announced to all, once the profile is there.
   const size_t before = panel_->rows().size();

@@ -93,7 +93,9 @@ class LiveEndPageTest : public livetest::LiveTest {
     page_->setClose([this] { ++closes_; });
     nav_->pushViewController(page_, false);
     page_->view();
-    if (waitForBill) ASSERT_TRUE(runUntil([&] { return page_->bill() != nullptr; }));
+    if (waitForBill) {
+      ASSERT_TRUE(runUntil([&] { return page_->bill() != nullptr; }));
+    }
   }
   static Json::Value bill(int64_t total, int64_t unpaid = 0, int64_t original = 0, int64_t courseware = 0) {
     Json::Value dic(Json::objectValue);
@@ -379,7 +381,9 @@ TEST_F(LiveEndViewTest, ItStartsHiddenAndShowsTheNoteForWhoLooks) {
     EXPECT_EQ(view_->lab1()->isHidden(), !c.lab1);
     EXPECT_EQ(view_->btnAdd()->isHidden(), !c.lab1);
     EXPECT_EQ(view_->lab2()->isHidden(), c.lab2 == nullptr);
-    if (c.lab2) EXPECT_EQ(view_->lab2()->text(), lang(c.lab2));
+    if (c.lab2) {
+      EXPECT_EQ(view_->lab2()->text(), lang(c.lab2));
+    }
     // A failed bill keeps the box, the money and the minutes hidden.
     ASSERT_TRUE(runUntil([&] { return countOf("v2/multilive/course/getBills") >= 1; }));
     settle();

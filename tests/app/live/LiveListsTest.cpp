@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Label.h"
 #include "app/account/UserMgr.h"
 #include "app/account/UserModel.h"
 #include "app/chat/BQRecentMsgViewController.h"

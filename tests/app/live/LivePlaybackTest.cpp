@@ -219,7 +219,9 @@ class LivePlaybackTest : public livetest::LiveTest {
     ASSERT_TRUE(content.load(testnet::LocalContent::defaultFolder(), &error)) << error;
     testnet::LocalData data(server_.store());
     for (const testnet::LocalCourse& seeded : content.courses()) {
-      if (seeded.recordId == kPlaybackCourse) ASSERT_TRUE(data.putCourse(seeded, &error)) << error;
+      if (seeded.recordId == kPlaybackCourse) {
+        ASSERT_TRUE(data.putCourse(seeded, &error)) << error;
+      }
     }
     GiftMgr::sharedInstance().resetForTesting();
     plat::ui::Toast::resetForTesting();
@@ -285,7 +287,9 @@ class LivePlaybackTest : public livetest::LiveTest {
     screen_ = std::dynamic_pointer_cast<LivePlaybackViewController>(nav->viewControllers().front());
     ASSERT_TRUE(screen_);
     settleAll();
-    if (waitReady) ASSERT_TRUE(ready());
+    if (waitReady) {
+      ASSERT_TRUE(ready());
+    }
   }
   bool ready() {
     return waitFor([&] {

@@ -117,7 +117,9 @@ TEST_P(LiveRewardAmountTest, TheAmountIsCheckedThenSent) {
   }
   settle();
   pass(LiveRewardView::kFadeSeconds);
-  if (!c.sentFen) EXPECT_EQ(countOf(kRewardApi), before);
+  if (!c.sentFen) {
+    EXPECT_EQ(countOf(kRewardApi), before);
+  }
   if (c.placeholderKey) {
     EXPECT_EQ(view_->tfMoney().placeholder(), LangUtil::langForKey(c.placeholderKey, "tobrek"));
     EXPECT_EQ(view_->tfMoney().layer().borderColor(), ui::Color::redColor());

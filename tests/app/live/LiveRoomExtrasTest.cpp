@@ -6,6 +6,7 @@
 // translation strip (touches through its background, clearing).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Layer.h"
 #include "app/core/TimeUtil.h"
 #include "app/live/BQLiveAVGView.h"
 #include "app/live/BQReadyView.h"

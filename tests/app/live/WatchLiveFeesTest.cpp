@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ImageView.h"
 #include "app/account/UserMgr.h"
 #include "app/core/DeviceMgr.h"
 #include "app/core/TimeUtil.h"

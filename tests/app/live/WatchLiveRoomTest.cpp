@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "imkit/Vossa/source/ZELMessage.h"
+#include "imkit/Vossa/source/ZELElem.h"
 #include "app/chat/ChatNotifications.h"
 #include "app/core/DeviceMgr.h"
 #include "app/core/TimeUtil.h"

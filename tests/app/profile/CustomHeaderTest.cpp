@@ -120,7 +120,9 @@ TEST_F(CustomHeaderTest, ACallChecksTheTeachersStatusFirst) {
     ASSERT_TRUE(runUntil([&] { return countOf(kStatusApi) == asked && dan->online_status == std::to_string(c.status); }));
     settle();
     EXPECT_EQ(heard_->calls, c.calls) << c.status;
-    if (c.tip) EXPECT_TRUE(profiletest::labelWithText(*window_, LangUtil::langForKey(c.tip, "norvane"))) << c.status;
+    if (c.tip) {
+      EXPECT_TRUE(profiletest::labelWithText(*window_, LangUtil::langForKey(c.tip, "norvane"))) << c.status;
+    }
   }
   EXPECT_EQ(h->callTeacherBtn()->layer().borderWidth(), 0);  // online now
   // A busy device asks nothing.

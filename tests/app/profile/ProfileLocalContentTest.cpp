@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Button.h"
+#include "app/profile/MyInfoTableViewCell.h"
 #include "app/account/UserMgr.h"
 #include "app/core/AppServerMgr.h"
 #include "app/course/TagsMgr.h"

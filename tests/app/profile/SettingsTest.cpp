@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/ImageView.h"
 #include "app/account/LoginMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/profile/MyInfoTableViewCell.h"

@@ -464,8 +464,12 @@ TEST_F(UserPageTest, TheListsArePlacedOnceAtTheFirstAppearanceByPageKindAndOpene
     };
     // (Within a point: the feed list settles on its inset's top once its
     // first page is in.)
-    if (!std::isnan(c.feed)) EXPECT_NEAR(offset(page->feedList()), c.feed, 1.0);
-    if (!std::isnan(c.profile)) EXPECT_NEAR(offset(page->profileList()), c.profile, 1.0);
+    if (!std::isnan(c.feed)) {
+      EXPECT_NEAR(offset(page->feedList()), c.feed, 1.0);
+    }
+    if (!std::isnan(c.profile)) {
+      EXPECT_NEAR(offset(page->profileList()), c.profile, 1.0);
+    }
     EXPECT_EQ(page->segments()->isNeedCallView(), c.uid == kOtherTeacherUid);
     EXPECT_TRUE(page->canChangeCallView()) << "the lists slide the button again once the page stands";
     // Once: a later appearance leaves the lists where the user put them.

@@ -2,6 +2,7 @@
 // written back as markers, the checks of "done", the order of the caller's
 // pictures, stored pictures downloaded from a loopback resource server,
 // and the camera and album sources of the picture button.
+#include "platform/ui/NavigationItem.h"
 #include "app/ui/TextViewController.h"
 
 #include <gtest/gtest.h>

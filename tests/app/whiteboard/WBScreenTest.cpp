@@ -227,7 +227,9 @@ TEST_F(WBScreenTest, TheBrushMovesTheListNinetyPointsAndSlidesTheStripsEightPoin
   }
   // 1 show + 6 climbs for the tool strip, 1 show + 6 climbs for the
   // colour strip at a height of 667 points.
-  if (h == 667) EXPECT_EQ(ticks, 14);
+  if (h == 667) {
+    EXPECT_EQ(ticks, 14);
+  }
   EXPECT_TRUE(board_->bShowToolColorView());
   EXPECT_FALSE(board_->bViewSliding());
   EXPECT_FALSE(board_->isSlideTimerRunning());

@@ -40,7 +40,9 @@ class HostCourseCommandTest : public livetest::LiveTest {
     // The course picture comes from the local content's files.
     server_.addResourceFolder(content.filesFolder());
     for (const testnet::LocalCourse& course : content.courses()) {
-      if (course.recordId == kLiveCourse) ASSERT_TRUE(testnet::LocalData(server_.store()).putCourse(course, &error));
+      if (course.recordId == kLiveCourse) {
+        ASSERT_TRUE(testnet::LocalData(server_.store()).putCourse(course, &error));
+      }
     }
     kit_ = std::make_shared<plat::net::LocalStreamPlayerKit>();
     kit_->setAutomatic(false);

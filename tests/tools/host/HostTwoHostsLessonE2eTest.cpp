@@ -232,6 +232,21 @@ bool showsTheCard(const fs::path& shots, const std::string& name, double points,
   return false;
 }
 
+// The streams other than camera video (sound) the AV room server relayed
+// from `sender` to the room's other member: 0x18 frames whose media type
+// (byte 4 of the media, after the 29-byte head) is not camera video (2 to 4).
+size_t soundRelayedFrom(host::LocalServerSet& set, uint64_t sender) {
+  constexpr size_t kMediaType = 29 + 4;
+  size_t n = 0;
+  for (const testnet::AvFrameRecord& f : set.avServer().frames()) {
+    if (f.direction == testnet::AvDirection::ToClient && f.subCmd == testnet::kAvStreamDown && f.uin == sender &&
+        f.bytes.size() > kMediaType && (f.bytes[kMediaType] < 2 || f.bytes[kMediaType] > 4)) {
+      ++n;
+    }
+  }
+  return n;
+}
+
 void reportBugs(host::LocalServerSet& set) {
   for (const auto& r : set.appServer().recordedRequests()) {
     if (r.path == "/liveapi/base/bug/gather") ADD_FAILURE() << "bug report: " << field(r, "text");
@@ -339,8 +354,11 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     }
     return false;
   }, 60)) << "the student's minute report";
-  // Some seconds of each other's sound.
-  std::this_thread::sleep_for(std::chrono::seconds(6));
+  // Some seconds of each other's sound: a hundred sound packets relayed
+  // each way.
+  for (const Side* side : {&kStudent, &kTeacher}) {
+    EXPECT_TRUE(until([&] { return soundRelayedFrom(set, side->tinyId) >= 100; }, 60)) << side->name << "'s sound";
+  }
 
   // 3. The whiteboard: the student opens it, the teacher's board follows
   // without answering, the teacher's stroke reaches the student's board.

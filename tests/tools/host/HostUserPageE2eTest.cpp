@@ -209,7 +209,9 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // (A tap while the grid still settles only stops it: tapped again a
   // while later.)
   for (int i = 0; i < 2000 && dump.find("PhotoBrowserView") == std::string::npos; ++i) {
-    if (i % 20 == 0) ASSERT_EQ(tavolen_.command("tapat 62 126"), "ok");
+    if (i % 20 == 0) {
+      ASSERT_EQ(tavolen_.command("tapat 62 126"), "ok");
+    }
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
   }
   ASSERT_NE(dump.find("PhotoBrowserView"), std::string::npos) << dump;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "avkit/XPlatform/xputil/XPKeyTable.h"
+#include "avkit/XPlatform/xputil/xpbase.h"
 #include "avkit/XPlatform/xputil/xplock.h"
 #include "avkit/XPlatform/xputil/xpthread.h"
 #include "platform/Clock.h"

@@ -492,7 +492,9 @@ TEST_F(WaitingRoomTest, TheNotices) {
       EXPECT_FALSE(screen->inroom);
     }
     EXPECT_EQ(toast(), c.toast ? LangUtil::langForKey(c.toast, kLessonTextTable) : std::string());
-    if (c.message) EXPECT_TRUE(PumpUntil([&] { return sentWith(c.message) == before + 1; }));
+    if (c.message) {
+      EXPECT_TRUE(PumpUntil([&] { return sentWith(c.message) == before + 1; }));
+    }
     screen->removeall();
     screen.reset();
   }
@@ -1465,7 +1467,9 @@ TEST_F(FinishPageTest, TheChargeLineIsStruckWhenThePriceExceedsChargeAndUnpaid) 
     EXPECT_EQ(p->chargeLabel()->text(), MoneyUtil::getUnit(c.struck ? 3000 : 2000));
     EXPECT_EQ(p->strikeLine() != nullptr, c.struck);
     EXPECT_EQ(p->discountLabel() != nullptr, c.struck);
-    if (c.struck) EXPECT_EQ(p->discountLabel()->text(), MoneyUtil::getUnit(2000));
+    if (c.struck) {
+      EXPECT_EQ(p->discountLabel()->text(), MoneyUtil::getUnit(2000));
+    }
     EXPECT_EQ(p->unpaidLabel() != nullptr, std::string(c.unpaid) == "500");
     if (p->unpaidLabel()) {
       EXPECT_NE(p->unpaidLabel()->text().find(MoneyUtil::getUnit(500)), std::string::npos);

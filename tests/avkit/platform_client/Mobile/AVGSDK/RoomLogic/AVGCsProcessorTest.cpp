@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CsProcessorTestSupport.h"
+#include "tests/avkit/platform_client/Mobile/AVGSDK/RoomLogic/RoomLogicTestSupport.h"
 #include "GroupVideoAccess.pb.h"
 #include "tests/avkit/XPlatform/xputil/XPSocketTestSupport.h"
 #include "avkit/XPlatform/xputil/BIChannel.h"
