@@ -11,6 +11,7 @@ namespace videologictest {
 namespace {
 
 using videoqostest::Counted;
+using videoqostest::Lines;
 
 // The engine the screen logic makes (one per test).
 FakeEngine* g_subEngine = nullptr;
