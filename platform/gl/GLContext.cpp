@@ -135,21 +135,26 @@ bool GLContext::presentRenderbuffer(bool opaque) {
   if (!layer || width_ <= 0 || height_ <= 0 || eglGetCurrentContext() != egl_->context) {
     return false;
   }
-  std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+  readback_.resize(static_cast<size_t>(width_) * height_ * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, readback_.data());
   if (glGetError() != GL_NO_ERROR) return false;
   auto image = std::make_shared<plat::ui::Image>(width_, height_, scale_);
   std::vector<uint32_t>& px = image->mutablePixels();
-  // GL rows run bottom-up; the bitmap's top-down.
+  // GL rows run bottom-up; the bitmap's top-down. The video views present
+  // twenty frames a second, so each case has a loop of its own.
   for (int y = 0; y < height_; ++y) {
-    const uint8_t* src = rgba.data() + static_cast<size_t>(height_ - 1 - y) * width_ * 4;
+    const uint8_t* src = readback_.data() + static_cast<size_t>(height_ - 1 - y) * width_ * 4;
     uint32_t* dst = px.data() + static_cast<size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x, src += 4) {
-      uint32_t a = opaque ? 255u : src[3];
-      uint32_t r = src[0] * a / 255u, g = src[1] * a / 255u, bl = src[2] * a / 255u;
-      if (opaque) r = src[0], g = src[1], bl = src[2];
-      dst[x] = (a << 24) | (r << 16) | (g << 8) | bl;
+    if (opaque) {
+      for (int x = 0; x < width_; ++x, src += 4) {
+        dst[x] = 0xFF000000u | (uint32_t{src[0]} << 16) | (uint32_t{src[1]} << 8) | src[2];
+      }
+    } else {
+      for (int x = 0; x < width_; ++x, src += 4) {
+        const uint32_t a = src[3];
+        dst[x] = (a << 24) | ((src[0] * a / 255u) << 16) | ((src[1] * a / 255u) << 8) | (src[2] * a / 255u);
+      }
     }
   }
   layer->setContents(std::move(image));

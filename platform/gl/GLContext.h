@@ -10,7 +10,9 @@
 // drawing. Main thread only (the context is current on one thread).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace plat::ui {
 class Layer;
@@ -55,6 +57,8 @@ class GLContext {
   int width_ = 0;
   int height_ = 0;
   double scale_ = 1;
+  // The last read-back frame, kept so a frame reuses its storage.
+  std::vector<uint8_t> readback_;
 };
 
 }  // namespace plat::gl

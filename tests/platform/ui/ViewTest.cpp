@@ -4,6 +4,7 @@
 
 #include "platform/MainLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"

@@ -34,6 +34,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Snapshot.h"
+#include "platform/ui/View.h"
 
 namespace {
 
@@ -230,6 +231,49 @@ TEST_F(VideoTest, BuildingTwiceLeavesAWorkingProgram) {
   container_->flushFrame();
   auto picture = plat::ui::snapshotImage(*container_);
   EXPECT_TRUE(near(picture->pixelAt(360, 640), 1, 0, 0));
+}
+
+// Presenting turns GL's bottom-up rows into the bitmap's top-down ones; an
+// opaque drawable shows full alpha, another keeps alpha and is premultiplied.
+TEST_F(VideoTest, PresentingTurnsTheRowsAndPremultipliesUnlessOpaque) {
+  AVGLShareInstance& share = AVGLShareInstance::shareInstance();
+  ASSERT_TRUE(share.makeCurrent());
+  auto layer = std::make_shared<plat::ui::View>(Rect(0, 0, 3, 2))->layerHandle();
+  GLuint buffers[2] = {0, 0};
+  glGenRenderbuffers(1, &buffers[0]);
+  glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+  ASSERT_TRUE(share.context()->renderbufferStorageFromLayer(layer, 1));
+  glGenFramebuffers(1, &buffers[1]);
+  glBindFramebuffer(GL_FRAMEBUFFER, buffers[1]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+  // GL's row 0 (the bottom one) in one colour, the top row in another.
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 3, 1);
+  glClearColor(200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 128 / 255.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(0, 1, 3, 1);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  struct Case {
+    bool opaque;
+    uint32_t bottom;
+  };
+  for (const Case c : {Case{false, 0x80643219u}, Case{true, 0xFFC86432u}}) {
+    ASSERT_TRUE(share.context()->presentRenderbuffer(c.opaque));
+    const auto image = layer->contents();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->pixelWidth(), 3);
+    ASSERT_EQ(image->pixelHeight(), 2);
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(image->pixels()[x], 0xFF00FF00u) << "top row, opaque " << c.opaque;
+      EXPECT_EQ(image->pixels()[3 + x], c.bottom) << "bottom row, opaque " << c.opaque;
+    }
+  }
+  glDeleteFramebuffers(1, &buffers[1]);
+  glDeleteRenderbuffers(1, &buffers[0]);
 }
 
 TEST_F(VideoTest, EachPassDrawsWithAProgramOfItsOwnAndAnyOtherWithTheGeneralOne) {

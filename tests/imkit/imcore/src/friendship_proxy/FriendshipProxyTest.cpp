@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "CirrelSnsBlackListGet.pb.h"
 #include "CirrelSnsFriendDelete.pb.h"
 #include "CirrelSnsFriendGetAll.pb.h"
 #include "CirrelSnsFriendGetList.pb.h"
