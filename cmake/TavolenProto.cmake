@@ -33,9 +33,10 @@ function(tavolen_proto_library target)
   endforeach()
   add_library(${target} STATIC ${srcs} ${hdrs})
   target_include_directories(${target} PUBLIC ${out_dir})
-  # Generated code is not ours to keep warning-free; -O1 compiles it in
-  # about half the time of -O2, and message parsing is not where time goes.
-  target_compile_options(${target} PRIVATE -w -O1)
+  # Generated code is not ours to keep warning-free. It is compiled at -O0,
+  # like the tests: that takes about a third of the time of -O1, and parsing
+  # the few small messages the system exchanges is not where time goes.
+  target_compile_options(${target} PRIVATE -w -O0)
   if(ARG_FULL)
     # Full-runtime code keeps its reflection tables in file-scope statics of
     # one name in every file, so those files cannot share a unity batch.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "imkit/imcore/src/IMCoreCtx.h"
 #include "imkit/imcore/src/SessionType.h"
 #include "imkit/imcore/src/UserImp.h"
 #include "imkit/imcore/src/msg/MsgBuilder.h"
