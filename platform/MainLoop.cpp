@@ -91,11 +91,15 @@ bool MainLoop::nextDue(MonoTime* due) const {
 size_t MainLoop::runDueTimers() {
   impl_->ensureBound();
   size_t ran = 0;
+  // Only what is due now: a timer whose work outlasts its interval is due
+  // again when it returns, and taking it again here would hold the queue's
+  // posted work back for as long as the timer stays behind.
+  const MonoTime now = Clock::current().monotonicNow();
   for (;;) {
     TimerSchedule::Callback fn;
     {
       std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-      fn = impl_->timers.takeDue(Clock::current().monotonicNow());
+      fn = impl_->timers.takeDue(now);
     }
     if (!fn) break;
     (*fn)();

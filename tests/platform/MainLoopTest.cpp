@@ -98,6 +98,27 @@ TEST_F(MainLoopTest, RepeatingTimerHeldUpSkipsMissedFirings) {
   EXPECT_EQ(count, 2);
 }
 
+// A timer whose work outlasts its interval is due again as soon as it
+// returns; posted work (a command, an answer) still gets its turn after it
+// instead of waiting for the timer to fall behind no more.
+TEST_F(MainLoopTest, ATimerThatOutlastsItsIntervalLetsPostedWorkRunBetweenItsFirings) {
+  std::vector<char> order;
+  int firings = 0;
+  TimerId id = MainLoop::main().addTimer(millis(50), true, [&] {
+    order.push_back('t');
+    // Each firing's work takes 80 ms of a 50 ms interval, five times.
+    if (++firings < 5) clock_->setMonotonic(clock_->monotonicNow() + millis(80));
+  });
+  clock_->setMonotonic(clock_->monotonicNow() + millis(50));
+  MainLoop::main().post([&] { order.push_back('w'); });
+  MainLoop::main().runUntilIdle();
+  MainLoop::main().cancel(id);
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], 't');
+  EXPECT_EQ(order[1], 'w') << "the posted work waited for " << firings << " firings";
+  EXPECT_EQ(firings, 5);
+}
+
 TEST_F(MainLoopTest, OwnedTimerIsInvalidatedOnDestruction) {
   int count = 0;
   {
