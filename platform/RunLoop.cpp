@@ -107,11 +107,14 @@ void RunLoop::runOnce() {
     batch.swap(impl_->queue);
   }
   for (auto& fn : batch) fn();
+  // Only the timers due now: one whose work outlasts its interval would
+  // otherwise be taken again and again, and the calls queued meanwhile wait.
+  const MonoTime now = Clock::current().monotonicNow();
   for (;;) {
     TimerSchedule::Callback fn;
     {
       std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-      fn = impl_->timers.takeDue(Clock::current().monotonicNow());
+      fn = impl_->timers.takeDue(now);
     }
     if (!fn) break;
     (*fn)();

@@ -105,6 +105,43 @@ TEST(RunLoop, TimersFireOnTheLoopThreadOnTheManualClock) {
   EXPECT_EQ(fired, (std::vector<std::string>{"once", "r"}));
 }
 
+// A timer whose work outlasts its interval is due again when it returns; a
+// call queued meanwhile runs on the next pass, between its firings.
+TEST(RunLoop, ATimerThatOutlastsItsIntervalLetsQueuedCallsRunBetweenItsFirings) {
+  auto clock = std::make_shared<ManualClock>();
+  ScopedClock scoped(clock);
+  LoopThread loop("behind");
+  loop.thread().start();
+  std::mutex mutex;
+  std::vector<char> order;
+  int firings = 0;
+  loop.thread().perform([&] {
+    RunLoop::current()->addTimer(millis(50), true, [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      order.push_back('t');
+      if (++firings == 1) loop.thread().perform([&] {
+        std::lock_guard<std::mutex> inner(mutex);
+        order.push_back('c');
+      }, false);
+      // Each firing's work takes 80 ms of a 50 ms interval, five times.
+      if (firings < 5) clock->setMonotonic(clock->monotonicNow() + millis(80));
+    });
+  }, true);
+  clock->advance(millis(50));
+  bool done = false;
+  for (int i = 0; i < 100000 && !done; ++i) {
+    loop.thread().perform([&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = firings >= 5 && order.size() >= 6;
+    }, true);
+    if (!done) std::this_thread::yield();
+  }
+  ASSERT_TRUE(done);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(order[0], 't');
+  EXPECT_EQ(order[1], 'c') << "the queued call waited for the timer to stop falling behind";
+}
+
 // A timer added from another thread while the loop sleeps until a later
 // one fires when it is due, not when the later one is.
 TEST(RunLoop, ATimerAddedFromAnotherThreadWakesTheLoopSleepingForALaterOne) {
