@@ -1,5 +1,6 @@
 #include "platform/MainLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <optional>
@@ -88,18 +89,21 @@ bool MainLoop::nextDue(MonoTime* due) const {
   return impl_->timers.nextDue(due);
 }
 
-size_t MainLoop::runDueTimers() {
+size_t MainLoop::runDueTimers() { return runTimersDue(Clock::current().monotonicNow()); }
+
+size_t MainLoop::runTimersDue(MonoTime repeatingDueBy) {
   impl_->ensureBound();
   size_t ran = 0;
   // Only what is due now: a timer whose work outlasts its interval is due
   // again when it returns, and taking it again here would hold the queue's
   // posted work back for as long as the timer stays behind.
   const MonoTime now = Clock::current().monotonicNow();
+  repeatingDueBy = std::min(repeatingDueBy, now);
   for (;;) {
     TimerSchedule::Callback fn;
     {
       std::lock_guard<std::mutex> lock(impl_->wake.mutex());
-      fn = impl_->timers.takeDue(now);
+      fn = impl_->timers.takeDue(now, repeatingDueBy);
     }
     if (!fn) break;
     (*fn)();
@@ -111,13 +115,17 @@ size_t MainLoop::runDueTimers() {
 size_t MainLoop::runUntilIdle() {
   impl_->ensureBound();
   size_t ran = 0;
+  // A repeating timer fires at most once a call: one that falls behind
+  // (its work outlasts its interval) is due again each time it returns,
+  // and the loop would never be idle.
+  const MonoTime start = Clock::current().monotonicNow();
   for (;;) {
     std::deque<std::function<void()>> batch;
     {
       std::lock_guard<std::mutex> lock(impl_->wake.mutex());
       batch.swap(impl_->queue);
     }
-    const size_t timersRan = runDueTimers();
+    const size_t timersRan = runTimersDue(start);
     ran += timersRan;
     if (batch.empty() && timersRan == 0) {
       std::lock_guard<std::mutex> lock(impl_->wake.mutex());

@@ -41,8 +41,9 @@ class MainLoop {
 
   // Runs until quit() (the host's loop).
   void run();
-  // Runs ready work and due timers until nothing is ready now; returns the
-  // number of items run. Does not move the clock.
+  // Runs ready work and due timers until nothing is ready now, a repeating
+  // timer at most once a call; returns the number of items run. Does not
+  // move the clock.
   size_t runUntilIdle();
   // Runs for `span` of clock time. With a manual clock the clock is
   // advanced through each due timer; with the system clock it waits.
@@ -70,6 +71,9 @@ class MainLoop {
  private:
   MainLoop();
   ~MainLoop();
+  // Runs the timers due now, each once, and of the repeating ones only
+  // those due by `repeatingDueBy`.
+  size_t runTimersDue(MonoTime repeatingDueBy);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

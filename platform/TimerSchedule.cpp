@@ -31,14 +31,22 @@ bool TimerSchedule::hasDue(MonoTime now) const {
   return !byDue_.empty() && byDue_.begin()->first.first <= now;
 }
 
-TimerSchedule::Callback TimerSchedule::takeDue(MonoTime now) {
-  while (hasDue(now)) {
-    auto first = byDue_.begin();
+TimerSchedule::Callback TimerSchedule::takeDue(MonoTime now) { return takeDue(now, now); }
+
+TimerSchedule::Callback TimerSchedule::takeDue(MonoTime now, MonoTime repeatingDueBy) {
+  for (auto first = byDue_.begin(); first != byDue_.end() && first->first.first <= now;) {
     const TimerId id = first->second;
-    byDue_.erase(first);
     auto it = timers_.find(id);
-    if (it == timers_.end()) continue;
+    if (it == timers_.end()) {
+      first = byDue_.erase(first);
+      continue;
+    }
     Entry& entry = it->second;
+    if (entry.repeats && entry.due > repeatingDueBy) {
+      ++first;
+      continue;
+    }
+    byDue_.erase(first);
     Callback fn = entry.fn;
     if (entry.repeats) {
       // Missed firings are skipped: the next one stays on the timer's grid.

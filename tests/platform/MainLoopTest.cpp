@@ -111,12 +111,15 @@ TEST_F(MainLoopTest, ATimerThatOutlastsItsIntervalLetsPostedWorkRunBetweenItsFir
   });
   clock_->setMonotonic(clock_->monotonicNow() + millis(50));
   MainLoop::main().post([&] { order.push_back('w'); });
+  // A call fires the late timer once and ends: it would never be idle.
   MainLoop::main().runUntilIdle();
-  MainLoop::main().cancel(id);
-  ASSERT_GE(order.size(), 2u);
-  EXPECT_EQ(order[0], 't');
-  EXPECT_EQ(order[1], 'w') << "the posted work waited for " << firings << " firings";
+  EXPECT_EQ(order, (std::vector<char>{'t', 'w'})) << "the posted work waited for " << firings << " firings";
+  for (int call = 0; call < 4; ++call) MainLoop::main().runUntilIdle();
   EXPECT_EQ(firings, 5);
+  // Caught up, it waits for its next due time.
+  MainLoop::main().runUntilIdle();
+  EXPECT_EQ(firings, 5);
+  MainLoop::main().cancel(id);
 }
 
 TEST_F(MainLoopTest, OwnedTimerIsInvalidatedOnDestruction) {
