@@ -26,6 +26,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
+#include "app/live/LiveMgr.h"
+#include "tests/app/core/AppClientTestSupport.h"
 #include "tests/app/live/LiveTestSupport.h"
 
 namespace liveutiltest {
@@ -273,7 +275,11 @@ TEST_F(LiveUtilTest, ThePlaybackAddressUsesTheFirstItem) {
   for (const Case& c : cases) {
     EXPECT_EQ(LiveUtil::getLivePlayBackUrl(c.given), c.expected) << c.given.value_or("<nil>");
   }
-  // The recorded-video entry presents the player with that address.
+  // The recorded-video entry presents the player with that address, set to
+  // play by itself. The viewer's player asks for its section records, whose
+  // answer sets the flag anew: it is held until the player is looked at.
+  apptest::HeldAnswer sections(server_, "/liveapi/" + std::string(kLiveSectionRecordListApi),
+                               testnet::Answer::envelope(0, "", Json::Value(Json::arrayValue)));
   auto model = LiveModel::initWithDic(course(R"({"live_status": 2})"));
   model->playback_url = "r1,r2";
   LiveUtil::sharedInstance().checkWatchBackPlayAlert(model, screen_.get(), true);
