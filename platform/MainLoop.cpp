@@ -98,7 +98,6 @@ size_t MainLoop::runTimersDue(MonoTime repeatingDueBy) {
   // again when it returns, and taking it again here would hold the queue's
   // posted work back for as long as the timer stays behind.
   const MonoTime now = Clock::current().monotonicNow();
-  repeatingDueBy = std::min(repeatingDueBy, now);
   for (;;) {
     TimerSchedule::Callback fn;
     {

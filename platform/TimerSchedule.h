@@ -32,7 +32,7 @@ class TimerSchedule {
   // (repeating) or dropped; null when none is due.
   Callback takeDue(MonoTime now);
   // The same, but a repeating timer only when it was due by
-  // `repeatingDueBy` (at most `now`); later ones stay for a later pass.
+  // `repeatingDueBy`; later ones stay for a later pass.
   Callback takeDue(MonoTime now, MonoTime repeatingDueBy);
   void clear();
 
