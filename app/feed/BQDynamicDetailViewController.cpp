@@ -340,21 +340,25 @@ void BQDynamicDetailViewController::sendText(const std::string& text) {
     showTextHud(feedtexts::text(kTooLongKey));
     return;
   }
+  // What the comment answers is fixed when it is sent: a tap on another
+  // row while the word list loads or the request runs changes nothing of it.
   std::weak_ptr<BQDynamicDetailViewController> weak = self();
-  SwearwordMgr::sharedInstance().getText(text, [weak](const std::string& filtered) {
-    if (auto screen = weak.lock()) screen->sendFiltered(filtered);
+  SwearwordMgr::sharedInstance().getText(text, [weak, target = replyTarget()](const std::string& filtered) {
+    if (auto screen = weak.lock()) screen->sendFiltered(filtered, target);
   });
 }
 
-void BQDynamicDetailViewController::sendFiltered(const std::string& text) {
-  // What the comment answers is fixed when it is sent: a tap on another
-  // row while the request runs changes nothing of it.
+BQDynamicDetailViewController::ReplyTarget BQDynamicDetailViewController::replyTarget() const {
+  return ReplyTarget{to_uid_, parent_cid_, indexPath_};
+}
+
+void BQDynamicDetailViewController::sendFiltered(const std::string& text, const ReplyTarget& target) {
   auto comment = std::make_shared<BQCommentModel>();
-  comment->to_uid = to_uid_;
-  comment->parent_cid = parent_cid_;
+  comment->to_uid = target.toUid;
+  comment->parent_cid = target.parentCid;
   comment->content = text;
-  DynamicMgr::sharedInstance().commentWithDid(postId(), text, to_uid_, parent_cid_, whenSent(comment),
-                                              whenSendFailed());
+  DynamicMgr::sharedInstance().commentWithDid(postId(), text, target.toUid, target.parentCid,
+                                              whenSent(comment, target.row), whenSendFailed());
 }
 
 void BQDynamicDetailViewController::sendAudioData(const std::string& data, uint64_t duration) {
@@ -369,13 +373,12 @@ void BQDynamicDetailViewController::sendAudioData(const std::string& data, uint6
   comment->duration = static_cast<int32_t>(duration);
   comment->content_type = kCommentVoice;
   DynamicMgr::sharedInstance().commentWithDid(postId(), name, std::vector<uint8_t>(data.begin(), data.end()),
-                                              length, to_uid_, parent_cid_, whenSent(comment), whenSendFailed());
+                                              length, to_uid_, parent_cid_, whenSent(comment, indexPath_),
+                                              whenSendFailed());
 }
 
-std::function<void(const Json::Value&)> BQDynamicDetailViewController::whenSent(const std::shared_ptr<BQCommentModel>& comment) {
-  // The row replied to now: a tap on another row while the request runs
-  // changes nothing of it.
-  const std::optional<plat::ui::IndexPath> replied = indexPath_;
+std::function<void(const Json::Value&)> BQDynamicDetailViewController::whenSent(
+    const std::shared_ptr<BQCommentModel>& comment, const std::optional<plat::ui::IndexPath>& replied) {
   std::weak_ptr<BQDynamicDetailViewController> weak = self();
   return [weak, comment, replied](const Json::Value& envelope) {
     auto screen = weak.lock();

@@ -150,11 +150,20 @@ class BQDynamicDetailViewController : public BaseViewController,
   void writeOnPost();
   // What a successful send leaves on the page.
   void sent(const std::shared_ptr<BQCommentModel>& comment, const std::optional<plat::ui::IndexPath>& replied);
-  // The answers of a send: the comment kept with its answered id, or the
-  // refusal shown.
-  std::function<void(const Json::Value&)> whenSent(const std::shared_ptr<BQCommentModel>& comment);
+  // What a comment answers: the writer, the comment (kCommentNoParent for
+  // the post) and its row.
+  struct ReplyTarget {
+    std::string toUid;
+    std::string parentCid;
+    std::optional<plat::ui::IndexPath> row;
+  };
+  ReplyTarget replyTarget() const;
+  // The answers of a send: the comment kept with its answered id (and the
+  // draft of the row it replied to cleared), or the refusal shown.
+  std::function<void(const Json::Value&)> whenSent(const std::shared_ptr<BQCommentModel>& comment,
+                                                   const std::optional<plat::ui::IndexPath>& replied);
   std::function<void(const std::string&)> whenSendFailed();
-  void sendFiltered(const std::string& text);
+  void sendFiltered(const std::string& text, const ReplyTarget& target);
   void showCommentSheet(int row);
   void deleteComment(const std::shared_ptr<BQCommentModel>& comment);
 

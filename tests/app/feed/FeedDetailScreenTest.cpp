@@ -15,6 +15,7 @@
 #include "app/account/UserMgr.h"
 #include "app/chat/BQChatToolBarView.h"
 #include "app/chat/BQAudioMgr.h"
+#include "app/chat/SwearwordMgr.h"
 #include "app/core/TimeUtil.h"
 #include "app/feed/BQCommentModel.h"
 #include "app/feed/BQDynamicCell.h"
@@ -460,6 +461,44 @@ TEST_F(FeedDetailScreenTest, AReplyCarriesTheTappedCommentAndTheNextMessageGoesT
   ASSERT_TRUE(runUntil([&] { return screen->sourceData().size() == 5; }));
   EXPECT_EQ(screen->sourceData().back()->parent_cid, "451");
   EXPECT_EQ(fieldOf(lastTo(kCommentApi), "to_uid"), kReader);
+}
+
+// The text goes through the word filter, whose list may still be on its
+// way when the user taps another row: the reply keeps what was chosen when
+// it was sent, and that row's draft is the one cleared.
+TEST_F(FeedDetailScreenTest, AReplySentWhileTheWordListLoadsKeepsItsComment) {
+  Json::Value list(Json::arrayValue);
+  list.append(commentItem(451, kReader, "Which one?", 1799049603000));
+  list.append(commentItem(452, feedtest::kUid, "The second", 1799049602000, "451", kReader));
+  answer(kCommentsApi, 0, list);
+  auto screen = opened(post(), 2);
+  answer(kCommentApi, 0, Json::Value("9004"));
+  SwearwordMgr::resetForTesting();
+  const std::string wordList = "/liveapi/" + std::string(kSwearwordListApi);
+  apptest::HeldAnswer words(server_, wordList,
+                            testnet::Answer::envelope(0, "", feedtest::parse(R"({"cn": [], "en": []})")));
+
+  ASSERT_TRUE(finger_->tapView(*row(0)));
+  pass();
+  screen->inText()->textInputView()->insertText("To the first");
+  ASSERT_EQ(screen->inStrs()[0], "To the first");
+  screen->inText()->textInputView()->insertText("\n");
+  ASSERT_TRUE(runUntil([&] { return requestsTo(wordList).size() == 1; }));
+  ASSERT_TRUE(finger_->tapView(*row(1)));
+  ASSERT_EQ(screen->parent_cid(), "452");
+  screen->inText()->textInputView()->insertText("kept for the second");
+  words.release();
+
+  ASSERT_TRUE(runUntil([&] { return screen->sourceData().size() == 3; }));
+  const auto request = lastTo(kCommentApi);
+  EXPECT_EQ(fieldOf(request, "content"), "To the first");
+  EXPECT_EQ(fieldOf(request, "parent_cid"), "451");
+  EXPECT_EQ(fieldOf(request, "to_uid"), kReader);
+  EXPECT_EQ(screen->sourceData().back()->parent_cid, "451");
+  EXPECT_EQ(screen->sourceData().back()->to_uid, kReader);
+  EXPECT_EQ(screen->inStrs()[0], "") << "the first row's draft went with it";
+  EXPECT_EQ(screen->inStrs()[1], "kept for the second");
+  SwearwordMgr::resetForTesting();
 }
 
 TEST_F(FeedDetailScreenTest, AVoiceCommentIsUploadedAndItsRowHasNoCopy) {
