@@ -1,6 +1,7 @@
 #include "app/money/MoneyMgr.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -100,8 +101,17 @@ void removeReceipt(const std::string& transactionIdentifier) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> moneyMgrMade{false};
+}  // namespace
+
+bool MoneyMgr::sharedInstanceMadeForTesting() { return moneyMgrMade.load(); }
+
 MoneyMgr& MoneyMgr::sharedInstance() {
-  static MoneyMgr* instance = new MoneyMgr();
+  static MoneyMgr* instance = [] {
+    moneyMgrMade.store(true);
+    return new MoneyMgr();
+  }();
   return *instance;
 }
 

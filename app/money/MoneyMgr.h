@@ -176,6 +176,9 @@ class MoneyMgr : public CommonBusinessMgr {
   // Back at creation, without the creation's visibility request; the
   // observers are registered again.
   void resetForTesting();
+  // Whether the shared manager was made already in this process (its
+  // creation's visibility request then went out).
+  static bool sharedInstanceMadeForTesting();
 
  private:
   MoneyMgr();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/account/UserMgr.h"
 #include "app/core/LangUtil.h"
 #include "app/course/BQEvaluateTableViewCell.h"
 #include "app/course/BQEvaluateViewController.h"
@@ -201,6 +202,13 @@ TEST_F(LearningRecordEndToEndTest, TheReservationAndEvaluationListsAreDrawn) {
   EXPECT_GT(shareOf(*picture, *row->btn1(), 0xF2AD2E), 0.4) << "the orange reservation button";
   EXPECT_GT(shareOf(*picture, *row->line1(), 0x00B87E), 0.9) << "not begun: the green bar";
 
+  // The evaluation rows name only people the application already knows
+  // (the learning record's rows look them up): the first rater is looked
+  // up here.
+  bool known = false;
+  UserMgr::sharedInstance().loadUserInfoWithId("200003", [&](const std::shared_ptr<UserModel>&) { known = true; },
+                                               nullptr);
+  ASSERT_TRUE(runUntil([&] { return known; }));
   auto ratings = std::make_shared<BQEvaluateViewController>();
   nav_->pushViewController(ratings, false);
   pass();

@@ -94,6 +94,9 @@ TEST_F(SingleTableHomeTest, TheCacheIsShownAtOnceAndNothingIsAskedOnLoad) {
         R"({"msg": "cached post", "dynamic_id": "d1", "type": 2, "content": "{\"image\": \"c/p.png\"}",
             "content_owner_uid": "999", "online_status": 1})");
   store(std::string(kHomeDataListKey) + hometest::kUid, plat::json::write(hometest::homePage(2)));
+  // The fixture's first start in a process reports the device to this
+  // server: only what comes after counts.
+  const size_t before = server_.recordedRequests().size();
   showScreen();
   const auto& top = *screen_->model();
   EXPECT_EQ(top.msg, "cached post");
@@ -106,7 +109,7 @@ TEST_F(SingleTableHomeTest, TheCacheIsShownAtOnceAndNothingIsAskedOnLoad) {
   ASSERT_EQ(screen_->sourceData().size(), 2u);
   EXPECT_EQ(table().numberOfSections(), 2);
   EXPECT_EQ(table().numberOfRowsInSection(1), 2);
-  EXPECT_EQ(server_.recordedRequests().size(), 0u) << "the screen loads only on a sign-in or a pull";
+  EXPECT_EQ(server_.recordedRequests().size(), before) << "the screen loads only on a sign-in or a pull";
 }
 
 TEST_F(SingleTableHomeTest, WithoutACacheOnlyTheTopRowShowsAndAnEmptyPageKeepsTheButton) {

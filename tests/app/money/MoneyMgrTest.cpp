@@ -82,6 +82,8 @@ TEST_F(MoneyTest, TheUserInfoNoticeRefreshesTheFourFigures) {
 
 TEST_F(MoneyTest, TheWithdrawalEntryShowsForTeachersOnlyAndAFailureHidesIt) {
   MoneyMgr& money = MoneyMgr::sharedInstance();
+  // The manager's own request when the fixture made it is not counted.
+  const size_t before = requestsTo("/liveapi//bank/account/getWithdrawVisible").size();
   struct Case {
     const char* uid;
     const char* token;
@@ -95,7 +97,8 @@ TEST_F(MoneyTest, TheWithdrawalEntryShowsForTeachersOnlyAndAFailureHidesIt) {
     ASSERT_TRUE(runUntil([&] { return done; }));
     EXPECT_EQ(money.hasWithdraw(), c.shown) << c.uid;
   }
-  EXPECT_EQ(requestsTo("/liveapi//bank/account/getWithdrawVisible").size(), 2u) << "the name keeps its leading /";
+  EXPECT_EQ(requestsTo("/liveapi//bank/account/getWithdrawVisible").size(), before + 2)
+      << "the name keeps its leading /";
   // A refusal and a failed request both hide it.
   for (const auto& [what, refusal] : {std::pair{"refused", testnet::Answer::envelope(9, "later", Json::Value(1))},
                                       std::pair{"failed", testnet::Answer::closed()}}) {

@@ -92,7 +92,17 @@ class MoneyTest : public accounttest::AccountTest {
     window_->makeKeyAndVisible();
 
     signInAs(kUid, kToken);
+    awaitCreationRequest();
     resetManagers();
+  }
+  // The money manager asks whether to show the withdrawal entry when it is
+  // made (its first use in the process): that answer is awaited here, so
+  // that it cannot land among a test's own.
+  void awaitCreationRequest() {
+    if (MoneyMgr::sharedInstanceMadeForTesting()) return;
+    MoneyMgr& money = MoneyMgr::sharedInstance();
+    money.setHasWithdraw(-1);
+    ASSERT_TRUE(runUntil([&] { return money.hasWithdraw() != -1; }));
   }
   void TearDown() override {
     resetManagers();

@@ -144,6 +144,9 @@ TEST(NewerHelloCodecTest, AValueOutOfItsRangeIsLoggedAndSentAnyway) {
        [](Cs0x115_0x116::tagDataSend& s) { s.dwSendTick = s.dwPeriodStartTick; }, 4, 5000},
   };
   for (const CheckCase& c : cases) {
+    // The encoder traces the hello in the two-second report, whose
+    // creation logs a line of its own: made before the capture starts.
+    TwoSecondReport::GetInstance();
     roomtest::WriterLines lines;
     Cs0x115_0x116::tagDataSend* send = filledHello();
     c.spoil(*send);
