@@ -57,7 +57,7 @@ class SignInImTest : public yortest::WireTest {
     vossatest::ResetKitAboveTransport();
     apptest::resetClient();
     std::string error;
-    ASSERT_TRUE(appServer_.start({}, &error)) << error;
+    ASSERT_TRUE(appServer_.start(apptest::manualClockServerOptions(), &error)) << error;
     apptest::useAppServerAt("127.0.0.1:" + std::to_string(appServer_.port()));
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("en"), kUserLanguageKey);

@@ -56,7 +56,7 @@ class ChatSignedInTest : public yortest::WireTest {
     vossatest::ResetKitAboveTransport();
     apptest::resetClient();
     std::string error;
-    ASSERT_TRUE(appServer_.start({}, &error)) << error;
+    ASSERT_TRUE(appServer_.start(apptest::manualClockServerOptions(), &error)) << error;
     apptest::useAppServerAt("127.0.0.1:" + std::to_string(appServer_.port()));
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
     answer("base/bug/gather", 0, Json::Value(Json::objectValue));

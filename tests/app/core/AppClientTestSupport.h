@@ -38,6 +38,16 @@ inline void resetClient() {
 // Points the inside server set's API, resource and update hosts at `host`
 // (a test's loopback server): a test never reaches the fixed ports of a
 // local server set that a host may be running on this machine meanwhile.
+// The options of an application server for tests that move a manual clock:
+// the server's idle close (on that clock) would race the client's reuse of a
+// kept-alive connection, which then sends its request a second time. Idle
+// closing has its own tests.
+inline testnet::AppServerOptions manualClockServerOptions() {
+  testnet::AppServerOptions options;
+  options.idleTimeout = std::chrono::seconds(0);
+  return options;
+}
+
 inline void useAppServerAt(const std::string& host) {
   auto& settings = plat::BuildSettings::shared();
   for (const char* key : {"appServer.sets.inside.apiHost", "appServer.sets.inside.resHost",
@@ -75,12 +85,8 @@ class LoopbackClientTest : public ClientTest {
   void SetUp() override {
     ClientTest::SetUp();
     std::string error;
-    // These tests move the manual clock by hours and days: the server's idle
-    // close would race the client's reuse of a kept-alive connection, which
-    // then sends its request a second time. Idle closing has its own tests.
-    testnet::AppServerOptions options;
-    options.idleTimeout = std::chrono::seconds(0);
-    ASSERT_TRUE(server_.start(options, &error)) << error;
+    // These tests move the manual clock by hours and days.
+    ASSERT_TRUE(server_.start(manualClockServerOptions(), &error)) << error;
     const std::string host = "127.0.0.1:" + std::to_string(server_.port());
     useAppServerAt(host);
     plat::UserDefaults::standardUserDefaults().setObject(Json::Value("10"), "SAVE_SERVER_TYPE_KEY");
