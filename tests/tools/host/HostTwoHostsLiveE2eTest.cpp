@@ -229,7 +229,10 @@ TEST(HostTwoHostsLiveE2eTest, TheTeacherBroadcastsTheStudentWatchesAndTheirChatM
   EXPECT_TRUE(until([&] { return !requests(set, "/liveapi/v2/multilive/record/join").empty(); }));
 
   // 3. The student's chat line reaches the teacher's chat list.
-  ASSERT_EQ(student.command("focus"), "ok") << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
+  // The chat line fades in with the room: its field takes the keyboard
+  // once it shows.
+  ASSERT_TRUE(until([&] { return student.command("focus") == "ok"; }))
+      << hoste2e::dumpOf(student.command("tree")).substr(0, 4000);
   ASSERT_EQ(student.command(std::string("type ") + kLine), "ok");
   ASSERT_EQ(student.command("return"), "ok");
   const bool heard = treeShows(teacher, kLine, &tree, 60);
