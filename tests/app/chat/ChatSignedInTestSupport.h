@@ -144,6 +144,10 @@ class ChatSignedInTest : public yortest::WireTest {
   // The manual wall clock a day past the real time: the answers stored
   // during the test are then in its past, so that requests that take
   // nothing from the cache (cache time 0) reach the server each time.
+  // Before signing in: the signed-in user's repeating timers are dated by
+  // the clock then, and one that a jump leaves behind runs once for every
+  // period it missed (the half-hour key refresh, some seventeen thousand
+  // times for a jump from the clock's start to today).
   void wallClockPastStoredAnswers() {
     clock_->setWallTime(std::chrono::system_clock::now() + std::chrono::hours(24));
   }

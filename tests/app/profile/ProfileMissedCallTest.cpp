@@ -29,8 +29,8 @@ class ProfileMissedCallTest : public chatsignedintest::ChatSignedInTest {
  protected:
   void SetUp() override {
     chatsignedintest::ChatSignedInTest::SetUp();
-    signInOrFail();
     wallClockPastStoredAnswers();
+    signInOrFail();
     teacher_ = std::make_shared<UserModel>();
     teacher_->uid = kPeer;
     teacher_->user_type = "2";
