@@ -132,8 +132,12 @@ TEST_F(SetPriceTest, TypedIntegersStopAtThreeDigitsAndAPastedNumberOfFiveStays) 
 }
 
 TEST_F(SetPriceTest, LimitsThatCannotLoadLeaveOnlyZeroAndAreReported) {
-  server_.setAnswer(std::string("/liveapi/") + kGradeApi, testnet::Answer::envelope(9, "grade unknown", Json::Value()));
+  // Held until the screen is up: the push runs a second of the manual
+  // clock, which would also run out a toast shown on the way.
+  apptest::HeldAnswer refusal(server_, std::string("/liveapi/") + kGradeApi,
+                              testnet::Answer::envelope(9, "grade unknown", Json::Value()));
   auto screen = open();
+  refusal.release();
   ASSERT_TRUE(runUntil([&] { return accounttest::shownToastText() == "grade unknown"; }));
   ASSERT_TRUE(runUntil([&] { return countOf("base/bug/gather") == 1; }));
   EXPECT_NE(fieldOf(requestsTo("/liveapi/base/bug/gather")[0], "text").find("获取等级信息出错 grade unknown"),
