@@ -173,6 +173,17 @@ class FeedDetailScreenTest : public feedtest::FeedScreenTest {
     window_->layoutIfNeeded();
     return screen;
   }
+  // The page with a reader's comment (451) and the signed-in user's reply
+  // to it (452); a comment sent is answered with `sentId`.
+  std::shared_ptr<BQDynamicDetailViewController> openedWithAReply(const char* sentId) {
+    Json::Value list(Json::arrayValue);
+    list.append(commentItem(451, kReader, "Which one?", 1799049603000));
+    list.append(commentItem(452, feedtest::kUid, "The second", 1799049602000, "451", kReader));
+    answer(kCommentsApi, 0, list);
+    auto screen = opened(post(), 2);
+    answer(kCommentApi, 0, Json::Value(sentId));
+    return screen;
+  }
   // The comment row, scrolled into sight (the post above is tall).
   std::shared_ptr<BQDynamicDetailCell> row(int r) const {
     const auto path = ui::IndexPath::forRow(r, BQDynamicDetailViewController::kCommentSection);
@@ -408,12 +419,7 @@ TEST_F(FeedDetailScreenTest, ACommentIsAtMostTwoHundredUnitsAndNotBlank) {
 }
 
 TEST_F(FeedDetailScreenTest, AReplyCarriesTheTappedCommentAndTheNextMessageGoesToThePost) {
-  Json::Value list(Json::arrayValue);
-  list.append(commentItem(451, kReader, "Which one?", 1799049603000));
-  list.append(commentItem(452, feedtest::kUid, "The second", 1799049602000, "451", kReader));
-  answer(kCommentsApi, 0, list);
-  auto screen = opened(post(), 2);
-  answer(kCommentApi, 0, Json::Value("9002"));
+  auto screen = openedWithAReply("9002");
 
   // A tap on the reply: the answer names it and its writer.
   auto second = row(1);
@@ -467,12 +473,7 @@ TEST_F(FeedDetailScreenTest, AReplyCarriesTheTappedCommentAndTheNextMessageGoesT
 // way when the user taps another row: the reply keeps what was chosen when
 // it was sent, and that row's draft is the one cleared.
 TEST_F(FeedDetailScreenTest, AReplySentWhileTheWordListLoadsKeepsItsComment) {
-  Json::Value list(Json::arrayValue);
-  list.append(commentItem(451, kReader, "Which one?", 1799049603000));
-  list.append(commentItem(452, feedtest::kUid, "The second", 1799049602000, "451", kReader));
-  answer(kCommentsApi, 0, list);
-  auto screen = opened(post(), 2);
-  answer(kCommentApi, 0, Json::Value("9004"));
+  auto screen = openedWithAReply("9004");
   SwearwordMgr::resetForTesting();
   const std::string wordList = "/liveapi/" + std::string(kSwearwordListApi);
   apptest::HeldAnswer words(server_, wordList,
