@@ -366,14 +366,15 @@ void BQDynamicDetailViewController::sendAudioData(const std::string& data, uint6
   const auto names = NSStringUtils::getFileNamesWithLoginID(signedInUid());
   const std::string name = NSStringUtils::getAacURL(names.empty() ? std::string() : names.front());
   const std::string length = std::to_string(duration);
+  const ReplyTarget target = replyTarget();
   auto comment = std::make_shared<BQCommentModel>();
-  comment->to_uid = to_uid_;
-  comment->parent_cid = parent_cid_;
+  comment->to_uid = target.toUid;
+  comment->parent_cid = target.parentCid;
   comment->audio = name;
   comment->duration = static_cast<int32_t>(duration);
   comment->content_type = kCommentVoice;
   DynamicMgr::sharedInstance().commentWithDid(postId(), name, std::vector<uint8_t>(data.begin(), data.end()),
-                                              length, to_uid_, parent_cid_, whenSent(comment, indexPath_),
+                                              length, target.toUid, target.parentCid, whenSent(comment, target.row),
                                               whenSendFailed());
 }
 

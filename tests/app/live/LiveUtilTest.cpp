@@ -15,6 +15,7 @@
 #include "app/live/AVLivePlayerMp4ViewController.h"
 #include "app/live/BQLiveEndViewController.h"
 #include "app/live/LiveModel.h"
+#include "app/live/LiveMgr.h"
 #include "app/live/LivePlaybackViewController.h"
 #include "app/live/LiveUtil.h"
 #include "app/live/MutilLiveViewController.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
-#include "app/live/LiveMgr.h"
 #include "tests/app/core/AppClientTestSupport.h"
 #include "tests/app/live/LiveTestSupport.h"
 
