@@ -302,12 +302,20 @@ TEST_F(PublicContextThroughBridge, TheRoomServersKickOutEndsTheRoomWith10003) {
   ASSERT_TRUE(PumpUntil([&] { return !delegate->exits.empty(); }));
   EXPECT_EQ(delegate->exits, std::vector<int>{AV_ERR_SERVER_NO_PERMISSION});
   EXPECT_EQ(context_->room(), nullptr);
-  // The kick-out was answered.
+  // The kick-out was answered, and the room was left on the server: an
+  // exit reported at once still sends the quit.
   EXPECT_TRUE(room_.waitForFrame(
       [](const testnet::AvFrameRecord& f) {
         return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvKickOutPushReply;
       },
       std::chrono::seconds(5)));
+  const auto quit = room_.waitForFrame(
+      [](const testnet::AvFrameRecord& f) {
+        return f.direction == testnet::AvDirection::ToServer && f.subCmd == testnet::kAvQuit;
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(quit.has_value()) << "the quit never reached the room server";
+  EXPECT_EQ(quit->uin, bridgetest::kAliceTinyId);
 }
 
 class RecordingAuthority : public HVXChangeDelegate {

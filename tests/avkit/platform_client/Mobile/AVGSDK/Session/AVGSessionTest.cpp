@@ -607,6 +607,35 @@ TEST_F(SessionTest, AContextThatLetsGoAtCloseStillHearsTheQuitOnceAndTheSessionG
   EXPECT_EQ(steps_.outcomes().size(), 2u);
 }
 
+// A close that does not wait (a kick-out, a lost link) is heard inside the
+// call, and the context lets the session go at once; the room is still left
+// on the server, and the kit object does not keep the session.
+TEST_F(SessionTest, ACloseThatDoesNotWaitIsHeardAtOnceAndStillQuitsOnTheServer) {
+  session_->SetUsePBProtocol(0);
+  session_->InitMediaEngine();
+  ASSERT_TRUE(request(session_, option_));
+  ASSERT_TRUE(wait([&] { return steps_.outcomes().size() == 1; }));
+  ASSERT_EQ(steps_.outcomes()[0].result, 0);
+  const size_t kept = CAVGSDK::GetInstance()->ObjectCount();
+  auto* quit = new roomlogictest::QuitRecorder(&steps_);
+  callbacks_.push_back(quit);
+  session_->Close(kRoomQuitModeNoWait, quit);
+  const auto outcomes = steps_.outcomes();
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[1].step, 'Q');
+  EXPECT_EQ(outcomes[1].result, kCsCmdResultTimeout);
+  EXPECT_EQ(session_->Proxy(), nullptr) << "the room is retired with the answer";
+  session_->Release();
+  session_ = nullptr;
+  ASSERT_TRUE(wait([&] { return framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer).size() == 1; }))
+      << "the quit never reached the room server";
+  // Leaving without asking the server to end the room.
+  EXPECT_EQ(roomlogictest::frameBodyWord(framesOf(testnet::kAvQuit, testnet::AvDirection::ToServer)[0].bytes, 0), 0u);
+  EXPECT_TRUE(wait([&] { return sinkIsOnlyOurs(); })) << "the session is gone";
+  EXPECT_EQ(CAVGSDK::GetInstance()->ObjectCount(), kept);
+  EXPECT_EQ(steps_.outcomes().size(), 2u);
+}
+
 // Two sessions in one room take two users, and the SDK environment (the
 // user id) is the process's: the second session runs in a child process
 // of this test binary (the test below), told the server's port and its
