@@ -2,6 +2,7 @@
 // "Heartbeat.Alive", the echo of "SSO.HelloPush"), the status registration
 // and heartbeat, the device report, the connection reports, and the
 // configuration endpoint's server lists.
+#include "imkit/DrxSDK/source/net/CRequestBase.h"
 #include "imkit/DrxSDK/source/net/SsoWire.h"
 #include "imkit/imcore/src/SsoListCipher.h"
 #include "imkit/imcore/src/pbgen/SsoFraming.h"
@@ -34,6 +35,8 @@ SsoReply dataReply(std::string data) {
 }
 
 }  // namespace
+
+bool signedIn(const SsoRequestRecord& request) { return request.encryptionType == kSsoEncryptSessionKey; }
 
 std::optional<std::string> readConnReport(const std::string& body) {
   // A big-endian length that counts itself, then the report.
@@ -86,6 +89,17 @@ void ImServer::Impl::installBuiltinHandlers() {
       return std::nullopt;
     }
     _n_::im::im_service::stat_reg::RspBody rsp;
+    // Only a signed-in account registers its user as online, with the
+    // relay's refusal otherwise.
+    if (!signedIn(request)) {
+      log("status registration refused: nobody signed in on the connection");
+      rsp.mutable_result()->set_code(ImServer::kRelayRefusedSignedOut);
+      rsp.mutable_result()->set_message(kTextNotSignedIn);
+      rsp.set_errmsg(kTextNotSignedIn);
+      auto framed = imcore::frameSsoMessage(rsp);
+      if (!framed) return std::nullopt;
+      return dataReply(std::move(*framed));
+    }
     uint32_t interval;
     {
       std::lock_guard<std::mutex> l(mutex);
