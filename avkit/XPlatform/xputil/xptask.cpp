@@ -163,13 +163,16 @@ int32_t CXPTaskBase::Start() {
   return thread ? 1 : 0;
 }
 
+bool CXPTaskBase::HasThread(int line) {
+  if (m_thread.load()) return true;
+  xplog_print(XPLOG_WARNING, xptask_detail::kModule, line,
+              "CXPTaskBase[%p], call_ThreadId[%d] has not started yet!", static_cast<void*>(this),
+              xptask_detail::logId());
+  return false;
+}
+
 int32_t CXPTaskBase::Stop() {
-  if (!m_thread.load()) {
-    xplog_print(XPLOG_WARNING, xptask_detail::kModule, __LINE__,
-                "CXPTaskBase[%p], call_ThreadId[%d] has not started yet!",
-                static_cast<void*>(this), xptask_detail::logId());
-    return 0;
-  }
+  if (!HasThread(__LINE__)) return 0;
   // The quit call bounds every wait to 10 ms from now on, so the loop sees
   // the stop flag even if a wake-up is lost.
   CXPThreadEnding& ending = CXPThreadEnding::Instance();
@@ -186,12 +189,7 @@ int32_t CXPTaskBase::Stop() {
 }
 
 int32_t CXPTaskBase::Finish() {
-  if (!m_thread.load()) {
-    xplog_print(XPLOG_WARNING, xptask_detail::kModule, __LINE__,
-                "CXPTaskBase[%p], call_ThreadId[%d] has not started yet!",
-                static_cast<void*>(this), xptask_detail::logId());
-    return 0;
-  }
+  if (!HasThread(__LINE__)) return 0;
   m_finish.store(true);
   Wake();
   return 1;

@@ -164,6 +164,8 @@ class CXPTaskBase : public CRefCountSafe {
   uint32_t TakeId(int line);
   // Whether an immediate call is queued (takes the lock).
   bool HasImmediate();
+  // Whether a thread was started; logs "has not started yet!" otherwise.
+  bool HasThread(int line);
 
   int m_priority;
   std::atomic<uint64_t> m_loopThreadId{0};
