@@ -100,6 +100,16 @@ void ImServer::Impl::installBuiltinHandlers() {
       if (!framed) return std::nullopt;
       return dataReply(std::move(*framed));
     }
+    // ... and only its own user: the relay's refusal of another account.
+    if (body.has_tinyid() && body.tinyid() != tinyIdOfAccount(request.account)) {
+      log("status registration refused: the body names another user than " + request.account);
+      rsp.mutable_result()->set_code(ImServer::kRelayRefusedOtherAccount);
+      rsp.mutable_result()->set_message(kTextOtherAccount);
+      rsp.set_errmsg(kTextOtherAccount);
+      auto framed = imcore::frameSsoMessage(rsp);
+      if (!framed) return std::nullopt;
+      return dataReply(std::move(*framed));
+    }
     uint32_t interval;
     {
       std::lock_guard<std::mutex> l(mutex);

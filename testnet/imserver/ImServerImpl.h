@@ -51,6 +51,8 @@ std::string randomText(size_t n);
 bool signedIn(const SsoRequestRecord& request);
 // The answer's text to a command refused for want of a sign-in.
 inline constexpr const char* kTextNotSignedIn = "not signed in";
+// The answer's text to a command of a signed-in account for another one.
+inline constexpr const char* kTextOtherAccount = "packet of another account";
 
 // A framed reply whose body does not parse (a field tag with wire type 7),
 // for commands that tests make answer garbage.
