@@ -5,13 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-}
-
 #include "platform/Bundle.h"
+#include "platform/MediaMemoryInput.h"
 
 namespace plat::ui {
 
@@ -20,63 +15,10 @@ namespace gifreader {
 
 // The GIF reader's time base: delays are counted in hundredths.
 constexpr int64_t kHundredthsPerSecond = 100;
-constexpr int kReadChunk = 4096;
-
-// The bytes FFmpeg reads, from memory.
-struct Source {
-  const std::vector<uint8_t>* data = nullptr;
-  size_t position = 0;
-};
-
-int readBytes(void* opaque, uint8_t* buffer, int size) {
-  auto* source = static_cast<Source*>(opaque);
-  const size_t left = source->data->size() - source->position;
-  if (left == 0) return AVERROR_EOF;
-  const size_t n = std::min(left, static_cast<size_t>(std::max(size, 0)));
-  std::memcpy(buffer, source->data->data() + source->position, n);
-  source->position += n;
-  return static_cast<int>(n);
-}
-
-int64_t seekBytes(void* opaque, int64_t offset, int whence) {
-  auto* source = static_cast<Source*>(opaque);
-  const auto size = static_cast<int64_t>(source->data->size());
-  if (whence & AVSEEK_SIZE) return size;
-  int64_t base = 0;
-  switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<int64_t>(source->position); break;
-    case SEEK_END: base = size; break;
-    default: return -1;
-  }
-  const int64_t to = base + offset;
-  if (to < 0 || to > size) return -1;
-  source->position = static_cast<size_t>(to);
-  return to;
-}
-
-// Owners of FFmpeg's objects, so that every early return frees them.
-struct Input {
-  AVIOContext* io = nullptr;
-  AVFormatContext* fmt = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  ~Input() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    if (fmt) avformat_close_input(&fmt);
-    if (io) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
-    }
-  }
-};
 
 // Opens the bytes with the GIF reader only (nothing else is probed) and
-// its decoder.
-bool open(Input& in, Source& source) {
+// its decoder, for a canvas within the decoder's limits.
+bool open(MediaMemoryInput& in) {
   // FFmpeg's own log would print every complaint about a damaged file;
   // failures are told through the answer.
   static const bool quiet = [] {
@@ -84,30 +26,13 @@ bool open(Input& in, Source& source) {
     return true;
   }();
   (void)quiet;
-  const AVInputFormat* gif = av_find_input_format("gif");
-  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_GIF);
-  if (!gif || !decoder || !in.packet || !in.frame) return false;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kReadChunk));
-  if (!buffer) return false;
-  in.io = avio_alloc_context(buffer, kReadChunk, 0, &source, readBytes, nullptr, seekBytes);
-  if (!in.io) {
-    av_free(buffer);
+  if (!in.open("gif") || in.format->nb_streams < 1) return false;
+  const AVCodecParameters& parameters = *in.format->streams[0]->codecpar;
+  if (parameters.codec_id != AV_CODEC_ID_GIF || parameters.width <= 0 || parameters.height <= 0 ||
+      !codec::fitsDecodeLimits(static_cast<uint64_t>(parameters.width), static_cast<uint64_t>(parameters.height))) {
     return false;
   }
-  in.fmt = avformat_alloc_context();
-  if (!in.fmt) return false;
-  in.fmt->pb = in.io;
-  in.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (avformat_open_input(&in.fmt, nullptr, gif, nullptr) < 0) return false;  // frees fmt on failure
-  if (in.fmt->nb_streams < 1) return false;
-  const AVCodecParameters* parameters = in.fmt->streams[0]->codecpar;
-  if (parameters->width <= 0 || parameters->height <= 0 ||
-      !codec::fitsDecodeLimits(static_cast<uint64_t>(parameters->width), static_cast<uint64_t>(parameters->height))) {
-    return false;
-  }
-  in.codec = avcodec_alloc_context3(decoder);
-  if (!in.codec || avcodec_parameters_to_context(in.codec, parameters) < 0) return false;
-  return avcodec_open2(in.codec, decoder, nullptr) >= 0;
+  return in.openDecoder(parameters);
 }
 
 // The decoded picture as premultiplied ARGB; null for a format the
@@ -146,11 +71,10 @@ bool AnimatedImage::isGif(const std::vector<uint8_t>& data) {
 AnimatedImage::Ptr AnimatedImage::animatedImageWithGIFData(const std::vector<uint8_t>& data) {
   namespace gr = gifreader;
   if (!isGif(data)) return nullptr;
-  gr::Source source{&data, 0};
-  gr::Input in;
-  if (!gr::open(in, source)) return nullptr;
+  MediaMemoryInput in(data);
+  if (!gr::open(in)) return nullptr;
   auto animation = std::make_shared<AnimatedImage>();
-  const AVRational timeBase = in.fmt->streams[0]->time_base;
+  const AVRational timeBase = in.format->streams[0]->time_base;
   uint64_t pixels = 0;
   bool refused = false;
   bool broken = false;
@@ -185,7 +109,7 @@ AnimatedImage::Ptr AnimatedImage::animatedImageWithGIFData(const std::vector<uin
     }
   };
   while (!refused && !broken) {
-    const int read = av_read_frame(in.fmt, in.packet);
+    const int read = av_read_frame(in.format, in.packet);
     if (read < 0) break;
     const bool ours = in.packet->stream_index == 0;
     const int sent = ours ? avcodec_send_packet(in.codec, in.packet) : 0;

@@ -22,12 +22,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
 }
 
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
+#include "tools/MediaFileWriter.h"
 
 namespace icons {
 
@@ -63,18 +63,6 @@ const Color kWhite = Color::whiteColor();
 
 BezierPath circle(Point c, double r) { return BezierPath::pathWithOvalInRect(Rect(c.x - r, c.y - r, 2 * r, 2 * r)); }
 
-BezierPath polygon(std::initializer_list<Point> points) {
-  BezierPath path;
-  bool first = true;
-  for (Point p : points) {
-    if (first) path.moveToPoint(p);
-    else path.addLineToPoint(p);
-    first = false;
-  }
-  path.closePath();
-  return path;
-}
-
 BezierPath polyline(std::initializer_list<Point> points) {
   BezierPath path;
   bool first = true;
@@ -83,6 +71,12 @@ BezierPath polyline(std::initializer_list<Point> points) {
     else path.addLineToPoint(p);
     first = false;
   }
+  return path;
+}
+
+BezierPath polygon(std::initializer_list<Point> points) {
+  BezierPath path = polyline(points);
+  path.closePath();
   return path;
 }
 
@@ -95,6 +89,15 @@ void strokeRound(GraphicsContext& ctx, BezierPath path, double width, const Colo
   path.setLineWidth(width);
   path.setLineCapStyle(ui::LineCap::Round);
   path.setLineJoinStyle(ui::LineJoin::Round);
+  ctx.stroke(path, colour);
+}
+
+// A filled shape whose corners are rounded by `roundness` (a stroke of
+// that width with round joins around it).
+void fillSoft(GraphicsContext& ctx, BezierPath path, double roundness, const Color& colour) {
+  path.setLineWidth(roundness);
+  path.setLineJoinStyle(ui::LineJoin::Round);
+  ctx.fill(path, colour);
   ctx.stroke(path, colour);
 }
 
@@ -207,11 +210,7 @@ void drawPhoto(GraphicsContext& ctx) {
 void drawLiveIm(GraphicsContext& ctx) {
   panelDisc(ctx, kLiveRed);
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(14.5, 22, 22, 16), 3.2), kWhite);
-  BezierPath lens = polygon({{37.5, 27.2}, {45.5, 22.6}, {45.5, 37.4}, {37.5, 32.8}});
-  lens.setLineWidth(1.2);
-  lens.setLineJoinStyle(ui::LineJoin::Round);
-  ctx.fill(lens, kWhite);
-  ctx.stroke(lens, kWhite);
+  fillSoft(ctx, polygon({{37.5, 27.2}, {45.5, 22.6}, {45.5, 37.4}, {37.5, 32.8}}), 1.2, kWhite);
   ctx.fill(circle({20.8, 27.6}, 2.5), kLiveRed);
 }
 
@@ -221,11 +220,7 @@ void drawLiveIm(GraphicsContext& ctx) {
 // chat's red banner. A play sign in a ring.
 void drawLiveMark(GraphicsContext& ctx) {
   strokeRound(ctx, circle({7, 7}, 5.9), 1.3, kWhite);
-  BezierPath play = polygon({{5.6, 4.5}, {9.9, 7}, {5.6, 9.5}});
-  play.setLineWidth(0.8);
-  play.setLineJoinStyle(ui::LineJoin::Round);
-  ctx.fill(play, kWhite);
-  ctx.stroke(play, kWhite);
+  fillSoft(ctx, polygon({{5.6, 4.5}, {9.9, 7}, {5.6, 9.5}}), 0.8, kWhite);
 }
 
 // "Group": the group chat's bar button to the group's page. Two people,
@@ -246,11 +241,7 @@ void drawSkip(GraphicsContext& ctx) { strokeRound(ctx, polyline({{1.8, 1.8}, {6.
 // it to a circle, so the glyph keeps to the middle.
 void drawOfficial(GraphicsContext& ctx) {
   ctx.fill(BezierPath::pathWithRect(Rect(0, 0, 100, 100)), kOfficialRed);
-  BezierPath horn = polygon({{33, 42}, {58, 29}, {58, 71}, {33, 58}});
-  horn.setLineWidth(4);
-  horn.setLineJoinStyle(ui::LineJoin::Round);
-  ctx.fill(horn, kWhite);
-  ctx.stroke(horn, kWhite);
+  fillSoft(ctx, polygon({{33, 42}, {58, 29}, {58, 71}, {33, 58}}), 4, kWhite);
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(23, 41, 12, 18), 3), kWhite);
   strokeRound(ctx, polyline({{38, 60}, {42, 72}}), 5, kWhite);
   strokeRound(ctx, arc({60, 50}, 10.5, -40, 40), 4, kWhite);
@@ -319,11 +310,7 @@ void drawAlbum(GraphicsContext& ctx) {
 void drawVideoPlay(GraphicsContext& ctx) {
   ctx.fill(circle({18, 18}, 16.5), Color::rgba(0, 0, 0, 0.45));
   strokeRound(ctx, circle({18, 18}, 16.5), 2, kWhite);
-  BezierPath play = polygon({{14.5, 11}, {25.5, 18}, {14.5, 25}});
-  play.setLineWidth(1.5);
-  play.setLineJoinStyle(ui::LineJoin::Round);
-  ctx.fill(play, kWhite);
-  ctx.stroke(play, kWhite);
+  fillSoft(ctx, polygon({{14.5, 11}, {25.5, 18}, {14.5, 25}}), 1.5, kWhite);
 }
 
 // ---- Live rooms and players ----
@@ -437,36 +424,6 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
-struct GifOutput {
-  AVFormatContext* fmt = nullptr;
-  AVCodecContext* enc = nullptr;
-  AVStream* stream = nullptr;
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
-  ~GifOutput() {
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&enc);
-    if (fmt) {
-      if (fmt->pb) avio_closep(&fmt->pb);
-      avformat_free_context(fmt);
-    }
-  }
-};
-
-bool drainGif(GifOutput& out, const AVFrame* frame) {
-  if (avcodec_send_frame(out.enc, frame) < 0) return false;
-  while (true) {
-    const int got = avcodec_receive_packet(out.enc, out.packet);
-    if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
-    if (got < 0) return false;
-    out.packet->duration = kLoadingDelayCentiseconds;
-    av_packet_rescale_ts(out.packet, out.enc->time_base, out.stream->time_base);
-    out.packet->stream_index = out.stream->index;
-    if (av_interleaved_write_frame(out.fmt, out.packet) < 0) return false;
-  }
-}
-
 bool writeLoadingGif(const std::string& path) {
   // One palette for every picture: clear first, then each colour drawn.
   std::vector<std::vector<uint32_t>> frames;
@@ -487,44 +444,33 @@ bool writeLoadingGif(const std::string& path) {
   uint8_t next = 0;
   for (auto& [colour, index] : palette) index = next++;
 
-  GifOutput out;
-  if (avformat_alloc_output_context2(&out.fmt, nullptr, "gif", path.c_str()) < 0 || !out.fmt) return false;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
-  if (!codec) return false;
-  out.enc = avcodec_alloc_context3(codec);
-  out.enc->width = kLoadingSide;
-  out.enc->height = kLoadingSide;
-  out.enc->pix_fmt = AV_PIX_FMT_PAL8;
-  out.enc->time_base = AVRational{1, 100};
-  if (avcodec_open2(out.enc, codec, nullptr) < 0) return false;
-  out.stream = avformat_new_stream(out.fmt, nullptr);
-  if (!out.stream || avcodec_parameters_from_context(out.stream->codecpar, out.enc) < 0) return false;
-  out.stream->time_base = out.enc->time_base;
+  const auto configure = [](AVCodecContext& enc) {
+    enc.width = kLoadingSide;
+    enc.height = kLoadingSide;
+    enc.pix_fmt = AV_PIX_FMT_PAL8;
+    enc.time_base = AVRational{1, 100};
+  };
+  MediaFileWriter out;
   AVDictionary* options = nullptr;
   // Played over and over.
   av_dict_set(&options, "loop", "0", 0);
-  const bool opened = avio_open(&out.fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-                      avformat_write_header(out.fmt, &options) >= 0;
+  const bool opened = out.open("gif", path, avcodec_find_encoder(AV_CODEC_ID_GIF), configure, &options);
   av_dict_free(&options);
   if (!opened) return false;
-  out.frame->format = AV_PIX_FMT_PAL8;
-  out.frame->width = kLoadingSide;
-  out.frame->height = kLoadingSide;
-  if (av_frame_get_buffer(out.frame, 0) < 0) return false;
   for (int i = 0; i < kLoadingFrames; ++i) {
-    if (av_frame_make_writable(out.frame) < 0) return false;
-    auto* colours = reinterpret_cast<uint32_t*>(out.frame->data[1]);
+    AVFrame* frame = out.nextFrame();
+    if (!frame) return false;
+    auto* colours = reinterpret_cast<uint32_t*>(frame->data[1]);
     std::fill(colours, colours + 256, 0u);
     for (const auto& [colour, index] : palette) colours[index] = colour;
     for (int y = 0; y < kLoadingSide; ++y) {
       for (int x = 0; x < kLoadingSide; ++x) {
-        out.frame->data[0][y * out.frame->linesize[0] + x] = palette[frames[i][y * kLoadingSide + x]];
+        frame->data[0][y * frame->linesize[0] + x] = palette[frames[i][y * kLoadingSide + x]];
       }
     }
-    out.frame->pts = static_cast<int64_t>(i) * kLoadingDelayCentiseconds;
-    if (!drainGif(out, out.frame)) return false;
+    if (!out.write(static_cast<int64_t>(i) * kLoadingDelayCentiseconds, kLoadingDelayCentiseconds)) return false;
   }
-  return drainGif(out, nullptr) && av_write_trailer(out.fmt) >= 0;
+  return out.finish(kLoadingDelayCentiseconds);
 }
 
 // The application's logo (the share thumbnail and the search index's
@@ -533,16 +479,8 @@ bool writeLoadingGif(const std::string& path) {
 void drawLogo(GraphicsContext& ctx) {
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(0, 0, 120, 120), 26), kOrange);
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(20, 26, 80, 58), 16), kWhite);
-  BezierPath tail = polygon({{36, 78}, {31, 97}, {56, 80}});
-  tail.setLineWidth(3);
-  tail.setLineJoinStyle(ui::LineJoin::Round);
-  ctx.fill(tail, kWhite);
-  ctx.stroke(tail, kWhite);
-  BezierPath board = polygon({{60, 37}, {86, 49}, {60, 61}, {34, 49}});
-  board.setLineWidth(2.5);
-  board.setLineJoinStyle(ui::LineJoin::Round);
-  ctx.fill(board, kOrange);
-  ctx.stroke(board, kOrange);
+  fillSoft(ctx, polygon({{36, 78}, {31, 97}, {56, 80}}), 3, kWhite);
+  fillSoft(ctx, polygon({{60, 37}, {86, 49}, {60, 61}, {34, 49}}), 2.5, kOrange);
   BezierPath cap;
   cap.moveToPoint({45, 54});
   cap.addLineToPoint({45, 64});

@@ -68,19 +68,10 @@ TEST_F(AnimatedImageTest, ReadsEachPictureWithItsDelay) {
 TEST_F(AnimatedImageTest, PartialPicturesLieOverWhatTheOnesBeforeLeave) {
   // 1: red everywhere, kept. 2: blue at (1, 1) only, cleared afterwards.
   // 3: green at (0, 0) with a clear pixel at (1, 0), over what 2 left.
-  giftest::Frame blueCorner;
-  blueCorner.left = 1;
-  blueCorner.top = 1;
-  blueCorner.width = 1;
-  blueCorner.height = 1;
-  blueCorner.indices = {giftest::kBlue};
-  blueCorner.disposal = Disposal::Background;
-  blueCorner.transparent = giftest::kBlack;
-  giftest::Frame greenRow;
-  greenRow.width = 2;
-  greenRow.height = 1;
-  greenRow.indices = {giftest::kGreen, giftest::kBlack};
-  greenRow.transparent = giftest::kBlack;
+  const giftest::Frame blueCorner =
+      giftest::part(1, 1, 1, 1, {giftest::kBlue}, Disposal::Background, giftest::kBlack);
+  const giftest::Frame greenRow =
+      giftest::part(0, 0, 2, 1, {giftest::kGreen, giftest::kBlack}, Disposal::Keep, giftest::kBlack);
   const auto animation =
       AnimatedImage::animatedImageWithGIFData(gifFile(2, 2, {filled(2, 2, giftest::kRed, 10), blueCorner, greenRow}));
   ASSERT_TRUE(animation);

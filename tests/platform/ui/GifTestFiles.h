@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace giftest {
@@ -100,6 +101,20 @@ inline std::vector<uint8_t> gifFile(uint16_t width, uint16_t height, const std::
   }
   out.push_back(0x3B);
   return out;
+}
+
+// A picture over part of the canvas.
+inline Frame part(uint16_t left, uint16_t top, uint16_t width, uint16_t height, std::vector<uint8_t> indices,
+                  Disposal disposal, std::optional<uint8_t> transparent) {
+  Frame f;
+  f.left = left;
+  f.top = top;
+  f.width = width;
+  f.height = height;
+  f.indices = std::move(indices);
+  f.disposal = disposal;
+  f.transparent = transparent;
+  return f;
 }
 
 // A whole-canvas picture of one colour.
