@@ -91,7 +91,7 @@ AnimatedImage::Ptr AnimatedImage::animatedImageWithGIFData(const std::vector<uin
       const bool sameCanvas = animation->images_.empty() || (f.width == animation->images_.front()->pixelWidth() &&
                                                              f.height == animation->images_.front()->pixelHeight());
       pixels += static_cast<uint64_t>(std::max(f.width, 0)) * static_cast<uint64_t>(std::max(f.height, 0));
-      if (!sameCanvas || pixels > codec::kMaxDecodedPixels) {
+      if (!sameCanvas || pixels > codec::kMaxDecodedPixels || animation->images_.size() >= kMaxPictures) {
         refused = true;
         return;
       }

@@ -21,13 +21,17 @@ namespace plat::ui {
 class AnimatedImage {
  public:
   using Ptr = std::shared_ptr<const AnimatedImage>;
+  // The most pictures a file may hold: a file of many tiny pictures costs
+  // more memory per byte than one of a few large ones.
+  static constexpr size_t kMaxPictures = 10000;
 
   // True for bytes that begin as a GIF file does ("GIF87a", "GIF89a").
   static bool isGif(const std::vector<uint8_t>& data);
   // The animation of GIF bytes; null when they are no GIF or hold no
   // picture that decodes. A file whose canvas or pictures together exceed
-  // the image decoder's limit (codec::kMaxDecodedPixels) is refused as
-  // damaged before those pictures are kept; a file damaged after its first
+  // the image decoder's limit (codec::kMaxDecodedPixels), or with more
+  // than kMaxPictures pictures, is refused as damaged before those
+  // pictures are kept; a file damaged after its first
   // pictures ends with the last one that decoded. Each picture shows for
   // the file's delay, a delay under 2 hundredths being taken as 10, as
   // browsers take it.

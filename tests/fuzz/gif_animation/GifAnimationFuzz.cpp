@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!animation) return 0;
   FUZZ_CHECK(ui::AnimatedImage::isGif(bytes));
   const auto& images = animation->images();
-  FUZZ_CHECK(!images.empty());
+  FUZZ_CHECK(!images.empty() && images.size() <= ui::AnimatedImage::kMaxPictures);
   FUZZ_CHECK(animation->delays().size() == images.size());
   const int w = images.front()->pixelWidth();
   const int h = images.front()->pixelHeight();

@@ -128,6 +128,13 @@ TEST_F(AnimatedImageTest, RefusesWhatIsNoGifOrTooBigAndCutsADamagedTail) {
   ASSERT_TRUE(oneUnder) << "39.6 million pixels";
   EXPECT_EQ(oneUnder->images().size(), 2u);
   EXPECT_FALSE(AnimatedImage::animatedImageWithGIFData(gifFile(4500, 4500, {dot, dot}))) << "40.5 million pixels";
+  // So is one of more pictures than the reader keeps, however small.
+  std::vector<giftest::Frame> many(AnimatedImage::kMaxPictures, dot);
+  const auto most = AnimatedImage::animatedImageWithGIFData(gifFile(1, 1, many));
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->images().size(), AnimatedImage::kMaxPictures);
+  many.push_back(dot);
+  EXPECT_FALSE(AnimatedImage::animatedImageWithGIFData(gifFile(1, 1, many)));
 }
 
 TEST_F(AnimatedImageTest, ThePictureOfAMomentRepeatsWithThePasses) {
