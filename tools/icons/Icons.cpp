@@ -1,8 +1,8 @@
 // tavolen-icons: draws the application's drawn pictures into the resources
 // folder: the chat input bar's toggles, the more panel's buttons, the chat
 // bubbles, the marks, avatars and buttons of the chat, live, recording and
-// teacher application screens, the live room's board, and the live tip's turning loading
-// picture (an animated GIF). Each is drawn by the platform layer's
+// teacher application screens, the live room's board, and the live tip's
+// turning loading picture (an animated GIF). Each is drawn by the platform layer's
 // GraphicsContext at the size and scale its file has and written as PNG
 // (the board as JPEG: the room asks for "blackboard.jpg"); the GIF is
 // encoded with FFmpeg's GIF encoder and muxer. Run by scripts/gen-icons at
