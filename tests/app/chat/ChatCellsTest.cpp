@@ -28,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/Window.h"
@@ -449,6 +450,44 @@ TEST_F(ChatCellsTest, OnlyWebLinksOpen) {
     EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.text;
     if (c.opens && !opened.empty()) {
       EXPECT_EQ(opened[0], cell->contentLabel()->links()[0].text);
+    }
+  }
+}
+
+TEST_F(ChatCellsTest, BubblesStretchWithTheirCornersAndTailKept) {
+  // The drawn bubble of a one-line and of a wrapped text: its tail beside
+  // the first line towards the avatar, not smeared down the side; its
+  // corners round; the flat body in the margins beside the text.
+  std::string wrapped;
+  for (int i = 0; i < 30; ++i) wrapped += "wordy ";
+  const plat::ui::Color received = plat::ui::Color::whiteColor();
+  const plat::ui::Color sent = plat::ui::Color::fromBytes(0xA0, 0xDC, 0xFF);
+  auto cell = shown<BQChatTextCell>();
+  for (const bool inMsg : {true, false}) {
+    for (const std::string& message : {std::string("hi"), wrapped}) {
+      cell->setContent(textModel(message, inMsg, inMsg ? kPeer : chattest::kUid));
+      cell->layoutIfNeeded();
+      const auto picture = plat::ui::snapshotImage(*cell->bubble(), 1);
+      ASSERT_TRUE(picture);
+      const int w = picture->pixelWidth();
+      const int h = picture->pixelHeight();
+      ASSERT_GE(w, 45);
+      ASSERT_GE(h, 40);
+      const int tailX = inMsg ? 2 : w - 3;
+      const std::string what = std::string(inMsg ? "received " : "sent ") + std::to_string(w) + " x " + std::to_string(h);
+      EXPECT_GT(picture->pixelAt(tailX, 12).alpha, 0.9) << what << ": the tail";
+      EXPECT_EQ(picture->pixelAt(tailX, h - 6).alpha, 0) << what << ": the tail is not stretched down the side";
+      for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
+        EXPECT_EQ(picture->pixelAt(x, y).alpha, 0) << what << ": corner " << x << ", " << y;
+      }
+      const plat::ui::Color ground = inMsg ? received : sent;
+      for (const auto& [x, y] : {std::pair{10, h / 2}, {w - 10, h / 2}, {w / 2, 3}, {w / 2, h - 3}}) {
+        const plat::ui::Color c = picture->pixelAt(x, y);
+        EXPECT_NEAR(c.red, ground.red, 0.01) << what << " at " << x << ", " << y;
+        EXPECT_NEAR(c.green, ground.green, 0.01) << what << " at " << x << ", " << y;
+        EXPECT_NEAR(c.blue, ground.blue, 0.01) << what << " at " << x << ", " << y;
+        EXPECT_EQ(c.alpha, 1) << what << " at " << x << ", " << y;
+      }
     }
   }
 }
