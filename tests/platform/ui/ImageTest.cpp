@@ -289,6 +289,33 @@ TEST_F(NamedImageTest, BundleImagesComeAtTheirScaleAndAreCached) {
   EXPECT_EQ(Image::imageNamed(""), nullptr);
 }
 
+TEST_F(NamedImageTest, ANameWithItsTypeFindsItsScaledFileFirst) {
+  const auto square = [](double side) {
+    return drawImage({side, side}, false, 1, [](GraphicsContext&) {})->pngData();
+  };
+  write("close5@2x.png", square(8));
+  write("close5.png", square(6));
+  write("plain.png", square(6));
+  write("only@2x.png", square(8));
+  const struct {
+    const char* name;
+    double scale;
+    double side;  // in points
+  } cases[] = {
+      {"close5.png", 2, 4},     // the 2x file before the plain one
+      {"plain.png", 1, 6},      // no scaled file: the name itself
+      {"only.png", 2, 4},       // only the scaled file exists
+      {"close5@2x.png", 2, 4},  // a scale in the name is taken as it stands
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = Image::imageNamed(c.name);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), c.scale);
+    EXPECT_EQ(image->size(), (Size{c.side, c.side}));
+  }
+}
+
 TEST_F(NamedImageTest, ImageViewShowsTemplateImagesInItsTint) {
   auto icon = drawImage({4, 4}, false, 1, [](GraphicsContext& ctx) {
     ctx.setFillColor(Color::blackColor());
