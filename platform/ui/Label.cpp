@@ -72,7 +72,7 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
   options.numberOfLines = numberOfLines;
   options.lineBreakMode = numberOfLines == 1 ? LineBreakMode::Clipping : LineBreakMode::WordWrapping;
   options.width = numberOfLines == 1 ? kUnboundedWidth : bounds.width();
-  const Size s = layoutText(shownText(), options).size;
+  const Size s = layoutSize(shownText(), options);
   return Rect(bounds.origin, Size{std::min(s.width, bounds.width()), std::min(s.height, bounds.height())});
 }
 
@@ -85,7 +85,7 @@ Size Label::sizeThatFits(Size size) const {
   options.numberOfLines = lines_;
   options.lineBreakMode = lines_ == 1 ? LineBreakMode::Clipping : LineBreakMode::WordWrapping;
   options.width = width;
-  const Size s = layoutText(shownText(), options).size;
+  const Size s = layoutSize(shownText(), options);
   return {std::ceil(s.width), std::ceil(s.height)};
 }
 

@@ -78,7 +78,7 @@ const char* const kFontRules = R"(<?xml version="1.0"?>
 // Bounds of the shaped-layout cache: entries, and the bytes of their keys
 // (texts with their attributes).
 constexpr size_t kCachedLayoutLimit = 2048;
-constexpr size_t kCachedKeyBytesLimit = size_t{1} << 20;
+constexpr size_t kCachedKeyBytesLimit = size_t{1} << 19;
 // The smallest size a font is set at (a size of 0 would be the engine's
 // default).
 constexpr double kSmallestFontSize = 1.0 / PANGO_SCALE;
@@ -348,6 +348,8 @@ PangoAttrList* attributesOf(const AttributedString& text, const UnitMap& units, 
                             size_t from, size_t to, bool ellipsisAppended, const TextLayoutOptions& o,
                             const std::vector<std::pair<size_t, Rect>>& attachments) {
   PangoAttrList* list = pango_attr_list_new();
+  // A word broken between its characters shows no hyphen.
+  pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
   const auto local = [&](size_t byte) { return static_cast<guint>(std::clamp(byte, from, to) - from); };
   const guint extendedEnd = static_cast<guint>(to - from + (ellipsisAppended ? std::strlen(kEllipsisUtf8) : 0));
   const auto add = [&](PangoAttribute* a, guint start, guint end, bool extends) {
@@ -668,6 +670,7 @@ void addGlyphs(TextLayoutResult& layout, const AttributedString& text, const Tex
     const NativeLine& nl = native.lines[i];
     LaidOutLine& line = layout.lines[i];
     line.glyphs.clear();
+    line.glyphs.reserve(static_cast<size_t>(line.range.length));
     line.text.clear();
     forEachCluster(nl.line, [&](size_t byte, int x, int width, int natural, bool ellipsis) {
       const bool dots = ellipsis || byte >= nl.ellipsisFrom;

@@ -56,6 +56,10 @@ TextLayoutResult layoutText(const std::string& text, const TextLayoutOptions& op
   return layoutText(AttributedString(text), options);
 }
 
+Size layoutSize(const AttributedString& text, const TextLayoutOptions& options) {
+  return textengine::shape(text, withParagraphStyle(text, options))->geometry.size;
+}
+
 Size measureText(const std::string& text, const Font& font, Size maxSize, double lineSpacing, int numberOfLines) {
   TextLayoutOptions options;
   options.font = font;

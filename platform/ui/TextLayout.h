@@ -76,6 +76,8 @@ struct TextLayoutOptions {
 
 TextLayoutResult layoutText(const AttributedString& text, const TextLayoutOptions& options);
 TextLayoutResult layoutText(const std::string& text, const TextLayoutOptions& options);
+// layoutText(text, options).size, without making the glyph records.
+Size layoutSize(const AttributedString& text, const TextLayoutOptions& options);
 
 // The size of a text drawn in `font` within `maxSize` (the phone's
 // bounding rectangle of a text for a width), not rounded.

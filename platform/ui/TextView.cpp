@@ -95,7 +95,7 @@ double TextView::contentHeightForText() const {
   TextLayoutOptions options;
   options.font = font_;
   options.width = box.width() > 0 ? box.width() : kUnboundedWidth;
-  const double textHeight = editing_.text().empty() ? font_.lineHeight() : layoutText(shownText(), options).size.height;
+  const double textHeight = editing_.text().empty() ? font_.lineHeight() : layoutSize(shownText(), options).height;
   return std::ceil(textHeight + inset_.top + inset_.bottom);
 }
 
