@@ -40,10 +40,23 @@ const char* const kFaceFiles[] = {
 // emoji face.
 const char* const kFamilies = "DejaVu Sans,WenQuanYi Micro Hei";
 
-// The engine's fontconfig rules, in place of the machine's configuration.
+// The engine's fontconfig rules, in place of the machine's configuration:
+// the emoji family; outlines unhinted; faces without a bold (the CJK one)
+// emboldened for bold text; the emoji face's bitmaps (one size) scaled to
+// the size asked. The Latin face is set at 92% of its width: DejaVu Sans
+// is that much wider than the faces the phone's screens are laid out for,
+// and at its own width texts those screens fit would be cut.
 const char* const kFontRules = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
+  <match target="font">
+    <test name="family"><string>DejaVu Sans</string></test>
+    <edit name="matrix" mode="assign">
+      <times><name>matrix</name>
+        <matrix><double>0.92</double><double>0</double><double>0</double><double>1</double></matrix>
+      </times>
+    </edit>
+  </match>
   <alias binding="same"><family>emoji</family><prefer><family>Noto Color Emoji</family></prefer></alias>
   <match target="font">
     <test name="outline" compare="eq"><bool>true</bool></test>
@@ -434,6 +447,15 @@ PangoLayout* makeLayout(const LayoutRequest& req, PangoAttrList* attrs, const Fo
   return layout;
 }
 
+// Where the ellipsis Pango put in a line starts in its layout's text.
+size_t ellipsisStart(PangoLayoutLine* line) {
+  for (GSList* r = line->runs; r; r = r->next) {
+    const PangoItem* item = static_cast<const PangoGlyphItem*>(r->data)->item;
+    if ((item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) != 0) return static_cast<size_t>(item->offset);
+  }
+  return std::string::npos;
+}
+
 // Where the paragraph holding `byte` ends (its break, or the text's end).
 size_t paragraphEnd(const std::string& s, size_t byte) {
   while (byte < s.size()) {
@@ -547,6 +569,18 @@ std::shared_ptr<ShapedText> build(const AttributedString& text, const TextLayout
       PangoLayout* layout = makeLayout(
           tail, attributesOf(text, units, utf8, tail.from, tail.to, tail.ellipsisAppended, o, native.attachments),
           o.font);
+      // An ellipsis at the end follows the last word, not the space after it.
+      const size_t gap = tail.ellipsize == PANGO_ELLIPSIZE_END && !tail.ellipsisAppended
+                             ? ellipsisStart(pango_layout_get_line_readonly(layout, 0))
+                             : std::string::npos;
+      if (gap != std::string::npos && gap > 0 && isBlank(static_cast<unsigned char>(utf8[tail.from + gap - 1]))) {
+        g_object_unref(layout);
+        tail.to = tail.from + gap;
+        while (tail.to > tail.from && isBlank(static_cast<unsigned char>(utf8[tail.to - 1]))) --tail.to;
+        tail.ellipsisAppended = true;
+        layout = makeLayout(
+            tail, attributesOf(text, units, utf8, tail.from, tail.to, true, o, native.attachments), o.font);
+      }
       native.layouts.push_back(layout);
       native.lines.back() = {pango_layout_get_line_readonly(layout, 0), tail.from,
                              tail.ellipsisAppended ? tail.to - tail.from : std::string::npos, 0};
