@@ -127,9 +127,10 @@ struct UnitMap {
       size_t n = 1;
       const char32_t c = decodeAt(s, b, &n);
       for (size_t i = 0; i < n; ++i) unitOfByte[b + i] = unit;
-      byteOfUnit.push_back(static_cast<uint32_t>(b));
-      if (c >= 0x10000) byteOfUnit.push_back(static_cast<uint32_t>(b)), ++unit;
-      ++unit;
+      // A character past the basic plane takes two units, both at its byte.
+      const int taken = c >= 0x10000 ? 2 : 1;
+      for (int i = 0; i < taken; ++i) byteOfUnit.push_back(static_cast<uint32_t>(b));
+      unit += taken;
       b += n;
     }
     unitOfByte[s.size()] = unit;
@@ -284,8 +285,6 @@ class Engine {
       lru_.pop_back();  // the layout is released under the lock held
     }
   }
-
-  size_t cachedCount() const { return lru_.size(); }
 
  private:
   Engine() {
@@ -786,12 +785,6 @@ void paintLines(void* cairoContext, const TextLayoutResult& layout, Point origin
     cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
   }
   cairo_restore(cr);
-}
-
-size_t cachedLayouts() {
-  Engine& engine = Engine::shared();
-  std::lock_guard<std::recursive_mutex> lock(engine.mutex);
-  return engine.cachedCount();
 }
 
 }  // namespace textengine

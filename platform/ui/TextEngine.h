@@ -63,8 +63,5 @@ enum class Paint { Fill, Stroke, Silhouette };
 void paintLines(void* cairoContext, const TextLayoutResult& layout, Point origin, Paint paint,
                 std::optional<Color> colour, double alpha, double clipHeight);
 
-// Entries in the shaped-layout cache now (tests and benches).
-size_t cachedLayouts();
-
 }  // namespace textengine
 }  // namespace plat::ui

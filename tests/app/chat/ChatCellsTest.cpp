@@ -488,14 +488,8 @@ TEST_F(ChatCellsTest, ANoticeBoxHugsItsTextAndWrapsAtCellWidthLess114) {
   // The notice's 14-point text: as many ten-letter words a line as fit
   // the widest box, three lines of them.
   const plat::ui::Font font = plat::ui::Font::systemFontOfSize(14);
-  const auto words = [](int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += (i ? " " : "") + std::string("abcdefghij");
-    return out;
-  };
-  int perLine = 1;
-  while (font.widthOfText(words(perLine + 1)) <= maxW) ++perLine;
-  const std::string notice = words(2 * perLine + 1);
+  const int perLine = chatrowstest::tenLetterWordsPerLine(font, maxW);
+  const std::string notice = chatrowstest::tenLetterWords(2 * perLine + 1);
   const double line = font.lineHeight();
   struct Case {
     std::string text;
@@ -503,7 +497,7 @@ TEST_F(ChatCellsTest, ANoticeBoxHugsItsTextAndWrapsAtCellWidthLess114) {
     double textHeight;
   };
   const Case cases[] = {{"hello", font.widthOfText("hello") + 20, line},
-                        {notice, font.widthOfText(words(perLine)) + 20, 3 * line}};
+                        {notice, font.widthOfText(chatrowstest::tenLetterWords(perLine)) + 20, 3 * line}};
   for (const Case& c : cases) {
     cell->setText(c.text);
     EXPECT_NEAR(UIViewMorlin::width(*cell->bgView()), c.boxWidth, 1e-9) << c.text;

@@ -338,14 +338,8 @@ TEST_F(ChatRowsTest, RowHeights) {
   // Three lines of ten-letter words in the 16-point text: as many a line as
   // fit the label's width.
   const plat::ui::Font font = plat::ui::Font::systemFontOfSize(16);
-  const auto words = [](int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += (i ? " " : "") + std::string("abcdefghij");
-    return out;
-  };
-  int wordsPerLine = 1;
-  while (font.widthOfText(words(wordsPerLine + 1)) <= labelWidth) ++wordsPerLine;
-  const std::string threeLines = words(wordsPerLine * 3);
+  const std::string threeLines =
+      chatrowstest::tenLetterWords(3 * chatrowstest::tenLetterWordsPerLine(font, labelWidth));
   const double line = font.lineHeight();
   auto textRow = [](const std::string& body, bool inMsg, bool nick) {
     auto row = std::make_shared<BQChatTextModel>();

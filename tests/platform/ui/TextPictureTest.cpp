@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,7 +173,9 @@ TEST_P(TextPictureTest, ALongTextInANarrowLabelEndsInTheEllipsisInsideItsFrame) 
   const std::vector<bool> columns = inkColumns(*d.picture);
   const int left = static_cast<int>(frame.x() * kScale), right = static_cast<int>(frame.maxX() * kScale);
   for (int x = 0; x < static_cast<int>(columns.size()); ++x) {
-    if (x < left || x >= right) EXPECT_FALSE(columns[static_cast<size_t>(x)]) << "ink outside the frame at " << x;
+    if (x < left || x >= right) {
+      EXPECT_FALSE(columns[static_cast<size_t>(x)]) << "ink outside the frame at " << x;
+    }
   }
   const double dotsFrom = (d.origin.x + line.x + dots.x) * kScale;
   const double dotsTo = (d.origin.x + line.x + dots.x + dots.advance) * kScale;
