@@ -284,9 +284,12 @@ TEST_F(UserPageTest, AnotherTeachersPageIsDrawnAndItsButtonsAct) {
   pass();
   auto picture = drawn(*window_, "userpage_other_teacher");
   ASSERT_TRUE(picture);
-  // The bottom call button is drawn in its online orange.
-  EXPECT_TRUE(apptest::nearColour(apptest::centreOfView(*picture, *teacher->callTeacherButton()), 0xF2AD2D))
-      << apptest::describeColour(apptest::centreOfView(*picture, *teacher->callTeacherButton()));
+  // The bottom call button is drawn in its online orange (beside its
+  // centred title).
+  const plat::ui::View& call = *teacher->callTeacherButton();
+  const plat::ui::Point beside{10, call.bounds().height() / 2};
+  EXPECT_TRUE(apptest::nearColour(apptest::pixelOfView(*picture, call, beside), 0xF2AD2D))
+      << apptest::describeColour(apptest::pixelOfView(*picture, call, beside));
 
   // The profile segment's tap shows the profile list.
   auto bar = teacher->segments()->segmentView();

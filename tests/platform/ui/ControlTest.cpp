@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GraphicsContext.h"
@@ -56,20 +58,26 @@ TEST_F(ControlTest, ButtonStatesFallBackToNormalAndLayOutByInsets) {
   button->setSelected(true);
   EXPECT_EQ(button->currentTitle(), "Save");
 
-  // Image 20 by 20 and title "Save" at 15 points (30 by 18) side by side,
-  // centred: together 50 wide from x 75.
+  // Image 20 by 20 and the title "Save" at its label's fitting size side
+  // by side, centred in the 200 by 40 button.
+  Label probe;
+  probe.setFont(button->titleLabel()->font());
+  probe.setText("Save");
+  const Size title = probe.sizeThatFits({});
+  ASSERT_GT(title.width, 0);
+  const double left = (200 - 20 - title.width) / 2;
   button->setImage(box({20, 20}), kControlStateNormal);
   window->addSubview(button);
   window->layoutTree();
-  EXPECT_EQ(button->imageView()->frame(), Rect(75, 10, 20, 20));
-  EXPECT_EQ(button->titleLabel()->frame(), Rect(95, 11, 30, 18));
+  EXPECT_EQ(button->imageView()->frame(), Rect(left, 10, 20, 20));
+  EXPECT_EQ(button->titleLabel()->frame(), Rect(left + 20, (40 - title.height) / 2, title.width, title.height));
   button->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
   button->setContentEdgeInsets({0, 10, 0, 0});
   button->setTitleEdgeInsets({0, 5, 0, 0});
   window->layoutTree();
   EXPECT_EQ(button->imageView()->frame().x(), 10);
   EXPECT_EQ(button->titleLabel()->frame().x(), 35);
-  EXPECT_EQ(button->sizeThatFits({}), (Size{60, 20}));
+  EXPECT_EQ(button->sizeThatFits({}), (Size{10 + 20 + title.width, std::max(20.0, title.height)}));
 
   struct Flipped : Button {
     Rect imageRectForContentRect(const Rect& r) const override { return Rect(r.maxX() - 20, 0, 20, 20); }
