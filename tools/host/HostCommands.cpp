@@ -261,6 +261,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
   if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "groupchat") return openGroupChat(argument, std::move(answer));
   if (command == "notes") return openNotes(std::move(answer));
   if (command == "call") return callTeacher(argument, std::move(answer));
   if (command == "user") return openUser(argument, std::move(answer));
@@ -327,6 +328,16 @@ void HostCommands::openChat(const std::string& uid, std::function<void(const std
   chat->setFrom_type(kChatFromOrdinary);
   std::string why;
   answer(pushOnFront(chat, "the chat", &why) ? "ok" : "error: " + why);
+}
+
+void HostCommands::openGroupChat(const std::string& groupId, std::function<void(const std::string&)> answer) {
+  if (groupId.empty()) return answer("error: no group id");
+  // The chat fetches the group's record itself.
+  auto chat = std::make_shared<BQChatViewController>();
+  chat->setGid(groupId);
+  chat->setFrom_type(kChatFromOrdinary);
+  std::string why;
+  answer(pushOnFront(chat, "the group chat", &why) ? "ok" : "error: " + why);
 }
 
 void HostCommands::callTeacher(const std::string& uid, std::function<void(const std::string&)> answer) {

@@ -86,6 +86,8 @@ class HostCommands {
   void tapWhenTouchable(const std::string& text, double secondsLeft,
                         std::function<void(const std::string&)> answer, bool buttonsOnly = false);
   void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
+  // The group's chat, as the group manager opens it: by its id alone.
+  void openGroupChat(const std::string& groupId, std::function<void(const std::string&)> answer);
   void openNotes(std::function<void(const std::string&)> answer);
   // Calls the teacher of the uid for a lesson, as a teacher card's call
   // opens the lesson screen.

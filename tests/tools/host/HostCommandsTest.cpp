@@ -1,7 +1,8 @@
-// The host's commands: "chat UID" and "notes" push the person chat and the
-// signed-in user's learning notes on the screen in front, as the
-// application's screens open them ("screen" the grade page and the profile
-// editor too); a name is found where it is in sight.
+// The host's commands: "chat UID", "groupchat GID" and "notes" push the
+// person chat, the group chat and the signed-in user's learning notes on
+// the screen in front, as the application's screens open them ("screen"
+// the grade page and the profile editor too); a name is found where it is
+// in sight.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,6 +100,30 @@ TEST(HostCommandsTest, ChatPushesThePersonChatOnTheScreenInFront) {
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(chat->uid(), "200001");
   EXPECT_FALSE(chat->isGroup());
+  EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
+  window->setRootViewController(nullptr);
+}
+
+TEST(HostCommandsTest, GroupchatPushesTheGroupChatByItsId) {
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto front = std::make_shared<BaseViewController>();
+  auto nav = plat::ui::NavigationController::withRootViewController(front);
+  window->setRootViewController(nav);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  std::string answer;
+  commands.run("groupchat", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "error: no group id");
+  EXPECT_EQ(nav->topViewController(), front);
+
+  commands.run("groupchat @TGS#2000011", [&](const std::string& a) { answer = a; });
+  EXPECT_EQ(answer, "ok");
+  auto chat = std::dynamic_pointer_cast<BQChatViewController>(nav->topViewController());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->gid(), "@TGS#2000011");
+  EXPECT_TRUE(chat->isGroup());
+  EXPECT_FALSE(chat->groupInfo()) << "the chat fetches the group's record itself";
   EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
   window->setRootViewController(nullptr);
 }
