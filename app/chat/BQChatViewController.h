@@ -1,8 +1,8 @@
 // BQChatViewController: the chat screen of one person (`uid`) or one group
 // (`gid`, optionally with its `groupInfo`). `from_type` says where it was
-// opened from: 1 ordinarily, 2 from a live-class room. `back` runs when the
-// user leaves it. The title is the group's name with its member count,
-// else the receiver's id.
+// opened from: 1 ordinarily, 2 from a live-class room. `back` is what the
+// input bar's publish-live button runs (goLiving). The title is the group's
+// name with its member count, else the receiver's id.
 //
 // It turns IM messages into chat rows (modelFromMessage), deciding the
 // time separators against the last separator it made, and answers the

@@ -108,7 +108,13 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
   testnet::GroupRecord im;
   im.name = "Readers";
   im.owner = chatsignedintest::kPeerTinyId;
-  im.members = {{chatsignedintest::kPeerTinyId, 400}, {chatsignedintest::kTinyId, 200}};
+  for (const auto& [tinyId, role] : {std::pair<uint64_t, uint32_t>{chatsignedintest::kPeerTinyId, 400},
+                                     {chatsignedintest::kTinyId, 200}}) {
+    testnet::GroupMemberRecord member;
+    member.tinyId = tinyId;
+    member.role = role;
+    im.members.push_back(member);
+  }
   server.setGroup("g-1", im);
   signInOrFail();
   answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
@@ -205,6 +211,11 @@ TEST_F(ChatScreenTableTest, PullingDownShowsTheOlderPageAndThenTheEndOfTheHistor
   ASSERT_TRUE(header);
   EXPECT_EQ(header->state(), plat::ui::RefreshState::Idle) << "the opening load runs without the header";
   EXPECT_FALSE(header->lastUpdatedTime());
+  // A tap on the status bar takes the table from the bottom to the top.
+  auto table = screen_->table();
+  ASSERT_GT(table->contentOffset().y, 0);
+  table->scrollToTop();
+  EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y);
 
   ASSERT_TRUE(pullDown());
   ASSERT_EQ(screen_->dataArray().size(), 50u) << "the five older messages and their separators";
