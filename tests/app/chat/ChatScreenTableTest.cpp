@@ -1,8 +1,7 @@
 // The chat screen's table as the user meets it: the live-class and advert
 // rows drawn and tapped, the pull-down header that pages older history
 // (the older page, the end, a failed load), touches that put the input bar
-// away, a reused notice cell, and the join-live banner under the
-// navigation background.
+// away, and a reused notice cell.
 #include <gtest/gtest.h>
 
 #include "app/chat/BQChatAdvertCell.h"
@@ -203,9 +202,7 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
 // ---- The pull-down header ----
 
 TEST_F(ChatScreenTableTest, PullingDownShowsTheOlderPageAndThenTheEndOfTheHistory) {
-  signInOrFail();
-  store(25, 61);
-  open();
+  openTwentyFiveApart();
   ASSERT_EQ(screen_->dataArray().size(), 40u);
   auto header = screen_->header();
   ASSERT_TRUE(header);
@@ -311,28 +308,6 @@ TEST_F(ChatScreenTableTest, AReusedNoticeCellOpensNoOfferForAPlainNotice) {
   cell->headPressed();
   Settle();
   EXPECT_TRUE(SuperStudentMgr::sharedInstance().lastTid().empty());
-}
-
-// ---- The join-live banner ----
-
-TEST_F(ChatScreenTableTest, TheBannerSlidesOutFromUnderTheNavigationBackground) {
-  signInOrFail();
-  Json::Value living(Json::objectValue);
-  living["course_id"] = "c-9";
-  answer("superstudent/group/getLivingCourse", 0, living);
-  openGroup(group("6001"));
-  auto root = screen_->view();
-  auto background = screen_->getNavBackgroudView();
-  ASSERT_TRUE(background);
-  ASSERT_TRUE(PumpUntil([&] { return screen_->liveBtn() != nullptr; }));
-  auto banner = screen_->liveBtn();
-  const auto& views = root->subviews();
-  EXPECT_EQ(views.back(), background) << "the background is in front of the screen's views";
-  const auto at = [&](const std::shared_ptr<plat::ui::View>& v) { return std::find(views.begin(), views.end(), v) - views.begin(); };
-  EXPECT_LT(at(banner), at(background));
-  clock_->advanceSeconds(0.5);
-  Settle();
-  EXPECT_DOUBLE_EQ(banner->frame().minY(), screen_->viewTop());
 }
 
 }  // namespace chatscreentest

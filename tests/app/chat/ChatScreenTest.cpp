@@ -31,9 +31,7 @@ namespace chatscreentest {
 using chattest::PostedNames;
 
 TEST_F(ChatScreenTest, AFirstPageOfTwentyMessagesApartGivesFortyRowsAndShowsTheBottom) {
-  signInOrFail();
-  store(25, 61);
-  open();
+  openTwentyFiveApart();
   EXPECT_EQ(screen_->dataArray().size(), 40u);
   EXPECT_EQ(countOf(true), 20u);
   auto table = screen_->table();
@@ -172,9 +170,7 @@ TEST_F(ChatScreenTest, APictureIsWrittenAsJpegUnderTheSecondsNameAndShownAtOnce)
 }
 
 TEST_F(ChatScreenTest, OlderPagesKeepTheRowsInViewTwentyPointsDown) {
-  signInOrFail();
-  store(25, 61);
-  open();
+  openTwentyFiveApart();
   ASSERT_EQ(screen_->dataArray().size(), 40u);
   auto table = screen_->table();
   table->setContentOffset(plat::ui::Point{0, 0}, false);
@@ -332,8 +328,20 @@ TEST_F(ChatGroupScreenTest, AMemberSeesTheBannerWhileTheOwnersCourseRuns) {
   openGroup(group("6001"));
   ASSERT_TRUE(PumpUntil([&] { return screen_->liveBtn() != nullptr; }));
   EXPECT_EQ(screen_->course_id(), "c-9");
-  EXPECT_EQ(screen_->liveBtn()->titleForState(plat::ui::kControlStateNormal).value_or(""),
+  auto banner = screen_->liveBtn();
+  EXPECT_EQ(banner->titleForState(plat::ui::kControlStateNormal).value_or(""),
             "  " + LangUtil::langForKey("click_me_join_living", "Tolvar"));
+  // It slides out from under the navigation background, which is in front
+  // of the screen's views.
+  const auto& views = screen_->view()->subviews();
+  auto background = screen_->getNavBackgroudView();
+  ASSERT_TRUE(background);
+  EXPECT_EQ(views.back(), background);
+  const auto at = [&](const std::shared_ptr<plat::ui::View>& v) { return std::find(views.begin(), views.end(), v); };
+  EXPECT_LT(at(banner), at(background));
+  clock_->advanceSeconds(0.5);
+  Settle();
+  EXPECT_DOUBLE_EQ(banner->frame().minY(), screen_->viewTop());
 }
 
 TEST_F(ChatGroupScreenTest, TheExpiryNoticeIsAddedOnce) {

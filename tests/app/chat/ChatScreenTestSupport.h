@@ -52,6 +52,12 @@ class ChatScreenTest : public ChatSignedInTest {
     msg->addElem(elem);
     ASSERT_EQ(chat.saveMessage(msg, sender, true), 0);
   }
+  // Signed in, the peer's 25 texts 61 s apart stored, the chat opened.
+  void openTwentyFiveApart() {
+    signInOrFail();
+    store(25, 61);
+    open();
+  }
   void open() {
     screen_ = std::make_shared<BQChatViewController>();
     screen_->setUid(chatsignedintest::kPeer);

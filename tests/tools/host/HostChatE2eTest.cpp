@@ -156,15 +156,11 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
 // his live class: opened by its id, the group chat shows both rows, the
 // announcement with the class's title and the advert with its picture.
 TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
-  const fs::path folder = fs::temp_directory_path() / ("tavolen-group-history-e2e-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  host::LocalServerSet set;
-  std::string error;
-  const uint16_t base = hoste2e::startOnFreePortBase(set, (folder / "servers").string(), &error);
-  ASSERT_NE(base, 0) << error;
+  hoste2e::SetInFolder servers("group-history-e2e");
+  ASSERT_NE(servers.base, 0) << servers.error;
+  const fs::path& folder = servers.folder;
   hoste2e::HostProcess a;
-  hoste2e::startSignedIn(a, set, folder, base, kA.phone, kA.tinyId);
+  hoste2e::startSignedIn(a, servers.set, folder, servers.base, kA.phone, kA.tinyId);
   if (HasFatalFailure()) return;
   constexpr const char* kClassTitle = "Small talk that works";
   constexpr const char* kAdvertTitle = "Summer speaking camp: two weeks of conversation by the sea";
@@ -187,7 +183,7 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   ASSERT_EQ(a.command("snapshot group-history"), "ok");
   ASSERT_EQ(a.command("quit"), "ok");
   EXPECT_EQ(a.waitForExit(30), 0);
-  set.stop();
+  servers.set.stop();
 
   // The picture: the advert's picture is drawn (its sun's yellow), and its
   // dump lists both rows with their texts.
@@ -213,7 +209,6 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
     }
   }
   EXPECT_GT(sun, 200) << "the advert's picture is not drawn";
-  fs::remove_all(folder, ec);
 }
 
 }  // namespace hostchate2etest
