@@ -721,7 +721,8 @@ std::shared_ptr<plat::ui::TableViewCell> BQChatViewController::tableViewCellForR
     });
     wireAvatar(*cell, received);
     cell->setLiveBlock([weakSelf](const std::string& courseId) {
-      if (auto screen = weakSelf.lock()) LiveUtil::sharedInstance().onCourseClickWithCourseID(courseId, screen.get(), false);
+      auto screen = weakSelf.lock();
+      if (screen) LiveUtil::sharedInstance().onCourseClickWithCourseID(courseId, screen.get(), false);
     });
     cell->setContent(message);
     return cell;

@@ -663,8 +663,8 @@ void LocalContent::applyTo(ImServer& server) const {
       fields.seq = fields.groupSeq;
       fields.random = kHistoryRandomBase + ++historyCount;
       fields.time = message.time;
-      fields.fromTinyId = adminAccount_ && adminAccount_->identifier == message.sender ? adminAccount_->tinyId
-                                                                                       : tinyIdOf(accounts_, message.sender);
+      const bool fromAdmin = adminAccount_ && adminAccount_->identifier == message.sender;
+      fields.fromTinyId = fromAdmin ? adminAccount_->tinyId : tinyIdOf(accounts_, message.sender);
       fields.text = message.text;
       history.push_back(buildServerMessage(fields));
     }

@@ -152,8 +152,9 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
   ASSERT_GE(livingRow, 0) << ::testing::PrintToString(chatrowstest::describe(screen_->dataArray()));
   ASSERT_GE(advertRow, 0) << ::testing::PrintToString(chatrowstest::describe(screen_->dataArray()));
   auto table = screen_->table();
-  auto living = std::dynamic_pointer_cast<BQChatLivingCell>(table->cellForRowAtIndexPath(plat::ui::IndexPath::forRow(livingRow, 0)));
-  auto advert = std::dynamic_pointer_cast<BQChatAdvertCell>(table->cellForRowAtIndexPath(plat::ui::IndexPath::forRow(advertRow, 0)));
+  const auto cellAt = [&](int row) { return table->cellForRowAtIndexPath(plat::ui::IndexPath::forRow(row, 0)); };
+  auto living = std::dynamic_pointer_cast<BQChatLivingCell>(cellAt(livingRow));
+  auto advert = std::dynamic_pointer_cast<BQChatAdvertCell>(cellAt(advertRow));
   ASSERT_TRUE(living) << "the live-class row has its cell";
   ASSERT_TRUE(advert) << "the advert row has its cell";
   EXPECT_EQ(living->cont()->text(), "Vowels live");
@@ -193,10 +194,10 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
     Settle();
   }
   ASSERT_TRUE(finger.tapView(*advert->bubble()));
-  ASSERT_TRUE(PumpUntil([&] { return std::dynamic_pointer_cast<WebViewController>(nav_->topViewController()) != nullptr; }));
+  const auto web = [&] { return std::dynamic_pointer_cast<WebViewController>(nav_->topViewController()); };
+  ASSERT_TRUE(PumpUntil([&] { return web() != nullptr; }));
   // The web screen adds its own parameters to the address.
-  EXPECT_EQ(std::dynamic_pointer_cast<WebViewController>(nav_->topViewController())->strurl().rfind("https://ads.test/camp", 0),
-            0u);
+  EXPECT_EQ(web()->strurl().rfind("https://ads.test/camp", 0), 0u);
 }
 
 // ---- The pull-down header ----
@@ -302,7 +303,8 @@ TEST_F(ChatScreenTableTest, AReusedNoticeCellOpensNoOfferForAPlainNotice) {
   // the cell the expiry notice had.
   screen_->dataArray().insert(screen_->dataArray().begin(), plain);
   screen_->reloadData();
-  auto cell = std::dynamic_pointer_cast<BQChatSystemCell>(table->cellForRowAtIndexPath(plat::ui::IndexPath::forRow(0, 0)));
+  auto cell =
+      std::dynamic_pointer_cast<BQChatSystemCell>(table->cellForRowAtIndexPath(plat::ui::IndexPath::forRow(0, 0)));
   ASSERT_EQ(cell, expiry) << "the notice's cell is reused";
   EXPECT_EQ(cell->textLab()->text(), "The group is open");
   cell->headPressed();

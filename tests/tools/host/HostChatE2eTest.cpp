@@ -190,7 +190,8 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   fs::path shot;
   std::error_code ec;
   for (const auto& file : fs::directory_iterator(folder / "shots", ec)) {
-    if (std::regex_match(file.path().filename().string(), std::regex("[0-9]{3}-group-history[.]png"))) shot = file.path();
+    const std::string name = file.path().filename().string();
+    if (std::regex_match(name, std::regex("[0-9]{3}-group-history[.]png"))) shot = file.path();
   }
   ASSERT_FALSE(shot.empty());
   std::ifstream text(fs::path(shot).replace_extension(".txt"));
@@ -205,7 +206,9 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   for (int y = 0; y < picture->pixelHeight(); ++y) {
     for (int x = 0; x < picture->pixelWidth(); ++x) {
       const auto c = picture->pixelAt(x, y);
-      if (std::abs(c.red - 1.0) < 0.03 && std::abs(c.green - 206.0 / 255) < 0.03 && std::abs(c.blue - 64.0 / 255) < 0.03) ++sun;
+      const bool yellow = std::abs(c.red - 255.0 / 255) < 0.03 && std::abs(c.green - 206.0 / 255) < 0.03 &&
+                          std::abs(c.blue - 64.0 / 255) < 0.03;
+      if (yellow) ++sun;
     }
   }
   EXPECT_GT(sun, 200) << "the advert's picture is not drawn";

@@ -95,7 +95,8 @@ struct ScreenInFront {
     commands.run(line, [&](const std::string& a) { answer = a; });
     return answer;
   }
-  std::shared_ptr<plat::ui::Window> window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  std::shared_ptr<plat::ui::Window> window =
+      std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
   std::shared_ptr<BaseViewController> front = std::make_shared<BaseViewController>();
   std::shared_ptr<plat::ui::NavigationController> nav = plat::ui::NavigationController::withRootViewController(front);
   std::ostringstream out;
