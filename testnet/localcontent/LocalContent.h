@@ -9,7 +9,8 @@
 // base, under "files/". Applied to the loopback application server (answer
 // table, seeded store, local handlers, files) and to the IM access point (the
 // seeded accounts' identifiers and signatures, the super-student groups' IM
-// groups, the chat rooms and friendships). Keys named "_comment" are notes
+// groups with their message history, the chat rooms and friendships). Keys
+// named "_comment" are notes
 // for the reader and never served.
 // Used by the host's local server set and by tests.
 #pragma once
@@ -34,6 +35,17 @@ class ImServer;
 struct LocalImAccount {
   std::string identifier;
   uint64_t tinyId = 0;
+};
+
+// One message of a super-student group's history at the access point,
+// oldest first: its sender (a seeded uid, or the admin account's
+// identifier), its server time (seconds since 1970) and the text of its one
+// text element.
+struct LocalGroupMessage {
+  std::string groupId;
+  std::string sender;
+  uint32_t time = 0;
+  std::string text;
 };
 
 struct LocalChatRoom {
@@ -83,6 +95,8 @@ class LocalContent {
   // "seed/groups.json": the super-student groups (application server and
   // their IM groups); "seed/im.json": the IM chat rooms and friendships.
   const std::vector<LocalSuperGroup>& superGroups() const { return superGroups_; }
+  // Their IM groups' histories ("history" of a group in "seed/groups.json").
+  const std::vector<LocalGroupMessage>& groupHistory() const { return groupHistory_; }
   const std::vector<LocalChatRoom>& chatRooms() const { return chatRooms_; }
   const std::vector<std::pair<std::string, std::string>>& friendships() const { return friendships_; }
   // "seed/im.json"'s "admin_account": the account the application server's
@@ -99,6 +113,7 @@ class LocalContent {
   std::vector<LocalAccount> accounts_;
   std::vector<LocalCourse> courses_;
   std::vector<LocalSuperGroup> superGroups_;
+  std::vector<LocalGroupMessage> groupHistory_;
   std::vector<LocalChatRoom> chatRooms_;
   std::vector<std::pair<std::string, std::string>> friendships_;
   std::optional<LocalImAccount> adminAccount_;

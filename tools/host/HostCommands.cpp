@@ -260,7 +260,9 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     const std::string dump = key ? plat::ui::dumpWindow(*key) : std::string();
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
   }
-  if (command == "chat") return openChat(argument, std::move(answer));
+  if (command == "chat" || command == "groupchat") {
+    return openChat(argument, command == "groupchat", std::move(answer));
+  }
   if (command == "notes") return openNotes(std::move(answer));
   if (command == "call") return callTeacher(argument, std::move(answer));
   if (command == "user") return openUser(argument, std::move(answer));
@@ -318,15 +320,21 @@ void HostCommands::scrollTo(const std::string& text, std::function<void(const st
   answer("ok");
 }
 
-void HostCommands::openChat(const std::string& uid, std::function<void(const std::string&)> answer) {
-  if (uid.empty()) return answer("error: no uid");
-  // As every screen opens a person's chat: the uid, from an ordinary
-  // screen, pushed on the screen in front.
+void HostCommands::openChat(const std::string& id, bool group, std::function<void(const std::string&)> answer) {
+  if (id.empty()) return answer(group ? "error: no group id" : "error: no uid");
+  // As the application's screens open a chat, from an ordinary screen,
+  // pushed on the screen in front: a person's by the uid, a group's by its
+  // id alone, as the group manager does (the chat fetches the group's
+  // record itself).
   auto chat = std::make_shared<BQChatViewController>();
-  chat->setUid(uid);
+  if (group) {
+    chat->setGid(id);
+  } else {
+    chat->setUid(id);
+  }
   chat->setFrom_type(kChatFromOrdinary);
   std::string why;
-  answer(pushOnFront(chat, "the chat", &why) ? "ok" : "error: " + why);
+  answer(pushOnFront(chat, group ? "the group chat" : "the chat", &why) ? "ok" : "error: " + why);
 }
 
 void HostCommands::callTeacher(const std::string& uid, std::function<void(const std::string&)> answer) {

@@ -85,7 +85,8 @@ class HostCommands {
  private:
   void tapWhenTouchable(const std::string& text, double secondsLeft,
                         std::function<void(const std::string&)> answer, bool buttonsOnly = false);
-  void openChat(const std::string& uid, std::function<void(const std::string&)> answer);
+  // The person chat of the uid, or the group chat of the group id.
+  void openChat(const std::string& id, bool group, std::function<void(const std::string&)> answer);
   void openNotes(std::function<void(const std::string&)> answer);
   // Calls the teacher of the uid for a lesson, as a teacher card's call
   // opens the lesson screen.

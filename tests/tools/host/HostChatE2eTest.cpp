@@ -2,8 +2,13 @@
 // set: A and B sign in by phone with the codes the account service
 // recorded, A opens a chat with B and sends two texts, and B's recent list
 // shows A's row with both unread until B opens the chat and reads them.
+// Then the notice list, the group information, and the group chat's
+// history with its live-class announcement and advert.
+#include <fstream>
 #include <regex>
+#include <sstream>
 
+#include "platform/ui/Image.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
 namespace hostchate2etest {
@@ -145,6 +150,68 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
   EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQGroupInfoViewController"));
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+// The seeded group's history holds an advert and Daniel's announcement of
+// his live class: opened by its id, the group chat shows both rows, the
+// announcement with the class's title and the advert with its picture.
+TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
+  hoste2e::SetInFolder servers("group-history-e2e");
+  ASSERT_NE(servers.base, 0) << servers.error;
+  const fs::path& folder = servers.folder;
+  hoste2e::HostProcess a;
+  hoste2e::startSignedIn(a, servers.set, folder, servers.base, kA.phone, kA.tinyId);
+  if (HasFatalFailure()) return;
+  constexpr const char* kClassTitle = "Small talk that works";
+  constexpr const char* kAdvertTitle = "Summer speaking camp: two weeks of conversation by the sea";
+  // The recent list shows the group once the IM kit has signed in.
+  ASSERT_EQ(a.command(std::string("tap ") + kMessagesTab), "ok");
+  ASSERT_EQ(a.command("wait Speaking Club"), "ok");
+  ASSERT_EQ(a.command("groupchat @TGS#2000011"), "ok");
+  ASSERT_EQ(a.command(std::string("wait ") + kClassTitle), "ok");
+  ASSERT_EQ(a.command(std::string("wait ") + kAdvertTitle), "ok");
+  ASSERT_EQ(a.command("wait Speaking Club(1)"), "ok") << "the group's record came";
+  // The pictures come after the rows: the advert's (600 by 300) and the
+  // course's thumbnail (160 by 90) of the local content's files.
+  std::string dump;
+  bool loaded = false;
+  for (int i = 0; i < 400 && !loaded; ++i) {
+    dump = hoste2e::dumpOf(a.command("tree"));
+    loaded = dump.find("image={600, 300}") != std::string::npos && dump.find("image={160, 90}") != std::string::npos;
+  }
+  EXPECT_TRUE(loaded) << dump;
+  ASSERT_EQ(a.command("snapshot group-history"), "ok");
+  ASSERT_EQ(a.command("quit"), "ok");
+  EXPECT_EQ(a.waitForExit(30), 0);
+  servers.set.stop();
+
+  // The picture: the advert's picture is drawn (its sun's yellow), and its
+  // dump lists both rows with their texts.
+  fs::path shot;
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(folder / "shots", ec)) {
+    const std::string name = file.path().filename().string();
+    if (std::regex_match(name, std::regex("[0-9]{3}-group-history[.]png"))) shot = file.path();
+  }
+  ASSERT_FALSE(shot.empty());
+  std::ifstream text(fs::path(shot).replace_extension(".txt"));
+  std::stringstream shotDump;
+  shotDump << text.rdbuf();
+  for (const char* shown : {"BQChatLivingCell", "BQChatAdvertCell", kClassTitle, kAdvertTitle}) {
+    EXPECT_NE(shotDump.str().find(shown), std::string::npos) << shown << "\n" << shotDump.str();
+  }
+  auto picture = plat::ui::Image::imageWithContentsOfFile(shot.string());
+  ASSERT_TRUE(picture);
+  int sun = 0;
+  for (int y = 0; y < picture->pixelHeight(); ++y) {
+    for (int x = 0; x < picture->pixelWidth(); ++x) {
+      const auto c = picture->pixelAt(x, y);
+      const bool yellow = std::abs(c.red - 255.0 / 255) < 0.03 && std::abs(c.green - 206.0 / 255) < 0.03 &&
+                          std::abs(c.blue - 64.0 / 255) < 0.03;
+      if (yellow) ++sun;
+    }
+  }
+  EXPECT_GT(sun, 200) << "the advert's picture is not drawn";
 }
 
 }  // namespace hostchate2etest

@@ -1,7 +1,8 @@
-// The host's commands: "chat UID" and "notes" push the person chat and the
-// signed-in user's learning notes on the screen in front, as the
-// application's screens open them ("screen" the grade page and the profile
-// editor too); a name is found where it is in sight.
+// The host's commands: "chat UID", "groupchat GID" and "notes" push the
+// person chat, the group chat and the signed-in user's learning notes on
+// the screen in front, as the application's screens open them ("screen"
+// the grade page and the profile editor too); a name is found where it is
+// in sight.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,43 +81,59 @@ TEST(HostCommandsTest, AnAnswerIsWrittenWithItsNewlineInOnePiece) {
   EXPECT_EQ(pieces.front(), "error: no screen named \"nowhere\"\n");
 }
 
-TEST(HostCommandsTest, ChatPushesThePersonChatOnTheScreenInFront) {
-  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-  window->makeKeyAndVisible();
-  auto front = std::make_shared<BaseViewController>();
-  auto nav = plat::ui::NavigationController::withRootViewController(front);
-  window->setRootViewController(nav);
+// A key window showing one plain screen in a navigation controller, the
+// screen in front that the commands push on, and the commands; `run`
+// answers a command's one line.
+struct ScreenInFront {
+  ScreenInFront() {
+    window->makeKeyAndVisible();
+    window->setRootViewController(nav);
+  }
+  ~ScreenInFront() { window->setRootViewController(nullptr); }
+  std::string run(const std::string& line) {
+    std::string answer;
+    commands.run(line, [&](const std::string& a) { answer = a; });
+    return answer;
+  }
+  std::shared_ptr<plat::ui::Window> window =
+      std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  std::shared_ptr<BaseViewController> front = std::make_shared<BaseViewController>();
+  std::shared_ptr<plat::ui::NavigationController> nav = plat::ui::NavigationController::withRootViewController(front);
   std::ostringstream out;
-  host::HostCommands commands(out);
-  std::string answer;
-  commands.run("chat", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "error: no uid");
-  EXPECT_EQ(nav->topViewController(), front);
+  host::HostCommands commands{out};
+};
 
-  commands.run("chat 200001", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
-  auto chat = std::dynamic_pointer_cast<BQChatViewController>(nav->topViewController());
-  ASSERT_NE(chat, nullptr);
-  EXPECT_EQ(chat->uid(), "200001");
-  EXPECT_FALSE(chat->isGroup());
-  EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
-  window->setRootViewController(nullptr);
+TEST(HostCommandsTest, ChatAndGroupchatPushTheirChatOnTheScreenInFront) {
+  struct Case {
+    const char* command;
+    const char* id;
+    const char* withoutId;
+    bool group;
+  };
+  const Case cases[] = {{"chat", "200001", "error: no uid", false},
+                        {"groupchat", "@TGS#2000011", "error: no group id", true}};
+  for (const Case& c : cases) {
+    ScreenInFront screen;
+    EXPECT_EQ(screen.run(c.command), c.withoutId);
+    EXPECT_EQ(screen.nav->topViewController(), screen.front) << c.command;
+    EXPECT_EQ(screen.run(std::string(c.command) + " " + c.id), "ok") << c.command;
+    auto chat = std::dynamic_pointer_cast<BQChatViewController>(screen.nav->topViewController());
+    ASSERT_NE(chat, nullptr) << c.command;
+    EXPECT_EQ(c.group ? chat->gid() : chat->uid(), c.id);
+    EXPECT_EQ(chat->isGroup(), c.group);
+    EXPECT_FALSE(chat->groupInfo()) << "a group chat fetches the group's record itself";
+    EXPECT_EQ(chat->from_type(), kChatFromOrdinary);
+  }
 }
 
 TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
   plat::ScopedTestHome home;
   plat::UserDefaults::resetForTesting();
-  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-  window->makeKeyAndVisible();
-  auto front = std::make_shared<BaseViewController>();
-  auto nav = plat::ui::NavigationController::withRootViewController(front);
-  window->setRootViewController(nav);
-  std::ostringstream out;
-  host::HostCommands commands(out);
-  std::string answer;
+  ScreenInFront screen;
+  auto& nav = screen.nav;
+  auto& front = screen.front;
   LoginMgr::sharedInstance().resetForTesting();
-  commands.run("notes", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "error: nobody is signed in");
+  EXPECT_EQ(screen.run("notes"), "error: nobody is signed in");
   EXPECT_EQ(nav->topViewController(), front);
 
   LoginUserModel user;
@@ -124,12 +141,10 @@ TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
   user.login_token = "token";
   LoginMgr::sharedInstance().saveLoginUserInfo(user);
   ASSERT_TRUE(LoginMgr::sharedInstance().isLogin());
-  commands.run("notes", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("notes"), "ok");
   auto notes = std::dynamic_pointer_cast<LearningNoteViewController>(nav->topViewController());
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(notes->tag_id(), "100001");
-  window->setRootViewController(nullptr);
   LoginMgr::sharedInstance().resetForTesting();
   plat::UserDefaults::resetForTesting();
 }
@@ -137,18 +152,12 @@ TEST(HostCommandsTest, NotesPushesTheSignedInUsersLearningNotes) {
 TEST(HostCommandsTest, ScreenOpensTheGradePageAndTheSignedInUsersProfileEditor) {
   plat::ScopedTestHome home;
   plat::UserDefaults::resetForTesting();
-  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
-  window->makeKeyAndVisible();
-  auto front = std::make_shared<BaseViewController>();
-  auto nav = plat::ui::NavigationController::withRootViewController(front);
-  window->setRootViewController(nav);
-  std::ostringstream out;
-  host::HostCommands commands(out);
-  std::string answer;
+  ScreenInFront screen;
+  auto& nav = screen.nav;
+  auto& front = screen.front;
   LoginMgr::sharedInstance().resetForTesting();
   UserMgr::sharedInstance().resetForTesting();
-  commands.run("screen profile-editor", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "error: nobody is signed in");
+  EXPECT_EQ(screen.run("screen profile-editor"), "error: nobody is signed in");
   EXPECT_EQ(nav->topViewController(), front);
 
   LoginUserModel user;
@@ -160,32 +169,27 @@ TEST(HostCommandsTest, ScreenOpensTheGradePageAndTheSignedInUsersProfileEditor) 
   record["user_type"] = "2";
   record["user_grade"] = "3";
   UserMgr::sharedInstance().addUserWithDic(record);
-  commands.run("screen profile-editor", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen profile-editor"), "ok");
   auto editor = std::dynamic_pointer_cast<EditProfileViewController>(nav->topViewController());
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isEdit());
   EXPECT_TRUE(editor->isTeacher());
   EXPECT_EQ(editor->userModel()->uid, "200003");
 
-  commands.run("screen grade", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen grade"), "ok");
   EXPECT_NE(std::dynamic_pointer_cast<LevelViewController>(nav->topViewController()), nullptr);
 
   // The teacher application with the signed-in user's record, and the
   // verification form that uploads itself.
-  commands.run("screen become-teacher", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen become-teacher"), "ok");
   auto application = std::dynamic_pointer_cast<BQBecomeTeacherViewController>(nav->topViewController());
   ASSERT_NE(application, nullptr);
   ASSERT_NE(application->userModel(), nullptr);
   EXPECT_EQ(application->userModel()->uid, "200003");
-  commands.run("screen verification", [&](const std::string& a) { answer = a; });
-  EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(screen.run("screen verification"), "ok");
   auto verification = std::dynamic_pointer_cast<VOauthViewController>(nav->topViewController());
   ASSERT_NE(verification, nullptr);
   EXPECT_EQ(verification->oauth_type(), kOauthTypeVerifiedStudent);
-  window->setRootViewController(nullptr);
   LoginMgr::sharedInstance().resetForTesting();
   UserMgr::sharedInstance().resetForTesting();
   plat::UserDefaults::resetForTesting();

@@ -175,6 +175,31 @@ inline uint16_t startOnFreePortBase(host::LocalServerSet& set, const std::string
   return 0;
 }
 
+// One test's local server set, started as `startOnFreePortBase` starts it,
+// in a fresh temporary folder of its own named after the test ("tavolen-"
+// `name` "-" the process id), which goes with it; `base` is 0, with `error`
+// set, when the set did not start.
+struct SetInFolder {
+  explicit SetInFolder(const std::string& name)
+      : folder(std::filesystem::temp_directory_path() / ("tavolen-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    base = startOnFreePortBase(set, (folder / "servers").string(), &error);
+  }
+  ~SetInFolder() {
+    set.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  SetInFolder(const SetInFolder&) = delete;
+  SetInFolder& operator=(const SetInFolder&) = delete;
+
+  std::filesystem::path folder;
+  host::LocalServerSet set;
+  std::string error;
+  uint16_t base = 0;
+};
+
 inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
   size_t n = 0;
   for (const auto& r : set.appServer().recordedRequests()) n += r.path == path ? 1 : 0;
