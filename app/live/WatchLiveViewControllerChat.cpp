@@ -326,8 +326,8 @@ void WatchLiveViewController::sendSysMsg(const std::string& text, int64_t conten
   line.msgType = contentType;
   line.content = text;
   line.msgTextType = msgTextType;
-  if (fromuid) line.fromuid = *fromuid;
-  if (touid) line.touid = *touid;
+  line.fromuid = fromuid;
+  line.touid = touid;
   sendRoomMsg(kLiveMsgSystem, line.getJsonStr());
 }
 

@@ -345,7 +345,7 @@ class LivePlaybackTest : public livetest::LiveTest {
     std::vector<std::pair<int64_t, std::string>> lines;
     for (const LiveChatRow& row : screen_->commonChatView()->rows()) {
       if (const LiveMsgObj* chat = row.chat()) lines.emplace_back(chat->type, chat->text.value_or(""));
-      if (const LiveSystemMsgModel* notice = row.notice()) lines.emplace_back(kLiveMsgSystem, notice->content);
+      if (const LiveSystemMsgModel* notice = row.notice()) lines.emplace_back(kLiveMsgSystem, notice->content.value_or(""));
     }
     return lines;
   }

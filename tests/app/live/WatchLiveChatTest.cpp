@@ -151,7 +151,7 @@ class WatchLiveChatTest : public livetest::LiveTest {
     size_t n = 0;
     for (const auto& row : room_->commonChatView()->rows()) {
       const LiveSystemMsgModel* notice = row.notice();
-      if (notice && notice->content.find(part) != std::string::npos) ++n;
+      if (notice && notice->content.value_or("").find(part) != std::string::npos) ++n;
     }
     return n;
   }
@@ -419,8 +419,13 @@ TEST_F(WatchLiveChatTest, TheSuperStudentCardShowsForTheFirstProductAndEachReply
   recorder_.sent.clear();
   room_->onNotice();
   ASSERT_EQ(recorder_.countOf(kLiveMsgSystem), 1u);
-  EXPECT_NE(recorder_.sent[0].second.find(R"("msgTextType":2)"), std::string::npos);
-  EXPECT_NE(recorder_.sent[0].second.find(R"("fromuid":")" + me() + "\""), std::string::npos);
+  // The line's JSON as sent: no key for the texts it leaves unset.
+  const std::string& blob = recorder_.sent[0].second;
+  const size_t textAt = blob.find('\0', 4) + 1;
+  ASSERT_LT(textAt, blob.size());
+  EXPECT_EQ(blob.substr(textAt, blob.size() - textAt - 1),
+            R"({"content":")" + LangUtil::fill(LangUtil::langForKey("tesk_im_msg_sys_notice_teacher", "demvo"), {""}) +
+                R"(","fromuid":")" + me() + R"(","msgTextType":2,"msgType":2})");
 }
 
 TEST_F(WatchLiveChatTest, AGiftGoesToTheGroupAsTheFirstCatalogueGiftWithTheAmountGiven) {
