@@ -159,6 +159,21 @@ class LiveChatTest : public chatsignedintest::ChatSignedInTest {
     }
     return types;
   }
+  // The room's group at the access point (the user and the peer its
+  // members), known before the sign-in so that the sign-in's group list
+  // holds it, and the application's message listener, which posts what the
+  // kit receives.
+  void groupOfTheRoom() {
+    testnet::GroupRecord room;
+    room.type = "Public";
+    room.name = "Small talk that works";
+    room.owner = chatsignedintest::kPeerTinyId;
+    room.members = {testnet::GroupMemberRecord{}, testnet::GroupMemberRecord{}};
+    room.members[0].tinyId = chatsignedintest::kTinyId;
+    room.members[1].tinyId = chatsignedintest::kPeerTinyId;
+    server.setGroup(kGroup, room);
+    ZELManager::sharedInstance().setMessageListener(std::make_shared<ZELMessageListenerImpl>());
+  }
   // Lets the delayed calls that fell due reach the main loop and run.
   void drainDelays() {
     plat::WorkQueue::global().drain();
@@ -653,15 +668,7 @@ class WatchRoomThroughGroupTest : public LiveChatTest {
 };
 
 TEST_F(WatchRoomThroughGroupTest, ABecameSuperStudentLineWithoutSenderAddsItsImSenderToTheStrip) {
-  testnet::GroupRecord group;
-  group.type = "Public";
-  group.name = "Small talk that works";
-  group.owner = chatsignedintest::kPeerTinyId;
-  group.members = {testnet::GroupMemberRecord{}, testnet::GroupMemberRecord{}};
-  group.members[0].tinyId = chatsignedintest::kTinyId;
-  group.members[1].tinyId = chatsignedintest::kPeerTinyId;
-  server.setGroup(kGroup, group);
-  ZELManager::sharedInstance().setMessageListener(std::make_shared<ZELMessageListenerImpl>());
+  groupOfTheRoom();
   signInOrFail();
   openPlaying();
   const auto strip = [&] { return *room_screen_->superList()->dataList(); };
@@ -702,18 +709,7 @@ int countNear(const plat::ui::Image& image, const plat::ui::Rect& area, int r, i
 }
 
 TEST_F(LiveChatTest, PictureOfAViewersPanelFedThroughTheGroup) {
-  // The room's group at the access point, known before the sign-in so that
-  // the sign-in's group list holds it, and the application's message
-  // listener, which posts what the kit receives.
-  testnet::GroupRecord room;
-  room.type = "Public";
-  room.name = "Small talk that works";
-  room.owner = chatsignedintest::kPeerTinyId;
-  room.members = {testnet::GroupMemberRecord{}, testnet::GroupMemberRecord{}};
-  room.members[0].tinyId = chatsignedintest::kTinyId;
-  room.members[1].tinyId = chatsignedintest::kPeerTinyId;
-  server.setGroup(kGroup, room);
-  ZELManager::sharedInstance().setMessageListener(std::make_shared<ZELMessageListenerImpl>());
+  groupOfTheRoom();
   signInOrFail();
   open(2);
   panel_->show();

@@ -30,6 +30,7 @@
 #include "testnet/avserver/AvServer.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/avkit/client/AppLogic/Multi/MultiAppTestSupport.h"
+#include "tests/avkit/client/ReadyChannel.h"
 
 namespace avclienttest {
 
@@ -79,24 +80,10 @@ inline void ServeControlConfig(testnet::AppServer& server) {
   }
 }
 
-// The IM channel of a context that enters rooms: ready on the next turn of
-// the main loop, the given tiny id, the application commands answered by
-// the room server it is pointed at (answerFrom); configuration requests
-// and quality reports go nowhere.
-class ReadyRoomChannel : public multiapptest::TestIMChannel {
- public:
-  explicit ReadyRoomChannel(uint64_t tinyId) : tiny_id_(tinyId) {}
-  void Init(InitCallback* callback) override {
-    CScopePtr<InitCallback> held(callback);
-    plat::MainLoop::main().post([held] { held->Callback(0, ""); });
-  }
-  uint64_t GetTinyId() override { return tiny_id_; }
-  void MultiVideoConfigRequest(const CBIBuffer&, MultiVideoCsCmdCallback*) override {}
-  void QualityReportRequest(const CBIBuffer&, InitCallback*) override {}
-
- private:
-  uint64_t tiny_id_;
-};
+// The IM channel of a context that enters rooms: ready at once, the
+// application commands answered by the room server it is pointed at
+// (answerFrom).
+using ReadyRoomChannel = ReadyChannel<multiapptest::TestIMChannel>;
 
 // The entries and exits a room reported.
 class RoomEntries : public corvane::av::AVRoomMulti::Delegate {
