@@ -4,6 +4,7 @@
 #include "app/core/TimeUtil.h"
 #include "app/core/ToolObject.h"
 #include "app/feed/NoteListRows.h"
+#include "app/ui/BaseTableView.h"
 #include "app/ui/NoDataView.h"
 #include "app/ui/RefreshCustomText.h"
 #include "platform/Json.h"
