@@ -39,7 +39,6 @@
 #include "app/live/LiveViewBox.h"
 #include "app/money/MoneyMgr.h"
 #include "app/whiteboard/GlobalVars.h"
-#include "imkit/Vossa/source/ZELElem.h"
 #include "imkit/Vossa/source/ZELMessage.h"
 #include "imkit/interface/source/ZELConversation.h"
 #include "platform/AudioSession.h"
@@ -525,12 +524,12 @@ void WatchLiveViewController::handleRecMsg(const plat::Notification& notificatio
   const auto batch = notification.object.as<BQNewMessages>();
   if (!batch || !liveModel_ || liveModel_->im_room_id.empty()) return;
   for (const auto& msg : batch->msgs) {
-    if (!msg || msg->elemCount() < 1) continue;
+    if (!msg) continue;
     const auto conversation = msg->getConversation();
     if (!conversation || conversation->getReceiver() != liveModel_->im_room_id) continue;
-    auto textElem = std::dynamic_pointer_cast<ZELTextElem>(msg->getElem(0));
-    if (!textElem) continue;
-    if (auto record = LiveMsgObj::initWithJsonStr(textElem->text.value_or(std::string()))) handleRoomMsg(*record);
+    // The one reader of the rooms: a record without a sender is the IM
+    // message's sender's.
+    if (const std::optional<LiveMsgObj> record = liveMsgFromMessage(*msg)) handleRoomMsg(*record);
   }
 }
 

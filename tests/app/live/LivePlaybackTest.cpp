@@ -3,11 +3,12 @@
 // another (reversed list, stored position, end, rewind, exit question,
 // calls, headphones, the slider under a finger), the replayed events on
 // the half-second tick (sketchpad, whiteboard frames, chat by type, clear
-// screen, the re-sync after a replay), the paid minutes against the local
-// server's money ledger (the limit, the buy with 0 and 306, the alert
-// slot, the recharge roads), the menu (owner, gift against the balance,
-// share one at a time) and the seeded ended course opened through the
-// course entry and pictured.
+// screen, the re-sync after a replay), the longest stroke and its redo
+// from the class's recorder through a file onto the playback's board, the
+// paid minutes against the local server's money ledger (the limit, the buy
+// with 0 and 306, the alert slot, the recharge roads), the menu (owner,
+// gift against the balance, share one at a time) and the seeded ended
+// course opened through the course entry and pictured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +47,7 @@
 #include "app/whiteboard/DrawAction.h"
 #include "app/whiteboard/RoomMsg.h"
 #include "app/whiteboard/WBClassRoom.h"
+#include "app/whiteboard/WBDrawView.h"
 #include "app/whiteboard/WBViewController.h"
 #include "platform/AppPaths.h"
 #include "platform/FileManager.h"
@@ -345,7 +347,7 @@ class LivePlaybackTest : public livetest::LiveTest {
     std::vector<std::pair<int64_t, std::string>> lines;
     for (const LiveChatRow& row : screen_->commonChatView()->rows()) {
       if (const LiveMsgObj* chat = row.chat()) lines.emplace_back(chat->type, chat->text.value_or(""));
-      if (const LiveSystemMsgModel* notice = row.notice()) lines.emplace_back(kLiveMsgSystem, notice->content);
+      if (const LiveSystemMsgModel* notice = row.notice()) lines.emplace_back(kLiveMsgSystem, notice->content.value_or(""));
     }
     return lines;
   }
@@ -675,6 +677,104 @@ TEST_F(LivePlaybackTest, ASeekRebuildsTheLastingStateAndTheRecorderGoesOnFromThe
   EXPECT_EQ(backgrounds[0]["backgroundImgUrl"].asString(), "local/bg/3.jpg");
   EXPECT_EQ(backgrounds[0]["must_ch"].asString(), "1");
   NotificationUtil::removeObserver(this);
+}
+
+// What a board shows: each stroke's id, look and points, in order.
+struct ShownStroke {
+  std::string id;
+  int32_t width = 0;
+  int32_t colorIndex = 0;
+  int16_t canvasWidth = 0;
+  int16_t canvasHeight = 0;
+  std::vector<WBPoint> points;
+  bool operator==(const ShownStroke&) const = default;
+};
+
+std::vector<ShownStroke> shownStrokes(const WBDrawView& board) {
+  std::vector<ShownStroke> shown;
+  const auto& actions = board.allActions();
+  const size_t n = std::min(actions.size(), static_cast<size_t>(std::max(board.currentActionIdx(), 0)));
+  for (size_t i = 0; i < n; ++i) {
+    const auto& pencil = static_cast<const ActionPencil&>(*actions[i]);
+    EXPECT_EQ(pencil.drawnCount, pencil.count()) << "drawn whole";
+    shown.push_back({pencil.id(), pencil.width, pencil.colorIndex, pencil.canvasWidth, pencil.canvasHeight,
+                     pencil.points()});
+  }
+  return shown;
+}
+
+// Ticks a board until it has taken in every frame it was given.
+bool boardSettled(WBDrawView& board) {
+  for (int i = 0; i < 2000; ++i) {
+    bool revealing = false;
+    for (int slot = 0; slot < kWBRevealSlots; ++slot) revealing = revealing || board.revealSlot(slot);
+    if (!revealing && board.waitingNetActions() == 0 && board.waitingDelActions() == 0) return true;
+    board.doRoomAction();
+  }
+  return false;
+}
+
+TEST_F(LivePlaybackTest, ALongStrokeAndItsRedoRecordedInTheClassEndThePlaybackOnTheLiveBoard) {
+  // The teacher's stroke: the most points a stroke holds, an id of 14.
+  ActionPencil stroke;
+  stroke.setId("7-1450000000-3");
+  stroke.width = 6;
+  stroke.colorIndex = 4;
+  stroke.canvasWidth = 375;
+  stroke.canvasHeight = 667;
+  for (int i = 0; i < 2400; ++i) stroke.addPoint(static_cast<int16_t>(20 + i % 300), static_cast<int16_t>(40 + i / 300 * 10));
+  ASSERT_EQ(stroke.count(), 2400);
+  // Drawn, taken back and drawn again: what the board sends, in order.
+  const std::vector<std::vector<uint8_t>> frames = {NewPencilMsg(stroke)->serialize(), NewBackMsg(stroke)->serialize(),
+                                                     NewFrontMsg(stroke)->serialize()};
+  ASSERT_EQ(frames[0].size(), 9647u);
+  ASSERT_EQ(frames[2].size(), 9674u);
+
+  // The class: a viewer's board takes the frames as they arrive, and the
+  // teacher's recorder keeps them, the sketchpad opened first.
+  const std::string teacherUid = "200001";
+  auto live = WBDrawView::create({{0, 0}, {375, 667}});
+  for (const auto& frame : frames) live->classroom()->newWBData(std::string(frame.begin(), frame.end()), teacherUid);
+  ASSERT_TRUE(boardSettled(*live));
+  const std::vector<ShownStroke> liveBoard = shownStrokes(*live);
+  ASSERT_EQ(liveBoard.size(), 1u);
+  EXPECT_EQ(liveBoard[0].points, stroke.points());
+
+  const bool collecting = DeviceMgr::sharedInstance().isCollectEvent();
+  DeviceMgr::sharedInstance().setIsCollectEvent(true);
+  LiveRecorder teacher;
+  teacher.beginRecord(kPlaybackCourse);
+  teacher.setRecordOffsetTime(1000);
+  teacher.append(kLiveRecordOpenSketchpad, 0, nullptr, 0);
+  int64_t at = 1500;
+  for (const auto& frame : frames) {
+    teacher.setRecordOffsetTime(at += 500);
+    teacher.append(kLiveRecordWhiteBoard, 0, frame.data(), static_cast<int64_t>(frame.size()));
+  }
+  const auto file = teacher.getCurrentFileData();
+  teacher.endRecord();
+  DeviceMgr::sharedInstance().setIsCollectEvent(collecting);
+  ASSERT_TRUE(file);
+  const std::string path = plat::AppPaths::documents() + "/class_300.1";
+  ASSERT_TRUE(plat::FileManager::writeAtomically(path, std::string_view(reinterpret_cast<const char*>(file->data()), file->size())));
+
+  // The playback reads the file whole and replays it onto its own board.
+  ASSERT_TRUE(recorder_->open(path, 300));
+  ASSERT_EQ(recorder_->recordSet().size(), 4u) << "every recorded frame reads back";
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const BaseRecord& record = *recorder_->recordSet()[i + 1];
+    EXPECT_EQ(std::vector<uint8_t>(record.getCustomData(), record.getCustomData() + record.getCustomDataLen()), frames[i]);
+  }
+  open(course({{movie(8), 8}}));
+  screen_->startPlayEventTimer();
+  for (int i = 0; i < 200 && recorder_->getCurrentPlayIndex() < 4; ++i) pass(0.05);
+  ASSERT_EQ(recorder_->getCurrentPlayIndex(), 4) << "every record handed out";
+  ASSERT_TRUE(screen_->wbVc());
+  WBDrawView* played = screen_->wbVc()->drawView();
+  ASSERT_TRUE(played);
+  ASSERT_TRUE(boardSettled(*played));
+  EXPECT_EQ(shownStrokes(*played), liveBoard) << "the playback ends on the board the class ended on";
+  live->close();
 }
 
 TEST_F(LivePlaybackTest, InTheSecondFileTheClockAndTheSeekCountTheFirstFileAndTwoSeconds) {
