@@ -125,6 +125,29 @@ TEST_F(LevelTest, TheGradePageShowsTheGradesAndLaysTheBarOutOnce) {
   EXPECT_EQ(asked(), 2u) << "the page asks on every appearance";
 }
 
+// The page's navigation bar is clear and lies over the head: the head draws
+// the bar's dark ground there, so that the white title and back arrow read.
+TEST_F(LevelTest, TheClearBarsTitleReadsOnTheHeadsGround) {
+  signInTeacher();
+  answer(labelstest::kGradeApi, 0, parse(kGradeThree));
+  auto page = std::make_shared<LevelViewController>();
+  pushed(page);
+  ASSERT_TRUE(runUntil([&] { return page->progressLaidOut(); }));
+  pass();
+  window_->layoutIfNeeded();
+  const auto picture = drawn(*window_, "grade_page");
+  ASSERT_TRUE(picture);
+  const auto at = [&](double x, double y) {
+    return picture->pixelAt(static_cast<int>(x * picture->scale()), static_cast<int>(y * picture->scale()));
+  };
+  for (const double x : {40.0, 187.0, 330.0}) {
+    const auto ground = at(x, 50);
+    EXPECT_LT(ground.red + ground.green + ground.blue, 1.5) << "a dark ground under the bar at " << x;
+  }
+  const auto head = at(187, 150);
+  EXPECT_GT(head.red + head.green + head.blue, 2.9) << "the head itself stays white";
+}
+
 TEST_F(LevelTest, NoPointsShowZeroAndAFailureShowsTheRetryPage) {
   signInTeacher(R"({"nickname": "Oliver", "user_type": "2", "user_grade": "beta"})");
   answer(labelstest::kGradeApi, 0, parse(R"({"grade": 1, "next_grade_required_point": 100})"));
