@@ -40,6 +40,17 @@ class LevelTest : public labelstest::LabelsTest {
     return got;
   }
   size_t asked() const { return countOf(labelstest::kGradeApi); }
+  // The signed-in teacher's grade page once its first answer laid its bar
+  // out; null when it did not.
+  std::shared_ptr<LevelViewController> openGradePage() {
+    signInTeacher();
+    answer(labelstest::kGradeApi, 0, parse(kGradeThree));
+    auto page = std::make_shared<LevelViewController>();
+    pushed(page);
+    if (!runUntil([&] { return page->progressLaidOut(); })) return nullptr;
+    pass();
+    return page;
+  }
 };
 
 TEST_F(LevelTest, TheKeptRecordAnswersAtOnceUntilARefreshIsAsked) {
@@ -98,12 +109,8 @@ TEST_F(LevelTest, AFailedLoadKeepsThePreviousRecord) {
 }
 
 TEST_F(LevelTest, TheGradePageShowsTheGradesAndLaysTheBarOutOnce) {
-  signInTeacher();
-  answer(labelstest::kGradeApi, 0, parse(kGradeThree));
-  auto page = std::make_shared<LevelViewController>();
-  pushed(page);
-  ASSERT_TRUE(runUntil([&] { return page->progressLaidOut(); }));
-  pass();
+  auto page = openGradePage();
+  ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), text("level"));
   auto head = page->headCell();
   EXPECT_EQ(head->selfLevelLabel()->text(), "LV.3");
@@ -128,12 +135,8 @@ TEST_F(LevelTest, TheGradePageShowsTheGradesAndLaysTheBarOutOnce) {
 // The page's navigation bar is clear and lies over the head: the head draws
 // the bar's dark ground there, so that the white title and back arrow read.
 TEST_F(LevelTest, TheClearBarsTitleReadsOnTheHeadsGround) {
-  signInTeacher();
-  answer(labelstest::kGradeApi, 0, parse(kGradeThree));
-  auto page = std::make_shared<LevelViewController>();
-  pushed(page);
-  ASSERT_TRUE(runUntil([&] { return page->progressLaidOut(); }));
-  pass();
+  auto page = openGradePage();
+  ASSERT_TRUE(page);
   window_->layoutIfNeeded();
   const auto picture = drawn(*window_, "grade_page");
   ASSERT_TRUE(picture);
