@@ -429,6 +429,7 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   const double exitY = btnExit_ ? btnExit_->frame().y() : kExitTop;
   gzView_ = BQLiveFollowView::initWithFrame(ui::Rect(minW_ + wl::kFollowLeft, exitY, wl::kFollowWidth, wl::kFollowHeight));
   gzView_->setMyY(exitY);
+  gzView_->setDelegate(self());
   gzView_->setData(liveModel_ ? liveModel_->teacher_uid : 0);
   gzView_->setHiddenWai(true);
   view()->addSubview(gzView_);
@@ -436,6 +437,7 @@ void WatchLiveViewController::initOtherViewBeforeVideoStar() {
   std::weak_ptr<WatchLiveViewController> weak = self();
   if (anchorView_) {
     anchorView_->setFrame(ui::Rect(0, 0, wl::kAnchorWidth, wl::kAnchorHeight));
+    anchorView_->setDelegate(self());
     anchorView_->setData(liveModel_ ? liveModel_->teacher_uid : 0);
     anchorView_->addTarget(
         this, [weak](ui::Control&) { if (auto room = weak.lock()) room->showMembersList(); },

@@ -640,6 +640,12 @@ void WatchLiveViewController::showNoticeTips() {
   if (anchorView_) anchorView_->starAnimate();
 }
 
+void WatchLiveViewController::setInfoComplete() {
+  // The card shows while the whiteboard is closed (open, the small video
+  // window stands where it would be).
+  if (anchorView_) anchorView_->setHidden(isInSk_);
+}
+
 void WatchLiveViewController::onNotice() {
   namespace wc = watchlivechat;
   sendSysMsg(LangUtil::fill(wc::text(wc::kTeacherNoticeKey), {""}), kLiveSysNamed, wc::ownUid(), std::nullopt,

@@ -21,6 +21,12 @@ std::unordered_map<std::string, Image::Ptr>& namedCache() {
   return cache;
 }
 
+// The names that found no picture (under gNamedMutex).
+std::vector<std::string>& notFound() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 bool readFile(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -93,7 +99,14 @@ Image::Ptr Image::imageNamed(const std::string& name) {
     namedCache()[name] = named;
     return named;
   }
+  std::lock_guard<std::mutex> lock(gNamedMutex);
+  if (std::find(notFound().begin(), notFound().end(), name) == notFound().end()) notFound().push_back(name);
   return nullptr;
+}
+
+std::vector<std::string> Image::namesNotFound() {
+  std::lock_guard<std::mutex> lock(gNamedMutex);
+  return notFound();
 }
 
 void Image::clearNamedCache() {

@@ -89,16 +89,36 @@ Size Label::sizeThatFits(Size size) const {
   return {std::ceil(s.width), std::ceil(s.height)};
 }
 
-void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+TextLayoutOptions Label::drawingOptions(const Rect& rect, const Color& color) const {
   TextLayoutOptions options;
   options.font = font_;
-  Color color = highlighted_ && highlightedColor_ ? *highlightedColor_ : color_;
-  if (!enabled_) color = color.withAlpha(color.alpha * 0.5);
   options.color = color;
   options.alignment = alignment_;
   options.numberOfLines = lines_;
   options.lineBreakMode = breakMode_;
   options.width = rect.width();
+  return options;
+}
+
+Rect Label::drawnTextRect() const {
+  if (text_.empty()) return Rect();
+  const Rect rect = bounds();
+  const TextLayoutResult layout = layoutText(shownText(), drawingOptions(rect, color_));
+  // Centred vertically, as drawTextInRect draws it.
+  const double y = rect.y() + std::max(0.0, (rect.height() - layout.size.height) / 2);
+  Rect drawn;
+  for (const LaidOutLine& line : layout.lines) {
+    const Rect box(rect.x() + line.x, y + line.top, line.width, line.height);
+    if (box.width() <= 0 || box.height() <= 0) continue;
+    drawn = drawn.isEmpty() ? box : drawn.unionWith(box);
+  }
+  return drawn;
+}
+
+void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
+  Color color = highlighted_ && highlightedColor_ ? *highlightedColor_ : color_;
+  if (!enabled_) color = color.withAlpha(color.alpha * 0.5);
+  const TextLayoutOptions options = drawingOptions(rect, color);
   AttributedString text = shownText();
   if (!attributed_) {
     TextAttributes a;

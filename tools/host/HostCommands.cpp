@@ -53,6 +53,7 @@
 #include "platform/ui/TouchInjector.h"
 #include "platform/ui/TreeDump.h"
 #include "platform/ui/Window.h"
+#include "tools/host/HostSight.h"
 
 namespace host {
 
@@ -259,6 +260,16 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
     const std::string dump = key ? plat::ui::dumpWindow(*key) : std::string();
     return answer("tree " + plat::json::write(Json::Value(dump), plat::json::Style::kCompact));
+  }
+  if (command == "look") {
+    plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
+    if (!key) return answer("error: no window");
+    // The picture names that found none since the last look.
+    const std::vector<std::string> notFound = plat::ui::Image::namesNotFound();
+    const std::vector<std::string> missing(notFound.begin() + static_cast<std::ptrdiff_t>(std::min(missingTold_, notFound.size())),
+                                           notFound.end());
+    missingTold_ = notFound.size();
+    return answer("look " + sightJson(lookAt(*key), missing));
   }
   if (command == "chat" || command == "groupchat") {
     return openChat(argument, command == "groupchat", std::move(answer));

@@ -15,6 +15,11 @@
 //               holds the front view showing TEXT until that
 //               view is in sight                            -> "ok" | "error: ..."
 //   tree        the key window's tree as one JSON text      -> "tree <json>"
+//   look        what a person sees: the texts in sight with
+//               their rectangles, the bundle pictures in
+//               sight, whether the screens stand still, and
+//               the picture names asked for since the last
+//               look that found none (HostSight.h)          -> "look <json>"
 //   chat UID    pushes the chat with the user UID on the
 //               screen in front                             -> "ok" | "error: ..."
 //   notes       pushes the signed-in user's learning notes
@@ -41,6 +46,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -113,6 +119,7 @@ class HostCommands {
   SnapshotTaker snapshotTaker_;
   std::function<void()> beforeAction_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  size_t missingTold_ = 0;  // names not found that a look has told
 };
 
 }  // namespace host

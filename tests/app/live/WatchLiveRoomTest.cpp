@@ -222,6 +222,25 @@ TEST_F(WatchLiveRoomTest, ASecondPlayingEventBuildsNothing) {
   EXPECT_EQ(tipText(), "");
 }
 
+// The teacher's card at the top left: hidden until it has loaded the
+// teacher's record, then shown while the whiteboard is closed.
+TEST_F(WatchLiveRoomTest, TheTeachersCardShowsOnceItHasLoadedTheTeacher) {
+  Json::Value teacher(Json::objectValue);
+  teacher["uid"] = "200001";
+  teacher["nickname"] = "Oliver Hayes";
+  teacher["user_type"] = "2";
+  answer("account/info/getBasic", 0, teacher);
+  open();
+  pass(2.1);
+  playing();
+  const auto anchor = room_->anchorView();
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_TRUE(runUntil([&] { return !anchor->isHidden(); })) << "the card shows its teacher";
+  EXPECT_FALSE(room_->isInSk());
+  ASSERT_TRUE(anchor->labLive());
+  EXPECT_EQ(anchor->labLive()->text(), "Oliver Hayes");
+}
+
 TEST_F(WatchLiveRoomTest, RestartsRunOneAtATimeAndAFailureLetsTheNextOneGo) {
   open();
   playing();

@@ -29,6 +29,8 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SegmentedPageController.h"
@@ -275,6 +277,66 @@ TEST_F(UserPageTest, APageThatCannotLoadShowsTheNetworkPanelAndRetries) {
   ASSERT_TRUE(runUntil([&] { return page->isLoaded(); }));
   EXPECT_TRUE(page->netErrView()->isHidden());
   EXPECT_EQ(page->title(), "Bea");
+}
+
+// Whether the view shows in its window: it and every view around it shown.
+bool showsInWindow(const ui::View& view) {
+  if (!view.window()) return false;
+  for (const ui::View* v = &view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() <= 0) return false;
+  }
+  return true;
+}
+
+// Before another user's record comes (here it cannot be loaded), his
+// header shows neither a student's row nor a teacher's own controls; once
+// a teacher's record is in, the header's rows lie below the navigation bar
+// and apart from one another; a student's own page has no verified-teacher
+// button.
+TEST_F(UserPageTest, TheHeaderWaitsForTheRecordAndItsRowsStandApart) {
+  seed("5004", "token-5004",
+       R"({"nickname": "Dee", "user_type": "2", "online_status": "1", "gender": "1", "nation": "CN",
+           "job_title": "Senior teacher", "evaluate_star": "4.5", "had_superstudent_qualify": 1,
+           "attention_count": "3", "fans_count": "9"})");
+  answer("account/info/getBasic", 500);
+  auto page = openOther("5004");
+  ASSERT_TRUE(runUntil([&] { return !page->netErrView()->isHidden(); }));
+  auto h = page->header();
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           h->studentFollowView(), h->studentFansView(), h->studentChatBtn(), h->studentFollowBtn(),
+           h->becomeVIPTeacherBtn(), h->callTeacherBtn(), h->crownView(), h->jobTitle(), h->followView(),
+           h->fansView()}) {
+    EXPECT_FALSE(showsInWindow(*v)) << v->className() << " " << ui::toString(v->frame());
+  }
+  std::string error;
+  ASSERT_TRUE(service_.install(&error)) << error;
+  ASSERT_TRUE(finger_->tapView(*page->netErrorBtn()));
+  ASSERT_TRUE(runUntil([&] { return page->isLoaded(); }));
+  pass();
+  const std::vector<std::pair<const char*, std::shared_ptr<ui::View>>> rows = {
+      {"ring", h->avatarCoverView()}, {"nickname", h->nicknameLabel()}, {"id", h->idLabel()},
+      {"place", h->localBtn()},       {"job title", h->jobTitle()},     {"stars", h->starView()},
+      {"call", h->callTeacherBtn()},  {"following", h->followView()},   {"fans", h->fansView()}};
+  for (const auto& [name, v] : rows) {
+    ASSERT_TRUE(showsInWindow(*v)) << name;
+  }
+  EXPECT_FALSE(showsInWindow(*h->studentFollowView()));
+  EXPECT_FALSE(showsInWindow(*h->becomeVIPTeacherBtn()));
+  const auto frame = [](const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+  EXPECT_GE(frame(*h->avatarCoverView()).y(), 64) << "the title lies over the bar, the avatar below it";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      const ui::Rect both = frame(*rows[i].second).intersection(frame(*rows[j].second));
+      EXPECT_TRUE(both.width() < 0.5 || both.height() < 0.5) << rows[i].first << " and " << rows[j].first;
+    }
+  }
+  EXPECT_LE(frame(*h->followView()).maxY(), CustomHeader::kHeight);
+
+  cacheOwn("1");
+  auto own = openOwnTab();
+  pass();
+  EXPECT_FALSE(showsInWindow(*own->header()->becomeVIPTeacherBtn())) << "a student's own page";
+  EXPECT_TRUE(showsInWindow(*own->header()->studentFollowView()));
 }
 
 TEST_F(UserPageTest, AnotherTeachersPageIsDrawnAndItsButtonsAct) {

@@ -460,5 +460,34 @@ TEST_F(ComponentTest, SegmentedPagesCollapseTheHeaderAndSwitchBySegment) {
   EXPECT_TRUE(pages->segmentView()->isHidden());
 }
 
+// The pages change while the controller is coming on the screen (a user
+// page whose record arrives during its push): the page that showed hears
+// it go, the new first page comes, and once the push is over every page
+// stands, shown or not.
+TEST_F(ComponentTest, PagesReplacedWhileComingLeaveNoneHalfCome) {
+  auto profile = std::make_shared<ListPage>("Profile");
+  auto feed = std::make_shared<ListPage>("Feed");
+  auto pages = std::make_shared<SegmentedPageController>(std::vector<ViewController::Ptr>{profile, feed});
+  pages->view();
+  pages->beginAppearanceTransition(true, true);
+  ASSERT_TRUE(profile->isInAppearanceTransition());
+  pages->setViewControllers({feed, profile});
+  EXPECT_FALSE(profile->isAppearingOrVisible()) << "the page that was coming went";
+  EXPECT_FALSE(profile->isInAppearanceTransition());
+  pages->endAppearanceTransition();
+  EXPECT_TRUE(feed->isVisible());
+  EXPECT_FALSE(profile->isInAppearanceTransition());
+  // The page shown before and after stays shown, without a second coming.
+  pages->setViewControllers({feed});
+  EXPECT_TRUE(feed->isVisible());
+  EXPECT_FALSE(profile->isAppearingOrVisible());
+  // Back to two: the profile comes only when its segment is chosen.
+  pages->setViewControllers({feed, profile});
+  EXPECT_FALSE(profile->isAppearingOrVisible());
+  pages->changeSegmentControl();
+  EXPECT_TRUE(profile->isVisible());
+  EXPECT_FALSE(feed->isAppearingOrVisible());
+}
+
 }  // namespace
 }  // namespace plat::ui

@@ -316,6 +316,23 @@ TEST_F(NamedImageTest, ANameWithItsTypeFindsItsScaledFileFirst) {
   }
 }
 
+// The names that found no picture are kept, each once, in the order first
+// asked; a name found is not among them.
+TEST_F(NamedImageTest, NamesThatFindNoPictureAreKeptOnceInOrder) {
+  write("found.png", drawImage({2, 2}, false, 1, [](GraphicsContext&) {})->pngData());
+  const std::vector<std::string> before = Image::namesNotFound();
+  const std::string first = "no-such-picture-" + folder_.substr(folder_.rfind('-') + 1);
+  const std::string second = first + "-either";
+  EXPECT_FALSE(Image::imageNamed(first));
+  EXPECT_TRUE(Image::imageNamed("found"));
+  EXPECT_FALSE(Image::imageNamed(second));
+  EXPECT_FALSE(Image::imageNamed(first));
+  const std::vector<std::string> after = Image::namesNotFound();
+  ASSERT_EQ(after.size(), before.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+            (std::vector<std::string>{first, second}));
+}
+
 TEST_F(NamedImageTest, ImageViewShowsTemplateImagesInItsTint) {
   auto icon = drawImage({4, 4}, false, 1, [](GraphicsContext& ctx) {
     ctx.setFillColor(Color::blackColor());

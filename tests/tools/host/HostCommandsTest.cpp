@@ -5,6 +5,8 @@
 // in sight.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -24,6 +26,7 @@
 #include "app/course/LevelViewController.h"
 #include "app/course/VOauthViewController.h"
 #include "platform/AppPaths.h"
+#include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Button.h"
@@ -342,6 +345,35 @@ TEST(HostCommandsTest, AnImageViewIsNamedByItsBundlePicture) {
   EXPECT_EQ(host::HostCommands::inSight("return", &at, &why), cover.get()) << why;
   EXPECT_EQ(at, (plat::ui::Point{40, 140}));
   EXPECT_EQ(host::HostCommands::inSight("", &at, &why), nullptr);
+}
+
+// "look" answers what is in sight as JSON; the picture names that found
+// none are told once, at the first look after they were asked for.
+TEST(HostCommandsTest, LookAnswersTheSightAndTellsMissingPicturesOnce) {
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  auto title = std::make_shared<plat::ui::Label>(plat::ui::Rect(10, 100, 200, 30));
+  title->setText("In sight");
+  window->addSubview(title);
+  std::ostringstream out;
+  host::HostCommands commands(out);
+  auto look = [&commands] {
+    std::string answer;
+    commands.run("look", [&](const std::string& a) { answer = a; });
+    EXPECT_EQ(answer.rfind("look ", 0), 0u) << answer;
+    return plat::json::parse(answer.size() > 5 ? answer.substr(5) : std::string()).value_or(Json::Value());
+  };
+  look();  // what was missing before
+  const std::string gone = "no-picture-of-this-name-" + std::to_string(getpid());
+  EXPECT_FALSE(plat::ui::Image::imageNamed(gone));
+  const Json::Value first = look();
+  ASSERT_EQ(first["texts"].size(), 1u);
+  EXPECT_EQ(first["texts"][0]["text"].asString(), "In sight");
+  ASSERT_EQ(first["missing"].size(), 1u);
+  EXPECT_EQ(first["missing"][0].asString(), gone);
+  EXPECT_FALSE(plat::ui::Image::imageNamed(gone));
+  EXPECT_EQ(look()["missing"].size(), 0u) << "told once";
+  title->removeFromSuperview();
 }
 
 // "pick PATH" hands a picture file to the photo picker in front, as the

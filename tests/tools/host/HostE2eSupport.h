@@ -79,7 +79,10 @@ class HostProcess {
       while (!lines_.empty()) {
         std::string next = lines_.front();
         lines_.pop_front();
-        if (next != "ok" && next.rfind("error:", 0) != 0 && next.rfind("tree ", 0) != 0) continue;
+        if (next != "ok" && next.rfind("error:", 0) != 0 && next.rfind("tree ", 0) != 0 &&
+            next.rfind("look ", 0) != 0) {
+          continue;
+        }
         // The late answer of a command that was given up on is not this
         // command's.
         if (late_ > 0) {
