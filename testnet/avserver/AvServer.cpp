@@ -590,6 +590,21 @@ void AvServer::setRefuseTcp(bool refuse) {
   }, d.thread.get_id());
 }
 
+std::optional<std::string> streamMedia(const AvFrameRecord& frame) {
+  AvHead head;
+  if (!avframe::readHead(frame.bytes, head)) return std::nullopt;
+  const uint16_t base = static_cast<uint16_t>(head.subCmd & 0xFF);
+  if (head.udt) {
+    if (base == kAvUdtData || base == kAvUdtDataIn || base == kAvUdtResend) return head.body;
+    return std::nullopt;
+  }
+  // A stream's body: the send tick, then the media.
+  if ((head.subCmd == kAvStreamUp || head.subCmd == kAvStreamDown) && head.body.size() >= 4) {
+    return head.body.substr(4);
+  }
+  return std::nullopt;
+}
+
 std::vector<AvFrameRecord> AvServer::frames() const {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   return impl_->records.list();
