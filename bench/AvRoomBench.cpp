@@ -11,9 +11,9 @@
 // a request pass every 250 ms) and once with the quickest a server may
 // push (200 ms and 100 ms, the receiver's floors), and once as the
 // loopback server's own push sets it: the server pushes every member
-// reliable UDP on entry (its `pushReliableUdp` option, as the host's local
-// server set runs it), the receiver answers and keeps the push as its room
-// logic would, and for that run hands the push's values to the processor
+// reliable UDP at its first hello in the room (its `pushReliableUdp`
+// option, as the host's local server set runs it), the receiver answers
+// and keeps the push as its room logic would, and for that run hands the push's values to the processor
 // through the room logic's own conversion. It runs in a child
 // process, since a process carries one signed-in user. Prints, per run,
 // the share delivered at all and the share delivered on time (within the
@@ -71,14 +71,23 @@ int64_t nowNs() {
       .count();
 }
 
-// The room request: a four-byte body, the reply's body kept raw.
+// The room request and the hello: a four-byte body, the reply's body kept
+// raw.
+template <uint16_t Sub, uint16_t ReplySub>
 struct BenchSend : public tagCsCmdDataSend {
-  BenchSend() : tagCsCmdDataSend(testnet::kAvRoomRequest, testnet::kAvRoomReply) {}
+  BenchSend() : tagCsCmdDataSend(Sub, ReplySub) {}
 };
+template <uint16_t ReplySub>
 struct BenchReply : public tagCsCmdDataReply {
-  BenchReply() : tagCsCmdDataReply(testnet::kAvRoomReply) {}
+  BenchReply() : tagCsCmdDataReply(ReplySub) {}
 };
-class BenchCodec : public CBICmdCodecBase<BenchSend, BenchReply> {
+template <uint16_t Sub, uint16_t ReplySub>
+class BenchCodec : public CBICmdCodecBase<BenchSend<Sub, ReplySub>, BenchReply<ReplySub>> {
+  using Base = CBICmdCodecBase<BenchSend<Sub, ReplySub>, BenchReply<ReplySub>>;
+  using Base::m_pDecPack;
+  using Base::m_pEncPack;
+  using Base::m_pReply;
+
  protected:
   bool EncodeBody() override { return m_pEncPack->AddDWord(0, true); }
   void DecodeBody(tag_st_obj*) override {
@@ -187,20 +196,32 @@ struct Member {
     if (!waitFor([&] { return proc->GetCsState() == kCsStateConnected; }, std::chrono::seconds(5)))
       return false;
     auto* callback = new BenchCallback();
-    auto* send = new BenchSend();
-    const bool sent = proc->SendCsCmd(send, new BenchCodec(), 0, callback);
-    send->Release();
-    const bool done = sent && waitFor(
-                                  [&] {
-                                    std::lock_guard<std::mutex> lock(callback->m_lock);
-                                    return callback->m_done;
-                                  },
-                                  std::chrono::seconds(5));
+    const bool done = Ask<testnet::kAvRoomRequest, testnet::kAvRoomReply>(callback);
     const bool ok = done && callback->m_result == 0 && callback->m_roomId != 0;
     info->dwRoomID = callback->m_roomId;
     info->dwRoomWord = callback->m_roomWord;
     callback->Release();
     return ok;
+  }
+  // A hello, which says the member is in the room: answered.
+  bool Hello() {
+    auto* callback = new BenchCallback();
+    const bool ok = Ask<testnet::kAvHello, testnet::kAvHelloReply>(callback) && callback->m_result == 0;
+    callback->Release();
+    return ok;
+  }
+  // Sends one command with a four-byte body and waits for its callback.
+  template <uint16_t Sub, uint16_t ReplySub>
+  bool Ask(BenchCallback* callback) {
+    auto* send = new BenchSend<Sub, ReplySub>();
+    const bool sent = proc->SendCsCmd(send, new BenchCodec<Sub, ReplySub>(), 0, callback);
+    send->Release();
+    return sent && waitFor(
+                       [&] {
+                         std::lock_guard<std::mutex> lock(callback->m_lock);
+                         return callback->m_done;
+                       },
+                       std::chrono::seconds(5));
   }
   void Close() {
     if (proc) {
@@ -270,7 +291,8 @@ int receiverMain(int in, int out) {
   if (!readAll(in, signature.data(), sigLength)) return 1;
   AVGAPI_SetSDKEnv(kReceiverUin, 14, 0x010203, tag_bi_stru16(u"/data"));
   Member me;
-  const uint8_t ready = me.Open(port, signature) ? 1 : 0;
+  // In the room, it says hello, which brings the server's push.
+  const uint8_t ready = me.Open(port, signature) && me.Hello() ? 1 : 0;
   if (ready) {
     me.proc->SetUDTMode(1);
     me.proc->EnableUDTSend(true);

@@ -28,6 +28,8 @@ std::string peerKey(AvLink link, const sockaddr_in& a) {
 void AvServer::Impl::log(const std::string& text) { plat::ConsoleLog::log(std::string(avserver_loop::kTag) + ": " + text); }
 
 void AvServer::Impl::record(AvFrameRecord r) {
+  r.monoNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                 .count();
   {
     std::lock_guard<std::mutex> lock(mutex);
     r.index = nextRecord++;

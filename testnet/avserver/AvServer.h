@@ -128,10 +128,11 @@ struct AvServerOptions {
   size_t maxRecords = 4096;
   size_t resendHistory = 1024;  // relayed reliable-UDP packets kept per room
   // Reliable UDP switched on by the server: each member, once in the room
-  // (its accept 0x10D answered, or its room request 0x09), is pushed the
-  // ability selection 0x11B holding only its network controls, which turn
-  // reliable UDP on with the quickest request timing a push may set (below;
-  // docs/wire/av-room.md). Off: nothing is pushed and streams stay plain.
+  // (its first hello, 0x15 or 0x115, answered), is pushed the ability
+  // selection 0x11B holding only its network controls, which turn
+  // reliable UDP on with the quickest request timing a push may set
+  // (below; docs/wire/av-room.md). Off: nothing is pushed and streams stay
+  // plain.
   bool pushReliableUdp = false;
 };
 
@@ -153,6 +154,9 @@ struct AvFrameRecord {
   uint32_t roomId = 0;
   uint32_t result = 0;    // replies the server wrote
   std::string bytes;
+  // When the server read the frame or decided to write it (the steady
+  // clock's nanoseconds: CLOCK_MONOTONIC, the same in every process).
+  int64_t monoNs = 0;
 };
 
 // The media a stream or reliable-UDP data frame carries (0x17, 0x18; 0xA1,

@@ -201,8 +201,11 @@ struct AvServer::Impl {
   // another picture).
   void sendUntilAnswered(uint32_t roomId, uint64_t uin, uint32_t seq, const std::string& frame, int tries,
                          std::function<bool(const AvRoomMember&)> current);
-  // The reliable-UDP push to a member that is now in the room, once per
-  // entry, when the options ask for it.
+  // The reliable-UDP push to a member that is in the room, once per entry,
+  // when the options ask for it. It goes after the member's first hello:
+  // a client says hello only once it is in the room, and drops a push
+  // that comes before (and a push sent again under the same sequence
+  // after that).
   void pushReliableUdp(uint32_t roomId, uint64_t uin);
   // The mic data read reply body for the request body `request`.
   std::string micItems(const std::string& request);

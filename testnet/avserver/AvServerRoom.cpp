@@ -392,6 +392,7 @@ void AvServer::Impl::pbHello(uint64_t peerId, const AvHead& head, AvRoom& room) 
   if (answer.withUpload) avwire::pbBytes(body, 3, response);
   sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbHelloReply, head.uin, head.roomId, room.roomWord, 0, body),
          true);
+  pushReliableUdp(head.roomId, head.uin);
 }
 
 void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room) {
@@ -413,8 +414,6 @@ void AvServer::Impl::pbAccept(uint64_t peerId, const AvHead& head, AvRoom& room)
   avwire::pbBytes(body, 2, response);
   sendTo(peerId, head.uin, avframe::pbReply(head.seq, kAvPbAcceptReply, head.uin, head.roomId, room.roomWord, 0, body),
          true);
-  // Answered, the member is in the room.
-  pushReliableUdp(head.roomId, head.uin);
 }
 
 void AvServer::Impl::pbChangeAbility(uint64_t peerId, const AvHead& head, const AvRoom& room) {
@@ -752,7 +751,6 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
     avwire::Writer w;
     w.u32(0).u32(roomId).u32(room->roomWord).u32(room->creator == head.uin ? 0 : 1).u32(0);
     reply(peerId, head, kAvRoomReply, 0, w.str());
-    pushReliableUdp(roomId, head.uin);
     return;
   }
   if (head.subCmd == kAvQuit) {
@@ -788,6 +786,7 @@ void AvServer::Impl::handle(uint64_t peerId, AvLink link, const AvHead& head, co
       avwire::Writer w;
       w.u16(loss).u16(static_cast<uint16_t>(newKey.size())).raw(newKey).u16(0).u16(0);
       reply(peerId, head, kAvHelloReply, 0, w.str());
+      pushReliableUdp(head.roomId, head.uin);
       return;
     }
     case kAvQuit: {

@@ -1,6 +1,6 @@
 // The reliable-UDP push of the loopback AV room server: with the option on,
-// a member that is in the room is pushed the ability selection 0x11B with
-// only its network controls, which turn reliable UDP on with the quickest
+// a member that is in the room (its first hello answered) is pushed the
+// ability selection 0x11B with only its network controls, which turn reliable UDP on with the quickest
 // request timing a push may set. The bytes are checked against the frame
 // worked out by hand from the message tables (GroupVideoBodyReq field 4,
 // SelectAbilityReq field 3, NetControl field 1, UDTParam fields 1 to 11),
@@ -11,6 +11,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/Sc0x11B_0x11C.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtRecv.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
+#include "tests/imkit/imcore/src/pbgen/WireBytes.h"
 #include "tests/testnet/avserver/AvServerTestSupport.h"
 
 namespace {
@@ -26,30 +27,21 @@ constexpr uint32_t kPushRoom = 42;
 // (30 64), 8: 2000 (40 D0 0F), 9: 1 (48 01), 10: 5 (50 05), 11: 10 (58
 // 0A)}: 26 bytes; NetControl {1: it}: 0A 1A, 28 bytes; SelectAbilityReq
 // {3: that}: 1A 1C, 30 bytes; GroupVideoBodyReq {4: that}: 22 1E.
-const std::string kPushBody(
-    "\x22\x1E"
-    "\x1A\x1C"
-    "\x0A\x1A"
-    "\x08\xD0\x0F\x10\xC8\x01\x18\xD0\x0F\x20\x96\x01\x28\xC8\x01\x30\x64\x40\xD0\x0F\x48\x01\x50\x05\x58\x0A",
-    32);
+const std::string kPushBody = improto_test::bytesFromHex(
+    "22 1E"
+    " 1A 1C"
+    " 0A 1A"
+    " 08 D0 0F 10 C8 01 18 D0 0F 20 96 01 28 C8 01 30 64 40 D0 0F 48 01 50 05 58 0A");
 
-// A protobuf varint, for the head fields whose values the run gives.
-std::string Varint(uint64_t v) {
-  std::string out;
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-  return out;
-}
+// The head fields whose values the run gives are protobuf varints.
+using improto_test::varint;
 
 // The whole push frame: 0x28, u32 head length, u32 body length, the
 // GroupVideoHead {1: 1, 2: AccessHead {1: seq, 2: 0x11B (9B 02), 3: user,
 // 4: room id, 5: room word}}, the body, 0x29.
 std::string PushFrame(uint32_t seq, const Member& m) {
-  const std::string access = "\x08" + Varint(seq) + "\x10\x9B\x02" + "\x18" + Varint(m.uin) + "\x20" +
-                             Varint(m.roomId) + "\x28" + Varint(m.roomWord);
+  const std::string access = "\x08" + varint(seq) + "\x10\x9B\x02" + "\x18" + varint(m.uin) + "\x20" +
+                             varint(m.roomId) + "\x28" + varint(m.roomWord);
   const std::string head = std::string("\x08\x01\x12", 3) + static_cast<char>(access.size()) + access;
   avtest::Writer w;
   w.u8(0x28).u32(static_cast<uint32_t>(head.size())).u32(static_cast<uint32_t>(kPushBody.size()));
@@ -81,8 +73,10 @@ class AvServerReliableUdpPushTest : public ::testing::Test {
   testnet::AvServer server_;
 };
 
-TEST_F(AvServerReliableUdpPushTest, AMemberInTheRoomIsPushedReliableUdpWithTheQuickestTiming) {
+TEST_F(AvServerReliableUdpPushTest, AMemberIsPushedReliableUdpWithTheQuickestTimingAtItsFirstHello) {
   Member a = AvServerTest::Join(server_, 10001, kPushRoom, /*tcp=*/false);
+  EXPECT_FALSE(NextPb(a, avtest::kAbsentMs)) << "pushed before the client is in the room";
+  ASSERT_TRUE(AvServerTest::Ask(a, testnet::kAvHello, ""));
   // The first push of this server: sequence 1.
   const auto frame = NextPb(a);
   ASSERT_TRUE(frame);
@@ -131,52 +125,71 @@ TEST_F(AvServerReliableUdpPushTest, AMemberInTheRoomIsPushedReliableUdpWithTheQu
       },
       std::chrono::milliseconds(avtest::kWaitMs)));
   // Three of the server's resend periods (half a second) bring nothing,
-  // and a room request sent again (its reply lost) pushes nothing new.
-  a.client->send(avtest::kitRequest(2, testnet::kAvRoomRequest, a.uin, 0, 0, a.key, avtest::Writer().u32(0).take()));
-  ASSERT_TRUE(a.client->recvSub(testnet::kAvRoomReply));
+  // and the next hello pushes nothing new.
+  ASSERT_TRUE(AvServerTest::Ask(a, testnet::kAvHello, ""));
   EXPECT_FALSE(NextPb(a, 1500));
 }
 
-TEST_F(AvServerReliableUdpPushTest, AProtobufMemberIsPushedOnceItsAcceptIsAnswered) {
-  Member b = AvServerTest::Join(server_, 10002, kPushRoom);
-  ASSERT_TRUE(NextPb(b));
-  b.client->send(avtest::pbPushReply(1, testnet::kAvSelectAbilityReply, b));
+// A protobuf client enters by its create-and-enter request 0x109, or by an
+// accept 0x10D that is its first command; its protobuf hello 0x115 is
+// answered, then pushed; the next hello pushes nothing more.
+TEST(AvServerReliableUdpPushEntryTest, AProtobufMemberIsPushedAtItsFirstHello) {
+  const struct {
+    const char* what;
+    uint16_t sub;
+    uint16_t replySub;
+    std::string body;
+    bool withRoom;  // the frame names the room (and its word)
+  } cases[] = {{"create-and-enter request", testnet::kAvPbRoomRequest, testnet::kAvPbRoomReply,
+                std::string("\x0A\x00", 2), false},
+               {"first accept", testnet::kAvPbAccept, testnet::kAvPbAcceptReply, std::string("\x12\x00", 2), true}};
+  for (const auto& c : cases) {
+    testnet::AvServer server;
+    testnet::AvServerOptions o;
+    o.secret = "room-secret-one";
+    o.pushReliableUdp = true;
+    ASSERT_TRUE(server.start(o)) << c.what;
+    Member b = AvServerTest::Join(server, 10002, kPushRoom);
 
-  // The accept is the entry of a protobuf client: its answer, then the push.
-  Member a;
-  a.uin = 10001;
-  a.roomId = kPushRoom;
-  a.roomWord = b.roomWord;
-  a.client = Client::tcp(server_.tcpPort());
-  ASSERT_TRUE(a.client);
-  const std::string key = server_.signatureFor(a.uin, kPushRoom);
-  a.client->send(avtest::pbRequest(3, testnet::kAvPbAccept, a.uin, kPushRoom, b.roomWord, key,
-                                   std::string("\x12\x00", 2)));
-  const auto accepted = NextPb(a);
-  ASSERT_TRUE(accepted);
-  CPBCmdPacketCodec packets;
-  tagPBCmdPacket* packet = nullptr;
-  ASSERT_TRUE(packets.Decode(reinterpret_cast<const unsigned char*>(accepted->data()),
-                             static_cast<uint32_t>(accepted->size()), &packet, nullptr));
-  ASSERT_NE(packet, nullptr);
-  EXPECT_EQ(packet->dwSubCmd, testnet::kAvPbAcceptReply);
-  packet->Release();
-  // B heard of A's entry by the member push (sequence 2): A's push is 3.
-  const auto frame = NextPb(a);
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(*frame, PushFrame(3, a));
-  a.client->send(avtest::pbPushReply(3, testnet::kAvSelectAbilityReply, a));
+    Member a;
+    a.uin = 10001;
+    a.roomId = kPushRoom;
+    a.roomWord = b.roomWord;
+    a.client = Client::tcp(server.tcpPort());
+    ASSERT_TRUE(a.client) << c.what;
+    const std::string key = server.signatureFor(a.uin, kPushRoom);
+    const std::string entry = avtest::pbRequest(3, c.sub, a.uin, c.withRoom ? kPushRoom : 0,
+                                                c.withRoom ? b.roomWord : 0, key, c.body);
+    a.client->send(entry);
+    const auto answered = NextPb(a);
+    ASSERT_TRUE(answered) << c.what;
+    CPBCmdPacketCodec packets;
+    tagPBCmdPacket* packet = nullptr;
+    ASSERT_TRUE(packets.Decode(reinterpret_cast<const unsigned char*>(answered->data()),
+                               static_cast<uint32_t>(answered->size()), &packet, nullptr))
+        << c.what;
+    ASSERT_NE(packet, nullptr) << c.what;
+    EXPECT_EQ(packet->dwSubCmd, c.replySub) << c.what;
+    packet->Release();
+    const std::string hello = avtest::pbRequest(4, testnet::kAvPbHello, a.uin, kPushRoom, b.roomWord, key, "");
+    a.client->send(hello);
+    const auto helloReply = NextPb(a);
+    ASSERT_TRUE(helloReply) << c.what;
+    // B heard of A's entry by the member push (sequence 1): A's push is 2.
+    const auto frame = NextPb(a);
+    ASSERT_TRUE(frame) << c.what;
+    EXPECT_EQ(*frame, PushFrame(2, a)) << c.what;
+    a.client->send(avtest::pbPushReply(2, testnet::kAvSelectAbilityReply, a));
 
-  // An accept sent again is answered without a second push.
-  a.client->send(avtest::pbRequest(4, testnet::kAvPbAccept, a.uin, kPushRoom, b.roomWord, key,
-                                   std::string("\x12\x00", 2)));
-  ASSERT_TRUE(NextPb(a));
-  EXPECT_FALSE(NextPb(a, 1500));
+    a.client->send(hello);
+    ASSERT_TRUE(NextPb(a)) << c.what << ": answered again";
+    EXPECT_FALSE(NextPb(a, 1500)) << c.what << ": pushed again";
+    server.stop();
+  }
 }
 
-TEST_F(AvServerTest, WithoutTheOptionNothingIsPushedOnEntry) {
+TEST_F(AvServerTest, WithoutTheOptionNothingIsPushedAtTheFirstHello) {
   Member a = Join(server_, 10001, kPushRoom, /*tcp=*/false);
-  // The hello is answered: anything pushed at the entry came before it.
   ASSERT_TRUE(Ask(a, testnet::kAvHello, ""));
   EXPECT_FALSE(NextPb(a, avtest::kAbsentMs));
 }

@@ -233,17 +233,14 @@ bool showsTheCard(const fs::path& shots, const std::string& name, double points,
 }
 
 // The media other than camera video (sound) the AV room server relayed
-// from `sender` to the room's other member: stream frames 0x18, or the
-// reliable-UDP data-in the local server set's push turns the lesson to,
-// whose media type (byte 4 of the media) is not camera video (2 to 4).
+// from `sender` to the room's other member as reliable-UDP data-in, which
+// the local server set's push turns the lesson to: media type (byte 4 of
+// the media) not camera video (2 to 4).
 size_t soundRelayedFrom(host::LocalServerSet& set, uint64_t sender) {
   constexpr uint16_t kDataIn = testnet::kAvUdtDataIn + testnet::kAvUdtV2;
   size_t n = 0;
   for (const testnet::AvFrameRecord& f : set.avServer().frames()) {
-    if (f.direction != testnet::AvDirection::ToClient || f.uin != sender ||
-        (f.subCmd != testnet::kAvStreamDown && f.subCmd != kDataIn)) {
-      continue;
-    }
+    if (f.direction != testnet::AvDirection::ToClient || f.uin != sender || f.subCmd != kDataIn) continue;
     const std::optional<std::string> media = testnet::streamMedia(f);
     if (media && media->size() > 4 && ((*media)[4] < 2 || (*media)[4] > 4)) ++n;
   }
@@ -358,7 +355,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     return false;
   }, 60)) << "the student's minute report";
   // Some seconds of each other's sound: a hundred sound packets relayed
-  // each way.
+  // each way over reliable UDP.
   for (const Side* side : {&kStudent, &kTeacher}) {
     EXPECT_TRUE(until([&] { return soundRelayedFrom(set, side->tinyId) >= 100; }, 60)) << side->name << "'s sound";
   }
