@@ -78,6 +78,9 @@ struct AvRoomMember {
   // The camera picture the last ability selection gave this member to
   // send (width, height); 0 x 0: none yet.
   std::pair<uint16_t, uint16_t> selected{0, 0};
+  // The reliable-UDP push (AvServerOptions::pushReliableUdp) went out for
+  // this entry.
+  bool reliableUdpPushed = false;
 };
 
 struct AvResendEntry {
@@ -192,11 +195,18 @@ struct AvServer::Impl {
   // wanted camera picture (the largest any viewer asks of it) changed to
   // another size; nobody viewing pushes nothing.
   void selectAbilities(uint32_t roomId);
-  // Sends one selection push and again every kAvSelectionResendMs, up to
-  // `tries` times, until the member answers it, leaves or is given another
-  // picture.
-  void sendSelection(uint32_t roomId, uint64_t uin, uint32_t seq, std::pair<uint16_t, uint16_t> picture,
-                     const std::string& frame, int tries);
+  // Sends one push frame (its sequence open) and again every
+  // kAvSelectionResendMs, up to `tries` times, until the member answers it,
+  // leaves, or `current` no longer holds for it (a selection replaced by
+  // another picture).
+  void sendUntilAnswered(uint32_t roomId, uint64_t uin, uint32_t seq, const std::string& frame, int tries,
+                         std::function<bool(const AvRoomMember&)> current);
+  // The reliable-UDP push to a member that is in the room, once per entry,
+  // when the options ask for it. It goes after the member's first hello:
+  // a client says hello only once it is in the room, and drops a push
+  // that comes before (and a push sent again under the same sequence
+  // after that).
+  void pushReliableUdp(uint32_t roomId, uint64_t uin);
   // The mic data read reply body for the request body `request`.
   std::string micItems(const std::string& request);
   void udt(uint64_t peerId, const AvHead& head, const std::string& frame);

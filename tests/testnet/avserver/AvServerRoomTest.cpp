@@ -328,23 +328,8 @@ TEST_F(AvServerTest, PushesOnDemandReachTheMemberInBothFrameKinds) {
   packet->Release();
 }
 
-// A protobuf request as the kit frames it, and the packet of the answer.
-std::string pbRequest(uint32_t seq, uint16_t sub, uint64_t uin, uint32_t roomId, uint32_t roomWord,
-                      const std::string& key, const std::string& body) {
-  auto* p = new tagPBCmdPacket();
-  p->dwSeq = seq;
-  p->dwSubCmd = sub;
-  p->u64Uin = uin;
-  p->dwRoomID = roomId;
-  p->dwRoomWord = roomWord;
-  p->bufKey.Assign(key.data(), static_cast<int32_t>(key.size()));
-  p->bufBody.Assign(body.data(), static_cast<int32_t>(body.size()));
-  CPBCmdPacketCodec codec;
-  CBIBuffer out;
-  const bool ok = codec.Encode(p, out);
-  p->Release();
-  return ok ? avtest::fromBuffer(out) : std::string();
-}
+// The packet of a protobuf answer (requests: avtest::pbRequest).
+using avtest::pbRequest;
 struct PbAnswer {
   uint32_t seq = 0, sub = 0, result = 99, roomId = 0, roomWord = 0;
   bool hasResult = false;

@@ -232,17 +232,17 @@ bool showsTheCard(const fs::path& shots, const std::string& name, double points,
   return false;
 }
 
-// The streams other than camera video (sound) the AV room server relayed
-// from `sender` to the room's other member: 0x18 frames whose media type
-// (byte 4 of the media, after the 29-byte head) is not camera video (2 to 4).
+// The media other than camera video (sound) the AV room server relayed
+// from `sender` to the room's other member as reliable-UDP data-in, which
+// the local server set's push turns the lesson to: media type (byte 4 of
+// the media) not camera video (2 to 4).
 size_t soundRelayedFrom(host::LocalServerSet& set, uint64_t sender) {
-  constexpr size_t kMediaType = 29 + 4;
+  constexpr uint16_t kDataIn = testnet::kAvUdtDataIn + testnet::kAvUdtV2;
   size_t n = 0;
   for (const testnet::AvFrameRecord& f : set.avServer().frames()) {
-    if (f.direction == testnet::AvDirection::ToClient && f.subCmd == testnet::kAvStreamDown && f.uin == sender &&
-        f.bytes.size() > kMediaType && (f.bytes[kMediaType] < 2 || f.bytes[kMediaType] > 4)) {
-      ++n;
-    }
+    if (f.direction != testnet::AvDirection::ToClient || f.uin != sender || f.subCmd != kDataIn) continue;
+    const std::optional<std::string> media = testnet::streamMedia(f);
+    if (media && media->size() > 4 && ((*media)[4] < 2 || (*media)[4] > 4)) ++n;
   }
   return n;
 }
@@ -355,7 +355,7 @@ TEST(HostTwoHostsLessonE2eTest, TheStudentCallsTheTeacherTheyHearEachOtherAndThe
     return false;
   }, 60)) << "the student's minute report";
   // Some seconds of each other's sound: a hundred sound packets relayed
-  // each way.
+  // each way over reliable UDP.
   for (const Side* side : {&kStudent, &kTeacher}) {
     EXPECT_TRUE(until([&] { return soundRelayedFrom(set, side->tinyId) >= 100; }, 60)) << side->name << "'s sound";
   }
