@@ -7,8 +7,9 @@
 // "look"), and checked as a person would see it: the picture is more than
 // one colour; no text in sight lies over another (but for the pairs below,
 // meant to); no text runs out of the window; every bundle picture shown
-// is there and more than one flat colour. The walk prints what it visited
-// and what it found on each.
+// is there and more than one flat colour, unless it is flat on purpose
+// (the table the test of the pictures the code names keeps). The walk
+// prints what it visited and what it found on each.
 #include "tests/tools/host/HostE2eSupport.h"
 #include "tests/app/core/ResourcePictureChecks.h"
 
