@@ -172,7 +172,10 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
   EXPECT_TRUE(shot.hasDarkPixel(*living->title())) << "the heading is drawn";
   EXPECT_TRUE(shot.hasDarkPixel(*living->cont())) << "the class's title is drawn";
   EXPECT_TRUE(shot.hasDarkPixel(*advert->title())) << "the advert's title is drawn";
-  EXPECT_TRUE(apptest::nearColour(shot.at(inWindow(*advert->bubble()).minX() + 5, inWindow(*advert->title()).midY()),
+  // Inside the received bubble's white body beside the title: its tail
+  // and border take the bubble's first 7 points, and its tail lies beside
+  // the first line only, so the point keeps clear of both.
+  EXPECT_TRUE(apptest::nearColour(shot.at(inWindow(*advert->bubble()).minX() + 10, inWindow(*advert->title()).midY()),
                                   0xFFFFFF))
       << "the received bubble";
   EXPECT_FALSE(living->nameLable()->isHidden()) << "a received group row shows its sender's name";

@@ -149,6 +149,24 @@ TEST_F(UserPageTest, AStudentHasOneSegmentAndATeacherTheFeedThenTheProfile) {
             profiletest::quilm("call_teacher"));
 }
 
+// The posts list lies right beneath the header and the segment bar, with
+// no band between them: a teacher's under his two segments' bar, a
+// student's (one segment, no bar) under the header.
+TEST_F(UserPageTest, ThePostsListStartsRightBelowTheHeaderAndTheSegmentBar) {
+  for (const char* uid : {kOtherTeacherUid, kStudentUid}) {
+    auto page = openOther(uid);
+    ASSERT_TRUE(runUntil([&] { return page->isLoaded(); })) << uid;
+    pass();
+    auto table = page->feedList()->tableView();
+    ASSERT_TRUE(table && table->window()) << uid;
+    const double contentTop = table->convertPointToView({0, 0}, nullptr).y;
+    EXPECT_DOUBLE_EQ(contentTop, CustomHeader::kHeight + page->segments()->segmentBarHeight()) << uid;
+    if (auto bar = page->segments()->segmentView(); bar && !bar->isHidden()) {
+      EXPECT_DOUBLE_EQ(contentTop, bar->convertRectToView(bar->bounds(), nullptr).maxY()) << uid;
+    }
+  }
+}
+
 TEST_F(UserPageTest, NewFansCountsBadgeTheHeaderAndTheTab) {
   struct Case {
     int count;

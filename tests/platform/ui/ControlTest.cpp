@@ -92,6 +92,54 @@ TEST_F(ControlTest, ButtonStatesFallBackToNormalAndLayOutByInsets) {
       << button->dumpDetails();
 }
 
+// The phone's rules for a button's insets: the content insets cut the
+// content rectangle from the bounds; the image and the title are placed
+// side by side in it by the alignment, each as if the group stood in the
+// content rectangle cut by that piece's own insets. So equal and opposite
+// left and right insets move a piece by their amount, and a left inset
+// alone moves a centred piece by half of it.
+TEST_F(ControlTest, ButtonInsetsMoveTheImageAndTitleByThePhonesRules) {
+  Label probe;
+  probe.setFont(Font::systemFontOfSize(15));
+  probe.setText("Save");
+  const double t = probe.sizeThatFits({}).width;
+  ASSERT_GT(t, 0);
+  const double centred = (200 - 20 - t) / 2;  // the group's left, centred in 200
+  struct Case {
+    const char* what;
+    ContentHorizontalAlignment alignment;
+    EdgeInsets content, image, title;
+    double imageX, titleX;
+  };
+  using A = ContentHorizontalAlignment;
+  const Case cases[] = {
+      {"centred", A::Center, {}, {}, {}, centred, centred + 20},
+      {"content moved by 12", A::Center, {0, 12, 0, -12}, {}, {}, centred + 12, centred + 32},
+      {"a left title inset moves the centred title by half", A::Center, {}, {}, {0, 10, 0, 0}, centred, centred + 25},
+      {"image and title swapped", A::Center, {}, {0, t, 0, -t}, {0, -20, 0, 20}, centred + t, centred},
+      {"left, shifted, with room before the title", A::Left, {0, 10, 0, -10}, {}, {0, 15, 0, 0}, 10, 45},
+      {"left, the title moved back and widened", A::Left, {0, 10, 0, -10}, {}, {0, 7, 0, -8}, 10, 37},
+      {"right", A::Right, {0, 0, 0, 10}, {}, {}, 190 - 20 - t, 190 - t},
+  };
+  for (const Case& c : cases) {
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame(Rect(0, 0, 200, 40));
+    button->setContentHorizontalAlignment(c.alignment);
+    button->setTitle(std::string("Save"), kControlStateNormal);
+    button->setImage(box({20, 20}), kControlStateNormal);
+    button->setContentEdgeInsets(c.content);
+    button->setImageEdgeInsets(c.image);
+    button->setTitleEdgeInsets(c.title);
+    window->addSubview(button);
+    window->layoutTree();
+    EXPECT_NEAR(button->imageView()->frame().x(), c.imageX, 1e-9) << c.what;
+    EXPECT_NEAR(button->titleLabel()->frame().x(), c.titleX, 1e-9) << c.what;
+    EXPECT_NEAR(button->titleLabel()->frame().width(), t, 1e-9) << c.what << ": the whole title";
+    EXPECT_EQ(button->imageView()->frame().size, (Size{20, 20})) << c.what;
+    button->removeFromSuperview();
+  }
+}
+
 TEST_F(ControlTest, SwitchSegmentsSliderAndPages) {
   TouchInjector touch(*window);
   auto toggle = make<Switch>(Rect(10, 10, 100, 100));

@@ -3,22 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "platform/ui/Image.h"
 
 namespace hostpictures {
-
-// Whether every pixel of the picture is the same colour (a flat square, or
-// a screen drawn as nothing but its ground).
-inline bool isOneColour(const plat::ui::Image& picture) {
-  const auto& pixels = picture.pixels();
-  if (pixels.empty()) return true;
-  for (const uint32_t pixel : pixels) {
-    if (pixel != pixels.front()) return false;
-  }
-  return true;
-}
 
 // A picture of the home tab: the tab bar's dark ground along the bottom
 // edge and, beside the cards halfway down, the tab's blue-grey ground (not

@@ -7,10 +7,11 @@
 // "look"), and checked as a person would see it: the picture is more than
 // one colour; no text in sight lies over another (but for the pairs below,
 // meant to); no text runs out of the window; every bundle picture shown
-// is there and more than one flat colour. The walk prints what it visited
-// and what it found on each.
+// is there and more than one flat colour, unless it is flat on purpose
+// (the table the test of the pictures the code names keeps). The walk
+// prints what it visited and what it found on each.
 #include "tests/tools/host/HostE2eSupport.h"
-#include "tests/tools/host/HostPictureChecks.h"
+#include "tests/app/core/ResourcePictureChecks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,11 +110,13 @@ std::vector<std::string> findingsOf(const Json::Value& look) {
   }
   std::set<std::string> names;
   for (const Json::Value& p : look["pictures"]) names.insert(p["name"].asString());
+  // Judged as the test of the pictures the code names judges them, with
+  // the same table of pictures flat on purpose.
   for (const std::string& name : names) {
-    const auto picture = plat::ui::Image::imageNamed(name);
-    if (!picture) {
+    const std::string problem = resourcepictures::pictureProblem(name);
+    if (problem == resourcepictures::kNoFile) {
       found.push_back("the picture \"" + name + "\" is missing");
-    } else if (hostpictures::isOneColour(*picture)) {
+    } else if (!problem.empty()) {
       found.push_back("the picture \"" + name + "\" is one flat colour");
     }
   }
@@ -209,7 +212,7 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     const auto shot = picture(name);
     if (!shot) {
       found.push_back("no picture was written");
-    } else if (hostpictures::isOneColour(*shot)) {
+    } else if (resourcepictures::isOneFlatColour(*shot)) {
       found.push_back("the picture is one colour");
     }
     visited_.push_back({name, seen["screen"].asString(), seen["texts"].size(), seen["pictures"].size(), found});
