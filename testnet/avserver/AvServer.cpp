@@ -381,7 +381,7 @@ bool AvServer::start(const AvServerOptions& options, std::string* error) {
   {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.records.clear();
-    d.records.setLimits(options.maxRecords, 16u << 20);
+    d.records.setLimits(options.maxRecords, options.maxRecordBytes);
     d.nextRecord = 0;
     d.counters = {};
     d.fateLog.clear();

@@ -126,6 +126,7 @@ struct AvServerOptions {
   size_t maxConnections = 64;
   size_t maxFrameBytes = 65535 + 10;
   size_t maxRecords = 4096;
+  size_t maxRecordBytes = 16u << 20;  // frame bytes the records hold together
   size_t resendHistory = 1024;  // relayed reliable-UDP packets kept per room
   // Reliable UDP switched on by the server: each member, once in the room
   // (its first hello, 0x15 or 0x115, answered), is pushed the ability

@@ -514,10 +514,11 @@ void AvServer::Impl::selectAbilities(uint32_t roomId) {
     member.selected = wanted;
     const uint32_t seq = nextPushSeq++;
     openPushes[{uin, seq}] = kAvSelectAbilityPush;
+    // A later selection replaces this one.
     sendUntilAnswered(roomId, uin, seq,
                       avframe::pbPacket(seq, kAvSelectAbilityPush, uin, roomId, room.roomWord,
                                         avroom_frames::abilitySelection(wanted.first, wanted.second)),
-                      kAvSelectionTries, [wanted](const AvRoomMember& m) { return m.selected == wanted; });
+                      kAvPushTries, [wanted](const AvRoomMember& m) { return m.selected == wanted; });
   }
 }
 
@@ -533,24 +534,25 @@ void AvServer::Impl::pushReliableUdp(uint32_t roomId, uint64_t uin) {
   sendUntilAnswered(roomId, uin, seq,
                     avframe::pbPacket(seq, kAvSelectAbilityPush, uin, roomId, room->second.roomWord,
                                       avroom_frames::reliableUdpSelection()),
-                    kAvSelectionTries, [](const AvRoomMember&) { return true; });
+                    kAvPushTries, {});
 }
 
-void AvServer::Impl::sendUntilAnswered(uint32_t roomId, uint64_t uin, uint32_t seq, const std::string& frame,
-                                       int tries, std::function<bool(const AvRoomMember&)> current) {
+void AvServer::Impl::sendUntilAnswered(uint32_t roomId, uint64_t uin, uint32_t seq, const std::string& frame, int tries,
+                                       std::function<bool(const AvRoomMember&)> current) {
   auto room = rooms.find(roomId);
   if (room == rooms.end()) return;
   auto member = room->second.members.find(uin);
-  // Answered, gone, or replaced by a later push: done.
-  if (member == room->second.members.end() || !current(member->second) || openPushes.count({uin, seq}) == 0) {
+  // Answered, gone, or no longer current: done.
+  if (member == room->second.members.end() || (current && !current(member->second)) ||
+      openPushes.count({uin, seq}) == 0) {
     return;
   }
   sendTo(member->second.peerId, uin, frame, false);
   // Resends need the loop's timers (a server without its loop, as the
   // fuzz target drives it, sends once).
   if (tries > 1 && running) {
-    after(kAvSelectionResendMs, [this, roomId, uin, seq, frame, tries, current = std::move(current)]() mutable {
-      sendUntilAnswered(roomId, uin, seq, frame, tries - 1, std::move(current));
+    after(kAvPushResendMs, [this, roomId, uin, seq, frame, tries, current] {
+      sendUntilAnswered(roomId, uin, seq, frame, tries - 1, current);
     });
   }
 }
@@ -560,17 +562,17 @@ void AvServer::Impl::reply(uint64_t peerId, const AvHead& head, uint16_t subCmd,
   sendTo(peerId, head.uin, avframe::reply(head.seq, subCmd, head.uin, result, body), true);
 }
 
-void AvServer::Impl::pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb) {
+void AvServer::Impl::pushTo(uint32_t roomId, uint64_t uin, uint16_t subCmd, const std::string& body, bool pb,
+                            bool untilAnswered) {
   auto room = rooms.find(roomId);
   if (room == rooms.end()) return;
   auto member = room->second.members.find(uin);
   if (member == room->second.members.end()) return;
   const uint32_t seq = nextPushSeq++;
   openPushes[{uin, seq}] = subCmd;
-  sendTo(member->second.peerId, uin,
-         pb ? avframe::pbPacket(seq, subCmd, uin, roomId, room->second.roomWord, body)
-            : avframe::push(seq, subCmd, uin, roomId, body),
-         false);
+  const std::string frame = pb ? avframe::pbPacket(seq, subCmd, uin, roomId, room->second.roomWord, body)
+                               : avframe::push(seq, subCmd, uin, roomId, body);
+  sendUntilAnswered(roomId, uin, seq, frame, untilAnswered ? kAvPushTries : 1);
 }
 
 void AvServer::Impl::memberChange(uint32_t roomId, uint64_t uin, uint16_t changeType, uint8_t cFlag,
@@ -580,7 +582,7 @@ void AvServer::Impl::memberChange(uint32_t roomId, uint64_t uin, uint16_t change
   avwire::Writer w;
   w.u16(1).u32(room.updateSeq).u16(changeType).u64(uin).u8(cFlag).u8(clientType).u32(0);
   for (const auto& [other, m] : room.members) {
-    if (other != uin) pushTo(roomId, other, kAvMemberPush, w.str());
+    if (other != uin) pushTo(roomId, other, kAvMemberPush, w.str(), false, true);
   }
 }
 
@@ -596,7 +598,7 @@ void AvServer::Impl::videoMembers(uint32_t roomId, uint64_t except) {
   avwire::Writer w;
   w.u16(n).raw(list.str()).u32(0);
   for (const auto& [other, m] : room.members) {
-    if (other != except) pushTo(roomId, other, kAvVideoMembersPush, w.str());
+    if (other != except) pushTo(roomId, other, kAvVideoMembersPush, w.str(), false, true);
   }
 }
 

@@ -62,6 +62,9 @@ namespace hostcommands {
 constexpr double kWaitSeconds = 20;
 constexpr double kWaitStepSeconds = 0.05;
 
+// When a wait that starts now ends.
+plat::MonoTime waitEnd() { return plat::Clock::current().monotonicNow() + plat::seconds(kWaitSeconds); }
+
 // What a profile page does when the teacher leaves his own super-student
 // list: marks it read on the server.
 class OwnListReader : public SuperStudentViewControllerDelegate {
@@ -171,6 +174,18 @@ std::vector<plat::ui::View*> allShowing(const std::string& text, bool buttonsOnl
   }
   return found;
 }
+
+// Whether a touch at `at` (in its window) goes to the control that shows
+// `view` (the view itself, or the button holding its title or picture),
+// when there is one, and that control is enabled: a control that takes no
+// touches yet would let the tap fall through to what lies behind it.
+bool controlTakes(plat::ui::View& view, plat::ui::Point at) {
+  plat::ui::Control* control = nullptr;
+  for (plat::ui::View* v = &view; v && !control; v = v->superview()) control = dynamic_cast<plat::ui::Control*>(v);
+  if (!control) return true;
+  plat::ui::View* hit = plat::ui::TouchInjector(*view.window()).viewAt(at);
+  return control->isEnabled() && hit && hit->isDescendantOfView(control);
+}
 }  // namespace hostcommands
 }  // namespace
 
@@ -208,10 +223,8 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
   const size_t space = line.find(' ');
   const std::string command = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : line.substr(space + 1);
-  if (command == "tap") return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer));
-  if (command == "tapbutton") {
-    return tapWhenTouchable(argument, hostcommands::kWaitSeconds, std::move(answer), true);
-  }
+  if (command == "tap") return tapWhenTouchable(argument, hostcommands::waitEnd(), std::move(answer));
+  if (command == "tapbutton") return tapWhenTouchable(argument, hostcommands::waitEnd(), std::move(answer), true);
   if (command == "tapat") {
     // A finger at a point of the key window (for what shows no text: a
     // downloaded picture).
@@ -254,7 +267,7 @@ void HostCommands::run(const std::string& line, std::function<void(const std::st
     if (!input || !input->becomeFirstResponder()) return answer("error: no input to type into");
     return answer("ok");
   }
-  if (command == "wait") return waitFor(argument, hostcommands::kWaitSeconds, std::move(answer));
+  if (command == "wait") return waitFor(argument, hostcommands::waitEnd(), std::move(answer));
   if (command == "scroll") return scrollTo(argument, std::move(answer));
   if (command == "tree") {
     plat::ui::Window* key = plat::ui::Application::sharedApplication().keyWindow();
@@ -570,38 +583,42 @@ plat::ui::View* HostCommands::inSight(const std::string& text, plat::ui::Point* 
   return nullptr;
 }
 
-void HostCommands::tapWhenTouchable(const std::string& text, double secondsLeft,
+void HostCommands::tapWhenTouchable(const std::string& text, plat::MonoTime until,
                                     std::function<void(const std::string&)> answer, bool buttonsOnly) {
   plat::ui::Point at;
   std::string why;
-  if (plat::ui::View* view = inSight(text, &at, &why, buttonsOnly)) {
+  plat::ui::View* view = inSight(text, &at, &why, buttonsOnly);
+  if (view && !hostcommands::controlTakes(*view, at)) {
+    why = "\"" + text + "\" takes no touches yet";
+    view = nullptr;
+  }
+  if (view) {
     if (beforeAction_) beforeAction_();
     plat::ui::TouchInjector(*view->window()).tap(at);
     return answer("ok");
   }
-  if (secondsLeft <= 0) return answer("error: " + why);
+  if (plat::Clock::current().monotonicNow() >= until) return answer("error: " + why);
   std::weak_ptr<bool> alive = alive_;
   plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds),
-                                     [this, alive, text, secondsLeft, answer, buttonsOnly] {
+                                     [this, alive, text, until, answer, buttonsOnly] {
                                        auto a = alive.lock();
                                        if (!a || !*a) return;
-                                       tapWhenTouchable(text, secondsLeft - hostcommands::kWaitStepSeconds, answer,
-                                                        buttonsOnly);
+                                       tapWhenTouchable(text, until, answer, buttonsOnly);
                                      });
 }
 
-void HostCommands::waitFor(const std::string& text, double secondsLeft,
+void HostCommands::waitFor(const std::string& text, plat::MonoTime until,
                            std::function<void(const std::string&)> answer) {
   // Shown where a person sees it: not under another view.
   std::string why;
   if (inSight(text, nullptr, &why)) return answer("ok");
-  if (secondsLeft <= 0) return answer("error: \"" + text + "\" did not show: " + why);
+  if (plat::Clock::current().monotonicNow() >= until) return answer("error: \"" + text + "\" did not show: " + why);
   std::weak_ptr<bool> alive = alive_;
   plat::MainLoop::main().postDelayed(plat::seconds(hostcommands::kWaitStepSeconds),
-                                     [this, alive, text, secondsLeft, answer] {
+                                     [this, alive, text, until, answer] {
                                        auto a = alive.lock();
                                        if (!a || !*a) return;
-                                       waitFor(text, secondsLeft - hostcommands::kWaitStepSeconds, answer);
+                                       waitFor(text, until, answer);
                                      });
 }
 

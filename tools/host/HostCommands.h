@@ -2,7 +2,9 @@
 // host's standard input, one command a line, each run on the main loop and
 // answered with one line on standard output:
 //   tap TEXT    taps the front view showing TEXT that a touch at its
-//               middle reaches, once one does (20 s at most) -> "ok" | "error: ..."
+//               middle reaches, once one does (a control: once
+//               it is enabled and takes the touch itself;
+//               20 s at most, on the clock)                 -> "ok" | "error: ..."
 //   tapbutton TEXT  the same among buttons only (a button and a
 //               row's label may show one text)               -> "ok" | "error: ..."
 //   type TEXT   types TEXT into the input with the keyboard -> "ok" | "error: ..."
@@ -10,7 +12,8 @@
 //   focus       gives the keyboard to the front visible
 //               input (a field or an editable text view)    -> "ok" | "error: ..."
 //   wait TEXT   waits until a view shows TEXT where a person
-//               sees it, under no other view (20 s at most) -> "ok" | "error: ..."
+//               sees it, under no other view (20 s at most,
+//               on the clock)                               -> "ok" | "error: ..."
 //   scroll TEXT scrolls the list (or other scrolling view) that
 //               holds the front view showing TEXT until that
 //               view is in sight                            -> "ok" | "error: ..."
@@ -50,6 +53,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/ui/Geometry.h"
 
 namespace plat::ui {
@@ -89,7 +93,9 @@ class HostCommands {
                                  bool buttonsOnly = false);
 
  private:
-  void tapWhenTouchable(const std::string& text, double secondsLeft,
+  // The waits of "tap" and "wait" end on the clock at `until` (monotonic),
+  // however late a busy main loop comes round to look again.
+  void tapWhenTouchable(const std::string& text, plat::MonoTime until,
                         std::function<void(const std::string&)> answer, bool buttonsOnly = false);
   // The person chat of the uid, or the group chat of the group id.
   void openChat(const std::string& id, bool group, std::function<void(const std::string&)> answer);
@@ -113,7 +119,7 @@ class HostCommands {
   // Scrolls the front view showing the text into sight in its scrolling view.
   void scrollTo(const std::string& text, std::function<void(const std::string&)> answer);
   void openScreen(const std::string& name, std::function<void(const std::string&)> answer);
-  void waitFor(const std::string& text, double secondsLeft, std::function<void(const std::string&)> answer);
+  void waitFor(const std::string& text, plat::MonoTime until, std::function<void(const std::string&)> answer);
 
   std::ostream& out_;
   SnapshotTaker snapshotTaker_;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,7 @@ struct Member {
   std::string key;  // the signature it entered with
   std::unique_ptr<Client> client;
   uint32_t seq = 100;
+  std::set<uint32_t> pushesTaken;  // sequences of the pushes `takePush` answered
 };
 
 // A version-2 reliable-UDP frame of `m`: head sequence `seq`, and
@@ -359,6 +361,23 @@ inline std::string pbPushReply(uint32_t seq, uint16_t replySub, const Member& m)
   const bool ok = codec.Encode(p, out);
   p->Release();
   return ok ? fromBuffer(out) : std::string();
+}
+
+// The next push of `sub` to `m` under a sequence it has not taken before
+// (the server sends the room's own pushes again until they are answered),
+// answered as the kit answers it; none when none comes within `ms`.
+inline std::optional<KitPush> takePush(Member& m, uint16_t sub, int ms = kWaitMs) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    const auto frame = m.client->recvSub(sub, static_cast<int>(left.count()));
+    if (!frame) return std::nullopt;
+    const KitPush push = kitPush(*frame);
+    if (!m.pushesTaken.insert(push.seq).second) continue;
+    m.client->send(kitPushReply(push, m.roomWord));
+    return push;
+  }
 }
 
 class AvServerTest : public ::testing::Test {

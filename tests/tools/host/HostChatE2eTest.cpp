@@ -68,9 +68,10 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   ASSERT_EQ(a.command("return"), "ok");
   ASSERT_EQ(a.command(std::string("wait ") + kSecondText), "ok");
 
-  // B's list: A's row by nickname, its badge and the tab's both "2".
-  ASSERT_EQ(b.command(std::string("wait ") + kA.nickname), "ok");
-  ASSERT_EQ(b.command("wait 2"), "ok");
+  // B's list: A's row by nickname, its badge and the tab's both "2", once
+  // A's texts have come.
+  ASSERT_EQ(hoste2e::waitShown(b, kA.nickname), "ok");
+  ASSERT_EQ(hoste2e::waitShown(b, "2"), "ok");
   const std::string listed = hoste2e::dumpOf(b.command("tree"));
   EXPECT_TRUE(std::regex_search(listed, std::regex("RecentMsgCell(?:[^\n]*\n){1,20}?[^\n]*BadgeValue[^\n]*title=\"2\"")))
       << "the row's badge\n" << listed;
@@ -80,18 +81,16 @@ TEST(HostChatE2eTest, TextsFromAReachBsRecentListAndAreReadInTheChat) {
   EXPECT_EQ(b.command(std::string("wait ") + kSecondText), "ok");
   // Reading marks the conversation read; the list's refresh hides the
   // tab's badge ("0").
-  bool read = false;
   std::string dump;
-  for (int i = 0; i < 400 && !read; ++i) {
+  EXPECT_TRUE(hoste2e::until([&] {
     dump = hoste2e::dumpOf(b.command("tree"));
-    read = tabBadgeShows(dump, "");
-  }
-  EXPECT_TRUE(read) << dump;
+    return tabBadgeShows(dump, "");
+  })) << dump;
 
   ASSERT_EQ(a.command("quit"), "ok");
   ASSERT_EQ(b.command("quit"), "ok");
-  EXPECT_EQ(a.waitForExit(30), 0);
-  EXPECT_EQ(b.waitForExit(30), 0);
+  EXPECT_EQ(a.waitForExit(), 0);
+  EXPECT_EQ(b.waitForExit(), 0);
   set.stop();
 
   // Read: the tab's badge text went back to "0" (the list writes the same
@@ -144,7 +143,7 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
   EXPECT_EQ(a.command("wait Mia Chen"), "ok");
 
   ASSERT_EQ(a.command("quit"), "ok");
-  EXPECT_EQ(a.waitForExit(30), 0);
+  EXPECT_EQ(a.waitForExit(), 0);
   set.stop();
   EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQNotiFicationListViewController"));
   EXPECT_TRUE(hoste2e::hasPicture(folder / "a-shots", "BQGroupInfoViewController"));

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <streambuf>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "app/course/LevelViewController.h"
 #include "app/course/VOauthViewController.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/Json.h"
 #include "platform/MainLoop.h"
 #include "platform/UserDefaults.h"
@@ -241,6 +244,85 @@ TEST(HostCommandsTest, TapFindsAButtonByAPictureOfItsOwn) {
     EXPECT_EQ(answer, "ok");
     EXPECT_EQ(taps, 1);
     window->setRootViewController(nullptr);
+  }
+}
+
+// A wait ends on the clock: a main loop too busy to look again every 50 ms
+// (here it comes round once in 21 s) still answers once the 20 s are over.
+TEST(HostCommandsTest, TapAndWaitGiveUpOnTheClockHoweverSeldomTheLoopLooks) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scope(clock);
+  plat::MainLoop::main().bindToCurrentThread();
+  auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+  window->makeKeyAndVisible();
+  struct Case {
+    const char* command;
+    const char* error;
+  };
+  for (const Case& c : {Case{"wait Nowhere", "error: \"Nowhere\" did not show"},
+                        Case{"tap Nowhere", "error: no view shows \"Nowhere\""},
+                        Case{"tapbutton Nowhere", "error: no view shows \"Nowhere\""}}) {
+    SCOPED_TRACE(c.command);
+    std::ostringstream out;
+    host::HostCommands commands(out);
+    std::optional<std::string> answer;
+    commands.run(c.command, [&](const std::string& a) { answer = a; });
+    plat::MainLoop::main().runUntilIdle();
+    EXPECT_FALSE(answer) << "still looking";
+    clock->advance(plat::seconds(19));
+    EXPECT_FALSE(answer) << "still looking after 19 s";
+    // The loop's next look comes 21 s late.
+    clock->setMonotonic(clock->monotonicNow() + plat::seconds(21));
+    plat::MainLoop::main().runUntilIdle();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->rfind(c.error, 0), 0u) << *answer;
+  }
+}
+
+// A button in sight that takes no touches yet (its touches fall to the view
+// behind it) or is disabled is tapped once it takes them, not before.
+TEST(HostCommandsTest, TapWaitsUntilTheButtonTakesTheTouchItself) {
+  auto clock = std::make_shared<plat::ManualClock>();
+  plat::ScopedClock scope(clock);
+  plat::MainLoop::main().bindToCurrentThread();
+  struct Case {
+    const char* what;
+    std::function<void(plat::ui::Button&, bool)> takes;
+  };
+  const Case cases[] = {
+      {"touches off", [](plat::ui::Button& b, bool on) { b.setUserInteractionEnabled(on); }},
+      {"disabled", [](plat::ui::Button& b, bool on) { b.setEnabled(on); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool comesOn : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (comesOn ? ", then on" : ", for good"));
+      auto window = std::make_shared<plat::ui::Window>(plat::ui::Screen::mainScreen().bounds());
+      window->makeKeyAndVisible();
+      int behind = 0;
+      window->addGestureRecognizer(
+          std::make_shared<plat::ui::TapGestureRecognizer>([&](plat::ui::GestureRecognizer&) { ++behind; }));
+      auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+      button->setFrame(plat::ui::Rect(40, 100, 80, 40));
+      button->setTitle("answer", plat::ui::kControlStateNormal);
+      int taps = 0;
+      button->addTarget(
+          nullptr, [&](plat::ui::Control&) { ++taps; }, plat::ui::kControlEventTouchUpInside);
+      window->addSubview(button);
+      c.takes(*button, false);
+      std::ostringstream out;
+      host::HostCommands commands(out);
+      std::optional<std::string> answer;
+      commands.run("tap answer", [&](const std::string& a) { answer = a; });
+      clock->advance(plat::seconds(1));
+      EXPECT_FALSE(answer);
+      EXPECT_EQ(behind, 0) << "nothing tapped behind the button";
+      if (comesOn) c.takes(*button, true);
+      clock->advance(plat::seconds(20));
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(*answer, comesOn ? "ok" : "error: \"answer\" takes no touches yet");
+      EXPECT_EQ(taps, comesOn ? 1 : 0);
+      EXPECT_EQ(behind, 0);
+    }
   }
 }
 

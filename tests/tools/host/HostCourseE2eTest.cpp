@@ -17,18 +17,10 @@
 namespace hostcoursee2etest {
 
 namespace fs = std::filesystem;
+using hoste2e::until;
 
 constexpr const char* kStudentPhone = "13800000001";
 constexpr uint64_t kStudentTinyId = 1100001;
-
-bool until(const std::function<bool()>& done, double seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
 
 TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   const fs::path folder = fs::temp_directory_path() / ("tavolen-course-e2e-" + std::to_string(getpid()));
@@ -72,7 +64,7 @@ TEST(HostCourseE2eTest, TheCourseCommandOpensTheLiveRoomWhichPlaysAndIsLeft) {
   ASSERT_TRUE(until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/multilive/record/quit") == quits + 1; }));
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("WatchLiveViewController") == std::string::npos; }));
   EXPECT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 
@@ -124,7 +116,7 @@ TEST(HostCourseE2eTest, TheEndedCourseOpensItsPlaybackWhichReplaysTheClassAndIsL
   ASSERT_EQ(tavolen.command("tapbutton Leave"), "ok") << tavolen.command("tree");
   ASSERT_TRUE(until([&] { return tavolen.command("tree").find("LivePlaybackViewController") == std::string::npos; }));
   EXPECT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 

@@ -68,7 +68,7 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
                              "--snapshot", shots.string()}));
   // The README's commands, in its order; taps wait for the first-run video
   // to end.
-  ASSERT_EQ(tavolen.command("tap Phone", 60), "ok");
+  ASSERT_EQ(tavolen.command("tap Phone"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
   ASSERT_EQ(tavolen.command(std::string("type ") + kPhone), "ok");
   ASSERT_EQ(tavolen.command("tap Send"), "ok");
@@ -100,7 +100,7 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
   ASSERT_TRUE(listsAll(findDump)) << findDump;
   ASSERT_EQ(tavolen.command("snapshot find"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
 
   // The named picture: the home tab, signed in, its rows the hot list's.
   const fs::path home = namedPicture(shots, "home");

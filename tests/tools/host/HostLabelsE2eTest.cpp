@@ -58,7 +58,7 @@ TEST(HostLabelsE2eTest, TheTeacherChoosesLabelsAndOpensHisGrade) {
   ASSERT_EQ(tavolen.command("tap return"), "ok");
   ASSERT_EQ(tavolen.command("wait Teaching"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
 
   for (const char* path : {"/liveapi/v3/base/label/loadListByGrade", "/liveapi/account/info/getGradeConfig"}) {
     SCOPED_TRACE(path);
