@@ -23,6 +23,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 #include "testnet/bdhserver/BdhServer.h"
+#include "testnet/imserver/ServerMessages.h"
 #include "tests/app/chat/ChatScreenTestSupport.h"
 #include "tests/app/ui/ViewKitTestSupport.h"
 
@@ -295,6 +296,57 @@ TEST_F(ChatScreenTest, ALargePictureIsReducedToEightHundredWide) {
 }
 
 // ---- Group chats ----
+
+// Opened while the IM kit is still signing in (it signs in after the
+// application's own sign-in), the group chat's conversation names nobody:
+// once the IM sign-in is done the chat takes it again and loads the
+// group's history from the access point.
+TEST_F(ChatGroupScreenTest, AChatOpenedBeforeTheImSignInLoadsOnceItIsDone) {
+  testnet::GroupRecord im;
+  im.name = "Readers";
+  im.owner = chatsignedintest::kPeerTinyId;
+  for (const auto& [tinyId, role] : {std::pair<uint64_t, uint32_t>{chatsignedintest::kPeerTinyId, 400},
+                                     {chatsignedintest::kTinyId, 200}}) {
+    testnet::GroupMemberRecord member;
+    member.tinyId = tinyId;
+    member.role = role;
+    im.members.push_back(member);
+  }
+  server.setGroup("g-1", im);
+  for (uint32_t seq = 1; seq <= 2; ++seq) {
+    testnet::ServerMessageFields fields;
+    fields.groupId = "g-1";
+    fields.groupSeq = fields.seq = seq;
+    fields.random = 0x42000000u + seq;
+    fields.time = static_cast<uint32_t>(clock_->unixSeconds()) - 300 + 120 * seq;
+    fields.fromTinyId = chatsignedintest::kPeerTinyId;
+    fields.text = "welcome " + std::to_string(seq);
+    server.storeGroupMessage("g-1", seq, testnet::buildServerMessage(fields));
+  }
+  server.setGroupSeq("g-1", 2);
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  ASSERT_FALSE(ZELManager::sharedInstance().getCurrentIdentifier());
+  screen_ = std::make_shared<BQChatViewController>();
+  screen_->setGid("g-1");
+  screen_->setGroupInfo(group(chatsignedintest::kPeer));
+  nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+  window_->setRootViewController(nav_);
+  nav_->pushViewController(screen_, false);
+  screen_->view();
+  ASSERT_TRUE(PumpUntil([&] { return !screen_->isRefreshing(); }));
+  ASSERT_TRUE(screen_->conversation());
+  EXPECT_EQ(screen_->conversation()->getSelfIdentifier(), "");
+  EXPECT_TRUE(screen_->dataArray().empty());
+
+  signInOrFail();
+  ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
+  EXPECT_EQ(screen_->conversation()->getSelfIdentifier(), chatsignedintest::kUid);
+  std::vector<std::string> texts;
+  for (const auto& row : screen_->dataArray()) {
+    if (auto text = std::dynamic_pointer_cast<BQChatTextModel>(row)) texts.push_back(text->msgText);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"welcome 1", "welcome 2"}));
+}
 
 TEST_F(ChatGroupScreenTest, TheOwnerGetsThePublishButtonAndNeverTheBanner) {
   signInOrFail();
