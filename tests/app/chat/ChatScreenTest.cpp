@@ -23,7 +23,6 @@
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 #include "testnet/bdhserver/BdhServer.h"
-#include "testnet/imserver/ServerMessages.h"
 #include "tests/app/chat/ChatScreenTestSupport.h"
 #include "tests/app/ui/ViewKitTestSupport.h"
 
@@ -302,28 +301,8 @@ TEST_F(ChatScreenTest, ALargePictureIsReducedToEightHundredWide) {
 // once the IM sign-in is done the chat takes it again and loads the
 // group's history from the access point.
 TEST_F(ChatGroupScreenTest, AChatOpenedBeforeTheImSignInLoadsOnceItIsDone) {
-  testnet::GroupRecord im;
-  im.name = "Readers";
-  im.owner = chatsignedintest::kPeerTinyId;
-  for (const auto& [tinyId, role] : {std::pair<uint64_t, uint32_t>{chatsignedintest::kPeerTinyId, 400},
-                                     {chatsignedintest::kTinyId, 200}}) {
-    testnet::GroupMemberRecord member;
-    member.tinyId = tinyId;
-    member.role = role;
-    im.members.push_back(member);
-  }
-  server.setGroup("g-1", im);
-  for (uint32_t seq = 1; seq <= 2; ++seq) {
-    testnet::ServerMessageFields fields;
-    fields.groupId = "g-1";
-    fields.groupSeq = fields.seq = seq;
-    fields.random = 0x42000000u + seq;
-    fields.time = static_cast<uint32_t>(clock_->unixSeconds()) - 300 + 120 * seq;
-    fields.fromTinyId = chatsignedintest::kPeerTinyId;
-    fields.text = "welcome " + std::to_string(seq);
-    server.storeGroupMessage("g-1", seq, testnet::buildServerMessage(fields));
-  }
-  server.setGroupSeq("g-1", 2);
+  imGroupOfPeer();
+  storeGroupHistory({"welcome 1", "welcome 2"});
   answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
   ASSERT_FALSE(ZELManager::sharedInstance().getCurrentIdentifier());
   screen_ = std::make_shared<BQChatViewController>();

@@ -82,6 +82,17 @@ class WatchLiveRoomTest : public livetest::LiveTest {
     nav_->pushViewController(room_, false);
     pass(0.2);
   }
+  // Opens the room, the server answering the teacher's record (its uid and
+  // nickname, and `fields`), and lets the stream play.
+  void openWithTeacher(const Json::Value& fields) {
+    Json::Value teacher = fields;
+    teacher["uid"] = "200001";
+    teacher["nickname"] = "Oliver Hayes";
+    answer("account/info/getBasic", 0, teacher);
+    open();
+    pass(2.1);
+    playing();
+  }
   std::shared_ptr<plat::net::LocalStreamPlayerKit::Player> player() const { return kit_->lastPlayer(); }
   // The player reports pictures, heard 0.1 s later.
   void playing() {
@@ -229,13 +240,8 @@ TEST_F(WatchLiveRoomTest, ASecondPlayingEventBuildsNothing) {
 // teacher's record, then shown while the whiteboard is closed.
 TEST_F(WatchLiveRoomTest, TheTeachersCardShowsOnceItHasLoadedTheTeacher) {
   Json::Value teacher(Json::objectValue);
-  teacher["uid"] = "200001";
-  teacher["nickname"] = "Oliver Hayes";
   teacher["user_type"] = "2";
-  answer("account/info/getBasic", 0, teacher);
-  open();
-  pass(2.1);
-  playing();
+  openWithTeacher(teacher);
   const auto anchor = room_->anchorView();
   ASSERT_NE(anchor, nullptr);
   ASSERT_TRUE(runUntil([&] { return !anchor->isHidden(); })) << "the card shows its teacher";
@@ -255,13 +261,8 @@ TEST_F(WatchLiveRoomTest, TheTeachersCardAsksForAnAvatarOnlyWhenTheTeacherHasOne
     SCOPED_TRACE(c.avatar);
     server_.clearRecordedRequests();
     Json::Value teacher(Json::objectValue);
-    teacher["uid"] = "200001";
-    teacher["nickname"] = "Oliver Hayes";
     teacher["avatar"] = c.avatar;
-    answer("account/info/getBasic", 0, teacher);
-    open();
-    pass(2.1);
-    playing();
+    openWithTeacher(teacher);
     const auto anchor = room_->anchorView();
     ASSERT_NE(anchor, nullptr);
     ASSERT_TRUE(runUntil([&] { return anchor->mUser() != nullptr; }));
