@@ -146,6 +146,7 @@ void BQChatViewController::viewDidLoad() {
     observeChatMessages();
   }
   if (conversation_) conversation_->setReadMessage();
+  bindOnceImSignedIn();
   BQImageArrayMgr::sharedInstance().setUser(uid_);
   center.addObserver(this, kNotificationStopAudio, [this](const plat::Notification&) { stopPlay(); });
   if (navBackgroudView) root->bringSubviewToFront(navBackgroudView.get());
@@ -157,6 +158,26 @@ void BQChatViewController::observeChatMessages() {
                                                           if (auto msg = note.object.as<ZELMessage>())
                                                             appendRecieveMessage(msg);
                                                         });
+}
+
+void BQChatViewController::bindOnceImSignedIn() {
+  if (!conversation_ || !conversation_->getSelfIdentifier().empty()) return;
+  // The IM manager tells the recent list that its sign-in is done.
+  plat::NotificationCenter::defaultCenter().addObserver(this, kNotificationRecentListChange,
+                                                        [this](const plat::Notification&) { imSignedIn(); });
+}
+
+void BQChatViewController::imSignedIn() {
+  namespace cs = chatscreen;
+  auto conversation = isGroup() ? ZELManager::sharedInstance().getConversation(cs::kGroupType, gid_)
+                                : ZELManager::sharedInstance().getConversation(cs::kPersonType, uid_);
+  if (!conversation || conversation->getSelfIdentifier().empty()) return;
+  plat::NotificationCenter::defaultCenter().removeObserver(this, kNotificationRecentListChange);
+  conversation_ = std::move(conversation);
+  conversation_->setReadMessage();
+  // A group chat loads once its record is known (completing the group
+  // chat); until then only the conversation is taken.
+  if (!isGroup() || groupInfo_) refreshData();
 }
 
 void BQChatViewController::getGroupConversation() {

@@ -180,6 +180,10 @@ class BQChatViewController : public BaseViewController,
   void loadLivingStatus();
   void showBtn();
   void observeChatMessages();
+  // A conversation taken while the IM kit was still signing in names nobody
+  // and never loads: it is taken again, and loaded, once the sign-in is done.
+  void bindOnceImSignedIn();
+  void imSignedIn();
   std::shared_ptr<BQChatViewController> self();
 
   std::shared_ptr<BQTableView> table_;

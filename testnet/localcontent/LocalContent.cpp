@@ -30,6 +30,9 @@ constexpr const char* kFilesFolder = "files";
 constexpr const char* kCommentKey = "_comment";
 constexpr const char* kSdkAppIdSetting = "im.sdkAppId";
 constexpr const char* kAccountTypeSetting = "im.accountType";
+// Where a history text names the application server's resource base, the
+// address below which the local pages are served.
+constexpr const char* kResourceBaseToken = "{resourceBase}";
 // The home tab's paged lists: a page size of "0" (a list that shows no
 // record reloading itself) is answered with an empty page.
 constexpr const char* kEmptyAtSizeZeroPaths[] = {"/liveapi/v3/mainpage/show", "/liveapi/mainpage/hot/getList"};
@@ -636,7 +639,11 @@ bool LocalContent::applyTo(AppServer& server, std::string* error) const {
   return true;
 }
 
-void LocalContent::applyTo(ImServer& server) const {
+std::string LocalContent::resourceBaseOf(const AppServer& server) {
+  return server.baseAddress() + server.options().resourcePathPrefix;
+}
+
+void LocalContent::applyTo(ImServer& server, const std::string& resourceBase) const {
   for (const LocalAccount& account : accounts_) registerImAccount(server, account);
   uint32_t historyCount = 0;
   for (const LocalSuperGroup& group : superGroups_) {
@@ -665,7 +672,7 @@ void LocalContent::applyTo(ImServer& server) const {
       fields.time = message.time;
       const bool fromAdmin = adminAccount_ && adminAccount_->identifier == message.sender;
       fields.fromTinyId = fromAdmin ? adminAccount_->tinyId : tinyIdOf(accounts_, message.sender);
-      fields.text = message.text;
+      fields.text = plat::text::replaceOccurrences(message.text, kResourceBaseToken, resourceBase);
       history.push_back(buildServerMessage(fields));
     }
     const auto latest = static_cast<uint32_t>(history.size());

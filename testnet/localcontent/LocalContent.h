@@ -81,9 +81,14 @@ class LocalContent {
   // Makes the seeded accounts known to the access point: their identifiers
   // ("im.sdkAppId" and "im.accountType" of the build) with tiny ids, and the
   // user signatures its ticket exchange accepts; then the IM groups of the
-  // super-student groups (the owner and the members), the chat rooms and
+  // super-student groups (the owner and the members, and the history,
+  // whose texts name the application server's resource base as
+  // "{resourceBase}": `resourceBase` takes its place), the chat rooms and
   // the friendships.
-  void applyTo(ImServer& server) const;
+  void applyTo(ImServer& server, const std::string& resourceBase) const;
+  // The server's resource base as the application names it, below which
+  // its files and the local pages are found ("http://127.0.0.1:18080/live-res/").
+  static std::string resourceBaseOf(const AppServer& server);
   // One account's IM identifier, tiny id and user signature at the access
   // point, under the build's "im.sdkAppId" and "im.accountType"; also for
   // each signature the application server issues later.

@@ -460,7 +460,13 @@ TEST_F(LocalContentServed, TheSeededGroupsHistoryHoldsAnAdvertAndALiveClassItsMe
   EXPECT_EQ((*advert)["type"].asString(), "710");
   const auto record = plat::json::parse((*advert)["text"].asString());
   ASSERT_TRUE(record);
-  EXPECT_EQ((*record)["link"].asString().rfind("https://", 0), 0u);
+  // The link names a page of the content below the resource base, which
+  // takes the token's place as the history is seeded.
+  const std::string link = (*record)["link"].asString();
+  ASSERT_EQ(link.rfind("{resourceBase}/", 0), 0u) << link;
+  const auto page = std::filesystem::path(testnet::LocalContent::defaultFolder()) / "pages" /
+                    link.substr(std::string("{resourceBase}/").size());
+  EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page;
   EXPECT_GT((*record)["width"].asDouble(), 0);
   EXPECT_GT((*record)["height"].asDouble(), 0);
   const auto picture = std::filesystem::path(content_.filesFolder()) / "user/image" / (*record)["image"].asString();
@@ -476,7 +482,7 @@ TEST_F(LocalContentServed, TheSeededGroupsHistoryHoldsAnAdvertAndALiveClassItsMe
   EXPECT_TRUE(std::filesystem::is_regular_file(course)) << course;
 
   testnet::ImServer im;
-  content_.applyTo(im);
+  content_.applyTo(im, testnet::LocalContent::resourceBaseOf(server_));
   const auto group = im.group("@TGS#2000011");
   ASSERT_TRUE(group);
   ASSERT_EQ(group->members.size(), 2u);

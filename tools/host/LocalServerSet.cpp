@@ -349,7 +349,9 @@ void LocalServerSet::startServers(const std::string& folder, const Listeners& so
     // The access point is filled before it runs: its first sign-in may
     // already wait on its socket.
     if (bdhServer_.isRunning()) imServer_.setTransferKeys(bdhServer_.transferKeys());
-    if (loaded) content.applyTo(imServer_);
+    // The history's links name the pages below the application server's
+    // resource base.
+    if (loaded) content.applyTo(imServer_, testnet::LocalContent::resourceBaseOf(appServer_));
     testnet::ImServerOptions im;
     im.serverSet = kLocalServerSet;
     im.tcpListenFd = sockets.imTcp;

@@ -102,19 +102,8 @@ class ChatScreenTableTest : public ChatGroupScreenTest {
 // ---- Live-class and advert rows ----
 
 TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAndTheirTapsOpen) {
-  // The peer's group, which the signed-in user belongs to: the kit learns
-  // of it as it signs in.
-  testnet::GroupRecord im;
-  im.name = "Readers";
-  im.owner = chatsignedintest::kPeerTinyId;
-  for (const auto& [tinyId, role] : {std::pair<uint64_t, uint32_t>{chatsignedintest::kPeerTinyId, 400},
-                                     {chatsignedintest::kTinyId, 200}}) {
-    testnet::GroupMemberRecord member;
-    member.tinyId = tinyId;
-    member.role = role;
-    im.members.push_back(member);
-  }
-  server.setGroup("g-1", im);
+  // The peer's group, which the signed-in user belongs to.
+  imGroupOfPeer();
   signInOrFail();
   answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
   // The rows' pictures on the resource server: the class's thumbnail and the
@@ -130,21 +119,9 @@ TEST_F(ChatScreenTableTest, TheLiveClassAndAdvertRowsShowTheirPicturesAndTextsAn
   appServer_.addResourceFolder(res);
   // The group's history at the access point, as its owner (the peer)
   // and the server sent it: the advert, then the live class two minutes on.
-  const char* history[] = {
-      R"({"type":"710","text":"{\"title\":\"Summer camp\",\"link\":\"https://ads.test/camp\",)"
-      R"(\"image\":\"live/camp.jpg\",\"width\":300,\"height\":150}"})",
-      R"({"type":"801","value":"42","title":"Vowels live","image":"live/vowels.jpg"})"};
-  for (uint32_t seq = 1; seq <= 2; ++seq) {
-    testnet::ServerMessageFields fields;
-    fields.groupId = "g-1";
-    fields.groupSeq = fields.seq = seq;
-    fields.random = 0x42000000u + seq;
-    fields.time = static_cast<uint32_t>(clock_->unixSeconds()) - 300 + 120 * seq;
-    fields.fromTinyId = chatsignedintest::kPeerTinyId;
-    fields.text = history[seq - 1];
-    server.storeGroupMessage("g-1", seq, testnet::buildServerMessage(fields));
-  }
-  server.setGroupSeq("g-1", 2);
+  storeGroupHistory({R"({"type":"710","text":"{\"title\":\"Summer camp\",\"link\":\"https://ads.test/camp\",)"
+                     R"(\"image\":\"live/camp.jpg\",\"width\":300,\"height\":150}"})",
+                     R"({"type":"801","value":"42","title":"Vowels live","image":"live/vowels.jpg"})"});
   openGroup(group(chatsignedintest::kPeer));
 
   const int livingRow = indexOf<BQChatLivingModel>(screen_->dataArray());

@@ -296,6 +296,37 @@ TEST_F(ChatScreenTest, ALargePictureIsReducedToEightHundredWide) {
 
 // ---- Group chats ----
 
+// Opened while the IM kit is still signing in (it signs in after the
+// application's own sign-in), the group chat's conversation names nobody:
+// once the IM sign-in is done the chat takes it again and loads the
+// group's history from the access point.
+TEST_F(ChatGroupScreenTest, AChatOpenedBeforeTheImSignInLoadsOnceItIsDone) {
+  imGroupOfPeer();
+  storeGroupHistory({"welcome 1", "welcome 2"});
+  answer("superstudent/group/getLivingCourse", 0, Json::Value(Json::objectValue));
+  ASSERT_FALSE(ZELManager::sharedInstance().getCurrentIdentifier());
+  screen_ = std::make_shared<BQChatViewController>();
+  screen_->setGid("g-1");
+  screen_->setGroupInfo(group(chatsignedintest::kPeer));
+  nav_ = plat::ui::NavigationController::withRootViewController(std::make_shared<plat::ui::ViewController>());
+  window_->setRootViewController(nav_);
+  nav_->pushViewController(screen_, false);
+  screen_->view();
+  ASSERT_TRUE(PumpUntil([&] { return !screen_->isRefreshing(); }));
+  ASSERT_TRUE(screen_->conversation());
+  EXPECT_EQ(screen_->conversation()->getSelfIdentifier(), "");
+  EXPECT_TRUE(screen_->dataArray().empty());
+
+  signInOrFail();
+  ASSERT_TRUE(PumpUntil([&] { return screen_->isFristConeIn() && !screen_->isRefreshing(); }));
+  EXPECT_EQ(screen_->conversation()->getSelfIdentifier(), chatsignedintest::kUid);
+  std::vector<std::string> texts;
+  for (const auto& row : screen_->dataArray()) {
+    if (auto text = std::dynamic_pointer_cast<BQChatTextModel>(row)) texts.push_back(text->msgText);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"welcome 1", "welcome 2"}));
+}
+
 TEST_F(ChatGroupScreenTest, TheOwnerGetsThePublishButtonAndNeverTheBanner) {
   signInOrFail();
   Json::Value living(Json::objectValue);

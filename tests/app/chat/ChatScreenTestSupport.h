@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/chat/BQChatRowModels.h"
 #include "app/chat/BQChatViewController.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "testnet/imserver/ServerMessages.h"
 #include "tests/app/chat/ChatSignedInTestSupport.h"
 
 namespace chatscreentest {
@@ -88,6 +91,36 @@ class ChatGroupScreenTest : public ChatScreenTest {
     info->group_number_count = 12;
     info->is_expired = expired;
     return info;
+  }
+  // The group "g-1" at the access point, owned by the peer, with the
+  // signed-in user a member: the kit learns of it as it signs in.
+  void imGroupOfPeer() {
+    testnet::GroupRecord im;
+    im.name = "Readers";
+    im.owner = chatsignedintest::kPeerTinyId;
+    for (const auto& [tinyId, role] : {std::pair<uint64_t, uint32_t>{chatsignedintest::kPeerTinyId, 400},
+                                       {chatsignedintest::kTinyId, 200}}) {
+      testnet::GroupMemberRecord member;
+      member.tinyId = tinyId;
+      member.role = role;
+      im.members.push_back(member);
+    }
+    server.setGroup("g-1", im);
+  }
+  // The group's history at the access point, as the peer sent it: `texts`
+  // two minutes apart from five minutes ago, under seqs from 1.
+  void storeGroupHistory(const std::vector<std::string>& texts) {
+    for (uint32_t seq = 1; seq <= texts.size(); ++seq) {
+      testnet::ServerMessageFields fields;
+      fields.groupId = "g-1";
+      fields.groupSeq = fields.seq = seq;
+      fields.random = 0x42000000u + seq;
+      fields.time = static_cast<uint32_t>(clock_->unixSeconds()) - 300 + 120 * seq;
+      fields.fromTinyId = chatsignedintest::kPeerTinyId;
+      fields.text = texts[seq - 1];
+      server.storeGroupMessage("g-1", seq, testnet::buildServerMessage(fields));
+    }
+    server.setGroupSeq("g-1", static_cast<uint32_t>(texts.size()));
   }
   void openGroup(const std::shared_ptr<BQGroupInfoModel>& info) {
     screen_ = std::make_shared<BQChatViewController>();

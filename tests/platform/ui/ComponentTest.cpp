@@ -270,6 +270,18 @@ TEST_F(ComponentTest, WebViewAsksStartsAndFinishesInjectedNavigations) {
             (std::vector<std::string>{"should https://example.invalid/missing", "start", "fail -1004"}));
   EXPECT_TRUE(web->canGoBack());
   EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("location.href"), "");
+  // A registered page is served with a query or a fragment added to its
+  // address; another page's address is not made from it.
+  for (const char* address : {"https://example.invalid/a?from=chat?x=1", "https://example.invalid/a#top"}) {
+    browser->events.clear();
+    web->navigate(address);
+    advance(0);
+    EXPECT_EQ(browser->events, (std::vector<std::string>{std::string("should ") + address, "start", "finish Page A"}));
+  }
+  browser->events.clear();
+  web->navigate("https://example.invalid/ab?x=1");
+  advance(0);
+  EXPECT_EQ(browser->events, (std::vector<std::string>{"should https://example.invalid/ab?x=1", "start", "fail -1004"}));
 }
 
 TEST_F(ComponentTest, KeyboardAnnouncesFrameChangesAndFirstResponder) {

@@ -153,7 +153,8 @@ TEST(HostChatE2eTest, TheNoticeListAndTheGroupInformationOpenFromTheirButtons) {
 
 // The seeded group's history holds an advert and Daniel's announcement of
 // his live class: opened by its id, the group chat shows both rows, the
-// announcement with the class's title and the advert with its picture.
+// announcement with the class's title and the advert with its picture,
+// whose tap opens the advert's page.
 TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   hoste2e::SetInFolder servers("group-history-e2e");
   ASSERT_NE(servers.base, 0) << servers.error;
@@ -180,6 +181,16 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   }
   EXPECT_TRUE(loaded) << dump;
   ASSERT_EQ(a.command("snapshot group-history"), "ok");
+  // The advert's tap opens its page, which the local set serves below its
+  // resource base: the web screen takes the page's title.
+  ASSERT_EQ(a.command(std::string("tap ") + kAdvertTitle), "ok");
+  ASSERT_EQ(a.command("wait Summer speaking camp"), "ok") << hoste2e::dumpOf(a.command("tree"));
+  const std::string web = hoste2e::dumpOf(a.command("tree"));
+  EXPECT_NE(web.find("top screen WebViewController\n"), std::string::npos) << web;
+  EXPECT_TRUE(std::regex_search(
+      web, std::regex("WebView [^\n]*url=\"http://127[.]0[.]0[.]1:[0-9]+/live-res//advert/summer-camp[.]html[?][^\"]*\" "
+                      "title=\"Summer speaking camp\"")))
+      << web;
   ASSERT_EQ(a.command("quit"), "ok");
   EXPECT_EQ(a.waitForExit(30), 0);
   servers.set.stop();

@@ -270,21 +270,21 @@ inline size_t requestsTo(host::LocalServerSet& set, const std::string& path) {
   return n;
 }
 
-// Phone sign-in from the entry screen with the code the account service
-// recorded, then until the sign-in screens are gone and the IM kit signed
-// in as `tinyId`.
-inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
-                          uint64_t tinyId) {
+// Phone sign-in from the entry screen with the code `code` gives once it
+// was sent, then until the sign-in screens are gone and `done` holds
+// (none: at once).
+inline void signInByPhone(HostProcess& tavolen, const std::string& phone, const std::function<std::string()>& code,
+                          const std::function<bool()>& done = {}) {
   ASSERT_EQ(tavolen.command("wait Choose how to sign in"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone"), "ok");
   ASSERT_EQ(tavolen.command("tap Phone number"), "ok");
   ASSERT_EQ(tavolen.command("type " + phone), "ok");
   ASSERT_EQ(tavolen.command("tap Send"), "ok");
   ASSERT_EQ(tavolen.command("wait The code was sent"), "ok");
-  const std::string code = set.accountService()->lastAuthCode("login", "86", phone).value_or("");
-  ASSERT_FALSE(code.empty());
+  const std::string sent = code();
+  ASSERT_FALSE(sent.empty());
   ASSERT_EQ(tavolen.command("tap SMS code"), "ok");
-  ASSERT_EQ(tavolen.command("type " + code), "ok");
+  ASSERT_EQ(tavolen.command("type " + sent), "ok");
   ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
   std::string tree;
   bool signedIn = false;
@@ -292,11 +292,27 @@ inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const
   until([&] {
     tree = tavolen.command("tree");
     signedIn = !tree.empty() && tree.find("LoginViewController") == std::string::npos &&
-               tree.find("LoginMainViewController") == std::string::npos &&
-               set.imServer().issuedExchange(tinyId).has_value();
+               tree.find("LoginMainViewController") == std::string::npos && (!done || done());
     return signedIn || tree.empty();
   });
   ASSERT_TRUE(signedIn) << tree;
+}
+
+// The same with the code the account service of the test's own set
+// recorded, until the IM kit signed in as `tinyId` too.
+inline void signInByPhone(HostProcess& tavolen, host::LocalServerSet& set, const std::string& phone,
+                          uint64_t tinyId) {
+  signInByPhone(
+      tavolen, phone, [&] { return set.accountService()->lastAuthCode("login", "86", phone).value_or(""); },
+      [&] { return set.imServer().issuedExchange(tinyId).has_value(); });
+}
+
+// The code the program's own local server set printed for `phone` (the
+// host's "sms to +86 PHONE: CODE" line); "" when none came.
+inline std::string printedSmsCode(HostProcess& tavolen, const std::string& phone) {
+  const std::string prefix = "sms to +86 " + phone + ": ";
+  const std::string line = tavolen.waitForLine(prefix);
+  return line.empty() ? std::string() : line.substr(prefix.size());
 }
 
 // The window's text dump that a "tree" answer carries.
