@@ -192,7 +192,7 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
                       "title=\"Summer speaking camp\"")))
       << web;
   ASSERT_EQ(a.command("quit"), "ok");
-  EXPECT_EQ(a.waitForExit(30), 0);
+  EXPECT_EQ(a.waitForExit(), 0);
   servers.set.stop();
 
   // The picture: the advert's picture is drawn (its sun's yellow), and its

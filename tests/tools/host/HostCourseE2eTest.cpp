@@ -153,7 +153,7 @@ TEST(HostCourseE2eTest, TheProgramsOwnServerSetPlaysTheEndedCourseBelowARelative
   }
   ASSERT_TRUE(playing) << tree;
   EXPECT_EQ(tavolen.command("quit"), "ok");
-  EXPECT_EQ(tavolen.waitForExit(30), 0);
+  EXPECT_EQ(tavolen.waitForExit(), 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);  // kept for a look when it failed
 }
 

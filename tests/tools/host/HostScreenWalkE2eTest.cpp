@@ -304,7 +304,7 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
     visit(stop);
   }
   run("quit");
-  EXPECT_EQ(tavolen_.waitForExit(30), 0);
+  EXPECT_EQ(tavolen_.waitForExit(), 0);
 
   // What the walk saw, screen by screen.
   std::ostringstream report;
