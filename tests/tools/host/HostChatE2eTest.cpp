@@ -175,10 +175,11 @@ TEST(HostChatE2eTest, TheGroupChatShowsTheAdvertAndTheLiveClassOfItsHistory) {
   // course's thumbnail (160 by 90) of the local content's files.
   std::string dump;
   bool loaded = false;
-  for (int i = 0; i < 400 && !loaded; ++i) {
+  hoste2e::until([&] {
     dump = hoste2e::dumpOf(a.command("tree"));
     loaded = dump.find("image={600, 300}") != std::string::npos && dump.find("image={160, 90}") != std::string::npos;
-  }
+    return loaded || dump.empty();
+  });
   EXPECT_TRUE(loaded) << dump;
   ASSERT_EQ(a.command("snapshot group-history"), "ok");
   // The advert's tap opens its page, which the local set serves below its

@@ -100,25 +100,26 @@ TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent
   ASSERT_EQ(tavolen.command(std::string("tap ") + kCommentButton), "ok");
   std::string dump;
   bool opened = false;
-  for (int i = 0; i < 400 && !opened; ++i) {
+  hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen.command("tree"));
     opened = dump.find(std::string("top screen ") + kDetailScreen + "\n") != std::string::npos &&
              hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") > 0;
-  }
+    return opened || dump.empty();
+  });
   ASSERT_TRUE(opened) << dump;
   EXPECT_NE(dump.find(std::string("\"") + kPostText + "\""), std::string::npos) << dump;
   EXPECT_NE(dump.find(std::string("\"") + kAuthor + "\""), std::string::npos) << dump;
   EXPECT_EQ(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/info"), 1u) << "the counts, once";
 
   // Pictured once the post's picture and the author's avatar came in;
-  // each picture is a round trip, bounded in count.
+  // pictured again until then, within the test's overall limit.
   bool pictured = false;
-  for (int i = 0; i < 200 && !pictured; ++i) {
-    ASSERT_EQ(tavolen.command("snapshot feed-detail"), "ok");
+  hoste2e::until([&] {
+    if (tavolen.command("snapshot feed-detail") != "ok") return true;
     const auto picture = plat::ui::Image::imageWithContentsOfFile(newestPicture(shots, "-feed-detail.png").string());
-    ASSERT_TRUE(picture);
-    pictured = showsThePost(*picture);
-  }
+    pictured = picture && showsThePost(*picture);
+    return pictured || !picture;
+  });
   EXPECT_TRUE(pictured) << "the post's picture and its author's avatar in " << shots;
   EXPECT_TRUE(hoste2e::hasPicture(shots, kDetailScreen)) << shots;
 

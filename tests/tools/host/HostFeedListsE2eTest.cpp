@@ -43,10 +43,10 @@ fs::path newestPicture(const fs::path& shots, const std::string& suffix) {
 // Waits for the screen on top; the last dump.
 std::string waitForTop(hoste2e::HostProcess& tavolen, const std::string& screen) {
   std::string dump;
-  for (int i = 0; i < 400; ++i) {
+  hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen.command("tree"));
-    if (dump.find("top screen " + screen + "\n") != std::string::npos) break;
-  }
+    return dump.empty() || dump.find("top screen " + screen + "\n") != std::string::npos;
+  });
   return dump;
 }
 
@@ -86,7 +86,10 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
   std::string inSight;
   for (int attempt = 0; attempt < 5 && inSight != "ok"; ++attempt) {
     std::string scrolled;
-    for (int i = 0; i < 400 && scrolled != "ok"; ++i) scrolled = tavolen.command(std::string("scroll ") + kInterestButton);
+    hoste2e::until([&] {
+      scrolled = tavolen.command(std::string("scroll ") + kInterestButton);
+      return scrolled == "ok" || scrolled.empty();
+    });
     ASSERT_EQ(scrolled, "ok");
     inSight = tavolen.command(std::string("wait ") + kInterestButton);
   }
@@ -105,9 +108,7 @@ TEST(HostFeedListsE2eTest, TheInterestListAPostsPageAndTheAdmirationPageOpenFrom
   ASSERT_EQ(tavolen.command(std::string("tap ") + kCommentButton), "ok");
   dump = waitForTop(tavolen, kDetailScreen);
   ASSERT_NE(dump.find("top screen " + std::string(kDetailScreen) + "\n"), std::string::npos) << dump;
-  for (int i = 0; i < 400 && hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") == 0; ++i) {
-    tavolen.command("tree");
-  }
+  hoste2e::until([&] { return hoste2e::requestsTo(set, "/liveapi/v2/dynamic/getComment") > 0; });
   EXPECT_GE(hoste2e::requestsTo(set, "/liveapi/v2/dynamic/info"), 1u);
   EXPECT_EQ(tavolen.command(std::string("wait ") + kCourse), "ok");
   ASSERT_EQ(tavolen.command("snapshot interest-post"), "ok");

@@ -96,7 +96,11 @@ TEST(HostFirstSignInE2eTest, TheReadmesCommandsSignTheSeededStudentInAndThePictu
     }
     return true;
   };
-  for (int i = 0; i < 2000 && !listsAll(findDump); ++i) findDump = hoste2e::dumpOf(tavolen.command("tree"));
+  hoste2e::until([&] {
+    if (listsAll(findDump)) return true;
+    findDump = hoste2e::dumpOf(tavolen.command("tree"));
+    return findDump.empty();
+  });
   ASSERT_TRUE(listsAll(findDump)) << findDump;
   ASSERT_EQ(tavolen.command("snapshot find"), "ok");
   ASSERT_EQ(tavolen.command("quit"), "ok");

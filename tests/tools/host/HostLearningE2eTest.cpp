@@ -79,9 +79,10 @@ TEST(HostLearningE2eTest, TheTeachersRatingRowOpensTheRatingsReceived) {
   ASSERT_EQ(tavolen.command("tap Lesson ratings"), "ok");
   ASSERT_EQ(tavolen.command("wait Mia Chen"), "ok");
   std::string tree;
-  for (int i = 0; i < 200 && tree.find("#Patient #Clear pronunciation") == std::string::npos; ++i) {
+  hoste2e::until([&] {
     tree = tavolen.command("tree");
-  }
+    return tree.empty() || tree.find("#Patient #Clear pronunciation") != std::string::npos;
+  });
   EXPECT_NE(tree.find("BQEvaluateViewController"), std::string::npos);
   EXPECT_NE(tree.find("#Patient #Clear pronunciation"), std::string::npos) << "the row's labels";
   EXPECT_GT(hoste2e::requestsTo(run.set, "/liveapi/singlelive/evaluate/loadList"), 0u);

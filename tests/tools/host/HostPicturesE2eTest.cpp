@@ -65,20 +65,24 @@ TEST(HostPicturesE2eTest, ASentPictureOpensThePagingViewer) {
   ASSERT_EQ(tavolen.command(std::string("chat ") + kTeacherUid), "ok");
   ASSERT_EQ(tavolen.command(std::string("tap ") + kMoreButton), "ok");
   ASSERT_EQ(tavolen.command(std::string("tap ") + kPhotoButton), "ok");
-  // The picker slides in; each try is a round trip, bounded in count.
+  // The picker slides in: tried again until it takes the picture.
   std::string picked;
-  for (int i = 0; i < 200 && picked != "ok"; ++i) picked = tavolen.command("pick " + chosen.string());
+  hoste2e::until([&] {
+    picked = tavolen.command("pick " + chosen.string());
+    return picked == "ok" || picked.empty();
+  });
   ASSERT_EQ(picked, "ok");
   ASSERT_EQ(tavolen.command("tap Send"), "ok");
 
   // Once the picture went up the row enlarges it; before, a tap does nothing.
   std::string dump;
   bool open = false;
-  for (int i = 0; i < 600 && !open; ++i) {
-    ASSERT_EQ(tavolen.command(std::string("tap ") + kSentCover), "ok");
+  hoste2e::until([&] {
+    if (tavolen.command(std::string("tap ") + kSentCover) != "ok") return true;
     dump = hoste2e::dumpOf(tavolen.command("tree"));
     open = dump.find("QDPhotoView") != std::string::npos;
-  }
+    return open;
+  });
   ASSERT_TRUE(open) << dump;
   EXPECT_NE(dump.find("BQImageArrayView"), std::string::npos) << dump;
 

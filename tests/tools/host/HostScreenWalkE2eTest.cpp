@@ -163,22 +163,24 @@ class HostScreenWalkE2eTest : public ::testing::Test {
     return seen;
   }
   // Until `screen` is on top, the screens stand still and it shows `text`
-  // (or its tree holds `kind`), a round trip each, bounded.
+  // (or its tree holds `kind`), within the test's overall limit.
   void standing(const std::string& screen, const char* text = nullptr, const char* kind = nullptr) {
     Json::Value seen;
     std::string tree;
     // (A recorded class opens its whiteboard when its recording reaches
-    // that moment: more looks for a view, the tree read every 20th.)
-    const int looks = kind ? 20000 : 3000;
-    for (int i = 0; i < looks; ++i) {
+    // that moment: the tree, a longer answer, is read every 20th look.)
+    int looks = 0;
+    const bool stands = hoste2e::until([&] {
       seen = look();
-      if (seen["screen"].asString() != screen || !seen["settled"].asBool()) continue;
-      if (text && !showsText(seen, text)) continue;
+      const int i = looks++;
+      if (seen["screen"].asString() != screen || !seen["settled"].asBool()) return false;
+      if (text && !showsText(seen, text)) return false;
       if (kind && (i % 20 != 0 || (tree = hoste2e::dumpOf(tavolen_.command("tree"))).find(kind) == std::string::npos)) {
-        continue;
+        return false;
       }
-      return;
-    }
+      return true;
+    });
+    if (stands) return;
     ADD_FAILURE() << screen << (text ? std::string(" showing \"") + text + "\"" : std::string())
                   << (kind ? std::string(" holding ") + kind : std::string()) << " does not stand on top: "
                   << plat::json::write(seen).substr(0, 3000);
@@ -255,13 +257,13 @@ TEST_F(HostScreenWalkE2eTest, EveryScreenAPersonReachesIsWhole) {
   run("type " + code);
   run("tap Sign in");
   ASSERT_FALSE(HasFailure());
-  // Signed in to IM too before the screens that chat and call (a look a
-  // round, bounded).
+  // Signed in to IM too before the screens that chat and call.
   bool imSignedIn = false;
-  for (int i = 0; i < 3000 && !imSignedIn; ++i) {
+  hoste2e::until([&] {
     look();
     imSignedIn = set_.imServer().issuedExchange(kStudentTinyId).has_value();
-  }
+    return imSignedIn;
+  });
   ASSERT_TRUE(imSignedIn);
 
   const char* me = "MyViewController";

@@ -51,18 +51,18 @@ TEST(HostSignInE2eTest, ThePhoneSignInFromTheEntryScreenEndsSignedIn) {
   ASSERT_EQ(tavolen.command("tap Sign in"), "ok");
 
   // Signed in: the stack goes, the user's information is answered and the
-  // IM kit exchanges its signature at the access point. Each tree is a
-  // round trip to the program; bounded in count.
+  // IM kit exchanges its signature at the access point.
   bool signedIn = false;
   std::string tree;
-  for (int i = 0; i < 600 && !signedIn; ++i) {
+  hoste2e::until([&] {
     tree = tavolen.command("tree");
-    ASSERT_FALSE(tree.empty());
+    if (tree.empty()) return true;
     signedIn = tree.find("LoginViewController") == std::string::npos &&
                tree.find("LoginMainViewController") == std::string::npos &&
                hoste2e::requestsTo(set, "/liveapi/account/info/getBasic") > 0 &&
                set.imServer().issuedExchange(kStudentTinyId).has_value();
-  }
+    return signedIn;
+  });
   EXPECT_TRUE(signedIn) << tree;
   EXPECT_GT(hoste2e::requestsTo(set, "/liveapi/v2/account/login/submit"), 0u);
   ASSERT_EQ(tavolen.command("quit"), "ok");

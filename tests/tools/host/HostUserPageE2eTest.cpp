@@ -54,13 +54,14 @@ class HostUserPageE2eTest : public ::testing::Test {
     std::error_code ec;
     if (!getenv("TAVOLEN_KEEP_E2E")) fs::remove_all(folder_, ec);
   }
-  // Until the top screen is `screen` (a round trip each, bounded).
+  // Until the top screen is `screen`, within the test's overall limit.
   std::string waitForTop(const std::string& screen) {
     std::string dump;
-    for (int i = 0; i < 2000; ++i) {
+    const bool onTop = hoste2e::until([&] {
       dump = hoste2e::dumpOf(tavolen_.command("tree"));
-      if (dump.find("top screen " + screen + "\n") != std::string::npos) return dump;
-    }
+      return dump.find("top screen " + screen + "\n") != std::string::npos;
+    });
+    if (onTop) return dump;
     ADD_FAILURE() << "no " << screen << " on top:\n" << dump;
     return dump;
   }
@@ -70,13 +71,12 @@ class HostUserPageE2eTest : public ::testing::Test {
   void backToOwnPage() {
     back();
     std::string dump;
-    for (int i = 0; i < 2000; ++i) {
+    const bool back = hoste2e::until([&] {
       dump = hoste2e::dumpOf(tavolen_.command("tree"));
-      if (dump.find("top screen MyViewController\n") != std::string::npos &&
-          dump.find("image=\"set_up\"\n") != std::string::npos) {
-        return;
-      }
-    }
+      return dump.find("top screen MyViewController\n") != std::string::npos &&
+             dump.find("image=\"set_up\"\n") != std::string::npos;
+    });
+    if (back) return;
     ADD_FAILURE() << "the own page's buttons stay off:\n" << dump;
   }
 
@@ -86,13 +86,16 @@ class HostUserPageE2eTest : public ::testing::Test {
                          const std::string& from = "MyViewController", const std::string& tap = "",
                          int pollsPerTap = 1) {
     std::string dump, last;
-    for (int i = 0; i < 2000 * pollsPerTap; ++i) {
-      if ((dump.find("top screen " + from + "\n") != std::string::npos && i % pollsPerTap == 0) || i == 0) {
+    int polls = 0;
+    const bool opened = hoste2e::until([&] {
+      if ((dump.find("top screen " + from + "\n") != std::string::npos && polls % pollsPerTap == 0) || polls == 0) {
         last = tavolen_.command(tap.empty() ? "tap " + picture : tap);
       }
+      ++polls;
       dump = hoste2e::dumpOf(tavolen_.command("tree"));
-      if (dump.find("top screen " + screen + "\n") != std::string::npos) return;
-    }
+      return dump.find("top screen " + screen + "\n") != std::string::npos;
+    });
+    if (opened) return;
     ADD_FAILURE() << picture << " opened no " << screen << " (" << last << "):\n" << dump;
   }
 
@@ -155,10 +158,10 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // A tap brings its bar in; its back button, once the bar stands, goes
   // back to the notes.
   ASSERT_EQ(tavolen_.command("tapat 187 333"), "ok");
-  for (int i = 0; i < 2000; ++i) {
+  hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-    if (dump.find("{{0, -64}, {375, 64}} image=\"background2\"") == std::string::npos) break;
-  }
+    return dump.find("{{0, -64}, {375, 64}} image=\"background2\"") == std::string::npos;
+  });
   // (The bar's back area lies over its arrow; taps a while apart, as a
   // quick pair would zoom the picture.)
   tapBarButtonUntil("return", "NoteDetailViewController", "LookBigPicViewController", "tapat 15 42", 20);
@@ -173,9 +176,11 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   dump = waitForTop("PhotoViewController");
   // (Every tile holds the add mark, hidden but on the add tile.)
   const std::string addMark = "}} image=\"my-photo\"";
-  for (int i = 0; i < 2000 && dump.find(addMark) == std::string::npos; ++i) {
+  hoste2e::until([&] {
+    if (dump.find(addMark) != std::string::npos) return true;
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-  }
+    return false;
+  });
   ASSERT_NE(dump.find(addMark), std::string::npos) << dump;
   // The album comes in with the push's transition: it is pictured once its
   // add tile stands out from the empty ground beside it.
@@ -196,10 +201,10 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
     for (size_t at = tree.find("PhotoCell "); at != std::string::npos; at = tree.find("PhotoCell ", at + 1)) ++n;
     return n;
   };
-  for (int i = 0; i < 2000; ++i) {
+  hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-    if (cells(dump) == 4 && dump.find("photoDownloading") == std::string::npos) break;
-  }
+    return cells(dump) == 4 && dump.find("photoDownloading") == std::string::npos;
+  });
   ASSERT_EQ(cells(dump), 4u) << dump;
   ASSERT_EQ(dump.find("photoDownloading"), std::string::npos) << dump;
   EXPECT_EQ(dump.find(addMark), std::string::npos) << "an add tile on another's album";
@@ -208,19 +213,22 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // browser over the window; a tap takes it away.
   // (A tap while the grid still settles only stops it: tapped again a
   // while later.)
-  for (int i = 0; i < 2000 && dump.find("PhotoBrowserView") == std::string::npos; ++i) {
-    if (i % 20 == 0) {
-      ASSERT_EQ(tavolen_.command("tapat 62 126"), "ok");
-    }
+  int looks = 0;
+  hoste2e::until([&] {
+    if (dump.find("PhotoBrowserView") != std::string::npos) return true;
+    if (looks++ % 20 == 0 && tavolen_.command("tapat 62 126") != "ok") return true;
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-  }
+    return false;
+  });
   ASSERT_NE(dump.find("PhotoBrowserView"), std::string::npos) << dump;
   ASSERT_EQ(tavolen_.command("snapshot album-browser"), "ok");
   ASSERT_EQ(tavolen_.command("tapat 187 333"), "ok");
   // (It shrinks back for half a second first: more round trips.)
-  for (int i = 0; i < 20000 && dump.find("PhotoBrowserView") != std::string::npos; ++i) {
+  hoste2e::until([&] {
+    if (dump.find("PhotoBrowserView") == std::string::npos) return true;
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-  }
+    return false;
+  });
   ASSERT_EQ(dump.find("PhotoBrowserView"), std::string::npos) << dump;
   backToOwnPage();
 
@@ -233,18 +241,19 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // partly collapsed, the segment bar at 126.
   const std::string bar = "SegmentedControl {{0, 126}, {375, 44}} segments=[\"Posts\", \"Profile\"] selected=0";
   bool both = false;
-  for (int i = 0; i < 2000 && !both; ++i) {
+  hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
     both = dump.find("top screen MyViewController\n") != std::string::npos && dump.find(bar) != std::string::npos;
-  }
+    return both;
+  });
   ASSERT_TRUE(both) << dump;
   ASSERT_EQ(tavolen_.command("snapshot teacher-page"), "ok");
   // The bar's right half is the profile.
   ASSERT_EQ(tavolen_.command("tapat 281 148"), "ok");
-  for (int i = 0; i < 2000; ++i) {
+  hoste2e::until([&] {
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-    if (dump.find("segments=[\"Posts\", \"Profile\"] selected=1") != std::string::npos) break;
-  }
+    return dump.find("segments=[\"Posts\", \"Profile\"] selected=1") != std::string::npos;
+  });
   ASSERT_NE(dump.find("segments=[\"Posts\", \"Profile\"] selected=1"), std::string::npos) << dump;
   ASSERT_EQ(tavolen_.command("wait Introduction video"), "ok");
   ASSERT_EQ(tavolen_.command("snapshot teacher-profile"), "ok");
@@ -272,9 +281,11 @@ TEST_F(HostUserPageE2eTest, TheMeTabReachesTheProfileSettingsAndNotesAndATeacher
   // the image array.
   ASSERT_EQ(tavolen_.command("scroll About me"), "ok");
   ASSERT_EQ(tavolen_.command("tapnear About me -100 85"), "ok");
-  for (int i = 0; i < 2000 && dump.find("BQImageArrayView") == std::string::npos; ++i) {
+  hoste2e::until([&] {
+    if (dump.find("BQImageArrayView") != std::string::npos) return true;
     dump = hoste2e::dumpOf(tavolen_.command("tree"));
-  }
+    return false;
+  });
   ASSERT_NE(dump.find("BQImageArrayView"), std::string::npos) << dump;
   ASSERT_EQ(tavolen_.command("snapshot teacher-intro-picture"), "ok");
 

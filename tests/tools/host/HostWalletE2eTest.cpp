@@ -36,11 +36,11 @@ TEST(HostWalletE2eTest, TheSignedInStudentOpensTheWalletAndTheCoinPurchase) {
   ASSERT_EQ(tavolen.command("snapshot wallet"), "ok");
   // A recharge bill's row reads "Recharge" too: the card's button.
   ASSERT_EQ(tavolen.command("tapbutton Recharge"), "ok");
-  // Each tree is a round trip to the program; bounded in count.
   std::string tree;
-  for (int i = 0; i < 200 && tree.find("InAPPPurchaseViewController") == std::string::npos; ++i) {
+  hoste2e::until([&] {
     tree = tavolen.command("tree");
-  }
+    return tree.empty() || tree.find("InAPPPurchaseViewController") != std::string::npos;
+  });
   EXPECT_NE(tree.find("InAPPPurchaseViewController"), std::string::npos) << tree.substr(0, 3000);
   ASSERT_EQ(tavolen.command("snapshot coin-purchase"), "ok");
   // A wallet again: its live-lesson row opens the bill detail with the

@@ -48,14 +48,14 @@ TEST(HostWithdrawalE2eTest, TheSeededTeacherConvertsFiftyYuanToTheCardOnFile) {
   EXPECT_EQ(set.moneyService()->ledger().balance(kTeacher).withdraw, before - 5000);
   // Done: back to the wallet.
   ASSERT_EQ(tavolen.command("tapbutton Done"), "ok");
-  // Each tree is a round trip to the program; bounded in count.
   bool back = false;
   std::string tree;
-  for (int i = 0; i < 200 && !back; ++i) {
+  hoste2e::until([&] {
     tree = tavolen.command("tree");
     back = tree.find("BQWithdrawCashDoneViewController") == std::string::npos &&
            tree.find("MoneyViewController") != std::string::npos;
-  }
+    return back || tree.empty();
+  });
   EXPECT_TRUE(back) << tree.substr(0, 3000);
   ASSERT_EQ(tavolen.command("quit"), "ok");
   EXPECT_EQ(tavolen.waitForExit(), 0);
