@@ -21,8 +21,10 @@ class ReachabilityTest : public ::testing::Test {
     auto& r = Reachability::sharedInstance();
     for (auto id : ids_) r.removeObserver(id);
     r.clearStatusForTesting();
-    r.setServersOnLoopback(false);
+    // The test's interface source reads the test's own locals, gone by
+    // now: dropped before anything measures again.
     r.setInterfaceSourceForTesting(nullptr);
+    r.setServersOnLoopback(false);
     plat::MainLoop::main().runUntilIdle();
     plat::MainLoop::main().resetForTesting();
   }
