@@ -90,34 +90,55 @@ Rect TextView::textRectForBounds(const Rect& b) const {
   return Rect(inner.x() + padding_, inner.y(), std::max(0.0, inner.width() - 2 * padding_), inner.height());
 }
 
-double TextView::contentHeightForText() const {
-  const Rect box = textRectForBounds(bounds());
+double TextView::contentHeightForText() const { return fitText(textRectForBounds(bounds()).width()).height; }
+
+TextView::Fitted TextView::fitText(double width) const {
+  Fitted fitted;
+  fitted.width = width;
+  if (editing_.text().empty()) {
+    fitted.height = std::ceil(font_.lineHeight() + inset_.top + inset_.bottom);
+    return fitted;
+  }
   TextLayoutOptions options;
   options.font = font_;
-  options.width = box.width() > 0 ? box.width() : kUnboundedWidth;
-  const double textHeight = editing_.text().empty() ? font_.lineHeight() : layoutText(shownText(), options).size.height;
-  return std::ceil(textHeight + inset_.top + inset_.bottom);
+  options.width = width > 0 ? width : kUnboundedWidth;
+  const TextLayoutResult layout = layoutText(shownText(), options);
+  fitted.height = std::ceil(layout.size.height + inset_.top + inset_.bottom);
+  fitted.lines = layout.lines.size();
+  return fitted;
 }
 
 void TextView::updateContentSize() {
-  setContentSize({bounds().width(), std::max(contentHeightForText(), 0.0)});
+  // Every change of the text, its font or the insets comes through here,
+  // so the fit stays right for this width until the next one.
+  fitted_ = fitText(textRectForBounds(bounds()).width());
+  setContentSize({bounds().width(), std::max(fitted_->height, 0.0)});
   setNeedsDisplay();
 }
 
 void TextView::boundsSizeDidChange(Size oldSize) {
   (void)oldSize;
+  // The text's height depends only on the width it is laid out in: a view
+  // that only grew or shrank in height keeps its content size.
+  if (fitted_ && fitted_->width == textRectForBounds(bounds()).width() &&
+      contentSize() == Size{bounds().width(), std::max(fitted_->height, 0.0)}) {
+    setNeedsDisplay();
+    return;
+  }
   updateContentSize();
 }
 
 Size TextView::sizeThatFits(Size size) const {
   const double width = size.width > 0 ? size.width : bounds().width();
-  TextView probe(Rect(0, 0, width, 0));
-  probe.font_ = font_;
-  probe.inset_ = inset_;
-  probe.padding_ = padding_;
-  probe.attributed_ = attributed_;
-  probe.editing_ = editing_;
-  return {width, probe.contentHeightForText()};
+  const double textWidth = TextView::textRectForBounds(Rect(0, 0, width, 0)).width();
+  if (fitted_ && fitted_->width == textWidth) return {width, fitted_->height};
+  return {width, fitText(textWidth).height};
+}
+
+size_t TextView::laidOutLineCount() const {
+  const double width = textRectForBounds(bounds()).width();
+  if (fitted_ && fitted_->width == width) return fitted_->lines;
+  return fitText(width).lines;
 }
 
 bool TextView::canBecomeFirstResponder() const { return editable_; }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
@@ -138,6 +142,48 @@ TEST_F(TextInputTest, ViewsEndEditingAndContentGrowsWithTheText) {
   EXPECT_FALSE(view->becomeFirstResponder());
   view->insertText("x");
   EXPECT_EQ(view->text(), std::string(50, 'a'));
+}
+
+TEST_F(TextInputTest, ATextViewsFitFollowsItsWidthTextFontAndInsetsButNotItsHeight) {
+  auto view = make<TextView>(Rect(0, 0, 110, 40));
+  view->setFont(Font::systemFontOfSize(10));
+  view->setText(std::string(50, 'a'));
+  // Letters of 5 points, lines of 12: the text box is the width less 2 × 5
+  // points of padding, the height adds 8 + 8 of insets.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    size_t lines;
+    double height;
+  };
+  const std::vector<Step> steps = {
+      {"as set", [] {}, 3, 3 * 12 + 16},
+      {"taller only", [&] { view->setFrame(Rect(0, 0, 110, 300)); }, 3, 3 * 12 + 16},
+      {"wider", [&] { view->setFrame(Rect(0, 0, 210, 300)); }, 2, 2 * 12 + 16},
+      {"more padding", [&] { view->setLineFragmentPadding(55); }, 3, 3 * 12 + 16},
+      {"thinner insets", [&] { view->setTextContainerInset({2, 0, 2, 0}); }, 3, 3 * 12 + 4},
+      {"a larger font", [&] { view->setFont(Font::systemFontOfSize(20)); }, 5, 5 * 24 + 4},
+      {"typed", [&] {
+         view->setSelectedRange({50, 0});
+         view->insertText(std::string(10, 'a'));
+       }, 6, 6 * 24 + 4},
+      {"shorter again", [&] { view->setFrame(Rect(0, 0, 210, 20)); }, 6, 6 * 24 + 4},
+      {"no text", [&] { view->setText(""); }, 0, 24 + 4},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(view->laidOutLineCount(), step.lines) << step.what;
+    EXPECT_DOUBLE_EQ(view->contentSize().height, step.height) << step.what;
+    EXPECT_EQ(view->sizeThatFits({view->bounds().width(), 1000}), (Size{view->bounds().width(), step.height}))
+        << step.what;
+    // At another width the fit is worked out afresh.
+    auto probe = make<TextView>(Rect(0, 0, 420, 10));
+    probe->setFont(view->font());
+    probe->setTextContainerInset(view->textContainerInset());
+    probe->setLineFragmentPadding(view->lineFragmentPadding());
+    probe->setText(view->text());
+    EXPECT_EQ(view->sizeThatFits({420, 1000}), (Size{420, probe->contentSize().height})) << step.what;
+  }
 }
 
 }  // namespace
