@@ -1,11 +1,12 @@
 // A live room's chat panel taking many lines: LiveCommonChatView fed
-// `lines` type-1 chat lines through addMsgObj (each appends its row,
-// reloads the list, measures the new row once and, from the third row,
-// lays the list out and scrolls to its bottom), in a fresh panel each
-// round, against its floor measured in the same run: the bounding
-// rectangle of the same texts ("@name:text" at the row's text width and
-// font) alone, which every row needs. Prints the time per line and its
-// ratio to the floor (best of five rounds); decides nothing.
+// type-1 chat lines through addMsgObj (each appends its row to the list,
+// which measures the new row once, and from the third row lays the list
+// out and scrolls to its bottom, filling the row that comes into view), in
+// a fresh panel each round, against its floor measured in the same run:
+// the bounding rectangle of the same texts ("@name:text" at the row's text
+// width and font) alone, which every row needs. Prints the time per line
+// and its ratio to the floor (best of five rounds) for a third of the
+// lines, then for all of them; decides nothing.
 //
 //   live_chat_bench [lines (3000)]
 #include <algorithm>
@@ -91,34 +92,37 @@ int main(int argc, char** argv) {
   info.title = "Small talk that works";
   info.tmp_id = "300001";
 
-  double best = 0;
-  double offset = 0;
-  double bottom = 0;
-  for (int r = 0; r < kRounds; ++r) {
-    auto panel = LiveCommonChatView::create(ui::Rect(0, 0, window->bounds().width() - 24, 300), room.get(), info);
-    panel->setShowType(2);
-    room->addSubview(panel);
-    const auto start = std::chrono::steady_clock::now();
-    for (const LiveMsgObj& msg : msgs) panel->addMsgObj(msg);
-    const double t = seconds(start);
-    best = r == 0 ? t : std::min(best, t);
-    offset = panel->tableView().contentOffset().y;
-    bottom = panel->tableView().contentSize().height - panel->tableView().frame().height();
-    panel->removeFromSuperview();
-  }
-
-  const double width = LiveCommonChatCell::getTvContentWidth() - kMeasureInset;
   const ui::Font font = ui::Font::systemFontOfSize(kFontSize);
-  double sink = 0;
-  double floor = 0;
-  for (int r = 0; r < kRounds; ++r) {
-    const double t = benchtiming::nanosPerCall(lines, [&](uint32_t i) {
-      sink += ui::measureText(joined[i], font, ui::Size{width, std::numeric_limits<double>::max()}).height;
-    });
-    floor = r == 0 ? t : std::min(floor, t);
+  const double width = LiveCommonChatCell::getTvContentWidth() - kMeasureInset;
+  // A third of the lines first, then all of them: the time a line takes
+  // should not grow with the list.
+  for (const size_t count : {std::max<size_t>(1, n / 3), n}) {
+    double best = 0;
+    double offset = 0;
+    double bottom = 0;
+    for (int r = 0; r < kRounds; ++r) {
+      auto panel = LiveCommonChatView::create(ui::Rect(0, 0, window->bounds().width() - 24, 300), room.get(), info);
+      panel->setShowType(2);
+      room->addSubview(panel);
+      const auto start = std::chrono::steady_clock::now();
+      for (size_t i = 0; i < count; ++i) panel->addMsgObj(msgs[i]);
+      const double t = seconds(start);
+      best = r == 0 ? t : std::min(best, t);
+      offset = panel->tableView().contentOffset().y;
+      bottom = panel->tableView().contentSize().height - panel->tableView().frame().height();
+      panel->removeFromSuperview();
+    }
+    double sink = 0;
+    double floor = 0;
+    for (int r = 0; r < kRounds; ++r) {
+      const double t = benchtiming::nanosPerCall(static_cast<long>(count), [&](uint32_t i) {
+        sink += ui::measureText(joined[i], font, ui::Size{width, std::numeric_limits<double>::max()}).height;
+      });
+      floor = r == 0 ? t : std::min(floor, t);
+    }
+    const std::string what = "addMsgObj, " + std::to_string(count) + " lines";
+    benchtiming::printRatio(what.c_str(), best * 1e9 / static_cast<double>(count), floor);
+    std::printf("  list at offset %.1f of bottom %.1f, sum of floor heights %.1f\n", offset, bottom, sink);
   }
-  benchtiming::printRatio("LiveCommonChatView addMsgObj", best * 1e9 / static_cast<double>(lines), floor);
-  std::printf("lines %ld, list at offset %.1f of bottom %.1f, sum of floor heights %.1f\n", lines, offset, bottom,
-              sink);
   return 0;
 }
