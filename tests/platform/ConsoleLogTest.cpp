@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +82,48 @@ TEST(ConsoleLogTest, LinesFromManyThreadsArriveWholeAndOneAtATime) {
     ASSERT_EQ(std::sscanf(message.c_str(), "thread %d line %d", &t, &i), 2) << message;
     EXPECT_EQ(i, next[t]++) << "each thread's lines keep their order";
   }
+  // Every line carries its own thread's id: one id a thread, four in all.
+  std::map<int, std::set<long>> ids;
+  const std::regex form(R"(\[(\d+):(\d+)\] thread (\d+) line)");
+  for (const auto& line : capture.lines()) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(line, match, form)) << line;
+    EXPECT_EQ(std::stol(match[1]), static_cast<long>(::getpid()));
+    ids[std::stoi(match[3])].insert(std::stol(match[2]));
+  }
+  std::set<long> all;
+  for (const auto& [thread, tids] : ids) {
+    EXPECT_EQ(tids.size(), 1u) << "thread " << thread;
+    all.insert(tids.begin(), tids.end());
+  }
+  EXPECT_EQ(all.size(), 4u);
+}
+
+TEST(ConsoleLogTest, AForkedChildWritesItsOwnIds) {
+  // The parent's thread has written its ids before the fork.
+  const std::string before = ConsoleLog::formatLine("parent");
+  ASSERT_NE(before.find("[" + std::to_string(::getpid()) + ":"), std::string::npos) << before;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    const std::string line = ConsoleLog::formatLine("child");
+    const ssize_t written = ::write(fds[1], line.data(), line.size());
+    ::_exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string line;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) line.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The child is the only thread of its process: its thread id is its pid.
+  const std::string ids = "[" + std::to_string(child) + ":" + std::to_string(child) + "] child";
+  EXPECT_NE(line.find(ids), std::string::npos) << line;
 }
 
 }  // namespace
