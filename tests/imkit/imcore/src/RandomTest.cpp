@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 #include <thread>
 #include <vector>
@@ -45,6 +48,58 @@ TEST(Random, DrawsCoverTheirRange) {
   EXPECT_EQ(orBits, 0xFFFFFFFFu);
   EXPECT_EQ(orBits64, ~0ull);  // both halves are drawn
   EXPECT_EQ(seen.size(), 256u);
+}
+
+TEST(Random, PooledDrawsCoverTheirRangeAndDifferFromThreadToThread) {
+  // Past one pool (64 draws) the draws go on from a new one.
+  std::vector<std::vector<uint32_t>> drawn(3);
+  std::vector<std::thread> threads;
+  for (auto& mine : drawn) {
+    threads.emplace_back([&mine] {
+      for (int i = 0; i < 200; ++i) mine.push_back(PooledRandomUint32());
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& mine : drawn) {
+    uint32_t orBits = 0;
+    for (uint32_t v : mine) orBits |= v;
+    EXPECT_EQ(orBits, 0xFFFFFFFFu);
+    EXPECT_GT(std::set<uint32_t>(mine.begin(), mine.end()).size(), 190u);
+  }
+  // Each thread reads its own pool from the kernel.
+  EXPECT_NE(drawn[0], drawn[1]);
+  EXPECT_NE(drawn[1], drawn[2]);
+}
+
+TEST(Random, AForkedChildDrawsOtherValuesThanItsParent) {
+  // The parent's pool is filled before the fork; the child's next draws
+  // must not be the ones the parent goes on to draw.
+  (void)PooledRandomUint32();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    uint32_t draws[4];
+    for (uint32_t& d : draws) d = PooledRandomUint32();
+    const ssize_t written = ::write(fds[1], draws, sizeof draws);
+    ::_exit(written == static_cast<ssize_t>(sizeof draws) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  uint32_t theirs[4] = {};
+  size_t got = 0;
+  for (ssize_t n; got < sizeof theirs && (n = ::read(fds[0], reinterpret_cast<char*>(theirs) + got,
+                                                     sizeof theirs - got)) > 0;)
+    got += static_cast<size_t>(n);
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(got, sizeof theirs);
+  std::vector<uint32_t> mine(4);
+  for (uint32_t& d : mine) d = PooledRandomUint32();
+  EXPECT_NE(mine, std::vector<uint32_t>(std::begin(theirs), std::end(theirs)));
 }
 
 }  // namespace
