@@ -14,8 +14,11 @@ struct Slot {
 };
 
 Slot& slot() {
-  static Slot s;
-  return s;
+  // Never destroyed: the kits' threads (the AV kit's audio threads among
+  // them) log through the kit until the process ends, also while its
+  // statics are destroyed.
+  static Slot* s = new Slot();
+  return *s;
 }
 
 }  // namespace

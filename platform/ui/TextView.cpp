@@ -90,6 +90,17 @@ Rect TextView::textRectForBounds(const Rect& b) const {
   return Rect(inner.x() + padding_, inner.y(), std::max(0.0, inner.width() - 2 * padding_), inner.height());
 }
 
+namespace {
+// How a text view lays its text out in a text rectangle of this width:
+// measured and drawn alike.
+TextLayoutOptions textViewLayoutOptions(const Font& font, double width) {
+  TextLayoutOptions options;
+  options.font = font;
+  options.width = width > 0 ? width : kUnboundedWidth;
+  return options;
+}
+}  // namespace
+
 double TextView::contentHeightForText() const { return fitText(textRectForBounds(bounds()).width()).height; }
 
 TextView::Fitted TextView::fitText(double width) const {
@@ -99,10 +110,7 @@ TextView::Fitted TextView::fitText(double width) const {
     fitted.height = std::ceil(font_.lineHeight() + inset_.top + inset_.bottom);
     return fitted;
   }
-  TextLayoutOptions options;
-  options.font = font_;
-  options.width = width > 0 ? width : kUnboundedWidth;
-  const TextLayoutResult layout = layoutText(shownText(), options);
+  const TextLayoutResult layout = layoutText(shownText(), textViewLayoutOptions(font_, width));
   fitted.height = std::ceil(layout.size.height + inset_.top + inset_.bottom);
   fitted.lines = layout.lines.size();
   return fitted;
@@ -249,7 +257,7 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
   (void)rect;
   if (editing_.text().empty()) return;
   const Rect box = textRectForBounds(bounds());
-  ctx.drawAttributedText(shownText(), Rect(box.x(), box.y(), box.width(), contentSize().height));
+  ctx.drawTextLayout(layoutText(shownText(), textViewLayoutOptions(font_, box.width())), box.origin);
 }
 
 std::string TextView::dumpDetails() const {

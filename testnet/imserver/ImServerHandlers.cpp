@@ -2,6 +2,9 @@
 // "Heartbeat.Alive", the echo of "SSO.HelloPush"), the status registration
 // and heartbeat, the device report, the connection reports, and the
 // configuration endpoint's server lists.
+#include <optional>
+#include <utility>
+
 #include "imkit/DrxSDK/source/net/CRequestBase.h"
 #include "imkit/DrxSDK/source/net/SsoWire.h"
 #include "imkit/imcore/src/SsoListCipher.h"
@@ -89,23 +92,20 @@ void ImServer::Impl::installBuiltinHandlers() {
       return std::nullopt;
     }
     _n_::im::im_service::stat_reg::RspBody rsp;
-    // Only a signed-in account registers its user as online, with the
-    // relay's refusal otherwise.
+    // Only a signed-in account registers its user, and only its own: the
+    // relay's refusals otherwise, with none of the registration's answer.
+    std::optional<std::pair<uint32_t, const char*>> refusal;
     if (!signedIn(request)) {
       log("status registration refused: nobody signed in on the connection");
-      rsp.mutable_result()->set_code(ImServer::kRelayRefusedSignedOut);
-      rsp.mutable_result()->set_message(kTextNotSignedIn);
-      rsp.set_errmsg(kTextNotSignedIn);
-      auto framed = imcore::frameSsoMessage(rsp);
-      if (!framed) return std::nullopt;
-      return dataReply(std::move(*framed));
-    }
-    // ... and only its own user: the relay's refusal of another account.
-    if (body.has_tinyid() && body.tinyid() != tinyIdOfAccount(request.account)) {
+      refusal.emplace(ImServer::kRelayRefusedSignedOut, kTextNotSignedIn);
+    } else if (body.has_tinyid() && body.tinyid() != tinyIdOfAccount(request.account)) {
       log("status registration refused: the body names another user than " + request.account);
-      rsp.mutable_result()->set_code(ImServer::kRelayRefusedOtherAccount);
-      rsp.mutable_result()->set_message(kTextOtherAccount);
-      rsp.set_errmsg(kTextOtherAccount);
+      refusal.emplace(ImServer::kRelayRefusedOtherAccount, kTextOtherAccount);
+    }
+    if (refusal) {
+      rsp.mutable_result()->set_code(refusal->first);
+      rsp.mutable_result()->set_message(refusal->second);
+      rsp.set_errmsg(refusal->second);
       auto framed = imcore::frameSsoMessage(rsp);
       if (!framed) return std::nullopt;
       return dataReply(std::move(*framed));

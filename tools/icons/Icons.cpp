@@ -1,12 +1,14 @@
 // tavolen-icons: draws the application's drawn pictures into the resources
 // folder: the chat input bar's toggles, the more panel's buttons, the chat
 // bubbles, the marks, avatars and buttons of the chat, live, recording and
-// teacher application screens, the live room's board, and the live tip's
-// turning loading picture (an animated GIF). Each is drawn by the platform layer's
-// GraphicsContext at the size and scale its file has and written as PNG
-// (the board as JPEG: the room asks for "blackboard.jpg"); the GIF is
-// encoded with FFmpeg's GIF encoder and muxer. Run by scripts/gen-icons at
-// authoring time; the output is committed.
+// teacher application screens, the live room's board, the sign-in choice
+// screen's logos and phone mark, the message list's notice avatars, and
+// the live tip's turning loading picture (an animated GIF). Each is drawn
+// by the platform layer's GraphicsContext at the size and scale its file
+// has and written as PNG (the board as JPEG: the room asks for
+// "blackboard.jpg"); the GIF is encoded with FFmpeg's GIF encoder and
+// muxer. Run by scripts/gen-icons at authoring time; the output is
+// committed.
 //
 // Usage: tavolen-icons RESOURCES_FOLDER
 #include <algorithm>
@@ -24,6 +26,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Image.h"
@@ -58,6 +61,10 @@ const Color kAvatarGround = Color::fromBytes(0xE0, 0xE0, 0xE4);
 const Color kAvatarFigure = Color::fromBytes(0xA0, 0xA0, 0xA8);
 const Color kBoardGreen = Color::fromBytes(0x2E, 0x4A, 0x3C);
 const Color kWhite = Color::whiteColor();
+const Color kPraiseCoral = Color::fromBytes(0xF2, 0x6E, 0x5A);
+const Color kStarAmber = Color::fromBytes(0xF2, 0xAD, 0x2E);
+const Color kTextDark = Color::fromBytes(0x33, 0x33, 0x33);
+const Color kTextGrey = Color::fromBytes(0x9F, 0x9F, 0x9F);
 
 // ---- Drawing helpers ----
 
@@ -493,6 +500,94 @@ void drawLogo(GraphicsContext& ctx) {
   ctx.fill(circle({80, 67}, 2.8), kOrange);
 }
 
+// ---- The sign-in choice screen ----
+
+// The logo over the screen's caption (200 x 126): the application's mark,
+// its name and the promise in the language of the session.
+constexpr double kSignInLogoWidth = 200;
+constexpr double kSignInMarkSide = 64;
+
+void drawCentredWords(GraphicsContext& ctx, const std::string& text, double y, const ui::Font& font,
+                      const Color& colour) {
+  ui::TextAttributes attributes;
+  attributes.font = font;
+  attributes.foregroundColor = colour;
+  ui::ParagraphStyle centred;
+  centred.alignment = ui::TextAlignment::Center;
+  attributes.paragraphStyle = centred;
+  ctx.drawText(text, Rect(0, y, kSignInLogoWidth, font.lineHeight() + 2), attributes);
+}
+
+void drawSignInLogo(GraphicsContext& ctx, const std::string& promise) {
+  ctx.saveState();
+  ctx.translate((kSignInLogoWidth - kSignInMarkSide) / 2, 0);
+  ctx.scaleBy(kSignInMarkSide / 120, kSignInMarkSide / 120);
+  drawLogo(ctx);
+  ctx.restoreState();
+  drawCentredWords(ctx, "Tavolen", 70, ui::Font::boldSystemFontOfSize(28), kTextDark);
+  drawCentredWords(ctx, promise, 106, ui::Font::systemFontOfSize(13), kTextGrey);
+}
+
+// "logo_en": the logo of a session in English (or any language but
+// Chinese).
+void drawLogoEnglish(GraphicsContext& ctx) { drawSignInLogo(ctx, "English with real teachers"); }
+
+// "logo_traditional": in traditional Chinese.
+void drawLogoTraditional(GraphicsContext& ctx) { drawSignInLogo(ctx, "\u8ddf\u771f\u4eba\u8001\u5e2b\u5b78\u82f1\u8a9e"); }
+
+// "logo_zh": the screen's own logo, kept in simplified Chinese.
+void drawLogoSimplified(GraphicsContext& ctx) { drawSignInLogo(ctx, "\u8ddf\u771f\u4eba\u8001\u5e08\u5b66\u82f1\u8bed"); }
+
+// "login_phone": the mark of the phone-number sign-in, as large as the
+// outside platforms' marks beside it so that the marks form one column. A
+// phone on the application's orange.
+void drawSignInPhone(GraphicsContext& ctx) {
+  ctx.fill(circle({18.75, 18.75}, 18.25), kOrange);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(12.25, 8, 13, 21.5), 2.6), kWhite);
+  ctx.fill(BezierPath::pathWithRect(Rect(13.9, 10.6, 9.7, 13.8)), kOrange);
+  ctx.fill(circle({18.75, 26.9}, 1.15), kOrange);
+}
+
+// ---- The message list's notice rows (90 x 90 discs, as their avatars) ----
+
+// A heart, its lobes' tops at `top`, its tip at `top` + 1.35 `size`.
+BezierPath heart(double centreX, double top, double size) {
+  const auto at = [&](double x, double y) { return Point{centreX + x * size, top + y * size}; };
+  BezierPath path;
+  path.moveToPoint(at(0, 1.35));
+  path.addCurveToPoint(at(-1, 0.45), at(-0.45, 1.0), at(-1, 0.8));
+  path.addCurveToPoint(at(0, 0.3), at(-1, -0.15), at(-0.2, -0.25));
+  path.addCurveToPoint(at(1, 0.45), at(0.2, -0.25), at(1, -0.15));
+  path.addCurveToPoint(at(0, 1.35), at(1, 0.8), at(0.45, 1.0));
+  path.closePath();
+  return path;
+}
+
+// "praise3": the row of praise and comments on the user's posts. A heart
+// in a speech bubble on coral.
+void drawPraiseNotices(GraphicsContext& ctx) {
+  ctx.fill(circle({45, 45}, 44.5), kPraiseCoral);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(21, 23, 48, 36), 11), kWhite);
+  fillSoft(ctx, polygon({{31, 55}, {27, 68}, {43, 58}}), 2, kWhite);
+  ctx.fill(heart(45, 32, 10.5), kPraiseCoral);
+}
+
+// "evaluate7": the row of the teachers' star ratings of the user's
+// classes. A star on amber.
+void drawEvaluationNotices(GraphicsContext& ctx) {
+  ctx.fill(circle({45, 45}, 44.5), kStarAmber);
+  BezierPath star;
+  for (int corner = 0; corner < 10; ++corner) {
+    const double r = corner % 2 == 0 ? 25 : 10.5;
+    const double a = degrees(-90 + corner * 36);
+    const Point p{45 + r * std::cos(a), 47.5 + r * std::sin(a)};
+    if (corner == 0) star.moveToPoint(p);
+    else star.addLineToPoint(p);
+  }
+  star.closePath();
+  fillSoft(ctx, star, 3.5, kWhite);
+}
+
 // ---- The pictures ----
 
 struct Picture {
@@ -525,6 +620,12 @@ const Picture kPictures[] = {
     {"tab_contact_pressed@2x.png", {40, 40}, 2, drawAvatarPlaceholder},
     {"uploadVideo@2x.png", {36, 36}, 2, drawVideoPlay},
     {"live_common_logo.png", {120, 120}, 1, drawLogo},
+    {"logo_en@2x.png", {kSignInLogoWidth, 126}, 2, drawLogoEnglish},
+    {"logo_traditional@2x.png", {kSignInLogoWidth, 126}, 2, drawLogoTraditional},
+    {"logo_zh@2x.png", {kSignInLogoWidth, 126}, 2, drawLogoSimplified},
+    {"login_phone@2x.png", {37.5, 37.5}, 2, drawSignInPhone},
+    {"praise3.png", {90, 90}, 1, drawPraiseNotices},
+    {"evaluate7.png", {90, 90}, 1, drawEvaluationNotices},
 };
 
 }  // namespace icons

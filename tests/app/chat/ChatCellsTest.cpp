@@ -524,16 +524,19 @@ TEST_F(ChatCellsTest, ANoticeBoxHugsItsTextAndWrapsAtCellWidthLess114) {
   const double width = UIViewMorlin::width(*cell);
   const double maxW = width - 114;
   EXPECT_EQ(cell->bgViewMaxW(), maxW);
-  // At 14 points a letter is 7 wide, a blank 3.5, a line 16.8 high.
-  const int perLine = static_cast<int>((maxW + 3.5) / 73.5);
-  std::string notice;
-  for (int i = 0; i < 2 * perLine + 1; ++i) notice += (i ? " " : "") + std::string("abcdefghij");
+  // The notice's 14-point text: as many ten-letter words a line as fit
+  // the widest box, three lines of them.
+  const plat::ui::Font font = plat::ui::Font::systemFontOfSize(14);
+  const int perLine = chatrowstest::tenLetterWordsPerLine(font, maxW);
+  const std::string notice = chatrowstest::tenLetterWords(2 * perLine + 1);
+  const double line = font.lineHeight();
   struct Case {
     std::string text;
     double boxWidth;
     double textHeight;
   };
-  const Case cases[] = {{"hello", 5 * 7 + 20, 16.8}, {notice, 73.5 * perLine - 3.5 + 20, 3 * 16.8}};
+  const Case cases[] = {{"hello", font.widthOfText("hello") + 20, line},
+                        {notice, font.widthOfText(chatrowstest::tenLetterWords(perLine)) + 20, 3 * line}};
   for (const Case& c : cases) {
     cell->setText(c.text);
     EXPECT_NEAR(UIViewMorlin::width(*cell->bgView()), c.boxWidth, 1e-9) << c.text;
@@ -545,7 +548,7 @@ TEST_F(ChatCellsTest, ANoticeBoxHugsItsTextAndWrapsAtCellWidthLess114) {
   // A styled notice is measured by its plain text and left-aligned.
   cell->setAttributedText(plat::ui::AttributedString(notice));
   EXPECT_EQ(cell->textLab()->textAlignment(), plat::ui::TextAlignment::Left);
-  EXPECT_NEAR(UIViewMorlin::height(*cell->bgView()), 3 * 16.8 + 10, 1e-9);
+  EXPECT_NEAR(UIViewMorlin::height(*cell->bgView()), 3 * line + 10, 1e-9);
 }
 
 TEST_F(ChatCellsTest, ANoticeTapRunsItsBlockWhenItHasOne) {
@@ -596,20 +599,23 @@ TEST_F(ChatCellsTest, AnAdvertKeepsItsPictureAspectAndCutsItsTitleToTwoLines) {
     m.height = h;
     return m;
   };
-  // Title at 14 points: one line 16.8 high (17 rounded up), two 34 at most;
-  // details line 12. Row = 15 + 11 + title + 10 + picture + 20 + 12 + 11 + 15.
+  // Title at 14 points, sized to fit in whole points: one line, two at
+  // most; details line 12. Row = 15 + 11 + title + 10 + picture + 20 + 12
+  // + 11 + 15.
+  const double line = plat::ui::Font::systemFontOfSize(14).lineHeight();
+  const double oneLine = std::ceil(line), twoLines = std::ceil(2 * line);
   const std::string longTitle(400, 'T');
   struct Case {
     BQChatAdvertModel model;
     double picture;
     double title;
   };
-  const Case cases[] = {{advert("Camp", 0, 0), 50, 17},
-                        {advert("Camp", 300, 0), 50, 17},
-                        {advert("Camp", 300, 150), inner / 2, 17},
+  const Case cases[] = {{advert("Camp", 0, 0), 50, oneLine},
+                        {advert("Camp", 300, 0), 50, oneLine},
+                        {advert("Camp", 300, 150), inner / 2, oneLine},
                         // An aspect without a finite height is no usable size.
-                        {advert("Camp", 1e-300, 1e308), 50, 17},
-                        {advert(longTitle, 200, 400), inner * 2, 34}};
+                        {advert("Camp", 1e-300, 1e308), 50, oneLine},
+                        {advert(longTitle, 200, 400), inner * 2, twoLines}};
   BQChatAdvertCell cell;
   for (const Case& c : cases) {
     cell.setH(c.model);

@@ -9,6 +9,8 @@
 // - a named constant given there, or an element of a constant list of
 //   texts, resolved to its texts: by its declaration in the same source or
 //   its header, else anywhere;
+// - a variable given there that the source sets to such texts (a picture
+//   chosen by language or device): the texts of its assignments;
 // - any text that names a picture file with its type ("ym.png",
 //   "close5.png"): the forms the code hands to helpers that ask the bundle;
 // - any text that is the bare name of a picture of the resources (tables
@@ -245,6 +247,43 @@ Names picturesNamedIn(const Sources& sources, const std::set<std::string>& bareN
   Names names;
   static const std::regex literalBranch(R"re(^"#(\d+)"$)re");
   static const std::regex constantBranch(R"(^(?:\w+::)*(k[A-Z0-9]\w*)(?:\[[^\]]*\])?$)");
+  static const std::regex variableBranch(R"(^[A-Za-z_]\w*$)");
+  // The texts a branch stands for: a literal, or a constant's texts (its
+  // declaration in the same source or its header, else anywhere).
+  const auto textsOf = [&](const std::string& b, const std::string& path, const Tokens& t) {
+    std::vector<std::string> out;
+    std::smatch m;
+    if (std::regex_match(b, m, literalBranch)) {
+      out.push_back(t.literals[std::stoul(m[1].str())]);
+    } else if (std::regex_match(b, m, constantBranch)) {
+      const auto found = constants.find(m[1].str());
+      if (found == constants.end()) return out;  // computed elsewhere
+      std::vector<const Declaration*> local;
+      for (const Declaration& d : found->second) {
+        if (stemOf(d.file) == stemOf(path)) local.push_back(&d);
+      }
+      if (local.empty()) {
+        for (const Declaration& d : found->second) local.push_back(&d);
+      }
+      for (const Declaration* d : local) out.insert(out.end(), d->values.begin(), d->values.end());
+    }
+    return out;
+  };
+  // The right-hand sides of every assignment to (or initialisation of) the
+  // variable `name` in a source.
+  const auto assignedTo = [](const std::string& s, const std::string& name) {
+    std::vector<std::string> out;
+    forEachIdentifier(s, [&](size_t at, const std::string& id) {
+      if (id != name) return;
+      size_t i = at + id.size();
+      skipSpaces(s, i);
+      if (i >= s.size() || s[i] != '=' || (i + 1 < s.size() && s[i + 1] == '=')) return;
+      const size_t end = s.find(';', i);
+      if (end == std::string::npos) return;
+      out.push_back(trimmed(s.substr(i + 1, end - i - 1)));
+    });
+    return out;
+  };
   for (const auto& [path, t] : tokens) {
     const std::string& s = t.code;
     forEachIdentifier(s, [&, &path = path, &t = t](size_t at, const std::string& id) {
@@ -256,23 +295,17 @@ Names picturesNamedIn(const Sources& sources, const std::set<std::string>& bareN
       const std::string argument = trimmed(s.substr(open + 1, end - open - 2));
       if (argument.rfind("const ", 0) == 0) return;  // a declaration
       for (const std::string& b : branches(argument)) {
-        std::smatch m;
-        if (std::regex_match(b, m, literalBranch)) {
-          names[t.literals[std::stoul(m[1].str())]].insert(path);
-        } else if (std::regex_match(b, m, constantBranch)) {
-          const auto found = constants.find(m[1].str());
-          if (found == constants.end()) continue;  // computed elsewhere
-          std::vector<const Declaration*> local;
-          for (const Declaration& d : found->second) {
-            if (stemOf(d.file) == stemOf(path)) local.push_back(&d);
-          }
-          if (local.empty()) {
-            for (const Declaration& d : found->second) local.push_back(&d);
-          }
-          for (const Declaration* d : local) {
-            for (const std::string& v : d->values) names[v].insert(path);
+        std::vector<std::string> texts = textsOf(b, path, t);
+        // A local variable the code sets to texts by a choice (a picture
+        // by language or device): the texts of its assignments.
+        if (texts.empty() && std::regex_match(b, variableBranch) && !isConstantName(b)) {
+          for (const std::string& value : assignedTo(s, b)) {
+            for (const std::string& each : branches(value)) {
+              for (std::string& v : textsOf(each, path, t)) texts.push_back(std::move(v));
+            }
           }
         }
+        for (const std::string& v : texts) names[v].insert(path);
       }
     });
     for (const std::string& v : t.literals) {
@@ -322,6 +355,9 @@ const std::map<std::string, std::string> kTabletOnly = {
     {"bg_ipad", "the sign-in page's background on a tablet"},
     {"Button_ipad", "the sign-in buttons' background on a tablet"},
     {"Button_hightlight_ipad", "the sign-in buttons' pressed background on a tablet"},
+    {"logo_zh_ipad", "the sign-in page's logo in simplified Chinese on a tablet"},
+    {"logo_tr_ipad", "the sign-in page's logo in traditional Chinese on a tablet"},
+    {"logo_en_ipad", "the sign-in page's logo in other languages on a tablet"},
 };
 
 std::string where(const std::set<std::string>& files) {
@@ -351,6 +387,14 @@ void Screen::build(bool on) {
   std::string t = "temp.jpg";
   const std::string list[] = {"listed", "not a picture"};
 }
+void Screen::logo(bool pad, bool chinese) {
+  const char* image = nullptr;
+  if (pad) image = "pad logo";
+  else image = chinese ? "logo a" : kBack;
+  if (image) g->setImage(Image::imageNamed(image));
+  std::string title = "a title, not a picture";
+  h->setText(title);
+}
 )cpp"},
       {"app/a/Screen.h", R"cpp(
 class Screen { static constexpr const char* kSpinner = "spin.gif"; };
@@ -364,7 +408,7 @@ constexpr const char* kBack = "another back";  // a constant of the same name el
   std::set<std::string> found;
   for (const auto& [name, files] : names) found.insert(name);
   EXPECT_EQ(found, (std::set<std::string>{"direct", "on", "back", "tab1", "tab2", "shared", "spin.gif", "close.png",
-                                          "listed"}));
+                                          "listed", "pad logo", "logo a"}));
   EXPECT_EQ(names.at("spin.gif"), (std::set<std::string>{"app/a/Screen.cpp", "app/a/Screen.h"}));
   EXPECT_EQ(names.at("back"), (std::set<std::string>{"app/a/Screen.cpp"})) << "the constant of its own source";
   EXPECT_EQ(names.at("shared"), (std::set<std::string>{"app/a/Screen.cpp"}));
