@@ -1,6 +1,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xpbase.h"
@@ -44,6 +45,8 @@ void putInPlace(Entries& entries, Entry entry) {
 // The entry of `seq`, or the end.
 template <class Entries>
 auto find(Entries& entries, uint32_t seq) {
+  // The newest is acknowledged most often on a quiet path.
+  if (!entries.empty() && entries.back().dwSeq == seq) return std::prev(entries.end());
   auto at = placeOf(entries, seq);
   return at != entries.end() && at->dwSeq == seq ? at : entries.end();
 }
