@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -13,6 +12,7 @@
 #include "platform/CalendarTimeZone.h"
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
+#include "tests/platform/ForkedChild.h"
 
 namespace plat {
 namespace {
@@ -103,27 +103,16 @@ TEST(ConsoleLogTest, AForkedChildWritesItsOwnIds) {
   // The parent's thread has written its ids before the fork.
   const std::string before = ConsoleLog::formatLine("parent");
   ASSERT_NE(before.find("[" + std::to_string(::getpid()) + ":"), std::string::npos) << before;
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(fds[0]);
-    const std::string line = ConsoleLog::formatLine("child");
-    const ssize_t written = ::write(fds[1], line.data(), line.size());
-    ::_exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  std::string line;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) line.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto line = forkedchild::outputOf([] {
+    return std::to_string(::getpid()) + "\n" + ConsoleLog::formatLine("child");
+  });
+  ASSERT_TRUE(line.has_value());
+  // The child names its pid, asked of the system, on its first line.
+  const auto child = static_cast<pid_t>(std::stol(*line));
+  ASSERT_NE(child, ::getpid());
   // The child is the only thread of its process: its thread id is its pid.
   const std::string ids = "[" + std::to_string(child) + ":" + std::to_string(child) + "] child";
-  EXPECT_NE(line.find(ids), std::string::npos) << line;
+  EXPECT_NE(line->find(ids), std::string::npos) << *line;
 }
 
 }  // namespace

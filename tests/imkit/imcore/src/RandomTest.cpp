@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "imkit/imcore/src/Random.h"
+#include "tests/platform/ForkedChild.h"
 
 namespace imcore {
 namespace {
@@ -75,31 +74,18 @@ TEST(Random, AForkedChildDrawsOtherValuesThanItsParent) {
   // The parent's pool is filled before the fork; the child's next draws
   // must not be the ones the parent goes on to draw.
   (void)PooledRandomUint32();
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(fds[0]);
+  const auto bytes = forkedchild::outputOf([] {
     uint32_t draws[4];
     for (uint32_t& d : draws) d = PooledRandomUint32();
-    const ssize_t written = ::write(fds[1], draws, sizeof draws);
-    ::_exit(written == static_cast<ssize_t>(sizeof draws) ? 0 : 1);
-  }
-  ::close(fds[1]);
-  uint32_t theirs[4] = {};
-  size_t got = 0;
-  for (ssize_t n; got < sizeof theirs && (n = ::read(fds[0], reinterpret_cast<char*>(theirs) + got,
-                                                     sizeof theirs - got)) > 0;)
-    got += static_cast<size_t>(n);
-  ::close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(got, sizeof theirs);
+    return std::string(reinterpret_cast<const char*>(draws), sizeof draws);
+  });
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_EQ(bytes->size(), 4 * sizeof(uint32_t));
+  std::vector<uint32_t> theirs(4);
+  std::copy_n(bytes->data(), bytes->size(), reinterpret_cast<char*>(theirs.data()));
   std::vector<uint32_t> mine(4);
   for (uint32_t& d : mine) d = PooledRandomUint32();
-  EXPECT_NE(mine, std::vector<uint32_t>(std::begin(theirs), std::end(theirs)));
+  EXPECT_NE(mine, theirs);
 }
 
 }  // namespace

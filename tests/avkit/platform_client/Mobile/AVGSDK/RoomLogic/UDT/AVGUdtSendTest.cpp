@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
@@ -212,18 +213,18 @@ TEST_F(UdtSendTest, ExpiredPacketsLeaveFromAmongKeptOnesAndRecordsCountTheirOwnP
   EXPECT_EQ((std::vector<std::string>{"pkt2", "pkt4", "pkt2", "pkt4"}), callback_.resent);
   // The statistics at 1000 ms walk the records in sequence order and stop
   // at the first younger one: only 1 is counted (2 was sent later).
-  uint32_t rate = 0, counted = 0, ackedCount = 0, indicator = 0;
-  sender_.GetSendStat(&rate, &counted, &ackedCount, &indicator);
-  EXPECT_EQ(1u, counted);
-  EXPECT_EQ(0u, ackedCount);
-  EXPECT_EQ(10000u, rate);
+  // (loss rate, counted, acknowledged)
+  using Stat = std::tuple<uint32_t, uint32_t, uint32_t>;
+  const auto stat = [this] {
+    uint32_t rate = 0, counted = 0, acked = 0, indicator = 0;
+    sender_.GetSendStat(&rate, &counted, &acked, &indicator);
+    return Stat{rate, counted, acked};
+  };
+  EXPECT_EQ(stat(), (Stat{10000, 1, 0}));
   // A period later the other five are counted, 3 and 6 acknowledged.
   advanceMs(800);
   tick();
-  sender_.GetSendStat(&rate, &counted, &ackedCount, &indicator);
-  EXPECT_EQ(5u, counted);
-  EXPECT_EQ(2u, ackedCount);
-  EXPECT_EQ(6000u, rate);
+  EXPECT_EQ(stat(), (Stat{6000, 5, 2}));
   EXPECT_EQ(0u, sender_.UnackedCount());
 }
 
