@@ -3,10 +3,11 @@
 // packets), the receiver takes N audio packets with one gap in ten and
 // hands them on (RecvData, a pass every 10 packets) on a manual clock; the
 // floor for each is the same numbers inserted into and erased from an
-// ordered map holding a copy of the bytes. Prints each figure and its
-// ratio to the floor measured in the same run.
+// ordered map holding a copy of the bytes. The three take turns for five
+// rounds; prints the best round of each and its ratio to the floor's.
 //
 //   udt_bench [packets (200000)]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,12 +113,21 @@ int main(int argc, char** argv) {
   auto clock = std::make_shared<plat::ManualClock>();
   plat::ScopedClock scoped(clock);
   const std::vector<uint8_t> bytes(1000, 0xAB);
-  const double floorMs = udtbench::floorRun(n, bytes);
-  const double sendMs = udtbench::senderRun(n, bytes, *clock);
+  constexpr int kRounds = 5;
+  double floorMs = 0;
+  double sendMs = 0;
+  double recvMs = 0;
   uint64_t out = 0;
-  const double recvMs = udtbench::receiverRun(n, *clock, &out);
+  for (int round = 0; round < kRounds; ++round) {
+    const double f = udtbench::floorRun(n, bytes);
+    const double s = udtbench::senderRun(n, bytes, *clock);
+    const double r = udtbench::receiverRun(n, *clock, &out);
+    floorMs = round == 0 ? f : std::min(floorMs, f);
+    sendMs = round == 0 ? s : std::min(sendMs, s);
+    recvMs = round == 0 ? r : std::min(recvMs, r);
+  }
   std::printf("packets %u\n", n);
-  std::printf("floor (ordered map with copies): %.1f ms\n", floorMs);
+  std::printf("floor (ordered map with copies): %.1f ms (best of %d rounds)\n", floorMs, kRounds);
   std::printf("sender: %.1f ms, ratio to floor %.2f\n", sendMs, sendMs / floorMs);
   std::printf("receiver: %.1f ms (%llu handed on), ratio to floor %.2f\n", recvMs,
               static_cast<unsigned long long>(out), recvMs / floorMs);

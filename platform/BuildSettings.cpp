@@ -2,6 +2,7 @@
 
 #include <json/reader.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -52,10 +53,17 @@ BuildSettings::BuildSettings() : root_(parseCompiledIn()) {}
 
 Json::Value BuildSettings::value(const std::string& path) const {
   std::lock_guard<std::mutex> lock(mutex_);
+  // Walked part by part in place: readers such as the screen's size ask
+  // on every layout, so the lookup makes no copies of the path.
   const Json::Value* node = &root_;
-  for (const auto& part : splitPath(path)) {
-    if (!node->isObject() || !node->isMember(part)) return Json::Value();
-    node = &(*node)[part];
+  for (size_t start = 0; start < path.size();) {
+    const size_t dot = std::min(path.find('.', start), path.size());
+    if (dot > start) {
+      if (!node->isObject()) return Json::Value();
+      node = node->find(path.data() + start, path.data() + dot);
+      if (!node) return Json::Value();
+    }
+    start = dot + 1;
   }
   return *node;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -328,6 +329,12 @@ struct ZoneRegistry {
   bool directoryChosen = false;
   std::map<std::string, std::shared_ptr<const TimeZone::Data>, std::less<>> zones;
   std::optional<TimeZone> deviceZone;
+  // The system's zone as last read, with the TZ text it was read under and
+  // when (every log line stamps the local time, so the setting is not read
+  // again for each).
+  std::optional<TimeZone> systemZone;
+  std::optional<std::string> systemTz;
+  std::chrono::steady_clock::time_point systemReadAt;
 };
 
 ZoneRegistry& zoneRegistry() {
@@ -374,6 +381,25 @@ TimeZone TimeZone::fixed(int secondsFromGmt) {
 }
 
 TimeZone TimeZone::systemTimeZone() {
+  // Read again at most once a second, and at once when TZ changes.
+  constexpr auto kReread = std::chrono::seconds(1);
+  const char* env = std::getenv("TZ");
+  const std::optional<std::string> tz = env ? std::optional<std::string>(env) : std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  ZoneRegistry& r = zoneRegistry();
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.systemZone && r.systemTz == tz && now - r.systemReadAt < kReread) return *r.systemZone;
+  }
+  TimeZone zone = readSystemTimeZone();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.systemZone = zone;
+  r.systemTz = tz;
+  r.systemReadAt = now;
+  return zone;
+}
+
+TimeZone TimeZone::readSystemTimeZone() {
   if (const char* tz = std::getenv("TZ"); tz && *tz) {
     std::string tzText = tz[0] == ':' ? tz + 1 : tz;
     if (auto zone = named(tzText)) return *zone;
@@ -435,6 +461,7 @@ void TimeZone::setDatabaseDirectory(std::string directory) {
   r.directory = std::move(directory);
   r.directoryChosen = true;
   r.zones.clear();
+  r.systemZone.reset();
 }
 
 const std::string& TimeZone::name() const { return data_->name; }

@@ -28,7 +28,8 @@ class TimeZone {
   static TimeZone gmt();
   // A fixed offset east of GMT, named like "GMT+0800" ("GMT" for 0).
   static TimeZone fixed(int secondsFromGmt);
-  // The host's zone: $TZ, else /etc/localtime, else GMT.
+  // The host's zone: $TZ, else /etc/localtime, else GMT; read again at
+  // most once a second (at once when $TZ changes).
   static TimeZone systemTimeZone();
   // The device's zone: the one last set, else the host's.
   static TimeZone defaultTimeZone();
@@ -64,6 +65,8 @@ class TimeZone {
 
  private:
   explicit TimeZone(std::shared_ptr<const Data> data);
+  // The host's setting, read now.
+  static TimeZone readSystemTimeZone();
   std::shared_ptr<const Data> data_;
 };
 

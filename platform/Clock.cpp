@@ -103,22 +103,19 @@ MonoTime SystemClock::monotonicNow() const {
 WallTime SystemClock::wallNow() const { return std::chrono::system_clock::now(); }
 
 ManualClock::ManualClock(WallTime wallStart)
-    : wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - mono_) {}
+    : wallOffset_(std::chrono::duration_cast<Duration>(wallStart.time_since_epoch()) - mono()) {}
 
-MonoTime ManualClock::monotonicNow() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return mono_;
-}
+MonoTime ManualClock::monotonicNow() const { return mono(); }
 
 WallTime ManualClock::wallNow() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return WallTime(std::chrono::duration_cast<WallTime::duration>(mono_ + wallOffset_));
+  return WallTime(std::chrono::duration_cast<WallTime::duration>(mono() + wallOffset_));
 }
 
 void ManualClock::setMonotonic(MonoTime t) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (t > mono_) mono_ = t;
+    if (t > mono()) mono_.store(t.count(), std::memory_order_release);
   }
   ClockCondition::notifyEveryWaiter();
 }
@@ -126,7 +123,7 @@ void ManualClock::setMonotonic(MonoTime t) {
 void ManualClock::setWallTime(WallTime t) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    wallOffset_ = std::chrono::duration_cast<Duration>(t.time_since_epoch()) - mono_;
+    wallOffset_ = std::chrono::duration_cast<Duration>(t.time_since_epoch()) - mono();
   }
   ClockCondition::notifyEveryWaiter();
 }

@@ -7,6 +7,7 @@
 // wakes whenever its time moves.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -81,8 +82,13 @@ class ManualClock final : public Clock {
   void setMonotonic(MonoTime t);
 
  private:
+  MonoTime mono() const { return MonoTime(mono_.load(std::memory_order_acquire)); }
+
+  // Changes of the time and of the wall offset take the mutex; the
+  // monotonic time is read without it (timers and the kits read it on
+  // every step).
   mutable std::mutex mutex_;
-  MonoTime mono_{std::chrono::hours(1)};
+  std::atomic<MonoTime::rep> mono_{std::chrono::duration_cast<MonoTime>(std::chrono::hours(1)).count()};
   Duration wallOffset_{};
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/CalendarTimeZone.h"
 #include "platform/Clock.h"
+#include "platform/ProcessExit.h"
 #include "platform/Text.h"
 
 namespace plat {
@@ -27,6 +28,26 @@ LogState& logState() {
 }
 
 thread_local bool tInsideSink = false;
+
+// The numbers every line carries, asked of the system once per thread
+// rather than twice a line; a child made by fork asks again.
+struct ProcessAndThread {
+  long pid = 0;
+  long tid = 0;
+};
+ProcessAndThread processAndThread() {
+  thread_local ProcessAndThread ids;
+  thread_local unsigned generation = 0;
+  thread_local bool known = false;
+  const unsigned now = forkGeneration();
+  if (!known || generation != now) {
+    ids.pid = static_cast<long>(::getpid());
+    ids.tid = static_cast<long>(::syscall(SYS_gettid));
+    generation = now;
+    known = true;
+  }
+  return ids;
+}
 
 void writeToStandardError(std::string_view line) {
   std::string whole(line);
@@ -56,19 +77,27 @@ std::string ConsoleLog::formatLine(std::string_view message) {
   }
   // The local time of the device's zone, with its offset.
   const int offset = TimeZone::defaultTimeZone().secondsFromGmt(static_cast<int64_t>(secs));
-  const time_t shifted = secs + offset;
-  struct tm local;
-  gmtime_r(&shifted, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  const int offsetMinutes = ((offset < 0 ? -offset : offset) / 60) % (100 * 60);
-  char zone[16];
-  std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', offsetMinutes / 60,
-                offsetMinutes % 60);
+  // The date, time and offset change at most once a second: each thread
+  // keeps the last it wrote out.
+  thread_local time_t stampSecs = 0;
+  thread_local int stampOffset = 0;
+  thread_local char stamp[32] = "";
+  thread_local char zone[16] = "";
+  if (stamp[0] == '\0' || secs != stampSecs || offset != stampOffset) {
+    const time_t shifted = secs + offset;
+    struct tm local;
+    gmtime_r(&shifted, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    const int offsetMinutes = ((offset < 0 ? -offset : offset) / 60) % (100 * 60);
+    std::snprintf(zone, sizeof zone, "%c%02d%02d", offset < 0 ? '-' : '+', offsetMinutes / 60,
+                  offsetMinutes % 60);
+    stampSecs = secs;
+    stampOffset = offset;
+  }
+  const ProcessAndThread ids = processAndThread();
   char head[128];
   std::snprintf(head, sizeof head, "%s.%06ld%s %s[%ld:%ld] ", stamp, fraction, zone,
-                program_invocation_short_name, static_cast<long>(::getpid()),
-                static_cast<long>(::syscall(SYS_gettid)));
+                program_invocation_short_name, ids.pid, ids.tid);
   std::string line(head);
   line.append(message);
   return line;

@@ -1,6 +1,10 @@
 #include "platform/ProcessExit.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace plat {
@@ -21,5 +25,18 @@ void exitProcess(int code) {
 }
 
 void setProcessExitHandlerForTesting(std::function<void(int code)> h) { handler() = std::move(h); }
+
+namespace {
+std::atomic<unsigned> gForkGeneration{0};
+}  // namespace
+
+unsigned forkGeneration() {
+  // Registered before any cache is filled under the value answered here.
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    ::pthread_atfork(nullptr, nullptr, [] { gForkGeneration.fetch_add(1, std::memory_order_relaxed); });
+  });
+  return gForkGeneration.load(std::memory_order_relaxed);
+}
 
 }  // namespace plat

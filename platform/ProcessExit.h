@@ -12,4 +12,9 @@ void exitProcess(int code);
 // Null restores the default.
 void setProcessExitHandlerForTesting(std::function<void(int code)> handler);
 
+// Grows by one in the child at each fork. A cache of the process's ids or
+// of random bytes filled under one value must be filled again under
+// another, or a child would repeat what its parent has.
+unsigned forkGeneration();
+
 }  // namespace plat

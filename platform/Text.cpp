@@ -569,16 +569,18 @@ std::string replaceOccurrences(std::string_view text, std::string_view target,
 }
 
 std::string vformat(const char* fmt, va_list args) {
+  // Most texts (log lines above all) fit the stack buffer and are formatted
+  // once; a longer one is formatted again at its size.
+  char stack[1024];
   va_list copy;
   va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  const int n = std::vsnprintf(stack, sizeof stack, fmt, copy);
   va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), fmt, args);
-    out.resize(static_cast<size_t>(n));
-  }
+  if (n <= 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof stack) return std::string(stack, static_cast<size_t>(n));
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), fmt, args);
+  out.resize(static_cast<size_t>(n));
   return out;
 }
 

@@ -68,6 +68,15 @@ std::shared_ptr<UserModel> cachedUser(const std::string& uid) {
 
 std::string common(const char* key) { return LangUtil::langForKey(key, kCommonTable); }
 
+// Whether the text breaks its lines itself (any character a text layout
+// may take for a line break).
+bool hasLineBreak(const std::string& text) {
+  for (const char* mark : {"\n", "\r", "\v", "\f", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    if (text.find(mark) != std::string::npos) return true;
+  }
+  return false;
+}
+
 double oneLineWidth(const std::string& text) {
   const double inf = std::numeric_limits<double>::max();
   return plat::ui::measureText(text, font(), plat::ui::Size{inf, inf}, 0, 1).width;
@@ -153,13 +162,21 @@ void LiveCommonChatCell::setSysStyle1Content(const LiveChatRow& row) {
 
 void LiveCommonChatCell::layOut(const plat::ui::AttributedString& text, const LiveChatRow& row) {
   using namespace livechatcell;
-  tvContent_->setAttributedText(text);
-  const double measured = oneLineWidth(text.string());
+  // The text view is given its width first and then the text, so the text
+  // is laid out once, at the width it shows in; that layout also gives the
+  // height that fits.
   plat::ui::Rect tv = tvContent_->frame();
   tv.size.width = getTvContentWidth();
   tvContent_->setFrame(tv);
+  tvContent_->setAttributedText(text);
   const double rowHeight = static_cast<double>(plat::text::integerValue(row.row_height));
-  const double width = std::min(std::floor(measured + tv.x() + kBubblePad), std::floor(tv.width()));
+  const double widest = std::floor(tv.width());
+  // A text that wraps (other than at a line break of its own) is wider on
+  // one line than its text box, which is 10 points narrower than the text
+  // view, so the bubble takes the text view's width whatever the one-line
+  // measure would give; only a text that does not wrap is measured so.
+  const bool wraps = tvContent_->laidOutLineCount() > 1 && !hasLineBreak(text.string());
+  const double width = wraps ? widest : std::min(std::floor(oneLineWidth(text.string()) + tv.x() + kBubblePad), widest);
   bubble_->setFrame(plat::ui::Rect(0, 0, width, rowHeight - kBubbleLower));
   const plat::ui::Size fits = tvContent_->sizeThatFits(plat::ui::Size{tv.width(), std::numeric_limits<double>::max()});
   tv.size.height = fits.height;

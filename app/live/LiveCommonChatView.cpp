@@ -423,7 +423,12 @@ void LiveCommonChatView::appendRow(const char* type, LiveChatRow row) {
   row.msg_type = type;
   row.row_height = "-1";
   rows_.push_back(std::move(row));
-  tableView_->reloadData();
+  // The list takes the new row as an insertion at its end: the kept rows
+  // keep their heights, places and cells, and only the new row is measured
+  // (and filled when it comes into view), so a line costs the same however
+  // long the list has grown.
+  tableView_->insertRowsAtIndexPaths({plat::ui::IndexPath::forRow(static_cast<int>(rows_.size()) - 1, 0)},
+                                     plat::ui::TableViewRowAnimation::None);
   tableView_->setHidden(false);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/AttributedString.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace plat::ui {
 
@@ -55,11 +56,24 @@ void AttributedString::append(const AttributedString& other) { insert(other, len
 
 void AttributedString::insert(const AttributedString& other, size_t location) {
   location = std::min(location, length());
-  const std::u16string units = text::toUtf16(text_);
-  const std::u16string add = text::toUtf16(other.text_);
+  // Each distinct attribute set of the other text is looked up here once,
+  // not once a unit.
+  constexpr uint32_t kUnmapped = UINT32_MAX;
+  std::vector<uint32_t> mapped(other.attributes_.size(), kUnmapped);
   std::vector<uint32_t> ids;
-  for (uint32_t id : other.unitAttributes_) ids.push_back(intern(other.attributes_[id]));
-  text_ = text::toUtf8(units.substr(0, location) + add + units.substr(location));
+  ids.reserve(other.unitAttributes_.size());
+  for (uint32_t id : other.unitAttributes_) {
+    if (mapped[id] == kUnmapped) mapped[id] = intern(other.attributes_[id]);
+    ids.push_back(mapped[id]);
+  }
+  if (location == length() && text::isValidUtf8(text_) && text::isValidUtf8(other.text_)) {
+    // Appending valid text: the bytes join as they are.
+    text_ += other.text_;
+  } else {
+    const std::u16string units = text::toUtf16(text_);
+    const std::u16string add = text::toUtf16(other.text_);
+    text_ = text::toUtf8(units.substr(0, location) + add + units.substr(location));
+  }
   unitAttributes_.insert(unitAttributes_.begin() + static_cast<std::ptrdiff_t>(location), ids.begin(), ids.end());
 }
 

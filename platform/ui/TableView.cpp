@@ -198,10 +198,7 @@ void TableView::reloadData() {
     return std::nullopt;
   });
   // The offset stays within the new content.
-  const Point lo = minimumContentOffset(), hi = maximumContentOffset();
-  const Point o = contentOffset();
-  const Point c{std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)};
-  if (!isDragging() && !(c == o)) setContentOffset(c);
+  clampOffset();
   layoutHeaderFooterViews();
   reloadSectionIndex();
   tile();
@@ -263,17 +260,111 @@ void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
   // Selected rows at or after an inserted row in its section move down.
   std::vector<IndexPath> sorted(paths);
   std::sort(sorted.begin(), sorted.end());
-  shiftSelection([&](const IndexPath& p) -> std::optional<IndexPath> {
+  const auto moved = [&sorted](const IndexPath& p) {
     IndexPath q = p;
     for (const auto& ins : sorted) {
       if (ins.section == q.section && ins.row <= q.row) ++q.row;
     }
     return q;
-  });
+  };
+  shiftSelection([&](const IndexPath& p) -> std::optional<IndexPath> { return moved(p); });
+  if (insertRowsInPlace(sorted, moved)) return;
   auto selected = selected_;
   reloadData();
   selected_ = selected;
   for (auto& [p, cell] : visible_) cell->setSelected(selected_.count(p) != 0, false);
+}
+
+bool TableView::insertRowsInPlace(const std::vector<IndexPath>& sorted,
+                                  const std::function<IndexPath(const IndexPath&)>& moved) {
+  auto* source = dataSource();
+  if (!loaded_ || updates_ > 0 || !source || sorted.empty()) return false;
+  // Only an insertion that explains the data source's new counts exactly
+  // is applied in place; anything else is laid out again from scratch.
+  if (std::max(0, source->numberOfSectionsInTableView(*this)) != numberOfSections()) return false;
+  std::vector<int> added(static_cast<size_t>(numberOfSections()), 0);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const IndexPath& p = sorted[i];
+    if (p.section < 0 || p.section >= numberOfSections() || p.row < 0) return false;
+    if (i > 0 && sorted[i - 1] == p) return false;
+    int& k = added[static_cast<size_t>(p.section)];
+    // Inserted in ascending order, each row lands within the rows so far.
+    if (p.row > numberOfRowsInSection(p.section) + k) return false;
+    ++k;
+  }
+  for (int s = 0; s < numberOfSections(); ++s) {
+    if (std::max(0, source->tableViewNumberOfRowsInSection(*this, s)) !=
+        numberOfRowsInSection(s) + added[static_cast<size_t>(s)]) {
+      return false;
+    }
+  }
+  // Only the new rows' heights are asked for; the others keep theirs.
+  auto* d = delegate();
+  std::vector<double> heights;
+  heights.reserve(sorted.size());
+  for (const auto& p : sorted) {
+    const std::optional<double> h = d ? d->tableViewHeightForRowAtIndexPath(*this, p) : std::nullopt;
+    heights.push_back(std::max(0.0, h.value_or(rowHeight_)));
+  }
+  auto keep = shared();
+  hideEditActions();
+  menu_.reset();
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    Section& section = sections_[static_cast<size_t>(sorted[i].section)];
+    const auto at = static_cast<std::ptrdiff_t>(sorted[i].row);
+    section.rowHeights.insert(section.rowHeights.begin() + at, heights[i]);
+    section.rowTops.insert(section.rowTops.begin() + at, 0.0);
+  }
+  const double height = restackFrom(sorted.front().section, sorted.front().row);
+  // The cells on screen stay with their rows, which may have moved down.
+  std::map<IndexPath, std::shared_ptr<TableViewCell>> shown;
+  for (auto& [p, cell] : visible_) {
+    const IndexPath q = moved(p);
+    const Rect r = rectForRowAtIndexPath(q);
+    if (!(cell->frame() == r)) cell->setFrame(r);
+    shown.emplace(q, cell);
+  }
+  visible_ = std::move(shown);
+  setContentSize({bounds().width(), height});
+  clampOffset();
+  layoutHeaderFooterViews();
+  reloadSectionIndex();
+  tile();
+  return true;
+}
+
+double TableView::restackFrom(int s, int row) {
+  double y = 0;
+  {
+    const Section& section = sections_[static_cast<size_t>(s)];
+    y = row > 0 ? section.rowTops[static_cast<size_t>(row - 1)] + section.rowHeights[static_cast<size_t>(row - 1)]
+                : section.top + section.headerHeight;
+  }
+  for (auto i = static_cast<size_t>(s); i < sections_.size(); ++i) {
+    Section& section = sections_[i];
+    size_t r = 0;
+    if (i == static_cast<size_t>(s)) {
+      r = static_cast<size_t>(row);
+    } else {
+      section.top = y;
+      y += section.headerHeight;
+    }
+    for (; r < section.rowHeights.size(); ++r) {
+      section.rowTops[r] = y;
+      y += section.rowHeights[r];
+    }
+    section.footerTop = y;
+    y += section.footerHeight;
+  }
+  if (tableFooter_) y += tableFooter_->frame().height();
+  return y;
+}
+
+void TableView::clampOffset() {
+  const Point lo = minimumContentOffset(), hi = maximumContentOffset();
+  const Point o = contentOffset();
+  const Point c{std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)};
+  if (!isDragging() && !(c == o)) setContentOffset(c);
 }
 
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
@@ -375,9 +466,12 @@ void TableView::tile() {
       }
     }
     if (!sectionRect.intersects(shown) || !source) continue;
-    for (int row = 0; row < numberOfRowsInSection(s); ++row) {
+    // Rows lie top to bottom: only those from the shown area's top to its
+    // bottom are looked at.
+    for (int row = firstRowReaching(s, shown.minY()); row < numberOfRowsInSection(s); ++row) {
       const IndexPath p = IndexPath::forRow(row, s);
       const Rect r = rectForRowAtIndexPath(p);
+      if (r.minY() >= shown.maxY()) break;
       if (!r.intersects(shown) || r.height() <= 0 || visible_.count(p)) continue;
       auto cell = source->tableViewCellForRowAtIndexPath(*this, p);
       if (!cell) continue;
@@ -531,14 +625,20 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& p) const {
   return {{0, section.rowTops[static_cast<size_t>(p.row)]}, {bounds().width(), section.rowHeights[static_cast<size_t>(p.row)]}};
 }
 
+int TableView::firstRowReaching(int s, double y) const {
+  // The last row starting at or above y; rows before it end at or above y.
+  const std::vector<double>& tops = sections_[static_cast<size_t>(s)].rowTops;
+  const auto after = std::upper_bound(tops.begin(), tops.end(), y);
+  return after == tops.begin() ? 0 : static_cast<int>(after - tops.begin()) - 1;
+}
+
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) const {
+  if (point.x < 0 || point.x >= bounds().width()) return std::nullopt;
   for (int s = 0; s < numberOfSections(); ++s) {
     const Section& section = sections_[static_cast<size_t>(s)];
-    for (size_t r = 0; r < section.rowTops.size(); ++r) {
-      if (point.y >= section.rowTops[r] && point.y < section.rowTops[r] + section.rowHeights[r] && point.x >= 0 &&
-          point.x < bounds().width()) {
-        return IndexPath::forRow(static_cast<int>(r), s);
-      }
+    for (auto r = static_cast<size_t>(firstRowReaching(s, point.y)); r < section.rowTops.size(); ++r) {
+      if (section.rowTops[r] > point.y) break;
+      if (point.y < section.rowTops[r] + section.rowHeights[r]) return IndexPath::forRow(static_cast<int>(r), s);
     }
   }
   return std::nullopt;

@@ -253,6 +253,17 @@ class TableView : public ScrollView {
     std::optional<std::string> footerTitle;
   };
   void computeLayout();
+  // Applies an insertion of rows (sorted, final positions) to the kept
+  // layout, asking only the new rows' heights; false when it does not
+  // match the data source's counts (the caller then reloads).
+  bool insertRowsInPlace(const std::vector<IndexPath>& sorted,
+                         const std::function<IndexPath(const IndexPath&)>& moved);
+  // Places the rows from `row` of section `s` on, and every later section,
+  // after the row before; answers the content height.
+  double restackFrom(int s, int row);
+  void clampOffset();
+  // The first row of section `s` that may reach down past `y`.
+  int firstRowReaching(int s, double y) const;
   void tile();
   void recycle(const std::shared_ptr<TableViewCell>& cell);
   void dropAllCells();

@@ -91,41 +91,62 @@ Rect TextView::textRectForBounds(const Rect& b) const {
 }
 
 namespace {
-// How a text view lays its text out in its text rectangle: measured and
-// drawn alike.
-TextLayoutOptions textViewLayoutOptions(const Font& font, const Rect& box) {
+// How a text view lays its text out in a text rectangle of this width:
+// measured and drawn alike.
+TextLayoutOptions textViewLayoutOptions(const Font& font, double width) {
   TextLayoutOptions options;
   options.font = font;
-  options.width = box.width() > 0 ? box.width() : kUnboundedWidth;
+  options.width = width > 0 ? width : kUnboundedWidth;
   return options;
 }
 }  // namespace
 
-double TextView::contentHeightForText() const {
-  const TextLayoutOptions options = textViewLayoutOptions(font_, textRectForBounds(bounds()));
-  const double textHeight = editing_.text().empty() ? font_.lineHeight() : layoutSize(shownText(), options).height;
-  return std::ceil(textHeight + inset_.top + inset_.bottom);
+double TextView::contentHeightForText() const { return fitText(textRectForBounds(bounds()).width()).height; }
+
+TextView::Fitted TextView::fitText(double width) const {
+  Fitted fitted;
+  fitted.width = width;
+  if (editing_.text().empty()) {
+    fitted.height = std::ceil(font_.lineHeight() + inset_.top + inset_.bottom);
+    return fitted;
+  }
+  const TextLayoutResult layout = layoutText(shownText(), textViewLayoutOptions(font_, width));
+  fitted.height = std::ceil(layout.size.height + inset_.top + inset_.bottom);
+  fitted.lines = layout.lines.size();
+  return fitted;
 }
 
 void TextView::updateContentSize() {
-  setContentSize({bounds().width(), std::max(contentHeightForText(), 0.0)});
+  // Every change of the text, its font or the insets comes through here,
+  // so the fit stays right for this width until the next one.
+  fitted_ = fitText(textRectForBounds(bounds()).width());
+  setContentSize({bounds().width(), std::max(fitted_->height, 0.0)});
   setNeedsDisplay();
 }
 
 void TextView::boundsSizeDidChange(Size oldSize) {
   (void)oldSize;
+  // The text's height depends only on the width it is laid out in: a view
+  // that only grew or shrank in height keeps its content size.
+  if (fitted_ && fitted_->width == textRectForBounds(bounds()).width() &&
+      contentSize() == Size{bounds().width(), std::max(fitted_->height, 0.0)}) {
+    setNeedsDisplay();
+    return;
+  }
   updateContentSize();
 }
 
 Size TextView::sizeThatFits(Size size) const {
   const double width = size.width > 0 ? size.width : bounds().width();
-  TextView probe(Rect(0, 0, width, 0));
-  probe.font_ = font_;
-  probe.inset_ = inset_;
-  probe.padding_ = padding_;
-  probe.attributed_ = attributed_;
-  probe.editing_ = editing_;
-  return {width, probe.contentHeightForText()};
+  const double textWidth = TextView::textRectForBounds(Rect(0, 0, width, 0)).width();
+  if (fitted_ && fitted_->width == textWidth) return {width, fitted_->height};
+  return {width, fitText(textWidth).height};
+}
+
+size_t TextView::laidOutLineCount() const {
+  const double width = textRectForBounds(bounds()).width();
+  if (fitted_ && fitted_->width == width) return fitted_->lines;
+  return fitText(width).lines;
 }
 
 bool TextView::canBecomeFirstResponder() const { return editable_; }
@@ -236,7 +257,7 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect& rect) {
   (void)rect;
   if (editing_.text().empty()) return;
   const Rect box = textRectForBounds(bounds());
-  ctx.drawTextLayout(layoutText(shownText(), textViewLayoutOptions(font_, box)), box.origin);
+  ctx.drawTextLayout(layoutText(shownText(), textViewLayoutOptions(font_, box.width())), box.origin);
 }
 
 std::string TextView::dumpDetails() const {

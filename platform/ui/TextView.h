@@ -110,6 +110,8 @@ class TextView : public ScrollView {
   double contentHeightForText() const;
 
   Size sizeThatFits(Size size) const override;
+  // The lines the text takes at the view's width (0 without text).
+  size_t laidOutLineCount() const;
   void drawRect(GraphicsContext& context, const Rect& rect) override;
   std::string dumpDetails() const override;
 
@@ -126,6 +128,14 @@ class TextView : public ScrollView {
   TextEditingState::Allow allow();
   void textChanged();
   void updateContentSize();
+  // The text laid out `width` wide: its height, container insets included,
+  // and its lines.
+  struct Fitted {
+    double width = 0;
+    double height = 0;
+    size_t lines = 0;
+  };
+  Fitted fitText(double width) const;
   void post(const char* name);
 
   TextEditingState editing_;
@@ -144,6 +154,8 @@ class TextView : public ScrollView {
   TextInputTraits traits_;
   std::shared_ptr<View> accessory_;
   std::weak_ptr<TextViewDelegate> delegate_;
+  // The text's fit at the width it was last laid out in.
+  std::optional<Fitted> fitted_;
 };
 
 }  // namespace plat::ui

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/CalendarTimeZone.h"
 #include "platform/Clock.h"
 #include "platform/ConsoleLog.h"
+#include "tests/platform/ForkedChild.h"
 
 namespace plat {
 namespace {
@@ -79,6 +82,37 @@ TEST(ConsoleLogTest, LinesFromManyThreadsArriveWholeAndOneAtATime) {
     ASSERT_EQ(std::sscanf(message.c_str(), "thread %d line %d", &t, &i), 2) << message;
     EXPECT_EQ(i, next[t]++) << "each thread's lines keep their order";
   }
+  // Every line carries its own thread's id: one id a thread, four in all.
+  std::map<int, std::set<long>> ids;
+  const std::regex form(R"(\[(\d+):(\d+)\] thread (\d+) line)");
+  for (const auto& line : capture.lines()) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(line, match, form)) << line;
+    EXPECT_EQ(std::stol(match[1]), static_cast<long>(::getpid()));
+    ids[std::stoi(match[3])].insert(std::stol(match[2]));
+  }
+  std::set<long> all;
+  for (const auto& [thread, tids] : ids) {
+    EXPECT_EQ(tids.size(), 1u) << "thread " << thread;
+    all.insert(tids.begin(), tids.end());
+  }
+  EXPECT_EQ(all.size(), 4u);
+}
+
+TEST(ConsoleLogTest, AForkedChildWritesItsOwnIds) {
+  // The parent's thread has written its ids before the fork.
+  const std::string before = ConsoleLog::formatLine("parent");
+  ASSERT_NE(before.find("[" + std::to_string(::getpid()) + ":"), std::string::npos) << before;
+  const auto line = forkedchild::outputOf([] {
+    return std::to_string(::getpid()) + "\n" + ConsoleLog::formatLine("child");
+  });
+  ASSERT_TRUE(line.has_value());
+  // The child names its pid, asked of the system, on its first line.
+  const auto child = static_cast<pid_t>(std::stol(*line));
+  ASSERT_NE(child, ::getpid());
+  // The child is the only thread of its process: its thread id is its pid.
+  const std::string ids = "[" + std::to_string(child) + ":" + std::to_string(child) + "] child";
+  EXPECT_NE(line->find(ids), std::string::npos) << *line;
 }
 
 }  // namespace

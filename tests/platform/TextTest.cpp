@@ -397,6 +397,12 @@ TEST(TextOperationsTest, ReplaceCaseAndFormat) {
             "2017/03/7-12345.jpg");
   EXPECT_EQ(plat::text::format("%.0f000", 1493604000.4), "1493604000000");
   EXPECT_EQ(plat::text::format("%s", std::string(300, 'x').c_str()).size(), 300u);
+  // Around the length formatted in one pass, and far past it.
+  for (size_t length : {1023u, 1024u, 1025u, 5000u}) {
+    const std::string text(length - 1, 'y');
+    EXPECT_EQ(plat::text::format("%s%c", text.c_str(), 'z'), text + "z") << length;
+  }
+  EXPECT_EQ(plat::text::format("%s", ""), "");
 }
 
 }  // namespace

@@ -52,8 +52,12 @@ void Emit(int level, const char* tag, const char* file, const char* function, in
     (*hook)(level, tag, path.c_str(), function, line, text);
     return;
   }
-  plat::ConsoleLog::logf("%s-%s:%s:%d-%s", tag ? tag : "", path.c_str(), function ? function : "",
-                         line, text.c_str());
+  // "tag-path:function:line-text", joined without another formatting pass.
+  std::string message;
+  message.reserve(path.size() + text.size() + 64);
+  message.append(tag ? tag : "").append("-").append(path).append(":").append(function ? function : "");
+  message.append(":").append(std::to_string(line)).append("-").append(text);
+  plat::ConsoleLog::log(message);
 }
 
 }  // namespace

@@ -3,43 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "imkit/imcore/src/Random.h"
 #include "imkit/imcore/src/SsoListCipher.h"
-#include "platform/Crypto.h"
 
 namespace imcore {
 
-namespace {
-
-namespace qscrypt_random {
-
-constexpr size_t kPoolDraws = 64;
-
-// Padding bytes from the kernel's secure source, drawn a pool at a time on
-// each thread: every segment's abstract is enciphered, and one system call
-// per draw would cost more than the cipher itself.
-uint32_t pooledDraw() {
-  thread_local uint32_t pool[kPoolDraws];
-  thread_local size_t left = 0;
-  if (left == 0) {
-    if (!plat::Crypto::randomBytes(pool, sizeof pool)) return GetRandomUint32(GetRandomDevice());
-    left = kPoolDraws;
-  }
-  return pool[--left];
-}
-
-const SsoListCipher& transferCipher() {
-  // Never destroyed: the engine's worker thread may encipher while the
-  // process's statics are being destroyed.
-  static const SsoListCipher* cipher = new SsoListCipher(pooledDraw);
-  return *cipher;
-}
-
-}  // namespace qscrypt_random
-
-}  // namespace
-
-QSCrypt::QSCrypt() : QSCrypt(qscrypt_random::transferCipher()) {}
+QSCrypt::QSCrypt() : QSCrypt(SsoListCipher::Instance()) {}
 
 QSCrypt::QSCrypt(const SsoListCipher& cipher) : cipher_(cipher) {}
 

@@ -61,8 +61,7 @@ size_t PadOf(size_t length) {
 
 }  // namespace
 
-SsoListCipher::SsoListCipher()
-    : random_([] { return GetRandomUint32(GetRandomDevice()); }) {}
+SsoListCipher::SsoListCipher() : random_(PooledRandomUint32) {}
 
 SsoListCipher::SsoListCipher(RandomSource random) : random_(std::move(random)) {}
 

@@ -24,7 +24,7 @@ class SsoListCipher {
   using RandomSource = std::function<uint32_t()>;
   static constexpr size_t kKeySize = 16;
 
-  // Padding bytes from the process-wide random device.
+  // Padding bytes from the kernel's secure source (PooledRandomUint32).
   SsoListCipher();
   explicit SsoListCipher(RandomSource random);
 

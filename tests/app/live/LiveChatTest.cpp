@@ -7,6 +7,7 @@
 // group's messages with the sender's fallback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -211,15 +212,23 @@ TEST_F(LiveChatTest, TheBubbleFitsShortLinesAndStopsAtTheTextWidth) {
                                                    plat::ui::Rect(0, 0, textWidth + 6, 40));
   struct Case {
     std::string text;
-    bool wraps;
   };
-  const std::vector<Case> cases = {{"hi", false}, {std::string(200, 'w'), true}};
+  // Short, up to the text box (the text view's width less 10) and past
+  // it, long, and lines broken by the text itself, wrapped or not.
+  const std::vector<Case> cases = {{"hi"},
+                                   {std::string(30, 'w')},
+                                   {std::string(32, 'w')},
+                                   {std::string(33, 'w')},
+                                   {std::string(200, 'w')},
+                                   {"short\nlines"},
+                                   {"one\xE2\x80\xA8more"},
+                                   {"a\n" + std::string(200, 'w')}};
   for (const Case& c : cases) {
     const LiveChatRow row = chatRow(kPeer, c.text, "57");
     cell->setComContent(row);
     const double shown = oneLine("@Leo " + c.text);
-    const double expected = c.wraps ? std::floor(textWidth) : std::floor(shown + 3 + 12);
-    EXPECT_DOUBLE_EQ(cell->bubble().frame().width(), expected) << c.text.size();
+    const double expected = std::min(std::floor(shown + 3 + 12), std::floor(textWidth));
+    EXPECT_DOUBLE_EQ(cell->bubble().frame().width(), expected) << c.text;
     EXPECT_DOUBLE_EQ(cell->bubble().frame().height(), 52) << "five points lower than the row";
     EXPECT_EQ(cell->textView().attributedText()->string(), "@Leo " + c.text);
     EXPECT_FALSE(cell->nameButton().isHidden());
@@ -324,6 +333,68 @@ TEST_F(LiveChatTest, ChatLinesTakeTheImSenderAndScrollFromTheThirdRow) {
   EXPECT_GT(bottom, 0);
   EXPECT_DOUBLE_EQ(panel_->tableView().contentOffset().y, bottom);
   // Heights are measured once and kept as whole points.
+  for (const LiveChatRow& row : panel_->rows()) {
+    EXPECT_EQ(row.row_height, std::to_string(static_cast<int64_t>(std::floor(LiveCommonChatCell::getCellHeight(row)))));
+  }
+}
+
+TEST_F(LiveChatTest, AppendedLinesLeaveTheListAsAReloadWould) {
+  open(2);
+  // What the list shows: its size and offset, every row's place, and each
+  // visible row's bubble and text.
+  struct Shown {
+    plat::ui::Size content;
+    plat::ui::Point offset;
+    std::vector<plat::ui::Rect> rows;
+    std::vector<std::string> lines;
+    std::vector<plat::ui::Rect> bubbles;
+    std::vector<plat::ui::Rect> texts;
+    bool operator==(const Shown&) const = default;
+  };
+  const auto shown = [&] {
+    plat::ui::TableView& table = panel_->tableView();
+    table.layoutIfNeeded();
+    Shown now{table.contentSize(), table.contentOffset(), {}, {}, {}, {}};
+    for (int r = 0; r < table.numberOfRowsInSection(0); ++r) {
+      now.rows.push_back(table.rectForRowAtIndexPath(plat::ui::IndexPath::forRow(r, 0)));
+    }
+    for (const auto& p : table.indexPathsForVisibleRows()) {
+      auto cell = std::dynamic_pointer_cast<LiveCommonChatCell>(table.cellForRowAtIndexPath(p));
+      EXPECT_TRUE(cell);
+      if (!cell) continue;
+      now.lines.push_back(cell->textView().attributedText()->string());
+      now.bubbles.push_back(cell->bubble().frame());
+      now.texts.push_back(cell->textView().frame());
+    }
+    return now;
+  };
+  for (int i = 0; i < 40; ++i) {
+    if (i % 7 == 3) {
+      panel_->addSystemMsg("notice " + std::to_string(i), kPeer, "", 0);
+    } else {
+      const std::string text(static_cast<size_t>(1 + i * 13 % 90), static_cast<char>('a' + i % 26));
+      panel_->addMsgObj(LiveMsgObj(kLiveMsgChat, text + " #" + std::to_string(i), i % 2 ? kPeer : kOwner));
+    }
+    ASSERT_EQ(panel_->rows().size(), static_cast<size_t>(i + 1));
+    const Shown now = shown();
+    EXPECT_EQ(now.rows.size(), panel_->rows().size());
+    // Rows lie one under the other at their kept heights.
+    double y = 0;
+    for (size_t r = 0; r < now.rows.size(); ++r) {
+      EXPECT_EQ(now.rows[r].minY(), y) << r;
+      EXPECT_EQ(now.rows[r].height(), static_cast<double>(plat::text::integerValue(panel_->rows()[r].row_height)));
+      y = now.rows[r].maxY();
+    }
+    EXPECT_EQ(now.content.height, y);
+    const double bottom = now.content.height - panel_->tableView().frame().height();
+    if (i >= 2 && bottom > 0) EXPECT_DOUBLE_EQ(now.offset.y, bottom) << i;
+    if (i < 2) EXPECT_EQ(now.offset.y, 0) << i;
+  }
+  // A reload of the list finds everything as it is.
+  const Shown before = shown();
+  ASSERT_FALSE(before.lines.empty());
+  panel_->tableView().reloadData();
+  EXPECT_TRUE(before == shown());
   for (const LiveChatRow& row : panel_->rows()) {
     EXPECT_EQ(row.row_height, std::to_string(static_cast<int64_t>(std::floor(LiveCommonChatCell::getCellHeight(row)))));
   }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
@@ -146,6 +148,64 @@ TEST_F(TextInputTest, ViewsEndEditingAndContentGrowsWithTheText) {
   EXPECT_FALSE(view->becomeFirstResponder());
   view->insertText("x");
   EXPECT_EQ(view->text(), std::string(50, 'a'));
+}
+
+TEST_F(TextInputTest, ATextViewsFitFollowsItsWidthTextFontAndInsetsButNotItsHeight) {
+  auto view = make<TextView>(Rect(0, 0, 110, 40));
+  view->setFont(Font::systemFontOfSize(10));
+  view->setText(std::string(50, 'a'));
+  // The text box is the width less twice the padding (5 points, then 55);
+  // a line takes as many letters as fit it at the font's shaped width, and
+  // the height is the lines at the font's line height plus the insets
+  // (8 + 8, then 2 + 2), rounded up.
+  const Font small = Font::systemFontOfSize(10);
+  const Font large = Font::systemFontOfSize(20);
+  const auto linesOf = [](size_t letters, const Font& font, double box) {
+    const auto perLine = static_cast<size_t>(box / font.widthOfText("a"));
+    return (letters + perLine - 1) / perLine;
+  };
+  const auto tall = [](size_t lines, const Font& font, double insets) {
+    return std::ceil(static_cast<double>(lines) * font.lineHeight() + insets);
+  };
+  const size_t narrow = linesOf(50, small, 100);
+  const size_t wide = linesOf(50, small, 200);
+  const size_t big = linesOf(50, large, 100);
+  const size_t typed = linesOf(60, large, 100);
+  ASSERT_LT(wide, narrow);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    size_t lines;
+    double height;
+  };
+  const std::vector<Step> steps = {
+      {"as set", [] {}, narrow, tall(narrow, small, 16)},
+      {"taller only", [&] { view->setFrame(Rect(0, 0, 110, 300)); }, narrow, tall(narrow, small, 16)},
+      {"wider", [&] { view->setFrame(Rect(0, 0, 210, 300)); }, wide, tall(wide, small, 16)},
+      {"more padding", [&] { view->setLineFragmentPadding(55); }, narrow, tall(narrow, small, 16)},
+      {"thinner insets", [&] { view->setTextContainerInset({2, 0, 2, 0}); }, narrow, tall(narrow, small, 4)},
+      {"a larger font", [&] { view->setFont(Font::systemFontOfSize(20)); }, big, tall(big, large, 4)},
+      {"typed", [&] {
+         view->setSelectedRange({50, 0});
+         view->insertText(std::string(10, 'a'));
+       }, typed, tall(typed, large, 4)},
+      {"shorter again", [&] { view->setFrame(Rect(0, 0, 210, 20)); }, typed, tall(typed, large, 4)},
+      {"no text", [&] { view->setText(""); }, 0, tall(1, large, 4)},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(view->laidOutLineCount(), step.lines) << step.what;
+    EXPECT_DOUBLE_EQ(view->contentSize().height, step.height) << step.what;
+    EXPECT_EQ(view->sizeThatFits({view->bounds().width(), 1000}), (Size{view->bounds().width(), step.height}))
+        << step.what;
+    // At another width the fit is worked out afresh.
+    auto probe = make<TextView>(Rect(0, 0, 420, 10));
+    probe->setFont(view->font());
+    probe->setTextContainerInset(view->textContainerInset());
+    probe->setLineFragmentPadding(view->lineFragmentPadding());
+    probe->setText(view->text());
+    EXPECT_EQ(view->sizeThatFits({420, 1000}), (Size{420, probe->contentSize().height})) << step.what;
+  }
 }
 
 }  // namespace

@@ -208,13 +208,14 @@ int CAVGUdtRecv::LossCount(uint64_t uin, uint8_t subType, uint32_t seq) {
 
 void CAVGUdtRecv::RunOnce() {
   const uint32_t now = udtrecv_detail::nowMs();
-  std::list<Item> items;
+  // Channel work has its own mutex, so RecvData never waits for it; the
+  // batch a pass takes over is kept under it too.
+  std::lock_guard<std::mutex> lock(m_chnMutex);
+  std::vector<Item>& items = m_batch;
   {
-    std::lock_guard<std::mutex> lock(m_recvMutex);
+    std::lock_guard<std::mutex> recv(m_recvMutex);
     items.swap(m_incoming);
   }
-  // Channel work has its own mutex, so RecvData never waits for it.
-  std::lock_guard<std::mutex> lock(m_chnMutex);
   {
     std::lock_guard<std::mutex> params(m_paramMutex);
     if (m_bTimelineDeltaChanged) {
@@ -226,6 +227,7 @@ void CAVGUdtRecv::RunOnce() {
     }
   }
   for (Item& item : items) HandleItem(item, now);
+  items.clear();
   ApplyClear();
   Output(now);
   Requests(now);
@@ -245,7 +247,7 @@ void CAVGUdtRecv::ApplyClear() {
   } else if (m_cClearPending == 1) {
     std::lock_guard<std::mutex> recv(m_recvMutex);
     for (uint64_t uin : m_clearList) {
-      m_incoming.remove_if([uin](const Item& i) { return i.uin == uin && i.cSubType == 2; });
+      std::erase_if(m_incoming, [uin](const Item& i) { return i.uin == uin && i.cSubType == 2; });
       m_channels.erase({uin, 2});
       m_audioStamps.erase(uin);
     }
@@ -324,7 +326,12 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
 
   if (ch.bStarted) UpdateDelay(ch, key, now);
 
-  if (ch.pending.count(item.dwSeq)) return;  // duplicate
+  // Where the packet goes (found once, used again to insert it): after the
+  // last pending one when it is the newest, as most are, without walking
+  // the tree.
+  auto place = ch.pending.end();
+  if (!ch.pending.empty() && std::prev(place)->first >= item.dwSeq) place = ch.pending.lower_bound(item.dwSeq);
+  if (place != ch.pending.end() && place->first == item.dwSeq) return;  // duplicate
 
   uint32_t limit = ch.dwPlayout;
   if (ch.bCatchingUp) limit = std::max(ch.dwPlayout, ch.dwTLMin + ch.dwTLDelta);
@@ -335,7 +342,7 @@ void CAVGUdtRecv::HandleItem(Item& item, uint32_t now) {
   if (item.cKeyEnd) ch.cKeyState = 1;
 
   const uint32_t seq = item.dwSeq;
-  ch.pending.emplace(seq, std::move(item));
+  ch.pending.emplace_hint(place, seq, std::move(item));
   ch.dwLastRecv = now;
   if (video && m_bFrameAware) UpdateHoles(ch, seq);
 }

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -187,7 +186,10 @@ class CAVGUdtRecv : public CAVGThreadModel {
 
   IUdtRecvEventCallBack* m_callback;
   std::mutex m_recvMutex;
-  std::list<Item> m_incoming;
+  std::vector<Item> m_incoming;
+  // The items a pass takes over (under m_chnMutex), kept so that both
+  // vectors keep their room from pass to pass.
+  std::vector<Item> m_batch;
   std::map<uint64_t, StampExt> m_stampExt;
   // Over the channels and audio stamps (the receiver's thread, Clear and
   // the readers for tests).

@@ -1,6 +1,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "avkit/XPlatform/xputil/xpbase.h"
@@ -10,6 +11,45 @@ namespace udtsend_detail {
 constexpr const char* kSource = "platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUDT";
 constexpr const char* kModule = "AVGSDK";
 uint32_t nowMs() { return static_cast<uint32_t>(xp_gettickcount()); }
+
+// The entry of `seq` in a sequence of entries ordered by their dwSeq, or
+// where it would go.
+template <class Entries>
+auto placeOf(Entries& entries, uint32_t seq) {
+  // Numbers mostly come in order and without gaps: past the back, or at
+  // their distance from the front.
+  if (entries.empty() || entries.back().dwSeq < seq) return entries.end();
+  const uint32_t first = entries.front().dwSeq;
+  if (seq <= first) return entries.begin();
+  if (seq - first < entries.size()) {
+    const auto at = entries.begin() + static_cast<std::ptrdiff_t>(seq - first);
+    if (at->dwSeq == seq) return at;
+  }
+  return std::lower_bound(entries.begin(), entries.end(), seq,
+                          [](const auto& entry, uint32_t s) { return entry.dwSeq < s; });
+}
+
+// Puts `entry` at its number's place, replacing an entry of the same number.
+template <class Entries, class Entry>
+void putInPlace(Entries& entries, Entry entry) {
+  auto at = placeOf(entries, entry.dwSeq);
+  if (at == entries.end()) {
+    entries.push_back(std::move(entry));
+  } else if (at->dwSeq == entry.dwSeq) {
+    *at = std::move(entry);
+  } else {
+    entries.insert(at, std::move(entry));
+  }
+}
+
+// The entry of `seq`, or the end.
+template <class Entries>
+auto find(Entries& entries, uint32_t seq) {
+  // The newest is acknowledged most often on a quiet path.
+  if (!entries.empty() && entries.back().dwSeq == seq) return std::prev(entries.end());
+  auto at = placeOf(entries, seq);
+  return at != entries.end() && at->dwSeq == seq ? at : entries.end();
+}
 }  // namespace udtsend_detail
 
 CAVGUdtSend::CAVGUdtSend(IUDTSendEventCallBack* callback) : m_callback(callback) { ResetParams(); }
@@ -59,10 +99,10 @@ bool CAVGUdtSend::AddSendPacket(const uint8_t* data, uint32_t length, uint32_t s
   packet->bufPacket.SetData(data, length);
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_unacked[seq] = packet;
-    m_records[seq] = SendRecord{seq, now, 0};
+    udtsend_detail::putInPlace(m_unacked, Unacked{seq, PacketPtr(packet)});
+    udtsend_detail::putInPlace(m_records, SendRecord{seq, now, 0});
   }
-  packet->Release();  // the map holds it now
+  packet->Release();  // the list holds it now
   ++m_dwSent;
   return true;
 }
@@ -70,9 +110,14 @@ bool CAVGUdtSend::AddSendPacket(const uint8_t* data, uint32_t length, uint32_t s
 bool CAVGUdtSend::OnAck(const uint32_t* seqs, uint32_t count) {
   for (uint32_t i = 0; seqs != nullptr && i < count; ++i) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_unacked.erase(seqs[i]);
-    auto record = m_records.find(seqs[i]);
-    if (record != m_records.end()) record->second.cAcked = 1;
+    const auto packet = udtsend_detail::find(m_unacked, seqs[i]);
+    if (packet == m_unacked.begin()) {
+      m_unacked.pop_front();
+    } else if (packet != m_unacked.end()) {
+      m_unacked.erase(packet);
+    }
+    const auto record = udtsend_detail::find(m_records, seqs[i]);
+    if (record != m_records.end()) record->cAcked = 1;
   }
   return count > 0;
 }
@@ -129,20 +174,24 @@ void CAVGUdtSend::OnTimer(uint32_t timerId) {
   const uint32_t now = udtsend_detail::nowMs();
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (auto it = m_unacked.begin(); it != m_unacked.end();) {
-      tagUDTSendPacket* packet = it->second.get();
+    // One pass in sequence order: the packets given up leave, the others
+    // close up behind the ones before them.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_unacked.size(); ++i) {
+      tagUDTSendPacket* packet = m_unacked[i].packet.get();
       if (now - packet->dwFirstSendTime >= m_params.wQueuePeriod ||
           packet->dwResendCnt >= m_params.wMaxResendCnt) {
-        it = m_unacked.erase(it);
         continue;
       }
       if (m_bTimerResend && now - packet->dwLastSendTime >= m_dwResendInterval) {
         packet->dwLastSendTime = now;
         ++packet->dwResendCnt;
-        m_resendList.push_back(it->second);
+        m_resendList.push_back(m_unacked[i].packet);
       }
-      ++it;
+      if (kept != i) m_unacked[kept] = std::move(m_unacked[i]);
+      ++kept;
     }
+    m_unacked.erase(m_unacked.begin() + static_cast<std::ptrdiff_t>(kept), m_unacked.end());
   }
   while (m_resendList.size() > kMaxResendList) m_resendList.pop_front();
   const size_t due = std::min<size_t>(m_params.wTimerResendCnt, m_resendList.size());
@@ -163,11 +212,12 @@ void CAVGUdtSend::CalcStat(uint32_t now) {
   uint32_t unacked = 0;
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (auto it = m_records.begin(); it != m_records.end();) {
-      if (now - it->second.dwSendTime < m_params.wQueuePeriod) break;
+    while (!m_records.empty()) {
+      const SendRecord& record = m_records.front();
+      if (now - record.dwSendTime < m_params.wQueuePeriod) break;
       ++counted;
-      if (!it->second.cAcked) ++unacked;
-      it = m_records.erase(it);
+      if (!record.cAcked) ++unacked;
+      m_records.pop_front();
     }
   }
   m_dwStatLossRate = counted == 0 ? 0 : unacked * 10000u / counted;

@@ -5,14 +5,19 @@
 // packets per statistics period. It sends nothing itself: resends go back
 // through IUDTSendEventCallBack. Owned by the command processor.
 //
+// The kept packets and the send records are ordered by sequence number
+// (numerically, as an ordered map would keep them), one entry a number;
+// they hold a packet a number sent in ascending order, so new entries go
+// at the back and acknowledged and expired ones mostly leave at the front.
+//
 // AddSendPacket, OnAck, Stop and the timer may run on different threads;
-// both maps are touched only under m_lock. The timer fires on the task
-// thread that called Start.
+// both are touched only under m_lock. The timer fires on the task thread
+// that called Start.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <list>
-#include <map>
 
 #include "avkit/XPlatform/xputil/CBIBuffer.h"
 #include "avkit/XPlatform/xputil/tag_st_obj.h"
@@ -88,13 +93,17 @@ class CAVGUdtSend : public CXPTimer {
     uint8_t cAcked = 0;
   };
   using PacketPtr = CScopePtr<tagUDTSendPacket>;
+  struct Unacked {
+    uint32_t dwSeq = 0;
+    PacketPtr packet;
+  };
 
   void ResetParams();
   void CalcStat(uint32_t now);
 
   IUDTSendEventCallBack* m_callback;
-  std::map<uint32_t, PacketPtr> m_unacked;
-  std::map<uint32_t, SendRecord> m_records;
+  std::deque<Unacked> m_unacked;
+  std::deque<SendRecord> m_records;
   // Used only on the timer thread.
   std::list<PacketPtr> m_resendList;
   std::mutex m_lock;

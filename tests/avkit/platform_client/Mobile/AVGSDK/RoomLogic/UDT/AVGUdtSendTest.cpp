@@ -3,7 +3,9 @@
 // loss statistics. The timer's tick is driven by calling OnTimer.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/UDT/AVGUdtSend.h"
@@ -22,8 +24,8 @@ class RecordingSendCallBack : public IUDTSendEventCallBack {
 class UdtSendTest : public xptasktest::ManualClockTest {
  protected:
   UdtSendTest() : sender_(&callback_) {}
-  void add(uint32_t seq) {
-    const std::string bytes = "pkt" + std::to_string(seq);
+  void add(uint32_t seq, const std::string& tag = "") {
+    const std::string bytes = "pkt" + std::to_string(seq) + tag;
     ASSERT_TRUE(sender_.AddSendPacket(reinterpret_cast<const uint8_t*>(bytes.data()),
                                       static_cast<uint32_t>(bytes.size()), seq));
   }
@@ -156,6 +158,74 @@ TEST_F(UdtSendTest, ThreeLostOfHundredGiveLossRateThreeHundred) {
   EXPECT_EQ(300u, sender_.LossRate());
   sender_.Stop();
   EXPECT_EQ(0u, sender_.LossRate());
+}
+
+TEST_F(UdtSendTest, PacketsAreKeptInSequenceOrderWhateverOrderTheyAreSentAndAcknowledgedIn) {
+  // A number sent again replaces its packet (its bytes are tagged "again"
+  // here); the resends go in numeric
+  // order (0 and 1 after a wrap come before the numbers below 2^32).
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> sent;
+    std::vector<uint32_t> acked;
+    std::vector<std::string> resent;
+  };
+  const std::vector<Case> cases = {
+      {"in order, acknowledged out of order", {1, 2, 3, 4, 5, 6}, {4, 1, 6}, {"pkt2", "pkt3", "pkt5"}},
+      {"sent out of order", {9, 3, 12, 4, 11}, {3, 11}, {"pkt4", "pkt9", "pkt12"}},
+      {"a number sent twice", {20, 21, 20, 22}, {22}, {"pkt20again", "pkt21"}},
+      {"around the wrap", {0xFFFFFFFEu, 0xFFFFFFFFu, 0, 1}, {0xFFFFFFFFu}, {"pkt0", "pkt1", "pkt4294967294"}},
+      {"acknowledgements of unknown numbers", {30, 32, 34}, {31, 33, 35, 32}, {"pkt30", "pkt34"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::set<uint32_t> seen;
+    for (uint32_t seq : c.sent) add(seq, seen.insert(seq).second ? "" : "again");
+    for (uint32_t seq : c.acked) {
+      const uint32_t one[] = {seq};
+      sender_.OnAck(one, 1);
+    }
+    EXPECT_EQ(c.resent.size(), sender_.UnackedCount());
+    callback_.resent.clear();
+    advanceMs(200);
+    tick();
+    EXPECT_EQ(c.resent, callback_.resent);
+    sender_.Stop();
+  }
+}
+
+TEST_F(UdtSendTest, ExpiredPacketsLeaveFromAmongKeptOnesAndRecordsCountTheirOwnPeriod) {
+  sender_.UDTSetSendParams(tagUDTSendParams{1000, 200, 2000, 150, 100, 10});
+  for (uint32_t seq : {5u, 1u, 3u}) add(seq);
+  advanceMs(600);
+  for (uint32_t seq : {4u, 2u, 6u}) add(seq);
+  const uint32_t acked[] = {3, 6};
+  sender_.OnAck(acked, 2);
+  // At 1000 ms the first three have waited the queue period: 1 and 5 are
+  // given up (3 was acknowledged); 2 and 4, between them in order, stay
+  // and are resent, then again a resend interval later.
+  advanceMs(400);
+  tick();
+  EXPECT_EQ(2u, sender_.UnackedCount());
+  EXPECT_EQ((std::vector<std::string>{"pkt2", "pkt4"}), callback_.resent);
+  advanceMs(200);
+  tick();
+  EXPECT_EQ((std::vector<std::string>{"pkt2", "pkt4", "pkt2", "pkt4"}), callback_.resent);
+  // The statistics at 1000 ms walk the records in sequence order and stop
+  // at the first younger one: only 1 is counted (2 was sent later).
+  // (loss rate, counted, acknowledged)
+  using Stat = std::tuple<uint32_t, uint32_t, uint32_t>;
+  const auto stat = [this] {
+    uint32_t rate = 0, counted = 0, acked = 0, indicator = 0;
+    sender_.GetSendStat(&rate, &counted, &acked, &indicator);
+    return Stat{rate, counted, acked};
+  };
+  EXPECT_EQ(stat(), (Stat{10000, 1, 0}));
+  // A period later the other five are counted, 3 and 6 acknowledged.
+  advanceMs(800);
+  tick();
+  EXPECT_EQ(stat(), (Stat{6000, 5, 2}));
+  EXPECT_EQ(0u, sender_.UnackedCount());
 }
 
 TEST_F(UdtSendTest, NullBytesAndEmptyAcksAreRefused) {
