@@ -795,12 +795,12 @@ void drawListRows(GraphicsContext& ctx, const ListRows& list) {
   }
 }
 
-// Post 400001: "Five phrases that make small talk easy." Its card of five
-// phrases (also the find tab's first banner, which shows its middle rows).
+// Post 400001: "Five phrases that make small talk easy." Its cream card of
+// five phrases (also the find tab's first banner, which shows its middle rows).
 void drawPostPhrases(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xFD, 0xE8, 0xD7));
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(66, 64, 508, 524), 28), Color::fromBytes(0xF2, 0xCF, 0xB5));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(60, 56, 508, 524), 28), kWhite);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(60, 56, 508, 524), 28), Color::fromBytes(0xFF, 0xF6, 0xE5));
   drawWords(ctx, "5 phrases for small talk", Rect(60, 96, 508, 48), ui::Font::boldSystemFontOfSize(36), kCoral,
             ui::TextAlignment::Center);
   drawListRows(ctx, {{"How's your week going?", "Lovely weather today!", "What do you do?", "Any plans for the weekend?",
@@ -809,11 +809,11 @@ void drawPostPhrases(GraphicsContext& ctx) {
 }
 
 // Post 400002: "My speaking checklist for the week before the exam." A
-// checklist on a clipboard, the first three ticked.
+// checklist on a clipboard's yellow pad, the first three ticked.
 void drawPostChecklist(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xE6, 0xF0, 0xE8));
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(96, 48, 448, 566), 26), kWood);
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(122, 92, 396, 496), 10), kWhite);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(122, 92, 396, 496), 10), Color::fromBytes(0xFF, 0xF4, 0xC2));
   ctx.fill(BezierPath::pathWithRoundedRect(Rect(250, 30, 140, 50), 12), Color::fromBytes(0x8D, 0x99, 0xAE));
   drawWords(ctx, "Exam week checklist", Rect(122, 120, 396, 44), ui::Font::boldSystemFontOfSize(32), kLeafGreen,
             ui::TextAlignment::Center);
@@ -868,7 +868,8 @@ void drawNoteOpeners(GraphicsContext& ctx) {
 }
 
 // Note 500004 (900 x 300): the three steps of a small talk, from opening
-// to closing.
+// to closing, each named under its card (the cards' upper halves stay one
+// colour: a viewer that zooms in on the middle shows the middle card's).
 void drawNoteSteps(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 900, 300), kPaper);
   const struct {
@@ -878,13 +879,13 @@ void drawNoteSteps(GraphicsContext& ctx) {
   } steps[] = {{"Open", "Hi!", kTeacherBlue}, {"Follow up", "Really?", kAmber}, {"Close", "Bye!", kLeafGreen}};
   for (int i = 0; i < 3; ++i) {
     const double x = 60 + i * 270;
-    ctx.fill(BezierPath::pathWithRoundedRect(Rect(x, 40, 240, 220), 22), steps[i].colour);
-    drawWords(ctx, steps[i].step, Rect(x, 58, 240, 42), ui::Font::boldSystemFontOfSize(32), kWhite,
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(x, 20, 240, 210), 22), steps[i].colour);
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(x + 50, 170, 140, 46), 16), kWhite);
+    drawWords(ctx, steps[i].said, Rect(x + 50, 175, 140, 36), ui::Font::boldSystemFontOfSize(26), steps[i].colour,
               ui::TextAlignment::Center);
-    ctx.fill(BezierPath::pathWithRoundedRect(Rect(x + 50, 184, 140, 52), 18), kWhite);
-    drawWords(ctx, steps[i].said, Rect(x + 50, 192, 140, 36), ui::Font::boldSystemFontOfSize(26), steps[i].colour,
+    drawWords(ctx, steps[i].step, Rect(x, 240, 240, 42), ui::Font::boldSystemFontOfSize(32), kInk,
               ui::TextAlignment::Center);
-    if (i < 2) fillSoft(ctx, polygon({{x + 246, 136}, {x + 264, 150}, {x + 246, 164}}), 3, kInk);
+    if (i < 2) fillSoft(ctx, polygon({{x + 246, 111}, {x + 264, 125}, {x + 246, 139}}), 3, kInk);
   }
 }
 
@@ -937,10 +938,11 @@ void drawIntroTravel(GraphicsContext& ctx) {
 // Grace: "I help students prepare for exams." A marked paper and a pencil.
 void drawIntroExams(GraphicsContext& ctx) {
   fillRect(ctx, Rect(0, 0, 120, 120), Color::fromBytes(0xE8, 0xE2, 0xF4));
-  ctx.fill(BezierPath::pathWithRoundedRect(Rect(22, 12, 70, 96), 6), kWhite);
-  drawWords(ctx, "A+", Rect(58, 16, 32, 26), ui::Font::boldSystemFontOfSize(20), kFailedRed, ui::TextAlignment::Center);
-  for (double y : {48.0, 78.0, 92.0}) fillRect(ctx, Rect(32, y, y == 92 ? 32 : 50, 4), kLineGrey);
-  strokeRound(ctx, polyline({{32, 24}, {38, 30}, {50, 18}}), 3, kLeafGreen);
+  // The paper's middle is left blank, the marks kept to its top and foot.
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(22, 8, 70, 104), 6), kWhite);
+  drawWords(ctx, "A+", Rect(58, 9, 32, 26), ui::Font::boldSystemFontOfSize(20), kFailedRed, ui::TextAlignment::Center);
+  for (double y : {94.0, 102.0}) fillRect(ctx, Rect(32, y, y == 102 ? 30 : 46, 3), kLineGrey);
+  strokeRound(ctx, polyline({{32, 20}, {38, 26}, {50, 14}}), 3, kLeafGreen);
   ctx.saveState();
   ctx.translate(94, 62);
   ctx.rotate(degrees(30));
