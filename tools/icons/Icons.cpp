@@ -10,7 +10,12 @@
 // muxer. Run by scripts/gen-icons at authoring time; the output is
 // committed.
 //
-// Usage: tavolen-icons RESOURCES_FOLDER
+// It draws as well the pictures of the local server set's content (course
+// covers, post and note pictures, avatars, the teachers' introduction
+// pictures and the introduction video's still, with their thumbnails) into
+// a second folder, as JPEG.
+//
+// Usage: tavolen-icons RESOURCES_FOLDER LOCAL_CONTENT_PICTURES_FOLDER
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -507,15 +512,21 @@ void drawLogo(GraphicsContext& ctx) {
 constexpr double kSignInLogoWidth = 200;
 constexpr double kSignInMarkSide = 64;
 
-void drawCentredWords(GraphicsContext& ctx, const std::string& text, double y, const ui::Font& font,
-                      const Color& colour) {
+// One line of words laid into `rect` with the alignment given.
+void drawWords(GraphicsContext& ctx, const std::string& text, const Rect& rect, const ui::Font& font,
+               const Color& colour, ui::TextAlignment alignment = ui::TextAlignment::Left) {
   ui::TextAttributes attributes;
   attributes.font = font;
   attributes.foregroundColor = colour;
-  ui::ParagraphStyle centred;
-  centred.alignment = ui::TextAlignment::Center;
-  attributes.paragraphStyle = centred;
-  ctx.drawText(text, Rect(0, y, kSignInLogoWidth, font.lineHeight() + 2), attributes);
+  ui::ParagraphStyle style;
+  style.alignment = alignment;
+  attributes.paragraphStyle = style;
+  ctx.drawText(text, rect, attributes);
+}
+
+void drawCentredWords(GraphicsContext& ctx, const std::string& text, double y, const ui::Font& font,
+                      const Color& colour) {
+  drawWords(ctx, text, Rect(0, y, kSignInLogoWidth, font.lineHeight() + 2), font, colour, ui::TextAlignment::Center);
 }
 
 void drawSignInLogo(GraphicsContext& ctx, const std::string& promise) {
@@ -588,6 +599,424 @@ void drawEvaluationNotices(GraphicsContext& ctx) {
   fillSoft(ctx, star, 3.5, kWhite);
 }
 
+// ---- The local content's pictures (the local server set's files) ----
+// What the seeded records stand for: each course's cover, each post's and
+// note's picture, the teachers' introduction pictures, the introduction
+// video's still and every seeded person's avatar, drawn as flat shapes with
+// the words they carry. Each is drawn in its full size's points; the
+// thumbnails ("-s") are the same drawing scaled down. The application's
+// views centre a picture, so the middle of each is kept clear of words and
+// edges: what lies there is the picture's own colour at a glance.
+
+const Color kInk = Color::fromBytes(0x2B, 0x2D, 0x42);
+const Color kPaper = Color::fromBytes(0xFF, 0xFD, 0xF7);
+const Color kLineGrey = Color::fromBytes(0xD5, 0xD8, 0xDE);
+const Color kTeacherBlue = Color::fromBytes(0x45, 0x7B, 0x9D);
+const Color kCoral = Color::fromBytes(0xE7, 0x6F, 0x51);
+const Color kTeal = Color::fromBytes(0x2A, 0x9D, 0x8F);
+const Color kAmber = Color::fromBytes(0xE9, 0xA0, 0x3B);
+const Color kLeafGreen = Color::fromBytes(0x5E, 0x9C, 0x6B);
+const Color kPlum = Color::fromBytes(0x6D, 0x4C, 0x9F);
+const Color kWood = Color::fromBytes(0x9C, 0x6B, 0x4E);
+
+// A seeded person as their avatar shows them: each with their own ground,
+// skin, hair and shirt, so that people are told apart in a list.
+struct Face {
+  Color ground;
+  Color skin;
+  Color hair;
+  Color shirt;
+  bool longHair;
+  bool glasses;
+};
+
+const Face kMia{Color::fromBytes(0xE9, 0xC4, 0x6A), Color::fromBytes(0xF6, 0xD5, 0xB8), Color::fromBytes(0x2B, 0x22, 0x1E),
+                kCoral, true, false};
+const Face kDaniel{kTeacherBlue, Color::fromBytes(0xE8, 0xB4, 0x8E), Color::fromBytes(0x6B, 0x43, 0x26),
+                   Color::fromBytes(0x1D, 0x35, 0x57), false, false};
+const Face kGrace{Color::fromBytes(0x8A, 0xB1, 0x7D), Color::fromBytes(0xD9, 0x9E, 0x73), Color::fromBytes(0xE9, 0xC0, 0x5F),
+                  kPlum, true, true};
+const Face kOliver{Color::fromBytes(0xA8, 0xDA, 0xDC), Color::fromBytes(0x8D, 0x5A, 0x3B), Color::fromBytes(0x1E, 0x16, 0x12),
+                   kLeafGreen, false, false};
+
+// A head and shoulders in a 120-point square (the head's middle, between
+// eyes and mouth, at the square's middle); the ground only when asked.
+void drawBust(GraphicsContext& ctx, const Face& face, bool ground) {
+  if (ground) ctx.fill(BezierPath::pathWithRect(Rect(0, 0, 120, 120)), face.ground);
+  if (face.longHair) ctx.fill(BezierPath::pathWithRoundedRect(Rect(30, 26, 60, 70), 26), face.hair);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(16, 88, 88, 70), 32), face.shirt);
+  ctx.fill(BezierPath::pathWithRect(Rect(51, 72, 18, 22)), face.skin);
+  ctx.fill(polygon({{51, 92}, {60, 101}, {69, 92}}), face.skin);
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(36, 28, 48, 54)), face.skin);
+  // The hair over the forehead: a cap cut off above the eyes.
+  ctx.saveState();
+  ctx.clipToRect(Rect(0, 0, 120, 42));
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(33, 22, 54, 44)), face.hair);
+  ctx.restoreState();
+  if (face.longHair) {
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(32, 34, 8, 40), 4), face.hair);
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(80, 34, 8, 40), 4), face.hair);
+  } else {
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(35, 36, 5, 14), 2.5), face.hair);
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(80, 36, 5, 14), 2.5), face.hair);
+  }
+  // The eyes, each with a glint that shows on every skin.
+  for (double x : {50.0, 70.0}) {
+    ctx.fill(circle({x, 53}, 3), kInk);
+    ctx.fill(circle({x + 1, 52}, 1), kWhite);
+  }
+  if (face.glasses) {
+    strokeRound(ctx, circle({50, 53}, 6.5), 1.6, kInk);
+    strokeRound(ctx, circle({70, 53}, 6.5), 1.6, kInk);
+    strokeRound(ctx, polyline({{56.5, 52}, {63.5, 52}}), 1.6, kInk);
+  }
+  strokeRound(ctx, arc({60, 64}, 8, 30, 150), 2.4, kInk);
+}
+
+void drawAvatarMia(GraphicsContext& ctx) { drawBust(ctx, kMia, true); }
+void drawAvatarDaniel(GraphicsContext& ctx) { drawBust(ctx, kDaniel, true); }
+void drawAvatarGrace(GraphicsContext& ctx) { drawBust(ctx, kGrace, true); }
+void drawAvatarOliver(GraphicsContext& ctx) { drawBust(ctx, kOliver, true); }
+
+void fillRect(GraphicsContext& ctx, const Rect& rect, const Color& colour) {
+  ctx.fill(BezierPath::pathWithRect(rect), colour);
+}
+
+// A speech bubble with its tail below, at `tailX`, its words in the middle.
+void speechBubble(GraphicsContext& ctx, const Rect& body, double tailX, const Color& colour, const std::string& words,
+                  double fontSize, const Color& wordsColour) {
+  ctx.fill(BezierPath::pathWithRoundedRect(body, body.height() / 3), colour);
+  const double bottom = body.y() + body.height();
+  fillSoft(ctx, polygon({{tailX - 14, bottom - 2}, {tailX - 8, bottom + 24}, {tailX + 16, bottom - 2}}), 3, colour);
+  const ui::Font font = ui::Font::boldSystemFontOfSize(fontSize);
+  const double h = font.lineHeight() + 2;
+  drawWords(ctx, words, Rect(body.x(), body.y() + (body.height() - h) / 2, body.width(), h), font, wordsColour,
+            ui::TextAlignment::Center);
+}
+
+// A course cover (640 x 360): the drawing above, the course's title in
+// white on a band along the bottom.
+void coverTitle(GraphicsContext& ctx, const std::string& title, const Color& band) {
+  fillRect(ctx, Rect(0, 292, 640, 68), band);
+  const ui::Font font = ui::Font::boldSystemFontOfSize(32);
+  drawWords(ctx, title, Rect(0, 326 - (font.lineHeight() + 2) / 2, 640, font.lineHeight() + 2), font, kWhite,
+            ui::TextAlignment::Center);
+}
+
+// "Small talk that works": two people's bubbles, a question and its answer.
+void drawCourseSmallTalk(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 292), Color::fromBytes(0xFF, 0xF1, 0xE0));
+  speechBubble(ctx, Rect(150, 36, 230, 104), 190, kTeacherBlue, "How's your day?", 26, kWhite);
+  speechBubble(ctx, Rect(262, 158, 230, 104), 440, kCoral, "Great, thanks!", 26, kWhite);
+  coverTitle(ctx, "Small talk that works", kInk);
+}
+
+// "IELTS speaking, part two": the part's cue card beside a microphone.
+void drawCourseExamSpeaking(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 292), Color::fromBytes(0xE3, 0xF2, 0xEF));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(164, 34, 212, 232), 14), kLineGrey);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(160, 30, 212, 232), 14), kWhite);
+  drawWords(ctx, "Part 2", Rect(184, 48, 170, 36), ui::Font::boldSystemFontOfSize(26), kPlum);
+  drawWords(ctx, "Describe a place", Rect(184, 88, 180, 30), ui::Font::systemFontOfSize(20), kInk);
+  for (double y : {136.0, 206.0, 230.0}) {
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(184, y, y == 230 ? 110 : 164, 9), 4.5), kLineGrey);
+  }
+  // The microphone on its stand.
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(420, 52, 64, 112), 32), kPlum);
+  for (double y : {80.0, 100.0, 120.0}) strokeRound(ctx, polyline({{432, y}, {472, y}}), 3, Color::rgba(1, 1, 1, 0.35));
+  strokeRound(ctx, arc({452, 140}, 46, 0, 180), 7, kInk);
+  strokeRound(ctx, polyline({{452, 186}, {452, 250}}), 7, kInk);
+  strokeRound(ctx, polyline({{416, 254}, {488, 254}}), 8, kInk);
+  coverTitle(ctx, "IELTS speaking, part two", Color::fromBytes(0x1F, 0x6F, 0x66));
+}
+
+// A toy block with a letter on its face.
+void letterBlock(GraphicsContext& ctx, const Rect& face, const Color& colour, const std::string& letter) {
+  const double depth = 14;
+  ctx.fill(polygon({{face.x(), face.y()}, {face.x() + depth, face.y() - depth},
+                    {face.x() + face.width() + depth, face.y() - depth}, {face.x() + face.width(), face.y()}}),
+           Color::rgba(colour.red * 0.8 + 0.2, colour.green * 0.8 + 0.2, colour.blue * 0.8 + 0.2, 1));
+  ctx.fill(polygon({{face.x() + face.width(), face.y()}, {face.x() + face.width() + depth, face.y() - depth},
+                    {face.x() + face.width() + depth, face.y() + face.height() - depth},
+                    {face.x() + face.width(), face.y() + face.height()}}),
+           Color::rgba(colour.red * 0.75, colour.green * 0.75, colour.blue * 0.75, 1));
+  ctx.fill(BezierPath::pathWithRect(face), colour);
+  const ui::Font font = ui::Font::boldSystemFontOfSize(60);
+  const double h = font.lineHeight() + 2;
+  drawWords(ctx, letter, Rect(face.x(), face.y() + (face.height() - h) / 2, face.width(), h), font, kWhite,
+            ui::TextAlignment::Center);
+}
+
+// "One-to-one: phonics for beginners": letter blocks, stacked.
+void drawCoursePhonics(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 292), Color::fromBytes(0xFF, 0xF3, 0xC4));
+  fillRect(ctx, Rect(0, 272, 640, 20), Color::fromBytes(0xE8, 0xD3, 0x8A));
+  letterBlock(ctx, Rect(196, 190, 92, 86), kCoral, "A");
+  letterBlock(ctx, Rect(352, 190, 92, 86), kTeal, "c");
+  letterBlock(ctx, Rect(274, 66, 92, 86), kTeacherBlue, "b");
+  // Sounds coming off the blocks.
+  strokeRound(ctx, arc({470, 110}, 22, -50, 50), 5, kAmber);
+  strokeRound(ctx, arc({470, 110}, 42, -45, 45), 5, kAmber);
+  strokeRound(ctx, arc({170, 110}, 22, 130, 230), 5, kAmber);
+  strokeRound(ctx, arc({170, 110}, 42, 135, 225), 5, kAmber);
+  coverTitle(ctx, "Phonics for beginners", Color::fromBytes(0xC0, 0x5A, 0x3E));
+}
+
+// A card of lines (the posts' and notes' lists): rows of words from
+// `firstRow` down, `step` apart, each after a coloured mark; a tick in the
+// mark of the rows `ticked` counts.
+struct ListRows {
+  std::vector<std::string> rows;
+  double left;
+  double firstRow;  // the first row's middle
+  double step;
+  double fontSize;
+  size_t ticked;  // rows with a tick (a checklist), or 0 for numbered discs
+};
+
+void drawListRows(GraphicsContext& ctx, const ListRows& list) {
+  const Color marks[] = {kTeacherBlue, kCoral, kTeal, kAmber, kPlum};
+  const ui::Font font = ui::Font::systemFontOfSize(list.fontSize);
+  const double h = font.lineHeight() + 2;
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    const double y = list.firstRow + static_cast<double>(i) * list.step;
+    const Point mark{list.left + 15, y};
+    if (list.ticked == 0) {
+      ctx.fill(circle(mark, 15), marks[i % 5]);
+      drawWords(ctx, std::to_string(i + 1), Rect(mark.x - 15, y - (font.lineHeight() * 0.7 + 2) / 2, 30, font.lineHeight()),
+                ui::Font::boldSystemFontOfSize(list.fontSize * 0.7), kWhite, ui::TextAlignment::Center);
+    } else {
+      BezierPath box = BezierPath::pathWithRoundedRect(Rect(mark.x - 13, y - 13, 26, 26), 5);
+      box.setLineWidth(3);
+      ctx.stroke(box, kInk);
+      if (i < list.ticked) strokeRound(ctx, polyline({{mark.x - 8, y}, {mark.x - 2, y + 7}, {mark.x + 12, y - 12}}), 5, kLeafGreen);
+    }
+    drawWords(ctx, list.rows[i], Rect(list.left + 44, y - h / 2, 1000, h), font, kInk);
+  }
+}
+
+// Post 400001: "Five phrases that make small talk easy." Its cream card of
+// five phrases (also the find tab's first banner, which shows its middle rows).
+void drawPostPhrases(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xFD, 0xE8, 0xD7));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(66, 64, 508, 524), 28), Color::fromBytes(0xF2, 0xCF, 0xB5));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(60, 56, 508, 524), 28), Color::fromBytes(0xFF, 0xF6, 0xE5));
+  drawWords(ctx, "5 phrases for small talk", Rect(60, 96, 508, 48), ui::Font::boldSystemFontOfSize(36), kCoral,
+            ui::TextAlignment::Center);
+  drawListRows(ctx, {{"How's your week going?", "Lovely weather today!", "What do you do?", "Any plans for the weekend?",
+                      "That sounds great!"},
+                     96, 212, 72, 28, 0});
+}
+
+// Post 400002: "My speaking checklist for the week before the exam." A
+// checklist on a clipboard's yellow pad, the first three ticked.
+void drawPostChecklist(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xE6, 0xF0, 0xE8));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(96, 48, 448, 566), 26), kWood);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(122, 92, 396, 496), 10), Color::fromBytes(0xFF, 0xF4, 0xC2));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(250, 30, 140, 50), 12), Color::fromBytes(0x8D, 0x99, 0xAE));
+  drawWords(ctx, "Exam week checklist", Rect(122, 120, 396, 44), ui::Font::boldSystemFontOfSize(32), kLeafGreen,
+            ui::TextAlignment::Center);
+  drawListRows(ctx, {{"Record a 2-minute talk", "Plan notes in 1 minute", "Learn linking words", "Practise with a friend",
+                      "Sleep well!"},
+                     150, 212, 72, 26, 3});
+}
+
+// Post 400003: "Ordered my coffee in English today!" A cup on a cafe
+// table, steaming, and the order said.
+void drawPostCoffee(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xF3, 0xE3, 0xD3));
+  fillRect(ctx, Rect(0, 490, 640, 150), kWood);
+  fillRect(ctx, Rect(0, 490, 640, 14), Color::fromBytes(0xB5, 0x83, 0x64));
+  // The cafe's menu board on the wall.
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(440, 60, 150, 170), 12), kBoardGreen);
+  drawWords(ctx, "MENU", Rect(440, 76, 150, 34), ui::Font::boldSystemFontOfSize(26), kWhite, ui::TextAlignment::Center);
+  for (double y : {128.0, 158.0, 188.0}) strokeRound(ctx, polyline({{466, y}, {564, y}}), 4, Color::rgba(1, 1, 1, 0.6));
+  speechBubble(ctx, Rect(50, 64, 330, 96), 140, kWhite, "A latte, please!", 32, kInk);
+  // The saucer, the cup and its handle, the coffee, the steam.
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(180, 450, 280, 50)), kWhite);
+  strokeRound(ctx, circle({418, 356}, 36), 16, kTeal);
+  BezierPath cup;
+  cup.moveToPoint({216, 270});
+  cup.addLineToPoint({424, 270});
+  cup.addCurveToPoint({360, 470}, {424, 400}, {400, 470});
+  cup.addLineToPoint({280, 470});
+  cup.addCurveToPoint({216, 270}, {240, 470}, {216, 400});
+  cup.closePath();
+  ctx.fill(cup, kTeal);
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(216, 256, 208, 30)), Color::fromBytes(0x6F, 0x4E, 0x37));
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(286, 262, 68, 14)), Color::fromBytes(0xD9, 0xB8, 0x8F));
+  for (double x : {276.0, 320.0, 364.0}) {
+    BezierPath steam;
+    steam.moveToPoint({x, 238});
+    steam.addCurveToPoint({x, 178}, {x - 18, 218}, {x + 18, 198});
+    strokeRound(ctx, steam, 6, Color::rgba(1, 1, 1, 0.9));
+  }
+}
+
+// Note 500002 (640 x 480): a slide of the small-talk lesson, its opening
+// lines as a question and its answer.
+void drawNoteOpeners(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 480), kPaper);
+  fillRect(ctx, Rect(0, 0, 640, 84), kTeacherBlue);
+  drawWords(ctx, "Opening lines", Rect(0, 22, 640, 42), ui::Font::boldSystemFontOfSize(34), kWhite,
+            ui::TextAlignment::Center);
+  speechBubble(ctx, Rect(56, 112, 370, 78), 110, Color::fromBytes(0xD4, 0xE6, 0xF1), "Lovely day, isn't it?", 28, kInk);
+  speechBubble(ctx, Rect(214, 292, 370, 78), 530, Color::fromBytes(0xFA, 0xD6, 0xCB), "It really is!", 28, kInk);
+  drawWords(ctx, "Ask, listen, follow up.", Rect(0, 420, 640, 36), ui::Font::systemFontOfSize(26), kTeacherBlue,
+            ui::TextAlignment::Center);
+}
+
+// Note 500004 (900 x 300): the three steps of a small talk, from opening
+// to closing, each named under its card (the cards' upper halves stay one
+// colour: a viewer that zooms in on the middle shows the middle card's).
+void drawNoteSteps(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 900, 300), kPaper);
+  const struct {
+    const char* step;
+    const char* said;
+    Color colour;
+  } steps[] = {{"Open", "Hi!", kTeacherBlue}, {"Follow up", "Really?", kAmber}, {"Close", "Bye!", kLeafGreen}};
+  for (int i = 0; i < 3; ++i) {
+    const double x = 60 + i * 270;
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(x, 20, 240, 210), 22), steps[i].colour);
+    ctx.fill(BezierPath::pathWithRoundedRect(Rect(x + 50, 170, 140, 46), 16), kWhite);
+    drawWords(ctx, steps[i].said, Rect(x + 50, 175, 140, 36), ui::Font::boldSystemFontOfSize(26), steps[i].colour,
+              ui::TextAlignment::Center);
+    drawWords(ctx, steps[i].step, Rect(x, 240, 240, 42), ui::Font::boldSystemFontOfSize(32), kInk,
+              ui::TextAlignment::Center);
+    if (i < 2) fillSoft(ctx, polygon({{x + 246, 111}, {x + 264, 125}, {x + 246, 139}}), 3, kInk);
+  }
+}
+
+// Note 550002 (800 x 600): the course's page of useful phrases.
+void drawNotePhrases(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 800, 600), kPaper);
+  fillRect(ctx, Rect(0, 0, 800, 96), kInk);
+  drawWords(ctx, "Useful phrases", Rect(0, 24, 800, 48), ui::Font::boldSystemFontOfSize(38), kWhite,
+            ui::TextAlignment::Center);
+  drawListRows(ctx, {{"Start: How's it going?", "Ask: What do you do?", "Follow up: Oh, really?", "Share: Me too!",
+                      "Close: Nice talking to you!"},
+                     100, 180, 80, 30, 0});
+}
+
+// The introduction video's still: Daniel before the class board.
+void drawVideoStill(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 640, 640), Color::fromBytes(0xDC, 0xE8, 0xF0));
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(52, 44, 536, 248), 10), kWood);
+  fillRect(ctx, Rect(64, 56, 512, 224), kBoardGreen);
+  drawWords(ctx, "Hello! I'm Dan.", Rect(64, 96, 512, 60), ui::Font::boldSystemFontOfSize(48), kWhite,
+            ui::TextAlignment::Center);
+  drawWords(ctx, "Let's talk about travel", Rect(64, 180, 512, 40), ui::Font::systemFontOfSize(30),
+            Color::fromBytes(0xF6, 0xE7, 0x9A), ui::TextAlignment::Center);
+  ctx.saveState();
+  ctx.translate(104, 248);
+  ctx.scaleBy(3.6, 3.6);
+  drawBust(ctx, kDaniel, false);
+  ctx.restoreState();
+}
+
+// The introduction pictures (120 x 120), one to each teacher's text.
+
+// Daniel: "Let us talk about travel and daily life." A suitcase with its
+// labels.
+void drawIntroTravel(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 120, 120), Color::fromBytes(0xBD, 0xE0, 0xFE));
+  ctx.fill(circle({96, 24}, 12), Color::fromBytes(0xFF, 0xCE, 0x40));
+  BezierPath handle = BezierPath::pathWithRoundedRect(Rect(46, 22, 28, 20), 6);
+  handle.setLineWidth(5);
+  ctx.stroke(handle, kInk);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(22, 34, 76, 64), 10), kCoral);
+  fillRect(ctx, Rect(38, 34, 6, 64), Color::fromBytes(0xC2, 0x56, 0x3C));
+  fillRect(ctx, Rect(76, 34, 6, 64), Color::fromBytes(0xC2, 0x56, 0x3C));
+  ctx.fill(circle({90, 86}, 7), kWhite);
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(26, 78, 16, 12), 2), Color::fromBytes(0xFF, 0xCE, 0x40));
+  ctx.fill(circle({36, 104}, 5), kInk);
+  ctx.fill(circle({84, 104}, 5), kInk);
+}
+
+// Grace: "I help students prepare for exams." A marked paper and a pencil.
+void drawIntroExams(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 120, 120), Color::fromBytes(0xE8, 0xE2, 0xF4));
+  // The paper's middle is left blank, the marks kept to its top and foot.
+  ctx.fill(BezierPath::pathWithRoundedRect(Rect(22, 8, 70, 104), 6), kWhite);
+  drawWords(ctx, "A+", Rect(58, 9, 32, 26), ui::Font::boldSystemFontOfSize(20), kFailedRed, ui::TextAlignment::Center);
+  for (double y : {94.0, 102.0}) fillRect(ctx, Rect(32, y, y == 102 ? 30 : 46, 3), kLineGrey);
+  strokeRound(ctx, polyline({{32, 20}, {38, 26}, {50, 14}}), 3, kLeafGreen);
+  ctx.saveState();
+  ctx.translate(94, 62);
+  ctx.rotate(degrees(30));
+  fillRect(ctx, Rect(-6, -34, 12, 56), kAmber);
+  fillRect(ctx, Rect(-6, -40, 12, 8), Color::fromBytes(0xF2, 0x8F, 0xA0));
+  ctx.fill(polygon({{-6, 22}, {6, 22}, {0, 36}}), Color::fromBytes(0xF1, 0xD3, 0xA8));
+  ctx.fill(polygon({{-2, 31}, {2, 31}, {0, 36}}), kInk);
+  ctx.restoreState();
+}
+
+// Oliver: "Stories and songs for young learners." An open book under two
+// notes of a song.
+void drawIntroStories(GraphicsContext& ctx) {
+  fillRect(ctx, Rect(0, 0, 120, 120), Color::fromBytes(0xFF, 0xF3, 0xC4));
+  ctx.fill(polygon({{12, 58}, {60, 66}, {108, 58}, {108, 104}, {60, 112}, {12, 104}}), kTeal);
+  ctx.fill(polygon({{16, 54}, {58, 62}, {58, 104}, {16, 96}}), kWhite);
+  ctx.fill(polygon({{62, 62}, {104, 54}, {104, 96}, {62, 104}}), kWhite);
+  for (double y : {68.0, 78.0, 88.0}) {
+    strokeRound(ctx, polyline({{24, y - 4}, {50, y + 1}}), 2.5, kLineGrey);
+    strokeRound(ctx, polyline({{70, y + 1}, {96, y - 4}}), 2.5, kLineGrey);
+  }
+  // Two joined notes.
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(34, 32, 14, 10)), kPlum);
+  ctx.fill(BezierPath::pathWithOvalInRect(Rect(68, 26, 14, 10)), kPlum);
+  strokeRound(ctx, polyline({{46, 36}, {46, 10}}), 3, kPlum);
+  strokeRound(ctx, polyline({{80, 30}, {80, 4}}), 3, kPlum);
+  fillSoft(ctx, polygon({{46, 10}, {80, 4}, {80, 11}, {46, 17}}), 1, kPlum);
+}
+
+// A picture of the local content: its file, its size in points (drawn at
+// scale 1) and the size the drawing is laid out in (a thumbnail is the
+// full drawing scaled down).
+struct ContentPicture {
+  const char* file;
+  ui::Size size;
+  ui::Size drawn;
+  void (*draw)(GraphicsContext&);
+};
+
+const ContentPicture kContentPictures[] = {
+    {"avatar/100001.jpg", {120, 120}, {120, 120}, drawAvatarMia},
+    {"avatar/100001-s.jpg", {30, 30}, {120, 120}, drawAvatarMia},
+    {"avatar/200001.jpg", {120, 120}, {120, 120}, drawAvatarDaniel},
+    {"avatar/200001-s.jpg", {30, 30}, {120, 120}, drawAvatarDaniel},
+    {"avatar/200002.jpg", {120, 120}, {120, 120}, drawAvatarGrace},
+    {"avatar/200002-s.jpg", {30, 30}, {120, 120}, drawAvatarGrace},
+    {"avatar/200003.jpg", {120, 120}, {120, 120}, drawAvatarOliver},
+    {"avatar/200003-s.jpg", {30, 30}, {120, 120}, drawAvatarOliver},
+    {"course/300001.jpg", {640, 360}, {640, 360}, drawCourseSmallTalk},
+    {"course/300001-s.jpg", {160, 90}, {640, 360}, drawCourseSmallTalk},
+    {"course/300002.jpg", {640, 360}, {640, 360}, drawCourseExamSpeaking},
+    {"course/300002-s.jpg", {160, 90}, {640, 360}, drawCourseExamSpeaking},
+    {"course/300003.jpg", {640, 360}, {640, 360}, drawCoursePhonics},
+    {"course/300003-s.jpg", {160, 90}, {640, 360}, drawCoursePhonics},
+    {"intro/200001.jpg.120x120.jpg", {120, 120}, {120, 120}, drawIntroTravel},
+    {"intro/200002.jpg.120x120.jpg", {120, 120}, {120, 120}, drawIntroExams},
+    {"intro/200003.jpg.120x120.jpg", {120, 120}, {120, 120}, drawIntroStories},
+    {"note/500002.jpg", {640, 480}, {640, 480}, drawNoteOpeners},
+    {"note/500002-s.jpg", {160, 120}, {640, 480}, drawNoteOpeners},
+    {"note/500004.jpg", {900, 300}, {900, 300}, drawNoteSteps},
+    {"note/500004-s.jpg", {225, 75}, {900, 300}, drawNoteSteps},
+    {"note/550002.jpg", {800, 600}, {800, 600}, drawNotePhrases},
+    {"note/550002-s.jpg", {200, 150}, {800, 600}, drawNotePhrases},
+    {"post/400001.jpg", {640, 640}, {640, 640}, drawPostPhrases},
+    {"post/400001-s.jpg", {160, 160}, {640, 640}, drawPostPhrases},
+    {"post/400002.jpg", {640, 640}, {640, 640}, drawPostChecklist},
+    {"post/400002-s.jpg", {160, 160}, {640, 640}, drawPostChecklist},
+    {"post/400003.jpg", {640, 640}, {640, 640}, drawPostCoffee},
+    {"post/400003-s.jpg", {160, 160}, {640, 640}, drawPostCoffee},
+    // The still is asked for at full size under both names.
+    {"video/intro.jpg", {640, 640}, {640, 640}, drawVideoStill},
+    {"video/intro-s.jpg", {640, 640}, {640, 640}, drawVideoStill},
+};
+
 // ---- The pictures ----
 
 struct Picture {
@@ -631,24 +1060,33 @@ const Picture kPictures[] = {
 }  // namespace icons
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s RESOURCES_FOLDER\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s RESOURCES_FOLDER LOCAL_CONTENT_PICTURES_FOLDER\n", argv[0]);
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);
   const std::string folder = argv[1];
+  const std::string content = argv[2];
   bool ok = true;
-  const auto write = [&](const std::string& file, const std::vector<uint8_t>& bytes) {
-    if (!icons::writeFile(folder + "/" + file, bytes)) {
-      std::fprintf(stderr, "%s: cannot write %s/%s\n", argv[0], folder.c_str(), file.c_str());
+  const auto writeInto = [&](const std::string& into, const std::string& file, const std::vector<uint8_t>& bytes) {
+    if (!icons::writeFile(into + "/" + file, bytes)) {
+      std::fprintf(stderr, "%s: cannot write %s/%s\n", argv[0], into.c_str(), file.c_str());
       ok = false;
     }
   };
+  const auto write = [&](const std::string& file, const std::vector<uint8_t>& bytes) { writeInto(folder, file, bytes); };
   for (const icons::Picture& p : icons::kPictures) {
     write(p.file, plat::ui::drawImage(p.size, false, p.scale, p.draw)->pngData());
   }
   // The phone's screen, in points.
   write("blackboard.jpg", icons::drawBoard({375, 667})->jpegData(0.85));
+  for (const icons::ContentPicture& p : icons::kContentPictures) {
+    const auto picture = plat::ui::drawImage(p.size, true, 1, [&](plat::ui::GraphicsContext& ctx) {
+      ctx.scaleBy(p.size.width / p.drawn.width, p.size.height / p.drawn.height);
+      p.draw(ctx);
+    });
+    writeInto(content, p.file, picture->jpegData(0.9));
+  }
   if (!icons::writeLoadingGif(folder + "/loading_1.gif")) {
     std::fprintf(stderr, "%s: cannot write %s/loading_1.gif\n", argv[0], folder.c_str());
     ok = false;

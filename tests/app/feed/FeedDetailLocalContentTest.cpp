@@ -28,6 +28,7 @@
 #include "testnet/appserver/FeedService.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/feed/FeedTestSupport.h"
+#include "tests/testnet/LocalContentPictures.h"
 
 namespace feeddetaillocaltest {
 
@@ -37,10 +38,10 @@ constexpr const char* kStudent = "100001";
 constexpr const char* kStudentSecret = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
 constexpr const char* kPost = "400001";
 // The colours at the centre of the content's pictures.
-constexpr uint32_t kPostPictureColour = 0xF4A261;    // local/post/400001.jpg
-constexpr uint32_t kTeacherColour = 0x457B9D;        // local/avatar/200001.jpg
-constexpr uint32_t kStudentColour = 0xE9C46A;        // local/avatar/100001.jpg
-constexpr uint32_t kSecondTeacherColour = 0x8AB17D;  // local/avatar/200002.jpg
+uint32_t postPictureColour() { return localcontentpictures::centreRgb("user/image/local/post/400001.jpg"); }
+uint32_t teacherColour() { return localcontentpictures::centreRgb("user/image/local/avatar/200001.jpg"); }
+uint32_t studentColour() { return localcontentpictures::centreRgb("user/image/local/avatar/100001.jpg"); }
+uint32_t secondTeacherColour() { return localcontentpictures::centreRgb("user/image/local/avatar/200002.jpg"); }
 constexpr double kJpegTolerance = 0.05;
 // The widths of the content's pictures, which tell them from placeholders.
 constexpr int kAvatarThumbnailPixels = 30;
@@ -144,9 +145,9 @@ TEST_F(FeedDetailLocalContentTest, TheSeededPostFillsThePageAndItsPraiseAndReply
     return drawing.pixelAt(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
   };
   const ui::Color picture = centreIn(*top, *cell->mainImageView());
-  EXPECT_TRUE(near(picture, kPostPictureColour)) << describe(picture);
+  EXPECT_TRUE(near(picture, postPictureColour())) << describe(picture);
   const ui::Color author = centreIn(*top, *cell->headImageView()->imageView());
-  EXPECT_TRUE(near(author, kTeacherColour)) << describe(author);
+  EXPECT_TRUE(near(author, teacherColour())) << describe(author);
 
   // Below the post: the rewarders, then the comments with their writers.
   auto voice = row(1);
@@ -179,11 +180,11 @@ TEST_F(FeedDetailLocalContentTest, TheSeededPostFillsThePageAndItsPraiseAndReply
     uint32_t colour;
   };
   const Avatar shown[] = {
-      {"the student rewarding", avatars[0]->imageView().get(), kStudentColour},
-      {"the second teacher rewarding", avatars[1]->imageView().get(), kSecondTeacherColour},
-      {"the second teacher's comment", first->headView()->imageView().get(), kSecondTeacherColour},
-      {"the teacher's voice reply", voice->headView()->imageView().get(), kTeacherColour},
-      {"the student's comment", last->headView()->imageView().get(), kStudentColour},
+      {"the student rewarding", avatars[0]->imageView().get(), studentColour()},
+      {"the second teacher rewarding", avatars[1]->imageView().get(), secondTeacherColour()},
+      {"the second teacher's comment", first->headView()->imageView().get(), secondTeacherColour()},
+      {"the teacher's voice reply", voice->headView()->imageView().get(), teacherColour()},
+      {"the student's comment", last->headView()->imageView().get(), studentColour()},
   };
   for (const Avatar& a : shown) {
     const ui::Color pixel = centreIn(*lower, *a.view);

@@ -30,6 +30,7 @@
 #include "testnet/appserver/FeedService.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/feed/FeedTestSupport.h"
+#include "tests/testnet/LocalContentPictures.h"
 
 namespace feedlistslocaltest {
 
@@ -37,20 +38,9 @@ namespace ui = plat::ui;
 
 constexpr const char* kStudent = "100001";
 constexpr const char* kStudentSecret = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
-constexpr uint32_t kSecondTeacherColour = 0x8AB17D;  // local/avatar/200002.jpg
-constexpr uint32_t kStudentColour = 0xE9C46A;        // local/avatar/100001.jpg
-
-// The centre colour of a picture of the local content's files.
-ui::Color contentCentre(const std::string& path) {
-  const auto picture = ui::Image::imageWithContentsOfFile(testnet::LocalContent::defaultFolder() + "/files/" + path);
-  EXPECT_TRUE(picture) << path;
-  return picture ? picture->pixelAt(picture->pixelWidth() / 2, picture->pixelHeight() / 2) : ui::Color();
-}
-
-uint32_t rgbOf(const ui::Color& c) {
-  auto byte = [](double v) { return static_cast<uint32_t>(std::lround(v * 255)); };
-  return byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue);
-}
+using localcontentpictures::centreRgb;
+uint32_t secondTeacherColour() { return centreRgb("user/image/local/avatar/200002.jpg"); }
+uint32_t studentColour() { return centreRgb("user/image/local/avatar/100001.jpg"); }
 
 class FeedListsLocalContentTest : public feedtest::FeedScreenTest {
  protected:
@@ -125,11 +115,10 @@ TEST_F(FeedListsLocalContentTest, TheOwnFeedShowsTheStudentsPostOnMy) {
   window_->layoutIfNeeded();
   auto picture = drawn(*window_, "feed-my-list");
   ASSERT_TRUE(picture);
-  const ui::Color expected = contentCentre("user/image/local/post/400003.jpg");
   const ui::Color shown = at(*picture, *cell->mainImageView());
-  EXPECT_TRUE(apptest::nearColour(shown, rgbOf(expected))) << apptest::describeColour(shown);
+  EXPECT_TRUE(apptest::nearColour(shown, centreRgb("user/image/local/post/400003.jpg"))) << apptest::describeColour(shown);
   const ui::Color author = at(*picture, *cell->headImageView()->imageView());
-  EXPECT_TRUE(apptest::nearColour(author, kStudentColour)) << apptest::describeColour(author);
+  EXPECT_TRUE(apptest::nearColour(author, studentColour())) << apptest::describeColour(author);
   everyRequestSucceeded();
 }
 
@@ -187,10 +176,10 @@ TEST_F(FeedListsLocalContentTest, TheAdmirationPageShowsWhatOthersDidToTheStuden
   auto picture = drawn(*window_, "feed-admire");
   ASSERT_TRUE(picture);
   const ui::Color cover = at(*picture, *voice->cover());
-  EXPECT_TRUE(apptest::nearColour(cover, rgbOf(contentCentre("user/image/local/post/400003.jpg"))))
+  EXPECT_TRUE(apptest::nearColour(cover, centreRgb("user/image/local/post/400003.jpg")))
       << apptest::describeColour(cover);
   const ui::Color avatar = at(*picture, *voice->avatar());
-  EXPECT_TRUE(apptest::nearColour(avatar, kSecondTeacherColour)) << apptest::describeColour(avatar);
+  EXPECT_TRUE(apptest::nearColour(avatar, secondTeacherColour())) << apptest::describeColour(avatar);
   const ui::Color bubble = at(*picture, *voice->voiceBgIamge());
   EXPECT_FALSE(apptest::nearColour(bubble, 0xFFFFFF)) << apptest::describeColour(bubble);
 

@@ -23,6 +23,7 @@
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/core/WindowTestSupport.h"
 #include "tests/app/ui/PictureViewerTestSupport.h"
+#include "tests/testnet/LocalContentPictures.h"
 
 namespace imagearraytest {
 
@@ -334,9 +335,11 @@ TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFing
     return drawing->pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
   };
   // 900 × 300 across the screen's width: 320 × 106.7, in the middle, on black.
+  // (The picture's middle card has its colour from the middle up.)
+  const uint32_t middleCard = localcontentpictures::centreRgb("user/image/local/note/500004.jpg");
   auto wide = viewer->arrayView()[1];
   EXPECT_NEAR(wide->minSize().height, 320.0 / 3, 1e-9);
-  EXPECT_TRUE(apptest::nearColour(at(160, 284), 0xE76F51));
+  EXPECT_TRUE(apptest::nearColour(at(160, 284), middleCard));
   EXPECT_TRUE(apptest::nearColour(at(160, 284 - 60), 0x000000));
   EXPECT_TRUE(apptest::nearColour(at(160, 284 + 60), 0x000000));
 
@@ -348,7 +351,7 @@ TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFing
   auto zoomed = plat::ui::snapshotImage(*window_);
   ASSERT_TRUE(zoomed);
   const int above = zoomed->pixelHeight() / 2 - 60 * static_cast<int>(scale);
-  EXPECT_TRUE(apptest::nearColour(zoomed->pixelAt(zoomed->pixelWidth() / 2, above), 0xE76F51))
+  EXPECT_TRUE(apptest::nearColour(zoomed->pixelAt(zoomed->pixelWidth() / 2, above), middleCard))
       << "the picture now fills more of the screen";
   finger_->drag({300, 300}, {100, 300}, 0.3, 6);
   advance(0.5);
@@ -358,7 +361,7 @@ TEST_F(ImageArrayLocalContentTest, ThreeSeededPicturesPageZoomAndCloseUnderAFing
   auto next = plat::ui::snapshotImage(*window_);
   ASSERT_TRUE(next);
   const ui::Color middle = next->pixelAt(next->pixelWidth() / 2, next->pixelHeight() / 2);
-  EXPECT_FALSE(apptest::nearColour(middle, 0xE76F51)) << "another picture";
+  EXPECT_FALSE(apptest::nearColour(middle, middleCard)) << "another picture";
   EXPECT_FALSE(apptest::nearColour(middle, 0x000000));
 
   // A single tap closes the viewer.

@@ -27,6 +27,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/feed/FeedTestSupport.h"
+#include "tests/testnet/LocalContentPictures.h"
 
 namespace learningnotelocaltest {
 
@@ -35,8 +36,8 @@ namespace ui = plat::ui;
 constexpr const char* kStudent = "100001";
 constexpr const char* kStudentSecret = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
 // The colours at the centre of the content's pictures.
-constexpr uint32_t kDanielColour = 0x457B9D;         // local/avatar/200001.jpg
-constexpr uint32_t kWideNotePictureColour = 0xE76F51;  // local/note/500004.jpg
+uint32_t danielColour() { return localcontentpictures::centreRgb("user/image/local/avatar/200001.jpg"); }
+uint32_t wideNotePictureColour() { return localcontentpictures::centreRgb("user/image/local/note/500004.jpg"); }
 class LearningNoteLocalContentTest : public feedtest::FeedScreenTest {
  protected:
   void SetUp() override {
@@ -114,9 +115,9 @@ TEST_F(LearningNoteLocalContentTest, TheSeededStudentsNotesAreListedAndDrawn) {
   auto pixelOf = [&](const ui::View& view, ui::Point point) { return apptest::pixelOfView(*drawing, view, point); };
   auto centreOf = [&](const ui::View& view) { return apptest::centreOfView(*drawing, view); };
   const ui::Color avatar = centreOf(*live->userimage());
-  EXPECT_TRUE(apptest::nearColour(avatar, kDanielColour)) << apptest::describeColour(avatar);
+  EXPECT_TRUE(apptest::nearColour(avatar, danielColour())) << apptest::describeColour(avatar);
   const ui::Color picture = centreOf(*live->picture());
-  EXPECT_TRUE(apptest::nearColour(picture, kWideNotePictureColour)) << apptest::describeColour(picture);
+  EXPECT_TRUE(apptest::nearColour(picture, wideNotePictureColour())) << apptest::describeColour(picture);
   // The grey panel left of a text, the white row above it, and the
   // round picture's corner shows the row's white.
   const ui::Color panel = pixelOf(*lesson->bgview(), {20, 10});

@@ -21,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "testnet/localcontent/LocalContent.h"
 #include "tests/app/feed/FeedTestSupport.h"
+#include "tests/testnet/LocalContentPictures.h"
 
 namespace notedetaillocaltest {
 
@@ -31,9 +32,9 @@ constexpr const char* kStudent = "100001";
 constexpr const char* kStudentSecret = "5f0c2b7e9a4d41c8b6e3a1d09c7f4e21";
 constexpr const char* kTeacherAvatar = "local/avatar/200001.jpg";
 // The colours at the centre of the content's pictures.
-constexpr uint32_t kTeacherColour = 0x457B9D;
-constexpr uint32_t kNotePictureColour = 0x2A9D8F;    // local/note/500002.jpg
-constexpr uint32_t kWideNotePictureColour = 0xE76F51;  // local/note/500004.jpg
+uint32_t teacherColour() { return localcontentpictures::centreRgb(std::string("user/image/") + kTeacherAvatar); }
+uint32_t notePictureColour() { return localcontentpictures::centreRgb("user/image/local/note/500002.jpg"); }
+uint32_t wideNotePictureColour() { return localcontentpictures::centreRgb("user/image/local/note/500004.jpg"); }
 class NoteDetailLocalContentTest : public feedtest::FeedScreenTest {
  protected:
   void SetUp() override {
@@ -108,11 +109,11 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
   auto pixelOf = [&](const ui::View& view, ui::Point point) { return apptest::pixelOfView(*drawing, view, point); };
   auto centreOf = [&](const ui::View& view) { return apptest::centreOfView(*drawing, view); };
   const ui::Color avatar = centreOf(*screen_->headImage());
-  EXPECT_TRUE(apptest::nearColour(avatar, kTeacherColour)) << apptest::describeColour(avatar);
+  EXPECT_TRUE(apptest::nearColour(avatar, teacherColour())) << apptest::describeColour(avatar);
   const ui::Color first = centreOf(*picture->picture());
-  EXPECT_TRUE(apptest::nearColour(first, kNotePictureColour)) << apptest::describeColour(first);
+  EXPECT_TRUE(apptest::nearColour(first, notePictureColour())) << apptest::describeColour(first);
   const ui::Color second = centreOf(*wide->picture());
-  EXPECT_TRUE(apptest::nearColour(second, kWideNotePictureColour)) << apptest::describeColour(second);
+  EXPECT_TRUE(apptest::nearColour(second, wideNotePictureColour())) << apptest::describeColour(second);
   // A text row's grey left of its text, the header's white right of the name.
   auto text = visibleCell(0);
   ASSERT_TRUE(text);
@@ -140,7 +141,7 @@ TEST_F(NoteDetailLocalContentTest, TheStudentsFavouritesOfALiveClassShowWithThei
     window_->layoutIfNeeded();
     auto shown = plat::ui::snapshotImage(*window_);
     return shown && apptest::nearColour(shown->pixelAt(shown->pixelWidth() / 2, shown->pixelHeight() / 2),
-                                        kWideNotePictureColour);
+                                        wideNotePictureColour());
   }));
   auto viewed = drawn(*window_, "note-detail-viewer");
   ASSERT_TRUE(viewed);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/ui/Image.h"
+#include "tests/testnet/LocalContentPictures.h"
 #include "tests/tools/host/HostE2eSupport.h"
 
 namespace hostfeede2etest {
@@ -25,9 +26,9 @@ constexpr const char* kFirstComment = "Great list, Daniel.";
 constexpr const char* kReply = "Thanks, Daniel!";
 constexpr const char* kDetailScreen = "BQDynamicDetailViewController";
 // The colours at the centre of the post's picture and of its author's
-// avatar (the content's local/post/400001.jpg and local/avatar/200001.jpg).
-constexpr uint32_t kPostPictureColour = 0xF4A261;
-constexpr uint32_t kAuthorColour = 0x457B9D;
+// avatar, read from the content's files.
+uint32_t postPictureColour() { return localcontentpictures::centreRgb("user/image/local/post/400001.jpg"); }
+uint32_t authorColour() { return localcontentpictures::centreRgb("user/image/local/avatar/200001.jpg"); }
 constexpr double kJpegTolerance = 0.05;
 // Where the page draws them, in points of the 375-point-wide screen: the
 // post starts under the 64-point navigation bar with its 64-point head
@@ -64,8 +65,8 @@ bool showsThePost(const plat::ui::Image& picture) {
   auto at = [&](double x, double y) {
     return picture.pixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
   };
-  return near(at(kScreenWidth / 2, kPictureTop + kScreenWidth / 2), kPostPictureColour) &&
-         near(at(kAvatarCentre, kTop + kAvatarCentre), kAuthorColour);
+  return near(at(kScreenWidth / 2, kPictureTop + kScreenWidth / 2), postPictureColour()) &&
+         near(at(kAvatarCentre, kTop + kAvatarCentre), authorColour());
 }
 
 TEST(HostFeedE2eTest, ASearchedTeachersPostOpensItsPageFilledFromTheLocalContent) {
