@@ -74,7 +74,7 @@ class CaptureStartSink : public CEngineEventSink {
 // clock as soon as the unit records loses its first frame.
 std::atomic<bool> gTestWaitsForStart{false};
 void HoldTheMicrophoneStart(const char* line) {
-  if (std::strstr(line, "AudioUnitGenericImpl::StartRecording()") == nullptr) return;
+  if (std::strstr(line, "[Method - AudioUnitGenericImpl::StartRecording]") == nullptr) return;
   WaitUntil([] {
     return gTestWaitsForStart.load() || plat::AudioHardware::sharedInstance().cycles() > 0;
   });
