@@ -13,9 +13,11 @@ struct Slot {
   std::shared_ptr<CrashReportKit> kit = std::make_shared<LocalCrashReportKit>();
 };
 
+// Never destroyed: the kits' threads, which run until the process ends,
+// log through the linked kit while the statics are destroyed.
 Slot& slot() {
-  static Slot s;
-  return s;
+  static Slot* const s = new Slot;
+  return *s;
 }
 
 }  // namespace

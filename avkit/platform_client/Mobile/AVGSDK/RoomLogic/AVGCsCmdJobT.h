@@ -20,6 +20,7 @@
 // sub-command, made on the first push (AVGObtainPushHandler).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -27,6 +28,7 @@
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsCmdData.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCsProcessor.h"
+#include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGHookHolder.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGRefAssign.h"
 
 // The job template's two log lines (level 4, source AVGCsCmdJobT, function
@@ -41,43 +43,20 @@ template <class TCodec>
 inline constexpr bool kAVGProtobufFramed = requires { requires TCodec::kProtobufFramed; };
 
 // The result proxy of one job: a counted sink that calls the job's hooked
-// operation while the job lives.
+// operation while the job lives (the job's destructor clears it, waiting
+// for an outcome being reported on another thread).
 template <class TJob>
-class CAVGCsCmdCallback : public IAVGCsCmdCallback {
+class CAVGCsCmdCallback : public CAVGHookHolder<TJob, IAVGCsCmdCallback> {
  public:
   using Hook = void (TJob::*)(int32_t, tagCsCmdDataSend*, tagCsCmdDataReply*);
+  using CAVGHookHolder<TJob, IAVGCsCmdCallback>::CAVGHookHolder;
 
-  explicit CAVGCsCmdCallback(TJob* host) : m_pHost(host) { XP_ASSERT(host != NULL); }
-
-  void Hook_OnCallback(Hook hook) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    XP_ASSERT(m_pHost != NULL);
-    m_hook = hook;
-  }
-  // The job's destructor: nothing reaches it from now on.
-  void ClearHost() {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_pHost = nullptr;
-    m_hook = nullptr;
-  }
-  TJob* GetHost() const { return m_pHost; }
-
+  void Hook_OnCallback(Hook hook) { this->SetHook(m_hook, hook); }
   void OnCallback(int32_t result, tagCsCmdDataSend* send, tagCsCmdDataReply* reply) override {
-    // The lock is held across the call, so another thread cannot clear the
-    // host (and destroy it) half-way; the host's own thread may still clear
-    // it from inside the call (the lock is recursive), and the reference
-    // keeps this proxy alive until the lock is given back.
-    this->AddRef();
-    {
-      std::lock_guard<std::recursive_mutex> lock(m_lock);
-      if (m_pHost && m_hook) (m_pHost->*m_hook)(result, send, reply);
-    }
-    this->Release();
+    this->Fire(m_hook, result, send, reply);
   }
 
  private:
-  std::recursive_mutex m_lock;
-  TJob* m_pHost;
   Hook m_hook = nullptr;
 };
 
@@ -213,7 +192,8 @@ class CAVGCsCmdJobT : public TBase {
   TCallback* m_pCallback = nullptr;
   Proxy* m_pProcessorProxy = nullptr;
   CAVGCsCmdCallback<CAVGCsCmdJobT>* m_pResultProxy;
-  uint8_t m_cPending = 0;
+  // Set by the sender, cleared by the outcome on the processor's thread.
+  std::atomic<uint8_t> m_cPending{0};
 };
 
 template <class TRecv, class TReply, class TCodec, class TSink, class TBase = CRefCountSafe>

@@ -73,6 +73,8 @@ class ListeningUser final : public UserImp {
  public:
   explicit ListeningUser(const std::string& identifier)
       : UserImp(identifier), assistant(identifier), proxy(identifier) {}
+  // The queues' jobs reach the members below, which go before the base.
+  ~ListeningUser() override { StopJobs(); }
   INotify* GetNotify() override { return &notify; }
   GroupAssistant* GetGroupAssistant() override { return &assistant; }
   FriendshipProxy* GetFriendShipPrxy() override { return &proxy; }

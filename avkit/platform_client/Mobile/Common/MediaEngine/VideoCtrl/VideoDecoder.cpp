@@ -220,7 +220,8 @@ int CVideoDecoder::DecodeFrame(int32_t gopIndex, int32_t frameType, int32_t fram
   const int32_t refIndex = static_cast<int32_t>(rotationAndRef >> 32);
   const bool canDecode = CanDecode(gopIndex, frameType, refIndex);
 
-  const bool reduced = (m_uViewMode == 2 || m_uViewMode == 4) && !m_bHwDec &&
+  const uint32_t viewMode = m_uViewMode.load();
+  const bool reduced = (viewMode == 2 || viewMode == 4) && !m_bHwDec &&
                        (m_uCpuAbility < 35 || m_uFullDecode == 0);
   if (reduced && frameType != 0 && frameType != 3 && frameType != 4) return 1;
 
