@@ -153,7 +153,7 @@ class AVContextImpl : public AVContext,
   AVVideoDeviceMgrImpl* GetVideoDeviceMgrInternal();
 
   int32_t GetContextState() const { return context_state_; }
-  int32_t GetRoomState() const { return room_state_; }
+  int32_t GetRoomState() const { return room_state_.load(); }
   // The room marks itself leaving when the server ends it.
   void SetRoomState(int32_t state) { room_state_ = state; }
   const Config& GetConfig() const { return config_; }
@@ -218,7 +218,8 @@ class AVContextImpl : public AVContext,
 
  protected:
   int32_t context_state_ = CONTEXT_STATE_STOPPED;
-  int32_t room_state_ = ROOM_STATE_NONE;
+  // Changed on the main thread; the camera's capture thread reads it.
+  std::atomic<int32_t> room_state_{ROOM_STATE_NONE};
   // The AV control role of the room being entered or entered (empty when
   // the application gave none).
   std::string av_control_role_;

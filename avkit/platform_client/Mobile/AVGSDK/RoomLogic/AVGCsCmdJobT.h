@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "avkit/XPlatform/xputil/xprefcount.h"
 #include "avkit/platform_client/Mobile/AVGSDK/RoomLogic/AVGCmdPackets.h"
@@ -112,8 +113,7 @@ class CAVGCsCmdJobT : public TBase {
   // processor's thread before the send returns; a refused send puts the
   // former one back.
   bool SendCmdData(TSend* send, int32_t safe, TCallback* callback) {
-    TCallback* former = m_pCallback;
-    if (former) former->AddRef();
+    TCallback* former = AcquireCallback();
     SetCallback(callback);
     const bool sent = SendCmdData(send, safe);
     if (!sent) SetCallback(former);
@@ -141,8 +141,32 @@ class CAVGCsCmdJobT : public TBase {
   }
 
   // Replaces the held caller's callback (null drops it).
-  void SetCallback(TCallback* callback) { AVGRefAssign(m_pCallback, callback); }
-  TCallback* GetCallback() const { return m_pCallback; }
+  void SetCallback(TCallback* callback) {
+    if (callback) callback->AddRef();
+    TCallback* old = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_callbackLock);
+      old = std::exchange(m_pCallback, callback);
+    }
+    // Outside the lock: the last release may run the callback's destructor.
+    if (old) old->Release();
+  }
+  TCallback* GetCallback() const {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    return m_pCallback;
+  }
+  // The held callback with a reference for the caller (null when none).
+  TCallback* AcquireCallback() const {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    if (m_pCallback) m_pCallback->AddRef();
+    return m_pCallback;
+  }
+  // Takes the held callback out, with its reference, in one step: a
+  // repeatable job may be started again on another thread meanwhile.
+  TCallback* TakeCallback() {
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    return std::exchange(m_pCallback, nullptr);
+  }
 
   bool IsPending() const { return m_cPending != 0; }
   bool IsReusable() const { return m_cReusable != 0; }
@@ -189,6 +213,9 @@ class CAVGCsCmdJobT : public TBase {
     return processor;
   }
 
+  // The caller's callback: set by the starting thread, used by the outcome
+  // on the processor's thread; guarded by m_callbackLock.
+  mutable std::mutex m_callbackLock;
   TCallback* m_pCallback = nullptr;
   Proxy* m_pProcessorProxy = nullptr;
   CAVGCsCmdCallback<CAVGCsCmdJobT>* m_pResultProxy;

@@ -170,8 +170,8 @@ class CVideoEncoder {
   // send timer and the engine's threads.
   std::atomic<bool> m_bInit{false};
   std::atomic<int32_t> m_nCodecType{0};
-  bool m_bHwEnc = false;
-  bool m_bHwEncError = false;
+  std::atomic<bool> m_bHwEnc{false};
+  std::atomic<bool> m_bHwEncError{false};
   std::atomic<int32_t> m_nWidth{0};
   std::atomic<int32_t> m_nHeight{0};
   int32_t m_nInitWidth = 0;
