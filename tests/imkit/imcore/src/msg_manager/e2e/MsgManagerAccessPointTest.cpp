@@ -83,6 +83,19 @@ class AccessPointTest : public AccessPointManagerTest {
     EXPECT_TRUE(body.ParseFromString(push->body));
     return body;
   }
+  // A one-to-one text from bob to alice.
+  static testnet::ServerMessageFields FromBob(uint32_t seq, uint32_t random, const std::string& text) {
+    testnet::ServerMessageFields fields;
+    fields.type = 0x231;
+    fields.subType = 0x6;
+    fields.seq = seq;
+    fields.random = random;
+    fields.time = kTime;
+    fields.fromTinyId = kBobTinyId;
+    fields.toTinyId = kAliceTinyId;
+    fields.text = text;
+    return fields;
+  }
   static testnet::ServerMessageFields GroupChat(const std::string& group, uint32_t seq) {
     testnet::ServerMessageFields fields;
     fields.groupId = group;
@@ -242,15 +255,7 @@ TEST_F(AccessPointTest, AGroupSystemNoticeLandsInTheSystemConversation) {
 }
 
 TEST_F(AccessPointTest, AOneToOnePushIsShownAtOnceAndStartsTheSync) {
-  testnet::ServerMessageFields fields;
-  fields.type = 0x231;
-  fields.subType = 0x6;
-  fields.seq = 12;
-  fields.random = 5;
-  fields.time = kTime;
-  fields.fromTinyId = kBobTinyId;
-  fields.toTinyId = kAliceTinyId;
-  fields.text = "hi alice";
+  const testnet::ServerMessageFields fields = FromBob(12, 5, "hi alice");
   manager().OnPushC2CMsgSync(Push(fields).msg_msg());
   Settle();
   std::shared_ptr<SessionNode> bob = Find(1, "bob");
@@ -269,16 +274,7 @@ TEST_F(AccessPointTest, AOneToOnePushIsShownAtOnceAndStartsTheSync) {
 // "Task" queue, where the sync applies its batches, so that the two never
 // pass the duplicate check side by side and show the message twice.
 TEST_F(AccessPointTest, APushIsAppliedOnTheTaskQueueWhereTheSyncAppliesItsBatches) {
-  testnet::ServerMessageFields fields;
-  fields.type = 0x231;
-  fields.subType = 0x6;
-  fields.seq = 14;
-  fields.random = 9;
-  fields.time = kTime;
-  fields.fromTinyId = kBobTinyId;
-  fields.toTinyId = kAliceTinyId;
-  fields.text = "queued";
-  const auto push = Push(fields).msg_msg();
+  const auto push = Push(FromBob(14, 9, "queued")).msg_msg();
   // The queue is busy with a job that waits for the test.
   std::mutex mutex;
   std::condition_variable cv;
